@@ -5,6 +5,7 @@
 // which prints it as the fiscal receipt.
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -50,7 +51,9 @@
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/tbrowse.h"
 #include "platform/toolkit/windows.h"
+#include "sales/header/header.h"
 #include "sales/items/goods_reader.h"
+#include "sales/items/items.h"
 #include "sales/sales.h"
 #include "stock/journal/journal.h"
 #include "stock/stock.h"
@@ -472,116 +475,266 @@ bool o_edit_nagl(bool czy_naglowek) {
     return true;
 }
 
-// The browse's columns the line editors tell apart.
-constexpr int kQuantityColumn = 5, kPriceColumn = 6, kDiscountColumn = 8, kDiscountPriceColumn = 9,
-              kVatColumn = 11;
+// The browse's columns the line editor tells apart.
+constexpr int kGoodsColumn = 2, kQuantityColumn = 5, kPriceColumn = 6, kDiscountColumn = 8,
+              kDiscountPriceColumn = 9, kValueColumn = 10, kVatColumn = 11, kGrossColumn = 13;
 
 std::string quantity_picture() {
     const int d = static_cast<int>(mv::num("sp_ilosc"));
     return d >= 1 ? "9 999 999." + std::string(static_cast<size_t>(d), '9') : "9 999 999";
 }
 
-// ED_POZ: the goods, quantity and price of the current line in a small form. A new line left
-// without goods is removed. True when the line stands. A key typed on the browse starts the
-// read of an existing line's quantity (field 1) or price (field 2) with that key.
-bool ed_poz(bool nowa, int first_key = 0, int start_field = 1) {
-    db::WorkArea& t = pr::open_area("tymczas");
-    db::areas().select_area(t.number());
-    const Value old_set = term::k_set_zestaw(Value(38));
-    tk::WindowGuard window(
-        tk::_rozwin(-2, 9, 10, 15, 70, text::_p("Pozycja dokumentu"), Value(38)));
-    Value kod(padr(db::field_text(t, "material"), 13));
-    Value il(db::field_num(t, "ilosc"), 13, 3), cena(db::field_num(t, "cena_sp"), 13, 2);
-    double old_il = db::field_num(t, "ilosc");
-    pr_say(11, 12, "Opakowanie:");
-    pr_say(12, 12, "Ilos`c`    :");
-    pr_say(13, 12, "Cena       :");
-    tk::GetList form;
-    if (nowa) form.push_back(tk::Get::ref(11, 25, kod, "material", "@!"));
-    form.push_back(tk::Get::ref(12, 25, il, "ilosc", quantity_picture()));
-    form.push_back(tk::Get::ref(13, 25, cena, "cena_sp", "9 999 999 999.99"));
-    if (nowa)
-        form[0]->valid([&](tk::Get&) {
-            if (alltrim(kod.str()).empty()) return true;
-            if (!pr::ok_opak(padr(kod.str(), 13))) return false;
-            if (t.recno() == 0 || alltrim(db::field_text(t, "material")).empty()) return true;
-            pr::value_line(2);
-            kod = Value(db::field_text(t, "material"));
-            cena = Value(db::field_num(t, "cena_sp"), 13, 2);
-            term::devpos(11, 40);
-            term::devout(left(db::field_text(t, "nazwa_mat"), 28));
-            return true;
-        });
-    form[nowa ? 1 : 0]->valid([&](tk::Get&) {
-        if (alltrim(db::field_text(t, "material")).empty()) return true;
-        db::put_field(t, "ilosc", il);
-        if (!pr::s_ok_ilosc(old_il, false)) {
-            db::put_field(t, "ilosc", Value(old_il));
-            return false;
-        }
-        il = Value(db::field_num(t, "ilosc"), 13, 3);
-        old_il = il.as_num();
-        pr::value_line(5);
+// The second quantity column of fuel trade (0 without fuel trade).
+int second_quantity_column() {
+    if (!mv::log("sp_paliwa")) return 0;
+    return mv::log("p_vat") ? 14 : 11;
+}
+
+// The picture of a column of the browse, which its cell's field takes as well.
+std::string column_picture(int col) {
+    const std::string wart = mv::text("pt_wart_s", "999 999 999.99");
+    if (col == second_quantity_column()) return "9 999 999";
+    switch (col) {
+        case 1:
+        case 3:
+            return "999";
+        case 2:
+            return mv::text("sp_pict", "XXXXXXXXXXXXX");
+        case 4:
+        case 11:
+            return "XXXXXXXXXX";
+        case 5:
+            return quantity_picture();
+        case 6:
+        case 9:
+            return "9 999 999 999.99";
+        case 8:
+            return "999.99";
+        case 12:
+            return mv::text("pt_podat_s", "999 999 999.99");
+        default:
+            return wart;
+    }
+}
+
+// The field of the line a column shows (empty for the ordinal and the unit name).
+std::string column_field(int col) {
+    if (col == second_quantity_column()) return "ilosc";
+    static const char* const fields[] = {"",          "",        "material",  "magazyn",
+                                         "",          "ilosc",   "cena_sp",   "wart_obl",
+                                         "bon_proc",  "cena_pobon", "wartosc_p", "vat_symbol",
+                                         "kw_podatku", "wart_brut"};
+    return col >= 1 && col <= 13 ? fields[col] : "";
+}
+
+void refuse(const char* a, const char* b = nullptr) {
+    tk::kom3(b ? Value::array({Value(a), Value(b)}) : Value(a), 0, 0, 3);
+}
+
+// The cells of the current line that may not be edited, in the order they are told: true when
+// the cell is refused (any message shown).
+bool cell_refused(db::WorkArea& t, int col) {
+    const bool p_vat = mv::log("p_vat"), fuel = mv::log("sp_paliwa");
+    if (col == 1) return true;
+    if ((col == kPriceColumn || col == kDiscountPriceColumn) &&
+        !suite::spr_upraw("0412", "f", "Edycja ceny sprzedax`y"))
         return true;
-    });
-    // The sale price is the operator's to change only with the price right, and passes the
-    // line price check (a negative price would turn a payout into a sale).
-    const bool price_right = suite::spr_upraw("0412", "f");
-    form[nowa ? 2 : 1]->when([price_right](tk::Get&) { return price_right; });
-    form[nowa ? 2 : 1]->valid([&](tk::Get&) {
-        if (alltrim(db::field_text(t, "material")).empty()) return true;
-        const Value before = db::field_value(t, "cena_sp");
-        if (cena.as_num() == before.as_num()) return true;  // walked over, not edited
-        db::put_field(t, "cena_sp", cena);
-        if (!sales::_ok_cena(1)) {
-            db::put_field(t, "cena_sp", before);
-            return false;
-        }
-        pr::value_line(6);
-        return true;
-    });
-    if (!nowa && start_field == 2 && !price_right) {
-        suite::spr_upraw("0412", "f", "Edycja ceny sprzedax`y");
-        term::k_set_zestaw(old_set);
+    if (col == kDiscountColumn && !suite::spr_upraw("052", "f", "Edycja bonifikaty")) return true;
+    if (col == kDiscountPriceColumn && !t.eof() && db::field_num(t, "bon_proc") > 0) {
+        refuse("Wprowadzenie bonifikaty kwotowej dla pozycji niemox`liwe !",
+               "Wprowadzono jux` bonifikate` procentowa`.");
         return true;
     }
-    tk::statline("Enter-Potwierdzenie,F2-Lista opakowan`,Esc-Rezygnacja");
-    const Value f2 = term::setkey(term::K_F2, pr_block([&] {
-                                      tk::GetPtr g = tk::getactive();
-                                      if (g && g->name() == "material") {
-                                          g->var_put(Value("???"));
-                                          g->update_buffer();
-                                          g->display(true);
-                                          term::push_key(term::K_ENTER);
+    const bool goods = !t.eof() && !alltrim(db::field_text(t, "material")).empty();
+    if (col > kGoodsColumn && !goods) {
+        refuse("Pole \"Towar\" musi byc` wypel`nione !");
+        term::push_key(term::K_CTRL_HOME);
+        return true;
+    }
+    if (col == 7 || (col == kValueColumn && (p_vat || !fuel)) || col == 12 ||
+        (col == kGrossColumn && !fuel) || (col == kGoodsColumn && goods) || col == 3)
+        return true;
+    if (mv::log("sp_bon") && (col == kDiscountColumn || col == kDiscountPriceColumn)) {
+        refuse("Edycja bonifikaty indywidualnej zablokowana",
+               "poprzez odpowiednie ustawienie parametru !");
+        return true;
+    }
+    return col == 4;
+}
+
+// The current line's values before a change, for the document's VAT totals (on a one-stop-shop
+// document its rate identifier and whether it is a service).
+void record_line(db::WorkArea& t) {
+    const Value oss = mv::value("os_panstwo");
+    const bool is_oss = oss.is_char() && !alltrim(oss.str()).empty();
+    mv::assign("tab_fast",
+               Value::array({db::field_value(t, "wartosc_p"), db::field_value(t, "kw_podatku"),
+                             db::field_value(t, is_oss ? "id_st_oss" : "vat_symbol"),
+                             is_oss ? Value(db::field_text(t, "grupa") == "u" ? "U" : "D")
+                                    : Value(0.0)}));
+}
+
+// ED_POZ: one cell of the current line edited in a field over it, with the check of its column,
+// and the line valued again from that column (also after Esc). A new line (wprow) is appended
+// first; one left with Esc without goods goes again, unless it is the first line. A key typed on
+// the browse (ten_klawisz, 9999 for none) is the field's first character. False when the
+// quantity or the price was left with Up or Down: the cursor has gone one line down.
+bool ed_poz(tk::TBrowse& przeglad, int ten_klawisz, const Value& cMat = {},
+            const Value& nMag = {}, const Value& nCena = {}, const Value& nIlosc = {}) {
+    db::WorkArea& t = pr::open_area("tymczas");
+    db::areas().select_area(t.number());
+    const int col = przeglad.col_pos();
+    if (cell_refused(t, col)) return true;
+    const bool p_vat = mv::log("p_vat"), fuel = mv::log("sp_paliwa");
+    const int num_il2 = second_quantity_column();
+
+    if (mv::log("wprow")) {
+        db::_appe_blan();
+        sales::after1(tk::browse_value(przeglad));
+    }
+    Value mater_pole = cMat.is_char() ? cMat : db::field_value(t, "material");
+    mater_pole = Value(padr(mater_pole.as_str(), 13));
+    record_line(t);
+    przeglad.force_stable();
+    const int wier = std::min(przeglad.cursor_screen_row(), 19);
+    int kolumna = przeglad.column_screen_col(col);
+    if (kolumna < 0) kolumna = przeglad.n_left;
+    mv::PrivateScope scope;
+    scope.declare("wier", Value(wier));
+    scope.declare("pole", Value(column_field(col)));
+    scope.declare("st_vat", Value());
+    scope.declare("nIlosc", nIlosc);
+    // The keys the scanner's check read after the typed one and gave back, and the keys still
+    // waiting on the keyboard, were typed for this cell: they follow the typed one, none dropped.
+    const std::vector<int> typed_after = term::take_buffer();
+    const Value kolor = term::k_set_zestaw(Value(38));
+    if (nIlosc.is_num()) term::push_key(term::K_ENTER);
+
+    const std::string picture = column_picture(col);
+    const double old_il = db::field_num(t, "ilosc");
+    Value ZnanaCena = nCena, st_vat;
+    tk::GetPtr g;
+    std::pair<std::string, Value> before;  // a field of the line edited in place, as it was
+    auto table_field = [&](const char* name) {
+        before = {name, db::field_value(t, name)};
+        const std::string field = name;
+        return std::make_shared<tk::Get>(
+            wier, kolumna, [&t, field] { return db::field_value(t, field); },
+            [&t, field](const Value& v) { db::put_field(t, field, v); },
+            "TYMCZAS->" + upper_ascii(field), picture);
+    };
+    if (col == kGoodsColumn) {
+        g = tk::Get::ref(wier, kolumna, mater_pole, "MATER_POLE", picture);
+        g->valid([&](tk::Get&) {
+            return pr::ok_opak(padr(mater_pole.as_str(), 13),
+                               nMag.is_num() ? std::optional<int>(static_cast<int>(nMag.num()))
+                                             : std::nullopt,
+                               nIlosc.is_num() ? std::optional<double>(nIlosc.num())
+                                               : std::nullopt);
+        });
+    } else if (col == kQuantityColumn || col == num_il2) {
+        g = table_field("ilosc");
+        g->valid([old_il](tk::Get&) { return pr::s_ok_ilosc(old_il, false); });
+    } else if (col == kPriceColumn) {
+        g = table_field("cena_sp");
+        g->valid([](tk::Get&) { return sales::_ok_cena(1); });
+    } else if (col == kDiscountColumn) {
+        const double old_pole = db::field_num(t, "bon_proc");
+        g = table_field("bon_proc");
+        g->valid([old_pole](tk::Get&) { return sales::ok_bon(1, old_pole); });
+    } else if (col == kDiscountPriceColumn) {
+        const double old_pole = db::field_num(t, "cena_pobon");
+        g = table_field("cena_pobon");
+        g->valid([old_pole](tk::Get&) { return sales::_ok_cena(2, old_pole); });
+    } else if (col == kVatColumn && p_vat) {
+        st_vat = Value(padr(suite::getopsptu(db::field_value(t, "vat_symbol")), 10));
+        mv::assign("st_vat", st_vat);
+        g = tk::Get::ref(wier, kolumna, st_vat, "ST_VAT", picture);
+        g->valid([](tk::Get&) { return sales::ok_kor_vat(); });
+    } else {
+        // The value (without a VAT register) or the gross value of fuel trade.
+        g = table_field(col == kGrossColumn ? "wart_brut" : "wartosc_p");
+        g->valid([](tk::Get&) { return sales::ok_br(); });
+    }
+    g->display(true);
+    if (term::lastkey() != term::K_ESC && ten_klawisz != 9999) term::push_key(ten_klawisz);
+    for (int k : typed_after) term::push_key(k);
+
+    // F2: the rate list in the rate field; Ctrl+Q: the weight from the scale into the quantity.
+    const Value f2 = term::setkey(term::K_F2, pr_block([&t, &st_vat] {
+                                      tk::GetPtr active = tk::getactive();
+                                      if (!active || upper_ascii(active->name()) != "ST_VAT")
+                                          return Value();
+                                      Value symbol(db::field_text(t, "vat_symbol"));
+                                      if (suite::dobry_vat(symbol, true, Value(false))) {
+                                          st_vat = Value(padr(suite::getopsptu(symbol), 10));
+                                          active->cargo = symbol;
+                                          active->update_buffer();
                                       }
                                       return Value();
                                   }));
-    // With a scale, Ctrl+Q reads the quantity from it into the quantity field.
-    const bool scale = mv::num("sp_axiscom") != 0;
-    Value ctrl_q;
-    if (scale)
-        ctrl_q = term::setkey(term::K_CTRL_Q, pr_block([] {
-                                  tk::GetPtr g = tk::getactive();
-                                  if (g && upper_ascii(g->name()) == "ILOSC") ::devices::il_z_wagi();
-                                  return Value();
-                              }));
-    if (first_key != 0) term::push_key(first_key);
-    tk::myread(form, Value(), {term::K_F2, term::K_CTRL_Q}, nowa ? 1 : start_field);
+    const Value ctrl_q = term::setkey(term::K_CTRL_Q, pr_block([] {
+                                          tk::GetPtr active = tk::getactive();
+                                          if (active &&
+                                              upper_ascii(active->name()) == "TYMCZAS->ILOSC" &&
+                                              mv::num("sp_axiscom") != 0)
+                                              ::devices::il_z_wagi();
+                                          return Value();
+                                      }));
+    tk::GetList form{g};
+    tk::ReadOptions options;
+    options.exit_at_edges = true;  // Up and Down end the field
+    options.routine = "MYREAD";
+    tk::readmodal(form, 1, options);
     term::setkey(term::K_F2, f2);
-    if (scale) term::setkey(term::K_CTRL_Q, ctrl_q);
-    window.close();
-    term::k_set_zestaw(old_set);
-    pr::sum_lines();
-    if (t.eof() || t.recno() == 0) return false;
-    if (alltrim(db::field_text(t, "material")).empty() ||
-        (db::field_num(t, "ilosc") == 0 && nowa)) {
-        // An abandoned new line (nothing of it was booked).
-        t.delete_record();
+    term::setkey(term::K_CTRL_Q, ctrl_q);
+    const int last = term::lastkey();
+    // Esc does not take the typed value: a quantity the check refused was never booked, so the
+    // line keeps what it had.
+    if (last == term::K_ESC && !before.first.empty() && !t.eof()) {
+        db::put_field(t, before.first, before.second);
         t.table().flush_record();
-        pr::sum_lines();
-        return false;
     }
-    return true;
+
+    bool przesuwaj = true;
+    if (!t.eof() && t.table().deleted()) {
+        // The goods check dropped the new line (its packaging added to an earlier line, or the
+        // receipt full).
+        mv::assign("odswiezyc", Value(true));
+        t.go_bottom();
+        sales::after1(tk::browse_value(przeglad));
+    } else {
+        if (!t.eof()) {
+            const int n =
+                (col == num_il2 || col == kGrossColumn || (col == kValueColumn && !p_vat && fuel))
+                    ? kQuantityColumn
+                    : col;
+            sales::_oblicz(Value(n), Value(), Value(false), ZnanaCena);
+            t.table().flush_record();
+        }
+        if (last == term::K_ESC && !t.eof() && alltrim(db::field_text(t, "material")).empty() &&
+            sales::l_p() != 1) {
+            mv::assign("odswiezyc", Value(true));
+            t.delete_record();
+            t.table().flush_record();
+            t.go_bottom();
+            sales::after1(tk::browse_value(przeglad));
+        }
+    }
+    pr::sum_lines();
+    if ((col == kQuantityColumn || col == kPriceColumn) &&
+        (last == term::K_DOWN || last == term::K_UP)) {
+        przesuwaj = false;
+        // Down itself is carried on by the browse (its next pass handles the key again); Up
+        // becomes the same one-line move here.
+        if (last == term::K_UP) {
+            przeglad.down();
+            przeglad.force_stable();
+            sales::after1(tk::browse_value(przeglad));
+        }
+    }
+    term::k_set_zestaw(kolor);
+    return przesuwaj;
 }
 
 bool scanner_mode() {
@@ -599,82 +752,6 @@ void old_values() {
     mv::assign("tab_fast",
                Value::array({db::field_value(t, "wartosc_p"), db::field_value(t, "kw_podatku"),
                              db::field_value(t, "vat_symbol"), Value(0.0)}));
-}
-
-// The discount, the price after discount and the VAT rate of the current line, each edited in
-// one field over its cell of the browse and checked by the line rules; the line is computed
-// again after the field (also when it is left with Esc). A cell the operator may not change is
-// refused as the line editor refuses it: for want of the price or discount right, a price after
-// discount where the line has a discount percent, a line without goods, discounts locked.
-void ed_cell(tk::TBrowse& b, int col, int first_key) {
-    db::WorkArea& t = pr::open_area("tymczas");
-    db::areas().select_area(t.number());
-    if (col == kDiscountPriceColumn && !suite::spr_upraw("0412", "f", "Edycja ceny sprzedax`y"))
-        return;
-    if (col == kDiscountColumn && !suite::spr_upraw("052", "f", "Edycja bonifikaty")) return;
-    if (col == kDiscountPriceColumn && db::field_num(t, "bon_proc") > 0) {
-        tk::kom3(Value::array({Value("Wprowadzenie bonifikaty kwotowej dla pozycji niemox`liwe !"),
-                               Value("Wprowadzono jux` bonifikate` procentowa`.")}),
-                 0, 0, 3);
-        return;
-    }
-    if (t.eof() || alltrim(db::field_text(t, "material")).empty()) {
-        tk::kom3(Value("Pole \"Towar\" musi byc` wypel`nione !"), 0, 0, 3);
-        return;
-    }
-    if (mv::log("sp_bon") && col != kVatColumn) {
-        tk::kom3(Value::array({Value("Edycja bonifikaty indywidualnej zablokowana"),
-                               Value("poprzez odpowiednie ustawienie parametru !")}),
-                 0, 0, 3);
-        return;
-    }
-    old_values();
-    b.force_stable();
-    const int row = std::min(b.cursor_screen_row(), 19);
-    int column = b.column_screen_col(col);
-    if (column < 0) column = b.n_left;
-    auto cell = [&t, row, column](const char* field, const char* picture) {
-        return std::make_shared<tk::Get>(
-            row, column, [&t, field] { return db::field_value(t, field); },
-            [&t, field](const Value& v) { db::put_field(t, field, v); },
-            "TYMCZAS->" + upper_ascii(field), picture);
-    };
-    const Value old_set = term::k_set_zestaw(Value(38));
-    tk::GetPtr g;
-    Value st_vat;
-    if (col == kDiscountColumn) {
-        const double old_pole = db::field_num(t, "bon_proc");
-        g = cell("bon_proc", "999.99");
-        g->valid([old_pole](tk::Get&) { return sales::ok_bon(1, old_pole); });
-    } else if (col == kDiscountPriceColumn) {
-        const double old_pole = db::field_num(t, "cena_pobon");
-        g = cell("cena_pobon", "9 999 999 999.99");
-        g->valid([old_pole](tk::Get&) { return sales::_ok_cena(2, old_pole); });
-    } else {
-        st_vat = Value(padr(suite::getopsptu(db::field_value(t, "vat_symbol")), 10));
-        g = tk::Get::ref(row, column, st_vat, "ST_VAT", "XXXXXXXXXX");
-        g->valid([](tk::Get&) { return sales::ok_kor_vat(); });
-    }
-    // F2 in the rate field: the rate list; the field keeps the picked rate's symbol.
-    const Value f2 = term::setkey(term::K_F2, pr_block([&t, &st_vat] {
-                                      tk::GetPtr active = tk::getactive();
-                                      if (!active || upper_ascii(active->name()) != "ST_VAT")
-                                          return Value();
-                                      Value symbol(db::field_text(t, "vat_symbol"));
-                                      if (suite::dobry_vat(symbol, true, Value(false))) {
-                                          st_vat = Value(padr(suite::getopsptu(symbol), 10));
-                                          active->cargo = symbol;
-                                          active->update_buffer();
-                                      }
-                                      return Value();
-                                  }));
-    if (first_key != 0) term::push_key(first_key);
-    tk::GetList form{g};
-    tk::myread(form, Value(), {term::K_F2});
-    term::setkey(term::K_F2, f2);
-    term::k_set_zestaw(old_set);
-    pr::value_line(col);
-    pr::sum_lines();
 }
 
 // A code read from the scanner: the goods go onto the line of the same goods (sp_cz_dop), the
@@ -856,33 +933,6 @@ bool discount_settled() {
     return true;
 }
 
-// The columns edited in a field over their cell: the discount, the price after discount and,
-// with a VAT register, the rate.
-bool cell_of(int col) {
-    return col == kDiscountColumn || col == kDiscountPriceColumn ||
-           (col == kVatColumn && mv::log("p_vat"));
-}
-
-// A cell of the current line that may not be edited: the ordinal, the warehouse, the unit and
-// the computed values, the goods of a line that has them, the price without the price right;
-// a line without goods is to get them first. True when refused (any message shown).
-bool refused(db::WorkArea& t, int col) {
-    const bool fuel = mv::log("sp_paliwa"), vat = mv::log("p_vat");
-    if (col == 1) return true;
-    if (col == kPriceColumn && !suite::spr_upraw("0412", "f", "Edycja ceny sprzedax`y"))
-        return true;
-    const bool no_goods = alltrim(db::field_text(t, "material")).empty();
-    if (col > 2 && no_goods) {
-        tk::kom3(Value("Pole \"Towar\" musi byc` wypel`nione !"), 0, 0, 3);
-        term::push_key(term::K_CTRL_HOME);
-        return true;
-    }
-    if (col == 7 || (col == 10 && (vat || !fuel)) || (col == 12 && vat) ||
-        (col == 13 && vat && !fuel) || (col == 2 && !no_goods) || col == 3 || col == 4)
-        return true;
-    return false;
-}
-
 // ED_FAKT: the item browse; ends when the document was saved, cancelled or abandoned.
 
 void ed_fakt(int top, int left_col, int bottom, int right_col) {
@@ -901,9 +951,14 @@ void ed_fakt(int top, int left_col, int bottom, int right_col) {
         db::KeepArea keep(&t, db::KeepArea::kRecord);
         for (t.go_top(); !t.eof(); t.skip(1)) lines.push_back(t.recno());
     };
-    col("Lp.", [&t, &lines] {
+    col("Lp.", [&t, &lines, &count_lines] {
         if (t.eof()) return Value("   ");
-        const auto it = std::find(lines.begin(), lines.end(), t.recno());
+        auto it = std::find(lines.begin(), lines.end(), t.recno());
+        if (it == lines.end()) {
+            // A line added since the pass began (the line editor's new line).
+            count_lines();
+            it = std::find(lines.begin(), lines.end(), t.recno());
+        }
         return Value(str(it == lines.end() ? 0.0 : static_cast<double>(it - lines.begin() + 1), 3));
     });
     // The columns of the document's lines, each shown with its picture.
@@ -939,7 +994,53 @@ void ed_fakt(int top, int left_col, int bottom, int right_col) {
     tk::statline(text::_p(help));
     b->set_col_pos(2);  // the goods
     b->refresh_all();
-    bool first = true;
+    // The browse's own state, read by the line editor and the line rules by name.
+    mv::PrivateScope state;
+    for (const char* n : {"wprow", "return2", "return3", "odswiezyc", "czy_przekroczony"})
+        state.declare(n, Value(false));
+    state.declare("_odn", Value(""));
+    state.declare("num_pol", Value(0.0));
+    state.declare("_co_zrobic", Value(0.0));
+    // The cursor to the goods column, from where the column it stands on is.
+    auto to_goods_column = [&b] {
+        const int num_pol = b->col_pos();
+        mv::assign("num_pol", Value(num_pol));
+        if (num_pol > 1)
+            for (int i = 0; i < num_pol - 2; ++i) b->left();
+        else
+            b->right();
+    };
+    bool first = true, again = false;
+    int key = 0;
+    // After the line editor: left with Down or PgDn the same key is handled again at once;
+    // otherwise, where the cursor may move on, it goes to the column where entry continues.
+    auto after_editor = [&](bool moved_on, bool typed) {
+        const int last = term::lastkey();
+        if (last == term::K_DOWN || last == term::K_PGDN) {
+            again = true;
+            key = last;
+        } else if (moved_on) {
+            sales::gdzie_(*b);
+        }
+        mv::assign("wprow", Value(false));
+        forget_scan();
+        mv::assign("text_cz_kres", Value(""));
+        tk::statline(text::_p(help));
+        if (!typed)
+            tk::after(*b);
+        else if (mv::log("odswiezyc"))
+            b->refresh_all();
+        else
+            b->refresh_current();
+    };
+    // The line editor over the current line (a new one when wprow), given the goods of a scan.
+    auto line_editor = [&] {
+        const bool scanned13 = mv::text("text_cz_kres").size() == 13;
+        const bool moved_on =
+            ed_poz(*b, 9999, mv::value("zn_Mat"), mv::value("zn_Mag"), mv::value("nCena"),
+                   scanned13 ? Value(1.0) : Value());
+        after_editor(moved_on, false);
+    };
     for (;;) {
         totals_line();
         count_lines();
@@ -955,97 +1056,128 @@ void ed_fakt(int top, int left_col, int bottom, int right_col) {
             }
             tk::daj_wzorzec(Value(), Value(about));
         }
-        int key;
-        bool asked = false;
-        if (first && stable && lines.empty()) {
-            key = term::K_INS;
-            asked = true;
-        } else {
-            key = term::e_inkey(0);
-            if (tk::ifdelfresh(*b)) continue;
-        }
+        mv::assign("_odn", Value(""));
+        mv::assign("czy_przekroczony", Value(false));
+        mv::assign("odswiezyc", Value(false));
+        mv::assign("tab_fast", Value::array({Value(0.0), Value(0.0), Value(""), Value(0.0)}));
+        const bool return2 = mv::log("return2"), return3 = mv::log("return3");
+        if (!first && !return2 && !return3 && !again) key = term::e_inkey(0);
         first = false;
-        if (scanned_code(*b)) continue;
-        // Without lines a key starts the first one, but for the scanner's warehouse, the column
-        // moves and the keys that end the document.
-        const bool starts_line =
-            lines.empty() && key != term::K_CTRL_Z && key != term::K_RIGHT &&
-            key != term::K_LEFT && key != term::K_HOME && key != term::K_END &&
-            key != term::K_ESC && key != term::K_CTRL_W && !tk::k_close(key);
-        if (key == term::K_INS || starts_line ||
-            (key == term::K_DOWN && (lines.empty() || t.eof() || t.recno() == lines.back()))) {
-            if (key == term::K_INS && !asked && mv::num("p_query") > 1 &&
-                !tk::decyzja(true, Value("Czy dodac` nowa` pozycje` ?")))
-                continue;
-            t.append_blank();
-            t.table().flush_record();
-            db::put_field(t, "magazyn", Value(1.0));
-            ed_poz(true);
-            tk::statline(text::_p(help));
-            t.go_bottom();
-            tk::after_added(*b);  // the new line under the earlier ones
+        again = false;
+        if (tk::ifdelfresh(*b)) continue;
+        // Down on the last line goes past the end of the lines.
+        const bool past_end =
+            t.eof() || (key == term::K_DOWN && !lines.empty() && t.recno() == lines.back());
+        if (!return3 && !past_end && tk::obs_obiekt(key, *b)) continue;
+        if (!return3 && scanned_code(*b)) continue;
+        if (key == term::K_CTRL_Z && scanner_mode()) {
+            goods::set_mag_szuk();
             continue;
         }
-        if (tk::obs_obiekt(key, *b) || column_keys(key, *b)) continue;
+        if (!return3 && column_keys(key, *b)) continue;
+        if (return3 || lines.empty()) {
+            // A new line: appended by the line editor, at the end of the lines.
+            mv::assign("return3", Value(false));
+            mv::assign("wprow", Value(true));
+            to_goods_column();
+            if (!t.eof()) {
+                t.go_bottom();
+                t.skip(1);
+            }
+            line_editor();
+            continue;
+        }
+        if (key == term::K_ENTER || (b->col_pos() == 2 && return2)) {
+            mv::assign("wprow", Value(false));
+            mv::assign("return2", Value(false));
+            line_editor();
+            continue;
+        }
+        if (key == term::K_F6) {
+            const Value ctrl_w = term::setkey(term::K_CTRL_W, pr_block([] { return Value(); }));
+            const bool kept = o_edit_nagl(false);
+            term::setkey(term::K_CTRL_W, ctrl_w);
+            db::areas().select_area(t.number());
+            tk::statline(text::_p(help));
+            forget_scan();
+            if (!kept) return;
+            b->refresh_all();
+            continue;
+        }
         if (line_keys(key, *b, kPriceColumn)) {
             tk::statline(text::_p(help));
             continue;
         }
         const int col = b->col_pos();
         const bool digit = key >= '0' && key <= '9';
-        if ((digit || key == term::K_ENTER) && !t.eof() && !cell_of(col) && refused(t, col))
-            continue;
-        if (digit && !t.eof() && (col == kQuantityColumn || col == kPriceColumn)) {
-            // A digit on the quantity or the price starts editing that field with it.
-            ed_poz(false, key, col == kPriceColumn ? 2 : 1);
-            tk::statline(text::_p(help));
-            b->refresh_all();
-            continue;
-        }
-        const bool cell = cell_of(col);
-        if (cell && !t.eof() && (key == term::K_ENTER || (key >= '0' && key <= '9'))) {
-            ed_cell(*b, col, key == term::K_ENTER ? 0 : key);
-            tk::statline(text::_p(help));
-            b->refresh_all();
+        const bool letter = (key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z');
+        if (digit || (letter && (col == 3 || col == 4))) {
+            // The typed character starts the edit of the cell under the cursor.
+            mv::assign("wprow", Value(false));
+            const bool moved_on = ed_poz(*b, key);
+            after_editor(moved_on, true);
             continue;
         }
-        if (key == term::K_ENTER && !t.eof()) {
-            // The goods of a line without goods, else its quantity or (on the price) its price.
-            if (alltrim(db::field_text(t, "material")).empty())
-                ed_poz(true);
-            else
-                ed_poz(false, 0, col == kPriceColumn ? 2 : 1);
-            tk::statline(text::_p(help));
-            b->refresh_all();
-        } else if (key == term::K_DEL && !t.eof()) {
+        if (key == term::K_DEL) {
             if (tk::decyzja(false, Value("Czy skasowac` pozycje` ?"))) {
                 sales::del_poz_sp(false, false);
                 pr::sum_lines();
-                b->refresh_all();
+                forget_scan();
+                t.skip(1);
+                if (t.eof()) t.go_bottom();
+                tk::after(*b);
             }
-        } else if (key == term::K_F6) {
-            if (!o_edit_nagl(false)) return;
-            tk::statline(text::_p(help));
-            b->refresh_all();
-        } else if (key == term::K_ESC || key == term::K_CTRL_W || tk::k_close(key)) {
+            continue;
+        }
+        if (key == term::K_INS) {
+            if (mv::num("p_query") > 1 && !tk::decyzja(true, Value("Czy dodac` nowa` pozycje` ?")))
+                continue;
+            // To the last line, whose Down then reaches the end of the lines.
+            t.go_bottom();
+            tk::after(*b);
+            term::push_key(term::K_DOWN);
+            forget_scan();
+            continue;
+        }
+        if (key == term::K_ESC || key == term::K_CTRL_W || tk::k_close(key)) {
             const int co = sales::_rzuc_menu(key == term::K_ESC ? 4 : 1, false);
+            mv::assign("_co_zrobic", Value(co));
             if (co == 1 || co == 2) {
                 if (!pr::spr_pole(b.get())) {
                     b->refresh_all();
+                    db::areas().select_area(t.number());
                     continue;
                 }
-                if (documents::moj_eof() == 0) continue;
                 if (!discount_settled()) {
                     b->refresh_all();
                     continue;
                 }
-                if (pr::write_all()) return;
+                if (pr::write_all()) {
+                    forget_scan();
+                    return;
+                }
                 db::areas().select_area(t.number());
                 b->refresh_all();
             } else if (co == 4) {
-                if (pr::anulowanko(false)) return;
+                if (pr::anulowanko(false)) {
+                    forget_scan();
+                    return;
+                }
             }
             tk::statline(text::_p(help));
+            continue;
+        }
+        if (past_end) {
+            // Past the last line: the only line, still without goods, is edited in place;
+            // otherwise the next pass starts a new line.
+            to_goods_column();
+            if (documents::moj_eof() == 1 && sales::pusty_tymr1()) {
+                mv::assign("return2", Value(true));
+                key = 9999;
+                tk::after(*b);
+            } else {
+                mv::assign("return3", Value(true));
+            }
         }
     }
 }

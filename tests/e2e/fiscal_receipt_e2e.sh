@@ -267,18 +267,19 @@ wait_for "Czy podpowiedź ceny z narzutem"
 keys Enter
 wait_for "Czy wpisać podpowiedź bonifikaty"
 keys Enter
-wait_for "Pozycja dokumentu"
+# The line browse opens the goods field of its first line over the goods cell: the code fills
+# the line and entry goes on to its quantity, whose field Enter opens.
+wait_for "│ Jm " # the browse's unit column
+settled
 type_text "$pack"
 keys Enter
-wait_for "Ilość"
+settled
+wait_for "Naz. "
+keys Enter
 settled
 type_text "-2"
 keys Enter
 settled
-keys Enter
-wait_gone "Pozycja dokumentu"
-wait_for "$pack"
-wait_for "│ Jm " # the browse's unit column
 save_receipt
 keys Escape
 

@@ -227,8 +227,8 @@ TEST_F(Fisc4PackagingReturn, TheHeaderAsksTheMarkupAndTheDiscountHint) {
         bool narzut = false, jest = false;
     };
     // Kind, date and number accepted with Enter (after PgUp or a kept document the three are
-    // read again); then the two hints; the empty line form, the browse and the end menu's
-    // default close the document.
+    // read again); then the two hints; the first line's goods field left with Esc, the browse
+    // and the end menu's default close the document.
     const Case cases[] = {
         {"both answered, percent and amount accepted",
          {enter, enter, enter, 'T', 'T', enter, enter, kLines, esc, esc, enter},
@@ -313,10 +313,12 @@ TEST_F(Fisc4PackagingReturn, TheLineBrowseOrdersFindsAndRepricesItsLines) {
     std::vector<std::string> entered, ordered;
     std::string found;
     double price = -1;
-    // Header, then the bottle O and the crate K entered in that order.
+    // Header, then the bottle O and the crate K entered in that order, each code in the goods
+    // cell and each quantity in its own cell; then back to the goods column.
     keys().keys({K_ENTER, K_ENTER, K_ENTER, K_ENTER, K_ENTER});
-    keys().type("O").key(K_ENTER).type("-3").key(K_ENTER).key(K_ENTER);
-    keys().key(K_INS).type("K").key(K_ENTER).type("-2").key(K_ENTER).key(K_ENTER);
+    keys().type("O").key(K_ENTER).key(K_ENTER).type("-3").key(K_ENTER);
+    keys().key(K_INS).type("K").key(K_ENTER).key(K_ENTER).type("-2").key(K_ENTER);
+    keys().keys({K_HOME, K_RIGHT});
     std::string shown;
     keys().action([&] {
         entered = codes();
@@ -389,8 +391,10 @@ TEST_F(Fisc4PackagingReturn, TheLinePriceIsCheckedAndNeedsThePriceRight) {
         double price = -1;
         ScreenShot refused;
         keys().keys({K_ENTER, K_ENTER, K_ENTER, K_ENTER, K_ENTER});
-        keys().type("O").key(K_ENTER).type("-3").key(K_ENTER);
+        keys().type("O").key(K_ENTER).key(K_ENTER).type("-3").key(K_ENTER);
         if (!c.level) {
+            // from the discount, where entry went on, back to the price
+            keys().keys({K_LEFT, K_LEFT, K_ENTER});
             keys().key(K_CTRL_Y).type("-9").key(K_ENTER).action(refused.take()).key(K_ENTER);
             keys().key(K_CTRL_Y).type("1").key(K_ENTER);
         } else {
@@ -451,14 +455,17 @@ TEST_F(Fisc4PackagingReturn, TheLinesDiscountIsEditedInItsColumn) {
         ScreenShot refused;
         double bon = -1, pobon = -1, wartosc = 1;
         keys().keys({K_ENTER, K_ENTER, K_ENTER, K_ENTER, K_ENTER});
-        keys().type("O").key(K_ENTER).type("2").key(K_ENTER).key(K_ENTER);
+        keys().type("O").key(K_ENTER).type("2").key(K_ENTER);
         keys().action([&] { browse = screen_text(); });
-        keys().keys({K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT});
+        keys().keys({K_HOME, K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT});
         if (c.level) {
             keys().key(K_ENTER).action(refused.take()).key(K_ENTER);
         } else {
-            // the discount typed, then the price after discount refused beside it
-            keys().type("10").key(K_ENTER).key(K_RIGHT).key(K_ENTER);
+            // the discount typed (the line is then done: the cursor goes to its start), then the
+            // price after discount refused beside it
+            keys().type("10").key(K_ENTER);
+            keys().keys({K_HOME, K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT,
+                         K_RIGHT, K_ENTER});
             keys().action(refused.take()).key(K_ENTER);
         }
         keys().action([&] {
@@ -500,13 +507,14 @@ TEST_F(Fisc4PackagingReturn, TheLinesRateIsEditedInItsColumn) {
     std::string vat = "?";
     double tax = -1, before = -1;
     keys().keys({K_ENTER, K_ENTER, K_ENTER, K_ENTER, K_ENTER});
-    keys().type("O").key(K_ENTER).type("2").key(K_ENTER).key(K_ENTER);
+    keys().type("O").key(K_ENTER).type("2").key(K_ENTER);
     keys().action([&] { before = db::field_num(area("tymczas"), "kw_podatku"); });
+    keys().keys({K_HOME, K_RIGHT});
     for (int i = 0; i < 9; ++i) keys().key(K_RIGHT);
+    keys().action([&] { shown = screen_text(); });
     keys().key(K_ENTER).key(K_CTRL_Y).type(
         platform::alltrim(platform::suite::getopsptu(Value("S"))));
     keys().key(K_ENTER).action([&] {
-        shown = screen_text();
         vat = db::field_text(area("tymczas"), "vat_symbol");
         tax = db::field_num(area("tymczas"), "kw_podatku");
     });
@@ -572,7 +580,7 @@ TEST_F(Fisc4PackagingReturn, AKindChangedFromTheBrowseIsConfirmedFirst) {
     set("sp_prosto", Value(false));
     std::string asked, kind;
     keys().keys({K_ENTER, K_ENTER, K_ENTER, K_ENTER, K_ENTER});
-    keys().type("O").key(K_ENTER).type("-3").key(K_ENTER).key(K_ENTER);
+    keys().type("O").key(K_ENTER).key(K_ENTER).type("-3").key(K_ENTER);
     keys().key(K_F6).key(K_CTRL_Y).type("Kp ").key(K_ENTER);
     keys().action([&] { asked = screen_text(); }).key('N');
     keys().action([&] { kind = mv::text("_dokument"); });
@@ -809,7 +817,8 @@ TEST_F(Fisc4PackagingReturn, TheDefaultDateCarriesTheHeadersFurtherDates) {
     set("sp_j_data", Value(1));
     set("pik_data", Value(platform::make_date(2024, 3, 20)));
     keys().keys({K_ENTER, K_ENTER, K_ENTER, K_ENTER, K_ENTER});
-    keys().type("O").key(K_ENTER).type("-3").key(K_ENTER).type("1").key(K_ENTER);
+    // The bottle, its quantity and (on the price, where entry goes on) its price.
+    keys().type("O").key(K_ENTER).key(K_ENTER).type("-3").key(K_ENTER).type("1").key(K_ENTER);
     keys().keys({K_CTRL_W, K_ENTER});
     Value odn("");
     try {
@@ -832,6 +841,7 @@ TEST_F(Fisc4PackagingReturn, TheDefaultDateCarriesTheHeadersFurtherDates) {
 namespace {
 
 // Enter on a computed column of a line does nothing; on the price it edits the price alone.
+// The bottle has no sale price: after its quantity entry goes on to the price.
 TEST_F(Fisc4PackagingReturn, EnterEditsOnlyTheCellsALineMayChange) {
     using namespace platform::term;
     kind_register();
@@ -839,10 +849,10 @@ TEST_F(Fisc4PackagingReturn, EnterEditsOnlyTheCellsALineMayChange) {
     set("sp_prosto", Value(false));
     set("sp_reszta", Value(false));
     keys().keys({K_ENTER, K_ENTER, K_ENTER, K_ENTER, K_ENTER});
-    keys().type("O").key(K_ENTER).type("-3").key(K_ENTER).type("1").key(K_ENTER);
+    keys().type("O").key(K_ENTER).key(K_ENTER).type("-3").key(K_ENTER);
     std::string on_value;
     // The value before discount (column 7), then the price (column 6).
-    keys().keys({K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT, K_ENTER});
+    keys().keys({K_HOME, K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT, K_ENTER});
     keys().action([&] { on_value = screen_text(); });
     keys().key(K_LEFT).key(K_ENTER).type("2").key(K_ENTER);
     keys().keys({K_CTRL_W, K_ENTER});
@@ -853,7 +863,6 @@ TEST_F(Fisc4PackagingReturn, EnterEditsOnlyTheCellsALineMayChange) {
         ADD_FAILURE() << screen_text() << e.what() << " with " << keys().pending() << " keys left";
     }
     EXPECT_EQ(keys().pending(), 0u);
-    EXPECT_EQ(on_value.find("Pozycja dokumentu"), std::string::npos) << on_value;
     std::vector<std::pair<double, double>> items;
     for (uint32_t r : live("pozycje"))
         if (text_of("pozycje", r, "odnosnik") == odn.as_str())
@@ -866,16 +875,25 @@ TEST_F(Fisc4PackagingReturn, EnterEditsOnlyTheCellsALineMayChange) {
 
 namespace {
 
-// A receipt without lines starts its first line on Enter as on Ins.
-TEST_F(Fisc4PackagingReturn, EnterOnAReceiptWithoutLinesStartsALine) {
+// A receipt without lines opens the goods of its first line at once; left with Esc the line
+// stays without goods, and Enter opens its goods again.
+TEST_F(Fisc4PackagingReturn, AReceiptWithoutLinesOpensTheGoodsOfItsFirstLine) {
     using namespace platform::term;
     kind_register();
     set("p_vat", Value(false));
     set("sp_prosto", Value(false));
+    auto codes = [this] {
+        db::WorkArea& t = area("tymczas");
+        std::vector<std::string> out;
+        db::KeepArea keep(&t, db::KeepArea::kRecord);
+        for (t.go_top(); !t.eof(); t.skip(1))
+            out.push_back(platform::alltrim(db::field_text(t, "material")));
+        return out;
+    };
+    std::vector<std::string> left_empty, entered;
     keys().keys({K_ENTER, K_ENTER, K_ENTER, K_ENTER, K_ENTER});
-    keys().key(K_ESC);  // the first line left without goods: none stays
-    std::string after_enter;
-    keys().key(K_ENTER).action([&] { after_enter = screen_text(); }).key(K_ESC);
+    keys().key(K_ESC).action([&] { left_empty = codes(); });
+    keys().key(K_ENTER).type("O").key(K_ENTER).action([&] { entered = codes(); });
     keys().keys({K_ESC, K_ENTER});  // the end menu: cancel
     Value odn("");
     try {
@@ -884,7 +902,8 @@ TEST_F(Fisc4PackagingReturn, EnterOnAReceiptWithoutLinesStartsALine) {
         ADD_FAILURE() << screen_text() << e.what() << " with " << keys().pending() << " keys left";
     }
     EXPECT_EQ(keys().pending(), 0u);
-    EXPECT_NE(after_enter.find("Pozycja dokumentu"), std::string::npos) << after_enter;
+    EXPECT_EQ(left_empty, std::vector<std::string>{""});
+    EXPECT_EQ(entered, std::vector<std::string>{"O"});
     EXPECT_TRUE(kp_headers().empty());
 }
 
@@ -991,6 +1010,254 @@ TEST_F(Fisc4PackagingReturn, TheQuantityAddedToAnEarlierLineComesFromTheScale) {
     for (uint32_t r : live("tymczas"))
         quantities.push_back(field("tymczas", r, "ilosc").as_num());
     EXPECT_EQ(quantities, std::vector<double>{2.0});
+}
+
+}  // namespace
+
+namespace {
+
+// The line editor of the receipt: each cell edited in one field over it, entered from the
+// browse as the operator types.
+class Fisc4PackagingLineEditor : public Fisc4PackagingReturn {
+  protected:
+    void SetUp() override {
+        Fisc4PackagingReturn::SetUp();
+        // The crate K beside the bottle O, each with its sale price.
+        card("K", 1, 0, 10,
+             {{"grupa", Value("o")},
+              {"vat_symbol", Value("E")},
+              {"plu", Value(platform::padl("4", 20))},
+              {"nazwa_fis", Value("SKRZYNKA:000")}});
+        lot("K", 1, 0.7, 10, 1);
+        for (uint32_t r : live("stan_mag")) {
+            const std::string code = platform::alltrim(text_of("stan_mag", r, "material"));
+            if (text_of("stan_mag", r, "filt") != "11") continue;
+            if (code == "O") change(r, {{"cena1", Value(0.8)}});
+            if (code == "K") change(r, {{"cena1", Value(0.9)}});
+        }
+        kind_register();
+        set("p_vat", Value(false));
+        set("sp_prosto", Value(false));
+        set("sp_reszta", Value(false));
+        set("sp_paliwa", Value(false));
+    }
+    // The header accepted as it is offered.
+    void header_keys() {
+        using namespace platform::term;
+        keys().keys({K_ENTER, K_ENTER, K_ENTER, K_ENTER, K_ENTER});
+    }
+    // The lines of the work table: goods code and quantity.
+    std::vector<std::pair<std::string, double>> work_lines() {
+        db::WorkArea& t = area("tymczas");
+        std::vector<std::pair<std::string, double>> out;
+        db::KeepArea keep(&t, db::KeepArea::kRecord);
+        for (t.go_top(); !t.eof(); t.skip(1))
+            out.emplace_back(platform::alltrim(db::field_text(t, "material")),
+                             db::field_num(t, "ilosc"));
+        return out;
+    }
+    // The saved document's lines: goods code, quantity and sale price.
+    std::vector<std::tuple<std::string, double, double>> saved(const std::string& odn) {
+        std::vector<std::tuple<std::string, double, double>> out;
+        for (uint32_t r : live("pozycje"))
+            if (text_of("pozycje", r, "odnosnik") == odn)
+                out.emplace_back(platform::alltrim(text_of("pozycje", r, "material")),
+                                 field("pozycje", r, "ilosc").as_num(),
+                                 field("pozycje", r, "cena_sp").as_num());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    double taken(const char* code) {
+        double z = 0;
+        for (const auto& r : records("11", code, 1))
+            z += field("stan_mag", r.recno, "zdjety").as_num();
+        return z;
+    }
+    // The receipt run with the keys scripted; true when it was saved.
+    bool run(Value& odn) {
+        bool ok = false;
+        try {
+            ok = fiscal::fiskopak(odn);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << platform::term::screen_text() << e.what() << " with "
+                          << keys().pending() << " keys left";
+        }
+        EXPECT_EQ(keys().pending(), 0u);
+        return ok;
+    }
+    // The text of one screen row.
+    static std::string row_text(const std::string& screen, int row) {
+        std::istringstream in(screen);
+        std::string line;
+        for (int i = 0; std::getline(in, line); ++i)
+            if (i == row) return line;
+        return {};
+    }
+};
+
+// A new line opens the goods field over the goods cell of the line (no window of its own); the
+// packaging's code fills the line at its sale price and the cursor goes on to the quantity,
+// where Enter opens its field; Down past the last line starts the next line, and a digit typed
+// on the quantity is the first digit of its field. What the receipt saves is what was typed.
+TEST_F(Fisc4PackagingLineEditor, TheLineIsEnteredCellByCellOverTheBrowse) {
+    using namespace platform::term;
+    header_keys();
+    std::string goods_field;
+    std::vector<std::pair<std::string, double>> after_first, after_second;
+    keys().type("O").action([&] { goods_field = screen_text(); }).key(K_ENTER);
+    keys().key(K_ENTER).type("-3").key(K_ENTER);
+    keys().action([&] { after_first = work_lines(); });
+    keys().key(K_DOWN).type("K").key(K_ENTER);
+    keys().type("2").key(K_ENTER);
+    keys().action([&] { after_second = work_lines(); });
+    keys().keys({K_CTRL_W, K_ENTER});
+    Value odn("");
+    EXPECT_TRUE(run(odn));
+    EXPECT_EQ(goods_field.find("Pozycja dokumentu"), std::string::npos) << goods_field;
+    // The browse's first line (under its heading at row 8 and the heading's separator) holds
+    // the typed code in the goods column.
+    EXPECT_NE(row_text(goods_field, 10).find("│ O"), std::string::npos) << goods_field;
+    EXPECT_EQ(after_first, (std::vector<std::pair<std::string, double>>{{"O", -3}}));
+    EXPECT_EQ(after_second, (std::vector<std::pair<std::string, double>>{{"O", -3}, {"K", 2}}));
+    EXPECT_EQ(saved(odn.as_str()),
+              (std::vector<std::tuple<std::string, double, double>>{{"K", 2, 0.9},
+                                                                      {"O", -3, 0.8}}));
+}
+
+// Esc in the goods field of a new line: the first line of the receipt stays (empty, and Down
+// then edits it in place instead of adding a second one); any later line without goods goes.
+// Esc in the quantity field, after a quantity its check refused, keeps the quantity the line
+// had, and nothing more is taken off stock.
+TEST_F(Fisc4PackagingLineEditor, EscLeavesTheFirstLineAndDropsALaterEmptyOne) {
+    using namespace platform::term;
+    header_keys();
+    std::vector<std::pair<std::string, double>> first_left, in_place, later_left, after_esc;
+    double taken_before = -1, taken_after = -1;
+    keys().key(K_ESC).action([&] { first_left = work_lines(); });
+    keys().key(K_DOWN).type("O").key(K_ENTER);
+    keys().key(K_ENTER).type("4").key(K_ENTER);
+    keys().action([&] {
+        in_place = work_lines();
+        taken_before = taken("O");
+    });
+    keys().key(K_DOWN).key(K_ESC).action([&] { later_left = work_lines(); });
+    // Back on the bottle's quantity: 0 typed and refused by the check, then Esc.
+    ScreenShot zero;
+    keys().keys({K_HOME, K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT, K_ENTER}).type("0").key(K_ENTER);
+    keys().action(zero.take()).key(K_ENTER).key(K_ESC);
+    keys().action([&] {
+        after_esc = work_lines();
+        taken_after = taken("O");
+    });
+    keys().keys({K_ESC, K_END, K_ENTER});
+    Value odn("");
+    EXPECT_FALSE(run(odn));
+    EXPECT_EQ(first_left, (std::vector<std::pair<std::string, double>>{{"", 0}}));
+    EXPECT_EQ(in_place, (std::vector<std::pair<std::string, double>>{{"O", 4}}));
+    EXPECT_EQ(later_left, (std::vector<std::pair<std::string, double>>{{"O", 4}}));
+    EXPECT_EQ(after_esc, (std::vector<std::pair<std::string, double>>{{"O", 4}}));
+    EXPECT_NE(zero.text.find("Pole ILOŚĆ nie może by"), std::string::npos)
+        << zero.text;
+    EXPECT_NEAR(taken_before, 4, 1e-9);
+    EXPECT_NEAR(taken_after, 4, 1e-9);
+    EXPECT_NEAR(taken("O"), 0, 1e-9);  // the cancelled receipt gave it back
+    EXPECT_TRUE(kp_headers().empty());
+}
+
+// Leaving the quantity field with Up or Down moves the cursor one line down (and not on to the
+// next column): the quantity typed next is the second line's.
+TEST_F(Fisc4PackagingLineEditor, UpOrDownOutOfTheQuantityGoesOneLineDown) {
+    using namespace platform::term;
+    for (const int leave : {K_UP, K_DOWN}) {
+        SCOPED_TRACE(leave);
+        header_keys();
+        keys().type("O").key(K_ENTER).key(K_ENTER).type("-1").key(K_ENTER);
+        keys().key(K_DOWN).type("K").key(K_ENTER).key(K_ENTER).type("-1").key(K_ENTER);
+        // To the first line's quantity: 5 typed and left with Up or Down, then 6 typed.
+        keys().keys({K_UP, K_HOME, K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT}).type("5").key(leave);
+        keys().type("6").key(K_ENTER);
+        std::vector<std::pair<std::string, double>> lines;
+        keys().action([&] { lines = work_lines(); });
+        keys().keys({K_ESC, K_END, K_ENTER});
+        Value odn("");
+        EXPECT_FALSE(run(odn));
+        EXPECT_EQ(lines, (std::vector<std::pair<std::string, double>>{{"O", 5}, {"K", 6}}));
+    }
+}
+
+// The cells the editor refuses: on a line without goods every cell past the goods names the
+// goods field first; a letter typed on the quantity does nothing; Ctrl+Q in the quantity field
+// takes the weight from the scale.
+TEST_F(Fisc4PackagingLineEditor, TheRefusedCellsAndTheScaleInTheQuantity) {
+    using namespace platform::term;
+    auto scale = std::make_unique<platform::devices::ScriptedScale>();
+    scale->reading = platform::devices::scale_reading("4", "szt");
+    platform::devices::ScriptedScale* s = scale.get();
+    platform::devices::install_scale_program(std::move(scale));
+    struct Uninstall {
+        ~Uninstall() { platform::devices::install_scale_program(nullptr); }
+    } uninstall;
+    // A scale for every station of the branch.
+    device_record("FISK_URZ", {{"przeds", Value("0001")},
+                               {"zaklad", Value("1")},
+                               {"kodurz", Value("  3")},
+                               {"kodslo", Value("  3  1")}});
+    set("sp_axiscom", Value(1.0));
+    set("sp_axisjm", Value(1.0));
+    header_keys();
+    ScreenShot no_goods;
+    std::vector<std::pair<std::string, double>> after_letter, weighed;
+    // The first line left without goods; its value cell (column 7) refused for want of goods.
+    keys().key(K_ESC).keys({K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT, K_ENTER});
+    keys().action(no_goods.take()).key(K_ENTER);
+    keys().key(K_HOME).key(K_RIGHT).key(K_ENTER).type("O").key(K_ENTER);
+    keys().type("x").action([&] { after_letter = work_lines(); });
+    keys().key(K_ENTER).key(K_CTRL_Q).key(K_ENTER);
+    keys().action([&] { weighed = work_lines(); });
+    keys().keys({K_ESC, K_END, K_ENTER});
+    Value odn("");
+    EXPECT_FALSE(run(odn));
+    EXPECT_NE(no_goods.text.find("Pole \"Towar\" musi być wypełnione !"), std::string::npos)
+        << no_goods.text;
+    EXPECT_EQ(after_letter, (std::vector<std::pair<std::string, double>>{{"O", 0}}));
+    EXPECT_EQ(s->runs, 1);
+    EXPECT_EQ(weighed, (std::vector<std::pair<std::string, double>>{{"O", 4}}));
+}
+
+// With the individual discounts locked the discount and the price after discount are refused
+// with the locked-discount message; a line that has a discount percent is refused on the price
+// after discount with the amount-discount message first.
+TEST_F(Fisc4PackagingLineEditor, LockedDiscountsAreRefusedAfterTheDiscountPercent) {
+    using namespace platform::term;
+    header_keys();
+    // Locked once the header (which asks no discount hint with them locked) is done.
+    keys().action([&] { set("sp_bon", Value(true)); });
+    ScreenShot on_discount, on_price, with_percent;
+    double bon = -1;
+    // The bottle and its quantity; entry goes on to the discount.
+    keys().type("O").key(K_ENTER).type("2").key(K_ENTER);
+    // A refused cell counts as handled: entry goes on to the price after discount, and from
+    // it past the value to the last column.
+    keys().key(K_ENTER).action(on_discount.take()).key(K_ENTER);
+    keys().key(K_ENTER).action(on_price.take()).key(K_ENTER);
+    keys().action([&] {
+        bon = db::field_num(area("tymczas"), "bon_proc");
+        db::put_field(area("tymczas"), "bon_proc", Value(10.0));
+    });
+    keys().key(K_LEFT).key(K_ENTER).action(with_percent.take()).key(K_ENTER);
+    keys().keys({K_ESC, K_END, K_ENTER});
+    Value odn("");
+    EXPECT_FALSE(run(odn));
+    for (const ScreenShot* shot : {&on_discount, &on_price})
+        EXPECT_NE(shot->text.find("Edycja bonifikaty indywidualnej zablokowana"),
+                  std::string::npos)
+            << shot->text;
+    EXPECT_NEAR(bon, 0, 1e-9);
+    EXPECT_NE(with_percent.text.find("Wprowadzono już bonifikatę procentową."), std::string::npos)
+        << with_percent.text;
+    EXPECT_EQ(with_percent.text.find("Edycja bonifikaty indywidualnej zablokowana"),
+              std::string::npos)
+        << with_percent.text;
 }
 
 }  // namespace
