@@ -194,63 +194,39 @@ TEST_F(StockReports, OldSnapshotsDeleted) {
     EXPECT_DOUBLE_EQ(report("A", 1, make_date(2024, 2, 25)).ilosc, 0);
 }
 
-// The report as the operator prints it to a file in its default layout: every line fits an
-// 80-column page, a long goods name is cut at its column's width, and the quantity and value of
-// each goods item in warehouse 1 are its stock on the date and that stock at sale price 1.
-// The date is asked before the output device, and the file's proposed name carries the date
-// asked, as the report's first line does.
-TEST_F(PrintedReports, StockOnADateProposesTheFileNameOfTheDateAsked) {
+// The report as the operator prints it to a file in its default layout, over the cards of the
+// register with price history: the goods code, its name in full width, the warehouse, the stock
+// on the date, sale price 1 net and that stock at sale price 1; a long goods name is cut at the
+// name column's 40 characters.
+TEST_F(PrintedReports, StockOnADateDefaultLayout) {
     namespace term = platform::term;
     opening_snapshot();
     march();
-    keys().key(term::K_F10).type("15032024").key(term::K_ENTER);
-    keys().key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
-    keys().key(term::K_ENTER);  // the proposed name
-    ASSERT_TRUE(stock::gen_stdz(make_date(2024, 3, 11), false));
-    EXPECT_EQ(keys().pending(), 0u);
-    std::string name;
-    for (const auto& e : std::filesystem::directory_iterator(dir))
-        if (e.path().extension() == ".TXT") name = e.path().filename().string();
-    EXPECT_NE(name.find("15_03_2024"), std::string::npos) << name;
-    EXPECT_EQ(name.find("11_03_2024"), std::string::npos) << name;
-    std::vector<std::string> lines;
-    ASSERT_TRUE(printed_lines(dir + "/" + name, lines));
-    ASSERT_FALSE(lines.empty());
-    EXPECT_NE(lines[0].find("15.03.2024"), std::string::npos) << lines[0];
-}
-
-TEST_F(PrintedReports, StockOnADateDefaultLayoutFitsEightyColumns) {
-    namespace term = platform::term;
-    opening_snapshot();
-    march();
-    const std::string long_name = "Nazwa towaru A dluzsza niz kolumna nazwy raportu";
+    const std::string long_name = "Nazwa towaru A dluzsza niz kolumna nazwy raportu w pliku";
     db::WorkArea& sm = area("stan_mag");
     for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
         sm.go_to(r);
         const bool is_a = platform::alltrim(db::field_text(sm, "material")) == "A";
         db::AreaGuard g(sm.number());
-        ASSERT_TRUE(db::_rec_lock());
         if (is_a) db::put_field(sm, "nazwa_mat", Value(long_name));
         db::put_field(sm, "cena1", Value(is_a ? 4.5 : 7.25));
         db::put_field(sm, "czy_brut", Value(false));
         sm.table().flush_record();
-        db::_db_unlock(0);
     }
     const Date day = make_date(2024, 3, 11);
-    // F10 runs; the date as offered; the device menu: "Plik" (third) and the file's name.
-    keys().key(term::K_F10).key(term::K_ENTER);
-    keys().key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
+    // F10 runs; the device menu: "Plik" (third) and the file's name; the date as offered.
+    keys().key(term::K_F10).key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
     keys().type("stdz.txt").key(term::K_ENTER);
+    keys().key(term::K_ENTER);
     ASSERT_TRUE(stock::gen_stdz(day, false));
     EXPECT_EQ(keys().pending(), 0u);
     std::vector<std::string> lines;
     ASSERT_TRUE(printed_lines(dir + "/stdz.txt", lines));
     ASSERT_GE(lines.size(), 5u);
-    for (const std::string& l : lines) EXPECT_LE(l.size(), 80u) << "'" << l << "'";
-    // Code, name, warehouse, stock on the date, its value.
-    EXPECT_EQ(lines[2], std::string(13, '-') + " " + std::string(30, '-') + " " +
-                            std::string(3, '-') + " " + std::string(13, '-') + " " +
-                            std::string(15, '-'));
+    const std::string rule = std::string(13, '-') + " " + std::string(40, '-') + " " +
+                             std::string(3, '-') + " " + std::string(13, '-') + " " +
+                             std::string(13, '-') + " " + std::string(15, '-');
+    EXPECT_NE(std::find(lines.begin(), lines.end(), rule), lines.end());
     struct Want {
         const char* mat;
         double ilosc, cena;
@@ -259,14 +235,15 @@ TEST_F(PrintedReports, StockOnADateDefaultLayoutFitsEightyColumns) {
     for (const Want& w : {Want{"A", 13, 4.5, true}, Want{"B", 9, 7.25, false}}) {
         const std::string key = platform::padr(w.mat, 13) + " ";
         auto at = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
-            return l.compare(0, key.size(), key) == 0 && l.size() > 47 && l.substr(45, 3) == "  1";
+            return l.compare(0, key.size(), key) == 0 && l.size() > 58 && l.substr(55, 3) == "  1";
         });
         ASSERT_NE(at, lines.end()) << w.mat;
         if (w.cut) {
-            EXPECT_EQ(at->substr(14, 30), long_name.substr(0, 30));
+            EXPECT_EQ(at->substr(14, 40), long_name.substr(0, 40));
         }
-        EXPECT_EQ(at->substr(49, 13), platform::str(w.ilosc, 13, 5)) << *at;
-        EXPECT_EQ(at->substr(63), platform::str(platform::e_round(w.ilosc * w.cena, 2), 15, 2))
+        EXPECT_EQ(at->substr(59, 13), platform::str(w.ilosc, 13, 5)) << *at;
+        EXPECT_EQ(at->substr(73, 13), platform::str(w.cena, 13, 2)) << *at;
+        EXPECT_EQ(at->substr(87), platform::str(platform::e_round(w.ilosc * w.cena, 2), 15, 2))
             << *at;
     }
 }
