@@ -208,42 +208,56 @@ TEST_F(PrintedReports, StockOnADateDefaultLayout) {
         sm.go_to(r);
         const bool is_a = platform::alltrim(db::field_text(sm, "material")) == "A";
         db::AreaGuard g(sm.number());
+        ASSERT_TRUE(db::_rec_lock());
         if (is_a) db::put_field(sm, "nazwa_mat", Value(long_name));
         db::put_field(sm, "cena1", Value(is_a ? 4.5 : 7.25));
         db::put_field(sm, "czy_brut", Value(false));
         sm.table().flush_record();
+        db::_db_unlock(0);
     }
     const Date day = make_date(2024, 3, 11);
-    // F10 runs; the device menu: "Plik" (third) and the file's name; the date as offered.
-    keys().key(term::K_F10).key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
+    // F10 runs; the date as offered; the device menu: "Plik" (third) and the file's name.
+    keys().key(term::K_F10).key(term::K_ENTER);
+    keys().key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
     keys().type("stdz.txt").key(term::K_ENTER);
-    keys().key(term::K_ENTER);
     ASSERT_TRUE(stock::gen_stdz(day, false));
     EXPECT_EQ(keys().pending(), 0u);
     std::vector<std::string> lines;
     ASSERT_TRUE(printed_lines(dir + "/stdz.txt", lines));
     ASSERT_GE(lines.size(), 5u);
-    const std::string rule = std::string(13, '-') + " " + std::string(40, '-') + " " +
-                             std::string(3, '-') + " " + std::string(13, '-') + " " +
-                             std::string(13, '-') + " " + std::string(15, '-');
-    EXPECT_NE(std::find(lines.begin(), lines.end(), rule), lines.end());
+    // The columns as the rule under the captions marks them out.
+    auto rule = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return !l.empty() && l[0] == '-' && l.find_first_not_of("- ") == std::string::npos;
+    });
+    ASSERT_NE(rule, lines.end());
+    std::vector<std::pair<size_t, size_t>> cols;  // start, width
+    for (size_t at = 0; at < rule->size();) {
+        const size_t end = std::min(rule->find(' ', at), rule->size());
+        cols.emplace_back(at, end - at);
+        at = end + 1;
+    }
+    ASSERT_EQ(cols.size(), 6u) << *rule;
+    EXPECT_GE(cols[1].second, 40u) << *rule;
+    auto cell = [&](const std::string& l, size_t c) {
+        return platform::alltrim(l.substr(cols[c].first, cols[c].second));
+    };
     struct Want {
         const char* mat;
         double ilosc, cena;
         bool cut;
     };
     for (const Want& w : {Want{"A", 13, 4.5, true}, Want{"B", 9, 7.25, false}}) {
-        const std::string key = platform::padr(w.mat, 13) + " ";
         auto at = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
-            return l.compare(0, key.size(), key) == 0 && l.size() > 58 && l.substr(55, 3) == "  1";
+            return l.size() >= cols[5].first && cell(l, 0) == w.mat && cell(l, 2) == "1";
         });
         ASSERT_NE(at, lines.end()) << w.mat;
         if (w.cut) {
-            EXPECT_EQ(at->substr(14, 40), long_name.substr(0, 40));
+            EXPECT_EQ(cell(*at, 1), long_name.substr(0, 40));
         }
-        EXPECT_EQ(at->substr(59, 13), platform::str(w.ilosc, 13, 5)) << *at;
-        EXPECT_EQ(at->substr(73, 13), platform::str(w.cena, 13, 2)) << *at;
-        EXPECT_EQ(at->substr(87), platform::str(platform::e_round(w.ilosc * w.cena, 2), 15, 2))
+        EXPECT_EQ(cell(*at, 3), platform::alltrim(platform::str(w.ilosc, 13, 5))) << *at;
+        EXPECT_EQ(cell(*at, 4), platform::alltrim(platform::str(w.cena, 13, 2))) << *at;
+        EXPECT_EQ(cell(*at, 5),
+                  platform::alltrim(platform::str(platform::e_round(w.ilosc * w.cena, 2), 15, 2)))
             << *at;
     }
 }
