@@ -115,6 +115,77 @@ TEST_F(StockReports, OneRunOverEveryCardCountsAsEachCardsOwnWalk) {
     EXPECT_GT(sums[0], 0);
 }
 
+// Without price history a purchase correction from 10.00 to 12.00 over 5 units moves the 5
+// units from the card at 10.00 to the card at 12.00: its kind counts with the quantity sign 0,
+// which the stock at a date counts as +1 at the new price, and the old price loses its units
+// whatever the sign. For a lot walk with price history the same item moves its analytic
+// quantity the same way.
+TEST_F(StockReports, PurchasePriceCorrectionMovesTheQuantityBetweenPrices) {
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Kv ")},
+                     {"nazwa_dok", Value("Korekta wartosciowa")},
+                     {"oper_kier", Value("z")},
+                     {"magazyn", Value("5")},
+                     {"rodz_ewid", Value("ZV")},
+                     {"vat", Value("1")}});
+    const Date day = make_date(2024, 3, 7);
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Kv ")},
+                     {"odnosnik", Value("KV0001")},
+                     {"data_dok", Value(day)},
+                     {"aktualny", Value(true)},
+                     {"czy_nic", Value(false)}});
+    auto item = [&](const char* nr, double il_analit) {
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value("KV0001")},
+                        {"material", Value("A")},
+                        {"magazyn", Value(1)},
+                        {"data_dok", Value(day)},
+                        {"nr_poz", Value(nr)},
+                        {"nr_poz_gl", Value("    1")},
+                        {"cena", Value(12.0)},
+                        {"old_cw", Value(10.0)},
+                        {"ilosc", Value(5.0)},
+                        {"il_analit", Value(il_analit)},
+                        {"grupa", Value("t")}});
+    };
+    item("    1", 0);  // without price history the main item carries the quantity
+    stock::KindTable kinds;
+    ASSERT_TRUE(stock::build_kind_table(kinds));
+    const int k = kinds.find("Kv ");
+    ASSERT_GE(k, 0);
+    EXPECT_EQ(kinds.te_znaki[static_cast<size_t>(k)], 0);
+    EXPECT_EQ(kinds.typy_doki[static_cast<size_t>(k)], 7);
+    struct Case {
+        bool bez_historii, lots;
+        double cena, want;
+    };
+    bool shared = false;
+    for (const Case& c : {Case{true, false, 12.0, 5}, Case{true, false, 10.0, -5},
+                          Case{true, false, 11.0, 0}, Case{false, true, 12.0, 5},
+                          Case{false, true, 10.0, -5}, Case{false, false, 0, 0}}) {
+        // With price history its lot share carries it.
+        if (!c.bez_historii && !shared) {
+            item("    0", 5);
+            shared = true;
+        }
+        set("sp_ceny", Value(c.bez_historii));
+        stock::ItemWalk w;
+        w.cMat = "A";
+        w.nMag = 1;
+        w.nCena = c.cena;
+        w.lAnalityki = c.lots;
+        w.from = make_date(2024, 3, 1);
+        w.to = make_date(2024, 3, 31);
+        w.set_relation = false;
+        EXPECT_DOUBLE_EQ(stock::items_to_date(w, kinds), c.want)
+            << c.bez_historii << c.lots << " " << c.cena;
+    }
+}
+
 // Over lots: each lot's stock on a date follows its own shares; at the end it is the lot's.
 TEST_F(StockReports, LotsOnADate) {
     opening_snapshot();
@@ -125,6 +196,8 @@ TEST_F(StockReports, LotsOnADate) {
         for (Date day : {make_date(2024, 3, 9), make_date(2024, 3, 10), make_date(2024, 3, 31)}) {
             const Row r = report("A", 1, day, true, lot);
             EXPECT_DOUBLE_EQ(r.ilosc, base + moved("A", 1, snap, day, lot).quantity) << lot;
+            // A lot's value on the date is its quantity at its own price.
+            EXPECT_NEAR(r.wart_zak, platform::e_round(r.ilosc * lot, 2), 0.005) << lot;
         }
         EXPECT_DOUBLE_EQ(report("A", 1, make_date(2024, 3, 31), true, lot).ilosc,
                          now("A", 1, "0 ", lot))
@@ -192,6 +265,28 @@ TEST_F(StockReports, OldSnapshotsDeleted) {
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"ST202403.cdx", "ST202403.dbf"}));
     EXPECT_DOUBLE_EQ(report("A", 1, make_date(2024, 2, 25)).ilosc, 0);
+}
+
+// The deletion from its menu entry: the month picker opens at the working month (March 2024),
+// the question is answered yes, and the tables of the months before it are gone with their
+// indexes while the chosen month's own table stays.
+TEST_F(PrintedReports, OldSnapshotsDeletedFromTheMenu) {
+    namespace term = platform::term;
+    snapshot("ST202311", {{"11", "A", 1, 0, make_date(2023, 11, 2), 1}});
+    snapshot("ST202402", {{"11", "A", 1, 0, make_date(2024, 2, 20), 10}});
+    snapshot("ST202403", {{"11", "A", 1, 0, make_date(2024, 3, 1), 10}});
+    set("pik_data", Value(make_date(2024, 3, 15)));
+    keys().key(term::K_ENTER);  // March 2024
+    keys().type("T");           // "Czy chcesz usuna`c` dane z baz ?": yes
+    keys().key(term::K_ENTER);  // the closing message
+    EXPECT_TRUE(stock::usun_stdz());
+    const std::string folder =
+        platform::fs::map_path(platform::fs::join(db::przeds_path(), "STAN2DZ"));
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"ST202403.cdx", "ST202403.dbf"}));
 }
 
 // The report as the operator prints it to a file in its default layout, over the cards of the
