@@ -1,6 +1,7 @@
 // The stock on a date agrees with the documents: a folder with an opening snapshot, purchases,
 // sales and moves between warehouses made through the program's own saves, each figure of the
 // report checked against sums taken straight from the tables.
+#include "platform/db/cdx_routines.h"
 #include "tests/stock/reports/report_fixture.h"
 
 namespace {
@@ -287,6 +288,32 @@ TEST_F(PrintedReports, OldSnapshotsDeletedFromTheMenu) {
         left.push_back(e.path().filename().string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"ST202403.cdx", "ST202403.dbf"}));
+}
+
+// Leaving the stock on a date and the two-unit form gives NAGLOWEK back in the order it had,
+// without the filter and scope a caller left on its order 2.
+TEST_F(PrintedReports, ReportEntriesGiveBackTheHeadersWithoutFilterOrScope) {
+    namespace term = platform::term;
+    db::WorkArea& h = area("naglowek");
+    for (int entry = 0; entry < 2; ++entry) {
+        h.set_order(2);
+        h.set_filter(".T.");
+        db::db_set_scope(h, 255, Value("0001"));
+        h.set_order(1);
+        if (entry == 0) {
+            keys().key(term::K_ENTER).key(term::K_ESC);  // "syntetyczne", leave the generator
+            EXPECT_TRUE(stock::wydr_stdz());
+        } else {
+            keys().key(term::K_ESC);  // leave the form
+            stock::obr2jed();
+        }
+        EXPECT_EQ(keys().pending(), 0u) << entry;
+        EXPECT_EQ(h.order_number(), 1) << entry;
+        EXPECT_EQ(h.filter_text(), "") << entry;
+        h.set_order(2);
+        EXPECT_TRUE(db::cmx_set_scope(h, 0, Value()).is_nil()) << entry;
+        h.set_order(1);
+    }
 }
 
 // The report as the operator prints it to a file in its default layout, over the cards of the
