@@ -187,6 +187,54 @@ TEST_F(StockReports, PurchasePriceCorrectionMovesTheQuantityBetweenPrices) {
     }
 }
 
+// A VAT sale (a kind of the sales registers with VAT) issues its quantity in the stock at a date,
+// in both registers: its kind's sign is -1, not the 0 of a sales value correction (a 0 would
+// count as +1 and the sale would add to the stock).
+TEST_F(StockReports, VatSaleIsAnIssueInTheStockAtADate) {
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Tf ")},
+                     {"oper_kier", Value("s")},
+                     {"magazyn", Value("3")},
+                     {"rodz_ewid", Value("FV")},
+                     {"vat", Value("1")}});
+    const Date day = make_date(2024, 3, 8);
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Tf ")},
+                     {"odnosnik", Value("TF0001")},
+                     {"data_dok", Value(day)},
+                     {"aktualny", Value(true)}});
+    for (auto [nr, il_analit] : {std::pair<const char*, double>{"    1", 0}, {"    0", 3}})
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value("TF0001")},
+                        {"material", Value("A")},
+                        {"magazyn", Value(1)},
+                        {"data_dok", Value(day)},
+                        {"nr_poz", Value(nr)},
+                        {"nr_poz_gl", Value("    1")},
+                        {"cena", Value(2.0)},
+                        {"ilosc", Value(3.0)},
+                        {"il_analit", Value(il_analit)},
+                        {"grupa", Value("t")}});
+    stock::KindTable kinds;
+    ASSERT_TRUE(stock::build_kind_table(kinds));
+    const int k = kinds.find("Tf ");
+    ASSERT_GE(k, 0);
+    EXPECT_EQ(kinds.te_znaki[static_cast<size_t>(k)], -1);
+    set("sp_ceny", Value(false));
+    stock::ItemWalk w;
+    w.cMat = "A";
+    w.nMag = 1;
+    w.nCena = 2.0;
+    w.lAnalityki = true;
+    w.from = make_date(2024, 3, 1);
+    w.to = make_date(2024, 3, 31);
+    w.set_relation = false;
+    EXPECT_DOUBLE_EQ(stock::items_to_date(w, kinds), -3);  // the main item's lot share
+}
+
 // Over lots: each lot's stock on a date follows its own shares; at the end it is the lot's.
 TEST_F(StockReports, LotsOnADate) {
     opening_snapshot();
