@@ -115,12 +115,17 @@ bool usun_stdz() {
     int y = 0, m = 0, d = 0;
     const bool not_january = start.is_date() && split_date(start.date(), y, m, d) && m != 1;
     if (!suite::wyb_okresu(0, 0, month, not_january)) return true;
+    // The picker gives the month in the form it was handed: a number here (yyyymm).
     if (month.is_date()) {
         split_date(month.date(), y, m, d);
+    } else if (month.is_num()) {
+        const int n = static_cast<int>(month.num());
+        y = n / 100;
+        m = n % 100;
     } else {
         const std::string okres = month.as_str();
-        y = static_cast<int>(val(okres.substr(0, 4)));
-        m = static_cast<int>(val(okres.substr(4, 2)));
+        y = static_cast<int>(val(left(okres, 4)));
+        m = okres.size() > 4 ? static_cast<int>(val(okres.substr(4, 2))) : 0;
     }
     const Value months = memvar::value("tab_mies");
     const std::string name =

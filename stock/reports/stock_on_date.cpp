@@ -125,9 +125,9 @@ bool przygotuj(Value& wartosci, Value& typy, Value& naglowki, bool lAnalityki) {
         Value value;
     };
     std::vector<Col> cols = {
-        {"Skro`t towaru", "1c13 ;daj_view_mat( \"\", 1 )", card_field("material")},
-        {"Nazwa material`u", "1c30 ;daj_view_mat( \"\", 2 )", card_field("nazwa_mat")},
-        {"Mag", "1n3  ;wyb_mag(\"wybor\")$", card_field("magazyn")},
+        {"Skro`t material`u", "1c13 ;daj_view_mat( \"\", 1 )", card_field("material")},
+        {"Nazwa material`u", "1c40 ;daj_view_mat( \"\", 2 )", card_field("nazwa_mat")},
+        {"Numer magazynu", "1n3  ;wyb_mag(\"wybor\")$", card_field("magazyn")},
         {"J.m.", width_def("jm", "nazwa", "slownik_jm()"),
          block([] { return Value(daj_jm_naz()); })},
     };
@@ -139,7 +139,7 @@ bool przygotuj(Value& wartosci, Value& typy, Value& naglowki, bool lAnalityki) {
                                 "Cena sprzedax`y 2 BRUTTO", "Cena sprzedax`y 3 BRUTTO"};
     for (int i = 0; i < 6; ++i)
         cols.push_back({price_caps[i], "1n132;$", private_value(kPrices[i])});
-    cols.push_back({"Stan na dzien`", "1n135", private_value("_ilosc")});
+    cols.push_back({"Ilos`c` na magazynie", "1n135", private_value("_ilosc")});
     cols.push_back({"Wart. wg stanu mag. i ceny zak.", "1n152", private_value("_wart_zak")});
     const char* kinds[] = {"sp.1 NETTO",  "sp.2 NETTO",  "sp.3 NETTO",
                            "sp.1 BRUTTO", "sp.2 BRUTTO", "sp.3 BRUTTO"};
@@ -455,10 +455,10 @@ bool gen_stdz(Date dDataZest, bool lAnalityki) {
     a[4] = naglowki;
     a[6] = Value("Zestawienie stano`w magazynowych na dzien` " + dtoc(dDataZest));
     reports::goods_report_orders(a, ile, filt);
-    // The default layout fits an 80-column page: goods code, name (cut at its width), warehouse,
-    // stock on the date and its value; the prices are among the columns the operator can add.
-    a[13] = Value(lAnalityki || memvar::log("sp_ceny") ? "  1  2  3  0  0  0  0  0  0  0  0  4  5"
-                                                       : "  1  2  3  0  0  0  0  0  0  0  4  0  5");
+    // The default layout: goods code, name, warehouse, the price (purchase price where the
+    // catalogue has one, else sale price 1 net), the stock on the date and its value at it.
+    a[13] = Value(lAnalityki || memvar::log("sp_ceny") ? "  1  2  3  0  4  0  0  0  0  0  0  5  6"
+                                                       : "  1  2  3  0  5  0  0  0  0  0  4  0  6");
     a[14] = block([] {
         daj_dane(g_run->kinds, g_run->lAnalityki, open_state());
         return Value();
@@ -504,6 +504,9 @@ bool wydr_stdz() {
         return true;
     }
     reports::Finally finally{[&] {
+        h->set_order(2);
+        db::db_set_scope(*h, 255, Value());
+        h->set_filter("");
         h->set_order(h_order);
         db::_close_set("WALUTY");
         db::areas().select_area(selected);

@@ -243,7 +243,7 @@ void obr2jed() {
     reports::Finally finally{[&] {
         h->set_order(2);
         db::db_set_scope(*h, 255, Value());
-        h->clear_relations();
+        h->set_filter("");
         h->set_order(ord_nag);
         db::_close_set("WALUTY");
         db::areas().select_area(selected);

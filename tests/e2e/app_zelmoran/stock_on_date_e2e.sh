@@ -5,9 +5,9 @@
 # outside reader (python3-dbf) then takes every goods item's documents after that day off its
 # card's stock straight from the tables: each item's quantity on the printout is that stock
 # (the demo's stock, put on its cards without documents, is kept by a snapshot before its
-# documents), and its value is the quantity at the card's sale price 1; no line of the printout
-# is wider than 80 characters. A date before that
-# snapshot cannot know the stock: the report says so and prints nothing.
+# documents), its price is the card's sale price 1 net and its value is the quantity at that
+# price. A date before that snapshot cannot know the stock: the report says so and prints
+# nothing.
 # Usage: stock_on_date_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
@@ -76,9 +76,7 @@ for p in table(data, 'POZYCJE'):
 stock = {r.material.strip(): r.ilosc for r in table(data, 'STAN_MAG')
          if r.przeds == '0001' and r.zaklad == '1' and r.filt == '11' and r.magazyn == 1}
 sold = {p.material.strip() for p in table(data, 'POZYCJE') if p.przeds == '0001'}
-# The default layout fits an 80-column page: code, name, warehouse, quantity, value.
-wide = [l for l in text.splitlines() if len(l) > 80]
-assert not wide, ('lines wider than 80', wide[:3])
+# The default layout: code, name, warehouse, quantity, sale price 1 net, value at it.
 # A card priced net in zloty: its value is the quantity at its sale price 1.
 net = {r.material.strip(): round(r.cena1, 2) for r in table(data, 'STAN_MAG')
        if r.przeds == '0001' and r.zaklad == '1' and r.filt == '11' and r.magazyn == 1
@@ -86,17 +84,18 @@ net = {r.material.strip(): round(r.cena1, 2) for r in table(data, 'STAN_MAG')
 rows = {}
 for line in text.splitlines():
     cells = line.split()
-    if len(cells) >= 4 and re.match(r'^[A-Z]\d{6}$', cells[0]):
+    if len(cells) >= 5 and re.match(r'^[A-Z]\d{6}$', cells[0]):
         try:
-            qty, value = (float(c.replace(',', '.')) for c in cells[-2:])
+            qty, price, value = (float(c.replace(',', '.')) for c in cells[-3:])
         except ValueError:
             continue
-        if cells[-3] == '1':
-            rows[cells[0]] = (qty, value)
+        if cells[-4] == '1':
+            rows[cells[0]] = (qty, price, value)
 assert rows, 'no goods rows'
 checked = priced = 0
-for mat, (qty, value) in rows.items():
+for mat, (qty, price, value) in rows.items():
     if mat in net:
+        assert abs(price - net[mat]) < 0.005, (mat, price, net[mat])
         assert abs(value - round(qty * net[mat], 2)) < 0.005, (mat, qty, net[mat], value)
         priced += 1
     if mat in other:

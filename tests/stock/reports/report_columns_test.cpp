@@ -181,5 +181,41 @@ TEST_F(ReportColumns, StockReportCatalogue) {
     for (const Value& t : typy.arr()) EXPECT_EQ(t.str().substr(0, 1), "1") << t.str();
 }
 
+// The stock-on-a-date catalogue: the goods code, its full name and the warehouse under their
+// own captions, the stock on the date captioned as the quantity in the warehouse; the purchase
+// price only over lots or without price history, so that over cards with price history the
+// first sale price is the fifth column and there are 45 columns, else 46.
+TEST_F(ReportColumns, StockOnADateCatalogue) {
+    struct Case {
+        bool sp_ceny, lots;
+        size_t count;
+        const char* fifth;
+        const char* fifth_def;
+    };
+    for (const Case& c : {Case{false, false, 45, "Cena sprzedax`y 1 NETTO", "1n132;$"},
+                          Case{false, true, 46, "Cena zakupu", "0n132;$"},
+                          Case{true, false, 46, "Cena zakupu", "1n132;$"}}) {
+        set("sp_ceny", Value(c.sp_ceny));
+        Catalogue cat;
+        ASSERT_TRUE(stock::przygotuj(cat.pola, cat.typy, cat.naglowki, c.lots));
+        const auto captions = cat.captions();
+        ASSERT_EQ(captions.size(), c.count) << c.sp_ceny << c.lots;
+        EXPECT_EQ(captions[0], "Skro`t material`u");
+        EXPECT_EQ(cat.typy.arr()[0].str(), "1c13 ;daj_view_mat( \"\", 1 )");
+        EXPECT_EQ(captions[1], "Nazwa material`u");
+        EXPECT_EQ(cat.typy.arr()[1].str(), "1c40 ;daj_view_mat( \"\", 2 )");
+        EXPECT_EQ(captions[2], "Numer magazynu");
+        EXPECT_EQ(cat.typy.arr()[2].str(), "1n3  ;wyb_mag(\"wybor\")$");
+        EXPECT_EQ(captions[4], c.fifth);
+        EXPECT_EQ(cat.typy.arr()[4].str(), c.fifth_def);
+        const size_t at = c.count - 35;  // "Ilos`c` na magazynie": 12th of 46, 11th of 45
+        EXPECT_EQ(captions[at], "Ilos`c` na magazynie");
+        EXPECT_EQ(cat.typy.arr()[at].str(), "1n135");
+        EXPECT_EQ(captions[at + 1], "Wart. wg stanu mag. i ceny zak.");
+        EXPECT_EQ(captions[at + 8], "Aktualny stan na magazynie");
+        EXPECT_EQ(captions.back(), "PKWiU");
+    }
+}
+
 }  // namespace
 }  // namespace report_testing

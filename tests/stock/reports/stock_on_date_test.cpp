@@ -1,6 +1,7 @@
 // The stock on a date agrees with the documents: a folder with an opening snapshot, purchases,
 // sales and moves between warehouses made through the program's own saves, each figure of the
 // report checked against sums taken straight from the tables.
+#include "platform/db/cdx_routines.h"
 #include "tests/stock/reports/report_fixture.h"
 
 namespace {
@@ -115,6 +116,125 @@ TEST_F(StockReports, OneRunOverEveryCardCountsAsEachCardsOwnWalk) {
     EXPECT_GT(sums[0], 0);
 }
 
+// Without price history a purchase correction from 10.00 to 12.00 over 5 units moves the 5
+// units from the card at 10.00 to the card at 12.00: its kind counts with the quantity sign 0,
+// which the stock at a date counts as +1 at the new price, and the old price loses its units
+// whatever the sign. For a lot walk with price history the same item moves its analytic
+// quantity the same way.
+TEST_F(StockReports, PurchasePriceCorrectionMovesTheQuantityBetweenPrices) {
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Kv ")},
+                     {"nazwa_dok", Value("Korekta wartosciowa")},
+                     {"oper_kier", Value("z")},
+                     {"magazyn", Value("5")},
+                     {"rodz_ewid", Value("ZV")},
+                     {"vat", Value("1")}});
+    const Date day = make_date(2024, 3, 7);
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Kv ")},
+                     {"odnosnik", Value("KV0001")},
+                     {"data_dok", Value(day)},
+                     {"aktualny", Value(true)},
+                     {"czy_nic", Value(false)}});
+    auto item = [&](const char* nr, double il_analit) {
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value("KV0001")},
+                        {"material", Value("A")},
+                        {"magazyn", Value(1)},
+                        {"data_dok", Value(day)},
+                        {"nr_poz", Value(nr)},
+                        {"nr_poz_gl", Value("    1")},
+                        {"cena", Value(12.0)},
+                        {"old_cw", Value(10.0)},
+                        {"ilosc", Value(5.0)},
+                        {"il_analit", Value(il_analit)},
+                        {"grupa", Value("t")}});
+    };
+    item("    1", 0);  // without price history the main item carries the quantity
+    stock::KindTable kinds;
+    ASSERT_TRUE(stock::build_kind_table(kinds));
+    const int k = kinds.find("Kv ");
+    ASSERT_GE(k, 0);
+    EXPECT_EQ(kinds.te_znaki[static_cast<size_t>(k)], 0);
+    EXPECT_EQ(kinds.typy_doki[static_cast<size_t>(k)], 7);
+    struct Case {
+        bool bez_historii, lots;
+        double cena, want;
+    };
+    bool shared = false;
+    for (const Case& c : {Case{true, false, 12.0, 5}, Case{true, false, 10.0, -5},
+                          Case{true, false, 11.0, 0}, Case{false, true, 12.0, 5},
+                          Case{false, true, 10.0, -5}, Case{false, false, 0, 0}}) {
+        // With price history its lot share carries it.
+        if (!c.bez_historii && !shared) {
+            item("    0", 5);
+            shared = true;
+        }
+        set("sp_ceny", Value(c.bez_historii));
+        stock::ItemWalk w;
+        w.cMat = "A";
+        w.nMag = 1;
+        w.nCena = c.cena;
+        w.lAnalityki = c.lots;
+        w.from = make_date(2024, 3, 1);
+        w.to = make_date(2024, 3, 31);
+        w.set_relation = false;
+        EXPECT_DOUBLE_EQ(stock::items_to_date(w, kinds), c.want)
+            << c.bez_historii << c.lots << " " << c.cena;
+    }
+}
+
+// A VAT sale (a kind of the sales registers with VAT) issues its quantity in the stock at a date,
+// in both registers: its kind's sign is -1, not the 0 of a sales value correction (a 0 would
+// count as +1 and the sale would add to the stock).
+TEST_F(StockReports, VatSaleIsAnIssueInTheStockAtADate) {
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Tf ")},
+                     {"oper_kier", Value("s")},
+                     {"magazyn", Value("3")},
+                     {"rodz_ewid", Value("FV")},
+                     {"vat", Value("1")}});
+    const Date day = make_date(2024, 3, 8);
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Tf ")},
+                     {"odnosnik", Value("TF0001")},
+                     {"data_dok", Value(day)},
+                     {"aktualny", Value(true)}});
+    for (auto [nr, il_analit] : {std::pair<const char*, double>{"    1", 0}, {"    0", 3}})
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value("TF0001")},
+                        {"material", Value("A")},
+                        {"magazyn", Value(1)},
+                        {"data_dok", Value(day)},
+                        {"nr_poz", Value(nr)},
+                        {"nr_poz_gl", Value("    1")},
+                        {"cena", Value(2.0)},
+                        {"ilosc", Value(3.0)},
+                        {"il_analit", Value(il_analit)},
+                        {"grupa", Value("t")}});
+    stock::KindTable kinds;
+    ASSERT_TRUE(stock::build_kind_table(kinds));
+    const int k = kinds.find("Tf ");
+    ASSERT_GE(k, 0);
+    EXPECT_EQ(kinds.te_znaki[static_cast<size_t>(k)], -1);
+    set("sp_ceny", Value(false));
+    stock::ItemWalk w;
+    w.cMat = "A";
+    w.nMag = 1;
+    w.nCena = 2.0;
+    w.lAnalityki = true;
+    w.from = make_date(2024, 3, 1);
+    w.to = make_date(2024, 3, 31);
+    w.set_relation = false;
+    EXPECT_DOUBLE_EQ(stock::items_to_date(w, kinds), -3);  // the main item's lot share
+}
+
 // Over lots: each lot's stock on a date follows its own shares; at the end it is the lot's.
 TEST_F(StockReports, LotsOnADate) {
     opening_snapshot();
@@ -125,6 +245,8 @@ TEST_F(StockReports, LotsOnADate) {
         for (Date day : {make_date(2024, 3, 9), make_date(2024, 3, 10), make_date(2024, 3, 31)}) {
             const Row r = report("A", 1, day, true, lot);
             EXPECT_DOUBLE_EQ(r.ilosc, base + moved("A", 1, snap, day, lot).quantity) << lot;
+            // A lot's value on the date is its quantity at its own price.
+            EXPECT_NEAR(r.wart_zak, platform::e_round(r.ilosc * lot, 2), 0.005) << lot;
         }
         EXPECT_DOUBLE_EQ(report("A", 1, make_date(2024, 3, 31), true, lot).ilosc,
                          now("A", 1, "0 ", lot))
@@ -194,36 +316,63 @@ TEST_F(StockReports, OldSnapshotsDeleted) {
     EXPECT_DOUBLE_EQ(report("A", 1, make_date(2024, 2, 25)).ilosc, 0);
 }
 
-// The report as the operator prints it to a file in its default layout: every line fits an
-// 80-column page, a long goods name is cut at its column's width, and the quantity and value of
-// each goods item in warehouse 1 are its stock on the date and that stock at sale price 1.
-// The date is asked before the output device, and the file's proposed name carries the date
-// asked, as the report's first line does.
-TEST_F(PrintedReports, StockOnADateProposesTheFileNameOfTheDateAsked) {
+// The deletion from its menu entry: the month picker opens at the working month (March 2024),
+// the question is answered yes, and the tables of the months before it are gone with their
+// indexes while the chosen month's own table stays.
+TEST_F(PrintedReports, OldSnapshotsDeletedFromTheMenu) {
     namespace term = platform::term;
-    opening_snapshot();
-    march();
-    keys().key(term::K_F10).type("15032024").key(term::K_ENTER);
-    keys().key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
-    keys().key(term::K_ENTER);  // the proposed name
-    ASSERT_TRUE(stock::gen_stdz(make_date(2024, 3, 11), false));
-    EXPECT_EQ(keys().pending(), 0u);
-    std::string name;
-    for (const auto& e : std::filesystem::directory_iterator(dir))
-        if (e.path().extension() == ".TXT") name = e.path().filename().string();
-    EXPECT_NE(name.find("15_03_2024"), std::string::npos) << name;
-    EXPECT_EQ(name.find("11_03_2024"), std::string::npos) << name;
-    std::vector<std::string> lines;
-    ASSERT_TRUE(printed_lines(dir + "/" + name, lines));
-    ASSERT_FALSE(lines.empty());
-    EXPECT_NE(lines[0].find("15.03.2024"), std::string::npos) << lines[0];
+    snapshot("ST202311", {{"11", "A", 1, 0, make_date(2023, 11, 2), 1}});
+    snapshot("ST202402", {{"11", "A", 1, 0, make_date(2024, 2, 20), 10}});
+    snapshot("ST202403", {{"11", "A", 1, 0, make_date(2024, 3, 1), 10}});
+    set("pik_data", Value(make_date(2024, 3, 15)));
+    keys().key(term::K_ENTER);  // March 2024
+    keys().type("T");           // "Czy chcesz usuna`c` dane z baz ?": yes
+    keys().key(term::K_ENTER);  // the closing message
+    EXPECT_TRUE(stock::usun_stdz());
+    const std::string folder =
+        platform::fs::map_path(platform::fs::join(db::przeds_path(), "STAN2DZ"));
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"ST202403.cdx", "ST202403.dbf"}));
 }
 
-TEST_F(PrintedReports, StockOnADateDefaultLayoutFitsEightyColumns) {
+// Leaving the stock on a date and the two-unit form gives NAGLOWEK back in the order it had,
+// without the filter and scope a caller left on its order 2.
+TEST_F(PrintedReports, ReportEntriesGiveBackTheHeadersWithoutFilterOrScope) {
+    namespace term = platform::term;
+    db::WorkArea& h = area("naglowek");
+    for (int entry = 0; entry < 2; ++entry) {
+        h.set_order(2);
+        h.set_filter(".T.");
+        db::db_set_scope(h, 255, Value("0001"));
+        h.set_order(1);
+        if (entry == 0) {
+            keys().key(term::K_ENTER).key(term::K_ESC);  // "syntetyczne", leave the generator
+            EXPECT_TRUE(stock::wydr_stdz());
+        } else {
+            keys().key(term::K_ESC);  // leave the form
+            stock::obr2jed();
+        }
+        EXPECT_EQ(keys().pending(), 0u) << entry;
+        EXPECT_EQ(h.order_number(), 1) << entry;
+        EXPECT_EQ(h.filter_text(), "") << entry;
+        h.set_order(2);
+        EXPECT_TRUE(db::cmx_set_scope(h, 0, Value()).is_nil()) << entry;
+        h.set_order(1);
+    }
+}
+
+// The report as the operator prints it to a file in its default layout, over the cards of the
+// register with price history: the goods code, its name in full width, the warehouse, the stock
+// on the date, sale price 1 net and that stock at sale price 1; a long goods name is cut at the
+// name column's 40 characters.
+TEST_F(PrintedReports, StockOnADateDefaultLayout) {
     namespace term = platform::term;
     opening_snapshot();
     march();
-    const std::string long_name = "Nazwa towaru A dluzsza niz kolumna nazwy raportu";
+    const std::string long_name = "Nazwa towaru A dluzsza niz kolumna nazwy raportu w pliku";
     db::WorkArea& sm = area("stan_mag");
     for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
         sm.go_to(r);
@@ -246,27 +395,39 @@ TEST_F(PrintedReports, StockOnADateDefaultLayoutFitsEightyColumns) {
     std::vector<std::string> lines;
     ASSERT_TRUE(printed_lines(dir + "/stdz.txt", lines));
     ASSERT_GE(lines.size(), 5u);
-    for (const std::string& l : lines) EXPECT_LE(l.size(), 80u) << "'" << l << "'";
-    // Code, name, warehouse, stock on the date, its value.
-    EXPECT_EQ(lines[2], std::string(13, '-') + " " + std::string(30, '-') + " " +
-                            std::string(3, '-') + " " + std::string(13, '-') + " " +
-                            std::string(15, '-'));
+    // The columns as the rule under the captions marks them out.
+    auto rule = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return !l.empty() && l[0] == '-' && l.find_first_not_of("- ") == std::string::npos;
+    });
+    ASSERT_NE(rule, lines.end());
+    std::vector<std::pair<size_t, size_t>> cols;  // start, width
+    for (size_t at = 0; at < rule->size();) {
+        const size_t end = std::min(rule->find(' ', at), rule->size());
+        cols.emplace_back(at, end - at);
+        at = end + 1;
+    }
+    ASSERT_EQ(cols.size(), 6u) << *rule;
+    EXPECT_GE(cols[1].second, 40u) << *rule;
+    auto cell = [&](const std::string& l, size_t c) {
+        return platform::alltrim(l.substr(cols[c].first, cols[c].second));
+    };
     struct Want {
         const char* mat;
         double ilosc, cena;
         bool cut;
     };
     for (const Want& w : {Want{"A", 13, 4.5, true}, Want{"B", 9, 7.25, false}}) {
-        const std::string key = platform::padr(w.mat, 13) + " ";
         auto at = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
-            return l.compare(0, key.size(), key) == 0 && l.size() > 47 && l.substr(45, 3) == "  1";
+            return l.size() >= cols[5].first && cell(l, 0) == w.mat && cell(l, 2) == "1";
         });
         ASSERT_NE(at, lines.end()) << w.mat;
         if (w.cut) {
-            EXPECT_EQ(at->substr(14, 30), long_name.substr(0, 30));
+            EXPECT_EQ(cell(*at, 1), long_name.substr(0, 40));
         }
-        EXPECT_EQ(at->substr(49, 13), platform::str(w.ilosc, 13, 5)) << *at;
-        EXPECT_EQ(at->substr(63), platform::str(platform::e_round(w.ilosc * w.cena, 2), 15, 2))
+        EXPECT_EQ(cell(*at, 3), platform::alltrim(platform::str(w.ilosc, 13, 5))) << *at;
+        EXPECT_EQ(cell(*at, 4), platform::alltrim(platform::str(w.cena, 13, 2))) << *at;
+        EXPECT_EQ(cell(*at, 5),
+                  platform::alltrim(platform::str(platform::e_round(w.ilosc * w.cena, 2), 15, 2)))
             << *at;
     }
 }

@@ -42,6 +42,7 @@ class GoodsTurnover : public PrintedReports {
         ASSERT_TRUE(tk::save_settings("GENERUJ", two_units ? ".O2J" : ".SM1", g));
     }
     bool two_units = false;
+    std::string divisor = "brak";  // the two-unit report's divisor datum
     void lots_agree();
     // The report over a range of days, as the statement screen hands it over, printed to a
     // file from the generator's screen: its lines.
@@ -77,7 +78,7 @@ class GoodsTurnover : public PrintedReports {
         if (break_off) keys().key(term::K_ESC).type("T");  // stop: yes
         if (two_units) {
             scope.declare("dodjm", Value("   1"));
-            scope.declare("dodjmwsp", Value("brak"));
+            scope.declare("dodjmwsp", Value(divisor));
             scope.declare("aDodDane", Value::array());
         }
         EXPECT_TRUE(two_units ? stock::gen_raport_o2j() : stock::gen_raport_obr());
@@ -121,6 +122,93 @@ TEST_F(GoodsTurnover, TwoUnitReportOverTheSameRows) {
     lots_agree();
     for (const LotRow& r : rows_of(run(make_date(2024, 3, 1), make_date(2024, 3, 31)), "A", 1))
         EXPECT_DOUBLE_EQ(r.obrot2, r.obrot);
+}
+
+// Without price history each goods card row counts the items at the card's price, a corrected
+// item by the quantity its correction moved (its quantity less the quantity before it), signed
+// by its kind; an item at another price is not counted. The quantity in the additional unit is
+// the same with no divisor (equal units), and the turnover divided by the divisor datum with one.
+TEST_F(GoodsTurnover, TwoUnitReportWithoutPriceHistoryCountsWhatACorrectionMoved) {
+    set("sp_ceny", Value(true));
+    two_units = true;
+    // A purchase kind and a sale kind, moving stock in and out.
+    const std::string in = "Tz ", out = "Ts ";
+    for (const std::string& k : {in, out})
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value(k)},
+                         {"oper_kier", Value(k == in ? "z" : "s")},
+                         {"magazyn", Value("3")}});
+    // A's card in warehouse 1 at 2.00; a purchase of 10 and of 4 at another price, and a sale
+    // corrected from 2 to 7.
+    db::WorkArea& sm = area("stan_mag");
+    for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
+        sm.go_to(r);
+        if (platform::alltrim(db::field_text(sm, "material")) != "A" ||
+            db::field_num(sm, "magazyn") != 1 || db::field_text(sm, "filt") != "11")
+            continue;
+        db::AreaGuard g(sm.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(sm, "cena", Value(2.0));
+        sm.table().flush_record();
+        db::_db_unlock(0);
+    }
+    struct Item {
+        const char* odnosnik;
+        std::string kind;
+        int day;
+        double cena, ilosc, old_iloscp;
+    };
+    for (const Item& it : {Item{"T2J001", in, 5, 2.0, 10, 0}, Item{"T2J002", in, 6, 3.0, 4, 0},
+                           Item{"T2J003", out, 10, 2.0, 7, 2}}) {
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value(it.kind)},
+                         {"odnosnik", Value(it.odnosnik)},
+                         {"kontrahent", Value(platform::str(0, 6))},
+                         {"data_dok", Value(make_date(2024, 3, it.day))},
+                         {"aktualny", Value(true)}});
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value(it.odnosnik)},
+                        {"material", Value("A")},
+                        {"magazyn", Value(1)},
+                        {"data_dok", Value(make_date(2024, 3, it.day))},
+                        {"nr_poz", Value("    1")},
+                        {"cena", Value(it.cena)},
+                        {"ilosc", Value(it.ilosc)},
+                        {"old_iloscp", Value(it.old_iloscp)},
+                        {"grupa", Value("t")}});
+    }
+    const auto rows = rows_of(run(make_date(2024, 3, 1), make_date(2024, 3, 31)), "A", 1);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_DOUBLE_EQ(rows[0].cena, 2.0);
+    EXPECT_NEAR(rows[0].obrot, 10 - (7 - 2), 1e-9);
+    EXPECT_NEAR(rows[0].wart, 10.00, 0.005);
+    EXPECT_NEAR(rows[0].obrot2, 5, 1e-9);
+    // A divisor datum (number 2) of 4 on A's card: the quantity in the additional unit is the
+    // turnover divided by 4.
+    const bool opened = db::areas().find("materdod") == nullptr;
+    if (opened) {
+        ASSERT_TRUE(db::_open_set("MATERDOD", "S"));
+    }
+    for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
+        sm.go_to(r);
+        if (platform::alltrim(db::field_text(sm, "material")) != "A") continue;
+        add("materdod", {{"zaklad", Value("1")},
+                         {"id_mater", Value(db::field_text(sm, "id_mater"))},
+                         {"nr_pola", Value("   2")},
+                         {"typ", Value("N")},
+                         {"dlugosc", Value(10)},
+                         {"ulamek", Value(0)},
+                         {"wartosc", Value("4")}});
+    }
+    divisor = "   2";
+    const auto divided = rows_of(run(make_date(2024, 3, 1), make_date(2024, 3, 31)), "A", 1);
+    ASSERT_EQ(divided.size(), 1u);
+    EXPECT_NEAR(divided[0].obrot, 5, 1e-9);
+    EXPECT_NEAR(divided[0].obrot2, 5.0 / 4, 1e-9);
+    if (opened) db::_close_set("MATERDOD");
 }
 
 // Broken off with Esc the two-unit run gives back its work table too.
