@@ -144,6 +144,26 @@ TEST_F(RecipeRegister, TheRealisationTypeIsChosenAndChecked) {
     }
 }
 
+// The chooser is one option field under its own key help: SPACE moves to the next way of
+// realisation, Ctrl+W takes it.
+TEST_F(RecipeRegister, TheRealisationTypeIsAnOptionFieldChangedWithSpace) {
+    using namespace platform::term;
+    ASSERT_TRUE(stock::przep_rec());
+    area("stan_mag").go_to(a2_);
+    std::string shown;
+    keys().action([&] { shown = platform::term::screen_text(); });
+    keys().keys({K_SPACE, K_SPACE, K_CTRL_W});
+    Value typ(1);
+    EXPECT_TRUE(stock::wybor_typu(typ, Value(true), Value()));
+    EXPECT_EQ(typ.as_num(), 3);
+    EXPECT_NE(shown.find("Sposób realizacji receptury"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("F2-Lista,↑↓-Wybór pozycji,←→SPACE-Zmiana,Ctrl_W/Enter-Wybór,"
+                         "Esc-Rezygnacja"),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 TEST_F(RecipeRegister, DeletingARecipesLinesLeavesTheOthers) {
     line(1, "S", 1, 4);
     ASSERT_TRUE(stock::przep_rec());
