@@ -164,6 +164,71 @@ TEST_F(RecipeRegister, TheRealisationTypeIsAnOptionFieldChangedWithSpace) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// The register as the operator runs it: Enter opens the components of A's recipe, Enter edits
+// its line C (2 per unit) to 5, the form taken with Enter; Esc closes the window and the
+// register. The line is written, A's card marked as changed.
+TEST_F(RecipeRegister, TheRegisterEditsAComponentsQuantity) {
+    using namespace platform::term;
+    change(a_, {{"stat_kwar", Value("X")}, {"imp_status", Value(7)}});
+    std::string form;
+    keys().pause();  // the build of the work table looks for Esc
+    keys().keys({K_ENTER, K_ENTER});
+    keys().action([&] { form = platform::term::screen_text(); });
+    keys().type("5").key(K_ENTER).key(K_ENTER);
+    keys().keys({K_ESC, K_ESC});
+    stock::recepta();
+    EXPECT_EQ(keys().pending(), 0u);
+    const std::vector<stock::RecipeLine> lines = stock::recipe_lines(number(1));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(platform::alltrim(lines[0].material), "C");
+    EXPECT_EQ(lines[0].ilosc, 5);
+    db::WorkArea& s = area("stan_mag");
+    s.go_to(a_);
+    EXPECT_EQ(platform::alltrim(db::field_text(s, "stat_kwar")), "");
+    EXPECT_EQ(db::field_num(s, "imp_status"), db::get_import(false));
+    EXPECT_EQ(stock::recipe_lines(number(2)).size(), 1u);
+    // Each value one column after its label.
+    EXPECT_NE(form.find("═Składnik═"), std::string::npos) << form;
+    EXPECT_NE(form.find("║ Materiał: C "), std::string::npos) << form;
+    EXPECT_NE(form.find("║ Numer magazynu:   1 "), std::string::npos);
+    EXPECT_NE(form.find("║ Ilość:      2.000 "), std::string::npos);
+}
+
+// Del on B's row, confirmed: B's lines go, its card loses its recipe number and type; the
+// recipes of A and S stay.
+TEST_F(RecipeRegister, TheRegisterDeletesTheRecipeUnderTheCursor) {
+    using namespace platform::term;
+    keys().pause().keys({K_DOWN, K_DEL, 'T', K_ESC});
+    stock::recepta();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(stock::ile_skladnikow(Value(number(2))), 0);
+    db::WorkArea& s = area("stan_mag");
+    s.go_to(b_);
+    EXPECT_EQ(platform::alltrim(db::field_text(s, "skladniki")), "");
+    EXPECT_EQ(db::field_num(s, "typ_rec"), 0);
+    EXPECT_EQ(db::field_num(s, "imp_status"), db::get_import(false));
+    s.go_to(a_);
+    EXPECT_EQ(platform::alltrim(db::field_text(s, "skladniki")), "1");
+    EXPECT_EQ(stock::ile_skladnikow(Value(number(1))), 1);
+    EXPECT_EQ(stock::ile_skladnikow(Value(number(3))), 1);
+}
+
+// Del on a line of a recipe of two: the line goes, the window stays on the other one and the
+// product's card is marked.
+TEST_F(RecipeRegister, TheComponentsWindowDeletesOneLineOfTwo) {
+    using namespace platform::term;
+    line(1, "S", 1, 4);
+    change(a_, {{"stat_kwar", Value("X")}});
+    keys().pause().keys({K_ENTER, K_DEL, 'T', K_ESC, K_ESC});
+    stock::recepta();
+    EXPECT_EQ(keys().pending(), 0u);
+    const std::vector<stock::RecipeLine> lines = stock::recipe_lines(number(1));
+    ASSERT_EQ(lines.size(), 1u);
+    db::WorkArea& s = area("stan_mag");
+    s.go_to(a_);
+    EXPECT_EQ(platform::alltrim(db::field_text(s, "stat_kwar")), "");
+}
+
 TEST_F(RecipeRegister, DeletingARecipesLinesLeavesTheOthers) {
     line(1, "S", 1, 4);
     ASSERT_TRUE(stock::przep_rec());
