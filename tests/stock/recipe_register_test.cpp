@@ -120,15 +120,15 @@ TEST_F(RecipeRegister, TheRealisationTypeIsChosenAndChecked) {
     line(4, "B", 1, 1);
     const Case cases[] = {
         {"the first type proposed", &a2_, {K_ENTER}, Value(), true, 1},
-        {"during sale, no lots", &a2_, {K_DOWN, K_ENTER}, Value(), true, 2},
-        {"during sale with a lot", &c_, {K_DOWN, K_ENTER}, Value(), false, 2},
+        {"during sale, no lots", &a2_, {K_SPACE, K_ENTER}, Value(), true, 2},
+        {"during sale with a lot", &c_, {K_SPACE, K_ENTER}, Value(), false, 2},
         {"during an issue, a copy of two lines",
          &a2_,
-         {K_DOWN, K_DOWN, K_ENTER},
+         {K_SPACE, K_SPACE, K_ENTER},
          Value(number(4)),
          false,
          3},
-        {"cancelled", &a2_, {K_DOWN, K_DOWN, K_DOWN, K_ENTER}, Value(), false, 0},
+        {"cancelled", &a2_, {K_SPACE, K_SPACE, K_SPACE, K_ENTER}, Value(), false, 0},
         {"Esc", &a2_, {K_ESC}, Value(), false, 0},
     };
     for (const Case& c : cases) {
