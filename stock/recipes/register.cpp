@@ -441,15 +441,27 @@ int o_skl(int tryb) {
                     4);
             code = 0;
         } else {
-            const bool yes = !(asks() || tryb == tk::kDbeEmpty) ||
-                             tk::decyzja(true, Value(_p("Czy dodac` nowy skl`adnik ?")), 0, 0,
-                                         tryb == tk::kDbeEmpty
-                                             ? Value(_p("Receptura nie posiada x`adnej pozycji !"))
-                                             : Value());
-            if (yes)
-                code = n_skladnik(true) ? 4 : (tryb == tk::kDbeEmpty ? 2 : 1);
-            else
-                code = tryb == tk::kDbeEmpty ? 0 : 1;
+            // A recipe without lines asks again after a first entry that was not written.
+            for (;;) {
+                const bool yes =
+                    !(asks() || tryb == tk::kDbeEmpty) ||
+                    tk::decyzja(true, Value(_p("Czy dodac` nowy skl`adnik ?")), 0, 0,
+                                tryb == tk::kDbeEmpty
+                                    ? Value(_p("Receptura nie posiada x`adnej pozycji !"))
+                                    : Value());
+                if (!yes) {
+                    code = tryb == tk::kDbeEmpty ? 0 : 1;
+                    break;
+                }
+                if (n_skladnik(true)) {
+                    code = 4;
+                    break;
+                }
+                if (tryb != tk::kDbeEmpty) {
+                    code = 1;
+                    break;
+                }
+            }
         }
     } else if ((key == term::K_ENTER || key == term::K_F4) && may_edit(1)) {
         if (ile_skladnikow(Value(number)) > 0 &&
@@ -643,20 +655,24 @@ int obsluz(int tryb) {
             code = 0;
     } else if (key == term::K_INS || empty) {
         if (rights(1, "0611", "Dodawanie receptur")) {
-            const bool yes =
-                !(asks() || empty) ||
-                tk::decyzja(
-                    true, Value(_p("Czy zdefiniowac` nowa` recepture` ?")), 0, 0,
-                    empty ? Value(_p("Nie stworzono jeszcze x`adnej receptury !")) : Value());
-            if (yes) {
+            auto yes = [&] {
+                return !(asks() || empty) ||
+                       tk::decyzja(true, Value(_p("Czy zdefiniowac` nowa` recepture` ?")), 0, 0,
+                                   empty ? Value(_p("Nie stworzono jeszcze x`adnej receptury !"))
+                                         : Value());
+            };
+            // The empty register asks again after a definition that did not come about.
+            for (;;) {
+                if (!yes()) {
+                    if (empty) code = 0;
+                    break;
+                }
                 if (dodac()) {
                     term::clear_keyboard();
                     code = 2;
-                } else if (empty) {
-                    code = 2;
+                    break;
                 }
-            } else if (empty) {
-                code = 0;
+                if (!empty) break;
             }
         }
     } else if (key == term::K_F6) {

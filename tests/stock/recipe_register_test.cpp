@@ -29,7 +29,14 @@ class RecipeRegister : public EngineTest {
         line(1, "C", 1, 2);
         line(2, "A", 1, 1);  // B is made of A
         line(3, "C", 1, 1);
+        // Deleted records are hidden, as the program's start-up sets.
+        deleted_was_ = db::set_deleted(true);
     }
+    void TearDown() override {
+        db::set_deleted(deleted_was_);
+        EngineTest::TearDown();
+    }
+    bool deleted_was_ = false;
     void line(int recipe, const char* mat, int mag, double per_unit) {
         add("skladnik", {{"przeds", Value("0001")},
                          {"zaklad", Value("1")},
@@ -227,6 +234,55 @@ TEST_F(RecipeRegister, TheComponentsWindowDeletesOneLineOfTwo) {
     db::WorkArea& s = area("stan_mag");
     s.go_to(a_);
     EXPECT_EQ(platform::alltrim(db::field_text(s, "stat_kwar")), "");
+}
+
+// An empty register asks at once to define a recipe, even at the lowest question level; a
+// definition left in the goods list asks again, and no closes the register.
+TEST_F(RecipeRegister, AnEmptyRegisterAsksAgainAfterADefinitionThatDidNotComeAbout) {
+    using namespace platform::term;
+    for (uint32_t* r : {&a_, &b_, &s_}) change(*r, {{"skladniki", Value(std::string(10, ' '))}});
+    int asked = 0;
+    auto look = [&] {
+        if (platform::term::screen_text().find("Nie stworzono jeszcze żadnej receptury !") !=
+            std::string::npos)
+            ++asked;
+    };
+    keys().pause().action(look).key('T');  // define
+    keys().key(K_ESC);                      // nothing picked in the goods list
+    keys().action(look).key('N');           // asked again: no
+    stock::recepta();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(asked, 2);
+}
+
+// The first recipe of an empty register shows in the register as soon as it is made: the
+// goods list's first card A, realised during an internal receipt, its components window left
+// without a line.
+TEST_F(RecipeRegister, TheFirstRecipeShowsAtOnce) {
+    using namespace platform::term;
+    for (uint32_t* r : {&a_, &b_, &s_}) change(*r, {{"skladniki", Value(std::string(10, ' '))}});
+    std::string shown;
+    {
+        db::WorkArea& skl = area("skladnik");
+        db::AreaGuard g(skl.number());
+        for (skl.go_top(); !skl.eof(); skl.skip(1)) {
+            ASSERT_TRUE(db::_rec_lock());
+            skl.delete_record();
+            db::_db_unlock(0);
+        }
+    }
+    keys().pause().key('T');  // define
+    keys().key(K_ENTER);      // the first card of the goods list
+    keys().key(K_ENTER);      // realised during an internal receipt
+    keys().key('N');          // no component now: the window closes
+    keys().action([&] { shown = platform::term::screen_text(); }).key(K_ESC);
+    stock::recepta();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shown.find("Towar A"), std::string::npos) << shown;
+    db::WorkArea& s = area("stan_mag");
+    s.go_to(a_);
+    EXPECT_EQ(db::field_text(s, "skladniki"), number(1));
+    EXPECT_EQ(db::field_num(s, "typ_rec"), 1);
 }
 
 TEST_F(RecipeRegister, DeletingARecipesLinesLeavesTheOthers) {
