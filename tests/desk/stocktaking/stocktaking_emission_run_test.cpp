@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app/startup.h"
+#include "platform/text/codepage.h"
 #include "platform/term/console.h"
 #include "tests/desk/stocktaking/stocktaking_fixture.h"
 
@@ -34,6 +35,8 @@ class StocktakingEmissionRun : public Stocktaking {
         set("sp_ceny", Value(false));
         set("_wrk_fk", Value(false));
         set("p_fk", Value(false));
+        set("sp_roz_inw", Value(""));  // the statement's default columns
+        set("sp_waski", Value(false));
     }
     void TearDown() override {
         std::filesystem::current_path(cwd_);
@@ -72,7 +75,48 @@ TEST_F(StocktakingEmissionRun, TheRunByDocumentAsksBothZeroingsAndSetsTheLotsToT
               std::string::npos)
         << second;
     EXPECT_NE(second.find("dla towarów ujętych w dokumencie inwentaryzacji !"), std::string::npos);
-    EXPECT_TRUE(std::filesystem::exists(dir + "/roznice.txt"));
+    // The statement by document, under its title: one line per goods, warehouse and price.
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> lines;
+    {
+        std::ifstream in(dir + "/roznice.txt", std::ios::binary);
+        for (std::string l; std::getline(in, l);) {
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+            lines.push_back(platform::text::to_utf8(l, 852));
+        }
+    }
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(platform::alltrim(lines[0]).rfind("ZESTAWIENIE RÓŻNIC INWENTARYZACYJNYCH NA DZIEŃ - ", 0),
+              0u)
+        << lines[0];
+    EXPECT_EQ(lines[2], "P: FIRMA");
+    EXPECT_EQ(lines[3], "Z: ZAKLAD");
+    for (const std::string& l : lines) {
+        if (l.size() < 2 || l[0] != '|' || l[1] == '-') continue;
+        std::vector<std::string> cells;
+        size_t from = 1;
+        for (size_t bar; (bar = l.find('|', from)) != std::string::npos; from = bar + 1)
+            cells.push_back(platform::alltrim(l.substr(from, bar - from)));
+        rows.push_back(cells);
+    }
+    // Heading, three goods lines, the totals.
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"Magazyn", "Skrót towaru", "Cena zakupu",
+                                                 "Ilość", "Wartość", "Ilość/stan",
+                                                 "Wartość/stan", "Różnica il.",
+                                                 "Różnica wart."}));
+    auto q = [](double v) { return platform::alltrim(platform::str(v, 13, 3)); };
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"1", "A", "2.00", q(5), "10.00", q(4), "8.00",
+                                                 q(1), "2.00"}));
+    EXPECT_EQ(rows[2], (std::vector<std::string>{"1", "A", "3.00", q(6), "18.00", q(6), "18.00",
+                                                 q(0), "0.00"}));
+    EXPECT_EQ(rows[3], (std::vector<std::string>{"1", "B", "5.00", q(3), "15.00", q(5), "25.00",
+                                                 q(-2), "-10.00"}));
+    ASSERT_EQ(rows[4].size(), 1u);
+    EXPECT_NE(rows[4][0].find("RAZEM:"), std::string::npos);
+    EXPECT_NE(rows[4][0].find("43.00"), std::string::npos) << rows[4][0];
+    EXPECT_NE(rows[4][0].find("51.00"), std::string::npos);
+    EXPECT_NE(rows[4][0].find("-8.00"), std::string::npos);
     EXPECT_TRUE(emitted());
     EXPECT_EQ(opis(), "  ");
     EXPECT_EQ(lot_quantities("A"), (std::vector<double>{5, 6}));
