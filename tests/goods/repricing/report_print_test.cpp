@@ -87,13 +87,18 @@ TEST_F(ReportPrint, TheVatChangeReportOpensEveryGroupAndEveryPageWithARule) {
     set("p_licz_wie", Value(24));
     ASSERT_TRUE(goods::zrob_b_st(base_));
     for (int g = 1; g <= 3; ++g) {
-        row({{"lp", str(g, 7)}, {"magcena", "  1"}, {"skrotcena", "G" + std::to_string(g)},
+        std::string code = "G";
+        code += std::to_string(g);
+        row({{"lp", str(g, 7)}, {"magcena", "  1"}, {"skrotcena", code},
              {"staracena", "23%"}, {"nowacena", "8%"}, {"opis", "Zmiana poprawna"}});
-        for (int c = 1; c <= 3; ++c)
-            row({{"magcena", "C." + std::to_string(c)},
+        for (int c = 1; c <= 3; ++c) {
+            std::string which = "C.";
+            which += std::to_string(c);
+            row({{"magcena", which},
                  {"skrotcena", c == 1 ? str(1.5, 13, 2) : std::string()},
                  {"staracena", str(10.0 * c, 13, 2)},
                  {"nowacena", str(9.0 * c, 13, 2)}});
+        }
     }
     memvar::assign("n_all", Value(3.0));
     const std::vector<std::string> lines = print([] { return goods::dr_rapzmst(true); }, "vat.txt");
