@@ -162,6 +162,8 @@ void titles(const std::string& title) {
     t.arr()[2] = Value("P: " + memvar::text("p_nazwa_p"));
     t.arr()[3] = Value("Z: " + memvar::text("p_nazwa_z"));
     memvar::assign("dev_tytul", t);
+    // The title heads the first page too; the following pages begin with it by themselves.
+    tk::dev_tytul();
 }
 
 void table_head(const Layout& l) {

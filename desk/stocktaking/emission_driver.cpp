@@ -171,7 +171,7 @@ void druk_inw(const Value& rodz_wydr) {
         std::string magi;
         if (!db::field_value(n, "eksport").as_log()) {
             czy_zerowac = zeroing_question(Value::array(
-                {Value(ceny ? "Procedura ma mox`liwos`c` zerowania stano`w magazynowych"
+                {Value(ceny ? "Procedura ma mox`liwosc zerowania stano`w magazynowych"
                             : "Procedura ma mox`liwos`c` zerowania ilos`ci syntetycznych i "
                               "analitycznych"),
                  Value("dla towaro`w nie uje`tych w dokumencie inwentaryzacji !")}));
@@ -186,8 +186,8 @@ void druk_inw(const Value& rodz_wydr) {
         if (czy_zerowac != 0)
             zerow_ujete = zeroing_question(Value::array(
                 {Value("Procedura przed aktualizacja` stano`w magazynowych"),
-                 Value(ceny ? "ma mox`liwos`c` zerowania stano`w magazynowych"
-                            : "ma mox`liwos`c` zerowania ilos`ci syntetycznych i analitycznych"),
+                 Value(ceny ? "ma mox`liwosc zerowania stano`w magazynowych"
+                            : "ma mox`liwosc zerowania ilos`ci syntetycznych i analitycznych"),
                  Value("dla towaro`w uje`tych w dokumencie inwentaryzacji !")}));
         if (czy_zerowac != 0 && zerow_ujete != 0) {
             n.go_to(header);

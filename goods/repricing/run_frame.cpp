@@ -98,7 +98,11 @@ void print_report_rows(db::WorkArea& r, const std::vector<std::string>& head,
     bool first = true;
     for (r.go_top(); !r.eof(); r.skip(1)) {
         const bool goods = platform::val(db::field_text(r, "lp")) > 0;
-        if (goods || memvar::num("dev_ss") != page) {
+        // A line that starts a new page has its rule above it there: a goods line's rule that
+        // would stay alone at the foot of a page goes over with it.
+        const bool overflows = !tk::dev_lines_fit(goods ? 2 : 1);
+        if (overflows && goods && tk::dev_lines_fit(1)) tk::dev_end_page();
+        if (goods || overflows || memvar::num("dev_ss") != page) {
             tk::dev_linia(Value(t.sep));
             page = memvar::num("dev_ss");
         }

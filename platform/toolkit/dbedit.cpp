@@ -111,8 +111,8 @@ void e_dbedit(int top, int left, int bottom, int right, const Value& columns,
             const int r = call_user(user_func, kDbeEmpty, b->col_pos());
             if (r == 0) return;
             if (r == 2 || r == 4) redraw(*b, before);
-            // Rows were added: the browse looks again before it waits for a key.
-            if (r == 4) continue;
+            // Rows were added: the browse shows them before it waits for a key.
+            if (r == 4 || (r == 2 && !(b->empty_test && b->empty_test()))) continue;
         }
         const int key = term::inkey(0);
         term::set_lastkey(key);

@@ -381,6 +381,19 @@ void dev_eject() {
     st().title_pending = true;
 }
 
+bool dev_lines_fit(int n) {
+    if (!st().open || st().title_pending) return true;
+    const int ll = var_int("dev_ll", 0);
+    const int footer = static_cast<int>(var_lines("dev_stopka").size());
+    return ll == 0 || ll + n + footer <= page_lines();
+}
+
+void dev_end_page() {
+    if (!st().open || st().title_pending) return;
+    dev_stopka(true);
+    dev_eject();
+}
+
 bool dev_close() {
     DevState& s = st();
     if (!s.open) return false;

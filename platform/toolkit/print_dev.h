@@ -82,6 +82,11 @@ void dev_stopka(bool to_foot = true);
 void dev_tytul();
 // DEV_EJECT(): ends the page; dev_ll becomes 0 and the next line begins page dev_ss + 1.
 void dev_eject();
+// Whether n more lines fit on the current page above its footer (a page not begun takes any).
+bool dev_lines_fit(int n);
+// Ends the page as a line that no longer fits ends it: the footer at the foot of the page, the
+// page end; the next line begins the new page with the title.
+void dev_end_page();
 // DEV_CLOSE(...): closes the device: the printer gets the printout, the screen shows it in the
 // viewer, the file is written. False when the output could not be delivered (a message says
 // why); nothing is lost silently.

@@ -127,26 +127,31 @@ bool wybor_typu(Value& rodz_rec, const Value& czy_nowa_rec, const Value& rec_prz
     const std::string mat = db::field_text(s, "material");
     const double mag = db::field_num(s, "magazyn");
     const bool nowa = czy_nowa_rec.is_log() ? czy_nowa_rec.log() : true;
-    int typ = nowa && !rec_przepisana.is_char() ? 1 : static_cast<int>(rodz_rec.as_num(0));
-    if (typ < 1 || typ > 4) typ = 1;
-    int chosen = 0;
+    Value choice(nowa && !rec_przepisana.is_char() ? 1.0 : rodz_rec.as_num(0));
     {
-        tk::StatlineGuard help(_p("\x18\x19-Wybo`r pozycji,Enter-Wybo`r,Esc-Rezygnacja"));
+        tk::WindowGuard win(
+            tk::_rozwin(-2, 10, 23, 13, 57, _p("Sposo`b realizacji receptury"), Value(38)));
+        tk::StatlineGuard help("F2-Lista," + tk::unichr(24) + tk::unichr(25) + "-Wybo`r pozycji," +
+                               tk::unichr(27) + tk::unichr(26) +
+                               "SPACE-Zmiana,Ctrl_W/Enter-Wybo`r,Esc-Rezygnacja");
         // What the goods list left in the type-ahead does not answer the choice.
         term::clear_keyboard();
-        tk::MenuOptions o;
-        o.top = 10;
-        o.left = 23;
-        o.current = typ;
-        o.title = _p("Sposo`b realizacji receptury");
-        o.colour_set = 38;
-        chosen = tk::menu({"W trakcie przyj. wewn. ", _p("W trakcie sprzedax`y    "),
-                           "W trakcie wydania wewn.", "Rezygnacja             "},
-                          o);
+        const Value texts = Value::array({Value("W trakcie przyj. wewn. "),
+                                          Value("W trakcie sprzedax`y    "),
+                                          Value("W trakcie wydania wewn."),
+                                          Value("Rezygnacja             ")});
+        const bool pass = tk::pikedycja(true);
+        int opcja = 1;
+        for (;;) {
+            tk::wybor_op(12, 26, choice, texts);
+            // The one field is left with Ctrl+W or Esc, and, as its key help says, with Enter.
+            if (!tk::pikedycja() && term::lastkey() == term::K_ENTER) break;
+            if (tk::inc_opcje(opcja, 1, 3)) break;
+        }
+        tk::pikedycja(pass);
     }
-    const bool left = chosen == 0;
-    typ = chosen;
-    if (left || typ == 4) {
+    const int typ = static_cast<int>(choice.as_num(0));
+    if (term::lastkey() == term::K_ESC || typ < 1 || typ > 3) {
         rodz_rec = Value(0);
         return false;
     }
@@ -290,7 +295,7 @@ bool n_skladnik(bool nowy) {
         for (;;) {
             term::devpos(11, 21);
             term::devout(_p("Material`:"));
-            term::devpos(11, 32);
+            term::devpos(11, 31);
             term::devout(comp, bold);
             term::devpos(12, 21);
             term::devout(_p("Numer magazynu:"));
@@ -301,7 +306,7 @@ bool n_skladnik(bool nowy) {
             term::devpos(14, 21);
             term::devout("Uwagi:");
             if (!jm.empty()) {
-                term::devpos(13, 30 + static_cast<int>(picture.size()) + 1);
+                term::devpos(13, 28 + static_cast<int>(picture.size()) + 1);
                 term::devout("(" + platform::alltrim(platform::suite::jm_nazwa(Value(jm))) + ")",
                              bold);
             }
@@ -309,7 +314,7 @@ bool n_skladnik(bool nowy) {
             DirectFields direct;
             bool ok = true;
             do {
-                ok = tk::read_par(13, 29, ilosc, Value(picture));
+                ok = tk::read_par(13, 28, ilosc, Value(picture));
             } while (ok && ilosc.as_num(0) <= 0);
             if (ok) ok = tk::read_par(14, 28, uwagi, Value("@S30"));
             if (ok) break;
@@ -436,15 +441,27 @@ int o_skl(int tryb) {
                     4);
             code = 0;
         } else {
-            const bool yes = !(asks() || tryb == tk::kDbeEmpty) ||
-                             tk::decyzja(true, Value(_p("Czy dodac` nowy skl`adnik ?")), 0, 0,
-                                         tryb == tk::kDbeEmpty
-                                             ? Value(_p("Receptura nie posiada x`adnej pozycji !"))
-                                             : Value());
-            if (yes)
-                code = n_skladnik(true) ? 4 : (tryb == tk::kDbeEmpty ? 2 : 1);
-            else
-                code = tryb == tk::kDbeEmpty ? 0 : 1;
+            // A recipe without lines asks again after a first entry that was not written.
+            for (;;) {
+                const bool yes =
+                    !(asks() || tryb == tk::kDbeEmpty) ||
+                    tk::decyzja(true, Value(_p("Czy dodac` nowy skl`adnik ?")), 0, 0,
+                                tryb == tk::kDbeEmpty
+                                    ? Value(_p("Receptura nie posiada x`adnej pozycji !"))
+                                    : Value());
+                if (!yes) {
+                    code = tryb == tk::kDbeEmpty ? 0 : 1;
+                    break;
+                }
+                if (n_skladnik(true)) {
+                    code = 4;
+                    break;
+                }
+                if (tryb != tk::kDbeEmpty) {
+                    code = 1;
+                    break;
+                }
+            }
         }
     } else if ((key == term::K_ENTER || key == term::K_F4) && may_edit(1)) {
         if (ile_skladnikow(Value(number)) > 0 &&
@@ -638,20 +655,24 @@ int obsluz(int tryb) {
             code = 0;
     } else if (key == term::K_INS || empty) {
         if (rights(1, "0611", "Dodawanie receptur")) {
-            const bool yes =
-                !(asks() || empty) ||
-                tk::decyzja(
-                    true, Value(_p("Czy zdefiniowac` nowa` recepture` ?")), 0, 0,
-                    empty ? Value(_p("Nie stworzono jeszcze x`adnej receptury !")) : Value());
-            if (yes) {
+            auto yes = [&] {
+                return !(asks() || empty) ||
+                       tk::decyzja(true, Value(_p("Czy zdefiniowac` nowa` recepture` ?")), 0, 0,
+                                   empty ? Value(_p("Nie stworzono jeszcze x`adnej receptury !"))
+                                         : Value());
+            };
+            // The empty register asks again after a definition that did not come about.
+            for (;;) {
+                if (!yes()) {
+                    if (empty) code = 0;
+                    break;
+                }
                 if (dodac()) {
                     term::clear_keyboard();
                     code = 2;
-                } else if (empty) {
-                    code = 2;
+                    break;
                 }
-            } else if (empty) {
-                code = 0;
+                if (!empty) break;
             }
         }
     } else if (key == term::K_F6) {

@@ -29,7 +29,14 @@ class RecipeRegister : public EngineTest {
         line(1, "C", 1, 2);
         line(2, "A", 1, 1);  // B is made of A
         line(3, "C", 1, 1);
+        // Deleted records are hidden, as the program's start-up sets.
+        deleted_was_ = db::set_deleted(true);
     }
+    void TearDown() override {
+        db::set_deleted(deleted_was_);
+        EngineTest::TearDown();
+    }
+    bool deleted_was_ = false;
     void line(int recipe, const char* mat, int mag, double per_unit) {
         add("skladnik", {{"przeds", Value("0001")},
                          {"zaklad", Value("1")},
@@ -120,15 +127,15 @@ TEST_F(RecipeRegister, TheRealisationTypeIsChosenAndChecked) {
     line(4, "B", 1, 1);
     const Case cases[] = {
         {"the first type proposed", &a2_, {K_ENTER}, Value(), true, 1},
-        {"during sale, no lots", &a2_, {K_DOWN, K_ENTER}, Value(), true, 2},
-        {"during sale with a lot", &c_, {K_DOWN, K_ENTER}, Value(), false, 2},
+        {"during sale, no lots", &a2_, {K_SPACE, K_ENTER}, Value(), true, 2},
+        {"during sale with a lot", &c_, {K_SPACE, K_ENTER}, Value(), false, 2},
         {"during an issue, a copy of two lines",
          &a2_,
-         {K_DOWN, K_DOWN, K_ENTER},
+         {K_SPACE, K_SPACE, K_ENTER},
          Value(number(4)),
          false,
          3},
-        {"cancelled", &a2_, {K_DOWN, K_DOWN, K_DOWN, K_ENTER}, Value(), false, 0},
+        {"cancelled", &a2_, {K_SPACE, K_SPACE, K_SPACE, K_ENTER}, Value(), false, 0},
         {"Esc", &a2_, {K_ESC}, Value(), false, 0},
     };
     for (const Case& c : cases) {
@@ -142,6 +149,140 @@ TEST_F(RecipeRegister, TheRealisationTypeIsChosenAndChecked) {
         }
         EXPECT_EQ(keys().pending(), 0u);
     }
+}
+
+// The chooser is one option field under its own key help: SPACE moves to the next way of
+// realisation, Ctrl+W takes it.
+TEST_F(RecipeRegister, TheRealisationTypeIsAnOptionFieldChangedWithSpace) {
+    using namespace platform::term;
+    ASSERT_TRUE(stock::przep_rec());
+    area("stan_mag").go_to(a2_);
+    std::string shown;
+    keys().action([&] { shown = platform::term::screen_text(); });
+    keys().keys({K_SPACE, K_SPACE, K_CTRL_W});
+    Value typ(1);
+    EXPECT_TRUE(stock::wybor_typu(typ, Value(true), Value()));
+    EXPECT_EQ(typ.as_num(), 3);
+    EXPECT_NE(shown.find("Sposób realizacji receptury"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("F2-Lista,↑↓-Wybór pozycji,←→SPACE-Zmiana,Ctrl_W/Enter-Wybór,"
+                         "Esc-Rezygnacja"),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// The register as the operator runs it: Enter opens the components of A's recipe, Enter edits
+// its line C (2 per unit) to 5, the form taken with Enter; Esc closes the window and the
+// register. The line is written, A's card marked as changed.
+TEST_F(RecipeRegister, TheRegisterEditsAComponentsQuantity) {
+    using namespace platform::term;
+    change(a_, {{"stat_kwar", Value("X")}, {"imp_status", Value(7)}});
+    std::string form;
+    keys().pause();  // the build of the work table looks for Esc
+    keys().keys({K_ENTER, K_ENTER});
+    keys().action([&] { form = platform::term::screen_text(); });
+    keys().type("5").key(K_ENTER).key(K_ENTER);
+    keys().keys({K_ESC, K_ESC});
+    stock::recepta();
+    EXPECT_EQ(keys().pending(), 0u);
+    const std::vector<stock::RecipeLine> lines = stock::recipe_lines(number(1));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(platform::alltrim(lines[0].material), "C");
+    EXPECT_EQ(lines[0].ilosc, 5);
+    db::WorkArea& s = area("stan_mag");
+    s.go_to(a_);
+    EXPECT_EQ(platform::alltrim(db::field_text(s, "stat_kwar")), "");
+    EXPECT_EQ(db::field_num(s, "imp_status"), db::get_import(false));
+    EXPECT_EQ(stock::recipe_lines(number(2)).size(), 1u);
+    // Each value one column after its label.
+    EXPECT_NE(form.find("═Składnik═"), std::string::npos) << form;
+    EXPECT_NE(form.find("║ Materiał: C "), std::string::npos) << form;
+    EXPECT_NE(form.find("║ Numer magazynu:   1 "), std::string::npos);
+    EXPECT_NE(form.find("║ Ilość:      2.000 "), std::string::npos);
+}
+
+// Del on B's row, confirmed: B's lines go, its card loses its recipe number and type; the
+// recipes of A and S stay.
+TEST_F(RecipeRegister, TheRegisterDeletesTheRecipeUnderTheCursor) {
+    using namespace platform::term;
+    keys().pause().keys({K_DOWN, K_DEL, 'T', K_ESC});
+    stock::recepta();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(stock::ile_skladnikow(Value(number(2))), 0);
+    db::WorkArea& s = area("stan_mag");
+    s.go_to(b_);
+    EXPECT_EQ(platform::alltrim(db::field_text(s, "skladniki")), "");
+    EXPECT_EQ(db::field_num(s, "typ_rec"), 0);
+    EXPECT_EQ(db::field_num(s, "imp_status"), db::get_import(false));
+    s.go_to(a_);
+    EXPECT_EQ(platform::alltrim(db::field_text(s, "skladniki")), "1");
+    EXPECT_EQ(stock::ile_skladnikow(Value(number(1))), 1);
+    EXPECT_EQ(stock::ile_skladnikow(Value(number(3))), 1);
+}
+
+// Del on a line of a recipe of two: the line goes, the window stays on the other one and the
+// product's card is marked.
+TEST_F(RecipeRegister, TheComponentsWindowDeletesOneLineOfTwo) {
+    using namespace platform::term;
+    line(1, "S", 1, 4);
+    change(a_, {{"stat_kwar", Value("X")}});
+    keys().pause().keys({K_ENTER, K_DEL, 'T', K_ESC, K_ESC});
+    stock::recepta();
+    EXPECT_EQ(keys().pending(), 0u);
+    const std::vector<stock::RecipeLine> lines = stock::recipe_lines(number(1));
+    ASSERT_EQ(lines.size(), 1u);
+    db::WorkArea& s = area("stan_mag");
+    s.go_to(a_);
+    EXPECT_EQ(platform::alltrim(db::field_text(s, "stat_kwar")), "");
+}
+
+// An empty register asks at once to define a recipe, even at the lowest question level; a
+// definition left in the goods list asks again, and no closes the register.
+TEST_F(RecipeRegister, AnEmptyRegisterAsksAgainAfterADefinitionThatDidNotComeAbout) {
+    using namespace platform::term;
+    for (uint32_t* r : {&a_, &b_, &s_}) change(*r, {{"skladniki", Value(std::string(10, ' '))}});
+    int asked = 0;
+    auto look = [&] {
+        if (platform::term::screen_text().find("Nie stworzono jeszcze żadnej receptury !") !=
+            std::string::npos)
+            ++asked;
+    };
+    keys().pause().action(look).key('T');  // define
+    keys().key(K_ESC);                      // nothing picked in the goods list
+    keys().action(look).key('N');           // asked again: no
+    stock::recepta();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(asked, 2);
+}
+
+// The first recipe of an empty register shows in the register as soon as it is made: the
+// goods list's first card A, realised during an internal receipt, its components window left
+// without a line.
+TEST_F(RecipeRegister, TheFirstRecipeShowsAtOnce) {
+    using namespace platform::term;
+    for (uint32_t* r : {&a_, &b_, &s_}) change(*r, {{"skladniki", Value(std::string(10, ' '))}});
+    std::string shown;
+    {
+        db::WorkArea& skl = area("skladnik");
+        db::AreaGuard g(skl.number());
+        for (skl.go_top(); !skl.eof(); skl.skip(1)) {
+            ASSERT_TRUE(db::_rec_lock());
+            skl.delete_record();
+            db::_db_unlock(0);
+        }
+    }
+    keys().pause().key('T');  // define
+    keys().key(K_ENTER);      // the first card of the goods list
+    keys().key(K_ENTER);      // realised during an internal receipt
+    keys().key('N');          // no component now: the window closes
+    keys().action([&] { shown = platform::term::screen_text(); }).key(K_ESC);
+    stock::recepta();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shown.find("Towar A"), std::string::npos) << shown;
+    db::WorkArea& s = area("stan_mag");
+    s.go_to(a_);
+    EXPECT_EQ(db::field_text(s, "skladniki"), number(1));
+    EXPECT_EQ(db::field_num(s, "typ_rec"), 1);
 }
 
 TEST_F(RecipeRegister, DeletingARecipesLinesLeavesTheOthers) {

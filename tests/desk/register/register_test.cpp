@@ -434,6 +434,9 @@ TEST_F(RegisterBrowse, PrintingHandsTheOneDocumentToTheBatchPrint) {
     three();
     memvar::declare_public("sp_kopii") = Value(2);
     tk::set_report_folder(dir);
+    struct GiveBackReportFolder {
+        ~GiveBackReportFolder() { tk::set_report_folder(""); }
+    } give_back;
     struct Seen {
         int l1 = -1, l2 = -1;
         std::string odnosnik, tekst_3, tekst_1;

@@ -139,6 +139,24 @@ TEST_F(Ranges, AGapOrOverlapIsMendedOnTheNeighbours) {
     EXPECT_EQ(vb().pending(), 0u);
 }
 
+// The new-range form under its own title; left with Esc at the lowest question level it
+// changes nothing and says no.
+TEST_F(Ranges, TheNewRangeFormLeftWithEscChangesNothing) {
+    platform::memvar::assign("p_query", Value(1.0));
+    std::vector<std::string> list = lines({{0, kTop, 0.01}});
+    const std::vector<std::string> before = list;
+    std::string shown;
+    vb().action([&] { shown = platform::term::screen_text(); }).key(K_ESC);
+    int wybor = 1;
+    EXPECT_FALSE(goods::ins_przedz(list, wybor));
+    EXPECT_EQ(list, before);
+    EXPECT_NE(shown.find("Wprowadż dane nowego zakresu cen i zaokrąglenie"), std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("Zakres cen od    -      do                 Zaokrąglenia"),
+              std::string::npos);
+    EXPECT_EQ(vb().pending(), 0u);
+}
+
 // The editor: a range added in its form, then saved; a deletion reaches the settings at once.
 TEST_F(Ranges, TheEditorSavesTheAddedRangeAndADeletionAtOnce) {
     using platform::term::K_CTRL_W;

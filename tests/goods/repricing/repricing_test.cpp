@@ -21,6 +21,7 @@
 #include "platform/db/toolkit.h"
 #include "platform/fs/identity.h"
 #include "platform/fs/paths.h"
+#include "platform/text/polish.h"
 #include "platform/toolkit/gen_coldef.h"
 #include "tests/goods/bulk/bulk_fixture.h"
 #include "tests/support/kill_loop.h"
@@ -550,6 +551,92 @@ TEST_F(Repricing, VatChangeLeavesTheLowPricedCardWhenAsked) {
         EXPECT_DOUBLE_EQ(num(same, "cena1"), 50);  // recomputed at the same rate: the same
         db::_close_only("baz_raport");
     }
+}
+
+// With price history the report compares the recomputed net price with the highest price of
+// the goods' lots still holding a quantity: E's net 113.89 (gross 123.00 at 23 % kept, net at
+// 8 % 123.00 - 9.11) equals its highest lot, 113.89, so it is flagged; F's highest lot holding a
+// quantity is 50.00 (one of 500.00 is empty), so its 113.89 is not flagged.
+TEST_F(Repricing, VatChangeFlagsAPriceNotAboveTheHighestLotHoldingAQuantity) {
+    set("sp_ceny", Value(false));
+    const uint32_t e = card({"E1", 1, "S", false, 100, 0, 0});
+    const uint32_t f = card({"F1", 1, "S", false, 100, 0, 0});
+    auto lot = [&](const char* m, double cena, double ilosc) {
+        const uint32_t r = card({m, 1, "S", false, 0, 0, 0, "1", "0 "});
+        set_field(r, "cena", Value(cena, 13, 2));
+        set_quantity(r, ilosc);
+    };
+    lot("E1", 113.89, 2);
+    lot("E1", 20, 1);
+    lot("F1", 50, 1);
+    lot("F1", 500, 0);
+    memvar::PrivateScope s;
+    s.declare("NewVatSymb", Value("T"));
+    s.declare("lPrzeliczac", Value(false));
+    s.declare("lBlokada", Value(false));
+    for (const char* n : {"n_all", "n_jest", "n_nieskas", "n_niskie", "nSumPrzec"})
+        s.declare(n, Value(0.0));
+    ASSERT_TRUE(goods::zrob_b_st(dir + "/vattest"));
+    double all = 0, jest = 0, niskie = 0;
+    for (uint32_t r : {e, f}) {
+        area("stan_mag").go_to(r);
+        area("stan_mag").set_order(3);
+        ASSERT_TRUE(goods::zmstawke(all, jest, niskie));
+    }
+    EXPECT_EQ(all, 2);
+    EXPECT_EQ(jest, 2);
+    EXPECT_EQ(niskie, 1);
+    std::vector<std::string> rows;
+    db::WorkArea& r = area("baz_raport");
+    for (r.go_top(); !r.eof(); r.skip(1))
+        rows.push_back(alltrim(db::field_text(r, "magcena")) + "|" +
+                       alltrim(db::field_text(r, "skrotcena")) + "|" +
+                       alltrim(db::field_text(r, "staracena")) + "|" +
+                       alltrim(db::field_text(r, "nowacena")) + "|" +
+                       alltrim(db::field_text(r, "opis")));
+    ASSERT_EQ(rows.size(), 8u);
+    EXPECT_EQ(rows[0], "1|E1|23%|8%|Zmiana nie poprawna");
+    EXPECT_EQ(rows[1],
+              "C.1|113.89|100.00|113.89|" + text::_p("Cena sp.1 nie wie`ksza od ceny zak."));
+    EXPECT_EQ(rows[2], "C.2||0.00|0.00|");  // a zero price is never flagged
+    EXPECT_EQ(rows[4], "1|F1|23%|8%|Zmiana poprawna");
+    EXPECT_EQ(rows[5], "C.1|50.00|100.00|113.89|");
+    db::_close_only("baz_raport");
+}
+
+// The writing takes a new price below zero as 0.
+TEST_F(Repricing, ANegativeNewPriceIsWrittenAsZero) {
+    memvar::PrivateScope s;
+    bool flags[3] = {true, false, false};
+    double amounts[3] = {0, 0, 0};
+    run_variables(s, 2, flags, amounts);
+    const uint32_t rec = card({"N1", 1, "S", false, 10, 7, 0});
+    set_field(rec, "cena", Value(4.0, 13, 2));
+    ASSERT_TRUE(goods::repricing_zrob_baze(dir + "/rprneg"));
+    {
+        db::WorkArea& r = area("baz_raport");
+        db::AreaGuard g(r.number());
+        ASSERT_TRUE(db::_appe_blan());
+        db::put_field(r, "lp", Value(str(1, 7, 0)));
+        db::put_field(r, "magcena", Value("  1"));
+        db::put_field(r, "skrotcena", Value("N1"));
+        db::put_field(r, "cena_zak", Value(str(4, 13, 2)));
+        ASSERT_TRUE(db::_appe_blan());
+        db::put_field(r, "magcena", Value("c.1"));
+        db::put_field(r, "skrotcena", Value(str(10, 13, 2)));
+        db::put_field(r, "opisikwoty", Value(str(-5, 13, 2) + "   " + str(0, 13, 2) + "   " +
+                                             str(0, 13, 2)));
+        r.table().flush_record();
+        r.go_top();
+    }
+    area("stan_mag").set_order(2);
+    bool lock = false;
+    ASSERT_TRUE(goods::przecwmag(lock));
+    EXPECT_DOUBLE_EQ(num(rec, "cena1"), 0);
+    EXPECT_DOUBLE_EQ(num(rec, "cena2"), 7);
+    EXPECT_DOUBLE_EQ(memvar::num("n_all"), 1);
+    EXPECT_DOUBLE_EQ(memvar::num("n_nieskas"), 0);
+    db::_close_only("baz_raport");
 }
 
 }  // namespace

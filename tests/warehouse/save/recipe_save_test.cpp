@@ -628,6 +628,38 @@ TEST_F(RecipeDocument, AReceiptGetsTheIssueOfItsComponentsLinkedBothWays) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// The issue's value is the sum of its lines' values, each rounded to 2 decimals first: product
+// Q is made of one M and one N per unit, both from lots at 1.11; 0.005 of Q takes 0.005 of each,
+// worth 0.00555 each, that is 0.01 twice: the issue is worth 0.02.
+TEST_F(RecipeDocument, TheIssueIsWorthItsLinesEachRoundedFirst) {
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Wsk")},
+                     {"nazwa_dok", Value("Wydanie skladnikow")},
+                     {"oper_kier", Value("s")},
+                     {"magazyn", Value("1")},
+                     {"szablon", Value("")}});
+    const std::string recipe_q = platform::padl("7", 10);
+    card("Q", 1, 0, 0, {{"skladniki", Value(recipe_q)}, {"typ_rec", Value(1)}});
+    card("M", 1, 0, 10);
+    lot("M", 1, 1.11, 10, 1);
+    card("N", 1, 0, 10);
+    lot("N", 1, 1.11, 10, 1);
+    component(recipe_q, "M", 1);
+    component(recipe_q, "N", 1);
+    set("sp_ww_skl", Value(3));
+    document("3");
+    ASSERT_TRUE(item("Q", 0.005, 10));
+    keys().key(platform::term::K_ENTER).key(platform::term::K_ESC);
+    ASSERT_TRUE(save_wh());
+    const uint32_t issue = header_of("Wsk");
+    ASSERT_GT(issue, 0u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(issue);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 0.02);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 // A sub-item of the receipt's product line that is the product itself (its own lot share) is no
 // component: the issue takes the components alone.
 TEST_F(RecipeDocument, TheProductsOwnSubItemIsNoComponentOfTheIssue) {

@@ -1,0 +1,216 @@
+// The closing of a stocktaking through its menu routine, as the operator runs it: the kind and
+// the document, the statement by document, the purchase price, the file device, then the stock
+// update with its two zeroing questions. The fixture's goods: A with lots 2.00 x 4 and
+// 3.00 x 6, B with a lot 5.00 x 5, in warehouse 1, with price history; counted A 5 at 2.00,
+// A 6 at 3.00 and B 3 at 5.00.
+#include <filesystem>
+#include <fstream>
+
+#include "app/startup.h"
+#include "platform/text/codepage.h"
+#include "platform/term/console.h"
+#include "tests/desk/stocktaking/stocktaking_fixture.h"
+
+using namespace stocktaking_testing;
+
+namespace {
+
+class StocktakingEmissionRun : public Stocktaking {
+  protected:
+    void SetUp() override {
+        Stocktaking::SetUp();
+        ASSERT_TRUE(documents::przep_dok());
+        cwd_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+        set("p_graf", Value(false));
+        app::ini_zn();
+        set("pt_wart", Value("999999999999.99"));
+        set("pt_wart_s", Value("999 999 999 999.99"));
+        set("sp_lmargin", Value(0));
+        set("p_licz_wie", Value(200));
+        set("p_nazwa_p", Value("FIRMA"));
+        set("p_nazwa_z", Value("ZAKLAD"));
+        set("sp_zn_ceny", Value("0"));
+        set("sp_rodz_ce", Value(1));
+        set("sp_ceny", Value(false));
+        set("_wrk_fk", Value(false));
+        set("p_fk", Value(false));
+        set("sp_roz_inw", Value(""));  // the statement's default columns
+        set("sp_waski", Value(false));
+    }
+    void TearDown() override {
+        std::filesystem::current_path(cwd_);
+        Stocktaking::TearDown();
+    }
+    // The statement printed to `name`: its lines, and the cells of its table rows (heading, goods
+    // lines, the totals' line), each cell trimmed.
+    std::vector<std::string> statement(const std::string& name,
+                                       std::vector<std::vector<std::string>>& rows) {
+        std::vector<std::string> lines;
+        std::ifstream in(dir + "/" + name, std::ios::binary);
+        for (std::string l; std::getline(in, l);) {
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+            lines.push_back(platform::text::to_utf8(l, 852));
+        }
+        for (const std::string& l : lines) {
+            if (l.size() < 2 || l[0] != '|' || l[1] == '-') continue;
+            std::vector<std::string> cells;
+            size_t from = 1;
+            for (size_t bar; (bar = l.find('|', from)) != std::string::npos; from = bar + 1)
+                cells.push_back(platform::alltrim(l.substr(from, bar - from)));
+            rows.push_back(cells);
+        }
+        return lines;
+    }
+    // DRUK_INW with a selection (it only prints): the kind, the document, the basis (the second
+    // button for the stock records), the purchase price, the file; the warehouses all.
+    void print_only(bool by_stock_records) {
+        namespace k = platform::term;
+        keys().key(k::K_ENTER).key(k::K_ENTER);
+        if (by_stock_records) keys().key(k::K_RIGHT);
+        keys().key(k::K_ENTER).key(k::K_ENTER);
+        keys().keys({k::K_DOWN, k::K_DOWN, k::K_ENTER});
+        keys().type("roznice.txt").key(k::K_ENTER);
+        if (by_stock_records) keys().key(k::K_ESC);  // every warehouse
+        std::filesystem::remove(dir + "/roznice.txt");
+        stock::druk_inw(Value("wszystkie"));
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+    std::filesystem::path cwd_;
+};
+
+std::string q(double v) {
+    return platform::alltrim(platform::str(v, 13, 3));
+}
+
+// By document, stock updated, neither zeroing: the questions carry the routine's own lines, and
+// the lots take the counted quantities, each change a difference record.
+TEST_F(StocktakingEmissionRun, TheRunByDocumentAsksBothZeroingsAndSetsTheLotsToTheCount) {
+    namespace k = platform::term;
+    ASSERT_TRUE(save_count({{"A", 5, 2.0}, {"A", 6, 3.0}, {"B", 3, 5.0}}));
+    std::string first, second;
+    keys().key(k::K_ENTER);  // the stocktaking kind
+    keys().key(k::K_ENTER);  // the document
+    keys().key(k::K_ENTER);  // the statement by document
+    keys().key(k::K_ENTER);  // the purchase price
+    keys().keys({k::K_DOWN, k::K_DOWN, k::K_ENTER});  // " Plik "
+    keys().type("roznice.txt").key(k::K_ENTER);
+    keys().key('T');  // update the stock
+    keys().action([&] { first = platform::term::screen_text(); }).key(k::K_ENTER);   // "Nie"
+    keys().action([&] { second = platform::term::screen_text(); }).key(k::K_ENTER);  // "Nie"
+    keys().key(k::K_ENTER);  // the closing report of the update
+    std::filesystem::remove(dir + "/roznice.txt");
+    stock::druk_inw(Value());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(first.find("Procedura ma możliwość zerowania ilości syntetycznych i analitycznych"),
+              std::string::npos)
+        << first;
+    EXPECT_NE(first.find("dla towarów nie ujętych w dokumencie inwentaryzacji !"),
+              std::string::npos);
+    EXPECT_NE(second.find("Procedura przed aktualizacją stanów magazynowych"), std::string::npos)
+        << second;
+    EXPECT_NE(second.find("ma możliwosc zerowania ilości syntetycznych i analitycznych"),
+              std::string::npos)
+        << second;
+    EXPECT_NE(second.find("dla towarów ujętych w dokumencie inwentaryzacji !"), std::string::npos);
+    // The statement by document, under its title: one line per goods, warehouse and price.
+    std::vector<std::vector<std::string>> rows;
+    const std::vector<std::string> lines = statement("roznice.txt", rows);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(platform::alltrim(lines[0]).rfind("ZESTAWIENIE RÓŻNIC INWENTARYZACYJNYCH NA DZIEŃ - ", 0),
+              0u)
+        << lines[0];
+    EXPECT_EQ(lines[2], "P: FIRMA");
+    EXPECT_EQ(lines[3], "Z: ZAKLAD");
+    // Heading, three goods lines, the totals.
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"Magazyn", "Skrót towaru", "Cena zakupu",
+                                                 "Ilość", "Wartość", "Ilość/stan",
+                                                 "Wartość/stan", "Różnica il.",
+                                                 "Różnica wart."}));
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"1", "A", "2.00", q(5), "10.00", q(4), "8.00",
+                                                 q(1), "2.00"}));
+    EXPECT_EQ(rows[2], (std::vector<std::string>{"1", "A", "3.00", q(6), "18.00", q(6), "18.00",
+                                                 q(0), "0.00"}));
+    EXPECT_EQ(rows[3], (std::vector<std::string>{"1", "B", "5.00", q(3), "15.00", q(5), "25.00",
+                                                 q(-2), "-10.00"}));
+    ASSERT_EQ(rows[4].size(), 1u);
+    EXPECT_NE(rows[4][0].find("RAZEM:"), std::string::npos);
+    EXPECT_NE(rows[4][0].find("43.00"), std::string::npos) << rows[4][0];
+    EXPECT_NE(rows[4][0].find("51.00"), std::string::npos);
+    EXPECT_NE(rows[4][0].find("-8.00"), std::string::npos);
+    EXPECT_TRUE(emitted());
+    EXPECT_EQ(opis(), "  ");
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{5, 6}));
+    EXPECT_EQ(lot_quantities("B"), (std::vector<double>{3}));
+    EXPECT_EQ(differences(), (std::multiset<std::string>{"A 1 2.00 1 k0", "B 1 5.00 -2 k0"}));
+    EXPECT_FALSE(journal_left());
+    expect_consistent();
+}
+
+// In the register without price history the zeroing questions speak of stock levels.
+TEST_F(StocktakingEmissionRun, WithoutPriceHistoryTheZeroingQuestionsSpeakOfStockLevels) {
+    namespace k = platform::term;
+    ASSERT_TRUE(save_count({{"A", 5, 2.0}}));
+    set("sp_ceny", Value(true));
+    std::string first, second;
+    keys().key(k::K_ENTER).key(k::K_ENTER).key(k::K_ENTER).key(k::K_ENTER);
+    keys().keys({k::K_DOWN, k::K_DOWN, k::K_ENTER});
+    keys().type("roznice.txt").key(k::K_ENTER);
+    keys().key('T');
+    keys().action([&] { first = platform::term::screen_text(); }).key(k::K_ENTER);  // "Nie"
+    // "Rezygnacja" in the second: no update.
+    keys().action([&] { second = platform::term::screen_text(); }).key(k::K_ESC);
+    std::filesystem::remove(dir + "/roznice.txt");
+    stock::druk_inw(Value());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(first.find("Procedura ma możliwosc zerowania stanów magazynowych"), std::string::npos)
+        << first;
+    EXPECT_NE(second.find("ma możliwosc zerowania stanów magazynowych"), std::string::npos)
+        << second;
+    EXPECT_FALSE(emitted());
+    EXPECT_TRUE(differences().empty());
+}
+
+// After the emission the statement by stock records shows each lot's quantity before it: the
+// lot's quantity less the document's recorded change. A service's lot is no stock position.
+TEST_F(StocktakingEmissionRun, AfterTheEmissionTheStatementByStockRecordsShowsTheBookBefore) {
+    card("U", 1, 0, 3, {{"grupa", Value("u")}});
+    lot("U", 1, 4.0, 3, 1);
+    ASSERT_TRUE(save_count({{"A", 5, 2.0}, {"A", 6, 3.0}, {"B", 3, 5.0}}));
+    ASSERT_TRUE(emit(false, false));
+    print_only(true);
+    std::vector<std::vector<std::string>> rows;
+    const std::vector<std::string> lines = statement("roznice.txt", rows);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0].find("ZESTAWIENIE RÓŻNIC INWENTARYZACYJNYCH (wg stanów magazynowych)"),
+              std::string::npos)
+        << lines[0];
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"1", "A", "2.00", q(5), "10.00", q(4), "8.00",
+                                                 q(1), "2.00"}));
+    EXPECT_EQ(rows[2], (std::vector<std::string>{"1", "A", "3.00", q(6), "18.00", q(6), "18.00",
+                                                 q(0), "0.00"}));
+    EXPECT_EQ(rows[3], (std::vector<std::string>{"1", "B", "5.00", q(3), "15.00", q(5), "25.00",
+                                                 q(-2), "-10.00"}));
+}
+
+// Goods counted in a warehouse where they have no goods card (a lot of theirs there or not) have
+// no book position in the statement by document: "-" stands for it, the whole count is the
+// difference.
+TEST_F(StocktakingEmissionRun, GoodsWithoutACardInTheWarehouseHaveNoBookPosition) {
+    lot("A", 3, 2.0, 7, 1);
+    ASSERT_TRUE(save_count({{"A", 1, 2.0, 3}, {"B", 2, 9.0}}));
+    print_only(false);
+    std::vector<std::vector<std::string>> rows;
+    statement("roznice.txt", rows);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"3", "A", "2.00", q(1), "2.00", "-", "-", q(1),
+                                                 "2.00"}));
+    // B has its card in warehouse 1 but no lot at 9.00: no book position either.
+    EXPECT_EQ(rows[2], (std::vector<std::string>{"1", "B", "9.00", q(2), "18.00", "-", "-", q(2),
+                                                 "18.00"}));
+    EXPECT_FALSE(emitted());
+}
+
+}  // namespace
