@@ -10,6 +10,7 @@
 #include "documents/vat_structure.h"
 #include "packaging/packaging.h"
 #include "platform/core/memvar.h"
+#include "platform/core/dates.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
@@ -18,6 +19,8 @@
 #include "platform/suite/current.h"
 #include "platform/suite/posting/posting.h"
 #include "platform/suite/vat_rates.h"
+#include "platform/term/colour.h"
+#include "platform/term/console.h"
 #include "platform/toolkit/messages.h"
 #include "posting/posting.h"
 #include "posting/runs/runs.h"
@@ -175,7 +178,36 @@ void count_posting(bool wynik, std::string_view all_odnosnik, int znacz, const V
     db::areas().select_area(selected);
 }
 
+namespace {
+
+// The top row names the day being posted while a posting of one day or one document is sent;
+// the two top rows are given back on every way out.
+class DayRow {
+  public:
+    DayRow(bool show, Date d) : show_(show) {
+        if (!show_) return;
+        saved_ = term::savescreen(0, 0, 1, 79);
+        const std::string date = dtoc(d);
+        std::string line = " Dokumenty z dnia: " + date;
+        line.append(date.size() < 61 ? 61 - date.size() : 0, ' ');
+        term::devpos(0, 0);
+        term::devout(line, term::k_norm(Value(0), Value(33)));
+    }
+    ~DayRow() {
+        if (show_) term::restscreen(0, 0, 1, 79, saved_);
+    }
+    DayRow(const DayRow&) = delete;
+    DayRow& operator=(const DayRow&) = delete;
+
+  private:
+    bool show_;
+    std::string saved_;
+};
+
+}  // namespace
+
 bool m_do_efki(const FkUnit& u, double& ile_ok, double& ile_bad) {
+    const DayRow day_row(u.show, u.dokdata);
     std::string id_kurs_ks;
     double kurs_ks = 0;
     db::WorkArea* h = db::areas().find("naglowek");

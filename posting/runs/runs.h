@@ -77,6 +77,7 @@ struct FkUnit {
     platform::Date cdata_wpl;  // the receipt date (the rate is the day before)
     std::string all_odnosnik;  // the documents of the unit
     bool wszystkie = false;    // a collective run
+    bool show = true;          // the top row names the day while posting (not a whole period)
     platform::Value ackwoty;   // rows by goods account
     bool kwoty_dok = true;     // CZYFKDOK
     std::string uwagi_fk, nr_ksef;

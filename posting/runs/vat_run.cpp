@@ -906,6 +906,7 @@ struct CollectiveRun {
             u.uwagi_fk = db::field_text(h, "uwagi_fk");
             u.all_odnosnik = all_odnosnik;
             u.wszystkie = true;
+            u.show = przesyl != 2;
             u.ackwoty = ackwoty;
             u.kwoty_dok = czyfkdok(2);
             // A unit the account split refused is not handed over: logged as not passed, not

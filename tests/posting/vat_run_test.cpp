@@ -1476,6 +1476,46 @@ TEST_F(FkRun, ACollectiveUnitTheSplitRefusesIsNotCounted) {
     for (auto [odn, rec] : fa) EXPECT_EQ(fk_mark(rec), 0) << odn;
 }
 
+// While a document goes to finance-accounting the top row names its day: " Dokumenty z dnia: "
+// and the posting date, blanks to the full width; the row is given back after the posting. (The
+// month closed in finance-accounting makes the library's message hold the screen.)
+TEST_F(FkRun, TheTopRowNamesTheDayOfTheDocumentBeingPosted) {
+    march();
+    const auto fa = invoices();
+    ASSERT_FALSE(fa.empty());
+    for (auto [odn, rec] : fa) put(rec, "do_fk", Value(0));
+    set("sp_fktowar", Value(1));
+    set("sp_dat_s_f", Value(1));
+    add("fk_stat", {{"przeds", Value("0001")},
+                    {"zaklad", Value("1")},
+                    {"rok", Value("2024")},
+                    {"miesiac", Value(3)},
+                    {"status", Value(2)}});
+    platform::term::cls();
+    platform::term::put_text(0, 0, "Wiersz statusu", 0x07);
+    const std::string top_before = platform::term::text_at(0, 0, 80);
+    end_key_ = false;
+    platform::term::clear_keyboard();
+    const Screens screens(fa.size() + 1);
+    run("Wszystkie - pojedynczo", "", 2, "", true);
+    std::vector<std::string> tops;
+    for (const auto& s : screens.seen)
+        if (s.find("Miesiąc w FK jest zamknięty") != std::string::npos)
+            tops.push_back(s.substr(0, s.find('\n')));
+    ASSERT_EQ(tops.size(), fa.size());
+    std::set<std::string> want;
+    db::WorkArea& h = area("naglowek");
+    for (auto [odn, rec] : fa) {
+        h.go_to(rec);
+        std::string line = " Dokumenty z dnia: " + platform::dtoc(db::field_value(h, "data_dok").date());
+        line.append(80 - line.size(), ' ');
+        want.insert(line);
+    }
+    EXPECT_EQ(std::set<std::string>(tops.begin(), tops.end()), want);
+    EXPECT_TRUE(posted().empty());
+    EXPECT_EQ(platform::term::text_at(0, 0, 80), top_before);
+}
+
 // A collective VAT entry of a day carries the date of sale of the last invoice it takes, and
 // the day's date as its issue and tax-obligation dates.
 TEST_F(VatRun, ACollectiveEntryCarriesTheDatesOfItsLastInvoice) {
