@@ -44,8 +44,8 @@ bool send_to_fk(db::WorkArea& n, const Value& acKwoty) {
         }
     } release{fk_open};
     suite::FkPosting p;
-    p.rodzaj = "S";
-    p.kier = "w";
+    p.rodzaj.assign(1, 'S');
+    p.kier.assign(1, 'w');
     p.kontrahent = db::field_text(n, "kontrahent");
     p.data = db::field_value(n, "data_dok").date();
     p.dokument = db::field_text(n, "dokument");

@@ -94,7 +94,11 @@ bool write_cards(db::WorkArea& s, const std::vector<CardWrite>& cards) {
     if (cards.empty()) return true;
     db::RecordLines lines;
     int n = 0;
-    for (const CardWrite& c : cards) lines["k" + padl(std::to_string(++n), 6, '0')] = encode(c);
+    for (const CardWrite& c : cards) {
+        std::string key = "k";
+        key.append(padl(std::to_string(++n), 6, '0'));
+        lines[key] = encode(c);
+    }
     lines["ile"] = std::to_string(n);
     db::HeldRecordFile record;
     const std::string path =

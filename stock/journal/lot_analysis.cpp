@@ -318,6 +318,93 @@ std::unordered_map<std::string, KeptStart>& kept_starts() {
     return kept;
 }
 
+// Whether a record's bytes may be a lot of the walk's goods item: the enterprise, branch, kind
+// and goods code, which a lot holds just as the walk's texts give them, are there (the
+// warehouse, which may be written otherwise, is left to is_record_of). True when the texts
+// give no run of bytes.
+bool may_be_lot_of(std::string_view image, const detail::LotWalkTexts& texts) {
+    if (texts.leading.empty()) return true;
+    const size_t n = texts.leading.size() - texts.magazyn.size();
+    return image.size() >= texts.leading_at + n &&
+           image.substr(texts.leading_at, n) == std::string_view(texts.leading).substr(0, n);
+}
+
+// The lots with stock and a price among the records a table changed since a mark, worked out
+// once for every line of a save whose kept start counts its changes from there or later: they
+// stay as they were while the table notes no change of a record, nobody else's change is seen
+// and nothing waits unwritten (the lot analysis itself writes only the journal).
+struct ChangedLots {
+    db::Table::ChangeMark now;  // the table's mark when they were worked out
+    uint64_t from = 0;          // the changes counted from (a mark's own changes)
+    const db::CdxOrder* order = nullptr;
+    uint32_t count = 0;  // the table's records then
+    struct Lot {
+        uint32_t recno = 0;
+        uint64_t last = 0;  // the last of the table's changes that changed it
+        std::string image;
+        std::string key;  // in the order
+    };
+    std::vector<Lot> lots;  // records holding the kind of a lot, with stock and a price
+    // Records memory did not give the bytes of, with their last change.
+    std::vector<std::pair<uint32_t, uint64_t>> unseen;
+    bool valid = false;
+
+    // now: a mark of the table taken just before, with nothing unwritten.
+    bool holds_for(const db::Table::ChangeMark& now_, const db::CdxOrder& o, uint32_t count_,
+                   const db::Table::ChangeMark& mark) const {
+        return valid && &o == order && count_ == count && mark.table == now.table &&
+               mark.own >= from && now_.table == now.table && now_.others == now.others &&
+               now_.own == now.own;
+    }
+};
+
+ChangedLots& changed_lots() {
+    static ChangedLots lots;
+    return lots;
+}
+
+// Works out the changed lots of `changed`, the records the table changed since the mark (with
+// nothing unwritten: one range for each change, in their order), the table's mark now being
+// `now`.
+void work_out_changed_lots(db::WorkArea& s, db::CdxOrder& order, const detail::StockFields& f,
+                           const detail::LotWalkTexts& texts, const db::Table::ChangeMark& mark,
+                           const db::Table::ChangeMark& now, uint32_t count,
+                           const std::vector<std::pair<uint32_t, uint32_t>>& changed) {
+    db::Table& t = s.table();
+    ChangedLots& c = changed_lots();
+    c.valid = false;
+    c.lots.clear();
+    c.unseen.clear();
+    // Each record with the last change that changed it.
+    std::unordered_map<uint32_t, uint64_t> last;
+    for (size_t i = 0; i < changed.size(); ++i)
+        for (uint32_t r = changed[i].first; r <= changed[i].second && r <= count; ++r)
+            last[r] = mark.own + i;
+    const db::Field& filt = t.fields().at(static_cast<size_t>(f.filt));
+    const size_t filt_at = filt.offset, filt_len = static_cast<size_t>(filt.length);
+    std::string scratch;
+    for (const auto& [r, at] : last) {
+        const std::string_view view = t.stored_view(r);
+        if (view.empty()) {
+            c.unseen.emplace_back(r, at);
+            continue;
+        }
+        if (view[0] == db::kDeletedMark || view.size() < filt_at + filt_len ||
+            view.substr(filt_at, filt_len) != kAnalyticFilt)
+            continue;
+        db::Table::ShownImage show(t, view);
+        if (detail::no_quantity(s, f, texts) || e_round(db::field_num_at(s, f.cena), 2) == 0)
+            continue;
+        std::string key(order.record_key(scratch));
+        c.lots.push_back({r, at, std::string(view), std::move(key)});
+    }
+    c.now = now;
+    c.from = mark.own;
+    c.order = &order;
+    c.count = count;
+    c.valid = true;
+}
+
 // Whether the kept start may be stood on: the file was changed by nobody else since it was
 // found, the start is still the item's lot at the same place in the order, and no record this
 // process changed since is a lot of the item with stock before it.
@@ -332,17 +419,6 @@ bool start_holds(db::WorkArea& s, db::CdxOrder& order, const detail::StockFields
     if (looked > kMostChangedLooked) return false;
     const uint32_t count = t.record_count();
     std::string scratch;
-    // Of a record changed here (by its view): whether it is one of the item's lots with stock,
-    // and its key.
-    const auto lot_with_stock = [&](std::string_view view, std::string* key) {
-        db::Table::ShownImage show(t, view);
-        if (!detail::is_record_of(s, f, texts, kAnalyticFilt, mat, mag, przeds, zaklad))
-            return false;
-        if (detail::no_quantity(s, f, texts) || e_round(db::field_num_at(s, f.cena), 2) == 0)
-            return false;
-        if (key) key->assign(order.record_key(scratch));
-        return true;
-    };
     if (k.recno > count) return false;
     {
         const std::string_view view = t.stored_view(k.recno);
@@ -352,14 +428,51 @@ bool start_holds(db::WorkArea& s, db::CdxOrder& order, const detail::StockFields
             order.record_key(scratch) != k.key)
             return false;
     }
+    // Whether a lot with stock of the item before the start, shown by its bytes and with its
+    // key, bars the start.
+    const auto bars = [&](uint32_t r, std::string_view image, std::string_view key) {
+        if (!may_be_lot_of(image, texts)) return false;
+        db::Table::ShownImage show(t, image);
+        if (!detail::is_record_of(s, f, texts, kAnalyticFilt, mat, mag, przeds, zaklad))
+            return false;
+        return key < k.key || (key == k.key && r < k.recno);
+    };
+    // The lines of one save mostly count their changes from one mark: the lots among them are
+    // worked out once, and looked at again while the table's mark of now is the one they were
+    // worked out at (a mark closes the last range of changes, so that any change from there on
+    // moves it) and nothing waits unwritten (what the changes since a mark of now give).
+    static std::vector<std::pair<uint32_t, uint32_t>> unwritten;
+    const db::Table::ChangeMark now = t.change_mark();
+    ChangedLots& lots = changed_lots();
+    if (t.changed_since(now, unwritten) && unwritten.empty()) {
+        if (!lots.holds_for(now, order, count, k.mark))
+            work_out_changed_lots(s, order, f, texts, k.mark, now, count, changed);
+    } else {
+        lots.valid = false;
+    }
+    if (lots.holds_for(now, order, count, k.mark)) {
+        for (const auto& [r, at] : lots.unseen)
+            if (at >= k.mark.own && r != k.recno) return false;
+        for (const ChangedLots::Lot& l : lots.lots)
+            if (l.last >= k.mark.own && l.recno != k.recno && bars(l.recno, l.image, l.key))
+                return false;
+        return true;
+    }
     std::string key;
     for (const auto& [a, b] : changed)
         for (uint32_t r = a; r <= b && r <= count; ++r) {
             if (r == k.recno) continue;
             const std::string_view view = t.stored_view(r);
             if (view.empty()) return false;
-            if (view[0] == db::kDeletedMark || !lot_with_stock(view, &key)) continue;
-            if (key < k.key || (key == k.key && r < k.recno)) return false;
+            if (view[0] == db::kDeletedMark || !may_be_lot_of(view, texts)) continue;
+            {
+                db::Table::ShownImage show(t, view);
+                if (detail::no_quantity(s, f, texts) ||
+                    e_round(db::field_num_at(s, f.cena), 2) == 0)
+                    continue;
+                key.assign(order.record_key(scratch));
+            }
+            if (bars(r, view, key)) return false;
         }
     return true;
 }

@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <functional>
+#include <optional>
+
 #include "platform/db/dbf_format.h"
 #include "stock_engine_fixture.h"
 
@@ -717,6 +720,36 @@ class LotsGivenOut : public EngineTest {
                   static_cast<ssize_t>(bytes.size()));
         ::close(fd);
     }
+    // One save of document odn issuing 1 of first (line 1) and 1 of second (line 2), with
+    // between() run after the first line's analysis and after() once the second's is done.
+    void issue_two(int odn, const char* first, const char* second,
+                   const std::function<void()>& between = {},
+                   const std::function<void()>& after = {}) {
+        ASSERT_TRUE(lock_masters());
+        ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+        const std::string n = platform::str(odn, 6);
+        add_line(n, 1, {first, 1});
+        stock::LotContext c = context("rozchod", 1, false);
+        ASSERT_TRUE(stock::analiza_stanow(c));
+        if (between) between();
+        add_line(n, 2, {second, 1});
+        c = context("rozchod", 1, false);
+        ASSERT_TRUE(stock::analiza_stanow(c));
+        if (after) after();
+        stock::zazn_wyk(stock::kStageComplete);
+        ASSERT_TRUE(stock::wpisz_trans(Value("0001"), Value(false), Value(true)));
+        for (const char* t : {"NAGLOWEK", "POZYCJE", "STAN_MAG"}) {
+            db::AreaGuard g(area(t).number());
+            db::_db_unlock(0);
+        }
+    }
+    // This station's change of the quantity of lot recno inside a save, under its file lock.
+    void set_in_save(uint32_t recno, double ilosc) {
+        db::WorkArea& s = area("stan_mag");
+        s.go_to(recno);
+        db::put_field(s, "ilosc", Value(ilosc));
+        s.table().flush_record();
+    }
     // This station's change of the quantity of lot recno under the table's file lock.
     void this_station_sets(uint32_t recno, double ilosc) {
         db::WorkArea& s = area("stan_mag");
@@ -766,6 +799,60 @@ TEST_F(LotsGivenOut, EachSaveTakesFromTheFirstLotWithStockAsTheLotsAreNow) {
         issue_one(++odn, k.mat);
         const std::vector<double> after = lot_quantities(k.mat);
         EXPECT_EQ(after[4], k.fifth > 0 ? k.fifth - 1 : 0);
+    }
+}
+
+// Two goods items issued by one save, each with its start kept from the save before: a lot of
+// the second item before its start that gets stock between the first line's walk and the
+// second's is taken from, whether this station wrote it, holds it in memory in a run of
+// writes, or another station wrote it; with no such change the start is stood on.
+TEST_F(LotsGivenOut, ALotGettingStockBetweenTwoLinesOfOneSaveIsTakenFrom) {
+    enum Change { kNone, kThisWrites, kThisHolds, kOtherWrites };
+    struct Case {
+        const char *first, *second;
+        Change change;
+        std::string second_item;         // the second line's item in the second save
+        double fifth, first_with_stock;  // the second item's lots afterwards
+    };
+    const std::vector<Case> cases = {
+        {"A", "B", kNone, "B 2/2 9.00 1", 0, 8},
+        {"C", "D", kThisWrites, "D 2/2 1.04 1", 2, 9},
+        {"E", "F", kThisHolds, "F 2/2 1.04 1", 2, 9},
+        {"G", "H", kOtherWrites, "H 2/2 1.04 1", 2, 9},
+    };
+    int odn = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.second);
+        given_out_lots(k.first);
+        const std::vector<uint32_t> lots = given_out_lots(k.second);
+        // The first save walks past the forty given-out lots of each item and keeps the starts.
+        issue_two(++odn, k.first, k.second);
+        EXPECT_EQ(items(odn), (std::vector<std::string>{std::string(k.first) + " 1/1 9.00 1",
+                                                        std::string(k.second) + " 2/2 9.00 1"}));
+        // The fifth lot of the second item gets stock after the first line's walk.
+        std::optional<db::Table::WriteBatch> held;
+        const auto change = [&] {
+            switch (k.change) {
+                case kNone: break;
+                case kThisWrites: set_in_save(lots[4], 3); break;
+                case kThisHolds:
+                    held.emplace(area("stan_mag").table(), true);
+                    set_in_save(lots[4], 3);
+                    break;
+                case kOtherWrites: other_station_sets(lots[4], 3); break;
+            }
+        };
+        const auto written = [&] {
+            if (held) held->end();
+        };
+        issue_two(++odn, k.first, k.second, change, written);
+        EXPECT_EQ(items(odn), (std::vector<std::string>{std::string(k.first) + " 1/1 9.00 1",
+                                                        k.second_item}));
+        const std::vector<double> q = lot_quantities(k.second);
+        ASSERT_EQ(q.size(), 42u);
+        EXPECT_EQ(q[4], k.fifth);
+        EXPECT_EQ(q[40], k.first_with_stock);
+        EXPECT_EQ(lot_quantities(k.first)[40], 8);
     }
 }
 
