@@ -343,3 +343,44 @@ TEST_F(MonthItems, ServiceIssue) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace report_testing;
+namespace term = platform::term;
+
+// The printout after a month's gathering is titled with the month's name, its Polish letters
+// kept as the printout writes them, and the year.
+class StagnantTitle : public PrintedReports {};
+
+TEST_F(StagnantTitle, MonthPrintoutNamesTheMonth) {
+    set("sp_ceny", Value(false));
+    mv::PrivateScope scope;
+    stock::declare_stagnant_rows(scope);
+    for (auto [n, v] : {std::pair<const char*, Value>{"r_tyt_zest", Value("Lezace")},
+                        {"r_rodz_dat", Value("M")},
+                        {"r_okres", Value("202412")},
+                        {"r_tow_mag", Value(true)}})
+        scope.declare(n, v);
+    ASSERT_TRUE(stock::zrob_b_obr());
+    keys().key(term::K_F10).key('N');  // no deletion
+    keys().key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER).type("stg.txt").key(term::K_ENTER);
+    EXPECT_TRUE(stock::f_po_wyk());
+    EXPECT_EQ(keys().pending(), 0u);
+    db::_close_only("obroty");
+    std::vector<std::string> lines;
+    ASSERT_TRUE(printed_lines(dir + "/stg.txt", lines));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(platform::rtrim(lines[0]),
+              platform::text::_p("Lezace - miesia`c: Grudzien` 2024"));
+}
+
+// The month-name column of the monthly reports: the name in 11 characters, its Polish letters
+// as printed; blanks for no month.
+TEST(MonthLabel, NamesInPrintedForm) {
+    EXPECT_EQ(stock::reports::month_label(12), platform::padr(platform::text::_p("Grudzien`"), 11));
+    EXPECT_EQ(stock::reports::month_label(3), "Marzec     ");
+    EXPECT_EQ(stock::reports::month_label(13), std::string(11, ' '));
+}
+
+}  // namespace
