@@ -57,7 +57,8 @@ class StagnantLines : public StockReports {
                          {"vat", Value(vat)}});
     }
     // A document header of the kind, in force, and its reference.
-    std::string header(const char* sym, bool czy_nic = false, const char* kontrahent = "     7") {
+    std::string header(const char* sym, bool czy_nic = false, const char* kontrahent = "     7",
+                       const char* platnik = "     0") {
         const std::string odn = platform::str(++docs_, 6, 0);
         add("naglowek", {{"przeds", Value("0001")},
                          {"zaklad", Value("1")},
@@ -65,7 +66,7 @@ class StagnantLines : public StockReports {
                          {"dokument", Value(sym)},
                          {"aktualny", Value(true)},
                          {"kontrahent", Value(kontrahent)},
-                         {"platnik", Value("     0")},
+                         {"platnik", Value(platnik)},
                          {"czy_nic", Value(czy_nic)},
                          {"od_brutta", Value(false)}});
         return odn;
@@ -333,6 +334,22 @@ TEST_F(MonthItems, SalesCorrectionIntoIssues) {
     expect(month(c, true), 0, 0, 0, 0, 0, "receipts");
 }
 
+// A chosen payer: a document whose payer code is 0 is paid by its customer, so the customer's
+// code is compared; a document with another payer is left out.
+TEST_F(MonthItems, PayerZeroMeansTheCustomerPays) {
+    const uint32_t c = card("QV", 1, 0, 0);
+    mv::assign("r_tekst_2", Value("PLATNIK7"));
+    mv::assign("r_platnik", Value("     7"));
+    for (const char* payer : {"     0", "     9"})
+        item(header("Q1 ", false, "     7", payer), "QV", "    1",
+             {{"ilosc", Value(1)}, {"il_analit", Value(1)}, {"wartosc_p", Value(10)},
+              {"wart_obl", Value(10)}});
+    item(header("Q1 ", false, "     5", "     7"), "QV", "    1",
+         {{"ilosc", Value(2)}, {"il_analit", Value(2)}, {"wartosc_p", Value(20)},
+          {"wart_obl", Value(20)}});
+    expect(month(c, false), 30, 3, 30, 0, 0, "issues paid by 7");
+}
+
 // A service sold counts its own quantity, not its analytic one, with the absolute VAT.
 TEST_F(MonthItems, ServiceIssue) {
     const uint32_t c = card("QU", 1, 0, 0, {{"grupa", Value("u")}});
@@ -381,6 +398,28 @@ TEST(MonthLabel, NamesInPrintedForm) {
     EXPECT_EQ(stock::reports::month_label(12), platform::padr(platform::text::_p("Grudzien`"), 11));
     EXPECT_EQ(stock::reports::month_label(3), "Marzec     ");
     EXPECT_EQ(stock::reports::month_label(13), std::string(11, ' '));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace report_testing;
+
+// The stock on all warehouses values each record with the factor before rounding it: two
+// cards of 1 piece at 0.25 with the factor 0.5 are 0.13 each, 0.26 together; the factor 0
+// gives 0.
+TEST_F(StockReports, StockValueFactorRoundsEachRecord) {
+    set("sp_ceny", Value(true));
+    card("QW", 1, 0.25, 1);
+    card("QW", 2, 0.25, 1);
+    area("stan_mag").set_order(2);
+    const std::string code = platform::padr("QW", 13);
+    stock::StanSum s = stock::stan_sum("11" + code, 0.5);
+    EXPECT_NEAR(s.ilosc, 2, 1e-9);
+    EXPECT_NEAR(s.wartosc, 0.26, 1e-9);
+    EXPECT_NEAR(stock::stan_sum("11" + code, 0).wartosc, 0, 1e-9);
+    EXPECT_NEAR(stock::stan_sum("11" + code, 2).wartosc, 1, 1e-9);
 }
 
 }  // namespace
