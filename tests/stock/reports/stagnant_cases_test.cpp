@@ -423,3 +423,44 @@ TEST_F(StockReports, StockValueFactorRoundsEachRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace report_testing;
+
+// A printed goods item bound to a packaging, or a packaging bound to goods, stays: the row
+// tells why, and its card is not touched.
+TEST_F(StockReports, StagnantDeletionKeepsPackagingLinks) {
+    set("sp_ceny", Value(false));
+    ASSERT_TRUE(db::_open_set("ZAMIEN | WALUTY | KONTRAHE | SKLADNIK | GRUPY | MATGRUPY | OPAKOW",
+                              "SSSSSSS"));
+    const uint32_t goods = card("QG", 1, 0, 3);
+    const uint32_t pack = card("QO", 1, 0, 3);
+    add("opakow", {{"zaklad", Value("1")},
+                   {"material", Value("QG")},
+                   {"mag_mat", Value(1)},
+                   {"cen_mat", Value(0)},
+                   {"typ", Value(" ")},
+                   {"opakowanie", Value("QO")},
+                   {"mag_opak", Value(1)},
+                   {"cen_opak", Value(0)}});
+    mv::PrivateScope scope;
+    scope.declare("skasowany", Value(platform::padr("Istnieje", 15)));
+    scope.declare("opis_dzial", Value(platform::padr("Istnieje w magazynie", 40)));
+    scope.declare("usuwac_tow", Value(true));
+    db::WorkArea& sm = area("stan_mag");
+    struct Case {
+        uint32_t rec;
+        const char* why;
+    };
+    for (const Case& c : {Case{pack, "Opakowanie powia`zane z towarem"},
+                          Case{goods, "Towar powia`zany z opakowaniem"}}) {
+        sm.go_to(c.rec);
+        stock::usuwanie();
+        EXPECT_EQ(platform::alltrim(mv::text("skasowany")), "Nie skasowany") << c.why;
+        EXPECT_EQ(platform::alltrim(mv::text("opis_dzial")), platform::text::_p(c.why));
+        EXPECT_FALSE(deleted("stan_mag", c.rec)) << c.why;
+    }
+}
+
+}  // namespace
