@@ -464,3 +464,47 @@ TEST_F(StockReports, StagnantDeletionKeepsPackagingLinks) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace report_testing;
+
+// A printed row whose goods card is gone reads "Nie istnieje" and stays so when the goods are
+// being deleted: nothing is deleted for it; a row whose card stands reads "Istnieje".
+TEST_F(StockReports, StagnantRowOfAMissingCard) {
+    set("sp_ceny", Value(false));
+    ASSERT_TRUE(db::_open_set("ZAMIEN | WALUTY | KONTRAHE | SKLADNIK | GRUPY | MATGRUPY", "SSSSSS"));
+    const uint32_t there = card("QK", 1, 0, 1);
+    mv::PrivateScope scope;
+    scope.declare("_vat", Value(std::string(10, ' ')));
+    scope.declare("_cena_zak", Value());
+    scope.declare("skasowany", Value(platform::padr("Istnieje", 15)));
+    scope.declare("opis_dzial", Value(platform::padr("Istnieje w magazynie", 40)));
+    scope.declare("usuwac_tow", Value(true));
+    ASSERT_TRUE(stock::zrob_b_obr());
+    db::WorkArea& o = area("obroty");
+    for (const char* mat : {"QK", "QQ"}) {
+        db::AreaGuard g(o.number());
+        ASSERT_TRUE(o.append_blank());
+        put(o, "material", Value(mat));
+        put(o, "magazyn", Value(1));
+        o.table().flush_record();
+    }
+    db::WorkArea& sm = area("stan_mag");
+    sm.set_order(4);
+    o.go_to(2);
+    stock::a_daj_dane();
+    EXPECT_TRUE(sm.eof());
+    stock::usuwanie();
+    EXPECT_EQ(mv::text("skasowany"), platform::padr("Nie istnieje", 15));
+    EXPECT_EQ(mv::text("opis_dzial"), platform::padr("Nie istnieje w magazynie", 40));
+    mv::assign("usuwac_tow", Value(false));
+    o.go_to(1);
+    stock::a_daj_dane();
+    EXPECT_EQ(sm.recno(), there);
+    EXPECT_EQ(mv::text("skasowany"), platform::padr("Istnieje", 15));
+    EXPECT_EQ(mv::text("opis_dzial"), platform::padr("Istnieje w magazynie", 40));
+    db::_close_only("obroty");
+}
+
+}  // namespace
