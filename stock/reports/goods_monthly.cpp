@@ -148,7 +148,7 @@ std::string month_label(int n) {
     const std::string name = months.is_array() && static_cast<size_t>(n) <= months.arr().size()
                                  ? alltrim(months.arr()[static_cast<size_t>(n - 1)].as_str())
                                  : cmonth(make_date(2000, n, 1));
-    return padr(left(name, 11), 11);
+    return padr(left(text::_p(name), 11), 11);
 }
 
 bool month_range(Value& od, Value& do_) {

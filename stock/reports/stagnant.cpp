@@ -856,11 +856,9 @@ bool f_po_wyk() {
                  dtoc(memvar::value("r_data_do").date());
     } else if (r == "M") {
         const std::string okres = memvar::text("r_okres");
-        const Value months = memvar::value("tab_mies");
         const int m = static_cast<int>(val(okres.size() >= 6 ? okres.substr(4, 2) : "0"));
-        std::string name;
-        if (months.is_array() && m >= 1 && static_cast<size_t>(m) <= months.arr().size())
-            name = alltrim(months.arr()[static_cast<size_t>(m - 1)].as_str());
+        // The month's name from tab_mies, or the program's own names, as the printout writes it.
+        const std::string name = alltrim(text::_p(documents::month_name(m)));
         title += text::_p(" - miesia`c: ") + name + " " + left(okres, 4);
     } else {
         title += text::_p(" - dzien`: ") + dtoc(memvar::value("r_data_dok").date());
