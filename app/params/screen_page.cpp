@@ -114,7 +114,7 @@ bool edit_field(PageState& st, int n) {
         }
         case PageField::Kind::marks:
             if (!f.symbols.is_array() || f.symbols.arr().empty()) return false;
-            tk::zazn_op(line, col, *f.value, f.symbols, f.texts);
+            tk::zazn_op(line, col, *f.value, f.symbols, f.texts, st.page->right - 1);
             return true;
         case PageField::Kind::display:
             return false;

@@ -71,10 +71,12 @@ void line_counted_as_new(db::WorkArea& t) {
     if (oss) a[3] = Value(db::field_text(t, "grupa") == "u" ? "U" : "D");
 }
 
-// The goods fields of the substitute's card (STAN_MAG current) into the line.
+// The goods fields of the substitute's card (STAN_MAG current) into the line, its name with
+// them: the item browse's name line reads it from the line.
 void take_substitute(db::WorkArea& t, db::WorkArea& m, double ilosc) {
     for (const char* f : {"material", "grupa", "cena", "magazyn", "vat_symbol", "jm"})
         db::put_field(t, f, db::field_value(m, f));
+    db::put_field(t, "nazwa_mat", db::field_value(m, "nazwa_mat"));
     db::put_field(t, "czy_recep",
                   Value(!sp_ceny() && !alltrim(db::field_text(m, "skladniki")).empty() &&
                         db::field_num(m, "typ_rec") == 2));

@@ -19,6 +19,7 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
+#include "platform/fs/paths.h"
 #include "platform/fs/lowio.h"
 #include "platform/suite/current.h"
 #include "platform/suite/folders.h"
@@ -228,7 +229,7 @@ std::vector<std::pair<std::string, std::string>> additional_data() {
     std::vector<std::pair<std::string, std::string>> out;
     const std::string file =
         platform::suite::settings_file("MD", platform::suite::przeds(), platform::suite::zaklad());
-    const platform::MemVars vars = platform::read_memvars(file);
+    const platform::MemVars vars = platform::read_memvars(fs::map_path(file));
     auto find = [&](const std::string& n) -> Value {
         for (const auto& v : vars)
             if (platform::lower_ascii(v.first) == n) return v.second;

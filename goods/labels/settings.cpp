@@ -9,6 +9,7 @@
 #include "platform/core/strings.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
+#include "platform/fs/paths.h"
 #include "platform/suite/current.h"
 #include "platform/suite/folders.h"
 #include "platform/term/colour.h"
@@ -40,7 +41,7 @@ void declare_missing(const char* name, const Value& initial) {
 }  // namespace
 
 std::string settings_file() {
-    return suite::settings_file("ETI", suite::przeds(), suite::zaklad());
+    return fs::map_path(suite::settings_file("ETI", suite::przeds(), suite::zaklad()));
 }
 
 bool refused_without_price_history() {

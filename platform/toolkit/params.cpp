@@ -299,7 +299,8 @@ bool get_secr1(int row, int col, Value& secret, int width) {
     }
 }
 
-bool zazn_op(int row, int col, Value& marks, const Value& symbols, const Value& texts) {
+bool zazn_op(int row, int col, Value& marks, const Value& symbols, const Value& texts,
+             int last_col) {
     std::vector<std::string> syms;
     if (symbols.is_array())
         for (const Value& s : symbols.arr()) syms.push_back(s.as_str());
@@ -308,7 +309,8 @@ bool zazn_op(int row, int col, Value& marks, const Value& symbols, const Value& 
     shown.resize(syms.size());
     size_t width = 10;
     for (const auto& s : shown) width = std::max(width, s.size());
-    width = std::min<size_t>(width, std::max(10, maxcol() - col));
+    if (last_col < 0) last_col = maxcol() - 1;
+    width = std::min<size_t>(width, std::max(10, last_col - col + 1));
     auto marked = [&](size_t i) { return marks.as_str().find(syms[i] + "|") != std::string::npos; };
     auto draw = [&](bool active) {
         std::string s = marks.as_str();

@@ -42,8 +42,10 @@ bool wybor_op(int row, int col, Value& choice, const Value& texts = {});
 bool get_secr1(int row, int col, Value& secret, int width);
 // ZAZN_OP(row, col, @marks, symbols, texts): a multi-choice field; Space, Enter or F2 opens
 // the list in which Space marks lines and Enter/Ctrl+W accepts. The marks text holds the
-// symbol of each marked line followed by "|".
-bool zazn_op(int row, int col, Value& marks, const Value& symbols, const Value& texts = {});
+// symbol of each marked line followed by "|". The value shown ends at last_col at the latest
+// (inside the frame of the window holding the field); -1: the screen's last column but one.
+bool zazn_op(int row, int col, Value& marks, const Value& symbols, const Value& texts = {},
+             int last_col = -1);
 // TAKNIE(row, col, prompt, @value, lEdit): a Tak/Nie field after its prompt, edited or shown.
 bool taknie(int row, int col, std::string_view prompt, Value& value, bool edit = true);
 // The same Tak/Nie field asked on its own, outside a parameter screen's display pass: an edit

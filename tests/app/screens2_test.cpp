@@ -722,6 +722,39 @@ TEST_F(Screens2, DocumentsThreeKindLists) {
     EXPECT_NE(shot.text.find("Dokum. bez kontroli kontrah. przy kop. Wz:"), std::string::npos);
 }
 
+// Screen 11 with the carton-and-foil lists: every row of the window keeps its right border, the
+// last one too, whatever the marked kinds' field would show.
+TEST_F(Screens2, DocumentsThreeKeepsItsRightBorder) {
+    memvar::declare_public("czy_pelu") = Value(true);
+    ScreenShot shot;
+    keys().action(shot.take()).key(K_ESC);
+    app::params::ed_par11();
+    // The character of screen column `col` of a row (the rows are UTF-8).
+    auto cell = [](const std::string& row, int col) {
+        std::vector<std::string> cells;
+        for (size_t i = 0; i < row.size();) {
+            size_t n = 1;
+            while (i + n < row.size() && (static_cast<unsigned char>(row[i + n]) & 0xC0) == 0x80)
+                ++n;
+            cells.push_back(row.substr(i, n));
+            i += n;
+        }
+        return col < static_cast<int>(cells.size()) ? cells[static_cast<size_t>(col)]
+                                                      : std::string();
+    };
+    std::vector<std::string> rows;
+    for (size_t at = 0, nl; (nl = shot.text.find('\n', at)) != std::string::npos; at = nl + 1)
+        rows.push_back(shot.text.substr(at, nl - at));
+    // The window: rows 2 to 3 + 9 fields + 1, columns 2 to 78.
+    ASSERT_GT(rows.size(), 13u) << shot.text;
+    EXPECT_EQ(cell(rows[2], 78), "\u2557") << shot.text;
+    for (int r = 3; r <= 12; ++r) {
+        EXPECT_EQ(cell(rows[static_cast<size_t>(r)], 78), "\u2551") << "row " << r << "\n"
+                                                                  << shot.text;
+    }
+    EXPECT_EQ(cell(rows[13], 78), "\u255d") << shot.text;
+}
+
 // The e-invoice communication parameters with the additional header fields of the
 // enterprise's document formats and the ksf_* file of the branch.
 TEST_F(Screens2, EInvoiceTransactionConditions) {

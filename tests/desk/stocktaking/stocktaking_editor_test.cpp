@@ -19,9 +19,18 @@ class StocktakingEditor : public Stocktaking {
   protected:
     void SetUp() override {
         Stocktaking::SetUp();
+        // The stock copy's generator keeps its settings (GEN.KT3) in the report folder: the
+        // test's own data folder, removed with it, never the folder the tests run from.
+        kept_report_folder = platform::tk::report_folder();
+        platform::tk::set_report_folder(dir);
         ASSERT_TRUE(documents::przep_dok());
         set("p_query", Value(1));
     }
+    void TearDown() override {
+        platform::tk::set_report_folder(kept_report_folder);
+        Stocktaking::TearDown();
+    }
+    std::string kept_report_folder;
     // The work table's rows as "material warehouse price quantity lp_dodat".
     std::vector<std::string> rows() {
         std::vector<std::string> out;
@@ -399,11 +408,7 @@ TEST_F(StocktakingEditor, EscOnTheStockCopyParameterKeepsTheTreatmentQuestion) {
 // The copy in the order by goods type (the fifth of the generator's orders): M, of another type,
 // comes first, and every lot of both types is copied although the cards lie between them.
 TEST_F(StocktakingEditor, F7InTheOrderByTypeCopiesTheLotsOfEveryType) {
-    // The generator keeps the order chosen in the report folder: this test's own.
-    struct OwnReportFolder {
-        explicit OwnReportFolder(const std::string& d) { platform::tk::set_report_folder(d); }
-        ~OwnReportFolder() { platform::tk::set_report_folder(""); }
-    } own(dir);
+    // The generator keeps the order chosen in the report folder: this test's own (the fixture).
     card("M", 1, 0, 2, {{"grupa", Value("m")}});
     analytic("M", 1, 9.0, 2, {{"grupa", Value("m")}});
     std::vector<std::string> seen;

@@ -182,4 +182,42 @@ TEST_F(RegisterUnpaid, ASelectionBoundsTheSearchAndEscAsksWhetherToGoOn) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// A selection made with the highlight further down the list starts the selected list from its
+// top: the first unpaid document of the selection is highlighted (a paid one before it is not
+// listed), and the items below are its own.
+TEST_F(RegisterUnpaid, ASelectionStartsFromTheTopOfTheSelectedDocuments) {
+    open("ROZRACH");
+    const Date future{today().jd + 10};
+    settlement("s", "FV 1/2024", 10, future, make_date(2024, 4, 10));
+    settlement("s", "FV 9/2024", 0, future, make_date(2024, 5, 1));  // paid: the first of May
+    settlement("s", "FV 2/2024", 20, future, make_date(2024, 5, 10));
+    settlement("s", "FV 3/2024", 30, future, make_date(2024, 5, 20));
+    settlement("s", "FV 4/2024", 40, future, make_date(2024, 6, 10));
+    doc({.odn = 2, .nr = "FV 2/2024"});
+    item(2, 1, "TOWAR-DWA", 1, 1);
+    doc({.odn = 3, .nr = "FV 3/2024"});
+    item(3, 1, "TOWAR-TRZY", 1, 1);
+    doc({.odn = 9, .nr = "FV 9/2024"});
+    item(9, 1, "TOWAR-ZAPL", 1, 1);
+    memvar::declare_public("sp_plat") = Value(false);
+    ScreenShot before, selected;
+    keys()
+        .key(term::K_DOWN)
+        .key(term::K_DOWN)
+        .action(before.take())
+        .key(term::K_F3)
+        .type("202405")
+        .key(term::K_ENTER)
+        .action(selected.take())
+        .key(term::K_ESC);
+    EXPECT_TRUE(documents::doki_zadl("     5"));
+    EXPECT_NE(before.text.find("TOWAR-TRZY"), std::string::npos) << before.text;
+    EXPECT_EQ(selected.text.find("FV 1/2024"), std::string::npos) << selected.text;
+    EXPECT_NE(selected.text.find("TOWAR-DWA"), std::string::npos) << selected.text;
+    EXPECT_EQ(selected.text.find("TOWAR-TRZY"), std::string::npos) << selected.text;
+    EXPECT_EQ(selected.text.find("FV 9/2024"), std::string::npos) << selected.text;
+    EXPECT_EQ(selected.text.find("TOWAR-ZAPL"), std::string::npos) << selected.text;
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 }  // namespace

@@ -27,7 +27,9 @@
 #include "platform/fs/files.h"
 #include "platform/fs/paths.h"
 #include "platform/fs/raport.h"
+#include "platform/suite/current.h"
 #include "platform/suite/datafolder.h"
+#include "platform/suite/folders.h"
 #include "platform/suite/operators.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/console.h"
@@ -558,6 +560,51 @@ TEST_F(Labels, NewLabelFromTheList) {
                   db::field_text(e, "znak_konca"),
               ";\".");
     EXPECT_EQ(db::field_text(e, "doddane").substr(0, 5), "brak|");
+    db::_close_set("ETIKIETY");
+    EXPECT_EQ(slurp("ETI/etykiety.ini"),
+              "[Parameters]\r\nDividingChar=;\r\nDelimitingChar=\"\r\nBreakLineChar=.\r\n");
+}
+
+// The additional-data definitions of the branch are read from the settings folder as the
+// program keeps it: a slot row's F2 offers the stored definition and the label keeps its code.
+TEST_F(Labels, ASlotTakesAnAdditionalDataDefinitionOfTheBranch) {
+    memvar::assign("p_query", Value(1.0));
+    fs::makedir("ETI");
+    memvar::declare_public("eti_fcat") = Value("ETI\\");
+    memvar::declare_public("eti_program") = Value("etykiety");
+    // Both files where the program keeps the branch's settings.
+    const std::string eti = fs::map_path(platform::suite::settings_file(
+        "ETI", platform::suite::przeds(), platform::suite::zaklad()));
+    fs::makedir(std::filesystem::path(eti).parent_path().string());
+    ASSERT_TRUE(platform::save_memvars(eti, "eti_*"));
+    memvar::assign("eti_fcat", Value(""));  // the label program's folder comes from the file
+    write_text("ETI/etykiety.ini", "[Parameters]\r\n");
+    const std::string md = fs::map_path(platform::suite::settings_file(
+        "MD", platform::suite::przeds(), platform::suite::zaklad()));
+    memvar::declare_public("md_ilosc") = Value(1.0);
+    memvar::declare_public("md_hash1") = Value(5.0);
+    memvar::declare_public("md_n1") = Value("Kolor");
+    const bool saved = platform::save_memvars(md, "md_*");
+    for (const char* n : {"md_ilosc", "md_hash1", "md_n1"}) memvar::release_publics(n);
+    ASSERT_TRUE(saved);
+    keys().keys({term::K_DOWN, term::K_ENTER});  // EtiSoft
+    keys().key('T');                             // add to the empty list
+    keys().type("Polka").key(term::K_CTRL_W);    // the header
+    // Parameter 1: the last slot row, F2, the first definition, out of the field menu.
+    keys().keys({term::K_ENTER, term::K_END, term::K_F2, term::K_DOWN, term::K_ENTER});
+    keys().key(term::K_ESC);
+    keys().key(term::K_CTRL_W);  // saved
+    keys().key(term::K_ESC);     // out of the list
+    EXPECT_FALSE(lp::eti_etykiety(nullptr, false));
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_TRUE(db::_open_set("ETIKIETY", "S"));
+    db::WorkArea& e = area("etikiety");
+    e.go_top();
+    ASSERT_FALSE(e.eof());
+    const std::vector<std::string> slots = lp::eti_konw_dod(db::field_text(e, "doddane"));
+    ASSERT_EQ(slots.size(), 10u);
+    EXPECT_EQ(slots[9], "   5");
+    EXPECT_EQ(slots[0], "brak");
     db::_close_set("ETIKIETY");
     EXPECT_EQ(slurp("ETI/etykiety.ini"),
               "[Parameters]\r\nDividingChar=;\r\nDelimitingChar=\"\r\nBreakLineChar=.\r\n");

@@ -1,12 +1,15 @@
 // The document picker driven by keys on the virtual console: the list of a kind and period,
 // single choice, marking and its undoing, the VAT-register question and the empty list.
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "print/picker/picker.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
 #include "platform/expr/registry.h"
+#include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "tests/documents/documents_fixture.h"
 
@@ -310,6 +313,32 @@ TEST_F(PrinttablesPicker, OtherEnterprisesHeadersAreNotListed) {
         EXPECT_FALSE(picker({Value(false), Value(true)}, co));
         EXPECT_NE(list.text.find("FV 1/2024"), std::string::npos) << list.text;
         EXPECT_EQ(list.text.find("FV 9/2024"), std::string::npos) << list.text;
+    }
+}
+
+// The caller's line above the key-help line is its own again when the picker closes, whether
+// the operator chose or gave up: the search pattern shown in the list is not left behind.
+TEST_F(PrinttablesPicker, TheCallersPatternLineIsPutBack) {
+    header("000001", "FV ", 3, 1, "FV 1");
+    for (const int last : {term::K_ESC, term::K_ENTER}) {
+        SCOPED_TRACE(last);
+        memvar::PrivateScope scope;
+        scope.declare("_dokument", Value("FV "));
+        scope.declare("tekst_1", Value("M"));
+        scope.declare("okres", Value("202403"));
+        scope.declare("s_odn", Value(""));
+        const int row = term::maxrow() - 1;
+        term::devpos(row, 0);
+        term::devout(padr("Suma pozycji: 12,50", term::maxcol() + 1));
+        docs_testing::ScreenShot list;
+        keys().action(list.take()).key(last);
+        Value co;
+        EXPECT_EQ(picker({Value(false), Value(true)}, co), last == term::K_ENTER);
+        EXPECT_NE(list.text.find("Wzorzec:"), std::string::npos) << list.text;
+        const std::vector<std::string> lines = term::screen_lines();
+        ASSERT_GT(lines.size(), static_cast<size_t>(row));
+        EXPECT_EQ(rtrim(lines[static_cast<size_t>(row)]), "Suma pozycji: 12,50")
+            << term::screen_text();
     }
 }
 

@@ -142,6 +142,7 @@ class RulesTest : public ::testing::Test {
     uint32_t line(const char* material, double ilosc, double cena_sp, const char* vat = "S",
                   double bon_proc = 0) {
         const uint32_t r = add("tymczas", {{"material", Value(material)},
+                                           {"nazwa_mat", Value(std::string("Towar ") + material)},
                                            {"magazyn", Value(1.0, 3, 0)},
                                            {"grupa", Value("t")},
                                            {"vat_symbol", Value(vat)},

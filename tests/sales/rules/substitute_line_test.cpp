@@ -96,6 +96,7 @@ TEST_F(RulesSubstituteLine, AShortLineTakesTheSubstituteForTheQuantityAsked) {
     EXPECT_DOUBLE_EQ(num("ilosc"), 8);
     EXPECT_EQ(text("vat_symbol"), "T");
     EXPECT_EQ(rtrim(text("jm")), "kg");
+    EXPECT_EQ(rtrim(text("nazwa_mat")), "Towar B");
     EXPECT_DOUBLE_EQ(num("cena_sp"), 14);
     EXPECT_DOUBLE_EQ(stock(a, "zdjety"), 0);
     EXPECT_DOUBLE_EQ(stock(b, "zdjety"), 8);
@@ -211,6 +212,7 @@ TEST_F(RulesSubstituteLine, TheBrowsesSubstituteIsCheckedForTheLinesQuantity) {
     EXPECT_EQ(keys().pending(), 0u) << term::screen_text();
     select_line(two);
     EXPECT_EQ(rtrim(text("material")), "D");
+    EXPECT_EQ(rtrim(text("nazwa_mat")), "Towar D");  // the browse's name line
     EXPECT_DOUBLE_EQ(num("ilosc"), 2);
     EXPECT_DOUBLE_EQ(stock(c, "zdjety"), 0);
     EXPECT_DOUBLE_EQ(stock(d, "zdjety"), 2);
@@ -223,6 +225,7 @@ TEST_F(RulesSubstituteLine, TheBrowsesSubstituteIsCheckedForTheLinesQuantity) {
     EXPECT_EQ(keys().pending(), 0u) << term::screen_text();
     select_line(r);
     EXPECT_EQ(rtrim(text("material")), "A");
+    EXPECT_EQ(rtrim(text("nazwa_mat")), "Towar A");
     EXPECT_DOUBLE_EQ(num("ilosc"), 4);
     EXPECT_EQ(text("vat_symbol"), "S");
     EXPECT_DOUBLE_EQ(stock(a, "zdjety"), 4);
