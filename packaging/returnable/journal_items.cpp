@@ -8,14 +8,12 @@
 // "o"; other sub-items with nr_poz "    0" (recipe components, lot shares) are left alone.
 #include <optional>
 
-#include "documents/prices_conversions.h"
 #include "packaging/balances/knt_journal.h"
 #include "packaging/packaging.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
-#include "platform/suite/vat_rates.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/progress.h"
 #include "stock/journal/journal.h"
@@ -65,12 +63,9 @@ bool write_trpoz(const std::string& cOdn, const std::string& cMat, int nMag, dou
     put("ryczalt", db::field_value(s, "ryczalt"));
     put("cena_sp", Value(cSp));
     put("cena_pobon", Value(cSp));
-    const double wartosc = platform::e_round(cSp * nIle, 2);
-    const double rate =
-        lNetto ? platform::suite::getprocptu(Value(vat)) : documents::stbr_by_setting(vat);
-    const double podatek = wartosc * rate / 100;
-    put("kw_podatku", Value(podatek));
-    put("wartosc_p", Value(lNetto ? wartosc : wartosc - podatek));
+    const stock::PackagingItemValues v = stock::packaging_item_values(cSp, nIle, vat, lNetto);
+    put("kw_podatku", Value(v.podatek));
+    put("wartosc_p", Value(v.netto));
     put("wart_obl", db::field_value(*jp, "wartosc_p"));
     db::WorkArea* tym = db::areas().find("tymczas");
     put("nr_pow", Value(tym ? db::field_text(*tym, "nr_pow") : std::string()));

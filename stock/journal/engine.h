@@ -164,11 +164,21 @@ bool an_rec_rzecz(int nOperKier, std::string_view cMatRec, int nMagRec, double n
 // AN_REC_RZ1: gives back the lot shares of the current component line (true when none).
 bool an_rec_rz1(int nOperKier, std::string_view cMatRec, int nMagRec);
 // MODTRPOZ: adds nIlZap to the journal sub-item of a main item, goods, warehouse and price,
-// making it (from TYM_REC, or by the packaging writer) when missing.
+// making it (from TYM_REC, or by the packaging writer) when missing. A packaging item that
+// takes the quantity is valued again for the quantity it then holds, at its own sale price.
 bool modtrpoz(std::string_view cOdnFilt, std::string_view cNrPozGl, std::string_view cMat, int nMag,
               double nCena, const platform::Value& dzien, double nIlZap,
               std::string_view cDaneSkad = "tym_rec", double nCSp = 0, bool lNetto = false,
               bool lDokKauc = false);
+// The values of a packaging item: the line value, the sale price cSp (net when lNetto, gross
+// otherwise) times the item quantity nIle rounded to the grosz; the VAT amount on it (a net
+// document) or in it (a gross one) at the rate of vat, not rounded; and the net value.
+struct PackagingItemValues {
+    double podatek = 0;
+    double netto = 0;
+};
+PackagingItemValues packaging_item_values(double cSp, double nIle, const std::string& vat,
+                                          bool lNetto);
 // ZDJ_REC2POZ: fills the new TRANPOZ record with the component TYM_REC stands on.
 bool zdj_rec2poz(int num_poz, std::string_view _odn, const platform::Value& dzien, double nCena,
                  double nIlZap);

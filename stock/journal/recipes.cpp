@@ -20,6 +20,7 @@
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/suite/current.h"
+#include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 #include "stock/journal/engine.h"
@@ -380,6 +381,17 @@ bool zdj_rec2poz(int num_poz, std::string_view _odn, const Value& dzien, double 
     return true;
 }
 
+PackagingItemValues packaging_item_values(double cSp, double nIle, const std::string& vat,
+                                          bool lNetto) {
+    const double wartosc = platform::e_round(cSp * nIle, 2);
+    const double rate =
+        lNetto ? platform::suite::getprocptu(Value(vat)) : documents::stbr_by_setting(vat);
+    PackagingItemValues v;
+    v.podatek = wartosc * rate / 100;
+    v.netto = lNetto ? wartosc : wartosc - v.podatek;
+    return v;
+}
+
 bool modtrpoz(std::string_view cOdnFilt, std::string_view cNrPozGl, std::string_view cMat, int nMag,
               double nCena, const Value& dzien, double nIlZap, std::string_view cDaneSkad,
               double nCSp, bool lNetto, bool lDokKauc) {
@@ -390,14 +402,25 @@ bool modtrpoz(std::string_view cOdnFilt, std::string_view cNrPozGl, std::string_
     uint32_t at = start;
     bool result = false;
     const double price = po_den(nCena);
+    const bool recipe = platform::lower_ascii(cDaneSkad) == "tym_rec";
     if (j.seek(Value(std::string(cOdnFilt) + std::string(cNrPozGl) + str(0, 5) +
                      platform::text::_pl(code(cMat)) + str(nMag, 3) + str(price, 13, 2)))) {
         at = j.recno();
-        db::put_field(j, "il_analit", Value(db::field_num(j, "il_analit") + nIlZap));
+        const double il_analit = db::field_num(j, "il_analit") + nIlZap;
+        db::put_field(j, "il_analit", Value(il_analit));
+        if (!recipe) {
+            // A packaging item's values follow the quantity it now holds: a line issued from
+            // the lot its stored quantity came from holds the value of all it holds.
+            const PackagingItemValues v = packaging_item_values(
+                db::field_num(j, "cena_sp"), il_analit, db::field_text(j, "vat_symbol"), lNetto);
+            db::put_field(j, "kw_podatku", Value(v.podatek));
+            db::put_field(j, "wartosc_p", Value(v.netto));
+            db::put_field(j, "wart_obl", Value(v.netto));
+        }
         result = true;
     } else if (rek2tran("POZYCJE", kOpAppend)) {
         at = j.recno();
-        if (platform::lower_ascii(cDaneSkad) == "tym_rec") {
+        if (recipe) {
             zdj_rec2poz(static_cast<int>(platform::val(std::string(cNrPozGl))), cOdnFilt, dzien,
                         nCena, nIlZap);
             result = true;

@@ -10,6 +10,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
 #include "platform/term/keys.h"
+#include "packaging/packaging.h"
 #include "posting/posting.h"
 #include "print/print.h"
 #include "sales/driver/driver.h"
@@ -594,6 +595,109 @@ TEST_F(Driver3bFollowUp, ASavedInvoiceIsSplitByTheAccountsOfItsGoods) {
     double ma = 0;
     for (const Value& row : kwoty.arr()) ma += row.at(3).as_num();
     EXPECT_DOUBLE_EQ(ma, 65.0);
+}
+
+// Deposit crates of an invoice raised in an edit (4 to 6, the register with price history):
+// the sale's own packaging item holds the value of the quantity it now holds, as the deposit
+// document made again from it does. A crate at the net 101.43 with a 23 % rate: 4 are 405.72
+// with VAT 93.3156 (93.32), 6 are 608.58 with VAT 139.9734 (139.97). The crates stay off the
+// sale's goods totals (the goods line of 1 x 10.00 with VAT 2.30).
+TEST_F(Driver3bFollowUp, AnEditRaisingTheDepositCratesRevaluesTheSalesOwnPackagingItem) {
+    set("sp_psk_wys", Value(2));
+    card("KR", 1, 0, 50,
+         {{"grupa", Value("o")}, {"vat_symbol", Value("S")}, {"dok_kauc", Value(true)}});
+    lot("KR", 1, 63.9, 50, 1);
+    // Crates entered in the packaging window of the document: one new line, or the loaded
+    // line changed, as the entry form books it.
+    auto book = [&](bool czy_nowe, double ilosc) {
+        db::WorkArea& t = area("tymopak");
+        packaging::OpAktEd a;
+        a.czy_nowe = czy_nowe;
+        a.opakowanie = "KR";
+        a.mag_opak = 1;
+        a.cen_sp = 101.43;
+        a.netto = true;
+        a.ilosc = ilosc;
+        if (!czy_nowe) {
+            db::areas().select_area(t.number());
+            t.go_top();
+            ASSERT_FALSE(t.eof());
+            a.old_il = db::field_num(t, "ilosc");
+            a.il_pocz = db::field_num(t, "il_pocz");
+        }
+        uint32_t nr = 0;
+        ASSERT_TRUE(packaging::op_akt_ed(a, nullptr, nr));
+        t.go_to(nr);
+        if (czy_nowe) {
+            EXPECT_TRUE(db::field_value(t, "dok_kauc").as_log());
+        }
+    };
+    auto packaging_item = [&](const std::string& odn) {
+        std::vector<std::string> out;
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r : live("pozycje")) {
+            p.go_to(r);
+            if (db::field_text(p, "odnosnik") != odn || db::field_text(p, "grupa") != "o")
+                continue;
+            out.push_back(db::field_text(p, "nr_poz") + " " +
+                          platform::str(db::field_num(p, "il_analit"), 4, 1) + " " +
+                          platform::str(db::field_num(p, "wart_obl"), 7, 2) + " " +
+                          platform::str(db::field_num(p, "wartosc_p"), 7, 2) + " " +
+                          platform::str(db::field_num(p, "kw_podatku"), 7, 2));
+        }
+        return out;
+    };
+    begin();
+    lines({{"A", 1}});
+    mv::assign("czy_opak", Value(true));
+    ASSERT_TRUE(packaging::zrob_tymopak());
+    book(true, 4);
+    EXPECT_DOUBLE_EQ(mv::num("psk_ile_ok"), 1);
+    keys().key(term::K_ENTER).key(term::K_ENTER);  // the deposit kind and its number
+    ASSERT_TRUE(save());
+    const std::string sale = mv::text("_odnosnik");
+    uint32_t rec = 0;
+    for (uint32_t r : live("naglowek")) {
+        area("naglowek").go_to(r);
+        if (db::field_text(area("naglowek"), "odnosnik") == sale) rec = r;
+    }
+    ASSERT_NE(rec, 0u);
+    EXPECT_EQ(packaging_item(sale),
+              (std::vector<std::string>{"    0  4.0  405.72  405.72   93.32"}));
+    const std::string deposit = db::field_text(header(sale), "odn_kauc");
+    ASSERT_FALSE(platform::alltrim(deposit).empty());
+    EXPECT_DOUBLE_EQ(db::field_num(header(deposit), "wartosc"), 405.72);
+
+    // The invoice opened again, its crates raised to 6 and saved.
+    state_.reset();
+    area("tymczas").table().zap();
+    area("tymopak").table().zap();
+    open_as(3, rec);
+    mv::assign("czy_opak", Value(true));
+    ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+    ASSERT_TRUE(sales::load_stored_items());
+    EXPECT_DOUBLE_EQ(mv::num("psk_ile_ok"), 1);
+    book(false, 6);
+    // The deposit document's "made" message, then the note that its kind has no print format.
+    keys().key(term::K_ENTER).key(term::K_ENTER);
+    try {
+        ASSERT_TRUE(sales::write_all(Value("nie"), Value(false), mv::value("wart_zal_ed")));
+    } catch (const term::ScriptEnded&) {
+        FAIL() << "the script ended on this screen:\n" << term::screen_text();
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_FALSE(journal_left());
+    EXPECT_EQ(packaging_item(sale),
+              (std::vector<std::string>{"    0  6.0  608.58  608.58  139.97"}));
+    EXPECT_EQ(db::field_text(header(sale), "odn_kauc"), deposit);
+    EXPECT_DOUBLE_EQ(db::field_num(header(sale), "wartosc"), 10.0);
+    EXPECT_DOUBLE_EQ(db::field_num(header(sale), "kw_podatku"), 2.3);
+    EXPECT_EQ(packaging_item(deposit),
+              (std::vector<std::string>{"    1  6.0  608.58  608.58  139.97"}));
+    EXPECT_DOUBLE_EQ(db::field_num(header(deposit), "wartosc"), 608.58);
+    EXPECT_DOUBLE_EQ(db::field_num(header(deposit), "kw_podatku"), 139.97);
+    // The crates leave stock with the saves, 6 in all.
+    EXPECT_DOUBLE_EQ(on_hand("KR"), 44);
 }
 
 }  // namespace
