@@ -707,5 +707,72 @@ TEST_F(DrugTurnover, AnItemWithoutItsCustomerStopsThePeriod) {
     area("pozycje").set_order(0);
 }
 
+
+// The sale of 28 March (goods A, warehouse 1, one lot share of 2 at 2.50, customer number
+// APTEKA) counted as a kind of each sign and class: valued at its net sale value where the
+// kind is an issue, a return of sign 1 or an invoice correction of sign 0, else at the lot's
+// purchase price.
+TEST_F(DrugTurnover, APeriodValuesAnItemAtItsSaleOrItsPurchasePrice) {
+    db::WorkArea& p = area("pozycje");
+    double net = -1;
+    for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+        p.go_to(r);
+        if (alltrim(db::field_text(p, "material")) == "A" &&
+            db::field_value(&p, "data_dok").date() == make_date(2024, 3, 28)) {
+            ASSERT_EQ(db::field_num(p, "il_analit"), 2);
+            ASSERT_EQ(db::field_num(p, "cena"), 2.5);
+            net = platform::e_round(2 * platform::e_round(db::field_num(p, "cena_pobon"), 2), 2);
+        }
+    }
+    ASSERT_GT(net, 0);
+    ASSERT_NE(net, 5);
+    struct Case {
+        double te;
+        int type;
+        double ilosc, wartosc;
+    };
+    const Case cases[] = {
+        {-1, 0, 2, net},   // an issue
+        {-1, 9, 2, 5},     // a return of sign -1: at the purchase price
+        {1, 9, -2, -net},  // a return of sign 1
+        {0, 10, -2, -net}, // an invoice correction of sign 0 counts as 1
+        {1, 0, -2, -5},    // a receipt
+        {-1, 10, 2, net},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "te " << c.te << " type " << c.type);
+        mv::PrivateScope scope;
+        scope.declare("r_doki", Value("Fa |"));
+        scope.declare("r_nr_kontr", Value(platform::padr("APTEKA", 25) + "|"));
+        ASSERT_TRUE(drug::zrob_b_obr(platform::fs::nazwa_procesu() + "p",
+                                     platform::fs::nazwa_procesu() + "q"));
+        db::WorkArea& sm = area("stan_mag");
+        for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
+            sm.go_to(r);
+            if (db::field_text(sm, "filt") == "11" &&
+                alltrim(db::field_text(sm, "material")) == "A" && db::field_num(sm, "magazyn") == 1)
+                break;
+        }
+        area("naglowek").set_order(3);
+        p.set_order(3);
+        area("kontrahe").set_order(1);
+        const drug::KindArrays kinds{{"Fa "}, {c.te}, {c.type}};
+        EXPECT_TRUE(drug::obl_mies(3, make_date(2024, 3, 21), make_date(2024, 3, 31), kinds));
+        db::WorkArea& o = area("obroty");
+        int records = 0;
+        for (o.go_top(); !o.eof(); o.skip(1)) {
+            ++records;
+            EXPECT_EQ(alltrim(db::field_text(o, "numer_knt")), "APTEKA");
+            EXPECT_NEAR(db::field_num(o, "ilosc"), c.ilosc, 1e-9);
+            EXPECT_NEAR(db::field_num(o, "wartosc"), c.wartosc, 1e-9);
+        }
+        EXPECT_EQ(records, 1);
+        db::_close_only("towary");
+        db::_close_only("obroty");
+        area("naglowek").set_order(0);
+        p.set_order(0);
+    }
+}
+
 }  // namespace
 }  // namespace report_testing
