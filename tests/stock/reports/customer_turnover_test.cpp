@@ -558,5 +558,37 @@ TEST_F(CustomerTurnover, TheFileParametersTakeOnlyAPlainFileName) {
     }
 }
 
+
+// The sale of 10 March (goods A, warehouse 1: its main item holding the lot share of 4, a
+// sub-item the share of 3) counted as a document of another class. As an internal issue its
+// sub-item goes the other way (a component of the main item): 4 out, 3 back. As stocktaking
+// only the sub-item counts, with the sign of a receipt. Beside it the customer's purchase of
+// 10 pieces of A and internal issue of 3.
+TEST_F(CustomerTurnover, AnItemCountsByTheClassOfItsDocument) {
+    struct Case {
+        const char* oper_kier;
+        const char* magazyn;
+        double ilosc;  // A in warehouse 1: -10 purchased, +3 issued, and the document's
+    };
+    for (const Case& c : {Case{"s", "3", -10 + 3 + 7.0}, Case{"s", "1", -10 + 3 + 4 - 3.0},
+                          Case{"i", "1", -10 + 3 - 3.0}}) {
+        SCOPED_TRACE(std::string(c.oper_kier) + c.magazyn);
+        mark_kind("Fa ", {{"oper_kier", c.oper_kier}, {"magazyn", c.magazyn}, {"vat", "0"}});
+        mv::PrivateScope scope;
+        parameters(scope, "", 1);
+        generate();
+        double a = 0;
+        int rows = 0;
+        for (const Row& r : table_rows())
+            if (r.material == "A" && r.magazyn == 1) {
+                ++rows;
+                a += r.ilosc;
+            }
+        EXPECT_EQ(rows, 1);
+        EXPECT_DOUBLE_EQ(a, c.ilosc);
+        db::_close_only("kontr_tow");
+    }
+}
+
 }  // namespace
 }  // namespace report_testing
