@@ -321,6 +321,60 @@ TEST_F(CustomerTurnover, WalkOverCustomersKeepsTheOrdersAndSumsACustomerMetAgain
     EXPECT_EQ(walked, (std::vector<uint32_t>{1, 4, 2, 3}));
 }
 
+// Totals within units: each goods row goes to the total of the first summary unit that is its
+// own or has a converter with it, its quantity converted, its values not. B in warehouse 1
+// (bought 4, moved out 2, sold 3: 1 in pieces, a kilogram being 1000 pieces) and in warehouse
+// 2 (moved in 2: -2 in packs, a pack being 4 kilograms) both go to the kilogram's total; A in
+// warehouse 1 (0 pieces) too.
+TEST_F(CustomerTurnover, TotalsWithinUnitsConvertTheQuantityToTheFirstUnitThatFits) {
+    const std::string kg = platform::padl("kg", 6), szt = platform::padl("szt", 6),
+                      op = platform::padl("op", 6);
+    if (!db::_test_open("jm")) {
+        ASSERT_TRUE(db::_open_set("JM", ""));
+    }
+    for (const std::string& u : {kg, szt, op})
+        add("jm", {{"slownik", Value(" ")}, {"jm", Value(u)}, {"nazwa", Value(platform::alltrim(u))}});
+    add("jm", {{"slownik", Value("P")}, {"jm", Value(kg)}, {"jm1", Value(szt)},
+               {"mnoznik", Value(1000.0)}});
+    add("jm", {{"slownik", Value("P")}, {"jm", Value(op)}, {"jm1", Value(kg)},
+               {"mnoznik", Value(4.0)}});
+    db::WorkArea& sm = area("stan_mag");
+    for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
+        sm.go_to(r);
+        const std::string mat = platform::alltrim(db::field_text(sm, "material"));
+        const double mag = db::field_num(sm, "magazyn");
+        db::AreaGuard g(sm.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(sm, "jm", Value(mat == "B" && mag == 2 ? op : szt));
+        sm.table().flush_record();
+        db::_db_unlock(0);
+    }
+    mv::PrivateScope scope;
+    parameters(scope, "", 3);
+    mv::assign("r_jm", Value(" " + kg + " " + szt));
+    generate();
+    keys().key(term::K_ESC);  // the browse
+    EXPECT_TRUE(stock::po_wykonaniu());
+    EXPECT_EQ(keys().pending(), 0u);
+    std::map<std::string, Row> totals;
+    double netto = 0, brutto = 0;
+    std::map<std::string, double> goods;
+    for (const Row& r : table_rows()) {
+        if (r.kind == "T") totals[r.material] = r;
+        if (r.kind == " ") {
+            netto += r.netto;
+            brutto += r.brutto;
+            goods[r.material + std::to_string(r.magazyn)] = r.ilosc;
+        }
+    }
+    EXPECT_EQ(goods, (std::map<std::string, double>{{"A1", 0}, {"B1", 1}, {"B2", -2}}));
+    ASSERT_EQ(totals.size(), 1u);
+    ASSERT_EQ(totals.count("kg"), 1u);
+    EXPECT_NEAR(totals["kg"].ilosc, 0.0 / 1000 + 1.0 / 1000 - 2 * 4.0, 1e-9);
+    EXPECT_NEAR(totals["kg"].netto, netto, 0.005);
+    EXPECT_NEAR(totals["kg"].brutto, brutto, 0.005);
+}
+
 }  // namespace
 }  // namespace report_testing
 
