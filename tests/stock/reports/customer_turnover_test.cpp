@@ -375,6 +375,49 @@ TEST_F(CustomerTurnover, TotalsWithinUnitsConvertTheQuantityToTheFirstUnitThatFi
     EXPECT_NEAR(totals["kg"].brutto, brutto, 0.005);
 }
 
+
+// The Polish letters of the text file: from the program's letter set to the standard chosen
+// (1 Latin 2, 2 Mazovia, 3 ISO-8859-2), unchanged where the two are the same set and where the
+// program's data hold no Polish letters.
+TEST_F(CustomerTurnover, TextFileLettersInTheStandardChosen) {
+    const std::string iso =
+        "\xA1\xC6\xCA\xA3\xD1\xD3\xA6\xAC\xAF\xB1\xE6\xEA\xB3\xF1\xF3\xB6\xBC\xBF";
+    const std::string mazovia = platform::text::daj_pol(1), latin2 = platform::text::daj_pol(2);
+    ASSERT_EQ(mazovia.size(), 18u);
+    ASSERT_NE(mazovia, latin2);
+    struct Case {
+        int pol, standard;
+        std::string stored, written;
+    };
+    const Case cases[] = {{2, 1, latin2, latin2}, {2, 2, latin2, mazovia}, {2, 3, latin2, iso},
+                          {1, 2, mazovia, mazovia}, {1, 1, mazovia, latin2}, {1, 3, mazovia, iso},
+                          {4, 3, latin2, latin2}};
+    db::WorkArea& k = area("kontrahe");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.pol << " " << c.standard);
+        ASSERT_TRUE(k.seek(Value("0001     1")));
+        {
+            db::AreaGuard g(k.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(k, "miasto", Value(c.stored));
+            k.table().flush_record();
+            db::_db_unlock(0);
+        }
+        set("p_pol", Value(c.pol));
+        mv::PrivateScope scope;
+        parameters(scope, "", 1);
+        mv::assign("r_standard", Value(c.standard));
+        generate();
+        ASSERT_TRUE(stock::zest_bat("OBR.TXT"));
+        std::string text;
+        ASSERT_TRUE(platform::fs::readfile(dir + "/OBR.TXT", text));
+        EXPECT_EQ(text.substr(0, text.find("\r\n")),
+                  "ODDZIAL\tNAZWA\tULICA_NR\tMIASTO\tZIP\tNIP\tTOW_KOD\tTOW_OPIS\tILOSC\tMIARA");
+        EXPECT_NE(text.find("\tPolna 5/12\t" + c.written + "\t00-950\t"), std::string::npos);
+        db::_close_only("kontr_tow");
+    }
+}
+
 }  // namespace
 }  // namespace report_testing
 
