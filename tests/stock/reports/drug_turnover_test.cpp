@@ -774,5 +774,52 @@ TEST_F(DrugTurnover, APeriodValuesAnItemAtItsSaleOrItsPurchasePrice) {
     }
 }
 
+
+// The message's Wydanie of a period: one per turnover record of the goods item, warehouse and
+// period whose quantity and value are both other than 0.
+TEST_F(DrugTurnover, AWydanieOnlyForATurnoverOfQuantityAndValue) {
+    mv::PrivateScope scope;
+    for (const char* n : drug::kParamNames) scope.declare(n, Value(""));
+    mv::assign("r_mies1_od", Value(make_date(2024, 3, 1)));
+    mv::assign("r_mies3_do", Value(make_date(2024, 3, 31)));
+    mv::assign("r_spr_data", Value(make_date(2024, 4, 5)));
+    mv::assign("r_okres_nr", Value("1"));
+    mv::assign("r_katalog", Value(out_ + "/"));
+    ASSERT_TRUE(drug::zrob_b_obr(platform::fs::nazwa_procesu() + "p",
+                                 platform::fs::nazwa_procesu() + "q"));
+    add("towary", {{"material", Value("A")},
+                   {"magazyn", Value(1)},
+                   {"kodpaskowy", Value("5909990000001")}});
+    struct T {
+        const char* numer;
+        double ilosc, wartosc;
+    };
+    for (const T& t : {T{"A1", 5, 0}, T{"B2", 5, 2.5}, T{"C3", 0, 3}, T{"D4", -1, -2}})
+        add("obroty", {{"material", Value("A")},
+                       {"magazyn", Value(1)},
+                       {"miesiac", Value(2)},
+                       {"numer_knt", Value(t.numer)},
+                       {"ilosc", Value(t.ilosc)},
+                       {"wartosc", Value(t.wartosc)}});
+    keys().key(term::K_ENTER).key(term::K_ENTER);  // the name proposed, the success message
+    EXPECT_TRUE(drug::f_po_wyk());
+    EXPECT_EQ(keys().pending(), 0u);
+    db::_close_only("towary");
+    db::_close_only("obroty");
+    std::string error;
+    auto doc = platform::xml::Document::load_file(out_ + "/m2024_1.xml", &error);
+    ASSERT_TRUE(doc) << error;
+    const auto goods = doc->root().child("Sprawozdanie").children("Towary");
+    ASSERT_EQ(goods.size(), 1u);
+    const auto months = goods[0].child("LekKatalog").children("Miesiac");
+    ASSERT_EQ(months.size(), 3u);
+    EXPECT_TRUE(months[0].children("Wydanie").empty());
+    EXPECT_TRUE(months[2].children("Wydanie").empty());
+    std::vector<std::string> numbers;
+    for (const auto& w : months[1].children("Wydanie"))
+        numbers.push_back(w.child_text("TypOdbiorcy").value_or(""));
+    EXPECT_EQ(numbers, (std::vector<std::string>{"B2", "D4"}));
+}
+
 }  // namespace
 }  // namespace report_testing
