@@ -321,6 +321,103 @@ TEST_F(CustomerTurnover, WalkOverCustomersKeepsTheOrdersAndSumsACustomerMetAgain
     EXPECT_EQ(walked, (std::vector<uint32_t>{1, 4, 2, 3}));
 }
 
+// Totals within units: each goods row goes to the total of the first summary unit that is its
+// own or has a converter with it, its quantity converted, its values not. B in warehouse 1
+// (bought 4, moved out 2, sold 3: 1 in pieces, a kilogram being 1000 pieces) and in warehouse
+// 2 (moved in 2: -2 in packs, a pack being 4 kilograms) both go to the kilogram's total; A in
+// warehouse 1 (0 pieces) too.
+TEST_F(CustomerTurnover, TotalsWithinUnitsConvertTheQuantityToTheFirstUnitThatFits) {
+    const std::string kg = platform::padl("kg", 6), szt = platform::padl("szt", 6),
+                      op = platform::padl("op", 6);
+    if (!db::_test_open("jm")) {
+        ASSERT_TRUE(db::_open_set("JM", ""));
+    }
+    for (const std::string& u : {kg, szt, op})
+        add("jm", {{"slownik", Value(" ")}, {"jm", Value(u)}, {"nazwa", Value(platform::alltrim(u))}});
+    add("jm", {{"slownik", Value("P")}, {"jm", Value(kg)}, {"jm1", Value(szt)},
+               {"mnoznik", Value(1000.0)}});
+    add("jm", {{"slownik", Value("P")}, {"jm", Value(op)}, {"jm1", Value(kg)},
+               {"mnoznik", Value(4.0)}});
+    db::WorkArea& sm = area("stan_mag");
+    for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
+        sm.go_to(r);
+        const std::string mat = platform::alltrim(db::field_text(sm, "material"));
+        const double mag = db::field_num(sm, "magazyn");
+        db::AreaGuard g(sm.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(sm, "jm", Value(mat == "B" && mag == 2 ? op : szt));
+        sm.table().flush_record();
+        db::_db_unlock(0);
+    }
+    mv::PrivateScope scope;
+    parameters(scope, "", 3);
+    mv::assign("r_jm", Value(" " + kg + " " + szt));
+    generate();
+    keys().key(term::K_ESC);  // the browse
+    EXPECT_TRUE(stock::po_wykonaniu());
+    EXPECT_EQ(keys().pending(), 0u);
+    std::map<std::string, Row> totals;
+    double netto = 0, brutto = 0;
+    std::map<std::string, double> goods;
+    for (const Row& r : table_rows()) {
+        if (r.kind == "T") totals[r.material] = r;
+        if (r.kind == " ") {
+            netto += r.netto;
+            brutto += r.brutto;
+            goods[r.material + std::to_string(r.magazyn)] = r.ilosc;
+        }
+    }
+    EXPECT_EQ(goods, (std::map<std::string, double>{{"A1", 0}, {"B1", 1}, {"B2", -2}}));
+    ASSERT_EQ(totals.size(), 1u);
+    ASSERT_EQ(totals.count("kg"), 1u);
+    EXPECT_NEAR(totals["kg"].ilosc, 0.0 / 1000 + 1.0 / 1000 - 2 * 4.0, 1e-9);
+    EXPECT_NEAR(totals["kg"].netto, netto, 0.005);
+    EXPECT_NEAR(totals["kg"].brutto, brutto, 0.005);
+}
+
+
+// The Polish letters of the text file: from the program's letter set to the standard chosen
+// (1 Latin 2, 2 Mazovia, 3 ISO-8859-2), unchanged where the two are the same set and where the
+// program's data hold no Polish letters.
+TEST_F(CustomerTurnover, TextFileLettersInTheStandardChosen) {
+    const std::string iso =
+        "\xA1\xC6\xCA\xA3\xD1\xD3\xA6\xAC\xAF\xB1\xE6\xEA\xB3\xF1\xF3\xB6\xBC\xBF";
+    const std::string mazovia = platform::text::daj_pol(1), latin2 = platform::text::daj_pol(2);
+    ASSERT_EQ(mazovia.size(), 18u);
+    ASSERT_NE(mazovia, latin2);
+    struct Case {
+        int pol, standard;
+        std::string stored, written;
+    };
+    const Case cases[] = {{2, 1, latin2, latin2}, {2, 2, latin2, mazovia}, {2, 3, latin2, iso},
+                          {1, 2, mazovia, mazovia}, {1, 1, mazovia, latin2}, {1, 3, mazovia, iso},
+                          {4, 3, latin2, latin2}};
+    db::WorkArea& k = area("kontrahe");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.pol << " " << c.standard);
+        ASSERT_TRUE(k.seek(Value("0001     1")));
+        {
+            db::AreaGuard g(k.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(k, "miasto", Value(c.stored));
+            k.table().flush_record();
+            db::_db_unlock(0);
+        }
+        set("p_pol", Value(c.pol));
+        mv::PrivateScope scope;
+        parameters(scope, "", 1);
+        mv::assign("r_standard", Value(c.standard));
+        generate();
+        ASSERT_TRUE(stock::zest_bat("OBR.TXT"));
+        std::string text;
+        ASSERT_TRUE(platform::fs::readfile(dir + "/OBR.TXT", text));
+        EXPECT_EQ(text.substr(0, text.find("\r\n")),
+                  "ODDZIAL\tNAZWA\tULICA_NR\tMIASTO\tZIP\tNIP\tTOW_KOD\tTOW_OPIS\tILOSC\tMIARA");
+        EXPECT_NE(text.find("\tPolna 5/12\t" + c.written + "\t00-950\t"), std::string::npos);
+        db::_close_only("kontr_tow");
+    }
+}
+
 }  // namespace
 }  // namespace report_testing
 
@@ -555,6 +652,38 @@ TEST_F(CustomerTurnover, TheFileParametersTakeOnlyAPlainFileName) {
         while (keys().pending() > 0) keys().read_key(0);
         EXPECT_EQ(plik.as_str(), name);
         EXPECT_EQ(folder.as_str().size() > dir.size(), plain);  // the separator added on saving
+    }
+}
+
+
+// The sale of 10 March (goods A, warehouse 1: its main item holding the lot share of 4, a
+// sub-item the share of 3) counted as a document of another class. As an internal issue its
+// sub-item goes the other way (a component of the main item): 4 out, 3 back. As stocktaking
+// only the sub-item counts, with the sign of a receipt. Beside it the customer's purchase of
+// 10 pieces of A and internal issue of 3.
+TEST_F(CustomerTurnover, AnItemCountsByTheClassOfItsDocument) {
+    struct Case {
+        const char* oper_kier;
+        const char* magazyn;
+        double ilosc;  // A in warehouse 1: -10 purchased, +3 issued, and the document's
+    };
+    for (const Case& c : {Case{"s", "3", -10 + 3 + 7.0}, Case{"s", "1", -10 + 3 + 4 - 3.0},
+                          Case{"i", "1", -10 + 3 - 3.0}}) {
+        SCOPED_TRACE(std::string(c.oper_kier) + c.magazyn);
+        mark_kind("Fa ", {{"oper_kier", c.oper_kier}, {"magazyn", c.magazyn}, {"vat", "0"}});
+        mv::PrivateScope scope;
+        parameters(scope, "", 1);
+        generate();
+        double a = 0;
+        int rows = 0;
+        for (const Row& r : table_rows())
+            if (r.material == "A" && r.magazyn == 1) {
+                ++rows;
+                a += r.ilosc;
+            }
+        EXPECT_EQ(rows, 1);
+        EXPECT_DOUBLE_EQ(a, c.ilosc);
+        db::_close_only("kontr_tow");
     }
 }
 

@@ -11,6 +11,7 @@
 #include "platform/core/strings.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
+#include "platform/fs/identity.h"
 #include "platform/term/keys.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/gen_coldef.h"
@@ -561,6 +562,263 @@ TEST_F(DrugTurnover, NoGoodsWritesNothing) {
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_TRUE(std::filesystem::is_empty(out_));
     EXPECT_FALSE(db::_test_open("towary"));
+}
+
+
+
+// One period of the purchase of 5 March (goods A, warehouse 1, 10 pieces at 2.50, customer
+// number HURT) as a kind of the given sign and class: the quantity and value that reach the
+// turnover record by the rules of both registers, a purchase correction's old price and a
+// header marked czy_nic included.
+TEST_F(DrugTurnover, APeriodCountsAPurchaseByTheRulesOfTheRegister) {
+    struct Case {
+        bool sp_ceny;
+        double card_cena;  // the goods card's price (the register without price history)
+        int type;          // the kind's class
+        double old_cw;
+        bool czy_nic;
+        double ilosc, wartosc;  // the turnover record of period 1 and HURT
+    };
+    const Case cases[] = {
+        // With price history: a receipt counts its lot share down at the lot's price.
+        {false, 0, 0, 0, false, -10, -25},
+        // A purchase correction changes the value only, by 10 x 2.50 - 10 x 2.00.
+        {false, 0, 7, 2, false, 0, -5},
+        {false, 0, 7, 2, true, 0, -5},
+        // A header marked czy_nic counts with sign 0.
+        {false, 0, 0, 0, true, 0, 0},
+        // Without price history: priced as the card, at the item's price rounded.
+        {true, 2.5, 0, 0, false, -10, -25},
+        {true, 2.5, 0, 0, true, 0, 0},
+        // A correction that kept its price adds nothing.
+        {true, 2.5, 7, 2.5, false, 0, 0},
+        {true, 2.5, 7, 2, false, -10, -25},
+        // The card of the old price gives the corrected quantity back, sign or no sign.
+        {true, 2, 7, 2, false, 10, 25},
+        {true, 2, 7, 2, true, 10, 25},
+        // A card of a third price is not this item's.
+        {true, 3, 7, 2, false, 0, 0},
+    };
+    db::WorkArea& p = area("pozycje");
+    db::WorkArea& h = area("naglowek");
+    auto put = [](db::WorkArea& w, const char* field, const Value& v) {
+        db::AreaGuard g(w.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(w, field, v);
+        w.table().flush_record();
+        db::_db_unlock(0);
+    };
+    uint32_t item = 0;
+    for (uint32_t r = 1; r <= p.table().record_count() && !item; ++r) {
+        p.go_to(r);
+        if (alltrim(db::field_text(p, "material")) == "A" &&
+            db::field_value(&p, "data_dok").date() == make_date(2024, 3, 5))
+            item = r;
+    }
+    ASSERT_NE(item, 0u);
+    const std::string odnosnik = db::field_text(p, "odnosnik");
+    ASSERT_EQ(db::field_num(p, "ilosc"), 10);
+    ASSERT_EQ(db::field_num(p, "il_analit"), 10);
+    ASSERT_EQ(db::field_num(p, "cena"), 2.5);
+    uint32_t header = 0;
+    for (uint32_t r = 1; r <= h.table().record_count() && !header; ++r) {
+        h.go_to(r);
+        if (db::field_text(h, "odnosnik") == odnosnik) header = r;
+    }
+    ASSERT_NE(header, 0u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "sp_ceny " << c.sp_ceny << " card " << c.card_cena
+                                          << " type " << c.type << " old_cw " << c.old_cw
+                                          << " czy_nic " << c.czy_nic);
+        mv::PrivateScope scope;
+        scope.declare("r_doki", Value("Pz |"));
+        scope.declare("r_nr_kontr", Value(platform::padr("HURT", 25) + "|"));
+        set("sp_ceny", Value(c.sp_ceny));
+        p.go_to(item);
+        put(p, "old_cw", Value(c.old_cw));
+        h.go_to(header);
+        put(h, "czy_nic", Value(c.czy_nic));
+        card_put("A", 1, "cena", Value(c.card_cena));
+        ASSERT_TRUE(drug::zrob_b_obr(platform::fs::nazwa_procesu() + "p", platform::fs::nazwa_procesu() + "q"));
+        db::WorkArea& sm = area("stan_mag");
+        for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
+            sm.go_to(r);
+            if (db::field_text(sm, "filt") == "11" &&
+                alltrim(db::field_text(sm, "material")) == "A" && db::field_num(sm, "magazyn") == 1)
+                break;
+        }
+        h.set_order(3);
+        p.set_order(3);
+        area("kontrahe").set_order(1);
+        const drug::KindArrays kinds{{"Pz "}, {1}, {c.type}};
+        EXPECT_TRUE(drug::obl_mies(1, make_date(2024, 3, 1), make_date(2024, 3, 10), kinds));
+        db::WorkArea& o = area("obroty");
+        int records = 0;
+        for (o.go_top(); !o.eof(); o.skip(1)) {
+            ++records;
+            EXPECT_EQ(alltrim(db::field_text(o, "material")), "A");
+            EXPECT_EQ(db::field_num(o, "miesiac"), 1);
+            EXPECT_EQ(alltrim(db::field_text(o, "numer_knt")), "HURT");
+            EXPECT_NEAR(db::field_num(o, "ilosc"), c.ilosc, 1e-9);
+            EXPECT_NEAR(db::field_num(o, "wartosc"), c.wartosc, 1e-9);
+        }
+        // Counted, even with nothing to add: its record is there.
+        EXPECT_EQ(records, 1);
+        db::_close_only("towary");
+        db::_close_only("obroty");
+        h.set_order(0);
+        p.set_order(0);
+    }
+}
+
+// A document item whose customer is gone stops the period, whatever its kind.
+TEST_F(DrugTurnover, AnItemWithoutItsCustomerStopsThePeriod) {
+    mv::PrivateScope scope;
+    scope.declare("r_doki", Value("Pz |"));
+    scope.declare("r_nr_kontr", Value(platform::padr("HURT", 25) + "|"));
+    ASSERT_TRUE(drug::zrob_b_obr(platform::fs::nazwa_procesu() + "p", platform::fs::nazwa_procesu() + "q"));
+    db::WorkArea& k = area("kontrahe");
+    for (uint32_t r = 1; r <= k.table().record_count(); ++r) {
+        k.go_to(r);
+        if (db::field_text(k, "kontrahent") != "     1") continue;
+        db::AreaGuard g(k.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(k, "kontrahent", Value("     9"));
+        k.table().flush_record();
+        db::_db_unlock(0);
+    }
+    db::WorkArea& sm = area("stan_mag");
+    for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
+        sm.go_to(r);
+        if (db::field_text(sm, "filt") == "11" && alltrim(db::field_text(sm, "material")) == "A" &&
+            db::field_num(sm, "magazyn") == 1)
+            break;
+    }
+    area("naglowek").set_order(3);
+    area("pozycje").set_order(3);
+    k.set_order(1);
+    // Period 2 holds only the sale of 10 March, of a kind not chosen.
+    const drug::KindArrays kinds{{"Pz "}, {1}, {0}};
+    EXPECT_FALSE(drug::obl_mies(2, make_date(2024, 3, 10), make_date(2024, 3, 19), kinds));
+    EXPECT_EQ(area("obroty").table().record_count(), 0u);
+    db::_close_only("towary");
+    db::_close_only("obroty");
+    area("naglowek").set_order(0);
+    area("pozycje").set_order(0);
+}
+
+
+// The sale of 28 March (goods A, warehouse 1, one lot share of 2 at 2.50, customer number
+// APTEKA) counted as a kind of each sign and class: valued at its net sale value where the
+// kind is an issue, a return of sign 1 or an invoice correction of sign 0, else at the lot's
+// purchase price.
+TEST_F(DrugTurnover, APeriodValuesAnItemAtItsSaleOrItsPurchasePrice) {
+    db::WorkArea& p = area("pozycje");
+    double net = -1;
+    for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+        p.go_to(r);
+        if (alltrim(db::field_text(p, "material")) == "A" &&
+            db::field_value(&p, "data_dok").date() == make_date(2024, 3, 28)) {
+            ASSERT_EQ(db::field_num(p, "il_analit"), 2);
+            ASSERT_EQ(db::field_num(p, "cena"), 2.5);
+            net = platform::e_round(2 * platform::e_round(db::field_num(p, "cena_pobon"), 2), 2);
+        }
+    }
+    ASSERT_GT(net, 0);
+    ASSERT_NE(net, 5);
+    struct Case {
+        double te;
+        int type;
+        double ilosc, wartosc;
+    };
+    const Case cases[] = {
+        {-1, 0, 2, net},   // an issue
+        {-1, 9, 2, 5},     // a return of sign -1: at the purchase price
+        {1, 9, -2, -net},  // a return of sign 1
+        {0, 10, -2, -net}, // an invoice correction of sign 0 counts as 1
+        {1, 0, -2, -5},    // a receipt
+        {-1, 10, 2, net},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "te " << c.te << " type " << c.type);
+        mv::PrivateScope scope;
+        scope.declare("r_doki", Value("Fa |"));
+        scope.declare("r_nr_kontr", Value(platform::padr("APTEKA", 25) + "|"));
+        ASSERT_TRUE(drug::zrob_b_obr(platform::fs::nazwa_procesu() + "p",
+                                     platform::fs::nazwa_procesu() + "q"));
+        db::WorkArea& sm = area("stan_mag");
+        for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
+            sm.go_to(r);
+            if (db::field_text(sm, "filt") == "11" &&
+                alltrim(db::field_text(sm, "material")) == "A" && db::field_num(sm, "magazyn") == 1)
+                break;
+        }
+        area("naglowek").set_order(3);
+        p.set_order(3);
+        area("kontrahe").set_order(1);
+        const drug::KindArrays kinds{{"Fa "}, {c.te}, {c.type}};
+        EXPECT_TRUE(drug::obl_mies(3, make_date(2024, 3, 21), make_date(2024, 3, 31), kinds));
+        db::WorkArea& o = area("obroty");
+        int records = 0;
+        for (o.go_top(); !o.eof(); o.skip(1)) {
+            ++records;
+            EXPECT_EQ(alltrim(db::field_text(o, "numer_knt")), "APTEKA");
+            EXPECT_NEAR(db::field_num(o, "ilosc"), c.ilosc, 1e-9);
+            EXPECT_NEAR(db::field_num(o, "wartosc"), c.wartosc, 1e-9);
+        }
+        EXPECT_EQ(records, 1);
+        db::_close_only("towary");
+        db::_close_only("obroty");
+        area("naglowek").set_order(0);
+        p.set_order(0);
+    }
+}
+
+
+// The message's Wydanie of a period: one per turnover record of the goods item, warehouse and
+// period whose quantity and value are both other than 0.
+TEST_F(DrugTurnover, AWydanieOnlyForATurnoverOfQuantityAndValue) {
+    mv::PrivateScope scope;
+    for (const char* n : drug::kParamNames) scope.declare(n, Value(""));
+    mv::assign("r_mies1_od", Value(make_date(2024, 3, 1)));
+    mv::assign("r_mies3_do", Value(make_date(2024, 3, 31)));
+    mv::assign("r_spr_data", Value(make_date(2024, 4, 5)));
+    mv::assign("r_okres_nr", Value("1"));
+    mv::assign("r_katalog", Value(out_ + "/"));
+    ASSERT_TRUE(drug::zrob_b_obr(platform::fs::nazwa_procesu() + "p",
+                                 platform::fs::nazwa_procesu() + "q"));
+    add("towary", {{"material", Value("A")},
+                   {"magazyn", Value(1)},
+                   {"kodpaskowy", Value("5909990000001")}});
+    struct T {
+        const char* numer;
+        double ilosc, wartosc;
+    };
+    for (const T& t : {T{"A1", 5, 0}, T{"B2", 5, 2.5}, T{"C3", 0, 3}, T{"D4", -1, -2}})
+        add("obroty", {{"material", Value("A")},
+                       {"magazyn", Value(1)},
+                       {"miesiac", Value(2)},
+                       {"numer_knt", Value(t.numer)},
+                       {"ilosc", Value(t.ilosc)},
+                       {"wartosc", Value(t.wartosc)}});
+    keys().key(term::K_ENTER).key(term::K_ENTER);  // the name proposed, the success message
+    EXPECT_TRUE(drug::f_po_wyk());
+    EXPECT_EQ(keys().pending(), 0u);
+    db::_close_only("towary");
+    db::_close_only("obroty");
+    std::string error;
+    auto doc = platform::xml::Document::load_file(out_ + "/m2024_1.xml", &error);
+    ASSERT_TRUE(doc) << error;
+    const auto goods = doc->root().child("Sprawozdanie").children("Towary");
+    ASSERT_EQ(goods.size(), 1u);
+    const auto months = goods[0].child("LekKatalog").children("Miesiac");
+    ASSERT_EQ(months.size(), 3u);
+    EXPECT_TRUE(months[0].children("Wydanie").empty());
+    EXPECT_TRUE(months[2].children("Wydanie").empty());
+    std::vector<std::string> numbers;
+    for (const auto& w : months[1].children("Wydanie"))
+        numbers.push_back(w.child_text("TypOdbiorcy").value_or(""));
+    EXPECT_EQ(numbers, (std::vector<std::string>{"B2", "D4"}));
 }
 
 }  // namespace

@@ -162,6 +162,20 @@ TEST_F(StockStatement, WarehouseTablesWithTheirValuesAndTheTotal) {
     EXPECT_TRUE(w.filter_text().empty());
 }
 
+// A row's value is its quantity times the price rounded to grosze, rounded to grosze:
+// 3 x 2.33 (of 2.333) = 6.99.
+TEST_F(StockStatement, ARowIsValuedAtItsPriceInGrosze) {
+    goods("R", 1, 2.333, 3, "szt");
+    print_line();
+    to_file("grosz.txt");
+    const std::string s = run("grosz.txt");
+    std::string row;
+    for (const auto& l : lines(s))
+        if (l.find("| R  ") != std::string::npos) row = l;
+    EXPECT_NE(row.find(" 2.33 |"), std::string::npos) << s;
+    EXPECT_NE(row.find(" 6.99 |"), std::string::npos) << row;
+}
+
 TEST_F(StockStatement, KindsOfStockAndTheGoodsTypeRestrictTheRows) {
     goods("POS", 1, 1, 5, "szt", "t");
     goods("ZERO", 1, 1, 0, "szt", "t");
