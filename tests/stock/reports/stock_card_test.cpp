@@ -4,6 +4,7 @@
 // the sums of its documents.
 #include <sstream>
 
+#include "documents/doc_kinds.h"
 #include "platform/core/numfmt.h"
 #include "platform/fs/files.h"
 #include "platform/term/keyboard.h"
@@ -376,6 +377,61 @@ TEST_F(TurnoverStatement, ADocumentIsListedByItsNumberAsShown) {
         if (l.find("FV 3/03/2024  ") != std::string::npos) ++rows;
     }
     EXPECT_EQ(rows, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Chosen kinds are looked up in the branch's work copy of the kinds: a kind chosen on the
+// screen that the work copy no longer holds prints nothing, while the other chosen kind prints
+// its days as usual.
+TEST_F(TurnoverStatement, AChosenKindMissingFromTheWorkCopyPrintsNothing) {
+    march();
+    ASSERT_TRUE(documents::przep_dok());
+    db::WorkArea* b = db::areas().find("baza_dok");
+    ASSERT_NE(b, nullptr);
+    bool dropped = false;
+    {
+        db::AreaGuard g(b->number());
+        for (uint32_t r = 1; r <= b->table().record_count(); ++r) {
+            b->go_to(r);
+            if (db::field_text(*b, "dokument") != "Fa ") continue;
+            ASSERT_TRUE(db::_rec_lock());
+            b->delete_record();
+            b->table().flush_record();
+            db::_db_unlock(0);
+            dropped = true;
+        }
+        b->go_top();
+    }
+    ASSERT_TRUE(dropped);
+    mv::PrivateScope scope;
+    for (auto [n, v] : {std::pair<const char*, Value>{"tytul_zest", Value("Zestawienie")},
+                        {"rodz_dat", Value("M")},
+                        {"okres", Value("202403")},
+                        {"rodz_obrot", Value("wybrane")},
+                        {"dok_string", Value(" Pz  Fa ")},
+                        {"tekst_2", Value("Wszyscy")},
+                        {"tekst_3", Value("Wszyscy")},
+                        {"_kontrahent", Value("")},
+                        {"_platnik", Value("")}})
+        scope.declare(n, v);
+    scope.declare("dev_tytul", Value::array(4));
+    tk::choose_device(tk::Device::File, "wybrane.txt");
+    ASSERT_TRUE(tk::dev_open(16));
+    platform::term::keyboard("T");
+    stock::druk_ws(3);
+    ASSERT_TRUE(tk::dev_close());
+    std::vector<std::string> lines;
+    ASSERT_TRUE(printed_lines(dir + "/wybrane.txt", lines));
+    int pz = 0, fa = 0;
+    for (const std::string& l : lines) {
+        if (l.find("RAZEM DOKUMENTY Pz ") != std::string::npos) ++pz;
+        if (l.find("RAZEM DOKUMENTY Fa ") != std::string::npos) ++fa;
+    }
+    EXPECT_GT(pz, 0);
+    EXPECT_EQ(fa, 0);
 }
 
 }  // namespace
