@@ -256,17 +256,21 @@ void druk_ws(int jakie_wtor) {
         if (jakie_wtor == 2) return wt != 1;
         return true;
     };
+    db::WorkArea* kinds_table = area("baza_dok") ? area("baza_dok") : dk;
+    const char* kinds_alias = area("baza_dok") ? "baza_dok" : "DOKUMENT";
     for (const std::string& kind : kinds) {
         if (tk::interrupted()) break;
+        // The kind's direction from the branch's work copy of the kinds (the kinds table when
+        // no copy is open); a chosen kind the copy lacks prints nothing.
         std::string oper;
-        if (dk) {
+        if (kinds_table) {
             Value ds;
-            db::zap_obszar(ds, "DOKUMENT", 1);
-            if (!dk->seek(Value(branch + kind))) {
+            db::zap_obszar(ds, kinds_alias, 1);
+            if (!kinds_table->seek(Value(branch + kind))) {
                 db::odtw_obszar(ds);
                 continue;
             }
-            oper = db::field_text(*dk, "oper_kier");
+            oper = db::field_text(*kinds_table, "oper_kier");
             db::odtw_obszar(ds);
         }
         db::areas().select_area(h->number());
