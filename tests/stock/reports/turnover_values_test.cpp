@@ -1,0 +1,185 @@
+// The values the full turnover statement computes for one document and one item, on a small
+// hand-made branch: a purchase's margin against its value at sale prices, a line with a
+// VAT-deduction mark whose purchase value falls below zero, and a secondary document's purchase
+// price from the lots of its primary document.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "platform/core/memvar.h"
+#include "platform/db/fields.h"
+#include "stock/reports/reports.h"
+#include "stock/stock.h"
+#include "tests/stock/stock_engine_fixture.h"
+
+namespace {
+
+using platform::Value;
+namespace db = platform::db;
+namespace mv = platform::memvar;
+
+class FullStatementValues : public stock_testing::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        struct K {
+            const char *kind, *oper, *mag, *ewid;
+        };
+        for (K k : {K{"Pz ", "z", "T", "ZV"}, K{"Sp ", "s", "T", "FV"}, K{"Par", "s", "3", "  "}})
+            add("dokument", {{"przeds", Value("0001")},
+                             {"zaklad", Value("1")},
+                             {"dokument", Value(k.kind)},
+                             {"oper_kier", Value(k.oper)},
+                             {"magazyn", Value(k.mag)},
+                             {"rodz_ewid", Value(k.ewid)},
+                             {"vat", Value("1")}});
+        area("dokument").set_order(1);
+        set("sp_ceny", Value(false));
+        run.emplace();
+        mv::PrivateScope& scope = *run;
+        for (const char* n :
+             {"cena_netto", "cena_brutto", "_wart_br", "_wart_z_n", "t_wart_br", "t_wart_z_n",
+              "_wartosc_p", "_kw_pod", "cena_n_przed", "cena_b_przed", "_uslugi", "_pozostale",
+              "_poz_il", "_poz_cen", "znak_dok", "zak_brutto", "zak_netto", "netto_dok",
+              "netto_mar", "marza_dok", "brutto_mar", "vat_mar", "cn1", "cn2", "cn3", "cb1", "cb2",
+              "cb3", "wcena_n_przed", "wcena_b_przed", "wcena_netto", "wcena_brutto", "w_wart_p",
+              "w_kw_pod", "marza_proc"})
+            scope.declare(n, Value(0.0));
+        scope.declare("jaki_znak", Value(1.0));
+        for (const char* n : {"jest_skl", "czy_wew", "czy_pw", "inw_roznice", "r_ilsyntsp",
+                              "r_wzak_wt"})
+            scope.declare(n, Value(false));
+        scope.declare("_pkwiu", Value(""));
+        scope.declare("r_czakpier", Value(1));
+        scope.declare("r_gr_towar", Value(""));
+    }
+    // A header of the branch and its lines; NAGLOWEK on it, POZYCJE in order 1 on its first.
+    void document(const std::string& odn, const char* kind, double wartosc,
+                  const std::vector<std::vector<std::pair<std::string, Value>>>& lines,
+                  std::vector<std::pair<std::string, Value>> extra = {}) {
+        std::vector<std::pair<std::string, Value>> h = {{"przeds", Value("0001")},
+                                                        {"zaklad", Value("1")},
+                                                        {"odnosnik", Value(odn)},
+                                                        {"dokument", Value(kind)},
+                                                        {"aktualny", Value(true)},
+                                                        {"wartosc", Value(wartosc)}};
+        for (auto& e : extra) h.push_back(e);
+        append("naglowek", h);
+        for (const auto& l : lines) {
+            std::vector<std::pair<std::string, Value>> p = {{"przeds", Value("0001")},
+                                                            {"zaklad", Value("1")},
+                                                            {"odnosnik", Value(odn)},
+                                                            {"magazyn", Value(1)}};
+            for (const auto& e : l) p.push_back(e);
+            append("pozycje", p);
+        }
+    }
+    void append(const char* alias, const std::vector<std::pair<std::string, Value>>& fields) {
+        db::WorkArea& w = area(alias);
+        db::AreaGuard g(w.number());
+        ASSERT_TRUE(w.append_blank());
+        for (const auto& [name, value] : fields) put(w, name.c_str(), value);
+        w.table().flush_record();
+        db::_db_unlock(0);
+    }
+    void stand_on(const std::string& odn, const std::string& nr_poz = "") {
+        db::WorkArea& h = area("naglowek");
+        for (uint32_t r = 1; r <= h.table().record_count(); ++r) {
+            h.go_to(r);
+            if (db::field_text(h, "odnosnik") == odn) break;
+        }
+        db::WorkArea& p = area("pozycje");
+        p.set_order(1);
+        p.seek(Value("00011" + odn + nr_poz), true);
+        ASSERT_EQ(db::field_text(p, "odnosnik"), odn);
+    }
+    // The run's variables go before the fixture clears the variables of the test.
+    void TearDown() override {
+        run.reset();
+        EngineTest::TearDown();
+    }
+    std::optional<mv::PrivateScope> run;
+};
+
+// A purchase of 800.00 whose ten pieces sell at 100.00 (23 %): worth 1000.00 at sale prices
+// with 230.00 of VAT; its margin is the expected one, 1000.00 - 800.00, and its percentage
+// (800 - 1000) x 100 / 1000 falls below zero.
+TEST_F(FullStatementValues, APurchasesMarginIsItsValueAtSalePricesLessItsValue) {
+    document("     1", "Pz ", 800,
+             {{{"nr_poz", Value("    1")},
+               {"nr_poz_gl", Value("    1")},
+               {"material", Value("A")},
+               {"ilosc", Value(10.0)},
+               {"il_analit", Value(10.0)},
+               {"cena", Value(80.0)},
+               {"cena_sp", Value(100.0)},
+               {"wartosc_p", Value(800.0)},
+               {"vat_symbol", Value("S")},
+               {"old_vat", Value("S")}}});
+    stand_on("     1");
+    stock::daj_mamke();
+    EXPECT_DOUBLE_EQ(mv::num("netto_dok"), 800);
+    EXPECT_DOUBLE_EQ(mv::num("netto_mar"), 1000);
+    EXPECT_DOUBLE_EQ(mv::num("vat_mar"), 230);
+    EXPECT_DOUBLE_EQ(mv::num("brutto_mar"), 1230);
+    EXPECT_DOUBLE_EQ(mv::num("marza_dok"), 200);
+    EXPECT_DOUBLE_EQ(mv::num("marza_proc"), -20);
+    EXPECT_DOUBLE_EQ(mv::num("_pozostale"), 800);
+}
+
+// A sale line with a VAT-deduction mark taken at 10.00 against a former price of 12.00: its
+// purchase value 2 x (10 - 12) = -4.00 shows as 4.00, and its gross value -4.00 + -3.00 = -7.00,
+// tested on its own, as 7.00.
+TEST_F(FullStatementValues, AMarkedLinesNegativeValuesShowPositive) {
+    document("     2", "Sp ", 0,
+             {{{"nr_poz", Value("    1")},
+               {"nr_poz_gl", Value("    1")},
+               {"material", Value("A")},
+               {"ilosc", Value(2.0)},
+               {"il_analit", Value(2.0)},
+               {"cena", Value(10.0)},
+               {"old_cw", Value(12.0)},
+               {"kw_podatku", Value(-3.0)},
+               {"odl_vat", Value("X")},
+               {"vat_symbol", Value("S")}}});
+    stand_on("     2");
+    stock::daj_dzieci(false);
+    EXPECT_DOUBLE_EQ(mv::num("_poz_il"), 2);
+    EXPECT_DOUBLE_EQ(mv::num("_wart_z_n"), 4);
+    EXPECT_DOUBLE_EQ(mv::num("_wart_br"), 7);
+}
+
+// The secondary receipt's item at 12.00 takes its purchase price from the lots of the sale it
+// lists: the lot of 10.00 counts, a record of the same goods and price with no lot quantity
+// does not, so the mean is 10.00, not (9.00 + 10.00) / 2.
+TEST_F(FullStatementValues, ALotShareWithoutQuantityGivesNoPurchasePrice) {
+    std::vector<std::pair<std::string, Value>> base = {
+        {"material", Value("A")}, {"cena_pobon", Value(12.0)}, {"vat_symbol", Value("S")}};
+    auto with = [&](std::vector<std::pair<std::string, Value>> l) {
+        for (auto& e : base) l.push_back(e);
+        return l;
+    };
+    document("     3", "Sp ", 0,
+             {with({{"nr_poz", Value("    0")},
+                    {"nr_poz_gl", Value("    1")},
+                    {"il_analit", Value(0.0)},
+                    {"cena", Value(9.0)}}),
+              with({{"nr_poz", Value("    1")},
+                    {"nr_poz_gl", Value("    1")},
+                    {"ilosc", Value(5.0)},
+                    {"il_analit", Value(5.0)},
+                    {"cena", Value(10.0)}})},
+             {{"nr_dowodu", Value(platform::padr("FV 1", 50))}});
+    const std::string opis = "Sp  " + platform::padr("FV 1", 50) + " 2024-03-01" + "\r\n";
+    ASSERT_EQ(opis.size(), 67u);
+    document("     4", "Par", 0,
+             {with({{"nr_poz", Value("    1")}, {"ilosc", Value(5.0)}})},
+             {{"wtorny", Value(1)}, {"czy_nic", Value(true)}, {"opis", Value(opis)}});
+    stand_on("     4");
+    mv::assign("r_czakpier", Value(2));
+    EXPECT_DOUBLE_EQ(stock::czak_pierw(), 10);
+    mv::assign("r_czakpier", Value(3));
+    EXPECT_DOUBLE_EQ(stock::czak_pierw(), 10);
+}
+
+}  // namespace
