@@ -2,7 +2,9 @@
 // through the program's own saves each lot's card starts at its stock before the period, moves
 // by each listed item and ends at the lot's stock; the statement's day sums and final sums are
 // the sums of its documents.
+#include <map>
 #include <sstream>
+#include <tuple>
 
 #include "documents/doc_kinds.h"
 #include "platform/core/numfmt.h"
@@ -432,6 +434,60 @@ TEST_F(TurnoverStatement, AChosenKindMissingFromTheWorkCopyPrintsNothing) {
     }
     EXPECT_GT(pz, 0);
     EXPECT_EQ(fa, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Before 5 July 1993 a document had no VAT: its gross value is its net one, its VAT is printed
+// and summed for its day, but the final box takes it into no sum; from that day on the VAT
+// counts everywhere.
+TEST_F(TurnoverStatement, VatBeforeItsDayCountsOnlyInTheDaySum) {
+    march();
+    const Date before = make_date(1993, 7, 4), from = make_date(1993, 7, 5);
+    for (auto [d, wn, vat, nr] : {std::tuple{before, 100.0, 22.0, "PZ 1/93"},
+                                  std::tuple{from, 50.0, 11.0, "PZ 2/93"}})
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("Pz ")},
+                         {"data_dok", Value(d)},
+                         {"nr_dowodu", Value(platform::padr(nr, 50))},
+                         {"odnosnik", Value(platform::padl(nr[3] == '1' ? "91" : "92", 6))},
+                         {"wartosc", Value(wn)},
+                         {"kw_podatku", Value(vat)},
+                         {"aktualny", Value(true)}});
+    mv::PrivateScope scope;
+    for (auto [n, v] : {std::pair<const char*, Value>{"tytul_zest", Value("Zestawienie")},
+                        {"rodz_dat", Value("O")},
+                        {"data_od", Value(make_date(1993, 7, 1))},
+                        {"data_do", Value(make_date(1993, 7, 31))},
+                        {"rodz_obrot", Value(platform::text::_p("ogo`l`em"))},
+                        {"dok_string", Value("")},
+                        {"tekst_2", Value("Wszyscy")},
+                        {"tekst_3", Value("Wszyscy")},
+                        {"_kontrahent", Value("")},
+                        {"_platnik", Value("")}})
+        scope.declare(n, v);
+    scope.declare("dev_tytul", Value::array(4));
+    tk::choose_device(tk::Device::File, "vat93.txt");
+    ASSERT_TRUE(tk::dev_open(16));
+    platform::term::keyboard("T");
+    stock::druk_ws(3);
+    ASSERT_TRUE(tk::dev_close());
+    std::vector<std::string> lines;
+    ASSERT_TRUE(printed_lines(dir + "/vat93.txt", lines));
+    std::map<std::string, std::vector<double>> boxes;
+    for (const std::string& l : lines) {
+        if (l.find("RAZEM DOKUMENTY Pz  W DNIU " + platform::dtoc(before)) != std::string::npos)
+            boxes["before"] = amounts(l);
+        if (l.find("RAZEM DOKUMENTY Pz  W DNIU " + platform::dtoc(from)) != std::string::npos)
+            boxes["from"] = amounts(l);
+        if (l.find("RAZEM WSZYSTKIE ZESTAWIENIA:") != std::string::npos) boxes["all"] = amounts(l);
+    }
+    EXPECT_EQ(boxes["before"], (std::vector<double>{100, 100, 22}));
+    EXPECT_EQ(boxes["from"], (std::vector<double>{50, 61, 11}));
+    EXPECT_EQ(boxes["all"], (std::vector<double>{150, 161, 11}));
 }
 
 }  // namespace
