@@ -8,12 +8,16 @@
 
 #include "platform/core/memvar.h"
 #include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
+#include "platform/text/polish.h"
 #include "stock/reports/reports.h"
 #include "stock/stock.h"
 #include "tests/stock/stock_engine_fixture.h"
 
 namespace {
 
+using platform::Date;
+using platform::make_date;
 using platform::Value;
 namespace db = platform::db;
 namespace mv = platform::memvar;
@@ -180,6 +184,70 @@ TEST_F(FullStatementValues, ALotShareWithoutQuantityGivesNoPurchasePrice) {
     EXPECT_DOUBLE_EQ(stock::czak_pierw(), 10);
     mv::assign("r_czakpier", Value(3));
     EXPECT_DOUBLE_EQ(stock::czak_pierw(), 10);
+}
+
+// Goods turnover: a production receipt (an internal receipt, sign 1) issues its component B
+// as a sub-item; B's lot at 5.00 turns over -2, the opposite of the document's sign.
+TEST_F(FullStatementValues, AComponentOfAProductionCountsAgainstTheReceiptsSign) {
+    const uint32_t b_card = card("B", 1, 0, 10);
+    analytic("B", 1, 5.0, 10);
+    const Date d = make_date(2024, 3, 10);
+    document("     5", "Pw ", 0,
+             {{{"nr_poz", Value("    0")},
+               {"nr_poz_gl", Value("    1")},
+               {"material", Value("B")},
+               {"data_dok", Value(d)},
+               {"ilosc", Value(2.0)},
+               {"il_analit", Value(2.0)},
+               {"cena", Value(5.0)}}},
+             {{"data_dok", Value(d)}});
+    mv::PrivateScope& scope = *run;
+    for (auto [n, v] : {std::pair<const char*, Value>{"rodz_dat", Value("O")},
+                        {"data_od", Value(make_date(2024, 3, 1))},
+                        {"data_do", Value(make_date(2024, 3, 31))},
+                        {"_data_dok", Value(make_date(2024, 3, 1))},
+                        {"okres", Value("")},
+                        {"rodz_obrot", Value(platform::text::_p("ogo`l`em"))},
+                        {"dok_string", Value("")},
+                        {"tekst_2", Value("Wszyscy")},
+                        {"tekst_3", Value("Wszyscy")},
+                        {"lAllStart", Value(true)},
+                        {"czy_il_obr", Value(false)},
+                        {"czy_wart_obr", Value(false)},
+                        {"_vat", Value("")},
+                        {"_cena_zak", Value(0.0)},
+                        {"uwagi_analit", Value("")}})
+        scope.declare(n, v);
+    for (const char* n : {"ilosc_obr", "wart_obr", "wart_zak_p", "w_obr_c1", "w_obr_c2",
+                          "w_obr_c3", "w_obr_cb1", "w_obr_cb2", "w_obr_cb3", "w_mag_c1",
+                          "w_mag_c2", "w_mag_c3", "w_mag_cb1", "w_mag_cb2", "w_mag_cb3",
+                          "_cena_1", "_cena_2", "_cena_3", "_cena_1b", "_cena_2b", "_cena_3b"})
+        scope.declare(n, Value(0.0));
+    Value kolej = Value::array();
+    for (int i = 1; i <= 57; ++i) kolej.arr().push_back(Value(i == 14 ? 1 : 0));
+    scope.declare("kolej", kolej);
+    const std::string plik = dir + "/lots2";
+    ASSERT_TRUE(stock::reports::create_lots(plik));
+    db::WorkArea& h = area("naglowek");
+    db::WorkArea& p = area("pozycje");
+    h.set_order(3);
+    p.clear_relations();
+    p.set_relation(h.number(), "pozycje->przeds + pozycje->zaklad + pozycje->odnosnik");
+    db::WorkArea& sm = area("stan_mag");
+    sm.set_order(4);
+    sm.go_to(b_card);
+    stock::KindTable kinds;
+    kinds.doki = {"Pw "};
+    kinds.te_znaki = {1};
+    kinds.typy_doki = {1};
+    stock::daj_dane_obroty(kinds, stock::reports::goods_turnover_shape());
+    p.clear_relations();
+    db::WorkArea& l = area("analityki");
+    ASSERT_FALSE(l.eof());
+    EXPECT_DOUBLE_EQ(db::field_num(l, "cena"), 5);
+    EXPECT_DOUBLE_EQ(db::field_num(l, "ilosc_poz"), -2);
+    EXPECT_DOUBLE_EQ(db::field_num(l, "ilosc_mag"), 10);
+    db::_close_only("analityki");
 }
 
 }  // namespace
