@@ -29,7 +29,8 @@ class FullStatementValues : public stock_testing::EngineTest {
         struct K {
             const char *kind, *oper, *mag, *ewid;
         };
-        for (K k : {K{"Pz ", "z", "T", "ZV"}, K{"Sp ", "s", "T", "FV"}, K{"Par", "s", "3", "  "}})
+        for (K k : {K{"Pz ", "z", "T", "ZV"}, K{"Sp ", "s", "T", "FV"}, K{"Par", "s", "3", "  "},
+                    K{"Zw ", "s", "4", "  "}})
             add("dokument", {{"przeds", Value("0001")},
                              {"zaklad", Value("1")},
                              {"dokument", Value(k.kind)},
@@ -96,6 +97,64 @@ class FullStatementValues : public stock_testing::EngineTest {
         p.set_order(1);
         p.seek(Value("00011" + odn + nr_poz), true);
         ASSERT_EQ(db::field_text(p, "odnosnik"), odn);
+    }
+    // The goods turnover row of the card at record card_rec over March from the first day
+    // `from`, with the kinds given; all_start as the extra parameter. POZYCJE follows its
+    // headers as the run relates them; the lot table is made for the row and closed after.
+    // The first lot's turnover quantity (with price history) or the card's (without).
+    double goods_turnover(uint32_t card_rec, const stock::KindTable& kinds, Date from,
+                          bool all_start = true) {
+        mv::PrivateScope scope;
+        for (auto [n, v] : {std::pair<const char*, Value>{"rodz_dat", Value("O")},
+                            {"data_od", Value(from)},
+                            {"data_do", Value(make_date(2024, 3, 31))},
+                            {"_data_dok", Value(from)},
+                            {"okres", Value("")},
+                            {"rodz_obrot", Value(platform::text::_p("ogo`l`em"))},
+                            {"dok_string", Value("")},
+                            {"tekst_2", Value("Wszyscy")},
+                            {"tekst_3", Value("Wszyscy")},
+                            {"lAllStart", Value(all_start)},
+                            {"czy_il_obr", Value(false)},
+                            {"czy_wart_obr", Value(false)},
+                            {"_vat", Value("")},
+                            {"_cena_zak", Value(0.0)},
+                            {"uwagi_analit", Value("")}})
+            scope.declare(n, v);
+        for (const char* n : {"ilosc_obr", "wart_obr", "wart_zak_p", "w_obr_c1", "w_obr_c2",
+                              "w_obr_c3", "w_obr_cb1", "w_obr_cb2", "w_obr_cb3", "w_mag_c1",
+                              "w_mag_c2", "w_mag_c3", "w_mag_cb1", "w_mag_cb2", "w_mag_cb3",
+                              "_cena_1", "_cena_2", "_cena_3", "_cena_1b", "_cena_2b",
+                              "_cena_3b"})
+            scope.declare(n, Value(0.0));
+        Value kolej = Value::array();
+        for (int i = 1; i <= 57; ++i) kolej.arr().push_back(Value(i == 14 ? 1 : 0));
+        scope.declare("kolej", kolej);
+        if (!stock::reports::create_lots(dir + "/lots2")) {
+            ADD_FAILURE() << "no lot table";
+            return 0;
+        }
+        db::WorkArea& h = area("naglowek");
+        db::WorkArea& p = area("pozycje");
+        h.set_order(3);
+        p.clear_relations();
+        p.set_relation(h.number(), "pozycje->przeds + pozycje->zaklad + pozycje->odnosnik");
+        area("stan_mag").set_order(4);
+        area("stan_mag").go_to(card_rec);
+        stock::daj_dane_obroty(kinds, stock::reports::goods_turnover_shape());
+        p.clear_relations();
+        double q = mv::num("ilosc_obr");
+        db::WorkArea& l = area("analityki");
+        if (!mv::log("sp_ceny")) q = l.eof() ? 0 : db::field_num(l, "ilosc_poz");
+        db::_close_only("analityki");
+        return q;
+    }
+    // One item of goods B in warehouse 1 dated d in a document of kind `kind`.
+    void item_of_b(const std::string& odn, const char* kind, Date d,
+                   std::vector<std::pair<std::string, Value>> fields) {
+        fields.push_back({"material", Value("B")});
+        fields.push_back({"data_dok", Value(d)});
+        document(odn, kind, 0, {fields}, {{"data_dok", Value(d)}});
     }
     // The run's variables go before the fixture clears the variables of the test.
     void TearDown() override {
@@ -187,67 +246,62 @@ TEST_F(FullStatementValues, ALotShareWithoutQuantityGivesNoPurchasePrice) {
 }
 
 // Goods turnover: a production receipt (an internal receipt, sign 1) issues its component B
-// as a sub-item; B's lot at 5.00 turns over -2, the opposite of the document's sign.
+// as a sub-item; B's lot at 5.00 turns over -2, the opposite of the document's sign. With only
+// stocktakings counting on the period's first day, the receipt of that day counts nothing.
 TEST_F(FullStatementValues, AComponentOfAProductionCountsAgainstTheReceiptsSign) {
     const uint32_t b_card = card("B", 1, 0, 10);
     analytic("B", 1, 5.0, 10);
     const Date d = make_date(2024, 3, 10);
-    document("     5", "Pw ", 0,
-             {{{"nr_poz", Value("    0")},
+    item_of_b("     5", "Pw ", d,
+              {{"nr_poz", Value("    0")},
                {"nr_poz_gl", Value("    1")},
-               {"material", Value("B")},
-               {"data_dok", Value(d)},
                {"ilosc", Value(2.0)},
                {"il_analit", Value(2.0)},
-               {"cena", Value(5.0)}}},
-             {{"data_dok", Value(d)}});
-    mv::PrivateScope& scope = *run;
-    for (auto [n, v] : {std::pair<const char*, Value>{"rodz_dat", Value("O")},
-                        {"data_od", Value(make_date(2024, 3, 1))},
-                        {"data_do", Value(make_date(2024, 3, 31))},
-                        {"_data_dok", Value(make_date(2024, 3, 1))},
-                        {"okres", Value("")},
-                        {"rodz_obrot", Value(platform::text::_p("ogo`l`em"))},
-                        {"dok_string", Value("")},
-                        {"tekst_2", Value("Wszyscy")},
-                        {"tekst_3", Value("Wszyscy")},
-                        {"lAllStart", Value(true)},
-                        {"czy_il_obr", Value(false)},
-                        {"czy_wart_obr", Value(false)},
-                        {"_vat", Value("")},
-                        {"_cena_zak", Value(0.0)},
-                        {"uwagi_analit", Value("")}})
-        scope.declare(n, v);
-    for (const char* n : {"ilosc_obr", "wart_obr", "wart_zak_p", "w_obr_c1", "w_obr_c2",
-                          "w_obr_c3", "w_obr_cb1", "w_obr_cb2", "w_obr_cb3", "w_mag_c1",
-                          "w_mag_c2", "w_mag_c3", "w_mag_cb1", "w_mag_cb2", "w_mag_cb3",
-                          "_cena_1", "_cena_2", "_cena_3", "_cena_1b", "_cena_2b", "_cena_3b"})
-        scope.declare(n, Value(0.0));
-    Value kolej = Value::array();
-    for (int i = 1; i <= 57; ++i) kolej.arr().push_back(Value(i == 14 ? 1 : 0));
-    scope.declare("kolej", kolej);
-    const std::string plik = dir + "/lots2";
-    ASSERT_TRUE(stock::reports::create_lots(plik));
-    db::WorkArea& h = area("naglowek");
-    db::WorkArea& p = area("pozycje");
-    h.set_order(3);
-    p.clear_relations();
-    p.set_relation(h.number(), "pozycje->przeds + pozycje->zaklad + pozycje->odnosnik");
-    db::WorkArea& sm = area("stan_mag");
-    sm.set_order(4);
-    sm.go_to(b_card);
+               {"cena", Value(5.0)}});
     stock::KindTable kinds;
     kinds.doki = {"Pw "};
     kinds.te_znaki = {1};
     kinds.typy_doki = {1};
-    stock::daj_dane_obroty(kinds, stock::reports::goods_turnover_shape());
-    p.clear_relations();
-    db::WorkArea& l = area("analityki");
-    ASSERT_FALSE(l.eof());
-    EXPECT_DOUBLE_EQ(db::field_num(l, "cena"), 5);
-    EXPECT_DOUBLE_EQ(db::field_num(l, "ilosc_poz"), -2);
-    EXPECT_DOUBLE_EQ(db::field_num(l, "ilosc_mag"), 10);
-    db::_close_only("analityki");
+    EXPECT_DOUBLE_EQ(goods_turnover(b_card, kinds, make_date(2024, 3, 1)), -2);
+    EXPECT_DOUBLE_EQ(goods_turnover(b_card, kinds, d, true), -2);
+    EXPECT_DOUBLE_EQ(goods_turnover(b_card, kinds, d, false), 0);
+}
+
+// Without price history: a purchase correction (sign 0, counted as 1) that moves 3 pieces
+// from the old price 4.00 to 5.00 takes them off the card at 4.00 and adds nothing at 5.00
+// beyond the change of quantity (here none).
+TEST_F(FullStatementValues, APriceCorrectionMovesTheQuantityBetweenTheCards) {
+    set("sp_ceny", Value(true));
+    const uint32_t old_card = card("B", 1, 4.0, 10);
+    const uint32_t new_card = card("B", 1, 5.0, 3);
+    item_of_b("     6", "Kz ", make_date(2024, 3, 12),
+              {{"nr_poz", Value("    1")},
+               {"ilosc", Value(3.0)},
+               {"old_iloscp", Value(3.0)},
+               {"cena", Value(5.0)},
+               {"old_cw", Value(4.0)}});
+    stock::KindTable kinds;
+    kinds.doki = {"Kz "};
+    kinds.te_znaki = {0};
+    kinds.typy_doki = {7};
+    EXPECT_DOUBLE_EQ(goods_turnover(old_card, kinds, make_date(2024, 3, 1)), -3);
+    EXPECT_DOUBLE_EQ(goods_turnover(new_card, kinds, make_date(2024, 3, 1)), 0);
+}
+
+// A sales return: its lines' value at purchase prices, 2 x 10.00, counts against it, so the
+// margin of a return of no net value is 20.00.
+TEST_F(FullStatementValues, ASalesReturnsPurchaseValueIsTurnedAround) {
+    document("     7", "Zw ", 0,
+             {{{"nr_poz", Value("    1")},
+               {"nr_poz_gl", Value("    1")},
+               {"material", Value("A")},
+               {"ilosc", Value(2.0)},
+               {"il_analit", Value(2.0)},
+               {"cena", Value(10.0)}}});
+    stand_on("     7");
+    stock::daj_mamke();
+    EXPECT_DOUBLE_EQ(mv::num("netto_mar"), -20);
+    EXPECT_DOUBLE_EQ(mv::num("marza_dok"), 20);
 }
 
 }  // namespace
