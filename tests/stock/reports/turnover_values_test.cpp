@@ -1,7 +1,8 @@
-// The values the full turnover statement computes for one document and one item, on a small
-// hand-made branch: a purchase's margin against its value at sale prices, a line with a
-// VAT-deduction mark whose purchase value falls below zero, and a secondary document's purchase
-// price from the lots of its primary document.
+// The values the turnover statements compute for one document, one item and one goods row, on a
+// small hand-made branch: a purchase's margin against its value at sale prices, a sales return,
+// a line with a VAT-deduction mark whose purchase value falls below zero, a secondary document's
+// purchase price from the lots of its primary document, and the goods turnover of a production's
+// component and of a price correction.
 #include <gtest/gtest.h>
 
 #include <optional>
