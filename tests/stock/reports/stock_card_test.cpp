@@ -491,3 +491,56 @@ TEST_F(TurnoverStatement, VatBeforeItsDayCountsOnlyInTheDaySum) {
 }
 
 }  // namespace
+
+namespace {
+
+// With the branch's work copy of the kinds empty, the chosen kinds print only the note that no
+// turnover meets the conditions: no heading lines and no final box.
+TEST_F(TurnoverStatement, AnEmptyWorkCopyOfTheKindsPrintsTheNoteAlone) {
+    march();
+    ASSERT_TRUE(documents::przep_dok());
+    db::WorkArea* b = db::areas().find("baza_dok");
+    ASSERT_NE(b, nullptr);
+    {
+        db::AreaGuard g(b->number());
+        for (uint32_t r = 1; r <= b->table().record_count(); ++r) {
+            b->go_to(r);
+            ASSERT_TRUE(db::_rec_lock());
+            b->delete_record();
+            b->table().flush_record();
+            db::_db_unlock(0);
+        }
+        b->go_top();
+        ASSERT_TRUE(b->eof());
+    }
+    mv::PrivateScope scope;
+    for (auto [n, v] : {std::pair<const char*, Value>{"tytul_zest", Value("Zestawienie")},
+                        {"rodz_dat", Value("M")},
+                        {"okres", Value("202403")},
+                        {"rodz_obrot", Value("wybrane")},
+                        {"dok_string", Value(" Pz ")},
+                        {"tekst_2", Value("Wszyscy")},
+                        {"tekst_3", Value("Wszyscy")},
+                        {"_kontrahent", Value("")},
+                        {"_platnik", Value("")}})
+        scope.declare(n, v);
+    scope.declare("dev_tytul", Value::array(4));
+    tk::choose_device(tk::Device::File, "pusta.txt");
+    ASSERT_TRUE(tk::dev_open(16));
+    platform::term::keyboard("T");
+    stock::druk_ws(3);
+    ASSERT_TRUE(tk::dev_close());
+    std::vector<std::string> lines;
+    ASSERT_TRUE(printed_lines(dir + "/pusta.txt", lines));
+    bool note = false;
+    for (const std::string& l : lines) {
+        if (l.find("Brak obroto") != std::string::npos ||
+            l.find(platform::text::_p("Brak obroto`w")) != std::string::npos)
+            note = true;
+        EXPECT_EQ(l.find("RAZEM"), std::string::npos) << l;
+        EXPECT_EQ(l.find("Rodzaj obrotu"), std::string::npos) << l;
+    }
+    EXPECT_TRUE(note);
+}
+
+}  // namespace
