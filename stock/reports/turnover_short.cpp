@@ -223,7 +223,17 @@ void druk_ws(int jakie_wtor) {
     h->go_top();
     note.close();
     const std::vector<std::string> kinds = chosen_kinds();
-    if (kinds.empty() || h->eof()) {
+    // The branch's work copy of the kinds holding none (chosen kinds included) says so alone.
+    bool no_kinds = kinds.empty();
+    if (db::WorkArea* b = area("baza_dok")) {
+        Value bs;
+        db::zap_obszar(bs, "baza_dok", b->order_number());
+        b->go_top();
+        no_kinds = no_kinds || b->eof();
+        db::odtw_obszar(bs);
+        db::areas().select_area(h->number());
+    }
+    if (no_kinds || h->eof()) {
         tk::dev_linia(Value(" "));
         tk::dev_linia(
             Value(text::_p("Brak obroto`w magazynowych spel`niaja`cych podane warunki !")));
