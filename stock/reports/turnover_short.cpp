@@ -223,7 +223,17 @@ void druk_ws(int jakie_wtor) {
     h->go_top();
     note.close();
     const std::vector<std::string> kinds = chosen_kinds();
-    if (kinds.empty() || h->eof()) {
+    // The branch's work copy of the kinds holding none (chosen kinds included) says so alone.
+    bool no_kinds = kinds.empty();
+    if (db::WorkArea* b = area("baza_dok")) {
+        Value bs;
+        db::zap_obszar(bs, "baza_dok", b->order_number());
+        b->go_top();
+        no_kinds = no_kinds || b->eof();
+        db::odtw_obszar(bs);
+        db::areas().select_area(h->number());
+    }
+    if (no_kinds || h->eof()) {
         tk::dev_linia(Value(" "));
         tk::dev_linia(
             Value(text::_p("Brak obroto`w magazynowych spel`niaja`cych podane warunki !")));
@@ -256,17 +266,21 @@ void druk_ws(int jakie_wtor) {
         if (jakie_wtor == 2) return wt != 1;
         return true;
     };
+    db::WorkArea* kinds_table = area("baza_dok") ? area("baza_dok") : dk;
+    const char* kinds_alias = area("baza_dok") ? "baza_dok" : "DOKUMENT";
     for (const std::string& kind : kinds) {
         if (tk::interrupted()) break;
+        // The kind's direction from the branch's work copy of the kinds (the kinds table when
+        // no copy is open); a chosen kind the copy lacks prints nothing.
         std::string oper;
-        if (dk) {
+        if (kinds_table) {
             Value ds;
-            db::zap_obszar(ds, "DOKUMENT", 1);
-            if (!dk->seek(Value(branch + kind))) {
+            db::zap_obszar(ds, kinds_alias, 1);
+            if (!kinds_table->seek(Value(branch + kind))) {
                 db::odtw_obszar(ds);
                 continue;
             }
-            oper = db::field_text(*dk, "oper_kier");
+            oper = db::field_text(*kinds_table, "oper_kier");
             db::odtw_obszar(ds);
         }
         db::areas().select_area(h->number());

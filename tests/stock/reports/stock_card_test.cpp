@@ -2,8 +2,11 @@
 // through the program's own saves each lot's card starts at its stock before the period, moves
 // by each listed item and ends at the lot's stock; the statement's day sums and final sums are
 // the sums of its documents.
+#include <map>
 #include <sstream>
+#include <tuple>
 
+#include "documents/doc_kinds.h"
 #include "platform/core/numfmt.h"
 #include "platform/fs/files.h"
 #include "platform/term/keyboard.h"
@@ -376,6 +379,168 @@ TEST_F(TurnoverStatement, ADocumentIsListedByItsNumberAsShown) {
         if (l.find("FV 3/03/2024  ") != std::string::npos) ++rows;
     }
     EXPECT_EQ(rows, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Chosen kinds are looked up in the branch's work copy of the kinds: a kind chosen on the
+// screen that the work copy no longer holds prints nothing, while the other chosen kind prints
+// its days as usual.
+TEST_F(TurnoverStatement, AChosenKindMissingFromTheWorkCopyPrintsNothing) {
+    march();
+    ASSERT_TRUE(documents::przep_dok());
+    db::WorkArea* b = db::areas().find("baza_dok");
+    ASSERT_NE(b, nullptr);
+    bool dropped = false;
+    {
+        db::AreaGuard g(b->number());
+        for (uint32_t r = 1; r <= b->table().record_count(); ++r) {
+            b->go_to(r);
+            if (db::field_text(*b, "dokument") != "Fa ") continue;
+            ASSERT_TRUE(db::_rec_lock());
+            b->delete_record();
+            b->table().flush_record();
+            db::_db_unlock(0);
+            dropped = true;
+        }
+        b->go_top();
+    }
+    ASSERT_TRUE(dropped);
+    mv::PrivateScope scope;
+    for (auto [n, v] : {std::pair<const char*, Value>{"tytul_zest", Value("Zestawienie")},
+                        {"rodz_dat", Value("M")},
+                        {"okres", Value("202403")},
+                        {"rodz_obrot", Value("wybrane")},
+                        {"dok_string", Value(" Pz  Fa ")},
+                        {"tekst_2", Value("Wszyscy")},
+                        {"tekst_3", Value("Wszyscy")},
+                        {"_kontrahent", Value("")},
+                        {"_platnik", Value("")}})
+        scope.declare(n, v);
+    scope.declare("dev_tytul", Value::array(4));
+    tk::choose_device(tk::Device::File, "wybrane.txt");
+    ASSERT_TRUE(tk::dev_open(16));
+    platform::term::keyboard("T");
+    stock::druk_ws(3);
+    ASSERT_TRUE(tk::dev_close());
+    std::vector<std::string> lines;
+    ASSERT_TRUE(printed_lines(dir + "/wybrane.txt", lines));
+    int pz = 0, fa = 0;
+    for (const std::string& l : lines) {
+        if (l.find("RAZEM DOKUMENTY Pz ") != std::string::npos) ++pz;
+        if (l.find("RAZEM DOKUMENTY Fa ") != std::string::npos) ++fa;
+    }
+    EXPECT_GT(pz, 0);
+    EXPECT_EQ(fa, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Before 5 July 1993 a document had no VAT: its gross value is its net one, its VAT is printed
+// and summed for its day, but the final box takes it into no sum; from that day on the VAT
+// counts everywhere.
+TEST_F(TurnoverStatement, VatBeforeItsDayCountsOnlyInTheDaySum) {
+    march();
+    const Date before = make_date(1993, 7, 4), from = make_date(1993, 7, 5);
+    for (auto [d, wn, vat, nr] : {std::tuple{before, 100.0, 22.0, "PZ 1/93"},
+                                  std::tuple{from, 50.0, 11.0, "PZ 2/93"}})
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("Pz ")},
+                         {"data_dok", Value(d)},
+                         {"nr_dowodu", Value(platform::padr(nr, 50))},
+                         {"odnosnik", Value(platform::padl(nr[3] == '1' ? "91" : "92", 6))},
+                         {"wartosc", Value(wn)},
+                         {"kw_podatku", Value(vat)},
+                         {"aktualny", Value(true)}});
+    mv::PrivateScope scope;
+    for (auto [n, v] : {std::pair<const char*, Value>{"tytul_zest", Value("Zestawienie")},
+                        {"rodz_dat", Value("O")},
+                        {"data_od", Value(make_date(1993, 7, 1))},
+                        {"data_do", Value(make_date(1993, 7, 31))},
+                        {"rodz_obrot", Value(platform::text::_p("ogo`l`em"))},
+                        {"dok_string", Value("")},
+                        {"tekst_2", Value("Wszyscy")},
+                        {"tekst_3", Value("Wszyscy")},
+                        {"_kontrahent", Value("")},
+                        {"_platnik", Value("")}})
+        scope.declare(n, v);
+    scope.declare("dev_tytul", Value::array(4));
+    tk::choose_device(tk::Device::File, "vat93.txt");
+    ASSERT_TRUE(tk::dev_open(16));
+    platform::term::keyboard("T");
+    stock::druk_ws(3);
+    ASSERT_TRUE(tk::dev_close());
+    std::vector<std::string> lines;
+    ASSERT_TRUE(printed_lines(dir + "/vat93.txt", lines));
+    std::map<std::string, std::vector<double>> boxes;
+    for (const std::string& l : lines) {
+        if (l.find("RAZEM DOKUMENTY Pz  W DNIU " + platform::dtoc(before)) != std::string::npos)
+            boxes["before"] = amounts(l);
+        if (l.find("RAZEM DOKUMENTY Pz  W DNIU " + platform::dtoc(from)) != std::string::npos)
+            boxes["from"] = amounts(l);
+        if (l.find("RAZEM WSZYSTKIE ZESTAWIENIA:") != std::string::npos) boxes["all"] = amounts(l);
+    }
+    EXPECT_EQ(boxes["before"], (std::vector<double>{100, 100, 22}));
+    EXPECT_EQ(boxes["from"], (std::vector<double>{50, 61, 11}));
+    EXPECT_EQ(boxes["all"], (std::vector<double>{150, 161, 11}));
+}
+
+}  // namespace
+
+namespace {
+
+// With the branch's work copy of the kinds empty, the chosen kinds print only the note that no
+// turnover meets the conditions: no heading lines and no final box.
+TEST_F(TurnoverStatement, AnEmptyWorkCopyOfTheKindsPrintsTheNoteAlone) {
+    march();
+    ASSERT_TRUE(documents::przep_dok());
+    db::WorkArea* b = db::areas().find("baza_dok");
+    ASSERT_NE(b, nullptr);
+    {
+        db::AreaGuard g(b->number());
+        for (uint32_t r = 1; r <= b->table().record_count(); ++r) {
+            b->go_to(r);
+            ASSERT_TRUE(db::_rec_lock());
+            b->delete_record();
+            b->table().flush_record();
+            db::_db_unlock(0);
+        }
+        b->go_top();
+        ASSERT_TRUE(b->eof());
+    }
+    mv::PrivateScope scope;
+    for (auto [n, v] : {std::pair<const char*, Value>{"tytul_zest", Value("Zestawienie")},
+                        {"rodz_dat", Value("M")},
+                        {"okres", Value("202403")},
+                        {"rodz_obrot", Value("wybrane")},
+                        {"dok_string", Value(" Pz ")},
+                        {"tekst_2", Value("Wszyscy")},
+                        {"tekst_3", Value("Wszyscy")},
+                        {"_kontrahent", Value("")},
+                        {"_platnik", Value("")}})
+        scope.declare(n, v);
+    scope.declare("dev_tytul", Value::array(4));
+    tk::choose_device(tk::Device::File, "pusta.txt");
+    ASSERT_TRUE(tk::dev_open(16));
+    platform::term::keyboard("T");
+    stock::druk_ws(3);
+    ASSERT_TRUE(tk::dev_close());
+    std::vector<std::string> lines;
+    ASSERT_TRUE(printed_lines(dir + "/pusta.txt", lines));
+    bool note = false;
+    for (const std::string& l : lines) {
+        if (l.find("Brak obroto") != std::string::npos ||
+            l.find(platform::text::_p("Brak obroto`w")) != std::string::npos)
+            note = true;
+        EXPECT_EQ(l.find("RAZEM"), std::string::npos) << l;
+        EXPECT_EQ(l.find("Rodzaj obrotu"), std::string::npos) << l;
+    }
+    EXPECT_TRUE(note);
 }
 
 }  // namespace

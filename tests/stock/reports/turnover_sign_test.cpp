@@ -129,6 +129,10 @@ TEST_F(TurnoverSign, ItemValueNetOfVat) {
     }
     EXPECT_DOUBLE_EQ(stock::wart_obr_poz(true, 1, true, true, &vat), 30.12);
     EXPECT_DOUBLE_EQ(vat, 6.93);
+    // Gross-priced at the sale price, issued: 2 x 10.00 less its share rounded first, 3.74,
+    // both turned by the factor; the stored VAT plays no part.
+    EXPECT_DOUBLE_EQ(stock::wart_obr_poz(false, -1, false, false, &vat), -16.26);
+    EXPECT_DOUBLE_EQ(vat, -3.74);
 }
 
 }  // namespace
