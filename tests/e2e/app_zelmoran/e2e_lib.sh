@@ -952,3 +952,12 @@ reserve_order_line() {
   wait_for "Czy zapisać rezerwację ?"
   keys T
 }
+
+# Leaves a selection generator whose screen came back after a run (Esc on its screen).
+leave_generator() {
+  settled
+  wait_for "F10-Wykonanie" 30
+  settled
+  keys Escape
+  wait_gone "F10-Wykonanie" 30
+}

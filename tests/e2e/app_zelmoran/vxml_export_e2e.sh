@@ -73,8 +73,8 @@ keys Enter
 wait_for "Eksport do pliku zakończony pomyślnie" 30
 keys Enter
 wait_gone "Eksport do pliku zakończony pomyślnie"
-# The generator ends with the run.
-wait_gone "F10-Wykonanie"
+# The generator's screen comes back after the run: Esc leaves it.
+leave_generator
 keys Escape
 wait_gone "Eksport dokumentów"
 keys Escape
@@ -171,7 +171,7 @@ keys Enter
 wait_for "Eksport do pliku zakończony pomyślnie" 30
 keys Enter
 wait_gone "Eksport do pliku zakończony pomyślnie"
-wait_gone "F10-Wykonanie"
+leave_generator
 keys Escape
 wait_gone "Eksport dokumentów"
 keys Escape
