@@ -146,7 +146,7 @@ export_marked() {
   wait_for "Eksport do pliku zakończony pomyślnie" 30
   keys Enter
   wait_gone "Eksport do pliku zakończony pomyślnie"
-  wait_gone "F10-Wykonanie"
+  leave_generator
   keys Escape
   wait_gone "Eksport dokumentów"
   keys Escape

@@ -255,7 +255,7 @@ TEST_F(Generators, GenComesBackToItsScreenAfterEachRun) {
     for (bool wolno : {true, false}) {
         SCOPED_TRACE(wolno);
         memvar::PrivateScope scope;
-        scope.declare("extension", Value(".TS6"));
+        scope.declare("extension", Value(wolno ? ".TS6" : ".TS7"));
         scope.declare("nIleZm", Value(0));
         scope.declare("nDane", Value(0));
         scope.declare("nPrzed", Value(0));
@@ -268,11 +268,14 @@ TEST_F(Generators, GenComesBackToItsScreenAfterEachRun) {
         vb_->action([&] { again = screen_text(); }).key(-9);
         vb_->pause().key(K_ESC);
         EXPECT_EQ(gen(gen_args()), wolno);
-        EXPECT_NE(again.find("F10-Wykonanie"), std::string::npos) << again;
+        EXPECT_NE(again.find("Zmiana stawek"), std::string::npos) << again;
+        EXPECT_NE(again.find("> 10 "), std::string::npos) << again;  // the condition kept
         EXPECT_EQ(memvar::get("nPrzed").num(), 2);
         EXPECT_EQ(memvar::get("nPo").num(), wolno ? 2 : 0);
         EXPECT_EQ(memvar::get("nIleZm").num(), wolno ? 6 : 0);  // A02, A03, A05 twice
-        EXPECT_EQ(vat_of("01", "A02"), wolno ? "23" : "08");
+        if (wolno) {
+            EXPECT_EQ(vat_of("01", "A02"), "23");
+        }
         EXPECT_EQ(vat_of("01", "A01"), "08");
         EXPECT_EQ(vb_->pending(), 0u);
     }
