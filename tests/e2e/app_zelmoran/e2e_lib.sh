@@ -952,14 +952,3 @@ reserve_order_line() {
   wait_for "Czy zapisać rezerwację ?"
   keys T
 }
-
-# Leaves a selection generator whose screen came back after a run (Esc on its screen); $1 is a
-# text of its key-help line (its run key by default).
-leave_generator() {
-  local help="${1:-F10-Wykonanie}"
-  settled
-  wait_for "$help" 30
-  settled
-  keys Escape
-  wait_gone "$help" 30
-}

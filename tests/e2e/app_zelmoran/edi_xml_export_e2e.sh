@@ -93,7 +93,7 @@ run_export() { # $1: the entry (1 or 2), $2: the report, $3: the answer to exist
     wait_for "Czy zastąpić istniejący plik ?" 30
     keys "$3"
   fi
-  leave_generator
+  wait_gone "F10-Wykonanie" 30
 }
 
 check() { # $1: the version (6 or 7)

@@ -67,7 +67,7 @@ wait_for "Daty od..do"
 keys Enter Enter
 wait_for "Chcesz obejrzeć plik z opisem przebiegu eksportu?" 30
 keys N
-leave_generator
+wait_gone "F10-Wykonanie" 30
 
 file="$(find "$out" -name '*.epp' | head -n 1)"
 [ -n "$file" ] || e2e_fail "no EDI++ file in $out: $(ls "$out")"

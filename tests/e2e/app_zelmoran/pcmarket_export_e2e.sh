@@ -33,7 +33,7 @@ run_export() { # $1: the report file, $2: the answer to an existing file ("" non
     wait_for "Czy zastąpić istniejący plik ?" 30
     keys "$2"
   fi
-  leave_generator
+  wait_gone "F10-Wykonanie" 30
 }
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1

@@ -122,7 +122,7 @@ for ((i = 0; i < 40; i++)); do
   sleep 0.05
 done
 wait_gone "Wykaz przecenionych towarów"
-leave_generator "Enter-Warunek,Del-Usuń warunek"
+wait_gone "Enter-Warunek,Del-Usuń warunek"
 wait_for "Zerowanie ilości zdjętych" # back in the submenu
 keys Escape
 wait_gone "Zerowanie ilości zdjętych"

@@ -105,7 +105,7 @@ keys W # "Wszystkie"
 customs
 wait_for "Eksport do pliku zakończony pomyślnie" 30
 keys Enter
-leave_generator
+wait_gone "F10-Wykonanie" 30
 day="$(date +%Y%m%d).txt"
 [ -f "$out/$day" ] || e2e_fail "no file of the day: $(ls "$out")"
 
@@ -167,7 +167,7 @@ wait_for "Czy zastąpić istniejący plik ?" 30
 keys T
 wait_for "Eksport do pliku zakończony pomyślnie" 30
 keys Enter
-leave_generator
+wait_gone "F10-Wykonanie" 30
 r="$(check books "$out/$day" 2>&1)" || e2e_fail "the books file: $r"
 report="$(find "$work" -name var_raport2.txt | head -n 1)"
 grep -aqF "Wyeksportowany do pliku" "$report" || e2e_fail "the report: $(cat "$report")"
@@ -186,7 +186,7 @@ wait_for "Czy zastąpić istniejący plik ?" 30
 keys T
 wait_for "Eksport do pliku zakończony pomyślnie" 30
 keys Enter
-leave_generator
+wait_gone "F10-Wykonanie" 30
 r="$(check books "$out/$day" 2>&1)" || e2e_fail "the books of the books with VAT: $r"
 r="$(check ledger "$out/$day" 2>&1)" || e2e_fail "the VAT register of the books with VAT: $r"
 r="$("$PY" - "$out/$day" <<'PY' 2>&1

@@ -94,7 +94,7 @@ for ((i = 0; i < 60; i++)); do
   sleep 0.05
 done
 wait_gone "Wykaz towarów do zmiany stawki VAT"
-leave_generator "Enter-Warunek,Del-Usuń warunek"
+wait_gone "Enter-Warunek,Del-Usuń warunek"
 wait_for "Zerowanie ilości zdjętych" # back in the submenu
 keys Escape
 wait_gone "Zerowanie ilości zdjętych"

@@ -73,8 +73,8 @@ keys Enter
 wait_for "Eksport do pliku zakończony pomyślnie" 30
 keys Enter
 wait_gone "Eksport do pliku zakończony pomyślnie"
-# The generator's screen comes back after the run: Esc leaves it.
-leave_generator
+# The generator ends with the run.
+wait_gone "F10-Wykonanie"
 keys Escape
 wait_gone "Eksport dokumentów"
 keys Escape
@@ -171,7 +171,7 @@ keys Enter
 wait_for "Eksport do pliku zakończony pomyślnie" 30
 keys Enter
 wait_gone "Eksport do pliku zakończony pomyślnie"
-leave_generator
+wait_gone "F10-Wykonanie"
 keys Escape
 wait_gone "Eksport dokumentów"
 keys Escape

@@ -146,7 +146,7 @@ export_marked() {
   wait_for "Eksport do pliku zakończony pomyślnie" 30
   keys Enter
   wait_gone "Eksport do pliku zakończony pomyślnie"
-  leave_generator
+  wait_gone "F10-Wykonanie"
   keys Escape
   wait_gone "Eksport dokumentów"
   keys Escape

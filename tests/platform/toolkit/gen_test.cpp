@@ -226,7 +226,6 @@ TEST_F(Generators, GenAppliesTheRowActionToTheRecordsThatPassTheCondition) {
     vb_->keys({K_DOWN, K_ENTER, K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_ENTER});
     vb_->type("10");
     vb_->keys({K_ENTER, -9});
-    vb_->pause().key(K_ESC);  // the screen back: leave it
     ASSERT_TRUE(gen(gen_args()));
     EXPECT_EQ(memvar::get("nIleZm").num(), 3);  // A02 30, A03 12, A05 10.01
     EXPECT_EQ(memvar::get("nPrzed").num(), 1);
@@ -243,42 +242,8 @@ TEST_F(Generators, GenAppliesTheRowActionToTheRecordsThatPassTheCondition) {
     EXPECT_TRUE(fsys::exists(settings_path("GEN", ".TST")));
     memvar::assign("nIleZm", Value(0));
     vb_->keys({-9});
-    vb_->pause().key(K_ESC);  // the screen back: leave it
     ASSERT_TRUE(gen(gen_args()));
     EXPECT_EQ(memvar::get("nIleZm").num(), 3);
-}
-
-// After a run the screen comes back with the choices made: a second F10 runs again over the
-// records of the same condition, and Esc leaves. A before-run callback that refuses returns to
-// the screen too, and nothing is changed.
-TEST_F(Generators, GenComesBackToItsScreenAfterEachRun) {
-    for (bool wolno : {true, false}) {
-        SCOPED_TRACE(wolno);
-        memvar::PrivateScope scope;
-        scope.declare("extension", Value(wolno ? ".TS6" : ".TS7"));
-        scope.declare("nIleZm", Value(0));
-        scope.declare("nDane", Value(0));
-        scope.declare("nPrzed", Value(0));
-        scope.declare("nPo", Value(0));
-        scope.declare("lWolno", Value(wolno));
-        vb_->keys({K_DOWN, K_ENTER, K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_ENTER});
-        vb_->type("10");
-        std::string again;
-        vb_->keys({K_ENTER, -9});
-        vb_->action([&] { again = screen_text(); }).key(-9);
-        vb_->pause().key(K_ESC);
-        EXPECT_EQ(gen(gen_args()), wolno);
-        EXPECT_NE(again.find("Zmiana stawek"), std::string::npos) << again;
-        EXPECT_NE(again.find("> 10 "), std::string::npos) << again;  // the condition kept
-        EXPECT_EQ(memvar::get("nPrzed").num(), 2);
-        EXPECT_EQ(memvar::get("nPo").num(), wolno ? 2 : 0);
-        EXPECT_EQ(memvar::get("nIleZm").num(), wolno ? 6 : 0);  // A02, A03, A05 twice
-        if (wolno) {
-            EXPECT_EQ(vat_of("01", "A02"), "23");
-        }
-        EXPECT_EQ(vat_of("01", "A01"), "08");
-        EXPECT_EQ(vb_->pending(), 0u);
-    }
 }
 
 // The list where the operator marks records (F6) holds the records the run would take: those
@@ -316,7 +281,6 @@ TEST_F(Generators, EndAndHomeMoveToTheMarkingListsLastAndFirstRows) {
     scope.declare("nPo", Value(0));
     scope.declare("lWolno", Value(true));
     vb_->keys({-5, K_END, ' ', K_HOME, ' ', K_ENTER, -9});
-    vb_->pause().key(K_ESC);  // the screen back: leave it
     ASSERT_TRUE(gen(gen_args()));
     EXPECT_EQ(memvar::get("nIleZm").num(), 2);
     EXPECT_EQ(vat_of("01", "A01"), "23");
@@ -355,7 +319,6 @@ TEST_F(Generators, GenChangesNothingWhenTheBeforeRunCallbackRefuses) {
     scope.declare("nPo", Value(0));
     scope.declare("lWolno", Value(false));
     vb_->keys({-9});
-    vb_->pause().key(K_ESC);  // the screen back: leave it
     EXPECT_FALSE(gen(gen_args()));
     EXPECT_EQ(memvar::get("nIleZm").num(), 0);
     EXPECT_EQ(memvar::get("nPrzed").num(), 1);
@@ -399,7 +362,6 @@ TEST_F(Generators, GenMakesItsPassesOverTheSameRecords) {
         vb_->keys({K_DOWN, K_ENTER, K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_ENTER});
         vb_->type("10");
         vb_->keys({K_ENTER, -9});
-        vb_->pause().key(K_ESC);  // the screen back: leave it
         EXPECT_TRUE(gen(a)) << c.before;
         EXPECT_EQ(platform::alltrim(memvar::text("cSlad")), c.want) << c.before;
         EXPECT_EQ(chosen, std::vector<size_t>(c.want == cases[0].want ? 6 : 3, 3)) << c.before;
@@ -540,8 +502,7 @@ TEST_F(Generators, Toolkit2GenRangeAndRunReport) {
     // F10, then the device menu: the third entry (file) and its name.
     vb_->keys({-9, K_DOWN, K_DOWN, K_ENTER});
     vb_->type("gen.txt");
-    vb_->keys({K_ENTER});
-    vb_->pause().key(K_ESC);  // the screen back: leave it
+    vb_->key(K_ENTER);
     ASSERT_TRUE(gen(a));
     EXPECT_EQ(memvar::get("nIleZm").num(), 2);
     EXPECT_EQ(memvar::get("cZakres").str(), "A02-A03|");
