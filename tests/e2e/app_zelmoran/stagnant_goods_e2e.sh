@@ -36,6 +36,16 @@ choose_file_device "STAGE2E.TXT"
 report="$rep/STAGE2E.TXT"
 wait_report "$report"
 settled
+# The generator's screen comes back after the run; a second F10 finds the results there and
+# asks first, the answer no preselected: Enter keeps them and returns to the screen.
+wait_for "Generowanie zestawienia towarów wg obrotu"
+keys F10
+wait_for "Chcesz ponownie wykonać obliczenia?"
+wait_for "W bazie tymczasowej są już wyniki obliczeń."
+keys Enter
+wait_for "Generowanie zestawienia towarów wg obrotu"
+settled
+keys Escape
 wait_for "$MAIN_MENU"
 keys Escape
 leave_program

@@ -608,6 +608,38 @@ TEST_F(StockReports, StagnantEntryReachesTheGeneratorAndCleansUp) {
     EXPECT_TRUE(area("pozycje").relations().empty());
 }
 
+// After a run the generator's screen comes back: a second F10 finds the earlier results and
+// asks whether to compute again, the answer no preselected; no keeps the results and runs
+// nothing.
+TEST_F(StockReports, StagnantSecondRunAsksBeforeTheResultsAreLost) {
+    set("sp_ceny", Value(false));
+    march();
+    auto& keys = static_cast<term::VirtualBackend&>(term::backend());
+    auto rows = [] {
+        db::WorkArea* o = db::areas().find("obroty");
+        return o ? o->table().record_count() : 0u;
+    };
+    uint32_t gathered = 0, kept = 0;
+    std::string back, asked;
+    keys.key(term::K_F10).key(term::K_DOWN).key(term::K_ENTER).key(term::K_ENTER);
+    // The printout's screen: left without printing.
+    keys.action([&] { gathered = rows(); }).key(term::K_ESC);
+    keys.action([&] { back = term::screen_text(); }).key(term::K_F10);
+    // The preselected answer: no.
+    keys.action([&] { asked = term::screen_text(); }).key(term::K_ENTER);
+    keys.action([&] { kept = rows(); }).key(term::K_ESC);
+    EXPECT_TRUE(stock::stagnacyjne());
+    EXPECT_EQ(keys.pending(), 0u);
+    EXPECT_GT(gathered, 0u);
+    EXPECT_EQ(kept, gathered);
+    EXPECT_NE(back.find("Generowanie zestawienia towarów wg obrotu"), std::string::npos) << back;
+    for (const char* line : {"Chcesz ponownie wykonać obliczenia?",
+                             "W bazie tymczasowej są już wyniki obliczeń.",
+                             "Ponowne uruchomienie opcji WYKONAJ spowoduje", "utratę tych danych!"})
+        EXPECT_NE(asked.find(line), std::string::npos) << line << "\n" << asked;
+    EXPECT_FALSE(db::_test_open("obroty"));
+}
+
 // The report's parameters set at one call come back at the next: the generator keeps them.
 TEST_F(StockReports, StagnantParametersAreKeptFromOneCallToTheNext) {
     set("sp_ceny", Value(false));
