@@ -322,13 +322,17 @@ bool op_akt_ed(const OpAktEd& a, double* wart_opak, uint32_t& nr_rek) {
     const bool card = seek_card(a.opakowanie, a.mag_opak, a.cen_opak);
     const uint32_t card_rec = card ? s.recno() : 0;
     StockHold hold;
+    // A deposit line of the stored invoice stays one when an edit changes it: it goes on the
+    // deposit document made again after the save and, like a new one, holds nothing meanwhile.
+    const bool stays_kauc =
+        !a.czy_nowe && !a.oper_zak && !t.eof() && db::field_value(t, "dok_kauc").as_log();
     bool kauc = false;
     bool ok = true;
     uint32_t lot_rec = 0;
     if (dodac != 0 && !card) {
         tk::kom3(Value("Nie znaleziono towaru w magazynie !"), 0, 0, 3);
         ok = false;
-    } else if (psk_czy_wyst(a.czy_nowe, a.oper_zak, kauc)) {
+    } else if (psk_czy_wyst(a.czy_nowe, a.oper_zak, kauc) || stays_kauc) {
         kauc = true;
         if (a.czy_nowe) {
             db::AreaGuard g(t.number());

@@ -247,7 +247,9 @@ class HistoryLine {
         sale_ = w_.netto ? gross(l_.cena_sp, db::field_text(s, "vat_symbol")) : l_.cena_sp;
         double q = l_.ilosc;
         const double s0 = l_.il_pocz;
-        change_copy(q - s0, -stock::zdj_ile_dod(stock::kPrzychod, Value(2), s0, s0, q));
+        // What the line held while it was edited is given back; a deposit line held nothing.
+        change_copy(q - s0,
+                    l_.kauc ? 0 : -stock::zdj_ile_dod(stock::kPrzychod, Value(2), s0, s0, q));
         if (q > 0) return receipt(q, s0);
         if (q < 0) return issue(q, s0);
         return emptied(s0);

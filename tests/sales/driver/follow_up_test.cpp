@@ -4,6 +4,7 @@
 // locks (anonymous customer, the pair marked, the lines copied without purchase values).
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -698,6 +699,155 @@ TEST_F(Driver3bFollowUp, AnEditRaisingTheDepositCratesRevaluesTheSalesOwnPackagi
     EXPECT_DOUBLE_EQ(db::field_num(header(deposit), "kw_podatku"), 139.97);
     // The crates leave stock with the saves, 6 in all.
     EXPECT_DOUBLE_EQ(on_hand("KR"), 44);
+}
+
+}  // namespace
+
+namespace {
+
+// Deposit crates KR (a card flagged for the deposit document) sold on an invoice and raised
+// in an edit, as the packaging window of the document books them.
+class Driver3bDepositCrates : public Driver3bFollowUp {
+  protected:
+    void SetUp() override {
+        Driver3bFollowUp::SetUp();
+        set("sp_psk_wys", Value(2));
+        // Another document under edit holds 3 of the crates.
+        card_rec_ = card("KR", 1, 0, 50,
+                         {{"grupa", Value("o")},
+                          {"vat_symbol", Value("S")},
+                          {"dok_kauc", Value(true)},
+                          {"zdjety", Value(3.0)}});
+    }
+    void book(bool czy_nowe, double ilosc) {
+        db::WorkArea& t = area("tymopak");
+        packaging::OpAktEd a;
+        a.czy_nowe = czy_nowe;
+        a.opakowanie = "KR";
+        a.mag_opak = 1;
+        a.cen_sp = 101.43;
+        a.netto = true;
+        a.ilosc = ilosc;
+        if (!czy_nowe) {
+            db::areas().select_area(t.number());
+            t.go_top();
+            ASSERT_FALSE(t.eof());
+            a.old_il = db::field_num(t, "ilosc");
+            a.il_pocz = db::field_num(t, "il_pocz");
+        }
+        uint32_t nr = 0;
+        ASSERT_TRUE(packaging::op_akt_ed(a, nullptr, nr));
+        t.go_to(nr);
+        EXPECT_TRUE(db::field_value(t, "dok_kauc").as_log());
+    }
+    // The packaging items of a document: "nr_poz il_analit wart_obl wartosc_p kw_podatku
+    // dok_kauc", sorted.
+    std::vector<std::string> packaging_items(const std::string& odn) {
+        std::vector<std::string> out;
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r : live("pozycje")) {
+            p.go_to(r);
+            if (db::field_text(p, "odnosnik") != odn || db::field_text(p, "grupa") != "o")
+                continue;
+            out.push_back(db::field_text(p, "nr_poz") + " " +
+                          platform::str(db::field_num(p, "il_analit"), 4, 1) + " " +
+                          platform::str(db::field_num(p, "wart_obl"), 7, 2) + " " +
+                          platform::str(db::field_num(p, "wartosc_p"), 7, 2) + " " +
+                          platform::str(db::field_num(p, "kw_podatku"), 7, 2) + " " +
+                          (db::field_value(p, "dok_kauc").as_log() ? "T" : "N"));
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    double held() {
+        db::WorkArea& s = area("stan_mag");
+        s.go_to(card_rec_);
+        return db::field_num(s, "zdjety");
+    }
+    // A new invoice of one goods line and 4 crates, saved; its header record.
+    uint32_t sell_four() {
+        begin();
+        lines({{"A", 1}});
+        mv::assign("czy_opak", Value(true));
+        EXPECT_TRUE(packaging::zrob_tymopak());
+        book(true, 4);
+        keys().key(term::K_ENTER).key(term::K_ENTER);  // the deposit kind and its number
+        EXPECT_TRUE(save());
+        sale_ = mv::text("_odnosnik");
+        for (uint32_t r : live("naglowek")) {
+            area("naglowek").go_to(r);
+            if (db::field_text(area("naglowek"), "odnosnik") == sale_) return r;
+        }
+        return 0;
+    }
+    // The invoice opened for an edit with its crates loaded.
+    void reopen(uint32_t rec) {
+        state_.reset();
+        area("tymczas").table().zap();
+        area("tymopak").table().zap();
+        open_as(3, rec);
+        mv::assign("czy_opak", Value(true));
+        ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+        ASSERT_TRUE(sales::load_stored_items());
+    }
+    bool save_edit() {
+        keys().key(term::K_ENTER).key(term::K_ENTER);
+        try {
+            return sales::write_all(Value("nie"), Value(false), mv::value("wart_zal_ed"));
+        } catch (const term::ScriptEnded&) {
+            ADD_FAILURE() << "the script ended on this screen:\n" << term::screen_text();
+            return false;
+        }
+    }
+    uint32_t card_rec_ = 0;
+    std::string sale_;
+};
+
+// Deposit crates are never held while the invoice is edited, so neither save gives anything
+// back: the 3 crates held by the other document stay held through the new invoice of 4, the
+// edit raising them to 6 and its save.
+TEST_F(Driver3bDepositCrates, TheSavesOfADepositLineLeaveTheQuantityHeldByOthers) {
+    lot("KR", 1, 63.9, 50, 1);
+    const uint32_t rec = sell_four();
+    ASSERT_NE(rec, 0u);
+    EXPECT_DOUBLE_EQ(held(), 3);
+    EXPECT_DOUBLE_EQ(on_hand("KR"), 46);
+    reopen(rec);
+    book(false, 6);
+    EXPECT_DOUBLE_EQ(held(), 3);
+    ASSERT_TRUE(save_edit());
+    EXPECT_FALSE(journal_left());
+    EXPECT_DOUBLE_EQ(held(), 3);
+    EXPECT_DOUBLE_EQ(on_hand("KR"), 44);
+}
+
+// The crates raised from 4 to 6 in an edit when the first lot (at 63.90) held only the 4
+// sold: the 2 more come from the lot at 70.00 as an item of their own, which is deposit
+// packaging like the first and goes on the deposit document made again. At the sale price
+// 101.43 net with 23 %: 4 are 405.72 with VAT 93.3156 (93.32), 2 are 202.86 with VAT 46.6578
+// (46.66); the deposit document is worth 608.58.
+TEST_F(Driver3bDepositCrates, ExtraCratesFromASecondLotGoOnTheDepositDocument) {
+    lot("KR", 1, 63.9, 4, 1);
+    lot("KR", 1, 70.0, 50, 2);
+    const uint32_t rec = sell_four();
+    ASSERT_NE(rec, 0u);
+    const std::string deposit = db::field_text(header(sale_), "odn_kauc");
+    ASSERT_FALSE(platform::alltrim(deposit).empty());
+    reopen(rec);
+    book(false, 6);
+    ASSERT_TRUE(save_edit());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(packaging_items(sale_),
+              (std::vector<std::string>{"    0  2.0  202.86  202.86   46.66 T",
+                                        "    0  4.0  405.72  405.72   93.32 T"}));
+    EXPECT_EQ(db::field_text(header(sale_), "odn_kauc"), deposit);
+    EXPECT_EQ(packaging_items(deposit),
+              (std::vector<std::string>{"    1  4.0  405.72  405.72   93.32 T",
+                                        "    2  2.0  202.86  202.86   46.66 T"}));
+    EXPECT_DOUBLE_EQ(db::field_num(header(deposit), "wartosc"), 608.58);
+    EXPECT_EQ(lot_quantities("KR"), (std::vector<double>{0, 48}));
+    EXPECT_DOUBLE_EQ(on_hand("KR"), 44);
+    EXPECT_DOUBLE_EQ(held(), 3);
 }
 
 }  // namespace
