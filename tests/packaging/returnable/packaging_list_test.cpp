@@ -113,7 +113,13 @@ TEST_F(Pack5PackagingList, TheCardsWindowsOpenedFromTheList) {
          {K_ESC},
          "Przedmiot obrotu nie przypisany do x`adnej grupy towarowej.",
          ""},
-        {"Ctrl+F8: the PKWiU/SWW window", K_CTRL_F8, false, {K_ESC}, "PKWiU", ""},
+        // The parameter's stored 1 classifies by PKWiU: the window edits the SWW code.
+        {"Ctrl+F8: the PKWiU/SWW window",
+         K_CTRL_F8,
+         false,
+         {K_ESC},
+         "SWW",
+         "Enter/Ctrl+W-Wyjs`cie z zapisem,Esc-Wyjs`cie bez zapisu"},
         {"Ctrl+F4: the additional data", K_CTRL_F4, false, {K_ESC}, "Dane dodatkowe", ""},
         {"Ctrl+F4 in fiscal mode: nothing", K_CTRL_F4, true, {}, "Lista opakowan`", ""},
     };
