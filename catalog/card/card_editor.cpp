@@ -21,6 +21,7 @@
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/classification.h"
 #include "platform/suite/currency/currency.h"
 #include "platform/suite/current.h"
 #include "platform/suite/dict/dict.h"
@@ -138,7 +139,7 @@ void starting_values(CardForm& f, db::WorkArea& w) {
     const std::string wal = fresh ? "PLN" : ftext(w, "waluta");
     f._waluta = Value(alltrim(wal).empty() ? std::string("PLN") : wal);
     f.old_waluta = f._waluta;
-    f.get_sww = Value(ftext(w, memvar::log("sp_pkwiu") ? "pkwiu" : "sww"));
+    f.get_sww = Value(ftext(w, platform::suite::classified_by_pkwiu() ? "pkwiu" : "sww"));
     f._rycz = Value(fnum(w, "ryczalt"), 4, 1);
     f.get_rycz = Value(documents::ry_staw1(f._rycz.num(), 0).as_num(), 4, 1);
     const bool zero = f.lZerCenySp && !fresh;
@@ -407,7 +408,7 @@ bool change_mater(const ChangeMaterArgs& a) {
             show(rows - 12, 46, memvar::text("czy_br"));
         }
         // 6 PKWiU / SWW.
-        add(tk::Get::ref(rows - 12, memvar::log("sp_pkwiu") ? 59 : 57, f.get_sww, "get_sww"))
+        add(tk::Get::ref(rows - 12, suite::classified_by_pkwiu() ? 59 : 57, f.get_sww, "get_sww"))
             ->valid([&](tk::Get&) { return ok_pkwiu(f.get_sww, memvar::value("_vat")); });
         // 7 quantity.
         if (sp_ceny && level > 1)
@@ -577,7 +578,7 @@ bool change_mater(const ChangeMaterArgs& a) {
                                 Value(vat_description(v));
                             refresh();
                         }
-                    } else if (name == "GET_SWW" && memvar::log("sp_pkwiu")) {
+                    } else if (name == "GET_SWW" && platform::suite::classified_by_pkwiu()) {
                         slowpkwiu();
                     } else if (name == "GET_MAG") {
                         const int m = suite::slow_mag(-1);

@@ -20,6 +20,7 @@
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/fs/raport.h"
+#include "platform/suite/classification.h"
 #include "platform/suite/current.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
@@ -59,7 +60,7 @@ void write_fields(CardForm& f, db::WorkArea& w) {
     put("skladniki", f._skl);
     put("typ_rec", f._typ_rec);
     put("ryczalt", f._rycz);
-    put(memvar::log("sp_pkwiu") ? "pkwiu" : "sww", f.get_sww);
+    put(platform::suite::classified_by_pkwiu() ? "pkwiu" : "sww", f.get_sww);
     put("imp_status", Value(db::get_import(false)));
     put("stat_kwar", Value(""));
     put("minimum", f.nMin);

@@ -17,6 +17,7 @@
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/classification.h"
 #include "platform/suite/dict/dict.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
@@ -65,7 +66,8 @@ bool ok_pkwiu(const Value& get_sww, const Value& cSymbVat) {
     const int k = static_cast<int>(memvar::num("sp_pkwiu_k", 1));
     const std::string vat = cSymbVat.as_str();
     const bool basic = contains(vat, "C_A_S");
-    if (!memvar::log("sp_pkwiu") || k <= 1 || basic || !alltrim(get_sww.as_str()).empty())
+    if (!platform::suite::classified_by_pkwiu() || k <= 1 || basic ||
+        !alltrim(get_sww.as_str()).empty())
         return true;
     const Value lines = Value::array(Array{Value("Dla stawki innej nix` podstawowa"),
                                            Value("powinien byc` wprowadzony numer PKWiU!")});

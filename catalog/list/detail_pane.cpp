@@ -12,6 +12,7 @@
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/classification.h"
 #include "platform/suite/dictionaries.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/colour.h"
@@ -54,7 +55,7 @@ void labels() {
     at(-12, 4, "VAT:");
     if (stv2) at(-12, 19, ",");
     at(-12, stv2 ? 31 : 28, "Czy cena BRUTTO ?");
-    at(-12, 53, memvar::log("sp_pkwiu") ? "PKWiU" : "SWW");
+    at(-12, 53, platform::suite::classified_by_pkwiu() ? "PKWiU" : "SWW");
     at(-11, 4, text::_p("Ilos`c`:"));
     at(-11, 27, memvar::log("sp_ceny") ? "Cena zak.:" : "Cena min.:");
     at(-11, 55, "Mag: ");
@@ -82,7 +83,7 @@ void labels() {
 void values(bool shown, bool minus_rez) {
     db::WorkArea& w = stock::stan_mag();
     const bool stv2 = memvar::log("sp_stv2");
-    const bool pkwiu = memvar::log("sp_pkwiu");
+    const bool pkwiu = platform::suite::classified_by_pkwiu();
     const bool ceny = memvar::log("sp_ceny");
     const bool rez_min = memvar::log("ps_rez_min");
     const auto f = [&w](const char* name) { return db::field_value(w, name); };
@@ -167,7 +168,7 @@ void blanks() {
     } else {
         at(-12, 46, sp(3), bold);
     }
-    if (memvar::log("sp_pkwiu"))
+    if (platform::suite::classified_by_pkwiu())
         at(-12, 59, sp(18), bold);
     else
         at(-12, 57, sp(20), bold);

@@ -13,6 +13,7 @@
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/classification.h"
 #include "platform/suite/operators.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
@@ -64,7 +65,7 @@ Value tow_kolory() {
 
 bool pokazsww() {
     db::WorkArea& w = stock::stan_mag();
-    const bool pkwiu_on_entry = memvar::log("sp_pkwiu");
+    const bool pkwiu_on_entry = platform::suite::classified_by_pkwiu();
     // Under PKWiU classification the window edits the SWW code, and the other way round.
     const bool edits_sww = pkwiu_on_entry;
     const char* field = edits_sww ? "sww" : "pkwiu";

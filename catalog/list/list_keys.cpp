@@ -21,6 +21,7 @@
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/expr.h"
+#include "platform/suite/classification.h"
 #include "platform/suite/current.h"
 #include "platform/suite/operators.h"
 #include "platform/term/colour.h"
@@ -628,7 +629,7 @@ void GoodsList::linear_search() {
         heads.arr().push_back(Value(head));
     };
     for (const auto& [f, h] : kCols) add(f, h);
-    if (memvar::log("sp_pkwiu"))
+    if (platform::suite::classified_by_pkwiu())
         add("pkwiu", " PKWiU ");
     else
         add("sww", " SWW ");

@@ -20,6 +20,7 @@
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
 #include "platform/fs/lowio.h"
+#include "platform/suite/classification.h"
 #include "platform/suite/current.h"
 #include "platform/suite/dictionaries.h"
 #include "platform/suite/vansales_folders.h"
@@ -80,7 +81,8 @@ bool set_lintow(std::string& cLinia, std::string_view cStawka) {
     if (std::abs(ilosc * 100 - std::round(ilosc * 100)) > 1e-6)
         return limit_message(s, "Ilos`c` ma znacza`ce cyfry na 3 miejscu po przecinku !");
     const std::string classification =
-        alltrim(field_text(s, memvar::log("sp_pkwiu") ? "pkwiu" : "sww")).substr(0, 16);
+        alltrim(field_text(s, platform::suite::classified_by_pkwiu() ? "pkwiu" : "sww"))
+            .substr(0, 16);
     const std::string fields[] = {field_text(s, "material"),
                                   classification,
                                   alltrim(field_text(s, "nazwa_mat")),

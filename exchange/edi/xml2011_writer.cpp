@@ -23,6 +23,7 @@
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
 #include "platform/fs/files.h"
+#include "platform/suite/classification.h"
 #include "platform/suite/dictionaries.h"
 #include "platform/suite/nip.h"
 #include "platform/suite/vat_rates.h"
@@ -445,7 +446,7 @@ void xpoz0(Tree& t, int nTypDok, int nPoz,
     const std::string sym = ft("POZYCJE", "vat_symbol");
     t.num("TaxRate", amount(e_round(suite::getprocptu(Value(sym)), 2)), true);
     t.num("TaxCategoryCode", number(alltrim(sym) == "B" ? 2 : 1, 0), true);
-    const bool pkwiu = memvar::log("sp_pkwiu");
+    const bool pkwiu = platform::suite::classified_by_pkwiu();
     const std::string klas = alltrim(ft("STAN_MAG", pkwiu ? "pkwiu" : "sww"));
     if (!klas.empty()) {
         t.node("TaxReference");

@@ -16,6 +16,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
+#include "platform/suite/classification.h"
 #include "platform/suite/nip.h"
 #include "platform/suite/vat_rates.h"
 
@@ -236,10 +237,11 @@ bool poz_xml_1(int iii, bool& koniec, const std::string& NrDokKor, const std::st
                                    : suite::getprocptu(Value(vat_symbol)) == 0 ? "E"
                                                                                : "S");
         case 8:
-            return r("reftype", memvar::log("sp_pkwiu") ? "PKWiU" : "SWW");
+            return r("reftype", platform::suite::classified_by_pkwiu() ? "PKWiU" : "SWW");
         case 9:
-            return r("refnumber",
-                     alltrim(ft("STAN_MAG", memvar::log("sp_pkwiu") ? "pkwiu" : "sww")));
+            return r(
+                "refnumber",
+                alltrim(ft("STAN_MAG", platform::suite::classified_by_pkwiu() ? "pkwiu" : "sww")));
         case 10: {
             double v = fn("POZYCJE", "kw_podatku");
             if (nTypDok == 2)

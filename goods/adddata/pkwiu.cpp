@@ -11,6 +11,7 @@
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/classification.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
@@ -245,7 +246,8 @@ bool tbpkwiu(Value& cKlasyfikator, bool lOtwieracSlownik) {
 
 bool slowpkwiu() {
     tk::GetPtr g = tk::getactive();
-    if (!g || upper_ascii(g->name()) != "GET_SWW" || !memvar::log("sp_pkwiu")) return true;
+    if (!g || upper_ascii(g->name()) != "GET_SWW" || !platform::suite::classified_by_pkwiu())
+        return true;
     Value tekst = g->var_get();
     if (tbpkwiu(tekst, true)) {
         g->var_put(tekst);

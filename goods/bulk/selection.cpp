@@ -20,6 +20,7 @@
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/classification.h"
 #include "platform/suite/current.h"
 #include "platform/suite/dict/dict.h"
 #include "platform/suite/dictionaries.h"
@@ -204,7 +205,7 @@ bool run_selection(const Run& run) {
     db::WorkArea& s = stan_mag();
     db::KeepArea keep(&s, db::KeepArea::kSelection | db::KeepArea::kOrder | db::KeepArea::kRecord);
     const bool sp_ceny = memvar::log("sp_ceny");
-    const bool sp_pkwiu = memvar::log("sp_pkwiu");
+    const bool sp_pkwiu = platform::suite::classified_by_pkwiu();
     db::WorkArea* sp = &s;
 
     Value pola = Value::array(), nazwy = Value::array(), porz = Value::array(),

@@ -9,11 +9,11 @@
 #include "goods/list/list.h"
 #include "orders/register/register.h"
 #include "orders/reservations/holds.h"
+#include "platform/core/dates.h"
 #include "platform/core/memfile.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
-#include "platform/core/dates.h"
 #include "platform/db/cdx_order.h"
 #include "platform/db/cdx_routines.h"
 #include "platform/db/fields.h"
@@ -23,8 +23,9 @@
 #include "platform/fs/files.h"
 #include "platform/fs/identity.h"
 #include "platform/fs/paths.h"
-#include "platform/suite/current.h"
+#include "platform/suite/classification.h"
 #include "platform/suite/currency/currency.h"
+#include "platform/suite/current.h"
 #include "platform/suite/customers/customers.h"
 #include "platform/suite/folders.h"
 #include "platform/suite/nip.h"
@@ -264,7 +265,7 @@ void daj_dan_c_zam() {
 
 bool dr_tow_dr() {
     const bool sp_ceny = memvar::log("sp_ceny", false);
-    const bool sp_pkwiu = memvar::log("sp_pkwiu", false);
+    const bool sp_pkwiu = platform::suite::classified_by_pkwiu();
     auto card = [](const char* field) {
         return rez::block([field] { return zt_fv("stan_mag", field); });
     };

@@ -29,6 +29,7 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/expr.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/classification.h"
 #include "platform/suite/current.h"
 #include "platform/suite/operators.h"
 #include "platform/term/colour.h"
@@ -246,7 +247,7 @@ bool view_opak_list(const std::string& wybr_m, bool fiskal, bool dodgrupy, bool 
                     return db::field_value(*db::areas().find("stan_mag"), f);
                 });
             };
-            const bool pkwiu = mv::log("sp_pkwiu");
+            const bool pkwiu = platform::suite::classified_by_pkwiu();
             const Value blocks = Value::array(
                 {field("material"), field("nazwa_mat"), field("plu"), field("nazwa_fis"),
                  field("jm"), field("uwagi"), field("waluta"), field(pkwiu ? "pkwiu" : "sww"),

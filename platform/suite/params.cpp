@@ -1,5 +1,7 @@
 #include "platform/suite/params.h"
 
+#include "platform/suite/classification.h"
+
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -452,5 +454,13 @@ const expr::Registrar reg_ini_sp("INI_SP", [](expr::Args& a) -> Value {
 });
 
 }  // namespace
+
+bool classified_by_pkwiu() {
+    using namespace memvar::literals;
+    const Value* v = memvar::find("sp_pkwiu"_mv);
+    if (!v) return false;
+    if (v->is_log()) return v->log();
+    return v->is_num() && v->num() == 1;
+}
 
 }  // namespace platform::suite

@@ -28,6 +28,7 @@
 #include "platform/fs/files.h"
 #include "platform/fs/identity.h"
 #include "platform/fs/paths.h"
+#include "platform/suite/classification.h"
 #include "platform/suite/currency/currency.h"
 #include "platform/suite/current.h"
 #include "platform/suite/dict/dict.h"
@@ -110,7 +111,7 @@ int rob_porz(int nr_ord, int ile_indeksow, bool cards_only) {
     const uint32_t rec = c.eof() ? 0 : c.recno();
     const std::string base = fs::join(db::przeds_path(), fs::nazwa_procesu());
     const std::string z = fs::map_path(base + "Z.cdx"), y = fs::map_path(base + "Y.cdx");
-    const std::string code = memvar::log("sp_pkwiu") ? "pkwiu" : "sww";
+    const std::string code = platform::suite::classified_by_pkwiu() ? "pkwiu" : "sww";
     const std::string branch_only = "!deleted() .and. stan_mag->przeds == \"" + suite::przeds() +
                                     "\" .and. stan_mag->zaklad == \"" + suite::zaklad() + "\"" +
                                     (cards_only ? " .and. stan_mag->filt == \"11\"" : "");
@@ -442,7 +443,7 @@ void new_cen() {
         for (const std::string& n : restored) memvar::release_publics(n);
         db::areas().select_area(selected);
     }};
-    const bool pkwiu = memvar::log("sp_pkwiu");
+    const bool pkwiu = platform::suite::classified_by_pkwiu();
     const int ile = ile_indeksow;
     std::vector<Value> a(29);
     a[0] = Value(7);
@@ -517,7 +518,7 @@ void reports::erase_temporary_orders(db::WorkArea& sm) {
 }
 
 void reports::goods_report_orders(std::vector<Value>& a, int ile, const std::string& filt) {
-    const bool pkwiu = memvar::log("sp_pkwiu");
+    const bool pkwiu = platform::suite::classified_by_pkwiu();
     Array orders;
     for (int n : {5, 6, 4, 3, 1, 7, 8, 9}) orders.push_back(block([n] { return Value(n); }));
     const bool cards_only = filt == "11";

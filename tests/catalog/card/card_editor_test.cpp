@@ -316,3 +316,43 @@ TEST_F(CardEditor, TheOtherPriceRowIsLabelledByTheFormItShows) {
 }
 
 }  // namespace
+
+// The classification field edits the code the parameter names, as the parameter screen stores
+// it: 1 the PKWiU code, 2 the SWW code; the other code is left as it was.
+TEST_F(CardEditor, TheClassificationFieldEditsTheCodeTheParameterChooses) {
+    const struct {
+        double sp_pkwiu;
+        const char* shown;  // the field's value on entry
+        const char* pkwiu;  // the card's codes afterwards
+        const char* sww;
+    } cases[] = {
+        {1, "11.11", "33.33", "22.22"},
+        {2, "22.22", "11.11", "33.33"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sp_pkwiu);
+        term::cls();  // the list the card stands over draws itself again between the cards
+        set("sp_pkwiu", Value(c.sp_pkwiu));
+        const std::string mat = c.sp_pkwiu == 1 ? "PKW" : "SWW";
+        const uint32_t k = card(mat.c_str(), 1, 0, 0,
+                                {{"nazwa_mat", Value("Mleko")},
+                                 {"vat_symbol", Value("S")},
+                                 {"pkwiu", Value("11.11")},
+                                 {"sww", Value("22.22")}});
+        stan().go_to(k);
+        std::string field;
+        // The name, the rate and the gross flag, then the classification field.
+        keys().key(term::K_ENTER).key(term::K_ENTER).key(term::K_ENTER);
+        keys().action([&] { field = term::screen_text(); }).key(term::K_CTRL_Y).type("33.33");
+        keys().key(term::K_CTRL_W);
+        try {
+            EXPECT_TRUE(goods::change_mater(args(true)));
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what() << "\n" << term::screen_text();
+        }
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(platform::alltrim(text(k, "pkwiu")), c.pkwiu);
+        EXPECT_EQ(platform::alltrim(text(k, "sww")), c.sww);
+        EXPECT_NE(field.find(c.shown), std::string::npos) << field;
+    }
+}

@@ -113,7 +113,13 @@ TEST_F(Pack5PackagingList, TheCardsWindowsOpenedFromTheList) {
          {K_ESC},
          "Przedmiot obrotu nie przypisany do x`adnej grupy towarowej.",
          ""},
-        {"Ctrl+F8: the PKWiU/SWW window", K_CTRL_F8, false, {K_ESC}, "PKWiU", ""},
+        // The parameter's stored 1 classifies by PKWiU: the window edits the SWW code.
+        {"Ctrl+F8: the PKWiU/SWW window",
+         K_CTRL_F8,
+         false,
+         {K_ESC},
+         "SWW",
+         "Enter/Ctrl+W-Wyjs`cie z zapisem,Esc-Wyjs`cie bez zapisu"},
         {"Ctrl+F4: the additional data", K_CTRL_F4, false, {K_ESC}, "Dane dodatkowe", ""},
         {"Ctrl+F4 in fiscal mode: nothing", K_CTRL_F4, true, {}, "Lista opakowan`", ""},
     };
@@ -165,3 +171,43 @@ TEST_F(Pack5PackagingList, TheCardsWindowsOpenedFromTheList) {
 }
 
 }  // namespace
+
+// Ctrl+F3's eighth column is the classification the parameter names, as the parameter screen
+// stores it: 1 " PKWiU " over the PKWiU code, 2 " SWW " over the SWW code.
+TEST_F(Pack5PackagingList, TheLinearSearchTakesTheClassificationTheParameterChooses) {
+    card("PALETA", 1, 0, 5, {{"grupa", Value("o")}});
+    card("SKRZ_A", 1, 0, 5,
+         {{"grupa", Value("o")}, {"pkwiu", Value("55.55")}, {"sww", Value("11.22")}});
+    card("SKRZ_C", 1, 0, 5,
+         {{"grupa", Value("o")}, {"pkwiu", Value("11.22")}, {"sww", Value("55.55")}});
+    db::WorkArea& s = area("stan_mag");
+    const struct {
+        double sp_pkwiu;
+        const char* heading;  // the eighth column's heading
+        const char* other;    // the heading not shown
+        const char* card;     // found by "11.22" after PALETA
+    } cases[] = {
+        {1, " PKWiU ", " SWW ", "SKRZ_C"},
+        {2, " SWW ", " PKWiU ", "SKRZ_A"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sp_pkwiu);
+        set("sp_pkwiu", Value(c.sp_pkwiu));
+        s.set_order(4);
+        stock_testing::ScreenShot columns;
+        keys().key(K_CTRL_F3).action(columns.take());
+        for (int i = 0; i < 7; ++i) keys().key(K_DOWN);
+        keys().key(K_ENTER).type("11.22").key(K_ENTER).key(K_ENTER);
+        bool got = false;
+        try {
+            got = packaging::view_opak_list("PALETA");
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what() << "\n" << platform::term::screen_text();
+        }
+        EXPECT_TRUE(got);
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(platform::alltrim(db::field_text(s, "material")), c.card);
+        EXPECT_NE(columns.text.find(c.heading), std::string::npos) << columns.text;
+        EXPECT_EQ(columns.text.find(c.other), std::string::npos) << columns.text;
+    }
+}

@@ -6,6 +6,7 @@
 #include "platform/core/memfile.h"
 #include "platform/core/memvar.h"
 #include "platform/fs/paths.h"
+#include "platform/suite/classification.h"
 #include "platform/suite/folders.h"
 #include "platform/suite/params.h"
 #include "platform/suite/ui.h"
@@ -242,3 +243,29 @@ TEST_F(Params, DamagedFileIsToldAndWrittenOnlyWhenTheOperatorAgrees) {
 }
 
 }  // namespace
+
+// The classification restored from the parameter file as the warehouse parameters screen saved
+// it: its choice 1 is PKWiU, 2 SWW, and the file keeps the number; a logical (an older file, or
+// the SWW window's PKWiU edit) is taken as it is. A new set starts with PKWiU.
+TEST_F(Params, TheStoredChoiceNamesTheClassification) {
+    ini_sp("0001", "1");
+    EXPECT_TRUE(classified_by_pkwiu());
+    const struct {
+        Value stored;
+        bool pkwiu;
+    } cases[] = {
+        {Value(1), true}, {Value(2), false}, {Value(true), true}, {Value(false), false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(++n));
+        memvar::get("sp_pkwiu") = c.stored;
+        ASSERT_TRUE(save_sp("0001", "1"));
+        memvar::reset_all();
+        ini_sp("0001", "1");
+        EXPECT_EQ(classified_by_pkwiu(), c.pkwiu);
+        EXPECT_EQ(memvar::get("sp_pkwiu").valtype(), c.stored.valtype());
+    }
+    memvar::reset_all();
+    EXPECT_FALSE(classified_by_pkwiu());
+}
