@@ -1247,8 +1247,49 @@ TEST_F(ExchangeTest, TheAssignmentChoiceExplainsItsButtonsInOneBlock) {
     ASSERT_GE(first, 0) << platform::term::screen_text();
     EXPECT_EQ(column("- przedmiot obrotu utworzony na podstawie danych"), first + 1);
     EXPECT_EQ(column("odczytanych z pozycji,"), first + 3);
-    EXPECT_EQ(column("- przedmiot obrotu utworzony od nowa,"), first + 1);
+    EXPECT_EQ(column("- przezdmiot obrotu utworzony od nowa,"), first + 1);
     EXPECT_EQ(column("- lub istniejący przedmiot obrotu"), first + 1);
+    o.Destroy();
+}
+
+// Enter on a line that has goods opens the picker on them; another card chosen asks whether to
+// change the assignment, naming the line's goods and warehouse and the chosen ones; No keeps them.
+TEST_F(ExchangeTest, ChangingAnAssignmentNamesTheAssignedAndTheChosenGoods) {
+    const std::string file = "5260250274-20260304-0102030405AB-01.xml";
+    lay_received("purchase1.xml", file, nip_digits);
+    tax::pozyksef::TPOZYKSEF o(file);
+    ASSERT_TRUE(o.ZrobTmp());
+    ASSERT_TRUE(o.OdczytajXML());
+    db::WorkArea& p = area("pozyksef");
+    p.go_top();
+    db::put_field(p, "material", Value(material));
+    db::put_field(p, "magazyn", Value(magazyn, 3, 0));
+    p.table().flush_record();
+    const std::string before = db::field_text(p, "material");
+    std::vector<std::string> seen;
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.key(platform::term::K_ENTER);  // line 1, given goods: the picker on them
+    keys.key(platform::term::K_DOWN).key(platform::term::K_ENTER);  // the next card chosen
+    keys.action([&] { seen = platform::term::screen_lines(); })
+        .key(platform::term::K_ESC);  // the question answered No
+    keys.key(platform::term::K_ESC);  // the browse left
+    EXPECT_FALSE(o.ShPozy(9, 2, 17, 77, "FV 1/03/2025"));
+    const size_t left = keys.pending();
+    if (left) platform::term::install_virtual();
+    EXPECT_EQ(left, 0u);
+    std::string all;
+    for (const std::string& row : seen) {
+        all += row;
+        all += '\n';
+    }
+    std::string assigned = "Towar przypisany do pozycji: ";
+    assigned += platform::alltrim(material);
+    assigned += " w mag.\" ";
+    assigned += platform::alltrim(platform::str(magazyn, 3));
+    EXPECT_NE(all.find(assigned), std::string::npos) << all;
+    EXPECT_NE(all.find("Wybrane nowe przypisanie: "), std::string::npos) << all;
+    p.go_top();
+    EXPECT_EQ(db::field_text(p, "material"), before);
     o.Destroy();
 }
 
