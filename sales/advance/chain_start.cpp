@@ -177,8 +177,12 @@ bool spr_f_zalicz(bool f_zalicz, Value& rek_num, Value& no_stany, bool wtor_kas,
     }
     mozna_zmienic = Value(mozna);
     ptu_zal_pop = sumaptuzal(rek_num.as_num(), mode == 1 ? 0 : 2);
-    if (zalicz != f_zalicz || rek_num.as_num() != in_rek || no_stany.as_log() != in_no_stany)
+    if (zalicz != f_zalicz || rek_num.as_num() != in_rek || no_stany.as_log() != in_no_stany) {
+        // The title line reads the editor's own variables: they carry the new chain state first.
+        memvar::assign("rek_num", rek_num);
+        memvar::assign("no_stany", no_stany);
         tlo_fakt(Value(true));
+    }
     if (zalicz && memvar::log("_czy_vat")) {
         memvar::assign("_czy_vat", Value(false));
         tk::kom3(lines({"Ze wzgle`du na sposo`b wyliczania struktury stawkowej",

@@ -518,6 +518,26 @@ TEST_F(Driver3aAdvanceChain, TheHeaderStartsAChainOrFindsTheOneOfTheEditedDocume
     EXPECT_EQ(ptu2.at(1).at(1).as_str(), ref(1));
 }
 
+// A new chain whose first document is left without the stock update: the title line redrawn
+// while the header is confirmed already shows the document as one not changing stock.
+TEST_F(Driver3aAdvanceChain, TheTitleOfANewChainDocumentLeftWithoutStockDropsTheStockMark) {
+    begin();
+    set("sp_zaldost", Value(1));
+    mv::assign("_czy_vat", Value(true));
+    mv::assign("f_zalicz", Value(true));
+    mv::assign("no_stany", Value(false));
+    Value rek(0), no_stany(false), exp("N"), ptu = Value::array(), odn(ref(0)), mozna(true);
+    std::vector<std::string> screens;
+    for (int k : {int('T'), int(platform::term::K_ENTER), int('N'), int(platform::term::K_ENTER)})
+        keys().action([&screens] { screens.push_back(platform::term::screen_text()); }).key(k);
+    EXPECT_TRUE(sales::spr_f_zalicz(true, rek, no_stany, false, exp, ptu, odn, mozna));
+    ASSERT_EQ(screens.size(), 4u);
+    EXPECT_TRUE(no_stany.as_log());
+    const std::string title = screens[3].substr(0, screens[3].find('\n'));
+    EXPECT_NE(title.find("(f. zaliczkowa)"), std::string::npos) << title;
+    EXPECT_EQ(title.find("z akt. stanów"), std::string::npos) << title;
+}
+
 // Choosing the chain to continue through the document picker, as the header of a new advance
 // invoice does (N to the new-chain question): the kind, the document's day and the chain's
 // first document chosen continue the chain (its record, its last document's reference, the VAT
