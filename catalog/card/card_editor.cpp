@@ -330,11 +330,11 @@ bool change_mater(const ChangeMaterArgs& a) {
         label(rows - 13, 30, "Nazwa:");
         // 1 code.
         if (nowy) {
-            add(tk::Get::memvar(rows - 13, 12, "get_mater", pict))->valid([&](tk::Get&) {
+            add(tk::Get::memvar(rows - 13, 11, "get_mater", pict))->valid([&](tk::Get&) {
                 return ok_skrot(Value(), Value(nowy), f.aNewTowar);
             });
         } else {
-            show(rows - 13, 12, transform(memvar::value("get_mater"), pict));
+            show(rows - 13, 11, transform(memvar::value("get_mater"), pict));
         }
         // 2 name.
         if (!f.bylo_f6) {

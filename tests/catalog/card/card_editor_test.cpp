@@ -2,6 +2,8 @@
 // edit given up, PgUp that starts the form again, a save refused while another station holds
 // the register, and a card being edited elsewhere.
 #include "card_fixture.h"
+#include "platform/core/memvar.h"
+#include "platform/term/console.h"
 #include "platform/term/layout.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/table_checks.h"
@@ -184,6 +186,18 @@ TEST_F(CardEditor, TheAdviceWindowStandsClearOfTheForm) {
                              "Dł. i zawartość pól są często ograniczane przez producenta."})
         EXPECT_NE(shown.find(line), std::string::npos) << shown;
     EXPECT_NE(shown.find("Skrót:"), std::string::npos) << shown;
+}
+
+// The code stands one blank after its label, where the goods panel under the form shows it:
+// one column further on, the panel's first letter stayed before it ("AA000004").
+TEST_F(CardEditor, TheShownCodeStandsOneBlankAfterItsLabel) {
+    const uint32_t k = card("MLEKO", 1, 0, 0, {{"nazwa_mat", Value("Mleko")}});
+    stan().go_to(k);
+    std::string row;
+    const int r = static_cast<int>(platform::memvar::num("_DefRows", term::maxrow() + 1)) - 13;
+    keys().action([&] { row = term::text_at(r, 4, 14); }).key(term::K_ESC);
+    EXPECT_FALSE(goods::change_mater(args(true)));
+    EXPECT_EQ(row, "Skrót: MLEKO  ");
 }
 
 TEST_F(CardEditor, EditSavedKeepsIdentifierAndLogsNothing) {
