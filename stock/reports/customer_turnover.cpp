@@ -20,6 +20,7 @@
 #include "goods/groups/groups.h"
 #include "goods/units/units_of_measure.h"
 #include "platform/core/dates.h"
+#include "platform/core/file_io.h"
 #include "platform/core/fitting.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -1311,16 +1312,44 @@ BatLine bat_line(const std::string& oddzial) {
 
 bool zest_bat(const std::string& plik) {
     const std::string path = fs::map_path(bat_path(plik));
-    const int h = fs::fcreate(path);
-    if (h < 0) {
-        tk::kom3(Value::array({Value("Wysta`pil` bl`a`d DOS-a nr: " + std::to_string(fs::ferror())),
-                               Value("Zapis pliku zestawienia zostal` anulowany.")}));
+    // The lines go to a work file beside the file asked for, which takes the file's name only
+    // once it is whole: a stop or a failed write leaves no part of the statement under that
+    // name (an older file of the name stays as it was).
+    const std::string work = path + ".tmp";
+    const auto cancelled = [](int code) {
+        std::string error = "Wysta`pil` bl`a`d DOS-a nr: ";
+        error += std::to_string(code);
+        tk::kom3(Value::array({Value(error), Value("Zapis pliku zestawienia zostal` anulowany.")}));
         return false;
+    };
+    // A file of the name that could not be written over (read-only, held by another station)
+    // is refused as its creation would be.
+    if (fs::longfile(path)) {
+        const int old = fs::fopen(path, fs::FO_READWRITE);
+        if (old < 0) return cancelled(fs::ferror());
+        fs::fclose(old);
     }
+    const int h = fs::fcreate(work);
+    if (h < 0) return cancelled(fs::ferror());
+    bool whole = false;
+    reports::Finally drop_work{[&] {
+        if (!whole) fileio::remove_file(work);
+    }};
     fs::HandleCloser close_file{h};
+    // Closes the work file and puts it under the file's name.
+    const auto finish = [&] {
+        close_file.handle = -1;
+        if (!fs::fclose(h)) {
+            tk::kom3(Value("Wysta`pil`y problemy podczas zapisu pliku na dysk."));
+            return false;
+        }
+        if (const int e = fileio::rename_file(work, path)) return cancelled(fs::dos_error_of(e));
+        whole = true;
+        return true;
+    };
     db::WorkArea* o = area(kTable);
     const uint32_t total = o ? o->table().record_count() : 0;
-    if (total == 0) return true;
+    if (total == 0) return finish();
     tk::WindowGuard note(
         tk::kom4(Value("kopiowanie zestawienia do pliku: " + text::_upper(alltrim(plik)))));
     Value saved_k, saved_o;
@@ -1366,7 +1395,7 @@ bool zest_bat(const std::string& plik) {
         if (l.written) ok = write(translate ? text::_rt(l.text, from, to) : l.text);
         bar.step(static_cast<double>(++done), static_cast<double>(total));
     }
-    return ok;
+    return ok && finish();
 }
 
 bool bat2plik() {

@@ -2,6 +2,7 @@
 // documents made through the program's own saves, their group and total rows, and the
 // tab-separated text file written from them, against the documents and a written-out file.
 #include <cmath>
+#include <filesystem>
 #include <set>
 
 #include "platform/core/strings.h"
@@ -181,6 +182,55 @@ TEST_F(CustomerTurnover, TextFileExportGolden) {
     ASSERT_TRUE(stock::zest_bat("OBR.TXT"));
     std::string text;
     ASSERT_TRUE(platform::fs::readfile(dir + "/OBR.TXT", text));
+    const std::string who = "Z1\tKlient pierwszy\tPolna 5/12\tRadom\t00-950\t526-025-02-74\t";
+    EXPECT_EQ(text,
+              "ODDZIAL\tNAZWA\tULICA_NR\tMIASTO\tZIP\tNIP\tTOW_KOD\tTOW_OPIS\tILOSC\tMIARA\r\n" +
+                  who + "A\tTowar A\t0.000\t\r\n" + who + "B\tTowar B\t1.000\t\r\n" + who +
+                  "B\tTowar B\t-2.000\t\r\n" + who + "TOTAL\tTOTAL\t-1.000\t\r\n");
+}
+
+// The text file takes its name only when whole: an Esc answered Yes after the header leaves
+// no file of the name (or the older one as it was) and no work file beside it; a whole run
+// over an older file puts the statement's lines in its place.
+TEST_F(CustomerTurnover, TextFileStoppedLeavesNoHalfFileUnderItsName) {
+    set("sp_ilosc", Value(3));
+    mv::PrivateScope scope;
+    parameters(scope, "", 2);
+    generate();
+    keys().key(term::K_ESC);
+    stock::po_wykonaniu();
+    const std::string path = dir + "/OBR.TXT";
+    const auto folder_names = [&] {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            names.insert(e.path().filename().string());
+        return names;
+    };
+    const std::string older = "STARY PLIK\r\n";
+    for (const bool had_older : {false, true}) {
+        SCOPED_TRACE(had_older ? "over an older file" : "no file before");
+        std::filesystem::remove(path);
+        if (had_older) {
+            ASSERT_TRUE(platform::fs::writefile(path, older));
+        }
+        const std::set<std::string> before = folder_names();
+        keys().key(term::K_ESC).type("T");  // "Czy przerwac` wykonywanie ?": yes
+        EXPECT_FALSE(stock::zest_bat("OBR.TXT"));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(folder_names(), before);
+        std::string text;
+        if (had_older) {
+            ASSERT_TRUE(platform::fs::readfile(path, text));
+            EXPECT_EQ(text, older);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(path));
+        }
+    }
+    const std::set<std::string> before = folder_names();
+    ASSERT_TRUE(stock::zest_bat("OBR.TXT"));
+    EXPECT_EQ(folder_names(), before);
+    std::string text;
+    ASSERT_TRUE(platform::fs::readfile(path, text));
     const std::string who = "Z1\tKlient pierwszy\tPolna 5/12\tRadom\t00-950\t526-025-02-74\t";
     EXPECT_EQ(text,
               "ODDZIAL\tNAZWA\tULICA_NR\tMIASTO\tZIP\tNIP\tTOW_KOD\tTOW_OPIS\tILOSC\tMIARA\r\n" +
