@@ -255,8 +255,9 @@ struct KindTable {
     mutable uint32_t customers_read_at_once = 0;
 };
 // Builds it from the branch's work copy baza_dok (DOKUMENT when there is none); false, with
-// the message of CZY_SA_DOKI, when the branch has no document kinds.
-bool build_kind_table(KindTable& t, bool card_types = false);
+// the message of CZY_SA_DOKI, when the branch has no document kinds. Without ask_kinds that
+// question is not put: a branch without kinds gives an empty table.
+bool build_kind_table(KindTable& t, bool card_types = false, bool ask_kinds = true);
 
 // The stock at a date: the snapshot table in use (nOtwBaza: 1 open under STANDZIEN, 0 none
 // serves, -1 opening failed), the snapshot date and the kind table, kept by a report from one

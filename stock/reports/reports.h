@@ -209,6 +209,9 @@ struct TurnoverReport {
     const TurnoverShape* shape = nullptr;
     std::function<void(platform::Value&, platform::Value&, platform::Value&)> columns;
     bool load_definitions = false;
+    // The run has md_ilosc at 0 when no settings file brings it (the two-unit report's caller
+    // restores the file itself).
+    bool declares_md_ilosc = false;
 };
 bool run_turnover_report(const TurnoverReport& r);
 // The run's kinds: every kind of the branch, or those of the screen's dok_string.

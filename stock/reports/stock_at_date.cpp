@@ -60,10 +60,10 @@ int KindTable::find(const std::string& kind) const {
     return -1;
 }
 
-bool build_kind_table(KindTable& t, bool card_types) {
+bool build_kind_table(KindTable& t, bool card_types, bool ask_kinds) {
     t = KindTable{};
     tk::WindowGuard note(tk::kom4(Value("danych o dokumentach..")));
-    if (!documents::czy_sa_doki()) return false;
+    if (ask_kinds && !documents::czy_sa_doki()) return false;
     // The branch's work copy of the kinds when the program made one, else the kinds table.
     db::WorkArea* b = db::areas().find("baza_dok");
     const bool work_copy = b != nullptr;

@@ -8,6 +8,7 @@
 // The run only reads the shared tables; it puts back the orders and relations it set and
 // removes its work table and the temporary index of its ninth order on every way out, an
 // error raised or a run broken off inside the generator included.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -113,9 +114,12 @@ double turnover_quantity() {
 
 }  // namespace
 
-// The kinds of the run: every kind of the branch, or those chosen on the screen.
+// The kinds of the run: every kind of the branch, or those chosen on the screen. The statement
+// screen has made sure of the branch's kinds; with none left the goods are listed without
+// turnover.
 bool reports::turnover_kinds(KindTable& t) {
-    if (memvar::text("rodz_obrot") == text::_p("ogo`l`em")) return build_kind_table(t, false);
+    if (memvar::text("rodz_obrot") == text::_p("ogo`l`em"))
+        return build_kind_table(t, false, false);
     t = KindTable{};
     const std::string s = memvar::text("dok_string");
     for (size_t i = 0; i + 4 <= s.size(); i += 4) {
@@ -741,6 +745,7 @@ bool gen_raport_obr() {
     r.shape = &reports::goods_turnover_shape();
     r.columns = przyg_obroty;
     r.load_definitions = history();
+    r.declares_md_ilosc = true;
     return reports::run_turnover_report(r);
 }
 
@@ -814,6 +819,13 @@ bool reports::run_turnover_report(const TurnoverReport& rep) {
     {
         tk::WindowGuard note(tk::kom4(Value("przygotowanie danych ...")));
         if (rep.load_definitions) restored = load_goods_definitions();
+        // No settings file: no additional goods data (the restore keeps a variable already
+        // declared, so md_ilosc is declared only when the file did not bring it).
+        if (rep.declares_md_ilosc &&
+            std::none_of(restored.begin(), restored.end(), [](const std::string& n) {
+                return memvar::name_matches(n, "md_ilosc");
+            }))
+            scope.declare("md_ilosc", Value(0));
         rep.columns(wartosci, typy, naglowki);
     }
     const int ile = db::index_count(*sm);

@@ -263,6 +263,34 @@ TEST_F(GoodsTurnover, ChosenKindsAlone) {
     EXPECT_NEAR(total, 10, 1e-9);
 }
 
+// With all kinds chosen and no document kind left for the branch the report still lists the
+// goods: every lot of a card with its stock, and no turnover since no document kind counts.
+TEST_F(GoodsTurnover, AllKindsWithoutKindsOfTheBranchStillListsTheGoods) {
+    set("sp_ceny", Value(false));
+    march();
+    // The kinds of the branch are gone.
+    db::WorkArea& d = area("dokument");
+    for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
+        d.go_to(r);
+        if (d.table().deleted()) continue;
+        ASSERT_TRUE(d.table().lock_record(r));
+        d.delete_record();
+        d.table().flush_record();
+        d.table().unlock_all();
+    }
+    const auto lines = run(make_date(2024, 3, 1), make_date(2024, 3, 31));
+    for (const char* mat : {"A", "B"}) {
+        const auto rows = rows_of(lines, mat, 1);
+        ASSERT_FALSE(rows.empty()) << mat;
+        for (const LotRow& r : rows) {
+            EXPECT_DOUBLE_EQ(r.stan, now(mat, 1, "0 ", r.cena)) << mat << " " << r.cena;
+            EXPECT_EQ(r.obrot, 0) << mat << " " << r.cena;
+            EXPECT_EQ(r.wart, 0) << mat << " " << r.cena;
+        }
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 // After a run, and after a run broken off with Esc, the shared tables have their orders back,
 // no relation stays, and the work table and its index are gone.
 TEST_F(GoodsTurnover, TablesAndFilesComeBack) {
