@@ -15,21 +15,11 @@ using namespace stocktaking_testing;
 
 namespace {
 
-class StocktakingEmissionRun : public Stocktaking {
+class StocktakingEmissionRun : public StocktakingPrinting {
   protected:
     void SetUp() override {
-        Stocktaking::SetUp();
-        ASSERT_TRUE(documents::przep_dok());
-        cwd_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir);
-        set("p_graf", Value(false));
-        app::ini_zn();
-        set("pt_wart", Value("999999999999.99"));
-        set("pt_wart_s", Value("999 999 999 999.99"));
-        set("sp_lmargin", Value(0));
-        set("p_licz_wie", Value(200));
-        set("p_nazwa_p", Value("FIRMA"));
-        set("p_nazwa_z", Value("ZAKLAD"));
+        StocktakingPrinting::SetUp();
+        if (HasFatalFailure()) return;
         set("sp_zn_ceny", Value("0"));
         set("sp_rodz_ce", Value(1));
         set("sp_ceny", Value(false));
@@ -37,10 +27,6 @@ class StocktakingEmissionRun : public Stocktaking {
         set("p_fk", Value(false));
         set("sp_roz_inw", Value(""));  // the statement's default columns
         set("sp_waski", Value(false));
-    }
-    void TearDown() override {
-        std::filesystem::current_path(cwd_);
-        Stocktaking::TearDown();
     }
     // The statement printed to `name`: its lines, and the cells of its table rows (heading, goods
     // lines, the totals' line), each cell trimmed.
@@ -76,7 +62,6 @@ class StocktakingEmissionRun : public Stocktaking {
         stock::druk_inw(Value("wszystkie"));
         EXPECT_EQ(keys().pending(), 0u);
     }
-    std::filesystem::path cwd_;
 };
 
 std::string q(double v) {

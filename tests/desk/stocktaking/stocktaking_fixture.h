@@ -4,9 +4,11 @@
 // it, a saved stocktaking edited and saved again, and readers of its difference records.
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <set>
 
+#include "app/startup.h"
 #include "desk/stocktaking/stocktaking.h"
 #include "documents/doc_kinds.h"
 #include "documents/documents.h"
@@ -179,6 +181,34 @@ class Stocktaking : public WarehouseSave {
         n.go_to(header_of("In "));
         return db::field_num(n, "wartosc");
     }
+};
+
+// The stocktaking printouts' fixture: the kinds in place, the process in the data folder (the
+// printouts' files go there, and the folder it ran from comes back), the print settings of a
+// plain text page.
+class StocktakingPrinting : public Stocktaking {
+  protected:
+    void SetUp() override {
+        Stocktaking::SetUp();
+        ASSERT_TRUE(documents::przep_dok());
+        cwd_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+        set("p_graf", Value(false));
+        app::ini_zn();
+        set("pt_wart", Value("999999999999.99"));
+        set("pt_wart_s", Value("999 999 999 999.99"));
+        set("sp_lmargin", Value(0));
+        set("p_licz_wie", Value(200));
+        set("p_nazwa_p", Value("FIRMA"));
+        set("p_nazwa_z", Value("ZAKLAD"));
+    }
+    void TearDown() override {
+        if (!cwd_.empty()) std::filesystem::current_path(cwd_);
+        Stocktaking::TearDown();
+    }
+
+  private:
+    std::filesystem::path cwd_;
 };
 
 }  // namespace stocktaking_testing

@@ -13,26 +13,12 @@ using namespace stocktaking_testing;
 
 namespace {
 
-class StocktakingSheet : public Stocktaking {
+class StocktakingSheet : public StocktakingPrinting {
   protected:
     void SetUp() override {
-        Stocktaking::SetUp();
-        ASSERT_TRUE(documents::przep_dok());
-        cwd_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir);
-        set("p_graf", Value(false));
-        app::ini_zn();
-        set("pt_wart", Value("999999999999.99"));
-        set("pt_wart_s", Value("999 999 999 999.99"));
-        set("sp_lmargin", Value(0));
-        set("p_licz_wie", Value(200));
-        set("p_nazwa_p", Value("FIRMA"));
-        set("p_nazwa_z", Value("ZAKLAD"));
+        StocktakingPrinting::SetUp();
+        if (HasFatalFailure()) return;
         change(card_of("A"), {{"cena1", Value(10.0)}, {"czy_brut", Value(false)}});
-    }
-    void TearDown() override {
-        std::filesystem::current_path(cwd_);
-        Stocktaking::TearDown();
     }
     uint32_t card_of(const char* material) {
         db::WorkArea& s = area("stan_mag");
@@ -68,7 +54,6 @@ class StocktakingSheet : public Stocktaking {
         }
         return lines;
     }
-    std::filesystem::path cwd_;
 };
 
 size_t find_line(const std::vector<std::string>& lines, const std::string& part, size_t from = 0) {
