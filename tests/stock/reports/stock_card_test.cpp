@@ -6,6 +6,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "documents/dates_period.h"
 #include "documents/doc_kinds.h"
 #include "platform/core/numfmt.h"
 #include "platform/fs/files.h"
@@ -541,6 +542,70 @@ TEST_F(TurnoverStatement, AnEmptyWorkCopyOfTheKindsPrintsTheNoteAlone) {
         EXPECT_EQ(l.find("Rodzaj obrotu"), std::string::npos) << l;
     }
     EXPECT_TRUE(note);
+}
+
+}  // namespace
+
+namespace {
+
+// The short statement through its screen, the kind of turnover set to "Ogółem" and every
+// document printed: a filter left on the work copy of the kinds by an earlier choice does not
+// narrow "Ogółem" (the day's documents of every kind are printed), and after the printout, as
+// after leaving the screen, the headers have the order they had at entry without the filter a
+// caller left on them.
+TEST_F(TurnoverStatement, AllKindsThroughTheScreenPrintEveryKindAndGiveBackTheHeaders) {
+    namespace term = platform::term;
+    march();
+    ASSERT_TRUE(documents::przep_dok());
+    set("pik_data", Value(make_date(2024, 3, 15)));
+    // The day the screen proposes, and the documents of that day by kind.
+    Date day;
+    {
+        mv::PrivateScope scope;
+        scope.declare("_data_dok", Value());
+        db::AreaGuard g(area("naglowek").number());
+        documents::dziendata(Value());
+        day = mv::value("_data_dok").date();
+    }
+    size_t wanted = 0;
+    for (const auto& [key, sums] : documents().days)
+        if (key.size() >= 10 && key.substr(key.size() - 10) == platform::dtoc(day)) ++wanted;
+    ASSERT_GT(wanted, 0u) << platform::dtoc(day);
+    db::WorkArea& b = area("baza_dok");
+    b.set_filter(".F.");
+    db::WorkArea& h = area("naglowek");
+    h.set_order(3);
+    h.set_filter(".T.");
+    auto& k = static_cast<term::VirtualBackend&>(term::backend());
+    for (int i = 0; i < 4; ++i) k.key(term::K_DOWN);  // the kind of turnover
+    k.key(term::K_ENTER).key(term::K_ENTER);          // "Ogółem"
+    k.key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);  // "WYDRUKI"
+    k.key(term::K_ENTER);                                      // "Wszystkie"
+    k.key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER).type("ogolem.txt");
+    k.key(term::K_ENTER);
+    k.type("T");  // day sums: yes
+    std::string filter_after_print = "?";
+    int order_after_print = 0;
+    k.action([&] {
+        filter_after_print = h.filter_text();
+        order_after_print = h.order_number();
+    });
+    k.key(term::K_ESC);
+    stock::zest_skrocony();
+    EXPECT_EQ(k.pending(), 0u);
+    EXPECT_EQ(filter_after_print, "");
+    EXPECT_EQ(order_after_print, 3);
+    EXPECT_EQ(h.filter_text(), "");
+    EXPECT_EQ(h.order_number(), 3);
+    EXPECT_EQ(b.filter_text(), "");
+    std::vector<std::string> lines;
+    ASSERT_TRUE(printed_lines(dir + "/ogolem.txt", lines));
+    size_t boxes = 0;
+    for (const std::string& l : lines) {
+        EXPECT_EQ(l.find(platform::text::_p("Brak obroto`w")), std::string::npos) << l;
+        if (l.find("RAZEM DOKUMENTY ") != std::string::npos) ++boxes;
+    }
+    EXPECT_EQ(boxes, wanted);
 }
 
 }  // namespace

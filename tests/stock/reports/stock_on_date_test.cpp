@@ -1,6 +1,7 @@
 // The stock on a date agrees with the documents: a folder with an opening snapshot, purchases,
 // sales and moves between warehouses made through the program's own saves, each figure of the
 // report checked against sums taken straight from the tables.
+#include "documents/doc_kinds.h"
 #include "platform/db/cdx_routines.h"
 #include "tests/stock/reports/report_fixture.h"
 
@@ -361,6 +362,24 @@ TEST_F(PrintedReports, ReportEntriesGiveBackTheHeadersWithoutFilterOrScope) {
         h.set_order(2);
         EXPECT_TRUE(db::cmx_set_scope(h, 0, Value()).is_nil()) << entry;
         h.set_order(1);
+    }
+}
+
+// "Ogółem" in the two-unit form's kind of turnover drops a filter left on the work copy of the
+// kinds, so that all kinds stand in it again; Esc in the kind list leaves the filter alone.
+TEST_F(PrintedReports, TwoUnitFormAllKindsDropsTheKindsFilter) {
+    namespace term = platform::term;
+    ASSERT_TRUE(documents::przep_dok());
+    db::WorkArea& b = area("baza_dok");
+    for (const bool all : {false, true}) {
+        b.set_filter("dokument == \"Fa \"");
+        for (int i = 0; i < 3; ++i) keys().key(term::K_DOWN);  // the kind of turnover
+        keys().key(term::K_ENTER).key(all ? term::K_ENTER : term::K_ESC);
+        keys().key(term::K_ESC);  // leave the form
+        stock::obr2jed();
+        EXPECT_EQ(keys().pending(), 0u) << all;
+        EXPECT_EQ(b.filter_text(), all ? "" : "dokument == \"Fa \"") << all;
+        b.set_filter("");
     }
 }
 

@@ -8,10 +8,14 @@
 #include <map>
 #include <sstream>
 
+#include "goods/adddata/definitions.h"
+#include "platform/core/memfile.h"
 #include "platform/fs/files.h"
 #include "platform/fs/identity.h"
 #include "platform/fs/paths.h"
+#include "platform/suite/current.h"
 #include "platform/term/backend.h"
+#include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/gen_coldef.h"
@@ -228,6 +232,57 @@ TEST_F(FullTurnover, DictionaryShape) {
     for (size_t i = 0; i < 129; ++i) EXPECT_TRUE(w.arr()[i].is_block()) << i;
 }
 
+// The goods' additional data written in the enterprise's settings file become columns after
+// the 129 of the dictionary, as many as the whole part of the file's count (2.7: two): a
+// layout of 131 columns is the statement's own, and its two data columns print their names.
+// What the file brought does not outlive the statement.
+TEST_F(FullTurnover, GoodsDataColumnsFromTheSettingsFile) {
+    month();
+    const std::string file = platform::fs::map_path(
+        goods::definition_file("MD", platform::suite::przeds(), platform::suite::zaklad()));
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    {
+        set("md_ilosc", Value(2.7));
+        const struct {
+            const char* name;
+            int type, width, dec;
+        } defs[] = {{"Kolor", 2, 10, 0}, {"Rozmiar", 2, 6, 0}, {"Waga", 1, 8, 2}};
+        int k = 0;
+        for (const auto& d : defs) {
+            const std::string n = std::to_string(++k);
+            set(("md_n" + n).c_str(), Value(d.name));
+            set(("md_t" + n).c_str(), Value(d.type));
+            set(("md_s" + n).c_str(), Value(d.width));
+            set(("md_u" + n).c_str(), Value(d.dec));
+            set(("md_hash" + n).c_str(), Value(k));
+        }
+        ASSERT_TRUE(platform::save_memvars(file, "md_*"));
+        mv::release_publics("md_*");
+    }
+    std::string s;
+    for (int i = 0; i < 131; ++i) s += "  0";
+    int pos = 0;
+    for (int column : {2, 1, 130, 131})
+        s.replace(static_cast<size_t>(column - 1) * 3, 3, platform::padl(std::to_string(++pos), 3));
+    tk::GenSettings g;
+    g.columns = s;
+    ASSERT_TRUE(tk::save_settings("GENERUJ", ".SM2", g));
+    keys().key(term::K_F10);
+    keys().key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER).type("dane.txt");
+    keys().key(term::K_ENTER);
+    stock::zestaw_m();
+    std::vector<std::string> out;
+    ASSERT_TRUE(printed_lines(dir + "/dane.txt", out));
+    std::string all;
+    for (const std::string& l : out) all += l + "\n";
+    EXPECT_NE(all.find("Kolor"), std::string::npos) << all;
+    EXPECT_NE(all.find("Rozmiar"), std::string::npos) << all;
+    EXPECT_EQ(all.find("Waga"), std::string::npos) << all;
+    EXPECT_EQ(mv::find("md_ilosc"), nullptr);
+    EXPECT_EQ(mv::find("md_n1"), nullptr);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 // The faulty-items list keeps at most 100 items of a run, each with its document and item; the
 // list shown at the end is left with Esc and its table is deleted.
 TEST_F(FullTurnover, FaultyItemsListHoldsAHundredAndGoes) {
@@ -274,6 +329,24 @@ TEST_F(FullTurnover, FaultyItemsListHoldsAHundredAndGoes) {
     EXPECT_EQ(area("baz_bledy").table().record_count(), 1u);
     keys().key(term::K_ESC);
     stock::daj_konc_wydruk(plik);
+}
+
+// A faulty-items table that cannot be made (its folder is missing) is told by no message of
+// its own: the run goes on without the list, and no file is left. The list's routines then
+// record and show nothing.
+TEST_F(FullTurnover, FaultyItemsTableThatCannotBeMadeSaysNothing) {
+    const std::string plik = dir + "/nie_ma/takiego/bledy";
+    bool asked = false;
+    keys().action([&] { asked = true; }).key(term::K_ESC);
+    EXPECT_FALSE(stock::zrob_baze(plik));
+    EXPECT_FALSE(asked);
+    EXPECT_FALSE(db::_test_open("baz_bledy"));
+    EXPECT_FALSE(std::filesystem::exists(plik + ".dbf"));
+    EXPECT_TRUE(stock::dodaj_blad(1, "A", 1, "    1", "     "));
+    EXPECT_TRUE(stock::daj_konc_wydruk(plik));
+    EXPECT_FALSE(asked);
+    platform::term::inkey(0);  // the key no message took
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 // The extra parameters through their screens: the second line opens the four options, which
