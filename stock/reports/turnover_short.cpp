@@ -496,6 +496,8 @@ int ask_kind(int row) {
     if (r == 1) {
         memvar::assign("rodz_obrot", Value(text::_p("ogo`l`em")));
         memvar::assign("dok_string", Value(""));
+        // All kinds: every kind of the work copy counts again, whatever filter was left on it.
+        if (db::WorkArea* b = area("baza_dok")) b->set_filter("");
         return 1;
     }
     if (r != 2) return 0;
@@ -546,6 +548,7 @@ static void statement_screen(bool goods_report) {
     reports::Finally finally{[&] {
         h->set_order(2);
         db::db_set_scope(*h, 255, Value());
+        h->set_filter("");
         h->clear_relations();
         h->set_order(ord_nag);
         db::_close_set("WALUTY");
@@ -623,6 +626,7 @@ static void statement_screen(bool goods_report) {
             memvar::assign("_kontrahent", kept_k);
             memvar::assign("_skrot", kept_s);
         } else if (choice == 9) {
+            if (db::WorkArea* b = area("baza_dok")) db::areas().select_area(b->number());
             const int r = reports::ask_kind(top + 10);
             if (r != 0) set_value(rows, 9, T("rodz_obrot"));
             if (r == 1 || r == 2) opcja = after_kind;
@@ -660,6 +664,7 @@ static void statement_screen(bool goods_report) {
             }
             h->set_order(2);
             db::db_set_scope(*h, 255, Value());
+            h->set_filter("");
             h->set_order(ord_nag);
             h->clear_relations();
         }
