@@ -8,12 +8,9 @@
 #include <map>
 #include <sstream>
 
-#include "goods/adddata/definitions.h"
-#include "platform/core/memfile.h"
 #include "platform/fs/files.h"
 #include "platform/fs/identity.h"
 #include "platform/fs/paths.h"
-#include "platform/suite/current.h"
 #include "platform/term/backend.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
@@ -238,27 +235,7 @@ TEST_F(FullTurnover, DictionaryShape) {
 // What the file brought does not outlive the statement.
 TEST_F(FullTurnover, GoodsDataColumnsFromTheSettingsFile) {
     month();
-    const std::string file = platform::fs::map_path(
-        goods::definition_file("MD", platform::suite::przeds(), platform::suite::zaklad()));
-    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-    {
-        set("md_ilosc", Value(2.7));
-        const struct {
-            const char* name;
-            int type, width, dec;
-        } defs[] = {{"Kolor", 2, 10, 0}, {"Rozmiar", 2, 6, 0}, {"Waga", 1, 8, 2}};
-        int k = 0;
-        for (const auto& d : defs) {
-            const std::string n = std::to_string(++k);
-            set(("md_n" + n).c_str(), Value(d.name));
-            set(("md_t" + n).c_str(), Value(d.type));
-            set(("md_s" + n).c_str(), Value(d.width));
-            set(("md_u" + n).c_str(), Value(d.dec));
-            set(("md_hash" + n).c_str(), Value(k));
-        }
-        ASSERT_TRUE(platform::save_memvars(file, "md_*"));
-        mv::release_publics("md_*");
-    }
+    write_goods_definitions();
     std::string s;
     for (int i = 0; i < 131; ++i) s += "  0";
     int pos = 0;
@@ -347,6 +324,66 @@ TEST_F(FullTurnover, FaultyItemsTableThatCannotBeMadeSaysNothing) {
     EXPECT_FALSE(asked);
     platform::term::inkey(0);  // the key no message took
     EXPECT_EQ(keys().pending(), 0u);
+}
+
+// A header that is not current never reaches the statement, whichever document it is: the
+// month's later sale taken out of the current ones leaves its row out, the other sale stays.
+TEST_F(FullTurnover, HeadersNotCurrentAreLeftOut) {
+    month();
+    db::WorkArea& h = area("naglowek");
+    uint32_t late_sale = 0;
+    for (uint32_t r = 1; r <= h.table().record_count(); ++r) {
+        h.go_to(r);
+        if (!h.table().deleted() && db::field_text(h, "dokument") == "Fa " &&
+            db::field_value(&h, "data_dok").date() == make_date(2024, 3, 25))
+            late_sale = r;
+    }
+    ASSERT_NE(late_sale, 0u);
+    {
+        db::AreaGuard g(h.number());
+        h.go_to(late_sale);
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(h, "aktualny", Value(false));
+        h.table().flush_record();
+        db::_db_unlock(0);
+    }
+    const auto rows = printed(run({2, 1, 7, 47, 57}));
+    EXPECT_EQ(rows.size(), documents().size());
+    EXPECT_EQ(rows.count("25.03.2024 Fa"), 0u);
+    EXPECT_EQ(rows.count("10.03.2024 Fa"), 1u);
+}
+
+// One faulty item of warehouse 7: the list is shown for it alone, and its printed line is the
+// ordinal "  1", then the document, its number, the item, its main item, the goods code and
+// the warehouse "  7", each after three blanks, and the error code after four.
+TEST_F(FullTurnover, OneFaultyItemIsListedAndPrintedInItsColumns) {
+    month();
+    const std::string plik = platform::fs::map_path(
+        platform::fs::join(db::przeds_path(), platform::fs::nazwa_procesu() + "b"));
+    ASSERT_TRUE(stock::zrob_baze(plik));
+    db::WorkArea& h = area("naglowek");
+    h.go_top();
+    stock::dodaj_blad(3, "A", 7, "    2", "    1");
+    std::string shown;
+    keys().action([&] { shown = term::screen_text(); });
+    keys().key(term::K_F6).key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER).type("b7.txt");
+    keys().key(term::K_ENTER);
+    keys().key(term::K_ESC);
+    EXPECT_TRUE(stock::daj_konc_wydruk(plik));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shown.find("Wykaz błednych pozycji na wydruku"), std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("    2"), std::string::npos) << shown;
+    std::vector<std::string> printed;
+    ASSERT_TRUE(printed_lines(platform::tk::report_folder() + "/b7.txt", printed));
+    const std::string want = "   1   " + db::field_text(h, "dokument") + "   " +
+                             platform::padr(db::field_text(h, "nr_dowodu"), 50) +
+                             "   " + "    2" + "   " + "    1" + "   " +
+                             platform::padr("A", 13) + "   " + "  7" + "   " + " " + "3";
+    bool found = false;
+    for (const std::string& l : printed) found = found || platform::rtrim(l) == want;
+    EXPECT_TRUE(found) << want;
+    EXPECT_FALSE(platform::fs::file(plik + ".dbf"));
 }
 
 // The extra parameters through their screens: the second line opens the four options, which
