@@ -496,8 +496,6 @@ int ask_kind(int row) {
     if (r == 1) {
         memvar::assign("rodz_obrot", Value(text::_p("ogo`l`em")));
         memvar::assign("dok_string", Value(""));
-        // All kinds: every kind of the work copy counts again, whatever filter was left on it.
-        if (db::WorkArea* b = area("baza_dok")) b->set_filter("");
         return 1;
     }
     if (r != 2) return 0;
@@ -508,6 +506,10 @@ int ask_kind(int row) {
 }
 
 }  // namespace reports
+
+void reports::drop_kinds_filter() {
+    if (db::WorkArea* b = area("baza_dok")) b->set_filter("");
+}
 
 bool ok_szer(double szer1, double szer2) {
     if (szer1 < 0 || szer2 < 0) {
@@ -628,6 +630,8 @@ static void statement_screen(bool goods_report) {
         } else if (choice == 9) {
             if (db::WorkArea* b = area("baza_dok")) db::areas().select_area(b->number());
             const int r = reports::ask_kind(top + 10);
+            // All kinds: every kind of the work copy counts again, whatever filter was left on it.
+            if (r == 1) reports::drop_kinds_filter();
             if (r != 0) set_value(rows, 9, T("rodz_obrot"));
             if (r == 1 || r == 2) opcja = after_kind;
         } else if (goods_report && choice == 13) {
