@@ -386,6 +386,21 @@ TEST_F(FullTurnover, OneFaultyItemIsListedAndPrintedInItsColumns) {
     EXPECT_FALSE(platform::fs::file(plik + ".dbf"));
 }
 
+// A branch with document kinds but no document: the statement says so and never opens the
+// generator; the header table keeps its order.
+TEST_F(FullTurnover, ABranchWithoutDocumentsIsToldSo) {
+    db::WorkArea& h = area("naglowek");
+    ASSERT_EQ(h.table().record_count(), 0u);
+    h.set_order(3);
+    std::string shown;
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ESC);
+    stock::zestaw_m();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shown.find("Dla aktualnego zakładu brak dokumentów !"), std::string::npos) << shown;
+    EXPECT_EQ(h.order_number(), 3);
+    EXPECT_TRUE(h.filter_text().empty());
+}
+
 // The extra parameters through their screens: the second line opens the four options, which
 // take the stocktaking differences, the secondary documents valued from their primaries and
 // the average price; the exit line keeps them; the synthetic-quantities option stays as it was.
