@@ -335,6 +335,8 @@ bool first_parameter_rows(int choice, int top, int lc, platform::Value& ostat_30
 // The kind of turnover (rodz_obrot, dok_string): 0 Esc, 1 all kinds, 2 kinds chosen, 3 the
 // kind picker left without a choice (all kinds again).
 int ask_kind(int row);
+// The statements' "Ogółem": a filter left on the work copy of the kinds (baza_dok) is dropped.
+void drop_kinds_filter();
 // The sort orders, key fields, start key and while block (arguments 7 to 12 of the report
 // generator) of the goods reports over the branch's STAN_MAG records of filt ("11" cards,
 // "0 " lots); the ninth order is the temporary one by PKWiU or SWW (the goods table has ile

@@ -25,8 +25,10 @@
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/cdx_routines.h"
+#include "platform/db/dbf_format.h"
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
+#include "platform/db/table.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/error.h"
 #include "platform/expr/registry.h"
@@ -118,24 +120,37 @@ bool g_overflow = false;
 
 }  // namespace
 
-// ZROB_BAZE(naz_baza): the run's empty table of faulty items, open under baz_bledy.
+// ZROB_BAZE(naz_baza): the run's empty table of faulty items, open under baz_bledy. A table
+// that cannot be made is told by no message (the run goes on without the list); one made but
+// not opened is, and its file goes.
 bool zrob_baze(const std::string& naz_baza) {
     const int selected = db::areas().current_area();
     g_overflow = false;
-    auto row = [](const char* name, const char* type, double width) {
-        return Value::array({Value(name), Value(type), Value(width), Value(0)});
-    };
-    const Value structure =
-        Value::array({row("DOKUMENT", "C", 3), row("NR_DOWODU", "C", 50), row("NR_POZ", "C", 5),
-                      row("NR_POZ_GL", "C", 5), row("MATERIAL", "C", 13), row("MAGAZYN", "N", 3),
-                      row("TYP_BLEDU", "N", 1)});
+    const std::vector<db::FieldDef> fields = {
+        {"DOKUMENT", 'C', 3, 0},  {"NR_DOWODU", 'C', 50, 0}, {"NR_POZ", 'C', 5, 0},
+        {"NR_POZ_GL", 'C', 5, 0}, {"MATERIAL", 'C', 13, 0},  {"MAGAZYN", 'N', 3, 0},
+        {"TYP_BLEDU", 'N', 1, 0}};
+    const std::string path = naz_baza + ".dbf";
     if (db::_test_open(kFaulty)) db::_close_only(kFaulty);
-    bool ok = db::create_dbf(naz_baza, kFaulty, structure);
+    try {
+        db::Table::create(path, fields);
+    } catch (const std::exception&) {
+        // Whatever a failed creation left of a file no one holds goes with it.
+        if (!db::table_in_use(path)) fs::ferase(path);
+        db::areas().select_area(selected);
+        return false;
+    }
+    bool ok = true;
+    try {
+        db::areas().open(path, kFaulty, {.exclusive = true}, 0, false);
+    } catch (const std::exception&) {
+        ok = false;
+    }
     if (!ok) {
         tk::kom3(Value::array({Value("Bl`a`d otwarcia bazy tymczasowej BAZ_BLEDY."),
                                Value("Biex`a`ca operacja nie jest mox`liwa !")}),
                  0, 0, 10);
-        fs::ferase(naz_baza + ".dbf");
+        fs::ferase(path);
     }
     db::areas().select_area(selected);
     return ok;
@@ -1271,7 +1286,8 @@ void declare_run(memvar::PrivateScope& s) {
     s.declare("r_czakpier", Value(1));
     s.declare("r_gr_towar", Value(""));
     s.declare("marza_proc", Value(0.0));
-    s.declare("md_ilosc", Value(0));
+    // md_ilosc is declared once the goods' settings file has been read (the restore keeps a
+    // variable already declared, so declaring it here would lose the file's count).
     s.declare("aDodDane", Value::array());
     s.declare("zm_first", Value(0));
 }
@@ -1315,7 +1331,11 @@ void gen_obroty() {
         for (Value* a : {&wartosci, &typy, &naglowki, &mnozniki})
             *a = Value::array(static_cast<size_t>(129 + std::max(0, fx)));
         restored = load_goods_definitions();
-        setn("md_ilosc", std::floor(mem("md_ilosc")));
+        // No settings file, or none holding the count: no additional goods data columns.
+        if (std::none_of(restored.begin(), restored.end(), [](const std::string& n) {
+                return memvar::name_matches(n, "md_ilosc");
+            }))
+            scope.declare("md_ilosc", Value(0));
         scope.declare("extension", Value(".SM2"));
         db::db_set_scope(*h, 255, Value(branch));
         h->set_filter("naglowek->aktualny");

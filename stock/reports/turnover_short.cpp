@@ -507,6 +507,10 @@ int ask_kind(int row) {
 
 }  // namespace reports
 
+void reports::drop_kinds_filter() {
+    if (db::WorkArea* b = area("baza_dok")) b->set_filter("");
+}
+
 bool ok_szer(double szer1, double szer2) {
     if (szer1 < 0 || szer2 < 0) {
         tk::kom3(Value("Szerokos`c` kolumny nie mox`e byc` mniejsza nix` ZERO!"), 0, 0, 3);
@@ -546,6 +550,7 @@ static void statement_screen(bool goods_report) {
     reports::Finally finally{[&] {
         h->set_order(2);
         db::db_set_scope(*h, 255, Value());
+        h->set_filter("");
         h->clear_relations();
         h->set_order(ord_nag);
         db::_close_set("WALUTY");
@@ -623,7 +628,10 @@ static void statement_screen(bool goods_report) {
             memvar::assign("_kontrahent", kept_k);
             memvar::assign("_skrot", kept_s);
         } else if (choice == 9) {
+            if (db::WorkArea* b = area("baza_dok")) db::areas().select_area(b->number());
             const int r = reports::ask_kind(top + 10);
+            // All kinds: every kind of the work copy counts again, whatever filter was left on it.
+            if (r == 1) reports::drop_kinds_filter();
             if (r != 0) set_value(rows, 9, T("rodz_obrot"));
             if (r == 1 || r == 2) opcja = after_kind;
         } else if (goods_report && choice == 13) {
@@ -660,6 +668,7 @@ static void statement_screen(bool goods_report) {
             }
             h->set_order(2);
             db::db_set_scope(*h, 255, Value());
+            h->set_filter("");
             h->set_order(ord_nag);
             h->clear_relations();
         }

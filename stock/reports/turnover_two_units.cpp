@@ -292,6 +292,8 @@ void obr2jed() {
         if (choice == 7) {
             if (db::WorkArea* b = area("baza_dok")) db::areas().select_area(b->number());
             const int r = reports::ask_kind(top + 10);
+            // All kinds: every kind of the work copy counts again, whatever filter was left on it.
+            if (r == 1) reports::drop_kinds_filter();
             if (r != 0) {
                 set_value(rows, 7, T("rodz_obrot"));
                 save_parameters();

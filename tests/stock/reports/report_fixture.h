@@ -13,13 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "goods/adddata/definitions.h"
 #include "platform/core/dates.h"
+#include "platform/core/memfile.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/fs/files.h"
 #include "platform/fs/paths.h"
+#include "platform/suite/current.h"
 #include "platform/suite/datafolder.h"
 #include "platform/suite/schema.h"
 #include "platform/term/backend.h"
@@ -48,6 +51,29 @@ class StockReports : public warehouse_save_testing::WarehouseSave {
         // The generators keep their settings files in the report folder: the test's own folder
         // (the process's own is given back when the test ends).
         platform::tk::set_report_folder(dir);
+    }
+    // The goods' additional-data settings file of the branch: a count of 2.7 and three
+    // definitions, the texts "Kolor" (10) and "Rozmiar" (6) and the number "Waga" (8.2).
+    void write_goods_definitions() {
+        const std::string file = platform::fs::map_path(
+            goods::definition_file("MD", platform::suite::przeds(), platform::suite::zaklad()));
+        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+        set("md_ilosc", Value(2.7));
+        const struct {
+            const char* name;
+            int type, width, dec;
+        } defs[] = {{"Kolor", 2, 10, 0}, {"Rozmiar", 2, 6, 0}, {"Waga", 1, 8, 2}};
+        int k = 0;
+        for (const auto& d : defs) {
+            const std::string n = std::to_string(++k);
+            set(("md_n" + n).c_str(), Value(d.name));
+            set(("md_t" + n).c_str(), Value(d.type));
+            set(("md_s" + n).c_str(), Value(d.width));
+            set(("md_u" + n).c_str(), Value(d.dec));
+            set(("md_hash" + n).c_str(), Value(k));
+        }
+        ASSERT_TRUE(platform::save_memvars(file, "md_*"));
+        mv::release_publics("md_*");
     }
     void clear_work() {
         db::WorkArea& t = area("tymczas");

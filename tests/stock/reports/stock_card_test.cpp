@@ -6,8 +6,10 @@
 #include <sstream>
 #include <tuple>
 
+#include "documents/dates_period.h"
 #include "documents/doc_kinds.h"
 #include "platform/core/numfmt.h"
+#include "platform/expr/expr.h"
 #include "platform/fs/files.h"
 #include "platform/term/keyboard.h"
 #include "platform/text/polish.h"
@@ -541,6 +543,143 @@ TEST_F(TurnoverStatement, AnEmptyWorkCopyOfTheKindsPrintsTheNoteAlone) {
         EXPECT_EQ(l.find("Rodzaj obrotu"), std::string::npos) << l;
     }
     EXPECT_TRUE(note);
+}
+
+}  // namespace
+
+namespace {
+
+// The short statement through its screen, the kind of turnover set to "Ogółem" and every
+// document printed: a filter left on the work copy of the kinds by an earlier choice does not
+// narrow "Ogółem" (the day's documents of every kind are printed), and after the printout, as
+// after leaving the screen, the headers have the order they had at entry without the filter a
+// caller left on them.
+TEST_F(TurnoverStatement, AllKindsThroughTheScreenPrintEveryKindAndGiveBackTheHeaders) {
+    namespace term = platform::term;
+    march();
+    ASSERT_TRUE(documents::przep_dok());
+    set("pik_data", Value(make_date(2024, 3, 15)));
+    // The day the screen proposes, and the documents of that day by kind.
+    Date day;
+    {
+        mv::PrivateScope scope;
+        scope.declare("_data_dok", Value());
+        db::AreaGuard g(area("naglowek").number());
+        documents::dziendata(Value());
+        day = mv::value("_data_dok").date();
+    }
+    size_t wanted = 0;
+    for (const auto& [key, sums] : documents().days)
+        if (key.size() >= 10 && key.substr(key.size() - 10) == platform::dtoc(day)) ++wanted;
+    ASSERT_GT(wanted, 0u) << platform::dtoc(day);
+    db::WorkArea& b = area("baza_dok");
+    b.set_filter(".F.");
+    db::WorkArea& h = area("naglowek");
+    h.set_order(3);
+    h.set_filter(".T.");
+    auto& k = static_cast<term::VirtualBackend&>(term::backend());
+    for (int i = 0; i < 4; ++i) k.key(term::K_DOWN);  // the kind of turnover
+    k.key(term::K_ENTER).key(term::K_ENTER);          // "Ogółem"
+    k.key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);  // "WYDRUKI"
+    k.key(term::K_ENTER);                                      // "Wszystkie"
+    k.key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER).type("ogolem.txt");
+    k.key(term::K_ENTER);
+    k.type("T");  // day sums: yes
+    std::string filter_after_print = "?";
+    int order_after_print = 0;
+    k.action([&] {
+        filter_after_print = h.filter_text();
+        order_after_print = h.order_number();
+    });
+    k.key(term::K_ESC);
+    stock::zest_skrocony();
+    EXPECT_EQ(k.pending(), 0u);
+    EXPECT_EQ(filter_after_print, "");
+    EXPECT_EQ(order_after_print, 3);
+    EXPECT_EQ(h.filter_text(), "");
+    EXPECT_EQ(h.order_number(), 3);
+    EXPECT_EQ(b.filter_text(), "");
+    std::vector<std::string> lines;
+    ASSERT_TRUE(printed_lines(dir + "/ogolem.txt", lines));
+    size_t boxes = 0;
+    for (const std::string& l : lines) {
+        EXPECT_EQ(l.find(platform::text::_p("Brak obroto`w")), std::string::npos) << l;
+        if (l.find("RAZEM DOKUMENTY ") != std::string::npos) ++boxes;
+    }
+    EXPECT_EQ(boxes, wanted);
+}
+
+}  // namespace
+
+namespace {
+
+// The width check of the short statement's two columns: each width from 0 to 99 passes, the
+// pair in either order; a width below 0 or above 99 is refused with its message.
+TEST_F(TurnoverStatement, ColumnWidthsFromZeroToNinetyNine) {
+    namespace term = platform::term;
+    const struct {
+        double edited, other;
+        bool ok;
+        const char* message;
+    } cases[] = {
+        {5, 7, true, ""},
+        {7, 5, true, ""},
+        {0, 0, true, ""},
+        {99, 99, true, ""},
+        {100, 5, false, "Szerokość kolumny nie może być większa niż 99!"},
+        {5, 100, false, "Szerokość kolumny nie może być większa niż 99!"},
+        {-1, 5, false, "Szerokość kolumny nie może być mniejsza niż ZERO!"},
+        {5, -1, false, "Szerokość kolumny nie może być mniejsza niż ZERO!"},
+    };
+    auto& k = static_cast<term::VirtualBackend&>(term::backend());
+    for (const auto& c : cases) {
+        std::string shown;
+        if (!c.ok) k.action([&] { shown = term::screen_text(); }).key(term::K_ESC);
+        const Value r =
+            platform::expr::call("OK_SZER", {Value(c.edited), Value(c.other)});
+        EXPECT_EQ(r.as_log(), c.ok) << c.edited << " " << c.other;
+        EXPECT_EQ(k.pending(), 0u) << c.edited << " " << c.other;
+        if (!c.ok) {
+            EXPECT_NE(shown.find(c.message), std::string::npos)
+                << c.edited << " " << c.other << "\n" << shown;
+        }
+        while (k.pending() > 0) term::inkey(0);
+    }
+}
+
+// The operator goes through the screen on the preselection alone: after the kind of turnover
+// it stands on the number width, after that on the name width, after that on "WYDRUKI", and
+// the question of the documents to print proposes "Wszystkie". The widths typed are the
+// program's widths from then on and the rows show them.
+TEST_F(TurnoverStatement, ThePreselectionLeadsFromTheKindToThePrintout) {
+    namespace term = platform::term;
+    march();
+    set("pik_data", Value(make_date(2024, 3, 15)));
+    auto& k = static_cast<term::VirtualBackend&>(term::backend());
+    for (int i = 0; i < 4; ++i) k.key(term::K_DOWN);  // the kind of turnover
+    k.key(term::K_ENTER).key(term::K_ENTER);          // "Ogółem"
+    k.key(term::K_ENTER).type("07").key(term::K_ENTER);  // the number width
+    k.key(term::K_ENTER).type("05").key(term::K_ENTER);  // the name width
+    k.key(term::K_ENTER);                                // "WYDRUKI"
+    k.key(term::K_ENTER);                                // the proposed answer
+    k.key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER).type("kolejno.txt");
+    k.key(term::K_ENTER);
+    k.type("T");  // day sums: yes
+    std::string menu;
+    k.action([&] { menu = term::screen_text(); });
+    k.key(term::K_ESC);
+    stock::zest_skrocony();
+    EXPECT_EQ(k.pending(), 0u);
+    EXPECT_EQ(mv::num("sp_szer_nr"), 7);
+    EXPECT_EQ(mv::num("sp_szer_ko"), 5);
+    EXPECT_NE(menu.find("Szer.numeru dokum.:  7"), std::string::npos) << menu;
+    EXPECT_NE(menu.find("Szer. naz.kontrah.:  5"), std::string::npos) << menu;
+    std::vector<std::string> lines;
+    ASSERT_TRUE(printed_lines(dir + "/kolejno.txt", lines));
+    bool all = false;
+    for (const std::string& l : lines)
+        all = all || platform::rtrim(l) == platform::text::_p("Rodzaj dokumento`w  : Wszystkie");
+    EXPECT_TRUE(all);
 }
 
 }  // namespace

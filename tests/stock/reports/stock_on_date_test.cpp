@@ -1,7 +1,9 @@
 // The stock on a date agrees with the documents: a folder with an opening snapshot, purchases,
 // sales and moves between warehouses made through the program's own saves, each figure of the
 // report checked against sums taken straight from the tables.
+#include "documents/doc_kinds.h"
 #include "platform/db/cdx_routines.h"
+#include "platform/fs/aryfile.h"
 #include "tests/stock/reports/report_fixture.h"
 
 namespace {
@@ -362,6 +364,58 @@ TEST_F(PrintedReports, ReportEntriesGiveBackTheHeadersWithoutFilterOrScope) {
         EXPECT_TRUE(db::cmx_set_scope(h, 0, Value()).is_nil()) << entry;
         h.set_order(1);
     }
+}
+
+// "Ogółem" in the two-unit form's kind of turnover drops a filter left on the work copy of the
+// kinds, so that all kinds stand in it again; Esc in the kind list leaves the filter alone.
+TEST_F(PrintedReports, TwoUnitFormAllKindsDropsTheKindsFilter) {
+    namespace term = platform::term;
+    ASSERT_TRUE(documents::przep_dok());
+    db::WorkArea& b = area("baza_dok");
+    for (const bool all : {false, true}) {
+        b.set_filter("dokument == \"Fa \"");
+        for (int i = 0; i < 3; ++i) keys().key(term::K_DOWN);  // the kind of turnover
+        keys().key(term::K_ENTER).key(all ? term::K_ENTER : term::K_ESC);
+        keys().key(term::K_ESC);  // leave the form
+        stock::obr2jed();
+        EXPECT_EQ(keys().pending(), 0u) << all;
+        EXPECT_EQ(b.filter_text(), all ? "" : "dokument == \"Fa \"") << all;
+        b.set_filter("");
+    }
+}
+
+// The two-unit form on the cursor alone: kinds chosen move it to the unit, the unit list left
+// with Esc to the converter, the converter list left with Esc to the generation, which without a
+// unit is refused and sends it back to the unit. The kinds chosen show as "wg symbolu
+// dokumentu" and are saved with the parameters at once.
+TEST_F(PrintedReports, TwoUnitFormCursorAndSavedKinds) {
+    namespace term = platform::term;
+    const std::string file = platform::fs::map_path(
+        goods::definition_file("O2", platform::suite::przeds(), platform::suite::zaklad()));
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    ASSERT_TRUE(documents::przep_dok());
+    for (int i = 0; i < 3; ++i) keys().key(term::K_DOWN);  // the kind of turnover
+    keys().key(term::K_ENTER).key(term::K_DOWN).key(term::K_ENTER);  // by document kind
+    keys().key(term::K_SPACE).key(term::K_CTRL_W);                   // the first kind
+    keys().key(term::K_ENTER).key(term::K_ESC);  // the unit list, left
+    keys().key(term::K_ENTER).key(term::K_ESC);  // the converter list, left
+    keys().key(term::K_ENTER);                   // the generation
+    std::string refused, form;
+    keys().action([&] { refused = term::screen_text(); }).key(term::K_ESC);
+    keys().key(term::K_ENTER).key(term::K_ESC);  // the cursor is back on the unit
+    keys().action([&] { form = term::screen_text(); }).key(term::K_ESC);
+    stock::obr2jed();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(refused.find("Nie wybrano dodatkowej danej dla jednostki mairy."), std::string::npos)
+        << refused;
+    EXPECT_NE(form.find("Rodzaj obrotu: wg symbolu dokumentu"), std::string::npos) << form;
+    Value saved;
+    ASSERT_TRUE(platform::fs::aryread(file, saved));
+    ASSERT_TRUE(saved.is_array());
+    ASSERT_EQ(saved.arr().size(), 4u);
+    EXPECT_EQ(saved.arr()[2].as_str(), "wg symbolu dokumentu");
+    const std::string kinds = saved.arr()[3].as_str();
+    EXPECT_EQ(kinds.size(), 4u) << kinds;
 }
 
 // The report as the operator prints it to a file in its default layout, over the cards of the

@@ -12,6 +12,7 @@
 #include "platform/fs/identity.h"
 #include "platform/fs/paths.h"
 #include "platform/term/backend.h"
+#include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/gen_coldef.h"
@@ -228,6 +229,37 @@ TEST_F(FullTurnover, DictionaryShape) {
     for (size_t i = 0; i < 129; ++i) EXPECT_TRUE(w.arr()[i].is_block()) << i;
 }
 
+// The goods' additional data written in the enterprise's settings file become columns after
+// the 129 of the dictionary, as many as the whole part of the file's count (2.7: two): a
+// layout of 131 columns is the statement's own, and its two data columns print their names.
+// What the file brought does not outlive the statement.
+TEST_F(FullTurnover, GoodsDataColumnsFromTheSettingsFile) {
+    month();
+    write_goods_definitions();
+    std::string s;
+    for (int i = 0; i < 131; ++i) s += "  0";
+    int pos = 0;
+    for (int column : {2, 1, 130, 131})
+        s.replace(static_cast<size_t>(column - 1) * 3, 3, platform::padl(std::to_string(++pos), 3));
+    tk::GenSettings g;
+    g.columns = s;
+    ASSERT_TRUE(tk::save_settings("GENERUJ", ".SM2", g));
+    keys().key(term::K_F10);
+    keys().key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER).type("dane.txt");
+    keys().key(term::K_ENTER);
+    stock::zestaw_m();
+    std::vector<std::string> out;
+    ASSERT_TRUE(printed_lines(dir + "/dane.txt", out));
+    std::string all;
+    for (const std::string& l : out) all += l + "\n";
+    EXPECT_NE(all.find("Kolor"), std::string::npos) << all;
+    EXPECT_NE(all.find("Rozmiar"), std::string::npos) << all;
+    EXPECT_EQ(all.find("Waga"), std::string::npos) << all;
+    EXPECT_EQ(mv::find("md_ilosc"), nullptr);
+    EXPECT_EQ(mv::find("md_n1"), nullptr);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 // The faulty-items list keeps at most 100 items of a run, each with its document and item; the
 // list shown at the end is left with Esc and its table is deleted.
 TEST_F(FullTurnover, FaultyItemsListHoldsAHundredAndGoes) {
@@ -274,6 +306,99 @@ TEST_F(FullTurnover, FaultyItemsListHoldsAHundredAndGoes) {
     EXPECT_EQ(area("baz_bledy").table().record_count(), 1u);
     keys().key(term::K_ESC);
     stock::daj_konc_wydruk(plik);
+}
+
+// A faulty-items table that cannot be made (its folder is missing) is told by no message of
+// its own: the run goes on without the list, and no file is left. The list's routines then
+// record and show nothing.
+TEST_F(FullTurnover, FaultyItemsTableThatCannotBeMadeSaysNothing) {
+    const std::string plik = dir + "/nie_ma/takiego/bledy";
+    bool asked = false;
+    keys().action([&] { asked = true; }).key(term::K_ESC);
+    EXPECT_FALSE(stock::zrob_baze(plik));
+    EXPECT_FALSE(asked);
+    EXPECT_FALSE(db::_test_open("baz_bledy"));
+    EXPECT_FALSE(std::filesystem::exists(plik + ".dbf"));
+    EXPECT_TRUE(stock::dodaj_blad(1, "A", 1, "    1", "     "));
+    EXPECT_TRUE(stock::daj_konc_wydruk(plik));
+    EXPECT_FALSE(asked);
+    platform::term::inkey(0);  // the key no message took
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// A header that is not current never reaches the statement, whichever document it is: the
+// month's later sale taken out of the current ones leaves its row out, the other sale stays.
+TEST_F(FullTurnover, HeadersNotCurrentAreLeftOut) {
+    month();
+    db::WorkArea& h = area("naglowek");
+    uint32_t late_sale = 0;
+    for (uint32_t r = 1; r <= h.table().record_count(); ++r) {
+        h.go_to(r);
+        if (!h.table().deleted() && db::field_text(h, "dokument") == "Fa " &&
+            db::field_value(&h, "data_dok").date() == make_date(2024, 3, 25))
+            late_sale = r;
+    }
+    ASSERT_NE(late_sale, 0u);
+    {
+        db::AreaGuard g(h.number());
+        h.go_to(late_sale);
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(h, "aktualny", Value(false));
+        h.table().flush_record();
+        db::_db_unlock(0);
+    }
+    const auto rows = printed(run({2, 1, 7, 47, 57}));
+    EXPECT_EQ(rows.size(), documents().size());
+    EXPECT_EQ(rows.count("25.03.2024 Fa"), 0u);
+    EXPECT_EQ(rows.count("10.03.2024 Fa"), 1u);
+}
+
+// One faulty item of warehouse 7: the list is shown for it alone, and its printed line is the
+// ordinal "  1", then the document, its number, the item, its main item, the goods code and
+// the warehouse "  7", each after three blanks, and the error code after four.
+TEST_F(FullTurnover, OneFaultyItemIsListedAndPrintedInItsColumns) {
+    month();
+    const std::string plik = platform::fs::map_path(
+        platform::fs::join(db::przeds_path(), platform::fs::nazwa_procesu() + "b"));
+    ASSERT_TRUE(stock::zrob_baze(plik));
+    db::WorkArea& h = area("naglowek");
+    h.go_top();
+    stock::dodaj_blad(3, "A", 7, "    2", "    1");
+    std::string shown;
+    keys().action([&] { shown = term::screen_text(); });
+    keys().key(term::K_F6).key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER).type("b7.txt");
+    keys().key(term::K_ENTER);
+    keys().key(term::K_ESC);
+    EXPECT_TRUE(stock::daj_konc_wydruk(plik));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shown.find("Wykaz błednych pozycji na wydruku"), std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("    2"), std::string::npos) << shown;
+    std::vector<std::string> printed;
+    ASSERT_TRUE(printed_lines(platform::tk::report_folder() + "/b7.txt", printed));
+    const std::string want = "   1   " + db::field_text(h, "dokument") + "   " +
+                             platform::padr(db::field_text(h, "nr_dowodu"), 50) +
+                             "   " + "    2" + "   " + "    1" + "   " +
+                             platform::padr("A", 13) + "   " + "  7" + "   " + " " + "3";
+    bool found = false;
+    for (const std::string& l : printed) found = found || platform::rtrim(l) == want;
+    EXPECT_TRUE(found) << want;
+    EXPECT_FALSE(platform::fs::file(plik + ".dbf"));
+}
+
+// A branch with document kinds but no document: the statement says so and never opens the
+// generator; the header table keeps its order.
+TEST_F(FullTurnover, ABranchWithoutDocumentsIsToldSo) {
+    db::WorkArea& h = area("naglowek");
+    ASSERT_EQ(h.table().record_count(), 0u);
+    h.set_order(3);
+    std::string shown;
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ESC);
+    stock::zestaw_m();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shown.find("Dla aktualnego zakładu brak dokumentów !"), std::string::npos) << shown;
+    EXPECT_EQ(h.order_number(), 3);
+    EXPECT_TRUE(h.filter_text().empty());
 }
 
 // The extra parameters through their screens: the second line opens the four options, which

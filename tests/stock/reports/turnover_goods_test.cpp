@@ -29,12 +29,13 @@ class GoodsTurnover : public PrintedReports {
     // the purchase price.
     // In the two-unit report also the quantity in the additional unit, last.
     void columns() {
-        const int count = two_units ? 39 : 57;
+        const int count = (two_units ? 39 : 57) + data_columns;
         std::string s;
         for (int i = 0; i < count; ++i) s += "  0";
         int pos = 0;
         std::vector<int> chosen = {1, 3, 5, 9, 14, 15};
         if (two_units) chosen.push_back(39);
+        for (int i = 1; i <= data_columns; ++i) chosen.push_back(count - data_columns + i);
         for (int column : chosen)
             s.replace((column - 1) * 3, 3, platform::padl(std::to_string(++pos), 3));
         tk::GenSettings g;
@@ -42,6 +43,7 @@ class GoodsTurnover : public PrintedReports {
         ASSERT_TRUE(tk::save_settings("GENERUJ", two_units ? ".O2J" : ".SM1", g));
     }
     bool two_units = false;
+    int data_columns = 0;  // the goods' additional-data columns after the report's own
     std::string divisor = "brak";  // the two-unit report's divisor datum
     void lots_agree();
     // The report over a range of days, as the statement screen hands it over, printed to a
@@ -231,7 +233,9 @@ void GoodsTurnover::lots_agree() {
     };
     for (Period per : {Period{make_date(2024, 3, 1), make_date(2024, 3, 31)},
                        Period{make_date(2024, 3, 6), make_date(2024, 3, 20)},
-                       Period{make_date(2024, 3, 11), make_date(2024, 3, 11)}}) {
+                       Period{make_date(2024, 3, 11), make_date(2024, 3, 11)},
+                       // from a day with a sale: on the first day every document counts
+                       Period{make_date(2024, 3, 10), make_date(2024, 3, 12)}}) {
         const auto lines = run(per.from, per.to);
         size_t seen = 0;
         for (const char* mat : {"A", "B"})
@@ -251,6 +255,33 @@ void GoodsTurnover::lots_agree() {
     double total = 0;
     for (const LotRow& r : march_rows) total += r.obrot;
     EXPECT_NEAR(total, moved("A", 1, make_date(2024, 3, 1), make_date(2024, 3, 31)).quantity, 1e-9);
+}
+
+// The extra print parameters by keys: Space on the first row prints the stocktaking
+// differences, on the second only stocktaking documents count on the first day; Esc keeps both.
+TEST_F(GoodsTurnover, ExtraParametersByKeysStayAfterEsc) {
+    Value roznice(false), all_start(true);
+    keys().key(term::K_SPACE).key(term::K_DOWN).key(term::K_SPACE).key(term::K_ESC);
+    EXPECT_TRUE(stock::getpardod_obroty(roznice, all_start));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_TRUE(roznice.as_log());
+    EXPECT_FALSE(all_start.as_log());
+}
+
+// With price history the goods' additional data of the settings file are columns after the
+// report's 57, as many as the whole part of the file's count (2.7: two), which print their
+// names; what the file brought does not outlive the run.
+TEST_F(GoodsTurnover, GoodsDataColumnsFromTheSettingsFile) {
+    set("sp_ceny", Value(false));
+    march();
+    write_goods_definitions();
+    data_columns = 2;
+    std::string all;
+    for (const std::string& l : run(make_date(2024, 3, 1), make_date(2024, 3, 31))) all += l + "\n";
+    EXPECT_NE(all.find("Kolor"), std::string::npos) << all;
+    EXPECT_NE(all.find("Rozmiar"), std::string::npos) << all;
+    EXPECT_EQ(all.find("Waga"), std::string::npos) << all;
+    EXPECT_EQ(mv::find("md_ilosc"), nullptr);
 }
 
 // Only the chosen kinds count: the purchases alone leave the sales out.
