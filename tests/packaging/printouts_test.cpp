@@ -290,6 +290,58 @@ TEST_F(Pack5Printouts, SettledPackagingGroupsTheDocumentsBalanceRows) {
     EXPECT_FALSE(with(lines, "Podpis").empty());
 }
 
+// A framed document (a frame of style 1) whose "#op" stands at the start of its line and
+// whose table (93 characters in the default layout) is wider than the format's 60: the top
+// edge, the separator under the captions and the bottom edge begin with the frame's left
+// joint and end with its right joint; the caption row and the rows begin and end with the
+// frame's side. The frame characters are told apart by letters.
+TEST_F(Pack5Printouts, AFramedTableWiderThanTheFormatEndsOnTheFramesJoints) {
+    const std::pair<const char*, const char*> chars[] = {
+        {"zn_lg", "t"},    {"zn_ld", "b"},    {"zn_l1", "+"},    {"zn_poz1", "-"},
+        {"zn_rlg", "1"},   {"zn_rpg", "2"},   {"zn_rld", "3"},   {"zn_rpd", "4"},
+        {"zn_pocz0", "!"}, {"zn_pocz1", "L"}, {"zn_kon1", "R"}, {"zn_pion", " i "}};
+    for (const auto& [name, c] : chars) set(name, Value(c));
+    card("SKRZ", "Skrzynka");
+    form("T", "WZOR", "Nr #11\n~~Razem\n#op\nPodpis\n~@\n", 60, true);
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("000001")},
+                     {"dokument", Value("Fa ")},
+                     {"nr_dowodu", Value("FV 1/03/2024")},
+                     {"data_dok", Value(make_date(2024, 3, 14))},
+                     {"kontrahent", Value("000001")},
+                     {"rodzaj_fa", Value("T")},
+                     {"od_brutta", Value(true)},
+                     {"forma_plat", Value("")}});
+    item("SKRZ", 2, 10);
+    bool ok = false;
+    std::vector<std::string> lines;
+    windows([&] { lines = print("000001", 1, "sprzedaz", &ok); });
+    EXPECT_TRUE(ok);
+    const std::string all = ::testing::PrintToString(lines);
+    const auto head = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("Opakowanie") != std::string::npos && l.find("Cena") != std::string::npos;
+    });
+    ASSERT_NE(head, lines.end()) << all;
+    ASSERT_GT(head - lines.begin(), 0) << all;
+    ASSERT_LT(head + 3, lines.end()) << all;
+    const struct {
+        std::string line;
+        char first, last;
+    } want[] = {{*(head - 1), 'L', 'R'},  // the top edge
+                {*head, '!', '!'},         // the captions
+                {*(head + 1), 'L', 'R'},   // the separator under them
+                {*(head + 2), '!', '!'},   // the row
+                {*(head + 3), 'L', 'R'}};  // the bottom edge
+    for (const auto& w : want) {
+        const std::string l = platform::rtrim(w.line);
+        ASSERT_FALSE(l.empty()) << all;
+        EXPECT_EQ(l.front(), w.first) << l;
+        EXPECT_EQ(l.back(), w.last) << l;
+    }
+    EXPECT_NE((head + 2)->find("Skrzynka"), std::string::npos) << all;
+}
+
 // A document with both packaging tables and the goods receipt table prints all three.
 TEST_F(Pack5Printouts, ADocumentWithEveryPackagingTable) {
     card("SKRZ", "Skrzynka");
