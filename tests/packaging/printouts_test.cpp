@@ -173,6 +173,12 @@ TEST_F(Pack5Printouts, DocumentPackagingTableRowsPricesAndTotal) {
          },
          {{"1", "Skrzynka", "10.00", "2", "20.00"}},
          "20.00"},
+        {"net at 23%: the VAT of 27.85 rounded to 6.41 before the multiplication",
+         false,
+         0,
+         [](Pack5Printouts& t) { t.item("SKRZ", 5, 27.85); },
+         {{"1", "Skrzynka", "34.26", "5", "171.30"}},
+         "171.30"},
         {"two empty rows after the packaging",
          true,
          2,
@@ -340,6 +346,27 @@ TEST_F(Pack5Printouts, AFramedTableWiderThanTheFormatEndsOnTheFramesJoints) {
         EXPECT_EQ(l.back(), w.last) << l;
     }
     EXPECT_NE((head + 2)->find("Skrzynka"), std::string::npos) << all;
+}
+
+// The same crate in the same warehouse at two deposit prices: two rows, each its balance at its
+// own price (10 at 0.50 are 5.00, 5 at 0.60 are 3.00), 8.00 in all.
+TEST_F(Pack5Printouts, SettledPackagingAtTwoDepositPricesMakesTwoRows) {
+    card("SKRZ", "Skrzynka");
+    document("Nr #11\n~~Razem\n#ro\nPodpis\n~@\n");
+    knt("000001", "SKRZ", 0.30, 0.50, -10);
+    knt("000001", "SKRZ", 0.30, 0.60, -5);
+    EXPECT_EQ(packaging::ile_opak_r("000001"), 2);
+    bool ok = false;
+    const std::vector<std::string> lines = print("000001", 1, "sprzedaz", &ok);
+    EXPECT_TRUE(ok);
+    const std::string all = ::testing::PrintToString(lines);
+    const auto crate = with(lines, "Skrzynka");
+    ASSERT_EQ(crate.size(), 2u) << all;
+    EXPECT_EQ(with(crate, "        10 ").size(), 1u) << all;
+    EXPECT_EQ(with(crate, "      5.00 ").size(), 1u) << all;
+    EXPECT_EQ(with(crate, "         5 ").size(), 1u) << all;
+    EXPECT_EQ(with(crate, "      3.00 ").size(), 1u) << all;
+    EXPECT_NE(with(lines, "8.00").size(), 0u) << all;
 }
 
 // A document with both packaging tables and the goods receipt table prints all three.
