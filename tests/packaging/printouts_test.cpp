@@ -424,6 +424,58 @@ TEST_F(Pack5Printouts, ALongTableCarriesItsTotalOverThePageEnd) {
     EXPECT_FALSE(with(lines, "30.00").empty()) << all;
 }
 
+// The same long table in a framed document (a frame of style 1, the table wider than the
+// format): the next page repeats the table's top edge, captions and separator, the edges again
+// on the frame's joints and the captions on its side.
+TEST_F(Pack5Printouts, AFramedTableCarriedOverRepeatsItsEdgesOnTheFramesJoints) {
+    const std::pair<const char*, const char*> chars[] = {
+        {"zn_lg", "t"},    {"zn_ld", "b"},    {"zn_l1", "+"},    {"zn_poz1", "-"},
+        {"zn_rlg", "1"},   {"zn_rpg", "2"},   {"zn_rld", "3"},   {"zn_rpd", "4"},
+        {"zn_pocz0", "!"}, {"zn_pocz1", "L"}, {"zn_kon1", "R"}, {"zn_pion", " i "}};
+    for (const auto& [name, c] : chars) set(name, Value(c));
+    set("p_licz_wie", Value(30));
+    form("T", "WZOR", "Nr #11\n~~Razem\n#op\nPodpis\n~@\n", 60, true);
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("000001")},
+                     {"dokument", Value("Fa ")},
+                     {"nr_dowodu", Value("FV 1/03/2024")},
+                     {"data_dok", Value(make_date(2024, 3, 14))},
+                     {"kontrahent", Value("000001")},
+                     {"rodzaj_fa", Value("T")},
+                     {"od_brutta", Value(true)},
+                     {"forma_plat", Value("")}});
+    for (int i = 1; i <= 30; ++i) {
+        const std::string c = std::string(i < 10 ? "A0" : "A") + std::to_string(i);
+        card(c.c_str(), ("Opak " + c).c_str());
+        item(c.c_str(), 1, 1);
+    }
+    bool ok = false;
+    std::vector<std::string> lines;
+    windows([&] { lines = print("000001", 1, "sprzedaz", &ok); });
+    EXPECT_TRUE(ok);
+    const std::string all = ::testing::PrintToString(lines);
+    std::vector<size_t> captions;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].find("Opakowanie") != std::string::npos &&
+            lines[i].find("Cena") != std::string::npos)
+            captions.push_back(i);
+    ASSERT_GE(captions.size(), 2u) << all;
+    const size_t at = captions[1];
+    ASSERT_GT(at, 0u);
+    ASSERT_LT(at + 1, lines.size());
+    const struct {
+        std::string line;
+        char first, last;
+    } want[] = {{lines[at - 1], 'L', 'R'}, {lines[at], '!', '!'}, {lines[at + 1], 'L', 'R'}};
+    for (const auto& w : want) {
+        const std::string l = platform::rtrim(w.line);
+        ASSERT_FALSE(l.empty()) << all;
+        EXPECT_EQ(l.front(), w.first) << l;
+        EXPECT_EQ(l.back(), w.last) << l;
+    }
+}
+
 // The customer's balance printout to a file: one line per packaging, warehouse and sale price
 // (rows of one price summed, the balance with its sign reversed), the total and the closing
 // lines; a customer without balance rows is told and nothing is opened.
