@@ -295,7 +295,8 @@ uint32_t op_blokan(const std::string& code, int mag);
 bool op_rezoldan(const std::string& code, int mag, int kier, double pocz, double stara, double nowa,
                  std::optional<uint32_t> rek = std::nullopt);
 // PSK_CZY_WYST(czy_nowe, lOperZak, @lDokKauc): the packaging (the current STAN_MAG card) goes to
-// the deposit document of the sales invoice; a new line counted in psk_ile_ok.
+// the deposit document of the sales invoice (a new sale or the edit of a stored one, the modes
+// whose save makes the deposit document); a new line counted in psk_ile_ok.
 bool psk_czy_wyst(bool czy_nowe, bool oper_zak, bool& dok_kauc);
 
 // The entry form of a packaging line (packaging/returnable/entry.cpp). EDYTTOP(czy_nowe,

@@ -258,7 +258,7 @@ Printed print(const Table& t, const std::vector<std::string>& tab_nagl,
         pocz += framed ? (kind3 ? p0 : kon1) : rpg;
         poc1 += framed ? (kind3 ? p0 : kon1) : rpg;
         nagl += " " + edge0;
-        rozdz += framed ? edge1 : kon1;
+        rozdz += kind3 ? p0 : kon1;
         ostat += framed ? (kind3 ? p0 : kon1) : rpd;
     }
     if (t.standalone) {

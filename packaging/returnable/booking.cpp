@@ -98,7 +98,9 @@ class StockHold {
 bool psk_czy_wyst(bool czy_nowe, bool oper_zak, bool& dok_kauc) {
     dok_kauc = false;
     const Value faktura = platform::memvar::value("_faktura");
-    if (!faktura.is_num() || faktura.num() != 1 || oper_zak) return false;
+    // The sale (1) and the edit of a stored sale (3) both have their deposit document made after
+    // the save: a deposit crate added as a new line in an edit goes on it like one sold at first.
+    if (!faktura.is_num() || (faktura.num() != 1 && faktura.num() != 3) || oper_zak) return false;
     db::WorkArea& s = stock::stan_mag();
     if (s.eof() || !db::field_value(s, "dok_kauc").as_log()) return false;
     Value* ile = platform::memvar::find("psk_ile_ok");

@@ -115,9 +115,12 @@ bool browse_lines(db::WorkArea& p, const std::string& prefix, int wiersz, Chosen
         return Value(platform::transform(db::field_value(p, "il_analit"), qpic));
     });
     column("Cena sp.", [&p] { return Value(platform::str(db::field_num(p, "cena_sp"), 13, 2)); });
+    // Valued from the quantity the list shows: a packaging item keeps its quantity in il_analit
+    // (the save leaves its ilosc empty).
     column("Wartos`c`", [&p] {
         return Value(platform::str(
-            platform::e_round(db::field_num(p, "ilosc") * db::field_num(p, "cena_sp"), 2), 13, 2));
+            platform::e_round(db::field_num(p, "il_analit") * db::field_num(p, "cena_sp"), 2), 13,
+            2));
     });
     std::string pattern;
     struct PatternBack {

@@ -192,6 +192,7 @@ void shtymopak(int top, int left, int bottom, int right, bool oper_zak, bool net
         if (key == K_INS) {
             if (!editing) continue;
             const bool empty = t.eof();
+            const uint32_t before = t.recno();
             bool added = false;
             if ((memvar::num("p_query") <= 1 && !empty) ||
                 tk::decyzja(true, Value("Czy dodac` nowe opakowanie ?"), 0, 0,
@@ -206,11 +207,11 @@ void shtymopak(int top, int left, int bottom, int right, bool oper_zak, bool net
             }
             db::areas().select_area(t.number());
             if (!added) {
-                const uint32_t at = t.recno();
+                // Nothing added: the window stays on the line it stood on (a form left without
+                // saving leaves the table past its end), and closes when it has no line at all.
                 t.go_top();
-                const bool none = t.eof();
-                if (none) break;
-                t.go_to(at);
+                if (t.eof()) break;
+                if (!empty) t.go_to(before);
             }
         } else if (key == K_ENTER || key == K_F4) {
             if (!editing || t.eof() || !ok_edoppow() || suite::blokada(3)) continue;

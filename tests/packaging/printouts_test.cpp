@@ -173,6 +173,12 @@ TEST_F(Pack5Printouts, DocumentPackagingTableRowsPricesAndTotal) {
          },
          {{"1", "Skrzynka", "10.00", "2", "20.00"}},
          "20.00"},
+        {"net at 23%: the VAT of 27.85 rounded to 6.41 before the multiplication",
+         false,
+         0,
+         [](Pack5Printouts& t) { t.item("SKRZ", 5, 27.85); },
+         {{"1", "Skrzynka", "34.26", "5", "171.30"}},
+         "171.30"},
         {"two empty rows after the packaging",
          true,
          2,
@@ -290,6 +296,79 @@ TEST_F(Pack5Printouts, SettledPackagingGroupsTheDocumentsBalanceRows) {
     EXPECT_FALSE(with(lines, "Podpis").empty());
 }
 
+// A framed document (a frame of style 1) whose "#op" stands at the start of its line and
+// whose table (93 characters in the default layout) is wider than the format's 60: the top
+// edge, the separator under the captions and the bottom edge begin with the frame's left
+// joint and end with its right joint; the caption row and the rows begin and end with the
+// frame's side. The frame characters are told apart by letters.
+TEST_F(Pack5Printouts, AFramedTableWiderThanTheFormatEndsOnTheFramesJoints) {
+    const std::pair<const char*, const char*> chars[] = {
+        {"zn_lg", "t"},    {"zn_ld", "b"},    {"zn_l1", "+"},    {"zn_poz1", "-"},
+        {"zn_rlg", "1"},   {"zn_rpg", "2"},   {"zn_rld", "3"},   {"zn_rpd", "4"},
+        {"zn_pocz0", "!"}, {"zn_pocz1", "L"}, {"zn_kon1", "R"}, {"zn_pion", " i "}};
+    for (const auto& [name, c] : chars) set(name, Value(c));
+    card("SKRZ", "Skrzynka");
+    form("T", "WZOR", "Nr #11\n~~Razem\n#op\nPodpis\n~@\n", 60, true);
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("000001")},
+                     {"dokument", Value("Fa ")},
+                     {"nr_dowodu", Value("FV 1/03/2024")},
+                     {"data_dok", Value(make_date(2024, 3, 14))},
+                     {"kontrahent", Value("000001")},
+                     {"rodzaj_fa", Value("T")},
+                     {"od_brutta", Value(true)},
+                     {"forma_plat", Value("")}});
+    item("SKRZ", 2, 10);
+    bool ok = false;
+    std::vector<std::string> lines;
+    windows([&] { lines = print("000001", 1, "sprzedaz", &ok); });
+    EXPECT_TRUE(ok);
+    const std::string all = ::testing::PrintToString(lines);
+    const auto head = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("Opakowanie") != std::string::npos && l.find("Cena") != std::string::npos;
+    });
+    ASSERT_NE(head, lines.end()) << all;
+    ASSERT_GT(head - lines.begin(), 0) << all;
+    ASSERT_LT(head + 3, lines.end()) << all;
+    const struct {
+        std::string line;
+        char first, last;
+    } want[] = {{*(head - 1), 'L', 'R'},  // the top edge
+                {*head, '!', '!'},         // the captions
+                {*(head + 1), 'L', 'R'},   // the separator under them
+                {*(head + 2), '!', '!'},   // the row
+                {*(head + 3), 'L', 'R'}};  // the bottom edge
+    for (const auto& w : want) {
+        const std::string l = platform::rtrim(w.line);
+        ASSERT_FALSE(l.empty()) << all;
+        EXPECT_EQ(l.front(), w.first) << l;
+        EXPECT_EQ(l.back(), w.last) << l;
+    }
+    EXPECT_NE((head + 2)->find("Skrzynka"), std::string::npos) << all;
+}
+
+// The same crate in the same warehouse at two deposit prices: two rows, each its balance at its
+// own price (10 at 0.50 are 5.00, 5 at 0.60 are 3.00), 8.00 in all.
+TEST_F(Pack5Printouts, SettledPackagingAtTwoDepositPricesMakesTwoRows) {
+    card("SKRZ", "Skrzynka");
+    document("Nr #11\n~~Razem\n#ro\nPodpis\n~@\n");
+    knt("000001", "SKRZ", 0.30, 0.50, -10);
+    knt("000001", "SKRZ", 0.30, 0.60, -5);
+    EXPECT_EQ(packaging::ile_opak_r("000001"), 2);
+    bool ok = false;
+    const std::vector<std::string> lines = print("000001", 1, "sprzedaz", &ok);
+    EXPECT_TRUE(ok);
+    const std::string all = ::testing::PrintToString(lines);
+    const auto crate = with(lines, "Skrzynka");
+    ASSERT_EQ(crate.size(), 2u) << all;
+    EXPECT_EQ(with(crate, "        10 ").size(), 1u) << all;
+    EXPECT_EQ(with(crate, "      5.00 ").size(), 1u) << all;
+    EXPECT_EQ(with(crate, "         5 ").size(), 1u) << all;
+    EXPECT_EQ(with(crate, "      3.00 ").size(), 1u) << all;
+    EXPECT_NE(with(lines, "8.00").size(), 0u) << all;
+}
+
 // A document with both packaging tables and the goods receipt table prints all three.
 TEST_F(Pack5Printouts, ADocumentWithEveryPackagingTable) {
     card("SKRZ", "Skrzynka");
@@ -343,6 +422,58 @@ TEST_F(Pack5Printouts, ALongTableCarriesItsTotalOverThePageEnd) {
     EXPECT_EQ(with(lines, "Opak A").size(), 30u) << all;
     EXPECT_GE(with(lines, "Opakowanie").size(), 2u) << all;  // the captions repeated
     EXPECT_FALSE(with(lines, "30.00").empty()) << all;
+}
+
+// The same long table in a framed document (a frame of style 1, the table wider than the
+// format): the next page repeats the table's top edge, captions and separator, the edges again
+// on the frame's joints and the captions on its side.
+TEST_F(Pack5Printouts, AFramedTableCarriedOverRepeatsItsEdgesOnTheFramesJoints) {
+    const std::pair<const char*, const char*> chars[] = {
+        {"zn_lg", "t"},    {"zn_ld", "b"},    {"zn_l1", "+"},    {"zn_poz1", "-"},
+        {"zn_rlg", "1"},   {"zn_rpg", "2"},   {"zn_rld", "3"},   {"zn_rpd", "4"},
+        {"zn_pocz0", "!"}, {"zn_pocz1", "L"}, {"zn_kon1", "R"}, {"zn_pion", " i "}};
+    for (const auto& [name, c] : chars) set(name, Value(c));
+    set("p_licz_wie", Value(30));
+    form("T", "WZOR", "Nr #11\n~~Razem\n#op\nPodpis\n~@\n", 60, true);
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("000001")},
+                     {"dokument", Value("Fa ")},
+                     {"nr_dowodu", Value("FV 1/03/2024")},
+                     {"data_dok", Value(make_date(2024, 3, 14))},
+                     {"kontrahent", Value("000001")},
+                     {"rodzaj_fa", Value("T")},
+                     {"od_brutta", Value(true)},
+                     {"forma_plat", Value("")}});
+    for (int i = 1; i <= 30; ++i) {
+        const std::string c = std::string(i < 10 ? "A0" : "A") + std::to_string(i);
+        card(c.c_str(), ("Opak " + c).c_str());
+        item(c.c_str(), 1, 1);
+    }
+    bool ok = false;
+    std::vector<std::string> lines;
+    windows([&] { lines = print("000001", 1, "sprzedaz", &ok); });
+    EXPECT_TRUE(ok);
+    const std::string all = ::testing::PrintToString(lines);
+    std::vector<size_t> captions;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].find("Opakowanie") != std::string::npos &&
+            lines[i].find("Cena") != std::string::npos)
+            captions.push_back(i);
+    ASSERT_GE(captions.size(), 2u) << all;
+    const size_t at = captions[1];
+    ASSERT_GT(at, 0u);
+    ASSERT_LT(at + 1, lines.size());
+    const struct {
+        std::string line;
+        char first, last;
+    } want[] = {{lines[at - 1], 'L', 'R'}, {lines[at], '!', '!'}, {lines[at + 1], 'L', 'R'}};
+    for (const auto& w : want) {
+        const std::string l = platform::rtrim(w.line);
+        ASSERT_FALSE(l.empty()) << all;
+        EXPECT_EQ(l.front(), w.first) << l;
+        EXPECT_EQ(l.back(), w.last) << l;
+    }
 }
 
 // The customer's balance printout to a file: one line per packaging, warehouse and sale price

@@ -340,3 +340,41 @@ TEST_F(Pack4Booking, AbandonWithAMissingCardChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A deposit crate (its card marked for the deposit document) booked as a new line, by the mode
+// of the sales document and its side: on a sale and on the edit of a stored sale it goes to the
+// deposit document, counted and held nowhere; on a receipt, a correction or a purchase it is an
+// ordinary line held on the card.
+TEST_F(Pack4Booking, DepositCrateGoesToTheDepositDocumentOfASaleOrItsEdit) {
+    struct Case {
+        double faktura;
+        bool zak;
+        bool kauc;
+    } cases[] = {
+        {1, false, true}, {3, false, true}, {2, false, false},
+        {4, false, false}, {11, false, false}, {1, true, false},
+    };
+    change(card_rec, {{"dok_kauc", Value(true)}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.faktura);
+        SCOPED_TRACE(c.zak);
+        platform::memvar::PrivateScope scope;
+        scope.declare("_faktura", Value(c.faktura));
+        scope.declare("psk_ile_ok", Value(0));
+        const double held_before = zdjety();
+        ASSERT_TRUE(book(2, 0, 0, true, c.zak));
+        db::WorkArea& t = area("tymopak");
+        t.go_to(line_rec);
+        EXPECT_EQ(db::field_value(t, "dok_kauc").as_log(), c.kauc);
+        EXPECT_DOUBLE_EQ(platform::memvar::num("psk_ile_ok"), c.kauc ? 1 : 0);
+        // A sales line takes 2 off the card; a purchase line or a deposit line holds nothing.
+        EXPECT_DOUBLE_EQ(zdjety() - held_before, c.kauc || c.zak ? 0 : 2);
+        // The line changed afterwards is not counted again.
+        ASSERT_TRUE(book(3, line("il_stara"), 0, false, c.zak));
+        EXPECT_DOUBLE_EQ(platform::memvar::num("psk_ile_ok"), c.kauc ? 1 : 0);
+    }
+}
+
+}  // namespace

@@ -114,6 +114,39 @@ TEST_F(Pack5CorrectionPackaging, TheDocumentsPackagingListIsSearchedByCode) {
     EXPECT_NE(searched.find("Wg numeru pozycji"), std::string::npos) << searched;
 }
 
+// A packaging item as the document's save writes it carries its quantity in il_analit only
+// (ilosc is left empty): the list values it from that quantity, 2 pallets at 27.85 are 55.70.
+TEST_F(Pack5CorrectionPackaging, TheListValuesALineFromTheQuantityItShows) {
+    header("     9", false);
+    add("pozycje", {{"przeds", Value("0001")},
+                    {"zaklad", Value("1")},
+                    {"odnosnik", Value("     9")},
+                    {"nr_poz", Value("    0")},
+                    {"nr_poz_gl", Value("    0")},
+                    {"material", Value("PAL")},
+                    {"magazyn", Value(1)},
+                    {"grupa", Value("o")},
+                    {"cena_sp", Value(27.85)},
+                    {"vat_symbol", Value("S")},
+                    {"il_analit", Value(2)}});
+    std::string shown;
+    keys().action([&] { shown = platform::term::screen_text(); }).key(K_ESC);
+    std::string code;
+    int mag = 0;
+    double cena = 0, cena_sp = 0, ilosc = 0;
+    EXPECT_FALSE(packaging::shopdok("     9", 14, code, mag, cena, cena_sp, ilosc));
+    EXPECT_EQ(keys().pending(), 0u);
+    std::string row;
+    for (size_t at = 0, nl; at < shown.size(); at = nl + 1) {
+        nl = shown.find('\n', at);
+        if (nl == std::string::npos) nl = shown.size();
+        const std::string line = shown.substr(at, nl - at);
+        if (line.find("PAL") != std::string::npos) row = line;
+    }
+    EXPECT_NE(row.find("27.85"), std::string::npos) << shown;
+    EXPECT_NE(row.find("55.70"), std::string::npos) << row;
+}
+
 // A packaging already on the correction is refused when added again, accepted when its own
 // line is edited; a net document's price is grossed up on a gross correction.
 TEST_F(Pack5CorrectionPackaging, APackagingOnceOnTheCorrection) {

@@ -127,6 +127,32 @@ TEST_F(Pack3Entry, WindowShowsTheLinesAndDeletesOneAfterItsQuestion) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// A new line whose form is left without saving adds nothing, and the window goes on with the
+// lines it has: it offers no new line by itself (its table is not empty) and Esc closes it.
+TEST_F(Pack3Entry, AFormLeftWithoutSavingLeavesTheWindowOnItsLines) {
+    const uint32_t rec = booked(5);
+    set("global_opak", Value(0));
+    stock_testing::ScreenShot after;
+    keys()
+        .key(K_INS)
+        .key('T')      // "Czy dodac` nowe opakowanie ?"
+        .key(K_ESC)    // the form left without saving
+        .action(after.take())
+        .key(K_ESC);   // the window closed
+    try {
+        packaging::shtymopak(9, 2, 17, 77, false, false, false, false, "");
+    } catch (const ScriptEnded&) {
+        FAIL() << "the script ended on this screen:\n" << screen_text();
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(after.text.find("Rejestr opakowań jest pusty !"), std::string::npos) << after.text;
+    EXPECT_NE(after.text.find("        5"), std::string::npos) << after.text;
+    EXPECT_EQ(area("tymopak").table().record_count(), 1u);
+    EXPECT_FALSE(deleted("tymopak", rec));
+    EXPECT_DOUBLE_EQ(num(card_rec, "zdjety"), 5);
+    EXPECT_DOUBLE_EQ(platform::memvar::num("global_opak"), 10);
+}
+
 // The window shows a sales document's quantity with its sign reversed, a purchase's or a
 // return's as stored, with the quantity decimals of the settings, and the purchase price only for
 // a register without price history.

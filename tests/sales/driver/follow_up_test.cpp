@@ -719,13 +719,13 @@ class Driver3bDepositCrates : public Driver3bFollowUp {
                           {"dok_kauc", Value(true)},
                           {"zdjety", Value(3.0)}});
     }
-    void book(bool czy_nowe, double ilosc) {
+    void book(bool czy_nowe, double ilosc, const char* code = "KR", double cen_sp = 101.43) {
         db::WorkArea& t = area("tymopak");
         packaging::OpAktEd a;
         a.czy_nowe = czy_nowe;
-        a.opakowanie = "KR";
+        a.opakowanie = code;
         a.mag_opak = 1;
-        a.cen_sp = 101.43;
+        a.cen_sp = cen_sp;
         a.netto = true;
         a.ilosc = ilosc;
         if (!czy_nowe) {
@@ -848,6 +848,64 @@ TEST_F(Driver3bDepositCrates, ExtraCratesFromASecondLotGoOnTheDepositDocument) {
     EXPECT_EQ(lot_quantities("KR"), (std::vector<double>{0, 48}));
     EXPECT_DOUBLE_EQ(on_hand("KR"), 44);
     EXPECT_DOUBLE_EQ(held(), 3);
+}
+
+// A crate line added as a new line while the invoice is edited goes on the deposit document
+// like the crates sold with it: counted, held nowhere while edited, written as a deposit item
+// and taken onto the deposit document made again. Crates KR2 at 20.00 net, 3 of them: 60.00
+// with VAT 13.80 (23 %); the deposit document then holds 405.72 + 60.00 = 465.72 net with VAT
+// 93.32 + 13.80 = 107.12.
+TEST_F(Driver3bDepositCrates, ACrateLineAddedInAnEditGoesOnTheDepositDocument) {
+    lot("KR", 1, 63.9, 50, 1);
+    const uint32_t kr2 = card("KR2", 1, 0, 20,
+                              {{"grupa", Value("o")},
+                               {"vat_symbol", Value("S")},
+                               {"dok_kauc", Value(true)}});
+    lot("KR2", 1, 8.0, 20, 1);
+    const uint32_t rec = sell_four();
+    ASSERT_NE(rec, 0u);
+    const std::string deposit = db::field_text(header(sale_), "odn_kauc");
+    ASSERT_FALSE(platform::alltrim(deposit).empty());
+    reopen(rec);
+    EXPECT_DOUBLE_EQ(mv::num("psk_ile_ok"), 1);
+    book(true, 3, "KR2", 20.0);
+    EXPECT_DOUBLE_EQ(mv::num("psk_ile_ok"), 2);
+    db::WorkArea& s = area("stan_mag");
+    s.go_to(kr2);
+    EXPECT_DOUBLE_EQ(db::field_num(s, "zdjety"), 0);  // nothing held for a deposit line
+    ASSERT_TRUE(save_edit());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_FALSE(journal_left());
+    // "material nr_poz il_analit wart_obl kw_podatku dok_kauc", sorted.
+    auto items = [this](const std::string& odn) {
+        std::vector<std::string> out;
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r : live("pozycje")) {
+            p.go_to(r);
+            if (db::field_text(p, "odnosnik") != odn || db::field_text(p, "grupa") != "o")
+                continue;
+            out.push_back(platform::rtrim(db::field_text(p, "material")) + " " +
+                          db::field_text(p, "nr_poz") + " " +
+                          platform::str(db::field_num(p, "il_analit"), 4, 1) + " " +
+                          platform::str(db::field_num(p, "wart_obl"), 7, 2) + " " +
+                          platform::str(db::field_num(p, "kw_podatku"), 7, 2) + " " +
+                          (db::field_value(p, "dok_kauc").as_log() ? "T" : "N"));
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(items(sale_), (std::vector<std::string>{"KR     0  4.0  405.72   93.32 T",
+                                                      "KR2     0  3.0   60.00   13.80 T"}));
+    EXPECT_EQ(db::field_text(header(sale_), "odn_kauc"), deposit);
+    EXPECT_EQ(items(deposit), (std::vector<std::string>{"KR     1  4.0  405.72   93.32 T",
+                                                        "KR2     2  3.0   60.00   13.80 T"}));
+    EXPECT_DOUBLE_EQ(db::field_num(header(deposit), "wartosc"), 465.72);
+    EXPECT_DOUBLE_EQ(db::field_num(header(deposit), "kw_podatku"), 107.12);
+    // The new crates leave stock with the save, and nothing stays held.
+    EXPECT_DOUBLE_EQ(on_hand("KR2"), 17);
+    s.go_to(kr2);
+    EXPECT_DOUBLE_EQ(db::field_num(s, "zdjety"), 0);
+    EXPECT_EQ(lot_quantities("KR2"), (std::vector<double>{17}));
 }
 
 }  // namespace
