@@ -737,5 +737,54 @@ TEST_F(CustomerTurnover, AnItemCountsByTheClassOfItsDocument) {
     }
 }
 
+// The customer's internal issue of 3 pieces of A counts at its items' sale price, not at
+// their price after discount, although its header leaves the VAT in the document (odl_vat
+// blank): raising the price after discount of its items changes nothing, raising the sale
+// price by 1.00 raises the row by 1.00 for each piece issued out of the warehouse.
+TEST_F(CustomerTurnover, AnInternalIssueCountsAtItsSalePrice) {
+    db::WorkArea& h = area("naglowek");
+    db::WorkArea& p = area("pozycje");
+    std::string odnosnik;
+    for (uint32_t r = 1; r <= h.table().record_count(); ++r) {
+        h.go_to(r);
+        if (db::field_text(h, "dokument") == "Ww " && db::field_text(h, "kontrahent") == "     1") {
+            odnosnik = db::field_text(h, "odnosnik");
+            ASSERT_EQ(platform::alltrim(db::field_text(h, "odl_vat")), "");
+        }
+    }
+    ASSERT_FALSE(odnosnik.empty());
+    const auto raise = [&](const char* field, double by) {
+        int items = 0;
+        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+            p.go_to(r);
+            if (db::field_text(p, "odnosnik") != odnosnik) continue;
+            ++items;
+            db::AreaGuard g(p.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(p, field, Value(db::field_num(p, field) + by));
+            p.table().flush_record();
+            db::_db_unlock(0);
+        }
+        ASSERT_GT(items, 0);
+    };
+    const auto row_a = [&] {
+        mv::PrivateScope scope;
+        parameters(scope, "", 1);
+        generate();
+        Row a;
+        for (const Row& r : table_rows())
+            if (r.material == "A" && r.magazyn == 1) a = r;
+        db::_close_only("kontr_tow");
+        return a;
+    };
+    const Row before = row_a();
+    raise("cena_pobon", 40);
+    const Row after_discount = row_a();
+    EXPECT_NEAR(after_discount.netto, before.netto, 0.005);
+    EXPECT_DOUBLE_EQ(after_discount.ilosc, before.ilosc);
+    raise("cena_sp", 1);
+    EXPECT_NEAR(row_a().netto, before.netto + 3, 0.005);
+}
+
 }  // namespace
 }  // namespace report_testing

@@ -75,7 +75,8 @@ class DrugTurnover : public PrintedReports {
     }
     // The parameters an earlier run of the report left with the generator's settings.
     void kept_parameters(const std::string& numbers = "HURT|APTEKA|",
-                         const std::string& kinds = "Fa |Pz |") {
+                         const std::string& kinds = "Fa |Pz |", std::string folder = "") {
+        if (folder.empty()) folder = out_ + "/";
         const std::string path = platform::tk::settings_path("GEN", ".MAR");
         ASSERT_FALSE(path.empty());
         std::map<std::string, Value> v = {{"R_NR_KONTR", Value(platform::padr("HURT", 25) + "|" +
@@ -92,7 +93,7 @@ class DrugTurnover : public PrintedReports {
                                           {"R_SPR_DATA", Value(make_date(2024, 4, 5))},
                                           {"R_OKRES_NR", Value("1 ")},
                                           {"R_NR_K_ORG", Value("007")},
-                                          {"R_KATALOG", Value(out_ + "/")},
+                                          {"R_KATALOG", Value(folder)},
                                           {"R_OPIS_ZAP", Value(3)},
                                           {"R_OPIS_ODT", Value(2)}};
         if (numbers != "HURT|APTEKA|") v["R_NR_KONTR"] = Value(numbers);
@@ -578,6 +579,7 @@ TEST_F(DrugTurnover, APeriodCountsAPurchaseByTheRulesOfTheRegister) {
         double old_cw;
         bool czy_nic;
         double ilosc, wartosc;  // the turnover record of period 1 and HURT
+        double il_analit = 10, cena = 2.5;  // the item's lot share and price
     };
     const Case cases[] = {
         // With price history: a receipt counts its lot share down at the lot's price.
@@ -585,6 +587,10 @@ TEST_F(DrugTurnover, APeriodCountsAPurchaseByTheRulesOfTheRegister) {
         // A purchase correction changes the value only, by 10 x 2.50 - 10 x 2.00.
         {false, 0, 7, 2, false, 0, -5},
         {false, 0, 7, 2, true, 0, -5},
+        // Each product rounded before the difference: 0.333 x 2.50 = 0.8325 gives 0.83 and
+        // 0.333 x 2.00 = 0.666 gives 0.67, a difference of 0.16 (not 0.333 x 0.50 = 0.1665,
+        // 0.17).
+        {false, 0, 7, 2, false, 0, -0.16, 0.333},
         // A header marked czy_nic counts with sign 0.
         {false, 0, 0, 0, true, 0, 0},
         // Without price history: priced as the card, at the item's price rounded.
@@ -636,6 +642,9 @@ TEST_F(DrugTurnover, APeriodCountsAPurchaseByTheRulesOfTheRegister) {
         set("sp_ceny", Value(c.sp_ceny));
         p.go_to(item);
         put(p, "old_cw", Value(c.old_cw));
+        put(p, "il_analit", Value(c.il_analit));
+        put(p, "cena", Value(c.cena));
+        ASSERT_DOUBLE_EQ(db::field_num(p, "il_analit"), c.il_analit);
         h.go_to(header);
         put(h, "czy_nic", Value(c.czy_nic));
         card_put("A", 1, "cena", Value(c.card_cena));
@@ -819,6 +828,31 @@ TEST_F(DrugTurnover, AWydanieOnlyForATurnoverOfQuantityAndValue) {
     for (const auto& w : months[1].children("Wydanie"))
         numbers.push_back(w.child_text("TypOdbiorcy").value_or(""));
     EXPECT_EQ(numbers, (std::vector<std::string>{"B2", "D4"}));
+}
+
+// The success message names the target folder in capitals between double quotes: whole up
+// to 60 characters, a longer one as its first 57 characters and "...".
+TEST_F(DrugTurnover, SuccessMessageCutsAFolderLongerThanSixty) {
+    card_put(nullptr, 0, "opis", Value(drug::stored_description(description("Lek"))));
+    for (const size_t length : {60u, 61u}) {
+        SCOPED_TRACE(length);
+        const std::string base = out_ + "/";
+        ASSERT_LT(base.size() + 1, length);
+        const std::string folder = base + std::string(length - base.size() - 1, 'k') + "/";
+        ASSERT_EQ(folder.size(), length);
+        std::filesystem::create_directories(folder);
+        kept_parameters("HURT|APTEKA|", "Fa |Pz |", folder);
+        std::string said;
+        keys().key(F10).key(term::K_ENTER);
+        keys().action([&] { said = platform::term::screen_text(); }).key(term::K_ENTER);
+        EXPECT_TRUE(drug::rapmarku());
+        EXPECT_EQ(keys().pending(), 0u);
+        const std::string shown =
+            length <= 60 ? platform::text::_upper(folder)
+                         : platform::text::_upper(folder.substr(0, 57)) + "...";
+        EXPECT_NE(said.find("\"" + shown + "\""), std::string::npos) << said;
+        EXPECT_TRUE(platform::fs::file(folder + "m2024_1.xml"));
+    }
 }
 
 }  // namespace
