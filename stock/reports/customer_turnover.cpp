@@ -1382,14 +1382,19 @@ bool zest_bat(const std::string& plik) {
     tk::ProgressBar bar("", tk::Stop::on_esc);
     bool ok = write("ODDZIAL\tNAZWA\tULICA_NR\tMIASTO\tZIP\tNIP\tTOW_KOD\tTOW_OPIS\tILOSC\tMIARA");
     long long done = 0;
+    // A copy stopped by the operator leaves no file: he is told so.
+    const auto stopped = [] {
+        tk::kom3(Value("Zapis pliku zestawienia zostal` anulowany."));
+        return false;
+    };
     for (o->go_top(); ok && !o->eof(); o->skip(1)) {
         if (tk::przerwanie()) {
-            ok = false;
+            ok = stopped();
             break;
         }
         const BatLine l = bat_line(oddzial);
         if (l.stop) {
-            ok = false;
+            ok = stopped();
             break;
         }
         if (l.written) ok = write(translate ? text::_rt(l.text, from, to) : l.text);
@@ -1415,7 +1420,8 @@ bool bat2plik() {
     const std::string name = alltrim(stock::above::daj_n_plik(folder, memvar::text("r_bat_plik")));
     if (name.empty() || !copy) return false;
     const bool ok = zest_bat(name);
-    if (tk::decyzja(true, Value("Chcesz obejrzec` zawartos`c` pliku?"), 0, 0,
+    // A copy that did not end made no file: there is nothing to view.
+    if (ok && tk::decyzja(true, Value("Chcesz obejrzec` zawartos`c` pliku?"), 0, 0,
                     Value::array({Value("W katalogu: " + text::_upper(folder)),
                                   Value("utworzono plik: " + text::_upper(name))})))
         tk::mk_viewer(fs::map_path(bat_path(name)));

@@ -1,7 +1,10 @@
 // The customer goods turnover (OBR_KON_TOW): the goods rows of a customer over a month of
 // documents made through the program's own saves, their group and total rows, and the
 // tab-separated text file written from them, against the documents and a written-out file.
+#include <sys/resource.h>
+
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <set>
 
@@ -10,6 +13,7 @@
 #include "platform/fs/files.h"
 #include "platform/suite/dictionaries.h"
 #include "platform/suite/nip.h"
+#include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "platform/text/polish.h"
 #include "tests/stock/reports/report_fixture.h"
@@ -215,6 +219,7 @@ TEST_F(CustomerTurnover, TextFileStoppedLeavesNoHalfFileUnderItsName) {
         }
         const std::set<std::string> before = folder_names();
         keys().key(term::K_ESC).type("T");  // "Czy przerwac` wykonywanie ?": yes
+        keys().key(term::K_ENTER);           // the copy cancelled, told
         EXPECT_FALSE(stock::zest_bat("OBR.TXT"));
         EXPECT_EQ(keys().pending(), 0u);
         EXPECT_EQ(folder_names(), before);
@@ -236,6 +241,90 @@ TEST_F(CustomerTurnover, TextFileStoppedLeavesNoHalfFileUnderItsName) {
               "ODDZIAL\tNAZWA\tULICA_NR\tMIASTO\tZIP\tNIP\tTOW_KOD\tTOW_OPIS\tILOSC\tMIARA\r\n" +
                   who + "A\tTowar A\t0.000\t\r\n" + who + "B\tTowar B\t1.000\t\r\n" + who +
                   "B\tTowar B\t-2.000\t\r\n" + who + "TOTAL\tTOTAL\t-1.000\t\r\n");
+}
+
+// F6 of the browse when the copy does not end: an Esc answered Yes while the lines are
+// written, or a disk that takes the header but not the first line (the file size limit of
+// the process). The operator is told, the file's name holds nothing of the statement (an
+// older file of the name stays as it was), no work file is left beside it, no view of a file
+// is offered, and the browse goes on until its Esc.
+TEST_F(CustomerTurnover, TextFileNotFinishedFromTheBrowseIsToldAndLeavesNothing) {
+    mv::PrivateScope scope;
+    parameters(scope, "", 2);
+    generate();
+    const std::string path = dir + "/OBR.TXT";
+    const auto folder_names = [&] {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            names.insert(e.path().filename().string());
+        return names;
+    };
+    struct Case {
+        bool stop;  // else the write fails
+        bool had_older;
+        const char* message;
+    };
+    const Case cases[] = {
+        {true, false, "Zapis pliku zestawienia zosta"},
+        {true, true, "Zapis pliku zestawienia zosta"},
+        {false, false, "problemy podczas zapisu pliku na dysk"},
+        {false, true, "problemy podczas zapisu pliku na dysk"},
+    };
+    const std::string older = "STARY PLIK\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "stop " << c.stop << " older " << c.had_older);
+        std::filesystem::remove(path);
+        if (c.had_older) {
+            ASSERT_TRUE(platform::fs::writefile(path, older));
+        }
+        const std::set<std::string> before = folder_names();
+        rlimit kept{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &kept), 0);
+        void (*kept_signal)(int) = SIG_DFL;
+        const auto limit = [&] {
+            kept_signal = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit small = kept;
+            small.rlim_cur = 80;  // the header line is 73 bytes
+            setrlimit(RLIMIT_FSIZE, &small);
+        };
+        const auto unlimit = [&] {
+            setrlimit(RLIMIT_FSIZE, &kept);
+            std::signal(SIGXFSZ, kept_signal);
+        };
+        std::string said;
+        bool view_offered = false;
+        const auto look = [&] {
+            const std::string screen = platform::term::screen_text();
+            view_offered = view_offered || screen.find("Chcesz obejrze") != std::string::npos;
+            return screen;
+        };
+        keys().action([&] {
+            look();
+            if (!c.stop) limit();
+        });
+        keys().key(term::K_F6).key(term::K_ENTER);  // the name proposed: OBR.TXT
+        if (c.stop) keys().key(term::K_ESC).type("T");  // "Czy przerwac` wykonywanie ?": yes
+        keys().action([&] {
+            unlimit();
+            said = look();
+        });
+        keys().key(term::K_ENTER);
+        keys().action([&] { look(); }).key(term::K_ESC);  // the browse, open still
+        const bool shown = stock::po_wykonaniu();
+        unlimit();
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(said.find(c.message), std::string::npos) << said;
+        EXPECT_FALSE(view_offered);
+        EXPECT_EQ(folder_names(), before);
+        if (c.had_older) {
+            std::string text;
+            ASSERT_TRUE(platform::fs::readfile(path, text));
+            EXPECT_EQ(text, older);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(path));
+        }
+    }
 }
 
 // The text file's ZIP is the postal code as 99-999 also for a customer whose code was stored
