@@ -1454,7 +1454,7 @@ bool par_bat(Value& p_bat2plik, Value& p_bat_katalog, Value& p_bat_plik, Value& 
             Value::array({Value(text::_p(" Nie kopiowac` ")), Value(" Po zapytaniu "),
                           Value(text::_p(" Kopiowac`     "))});
         const Value letters =
-            Value::array({Value(" Latin2/852 "), Value(" Mazovia    "), Value(" ISO-8859-2 ")});
+            Value::array({Value(" Latin2     "), Value(" Mazovia    "), Value(" ISO-8859-2 ")});
         int opcja = 1;
         for (;;) {
             if (opcja == 1) tk::wybor_op(7, col(1), mode, copies);

@@ -875,5 +875,74 @@ TEST_F(CustomerTurnover, AnInternalIssueCountsAtItsSalePrice) {
     EXPECT_NEAR(row_a().netto, before.netto + 3, 0.005);
 }
 
+// The browse of the statement, left with Esc: with the question level at 1 or less it ends at
+// once; above 1 it asks "Czy kontynuowac` przegla`d ?", Yes keeps it, No ends it. F2 counts
+// the records of the table, a deleted goods row among them: the customer's three goods rows
+// and the total row.
+TEST_F(CustomerTurnover, BrowseCountsItsRecordsAndAsksBeforeClosingAboveLevelOne) {
+    for (const int level : {1, 2}) {
+        SCOPED_TRACE(level);
+        set("p_query", Value(level));
+        mv::PrivateScope scope;
+        parameters(scope, "", 2);
+        generate();
+        int asked = 0;
+        std::string count;
+        const auto look = [&] {
+            asked += platform::term::screen_text().find("Czy kontynuowa") != std::string::npos;
+        };
+        keys().action([&] {
+            db::WorkArea& o = area("kontr_tow");
+            db::KeepArea keep(&o);
+            o.set_order(0);
+            o.go_top();
+            ASSERT_EQ(db::field_text(o, "rodzaj_rek"), " ");
+            o.delete_record();
+            o.table().flush_record();
+        });
+        keys().key(term::K_F2);
+        keys().action([&] { count = platform::term::screen_text(); }).key(term::K_ENTER);
+        keys().key(term::K_ESC);
+        if (level > 1) {
+            keys().action(look).type("T");
+            keys().key(term::K_ESC).action(look).type("N");
+        }
+        EXPECT_TRUE(stock::po_wykonaniu());
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(asked, level > 1 ? 2 : 0);
+        EXPECT_NE(count.find("KONTR_TOW.dbf wynosi: 4 "), std::string::npos) << count;
+        db::_close_only("kontr_tow");
+    }
+}
+
+// The file settings' window called without settings: the folder PLIKIBAT, the month's name,
+// the first item of both choices (" Nie kopiowac` ", " Latin2     "); Esc gives nothing back.
+TEST_F(CustomerTurnover, FileSettingsWithoutArgumentsShowTheirDefaults) {
+    Value mode, folder, plik, standard;
+    std::string screen;
+    keys().action([&] { screen = platform::term::screen_text(); }).key(term::K_ESC);
+    EXPECT_TRUE(stock::par_bat(mode, folder, plik, standard));
+    EXPECT_EQ(keys().pending(), 0u);
+    const auto row_of = [&](const std::string& label) {
+        const size_t at = screen.find(label);
+        if (at == std::string::npos) return std::string();
+        return screen.substr(at + label.size(), screen.find('\n', at) - at - label.size());
+    };
+    int y = 0, m = 0, d = 0;
+    platform::split_date(platform::today(), y, m, d);
+    const std::string month = platform::strzero(m, 2);
+    EXPECT_EQ(row_of("Katalog dla plik\xC3\xB3w zestawie\xC5\x84:").substr(0, 10), " PLIKIBAT ");
+    EXPECT_EQ(row_of("Domy\xC5\x9Blna nazwa dla plik\xC3\xB3w zestawie\xC5\x84:").substr(0, 12),
+              " " + month + "_BAT.TXT ");
+    EXPECT_NE(row_of("obrot\xC3\xB3w do plik\xC3\xB3w:").find(" Nie kopiowa\xC4\x87 "),
+              std::string::npos)
+        << screen;
+    const std::string standard_row = row_of("znak\xC3\xB3w dla plik\xC3\xB3w zestawie\xC5\x84:");
+    const size_t latin = standard_row.find(" Latin2");
+    ASSERT_NE(latin, std::string::npos) << screen;
+    EXPECT_EQ(standard_row.substr(latin, 12), " Latin2     ") << screen;
+    EXPECT_TRUE(mode.is_nil() && folder.is_nil() && plik.is_nil() && standard.is_nil());
+}
+
 }  // namespace
 }  // namespace report_testing
