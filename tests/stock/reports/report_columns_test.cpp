@@ -303,5 +303,49 @@ TEST_F(ReportColumns, DocumentsKindCaptionsAndDefinitionsInOrder) {
     db::_close_set("JM");
 }
 
+// The definition strings of the monthly turnover kind and of the stock report, in their order,
+// the widths taken from the tables named.
+TEST_F(ReportColumns, MonthlyAndStockDefinitionsInOrder) {
+    ASSERT_TRUE(db::_open_set("JM", ""));
+    const auto width = [&](const char* alias, const char* field) {
+        return std::to_string(db::field_width(area(alias), field));
+    };
+    const auto in3 = [&](const char* alias, const char* field) {
+        return platform::padr(width(alias, field), 3);
+    };
+    const std::string groups =
+        "1c" + in3("grupy", "nazwa") + ";ViewGroups( \"wybor\", .f., NIL, .f. )";
+    const auto definitions = [](const Value& typy) {
+        std::vector<std::string> out;
+        for (const Value& v : typy.arr()) out.push_back(v.str());
+        return out;
+    };
+    {
+        mv::PrivateScope scope;
+        scope.declare("cNrMies", Value("03"));
+        const Catalogue cat = documents_kind("M", true, true);
+        const std::vector<std::string> want = {
+            "1c13 ;daj_view_mat ( \"\", 1 )", "1c40 ;daj_view_mat ( \"\", 2 )", "1s1",
+            "0n2  ;$", "0c11 ;G_wyb_okresu()", "0n135;", "0n152;", "0n152", "0n152", "0n152",
+            "0n152", "1c" + width("stan_mag", "uwagi"), groups,
+            "1c" + in3("jm", "nazwa") + ";slownik_jm()", "1c18 ;SlowPKWiUg()",
+            "1c" + in3("stan_mag", "oz_tow_gtu") + ";daj_ozgtu()"};
+        EXPECT_EQ(definitions(cat.typy), want);
+    }
+    {
+        mv::PrivateScope scope;
+        scope.declare("aDoddane", Value::array());
+        Value pola, typy, naglowki;
+        stock::przyg_stan(pola, typy, naglowki);
+        const std::vector<std::string> want = {
+            "1c13 ;daj_view_mat ( \"\", 1 )", "1c40 ;daj_view_mat ( \"\", 2 )", "1s1", "1n135;",
+            "1n152;", groups, "1c18 ;SlowPKWiUg()", "1c10  ;", "1c10 ;DajKontr(1)",
+            "1c10 ;DajKontr(1)", "1c10 ;DajKontr(1)", "1c30 ;", "1n132;", "1n132;", "1n132;",
+            "1n135;", "1n135;", "1c40 ;daj_view_mat ( \"\", 3 )", "1n 7 ;"};
+        EXPECT_EQ(definitions(typy), want);
+    }
+    db::_close_set("JM");
+}
+
 }  // namespace
 }  // namespace report_testing
