@@ -855,5 +855,73 @@ TEST_F(DrugTurnover, SuccessMessageCutsAFolderLongerThanSixty) {
     }
 }
 
+// The kinds offered on the parameter screen: direction "s" or "z" and stock kind "3", "4" or
+// "5"; an internal kind, a stocktaking direction or another stock kind is not offered.
+TEST_F(DrugTurnover, KindListTakesSalesAndPurchaseKindsOfStockKindsThreeToFive) {
+    struct Case {
+        const char *oper_kier, *magazyn;
+        bool offered;
+    };
+    const Case cases[] = {{"s", "3", true},  {"z", "3", true},  {"s", "4", true},
+                          {"z", "5", true},  {"s", "1", false}, {"z", "2", false},
+                          {"i", "3", false}, {"i", "1", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.oper_kier) + c.magazyn);
+        mark_kind("Fa ", {{"oper_kier", c.oper_kier}, {"magazyn", c.magazyn}});
+        std::vector<std::string> symbols, texts;
+        ASSERT_TRUE(drug::daj_tab_dok(symbols, texts));
+        ASSERT_EQ(symbols.size(), texts.size());
+        const auto at = std::find(symbols.begin(), symbols.end(), "Fa ");
+        EXPECT_EQ(at != symbols.end(), c.offered);
+        if (at != symbols.end()) {
+            const std::string text = texts[static_cast<size_t>(at - symbols.begin())];
+            EXPECT_EQ(text.substr(0, 4), "Fa  ");  // the symbol, one blank, the name
+        }
+    }
+}
+
+// Before a run the chosen kinds (four characters each) become the symbols, their signs and
+// their classes: stocktaking before internal (a kind of stock kind "1" and direction "i" is
+// 8), internal 1, purchase correction 7, return 9, invoice correction 10, any other 0.
+TEST_F(DrugTurnover, KindClassesOfARun) {
+    struct Case {
+        std::initializer_list<std::pair<const char*, const char*>> marks;
+        int type;
+    };
+    const Case cases[] = {
+        {{{"oper_kier", "i"}, {"magazyn", "1"}, {"rodz_ewid", "  "}, {"vat", "0"}}, 8},
+        {{{"oper_kier", "s"}, {"magazyn", "1"}, {"rodz_ewid", "  "}, {"vat", "0"}}, 1},
+        {{{"oper_kier", "z"}, {"magazyn", "5"}, {"rodz_ewid", "ZV"}, {"vat", "1"}}, 7},
+        {{{"oper_kier", "s"}, {"magazyn", "4"}, {"rodz_ewid", "  "}, {"vat", "0"}}, 9},
+        {{{"oper_kier", "s"}, {"magazyn", "3"}, {"rodz_ewid", "FV"}, {"vat", "1"}}, 10},
+        {{{"oper_kier", "s"}, {"magazyn", "3"}, {"rodz_ewid", "FV"}, {"vat", "0"}}, 0},
+    };
+    mv::PrivateScope scope;
+    const Date d1 = make_date(2024, 3, 1), d31 = make_date(2024, 3, 31);
+    const Value values[16] = {Value("HURT|"),        Value("Pz |Fa |Pw |"), Value(d1),
+                              Value(d31),           Value(d31),            Value(d31),
+                              Value(d31),           Value(d31),            Value("MZ"),
+                              Value("S"),           Value(d31),            Value("1"),
+                              Value("001"),         Value(out_ + "/"),     Value(1),
+                              Value(1)};
+    for (size_t i = 0; i < 16; ++i) scope.declare(drug::kParamNames[i], values[i]);
+    ASSERT_TRUE(drug::zrob_b_obr(platform::fs::nazwa_procesu() + "p",
+                                 platform::fs::nazwa_procesu() + "q"));
+    for (const Case& c : cases) {
+        mark_kind("Fa ", c.marks);
+        drug::KindArrays k;
+        ASSERT_TRUE(drug::f_przed_wyk(k));
+        ASSERT_EQ(k.doki, (std::vector<std::string>{"Pz ", "Fa ", "Pw "}));
+        ASSERT_EQ(k.te_znaki.size(), 3u);
+        ASSERT_EQ(k.typy_doki.size(), 3u);
+        EXPECT_EQ(k.typy_doki[1], c.type) << c.type;
+        // The purchase: direction "z", stock kind "3": an ordinary kind counted up.
+        EXPECT_EQ(k.te_znaki[0], 1);
+        EXPECT_EQ(k.typy_doki[0], 0);
+    }
+    db::_close_only("towary");
+    db::_close_only("obroty");
+}
+
 }  // namespace
 }  // namespace report_testing
