@@ -2,11 +2,15 @@
 // saves: the per-period issues per customer number against a sum taken straight from the
 // tables, the XML message checked element by element, the drug description kept on the goods
 // card, and the refusals that write nothing.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
 #include <map>
 
 #include "platform/core/numfmt.h"
+#include "platform/db/locks.h"
 #include "platform/core/memfile.h"
 #include "platform/core/strings.h"
 #include "platform/expr/registry.h"
@@ -921,6 +925,74 @@ TEST_F(DrugTurnover, KindClassesOfARun) {
     }
     db::_close_only("towary");
     db::_close_only("obroty");
+}
+
+// A goods card whose semaphore another station holds while its description is stored: the
+// store is skipped without a message, the card's notes stay, and the run goes on with the
+// edited description, which reaches the message.
+TEST_F(DrugTurnover, DescriptionOfACardHeldElsewhereIsUsedButNotStored) {
+    card_put(nullptr, 0, "kodpaskowy", Value("5909990000001"));
+    card_put("A", 1, "kodpaskowy", Value(""));
+    card_put("A", 1, "opis", Value("notatki o towarze"));
+    kept_parameters();
+    db::WorkArea& sm = area("stan_mag");
+    uint32_t rec = 0;
+    for (uint32_t r = 1; r <= sm.table().record_count() && !rec; ++r) {
+        sm.go_to(r);
+        if (alltrim(db::field_text(sm, "material")) == "A" && db::field_num(sm, "magazyn") == 1 &&
+            db::field_text(sm, "filt") == "11")
+            rec = r;
+    }
+    ASSERT_NE(rec, 0u);
+    const std::string path = sm.table().path();
+    // The other station: its own opening of the table, the card's semaphore held until the
+    // test closes the pipe.
+    int up[2], down[2];
+    ASSERT_EQ(pipe(up), 0);
+    ASSERT_EQ(pipe(down), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(up[0]);
+        close(down[1]);
+        db::areas().close_all();
+        char c = 'n';
+        try {
+            const int a = db::areas().open(path, "held", {}, 0, true);
+            db::areas().select_area(a);
+            db::areas().area(a)->go_to(rec);
+            if (db::semaf_t()) c = 'y';
+        } catch (...) {
+        }
+        if (write(up[1], &c, 1) != 1 || read(down[0], &c, 1) < 0) _exit(1);
+        _exit(0);
+    }
+    close(up[1]);
+    close(down[0]);
+    char held = 'n';
+    ASSERT_EQ(read(up[0], &held, 1), 1);
+    close(up[0]);
+    const db::LockPolicy kept = db::lock_policy();
+    db::set_lock_policy({std::chrono::milliseconds(50), std::chrono::milliseconds(5), {}});
+    keys().key(F10);
+    keys().action([] {});  // the walk's looks for Esc stop here: the window waits for the name
+    keys().type("Ibuprofen").key(term::K_ENTER).key(term::K_ENTER);
+    keys().type("kapsulki").key(term::K_ENTER).key(term::K_ENTER);
+    keys().type("10 szt.").key(term::K_ENTER).type("Hasco").key(term::K_ENTER);
+    keys().type("Polska").key(term::K_CTRL_W);
+    keys().key(term::K_ENTER).key(term::K_ENTER);  // file name, success
+    set("p_query", Value(1));
+    const bool ran = drug::rapmarku();
+    db::set_lock_policy(kept);
+    close(down[1]);
+    waitpid(pid, nullptr, 0);
+    ASSERT_EQ(held, 'y');
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(alltrim(card_text("A", 1, "opis")), "notatki o towarze");
+    auto doc = platform::xml::Document::load_file(out_ + "/m2024_1.xml");
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->root().child_text("Sprawozdanie/Towary/LekNazwa/NazwaPowszechna"), "Ibuprofen");
+    EXPECT_EQ(doc->root().child_text("Sprawozdanie/Towary/LekNazwa/Kraj"), "Polska");
 }
 
 }  // namespace
