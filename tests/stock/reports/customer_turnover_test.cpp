@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 
+#include "documents/doc_kinds.h"
 #include "platform/core/strings.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
@@ -942,6 +943,52 @@ TEST_F(CustomerTurnover, FileSettingsWithoutArgumentsShowTheirDefaults) {
     ASSERT_NE(latin, std::string::npos) << screen;
     EXPECT_EQ(standard_row.substr(latin, 12), " Latin2     ") << screen;
     EXPECT_TRUE(mode.is_nil() && folder.is_nil() && plik.is_nil() && standard.is_nil());
+}
+
+// The parameter screen over settings outside its lists: summaries 0 shown as the first item and
+// stored as 1, an empty default file name shown and stored as the month's name; the others go
+// back as they were.
+TEST_F(CustomerTurnover, ParameterScreenStoresSettingsOutsideItsListsAsItShowsThem) {
+    ASSERT_TRUE(documents::przep_dok());
+    mv::PrivateScope scope;
+    parameters(scope, "", 0);
+    mv::assign("r_bat_plik", Value(""));
+    int y = 0, m = 0, d = 0;
+    platform::split_date(platform::today(), y, m, d);
+    const std::string name = platform::strzero(m, 2) + "_BAT.TXT";
+    std::string screen;
+    keys().action([&] { screen = platform::term::screen_text(); });
+    for (int i = 0; i < 5; ++i) keys().key(term::K_DOWN);  // lines 3, 5, 7, 9, 13
+    keys().key(term::K_ENTER);
+    EXPECT_TRUE(stock::daj_param());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(screen.find("Podsumowanie:  Nie podsumowywa\xC4\x87"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Parametry pliku: " + name), std::string::npos) << screen;
+    EXPECT_EQ(mv::value("r_podsumy").as_num(), 1);
+    EXPECT_EQ(mv::text("r_bat_plik"), name);
+    EXPECT_EQ(mv::text("r_doki"), "");
+    EXPECT_EQ(mv::text("r_gr_tow"), "-1");
+    EXPECT_EQ(mv::value("r_bat2plik").as_num(), 3);
+}
+
+// The second turnover kind with no kind marked in the picker: the line keeps the first item and
+// the cursor stays on it (Enter opens the turnover kinds again); Esc stores nothing.
+TEST_F(CustomerTurnover, ParameterScreenKindPickerLeftEmptyStaysOnTheKindLine) {
+    ASSERT_TRUE(documents::przep_dok());
+    mv::PrivateScope scope;
+    parameters(scope, "", 2);
+    mv::assign("r_doki", Value("|Fa "));
+    std::string back, opened;
+    keys().key(term::K_ENTER).key(term::K_DOWN).key(term::K_ENTER);  // " Wg symbolu dokumentu "
+    keys().key(term::K_ESC);                                         // the picker: nothing
+    keys().action([&] { back = platform::term::screen_text(); }).key(term::K_ENTER);
+    keys().action([&] { opened = platform::term::screen_text(); }).key(term::K_ESC);
+    keys().key(term::K_ESC);
+    EXPECT_TRUE(stock::daj_param());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(back.find("Rodzaj obrotu:  Og\xC3\xB3\xC5\x82" "em"), std::string::npos) << back;
+    EXPECT_NE(opened.find("Rodzaj obrotu :"), std::string::npos) << opened;
+    EXPECT_EQ(mv::text("r_doki"), "|Fa ");
 }
 
 }  // namespace
