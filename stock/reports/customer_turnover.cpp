@@ -1695,7 +1695,13 @@ bool fun1() {
         "stan_mag", text::_pl(przeds + zaklad + "11" + material + str(num(*o, "magazyn"), 3, 0)));
     db::WorkArea* mg = seek("matgrupy", przeds + zaklad + text::_pl(material));
     if (mg) seek("grupy", przeds + zaklad + txt(*mg, "grupa"));
-    db::WorkArea* jm = seek("jm", " " + (sm ? txt(*sm, "jm") : std::string()));
+    // A row that finds no card (a group or total row) seeks the blank unit code at its full
+    // width, which names no unit: a shorter key would match the first unit of the dictionary.
+    const std::string unit =
+        !sm ? std::string()
+            : sm->eof() ? std::string(static_cast<size_t>(db::field_width(*sm, "jm")), ' ')
+                        : db::field_text(*sm, "jm");
+    db::WorkArea* jm = seek("jm", " " + unit);
     auto from = [&](const char* name, const char* field) {
         memvar::assign(name, Value(k ? txt(*k, field) : std::string()));
     };

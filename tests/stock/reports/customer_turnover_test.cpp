@@ -991,5 +991,52 @@ TEST_F(CustomerTurnover, ParameterScreenKindPickerLeftEmptyStaysOnTheKindLine) {
     EXPECT_EQ(mv::text("r_doki"), "|Fa ");
 }
 
+// The printout's unit column: the name of the goods card's unit on the goods rows; the total
+// row, whose goods field holds no goods code, finds no card and prints no unit.
+TEST_F(CustomerTurnover, PrintoutNamesTheUnitOfTheGoodsCard) {
+    const bool jm_open = db::_test_open("jm");
+    if (!jm_open) {
+        ASSERT_TRUE(db::_open_set("JM", ""));
+    }
+    add("jm", {{"slownik", Value(" ")},
+               {"jm", Value(platform::padl("szt", 6))},
+               {"nazwa", Value("sztukowa")}});
+    db::WorkArea& sm = area("stan_mag");
+    for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
+        sm.go_to(r);
+        db::AreaGuard g(sm.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(sm, "jm", Value(platform::padl("szt", 6)));
+        sm.table().flush_record();
+        db::_db_unlock(0);
+    }
+    mv::PrivateScope scope;
+    parameters(scope, "", 2);
+    generate();
+    keys().key(term::K_ESC);
+    stock::po_wykonaniu();
+    keys().key(term::K_F10);
+    keys().key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER).type("kt3.txt").key(term::K_ENTER);
+    EXPECT_TRUE(platform::expr::call("WYDRGEN2").as_log());
+    EXPECT_EQ(keys().pending(), 0u);
+    std::vector<std::string> lines;
+    ASSERT_TRUE(printed_lines(dir + "/kt3.txt", lines));
+    int goods = 0, total = 0;
+    for (const auto& l : lines) {
+        if (l.find("KLIENT1") == std::string::npos) continue;
+        const bool named = l.find("sztukowa") != std::string::npos;
+        if (l.find("Towar A") != std::string::npos || l.find("Towar B") != std::string::npos) {
+            ++goods;
+            EXPECT_TRUE(named) << l;
+        } else {
+            ++total;
+            EXPECT_FALSE(named) << l;
+        }
+    }
+    EXPECT_EQ(goods, 3);
+    EXPECT_EQ(total, 1);
+    if (!jm_open) db::_close_set("JM");
+}
+
 }  // namespace
 }  // namespace report_testing
