@@ -994,10 +994,10 @@ TEST_F(CustomerTurnover, ParameterScreenKindPickerLeftEmptyStaysOnTheKindLine) {
 // The printout's unit column: the name of the goods card's unit on the goods rows; the total
 // row, whose goods field holds no goods code, finds no card and prints no unit.
 TEST_F(CustomerTurnover, PrintoutNamesTheUnitOfTheGoodsCard) {
-    const bool jm_open = db::_test_open("jm");
-    if (!jm_open) {
-        ASSERT_TRUE(db::_open_set("JM", ""));
-    }
+    // The units of this folder (a table of the name left open stands for no other folder).
+    if (db::_test_open("jm")) db::_close_only("jm");
+    ASSERT_TRUE(db::_open_set("JM", ""));
+    ASSERT_EQ(area("jm").table().path().rfind(dir, 0), 0u) << area("jm").table().path();
     add("jm", {{"slownik", Value(" ")},
                {"jm", Value(platform::padl("szt", 6))},
                {"nazwa", Value("sztukowa")}});
@@ -1035,7 +1035,7 @@ TEST_F(CustomerTurnover, PrintoutNamesTheUnitOfTheGoodsCard) {
     }
     EXPECT_EQ(goods, 3);
     EXPECT_EQ(total, 1);
-    if (!jm_open) db::_close_set("JM");
+    db::_close_set("JM");
 }
 
 }  // namespace

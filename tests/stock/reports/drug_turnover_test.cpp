@@ -995,5 +995,39 @@ TEST_F(DrugTurnover, DescriptionOfACardHeldElsewhereIsUsedButNotStored) {
     EXPECT_EQ(doc->root().child_text("Sprawozdanie/Towary/LekNazwa/Kraj"), "Polska");
 }
 
+// The target folder as Ctrl+W stores it: trimmed, with a backslash appended only when it does
+// not end in one; an empty folder becomes a single backslash.
+TEST_F(DrugTurnover, ParameterScreenStoresTheFolderEndingInOneBackslash) {
+    area("kontrahe").set_order(1);
+    struct Case {
+        std::string entered, stored;
+    };
+    const Case cases[] = {{"  C:\\DANE  ", "C:\\DANE\\"},
+                          {"C:\\DANE\\", "C:\\DANE\\"},
+                          {"", "\\"},
+                          {"   ", "\\"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entered);
+        drug::Params p;
+        p[0] = Value(platform::padr("HURT", 25) + "|");
+        p[1] = Value("Fa |");
+        const Date d1 = make_date(2024, 3, 1), d31 = make_date(2024, 3, 31);
+        p[2] = Value(d1);
+        for (size_t i = 3; i < 8; ++i) p[i] = Value(d31);
+        p[8] = Value("MZ");
+        p[9] = Value("LKH");
+        p[10] = Value(d31);
+        p[11] = Value("1");
+        p[12] = Value("007");
+        p[13] = Value(c.entered);
+        p[14] = Value(1);
+        p[15] = Value(1);
+        keys().key(term::K_CTRL_W);
+        EXPECT_TRUE(drug::par_dod(p));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(p[13].as_str(), c.stored);
+    }
+}
+
 }  // namespace
 }  // namespace report_testing
