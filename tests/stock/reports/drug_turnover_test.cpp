@@ -79,7 +79,8 @@ class DrugTurnover : public PrintedReports {
     }
     // The parameters an earlier run of the report left with the generator's settings.
     void kept_parameters(const std::string& numbers = "HURT|APTEKA|",
-                         const std::string& kinds = "Fa |Pz |", std::string folder = "") {
+                         const std::string& kinds = "Fa |Pz |", std::string folder = "",
+                         int opis_zap = 3, int opis_odt = 2) {
         if (folder.empty()) folder = out_ + "/";
         const std::string path = platform::tk::settings_path("GEN", ".MAR");
         ASSERT_FALSE(path.empty());
@@ -98,8 +99,8 @@ class DrugTurnover : public PrintedReports {
                                           {"R_OKRES_NR", Value("1 ")},
                                           {"R_NR_K_ORG", Value("007")},
                                           {"R_KATALOG", Value(folder)},
-                                          {"R_OPIS_ZAP", Value(3)},
-                                          {"R_OPIS_ODT", Value(2)}};
+                                          {"R_OPIS_ZAP", Value(opis_zap)},
+                                          {"R_OPIS_ODT", Value(opis_odt)}};
         if (numbers != "HURT|APTEKA|") v["R_NR_KONTR"] = Value(numbers);
         ASSERT_TRUE(platform::update_memfile(path, [&](platform::MemVars& vars) {
             vars.clear();
@@ -1027,6 +1028,87 @@ TEST_F(DrugTurnover, ParameterScreenStoresTheFolderEndingInOneBackslash) {
         EXPECT_EQ(keys().pending(), 0u);
         EXPECT_EQ(p[13].as_str(), c.stored);
     }
+}
+
+// Storing after a question ("Chcesz zapiamie`tac` opis towaru ?", Yes preselected): Enter
+// stores the edited description on the card, No leaves the card's notes and still takes the
+// description into the message.
+TEST_F(DrugTurnover, DescriptionStoredAfterTheQuestionOnlyOnYes) {
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes);
+        std::filesystem::remove(out_ + "/m2024_1.xml");
+        card_put(nullptr, 0, "kodpaskowy", Value("5909990000001"));
+        card_put("A", 1, "kodpaskowy", Value(""));
+        card_put("A", 1, "opis", Value("notatki o towarze"));
+        kept_parameters("HURT|APTEKA|", "Fa |Pz |", "", 2, 1);
+        bool asked = false;
+        keys().key(F10);
+        keys().action([] {});
+        keys().type("Ibuprofen").key(term::K_ENTER).key(term::K_ENTER);
+        keys().type("kapsulki").key(term::K_ENTER).key(term::K_ENTER);
+        keys().type("10 szt.").key(term::K_ENTER).type("Hasco").key(term::K_ENTER);
+        keys().type("Polska").key(term::K_CTRL_W);
+        keys().action([&] {
+            asked = platform::term::screen_text().find("Chcesz zapi") != std::string::npos;
+        });
+        if (yes) {
+            keys().key(term::K_ENTER).key(term::K_ENTER);  // Yes; "zostal` zapamie`tany"
+        } else {
+            keys().type("N");
+        }
+        keys().key(term::K_ENTER).key(term::K_ENTER);  // file name, success
+        EXPECT_TRUE(drug::rapmarku());
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_TRUE(asked);
+        const std::string opis = card_text("A", 1, "opis");
+        if (yes) {
+            EXPECT_EQ(alltrim(drug::restore_description(opis)[1]), "Ibuprofen");
+        } else {
+            EXPECT_EQ(alltrim(opis), "notatki o towarze");
+        }
+        auto doc = platform::xml::Document::load_file(out_ + "/m2024_1.xml");
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(doc->root().child_text("Sprawozdanie/Towary/LekNazwa/NazwaPowszechna"),
+                  "Ibuprofen");
+    }
+}
+
+// The description window's places: the goods code after "Towar: " at column 5 and the
+// warehouse after "Mag.: " at column 27 on row 4, the name on row 5, the rule of 71 from column
+// 4 on row 6, the labels at column 5 from row 7, and "Dawka: " on the form's row 31 columns
+// after the form's field begins.
+TEST_F(DrugTurnover, DescriptionWindowLayout) {
+    drug::Description d = description("Lek");
+    struct Place {
+        int row, col;
+        std::string text;
+    };
+    const std::vector<Place> want = {
+        {4, 5, "Towar: A"},          {4, 27, "Mag.:   1"},         {5, 5, "Nazwa: Towar A"},
+        {6, 4, "\xE2\x94\x80"},      {6, 74, "\xE2\x94\x80"},      {7, 5, "Nazwa powszechna: "},
+        {8, 5, "Nazwa produktu: "},  {9, 5, "Posta\xC4\x87: "},
+        {10, 5, "Opakowanie: "},     {11, 5, "Podmiot: "},         {12, 5, "Kraj: "}};
+    std::vector<std::string> got;
+    // "Dawka: " 31 columns after the start of the form's field: "Postac`: " (8 cells) at column
+    // 5, then the blank the toolkit's label writes after it.
+    const int form_field = 5 + 8 + 1;
+    std::string dose;
+    keys().action([&] {
+        dose = platform::term::text_at(9, form_field + 31, 7);
+        for (const Place& p : want) {
+            // The text's cells: its characters, not its bytes.
+            int cells = 0;
+            for (unsigned char ch : p.text) cells += (ch & 0xC0) != 0x80;
+            got.push_back(platform::term::text_at(p.row, p.col, cells));
+        }
+    });
+    keys().key(term::K_ESC);
+    EXPECT_FALSE(drug::ed_tow_dod("A", 1, "Towar A", d));
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i)
+        EXPECT_EQ(got[i], want[i].text) << want[i].row << "," << want[i].col;
+    EXPECT_EQ(dose, "Dawka: ");
 }
 
 }  // namespace
