@@ -950,25 +950,29 @@ TEST_F(CustomerTurnover, FileSettingsWithoutArgumentsShowTheirDefaults) {
 // back as they were.
 TEST_F(CustomerTurnover, ParameterScreenStoresSettingsOutsideItsListsAsItShowsThem) {
     ASSERT_TRUE(documents::przep_dok());
-    mv::PrivateScope scope;
-    parameters(scope, "", 0);
-    mv::assign("r_bat_plik", Value(""));
     int y = 0, m = 0, d = 0;
     platform::split_date(platform::today(), y, m, d);
     const std::string name = platform::strzero(m, 2) + "_BAT.TXT";
-    std::string screen;
-    keys().action([&] { screen = platform::term::screen_text(); });
-    for (int i = 0; i < 5; ++i) keys().key(term::K_DOWN);  // lines 3, 5, 7, 9, 13
-    keys().key(term::K_ENTER);
-    EXPECT_TRUE(stock::daj_param());
-    EXPECT_EQ(keys().pending(), 0u);
-    EXPECT_NE(screen.find("Podsumowanie:  Nie podsumowywa\xC4\x87"), std::string::npos) << screen;
-    EXPECT_NE(screen.find("Parametry pliku: " + name), std::string::npos) << screen;
-    EXPECT_EQ(mv::value("r_podsumy").as_num(), 1);
-    EXPECT_EQ(mv::text("r_bat_plik"), name);
-    EXPECT_EQ(mv::text("r_doki"), "");
-    EXPECT_EQ(mv::text("r_gr_tow"), "-1");
-    EXPECT_EQ(mv::value("r_bat2plik").as_num(), 3);
+    for (const char* stored_name : {"", "   "}) {
+        SCOPED_TRACE(std::string("name '") + stored_name + "'");
+        mv::PrivateScope scope;
+        parameters(scope, "", 0);
+        mv::assign("r_bat_plik", Value(stored_name));
+        std::string screen;
+        keys().action([&] { screen = platform::term::screen_text(); });
+        for (int i = 0; i < 5; ++i) keys().key(term::K_DOWN);  // lines 3, 5, 7, 9, 13
+        keys().key(term::K_ENTER);
+        EXPECT_TRUE(stock::daj_param());
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(screen.find("Podsumowanie:  Nie podsumowywa\xC4\x87"), std::string::npos)
+            << screen;
+        EXPECT_NE(screen.find("Parametry pliku: " + name), std::string::npos) << screen;
+        EXPECT_EQ(mv::value("r_podsumy").as_num(), 1);
+        EXPECT_EQ(mv::text("r_bat_plik"), name);
+        EXPECT_EQ(mv::text("r_doki"), "");
+        EXPECT_EQ(mv::text("r_gr_tow"), "-1");
+        EXPECT_EQ(mv::value("r_bat2plik").as_num(), 3);
+    }
 }
 
 // The second turnover kind with no kind marked in the picker: the line keeps the first item and
