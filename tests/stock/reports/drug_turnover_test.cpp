@@ -1111,5 +1111,25 @@ TEST_F(DrugTurnover, DescriptionWindowLayout) {
     EXPECT_EQ(dose, "Dawka: ");
 }
 
+// A window opened after a run shows the values it edits: the run's file-name prompt, left with
+// Enter, leaves the next screen its first drawing of every field.
+TEST_F(DrugTurnover, AWindowAfterARunShowsItsValues) {
+    card_put(nullptr, 0, "opis", Value(drug::stored_description(description("Lek"))));
+    kept_parameters();
+    keys().key(F10).key(term::K_ENTER).key(term::K_ENTER);  // the run, the file name, success
+    EXPECT_TRUE(drug::rapmarku());
+    drug::Description d = description("Paracetamol");
+    std::string common, form;
+    keys().action([&] {
+        common = platform::term::text_at(7, 5, 40);
+        form = platform::term::text_at(9, 5, 20);
+    });
+    keys().key(term::K_ESC);
+    EXPECT_FALSE(drug::ed_tow_dod("A", 1, "Towar A", d));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(common.find("Paracetamol"), std::string::npos) << common;
+    EXPECT_NE(form.find("tabletki"), std::string::npos) << form;
+}
+
 }  // namespace
 }  // namespace report_testing
