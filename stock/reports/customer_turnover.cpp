@@ -1382,14 +1382,19 @@ bool zest_bat(const std::string& plik) {
     tk::ProgressBar bar("", tk::Stop::on_esc);
     bool ok = write("ODDZIAL\tNAZWA\tULICA_NR\tMIASTO\tZIP\tNIP\tTOW_KOD\tTOW_OPIS\tILOSC\tMIARA");
     long long done = 0;
+    // A copy stopped by the operator leaves no file: he is told so.
+    const auto stopped = [] {
+        tk::kom3(Value("Zapis pliku zestawienia zostal` anulowany."));
+        return false;
+    };
     for (o->go_top(); ok && !o->eof(); o->skip(1)) {
         if (tk::przerwanie()) {
-            ok = false;
+            ok = stopped();
             break;
         }
         const BatLine l = bat_line(oddzial);
         if (l.stop) {
-            ok = false;
+            ok = stopped();
             break;
         }
         if (l.written) ok = write(translate ? text::_rt(l.text, from, to) : l.text);
@@ -1415,7 +1420,8 @@ bool bat2plik() {
     const std::string name = alltrim(stock::above::daj_n_plik(folder, memvar::text("r_bat_plik")));
     if (name.empty() || !copy) return false;
     const bool ok = zest_bat(name);
-    if (tk::decyzja(true, Value("Chcesz obejrzec` zawartos`c` pliku?"), 0, 0,
+    // A copy that did not end made no file: there is nothing to view.
+    if (ok && tk::decyzja(true, Value("Chcesz obejrzec` zawartos`c` pliku?"), 0, 0,
                     Value::array({Value("W katalogu: " + text::_upper(folder)),
                                   Value("utworzono plik: " + text::_upper(name))})))
         tk::mk_viewer(fs::map_path(bat_path(name)));
@@ -1448,7 +1454,7 @@ bool par_bat(Value& p_bat2plik, Value& p_bat_katalog, Value& p_bat_plik, Value& 
             Value::array({Value(text::_p(" Nie kopiowac` ")), Value(" Po zapytaniu "),
                           Value(text::_p(" Kopiowac`     "))});
         const Value letters =
-            Value::array({Value(" Latin2/852 "), Value(" Mazovia    "), Value(" ISO-8859-2 ")});
+            Value::array({Value(" Latin2     "), Value(" Mazovia    "), Value(" ISO-8859-2 ")});
         int opcja = 1;
         for (;;) {
             if (opcja == 1) tk::wybor_op(7, col(1), mode, copies);
@@ -1689,7 +1695,13 @@ bool fun1() {
         "stan_mag", text::_pl(przeds + zaklad + "11" + material + str(num(*o, "magazyn"), 3, 0)));
     db::WorkArea* mg = seek("matgrupy", przeds + zaklad + text::_pl(material));
     if (mg) seek("grupy", przeds + zaklad + txt(*mg, "grupa"));
-    db::WorkArea* jm = seek("jm", " " + (sm ? txt(*sm, "jm") : std::string()));
+    // A row that finds no card (a group or total row) seeks the blank unit code at its full
+    // width, which names no unit: a shorter key would match the first unit of the dictionary.
+    const std::string unit =
+        !sm ? std::string()
+            : sm->eof() ? std::string(static_cast<size_t>(db::field_width(*sm, "jm")), ' ')
+                        : db::field_text(*sm, "jm");
+    db::WorkArea* jm = seek("jm", " " + unit);
     auto from = [&](const char* name, const char* field) {
         memvar::assign(name, Value(k ? txt(*k, field) : std::string()));
     };

@@ -389,7 +389,7 @@ void przyg_dok(Value& pola, Value& typy, Value& naglowki, Value& mnoz, const std
                  if (ch == '|') ch = ',';
              return Value(s);
          },
-         "1c" + len1("stan_mag", "oz_tow_gtu") + ";daj_ozgtu()",
+         cdef("1", "stan_mag", "oz_tow_gtu") + ";daj_ozgtu()",
          "Oznaczenie grupy towarowo-usl`ugowej (GTU) towaru",
          {}},
         {knt("telex"), cdef("0", "kontrahe", "telex"), "Nr teleksu", {}},

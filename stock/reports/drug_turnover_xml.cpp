@@ -287,6 +287,9 @@ std::string ask_name(const std::string& proposed) {
         if (!display_pass && term::lastkey() == term::K_ENTER) break;
         if (tk::inc_opcje(field, 1, 3)) break;
     }
+    // Left with Enter the field loop did not end through the field navigation: the next
+    // screen still gets its first drawing of every field.
+    tk::pikedycja(true);
     // After Esc the name stands as it was before the entry.
     return term::lastkey() == term::K_ESC ? proposed : padr(name.as_str(), 12);
 }

@@ -1,15 +1,20 @@
 // The customer goods turnover (OBR_KON_TOW): the goods rows of a customer over a month of
 // documents made through the program's own saves, their group and total rows, and the
 // tab-separated text file written from them, against the documents and a written-out file.
+#include <sys/resource.h>
+
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <set>
 
+#include "documents/doc_kinds.h"
 #include "platform/core/strings.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
 #include "platform/suite/dictionaries.h"
 #include "platform/suite/nip.h"
+#include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "platform/text/polish.h"
 #include "tests/stock/reports/report_fixture.h"
@@ -215,6 +220,7 @@ TEST_F(CustomerTurnover, TextFileStoppedLeavesNoHalfFileUnderItsName) {
         }
         const std::set<std::string> before = folder_names();
         keys().key(term::K_ESC).type("T");  // "Czy przerwac` wykonywanie ?": yes
+        keys().key(term::K_ENTER);           // the copy cancelled, told
         EXPECT_FALSE(stock::zest_bat("OBR.TXT"));
         EXPECT_EQ(keys().pending(), 0u);
         EXPECT_EQ(folder_names(), before);
@@ -236,6 +242,90 @@ TEST_F(CustomerTurnover, TextFileStoppedLeavesNoHalfFileUnderItsName) {
               "ODDZIAL\tNAZWA\tULICA_NR\tMIASTO\tZIP\tNIP\tTOW_KOD\tTOW_OPIS\tILOSC\tMIARA\r\n" +
                   who + "A\tTowar A\t0.000\t\r\n" + who + "B\tTowar B\t1.000\t\r\n" + who +
                   "B\tTowar B\t-2.000\t\r\n" + who + "TOTAL\tTOTAL\t-1.000\t\r\n");
+}
+
+// F6 of the browse when the copy does not end: an Esc answered Yes while the lines are
+// written, or a disk that takes the header but not the first line (the file size limit of
+// the process). The operator is told, the file's name holds nothing of the statement (an
+// older file of the name stays as it was), no work file is left beside it, no view of a file
+// is offered, and the browse goes on until its Esc.
+TEST_F(CustomerTurnover, TextFileNotFinishedFromTheBrowseIsToldAndLeavesNothing) {
+    mv::PrivateScope scope;
+    parameters(scope, "", 2);
+    generate();
+    const std::string path = dir + "/OBR.TXT";
+    const auto folder_names = [&] {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            names.insert(e.path().filename().string());
+        return names;
+    };
+    struct Case {
+        bool stop;  // else the write fails
+        bool had_older;
+        const char* message;
+    };
+    const Case cases[] = {
+        {true, false, "Zapis pliku zestawienia zosta"},
+        {true, true, "Zapis pliku zestawienia zosta"},
+        {false, false, "problemy podczas zapisu pliku na dysk"},
+        {false, true, "problemy podczas zapisu pliku na dysk"},
+    };
+    const std::string older = "STARY PLIK\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "stop " << c.stop << " older " << c.had_older);
+        std::filesystem::remove(path);
+        if (c.had_older) {
+            ASSERT_TRUE(platform::fs::writefile(path, older));
+        }
+        const std::set<std::string> before = folder_names();
+        rlimit kept{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &kept), 0);
+        void (*kept_signal)(int) = SIG_DFL;
+        const auto limit = [&] {
+            kept_signal = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit small = kept;
+            small.rlim_cur = 80;  // the header line is 73 bytes
+            setrlimit(RLIMIT_FSIZE, &small);
+        };
+        const auto unlimit = [&] {
+            setrlimit(RLIMIT_FSIZE, &kept);
+            std::signal(SIGXFSZ, kept_signal);
+        };
+        std::string said;
+        bool view_offered = false;
+        const auto look = [&] {
+            const std::string screen = platform::term::screen_text();
+            view_offered = view_offered || screen.find("Chcesz obejrze") != std::string::npos;
+            return screen;
+        };
+        keys().action([&] {
+            look();
+            if (!c.stop) limit();
+        });
+        keys().key(term::K_F6).key(term::K_ENTER);  // the name proposed: OBR.TXT
+        if (c.stop) keys().key(term::K_ESC).type("T");  // "Czy przerwac` wykonywanie ?": yes
+        keys().action([&] {
+            unlimit();
+            said = look();
+        });
+        keys().key(term::K_ENTER);
+        keys().action([&] { look(); }).key(term::K_ESC);  // the browse, open still
+        const bool shown = stock::po_wykonaniu();
+        unlimit();
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(said.find(c.message), std::string::npos) << said;
+        EXPECT_FALSE(view_offered);
+        EXPECT_EQ(folder_names(), before);
+        if (c.had_older) {
+            std::string text;
+            ASSERT_TRUE(platform::fs::readfile(path, text));
+            EXPECT_EQ(text, older);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(path));
+        }
+    }
 }
 
 // The text file's ZIP is the postal code as 99-999 also for a customer whose code was stored
@@ -735,6 +825,221 @@ TEST_F(CustomerTurnover, AnItemCountsByTheClassOfItsDocument) {
         EXPECT_DOUBLE_EQ(a, c.ilosc);
         db::_close_only("kontr_tow");
     }
+}
+
+// The customer's internal issue of 3 pieces of A counts at its items' sale price, not at
+// their price after discount, although its header leaves the VAT in the document (odl_vat
+// blank): raising the price after discount of its items changes nothing, raising the sale
+// price by 1.00 raises the row by 1.00 for each piece issued out of the warehouse.
+TEST_F(CustomerTurnover, AnInternalIssueCountsAtItsSalePrice) {
+    db::WorkArea& h = area("naglowek");
+    db::WorkArea& p = area("pozycje");
+    std::string odnosnik;
+    for (uint32_t r = 1; r <= h.table().record_count(); ++r) {
+        h.go_to(r);
+        if (db::field_text(h, "dokument") == "Ww " && db::field_text(h, "kontrahent") == "     1") {
+            odnosnik = db::field_text(h, "odnosnik");
+            ASSERT_EQ(platform::alltrim(db::field_text(h, "odl_vat")), "");
+        }
+    }
+    ASSERT_FALSE(odnosnik.empty());
+    const auto raise = [&](const char* field, double by) {
+        int items = 0;
+        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+            p.go_to(r);
+            if (db::field_text(p, "odnosnik") != odnosnik) continue;
+            ++items;
+            db::AreaGuard g(p.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(p, field, Value(db::field_num(p, field) + by));
+            p.table().flush_record();
+            db::_db_unlock(0);
+        }
+        ASSERT_GT(items, 0);
+    };
+    const auto row_a = [&] {
+        mv::PrivateScope scope;
+        parameters(scope, "", 1);
+        generate();
+        Row a;
+        for (const Row& r : table_rows())
+            if (r.material == "A" && r.magazyn == 1) a = r;
+        db::_close_only("kontr_tow");
+        return a;
+    };
+    const Row before = row_a();
+    raise("cena_pobon", 40);
+    const Row after_discount = row_a();
+    EXPECT_NEAR(after_discount.netto, before.netto, 0.005);
+    EXPECT_DOUBLE_EQ(after_discount.ilosc, before.ilosc);
+    raise("cena_sp", 1);
+    EXPECT_NEAR(row_a().netto, before.netto + 3, 0.005);
+}
+
+// The browse of the statement, left with Esc: with the question level at 1 or less it ends at
+// once; above 1 it asks "Czy kontynuowac` przegla`d ?", Yes keeps it, No ends it. F2 counts
+// the records of the table, a deleted goods row among them: the customer's three goods rows
+// and the total row.
+TEST_F(CustomerTurnover, BrowseCountsItsRecordsAndAsksBeforeClosingAboveLevelOne) {
+    for (const int level : {1, 2}) {
+        SCOPED_TRACE(level);
+        set("p_query", Value(level));
+        mv::PrivateScope scope;
+        parameters(scope, "", 2);
+        generate();
+        int asked = 0;
+        std::string count;
+        const auto look = [&] {
+            asked += platform::term::screen_text().find("Czy kontynuowa") != std::string::npos;
+        };
+        keys().action([&] {
+            db::WorkArea& o = area("kontr_tow");
+            db::KeepArea keep(&o);
+            o.set_order(0);
+            o.go_top();
+            ASSERT_EQ(db::field_text(o, "rodzaj_rek"), " ");
+            o.delete_record();
+            o.table().flush_record();
+        });
+        keys().key(term::K_F2);
+        keys().action([&] { count = platform::term::screen_text(); }).key(term::K_ENTER);
+        keys().key(term::K_ESC);
+        if (level > 1) {
+            keys().action(look).type("T");
+            keys().key(term::K_ESC).action(look).type("N");
+        }
+        EXPECT_TRUE(stock::po_wykonaniu());
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(asked, level > 1 ? 2 : 0);
+        EXPECT_NE(count.find("KONTR_TOW.dbf wynosi: 4 "), std::string::npos) << count;
+        db::_close_only("kontr_tow");
+    }
+}
+
+// The file settings' window called without settings: the folder PLIKIBAT, the month's name,
+// the first item of both choices (" Nie kopiowac` ", " Latin2     "); Esc gives nothing back.
+TEST_F(CustomerTurnover, FileSettingsWithoutArgumentsShowTheirDefaults) {
+    Value mode, folder, plik, standard;
+    std::string screen;
+    keys().action([&] { screen = platform::term::screen_text(); }).key(term::K_ESC);
+    EXPECT_TRUE(stock::par_bat(mode, folder, plik, standard));
+    EXPECT_EQ(keys().pending(), 0u);
+    const auto row_of = [&](const std::string& label) {
+        const size_t at = screen.find(label);
+        if (at == std::string::npos) return std::string();
+        return screen.substr(at + label.size(), screen.find('\n', at) - at - label.size());
+    };
+    int y = 0, m = 0, d = 0;
+    platform::split_date(platform::today(), y, m, d);
+    const std::string month = platform::strzero(m, 2);
+    EXPECT_EQ(row_of("Katalog dla plik\xC3\xB3w zestawie\xC5\x84:").substr(0, 10), " PLIKIBAT ");
+    EXPECT_EQ(row_of("Domy\xC5\x9Blna nazwa dla plik\xC3\xB3w zestawie\xC5\x84:").substr(0, 12),
+              " " + month + "_BAT.TXT ");
+    EXPECT_NE(row_of("obrot\xC3\xB3w do plik\xC3\xB3w:").find(" Nie kopiowa\xC4\x87 "),
+              std::string::npos)
+        << screen;
+    const std::string standard_row = row_of("znak\xC3\xB3w dla plik\xC3\xB3w zestawie\xC5\x84:");
+    const size_t latin = standard_row.find(" Latin2");
+    ASSERT_NE(latin, std::string::npos) << screen;
+    EXPECT_EQ(standard_row.substr(latin, 12), " Latin2     ") << screen;
+    EXPECT_TRUE(mode.is_nil() && folder.is_nil() && plik.is_nil() && standard.is_nil());
+}
+
+// The parameter screen over settings outside its lists: summaries 0 shown as the first item and
+// stored as 1, an empty default file name shown and stored as the month's name; the others go
+// back as they were.
+TEST_F(CustomerTurnover, ParameterScreenStoresSettingsOutsideItsListsAsItShowsThem) {
+    ASSERT_TRUE(documents::przep_dok());
+    int y = 0, m = 0, d = 0;
+    platform::split_date(platform::today(), y, m, d);
+    const std::string name = platform::strzero(m, 2) + "_BAT.TXT";
+    for (const char* stored_name : {"", "   "}) {
+        SCOPED_TRACE(std::string("name '") + stored_name + "'");
+        mv::PrivateScope scope;
+        parameters(scope, "", 0);
+        mv::assign("r_bat_plik", Value(stored_name));
+        std::string screen;
+        keys().action([&] { screen = platform::term::screen_text(); });
+        for (int i = 0; i < 5; ++i) keys().key(term::K_DOWN);  // lines 3, 5, 7, 9, 13
+        keys().key(term::K_ENTER);
+        EXPECT_TRUE(stock::daj_param());
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(screen.find("Podsumowanie:  Nie podsumowywa\xC4\x87"), std::string::npos)
+            << screen;
+        EXPECT_NE(screen.find("Parametry pliku: " + name), std::string::npos) << screen;
+        EXPECT_EQ(mv::value("r_podsumy").as_num(), 1);
+        EXPECT_EQ(mv::text("r_bat_plik"), name);
+        EXPECT_EQ(mv::text("r_doki"), "");
+        EXPECT_EQ(mv::text("r_gr_tow"), "-1");
+        EXPECT_EQ(mv::value("r_bat2plik").as_num(), 3);
+    }
+}
+
+// The second turnover kind with no kind marked in the picker: the line keeps the first item and
+// the cursor stays on it (Enter opens the turnover kinds again); Esc stores nothing.
+TEST_F(CustomerTurnover, ParameterScreenKindPickerLeftEmptyStaysOnTheKindLine) {
+    ASSERT_TRUE(documents::przep_dok());
+    mv::PrivateScope scope;
+    parameters(scope, "", 2);
+    mv::assign("r_doki", Value("|Fa "));
+    std::string back, opened;
+    keys().key(term::K_ENTER).key(term::K_DOWN).key(term::K_ENTER);  // " Wg symbolu dokumentu "
+    keys().key(term::K_ESC);                                         // the picker: nothing
+    keys().action([&] { back = platform::term::screen_text(); }).key(term::K_ENTER);
+    keys().action([&] { opened = platform::term::screen_text(); }).key(term::K_ESC);
+    keys().key(term::K_ESC);
+    EXPECT_TRUE(stock::daj_param());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(back.find("Rodzaj obrotu:  Og\xC3\xB3\xC5\x82" "em"), std::string::npos) << back;
+    EXPECT_NE(opened.find("Rodzaj obrotu :"), std::string::npos) << opened;
+    EXPECT_EQ(mv::text("r_doki"), "|Fa ");
+}
+
+// The printout's unit column: the name of the goods card's unit on the goods rows; the total
+// row, whose goods field holds no goods code, finds no card and prints no unit.
+TEST_F(CustomerTurnover, PrintoutNamesTheUnitOfTheGoodsCard) {
+    // The units of this folder (a table of the name left open stands for no other folder).
+    if (db::_test_open("jm")) db::_close_only("jm");
+    ASSERT_TRUE(db::_open_set("JM", ""));
+    ASSERT_EQ(area("jm").table().path().rfind(dir, 0), 0u) << area("jm").table().path();
+    add("jm", {{"slownik", Value(" ")},
+               {"jm", Value(platform::padl("szt", 6))},
+               {"nazwa", Value("sztukowa")}});
+    db::WorkArea& sm = area("stan_mag");
+    for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
+        sm.go_to(r);
+        db::AreaGuard g(sm.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(sm, "jm", Value(platform::padl("szt", 6)));
+        sm.table().flush_record();
+        db::_db_unlock(0);
+    }
+    mv::PrivateScope scope;
+    parameters(scope, "", 2);
+    generate();
+    keys().key(term::K_ESC);
+    stock::po_wykonaniu();
+    keys().key(term::K_F10);
+    keys().key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER).type("kt3.txt").key(term::K_ENTER);
+    EXPECT_TRUE(platform::expr::call("WYDRGEN2").as_log());
+    EXPECT_EQ(keys().pending(), 0u);
+    std::vector<std::string> lines;
+    ASSERT_TRUE(printed_lines(dir + "/kt3.txt", lines));
+    int goods = 0, total = 0;
+    for (const auto& l : lines) {
+        if (l.find("KLIENT1") == std::string::npos) continue;
+        const bool named = l.find("sztukowa") != std::string::npos;
+        if (l.find("Towar A") != std::string::npos || l.find("Towar B") != std::string::npos) {
+            ++goods;
+            EXPECT_TRUE(named) << l;
+        } else {
+            ++total;
+            EXPECT_FALSE(named) << l;
+        }
+    }
+    EXPECT_EQ(goods, 3);
+    EXPECT_EQ(total, 1);
+    db::_close_set("JM");
 }
 
 }  // namespace

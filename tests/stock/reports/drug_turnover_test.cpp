@@ -2,11 +2,15 @@
 // saves: the per-period issues per customer number against a sum taken straight from the
 // tables, the XML message checked element by element, the drug description kept on the goods
 // card, and the refusals that write nothing.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
 #include <map>
 
 #include "platform/core/numfmt.h"
+#include "platform/db/locks.h"
 #include "platform/core/memfile.h"
 #include "platform/core/strings.h"
 #include "platform/expr/registry.h"
@@ -75,7 +79,9 @@ class DrugTurnover : public PrintedReports {
     }
     // The parameters an earlier run of the report left with the generator's settings.
     void kept_parameters(const std::string& numbers = "HURT|APTEKA|",
-                         const std::string& kinds = "Fa |Pz |") {
+                         const std::string& kinds = "Fa |Pz |", std::string folder = "",
+                         int opis_zap = 3, int opis_odt = 2) {
+        if (folder.empty()) folder = out_ + "/";
         const std::string path = platform::tk::settings_path("GEN", ".MAR");
         ASSERT_FALSE(path.empty());
         std::map<std::string, Value> v = {{"R_NR_KONTR", Value(platform::padr("HURT", 25) + "|" +
@@ -92,9 +98,9 @@ class DrugTurnover : public PrintedReports {
                                           {"R_SPR_DATA", Value(make_date(2024, 4, 5))},
                                           {"R_OKRES_NR", Value("1 ")},
                                           {"R_NR_K_ORG", Value("007")},
-                                          {"R_KATALOG", Value(out_ + "/")},
-                                          {"R_OPIS_ZAP", Value(3)},
-                                          {"R_OPIS_ODT", Value(2)}};
+                                          {"R_KATALOG", Value(folder)},
+                                          {"R_OPIS_ZAP", Value(opis_zap)},
+                                          {"R_OPIS_ODT", Value(opis_odt)}};
         if (numbers != "HURT|APTEKA|") v["R_NR_KONTR"] = Value(numbers);
         ASSERT_TRUE(platform::update_memfile(path, [&](platform::MemVars& vars) {
             vars.clear();
@@ -578,6 +584,7 @@ TEST_F(DrugTurnover, APeriodCountsAPurchaseByTheRulesOfTheRegister) {
         double old_cw;
         bool czy_nic;
         double ilosc, wartosc;  // the turnover record of period 1 and HURT
+        double il_analit = 10, cena = 2.5;  // the item's lot share and price
     };
     const Case cases[] = {
         // With price history: a receipt counts its lot share down at the lot's price.
@@ -585,6 +592,10 @@ TEST_F(DrugTurnover, APeriodCountsAPurchaseByTheRulesOfTheRegister) {
         // A purchase correction changes the value only, by 10 x 2.50 - 10 x 2.00.
         {false, 0, 7, 2, false, 0, -5},
         {false, 0, 7, 2, true, 0, -5},
+        // Each product rounded before the difference: 0.333 x 2.50 = 0.8325 gives 0.83 and
+        // 0.333 x 2.00 = 0.666 gives 0.67, a difference of 0.16 (not 0.333 x 0.50 = 0.1665,
+        // 0.17).
+        {false, 0, 7, 2, false, 0, -0.16, 0.333},
         // A header marked czy_nic counts with sign 0.
         {false, 0, 0, 0, true, 0, 0},
         // Without price history: priced as the card, at the item's price rounded.
@@ -636,6 +647,9 @@ TEST_F(DrugTurnover, APeriodCountsAPurchaseByTheRulesOfTheRegister) {
         set("sp_ceny", Value(c.sp_ceny));
         p.go_to(item);
         put(p, "old_cw", Value(c.old_cw));
+        put(p, "il_analit", Value(c.il_analit));
+        put(p, "cena", Value(c.cena));
+        ASSERT_DOUBLE_EQ(db::field_num(p, "il_analit"), c.il_analit);
         h.go_to(header);
         put(h, "czy_nic", Value(c.czy_nic));
         card_put("A", 1, "cena", Value(c.card_cena));
@@ -819,6 +833,302 @@ TEST_F(DrugTurnover, AWydanieOnlyForATurnoverOfQuantityAndValue) {
     for (const auto& w : months[1].children("Wydanie"))
         numbers.push_back(w.child_text("TypOdbiorcy").value_or(""));
     EXPECT_EQ(numbers, (std::vector<std::string>{"B2", "D4"}));
+}
+
+// The success message names the target folder in capitals between double quotes: whole up
+// to 60 characters, a longer one as its first 57 characters and "...".
+TEST_F(DrugTurnover, SuccessMessageCutsAFolderLongerThanSixty) {
+    card_put(nullptr, 0, "opis", Value(drug::stored_description(description("Lek"))));
+    for (const size_t length : {60u, 61u}) {
+        SCOPED_TRACE(length);
+        const std::string base = out_ + "/";
+        ASSERT_LT(base.size() + 1, length);
+        const std::string folder = base + std::string(length - base.size() - 1, 'k') + "/";
+        ASSERT_EQ(folder.size(), length);
+        std::filesystem::create_directories(folder);
+        kept_parameters("HURT|APTEKA|", "Fa |Pz |", folder);
+        std::string said;
+        keys().key(F10).key(term::K_ENTER);
+        keys().action([&] { said = platform::term::screen_text(); }).key(term::K_ENTER);
+        EXPECT_TRUE(drug::rapmarku());
+        EXPECT_EQ(keys().pending(), 0u);
+        const std::string shown =
+            length <= 60 ? platform::text::_upper(folder)
+                         : platform::text::_upper(folder.substr(0, 57)) + "...";
+        EXPECT_NE(said.find("\"" + shown + "\""), std::string::npos) << said;
+        EXPECT_TRUE(platform::fs::file(folder + "m2024_1.xml"));
+    }
+}
+
+// The kinds offered on the parameter screen: direction "s" or "z" and stock kind "3", "4" or
+// "5"; an internal kind, a stocktaking direction or another stock kind is not offered.
+TEST_F(DrugTurnover, KindListTakesSalesAndPurchaseKindsOfStockKindsThreeToFive) {
+    struct Case {
+        const char *oper_kier, *magazyn;
+        bool offered;
+    };
+    const Case cases[] = {{"s", "3", true},  {"z", "3", true},  {"s", "4", true},
+                          {"z", "5", true},  {"s", "1", false}, {"z", "2", false},
+                          {"i", "3", false}, {"i", "1", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.oper_kier) + c.magazyn);
+        mark_kind("Fa ", {{"oper_kier", c.oper_kier}, {"magazyn", c.magazyn}});
+        std::vector<std::string> symbols, texts;
+        ASSERT_TRUE(drug::daj_tab_dok(symbols, texts));
+        ASSERT_EQ(symbols.size(), texts.size());
+        const auto at = std::find(symbols.begin(), symbols.end(), "Fa ");
+        EXPECT_EQ(at != symbols.end(), c.offered);
+        if (at != symbols.end()) {
+            const std::string text = texts[static_cast<size_t>(at - symbols.begin())];
+            EXPECT_EQ(text.substr(0, 4), "Fa  ");  // the symbol, one blank, the name
+        }
+    }
+}
+
+// Before a run the chosen kinds (four characters each) become the symbols, their signs and
+// their classes: stocktaking before internal (a kind of stock kind "1" and direction "i" is
+// 8), internal 1, purchase correction 7, return 9, invoice correction 10, any other 0.
+TEST_F(DrugTurnover, KindClassesOfARun) {
+    struct Case {
+        std::initializer_list<std::pair<const char*, const char*>> marks;
+        int type;
+    };
+    const Case cases[] = {
+        {{{"oper_kier", "i"}, {"magazyn", "1"}, {"rodz_ewid", "  "}, {"vat", "0"}}, 8},
+        {{{"oper_kier", "s"}, {"magazyn", "1"}, {"rodz_ewid", "  "}, {"vat", "0"}}, 1},
+        {{{"oper_kier", "z"}, {"magazyn", "5"}, {"rodz_ewid", "ZV"}, {"vat", "1"}}, 7},
+        {{{"oper_kier", "s"}, {"magazyn", "4"}, {"rodz_ewid", "  "}, {"vat", "0"}}, 9},
+        {{{"oper_kier", "s"}, {"magazyn", "3"}, {"rodz_ewid", "FV"}, {"vat", "1"}}, 10},
+        {{{"oper_kier", "s"}, {"magazyn", "3"}, {"rodz_ewid", "FV"}, {"vat", "0"}}, 0},
+    };
+    mv::PrivateScope scope;
+    const Date d1 = make_date(2024, 3, 1), d31 = make_date(2024, 3, 31);
+    const Value values[16] = {Value("HURT|"),        Value("Pz |Fa |Pw |"), Value(d1),
+                              Value(d31),           Value(d31),            Value(d31),
+                              Value(d31),           Value(d31),            Value("MZ"),
+                              Value("S"),           Value(d31),            Value("1"),
+                              Value("001"),         Value(out_ + "/"),     Value(1),
+                              Value(1)};
+    for (size_t i = 0; i < 16; ++i) scope.declare(drug::kParamNames[i], values[i]);
+    ASSERT_TRUE(drug::zrob_b_obr(platform::fs::nazwa_procesu() + "p",
+                                 platform::fs::nazwa_procesu() + "q"));
+    for (const Case& c : cases) {
+        mark_kind("Fa ", c.marks);
+        drug::KindArrays k;
+        ASSERT_TRUE(drug::f_przed_wyk(k));
+        ASSERT_EQ(k.doki, (std::vector<std::string>{"Pz ", "Fa ", "Pw "}));
+        ASSERT_EQ(k.te_znaki.size(), 3u);
+        ASSERT_EQ(k.typy_doki.size(), 3u);
+        EXPECT_EQ(k.typy_doki[1], c.type) << c.type;
+        // The purchase: direction "z", stock kind "3": an ordinary kind counted up.
+        EXPECT_EQ(k.te_znaki[0], 1);
+        EXPECT_EQ(k.typy_doki[0], 0);
+    }
+    db::_close_only("towary");
+    db::_close_only("obroty");
+}
+
+// A goods card whose semaphore another station holds while its description is stored: the
+// store is skipped without a message, the card's notes stay, and the run goes on with the
+// edited description, which reaches the message.
+TEST_F(DrugTurnover, DescriptionOfACardHeldElsewhereIsUsedButNotStored) {
+    card_put(nullptr, 0, "kodpaskowy", Value("5909990000001"));
+    card_put("A", 1, "kodpaskowy", Value(""));
+    card_put("A", 1, "opis", Value("notatki o towarze"));
+    kept_parameters();
+    db::WorkArea& sm = area("stan_mag");
+    uint32_t rec = 0;
+    for (uint32_t r = 1; r <= sm.table().record_count() && !rec; ++r) {
+        sm.go_to(r);
+        if (alltrim(db::field_text(sm, "material")) == "A" && db::field_num(sm, "magazyn") == 1 &&
+            db::field_text(sm, "filt") == "11")
+            rec = r;
+    }
+    ASSERT_NE(rec, 0u);
+    const std::string path = sm.table().path();
+    // The other station: its own opening of the table, the card's semaphore held until the
+    // test closes the pipe.
+    int up[2], down[2];
+    ASSERT_EQ(pipe(up), 0);
+    ASSERT_EQ(pipe(down), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(up[0]);
+        close(down[1]);
+        db::areas().close_all();
+        char c = 'n';
+        try {
+            const int a = db::areas().open(path, "held", {}, 0, true);
+            db::areas().select_area(a);
+            db::areas().area(a)->go_to(rec);
+            if (db::semaf_t()) c = 'y';
+        } catch (...) {
+        }
+        if (write(up[1], &c, 1) != 1 || read(down[0], &c, 1) < 0) _exit(1);
+        _exit(0);
+    }
+    close(up[1]);
+    close(down[0]);
+    char held = 'n';
+    ASSERT_EQ(read(up[0], &held, 1), 1);
+    close(up[0]);
+    const db::LockPolicy kept = db::lock_policy();
+    db::set_lock_policy({std::chrono::milliseconds(50), std::chrono::milliseconds(5), {}});
+    keys().key(F10);
+    keys().action([] {});  // the walk's looks for Esc stop here: the window waits for the name
+    keys().type("Ibuprofen").key(term::K_ENTER).key(term::K_ENTER);
+    keys().type("kapsulki").key(term::K_ENTER).key(term::K_ENTER);
+    keys().type("10 szt.").key(term::K_ENTER).type("Hasco").key(term::K_ENTER);
+    keys().type("Polska").key(term::K_CTRL_W);
+    keys().key(term::K_ENTER).key(term::K_ENTER);  // file name, success
+    set("p_query", Value(1));
+    const bool ran = drug::rapmarku();
+    db::set_lock_policy(kept);
+    close(down[1]);
+    waitpid(pid, nullptr, 0);
+    ASSERT_EQ(held, 'y');
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(alltrim(card_text("A", 1, "opis")), "notatki o towarze");
+    auto doc = platform::xml::Document::load_file(out_ + "/m2024_1.xml");
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->root().child_text("Sprawozdanie/Towary/LekNazwa/NazwaPowszechna"), "Ibuprofen");
+    EXPECT_EQ(doc->root().child_text("Sprawozdanie/Towary/LekNazwa/Kraj"), "Polska");
+}
+
+// The target folder as Ctrl+W stores it: trimmed, with a backslash appended only when it does
+// not end in one; an empty folder becomes a single backslash.
+TEST_F(DrugTurnover, ParameterScreenStoresTheFolderEndingInOneBackslash) {
+    area("kontrahe").set_order(1);
+    struct Case {
+        std::string entered, stored;
+    };
+    const Case cases[] = {{"  C:\\DANE  ", "C:\\DANE\\"},
+                          {"C:\\DANE\\", "C:\\DANE\\"},
+                          {"", "\\"},
+                          {"   ", "\\"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entered);
+        drug::Params p;
+        p[0] = Value(platform::padr("HURT", 25) + "|");
+        p[1] = Value("Fa |");
+        const Date d1 = make_date(2024, 3, 1), d31 = make_date(2024, 3, 31);
+        p[2] = Value(d1);
+        for (size_t i = 3; i < 8; ++i) p[i] = Value(d31);
+        p[8] = Value("MZ");
+        p[9] = Value("LKH");
+        p[10] = Value(d31);
+        p[11] = Value("1");
+        p[12] = Value("007");
+        p[13] = Value(c.entered);
+        p[14] = Value(1);
+        p[15] = Value(1);
+        keys().key(term::K_CTRL_W);
+        EXPECT_TRUE(drug::par_dod(p));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(p[13].as_str(), c.stored);
+    }
+}
+
+// Storing after a question ("Chcesz zapiamie`tac` opis towaru ?", Yes preselected): Enter
+// stores the edited description on the card, No leaves the card's notes and still takes the
+// description into the message.
+TEST_F(DrugTurnover, DescriptionStoredAfterTheQuestionOnlyOnYes) {
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes);
+        std::filesystem::remove(out_ + "/m2024_1.xml");
+        card_put(nullptr, 0, "kodpaskowy", Value("5909990000001"));
+        card_put("A", 1, "kodpaskowy", Value(""));
+        card_put("A", 1, "opis", Value("notatki o towarze"));
+        kept_parameters("HURT|APTEKA|", "Fa |Pz |", "", 2, 1);
+        bool asked = false;
+        keys().key(F10);
+        keys().action([] {});
+        keys().type("Ibuprofen").key(term::K_ENTER).key(term::K_ENTER);
+        keys().type("kapsulki").key(term::K_ENTER).key(term::K_ENTER);
+        keys().type("10 szt.").key(term::K_ENTER).type("Hasco").key(term::K_ENTER);
+        keys().type("Polska").key(term::K_CTRL_W);
+        keys().action([&] {
+            asked = platform::term::screen_text().find("Chcesz zapi") != std::string::npos;
+        });
+        if (yes) {
+            keys().key(term::K_ENTER).key(term::K_ENTER);  // Yes; "zostal` zapamie`tany"
+        } else {
+            keys().type("N");
+        }
+        keys().key(term::K_ENTER).key(term::K_ENTER);  // file name, success
+        EXPECT_TRUE(drug::rapmarku());
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_TRUE(asked);
+        const std::string opis = card_text("A", 1, "opis");
+        if (yes) {
+            EXPECT_EQ(alltrim(drug::restore_description(opis)[1]), "Ibuprofen");
+        } else {
+            EXPECT_EQ(alltrim(opis), "notatki o towarze");
+        }
+        auto doc = platform::xml::Document::load_file(out_ + "/m2024_1.xml");
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(doc->root().child_text("Sprawozdanie/Towary/LekNazwa/NazwaPowszechna"),
+                  "Ibuprofen");
+    }
+}
+
+// The description window's places: the goods code after "Towar: " at column 5 and the
+// warehouse after "Mag.: " at column 27 on row 4, the name on row 5, the rule of 71 from column
+// 4 on row 6, the labels at column 5 from row 7, and "Dawka: " on the form's row 31 columns
+// after the form's field begins.
+TEST_F(DrugTurnover, DescriptionWindowLayout) {
+    drug::Description d = description("Lek");
+    struct Place {
+        int row, col;
+        std::string text;
+    };
+    const std::vector<Place> want = {
+        {4, 5, "Towar: A"},          {4, 27, "Mag.:   1"},         {5, 5, "Nazwa: Towar A"},
+        {6, 4, "\xE2\x94\x80"},      {6, 74, "\xE2\x94\x80"},      {7, 5, "Nazwa powszechna: "},
+        {8, 5, "Nazwa produktu: "},  {9, 5, "Posta\xC4\x87: "},
+        {10, 5, "Opakowanie: "},     {11, 5, "Podmiot: "},         {12, 5, "Kraj: "}};
+    std::vector<std::string> got;
+    // "Dawka: " 31 columns after the start of the form's field: "Postac`: " (8 cells) at column
+    // 5, then the blank the toolkit's label writes after it.
+    const int form_field = 5 + 8 + 1;
+    std::string dose;
+    keys().action([&] {
+        dose = platform::term::text_at(9, form_field + 31, 7);
+        for (const Place& p : want) {
+            // The text's cells: its characters, not its bytes.
+            int cells = 0;
+            for (unsigned char ch : p.text) cells += (ch & 0xC0) != 0x80;
+            got.push_back(platform::term::text_at(p.row, p.col, cells));
+        }
+    });
+    keys().key(term::K_ESC);
+    EXPECT_FALSE(drug::ed_tow_dod("A", 1, "Towar A", d));
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i)
+        EXPECT_EQ(got[i], want[i].text) << want[i].row << "," << want[i].col;
+    EXPECT_EQ(dose, "Dawka: ");
+}
+
+// A window opened after a run shows the values it edits: the run's file-name prompt, left with
+// Enter, leaves the next screen its first drawing of every field.
+TEST_F(DrugTurnover, AWindowAfterARunShowsItsValues) {
+    card_put(nullptr, 0, "opis", Value(drug::stored_description(description("Lek"))));
+    kept_parameters();
+    keys().key(F10).key(term::K_ENTER).key(term::K_ENTER);  // the run, the file name, success
+    EXPECT_TRUE(drug::rapmarku());
+    drug::Description d = description("Paracetamol");
+    std::string common, form;
+    keys().action([&] {
+        common = platform::term::text_at(7, 5, 40);
+        form = platform::term::text_at(9, 5, 20);
+    });
+    keys().key(term::K_ESC);
+    EXPECT_FALSE(drug::ed_tow_dod("A", 1, "Towar A", d));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(common.find("Paracetamol"), std::string::npos) << common;
+    EXPECT_NE(form.find("tabletki"), std::string::npos) << form;
 }
 
 }  // namespace

@@ -217,5 +217,135 @@ TEST_F(ReportColumns, StockOnADateCatalogue) {
     }
 }
 
+// The documents kind's catalogue as the generator gets it: every caption and definition string
+// in the order they are appended (no additional document fields defined), the widths taken
+// from the tables named.
+TEST_F(ReportColumns, DocumentsKindCaptionsAndDefinitionsInOrder) {
+    march();
+    ASSERT_TRUE(db::_open_set("JM", ""));
+    const auto width = [&](const char* alias, const char* field) {
+        return std::to_string(db::field_width(area(alias), field));
+    };
+    const auto in3 = [&](const char* alias, const char* field) {
+        return platform::padr(width(alias, field), 3);
+    };
+    const std::string dokum = "  ;daj_dokum( 10, 5, .f., .t. )";
+    const std::vector<std::pair<std::string, std::string>> want = {
+        {"Skro`t material`u", "1c13 ;daj_view_mat ( \"\", 1 )"},
+        {"Nazwa material`u", "1c40 ;daj_view_mat ( \"\", 2 )"},
+        {"Grupa", "1s1"},
+        {"Symbol dokumentu", "0c" + width("naglowek", "dokument") + dokum},
+        {"Nr dokumentu", "0c25 ;"},
+        {"Data dokumentu", "0d10"},
+        {"Symbol dok. obcego", "0c" + width("naglowek", "dok_obcego") + dokum},
+        {"Nr dok. obcego", "0c25 ;"},
+        {"Numer magazynu", "0c3  ;str(wyb_mag (\"wybor\"),3)"},
+        {"Ilos`c` material`u", "0n135"},
+        {"Cena zakupu", "0n132;$"},
+        {"Cena sp. netto", "0n132;$"},
+        {"Cena sp. brutto", "0n132;$"},
+        {"Cena po bon. netto", "0n132;$"},
+        {"Cena po bon. brutto", "0n132;$"},
+        {"Stawka VAT", "0c10"},
+        {"Wartos`c` netto z bon.", "0n152"},
+        {"Wartos`c` netto bez bon.", "0n152"},
+        {"Kwota podatku", "0n152"},
+        {"Wartos`c` brutto pozycji", "0n152"},
+        {"Skro`t kontrahenta", "0c10"},
+        {"Nazwa kontrahenta", "0c70"},
+        {"Nr grupy kontrahenta", "0c1  ;DajKontr(11)"},
+        {"Miasto kontrahenta", "0c" + in3("kontrahe", "miasto") + ";DajKontr ( 3 )"},
+        {"Ulica kontrahenta", "0c" + in3("kontrahe", "ulica") + ";DajKontr ( 4 )"},
+        {"Nr domu kontrahenta", "0c" + in3("kontrahe", "nr_d") + ";DajKontr ( 5 )"},
+        {"Nr mieszkania kontrahenta", "0c" + in3("kontrahe", "nr_m") + ";DajKontr ( 6 )"},
+        {"Kod pocztowy kontrahenta",
+         "0c" + in3("kontrahe", "kod") + "\"@R 99-999\";DajKontr ( 7 )"},
+        {"Poczta kontrahenta", "0c" + in3("kontrahe", "poczta") + ";DajKontr ( 8 )"},
+        {"NIP kontrahenta", "0c13"},
+        {"REGON kontrahenta", "0c15 ;DajKontr(10)"},
+        {"NIP UE kontrahenta", "0c15 Daj_nip(kontrahe->nip,.t.,.t.);DajKontr(27)"},
+        {"Uwagi dla przedmiotu obrotu", "1c" + width("stan_mag", "uwagi")},
+        {"Grupa towarowa",
+         "1c" + in3("grupy", "nazwa") + ";ViewGroups( \"wybor\", .f., NIL, .f. )"},
+        {"J.m.", "1c" + in3("jm", "nazwa") + ";slownik_jm()"},
+        {"Uwagi dla dokumentu", "0c" + in3("naglowek", "uwagi")},
+        {"PKWiU", "1c18 ;SlowPKWiUg()"},
+        {"E-mail kontrahenta", "0c" + in3("kontrahe", "email")},
+        {"Data kontrahenta", "0d10"},
+        {"Uwagi 1 kontrahenta", "0c" + in3("kontrahe", "uwagi1")},
+        {"Uwagi 2 kontrahenta", "0c" + in3("kontrahe", "uwagi2")},
+        {"Pesel kontrahenta", "0c" + in3("kontrahe", "pesel")},
+        {"Nr dowodu kontrahenta", "0c" + in3("kontrahe", "dow_os")},
+        {"Data wydania dowodu kontrahenta", "0d10"},
+        {"Organ wydajaja`cy dowo`d tox`samos`ci kontrahenta",
+         "0c" + in3("kontrahe", "organ_wyd")},
+        {"ILN kontrahenta", "0c" + in3("kontrahe", "iln")},
+        {"Stan magazynowy", "0n135;$"},
+        {"Uwagi FK", "0c" + in3("naglowek", "uwagi_fk")},
+        {"Data dostawy dokumentu", "0d10"},
+        {"Data dostawy pozycji", "0d10"},
+        {"Skro`t nazwy dostawcy 1", "1c10 ;DajKontr(1)"},
+        {"Skro`t nazwy dostawcy 2", "1c10 ;DajKontr(1)"},
+        {"Skro`t nazwy dostawcy 3", "1c10 ;DajKontr(1)"},
+        {"Oznaczenie grupy towarowo-usl`ugowej (GTU) towaru",
+         "1c" + in3("stan_mag", "oz_tow_gtu") + ";daj_ozgtu()"},
+        {"Nr teleksu", "0c" + in3("kontrahe", "telex")},
+    };
+    const Catalogue cat = documents_kind("D");
+    const auto& caps = cat.naglowki.arr();
+    const auto& defs = cat.typy.arr();
+    ASSERT_EQ(defs.size(), caps.size());
+    EXPECT_EQ(caps.size(), want.size());
+    for (size_t i = 0; i < std::min(caps.size(), want.size()); ++i) {
+        EXPECT_EQ(caps[i].str(), want[i].first) << "column " << i + 1;
+        EXPECT_EQ(defs[i].str(), want[i].second) << "column " << i + 1 << " " << want[i].first;
+    }
+    db::_close_set("JM");
+}
+
+// The definition strings of the monthly turnover kind and of the stock report, in their order,
+// the widths taken from the tables named.
+TEST_F(ReportColumns, MonthlyAndStockDefinitionsInOrder) {
+    ASSERT_TRUE(db::_open_set("JM", ""));
+    const auto width = [&](const char* alias, const char* field) {
+        return std::to_string(db::field_width(area(alias), field));
+    };
+    const auto in3 = [&](const char* alias, const char* field) {
+        return platform::padr(width(alias, field), 3);
+    };
+    const std::string groups =
+        "1c" + in3("grupy", "nazwa") + ";ViewGroups( \"wybor\", .f., NIL, .f. )";
+    const auto definitions = [](const Value& typy) {
+        std::vector<std::string> out;
+        for (const Value& v : typy.arr()) out.push_back(v.str());
+        return out;
+    };
+    {
+        mv::PrivateScope scope;
+        scope.declare("cNrMies", Value("03"));
+        const Catalogue cat = documents_kind("M", true, true);
+        const std::vector<std::string> want = {
+            "1c13 ;daj_view_mat ( \"\", 1 )", "1c40 ;daj_view_mat ( \"\", 2 )", "1s1",
+            "0n2  ;$", "0c11 ;G_wyb_okresu()", "0n135;", "0n152;", "0n152", "0n152", "0n152",
+            "0n152", "1c" + width("stan_mag", "uwagi"), groups,
+            "1c" + in3("jm", "nazwa") + ";slownik_jm()", "1c18 ;SlowPKWiUg()",
+            "1c" + in3("stan_mag", "oz_tow_gtu") + ";daj_ozgtu()"};
+        EXPECT_EQ(definitions(cat.typy), want);
+    }
+    {
+        mv::PrivateScope scope;
+        scope.declare("aDoddane", Value::array());
+        Value pola, typy, naglowki;
+        stock::przyg_stan(pola, typy, naglowki);
+        const std::vector<std::string> want = {
+            "1c13 ;daj_view_mat ( \"\", 1 )", "1c40 ;daj_view_mat ( \"\", 2 )", "1s1", "1n135;",
+            "1n152;", groups, "1c18 ;SlowPKWiUg()", "1c10  ;", "1c10 ;DajKontr(1)",
+            "1c10 ;DajKontr(1)", "1c10 ;DajKontr(1)", "1c30 ;", "1n132;", "1n132;", "1n132;",
+            "1n135;", "1n135;", "1c40 ;daj_view_mat ( \"\", 3 )", "1n 7 ;"};
+        EXPECT_EQ(definitions(typy), want);
+    }
+    db::_close_set("JM");
+}
+
 }  // namespace
 }  // namespace report_testing

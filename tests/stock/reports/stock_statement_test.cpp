@@ -10,6 +10,7 @@
 #include "platform/fs/files.h"
 #include "platform/fs/identity.h"
 #include "platform/fs/paths.h"
+#include "platform/term/console.h"
 #include "platform/toolkit/print_dev.h"
 #include "stock/reports/reports.h"
 #include "tests/stock/stock_fixture.h"
@@ -278,6 +279,44 @@ TEST_F(StockStatement, LotsTakeTheUnitOfTheirCardAndQuantitiesAreSummedPerUnit) 
     EXPECT_FALSE(db::_test_open("ilejm"));
     EXPECT_FALSE(platform::fs::file(platform::fs::map_path(
         platform::fs::join(db::przeds_path(), platform::fs::nazwa_procesu() + "j.dbf"))));
+}
+
+// The browse of the units after the print, left with Esc: with the question level at 1 or
+// less it ends at once; above 1 it asks "Czy kontynuowac` przegla`d ?", Yes keeps it, No ends.
+TEST_F(StockStatement, UnitsBrowseAsksBeforeClosingAboveQuestionLevelOne) {
+    set("sp_il_jm", Value(3));
+    goods("A", 1, 0, 10, "szt");
+    for (const int level : {0, 1, 2, 3}) {
+        SCOPED_TRACE(level);
+        set("p_query", Value(level));
+        const std::string file = "units" + std::to_string(level) + ".txt";
+        print_line();
+        to_file(file.c_str());
+        int asked = 0;
+        const auto look = [&] {
+            asked += platform::term::screen_text().find("Czy kontynuowa") != std::string::npos;
+        };
+        keys().key(term::K_ESC);
+        if (level > 1) {
+            keys().action(look).type("T");  // yes: the browse goes on
+            keys().key(term::K_ESC).action(look).type("N");
+        }
+        run(file.c_str());
+        EXPECT_EQ(asked, level > 1 ? 2 : 0);
+        EXPECT_FALSE(db::_test_open("ilejm"));
+    }
+}
+
+// A browse of the units that finds nothing to show ends by itself, waiting for no key.
+TEST_F(StockStatement, EmptyUnitsBrowseEndsAtOnce) {
+    std::string n_b_jm;
+    ASSERT_TRUE(stock::zrob_ilejm(n_b_jm));
+    db::areas().select_area(area("ilejm").number());
+    EXPECT_TRUE(stock::pokaz_ilejm());
+    EXPECT_EQ(keys().pending(), 0u);
+    db::_close_only("ilejm");
+    platform::fs::ferase(n_b_jm + ".dbf");
+    platform::fs::ferase(n_b_jm + ".cdx");
 }
 
 TEST_F(StockStatement, MinimumConditionAndItsColumn) {
