@@ -108,15 +108,7 @@ std::string daj_n_plik(const std::string& cKatalog, const std::string& cDefPlik)
     const std::string folder = alltrim(cKatalog);
     const Value check = term::make_block(
         [&name, folder](std::span<Value>) { return Value(sprawdz_plik(name.as_str(), folder)); });
-    // The toolkit's field loop over the one field; Enter accepts the name as well.
-    int field = 1;
-    for (;;) {
-        const bool display_pass = tk::pikedycja();
-        tk::read_par(12, 41, name, Value("@X "), check);
-        if (!display_pass && term::lastkey() == term::K_ENTER) break;
-        if (tk::inc_opcje(field, 1, 3)) break;
-    }
-    if (term::lastkey() == term::K_ESC) return "";
+    if (!tk::read_one_field(12, 41, name, Value("@X "), check)) return "";
     return padr(name.as_str(), 12);
 }
 

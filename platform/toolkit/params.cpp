@@ -74,6 +74,23 @@ bool pikedycja(bool on) {
     return old;
 }
 
+bool read_one_field(int row, int col, Value& value, const Value& picture, const Value& check) {
+    const Value before = value;
+    int field = 1;
+    for (;;) {
+        const bool display_pass = pikedycja();
+        read_par(row, col, value, picture, check);
+        if (!display_pass && lastkey() == K_ENTER) break;
+        if (inc_opcje(field, 1, 3)) break;
+    }
+    // Left with Enter the loop did not end through the field navigation, which starts the next
+    // screen's display pass: start it here.
+    pikedycja(true);
+    if (lastkey() != K_ESC) return true;
+    value = before;
+    return false;
+}
+
 int new_opcja(int key, int opcja, int il_opcji) {
     if (il_opcji < 1) return 0;
     switch (key) {

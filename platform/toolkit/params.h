@@ -64,6 +64,10 @@ int new_opcja(int key, int opcja, int il_opcji);
 // PIKEDYCJA([flag]): the display-pass flag; with an argument sets it and returns the previous.
 bool pikedycja();
 bool pikedycja(bool on);
+// A window's single field (a file name and the like) read through the field loop: Enter takes
+// the value, Esc leaves it as it was. The display pass is put back on at the end, so the next
+// window draws every one of its fields first. False after Esc.
+bool read_one_field(int row, int col, Value& value, const Value& picture, const Value& check);
 
 // _LEN(label, n, @lens): the label to write (screen form plus one blank) and its printed
 // length stored at element n of lens (the array grows when needed).

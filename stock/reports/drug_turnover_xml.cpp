@@ -280,18 +280,9 @@ std::string ask_name(const std::string& proposed) {
     term::devout("Plik raportu:");
     const Value check =
         term::make_block([&name](std::span<Value>) { return Value(ok_plik(name.as_str())); });
-    int field = 1;
-    for (;;) {
-        const bool display_pass = tk::pikedycja();
-        tk::read_par(12, 42, name, Value("XXXXXXXXXXXX"), check);
-        if (!display_pass && term::lastkey() == term::K_ENTER) break;
-        if (tk::inc_opcje(field, 1, 3)) break;
-    }
-    // Left with Enter the field loop did not end through the field navigation: the next
-    // screen still gets its first drawing of every field.
-    tk::pikedycja(true);
     // After Esc the name stands as it was before the entry.
-    return term::lastkey() == term::K_ESC ? proposed : padr(name.as_str(), 12);
+    if (!tk::read_one_field(12, 42, name, Value("XXXXXXXXXXXX"), check)) return proposed;
+    return padr(name.as_str(), 12);
 }
 
 std::string ini_value(const char* key, const char* fallback) {

@@ -9,6 +9,7 @@
 #include "documents/order_settings.h"
 #include "orders/orders.h"
 #include "platform/term/keys.h"
+#include "platform/toolkit/params.h"
 #include "tests/orders/reservations/reservations_fixture.h"
 
 using namespace platform;
@@ -113,6 +114,17 @@ TEST_F(EpactaFile, NothingIsWrittenWhenTheCopyIsStopped) {
         }
         EXPECT_EQ(keys().pending(), 0u);
     }
+}
+
+// The name window left with Enter starts the next window's display pass: a parameter screen
+// opened after the copy draws all its fields before it waits for a key (it showed only the
+// field it stood on).
+TEST_F(EpactaFile, TheNameTakenWithEnterLetsTheNextWindowDrawEveryField) {
+    settings(3, out);
+    tk::pikedycja(false);
+    keys().key(term::K_ENTER).type("N");
+    EXPECT_TRUE(orders::zamow2plik("000007"));
+    EXPECT_TRUE(tk::pikedycja());
 }
 
 // A name that would lead the file out of the folder is refused in the field: only Esc leaves it.
