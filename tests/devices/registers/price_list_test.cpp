@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "devices/devices.h"
 #include "devices/registers/price_list.h"
@@ -21,6 +22,7 @@
 #include "platform/fs/raport.h"
 #include "platform/suite/rate_services.h"
 #include "platform/suite/vat_rates.h"
+#include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/statline.h"
@@ -947,6 +949,55 @@ TEST_F(Dev5PriceList, TheGoodsTypeOfCardsMadeFromANovitusList) {
             if (alltrim(db::field_text(s, "nazwa_fis")) == nazwa) grupa = db::field_text(s, "grupa");
         EXPECT_EQ(grupa, want);
     }
+}
+
+// The first rows of the list's browse on the screen, each trimmed ("PLU NAME" of an entry, ""
+// for a row without one): rows 5 to 7, above the question that the browse asks next.
+std::vector<std::string> first_rows() {
+    std::vector<std::string> out;
+    const std::vector<std::string> lines = platform::term::screen_lines();
+    for (size_t r = 5; r < 8 && r < lines.size(); ++r) {
+        std::string row;
+        for (const char c : lines[r])
+            if (static_cast<unsigned char>(c) < 0x80 && c != '|') row += c;
+        std::string words;
+        for (size_t i = 0; i < row.size(); ++i)
+            if (row[i] != ' ' || (!words.empty() && words.back() != ' ')) words += row[i];
+        while (!words.empty() && words.back() == ' ') words.pop_back();
+        out.push_back(words);
+    }
+    return out;
+}
+
+// A copy into the empty list of a Novitus register (Ctrl+Ins, "Nieprzesłane"): the browse shows
+// the list from its first entry, the entries below it, not the last one alone.
+TEST_F(Dev5PriceList, AfterACopyIntoAnEmptyListTheBrowseShowsItFromTheTop) {
+    device("  2  8");
+    goods("S1", "1", "JEDEN", 2);
+    goods("S2", "2", "DWA", 3);
+    goods("S3", "3", "TRZY", 4);
+    std::vector<std::string> rows;
+    // The way asked for the empty list: automatic; the second way of the menu; the report not
+    // shown; then the question for more goods, with the list behind it.
+    keys()
+        .key('A')
+        .key(platform::term::K_DOWN)
+        .key(platform::term::K_ENTER)
+        .key('N')
+        .action([&] { rows = first_rows(); })
+        .key('N')
+        .key(platform::term::K_ESC);
+    bool kasowac = false;
+    {
+        db::AreaGuard g(area("fiskal").number());
+        EXPECT_FALSE(devices::cennikfisk("  5", true, kasowac));
+    }
+    EXPECT_EQ(entries(), "1:D 2:D 3:D ");
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_EQ(rows.size(), 3u) << platform::term::screen_text();
+    EXPECT_EQ(rows[0], "1 JEDEN") << platform::term::screen_text();
+    EXPECT_EQ(rows[1], "2 DWA");
+    EXPECT_EQ(rows[2], "3 TRZY");
 }
 
 }  // namespace
