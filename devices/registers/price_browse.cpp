@@ -112,6 +112,13 @@ struct Browse {
                                                                       : "????"));
     }
     void clear_pattern() { tk::daj_wzorzec(Value(), Value("")); }
+    // Redrawn on the list after goods went into it: on the entry it stood on, or, when it stood
+    // on none (an empty list), from the list's first entry, the entries after it below it.
+    void after_filled(bool was_empty) {
+        db::areas().select_area(f->number());
+        if (was_empty || f->eof()) b->go_top();
+        tk::after(*b);
+    }
     // The browse's column numbers: the review's "Zazn" column first moves the others by one, so
     // its price column is 4 against 3 while sending.
     int price_column() const { return (sending ? 3 : 4); }
@@ -266,8 +273,7 @@ void Browse::add_goods() {
         db::AreaGuard sel(f->number());
         if (!dopisz(memvar::num("p_query") > 1)) added_ok = false;
     }
-    db::areas().select_area(f->number());
-    tk::after(*b);
+    after_filled(none && several);
     pattern();
 }
 
@@ -288,7 +294,7 @@ void Browse::auto_copy() {
             db::AreaGuard sel(f->number());
             added_ok = run_copy_way(n, kodurz);
             if (added_ok)
-                tk::after(*b);
+                after_filled(none);
             else
                 repeat = false;
         } else if (none) {
@@ -302,12 +308,12 @@ void Browse::auto_copy() {
     }
     if (dll) {
         clear_pattern();
+        const bool none = empty();
         {
             db::AreaGuard sel(f->number());
             fc_generator(db::field_text(*urz, "kodurz"));
         }
-        db::areas().select_area(f->number());
-        tk::after(*b);
+        after_filled(none);
         pattern();
     }
 }

@@ -976,6 +976,7 @@ TEST_F(Dev5PriceList, AfterACopyIntoAnEmptyListTheBrowseShowsItFromTheTop) {
     goods("S1", "1", "JEDEN", 2);
     goods("S2", "2", "DWA", 3);
     goods("S3", "3", "TRZY", 4);
+    area("fiskal").set_order(2);  // as the run opens it
     std::vector<std::string> rows;
     // The way asked for the empty list: automatic; the second way of the menu; the report not
     // shown; then the question for more goods, with the list behind it.
