@@ -25,6 +25,7 @@
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "platform/text/polish.h"
+#include "platform/toolkit/print_dev.h"
 #include "platform/toolkit/statline.h"
 #include "tests/devices/registers/registers_fixture.h"
 
@@ -999,6 +1000,68 @@ TEST_F(Dev5PriceList, AfterACopyIntoAnEmptyListTheBrowseShowsItFromTheTop) {
     EXPECT_EQ(rows[0], "1 JEDEN") << platform::term::screen_text();
     EXPECT_EQ(rows[1], "2 DWA");
     EXPECT_EQ(rows[2], "3 TRZY");
+}
+
+// The goods list stand-in that ends on one card: the card put in place by the test.
+uint32_t picked_card = 0;
+bool one_card_chosen(std::string_view, const goods::ViewMaterArgs&) {
+    db::areas().find("stan_mag")->go_to(picked_card);
+    return true;
+}
+
+// With PLU numbers per warehouse, the device's warehouse that the browse gives its goods list
+// stays the rule of the copies made later in the same browse: the generator reports a card of
+// another warehouse "Niedopisany - inny magazyn" and the selection of what was never sent passes
+// it over. Only the card of the register's warehouse 1 goes into its list.
+TEST_F(Dev5PriceList, CopiesAfterAGoodsListKeepToTheDevicesWarehouse) {
+    set("p_unik_plu", Value(true));  // before the cards: the PLU order's key holds the warehouse
+    set("p_query", Value(1));
+    platform::tk::set_report_folder(dir);
+    ASSERT_TRUE(db::_open_set("GRUPY|MATGRUPY|JM", "S"));
+    struct Back {
+        ~Back() {
+            goods::above::view_mater.install(nullptr);
+            platform::tk::set_report_folder("");
+            db::_close_set("GRUPY");
+        }
+    } back;
+    device("  2  8");
+    picked_card = goods("W1", "1", "JEDEN", 2);
+    card("W2", 2, 0, 0,
+         {{"plu", Value(padl("2", db::field_width(area("stan_mag"), "plu")))},
+          {"nazwa_fis", Value("DWA")},
+          {"cena1", Value(3.0)},
+          {"czy_brut", Value(true)},
+          {"vat_symbol", Value("A")}});
+    area("fiskal").set_order(2);
+    goods::above::view_mater.install(&one_card_chosen);
+    namespace term = platform::term;
+    // The empty list: one goods item by hand (W1), no more; then the generator over every card
+    // into the file lista.txt; no more; the unsent selection, its report not shown; no more.
+    keys().key('I').key('N');
+    keys().key(term::K_CTRL_INS).key(term::K_ENTER);
+    keys().key(term::K_F10).key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
+    keys().type("lista.txt").key(term::K_ENTER).key('T').key('N');
+    keys().key(term::K_CTRL_INS).key(term::K_DOWN).key(term::K_ENTER).key('N').key('N');
+    keys().key(term::K_ESC);
+    bool kasowac = false;
+    {
+        db::AreaGuard g(area("fiskal").number());
+        EXPECT_FALSE(devices::cennikfisk("  5", true, kasowac));
+    }
+    EXPECT_EQ(keys().pending(), 0u) << platform::term::screen_text();
+    EXPECT_EQ(entries(), "1:D ");
+    const std::string report = read_all(dir + "/lista.txt");
+    const size_t w2 = report.find("W2");
+    ASSERT_NE(w2, std::string::npos) << report;
+    const size_t eol = report.find('\n', w2);
+    EXPECT_NE(report.substr(w2, eol - w2).find("Niedopisany - inny magazyn"), std::string::npos)
+        << report;
+    // W1 already there (rewritten), W2 not copied: 1 copied, none added.
+    EXPECT_NE(report.find("skopiowanych do cennika:      1"), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("dodanych do cennika:          0"), std::string::npos)
+        << report;
 }
 
 }  // namespace
