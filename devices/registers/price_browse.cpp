@@ -98,6 +98,9 @@ struct Browse {
     int last_way = 1, last_button = 1;
     std::string warning = kWholeList;
     double zakres = 0;
+    // The browse's own private variables: those declared for its goods list stay visible to
+    // the copies made later in the browse (the device's warehouse flt_m_fis among them).
+    memvar::PrivateScope* privates = nullptr;
 
     // No entry of the enterprise and branch (the list stays where it stands).
     bool empty() {
@@ -186,11 +189,10 @@ void Browse::add_goods() {
         }
     }
     Value picked = Value::array({});
-    memvar::PrivateScope scope;
-    scope.declare("filt_o_st", Value(1.0));
-    scope.declare("filt_o_mag", Value("wszystkie"));
+    privates->declare("filt_o_st", Value(1.0));
+    privates->declare("filt_o_mag", Value("wszystkie"));
     if (memvar::log("p_unik_plu"))
-        scope.declare("flt_m_fis", Value(str(db::field_num(*urz, "magazyn"), 3, 0)));
+        privates->declare("flt_m_fis", Value(str(db::field_num(*urz, "magazyn"), 3, 0)));
     goods::ViewMaterArgs args;
     args.czy_usl = false;
     args.fiskal = true;
@@ -479,6 +481,7 @@ bool cennikfisk(const std::string& kodurz, bool czy_przesyl, bool& kasowac) {
     scope.declare("flt_m_oper", Value(""));
     scope.declare("flt_mag_tow", Value(""));
     Browse w;
+    w.privates = &scope;
     w.kodurz = kodurz;
     w.sending = czy_przesyl;
     w.f = f;
