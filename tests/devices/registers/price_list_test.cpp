@@ -18,6 +18,7 @@
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
+#include "platform/db/append_seam.h"
 #include "platform/db/holds.h"
 #include "platform/fs/raport.h"
 #include "platform/suite/rate_services.h"
@@ -1062,6 +1063,60 @@ TEST_F(Dev5PriceList, CopiesAfterAGoodsListKeepToTheDevicesWarehouse) {
         << report;
     EXPECT_NE(report.find("dodanych do cennika:          0"), std::string::npos)
         << report;
+}
+
+// An entry that cannot be appended to the list (the table refuses a new record): the
+// generator's row says "Niedodany rekord do cennika" and the card counts as not copied; the
+// selection of what was never sent ends its walk on that row, the cards before it copied.
+TEST_F(Dev5PriceList, AnEntryThatCannotBeAppendedIsReportedAndCountedNotCopied) {
+    platform::tk::set_report_folder(dir);
+    ASSERT_TRUE(db::_open_set("GRUPY|MATGRUPY|JM", "S"));
+    struct Back {
+        ~Back() {
+            platform::tk::set_report_folder("");
+            db::_close_set("GRUPY");
+        }
+    } back;
+    goods("N1", "1", "JEDEN", 2);
+    goods("N2", "2", "DWA", 3);
+    goods("N3", "3", "TRZY", 4);
+    // The table takes two new entries, then refuses.
+    int appended = 0;
+    platform::Seam<bool(bool)>::StandIn full(db::appe_blan_entry, [&](bool unlock_others) {
+        if (db::areas().current() == db::areas().find("fiskal") && ++appended > 2) return false;
+        return db::appe_blan_entry.real(unlock_others);
+    });
+    namespace term = platform::term;
+    // The selection: N1 and N2 copied, N3's row ends the walk; its report not shown.
+    devices::Selection c;
+    keys().key('N');
+    {
+        db::AreaGuard g(area("fiskal").number());
+        EXPECT_TRUE(devices::fc_nieprzeslane("  5", false, c));
+    }
+    EXPECT_EQ(entries(), "1:D 2:D ");
+    EXPECT_EQ(c.skopiowane, 2);
+    EXPECT_EQ(c.jest, 0);
+    EXPECT_EQ(keys().pending(), 0u);
+    // The generator over the three: N1 and N2 already there, N3 refused again.
+    keys().key(term::K_F10).key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
+    keys().type("lista.txt").key(term::K_ENTER).key('T');
+    {
+        db::AreaGuard g(area("fiskal").number());
+        EXPECT_TRUE(devices::fc_generator("  5"));
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(entries(), "1:D 2:D ");
+    const std::string report = read_all(dir + "/lista.txt");
+    const size_t n3 = report.find("N3");
+    ASSERT_NE(n3, std::string::npos) << report;
+    EXPECT_NE(report.substr(n3, report.find('\n', n3) - n3).find("Niedodany rekord do cennika"),
+              std::string::npos)
+        << report;
+    // Three processed, one not copied: 2 copied, none added, none changed.
+    EXPECT_NE(report.find("skopiowanych do cennika:      2"), std::string::npos) << report;
+    EXPECT_NE(report.find("dodanych do cennika:          0"), std::string::npos) << report;
+    EXPECT_NE(report.find("zmieniono dane:       0"), std::string::npos) << report;
 }
 
 }  // namespace
