@@ -1288,9 +1288,55 @@ TEST_F(ExchangeTest, ChangingAnAssignmentNamesTheAssignedAndTheChosenGoods) {
     assigned += platform::alltrim(platform::str(magazyn, 3));
     EXPECT_NE(all.find(assigned), std::string::npos) << all;
     EXPECT_NE(all.find("Wybrane nowe przypisanie: "), std::string::npos) << all;
+    // The question as the system stores it: "zmienic``", its first backtick making the "ć".
+    EXPECT_NE(all.find("Chcesz zmienić` przypisanie?"), std::string::npos) << all;
     p.go_top();
     EXPECT_EQ(db::field_text(p, "material"), before);
     o.Destroy();
+}
+
+// Ctrl+F6 opens the e-invoice in the outside viewer of the KSEF folder under the current one: a
+// viewer missing, a file missing, and a viewer that cannot be started are each said as what
+// they are (the folder is there, so no failed change of folder is told); the browse goes on.
+TEST_F(ExchangeTest, TheViewerOfTheLinesSaysWhatStopsIt) {
+    const std::string file = "5260250274-20260304-0102030405AB-01.xml";
+    const fs::path viewer = fs::current_path() / "KSEF" / "RAZAdezuruvezar.exe";
+    struct Case {
+        bool viewer, runnable, invoice;
+        const char* said;
+    };
+    const Case cases[] = {{false, false, true, "Brak programu do wizualizacji dokumentów:"},
+                          {true, true, false, "Brak pliku:"},
+                          {true, false, true, "Nie można uruchomić programu"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        fs::remove_all(viewer.parent_path());
+        if (c.viewer) {
+            fs::create_directories(viewer.parent_path());
+            std::ofstream(viewer) << "#!/bin/sh\nexit 0\n";
+            fs::permissions(viewer, c.runnable ? fs::perms::owner_all
+                                               : fs::perms::owner_read | fs::perms::owner_write);
+        }
+        lay_received("purchase1.xml", file, nip_digits);
+        tax::pozyksef::TPOZYKSEF o(file);
+        ASSERT_TRUE(o.ZrobTmp());
+        ASSERT_TRUE(o.OdczytajXML());
+        // Read, then gone from the folder before it is shown.
+        if (!c.invoice) fs::remove(fs::path(tax::ksef_files::import_folder()) / file);
+        std::string seen;
+        auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+        keys.key(platform::term::K_CTRL_F6);
+        keys.action([&] { seen = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+        keys.key(platform::term::K_ESC);  // the browse left
+        EXPECT_FALSE(o.ShPozy(9, 2, 17, 77, "FV 1/03/2025"));
+        const size_t left = keys.pending();
+        if (left) platform::term::install_virtual();
+        EXPECT_EQ(left, 0u);
+        EXPECT_NE(seen.find(c.said), std::string::npos) << seen;
+        EXPECT_EQ(seen.find("zmiana katalogu"), std::string::npos) << seen;
+        o.Destroy();
+    }
+    fs::remove_all(viewer.parent_path());
 }
 
 // A received invoice in euro is taken in złoty line by line: a line's value is its value in
