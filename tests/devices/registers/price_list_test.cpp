@@ -20,6 +20,7 @@
 #include "platform/db/fields.h"
 #include "platform/db/append_seam.h"
 #include "platform/db/holds.h"
+#include "platform/fs/identity.h"
 #include "platform/fs/raport.h"
 #include "platform/suite/rate_services.h"
 #include "platform/suite/vat_rates.h"
@@ -67,6 +68,12 @@ class Dev5PriceList : public RegisterTest {
                               {"dopis", Value(dopis)},
                               {"grupa", Value("t")},
                               {"rodz_ceny", Value("O")}});
+    }
+    void change_entry(uint32_t r, const char* field, const Value& v) {
+        db::WorkArea& f = area("fiskal");
+        f.go_to(r);
+        db::put_field(f, field, v);
+        f.table().flush_record();
     }
     std::string text(const char* alias, const char* field) {
         return db::field_text(area(alias), field);
@@ -1117,6 +1124,85 @@ TEST_F(Dev5PriceList, AnEntryThatCannotBeAppendedIsReportedAndCountedNotCopied) 
     EXPECT_NE(report.find("skopiowanych do cennika:      2"), std::string::npos) << report;
     EXPECT_NE(report.find("dodanych do cennika:          0"), std::string::npos) << report;
     EXPECT_NE(report.find("zmieniono dane:       0"), std::string::npos) << report;
+}
+
+// The record-kind column of a register's list: a Novitus register shows an entry to delete as
+// "Kasowanie" and one to add as "Dopisanie"; SYSTEM 600/ALFA shows the deletion as "Blokada" and
+// a replacement as "Zamiana". The column is the fifth of the sending browse (Right four times).
+TEST_F(Dev5PriceList, TheRecordKindColumnNamesEachKindAsTheFamilyKnowsIt) {
+    struct Case {
+        const char* kodslo;
+        const char* dopis;
+        const char* shown;
+    };
+    const Case cases[] = {{"  2  8", "K", "Kasowanie"},
+                          {"  2  8", "D", "Dopisanie"},
+                          {"  2  4", "K", "Blokada"},
+                          {"  2  4", "Z", "Zamiana"}};
+    area("fiskal").set_order(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kodslo) + c.dopis);
+        device(c.kodslo);
+        area("fiskal").table().zap();
+        entry("7", "SIODEMKA", 9, c.dopis);
+        std::string row;
+        namespace term = platform::term;
+        keys().keys({term::K_RIGHT, term::K_RIGHT, term::K_RIGHT, term::K_RIGHT});
+        keys().action([&] { row = platform::term::screen_lines()[5]; }).key(term::K_ESC);
+        bool kasowac = false;
+        {
+            db::AreaGuard g(area("fiskal").number());
+            EXPECT_FALSE(devices::cennikfisk("  5", true, kasowac));
+        }
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(row.find(c.shown), std::string::npos) << row;
+    }
+}
+
+// A sent entry whose goods card is gone, already in the list: the to-delete selection makes it
+// a deletion ("K") with the sent data, and its row says what changed: only the record kind, or
+// "więcej zmian" for more than one change; a difference in the goods type alone is written but
+// is no change. Read off the report as shown in the viewer.
+TEST_F(Dev5PriceList, AnEntryMadeADeletionSaysWhatChanged) {
+    add("fisk_cen", {{"zaklad", Value("1")}, {"kodurz", Value("  5")}, {"plu", Value(padl("7", 20))},
+                     {"nazwa_fis", Value("SIODEMKA")}, {"vat_symbol", Value("A")},
+                     {"cena", Value(9.0)}, {"dzial", Value(" 1")}, {"grupa", Value("t")}});
+    struct Case {
+        const char* dopis;
+        double cena;
+        const char* grupa;
+        const char* outcome;
+        double zmieniono;
+    };
+    const Case cases[] = {{"D", 9, "t", "Jest w cenniku - zmiana sposobu zapisu", 1},
+                          {"D", 8, "t", "Jest w cenniku - wie`cej zmian", 1},
+                          {"K", 9, "o", "Jest w cenniku - danych nie zmieniono", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.outcome);
+        area("fiskal").table().zap();
+        const uint32_t r = entry("7", "SIODEMKA", c.cena, c.dopis);
+        change_entry(r, "grupa", Value(c.grupa));
+        std::string shown;
+        // The report file itself, while the viewer shows it (its rows are wider than the
+        // screen), its letters in the data code page.
+        keys().key('T').action(
+            [&] { shown = read_all(platform::fs::nazwa_procesu() + ".CF2"); });
+        keys().key(platform::term::K_ESC);
+        devices::Selection sel;
+        {
+            db::AreaGuard g(area("fiskal").number());
+            EXPECT_TRUE(devices::fc_dousuniecia("  5", false, sel));
+        }
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(shown.find(platform::text::_p(c.outcome)), std::string::npos) << shown;
+        EXPECT_EQ(sel.jest, 1);
+        EXPECT_EQ(sel.zmieniono, c.zmieniono);
+        EXPECT_EQ(entries(), "7:K ");
+        db::WorkArea& f = area("fiskal");
+        f.go_to(r);
+        EXPECT_DOUBLE_EQ(db::field_num(f, "cena"), 9);
+        EXPECT_EQ(db::field_text(f, "grupa"), "t");
+    }
 }
 
 }  // namespace
