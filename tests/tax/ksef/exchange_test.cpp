@@ -10,6 +10,8 @@
 #include <set>
 #include <sstream>
 
+#include "goods/hooks.h"
+#include "goods/list/list.h"
 #include "platform/core/memfile.h"
 #include "platform/core/memvar.h"
 #include "platform/db/locks.h"
@@ -1337,6 +1339,127 @@ TEST_F(ExchangeTest, TheViewerOfTheLinesSaysWhatStopsIt) {
         o.Destroy();
     }
     fs::remove_all(viewer.parent_path());
+}
+
+namespace {
+
+// The goods list stand-in of the line browse: it ends on the card given (none: left without a
+// choice) and keeps what it was asked.
+uint32_t chosen_card = 0;
+goods::ViewMaterArgs asked;
+bool picker(std::string_view, const goods::ViewMaterArgs& a) {
+    asked = a;
+    if (chosen_card == 0) return false;
+    platform::db::areas().find("stan_mag")->go_to(chosen_card);
+    return true;
+}
+struct PickerInstalled {
+    PickerInstalled() { goods::above::view_mater.install(&picker); }
+    ~PickerInstalled() {
+        goods::above::view_mater.install(nullptr);
+        chosen_card = 0;
+        asked = {};
+    }
+};
+
+}  // namespace
+
+// A line number typed stands on that line; Del removes it and lowers the totals by its value
+// and its VAT, each rounded: line 2 (2 x 12.50 = 25.00 at 23 %, 5.75) out of 42.00 net and 9.66
+// VAT leaves 17.00 and 3.91, and line 1 alone.
+TEST_F(ExchangeTest, ALineFoundByItsNumberIsRemovedWithItsValueAndVat) {
+    const std::string file = "5260250274-20260304-0102030405AB-01.xml";
+    lay_received("purchase1.xml", file, nip_digits);
+    tax::pozyksef::TPOZYKSEF o(file);
+    ASSERT_TRUE(o.ZrobTmp());
+    ASSERT_TRUE(o.OdczytajXML());
+    ASSERT_NEAR(o.suma(), 42.00, 0.001);
+    ASSERT_NEAR(o.podatek(), 9.66, 0.001);
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.key('2').key(platform::term::K_DEL).key(platform::term::K_ESC);
+    EXPECT_FALSE(o.ShPozy(9, 2, 17, 77, "FV 1/03/2025"));
+    const size_t left = keys.pending();
+    if (left) platform::term::install_virtual();
+    EXPECT_EQ(left, 0u);
+    EXPECT_NEAR(o.suma(), 17.00, 0.001);
+    EXPECT_NEAR(o.podatek(), 3.91, 0.001);
+    std::string lines;
+    db::WorkArea& p = area("pozyksef");
+    for (p.go_top(); !p.eof(); p.skip(1))
+        lines += platform::alltrim(platform::str(db::field_num(p, "nr_wiersza"), 5, 0)) + " ";
+    EXPECT_EQ(lines, "1 ");
+    o.Destroy();
+}
+
+// Another warehouse of the same goods chosen for a line is a change of its assignment: asked
+// even at the lowest question level, No keeps the line's warehouse, Yes writes the new one.
+TEST_F(ExchangeTest, AnotherWarehouseOfTheSameGoodsIsAskedAsAChange) {
+    const std::string file = "5260250274-20260304-0102030405AB-01.xml";
+    lay_received("purchase1.xml", file, nip_digits);
+    PickerInstalled installed;
+    chosen_card = add("stan_mag", {{"przeds", Value("0001")},
+                                   {"zaklad", Value("1")},
+                                   {"filt", Value("11")},
+                                   {"material", Value(material)},
+                                   {"magazyn", Value(magazyn + 1)}});
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        tax::pozyksef::TPOZYKSEF o(file);
+        ASSERT_TRUE(o.ZrobTmp());
+        ASSERT_TRUE(o.OdczytajXML());
+        db::WorkArea& p = area("pozyksef");
+        p.go_top();
+        db::put_field(p, "material", Value(material));
+        db::put_field(p, "magazyn", Value(magazyn, 3, 0));
+        p.table().flush_record();
+        std::string seen;
+        auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+        keys.key(platform::term::K_ENTER);
+        keys.action([&] { seen = platform::term::screen_text(); }).key(yes ? 'T' : 'N');
+        keys.key(platform::term::K_ESC);
+        EXPECT_FALSE(o.ShPozy(9, 2, 17, 77, "FV 1/03/2025"));
+        const size_t left = keys.pending();
+        if (left) platform::term::install_virtual();
+        EXPECT_EQ(left, 0u);
+        EXPECT_NE(seen.find("Chcesz zmienić` przypisanie?"), std::string::npos) << seen;
+        p.go_top();
+        EXPECT_EQ(db::field_text(p, "material"), material);
+        EXPECT_EQ(db::field_num(p, "magazyn"), yes ? magazyn + 1 : magazyn);
+        o.Destroy();
+    }
+}
+
+// "Odczytany z pozycji" hands the goods list a new goods item made from the line: the index cut
+// to the 13 characters of a goods code, the name to 40, and the VAT symbol of the line's 23 %.
+TEST_F(ExchangeTest, ANewGoodsItemFromALineTakesItsIndexAndNameCut) {
+    const std::string file = "5260250274-20260304-0102030405AB-01.xml";
+    lay_received("purchase1.xml", file, nip_digits);
+    const fs::path path = fs::path(tax::ksef_files::import_folder()) / file;
+    std::string t = read_text(path);
+    const std::string name = "Kawa ziarnista z plantacji wysokogorskich Etiopii";  // 49
+    t.replace(t.find("<Indeks>KAWA-500</Indeks>"), 25, "<Indeks>KAWA-500-ZIARNO-E</Indeks>");
+    t.replace(t.find("Kawa ziarnista 500 g"), 20, name);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << t;
+    PickerInstalled installed;
+    tax::pozyksef::TPOZYKSEF o(file);
+    ASSERT_TRUE(o.ZrobTmp());
+    ASSERT_TRUE(o.OdczytajXML());
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    // Line 2; the first way; the list left without a choice; the browse left.
+    keys.key(platform::term::K_DOWN).key(platform::term::K_ENTER).key(platform::term::K_ENTER);
+    keys.key(platform::term::K_ESC);
+    EXPECT_FALSE(o.ShPozy(9, 2, 17, 77, "FV 1/03/2025"));
+    const size_t left = keys.pending();
+    if (left) platform::term::install_virtual();
+    EXPECT_EQ(left, 0u);
+    EXPECT_EQ(asked.wybr_m, "KAWA-500-ZIAR");
+    ASSERT_TRUE(asked.aNewTowar.is_array());
+    const auto& nowy = asked.aNewTowar.arr();
+    ASSERT_EQ(nowy.size(), 6u);
+    EXPECT_EQ(nowy[0].str(), "KAWA-500-ZIAR");
+    EXPECT_EQ(nowy[2].str(), name.substr(0, 40));
+    EXPECT_FALSE(platform::alltrim(nowy[5].str()).empty());
+    o.Destroy();
 }
 
 // A received invoice in euro is taken in złoty line by line: a line's value is its value in
