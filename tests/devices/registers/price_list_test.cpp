@@ -1205,4 +1205,37 @@ TEST_F(Dev5PriceList, AnEntryMadeADeletionSaysWhatChanged) {
     }
 }
 
+// A Datecs list whose entry under the cursor is to be deleted: the sending question warns that
+// every goods item of the list leaves the register, the browse hands the removal on, and the
+// link is run for the removal (its operation "D") rather than for a sending.
+TEST_F(Dev5PriceList, ADatecsListToDeleteIsSentAsTheRemovalOfItsGoods) {
+    for (int d = 2; d <= 9; ++d) platform::suite::fiski_set(d, "A", "1");
+    link("  2  6", "datecs.exe",
+         {{"sysop", Value(1)}, {"port", Value("2")}, {"szybkosct", Value(" 9600")},
+          {"numer", Value(" 12")}, {"maxplu", Value(99999)}});
+    entry("7", "SIODEMKA", 9, "K");
+    area("fiskal").set_order(2);
+    stock_testing::ScreenShot shot;
+    keys().key(platform::term::K_CTRL_ENTER).action(shot.take()).key('T');
+    bool kasowac = false;
+    {
+        db::AreaGuard g(area("fiskal").number());
+        EXPECT_TRUE(devices::cennikfisk("  5", true, kasowac));
+    }
+    EXPECT_NE(shot.text.find("Przesłanie ceennika spowoduje usunięcie z kasy"), std::string::npos)
+        << shot.text;
+    EXPECT_NE(shot.text.find("wszystkich towarów zawartych w cenniku!"), std::string::npos)
+        << shot.text;
+    EXPECT_TRUE(kasowac);
+    {
+        db::AreaGuard g(area("fiskal").number());
+        EXPECT_TRUE(devices::sendps2(Value(kasowac)));
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    const std::string calls = read_all(dir + "/FISK/calls.txt");
+    EXPECT_NE(calls.find("datecs.exe|"), std::string::npos) << calls;
+    EXPECT_NE(calls.find("|9600|12|D|"), std::string::npos) << calls;
+    EXPECT_EQ(calls.find("REFUSED"), std::string::npos) << calls;
+}
+
 }  // namespace
