@@ -1238,4 +1238,40 @@ TEST_F(Dev5PriceList, ADatecsListToDeleteIsSentAsTheRemovalOfItsGoods) {
     EXPECT_EQ(calls.find("REFUSED"), std::string::npos) << calls;
 }
 
+// The generator of a Posnet register on the driver library, chosen for its empty list: the
+// browse then shows the list from its first entry too.
+TEST_F(Dev5PriceList, AfterTheGeneratorIntoAnEmptyListTheBrowseShowsItFromTheTop) {
+    platform::tk::set_report_folder(dir);
+    ASSERT_TRUE(db::_open_set("GRUPY|MATGRUPY|JM", "S"));
+    struct Back {
+        ~Back() {
+            platform::tk::set_report_folder("");
+            db::_close_set("GRUPY");
+        }
+    } back;
+    device("  2  7", {{"eprom", Value("neo")}});
+    goods("S1", "1", "JEDEN", 2);
+    goods("S2", "2", "DWA", 3);
+    goods("S3", "3", "TRZY", 4);
+    area("fiskal").set_order(2);
+    namespace term = platform::term;
+    std::vector<std::string> rows;
+    // The way asked for the empty list: the generator; every card, its report into a file.
+    keys().key('G');
+    keys().key(term::K_F10).key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
+    keys().type("lista.txt").key(term::K_ENTER).key('T');
+    keys().action([&] { rows = first_rows(); }).key(term::K_ESC);
+    bool kasowac = false;
+    {
+        db::AreaGuard g(area("fiskal").number());
+        EXPECT_FALSE(devices::cennikfisk("  5", true, kasowac));
+    }
+    EXPECT_EQ(keys().pending(), 0u) << platform::term::screen_text();
+    EXPECT_EQ(entries(), "1:D 2:D 3:D ");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].rfind("1 JEDEN", 0), 0u) << platform::term::screen_text();
+    EXPECT_EQ(rows[1].rfind("2 DWA", 0), 0u) << rows[1];
+    EXPECT_EQ(rows[2].rfind("3 TRZY", 0), 0u) << rows[2];
+}
+
 }  // namespace
