@@ -1463,6 +1463,73 @@ TEST_F(ExchangeTest, ANewGoodsItemFromALineTakesItsIndexAndNameCut) {
     o.Destroy();
 }
 
+// F2 shows the line's whole index and its name in three parts of 50 characters (rows 8 to 10
+// from column 20, the index at row 7) until a key; then the key-help line of the lines is back.
+TEST_F(ExchangeTest, TheFullNameWindowShowsTheNameInThreeParts) {
+    const std::string file = "5260250274-20260304-0102030405AB-01.xml";
+    lay_received("purchase1.xml", file, nip_digits);
+    const fs::path path = fs::path(tax::ksef_files::import_folder()) / file;
+    std::string t = read_text(path);
+    const std::string a(50, 'A'), b(50, 'B'), c = "Koniec nazwy";
+    t.replace(t.find("Kawa ziarnista 500 g"), 20, a + b + c);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << t;
+    tax::pozyksef::TPOZYKSEF o(file);
+    ASSERT_TRUE(o.ZrobTmp());
+    ASSERT_TRUE(o.OdczytajXML());
+    std::vector<std::string> in_window, after;
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.key(platform::term::K_DOWN).key(platform::term::K_F2);
+    keys.action([&] { in_window = platform::term::screen_lines(); }).key('x');
+    keys.action([&] { after = platform::term::screen_lines(); }).key(platform::term::K_ESC);
+    EXPECT_FALSE(o.ShPozy(9, 2, 17, 77, "FV 1/03/2025"));
+    const size_t left = keys.pending();
+    if (left) platform::term::install_virtual();
+    EXPECT_EQ(left, 0u);
+    ASSERT_EQ(in_window.size(), 25u);
+    // Rows in cells: the window's frame is of box characters, so compare from column 13 on.
+    auto from = [](const std::string& row, int col) {
+        int cells = 0;
+        size_t i = 0;
+        for (; i < row.size() && cells < col; ++i)
+            if ((static_cast<unsigned char>(row[i]) & 0xC0) != 0x80) ++cells;
+        while (i < row.size() && (static_cast<unsigned char>(row[i]) & 0xC0) == 0x80) ++i;
+        return row.substr(i);
+    };
+    EXPECT_EQ(from(in_window[7], 13).rfind("Indeks:KAWA-500", 0), 0u) << in_window[7];
+    EXPECT_EQ(from(in_window[8], 13).rfind("Nazwa: " + a, 0), 0u) << in_window[8];
+    EXPECT_EQ(from(in_window[9], 20).rfind(b, 0), 0u) << in_window[9];
+    EXPECT_EQ(from(in_window[10], 20).rfind(c, 0), 0u) << in_window[10];
+    EXPECT_NE(in_window[24].find("Naciśnij dowolny klawisz..."), std::string::npos);
+    EXPECT_NE(after[24].find("Enter-Przypisanie towaru do pozycji"), std::string::npos)
+        << after[24];
+    o.Destroy();
+}
+
+// Esc asks whether to give the document up when the station asks questions: No stays in the
+// lines, Yes leaves them without the document.
+TEST_F(ExchangeTest, EscAsksBeforeTheDocumentIsGivenUp) {
+    const std::string file = "5260250274-20260304-0102030405AB-01.xml";
+    lay_received("purchase1.xml", file, nip_digits);
+    platform::memvar::declare_public("p_query") = Value(3);  // SetUp gives every test 1
+    tax::pozyksef::TPOZYKSEF o(file);
+    ASSERT_TRUE(o.ZrobTmp());
+    ASSERT_TRUE(o.OdczytajXML());
+    std::string asked, stayed;
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.key(platform::term::K_ESC);
+    keys.action([&] { asked = platform::term::screen_text(); }).key('N');
+    keys.action([&] { stayed = platform::term::screen_text(); }).key(platform::term::K_ESC);
+    keys.key('T');
+    EXPECT_FALSE(o.ShPozy(9, 2, 17, 77, "FV 1/03/2025"));
+    const size_t left = keys.pending();
+    if (left) platform::term::install_virtual();
+    EXPECT_EQ(left, 0u);
+    EXPECT_NE(asked.find("Chcesz opuścić tworzenie dokumentu?"), std::string::npos) << asked;
+    EXPECT_EQ(stayed.find("Chcesz opuścić tworzenie dokumentu?"), std::string::npos) << stayed;
+    EXPECT_NE(stayed.find("Pozycje dokumentu KSeF FV 1/03/2025"), std::string::npos) << stayed;
+    o.Destroy();
+}
+
 // A received invoice in euro is taken in złoty line by line: a line's value is its value in
 // euro turned at the line's rate whole (828.00 EUR x 4.2350 = 3 506.58), not its rounded złoty
 // unit price times the quantity (87.66 x 40 = 3 506.40), so that the purchase equals the invoice.
