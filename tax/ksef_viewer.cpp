@@ -1,5 +1,7 @@
 #include "tax/ksef_viewer.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "platform/core/value.h"
@@ -26,15 +28,18 @@ bool show_in_viewer(const std::string& file, bool wait) {
         tk::kom3(Value::array({Value("Brak pliku:"), Value(file)}), 0, 0, 5);
         return false;
     }
+    // The viewer runs in its own folder: a folder that cannot be entered is said so; a viewer
+    // that cannot be started is said with the reason, not as a failed change of folder.
+    if (::access(folder.c_str(), X_OK) != 0) {
+        tk::kom3(Value(text::_p("Nie powiodl`a sie` zmiana katalogu na " + folder + "!")), 0, 0, 3);
+        return false;
+    }
     fs::RunOptions o;
     o.workdir = folder;
     o.wait = wait;
     std::string why;
     if (fs::run_program({viewer, file}, o, &why) < 0) {
-        tk::kom3(
-            Value::array({Value(text::_p("Nie powiodl`a sie` zmiana katalogu na " + folder + "!")),
-                          Value(why)}),
-            0, 0, 3);
+        tk::kom3(Value(text::_p(why)), 0, 0, 3);
         return false;
     }
     return true;

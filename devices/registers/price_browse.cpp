@@ -98,6 +98,9 @@ struct Browse {
     int last_way = 1, last_button = 1;
     std::string warning = kWholeList;
     double zakres = 0;
+    // The browse's own private variables: those declared for its goods list stay visible to
+    // the copies made later in the browse (the device's warehouse flt_m_fis among them).
+    memvar::PrivateScope* privates = nullptr;
 
     // No entry of the enterprise and branch (the list stays where it stands).
     bool empty() {
@@ -112,6 +115,13 @@ struct Browse {
                                                                       : "????"));
     }
     void clear_pattern() { tk::daj_wzorzec(Value(), Value("")); }
+    // Redrawn on the list after goods went into it: on the entry it stood on, or, when it stood
+    // on none (an empty list), from the list's first entry, the entries after it below it.
+    void after_filled(bool was_empty) {
+        db::areas().select_area(f->number());
+        if (was_empty || f->eof()) b->go_top();
+        tk::after(*b);
+    }
     // The browse's column numbers: the review's "Zazn" column first moves the others by one, so
     // its price column is 4 against 3 while sending.
     int price_column() const { return (sending ? 3 : 4); }
@@ -179,11 +189,10 @@ void Browse::add_goods() {
         }
     }
     Value picked = Value::array({});
-    memvar::PrivateScope scope;
-    scope.declare("filt_o_st", Value(1.0));
-    scope.declare("filt_o_mag", Value("wszystkie"));
+    privates->declare("filt_o_st", Value(1.0));
+    privates->declare("filt_o_mag", Value("wszystkie"));
     if (memvar::log("p_unik_plu"))
-        scope.declare("flt_m_fis", Value(str(db::field_num(*urz, "magazyn"), 3, 0)));
+        privates->declare("flt_m_fis", Value(str(db::field_num(*urz, "magazyn"), 3, 0)));
     goods::ViewMaterArgs args;
     args.czy_usl = false;
     args.fiskal = true;
@@ -266,8 +275,7 @@ void Browse::add_goods() {
         db::AreaGuard sel(f->number());
         if (!dopisz(memvar::num("p_query") > 1)) added_ok = false;
     }
-    db::areas().select_area(f->number());
-    tk::after(*b);
+    after_filled(none && several);
     pattern();
 }
 
@@ -288,7 +296,7 @@ void Browse::auto_copy() {
             db::AreaGuard sel(f->number());
             added_ok = run_copy_way(n, kodurz);
             if (added_ok)
-                tk::after(*b);
+                after_filled(none);
             else
                 repeat = false;
         } else if (none) {
@@ -302,12 +310,12 @@ void Browse::auto_copy() {
     }
     if (dll) {
         clear_pattern();
+        const bool none = empty();
         {
             db::AreaGuard sel(f->number());
             fc_generator(db::field_text(*urz, "kodurz"));
         }
-        db::areas().select_area(f->number());
-        tk::after(*b);
+        after_filled(none);
         pattern();
     }
 }
@@ -473,6 +481,7 @@ bool cennikfisk(const std::string& kodurz, bool czy_przesyl, bool& kasowac) {
     scope.declare("flt_m_oper", Value(""));
     scope.declare("flt_mag_tow", Value(""));
     Browse w;
+    w.privates = &scope;
     w.kodurz = kodurz;
     w.sending = czy_przesyl;
     w.f = f;

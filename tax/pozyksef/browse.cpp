@@ -85,7 +85,7 @@ void TPOZYKSEF::przypisz() {
                 Value::array({Value(padr(text::_p("Do pozycji mox`e byc` przypisany:"), 49)),
                               Value(" - przedmiot obrotu utworzony na podstawie danych"),
                               Value(padr("   odczytanych z pozycji,", 49)),
-                              Value(padr(" - przedmiot obrotu utworzony od nowa,", 49)),
+                              Value(padr(" - przezdmiot obrotu utworzony od nowa,", 49)),
                               Value(padr(text::_p(" - lub istnieja`cy przedmiot obrotu"), 49))}));
             if (b == 0) return;
             if (b == 1) args.aNewTowar = nowy;
@@ -109,7 +109,7 @@ void TPOZYKSEF::przypisz() {
     const double new_mag = db::field_num(*sm, "magazyn");
     const double old_mag = db::field_num(p, "magazyn");
     if (new_mat != material || new_mag != old_mag) {
-        if (!tk::decyzja(false, Value(text::_p("Chcesz zmienic` przypisanie?")), 0, 0,
+        if (!tk::decyzja(false, Value(text::_p("Chcesz zmienic`` przypisanie?")), 0, 0,
                          Value::array({Value("Towar przypisany do pozycji: " + alltrim(material) +
                                              " w mag.\" " + alltrim(str(old_mag, 3))),
                                        Value("Wybrane nowe przypisanie: " + alltrim(new_mat) +

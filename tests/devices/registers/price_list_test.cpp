@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "devices/devices.h"
 #include "devices/registers/price_list.h"
@@ -17,12 +18,16 @@
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
+#include "platform/db/append_seam.h"
 #include "platform/db/holds.h"
+#include "platform/fs/identity.h"
 #include "platform/fs/raport.h"
 #include "platform/suite/rate_services.h"
 #include "platform/suite/vat_rates.h"
+#include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "platform/text/polish.h"
+#include "platform/toolkit/print_dev.h"
 #include "platform/toolkit/statline.h"
 #include "tests/devices/registers/registers_fixture.h"
 
@@ -63,6 +68,12 @@ class Dev5PriceList : public RegisterTest {
                               {"dopis", Value(dopis)},
                               {"grupa", Value("t")},
                               {"rodz_ceny", Value("O")}});
+    }
+    void change_entry(uint32_t r, const char* field, const Value& v) {
+        db::WorkArea& f = area("fiskal");
+        f.go_to(r);
+        db::put_field(f, field, v);
+        f.table().flush_record();
     }
     std::string text(const char* alias, const char* field) {
         return db::field_text(area(alias), field);
@@ -947,6 +958,320 @@ TEST_F(Dev5PriceList, TheGoodsTypeOfCardsMadeFromANovitusList) {
             if (alltrim(db::field_text(s, "nazwa_fis")) == nazwa) grupa = db::field_text(s, "grupa");
         EXPECT_EQ(grupa, want);
     }
+}
+
+// The first rows of the list's browse on the screen, each trimmed ("PLU NAME" of an entry, ""
+// for a row without one): rows 5 to 7, above the question that the browse asks next.
+std::vector<std::string> first_rows() {
+    std::vector<std::string> out;
+    const std::vector<std::string> lines = platform::term::screen_lines();
+    for (size_t r = 5; r < 8 && r < lines.size(); ++r) {
+        std::string row;
+        for (const char c : lines[r])
+            if (static_cast<unsigned char>(c) < 0x80 && c != '|') row += c;
+        std::string words;
+        for (size_t i = 0; i < row.size(); ++i)
+            if (row[i] != ' ' || (!words.empty() && words.back() != ' ')) words += row[i];
+        while (!words.empty() && words.back() == ' ') words.pop_back();
+        out.push_back(words);
+    }
+    return out;
+}
+
+// A copy into the empty list of a Novitus register (Ctrl+Ins, "Nieprzesłane"): the browse shows
+// the list from its first entry, the entries below it, not the last one alone.
+TEST_F(Dev5PriceList, AfterACopyIntoAnEmptyListTheBrowseShowsItFromTheTop) {
+    device("  2  8");
+    goods("S1", "1", "JEDEN", 2);
+    goods("S2", "2", "DWA", 3);
+    goods("S3", "3", "TRZY", 4);
+    area("fiskal").set_order(2);  // as the run opens it
+    std::vector<std::string> rows;
+    // The way asked for the empty list: automatic; the second way of the menu; the report not
+    // shown; then the question for more goods, with the list behind it.
+    keys()
+        .key('A')
+        .key(platform::term::K_DOWN)
+        .key(platform::term::K_ENTER)
+        .key('N')
+        .action([&] { rows = first_rows(); })
+        .key('N')
+        .key(platform::term::K_ESC);
+    bool kasowac = false;
+    {
+        db::AreaGuard g(area("fiskal").number());
+        EXPECT_FALSE(devices::cennikfisk("  5", true, kasowac));
+    }
+    EXPECT_EQ(entries(), "1:D 2:D 3:D ");
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_EQ(rows.size(), 3u) << platform::term::screen_text();
+    EXPECT_EQ(rows[0], "1 JEDEN") << platform::term::screen_text();
+    EXPECT_EQ(rows[1], "2 DWA");
+    EXPECT_EQ(rows[2], "3 TRZY");
+}
+
+// The goods list stand-in that ends on one card: the card put in place by the test.
+uint32_t picked_card = 0;
+bool one_card_chosen(std::string_view, const goods::ViewMaterArgs&) {
+    db::areas().find("stan_mag")->go_to(picked_card);
+    return true;
+}
+
+// With PLU numbers per warehouse, the device's warehouse that the browse gives its goods list
+// stays the rule of the copies made later in the same browse: the generator reports a card of
+// another warehouse "Niedopisany - inny magazyn" and the selection of what was never sent passes
+// it over. Only the card of the register's warehouse 1 goes into its list.
+TEST_F(Dev5PriceList, CopiesAfterAGoodsListKeepToTheDevicesWarehouse) {
+    set("p_unik_plu", Value(true));  // before the cards: the PLU order's key holds the warehouse
+    set("p_query", Value(1));
+    platform::tk::set_report_folder(dir);
+    ASSERT_TRUE(db::_open_set("GRUPY|MATGRUPY|JM", "S"));
+    struct Back {
+        ~Back() {
+            goods::above::view_mater.install(nullptr);
+            platform::tk::set_report_folder("");
+            db::_close_set("GRUPY");
+        }
+    } back;
+    device("  2  8");
+    picked_card = goods("W1", "1", "JEDEN", 2);
+    card("W2", 2, 0, 0,
+         {{"plu", Value(padl("2", db::field_width(area("stan_mag"), "plu")))},
+          {"nazwa_fis", Value("DWA")},
+          {"cena1", Value(3.0)},
+          {"czy_brut", Value(true)},
+          {"vat_symbol", Value("A")}});
+    area("fiskal").set_order(2);
+    goods::above::view_mater.install(&one_card_chosen);
+    namespace term = platform::term;
+    // The empty list: one goods item by hand (W1), no more; then the generator over every card
+    // into the file lista.txt; no more; the unsent selection, its report not shown; no more.
+    keys().key('I').key('N');
+    keys().key(term::K_CTRL_INS).key(term::K_ENTER);
+    keys().key(term::K_F10).key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
+    keys().type("lista.txt").key(term::K_ENTER).key('T').key('N');
+    keys().key(term::K_CTRL_INS).key(term::K_DOWN).key(term::K_ENTER).key('N').key('N');
+    keys().key(term::K_ESC);
+    bool kasowac = false;
+    {
+        db::AreaGuard g(area("fiskal").number());
+        EXPECT_FALSE(devices::cennikfisk("  5", true, kasowac));
+    }
+    EXPECT_EQ(keys().pending(), 0u) << platform::term::screen_text();
+    EXPECT_EQ(entries(), "1:D ");
+    const std::string report = read_all(dir + "/lista.txt");
+    const size_t w2 = report.find("W2");
+    ASSERT_NE(w2, std::string::npos) << report;
+    const size_t eol = report.find('\n', w2);
+    EXPECT_NE(report.substr(w2, eol - w2).find("Niedopisany - inny magazyn"), std::string::npos)
+        << report;
+    // W1 already there (rewritten), W2 not copied: 1 copied, none added.
+    EXPECT_NE(report.find("skopiowanych do cennika:      1"), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("dodanych do cennika:          0"), std::string::npos)
+        << report;
+}
+
+// An entry that cannot be appended to the list (the table refuses a new record): the
+// generator's row says "Niedodany rekord do cennika" and the card counts as not copied; the
+// selection of what was never sent ends its walk on that row, the cards before it copied.
+TEST_F(Dev5PriceList, AnEntryThatCannotBeAppendedIsReportedAndCountedNotCopied) {
+    platform::tk::set_report_folder(dir);
+    ASSERT_TRUE(db::_open_set("GRUPY|MATGRUPY|JM", "S"));
+    struct Back {
+        ~Back() {
+            platform::tk::set_report_folder("");
+            db::_close_set("GRUPY");
+        }
+    } back;
+    goods("N1", "1", "JEDEN", 2);
+    goods("N2", "2", "DWA", 3);
+    goods("N3", "3", "TRZY", 4);
+    // The table takes two new entries, then refuses.
+    int appended = 0;
+    platform::Seam<bool(bool)>::StandIn full(db::appe_blan_entry, [&](bool unlock_others) {
+        if (db::areas().current() == db::areas().find("fiskal") && ++appended > 2) return false;
+        return db::appe_blan_entry.real(unlock_others);
+    });
+    namespace term = platform::term;
+    // The selection: N1 and N2 copied, N3's row ends the walk; its report not shown.
+    devices::Selection c;
+    keys().key('N');
+    {
+        db::AreaGuard g(area("fiskal").number());
+        EXPECT_TRUE(devices::fc_nieprzeslane("  5", false, c));
+    }
+    EXPECT_EQ(entries(), "1:D 2:D ");
+    EXPECT_EQ(c.skopiowane, 2);
+    EXPECT_EQ(c.jest, 0);
+    EXPECT_EQ(keys().pending(), 0u);
+    // The generator over the three: N1 and N2 already there, N3 refused again.
+    keys().key(term::K_F10).key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
+    keys().type("lista.txt").key(term::K_ENTER).key('T');
+    {
+        db::AreaGuard g(area("fiskal").number());
+        EXPECT_TRUE(devices::fc_generator("  5"));
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(entries(), "1:D 2:D ");
+    const std::string report = read_all(dir + "/lista.txt");
+    const size_t n3 = report.find("N3");
+    ASSERT_NE(n3, std::string::npos) << report;
+    EXPECT_NE(report.substr(n3, report.find('\n', n3) - n3).find("Niedodany rekord do cennika"),
+              std::string::npos)
+        << report;
+    // Three processed, one not copied: 2 copied, none added, none changed.
+    EXPECT_NE(report.find("skopiowanych do cennika:      2"), std::string::npos) << report;
+    EXPECT_NE(report.find("dodanych do cennika:          0"), std::string::npos) << report;
+    EXPECT_NE(report.find("zmieniono dane:       0"), std::string::npos) << report;
+}
+
+// The record-kind column of a register's list: a Novitus register shows an entry to delete as
+// "Kasowanie" and one to add as "Dopisanie"; SYSTEM 600/ALFA shows the deletion as "Blokada" and
+// a replacement as "Zamiana". The column is the fifth of the sending browse (Right four times).
+TEST_F(Dev5PriceList, TheRecordKindColumnNamesEachKindAsTheFamilyKnowsIt) {
+    struct Case {
+        const char* kodslo;
+        const char* dopis;
+        const char* shown;
+    };
+    const Case cases[] = {{"  2  8", "K", "Kasowanie"},
+                          {"  2  8", "D", "Dopisanie"},
+                          {"  2  4", "K", "Blokada"},
+                          {"  2  4", "Z", "Zamiana"}};
+    area("fiskal").set_order(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kodslo) + c.dopis);
+        device(c.kodslo);
+        area("fiskal").table().zap();
+        entry("7", "SIODEMKA", 9, c.dopis);
+        std::string row;
+        namespace term = platform::term;
+        keys().keys({term::K_RIGHT, term::K_RIGHT, term::K_RIGHT, term::K_RIGHT});
+        keys().action([&] { row = platform::term::screen_lines()[5]; }).key(term::K_ESC);
+        bool kasowac = false;
+        {
+            db::AreaGuard g(area("fiskal").number());
+            EXPECT_FALSE(devices::cennikfisk("  5", true, kasowac));
+        }
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(row.find(c.shown), std::string::npos) << row;
+    }
+}
+
+// A sent entry whose goods card is gone, already in the list: the to-delete selection makes it
+// a deletion ("K") with the sent data, and its row says what changed: only the record kind, or
+// "więcej zmian" for more than one change; a difference in the goods type alone is written but
+// is no change. Read off the report as shown in the viewer.
+TEST_F(Dev5PriceList, AnEntryMadeADeletionSaysWhatChanged) {
+    add("fisk_cen", {{"zaklad", Value("1")}, {"kodurz", Value("  5")}, {"plu", Value(padl("7", 20))},
+                     {"nazwa_fis", Value("SIODEMKA")}, {"vat_symbol", Value("A")},
+                     {"cena", Value(9.0)}, {"dzial", Value(" 1")}, {"grupa", Value("t")}});
+    struct Case {
+        const char* dopis;
+        double cena;
+        const char* grupa;
+        const char* outcome;
+        double zmieniono;
+    };
+    const Case cases[] = {{"D", 9, "t", "Jest w cenniku - zmiana sposobu zapisu", 1},
+                          {"D", 8, "t", "Jest w cenniku - wie`cej zmian", 1},
+                          {"K", 9, "o", "Jest w cenniku - danych nie zmieniono", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.outcome);
+        area("fiskal").table().zap();
+        const uint32_t r = entry("7", "SIODEMKA", c.cena, c.dopis);
+        change_entry(r, "grupa", Value(c.grupa));
+        std::string shown;
+        // The report file itself, while the viewer shows it (its rows are wider than the
+        // screen), its letters in the data code page.
+        keys().key('T').action(
+            [&] { shown = read_all(platform::fs::nazwa_procesu() + ".CF2"); });
+        keys().key(platform::term::K_ESC);
+        devices::Selection sel;
+        {
+            db::AreaGuard g(area("fiskal").number());
+            EXPECT_TRUE(devices::fc_dousuniecia("  5", false, sel));
+        }
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(shown.find(platform::text::_p(c.outcome)), std::string::npos) << shown;
+        EXPECT_EQ(sel.jest, 1);
+        EXPECT_EQ(sel.zmieniono, c.zmieniono);
+        EXPECT_EQ(entries(), "7:K ");
+        db::WorkArea& f = area("fiskal");
+        f.go_to(r);
+        EXPECT_DOUBLE_EQ(db::field_num(f, "cena"), 9);
+        EXPECT_EQ(db::field_text(f, "grupa"), "t");
+    }
+}
+
+// A Datecs list whose entry under the cursor is to be deleted: the sending question warns that
+// every goods item of the list leaves the register, the browse hands the removal on, and the
+// link is run for the removal (its operation "D") rather than for a sending.
+TEST_F(Dev5PriceList, ADatecsListToDeleteIsSentAsTheRemovalOfItsGoods) {
+    for (int d = 2; d <= 9; ++d) platform::suite::fiski_set(d, "A", "1");
+    link("  2  6", "datecs.exe",
+         {{"sysop", Value(1)}, {"port", Value("2")}, {"szybkosct", Value(" 9600")},
+          {"numer", Value(" 12")}, {"maxplu", Value(99999)}});
+    entry("7", "SIODEMKA", 9, "K");
+    area("fiskal").set_order(2);
+    stock_testing::ScreenShot shot;
+    keys().key(platform::term::K_CTRL_ENTER).action(shot.take()).key('T');
+    bool kasowac = false;
+    {
+        db::AreaGuard g(area("fiskal").number());
+        EXPECT_TRUE(devices::cennikfisk("  5", true, kasowac));
+    }
+    EXPECT_NE(shot.text.find("Przesłanie ceennika spowoduje usunięcie z kasy"), std::string::npos)
+        << shot.text;
+    EXPECT_NE(shot.text.find("wszystkich towarów zawartych w cenniku!"), std::string::npos)
+        << shot.text;
+    EXPECT_TRUE(kasowac);
+    {
+        db::AreaGuard g(area("fiskal").number());
+        EXPECT_TRUE(devices::sendps2(Value(kasowac)));
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    const std::string calls = read_all(dir + "/FISK/calls.txt");
+    EXPECT_NE(calls.find("datecs.exe|"), std::string::npos) << calls;
+    EXPECT_NE(calls.find("|9600|12|D|"), std::string::npos) << calls;
+    EXPECT_EQ(calls.find("REFUSED"), std::string::npos) << calls;
+}
+
+// The generator of a Posnet register on the driver library, chosen for its empty list: the
+// browse then shows the list from its first entry too.
+TEST_F(Dev5PriceList, AfterTheGeneratorIntoAnEmptyListTheBrowseShowsItFromTheTop) {
+    platform::tk::set_report_folder(dir);
+    ASSERT_TRUE(db::_open_set("GRUPY|MATGRUPY|JM", "S"));
+    struct Back {
+        ~Back() {
+            platform::tk::set_report_folder("");
+            db::_close_set("GRUPY");
+        }
+    } back;
+    device("  2  7", {{"eprom", Value("neo")}});
+    goods("S1", "1", "JEDEN", 2);
+    goods("S2", "2", "DWA", 3);
+    goods("S3", "3", "TRZY", 4);
+    area("fiskal").set_order(2);
+    namespace term = platform::term;
+    std::vector<std::string> rows;
+    // The way asked for the empty list: the generator; every card, its report into a file.
+    keys().key('G');
+    keys().key(term::K_F10).key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
+    keys().type("lista.txt").key(term::K_ENTER).key('T');
+    keys().action([&] { rows = first_rows(); }).key(term::K_ESC);
+    bool kasowac = false;
+    {
+        db::AreaGuard g(area("fiskal").number());
+        EXPECT_FALSE(devices::cennikfisk("  5", true, kasowac));
+    }
+    EXPECT_EQ(keys().pending(), 0u) << platform::term::screen_text();
+    EXPECT_EQ(entries(), "1:D 2:D 3:D ");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].rfind("1 JEDEN", 0), 0u) << platform::term::screen_text();
+    EXPECT_EQ(rows[1].rfind("2 DWA", 0), 0u) << rows[1];
+    EXPECT_EQ(rows[2].rfind("3 TRZY", 0), 0u) << rows[2];
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/fs/identity.h"
 #include "platform/suite/rate_services.h"
 #include "platform/term/keys.h"
+#include "platform/text/polish.h"
 #include "tests/devices/registers/registers_fixture.h"
 
 using namespace registers_testing;
@@ -187,6 +188,60 @@ TEST_F(Dev4PriceSend, NovitusIsSentOnlyTheChangedGoodsWhenAsked) {
     EXPECT_NE(goods.find("\"MLEKO\""), std::string::npos) << goods;
     EXPECT_EQ(goods.find("\"SER\""), std::string::npos) << goods;
     EXPECT_EQ(keys().pending(), 0u);
+}
+
+// An entry marked to be deleted ("K") goes to a Novitus register with that record kind as the
+// last field of its line; the verification after the sending then forgets it in the record of
+// what the register holds and records the entries sent to be added, so that the next selection
+// of goods to delete no longer brings it.
+TEST_F(Dev4PriceSend, AnEntryToDeleteIsSentSoAndForgottenInTheRecordOfWhatWasSent) {
+    ASSERT_TRUE(db::_open_set("FISK_CEN", "S"));
+    struct Close {
+        ~Close() { db::_close_set("FISK_CEN"); }
+    } close;
+    db::WorkArea& f = area("fiskal");
+    f.set_order(2);
+    ASSERT_TRUE(f.seek(Value(platform::text::_pl("00011" + padl("3", 20)))));
+    db::put_field(f, "dopis", Value("K"));
+    f.table().flush_record();
+    // MLEKO was sent before; the other two never were.
+    add("fisk_cen", {{"zaklad", Value("1")},
+                     {"kodurz", Value("  5")},
+                     {"plu", Value(padl("3", 20))},
+                     {"nazwa_fis", Value("MLEKO")},
+                     {"vat_symbol", Value("T")},
+                     {"cena", Value(2.5)},
+                     {"dopis", Value("D")}});
+    link("  2  8", "novitus.exe", {{"eprom", Value("NOVI")}, {"szuflady", Value(1)}});
+    keys().key('N');  // the whole list
+    {
+        db::AreaGuard g(f.number());
+        ASSERT_TRUE(devices::sendps2());
+    }
+    const std::string goods = fisk(stem() + "f.cnn");
+    const size_t mleko = goods.find("\"00000000000003\",\"MLEKO\"");
+    ASSERT_NE(mleko, std::string::npos) << goods;
+    const std::string line = goods.substr(mleko, goods.find("\r\n", mleko) - mleko);
+    EXPECT_EQ(line.substr(line.size() - 4), ",\"K\"") << line;
+    const size_t ser = goods.find("\"00000000000012\",\"SER\"");
+    ASSERT_NE(ser, std::string::npos) << goods;
+    const std::string ser_line = goods.substr(ser, goods.find("\r\n", ser) - ser);
+    EXPECT_EQ(ser_line.substr(ser_line.size() - 4), ",\"D\"") << ser_line;
+    // The verification after the sending: the summary window answered.
+    keys().key(platform::term::K_ENTER);
+    {
+        db::AreaGuard g(f.number());
+        EXPECT_TRUE(devices::fc_wercen("  5", Value(false)));
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    std::string sent;
+    db::WorkArea& c = area("fisk_cen");
+    c.set_order(1);
+    for (c.go_top(); !c.eof(); c.skip(1))
+        if (!c.table().deleted())
+            sent += platform::alltrim(db::field_text(c, "plu")) + ":" + db::field_text(c, "dopis") +
+                    " ";
+    EXPECT_EQ(sent, "12:D 900001:D ");
 }
 
 }  // namespace

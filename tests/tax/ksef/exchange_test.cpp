@@ -10,6 +10,8 @@
 #include <set>
 #include <sstream>
 
+#include "goods/hooks.h"
+#include "goods/list/list.h"
 #include "platform/core/memfile.h"
 #include "platform/core/memvar.h"
 #include "platform/db/locks.h"
@@ -1247,7 +1249,8 @@ TEST_F(ExchangeTest, TheAssignmentChoiceExplainsItsButtonsInOneBlock) {
     ASSERT_GE(first, 0) << platform::term::screen_text();
     EXPECT_EQ(column("- przedmiot obrotu utworzony na podstawie danych"), first + 1);
     EXPECT_EQ(column("odczytanych z pozycji,"), first + 3);
-    EXPECT_EQ(column("- przedmiot obrotu utworzony od nowa,"), first + 1);
+    // The system's own text, its spelling kept.
+    EXPECT_EQ(column("- przezdmiot obrotu utworzony od nowa,"), first + 1);
     EXPECT_EQ(column("- lub istniejący przedmiot obrotu"), first + 1);
     o.Destroy();
 }
@@ -1288,8 +1291,242 @@ TEST_F(ExchangeTest, ChangingAnAssignmentNamesTheAssignedAndTheChosenGoods) {
     assigned += platform::alltrim(platform::str(magazyn, 3));
     EXPECT_NE(all.find(assigned), std::string::npos) << all;
     EXPECT_NE(all.find("Wybrane nowe przypisanie: "), std::string::npos) << all;
+    // The question as the system stores it: "zmienic``", its first backtick making the "ć".
+    EXPECT_NE(all.find("Chcesz zmienić` przypisanie?"), std::string::npos) << all;
     p.go_top();
     EXPECT_EQ(db::field_text(p, "material"), before);
+    o.Destroy();
+}
+
+// Ctrl+F6 opens the e-invoice in the outside viewer of the KSEF folder under the current one: a
+// viewer missing, a file missing, and a viewer that cannot be started are each said as what
+// they are (the folder is there, so no failed change of folder is told); the browse goes on.
+TEST_F(ExchangeTest, TheViewerOfTheLinesSaysWhatStopsIt) {
+    const std::string file = "5260250274-20260304-0102030405AB-01.xml";
+    const fs::path viewer = fs::current_path() / "KSEF" / "RAZAdezuruvezar.exe";
+    struct Case {
+        bool viewer, runnable, invoice;
+        const char* said;
+    };
+    const Case cases[] = {{false, false, true, "Brak programu do wizualizacji dokumentów:"},
+                          {true, true, false, "Brak pliku:"},
+                          {true, false, true, "Nie można uruchomić programu"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        fs::remove_all(viewer.parent_path());
+        if (c.viewer) {
+            fs::create_directories(viewer.parent_path());
+            std::ofstream(viewer) << "#!/bin/sh\nexit 0\n";
+            fs::permissions(viewer, c.runnable ? fs::perms::owner_all
+                                               : fs::perms::owner_read | fs::perms::owner_write);
+        }
+        lay_received("purchase1.xml", file, nip_digits);
+        tax::pozyksef::TPOZYKSEF o(file);
+        ASSERT_TRUE(o.ZrobTmp());
+        ASSERT_TRUE(o.OdczytajXML());
+        // Read, then gone from the folder before it is shown.
+        if (!c.invoice) fs::remove(fs::path(tax::ksef_files::import_folder()) / file);
+        std::string seen;
+        auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+        keys.key(platform::term::K_CTRL_F6);
+        keys.action([&] { seen = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+        keys.key(platform::term::K_ESC);  // the browse left
+        EXPECT_FALSE(o.ShPozy(9, 2, 17, 77, "FV 1/03/2025"));
+        const size_t left = keys.pending();
+        if (left) platform::term::install_virtual();
+        EXPECT_EQ(left, 0u);
+        EXPECT_NE(seen.find(c.said), std::string::npos) << seen;
+        EXPECT_EQ(seen.find("zmiana katalogu"), std::string::npos) << seen;
+        o.Destroy();
+    }
+    fs::remove_all(viewer.parent_path());
+}
+
+namespace {
+
+// The goods list stand-in of the line browse: it ends on the card given (none: left without a
+// choice) and keeps what it was asked.
+uint32_t chosen_card = 0;
+goods::ViewMaterArgs asked;
+bool picker(std::string_view, const goods::ViewMaterArgs& a) {
+    asked = a;
+    if (chosen_card == 0) return false;
+    platform::db::areas().find("stan_mag")->go_to(chosen_card);
+    return true;
+}
+struct PickerInstalled {
+    PickerInstalled() { goods::above::view_mater.install(&picker); }
+    ~PickerInstalled() {
+        goods::above::view_mater.install(nullptr);
+        chosen_card = 0;
+        asked = {};
+    }
+};
+
+}  // namespace
+
+// A line number typed stands on that line; Del removes it and lowers the totals by its value
+// and its VAT, each rounded: line 2 (2 x 12.50 = 25.00 at 23 %, 5.75) out of 42.00 net and 9.66
+// VAT leaves 17.00 and 3.91, and line 1 alone.
+TEST_F(ExchangeTest, ALineFoundByItsNumberIsRemovedWithItsValueAndVat) {
+    const std::string file = "5260250274-20260304-0102030405AB-01.xml";
+    lay_received("purchase1.xml", file, nip_digits);
+    tax::pozyksef::TPOZYKSEF o(file);
+    ASSERT_TRUE(o.ZrobTmp());
+    ASSERT_TRUE(o.OdczytajXML());
+    ASSERT_NEAR(o.suma(), 42.00, 0.001);
+    ASSERT_NEAR(o.podatek(), 9.66, 0.001);
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.key('2').key(platform::term::K_DEL).key(platform::term::K_ESC);
+    EXPECT_FALSE(o.ShPozy(9, 2, 17, 77, "FV 1/03/2025"));
+    const size_t left = keys.pending();
+    if (left) platform::term::install_virtual();
+    EXPECT_EQ(left, 0u);
+    EXPECT_NEAR(o.suma(), 17.00, 0.001);
+    EXPECT_NEAR(o.podatek(), 3.91, 0.001);
+    std::string lines;
+    db::WorkArea& p = area("pozyksef");
+    for (p.go_top(); !p.eof(); p.skip(1))
+        lines += platform::alltrim(platform::str(db::field_num(p, "nr_wiersza"), 5, 0)) + " ";
+    EXPECT_EQ(lines, "1 ");
+    o.Destroy();
+}
+
+// Another warehouse of the same goods chosen for a line is a change of its assignment: asked
+// even at the lowest question level, No keeps the line's warehouse, Yes writes the new one.
+TEST_F(ExchangeTest, AnotherWarehouseOfTheSameGoodsIsAskedAsAChange) {
+    const std::string file = "5260250274-20260304-0102030405AB-01.xml";
+    lay_received("purchase1.xml", file, nip_digits);
+    PickerInstalled installed;
+    chosen_card = add("stan_mag", {{"przeds", Value("0001")},
+                                   {"zaklad", Value("1")},
+                                   {"filt", Value("11")},
+                                   {"material", Value(material)},
+                                   {"magazyn", Value(magazyn + 1)}});
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        tax::pozyksef::TPOZYKSEF o(file);
+        ASSERT_TRUE(o.ZrobTmp());
+        ASSERT_TRUE(o.OdczytajXML());
+        db::WorkArea& p = area("pozyksef");
+        p.go_top();
+        db::put_field(p, "material", Value(material));
+        db::put_field(p, "magazyn", Value(magazyn, 3, 0));
+        p.table().flush_record();
+        std::string seen;
+        auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+        keys.key(platform::term::K_ENTER);
+        keys.action([&] { seen = platform::term::screen_text(); }).key(yes ? 'T' : 'N');
+        keys.key(platform::term::K_ESC);
+        EXPECT_FALSE(o.ShPozy(9, 2, 17, 77, "FV 1/03/2025"));
+        const size_t left = keys.pending();
+        if (left) platform::term::install_virtual();
+        EXPECT_EQ(left, 0u);
+        EXPECT_NE(seen.find("Chcesz zmienić` przypisanie?"), std::string::npos) << seen;
+        p.go_top();
+        EXPECT_EQ(db::field_text(p, "material"), material);
+        EXPECT_EQ(db::field_num(p, "magazyn"), yes ? magazyn + 1 : magazyn);
+        o.Destroy();
+    }
+}
+
+// "Odczytany z pozycji" hands the goods list a new goods item made from the line: the index cut
+// to the 13 characters of a goods code, the name to 40, and the VAT symbol of the line's 23 %.
+TEST_F(ExchangeTest, ANewGoodsItemFromALineTakesItsIndexAndNameCut) {
+    const std::string file = "5260250274-20260304-0102030405AB-01.xml";
+    lay_received("purchase1.xml", file, nip_digits);
+    const fs::path path = fs::path(tax::ksef_files::import_folder()) / file;
+    std::string t = read_text(path);
+    const std::string name = "Kawa ziarnista z plantacji wysokogorskich Etiopii";  // 49
+    t.replace(t.find("<Indeks>KAWA-500</Indeks>"), 25, "<Indeks>KAWA-500-ZIARNO-E</Indeks>");
+    t.replace(t.find("Kawa ziarnista 500 g"), 20, name);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << t;
+    PickerInstalled installed;
+    tax::pozyksef::TPOZYKSEF o(file);
+    ASSERT_TRUE(o.ZrobTmp());
+    ASSERT_TRUE(o.OdczytajXML());
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    // Line 2; the first way; the list left without a choice; the browse left.
+    keys.key(platform::term::K_DOWN).key(platform::term::K_ENTER).key(platform::term::K_ENTER);
+    keys.key(platform::term::K_ESC);
+    EXPECT_FALSE(o.ShPozy(9, 2, 17, 77, "FV 1/03/2025"));
+    const size_t left = keys.pending();
+    if (left) platform::term::install_virtual();
+    EXPECT_EQ(left, 0u);
+    EXPECT_EQ(asked.wybr_m, "KAWA-500-ZIAR");
+    ASSERT_TRUE(asked.aNewTowar.is_array());
+    const auto& nowy = asked.aNewTowar.arr();
+    ASSERT_EQ(nowy.size(), 6u);
+    EXPECT_EQ(nowy[0].str(), "KAWA-500-ZIAR");
+    EXPECT_EQ(nowy[2].str(), name.substr(0, 40));
+    EXPECT_FALSE(platform::alltrim(nowy[5].str()).empty());
+    o.Destroy();
+}
+
+// F2 shows the line's whole index and its name in three parts of 50 characters (rows 8 to 10
+// from column 20, the index at row 7) until a key; then the key-help line of the lines is back.
+TEST_F(ExchangeTest, TheFullNameWindowShowsTheNameInThreeParts) {
+    const std::string file = "5260250274-20260304-0102030405AB-01.xml";
+    lay_received("purchase1.xml", file, nip_digits);
+    const fs::path path = fs::path(tax::ksef_files::import_folder()) / file;
+    std::string t = read_text(path);
+    const std::string a(50, 'A'), b(50, 'B'), c = "Koniec nazwy";
+    t.replace(t.find("Kawa ziarnista 500 g"), 20, a + b + c);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << t;
+    tax::pozyksef::TPOZYKSEF o(file);
+    ASSERT_TRUE(o.ZrobTmp());
+    ASSERT_TRUE(o.OdczytajXML());
+    std::vector<std::string> in_window, after;
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.key(platform::term::K_DOWN).key(platform::term::K_F2);
+    keys.action([&] { in_window = platform::term::screen_lines(); }).key('x');
+    keys.action([&] { after = platform::term::screen_lines(); }).key(platform::term::K_ESC);
+    EXPECT_FALSE(o.ShPozy(9, 2, 17, 77, "FV 1/03/2025"));
+    const size_t left = keys.pending();
+    if (left) platform::term::install_virtual();
+    EXPECT_EQ(left, 0u);
+    ASSERT_EQ(in_window.size(), 25u);
+    // Rows in cells: the window's frame is of box characters, so compare from column 13 on.
+    auto from = [](const std::string& row, int col) {
+        int cells = 0;
+        size_t i = 0;
+        for (; i < row.size() && cells < col; ++i)
+            if ((static_cast<unsigned char>(row[i]) & 0xC0) != 0x80) ++cells;
+        while (i < row.size() && (static_cast<unsigned char>(row[i]) & 0xC0) == 0x80) ++i;
+        return row.substr(i);
+    };
+    EXPECT_EQ(from(in_window[7], 13).rfind("Indeks:KAWA-500", 0), 0u) << in_window[7];
+    EXPECT_EQ(from(in_window[8], 13).rfind("Nazwa: " + a, 0), 0u) << in_window[8];
+    EXPECT_EQ(from(in_window[9], 20).rfind(b, 0), 0u) << in_window[9];
+    EXPECT_EQ(from(in_window[10], 20).rfind(c, 0), 0u) << in_window[10];
+    EXPECT_NE(in_window[24].find("Naciśnij dowolny klawisz..."), std::string::npos);
+    EXPECT_NE(after[24].find("Enter-Przypisanie towaru do pozycji"), std::string::npos)
+        << after[24];
+    o.Destroy();
+}
+
+// Esc asks whether to give the document up when the station asks questions: No stays in the
+// lines, Yes leaves them without the document.
+TEST_F(ExchangeTest, EscAsksBeforeTheDocumentIsGivenUp) {
+    const std::string file = "5260250274-20260304-0102030405AB-01.xml";
+    lay_received("purchase1.xml", file, nip_digits);
+    platform::memvar::declare_public("p_query") = Value(3);  // SetUp gives every test 1
+    tax::pozyksef::TPOZYKSEF o(file);
+    ASSERT_TRUE(o.ZrobTmp());
+    ASSERT_TRUE(o.OdczytajXML());
+    std::string asked, stayed;
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.key(platform::term::K_ESC);
+    keys.action([&] { asked = platform::term::screen_text(); }).key('N');
+    keys.action([&] { stayed = platform::term::screen_text(); }).key(platform::term::K_ESC);
+    keys.key('T');
+    EXPECT_FALSE(o.ShPozy(9, 2, 17, 77, "FV 1/03/2025"));
+    const size_t left = keys.pending();
+    if (left) platform::term::install_virtual();
+    EXPECT_EQ(left, 0u);
+    EXPECT_NE(asked.find("Chcesz opuścić tworzenie dokumentu?"), std::string::npos) << asked;
+    EXPECT_EQ(stayed.find("Chcesz opuścić tworzenie dokumentu?"), std::string::npos) << stayed;
+    EXPECT_NE(stayed.find("Pozycje dokumentu KSeF FV 1/03/2025"), std::string::npos) << stayed;
     o.Destroy();
 }
 
