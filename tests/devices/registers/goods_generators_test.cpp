@@ -117,6 +117,7 @@ TEST_F(Dev6GoodsGenerators, TheDeviceListTakesEveryCardInEachOrder) {
         // The list of the order before: "Tak" to replacing it.
         if (std::filesystem::exists(tk::report_folder() + "/lista.txt")) keys().key('T');
         keys().key('T');
+        keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
         EXPECT_TRUE(devices::fc_generator("  5"));
         EXPECT_EQ(taken_into_list(), "1 2 3 ");
         EXPECT_EQ(keys().pending(), 0u);
@@ -136,6 +137,7 @@ TEST_F(Dev6GoodsGenerators, TheGroupTakesEveryCardInTheOrderByType) {
         order(".KT4", c.order);
         // F10, the consent, no run report.
         keys().key(term::K_F10).key('T').key(term::K_ESC);
+        keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
         EXPECT_TRUE(goods::gr_gen_tow());
         EXPECT_EQ(members_of(c.group), "A B C ");
         EXPECT_EQ(keys().pending(), 0u);
@@ -150,6 +152,7 @@ TEST_F(Dev6GoodsGenerators, MarkedCardsInTheOrderByType) {
     keys().key(-5).key(' ').key(term::K_DOWN).key(' ').key(term::K_ENTER);
     keys().key(term::K_F10).key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
     keys().type("lista.txt").key(term::K_ENTER);
+    keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
     EXPECT_TRUE(devices::fc_generator("  5"));
     EXPECT_EQ(taken_into_list(), "1 3 ");
     EXPECT_EQ(keys().pending(), 0u);

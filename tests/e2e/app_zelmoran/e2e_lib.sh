@@ -594,6 +594,14 @@ open_reports_entry() {
   keys Enter
 }
 
+# leave_generator [SECONDS]: the selection generator's screen comes back after every run (and
+# after a run that did not start) until the operator leaves it: once it is back, Esc.
+leave_generator() {
+  wait_for "F10-Wykonanie" "${1:-30}"
+  settled
+  keys Escape
+}
+
 # In the open period question ("Podaj okres"): a month, the working month as the month picker
 # offers it.
 pick_working_month() {

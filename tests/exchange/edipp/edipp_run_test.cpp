@@ -111,6 +111,7 @@ class EdiRun : public export_test::ExportTest {
         if (end_screen)
             keys().action([end_screen] { *end_screen = platform::term::screen_text(); });
         keys().key('N');
+        keys().pause().key(platform::term::K_ESC);  // the generator's screen, back after the run
         exchange::doki2edi();
         for (const auto& e : stdfs::directory_iterator(out))
             if (e.path().extension() == ".epp") return read(e.path().string());

@@ -29,7 +29,7 @@ TEST_F(GtuMarks, TheChosenMarkGoesToEveryCardRecordAndEachIsCounted) {
     vb().key(kF10)
         .action([&] { dialog = term::screen_text(); })
         .keys({' ', ' ', K_CTRL_W, K_ENTER});
-    answer_message("Liczba towar", &closing);
+    answer_message("Liczba towar", &closing, true);
     ASSERT_TRUE(goods::bulk::gen_tow_gtu());
     EXPECT_NE(dialog.find("Oznaczenie identyfikujące dostawę towaru lub usługi (JPK_V7)"),
               std::string::npos);
@@ -50,7 +50,7 @@ TEST_F(GtuMarks, TheChosenMarkGoesToEveryCardRecordAndEachIsCounted) {
 TEST_F(GtuMarks, TheDialogOpensOnTheCardsMarkAndTheNoMarkEntryClearsIt) {
     const uint32_t a = card({"A1", 1, "S", false, 0, 0, 0, "1", "11", "13"});
     std::string dialog;
-    vb().key(kF10).action([&] { dialog = term::screen_text(); }).key(K_ESC);
+    vb().key(kF10).action([&] { dialog = term::screen_text(); }).keys({K_ESC, K_ESC});
     goods::bulk::gen_tow_gtu();
     EXPECT_NE(dialog.find("13: Usługi transportowe i gospodarki magazynowej"), std::string::npos);
     EXPECT_NE(dialog.find("symbol ex 49.4, ex 52.1"), std::string::npos);
@@ -59,7 +59,7 @@ TEST_F(GtuMarks, TheDialogOpensOnTheCardsMarkAndTheNoMarkEntryClearsIt) {
     vb().key(kF10)
         .action([&] { dialog = term::screen_text(); })
         .keys({term::K_LEFT, K_CTRL_W, K_ENTER});
-    answer_message("Liczba towar", nullptr);
+    answer_message("Liczba towar", nullptr, true);
     ASSERT_TRUE(goods::bulk::gen_tow_gtu());
     EXPECT_NE(dialog.find("01: Napoje alkoholowe"), std::string::npos);
     EXPECT_EQ(text(a, "oz_tow_gtu"), "  ");
@@ -68,9 +68,9 @@ TEST_F(GtuMarks, TheDialogOpensOnTheCardsMarkAndTheNoMarkEntryClearsIt) {
 
 TEST_F(GtuMarks, EscOrNoWritesNothing) {
     const uint32_t a = card({"A1", 1, "S", false, 0, 0, 0, "1", "11", "05"});
-    vb().key(kF10).keys({' ', K_ESC});
+    vb().key(kF10).keys({' ', K_ESC, K_ESC});
     goods::bulk::gen_tow_gtu();
-    vb().key(kF10).keys({' ', K_CTRL_W, 'N'});
+    vb().key(kF10).keys({' ', K_CTRL_W, 'N', K_ESC});
     goods::bulk::gen_tow_gtu();
     EXPECT_EQ(text(a, "oz_tow_gtu"), "05");
 }

@@ -60,6 +60,7 @@ class Orders4GoodsStatement : public ReservationsTest {
     std::map<std::string, std::vector<std::vector<std::string>>> run(const char* answer = nullptr) {
         keys().key(term::K_CTRL_W);
         if (answer) keys().type(answer);
+        keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
         keys().key(term::K_F10);
         keys().key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER).type("tow.txt");
         keys().key(term::K_ENTER);
