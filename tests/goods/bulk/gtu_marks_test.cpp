@@ -46,6 +46,31 @@ TEST_F(GtuMarks, TheChosenMarkGoesToEveryCardRecordAndEachIsCounted) {
     area("stan_mag").table().unlock_all();
 }
 
+// Two runs in one call: the second, over the one card marked in the generator's list, writes
+// that card only and counts it alone; the first run's count is its own too.
+TEST_F(GtuMarks, EachRunOfOneCallCountsItsOwnCards) {
+    const uint32_t a1 = card({"A1", 1});
+    const uint32_t a2 = card({"A1", 2});
+    const uint32_t b1 = card({"B1", 1});
+    std::string first, second;
+    // The first run: every card gets 02 (two Spaces from the blank mark).
+    vb().key(kF10).keys({' ', ' ', K_CTRL_W, K_ENTER});
+    answer_message("Liczba towar", &first, false, [&] {
+        // The second run: the first card of the list marked (F6, Space), the mark 03 chosen.
+        vb().keys({-5, ' ', K_ENTER, kF10, ' ', K_CTRL_W, K_ENTER});
+        answer_message("Liczba towar", &second, true);
+    });
+    ASSERT_TRUE(goods::bulk::gen_tow_gtu());
+    EXPECT_NE(first.find("Liczba towarów, którym zmieniono oznaczenie: 3"), std::string::npos)
+        << first;
+    EXPECT_NE(second.find("Liczba towarów, którym zmieniono oznaczenie: 1"), std::string::npos)
+        << second;
+    EXPECT_EQ(text(a1, "oz_tow_gtu"), "03");
+    EXPECT_EQ(text(a2, "oz_tow_gtu"), "02");
+    EXPECT_EQ(text(b1, "oz_tow_gtu"), "02");
+    EXPECT_EQ(vb().pending(), 0u);
+}
+
 // The dialog opens on the mark of the card the generator stands on: the first of its order.
 TEST_F(GtuMarks, TheDialogOpensOnTheCardsMarkAndTheNoMarkEntryClearsIt) {
     const uint32_t a = card({"A1", 1, "S", false, 0, 0, 0, "1", "11", "13"});
