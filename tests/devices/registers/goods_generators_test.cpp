@@ -124,6 +124,24 @@ TEST_F(Dev6GoodsGenerators, TheDeviceListTakesEveryCardInEachOrder) {
     }
 }
 
+// The copying tells the register's list that it took goods when any run of the call did, also
+// when a later run of the same call was refused (its counters then stand at 0).
+TEST_F(Dev6GoodsGenerators, ARefusedSecondRunStillSaysGoodsWereTaken) {
+    order(".CF1", 1);
+    std::filesystem::remove(tk::report_folder() + "/lista.txt");
+    keys().key(term::K_F10).key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
+    keys().type("lista.txt").key(term::K_ENTER);
+    keys().key('T');  // every goods item
+    keys().pause().key(term::K_F10).key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
+    keys().type("lista.txt").key(term::K_ENTER);
+    keys().key('T');  // the list of the run before replaced
+    keys().key('N');  // not every goods item: the run refused
+    keys().pause().key(term::K_ESC);
+    EXPECT_TRUE(devices::fc_generator("  5"));
+    EXPECT_EQ(taken_into_list(), "1 2 3 ");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 // The assignment to a goods group in the order by type (the fifth) and by warehouse (the
 // first): the branch's three cards each once.
 TEST_F(Dev6GoodsGenerators, TheGroupTakesEveryCardInTheOrderByType) {
