@@ -130,6 +130,26 @@ TEST_F(VatChange, OnlyCardsOfTheBranchAndWithPriceHistoryTheirAnalyticRecords) {
     area("stan_mag").table().unlock_all();
 }
 
+// Two runs in one call: the second, over the one card marked in the generator's list, counts
+// that card alone in its closing message.
+TEST_F(VatChange, EachRunOfOneCallCountsItsOwnCards) {
+    const uint32_t a = card({"G1", 1, "S", false, 10.00});
+    const uint32_t b = card({"G2", 1, "S", false, 20.00});
+    std::string second;
+    vb().key(kF10).type("T").key(K_CTRL_W).key(K_ENTER);
+    answer_message("Stawki w magazynie zosta", &closing, false, [&] {
+        // The first card of the list marked (F6, Space); its new rate O.
+        vb().keys({-5, ' ', K_ENTER, kF10}).type("O").key(K_CTRL_W).key(K_ENTER);
+        answer_message("Stawki w magazynie zosta", &second, true);
+    });
+    ASSERT_TRUE(goods::bulk::zm_stvat());
+    EXPECT_NE(closing.find("stawki: 2"), std::string::npos) << closing;
+    EXPECT_NE(second.find("stawki: 1"), std::string::npos) << second;
+    EXPECT_EQ(text(a, "vat_symbol"), "O");
+    EXPECT_EQ(text(b, "vat_symbol"), "T");
+    EXPECT_EQ(vb().pending(), 0u);
+}
+
 TEST_F(VatChange, EscNoOrABarredOperatorChangeNothing) {
     const uint32_t c = card({"G1", 1, "S", true, 123.00});
     vb().key(kF10).type("T").keys({K_ESC, K_ESC});
