@@ -415,6 +415,8 @@ bool fc_generator(const std::string&) {
     scope.declare("extension", Value(".CF1"));
     const std::string title = "Kopiowanie przedmioto`w obrotu do cennika fiskalnego";
     double n_all = 0, n_jest = 0, n_niedopis = 0, n_zmieniono = 0;
+    // Whether any run of the call processed a goods card: the counters are the last run's only.
+    bool processed = false;
     {
         tk::WindowGuard window(tk::_rozwin(2, 0, 0, 22, 79, title, Value(32.0)));
         Array wartosci, typy, naglowki;
@@ -469,7 +471,10 @@ bool fc_generator(const std::string&) {
                          db::field_text(card, "filt") == "11");
         });
         a[11] = block([] { return Value(goods::zr_dan_gen()); });
-        a[12] = block([&] { return Value(fc_dop_towar(n_all, n_jest, n_niedopis, n_zmieniono)); });
+        a[12] = block([&] {
+            processed = true;
+            return Value(fc_dop_towar(n_all, n_jest, n_niedopis, n_zmieniono));
+        });
         a[13] = Value(true);
         a[14] = block(
             [&] { return Value(fc_spr_selekcji(n_all, n_jest, n_niedopis, n_zmieniono)); });
@@ -482,7 +487,7 @@ bool fc_generator(const std::string&) {
         db::areas().select_area(s->number());
         tk::gen(a);
     }
-    return n_all > 0;
+    return processed;
 }
 
 // ---- Selections ------------------------------------------------------------------------------

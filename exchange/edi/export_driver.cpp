@@ -205,11 +205,28 @@ bool gendok2xml(const Value& format) {
                          "Symbolu dokumentu i numeru"});
     // Which of the two passes of the books with VAT got under way and whether the last one ended.
     auto passes = std::make_shared<RunPasses>();
+    // A run of the two passes that ends before the second one finished (stopped by the operator,
+    // a block that could not be opened, an error) leaves the first pass's tree and the report
+    // device: given back before the next run's first pass and when the generator is left.
+    auto give_back = [naz_b, passes] {
+        if (!passes->started || passes->finished) return;
+        passes->started = false;
+        try {
+            usun_baze(naz_b, Value(true), 5, Value(false), Value(true));
+        } catch (const std::exception&) {
+            // Going on anyway: the next run starts the engine afresh.
+        }
+    };
     if (is_varico(fmt)) {
         a[12] = block([fmt] { return Value(dok2var(fmt, true)); });
-        a[14] = block([naz_b, fmt, passes] {
+        a[14] = block([naz_b, fmt, passes, give_back] {
+            const bool first_pass = memvar::num("g_przebieg", 1) <= 1;
+            if (first_pass) give_back();
             const bool ok = zrob_b_var(fmt) && spr_selekcji(naz_b, fmt);
-            if (ok) passes->started = true;
+            if (ok && first_pass) {
+                passes->started = true;
+                passes->finished = false;
+            }
             return Value(ok);
         });
     } else {
@@ -226,21 +243,10 @@ bool gendok2xml(const Value& format) {
     });
     if (fmt == 5) a[24] = Value(2);
     {
-        // A run of the two passes that ends before the second one finished (stopped by the
-        // operator, a block that could not be opened, an error) leaves the first pass's tree
-        // and the report device: given back here.
         struct TwoPassEnd {
-            const std::string& naz_b;
-            std::shared_ptr<RunPasses> passes;
-            ~TwoPassEnd() {
-                if (!passes->started || passes->finished) return;
-                try {
-                    usun_baze(naz_b, Value(true), 5, Value(false), Value(true));
-                } catch (const std::exception&) {
-                    // Leaving anyway: the next run starts the engine afresh.
-                }
-            }
-        } two_pass_end{naz_b, passes};
+            std::function<void()> give_back;
+            ~TwoPassEnd() { give_back(); }
+        } two_pass_end{give_back};
         std::optional<memvar::PrivateScope> xml_file;
         if (!is_varico(fmt)) {
             xml_file.emplace();

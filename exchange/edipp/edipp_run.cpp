@@ -73,6 +73,8 @@ struct EdiRun {
     }
     bool start() {
         if (!spr_selekcji()) return false;
+        // What an earlier run of the same call left out is not this run's.
+        left = LeftOut{};
         tables = true;
         if (!zrob_knt_tmp(naz_b) || !zr_b_znacz(naz_baza1) || !zr_b_ksef(naz_baza2) ||
             !zrob_pliki(we, errwe, edi_plik, od, do_) ||

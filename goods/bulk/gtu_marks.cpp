@@ -121,7 +121,12 @@ bool gen_tow_gtu() {
             nullptr,
             ".OID",
             block([] { return Value(przyp_ozn()); }),
-            block([] { return Value(przed_ozn(memvar::get("_oz_tow_gtu"))); }),
+            // Each run of the call starts with no mark and nothing counted.
+            block([] {
+                memvar::assign("_oz_tow_gtu", Value(""));
+                memvar::assign("nIleZm", Value(0));
+                return Value(przed_ozn(memvar::get("_oz_tow_gtu")));
+            }),
             block([] { return Value(po_ozn()); })};
     const std::string window =
         text::_p("Przypisywanie oznaczen` grup towarowo-usl`usl`ugowych (GTU) towarom");

@@ -174,7 +174,11 @@ bool zm_stvat() {
             "Zmiana stawek VAT w magazynach",
             ".ZMV",
             block([] { return Value(zmien_stawke()); }),
-            block([] { return Value(przed_wyk()); }),
+            // Each run of the call counts its own changed goods.
+            block([] {
+                memvar::assign("nIleZm", Value(0));
+                return Value(przed_wyk());
+            }),
             block([] { return Value(po_wyk()); })};
     return run_selection(run);
 }

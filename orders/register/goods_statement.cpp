@@ -432,7 +432,11 @@ void dr_tow_zam(const std::string& symbol) {
         return Value(!stopped);
     });
     a[13] = Value(true);
-    a[14] = rez::block([] { return Value(przed_wyk_zam()); });
+    // Every run starts afresh: a stop of the run before does not stop this one.
+    a[14] = rez::block([&stopped] {
+        stopped = false;
+        return Value(przed_wyk_zam());
+    });
     a[16] = rez::block([] {
         return Value("Dok.: " + zt_ft("naglowek", "dokument") + " " + zt_ft("naglowek", "nr_dowodu"));
     });

@@ -234,7 +234,7 @@ bool gen(const std::vector<Value>& args) {
         mark_list(g.title, arg(7), arg(8), listed, marks);
     };
     // The caller's variables kept with the settings come back before the screen, and what the
-    // screen's extra buttons left in them is kept again after it.
+    // screen's extra buttons left in them is kept again each time the operator leaves it.
     std::vector<std::string> kept_names;
     if (arg(22).is_array())
         for (const Value& n : arg(22).arr())
@@ -246,107 +246,138 @@ bool gen(const std::vector<Value>& args) {
                 if (text::_upper(n) == text::_upper(name)) memvar::assign(n, value);
     // The settings' restore made them public too; the caller's own variables hold them.
     for (const std::string& n : kept_names) memvar::release_publics(n);
-    bool run = run_gen_screen(g, settings);
-    if (save_settings("GEN", ext, settings) && !kept_names.empty())
-        update_memfile(kept_path, [&](MemVars& vars) {
-            for (const std::string& n : kept_names) {
-                const Value* v = memvar::find(n);
-                if (!v) continue;
-                bool there = false;
-                for (auto& [name, value] : vars)
-                    if (text::_upper(name) == text::_upper(n)) {
-                        value = *v;
-                        there = true;
-                    }
-                if (!there) vars.emplace_back(text::_upper(n), *v);
-            }
-        });
-    if (!run) return false;
+    auto keep_settings = [&] {
+        if (save_settings("GEN", ext, settings) && !kept_names.empty())
+            update_memfile(kept_path, [&](MemVars& vars) {
+                for (const std::string& n : kept_names) {
+                    const Value* v = memvar::find(n);
+                    if (!v) continue;
+                    bool there = false;
+                    for (auto& [name, value] : vars)
+                        if (text::_upper(name) == text::_upper(n)) {
+                            value = *v;
+                            there = true;
+                        }
+                    if (!there) vars.emplace_back(text::_upper(n), *v);
+                }
+            });
+    };
 
-    // What the operator chose, for the before-run callback: a condition, marked records.
-    memvar::PrivateScope choices;
-    choices.declare("r_selekcji", Value(selection_text(settings.conditions)));
-    choices.declare("g_tab_ozn", Value(marks.empty() ? "" : "1"));
-    choices.declare("r_zakr_od", Value(range.od));
-    choices.declare("r_zakr_do", Value(range.do_));
-    // The run report of a caller that gives a header and footer callback: open while the rows
-    // are treated, headed by the callback's first list and closed by its second one, taken
-    // after the last row.
-    const bool report = arg(17).is_block();
-    if (report) {
-        choices.declare("dev_tytul", Value::array());
-        choices.declare("dev_stopka", Value::array());
-        if (wyb_urz(g.title) == Device::None) return false;
+    // One run the operator started from the screen; false when none took place (the device
+    // choice left, the before-run callback refused).
+    auto one_run = [&]() -> bool {
+        // What the operator chose, for the before-run callback: a condition, marked records.
+        memvar::PrivateScope choices;
+        choices.declare("r_selekcji", Value(selection_text(settings.conditions)));
+        choices.declare("g_tab_ozn", Value(marks.empty() ? "" : "1"));
+        choices.declare("r_zakr_od", Value(range.od));
+        choices.declare("r_zakr_do", Value(range.do_));
+        // The run report of a caller that gives a header and footer callback: open while the
+        // rows are treated, headed by the callback's first list and closed by its second one,
+        // taken after the last row.
+        const bool report = arg(17).is_block();
+        if (report) {
+            choices.declare("dev_tytul", Value::array());
+            choices.declare("dev_stopka", Value::array());
+            if (wyb_urz(g.title) == Device::None) return false;
+        }
+        // The run report is closed by its footer after the last pass (or the one stopped).
+        auto close_report = [&] {
+            if (report && dev_is_open()) {
+                print_lines(eval_if_block(arg(17)), 1);
+                dev_close();
+            }
+        };
+        // The records the run takes, walked once in the chosen order.
+        std::vector<uint32_t> chosen;
+        auto choose = [&] {
+            apply_order(*w, order_blocks, settings.order);
+            GenScope walked = scope();
+            RangeCheck in_range(*w, range, walked.prefix().size());
+            clear_interruption();
+            ProgressBar bar("Wybieranie...", Stop::on_esc);
+            long long seen = 0;
+            double total = static_cast<double>(std::max<uint32_t>(1, w->table().record_count()));
+            for (bool at = walked.first(); at; at = walked.skip(1) == 1) {
+                if ((marks.empty() || marks.count(w->recno())) && in_range.holds() &&
+                    meets_conditions())
+                    chosen.push_back(w->recno());
+                if (!bar.step(static_cast<double>(++seen), total)) break;
+            }
+        };
+        // The row action over every record chosen; false when the operator stopped the run.
+        auto treat = [&] {
+            if (interrupted()) return false;
+            ProgressBar bar("Wykonywanie...", Stop::on_esc);
+            const size_t outer = g_chosen;
+            g_chosen = chosen.size();
+            struct Back {
+                size_t n;
+                ~Back() { g_chosen = n; }
+            } back{outer};
+            for (size_t i = 0; i < chosen.size(); ++i) {
+                w->go_to(chosen[i]);
+                Value label = eval_if_block(arg(16));
+                if (label.is_char()) daj_wzorzec(Value(), label);
+                eval_if_block(arg(11));
+                eval_if_block(arg(12));
+                if (!bar.step(static_cast<double>(i + 1), static_cast<double>(chosen.size())))
+                    break;
+            }
+            daj_wzorzec(Value(), Value(""));
+            return !interrupted();
+        };
+        // A caller may ask for several passes over the selection (position 24): each pass runs
+        // the before-run callback, the row action over the records chosen and the after-run
+        // callback, the pass number held in the caller's `g_przebieg` when it has one. The
+        // records are chosen in the first pass, so every pass treats the same ones.
+        const int passes =
+            arg(24).is_num() ? static_cast<int>(std::clamp(arg(24).num(), 1.0, 9.0)) : 1;
+        const bool numbered = memvar::find("g_przebieg") != nullptr;
+        for (int pass = 1; pass <= passes; ++pass) {
+            if (numbered) memvar::assign("g_przebieg", Value(pass));
+            Value before = eval_if_block(arg(14));
+            if (before.is_log() && !before.log()) {
+                close_report();
+                clear_interruption();
+                return pass > 1;
+            }
+            if (pass == 1) {
+                if (report && dev_open()) print_lines(eval_if_block(arg(17)), 0);
+                choose();
+            }
+            const bool went_on = treat();
+            if (pass == passes || !went_on) close_report();
+            eval_if_block(arg(15));
+            clear_interruption();
+            if (!went_on) break;
+        }
+        return true;
+    };
+
+    // The screen comes back after every run (and after a run that did not start), with the
+    // conditions, order, range, marks and kept variables as they stand, until the operator
+    // leaves it without starting a run.
+    const int area = w->number();
+    bool ran = false;
+    for (bool first = true;; first = false) {
+        db::areas().select_area(area);
+        w = db::areas().current();
+        if (!w) break;
+        if (!first) {
+            // A run may have left the scope empty (every record deleted).
+            apply_order(*w, order_blocks, settings.order);
+            if (!scope().first()) {
+                kom3(Value(empty_msg), 0, 0, 3);
+                break;
+            }
+        }
+        const bool start = run_gen_screen(g, settings);
+        keep_settings();
+        if (!start) break;
+        if (one_run()) ran = true;
     }
-    // The run report is closed by its footer after the last pass (or the one stopped).
-    auto close_report = [&] {
-        if (report && dev_is_open()) {
-            print_lines(eval_if_block(arg(17)), 1);
-            dev_close();
-        }
-    };
-    // The records the run takes, walked once in the chosen order.
-    std::vector<uint32_t> chosen;
-    auto choose = [&] {
-        apply_order(*w, order_blocks, settings.order);
-        GenScope walked = scope();
-        RangeCheck in_range(*w, range, walked.prefix().size());
-        clear_interruption();
-        ProgressBar bar("Wybieranie...", Stop::on_esc);
-        long long seen = 0;
-        double total = static_cast<double>(std::max<uint32_t>(1, w->table().record_count()));
-        for (bool at = walked.first(); at; at = walked.skip(1) == 1) {
-            if ((marks.empty() || marks.count(w->recno())) && in_range.holds() &&
-                meets_conditions())
-                chosen.push_back(w->recno());
-            if (!bar.step(static_cast<double>(++seen), total)) break;
-        }
-    };
-    // The row action over every record chosen; false when the operator stopped the run.
-    auto treat = [&] {
-        if (interrupted()) return false;
-        ProgressBar bar("Wykonywanie...", Stop::on_esc);
-        const size_t outer = g_chosen;
-        g_chosen = chosen.size();
-        struct Back {
-            size_t n;
-            ~Back() { g_chosen = n; }
-        } back{outer};
-        for (size_t i = 0; i < chosen.size(); ++i) {
-            w->go_to(chosen[i]);
-            Value label = eval_if_block(arg(16));
-            if (label.is_char()) daj_wzorzec(Value(), label);
-            eval_if_block(arg(11));
-            eval_if_block(arg(12));
-            if (!bar.step(static_cast<double>(i + 1), static_cast<double>(chosen.size()))) break;
-        }
-        daj_wzorzec(Value(), Value(""));
-        return !interrupted();
-    };
-    // A caller may ask for several passes over the selection (position 24): each pass runs the
-    // before-run callback, the row action over the records chosen and the after-run callback,
-    // the pass number held in the caller's `g_przebieg` when it has one. The records are chosen
-    // in the first pass, so every pass treats the same ones.
-    const int passes = arg(24).is_num() ? static_cast<int>(std::clamp(arg(24).num(), 1.0, 9.0)) : 1;
-    const bool numbered = memvar::find("g_przebieg") != nullptr;
-    for (int pass = 1; pass <= passes; ++pass) {
-        if (numbered) memvar::assign("g_przebieg", Value(pass));
-        Value before = eval_if_block(arg(14));
-        if (before.is_log() && !before.log()) {
-            close_report();
-            return pass > 1;
-        }
-        if (pass == 1) {
-            if (report && dev_open()) print_lines(eval_if_block(arg(17)), 0);
-            choose();
-        }
-        const bool went_on = treat();
-        if (pass == passes || !went_on) close_report();
-        eval_if_block(arg(15));
-        clear_interruption();
-        if (!went_on) break;
-    }
-    return true;
+    return ran;
 }
 
 namespace {

@@ -29,16 +29,22 @@ namespace platform::tk {
 // `r_selekcji` (the stored selection text of the conditions, empty for none). With a header
 // and footer callback the operator chooses the report's device first, and the report is open
 // while the rows are treated.
-// The table is the current work area. The before-run callback runs once before any record is
-// visited (false: nothing is changed); every record of the scope gets the row-data callback and
+// The table is the current work area. The operator may start any number of runs from the
+// screen: after each run, and after one that did not start (the report's device choice left,
+// the before-run callback refusing), the screen comes back with the conditions, order, range,
+// marks and kept variables as they stand, until the operator leaves it with Esc; then `gen`
+// returns, so what a caller makes before the call and removes after it serves every run. In a
+// run the before-run callback runs once before any record is visited (false: nothing is
+// changed, no after-run callback); every record of the scope gets the row-data callback and
 // then the conditions; the records that pass are collected first and then each gets the row
 // action standing on it (so an action that changes an index key cannot make the walk skip or
 // repeat records); the after-run callback runs once at the end. With several passes the
 // before-run callback, the row actions over the same chosen records and the after-run callback
 // run again for each pass, its number (1, 2, ...) held in the caller's private `g_przebieg` when
 // it has one; a run the operator stopped, or a before-run callback that refuses, makes no
-// further pass. Conditions and order are kept per caller under the private `extension`. False
-// when nothing ran.
+// further pass. A scope a run left empty is told with the empty-scope message and ends the call.
+// Conditions and order are kept per caller under the private `extension`, each time the
+// operator leaves the screen. False when no run took place.
 bool gen(const std::vector<Value>& args);
 // Within a row action: how many records the run's row actions treat in this pass (a report over
 // many records may read its tables at once instead of per record); 0 outside a run.

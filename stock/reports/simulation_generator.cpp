@@ -157,7 +157,12 @@ bool sym_gener() {
                      db::field_text(w, "zaklad") == zaklad && db::field_text(w, "filt") == "11");
     });
     a[11] = reports::column_block([] { return Value(goods::zr_dan_gen()); });
-    a[12] = reports::column_block([&c] { return Value(sym_dop_tow(c)); });
+    // Whether any run of the call processed a goods card: the counters are the last run's only.
+    bool processed = false;
+    a[12] = reports::column_block([&c, &processed] {
+        processed = true;
+        return Value(sym_dop_tow(c));
+    });
     a[13] = Value(true);
     a[14] = reports::column_block([&c] { return Value(sym_spr_sel(c)); });
     a[16] = reports::column_block([] {
@@ -168,7 +173,7 @@ bool sym_gener() {
     a[17] = reports::column_block([&c] { return sym_nag_st(c); });
     a[19] = Value("Brak towaro`w w bazie !");
     tk::gen(a);
-    return c.n_all > 0;
+    return processed;
 }
 
 namespace {

@@ -960,19 +960,8 @@ bool stagnacyjne() {
           "r_data_dok", "r_data_od", "r_data_do", "r_okres", "r_rodz_dat", "r_tow_mag"})
         names.push_back(Value(n));
     a[22] = Value::array(std::move(names));
-    // The generator ends after a run; its screen is shown again (with the conditions and the
-    // parameters it keeps) until the operator leaves it without starting a run. A run the step
-    // before it refused (the earlier results kept, no period chosen) returns to the screen too.
-    bool started = true;
-    a[14] = block([&started] {
-        started = true;
-        return Value(f_przed_wyk());
-    });
-    while (started) {
-        started = false;
-        db::areas().select_area(sm->number());
-        tk::gen(a);
-    }
+    db::areas().select_area(sm->number());
+    tk::gen(a);
     return true;
 }
 

@@ -123,6 +123,8 @@ wait_gone "Oznacz/Odznacz"
 keys F10
 wait_for "Chcesz obejrzeć plik z opisem przebiegu eksportu?" 60
 keys N
+# The generator's screen comes back after the run: Esc leaves it.
+leave_generator
 wait_gone "F10-Wykonanie" 30
 check_file "$out/DOWODY.TXT" "FV 3" "FV 4" >/dev/null ||
   e2e_fail "the batch's DOWODY.TXT: $(check_file "$out/DOWODY.TXT" "FV 3" "FV 4" 2>&1 | tail -n 3)"

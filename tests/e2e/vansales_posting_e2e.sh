@@ -113,6 +113,8 @@ bulk_addition() {
   keys Enter
   wait_gone "Oznacz/Odznacz"
   keys F10
+  # The generator's screen comes back after the run: Esc leaves it.
+  leave_generator
   wait_gone "F6-Lista i zaznaczanie"
 }
 bulk_addition + +

@@ -64,6 +64,7 @@ class Orders3ApprovalReport : public ReservationsTest {
         keys().keys({-9, term::K_DOWN, term::K_DOWN, term::K_ENTER});
         keys().type("weryf.txt");
         keys().key(term::K_ENTER);
+        keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
         EXPECT_TRUE(expr::eval_text("GG_DOP_ZAM()").as_log());
         while (keys().pending()) term::inkey(0);
         std::string got;

@@ -13,6 +13,9 @@
 #include "platform/core/file_io.h"
 #include "platform/core/strings.h"
 #include "platform/expr/expr.h"
+#include "platform/toolkit/print_dev.h"
+#include "platform/text/codepage.h"
+#include "platform/fs/files.h"
 #include "platform/db/toolkit.h"
 #include "platform/suite/docdata/docdata.h"
 #include "stock/journal/journal.h"
@@ -169,6 +172,47 @@ TEST_F(Deletion, TheDeletionRunOffersItsColumnsAndNamesTheDocumentItIsAt) {
     EXPECT_EQ(defs[20], "1c" + w["nr_d"] + ";DajKontr ( 5 )");
     EXPECT_EQ(defs[22], "1c" + w["kod"] + "\"99-999\";DajKontr ( 7 )");
     EXPECT_EQ(defs[24], "1c15 Daj_nip(kontrahe->nip,.t.,.t.);DajKontr(27)");
+}
+
+// Two runs in one call of the deletion generator, each over the document marked in its list:
+// each run asks its start question afresh and has its own report, the second one numbered from
+// 1 and counting its own document. The second run leaves the branch without documents: the
+// generator says so and ends.
+TEST_F(Deletion, TwoRunsInOneCallEachReportItsOwnDocuments) {
+    using platform::term::K_DOWN;
+    using platform::term::K_ENTER;
+    invoice();
+    invoice();
+    platform::tk::set_report_folder(dir);
+    const bool hidden = db::set_deleted(true);
+    for (const char* report : {"run1.txt", "run2.txt"}) {
+        // F6: the first document of the list marked; F10; the report to a file; with stock
+        // given back, no messages.
+        if (std::string(report) == "run2.txt") keys().pause();
+        keys().key(-5).key(' ').key(K_ENTER).key(-9);
+        keys().keys({K_DOWN, K_DOWN, K_ENTER}).type(report).key(K_ENTER);
+        keys().key('Z').key('N');
+    }
+    std::string told;
+    keys().action([&] { told = platform::term::screen_text(); }).key(K_ENTER);
+    EXPECT_TRUE(documents::zeruj());
+    EXPECT_NE(told.find("Dla aktualnego zakładu brak dokumentów !"), std::string::npos) << told;
+    db::set_deleted(hidden);
+    platform::tk::set_report_folder("");
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_TRUE(live("naglowek").empty());
+    for (const char* report : {"run1.txt", "run2.txt"}) {
+        SCOPED_TRACE(report);
+        std::string got;
+        ASSERT_TRUE(platform::fs::readfile(dir + "/" + report, got));
+        const std::string text = platform::text::to_utf8(got, 852);
+        EXPECT_NE(text.find("│      1 │"), std::string::npos) << text;
+        EXPECT_EQ(text.find("│      2 │"), std::string::npos) << text;
+        EXPECT_NE(text.find("Liczba dokumentów skasowanych    :      1"), std::string::npos)
+            << text;
+        EXPECT_NE(text.find("Liczba dokumentów nieskasowanych :      0"), std::string::npos)
+            << text;
+    }
 }
 
 TEST_F(Deletion, AnInvoiceGivesItsStockLotsSettlementAndPaymentsBack) {

@@ -344,6 +344,9 @@ TEST_F(StocktakingEditor, F7CopiesTheLotsOfTheStockRegisterOntoTheStocktaking) {
             keys().action(closing.take());
             keys().key(k::K_ENTER);
         }
+        // The generator's screen, back after the run (or the run given up).
+        if (std::find(c.answers.begin(), c.answers.end(), k::K_F10) != c.answers.end())
+            keys().action([] {}).key(k::K_ESC);
         keys().action([&] {
             seen = rows();
             db::WorkArea& t = area("tymczas");
@@ -397,6 +400,7 @@ TEST_F(StocktakingEditor, EscOnTheStockCopyParameterKeepsTheTreatmentQuestion) {
         keys().key(k::K_F7).key('T').key('N');
         for (int key : c.run) keys().key(key);
         keys().key(k::K_ENTER);  // the closing message
+        keys().action([] {}).key(k::K_ESC);  // the generator's screen, back after the run
         keys().action([&] { seen = rows(); });
         give_up();
         stock::inwentar(1);
@@ -418,6 +422,7 @@ TEST_F(StocktakingEditor, F7InTheOrderByTypeCopiesTheLotsOfEveryType) {
     for (int i = 0; i < 4; ++i) keys().key(k::K_DOWN);
     keys().key(k::K_ENTER).key(k::K_F10).key('W');
     keys().key(k::K_ENTER);  // the closing message
+    keys().action([] {}).key(k::K_ESC);  // the generator's screen, back after the run
     keys().action([&] { seen = rows(); });
     give_up();
     stock::inwentar(1);

@@ -117,10 +117,29 @@ TEST_F(Dev6GoodsGenerators, TheDeviceListTakesEveryCardInEachOrder) {
         // The list of the order before: "Tak" to replacing it.
         if (std::filesystem::exists(tk::report_folder() + "/lista.txt")) keys().key('T');
         keys().key('T');
+        keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
         EXPECT_TRUE(devices::fc_generator("  5"));
         EXPECT_EQ(taken_into_list(), "1 2 3 ");
         EXPECT_EQ(keys().pending(), 0u);
     }
+}
+
+// The copying tells the register's list that it took goods when any run of the call did, also
+// when a later run of the same call was refused (its counters then stand at 0).
+TEST_F(Dev6GoodsGenerators, ARefusedSecondRunStillSaysGoodsWereTaken) {
+    order(".CF1", 1);
+    std::filesystem::remove(tk::report_folder() + "/lista.txt");
+    keys().key(term::K_F10).key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
+    keys().type("lista.txt").key(term::K_ENTER);
+    keys().key('T');  // every goods item
+    keys().pause().key(term::K_F10).key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
+    keys().type("lista.txt").key(term::K_ENTER);
+    keys().key('T');  // the list of the run before replaced
+    keys().key('N');  // not every goods item: the run refused
+    keys().pause().key(term::K_ESC);
+    EXPECT_TRUE(devices::fc_generator("  5"));
+    EXPECT_EQ(taken_into_list(), "1 2 3 ");
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 // The assignment to a goods group in the order by type (the fifth) and by warehouse (the
@@ -136,6 +155,7 @@ TEST_F(Dev6GoodsGenerators, TheGroupTakesEveryCardInTheOrderByType) {
         order(".KT4", c.order);
         // F10, the consent, no run report.
         keys().key(term::K_F10).key('T').key(term::K_ESC);
+        keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
         EXPECT_TRUE(goods::gr_gen_tow());
         EXPECT_EQ(members_of(c.group), "A B C ");
         EXPECT_EQ(keys().pending(), 0u);
@@ -150,6 +170,7 @@ TEST_F(Dev6GoodsGenerators, MarkedCardsInTheOrderByType) {
     keys().key(-5).key(' ').key(term::K_DOWN).key(' ').key(term::K_ENTER);
     keys().key(term::K_F10).key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
     keys().type("lista.txt").key(term::K_ENTER);
+    keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
     EXPECT_TRUE(devices::fc_generator("  5"));
     EXPECT_EQ(taken_into_list(), "1 3 ");
     EXPECT_EQ(keys().pending(), 0u);

@@ -62,6 +62,7 @@ TEST_F(CustomerListTest, BulkAdditionAddsTheMarkedCustomersInTheChosenSortNeverA
         .key('+')  // Zofia ..., Piotr left out
         .key(term::K_ENTER)
         .key(-9);  // F10
+    keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
     ASSERT_TRUE(vs::set_kontrah());
     EXPECT_EQ(rows("set_kont", {"kod", "skrot"}),
               (std::vector<std::string>{"       2|NOWAK", "       1|KOWAL"}));
@@ -70,6 +71,7 @@ TEST_F(CustomerListTest, BulkAdditionAddsTheMarkedCustomersInTheChosenSortNeverA
     EXPECT_EQ(listed.text.find("ADAM"), std::string::npos) << listed.text;
 
     keys().key(-9);  // every customer, the sort kept from the last run
+    keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
     ASSERT_TRUE(vs::set_kontrah());
     EXPECT_EQ(rows("set_kont", {"kod"}),
               (std::vector<std::string>{"       2", "       1", "       3"}));
@@ -84,6 +86,7 @@ TEST_F(CustomerListTest, BulkAdditionAddsTheMarkedCustomersInTheChosenSortNeverA
         db::_db_unlock(0);
     }
     keys().key(-9);
+    keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
     EXPECT_FALSE(vs::set_kontrah());
     EXPECT_EQ(rows("set_kont", {"kod", "nazwa1"}),
               (std::vector<std::string>{"       2|Anna Nowak", "       1|" +
@@ -102,6 +105,7 @@ TEST_F(CustomerListTest, BulkAdditionLeftOnTheGeneratorScreenAddsNothing) {
 TEST_F(CustomerListTest, VerificationDropsTheCustomersGoneAndSaysTheLimit) {
     open_list();
     keys().key(-9);  // F10: every customer
+    keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
     ASSERT_TRUE(vs::set_kontrah());
     db::WorkArea& k = area("kontrahe");
     {

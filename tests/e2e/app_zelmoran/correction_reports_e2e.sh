@@ -126,6 +126,8 @@ done
 [ -n "${asked:-}" ] || e2e_fail "the run did not ask about every document"
 wait_for "Chcesz obejrzeć plik z opisem przebiegu eksportu?" 30
 keys N
+# The generator's screen comes back after the run: Esc leaves it.
+leave_generator
 wait_gone "F10-Wykonanie" 30
 keys Escape
 wait_gone "Eksport dokumentów PSS Społem"

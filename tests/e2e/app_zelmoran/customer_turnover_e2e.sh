@@ -53,9 +53,19 @@ settled
 keys Escape
 for _ in $(seq 50); do
   if on_screen "Czy kontynuować przegląd ?"; then keys n; break; fi
-  on_screen "Dokumenty dla towarów" && break
+  on_screen "Enter-Warunek,Del-Usuń warunek" && break
   sleep 0.2
 done
+# The generator's screen comes back after the run. A second run asks first whether to generate
+# anew: no keeps the rows and ends that run without a change, back on the screen; Esc leaves it.
+wait_for "Enter-Warunek,Del-Usuń warunek" 30
+settled
+keys F10
+wait_for "Chcesz wygenerować nowe dane?"
+wait_for "Baza tymczasowa zawiera już wygenerowane dane"
+keys Enter
+wait_gone "Chcesz wygenerować nowe dane?"
+leave_generator
 # Back in "Zestawienia towarowe": it and "Zestawienia" are closed.
 wait_for "Dokumenty dla towarów"
 keys Escape

@@ -89,6 +89,8 @@ wait_for "Liczba dokumentów skasowanych    :      1" 60
 wait_for "skasowany"
 keys Escape
 wait_gone "Liczba dokumentów skasowanych"
+# The generator's screen comes back after the run: Esc leaves it.
+leave_generator
 wait_for "Usuwanie dokumentów"
 keys Escape
 
@@ -181,6 +183,8 @@ wait_for "nieskasowany - przesłany do VAT"
 wait_for "usuń najpierw ich zapisy z rejestru VAT w module VAT"
 keys Escape
 wait_gone "Liczba dokumentów skasowanych"
+# The generator's screen comes back after the run: Esc leaves it.
+leave_generator
 wait_for "Usuwanie dokumentów"
 keys Escape
 "$PY" - "$data" "$odn2" <<'PY' || e2e_fail "the document in the VAT register was deleted"

@@ -105,6 +105,8 @@ keys Enter
 wait_for "zapisany w katalogu:"
 keys Enter
 wait_gone "zapisany w katalogu:"
+# The generator's screen comes back after the run: Esc leaves it.
+leave_generator
 wait_for "Dokumenty dla towarów"
 keys Escape
 wait_gone "Dokumenty dla towarów"

@@ -146,6 +146,7 @@ goods_group_of_all_goods() {
   wait_for "Przypisywanie towarów do grup." 60
   wait_for "Grupa:    $1"
   keys Escape
+  leave_generator
   wait_for "Enter/Tab-Przełączanie okien,Ins-Nowa grupa"
   browse_left_to_main_menu "Grupy towarowe - "
   wait_gone "Grupy towarowe - "
@@ -592,6 +593,16 @@ open_reports_entry() {
   local n="${2:-0}" i
   for ((i = 0; i < n; i++)); do keys Down; done
   keys Enter
+}
+
+# leave_generator [SECONDS]: the selection generator's screen comes back after every run (and
+# after a run that did not start) until the operator leaves it: once it is back, Esc. (The
+# screen's window and key-help line are gone while a run goes on; the help's start is looked
+# for, its end being cut off at the screen's width when the generator has many keys.)
+leave_generator() {
+  wait_for "Enter-Warunek,Del-Usuń warunek" "${1:-30}"
+  settled
+  keys Escape
 }
 
 # In the open period question ("Podaj okres"): a month, the working month as the month picker

@@ -93,6 +93,8 @@ run_export() { # $1: the entry (1 or 2), $2: the report, $3: the answer to exist
     wait_for "Czy zastąpić istniejący plik ?" 30
     keys "$3"
   fi
+  # The generator's screen comes back after the run: Esc leaves it.
+  leave_generator
   wait_gone "F10-Wykonanie" 30
 }
 

@@ -67,6 +67,8 @@ wait_for "Daty od..do"
 keys Enter Enter
 wait_for "Chcesz obejrzeć plik z opisem przebiegu eksportu?" 30
 keys N
+# The generator's screen comes back after the run: Esc leaves it.
+leave_generator
 wait_gone "F10-Wykonanie" 30
 
 file="$(find "$out" -name '*.epp' | head -n 1)"

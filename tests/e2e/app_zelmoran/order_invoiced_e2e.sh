@@ -98,6 +98,8 @@ keys Enter
 wait_for "Zestawienie towarów zamówionych" 30
 settled
 keys F10
+# The generator's screen comes back after the run; leaving it leads to the goods printout.
+leave_generator
 wait_for "Towary zamówione - wydruk" 30
 settled
 keys F10

@@ -33,6 +33,8 @@ run_export() { # $1: the report file, $2: the answer to an existing file ("" non
     wait_for "Czy zastąpić istniejący plik ?" 30
     keys "$2"
   fi
+  # The generator's screen comes back after the run: Esc leaves it.
+  leave_generator
   wait_gone "F10-Wykonanie" 30
 }
 

@@ -83,6 +83,8 @@ keys Enter
 wait_for "Kopiowanie towarów do cennika fiskalnego." 60
 wait_for "Liczba towarów dodanych do cennika:     $(printf '%6d' "$expected")"
 keys Escape
+# The generator's screen comes back after the run: Esc leaves it.
+leave_generator
 # Back in the list, which asks for more goods after a successful copying: no more.
 wait_for "Czy dodać nowy towar do cennika ?" 30
 keys N

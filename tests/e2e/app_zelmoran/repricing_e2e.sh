@@ -122,6 +122,8 @@ for ((i = 0; i < 40; i++)); do
   sleep 0.05
 done
 wait_gone "Wykaz przecenionych towarów"
+# The generator's screen comes back after the run: Esc leaves it.
+leave_generator
 wait_gone "Enter-Warunek,Del-Usuń warunek"
 wait_for "Zerowanie ilości zdjętych" # back in the submenu
 keys Escape

@@ -73,6 +73,8 @@ wait_for "Określ sposób dodawania nowych towarów na dokument:"
 keys T
 wait_for "Liczba towarów na dokumencie:"
 keys Enter
+# The generator's screen comes back after the run: Esc leaves it.
+leave_generator
 settled
 keys C-w
 answer_until "$MAIN_MENU" \

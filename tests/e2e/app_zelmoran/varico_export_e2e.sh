@@ -105,6 +105,8 @@ keys W # "Wszystkie"
 customs
 wait_for "Eksport do pliku zakończony pomyślnie" 30
 keys Enter
+# The generator's screen comes back after the run: Esc leaves it.
+leave_generator
 wait_gone "F10-Wykonanie" 30
 day="$(date +%Y%m%d).txt"
 [ -f "$out/$day" ] || e2e_fail "no file of the day: $(ls "$out")"
@@ -167,6 +169,8 @@ wait_for "Czy zastąpić istniejący plik ?" 30
 keys T
 wait_for "Eksport do pliku zakończony pomyślnie" 30
 keys Enter
+# The generator's screen comes back after the run: Esc leaves it.
+leave_generator
 wait_gone "F10-Wykonanie" 30
 r="$(check books "$out/$day" 2>&1)" || e2e_fail "the books file: $r"
 report="$(find "$work" -name var_raport2.txt | head -n 1)"
@@ -186,6 +190,8 @@ wait_for "Czy zastąpić istniejący plik ?" 30
 keys T
 wait_for "Eksport do pliku zakończony pomyślnie" 30
 keys Enter
+# The generator's screen comes back after the run: Esc leaves it.
+leave_generator
 wait_gone "F10-Wykonanie" 30
 r="$(check books "$out/$day" 2>&1)" || e2e_fail "the books of the books with VAT: $r"
 r="$(check ledger "$out/$day" 2>&1)" || e2e_fail "the VAT register of the books with VAT: $r"

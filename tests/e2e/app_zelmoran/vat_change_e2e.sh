@@ -94,6 +94,8 @@ for ((i = 0; i < 60; i++)); do
   sleep 0.05
 done
 wait_gone "Wykaz towarów do zmiany stawki VAT"
+# The generator's screen comes back after the run: Esc leaves it.
+leave_generator
 wait_gone "Enter-Warunek,Del-Usuń warunek"
 wait_for "Zerowanie ilości zdjętych" # back in the submenu
 keys Escape

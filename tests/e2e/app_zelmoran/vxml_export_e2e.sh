@@ -73,7 +73,8 @@ keys Enter
 wait_for "Eksport do pliku zakończony pomyślnie" 30
 keys Enter
 wait_gone "Eksport do pliku zakończony pomyślnie"
-# The generator ends with the run.
+# The generator's screen comes back after the run: Esc leaves it.
+leave_generator
 wait_gone "F10-Wykonanie"
 keys Escape
 wait_gone "Eksport dokumentów"
@@ -171,6 +172,7 @@ keys Enter
 wait_for "Eksport do pliku zakończony pomyślnie" 30
 keys Enter
 wait_gone "Eksport do pliku zakończony pomyślnie"
+leave_generator
 wait_gone "F10-Wykonanie"
 keys Escape
 wait_gone "Eksport dokumentów"

@@ -146,6 +146,8 @@ export_marked() {
   wait_for "Eksport do pliku zakończony pomyślnie" 30
   keys Enter
   wait_gone "Eksport do pliku zakończony pomyślnie"
+  # The generator's screen comes back after the run: Esc leaves it.
+  leave_generator
   wait_gone "F10-Wykonanie"
   keys Escape
   wait_gone "Eksport dokumentów"

@@ -111,6 +111,7 @@ class EdiRun : public export_test::ExportTest {
         if (end_screen)
             keys().action([end_screen] { *end_screen = platform::term::screen_text(); });
         keys().key('N');
+        keys().pause().key(platform::term::K_ESC);  // the generator's screen, back after the run
         exchange::doki2edi();
         for (const auto& e : stdfs::directory_iterator(out))
             if (e.path().extension() == ".epp") return read(e.path().string());
@@ -264,6 +265,27 @@ TEST_F(EdiRun, TheEndMessageCountsTheDocumentsLeftOutForWantOfACustomer) {
 }
 
 // A run that wrote every chosen document ends with the plain message.
+// Two runs in one call over the same documents: the second run's end message counts the
+// document it left out once, as the first one does, not the first run's again.
+TEST_F(EdiRun, EachRunsEndMessageCountsItsOwnLeftOutDocuments) {
+    only_in_period({"1", "3"});
+    stand_on("3");
+    put("naglowek", "kontrahent", Value(""));
+    platform::tk::pikedycja(false);
+    db::areas().select_area(area("naglowek").number());
+    std::string first, second;
+    keys().key(platform::term::K_F10).key('T').keys({13, 13, 13});
+    keys().action([&] { first = platform::term::screen_text(); }).key('N');
+    keys().pause().key(platform::term::K_F10).key('T').keys({13, 13, 13});
+    keys().action([&] { second = platform::term::screen_text(); }).key('N');
+    keys().pause().key(platform::term::K_ESC);
+    exchange::doki2edi();
+    EXPECT_EQ(keys().pending(), 0u);
+    const std::string said = "Pominięto dokumenty bez kontrahenta w bazie KONTRAHE.dbf: 1";
+    EXPECT_NE(first.find(said), std::string::npos) << first;
+    EXPECT_NE(second.find(said), std::string::npos) << second;
+}
+
 TEST_F(EdiRun, AWholeRunsEndMessageNamesNoLeftOutDocuments) {
     only_in_period({"1"});
     std::string screen;

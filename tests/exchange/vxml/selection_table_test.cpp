@@ -153,6 +153,7 @@ TEST_F(SelectionTable, ARunSelectedByTheCountryCodeExportsOnlyTheDocumentsItPick
     keys().keys({term::K_ENTER, term::K_F10, 'T', term::K_DOWN, term::K_DOWN, term::K_ENTER});
     keys().type("raport.txt");
     keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
     ASSERT_TRUE(exchange::vxml_exp());
     EXPECT_EQ(keys().pending(), 0u);
 

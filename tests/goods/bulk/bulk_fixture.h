@@ -119,15 +119,20 @@ class BulkTest : public ::testing::Test {
     double num(uint32_t recno, const char* name) { return field(recno, name).as_num(); }
     std::string text(uint32_t recno, const char* name) { return field(recno, name).as_str(); }
     // Answers the message box that shows `text` with Enter, keeping its screen in shot. A wait
-    // for a key before the box shows gets a blank.
-    void answer_message(const std::string& text, std::string* shot) {
+    // for a key before the box shows gets a blank. With `leave`, Esc follows the Enter: the
+    // generator's screen, back after the run, is left; `then` scripts the keys after the Enter
+    // otherwise.
+    void answer_message(const std::string& text, std::string* shot, bool leave = false,
+                        std::function<void()> then = nullptr) {
         auto await = std::make_shared<std::function<void()>>();
         std::weak_ptr<std::function<void()>> self = await;
-        *await = [this, text, shot, self] {
+        *await = [this, text, shot, self, leave, then] {
             const std::string screen = platform::term::screen_text();
             if (screen.find(text) != std::string::npos) {
                 if (shot) *shot = screen;
                 vb().key(platform::term::K_ENTER);
+                if (leave) vb().key(platform::term::K_ESC);
+                if (then) then();
                 return;
             }
             if (auto again = self.lock()) vb().key(' ').action(*again);

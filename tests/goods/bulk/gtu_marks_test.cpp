@@ -29,7 +29,7 @@ TEST_F(GtuMarks, TheChosenMarkGoesToEveryCardRecordAndEachIsCounted) {
     vb().key(kF10)
         .action([&] { dialog = term::screen_text(); })
         .keys({' ', ' ', K_CTRL_W, K_ENTER});
-    answer_message("Liczba towar", &closing);
+    answer_message("Liczba towar", &closing, true);
     ASSERT_TRUE(goods::bulk::gen_tow_gtu());
     EXPECT_NE(dialog.find("Oznaczenie identyfikujące dostawę towaru lub usługi (JPK_V7)"),
               std::string::npos);
@@ -46,11 +46,36 @@ TEST_F(GtuMarks, TheChosenMarkGoesToEveryCardRecordAndEachIsCounted) {
     area("stan_mag").table().unlock_all();
 }
 
+// Two runs in one call: the second, over the one card marked in the generator's list, writes
+// that card only and counts it alone; the first run's count is its own too.
+TEST_F(GtuMarks, EachRunOfOneCallCountsItsOwnCards) {
+    const uint32_t a1 = card({"A1", 1});
+    const uint32_t a2 = card({"A1", 2});
+    const uint32_t b1 = card({"B1", 1});
+    std::string first, second;
+    // The first run: every card gets 02 (two Spaces from the blank mark).
+    vb().key(kF10).keys({' ', ' ', K_CTRL_W, K_ENTER});
+    answer_message("Liczba towar", &first, false, [&] {
+        // The second run: the first card of the list marked (F6, Space), the mark 03 chosen.
+        vb().keys({-5, ' ', K_ENTER, kF10, ' ', K_CTRL_W, K_ENTER});
+        answer_message("Liczba towar", &second, true);
+    });
+    ASSERT_TRUE(goods::bulk::gen_tow_gtu());
+    EXPECT_NE(first.find("Liczba towarów, którym zmieniono oznaczenie: 3"), std::string::npos)
+        << first;
+    EXPECT_NE(second.find("Liczba towarów, którym zmieniono oznaczenie: 1"), std::string::npos)
+        << second;
+    EXPECT_EQ(text(a1, "oz_tow_gtu"), "03");
+    EXPECT_EQ(text(a2, "oz_tow_gtu"), "02");
+    EXPECT_EQ(text(b1, "oz_tow_gtu"), "02");
+    EXPECT_EQ(vb().pending(), 0u);
+}
+
 // The dialog opens on the mark of the card the generator stands on: the first of its order.
 TEST_F(GtuMarks, TheDialogOpensOnTheCardsMarkAndTheNoMarkEntryClearsIt) {
     const uint32_t a = card({"A1", 1, "S", false, 0, 0, 0, "1", "11", "13"});
     std::string dialog;
-    vb().key(kF10).action([&] { dialog = term::screen_text(); }).key(K_ESC);
+    vb().key(kF10).action([&] { dialog = term::screen_text(); }).keys({K_ESC, K_ESC});
     goods::bulk::gen_tow_gtu();
     EXPECT_NE(dialog.find("13: Usługi transportowe i gospodarki magazynowej"), std::string::npos);
     EXPECT_NE(dialog.find("symbol ex 49.4, ex 52.1"), std::string::npos);
@@ -59,7 +84,7 @@ TEST_F(GtuMarks, TheDialogOpensOnTheCardsMarkAndTheNoMarkEntryClearsIt) {
     vb().key(kF10)
         .action([&] { dialog = term::screen_text(); })
         .keys({term::K_LEFT, K_CTRL_W, K_ENTER});
-    answer_message("Liczba towar", nullptr);
+    answer_message("Liczba towar", nullptr, true);
     ASSERT_TRUE(goods::bulk::gen_tow_gtu());
     EXPECT_NE(dialog.find("01: Napoje alkoholowe"), std::string::npos);
     EXPECT_EQ(text(a, "oz_tow_gtu"), "  ");
@@ -68,9 +93,9 @@ TEST_F(GtuMarks, TheDialogOpensOnTheCardsMarkAndTheNoMarkEntryClearsIt) {
 
 TEST_F(GtuMarks, EscOrNoWritesNothing) {
     const uint32_t a = card({"A1", 1, "S", false, 0, 0, 0, "1", "11", "05"});
-    vb().key(kF10).keys({' ', K_ESC});
+    vb().key(kF10).keys({' ', K_ESC, K_ESC});
     goods::bulk::gen_tow_gtu();
-    vb().key(kF10).keys({' ', K_CTRL_W, 'N'});
+    vb().key(kF10).keys({' ', K_CTRL_W, 'N', K_ESC});
     goods::bulk::gen_tow_gtu();
     EXPECT_EQ(text(a, "oz_tow_gtu"), "05");
 }

@@ -29,7 +29,7 @@ TEST_F(GtuByTypeOrder, AnalyticRecordsAreNotWrittenInTheOrderByType) {
     // one Space gives the mark 01, Ctrl+W and yes.
     vb().key(kF5).keys({K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_ENTER}).key(kF10).keys(
         {' ', K_CTRL_W, K_ENTER});
-    answer_message("Liczba towar", &closing);
+    answer_message("Liczba towar", &closing, true);
     ASSERT_TRUE(goods::bulk::gen_tow_gtu());
     EXPECT_EQ(text(c1, "oz_tow_gtu"), "01");
     EXPECT_EQ(text(c2, "oz_tow_gtu"), "01");

@@ -32,10 +32,14 @@ constexpr int kF10 = -9;
 class VatChange : public BulkTest {
   protected:
     // The keys of a run: GEN starts at once (F10), the new rate typed, Ctrl+W, yes, and the
-    // closing message read.
+    // closing message read; then Esc leaves the generator's screen, back after the run (or
+    // after the answer no).
     void script(const char* rate, bool yes = true) {
         vb().key(kF10).type(rate).key(K_CTRL_W).key(yes ? K_ENTER : 'N');
-        if (yes) answer_message("Stawki w magazynie zosta", &closing);
+        if (yes)
+            answer_message("Stawki w magazynie zosta", &closing, true);
+        else
+            vb().key(K_ESC);
     }
     std::string closing;
 };
@@ -126,9 +130,29 @@ TEST_F(VatChange, OnlyCardsOfTheBranchAndWithPriceHistoryTheirAnalyticRecords) {
     area("stan_mag").table().unlock_all();
 }
 
+// Two runs in one call: the second, over the one card marked in the generator's list, counts
+// that card alone in its closing message.
+TEST_F(VatChange, EachRunOfOneCallCountsItsOwnCards) {
+    const uint32_t a = card({"G1", 1, "S", false, 10.00});
+    const uint32_t b = card({"G2", 1, "S", false, 20.00});
+    std::string second;
+    vb().key(kF10).type("T").key(K_CTRL_W).key(K_ENTER);
+    answer_message("Stawki w magazynie zosta", &closing, false, [&] {
+        // The first card of the list marked (F6, Space); its new rate O.
+        vb().keys({-5, ' ', K_ENTER, kF10}).type("O").key(K_CTRL_W).key(K_ENTER);
+        answer_message("Stawki w magazynie zosta", &second, true);
+    });
+    ASSERT_TRUE(goods::bulk::zm_stvat());
+    EXPECT_NE(closing.find("stawki: 2"), std::string::npos) << closing;
+    EXPECT_NE(second.find("stawki: 1"), std::string::npos) << second;
+    EXPECT_EQ(text(a, "vat_symbol"), "O");
+    EXPECT_EQ(text(b, "vat_symbol"), "T");
+    EXPECT_EQ(vb().pending(), 0u);
+}
+
 TEST_F(VatChange, EscNoOrABarredOperatorChangeNothing) {
     const uint32_t c = card({"G1", 1, "S", true, 123.00});
-    vb().key(kF10).type("T").key(K_ESC);
+    vb().key(kF10).type("T").keys({K_ESC, K_ESC});
     goods::bulk::zm_stvat();
     script("T", false);
     goods::bulk::zm_stvat();
@@ -144,7 +168,8 @@ TEST_F(VatChange, ATableAnotherStationHoldsIsLeftUnchanged) {
     zel_test::StationHoldingTable other(area("stan_mag").table().path());
     ASSERT_TRUE(other.locked());
     // Yes to the question: the lock is then refused, and nothing is walked.
-    vb().key(kF10).type("T").key(K_CTRL_W).key(K_ENTER);
+    // "Czy powtórzyć operację blokowania bazy ?": no; Esc leaves the generator's screen.
+    vb().key(kF10).type("T").key(K_CTRL_W).key(K_ENTER).pause().keys({'N', K_ESC});
     EXPECT_TRUE(goods::bulk::zm_stvat());
     EXPECT_EQ(text(c, "vat_symbol"), "S");
     EXPECT_DOUBLE_EQ(num(c, "cena1"), 123.00);

@@ -19,7 +19,7 @@ TEST_F(VatChangeWindow, TheNewRateWindowCarriesItsTitleAndLabel) {
     std::string shot;
     // GEN starts at once (F10); the look is taken when the rate field reads its first key;
     // Esc then leaves the window, so nothing is changed.
-    vb().key(kF10).action([&shot] { shot = term::screen_text(); }).key(term::K_ESC);
+    vb().key(kF10).action([&shot] { shot = term::screen_text(); }).keys({term::K_ESC, term::K_ESC});
     ASSERT_TRUE(goods::bulk::zm_stvat());
     EXPECT_NE(shot.find("Wprowadź nową stawkę"), std::string::npos) << shot;
     EXPECT_NE(shot.find("Nowa stawka VAT:"), std::string::npos) << shot;

@@ -32,6 +32,7 @@ class AccountGenerators : public GroupsTest {
         keys().key(term::K_CTRL_Y).type("701").key(term::K_ENTER);
         for (int i = 0; i < 4; ++i) keys().key(term::K_ENTER);
         keys().key(term::K_F10).key('T').key(term::K_ESC);
+        keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
     }
     // GRKONTA on the live row of 2024 of the group.
     void go_account(const std::string& grupa) {
@@ -109,6 +110,7 @@ TEST_F(AccountGenerators, TheMatchLeavesSideAndPercentOutAndTheReportCounts) {
         for (int i = 0; i < 4; ++i) keys().key(term::K_ENTER);
         keys().key(term::K_F10).key('T');
         keys().key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER).type(file).key(term::K_ENTER);
+        keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
         goods::kongrgen(Value(del));
         EXPECT_EQ(keys().pending(), 0u);
         return report_lines(dir + "/" + file);
@@ -174,6 +176,7 @@ TEST_F(AccountGenerators, GoodsRowsPerPurchasePriceWithoutPriceHistory) {
     for (int i = 0; i < 4; ++i) keys().key(term::K_ENTER);
     keys().key(term::K_F10).key('T');
     keys().key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER).type("tow.txt").key(term::K_ENTER);
+    keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
     goods::kontagen();
     EXPECT_EQ(keys().pending(), 0u);
     std::vector<std::string> keys_made = rows("matkonta");
@@ -201,6 +204,7 @@ TEST_F(AccountGenerators, TheQuestionOnlyWithoutARange) {
     keys().key(term::K_CTRL_Y).type("701").key(term::K_ENTER);
     for (int i = 0; i < 4; ++i) keys().key(term::K_ENTER);
     keys().key(term::K_F10).action(asked.take()).key('N');
+    keys().key(term::K_ESC);  // the generator's screen, back after the refused run
     goods::kongrgen();
     EXPECT_NE(asked.text.find("Czy przypisać konto do wszystkich grup ?"), std::string::npos)
         << asked.text;
@@ -213,6 +217,7 @@ TEST_F(AccountGenerators, TheQuestionOnlyWithoutARange) {
     for (int i = 0; i < 4; ++i) keys().key(term::K_ENTER);
     keys().key(term::K_F4).type("A").key(term::K_ENTER).type("Z").key(term::K_ENTER);
     keys().key(term::K_F10).key(term::K_ESC);  // no question; no report device
+    keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
     goods::kongrgen();
     EXPECT_EQ(rows("grkonta"), (std::vector<std::string>{nr(0), nr(1)}));
     EXPECT_EQ(keys().pending(), 0u);

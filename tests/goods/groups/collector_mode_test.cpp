@@ -133,6 +133,7 @@ TEST_F(Dev3CollectorMode, PricedCollectorGetsGoodsAndTheirBarcodes) {
     for (int i = 0; i < 6; ++i) keys().key(term::K_DOWN);
     keys().key(term::K_ENTER).key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
     keys().type("kol.txt").key(term::K_ENTER);
+    keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
     EXPECT_TRUE(goods::gr_gen_tow(Value(3.0)));
     EXPECT_EQ(keys().pending(), 0u);
     std::vector<Row> rows = goods_list();
@@ -166,6 +167,7 @@ TEST_F(Dev3CollectorMode, PlainCollectorKeepsOneRecordPerGoodsWithoutPrice) {
     set("p_fk", Value(false));
     area("kole_tow").set_order(1);
     keys().key(term::K_F10).key('T').key(term::K_ESC);
+    keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
     EXPECT_TRUE(devices::kl_tow_gen());
     EXPECT_EQ(area("kole_tow").order_number(), 1);
     const std::vector<Row> rows = goods_list();
@@ -177,6 +179,7 @@ TEST_F(Dev3CollectorMode, PlainCollectorKeepsOneRecordPerGoodsWithoutPrice) {
     expect_tags_agree("kole_tow");
     // A second run finds the record and overwrites it.
     keys().key(term::K_F10).key('T').key(term::K_ESC);
+    keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
     EXPECT_TRUE(devices::kl_tow_gen());
     EXPECT_EQ(goods_list().size(), 1u);
 }

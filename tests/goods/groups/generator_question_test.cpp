@@ -36,6 +36,7 @@ TEST_F(GeneratorQuestion, GoodsInAnotherGroupAreAddedOnlyOnYes) {
     ScreenShot asked;
     // F10 runs; the consent; no report device; "no" to the question about C.
     keys().key(term::K_F10).key('T').key(term::K_ESC).action(asked.take()).key('N');
+    keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
     EXPECT_TRUE(goods::gr_gen_tow());
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_NE(asked.text.find("Pozycja: C"), std::string::npos) << asked.text;

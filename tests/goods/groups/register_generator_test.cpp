@@ -226,6 +226,7 @@ TEST_F(RegisterAndGenerator, TheGeneratorAssignsTheChosenGoodsOnce) {
     go_group(1);
     // F10 runs; the consent is given; no report device.
     keys().key(term::K_F10).key('T').key(term::K_ESC);
+    keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
     EXPECT_TRUE(goods::gr_gen_tow());
     std::vector<std::string> members = column("matgrupy", "material", "grupa", nr(1));
     std::sort(members.begin(), members.end());

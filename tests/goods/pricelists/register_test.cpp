@@ -770,6 +770,7 @@ TEST_F(BulkAssignment, Goods2TheRunReportGoesToTheChosenDevice) {
     // F10 runs; the consent for the whole register; the device menu's file entry and its name.
     keys().key(term::K_F10).key('T').keys({term::K_DOWN, term::K_DOWN, term::K_ENTER});
     keys().type("przyp.txt").key(term::K_ENTER);
+    keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
     EXPECT_TRUE(pl::gr_gen_tow());
     platform::tk::set_report_folder("");
     std::string got;

@@ -142,6 +142,7 @@ TEST_F(Repricing, AWholeRunWritesTheRoundedPricesIntoTheBranchsCardsOnly) {
         vb().keys({term::K_RIGHT, term::K_RIGHT, term::K_RIGHT, term::K_RIGHT, term::K_RIGHT});
         vb().action([&] { last_column = term::screen_text(); });
         vb().keys({term::K_F2, 'T', 'N', K_ESC, 'T'});  // written, not printed, left
+        vb().pause().key(K_ESC);  // the generator's screen, back after the run
     });
     ASSERT_TRUE(goods::gen_przec());
     EXPECT_NE(review.find("Wykaz przecenionych towarów"), std::string::npos) << review;
@@ -198,6 +199,7 @@ TEST_F(Repricing, LeavingTheReviewBeforeWritingChangesNoCard) {
     when_shown("Wykaz przecenionych", [&] {
         vb().key(K_ESC).action([&] { question = term::screen_text(); }).key(K_ENTER);  // stays
         vb().keys({K_ESC, 'T'});
+        vb().pause().key(K_ESC);  // the generator's screen, back after the run
     });
     ASSERT_TRUE(goods::gen_przec());
     EXPECT_NE(question.find("Przecena nie została zapisana w magazynach"), std::string::npos)

@@ -60,6 +60,7 @@ class Orders4GoodsStatement : public ReservationsTest {
     std::map<std::string, std::vector<std::vector<std::string>>> run(const char* answer = nullptr) {
         keys().key(term::K_CTRL_W);
         if (answer) keys().type(answer);
+        keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
         keys().key(term::K_F10);
         keys().key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER).type("tow.txt");
         keys().key(term::K_ENTER);
@@ -76,6 +77,31 @@ class Orders4GoodsStatement : public ReservationsTest {
             std::vector<std::string> c;
             for (std::string x; in >> x;) c.push_back(x);
             if (c.size() >= 6 && (c[0] == "A" || c[0] == "B")) out[c[0]].push_back(c);
+        }
+        return out;
+    }
+    // Two runs in one call of the statement, each answering the question about the order
+    // without item 1, then the printout; its rows by goods code.
+    std::map<std::string, size_t> run_twice(const char* first, const char* second) {
+        keys().key(term::K_CTRL_W).type(first);
+        keys().pause().key(term::K_CTRL_W).type(second);
+        keys().pause().key(term::K_ESC);  // the generator's screen, back after the runs
+        keys().key(term::K_F10);
+        keys().key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER).type("tow.txt");
+        keys().key(term::K_ENTER);
+        EXPECT_TRUE(expr::eval_text("DR_TOW_ZAM(\"ZO\")").as_log());
+        EXPECT_EQ(keys().pending(), 0u);
+        while (keys().pending()) term::inkey(0);
+        std::string got;
+        fs::readfile(dir + "/tow.txt", got);
+        std::filesystem::remove(dir + "/tow.txt");
+        std::map<std::string, size_t> out;
+        std::istringstream lines(got);
+        for (std::string l; std::getline(lines, l);) {
+            std::istringstream in(l);
+            std::vector<std::string> c;
+            for (std::string x; in >> x;) c.push_back(x);
+            if (c.size() >= 6 && (c[0] == "A" || c[0] == "B")) ++out[c[0]];
         }
         return out;
     }
@@ -136,6 +162,20 @@ TEST_F(Orders4GoodsStatement, OrderWithoutItemOneAsksWhetherToStop) {
         EXPECT_EQ(rows["B"].size(), c.b_rows);
         no_work_table_left();
     }
+}
+
+// A run stopped at the question does not stop the next run of the same call: it asks again,
+// and the answer no there adds the other order's goods.
+TEST_F(Orders4GoodsStatement, ARunStoppedAtTheQuestionDoesNotStopTheNextOne) {
+    card("A", 100, 0, true, 5);
+    card("B", 100, 0, true, 5);
+    edit_header(order("000001", {{"A", 2}}), "ZO ", true);
+    renumber_from_two("000001");
+    edit_header(order("000002", {{"B", 3}}), "ZO ", true);
+    auto rows = run_twice("T", "N");
+    EXPECT_EQ(rows["A"], 0u);
+    EXPECT_EQ(rows["B"], 1u);
+    no_work_table_left();
 }
 
 // The order list of the selection (F6) shows each order's own customer: the short name read

@@ -225,7 +225,8 @@ TEST_F(Generators, GenAppliesTheRowActionToTheRecordsThatPassTheCondition) {
     // Row 2 (Cena): Enter, relation ">" (fifth), value 10, then F10 runs.
     vb_->keys({K_DOWN, K_ENTER, K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_ENTER});
     vb_->type("10");
-    vb_->keys({K_ENTER, -9});
+    vb_->keys({K_ENTER, -9}).pause();  // the run's progress bar sees no key
+    vb_->key(K_ESC);
     ASSERT_TRUE(gen(gen_args()));
     EXPECT_EQ(memvar::get("nIleZm").num(), 3);  // A02 30, A03 12, A05 10.01
     EXPECT_EQ(memvar::get("nPrzed").num(), 1);
@@ -241,7 +242,7 @@ TEST_F(Generators, GenAppliesTheRowActionToTheRecordsThatPassTheCondition) {
     // The condition is kept under the extension: the next run takes it at once.
     EXPECT_TRUE(fsys::exists(settings_path("GEN", ".TST")));
     memvar::assign("nIleZm", Value(0));
-    vb_->keys({-9});
+    vb_->key(-9).pause().key(K_ESC);
     ASSERT_TRUE(gen(gen_args()));
     EXPECT_EQ(memvar::get("nIleZm").num(), 3);
 }
@@ -280,7 +281,7 @@ TEST_F(Generators, EndAndHomeMoveToTheMarkingListsLastAndFirstRows) {
     scope.declare("nPrzed", Value(0));
     scope.declare("nPo", Value(0));
     scope.declare("lWolno", Value(true));
-    vb_->keys({-5, K_END, ' ', K_HOME, ' ', K_ENTER, -9});
+    vb_->keys({-5, K_END, ' ', K_HOME, ' ', K_ENTER, -9}).pause().key(K_ESC);
     ASSERT_TRUE(gen(gen_args()));
     EXPECT_EQ(memvar::get("nIleZm").num(), 2);
     EXPECT_EQ(vat_of("01", "A01"), "23");
@@ -318,10 +319,11 @@ TEST_F(Generators, GenChangesNothingWhenTheBeforeRunCallbackRefuses) {
     scope.declare("nPrzed", Value(0));
     scope.declare("nPo", Value(0));
     scope.declare("lWolno", Value(false));
-    vb_->keys({-9});
+    vb_->key(-9).pause().key(K_ESC);
     EXPECT_FALSE(gen(gen_args()));
     EXPECT_EQ(memvar::get("nIleZm").num(), 0);
     EXPECT_EQ(memvar::get("nPrzed").num(), 1);
+    EXPECT_EQ(memvar::get("nPo").num(), 0);
     EXPECT_EQ(vat_of("01", "A02"), "08");
 }
 
@@ -361,7 +363,7 @@ TEST_F(Generators, GenMakesItsPassesOverTheSameRecords) {
         a[24] = Value(2);
         vb_->keys({K_DOWN, K_ENTER, K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_ENTER});
         vb_->type("10");
-        vb_->keys({K_ENTER, -9});
+        vb_->keys({K_ENTER, -9}).pause().key(K_ESC);
         EXPECT_TRUE(gen(a)) << c.before;
         EXPECT_EQ(platform::alltrim(memvar::text("cSlad")), c.want) << c.before;
         EXPECT_EQ(chosen, std::vector<size_t>(c.want == cases[0].want ? 6 : 3, 3)) << c.before;
@@ -376,6 +378,117 @@ TEST_F(Generators, GenMakesItsPassesOverTheSameRecords) {
         std::error_code ec;
         fsys::remove(settings_path("GEN", ".TS5"), ec);
     }
+}
+
+// The screen comes back after every run with the conditions as they stand, until the operator
+// leaves it with Esc: a second run takes the same records again, a third one after the condition
+// is removed takes them all. Each run has its own before-run and after-run callback; an after-run
+// callback that selects another work area does not take the table from the next run.
+TEST_F(Generators, GenRunsAgainFromItsScreenUntilTheOperatorLeavesIt) {
+    memvar::PrivateScope scope;
+    scope.declare("extension", Value(".TS6"));
+    scope.declare("nDane", Value(0));
+    scope.declare("cSlad", Value(""));
+    std::vector<Value> a = gen_args();
+    a[12] = Value(expr::compile_block("{|| cSlad += ' ' + trim(towary->kod)}"));
+    a[14] = Value(expr::compile_block("{|| cSlad += ' B', .T.}"));
+    a[15] = Value(expr::compile_block("{|| cSlad += ' E', DBSELECTAREA(0)}"));
+    // Cena > 10, then two runs; Del on the condition's row, a third run; Esc.
+    vb_->keys({K_DOWN, K_ENTER, K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_ENTER});
+    vb_->type("10");
+    vb_->keys({K_ENTER, -9}).pause();
+    vb_->key(-9).pause();
+    vb_->keys({K_DOWN, K_DEL, -9}).pause();
+    vb_->key(K_ESC);
+    EXPECT_TRUE(gen(a));
+    EXPECT_EQ(platform::alltrim(memvar::text("cSlad")),
+              "B A02 A03 A05 E B A02 A03 A05 E B A01 A02 A03 A04 A05 E");
+    EXPECT_EQ(vb_->pending(), 0u);
+    // What the screen was left with is kept: no condition.
+    EXPECT_TRUE(load_settings("GEN", ".TS6").conditions.empty());
+}
+
+// A run the before-run callback refuses changes nothing and brings the screen back; the run
+// started from it then goes ahead. Esc after a refused run only: false, no after-run callback.
+TEST_F(Generators, ARefusedRunReturnsToTheScreen) {
+    struct Case {
+        std::vector<int> keys;
+        bool result;
+        const char* trace;
+    } cases[] = {
+        {{-9, -9, K_ESC}, true, "B B A01 A02 A03 A04 A05 E"},
+        {{-9, K_ESC}, false, "B"},
+    };
+    for (const Case& c : cases) {
+        memvar::PrivateScope scope;
+        scope.declare("extension", Value(".TS7"));
+        scope.declare("nDane", Value(0));
+        scope.declare("nPrzed", Value(0));
+        scope.declare("cSlad", Value(""));
+        std::vector<Value> a = gen_args();
+        a[12] = Value(expr::compile_block("{|| cSlad += ' ' + trim(towary->kod)}"));
+        a[14] = Value(expr::compile_block("{|| nPrzed := nPrzed + 1, cSlad += ' B', nPrzed > 1}"));
+        a[15] = Value(expr::compile_block("{|| cSlad += ' E'}"));
+        std::string after_refusal;
+        vb_->key(c.keys[0]).pause();
+        vb_->action([&] { after_refusal = screen_text(); });
+        for (size_t i = 1; i < c.keys.size(); ++i) {
+            if (i > 1) vb_->pause();
+            vb_->key(c.keys[i]);
+        }
+        EXPECT_EQ(gen(a), c.result) << c.trace;
+        EXPECT_EQ(platform::alltrim(memvar::text("cSlad")), c.trace);
+        EXPECT_NE(after_refusal.find("Enter-Warunek,Del-Usuń warunek"), std::string::npos)
+            << after_refusal;
+        EXPECT_EQ(vb_->pending(), 0u);
+    }
+}
+
+// A run that leaves no record in the scope is followed by the empty-scope message, and the call
+// ends: there is nothing left to run over.
+TEST_F(Generators, ARunThatEmptiesTheScopeEndsTheCall) {
+    memvar::PrivateScope scope;
+    scope.declare("extension", Value(".TS8"));
+    scope.declare("nDane", Value(0));
+    scope.declare("nPo", Value(0));
+    std::vector<Value> a = gen_args();
+    a[12] = Value(expr::compile_block(
+        "{|| towary->(RLOCK()), towary->przeds := '03', towary->(DBUNLOCK())}"));
+    a[14] = Value(expr::compile_block("{|| .T.}"));
+    bool told = false;
+    vb_->key(-9);
+    vb_->action([&] { told = screen_text().find("Brak towarów w bazie !") != std::string::npos; });
+    vb_->key(K_ENTER);
+    EXPECT_TRUE(gen(a));
+    EXPECT_TRUE(told) << screen_text();
+    EXPECT_EQ(memvar::get("nPo").num(), 1);
+    EXPECT_EQ(vb_->pending(), 0u);
+}
+
+// The caller's kept variables changed by an extra button between two runs reach the second
+// run's before-run callback, and are kept when the operator leaves the screen.
+TEST_F(Generators, KeptVariablesChangedBetweenRunsReachTheNextRun) {
+    memvar::PrivateScope scope;
+    scope.declare("extension", Value(".TS9"));
+    scope.declare("nDane", Value(0));
+    scope.declare("cSlad", Value(""));
+    scope.declare("nPar", Value(0));
+    std::vector<Value> a = gen_args();
+    a.resize(23);
+    a[14] = Value(expr::compile_block("{|| cSlad += ' B' + ltrim(str(nPar)), .F.}"));
+    a[20] = Value::array({Value("Par.")});
+    a[21] = Value::array({Value(expr::compile_block("{|| nPar := nPar + 1}"))});
+    a[22] = Value::array({Value("nPar")});
+    vb_->key(-9).pause();
+    vb_->keys({-6, -9}).pause();
+    vb_->key(K_ESC);
+    EXPECT_FALSE(gen(a));
+    EXPECT_EQ(platform::alltrim(memvar::text("cSlad")), "B0 B1");
+    // The next call starts from what was kept.
+    memvar::assign("nPar", Value(0));
+    vb_->key(K_ESC);
+    gen(a);
+    EXPECT_EQ(memvar::get("nPar").num(), 1);
 }
 
 TEST_F(Generators, GenReportsAnEmptyScope) {
@@ -502,7 +615,7 @@ TEST_F(Generators, Toolkit2GenRangeAndRunReport) {
     // F10, then the device menu: the third entry (file) and its name.
     vb_->keys({-9, K_DOWN, K_DOWN, K_ENTER});
     vb_->type("gen.txt");
-    vb_->key(K_ENTER);
+    vb_->key(K_ENTER).pause().key(K_ESC);
     ASSERT_TRUE(gen(a));
     EXPECT_EQ(memvar::get("nIleZm").num(), 2);
     EXPECT_EQ(memvar::get("cZakres").str(), "A02-A03|");

@@ -736,6 +736,36 @@ TEST_F(CustomerTurnover, ARunOverManyCustomersWritesWhatEachCustomersOwnWalk) {
     EXPECT_EQ(customers, (std::set<std::string>{"     1", "     2", "     3"}));
 }
 
+// Several runs in one use of the menu entry, each starting from the before-run question: the
+// first generates the rows; keeping them (no) ends the second run with the table unchanged;
+// generating anew (yes) empties it first, and leaving the period question then leaves it
+// empty. The table lives for the whole use and goes with it.
+TEST_F(CustomerTurnover, RunsOfOneUseKeepOrEmptyTheTableAtTheQuestion) {
+    std::vector<Row> first, kept, emptied;
+    std::string asked;
+    keys().key(term::K_F10).key(term::K_DOWN).key(term::K_ENTER).key(term::K_ENTER);  // March
+    keys().action([&] { first = table_rows(); }).key(term::K_ESC);  // the browse
+    keys().action([] {}).key(term::K_F10);
+    keys().action([&] { asked = term::screen_text(); }).key('N');
+    keys().action([&] { kept = table_rows(); }).key(term::K_F10);
+    keys().key('T').key(term::K_ESC);  // generating anew, the period question left
+    keys().action([&] { emptied = table_rows(); }).key(term::K_ESC);
+    EXPECT_TRUE(stock::obr_kon_tow());
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first[0].kind, " ");
+    EXPECT_NE(asked.find("Chcesz wygenerować nowe dane?"), std::string::npos) << asked;
+    EXPECT_NE(asked.find("Baza tymczasowa zawiera już wygenerowane dane"), std::string::npos);
+    ASSERT_EQ(kept.size(), first.size());
+    for (size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(kept[i].material, first[i].material) << i;
+        EXPECT_DOUBLE_EQ(kept[i].ilosc, first[i].ilosc) << i;
+    }
+    EXPECT_TRUE(emptied.empty());
+    EXPECT_FALSE(db::_test_open("kontr_tow"));
+    ASSERT_TRUE(db::_open_set("KONTRAHE | ZAKLAD | GRUPY | MATGRUPY", "SSSS"));
+}
+
 TEST_F(CustomerTurnover, RegisterWithoutPriceHistoryIsRefused) {
     set("sp_ceny", Value(true));
     keys().key(term::K_ENTER);

@@ -230,6 +230,7 @@ TEST_F(DrugTurnover, PeriodQuantitiesAgreeWithTheDocumentsAndReachTheMessage) {
     keys().key(term::K_ENTER);
     keys().action([&] { got = turnover(); });
     keys().key(term::K_ENTER);
+    keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
     EXPECT_TRUE(drug::rapmarku());
     EXPECT_EQ(keys().pending(), 0u);
     const std::map<Key, Sum> want = expected();
@@ -270,6 +271,7 @@ TEST_F(DrugTurnover, MessageTreeElementByElement) {
     sale_to("     1", make_date(2024, 3, 27), {{"A", 1}});
     kept_parameters();
     keys().key(F10).key(term::K_ENTER).key(term::K_ENTER);
+    keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
     EXPECT_TRUE(drug::rapmarku());
     EXPECT_EQ(keys().pending(), 0u);
     std::string error;
@@ -382,6 +384,7 @@ TEST_F(DrugTurnover, DescriptionIsEditedStoredAndTakenBack) {
     keys().type("Polska").key(term::K_CTRL_W);
     keys().key(term::K_ENTER);                     // "zostal` zapamie`tany"
     keys().key(term::K_ENTER).key(term::K_ENTER);  // file name, success
+    keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
     EXPECT_TRUE(drug::rapmarku());
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_TRUE(window);
@@ -396,6 +399,7 @@ TEST_F(DrugTurnover, DescriptionIsEditedStoredAndTakenBack) {
     // Again: no window, the stored description in the message.
     std::filesystem::remove(out_ + "/m2024_1.xml");
     keys().key(F10).key(term::K_ENTER).key(term::K_ENTER);
+    keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
     EXPECT_TRUE(drug::rapmarku());
     EXPECT_EQ(keys().pending(), 0u);
     auto doc = platform::xml::Document::load_file(out_ + "/m2024_1.xml");
@@ -432,6 +436,7 @@ TEST_F(DrugTurnover, MissingParametersRefuseTheRunAndWriteNothing) {
     keys().action(
         [&] { said = platform::term::screen_text().find("Nie wybrano") != std::string::npos; });
     keys().key(term::K_ENTER);
+    keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
     EXPECT_TRUE(drug::rapmarku());
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_TRUE(said);

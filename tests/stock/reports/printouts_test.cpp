@@ -493,8 +493,13 @@ TEST_F(Stockrep3Recipe, GeneratorCopiesTheChosenGoodsIntoTheSimulation) {
     };
     keys().key(term::K_DOWN).key(term::K_ENTER);  // " Zbiorczy "
     gen_to_file("gen1.txt");
-    // Held back until the list asks for it (the run's progress bar would take it as a stop).
-    keys().action([] {}).key(term::K_ESC);
+    // The generator's screen comes back after the run: a second run over the same cards finds
+    // them listed. Each key held back until a screen asks for it (the run's progress bar
+    // would take it as a stop).
+    keys().action([] {});
+    gen_to_file("gen2.txt");
+    keys().action([] {}).key(term::K_ESC);  // the generator's screen
+    keys().action([] {}).key(term::K_ESC);  // the list
     EXPECT_TRUE(stock::symzapotrz());
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_EQ(products(), (std::vector<std::string>{"G1/1", "G2/2"}));
@@ -510,6 +515,12 @@ TEST_F(Stockrep3Recipe, GeneratorCopiesTheChosenGoodsIntoTheSimulation) {
     EXPECT_TRUE(has(first, "skopiowanych do cennika:      3"));
     EXPECT_TRUE(has(first, "dodanych do cennika:          3"));
     EXPECT_TRUE(has(first, "zmieniono dane:       0"));
+    // The second run counts its own cards: the two goods already there, the service added.
+    const auto second = lines_of("gen2.txt");
+    EXPECT_EQ(count(second, "Dodany"), 0);
+    EXPECT_EQ(count(second, "Istnieje w zestawieniu"), 2);
+    EXPECT_TRUE(has(second, "skopiowanych do cennika:      3"));
+    EXPECT_TRUE(has(second, "dodanych do cennika:          1"));
     // A card already listed is counted so and its row left as it is.
     stock::SimulationCounts c;
     ASSERT_TRUE(sm_seek("G1", 1));
@@ -519,6 +530,34 @@ TEST_F(Stockrep3Recipe, GeneratorCopiesTheChosenGoodsIntoTheSimulation) {
     EXPECT_EQ(products(), (std::vector<std::string>{"G1/1", "G2/2"}));
     const auto closing = stock::sym_nag_st(c).arr()[1].arr();
     EXPECT_NE(closing[3].str().find("     0"), std::string::npos) << closing[3].str();
+    db::_close_only("symulacja");
+}
+
+// The copying tells the list that it has new rows when any run of the call processed a card,
+// also when a later run of the same call was refused (its counters then stand at 0).
+TEST_F(Stockrep3Recipe, CopyingAfterARefusedSecondRunStillSaysRowsWereAdded) {
+    set("sp_ceny", Value(false));
+    set("p_query", Value(1));
+    card("G1", 1, 0, 1);
+    ASSERT_TRUE(stock::otwsymula());
+    ASSERT_TRUE(db::_open_set("SKLADNIK | GRUPY | MATGRUPY", "SSS"));
+    db::WorkArea& s = area("symulacja");
+    {
+        db::AreaGuard g(s.number());
+        s.table().zap();
+        s.after_move();
+    }
+    keys().key(term::K_F10);
+    to_file("gen1.txt");
+    keys().key('T');
+    keys().action([] {}).key(term::K_F10);
+    to_file("gen2.txt");
+    keys().key('N');  // the run over every card refused
+    keys().action([] {}).key(term::K_ESC);  // the generator's screen
+    EXPECT_TRUE(stock::sym_gener());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(s.table().record_count(), 1u);
+    db::_close_set("SKLADNIK");
     db::_close_only("symulacja");
 }
 
@@ -605,6 +644,7 @@ TEST_F(Stockrep3Recipe, SimulationListStartedEmptyShowsWholeCodes) {
     keys().key(term::K_F10);
     to_file("gen.txt");
     keys().key('T');
+    keys().action([] {}).key(term::K_ESC);  // the generator's screen, back after the run
     keys().action(shot.take()).key(term::K_ESC);
     EXPECT_TRUE(stock::symzapotrz());
     EXPECT_EQ(keys().pending(), 0u);
