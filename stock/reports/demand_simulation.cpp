@@ -287,7 +287,7 @@ bool zr_zapotrz() {
     }
     reports::Finally restore{[] { zal_scopy(); }};
     if (!seek_row(*s, "T")) {
-        tk::kom3(Value::array({Value("Brak towaro`w, dla kto`rych ma byc` przeprowadzona"),
+        tk::kom3(Value::array({Value("Brak towaro`w, dla ktorych ma byc` przeprowadzona"),
                                Value("symulacja zapotrzebowania")}),
                  0, 0, 3);
         return false;
@@ -398,15 +398,15 @@ bool dr_zapotrz() {
              {"Towar", " Mag.", "Cena", "Ilos`c`", "Ilos`c` na mag.", "Zapotrzeb.", "Wartos`c`"},
              "Razem wartos`c` towaro`w: ",
              65}};
-        bool first = true;
+        // The first page's header stands once the first line is printed; a page begun by the
+        // page end after the products has its header printed with its first line.
+        bool header_due = true;
         for (const Section& sec : sections) {
             const std::string bottom = reports::rule(f, sec.widths, f.bl, f.b, f.br);
             stopka = Value::array({Value(bottom), Value(tk::txt_reklama())});
             std::vector<std::string> caps;
             for (size_t i = 0; i < sec.captions.size(); ++i)
                 caps.push_back(padc(text::_p(sec.captions[i]), sec.widths[i]));
-            if (!first) tk::dev_eject();
-            first = false;
             Array& t = tytul.arr();
             t[0] = Value(page_line());
             t[1] = Value("");
@@ -420,7 +420,6 @@ bool dr_zapotrz() {
             t[9] = Value(reports::rule(f, sec.widths, f.tl, f.t, f.tr));
             t[10] = Value(reports::row(f, caps, v));
             t[11] = Value(reports::rule(f, sec.widths, f.l, f.x, f.r));
-            tk::dev_tytul();
             uint32_t last = 0;
             {
                 db::AreaGuard g(s->number());
@@ -450,12 +449,22 @@ bool dr_zapotrz() {
                         cells.push_back(std::string(" ").append(quantity(brak)) + " ");
                     }
                     cells.push_back(std::string(" ").append(str(wart, 13, 2)) + " ");
+                    if (header_due) {
+                        tk::dev_tytul();
+                        header_due = false;
+                    }
                     const double page = memvar::num("dev_ss");
                     tk::dev_linia(Value(reports::row(f, cells, v)));
                     if (memvar::num("dev_ss") != page) t[0] = Value(page_line());
                 }
             }
-            if (tk::dev_is_open()) tk::dev_stopka(false);
+            // A section without rows prints nothing. The products end with their footer and the
+            // page end, so the demand starts on a page of its own; the demand's last page ends
+            // with its footer.
+            if (last > 0 && tk::dev_is_open()) {
+                tk::dev_stopka(false);
+                if (sec.kind[0] == 'T') tk::dev_eject();
+            }
         }
     } catch (const expr::BreakSignal&) {
     }
