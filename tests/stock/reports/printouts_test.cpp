@@ -8,6 +8,7 @@
 #include "goods/list/list.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/append_seam.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
 #include "platform/toolkit/print_dev.h"
@@ -796,6 +797,32 @@ TEST_F(Stockrep3Demand, OnlyServiceComponentsPrintNoDemandSection) {
     EXPECT_TRUE(has(lines, "Produkty:"));
     EXPECT_FALSE(has(lines, "Zapotrzebowanie na towary:"));
     EXPECT_FALSE(has(lines, "Str.    2"));
+}
+
+// A product row that cannot be appended (a full disk refuses the append) is said
+// by the adding routine whatever the question level the list passes, and the list then says the
+// goods item was not added; nothing is appended.
+TEST_F(Stockrep3Demand, AProductRowNotAppendedIsSaidAtEveryQuestionLevel) {
+    card("A", 1, 0, 1);
+    db::WorkArea& sm = area("stan_mag");
+    sm.set_order(4);
+    ASSERT_TRUE(sm.seek(Value(platform::text::_pl("00011"
+                                                  "11" +
+                                                  platform::padr("A", 13) + "  1"))));
+    for (const bool quiet : {false, true}) {
+        SCOPED_TRACE(quiet);
+        platform::Seam<bool(bool)>::StandIn full(db::appe_blan_entry, [](bool) { return false; });
+        ScreenShot shown;
+        keys().action(shown.take()).key(term::K_ENTER);
+        EXPECT_FALSE(stock::dopisztow(nullptr, quiet));
+        EXPECT_NE(shown.text.find("Towar: A             z mag.:   1 nie został dopisany do listy!"),
+                  std::string::npos)
+            << shown.text;
+        EXPECT_TRUE(rows_of("T").empty());
+        std::string outcome;
+        EXPECT_FALSE(stock::dopisztow(&outcome));
+        EXPECT_EQ(outcome, "Nie dodany do listy");
+    }
 }
 
 }  // namespace
