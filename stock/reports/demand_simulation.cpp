@@ -162,7 +162,7 @@ bool zdejm_scopy() {
     return true;
 }
 
-bool dopisztow(std::string* outcome, bool quiet) {
+bool dopisztow(std::string* outcome, bool /*quiet*/) {
     db::WorkArea* sm = area("stan_mag");
     db::WorkArea* s = area(kTable);
     if (!sm || !s) return false;
@@ -183,7 +183,7 @@ bool dopisztow(std::string* outcome, bool quiet) {
     if (!db::_appe_blan()) {
         if (outcome)
             *outcome = "Nie dodany do listy";
-        else if (!quiet)
+        else
             tk::kom3(Value("Towar: " + mat + " z mag.: " + str(mag, 3, 0) +
                            " nie zostal` dopisany do listy!"),
                      0, 0, 3);
