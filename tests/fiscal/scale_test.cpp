@@ -236,6 +236,12 @@ TEST_F(Dev3ScaleUnits, MissingPiecesAndTheOperatorDeclines) {
     scale->reading = pdev::scale_reading("1", "kg");
     const std::string none = answered([&] { EXPECT_FALSE(devices::ciezarzwagi(q, "Z", 1, 0)); });
     EXPECT_NE(none.find("Brak towaru: \"Z\" w mag. \"1\"!"), std::string::npos);
+    // The code as the item holds it, 13 characters, in its quotes.
+    scale->reading = pdev::scale_reading("1", "kg");
+    const std::string padded = answered(
+        [&] { EXPECT_FALSE(devices::ciezarzwagi(q, "Z" + std::string(12, ' '), 1, 0)); });
+    EXPECT_NE(padded.find("Brak towaru: \"Z            \" w mag. \"1\"!"), std::string::npos)
+        << padded;
     // A goods card without a unit.
     keys().type("N");
     EXPECT_FALSE(devices::ciezarzwagi(q, "B", 1, 0));
