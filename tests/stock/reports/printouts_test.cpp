@@ -825,4 +825,43 @@ TEST_F(Stockrep3Demand, AProductRowNotAppendedIsSaidAtEveryQuestionLevel) {
     }
 }
 
+// The printout's values: a product is worth its price times its planned quantity; a demand row
+// its price times the shortfall, which is 0 when the stock on hand covers the demand (its
+// quantity and stock still printed); each section has its own total under its value column.
+TEST_F(Stockrep3Demand, PrintedValuesAreThePriceTimesTheShortfall) {
+    set("sp_ilosc", Value(3));
+    recipe("P1", 1, {{"A", 1, 2, 5, "m"}, {"C", 1, 1, 10, "m"}});
+    lot("A", 1.50, 5, 1);
+    lot("C", 2.00, 10, 1);
+    {
+        db::WorkArea& sm = area("stan_mag");
+        sm.set_order(4);
+        ASSERT_TRUE(sm.seek(Value(platform::text::_pl("00011"
+                                                      "11" +
+                                                      platform::padr("P1", 13) + "  1"))));
+        change(sm.recno(), {{"cena1", Value(10.0)}, {"czy_brut", Value(false)}});
+    }
+    plan("P1", 3);
+    ASSERT_TRUE(stock::zr_zapotrz());
+    to_file("zap.txt");
+    stock::dr_zapotrz();
+    const auto lines = lines_of("zap.txt");
+    auto amount = [](double v) { return " " + platform::str(v, 13, 2) + " "; };
+    // P1: 10.00 x 3 = 30.00.
+    EXPECT_TRUE(has(lines, amount(10) + "|" + cell("3.000") + "|" + amount(30) + "|"));
+    // A: 6 needed, 5 on hand, 1 short at 1.50; C: 3 needed, 10 on hand, nothing short.
+    EXPECT_TRUE(has(lines, amount(1.5) + "|" + cell("6.000") + "|" + cell("5.000") + "|" +
+                               cell("1.000") + "|" + amount(1.5) + "|"));
+    EXPECT_TRUE(has(lines, amount(2) + "|" + cell("3.000") + "|" + cell("10.000") + "|" +
+                               cell("0.000") + "|" + amount(0) + "|"));
+    auto total = [&](size_t indent, const std::string& label, double v) {
+        for (const auto& l : lines)
+            if (l.rfind(std::string(indent, ' ') + label, 0) == 0)
+                return l.substr(l.size() - 13) == platform::str(v, 13, 2);
+        return false;
+    };
+    EXPECT_TRUE(total(31, "Razem warto", 30));
+    EXPECT_TRUE(total(65, "Razem warto", 1.5));
+}
+
 }  // namespace
