@@ -24,6 +24,7 @@
 #include "platform/db/locks.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
+#include "platform/expr/registry.h"
 #include "platform/fs/files.h"
 #include "platform/fs/paths.h"
 #include "platform/fs/raport.h"
@@ -608,6 +609,51 @@ TEST_F(Labels, ASlotTakesAnAdditionalDataDefinitionOfTheBranch) {
     db::_close_set("ETIKIETY");
     EXPECT_EQ(slurp("ETI/etykiety.ini"),
               "[Parameters]\r\nDividingChar=;\r\nDelimitingChar=\"\r\nBreakLineChar=.\r\n");
+}
+
+// The price parts a label prints through CSPCZ: the whole zlotys, the grosze or the whole price
+// of sale price n made net or gross from the card (the kind's letter case does not matter);
+// a price number other than 1 to 3 gives 0, and CJEDN of a goods item without its unit data 0.
+TEST_F(Labels, PricePartsOfTheCurrentGoodsCard) {
+    auto card = [&](const char* material, double cena1, bool brutto) {
+        append("stan_mag", {{"przeds", Value("0001")},
+                            {"zaklad", Value("1")},
+                            {"filt", Value("11")},
+                            {"material", Value(material)},
+                            {"magazyn", Value(1.0)},
+                            {"cena1", Value(cena1)},
+                            {"czy_brut", Value(brutto)},
+                            {"vat_symbol", Value("S")},
+                            {"grupa", Value("t")}});
+        return area("stan_mag").recno();
+    };
+    db::WorkArea& sm = area("stan_mag");
+    const uint32_t gross = card("G", 12.34, true);
+    const uint32_t net = card("N", 10, false);
+    struct Case {
+        uint32_t card;
+        double ktora;
+        const char* kind;
+        const char* part;
+        double expected;
+    };
+    // N: 10.00 net at 23% is 12.30 gross.
+    const Case cases[] = {{gross, 1, "B", "gr", 34},  {gross, 1, "b", "zl", 12},
+                          {gross, 1, "b", "", 12.34}, {net, 1, "b", "gr", 30},
+                          {net, 1, "b", "zl", 12},    {net, 1, "N", "gr", 0},
+                          {net, 1, "n", "", 10},      {net, 4, "b", "", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + c.part + std::to_string(c.card));
+        sm.go_to(c.card);
+        EXPECT_DOUBLE_EQ(platform::expr::call("CSPCZ", {Value(c.ktora), Value(c.kind),
+                                                        Value(c.part)})
+                             .as_num(),
+                         c.expected);
+    }
+    memvar::declare_public("sp_jmjedn1") = Value("brak");
+    sm.go_to(net);
+    EXPECT_DOUBLE_EQ(platform::expr::call("CJEDN", {Value(1.0), Value("n")}).as_num(), 0);
+    EXPECT_EQ(platform::expr::call("JMJEDN", {Value(1.0)}).as_str(), "");
 }
 
 }  // namespace
