@@ -656,4 +656,40 @@ TEST_F(Labels, PricePartsOfTheCurrentGoodsCard) {
     EXPECT_EQ(platform::expr::call("JMJEDN", {Value(1.0)}).as_str(), "");
 }
 
+// A parameter bound to an additional-data field takes the definition its own slot holds: the
+// field numbered 70 is the second slot, so the definition chosen there, not the first slot's,
+// gives the value; a slot without a definition gives an empty value.
+TEST_F(Labels, AnAdditionalDataFieldReadsItsOwnSlot) {
+    ASSERT_TRUE(db::_open_set("MATERDOD", "S"));
+    append("stan_mag", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"filt", Value("11")},
+                        {"material", Value("K")},
+                        {"magazyn", Value(1.0)},
+                        {"id_mater", Value("0000042")},
+                        {"grupa", Value("t")}});
+    const uint32_t card = area("stan_mag").recno();
+    for (const auto& [nr, value] : {std::pair{"   5", "Czerwony"}, std::pair{"   6", "Zielony"}})
+        append("materdod", {{"zaklad", Value("1")},
+                            {"id_mater", Value("0000042")},
+                            {"nr_pola", Value(nr)},
+                            {"typ", Value("C")},
+                            {"dlugosc", Value(20.0)},
+                            {"ulamek", Value(0.0)},
+                            {"wartosc", Value(value)}});
+    ASSERT_TRUE(db::_open_set("ETIPOLA | ETIKIETY", "SS"));
+    const std::string parametry = lp::eti_konw_param(std::vector<int>{70, 71});
+    append("etikiety", {{"zaklad", Value("1")},
+                        {"urzadzenie", Value("eti")},
+                        {"etykieta", Value("Kolory")},
+                        {"parametry", Value(parametry)},
+                        {"doddane", Value(lp::eti_konw_dod(std::vector<std::string>{"6", "5"}))}});
+    area("stan_mag").go_to(card);
+    std::string record;
+    ASSERT_TRUE(lp::label_record("P", 1, ";", "~", parametry, false, record));
+    EXPECT_EQ(record, "P;1;~Czerwony~;~~");
+    db::_close_set("ETIPOLA");
+    db::_close_set("MATERDOD");
+}
+
 }  // namespace
