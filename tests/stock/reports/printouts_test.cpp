@@ -864,4 +864,19 @@ TEST_F(Stockrep3Demand, PrintedValuesAreThePriceTimesTheShortfall) {
     EXPECT_TRUE(total(65, "Razem warto", 1.5));
 }
 
+// The list's warehouse column is as wide as the warehouse number (three places), leaving the
+// room to the recipe kind and the name.
+TEST_F(Stockrep3Demand, TheListShowsTheWarehouseInItsThreePlaces) {
+    set("p_query", Value(1));
+    set("sp_ilosc", Value(3));
+    card("A", 1, 0, 1, {{"nazwa_mat", Value("Nazwa")}});
+    plan("A", 2);
+    ScreenShot shot;
+    keys().key(term::K_ENTER);  // keep the listed products
+    keys().action(shot.take()).key(term::K_ESC);
+    EXPECT_TRUE(stock::symzapotrz());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shot.text.find("2.000 │   1 │"), std::string::npos) << shot.text;
+}
+
 }  // namespace
