@@ -646,7 +646,7 @@ bool symzapotrz() {
         [] { return Value(transform(Value(num(*area(kTable), "ilosc")), quantity_picture())); },
         colours_of));
     b->add_column(tk::tbcolumn(
-        "Mag", [] { return Value(num(*area(kTable), "magazyn")); }, colours_of));
+        "Mag", [] { return Value(str(num(*area(kTable), "magazyn"), 3, 0)); }, colours_of));
     b->add_column(tk::tbcolumn(
         "Typ rec.", [] { return Value(daj_rec()); }, colours_of));
     b->add_column(tk::tbcolumn(
