@@ -692,4 +692,28 @@ TEST_F(Labels, AnAdditionalDataFieldReadsItsOwnSlot) {
     db::_close_set("MATERDOD");
 }
 
+// A branch whose settings were never saved has no EtiSoft program name: a label saved there is
+// told that the program's INI file is missing, and warned to set the characters by hand, as for
+// any program without its INI file; the label program's start names the missing program.
+TEST_F(Labels, NoProgramNameYetMeansNoIniFile) {
+    fs::makedir("ETI");
+    memvar::declare_public("eti_fcat") = Value("ETI\\");
+    memvar::declare_public("eti_program") = Value("");
+    ScreenShot missing, warning;
+    keys().action(missing.take()).key(term::K_ENTER);
+    keys().action(warning.take()).key(term::K_ENTER);
+    EXPECT_FALSE(lp::znaki2ini(";", "\"", "."));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(missing.text.find("Brak pliku: .INI,"), std::string::npos) << missing.text;
+    EXPECT_NE(missing.text.find("Parametry nie zostały zapisane !"), std::string::npos);
+    EXPECT_NE(warning.text.find("w taki sam sposób w programie .EXE."), std::string::npos)
+        << warning.text;
+    ScreenShot start;
+    keys().action(start.take()).key(term::K_ENTER).key(term::K_ENTER);
+    EXPECT_FALSE(lp::eti_druk("Cenowka"));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(start.text.find("Brak programu komunikacyjnego .exe !"), std::string::npos)
+        << start.text;
+}
+
 }  // namespace
