@@ -611,6 +611,59 @@ TEST_F(Labels, ASlotTakesAnAdditionalDataDefinitionOfTheBranch) {
               "[Parameters]\r\nDividingChar=;\r\nDelimitingChar=\"\r\nBreakLineChar=.\r\n");
 }
 
+// The additional-data picker of a slot opens on the definition the slot holds: confirming it at
+// once keeps that definition.
+TEST_F(Labels, TheSlotPickerStartsOnTheSlotsDefinition) {
+    memvar::assign("p_query", Value(1.0));
+    fs::makedir("ETI");
+    memvar::declare_public("eti_fcat") = Value("ETI\\");
+    memvar::declare_public("eti_program") = Value("etykiety");
+    const std::string eti = fs::map_path(platform::suite::settings_file(
+        "ETI", platform::suite::przeds(), platform::suite::zaklad()));
+    fs::makedir(std::filesystem::path(eti).parent_path().string());
+    ASSERT_TRUE(platform::save_memvars(eti, "eti_*"));
+    write_text("ETI/etykiety.ini", "[Parameters]\r\n");
+    const std::string md = fs::map_path(platform::suite::settings_file(
+        "MD", platform::suite::przeds(), platform::suite::zaklad()));
+    memvar::declare_public("md_ilosc") = Value(2.0);
+    memvar::declare_public("md_hash1") = Value(5.0);
+    memvar::declare_public("md_n1") = Value("Kolor");
+    memvar::declare_public("md_hash2") = Value(6.0);
+    memvar::declare_public("md_n2") = Value("Rozmiar");
+    const bool saved = platform::save_memvars(md, "md_*");
+    for (const char* n : {"md_ilosc", "md_hash1", "md_n1", "md_hash2", "md_n2"})
+        memvar::release_publics(n);
+    ASSERT_TRUE(saved);
+    ASSERT_TRUE(db::_open_set("ETIKIETY", "S"));
+    std::vector<std::string> stored(10, "brak");
+    stored[9] = "6";
+    append("etikiety", {{"zaklad", Value("1")},
+                        {"urzadzenie", Value("eti")},
+                        {"etykieta", Value("Polka")},
+                        {"znak_rozdz", Value(";")},
+                        {"znak_ogran", Value("\"")},
+                        {"znak_konca", Value(".")},
+                        {"parametry", Value(lp::eti_konw_param(std::vector<int>{78}))},
+                        {"doddane", Value(lp::eti_konw_dod(stored))}});
+    db::_close_set("ETIKIETY");
+    keys().keys({term::K_DOWN, term::K_ENTER});  // EtiSoft
+    keys().key(term::K_ENTER);                   // edit the label
+    keys().key(term::K_CTRL_W);                  // the header as it is
+    // Parameter 1: its field's row (the last slot), F2, the picker confirmed as it opens.
+    keys().keys({term::K_ENTER, term::K_F2, term::K_ENTER});
+    keys().key(term::K_ESC);     // out of the field menu
+    keys().key(term::K_CTRL_W);  // saved
+    keys().key(term::K_ESC);     // out of the list
+    EXPECT_FALSE(lp::eti_etykiety(nullptr, false));
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_TRUE(db::_open_set("ETIKIETY", "S"));
+    db::WorkArea& e = area("etikiety");
+    e.go_top();
+    ASSERT_FALSE(e.eof());
+    EXPECT_EQ(lp::eti_konw_dod(db::field_text(e, "doddane"))[9], "   6");
+    db::_close_set("ETIKIETY");
+}
+
 // The price parts a label prints through CSPCZ: the whole zlotys, the grosze or the whole price
 // of sale price n made net or gross from the card (the kind's letter case does not matter);
 // a price number other than 1 to 3 gives 0, and CJEDN of a goods item without its unit data 0.
