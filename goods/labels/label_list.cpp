@@ -323,10 +323,14 @@ bool etiparbrowse(bool nowa, const std::string& urzadzenie, LabelDef& d) {
                     if (f < kFirstSlotField || f >= kFirstSlotField + kSlots) continue;
                     std::vector<std::string> entries = {platform::padr(" Brak", 36)};
                     for (const auto& e : dod) entries.push_back(platform::padr(e.second, 36));
+                    std::string& slot = slots[static_cast<size_t>(f - kFirstSlotField)];
                     tk::MenuOptions po;
                     po.title = "Wybierz dodatkowa` dana`";
+                    // The picker opens on the definition the slot holds (" Brak" when none).
+                    po.current = 1;
+                    for (size_t i = 0; i < dod.size(); ++i)
+                        if (dod[i].first == slot) po.current = static_cast<int>(i) + 2;
                     const int pick = tk::menu(entries, po);
-                    std::string& slot = slots[static_cast<size_t>(f - kFirstSlotField)];
                     if (pick == 1) slot = "brak";
                     if (pick > 1) slot = dod[static_cast<size_t>(pick - 2)].first;
                     c = read_catalogue(slots, dod);
