@@ -223,6 +223,20 @@ TEST_F(Dev3ScaleUnits, WeightInTheGoodsUnit) {
     EXPECT_DOUBLE_EQ(q.num(), 7);
 }
 
+// Only the setting 2 converts: any other value takes the weight as read, in the scale's unit,
+// without looking at the goods card or the units (the unit "funt" is in no register).
+TEST_F(Dev3ScaleUnits, OnlySettingTwoConverts) {
+    scale->reading = pdev::scale_reading("2.5", "funt");
+    for (double setting : {0.0, 1.0, 3.0}) {
+        SCOPED_TRACE(setting);
+        memvar::assign("sp_axisjm", Value(setting));
+        Value q;
+        EXPECT_TRUE(devices::ciezarzwagi(q, "A", 1, 0));
+        EXPECT_DOUBLE_EQ(q.num(), 2.5);
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
 TEST_F(Dev3ScaleUnits, MissingPiecesAndTheOperatorDeclines) {
     Value q(9.0);
     // A unit the register lacks.

@@ -402,6 +402,18 @@ TEST_F(Labels, ARunnerThatFailsOrIsMissingPrintsNothing) {
     EXPECT_NE(shot.find("Kod błędu: 3"), std::string::npos) << shot;
 }
 
+// Items with a quantity of 0 or below get no labels and no message; the others print.
+TEST_F(Labels, ItemsWithoutAPositiveQuantityArePassedOver) {
+    document_and_label();
+    runner();
+    add_item("000123", "    3", "A", 0);
+    add_item("000123", "    4", "B", -2);
+    ASSERT_TRUE(print_document());
+    EXPECT_EQ(slurp("ETI/Cenowka.par"),
+              "P;3;\"M\xb9ka\";\"12,50\";\"2,25000\"\r\n"
+              "P;4;\"Cukier\";\"3,00\";\"4,00000\"\r\n");
+}
+
 TEST_F(Labels, AMissingGoodsCardStopsTheRunAndErasesTheLabelsFile) {
     document_and_label();
     runner();
