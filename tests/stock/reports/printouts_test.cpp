@@ -253,6 +253,19 @@ TEST_F(Stockrep3Recipe, WindowShowsTheFigureAndTheReportListsTheComponents) {
     EXPECT_NE(lines[lines.size() - 2].find("3.333"), std::string::npos);
 }
 
+// The component report's captions stand centred in their columns, as in the demand printout.
+TEST_F(Stockrep3Recipe, ComponentReportCaptionsAreCentred) {
+    set("sp_ilosc", Value(3));
+    recipe("P", 1, {{"A", 1, 3, 10, "m"}});
+    keys().key(term::K_ENTER).type("T");
+    to_file("rec.txt");
+    EXPECT_TRUE(stock::symilerec(platform::padr("P", 13), 1));
+    EXPECT_EQ(keys().pending(), 0u);
+    const auto lines = lines_of("rec.txt");
+    EXPECT_TRUE(has(lines, "| Mag.|  Grupa   |")) << lines.size();
+    EXPECT_TRUE(has(lines, "|   stan mag.   | Wykorzystane  |"));
+}
+
 // The demand simulation: two recipe products planned, their components' demand summed per
 // goods code and warehouse, a service component left out, a product without recipe demanded
 // itself; the stock on hand and the shortfall are printed.
