@@ -892,4 +892,25 @@ TEST_F(Stockrep3Demand, TheListShowsTheWarehouseInItsThreePlaces) {
     EXPECT_NE(shot.text.find("2.000 │   1 │"), std::string::npos) << shot.text;
 }
 
+// A goods item added through the picker puts the list back on its first column, whatever
+// column the list's order had made current; the order itself stays.
+TEST_F(Stockrep3Demand, AddingThroughThePickerReturnsToTheFirstColumn) {
+    set("p_query", Value(1));
+    card("A", 1, 0, 1, {{"nazwa_mat", Value("Pierwszy")}});
+    card("B", 1, 0, 1, {{"nazwa_mat", Value("Drugi")}});
+    plan("A", 2);
+    area("symulacja").set_order(3);
+    ScreenShot after;
+    keys().key(term::K_ENTER);  // keep the listed products
+    keys().key(term::K_INS);
+    keys().key(term::K_DOWN).key(term::K_ENTER);  // B in the picker
+    keys().action(after.take()).key(term::K_ESC);
+    EXPECT_TRUE(stock::symzapotrz());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(rows_of("T").size(), 2u);
+    // The first column current again: the columns between the frozen ones and the name show.
+    EXPECT_NE(after.text.find("Typ rec."), std::string::npos) << after.text;
+    EXPECT_EQ(area("symulacja").order_number(), 3);
+}
+
 }  // namespace
