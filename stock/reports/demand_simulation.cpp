@@ -517,10 +517,11 @@ bool zapotrzeb() {
 namespace {
 
 // The list's adding of goods through the goods picker: the marked goods, or the one chosen.
-void add_from_picker(bool ask) {
+// True when the picker returned a choice.
+bool add_from_picker(bool ask) {
     if (ask && memvar::num("p_query") >= 2 &&
         !tk::decyzja(true, Value("Chcesz dodac` nowy towar do zestawienia?")))
-        return;
+        return false;
     memvar::PrivateScope scope;
     scope.declare("filt_o_st", Value(1));
     scope.declare("filt_o_mag", Value("wszystkie"));
@@ -528,14 +529,14 @@ void add_from_picker(bool ask) {
     goods::ViewMaterArgs args;
     args.czy_oznacz = &marked;
     args.czy_wszyst = true;
-    if (!goods::above::view_mater("wybor", args)) return;
+    if (!goods::above::view_mater("wybor", args)) return false;
     // The choice of all goods is told by the Ctrl+Enter the picker leaves waiting: looked at
     // before the keys waiting are discarded.
     const bool all =
         (!marked.is_array() || marked.arr().empty()) && term::nextkey() == term::K_CTRL_ENTER;
     term::clear_keyboard();
     db::WorkArea* sm = area("stan_mag");
-    if (!sm) return;
+    if (!sm) return true;
     const bool quiet = memvar::num("p_query") > 1;
     // The card under the goods table added; false when it was not and the operator stops.
     const auto add_or_go_on = [&] {
@@ -557,7 +558,7 @@ void add_from_picker(bool ask) {
         } drop_filter;
         if (!sm->seek(Value(text::_pl(prefix)))) {
             tk::kom3(Value("Brak towaro`w w bazie towarowej!"), 0, 0, 3);
-            return;
+            return true;
         }
         tk::WindowGuard note(tk::kom4(Value("zapis towaro`w do cennika.")));
         tk::StatlineGuard help("Esc-Przerwanie");
@@ -585,6 +586,7 @@ void add_from_picker(bool ask) {
     } else if (!dopisztow(nullptr, quiet)) {
         tk::kom3(Value("Towar nie zostal` dodany do zestawienia!"), 0, 0, 3);
     }
+    return true;
 }
 
 }  // namespace
@@ -698,10 +700,11 @@ bool symzapotrz() {
                                   Value("Wybierz odpowiedni sposo`b dodawania towaro`w")}));
                 if (r != 1 && r != 2) break;
                 adding = r;
-                if (r == 1)
-                    add_from_picker(false);
-                else
+                if (r == 1) {
+                    if (add_from_picker(false)) tk::dopoczatku(*b);
+                } else {
                     sym_gener();
+                }
                 tk::after(*b);
                 continue;
             }
@@ -777,7 +780,8 @@ bool symzapotrz() {
             zapotrzeb();
             tk::after(*b);
         } else if (key == term::K_INS) {
-            add_from_picker(true);
+            // After a choice the list stands on its first column again.
+            if (add_from_picker(true)) tk::dopoczatku(*b);
             tk::after(*b);
         } else if (key == term::K_CTRL_INS) {
             if (sym_gener()) tk::after(*b);
