@@ -578,6 +578,29 @@ TEST_F(Labels, NewLabelFromTheList) {
               "[Parameters]\r\nDividingChar=;\r\nDelimitingChar=\"\r\nBreakLineChar=.\r\n");
 }
 
+// The field assignment lists the parameters under the headings "Nr parametru" and "Nazwa pola"
+// and shows the number of the parameter it stands on.
+TEST_F(Labels, TheAssignmentScreenNamesItsColumnsAndTheCurrentParameter) {
+    memvar::assign("p_query", Value(1.0));
+    fs::makedir("ETI");
+    memvar::declare_public("eti_fcat") = Value("ETI\\");
+    memvar::declare_public("eti_program") = Value("etykiety");
+    ASSERT_TRUE(platform::save_memvars(lp::settings_file(), "eti_*"));
+    write_text("ETI/etykiety.ini", "[Parameters]\r\n");
+    ScreenShot first, third;
+    keys().keys({term::K_DOWN, term::K_ENTER});  // EtiSoft
+    keys().key('T');                             // add to the empty list
+    keys().type("Polka").key(term::K_CTRL_W);    // the header
+    // Parameter 3's field menu opened and left as it was.
+    keys().action(first.take()).keys({term::K_DOWN, term::K_DOWN, term::K_ENTER, term::K_ESC});
+    keys().action(third.take()).key(term::K_ESC);  // out without saving (p_query 1)
+    EXPECT_FALSE(lp::eti_etykiety(nullptr, false));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(first.text.find("Nr parametru │ Nazwa pola"), std::string::npos) << first.text;
+    EXPECT_NE(first.text.find("Parametr nr:  1"), std::string::npos) << first.text;
+    EXPECT_NE(third.text.find("Parametr nr:  3"), std::string::npos) << third.text;
+}
+
 // The additional-data definitions of the branch are read from the settings folder as the
 // program keeps it: a slot row's F2 offers the stored definition and the label keeps its code.
 TEST_F(Labels, ASlotTakesAnAdditionalDataDefinitionOfTheBranch) {
