@@ -32,6 +32,7 @@
 #include "platform/toolkit/achoice.h"
 #include "platform/toolkit/gen_select.h"
 #include "platform/toolkit/get.h"
+#include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/params.h"
 #include "platform/toolkit/statline.h"
@@ -275,16 +276,30 @@ bool etiparbrowse(bool nowa, const std::string& urzadzenie, LabelDef& d) {
         if (first) {
             action = term::K_F6;
         } else {
+            // Two columns, "Nr parametru" (the number in 3 places) and "Nazwa pola", under their
+            // headings and a separator line with a down-tee at the column separator.
+            const std::string bar = " \xB3 ";
+            const int number_width = 12;
             std::vector<std::string> items;
             for (int i = 1; i <= kParameters; ++i) {
                 const size_t f = static_cast<size_t>(params[static_cast<size_t>(i - 1)]);
-                items.push_back(platform::str(i, 3) + " | " +
+                items.push_back(platform::padr(platform::str(i, 3), number_width) + bar +
                                 (f < c.captions.size() ? c.captions[f] : c.captions[0]));
             }
             tk::_rozwin(1, 6, 1, rows - 4, cols - 1, "", Value(35));
+            term::devpos(7, 2);
+            term::devout(platform::padr("Nr parametru", number_width) + bar + "Nazwa pola");
+            term::devpos(8, 2);
+            term::devout(std::string(static_cast<size_t>(number_width), '\xC4') + "\xC4\xC2\xC4" +
+                         std::string(static_cast<size_t>(cols - 3 - number_width - 3), '\xC4'));
+            auto show_number = [&](int n) {
+                tk::daj_wzorzec(Value(""), Value("Parametr nr: " + platform::str(n, 2)));
+            };
+            show_number(current);
             const int chosen = tk::achoice(
-                7, 2, rows - 5, cols - 2, items, {},
+                9, 2, rows - 5, cols - 2, items, {},
                 [&](int mode, int cur, int) {
+                    if (cur != current) show_number(cur);
                     current = cur;
                     if (mode != tk::kAcException) return tk::kAcContinue;
                     const int k = term::lastkey();
