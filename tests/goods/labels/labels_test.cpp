@@ -578,6 +578,44 @@ TEST_F(Labels, NewLabelFromTheList) {
               "[Parameters]\r\nDividingChar=;\r\nDelimitingChar=\"\r\nBreakLineChar=.\r\n");
 }
 
+// The label list shows its columns under their two-line headings and, as the search pattern's
+// title, the first label's name.
+TEST_F(Labels, TheLabelListHeadingsAndTheFirstName) {
+    memvar::assign("p_query", Value(1.0));
+    ASSERT_TRUE(db::_open_set("ETIKIETY", "S"));
+    append("etikiety", {{"zaklad", Value("1")},
+                        {"urzadzenie", Value("eti")},
+                        {"etykieta", Value("Cenowka")},
+                        {"znak_rozdz", Value(";")},
+                        {"znak_ogran", Value("~")},
+                        {"znak_konca", Value(".")}});
+    db::_close_set("ETIKIETY");
+    ScreenShot shot;
+    keys().keys({term::K_DOWN, term::K_ENTER});  // EtiSoft
+    keys().action(shot.take()).key(term::K_ESC);
+    EXPECT_FALSE(lp::eti_etykiety(nullptr, false));
+    EXPECT_EQ(keys().pending(), 0u);
+    for (const char* part : {"Etykieta", "Znak", "rozdz.", "ogranicz.", "Znak końca", "linii",
+                             "Etykieta: Cenowka"})
+        EXPECT_NE(shot.text.find(part), std::string::npos) << part << "\n" << shot.text;
+    // The two heading lines stand one above the other: "Znak końca" over "linii".
+    const size_t top = shot.text.find("Znak końca");
+    const size_t line_start = shot.text.rfind('\n', top) + 1;
+    const size_t next = shot.text.find('\n', top) + 1;
+    const std::string below = shot.text.substr(next, shot.text.find('\n', next) - next);
+    const std::string above = shot.text.substr(line_start, top - line_start);
+    // Same column, counted in characters of the screen (UTF-8 letters count once).
+    auto width = [](const std::string& t) {
+        size_t n = 0;
+        for (unsigned char c : t)
+            if ((c & 0xC0) != 0x80) ++n;
+        return n;
+    };
+    const size_t at = below.find("linii");
+    ASSERT_NE(at, std::string::npos) << below;
+    EXPECT_EQ(width(below.substr(0, at)), width(above)) << above << "\n" << below;
+}
+
 // The field assignment lists the parameters under the headings "Nr parametru" and "Nazwa pola"
 // and shows the number of the parameter it stands on.
 TEST_F(Labels, TheAssignmentScreenNamesItsColumnsAndTheCurrentParameter) {
