@@ -545,27 +545,51 @@ bool eti_etykiety(LabelDef* chosen, bool open_all) {
     bool result = false;
     int current = 1;
     std::string search;
+    bool pattern_shown = false;
     for (;;) {
         std::vector<uint32_t> recs = label_records(*e, urzadzenie);
         int action = 0;
         if (recs.empty()) {
             action = term::K_INS;
         } else {
+            // Four columns under two-line headings ("Znak" over "rozdz." ...), a separator line
+            // with a down-tee at each column separator.
+            const std::string bar = " \xB3 ";
+            const std::vector<int> widths = {kNameLen, 6, 9, 10};
+            auto row = [&](const std::vector<std::string>& cells) {
+                std::string out;
+                for (size_t i = 0; i < cells.size(); ++i)
+                    out += (i ? bar : std::string()) + platform::padr(cells[i], widths[i]);
+                return out;
+            };
             std::vector<std::string> items;
             for (uint32_t r : recs) {
                 e->go_to(r);
                 items.push_back(
-                    platform::padr(text::_p(platform::alltrim(db::field_text(*e, "etykieta"))),
-                                   kNameLen) +
-                    " | " + db::field_text(*e, "znak_rozdz") + " | " +
-                    db::field_text(*e, "znak_ogran") + " | " + db::field_text(*e, "znak_konca"));
+                    row({text::_p(platform::alltrim(db::field_text(*e, "etykieta"))),
+                         db::field_text(*e, "znak_rozdz"), db::field_text(*e, "znak_ogran"),
+                         db::field_text(*e, "znak_konca")}));
             }
             current = std::clamp(current, 1, static_cast<int>(recs.size()));
             tk::_rozwin(1, 2, 1, rows - 4, cols - 1, "", Value(35));
             term::devpos(3, 2);
-            term::devout(text::_p("Etykieta               | Rozdz. | Ogranicz. | Kon`ca linii"));
+            term::devout(row({"Etykieta", "Znak", "Znak", text::_p("Znak kon`ca")}));
+            term::devpos(4, 2);
+            term::devout(row({"", "rozdz.", "ogranicz.", "linii"}));
+            std::string rule;
+            for (size_t i = 0; i < widths.size(); ++i)
+                rule += (i ? "\xC4\xC2\xC4" : std::string()) +
+                        std::string(static_cast<size_t>(widths[i]), '\xC4');
+            term::devpos(5, 2);
+            term::devout(rule);
+            if (!pattern_shown) {
+                e->go_to(recs.front());
+                tk::daj_wzorzec(Value(""), Value("Etykieta: " + text::_p(platform::alltrim(
+                                                                    db::field_text(*e, "etykieta")))));
+                pattern_shown = true;
+            }
             tk::achoice(
-                4, 2, rows - 5, cols - 2, items, {},
+                6, 2, rows - 5, cols - 2, items, {},
                 [&](int mode, int cur, int) {
                     current = cur;
                     if (mode != tk::kAcException) return tk::kAcContinue;
