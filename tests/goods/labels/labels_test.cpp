@@ -630,13 +630,17 @@ TEST_F(Labels, TheAssignmentScreenNamesItsColumnsAndTheCurrentParameter) {
     keys().key('T');                             // add to the empty list
     keys().type("Polka").key(term::K_CTRL_W);    // the header
     // Parameter 3's field menu opened and left as it was.
-    keys().action(first.take()).keys({term::K_DOWN, term::K_DOWN, term::K_ENTER, term::K_ESC});
+    ScreenShot menu;
+    keys().action(first.take()).keys({term::K_DOWN, term::K_DOWN, term::K_ENTER});
+    keys().action(menu.take()).key(term::K_ESC);
     keys().action(third.take()).key(term::K_ESC);  // out without saving (p_query 1)
     EXPECT_FALSE(lp::eti_etykiety(nullptr, false));
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_NE(first.text.find("Nr parametru │ Nazwa pola"), std::string::npos) << first.text;
     EXPECT_NE(first.text.find("Parametr nr:  1"), std::string::npos) << first.text;
     EXPECT_NE(third.text.find("Parametr nr:  3"), std::string::npos) << third.text;
+    EXPECT_NE(menu.text.find("Parametr nr  3"), std::string::npos) << menu.text;
+    EXPECT_NE(menu.text.find("F2-Dodatkowa dana"), std::string::npos) << menu.text;
 }
 
 // The additional-data definitions of the branch are read from the settings folder as the
