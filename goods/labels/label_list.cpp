@@ -331,7 +331,11 @@ bool etiparbrowse(bool nowa, const std::string& urzadzenie, LabelDef& d) {
                 o.selectable = c.selectable;
                 o.title = "Parametr nr " + platform::str(current, 2);
                 o.extra_keys = {term::K_F2};
-                const int row = tk::menu(c.captions, o);
+                int row = 0;
+                {
+                    tk::StatlineGuard f2_help("F2-Dodatkowa dana");
+                    row = tk::menu(c.captions, o);
+                }
                 if (row == 0) break;
                 const int f = row - 1;
                 if (term::lastkey() == term::K_F2) {
