@@ -668,8 +668,9 @@ TEST_F(Labels, ASlotTakesAnAdditionalDataDefinitionOfTheBranch) {
     keys().keys({term::K_DOWN, term::K_ENTER});  // EtiSoft
     keys().key('T');                             // add to the empty list
     keys().type("Polka").key(term::K_CTRL_W);    // the header
-    // Parameter 1: the last slot row, F2, the first definition, out of the field menu.
-    keys().keys({term::K_ENTER, term::K_END, term::K_F2, term::K_DOWN, term::K_ENTER});
+    // Parameter 1: the last slot row, F2, the picker's field on the first definition (Space
+    // takes the next entry) and left with Ctrl+W, out of the field menu.
+    keys().keys({term::K_ENTER, term::K_END, term::K_F2, ' ', term::K_CTRL_W});
     keys().key(term::K_ESC);
     keys().key(term::K_CTRL_W);  // saved
     keys().key(term::K_ESC);     // out of the list
@@ -726,8 +727,55 @@ TEST_F(Labels, TheSlotPickerStartsOnTheSlotsDefinition) {
     keys().keys({term::K_DOWN, term::K_ENTER});  // EtiSoft
     keys().key(term::K_ENTER);                   // edit the label
     keys().key(term::K_CTRL_W);                  // the header as it is
-    // Parameter 1: its field's row (the last slot), F2, the picker confirmed as it opens.
-    keys().keys({term::K_ENTER, term::K_F2, term::K_ENTER});
+    // Parameter 1: its field's row (the last slot), F2, the picker left as it opens.
+    ScreenShot picker;
+    keys().keys({term::K_ENTER, term::K_F2});
+    keys().action(picker.take()).key(term::K_CTRL_W);
+    keys().key(term::K_ESC);     // out of the field menu
+    keys().key(term::K_CTRL_W);  // saved
+    keys().key(term::K_ESC);     // out of the list
+    EXPECT_FALSE(lp::eti_etykiety(nullptr, false));
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_TRUE(db::_open_set("ETIKIETY", "S"));
+    db::WorkArea& e = area("etikiety");
+    e.go_top();
+    ASSERT_FALSE(e.eof());
+    EXPECT_EQ(lp::eti_konw_dod(db::field_text(e, "doddane"))[9], "   6");
+    db::_close_set("ETIKIETY");
+    // The picker's window: its title, the field's label and the entry shown.
+    EXPECT_NE(picker.text.find("Wybierz dodatkową daną"), std::string::npos) << picker.text;
+    EXPECT_NE(picker.text.find("Dana dodatkowa:"), std::string::npos) << picker.text;
+    EXPECT_NE(picker.text.find("   6: Rozmiar"), std::string::npos) << picker.text;
+}
+
+// Leaving the additional-data picker with Esc keeps the entry it shows: the next definition
+// taken with Space stays the slot's.
+TEST_F(Labels, EscInTheSlotPickerKeepsTheEntryShown) {
+    memvar::assign("p_query", Value(1.0));
+    fs::makedir("ETI");
+    memvar::declare_public("eti_fcat") = Value("ETI\\");
+    memvar::declare_public("eti_program") = Value("etykiety");
+    const std::string eti = fs::map_path(platform::suite::settings_file(
+        "ETI", platform::suite::przeds(), platform::suite::zaklad()));
+    fs::makedir(std::filesystem::path(eti).parent_path().string());
+    ASSERT_TRUE(platform::save_memvars(eti, "eti_*"));
+    write_text("ETI/etykiety.ini", "[Parameters]\r\n");
+    const std::string md = fs::map_path(platform::suite::settings_file(
+        "MD", platform::suite::przeds(), platform::suite::zaklad()));
+    memvar::declare_public("md_ilosc") = Value(2.0);
+    memvar::declare_public("md_hash1") = Value(5.0);
+    memvar::declare_public("md_n1") = Value("Kolor");
+    memvar::declare_public("md_hash2") = Value(6.0);
+    memvar::declare_public("md_n2") = Value("Rozmiar");
+    const bool saved = platform::save_memvars(md, "md_*");
+    for (const char* n : {"md_ilosc", "md_hash1", "md_n1", "md_hash2", "md_n2"})
+        memvar::release_publics(n);
+    ASSERT_TRUE(saved);
+    keys().keys({term::K_DOWN, term::K_ENTER});  // EtiSoft
+    keys().key('T');                             // add to the empty list
+    keys().type("Polka").key(term::K_CTRL_W);    // the header
+    // Parameter 1: the last slot row, F2, two entries on (" Brak" -> 5 -> 6), Esc.
+    keys().keys({term::K_ENTER, term::K_END, term::K_F2, ' ', ' ', term::K_ESC});
     keys().key(term::K_ESC);     // out of the field menu
     keys().key(term::K_CTRL_W);  // saved
     keys().key(term::K_ESC);     // out of the list
