@@ -248,6 +248,30 @@ std::vector<std::pair<std::string, std::string>> additional_data() {
 // ETIPARBROWSE: the header and the 99 parameters with their assigned fields; Enter or F4
 // chooses a field of the catalogue (F2 there chooses the additional data of a slot row),
 // Ctrl+Del clears every assignment, Ctrl+W saves, Esc leaves without saving.
+// WYB_DANA_DOD: one choice field over the additional-data entries in a window of its own,
+// starting on entry `ktora`; the entry shown when the window is left (Ctrl+W or Esc) is the
+// answer, never 0.
+int wyb_dana_dod(const std::vector<std::string>& entries, int ktora) {
+    const int n = static_cast<int>(entries.size());
+    if (ktora < 1 || ktora > n) ktora = 1;
+    tk::ColourSetGuard colours(Value(38));
+    tk::WindowGuard window(tk::_rozwin(-2, 9, 10, 12, 70, "Wybierz dodatkowa` dana`", Value(38)));
+    term::devpos(11, 15);
+    term::devout("Dana dodatkowa:");
+    tk::StatlineGuard help("F2-Lista," + tk::unichr(24) + tk::unichr(25) + "-Wybo`r pozycji," +
+                           tk::unichr(27) + tk::unichr(26) + "SPACE-Zmiana,Ctrl_W/Esc-Wyjs`cie");
+    Value texts = Value::array({});
+    for (const std::string& e : entries) texts.arr().push_back(Value(text::_p(e)));
+    Value choice(static_cast<double>(ktora));
+    int opcja = 1;
+    for (;;) {
+        tk::wybor_op(11, 31, choice, texts);
+        if (tk::inc_opcje(opcja, 1, 3)) break;
+    }
+    const int shown = static_cast<int>(choice.as_num());
+    return shown >= 1 && shown <= n ? shown : 1;
+}
+
 bool etiparbrowse(bool nowa, const std::string& urzadzenie, LabelDef& d) {
     struct CloseCatalogue {
         bool open;
@@ -343,13 +367,11 @@ bool etiparbrowse(bool nowa, const std::string& urzadzenie, LabelDef& d) {
                     std::vector<std::string> entries = {platform::padr(" Brak", 36)};
                     for (const auto& e : dod) entries.push_back(platform::padr(e.second, 36));
                     std::string& slot = slots[static_cast<size_t>(f - kFirstSlotField)];
-                    tk::MenuOptions po;
-                    po.title = "Wybierz dodatkowa` dana`";
                     // The picker opens on the definition the slot holds (" Brak" when none).
-                    po.current = 1;
+                    int start = 1;
                     for (size_t i = 0; i < dod.size(); ++i)
-                        if (dod[i].first == slot) po.current = static_cast<int>(i) + 2;
-                    const int pick = tk::menu(entries, po);
+                        if (dod[i].first == slot) start = static_cast<int>(i) + 2;
+                    const int pick = wyb_dana_dod(entries, start);
                     if (pick == 1) slot = "brak";
                     if (pick > 1) slot = dod[static_cast<size_t>(pick - 2)].first;
                     c = read_catalogue(slots, dod);
