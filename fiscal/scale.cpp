@@ -306,7 +306,7 @@ bool ciezarzwagi(Value& nCiezar, const std::string& cTowar, int nMag, double nCe
                     text::_pl(suite::przeds() + suite::zaklad() + "11" + padr(cTowar, 13) +
                               str(price, 13, 2) + str(nMag, 3, 0));
                 if (!s->seek(Value(key))) {
-                    std::string msg = "Brak towaru: \"" + alltrim(cTowar) + "\" ";
+                    std::string msg = "Brak towaru: \"" + cTowar + "\" ";
                     if (ceny) msg += "o cenie \"" + alltrim(str(price, 13, 2)) + "\" ";
                     msg += "w mag. \"" + alltrim(str(nMag, 3, 0)) + "\"!";
                     tk::kom3(Value(msg), 0, 0, 4);

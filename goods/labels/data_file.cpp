@@ -87,7 +87,9 @@ bool eti_folder_and_program(std::string& folder, std::string& program) {
         if (c == '/') c = '\\';
     const bool folder_ok = f.find("\\..\\") == std::string::npos && f.rfind("..\\", 0) != 0 &&
                            (f.size() < 2 || f.substr(f.size() - 2) != "..");
-    if (!folder_ok || !plain_name(program)) {
+    // No program name yet (settings never saved) is no name reaching elsewhere: its INI file
+    // and program are simply missing.
+    if (!folder_ok || (!program.empty() && !plain_name(program))) {
         said({"Niepoprawne parametry wydruku etykiet:", "katalog \"" + folder + "\"",
               "program \"" + program + "\""});
         return false;

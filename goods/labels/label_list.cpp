@@ -32,6 +32,7 @@
 #include "platform/toolkit/achoice.h"
 #include "platform/toolkit/gen_select.h"
 #include "platform/toolkit/get.h"
+#include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/params.h"
 #include "platform/toolkit/statline.h"
@@ -247,6 +248,30 @@ std::vector<std::pair<std::string, std::string>> additional_data() {
 // ETIPARBROWSE: the header and the 99 parameters with their assigned fields; Enter or F4
 // chooses a field of the catalogue (F2 there chooses the additional data of a slot row),
 // Ctrl+Del clears every assignment, Ctrl+W saves, Esc leaves without saving.
+// WYB_DANA_DOD: one choice field over the additional-data entries in a window of its own,
+// starting on entry `ktora`; the entry shown when the window is left (Ctrl+W or Esc) is the
+// answer, never 0.
+int wyb_dana_dod(const std::vector<std::string>& entries, int ktora) {
+    const int n = static_cast<int>(entries.size());
+    if (ktora < 1 || ktora > n) ktora = 1;
+    tk::ColourSetGuard colours(Value(38));
+    tk::WindowGuard window(tk::_rozwin(-2, 9, 10, 12, 70, "Wybierz dodatkowa` dana`", Value(38)));
+    term::devpos(11, 15);
+    term::devout("Dana dodatkowa:");
+    tk::StatlineGuard help("F2-Lista," + tk::unichr(24) + tk::unichr(25) + "-Wybo`r pozycji," +
+                           tk::unichr(27) + tk::unichr(26) + "SPACE-Zmiana,Ctrl_W/Esc-Wyjs`cie");
+    Value texts = Value::array({});
+    for (const std::string& e : entries) texts.arr().push_back(Value(text::_p(e)));
+    Value choice(static_cast<double>(ktora));
+    int opcja = 1;
+    for (;;) {
+        tk::wybor_op(11, 31, choice, texts);
+        if (tk::inc_opcje(opcja, 1, 3)) break;
+    }
+    const int shown = static_cast<int>(choice.as_num());
+    return shown >= 1 && shown <= n ? shown : 1;
+}
+
 bool etiparbrowse(bool nowa, const std::string& urzadzenie, LabelDef& d) {
     struct CloseCatalogue {
         bool open;
@@ -275,16 +300,30 @@ bool etiparbrowse(bool nowa, const std::string& urzadzenie, LabelDef& d) {
         if (first) {
             action = term::K_F6;
         } else {
+            // Two columns, "Nr parametru" (the number in 3 places) and "Nazwa pola", under their
+            // headings and a separator line with a down-tee at the column separator.
+            const std::string bar = " \xB3 ";
+            const int number_width = 12;
             std::vector<std::string> items;
             for (int i = 1; i <= kParameters; ++i) {
                 const size_t f = static_cast<size_t>(params[static_cast<size_t>(i - 1)]);
-                items.push_back(platform::str(i, 3) + " | " +
+                items.push_back(platform::padr(platform::str(i, 3), number_width) + bar +
                                 (f < c.captions.size() ? c.captions[f] : c.captions[0]));
             }
             tk::_rozwin(1, 6, 1, rows - 4, cols - 1, "", Value(35));
+            term::devpos(7, 2);
+            term::devout(platform::padr("Nr parametru", number_width) + bar + "Nazwa pola");
+            term::devpos(8, 2);
+            term::devout(std::string(static_cast<size_t>(number_width), '\xC4') + "\xC4\xC2\xC4" +
+                         std::string(static_cast<size_t>(cols - 3 - number_width - 3), '\xC4'));
+            auto show_number = [&](int n) {
+                tk::daj_wzorzec(Value(""), Value("Parametr nr: " + platform::str(n, 2)));
+            };
+            show_number(current);
             const int chosen = tk::achoice(
-                7, 2, rows - 5, cols - 2, items, {},
+                9, 2, rows - 5, cols - 2, items, {},
                 [&](int mode, int cur, int) {
+                    if (cur != current) show_number(cur);
                     current = cur;
                     if (mode != tk::kAcException) return tk::kAcContinue;
                     const int k = term::lastkey();
@@ -316,17 +355,23 @@ bool etiparbrowse(bool nowa, const std::string& urzadzenie, LabelDef& d) {
                 o.selectable = c.selectable;
                 o.title = "Parametr nr " + platform::str(current, 2);
                 o.extra_keys = {term::K_F2};
-                const int row = tk::menu(c.captions, o);
+                int row = 0;
+                {
+                    tk::StatlineGuard f2_help("F2-Dodatkowa dana");
+                    row = tk::menu(c.captions, o);
+                }
                 if (row == 0) break;
                 const int f = row - 1;
                 if (term::lastkey() == term::K_F2) {
                     if (f < kFirstSlotField || f >= kFirstSlotField + kSlots) continue;
                     std::vector<std::string> entries = {platform::padr(" Brak", 36)};
                     for (const auto& e : dod) entries.push_back(platform::padr(e.second, 36));
-                    tk::MenuOptions po;
-                    po.title = "Wybierz dodatkowa` dana`";
-                    const int pick = tk::menu(entries, po);
                     std::string& slot = slots[static_cast<size_t>(f - kFirstSlotField)];
+                    // The picker opens on the definition the slot holds (" Brak" when none).
+                    int start = 1;
+                    for (size_t i = 0; i < dod.size(); ++i)
+                        if (dod[i].first == slot) start = static_cast<int>(i) + 2;
+                    const int pick = wyb_dana_dod(entries, start);
                     if (pick == 1) slot = "brak";
                     if (pick > 1) slot = dod[static_cast<size_t>(pick - 2)].first;
                     c = read_catalogue(slots, dod);
@@ -526,27 +571,51 @@ bool eti_etykiety(LabelDef* chosen, bool open_all) {
     bool result = false;
     int current = 1;
     std::string search;
+    bool pattern_shown = false;
     for (;;) {
         std::vector<uint32_t> recs = label_records(*e, urzadzenie);
         int action = 0;
         if (recs.empty()) {
             action = term::K_INS;
         } else {
+            // Four columns under two-line headings ("Znak" over "rozdz." ...), a separator line
+            // with a down-tee at each column separator.
+            const std::string bar = " \xB3 ";
+            const std::vector<int> widths = {kNameLen, 6, 9, 10};
+            auto row = [&](const std::vector<std::string>& cells) {
+                std::string out;
+                for (size_t i = 0; i < cells.size(); ++i)
+                    out += (i ? bar : std::string()) + platform::padr(cells[i], widths[i]);
+                return out;
+            };
             std::vector<std::string> items;
             for (uint32_t r : recs) {
                 e->go_to(r);
                 items.push_back(
-                    platform::padr(text::_p(platform::alltrim(db::field_text(*e, "etykieta"))),
-                                   kNameLen) +
-                    " | " + db::field_text(*e, "znak_rozdz") + " | " +
-                    db::field_text(*e, "znak_ogran") + " | " + db::field_text(*e, "znak_konca"));
+                    row({text::_p(platform::alltrim(db::field_text(*e, "etykieta"))),
+                         db::field_text(*e, "znak_rozdz"), db::field_text(*e, "znak_ogran"),
+                         db::field_text(*e, "znak_konca")}));
             }
             current = std::clamp(current, 1, static_cast<int>(recs.size()));
             tk::_rozwin(1, 2, 1, rows - 4, cols - 1, "", Value(35));
             term::devpos(3, 2);
-            term::devout(text::_p("Etykieta               | Rozdz. | Ogranicz. | Kon`ca linii"));
+            term::devout(row({"Etykieta", "Znak", "Znak", text::_p("Znak kon`ca")}));
+            term::devpos(4, 2);
+            term::devout(row({"", "rozdz.", "ogranicz.", "linii"}));
+            std::string rule;
+            for (size_t i = 0; i < widths.size(); ++i)
+                rule += (i ? "\xC4\xC2\xC4" : std::string()) +
+                        std::string(static_cast<size_t>(widths[i]), '\xC4');
+            term::devpos(5, 2);
+            term::devout(rule);
+            if (!pattern_shown) {
+                e->go_to(recs.front());
+                tk::daj_wzorzec(Value(""), Value("Etykieta: " + text::_p(platform::alltrim(
+                                                                    db::field_text(*e, "etykieta")))));
+                pattern_shown = true;
+            }
             tk::achoice(
-                4, 2, rows - 5, cols - 2, items, {},
+                6, 2, rows - 5, cols - 2, items, {},
                 [&](int mode, int cur, int) {
                     current = cur;
                     if (mode != tk::kAcException) return tk::kAcContinue;

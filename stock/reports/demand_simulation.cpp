@@ -162,7 +162,7 @@ bool zdejm_scopy() {
     return true;
 }
 
-bool dopisztow(std::string* outcome, bool quiet) {
+bool dopisztow(std::string* outcome, bool /*quiet*/) {
     db::WorkArea* sm = area("stan_mag");
     db::WorkArea* s = area(kTable);
     if (!sm || !s) return false;
@@ -183,7 +183,7 @@ bool dopisztow(std::string* outcome, bool quiet) {
     if (!db::_appe_blan()) {
         if (outcome)
             *outcome = "Nie dodany do listy";
-        else if (!quiet)
+        else
             tk::kom3(Value("Towar: " + mat + " z mag.: " + str(mag, 3, 0) +
                            " nie zostal` dopisany do listy!"),
                      0, 0, 3);
@@ -287,7 +287,7 @@ bool zr_zapotrz() {
     }
     reports::Finally restore{[] { zal_scopy(); }};
     if (!seek_row(*s, "T")) {
-        tk::kom3(Value::array({Value("Brak towaro`w, dla kto`rych ma byc` przeprowadzona"),
+        tk::kom3(Value::array({Value("Brak towaro`w, dla ktorych ma byc` przeprowadzona"),
                                Value("symulacja zapotrzebowania")}),
                  0, 0, 3);
         return false;
@@ -398,15 +398,15 @@ bool dr_zapotrz() {
              {"Towar", " Mag.", "Cena", "Ilos`c`", "Ilos`c` na mag.", "Zapotrzeb.", "Wartos`c`"},
              "Razem wartos`c` towaro`w: ",
              65}};
-        bool first = true;
+        // The first page's header stands once the first line is printed; a page begun by the
+        // page end after the products has its header printed with its first line.
+        bool header_due = true;
         for (const Section& sec : sections) {
             const std::string bottom = reports::rule(f, sec.widths, f.bl, f.b, f.br);
             stopka = Value::array({Value(bottom), Value(tk::txt_reklama())});
             std::vector<std::string> caps;
             for (size_t i = 0; i < sec.captions.size(); ++i)
                 caps.push_back(padc(text::_p(sec.captions[i]), sec.widths[i]));
-            if (!first) tk::dev_eject();
-            first = false;
             Array& t = tytul.arr();
             t[0] = Value(page_line());
             t[1] = Value("");
@@ -420,7 +420,6 @@ bool dr_zapotrz() {
             t[9] = Value(reports::rule(f, sec.widths, f.tl, f.t, f.tr));
             t[10] = Value(reports::row(f, caps, v));
             t[11] = Value(reports::rule(f, sec.widths, f.l, f.x, f.r));
-            tk::dev_tytul();
             uint32_t last = 0;
             {
                 db::AreaGuard g(s->number());
@@ -450,12 +449,22 @@ bool dr_zapotrz() {
                         cells.push_back(std::string(" ").append(quantity(brak)) + " ");
                     }
                     cells.push_back(std::string(" ").append(str(wart, 13, 2)) + " ");
+                    if (header_due) {
+                        tk::dev_tytul();
+                        header_due = false;
+                    }
                     const double page = memvar::num("dev_ss");
                     tk::dev_linia(Value(reports::row(f, cells, v)));
                     if (memvar::num("dev_ss") != page) t[0] = Value(page_line());
                 }
             }
-            if (tk::dev_is_open()) tk::dev_stopka(false);
+            // A section without rows prints nothing. The products end with their footer and the
+            // page end, so the demand starts on a page of its own; the demand's last page ends
+            // with its footer.
+            if (last > 0 && tk::dev_is_open()) {
+                tk::dev_stopka(false);
+                if (sec.kind[0] == 'T') tk::dev_eject();
+            }
         }
     } catch (const expr::BreakSignal&) {
     }
@@ -508,10 +517,11 @@ bool zapotrzeb() {
 namespace {
 
 // The list's adding of goods through the goods picker: the marked goods, or the one chosen.
-void add_from_picker(bool ask) {
+// True when the picker returned a choice.
+bool add_from_picker(bool ask) {
     if (ask && memvar::num("p_query") >= 2 &&
         !tk::decyzja(true, Value("Chcesz dodac` nowy towar do zestawienia?")))
-        return;
+        return false;
     memvar::PrivateScope scope;
     scope.declare("filt_o_st", Value(1));
     scope.declare("filt_o_mag", Value("wszystkie"));
@@ -519,14 +529,14 @@ void add_from_picker(bool ask) {
     goods::ViewMaterArgs args;
     args.czy_oznacz = &marked;
     args.czy_wszyst = true;
-    if (!goods::above::view_mater("wybor", args)) return;
+    if (!goods::above::view_mater("wybor", args)) return false;
     // The choice of all goods is told by the Ctrl+Enter the picker leaves waiting: looked at
     // before the keys waiting are discarded.
     const bool all =
         (!marked.is_array() || marked.arr().empty()) && term::nextkey() == term::K_CTRL_ENTER;
     term::clear_keyboard();
     db::WorkArea* sm = area("stan_mag");
-    if (!sm) return;
+    if (!sm) return true;
     const bool quiet = memvar::num("p_query") > 1;
     // The card under the goods table added; false when it was not and the operator stops.
     const auto add_or_go_on = [&] {
@@ -548,7 +558,7 @@ void add_from_picker(bool ask) {
         } drop_filter;
         if (!sm->seek(Value(text::_pl(prefix)))) {
             tk::kom3(Value("Brak towaro`w w bazie towarowej!"), 0, 0, 3);
-            return;
+            return true;
         }
         tk::WindowGuard note(tk::kom4(Value("zapis towaro`w do cennika.")));
         tk::StatlineGuard help("Esc-Przerwanie");
@@ -576,6 +586,7 @@ void add_from_picker(bool ask) {
     } else if (!dopisztow(nullptr, quiet)) {
         tk::kom3(Value("Towar nie zostal` dodany do zestawienia!"), 0, 0, 3);
     }
+    return true;
 }
 
 }  // namespace
@@ -637,7 +648,7 @@ bool symzapotrz() {
         [] { return Value(transform(Value(num(*area(kTable), "ilosc")), quantity_picture())); },
         colours_of));
     b->add_column(tk::tbcolumn(
-        "Mag", [] { return Value(num(*area(kTable), "magazyn")); }, colours_of));
+        "Mag", [] { return Value(str(num(*area(kTable), "magazyn"), 3, 0)); }, colours_of));
     b->add_column(tk::tbcolumn(
         "Typ rec.", [] { return Value(daj_rec()); }, colours_of));
     b->add_column(tk::tbcolumn(
@@ -689,10 +700,11 @@ bool symzapotrz() {
                                   Value("Wybierz odpowiedni sposo`b dodawania towaro`w")}));
                 if (r != 1 && r != 2) break;
                 adding = r;
-                if (r == 1)
-                    add_from_picker(false);
-                else
+                if (r == 1) {
+                    if (add_from_picker(false)) tk::dopoczatku(*b);
+                } else {
                     sym_gener();
+                }
                 tk::after(*b);
                 continue;
             }
@@ -768,7 +780,8 @@ bool symzapotrz() {
             zapotrzeb();
             tk::after(*b);
         } else if (key == term::K_INS) {
-            add_from_picker(true);
+            // After a choice the list stands on its first column again.
+            if (add_from_picker(true)) tk::dopoczatku(*b);
             tk::after(*b);
         } else if (key == term::K_CTRL_INS) {
             if (sym_gener()) tk::after(*b);

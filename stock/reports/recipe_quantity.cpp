@@ -211,8 +211,8 @@ bool dr_rap_rec(const std::string& _rec, int _mag, const std::vector<RecipeCompo
         t[11] = Value(reports::rule(f, widths, f.tl, f.t, f.tr));
         t[12] = Value(reports::row(
             f,
-            {padr(text::_p("Skl`adnik"), 15), " Mag.", padr("Grupa", 10),
-             padr(text::_p("Il. skl`adnika"), 15), padr("stan mag.", 15), padr("Wykorzystane", 15)},
+            {padc(text::_p("Skl`adnik"), 15), " Mag.", padc("Grupa", 10),
+             padc(text::_p("Il. skl`adnika"), 15), padc("stan mag.", 15), padc("Wykorzystane", 15)},
             v));
         t[13] = Value(reports::rule(f, widths, f.l, f.x, f.r));
         tk::dev_tytul();

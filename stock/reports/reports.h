@@ -591,7 +591,8 @@ bool otwsymula();
 bool zal_scopy();
 bool zdejm_scopy();
 // DOPISZTOW: the current goods card of STAN_MAG as a product row (a service is passed over);
-// outcome, when given, receives what happened instead of a message.
+// outcome, when given, receives what happened instead of a message; without it a row that
+// cannot be appended is said, whatever the question level the list passes as `quiet`.
 bool dopisztow(std::string* outcome, bool quiet = false);
 // DAJ_REC: the recipe kind's text (14); SYM_KOLORY: the row's colour pair indexes.
 std::string daj_rec();

@@ -223,6 +223,20 @@ TEST_F(Dev3ScaleUnits, WeightInTheGoodsUnit) {
     EXPECT_DOUBLE_EQ(q.num(), 7);
 }
 
+// Only the setting 2 converts: any other value takes the weight as read, in the scale's unit,
+// without looking at the goods card or the units (the unit "funt" is in no register).
+TEST_F(Dev3ScaleUnits, OnlySettingTwoConverts) {
+    scale->reading = pdev::scale_reading("2.5", "funt");
+    for (double setting : {0.0, 1.0, 3.0}) {
+        SCOPED_TRACE(setting);
+        memvar::assign("sp_axisjm", Value(setting));
+        Value q;
+        EXPECT_TRUE(devices::ciezarzwagi(q, "A", 1, 0));
+        EXPECT_DOUBLE_EQ(q.num(), 2.5);
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
 TEST_F(Dev3ScaleUnits, MissingPiecesAndTheOperatorDeclines) {
     Value q(9.0);
     // A unit the register lacks.
@@ -236,6 +250,12 @@ TEST_F(Dev3ScaleUnits, MissingPiecesAndTheOperatorDeclines) {
     scale->reading = pdev::scale_reading("1", "kg");
     const std::string none = answered([&] { EXPECT_FALSE(devices::ciezarzwagi(q, "Z", 1, 0)); });
     EXPECT_NE(none.find("Brak towaru: \"Z\" w mag. \"1\"!"), std::string::npos);
+    // The code as the item holds it, 13 characters, in its quotes.
+    scale->reading = pdev::scale_reading("1", "kg");
+    const std::string padded = answered(
+        [&] { EXPECT_FALSE(devices::ciezarzwagi(q, "Z" + std::string(12, ' '), 1, 0)); });
+    EXPECT_NE(padded.find("Brak towaru: \"Z            \" w mag. \"1\"!"), std::string::npos)
+        << padded;
     // A goods card without a unit.
     keys().type("N");
     EXPECT_FALSE(devices::ciezarzwagi(q, "B", 1, 0));

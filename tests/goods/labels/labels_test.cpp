@@ -24,6 +24,7 @@
 #include "platform/db/locks.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
+#include "platform/expr/registry.h"
 #include "platform/fs/files.h"
 #include "platform/fs/paths.h"
 #include "platform/fs/raport.h"
@@ -401,6 +402,18 @@ TEST_F(Labels, ARunnerThatFailsOrIsMissingPrintsNothing) {
     EXPECT_NE(shot.find("Kod błędu: 3"), std::string::npos) << shot;
 }
 
+// Items with a quantity of 0 or below get no labels and no message; the others print.
+TEST_F(Labels, ItemsWithoutAPositiveQuantityArePassedOver) {
+    document_and_label();
+    runner();
+    add_item("000123", "    3", "A", 0);
+    add_item("000123", "    4", "B", -2);
+    ASSERT_TRUE(print_document());
+    EXPECT_EQ(slurp("ETI/Cenowka.par"),
+              "P;3;\"M\xb9ka\";\"12,50\";\"2,25000\"\r\n"
+              "P;4;\"Cukier\";\"3,00\";\"4,00000\"\r\n");
+}
+
 TEST_F(Labels, AMissingGoodsCardStopsTheRunAndErasesTheLabelsFile) {
     document_and_label();
     runner();
@@ -565,6 +578,71 @@ TEST_F(Labels, NewLabelFromTheList) {
               "[Parameters]\r\nDividingChar=;\r\nDelimitingChar=\"\r\nBreakLineChar=.\r\n");
 }
 
+// The label list shows its columns under their two-line headings and, as the search pattern's
+// title, the first label's name.
+TEST_F(Labels, TheLabelListHeadingsAndTheFirstName) {
+    memvar::assign("p_query", Value(1.0));
+    ASSERT_TRUE(db::_open_set("ETIKIETY", "S"));
+    append("etikiety", {{"zaklad", Value("1")},
+                        {"urzadzenie", Value("eti")},
+                        {"etykieta", Value("Cenowka")},
+                        {"znak_rozdz", Value(";")},
+                        {"znak_ogran", Value("~")},
+                        {"znak_konca", Value(".")}});
+    db::_close_set("ETIKIETY");
+    ScreenShot shot;
+    keys().keys({term::K_DOWN, term::K_ENTER});  // EtiSoft
+    keys().action(shot.take()).key(term::K_ESC);
+    EXPECT_FALSE(lp::eti_etykiety(nullptr, false));
+    EXPECT_EQ(keys().pending(), 0u);
+    for (const char* part : {"Etykieta", "Znak", "rozdz.", "ogranicz.", "Znak końca", "linii",
+                             "Etykieta: Cenowka"})
+        EXPECT_NE(shot.text.find(part), std::string::npos) << part << "\n" << shot.text;
+    // The two heading lines stand one above the other: "Znak końca" over "linii".
+    const size_t top = shot.text.find("Znak końca");
+    const size_t line_start = shot.text.rfind('\n', top) + 1;
+    const size_t next = shot.text.find('\n', top) + 1;
+    const std::string below = shot.text.substr(next, shot.text.find('\n', next) - next);
+    const std::string above = shot.text.substr(line_start, top - line_start);
+    // Same column, counted in characters of the screen (UTF-8 letters count once).
+    auto width = [](const std::string& t) {
+        size_t n = 0;
+        for (unsigned char c : t)
+            if ((c & 0xC0) != 0x80) ++n;
+        return n;
+    };
+    const size_t at = below.find("linii");
+    ASSERT_NE(at, std::string::npos) << below;
+    EXPECT_EQ(width(below.substr(0, at)), width(above)) << above << "\n" << below;
+}
+
+// The field assignment lists the parameters under the headings "Nr parametru" and "Nazwa pola"
+// and shows the number of the parameter it stands on.
+TEST_F(Labels, TheAssignmentScreenNamesItsColumnsAndTheCurrentParameter) {
+    memvar::assign("p_query", Value(1.0));
+    fs::makedir("ETI");
+    memvar::declare_public("eti_fcat") = Value("ETI\\");
+    memvar::declare_public("eti_program") = Value("etykiety");
+    ASSERT_TRUE(platform::save_memvars(lp::settings_file(), "eti_*"));
+    write_text("ETI/etykiety.ini", "[Parameters]\r\n");
+    ScreenShot first, third;
+    keys().keys({term::K_DOWN, term::K_ENTER});  // EtiSoft
+    keys().key('T');                             // add to the empty list
+    keys().type("Polka").key(term::K_CTRL_W);    // the header
+    // Parameter 3's field menu opened and left as it was.
+    ScreenShot menu;
+    keys().action(first.take()).keys({term::K_DOWN, term::K_DOWN, term::K_ENTER});
+    keys().action(menu.take()).key(term::K_ESC);
+    keys().action(third.take()).key(term::K_ESC);  // out without saving (p_query 1)
+    EXPECT_FALSE(lp::eti_etykiety(nullptr, false));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(first.text.find("Nr parametru │ Nazwa pola"), std::string::npos) << first.text;
+    EXPECT_NE(first.text.find("Parametr nr:  1"), std::string::npos) << first.text;
+    EXPECT_NE(third.text.find("Parametr nr:  3"), std::string::npos) << third.text;
+    EXPECT_NE(menu.text.find("Parametr nr  3"), std::string::npos) << menu.text;
+    EXPECT_NE(menu.text.find("F2-Dodatkowa dana"), std::string::npos) << menu.text;
+}
+
 // The additional-data definitions of the branch are read from the settings folder as the
 // program keeps it: a slot row's F2 offers the stored definition and the label keeps its code.
 TEST_F(Labels, ASlotTakesAnAdditionalDataDefinitionOfTheBranch) {
@@ -590,8 +668,9 @@ TEST_F(Labels, ASlotTakesAnAdditionalDataDefinitionOfTheBranch) {
     keys().keys({term::K_DOWN, term::K_ENTER});  // EtiSoft
     keys().key('T');                             // add to the empty list
     keys().type("Polka").key(term::K_CTRL_W);    // the header
-    // Parameter 1: the last slot row, F2, the first definition, out of the field menu.
-    keys().keys({term::K_ENTER, term::K_END, term::K_F2, term::K_DOWN, term::K_ENTER});
+    // Parameter 1: the last slot row, F2, the picker's field on the first definition (Space
+    // takes the next entry) and left with Ctrl+W, out of the field menu.
+    keys().keys({term::K_ENTER, term::K_END, term::K_F2, ' ', term::K_CTRL_W});
     keys().key(term::K_ESC);
     keys().key(term::K_CTRL_W);  // saved
     keys().key(term::K_ESC);     // out of the list
@@ -608,6 +687,211 @@ TEST_F(Labels, ASlotTakesAnAdditionalDataDefinitionOfTheBranch) {
     db::_close_set("ETIKIETY");
     EXPECT_EQ(slurp("ETI/etykiety.ini"),
               "[Parameters]\r\nDividingChar=;\r\nDelimitingChar=\"\r\nBreakLineChar=.\r\n");
+}
+
+// The additional-data picker of a slot opens on the definition the slot holds: confirming it at
+// once keeps that definition.
+TEST_F(Labels, TheSlotPickerStartsOnTheSlotsDefinition) {
+    memvar::assign("p_query", Value(1.0));
+    fs::makedir("ETI");
+    memvar::declare_public("eti_fcat") = Value("ETI\\");
+    memvar::declare_public("eti_program") = Value("etykiety");
+    const std::string eti = fs::map_path(platform::suite::settings_file(
+        "ETI", platform::suite::przeds(), platform::suite::zaklad()));
+    fs::makedir(std::filesystem::path(eti).parent_path().string());
+    ASSERT_TRUE(platform::save_memvars(eti, "eti_*"));
+    write_text("ETI/etykiety.ini", "[Parameters]\r\n");
+    const std::string md = fs::map_path(platform::suite::settings_file(
+        "MD", platform::suite::przeds(), platform::suite::zaklad()));
+    memvar::declare_public("md_ilosc") = Value(2.0);
+    memvar::declare_public("md_hash1") = Value(5.0);
+    memvar::declare_public("md_n1") = Value("Kolor");
+    memvar::declare_public("md_hash2") = Value(6.0);
+    memvar::declare_public("md_n2") = Value("Rozmiar");
+    const bool saved = platform::save_memvars(md, "md_*");
+    for (const char* n : {"md_ilosc", "md_hash1", "md_n1", "md_hash2", "md_n2"})
+        memvar::release_publics(n);
+    ASSERT_TRUE(saved);
+    ASSERT_TRUE(db::_open_set("ETIKIETY", "S"));
+    std::vector<std::string> stored(10, "brak");
+    stored[9] = "6";
+    append("etikiety", {{"zaklad", Value("1")},
+                        {"urzadzenie", Value("eti")},
+                        {"etykieta", Value("Polka")},
+                        {"znak_rozdz", Value(";")},
+                        {"znak_ogran", Value("\"")},
+                        {"znak_konca", Value(".")},
+                        {"parametry", Value(lp::eti_konw_param(std::vector<int>{78}))},
+                        {"doddane", Value(lp::eti_konw_dod(stored))}});
+    db::_close_set("ETIKIETY");
+    keys().keys({term::K_DOWN, term::K_ENTER});  // EtiSoft
+    keys().key(term::K_ENTER);                   // edit the label
+    keys().key(term::K_CTRL_W);                  // the header as it is
+    // Parameter 1: its field's row (the last slot), F2, the picker left as it opens.
+    ScreenShot picker;
+    keys().keys({term::K_ENTER, term::K_F2});
+    keys().action(picker.take()).key(term::K_CTRL_W);
+    keys().key(term::K_ESC);     // out of the field menu
+    keys().key(term::K_CTRL_W);  // saved
+    keys().key(term::K_ESC);     // out of the list
+    EXPECT_FALSE(lp::eti_etykiety(nullptr, false));
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_TRUE(db::_open_set("ETIKIETY", "S"));
+    db::WorkArea& e = area("etikiety");
+    e.go_top();
+    ASSERT_FALSE(e.eof());
+    EXPECT_EQ(lp::eti_konw_dod(db::field_text(e, "doddane"))[9], "   6");
+    db::_close_set("ETIKIETY");
+    // The picker's window: its title, the field's label and the entry shown.
+    EXPECT_NE(picker.text.find("Wybierz dodatkową daną"), std::string::npos) << picker.text;
+    EXPECT_NE(picker.text.find("Dana dodatkowa:"), std::string::npos) << picker.text;
+    EXPECT_NE(picker.text.find("   6: Rozmiar"), std::string::npos) << picker.text;
+}
+
+// Leaving the additional-data picker with Esc keeps the entry it shows: the next definition
+// taken with Space stays the slot's.
+TEST_F(Labels, EscInTheSlotPickerKeepsTheEntryShown) {
+    memvar::assign("p_query", Value(1.0));
+    fs::makedir("ETI");
+    memvar::declare_public("eti_fcat") = Value("ETI\\");
+    memvar::declare_public("eti_program") = Value("etykiety");
+    const std::string eti = fs::map_path(platform::suite::settings_file(
+        "ETI", platform::suite::przeds(), platform::suite::zaklad()));
+    fs::makedir(std::filesystem::path(eti).parent_path().string());
+    ASSERT_TRUE(platform::save_memvars(eti, "eti_*"));
+    write_text("ETI/etykiety.ini", "[Parameters]\r\n");
+    const std::string md = fs::map_path(platform::suite::settings_file(
+        "MD", platform::suite::przeds(), platform::suite::zaklad()));
+    memvar::declare_public("md_ilosc") = Value(2.0);
+    memvar::declare_public("md_hash1") = Value(5.0);
+    memvar::declare_public("md_n1") = Value("Kolor");
+    memvar::declare_public("md_hash2") = Value(6.0);
+    memvar::declare_public("md_n2") = Value("Rozmiar");
+    const bool saved = platform::save_memvars(md, "md_*");
+    for (const char* n : {"md_ilosc", "md_hash1", "md_n1", "md_hash2", "md_n2"})
+        memvar::release_publics(n);
+    ASSERT_TRUE(saved);
+    keys().keys({term::K_DOWN, term::K_ENTER});  // EtiSoft
+    keys().key('T');                             // add to the empty list
+    keys().type("Polka").key(term::K_CTRL_W);    // the header
+    // Parameter 1: the last slot row, F2, two entries on (" Brak" -> 5 -> 6), Esc.
+    keys().keys({term::K_ENTER, term::K_END, term::K_F2, ' ', ' ', term::K_ESC});
+    keys().key(term::K_ESC);     // out of the field menu
+    keys().key(term::K_CTRL_W);  // saved
+    keys().key(term::K_ESC);     // out of the list
+    EXPECT_FALSE(lp::eti_etykiety(nullptr, false));
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_TRUE(db::_open_set("ETIKIETY", "S"));
+    db::WorkArea& e = area("etikiety");
+    e.go_top();
+    ASSERT_FALSE(e.eof());
+    EXPECT_EQ(lp::eti_konw_dod(db::field_text(e, "doddane"))[9], "   6");
+    db::_close_set("ETIKIETY");
+}
+
+// The price parts a label prints through CSPCZ: the whole zlotys, the grosze or the whole price
+// of sale price n made net or gross from the card (the kind's letter case does not matter);
+// a price number other than 1 to 3 gives 0, and CJEDN of a goods item without its unit data 0.
+TEST_F(Labels, PricePartsOfTheCurrentGoodsCard) {
+    auto card = [&](const char* material, double cena1, bool brutto) {
+        append("stan_mag", {{"przeds", Value("0001")},
+                            {"zaklad", Value("1")},
+                            {"filt", Value("11")},
+                            {"material", Value(material)},
+                            {"magazyn", Value(1.0)},
+                            {"cena1", Value(cena1)},
+                            {"czy_brut", Value(brutto)},
+                            {"vat_symbol", Value("S")},
+                            {"grupa", Value("t")}});
+        return area("stan_mag").recno();
+    };
+    db::WorkArea& sm = area("stan_mag");
+    const uint32_t gross = card("G", 12.34, true);
+    const uint32_t net = card("N", 10, false);
+    struct Case {
+        uint32_t card;
+        double ktora;
+        const char* kind;
+        const char* part;
+        double expected;
+    };
+    // N: 10.00 net at 23% is 12.30 gross.
+    const Case cases[] = {{gross, 1, "B", "gr", 34},  {gross, 1, "b", "zl", 12},
+                          {gross, 1, "b", "", 12.34}, {net, 1, "b", "gr", 30},
+                          {net, 1, "b", "zl", 12},    {net, 1, "N", "gr", 0},
+                          {net, 1, "n", "", 10},      {net, 4, "b", "", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + c.part + std::to_string(c.card));
+        sm.go_to(c.card);
+        EXPECT_DOUBLE_EQ(platform::expr::call("CSPCZ", {Value(c.ktora), Value(c.kind),
+                                                        Value(c.part)})
+                             .as_num(),
+                         c.expected);
+    }
+    memvar::declare_public("sp_jmjedn1") = Value("brak");
+    sm.go_to(net);
+    EXPECT_DOUBLE_EQ(platform::expr::call("CJEDN", {Value(1.0), Value("n")}).as_num(), 0);
+    EXPECT_EQ(platform::expr::call("JMJEDN", {Value(1.0)}).as_str(), "");
+}
+
+// A parameter bound to an additional-data field takes the definition its own slot holds: the
+// field numbered 70 is the second slot, so the definition chosen there, not the first slot's,
+// gives the value; a slot without a definition gives an empty value.
+TEST_F(Labels, AnAdditionalDataFieldReadsItsOwnSlot) {
+    ASSERT_TRUE(db::_open_set("MATERDOD", "S"));
+    append("stan_mag", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"filt", Value("11")},
+                        {"material", Value("K")},
+                        {"magazyn", Value(1.0)},
+                        {"id_mater", Value("0000042")},
+                        {"grupa", Value("t")}});
+    const uint32_t card = area("stan_mag").recno();
+    for (const auto& [nr, value] : {std::pair{"   5", "Czerwony"}, std::pair{"   6", "Zielony"}})
+        append("materdod", {{"zaklad", Value("1")},
+                            {"id_mater", Value("0000042")},
+                            {"nr_pola", Value(nr)},
+                            {"typ", Value("C")},
+                            {"dlugosc", Value(20.0)},
+                            {"ulamek", Value(0.0)},
+                            {"wartosc", Value(value)}});
+    ASSERT_TRUE(db::_open_set("ETIPOLA | ETIKIETY", "SS"));
+    const std::string parametry = lp::eti_konw_param(std::vector<int>{70, 71});
+    append("etikiety", {{"zaklad", Value("1")},
+                        {"urzadzenie", Value("eti")},
+                        {"etykieta", Value("Kolory")},
+                        {"parametry", Value(parametry)},
+                        {"doddane", Value(lp::eti_konw_dod(std::vector<std::string>{"6", "5"}))}});
+    area("stan_mag").go_to(card);
+    std::string record;
+    ASSERT_TRUE(lp::label_record("P", 1, ";", "~", parametry, false, record));
+    EXPECT_EQ(record, "P;1;~Czerwony~;~~");
+    db::_close_set("ETIPOLA");
+    db::_close_set("MATERDOD");
+}
+
+// A branch whose settings were never saved has no EtiSoft program name: a label saved there is
+// told that the program's INI file is missing, and warned to set the characters by hand, as for
+// any program without its INI file; the label program's start names the missing program.
+TEST_F(Labels, NoProgramNameYetMeansNoIniFile) {
+    fs::makedir("ETI");
+    memvar::declare_public("eti_fcat") = Value("ETI\\");
+    memvar::declare_public("eti_program") = Value("");
+    ScreenShot missing, warning;
+    keys().action(missing.take()).key(term::K_ENTER);
+    keys().action(warning.take()).key(term::K_ENTER);
+    EXPECT_FALSE(lp::znaki2ini(";", "\"", "."));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(missing.text.find("Brak pliku: .INI,"), std::string::npos) << missing.text;
+    EXPECT_NE(missing.text.find("Parametry nie zostały zapisane !"), std::string::npos);
+    EXPECT_NE(warning.text.find("w taki sam sposób w programie .EXE."), std::string::npos)
+        << warning.text;
+    ScreenShot start;
+    keys().action(start.take()).key(term::K_ENTER).key(term::K_ENTER);
+    EXPECT_FALSE(lp::eti_druk("Cenowka"));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(start.text.find("Brak programu komunikacyjnego .exe !"), std::string::npos)
+        << start.text;
 }
 
 }  // namespace

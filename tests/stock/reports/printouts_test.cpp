@@ -8,6 +8,7 @@
 #include "goods/list/list.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/append_seam.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
 #include "platform/toolkit/print_dev.h"
@@ -250,6 +251,19 @@ TEST_F(Stockrep3Recipe, WindowShowsTheFigureAndTheReportListsTheComponents) {
     EXPECT_TRUE(has(lines, cell("1.000") + "|" + cell("0.000") + "|" + cell("3.333") + "|"));
     EXPECT_EQ(lines.back(), tk::txt_reklama());
     EXPECT_NE(lines[lines.size() - 2].find("3.333"), std::string::npos);
+}
+
+// The component report's captions stand centred in their columns, as in the demand printout.
+TEST_F(Stockrep3Recipe, ComponentReportCaptionsAreCentred) {
+    set("sp_ilosc", Value(3));
+    recipe("P", 1, {{"A", 1, 3, 10, "m"}});
+    keys().key(term::K_ENTER).type("T");
+    to_file("rec.txt");
+    EXPECT_TRUE(stock::symilerec(platform::padr("P", 13), 1));
+    EXPECT_EQ(keys().pending(), 0u);
+    const auto lines = lines_of("rec.txt");
+    EXPECT_TRUE(has(lines, "| Mag.|  Grupa   |")) << lines.size();
+    EXPECT_TRUE(has(lines, "|   stan mag.   | Wykorzystane  |"));
 }
 
 // The demand simulation: two recipe products planned, their components' demand summed per
@@ -652,6 +666,291 @@ TEST_F(Stockrep3Recipe, SimulationListStartedEmptyShowsWholeCodes) {
     EXPECT_NE(shot.text.find("Typ rec."), std::string::npos) << shot.text;
     EXPECT_NE(shot.text.find("Nazwa towaru"), std::string::npos) << shot.text;
     db::_close_only("symulacja");
+}
+
+
+// The demand computation and its printout through the list's own routines: product rows put in
+// as the list adds them, then the computation and the printout.
+class Stockrep3Demand : public Stockrep3Recipe {
+  protected:
+    void SetUp() override {
+        Stockrep3Recipe::SetUp();
+        // As the program runs: rows marked deleted are passed over.
+        deleted_was = db::set_deleted(true);
+        set("sp_ceny", Value(false));
+        ASSERT_TRUE(stock::otwsymula());
+        db::WorkArea& s = area("symulacja");
+        db::AreaGuard g(s.number());
+        s.table().zap();
+        s.after_move();
+    }
+    void TearDown() override {
+        db::_close_only("symulacja");
+        db::set_deleted(deleted_was);
+        Stockrep3Recipe::TearDown();
+    }
+    bool deleted_was = false;
+    // The goods card of a code in warehouse 1 added as a product row with its planned quantity.
+    void plan(const char* mat, double ilosc, int mag = 1) {
+        db::WorkArea& sm = area("stan_mag");
+        sm.set_order(4);
+        ASSERT_TRUE(sm.seek(Value(platform::text::_pl(
+            "00011"
+            "11" +
+            platform::padr(mat, 13) + platform::str(mag, 3, 0)))));
+        std::string outcome;
+        ASSERT_TRUE(stock::dopisztow(&outcome));
+        ASSERT_EQ(outcome, "Dodany");
+        db::WorkArea& s = area("symulacja");
+        db::AreaGuard g(s.number());
+        db::put_field(s, "ilosc", Value(ilosc));
+        s.table().flush_record();
+        s.set_order(1);
+    }
+    struct Row {
+        double ilosc, ilmag, cena;
+        int typ_rec;
+    };
+    // The live rows of a kind by goods code (trimmed) and warehouse.
+    std::map<std::string, Row> rows_of(const char* kind) {
+        std::map<std::string, Row> out;
+        db::WorkArea& s = area("symulacja");
+        for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
+            s.go_to(r);
+            if (s.table().deleted() || db::field_text(s, "produkt") != kind) continue;
+            out[platform::alltrim(db::field_text(s, "material")) +
+                platform::str(db::field_num(s, "magazyn"), 1, 0)] = {
+                db::field_num(s, "ilosc"), db::field_num(s, "ilmag"), db::field_num(s, "cena"),
+                static_cast<int>(db::field_num(s, "typ_rec"))};
+        }
+        return out;
+    }
+    uint32_t lot(const char* mat, double cena, double ilosc, int day) {
+        return analytic(mat, 1, cena, ilosc,
+                        {{"data_fifo", Value(platform::make_date(2024, 1, day))}});
+    }
+};
+
+// A demand row's price is the purchase price of the newest lot that still has stock, else of
+// the newest lot, else 0; its quantity on hand is the card's.
+TEST_F(Stockrep3Demand, DemandRowsTakeTheNewestLotWithStock) {
+    recipe("P1", 1,
+           {{"A", 1, 2, 7, "m"}, {"B", 1, 1, 0, "t"}, {"C", 1, 0.5, 3, "m"}, {"D", 1, 1, 1, "m"}});
+    // A: the newest lot is sold out, the one before it has stock, the oldest too.
+    lot("A", 1.10, 4, 1);
+    lot("A", 2.20, 3, 2);
+    lot("A", 3.30, 0, 3);
+    // B: every lot sold out or below zero: the newest one's price.
+    lot("B", 4.40, 0, 1);
+    lot("B", 5.50, -1, 2);
+    // C: no lot. D: one lot with stock, newer lots of another goods item after it.
+    lot("D", 6.60, 1, 1);
+    lot("E", 9.90, 5, 1);
+    plan("P1", 4);
+    ASSERT_TRUE(stock::zr_zapotrz());
+    const auto got = rows_of("P");
+    ASSERT_EQ(got.size(), 4u);
+    struct Case {
+        const char* key;
+        double ilosc, ilmag, cena;
+    };
+    for (const Case& c : {Case{"A1", 8, 7, 2.20}, Case{"B1", 4, 0, 5.50}, Case{"C1", 2, 3, 0},
+                          Case{"D1", 4, 1, 6.60}}) {
+        SCOPED_TRACE(c.key);
+        ASSERT_EQ(got.count(c.key), 1u);
+        EXPECT_DOUBLE_EQ(got.at(c.key).ilosc, c.ilosc);
+        EXPECT_DOUBLE_EQ(got.at(c.key).ilmag, c.ilmag);
+        EXPECT_DOUBLE_EQ(got.at(c.key).cena, c.cena);
+    }
+    // The product row is kept as it was.
+    EXPECT_DOUBLE_EQ(rows_of("T").at("P11").ilosc, 4);
+}
+
+// A product listed as a recipe realised on sale whose card has become an ordinary goods item
+// stops the computation with its message and nothing is demanded; one listed as an ordinary
+// goods item (kind 0) follows its card's present recipe.
+TEST_F(Stockrep3Demand, ARecipeKindChangedSinceTheListingStopsTheComputation) {
+    recipe("P1", 1, {{"A", 1, 2, 5, "m"}}, 2);
+    recipe("P2", 2, {{"B", 1, 3, 5, "m"}}, 0);
+    plan("P1", 1);
+    plan("P2", 2);
+    {
+        db::WorkArea& sm = area("stan_mag");
+        sm.set_order(4);
+        ASSERT_TRUE(sm.seek(Value(platform::text::_pl("00011"
+                                                      "11" +
+                                                      platform::padr("P1", 13) + "  1"))));
+        change(sm.recno(), {{"typ_rec", Value(0)}});
+        ASSERT_TRUE(sm.seek(Value(platform::text::_pl("00011"
+                                                      "11" +
+                                                      platform::padr("P2", 13) + "  1"))));
+        change(sm.recno(), {{"typ_rec", Value(1)}});
+    }
+    ScreenShot shown;
+    keys().action(shown.take()).key(term::K_ENTER);
+    EXPECT_FALSE(stock::zr_zapotrz());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shown.text.find("Towar: P1, mag.: 1"), std::string::npos) << shown.text;
+    EXPECT_NE(shown.text.find("Błędnie okrślony typ receptury."), std::string::npos)
+        << shown.text;
+    EXPECT_TRUE(rows_of("P").empty());
+
+    // Without P1 the ordinary product P2, now a recipe on an internal receipt, is resolved.
+    {
+        db::WorkArea& s = area("symulacja");
+        db::AreaGuard g(s.number());
+        s.set_order(1);
+        ASSERT_TRUE(s.seek(Value(platform::text::_pl("T" + platform::padr("P1", 13) + "  1"))));
+        s.delete_record();
+        s.table().flush_record();
+    }
+    ScreenShot second;
+    keys().action(second.take()).key(term::K_ENTER);
+    ASSERT_TRUE(stock::zr_zapotrz()) << second.text;
+    const auto got = rows_of("P");
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_DOUBLE_EQ(got.at("B1").ilosc, 6);
+}
+
+// Without product rows the computation says so in its own words.
+TEST_F(Stockrep3Demand, NoProductRowsToCompute) {
+    ScreenShot shown;
+    keys().action(shown.take()).key(term::K_ENTER);
+    EXPECT_FALSE(stock::zr_zapotrz());
+    EXPECT_NE(shown.text.find("Brak towarów, dla ktorych ma być przeprowadzona"),
+              std::string::npos)
+        << shown.text;
+    EXPECT_NE(shown.text.find("symulacja zapotrzebowania"), std::string::npos);
+}
+
+// A product row takes the card's first sale price made net: a gross price loses its VAT share
+// rounded to 2 decimals (10.00 at 23%: 10 x 23/123 = 1.87), a net one stays.
+TEST_F(Stockrep3Demand, ProductRowTakesTheNetFirstSalePrice) {
+    card("GROSS", 1, 0, 0,
+         {{"cena1", Value(10.0)}, {"czy_brut", Value(true)}, {"vat_symbol", Value("S")}});
+    card("NET", 1, 0, 0,
+         {{"cena1", Value(10.0)}, {"czy_brut", Value(false)}, {"vat_symbol", Value("S")}});
+    plan("GROSS", 1);
+    plan("NET", 1);
+    const auto got = rows_of("T");
+    EXPECT_DOUBLE_EQ(got.at("GROSS1").cena, 8.13);
+    EXPECT_DOUBLE_EQ(got.at("NET1").cena, 10.0);
+}
+
+// With every component a service there is no demand row: the printout holds the products and
+// no demand section at all (no page of its own with the demand table's heading).
+TEST_F(Stockrep3Demand, OnlyServiceComponentsPrintNoDemandSection) {
+    recipe("P1", 1, {{"S", 1, 2, 0, "u"}});
+    plan("P1", 3);
+    ASSERT_TRUE(stock::zr_zapotrz());
+    EXPECT_TRUE(rows_of("P").empty());
+    to_file("zap.txt");
+    stock::dr_zapotrz();
+    const auto lines = lines_of("zap.txt");
+    EXPECT_TRUE(has(lines, "Produkty:"));
+    EXPECT_FALSE(has(lines, "Zapotrzebowanie na towary:"));
+    EXPECT_FALSE(has(lines, "Str.    2"));
+}
+
+// A product row that cannot be appended (a full disk refuses the append) is said
+// by the adding routine whatever the question level the list passes, and the list then says the
+// goods item was not added; nothing is appended.
+TEST_F(Stockrep3Demand, AProductRowNotAppendedIsSaidAtEveryQuestionLevel) {
+    card("A", 1, 0, 1);
+    db::WorkArea& sm = area("stan_mag");
+    sm.set_order(4);
+    ASSERT_TRUE(sm.seek(Value(platform::text::_pl("00011"
+                                                  "11" +
+                                                  platform::padr("A", 13) + "  1"))));
+    for (const bool quiet : {false, true}) {
+        SCOPED_TRACE(quiet);
+        platform::Seam<bool(bool)>::StandIn full(db::appe_blan_entry, [](bool) { return false; });
+        ScreenShot shown;
+        keys().action(shown.take()).key(term::K_ENTER);
+        EXPECT_FALSE(stock::dopisztow(nullptr, quiet));
+        EXPECT_NE(shown.text.find("Towar: A             z mag.:   1 nie został dopisany do listy!"),
+                  std::string::npos)
+            << shown.text;
+        EXPECT_TRUE(rows_of("T").empty());
+        std::string outcome;
+        EXPECT_FALSE(stock::dopisztow(&outcome));
+        EXPECT_EQ(outcome, "Nie dodany do listy");
+    }
+}
+
+// The printout's values: a product is worth its price times its planned quantity; a demand row
+// its price times the shortfall, which is 0 when the stock on hand covers the demand (its
+// quantity and stock still printed); each section has its own total under its value column.
+TEST_F(Stockrep3Demand, PrintedValuesAreThePriceTimesTheShortfall) {
+    set("sp_ilosc", Value(3));
+    recipe("P1", 1, {{"A", 1, 2, 5, "m"}, {"C", 1, 1, 10, "m"}});
+    lot("A", 1.50, 5, 1);
+    lot("C", 2.00, 10, 1);
+    {
+        db::WorkArea& sm = area("stan_mag");
+        sm.set_order(4);
+        ASSERT_TRUE(sm.seek(Value(platform::text::_pl("00011"
+                                                      "11" +
+                                                      platform::padr("P1", 13) + "  1"))));
+        change(sm.recno(), {{"cena1", Value(10.0)}, {"czy_brut", Value(false)}});
+    }
+    plan("P1", 3);
+    ASSERT_TRUE(stock::zr_zapotrz());
+    to_file("zap.txt");
+    stock::dr_zapotrz();
+    const auto lines = lines_of("zap.txt");
+    auto amount = [](double v) { return " " + platform::str(v, 13, 2) + " "; };
+    // P1: 10.00 x 3 = 30.00.
+    EXPECT_TRUE(has(lines, amount(10) + "|" + cell("3.000") + "|" + amount(30) + "|"));
+    // A: 6 needed, 5 on hand, 1 short at 1.50; C: 3 needed, 10 on hand, nothing short.
+    EXPECT_TRUE(has(lines, amount(1.5) + "|" + cell("6.000") + "|" + cell("5.000") + "|" +
+                               cell("1.000") + "|" + amount(1.5) + "|"));
+    EXPECT_TRUE(has(lines, amount(2) + "|" + cell("3.000") + "|" + cell("10.000") + "|" +
+                               cell("0.000") + "|" + amount(0) + "|"));
+    auto total = [&](size_t indent, const std::string& label, double v) {
+        for (const auto& l : lines)
+            if (l.rfind(std::string(indent, ' ') + label, 0) == 0)
+                return l.substr(l.size() - 13) == platform::str(v, 13, 2);
+        return false;
+    };
+    EXPECT_TRUE(total(31, "Razem warto", 30));
+    EXPECT_TRUE(total(65, "Razem warto", 1.5));
+}
+
+// The list's warehouse column is as wide as the warehouse number (three places), leaving the
+// room to the recipe kind and the name.
+TEST_F(Stockrep3Demand, TheListShowsTheWarehouseInItsThreePlaces) {
+    set("p_query", Value(1));
+    set("sp_ilosc", Value(3));
+    card("A", 1, 0, 1, {{"nazwa_mat", Value("Nazwa")}});
+    plan("A", 2);
+    ScreenShot shot;
+    keys().key(term::K_ENTER);  // keep the listed products
+    keys().action(shot.take()).key(term::K_ESC);
+    EXPECT_TRUE(stock::symzapotrz());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shot.text.find("2.000 │   1 │"), std::string::npos) << shot.text;
+}
+
+// A goods item added through the picker puts the list back on its first column, whatever
+// column the list's order had made current; the order itself stays.
+TEST_F(Stockrep3Demand, AddingThroughThePickerReturnsToTheFirstColumn) {
+    set("p_query", Value(1));
+    card("A", 1, 0, 1, {{"nazwa_mat", Value("Pierwszy")}});
+    card("B", 1, 0, 1, {{"nazwa_mat", Value("Drugi")}});
+    plan("A", 2);
+    area("symulacja").set_order(3);
+    ScreenShot after;
+    keys().key(term::K_ENTER);  // keep the listed products
+    keys().key(term::K_INS);
+    keys().key(term::K_DOWN).key(term::K_ENTER);  // B in the picker
+    keys().action(after.take()).key(term::K_ESC);
+    EXPECT_TRUE(stock::symzapotrz());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(rows_of("T").size(), 2u);
+    // The first column current again: the columns between the frozen ones and the name show.
+    EXPECT_NE(after.text.find("Typ rec."), std::string::npos) << after.text;
+    EXPECT_EQ(area("symulacja").order_number(), 3);
 }
 
 }  // namespace

@@ -242,6 +242,19 @@ TEST_F(Stockrep3RecipeTurnover, InternalDocumentsResolveOnlyProductsWithoutSubIt
     EXPECT_EQ(got.at({"A", 1, "Pw/2"}), 12);
 }
 
+// A stocktaking document (direction "i") resolves its recipe products whatever it carries: the
+// components' sub-items count against the product (internal kind) and the resolution adds the
+// recipe's quantities on top, so the component nets out here.
+TEST_F(Stockrep3RecipeTurnover, StocktakingResolvesRecipesEvenWithSubItems) {
+    recipe("P1", 1, 1, {{"A", 1, 3}});
+    card("A", 1);
+    document(1, "In ", {{"P1", 1, 2}, {"A", 1, 6, "    0", "    1"}});
+    run();
+    const auto got = printed("zest.txt");
+    EXPECT_EQ(got.at({"P1", 1, "In/1"}), 2);
+    EXPECT_EQ(got.at({"A", 1, "In/1"}), 2 * 3 - 6);
+}
+
 TEST_F(Stockrep3RecipeTurnover, RefusalsSayWhyAndOpenNothing) {
     struct Case {
         const char* name;
