@@ -287,7 +287,7 @@ bool zr_zapotrz() {
     }
     reports::Finally restore{[] { zal_scopy(); }};
     if (!seek_row(*s, "T")) {
-        tk::kom3(Value::array({Value("Brak towaro`w, dla ktorych ma byc` przeprowadzona"),
+        tk::kom3(Value::array({Value("Brak towaro`w, dla kto`rych ma byc` przeprowadzona"),
                                Value("symulacja zapotrzebowania")}),
                  0, 0, 3);
         return false;

@@ -817,7 +817,7 @@ TEST_F(Stockrep3Demand, NoProductRowsToCompute) {
     ScreenShot shown;
     keys().action(shown.take()).key(term::K_ENTER);
     EXPECT_FALSE(stock::zr_zapotrz());
-    EXPECT_NE(shown.text.find("Brak towarów, dla ktorych ma być przeprowadzona"),
+    EXPECT_NE(shown.text.find("Brak towarów, dla których ma być przeprowadzona"),
               std::string::npos)
         << shown.text;
     EXPECT_NE(shown.text.find("symulacja zapotrzebowania"), std::string::npos);
