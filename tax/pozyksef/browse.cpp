@@ -85,7 +85,7 @@ void TPOZYKSEF::przypisz() {
                 Value::array({Value(padr(text::_p("Do pozycji mox`e byc` przypisany:"), 49)),
                               Value(" - przedmiot obrotu utworzony na podstawie danych"),
                               Value(padr("   odczytanych z pozycji,", 49)),
-                              Value(padr(" - przezdmiot obrotu utworzony od nowa,", 49)),
+                              Value(padr(" - przedmiot obrotu utworzony od nowa,", 49)),
                               Value(padr(text::_p(" - lub istnieja`cy przedmiot obrotu"), 49))}));
             if (b == 0) return;
             if (b == 1) args.aNewTowar = nowy;

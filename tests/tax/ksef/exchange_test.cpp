@@ -1250,7 +1250,7 @@ TEST_F(ExchangeTest, TheAssignmentChoiceExplainsItsButtonsInOneBlock) {
     EXPECT_EQ(column("- przedmiot obrotu utworzony na podstawie danych"), first + 1);
     EXPECT_EQ(column("odczytanych z pozycji,"), first + 3);
     // The system's own text, its spelling kept.
-    EXPECT_EQ(column("- przezdmiot obrotu utworzony od nowa,"), first + 1);
+    EXPECT_EQ(column("- przedmiot obrotu utworzony od nowa,"), first + 1);
     EXPECT_EQ(column("- lub istniejący przedmiot obrotu"), first + 1);
     o.Destroy();
 }
