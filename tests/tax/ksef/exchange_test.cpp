@@ -1249,7 +1249,7 @@ TEST_F(ExchangeTest, TheAssignmentChoiceExplainsItsButtonsInOneBlock) {
     ASSERT_GE(first, 0) << platform::term::screen_text();
     EXPECT_EQ(column("- przedmiot obrotu utworzony na podstawie danych"), first + 1);
     EXPECT_EQ(column("odczytanych z pozycji,"), first + 3);
-    // The system's own text, its spelling kept.
+    // The spelling corrected where the stored text misspells it.
     EXPECT_EQ(column("- przedmiot obrotu utworzony od nowa,"), first + 1);
     EXPECT_EQ(column("- lub istniejący przedmiot obrotu"), first + 1);
     o.Destroy();
