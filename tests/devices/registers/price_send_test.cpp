@@ -10,6 +10,7 @@
 #include "devices/devices.h"
 #include "platform/core/strings.h"
 #include "platform/fs/identity.h"
+#include "platform/fs/raport.h"
 #include "platform/suite/rate_services.h"
 #include "platform/term/keys.h"
 #include "tests/devices/registers/registers_fixture.h"
@@ -186,6 +187,25 @@ TEST_F(Dev4PriceSend, NovitusIsSentOnlyTheChangedGoodsWhenAsked) {
     const std::string goods = fisk(stem() + "f.cnn");
     EXPECT_NE(goods.find("\"MLEKO\""), std::string::npos) << goods;
     EXPECT_EQ(goods.find("\"SER\""), std::string::npos) << goods;
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// A goods file that cannot be made (its name is taken by a folder): the message, nothing started,
+// no event, false; the link work files "ks*" left by an earlier run go all the same.
+TEST_F(Dev4PriceSend, AGoodsFileNotMadeSendsNothingAndClearsTheLinkWorkFiles) {
+    link("  2  7", "posnet.exe", {{"eprom", Value("ecr")}});
+    std::filesystem::create_directories(dir + "/FISK/" + stem() + "f.cnn");
+    write_all(dir + "/FISK/ks0001.tmp", "half a transfer");
+    const auto log_before = read_all(platform::fs::event_log_path());
+    stock_testing::ScreenShot shot;
+    keys().action(shot.take()).key(platform::term::K_ENTER);
+    EXPECT_FALSE(devices::sendps2());
+    EXPECT_NE(shot.text.find("Błąd przy tworzeniu zbioru pomocniczego."), std::string::npos)
+        << shot.text;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/FISK/calls.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/FISK/ks0001.tmp"));
+    EXPECT_EQ(read_all(platform::fs::event_log_path()), log_before);
+    EXPECT_EQ(area("fiskal").order_number(), 2);
     EXPECT_EQ(keys().pending(), 0u);
 }
 
