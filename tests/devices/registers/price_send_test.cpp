@@ -6,9 +6,11 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "devices/devices.h"
 #include "platform/core/strings.h"
+#include "platform/fs/files.h"
 #include "platform/fs/identity.h"
 #include "platform/fs/raport.h"
 #include "platform/suite/rate_services.h"
@@ -207,6 +209,43 @@ TEST_F(Dev4PriceSend, AGoodsFileNotMadeSendsNothingAndClearsTheLinkWorkFiles) {
     EXPECT_EQ(read_all(platform::fs::event_log_path()), log_before);
     EXPECT_EQ(area("fiskal").order_number(), 2);
     EXPECT_EQ(keys().pending(), 0u);
+}
+
+// The runs each register is given: a Datecs register asked to delete what the list lacks gets
+// the deleting sending ("D" where the plain one has "S"), any other register the plain one; a
+// Posnet register on the newer link gets its packaging list ("16") before its goods ("1").
+TEST_F(Dev4PriceSend, TheRunsOfADeletingDatecsAndOfAPosnetOnTheNewerLink) {
+    const struct {
+        const char* kind;
+        const char* program;
+        const char* eprom;
+        bool kasowac;
+        std::vector<std::string> calls;  // the operation of each run, in order
+    } cases[] = {
+        {"  2  6", "datecs.exe", "4", true, {"D"}},
+        {"  2  6", "datecs.exe", "4", false, {"S"}},
+        {"  2  7", "posnet.exe", "ecr", true, {"1"}},
+        {"  2  7", "posnnew.exe", "neo", false, {"16", "1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + (c.kasowac ? " deleting" : ""));
+        link(c.kind, c.program, {{"eprom", Value(c.eprom)}, {"sysop", Value(1)}});
+        ASSERT_TRUE(devices::sendps2(Value(c.kasowac)));
+        std::vector<std::string> ops;
+        for (const std::string& line : platform::fs::file2array(dir + "/FISK/calls.txt")) {
+            std::vector<std::string> args;
+            for (size_t at = 0, bar; at <= line.size(); at = bar + 1) {
+                bar = line.find('|', at);
+                if (bar == std::string::npos) bar = line.size();
+                args.push_back(line.substr(at, bar - at));
+            }
+            // The operation (the Datecs letter) stands just before the file's name.
+            ASSERT_GE(args.size(), 3u) << line;
+            ops.push_back(args[args.size() - 2]);
+        }
+        EXPECT_EQ(ops, c.calls);
+        EXPECT_EQ(keys().pending(), 0u);
+    }
 }
 
 }  // namespace
