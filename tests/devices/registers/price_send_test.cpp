@@ -248,4 +248,26 @@ TEST_F(Dev4PriceSend, TheRunsOfADeletingDatecsAndOfAPosnetOnTheNewerLink) {
     }
 }
 
+// The success of a run is told only from question level 3 on; the OK event is written at every
+// level.
+TEST_F(Dev4PriceSend, TheSuccessMessageFromQuestionLevelThree) {
+    link("  2  7", "posnet.exe", {{"eprom", Value("ecr")}});
+    for (const int level : {2, 3}) {
+        SCOPED_TRACE(level);
+        set("p_query", Value(level));
+        const size_t oks = read_all(platform::fs::event_log_path()).find("Uruchomienie link'a - OK.");
+        stock_testing::ScreenShot shot;
+        if (level == 3) keys().action(shot.take()).key(platform::term::K_ENTER);
+        ASSERT_TRUE(devices::sendps2());
+        EXPECT_EQ(shot.text.find("Uruchomienie programu komunikacyjnego przebiegło poprawnie !") !=
+                      std::string::npos,
+                  level == 3)
+            << shot.text;
+        EXPECT_EQ(keys().pending(), 0u);
+        const std::string log = read_all(platform::fs::event_log_path());
+        EXPECT_NE(log.find("Uruchomienie link'a - OK.", oks == std::string::npos ? 0 : oks + 1),
+                  std::string::npos);
+    }
+}
+
 }  // namespace
