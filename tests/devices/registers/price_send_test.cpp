@@ -14,6 +14,7 @@
 #include "platform/fs/identity.h"
 #include "platform/fs/raport.h"
 #include "platform/suite/rate_services.h"
+#include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 #include "tests/devices/registers/registers_fixture.h"
 
@@ -252,20 +253,22 @@ TEST_F(Dev4PriceSend, TheRunsOfADeletingDatecsAndOfAPosnetOnTheNewerLink) {
 // level.
 TEST_F(Dev4PriceSend, TheSuccessMessageFromQuestionLevelThree) {
     link("  2  7", "posnet.exe", {{"eprom", Value("ecr")}});
+    const std::string shown = "Uruchomienie programu komunikacyjnego przebiegło poprawnie !";
     for (const int level : {2, 3}) {
         SCOPED_TRACE(level);
         set("p_query", Value(level));
-        const size_t oks = read_all(platform::fs::event_log_path()).find("Uruchomienie link'a - OK.");
+        const std::string log_before = read_all(platform::fs::event_log_path());
         stock_testing::ScreenShot shot;
-        if (level == 3) keys().action(shot.take()).key(platform::term::K_ENTER);
+        keys().action(shot.take());
+        if (level == 3) keys().key(platform::term::K_ENTER);
         ASSERT_TRUE(devices::sendps2());
-        EXPECT_EQ(shot.text.find("Uruchomienie programu komunikacyjnego przebiegło poprawnie !") !=
-                      std::string::npos,
-                  level == 3)
-            << shot.text;
+        EXPECT_EQ(shot.text.find(shown) != std::string::npos, level == 3) << shot.text;
+        // An action no message took is read off here, for the next run.
+        for (int i = 0; i < 3 && keys().pending() > 0; ++i) platform::term::inkey(0.01);
         EXPECT_EQ(keys().pending(), 0u);
         const std::string log = read_all(platform::fs::event_log_path());
-        EXPECT_NE(log.find("Uruchomienie link'a - OK.", oks == std::string::npos ? 0 : oks + 1),
+        ASSERT_GE(log.size(), log_before.size());
+        EXPECT_NE(log.substr(log_before.size()).find("Uruchomienie link'a - OK."),
                   std::string::npos);
     }
 }
