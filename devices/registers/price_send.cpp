@@ -175,6 +175,7 @@ bool sendps2(const Value& kasowac_v) {
         const int h = plik2kasa(kod, "FISK\\" + goods_file);
         if (h < 0) {
             tk::kom3(Value("Bl`a`d przy tworzeniu zbioru pomocniczego."), 0, 0, 3);
+            remove_link_work_files();
             return false;
         }
         const std::string branch = suite::przeds() + suite::zaklad();

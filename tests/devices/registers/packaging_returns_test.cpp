@@ -18,7 +18,9 @@
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
 #include "platform/fs/identity.h"
+#include "platform/fs/raport.h"
 #include "platform/text/codepage.h"
+#include "platform/term/keys.h"
 #include "platform/text/polish.h"
 #include "sales/sales.h"
 #include "tests/devices/registers/registers_fixture.h"
@@ -441,6 +443,38 @@ TEST_F(RegReturns, PackagingNumbersOfAPosnetRegister) {
     }
     EXPECT_EQ(s.order_number(), 3);
     EXPECT_EQ(s.recno(), rec);
+}
+
+// A fetch that fails leaves no return file and logs how it failed: a link that wrote the returns
+// and then ended with an error code (FAIL), and one that left its error file (OK, then the error).
+TEST_F(RegReturns, AFailedFetchDeletesWhatTheLinkWroteAndSaysHow) {
+    link("  2  4", "sys600.exe");
+    write_all(dir + "/FISK/sys600.packaging", "#12\r\n$7\t2\t200;\r\n");
+    const struct {
+        const char* marker;  // the stand-in link's file that makes it fail
+        int answer;          // the key for the link's report
+        std::vector<std::string> events;
+    } cases[] = {
+        {"exit.code.9", platform::term::K_ENTER, {"Uruchomienie link'a - FAIL."}},
+        {"sys600.fail.9", 'N', {"Uruchomienie link'a - OK.", "Blad podczas dzialania."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.marker);
+        write_all(dir + "/FISK/" + c.marker, "1");
+        const size_t before = platform::fs::file2array(platform::fs::event_log_path()).size();
+        keys().key(c.answer);
+        EXPECT_FALSE(devices::odb_opakow(Value("")));
+        EXPECT_FALSE(std::filesystem::exists(returns_path("  2  4")));
+        std::vector<std::string> events;
+        const auto log = platform::fs::file2array(platform::fs::event_log_path());
+        for (size_t k = before; k < log.size(); ++k)
+            if (const size_t at = log[k].find(" 8526 "); at != std::string::npos)
+                events.push_back(log[k].substr(at + 6));
+        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(keys().pending(), 0u);
+        std::filesystem::remove(dir + "/FISK/" + std::string(c.marker));
+        std::filesystem::remove(dir + "/FISK/SYS600.ERR");
+    }
 }
 
 }  // namespace

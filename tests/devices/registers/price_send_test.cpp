@@ -6,11 +6,15 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "devices/devices.h"
 #include "platform/core/strings.h"
+#include "platform/fs/files.h"
 #include "platform/fs/identity.h"
+#include "platform/fs/raport.h"
 #include "platform/suite/rate_services.h"
+#include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 #include "platform/text/polish.h"
 #include "tests/devices/registers/registers_fixture.h"
@@ -242,6 +246,86 @@ TEST_F(Dev4PriceSend, AnEntryToDeleteIsSentSoAndForgottenInTheRecordOfWhatWasSen
             sent += platform::alltrim(db::field_text(c, "plu")) + ":" + db::field_text(c, "dopis") +
                     " ";
     EXPECT_EQ(sent, "12:D 900001:D ");
+}
+
+// A goods file that cannot be made (its name is taken by a folder): the message, nothing started,
+// no event, false; the link work files "ks*" left by an earlier run go all the same.
+TEST_F(Dev4PriceSend, AGoodsFileNotMadeSendsNothingAndClearsTheLinkWorkFiles) {
+    link("  2  7", "posnet.exe", {{"eprom", Value("ecr")}});
+    std::filesystem::create_directories(dir + "/FISK/" + stem() + "f.cnn");
+    write_all(dir + "/FISK/ks0001.tmp", "half a transfer");
+    const auto log_before = read_all(platform::fs::event_log_path());
+    stock_testing::ScreenShot shot;
+    keys().action(shot.take()).key(platform::term::K_ENTER);
+    EXPECT_FALSE(devices::sendps2());
+    EXPECT_NE(shot.text.find("Błąd przy tworzeniu zbioru pomocniczego."), std::string::npos)
+        << shot.text;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/FISK/calls.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/FISK/ks0001.tmp"));
+    EXPECT_EQ(read_all(platform::fs::event_log_path()), log_before);
+    EXPECT_EQ(area("fiskal").order_number(), 2);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// The runs each register is given: a Datecs register asked to delete what the list lacks gets
+// the deleting sending ("D" where the plain one has "S"), any other register the plain one; a
+// Posnet register on the newer link gets its packaging list ("16") before its goods ("1").
+TEST_F(Dev4PriceSend, TheRunsOfADeletingDatecsAndOfAPosnetOnTheNewerLink) {
+    const struct {
+        const char* kind;
+        const char* program;
+        const char* eprom;
+        bool kasowac;
+        std::vector<std::string> calls;  // the operation of each run, in order
+    } cases[] = {
+        {"  2  6", "datecs.exe", "4", true, {"D"}},
+        {"  2  6", "datecs.exe", "4", false, {"S"}},
+        {"  2  7", "posnet.exe", "ecr", true, {"1"}},
+        {"  2  7", "posnnew.exe", "neo", false, {"16", "1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + (c.kasowac ? " deleting" : ""));
+        link(c.kind, c.program, {{"eprom", Value(c.eprom)}, {"sysop", Value(1)}});
+        ASSERT_TRUE(devices::sendps2(Value(c.kasowac)));
+        std::vector<std::string> ops;
+        for (const std::string& line : platform::fs::file2array(dir + "/FISK/calls.txt")) {
+            std::vector<std::string> args;
+            for (size_t at = 0, bar; at <= line.size(); at = bar + 1) {
+                bar = line.find('|', at);
+                if (bar == std::string::npos) bar = line.size();
+                args.push_back(line.substr(at, bar - at));
+            }
+            // The operation (the Datecs letter) stands just before the file's name.
+            ASSERT_GE(args.size(), 3u) << line;
+            ops.push_back(args[args.size() - 2]);
+        }
+        EXPECT_EQ(ops, c.calls);
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
+// The success of a run is told only from question level 3 on; the OK event is written at every
+// level.
+TEST_F(Dev4PriceSend, TheSuccessMessageFromQuestionLevelThree) {
+    link("  2  7", "posnet.exe", {{"eprom", Value("ecr")}});
+    const std::string shown = "Uruchomienie programu komunikacyjnego przebiegło poprawnie !";
+    for (const int level : {2, 3}) {
+        SCOPED_TRACE(level);
+        set("p_query", Value(level));
+        const std::string log_before = read_all(platform::fs::event_log_path());
+        stock_testing::ScreenShot shot;
+        keys().action(shot.take());
+        if (level == 3) keys().key(platform::term::K_ENTER);
+        ASSERT_TRUE(devices::sendps2());
+        EXPECT_EQ(shot.text.find(shown) != std::string::npos, level == 3) << shot.text;
+        // An action no message took is read off here, for the next run.
+        for (int i = 0; i < 3 && keys().pending() > 0; ++i) platform::term::inkey(0.01);
+        EXPECT_EQ(keys().pending(), 0u);
+        const std::string log = read_all(platform::fs::event_log_path());
+        ASSERT_GE(log.size(), log_before.size());
+        EXPECT_NE(log.substr(log_before.size()).find("Uruchomienie link'a - OK."),
+                  std::string::npos);
+    }
 }
 
 }  // namespace
