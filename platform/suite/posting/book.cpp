@@ -95,6 +95,23 @@ double ksieguj(const BookEntry& e) {
 }
 
 double ryczaltuj(const LumpSumEntry& e) {
+    // The register's tables, when the caller has not opened them (a document's save opens only
+    // the book's): taken for this posting and given back after it.
+    struct OwnTables {
+        bool opened = false;
+        ~OwnTables() {
+            if (opened) db::_close_set("RYCZALT");
+        }
+    } own;
+    if (!db::areas().find("ryczalt")) {
+        const int selected = db::areas().current_area();
+        own.opened = db::_open_set("RYCZALT | RYCZAL_S", "SS");
+        db::areas().select_area(selected);
+        if (!own.opened) {
+            not_posted("Brak otwartej bazy ryczalt !");
+            return 0;
+        }
+    }
     bool any = false;
     for (double k : e.kw) any = any || k != 0;
     if (!any) {

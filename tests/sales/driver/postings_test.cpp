@@ -235,4 +235,27 @@ TEST_F(Driver2LumpSum, AnInvoiceAndItsPriceCorrectionAreEnteredByTheLinesRates) 
     db::semaf_f(true);
 }
 
+// The save opens no lump-sum tables of its own: the register's posting takes them for itself and
+// gives them back, so that the invoice is entered (and its month's closure checked) all the same.
+TEST_F(Driver2LumpSum, AnInvoiceIsEnteredWhenTheSaveHasNotOpenedTheRegister) {
+    db::_close_only("ryczalt");
+    db::_close_only("ryczal_s");
+    begin();
+    lines({{"A", 5}});
+    db::WorkArea& t = area("tymczas");
+    t.go_top();
+    db::put_field(t, "ryczalt", Value(3.0));
+    passed_on();
+    ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
+    const std::string odn = mv::text("_odnosnik");
+    EXPECT_EQ(db::areas().find("ryczalt"), nullptr);
+    EXPECT_EQ(db::areas().find("ryczal_s"), nullptr);
+    ASSERT_TRUE(db::_open_set("RYCZALT | RYCZAL_S", ""));
+    EXPECT_EQ(entry(odn), "1 0 0 0 50 0 0 0 0 0 0");
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek").back());
+    EXPECT_DOUBLE_EQ(db::field_num(n, "lp"), 1);
+    db::semaf_f(true);
+}
+
 }  // namespace
