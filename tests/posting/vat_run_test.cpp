@@ -2050,7 +2050,8 @@ TEST_F(BookRun, TheLumpSumRegisterLeavesOutTheFirstRatePosition) {
             put_in("pozycje", r, "ryczalt", Value(0));
     }
     put_in("pozycje", items[0], "ryczalt", Value(3));
-    put_in("pozycje", items[0], "wart_obl", Value(50.0));
+    put_in("pozycje", items[0], "wartosc_p", Value(50.0));
+    put_in("pozycje", items[0], "old_cw", Value(0.0));
     // A second line of the invoice at the rate of the first position, 20 %.
     add("pozycje", {{"przeds", Value("0001")},
                     {"zaklad", Value("1")},
@@ -2059,7 +2060,7 @@ TEST_F(BookRun, TheLumpSumRegisterLeavesOutTheFirstRatePosition) {
                     {"material", Value("B")},
                     {"magazyn", Value(1)},
                     {"ryczalt", Value(20)},
-                    {"wart_obl", Value(100.0)}});
+                    {"wartosc_p", Value(100.0)}});
     run("Wybo`r numeru dokumentu", odn, 4);
     db::WorkArea& w = area("ryczalt");
     int entries = 0;
