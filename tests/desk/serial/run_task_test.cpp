@@ -365,7 +365,8 @@ TEST_F(SerialTaskRun, AQueueOfDeselectedEntriesAloneHasNothingToPrint) {
 }
 
 // The second format's copies are printed only for a document whose print formats name a second
-// one: one copy of each format asked, a document of one format comes out once, of two twice.
+// one: one copy of each format asked, a document of one format comes out once (no second format
+// tried), of two twice.
 TEST_F(SerialTaskRun, TheSecondFormatIsPrintedOnlyForADocumentThatHasOne) {
     const std::string odn = model();
     task(odn, "M  115WN", platform::today());
@@ -400,6 +401,9 @@ TEST_F(SerialTaskRun, TheSecondFormatIsPrintedOnlyForADocumentThatHasOne) {
              at = printed.find("FAKTURA VAT nr", at + 1))
             ++n_printed;
         EXPECT_EQ(n_printed, copies) << printed.substr(0, 2000);
+        // A second format is not even tried for a document without one.
+        for (const std::string& l : run_log())
+            EXPECT_EQ(l.find("Brak drugiego formatu"), std::string::npos) << l;
     }
     db::set_deleted(deleted_before);
     platform::tk::set_report_folder("");
