@@ -378,7 +378,7 @@ bool del_ser_dr(bool ask, bool& list_changed) {
         if (ask)
             tk::kom3(Value::array(
                          {Value("Brak zadan` zaznaczonych"), Value("do wydruku dokumento`w !")}),
-                     0, 0, 3);
+                     0, 0, 4);
         return true;
     }
     if (!tk::decyzja(true, Value("Chcesz usuna`c` wszystkie znaczniki ?"), 0, 0,

@@ -44,7 +44,8 @@ std::string file_name(const std::string& program_path) {
 
 // Restores one memory file, keeping only the variables of its table, and defaults the rest.
 bool load_set(const std::string& program_path, const std::vector<ParamDef>& defs) {
-    for (const ParamDef& d : defs) memvar::release_publics(d.name);
+    // By the name as a memory file keeps it (ten characters): a longer name is no mask of it.
+    for (const ParamDef& d : defs) memvar::release_publics(memvar::canonical(d.name));
     MemRestoreResult m = restore_memvars(fs::map_path(program_path), true);
     tell_damaged_settings(program_path, m);
     for (const std::string& n : m.restored) {

@@ -49,6 +49,7 @@
 #include "platform/fs/files.h"
 #include "platform/fs/raport.h"
 #include "platform/suite/posting/pending.h"
+#include "platform/suite/posting/posting.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
@@ -978,15 +979,21 @@ bool write_line(db::WorkArea& tym, int mode, bool waluta, LinePositions& at) {
     for (const auto& [i, v] : memos) item.put(i, v);
     // The lump-sum sums of the postings.
     if (L("_wrk_ryczalt"_mv) && L("p_ryczalt"_mv) && L("czy_fakt"_mv)) {
+        // A line's lump-sum code is its rate: its value goes to the register's column of that
+        // rate in the document's year (_kw_<column>), the column the statement of documents
+        // posts it in; a rate of no column adds nothing.
         const double r = fn(line_no("ryczalt"));
-        static const std::pair<double, const char*> kSums[] = {
-            {3, "_kw_3"}, {2, "_kw_2"}, {1, "_kw_1"}, {0.1, "_kw_0"}, {6, "_kw_6"},
-            {5, "_kw_5"}, {4, "_kw_4"}, {7, "_kw_7"}, {8, "_kw_8"},   {9, "_kw_9"}};
-        for (const auto& [code, name] : kSums)
-            if (std::fabs(r - code) < 1e-9) {
+        double stawki[10];
+        const Value d_dok = V("_data_dok"_mv);
+        int y = 0, m = 0, d = 0;
+        if (d_dok.is_date() && !d_dok.date().empty()) platform::split_date(d_dok.date(), y, m, d);
+        platform::suite::czytaj_rycz(platform::str(y, 4, 0), stawki);
+        for (int i = 0; i < 10; ++i)
+            if (r != 0 && std::fabs(r - stawki[i]) < 1e-9) {
                 const double add =
                     waluta ? db::field_num(jp, "wwartosc_p") - db::field_num(jp, "wold_cw")
                            : db::field_num(jp, "wartosc_p") - db::field_num(jp, "old_cw");
+                const std::string name = "_kw_" + std::to_string(i);
                 set(name, Value(N(name) + add));
                 break;
             }

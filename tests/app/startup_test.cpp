@@ -369,6 +369,28 @@ TEST_F(Startup, SystemParametersAreSavedForTheNextStart) {
     EXPECT_EQ(memvar::get("p_licz_wie").num(), 72);
 }
 
+// The suite's module settings are read over the defaults the start declares, the names
+// longer than a memory file keeps (ten characters) among them: an enterprise kept on the
+// lump-sum register, without the book and settlements, is posted as such.
+TEST_F(Startup, TheSuitesModuleSettingsAreReadOverTheStartsDefaults) {
+    enter_branch();
+    ASSERT_TRUE(suite::store_settings(suite::modules_file(), {{"_wrk_ryczalt", Value(true)},
+                                                               {"_wrk_ksiega", Value(false)},
+                                                               {"_wrk_rozrach", Value(false)},
+                                                               {"_wrk_fk", Value(true)}}));
+    memvar::reset_all();
+    for (const auto& [name, v] : {std::pair<const char*, bool>{"_wrk_ryczalt", false},
+                                  {"_wrk_ksiega", true},
+                                  {"_wrk_rozrach", true},
+                                  {"_wrk_fk", false}})
+        memvar::declare_public(name) = Value(v);
+    ASSERT_TRUE(suite::load_suite_settings("0001"));
+    EXPECT_TRUE(memvar::log("_wrk_ryczalt"));
+    EXPECT_FALSE(memvar::log("_wrk_ksiega"));
+    EXPECT_FALSE(memvar::log("_wrk_rozrach"));
+    EXPECT_TRUE(memvar::log("_wrk_fk"));
+}
+
 TEST_F(Startup, SystemParametersThatCannotBeSavedAreShown) {
     using namespace platform::term;
     enter_branch();

@@ -2050,7 +2050,8 @@ TEST_F(BookRun, TheLumpSumRegisterLeavesOutTheFirstRatePosition) {
             put_in("pozycje", r, "ryczalt", Value(0));
     }
     put_in("pozycje", items[0], "ryczalt", Value(3));
-    put_in("pozycje", items[0], "wart_obl", Value(50.0));
+    put_in("pozycje", items[0], "wartosc_p", Value(50.0));
+    put_in("pozycje", items[0], "old_cw", Value(0.0));
     // A second line of the invoice at the rate of the first position, 20 %.
     add("pozycje", {{"przeds", Value("0001")},
                     {"zaklad", Value("1")},
@@ -2059,7 +2060,7 @@ TEST_F(BookRun, TheLumpSumRegisterLeavesOutTheFirstRatePosition) {
                     {"material", Value("B")},
                     {"magazyn", Value(1)},
                     {"ryczalt", Value(20)},
-                    {"wart_obl", Value(100.0)}});
+                    {"wartosc_p", Value(100.0)}});
     run("Wybo`r numeru dokumentu", odn, 4);
     db::WorkArea& w = area("ryczalt");
     int entries = 0;
@@ -2074,6 +2075,48 @@ TEST_F(BookRun, TheLumpSumRegisterLeavesOutTheFirstRatePosition) {
     db::WorkArea& h = area("naglowek");
     h.go_to(rec);
     EXPECT_GT(db::field_num(h, "lp"), 0);
+}
+
+// The lump-sum amounts enter the register in the rounding unit of the posting (sp_zaokr 1: whole
+// złoty), under the kind symbol without its trailing blank, one blank and the number.
+TEST_F(BookRun, TheLumpSumEntryIsRoundedByThePostingUnitAndNamedByKindAndNumber) {
+    month();
+    for (const char* f : {"_wrk_ksiega", "p_ksiega"}) set(f, Value(false));
+    for (const char* f : {"_wrk_ryczalt", "p_ryczalt"}) set(f, Value(true));
+    set("sp_zaokr", Value(1));
+    for (const char* t : {"RYCZALT", "RYCZAL_S"})
+        if (!db::_test_open(t)) {
+            ASSERT_TRUE(db::_open_set(t, "S"));
+        }
+    const auto fa = invoices();
+    ASSERT_FALSE(fa.empty());
+    const auto [odn, rec] = *fa.begin();
+    put(rec, "lp", Value(0));
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+        p.go_to(r);
+        if (!p.table().deleted() && db::field_text(p, "odnosnik") == odn)
+            put_in("pozycje", r, "ryczalt", Value(0));
+    }
+    const auto items = main_items(odn);
+    ASSERT_FALSE(items.empty());
+    put_in("pozycje", items[0], "ryczalt", Value(8.5));
+    put_in("pozycje", items[0], "wartosc_p", Value(50.60));
+    put_in("pozycje", items[0], "old_cw", Value(0.0));
+    db::WorkArea& h = area("naglowek");
+    h.go_to(rec);
+    const std::string nr = platform::alltrim(db::field_text(h, "nr_dowodu"));
+    run("Wybo`r numeru dokumentu", odn, 4);
+    db::WorkArea& w = area("ryczalt");
+    int entries = 0;
+    for (uint32_t i = 1; i <= w.table().record_count(); ++i) {
+        w.go_to(i);
+        if (w.table().deleted() || db::field_text(w, "odnosnik") != odn) continue;
+        ++entries;
+        EXPECT_NEAR(db::field_num(w, "kw_3"), 51.0, 0.005);  // 8.5 %
+        EXPECT_EQ(platform::alltrim(db::field_text(w, "opis")), "Fa " + nr);
+    }
+    EXPECT_EQ(entries, 1);
 }
 
 // A collective unit of receipts (a fiscal sale kind) enters the book with the net of the rate

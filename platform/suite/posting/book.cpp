@@ -95,6 +95,23 @@ double ksieguj(const BookEntry& e) {
 }
 
 double ryczaltuj(const LumpSumEntry& e) {
+    // The register's tables, when the caller has not opened them (a document's save opens only
+    // the book's): taken for this posting and given back after it.
+    struct OwnTables {
+        bool opened = false;
+        ~OwnTables() {
+            if (opened) db::_close_set("RYCZALT");
+        }
+    } own;
+    if (!db::areas().find("ryczalt")) {
+        const int selected = db::areas().current_area();
+        own.opened = db::_open_set("RYCZALT | RYCZAL_S", "SS");
+        db::areas().select_area(selected);
+        if (!own.opened) {
+            not_posted("Brak otwartej bazy ryczalt !");
+            return 0;
+        }
+    }
     bool any = false;
     for (double k : e.kw) any = any || k != 0;
     if (!any) {
@@ -193,7 +210,11 @@ void sumy_rycz(std::string_view zaklad, std::string_view odnosnik, bool waluta, 
             rates_read = true;
         }
         const double rate = db::record_field(*p, "ryczalt").as_num();
-        const double amount = db::record_field(*p, waluta ? "wwart_obl" : "wart_obl").as_num();
+        // What the line sold for: its net value after the discount, less the value a correction
+        // line corrects (0 on any other line), as the document's save posts it.
+        const double amount =
+            db::record_field(*p, waluta ? "wwartosc_p" : "wartosc_p").as_num() -
+            db::record_field(*p, waluta ? "wold_cw" : "old_cw").as_num();
         for (int i = 0; i < 10; ++i)
             if (stawki[i] == rate) {
                 kw[i] = e_round(kw[i] + amount, 2);

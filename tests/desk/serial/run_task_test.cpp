@@ -346,6 +346,69 @@ TEST_F(SerialTaskRun, TheCopiesOfTheBatchEndTheirPagesByTheTwoToAPageSetting) {
     db::set_deleted(deleted_before);
 }
 
+// A queue of deselected entries alone has nothing to print: the batch print says so after its
+// question and asks for no copies; the entry keeps its mark.
+TEST_F(SerialTaskRun, AQueueOfDeselectedEntriesAloneHasNothingToPrint) {
+    const std::string odn = model();
+    task(odn, "M  115WN", platform::today());
+    queue({{1, "4"}});
+    std::string seen;
+    keys().key(platform::term::K_ENTER).action([&] { seen = platform::term::screen_text(); })
+        .key(platform::term::K_ENTER);
+    bool koniec = true;
+    EXPECT_FALSE(documents::ser_dr_all(koniec));
+    EXPECT_FALSE(koniec);
+    EXPECT_NE(seen.find("Brak dokumentów do wydrukowania"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("Ilość egzemplarzy"), std::string::npos) << seen;
+    EXPECT_EQ(marks(), std::vector<std::string>{"1:4"});
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// The second format's copies are printed only for a document whose print formats name a second
+// one: one copy of each format asked, a document of one format comes out once (no second format
+// tried), of two twice.
+TEST_F(SerialTaskRun, TheSecondFormatIsPrintedOnlyForADocumentThatHasOne) {
+    const std::string odn = model();
+    task(odn, "M  115WN", platform::today());
+    db::WorkArea& n = area("naglowek");
+    uint32_t rec = 0;
+    for (uint32_t r = 1; r <= n.table().record_count(); ++r) {
+        n.go_to(r);
+        if (!n.table().deleted() && db::field_text(n, "odnosnik") == odn) rec = r;
+    }
+    ASSERT_NE(rec, 0u);
+    platform::tk::set_report_folder(dir);
+    // As at the program's start: the entry printed by the first pass is passed over.
+    const bool deleted_before = db::set_deleted(true);
+    for (const auto& [formats, copies] : {std::pair{"F", 1u}, std::pair{"FF", 2u}}) {
+        SCOPED_TRACE(formats);
+        n.go_to(rec);
+        {
+            db::AreaGuard g(n.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(n, "rodzaj_fa", Value(formats));
+            n.table().flush_record();
+            db::_db_unlock(0);
+        }
+        std::filesystem::remove(dir + "/seryjne.txt");
+        mv::assign("rap_file", Value("seryjne.txt"));
+        queue({{1, "3"}});
+        ASSERT_TRUE(documents::dr_ser_dok(3, 1, 1, 1, true));
+        std::ifstream in(dir + "/seryjne.txt", std::ios::binary);
+        const std::string printed((std::istreambuf_iterator<char>(in)), {});
+        size_t n_printed = 0;
+        for (size_t at = printed.find("FAKTURA VAT nr"); at != std::string::npos;
+             at = printed.find("FAKTURA VAT nr", at + 1))
+            ++n_printed;
+        EXPECT_EQ(n_printed, copies) << printed.substr(0, 2000);
+        // A second format is not even tried for a document without one.
+        for (const std::string& l : run_log())
+            EXPECT_EQ(l.find("Brak drugiego formatu"), std::string::npos) << l;
+    }
+    db::set_deleted(deleted_before);
+    platform::tk::set_report_folder("");
+}
+
 // Removing the print marks: every "3" and "4" entry goes, the blank one of a task left out of
 // the run stays, and the removal of a due task's entry reports that the list changed.
 TEST_F(SerialTaskRun, RemovingThePrintMarksReportsADueTaskFreed) {

@@ -21,6 +21,10 @@
 //     adds an entry of the document to the VAT register (the document was passed to it).
 //   e2e_fixture_rows <configuration folder> <enterprise> <branch> scale
 //     adds a scale of every station (kind "  3  1") to the branch's devices in FISK_URZ.
+//   e2e_fixture_rows <configuration folder> <enterprise> <branch> task <name> <reference>
+//       <yyyymmdd term or -> <state>
+//     adds a serial task of the branch to FAKT_SER: a monthly cycle on the 1st from its term,
+//     its base and last document the reference, its state (blank, "0", "1" or "2") as given.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -157,6 +161,26 @@ int vat_entry(char** a) {
     return 0;
 }
 
+int serial_task(char** a) {
+    if (!db::_open_set("FAKT_SER", "S")) return 1;
+    db::WorkArea& w = *db::areas().find("fakt_ser");
+    db::areas().select_area(w.number());
+    if (!db::_appe_blan()) return 1;
+    const std::string term = a[2];
+    const Date d = term == "-" ? Date{} : platform::stod(term);
+    db::put_field(w, "zaklad", Value(suite::zaklad()));
+    db::put_field(w, "zadanie", Value(std::string(a[0])));
+    db::put_field(w, "odn_baz", Value(padl(a[1], 6)));
+    db::put_field(w, "odn_biez", Value(padl(a[1], 6)));
+    db::put_field(w, "okres", Value("M  101WN"));
+    db::put_field(w, "d_pocz", Value(d));
+    db::put_field(w, "d_plan", Value(d));
+    db::put_field(w, "d_term", Value(d));
+    db::put_field(w, "zazn", Value(std::string(a[3])));
+    db::_db_unlock(0);
+    return 0;
+}
+
 int scale_device() {
     if (!db::_open_set("FISK_URZ", "S")) return 1;
     db::WorkArea& w = *db::areas().find("fisk_urz");
@@ -176,7 +200,8 @@ int main(int argc, char** argv) {
     if (!((what == "packaging" && argc == 11) || (what == "definition" && argc == 7) ||
           (what == "unit" && argc == 6) || (what == "receipt" && argc == 11) ||
           (what == "param" && argc == 8) || (what == "substitute" && argc == 10) ||
-          (what == "vat" && argc == 6) || (what == "scale" && argc == 5))) {
+          (what == "vat" && argc == 6) || (what == "scale" && argc == 5) ||
+          (what == "task" && argc == 9))) {
         std::fprintf(stderr,
                      "usage: e2e_fixture_rows <folder> <enterprise> <branch> packaging <customer> "
                      "<code> <warehouse> <quantity> <price> <sale price>\n"
@@ -190,7 +215,9 @@ int main(int argc, char** argv) {
                      "       e2e_fixture_rows <folder> <enterprise> <branch> substitute <goods> "
                      "<warehouse> <substitute> <warehouse> <type>\n"
                      "       e2e_fixture_rows <folder> <enterprise> <branch> vat <reference>\n"
-                     "       e2e_fixture_rows <folder> <enterprise> <branch> scale\n");
+                     "       e2e_fixture_rows <folder> <enterprise> <branch> scale\n"
+                     "       e2e_fixture_rows <folder> <enterprise> <branch> task <name> "
+                     "<reference> <yyyymmdd|-> <state>\n");
         return 2;
     }
     try {
@@ -204,6 +231,7 @@ int main(int argc, char** argv) {
                        : what == "substitute" ? substitute(argv + 5)
                        : what == "vat"        ? vat_entry(argv + 5)
                        : what == "scale"      ? scale_device()
+                       : what == "task"       ? serial_task(argv + 5)
                                               : unit_definition(argv + 5);
         db::areas().close_all();
         return rc;

@@ -266,7 +266,7 @@ TEST_F(Ledgers, LumpSumRegisterEntryRatesAndDocumentSums) {
                         {"nr_poz", Value(nr)},
                         {"data_dok", Value(kDay)},
                         {"ryczalt", Value(rate)},
-                        {"wart_obl", Value(value)}});
+                        {"wartosc_p", Value(value)}});
     double kw[10];
     sumy_rycz("1", "    42", false, kw);
     EXPECT_DOUBLE_EQ(kw[1], 100.5);
@@ -282,6 +282,40 @@ TEST_F(Ledgers, LumpSumRegisterEntryRatesAndDocumentSums) {
     expr::call("SUMY_RYCZ", b);
     EXPECT_DOUBLE_EQ(k1.num(), 100.5);
     EXPECT_DOUBLE_EQ(k7.num(), 40);
+}
+
+// A document's lump-sum sums are what its lines sold for: the net value after the discount (not
+// the value before it), less what a correction line corrects; a document in a currency sums its
+// currency values.
+TEST_F(Ledgers, LumpSumSumsAreTheLinesNetValuesAfterDiscountLessTheCorrectedValue) {
+    struct Line {
+        const char* nr;
+        double rate, wart_obl, wartosc_p, old_cw, wwartosc_p, wold_cw;
+    } lines[] = {
+        {"    1", 3.0, 50.0, 45.0, 0, 11.0, 0},       // 10 % off
+        {"    2", 3.0, 450.72, 450.72, 500.80, 0, 0},  // a price lowered by 50.08
+        {"    3", 8.5, 20.0, 20.0, 0, 5.0, 1.0},
+    };
+    for (const Line& l : lines)
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value("    44")},
+                        {"nr_poz", Value(l.nr)},
+                        {"data_dok", Value(kDay)},
+                        {"ryczalt", Value(l.rate)},
+                        {"wart_obl", Value(l.wart_obl)},
+                        {"wartosc_p", Value(l.wartosc_p)},
+                        {"old_cw", Value(l.old_cw)},
+                        {"wwart_obl", Value(l.wart_obl)},
+                        {"wwartosc_p", Value(l.wwartosc_p)},
+                        {"wold_cw", Value(l.wold_cw)}});
+    double kw[10];
+    sumy_rycz("1", "    44", false, kw);
+    EXPECT_NEAR(kw[1], 45 - 50.08, 0.001);  // 3 %
+    EXPECT_NEAR(kw[3], 20, 0.001);          // 8.5 %
+    sumy_rycz("1", "    44", true, kw);
+    EXPECT_NEAR(kw[1], 11, 0.001);
+    EXPECT_NEAR(kw[3], 4, 0.001);
 }
 
 TEST_F(Ledgers, SettlementJoinsItsDocumentAndPaymentsLowerWhatIsDue) {

@@ -141,9 +141,10 @@ TEST_F(Driver2Postings, AnInteractiveSaleAsksTheAmountHandedOverAndKeepsWhatWasP
 }
 
 // An enterprise on the lump-sum register (no book): a saved invoice is entered with its net
-// value per lump-sum rate of its lines (code 0.1 in position 0, a line without a code in none),
-// its position kept as the header's mark; a price correction is entered with the difference of
-// each line against the value it corrects.
+// value per lump-sum rate of its lines, each in the register's column of that rate (3 % in
+// column 1, 8.5 % in column 3: the columns the statement of documents posts them in; a line
+// without a rate in none), its position kept as the header's mark; a price correction is entered
+// with the difference of each line against the value it corrects.
 class Driver2LumpSum : public DriverSave {
   protected:
     void SetUp() override {
@@ -189,18 +190,18 @@ class Driver2LumpSum : public DriverSave {
 };
 
 TEST_F(Driver2LumpSum, AnInvoiceAndItsPriceCorrectionAreEnteredByTheLinesRates) {
-    // A: 5 x 10 at code 3; B: 2 x 7.5 at code 0.1; A again: 1 x 10 without a code.
+    // A: 5 x 10 at 3 %; B: 2 x 7.5 at 8.5 %; A again: 1 x 10 without a rate.
     begin();
     lines({{"A", 5}, {"B", 2, 7.5}, {"A", 1}});
     db::WorkArea& t = area("tymczas");
     t.go_top();
     db::put_field(t, "ryczalt", Value(3.0));
     t.skip();
-    db::put_field(t, "ryczalt", Value(0.1));
+    db::put_field(t, "ryczalt", Value(8.5));
     passed_on();
     ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
     const std::string odn = mv::text("_odnosnik");
-    EXPECT_EQ(entry(odn), "1 15 0 0 50 0 0 0 0 0 0");
+    EXPECT_EQ(entry(odn), "1 0 50 0 15 0 0 0 0 0 0");
     db::WorkArea& n = area("naglowek");
     const uint32_t rec = live("naglowek").back();
     n.go_to(rec);
@@ -208,7 +209,7 @@ TEST_F(Driver2LumpSum, AnInvoiceAndItsPriceCorrectionAreEnteredByTheLinesRates) 
     state_.reset();
     t.table().zap();
 
-    // The price of A (code 3) raised to 12: 60 against the 50 corrected.
+    // The price of A (3 %) raised to 12: 60 against the 50 corrected.
     add("dokument", {{"przeds", Value("0001")},
                      {"zaklad", Value("1")},
                      {"dokument", Value("Kf ")},
@@ -230,8 +231,31 @@ TEST_F(Driver2LumpSum, AnInvoiceAndItsPriceCorrectionAreEnteredByTheLinesRates) 
     sales::daj_wart_vat(sales::totals_kind());
     passed_on();
     ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
-    EXPECT_EQ(entry(mv::text("_odnosnik")), "2 0 0 0 10 0 0 0 0 0 0");
-    EXPECT_EQ(entry(odn), "1 15 0 0 50 0 0 0 0 0 0");
+    EXPECT_EQ(entry(mv::text("_odnosnik")), "2 0 10 0 0 0 0 0 0 0 0");
+    EXPECT_EQ(entry(odn), "1 0 50 0 15 0 0 0 0 0 0");
+    db::semaf_f(true);
+}
+
+// The save opens no lump-sum tables of its own: the register's posting takes them for itself and
+// gives them back, so that the invoice is entered (and its month's closure checked) all the same.
+TEST_F(Driver2LumpSum, AnInvoiceIsEnteredWhenTheSaveHasNotOpenedTheRegister) {
+    db::_close_only("ryczalt");
+    db::_close_only("ryczal_s");
+    begin();
+    lines({{"A", 5}});
+    db::WorkArea& t = area("tymczas");
+    t.go_top();
+    db::put_field(t, "ryczalt", Value(3.0));
+    passed_on();
+    ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
+    const std::string odn = mv::text("_odnosnik");
+    EXPECT_EQ(db::areas().find("ryczalt"), nullptr);
+    EXPECT_EQ(db::areas().find("ryczal_s"), nullptr);
+    ASSERT_TRUE(db::_open_set("RYCZALT | RYCZAL_S", ""));
+    EXPECT_EQ(entry(odn), "1 0 50 0 0 0 0 0 0 0 0");
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek").back());
+    EXPECT_DOUBLE_EQ(db::field_num(n, "lp"), 1);
     db::semaf_f(true);
 }
 
