@@ -199,6 +199,8 @@ TEST_F(Driver3bFollowUp, TheDepositPrintoutProposesTheDepositDocumentsFileName) 
     EXPECT_NE(file.text.find("Wydruk do pliku"), std::string::npos) << file.text;
     EXPECT_NE(file.text.find("KP_1_03_2024.TXT"), std::string::npos) << file.text;
     EXPECT_EQ(file.text.find("FV_7_03_2024"), std::string::npos) << file.text;
+    // The sale's editor keeps its own number.
+    EXPECT_EQ(mv::text("text_dowodu"), "FV 7/03/2024");
 }
 
 // A sale priced gross gives deposit lines valued from the gross: 4 x 0.50 at 23 % is gross
