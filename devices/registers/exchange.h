@@ -168,6 +168,10 @@ bool odb_opakow(const platform::Value& haslo = {});
 // register (its PLU the number plus sp_pluopak, in the warehouse of FISK_URZ under p_unik_plu);
 // false, the two left as they were, for "", "0" or no card. Both leave STAN_MAG as it was.
 std::string pos_pluopak(const std::string& opakowanie, double mag);
+// The number under which such a register holds a packaging card of PLU plu (trimmed): the PLU
+// less sp_pluopak when that is above 0, the PLU itself otherwise. The one shift of both the
+// packaging link of a goods record and the packaging item's own record.
+std::string register_packaging_number(const std::string& plu);
 bool pos_opakplu(const std::string& copak, std::string& nazopak, double& magopak);
 
 template <class Fn>

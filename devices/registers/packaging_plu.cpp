@@ -38,10 +38,14 @@ std::string pos_pluopak(const std::string& opakowanie, double mag) {
     const std::string key =
         text::_pl(suite::przeds() + suite::zaklad() + "11" + padr(opakowanie, 13) + str(mag, 3, 0));
     if (!stan->seek(Value(key))) return "0";
-    const std::string plu = alltrim(db::field_text(*stan, "plu"));
+    return register_packaging_number(db::field_text(*stan, "plu"));
+}
+
+std::string register_packaging_number(const std::string& plu) {
+    const std::string number = alltrim(plu);
     const double base = memvar::num("sp_pluopak");
-    if (base > 0) return whole(leading_number(plu) - base);
-    return plu;
+    if (base > 0) return whole(leading_number(number) - base);
+    return number;
 }
 
 bool pos_opakplu(const std::string& copak, std::string& nazopak, double& magopak) {

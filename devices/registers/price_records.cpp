@@ -167,8 +167,9 @@ std::string kf_psn(int mnazwa, double max_plu, bool new_posnet) {
     const std::string op = e.deleted() ? "K" : "D";
     const bool whole_qty = memvar::num("sp_ilosc") == 0;
     if (new_posnet) {
-        std::string plu = e.trimmed("plu");
-        if (e.text("grupa") == "o") plu = alltrim(str(val(plu) + pluopak, 20, 0));
+        // A packaging item goes under the number its goods' packaging link names.
+        const std::string plu =
+            e.text("grupa") == "o" ? register_packaging_number(e.trimmed("plu")) : e.trimmed("plu");
         return quoted_line({plu, name, code, price, "", "", e.text("rodz_ceny") == "Z" ? "1" : "0",
                             whole_qty ? "1" : "0", e.trimmed("dzial"), r,
                             pos_pluopak(e.text("opakowanie"), e.num("mag_opak")), op});

@@ -172,6 +172,9 @@ void drukru_real(Value& org_odn, const Value& sym_dok_in, const Value& osoba_upr
             } else if (czy_druk) {
                 db::areas().select_area(nag.number());
                 memvar::assign("_odnosnik", Value(result));
+                // The printout is the new document's: its number names it (the file the
+                // print proposes), not the number of the document it was made from.
+                scope.declare("text_dowodu", db::field_value(nag, "nr_dowodu"));
                 sales::generuj_wyd();
             } else {
                 fs::raport(kEvent, "Zapis wtornego, paragonu\"" + result + "\"dla dokumentuodn.\"" +

@@ -134,15 +134,33 @@ TEST_F(Dev4PriceRecords, GoldenLinesOfEveryFamily) {
     EXPECT_EQ(lines("  1  1", 18), "");
 }
 
-// A packaging goods on the newer Posnet link is sent under its PLU shifted by the packaging base,
-// without the range check.
-TEST_F(Dev4PriceRecords, PosnetPackagingPluShifted) {
+// On the newer Posnet link a packaging card's PLU above the packaging base is sent less the
+// base, without the range check, and a goods item linked to it names that same number as its
+// packaging: card PLU 9001 with base 9000 is register packaging 1 both ways; with base 0 the
+// PLU goes as it is.
+TEST_F(Dev4PriceRecords, PosnetPackagingItemAndItsLinkNameOneNumber) {
     device("  2  7", {{"eprom", Value("ergo")}});
-    set("sp_pluopak", Value(5000));
-    area("fiskal").go_to(second);
-    std::string line;
-    EXPECT_EQ(devices::getline("  2  7", line, 40, false, 5, Value(true)).substr(0, 7),
-              "\"5007\",");
+    card("KUFEL", 1, 0, 0, {{"plu", Value(platform::padl("9001", 20))}, {"grupa", Value("o")}});
+    edit("fiskal", second, {{"plu", Value(platform::padl("9001", 20))}});
+    edit("fiskal", first, {{"opakowanie", Value("KUFEL")}, {"mag_opak", Value(1)}});
+    const struct {
+        double base;
+        const char* own;   // the packaging item's PLU field
+        const char* link;  // the goods item's packaging field
+    } cases[] = {{9000, "\"1\",", ",\"1\",\"D\""}, {0, "\"9001\",", ",\"9001\",\"D\""}};
+    for (const auto& c : cases) {
+        set("sp_pluopak", Value(c.base));
+        std::string line;
+        area("fiskal").go_to(second);
+        const std::string own =
+            devices::getline("  2  7", line, 40, false, c.base > 0 ? 5 : 9999, Value(true));
+        EXPECT_EQ(own.substr(0, std::string(c.own).size()), c.own) << c.base << " " << own;
+        area("fiskal").go_to(first);
+        const std::string goods = devices::getline("  2  7", line, 40, false, 9999, Value(true));
+        const std::string tail = std::string(c.link) + kCrLf;
+        ASSERT_GE(goods.size(), tail.size()) << goods;
+        EXPECT_EQ(goods.substr(goods.size() - tail.size()), tail) << c.base << " " << goods;
+    }
 }
 
 // A Posnet register takes PLU numbers up to its highest one, that one included; its price goes

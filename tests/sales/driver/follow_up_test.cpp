@@ -157,6 +157,52 @@ TEST_F(Driver3bFollowUp, DepositPackagingBecomesADocumentOfItsOwnLinkedBothWays)
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// The deposit document's printout is its own: asked to print to a file, it proposes the file
+// named by the deposit document's number (KP 1/03/2024), not the sale's (FV 7/03/2024).
+TEST_F(Driver3bFollowUp, TheDepositPrintoutProposesTheDepositDocumentsFileName) {
+    set("sp_psk_wys", Value(2));
+    set("sp_kopii", Value(1));
+    db::WorkArea& d = area("dokument");
+    for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
+        d.go_to(r);
+        if (db::field_text(d, "dokument") != "Kau") continue;
+        db::AreaGuard g(d.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(d, "szablon", Value("KP ****/@@/!!!!"));
+        db::put_field(d, "rodz_fa", Value("A"));
+        d.table().flush_record();
+        db::_db_unlock(0);
+    }
+    packaging_at_follow_up({{"OP1", 4, 0.5, true}});
+    ScreenShot file;
+    keys()
+        .key(term::K_ENTER)  // the kind as proposed
+        .key(term::K_ENTER)  // the number as proposed
+        .key(term::K_ENTER)  // the note that the deposit document was made
+        .key(term::K_ENTER)  // one copy
+        .key(term::K_DOWN)
+        .key(term::K_DOWN)
+        .key(term::K_ENTER)  // to a file
+        .action(file.take())
+        .key(term::K_ESC);  // and then not printed
+    begin();
+    lines({{"A", 2}});
+    mv::assign("psk_ile_ok", Value(1));
+    mv::assign("text_dowodu", Value("FV 7/03/2024"));
+    ASSERT_TRUE(save());
+    EXPECT_EQ(keys().pending(), 0u);
+    const std::string sale = mv::text("_odnosnik");
+    EXPECT_EQ(platform::alltrim(db::field_text(header(sale), "nr_dowodu")), "FV 7/03/2024");
+    const std::string deposit = db::field_text(header(sale), "odn_kauc");
+    ASSERT_FALSE(platform::alltrim(deposit).empty());
+    EXPECT_EQ(platform::alltrim(db::field_text(header(deposit), "nr_dowodu")), "KP 1/03/2024");
+    EXPECT_NE(file.text.find("Wydruk do pliku"), std::string::npos) << file.text;
+    EXPECT_NE(file.text.find("KP_1_03_2024.TXT"), std::string::npos) << file.text;
+    EXPECT_EQ(file.text.find("FV_7_03_2024"), std::string::npos) << file.text;
+    // The sale's editor keeps its own number.
+    EXPECT_EQ(mv::text("text_dowodu"), "FV 7/03/2024");
+}
+
 // A sale priced gross gives deposit lines valued from the gross: 4 x 0.50 at 23 % is gross
 // 2.00, of which VAT 0.37 and net 1.63.
 TEST_F(Driver3bFollowUp, DepositLinesOfAGrossPricedSaleAreValuedFromTheGross) {
