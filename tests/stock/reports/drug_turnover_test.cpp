@@ -855,6 +855,7 @@ TEST_F(DrugTurnover, SuccessMessageCutsAFolderLongerThanSixty) {
         std::string said;
         keys().key(F10).key(term::K_ENTER);
         keys().action([&] { said = platform::term::screen_text(); }).key(term::K_ENTER);
+        keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
         EXPECT_TRUE(drug::rapmarku());
         EXPECT_EQ(keys().pending(), 0u);
         const std::string shown =
@@ -986,6 +987,7 @@ TEST_F(DrugTurnover, DescriptionOfACardHeldElsewhereIsUsedButNotStored) {
     keys().type("10 szt.").key(term::K_ENTER).type("Hasco").key(term::K_ENTER);
     keys().type("Polska").key(term::K_CTRL_W);
     keys().key(term::K_ENTER).key(term::K_ENTER);  // file name, success
+    keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
     set("p_query", Value(1));
     const bool ran = drug::rapmarku();
     db::set_lock_policy(kept);
@@ -1062,6 +1064,7 @@ TEST_F(DrugTurnover, DescriptionStoredAfterTheQuestionOnlyOnYes) {
             keys().type("N");
         }
         keys().key(term::K_ENTER).key(term::K_ENTER);  // file name, success
+        keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
         EXPECT_TRUE(drug::rapmarku());
         EXPECT_EQ(keys().pending(), 0u);
         EXPECT_TRUE(asked);
@@ -1122,6 +1125,7 @@ TEST_F(DrugTurnover, AWindowAfterARunShowsItsValues) {
     card_put(nullptr, 0, "opis", Value(drug::stored_description(description("Lek"))));
     kept_parameters();
     keys().key(F10).key(term::K_ENTER).key(term::K_ENTER);  // the run, the file name, success
+    keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
     EXPECT_TRUE(drug::rapmarku());
     drug::Description d = description("Paracetamol");
     std::string common, form;
