@@ -713,4 +713,55 @@ TEST_F(StocktakingCollector, CtrlKWithoutAReportSaysSo) {
     EXPECT_EQ(seen, (std::vector<std::string>{"B 1 5.00 1"}));
 }
 
+// The FIFO kind picked for one record without a price (answered No for the others) stands for
+// that record alone: the next record, which carries its own price, is valued at that price and,
+// with no lot at it on a stocktaking that is no opening balance, is not added. The price window
+// carries its own title.
+TEST_F(StocktakingCollector, TheFifoKindPickedForOneRecordDoesNotPriceTheNextOne) {
+    write("TOWAR:,A,0,2\r\nTOWAR:,A,7.00,1\r\n");
+    ScreenShot window;
+    std::vector<std::string> seen;
+    header(false, 'W');
+    // The kinds' list left at once: the window with the price field, which left at 0 is
+    // offered again with the list.
+    keys().key(k::K_ESC).action(window.take()).key(k::K_ENTER);
+    keys().key(k::K_END).key(k::K_ENTER);  // the price kinds: "Ceny wg FIFO"
+    keys().key('N');                       // for this record only
+    keys().action([&] { seen = rows(); }).key(k::K_ESC);
+    stock::inwentar(1, 2);
+    EXPECT_EQ(keys().pending(), 0u);
+    // 2 from A's newest lot (3.00 x 6); nothing at 7.00.
+    EXPECT_EQ(seen, (std::vector<std::string>{"A 1 3.00 2"}));
+    auto price = [](double cena, const char* outcome) {
+        return platform::padr("   Cena: " + platform::str(cena, 13, 2) + ": ", 42) + outcome;
+    };
+    const std::vector<std::string> r = report();
+    ASSERT_EQ(r.size(), 4u) << testing::PrintToString(r);
+    EXPECT_EQ(r[1], price(0, "Liczba dodanych pozycji 1"));
+    EXPECT_EQ(r[3], price(7.00, "brak analityki w magazynie"));
+    EXPECT_NE(window.text.find("Wprowadż cenę zakupu towaru"), std::string::npos) << window.text;
+}
+
+// The copy report's lines have their own widths, whatever the screen's: the title centred in
+// 78 characters, a line of 78 blanks, the price part of a line padded to 42.
+TEST_F(StocktakingCollector, TheCopyReportKeepsItsWidthsOnAWideScreen) {
+    const int rows_before = platform::term::maxrow() + 1, cols_before = platform::term::maxcol() + 1;
+    struct ScreenBack {
+        int r, c;
+        ~ScreenBack() { platform::term::reset_screen(r, c); }
+    } back{rows_before, cols_before};
+    platform::term::reset_screen(30, 120);
+    write("TOWAR:,B,5.00,1\r\n");
+    header(false);
+    keys().key(k::K_ESC);
+    stock::inwentar(1, 2);
+    EXPECT_EQ(keys().pending(), 0u);
+    const std::string title = "Raport z przebiegu kopiowania towaro`w z kolektora";  // 50
+    const std::string B = "B            ", none(13, ' ');
+    EXPECT_EQ(read(devices::kl_rap_plik()),
+              std::string(14, ' ') + title + std::string(14, ' ') + "\r\n" + std::string(78, ' ') +
+                  "\r\n" + "towar: " + B + ", kod: " + none + ": istnieje w magazynie\r\n" +
+                  "   Cena:          5.00: " + std::string(18, ' ') + "dodany do dokumentu\r\n");
+}
+
 }  // namespace
