@@ -43,9 +43,8 @@ std::string mag3(double mag) {
     return str(mag, 3, 0);
 }
 
-int def_cols() {
-    return term::maxcol() + 1;
-}
+// The copy report's widths, whatever the screen's.
+constexpr int kReportWidth = 78, kPricePart = 42;
 
 // What the frame needs to know of the document it fills.
 struct Target {
@@ -353,7 +352,7 @@ bool Run::price_and_issue() {
         cena_v = Value(kl_wyb_cene(material_, rec_mag_, nazwa_, kod_, nKtoraCena_, true));
     }
     const double cena = memvar::num("_cena");
-    std::string line = padr("   Cena: " + str(cena, 13, 2) + ": ", def_cols() - 38);
+    std::string line = padr("   Cena: " + str(cena, 13, 2) + ": ", kPricePart);
     // The FIFO kind stands for the record it was chosen for (and, as 11, for every record
     // without a price); a collected price names its own lot.
     if (zebrana == 0 && (nKtoraCena_ == 10 || nKtoraCena_ == 11)) {
@@ -423,7 +422,7 @@ bool Run::price_and_item() {
     }
     // The editor's price of the item worked on is left at the last record's price.
     if (!target_.stocktaking && memvar::find("_cena")) memvar::assign("_cena", Value(cena));
-    std::string line = padr("   Cena: " + str(cena, 13, 2) + ": ", def_cols() - 38);
+    std::string line = padr("   Cena: " + str(cena, 13, 2) + ": ", kPricePart);
     const bool fifo_kind =
         target_.stocktaking && (target_.fifo || nKtoraCena_ == 10 || nKtoraCena_ == 11);
     const double cena2 = e_round(cena, 2);
@@ -513,8 +512,8 @@ bool Run::go() {
         return false;
     }
     fs::HandleCloser close{h_};
-    if (!write(padc("Raport z przebiegu kopiowania towaro`w z kolektora", def_cols() - 2)) ||
-        !write(std::string(static_cast<size_t>(def_cols() - 2), ' '))) {
+    if (!write(padc("Raport z przebiegu kopiowania towaro`w z kolektora", kReportWidth)) ||
+        !write(std::string(kReportWidth, ' '))) {
         tk::kom3(Value("Nie udana pro`ba zapisania informacji do raportu!"), 0, 0, 3);
         return false;
     }
@@ -542,6 +541,9 @@ bool Run::go() {
     for (size_t i = 0; i < collected.size(); ++i) {
         bar.step(static_cast<double>(i + 1), static_cast<double>(collected.size()));
         k_.go_to(collected[i]);
+        // The FIFO kind picked for one record stands for that record alone, also when the
+        // next one carries a price of its own and is not priced through the choice.
+        if (nKtoraCena_ == 10) nKtoraCena_ = 1;
         found_ = false;
         rec_mag_ = mag_;
         material_ = blank_mat;
