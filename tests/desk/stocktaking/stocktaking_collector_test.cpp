@@ -366,11 +366,13 @@ TEST_F(StocktakingCollector, AReceiptGetsItsLinesWithTheVatOfAPurchase) {
         bool p_vat;
         double kw_podatku;
         const char* odl_vat;
+        double wart_brut;     // the net value and its VAT, for a VAT payer's purchase only
+        const char* old_vat;  // the card's symbol, likewise
     };
     const Case cases[] = {
-        {"a purchase of a VAT payer", "4", true, 4.0 * rate / 100, "P"},
-        {"a purchase of a non-payer", "4", false, 0, "P"},
-        {"an internal receipt", "3", true, 0, ""},
+        {"a purchase of a VAT payer", "4", true, 4.0 * rate / 100, "P", 4.0 + 4.0 * rate / 100, "S"},
+        {"a purchase of a non-payer", "4", false, 0, "P", 0, ""},
+        {"an internal receipt", "3", true, 0, "", 0, ""},
     };
     write("TOWAR:,A,2.00,2\r\n");
     for (const Case& c : cases) {
@@ -386,6 +388,9 @@ TEST_F(StocktakingCollector, AReceiptGetsItsLinesWithTheVatOfAPurchase) {
         EXPECT_DOUBLE_EQ(db::field_num(t, "wartosc_p"), 4.0);
         EXPECT_NEAR(db::field_num(t, "kw_podatku"), c.kw_podatku, 1e-9);
         EXPECT_EQ(platform::alltrim(db::field_text(t, "odl_vat")), c.odl_vat);
+        EXPECT_NEAR(db::field_num(t, "wart_brut"), c.wart_brut, 1e-9);
+        EXPECT_EQ(platform::alltrim(db::field_text(t, "old_vat")), c.old_vat);
+        EXPECT_EQ(platform::alltrim(db::field_text(t, "vat_symbol")), "S");
         // The editor's item price is left at the last record's.
         EXPECT_DOUBLE_EQ(mv::num("_cena"), 2.0);
         EXPECT_FALSE(work_tables_left());
@@ -762,6 +767,51 @@ TEST_F(StocktakingCollector, TheCopyReportKeepsItsWidthsOnAWideScreen) {
               std::string(14, ' ') + title + std::string(14, ' ') + "\r\n" + std::string(78, ' ') +
                   "\r\n" + "towar: " + B + ", kod: " + none + ": istnieje w magazynie\r\n" +
                   "   Cena:          5.00: " + std::string(18, ' ') + "dodany do dokumentu\r\n");
+}
+
+// An opening balance in the second layout creates the lot of a price the goods lack: with the
+// card's name for a goods code, with no name for a barcode found at once (its name is not taken
+// from the card), each with quantity 0; the lines take their name from the lot.
+TEST_F(StocktakingCollector, AnOpeningBalanceCreatesTheLotsOfItsPrices) {
+    application(6.0);
+    write("TOWAR:,A,7.00,1\r\nKOD:,5900000000022,8.00,2\r\n");
+    std::vector<std::string> seen, names;
+    header(true);
+    keys().action([&] {
+        seen = rows();
+        db::WorkArea& t = area("tymczas");
+        for (t.go_top(); !t.eof(); t.skip(1))
+            names.push_back(platform::alltrim(db::field_text(t, "nazwa_mat")));
+    });
+    keys().key(k::K_ESC);
+    stock::inwentar(1, 2);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(seen, (std::vector<std::string>{"A 1 7.00 1", "B 1 8.00 2"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Towar A", ""}));
+    struct Lot {
+        const char* material;
+        double cena;
+        const char* nazwa;
+    };
+    for (const Lot& want : {Lot{"A", 7.0, "Towar A"}, Lot{"B", 8.0, ""}}) {
+        SCOPED_TRACE(want.material);
+        int found = 0;
+        db::WorkArea& s = area("stan_mag");
+        for (uint32_t r : live("stan_mag")) {
+            s.go_to(r);
+            if (db::field_text(s, "filt") != "0 " ||
+                platform::alltrim(db::field_text(s, "material")) != want.material ||
+                db::field_num(s, "cena") != want.cena)
+                continue;
+            ++found;
+            EXPECT_EQ(platform::alltrim(db::field_text(s, "nazwa_mat")), want.nazwa);
+            EXPECT_EQ(db::field_num(s, "ilosc"), 0);
+            EXPECT_EQ(db::field_num(s, "magazyn"), 1);
+            EXPECT_EQ(db::field_text(s, "przeds") + db::field_text(s, "zaklad"),
+                      platform::suite::branch_key());
+        }
+        EXPECT_EQ(found, 1);
+    }
 }
 
 }  // namespace
