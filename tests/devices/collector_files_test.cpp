@@ -385,6 +385,34 @@ TEST_F(CollectorLookup, LinesFollowTheLookupAndTheApplication) {
     }
 }
 
+// One goods item in two warehouses of the long group: lookup 2 takes its records in the order
+// of goods code and warehouse, and asks at the second whether to stop; No writes both, Yes
+// stops the build, which leaves no file.
+TEST_F(CollectorLookup, AGoodsItemInTwoWarehousesIsAskedAboutAtItsSecondRecord) {
+    goods("1", "A", "5900000000011", "Zeta", 1, 2);
+    goods("1", "A", "5900000000022", "Alfa", 2, 3);
+    device(" 10  1", 6);
+    const std::string A = "A            ";
+    const std::string path = dir + "/KOLEKTOR/" + devices::kl_plik(2, 2);
+    std::string asked;
+    keys().action([&] { asked = term::screen_text(); }).key('N');
+    EXPECT_EQ(devices::collectors::kl_zroblkp(2), 0);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(asked.find("Przerwać tworzenie pliku lookup2 ?"), std::string::npos) << asked;
+    EXPECT_NE(asked.find("Towar: \"A\" powtarza się na co najmniej 2 pozycjach."),
+              std::string::npos)
+        << asked;
+    EXPECT_EQ(read(path), "Towar:," + A + ",  1," + platform::padr("Zeta", 40) + "," +
+                              platform::str(2, 13, 2) + "\r\nTowar:," + A + ",  2," +
+                              platform::padr("Alfa", 40) + "," + platform::str(3, 13, 2) +
+                              "\r\n");
+    fsys::remove(path);
+    keys().key('T');
+    EXPECT_EQ(devices::collectors::kl_zroblkp(2), -1);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_FALSE(fs::file(path));
+}
+
 // A comma in a field the layout checks stops the build and leaves no file under the name (an
 // older one is replaced only by a whole file); a list without lines is an empty file, said.
 TEST_F(CollectorLookup, AFieldWithACommaLeavesNoFileAndAnEmptyListIsSaid) {
