@@ -814,4 +814,63 @@ TEST_F(StocktakingCollector, AnOpeningBalanceCreatesTheLotsOfItsPrices) {
     }
 }
 
+// An internal issue per FIFO under the stock parameters: with stock control the quantity is
+// first cut to what leaves the minimum stock, or to what is on hand when negative stock is not
+// allowed; else the lots give what they hold and the rest goes onto the last lot used. A's lots
+// (oldest first) hold 4 at 2.00 and 6 at 3.00; the lots and the card take off what was issued.
+TEST_F(StocktakingCollector, AnInternalIssuePerFifoKeepsToTheStockParameters) {
+    struct Case {
+        const char* name;
+        bool kontrol, minim, uj_stan;
+        double minimum, wanted;
+        std::vector<std::string> rows;
+        double off_2, off_3;  // taken off the lots at 2.00 and 3.00
+    };
+    const Case cases[] = {
+        {"down to the minimum", true, true, false, 4, 8, {"A 1 2.00 4", "A 1 3.00 2"}, 4, 2},
+        {"down to the stock", true, false, false, 0, 12, {"A 1 2.00 4", "A 1 3.00 6"}, 4, 6},
+        {"negative stock allowed", true, false, true, 0, 12, {"A 1 2.00 4", "A 1 3.00 8"}, 4, 8},
+        {"no stock control", false, true, false, 4, 12, {"A 1 2.00 4", "A 1 3.00 8"}, 4, 8},
+    };
+    const uint32_t card = card_of("A");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        area("tymczas").table().zap();
+        for (uint32_t r : live("stan_mag")) {
+            db::WorkArea& s = area("stan_mag");
+            s.go_to(r);
+            if (platform::alltrim(db::field_text(s, "material")) == "A")
+                change(r, {{"zdjety", Value(0.0)}});
+        }
+        change(card, {{"minimum", Value(c.minimum)}});
+        set("sp_kontrol", Value(c.kontrol));
+        set("sp_minim", Value(c.minim));
+        set("sp_uj_stan", Value(c.uj_stan));
+        write("TOWAR:,A,0," + platform::alltrim(platform::str(c.wanted, 13, 0)) + "\r\n");
+        begin_wh("1");
+        keys().key(k::K_ENTER);                // warehouse 1
+        keys().key(k::K_END).key(k::K_ENTER);  // the price kinds: "Ceny wg FIFO"
+        keys().key('N');                       // not for every item
+        ASSERT_TRUE(devices::kl_daj_tow(2, "1")) << platform::term::screen_text();
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(rows(), c.rows);
+        const std::vector<std::string> r = report();
+        ASSERT_EQ(r.size(), 2u) << testing::PrintToString(r);
+        EXPECT_NE(r[1].find("Liczba dodanych pozycji 2"), std::string::npos) << r[1];
+        double off_2 = -1, off_3 = -1, off_card = -1;
+        db::WorkArea& s = area("stan_mag");
+        for (uint32_t rec : live("stan_mag")) {
+            s.go_to(rec);
+            if (platform::alltrim(db::field_text(s, "material")) != "A") continue;
+            const double off = db::field_num(s, "zdjety");
+            if (rec == card) off_card = off;
+            else if (db::field_num(s, "cena") == 2.0) off_2 = off;
+            else if (db::field_num(s, "cena") == 3.0) off_3 = off;
+        }
+        EXPECT_DOUBLE_EQ(off_2, c.off_2);
+        EXPECT_DOUBLE_EQ(off_3, c.off_3);
+        EXPECT_DOUBLE_EQ(off_card, c.off_2 + c.off_3);
+    }
+}
+
 }  // namespace
