@@ -873,4 +873,53 @@ TEST_F(StocktakingCollector, AnInternalIssuePerFifoKeepsToTheStockParameters) {
     }
 }
 
+// A price kind picked for a record without a price and applied to all (Yes) prices every later
+// record without a price by that kind of its own goods, without a window; No asks again at each
+// record. "Ostatnia cena zakupu" is A's 3.00 and B's 5.00.
+TEST_F(StocktakingCollector, APriceKindAppliedToAllPricesTheFollowingRecords) {
+    application(6.0);
+    write("TOWAR:,A,0,1\r\nTOWAR:,B,0,2\r\nTOWAR:,A,0,3\r\n");
+    auto last_price = [&](char answer) {
+        keys().key(k::K_DOWN).key(k::K_ENTER);  // the price kinds: "Ostatnia cena zakupu"
+        keys().key(k::K_ENTER).key(answer);     // the price taken, and for every item?
+    };
+    for (char answer : {'T', 'N'}) {
+        SCOPED_TRACE(answer);
+        area("tymczas").table().zap();
+        begin_wh("3");
+        keys().key(k::K_ENTER);  // warehouse 1
+        last_price(answer);
+        if (answer == 'N') {
+            last_price('N');
+            last_price('N');
+        }
+        ASSERT_TRUE(devices::kl_daj_tow(2, "3")) << platform::term::screen_text();
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(rows(), (std::vector<std::string>{"A 1 3.00 1", "B 1 5.00 2", "A 1 3.00 3"}));
+    }
+}
+
+// The FIFO kind applied to all (Yes) splits every later record per FIFO without a window, also
+// one that carries its price; the price line shows the price it carried.
+TEST_F(StocktakingCollector, TheFifoKindAppliedToAllSplitsEveryLaterRecord) {
+    write("TOWAR:,A,0,2\r\nTOWAR:,B,0,1\r\nTOWAR:,A,7.00,1\r\n");
+    std::vector<std::string> seen;
+    header(false, 'W');
+    keys().key(k::K_END).key(k::K_ENTER);  // the price kinds: "Ceny wg FIFO"
+    keys().key('T');                       // for every item
+    keys().action([&] { seen = rows(); }).key(k::K_ESC);
+    stock::inwentar(1, 2);
+    EXPECT_EQ(keys().pending(), 0u);
+    // A's newest lot 3.00 x 6 takes 2 and then 1; B's lot 5.00 takes 1.
+    EXPECT_EQ(seen, (std::vector<std::string>{"A 1 3.00 2", "B 1 5.00 1", "A 1 3.00 1"}));
+    auto price = [](double cena, const char* outcome) {
+        return platform::padr("   Cena: " + platform::str(cena, 13, 2) + ": ", 42) + outcome;
+    };
+    const std::vector<std::string> r = report();
+    ASSERT_EQ(r.size(), 6u) << testing::PrintToString(r);
+    EXPECT_EQ(r[1], price(0, "Liczba dodanych pozycji 1"));
+    EXPECT_EQ(r[3], price(0, "Liczba dodanych pozycji 1"));
+    EXPECT_EQ(r[5], price(7.00, "Liczba dodanych pozycji 1"));
+}
+
 }  // namespace
