@@ -450,10 +450,20 @@ TEST_F(CollectorLookup, ALookupFileGoesThroughTheLoaderOrTheMakersWriter) {
     const std::string calls = dir + "/KOLEKTOR/calls.txt";
     // The loader picked in the instructions (FLOAD.EXE of application 6), the file kept.
     loader("FLOAD.EXE");
-    keys().key(term::K_CTRL_W).key('T');  // the loader as proposed, and yes
-    keys().key(term::K_ENTER);            // "... zakon`czone !"
+    std::string instructions, question, writer;
+    keys().action([&] { instructions = term::screen_text(); });
+    keys().key(term::K_CTRL_W);  // the loader as proposed
+    keys().action([&] { question = term::screen_text(); }).key('T');
+    keys().key(term::K_ENTER);  // "... zakon`czone !"
     EXPECT_TRUE(devices::kl_send_lp(1)) << platform::term::screen_text();
     EXPECT_EQ(keys().pending(), 0u);
+    // The instructions and the question in their own words.
+    for (const char* line : {" 3. Naciśnij przycisk [3] (Narzedzia).",
+                             " 5. Wybierz [1] - pierwszy Lookup (Towary1/2)",
+                             " 8. Sprawdż poprawność załadowania pliku w kolektorze."})
+        EXPECT_NE(instructions.find(line), std::string::npos) << line << "\n" << instructions;
+    EXPECT_NE(question.find("Chcesz załadować pliku do kolektora?"), std::string::npos)
+        << question;
     EXPECT_EQ(read(calls), "FLOAD.EXE|/KOLEKTOR|/IR|COM3|115200|/WYSLIJ|SLOW11_5.txt\n");
     EXPECT_TRUE(fs::file("KOLEKTOR/SLOW11_5.txt"));
     // The maker's writer: its own argument line, the file removed after the run.
@@ -466,11 +476,17 @@ TEST_F(CollectorLookup, ALookupFileGoesThroughTheLoaderOrTheMakersWriter) {
         db::_db_unlock(0);
     }
     loader("DLookup.exe");
+    keys().action([&] { writer = term::screen_text(); });
     keys().key(term::K_ENTER);  // the instructions
     keys().key(term::K_ENTER);  // "... zakon`czone !"
     EXPECT_TRUE(devices::kl_send_lp(2)) << platform::term::screen_text();
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_EQ(read(calls), "DLookup.exe|SLOW21_5.txt,3,5,1,0\n");
+    for (const char* line : {" 3. Naciśnij przycisk [3] (Narzedzia).",
+                             " 5. Wybierz [2] - drugi Lookup (Towary2/2)",
+                             " 7. Naciśnij dowolny klawisz na klawiaturze komuputera.",
+                             " 8. Sprawdż poprawność załadowania pliku w kolektorze."})
+        EXPECT_NE(writer.find(line), std::string::npos) << line << "\n" << writer;
     EXPECT_FALSE(fs::file("KOLEKTOR/SLOW21_5.txt"));
 }
 
