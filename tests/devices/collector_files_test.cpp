@@ -291,6 +291,9 @@ TEST_F(CollectorRegister, ANewDeviceIsShownBehindTheMessagesOfItsGoodsTable) {
     EXPECT_TRUE(line_with({"Indeksy utworzone poprawnie!"})) << screen;
     EXPECT_TRUE(line_with({"Trzeci", "CTP CipherLab C8000"})) << screen;
     EXPECT_TRUE(line_with({"Lookup 1:", "SLOW11_6"})) << screen;  // the panel of the new one
+    // The panel's labels in the register's own words.
+    EXPECT_TRUE(line_with({"Komunkacja:", "Port:", "Transmisja:"})) << screen;
+    EXPECT_TRUE(line_with({"Plik 4:", "Plik 5:", "Ceny w kolektorze:"})) << screen;
 }
 
 // A device goes with its working folder; a folder that is not below the enterprise's folder is
