@@ -12,6 +12,7 @@
 #include "goods/hooks.h"
 #include "platform/fs/files.h"
 #include "platform/fs/identity.h"
+#include "platform/fs/paths.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/keys.h"
 #include "tests/desk/stocktaking/stocktaking_fixture.h"
@@ -920,6 +921,29 @@ TEST_F(StocktakingCollector, TheFifoKindAppliedToAllSplitsEveryLaterRecord) {
     EXPECT_EQ(r[1], price(0, "Liczba dodanych pozycji 1"));
     EXPECT_EQ(r[3], price(0, "Liczba dodanych pozycji 1"));
     EXPECT_EQ(r[5], price(7.00, "Liczba dodanych pozycji 1"));
+}
+
+// A copy report that cannot be made stops the copy before any question of how to write it: its
+// message, and the stocktaking given up with nothing written.
+TEST_F(StocktakingCollector, AReportThatCannotBeMadeStopsTheCopyBeforeItsQuestions) {
+    write("TOWAR:,B,5.00,1\r\n");
+    // A folder under the report's name: no file can be made there.
+    platform::fs::ferase(devices::kl_rap_plik());
+    ASSERT_TRUE(platform::fs::makedir(devices::kl_rap_plik()));
+    struct Back {
+        std::string path;
+        ~Back() { ::rmdir(platform::fs::map_path(path).c_str()); }
+    } back{devices::kl_rap_plik()};
+    const uint32_t headers = static_cast<uint32_t>(live("naglowek").size());
+    ScreenShot message;
+    header(false, 0);  // no question of the lots' way
+    keys().action(message.take()).key(k::K_ENTER);
+    stock::inwentar(1, 2);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(message.text.find("Plik raportu kopiowania towarów na"), std::string::npos)
+        << message.text;
+    EXPECT_EQ(live("naglowek").size(), headers);
+    EXPECT_FALSE(work_tables_left());
 }
 
 }  // namespace
