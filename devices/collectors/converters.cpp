@@ -46,6 +46,13 @@ std::string mag3(double mag) {
 // The copy report's widths, whatever the screen's.
 constexpr int kReportWidth = 78, kPricePart = 42;
 
+void report_not_made() {
+    tk::kom3(Value::array({Value("Plik raportu kopiowania towaro`w na"),
+                           Value("dokument nie zostal` utworzony."),
+                           Value("Przetwarzanie nie be`dzie kontynuowane!")}),
+             0, 0, 0);
+}
+
 // What the frame needs to know of the document it fills.
 struct Target {
     bool stocktaking = false;
@@ -505,10 +512,7 @@ bool Run::go() {
     const std::string path = kl_rap_plik();
     h_ = fs::fcreate(path);
     if (h_ < 0) {
-        tk::kom3(Value::array({Value("Plik raportu kopiowania towaro`w na"),
-                               Value("dokument nie zostal` utworzony."),
-                               Value("Przetwarzanie nie be`dzie kontynuowane!")}),
-                 0, 0, 0);
+        report_not_made();
         return false;
     }
     fs::HandleCloser close{h_};
@@ -623,6 +627,13 @@ bool stocktaking_run(int nMag, int nCo, double& sum_netto, const Value& lDodAnal
     target.stocktaking = true;
     target.dod_analit = !lDodAnalit.is_log() || lDodAnalit.log();
     target.sum_netto = &sum_netto;
+    // The report is made first: a copy that cannot be reported asks nothing.
+    if (const int h = fs::fcreate(kl_rap_plik()); h < 0) {
+        report_not_made();
+        return false;
+    } else {
+        fs::fclose(h);
+    }
     db::WorkArea& t = *db::areas().find("tymczas");
     bool has_lines = false;
     {
