@@ -356,7 +356,7 @@ bool kl_pl2sp() {
     if (!refused.empty()) {
         // The copy report names each record refused; the file stays and gives no line.
         const std::string report = collectors::kl_rap_plik();
-        const int width = term::maxcol() + 1 - 2;
+        const int width = 78;  // the copy report's width, whatever the screen's
         std::string body = padc("Raport z przebiegu kopiowania towaro`w z kolektora", width) +
                            "\r\n" + std::string(static_cast<size_t>(width), ' ') + "\r\n";
         for (const collectors::DamagedLine& d : refused)

@@ -43,8 +43,14 @@ std::string mag3(double mag) {
     return str(mag, 3, 0);
 }
 
-int def_cols() {
-    return term::maxcol() + 1;
+// The copy report's widths, whatever the screen's.
+constexpr int kReportWidth = 78, kPricePart = 42;
+
+void report_not_made() {
+    tk::kom3(Value::array({Value("Plik raportu kopiowania towaro`w na"),
+                           Value("dokument nie zostal` utworzony."),
+                           Value("Przetwarzanie nie be`dzie kontynuowane!")}),
+             0, 0, 0);
 }
 
 // What the frame needs to know of the document it fills.
@@ -353,7 +359,7 @@ bool Run::price_and_issue() {
         cena_v = Value(kl_wyb_cene(material_, rec_mag_, nazwa_, kod_, nKtoraCena_, true));
     }
     const double cena = memvar::num("_cena");
-    std::string line = padr("   Cena: " + str(cena, 13, 2) + ": ", def_cols() - 38);
+    std::string line = padr("   Cena: " + str(cena, 13, 2) + ": ", kPricePart);
     // The FIFO kind stands for the record it was chosen for (and, as 11, for every record
     // without a price); a collected price names its own lot.
     if (zebrana == 0 && (nKtoraCena_ == 10 || nKtoraCena_ == 11)) {
@@ -423,7 +429,7 @@ bool Run::price_and_item() {
     }
     // The editor's price of the item worked on is left at the last record's price.
     if (!target_.stocktaking && memvar::find("_cena")) memvar::assign("_cena", Value(cena));
-    std::string line = padr("   Cena: " + str(cena, 13, 2) + ": ", def_cols() - 38);
+    std::string line = padr("   Cena: " + str(cena, 13, 2) + ": ", kPricePart);
     const bool fifo_kind =
         target_.stocktaking && (target_.fifo || nKtoraCena_ == 10 || nKtoraCena_ == 11);
     const double cena2 = e_round(cena, 2);
@@ -506,15 +512,12 @@ bool Run::go() {
     const std::string path = kl_rap_plik();
     h_ = fs::fcreate(path);
     if (h_ < 0) {
-        tk::kom3(Value::array({Value("Plik raportu kopiowania towaro`w na"),
-                               Value("dokument nie zostal` utworzony."),
-                               Value("Przetwarzanie nie be`dzie kontynuowane!")}),
-                 0, 0, 0);
+        report_not_made();
         return false;
     }
     fs::HandleCloser close{h_};
-    if (!write(padc("Raport z przebiegu kopiowania towaro`w z kolektora", def_cols() - 2)) ||
-        !write(std::string(static_cast<size_t>(def_cols() - 2), ' '))) {
+    if (!write(padc("Raport z przebiegu kopiowania towaro`w z kolektora", kReportWidth)) ||
+        !write(std::string(kReportWidth, ' '))) {
         tk::kom3(Value("Nie udana pro`ba zapisania informacji do raportu!"), 0, 0, 3);
         return false;
     }
@@ -542,6 +545,9 @@ bool Run::go() {
     for (size_t i = 0; i < collected.size(); ++i) {
         bar.step(static_cast<double>(i + 1), static_cast<double>(collected.size()));
         k_.go_to(collected[i]);
+        // The FIFO kind picked for one record stands for that record alone, also when the
+        // next one carries a price of its own and is not priced through the choice.
+        if (nKtoraCena_ == 10) nKtoraCena_ = 1;
         found_ = false;
         rec_mag_ = mag_;
         material_ = blank_mat;
@@ -621,6 +627,13 @@ bool stocktaking_run(int nMag, int nCo, double& sum_netto, const Value& lDodAnal
     target.stocktaking = true;
     target.dod_analit = !lDodAnalit.is_log() || lDodAnalit.log();
     target.sum_netto = &sum_netto;
+    // The report is made first: a copy that cannot be reported asks nothing.
+    if (const int h = fs::fcreate(kl_rap_plik()); h < 0) {
+        report_not_made();
+        return false;
+    } else {
+        fs::fclose(h);
+    }
     db::WorkArea& t = *db::areas().find("tymczas");
     bool has_lines = false;
     {

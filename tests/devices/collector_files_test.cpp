@@ -291,6 +291,9 @@ TEST_F(CollectorRegister, ANewDeviceIsShownBehindTheMessagesOfItsGoodsTable) {
     EXPECT_TRUE(line_with({"Indeksy utworzone poprawnie!"})) << screen;
     EXPECT_TRUE(line_with({"Trzeci", "CTP CipherLab C8000"})) << screen;
     EXPECT_TRUE(line_with({"Lookup 1:", "SLOW11_6"})) << screen;  // the panel of the new one
+    // The panel's labels in the register's own words.
+    EXPECT_TRUE(line_with({"Komunkacja:", "Port:", "Transmisja:"})) << screen;
+    EXPECT_TRUE(line_with({"Plik 4:", "Plik 5:", "Ceny w kolektorze:"})) << screen;
 }
 
 // A device goes with its working folder; a folder that is not below the enterprise's folder is
@@ -385,6 +388,34 @@ TEST_F(CollectorLookup, LinesFollowTheLookupAndTheApplication) {
     }
 }
 
+// One goods item in two warehouses of the long group: lookup 2 takes its records in the order
+// of goods code and warehouse, and asks at the second whether to stop; No writes both, Yes
+// stops the build, which leaves no file.
+TEST_F(CollectorLookup, AGoodsItemInTwoWarehousesIsAskedAboutAtItsSecondRecord) {
+    goods("1", "A", "5900000000011", "Zeta", 1, 2);
+    goods("1", "A", "5900000000022", "Alfa", 2, 3);
+    device(" 10  1", 6);
+    const std::string A = "A            ";
+    const std::string path = dir + "/KOLEKTOR/" + devices::kl_plik(2, 2);
+    std::string asked;
+    keys().action([&] { asked = term::screen_text(); }).key('N');
+    EXPECT_EQ(devices::collectors::kl_zroblkp(2), 0);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(asked.find("Przerwać tworzenie pliku lookup2 ?"), std::string::npos) << asked;
+    EXPECT_NE(asked.find("Towar: \"A\" powtarza się na co najmniej 2 pozycjach."),
+              std::string::npos)
+        << asked;
+    EXPECT_EQ(read(path), "Towar:," + A + ",  1," + platform::padr("Zeta", 40) + "," +
+                              platform::str(2, 13, 2) + "\r\nTowar:," + A + ",  2," +
+                              platform::padr("Alfa", 40) + "," + platform::str(3, 13, 2) +
+                              "\r\n");
+    fsys::remove(path);
+    keys().key('T');
+    EXPECT_EQ(devices::collectors::kl_zroblkp(2), -1);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_FALSE(fs::file(path));
+}
+
 // A comma in a field the layout checks stops the build and leaves no file under the name (an
 // older one is replaced only by a whole file); a list without lines is an empty file, said.
 TEST_F(CollectorLookup, AFieldWithACommaLeavesNoFileAndAnEmptyListIsSaid) {
@@ -422,10 +453,20 @@ TEST_F(CollectorLookup, ALookupFileGoesThroughTheLoaderOrTheMakersWriter) {
     const std::string calls = dir + "/KOLEKTOR/calls.txt";
     // The loader picked in the instructions (FLOAD.EXE of application 6), the file kept.
     loader("FLOAD.EXE");
-    keys().key(term::K_CTRL_W).key('T');  // the loader as proposed, and yes
-    keys().key(term::K_ENTER);            // "... zakon`czone !"
+    std::string instructions, question, writer;
+    keys().action([&] { instructions = term::screen_text(); });
+    keys().key(term::K_CTRL_W);  // the loader as proposed
+    keys().action([&] { question = term::screen_text(); }).key('T');
+    keys().key(term::K_ENTER);  // "... zakon`czone !"
     EXPECT_TRUE(devices::kl_send_lp(1)) << platform::term::screen_text();
     EXPECT_EQ(keys().pending(), 0u);
+    // The instructions and the question in their own words.
+    for (const char* line : {" 3. Naciśnij przycisk [3] (Narzedzia).",
+                             " 5. Wybierz [1] - pierwszy Lookup (Towary1/2)",
+                             " 8. Sprawdż poprawność załadowania pliku w kolektorze."})
+        EXPECT_NE(instructions.find(line), std::string::npos) << line << "\n" << instructions;
+    EXPECT_NE(question.find("Chcesz załadować pliku do kolektora?"), std::string::npos)
+        << question;
     EXPECT_EQ(read(calls), "FLOAD.EXE|/KOLEKTOR|/IR|COM3|115200|/WYSLIJ|SLOW11_5.txt\n");
     EXPECT_TRUE(fs::file("KOLEKTOR/SLOW11_5.txt"));
     // The maker's writer: its own argument line, the file removed after the run.
@@ -438,11 +479,17 @@ TEST_F(CollectorLookup, ALookupFileGoesThroughTheLoaderOrTheMakersWriter) {
         db::_db_unlock(0);
     }
     loader("DLookup.exe");
+    keys().action([&] { writer = term::screen_text(); });
     keys().key(term::K_ENTER);  // the instructions
     keys().key(term::K_ENTER);  // "... zakon`czone !"
     EXPECT_TRUE(devices::kl_send_lp(2)) << platform::term::screen_text();
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_EQ(read(calls), "DLookup.exe|SLOW21_5.txt,3,5,1,0\n");
+    for (const char* line : {" 3. Naciśnij przycisk [3] (Narzedzia).",
+                             " 5. Wybierz [2] - drugi Lookup (Towary2/2)",
+                             " 7. Naciśnij dowolny klawisz na klawiaturze komuputera.",
+                             " 8. Sprawdż poprawność załadowania pliku w kolektorze."})
+        EXPECT_NE(writer.find(line), std::string::npos) << line << "\n" << writer;
     EXPECT_FALSE(fs::file("KOLEKTOR/SLOW21_5.txt"));
 }
 

@@ -291,6 +291,36 @@ TEST_F(Dev3CollectorSale, DiscountedLinesCarryTheirValues) {
     }
 }
 
+// An export document, gross-priced: the line's VAT symbol is the export one ("J" for "T", "E"
+// for "W"), the sales price the collector's price made net, and no VAT is charged; the card's
+// symbol stays the old one and the old price is gross, as the document is.
+TEST_F(Dev3CollectorSale, AnExportLineIsSoldNetWithoutVat) {
+    struct Case {
+        const char* mark;
+        const char* vat_symbol;
+    };
+    for (const Case& c : {Case{"T", "J"}, Case{"W", "E"}}) {
+        SCOPED_TRACE(c.mark);
+        area("tymczas").table().zap();
+        set("_czy_vat", Value(false));
+        set("_czy_export", Value(c.mark));
+        ASSERT_TRUE(fs::writefile(path(), "KOD:,5900000000011,2\r\n"));
+        EXPECT_TRUE(read(0));
+        ASSERT_EQ(lines(), 1);
+        db::WorkArea& t = area("tymczas");
+        t.go_top();
+        EXPECT_EQ(platform::alltrim(db::field_text(t, "vat_symbol")), c.vat_symbol);
+        EXPECT_EQ(platform::alltrim(db::field_text(t, "old_vat")), "S");
+        EXPECT_NEAR(num("cena_sp"), 10.00, 1e-9);  // 12.30 less its 23 %
+        EXPECT_NEAR(num("cena_pobon"), 10.00, 1e-9);
+        EXPECT_NEAR(num("old_cena"), 12.30, 1e-9);
+        EXPECT_NEAR(num("wartosc_p"), 20.00, 1e-9);
+        EXPECT_NEAR(num("kw_podatku"), 0, 1e-9);
+        EXPECT_NEAR(num("wart_brut"), 20.00, 1e-9);
+        devices::collector_file_done(false);
+    }
+}
+
 // Fields after the quantity are not read (the file's price is not the sale's), and a negative
 // quantity goes on to the stock check, which refuses it with its message: the line stays with
 // quantity and values 0, the other lines are read.

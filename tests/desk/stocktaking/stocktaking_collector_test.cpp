@@ -12,6 +12,7 @@
 #include "goods/hooks.h"
 #include "platform/fs/files.h"
 #include "platform/fs/identity.h"
+#include "platform/fs/paths.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/keys.h"
 #include "tests/desk/stocktaking/stocktaking_fixture.h"
@@ -366,11 +367,13 @@ TEST_F(StocktakingCollector, AReceiptGetsItsLinesWithTheVatOfAPurchase) {
         bool p_vat;
         double kw_podatku;
         const char* odl_vat;
+        double wart_brut;     // the net value and its VAT, for a VAT payer's purchase only
+        const char* old_vat;  // the card's symbol, likewise
     };
     const Case cases[] = {
-        {"a purchase of a VAT payer", "4", true, 4.0 * rate / 100, "P"},
-        {"a purchase of a non-payer", "4", false, 0, "P"},
-        {"an internal receipt", "3", true, 0, ""},
+        {"a purchase of a VAT payer", "4", true, 4.0 * rate / 100, "P", 4.0 + 4.0 * rate / 100, "S"},
+        {"a purchase of a non-payer", "4", false, 0, "P", 0, ""},
+        {"an internal receipt", "3", true, 0, "", 0, ""},
     };
     write("TOWAR:,A,2.00,2\r\n");
     for (const Case& c : cases) {
@@ -386,6 +389,9 @@ TEST_F(StocktakingCollector, AReceiptGetsItsLinesWithTheVatOfAPurchase) {
         EXPECT_DOUBLE_EQ(db::field_num(t, "wartosc_p"), 4.0);
         EXPECT_NEAR(db::field_num(t, "kw_podatku"), c.kw_podatku, 1e-9);
         EXPECT_EQ(platform::alltrim(db::field_text(t, "odl_vat")), c.odl_vat);
+        EXPECT_NEAR(db::field_num(t, "wart_brut"), c.wart_brut, 1e-9);
+        EXPECT_EQ(platform::alltrim(db::field_text(t, "old_vat")), c.old_vat);
+        EXPECT_EQ(platform::alltrim(db::field_text(t, "vat_symbol")), "S");
         // The editor's item price is left at the last record's.
         EXPECT_DOUBLE_EQ(mv::num("_cena"), 2.0);
         EXPECT_FALSE(work_tables_left());
@@ -711,6 +717,233 @@ TEST_F(StocktakingCollector, CtrlKWithoutAReportSaysSo) {
     EXPECT_NE(message.text.find("Brak raportu z przebiegu kopiowania"), std::string::npos)
         << message.text;
     EXPECT_EQ(seen, (std::vector<std::string>{"B 1 5.00 1"}));
+}
+
+// The FIFO kind picked for one record without a price (answered No for the others) stands for
+// that record alone: the next record, which carries its own price, is valued at that price and,
+// with no lot at it on a stocktaking that is no opening balance, is not added. The price window
+// carries its own title.
+TEST_F(StocktakingCollector, TheFifoKindPickedForOneRecordDoesNotPriceTheNextOne) {
+    write("TOWAR:,A,0,2\r\nTOWAR:,A,7.00,1\r\n");
+    ScreenShot window;
+    std::vector<std::string> seen;
+    header(false, 'W');
+    // The kinds' list left at once: the window with the price field, which left at 0 is
+    // offered again with the list.
+    keys().key(k::K_ESC).action(window.take()).key(k::K_ENTER);
+    keys().key(k::K_END).key(k::K_ENTER);  // the price kinds: "Ceny wg FIFO"
+    keys().key('N');                       // for this record only
+    keys().action([&] { seen = rows(); }).key(k::K_ESC);
+    stock::inwentar(1, 2);
+    EXPECT_EQ(keys().pending(), 0u);
+    // 2 from A's newest lot (3.00 x 6); nothing at 7.00.
+    EXPECT_EQ(seen, (std::vector<std::string>{"A 1 3.00 2"}));
+    auto price = [](double cena, const char* outcome) {
+        return platform::padr("   Cena: " + platform::str(cena, 13, 2) + ": ", 42) + outcome;
+    };
+    const std::vector<std::string> r = report();
+    ASSERT_EQ(r.size(), 4u) << testing::PrintToString(r);
+    EXPECT_EQ(r[1], price(0, "Liczba dodanych pozycji 1"));
+    EXPECT_EQ(r[3], price(7.00, "brak analityki w magazynie"));
+    EXPECT_NE(window.text.find("Wprowadż cenę zakupu towaru"), std::string::npos) << window.text;
+}
+
+// The copy report's lines have their own widths, whatever the screen's: the title centred in
+// 78 characters, a line of 78 blanks, the price part of a line padded to 42.
+TEST_F(StocktakingCollector, TheCopyReportKeepsItsWidthsOnAWideScreen) {
+    const int rows_before = platform::term::maxrow() + 1, cols_before = platform::term::maxcol() + 1;
+    struct ScreenBack {
+        int r, c;
+        ~ScreenBack() { platform::term::reset_screen(r, c); }
+    } back{rows_before, cols_before};
+    platform::term::reset_screen(30, 120);
+    write("TOWAR:,B,5.00,1\r\n");
+    header(false);
+    keys().key(k::K_ESC);
+    stock::inwentar(1, 2);
+    EXPECT_EQ(keys().pending(), 0u);
+    const std::string title = "Raport z przebiegu kopiowania towaro`w z kolektora";  // 50
+    const std::string B = "B            ", none(13, ' ');
+    EXPECT_EQ(read(devices::kl_rap_plik()),
+              std::string(14, ' ') + title + std::string(14, ' ') + "\r\n" + std::string(78, ' ') +
+                  "\r\n" + "towar: " + B + ", kod: " + none + ": istnieje w magazynie\r\n" +
+                  "   Cena:          5.00: " + std::string(18, ' ') + "dodany do dokumentu\r\n");
+}
+
+// An opening balance in the second layout creates the lot of a price the goods lack: with the
+// card's name for a goods code, with no name for a barcode found at once (its name is not taken
+// from the card), each with quantity 0; the lines take their name from the lot.
+TEST_F(StocktakingCollector, AnOpeningBalanceCreatesTheLotsOfItsPrices) {
+    application(6.0);
+    write("TOWAR:,A,7.00,1\r\nKOD:,5900000000022,8.00,2\r\n");
+    std::vector<std::string> seen, names;
+    header(true);
+    keys().action([&] {
+        seen = rows();
+        db::WorkArea& t = area("tymczas");
+        for (t.go_top(); !t.eof(); t.skip(1))
+            names.push_back(platform::alltrim(db::field_text(t, "nazwa_mat")));
+    });
+    keys().key(k::K_ESC);
+    stock::inwentar(1, 2);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(seen, (std::vector<std::string>{"A 1 7.00 1", "B 1 8.00 2"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Towar A", ""}));
+    struct Lot {
+        const char* material;
+        double cena;
+        const char* nazwa;
+    };
+    for (const Lot& want : {Lot{"A", 7.0, "Towar A"}, Lot{"B", 8.0, ""}}) {
+        SCOPED_TRACE(want.material);
+        int found = 0;
+        db::WorkArea& s = area("stan_mag");
+        for (uint32_t r : live("stan_mag")) {
+            s.go_to(r);
+            if (db::field_text(s, "filt") != "0 " ||
+                platform::alltrim(db::field_text(s, "material")) != want.material ||
+                db::field_num(s, "cena") != want.cena)
+                continue;
+            ++found;
+            EXPECT_EQ(platform::alltrim(db::field_text(s, "nazwa_mat")), want.nazwa);
+            EXPECT_EQ(db::field_num(s, "ilosc"), 0);
+            EXPECT_EQ(db::field_num(s, "magazyn"), 1);
+            EXPECT_EQ(db::field_text(s, "przeds") + db::field_text(s, "zaklad"),
+                      platform::suite::branch_key());
+        }
+        EXPECT_EQ(found, 1);
+    }
+}
+
+// An internal issue per FIFO under the stock parameters: with stock control the quantity is
+// first cut to what leaves the minimum stock, or to what is on hand when negative stock is not
+// allowed; else the lots give what they hold and the rest goes onto the last lot used. A's lots
+// (oldest first) hold 4 at 2.00 and 6 at 3.00; the lots and the card take off what was issued.
+TEST_F(StocktakingCollector, AnInternalIssuePerFifoKeepsToTheStockParameters) {
+    struct Case {
+        const char* name;
+        bool kontrol, minim, uj_stan;
+        double minimum, wanted;
+        std::vector<std::string> rows;
+        double off_2, off_3;  // taken off the lots at 2.00 and 3.00
+    };
+    const Case cases[] = {
+        {"down to the minimum", true, true, false, 4, 8, {"A 1 2.00 4", "A 1 3.00 2"}, 4, 2},
+        {"down to the stock", true, false, false, 0, 12, {"A 1 2.00 4", "A 1 3.00 6"}, 4, 6},
+        {"negative stock allowed", true, false, true, 0, 12, {"A 1 2.00 4", "A 1 3.00 8"}, 4, 8},
+        {"no stock control", false, true, false, 4, 12, {"A 1 2.00 4", "A 1 3.00 8"}, 4, 8},
+    };
+    const uint32_t card = card_of("A");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        area("tymczas").table().zap();
+        for (uint32_t r : live("stan_mag")) {
+            db::WorkArea& s = area("stan_mag");
+            s.go_to(r);
+            if (platform::alltrim(db::field_text(s, "material")) == "A")
+                change(r, {{"zdjety", Value(0.0)}});
+        }
+        change(card, {{"minimum", Value(c.minimum)}});
+        set("sp_kontrol", Value(c.kontrol));
+        set("sp_minim", Value(c.minim));
+        set("sp_uj_stan", Value(c.uj_stan));
+        write("TOWAR:,A,0," + platform::alltrim(platform::str(c.wanted, 13, 0)) + "\r\n");
+        begin_wh("1");
+        keys().key(k::K_ENTER);                // warehouse 1
+        keys().key(k::K_END).key(k::K_ENTER);  // the price kinds: "Ceny wg FIFO"
+        keys().key('N');                       // not for every item
+        ASSERT_TRUE(devices::kl_daj_tow(2, "1")) << platform::term::screen_text();
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(rows(), c.rows);
+        const std::vector<std::string> r = report();
+        ASSERT_EQ(r.size(), 2u) << testing::PrintToString(r);
+        EXPECT_NE(r[1].find("Liczba dodanych pozycji 2"), std::string::npos) << r[1];
+        double off_2 = -1, off_3 = -1, off_card = -1;
+        db::WorkArea& s = area("stan_mag");
+        for (uint32_t rec : live("stan_mag")) {
+            s.go_to(rec);
+            if (platform::alltrim(db::field_text(s, "material")) != "A") continue;
+            const double off = db::field_num(s, "zdjety");
+            if (rec == card) off_card = off;
+            else if (db::field_num(s, "cena") == 2.0) off_2 = off;
+            else if (db::field_num(s, "cena") == 3.0) off_3 = off;
+        }
+        EXPECT_DOUBLE_EQ(off_2, c.off_2);
+        EXPECT_DOUBLE_EQ(off_3, c.off_3);
+        EXPECT_DOUBLE_EQ(off_card, c.off_2 + c.off_3);
+    }
+}
+
+// A price kind picked for a record without a price and applied to all (Yes) prices every later
+// record without a price by that kind of its own goods, without a window; No asks again at each
+// record. "Ostatnia cena zakupu" is A's 3.00 and B's 5.00.
+TEST_F(StocktakingCollector, APriceKindAppliedToAllPricesTheFollowingRecords) {
+    application(6.0);
+    write("TOWAR:,A,0,1\r\nTOWAR:,B,0,2\r\nTOWAR:,A,0,3\r\n");
+    auto last_price = [&](char answer) {
+        keys().key(k::K_DOWN).key(k::K_ENTER);  // the price kinds: "Ostatnia cena zakupu"
+        keys().key(k::K_ENTER).key(answer);     // the price taken, and for every item?
+    };
+    for (char answer : {'T', 'N'}) {
+        SCOPED_TRACE(answer);
+        area("tymczas").table().zap();
+        begin_wh("3");
+        keys().key(k::K_ENTER);  // warehouse 1
+        last_price(answer);
+        if (answer == 'N') {
+            last_price('N');
+            last_price('N');
+        }
+        ASSERT_TRUE(devices::kl_daj_tow(2, "3")) << platform::term::screen_text();
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(rows(), (std::vector<std::string>{"A 1 3.00 1", "B 1 5.00 2", "A 1 3.00 3"}));
+    }
+}
+
+// The FIFO kind applied to all (Yes) splits every later record per FIFO without a window, also
+// one that carries its price; the price line shows the price it carried.
+TEST_F(StocktakingCollector, TheFifoKindAppliedToAllSplitsEveryLaterRecord) {
+    write("TOWAR:,A,0,2\r\nTOWAR:,B,0,1\r\nTOWAR:,A,7.00,1\r\n");
+    std::vector<std::string> seen;
+    header(false, 'W');
+    keys().key(k::K_END).key(k::K_ENTER);  // the price kinds: "Ceny wg FIFO"
+    keys().key('T');                       // for every item
+    keys().action([&] { seen = rows(); }).key(k::K_ESC);
+    stock::inwentar(1, 2);
+    EXPECT_EQ(keys().pending(), 0u);
+    // A's newest lot 3.00 x 6 takes 2 and then 1; B's lot 5.00 takes 1.
+    EXPECT_EQ(seen, (std::vector<std::string>{"A 1 3.00 2", "B 1 5.00 1", "A 1 3.00 1"}));
+    auto price = [](double cena, const char* outcome) {
+        return platform::padr("   Cena: " + platform::str(cena, 13, 2) + ": ", 42) + outcome;
+    };
+    const std::vector<std::string> r = report();
+    ASSERT_EQ(r.size(), 6u) << testing::PrintToString(r);
+    EXPECT_EQ(r[1], price(0, "Liczba dodanych pozycji 1"));
+    EXPECT_EQ(r[3], price(0, "Liczba dodanych pozycji 1"));
+    EXPECT_EQ(r[5], price(7.00, "Liczba dodanych pozycji 1"));
+}
+
+// A copy report that cannot be made stops the copy before any question of how to write it: its
+// message, and the stocktaking given up with nothing written.
+TEST_F(StocktakingCollector, AReportThatCannotBeMadeStopsTheCopyBeforeItsQuestions) {
+    write("TOWAR:,B,5.00,1\r\n");
+    // A folder under the report's name: no file can be made there.
+    platform::fs::ferase(devices::kl_rap_plik());
+    ASSERT_TRUE(platform::fs::makedir(devices::kl_rap_plik()));
+    struct Back {
+        std::string path;
+        ~Back() { ::rmdir(platform::fs::map_path(path).c_str()); }
+    } back{devices::kl_rap_plik()};
+    const uint32_t headers = static_cast<uint32_t>(live("naglowek").size());
+    ScreenShot message;
+    header(false, 0);  // no question of the lots' way
+    keys().action(message.take()).key(k::K_ENTER);
+    stock::inwentar(1, 2);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(message.text.find("Plik raportu kopiowania towarów na"), std::string::npos)
+        << message.text;
+    EXPECT_EQ(live("naglowek").size(), headers);
+    EXPECT_FALSE(work_tables_left());
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ collector_lookup_sent() {
   wait_for "Ładowanie pliku Lookup$1:"
   settled
   keys C-w
-  wait_for "Chcesz załadować plik do kolektora?"
+  wait_for "Chcesz załadować pliku do kolektora?"
   keys T
   wait_for "zakończone !"
   keys Enter
