@@ -50,7 +50,7 @@ std::string fifth_step(int n) {
 void test_message(int n, const std::string& to, const std::string& program,
                   const std::string& name) {
     tk::kom3(Value::array(
-        {Value("Wersja testowa programu, bez uruchamiania programu"), Value("komunikacujnego"),
+        {Value("Wersja testowa programu, bez uruchamiania programu"), Value("komunikacyjnego"),
          Value("L`adowanie pliku Lookup " + std::to_string(n)), Value("do kolektora " + to),
          Value("Program l`aduja`cy: " + program), Value("Plik: " + upper_ascii(name))}));
     tk::mk_viewer(path_of(name));
@@ -113,12 +113,12 @@ bool kl_lookup(int n) {
             const std::string rows[] = {
                 " 1. Wl`a`cz kolektor, naciskaja`c przycisk [Power].",
                 " 2. Jex`eli nie jestes` w menu gl`o`wnym przejdz` do niego.",
-                " 3. Nacis`nij przycisk [3] (Narzedzia).",
+                " 3. Nacis`nij przycisk [3] (Narze`dzia).",
                 " 4. Wybierz [8] (Plik Lookup).",
                 fifth_step(n),
                 " 6. Umies`c` kolektor w stacji dokuja`cej.",
                 " 7. Nacis`nij [Enter] (wysl`anie pliku), lub [Esc] (rezygnacja).",
-                " 8. Sprawdx` poprawnos`c` zal`adowania pliku w kolektorze."};
+                " 8. Sprawdz` poprawnos`c` zal`adowania pliku w kolektorze."};
             term::devpos(6, 13);
             term::devout(text::_p("L`adowanie pliku Lookup" + std::to_string(n) + ":"));
             term::devpos(6, 38);
@@ -180,12 +180,12 @@ bool kl_lookup(int n) {
                  60)),
              pad60(""), pad60(text::_p(" 1. Wl`a`cz kolektor, naciskaja`c przycisk [Power].")),
              pad60(text::_p(" 2. Jex`eli nie jestes` w menu gl`o`wnym przejdz` do niego.")),
-             pad60(text::_p(" 3. Nacis`nij przycisk [3] (Narzedzia).")),
+             pad60(text::_p(" 3. Nacis`nij przycisk [3] (Narze`dzia).")),
              pad60(text::_p(" 4. Wybierz [8] (Plik Lookup).")), pad60(text::_p(fifth_step(n))),
              pad60(text::_p(c8000 ? " 6. Umies`c` kolektor w stacji dokuja`cej."
                                   : " 6. Podl`a`cz kolektor do portu komputera.")),
-             pad60(text::_p(" 7. Nacis`nij dowolny klawisz na klawiaturze komuputera.")),
-             pad60(text::_p(" 8. Sprawdx` poprawnos`c` zal`adowania pliku w kolektorze."))}),
+             pad60(text::_p(" 7. Nacis`nij dowolny klawisz na klawiaturze komputera.")),
+             pad60(text::_p(" 8. Sprawdz` poprawnos`c` zal`adowania pliku w kolektorze."))}),
         0, 0, kTitle));
     term::inkey(0);
     lines.close();
@@ -234,10 +234,10 @@ bool kl_lup_all() {
             Value::array({Value(padc(text::_p("L`adowanie pliko`w Lookup"), 60)), pad60(""),
                           pad(" 1. Wl`a`cz kolektor, naciskaja`c przycisk [Power]."),
                           pad(" 2. Jex`eli nie jestes` w menu gl`o`wnym przejdz` do niego."),
-                          pad(" 3. Nacis`nij przycisk [3] (Narzedzia)."),
+                          pad(" 3. Nacis`nij przycisk [3] (Narze`dzia)."),
                           pad(" 4. Wybierz [8] (Plik Lookup)."), pad(kAllLookupStep),
                           pad(" 6. Podl`a`cz kolektor do portu komputera."),
-                          pad(" 7. Nacis`nij dowolny klawisz na klawiaturze komuputera.")}),
+                          pad(" 7. Nacis`nij dowolny klawisz na klawiaturze komputera.")}),
             0, 0, kTitle));
         term::inkey(0);
     }
@@ -248,7 +248,7 @@ bool kl_lup_all() {
     if (collectors::transfer_test_mode()) {
         for (int n : {1, 2}) {
             tk::kom3(Value::array({Value("Wersja testowa programu, bez uruchamiania programu"),
-                                   Value("komunikacujnego"),
+                                   Value("komunikacyjnego"),
                                    Value("L`adowanie pliko`w Lookup do kolektora " +
                                          kl_slodan(Value(collectors::device_kind()), 1).as_str()),
                                    Value("Program l`aduja`cy: " + program),
@@ -268,9 +268,9 @@ bool kl_lup_all() {
                          pad(" 1. Poczekaj, ax` na wys`wietlaczu pojawi sie` informacja:"),
                          pad("    Wgrywanie:"), pad("    Towary2/2"), pad("    1. to download"),
                          pad("    2. to cancel"), pad(" 2. Wybierz: [1] (to download)."),
-                         pad(" 3. Nacis`nij dowolny klawisz na klawiaturze komuputera."),
+                         pad(" 3. Nacis`nij dowolny klawisz na klawiaturze komputera."),
                          pad(" 4. Poczekaj ax` plik sie` zal`aduje do kolektora."),
-                         pad(" 5. Sprawdx` poprawnos`c` zal`adowania pliko`w w kolektorze.")}),
+                         pad(" 5. Sprawdz` poprawnos`c` zal`adowania pliko`w w kolektorze.")}),
                     0, 0, kTitle));
                 term::inkey(0);
             }

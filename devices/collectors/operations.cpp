@@ -226,11 +226,11 @@ bool kl_lo_prc8() {
         const char* const steps[] = {
             " 1. Wl`a`cz kolektor, naciskaja`c przycisk [Power].",
             " 2. Jex`eli nie jestes` w menu gl`o`wnym przejdz` do niego.",
-            " 3. Nacis`nij przycisk [3] (Narzedzia).",
+            " 3. Nacis`nij przycisk [3] (Narze`dzia).",
             " 4. Nacis`nij przycisk [6] (Aplikacja).",
             " 5. Umies`c` kolektor w stacji dokuja`cej.",
             " 6. Nacis`nij [Enter] (wysl`anie pliku), lub [Esc] (rezygnacja).",
-            " 7. Sprawdx` poprawnos`c` zal`adowania programu w kolektorze."};
+            " 7. Sprawdz` poprawnos`c` zal`adowania programu w kolektorze."};
         for (int i = 0; i < 7; ++i) {
             term::devpos(9 + i, 13);
             term::devout(text::_p(steps[i]));
@@ -251,18 +251,18 @@ bool kl_lo_prc8() {
             Value::array({Value(padc("L`adowanie programu: " + upper_ascii(program), 60)), pad(""),
                           pad(" 1. Wl`a`cz kolektor, naciskaja`c przycisk [Power]."),
                           pad(" 2. Jex`eli nie jestes` w menu gl`o`wnym przejdz` do niego."),
-                          pad(" 3. Nacis`nij przycisk [3] (Narzedzia)."),
+                          pad(" 3. Nacis`nij przycisk [3] (Narze`dzia)."),
                           pad(" 4. Nacis`nij przycisk [6] (Aplikacja)."),
                           pad(" 5. Podl`a`cz kolektor do portu komputera."),
-                          pad(" 6. Nacis`nij dowolny klawisz na klawiaturze komuputera."),
-                          pad(" 7. Sprawdx` poprawnos`c` zal`adowania programu w kolektorze.")}),
+                          pad(" 6. Nacis`nij dowolny klawisz na klawiaturze komputera."),
+                          pad(" 7. Sprawdz` poprawnos`c` zal`adowania programu w kolektorze.")}),
             kInstructions);
     }
     loader = kl_slodan(Value(k), 7, Value(app), Value(1.0)).as_str();
     bool result = true;
     if (collectors::transfer_test_mode()) {
         tk::kom3(Value::array({Value("Wersja testowa programu, bez uruchamiania programu"),
-                               Value("komunikacujnego"),
+                               Value("komunikacyjnego"),
                                Value("L`adowanie programu kolektora " + kind_name_of_family()),
                                Value("Program l`aduja`cy:  " + upper_ascii(loader)),
                                Value("Program kolektora: " + upper_ascii(path))}));

@@ -133,7 +133,7 @@ double kl_wyb_cene(const std::string& material, double mag, const std::string& n
         ~Colours() { term::k_set_zestaw(set); }
     } back{colours};
     tk::WindowGuard win(
-        tk::_rozwin(-2, 13, 10, 18, 70, "Wprowadx` cene` zakupu towaru", Value(38)));
+        tk::_rozwin(-2, 13, 10, 18, 70, "Wprowadz` cene` zakupu towaru", Value(38)));
     const uint8_t norm = term::pair_attr(38, 1);
     const std::string bold = term::k_bold(Value(0));
     auto say = [&](int row, int col, const std::string& label, const std::string& value) {

@@ -292,7 +292,7 @@ TEST_F(CollectorRegister, ANewDeviceIsShownBehindTheMessagesOfItsGoodsTable) {
     EXPECT_TRUE(line_with({"Trzeci", "CTP CipherLab C8000"})) << screen;
     EXPECT_TRUE(line_with({"Lookup 1:", "SLOW11_6"})) << screen;  // the panel of the new one
     // The panel's labels in the register's own words.
-    EXPECT_TRUE(line_with({"Komunkacja:", "Port:", "Transmisja:"})) << screen;
+    EXPECT_TRUE(line_with({"Komunikacja:", "Port:", "Transmisja:"})) << screen;
     EXPECT_TRUE(line_with({"Plik 4:", "Plik 5:", "Ceny w kolektorze:"})) << screen;
 }
 
@@ -461,9 +461,9 @@ TEST_F(CollectorLookup, ALookupFileGoesThroughTheLoaderOrTheMakersWriter) {
     EXPECT_TRUE(devices::kl_send_lp(1)) << platform::term::screen_text();
     EXPECT_EQ(keys().pending(), 0u);
     // The instructions and the question in their own words.
-    for (const char* line : {" 3. Naciśnij przycisk [3] (Narzedzia).",
+    for (const char* line : {" 3. Naciśnij przycisk [3] (Narzędzia).",
                              " 5. Wybierz [1] - pierwszy Lookup (Towary1/2)",
-                             " 8. Sprawdż poprawność załadowania pliku w kolektorze."})
+                             " 8. Sprawdź poprawność załadowania pliku w kolektorze."})
         EXPECT_NE(instructions.find(line), std::string::npos) << line << "\n" << instructions;
     EXPECT_NE(question.find("Chcesz załadować pliku do kolektora?"), std::string::npos)
         << question;
@@ -485,10 +485,10 @@ TEST_F(CollectorLookup, ALookupFileGoesThroughTheLoaderOrTheMakersWriter) {
     EXPECT_TRUE(devices::kl_send_lp(2)) << platform::term::screen_text();
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_EQ(read(calls), "DLookup.exe|SLOW21_5.txt,3,5,1,0\n");
-    for (const char* line : {" 3. Naciśnij przycisk [3] (Narzedzia).",
+    for (const char* line : {" 3. Naciśnij przycisk [3] (Narzędzia).",
                              " 5. Wybierz [2] - drugi Lookup (Towary2/2)",
-                             " 7. Naciśnij dowolny klawisz na klawiaturze komuputera.",
-                             " 8. Sprawdż poprawność załadowania pliku w kolektorze."})
+                             " 7. Naciśnij dowolny klawisz na klawiaturze komputera.",
+                             " 8. Sprawdź poprawność załadowania pliku w kolektorze."})
         EXPECT_NE(writer.find(line), std::string::npos) << line << "\n" << writer;
     EXPECT_FALSE(fs::file("KOLEKTOR/SLOW21_5.txt"));
 }

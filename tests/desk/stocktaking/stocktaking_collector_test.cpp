@@ -745,7 +745,7 @@ TEST_F(StocktakingCollector, TheFifoKindPickedForOneRecordDoesNotPriceTheNextOne
     ASSERT_EQ(r.size(), 4u) << testing::PrintToString(r);
     EXPECT_EQ(r[1], price(0, "Liczba dodanych pozycji 1"));
     EXPECT_EQ(r[3], price(7.00, "brak analityki w magazynie"));
-    EXPECT_NE(window.text.find("Wprowadż cenę zakupu towaru"), std::string::npos) << window.text;
+    EXPECT_NE(window.text.find("Wprowadź cenę zakupu towaru"), std::string::npos) << window.text;
 }
 
 // The copy report's lines have their own widths, whatever the screen's: the title centred in
