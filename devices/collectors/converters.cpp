@@ -56,10 +56,11 @@ void report_not_made() {
 // What the frame needs to know of the document it fills.
 struct Target {
     bool stocktaking = false;
-    // Stocktaking: 1 new lines (an empty document too), 2 correct existing lines, 0 the
-    // question left with Esc.
+    // Stocktaking: 1 new lines, 2 correct existing lines, 0 no way chosen (the first layout's
+    // empty document, or the question left with Esc): new lines, no lot-by-lot placement.
     int jak_wpisac = 0;
-    // Stocktaking in new lines: the counts spread over the lots per FIFO, prices not asked.
+    // Stocktaking of the second layout in new lines: the counts spread over the lots per FIFO,
+    // prices not asked.
     bool fifo = false;
     bool dod_analit = true;
     double* sum_netto = nullptr;
@@ -641,7 +642,9 @@ bool stocktaking_run(int nMag, int nCo, double& sum_netto, const Value& lDodAnal
         t.set_order(0);
         for (t.go_top(); !t.eof() && !has_lines; t.skip(1)) has_lines = !t.table().deleted();
     }
-    target.jak_wpisac = 1;
+    // The first layout leaves an empty document without a way chosen (new lines, the price
+    // chooser offering no lot-by-lot placement); the second takes new lines and asks below.
+    target.jak_wpisac = second ? 1 : 0;
     if (has_lines)
         target.jak_wpisac = tk::_alert(
             Value("Wybierz sposo`b zapisu towaro`w na dokument:"),
@@ -652,7 +655,7 @@ bool stocktaking_run(int nMag, int nCo, double& sum_netto, const Value& lDodAnal
                           Value("Korekta istnieja`cych - dla towaro`w z kolektora istnieja`cych"),
                           Value("    na dokumencie zostana` zmodyfikowane ilos`ci, a pozostal`e"),
                           Value("    wprowadzone jako nowe pozycje                          ")}));
-    if (target.jak_wpisac == 1)
+    if (second && target.jak_wpisac == 1)
         target.fifo =
             tk::_alert(Value("Wybierz sposo`b wprowadzania analityk"),
                        Value::array({Value("FIFO"), Value("Wg ceny")}), 2, Value(),

@@ -32,6 +32,7 @@ namespace devices::vansales {
 namespace {
 
 constexpr int kPositions = 10;
+constexpr size_t kEntryWidth = 33;
 const char* const kRegisterKinds = "FV|WD|EX|NO|SW|ND|WT|IS|DN";
 
 const char* label_of(int position) {
@@ -117,7 +118,9 @@ Value set_dok_tab(int nRodzDok, int& nIndeks) {
             [d, nRodzDok](std::span<Value>) { return Value(d && offered(*d, nRodzDok)); }));
         more = suite::daj_t_dokum(filter, &at, symbol);
     }
-    for (const std::string& e : more) entries.arr().push_back(Value(e));
+    // The choice field starts at column 40 of a window whose right frame is column 74: an entry
+    // longer than that would draw over the frame.
+    for (const std::string& e : more) entries.arr().push_back(Value(e.substr(0, kEntryWidth)));
     nIndeks = more.empty() ? 1 : at + 1;
     return entries;
 }
@@ -177,7 +180,9 @@ Value set_sh_doki(int yyy, bool lPokaz) {
         term::devout(text::_p(label_of(positions[r])), term::k_norm());
         const std::string symbol = current_symbol(positions[r]);
         term::devpos(row, 40);
-        term::devout(symbol + " " + set_dok_opis(symbol), term::k_bold());
+        // Within the window: its right frame is column 74.
+        term::devout((symbol + " " + set_dok_opis(symbol)).substr(0, kEntryWidth + 1),
+                     term::k_bold());
     }
     if (!lPokaz) return window;
     {

@@ -154,8 +154,15 @@ bool set_p2b(int nErrHandle) {
                 failed = !add2pozpr(line, symbol, total, counter, number);
                 if (failed) reading::delete_appended(*poz, before);
             } else if (!failed) {
-                std::string v;
-                failed = !wytnij_dana(line, v, 1);
+                // Nothing more is stored, but each line is still cut as a stored one would be.
+                for (int n : {1, 2, 3, 6}) {
+                    std::string v;
+                    double number = 0;
+                    if (!wytnij_dana(line, v, n) || (n != 1 && !device_number(v, number))) {
+                        failed = true;
+                        break;
+                    }
+                }
             }
             if (failed) {
                 if (!withdrawn) {

@@ -214,7 +214,9 @@ bool fill_header(std::string_view line, std::initializer_list<Field> layout,
             case Role::number:
                 if (!document_number(v, "numer dokumentu")) return false;
                 db::put_field(w, "numer", Value(v.substr(0, kNumberWidth)));
-                status_row(kind_word, v);
+                // A transaction line's kind is the one its type field gave.
+                status_row(kind_word.empty() ? (is_return ? "Zwrot faktury" : "Faktura") : kind_word,
+                           v);
                 break;
             case Role::due: {
                 const Date d = date_from(v, true);
@@ -361,7 +363,7 @@ bool add2nagl1(std::string_view cLinia, std::string_view cDok, std::string_view 
     clear_line_refusal();
     if (!append_to("set_nagl")) return false;
     bool is_return = false;
-    // The kind word follows the type field once it is read; the number comes after it.
+    // No kind word: it follows the type field, read before the number.
     const bool whole = fill_header(cLinia, kTransactionHeader, "", is_return);
     return finish_header(whole, std::string(is_return ? cDokKor : cDok), is_return ? 3 : 1, nrlin);
 }

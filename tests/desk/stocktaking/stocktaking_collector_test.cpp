@@ -153,7 +153,7 @@ TEST_F(StocktakingCollector, TheCollectedCountsBecomeTheLinesOfTheStocktaking) {
         const char* name;
         int mode;  // the receive choice: 1 with the lookup lists, 2 the data file alone
         bool balance;
-        int analytics;  // 'W' the lots by the collected price, 'F' per FIFO
+        int analytics;  // the lots' question answered (the first layout asks none: 0)
         std::string file;
         std::vector<std::string> rows;
         double suma;
@@ -170,7 +170,7 @@ TEST_F(StocktakingCollector, TheCollectedCountsBecomeTheLinesOfTheStocktaking) {
         {"a goods code and a barcode, at the prices of their lots",
          2,
          false,
-         'W',
+         0,
          "TOWAR:,A,2.00,3\r\nKOD:," + BC + ",5.00,4\r\n",
          {"A 1 2.00 3", "B 1 5.00 4"},
          26,
@@ -182,7 +182,7 @@ TEST_F(StocktakingCollector, TheCollectedCountsBecomeTheLinesOfTheStocktaking) {
         {"a price without a lot, lots not to be added",
          2,
          false,
-         'W',
+         0,
          "TOWAR:,A,7.00,1\n\nTOWAR:,B,5.00,2\n",
          {"B 1 5.00 2"},
          10,
@@ -194,7 +194,7 @@ TEST_F(StocktakingCollector, TheCollectedCountsBecomeTheLinesOfTheStocktaking) {
         {"an opening balance adds the lot",
          2,
          true,
-         'W',
+         0,
          "TOWAR:,A,7.00,1\r\n",
          {"A 1 7.00 1"},
          7,
@@ -203,24 +203,10 @@ TEST_F(StocktakingCollector, TheCollectedCountsBecomeTheLinesOfTheStocktaking) {
          {"A 1 2.00", "A 1 3.00", "B 1 5.00", "A 1 7.00"}},
         // The lookup lists follow the collected records; a goods code missing from them is
         // refused, and the lookup records themselves are no counted lines.
-        // Per FIFO the collected prices are not used: each count spreads over the goods' lots
-        // from the newest back, what they cannot take joining the first share.
-        {"per FIFO",
-         2,
-         false,
-         'F',
-         "TOWAR:,A,9.00,12\r\nKOD:," + BC + ",1.00,4\r\n",
-         {"A 1 3.00 8", "A 1 2.00 4", "B 1 5.00 4"},
-         52,
-         {"towar: " + A + ", kod: " + none + ": istnieje w magazynie",
-          price(0, "Liczba dodanych pozycji 2"),
-          "kod: " + BC + ", towar: " + none + ": towar istnieje w magazynie",
-          price(0, "Liczba dodanych pozycji 1")},
-         {"A 1 2.00", "A 1 3.00", "B 1 5.00", "A 1 7.00"}},  // the lot the case above added
         {"checked against the lookup lists",
          1,
          false,
-         'W',
+         0,
          "TOWAR:,A,3.00,2\r\nTOWAR:,Z,1.00,1\r\nKOD:," + BC + ",5.00,1\r\nTowar:,A," + BC +
              ",Towar A\r\nKod:," + BC + ",B,Towar B\r\n",
          {"A 1 3.00 2", "B 1 5.00 1"},
@@ -236,7 +222,7 @@ TEST_F(StocktakingCollector, TheCollectedCountsBecomeTheLinesOfTheStocktaking) {
         {"lookup records of a blank kind",
          1,
          false,
-         'W',
+         0,
          "TOWAR:,A,3.00,2\r\nKOD:," + BC + ",5.00,1\r\n      ,A," + BC + ",Towar A\r\n   ," + BC +
              ",B,Towar B\r\n",
          {"A 1 3.00 2", "B 1 5.00 1"},
@@ -339,7 +325,7 @@ TEST_F(StocktakingCollector, ASavedStocktakingIsCorrectedOrGetsNewLinesAsChosen)
         keys().key(k::K_ENTER);  // the kind
         keys().key(k::K_ENTER);  // warehouse 1
         keys().key(c.answer);
-        if (c.answer == 'N') keys().key('W');  // new lines: their lots by the collected price
+        // New lines take their lots by the collected price; the first layout asks nothing more.
         keys().action([&] {
             seen = rows();
             suma = mv::num("suma_wart");
@@ -648,6 +634,35 @@ TEST_F(StocktakingCollector, TheSecondLayoutGoesIntoAStocktaking) {
     EXPECT_DOUBLE_EQ(card_quantity("A", 1), a_before);
     EXPECT_DOUBLE_EQ(card_quantity("B", 1), b_before);
     EXPECT_FALSE(work_tables_left());
+}
+
+// The second layout asks an empty stocktaking how its lots are entered. Per FIFO the collected
+// prices are not used: each count spreads over the goods' lots from the newest back, what they
+// cannot take joining the first share; the running total takes the lines' values.
+TEST_F(StocktakingCollector, TheSecondLayoutSpreadsTheCountsPerFifo) {
+    application(7.0);
+    const std::string A = "A            ", BC = "5900000000022", none(13, ' ');
+    write("TOWAR:,A,9.00,12\r\nKOD:," + BC + ",1.00,4\r\n");
+    const std::vector<std::string> before = lots();
+    std::vector<std::string> seen;
+    double suma = -1;
+    header(false, 'F');
+    keys().action([&] {
+        seen = rows();
+        suma = mv::num("suma_wart");
+    });
+    keys().key(k::K_ESC);  // given up
+    stock::inwentar(1, 2);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(seen, (std::vector<std::string>{"A 1 3.00 8", "A 1 2.00 4", "B 1 5.00 4"}));
+    EXPECT_DOUBLE_EQ(suma, 52);
+    const std::string price0 = platform::padr("   Cena: " + platform::str(0, 13, 2) + ": ", 42);
+    EXPECT_EQ(report(), (std::vector<std::string>{
+                            "towar: " + A + ", kod: " + none + ": istnieje w magazynie",
+                            price0 + "Liczba dodanych pozycji 2",
+                            "kod: " + BC + ", towar: " + none + ":",
+                            price0 + "Liczba dodanych pozycji 1"}));
+    EXPECT_EQ(lots(), before);
 }
 
 // The download run of a stocktaking collector (its loader stood in for by the test marker):

@@ -97,6 +97,37 @@ TEST_F(GoodsFileTest, AsManyGoodsAsTheDeviceTakesAreWritten) {
     EXPECT_FALSE(std::filesystem::exists(folder + "/JAN.tow"));
 }
 
+// An earlier load file that cannot take its backup name (a folder holds that name): the question
+// names the file and the backup's extension; No leaves the earlier file as it was.
+TEST_F(GoodsFileTest, AnEarlierFileWithoutItsBackupNameIsAsked) {
+    goods("A1", 2, 3, "C");
+    struct Case {
+        const char* file;
+        const char* backup;
+        bool (*run)();
+        const char* said;
+    };
+    const Case cases[] = {
+        {"JAN.tow", "JAN.!ow", vs::set_tow2plik,
+         "Próba zmiany rozszerzenia na \"*.!to\" nie powiodła sie "},
+        {"JAN.wew", "JAN.!ew", vs::set_wyslanie,
+         "Próba zmiany rozszerzenia na \"*.!we\" nie powiodła sie."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        device_file(c.file, "earlier");
+        std::filesystem::create_directory(folder + "/" + c.backup);
+        std::string said;
+        keys().action([&] { said = platform::term::screen_text(); }).key('N');
+        EXPECT_FALSE(c.run());
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(said.find("Usunąć mimo to istniejący plik ?"), std::string::npos) << said;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_EQ(read_all(folder + "/" + c.file), "earlier");
+        std::filesystem::remove(folder + "/" + c.backup);
+    }
+}
+
 }  // namespace
 
 namespace {

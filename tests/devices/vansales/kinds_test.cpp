@@ -2,7 +2,10 @@
 // devices of the branch, and the edit window storing what was chosen.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "platform/term/keys.h"
+#include "platform/toolkit/windows.h"
 #include "tests/devices/vansales/vansales_fixture.h"
 
 using namespace vansales_testing;
@@ -49,6 +52,35 @@ TEST_F(KindsTest, TheEditStoresTheChoicesAndNoDocumentMarks) {
     keys().key(platform::term::K_CTRL_W);
     ASSERT_TRUE(vs::set_ed_doki(8));
     EXPECT_EQ(db::field_value(area("setslo"), "doki").str(), "???????????????      ???   ???");
+}
+
+// A kind of a long name keeps within the window: its choice field stops before the window's
+// right frame (column 74), which stays drawn on the row.
+TEST_F(KindsTest, ALongKindNameStaysInsideTheWindow) {
+    ASSERT_TRUE(db::_open_set("DOKUMENT", ""));
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("FKW")},
+                     {"nazwa_dok", Value("Faktura korygujaca walutowa VAT")},
+                     {"oper_kier", Value("s")},
+                     {"magazyn", Value("3")},
+                     {"rodz_ewid", Value("FV")},
+                     {"fiskalny", Value("0")}});
+    change_device({{"doki", Value("FKW")}, {"sposob_kom", Value(1)}});
+    const Value window = vs::set_sh_doki(8, false);
+    std::string row;
+    keys()
+        .action([&] {
+            std::stringstream ss(platform::term::screen_text());
+            for (int i = 0; i <= 8 && std::getline(ss, row);) ++i;
+        })
+        .key(platform::term::K_ESC);
+    EXPECT_FALSE(vs::set_ed_doki(8));
+    platform::tk::zwin(window);
+    EXPECT_EQ(keys().pending(), 0u);
+    const size_t at = row.find("FKW");
+    ASSERT_NE(at, std::string::npos) << row;
+    EXPECT_NE(row.find("\u2551", at), std::string::npos) << row;  // the frame after the field
 }
 
 }  // namespace

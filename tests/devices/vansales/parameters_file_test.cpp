@@ -71,6 +71,30 @@ TEST_F(ParametersFileTest, TheFileHoldsTheNumbersAndTheBranch) {
     EXPECT_EQ(lines, 21);
 }
 
+// Each number line takes the kind of its own position of the device's list: positions 1 to 5
+// and 8 hold kinds numbered 10 to 60 so far, 6, 7 and 9 are blank (0001).
+TEST_F(ParametersFileTest, EveryNumberLineTakesItsOwnPosition) {
+    const char* kinds[] = {"FA1", "RA2", "FK3", "RK4", "WZ5", "RP8"};
+    const double last[] = {10, 20, 30, 40, 50, 60};
+    db::WorkArea& d = area("dokument");
+    d.set_order(1);
+    for (int i = 0; i < 6; ++i)
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value(kinds[i])},
+                         {"nr_dow_os", Value(last[i])}});
+    change_device({{"doki", Value("FA1RA2FK3RK4WZ5      RP8   ZAM")}});
+    EXPECT_TRUE(vs::set_wyslanie());
+    const std::string file = read_all(folder + "/JAN.wew");
+    for (const char* line :
+         {"Faktura=0011\r\n", "Rachunek=0021\r\n", "WZ=0051\r\n", "KP=0001\r\n",
+          "KW=0001\r\n", "Fakt_Kor=0031\r\n", "Rach_Kor=0041\r\n", "Raport_paragon\xA2w=0061\r\n",
+          "Opakowania_zwrotne=0001\r\n"})
+        EXPECT_NE(file.find(line), std::string::npos) << line << file;
+    EXPECT_EQ(file.substr(0, file.find("Nazwa1=")),
+              "Faktura=0011\r\nRachunek=0021\r\nWZ=0051\r\nKP=0001\r\n");
+}
+
 TEST_F(ParametersFileTest, ALineThatCannotBeMadeLeavesTheEarlierFile) {
     device_file("JAN.wew", "earlier");
     edit_branch({{"kod", Value("")}});

@@ -114,6 +114,26 @@ TEST_F(ReadRunTest, ATransferProgramThatFailsReadsNothing) {
     EXPECT_FALSE(in_folder("rapimp.txt"));
 }
 
+// The read's window names the device with its Polish letters for the screen, as the load's does.
+TEST_F(ReadRunTest, TheWindowsOfTheRunsNameTheDeviceWithItsLetters) {
+    change_device({{"nazwa", Value("Wo`z Jana")}});
+    struct Case {
+        bool (*run)();
+        const char* title;
+    };
+    const Case cases[] = {{vs::set_import, "Import danych z SETa (SET: Wóz Jana)"},
+                          {vs::set_export, "Eksport danych do SETa (SET: Wóz Jana)"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        std::string said;
+        // The read: no transfer program; the load: no goods in the device's warehouse.
+        keys().action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+        EXPECT_TRUE(c.run());
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(said.find(c.title), std::string::npos) << said;
+    }
+}
+
 TEST_F(ReadRunTest, CommandLinesFollowTheMethod) {
     struct Case {
         int method;

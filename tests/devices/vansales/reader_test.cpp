@@ -279,6 +279,27 @@ TEST_F(ReaderTest, TransactionsHoldInvoicesAndReturns) {
     EXPECT_TRUE(reported(platform::text::_p("Brak nagl`o`wka dokumentu nr: 1")));
 }
 
+// While a transaction line is read the status row names its kind by the line's type and its
+// number; a line whose discount is not quoted fails there, its message over that row.
+TEST_F(ReaderTest, ATransactionLineShowsItsKindAndNumberWhileRead) {
+    change_device({{"typ_plikow", Value(2)}});
+    const auto tx = [](const std::string& type, const std::string& number) {
+        std::string line = quoted({type, "12", "", "240312", "2403", "240320", number, "P", "9",
+                                   "", "9", "1", "240101", ""});
+        return line.substr(0, line.size() - 2) + ",3\r\n";  // the discount unquoted
+    };
+    device_file("JAN.una", tx("FA", "0042") + tx("KO", "57"));
+    device_file("JAN.uel", "");
+    std::string first, second;
+    keys().action([&] { first = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    keys().action([&] { second = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    ASSERT_TRUE(vs::set_f2b(1, report));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(first.find(" Faktura nr: 0042"), std::string::npos) << first;
+    EXPECT_NE(second.find(" Zwrot faktury nr: 57"), std::string::npos) << second;
+    EXPECT_TRUE(rows("set_nagl", {"numer"}).empty());
+}
+
 TEST_F(ReaderTest, OrdersOfThirteenFieldsAreRead) {
     change_device({{"typ_plikow", Value(2)}, {"doki", Value(std::string(27, ' ') + "ZAM")}});
     // The last order line is shorter than sixteen empty fields would be.

@@ -3,6 +3,7 @@
 // when a line fails.
 #include <gtest/gtest.h>
 
+#include "platform/text/polish.h"
 #include "tests/devices/vansales/vansales_fixture.h"
 
 using namespace vansales_testing;
@@ -54,6 +55,24 @@ TEST_F(ReceiptsTest, AFailedLineWithdrawsTheWholeReport) {
     EXPECT_TRUE(rows("set_nagl", {"numer"}).empty());
     EXPECT_TRUE(rows("set_poz", {"kod"}).empty());
     EXPECT_TRUE(reported("Dokument:RPA nr: 0001- nie skopiowany"));
+}
+
+// After a withdrawal the later lines are still read and cut whole: each one that fails, also at
+// its last field, adds the two lines of a document not copied; a sound one adds nothing.
+TEST_F(ReceiptsTest, EveryFailingLineAfterAWithdrawalIsSaid) {
+    device_file("JAN.pae", quoted({"A1", "x1", "2", "", "", "0"}) +
+                               quoted({"A2", "1", "2", "", "", "0"}) +
+                               "\"A3\",\"1\",\"2\",\"\",\"\",0\r\n");
+    ASSERT_TRUE(vs::set_p2b(report));
+    EXPECT_TRUE(rows("set_nagl", {"numer"}).empty());
+    EXPECT_TRUE(rows("set_poz", {"kod"}).empty());
+    const std::string in_line = platform::text::_p("Bl`a`d odczytu w linii: ");
+    std::vector<std::string> said;
+    for (const std::string& l : report_lines())
+        if (l.rfind("Dokument:", 0) == 0 || l.rfind(in_line, 0) == 0) said.push_back(l);
+    EXPECT_EQ(said, (std::vector<std::string>{in_line + "1", "Dokument:RPA nr: 0001- nie skopiowany",
+                                              in_line + "3",
+                                              "Dokument:RPA nr: 0001- nie skopiowany"}));
 }
 
 }  // namespace
