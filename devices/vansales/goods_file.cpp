@@ -131,7 +131,7 @@ bool set_tow2plik() {
     const std::string path = suite::set_katalog(mag) + "\\" + user + ".tow";
     const std::string work = suite::set_katalog(mag) + "\\" + user + ".tw$";
     if (!set_aside_exchange_file(path,
-                                 "Pro`ba zmiany rozszerzenia na \"*.!to\" nie powiodl`a sie "))
+                                 "Pro`ba zmiany rozszerzenia na \"*.!to\" nie powiodl`a sie` "))
         return false;
     db::WorkArea& s = *db::areas().find("stan_mag");
     db::KeepArea keep(&s);

@@ -217,7 +217,7 @@ bool set_wyslanie() {
     const std::string folder = suite::set_katalog(static_cast<int>(val(device_text("magazyn"))));
     const std::string path = folder + "\\" + user + ".wew", work = folder + "\\" + user + ".we$";
     if (!set_aside_exchange_file(path,
-                                 "Pro`ba zmiany rozszerzenia na \"*.!we\" nie powiodl`a sie."))
+                                 "Pro`ba zmiany rozszerzenia na \"*.!we\" nie powiodl`a sie`."))
         return false;
     db::SavedAreas saved;
     if (!saved.save("ZAKLAD", 1) || !db::areas().find("zaklad")->seek(Value(suite::branch_key())))

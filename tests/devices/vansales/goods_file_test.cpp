@@ -109,9 +109,9 @@ TEST_F(GoodsFileTest, AnEarlierFileWithoutItsBackupNameIsAsked) {
     };
     const Case cases[] = {
         {"JAN.tow", "JAN.!ow", vs::set_tow2plik,
-         "Próba zmiany rozszerzenia na \"*.!to\" nie powiodła sie "},
+         "Próba zmiany rozszerzenia na \"*.!to\" nie powiodła się "},
         {"JAN.wew", "JAN.!ew", vs::set_wyslanie,
-         "Próba zmiany rozszerzenia na \"*.!we\" nie powiodła sie."},
+         "Próba zmiany rozszerzenia na \"*.!we\" nie powiodła się."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
