@@ -739,6 +739,7 @@ TEST_F(StocktakingCollector, CtrlKWithoutAReportSaysSo) {
 // with no lot at it on a stocktaking that is no opening balance, is not added. The price window
 // carries its own title.
 TEST_F(StocktakingCollector, TheFifoKindPickedForOneRecordDoesNotPriceTheNextOne) {
+    application(7.0);  // the layout that offers lot-by-lot placement
     write("TOWAR:,A,0,2\r\nTOWAR:,A,7.00,1\r\n");
     ScreenShot window;
     std::vector<std::string> seen;
@@ -918,6 +919,7 @@ TEST_F(StocktakingCollector, APriceKindAppliedToAllPricesTheFollowingRecords) {
 // The FIFO kind applied to all (Yes) splits every later record per FIFO without a window, also
 // one that carries its price; the price line shows the price it carried.
 TEST_F(StocktakingCollector, TheFifoKindAppliedToAllSplitsEveryLaterRecord) {
+    application(7.0);  // the layout that offers lot-by-lot placement
     write("TOWAR:,A,0,2\r\nTOWAR:,B,0,1\r\nTOWAR:,A,7.00,1\r\n");
     std::vector<std::string> seen;
     header(false, 'W');
