@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 
 namespace zel_test {
@@ -39,13 +40,17 @@ class StationHolding {
         close(up[0]);
         release_ = down[1];
     }
-    ~StationHolding() {
-        if (release_ >= 0) close(release_);  // the station reads the end and leaves
-        if (pid_ > 0) waitpid(pid_, nullptr, 0);
-    }
+    ~StationHolding() { release(); }
     StationHolding(const StationHolding&) = delete;
     StationHolding& operator=(const StationHolding&) = delete;
     bool held() const { return held_; }
+    // Lets the station go before the object ends; it has left when this returns.
+    void release() {
+        if (release_ >= 0) close(release_);  // the station reads the end and leaves
+        release_ = -1;
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
 
   private:
     pid_t pid_ = -1;
@@ -63,6 +68,20 @@ class StationHoldingTable : public StationHolding {
               return platform::db::areas().area(n)->table().lock_file();
           }) {}
     bool locked() const { return held(); }
+};
+
+// A station holding the semaphore of record rec of the table at path (its own opening of the
+// table); it first closes what it inherited.
+class StationHoldingRecord : public StationHolding {
+  public:
+    StationHoldingRecord(std::string path, uint32_t rec)
+        : StationHolding([path, rec] {
+              platform::db::areas().close_all();
+              const int n = platform::db::areas().open(path, "held", {}, 0, true);
+              platform::db::areas().select_area(n);
+              platform::db::areas().area(n)->go_to(rec);
+              return platform::db::semaf_t();
+          }) {}
 };
 
 }  // namespace zel_test

@@ -30,6 +30,7 @@
 #include "sales/header/header.h"
 #include "sales/services/services.h"
 #include "tests/sales/header/header_fixture.h"
+#include "tests/support/other_station.h"
 #include "warehouse/warehouse.h"
 
 namespace {
@@ -352,61 +353,13 @@ TEST_F(Driver3aSerialRun, ARunEndedByAnExceptionGivesBackWhatItTook) {
 
 namespace {
 
-// Another station working on one header: a forked process that opens the header table on its
-// own and holds the record's semaphore until the test lets it go (when the object ends).
-class StationHoldingHeader {
-  public:
-    // path is a copy: the station first closes what it inherited.
-    StationHoldingHeader(std::string path, uint32_t rec) {
-        int up[2], down[2];
-        if (pipe(up) != 0 || pipe(down) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(up[0]);
-            close(down[1]);
-            db::areas().close_all();
-            char c = 'n';
-            try {
-                const int a = db::areas().open(path, "held", {}, 0, true);
-                db::areas().select_area(a);
-                db::areas().area(a)->go_to(rec);
-                if (db::semaf_t()) c = 'y';
-            } catch (...) {
-            }
-            if (write(up[1], &c, 1) != 1 || read(down[0], &c, 1) < 0) _exit(1);
-            _exit(0);
-        }
-        close(up[1]);
-        close(down[0]);
-        char c = 'n';
-        held_ = read(up[0], &c, 1) == 1 && c == 'y';
-        close(up[0]);
-        release_ = down[1];
-    }
-    ~StationHoldingHeader() { release(); }
-    StationHoldingHeader(const StationHoldingHeader&) = delete;
-    StationHoldingHeader& operator=(const StationHoldingHeader&) = delete;
-    bool held() const { return held_; }
-    void release() {
-        if (release_ >= 0) close(release_);  // the station reads the end and leaves
-        release_ = -1;
-        if (pid_ > 0) waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    int release_ = -1;
-    bool held_ = false;
-};
-
 // The model document held by another station's semaphore: the run gives up at once, as an
 // unattended run must (no operator to wait for), logs it, and gives back what it took; once
 // that station is done the model's semaphore and the header table are free.
 TEST_F(Driver3aSerialRun, AModelHeldByAnotherStationIsLoggedAndGivesBackWhatTheRunTook) {
     const uint32_t rec = model();
     ASSERT_NE(rec, 0u);
-    StationHoldingHeader other(area("naglowek").table().path(), rec);
+    zel_test::StationHoldingRecord other(area("naglowek").table().path(), rec);
     ASSERT_TRUE(other.held());
     const auto started = std::chrono::steady_clock::now();
     const std::vector<std::string> log = failed_run_log(rec, false);

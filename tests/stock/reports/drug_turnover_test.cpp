@@ -22,6 +22,7 @@
 #include "platform/xml/xml.h"
 #include "stock/reports/drug_turnover.h"
 #include "tests/stock/reports/report_fixture.h"
+#include "tests/support/other_station.h"
 
 namespace report_testing {
 namespace {
@@ -952,32 +953,8 @@ TEST_F(DrugTurnover, DescriptionOfACardHeldElsewhereIsUsedButNotStored) {
     }
     ASSERT_NE(rec, 0u);
     const std::string path = sm.table().path();
-    // The other station: its own opening of the table, the card's semaphore held until the
-    // test closes the pipe.
-    int up[2], down[2];
-    ASSERT_EQ(pipe(up), 0);
-    ASSERT_EQ(pipe(down), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(up[0]);
-        close(down[1]);
-        db::areas().close_all();
-        char c = 'n';
-        try {
-            const int a = db::areas().open(path, "held", {}, 0, true);
-            db::areas().select_area(a);
-            db::areas().area(a)->go_to(rec);
-            if (db::semaf_t()) c = 'y';
-        } catch (...) {
-        }
-        if (write(up[1], &c, 1) != 1 || read(down[0], &c, 1) < 0) _exit(1);
-        _exit(0);
-    }
-    close(up[1]);
-    close(down[0]);
-    char held = 'n';
-    ASSERT_EQ(read(up[0], &held, 1), 1);
-    close(up[0]);
+    // The other station holds the card's semaphore until it is let go.
+    zel_test::StationHoldingRecord other(path, rec);
     const db::LockPolicy kept = db::lock_policy();
     db::set_lock_policy({std::chrono::milliseconds(50), std::chrono::milliseconds(5), {}});
     keys().key(F10);
@@ -991,9 +968,8 @@ TEST_F(DrugTurnover, DescriptionOfACardHeldElsewhereIsUsedButNotStored) {
     set("p_query", Value(1));
     const bool ran = drug::rapmarku();
     db::set_lock_policy(kept);
-    close(down[1]);
-    waitpid(pid, nullptr, 0);
-    ASSERT_EQ(held, 'y');
+    other.release();
+    ASSERT_TRUE(other.held());
     EXPECT_TRUE(ran);
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_EQ(alltrim(card_text("A", 1, "opis")), "notatki o towarze");
