@@ -127,6 +127,29 @@ TEST_F(PostingTest, TwoLotsOfOnePriceAreIssuedEachFromItsOwnRecord) {
               (std::vector<std::string>{"    1|2.00|2.00", "    0|1.00|2.00"}));
 }
 
+// The header's VAT is the document's VAT structure: worked out once per rate for a kind of the
+// VAT register (an invoice, a goods issue), the sum of the lines' VAT for a kind outside it (a
+// simplified bill and an order, whose register kind is blank). Three lines of 0.33 net at 23%:
+// 0.08 VAT each, 0.24 together, against 0.23 from the rate's net of 0.99.
+TEST_F(PostingTest, TheHeaderVatFollowsTheKindsVatStructure) {
+    struct Case {
+        const char* dokument;
+        const char* numer;
+        int rodz_dok;
+    } cases[] = {{"Fa ", "0021", 1}, {"Wz ", "0022", 5}, {"Ru ", "0023", 2}, {"Zm ", "0024", 10}};
+    for (const Case& c : cases) {
+        const uint32_t r = device_document(c.dokument, c.numer, c.rodz_dok, 1.23,
+                                           {{"T1", 1, 0.33}, {"T2", 1, 0.33}, {"T1", 1, 0.33}});
+        ASSERT_TRUE(post());
+        EXPECT_EQ(device_num("set_nagl", r, "status"), 3) << c.dokument;
+    }
+    EXPECT_EQ(rows("naglowek", {"dokument", "kw_podatku", "wartosc"}),
+              (std::vector<std::string>{"Fa|0.23|1.00", "Wz|0.23|1.00", "Ru|0.24|0.99",
+                                        "Zm|0.24|0.99"}));
+    for (const std::string& l : rows("pozycje", {"nr_poz_gl", "wartosc_p", "kw_podatku"}))
+        EXPECT_EQ(l.substr(5), "|0.33|0.08") << l;
+}
+
 // Documents read from the device's files (an invoice and its return) go the whole road: read,
 // posted, their stock taken and given back.
 TEST_F(PostingTest, DocumentsReadFromTheDeviceFilesArePosted) {
