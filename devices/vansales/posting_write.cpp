@@ -436,9 +436,10 @@ void header_fields(db::WorkArea& j, const PostingArgs& a, int kind, const Totals
         put("data_wst", datas);
     }
     put("data_plat", db::field_value(sn, "termin"));
+    // No dates are offered to the proposal (a device document has no delivery date of its
+    // own): the document date stands unless the proposal gives one.
     Date obow = suite::dajdatobow("s", static_cast<int>(memvar::num("p_obowiaz", 1)),
-                                  Value::array({datas, db::field_value(sn, "termin"), datas}),
-                                  nullptr);
+                                  Value::array({}), nullptr);
     put("data_obow", obow.empty() ? datas : Value(obow));
     put("kontrahent", db::field_value(sn, "kontrahent"));
     put("skrot", db::field_value(sn, "skrkontr"));

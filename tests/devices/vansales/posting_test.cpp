@@ -177,6 +177,17 @@ TEST_F(PostingTest, AReceiptsReportIsPricedFromItsGrossValues) {
     EXPECT_EQ(num(t2, "ilosc"), 3);
 }
 
+// The tax-obligation date of a device document is its document date, whatever the station's
+// rule for proposing one from an editor's dates: the device carries no delivery date to apply it
+// to (the rule of the payment term would give 29 March).
+TEST_F(PostingTest, TheTaxObligationDateIsTheDocumentDate) {
+    set("p_obowiaz", Value(3));
+    device_document("Fa ", "0041", 1, 12.30, {{"T2", 1, 10.00}});
+    ASSERT_TRUE(post());
+    EXPECT_EQ(rows("naglowek", {"data_dok", "data_plat", "data_obow"}),
+              (std::vector<std::string>{"20240315|20240329|20240315"}));
+}
+
 // Documents read from the device's files (an invoice and its return) go the whole road: read,
 // posted, their stock taken and given back.
 TEST_F(PostingTest, DocumentsReadFromTheDeviceFilesArePosted) {
