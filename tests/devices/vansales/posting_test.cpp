@@ -188,6 +188,27 @@ TEST_F(PostingTest, TheTaxObligationDateIsTheDocumentDate) {
               (std::vector<std::string>{"20240315|20240329|20240315"}));
 }
 
+// The kind's last own number follows a posted document only upwards: 12 leaves 20, 25 raises it.
+TEST_F(PostingTest, TheKindsOwnNumberNeverGoesDown) {
+    db::WorkArea& d = area("dokument");
+    d.set_order(1);
+    ASSERT_TRUE(d.seek(Value("00011Fa ")));
+    const uint32_t kind = d.recno();
+    {
+        db::AreaGuard g(d.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(d, "nr_dow_os", Value(20));
+        d.table().flush_record();
+        db::_db_unlock();
+    }
+    for (const auto& [numer, expected] : {std::pair{"0012", 20}, {"0025", 25}}) {
+        device_document("Fa ", numer, 1, 6.15, {{"T2", 1, 5.00}});
+        ASSERT_TRUE(post());
+        d.go_to(kind);
+        EXPECT_EQ(db::field_num(d, "nr_dow_os"), expected) << numer;
+    }
+}
+
 // Documents read from the device's files (an invoice and its return) go the whole road: read,
 // posted, their stock taken and given back.
 TEST_F(PostingTest, DocumentsReadFromTheDeviceFilesArePosted) {
