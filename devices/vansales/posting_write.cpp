@@ -352,16 +352,35 @@ void line_values(Line& l, double device_price, bool gross) {
     l.bonifik_p = l.wart_obl - l.wartosc_p;
 }
 
-// The document's VAT and net over its rates, as its VAT structure gives them: per rate the
-// net (or, for gross prices, the gross) of its main lines, the VAT worked out once per rate.
+// The document's VAT and net over its rates, as its VAT structure gives them. A kind of the
+// VAT register (and a goods issue "Wz ") has its VAT worked out once per rate from the net (or,
+// for gross prices, the gross) of its main lines; a kind outside the register ("RN", or a blank
+// register kind of a kind that is no warehouse document) keeps the sum of its lines' VAT.
 struct Totals {
     double net = 0, vat = 0;
 };
-Totals vat_totals(const std::vector<Line>& lines, bool gross) {
+bool per_rate(const std::string& dokument) {
+    db::WorkArea& dok = posting_area("dokument");
+    const std::string ewid = db::field_text(dok, "rodz_ewid");
+    const std::string magazyn = db::field_text(dok, "magazyn");
+    const bool outside = ewid == "RN" || (ewid == "  " && magazyn != "1" && magazyn != "6");
+    return dokument == "Wz " || !outside;
+}
+Totals vat_totals(const std::vector<Line>& lines, bool gross, bool by_rate) {
+    Totals t;
+    if (!by_rate) {
+        for (const Line& l : lines)
+            if (val(l.nr_poz) > 0) {
+                t.net += l.wartosc_p;
+                t.vat += l.kw_podatku;
+            }
+        t.net = E(t.net);
+        t.vat = E(t.vat);
+        return t;
+    }
     std::map<std::string, double> sums;
     for (const Line& l : lines)
         if (val(l.nr_poz) > 0) sums[l.vat_symbol] += gross ? l.wartosc_p + l.kw_podatku : l.wartosc_p;
-    Totals t;
     for (const auto& [symbol, sum] : sums) {
         const double vat =
             gross ? E(suite::stbr(Value(symbol), memvar::log("sp_stawki")) * sum / 100)
@@ -417,9 +436,10 @@ void header_fields(db::WorkArea& j, const PostingArgs& a, int kind, const Totals
         put("data_wst", datas);
     }
     put("data_plat", db::field_value(sn, "termin"));
+    // No dates are offered to the proposal (a device document has no delivery date of its
+    // own): the document date stands unless the proposal gives one.
     Date obow = suite::dajdatobow("s", static_cast<int>(memvar::num("p_obowiaz", 1)),
-                                  Value::array({datas, db::field_value(sn, "termin"), datas}),
-                                  nullptr);
+                                  Value::array({}), nullptr);
     put("data_obow", obow.empty() ? datas : Value(obow));
     put("kontrahent", db::field_value(sn, "kontrahent"));
     put("skrot", db::field_value(sn, "skrkontr"));
@@ -605,7 +625,7 @@ bool pos_do_np(const PostingArgs& a, int& nBlad, PendingPosting& pending) {
             sp.table().flush_record();
         }
     }
-    const Totals totals = vat_totals(lines, gross);
+    const Totals totals = vat_totals(lines, gross, per_rate(dokument));
 
     // The whole document into the journal, marked complete and replayed.
     db::WorkArea& nag = posting_area("naglowek");

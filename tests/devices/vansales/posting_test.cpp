@@ -47,6 +47,8 @@ TEST_F(PostingTest, ARunPostsInvoicesAReturnAndAnOrderWithTheirStock) {
     EXPECT_EQ(db::field_text(n, "nr_obcego"), platform::padl(platform::alltrim(fa12_odn), 15));
     EXPECT_EQ(platform::rtrim(db::field_text(n, "uwagi_ks")), "12/W1/2024");
     EXPECT_EQ(platform::rtrim(db::field_text(n, "uwagi")), "zwrotu od odbiorcy");
+    EXPECT_EQ(db::field_text(n, "stat_dok").substr(0, 2), " 1");
+    EXPECT_EQ(db::field_value(n, "data_potw").date(), db::field_value(n, "data_obow").date());
 
     // The lines: the invoice's shares 4 at 2.00 on the main line and 6 at 3.00 on a sub-line
     // (the empty lot passed over); the return's 5 back into the lot at 3.00; the order's line
@@ -125,6 +127,86 @@ TEST_F(PostingTest, TwoLotsOfOnePriceAreIssuedEachFromItsOwnRecord) {
     EXPECT_EQ(num(b, "ilosc"), 1);
     EXPECT_EQ(rows("pozycje", {"nr_poz", "il_analit", "cena"}),
               (std::vector<std::string>{"    1|2.00|2.00", "    0|1.00|2.00"}));
+}
+
+// The header's VAT is the document's VAT structure: worked out once per rate for a kind of the
+// VAT register (an invoice, a goods issue), the sum of the lines' VAT for a kind outside it (a
+// simplified bill and an order, whose register kind is blank). Three lines of 0.33 net at 23%:
+// 0.08 VAT each, 0.24 together, against 0.23 from the rate's net of 0.99.
+TEST_F(PostingTest, TheHeaderVatFollowsTheKindsVatStructure) {
+    struct Case {
+        const char* dokument;
+        const char* numer;
+        int rodz_dok;
+    } cases[] = {{"Fa ", "0021", 1}, {"Wz ", "0022", 5}, {"Ru ", "0023", 2}, {"Zm ", "0024", 10}};
+    for (const Case& c : cases) {
+        const uint32_t r = device_document(c.dokument, c.numer, c.rodz_dok, 1.23,
+                                           {{"T1", 1, 0.33}, {"T2", 1, 0.33}, {"T1", 1, 0.33}});
+        ASSERT_TRUE(post());
+        EXPECT_EQ(device_num("set_nagl", r, "status"), 3) << c.dokument;
+    }
+    EXPECT_EQ(rows("naglowek", {"dokument", "kw_podatku", "wartosc"}),
+              (std::vector<std::string>{"Fa|0.23|1.00", "Wz|0.23|1.00", "Ru|0.24|0.99",
+                                        "Zm|0.24|0.99"}));
+    for (const std::string& l : rows("pozycje", {"nr_poz_gl", "wartosc_p", "kw_podatku"}))
+        EXPECT_EQ(l.substr(5), "|0.33|0.08") << l;
+}
+
+// A receipts report is priced gross: the device's net price plus its VAT is the sale price, the
+// discount is taken off that price and the discounted price rounded (5% of 1.30 is 0.065:
+// 1.235 rounds to 1.24), the line's VAT is split off its gross value with the rate's share of
+// 18.70%, and the header's net and VAT come from the gross of the rate (14.78: VAT 2.76), not
+// from the device's total.
+TEST_F(PostingTest, AReceiptsReportIsPricedFromItsGrossValues) {
+    const char* kinds = "Fa Ru Fk Fk Wz       Pa    Zm ";
+    change_device({{"doki", Value(kinds)}});
+    ASSERT_TRUE(vs::zapisz_szabl(kinds, "W1", Value("nur")));
+    set("sp_stawki", Value(false));
+    const uint32_t r =
+        device_document("Pa ", "0031", 8, 15.00, {{"T1", 1, 10.00}, {"T2", 2, 1.06, 5}});
+    ASSERT_TRUE(post());
+    EXPECT_EQ(device_num("set_nagl", r, "status"), 3);
+    EXPECT_EQ(device_num("set_nagl", r, "blad"), 0);
+    EXPECT_EQ(rows("pozycje", {"material", "ilosc", "cena_sp", "bon_proc", "cena_pobon",
+                               "wartosc_p", "kw_podatku", "wart_obl", "bonifik_p"}),
+              (std::vector<std::string>{"T1|1.00|12.30|0.00|12.30|10.00|2.30|10.00|0.00",
+                                        "T2|2.00|1.30|5.00|1.24|2.02|0.46|2.11|0.09"}));
+    EXPECT_EQ(rows("naglowek", {"dokument", "od_brutta", "wartosc", "kw_podatku", "bonifik_n"}),
+              (std::vector<std::string>{"Pa|T|12.02|2.76|0.09"}));
+    EXPECT_EQ(num(t1, "ilosc"), 9);
+    EXPECT_EQ(num(t2, "ilosc"), 3);
+}
+
+// The tax-obligation date of a device document is its document date, whatever the station's
+// rule for proposing one from an editor's dates: the device carries no delivery date to apply it
+// to (the rule of the payment term would give 29 March).
+TEST_F(PostingTest, TheTaxObligationDateIsTheDocumentDate) {
+    set("p_obowiaz", Value(3));
+    device_document("Fa ", "0041", 1, 12.30, {{"T2", 1, 10.00}});
+    ASSERT_TRUE(post());
+    EXPECT_EQ(rows("naglowek", {"data_dok", "data_plat", "data_obow"}),
+              (std::vector<std::string>{"20240315|20240329|20240315"}));
+}
+
+// The kind's last own number follows a posted document only upwards: 12 leaves 20, 25 raises it.
+TEST_F(PostingTest, TheKindsOwnNumberNeverGoesDown) {
+    db::WorkArea& d = area("dokument");
+    d.set_order(1);
+    ASSERT_TRUE(d.seek(Value("00011Fa ")));
+    const uint32_t kind = d.recno();
+    {
+        db::AreaGuard g(d.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(d, "nr_dow_os", Value(20));
+        d.table().flush_record();
+        db::_db_unlock();
+    }
+    for (const auto& [numer, expected] : {std::pair{"0012", 20}, {"0025", 25}}) {
+        device_document("Fa ", numer, 1, 6.15, {{"T2", 1, 5.00}});
+        ASSERT_TRUE(post());
+        d.go_to(kind);
+        EXPECT_EQ(db::field_num(d, "nr_dow_os"), expected) << numer;
+    }
 }
 
 // Documents read from the device's files (an invoice and its return) go the whole road: read,

@@ -7,6 +7,7 @@
 
 #include "platform/db/table.h"
 #include "tests/support/other_station.h"
+#include "platform/suite/operators.h"
 #include "platform/term/keys.h"
 #include "tests/devices/vansales/posting_fixture.h"
 
@@ -66,6 +67,35 @@ TEST_F(ReviewTest, AltMinusUnmarksToNoneOrFailedByTheError) {
     ASSERT_TRUE(vs::showposred());
     EXPECT_EQ(statuses(), (std::vector<std::string>{"0012|0.00|0.00", "0013|2.00|5.00",
                                                     "0014|3.00|0.00"}));
+}
+
+// Alt+Plus marks the unmarked and the failed and leaves the posted and the cancelled; Ctrl+P
+// (an operator above rights level 3) forces a posted or cancelled document back to marked and
+// unmarks a marked one to failed when it carries an error.
+TEST_F(ReviewTest, AltPlusMarksWhatMayGoAndCtrlPForcesTheMark) {
+    set("p_query", Value(1));
+    ASSERT_GT(platform::suite::pikuprawn(), 3);
+    const auto doc = [&](const char* numer, int status, int blad) {
+        device_document("Fa ", numer, 1, 6.15, {{"T1", 1, 5.00}},
+                        {{"status", Value(status)}, {"blad", Value(blad)}});
+    };
+    doc("0012", 3, 0);
+    doc("0013", 4, 0);
+    doc("0014", 1, 5);
+    doc("0015", 2, 5);
+    doc("0016", 0, 0);
+    keys()
+        .key(334)  // 0015 and 0016 marked
+        .key(16)   // 0012: posted, forced to marked
+        .key(term::K_DOWN)
+        .key(16)  // 0013: cancelled, forced to marked
+        .key(term::K_DOWN)
+        .key(16)  // 0014: marked with an error, to failed
+        .key(term::K_ESC);
+    ASSERT_TRUE(vs::showposred());
+    EXPECT_EQ(statuses(), (std::vector<std::string>{"0012|1.00|0.00", "0013|1.00|0.00",
+                                                    "0014|2.00|5.00", "0015|1.00|5.00",
+                                                    "0016|1.00|0.00"}));
 }
 
 TEST_F(ReviewTest, ADeviceWithoutAWarehouseOrDocumentsIsSaid) {

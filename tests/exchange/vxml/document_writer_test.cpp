@@ -366,3 +366,50 @@ TEST_F(VxmlExport, ACorrectionHeaderNeedsTheDocumentItCorrects) {
         platform::tk::ie_destroy();
     }
 }
+
+// What a line and its header carry in the file: a discount percent rounded to two places, the
+// kind of a no-tax rate (exempt "B" at 0% is kind 2), the place in a document chain (a secondary
+// document, wtorny 1, is written as 2), and the fiscal price number only above 1.
+TEST_F(VxmlExport, LineAndHeaderMarksAsTheFileCarriesThem) {
+    stand_on("1");
+    put("naglowek", "wtorny", Value(1));
+    db::WorkArea& p = area("pozycje");
+    std::string material;
+    double magazyn = 0;
+    for (p.go_top(); !p.eof(); p.skip(1))
+        if (platform::alltrim(db::field_text(p, "odnosnik")) == "1" &&
+            db::field_text(p, "nr_poz") == platform::str(1, 5)) {
+            material = db::field_text(p, "material");
+            magazyn = db::field_num(p, "magazyn");
+            break;
+        }
+    ASSERT_FALSE(material.empty());
+    put("pozycje", "bon_proc", Value(12.3456));
+    put("pozycje", "vat_symbol", Value("B"));
+    db::WorkArea& s = area("stan_mag");
+    bool card = false;
+    for (s.go_top(); !s.eof() && !card; s.skip(1))
+        card = db::field_text(s, "filt") == "11" && db::field_text(s, "material") == material &&
+               db::field_num(s, "magazyn") == magazyn;
+    ASSERT_TRUE(card);
+    s.skip(-1);
+    put("stan_mag", "cenaspfisk", Value("1"));
+
+    std::string name;
+    std::optional<xml::Document> doc = export_one("1", name);
+    ASSERT_TRUE(doc);
+    const xml::Node fv = doc->root().child("Dane-dokumenty/Dokument/DaneDokumentu/FV");
+    ASSERT_TRUE(fv);
+    ASSERT_TRUE(fv.child_text("Naglowek/WtornyPierwotny/WtornyPierwotny"));
+    EXPECT_EQ(platform::read_number(*fv.child_text("Naglowek/WtornyPierwotny/WtornyPierwotny")), 2);
+    const xml::Node first = fv.child("Tabela-pozycje/Pozycja");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(platform::read_number(*first.child_text("Lp")), 1);
+    ASSERT_TRUE(first.child_text("BonifikataProc/BonifikataProc"));
+    EXPECT_EQ(platform::read_number(*first.child_text("BonifikataProc/BonifikataProc")), 12.35);
+    ASSERT_TRUE(first.child_text("StawkaVAT/RodzajVAT/RodzajVAT"));
+    EXPECT_EQ(platform::read_number(*first.child_text("StawkaVAT/RodzajVAT/RodzajVAT")), 2);
+    EXPECT_EQ(platform::read_number(*first.child_text("StawkaVAT/ProcentVAT")), 0);
+    EXPECT_TRUE(first.child("Towar/Skrot"));
+    EXPECT_FALSE(first.child("Towar/CenaSpFiskalna"));
+}

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
@@ -195,3 +197,45 @@ TEST_F(SelectionTable, TheRunRestoresTheDocumentFormatsForItsGenerator) {
     EXPECT_EQ(mv::find("fx_ilosc"), nullptr);
     EXPECT_EQ(mv::find("w_fx1"), nullptr);
 }
+
+namespace {
+
+// The run's report to a file: one entry per document, the document (kind and number) in 34
+// columns and its outcome in 55 between the frame's verticals, 96 columns in all.
+TEST_F(SelectionTable, TheRunReportHasAnEntryPerDocument) {
+    namespace term = platform::term;
+    keys().keys({term::K_F10, 'T', term::K_DOWN, term::K_DOWN, term::K_ENTER});
+    keys().type("raport.txt");
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    keys().pause().key(term::K_ESC);
+    ASSERT_TRUE(exchange::vxml_exp());
+    EXPECT_EQ(keys().pending(), 0u);
+    std::string report;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+        if (e.path().filename() == "raport.txt") {
+            std::ifstream in(e.path(), std::ios::binary);
+            report.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    ASSERT_FALSE(report.empty());
+    std::vector<std::string> entries;
+    size_t at = 0;
+    for (size_t nl; (nl = report.find('\n', at)) != std::string::npos; at = nl + 1) {
+        std::string line = report.substr(at, nl - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find("Dokument poprawny") != std::string::npos) entries.push_back(line);
+    }
+    const std::vector<std::string> docs = {"Fa FV 1/11/2026", "Fa FV 2/12/2026", "Kv KV 1/12/2026",
+                                           "Sn SN 1/11/2026", "Sn SN 2/12/2026"};
+    ASSERT_EQ(entries.size(), docs.size()) << report;
+    for (size_t i = 0; i < docs.size(); ++i) {
+        SCOPED_TRACE(entries[i]);
+        ASSERT_EQ(entries[i].size(), 96u);
+        EXPECT_EQ(entries[i].substr(1, 1), " ");
+        EXPECT_EQ(entries[i].substr(2, 34), platform::padr(docs[i], 34));
+        EXPECT_EQ(entries[i].substr(37, 1), entries[i].substr(0, 1));
+        EXPECT_EQ(entries[i].substr(39, 55), platform::padr("Dokument poprawny", 55));
+        EXPECT_EQ(entries[i].substr(95, 1), entries[i].substr(0, 1));
+    }
+}
+
+}  // namespace
