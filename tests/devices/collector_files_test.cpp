@@ -614,6 +614,37 @@ TEST_F(CollectorOldTable, AnOldTableWithItsIndexOrWithoutIsRewrittenWhole) {
     db::_close_local("KOLE_TOW");
 }
 
+// A table that another station made meanwhile in the old structure, without its index: the
+// making of the goods table rewrites it before the four tags are built, also when indexing
+// was not asked for (the index is missing); the lines stay, the one marked deleted excepted.
+TEST_F(CollectorOldTable, AnOldTableMadeMeanwhileIsRewrittenBeforeItIsIndexed) {
+    for (const bool indeksowanie : {false, true}) {
+        if (indeksowanie) {
+            fsys::remove_all(folder);
+            make_old_table();
+        }
+        EXPECT_TRUE(devices::kl_cr_tow(devices::kl_katalog(), indeksowanie))
+            << indeksowanie << platform::term::screen_text();
+        EXPECT_FALSE(fs::file(devices::kl_katalog() + "\\KTOW_TYM.DBF")) << indeksowanie;
+        EXPECT_EQ(db::areas().find("KOLE_TOW"), nullptr) << indeksowanie;
+        ASSERT_TRUE(db::_open_local(folder, "KOLE_TOW", "kole_tow", "E")) << indeksowanie;
+        db::WorkArea& t = area("kole_tow");
+        EXPECT_EQ(db::index_count(t), 4) << indeksowanie;
+        ASSERT_TRUE(db::has_field(t, "magazyn"));
+        ASSERT_TRUE(db::has_field(t, "cena"));
+        std::vector<std::string> lines;
+        t.set_order(1);  // branch, barcode, goods, name
+        for (t.go_top(); !t.eof(); t.skip(1))
+            lines.push_back(platform::alltrim(db::field_text(t, "kod")) + " " +
+                            platform::alltrim(db::field_text(t, "nazwa")) + " " +
+                            platform::str(db::field_num(t, "magazyn"), 3));
+        EXPECT_EQ(lines, (std::vector<std::string>{"590000000000A Towar A   0",
+                                                   "590000000000C Towar C   0"}))
+            << indeksowanie;
+        db::_close_local("kole_tow");
+    }
+}
+
 }  // namespace
 
 namespace {
