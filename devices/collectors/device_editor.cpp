@@ -230,8 +230,10 @@ bool kl_ed_ctp(const std::string& kodslo, std::string& nazwa, double& komunik, d
     aplikacja = v_app.as_num();
     urz_komun = v_komun.as_num();
     czy_brutto = v_ceny.as_num() == 2;
-    zewn_odcz = c8000 && v_odcz.as_log(false);
-    zewn_zapis = c8000 && v_zapis.as_log(false);
+    // Only a C8000's form edits them; any other kind hands them back as they came (the
+    // transfers read them for a C8000 alone).
+    zewn_odcz = v_odcz.as_log(false);
+    zewn_zapis = v_zapis.as_log(false);
     return true;
 }
 

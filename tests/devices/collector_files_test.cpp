@@ -252,6 +252,36 @@ TEST_F(CollectorRegister, ANewDeviceTakesTheNextCodeOfItsBranch) {
     EXPECT_EQ(devices_of("2"), (std::vector<std::string>{"[40] Obcy"}));
 }
 
+// An existing device given another kind: its code stays, the name, port, speed, application,
+// communication and price basis start again, and the two outside-program settings keep what
+// they held (a form without those fields hands them back untouched).
+TEST_F(CollectorRegister, AnotherKindKeepsTheCodeAndTheOutsideProgramSettings) {
+    db::WorkArea& k = area("kole_urz");
+    {
+        db::AreaGuard g(k.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(k, "czy_brutto", Value(true));
+        db::put_field(k, "zewn_odcz", Value(true));
+        db::put_field(k, "zewn_zapis", Value(true));
+        db::_db_unlock(0);
+    }
+    // The picker on the device's own kind (C8000, second by name): one down is SCANPAL 2.
+    keys().key(term::K_DOWN).key(term::K_ENTER);
+    keys().type("Nowy").key(term::K_ENTER).key(term::K_CTRL_W);
+    db::areas().select_area(k.number());
+    ASSERT_TRUE(devices::kl_ed_urz(false)) << platform::term::screen_text();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(devices_of("1"), (std::vector<std::string>{"[ 5] Nowy"}));
+    EXPECT_EQ(db::field_text(k, "kodslo"), " 10  2");
+    EXPECT_EQ(db::field_num(k, "komunik"), 1);
+    EXPECT_EQ(db::field_num(k, "transmisja"), 1);
+    EXPECT_EQ(db::field_num(k, "aplikacja"), 1);
+    EXPECT_EQ(db::field_num(k, "urz_komun"), 1);
+    EXPECT_FALSE(db::field_value(k, "czy_brutto").as_log(true));
+    EXPECT_TRUE(db::field_value(k, "zewn_odcz").as_log(false));
+    EXPECT_TRUE(db::field_value(k, "zewn_zapis").as_log(false));
+}
+
 // A device added in the register is shown there, its row and its panel, while the preparation
 // of its goods table tells how it went: the register is drawn whole behind the message.
 TEST_F(CollectorRegister, ANewDeviceIsShownBehindTheMessagesOfItsGoodsTable) {
