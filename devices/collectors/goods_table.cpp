@@ -32,7 +32,7 @@ namespace devices {
 namespace {
 
 constexpr int kGoodsTags = 4;
-const char* const kNotReindexed = "Baza KOLE_TOW.DBF nie zostala przeindeksowana !";
+const char* const kNotReindexed = "Baza KOLE_TOW.DBF nie zostal`a przeindeksowana !";
 
 db::WorkArea* device_record() {
     return db::areas().find("kole_urz");
@@ -161,7 +161,7 @@ bool kl_open_tow(std::string_view mode, bool& bylo_ind) {
             bylo_ind = kl_ind_tow();
             db::_close_local("KOLE_TOW");
         } else {
-            tk::kom3(Value("Bl`a`d otwarcia bazy KOLE_TOW.dbf przed inedksowaniem !"), 0, 0, 3);
+            tk::kom3(Value("Bl`a`d otwarcia bazy KOLE_TOW.dbf przed indeksowaniem !"), 0, 0, 3);
         }
         ok = db::_open_local(native, "KOLE_TOW.DBF", "KOLE_TOW", mode);
     }

@@ -584,7 +584,7 @@ TEST_F(CollectorOldTable, AnOldGoodsTableIsRewrittenWholeInTheCurrentStructure) 
     ScreenShot said;
     keys().action(said.take()).key(term::K_ENTER);
     EXPECT_TRUE(devices::kl_kat_rob(true, true));
-    EXPECT_NE(said.text.find("nie zostala przeindeksowana"), std::string::npos) << said.text;
+    EXPECT_NE(said.text.find("nie została przeindeksowana"), std::string::npos) << said.text;
     EXPECT_EQ(keys().pending(), 0u);
     ASSERT_TRUE(db::_open_local(folder, "KOLE_TOW", "kole_tow", "E"));
     EXPECT_FALSE(db::has_field(area("kole_tow"), "cena"));
@@ -1033,11 +1033,39 @@ TEST_F(CollectorGoodsLine, TheListsKeysAskTheirQuestionsFirst) {
         << adding.text;
     EXPECT_NE(pricing.text.find("Chcesz zmienić cenę dla pozycji?"), std::string::npos)
         << pricing.text;
-    EXPECT_NE(clearing.text.find("Na pewno chcesz usunąć wszytkie towary?"), std::string::npos)
+    EXPECT_NE(clearing.text.find("Na pewno chcesz usunąć wszystkie towary?"), std::string::npos)
         << clearing.text;
     EXPECT_NE(clearing.text.find("z zakładu nr: 1 przypisanych do kolektora"), std::string::npos)
         << clearing.text;
     EXPECT_EQ(lines(), (std::vector<Line>{{"B", "5900000000022", "Towar B", 1, 5}}));
+}
+
+// Cleared with Ctrl+Del while deleted records are hidden (as the program runs): the lines
+// leave the screen at once, also after the list said it was empty when it opened and a line
+// was entered since; another branch's line stays.
+TEST_F(CollectorGoodsLine, ClearedLinesLeaveTheScreenAtOnce) {
+    platform::suite::set_no_operator_control();
+    struct Restore {
+        Restore() { db::set_deleted(true); }
+        ~Restore() {
+            db::set_deleted(false);
+            platform::suite::clear_operator();
+        }
+    } restore;
+    goods_card("A", 1, "5900000000011");
+    goods("2", "B", "5900000000022", "Towar B", 1, 0);
+    std::string entered, after;
+    keys().key(term::K_ENTER);  // "Brak towarów dla kolektora !"
+    keys().key(term::K_INS).type("A").key(term::K_CTRL_W);
+    keys().action([&] { entered = platform::term::screen_text(); });
+    keys().key(term::K_CTRL_DEL).key('T').key(term::K_ENTER);
+    keys().action([&] { after = platform::term::screen_text(); });
+    keys().key(term::K_ESC);
+    EXPECT_TRUE(run_list(false));
+    EXPECT_NE(entered.find("Towar A"), std::string::npos) << entered;
+    EXPECT_EQ(after.find("Towar A"), std::string::npos) << after;
+    db::set_deleted(false);
+    EXPECT_EQ(lines(), (std::vector<Line>{{"B", "5900000000022", "Towar B", 1, 0}}));
 }
 
 TEST_F(CollectorGoodsLine, EnterOrF4ChangesThePriceOfTheCurrentLine) {
