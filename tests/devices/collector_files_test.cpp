@@ -254,9 +254,13 @@ TEST_F(CollectorRegister, ANewDeviceTakesTheNextCodeOfItsBranch) {
 
 // An existing device given another kind: its code stays, the name, port, speed, application,
 // communication and price basis start again, and the two outside-program settings keep what
-// they held (a form without those fields hands them back untouched).
+// they held (a form without those fields hands them back untouched). An existing device may take
+// the name of another device of the branch.
 TEST_F(CollectorRegister, AnotherKindKeepsTheCodeAndTheOutsideProgramSettings) {
+    add("kole_urz", {{"zaklad", Value("1")}, {"kodurz", Value(" 7")}, {"kodslo", Value(" 10  1")},
+                     {"nazwa", Value("Drugi")}});
     db::WorkArea& k = area("kole_urz");
+    k.go_to(1);
     {
         db::AreaGuard g(k.number());
         ASSERT_TRUE(db::_rec_lock());
@@ -267,11 +271,12 @@ TEST_F(CollectorRegister, AnotherKindKeepsTheCodeAndTheOutsideProgramSettings) {
     }
     // The picker on the device's own kind (C8000, second by name): one down is SCANPAL 2.
     keys().key(term::K_DOWN).key(term::K_ENTER);
-    keys().type("Nowy").key(term::K_ENTER).key(term::K_CTRL_W);
+    keys().type("Drugi").key(term::K_ENTER).key(term::K_CTRL_W);
     db::areas().select_area(k.number());
     ASSERT_TRUE(devices::kl_ed_urz(false)) << platform::term::screen_text();
     EXPECT_EQ(keys().pending(), 0u);
-    EXPECT_EQ(devices_of("1"), (std::vector<std::string>{"[ 5] Nowy"}));
+    EXPECT_EQ(db::field_text(k, "kodurz"), " 5");
+    EXPECT_EQ(platform::alltrim(db::field_text(k, "nazwa")), "Drugi");
     EXPECT_EQ(db::field_text(k, "kodslo"), " 10  2");
     EXPECT_EQ(db::field_num(k, "komunik"), 1);
     EXPECT_EQ(db::field_num(k, "transmisja"), 1);
@@ -280,6 +285,7 @@ TEST_F(CollectorRegister, AnotherKindKeepsTheCodeAndTheOutsideProgramSettings) {
     EXPECT_FALSE(db::field_value(k, "czy_brutto").as_log(true));
     EXPECT_TRUE(db::field_value(k, "zewn_odcz").as_log(false));
     EXPECT_TRUE(db::field_value(k, "zewn_zapis").as_log(false));
+    EXPECT_EQ(devices_of("1"), (std::vector<std::string>{"[ 5] Drugi", "[ 7] Drugi"}));
 }
 
 // A device added in the register is shown there, its row and its panel, while the preparation
