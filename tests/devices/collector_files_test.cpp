@@ -832,6 +832,36 @@ TEST_F(CollectorLookup, ReindexingPacksTheTableAfterTheQuestion) {
     ASSERT_TRUE(db::_open_local(fs::map_path(devices::kl_katalog()), "KOLE_TOW", "kole_tow", "E"));
 }
 
+// Forced re-indexing of a table whose index lacks a tag: the opening builds the four tags (its
+// message once), the pack follows, and the tags are not built a second time.
+TEST_F(CollectorLookup, ReindexingBuildsTheTagsOnceWhenTheOpeningDidSo) {
+    goods("1", "B", "5900000000022", "Towar B", 1, 5);
+    goods("1", "A", "5900000000033", "Towar A", 2, 12.3);
+    db::WorkArea& t = area("kole_tow");
+    auto* bag = dynamic_cast<db::CdxBag*>(t.table().bag(0));
+    ASSERT_NE(bag, nullptr);
+    bag->drop_order("ktow4");
+    t.go_to(1);
+    t.delete_record();
+    t.table().flush_record();
+    db::_close_local("kole_tow");
+    db::areas().select_area(area("kole_urz").number());
+    ScreenShot told;
+    keys().action(told.take()).key(term::K_ENTER);  // the one message of the build
+    keys().key(term::K_ENTER);                      // left for whatever comes next
+    EXPECT_TRUE(devices::kl_indeksy(true, false));
+    EXPECT_NE(told.text.find("Indeksy utworzone poprawnie!"), std::string::npos) << told.text;
+    EXPECT_EQ(keys().pending(), 1u);
+    platform::term::clear_keyboard();
+    bool rebuilt = true;
+    ASSERT_TRUE(devices::kl_open_tow("E", rebuilt));
+    EXPECT_FALSE(rebuilt);
+    EXPECT_EQ(db::areas().find("KOLE_TOW")->table().record_count(), 1u);
+    EXPECT_EQ(barcodes_by(4), (std::vector<std::string>{"5900000000033"}));
+    db::_close_local("KOLE_TOW");
+    ASSERT_TRUE(db::_open_local(fs::map_path(devices::kl_katalog()), "KOLE_TOW", "kole_tow", "E"));
+}
+
 // The goods list with additional codes: Del takes the line under the cursor off the list (the
 // goods-code order: A first), F8 sends lookup file 1 built from what is left.
 TEST_F(CollectorLookup, TheGoodsListDeletesALineAndSendsWhatIsLeft) {
