@@ -681,6 +681,23 @@ TEST_F(CollectorOldTable, AnOldTableMadeMeanwhileIsRewrittenBeforeItIsIndexed) {
     }
 }
 
+// A table found in use by another opening: not made again, not deleted, and the call says so.
+TEST_F(CollectorOldTable, ATableFoundInUseIsLeftAsItWas) {
+    ASSERT_TRUE(db::_open_local(folder, "KOLE_TOW", "other", "S"));
+    ScreenShot said;
+    keys().action(said.take()).key(term::K_ENTER);
+    EXPECT_FALSE(devices::kl_cr_tow(devices::kl_katalog(), true));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(said.text.find("Nie otwarto bazy towarów kolektora KOLE_TOW.DBF"), std::string::npos)
+        << said.text;
+    db::_close_local("other");
+    ASSERT_TRUE(fs::file(devices::kl_katalog() + "\\KOLE_TOW.DBF"));
+    ASSERT_TRUE(db::_open_local(folder, "KOLE_TOW", "old_tow", "E"));
+    EXPECT_FALSE(db::has_field(area("old_tow"), "cena"));
+    EXPECT_EQ(area("old_tow").table().record_count(), 3u);
+    db::_close_local("old_tow");
+}
+
 }  // namespace
 
 namespace {
