@@ -529,6 +529,65 @@ TEST_F(CollectorLookup, ALookupFileGoesThroughTheLoaderOrTheMakersWriter) {
     EXPECT_FALSE(fs::file("KOLEKTOR/SLOW21_5.txt"));
 }
 
+// The maker's two transfer programs: the settings checked in each one's order (a bad one shows
+// its message and runs nothing), the speed passed as 6 less its code, the communication device
+// 3 as 2 and 1 or 2 as 1; the lookup file goes whether it was sent or not.
+TEST_F(CollectorLookup, TheMakersTransferProgramsTakeTheDevicesSettings) {
+    loader("DLookup.exe");
+    loader("DataRead.exe");
+    struct Case {
+        double port, speed, komun;
+        const char* lookup;  // the calls of DLookup, or the first line of its message
+        const char* read;    // the same of DataRead
+    } cases[] = {
+        {3, 1, 1, "DLookup.exe|SLOW11_5.txt,3,5,1,0",
+         "DataRead.exe|DANE11_5.txt,1,3,5,1,1,1,1,0,0,0,1,0"},
+        {255, 5, 3, "DLookup.exe|SLOW11_5.txt,255,1,2,0",
+         "DataRead.exe|DANE11_5.txt,2,255,1,1,1,1,1,0,0,0,1,0"},
+        {7, 2, 2, "DLookup.exe|SLOW11_5.txt,7,4,1,0",
+         "DataRead.exe|DANE11_5.txt,1,7,4,1,1,1,1,0,0,0,1,0"},
+        {0, 1, 0, "Błędnie zdefiniowany numer portu COM!",
+         "Błędnie określone urządzenie komunikacyjne!"},
+        {256, 6, 1, "Błędnie zdefiniowany numer portu COM!",
+         "Błędnie zdefiniowany numer portu COM!"},
+        {1, 6, 4, "Błędnie zdefiniowana prędkość transmisji!",
+         "Błędnie określone urządzenie komunikacyjne!"},
+        {1, 0, 1, "Błędnie zdefiniowana prędkość transmisji!",
+         "Błędnie zdefiniowana prędkość transmisji!"},
+    };
+    const std::string calls = dir + "/KOLEKTOR/calls.txt";
+    for (const Case& c : cases) {
+        {
+            db::WorkArea& k = area("kole_urz");
+            db::areas().select_area(k.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(k, "komunik", Value(c.port));
+            db::put_field(k, "transmisja", Value(c.speed));
+            db::put_field(k, "urz_komun", Value(c.komun));
+            db::_db_unlock(0);
+        }
+        for (const bool lookup : {true, false}) {
+            const std::string want = lookup ? c.lookup : c.read;
+            const bool runs = want.find('|') != std::string::npos;
+            fsys::remove(calls);
+            std::ofstream(dir + "/KOLEKTOR/SLOW11_5.txt") << "A;1\r\n";
+            std::string shown;
+            if (!runs) keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
+            const bool ran = lookup ? devices::dlookup(1) : devices::data_read();
+            EXPECT_EQ(keys().pending(), 0u) << want;
+            if (runs) {
+                EXPECT_TRUE(ran) << want;
+                EXPECT_EQ(read(calls), want + "\n");
+            } else {
+                EXPECT_FALSE(ran) << want;
+                EXPECT_FALSE(fs::file("KOLEKTOR/calls.txt")) << want;
+                EXPECT_NE(shown.find(want), std::string::npos) << want << "\n" << shown;
+            }
+            if (lookup) EXPECT_FALSE(fs::file("KOLEKTOR/SLOW11_5.txt")) << want;
+        }
+    }
+}
+
 // Without the loader in KOLEKTOR the send says why it failed, never that it ended (one key
 // answers every window: a further "... zakon`czone !" would find the script ended).
 TEST_F(CollectorLookup, ALookupFileWhoseLoaderIsMissingIsSaidToHaveFailed) {
