@@ -96,6 +96,24 @@ TEST_F(CollectorFiles, ExchangeFilesCarryTheDeviceEndingButTheProgramFile) {
 
 // The working folder lies inside the enterprise's folder; a code that could name another folder
 // gives none.
+// Each kind test takes its own six-character code only.
+TEST(CollectorKinds, EachTestTakesItsExactCode) {
+    struct Case {
+        const char* code;
+        bool c8000, scanpal, cpt711;
+    } cases[] = {
+        {" 10  1", true, false, false}, {" 10  2", false, true, false},
+        {" 10  3", false, false, true}, {" 10 1", false, false, false},
+        {"10  1", false, false, false},  {" 10  1 ", false, false, false},
+        {" 11  1", false, false, false}, {"", false, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(devices::kl_c8000(c.code), c.c8000) << '[' << c.code << ']';
+        EXPECT_EQ(devices::kl_mscpl2(c.code), c.scanpal) << '[' << c.code << ']';
+        EXPECT_EQ(devices::kl_cpt711(c.code), c.cpt711) << '[' << c.code << ']';
+    }
+}
+
 TEST_F(CollectorFiles, TheWorkingFolderStaysInsideTheEnterprisesFolder) {
     const std::string base = platform::suite::przeds_path();
     EXPECT_EQ(devices::kl_katalog(), base + "KOLE1_5");
