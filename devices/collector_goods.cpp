@@ -19,7 +19,7 @@ namespace devices {
 bool kl_tow_gen() {
     db::WorkArea* k = db::areas().find("kole_tow");
     db::WorkArea* urz = db::areas().find("kole_urz");
-    if (!k || !urz) return false;
+    if (!k || !urz) return true;
     const bool fk = memvar::log("p_fk") && memvar::log("_wrk_fk");
     const char* set = fk ? "KONTRAHE | GRUPY | GRKONTA | MATGRUPY | MATKONTA | CENNIK | CEN_TOW | "
                            "RYCZ_STA | FK_STAT | FK_KONTA | FK_OBR"
@@ -29,8 +29,9 @@ bool kl_tow_gen() {
         tk::WindowGuard note(tk::kom4(Value("przygotowanie danych...")));
         k->set_order(db::field_num(*urz, "aplikacja") < 6 ? 2 : 4);
         if (!db::_open_set(set, "")) {
+            // Nothing is written; the list goes on as it was.
             if (fk) suite::fk_release();
-            return false;
+            return true;
         }
     }
     goods::gr_gen_tow(Value(3.0));

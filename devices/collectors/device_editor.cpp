@@ -230,8 +230,10 @@ bool kl_ed_ctp(const std::string& kodslo, std::string& nazwa, double& komunik, d
     aplikacja = v_app.as_num();
     urz_komun = v_komun.as_num();
     czy_brutto = v_ceny.as_num() == 2;
-    zewn_odcz = c8000 && v_odcz.as_log(false);
-    zewn_zapis = c8000 && v_zapis.as_log(false);
+    // Only a C8000's form edits them; any other kind hands them back as they came (the
+    // transfers read them for a C8000 alone).
+    zewn_odcz = v_odcz.as_log(false);
+    zewn_zapis = v_zapis.as_log(false);
     return true;
 }
 
@@ -263,7 +265,7 @@ bool zm_koltow() {
     if (fs::file(folder + "\\KTOW_TYM.DBF")) {
         if (!tk::decyzja(true, Value("Usuna`c` ten plik ?"), 0, 0,
                          Value::array({Value("Baza KOLE_TOW.dbf musi byc` skopiowana do"),
-                                       Value("pliku tymczasowego: KTOW_TYM.cbf."),
+                                       Value("pliku tymczasowego: KTOW_TYM.dbf."),
                                        Value("Taki plik jux` istnieje.")})))
             return false;
         if (fs::ferase(folder + "\\KTOW_TYM.DBF") != 0) {
@@ -284,7 +286,7 @@ bool zm_koltow() {
     {
         suite::create_table(native, temp_schema);
         if (!db::_open_local(native, "KTOW_TYM", "ktow_tym", "E")) {
-            say("Bla`d utworzenia bazy tymczasowej KTOW_TYM.dbf !");
+            say("Bl`a`d utworzenia bazy tymczasowej KTOW_TYM.dbf !");
             fs::ferase(folder + "\\KTOW_TYM.DBF");
             db::areas().select_area(selected);
             return false;
@@ -341,7 +343,7 @@ bool zm_koltow() {
         // The table in one rename over the old; its opener builds the tags.
         ok = std::rename((temp + ".dbf").c_str(),
                          fs::map_path(folder + "\\KOLE_TOW.DBF").c_str()) == 0;
-        if (!ok) say("Bla`d ponownego zal`ox`enia bazy towaro`w KOLE_TOW.dbf !");
+        if (!ok) say("Bl`a`d ponownego zal`ox`enia bazy towaro`w KOLE_TOW.dbf !");
         if (ok) return true;
     }
     {

@@ -180,8 +180,12 @@ bool goods_list(bool with_codes) {
         } else if (key == term::K_CTRL_DEL) {
             if (t.table().record_count() > 0 && !suite::blokada(3) &&
                 tk::decyzja(false, Value("Chcesz usuna`c` wszystkie towary dla kolektora ?")) &&
-                collectors::kl_del_ty())
+                collectors::kl_del_ty()) {
+                // The branch's lines are gone: the browse starts again from its first line.
+                db::areas().select_area(t.number());
+                tk::na_gore(prefix);
                 b->refresh_all();
+            }
         } else if (key == term::K_F7 || key == term::K_F8 || key == term::K_F9) {
             if (key == term::K_F7)
                 kl_loopy();
@@ -218,7 +222,7 @@ namespace collectors {
 
 bool kl_del_ty() {
     db::WorkArea& t = *db::areas().find("kole_tow");
-    if (!tk::decyzja(true, Value("Na pewno chcesz usuna`c` wszytkie towary?"), 0, 0,
+    if (!tk::decyzja(true, Value("Na pewno chcesz usuna`c` wszystkie towary?"), 0, 0,
                      Value::array({Value("Funkcja powoduje wykasowanie wszystkich towaro`w"),
                                    Value("z zakl`adu nr: " + suite::zaklad() +
                                          " przypisanych do kolektora")})))

@@ -32,7 +32,7 @@ namespace devices {
 namespace {
 
 constexpr int kGoodsTags = 4;
-const char* const kNotReindexed = "Baza KOLE_TOW.DBF nie zostala przeindeksowana !";
+const char* const kNotReindexed = "Baza KOLE_TOW.DBF nie zostal`a przeindeksowana !";
 
 db::WorkArea* device_record() {
     return db::areas().find("kole_urz");
@@ -161,7 +161,7 @@ bool kl_open_tow(std::string_view mode, bool& bylo_ind) {
             bylo_ind = kl_ind_tow();
             db::_close_local("KOLE_TOW");
         } else {
-            tk::kom3(Value("Bl`a`d otwarcia bazy KOLE_TOW.dbf przed inedksowaniem !"), 0, 0, 3);
+            tk::kom3(Value("Bl`a`d otwarcia bazy KOLE_TOW.dbf przed indeksowaniem !"), 0, 0, 3);
         }
         ok = db::_open_local(native, "KOLE_TOW.DBF", "KOLE_TOW", mode);
     }
@@ -219,14 +219,40 @@ bool kl_cr_tow(const std::string& folder, bool indeksowanie) {
         if (!ok) tk::kom3(Value("Bl`a`d przy zakl`adaniu bazy towaro`w kolektora kole_tow.dbf !"),
                           0, 0, 3);
     }
-    if (ok && (indeksowanie || !existed)) {
+    auto not_opened = [] {
+        tk::kom3(Value::array({Value("Nie otwarto bazy towaro`w kolektora KOLE_TOW.DBF"),
+                               Value("sprawdz` czy ktos` jux` z niej nie korzysta !")}),
+                 0, 0, 3);
+    };
+    if (existed) {
+        // Made by another station meanwhile: looked at alone (read only, so also when its
+        // header names an index that is gone); a table of the old structure is rewritten
+        // before it is indexed, never indexed as it stands.
+        bool opened = false, fields_current = false;
+        try {
+            const std::string path = db::find_file_nocase(native, "KOLE_TOW.DBF");
+            db::OpenOptions alone;
+            alone.exclusive = true;
+            alone.read_only = true;
+            opened = !path.empty() && db::areas().open(path, "KOLE_TOW", alone) > 0;
+            if (opened) fields_current = current_structure(*db::areas().find("KOLE_TOW"));
+        } catch (const std::exception&) {
+            opened = false;
+        }
+        db::_close_local("KOLE_TOW");
+        if (!opened) {
+            not_opened();
+            ok = false;
+        } else if (!fields_current) {
+            ok = zm_koltow();
+        }
+    }
+    if (ok && fs::file(table) && (indeksowanie || !fs::file(index))) {
         if (db::_open_local(native, "KOLE_TOW.DBF", "KOLE_TOW", "E")) {
             ok = kl_ind_tow();
             db::_close_local("KOLE_TOW");
         } else {
-            tk::kom3(Value::array({Value("Nie otwarto bazy towaro`w kolektora KOLE_TOW.DBF"),
-                                   Value("sprawdz` czy ktos` jux` z niej nie korzysta !")}),
-                     0, 0, 3);
+            not_opened();
             ok = false;
         }
     }

@@ -96,6 +96,24 @@ TEST_F(CollectorFiles, ExchangeFilesCarryTheDeviceEndingButTheProgramFile) {
 
 // The working folder lies inside the enterprise's folder; a code that could name another folder
 // gives none.
+// Each kind test takes its own six-character code only.
+TEST(CollectorKinds, EachTestTakesItsExactCode) {
+    struct Case {
+        const char* code;
+        bool c8000, scanpal, cpt711;
+    } cases[] = {
+        {" 10  1", true, false, false}, {" 10  2", false, true, false},
+        {" 10  3", false, false, true}, {" 10 1", false, false, false},
+        {"10  1", false, false, false},  {" 10  1 ", false, false, false},
+        {" 11  1", false, false, false}, {"", false, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(devices::kl_c8000(c.code), c.c8000) << '[' << c.code << ']';
+        EXPECT_EQ(devices::kl_mscpl2(c.code), c.scanpal) << '[' << c.code << ']';
+        EXPECT_EQ(devices::kl_cpt711(c.code), c.cpt711) << '[' << c.code << ']';
+    }
+}
+
 TEST_F(CollectorFiles, TheWorkingFolderStaysInsideTheEnterprisesFolder) {
     const std::string base = platform::suite::przeds_path();
     EXPECT_EQ(devices::kl_katalog(), base + "KOLE1_5");
@@ -250,6 +268,42 @@ TEST_F(CollectorRegister, ANewDeviceTakesTheNextCodeOfItsBranch) {
     EXPECT_NE(full.text.find("przekroczenie"), std::string::npos) << full.text;
     EXPECT_EQ(devices_of("1").size(), 3u);
     EXPECT_EQ(devices_of("2"), (std::vector<std::string>{"[40] Obcy"}));
+}
+
+// An existing device given another kind: its code stays, the name, port, speed, application,
+// communication and price basis start again, and the two outside-program settings keep what
+// they held (a form without those fields hands them back untouched). An existing device may take
+// the name of another device of the branch.
+TEST_F(CollectorRegister, AnotherKindKeepsTheCodeAndTheOutsideProgramSettings) {
+    add("kole_urz", {{"zaklad", Value("1")}, {"kodurz", Value(" 7")}, {"kodslo", Value(" 10  1")},
+                     {"nazwa", Value("Drugi")}});
+    db::WorkArea& k = area("kole_urz");
+    k.go_to(1);
+    {
+        db::AreaGuard g(k.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(k, "czy_brutto", Value(true));
+        db::put_field(k, "zewn_odcz", Value(true));
+        db::put_field(k, "zewn_zapis", Value(true));
+        db::_db_unlock(0);
+    }
+    // The picker on the device's own kind (C8000, second by name): one down is SCANPAL 2.
+    keys().key(term::K_DOWN).key(term::K_ENTER);
+    keys().type("Drugi").key(term::K_ENTER).key(term::K_CTRL_W);
+    db::areas().select_area(k.number());
+    ASSERT_TRUE(devices::kl_ed_urz(false)) << platform::term::screen_text();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(db::field_text(k, "kodurz"), " 5");
+    EXPECT_EQ(platform::alltrim(db::field_text(k, "nazwa")), "Drugi");
+    EXPECT_EQ(db::field_text(k, "kodslo"), " 10  2");
+    EXPECT_EQ(db::field_num(k, "komunik"), 1);
+    EXPECT_EQ(db::field_num(k, "transmisja"), 1);
+    EXPECT_EQ(db::field_num(k, "aplikacja"), 1);
+    EXPECT_EQ(db::field_num(k, "urz_komun"), 1);
+    EXPECT_FALSE(db::field_value(k, "czy_brutto").as_log(true));
+    EXPECT_TRUE(db::field_value(k, "zewn_odcz").as_log(false));
+    EXPECT_TRUE(db::field_value(k, "zewn_zapis").as_log(false));
+    EXPECT_EQ(devices_of("1"), (std::vector<std::string>{"[ 5] Drugi", "[ 7] Drugi"}));
 }
 
 // A device added in the register is shown there, its row and its panel, while the preparation
@@ -493,6 +547,65 @@ TEST_F(CollectorLookup, ALookupFileGoesThroughTheLoaderOrTheMakersWriter) {
     EXPECT_FALSE(fs::file("KOLEKTOR/SLOW21_5.txt"));
 }
 
+// The maker's two transfer programs: the settings checked in each one's order (a bad one shows
+// its message and runs nothing), the speed passed as 6 less its code, the communication device
+// 3 as 2 and 1 or 2 as 1; the lookup file goes whether it was sent or not.
+TEST_F(CollectorLookup, TheMakersTransferProgramsTakeTheDevicesSettings) {
+    loader("DLookup.exe");
+    loader("DataRead.exe");
+    struct Case {
+        double port, speed, komun;
+        const char* lookup;  // the calls of DLookup, or the first line of its message
+        const char* read;    // the same of DataRead
+    } cases[] = {
+        {3, 1, 1, "DLookup.exe|SLOW11_5.txt,3,5,1,0",
+         "DataRead.exe|DANE11_5.txt,1,3,5,1,1,1,1,0,0,0,1,0"},
+        {255, 5, 3, "DLookup.exe|SLOW11_5.txt,255,1,2,0",
+         "DataRead.exe|DANE11_5.txt,2,255,1,1,1,1,1,0,0,0,1,0"},
+        {7, 2, 2, "DLookup.exe|SLOW11_5.txt,7,4,1,0",
+         "DataRead.exe|DANE11_5.txt,1,7,4,1,1,1,1,0,0,0,1,0"},
+        {0, 1, 0, "Błędnie zdefiniowany numer portu COM!",
+         "Błędnie określone urządzenie komunikacyjne!"},
+        {256, 6, 1, "Błędnie zdefiniowany numer portu COM!",
+         "Błędnie zdefiniowany numer portu COM!"},
+        {1, 6, 4, "Błędnie zdefiniowana prędkość transmisji!",
+         "Błędnie określone urządzenie komunikacyjne!"},
+        {1, 0, 1, "Błędnie zdefiniowana prędkość transmisji!",
+         "Błędnie zdefiniowana prędkość transmisji!"},
+    };
+    const std::string calls = dir + "/KOLEKTOR/calls.txt";
+    for (const Case& c : cases) {
+        {
+            db::WorkArea& k = area("kole_urz");
+            db::areas().select_area(k.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(k, "komunik", Value(c.port));
+            db::put_field(k, "transmisja", Value(c.speed));
+            db::put_field(k, "urz_komun", Value(c.komun));
+            db::_db_unlock(0);
+        }
+        for (const bool lookup : {true, false}) {
+            const std::string want = lookup ? c.lookup : c.read;
+            const bool runs = want.find('|') != std::string::npos;
+            fsys::remove(calls);
+            std::ofstream(dir + "/KOLEKTOR/SLOW11_5.txt") << "A;1\r\n";
+            std::string shown;
+            if (!runs) keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
+            const bool ran = lookup ? devices::dlookup(1) : devices::data_read();
+            EXPECT_EQ(keys().pending(), 0u) << want;
+            if (runs) {
+                EXPECT_TRUE(ran) << want;
+                EXPECT_EQ(read(calls), want + "\n");
+            } else {
+                EXPECT_FALSE(ran) << want;
+                EXPECT_FALSE(fs::file("KOLEKTOR/calls.txt")) << want;
+                EXPECT_NE(shown.find(want), std::string::npos) << want << "\n" << shown;
+            }
+            if (lookup) EXPECT_FALSE(fs::file("KOLEKTOR/SLOW11_5.txt")) << want;
+        }
+    }
+}
+
 // Without the loader in KOLEKTOR the send says why it failed, never that it ended (one key
 // answers every window: a further "... zakon`czone !" would find the script ended).
 TEST_F(CollectorLookup, ALookupFileWhoseLoaderIsMissingIsSaidToHaveFailed) {
@@ -554,7 +667,7 @@ TEST_F(CollectorOldTable, AnOldGoodsTableIsRewrittenWholeInTheCurrentStructure) 
     ScreenShot said;
     keys().action(said.take()).key(term::K_ENTER);
     EXPECT_TRUE(devices::kl_kat_rob(true, true));
-    EXPECT_NE(said.text.find("nie zostala przeindeksowana"), std::string::npos) << said.text;
+    EXPECT_NE(said.text.find("nie została przeindeksowana"), std::string::npos) << said.text;
     EXPECT_EQ(keys().pending(), 0u);
     ASSERT_TRUE(db::_open_local(folder, "KOLE_TOW", "kole_tow", "E"));
     EXPECT_FALSE(db::has_field(area("kole_tow"), "cena"));
@@ -612,6 +725,54 @@ TEST_F(CollectorOldTable, AnOldTableWithItsIndexOrWithoutIsRewrittenWhole) {
         EXPECT_EQ(lines, (std::vector<std::string>{"A 590000000000A", "C 590000000000C"})) << lost;
     }
     db::_close_local("KOLE_TOW");
+}
+
+// A table that another station made meanwhile in the old structure, without its index: the
+// making of the goods table rewrites it before the four tags are built, also when indexing
+// was not asked for (the index is missing); the lines stay, the one marked deleted excepted.
+TEST_F(CollectorOldTable, AnOldTableMadeMeanwhileIsRewrittenBeforeItIsIndexed) {
+    for (const bool indeksowanie : {false, true}) {
+        if (indeksowanie) {
+            fsys::remove_all(folder);
+            make_old_table();
+        }
+        EXPECT_TRUE(devices::kl_cr_tow(devices::kl_katalog(), indeksowanie))
+            << indeksowanie << platform::term::screen_text();
+        EXPECT_FALSE(fs::file(devices::kl_katalog() + "\\KTOW_TYM.DBF")) << indeksowanie;
+        EXPECT_EQ(db::areas().find("KOLE_TOW"), nullptr) << indeksowanie;
+        ASSERT_TRUE(db::_open_local(folder, "KOLE_TOW", "kole_tow", "E")) << indeksowanie;
+        db::WorkArea& t = area("kole_tow");
+        EXPECT_EQ(db::index_count(t), 4) << indeksowanie;
+        ASSERT_TRUE(db::has_field(t, "magazyn"));
+        ASSERT_TRUE(db::has_field(t, "cena"));
+        std::vector<std::string> lines;
+        t.set_order(1);  // branch, barcode, goods, name
+        for (t.go_top(); !t.eof(); t.skip(1))
+            lines.push_back(platform::alltrim(db::field_text(t, "kod")) + " " +
+                            platform::alltrim(db::field_text(t, "nazwa")) + " " +
+                            platform::str(db::field_num(t, "magazyn"), 3));
+        EXPECT_EQ(lines, (std::vector<std::string>{"590000000000A Towar A   0",
+                                                   "590000000000C Towar C   0"}))
+            << indeksowanie;
+        db::_close_local("kole_tow");
+    }
+}
+
+// A table found in use by another opening: not made again, not deleted, and the call says so.
+TEST_F(CollectorOldTable, ATableFoundInUseIsLeftAsItWas) {
+    ASSERT_TRUE(db::_open_local(folder, "KOLE_TOW", "other", "S"));
+    ScreenShot said;
+    keys().action(said.take()).key(term::K_ENTER);
+    EXPECT_FALSE(devices::kl_cr_tow(devices::kl_katalog(), true));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(said.text.find("Nie otwarto bazy towarów kolektora KOLE_TOW.DBF"), std::string::npos)
+        << said.text;
+    db::_close_local("other");
+    ASSERT_TRUE(fs::file(devices::kl_katalog() + "\\KOLE_TOW.DBF"));
+    ASSERT_TRUE(db::_open_local(folder, "KOLE_TOW", "old_tow", "E"));
+    EXPECT_FALSE(db::has_field(area("old_tow"), "cena"));
+    EXPECT_EQ(area("old_tow").table().record_count(), 3u);
+    db::_close_local("old_tow");
 }
 
 }  // namespace
@@ -761,6 +922,36 @@ TEST_F(CollectorLookup, ReindexingPacksTheTableAfterTheQuestion) {
     EXPECT_FALSE(rebuilt);
     EXPECT_EQ(db::areas().find("KOLE_TOW")->table().record_count(), 2u);
     EXPECT_EQ(barcodes_by(1), (std::vector<std::string>{"5900000000022", "5900000000044"}));
+    db::_close_local("KOLE_TOW");
+    ASSERT_TRUE(db::_open_local(fs::map_path(devices::kl_katalog()), "KOLE_TOW", "kole_tow", "E"));
+}
+
+// Forced re-indexing of a table whose index lacks a tag: the opening builds the four tags (its
+// message once), the pack follows, and the tags are not built a second time.
+TEST_F(CollectorLookup, ReindexingBuildsTheTagsOnceWhenTheOpeningDidSo) {
+    goods("1", "B", "5900000000022", "Towar B", 1, 5);
+    goods("1", "A", "5900000000033", "Towar A", 2, 12.3);
+    db::WorkArea& t = area("kole_tow");
+    auto* bag = dynamic_cast<db::CdxBag*>(t.table().bag(0));
+    ASSERT_NE(bag, nullptr);
+    bag->drop_order("ktow4");
+    t.go_to(1);
+    t.delete_record();
+    t.table().flush_record();
+    db::_close_local("kole_tow");
+    db::areas().select_area(area("kole_urz").number());
+    ScreenShot told;
+    keys().action(told.take()).key(term::K_ENTER);  // the one message of the build
+    keys().key(term::K_ENTER);                      // left for whatever comes next
+    EXPECT_TRUE(devices::kl_indeksy(true, false));
+    EXPECT_NE(told.text.find("Indeksy utworzone poprawnie!"), std::string::npos) << told.text;
+    EXPECT_EQ(keys().pending(), 1u);
+    platform::term::clear_keyboard();
+    bool rebuilt = true;
+    ASSERT_TRUE(devices::kl_open_tow("E", rebuilt));
+    EXPECT_FALSE(rebuilt);
+    EXPECT_EQ(db::areas().find("KOLE_TOW")->table().record_count(), 1u);
+    EXPECT_EQ(barcodes_by(4), (std::vector<std::string>{"5900000000033"}));
     db::_close_local("KOLE_TOW");
     ASSERT_TRUE(db::_open_local(fs::map_path(devices::kl_katalog()), "KOLE_TOW", "kole_tow", "E"));
 }
@@ -972,11 +1163,39 @@ TEST_F(CollectorGoodsLine, TheListsKeysAskTheirQuestionsFirst) {
         << adding.text;
     EXPECT_NE(pricing.text.find("Chcesz zmienić cenę dla pozycji?"), std::string::npos)
         << pricing.text;
-    EXPECT_NE(clearing.text.find("Na pewno chcesz usunąć wszytkie towary?"), std::string::npos)
+    EXPECT_NE(clearing.text.find("Na pewno chcesz usunąć wszystkie towary?"), std::string::npos)
         << clearing.text;
     EXPECT_NE(clearing.text.find("z zakładu nr: 1 przypisanych do kolektora"), std::string::npos)
         << clearing.text;
     EXPECT_EQ(lines(), (std::vector<Line>{{"B", "5900000000022", "Towar B", 1, 5}}));
+}
+
+// Cleared with Ctrl+Del while deleted records are hidden (as the program runs): the lines
+// leave the screen at once, also after the list said it was empty when it opened and a line
+// was entered since; another branch's line stays.
+TEST_F(CollectorGoodsLine, ClearedLinesLeaveTheScreenAtOnce) {
+    platform::suite::set_no_operator_control();
+    struct Restore {
+        Restore() { db::set_deleted(true); }
+        ~Restore() {
+            db::set_deleted(false);
+            platform::suite::clear_operator();
+        }
+    } restore;
+    goods_card("A", 1, "5900000000011");
+    goods("2", "B", "5900000000022", "Towar B", 1, 0);
+    std::string entered, after;
+    keys().key(term::K_ENTER);  // "Brak towarów dla kolektora !"
+    keys().key(term::K_INS).type("A").key(term::K_CTRL_W);
+    keys().action([&] { entered = platform::term::screen_text(); });
+    keys().key(term::K_CTRL_DEL).key('T').key(term::K_ENTER);
+    keys().action([&] { after = platform::term::screen_text(); });
+    keys().key(term::K_ESC);
+    EXPECT_TRUE(run_list(false));
+    EXPECT_NE(entered.find("Towar A"), std::string::npos) << entered;
+    EXPECT_EQ(after.find("Towar A"), std::string::npos) << after;
+    db::set_deleted(false);
+    EXPECT_EQ(lines(), (std::vector<Line>{{"B", "5900000000022", "Towar B", 1, 0}}));
 }
 
 TEST_F(CollectorGoodsLine, EnterOrF4ChangesThePriceOfTheCurrentLine) {

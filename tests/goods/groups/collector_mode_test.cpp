@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdio>
 #include <array>
 #include <string>
 #include <vector>
@@ -182,6 +183,23 @@ TEST_F(Dev3CollectorMode, PlainCollectorKeepsOneRecordPerGoodsWithoutPrice) {
     keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
     EXPECT_TRUE(devices::kl_tow_gen());
     EXPECT_EQ(goods_list().size(), 1u);
+}
+
+// The generator's tables not opening: nothing is written, no screen of the generator shows, the
+// goods list keeps its order, and the bulk adding still reports true to its list.
+TEST_F(Dev3CollectorMode, TablesThatDoNotOpenLeaveTheListAsItWas) {
+    collector(7);
+    priced_card("A", 1, 10, "5900000000011");
+    const std::string ryczalt =
+        db::find_file_nocase(db::table_folder("RYCZ_STA"), "RYCZ_STA.DBF");
+    ASSERT_FALSE(ryczalt.empty());
+    ASSERT_EQ(std::remove(ryczalt.c_str()), 0);
+    set("p_fk", Value(false));
+    area("kole_tow").set_order(3);
+    EXPECT_TRUE(devices::kl_tow_gen());
+    EXPECT_EQ(area("kole_tow").order_number(), 3);
+    EXPECT_TRUE(goods_list().empty());
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 // Every figure of the price kinds distinct: the three sale prices of the card, the purchase
