@@ -351,6 +351,35 @@ TEST_F(Forms, OptionListChangedWithSpaceAndF2) {
     EXPECT_EQ(port.num(), 2);
 }
 
+// The masked field given a text: what is typed first takes its place (the operator sees only
+// asterisks), also when the text given fills the field; an editing key first edits the text
+// given; Esc keeps it; the value comes back at the field's width and never shows.
+TEST_F(Forms, AMaskedFieldTypedOverItsTextReplacesIt) {
+    pikedycja(false);
+    const struct {
+        std::vector<int> keys;
+        const char* want;
+        bool result;
+    } cases[] = {
+        {{'N', 'O', 'W', 'E', '1', '2', K_ENTER}, "NOWE12  ", true},
+        {{K_BS, 'X', K_ENTER}, "QUIRTVAX", true},
+        {{K_CTRL_Y, 'A', K_ENTER}, "A       ", true},
+        {{'Z', K_ESC}, "QUIRTVAN", false},
+        {{K_ENTER}, "QUIRTVAN", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.want);
+        Value secret("QUIRTVAN");
+        for (const int k : c.keys) vb->key(k);
+        std::string shown;
+        EXPECT_EQ(get_secr1(5, 10, secret, 8), c.result);
+        shown = screen_text();
+        EXPECT_EQ(secret.as_str(), c.want);
+        EXPECT_EQ(shown.find("NOWE"), std::string::npos);
+        EXPECT_EQ(shown.find("QUIRT"), std::string::npos);
+    }
+}
+
 TEST_F(Forms, MultiChoiceKeepsMarkedSymbols) {
     pikedycja(false);
     Value marks("FV |");
