@@ -366,6 +366,8 @@ TEST_F(Forms, AMaskedFieldTypedOverItsTextReplacesIt) {
         {{K_CTRL_Y, 'A', K_ENTER}, "A       ", true},
         {{'Z', K_ESC}, "QUIRTVAN", false},
         {{K_ENTER}, "QUIRTVAN", true},
+        // No more than the field's width is taken.
+        {{'1', '2', '3', '4', '5', '6', '7', '8', '9', K_ENTER}, "12345678", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.want);
