@@ -1049,7 +1049,8 @@ TEST_F(Dev5PriceList, CopiesAfterAGoodsListKeepToTheDevicesWarehouse) {
     keys().key('I').key('N');
     keys().key(term::K_CTRL_INS).key(term::K_ENTER);
     keys().key(term::K_F10).key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
-    keys().type("lista.txt").key(term::K_ENTER).key('T').key('N');
+    keys().type("lista.txt").key(term::K_ENTER).key('T');
+    keys().pause().key(term::K_ESC).key('N');  // the generator's screen, back after the run
     keys().key(term::K_CTRL_INS).key(term::K_DOWN).key(term::K_ENTER).key('N').key('N');
     keys().key(term::K_ESC);
     bool kasowac = false;
@@ -1108,6 +1109,7 @@ TEST_F(Dev5PriceList, AnEntryThatCannotBeAppendedIsReportedAndCountedNotCopied) 
     // The generator over the three: N1 and N2 already there, N3 refused again.
     keys().key(term::K_F10).key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
     keys().type("lista.txt").key(term::K_ENTER).key('T');
+    keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
     {
         db::AreaGuard g(area("fiskal").number());
         EXPECT_TRUE(devices::fc_generator("  5"));
@@ -1260,6 +1262,9 @@ TEST_F(Dev5PriceList, AfterTheGeneratorIntoAnEmptyListTheBrowseShowsItFromTheTop
     keys().key('G');
     keys().key(term::K_F10).key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
     keys().type("lista.txt").key(term::K_ENTER).key('T');
+    // The generator's screen comes back after its run: left with Esc.
+    // The generator's screen comes back after its run: left with Esc, once it waits.
+    keys().pause().key(term::K_ESC);
     keys().action([&] { rows = first_rows(); }).key(term::K_ESC);
     bool kasowac = false;
     {
