@@ -380,6 +380,14 @@ TEST_F(Forms, AMaskedFieldTypedOverItsTextReplacesIt) {
         EXPECT_EQ(shown.find("NOWE"), std::string::npos);
         EXPECT_EQ(shown.find("QUIRT"), std::string::npos);
     }
+    // What is typed past the width neither counts nor shows beyond the field.
+    Value secret("");
+    std::string typed;
+    for (const char k : std::string("123456789")) vb->key(k);
+    vb->action([&] { typed = text_at(5, 10, 10); }).key(K_ENTER);
+    EXPECT_TRUE(get_secr1(5, 10, secret, 8));
+    EXPECT_EQ(typed, "********  ");
+    EXPECT_EQ(secret.as_str(), "12345678");
 }
 
 TEST_F(Forms, MultiChoiceKeepsMarkedSymbols) {
