@@ -400,8 +400,7 @@ void _ufkonfig() {
                     // just added, or the one the cursor stood on.
                     f_edytuj(Value());
                     db::areas().select_area(urz.number());
-                    urz.skip(0);
-                    b->refresh_all();
+                    tk::after(*b);
                 }
             } else if (key == term::K_DEL && czy_edycja && !urz.eof()) {
                 if (!tk::decyzja(false, Value("Czy skasowac` urza`dzenie ?"))) continue;

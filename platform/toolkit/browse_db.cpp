@@ -305,7 +305,8 @@ bool ifdelfresh(TBrowse& b) {
 }
 
 void after(TBrowse& b, const Value&) {
-    if (db::WorkArea* w = browse_area(b)) {
+    db::WorkArea* w = browse_area(b);
+    if (w) {
         {
             db::AreaGuard g(w->number());
             if (!w->eof()) w->skip(0);
@@ -313,6 +314,19 @@ void after(TBrowse& b, const Value&) {
         to_neighbour(b, *w);
     }
     b.refresh_all();
+    if (!w) return;
+    // The record keeps its row while the records after it fill the window; otherwise it goes
+    // down as far as they leave room for, so that the records before it (those a routine of the
+    // browse has just added to, an empty table included) fill the rows above it.
+    const int rows = b.row_count();
+    const int after_it = rows - b.row_pos();
+    db::AreaGuard g(w->number());
+    if (w->eof() || after_it < 1) return;
+    const uint32_t rec = w->recno();
+    const long below = static_cast<long>(
+        call(b.skip_block, {Value(static_cast<double>(after_it))}).as_num());
+    w->go_to(rec);
+    if (below < after_it) b.set_row_pos(rows - static_cast<int>(std::max(below, 0L)));
 }
 
 void after_added(TBrowse& b) {

@@ -71,7 +71,9 @@ bool list_move(int key, TBrowse& b);
 // hidden, or outside the filter), moves to a neighbour and redraws; true then.
 bool ifdelfresh(TBrowse& b);
 // AFTER(oBrowse, xKey): after the table changed: keeps the current record when it can still be
-// shown (else a neighbour, else the last row) and redraws everything.
+// shown (else a neighbour, else the last row) and redraws everything. The record keeps its row
+// while the records after it fill the window; otherwise it goes down as far as they leave room
+// for, with the records before it above it (no blank rows below while earlier records exist).
 void after(TBrowse& b, const Value& key = {});
 // After a line was added to the table under the browse (the line current): redrawn as AFTER
 // does, with the new line on the window's last row and the lines before it above it, as many

@@ -293,6 +293,9 @@ bool get_secr1(int row, int col, Value& secret, int width) {
         return true;
     }
     const int old_cursor = setcursor(1);
+    // The text already there shows only as asterisks, so a character typed before any editing
+    // key begins a new text in its place; Backspace or Left first edit the text that was there.
+    bool replaces = !typed.empty();
     for (;;) {
         draw(true);
         const int k = wait_key([&] { draw(true); });
@@ -303,6 +306,8 @@ bool get_secr1(int row, int col, Value& secret, int width) {
             setcursor(old_cursor);
             return k != K_ESC;
         }
+        if (k >= 32 && k <= 255 && replaces) wipe(typed);
+        replaces = false;
         if (k == K_BS || k == K_LEFT) {
             if (!typed.empty()) {
                 typed.back() = '\0';

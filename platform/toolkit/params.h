@@ -36,7 +36,8 @@ bool read_par(int row, int col, Value& value, const Value& picture = {}, const V
 bool wybor_op(int row, int col, Value& choice, const Value& texts = {});
 // GET_SECR1(row, col, @secret, width): a masked input field of width characters: each character
 // typed shows as "*" and the text itself is never written to the screen (the display pass shows
-// the asterisks too). Backspace and Left take the last character back, Ctrl+Y clears the field;
+// the asterisks too). A character typed first begins a new text in place of the one given (which
+// the operator cannot see); Backspace and Left take the last character back, Ctrl+Y clears it;
 // the field ends on the keys of READ_PAR. The value comes back padded with blanks to width;
 // Esc leaves it as it was. Returns false after Esc.
 bool get_secr1(int row, int col, Value& secret, int width);

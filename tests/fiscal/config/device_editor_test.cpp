@@ -169,6 +169,44 @@ TEST_F(Fisc3DeviceEditor, ANewRegisterIsStoredWithItsFamilysDefaults) {
     }
 }
 
+// The register list after devices were added through it, from an empty list on: each new device
+// shows below the ones before it, the list whole from its first device (rows 5 on, below the
+// headings), not the new device alone on the first row.
+TEST_F(Fisc3DeviceEditor, TheListShowsTheDevicesBeforeTheOneAdded) {
+    printer("DF301");
+    const auto names_on = [](const std::string& shot) {
+        std::vector<std::string> out;
+        std::istringstream in(shot);
+        std::string line;
+        for (int r = 0; std::getline(in, line); ++r)
+            if (r >= 5 && r <= 8) {
+                const size_t at = line.find("Kasa ");
+                out.push_back(at == std::string::npos ? "" : line.substr(at, 6));
+            }
+        return out;
+    };
+    ScreenShot one, two, three;
+    // The empty list offers the first device itself; then Ins twice, SHARP A495 each time.
+    keys().type("T").key(term::K_DOWN).key(term::K_DOWN).key(term::K_DOWN).key(term::K_DOWN);
+    keys().key(term::K_DOWN).key(term::K_ENTER).type("Kasa A").key(term::K_CTRL_W);
+    keys().action(one.take());
+    for (const char* opis : {"Kasa B", "Kasa C"}) {
+        keys().key(term::K_INS).type("T");
+        for (int i = 1; i < 6; ++i) keys().key(term::K_DOWN);
+        keys().key(term::K_ENTER).type(opis).key(term::K_CTRL_W);
+        keys().action(std::string(opis) == "Kasa B" ? two.take() : three.take());
+    }
+    keys().key(term::K_ESC);
+    fiscal::_ufkonfig();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(names_on(one.text), (std::vector<std::string>{"Kasa A", "", "", ""})) << one.text;
+    EXPECT_EQ(names_on(two.text), (std::vector<std::string>{"Kasa A", "Kasa B", "", ""}))
+        << two.text;
+    EXPECT_EQ(names_on(three.text), (std::vector<std::string>{"Kasa A", "Kasa B", "Kasa C", ""}))
+        << three.text;
+    ASSERT_EQ(rows().size(), 3u);
+}
+
 // The model choice of an ELZAB register stores the model's code; a second device gets the next
 // code of the branch.
 TEST_F(Fisc3DeviceEditor, TheElzabModelIsStoredByItsCode) {

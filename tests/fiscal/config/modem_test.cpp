@@ -179,6 +179,25 @@ TEST_F(Fisc3Modem, ThePasswordChangeReachesEveryRegisterOfTheLine) {
     EXPECT_NE(read_all(dir + "/FISK/KONFIG.TXT").find(":NEWPASS1:"), std::string::npos);
 }
 
+// The new password typed straight over the stored one (the field shows only asterisks, so the
+// operator cannot edit what is there): the typed text alone is sent and stored, even where the
+// stored password fills the field's whole width.
+TEST_F(Fisc3Modem, APasswordTypedOverTheStoredOneReplacesIt) {
+    keys().key(term::K_DOWN).key(term::K_DOWN).key(term::K_ALT_F4);
+    keys().type("NOWE12").action(take()).key(term::K_CTRL_W).key(term::K_ESC);
+    fiscal::_ufkonfig();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(shot.find("NOWE12"), std::string::npos);
+    const auto m = modems();
+    EXPECT_EQ(m.at("1  3"), "T| 555 100|NOWE12");
+    EXPECT_EQ(m.at("1  5"), "P|555 100|NOWE12");
+    EXPECT_EQ(m.at("1  6"), " |555 100|OWN");
+    EXPECT_EQ(read_all(dir + "/FISK/sys600.sent"), "#13 \r\n#\r\n#\r\n$NOWE12\r\n600\n");
+    EXPECT_FALSE(std::filesystem::exists(dir + "/FISK/" + stem() + "f.has"));
+    EXPECT_NE(read_all(dir + "/FISK/KONFIG.TXT").find(":NOWE12:"), std::string::npos);
+    EXPECT_EQ(read_all(dir + "/FISK/KONFIG.TXT").find("LINEPASS"), std::string::npos);
+}
+
 // The connection not opened (the link's error file, or the link ending with an error code): no
 // password is sent or stored, the connection is still closed, and the failure is said.
 TEST_F(Fisc3Modem, APasswordChangeFailingAtTheConnectionChangesNothing) {

@@ -205,6 +205,37 @@ TEST_F(ScopedBrowse, ARecordDeletedUnderTheBrowseIsLeftForItsNeighbour) {
     EXPECT_EQ(shown(*b)[1], "A03");
 }
 
+// AFTER on a record shown on the first row: it keeps its row while the records after it fill
+// the window; otherwise it goes down as far as they leave room for, the records before it
+// filling the rows above it (the last record on the last row).
+TEST_F(ScopedBrowse, AfterAChangeTheWindowIsFilledFromTheRecordsBeforeIt) {
+    const struct {
+        const char* kod;
+        std::vector<std::string> rows;
+        int row;
+    } cases[] = {
+        {"A12", {"A06", "A07", "A08", "A09", "A10", "A11", "A12"}, 7},
+        {"A10", {"A06", "A07", "A08", "A09", "A10", "A11", "A12"}, 5},
+        {"A03", {"A03", "A04", "A06", "A07", "A08", "A09", "A10"}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kod);
+        auto b = make_browse();
+        na_gore("0111");
+        dbstabilize(*b);
+        db::WorkArea& w = *db::areas().area(area_);
+        ASSERT_TRUE(w.seek(Value(order_prefix(std::string("0111") + c.kod))));
+        b->refresh_all();
+        dbstabilize(*b);
+        ASSERT_EQ(b->row_pos(), 1);
+        after(*b);
+        dbstabilize(*b);
+        EXPECT_EQ(shown(*b), c.rows);
+        EXPECT_EQ(b->row_pos(), c.row);
+        EXPECT_EQ(current_kod(), c.kod);
+    }
+}
+
 TEST_F(ScopedBrowse, DoRekorduReturnsRowsReallyMovedAtBothEnds) {
     na_gore("0111");
     EXPECT_EQ(do_rekordu(-1, "0111"), 0);

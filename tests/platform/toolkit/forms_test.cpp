@@ -351,6 +351,45 @@ TEST_F(Forms, OptionListChangedWithSpaceAndF2) {
     EXPECT_EQ(port.num(), 2);
 }
 
+// The masked field given a text: what is typed first takes its place (the operator sees only
+// asterisks), also when the text given fills the field; an editing key first edits the text
+// given; Esc keeps it; the value comes back at the field's width and never shows.
+TEST_F(Forms, AMaskedFieldTypedOverItsTextReplacesIt) {
+    pikedycja(false);
+    const struct {
+        std::vector<int> keys;
+        const char* want;
+        bool result;
+    } cases[] = {
+        {{'N', 'O', 'W', 'E', '1', '2', K_ENTER}, "NOWE12  ", true},
+        {{K_BS, 'X', K_ENTER}, "QUIRTVAX", true},
+        {{K_CTRL_Y, 'A', K_ENTER}, "A       ", true},
+        {{'Z', K_ESC}, "QUIRTVAN", false},
+        {{K_ENTER}, "QUIRTVAN", true},
+        // No more than the field's width is taken.
+        {{'1', '2', '3', '4', '5', '6', '7', '8', '9', K_ENTER}, "12345678", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.want);
+        Value secret("QUIRTVAN");
+        for (const int k : c.keys) vb->key(k);
+        std::string shown;
+        EXPECT_EQ(get_secr1(5, 10, secret, 8), c.result);
+        shown = screen_text();
+        EXPECT_EQ(secret.as_str(), c.want);
+        EXPECT_EQ(shown.find("NOWE"), std::string::npos);
+        EXPECT_EQ(shown.find("QUIRT"), std::string::npos);
+    }
+    // What is typed past the width neither counts nor shows beyond the field.
+    Value secret("");
+    std::string typed;
+    for (const char k : std::string("123456789")) vb->key(k);
+    vb->action([&] { typed = text_at(5, 10, 10); }).key(K_ENTER);
+    EXPECT_TRUE(get_secr1(5, 10, secret, 8));
+    EXPECT_EQ(typed, "********  ");
+    EXPECT_EQ(secret.as_str(), "12345678");
+}
+
 TEST_F(Forms, MultiChoiceKeepsMarkedSymbols) {
     pikedycja(false);
     Value marks("FV |");
