@@ -587,3 +587,52 @@ TEST_F(EdiRun, TheMarksAndKsefLinesByTheHeadersMarks) {
     EXPECT_EQ(section("DOKUMENTYZNACZNIKIJPKVAT"), marks);
     EXPECT_EQ(section("DOKUMENTYKSEF"), ksef);
 }
+
+// The header line's price basis, dates and packaging by the header: a gross-priced invoice 0,
+// a net-priced one 1; the sale's date of payment into position 23 (its date of issue into 22);
+// no packaging leaves both packaging amounts empty. A correction's marks are written as an
+// invoice's.
+TEST_F(EdiRun, TheHeaderLineFollowsThePriceBasisDatesAndPackaging) {
+    only_in_period({"1", "3", "5"});
+    stand_on("3");
+    put("naglowek", "od_brutta", Value(true));
+    put("naglowek", "data_wpl", Value(platform::make_date(2026, 12, 1)));
+    put("naglowek", "data_plat", Value(platform::make_date(2027, 1, 15)));
+    const std::string nr3 =
+        "\"" + platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu")) + "\"";
+    stand_on("1");
+    put("naglowek", "od_brutta", Value(false));
+    const std::string nr1 =
+        "\"" + platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu")) + "\"";
+    stand_on("5");
+    put("naglowek", "oz_sw_mpp", Value("TP|"));
+    put("naglowek", "oz_dow_dok", Value("MK|"));
+    const std::string id5 =
+        "\"KFS " + platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu")) + "\"";
+    const std::vector<std::string> l = lines_of_file(run());
+    auto [headers, rates] = documents_of(l);
+    ASSERT_TRUE(headers.count(nr3)) << nr3;
+    ASSERT_TRUE(headers.count(nr1)) << nr1;
+    const std::vector<std::string>& h3 = headers[nr3];
+    EXPECT_EQ(h3[25], "0");
+    EXPECT_EQ(h3[21], platform::dtos(platform::today()) + "000000");
+    EXPECT_EQ(h3[22], "20261201000000");
+    EXPECT_EQ(h3[23], "");
+    EXPECT_EQ(h3[34], "20270115000000");
+    const std::vector<std::string>& h1 = headers[nr1];
+    EXPECT_EQ(h1[25], "1");
+    for (const std::vector<std::string>* h : {&h3, &h1}) {
+        EXPECT_EQ((*h)[44], "");
+        EXPECT_EQ((*h)[45], "");
+    }
+    bool marks = false;
+    for (const std::string& line : l) {
+        const std::vector<std::string> f = split(line);
+        if (line.rfind(id5 + ",", 0) != 0 || f.size() != 29) continue;  // not its marks line
+        marks = true;
+        for (size_t pos = 1; pos <= 28; ++pos) {
+            EXPECT_EQ(f[pos], pos == 3 ? "1" : pos == 28 ? "4" : "0") << pos;
+        }
+    }
+    EXPECT_TRUE(marks) << id5;
+}
