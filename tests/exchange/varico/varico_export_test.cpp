@@ -467,3 +467,27 @@ TEST(VaricoForms, RateTexts) {
     EXPECT_EQ(exchange::varico::rate_text("T"), " 8,0");
     EXPECT_EQ(exchange::varico::rate_text("E"), " 0,0");
 }
+
+// A sale priced from gross prices: the ledger's first group holds each rate's gross sum, its
+// VAT the part of that sum its rate gives (VAT = gross x p / (100 + p), to the grosz of the
+// lines' rounding).
+TEST_F(Varico, AGrossPricedSalesLedgerGroupHoldsTheGrossSums) {
+    stand_on("1");
+    put("naglowek", "od_brutta", Value(true));
+    std::string name;
+    const std::string text = export_one("1", 1, name);
+    const std::vector<std::string> l = file_lines(text);
+    ASSERT_EQ(l.size(), 2u) << text;
+    const std::string& w2 = l[1];
+    ASSERT_EQ((w2.size() - 11) % 32, 0u) << w2;
+    const size_t rates = (w2.size() - 11) / 32;
+    ASSERT_GT(rates, 0u);
+    for (size_t i = 0; i < rates; ++i) {
+        const std::string rate = w2.substr(11 + 16 * i, 4);
+        const double p = platform::read_number(platform::strtran(rate, ",", "."));
+        const double amount = platform::read_number(w2.substr(11 + 16 * i + 4, 12));
+        const double vat = platform::read_number(w2.substr(11 + 16 * rates + 16 * i + 4, 12));
+        ASSERT_GT(p, 0) << rate;
+        EXPECT_NEAR(vat, amount * p / (100 + p), 0.03) << rate << ": " << w2;
+    }
+}
