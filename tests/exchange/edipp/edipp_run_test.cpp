@@ -636,3 +636,37 @@ TEST_F(EdiRun, TheHeaderLineFollowsThePriceBasisDatesAndPackaging) {
     }
     EXPECT_TRUE(marks) << id5;
 }
+
+// An invoice with an exempt line: its rate line is the quoted "zw" with -1.0000, the line's net
+// and no VAT, written though its VAT sum is 0.
+TEST_F(EdiRun, AnExemptRateIsWrittenAsZw) {
+    only_in_period({"3"});
+    db::WorkArea& p = area("pozycje");
+    p.set_order(0);
+    double net = -1;
+    for (p.go_top(); !p.eof(); p.skip(1))
+        if (platform::alltrim(db::field_text(p, "odnosnik")) == "3" &&
+            db::field_text(p, "zaklad") == "1") {
+            put("pozycje", "vat_symbol", Value("B"));
+            put("pozycje", "kw_podatku", Value(0.0));
+            net = db::field_num(p, "wartosc_p");
+            break;
+        }
+    ASSERT_GT(net, 0);
+    stand_on("3");
+    const std::string nr =
+        "\"" + platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu")) + "\"";
+    auto [headers, rates] = documents_of(lines_of_file(run()));
+    ASSERT_TRUE(headers.count(nr)) << nr;
+    bool zw = false;
+    for (const auto& r : rates[nr]) {
+        if (r[0] != "\"zw\"") continue;
+        zw = true;
+        EXPECT_EQ(r[1], "-1.0000");
+        EXPECT_EQ(r[2], amount4(net));
+        EXPECT_EQ(r[3], "0.0000");
+        EXPECT_EQ(r[4], amount4(net));
+    }
+    EXPECT_TRUE(zw);
+    EXPECT_EQ(headers[nr][24], std::to_string(rates[nr].size()));
+}
