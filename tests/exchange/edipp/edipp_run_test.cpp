@@ -670,3 +670,25 @@ TEST_F(EdiRun, AnExemptRateIsWrittenAsZw) {
     EXPECT_TRUE(zw);
     EXPECT_EQ(headers[nr][24], std::to_string(rates[nr].size()));
 }
+
+// The branch's EU VAT number in the info line: none for a domestic branch (its country code PL),
+// the number and the mark 1 for a foreign one.
+TEST_F(EdiRun, TheInfoLineNamesTheEuNumberOfAForeignBranchOnly) {
+    only_in_period({"1"});
+    for (const auto& [nip, kod, ue, mark] :
+         {std::tuple{"782-613-33-83", "\"PL\"", "", "0"},
+          std::tuple{"DE123456789", "\"DE\"", "\"DE123456789\"", "1"}}) {
+        SCOPED_TRACE(nip);
+        db::WorkArea& z = area("zaklad");
+        ASSERT_TRUE(z.seek(Value(mv::text("p_przds") + mv::text("p_zkld"))));
+        put("zaklad", "nip", Value(nip));
+        clear_out();
+        const std::vector<std::string> l = lines_of_file(run());
+        ASSERT_GE(l.size(), 2u);
+        const std::vector<std::string> info = split(l[1]);
+        ASSERT_EQ(info.size(), 24u) << l[1];
+        EXPECT_EQ(info[21], kod);
+        EXPECT_EQ(info[22], ue);
+        EXPECT_EQ(info[23], mark);
+    }
+}
