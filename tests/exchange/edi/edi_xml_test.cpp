@@ -548,3 +548,59 @@ TEST_F(EdiXml, AEuroInvoiceIsWrittenInItsStoredZlotyAmountsNamedPln) {
         EXPECT_NEAR(vat, db::field_num(h, "kw_podatku"), 1e-9);
     }
 }
+
+// A return in both versions of 2011: the previous taxable basis of the totals only in 7.49,
+// the other previous and correction totals in both.
+TEST_F(EdiXml, ThePreviousTaxableBasisOfTheTotalsOnlyInVersion749) {
+    as_return();
+    for (const char* odn : {"1", "5"}) {
+        stand_on(odn);
+        put("naglowek", "data_wpl", db::field_value(area("naglowek"), "data_dok"));
+    }
+    stand_on("1");
+    const double net1 = db::field_num(area("naglowek"), "wartosc");
+    for (const auto& [wersja, basis] : {std::pair{2, false}, std::pair{3, true}}) {
+        SCOPED_TRACE(wersja);
+        mv::declare_public("xml_wersja") = Value(wersja);
+        clear_out();
+        std::string name, text;
+        std::optional<xml::Document> doc = export_xml("5", name, &text);
+        ASSERT_TRUE(doc) << text;
+        const xml::Node sum = doc->root().child("Invoice-Summary");
+        EXPECT_EQ(static_cast<bool>(sum.child("PreviousTotalTaxableBasis")), basis);
+        if (basis) {
+            EXPECT_NEAR(num(sum, "PreviousTotalTaxableBasis/PreviousTotalTaxableBasis"), net1,
+                        1e-9);
+        }
+        EXPECT_NEAR(num(sum, "PreviousTotalNetAmount/PreviousTotalNetAmount"), net1, 1e-9);
+    }
+}
+
+// The tax category of a rate line: 2 for the exempt rate, 1 for a taxed one.
+TEST_F(EdiXml, TheExemptRatesTaxCategoryIs2) {
+    mv::declare_public("xml_wersja") = Value(3);
+    stand_on("1");
+    put("naglowek", "data_wpl", db::field_value(area("naglowek"), "data_dok"));
+    db::WorkArea& p = area("pozycje");
+    p.set_order(0);
+    for (p.go_top(); !p.eof(); p.skip(1))
+        if (platform::alltrim(db::field_text(p, "odnosnik")) == "1" &&
+            db::field_text(p, "zaklad") == "1") {
+            put("pozycje", "vat_symbol", Value("B"));
+            put("pozycje", "kw_podatku", Value(0.0));
+            break;
+        }
+    std::string name, text;
+    std::optional<xml::Document> doc = export_xml("1", name, &text);
+    ASSERT_TRUE(doc) << text;
+    const std::vector<xml::Node> t =
+        doc->root().child("Invoice-Summary").child("Tax-Summary").children("Tax-Summary-Line");
+    int exempt = 0, taxed = 0;
+    for (const xml::Node& r : t) {
+        const bool zw = num(r, "TaxAmount") == 0 && num(r, "TaxRate") == 0;
+        EXPECT_EQ(r.child_text("TaxCategoryCode"), zw ? "2" : "1") << *r.child_text("TaxRate");
+        ++(zw ? exempt : taxed);
+    }
+    EXPECT_EQ(exempt, 1);
+    EXPECT_GT(taxed, 0);
+}

@@ -439,3 +439,256 @@ TEST_F(EdiRun, AEuroInvoiceIsWrittenInItsStoredZlotyAmountsWithItsCurrencyAndRat
     }
     EXPECT_NEAR(rv, vat, 0.00005);
 }
+
+// The EDI++ code of a document by its kind: the rows tried in order, the first that holds
+// giving the code; a warehouse receipt is a purchase invoice only through its linked outside
+// document of a VAT-register kind, and the kind's table is left on the exported kind.
+TEST_F(EdiRun, TheDocumentCodeByTheKind) {
+    db::WorkArea& k = area("dokument");
+    k.set_order(1);
+    // The linked kind: a value correction made a supplier's invoice kind of stock effect 5.
+    ASSERT_TRUE(k.seek(Value("00011Kv ")));
+    put("dokument", "magazyn", Value("5"));
+    put("dokument", "rodz_ewid", Value("ZV"));
+    ASSERT_TRUE(k.seek(Value("00011Fa ")));
+    const uint32_t fa = k.recno();
+    stand_on("3");
+    const struct {
+        const char *kier, *mag, *vat, *fisk, *rodz, *obcy, *want;
+    } cases[] = {
+        {"z", "3", "0", "0", "  ", "   ", ""},     // receipt, no outside document
+        {"z", "3", "0", "0", "  ", "Kv ", "FZ"},   // its outside document a VAT-register kind
+        {"z", "3", "0", "0", "  ", "Qq ", ""},     // a kind that does not exist
+        {"z", "3", "0", "0", "  ", "Fa ", ""},     // a kind of stock effect 3
+        {"z", "5", "1", "0", "ZV", "   ", "KFZ"},  // purchase correction
+        {"z", "4", "0", "0", "  ", "   ", "KFZ"},  // return to the supplier
+        {"z", "5", "0", "0", "ZV", "   ", ""},     //
+        {"s", "3", "0", "0", "FV", "   ", "FS"},   //
+        {"s", "3", "0", "1", "FV", "   ", "PA"},   // fiscal with a register kind: a receipt
+        {"s", "3", "0", "0", "  ", "   ", "WZ"},   //
+        {"s", "4", "1", "1", "FV", "   ", "KFS"},  // row 6 before row 7
+        {"s", "3", "1", "0", "FV", "   ", "KFS"},  //
+        {"s", "4", "0", "1", "  ", "   ", "ZW"},   //
+        {"s", "4", "0", "0", "  ", "   ", ""},     //
+        {"z", "1", "0", "0", "  ", "   ", "PW"},   //
+        {"s", "1", "0", "0", "  ", "   ", "RW"},   //
+        {"s", "5", "1", "0", "FV", "   ", ""},     //
+        {"i", "1", "0", "0", "  ", "   ", ""},     //
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kier) + c.mag + c.vat + c.fisk + " [" + c.rodz + "] [" +
+                     c.obcy + "]");
+        k.go_to(fa);
+        put("dokument", "oper_kier", Value(c.kier));
+        put("dokument", "magazyn", Value(c.mag));
+        put("dokument", "vat", Value(c.vat));
+        put("dokument", "fiskalny", Value(c.fisk));
+        put("dokument", "rodz_ewid", Value(c.rodz));
+        put("naglowek", "dok_obcego", Value(c.obcy));
+        EXPECT_EQ(exchange::edi_typdok(), c.want);
+        EXPECT_EQ(k.recno(), fa);
+        EXPECT_EQ(k.order_number(), 1);
+    }
+}
+
+// The corrected document of a purchase correction: the supplier's document by its number,
+// with its kind symbol in front when the setting asks for it, and its date.
+TEST_F(EdiRun, APurchaseCorrectionNamesTheCorrectedSupplierDocument) {
+    db::WorkArea& k = area("dokument");
+    k.set_order(1);
+    ASSERT_TRUE(k.seek(Value("00011Fa ")));
+    put("dokument", "oper_kier", Value("z"));
+    stand_on("3");
+    put("naglowek", "kzp_data", Value(platform::make_date(2026, 3, 4)));
+    const struct {
+        const char* dokum;
+        const char* numer;
+        bool with_symbol;
+        const char* want;
+    } cases[] = {{"FZ ", " 12/2026 ", true, "FZ 12/2026"},
+                 {"FZ ", " 12/2026 ", false, "12/2026"},
+                 {"   ", " 12/2026 ", true, "12/2026"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.want);
+        put("naglowek", "kzp_dokum", Value(c.dokum));
+        put("naglowek", "kzp_numer", Value(c.numer));
+        mv::declare_public("edi_nrfozdok") = Value(c.with_symbol);
+        std::string nr = "x";
+        platform::Date d;
+        EXPECT_TRUE(exchange::daj_koryg(nr, d));
+        EXPECT_EQ(nr, c.want);
+        EXPECT_EQ(d, platform::make_date(2026, 3, 4));
+    }
+    mv::declare_public("edi_nrfozdok") = Value(true);
+}
+
+// The EDI++ symbol and percentage of the program's rates: the four special rates by code, the
+// others by the integer part of their percentage.
+TEST(EdiCodes, RateSymbolsAndPercentages) {
+    platform::suite::load_vat_rates(platform::suite::standard_vat_rates(), 1, "");
+    const struct {
+        const char* s;
+        const char* sym;
+        double proc;
+    } cases[] = {{"B", "zw", -1}, {"J", "ex", -2}, {"P", "ue", -3}, {"K", "npo", -4},
+                 {"S", "23", 23}, {"T", "8", 8},   {"O", "5", 5},   {"E", "0", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.s);
+        EXPECT_EQ(exchange::edi_stawka(c.s), c.sym);
+        EXPECT_EQ(exchange::edi_proc(c.s), c.proc);
+    }
+    EXPECT_EQ(exchange::edi_kwota(exchange::edi_proc("B")), "-1.0000");
+    EXPECT_EQ(exchange::edi_kwota(0.00005), "0.0001");
+    EXPECT_EQ(exchange::edi_kwota(-1234567.5), "-1234567.5000");
+}
+
+// The marks and KSeF lines of two invoices: the procedure marks, goods groups and the first
+// document type found by their positions; no KSeF number gives the mode of the marking (BFK in
+// any letter case 3, another 2) with empty number and date; lines in ascending identifier order.
+TEST_F(EdiRun, TheMarksAndKsefLinesByTheHeadersMarks) {
+    only_in_period({"1", "3"});
+    stand_on("3");
+    put("naglowek", "oz_sw_mpp", Value("SW|MPP|IMP|"));
+    put("naglowek", "oz_tow_gtu", Value("13|"));
+    put("naglowek", "oz_dow_dok", Value("WEW|FP|"));
+    put("naglowek", "nr_ksef", Value(""));
+    put("naglowek", "znacz_ksef", Value("bfk"));
+    const std::string id3 =
+        "\"FS " + platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu")) + "\"";
+    stand_on("1");
+    put("naglowek", "oz_sw_mpp", Value(""));
+    put("naglowek", "oz_tow_gtu", Value(""));
+    put("naglowek", "oz_dow_dok", Value(""));
+    put("naglowek", "nr_ksef", Value(""));
+    put("naglowek", "znacz_ksef", Value("OFF"));
+    const std::string id1 =
+        "\"FS " + platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu")) + "\"";
+    const std::vector<std::string> l = lines_of_file(run());
+    auto section = [&l](const std::string& name) {
+        std::vector<std::string> rows;
+        for (size_t i = 0; i + 4 < l.size(); ++i)
+            if (l[i] == "[NAGLOWEK]" && l[i + 1] == "\"" + name + "\"") {
+                EXPECT_EQ(l[i + 2], "");
+                EXPECT_EQ(l[i + 3], "[ZAWARTOSC]");
+                for (size_t j = i + 4; j < l.size() && !l[j].empty(); ++j) rows.push_back(l[j]);
+            }
+        return rows;
+    };
+    std::string m3 = id3, m1 = id1;
+    for (int pos = 1; pos <= 28; ++pos) {
+        m3 += pos == 1 || pos == 13 || pos == 14 || pos == 27 ? ",1" : pos == 28 ? ",2" : ",0";
+        m1 += ",0";
+    }
+    std::vector<std::string> marks = {m1, m3}, ksef = {id1 + ",,2,,", id3 + ",,3,,"};
+    if (id3 < id1) {
+        std::swap(marks[0], marks[1]);
+        std::swap(ksef[0], ksef[1]);
+    }
+    EXPECT_EQ(section("DOKUMENTYZNACZNIKIJPKVAT"), marks);
+    EXPECT_EQ(section("DOKUMENTYKSEF"), ksef);
+}
+
+// The header line's price basis, dates and packaging by the header: a gross-priced invoice 0,
+// a net-priced one 1; the sale's date of payment into position 23 (its date of issue into 22);
+// no packaging leaves both packaging amounts empty. A correction's marks are written as an
+// invoice's.
+TEST_F(EdiRun, TheHeaderLineFollowsThePriceBasisDatesAndPackaging) {
+    only_in_period({"1", "3", "5"});
+    stand_on("3");
+    put("naglowek", "od_brutta", Value(true));
+    put("naglowek", "data_wpl", Value(platform::make_date(2026, 12, 1)));
+    put("naglowek", "data_plat", Value(platform::make_date(2027, 1, 15)));
+    const std::string nr3 =
+        "\"" + platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu")) + "\"";
+    stand_on("1");
+    put("naglowek", "od_brutta", Value(false));
+    const std::string nr1 =
+        "\"" + platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu")) + "\"";
+    stand_on("5");
+    put("naglowek", "oz_sw_mpp", Value("TP|"));
+    put("naglowek", "oz_dow_dok", Value("MK|"));
+    const std::string id5 =
+        "\"KFS " + platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu")) + "\"";
+    const std::vector<std::string> l = lines_of_file(run());
+    auto [headers, rates] = documents_of(l);
+    ASSERT_TRUE(headers.count(nr3)) << nr3;
+    ASSERT_TRUE(headers.count(nr1)) << nr1;
+    const std::vector<std::string>& h3 = headers[nr3];
+    EXPECT_EQ(h3[25], "0");
+    EXPECT_EQ(h3[21], platform::dtos(platform::today()) + "000000");
+    EXPECT_EQ(h3[22], "20261201000000");
+    EXPECT_EQ(h3[23], "");
+    EXPECT_EQ(h3[34], "20270115000000");
+    const std::vector<std::string>& h1 = headers[nr1];
+    EXPECT_EQ(h1[25], "1");
+    for (const std::vector<std::string>* h : {&h3, &h1}) {
+        EXPECT_EQ((*h)[44], "");
+        EXPECT_EQ((*h)[45], "");
+    }
+    bool marks = false;
+    for (const std::string& line : l) {
+        const std::vector<std::string> f = split(line);
+        if (line.rfind(id5 + ",", 0) != 0 || f.size() != 29) continue;  // not its marks line
+        marks = true;
+        for (size_t pos = 1; pos <= 28; ++pos) {
+            EXPECT_EQ(f[pos], pos == 3 ? "1" : pos == 28 ? "4" : "0") << pos;
+        }
+    }
+    EXPECT_TRUE(marks) << id5;
+}
+
+// An invoice with an exempt line: its rate line is the quoted "zw" with -1.0000, the line's net
+// and no VAT, written though its VAT sum is 0.
+TEST_F(EdiRun, AnExemptRateIsWrittenAsZw) {
+    only_in_period({"3"});
+    db::WorkArea& p = area("pozycje");
+    p.set_order(0);
+    double net = -1;
+    for (p.go_top(); !p.eof(); p.skip(1))
+        if (platform::alltrim(db::field_text(p, "odnosnik")) == "3" &&
+            db::field_text(p, "zaklad") == "1") {
+            put("pozycje", "vat_symbol", Value("B"));
+            put("pozycje", "kw_podatku", Value(0.0));
+            net = db::field_num(p, "wartosc_p");
+            break;
+        }
+    ASSERT_GT(net, 0);
+    stand_on("3");
+    const std::string nr =
+        "\"" + platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu")) + "\"";
+    auto [headers, rates] = documents_of(lines_of_file(run()));
+    ASSERT_TRUE(headers.count(nr)) << nr;
+    bool zw = false;
+    for (const auto& r : rates[nr]) {
+        if (r[0] != "\"zw\"") continue;
+        zw = true;
+        EXPECT_EQ(r[1], "-1.0000");
+        EXPECT_EQ(r[2], amount4(net));
+        EXPECT_EQ(r[3], "0.0000");
+        EXPECT_EQ(r[4], amount4(net));
+    }
+    EXPECT_TRUE(zw);
+    EXPECT_EQ(headers[nr][24], std::to_string(rates[nr].size()));
+}
+
+// The branch's EU VAT number in the info line: none for a domestic branch (its country code PL),
+// the number and the mark 1 for a foreign one.
+TEST_F(EdiRun, TheInfoLineNamesTheEuNumberOfAForeignBranchOnly) {
+    only_in_period({"1"});
+    for (const auto& [nip, kod, ue, mark] :
+         {std::tuple{"782-613-33-83", "\"PL\"", "", "0"},
+          std::tuple{"DE123456789", "\"DE\"", "\"DE123456789\"", "1"}}) {
+        SCOPED_TRACE(nip);
+        db::WorkArea& z = area("zaklad");
+        ASSERT_TRUE(z.seek(Value(mv::text("p_przds") + mv::text("p_zkld"))));
+        put("zaklad", "nip", Value(nip));
+        clear_out();
+        const std::vector<std::string> l = lines_of_file(run());
+        ASSERT_GE(l.size(), 2u);
+        const std::vector<std::string> info = split(l[1]);
+        ASSERT_EQ(info.size(), 24u) << l[1];
+        EXPECT_EQ(info[21], kod);
+        EXPECT_EQ(info[22], ue);
+        EXPECT_EQ(info[23], mark);
+    }
+}

@@ -399,3 +399,95 @@ TEST(VaricoForms, DatesAndRates) {
     EXPECT_EQ(exchange::varico::date_text(platform::make_date(2024, 3, 5)), "05032024");
     EXPECT_EQ(exchange::varico::date_text(platform::Date{}), "        ");
 }
+
+// The deduction elements of a purchase by its lines' deduction marks: the first line's deducted
+// at once ("P": ZSSO, V1), the second's not deductible ("S": ZSSN, V3), the others' deducted in
+// the following periods ("R": ZSSOiN, V2); each category's net is its lines' quantity times
+// purchase price, its VAT worked out per rate from that net; no exempt purchase (ZZ 0).
+TEST_F(Varico, APurchasesDeductionElementsFollowTheLinesMarks) {
+    db::WorkArea& k = area("dokument");
+    k.set_order(1);
+    ASSERT_TRUE(k.seek(Value("00011Fo ")));
+    put("dokument", "rodz_ewid", Value("IM"));
+    ASSERT_TRUE(k.seek(Value("00011Fa ")));
+    put("dokument", "oper_kier", Value("z"));
+    put("dokument", "rodz_ewid", Value("ZV"));
+    db::WorkArea& p = area("pozycje");
+    p.set_order(0);
+    // Category (0 P, 1 R, 2 S) -> rate symbol -> net.
+    std::map<std::string, double> by_rate[3];
+    int line = 0;
+    for (p.go_top(); !p.eof(); p.skip(1))
+        if (platform::alltrim(db::field_text(p, "odnosnik")) == "1" &&
+            db::field_text(p, "zaklad") == "1") {
+            const int cat = line == 0 ? 0 : line == 1 ? 2 : 1;
+            ++line;
+            put("pozycje", "odl_vat", Value(cat == 0 ? "P" : cat == 2 ? "S" : "R"));
+            by_rate[cat][db::field_text(p, "vat_symbol")] +=
+                platform::e_round(db::field_num(p, "ilosc") * db::field_num(p, "cena"), 2);
+        }
+    ASSERT_GE(line, 3);
+    double net[3] = {0, 0, 0}, vat[3] = {0, 0, 0};
+    for (int c = 0; c < 3; ++c)
+        for (const auto& [symbol, n] : by_rate[c]) {
+            net[c] += n;
+            vat[c] += platform::e_round(n * platform::suite::getprocptu(Value(symbol)) / 100, 2);
+        }
+    stand_on("1");
+    put("naglowek", "dok_obcego", Value("Fo "));
+    db::areas().select_area(area("naglowek").number());
+    keys().key(term::K_ENTER);  // KPiR
+    keys().type("Import towarow").key(term::K_ENTER);
+    keys().type("100").key(term::K_ENTER).type("EUR").key(term::K_ENTER).key(term::K_ENTER);
+    keys().type("10").key(term::K_ENTER);
+    for (int i = 0; i < 10; ++i) keys().key(term::K_ENTER);
+    keys().type("7").key(term::K_ENTER);
+    keys().key(term::K_ENTER).key(term::K_ESC);
+    exchange::wystaw_vardok();
+    std::string text;
+    for (const auto& e : stdfs::directory_iterator(out)) text = read(e.path().string());
+    const std::vector<std::string> l = file_lines(text);
+    ASSERT_EQ(l.size(), 2u) << text;
+    const std::string& w2 = l[1];
+    ASSERT_GE(w2.size(), 11u + 7 * 12) << w2;
+    auto el = [&w2](int i) { return platform::read_number(w2.substr(11 + 12 * i, 12)); };
+    ASSERT_GT(net[0], 0);
+    ASSERT_GT(net[1], 0);
+    ASSERT_GT(net[2], 0);
+    const double want[7] = {net[0], net[1], net[2], vat[0], vat[1], vat[2], 0};
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_NEAR(el(i), want[i], 0.001) << "element " << i << ": " << w2;
+    }
+}
+
+TEST(VaricoForms, RateTexts) {
+    platform::suite::load_vat_rates(platform::suite::standard_vat_rates(), 1, "");
+    EXPECT_EQ(exchange::varico::rate_text("B"), "ZWOL");
+    EXPECT_EQ(exchange::varico::rate_text("S"), "23,0");
+    EXPECT_EQ(exchange::varico::rate_text("T"), " 8,0");
+    EXPECT_EQ(exchange::varico::rate_text("E"), " 0,0");
+}
+
+// A sale priced from gross prices: the ledger's first group holds each rate's gross sum, its
+// VAT the part of that sum its rate gives (VAT = gross x p / (100 + p), to the grosz of the
+// lines' rounding).
+TEST_F(Varico, AGrossPricedSalesLedgerGroupHoldsTheGrossSums) {
+    stand_on("1");
+    put("naglowek", "od_brutta", Value(true));
+    std::string name;
+    const std::string text = export_one("1", 1, name);
+    const std::vector<std::string> l = file_lines(text);
+    ASSERT_EQ(l.size(), 2u) << text;
+    const std::string& w2 = l[1];
+    ASSERT_EQ((w2.size() - 11) % 32, 0u) << w2;
+    const size_t rates = (w2.size() - 11) / 32;
+    ASSERT_GT(rates, 0u);
+    for (size_t i = 0; i < rates; ++i) {
+        const std::string rate = w2.substr(11 + 16 * i, 4);
+        const double p = platform::read_number(platform::strtran(rate, ",", "."));
+        const double amount = platform::read_number(w2.substr(11 + 16 * i + 4, 12));
+        const double vat = platform::read_number(w2.substr(11 + 16 * rates + 16 * i + 4, 12));
+        ASSERT_GT(p, 0) << rate;
+        EXPECT_NEAR(vat, amount * p / (100 + p), 0.03) << rate << ": " << w2;
+    }
+}
