@@ -601,7 +601,9 @@ TEST_F(CollectorLookup, TheMakersTransferProgramsTakeTheDevicesSettings) {
                 EXPECT_FALSE(fs::file("KOLEKTOR/calls.txt")) << want;
                 EXPECT_NE(shown.find(want), std::string::npos) << want << "\n" << shown;
             }
-            if (lookup) EXPECT_FALSE(fs::file("KOLEKTOR/SLOW11_5.txt")) << want;
+            if (lookup) {
+                EXPECT_FALSE(fs::file("KOLEKTOR/SLOW11_5.txt")) << want;
+            }
         }
     }
 }
