@@ -129,16 +129,6 @@ TEST_F(ImportSales, DamagedInvoicesAreRefusedWithNothingStoredNorHeld) {
          "70.00",
          "19.10",
          "Niezaimportowany|Wartosci stopki niezgodne z pozycjami dokumentu"},
-        {"net not quantity times price",
-         {sound, {"B", "2", "20.00", "30.00", "6.90"}},
-         "60.00",
-         "13.80",
-         "Niezaimportowany|Wartosc pozycji niezgodna z iloscia i cena towaru B"},
-        {"VAT not the rate's",
-         {sound, {"B", "2", "20.00", "40.00", "1.00"}},
-         "70.00",
-         "7.90",
-         "Niezaimportowany|Kwota VAT pozycji niezgodna ze stawka towaru B"},
         {"negative price",
          {sound, {"B", "1", "-40.00", "-40.00", "-9.20"}},
          "-10.00",
@@ -232,6 +222,38 @@ TEST_F(ImportSales, DamagedInvoicesAreRefusedWithNothingStoredNorHeld) {
         EXPECT_EQ(card_quantity("B"), 5);
         EXPECT_FALSE(journal_left());
     }
+}
+
+// A line's values are the file's even where they disagree with its quantity and price or with
+// its rate: nothing is priced or checked again. B: 2 at 20.00 stated as 30.00 net and 1.00 VAT
+// (2 x 20.00 would be 40.00, and 23% of 30.00 is 6.90); the document's totals are the footer's.
+TEST_F(ImportSales, ALineIsWrittenWithTheFilesValuesEvenWhereTheyDisagreeWithItsPrice) {
+    read_file({invoice({{"A", "3", "10.00", "30.00", "6.90"}, {"B", "2", "20.00", "30.00", "1.00"}},
+                       "60.00", "7.90")});
+    on_document(1, "FV");
+    std::string opis;
+    bool okdok = false;
+    ASSERT_TRUE(post(1, kInvoice, opis, okdok));
+    ASSERT_TRUE(okdok) << opis;
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek")[0]);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 60.00);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "kw_podatku"), 7.90);
+    db::WorkArea& p = area("pozycje");
+    int b_lines = 0;
+    for (uint32_t r : live("pozycje")) {
+        p.go_to(r);
+        if (platform::alltrim(db::field_text(p, "material")) != "B") continue;
+        ++b_lines;
+        EXPECT_DOUBLE_EQ(db::field_num(p, "ilosc"), 2);
+        EXPECT_DOUBLE_EQ(db::field_num(p, "cena_sp"), 20.00);
+        EXPECT_DOUBLE_EQ(db::field_num(p, "wartosc_p"), 30.00);
+        EXPECT_DOUBLE_EQ(db::field_num(p, "kw_podatku"), 1.00);
+    }
+    EXPECT_EQ(b_lines, 1);
+    EXPECT_EQ(card_quantity("B"), 3);
+    EXPECT_FALSE(journal_left());
 }
 
 // A table's error in the middle of the save (here raised when the filled journal is about to be
