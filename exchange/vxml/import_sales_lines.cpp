@@ -53,35 +53,17 @@ std::string where(const std::string& s, double magazyn) {
     return platform::alltrim(s) + " w mag. " + platform::alltrim(platform::str(magazyn, 3));
 }
 
-// One grosz: what the rounding of a line's value or VAT may leave.
-constexpr double kGrosz = 0.0100001;
-
 // The numbers of a line as the file gives them.
 struct LineValues {
     double ilosc = 0, cena_sp = 0, bon_proc = 0, cena_pobon = 0, netto = 0, vat = 0;
 };
 
-bool near(double a, double b) {
-    return std::fabs(a - b) <= kGrosz;
-}
-
-// Whether a line's VAT is its rate's share of the line: of the net value on a net document, of
-// the gross value on a gross one (with the exact or the rounded gross share, either setting of
-// the issuing unit).
-bool vat_agrees(const LineValues& l, double procent, double share_exact, double share_rounded) {
-    if (l.vat == 0 && (procent == 0 || !L("p_vat"))) return true;
-    if (L("_czy_vat")) return near(l.vat, platform::e_round(l.netto * procent / 100, 2));
-    const double brutto = l.netto + l.vat;
-    return near(l.vat, platform::e_round(brutto * share_exact / 100, 2)) ||
-           near(l.vat, platform::e_round(brutto * share_rounded / 100, 2));
-}
-
 // The checks of a line's numbers before anything of it is stored or taken off stock: each a
 // plain number that fits its field (and its zloty form, for a document in a currency), a
-// positive quantity, no negative price, and a value and VAT that agree with the quantity, the
-// price after discount and the rate. The refusal names the goods and the element.
-bool line_values_ok(const std::string& code, const Value* read, LineValues& l, double procent,
-                    double share_exact, double share_rounded, bool foreign,
+// positive quantity and no negative price. The value and the VAT are the file's as they stand,
+// never checked against the quantity, the price or the rate. The refusal names the goods and
+// the element.
+bool line_values_ok(const std::string& code, const Value* read, LineValues& l, bool foreign,
                     std::string& opisbledu) {
     static const char* const names[] = {"Ilosc",          "CenaSprzedazy",
                                         "BonifikataProc", "CenaPoBonifikacie",
@@ -105,15 +87,6 @@ bool line_values_ok(const std::string& code, const Value* read, LineValues& l, d
     }
     if (l.cena_sp < 0 || l.cena_pobon < 0) {
         opisbledu = "Ujemna cena" + goods;
-        return false;
-    }
-    const double value = platform::e_round(l.cena_pobon * l.ilosc, 2);
-    if (!near(L("_czy_vat") ? l.netto : l.netto + l.vat, value)) {
-        opisbledu = "Wartosc pozycji niezgodna z iloscia i cena" + goods;
-        return false;
-    }
-    if (!vat_agrees(l, procent, share_exact, share_rounded)) {
-        opisbledu = "Kwota VAT pozycji niezgodna ze stawka" + goods;
         return false;
     }
     return true;
@@ -231,10 +204,10 @@ bool fi_sp_poz(bool& okdok, std::string& opisbledu) {
         }
         if (result) result = va_parentnode(opisbledu);
         if (result && okdok && taken) {
-            double oss = -1, oss_percent = 0;
+            double oss = -1;
             bool ok_rate = true;
             std::string symbol;
-            result = fi_st_oss(oss, ok_rate, opisbledu, &oss_percent);
+            result = fi_st_oss(oss, ok_rate, opisbledu);
             if (result && ok_rate && oss <= 0) result = fi_st_vat(symbol, ok_rate, opisbledu);
             if (result && !ok_rate) okdok = false;
             struct Read {
@@ -259,18 +232,7 @@ bool fi_sp_poz(bool& okdok, std::string& opisbledu) {
             if (result && okdok) {
                 const Value read[] = {reads[0].value, reads[1].value, reads[2].value,
                                       reads[3].value, reads[4].value, reads[5].value};
-                double procent = 0, exact = 0, rounded = 0;
-                if (oss > 0) {
-                    procent = oss_percent;
-                    exact = procent * 100 / (100 + procent);
-                    rounded = platform::e_round(exact, 2);
-                } else {
-                    procent = platform::suite::getprocptu(Value(symbol));
-                    exact = platform::suite::stbr(Value(symbol), true);
-                    rounded = platform::suite::stbr(Value(symbol), false);
-                }
-                okdok = line_values_ok(code, read, values, procent, exact, rounded,
-                                       foreign_document(), opisbledu);
+                okdok = line_values_ok(code, read, values, foreign_document(), opisbledu);
             }
             if (result && okdok) {
                 const std::string dana = text_of(reads[6].value);

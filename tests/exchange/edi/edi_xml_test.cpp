@@ -604,3 +604,85 @@ TEST_F(EdiXml, TheExemptRatesTaxCategoryIs2) {
     EXPECT_EQ(exempt, 1);
     EXPECT_GT(taxed, 0);
 }
+
+// The unit net price of a line: the price before discount with the price setting 1, after
+// discount with 2; a gross document's price turned into its net (23%: 12.30 gross is 10.00 net,
+// 11.07 is 9.00). The price is never negated.
+TEST_F(EdiXml, TheUnitNetPriceIsTheChosenPriceMadeNet) {
+    db::WorkArea& p = area("pozycje");
+    p.set_order(0);
+    bool found = false;
+    for (p.go_top(); !p.eof(); p.skip(1))
+        if (platform::alltrim(db::field_text(p, "odnosnik")) == "1" &&
+            db::field_text(p, "zaklad") == "1" && platform::val(db::field_text(p, "nr_poz")) == 1) {
+            put("pozycje", "cena_sp", Value(12.30));
+            put("pozycje", "cena_pobon", Value(11.07));
+            put("pozycje", "vat_symbol", Value("S"));
+            found = true;
+            break;
+        }
+    ASSERT_TRUE(found);
+    struct Case {
+        int cena;
+        bool gross;
+        const char* price;
+    } const cases[] = {{1, false, "12.30"}, {2, false, "11.07"}, {1, true, "10.00"}, {2, true, "9.00"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.price);
+        clear_out();
+        mv::declare_public("xml_cena") = Value(c.cena);
+        stand_on("1");
+        put("naglowek", "od_brutta", Value(c.gross));
+        std::string name, text;
+        std::optional<xml::Document> doc = export_xml("1", name, &text);
+        ASSERT_TRUE(doc) << text;
+        const std::vector<xml::Node> l = doc->root().child("Invoice-Lines").children("Line");
+        ASSERT_FALSE(l.empty());
+        EXPECT_EQ(l[0].child_text("InvoiceUnitNetPrice"), c.price);
+    }
+}
+
+// The delivery point of an ordinary document's lines: with the address setting 1 the ILN of the
+// payer the document names, else (setting 2, or no payer) the customer's; a payer code that is
+// not among the customers refuses the document.
+TEST_F(EdiXml, TheDeliveryPointIsThePayersOrTheCustomers) {
+    stand_on("1");
+    const std::string kod = db::field_text(area("naglowek"), "kontrahent");
+    db::WorkArea& k = area("kontrahe");
+    k.set_order(0);
+    std::string payer;
+    for (k.go_top(); !k.eof(); k.skip(1))
+        if (db::field_text(k, "przeds") == "0001" && db::field_text(k, "kontrahent") != kod &&
+            platform::val(db::field_text(k, "kontrahent")) != 0) {
+            payer = db::field_text(k, "kontrahent");
+            put("kontrahe", "iln", Value("5900000000031"));
+            break;
+        }
+    ASSERT_FALSE(payer.empty());
+    struct Case {
+        int odbior;
+        std::string platnik;
+        const char* iln;
+    } const cases[] = {{1, payer, "5900000000031"},
+                       {2, payer, "5900000000017"},
+                       {1, std::string(payer.size(), ' '), "5900000000017"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.odbior);
+        clear_out();
+        mv::declare_public("xml_odbior") = Value(c.odbior);
+        stand_on("1");
+        put("naglowek", "platnik", Value(c.platnik));
+        std::string name, text;
+        std::optional<xml::Document> doc = export_xml("1", name, &text);
+        ASSERT_TRUE(doc) << text;
+        for (const xml::Node& l : doc->root().child("Invoice-Lines").children("Line"))
+            EXPECT_EQ(l.child_text("DeliveryLocationNumber"), c.iln);
+    }
+    clear_out();
+    mv::declare_public("xml_odbior") = Value(1);
+    stand_on("1");
+    put("naglowek", "platnik", Value(platform::padl("99999", static_cast<int>(payer.size()))));
+    const std::string screen = refusal("1");
+    EXPECT_NE(screen.find("Nie znaleziono płatnika w bazie kontrahentów!"), std::string::npos)
+        << screen;
+}

@@ -353,3 +353,120 @@ TEST_F(PcmExport, ARunOverMarkedDocumentsWritesAFileEach) {
     EXPECT_NE(report.find("Wyeksportowany do pliku: fa1.txt"), std::string::npos) << report;
     EXPECT_NE(report.find("Wyeksportowany do pliku: fk1.txt"), std::string::npos) << report;
 }
+
+// The recipient's address as the file's header states it, from its postal code, town, street,
+// house and flat numbers: the code with its hyphen ("-" or none leaves it out), the town after a
+// blank, the street after a comma, the number text (house number, "/ ", flat number; either
+// alone by itself) after a blank. The street record is the street and the number text. The
+// ILN is read as a whole number ("0" when there is none) and the payment term is the days from
+// the document's date to its payment date, 0 when that is not after it or there is none.
+TEST_F(PcmExport, TheRecipientsAddressNumbersAndTermAreWrittenFromItsFields) {
+    stand_on("1");
+    const std::string kod = db::field_text(area("naglowek"), "kontrahent");
+    const platform::Date data_dok = db::field_value(area("naglowek"), "data_dok").date();
+    db::WorkArea& k = area("kontrahe");
+    k.set_order(1);
+    ASSERT_TRUE(k.seek(Value(std::string("0001") + kod)));
+    struct Case {
+        const char *kod, *miasto, *ulica, *nr_d, *nr_m, *iln;
+        int term;  // days from the document's date to the payment date; 0: no payment date
+        const char *adres, *kod_pocztowy, *ulica_file, *iln_file, *term_file;
+    };
+    const Case cases[] = {
+        {"20001", "Lublin", "Dluga", "12", "3", "0012345", 14, "20-001 Lublin, Dluga 12/ 3",
+         "20-001", "Dluga 12/ 3", "12345", "14"},
+        {"-", "Lublin", "", "", "3", "", -3, "Lublin 3", "", "3", "0", "0"},
+        {"", "", "Dluga", "12", "", "5900000000017", 0, "Dluga 12", "", "Dluga 12",
+         "5900000000017", "0"},
+        {"", "", "", "", "", "  42", 0, "", "", "", "42", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.adres);
+        clear_out();
+        stand_on("1");
+        ASSERT_TRUE(k.seek(Value(std::string("0001") + kod)));
+        for (const auto& [field, value] : std::initializer_list<std::pair<const char*, const char*>>{
+                 {"kod", c.kod}, {"miasto", c.miasto}, {"ulica", c.ulica}, {"nr_d", c.nr_d},
+                 {"nr_m", c.nr_m}, {"iln", c.iln}})
+            put("kontrahe", field, Value(std::string(value)));
+        stand_on("1");
+        put("naglowek", "data_plat",
+            c.term == 0 ? Value(platform::Date{}) : Value(platform::Date{data_dok.jd + c.term}));
+        std::string name;
+        const std::vector<Section> f = parse(export_one("1", name));
+        ASSERT_FALSE(f.empty()) << "no file";
+        const Section& odb = *sections(f, "ODBIORCA")[0];
+        EXPECT_EQ(odb.values.at("Adres"), c.adres);
+        EXPECT_EQ(odb.values.at("KodPocztowy"), c.kod_pocztowy);
+        EXPECT_EQ(odb.values.at("Miasto"), c.miasto);
+        EXPECT_EQ(odb.values.at("Ulica"), c.ulica_file);
+        EXPECT_EQ(odb.values.at("NumerILN"), c.iln_file);
+        EXPECT_EQ(f[0].values.at("TerminPlatnosci"), c.term_file);
+        EXPECT_EQ(f[0].values.at("IndeksCentralny"), "");
+    }
+}
+
+// The issuer's part is the branch's own, by the same rules.
+TEST_F(PcmExport, TheIssuersAddressIsTheBranchs) {
+    db::WorkArea& z = area("zaklad");
+    z.set_order(1);
+    ASSERT_TRUE(z.seek(Value("00011")));
+    for (const auto& [field, value] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"kod", "00950"}, {"miasto", "Warszawa"}, {"ulica", "Prosta"}, {"nr_d", ""},
+             {"nr_m", "7"}, {"iln", "077"}, {"tel", "22 123"}})
+        put("zaklad", field, Value(std::string(value)));
+    std::string name;
+    const std::vector<Section> f = parse(export_one("1", name));
+    ASSERT_FALSE(f.empty()) << "no file";
+    const Section& w = *sections(f, "WYSTAWCA")[0];
+    EXPECT_EQ(w.values.at("Adres"), "00-950 Warszawa, Prosta 7");
+    EXPECT_EQ(w.values.at("KodPocztowy"), "00-950");
+    EXPECT_EQ(w.values.at("Miasto"), "Warszawa");
+    EXPECT_EQ(w.values.at("Ulica"), "Prosta 7");
+    EXPECT_EQ(w.values.at("NumerILN"), "77");
+    EXPECT_EQ(w.values.at("Telefon"), "22 123");
+}
+
+// A line block from its goods card and its line: the card's barcode, a classification only when
+// the card has one, the exempt rate as "ZW.", the prices after and before discount as stored
+// (led by the price letter), the quantity rounded to two decimals.
+TEST_F(PcmExport, ALineBlockStatesItsCardAndItsPricesAsStored) {
+    db::WorkArea& p = area("pozycje");
+    p.set_order(0);
+    std::string material;
+    double magazyn = 0;
+    for (p.go_top(); !p.eof(); p.skip(1))
+        if (platform::alltrim(db::field_text(p, "odnosnik")) == "1" &&
+            db::field_text(p, "zaklad") == "1" && platform::val(db::field_text(p, "nr_poz")) == 1) {
+            material = db::field_text(p, "material");
+            magazyn = db::field_num(p, "magazyn");
+            put("pozycje", "cena_sp", Value(12.30));
+            put("pozycje", "cena_pobon", Value(11.07));
+            put("pozycje", "vat_symbol", Value("B"));
+            put("pozycje", "ilosc", Value(2.346));
+            break;
+        }
+    ASSERT_FALSE(material.empty());
+    db::WorkArea& s = area("stan_mag");
+    s.set_order(0);
+    int cards = 0;
+    for (s.go_top(); !s.eof(); s.skip(1))
+        if (db::field_text(s, "material") == material && db::field_num(s, "magazyn") == magazyn) {
+            put("stan_mag", "kodpaskowy", Value("5901234123457"));
+            put("stan_mag", "sww", Value(""));
+            put("stan_mag", "pkwiu", Value("10.71.11"));
+            ++cards;
+        }
+    ASSERT_GT(cards, 0);
+    std::string name;
+    const std::vector<Section> f = parse(export_one("1", name));
+    ASSERT_FALSE(f.empty()) << "no file";
+    const Section& l = *sections(f, "POZYCJA ")[0];
+    EXPECT_EQ(l.values.at("EAN"), "5901234123457");
+    EXPECT_EQ(l.values.count("SWW"), 0u);
+    EXPECT_EQ(l.values.at("PKWiU"), "10.71.11");
+    EXPECT_EQ(l.values.at("StawkaVAT"), "ZW.");
+    EXPECT_EQ(l.values.at("Cena"), "n11.07");
+    EXPECT_EQ(l.values.at("CenaPrzedBonifikata"), "n12.30");
+    EXPECT_EQ(l.values.at("Ilosc"), "2.35");
+}

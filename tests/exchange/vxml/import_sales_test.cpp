@@ -4,6 +4,8 @@
 // stock, and a kill at every point of the write.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "exchange/vxml/import_outcome.h"
 #include "exchange/vxml/import_sales.h"
 #include "tests/exchange/vxml/import_fixture.h"
@@ -129,16 +131,6 @@ TEST_F(ImportSales, DamagedInvoicesAreRefusedWithNothingStoredNorHeld) {
          "70.00",
          "19.10",
          "Niezaimportowany|Wartosci stopki niezgodne z pozycjami dokumentu"},
-        {"net not quantity times price",
-         {sound, {"B", "2", "20.00", "30.00", "6.90"}},
-         "60.00",
-         "13.80",
-         "Niezaimportowany|Wartosc pozycji niezgodna z iloscia i cena towaru B"},
-        {"VAT not the rate's",
-         {sound, {"B", "2", "20.00", "40.00", "1.00"}},
-         "70.00",
-         "7.90",
-         "Niezaimportowany|Kwota VAT pozycji niezgodna ze stawka towaru B"},
         {"negative price",
          {sound, {"B", "1", "-40.00", "-40.00", "-9.20"}},
          "-10.00",
@@ -232,6 +224,74 @@ TEST_F(ImportSales, DamagedInvoicesAreRefusedWithNothingStoredNorHeld) {
         EXPECT_EQ(card_quantity("B"), 5);
         EXPECT_FALSE(journal_left());
     }
+}
+
+// A line's values are the file's even where they disagree with its quantity and price or with
+// its rate: nothing is priced or checked again. B: 2 at 20.00 stated as 30.00 net and 1.00 VAT
+// (2 x 20.00 would be 40.00, and 23% of 30.00 is 6.90); the document's totals are the footer's.
+TEST_F(ImportSales, ALineIsWrittenWithTheFilesValuesEvenWhereTheyDisagreeWithItsPrice) {
+    read_file({invoice({{"A", "3", "10.00", "30.00", "6.90"}, {"B", "2", "20.00", "30.00", "1.00"}},
+                       "60.00", "7.90")});
+    on_document(1, "FV");
+    std::string opis;
+    bool okdok = false;
+    ASSERT_TRUE(post(1, kInvoice, opis, okdok));
+    ASSERT_TRUE(okdok) << opis;
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek")[0]);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 60.00);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "kw_podatku"), 7.90);
+    db::WorkArea& p = area("pozycje");
+    int b_lines = 0;
+    for (uint32_t r : live("pozycje")) {
+        p.go_to(r);
+        if (platform::alltrim(db::field_text(p, "material")) != "B") continue;
+        ++b_lines;
+        EXPECT_DOUBLE_EQ(db::field_num(p, "ilosc"), 2);
+        EXPECT_DOUBLE_EQ(db::field_num(p, "cena_sp"), 20.00);
+        EXPECT_DOUBLE_EQ(db::field_num(p, "wartosc_p"), 30.00);
+        EXPECT_DOUBLE_EQ(db::field_num(p, "kw_podatku"), 1.00);
+    }
+    EXPECT_EQ(b_lines, 1);
+    EXPECT_EQ(card_quantity("B"), 3);
+    EXPECT_FALSE(journal_left());
+}
+
+// A line's discount and price after it are the file's; a line without them has no discount and
+// its price as the price after discount. A file with an empty tax date takes the document's date
+// for it, and an imported header is never marked as priced with a margin.
+TEST_F(ImportSales, TheDiscountPriceAfterItAndTheTaxDateAreTheFilesOrTheirDefaults) {
+    std::string file = invoice(
+        {{"A", "3", "10.00", "30.00", "6.90"}, {"B", "2", "20.00", "36.00", "8.28"}}, "66.00",
+        "15.18");
+    const std::string b_value = "<WartoscNETTO>36.00</WartoscNETTO>";
+    ASSERT_NE(file.find(b_value), std::string::npos);
+    file.replace(file.find(b_value), 0,
+                 x_block("BonifikataProc", "10") + x_block("CenaPoBonifikacie", "18.00"));
+    const std::string obow = x_field("DataObowPodat", "14.03.2024");
+    ASSERT_NE(file.find(obow), std::string::npos);
+    file.replace(file.find(obow), obow.size(), x_field("DataObowPodat", ""));
+    read_file({file});
+    on_document(1, "FV");
+    std::string opis;
+    bool okdok = false;
+    ASSERT_TRUE(post(1, kInvoice, opis, okdok)) << opis;
+    ASSERT_TRUE(okdok) << opis;
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek")[0]);
+    EXPECT_EQ(db::field_value(n, "data_obow").date(), platform::make_date(2024, 3, 14));
+    EXPECT_EQ(db::field_text(n, "czy_zaop"), "N");
+    db::WorkArea& p = area("pozycje");
+    std::map<std::string, std::pair<double, double>> seen;  // goods -> discount, price after it
+    for (uint32_t r : live("pozycje")) {
+        p.go_to(r);
+        seen[platform::alltrim(db::field_text(p, "material"))] = {db::field_num(p, "bon_proc"),
+                                                                  db::field_num(p, "cena_pobon")};
+    }
+    EXPECT_EQ(seen["A"], std::make_pair(0.0, 10.00));
+    EXPECT_EQ(seen["B"], std::make_pair(10.0, 18.00));
 }
 
 // A table's error in the middle of the save (here raised when the filled journal is about to be
