@@ -253,7 +253,7 @@ TEST_F(Dev3ScaleUnits, MissingPiecesAndTheOperatorDeclines) {
     // The code as the item holds it, 13 characters, in its quotes.
     scale->reading = pdev::scale_reading("1", "kg");
     const std::string padded = answered(
-        [&] { EXPECT_FALSE(devices::ciezarzwagi(q, "Z" + std::string(12, ' '), 1, 0)); });
+        [&] { EXPECT_FALSE(devices::ciezarzwagi(q, std::string("Z").append(12, ' '), 1, 0)); });
     EXPECT_NE(padded.find("Brak towaru: \"Z            \" w mag. \"1\"!"), std::string::npos)
         << padded;
     // A goods card without a unit.

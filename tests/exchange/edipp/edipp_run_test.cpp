@@ -599,11 +599,15 @@ TEST_F(EdiRun, TheHeaderLineFollowsThePriceBasisDatesAndPackaging) {
     put("naglowek", "data_wpl", Value(platform::make_date(2026, 12, 1)));
     put("naglowek", "data_plat", Value(platform::make_date(2027, 1, 15)));
     const std::string nr3 =
-        "\"" + platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu")) + "\"";
+        std::string(1, '"')
+            .append(platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu")))
+            .append(1, '"');
     stand_on("1");
     put("naglowek", "od_brutta", Value(false));
     const std::string nr1 =
-        "\"" + platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu")) + "\"";
+        std::string(1, '"')
+            .append(platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu")))
+            .append(1, '"');
     stand_on("5");
     put("naglowek", "oz_sw_mpp", Value("TP|"));
     put("naglowek", "oz_dow_dok", Value("MK|"));
@@ -655,7 +659,9 @@ TEST_F(EdiRun, AnExemptRateIsWrittenAsZw) {
     ASSERT_GT(net, 0);
     stand_on("3");
     const std::string nr =
-        "\"" + platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu")) + "\"";
+        std::string(1, '"')
+            .append(platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu")))
+            .append(1, '"');
     auto [headers, rates] = documents_of(lines_of_file(run()));
     ASSERT_TRUE(headers.count(nr)) << nr;
     bool zw = false;
