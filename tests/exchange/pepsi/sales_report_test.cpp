@@ -236,6 +236,32 @@ TEST_F(SalesReport, SignOfTheKindAndStatus) {
     }
 }
 
+// Documents that give nothing: one with no item in the Pepsi warehouse, one whose lowest item
+// number is not 1; neither counts in S2. The kind choice is a plain substring test over the
+// listed symbols, and a kind of direction "z" turns quantities cut toward zero (-10.7 gives -10).
+TEST_F(SalesReport, DocumentsLeftOutAndQuantitiesCutTowardZero) {
+    sell({{"A", 1}});
+    sell({{"A", 2}});
+    sell({{"B", 10.7}, {"A", 3}});
+    db::WorkArea& poz = area("pozycje");
+    const auto change = [&](uint32_t rec, const char* field, const Value& v) {
+        poz.go_to(rec);
+        db::AreaGuard g(poz.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(poz, field, v);
+        poz.table().flush_record();
+        db::_db_unlock(0);
+    };
+    change(1, "magazyn", Value(2));
+    change(2, "nr_poz", Value("    2"));
+    mark_kind("Fa ", {{"oper_kier", "z"}, {"magazyn", "T"}, {"vat", "0"}, {"rodz_ewid", "FV"}});
+    ASSERT_TRUE(run("WzFa Z"));
+    const std::string d = "D0;PEPSI MAG;20240315;;3;;";
+    const std::string c = ";KLIENT;Sklep \x9D\xA2""d\xAB;00-950;Warszawa;Polna 1\r\n";
+    EXPECT_EQ(slurp(out / final_name()), "H0;D123;" + today() + "\r\n" + d + "B;-10" + c + d +
+                                             "A;-3" + c + "S1;2;;-13\r\n" + "S2;1\r\n");
+}
+
 // The customer's postal code as 99-999, whether it is stored with its dash or without.
 TEST_F(SalesReport, PostalCodes) {
     sell({{"A", 1}});

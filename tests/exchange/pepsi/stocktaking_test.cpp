@@ -132,6 +132,21 @@ TEST_F(Stocktaking, SecondHeaderWithoutBlank) {
     EXPECT_EQ(result(), "#!\r\n#!\r\n");
 }
 
+// The second header line gives the text after its last blank; a pattern of one header line
+// gives an empty file.
+TEST_F(Stocktaking, SecondHeaderTakesTheTextAfterItsLastBlank) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"#!A\r\n#!Wzorzec z dnia 20240315\r\n", "#!20240315\r\n#!\r\n"},
+        {"#!A\r\n#!B C \r\n", "#!\r\n#!\r\n"},  // a trailing blank leaves nothing after it
+        {"#!A\r\n", ""}};
+    for (auto [in_, expected] : cases) {
+        pattern(in_);
+        ASSERT_TRUE(run()) << in_;
+        EXPECT_EQ(result(), expected) << in_;
+        for (const auto& e : fsys::directory_iterator(out)) fsys::remove(e.path());
+    }
+}
+
 TEST_F(Stocktaking, NothingMadeWithoutAPatternOrItsForm) {
     db::WorkArea& s = w("stan_mag");
     s.set_order(2);
