@@ -366,3 +366,69 @@ TEST_F(VxmlExport, ACorrectionHeaderNeedsTheDocumentItCorrects) {
         platform::tk::ie_destroy();
     }
 }
+
+// The OSS rate of a line: its node holds the country, percentage and kind as values of the node
+// itself and the symbol and notes each in a node of its own, the notes also when empty, as the
+// reading side looks for them; the kind is 1 only for "P". A rate id that OSS_ST lacks is
+// refused by its id; after an earlier error nothing is written and the text stays.
+TEST_F(VxmlExport, AnOssRateIsWrittenWithItsSymbolAndNotesInTheirOwnNodes) {
+    if (!db::areas().find("oss_st")) {
+        ASSERT_TRUE(db::_open_set("OSS_ST", ""));
+    }
+    add("oss_st", {{"id_stawki", Value(4.0, 3, 0)},
+                   {"kraj", Value("DE")},
+                   {"procent", Value(19.0, 6, 2)},
+                   {"rodzaj", Value("P")},
+                   {"symbol", Value("D1")},
+                   {"uwagi", Value("")}});
+    add("oss_st", {{"id_stawki", Value(5.0, 3, 0)},
+                   {"kraj", Value("AT")},
+                   {"procent", Value(10.0, 6, 2)},
+                   {"rodzaj", Value(" ")},
+                   {"symbol", Value("A2")},
+                   {"uwagi", Value("obnizona")}});
+    struct Case {
+        double id;
+        const char *kraj, *procent, *rodzaj, *symbol, *uwagi;
+    } cases[] = {{4, "DE", "19", "1", "D1", ""}, {5, "AT", "10", "2", "A2", "obnizona"}};
+    const std::string path = out + "/oss.xml";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        ASSERT_TRUE(platform::tk::ie_init(20));
+        std::string err;
+        ASSERT_TRUE(exchange::va_addnode("VORNA_Eksport", err));
+        ASSERT_TRUE(exchange::va_addnode("Pozycja", err));
+        ASSERT_TRUE(exchange::vxml_stoss(err, c.id)) << err;
+        ASSERT_TRUE(exchange::va_parentnode(err)) << err;  // the writer came back to the line
+        ASSERT_TRUE(platform::tk::ie_export("xml\\vxml.txt", path, Value(), Value("33.02")));
+        platform::tk::ie_destroy();
+        std::string why;
+        std::optional<xml::Document> doc = xml::Document::load_file(path, &why);
+        ASSERT_TRUE(doc) << why;
+        const xml::Node st = doc->root().child("Pozycja/StawkaOSS");
+        ASSERT_TRUE(st);
+        std::vector<std::string> names;
+        for (const xml::Node& n : st.children()) names.push_back(n.name());
+        EXPECT_EQ(names, (std::vector<std::string>{"Kraj", "Procent", "Rodzaj", "Symbol", "Uwagi"}));
+        EXPECT_EQ(platform::alltrim(st.child("Kraj").text()), c.kraj);
+        EXPECT_EQ(platform::read_number(st.child("Procent").text()), platform::read_number(c.procent));
+        EXPECT_EQ(st.child("Rodzaj").text(), c.rodzaj);
+        // A node of its own holding the value of the same name.
+        ASSERT_TRUE(st.child("Symbol/Symbol"));
+        EXPECT_EQ(platform::alltrim(st.child("Symbol/Symbol").text()), c.symbol);
+        ASSERT_TRUE(st.child("Uwagi/Uwagi"));
+        EXPECT_EQ(platform::alltrim(st.child("Uwagi/Uwagi").text()), c.uwagi);
+        std::filesystem::remove(path);
+    }
+    ASSERT_TRUE(platform::tk::ie_init(20));
+    std::string err;
+    ASSERT_TRUE(exchange::va_addnode("Pozycja", err));
+    EXPECT_FALSE(exchange::vxml_stoss(err, 7));
+    EXPECT_EQ(err, "Brak stawki id = 7 w bazie stawek");
+    mv::assign("vxml_blad", Value(true));
+    err = "earlier";
+    EXPECT_FALSE(exchange::vxml_stoss(err, 4));
+    EXPECT_EQ(err, "earlier");
+    mv::assign("vxml_blad", Value(false));
+    platform::tk::ie_destroy();
+}

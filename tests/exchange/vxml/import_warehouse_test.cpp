@@ -355,6 +355,20 @@ TEST_F(ImportWarehouse, RefusedIssueWritesNothingAndLeavesNothingBooked) {
     EXPECT_EQ(lot_quantities("A"), (std::vector<double>{0, 6}));
 }
 
+// An issue line whose value (quantity times purchase price) passes 999 999 999 999.99 is refused
+// by the stock check's own text, after the lot's stock was found enough; nothing is booked.
+TEST_F(ImportWarehouse, AnIssueLineTooLargeInValueIsRefusedByTheStockCheck) {
+    lot("A", 1, 1000000.00, 1000000, 3);
+    read_file({issue({{"A", "1000000", "1000000.00"}})});
+    on_document(1, "WW");
+    std::string opis;
+    ASSERT_TRUE(post("1", kIssue, opis));
+    EXPECT_EQ(opis, "Niezaimportowany|Mat.: A, mag.:   1 Przrekroczony zakres pola !|");
+    EXPECT_TRUE(live("naglowek").empty());
+    EXPECT_EQ(zdjete_total(), 0);
+    EXPECT_EQ(lot_of("A", 1000000.00), 1000000);
+}
+
 TEST_F(ImportWarehouse, KindRefusalsNameTheKind) {
     struct Case {
         const char* konw;
