@@ -432,3 +432,94 @@ TEST_F(VxmlExport, AnOssRateIsWrittenWithItsSymbolAndNotesInTheirOwnNodes) {
     mv::assign("vxml_blad", Value(false));
     platform::tk::ie_destroy();
 }
+
+namespace {
+
+// The header a writer of the family makes for the header NAGLOWEK stands on, as the file holds
+// it (nullopt when the writer failed).
+std::optional<xml::Document> written_header(bool (*writer)(std::string&, const std::string&),
+                                            const std::string& code, const std::string& path) {
+    if (!platform::tk::ie_init(20)) return std::nullopt;
+    std::string err;
+    bool ok = exchange::va_addnode("VORNA_Eksport", err) && exchange::va_addnode(code, err) &&
+              writer(err, code) && exchange::va_parentnode(err) &&
+              platform::tk::ie_export("xml\\vxml.txt", path, Value(), Value("33.02"));
+    platform::tk::ie_destroy();
+    if (!ok) return std::nullopt;
+    std::string why;
+    return xml::Document::load_file(path, &why);
+}
+
+}  // namespace
+
+// The pricing, discount, document-type, posting and status elements of the correction and order
+// headers, each written only in the cases its row names and with its own value: gross prices 2
+// or 3 by how gross prices are turned into net, a secondary document 2, a primary or an offer 1,
+// a VAT mark 1 true and any other false, an order's status 1 to 3 only; an order always carries
+// its pricing, 1 for net prices.
+TEST_F(VxmlExport, CorrectionAndOrderHeadersWriteTheirMarksByTheirRules) {
+    db::WorkArea& n = area("naglowek");
+    n.set_order(0);
+    for (n.go_top(); !n.eof() && db::field_text(n, "dokument") != "Kv "; n.skip(1)) {
+    }
+    ASSERT_FALSE(n.eof());
+    const uint32_t correction = n.recno();
+    put("naglowek", "data_plat", Value(platform::make_date(2026, 12, 30)));
+    struct Case {
+        bool od_brutta, sp_stawki, sp_bonifki;
+        double wtorny, do_vat, status;
+        const char *netto_brutto, *zaokr, *wtorny_pierwotny, *vat;  // nullptr: no element
+        const char *za_netto_brutto, *za_status;
+    } cases[] = {
+        {false, true, true, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, "1", nullptr},
+        {true, true, false, 1, 1, 1, "2", "2", "2", "T", "2", "1"},
+        {true, false, true, 2, 2, 3, "3", nullptr, "1", "F", "3", "3"},
+        {false, false, false, 3, 0, 4, nullptr, "2", "1", nullptr, "1", nullptr},
+    };
+    const std::string path = out + "/naglowek.xml";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.od_brutta) + std::to_string(c.sp_stawki) +
+                     std::to_string(c.wtorny) + std::to_string(c.do_vat) +
+                     std::to_string(c.status));
+        n.go_to(correction);
+        put("naglowek", "od_brutta", Value(c.od_brutta));
+        put("naglowek", "wtorny", Value(c.wtorny, 1, 0));
+        put("naglowek", "do_vat", Value(c.do_vat, 1, 0));
+        put("naglowek", "status", Value(c.status, 1, 0));
+        mv::assign("sp_stawki", Value(c.sp_stawki));
+        mv::assign("sp_bonifki", Value(c.sp_bonifki));
+        auto expect_block = [](const xml::Node& h, const std::string& name, const char* v) {
+            SCOPED_TRACE(name);
+            if (!v) {
+                EXPECT_FALSE(h.child(name));
+                return;
+            }
+            EXPECT_EQ(h.child_text(name + "/" + name), v);
+        };
+        n.go_to(correction);
+        std::optional<xml::Document> kf = written_header(exchange::fnagl_kf, "KF", path);
+        ASSERT_TRUE(kf);
+        const xml::Node h = kf->root().child("KF/Naglowek");
+        ASSERT_TRUE(h);
+        expect_block(h, "NETTO_BRUTTO", c.netto_brutto);
+        expect_block(h, "ZaokrBonifikaty", c.zaokr);
+        expect_block(h, "WtornyPierwotny", c.wtorny_pierwotny);
+        expect_block(h, "VAT", c.vat);
+        EXPECT_FALSE(h.child("Status"));
+        std::filesystem::remove(path);
+
+        n.go_to(correction);
+        std::optional<xml::Document> za = written_header(exchange::fnagl_za, "ZA", path);
+        ASSERT_TRUE(za);
+        const xml::Node o = za->root().child("ZA/Naglowek");
+        ASSERT_TRUE(o);
+        expect_block(o, "NETTO_BRUTTO", c.za_netto_brutto);
+        expect_block(o, "ZaokrBonifikaty", c.zaokr);
+        expect_block(o, "WtornyPierwotny", c.wtorny_pierwotny);
+        expect_block(o, "Status", c.za_status);
+        expect_block(o, "DataRealizacji", "30.12.2026");
+        EXPECT_FALSE(o.child("VAT"));
+        std::filesystem::remove(path);
+    }
+    EXPECT_EQ(n.recno(), correction);
+}
