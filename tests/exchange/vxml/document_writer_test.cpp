@@ -523,3 +523,28 @@ TEST_F(VxmlExport, CorrectionAndOrderHeadersWriteTheirMarksByTheirRules) {
     }
     EXPECT_EQ(n.recno(), correction);
 }
+
+// The kinds the export offers: the branch's kinds of its range (sale side of stock effect 1, 3,
+// 4 or 7 and not fiscal mark 2; purchase side of stock effect 1), each symbol as stored with its
+// blanks, in the order of the symbols, a comma between two and none at the ends.
+TEST_F(VxmlExport, TheExportableKindsAreListedCommaSeparatedInTheirOrder) {
+    db::WorkArea& k = area("dokument");
+    std::vector<std::string> want;
+    k.set_order(1);
+    for (k.seek(Value(std::string("00011")), true);
+         !k.eof() && db::field_text(k, "przeds") == "0001" && db::field_text(k, "zaklad") == "1";
+         k.skip(1)) {
+        const std::string kier = db::field_text(k, "oper_kier"), mag = db::field_text(k, "magazyn");
+        const bool sale = kier == "s" && std::string("1347").find(mag) != std::string::npos &&
+                          mag.size() == 1 && db::field_text(k, "fiskalny") != "2";
+        if (sale || (kier == "z" && mag == "1")) want.push_back(db::field_text(k, "dokument"));
+    }
+    ASSERT_GE(want.size(), 2u);
+    std::string joined;
+    for (const std::string& s : want) joined += (joined.empty() ? "" : ",") + s;
+    k.go_top();
+    const uint32_t at = k.recno();
+    EXPECT_EQ(exchange::dajdokiexp(), joined);
+    EXPECT_EQ(joined.size(), want.size() * 4 - 1);
+    EXPECT_EQ(k.recno(), at);
+}
