@@ -61,8 +61,8 @@ double round2(double x) {
 // field is refused by name, never cut or left to fail half-way.
 // value false: the value is left to the stock check of an issue line, which refuses a value
 // past the field's range by its own text.
-bool line_numbers_fit(double ilosc, double cena, const char* price_element,
-                      std::string& opisbledu, bool value = true) {
+bool line_numbers_fit(double ilosc, double cena, const char* price_element, std::string& opisbledu,
+                      bool value = true) {
     return value_fits("tymczas", "ilosc", "Ilosc", Value(ilosc), opisbledu) &&
            value_fits("tymczas", "cena", price_element, Value(cena), opisbledu) &&
            (!value ||

@@ -409,9 +409,11 @@ TEST_F(VxmlExport, AnOssRateIsWrittenWithItsSymbolAndNotesInTheirOwnNodes) {
         ASSERT_TRUE(st);
         std::vector<std::string> names;
         for (const xml::Node& n : st.children()) names.push_back(n.name());
-        EXPECT_EQ(names, (std::vector<std::string>{"Kraj", "Procent", "Rodzaj", "Symbol", "Uwagi"}));
+        EXPECT_EQ(names,
+                  (std::vector<std::string>{"Kraj", "Procent", "Rodzaj", "Symbol", "Uwagi"}));
         EXPECT_EQ(platform::alltrim(st.child("Kraj").text()), c.kraj);
-        EXPECT_EQ(platform::read_number(st.child("Procent").text()), platform::read_number(c.procent));
+        EXPECT_EQ(platform::read_number(st.child("Procent").text()),
+                  platform::read_number(c.procent));
         EXPECT_EQ(st.child("Rodzaj").text(), c.rodzaj);
         // A node of its own holding the value of the same name.
         ASSERT_TRUE(st.child("Symbol/Symbol"));
