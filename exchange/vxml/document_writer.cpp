@@ -883,11 +883,13 @@ bool vxml_stoss(std::string& opisbledu, double nStawka) {
     }
     Section s(opisbledu, true);
     s.node("StawkaOSS");
-    s.text("Kraj", ft("OSS_ST", "kraj"), true);
+    // The values as stored; the symbol and the notes (empty ones too) each in a node of its
+    // own, where the reading side looks for them.
+    s.plain("Kraj", fv("OSS_ST", "kraj"));
     s.plain("Procent", fv("OSS_ST", "procent"));
     s.plain("Rodzaj", Value(ft("OSS_ST", "rodzaj") == "P" ? 1 : 2));
-    s.text("Symbol", ft("OSS_ST", "symbol"), true);
-    s.text("Uwagi", ft("OSS_ST", "uwagi"), true);
+    s.own("Symbol", fv("OSS_ST", "symbol"));
+    s.own("Uwagi", fv("OSS_ST", "uwagi"));
     s.up();
     return s.ok;
 }

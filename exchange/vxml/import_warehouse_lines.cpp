@@ -59,11 +59,14 @@ double round2(double x) {
 
 // Whether a line's quantity, price and value fit the row's fields: a number too large for its
 // field is refused by name, never cut or left to fail half-way.
-bool line_numbers_fit(double ilosc, double cena, const char* price_element,
-                      std::string& opisbledu) {
+// value false: the value is left to the stock check of an issue line, which refuses a value
+// past the field's range by its own text.
+bool line_numbers_fit(double ilosc, double cena, const char* price_element, std::string& opisbledu,
+                      bool value = true) {
     return value_fits("tymczas", "ilosc", "Ilosc", Value(ilosc), opisbledu) &&
            value_fits("tymczas", "cena", price_element, Value(cena), opisbledu) &&
-           value_fits("tymczas", "wartosc_p", "Ilosc", Value(round2(ilosc * cena)), opisbledu);
+           (!value ||
+            value_fits("tymczas", "wartosc_p", "Ilosc", Value(round2(ilosc * cena)), opisbledu));
 }
 
 }  // namespace
@@ -131,7 +134,7 @@ bool fi_ok_ilosc(const std::string& material, double magazyn, double old_il, dou
     }
     select(tym);
     if (round2(ilosc * spr_cena) > kValueLimit) {
-        cTextError = head + " Przrekroczony zakres pola !";
+        cTextError = head + " Przekroczony zakres pola !";
         return false;
     }
     stock::ZdjZap1Args a;
@@ -255,7 +258,11 @@ bool fi_pw_poz(bool& okdok, std::string& opisbledu, const Value& gr_kontr, bool 
         } else {
             if (reads && okdok) reads = read_value("CenaZakupu", v, opisbledu, true);
             if (reads && okdok) cena = num_of(v);
-            if (reads && okdok && !line_numbers_fit(ilosc, round2(cena), "CenaZakupu", opisbledu))
+            // An issue line whose value the stock check refuses is refused there, with its text.
+            const bool stock_checks_value = issue && round2(ilosc * cena) > kValueLimit;
+            if (reads && okdok &&
+                !line_numbers_fit(ilosc, round2(cena), "CenaZakupu", opisbledu,
+                                  !stock_checks_value))
                 okdok = false;
             if (reads && okdok && issue) {
                 // The row the check books for is the one about to be appended: its booked

@@ -413,3 +413,187 @@ TEST_F(VxmlExport, LineAndHeaderMarksAsTheFileCarriesThem) {
     EXPECT_TRUE(first.child("Towar/Skrot"));
     EXPECT_FALSE(first.child("Towar/CenaSpFiskalna"));
 }
+
+// The OSS rate of a line: its node holds the country, percentage and kind as values of the node
+// itself and the symbol and notes each in a node of its own, the notes also when empty, as the
+// reading side looks for them; the kind is 1 only for "P". A rate id that OSS_ST lacks is
+// refused by its id; after an earlier error nothing is written and the text stays.
+TEST_F(VxmlExport, AnOssRateIsWrittenWithItsSymbolAndNotesInTheirOwnNodes) {
+    if (!db::areas().find("oss_st")) {
+        ASSERT_TRUE(db::_open_set("OSS_ST", ""));
+    }
+    add("oss_st", {{"id_stawki", Value(4.0, 3, 0)},
+                   {"kraj", Value("DE")},
+                   {"procent", Value(19.0, 6, 2)},
+                   {"rodzaj", Value("P")},
+                   {"symbol", Value("D1")},
+                   {"uwagi", Value("")}});
+    add("oss_st", {{"id_stawki", Value(5.0, 3, 0)},
+                   {"kraj", Value("AT")},
+                   {"procent", Value(10.0, 6, 2)},
+                   {"rodzaj", Value(" ")},
+                   {"symbol", Value("A2")},
+                   {"uwagi", Value("obnizona")}});
+    struct Case {
+        double id;
+        const char *kraj, *procent, *rodzaj, *symbol, *uwagi;
+    } cases[] = {{4, "DE", "19", "1", "D1", ""}, {5, "AT", "10", "2", "A2", "obnizona"}};
+    const std::string path = out + "/oss.xml";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        ASSERT_TRUE(platform::tk::ie_init(20));
+        std::string err;
+        ASSERT_TRUE(exchange::va_addnode("VORNA_Eksport", err));
+        ASSERT_TRUE(exchange::va_addnode("Pozycja", err));
+        ASSERT_TRUE(exchange::vxml_stoss(err, c.id)) << err;
+        ASSERT_TRUE(exchange::va_parentnode(err)) << err;  // the writer came back to the line
+        ASSERT_TRUE(platform::tk::ie_export("xml\\vxml.txt", path, Value(), Value("33.02")));
+        platform::tk::ie_destroy();
+        std::string why;
+        std::optional<xml::Document> doc = xml::Document::load_file(path, &why);
+        ASSERT_TRUE(doc) << why;
+        const xml::Node st = doc->root().child("Pozycja/StawkaOSS");
+        ASSERT_TRUE(st);
+        std::vector<std::string> names;
+        for (const xml::Node& n : st.children()) names.push_back(n.name());
+        EXPECT_EQ(names,
+                  (std::vector<std::string>{"Kraj", "Procent", "Rodzaj", "Symbol", "Uwagi"}));
+        EXPECT_EQ(platform::alltrim(st.child("Kraj").text()), c.kraj);
+        EXPECT_EQ(platform::read_number(st.child("Procent").text()),
+                  platform::read_number(c.procent));
+        EXPECT_EQ(st.child("Rodzaj").text(), c.rodzaj);
+        // A node of its own holding the value of the same name.
+        ASSERT_TRUE(st.child("Symbol/Symbol"));
+        EXPECT_EQ(platform::alltrim(st.child("Symbol/Symbol").text()), c.symbol);
+        ASSERT_TRUE(st.child("Uwagi/Uwagi"));
+        EXPECT_EQ(platform::alltrim(st.child("Uwagi/Uwagi").text()), c.uwagi);
+        std::filesystem::remove(path);
+    }
+    ASSERT_TRUE(platform::tk::ie_init(20));
+    std::string err;
+    ASSERT_TRUE(exchange::va_addnode("Pozycja", err));
+    EXPECT_FALSE(exchange::vxml_stoss(err, 7));
+    EXPECT_EQ(err, "Brak stawki id = 7 w bazie stawek");
+    mv::assign("vxml_blad", Value(true));
+    err = "earlier";
+    EXPECT_FALSE(exchange::vxml_stoss(err, 4));
+    EXPECT_EQ(err, "earlier");
+    mv::assign("vxml_blad", Value(false));
+    platform::tk::ie_destroy();
+}
+
+namespace {
+
+// The header a writer of the family makes for the header NAGLOWEK stands on, as the file holds
+// it (nullopt when the writer failed).
+std::optional<xml::Document> written_header(bool (*writer)(std::string&, const std::string&),
+                                            const std::string& code, const std::string& path) {
+    if (!platform::tk::ie_init(20)) return std::nullopt;
+    std::string err;
+    bool ok = exchange::va_addnode("VORNA_Eksport", err) && exchange::va_addnode(code, err) &&
+              writer(err, code) && exchange::va_parentnode(err) &&
+              platform::tk::ie_export("xml\\vxml.txt", path, Value(), Value("33.02"));
+    platform::tk::ie_destroy();
+    if (!ok) return std::nullopt;
+    std::string why;
+    return xml::Document::load_file(path, &why);
+}
+
+}  // namespace
+
+// The pricing, discount, document-type, posting and status elements of the correction and order
+// headers, each written only in the cases its row names and with its own value: gross prices 2
+// or 3 by how gross prices are turned into net, a secondary document 2, a primary or an offer 1,
+// a VAT mark 1 true and any other false, an order's status 1 to 3 only; an order always carries
+// its pricing, 1 for net prices.
+TEST_F(VxmlExport, CorrectionAndOrderHeadersWriteTheirMarksByTheirRules) {
+    db::WorkArea& n = area("naglowek");
+    n.set_order(0);
+    for (n.go_top(); !n.eof() && db::field_text(n, "dokument") != "Kv "; n.skip(1)) {
+    }
+    ASSERT_FALSE(n.eof());
+    const uint32_t correction = n.recno();
+    put("naglowek", "data_plat", Value(platform::make_date(2026, 12, 30)));
+    struct Case {
+        bool od_brutta, sp_stawki, sp_bonifki;
+        double wtorny, do_vat, status;
+        const char *netto_brutto, *zaokr, *wtorny_pierwotny, *vat;  // nullptr: no element
+        const char *za_netto_brutto, *za_status;
+    } cases[] = {
+        {false, true, true, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, "1", nullptr},
+        {true, true, false, 1, 1, 1, "2", "2", "2", "T", "2", "1"},
+        {true, false, true, 2, 2, 3, "3", nullptr, "1", "F", "3", "3"},
+        {false, false, false, 3, 0, 4, nullptr, "2", "1", nullptr, "1", nullptr},
+    };
+    const std::string path = out + "/naglowek.xml";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.od_brutta) + std::to_string(c.sp_stawki) +
+                     std::to_string(c.wtorny) + std::to_string(c.do_vat) +
+                     std::to_string(c.status));
+        n.go_to(correction);
+        put("naglowek", "od_brutta", Value(c.od_brutta));
+        put("naglowek", "wtorny", Value(c.wtorny, 1, 0));
+        put("naglowek", "do_vat", Value(c.do_vat, 1, 0));
+        put("naglowek", "status", Value(c.status, 1, 0));
+        mv::assign("sp_stawki", Value(c.sp_stawki));
+        mv::assign("sp_bonifki", Value(c.sp_bonifki));
+        auto expect_block = [](const xml::Node& h, const std::string& name, const char* v) {
+            SCOPED_TRACE(name);
+            if (!v) {
+                EXPECT_FALSE(h.child(name));
+                return;
+            }
+            EXPECT_EQ(h.child_text(name + "/" + name), v);
+        };
+        n.go_to(correction);
+        std::optional<xml::Document> kf = written_header(exchange::fnagl_kf, "KF", path);
+        ASSERT_TRUE(kf);
+        const xml::Node h = kf->root().child("KF/Naglowek");
+        ASSERT_TRUE(h);
+        expect_block(h, "NETTO_BRUTTO", c.netto_brutto);
+        expect_block(h, "ZaokrBonifikaty", c.zaokr);
+        expect_block(h, "WtornyPierwotny", c.wtorny_pierwotny);
+        expect_block(h, "VAT", c.vat);
+        EXPECT_FALSE(h.child("Status"));
+        std::filesystem::remove(path);
+
+        n.go_to(correction);
+        std::optional<xml::Document> za = written_header(exchange::fnagl_za, "ZA", path);
+        ASSERT_TRUE(za);
+        const xml::Node o = za->root().child("ZA/Naglowek");
+        ASSERT_TRUE(o);
+        expect_block(o, "NETTO_BRUTTO", c.za_netto_brutto);
+        expect_block(o, "ZaokrBonifikaty", c.zaokr);
+        expect_block(o, "WtornyPierwotny", c.wtorny_pierwotny);
+        expect_block(o, "Status", c.za_status);
+        expect_block(o, "DataRealizacji", "30.12.2026");
+        EXPECT_FALSE(o.child("VAT"));
+        std::filesystem::remove(path);
+    }
+    EXPECT_EQ(n.recno(), correction);
+}
+
+// The kinds the export offers: the branch's kinds of its range (sale side of stock effect 1, 3,
+// 4 or 7 and not fiscal mark 2; purchase side of stock effect 1), each symbol as stored with its
+// blanks, in the order of the symbols, a comma between two and none at the ends.
+TEST_F(VxmlExport, TheExportableKindsAreListedCommaSeparatedInTheirOrder) {
+    db::WorkArea& k = area("dokument");
+    std::vector<std::string> want;
+    k.set_order(1);
+    for (k.seek(Value(std::string("00011")), true);
+         !k.eof() && db::field_text(k, "przeds") == "0001" && db::field_text(k, "zaklad") == "1";
+         k.skip(1)) {
+        const std::string kier = db::field_text(k, "oper_kier"), mag = db::field_text(k, "magazyn");
+        const bool sale = kier == "s" && std::string("1347").find(mag) != std::string::npos &&
+                          mag.size() == 1 && db::field_text(k, "fiskalny") != "2";
+        if (sale || (kier == "z" && mag == "1")) want.push_back(db::field_text(k, "dokument"));
+    }
+    ASSERT_GE(want.size(), 2u);
+    std::string joined;
+    for (const std::string& s : want) joined += (joined.empty() ? "" : ",") + s;
+    k.go_top();
+    const uint32_t at = k.recno();
+    EXPECT_EQ(exchange::dajdokiexp(), joined);
+    EXPECT_EQ(joined.size(), want.size() * 4 - 1);
+    EXPECT_EQ(k.recno(), at);
+}

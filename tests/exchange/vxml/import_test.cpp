@@ -266,6 +266,13 @@ TEST_F(VxmlImport, EveryDocumentOfAnExportedFileIsReported) {
             EXPECT_EQ(docs[i].second, kUnsupported);
     }
     for (const Rec& x : r) EXPECT_EQ(x.zaklad, "1");
+    // Each section's fields are numbered 1, 2, ... in the order they were added.
+    std::map<int, std::vector<double>> numbers;
+    for (const Rec& x : r)
+        if (x.run == 1 && x.field > 0) numbers[static_cast<int>(x.section)].push_back(x.field);
+    EXPECT_EQ(numbers[0], (std::vector<double>{1, 2}));
+    EXPECT_EQ(numbers[2], (std::vector<double>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(numbers[3], (std::vector<double>{1}));
 }
 
 // A second and a third run of the same file post nothing again: each invoice's field names the

@@ -246,6 +246,18 @@ TEST_F(ImportWarehouse, ANonPayerOfVatBuysAtTheGrossPrice) {
     n.go_to(live("naglowek")[0]);
     EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 636.26);
     EXPECT_DOUBLE_EQ(db::field_num(n, "kw_podatku"), 0);
+    EXPECT_EQ(db::field_text(n, "o_p_vat"), "0");
+    // Its lines carry no VAT either, whatever the rows worked out.
+    const std::string odn = db::field_text(n, "odnosnik");
+    int lines = 0;
+    for (uint32_t r : live("pozycje")) {
+        db::WorkArea& p = area("pozycje");
+        p.go_to(r);
+        if (db::field_text(p, "odnosnik") != odn) continue;
+        ++lines;
+        EXPECT_DOUBLE_EQ(db::field_num(p, "kw_podatku"), 0);
+    }
+    EXPECT_EQ(lines, 2);
     EXPECT_EQ(written_prices(*this),
               (std::vector<std::pair<std::string, double>>{{"A", 123.00}, {"C", 10.63}}));
     EXPECT_EQ(lot_of("A", 123.00), 5);
@@ -353,6 +365,20 @@ TEST_F(ImportWarehouse, RefusedIssueWritesNothingAndLeavesNothingBooked) {
     ASSERT_TRUE(post("1", kIssue, opis));
     EXPECT_FALSE(exchange::refused_outcome(opis)) << opis;
     EXPECT_EQ(lot_quantities("A"), (std::vector<double>{0, 6}));
+}
+
+// An issue line whose value (quantity times purchase price) passes 999 999 999 999.99 is refused
+// by the stock check's own text, after the lot's stock was found enough; nothing is booked.
+TEST_F(ImportWarehouse, AnIssueLineTooLargeInValueIsRefusedByTheStockCheck) {
+    lot("A", 1, 1000000.00, 1000000, 3);
+    read_file({issue({{"A", "1000000", "1000000.00"}})});
+    on_document(1, "WW");
+    std::string opis;
+    ASSERT_TRUE(post("1", kIssue, opis));
+    EXPECT_EQ(opis, "Niezaimportowany|Mat.: A, mag.:   1 Przekroczony zakres pola !|");
+    EXPECT_TRUE(live("naglowek").empty());
+    EXPECT_EQ(zdjete_total(), 0);
+    EXPECT_EQ(lot_of("A", 1000000.00), 1000000);
 }
 
 TEST_F(ImportWarehouse, KindRefusalsNameTheKind) {
@@ -517,6 +543,32 @@ TEST_F(ImportWarehouse, ALineOfAWarehouseTheBranchLacksIsRefused) {
 
 // A purchase receipt of two lines at 23 % of 10.02 net each: VAT from the rate's net total
 // rounds once (4.61), VAT of each line rounds per line (2 x 2.30).
+// VAT from the net totals per rate is each rate's own amount rounded, then summed: 10.02 at 23 %
+// is 2.3046 and 10.06 at 8 % is 0.8048, 2.30 + 0.80 = 3.10 (the unrounded sum would give 3.11).
+TEST_F(ImportWarehouse, PurchaseVatPerRateRoundsEachRateBeforeTheSum) {
+    const std::string header =
+        x_field("NumerDokumentu", "FV 2") + x_field("DataDokumentu", "10.03.2024") +
+        x_field("DataSprzedazy", "10.03.2024") + x_field("TerminPlatnosci", "10.03.2024") +
+        x_node("Sprzedawca", x_field("SkrotNazwy", "DOSTAWCA") + x_field("Nazwa", "D"));
+    const std::string lines =
+        x_node("Pozycja", x_node("Towar", x_field("Skrot", "A")) + x_field("Ilosc", "1") +
+                              x_field("CenaSprzedazy", "10.02") + rate(23)) +
+        x_node("Pozycja", x_node("Towar", x_field("Skrot", "B")) + x_field("Ilosc", "1") +
+                              x_field("CenaSprzedazy", "10.06") + rate(8));
+    set("sp_vat_zk", Value(1));
+    read_file({document(
+        "FV", 1,
+        x_node("Naglowek", header) + x_node("Tabela-pozycje", lines) + x_node("Stopka", ""))});
+    on_document(1, "FV");
+    std::string opis;
+    ASSERT_TRUE(post("4", kPurchase, opis));
+    ASSERT_FALSE(exchange::refused_outcome(opis)) << opis;
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek").back());
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 20.08);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "kw_podatku"), 3.10);
+}
+
 TEST_F(ImportWarehouse, PurchaseVatIsTakenPerRateOrPerLineBySetting) {
     const std::string header =
         x_field("NumerDokumentu", "FV 1") + x_field("DataDokumentu", "10.03.2024") +
