@@ -219,7 +219,10 @@ Catalogue read_catalogue(const std::vector<std::string>& slots,
             for (const auto& e : dod)
                 if (e.first == code && platform::val(code) != 0) nazwa = e.second;
         }
-        c.captions.push_back(" " + platform::padr(text::_p(nazwa), width) + " ");
+        std::string caption = " ";
+        caption += platform::padr(text::_p(nazwa), width);
+        caption += ' ';
+        c.captions.push_back(std::move(caption));
         c.selectable.push_back(true);
     }
     return c;
