@@ -917,6 +917,34 @@ TEST(CdxTagBuild, BuiltLeavesAreTheBytesTheirEntriesEncodeTo) {
     }
 }
 
+// Leaves read back from the file give every key as it was written, for key lengths about the
+// width up to which a leaf's keys are put together in fixed-width copies (64) and past it: keys
+// sharing prefixes, keys with and without trailing blanks, and keys lying at the page's end.
+TEST(CdxTagBuild, KeysOfEveryLengthReadBackAsWritten) {
+    for (const size_t len : {size_t{1}, size_t{2}, size_t{63}, size_t{64}, size_t{65}, size_t{240}}) {
+        SCOPED_TRACE(len);
+        TempDir dir;
+        const std::string path = dir / "w.cdx";
+        std::mt19937 rng(static_cast<unsigned>(len));
+        std::vector<Entry> entries;
+        for (uint32_t i = 1; i <= 3000; ++i) {
+            std::string k = random_key(rng, len);
+            if (i % 7 == 0) k.assign(len, "AB\xA5"[i % 3]);  // no trailing blank
+            entries.emplace_back(k, i);
+        }
+        std::vector<Entry> want(entries.begin(), entries.end());
+        std::sort(want.begin(), want.end());
+        {
+            auto f = CdxFile::create(path);
+            f->add_tag({"W", "X", "", CdxKeyType::Character, len, false, false}).build(entries);
+        }
+        auto f = CdxFile::open(path);
+        CdxTag& t = *f->find_tag("W");
+        t.set_key_type(CdxKeyType::Character);
+        EXPECT_EQ(walk(t), want);
+    }
+}
+
 TEST(CdxFileTags, AddDropAndReopenKeepTheDirectory) {
     TempDir dir;
     {
