@@ -582,6 +582,18 @@ bool cdx_decode_page(const unsigned char* buf, CdxNode& n, std::string* error) {
     size_t stored = 0;
     uint32_t max_rec = 0;
     n.sized_ = false;
+    // Keys of up to kWide bytes are put together with copies of kWide bytes each (a copy of a
+    // length known only at run time costs its start many times over for a few bytes): each
+    // copy runs past its part into bytes a later part or the next key writes again, and into
+    // room past the last key, taken off at the end.
+    constexpr size_t kWide = 64;
+    const bool wide = klen <= kWide;
+    if (wide) n.keys.resize(cnt * klen + kWide);
+    struct Trim {
+        std::string& keys;
+        size_t len;
+        ~Trim() { keys.resize(len); }
+    } trim{n.keys, cnt * klen};
     for (size_t i = 0; i < cnt; ++i, ep += static_cast<size_t>(nb)) {
         uint64_t v = 0;
         if (std::endian::native == std::endian::little && ep + 8 <= kPage) {
@@ -597,13 +609,33 @@ bool cdx_decode_page(const unsigned char* buf, CdxNode& n, std::string* error) {
         if (kp < limit + len) return bad("keys past the page");
         kp -= len;
         char* k = n.keys.data() + i * klen;
-        if (dup) std::memcpy(k, k - klen, dup);
-        std::memcpy(k + dup, buf + kp, len);
-        std::memset(k + dup + len, n.pad, tr);
+        if (wide) {
+            if (dup) {
+                // The key before overlaps this one's copy: it is read whole first.
+                char before[kWide];
+                std::memcpy(before, k - klen, kWide);
+                std::memcpy(k, before, kWide);
+            }
+            if (kp + kWide <= kPage)
+                std::memcpy(k + dup, buf + kp, kWide);
+            else
+                std::memcpy(k + dup, buf + kp, len);
+            std::memset(k + dup + len, n.pad, kWide);
+        } else {
+            if (dup) std::memcpy(k, k - klen, dup);
+            std::memcpy(k + dup, buf + kp, len);
+            std::memset(k + dup + len, n.pad, tr);
+        }
         n.recs[i] = static_cast<uint32_t>(v & rmask);
-        // The key and the one before share their first dup bytes: the order is in the rest.
-        if (i > 0 && std::memcmp(k - klen + dup, k + dup, klen - dup) > 0)
-            return bad("keys out of order");
+        // The key and the one before share their first dup bytes: the order is in the rest,
+        // mostly told by its first byte.
+        if (i > 0 && dup < klen) {
+            const auto was = static_cast<unsigned char>((k - klen)[dup]),
+                       now = static_cast<unsigned char>(k[dup]);
+            if (was > now ||
+                (was == now && std::memcmp(k - klen + dup + 1, k + dup + 1, klen - dup - 1) > 0))
+                return bad("keys out of order");
+        }
         if (as_ours) {
             if ((tr < klen && k[klen - tr - 1] == n.pad) ||
                 (i > 0 && dup < klen - tr && k[dup] == (k - klen)[dup]))

@@ -838,10 +838,22 @@ void CdxTag::build(CdxKeyBatch batch) {
     const char pad = cdx_pad_char(type_);
     const size_t total = batch.size();
     std::vector<BuildEntry> order(total);
-    const size_t head_len = std::min<size_t>(8, key_len_);
+    // The bytes every key begins with tell nothing of the order: the heads are taken from the
+    // first byte some keys differ in (at most so far that a head is eight bytes of the key), so
+    // that keys sharing a long beginning (names of one pattern) are told apart by their heads.
+    size_t skip = 0;
+    if (total > 1 && key_len_ > 8) {
+        skip = key_len_ - 8;
+        const std::string_view first = batch.key(0);
+        for (size_t i = 1; i < total && skip > 0; ++i)
+            skip = std::min(skip, cdx_common_prefix(first.substr(0, skip),
+                                                    batch.key(i).substr(0, skip)));
+    }
+    const size_t head_len = std::min<size_t>(8, key_len_), rest = key_len_ - skip - head_len;
     bool recs_rising = true;  // the batch holds the records in the order of their numbers
     for (size_t i = 0; i < total; ++i) {
-        const unsigned char* k = reinterpret_cast<const unsigned char*>(batch.key(i).data());
+        const unsigned char* k =
+            reinterpret_cast<const unsigned char*>(batch.key(i).data()) + skip;
         uint64_t h = 0;
         for (size_t b = 0; b < 8; ++b) h = (h << 8) | (b < head_len ? k[b] : 0);
         const uint32_t r = batch.recno(i);
@@ -850,9 +862,10 @@ void CdxTag::build(CdxKeyBatch batch) {
     }
     auto less = [&](const BuildEntry& x, const BuildEntry& y) {
         if (x.head != y.head) return x.head < y.head;
-        if (key_len_ > 8) {
-            int c =
-                std::memcmp(batch.key(x.idx).data() + 8, batch.key(y.idx).data() + 8, key_len_ - 8);
+        if (rest > 0) {
+            const size_t from = skip + head_len;
+            int c = std::memcmp(batch.key(x.idx).data() + from, batch.key(y.idx).data() + from,
+                                rest);
             if (c != 0) return c < 0;
         }
         return x.rec < y.rec;
@@ -879,7 +892,7 @@ void CdxTag::build(CdxKeyBatch batch) {
     }
     // The radix sort keeps the batch's order among equal heads: when the heads are whole keys
     // and the records came in the order of their numbers, every run is in order already.
-    if (key_len_ > 8 || !recs_rising) {
+    if (rest > 0 || !recs_rising) {
         for (size_t b = 0; b < order.size();) {
             size_t e = b + 1;
             while (e < order.size() && order[e].head == order[b].head) ++e;

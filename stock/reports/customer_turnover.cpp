@@ -737,8 +737,19 @@ struct HeaderUse {
     uint32_t customer, place;  // place: the entry's place in NAGLOWEK's order
     int16_t kind;
     bool odl_vat, gross;
-    uint32_t same_ref = kNone;  // another counted header of the same reference
 };
+// A counted header's reference as a number that orders as its bytes do (a reference of at most
+// eight bytes, all of one width), and the header's use.
+struct RefUse {
+    uint64_t ref;
+    uint32_t use;
+};
+uint64_t ref_number(std::string_view ref) {
+    uint64_t n = 0;
+    for (size_t i = 0; i < 8; ++i)
+        n = n << 8 | (i < ref.size() ? static_cast<unsigned char>(ref[i]) : 0u);
+    return n;
+}
 
 void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::WorkArea& h,
                         db::WorkArea& p, db::WorkArea& sm) {
@@ -824,7 +835,7 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
     }
     // Each customer's walk over its entries: the headers whose items it counts, by reference.
     std::vector<HeaderUse> uses;
-    ShortKeyMap<uint32_t> by_ref;
+    std::vector<RefUse> by_ref;
     {
         uint32_t walking = kNone;
         bool stopped = false;
@@ -840,12 +851,15 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
             if (c.first == 0) c.first = e.recno;
             if (r.step == HeaderStep::stop) stopped = true;
             if (r.step != HeaderStep::count) continue;
-            const std::string_view ref(r.ref, wo);
-            const uint32_t* same = by_ref.find(ref);
-            uses.push_back({e.customer, i, r.kind, r.odl_vat, r.gross, same ? *same : kNone});
-            by_ref.put(ref, static_cast<uint32_t>(uses.size() - 1));
+            by_ref.push_back({ref_number(std::string_view(r.ref, wo)),
+                              static_cast<uint32_t>(uses.size())});
+            uses.push_back({e.customer, i, r.kind, r.odl_vat, r.gross});
         }
     }
+    // By reference, as POZYCJE's order gives them (the uses of one reference the last first).
+    std::sort(by_ref.begin(), by_ref.end(), [](const RefUse& a, const RefUse& b) {
+        return a.ref != b.ref ? a.ref < b.ref : a.use > b.use;
+    });
     std::vector<HeaderRead>().swap(reads);
     std::vector<HeaderEntry>().swap(entries);
     // The items of those headers, from POZYCJE's index: their place in its order.
@@ -853,30 +867,42 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
         uint32_t recno, use, place;
     };
     std::vector<ItemEntry> items;
-    uint32_t place = 0, last_use = kNone;
-    std::string last_ref;
+    // The order's references rise: the counted headers' are met by going along with them, the
+    // uses of the reference in hand from `from` to `to` in by_ref. A reference lower than the
+    // one before (an order not as its tree should be) leaves every customer to its own walk.
+    uint32_t place = 0;
+    size_t from = 0, to = 0;
+    uint64_t last_ref = 0;
+    bool have_ref = false, falling = false;
     po->each_key_in_range(
         branch, branch,
         [&](std::string_view key, uint32_t recno) {
             ++place;
             if (key.size() < wb + wo) return true;
-            // A document's items lie together in the order: its reference is looked up once.
-            const std::string_view ref = key.substr(wb, wo);
-            if (ref != last_ref) {
-                last_ref.assign(ref);
-                const uint32_t* u = by_ref.find(ref);
-                last_use = u ? *u : kNone;
+            const uint64_t ref = ref_number(key.substr(wb, wo));
+            if (!have_ref || ref != last_ref) {
+                if (have_ref && ref < last_ref) {
+                    falling = true;
+                    return false;
+                }
+                have_ref = true;
+                last_ref = ref;
+                from = to;
+                while (from < by_ref.size() && by_ref[from].ref < ref) ++from;
+                to = from;
+                while (to < by_ref.size() && by_ref[to].ref == ref) ++to;
             }
-            for (uint32_t x = last_use; x != kNone; x = uses[x].same_ref)
-                items.push_back({recno, x, place});
+            for (size_t x = from; x < to; ++x) items.push_back({recno, by_ref[x].use, place});
             return true;
         },
         [&] {
             items.clear();
             place = 0;
-            last_ref.clear();
+            from = to = 0;
+            have_ref = falling = false;
         });
-    by_ref.clear();
+    std::vector<RefUse>().swap(by_ref);
+    if (falling) return;
     std::sort(items.begin(), items.end(),
               [](const ItemEntry& a, const ItemEntry& b) { return a.recno < b.recno; });
     // Their records, in the order of the file, into the goods rows.

@@ -917,6 +917,46 @@ TEST(CdxTagBuild, BuiltLeavesAreTheBytesTheirEntriesEncodeTo) {
     }
 }
 
+// Leaves read back from the file give every key as it was written, in key and record order,
+// for key lengths about the width up to which a leaf's keys are put together in fixed-width
+// copies (64) and past it: keys sharing prefixes, keys with and without trailing blanks, keys
+// lying at the page's end; and keys that all begin alike for all but their last 9 bytes or
+// more (the build's sort tells them apart past that beginning), given in falling record order.
+TEST(CdxTagBuild, KeysOfEveryLengthReadBackAsWritten) {
+    struct Case {
+        size_t len;
+        size_t alike;  // the bytes every key begins with
+    };
+    for (const Case c : {Case{1, 0}, Case{2, 0}, Case{63, 0}, Case{64, 0}, Case{65, 0},
+                         Case{240, 0}, Case{12, 3}, Case{40, 31}, Case{40, 20}, Case{70, 50}}) {
+        SCOPED_TRACE(std::to_string(c.len) + " " + std::to_string(c.alike));
+        const size_t len = c.len;
+        TempDir dir;
+        const std::string path = dir / "w.cdx";
+        std::mt19937 rng(static_cast<unsigned>(len + c.alike));
+        std::vector<Entry> entries;
+        for (uint32_t i = 1; i <= 3000; ++i) {
+            std::string k = random_key(rng, len);
+            if (i % 7 == 0) k.assign(len, "AB\xA5"[i % 3]);  // no trailing blank
+            if (c.alike > 0) {
+                k.replace(0, c.alike, c.alike, 'K');
+                if (i % 5 == 0) k[c.alike + rng() % (len - c.alike)] = 'A';
+            }
+            entries.emplace_back(k, c.alike > 0 ? 3001 - i : i);
+        }
+        std::vector<Entry> want(entries.begin(), entries.end());
+        std::sort(want.begin(), want.end());
+        {
+            auto f = CdxFile::create(path);
+            f->add_tag({"W", "X", "", CdxKeyType::Character, len, false, false}).build(entries);
+        }
+        auto f = CdxFile::open(path);
+        CdxTag& t = *f->find_tag("W");
+        t.set_key_type(CdxKeyType::Character);
+        EXPECT_EQ(walk(t), want);
+    }
+}
+
 TEST(CdxFileTags, AddDropAndReopenKeepTheDirectory) {
     TempDir dir;
     {
