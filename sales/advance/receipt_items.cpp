@@ -240,6 +240,9 @@ bool poz_par_zal(const std::string& odnosnik, const std::string& new_odn, double
         if (e_round(net + vat, 2) == 0) continue;
         rates.push_back({sym, net, vat});
     }
+    // A document with a value whose structure came out without a rate (the structure routine
+    // has told why) gets no receipt of nothing told as written.
+    if (rates.empty() && e_round(gross, 2) != 0) return false;
     int nr = 0;
     for (const Rate& r : rates) {
         db::WorkArea& s = *db::areas().find("stan_mag");

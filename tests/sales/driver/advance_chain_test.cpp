@@ -872,6 +872,111 @@ TEST_F(Driver3aAdvanceChain, TheReceiptOfAChainDocumentHasOneAdvanceItemPerRate)
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// An advance is a part of the goods' value: its receipt's items carry each rate's share of the
+// advance's own gross, not of the goods'. Goods at 23 % (100.00 + 23.00) and 8 % (200.00 + 16.00)
+// are 339.00 gross; an advance of 169.50 is half of it: 61.50 at 23 % (50.00 + 11.50) and 108.00
+// at 8 % (100.00 + 8.00). A rate of the goods with nothing to share gets no item.
+TEST_F(Driver3aAdvanceChain, TheReceiptOfAnAdvanceCarriesEachRatesShareOfTheAdvance) {
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value(ref(7101))},
+                     {"dokument", Value("Fa ")},
+                     {"nr_dowodu", Value(ref(7101))},
+                     {"data_dok", Value(platform::make_date(2024, 3, 5))},
+                     {"wartosc", Value(138)},
+                     {"kw_podatku", Value(31.5)}});
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value(ref(7102))},
+                     {"dokument", Value("Fa ")},
+                     {"nr_dowodu", Value(ref(7102))},
+                     {"data_dok", Value(platform::make_date(2024, 3, 6))}});
+    int nr = 0;
+    for (const auto& [vat, net, tax] :
+         {std::tuple{"S", 100.0, 23.0}, {"A", 0.0, 0.0}, {"T", 200.0, 16.0}})
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value(ref(7101))},
+                        {"nr_poz", Value(platform::str(++nr, 5))},
+                        {"material", Value("A")},
+                        {"magazyn", Value(1)},
+                        {"ilosc", Value(1)},
+                        {"cena_sp", Value(net)},
+                        {"cena_pobon", Value(net)},
+                        {"wart_obl", Value(net)},
+                        {"wartosc_p", Value(net)},
+                        {"kw_podatku", Value(tax)},
+                        {"vat_symbol", Value(vat)},
+                        {"grupa", Value("t")}});
+    // The advance goods made on the way: two questions (yes), two confirmations.
+    for (int i = 0; i < 4; ++i) keys().key(platform::term::K_ENTER);
+    ASSERT_TRUE(sales::poz_par_zal(ref(7101), ref(7102), 1));
+    EXPECT_EQ(keys().pending(), 0u);
+    std::vector<std::vector<std::string>> items;
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+        p.go_to(r);
+        if (p.table().deleted() || db::field_text(p, "odnosnik") != ref(7102)) continue;
+        items.push_back({db::field_text(p, "nr_poz"), platform::rtrim(db::field_text(p, "material")),
+                         platform::str(db::field_num(p, "ilosc"), 4, 1),
+                         platform::str(db::field_num(p, "cena_sp"), 7, 2),
+                         platform::str(db::field_num(p, "cena_pobon"), 7, 2),
+                         platform::str(db::field_num(p, "wart_obl"), 7, 2),
+                         platform::str(db::field_num(p, "wartosc_p"), 7, 2),
+                         platform::str(db::field_num(p, "kw_podatku"), 7, 2),
+                         db::field_text(p, "vat_symbol"), db::field_text(p, "old_vat"),
+                         db::field_text(p, "nr_poz_gl"),
+                         platform::dtos(db::field_value(p, "data_dok").date())});
+    }
+    const std::vector<std::vector<std::string>> expected = {
+        {"    1", "Zaliczka S", " 1.0", "  61.50", "  61.50", "  50.00", "  50.00", "  11.50", "S",
+         "S", "    1", "20240306"},
+        {"    2", "Zaliczka T", " 1.0", " 108.00", " 108.00", " 100.00", " 100.00", "   8.00", "T",
+         "T", "    2", "20240306"}};
+    EXPECT_EQ(items, expected);
+}
+
+// A receipt whose rate structure cannot be made (its header's document kind is not among the
+// kinds) is refused with the structure's message: no items, and not told as written.
+TEST_F(Driver3aAdvanceChain, AReceiptWithoutItsRateStructureIsRefusedNotToldAsWritten) {
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value(ref(7201))},
+                     {"dokument", Value("Fa ")},
+                     {"nr_dowodu", Value(ref(7201))},
+                     {"data_dok", Value(platform::make_date(2024, 3, 5))},
+                     {"wartosc", Value(100)},
+                     {"kw_podatku", Value(23)}});
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value(ref(7202))},
+                     {"dokument", Value("Q9 ")},
+                     {"nr_dowodu", Value(ref(7202))},
+                     {"data_dok", Value(platform::make_date(2024, 3, 6))}});
+    add("pozycje", {{"przeds", Value("0001")},
+                    {"zaklad", Value("1")},
+                    {"odnosnik", Value(ref(7201))},
+                    {"nr_poz", Value(platform::str(1, 5))},
+                    {"material", Value("A")},
+                    {"magazyn", Value(1)},
+                    {"ilosc", Value(1)},
+                    {"cena_sp", Value(100)},
+                    {"wart_obl", Value(100)},
+                    {"wartosc_p", Value(100)},
+                    {"kw_podatku", Value(23)},
+                    {"vat_symbol", Value("S")},
+                    {"grupa", Value("t")}});
+    ScreenShot shot;
+    keys().action(shot.take()).key(platform::term::K_ENTER);
+    EXPECT_FALSE(sales::poz_par_zal(ref(7201), ref(7202), 1));
+    EXPECT_NE(shot.text.find("DOKUMENT.DBF"), std::string::npos) << shot.text;
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+        p.go_to(r);
+        EXPECT_NE(db::field_text(p, "odnosnik"), ref(7202));
+    }
+}
+
 // The advance items of a chain document's receipt, killed before each change to a file: each
 // item the document then holds is whole (its advance goods, price, net and VAT of its rate),
 // never a blank or half-filled item, and the items table opens with its tags agreeing.
