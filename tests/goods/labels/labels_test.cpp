@@ -98,6 +98,30 @@ class Labels : public app_testing::DataFolderTest {
         for (const auto& [f, v] : fields) db::put_field(w, f, v);
         db::_db_unlock(0);
     }
+    // The branch's EtiSoft settings (the label folder ETI, its INI file) and two additional-data
+    // definitions of the goods (5 "Kolor", 6 "Rozmiar"), both where the program keeps them.
+    void etisoft_with_two_data_definitions() {
+        memvar::assign("p_query", Value(1.0));
+        fs::makedir("ETI");
+        memvar::declare_public("eti_fcat") = Value("ETI\\");
+        memvar::declare_public("eti_program") = Value("etykiety");
+        const std::string eti = fs::map_path(platform::suite::settings_file(
+            "ETI", platform::suite::przeds(), platform::suite::zaklad()));
+        fs::makedir(std::filesystem::path(eti).parent_path().string());
+        ASSERT_TRUE(platform::save_memvars(eti, "eti_*"));
+        write_text("ETI/etykiety.ini", "[Parameters]\r\n");
+        const std::string md = fs::map_path(platform::suite::settings_file(
+            "MD", platform::suite::przeds(), platform::suite::zaklad()));
+        memvar::declare_public("md_ilosc") = Value(2.0);
+        memvar::declare_public("md_hash1") = Value(5.0);
+        memvar::declare_public("md_n1") = Value("Kolor");
+        memvar::declare_public("md_hash2") = Value(6.0);
+        memvar::declare_public("md_n2") = Value("Rozmiar");
+        const bool saved = platform::save_memvars(md, "md_*");
+        for (const char* n : {"md_ilosc", "md_hash1", "md_n1", "md_hash2", "md_n2"})
+            memvar::release_publics(n);
+        ASSERT_TRUE(saved);
+    }
     void add_card(const std::string& material, const std::string& nazwa, double cena1) {
         append("stan_mag", {{"przeds", Value("0001")},
                             {"zaklad", Value("1")},
@@ -692,26 +716,7 @@ TEST_F(Labels, ASlotTakesAnAdditionalDataDefinitionOfTheBranch) {
 // The additional-data picker of a slot opens on the definition the slot holds: confirming it at
 // once keeps that definition.
 TEST_F(Labels, TheSlotPickerStartsOnTheSlotsDefinition) {
-    memvar::assign("p_query", Value(1.0));
-    fs::makedir("ETI");
-    memvar::declare_public("eti_fcat") = Value("ETI\\");
-    memvar::declare_public("eti_program") = Value("etykiety");
-    const std::string eti = fs::map_path(platform::suite::settings_file(
-        "ETI", platform::suite::przeds(), platform::suite::zaklad()));
-    fs::makedir(std::filesystem::path(eti).parent_path().string());
-    ASSERT_TRUE(platform::save_memvars(eti, "eti_*"));
-    write_text("ETI/etykiety.ini", "[Parameters]\r\n");
-    const std::string md = fs::map_path(platform::suite::settings_file(
-        "MD", platform::suite::przeds(), platform::suite::zaklad()));
-    memvar::declare_public("md_ilosc") = Value(2.0);
-    memvar::declare_public("md_hash1") = Value(5.0);
-    memvar::declare_public("md_n1") = Value("Kolor");
-    memvar::declare_public("md_hash2") = Value(6.0);
-    memvar::declare_public("md_n2") = Value("Rozmiar");
-    const bool saved = platform::save_memvars(md, "md_*");
-    for (const char* n : {"md_ilosc", "md_hash1", "md_n1", "md_hash2", "md_n2"})
-        memvar::release_publics(n);
-    ASSERT_TRUE(saved);
+    ASSERT_NO_FATAL_FAILURE(etisoft_with_two_data_definitions());
     ASSERT_TRUE(db::_open_set("ETIKIETY", "S"));
     std::vector<std::string> stored(10, "brak");
     stored[9] = "6";
@@ -751,26 +756,7 @@ TEST_F(Labels, TheSlotPickerStartsOnTheSlotsDefinition) {
 // Leaving the additional-data picker with Esc keeps the entry it shows: the next definition
 // taken with Space stays the slot's.
 TEST_F(Labels, EscInTheSlotPickerKeepsTheEntryShown) {
-    memvar::assign("p_query", Value(1.0));
-    fs::makedir("ETI");
-    memvar::declare_public("eti_fcat") = Value("ETI\\");
-    memvar::declare_public("eti_program") = Value("etykiety");
-    const std::string eti = fs::map_path(platform::suite::settings_file(
-        "ETI", platform::suite::przeds(), platform::suite::zaklad()));
-    fs::makedir(std::filesystem::path(eti).parent_path().string());
-    ASSERT_TRUE(platform::save_memvars(eti, "eti_*"));
-    write_text("ETI/etykiety.ini", "[Parameters]\r\n");
-    const std::string md = fs::map_path(platform::suite::settings_file(
-        "MD", platform::suite::przeds(), platform::suite::zaklad()));
-    memvar::declare_public("md_ilosc") = Value(2.0);
-    memvar::declare_public("md_hash1") = Value(5.0);
-    memvar::declare_public("md_n1") = Value("Kolor");
-    memvar::declare_public("md_hash2") = Value(6.0);
-    memvar::declare_public("md_n2") = Value("Rozmiar");
-    const bool saved = platform::save_memvars(md, "md_*");
-    for (const char* n : {"md_ilosc", "md_hash1", "md_n1", "md_hash2", "md_n2"})
-        memvar::release_publics(n);
-    ASSERT_TRUE(saved);
+    ASSERT_NO_FATAL_FAILURE(etisoft_with_two_data_definitions());
     keys().keys({term::K_DOWN, term::K_ENTER});  // EtiSoft
     keys().key('T');                             // add to the empty list
     keys().type("Polka").key(term::K_CTRL_W);    // the header
