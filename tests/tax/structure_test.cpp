@@ -361,6 +361,21 @@ TEST_F(Structures, ReferenceWithNTakesTheKindAndPricesOfTheHeaderItStandsOn) {
     }
 }
 
+// The header is sought in the reference order, yet the caller finds the header table on its
+// record and in its order as before the call, also after a header that was not found.
+TEST_F(Structures, TheHeaderTableKeepsItsRecordAndOrderAcrossTheCall) {
+    kind("Fa ", "s", "3", "FV");
+    document("000001", "Fa ", 100, false, " ", {G("t", "S", 100, 23, 1, 40, 100)});
+    document("000002", "Fa ", 500, false, " ", {G("t", "S", 7, 1.61, 1, 1, 7)});
+    db::WorkArea& nag = area("naglowek");
+    nag.set_order(0);
+    nag.go_to(2);
+    Structure s = stored("sp");
+    EXPECT_DOUBLE_EQ(s.marza, 60);  // the header of 000001 was used
+    EXPECT_EQ(nag.recno(), 2u);
+    EXPECT_EQ(nag.order_number(), 0);
+}
+
 TEST_F(Structures, MissingHeaderIsReportedAndLeavesEverythingZero) {
     kind("Fa ", "s", "3", "FV");
     document("000001", "Fa ", 100, false, " ", {G("t", "S", 100, 23, 1, 40, 100)});
