@@ -319,6 +319,63 @@ TEST_F(Structures, ReferenceWithNTakesTheHeaderAsItStands) {
     EXPECT_EQ(db::field_text(nag, "odnosnik"), "000002");
 }
 
+// With a reference carrying "N" the header is not sought, but the kind is: the settings (prices
+// net or gross, the kind's register) are those of the header the caller stands on, and a kind
+// of that header missing among the kinds gives the kinds' message and an empty structure.
+TEST_F(Structures, ReferenceWithNTakesTheKindAndPricesOfTheHeaderItStandsOn) {
+    kind("Fa ", "s", "3", "FV");
+    kind("Rn ", "s", "3", "RN");
+    const std::vector<Line> tiny = {L("S", 0.01, 0), L("S", 0.01, 0), L("S", 0.01, 0)};
+    document("000001", "Fa ", 0.03, true, " ", tiny);  // its own settings: gross prices
+    document("000002", "Fa ", 0, false, " ", {});
+    document("000003", "Fa ", 0, true, " ", {});
+    document("000004", "Rn ", 0, false, " ", {});
+    document("000005", "Q9 ", 0, false, " ", {});
+    struct E {
+        const char* what;
+        uint32_t header;
+        double net, vat;
+        bool message;
+    } cases[] = {
+        {"net prices: 0.03 x 23 % = 0.0069, VAT 0.01", 2, 0.03, 0.01, false},
+        {"gross prices: 0.03 re-split, VAT 0.01 and net 0.02", 3, 0.02, 0.01, false},
+        {"register RN: the lines' VAT stands", 4, 0.03, 0, false},
+        {"kind missing: nothing", 5, 0, 0, true},
+    };
+    auto& vb = static_cast<term::VirtualBackend&>(term::backend());
+    for (const E& e : cases) {
+        SCOPED_TRACE(e.what);
+        std::string shown;
+        if (e.message) {
+            vb.action([&] { shown = term::screen_text(); });
+            vb.key(13);
+        }
+        area("naglowek").go_to(e.header);
+        stored("sp", Value(), "000001N");
+        EXPECT_DOUBLE_EQ(col("S", 1), e.net);
+        EXPECT_DOUBLE_EQ(col("S", 2), e.vat);
+        EXPECT_EQ(shown.find("Brak dokumentu w bazie \"DOKUMENT.DBF\" lub niepoprawny indeks !") !=
+                      std::string::npos,
+                  e.message);
+        EXPECT_EQ(area("naglowek").recno(), e.header);
+    }
+}
+
+// The header is sought in the reference order, yet the caller finds the header table on its
+// record and in its order as before the call, also after a header that was not found.
+TEST_F(Structures, TheHeaderTableKeepsItsRecordAndOrderAcrossTheCall) {
+    kind("Fa ", "s", "3", "FV");
+    document("000001", "Fa ", 100, false, " ", {G("t", "S", 100, 23, 1, 40, 100)});
+    document("000002", "Fa ", 500, false, " ", {G("t", "S", 7, 1.61, 1, 1, 7)});
+    db::WorkArea& nag = area("naglowek");
+    nag.set_order(0);
+    nag.go_to(2);
+    Structure s = stored("sp");
+    EXPECT_DOUBLE_EQ(s.marza, 60);  // the header of 000001 was used
+    EXPECT_EQ(nag.recno(), 2u);
+    EXPECT_EQ(nag.order_number(), 0);
+}
+
 TEST_F(Structures, MissingHeaderIsReportedAndLeavesEverythingZero) {
     kind("Fa ", "s", "3", "FV");
     document("000001", "Fa ", 100, false, " ", {G("t", "S", 100, 23, 1, 40, 100)});
