@@ -226,6 +226,110 @@ TEST_F(Dev4CodeExchange, RegisterCodesReadBack) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// The codes the window of the branch walks: the branch's records in the goods order, as the
+// index gives them (code -> goods/sent mark).
+std::map<std::string, std::string> indexed_codes(db::WorkArea& k) {
+    std::map<std::string, std::string> out;
+    db::AreaGuard g(k.number());
+    k.set_order(2);
+    for (k.seek(Value("00011"), true); !k.eof() && db::field_text(k, "przeds") == "0001" &&
+                                       db::field_text(k, "zaklad") == "1";
+         k.skip(1))
+        out[platform::rtrim(db::field_text(k, "kodpaskowy"))] =
+            platform::rtrim(db::field_text(k, "material")) +
+            (db::field_value(k, "przeslany").as_log() ? "/sent" : "/-");
+    return out;
+}
+
+// A code the register holds for goods the program does not know it for is added where the
+// branch's window finds it: in every order of the table's index, in this run and after the
+// table is opened afresh.
+TEST_F(Dev4CodeExchange, ARegisterCodeAddedIsInTheIndex) {
+    write_all(dir + "/FISK/sys600.codes", kHeader + "$7\t5900000000079\r\n");
+    keys().key('T');
+    EXPECT_TRUE(goods::odcz_kodow());
+    const std::map<std::string, std::string> all{{"5900000000017", "SER/-"},
+                                                 {"5900000000024", "SER/-"},
+                                                 {"5900000000031", "MLEKO/-"},
+                                                 {"5900000000048", "KEFIR/-"},
+                                                 {"5900000000079", "MLEKO/sent"}};
+    EXPECT_EQ(codes(), all);
+    EXPECT_EQ(indexed_codes(area("kodykres")), all);
+    for (int order : {1, 3}) {
+        db::WorkArea& k = area("kodykres");
+        db::AreaGuard g(k.number());
+        k.set_order(order);
+        // Both orders lead with the branch and the code.
+        EXPECT_TRUE(k.seek(Value("000115900000000079"))) << order;
+        EXPECT_EQ(platform::rtrim(db::field_text(k, "material")), "MLEKO") << order;
+    }
+    db::areas().close(area("kodykres").number());
+    ASSERT_TRUE(db::_open_set("KODYKRES", ""));
+    EXPECT_EQ(indexed_codes(area("kodykres")), all);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// F3 in the branch's window: the codes read are listed at once, the new one among them, and
+// the table keeps them all in its index when opened afresh.
+TEST_F(Dev4CodeExchange, TheBranchWindowListsTheCodesReadFromTheRegister) {
+    using namespace platform::term;
+    write_all(dir + "/FISK/sys600.codes",
+              kHeader + "$41\t5900000000017\r\n$7\t5900000000079\r\n");
+    std::string after;
+    keys().key(K_F3).key('T').key('T');
+    keys().action([&] { after = screen_text(); }).key(K_ESC);
+    EXPECT_TRUE(goods::kody_paskowe());
+    EXPECT_EQ(after.find("Brak kodów kreskowych !"), std::string::npos) << after;
+    for (const char* c : {"5900000000017", "5900000000024", "5900000000031", "5900000000079"})
+        EXPECT_NE(after.find(c), std::string::npos) << c << "\n" << after;
+    const std::map<std::string, std::string> all{{"5900000000017", "SER/sent"},
+                                                 {"5900000000024", "SER/-"},
+                                                 {"5900000000031", "MLEKO/-"},
+                                                 {"5900000000048", "KEFIR/-"},
+                                                 {"5900000000079", "MLEKO/sent"}};
+    EXPECT_EQ(codes(), all);
+    db::areas().close(area("kodykres").number());
+    ASSERT_TRUE(db::_open_set("KODYKRES", ""));
+    EXPECT_EQ(indexed_codes(area("kodykres")), all);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// A branch whose table of codes starts empty, one code then added by hand for one goods item,
+// and the register's code read for another: the window and the index hold both.
+class Dev4CodeExchangeFromEmpty : public RegisterTest {
+  protected:
+    void SetUp() override {
+        RegisterTest::SetUp();
+        ASSERT_TRUE(db::_open_set("KODYKRES", ""));
+        db::set_deleted(true);
+        link("  2  4", "sys600.exe", {{"eprom", Value("DEL20")}, {"numer", Value(" 12")}});
+        card("A000005", 1, 10, 5, {{"plu", Value(padl("5", 20))}});
+        card("A000007", 1, 3, 5, {{"plu", Value(padl("7", 20))}});
+    }
+};
+
+TEST_F(Dev4CodeExchangeFromEmpty, TheReadCodeJoinsTheHandAddedOne) {
+    using namespace platform::term;
+    db::WorkArea& k = area("kodykres");
+    ASSERT_EQ(k.table().record_count(), 0u);
+    ASSERT_TRUE(goods::dodaj_kod("5900000000703", "A000007", 1));
+    write_all(dir + "/FISK/sys600.codes", kHeader + "$5\t5900000000505\r\n");
+    std::string after;
+    keys().key(K_F3).key('T').key('T');
+    keys().action([&] { after = screen_text(); }).key(K_ESC);
+    EXPECT_TRUE(goods::kody_paskowe());
+    EXPECT_EQ(after.find("Brak kodów kreskowych !"), std::string::npos) << after;
+    EXPECT_NE(after.find("5900000000505"), std::string::npos) << after;
+    EXPECT_NE(after.find("5900000000703"), std::string::npos) << after;
+    const std::map<std::string, std::string> all{{"5900000000505", "A000005/sent"},
+                                                 {"5900000000703", "A000007/-"}};
+    EXPECT_EQ(indexed_codes(area("kodykres")), all);
+    db::areas().close(area("kodykres").number());
+    ASSERT_TRUE(db::_open_set("KODYKRES", ""));
+    EXPECT_EQ(indexed_codes(area("kodykres")), all);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 // A Posnet register on the newer link: one line per PLU with its codes, the goods' main barcode
 // first when asked for; a goods item's codes deleted by its PLU on the command line.
 TEST_F(Dev4CodeExchange, PosnetRegisterCodes) {
