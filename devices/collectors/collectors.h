@@ -74,6 +74,11 @@ int kl_zroblkp(int lookup);
 // barcode, 1 goods code, 3 name).
 bool spr_text(int lookup, int& pole);
 
+// Opens the collector goods table KOLE_TOW.DBF of the folder native alone and only for reading,
+// under alias: so it opens whether or not it still has the index its header names. False when
+// the file is missing or cannot be opened.
+bool open_goods_table_alone(const std::string& native, const char* alias);
+
 // KL_DEL_TY(): every line of the current branch in the open goods table (kole_tow) marked
 // deleted under a lock of the table, after the operator's second yes.
 bool kl_del_ty();

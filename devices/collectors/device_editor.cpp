@@ -293,16 +293,7 @@ bool zm_koltow() {
         }
         // The old table is only read: opened so, it opens whether or not it still has the
         // index its header names (removed above, or lost before).
-        bool opened = false;
-        try {
-            const std::string path = db::find_file_nocase(native, "KOLE_TOW.DBF");
-            db::OpenOptions read;
-            read.exclusive = true;
-            read.read_only = true;
-            opened = !path.empty() && db::areas().open(path, "KOLE_TOW_OLD", read) > 0;
-        } catch (const std::exception&) {
-            opened = false;
-        }
+        const bool opened = collectors::open_goods_table_alone(native, "KOLE_TOW_OLD");
         if (!opened) {
             say("Nie otwarto bazy towaro`w kolektora KOLE_TOW.dbf !");
             db::_close_local("ktow_tym");

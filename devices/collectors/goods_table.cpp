@@ -196,6 +196,18 @@ bool kl_indeksy(bool wymus, bool blok_sem) {
     return true;
 }
 
+bool collectors::open_goods_table_alone(const std::string& native, const char* alias) {
+    try {
+        const std::string path = db::find_file_nocase(native, "KOLE_TOW.DBF");
+        db::OpenOptions alone;
+        alone.exclusive = true;
+        alone.read_only = true;
+        return !path.empty() && db::areas().open(path, alias, alone) > 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 bool kl_cr_tow(const std::string& folder, bool indeksowanie) {
     Reselect back;
     const std::string table = folder + "\\kole_tow.dbf";
@@ -228,17 +240,8 @@ bool kl_cr_tow(const std::string& folder, bool indeksowanie) {
         // Made by another station meanwhile: looked at alone (read only, so also when its
         // header names an index that is gone); a table of the old structure is rewritten
         // before it is indexed, never indexed as it stands.
-        bool opened = false, fields_current = false;
-        try {
-            const std::string path = db::find_file_nocase(native, "KOLE_TOW.DBF");
-            db::OpenOptions alone;
-            alone.exclusive = true;
-            alone.read_only = true;
-            opened = !path.empty() && db::areas().open(path, "KOLE_TOW", alone) > 0;
-            if (opened) fields_current = current_structure(*db::areas().find("KOLE_TOW"));
-        } catch (const std::exception&) {
-            opened = false;
-        }
+        const bool opened = collectors::open_goods_table_alone(native, "KOLE_TOW");
+        const bool fields_current = opened && current_structure(*db::areas().find("KOLE_TOW"));
         db::_close_local("KOLE_TOW");
         if (!opened) {
             not_opened();
