@@ -260,9 +260,10 @@ void xnagl(Tree& t, bool lGenerator, int nTypDok, const std::string& KontrKor, b
     t.num("DocumentFunctionCode", number(code, 0), true);
     if (nTypDok > 0) {
         std::string reason = alltrim(ft("NAGLOWEK", "uwagi"));
+        // The reasons the correction's editor offers, stored with their Polish letters.
         for (const char* r : {"Zwrotu od odbiorcy", "Rabatu/reklamacji", "Podwyx`szenia ceny",
                               "Zmiany stawki podatku VAT"})
-            if (reason == r) reason = "Korekta tytul`em: " + reason;
+            if (reason == text::_p(r)) reason = "Korekta tytul`em: " + reason;
         if (!reason.empty()) t.own("CorrectionReason", text::_p(reason), false);
     }
     const double zamow = memvar::num("xml_zamow", 3);
