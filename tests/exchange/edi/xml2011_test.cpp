@@ -568,6 +568,17 @@ TEST_F(Xml2011, AReturnsQuantitiesBeforeAndAfterTheLine) {
     std::optional<xml::Document> doc = export_xml("5", &text);
     ASSERT_TRUE(doc) << text;
     EXPECT_EQ(platform::read_number(*line_items(*doc)[0].child_text("InvoiceQuantity")), 0);
+    // A quantity before of 0.004 is none in 7.49, which rounds it to 2 places first.
+    put_line("1", 1, "ilosc", Value(0.004));
+    put_line("5", 1, "ilosc", Value(0.001));
+    mv::declare_public("xml_wersja") = Value(2);
+    doc = export_xml("5", &text);
+    ASSERT_TRUE(doc) << text;
+    EXPECT_EQ(line_items(*doc)[0].child_text("PreviousInvoiceQuantity/PreviousInvoiceQuantity"),
+              "0.004");
+    mv::declare_public("xml_wersja") = Value(3);
+    const std::string screen = refusal("5");
+    EXPECT_NE(screen.find("Brak ilości w pozycji!"), std::string::npos) << screen;
 }
 
 }  // namespace
