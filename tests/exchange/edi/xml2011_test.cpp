@@ -581,4 +581,29 @@ TEST_F(Xml2011, AReturnsQuantitiesBeforeAndAfterTheLine) {
     EXPECT_NE(screen.find("Brak ilości w pozycji!"), std::string::npos) << screen;
 }
 
+// The demo's value correction with its second line numbered 3: version 7.49 takes the quantity
+// before it from invoice 1's line of that number (3 pieces), the rest of the values before it
+// from the invoice's line in the same place (line 2: 1 piece, 61.70 net, 4.94 VAT); version 7.1
+// takes them all from the line in the same place.
+TEST_F(Xml2011, AValueCorrectionsValuesBeforeByItemNumberOrByPlace) {
+    put_line("5", 2, "nr_poz", Value("    3"));
+    for (const auto& [wersja, before, change] :
+         {std::tuple{3, "3.00", "-2.000"}, std::tuple{2, "1.000", "0.000"}}) {
+        SCOPED_TRACE(wersja);
+        mv::declare_public("xml_wersja") = Value(wersja);
+        std::string text;
+        std::optional<xml::Document> doc = export_xml("5", &text);
+        ASSERT_TRUE(doc) << text;
+        const std::vector<xml::Node> l = line_items(*doc);
+        ASSERT_EQ(l.size(), 2u);
+        EXPECT_EQ(l[1].child_text("InvoiceQuantity"), "1.000");
+        EXPECT_EQ(l[1].child_text("PreviousInvoiceQuantity/PreviousInvoiceQuantity"), before);
+        EXPECT_EQ(l[1].child_text("CorrectionInvoiceQuantity/CorrectionInvoiceQuantity"), change);
+        EXPECT_EQ(l[1].child_text("PreviousNetAmount/PreviousNetAmount"), "61.70");
+        EXPECT_EQ(l[1].child_text("PreviousTaxAmount/PreviousTaxAmount"), "4.94");
+        EXPECT_EQ(l[1].child_text("CorrectionNetAmount/CorrectionNetAmount"), "-6.17");
+    }
+}
+
 }  // namespace
+
