@@ -237,8 +237,14 @@ TEST_F(Xml2011, TheHeadersChecksRefuseTheDocumentWithTheirTexts) {
     EXPECT_NE(screen.find("Błędna data dostawy!"), std::string::npos) << screen;
 }
 
-// A fiscal document kind is refused before anything is written.
-TEST_F(Xml2011, AFiscalKindIsRefused) {
+// An uninvoiced sale (the demo's "Sn " document, given a customer) and a fiscal document kind
+// are refused before anything is written.
+TEST_F(Xml2011, AnUninvoicedSaleAndAFiscalKindAreRefused) {
+    stand_on("2");
+    put("naglowek", "kontrahent", Value(platform::padl("1", 6)));
+    const std::string sn = refusal("2");
+    EXPECT_NE(sn.find("Sprzedaż niefakturowana - dokument nieobsługiwany"), std::string::npos)
+        << sn;
     stand_on("1");
     db::WorkArea& k = area("dokument");
     k.set_order(1);
