@@ -251,7 +251,7 @@ TEST_F(Xml2011, AnUninvoicedSaleAndAFiscalKindAreRefused) {
     ASSERT_TRUE(k.seek(Value("00011" + db::field_text(area("naglowek"), "dokument"))));
     put("dokument", "fiskalny", Value("2"));
     const std::string screen = refusal("1");
-    EXPECT_NE(screen.find("Dokuemtn fiskalny - nieobsługiwany"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Dokument fiskalny - nieobsługiwany"), std::string::npos) << screen;
 }
 
 // A correction (the demo's value correction of invoice 1): function code 3 even with a duplicate
@@ -525,7 +525,7 @@ TEST_F(Xml2011, TheLinesChecksRefuseTheDocumentWithTheirTexts) {
         {true, "kodpaskowy", Value(""), "Brak EAN produktu"},
         {true, "nazwa_mat", Value(""), "Brak nazwy produktu!"},
         {false, "ilosc", Value(0.0004), "Brak ilości w pozycji!"},
-        {false, "cena_sp", Value(0.0), "Błedna cena sprzedaży w pozycji: \"1\"!"},
+        {false, "cena_sp", Value(0.0), "Błędna cena sprzedaży w pozycji: \"1\"!"},
         {false, "material", Value("NIEMA"), "Towar: \"NIEMA\" magazyn: \"1\". Brak w magazynie!"},
     };
     for (const Case& c : cases) {

@@ -26,7 +26,7 @@ namespace tk = platform::tk;
 namespace var = exchange::varico;
 
 const char* const kWriteFailed = "Bl`a`d zapisu do bazy tymczasowej eksportu";
-const char* const kParentFailed = "Bl`a`d przejs`cia do wezl`a nadrze`dnego";
+const char* const kParentFailed = "Bl`a`d przejs`cia do we`zl`a nadrze`dnego";
 
 // A refused record or step back sets its text; a record written keeps the text there was.
 TEST(VaricoRecords, AFailureSetsItsTextASuccessKeepsTheOneBefore) {
