@@ -700,8 +700,8 @@ TEST_F(EdiRun, TheInfoLineNamesTheEuNumberOfAForeignBranchOnly) {
 }
 
 // The contractor line's tax number, its country, country code and EU flag: a domestic number
-// (with or without "PL") marks no EU contractor, a number of another member state does; no
-// number, no flag.
+// (with or without "PL") marks no EU contractor, a number of another member state does, one of
+// a country outside the EU does not; no number, no flag.
 TEST_F(EdiRun, TheContractorsEuFlagOnlyForAnotherMemberStatesNumber) {
     only_in_period({"1"});
     stand_on("1");
@@ -712,6 +712,7 @@ TEST_F(EdiRun, TheContractorsEuFlagOnlyForAnotherMemberStatesNumber) {
          {std::tuple{"782-613-33-83", "\"7826133383\"", "\"\"", "\"PL\"", "0"},
           std::tuple{"PL7826133383", "\"7826133383\"", "\"\"", "\"PL\"", "0"},
           std::tuple{"DE123456789", "\"DE123456789\"", "\"Niemcy\"", "\"DE\"", "1"},
+          std::tuple{"NO123456789", "\"NO123456789\"", "\"Norwegia\"", "\"NO\"", "0"},
           std::tuple{"", "\"\"", "\"\"", "\"\"", "0"}}) {
         SCOPED_TRACE(nip);
         put("kontrahe", "nip", Value(nip));
