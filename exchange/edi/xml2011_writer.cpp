@@ -442,8 +442,7 @@ void xpoz0(Tree& t, int nTypDok, int nPoz,
             }
         if (!unit.empty()) t.own("UnitOfMeasure", unit, false);
     }
-    if (t.ok && price.after == 0)
-        t.fail("Bl`e`dna cena sprzedax`y w pozycji: \"" + nr_poz + "\"!");
+    if (t.ok && price.after == 0) t.fail("Bl`e`dna cena sprzedax`y w pozycji: \"" + nr_poz + "\"!");
     t.num("InvoiceUnitNetPrice", amount(price.after), true);
     const std::string sym = ft("POZYCJE", "vat_symbol");
     t.num("TaxRate", amount(e_round(suite::getprocptu(Value(sym)), 2)), true);

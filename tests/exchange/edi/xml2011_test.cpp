@@ -162,14 +162,13 @@ TEST_F(Xml2011, TheHeaderOfAnInvoiceInItsOrderAndForms) {
         ASSERT_TRUE(doc) << text;
         const xml::Node root = doc->root();
         EXPECT_EQ(names_of(root), (std::vector<std::string>{"Invoice-Header", "Invoice-Parties",
-                                                             "Invoice-Lines", "Invoice-Summary"}));
+                                                            "Invoice-Lines", "Invoice-Summary"}));
         const xml::Node h = root.child("Invoice-Header");
         EXPECT_EQ(names_of(h),
-                  (std::vector<std::string>{"InvoiceNumber", "InvoiceDate", "SalesDate",
-                                            "InvoiceDuplicateDate", "InvoiceCurrency",
-                                            "InvoicePaymentDueDate", "InvoicePaymentTerms",
-                                            "InvoicePPostDate", "DocumentFunctionCode",
-                                            "Delivery"}));
+                  (std::vector<std::string>{
+                      "InvoiceNumber", "InvoiceDate", "SalesDate", "InvoiceDuplicateDate",
+                      "InvoiceCurrency", "InvoicePaymentDueDate", "InvoicePaymentTerms",
+                      "InvoicePPostDate", "DocumentFunctionCode", "Delivery"}));
         EXPECT_EQ(h.child_text("InvoiceNumber"), header_text("1", "nr_dowodu"));
         EXPECT_EQ(h.child_text("InvoiceDate"), iso(d));
         // 7.49 writes the sales date directly, 7.1 in a block.
@@ -181,9 +180,9 @@ TEST_F(Xml2011, TheHeaderOfAnInvoiceInItsOrderAndForms) {
         EXPECT_EQ(h.child_text("InvoicePaymentTerms/InvoicePaymentTerms"), "10");
         EXPECT_EQ(h.child_text("InvoicePPostDate/InvoicePPostDate"), iso(d));
         EXPECT_EQ(h.child_text("DocumentFunctionCode"), "2");
-        EXPECT_EQ(names_of(h.child("Delivery")),
-                  (std::vector<std::string>{"DeliveryLocationNumber", "DeliveryDate",
-                                            "DespatchNumber"}));
+        EXPECT_EQ(
+            names_of(h.child("Delivery")),
+            (std::vector<std::string>{"DeliveryLocationNumber", "DeliveryDate", "DespatchNumber"}));
         EXPECT_EQ(h.child_text("Delivery/DeliveryLocationNumber"), "5900000000017");
         EXPECT_EQ(h.child_text("Delivery/DeliveryDate"), iso(d));
         EXPECT_EQ(h.child_text("Delivery/DespatchNumber"), header_text("1", "nr_dowodu"));
@@ -455,16 +454,16 @@ TEST_F(Xml2011, EachLinesCodesUnitAndClassification) {
     ASSERT_GE(n, 2u);
     stand_on_card("1", 1);
     const std::string material = platform::alltrim(db::field_text(area("stan_mag"), "material"));
-    const std::string unit1 = platform::alltrim(
-        platform::suite::jm_nazwa(db::field_value(area("stan_mag"), "jm")));
+    const std::string unit1 =
+        platform::alltrim(platform::suite::jm_nazwa(db::field_value(area("stan_mag"), "jm")));
     ASSERT_FALSE(unit1.empty());
     put("stan_mag", "pkwiu", Value("10.71.11.0"));
     put("stan_mag", "sww", Value("1591"));
     put_card("1", 2, "pkwiu", Value(""));
     put_card("1", 2, "sww", Value("1591"));
     stand_on_card("1", 2);
-    const std::string unit2 = platform::alltrim(
-        platform::suite::jm_nazwa(db::field_value(area("stan_mag"), "jm")));
+    const std::string unit2 =
+        platform::alltrim(platform::suite::jm_nazwa(db::field_value(area("stan_mag"), "jm")));
     mv::declare_public("sp_pkwiu") = Value(1);
     struct Case {
         std::string jm_file;   // "comarch.jm"'s lines
@@ -612,4 +611,3 @@ TEST_F(Xml2011, AValueCorrectionsValuesBeforeByItemNumberOrByPlace) {
 }
 
 }  // namespace
-

@@ -707,7 +707,8 @@ TEST_F(EdiRun, TheContractorsEuFlagOnlyForAnotherMemberStatesNumber) {
     stand_on("1");
     db::WorkArea& k = area("kontrahe");
     k.set_order(1);
-    ASSERT_TRUE(k.seek(Value(mv::text("p_przds") + db::field_text(area("naglowek"), "kontrahent"))));
+    ASSERT_TRUE(
+        k.seek(Value(mv::text("p_przds") + db::field_text(area("naglowek"), "kontrahent"))));
     for (const auto& [nip, written, kraj, kod, mark] :
          {std::tuple{"782-613-33-83", "\"7826133383\"", "\"\"", "\"PL\"", "0"},
           std::tuple{"PL7826133383", "\"7826133383\"", "\"\"", "\"PL\"", "0"},

@@ -81,8 +81,7 @@ class VaricoPayment : public export_test::ExportTest {
         kontrahent = db::field_text(n, "kontrahent");
         day = db::field_value(n, "data_dok").date();
     }
-    void append(const char* alias,
-                std::initializer_list<std::pair<const char*, Value>> fields) {
+    void append(const char* alias, std::initializer_list<std::pair<const char*, Value>> fields) {
         db::WorkArea& w = area(alias);
         db::AreaGuard sel(w.number());
         ASSERT_TRUE(db::_appe_blan());
