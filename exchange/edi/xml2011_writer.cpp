@@ -260,9 +260,10 @@ void xnagl(Tree& t, bool lGenerator, int nTypDok, const std::string& KontrKor, b
     t.num("DocumentFunctionCode", number(code, 0), true);
     if (nTypDok > 0) {
         std::string reason = alltrim(ft("NAGLOWEK", "uwagi"));
+        // The reasons the correction's editor offers, stored with their Polish letters.
         for (const char* r : {"Zwrotu od odbiorcy", "Rabatu/reklamacji", "Podwyx`szenia ceny",
                               "Zmiany stawki podatku VAT"})
-            if (reason == r) reason = "Korekta tytul`em: " + reason;
+            if (reason == text::_p(r)) reason = "Korekta tytul`em: " + reason;
         if (!reason.empty()) t.own("CorrectionReason", text::_p(reason), false);
     }
     const double zamow = memvar::num("xml_zamow", 3);
@@ -441,7 +442,7 @@ void xpoz0(Tree& t, int nTypDok, int nPoz,
             }
         if (!unit.empty()) t.own("UnitOfMeasure", unit, false);
     }
-    if (t.ok && price.after == 0) t.fail("Bl`edna cena sprzedax`y w pozycji: \"" + nr_poz + "\"!");
+    if (t.ok && price.after == 0) t.fail("Bl`e`dna cena sprzedax`y w pozycji: \"" + nr_poz + "\"!");
     t.num("InvoiceUnitNetPrice", amount(price.after), true);
     const std::string sym = ft("POZYCJE", "vat_symbol");
     t.num("TaxRate", amount(e_round(suite::getprocptu(Value(sym)), 2)), true);
@@ -480,8 +481,8 @@ void xpoz0(Tree& t, int nTypDok, int nPoz,
             if (prev_q == 0) t.fail("Brak ilos`ci w pozycji!");
             t.num("PreviousInvoiceQuantity", number(prev_q, fmt == 7 ? 2 : 3), false);
             if (t.ok && e_round(price.before, 2) == 0)
-                t.fail(std::string(fmt == 7 ? "Bl`edna poprzednia cena sprzedax`y w pozycji: "
-                                            : "Bl`edna cena sprzedax`y w pozycji: ") +
+                t.fail(std::string(fmt == 7 ? "Bl`e`dna poprzednia cena sprzedax`y w pozycji: "
+                                            : "Bl`e`dna cena sprzedax`y w pozycji: ") +
                        "\"" + found_nr + "\"!");
             t.num("PreviousInvoiceUnitNetPrice", amount(e_round(price.before, 2)), false);
             const std::string psym = db::field_text(p, "vat_symbol");
@@ -683,7 +684,7 @@ bool nagl2xml1(std::string& opisbledu, bool lGenerator, int fmt) {
     if (ft("NAGLOWEK", "dokument") == "Sn ")
         return t.fail("Sprzedax` niefakturowana - dokument nieobsl`ugiwany");
     if (!fisk.empty() && contains(fisk, "1|2"))
-        return t.fail("Dokuemtn fiskalny - nieobsl`ugiwany");
+        return t.fail("Dokument fiskalny - nieobsl`ugiwany");
     if (kind1 || kind2) {
         w[0][1] = fn("NAGLOWEK", "wartosc");
         w[1][1] = fn("NAGLOWEK", "kw_podatku");

@@ -345,7 +345,10 @@ bool record_contractor() {
         if (db::has_field(k, f)) db::put_field(t, f, Value(db::field_text(k, f)));
     const std::string nip = db::field_text(k, "nip");
     db::put_field(t, "panstwo", Value(suite::customers::nip_kraj(nip)));
-    db::put_field(t, "unijny", Value(!alltrim(suite::daj_nip(nip, true)).empty()));
+    // An EU contractor is one with the VAT number of another member state: a domestic number
+    // (no prefix, or "PL"), as the [INFO] line names no EU number of a domestic branch, and one
+    // of a country outside the EU mark none.
+    db::put_field(t, "unijny", Value(suite::customers::nip_eu_member(nip)));
     t.table().flush_record();
     return true;
 }

@@ -45,7 +45,7 @@ bool va_addelem(const std::string& nazwa, const Value& wartosc, int dlugosc, std
 
 bool va_parentnode(std::string& opis) {
     const bool ok = tk::ie_parentnode();
-    if (!ok) opis = "Bl`a`d przejs`cia do wezl`a nadrze`dnego";
+    if (!ok) opis = "Bl`a`d przejs`cia do we`zl`a nadrze`dnego";
     return ok;
 }
 

@@ -69,4 +69,17 @@ TEST_F(Loaders, FileValuesWinAndBadOnesAreRepaired) {
     EXPECT_EQ(v("var_cena").num(), 2);
 }
 
+// A Varico settings file holding an empty folder and "no choice" of the after-save export loads
+// as the current folder and "Nie".
+TEST_F(Loaders, AVaricoFileWithAnEmptyFolderAndNoChoiceLoadsTheirDefaults) {
+    memvar::declare_public("var_fcat") = Value("");
+    memvar::declare_public("var_ifgen") = Value(0);
+    memvar::declare_public("var_stpol") = Value(2);
+    write("\\VAR", "var_*");
+    exchange::var_ini();
+    EXPECT_EQ(v("var_fcat").str(), ".\\");
+    EXPECT_EQ(v("var_ifgen").num(), 2);
+    EXPECT_EQ(v("var_stpol").num(), 2);
+}
+
 }  // namespace

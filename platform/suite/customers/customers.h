@@ -70,6 +70,9 @@ const std::string& ktora_grupa();
 std::string nip_kod_kraju(std::string_view nip);
 // NIP_KRAJ(cNip): the country of a tax number, empty for a domestic one (no prefix or "PL").
 std::string nip_kraj(std::string_view nip);
+// True for a number with the prefix of another EU member state ("DE123456789"); false for a
+// domestic one (no prefix or "PL"), one of a country outside the EU, and none.
+bool nip_eu_member(std::string_view nip);
 // _DAJ_NIP_(cNip): the number as EDI++ lines carry it: a domestic one in its printed form
 // "123-456-78-19", a foreign one as typed with its prefix (blanks removed), empty for none.
 std::string daj_nip_edi(std::string_view nip);

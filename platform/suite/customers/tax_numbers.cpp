@@ -35,7 +35,9 @@ struct Country {
     const char* code;
     const char* name;
 };
-// Countries of the EU VAT numbers (Greece writes EL) and a few neighbours.
+// Countries of the EU VAT numbers (Greece writes EL, Northern Ireland's goods trade XI), then a
+// few neighbours outside the EU.
+constexpr size_t kEuCountries = 27;
 constexpr std::array<Country, 31> kCountries{{
     {"AT", "Austria"},
     {"BE", "Belgia"},
@@ -129,6 +131,13 @@ std::string nip_kraj(std::string_view nip) {
     for (const Country& c : kCountries)
         if (prefix == c.code) return text::_p(c.name);
     return prefix;
+}
+
+bool nip_eu_member(std::string_view nip) {
+    const std::string prefix = nip_kod_kraju(nip);
+    for (size_t i = 0; i < kEuCountries; ++i)
+        if (prefix == kCountries[i].code) return true;
+    return false;
 }
 
 std::string daj_nip_edi(std::string_view nip) {

@@ -185,6 +185,8 @@ def section(name):
     return None
 knt = section('KONTRAHENCI')
 assert knt and all(len(r) == 30 for r in knt), knt
+# The demo's contractors hold domestic tax numbers: none is marked an EU contractor.
+assert all(r[28] == '"PL"' and r[29] == '0' for r in knt), knt
 marks = section('DOKUMENTYZNACZNIKIJPKVAT')
 assert marks is not None and all(len(r) == 29 for r in marks) and len(marks) == seen, marks
 ksef = section('DOKUMENTYKSEF')

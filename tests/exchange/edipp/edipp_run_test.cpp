@@ -698,3 +698,34 @@ TEST_F(EdiRun, TheInfoLineNamesTheEuNumberOfAForeignBranchOnly) {
         EXPECT_EQ(info[23], mark);
     }
 }
+
+// The contractor line's tax number, its country, country code and EU flag: a domestic number
+// (with or without "PL") marks no EU contractor, a number of another member state does, one of
+// a country outside the EU does not; no number, no flag.
+TEST_F(EdiRun, TheContractorsEuFlagOnlyForAnotherMemberStatesNumber) {
+    only_in_period({"1"});
+    stand_on("1");
+    db::WorkArea& k = area("kontrahe");
+    k.set_order(1);
+    ASSERT_TRUE(
+        k.seek(Value(mv::text("p_przds") + db::field_text(area("naglowek"), "kontrahent"))));
+    for (const auto& [nip, written, kraj, kod, mark] :
+         {std::tuple{"782-613-33-83", "\"7826133383\"", "\"\"", "\"PL\"", "0"},
+          std::tuple{"PL7826133383", "\"7826133383\"", "\"\"", "\"PL\"", "0"},
+          std::tuple{"DE123456789", "\"DE123456789\"", "\"Niemcy\"", "\"DE\"", "1"},
+          std::tuple{"NO123456789", "\"NO123456789\"", "\"Norwegia\"", "\"NO\"", "0"},
+          std::tuple{"", "\"\"", "\"\"", "\"\"", "0"}}) {
+        SCOPED_TRACE(nip);
+        put("kontrahe", "nip", Value(nip));
+        clear_out();
+        const std::vector<std::string> l = lines_of_file(run());
+        std::vector<std::string> f;
+        for (size_t i = 0; i + 4 < l.size(); ++i)
+            if (l[i] == "[NAGLOWEK]" && l[i + 1] == "\"KONTRAHENCI\"") f = split(l[i + 4]);
+        ASSERT_EQ(f.size(), 30u);
+        EXPECT_EQ(f[7], written);
+        EXPECT_EQ(f[27], kraj);
+        EXPECT_EQ(f[28], kod);
+        EXPECT_EQ(f[29], mark);
+    }
+}
