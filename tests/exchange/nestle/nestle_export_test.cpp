@@ -480,6 +480,42 @@ TEST_F(NestleExport, TheInvoiceHeaderWithAPayerAndWithHiddenCustomers) {
                       "AAAA", "AAAA", "00-001", "AAAA"}));
 }
 
+// The unit price of an invoice line on the basis the settings ask for: a document kept gross
+// gives the net price when net prices are asked for (12.30 less its 23% VAT share, 2.30, is
+// 10.00, written 10.0), a document kept net gives the gross price when gross prices are asked
+// for (10.00 and its 23% VAT, 2.30); on the document's own basis the price goes as stored.
+TEST_F(NestleExport, TheUnitPriceOnTheBasisTheSettingsAskFor) {
+    const struct {
+        bool od_brutta, cenbru;
+        double cena_sp;
+        const char* written;
+    } cases[] = {{true, false, 12.30, "10.0"},
+                 {false, true, 10.00, "12.30"},
+                 {true, true, 12.30, "12.30"},
+                 {false, false, 10.00, "10.0"}};
+    db::WorkArea& p = area("pozycje");
+    p.set_order(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        clear_out();
+        stand_on("3");
+        put("naglowek", "od_brutta", Value(c.od_brutta));
+        const std::string nr = alltrim(db::field_text(area("naglowek"), "nr_dowodu"));
+        ASSERT_TRUE(p.seek(Value("00011     3    1")));
+        put("pozycje", "vat_symbol", Value("S"));
+        put("pozycje", "cena_sp", Value(c.cena_sp));
+        mv::assign("nst_cenbru", Value(c.cenbru));
+        mv::assign("nst_datap", Value(first));
+        ASSERT_TRUE(run());
+        const auto fak = records(file("faktury.txt"));
+        size_t at = 0;
+        while (at < fak.size() && !(fak[at][0] == "INVHDR" && fak[at][2] == nr)) ++at;
+        ASSERT_LT(at + 1, fak.size());
+        ASSERT_EQ(fak[at + 1][0], "INVDET");
+        EXPECT_EQ(fak[at + 1][4], c.written);
+    }
+}
+
 TEST(NestleNumbers, TheFormsOfQuantityPriceAndValue) {
     using namespace exchange::nestle;
     const std::vector<std::pair<double, std::string>> quantities = {
