@@ -328,6 +328,44 @@ TEST_F(NestleExport, TheCatalogueChecksOfAGoodsItem) {
     }
 }
 
+// The number of consumer units in one Nestle unit taken from a goods' additional data: up to
+// five digits it is written, a sixth digit, a negative or a broken number stops the catalogue
+// with its description; 0 takes the unit table's converter from the Nestle unit to the card's
+// unit (12 pieces in a pack).
+TEST_F(NestleExport, TheConsumerUnitsInANestleUnitFromTheGoodsData) {
+    const std::string id = card_field("T000003", "id_mater");
+    mv::assign("nst_przel", Value("   4"));
+    const struct {
+        double value;
+        const char* written;  // field 10, or nullptr when the catalogue stops
+        const char* report;
+    } cases[] = {
+        {99999, "99999", nullptr},
+        {100000, nullptr, "Zbyt duzy przelicznik z [opak.] na [szt.]"},
+        {-2, nullptr, "Przelicznik z [opak.] na [szt.] mniejszy od ZERA"},
+        {2.5, nullptr, "Niecalkowity przelicznik z [opak.] na [szt.]"},
+        {0, "12", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        clear_out();
+        ASSERT_TRUE(goods::zap_dodana(Value(id), Value(4), Value(c.value), Value(1), Value(10),
+                                      Value(1)));
+        mv::assign("nst_datap", Value(first));
+        ASSERT_TRUE(run(c.written ? 0 : 1));
+        if (c.written) {
+            const auto cat = records(file("katalog.txt"));
+            ASSERT_EQ(cat.size(), 5u);
+            EXPECT_EQ(cat[2][3], "T000003");
+            EXPECT_EQ(cat[2][9], c.written);
+        } else {
+            const std::string report = file("nestrap.txt");
+            EXPECT_NE(report.find(platform::padr(c.report, 78)), std::string::npos) << report;
+            EXPECT_NE(report.find("Eksport zakonczony niepowodzeniem"), std::string::npos);
+        }
+    }
+}
+
 // A goods item in two chosen groups is written once, with the group chosen first; a chosen
 // group without members (and unknown to the groups) is passed over.
 TEST_F(NestleExport, AGoodsItemInTwoChosenGroupsIsWrittenOnce) {
