@@ -243,6 +243,50 @@ TEST_F(PssExport, ARefusedLineLeavesTheLastFileAndSaysWhy) {
         << file("ERR_PSS.TXT");
 }
 
+// The VAT rate of a record (the exempt symbol B as "ZW", any other the rate's percentage), the
+// unit price of a document priced gross made net (12.30 less its 23% share, 2.30: 10.00) and
+// the document type by the kind's VAT register (blank or RN "D", any other "V").
+TEST_F(PssExport, TheVatRateThePriceOfAGrossDocumentAndTheDocumentType) {
+    db::WorkArea& p = area("pozycje");
+    db::WorkArea& d = area("dokument");
+    p.set_order(1);
+    d.set_order(1);
+    stand_on("1");
+    ASSERT_TRUE(d.seek(Value("00011" + db::field_text(area("naglowek"), "dokument"))));
+    const std::string ewid = db::field_text(d, "rodz_ewid");
+    const struct {
+        const char* symbol;
+        bool gross;
+        const char* rodz_ewid;
+        const char* rate;
+        const char* price;
+        const char* type;
+    } cases[] = {{"B", false, "  ", "ZW", "12.30", "D"},
+                 {"S", false, "RN", "23", "12.30", "D"},
+                 {"T", false, "FV", "8", "12.30", "V"},
+                 {"S", true, "FV", "23", "10.00", "V"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.symbol) + (c.gross ? " gross" : " net"));
+        stand_on("1");
+        put("naglowek", "od_brutta", Value(c.gross));
+        put("dokument", "rodz_ewid", Value(c.rodz_ewid));
+        ASSERT_TRUE(p.seek(Value("00011     1    1")));
+        put("pozycje", "vat_symbol", Value(c.symbol));
+        put("pozycje", "cena_sp", Value(12.30, 13, 2));
+        ASSERT_TRUE(run("1", "N")) << (stdfs::exists(out + "/ERR_PSS.TXT") ? file("ERR_PSS.TXT")
+                                                                           : "");
+        const auto recs = records(file("DOWODY.TXT"));
+        ASSERT_FALSE(recs.empty());
+        ASSERT_EQ(recs[0].size(), 17u);
+        EXPECT_EQ(recs[0][10], c.rate);
+        EXPECT_EQ(recs[0][6], c.price);
+        EXPECT_EQ(recs[0][13], c.type);
+    }
+    stand_on("1");
+    ASSERT_TRUE(d.seek(Value("00011" + db::field_text(area("naglowek"), "dokument"))));
+    put("dokument", "rodz_ewid", Value(ewid));
+}
+
 TEST_F(PssExport, ASecondExportReplacesTheFirstFile) {
     ASSERT_TRUE(run("1"));
     stand_on("1");
@@ -301,6 +345,17 @@ TEST_F(PssExport, TheMarkingField) {
     mv::assign("pss_znwart", Value("PSS"));
     EXPECT_TRUE(run("1"));
     EXPECT_TRUE(stdfs::exists(out + "/DOWODY.TXT"));
+    // The customer's field is cut to the marking value's length: PSS1 carries the marking PSS;
+    // blanks count, so " PSS" is not the field's "PSS ".
+    put("kontrahe", "uwagi1", Value("PSS1"));
+    clear_out();
+    EXPECT_TRUE(run("1"));
+    EXPECT_TRUE(stdfs::exists(out + "/DOWODY.TXT")) << "PSS1 cut to PSS";
+    put("kontrahe", "uwagi1", Value("PSS"));
+    mv::assign("pss_znwart", Value(" PSS"));
+    clear_out();
+    EXPECT_TRUE(run("1"));
+    EXPECT_TRUE(stdfs::is_empty(out)) << "the blanks of the marking count";
 }
 
 // The settings screen's folder field refuses a folder that is not there (the default "PSS\" on
