@@ -359,6 +359,27 @@ TEST(OrderFileFields, SplitFromTheFourthCharacter) {
     for (const auto& [line, fields] : cases) EXPECT_EQ(pepsi::daj_dane(line), fields) << line;
 }
 
+// A new customer whose name is longer than the customer register's name (70 characters): the
+// register keeps its first 67 characters and "...", the form shows its first 50 and "...", the
+// link keeps the name as read; the postal code is kept without its hyphen in both tables.
+TEST_F(OrderFile, ANewCustomersLongNameIsCutInTheRegisterAndInTheForm) {
+    std::string name;
+    for (int i = 0; name.size() < 75; ++i) name += static_cast<char>('A' + i % 26);
+    auto f = form("DLUGI");
+    ASSERT_TRUE(read(order_file("PSI_ZAM.TXT",
+                                {"#!PEPSI", "H0;20261229;ZADP;3001;;555;0001;;14;F",
+                                 "H3;P900;" + name + ";05-500;Piaseczno;Dluga 1;221000000", "S0",
+                                 "S1"})));
+    EXPECT_EQ(asked, (std::vector<std::string>{"P900|" + name.substr(0, 50) + "...|" +
+                                               platform::padr(name.substr(0, 10), 10)}));
+    auto customers = rows("kontrahe", {"skrot", "numer", "nazwa", "kod"});
+    ASSERT_EQ(customers.size(), customers_before + 1);
+    EXPECT_EQ(customers.back(),
+              (std::vector<std::string>{"DLUGI", "P900", name.substr(0, 67) + "...", "05500"}));
+    auto links = rows("psi_kont", {"skrot", "numer", "nazwa", "kod"});
+    EXPECT_EQ(links.back(), (std::vector<std::string>{"DLUGI", "P900", name, "05500"}));
+}
+
 // The new-customer form itself: F2 proposes the next numeric short name, and the name is
 // checked against the enterprise's customers.
 TEST_F(OrderFile, NewCustomerFormProposesTheNextNumberAndRefusesAShortNameInUse) {
