@@ -9,6 +9,7 @@
 #include "exchange/pepsi/pepsi.h"
 #include "platform/term/keys.h"
 #include "tests/exchange/pepsi/pepsi_fixture.h"
+#include "tests/support/other_station.h"
 
 using namespace pepsi_testing;
 namespace pepsi = exchange::pepsi;
@@ -357,6 +358,25 @@ TEST(OrderFileFields, SplitFromTheFourthCharacter) {
         {"S0;;", V{"", ""}},
     };
     for (const auto& [line, fields] : cases) EXPECT_EQ(pepsi::daj_dane(line), fields) << line;
+}
+
+// The tax number of an H7 line goes to the buyer and to the recipient; a recipient whose record
+// another station holds stops the reading at that order, though the buyer's record was free:
+// the order is not in the register and neither customer has the number.
+TEST_F(OrderFile, ATaxNumberWhoseRecipientIsHeldElsewhereStopsTheOrder) {
+    auto f = form("NOWY");
+    zel_test::StationHolding other([] {
+        db::areas().close_all();
+        if (!db::_open_set("KONTRAHE", "")) return false;
+        db::WorkArea& k = *db::areas().find("kontrahe");
+        db::AreaGuard g(k.number());
+        k.set_order(1);
+        return k.seek(Value("0001    12")) && db::semaf_t();
+    });
+    ASSERT_TRUE(other.held());
+    EXPECT_FALSE(read(order_file("PSI_ZAM.TXT", kTwoOrders), {platform::term::K_ENTER}));
+    EXPECT_EQ(count("psi_nagl"), 0u);
+    EXPECT_EQ(rows("kontrahe", {"kontrahent", "nip"}), (Rows{{"457", ""}, {"12", ""}}));
 }
 
 // A new customer whose name is longer than the customer register's name (70 characters): the
