@@ -333,6 +333,24 @@ TEST_F(PssExport, TheBatchWritesTheMarkedDocumentsIntoOneFile) {
     EXPECT_FALSE(written.empty()) << err;
 }
 
+// The batch started with no range and no document marked asks before exporting everything,
+// "no" preselected: Enter declines, and neither file is left behind.
+TEST_F(PssExport, TheBatchOverEveryDocumentAsksFirstAndEnterDeclines) {
+    db::areas().select_area(area("naglowek").number());
+    std::string asked;
+    keys().key(platform::term::K_F10);
+    keys().action([&] { asked = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    for (int i = 0; i < 6; ++i) keys().action([] {}).key(platform::term::K_ESC);
+    try {
+        exchange::pss::gendok2pss();
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what() << "\n" << platform::term::screen_text();
+    }
+    EXPECT_NE(asked.find("dla wszystkich dokumentów ?"), std::string::npos) << asked;
+    EXPECT_NE(asked.find("Spowoduje to utworzenie pliku PSS"), std::string::npos) << asked;
+    EXPECT_TRUE(stdfs::is_empty(out));
+}
+
 TEST_F(PssExport, TheMarkingField) {
     stand_on("1");
     ASSERT_TRUE(
