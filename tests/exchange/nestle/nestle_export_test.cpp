@@ -481,6 +481,22 @@ TEST_F(NestleExport, ARefusedLineEndsItsDocumentAndTheRunGoesOn) {
     EXPECT_NE(file("nestrap.txt").find("Eksport zakonczony powodzeniem"), std::string::npos);
 }
 
+// A document whose lines do not begin with line 1 is not written and not counted, though its
+// other lines hold goods of the chosen group.
+TEST_F(NestleExport, ADocumentWithoutItsFirstLineIsNotWritten) {
+    db::WorkArea& p = area("pozycje");
+    p.set_order(1);
+    ASSERT_TRUE(p.seek(Value("00011     3    1")));
+    put("pozycje", "nr_poz", Value("    9"));
+    stand_on("3");
+    const std::string nr = alltrim(db::field_text(area("naglowek"), "nr_dowodu"));
+    ASSERT_FALSE(nestle_lines("3").empty());
+    ASSERT_TRUE(run());
+    const auto fak = records(file("faktury.txt"));
+    for (const Record& r : fak) EXPECT_FALSE(r[0] == "INVHDR" && r[2] == nr) << nr;
+    EXPECT_EQ(fak.back(), (Record{"RPTCNT", "2"}));
+}
+
 // With the customers hidden the header carries the fixed texts, the whole number and the
 // buyer's code; a payer named on the header gives fields 4 to 8, a flat number without a house
 // number is written after two blanks.
