@@ -238,6 +238,15 @@ TEST_F(Packaging, PricesOnTheDocumentsBasis) {
     EXPECT_EQ(count("tymopak"), 2u);
 }
 
+// A trailing part of the setting shorter than an entry is not read, even when it names a
+// packaging and warehouse in full (sixteen characters, without the last one).
+TEST_F(Packaging, ATrailingPartShorterThanAnEntryIsNotRead) {
+    platform::memvar::assign("sp_psi_op",
+                             Value(entry("PALETA", 1) + entry("SKRZYNKA", 12).substr(0, 16)));
+    EXPECT_TRUE(pepsi::kop_op_psi(Value(false), Value(true)));
+    EXPECT_EQ(rows("tymopak", {"opakowanie"}), (Rows{{"PALETA"}}));
+}
+
 TEST_F(Packaging, GrossDocument) {
     platform::memvar::assign("sp_psi_op", Value(entry("SKRZYNKA", 12) + entry("PALETA", 1)));
     EXPECT_TRUE(pepsi::kop_op_psi(Value(false), Value(false)));
