@@ -328,6 +328,44 @@ TEST_F(NestleExport, TheCatalogueChecksOfAGoodsItem) {
     }
 }
 
+// The number of consumer units in one Nestle unit taken from a goods' additional data: up to
+// five digits it is written, a sixth digit, a negative or a broken number stops the catalogue
+// with its description; 0 takes the unit table's converter from the Nestle unit to the card's
+// unit (12 pieces in a pack).
+TEST_F(NestleExport, TheConsumerUnitsInANestleUnitFromTheGoodsData) {
+    const std::string id = card_field("T000003", "id_mater");
+    mv::assign("nst_przel", Value("   4"));
+    const struct {
+        double value;
+        const char* written;  // field 10, or nullptr when the catalogue stops
+        const char* report;
+    } cases[] = {
+        {99999, "99999", nullptr},
+        {100000, nullptr, "Zbyt duzy przelicznik z [opak.] na [szt.]"},
+        {-2, nullptr, "Przelicznik z [opak.] na [szt.] mniejszy od ZERA"},
+        {2.5, nullptr, "Niecalkowity przelicznik z [opak.] na [szt.]"},
+        {0, "12", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        clear_out();
+        ASSERT_TRUE(goods::zap_dodana(Value(id), Value(4), Value(c.value), Value(1), Value(10),
+                                      Value(1)));
+        mv::assign("nst_datap", Value(first));
+        ASSERT_TRUE(run(c.written ? 0 : 1));
+        if (c.written) {
+            const auto cat = records(file("katalog.txt"));
+            ASSERT_EQ(cat.size(), 5u);
+            EXPECT_EQ(cat[2][3], "T000003");
+            EXPECT_EQ(cat[2][9], c.written);
+        } else {
+            const std::string report = file("nestrap.txt");
+            EXPECT_NE(report.find(platform::padr(c.report, 78)), std::string::npos) << report;
+            EXPECT_NE(report.find("Eksport zakonczony niepowodzeniem"), std::string::npos);
+        }
+    }
+}
+
 // A goods item in two chosen groups is written once, with the group chosen first; a chosen
 // group without members (and unknown to the groups) is passed over.
 TEST_F(NestleExport, AGoodsItemInTwoChosenGroupsIsWrittenOnce) {
@@ -443,6 +481,22 @@ TEST_F(NestleExport, ARefusedLineEndsItsDocumentAndTheRunGoesOn) {
     EXPECT_NE(file("nestrap.txt").find("Eksport zakonczony powodzeniem"), std::string::npos);
 }
 
+// A document whose lines do not begin with line 1 is not written and not counted, though its
+// other lines hold goods of the chosen group.
+TEST_F(NestleExport, ADocumentWithoutItsFirstLineIsNotWritten) {
+    db::WorkArea& p = area("pozycje");
+    p.set_order(1);
+    ASSERT_TRUE(p.seek(Value("00011     3    1")));
+    put("pozycje", "nr_poz", Value("    9"));
+    stand_on("3");
+    const std::string nr = alltrim(db::field_text(area("naglowek"), "nr_dowodu"));
+    ASSERT_FALSE(nestle_lines("3").empty());
+    ASSERT_TRUE(run());
+    const auto fak = records(file("faktury.txt"));
+    for (const Record& r : fak) EXPECT_FALSE(r[0] == "INVHDR" && r[2] == nr) << nr;
+    EXPECT_EQ(fak.back(), (Record{"RPTCNT", "2"}));
+}
+
 // With the customers hidden the header carries the fixed texts, the whole number and the
 // buyer's code; a payer named on the header gives fields 4 to 8, a flat number without a house
 // number is written after two blanks.
@@ -478,6 +532,42 @@ TEST_F(NestleExport, TheInvoiceHeaderWithAPayerAndWithHiddenCustomers) {
     EXPECT_EQ(Record(hidden.begin(), hidden.begin() + 13),
               (Record{"INVHDR", "2222222222", nr, "2", "AAAA", "AAAA", "00-001", "AAAA", "1",
                       "AAAA", "AAAA", "00-001", "AAAA"}));
+}
+
+// The unit price of an invoice line on the basis the settings ask for: a document kept gross
+// gives the net price when net prices are asked for (12.30 less its 23% VAT share, 2.30, is
+// 10.00, written 10.0), a document kept net gives the gross price when gross prices are asked
+// for (10.00 and its 23% VAT, 2.30); on the document's own basis the price goes as stored.
+TEST_F(NestleExport, TheUnitPriceOnTheBasisTheSettingsAskFor) {
+    const struct {
+        bool od_brutta, cenbru;
+        double cena_sp;
+        const char* written;
+    } cases[] = {{true, false, 12.30, "10.0"},
+                 {false, true, 10.00, "12.30"},
+                 {true, true, 12.30, "12.30"},
+                 {false, false, 10.00, "10.0"}};
+    db::WorkArea& p = area("pozycje");
+    p.set_order(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        clear_out();
+        stand_on("3");
+        put("naglowek", "od_brutta", Value(c.od_brutta));
+        const std::string nr = alltrim(db::field_text(area("naglowek"), "nr_dowodu"));
+        ASSERT_TRUE(p.seek(Value("00011     3    1")));
+        put("pozycje", "vat_symbol", Value("S"));
+        put("pozycje", "cena_sp", Value(c.cena_sp));
+        mv::assign("nst_cenbru", Value(c.cenbru));
+        mv::assign("nst_datap", Value(first));
+        ASSERT_TRUE(run());
+        const auto fak = records(file("faktury.txt"));
+        size_t at = 0;
+        while (at < fak.size() && !(fak[at][0] == "INVHDR" && fak[at][2] == nr)) ++at;
+        ASSERT_LT(at + 1, fak.size());
+        ASSERT_EQ(fak[at + 1][0], "INVDET");
+        EXPECT_EQ(fak[at + 1][4], c.written);
+    }
 }
 
 TEST(NestleNumbers, TheFormsOfQuantityPriceAndValue) {

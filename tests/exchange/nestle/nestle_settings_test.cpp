@@ -45,6 +45,8 @@ TEST_F(NestleSettings, TheRestorePutsWrongValuesBackToTheirDefaults) {
                 {"nst_fcat", Value("  ")},
                 {"nst_kodnst", Value(5)},
                 {"nst_wagnes", Value("")},
+                {"nst_wagkons", Value("")},
+                {"nst_przel", Value(3)},
                 {"nst_kntukr", Value("T")},
                 {"nst_grupy", Value("|    3")}},
                "nst_*");
@@ -55,6 +57,8 @@ TEST_F(NestleSettings, TheRestorePutsWrongValuesBackToTheirDefaults) {
     EXPECT_EQ(mv::text("nst_kodnst"), "brak");
     // An empty weight reference stays empty; a good value is the file's.
     EXPECT_EQ(mv::text("nst_wagnes"), "");
+    EXPECT_EQ(mv::text("nst_wagkons"), "");
+    EXPECT_EQ(mv::text("nst_przel"), "brak");
     EXPECT_FALSE(mv::log("nst_kntukr", true));
     EXPECT_EQ(mv::text("nst_grupy"), "|    3");
     EXPECT_TRUE(mv::value("nst_datap").is_date());

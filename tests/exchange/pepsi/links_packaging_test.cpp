@@ -84,6 +84,76 @@ TEST_F(Links, UnitOfTheOrderLine) {
     EXPECT_EQ(pepsi::psi_daj_jm(), "");
 }
 
+// A printout asks whether its document comes from a Pepsi order: only with a print form that
+// prints Pepsi data; true for a document whose order is in the register, the standing-price flag
+// set unless the order is of kind ZASN or ZRDN; the Pepsi tables stay open for the printout,
+// unless the document has no order and a PSIDOKSYMB text is set.
+TEST_F(Links, APrintoutTellsADocumentOfAPepsiOrder) {
+    // The print form of the printout: a form record with its Pepsi flag.
+    if (db::areas().find("poz_fakt")) db::_close_set("POZ_FAKT");
+    Value structure = Value::array();
+    for (auto [n, t, wd] : {std::tuple<const char*, const char*, int>{"RODZ_FA", "C", 1},
+                            {"DRUK_PSI", "L", 1}})
+        structure.arr().push_back(Value::array({Value(n), Value(t), Value(wd), Value(0)}));
+    ASSERT_TRUE(db::create_dbf(dir + "/pozfakt", "poz_fakt", structure));
+    append("poz_fakt", {{"druk_psi", Value(true)}});
+    const struct {
+        const char* typ_zamow;
+        const char* odn_psi;
+        bool druk_psi;
+        int symb;  // PSIDOKSYMB: 0 none, 1 a text, 2 a number
+        bool result, flag, open_after;
+    } cases[] = {
+        {"ZADP", "     7", true, 0, true, true, true},
+        {"ZASN", "     7", true, 0, true, false, true},
+        {"ZRDN", "     7", true, 0, true, false, true},
+        {"ZADP", "     0", true, 0, false, false, true},
+        {"ZADP", "      ", true, 1, false, false, false},
+        {"ZADP", "     9", true, 1, false, false, false},
+        {"ZADP", "     9", true, 2, false, false, true},
+        {"ZADP", "     7", false, 0, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typ_zamow) + "/" + c.odn_psi + (c.druk_psi ? "" : " no form"));
+        {
+            db::WorkArea& n = w("psi_nagl");
+            db::AreaGuard g(n.number());
+            n.go_to(1);
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(n, "typ_zamow", Value(c.typ_zamow));
+            db::_db_unlock(0);
+        }
+        {
+            db::WorkArea& d = w("naglowek");
+            db::AreaGuard g(d.number());
+            d.go_to(1);
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(d, "odn_psi", Value(c.odn_psi));
+            db::_db_unlock(0);
+        }
+        {
+            db::WorkArea& f = w("poz_fakt");
+            db::AreaGuard g(f.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(f, "druk_psi", Value(c.druk_psi));
+            db::_db_unlock(0);
+        }
+        // A printout opens the Pepsi tables itself.
+        for (const char* t : {"PSI_KONT", "PSI_POZ", "PSI_NAGL"}) db::_close_local(t);
+        platform::memvar::PrivateScope scope;
+        if (c.symb) scope.declare("PSIDOKSYMB", c.symb == 1 ? Value("PS") : Value(1));
+        const int selected = w("naglowek").number();
+        db::areas().select_area(selected);
+        bool flag = !c.flag;
+        EXPECT_EQ(pepsi::czy_f_psi(flag), c.result);
+        EXPECT_EQ(flag, c.flag);
+        EXPECT_EQ(db::areas().current_area(), selected);
+        for (const char* t : {"psi_nagl", "psi_poz", "psi_kont"})
+            EXPECT_EQ(db::areas().find(t) != nullptr, c.open_after) << t;
+        if (!db::areas().find("psi_nagl")) open_register();
+    }
+}
+
 TEST_F(Links, OrderDataForTheEditors) {
     EXPECT_EQ(pepsi::psi_st_vat(Value("   300")), " 0");
     {
@@ -166,6 +236,15 @@ TEST_F(Packaging, PricesOnTheDocumentsBasis) {
     // Called again: the lines are there, none is added.
     EXPECT_TRUE(pepsi::kop_op_psi());
     EXPECT_EQ(count("tymopak"), 2u);
+}
+
+// A trailing part of the setting shorter than an entry is not read, even when it names a
+// packaging and warehouse in full (sixteen characters, without the last one).
+TEST_F(Packaging, ATrailingPartShorterThanAnEntryIsNotRead) {
+    platform::memvar::assign("sp_psi_op",
+                             Value(entry("PALETA", 1) + entry("SKRZYNKA", 12).substr(0, 16)));
+    EXPECT_TRUE(pepsi::kop_op_psi(Value(false), Value(true)));
+    EXPECT_EQ(rows("tymopak", {"opakowanie"}), (Rows{{"PALETA"}}));
 }
 
 TEST_F(Packaging, GrossDocument) {

@@ -9,6 +9,7 @@
 #include "exchange/pepsi/pepsi.h"
 #include "platform/term/keys.h"
 #include "tests/exchange/pepsi/pepsi_fixture.h"
+#include "tests/support/other_station.h"
 
 using namespace pepsi_testing;
 namespace pepsi = exchange::pepsi;
@@ -357,6 +358,46 @@ TEST(OrderFileFields, SplitFromTheFourthCharacter) {
         {"S0;;", V{"", ""}},
     };
     for (const auto& [line, fields] : cases) EXPECT_EQ(pepsi::daj_dane(line), fields) << line;
+}
+
+// The tax number of an H7 line goes to the buyer and to the recipient; a recipient whose record
+// another station holds stops the reading at that order, though the buyer's record was free:
+// the order is not in the register and neither customer has the number.
+TEST_F(OrderFile, ATaxNumberWhoseRecipientIsHeldElsewhereStopsTheOrder) {
+    auto f = form("NOWY");
+    zel_test::StationHolding other([] {
+        db::areas().close_all();
+        if (!db::_open_set("KONTRAHE", "")) return false;
+        db::WorkArea& k = *db::areas().find("kontrahe");
+        db::AreaGuard g(k.number());
+        k.set_order(1);
+        return k.seek(Value("0001    12")) && db::semaf_t();
+    });
+    ASSERT_TRUE(other.held());
+    EXPECT_FALSE(read(order_file("PSI_ZAM.TXT", kTwoOrders), {platform::term::K_ENTER}));
+    EXPECT_EQ(count("psi_nagl"), 0u);
+    EXPECT_EQ(rows("kontrahe", {"kontrahent", "nip"}), (Rows{{"457", ""}, {"12", ""}}));
+}
+
+// A new customer whose name is longer than the customer register's name (70 characters): the
+// register keeps its first 67 characters and "...", the form shows its first 50 and "...", the
+// link keeps the name as read; the postal code is kept without its hyphen in both tables.
+TEST_F(OrderFile, ANewCustomersLongNameIsCutInTheRegisterAndInTheForm) {
+    std::string name;
+    for (int i = 0; name.size() < 75; ++i) name += static_cast<char>('A' + i % 26);
+    auto f = form("DLUGI");
+    ASSERT_TRUE(read(order_file("PSI_ZAM.TXT",
+                                {"#!PEPSI", "H0;20261229;ZADP;3001;;555;0001;;14;F",
+                                 "H3;P900;" + name + ";05-500;Piaseczno;Dluga 1;221000000", "S0",
+                                 "S1"})));
+    EXPECT_EQ(asked, (std::vector<std::string>{"P900|" + name.substr(0, 50) + "...|" +
+                                               platform::padr(name.substr(0, 10), 10)}));
+    auto customers = rows("kontrahe", {"skrot", "numer", "nazwa", "kod"});
+    ASSERT_EQ(customers.size(), customers_before + 1);
+    EXPECT_EQ(customers.back(),
+              (std::vector<std::string>{"DLUGI", "P900", name.substr(0, 67) + "...", "05500"}));
+    auto links = rows("psi_kont", {"skrot", "numer", "nazwa", "kod"});
+    EXPECT_EQ(links.back(), (std::vector<std::string>{"DLUGI", "P900", name, "05500"}));
 }
 
 // The new-customer form itself: F2 proposes the next numeric short name, and the name is

@@ -33,6 +33,24 @@ class Settings : public PepsiTest {
 };
 
 TEST_F(Settings, SavedWithTheKindsEachListAllows) {
+    // A kind Fd of the kind otherwise: no list offers it, nor Sn.
+    {
+        db::WorkArea& d = w("dokument");
+        db::AreaGuard g(d.number());
+        ASSERT_TRUE(db::_appe_blan());
+        for (auto [f, v] : {std::pair<const char*, const char*>{"przeds", "0001"},
+                            {"zaklad", "1"},
+                            {"dokument", "Fd "},
+                            {"oper_kier", "s"},
+                            {"magazyn", "3"},
+                            {"vat", "0"},
+                            {"rodz_ewid", "  "},
+                            {"fiskalny", "0"}})
+            db::put_field(d, f, Value(v));
+        db::_db_unlock(0);
+    }
+    memvar::assign("sp_ZFDP_D", Value("Fd"));
+    memvar::assign("sp_ZSDP", Value("Sn"));
     keys().type("PEP").key(platform::term::K_CTRL_W);
     ASSERT_TRUE(pepsi::psi_param());
     // Typed over the stored value, cut to five characters.
@@ -40,7 +58,7 @@ TEST_F(Settings, SavedWithTheKindsEachListAllows) {
     // A kind its list does not allow is stored as none; the others keep theirs.
     const std::pair<const char*, const char*> expected[] = {
         {"sp_ZADP_I", "Wz"}, {"sp_ZADP_D", "  "}, {"sp_ZASN", "Fz"},   {"sp_ZRDP", "Of"},
-        {"sp_ZRDN", "  "},   {"sp_ZFDP_I", "Ru"}, {"sp_ZFDP_D", "  "}, {"sp_ZSDP", "Kp"}};
+        {"sp_ZRDN", "  "},   {"sp_ZFDP_I", "Ru"}, {"sp_ZFDP_D", "  "}, {"sp_ZSDP", "  "}};
     for (auto [n, v] : expected) EXPECT_EQ(text(n), v) << n;
     EXPECT_EQ(memvar::num("sp_psi_pol"), 3);
     // In the parameter file of the branch.

@@ -243,6 +243,50 @@ TEST_F(PssExport, ARefusedLineLeavesTheLastFileAndSaysWhy) {
         << file("ERR_PSS.TXT");
 }
 
+// The VAT rate of a record (the exempt symbol B as "ZW", any other the rate's percentage), the
+// unit price of a document priced gross made net (12.30 less its 23% share, 2.30: 10.00) and
+// the document type by the kind's VAT register (blank or RN "D", any other "V").
+TEST_F(PssExport, TheVatRateThePriceOfAGrossDocumentAndTheDocumentType) {
+    db::WorkArea& p = area("pozycje");
+    db::WorkArea& d = area("dokument");
+    p.set_order(1);
+    d.set_order(1);
+    stand_on("1");
+    ASSERT_TRUE(d.seek(Value("00011" + db::field_text(area("naglowek"), "dokument"))));
+    const std::string ewid = db::field_text(d, "rodz_ewid");
+    const struct {
+        const char* symbol;
+        bool gross;
+        const char* rodz_ewid;
+        const char* rate;
+        const char* price;
+        const char* type;
+    } cases[] = {{"B", false, "  ", "ZW", "12.30", "D"},
+                 {"S", false, "RN", "23", "12.30", "D"},
+                 {"T", false, "FV", "8", "12.30", "V"},
+                 {"S", true, "FV", "23", "10.00", "V"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.symbol) + (c.gross ? " gross" : " net"));
+        stand_on("1");
+        put("naglowek", "od_brutta", Value(c.gross));
+        put("dokument", "rodz_ewid", Value(c.rodz_ewid));
+        ASSERT_TRUE(p.seek(Value("00011     1    1")));
+        put("pozycje", "vat_symbol", Value(c.symbol));
+        put("pozycje", "cena_sp", Value(12.30, 13, 2));
+        ASSERT_TRUE(run("1", "N")) << (stdfs::exists(out + "/ERR_PSS.TXT") ? file("ERR_PSS.TXT")
+                                                                           : "");
+        const auto recs = records(file("DOWODY.TXT"));
+        ASSERT_FALSE(recs.empty());
+        ASSERT_EQ(recs[0].size(), 17u);
+        EXPECT_EQ(recs[0][10], c.rate);
+        EXPECT_EQ(recs[0][6], c.price);
+        EXPECT_EQ(recs[0][13], c.type);
+    }
+    stand_on("1");
+    ASSERT_TRUE(d.seek(Value("00011" + db::field_text(area("naglowek"), "dokument"))));
+    put("dokument", "rodz_ewid", Value(ewid));
+}
+
 TEST_F(PssExport, ASecondExportReplacesTheFirstFile) {
     ASSERT_TRUE(run("1"));
     stand_on("1");
@@ -289,6 +333,24 @@ TEST_F(PssExport, TheBatchWritesTheMarkedDocumentsIntoOneFile) {
     EXPECT_FALSE(written.empty()) << err;
 }
 
+// The batch started with no range and no document marked asks before exporting everything,
+// "no" preselected: Enter declines, and neither file is left behind.
+TEST_F(PssExport, TheBatchOverEveryDocumentAsksFirstAndEnterDeclines) {
+    db::areas().select_area(area("naglowek").number());
+    std::string asked;
+    keys().key(platform::term::K_F10);
+    keys().action([&] { asked = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    for (int i = 0; i < 6; ++i) keys().action([] {}).key(platform::term::K_ESC);
+    try {
+        exchange::pss::gendok2pss();
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what() << "\n" << platform::term::screen_text();
+    }
+    EXPECT_NE(asked.find("dla wszystkich dokumentów ?"), std::string::npos) << asked;
+    EXPECT_NE(asked.find("Spowoduje to utworzenie pliku PSS"), std::string::npos) << asked;
+    EXPECT_TRUE(stdfs::is_empty(out));
+}
+
 TEST_F(PssExport, TheMarkingField) {
     stand_on("1");
     ASSERT_TRUE(
@@ -301,6 +363,17 @@ TEST_F(PssExport, TheMarkingField) {
     mv::assign("pss_znwart", Value("PSS"));
     EXPECT_TRUE(run("1"));
     EXPECT_TRUE(stdfs::exists(out + "/DOWODY.TXT"));
+    // The customer's field is cut to the marking value's length: PSS1 carries the marking PSS;
+    // blanks count, so " PSS" is not the field's "PSS ".
+    put("kontrahe", "uwagi1", Value("PSS1"));
+    clear_out();
+    EXPECT_TRUE(run("1"));
+    EXPECT_TRUE(stdfs::exists(out + "/DOWODY.TXT")) << "PSS1 cut to PSS";
+    put("kontrahe", "uwagi1", Value("PSS"));
+    mv::assign("pss_znwart", Value(" PSS"));
+    clear_out();
+    EXPECT_TRUE(run("1"));
+    EXPECT_TRUE(stdfs::is_empty(out)) << "the blanks of the marking count";
 }
 
 // The settings screen's folder field refuses a folder that is not there (the default "PSS\" on
