@@ -137,6 +137,10 @@ bool category_line(const std::string& l, int n, const std::vector<std::string>& 
     struct ReleaseBranch {
         ~ReleaseBranch() { stock::brewery::kp_relea_z(); }
     } release;
+    const std::string definitions = goods::definition_file("MD", suite::przeds(), branch);
+    if (!fs::file(definitions))
+        return lines_msg(
+            {"Brak pliku z definicjami danych dodatkowych towaru.", "Plik: " + definitions}, 4);
     const auto defs = goods::read_definitions("md");
     if (!defs)
         return lines_msg({"Zakl`ad nr " + branch, "Brak definicji dodatkowych danych towaro`w!"},
