@@ -12,6 +12,7 @@
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
 #include "platform/fs/paths.h"
+#include "platform/suite/operators.h"
 #include "platform/term/colour.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
@@ -81,7 +82,9 @@ bool daj_plikim(const std::string& sciezka, std::string& cnazwa, const Value& cE
             return confirmed;
         }
         current = chosen;
-        if (key == term::K_F4 && chosen > 0) tk::mk_viewer(fs::map_path(sciezka + name_of(chosen)));
+        // The preview is an operation of its own right (level 1); a barred operator is told.
+        if (key == term::K_F4 && chosen > 0 && !suite::blokada_kom(1))
+            tk::mk_viewer(fs::map_path(sciezka + name_of(chosen)));
         tk::zwin(window);
     }
 }
