@@ -554,6 +554,44 @@ TEST_F(BrewerySalesRun, AnAnonymousSaleIsReportedUnderTheFixedId) {
     EXPECT_NE(heads[0].find("\",\"1\",\"\",\"2024-03-15\""), std::string::npos) << heads[0];
 }
 
+// The house and flat number of a customer row: the house number without its blanks, then "/"
+// and the flat number without its blanks; a flat number alone as it stands, trimmed.
+TEST_F(BrewerySalesRun, TheHouseAndFlatNumbersOfACustomerRow) {
+    struct Case {
+        const char* kod;
+        const char* nr_d;
+        const char* nr_m;
+        const char* nr_lokalu;
+    } cases[] = {
+        {"    11", "12", "3", "12/3"},
+        {"    12", "", " 3 a ", "3 a"},
+        {"    13", "12", "", "12"},
+        {"    14", " 1 2", " 3 b", "12/3b"},
+        {"    15", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        add("kontrahe", {{"przeds", Value("0001")},
+                         {"kontrahent", Value(c.kod)},
+                         {"skrot", Value("K")},
+                         {"nr_d", Value(c.nr_d)},
+                         {"nr_m", Value(c.nr_m)}});
+    }
+    ASSERT_TRUE(exchange::brewery::zrob_b_knt());
+    mv::assign("p_zkld", Value("1"));
+    db::WorkArea& k = area("kontrahe");
+    k.set_order(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kod);
+        ASSERT_TRUE(k.seek(Value(std::string("0001") + c.kod)));
+        ASSERT_TRUE(exchange::brewery::zap_kontr());
+        EXPECT_EQ(platform::alltrim(db::field_text(area("klienci"), "NR_LOKALU")), c.nr_lokalu);
+        EXPECT_EQ(platform::alltrim(db::field_text(area("klienci"), "ID_KLIENT")),
+                  "0001_" + platform::alltrim(c.kod));
+    }
+    EXPECT_EQ(area("klienci").table().record_count(), 5u);
+    exchange::brewery::drop_sales_table("klienci", 'k');
+}
+
 // The corrected document is found whether the correction's outside number holds its reference
 // right-aligned (as the sales save writes it) or left-aligned.
 TEST_F(BrewerySalesRun, TheCorrectedDocumentIsFoundWhicheverWayItsReferenceIsAligned) {
