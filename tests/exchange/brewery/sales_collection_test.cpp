@@ -714,3 +714,128 @@ TEST_F(BrewerySalesRun, TheKindInFrontOfTheNumbersButNotOfTheCorrectedOne) {
 }
 
 }  // namespace
+
+namespace {
+
+using platform::term::K_ENTER;
+using platform::term::K_ESC;
+
+// The screens met while the report runs, one before each key the operator gives.
+class Transcript {
+  public:
+    explicit Transcript(platform::term::VirtualBackend& k) : keys_(k) {}
+    void then(int key) {
+        keys_.action([this] { screens.push_back(platform::term::screen_text()); }).key(key);
+    }
+    std::vector<std::string> screens;
+
+  private:
+    platform::term::VirtualBackend& keys_;
+};
+
+bool holds(const std::string& screen, const std::string& text) {
+    return screen.find(text) != std::string::npos;
+}
+
+}  // namespace
+
+// The written files are shown before sending as the settings say: never (1), after a question
+// for each file named in kp_vpliki (2), or at once for each file named there (3); a file not
+// named is neither asked about nor shown.
+TEST_F(BrewerySalesRun, TheFilesAreShownAsTheSettingsAsk) {
+    const uint32_t fa = invoice({{"A", 1}});
+    order_number(fa, "Z1");
+    brewery_kinds();
+    const std::string ask_kli = "Chcesz obejrzeć plik KLIENCI.csv przed wysłaniem go do KP?";
+    const std::string ask_poz = "Chcesz obejrzeć plik POZYCJE.csv przed wysłaniem go do KP?";
+    const std::string kli_shown = "\"ID_KLIENT\",\"NAZWA_1\"";  // KLIENCI.csv's header line
+    const std::string nag_shown = "\"ID\",\"TYP\",\"NUMER\"";
+    const std::string done = "Tworzenie raportu sprzedaży zakończyło się powodzeniem";
+    const auto settings = [](double viewer, const char* vpliki) {
+        ASSERT_TRUE(exchange::brewery::kp_ini());
+        mv::assign("kp_viewer", Value(viewer));
+        mv::assign("kp_vpliki", Value(vpliki));
+        ASSERT_TRUE(exchange::brewery::zap_param(false));
+        exchange::brewery::kp_release();
+    };
+    {
+        SCOPED_TRACE("never");
+        settings(1, "KLINAGPOZ");
+        Transcript t(keys());
+        keys().keys({K_ENTER, K_ENTER});
+        t.then(K_ENTER);
+        ASSERT_TRUE(exchange::brewery::kp_raport());
+        ASSERT_EQ(t.screens.size(), 1u);
+        EXPECT_TRUE(holds(t.screens[0], done)) << t.screens[0];
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+    {
+        SCOPED_TRACE("asked");
+        settings(2, "KLIPOZ");
+        Transcript t(keys());
+        keys().keys({K_ENTER, K_ENTER});
+        t.then(K_ENTER);  // yes: KLIENCI.csv shown
+        t.then(K_ESC);    // out of the viewer
+        t.then('N');      // no: POZYCJE.csv not shown
+        t.then(K_ENTER);
+        ASSERT_TRUE(exchange::brewery::kp_raport());
+        ASSERT_EQ(t.screens.size(), 4u);
+        EXPECT_TRUE(holds(t.screens[0], ask_kli)) << t.screens[0];
+        EXPECT_TRUE(holds(t.screens[1], kli_shown)) << t.screens[1];
+        EXPECT_TRUE(holds(t.screens[2], ask_poz)) << t.screens[2];
+        EXPECT_TRUE(holds(t.screens[3], done)) << t.screens[3];
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+    {
+        SCOPED_TRACE("at once");
+        settings(3, "NAG");
+        Transcript t(keys());
+        keys().keys({K_ENTER, K_ENTER});
+        t.then(K_ESC);  // NAGLOWKI.csv shown without a question
+        t.then(K_ENTER);
+        ASSERT_TRUE(exchange::brewery::kp_raport());
+        ASSERT_EQ(t.screens.size(), 2u);
+        EXPECT_TRUE(holds(t.screens[0], nag_shown)) << t.screens[0];
+        EXPECT_FALSE(holds(t.screens[0], "Chcesz obejrzeć")) << t.screens[0];
+        EXPECT_TRUE(holds(t.screens[1], done)) << t.screens[1];
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
+// The service operator (its name trimmed and in capitals) is asked whether to keep the work
+// tables, also when the period window was left with Esc; yes keeps copies under their fixed
+// names, no and any other operator keep nothing; the process's own tables go in every case.
+TEST_F(BrewerySalesRun, OnlyTheServiceOperatorMayKeepTheWorkTables) {
+    const char* copies[] = {"POZY.dbf", "NAGLOWKI.dbf", "KLIENCI.dbf"};
+    struct Case {
+        const char* operator_name;
+        bool asked;
+        int answer;
+        bool kept;
+    } cases[] = {{" zuvoruzir ", true, K_ENTER, true},
+                 {"ZUVORUZIR", true, 'N', false},
+                 {"KOWALSKI", false, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operator_name);
+        for (const char* f : copies) sfs::remove(sfs::path(dir) / f);
+        set("pikoperator", Value(c.operator_name));
+        Transcript t(keys());
+        keys().key(K_ESC);  // the period window left
+        if (c.asked) t.then(c.answer);
+        t.then(K_ENTER);  // the closing message
+        EXPECT_FALSE(exchange::brewery::kp_raport());
+        ASSERT_EQ(t.screens.size(), c.asked ? 2u : 1u);
+        if (c.asked) {
+            EXPECT_TRUE(holds(t.screens[0], "Zachować bazy tymczasowe?")) << t.screens[0];
+            EXPECT_TRUE(holds(t.screens[0], "POZY.dbf, NAGLOWKI.dbf i KLIENCI.dbf"))
+                << t.screens[0];
+        }
+        EXPECT_TRUE(holds(t.screens.back(),
+                          "Tworzenie raportu sprzedaży zakończyło się niepowodzeniem"))
+            << t.screens.back();
+        for (const char* f : copies) EXPECT_EQ(sfs::exists(sfs::path(dir) / f), c.kept) << f;
+        for (char l : {'k', 'n', 'p'})
+            EXPECT_FALSE(sfs::exists(exchange::brewery::sales_table_base(l) + ".dbf")) << l;
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
