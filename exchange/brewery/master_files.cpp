@@ -105,10 +105,8 @@ bool run_frame(const Frame& fr) {
         ~ReleaseEnterprise() { kp_release(); }
     } release;
     if (!fs::sprawdz_kat(fs::map_path(alltrim(memvar::text("kp_fcat"))))) return false;
-    // Each branch once, in the order of the setting.
-    std::string branches;
-    for (char b : strtran(memvar::text("kp_oddzial"), "|", ""))
-        if (branches.find(b) == std::string::npos) branches += b;
+    // The branches in the order of the setting, one character each.
+    const std::string branches = strtran(memvar::text("kp_oddzial"), "|", "");
     if (branches.empty())
         return kom({"Nie wybrano oddzial`o`w (zakl`ado`w) do wymiany danych",
                     "program VORNA - Kompania Piwowarska!"},

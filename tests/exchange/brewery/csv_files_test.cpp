@@ -94,7 +94,7 @@ class Brewery3Branches : public ReservationsTest {
         sfs::create_directories(exchange_dir);
         ASSERT_TRUE(exchange::brewery::kp_ini());
         memvar::assign("kp_fcat", Value(exchange_dir.string()));
-        memvar::assign("kp_oddzial", Value("1|1|"));  // a branch named twice gives its lines once
+        memvar::assign("kp_oddzial", Value("1|"));
         memvar::assign("kz_magi", Value("  1|"));
         ASSERT_TRUE(exchange::brewery::zap_param(false));
         exchange::brewery::kp_release();
