@@ -616,6 +616,46 @@ TEST_F(BreweryOrders, TheWarehouseOfAGoodsItemInSeveralIsChosen) {
 
 // DANA_KP: a value of a quoted line by the order file's column name (a name in lower case in
 // the header is not found, the value is left as it was).
+// The column names of a brewery file's header line in its three forms: the order file's commas
+// (names as they stand, a byte-order mark dropped), the category file's semicolons and the quoted
+// form (names in capitals); a quoted line without its opening or closing quote is said and
+// refused, keeping the names read before the fault.
+TEST(BreweryOrderFields, TheHeaderLineGivesTheColumnNames) {
+    struct Case {
+        const char* kind;
+        const char* line;
+        bool ok;
+        std::vector<std::string> names;
+        const char* first_line;
+        const char* second_line;
+    } cases[] = {
+        {"ZAMOWIENIA", "\xEF\xBB\xBFNR_ZAM,Data_Wyst, ILOSC", true, {"NR_ZAM", "Data_Wyst", " ILOSC"},
+         "", ""},
+        {"ZAMOWIENIA", "", true, {}, "", ""},
+        {"KATEGORIE", "\xEF\xBB\xBFid_produkt;;Kategoria;", true, {"ID_PRODUKT", "", "KATEGORIA"},
+         "", ""},
+        {"INNY", "\"nr_zam\",\"ilosc\"", true, {"NR_ZAM", "ILOSC"}, "", ""},
+        {"INNY", "\"nr_zam\",\"ilosc", false, {"NR_ZAM"}, "Błąd w linii nagłówków pliku INNY!",
+         "Brak znaku \" kończącego linię!"},
+        {"INNY", "nr_zam,ilosc", false, {}, "Błąd w linii nagłówków pliku INNY",
+         "Brak znaku \" rozpoczynającego linię!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string shown;
+        term::VirtualBackend& keys = term::install_virtual();
+        if (!c.ok) keys.action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
+        std::vector<std::string> names{"stara"};
+        EXPECT_EQ(exchange::brewery::ust_nag_kp(c.kind, names, c.line), c.ok);
+        EXPECT_EQ(names, c.names);
+        if (!c.ok) {
+            EXPECT_NE(shown.find(c.first_line), std::string::npos) << shown;
+            EXPECT_NE(shown.find(c.second_line), std::string::npos) << shown;
+        }
+        EXPECT_EQ(keys.pending(), 0u);
+    }
+}
+
 TEST(BreweryOrderFields, AQuotedLineIsReadByColumnName) {
     exchange::brewery::zam_nagl() = {"NR_ZAM", "Uwagi", "ILOSC"};
     std::string v = "stare";
