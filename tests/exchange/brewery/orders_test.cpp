@@ -602,8 +602,15 @@ TEST_F(BreweryOrders, TheWarehouseOfAGoodsItemInSeveralIsChosen) {
     exchange::brewery::kp_release();
     file(std::string(kHeaderLine) + "\r\n" +
          order_line("\"1_A\",\"4\",\"12.50\",\"10\",\"N\",\"1\"") + "\r\n");
-    // Esc, not given up; the second warehouse, confirmed; the closing message.
-    ASSERT_TRUE(run({term::K_ESC, 'N', term::K_DOWN, term::K_ENTER, 'T', term::K_ENTER})) << shown;
+    // In the window of the goods item: Esc, not given up; the field moved on to the second
+    // warehouse and left with Ctrl+W, the choice confirmed; the closing message.
+    ASSERT_TRUE(run({term::K_ESC, 'N', term::K_RIGHT, term::K_CTRL_W, 'T', term::K_ENTER}))
+        << shown;
+    for (const char* text : {"Wybór magazynu dla towaru z zamówienia", "Towar na zamówieniu: A",
+                             "występuje w wielu magazynach powiązanych z wymianą",
+                             "danych z Kompanią Piwowarską.",
+                             "Wybierz odpowiedni magazyn dla towaru.", "Magazyn:    1"})
+        EXPECT_NE(shown.find(text), std::string::npos) << text << "\n" << shown;
     EXPECT_NE(shown.find("Chcesz porzucić wybór magazynu?"), std::string::npos) << shown;
     EXPECT_NE(shown.find("z zamówienia  wybrano magazyn nr 3"), std::string::npos) << shown;
     ASSERT_EQ(live("pozycje").size(), 1u);
@@ -614,8 +621,6 @@ TEST_F(BreweryOrders, TheWarehouseOfAGoodsItemInSeveralIsChosen) {
     EXPECT_EQ(reserved("A"), 5);  // warehouse 1's card is left as it was
 }
 
-// DANA_KP: a value of a quoted line by the order file's column name (a name in lower case in
-// the header is not found, the value is left as it was).
 // The column names of a brewery file's header line in its three forms: the order file's commas
 // (names as they stand, a byte-order mark dropped), the category file's semicolons and the quoted
 // form (names in capitals); a quoted line without its opening or closing quote is said and
@@ -656,6 +661,8 @@ TEST(BreweryOrderFields, TheHeaderLineGivesTheColumnNames) {
     }
 }
 
+// DANA_KP: a value of a quoted line by the order file's column name (a name in lower case in
+// the header is not found, the value is left as it was).
 TEST(BreweryOrderFields, AQuotedLineIsReadByColumnName) {
     exchange::brewery::zam_nagl() = {"NR_ZAM", "Uwagi", "ILOSC"};
     std::string v = "stare";
