@@ -17,6 +17,7 @@
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 #include "platform/toolkit/messages.h"
+#include "platform/toolkit/statline.h"
 #include "platform/toolkit/viewer.h"
 #include "platform/toolkit/windows.h"
 
@@ -66,7 +67,11 @@ bool daj_plikim(const std::string& sciezka, std::string& cnazwa, const Value& cE
         o.title = "Wybo`r pliku z importem danych";
         o.keep = &window;
         o.extra_keys = {term::K_F4, term::K_F6, term::K_DEL};
-        const int chosen = tk::menu(rows, o);
+        int chosen = 0;
+        {
+            tk::StatlineGuard help("F4-Podgla`d");
+            chosen = tk::menu(rows, o);
+        }
         const int key = term::lastkey();
         auto name_of = [&](int row) {
             return alltrim(rows[static_cast<size_t>(row - 1)].substr(1, width));

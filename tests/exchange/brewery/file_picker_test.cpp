@@ -32,6 +32,8 @@ TEST_F(Brewery3Picker, FilesAreListedByNameAndTheChosenOneHandedBack) {
     EXPECT_EQ(name, "B.TXT");  // the second of the list in name order
     EXPECT_LT(shown.find(" A.TXT"), shown.find(" B.TXT")) << shown;
     EXPECT_EQ(shown.find("X.CSV"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Wybór pliku z importem danych"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("F4-Podgląd"), std::string::npos) << shown;
     // Esc gives nothing.
     keys().key(term::K_ESC);
     EXPECT_FALSE(exchange::brewery::daj_plikim(folder.string() + "/", name, Value("TXT")));
