@@ -190,6 +190,13 @@ TEST_F(Brewery3Branches, TheStockFileHoldsTheBrewerysGoodsOfTheChosenWarehouses)
     card("A", 12.5);
     card("B", 3);  // in no chosen group
     card("C", -2);
+    // A's card in warehouse 2, which the branch does not choose: no line of it.
+    add("stan_mag", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"filt", Value("11")},
+                     {"material", Value("A")},
+                     {"magazyn", Value(2.0, 3, 0)},
+                     {"ilosc", Value(7.0, 13, 5)}});
     ASSERT_TRUE(exchange::brewery::kp_ini());
     memvar::assign("kz_grkomp", Value("|    1|    2"));
     ASSERT_TRUE(exchange::brewery::zap_param(false));

@@ -339,6 +339,26 @@ TEST_F(BreweryOrders, TheLinesAndHeaderOfAnOrderAreTakenAsTheFileHasThem) {
     EXPECT_EQ(reserved("B"), 2);
 }
 
+// The discount of a unit is brought to two decimals before it is taken off the price: 5 % of
+// 2.50 is 0.125, taken off as 0.13, so the price after it is 2.37 (not 2.375 rounded to 2.38);
+// the VAT at 23 % of 2.37 is 0.5451, kept as 0.55.
+TEST_F(BreweryOrders, TheDiscountOfAUnitIsRoundedBeforeItIsTakenOff) {
+    file(std::string(kHeaderLine) + "\r\n" + order_line("\"1_A\",\"1\",\"2.50\",\"5\",\"N\",\"1\"") +
+         "\r\n");
+    ASSERT_TRUE(run()) << shown;
+    ASSERT_EQ(live("pozycje").size(), 1u);
+    const uint32_t a = live("pozycje")[0];
+    EXPECT_DOUBLE_EQ(num("pozycje", a, "cena_sp"), 2.50);
+    EXPECT_DOUBLE_EQ(num("pozycje", a, "cena_pobon"), 2.37);
+    EXPECT_DOUBLE_EQ(num("pozycje", a, "wart_obl"), 2.50);
+    EXPECT_DOUBLE_EQ(num("pozycje", a, "wartosc_p"), 2.37);
+    EXPECT_DOUBLE_EQ(num("pozycje", a, "bonifik_p"), 0.13);
+    EXPECT_DOUBLE_EQ(num("pozycje", a, "kw_podatku"), 0.55);
+    const uint32_t h = live("naglowek")[0];
+    EXPECT_DOUBLE_EQ(num("naglowek", h, "wartosc"), 2.37);
+    EXPECT_DOUBLE_EQ(num("naglowek", h, "kw_podatku"), 0.55);
+}
+
 // Each damaged file is said with its name and the line at fault; nothing of it is written.
 TEST_F(BreweryOrders, ADamagedFileIsSaidWithItsLineAndNothingIsWritten) {
     const std::string first = order_line("\"1_A\",\"4\",\"12.50\",\"10\",\"N\",\"1\"");

@@ -302,6 +302,57 @@ TEST_F(BrewerySalesRun, AnInvoiceAndItsReturnGiveEveryColumnOfTheirRows) {
         EXPECT_FALSE(sfs::exists(exchange::brewery::sales_table_base(l) + ".dbf")) << l;
 }
 
+// A correction of a sale without a return (a non-fiscal kind of sale with a VAT register and
+// vat "1": KFA) changes its header's totals by its items' values less their values before the
+// correction: 8.00 and 1.84 against 10.00 and 2.30 give -2.00, -0.46 and -2.46. Its corrected
+// item is the invoice's item of the same number, negated, and its own row carries its own
+// quantity.
+TEST_F(BrewerySalesRun, AValueCorrectionAddsItsChangeToTheTotals) {
+    const uint32_t fa = invoice({{"A", 1}});
+    order_number(fa, "Z9");
+    const uint32_t zo = return_of(fa, {{"A", 1}});
+    brewery_kinds();
+    mark_kind("Zo ", {{"oper_kier", "s"},
+                      {"magazyn", "3"},
+                      {"fiskalny", "0"},
+                      {"rodz_ewid", "S"},
+                      {"vat", "1"}});
+    area("naglowek").go_to(zo);
+    const std::string zo_odn = db::field_text(area("naglowek"), "odnosnik");
+    db::WorkArea& p = area("pozycje");
+    bool changed = false;
+    for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+        p.go_to(r);
+        if (p.table().deleted() || db::field_text(p, "odnosnik") != zo_odn ||
+            db::field_text(p, "nr_poz") != "    1")
+            continue;
+        db::AreaGuard g(p.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(p, "wartosc_p", Value(8.0));
+        db::put_field(p, "kw_podatku", Value(1.84));
+        db::put_field(p, "old_cw", Value(10.0));
+        db::put_field(p, "old_kw_pod", Value(2.30));
+        p.table().flush_record();
+        db::_db_unlock(0);
+        changed = true;
+    }
+    ASSERT_TRUE(changed);
+    std::string closing;
+    ASSERT_TRUE(run(&closing)) << closing;
+    const std::vector<std::string> heads = rows("NAGLOWKI.csv");
+    ASSERT_EQ(heads.size(), 2u);
+    EXPECT_NE(heads[0].find("\"FK\""), std::string::npos) << heads[0];
+    EXPECT_NE(heads[0].find("\"10.00\",\"2.30\",\"12.30\""), std::string::npos) << heads[0];
+    EXPECT_NE(heads[1].find("\"KFA\""), std::string::npos) << heads[1];
+    EXPECT_NE(heads[1].find("\"-2.00\",\"-0.46\",\"-2.46\""), std::string::npos) << heads[1];
+    // The item rows: the invoice's, then the correction's two: the invoice's item negated and
+    // the correction item's own quantity (not what a return would leave).
+    std::vector<std::string> quantities;
+    for (const std::string& r : rows("POZYCJE.csv"))
+        quantities.push_back(exchange::brewery::line2array(r, 2).at(7));
+    EXPECT_EQ(quantities, (std::vector<std::string>{"1.00", "-1.00", "1.00"}));
+}
+
 // The item's unit prices and value are the same whether its document was priced net or gross:
 // a gross document's prices have the VAT share of the gross amount taken off for the net ones,
 // a net document's prices the rate added for the gross ones; the value is the quantity at the
