@@ -339,6 +339,20 @@ TEST_F(BreweryOrders, TheLinesAndHeaderOfAnOrderAreTakenAsTheFileHasThem) {
     EXPECT_EQ(reserved("B"), 2);
 }
 
+// An order without a realisation date (TERM_REAL an empty quoted value) is written with an
+// empty payment date.
+TEST_F(BreweryOrders, AnEmptyRealisationDateGivesAnEmptyPaymentDate) {
+    file(std::string(kHeaderLine) + "\r\n" +
+         order_line_of("77/2024", "0001_123", "", "\"1_A\",\"1\",\"2.00\",\"0\",\"N\",\"1\"") +
+         "\r\n");
+    ASSERT_TRUE(run()) << shown;
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    area("naglowek").go_to(live("naglowek")[0]);
+    const Value plat = db::field_value(area("naglowek"), "data_plat");
+    EXPECT_TRUE(!plat.is_date() || plat.date().empty()) << shown;
+    EXPECT_EQ(dtos(db::field_value(area("naglowek"), "data_dok").date()), "20240307");
+}
+
 // The discount of a unit is brought to two decimals before it is taken off the price: 5 % of
 // 2.50 is 0.125, taken off as 0.13, so the price after it is 2.37 (not 2.375 rounded to 2.38);
 // the VAT at 23 % of 2.37 is 0.5451, kept as 0.55.
