@@ -38,6 +38,11 @@ TEST(Brewery3Csv, DataLinesAreSplitIntoTheirValues) {
         {"\"1\";\"2\"", {"1", "2"}},  // the character after a closing quote is the separator
         {"   ", {}},
         {"\"1\",  ", {"1"}},
+        // An empty quoted field is an empty value, between values and at the line's end; a
+        // doubled quote before other text stays one quote.
+        {"\"\",\"x\",\"\"", {"", "x", ""}},
+        {"\"a\",\"\",", {"a", ""}},
+        {"\"\"b,c", {"\"b", "c"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -318,6 +323,19 @@ TEST_F(Brewery3Branches, TheAssortmentFileHoldsTheOwnGoodsThenTheCompetitors) {
                          {"material", Value(mat)}});
     card("A", 40);
     card("K\"1", 1);
+    // A's packaging: P of warehouse 1, a name with a quote; K"1 has none.
+    add("stan_mag", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"filt", Value("11")},
+                     {"material", Value("P")},
+                     {"nazwa_mat", Value("Skrzynka \"Z\"")},
+                     {"magazyn", Value(1.0, 3, 0)}});
+    if (!db::areas().find("opakow")) ASSERT_TRUE(db::_open_set("OPAKOW", ""));
+    add("opakow", {{"zaklad", Value("1")},
+                   {"material", Value("A")},
+                   {"mag_mat", Value(1.0, 3, 0)},
+                   {"opakowanie", Value("P")},
+                   {"mag_opak", Value(1.0, 3, 0)}});
     for (auto [cena, ilosc] : {std::pair{2.0, 10.0}, std::pair{3.0, 30.0}})
         add("stan_mag", {{"przeds", Value("0001")},
                          {"zaklad", Value("1")},
@@ -362,6 +380,8 @@ TEST_F(Brewery3Branches, TheAssortmentFileHoldsTheOwnGoodsThenTheCompetitors) {
     EXPECT_EQ(rows[0][10], "3.38");
     EXPECT_EQ(rows[0][12], "23");
     EXPECT_EQ(rows[0][17], "True");
+    EXPECT_EQ(rows[0][19], "Skrzynka \"Z\"");
+    EXPECT_EQ(rows[1][19], "");
     // The competitor's goods after them, without batches: 0.00; its quote kept in its name.
     EXPECT_EQ(rows[1][2], "1_K\"1");
     EXPECT_EQ(rows[1][6], "K\"1");

@@ -302,6 +302,20 @@ TEST_F(BrewerySalesRun, AnInvoiceAndItsReturnGiveEveryColumnOfTheirRows) {
         EXPECT_FALSE(sfs::exists(exchange::brewery::sales_table_base(l) + ".dbf")) << l;
 }
 
+// Each item's purchase price is the average of the batches it took itself, its own shares
+// only: A's batches are 4 at 2.00 and 6 at 3.00, so a first line of 3 takes 3 at 2.00 (2.00)
+// and a second of 5 takes 1 at 2.00 and 4 at 3.00 (14.00 / 5 = 2.80).
+TEST_F(BrewerySalesRun, EachItemsPurchasePriceIsTheAverageOfItsOwnBatches) {
+    const uint32_t fa = invoice({{"A", 3}, {"A", 5}});
+    order_number(fa, "Z3");
+    brewery_kinds();
+    ASSERT_TRUE(run());
+    std::vector<std::string> prices;
+    for (const std::string& r : rows("POZYCJE.csv"))
+        prices.push_back(exchange::brewery::line2array(r, 2).at(10));
+    EXPECT_EQ(prices, (std::vector<std::string>{"2.00", "2.80"}));
+}
+
 // A correction of a sale without a return (a non-fiscal kind of sale with a VAT register and
 // vat "1": KFA) changes its header's totals by its items' values less their values before the
 // correction: 8.00 and 1.84 against 10.00 and 2.30 give -2.00, -0.46 and -2.46. Its corrected
