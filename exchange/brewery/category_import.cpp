@@ -48,7 +48,7 @@ bool ust_nag_kp(const std::string& cPlik, std::vector<std::string>& aTabNagl, st
     const bool semicolon = upper_ascii(cPlik) == "KATEGORIE";
     if (!semicolon && (cLinia.empty() || cLinia[0] != '"')) {
         tk::kom3(Value::array({Value("Bl`a`d w linii nagl`o`wko`w pliku " + cPlik),
-                               Value("Brak \" pocza`tkowego cudzysl`owa.")}),
+                               Value("Brak znaku \" rozpoczynaja`cego linie`!")}),
                  0, 0, 3);
         return false;
     }
@@ -66,8 +66,8 @@ bool ust_nag_kp(const std::string& cPlik, std::vector<std::string>& aTabNagl, st
         } else if (rest.back() == '"') {
             aTabNagl.push_back(upper_ascii(rest.substr(0, rest.size() - 1)));
         } else {
-            tk::kom3(Value::array({Value("Bl`a`d w linii nagl`o`wko`w pliku " + cPlik),
-                                   Value("Brak \" zamykaja`cego cudzysl`owa.")}),
+            tk::kom3(Value::array({Value("Bl`a`d w linii nagl`o`wko`w pliku " + cPlik + "!"),
+                                   Value("Brak znaku \" kon`cza`cego linie`!")}),
                      0, 0, 3);
             return false;
         }
@@ -137,6 +137,10 @@ bool category_line(const std::string& l, int n, const std::vector<std::string>& 
     struct ReleaseBranch {
         ~ReleaseBranch() { stock::brewery::kp_relea_z(); }
     } release;
+    const std::string definitions = goods::definition_file("MD", suite::przeds(), branch);
+    if (!fs::file(definitions))
+        return lines_msg(
+            {"Brak pliku z definicjami danych dodatkowych towaru.", "Plik: " + definitions}, 4);
     const auto defs = goods::read_definitions("md");
     if (!defs)
         return lines_msg({"Zakl`ad nr " + branch, "Brak definicji dodatkowych danych towaro`w!"},

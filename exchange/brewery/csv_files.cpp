@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/core/numfmt.h"
@@ -62,6 +63,12 @@ std::vector<std::string> line2array(std::string_view linia, int NrLinii) {
     };
     while (!rest.empty() && !blank(rest)) {
         if (rest == "\"") return malformed();
+        // An empty quoted field ("" at the end or before a comma) is an empty value.
+        if (rest.rfind("\"\"", 0) == 0 && (rest.size() == 2 || rest[2] == ',')) {
+            out.emplace_back();
+            rest.erase(0, std::min<size_t>(rest.size(), 3));
+            continue;
+        }
         const bool quoted =
             rest[0] == '"' && (rest.size() < 2 || rest[1] != '"' || rest.rfind("\"\"\"", 0) == 0);
         if (quoted) {

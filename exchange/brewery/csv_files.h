@@ -26,8 +26,9 @@ std::string kp_whole(double v);
 std::string kp_logical(bool b);
 std::string kp_text(std::string_view s);
 
-// LINE2ARRAY(linia, NrLinii): the values of one quoted, comma-separated line; an empty array
-// (after the message naming the line) when a quoted field has no closing quote.
+// LINE2ARRAY(linia, NrLinii): the values of one quoted, comma-separated line (an empty quoted
+// field "" an empty value); an empty array (after the message naming the line) when a quoted
+// field has no closing quote.
 std::vector<std::string> line2array(std::string_view linia, int NrLinii);
 
 // One file being written.

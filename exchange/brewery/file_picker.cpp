@@ -12,10 +12,12 @@
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
 #include "platform/fs/paths.h"
+#include "platform/suite/operators.h"
 #include "platform/term/colour.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 #include "platform/toolkit/messages.h"
+#include "platform/toolkit/statline.h"
 #include "platform/toolkit/viewer.h"
 #include "platform/toolkit/windows.h"
 
@@ -65,7 +67,11 @@ bool daj_plikim(const std::string& sciezka, std::string& cnazwa, const Value& cE
         o.title = "Wybo`r pliku z importem danych";
         o.keep = &window;
         o.extra_keys = {term::K_F4, term::K_F6, term::K_DEL};
-        const int chosen = tk::menu(rows, o);
+        int chosen = 0;
+        {
+            tk::StatlineGuard help("F4-Podgla`d");
+            chosen = tk::menu(rows, o);
+        }
         const int key = term::lastkey();
         auto name_of = [&](int row) {
             return alltrim(rows[static_cast<size_t>(row - 1)].substr(1, width));
@@ -81,7 +87,9 @@ bool daj_plikim(const std::string& sciezka, std::string& cnazwa, const Value& cE
             return confirmed;
         }
         current = chosen;
-        if (key == term::K_F4 && chosen > 0) tk::mk_viewer(fs::map_path(sciezka + name_of(chosen)));
+        // The preview is an operation of its own right (level 1); a barred operator is told.
+        if (key == term::K_F4 && chosen > 0 && !suite::blokada_kom(1))
+            tk::mk_viewer(fs::map_path(sciezka + name_of(chosen)));
         tk::zwin(window);
     }
 }

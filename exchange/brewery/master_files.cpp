@@ -51,6 +51,7 @@ struct Frame {
     // One branch's lines (p_zkld is the branch, its settings loaded); false after its message.
     std::function<bool(const std::string& branch, CsvFile& f)> body;
     std::string done_mark = "!";      // the final messages' closing mark
+    std::string done_name;            // the file as the final messages name it ("" the file)
     std::vector<std::string> orders;  // "ALIAS=order" set after the table set opens
 };
 
@@ -104,10 +105,8 @@ bool run_frame(const Frame& fr) {
         ~ReleaseEnterprise() { kp_release(); }
     } release;
     if (!fs::sprawdz_kat(fs::map_path(alltrim(memvar::text("kp_fcat"))))) return false;
-    // Each branch once, in the order of the setting.
-    std::string branches;
-    for (char b : strtran(memvar::text("kp_oddzial"), "|", ""))
-        if (branches.find(b) == std::string::npos) branches += b;
+    // The branches in the order of the setting, one character each.
+    const std::string branches = strtran(memvar::text("kp_oddzial"), "|", "");
     if (branches.empty())
         return kom({"Nie wybrano oddzial`o`w (zakl`ado`w) do wymiany danych",
                     "program VORNA - Kompania Piwowarska!"},
@@ -160,7 +159,7 @@ bool run_frame(const Frame& fr) {
                      4);
     if (result) result = preview_and_send(folder, fr.file, fr.preview);
     tk::kom3(
-        Value("Tworzenie pliku " + fr.file +
+        Value("Tworzenie pliku " + (fr.done_name.empty() ? fr.file : fr.done_name) +
               (result ? " zakon`czyl`o sie` powodzeniem" : " zakon`czyl`o sie` niepowodzeniem") +
               fr.done_mark),
         0, 0, 4);
@@ -309,8 +308,8 @@ bool groups_chosen(const char* setting) {
     return memvar::text(setting).size() >= 6;
 }
 
-// The stock lines of one branch: the goods of its own goods groups per chosen warehouse. A goods
-// item of two chosen groups is written once: its stock counted twice would overstate it.
+// The stock lines of one branch: the goods of its own goods groups per chosen warehouse, group
+// by group, so a goods item of two chosen groups has a line under each of them.
 bool stock_lines(const std::string& b, CsvFile& f, const std::string& stamp) {
     if (!branch_exists(b)) return false;
     return with_branch_settings(
@@ -318,14 +317,10 @@ bool stock_lines(const std::string& b, CsvFile& f, const std::string& stamp) {
         [&] {
             if (!groups_chosen("kz_grkomp")) return true;
             db::WorkArea& m = *db::areas().find("stan_mag");
-            std::vector<std::string> written;
             return walk_groups(
                 b, memvar::text("kz_grkomp"),
                 "wyszukiwanie towaro`w KP. Zakl`ad: ", [&](const std::string&) {
                     const std::string mat = db::field_text(m, "material");
-                    const std::string id = mat + "|" + str(db::field_num(m, "magazyn"), 3, 0);
-                    if (std::find(written.begin(), written.end(), id) != written.end()) return true;
-                    written.push_back(id);
                     return f.line({b, kp_whole(db::field_num(m, "magazyn")),
                                    kp_text(b + "_" + alltrim(text::_p(mat))),
                                    kp_amount(db::field_num(m, "ilosc")), "True", stamp}) ||
@@ -401,8 +396,8 @@ bool assortment_lines(const std::string& b, CsvFile& f, const std::string& stamp
     return with_branch_settings(
         b,
         [&] {
-            // A branch choosing no groups has nothing to write, and needs no data settings.
-            if (!groups_chosen("kz_grkomp") && !groups_chosen("kz_grkon")) return true;
+            // The data settings every line needs are checked first, whether or not the branch
+            // chooses any group.
             for (auto [setting, line] :
                  {std::pair{"kz_przel_s", "Nazwa zmiennej: Wspo`l`czynnik do otrzymywanaia sztuk."},
                   std::pair{"kz_przel_l",
@@ -483,6 +478,8 @@ bool kp_kartotek() {
                   "ID_KAT",      "GRATIS",     "PRODUCENT",  "OBJ_ALK",         "OPAK",
                   "DATA_EXP"};
     fr.body = [stamp](const std::string& b, CsvFile& f) { return assortment_lines(b, f, stamp); };
+    // The closing messages name the assortment file in the singular.
+    fr.done_name = "KARTOTEKA.csv";
     return run_frame(fr);
 }
 

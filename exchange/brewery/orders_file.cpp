@@ -5,6 +5,7 @@
 // promotion mark a yes or a no, the line number a whole number), the customer and every goods
 // item found in the branch and each item's warehouse chosen among the exchange warehouses.
 // Every fault is said with the file and the line; nothing is locked or written here.
+#include <algorithm>
 #include <cctype>
 #include <optional>
 #include <string>
@@ -22,6 +23,12 @@
 #include "platform/text/codepage.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
+#include "platform/toolkit/windows.h"
+#include "platform/toolkit/params.h"
+#include "platform/term/keys.h"
+#include "platform/term/console.h"
+#include "platform/term/keyboard.h"
+#include "platform/term/colour.h"
 #include "stock/stock.h"
 
 using namespace platform;
@@ -365,17 +372,37 @@ bool znajdz_mag(const std::string& cTowar, const std::vector<int>& aMagi, int& n
         nWybrMag = -1;
         return false;
     }
-    std::vector<std::string> rows;
-    for (int m : exchange) rows.push_back(std::string(" ").append(str(m, 3)) + " ");
-    tk::MenuOptions o;
-    o.top = 8;
-    o.left = 10;
-    // The window names the goods item; its rows are the exchange warehouses holding it.
-    o.title = "Wybo`r magazynu dla towaru z zamo`wienia: " + code;
-    o.colour_set = 38;
+    // Several: the operator chooses in the window of the goods item, its one field offering
+    // the exchange warehouses.
+    Array rows;
+    for (int m : exchange) rows.emplace_back(std::string(" ").append(str(m, 3)) + " ");
+    const Value texts = Value::array(rows);
+    const Value colours = term::k_set_zestaw(Value(38));
+    struct Colours {
+        Value c;
+        ~Colours() { term::k_set_zestaw(c); }
+    } back{colours};
+    tk::WindowGuard window(
+        tk::_rozwin(-2, 8, 10, 15, 70, "Wybo`r magazynu dla towaru z zamo`wienia", Value(38)));
+    term::devpos(10, 14);
+    term::devout(text::_p("Towar na zamo`wieniu: "));
+    term::devpos(10, 35);
+    term::devout(text::_p(code), term::k_bold());
+    term::devpos(11, 14);
+    term::devout(text::_p("wyste`puje w wielu magazynach powia`zanych z wymiana`"));
+    term::devpos(12, 14);
+    term::devout(text::_p("danych z Kompania` Piwowarska`."));
+    term::devpos(13, 14);
+    term::devout(text::_p("Wybierz odpowiedni magazyn dla towaru."));
+    term::devpos(14, 14);
+    term::devout(text::_p("Magazyn: "));
+    Value choice(1.0);
     for (;;) {
-        const int chosen = tk::menu(rows, o);
-        if (chosen == 0) {
+        int field = 1;
+        do {
+            tk::wybor_op(14, 23, choice, texts);
+        } while (!tk::inc_opcje(field, 1, 3));
+        if (term::lastkey() == term::K_ESC) {
             if (tk::decyzja(true, Value("Chcesz porzucic` wybo`r magazynu?"), 0, 0,
                             Value::array({Value("Nie wybrano nagazynu dla towaru " + code)}))) {
                 nWybrMag = -1;
@@ -383,8 +410,8 @@ bool znajdz_mag(const std::string& cTowar, const std::vector<int>& aMagi, int& n
             }
             continue;
         }
-        o.current = chosen;
-        const int candidate = exchange[static_cast<size_t>(chosen - 1)];
+        const size_t at = static_cast<size_t>(std::max(1.0, choice.as_num(1)));
+        const int candidate = exchange[std::min(at, exchange.size()) - 1];
         if (!ok_wyb_m(code, candidate)) continue;
         if (tk::decyzja(
                 true, Value("Potwierdzasz wybo`r?"), 0, 0,

@@ -305,11 +305,12 @@ bool zap_kontr() {
     put(c, "KOD_POCZTO", Value(digits.substr(0, 2) + "-" + digits.substr(2, 3)));
     put(c, "MIEJSCOWOS", Value(text(k, "miasto")));
     put(c, "ULICA", Value(alltrim(text(k, "ulica") + text(k, "ulica2"))));
-    const std::string nr_d = no_blanks(text(k, "nr_d")), nr_m = no_blanks(text(k, "nr_m"));
+    // The house number without its blanks; the flat number alone as it is, trimmed.
+    const std::string nr_d = no_blanks(text(k, "nr_d")), nr_m = text(k, "nr_m");
     put(c, "NR_LOKALU",
-        Value(alltrim(nr_d.empty()   ? nr_m
-                      : nr_m.empty() ? nr_d
-                                     : nr_d + "/" + nr_m)));
+        Value(alltrim(nr_d.empty()              ? nr_m
+                      : alltrim(nr_m).empty() ? nr_d
+                                               : nr_d + "/" + no_blanks(nr_m))));
     put(c, "NIP", Value(strtran(alltrim(text(k, "nip")), "-", "")));
     // A document without a payer of its own keeps the code 0 there: the customer pays.
     const std::string platnik = text(n, "platnik");

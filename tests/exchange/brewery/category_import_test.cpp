@@ -132,6 +132,40 @@ TEST_F(Brewery3Categories, ALineWithoutItsBranchStopsTheRunAtIt) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// The goods data definitions of the line's branch must exist and define fields: a missing
+// definitions file is said by its path, a file of no definitions by the branch; the run stops at
+// the line, nothing written.
+TEST_F(Brewery3Categories, TheBranchsDataDefinitionsMustBeThere) {
+    const std::string defs = goods::definition_file("MD", "0001", "1");
+    for (bool file_there : {false, true}) {
+        SCOPED_TRACE(file_there);
+        sfs::remove(fs::map_path(defs));
+        if (file_there) {
+            set("md_ilosc", Value(0));
+            ASSERT_TRUE(save_memvars(fs::map_path(defs), "md_*"));
+            memvar::release_publics("md_*");
+        }
+        file("ID_PRODUKT;ID_KAT;KATEGORIA;PRZELICZNIK_SZT;PRZELICZNIK_L\r\n1_A;K7;Piwo;20;10\r\n");
+        std::string reason, closing;
+        keys().action([&] { reason = term::screen_text(); }).key(term::K_ENTER);
+        keys().action([&] { closing = term::screen_text(); }).key(term::K_ENTER);
+        EXPECT_FALSE(run());
+        if (file_there) {
+            EXPECT_NE(reason.find("Zakład nr 1"), std::string::npos) << reason;
+            EXPECT_NE(reason.find("Brak definicji dodatkowych danych towarów!"), std::string::npos)
+                << reason;
+        } else {
+            EXPECT_NE(reason.find("Brak pliku z definicjami danych dodatkowych towaru."),
+                      std::string::npos)
+                << reason;
+            EXPECT_NE(reason.find("Plik: "), std::string::npos) << reason;
+        }
+        EXPECT_NE(closing.find("zakończył się niepowodzeniem!"), std::string::npos) << closing;
+        EXPECT_EQ(alltrim(datum(11).as_str()), "");
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
 // A value wider than the additional data that keeps it (20 characters here) would be stored cut:
 // the line is refused with the file, its number, the column and the width, none of its values
 // written, and the run ends said as failed.

@@ -38,6 +38,11 @@ TEST(Brewery3Csv, DataLinesAreSplitIntoTheirValues) {
         {"\"1\";\"2\"", {"1", "2"}},  // the character after a closing quote is the separator
         {"   ", {}},
         {"\"1\",  ", {"1"}},
+        // An empty quoted field is an empty value, between values and at the line's end; a
+        // doubled quote before other text stays one quote.
+        {"\"\",\"x\",\"\"", {"", "x", ""}},
+        {"\"a\",\"\",", {"a", ""}},
+        {"\"\"b,c", {"\"b", "c"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -94,7 +99,7 @@ class Brewery3Branches : public ReservationsTest {
         sfs::create_directories(exchange_dir);
         ASSERT_TRUE(exchange::brewery::kp_ini());
         memvar::assign("kp_fcat", Value(exchange_dir.string()));
-        memvar::assign("kp_oddzial", Value("1|1|"));  // a branch named twice gives its lines once
+        memvar::assign("kp_oddzial", Value("1|"));
         memvar::assign("kz_magi", Value("  1|"));
         ASSERT_TRUE(exchange::brewery::zap_param(false));
         exchange::brewery::kp_release();
@@ -190,6 +195,13 @@ TEST_F(Brewery3Branches, TheStockFileHoldsTheBrewerysGoodsOfTheChosenWarehouses)
     card("A", 12.5);
     card("B", 3);  // in no chosen group
     card("C", -2);
+    // A's card in warehouse 2, which the branch does not choose: no line of it.
+    add("stan_mag", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"filt", Value("11")},
+                     {"material", Value("A")},
+                     {"magazyn", Value(2.0, 3, 0)},
+                     {"ilosc", Value(7.0, 13, 5)}});
     ASSERT_TRUE(exchange::brewery::kp_ini());
     memvar::assign("kz_grkomp", Value("|    1|    2"));
     ASSERT_TRUE(exchange::brewery::zap_param(false));
@@ -203,25 +215,31 @@ TEST_F(Brewery3Branches, TheStockFileHoldsTheBrewerysGoodsOfTheChosenWarehouses)
     text << f.rdbuf();
     std::vector<std::string> lines;
     for (std::string l; std::getline(text, l);) lines.push_back(l);
-    ASSERT_EQ(lines.size(), 3u) << text.str();
+    ASSERT_EQ(lines.size(), 4u) << text.str();
     EXPECT_EQ(lines[0],
               "\"ID_ODDZIAL\",\"ID_MAGAZYN\",\"ID_PRODUKT\",\"STAN\",\"MOBILE\",\"DATA_EXP\"\r");
-    // A of both groups once; C's negative stock with its sign; one stamp for the run.
-    const std::vector<std::string> a_line =
-        exchange::brewery::line2array(lines[1].substr(0, lines[1].size() - 1), 2);
-    const std::vector<std::string> c_line =
-        exchange::brewery::line2array(lines[2].substr(0, lines[2].size() - 1), 3);
-    ASSERT_EQ(a_line.size(), 6u);
-    EXPECT_EQ(std::vector<std::string>(a_line.begin(), a_line.begin() + 5),
-              (std::vector<std::string>{"1", "1", "1_A", "12.50", "True"}));
-    EXPECT_EQ(c_line.at(3), "-2.00");
-    EXPECT_EQ(a_line.at(5), c_line.at(5));
-    EXPECT_EQ(a_line.at(5).size(), 19u);
+    // A under each of its two groups (group 1, then group 2 before C); C's negative stock with
+    // its sign; one stamp for the run.
+    std::vector<std::vector<std::string>> rows;
+    for (size_t i = 1; i < lines.size(); ++i)
+        rows.push_back(exchange::brewery::line2array(lines[i].substr(0, lines[i].size() - 1),
+                                                     static_cast<int>(i + 1)));
+    for (size_t i : {0u, 1u}) {
+        ASSERT_EQ(rows[i].size(), 6u);
+        EXPECT_EQ(std::vector<std::string>(rows[i].begin(), rows[i].begin() + 5),
+                  (std::vector<std::string>{"1", "1", "1_A", "12.50", "True"}));
+    }
+    ASSERT_EQ(rows[2].size(), 6u);
+    EXPECT_EQ(rows[2].at(2), "1_C");
+    EXPECT_EQ(rows[2].at(3), "-2.00");
+    EXPECT_EQ(rows[0].at(5), rows[2].at(5));
+    EXPECT_EQ(rows[0].at(5).size(), 19u);
 }
 
 // A branch choosing no brewery goods groups writes nothing for itself: the run goes on to the
-// next branch and ends with success, in the stock file and the assortment file alike (that
-// branch, having nothing to write, needs no data settings either).
+// next branch and ends with success, in the stock file and the assortment file alike. The
+// assortment file needs the converters' and the alcohol volume's data settings of every branch
+// it visits, so a branch without them stops that run at once, naming the branch.
 TEST_F(Brewery3Branches, ABranchWithoutGroupsWritesNothingAndTheRunGoesOn) {
     platform::suite::load_vat_rates(platform::suite::standard_vat_rates(), 1, "");
     ASSERT_TRUE(db::_open_set("ZAKLAD", ""));
@@ -244,6 +262,33 @@ TEST_F(Brewery3Branches, ABranchWithoutGroupsWritesNothingAndTheRunGoesOn) {
         memvar::assign(v, Value("   1"));
     ASSERT_TRUE(exchange::brewery::zap_param(false));
     exchange::brewery::kp_release();
+    {
+        std::string reason, closing;
+        keys().action([&] { reason = term::screen_text(); }).pause().key(term::K_ENTER);
+        keys().action([&] { closing = term::screen_text(); }).key(term::K_ENTER);
+        expr::Args a;
+        EXPECT_FALSE(expr::call("KP_KARTOTEK", a).as_log(true));
+        EXPECT_NE(reason.find("Niezdefiniowana zmienna dodatkowa dla oddziału (zakładu) nr 2"),
+                  std::string::npos)
+            << reason;
+        EXPECT_NE(reason.find("Nazwa zmiennej: Współczynnik do otrzymywanaia sztuk."),
+                  std::string::npos)
+            << reason;
+        EXPECT_NE(closing.find("Tworzenie pliku KARTOTEKA.csv zakończyło się niepowodzeniem!"),
+                  std::string::npos)
+            << closing;
+        EXPECT_FALSE(sfs::exists(exchange_dir / "KARTOTEKI.csv"));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(memvar::text("p_zkld"), "1");
+    }
+    // Branch 2 given the data settings, still without groups.
+    memvar::assign("p_zkld", Value("2"));
+    ASSERT_TRUE(exchange::brewery::kp_ini());
+    for (const char* v : {"kz_przel_s", "kz_przel_l", "kz_obj_alk"})
+        memvar::assign(v, Value("   1"));
+    ASSERT_TRUE(exchange::brewery::zap_param(false));
+    exchange::brewery::kp_release();
+    memvar::assign("p_zkld", Value("1"));
     for (const char* run : {"KP_STANY", "KP_KARTOTEK"}) {
         SCOPED_TRACE(run);
         std::string shown;
@@ -278,6 +323,19 @@ TEST_F(Brewery3Branches, TheAssortmentFileHoldsTheOwnGoodsThenTheCompetitors) {
                          {"material", Value(mat)}});
     card("A", 40);
     card("K\"1", 1);
+    // A's packaging: P of warehouse 1, a name with a quote; K"1 has none.
+    add("stan_mag", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"filt", Value("11")},
+                     {"material", Value("P")},
+                     {"nazwa_mat", Value("Skrzynka \"Z\"")},
+                     {"magazyn", Value(1.0, 3, 0)}});
+    if (!db::areas().find("opakow")) ASSERT_TRUE(db::_open_set("OPAKOW", ""));
+    add("opakow", {{"zaklad", Value("1")},
+                   {"material", Value("A")},
+                   {"mag_mat", Value(1.0, 3, 0)},
+                   {"opakowanie", Value("P")},
+                   {"mag_opak", Value(1.0, 3, 0)}});
     for (auto [cena, ilosc] : {std::pair{2.0, 10.0}, std::pair{3.0, 30.0}})
         add("stan_mag", {{"przeds", Value("0001")},
                          {"zaklad", Value("1")},
@@ -306,6 +364,9 @@ TEST_F(Brewery3Branches, TheAssortmentFileHoldsTheOwnGoodsThenTheCompetitors) {
     keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
     expr::Args a;
     ASSERT_TRUE(expr::call("KP_KARTOTEK", a).as_log(false)) << shown;
+    EXPECT_NE(shown.find("Tworzenie pliku KARTOTEKA.csv zakończyło się powodzeniem!"),
+              std::string::npos)
+        << shown;
     std::ifstream f(exchange_dir / "KARTOTEKI.csv", std::ios::binary);
     std::vector<std::vector<std::string>> rows;
     int n = 0;
@@ -319,6 +380,8 @@ TEST_F(Brewery3Branches, TheAssortmentFileHoldsTheOwnGoodsThenTheCompetitors) {
     EXPECT_EQ(rows[0][10], "3.38");
     EXPECT_EQ(rows[0][12], "23");
     EXPECT_EQ(rows[0][17], "True");
+    EXPECT_EQ(rows[0][19], "Skrzynka \"Z\"");
+    EXPECT_EQ(rows[1][19], "");
     // The competitor's goods after them, without batches: 0.00; its quote kept in its name.
     EXPECT_EQ(rows[1][2], "1_K\"1");
     EXPECT_EQ(rows[1][6], "K\"1");

@@ -5,6 +5,7 @@
 
 #include "exchange/brewery/file_picker.h"
 #include "exchange/brewery/ftp_link.h"
+#include "platform/suite/operators.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "tests/orders/reservations/reservations_fixture.h"
@@ -31,11 +32,48 @@ TEST_F(Brewery3Picker, FilesAreListedByNameAndTheChosenOneHandedBack) {
     EXPECT_EQ(name, "B.TXT");  // the second of the list in name order
     EXPECT_LT(shown.find(" A.TXT"), shown.find(" B.TXT")) << shown;
     EXPECT_EQ(shown.find("X.CSV"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Wybór pliku z importem danych"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("F4-Podgląd"), std::string::npos) << shown;
     // Esc gives nothing.
     keys().key(term::K_ESC);
     EXPECT_FALSE(exchange::brewery::daj_plikim(folder.string() + "/", name, Value("TXT")));
     EXPECT_EQ(name, "");
     EXPECT_EQ(keys().pending(), 0u);
+}
+
+// F4 shows the highlighted file to an operator the level-1 bar leaves free, then the list is
+// read again with the same row highlighted; a barred operator is told and sees nothing.
+TEST_F(Brewery3Picker, F4ShowsTheHighlightedFileOnlyToAnOperatorNotBarred) {
+    const sfs::path folder = sfs::path(dir) / "import";
+    sfs::create_directories(folder);
+    for (const char* n : {"A.TXT", "B.TXT"}) std::ofstream(folder / n) << "zawartosc " << n;
+    set("p_query", Value(1));
+    struct Case {
+        const char* blokady;
+        bool shown;
+    } cases[] = {{"NN", true}, {"NT", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.blokady);
+        platform::suite::Operator op;
+        op.numer = 3;
+        op.nazwisko = "Nowak";
+        op.uprawn = 1;
+        op.blokady = c.blokady;
+        platform::suite::set_operator(op, {});
+        std::string after_f4, name;
+        keys().key(term::K_DOWN).key(term::K_F4);
+        // The viewer is left with Esc; the bar's message with Enter.
+        keys().action([&] { after_f4 = term::screen_text(); }).key(c.shown ? term::K_ESC
+                                                                          : term::K_ENTER);
+        keys().key(term::K_ENTER);
+        ASSERT_TRUE(exchange::brewery::daj_plikim(folder.string() + "/", name, Value("TXT")));
+        EXPECT_EQ(name, "B.TXT");  // the row highlighted before F4
+        EXPECT_EQ(after_f4.find("zawartosc B.TXT") != std::string::npos, c.shown) << after_f4;
+        EXPECT_EQ(after_f4.find("Brak uprawnień do wykonania tej operacji") != std::string::npos,
+                  !c.shown)
+            << after_f4;
+        EXPECT_EQ(keys().pending(), 0u);
+    }
 }
 
 TEST_F(Brewery3Picker, APasswordOfCodesOutsideTheFieldsRangeIsRefused) {

@@ -339,6 +339,40 @@ TEST_F(BreweryOrders, TheLinesAndHeaderOfAnOrderAreTakenAsTheFileHasThem) {
     EXPECT_EQ(reserved("B"), 2);
 }
 
+// An order without a realisation date (TERM_REAL an empty quoted value) is written with an
+// empty payment date.
+TEST_F(BreweryOrders, AnEmptyRealisationDateGivesAnEmptyPaymentDate) {
+    file(std::string(kHeaderLine) + "\r\n" +
+         order_line_of("77/2024", "0001_123", "", "\"1_A\",\"1\",\"2.00\",\"0\",\"N\",\"1\"") +
+         "\r\n");
+    ASSERT_TRUE(run()) << shown;
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    area("naglowek").go_to(live("naglowek")[0]);
+    const Value plat = db::field_value(area("naglowek"), "data_plat");
+    EXPECT_TRUE(!plat.is_date() || plat.date().empty()) << shown;
+    EXPECT_EQ(dtos(db::field_value(area("naglowek"), "data_dok").date()), "20240307");
+}
+
+// The discount of a unit is brought to two decimals before it is taken off the price: 5 % of
+// 2.50 is 0.125, taken off as 0.13, so the price after it is 2.37 (not 2.375 rounded to 2.38);
+// the VAT at 23 % of 2.37 is 0.5451, kept as 0.55.
+TEST_F(BreweryOrders, TheDiscountOfAUnitIsRoundedBeforeItIsTakenOff) {
+    file(std::string(kHeaderLine) + "\r\n" + order_line("\"1_A\",\"1\",\"2.50\",\"5\",\"N\",\"1\"") +
+         "\r\n");
+    ASSERT_TRUE(run()) << shown;
+    ASSERT_EQ(live("pozycje").size(), 1u);
+    const uint32_t a = live("pozycje")[0];
+    EXPECT_DOUBLE_EQ(num("pozycje", a, "cena_sp"), 2.50);
+    EXPECT_DOUBLE_EQ(num("pozycje", a, "cena_pobon"), 2.37);
+    EXPECT_DOUBLE_EQ(num("pozycje", a, "wart_obl"), 2.50);
+    EXPECT_DOUBLE_EQ(num("pozycje", a, "wartosc_p"), 2.37);
+    EXPECT_DOUBLE_EQ(num("pozycje", a, "bonifik_p"), 0.13);
+    EXPECT_DOUBLE_EQ(num("pozycje", a, "kw_podatku"), 0.55);
+    const uint32_t h = live("naglowek")[0];
+    EXPECT_DOUBLE_EQ(num("naglowek", h, "wartosc"), 2.37);
+    EXPECT_DOUBLE_EQ(num("naglowek", h, "kw_podatku"), 0.55);
+}
+
 // Each damaged file is said with its name and the line at fault; nothing of it is written.
 TEST_F(BreweryOrders, ADamagedFileIsSaidWithItsLineAndNothingIsWritten) {
     const std::string first = order_line("\"1_A\",\"4\",\"12.50\",\"10\",\"N\",\"1\"");
@@ -602,8 +636,15 @@ TEST_F(BreweryOrders, TheWarehouseOfAGoodsItemInSeveralIsChosen) {
     exchange::brewery::kp_release();
     file(std::string(kHeaderLine) + "\r\n" +
          order_line("\"1_A\",\"4\",\"12.50\",\"10\",\"N\",\"1\"") + "\r\n");
-    // Esc, not given up; the second warehouse, confirmed; the closing message.
-    ASSERT_TRUE(run({term::K_ESC, 'N', term::K_DOWN, term::K_ENTER, 'T', term::K_ENTER})) << shown;
+    // In the window of the goods item: Esc, not given up; the field moved on to the second
+    // warehouse and left with Ctrl+W, the choice confirmed; the closing message.
+    ASSERT_TRUE(run({term::K_ESC, 'N', term::K_RIGHT, term::K_CTRL_W, 'T', term::K_ENTER}))
+        << shown;
+    for (const char* text : {"Wybór magazynu dla towaru z zamówienia", "Towar na zamówieniu: A",
+                             "występuje w wielu magazynach powiązanych z wymianą",
+                             "danych z Kompanią Piwowarską.",
+                             "Wybierz odpowiedni magazyn dla towaru.", "Magazyn:    1"})
+        EXPECT_NE(shown.find(text), std::string::npos) << text << "\n" << shown;
     EXPECT_NE(shown.find("Chcesz porzucić wybór magazynu?"), std::string::npos) << shown;
     EXPECT_NE(shown.find("z zamówienia  wybrano magazyn nr 3"), std::string::npos) << shown;
     ASSERT_EQ(live("pozycje").size(), 1u);
@@ -612,6 +653,46 @@ TEST_F(BreweryOrders, TheWarehouseOfAGoodsItemInSeveralIsChosen) {
     EXPECT_EQ(num("zamow", live("zamow")[0], "magazyn"), 3);
     EXPECT_EQ(num("zamow", live("zamow")[0], "il_blok"), 4);
     EXPECT_EQ(reserved("A"), 5);  // warehouse 1's card is left as it was
+}
+
+// The column names of a brewery file's header line in its three forms: the order file's commas
+// (names as they stand, a byte-order mark dropped), the category file's semicolons and the quoted
+// form (names in capitals); a quoted line without its opening or closing quote is said and
+// refused, keeping the names read before the fault.
+TEST(BreweryOrderFields, TheHeaderLineGivesTheColumnNames) {
+    struct Case {
+        const char* kind;
+        const char* line;
+        bool ok;
+        std::vector<std::string> names;
+        const char* first_line;
+        const char* second_line;
+    } cases[] = {
+        {"ZAMOWIENIA", "\xEF\xBB\xBFNR_ZAM,Data_Wyst, ILOSC", true, {"NR_ZAM", "Data_Wyst", " ILOSC"},
+         "", ""},
+        {"ZAMOWIENIA", "", true, {}, "", ""},
+        {"KATEGORIE", "\xEF\xBB\xBFid_produkt;;Kategoria;", true, {"ID_PRODUKT", "", "KATEGORIA"},
+         "", ""},
+        {"INNY", "\"nr_zam\",\"ilosc\"", true, {"NR_ZAM", "ILOSC"}, "", ""},
+        {"INNY", "\"nr_zam\",\"ilosc", false, {"NR_ZAM"}, "Błąd w linii nagłówków pliku INNY!",
+         "Brak znaku \" kończącego linię!"},
+        {"INNY", "nr_zam,ilosc", false, {}, "Błąd w linii nagłówków pliku INNY",
+         "Brak znaku \" rozpoczynającego linię!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string shown;
+        term::VirtualBackend& keys = term::install_virtual();
+        if (!c.ok) keys.action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
+        std::vector<std::string> names{"stara"};
+        EXPECT_EQ(exchange::brewery::ust_nag_kp(c.kind, names, c.line), c.ok);
+        EXPECT_EQ(names, c.names);
+        if (!c.ok) {
+            EXPECT_NE(shown.find(c.first_line), std::string::npos) << shown;
+            EXPECT_NE(shown.find(c.second_line), std::string::npos) << shown;
+        }
+        EXPECT_EQ(keys.pending(), 0u);
+    }
 }
 
 // DANA_KP: a value of a quoted line by the order file's column name (a name in lower case in

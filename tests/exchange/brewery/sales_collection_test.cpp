@@ -302,6 +302,71 @@ TEST_F(BrewerySalesRun, AnInvoiceAndItsReturnGiveEveryColumnOfTheirRows) {
         EXPECT_FALSE(sfs::exists(exchange::brewery::sales_table_base(l) + ".dbf")) << l;
 }
 
+// Each item's purchase price is the average of the batches it took itself, its own shares
+// only: A's batches are 4 at 2.00 and 6 at 3.00, so a first line of 3 takes 3 at 2.00 (2.00)
+// and a second of 5 takes 1 at 2.00 and 4 at 3.00 (14.00 / 5 = 2.80).
+TEST_F(BrewerySalesRun, EachItemsPurchasePriceIsTheAverageOfItsOwnBatches) {
+    const uint32_t fa = invoice({{"A", 3}, {"A", 5}});
+    order_number(fa, "Z3");
+    brewery_kinds();
+    ASSERT_TRUE(run());
+    std::vector<std::string> prices;
+    for (const std::string& r : rows("POZYCJE.csv"))
+        prices.push_back(exchange::brewery::line2array(r, 2).at(10));
+    EXPECT_EQ(prices, (std::vector<std::string>{"2.00", "2.80"}));
+}
+
+// A correction of a sale without a return (a non-fiscal kind of sale with a VAT register and
+// vat "1": KFA) changes its header's totals by its items' values less their values before the
+// correction: 8.00 and 1.84 against 10.00 and 2.30 give -2.00, -0.46 and -2.46. Its corrected
+// item is the invoice's item of the same number, negated, and its own row carries its own
+// quantity.
+TEST_F(BrewerySalesRun, AValueCorrectionAddsItsChangeToTheTotals) {
+    const uint32_t fa = invoice({{"A", 1}});
+    order_number(fa, "Z9");
+    const uint32_t zo = return_of(fa, {{"A", 1}});
+    brewery_kinds();
+    mark_kind("Zo ", {{"oper_kier", "s"},
+                      {"magazyn", "3"},
+                      {"fiskalny", "0"},
+                      {"rodz_ewid", "S"},
+                      {"vat", "1"}});
+    area("naglowek").go_to(zo);
+    const std::string zo_odn = db::field_text(area("naglowek"), "odnosnik");
+    db::WorkArea& p = area("pozycje");
+    bool changed = false;
+    for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+        p.go_to(r);
+        if (p.table().deleted() || db::field_text(p, "odnosnik") != zo_odn ||
+            db::field_text(p, "nr_poz") != "    1")
+            continue;
+        db::AreaGuard g(p.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(p, "wartosc_p", Value(8.0));
+        db::put_field(p, "kw_podatku", Value(1.84));
+        db::put_field(p, "old_cw", Value(10.0));
+        db::put_field(p, "old_kw_pod", Value(2.30));
+        p.table().flush_record();
+        db::_db_unlock(0);
+        changed = true;
+    }
+    ASSERT_TRUE(changed);
+    std::string closing;
+    ASSERT_TRUE(run(&closing)) << closing;
+    const std::vector<std::string> heads = rows("NAGLOWKI.csv");
+    ASSERT_EQ(heads.size(), 2u);
+    EXPECT_NE(heads[0].find("\"FK\""), std::string::npos) << heads[0];
+    EXPECT_NE(heads[0].find("\"10.00\",\"2.30\",\"12.30\""), std::string::npos) << heads[0];
+    EXPECT_NE(heads[1].find("\"KFA\""), std::string::npos) << heads[1];
+    EXPECT_NE(heads[1].find("\"-2.00\",\"-0.46\",\"-2.46\""), std::string::npos) << heads[1];
+    // The item rows: the invoice's, then the correction's two: the invoice's item negated and
+    // the correction item's own quantity (not what a return would leave).
+    std::vector<std::string> quantities;
+    for (const std::string& r : rows("POZYCJE.csv"))
+        quantities.push_back(exchange::brewery::line2array(r, 2).at(7));
+    EXPECT_EQ(quantities, (std::vector<std::string>{"1.00", "-1.00", "1.00"}));
+}
+
 // The item's unit prices and value are the same whether its document was priced net or gross:
 // a gross document's prices have the VAT share of the gross amount taken off for the net ones,
 // a net document's prices the rate added for the gross ones; the value is the quantity at the
@@ -554,6 +619,44 @@ TEST_F(BrewerySalesRun, AnAnonymousSaleIsReportedUnderTheFixedId) {
     EXPECT_NE(heads[0].find("\",\"1\",\"\",\"2024-03-15\""), std::string::npos) << heads[0];
 }
 
+// The house and flat number of a customer row: the house number without its blanks, then "/"
+// and the flat number without its blanks; a flat number alone as it stands, trimmed.
+TEST_F(BrewerySalesRun, TheHouseAndFlatNumbersOfACustomerRow) {
+    struct Case {
+        const char* kod;
+        const char* nr_d;
+        const char* nr_m;
+        const char* nr_lokalu;
+    } cases[] = {
+        {"    11", "12", "3", "12/3"},
+        {"    12", "", " 3 a ", "3 a"},
+        {"    13", "12", "", "12"},
+        {"    14", " 1 2", " 3 b", "12/3b"},
+        {"    15", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        add("kontrahe", {{"przeds", Value("0001")},
+                         {"kontrahent", Value(c.kod)},
+                         {"skrot", Value("K")},
+                         {"nr_d", Value(c.nr_d)},
+                         {"nr_m", Value(c.nr_m)}});
+    }
+    ASSERT_TRUE(exchange::brewery::zrob_b_knt());
+    mv::assign("p_zkld", Value("1"));
+    db::WorkArea& k = area("kontrahe");
+    k.set_order(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kod);
+        ASSERT_TRUE(k.seek(Value(std::string("0001") + c.kod)));
+        ASSERT_TRUE(exchange::brewery::zap_kontr());
+        EXPECT_EQ(platform::alltrim(db::field_text(area("klienci"), "NR_LOKALU")), c.nr_lokalu);
+        EXPECT_EQ(platform::alltrim(db::field_text(area("klienci"), "ID_KLIENT")),
+                  "0001_" + platform::alltrim(c.kod));
+    }
+    EXPECT_EQ(area("klienci").table().record_count(), 5u);
+    exchange::brewery::drop_sales_table("klienci", 'k');
+}
+
 // The corrected document is found whether the correction's outside number holds its reference
 // right-aligned (as the sales save writes it) or left-aligned.
 TEST_F(BrewerySalesRun, TheCorrectedDocumentIsFoundWhicheverWayItsReferenceIsAligned) {
@@ -676,3 +779,128 @@ TEST_F(BrewerySalesRun, TheKindInFrontOfTheNumbersButNotOfTheCorrectedOne) {
 }
 
 }  // namespace
+
+namespace {
+
+using platform::term::K_ENTER;
+using platform::term::K_ESC;
+
+// The screens met while the report runs, one before each key the operator gives.
+class Transcript {
+  public:
+    explicit Transcript(platform::term::VirtualBackend& k) : keys_(k) {}
+    void then(int key) {
+        keys_.action([this] { screens.push_back(platform::term::screen_text()); }).key(key);
+    }
+    std::vector<std::string> screens;
+
+  private:
+    platform::term::VirtualBackend& keys_;
+};
+
+bool holds(const std::string& screen, const std::string& text) {
+    return screen.find(text) != std::string::npos;
+}
+
+}  // namespace
+
+// The written files are shown before sending as the settings say: never (1), after a question
+// for each file named in kp_vpliki (2), or at once for each file named there (3); a file not
+// named is neither asked about nor shown.
+TEST_F(BrewerySalesRun, TheFilesAreShownAsTheSettingsAsk) {
+    const uint32_t fa = invoice({{"A", 1}});
+    order_number(fa, "Z1");
+    brewery_kinds();
+    const std::string ask_kli = "Chcesz obejrzeć plik KLIENCI.csv przed wysłaniem go do KP?";
+    const std::string ask_poz = "Chcesz obejrzeć plik POZYCJE.csv przed wysłaniem go do KP?";
+    const std::string kli_shown = "\"ID_KLIENT\",\"NAZWA_1\"";  // KLIENCI.csv's header line
+    const std::string nag_shown = "\"ID\",\"TYP\",\"NUMER\"";
+    const std::string done = "Tworzenie raportu sprzedaży zakończyło się powodzeniem";
+    const auto settings = [](double viewer, const char* vpliki) {
+        ASSERT_TRUE(exchange::brewery::kp_ini());
+        mv::assign("kp_viewer", Value(viewer));
+        mv::assign("kp_vpliki", Value(vpliki));
+        ASSERT_TRUE(exchange::brewery::zap_param(false));
+        exchange::brewery::kp_release();
+    };
+    {
+        SCOPED_TRACE("never");
+        settings(1, "KLINAGPOZ");
+        Transcript t(keys());
+        keys().keys({K_ENTER, K_ENTER});
+        t.then(K_ENTER);
+        ASSERT_TRUE(exchange::brewery::kp_raport());
+        ASSERT_EQ(t.screens.size(), 1u);
+        EXPECT_TRUE(holds(t.screens[0], done)) << t.screens[0];
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+    {
+        SCOPED_TRACE("asked");
+        settings(2, "KLIPOZ");
+        Transcript t(keys());
+        keys().keys({K_ENTER, K_ENTER});
+        t.then(K_ENTER);  // yes: KLIENCI.csv shown
+        t.then(K_ESC);    // out of the viewer
+        t.then('N');      // no: POZYCJE.csv not shown
+        t.then(K_ENTER);
+        ASSERT_TRUE(exchange::brewery::kp_raport());
+        ASSERT_EQ(t.screens.size(), 4u);
+        EXPECT_TRUE(holds(t.screens[0], ask_kli)) << t.screens[0];
+        EXPECT_TRUE(holds(t.screens[1], kli_shown)) << t.screens[1];
+        EXPECT_TRUE(holds(t.screens[2], ask_poz)) << t.screens[2];
+        EXPECT_TRUE(holds(t.screens[3], done)) << t.screens[3];
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+    {
+        SCOPED_TRACE("at once");
+        settings(3, "NAG");
+        Transcript t(keys());
+        keys().keys({K_ENTER, K_ENTER});
+        t.then(K_ESC);  // NAGLOWKI.csv shown without a question
+        t.then(K_ENTER);
+        ASSERT_TRUE(exchange::brewery::kp_raport());
+        ASSERT_EQ(t.screens.size(), 2u);
+        EXPECT_TRUE(holds(t.screens[0], nag_shown)) << t.screens[0];
+        EXPECT_FALSE(holds(t.screens[0], "Chcesz obejrzeć")) << t.screens[0];
+        EXPECT_TRUE(holds(t.screens[1], done)) << t.screens[1];
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
+// The service operator (its name trimmed and in capitals) is asked whether to keep the work
+// tables, also when the period window was left with Esc; yes keeps copies under their fixed
+// names, no and any other operator keep nothing; the process's own tables go in every case.
+TEST_F(BrewerySalesRun, OnlyTheServiceOperatorMayKeepTheWorkTables) {
+    const char* copies[] = {"POZY.dbf", "NAGLOWKI.dbf", "KLIENCI.dbf"};
+    struct Case {
+        const char* operator_name;
+        bool asked;
+        int answer;
+        bool kept;
+    } cases[] = {{" zuvoruzir ", true, K_ENTER, true},
+                 {"ZUVORUZIR", true, 'N', false},
+                 {"KOWALSKI", false, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operator_name);
+        for (const char* f : copies) sfs::remove(sfs::path(dir) / f);
+        set("pikoperator", Value(c.operator_name));
+        Transcript t(keys());
+        keys().key(K_ESC);  // the period window left
+        if (c.asked) t.then(c.answer);
+        t.then(K_ENTER);  // the closing message
+        EXPECT_FALSE(exchange::brewery::kp_raport());
+        ASSERT_EQ(t.screens.size(), c.asked ? 2u : 1u);
+        if (c.asked) {
+            EXPECT_TRUE(holds(t.screens[0], "Zachować bazy tymczasowe?")) << t.screens[0];
+            EXPECT_TRUE(holds(t.screens[0], "POZY.dbf, NAGLOWKI.dbf i KLIENCI.dbf"))
+                << t.screens[0];
+        }
+        EXPECT_TRUE(holds(t.screens.back(),
+                          "Tworzenie raportu sprzedaży zakończyło się niepowodzeniem"))
+            << t.screens.back();
+        for (const char* f : copies) EXPECT_EQ(sfs::exists(sfs::path(dir) / f), c.kept) << f;
+        for (char l : {'k', 'n', 'p'})
+            EXPECT_FALSE(sfs::exists(exchange::brewery::sales_table_base(l) + ".dbf")) << l;
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
