@@ -1172,6 +1172,28 @@ TEST_F(CollectorGoodsLine, TheListsKeysAskTheirQuestionsFirst) {
     EXPECT_EQ(lines(), (std::vector<Line>{{"B", "5900000000022", "Towar B", 1, 5}}));
 }
 
+// A line entered with Ins that comes after the others (by goods code and by barcode) is shown
+// with the earlier lines above it, the browse standing on it: not alone on the top row with
+// the earlier lines scrolled away.
+TEST_F(CollectorGoodsLine, ALineEnteredLastIsShownBelowTheEarlierOnes) {
+    goods("1", "B", "5900000000022", "Towar B", 1, 0);
+    goods("1", "C", "5900000000033", "Towar C", 1, 0);
+    goods("1", "D", "5900000000044", "Towar D", 1, 0);
+    goods_card("E", 1, "5900000000055");
+    std::string entered, after_up;
+    keys().key(term::K_INS).type("E").key(term::K_CTRL_W);
+    keys().action([&] { entered = platform::term::screen_text(); });
+    keys().key(term::K_UP);
+    keys().action([&] { after_up = platform::term::screen_text(); });
+    keys().key(term::K_ESC);
+    EXPECT_TRUE(run_list(false));
+    for (const char* n : {"Towar B", "Towar C", "Towar D", "Towar E"})
+        EXPECT_NE(entered.find(n), std::string::npos) << n << "\n" << entered;
+    EXPECT_LT(entered.find("Towar D"), entered.find("Towar E")) << entered;
+    EXPECT_NE(after_up.find("Towar B"), std::string::npos) << after_up;
+    EXPECT_EQ(lines().size(), 4u);
+}
+
 // Cleared with Ctrl+Del while deleted records are hidden (as the program runs): the lines
 // leave the screen at once, also after the list said it was empty when it opened and a line
 // was entered since; another branch's line stays.
