@@ -2120,10 +2120,11 @@ TEST_F(BookRun, TheLumpSumEntryIsRoundedByThePostingUnitAndNamedByKindAndNumber)
 }
 
 // A sale in euro enters the lump-sum register in złoty at the average NBP rate for income tax
-// (4.0, the rate record before the receipt date), each amount first rounded in the posting's
-// unit (whole złoty) and then converted and rounded again: 100.13 EUR at 3 % gives 100 and so
-// 400 zł (not 401 from 100.13 x 4), 10.40 EUR at 8.5 % gives 10 and 40 zł; the entry names the
-// rate it was converted at.
+// (4.3211 here, the rate record of 1 March, the last one before the day before the receipt date
+// of 10 March; not the record of 10 March), each amount first rounded in the
+// posting's unit (whole złoty) and then converted and rounded again: 100.13 EUR at 3 % gives 100
+// and so 432.11, 432 zł (not 433 from 100.13 x 4.3211 = 432.67), 10.40 EUR at 8.5 % gives 10 and
+// so 43.21, 43 zł; the entry names the rate it was converted at.
 TEST_F(BookRun, ALumpSumEntryOfASaleInEuroIsConvertedAtTheIncomeTaxRate) {
     month();
     for (const char* f : {"_wrk_ksiega", "p_ksiega"}) set(f, Value(false));
@@ -2137,6 +2138,20 @@ TEST_F(BookRun, ALumpSumEntryOfASaleInEuroIsConvertedAtTheIncomeTaxRate) {
     ASSERT_FALSE(odn.empty());
     put(rec, "lp", Value(0));
     put(rec, "data_wpl", Value(make_date(2024, 3, 10)));
+    put(rec, "data_dok", Value(make_date(2024, 3, 12)));  // issued after the sale
+    db::WorkArea& rates = area("waluty");
+    for (uint32_t r = 1; r <= rates.table().record_count(); ++r) {
+        rates.go_to(r);
+        if (db::field_text(rates, "id_kurs") == "000077")
+            put_in("waluty", r, "kurs_sred", Value(4.3211, 10, 4));
+    }
+    // The rate of the receipt date itself is not the one: the day before's is.
+    add("waluty", {{"id_kurs", Value("000078")},
+                   {"waluta", Value("EUR")},
+                   {"data", Value(make_date(2024, 3, 10))},
+                   {"kurs_wal_z", Value(5.1)},
+                   {"kurs_wal_s", Value(5.2)},
+                   {"kurs_sred", Value(5.0)}});
     db::WorkArea& p = area("pozycje");
     for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
         p.go_to(r);
@@ -2164,8 +2179,8 @@ TEST_F(BookRun, ALumpSumEntryOfASaleInEuroIsConvertedAtTheIncomeTaxRate) {
         w.go_to(i);
         if (w.table().deleted() || db::field_text(w, "odnosnik") != odn) continue;
         ++entries;
-        EXPECT_NEAR(db::field_num(w, "kw_1"), 400.0, 0.005);
-        EXPECT_NEAR(db::field_num(w, "kw_3"), 40.0, 0.005);
+        EXPECT_NEAR(db::field_num(w, "kw_1"), 432.0, 0.005);
+        EXPECT_NEAR(db::field_num(w, "kw_3"), 43.0, 0.005);
         EXPECT_NEAR(db::field_num(w, "kw_0"), 0.0, 0.005);
         EXPECT_EQ(db::field_text(w, "id_kurs"), "000077");
         EXPECT_EQ(db::field_num(w, "kurs_walut"), 3);
