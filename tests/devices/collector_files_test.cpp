@@ -1198,8 +1198,7 @@ TEST_F(CollectorGoodsLine, TheBulkAddingShowsTheListFromItsFirstLine) {
     // The first line stands on the first row of the list: right under its heading.
     const size_t heading_end = after.rfind("\n", a);
     const size_t previous = after.rfind("\n", heading_end - 1);
-    EXPECT_NE(after.substr(previous, heading_end - previous).find("─"), std::string::npos)
-        << after;
+    EXPECT_NE(after.substr(previous, heading_end - previous).find("─"), std::string::npos) << after;
 }
 
 // A line entered with Ins that comes after the others (by goods code and by barcode) is shown

@@ -243,8 +243,8 @@ int check_index(const char* folder, const char* table) {
             const bool admitted = for_text.empty() || expr::eval_text(for_text).as_log(false);
             const int want = admitted ? 1 : 0;
             if (seen[r] != want && !(o->unique() && seen[r] == 0)) {
-                std::fprintf(stderr, "%s: record %u has %d keys, %d expected\n",
-                             o->name().c_str(), r, seen[r], want);
+                std::fprintf(stderr, "%s: record %u has %d keys, %d expected\n", o->name().c_str(),
+                             r, seen[r], want);
                 ++faults;
             }
         }

@@ -631,7 +631,9 @@ TEST_F(PrintengineDriver, PrimaryDocumentLinesTakeTheBlanksOfTheFirstEntry) {
         // 40 - 2 (indent) - 1 - 8 = 29 blanks on both lines, no frame.
         {false, e1, e2, {"  " + e1 + std::string(29, ' '), "  " + e2 + std::string(29, ' ')}},
         // framed: 40 - 3 (frame and indent) - 1 - 8 = 28 blanks, then the frame.
-        {true, e1, e2,
+        {true,
+         e1,
+         e2,
          {"|  " + e1 + std::string(28, ' ') + "|", "|  " + e2 + std::string(28, ' ') + "|"}},
         // a first entry of 40 leaves no room: the frame right after each entry.
         {true, std::string(40, 'X'), e1, {"|  " + std::string(40, 'X') + "|", "|  " + e1 + "|"}},
