@@ -42,6 +42,9 @@ namespace {
 bool walk_devices(const std::string& kind_prefix, const std::function<bool(db::WorkArea&)>& visit) {
     db::WorkArea* w = db::areas().find("fisk_urz");
     bool opened_here = false;
+    // The caller's work area stays selected: a table opened here for the walk and closed again
+    // would otherwise leave its emptied area selected under the caller.
+    db::AreaGuard selected(db::areas().current_area());
     if (!w) {
         if (!db::_open_set("FISK_URZ", "S")) return false;
         w = db::areas().find("fisk_urz");

@@ -160,8 +160,7 @@ bool goods_list(bool with_codes) {
             if (!ask("Chcesz dodac` nowy towar do bazy kolektora ?")) continue;
             collectors::kl_nowy_tow();
             db::areas().select_area(t.number());
-            if (t.eof()) tk::na_gore(prefix);
-            b->refresh_all();
+            tk::after(*b);
         } else if (with_codes && (key == term::K_ENTER || key == term::K_F4)) {
             if (!t.eof() && ask("Chcesz zmienic` cene` dla pozycji?") && collectors::kl_edyt_tow())
                 b->refresh_current();
@@ -176,7 +175,7 @@ bool goods_list(bool with_codes) {
             kl_tow_gen();
             db::areas().select_area(t.number());
             tk::na_gore(prefix);
-            b->refresh_all();
+            tk::after(*b);
         } else if (key == term::K_CTRL_DEL) {
             if (t.table().record_count() > 0 && !suite::blokada(3) &&
                 tk::decyzja(false, Value("Chcesz usuna`c` wszystkie towary dla kolektora ?")) &&

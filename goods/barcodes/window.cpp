@@ -439,6 +439,9 @@ bool shkody(const Value& przeglad, const std::string& klucz, std::string* cKlucz
             } else if (key == K_F3 && reg && !lWybor) {
                 if (tk::decyzja(true, Value("Chcesz odczytac` dodatkowe kody z kasy?"))) {
                     above::odcz_kodow();
+                    // The list starts again from its first code, whatever area the read left
+                    // selected.
+                    db::areas().select_area(k.number());
                     tk::na_gore(prefix);
                     refresh();
                 }

@@ -1172,6 +1172,57 @@ TEST_F(CollectorGoodsLine, TheListsKeysAskTheirQuestionsFirst) {
     EXPECT_EQ(lines(), (std::vector<Line>{{"B", "5900000000022", "Towar B", 1, 5}}));
 }
 
+// After the bulk adding (Ctrl+Ins, the generator run over every goods card) the list starts
+// again from its first line, drawn on the window's first row with the lines after it below,
+// though the cursor stood on a line far down a list longer than the window.
+TEST_F(CollectorGoodsLine, TheBulkAddingShowsTheListFromItsFirstLine) {
+    for (int i = 1; i <= 30; ++i) {
+        const std::string n = (i < 10 ? "B0" : "B") + std::to_string(i);
+        goods("1", n.c_str(), ("59000000001" + n.substr(1)).c_str(), ("Towar " + n).c_str(), 1, 0);
+    }
+    goods_card("A", 1, "5900000000011");
+    set("p_fk", Value(false));
+    std::string before, after;
+    for (int i = 0; i < 28; ++i) keys().key(term::K_DOWN);
+    keys().action([&] { before = platform::term::screen_text(); });
+    // the run over every goods item, its zero price, no report
+    keys().key(term::K_CTRL_INS).key(term::K_F10).key('T').key(term::K_ENTER).key(term::K_ESC);
+    keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
+    keys().action([&] { after = platform::term::screen_text(); });
+    keys().key(term::K_ESC);
+    EXPECT_TRUE(run_list(false));
+    ASSERT_EQ(before.find("Towar B01"), std::string::npos) << "the list scrolled: " << before;
+    const size_t a = after.find("Towar A");
+    ASSERT_NE(a, std::string::npos) << after;
+    EXPECT_GT(after.find("Towar B01"), a) << after;
+    // The first line stands on the first row of the list: right under its heading.
+    const size_t heading_end = after.rfind("\n", a);
+    const size_t previous = after.rfind("\n", heading_end - 1);
+    EXPECT_NE(after.substr(previous, heading_end - previous).find("─"), std::string::npos) << after;
+}
+
+// A line entered with Ins that comes after the others (by goods code and by barcode) is shown
+// with the earlier lines above it, the browse standing on it: not alone on the top row with
+// the earlier lines scrolled away.
+TEST_F(CollectorGoodsLine, ALineEnteredLastIsShownBelowTheEarlierOnes) {
+    goods("1", "B", "5900000000022", "Towar B", 1, 0);
+    goods("1", "C", "5900000000033", "Towar C", 1, 0);
+    goods("1", "D", "5900000000044", "Towar D", 1, 0);
+    goods_card("E", 1, "5900000000055");
+    std::string entered, after_up;
+    keys().key(term::K_INS).type("E").key(term::K_CTRL_W);
+    keys().action([&] { entered = platform::term::screen_text(); });
+    keys().key(term::K_UP);
+    keys().action([&] { after_up = platform::term::screen_text(); });
+    keys().key(term::K_ESC);
+    EXPECT_TRUE(run_list(false));
+    for (const char* n : {"Towar B", "Towar C", "Towar D", "Towar E"})
+        EXPECT_NE(entered.find(n), std::string::npos) << n << "\n" << entered;
+    EXPECT_LT(entered.find("Towar D"), entered.find("Towar E")) << entered;
+    EXPECT_NE(after_up.find("Towar B"), std::string::npos) << after_up;
+    EXPECT_EQ(lines().size(), 4u);
+}
+
 // Cleared with Ctrl+Del while deleted records are hidden (as the program runs): the lines
 // leave the screen at once, also after the list said it was empty when it opened and a line
 // was entered since; another branch's line stays.

@@ -34,8 +34,16 @@ TEST_F(Devices, CountsTheDevicesOfTheBranch) {
         int want;
     } cases[] = {
         {Value(""), 3}, {Value(), 3}, {Value("  1"), 2}, {Value("  2  7"), 1}, {Value(" 10"), 0}};
-    for (const Case& c : cases) EXPECT_EQ(fiscal::ile_fiskal(c.klucz), c.want);
+    // The caller's table stays selected while the devices' table is opened for the count only.
+    ASSERT_TRUE(db::_open_set("DOKUMENT", "S"));
+    const int caller = db::areas().find("dokument")->number();
+    db::areas().select_area(caller);
+    for (const Case& c : cases) {
+        EXPECT_EQ(fiscal::ile_fiskal(c.klucz), c.want);
+        EXPECT_EQ(db::areas().current_area(), caller);
+    }
     EXPECT_EQ(db::areas().find("fisk_urz"), nullptr);  // opened for the count only
+    db::_close_set("DOKUMENT");
 
     // Open already: its order and record stay.
     ASSERT_TRUE(db::_open_set("FISK_URZ", "S"));

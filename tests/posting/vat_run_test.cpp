@@ -2119,6 +2119,74 @@ TEST_F(BookRun, TheLumpSumEntryIsRoundedByThePostingUnitAndNamedByKindAndNumber)
     EXPECT_EQ(entries, 1);
 }
 
+// A sale in euro enters the lump-sum register in złoty at the average NBP rate for income tax
+// (4.3211 here, the rate record of 1 March, the last one before the day before the receipt date
+// of 10 March; not the record of 10 March), each amount first rounded in the
+// posting's unit (whole złoty) and then converted and rounded again: 100.13 EUR at 3 % gives 100
+// and so 432.11, 432 zł (not 433 from 100.13 x 4.3211 = 432.67), 10.40 EUR at 8.5 % gives 10 and
+// so 43.21, 43 zł; the entry names the rate it was converted at.
+TEST_F(BookRun, ALumpSumEntryOfASaleInEuroIsConvertedAtTheIncomeTaxRate) {
+    month();
+    for (const char* f : {"_wrk_ksiega", "p_ksiega"}) set(f, Value(false));
+    for (const char* f : {"_wrk_ryczalt", "p_ryczalt"}) set(f, Value(true));
+    set("sp_zaokr", Value(1));
+    for (const char* t : {"RYCZALT", "RYCZAL_S"})
+        if (!db::_test_open(t)) {
+            ASSERT_TRUE(db::_open_set(t, "S"));
+        }
+    const auto [odn, rec] = sale_in_euro();
+    ASSERT_FALSE(odn.empty());
+    put(rec, "lp", Value(0));
+    put(rec, "data_wpl", Value(make_date(2024, 3, 10)));
+    put(rec, "data_dok", Value(make_date(2024, 3, 12)));  // issued after the sale
+    db::WorkArea& rates = area("waluty");
+    for (uint32_t r = 1; r <= rates.table().record_count(); ++r) {
+        rates.go_to(r);
+        if (db::field_text(rates, "id_kurs") == "000077")
+            put_in("waluty", r, "kurs_sred", Value(4.3211, 10, 4));
+    }
+    // The rate of the receipt date itself is not the one: the day before's is.
+    add("waluty", {{"id_kurs", Value("000078")},
+                   {"waluta", Value("EUR")},
+                   {"data", Value(make_date(2024, 3, 10))},
+                   {"kurs_wal_z", Value(5.1)},
+                   {"kurs_wal_s", Value(5.2)},
+                   {"kurs_sred", Value(5.0)}});
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+        p.go_to(r);
+        if (!p.table().deleted() && db::field_text(p, "odnosnik") == odn)
+            put_in("pozycje", r, "ryczalt", Value(0));
+    }
+    const auto items = main_items(odn);
+    ASSERT_FALSE(items.empty());
+    put_in("pozycje", items[0], "ryczalt", Value(3));
+    put_in("pozycje", items[0], "wwartosc_p", Value(100.13));
+    put_in("pozycje", items[0], "wold_cw", Value(0.0));
+    add("pozycje", {{"przeds", Value("0001")},
+                    {"zaklad", Value("1")},
+                    {"odnosnik", Value(odn)},
+                    {"nr_poz", Value("    9")},
+                    {"material", Value("B")},
+                    {"magazyn", Value(1)},
+                    {"ryczalt", Value(8.5)},
+                    {"wwartosc_p", Value(10.40)},
+                    {"wartosc_p", Value(43.68)}});
+    run("Wybo`r numeru dokumentu", odn, 4);
+    db::WorkArea& w = area("ryczalt");
+    int entries = 0;
+    for (uint32_t i = 1; i <= w.table().record_count(); ++i) {
+        w.go_to(i);
+        if (w.table().deleted() || db::field_text(w, "odnosnik") != odn) continue;
+        ++entries;
+        EXPECT_NEAR(db::field_num(w, "kw_1"), 432.0, 0.005);
+        EXPECT_NEAR(db::field_num(w, "kw_3"), 43.0, 0.005);
+        EXPECT_NEAR(db::field_num(w, "kw_0"), 0.0, 0.005);
+        EXPECT_EQ(db::field_text(w, "id_kurs"), "000077");
+        EXPECT_EQ(db::field_num(w, "kurs_walut"), 3);
+    }
+    EXPECT_EQ(entries, 1);
+}
 // A collective unit of receipts (a fiscal sale kind) enters the book with the net of the rate
 // sums of their lines, the structure the VAT register takes for the day, not the headers' own
 // values.

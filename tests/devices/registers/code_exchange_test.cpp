@@ -330,6 +330,30 @@ TEST_F(Dev4CodeExchangeFromEmpty, TheReadCodeJoinsTheHandAddedOne) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// As the program opens the window from the menu: the device tables are not open, the branch has
+// no code yet, so the window offers one at once and it is entered there; F3 then reads the
+// register's code of another goods item. The list shows both codes at once (the read opens and
+// closes the device tables on its way) and no offer of a first code comes again.
+TEST_F(Dev4CodeExchangeFromEmpty, AReadAfterTheFirstCodeEnteredInTheWindowListsBoth) {
+    using namespace platform::term;
+    ASSERT_TRUE(db::_close_set("FISK_URZ"));
+    ASSERT_EQ(db::areas().find("fisk_urz"), nullptr);
+    write_all(dir + "/FISK/sys600.codes", kHeader + "$5\t5900000000505\r\n");
+    std::string after;
+    keys().key(K_ENTER);  // "Czy dodać nowy kod kreskowy ?"
+    keys().type("A000007").key(K_ENTER).type("5900000000703").key(K_CTRL_W);
+    keys().key(K_F3).key('T').key('T');
+    keys().action([&] { after = screen_text(); }).key(K_ESC);
+    EXPECT_TRUE(goods::kody_paskowe());
+    EXPECT_EQ(after.find("Brak kodów kreskowych !"), std::string::npos) << after;
+    EXPECT_NE(after.find("5900000000505"), std::string::npos) << after;
+    EXPECT_NE(after.find("5900000000703"), std::string::npos) << after;
+    EXPECT_EQ(indexed_codes(area("kodykres")),
+              (std::map<std::string, std::string>{{"5900000000505", "A000005/sent"},
+                                                  {"5900000000703", "A000007/-"}}));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 // A Posnet register on the newer link: one line per PLU with its codes, the goods' main barcode
 // first when asked for; a goods item's codes deleted by its PLU on the command line.
 TEST_F(Dev4CodeExchange, PosnetRegisterCodes) {

@@ -25,10 +25,15 @@
 //       <yyyymmdd term or -> <state>
 //     adds a serial task of the branch to FAKT_SER: a monthly cycle on the 1st from its term,
 //     its base and last document the reference, its state (blank, "0", "1" or "2") as given.
+//   e2e_fixture_rows index <folder> <table>
+//     checks the table's index in that folder (a copy taken while the program runs): every
+//     order holds each record its condition admits exactly once, in the order of the keys the
+//     records give; the faults go to the error output (exit code 1).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "goods/adddata/definitions.h"
 #include "platform/core/dates.h"
@@ -36,8 +41,10 @@
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
+#include "platform/db/order_hooks.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
+#include "platform/expr/expr.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/current.h"
 #include "platform/suite/folders.h"
@@ -195,7 +202,67 @@ int scale_device() {
     return 0;
 }
 
+// Every order of the table against its records (deleted ones included, as the index holds them).
+int check_index(const char* folder, const char* table) {
+    if (!db::_open_local(folder, table, "checked", "S")) {
+        std::fprintf(stderr, "cannot open %s in %s: %s\n", table, folder,
+                     db::last_table_error().c_str());
+        return 1;
+    }
+    db::WorkArea& w = *db::areas().find("checked");
+    db::areas().select_area(w.number());
+    db::set_deleted(false);
+    int faults = 0;
+    const uint32_t count = w.table().record_count();
+    for (int n = 1; n <= w.order_count(); ++n) {
+        w.set_order(n);
+        db::Order* o = w.order();
+        const std::string key_text = o->key_expression(), for_text = o->for_expression();
+        std::vector<int> seen(count + 1, 0);
+        std::string previous;
+        bool first = true;
+        for (uint32_t r = o->first(); r != 0; r = o->next(r)) {
+            if (r > count) {
+                std::fprintf(stderr, "%s: a key of record %u past the end\n", o->name().c_str(), r);
+                ++faults;
+                break;
+            }
+            ++seen[r];
+            w.go_to(r);
+            const std::string key = expr::eval_text(key_text).as_str();
+            if (!first && (o->descending() ? key > previous : key < previous)) {
+                std::fprintf(stderr, "%s: record %u (key \"%s\") out of order after \"%s\"\n",
+                             o->name().c_str(), r, key.c_str(), previous.c_str());
+                ++faults;
+            }
+            previous = key;
+            first = false;
+        }
+        for (uint32_t r = 1; r <= count; ++r) {
+            w.go_to(r);
+            const bool admitted = for_text.empty() || expr::eval_text(for_text).as_log(false);
+            const int want = admitted ? 1 : 0;
+            if (seen[r] != want && !(o->unique() && seen[r] == 0)) {
+                std::fprintf(stderr, "%s: record %u has %d keys, %d expected\n", o->name().c_str(),
+                             r, seen[r], want);
+                ++faults;
+            }
+        }
+    }
+    db::_close_local("checked");
+    return faults == 0 ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "index") {
+        try {
+            term::install_virtual();
+            return check_index(argv[2], argv[3]);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "e2e_fixture_rows: %s\n", e.what());
+            return 1;
+        }
+    }
     const std::string what = argc > 4 ? argv[4] : "";
     if (!((what == "packaging" && argc == 11) || (what == "definition" && argc == 7) ||
           (what == "unit" && argc == 6) || (what == "receipt" && argc == 11) ||

@@ -617,6 +617,55 @@ TEST_F(PrintengineDriver, ChainDocumentsPrintTheTablesOfTheirEarlierAndPrimaryDo
     }
 }
 
+// The primary documents of entries of different lengths: every line gets the run of blanks the
+// first entry leaves up to the format's width (40), so only a line as long as the first ends
+// there; framed, each line is the frame, the indent (two blanks) and the entry, then the blanks
+// and the frame; an entry longer than the room left gets no blanks, the frame follows at once.
+TEST_F(PrintengineDriver, PrimaryDocumentLinesTakeTheBlanksOfTheFirstEntry) {
+    const std::string e1 = "Wz  WZ 1", e2 = "Wz  WZ 10/12/2026 dluzszy";
+    const struct {
+        bool otocz;
+        std::string first, second;  // the first entry, the second one
+        std::vector<std::string> want;
+    } cases[] = {
+        // 40 - 2 (indent) - 1 - 8 = 29 blanks on both lines, no frame.
+        {false, e1, e2, {"  " + e1 + std::string(29, ' '), "  " + e2 + std::string(29, ' ')}},
+        // framed: 40 - 3 (frame and indent) - 1 - 8 = 28 blanks, then the frame.
+        {true,
+         e1,
+         e2,
+         {"|  " + e1 + std::string(28, ' ') + "|", "|  " + e2 + std::string(28, ' ') + "|"}},
+        // a first entry of 40 leaves no room: the frame right after each entry.
+        {true, std::string(40, 'X'), e1, {"|  " + std::string(40, 'X') + "|", "|  " + e1 + "|"}},
+    };
+    bool first = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first + (c.otocz ? " framed" : ""));
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        for (const char* name : {"zn_pocz0", "zn_pocz1", "zn_kon1"})
+            memvar::declare_public(name) = Value("|");
+        form("T", "WZOR", "Nr #11\n~~Razem\n  #fp\nPodpis\n~@\n", 40, c.otocz);
+        document("T");
+        change_header(
+            {{"wtorny", Value(1)}, {"opis", Value(c.first + "\r\n" + c.second + "\r\n")}});
+        bool ok = false;
+        std::vector<std::string> lines;
+        windows([&] { lines = print("000001", 1, "sprzedaz", &ok); });
+        EXPECT_TRUE(ok);
+        const auto at = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.find(c.first) != std::string::npos;
+        });
+        ASSERT_NE(at, lines.end()) << ::testing::PrintToString(lines);
+        ASSERT_LT(at + 1, lines.end());
+        EXPECT_EQ((std::vector<std::string>{*at, *(at + 1)}), c.want)
+            << ::testing::PrintToString(lines);
+    }
+}
+
 // "0c" prints the sum of the payments recorded for the document: those of its direction,
 // customer, kind and number, whatever settlement they belong to; payments of another number or
 // customer are left out.

@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# An invoice made from two delivery notes and printed with its primary documents, on a fresh
+# demo folder. The demo's invoice form gets a line "#fp" indented by four blanks before its
+# signature. Two delivery notes (kind "Wz") for AGRO15 are saved from the document register
+# (2 x A000005, 1 x A000007); a new invoice for AGRO15 takes both with F9 (the kind Wz, the last
+# week, both marked with Ins) and is saved with its printout to a file. An outside reader
+# (python3-dbf) then finds the invoice a secondary document whose description lists both notes,
+# and the printout lists them in place of the "#fp" line, one a line: the outer frame, the four
+# blanks of the line's indent, the kind, the number in its 50 places and the date, blanks up to
+# the format's width of 80 and the frame again, like every other line of the framed form; the
+# marker line itself then goes on as an ordinary line of the form, which prints as a blank one.
+# Usage: delivery_notes_invoice_print_e2e.sh <zelmoran> <brelstan> <app_memcheck>
+set -euo pipefail
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_setup "$@"
+
+data="$cfg/P0001"
+PY=/usr/bin/python3
+form="$(find "$cfg" -ipath '*/P0001/FAKTURA.txt' | head -n 1)"
+[ -f "$form" ] || e2e_fail "no invoice form in the demo folder"
+"$PY" - "$form" <<'PY' || e2e_fail "the invoice form has no line to put the list before"
+import sys
+path = sys.argv[1]
+text = open(path, 'rb').read()
+mark = b'Wystawil`(a)'
+assert mark in text
+open(path, 'wb').write(text.replace(mark, b'Dokumenty:\r\n    #fp\r\n' + mark, 1))
+PY
+
+# In the document register: a delivery note for AGRO15 with one line ($1 x $2), saved.
+new_delivery_note() {
+  new_document_menu
+  keys Enter
+  customer_agro15
+  keys Enter
+  wait_for "Dokument Fa"
+  type_text "Wz"
+  keys Enter
+  wait_for "Wydanie zewnętrzne"
+  to_items
+  add_line "$1" "$2"
+  save_invoice
+}
+# The printout's device: a file named $print_file.
+print_to_file() {
+  keys Down Down Enter
+  wait_for "Nazwa pliku:"
+  type_text "$print_file"
+  keys Enter
+  wait_gone "Nazwa pliku:"
+}
+
+e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+open_document_register
+new_delivery_note A000005 2
+wait_for "WZ 1/12/2026"
+new_delivery_note A000007 1
+wait_for "WZ 2/12/2026"
+
+# The invoice: both notes copied onto it with F9 (the line editor left first).
+new_invoice_from_register
+to_items
+keys Escape
+settled
+keys F9
+wait_for "Chcesz skopiować dostawy na dokument?"
+keys T
+wait_for "Wybierz dokument"
+keys End
+wait_for "Wz   Wydanie zewnętrzne"
+keys Enter
+wait_for "Okres od...do..."
+keys Enter # the last week, as proposed
+wait_for "Podaj okres"
+keys C-w
+wait_for "Wybierz dokumenty:"
+keys Enter # not yet in the VAT register
+wait_for "Wybór dokumentów"
+wait_for "WZ 2/12/2026"
+keys IC
+keys IC
+wait_for "■  │ Wz   │ WZ 2/12/2026"
+keys Enter
+wait_for "Czy sumować powtarzające się pozycje ?"
+keys N
+wait_for "BRUTTO:          654.94"
+settled
+# "ZAPISANIE I EMISJA", the printout to a file.
+keys Escape
+wait_for "ZAPISANIE I EMISJA"
+keys Home
+keys Enter
+print_file="fp.txt"
+SAVE_ANSWERS=("Urządzenie wyjściowe|@print_to_file" "Liczba egzemplarzy:|Enter"
+  "Data zapłaty:|Enter" "${SAVE_ANSWERS[@]}")
+finish_save
+wait_for "FV 3/12/2026"
+keys Escape
+settled
+if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
+wait_for "$MAIN_MENU"
+keys Escape
+leave_program
+e2e_expect_end 0
+
+[ -s "$rep/fp.txt" ] || e2e_fail "no printout in $rep"
+"$PY" - "$data" "$rep/fp.txt" <<'PY' || e2e_fail "the invoice or its printout does not list the notes"
+import sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+n = dbf.Table(sys.argv[1] + '/NAGLOWEK.dbf', codepage='cp852')
+n.open()
+inv = [r for r in n if not dbf.is_deleted(r) and r.dokument == 'Fa ' and
+       r.nr_dowodu.strip() == 'FV 3/12/2026']
+assert len(inv) == 1, len(inv)
+wz = {r.nr_dowodu.strip(): r.data_dok.strftime('%d.%m.%Y') for r in n
+      if not dbf.is_deleted(r) and r.dokument == 'Wz '}
+assert sorted(wz) == ['WZ 1/12/2026', 'WZ 2/12/2026'], wz
+entries = ['Wz  ' + nr.ljust(50) + ' ' + wz[nr] for nr in ('WZ 1/12/2026', 'WZ 2/12/2026')]
+assert inv[0].wtorny == 1, inv[0].wtorny
+assert inv[0].opis == ''.join(e + '\r\n' for e in entries), repr(inv[0].opis)
+lines = open(sys.argv[2], 'rb').read().decode('cp852').split('\r\n')
+at = [i for i, l in enumerate(lines) if 'Dokumenty:' in l]
+assert len(at) == 1, at
+# 1 frame + 4 indent + 65 of the entry + (80 - 5 - 1 - 65 = 9) blanks + 1 frame.
+want = ['│    ' + e + ' ' * 9 + '│' for e in entries]
+got = lines[at[0] + 1:at[0] + 3]
+assert got == want, (got, want)
+assert all(len(l) == 80 for l in got)
+assert lines[at[0] + 3].strip('│ ') == '', lines[at[0] + 3]
+PY
+echo "PASS"
