@@ -726,5 +726,160 @@ TEST_F(ImportSales, KilledAtEveryPointTheInvoiceIsWhollyThereOrAbsent) {
     EXPECT_GT(wholly_there, 2);
 }
 
+
+// A line taxed under the one-stop-shop procedure: its "StawkaOSS" node names a country, a
+// percent and a kind of 1 or 2. A kind outside 1-2 or an empty country refuses the invoice
+// (both: the kind's text), with nothing written and nothing left off stock; kinds 1 and 2 are
+// found in the OSS rate table, or added to it, and the line carries that rate and no VAT
+// symbol (the export writes kind 1 for a rate of kind "P").
+TEST_F(ImportSales, AnOssRateNeedsItsCountryAndAKindOfOneOrTwo) {
+    if (!db::areas().find("oss_st")) {
+        ASSERT_TRUE(db::_open_set("OSS_ST", ""));
+    }
+    auto oss_invoice = [](const char* kraj, const char* rodzaj, const char* nr = "12") {
+        const std::string line = x_node(
+            "Pozycja", x_node("Towar", x_field("Skrot", "A")) +
+                           x_node("StawkaOSS", x_field("Kraj", kraj) + x_field("Procent", "19") +
+                                                   x_block("Rodzaj", rodzaj)) +
+                           x_field("Ilosc", "2") + x_field("CenaSprzedazy", "10.00") +
+                           x_field("WartoscNETTO", "20.00") + x_field("WartoscVAT", "3.80"));
+        std::string file = invoice({}, "20.00", "3.80");
+        const std::string empty = x_node("Tabela-pozycje", "");
+        file.replace(file.find(empty), empty.size(), x_node("Tabela-pozycje", line));
+        const std::string own = x_field("NumerWlasciwyDok", "12");
+        file.replace(file.find(own), own.size(), x_field("NumerWlasciwyDok", nr));
+        const std::string text = x_field("NumerDokumentu", "FV 12/2024");
+        file.replace(file.find(text), text.size(),
+                     x_field("NumerDokumentu", std::string("FV ") + nr + "/2024"));
+        return file;
+    };
+    struct Refused {
+        const char* kraj;
+        const char* rodzaj;
+        const char* reason;
+    };
+    const Refused refused[] = {
+        {"DE", "0", "Niezaimportowany|Niepoprawny rodzaj stawki OSS"},
+        {"DE", "3", "Niezaimportowany|Niepoprawny rodzaj stawki OSS"},
+        {"DE", "-1", "Niezaimportowany|Niepoprawny rodzaj stawki OSS"},
+        {" ", "1", "Niezaimportowany|Brak kodu kraju dla stawki OSS"},
+        {" ", "5", "Niezaimportowany|Niepoprawny rodzaj stawki OSS"},
+    };
+    const uint32_t rates_before = area("oss_st").table().record_count();
+    for (const Refused& c : refused) {
+        SCOPED_TRACE(std::string(c.kraj) + "/" + c.rodzaj);
+        read_file({oss_invoice(c.kraj, c.rodzaj)});
+        on_document(1, "FV");
+        std::string opis;
+        bool okdok = true;
+        EXPECT_TRUE(post(1, kInvoice, opis, okdok));
+        EXPECT_FALSE(okdok);
+        EXPECT_EQ(opis.rfind(c.reason, 0), 0u) << opis;
+        EXPECT_TRUE(live("naglowek").empty());
+        EXPECT_EQ(zdjete_total(), 0);
+        EXPECT_EQ(card_quantity("A"), 10);
+        EXPECT_EQ(area("oss_st").table().record_count(), rates_before);
+    }
+    const struct {
+        const char* rodzaj;
+        const char* letter;
+        const char* nr;
+    } taken[] = {{"1", "P", "41"}, {"2", "O", "42"}};
+    for (const auto& c : taken) {
+        SCOPED_TRACE(c.rodzaj);
+        const size_t before = live("naglowek").size();
+        read_file({oss_invoice("DE", c.rodzaj, c.nr)});
+        on_document(1, "FV");
+        std::string opis;
+        bool okdok = false;
+        ASSERT_TRUE(post(1, kInvoice, opis, okdok));
+        ASSERT_TRUE(okdok) << opis;
+        ASSERT_EQ(live("naglowek").size(), before + 1);
+        // The rate of DE at 19 % of this kind: one record of the rate table.
+        db::WorkArea& st = area("oss_st");
+        double id = 0;
+        int found = 0;
+        for (uint32_t r = 1; r <= st.table().record_count(); ++r) {
+            st.go_to(r);
+            if (!st.table().deleted() && db::field_text(st, "kraj") == "DE" &&
+                db::field_num(st, "procent") == 19 && db::field_text(st, "rodzaj") == c.letter) {
+                ++found;
+                id = db::field_num(st, "id_stawki");
+            }
+        }
+        ASSERT_EQ(found, 1);
+        db::WorkArea& n = area("naglowek");
+        n.go_to(live("naglowek").back());
+        const std::string odn = platform::alltrim(db::field_text(n, "odnosnik"));
+        db::WorkArea& p = area("pozycje");
+        int lines = 0;
+        for (uint32_t r : where("pozycje", "odnosnik", odn)) {
+            p.go_to(r);
+            if (db::field_text(p, "nr_poz") != db::field_text(p, "nr_poz_gl")) continue;
+            ++lines;
+            EXPECT_EQ(db::field_num(p, "id_st_oss"), id);
+            EXPECT_EQ(platform::alltrim(db::field_text(p, "vat_symbol")), "");
+            EXPECT_DOUBLE_EQ(db::field_num(p, "wartosc_p"), 20.00);
+            EXPECT_DOUBLE_EQ(db::field_num(p, "kw_podatku"), 3.80);
+        }
+        EXPECT_EQ(lines, 1);
+    }
+    EXPECT_EQ(card_quantity("A"), 6);
+}
+
+// An order is taken only for a kind of the sales direction that books orders, with a status
+// of 1 to 3 (the file's, or 2 when the conversion takes orders as approved, else 1); another
+// is refused as no order, with nothing written.
+TEST_F(ImportSales, AnOrderNeedsAnOrderKindAndAStatusOfOneToThree) {
+    if (!db::areas().find("zamow")) {
+        ASSERT_TRUE(db::_open_set("ZAMOW", ""));
+    }
+    struct Case {
+        std::string konw;
+        const char* status;  // nullptr: no element
+        bool taken;
+        double stored;
+    };
+    const Case cases[] = {
+        {"ZA ZA Zm ", "0", false, 0},
+        {"ZA ZA Zm ", "4", false, 0},
+        {"ZA ZA Zm ", "3", true, 3},
+        {"ZA ZA Zm ", nullptr, true, 1},
+        {std::string("ZA ZA Zm ") + std::string(9, ' ') + "Dop=TAK", nullptr, true, 2},
+    };
+    int number = 30;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.konw + (c.status ? c.status : "-"));
+        const std::string nr = std::to_string(++number);
+        const std::string header =
+            x_block("SymbolDokumentu", "Zm") + x_field("NumerWlasciwyDok", nr) +
+            x_field("DataDokumentu", "14.03.2024") + x_field("NumerDokumentu", "ZM " + nr) +
+            (c.status ? x_block("Status", c.status) : std::string()) + buyer();
+        read_file({document(
+            "ZA", 12,
+            x_node("Naglowek", header) +
+                x_node("Tabela-pozycje", lines_of({{"A", "1", "10", "10", "2.30"}})) +
+                x_node("Stopka", x_field("WartoscNETTO", "10") + x_field("WartoscVAT", "2.30")))});
+        on_document(1, "ZA");
+        const size_t before = live("naglowek").size();
+        std::string opis;
+        bool okdok = !c.taken;
+        EXPECT_TRUE(post(203, c.konw.c_str(), opis, okdok));
+        EXPECT_EQ(okdok, c.taken) << opis;
+        if (!c.taken) {
+            EXPECT_EQ(opis, "Niezaimportowany|Dokument nie jest zamowieniem|");
+            EXPECT_EQ(live("naglowek").size(), before);
+            continue;
+        }
+        ASSERT_EQ(live("naglowek").size(), before + 1);
+        db::WorkArea& n = area("naglowek");
+        n.go_to(live("naglowek").back());
+        EXPECT_DOUBLE_EQ(db::field_num(n, "status"), c.stored);
+        EXPECT_TRUE(db::field_value(n, "czy_nic").as_log());
+    }
+    EXPECT_EQ(card_quantity("A"), 10);
+    EXPECT_EQ(zdjete_total(), 0);
+}
+
 }  // namespace
 }  // namespace import_testing
