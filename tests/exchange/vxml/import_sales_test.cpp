@@ -169,13 +169,13 @@ TEST_F(ImportSales, DamagedInvoicesAreRefusedWithNothingStoredNorHeld) {
          "7.13",
          "bl`a`d odczytu wartos`ci z pola: WartoscNETTO",
          true},
-        {"NETTO_BRUTTO of another value",
+        {"NETTO_BRUTTO not a number",
          {sound},
          "30.00",
          "6.90",
-         "Niezaimportowany|Niepoprawna wartosc pola NETTO_BRUTTO",
-         false,
-         x_block("NETTO_BRUTTO", "7")},
+         "bl`a`d odczytu wartos`ci z pola: NETTO_BRUTTO",
+         true,
+         x_block("NETTO_BRUTTO", "X")},
         {"buyer NIP of letters",
          {sound},
          "30.00",
@@ -879,6 +879,64 @@ TEST_F(ImportSales, AnOrderNeedsAnOrderKindAndAStatusOfOneToThree) {
     }
     EXPECT_EQ(card_quantity("A"), 10);
     EXPECT_EQ(zdjete_total(), 0);
+}
+
+// The header's pricing, discount, booking and JPK marks and dates go to the document as the
+// file gives them or as their defaults: "NETTO_BRUTTO" 1 is net and any other number gross
+// (absent: net, as the export leaves it out of a net document); "ZaokrBonifikaty" 1 (the
+// default) rounds discounts, and the program keeps the last header's choice.
+TEST_F(ImportSales, TheHeadersPricingDiscountMarksAndDatesGoToTheDocument) {
+    struct Case {
+        std::string extra;  // in place of the default header's NETTO_BRUTTO
+        bool od_brutta, sp_bonifki;
+        double bon_proc, kol;
+        const char *gtu, *uwagi_ks;
+        platform::Date dost, dpl;
+    };
+    const platform::Date none{};
+    const Case cases[] = {
+        {x_block("NETTO_BRUTTO", "1") + x_block("ZaokrBonifikaty", "0") +
+             x_block("ProcentBonifikaty", "5") + x_block("GTU", "GTU_01") +
+             x_block("KolumnaKsiegi", "8") + x_block("UwagiDoKsiegi", "do ksiegi") +
+             x_block("DataDostawy", "20.03.2024") + x_block("DataDuplikatu", "21.03.2024"),
+         false, false, 5, 8, "GTU_01", "do ksiegi", platform::make_date(2024, 3, 20),
+         platform::make_date(2024, 3, 21)},
+        {x_block("NETTO_BRUTTO", "2"), true, true, 0, 7, "", "", none, none},
+        {x_block("NETTO_BRUTTO", "3"), true, true, 0, 7, "", "", none, none},
+        {x_block("NETTO_BRUTTO", "7"), true, true, 0, 7, "", "", none, none},
+        {"", false, true, 0, 7, "", "", none, none},
+    };
+    int nr = 60;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extra);
+        std::string file = invoice({{"A", "1", "10.00", "10.00", "2.30"}}, "10.00", "2.30");
+        const std::string nb = x_block("NETTO_BRUTTO", "1");
+        file.replace(file.find(nb), nb.size(), c.extra);
+        const std::string n = std::to_string(++nr);
+        const std::string own = x_field("NumerWlasciwyDok", "12");
+        file.replace(file.find(own), own.size(), x_field("NumerWlasciwyDok", n));
+        const std::string text = x_field("NumerDokumentu", "FV 12/2024");
+        file.replace(file.find(text), text.size(), x_field("NumerDokumentu", "FV " + n));
+        read_file({file});
+        on_document(1, "FV");
+        set("sp_bonifki", Value(!c.sp_bonifki));
+        const size_t before = live("naglowek").size();
+        std::string opis;
+        bool okdok = false;
+        ASSERT_TRUE(post(1, kInvoice, opis, okdok));
+        ASSERT_TRUE(okdok) << opis;
+        ASSERT_EQ(live("naglowek").size(), before + 1);
+        db::WorkArea& h = area("naglowek");
+        h.go_to(live("naglowek").back());
+        EXPECT_EQ(db::field_value(h, "od_brutta").as_log(), c.od_brutta);
+        EXPECT_DOUBLE_EQ(db::field_num(h, "bon_proc"), c.bon_proc);
+        EXPECT_DOUBLE_EQ(db::field_num(h, "kol_ks"), c.kol);
+        EXPECT_EQ(platform::alltrim(db::field_text(h, "oz_tow_gtu")), c.gtu);
+        EXPECT_EQ(platform::alltrim(db::field_text(h, "uwagi_ks")), c.uwagi_ks);
+        EXPECT_EQ(db::field_value(h, "data_dost").date(), c.dost);
+        EXPECT_EQ(db::field_value(h, "data_dpl").date(), c.dpl);
+        EXPECT_EQ(mv::log("sp_bonifki"), c.sp_bonifki);
+    }
 }
 
 }  // namespace
