@@ -939,5 +939,84 @@ TEST_F(ImportSales, TheHeadersPricingDiscountMarksAndDatesGoToTheDocument) {
     }
 }
 
+// The rate of a document in euro: the kind's own rate kind (1 purchase, 2 sale, 3 average)
+// without a question; any other asks the operator once (the sale rate preselected), and the
+// answer is the document's rate kind. With "sp_datawal" the rate of the day before the
+// document's date is taken. 5 EUR net at 3.90 / 4.10 / 4.00 (from 1 March) or 5.00 / 5.20 /
+// 5.10 (from 14 March, the document's date).
+TEST_F(ImportSales, ACurrencyDocumentsRateKindIsItsKindsOrTheOperatorsAnswer) {
+    namespace term = platform::term;
+    if (!db::areas().find("waluty")) {
+        ASSERT_TRUE(db::_open_set("WALUTY", ""));
+    }
+    add("waluty", {{"id_kurs", Value(platform::padl("7", 6))},
+                   {"waluta", Value("EUR")},
+                   {"data", Value(platform::make_date(2024, 3, 1))},
+                   {"kurs_wal_z", Value(3.90)},
+                   {"kurs_wal_s", Value(4.10)},
+                   {"kurs_sred", Value(4.00)}});
+    add("waluty", {{"id_kurs", Value(platform::padl("8", 6))},
+                   {"waluta", Value("EUR")},
+                   {"data", Value(platform::make_date(2024, 3, 14))},
+                   {"kurs_wal_z", Value(5.00)},
+                   {"kurs_wal_s", Value(5.20)},
+                   {"kurs_sred", Value(5.10)}});
+    struct Case {
+        double kurs_walut;
+        bool datawal;
+        std::vector<int> keys;  // the answer to the question; none: no question
+        double kind, wartosc;
+    };
+    const Case cases[] = {
+        {1, false, {}, 1, 25.00},
+        {2, false, {}, 2, 26.00},
+        {3, true, {}, 3, 20.00},
+        {0, false, {term::K_RIGHT, term::K_ENTER}, 3, 25.50},
+        {0, false, {term::K_ENTER}, 2, 26.00},
+        {5, true, {term::K_LEFT, term::K_ENTER}, 1, 19.50},
+    };
+    int nr = 80;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kurs_walut) + (c.datawal ? " datawal" : ""));
+        db::WorkArea& dok = area("dokument");
+        for (dok.go_top(); !dok.eof(); dok.skip())
+            if (db::field_text(dok, "dokument") == "Fv ") {
+                db::AreaGuard g(dok.number());
+                ASSERT_TRUE(db::_rec_lock());
+                db::put_field(dok, "kurs_walut", Value(c.kurs_walut, 1, 0));
+                dok.table().flush_record();
+                db::_db_unlock();
+            }
+        set("sp_datawal", Value(c.datawal));
+        std::string file = invoice({{"A", "1", "5.00", "5.00", "1.15"}}, "5.00", "1.15");
+        file.replace(file.find("</Stopka>"), 9, x_block("Waluta", "EUR") + "</Stopka>");
+        const std::string n = std::to_string(++nr);
+        const std::string own = x_field("NumerWlasciwyDok", "12");
+        file.replace(file.find(own), own.size(), x_field("NumerWlasciwyDok", n));
+        const std::string text = x_field("NumerDokumentu", "FV 12/2024");
+        file.replace(file.find(text), text.size(), x_field("NumerDokumentu", "FV " + n));
+        read_file({file});
+        on_document(1, "FV");
+        std::string asked;
+        if (!c.keys.empty()) keys().action([&asked] { asked = term::screen_text(); });
+        for (int k : c.keys) keys().key(k);
+        std::string opis;
+        bool okdok = false;
+        ASSERT_TRUE(post(1, kInvoice, opis, okdok));
+        ASSERT_TRUE(okdok) << opis;
+        EXPECT_EQ(keys().pending(), 0u);
+        if (!c.keys.empty()) {
+            EXPECT_NE(asked.find("Wybierz rodzaj kursu waluty \"EUR\""), std::string::npos)
+                << asked;
+            EXPECT_NE(asked.find("Sprzedaży"), std::string::npos) << asked;
+        }
+        db::WorkArea& h = area("naglowek");
+        h.go_to(live("naglowek").back());
+        EXPECT_DOUBLE_EQ(db::field_num(h, "kurs_walut"), c.kind);
+        EXPECT_DOUBLE_EQ(db::field_num(h, "wal_wart"), 5.00);
+        EXPECT_DOUBLE_EQ(db::field_num(h, "wartosc"), c.wartosc);
+    }
+}
+
 }  // namespace
 }  // namespace import_testing
