@@ -626,8 +626,8 @@ TEST_F(ImportSales, NumberTextFromTheFileTakesTheTemplatesWidth) {
         EXPECT_EQ(exchange::popr_txt_d(c.szablon, c.n, c.text), c.expected) << c.szablon;
 }
 
-// An invoice the file marks as not moving stock ("AktStany" false), and one converted from a
-// goods issue without its sale date (the document date stands in).
+// An invoice the file marks as not moving stock ("AktStany" false), and ones converted from a
+// goods issue: without its sale date the document date stands in, with one it is kept.
 TEST_F(ImportSales, InvoicesThatMoveNoStockOrLackTheirSaleDate) {
     struct Case {
         const char* type;
@@ -641,11 +641,12 @@ TEST_F(ImportSales, InvoicesThatMoveNoStockOrLackTheirSaleDate) {
              x_field("DataObowPodat", "14.03.2024") + x_block("AktStany", "F"),
          10, platform::make_date(2024, 3, 13)},
         {"WZ", "", 8, platform::make_date(2024, 3, 14)},
+        {"WZ", x_block("DataSprzedazy", "12.03.2024"), 6, platform::make_date(2024, 3, 12)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         const std::string header = x_block("SymbolDokumentu", "Fv") +
-                                   x_field("NumerWlasciwyDok", c.type[0] == 'F' ? "21" : "22") +
+                                   x_field("NumerWlasciwyDok", std::to_string(21 + (&c - cases))) +
                                    x_field("DataDokumentu", "14.03.2024") +
                                    x_field("NumerDokumentu", "X") + c.extra + buyer();
         read_file({document(
