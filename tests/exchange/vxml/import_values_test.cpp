@@ -113,6 +113,10 @@ TEST_F(ImportValues, BlocksKeepDefaultsPastTheFirstMissingRequiredElement) {
     EXPECT_FALSE(exchange::fi_wartosc("F", o, v, e));
     EXPECT_TRUE(v.is_nil());
     EXPECT_EQ(e, "Blednie okreslone pole w tablicy");
+    // An entry of mode 0 is not read even where the node holds it: its value stays.
+    ValueBlock fixed{{"D", 0, Value("stala")}, {"E", 1, Value(7)}};
+    EXPECT_TRUE(exchange::fi_czytblok("Stopka", ok, fixed, e));
+    EXPECT_EQ(fixed[0].value.str(), "stala");
     // Back on the root's children: the next block is found from there.
     ValueBlock none;
     EXPECT_TRUE(exchange::fi_czytblok("Naglowek", ok, none, e));
