@@ -686,3 +686,43 @@ TEST_F(EdiXml, TheDeliveryPointIsThePayersOrTheCustomers) {
     EXPECT_NE(screen.find("Nie znaleziono płatnika w bazie kontrahentów!"), std::string::npos)
         << screen;
 }
+
+// The header's optional records: a payment term only when the payment date is after the
+// document's date (in days), a sale date only when the document has one; the currency in
+// capitals, PLN for none.
+TEST_F(EdiXml, ThePaymentTermSaleDateAndCurrencyOfTheHeader) {
+    stand_on("1");
+    const platform::Date d = db::field_value(area("naglowek"), "data_dok").date();
+    struct Case {
+        int days;          // payment date after the document's
+        bool sale_date;    // data_wpl kept
+        const char* waluta;
+        const char* term;  // nullptr: no element
+        const char* currency;
+    } const cases[] = {
+        {1, true, "", "1", "PLN"},
+        {0, true, "", nullptr, "PLN"},
+        {-3, false, "eur", nullptr, "EUR"},
+        {30, false, "PLN", "30", "PLN"},
+    };
+    const Value sale(platform::Date{d.jd - 1});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.days);
+        clear_out();
+        stand_on("1");
+        put("naglowek", "data_plat", Value(platform::Date{d.jd + c.days}));
+        put("naglowek", "data_wpl", c.sale_date ? sale : Value(platform::Date{}));
+        put("naglowek", "waluta", Value(c.waluta));
+        std::string name, text;
+        std::optional<xml::Document> doc = export_xml("1", name, &text);
+        ASSERT_TRUE(doc) << text;
+        const xml::Node h = doc->root().child("Invoice-Header");
+        if (c.term) {
+            EXPECT_EQ(h.child_text("InvoicePaymentTerms"), c.term);
+        } else {
+            EXPECT_FALSE(h.child("InvoicePaymentTerms"));
+        }
+        EXPECT_EQ(static_cast<bool>(h.child("SalesDate")), c.sale_date);
+        EXPECT_EQ(h.child_text("InvoiceCurrency"), c.currency);
+    }
+}
