@@ -470,3 +470,71 @@ TEST_F(PcmExport, ALineBlockStatesItsCardAndItsPricesAsStored) {
     EXPECT_EQ(l.values.at("CenaPrzedBonifikata"), "n12.30");
     EXPECT_EQ(l.values.at("Ilosc"), "2.35");
 }
+
+// A run started without a range or a marked document asks first: over all documents when no
+// condition is set, over the chosen ones when one is; "Nie" exports nothing. The question and
+// its explanation name the files of the format.
+TEST_F(PcmExport, ARunWithoutRangeOrMarksAsksBeforeItStarts) {
+    namespace term = platform::term;
+    mv::declare_public("xml_fcat") = Value(out + "/");
+    struct Case {
+        int format;
+        bool condition;  // "Symbol dok." = "Fa"
+        const char* question;
+        const char* explanation;
+    } const cases[] = {
+        {2, false, "Czy utworzyć pliki typu PC-Market dla wszystkich dokumentów ?",
+         "Spowoduje to utworzenie plików PC-Market dla wszystkich dokumentów!"},
+        {2, true, "Czy utworzyć pliki typu PC-Market dla wybranych dokumentów ?",
+         "Selekcja będzie przeprowadzona dla wszystkich dokumentów!"},
+        {6, false, "Czy utworzyćpliki *.XML dla wszystkich dokumentów ?",
+         "Spowoduje to utworzenie plików *.XML dla wszystkich dokumentów!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.question);
+        db::areas().select_area(area("naglowek").number());
+        if (c.condition) {
+            keys().keys({term::K_ENTER, term::K_ENTER});
+            keys().type("Fa");
+            keys().key(term::K_ENTER);
+        }
+        std::string asked;
+        keys().key(term::K_F10);
+        keys().action([&asked] { asked = term::screen_text(); });
+        keys().key('N');
+        keys().pause().key(term::K_ESC);
+        EXPECT_TRUE(exchange::gendok2xml(Value(c.format)));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(asked.find(c.question), std::string::npos) << asked;
+        EXPECT_NE(asked.find(c.explanation), std::string::npos) << asked;
+        EXPECT_NE(asked.find("Nie określono zakresu działania generatora"), std::string::npos);
+        EXPECT_TRUE(stdfs::is_empty(out));
+    }
+}
+
+// The menu's XML entry (a format that is no number, or 1) runs the version of the settings:
+// "xml_wersja" 2 the format of 2007, any other that of 2011; the generator bears its title.
+TEST_F(PcmExport, TheXmlEntryRunsTheVersionOfTheSettings) {
+    namespace term = platform::term;
+    struct Case {
+        Value format;
+        double wersja;
+        const char* title;
+    } const cases[] = {
+        {Value("abc"), 2, "Kopiowanie dokumentów do plików XML (od 09.2007)"},
+        {Value("abc"), 3, "Kopiowanie dokumentów do plików XML (od 04.2011)"},
+        {Value(1), 1, "Kopiowanie dokumentów do plików XML (od 04.2011)"},
+        {Value(1), 2, "Kopiowanie dokumentów do plików XML (od 09.2007)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.title) + " " + std::to_string(c.wersja));
+        mv::assign("xml_wersja", Value(c.wersja));
+        db::areas().select_area(area("naglowek").number());
+        std::string shown;
+        keys().action([&shown] { shown = term::screen_text(); });
+        keys().key(term::K_ESC);
+        EXPECT_TRUE(exchange::gendok2xml(c.format));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(shown.find(c.title), std::string::npos) << shown;
+    }
+}
