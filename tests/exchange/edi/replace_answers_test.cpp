@@ -118,3 +118,34 @@ TEST_F(RunReport, TheHeadingComesFirstAndARowNeedsBothTexts) {
         << text;
     EXPECT_NE(text.find("| Fa 3"), std::string::npos) << text;
 }
+
+// With a file named DEBUG in the current folder the end of an XML export shows the file it
+// wrote, or says there is none; a PC-Market export's end shows nothing. The XML file's name
+// is emptied either way.
+TEST_F(RunReport, TheTestViewerOfAnExportsEndIsTheXmlFormatsOnly) {
+    namespace mv = platform::memvar;
+    namespace term = platform::term;
+    mv::declare_public("xml_fcat") = Value(out + "/");
+    mv::declare_public("pcm_fcat") = Value(out + "/");
+    std::ofstream(dir + "/DEBUG") << "";
+    struct Case {
+        int format;
+        bool told;
+    } const cases[] = {{2, false}, {6, true}, {1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        mv::PrivateScope scope;
+        scope.declare("cxmlfile1", Value(""));
+        std::string opis;
+        if (c.format != 6) {
+            ASSERT_TRUE(exchange::zrob_baze("dbgx", c.format, opis)) << opis;
+        }
+        std::string shown;
+        if (c.told) keys().action([&shown] { shown = term::screen_text(); }).key(term::K_ENTER);
+        exchange::usun_baze("dbgx", Value(false), c.format);
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(shown.find("Brak pliku eksportu !") != std::string::npos, c.told) << shown;
+        EXPECT_EQ(mv::text("cxmlfile1"), "");
+    }
+    std::filesystem::remove(dir + "/DEBUG");
+}
