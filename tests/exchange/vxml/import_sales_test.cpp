@@ -1019,5 +1019,41 @@ TEST_F(ImportSales, ACurrencyDocumentsRateKindIsItsKindsOrTheOperatorsAnswer) {
     }
 }
 
+// The footer's payment form (over the header's), authorised person and remarks go to the
+// document; with "vxml_infod" the remarks are the source document's identification instead.
+TEST_F(ImportSales, TheFootersPaymentPersonAndRemarksGoToTheDocument) {
+    struct Case {
+        bool infod;
+        const char* uwagi;
+    } const cases[] = {{false, "Uwagi ze stopki"}, {true, "FV 7 01.03.2024"}};
+    int nr = 90;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.infod);
+        set("vxml_infod", Value(c.infod));
+        std::string file = invoice({{"A", "1", "10.00", "10.00", "2.30"}}, "10.00", "2.30");
+        const std::string n = std::to_string(++nr);
+        const std::string own = x_field("NumerWlasciwyDok", "12");
+        file.replace(file.find(own), own.size(), x_field("NumerWlasciwyDok", n));
+        const std::string text = x_field("NumerDokumentu", "FV 12/2024");
+        file.replace(file.find(text), text.size(),
+                     x_field("NumerDokumentu", "FV " + n) + x_block("FormaPlatnosci", "przelew"));
+        file.replace(file.find("</Stopka>"), 9,
+                     x_block("FormaPlatnosci", "gotowka") +
+                         x_block("OsobaUprawniona", "Jan Nowak") +
+                         x_block("Uwagi", "Uwagi ze stopki") + "</Stopka>");
+        read_file({file});
+        on_document(1, "FV");
+        std::string opis;
+        bool okdok = false;
+        ASSERT_TRUE(post(1, kInvoice, opis, okdok));
+        ASSERT_TRUE(okdok) << opis;
+        db::WorkArea& h = area("naglowek");
+        h.go_to(live("naglowek").back());
+        EXPECT_EQ(platform::alltrim(db::field_text(h, "forma_plat")), "gotowka");
+        EXPECT_EQ(platform::alltrim(db::field_text(h, "osoba")), "Jan Nowak");
+        EXPECT_EQ(platform::alltrim(db::field_text(h, "uwagi")), c.uwagi);
+    }
+}
+
 }  // namespace
 }  // namespace import_testing
