@@ -538,3 +538,23 @@ TEST_F(PcmExport, TheXmlEntryRunsTheVersionOfTheSettings) {
         EXPECT_NE(shown.find(c.title), std::string::npos) << shown;
     }
 }
+
+// A run whose device choice is left without a device exports nothing: no file, no report.
+TEST_F(PcmExport, ARunLeftAtTheDeviceChoiceExportsNothing) {
+    namespace term = platform::term;
+    platform::tk::set_report_folder(dir);
+    db::areas().select_area(area("naglowek").number());
+    keys().key(term::K_F6).key(' ').key(term::K_ENTER);  // the first document marked
+    std::string shown;
+    keys().key(term::K_F10);
+    keys().action([&shown] { shown = term::screen_text(); });
+    keys().key(term::K_ESC);
+    keys().pause().key(term::K_ESC);
+    EXPECT_TRUE(exchange::gendok2xml(Value(2)));
+    EXPECT_EQ(keys().pending(), 0u);
+    // No question first (a document is marked): the device choice.
+    EXPECT_EQ(shown.find("Czy utworzyć"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" Drukarka "), std::string::npos) << shown;
+    EXPECT_TRUE(stdfs::is_empty(out));
+    EXPECT_EQ(mv::num("nUrzadzenie", 0), 0);
+}
