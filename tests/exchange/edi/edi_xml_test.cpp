@@ -726,3 +726,24 @@ TEST_F(EdiXml, ThePaymentTermSaleDateAndCurrencyOfTheHeader) {
         EXPECT_EQ(h.child_text("InvoiceCurrency"), c.currency);
     }
 }
+
+// The buyer's tax number without hyphens: its domestic form, or the EU form for a number of
+// another country.
+TEST_F(EdiXml, TheBuyersTaxNumberIsItsDomesticOrItsEuFormWithoutHyphens) {
+    const std::pair<const char*, const char*> cases[] = {{"526-025-02-74", "5260250274"},
+                                                         {"DE123456789", "DE123456789"}};
+    for (const auto& [nip, want] : cases) {
+        SCOPED_TRACE(nip);
+        clear_out();
+        stand_on("1");
+        const std::string kod = db::field_text(area("naglowek"), "kontrahent");
+        db::WorkArea& k = area("kontrahe");
+        k.set_order(1);
+        ASSERT_TRUE(k.seek(Value("0001" + kod)));
+        put("kontrahe", "nip", Value(nip));
+        std::string name, text;
+        std::optional<xml::Document> doc = export_xml("1", name, &text);
+        ASSERT_TRUE(doc) << text;
+        EXPECT_EQ(doc->root().child_text("Invoice-Parties/Buyer/TaxID"), want);
+    }
+}
