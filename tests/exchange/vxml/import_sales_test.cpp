@@ -1055,5 +1055,31 @@ TEST_F(ImportSales, TheFootersPaymentPersonAndRemarksGoToTheDocument) {
     }
 }
 
+// A document whose kind the enterprise does not have takes the conversion's kind, that kind's
+// next own number and the driver's default date (today), although the file's number and date
+// must still be there.
+TEST_F(ImportSales, AnUnknownKindTakesTheConversionsKindItsNextNumberAndTodaysDate) {
+    db::WorkArea& dok = area("dokument");
+    double last = -1;
+    for (dok.go_top(); !dok.eof(); dok.skip())
+        if (db::field_text(dok, "dokument") == "Fv ") last = db::field_num(dok, "nr_dow_os");
+    ASSERT_GE(last, 0);
+    std::string file = invoice({{"A", "1", "10.00", "10.00", "2.30"}}, "10.00", "2.30");
+    const std::string kind = x_block("SymbolDokumentu", "Fv");
+    file.replace(file.find(kind), kind.size(), x_block("SymbolDokumentu", "Qq"));
+    read_file({file});
+    on_document(1, "FV");
+    std::string opis;
+    bool okdok = false;
+    ASSERT_TRUE(post(1, kInvoice, opis, okdok));
+    ASSERT_TRUE(okdok) << opis;
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    db::WorkArea& h = area("naglowek");
+    h.go_to(live("naglowek")[0]);
+    EXPECT_EQ(db::field_text(h, "dokument"), "Fv ");
+    EXPECT_EQ(db::field_text(h, "numer"), platform::str(last + 1, 6));
+    EXPECT_EQ(db::field_value(h, "data_dok").date(), platform::today());
+}
+
 }  // namespace
 }  // namespace import_testing
