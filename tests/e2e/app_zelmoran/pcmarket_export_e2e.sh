@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The PC-Market export on a fresh demo folder. The settings are set on their screen
 # ("Wprowadzanie", "Eksport dla sieci handlowych", "Parametry eksportu PC-Market": a target
-# folder); the export run ("Eksport dokumentów PC-Market") takes a sales invoice and the
-# demo's discount correction, marked in the generator's list, into one file each: python3 reads
-# each file line by line (CR LF, sections of name=value lines) and finds the number, the lines
-# and the totals per VAT rate an outside reader (python3-dbf) finds in NAGLOWEK and POZYCJE (the
-# correction's lines before and after adding up to its negative net), the
+# folder); the export run ("Eksport dokumentów PC-Market", which lists the invoices and the
+# unfactured sales, not the demo's value correction) takes the demo's two invoices, marked in
+# the generator's list, into one file each: python3 reads each file line by line (CR LF,
+# sections of name=value lines) and finds the number, the lines and the totals per VAT rate an
+# outside reader (python3-dbf) finds in NAGLOWEK and POZYCJE, the
 # names in Mazovia letters; the run report names both documents. The run is made again in
 # Latin 2 (the files replaced at the question), with the same totals.
 # Usage: pcmarket_export_e2e.sh <zelmoran> <brelstan> <app_memcheck>
@@ -24,7 +24,7 @@ run_export() { # $1: the report file, $2: the answer to an existing file ("" non
   wait_for "F10-Wykonanie" 30
   keys F6
   wait_for "Oznacz/Odznacz"
-  keys Space Down Space Enter # the first invoice and the correction
+  keys Space Space Enter # the two invoices
   wait_gone "Oznacz/Odznacz"
   keys F10
   settled
@@ -87,8 +87,8 @@ kontr = dbf.Table(d + '/KONTRAHE.dbf', codepage='cp852'); kontr.open()
 names = {r.kontrahent: r.nazwa.strip() for r in kontr if not dbf.is_deleted(r)}
 heads = {r.odnosnik.strip(): r for r in nagl if not dbf.is_deleted(r)}
 files = sorted(os.listdir(out))
-assert files == ['fa1.txt', 'kv1.txt'], files
-for name, ref, kind in (('fa1.txt', '1', 'FW'), ('kv1.txt', '5', 'KF')):
+assert files == ['fa1.txt', 'fa2.txt'], files
+for name, ref, kind in (('fa1.txt', '1', 'FW'), ('fa2.txt', '3', 'FW')):
     secs = parse(os.path.join(out, name))
     s = dict((n, v) for n, v in secs if not n.startswith(('POZYCJA ', 'VAT ')))
     h = heads[ref]
@@ -101,20 +101,7 @@ for name, ref, kind in (('fa1.txt', '1', 'FW'), ('kv1.txt', '5', 'KF')):
     lines = sorted([p for p in poz if not dbf.is_deleted(p) and p.odnosnik == h.odnosnik],
                    key=lambda p: int(p.nr_poz))
     blocks = [v for n, v in secs if n.startswith('POZYCJA ')]
-    if kind == 'KF':
-        # A value correction: each corrected line negated, then the line as it stands; together
-        # the change, the correction's net.
-        assert len(blocks) == 2 * len(lines), (len(blocks), len(lines))
-        for before, after, p in zip(blocks[0::2], blocks[1::2], lines):
-            assert after['Wartosc'] == 'n%.2f' % round(p.wartosc_p, 2), (after, p.wartosc_p)
-            assert float(before['Ilosc']) == -round(p.ilosc, 2) and \
-                float(after['Ilosc']) == round(p.ilosc, 2), (before, after)
-        change = sum(float(b['Wartosc'][1:]) for b in blocks)
-        assert h.wartosc < 0 and abs(change - h.wartosc) < 0.005, (change, h.wartosc)
-        lines = []
-        blocks = []
-    else:
-        assert len(blocks) == len(lines), (len(blocks), len(lines))
+    assert len(blocks) == len(lines), (len(blocks), len(lines))
     sign = -1 if kind == 'ZD' else 1
     per_rate = {}
     for b, p in zip(blocks, lines):
@@ -140,7 +127,7 @@ check 1 >/dev/null || e2e_fail "the PC-Market files in Mazovia: $(check 1 2>&1 |
 report="$(find "$work" -name 'pcm_raport1.txt' | head -n 1)"
 [ -n "$report" ] || e2e_fail "no run report"
 grep -aqF "Wyeksportowany do pliku: fa1.txt" "$report" || e2e_fail "the report: $(cat "$report")"
-grep -aqF "Wyeksportowany do pliku: kv1.txt" "$report" || e2e_fail "the report: $(cat "$report")"
+grep -aqF "Wyeksportowany do pliku: fa2.txt" "$report" || e2e_fail "the report: $(cat "$report")"
 
 # The same documents in Latin 2: the first file asked about, all replaced.
 keys End Enter

@@ -558,3 +558,47 @@ TEST_F(PcmExport, ARunLeftAtTheDeviceChoiceExportsNothing) {
     EXPECT_TRUE(stdfs::is_empty(out));
     EXPECT_EQ(mv::num("nUrzadzenie", 0), 0);
 }
+
+// The documents a run offers, by format: PC-Market the sales of stock effect 4, or 3 without
+// the VAT-correction mark (the demo's invoices and unfactured sales, not its value
+// correction); the EDI XML the sales of stock effect 3 or 4 of a kind neither fiscal nor "Sn "
+// (the invoices and the value correction).
+TEST_F(PcmExport, EachFormatOffersTheDocumentsOfItsKinds) {
+    namespace term = platform::term;
+    // The demo's document numbers by kind.
+    std::map<std::string, std::vector<std::string>> numbers;
+    db::WorkArea& n = area("naglowek");
+    n.set_order(0);
+    for (n.go_top(); !n.eof(); n.skip(1))
+        if (db::field_text(n, "zaklad") == "1")
+            numbers[db::field_text(n, "dokument")].push_back(
+                platform::alltrim(db::field_text(n, "nr_dowodu")));
+    ASSERT_EQ(numbers["Fa "].size(), 2u);
+    ASSERT_EQ(numbers["Sn "].size(), 2u);
+    ASSERT_EQ(numbers["Kv "].size(), 1u);
+    struct Case {
+        int format;
+        std::vector<const char*> listed, left_out;
+    } const cases[] = {
+        {2, {"Fa ", "Sn "}, {"Kv "}},
+        {6, {"Fa ", "Kv "}, {"Sn "}},
+        {7, {"Fa ", "Kv "}, {"Sn "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        db::areas().select_area(area("naglowek").number());
+        std::string shown;
+        keys().key(term::K_F6);
+        keys().action([&shown] { shown = term::screen_text(); });
+        keys().key(term::K_ESC);
+        keys().key(term::K_ESC);
+        EXPECT_TRUE(exchange::gendok2xml(Value(c.format)));
+        EXPECT_EQ(keys().pending(), 0u);
+        for (const char* kind : c.listed)
+            for (const std::string& nr : numbers[kind])
+                EXPECT_NE(shown.find(nr), std::string::npos) << nr << "\n" << shown;
+        for (const char* kind : c.left_out)
+            for (const std::string& nr : numbers[kind])
+                EXPECT_EQ(shown.find(nr), std::string::npos) << nr << "\n" << shown;
+    }
+}
