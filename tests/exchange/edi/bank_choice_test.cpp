@@ -27,7 +27,8 @@ class BankChoice : public ExportTest {
         z.set_order(1);
         ASSERT_TRUE(z.seek(Value("00011")));
         // The branch: accounts in konto2 and konto5 only.
-        for (const char* f : {"bank", "konto", "konto1", "konto3", "konto4"}) put("zaklad", f, Value(""));
+        for (const char* f : {"bank", "konto", "konto1", "konto3", "konto4"})
+            put("zaklad", f, Value(""));
         put("zaklad", "konto2", Value("22 2222 2222"));
         put("zaklad", "konto5", Value("55 5555 5555"));
         // The customer of document 1: three banks, the second without its account.
@@ -156,8 +157,7 @@ TEST_F(BankChoice, TheCustomersBankIsTheFirstPairOrThePickedOne) {
     // No bank at all: two empty texts, nothing asked.
     for (const char* f : {"bank1", "konto1", "bank2", "bank4", "konto4"})
         put("kontrahe", f, Value(""));
-    EXPECT_EQ(pair_of(exchange::ustal_bank("kontrahe", false)),
-              (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(pair_of(exchange::ustal_bank("kontrahe", false)), (std::vector<std::string>{"", ""}));
 }
 
 // F2 on the third bank shows its account in a window of rows 13 to 16 under the bank's name;

@@ -190,18 +190,16 @@ TEST_F(ImportValues, ANewPartyTakesTheNextCodeAndTheDefaultsOfWhatItLeavesOut) {
         return l;
     };
     const size_t logged = log_lines().size();
-    tree(x_node("Dok", x_node("Kupujacy", x_field("SkrotNazwy", "NOWY") +
-                                              x_field("Nazwa", "Nowy odbiorca"))) +
-         x_node("Dok", x_node("Kupujacy", x_field("SkrotNazwy", "PELNY") +
-                                              x_field("Nazwa", "Pelny odbiorca") +
-                                              x_block("KodPocztowy", "91-123") +
-                                              x_block("RodzajKontrahenta", "2") +
-                                              x_block("Grupa", "3") +
-                                              x_block("DataWydania", "05.06.2020") +
-                                              x_block("Upust", "2.5"))) +
-         x_node("Dok", x_node("Kupujacy", x_field("SkrotNazwy", "ZNANY") +
-                                              x_field("Nazwa", "Inna nazwa") +
-                                              x_block("Miejscowosc", "Gdansk"))) +
+    tree(x_node("Dok", x_node("Kupujacy",
+                              x_field("SkrotNazwy", "NOWY") + x_field("Nazwa", "Nowy odbiorca"))) +
+         x_node("Dok", x_node("Kupujacy",
+                              x_field("SkrotNazwy", "PELNY") + x_field("Nazwa", "Pelny odbiorca") +
+                                  x_block("KodPocztowy", "91-123") +
+                                  x_block("RodzajKontrahenta", "2") + x_block("Grupa", "3") +
+                                  x_block("DataWydania", "05.06.2020") + x_block("Upust", "2.5"))) +
+         x_node("Dok",
+                x_node("Kupujacy", x_field("SkrotNazwy", "ZNANY") + x_field("Nazwa", "Inna nazwa") +
+                                       x_block("Miejscowosc", "Gdansk"))) +
          x_node("Dok", x_field("Uwagi", "bez stron")));
     ASSERT_TRUE(tk::ie_nodetop());
     struct Out {
@@ -262,8 +260,8 @@ TEST_F(ImportValues, ANewPartyTakesTheNextCodeAndTheDefaultsOfWhatItLeavesOut) {
     std::string e;
     ASSERT_TRUE(exchange::va_childnode(std::nullopt, e)) << e;
     Out none{true, "x", "x", Value()};
-    EXPECT_TRUE(exchange::fimp_kontr("Platnik", none.ok, e, none.code, none.skrot, none.group,
-                                     false));
+    EXPECT_TRUE(
+        exchange::fimp_kontr("Platnik", none.ok, e, none.code, none.skrot, none.group, false));
     EXPECT_TRUE(none.ok);
     EXPECT_EQ(none.code, "");
     EXPECT_EQ(none.skrot, "");
@@ -285,11 +283,11 @@ TEST_F(ImportValues, TheFirstCodeIsZeroAndAFailedPartyLeavesNoContractor) {
     const std::string przeds = mv::text("p_przds");
     db::WorkArea& k = area("kontrahe");
     k.set_order(1);
-    tree(x_node("Dok", x_node("Kupujacy", x_field("SkrotNazwy", "PIERWSZY") +
-                                              x_field("Nazwa", "Pierwszy"))) +
-         x_node("Dok", x_node("Kupujacy", x_field("SkrotNazwy", "ZADLUGI") +
-                                              x_field("Nazwa", "Za dlugi") +
-                                              x_block("Miejscowosc", std::string(200, 'M')))));
+    tree(x_node("Dok", x_node("Kupujacy",
+                              x_field("SkrotNazwy", "PIERWSZY") + x_field("Nazwa", "Pierwszy"))) +
+         x_node("Dok",
+                x_node("Kupujacy", x_field("SkrotNazwy", "ZADLUGI") + x_field("Nazwa", "Za dlugi") +
+                                       x_block("Miejscowosc", std::string(200, 'M')))));
     ASSERT_TRUE(tk::ie_nodetop());
     mv::assign("p_przds", Value("0009"));
     std::string e, code, skrot;
