@@ -1081,5 +1081,31 @@ TEST_F(ImportSales, AnUnknownKindTakesTheConversionsKindItsNextNumberAndTodaysDa
     EXPECT_EQ(db::field_value(h, "data_dok").date(), platform::today());
 }
 
+// A kind added to the enterprise's kinds after the process took its copy of them is refused:
+// the copy the save numbers by does not know it.
+TEST_F(ImportSales, AKindMissingFromTheProcesssCopyOfTheKindsIsRefused) {
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Fw ")},
+                     {"nazwa_dok", Value("Faktura nowa")},
+                     {"oper_kier", Value("s")},
+                     {"magazyn", Value("3")},
+                     {"vat", Value("0")},
+                     {"fiskalny", Value("0")},
+                     {"rodz_ewid", Value("FV")}});
+    std::string file = invoice({{"A", "1", "10.00", "10.00", "2.30"}}, "10.00", "2.30");
+    const std::string kind = x_block("SymbolDokumentu", "Fv");
+    file.replace(file.find(kind), kind.size(), x_block("SymbolDokumentu", "Fw"));
+    read_file({file});
+    on_document(1, "FV");
+    std::string opis;
+    bool okdok = true;
+    EXPECT_TRUE(post(1, kInvoice, opis, okdok));
+    EXPECT_FALSE(okdok);
+    EXPECT_EQ(opis, "Niezaimportowany|Brak dokumentu \"Fw \" w bazie BAZA_DOK|");
+    EXPECT_TRUE(live("naglowek").empty());
+    EXPECT_EQ(zdjete_total(), 0);
+}
+
 }  // namespace
 }  // namespace import_testing
