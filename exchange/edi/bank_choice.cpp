@@ -143,7 +143,7 @@ Value ustal_bank(const std::string& alias, bool lGenerator) {
                 term::devout("Konto: ");
                 term::devpos(12 + n, 16);
                 term::devout(alltrim(pary[static_cast<size_t>(n) - 1].second));
-                tk::StatlineGuard wait("Nacisnij dowolny klawisz ...");
+                tk::StatlineGuard wait("Nacis`nij dowolny klawisz ...");
                 term::inkey(0);
             }
             term::k_set_zestaw(colour);

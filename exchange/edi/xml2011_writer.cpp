@@ -683,7 +683,7 @@ bool nagl2xml1(std::string& opisbledu, bool lGenerator, int fmt) {
     if (ft("NAGLOWEK", "dokument") == "Sn ")
         return t.fail("Sprzedax` niefakturowana - dokument nieobsl`ugiwany");
     if (!fisk.empty() && contains(fisk, "1|2"))
-        return t.fail("Dokuemtn fiskalny - nieobsl`ugiwany");
+        return t.fail("Dokument fiskalny - nieobsl`ugiwany");
     if (kind1 || kind2) {
         w[0][1] = fn("NAGLOWEK", "wartosc");
         w[1][1] = fn("NAGLOWEK", "kw_podatku");

@@ -184,7 +184,7 @@ TEST_F(BankChoice, F2ShowsTheAccountOfTheHighlightedBank) {
     EXPECT_EQ(account, "44 4444 4444");
     std::string all;
     for (const std::string& l : shown) all += l + "\n";
-    EXPECT_NE(all.find("Nacisnij dowolny klawisz ..."), std::string::npos) << all;
+    EXPECT_NE(all.find("Naciśnij dowolny klawisz ..."), std::string::npos) << all;
     // The window gone, the list back (Enter then takes the bank still highlighted).
     EXPECT_EQ(list_again.find("Konto: 44"), std::string::npos) << list_again;
     EXPECT_NE(list_again.find("Bank Czwarty"), std::string::npos);

@@ -179,7 +179,7 @@ TEST_F(EdiXml, ADocumentTheFormatCannotTakeIsRefusedWithItsReason) {
     } const cases[] = {
         {"kontrahe", "iln", "", "Brak ILN kupuj"},
         {"kontrahe", "iln", "59000 1", "ILN mo"},
-        {"zaklad", "konto", "", "Brak konta bankowego"},
+        {"zaklad", "konto", "", "Brak konta bankowego beneficjenta !"},
         {"naglowek", "waluta", "E1R", "Waluta faktury"},
     };
     for (const Case& c : cases) {
@@ -192,6 +192,18 @@ TEST_F(EdiXml, ADocumentTheFormatCannotTakeIsRefusedWithItsReason) {
         stand_on("1");
         put(c.alias, c.field, old);
     }
+    // A fiscal kind is not taken.
+    stand_on("1");
+    db::WorkArea& k = area("dokument");
+    k.set_order(1);
+    ASSERT_TRUE(k.seek(Value("00011" + db::field_text(area("naglowek"), "dokument"))));
+    const Value fiskalny = db::field_value(k, "fiskalny");
+    put("dokument", "fiskalny", Value("1"));
+    const std::string fiscal = refusal("1");
+    EXPECT_NE(fiscal.find("Wystąpił błąd:"), std::string::npos) << fiscal;
+    EXPECT_NE(fiscal.find("Dokument fiskalny - nieobsługiwany"), std::string::npos) << fiscal;
+    ASSERT_TRUE(k.seek(Value("00011" + db::field_text(area("naglowek"), "dokument"))));
+    put("dokument", "fiskalny", fiskalny);
     // The short document has no customer: the lookup's window, then the closing one.
     EXPECT_NE(refusal("2", 2).find("KONTRAHE.dbf"), std::string::npos);
 }
