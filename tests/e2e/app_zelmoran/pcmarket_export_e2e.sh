@@ -6,7 +6,10 @@
 # the generator's list, into one file each: python3 reads each file line by line (CR LF,
 # sections of name=value lines) and finds the number, the lines and the totals per VAT rate an
 # outside reader (python3-dbf) finds in NAGLOWEK and POZYCJE, the
-# names in Mazovia letters; the run report names both documents. The run is made again in
+# names in Mazovia letters; the run report names both documents. The branch is given two
+# accounts (its bank's and a second one without a bank name): the run lists them for the first document
+# ("Wybierz bank zakładu", F2 showing the highlighted one's account), the second is picked and
+# kept for the run's other document ("Tak"), and both files name it. The run is made again in
 # Latin 2 (the files replaced at the question), with the same totals.
 # Usage: pcmarket_export_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
@@ -17,6 +20,20 @@ data="$cfg/P0001"
 PY=/usr/bin/python3
 out="$work/pcm"
 mkdir -p "$out"
+# The branch's two accounts: its bank's and one without a bank name.
+"$PY" - "$cfg" <<'PY'
+import sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+z = dbf.Table(sys.argv[1] + '/ZAKLAD.dbf', codepage='cp852'); z.open(dbf.READ_WRITE)
+for r in z:
+    if r.przeds == '0001' and r.zaklad == '1':
+        with r:
+            r.bank = 'Bank Oddzialu'
+            r.konto = '11 1111 1111'
+            r.konto3 = '33 3333 3333'
+z.close()
+PY
 
 
 run_export() { # $1: the report file, $2: the answer to an existing file ("" none asked)
@@ -29,6 +46,16 @@ run_export() { # $1: the report file, $2: the answer to an existing file ("" non
   keys F10
   settled
   choose_file_device "$1"
+  # The branch's accounts for the first document: F2 on the second shows its account.
+  wait_for "Wybierz bank zakładu" 30
+  keys Down F2
+  wait_for "Konto: 33 3333 3333"
+  wait_for "Naciśnij dowolny klawisz ..."
+  keys Space
+  wait_gone "Konto: 33 3333 3333"
+  keys Enter
+  wait_for "Czy użyć go dla wszystkich przetwarzanych dokumentów ?"
+  keys Enter # "Tak": no list for the second document
   if [ -n "$2" ]; then
     wait_for "Czy zastąpić istniejący plik ?" 30
     keys "$2"
@@ -98,6 +125,8 @@ for name, ref, kind in (('fa1.txt', '1', 'FW'), ('fa2.txt', '3', 'FW')):
     assert doc['Numer'] == h.nr_dowodu.strip(), doc['Numer']
     assert doc['DataWystawienia'] == h.data_dok.strftime('%d.%m.%Y')
     assert s['ODBIORCA']['Nazwa'] == names[h.kontrahent], s['ODBIORCA']['Nazwa']
+    assert s['WYSTAWCA']['Konto'] == '33 3333 3333', s['WYSTAWCA']
+    assert s['WYSTAWCA']['Bank'] == '', s['WYSTAWCA']
     lines = sorted([p for p in poz if not dbf.is_deleted(p) and p.odnosnik == h.odnosnik],
                    key=lambda p: int(p.nr_poz))
     blocks = [v for n, v in secs if n.startswith('POZYCJA ')]
