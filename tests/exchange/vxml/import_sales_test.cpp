@@ -4,10 +4,13 @@
 // stock, and a kill at every point of the write.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 
 #include "exchange/vxml/import_outcome.h"
 #include "exchange/vxml/import_sales.h"
+#include "platform/fs/paths.h"
+#include "platform/suite/vxml_conversion.h"
 #include "tests/exchange/vxml/import_fixture.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/table_checks.h"
@@ -1105,6 +1108,69 @@ TEST_F(ImportSales, AKindMissingFromTheProcesssCopyOfTheKindsIsRefused) {
     EXPECT_EQ(opis, "Niezaimportowany|Brak dokumentu \"Fw \" w bazie BAZA_DOK|");
     EXPECT_TRUE(live("naglowek").empty());
     EXPECT_EQ(zdjete_total(), 0);
+}
+
+// Under the host profile the header's refusals also go to the import's error log: 1018 a
+// document that is no order, 1019 a kind missing from the process's copy of the kinds, 1020 a
+// number refused.
+TEST_F(ImportSales, UnderTheHostProfileTheHeadersRefusalsGoToTheErrorLog) {
+    set("pikconfig", Value("KWARTEL"));
+    const std::string log = platform::fs::map_path(platform::suite::eh_err_file());
+    auto last_line = [&log] {
+        std::string line, last;
+        for (std::ifstream in(log); std::getline(in, line);) last = line;
+        return last;
+    };
+    // A first invoice of number 12 stands: the same number again is refused.
+    read_file({invoice({{"A", "1", "10.00", "10.00", "2.30"}}, "10.00", "2.30")});
+    on_document(1, "FV");
+    std::string opis;
+    bool okdok = false;
+    ASSERT_TRUE(post(1, kInvoice, opis, okdok));
+    ASSERT_TRUE(okdok) << opis;
+    read_file({invoice({{"A", "1", "10.00", "10.00", "2.30"}}, "10.00", "2.30")});
+    on_document(1, "FV");
+    EXPECT_TRUE(post(1, kInvoice, opis, okdok));
+    EXPECT_FALSE(okdok);
+    EXPECT_NE(last_line().find(" 1020 "), std::string::npos) << last_line();
+    EXPECT_NE(last_line().find("Istnieje dokument Fv "), std::string::npos) << last_line();
+    // An order of status 0.
+    read_file({document(
+        "ZA", 12,
+        x_node("Naglowek", x_block("SymbolDokumentu", "Zm") + x_field("NumerWlasciwyDok", "7") +
+                               x_field("DataDokumentu", "14.03.2024") +
+                               x_field("NumerDokumentu", "ZM 7") + x_block("Status", "0") +
+                               buyer()) +
+            x_node("Tabela-pozycje", lines_of({{"A", "1", "10", "10", "2.30"}})) +
+            x_node("Stopka", x_field("WartoscNETTO", "10") + x_field("WartoscVAT", "2.30")))});
+    on_document(1, "ZA");
+    okdok = true;
+    EXPECT_TRUE(post(203, "ZA ZA Zm ", opis, okdok));
+    EXPECT_FALSE(okdok);
+    EXPECT_NE(last_line().find(" 1018 "), std::string::npos) << last_line();
+    EXPECT_NE(last_line().find("Dokument nie jest zamowieniem"), std::string::npos) << last_line();
+    // A kind the process's copy of the kinds lacks.
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Fw ")},
+                     {"nazwa_dok", Value("Faktura nowa")},
+                     {"oper_kier", Value("s")},
+                     {"magazyn", Value("3")},
+                     {"vat", Value("0")},
+                     {"fiskalny", Value("0")},
+                     {"rodz_ewid", Value("FV")}});
+    std::string file = invoice({{"A", "1", "10.00", "10.00", "2.30"}}, "10.00", "2.30");
+    const std::string kind = x_block("SymbolDokumentu", "Fv");
+    file.replace(file.find(kind), kind.size(), x_block("SymbolDokumentu", "Fw"));
+    read_file({file});
+    on_document(1, "FV");
+    okdok = true;
+    EXPECT_TRUE(post(1, kInvoice, opis, okdok));
+    EXPECT_FALSE(okdok);
+    EXPECT_NE(last_line().find(" 1019 "), std::string::npos) << last_line();
+    EXPECT_NE(last_line().find("Brak dokumentu \"Fw \" w bazie BAZA_DOK"), std::string::npos)
+        << last_line();
+    set("pikconfig", Value(""));
 }
 
 }  // namespace
