@@ -143,7 +143,7 @@ Value ustal_bank(const std::string& alias, bool lGenerator) {
                 term::devout("Konto: ");
                 term::devpos(12 + n, 16);
                 term::devout(alltrim(pary[static_cast<size_t>(n) - 1].second));
-                tk::StatlineGuard wait("Nacisnij dowolny klawisz ...");
+                tk::StatlineGuard wait("Nacis`nij dowolny klawisz ...");
                 term::inkey(0);
             }
             term::k_set_zestaw(colour);
@@ -161,7 +161,7 @@ Value ustal_bank(const std::string& alias, bool lGenerator) {
     } else if (lGenerator) {
         Value* k = memvar::find("_pcm_kontk");
         if (k && k->is_array() && k->arr().size() < kMaxCustomers &&
-            for_all("Chcesz go ux`yc dla pozostal`ych przetwarzanych dokumento`w ?",
+            for_all("Chcesz go ux`yc` dla pozostal`ych przetwarzanych dokumento`w ?",
                     {Value("Wybral`es` dla " + nag_txt + ": " + skrot + " konto:"),
                      Value(alltrim(bank)), Value(alltrim(konto)),
                      Value("Mox`na go ux`yc` dla tego kontrahenta"),

@@ -382,7 +382,7 @@ bool usun_baze(const std::string& naz_baza, const Value& lGenerator, int fmt,
         if (is_varico(fmt) && (fmt != 5 || przebieg == 2)) {
             if (name.empty()) name = ustal_nazwe(current_doc_base(), 3, lGenerator, Value(false));
             tk::mk_viewer(fs::map_path(memvar::text("var_fcat") + name));
-        } else if (!is_varico(fmt) && memvar::find("cxmlfile1") &&
+        } else if (!is_varico(fmt) && fmt != 2 && memvar::find("cxmlfile1") &&
                    memvar::find("cxmlfile1")->is_char()) {
             const std::string f = memvar::text("cxmlfile1");
             if (!f.empty())

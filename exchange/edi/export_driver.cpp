@@ -69,10 +69,10 @@ FormatInfo format_info(int fmt) {
     const std::string pre = "Kopiowanie dokumento`w do pliko`w ";
     switch (fmt) {
         case 2:
-            // Invoices, returns and value corrections: the file has a form for each.
+            // Sales of stock effect 4 (returns), or 3 without the VAT-correction mark.
             return {".PCM", pre + "PC-Market",
                     ".and.dokument->oper_kier=='s'.and.( dokument->magazyn=='4'.or.dokument->"
-                    "magazyn=='3'.and.dokument->vat$'01')"};
+                    "magazyn=='3'.and.dokument->vat== '0')"};
         case 3:
             return {".VAR", "Kopiowanie dokumento`w do pliko`w Varico-Poznan` (KPiR)",
                     ".and.dokument->oper_kier$'sz'.and. dokument->magazyn$'345'"};

@@ -87,7 +87,7 @@ bool nagl2xml(std::string& opis, bool lGenerator, int fmt) {
         opis = "Sprzedax` niefakturowana - dokument nieobsl`ugiwany";
         result = false;
     } else if (!fisk.empty() && contains(fisk, "1|2")) {
-        opis = "Dokuemtn fiskalny - nieobsl`ugiwany";
+        opis = "Dokument fiskalny - nieobsl`ugiwany";
         result = false;
     } else if (mag == "4" || vat_kor) {
         correction = true;

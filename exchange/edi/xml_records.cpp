@@ -140,9 +140,9 @@ bool nagl_xml(int iii, bool& koniec, std::string& opis, bool lGenerator, int) {
             std::string konto = alltrim(ustal_konto("zaklad", "zakl`adu", lGenerator));
             if (konto.size() > 30) konto = strtran(konto, " ", "");
             koniec = true;
-            if (konto.empty()) return fail(opis, "Brak konta bankowego benificjenta !");
+            if (konto.empty()) return fail(opis, "Brak konta bankowego beneficjenta !");
             if (konto.size() > 30)
-                return fail(opis, "Numer konta bankowego benificjenta dl`uz`szy niz` 30 znako`w !");
+                return fail(opis, "Numer konta bankowego beneficjenta dl`uz`szy niz` 30 znako`w !");
             return rec("accnum", konto);
         }
         case 15:

@@ -186,12 +186,12 @@ bool fi_ed_nagl(bool& okdok, std::string& opisbledu) {
     }
     set("_data_dost", order ? Value(platform::Date{}) : Value(date_in(b, "DataDostawy")));
     set("_data_dpl", Value(date_in(b, "DataDuplikatu")));
-    // 1 a net document, 2 and 3 a gross one (the exact or the rounded gross share); any other
-    // value is no document of the suite.
+    // 1 a net document, any other number a gross one (2 and 3: the exact or the rounded gross
+    // share); a value that is no number is refused.
     const Value nb = get(b, "NETTO_BRUTTO");
     if (!nb.is_nil() && !(nb.is_char() && platform::alltrim(nb.str()).empty())) {
         double n = 0;
-        if (!number_of(nb, n) || (n != 1 && n != 2 && n != 3)) {
+        if (!number_of(nb, n)) {
             refuse(okdok, opisbledu, "Niepoprawna wartosc pola NETTO_BRUTTO");
             return true;
         }

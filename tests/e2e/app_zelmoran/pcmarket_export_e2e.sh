@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # The PC-Market export on a fresh demo folder. The settings are set on their screen
 # ("Wprowadzanie", "Eksport dla sieci handlowych", "Parametry eksportu PC-Market": a target
-# folder); the export run ("Eksport dokumentów PC-Market") takes a sales invoice and the
-# demo's discount correction, marked in the generator's list, into one file each: python3 reads
-# each file line by line (CR LF, sections of name=value lines) and finds the number, the lines
-# and the totals per VAT rate an outside reader (python3-dbf) finds in NAGLOWEK and POZYCJE (the
-# correction's lines before and after adding up to its negative net), the
-# names in Mazovia letters; the run report names both documents. The run is made again in
+# folder); the export run ("Eksport dokumentów PC-Market", which lists the invoices and the
+# unfactured sales, not the demo's value correction) takes the demo's two invoices, marked in
+# the generator's list, into one file each: python3 reads each file line by line (CR LF,
+# sections of name=value lines) and finds the number, the lines and the totals per VAT rate an
+# outside reader (python3-dbf) finds in NAGLOWEK and POZYCJE, the
+# names in Mazovia letters; the run report names both documents. The branch is given two
+# accounts (its bank's and a second one without a bank name): the run lists them for the first document
+# ("Wybierz bank zakładu", F2 showing the highlighted one's account), the second is picked and
+# kept for the run's other document ("Tak"), and both files name it. The run is made again in
 # Latin 2 (the files replaced at the question), with the same totals.
 # Usage: pcmarket_export_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
@@ -17,6 +20,20 @@ data="$cfg/P0001"
 PY=/usr/bin/python3
 out="$work/pcm"
 mkdir -p "$out"
+# The branch's two accounts: its bank's and one without a bank name.
+"$PY" - "$cfg" <<'PY'
+import sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+z = dbf.Table(sys.argv[1] + '/ZAKLAD.dbf', codepage='cp852'); z.open(dbf.READ_WRITE)
+for r in z:
+    if r.przeds == '0001' and r.zaklad == '1':
+        with r:
+            r.bank = 'Bank Oddzialu'
+            r.konto = '11 1111 1111'
+            r.konto3 = '33 3333 3333'
+z.close()
+PY
 
 
 run_export() { # $1: the report file, $2: the answer to an existing file ("" none asked)
@@ -24,11 +41,21 @@ run_export() { # $1: the report file, $2: the answer to an existing file ("" non
   wait_for "F10-Wykonanie" 30
   keys F6
   wait_for "Oznacz/Odznacz"
-  keys Space Down Space Enter # the first invoice and the correction
+  keys Space Space Enter # the two invoices
   wait_gone "Oznacz/Odznacz"
   keys F10
   settled
   choose_file_device "$1"
+  # The branch's accounts for the first document: F2 on the second shows its account.
+  wait_for "Wybierz bank zakładu" 30
+  keys Down F2
+  wait_for "Konto: 33 3333 3333"
+  wait_for "Naciśnij dowolny klawisz ..."
+  keys Space
+  wait_gone "Konto: 33 3333 3333"
+  keys Enter
+  wait_for "Czy użyć go dla wszystkich przetwarzanych dokumentów ?"
+  keys Enter # "Tak": no list for the second document
   if [ -n "$2" ]; then
     wait_for "Czy zastąpić istniejący plik ?" 30
     keys "$2"
@@ -87,8 +114,8 @@ kontr = dbf.Table(d + '/KONTRAHE.dbf', codepage='cp852'); kontr.open()
 names = {r.kontrahent: r.nazwa.strip() for r in kontr if not dbf.is_deleted(r)}
 heads = {r.odnosnik.strip(): r for r in nagl if not dbf.is_deleted(r)}
 files = sorted(os.listdir(out))
-assert files == ['fa1.txt', 'kv1.txt'], files
-for name, ref, kind in (('fa1.txt', '1', 'FW'), ('kv1.txt', '5', 'KF')):
+assert files == ['fa1.txt', 'fa2.txt'], files
+for name, ref, kind in (('fa1.txt', '1', 'FW'), ('fa2.txt', '3', 'FW')):
     secs = parse(os.path.join(out, name))
     s = dict((n, v) for n, v in secs if not n.startswith(('POZYCJA ', 'VAT ')))
     h = heads[ref]
@@ -98,23 +125,12 @@ for name, ref, kind in (('fa1.txt', '1', 'FW'), ('kv1.txt', '5', 'KF')):
     assert doc['Numer'] == h.nr_dowodu.strip(), doc['Numer']
     assert doc['DataWystawienia'] == h.data_dok.strftime('%d.%m.%Y')
     assert s['ODBIORCA']['Nazwa'] == names[h.kontrahent], s['ODBIORCA']['Nazwa']
+    assert s['WYSTAWCA']['Konto'] == '33 3333 3333', s['WYSTAWCA']
+    assert s['WYSTAWCA']['Bank'] == '', s['WYSTAWCA']
     lines = sorted([p for p in poz if not dbf.is_deleted(p) and p.odnosnik == h.odnosnik],
                    key=lambda p: int(p.nr_poz))
     blocks = [v for n, v in secs if n.startswith('POZYCJA ')]
-    if kind == 'KF':
-        # A value correction: each corrected line negated, then the line as it stands; together
-        # the change, the correction's net.
-        assert len(blocks) == 2 * len(lines), (len(blocks), len(lines))
-        for before, after, p in zip(blocks[0::2], blocks[1::2], lines):
-            assert after['Wartosc'] == 'n%.2f' % round(p.wartosc_p, 2), (after, p.wartosc_p)
-            assert float(before['Ilosc']) == -round(p.ilosc, 2) and \
-                float(after['Ilosc']) == round(p.ilosc, 2), (before, after)
-        change = sum(float(b['Wartosc'][1:]) for b in blocks)
-        assert h.wartosc < 0 and abs(change - h.wartosc) < 0.005, (change, h.wartosc)
-        lines = []
-        blocks = []
-    else:
-        assert len(blocks) == len(lines), (len(blocks), len(lines))
+    assert len(blocks) == len(lines), (len(blocks), len(lines))
     sign = -1 if kind == 'ZD' else 1
     per_rate = {}
     for b, p in zip(blocks, lines):
@@ -140,7 +156,7 @@ check 1 >/dev/null || e2e_fail "the PC-Market files in Mazovia: $(check 1 2>&1 |
 report="$(find "$work" -name 'pcm_raport1.txt' | head -n 1)"
 [ -n "$report" ] || e2e_fail "no run report"
 grep -aqF "Wyeksportowany do pliku: fa1.txt" "$report" || e2e_fail "the report: $(cat "$report")"
-grep -aqF "Wyeksportowany do pliku: kv1.txt" "$report" || e2e_fail "the report: $(cat "$report")"
+grep -aqF "Wyeksportowany do pliku: fa2.txt" "$report" || e2e_fail "the report: $(cat "$report")"
 
 # The same documents in Latin 2: the first file asked about, all replaced.
 keys End Enter

@@ -179,7 +179,7 @@ TEST_F(EdiXml, ADocumentTheFormatCannotTakeIsRefusedWithItsReason) {
     } const cases[] = {
         {"kontrahe", "iln", "", "Brak ILN kupuj"},
         {"kontrahe", "iln", "59000 1", "ILN mo"},
-        {"zaklad", "konto", "", "Brak konta bankowego"},
+        {"zaklad", "konto", "", "Brak konta bankowego beneficjenta !"},
         {"naglowek", "waluta", "E1R", "Waluta faktury"},
     };
     for (const Case& c : cases) {
@@ -192,6 +192,18 @@ TEST_F(EdiXml, ADocumentTheFormatCannotTakeIsRefusedWithItsReason) {
         stand_on("1");
         put(c.alias, c.field, old);
     }
+    // A fiscal kind is not taken.
+    stand_on("1");
+    db::WorkArea& k = area("dokument");
+    k.set_order(1);
+    ASSERT_TRUE(k.seek(Value("00011" + db::field_text(area("naglowek"), "dokument"))));
+    const Value fiskalny = db::field_value(k, "fiskalny");
+    put("dokument", "fiskalny", Value("1"));
+    const std::string fiscal = refusal("1");
+    EXPECT_NE(fiscal.find("Wystąpił błąd:"), std::string::npos) << fiscal;
+    EXPECT_NE(fiscal.find("Dokument fiskalny - nieobsługiwany"), std::string::npos) << fiscal;
+    ASSERT_TRUE(k.seek(Value("00011" + db::field_text(area("naglowek"), "dokument"))));
+    put("dokument", "fiskalny", fiskalny);
     // The short document has no customer: the lookup's window, then the closing one.
     EXPECT_NE(refusal("2", 2).find("KONTRAHE.dbf"), std::string::npos);
 }
@@ -685,4 +697,65 @@ TEST_F(EdiXml, TheDeliveryPointIsThePayersOrTheCustomers) {
     const std::string screen = refusal("1");
     EXPECT_NE(screen.find("Nie znaleziono płatnika w bazie kontrahentów!"), std::string::npos)
         << screen;
+}
+
+// The header's optional records: a payment term only when the payment date is after the
+// document's date (in days), a sale date only when the document has one; the currency in
+// capitals, PLN for none.
+TEST_F(EdiXml, ThePaymentTermSaleDateAndCurrencyOfTheHeader) {
+    stand_on("1");
+    const platform::Date d = db::field_value(area("naglowek"), "data_dok").date();
+    struct Case {
+        int days;          // payment date after the document's
+        bool sale_date;    // data_wpl kept
+        const char* waluta;
+        const char* term;  // nullptr: no element
+        const char* currency;
+    } const cases[] = {
+        {1, true, "", "1", "PLN"},
+        {0, true, "", nullptr, "PLN"},
+        {-3, false, "eur", nullptr, "EUR"},
+        {30, false, "PLN", "30", "PLN"},
+    };
+    const Value sale(platform::Date{d.jd - 1});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.days);
+        clear_out();
+        stand_on("1");
+        put("naglowek", "data_plat", Value(platform::Date{d.jd + c.days}));
+        put("naglowek", "data_wpl", c.sale_date ? sale : Value(platform::Date{}));
+        put("naglowek", "waluta", Value(c.waluta));
+        std::string name, text;
+        std::optional<xml::Document> doc = export_xml("1", name, &text);
+        ASSERT_TRUE(doc) << text;
+        const xml::Node h = doc->root().child("Invoice-Header");
+        if (c.term) {
+            EXPECT_EQ(h.child_text("InvoicePaymentTerms"), c.term);
+        } else {
+            EXPECT_FALSE(h.child("InvoicePaymentTerms"));
+        }
+        EXPECT_EQ(static_cast<bool>(h.child("SalesDate")), c.sale_date);
+        EXPECT_EQ(h.child_text("InvoiceCurrency"), c.currency);
+    }
+}
+
+// The buyer's tax number without hyphens: its domestic form, or the EU form for a number of
+// another country.
+TEST_F(EdiXml, TheBuyersTaxNumberIsItsDomesticOrItsEuFormWithoutHyphens) {
+    const std::pair<const char*, const char*> cases[] = {{"526-025-02-74", "5260250274"},
+                                                         {"DE123456789", "DE123456789"}};
+    for (const auto& [nip, want] : cases) {
+        SCOPED_TRACE(nip);
+        clear_out();
+        stand_on("1");
+        const std::string kod = db::field_text(area("naglowek"), "kontrahent");
+        db::WorkArea& k = area("kontrahe");
+        k.set_order(1);
+        ASSERT_TRUE(k.seek(Value("0001" + kod)));
+        put("kontrahe", "nip", Value(nip));
+        std::string name, text;
+        std::optional<xml::Document> doc = export_xml("1", name, &text);
+        ASSERT_TRUE(doc) << text;
+        EXPECT_EQ(doc->root().child_text("Invoice-Parties/Buyer/TaxID"), want);
+    }
 }

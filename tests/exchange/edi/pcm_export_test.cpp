@@ -470,3 +470,135 @@ TEST_F(PcmExport, ALineBlockStatesItsCardAndItsPricesAsStored) {
     EXPECT_EQ(l.values.at("CenaPrzedBonifikata"), "n12.30");
     EXPECT_EQ(l.values.at("Ilosc"), "2.35");
 }
+
+// A run started without a range or a marked document asks first: over all documents when no
+// condition is set, over the chosen ones when one is; "Nie" exports nothing. The question and
+// its explanation name the files of the format.
+TEST_F(PcmExport, ARunWithoutRangeOrMarksAsksBeforeItStarts) {
+    namespace term = platform::term;
+    mv::declare_public("xml_fcat") = Value(out + "/");
+    struct Case {
+        int format;
+        bool condition;  // "Symbol dok." = "Fa"
+        const char* question;
+        const char* explanation;
+    } const cases[] = {
+        {2, false, "Czy utworzyć pliki typu PC-Market dla wszystkich dokumentów ?",
+         "Spowoduje to utworzenie plików PC-Market dla wszystkich dokumentów!"},
+        {2, true, "Czy utworzyć pliki typu PC-Market dla wybranych dokumentów ?",
+         "Selekcja będzie przeprowadzona dla wszystkich dokumentów!"},
+        {6, false, "Czy utworzyćpliki *.XML dla wszystkich dokumentów ?",
+         "Spowoduje to utworzenie plików *.XML dla wszystkich dokumentów!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.question);
+        db::areas().select_area(area("naglowek").number());
+        if (c.condition) {
+            keys().keys({term::K_ENTER, term::K_ENTER});
+            keys().type("Fa");
+            keys().key(term::K_ENTER);
+        }
+        std::string asked;
+        keys().key(term::K_F10);
+        keys().action([&asked] { asked = term::screen_text(); });
+        keys().key('N');
+        keys().pause().key(term::K_ESC);
+        EXPECT_TRUE(exchange::gendok2xml(Value(c.format)));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(asked.find(c.question), std::string::npos) << asked;
+        EXPECT_NE(asked.find(c.explanation), std::string::npos) << asked;
+        EXPECT_NE(asked.find("Nie określono zakresu działania generatora"), std::string::npos);
+        EXPECT_TRUE(stdfs::is_empty(out));
+    }
+}
+
+// The menu's XML entry (a format that is no number, or 1) runs the version of the settings:
+// "xml_wersja" 2 the format of 2007, any other that of 2011; the generator bears its title.
+TEST_F(PcmExport, TheXmlEntryRunsTheVersionOfTheSettings) {
+    namespace term = platform::term;
+    struct Case {
+        Value format;
+        double wersja;
+        const char* title;
+    } const cases[] = {
+        {Value("abc"), 2, "Kopiowanie dokumentów do plików XML (od 09.2007)"},
+        {Value("abc"), 3, "Kopiowanie dokumentów do plików XML (od 04.2011)"},
+        {Value(1), 1, "Kopiowanie dokumentów do plików XML (od 04.2011)"},
+        {Value(1), 2, "Kopiowanie dokumentów do plików XML (od 09.2007)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.title) + " " + std::to_string(c.wersja));
+        mv::assign("xml_wersja", Value(c.wersja));
+        db::areas().select_area(area("naglowek").number());
+        std::string shown;
+        keys().action([&shown] { shown = term::screen_text(); });
+        keys().key(term::K_ESC);
+        EXPECT_TRUE(exchange::gendok2xml(c.format));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(shown.find(c.title), std::string::npos) << shown;
+    }
+}
+
+// A run whose device choice is left without a device exports nothing: no file, no report.
+TEST_F(PcmExport, ARunLeftAtTheDeviceChoiceExportsNothing) {
+    namespace term = platform::term;
+    platform::tk::set_report_folder(dir);
+    db::areas().select_area(area("naglowek").number());
+    keys().key(term::K_F6).key(' ').key(term::K_ENTER);  // the first document marked
+    std::string shown;
+    keys().key(term::K_F10);
+    keys().action([&shown] { shown = term::screen_text(); });
+    keys().key(term::K_ESC);
+    keys().pause().key(term::K_ESC);
+    EXPECT_TRUE(exchange::gendok2xml(Value(2)));
+    EXPECT_EQ(keys().pending(), 0u);
+    // No question first (a document is marked): the device choice.
+    EXPECT_EQ(shown.find("Czy utworzyć"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" Drukarka "), std::string::npos) << shown;
+    EXPECT_TRUE(stdfs::is_empty(out));
+    EXPECT_EQ(mv::num("nUrzadzenie", 0), 0);
+}
+
+// The documents a run offers, by format: PC-Market the sales of stock effect 4, or 3 without
+// the VAT-correction mark (the demo's invoices and unfactured sales, not its value
+// correction); the EDI XML the sales of stock effect 3 or 4 of a kind neither fiscal nor "Sn "
+// (the invoices and the value correction).
+TEST_F(PcmExport, EachFormatOffersTheDocumentsOfItsKinds) {
+    namespace term = platform::term;
+    // The demo's document numbers by kind.
+    std::map<std::string, std::vector<std::string>> numbers;
+    db::WorkArea& n = area("naglowek");
+    n.set_order(0);
+    for (n.go_top(); !n.eof(); n.skip(1))
+        if (db::field_text(n, "zaklad") == "1")
+            numbers[db::field_text(n, "dokument")].push_back(
+                platform::alltrim(db::field_text(n, "nr_dowodu")));
+    ASSERT_EQ(numbers["Fa "].size(), 2u);
+    ASSERT_EQ(numbers["Sn "].size(), 2u);
+    ASSERT_EQ(numbers["Kv "].size(), 1u);
+    struct Case {
+        int format;
+        std::vector<const char*> listed, left_out;
+    } const cases[] = {
+        {2, {"Fa ", "Sn "}, {"Kv "}},
+        {6, {"Fa ", "Kv "}, {"Sn "}},
+        {7, {"Fa ", "Kv "}, {"Sn "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        db::areas().select_area(area("naglowek").number());
+        std::string shown;
+        keys().key(term::K_F6);
+        keys().action([&shown] { shown = term::screen_text(); });
+        keys().key(term::K_ESC);
+        keys().key(term::K_ESC);
+        EXPECT_TRUE(exchange::gendok2xml(Value(c.format)));
+        EXPECT_EQ(keys().pending(), 0u);
+        for (const char* kind : c.listed)
+            for (const std::string& nr : numbers[kind])
+                EXPECT_NE(shown.find(nr), std::string::npos) << nr << "\n" << shown;
+        for (const char* kind : c.left_out)
+            for (const std::string& nr : numbers[kind])
+                EXPECT_EQ(shown.find(nr), std::string::npos) << nr << "\n" << shown;
+    }
+}

@@ -4,10 +4,13 @@
 // stock, and a kill at every point of the write.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 
 #include "exchange/vxml/import_outcome.h"
 #include "exchange/vxml/import_sales.h"
+#include "platform/fs/paths.h"
+#include "platform/suite/vxml_conversion.h"
 #include "tests/exchange/vxml/import_fixture.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/table_checks.h"
@@ -169,13 +172,13 @@ TEST_F(ImportSales, DamagedInvoicesAreRefusedWithNothingStoredNorHeld) {
          "7.13",
          "bl`a`d odczytu wartos`ci z pola: WartoscNETTO",
          true},
-        {"NETTO_BRUTTO of another value",
+        {"NETTO_BRUTTO not a number",
          {sound},
          "30.00",
          "6.90",
-         "Niezaimportowany|Niepoprawna wartosc pola NETTO_BRUTTO",
-         false,
-         x_block("NETTO_BRUTTO", "7")},
+         "bl`a`d odczytu wartos`ci z pola: NETTO_BRUTTO",
+         true,
+         x_block("NETTO_BRUTTO", "X")},
         {"buyer NIP of letters",
          {sound},
          "30.00",
@@ -626,8 +629,8 @@ TEST_F(ImportSales, NumberTextFromTheFileTakesTheTemplatesWidth) {
         EXPECT_EQ(exchange::popr_txt_d(c.szablon, c.n, c.text), c.expected) << c.szablon;
 }
 
-// An invoice the file marks as not moving stock ("AktStany" false), and one converted from a
-// goods issue without its sale date (the document date stands in).
+// An invoice the file marks as not moving stock ("AktStany" false), and ones converted from a
+// goods issue: without its sale date the document date stands in, with one it is kept.
 TEST_F(ImportSales, InvoicesThatMoveNoStockOrLackTheirSaleDate) {
     struct Case {
         const char* type;
@@ -641,11 +644,12 @@ TEST_F(ImportSales, InvoicesThatMoveNoStockOrLackTheirSaleDate) {
              x_field("DataObowPodat", "14.03.2024") + x_block("AktStany", "F"),
          10, platform::make_date(2024, 3, 13)},
         {"WZ", "", 8, platform::make_date(2024, 3, 14)},
+        {"WZ", x_block("DataSprzedazy", "12.03.2024"), 6, platform::make_date(2024, 3, 12)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         const std::string header = x_block("SymbolDokumentu", "Fv") +
-                                   x_field("NumerWlasciwyDok", c.type[0] == 'F' ? "21" : "22") +
+                                   x_field("NumerWlasciwyDok", std::to_string(21 + (&c - cases))) +
                                    x_field("DataDokumentu", "14.03.2024") +
                                    x_field("NumerDokumentu", "X") + c.extra + buyer();
         read_file({document(
@@ -724,6 +728,449 @@ TEST_F(ImportSales, KilledAtEveryPointTheInvoiceIsWhollyThereOrAbsent) {
     EXPECT_GT(points, 3);
     EXPECT_GT(changes, 10);
     EXPECT_GT(wholly_there, 2);
+}
+
+
+// A line taxed under the one-stop-shop procedure: its "StawkaOSS" node names a country, a
+// percent and a kind of 1 or 2. A kind outside 1-2 or an empty country refuses the invoice
+// (both: the kind's text), with nothing written and nothing left off stock; kinds 1 and 2 are
+// found in the OSS rate table, or added to it, and the line carries that rate and no VAT
+// symbol (the export writes kind 1 for a rate of kind "P").
+TEST_F(ImportSales, AnOssRateNeedsItsCountryAndAKindOfOneOrTwo) {
+    if (!db::areas().find("oss_st")) {
+        ASSERT_TRUE(db::_open_set("OSS_ST", ""));
+    }
+    auto oss_invoice = [](const char* kraj, const char* rodzaj, const char* nr = "12") {
+        const std::string line = x_node(
+            "Pozycja", x_node("Towar", x_field("Skrot", "A")) +
+                           x_node("StawkaOSS", x_field("Kraj", kraj) + x_field("Procent", "19") +
+                                                   x_block("Rodzaj", rodzaj)) +
+                           x_field("Ilosc", "2") + x_field("CenaSprzedazy", "10.00") +
+                           x_field("WartoscNETTO", "20.00") + x_field("WartoscVAT", "3.80"));
+        std::string file = invoice({}, "20.00", "3.80");
+        const std::string empty = x_node("Tabela-pozycje", "");
+        file.replace(file.find(empty), empty.size(), x_node("Tabela-pozycje", line));
+        const std::string own = x_field("NumerWlasciwyDok", "12");
+        file.replace(file.find(own), own.size(), x_field("NumerWlasciwyDok", nr));
+        const std::string text = x_field("NumerDokumentu", "FV 12/2024");
+        file.replace(file.find(text), text.size(),
+                     x_field("NumerDokumentu", std::string("FV ") + nr + "/2024"));
+        return file;
+    };
+    struct Refused {
+        const char* kraj;
+        const char* rodzaj;
+        const char* reason;
+    };
+    const Refused refused[] = {
+        {"DE", "0", "Niezaimportowany|Niepoprawny rodzaj stawki OSS"},
+        {"DE", "3", "Niezaimportowany|Niepoprawny rodzaj stawki OSS"},
+        {"DE", "-1", "Niezaimportowany|Niepoprawny rodzaj stawki OSS"},
+        {" ", "1", "Niezaimportowany|Brak kodu kraju dla stawki OSS"},
+        {" ", "5", "Niezaimportowany|Niepoprawny rodzaj stawki OSS"},
+    };
+    const uint32_t rates_before = area("oss_st").table().record_count();
+    for (const Refused& c : refused) {
+        SCOPED_TRACE(std::string(c.kraj) + "/" + c.rodzaj);
+        read_file({oss_invoice(c.kraj, c.rodzaj)});
+        on_document(1, "FV");
+        std::string opis;
+        bool okdok = true;
+        EXPECT_TRUE(post(1, kInvoice, opis, okdok));
+        EXPECT_FALSE(okdok);
+        EXPECT_EQ(opis.rfind(c.reason, 0), 0u) << opis;
+        EXPECT_TRUE(live("naglowek").empty());
+        EXPECT_EQ(zdjete_total(), 0);
+        EXPECT_EQ(card_quantity("A"), 10);
+        EXPECT_EQ(area("oss_st").table().record_count(), rates_before);
+    }
+    const struct {
+        const char* rodzaj;
+        const char* letter;
+        const char* nr;
+    } taken[] = {{"1", "P", "41"}, {"2", "O", "42"}};
+    for (const auto& c : taken) {
+        SCOPED_TRACE(c.rodzaj);
+        const size_t before = live("naglowek").size();
+        read_file({oss_invoice("DE", c.rodzaj, c.nr)});
+        on_document(1, "FV");
+        std::string opis;
+        bool okdok = false;
+        ASSERT_TRUE(post(1, kInvoice, opis, okdok));
+        ASSERT_TRUE(okdok) << opis;
+        ASSERT_EQ(live("naglowek").size(), before + 1);
+        // The rate of DE at 19 % of this kind: one record of the rate table.
+        db::WorkArea& st = area("oss_st");
+        double id = 0;
+        int found = 0;
+        for (uint32_t r = 1; r <= st.table().record_count(); ++r) {
+            st.go_to(r);
+            if (!st.table().deleted() && db::field_text(st, "kraj") == "DE" &&
+                db::field_num(st, "procent") == 19 && db::field_text(st, "rodzaj") == c.letter) {
+                ++found;
+                id = db::field_num(st, "id_stawki");
+            }
+        }
+        ASSERT_EQ(found, 1);
+        db::WorkArea& n = area("naglowek");
+        n.go_to(live("naglowek").back());
+        const std::string odn = platform::alltrim(db::field_text(n, "odnosnik"));
+        db::WorkArea& p = area("pozycje");
+        int lines = 0;
+        for (uint32_t r : where("pozycje", "odnosnik", odn)) {
+            p.go_to(r);
+            if (db::field_text(p, "nr_poz") != db::field_text(p, "nr_poz_gl")) continue;
+            ++lines;
+            EXPECT_EQ(db::field_num(p, "id_st_oss"), id);
+            EXPECT_EQ(platform::alltrim(db::field_text(p, "vat_symbol")), "");
+            EXPECT_DOUBLE_EQ(db::field_num(p, "wartosc_p"), 20.00);
+            EXPECT_DOUBLE_EQ(db::field_num(p, "kw_podatku"), 3.80);
+        }
+        EXPECT_EQ(lines, 1);
+    }
+    EXPECT_EQ(card_quantity("A"), 6);
+}
+
+// An order is taken only for a kind of the sales direction that books orders, with a status
+// of 1 to 3 (the file's, or 2 when the conversion takes orders as approved, else 1); another
+// is refused as no order, with nothing written.
+TEST_F(ImportSales, AnOrderNeedsAnOrderKindAndAStatusOfOneToThree) {
+    if (!db::areas().find("zamow")) {
+        ASSERT_TRUE(db::_open_set("ZAMOW", ""));
+    }
+    struct Case {
+        std::string konw;
+        const char* status;  // nullptr: no element
+        bool taken;
+        double stored;
+    };
+    const Case cases[] = {
+        {"ZA ZA Zm ", "0", false, 0},
+        {"ZA ZA Zm ", "4", false, 0},
+        {"ZA ZA Zm ", "3", true, 3},
+        {"ZA ZA Zm ", nullptr, true, 1},
+        {std::string("ZA ZA Zm ") + std::string(9, ' ') + "Dop=TAK", nullptr, true, 2},
+    };
+    int number = 30;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.konw + (c.status ? c.status : "-"));
+        const std::string nr = std::to_string(++number);
+        const std::string header =
+            x_block("SymbolDokumentu", "Zm") + x_field("NumerWlasciwyDok", nr) +
+            x_field("DataDokumentu", "14.03.2024") + x_field("NumerDokumentu", "ZM " + nr) +
+            (c.status ? x_block("Status", c.status) : std::string()) + buyer();
+        read_file({document(
+            "ZA", 12,
+            x_node("Naglowek", header) +
+                x_node("Tabela-pozycje", lines_of({{"A", "1", "10", "10", "2.30"}})) +
+                x_node("Stopka", x_field("WartoscNETTO", "10") + x_field("WartoscVAT", "2.30")))});
+        on_document(1, "ZA");
+        const size_t before = live("naglowek").size();
+        std::string opis;
+        bool okdok = !c.taken;
+        EXPECT_TRUE(post(203, c.konw.c_str(), opis, okdok));
+        EXPECT_EQ(okdok, c.taken) << opis;
+        if (!c.taken) {
+            EXPECT_EQ(opis, "Niezaimportowany|Dokument nie jest zamowieniem|");
+            EXPECT_EQ(live("naglowek").size(), before);
+            continue;
+        }
+        ASSERT_EQ(live("naglowek").size(), before + 1);
+        db::WorkArea& n = area("naglowek");
+        n.go_to(live("naglowek").back());
+        EXPECT_DOUBLE_EQ(db::field_num(n, "status"), c.stored);
+        EXPECT_TRUE(db::field_value(n, "czy_nic").as_log());
+    }
+    EXPECT_EQ(card_quantity("A"), 10);
+    EXPECT_EQ(zdjete_total(), 0);
+}
+
+// The header's pricing, discount, booking and JPK marks and dates go to the document as the
+// file gives them or as their defaults: "NETTO_BRUTTO" 1 is net and any other number gross
+// (absent: net, as the export leaves it out of a net document); "ZaokrBonifikaty" 1 (the
+// default) rounds discounts, and the program keeps the last header's choice.
+TEST_F(ImportSales, TheHeadersPricingDiscountMarksAndDatesGoToTheDocument) {
+    struct Case {
+        std::string extra;  // in place of the default header's NETTO_BRUTTO
+        bool od_brutta, sp_bonifki;
+        double bon_proc, kol;
+        const char *gtu, *uwagi_ks;
+        platform::Date dost, dpl;
+    };
+    const platform::Date none{};
+    const Case cases[] = {
+        {x_block("NETTO_BRUTTO", "1") + x_block("ZaokrBonifikaty", "0") +
+             x_block("ProcentBonifikaty", "5") + x_block("GTU", "GTU_01") +
+             x_block("KolumnaKsiegi", "8") + x_block("UwagiDoKsiegi", "do ksiegi") +
+             x_block("DataDostawy", "20.03.2024") + x_block("DataDuplikatu", "21.03.2024"),
+         false, false, 5, 8, "GTU_01", "do ksiegi", platform::make_date(2024, 3, 20),
+         platform::make_date(2024, 3, 21)},
+        {x_block("NETTO_BRUTTO", "2"), true, true, 0, 7, "", "", none, none},
+        {x_block("NETTO_BRUTTO", "3"), true, true, 0, 7, "", "", none, none},
+        {x_block("NETTO_BRUTTO", "7"), true, true, 0, 7, "", "", none, none},
+        {"", false, true, 0, 7, "", "", none, none},
+    };
+    int nr = 60;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extra);
+        std::string file = invoice({{"A", "1", "10.00", "10.00", "2.30"}}, "10.00", "2.30");
+        const std::string nb = x_block("NETTO_BRUTTO", "1");
+        file.replace(file.find(nb), nb.size(), c.extra);
+        const std::string n = std::to_string(++nr);
+        const std::string own = x_field("NumerWlasciwyDok", "12");
+        file.replace(file.find(own), own.size(), x_field("NumerWlasciwyDok", n));
+        const std::string text = x_field("NumerDokumentu", "FV 12/2024");
+        file.replace(file.find(text), text.size(), x_field("NumerDokumentu", "FV " + n));
+        read_file({file});
+        on_document(1, "FV");
+        set("sp_bonifki", Value(!c.sp_bonifki));
+        const size_t before = live("naglowek").size();
+        std::string opis;
+        bool okdok = false;
+        ASSERT_TRUE(post(1, kInvoice, opis, okdok));
+        ASSERT_TRUE(okdok) << opis;
+        ASSERT_EQ(live("naglowek").size(), before + 1);
+        db::WorkArea& h = area("naglowek");
+        h.go_to(live("naglowek").back());
+        EXPECT_EQ(db::field_value(h, "od_brutta").as_log(), c.od_brutta);
+        EXPECT_DOUBLE_EQ(db::field_num(h, "bon_proc"), c.bon_proc);
+        EXPECT_DOUBLE_EQ(db::field_num(h, "kol_ks"), c.kol);
+        EXPECT_EQ(platform::alltrim(db::field_text(h, "oz_tow_gtu")), c.gtu);
+        EXPECT_EQ(platform::alltrim(db::field_text(h, "uwagi_ks")), c.uwagi_ks);
+        EXPECT_EQ(db::field_value(h, "data_dost").date(), c.dost);
+        EXPECT_EQ(db::field_value(h, "data_dpl").date(), c.dpl);
+        EXPECT_EQ(mv::log("sp_bonifki"), c.sp_bonifki);
+    }
+}
+
+// The rate of a document in euro: the kind's own rate kind (1 purchase, 2 sale, 3 average)
+// without a question; any other asks the operator once (the sale rate preselected), and the
+// answer is the document's rate kind. With "sp_datawal" the rate of the day before the
+// document's date is taken. 5 EUR net at 3.90 / 4.10 / 4.00 (from 1 March) or 5.00 / 5.20 /
+// 5.10 (from 14 March, the document's date).
+TEST_F(ImportSales, ACurrencyDocumentsRateKindIsItsKindsOrTheOperatorsAnswer) {
+    namespace term = platform::term;
+    if (!db::areas().find("waluty")) {
+        ASSERT_TRUE(db::_open_set("WALUTY", ""));
+    }
+    add("waluty", {{"id_kurs", Value(platform::padl("7", 6))},
+                   {"waluta", Value("EUR")},
+                   {"data", Value(platform::make_date(2024, 3, 1))},
+                   {"kurs_wal_z", Value(3.90)},
+                   {"kurs_wal_s", Value(4.10)},
+                   {"kurs_sred", Value(4.00)}});
+    add("waluty", {{"id_kurs", Value(platform::padl("8", 6))},
+                   {"waluta", Value("EUR")},
+                   {"data", Value(platform::make_date(2024, 3, 14))},
+                   {"kurs_wal_z", Value(5.00)},
+                   {"kurs_wal_s", Value(5.20)},
+                   {"kurs_sred", Value(5.10)}});
+    struct Case {
+        double kurs_walut;
+        bool datawal;
+        std::vector<int> keys;  // the answer to the question; none: no question
+        double kind, wartosc;
+    };
+    const Case cases[] = {
+        {1, false, {}, 1, 25.00},
+        {2, false, {}, 2, 26.00},
+        {3, true, {}, 3, 20.00},
+        {0, false, {term::K_RIGHT, term::K_ENTER}, 3, 25.50},
+        {0, false, {term::K_ENTER}, 2, 26.00},
+        {5, true, {term::K_LEFT, term::K_ENTER}, 1, 19.50},
+    };
+    int nr = 80;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kurs_walut) + (c.datawal ? " datawal" : ""));
+        db::WorkArea& dok = area("dokument");
+        for (dok.go_top(); !dok.eof(); dok.skip())
+            if (db::field_text(dok, "dokument") == "Fv ") {
+                db::AreaGuard g(dok.number());
+                ASSERT_TRUE(db::_rec_lock());
+                db::put_field(dok, "kurs_walut", Value(c.kurs_walut, 1, 0));
+                dok.table().flush_record();
+                db::_db_unlock();
+            }
+        set("sp_datawal", Value(c.datawal));
+        std::string file = invoice({{"A", "1", "5.00", "5.00", "1.15"}}, "5.00", "1.15");
+        file.replace(file.find("</Stopka>"), 9, x_block("Waluta", "EUR") + "</Stopka>");
+        const std::string n = std::to_string(++nr);
+        const std::string own = x_field("NumerWlasciwyDok", "12");
+        file.replace(file.find(own), own.size(), x_field("NumerWlasciwyDok", n));
+        const std::string text = x_field("NumerDokumentu", "FV 12/2024");
+        file.replace(file.find(text), text.size(), x_field("NumerDokumentu", "FV " + n));
+        read_file({file});
+        on_document(1, "FV");
+        std::string asked;
+        if (!c.keys.empty()) keys().action([&asked] { asked = term::screen_text(); });
+        for (int k : c.keys) keys().key(k);
+        std::string opis;
+        bool okdok = false;
+        ASSERT_TRUE(post(1, kInvoice, opis, okdok));
+        ASSERT_TRUE(okdok) << opis;
+        EXPECT_EQ(keys().pending(), 0u);
+        if (!c.keys.empty()) {
+            EXPECT_NE(asked.find("Wybierz rodzaj kursu waluty \"EUR\""), std::string::npos)
+                << asked;
+            EXPECT_NE(asked.find("Sprzedaży"), std::string::npos) << asked;
+        }
+        db::WorkArea& h = area("naglowek");
+        h.go_to(live("naglowek").back());
+        EXPECT_DOUBLE_EQ(db::field_num(h, "kurs_walut"), c.kind);
+        EXPECT_DOUBLE_EQ(db::field_num(h, "wal_wart"), 5.00);
+        EXPECT_DOUBLE_EQ(db::field_num(h, "wartosc"), c.wartosc);
+    }
+}
+
+// The footer's payment form (over the header's), authorised person and remarks go to the
+// document; with "vxml_infod" the remarks are the source document's identification instead.
+TEST_F(ImportSales, TheFootersPaymentPersonAndRemarksGoToTheDocument) {
+    struct Case {
+        bool infod;
+        const char* uwagi;
+    } const cases[] = {{false, "Uwagi ze stopki"}, {true, "FV 7 01.03.2024"}};
+    int nr = 90;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.infod);
+        set("vxml_infod", Value(c.infod));
+        std::string file = invoice({{"A", "1", "10.00", "10.00", "2.30"}}, "10.00", "2.30");
+        const std::string n = std::to_string(++nr);
+        const std::string own = x_field("NumerWlasciwyDok", "12");
+        file.replace(file.find(own), own.size(), x_field("NumerWlasciwyDok", n));
+        const std::string text = x_field("NumerDokumentu", "FV 12/2024");
+        file.replace(file.find(text), text.size(),
+                     x_field("NumerDokumentu", "FV " + n) + x_block("FormaPlatnosci", "przelew"));
+        file.replace(file.find("</Stopka>"), 9,
+                     x_block("FormaPlatnosci", "gotowka") +
+                         x_block("OsobaUprawniona", "Jan Nowak") +
+                         x_block("Uwagi", "Uwagi ze stopki") + "</Stopka>");
+        read_file({file});
+        on_document(1, "FV");
+        std::string opis;
+        bool okdok = false;
+        ASSERT_TRUE(post(1, kInvoice, opis, okdok));
+        ASSERT_TRUE(okdok) << opis;
+        db::WorkArea& h = area("naglowek");
+        h.go_to(live("naglowek").back());
+        EXPECT_EQ(platform::alltrim(db::field_text(h, "forma_plat")), "gotowka");
+        EXPECT_EQ(platform::alltrim(db::field_text(h, "osoba")), "Jan Nowak");
+        EXPECT_EQ(platform::alltrim(db::field_text(h, "uwagi")), c.uwagi);
+    }
+}
+
+// A document whose kind the enterprise does not have takes the conversion's kind, that kind's
+// next own number and the driver's default date (today), although the file's number and date
+// must still be there.
+TEST_F(ImportSales, AnUnknownKindTakesTheConversionsKindItsNextNumberAndTodaysDate) {
+    db::WorkArea& dok = area("dokument");
+    double last = -1;
+    for (dok.go_top(); !dok.eof(); dok.skip())
+        if (db::field_text(dok, "dokument") == "Fv ") last = db::field_num(dok, "nr_dow_os");
+    ASSERT_GE(last, 0);
+    std::string file = invoice({{"A", "1", "10.00", "10.00", "2.30"}}, "10.00", "2.30");
+    const std::string kind = x_block("SymbolDokumentu", "Fv");
+    file.replace(file.find(kind), kind.size(), x_block("SymbolDokumentu", "Qq"));
+    read_file({file});
+    on_document(1, "FV");
+    std::string opis;
+    bool okdok = false;
+    ASSERT_TRUE(post(1, kInvoice, opis, okdok));
+    ASSERT_TRUE(okdok) << opis;
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    db::WorkArea& h = area("naglowek");
+    h.go_to(live("naglowek")[0]);
+    EXPECT_EQ(db::field_text(h, "dokument"), "Fv ");
+    EXPECT_EQ(db::field_text(h, "numer"), platform::str(last + 1, 6));
+    EXPECT_EQ(db::field_value(h, "data_dok").date(), platform::today());
+}
+
+// A kind added to the enterprise's kinds after the process took its copy of them is refused:
+// the copy the save numbers by does not know it.
+TEST_F(ImportSales, AKindMissingFromTheProcesssCopyOfTheKindsIsRefused) {
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Fw ")},
+                     {"nazwa_dok", Value("Faktura nowa")},
+                     {"oper_kier", Value("s")},
+                     {"magazyn", Value("3")},
+                     {"vat", Value("0")},
+                     {"fiskalny", Value("0")},
+                     {"rodz_ewid", Value("FV")}});
+    std::string file = invoice({{"A", "1", "10.00", "10.00", "2.30"}}, "10.00", "2.30");
+    const std::string kind = x_block("SymbolDokumentu", "Fv");
+    file.replace(file.find(kind), kind.size(), x_block("SymbolDokumentu", "Fw"));
+    read_file({file});
+    on_document(1, "FV");
+    std::string opis;
+    bool okdok = true;
+    EXPECT_TRUE(post(1, kInvoice, opis, okdok));
+    EXPECT_FALSE(okdok);
+    EXPECT_EQ(opis, "Niezaimportowany|Brak dokumentu \"Fw \" w bazie BAZA_DOK|");
+    EXPECT_TRUE(live("naglowek").empty());
+    EXPECT_EQ(zdjete_total(), 0);
+}
+
+// Under the host profile the header's refusals also go to the import's error log: 1018 a
+// document that is no order, 1019 a kind missing from the process's copy of the kinds, 1020 a
+// number refused.
+TEST_F(ImportSales, UnderTheHostProfileTheHeadersRefusalsGoToTheErrorLog) {
+    set("pikconfig", Value("KWARTEL"));
+    const std::string log = platform::fs::map_path(platform::suite::eh_err_file());
+    auto last_line = [&log] {
+        std::string line, last;
+        for (std::ifstream in(log); std::getline(in, line);) last = line;
+        return last;
+    };
+    // A first invoice of number 12 stands: the same number again is refused.
+    read_file({invoice({{"A", "1", "10.00", "10.00", "2.30"}}, "10.00", "2.30")});
+    on_document(1, "FV");
+    std::string opis;
+    bool okdok = false;
+    ASSERT_TRUE(post(1, kInvoice, opis, okdok));
+    ASSERT_TRUE(okdok) << opis;
+    read_file({invoice({{"A", "1", "10.00", "10.00", "2.30"}}, "10.00", "2.30")});
+    on_document(1, "FV");
+    EXPECT_TRUE(post(1, kInvoice, opis, okdok));
+    EXPECT_FALSE(okdok);
+    EXPECT_NE(last_line().find(" 1020 "), std::string::npos) << last_line();
+    EXPECT_NE(last_line().find("Istnieje dokument Fv "), std::string::npos) << last_line();
+    // An order of status 0.
+    read_file({document(
+        "ZA", 12,
+        x_node("Naglowek", x_block("SymbolDokumentu", "Zm") + x_field("NumerWlasciwyDok", "7") +
+                               x_field("DataDokumentu", "14.03.2024") +
+                               x_field("NumerDokumentu", "ZM 7") + x_block("Status", "0") +
+                               buyer()) +
+            x_node("Tabela-pozycje", lines_of({{"A", "1", "10", "10", "2.30"}})) +
+            x_node("Stopka", x_field("WartoscNETTO", "10") + x_field("WartoscVAT", "2.30")))});
+    on_document(1, "ZA");
+    okdok = true;
+    EXPECT_TRUE(post(203, "ZA ZA Zm ", opis, okdok));
+    EXPECT_FALSE(okdok);
+    EXPECT_NE(last_line().find(" 1018 "), std::string::npos) << last_line();
+    EXPECT_NE(last_line().find("Dokument nie jest zamowieniem"), std::string::npos) << last_line();
+    // A kind the process's copy of the kinds lacks.
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Fw ")},
+                     {"nazwa_dok", Value("Faktura nowa")},
+                     {"oper_kier", Value("s")},
+                     {"magazyn", Value("3")},
+                     {"vat", Value("0")},
+                     {"fiskalny", Value("0")},
+                     {"rodz_ewid", Value("FV")}});
+    std::string file = invoice({{"A", "1", "10.00", "10.00", "2.30"}}, "10.00", "2.30");
+    const std::string kind = x_block("SymbolDokumentu", "Fv");
+    file.replace(file.find(kind), kind.size(), x_block("SymbolDokumentu", "Fw"));
+    read_file({file});
+    on_document(1, "FV");
+    okdok = true;
+    EXPECT_TRUE(post(1, kInvoice, opis, okdok));
+    EXPECT_FALSE(okdok);
+    EXPECT_NE(last_line().find(" 1019 "), std::string::npos) << last_line();
+    EXPECT_NE(last_line().find("Brak dokumentu \"Fw \" w bazie BAZA_DOK"), std::string::npos)
+        << last_line();
+    set("pikconfig", Value(""));
 }
 
 }  // namespace

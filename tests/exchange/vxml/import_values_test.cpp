@@ -4,6 +4,8 @@
 
 #include "exchange/vxml/import_contractors.h"
 #include "exchange/vxml/import_values.h"
+#include "platform/fs/files.h"
+#include "platform/fs/raport.h"
 #include "tests/exchange/vxml/import_fixture.h"
 
 namespace import_testing {
@@ -111,6 +113,10 @@ TEST_F(ImportValues, BlocksKeepDefaultsPastTheFirstMissingRequiredElement) {
     EXPECT_FALSE(exchange::fi_wartosc("F", o, v, e));
     EXPECT_TRUE(v.is_nil());
     EXPECT_EQ(e, "Blednie okreslone pole w tablicy");
+    // An entry of mode 0 is not read even where the node holds it: its value stays.
+    ValueBlock fixed{{"D", 0, Value("stala")}, {"E", 1, Value(7)}};
+    EXPECT_TRUE(exchange::fi_czytblok("Stopka", ok, fixed, e));
+    EXPECT_EQ(fixed[0].value.str(), "stala");
     // Back on the root's children: the next block is found from there.
     ValueBlock none;
     EXPECT_TRUE(exchange::fi_czytblok("Naglowek", ok, none, e));
@@ -161,6 +167,152 @@ TEST_F(ImportValues, PartiesAreMatchedByTheModeOfTheSetting) {
         EXPECT_EQ(k.order_number(), 3);
     }
     (void)first;
+}
+
+// A party the enterprise does not know becomes a contractor with the enterprise's next code
+// (its highest plus one, right-aligned in six; 0 in an enterprise without contractors), filled
+// from its node with the defaults of what the node leaves out, and one event-log line 1204; a
+// known one is matched and left as it is, with the short name the file gives.
+TEST_F(ImportValues, ANewPartyTakesTheNextCodeAndTheDefaultsOfWhatItLeavesOut) {
+    set("vxml_kojar", Value(2));
+    // The enterprise's highest code is 123.
+    db::WorkArea& k = area("kontrahe");
+    add("kontrahe", {{"przeds", Value("0001")},
+                     {"kontrahent", Value("   123")},
+                     {"skrot", Value("ZNANY")},
+                     {"nazwa", Value("Znany odbiorca")},
+                     {"miasto", Value("Krakow")}});
+    const uint32_t known = k.recno();
+    const auto log_lines = [] {
+        std::vector<std::string> l;
+        for (const std::string& line : platform::fs::file2array(platform::fs::event_log_path()))
+            if (line.find(" 1204 ") != std::string::npos) l.push_back(line);
+        return l;
+    };
+    const size_t logged = log_lines().size();
+    tree(x_node("Dok", x_node("Kupujacy",
+                              x_field("SkrotNazwy", "NOWY") + x_field("Nazwa", "Nowy odbiorca"))) +
+         x_node("Dok", x_node("Kupujacy",
+                              x_field("SkrotNazwy", "PELNY") + x_field("Nazwa", "Pelny odbiorca") +
+                                  x_block("KodPocztowy", "91-123") +
+                                  x_block("RodzajKontrahenta", "2") + x_block("Grupa", "3") +
+                                  x_block("DataWydania", "05.06.2020") + x_block("Upust", "2.5"))) +
+         x_node("Dok",
+                x_node("Kupujacy", x_field("SkrotNazwy", "ZNANY") + x_field("Nazwa", "Inna nazwa") +
+                                       x_block("Miejscowosc", "Gdansk"))) +
+         x_node("Dok", x_field("Uwagi", "bez stron")));
+    ASSERT_TRUE(tk::ie_nodetop());
+    struct Out {
+        bool ok;
+        std::string code, skrot;
+        Value group;
+    };
+    auto party = [&](const char* node, bool required) {
+        Out o{true, "x", "x", Value()};
+        std::string e;
+        EXPECT_TRUE(exchange::va_childnode(std::nullopt, e)) << e;
+        const bool read = exchange::fimp_kontr(node, o.ok, e, o.code, o.skrot, o.group, required);
+        EXPECT_TRUE(read) << e;
+        EXPECT_TRUE(tk::ie_parentnode());
+        tk::ie_nextnode();
+        return o;
+    };
+    const Out fresh = party("Kupujacy", true);
+    EXPECT_TRUE(fresh.ok);
+    EXPECT_EQ(fresh.code, "   124");
+    EXPECT_EQ(fresh.skrot, "NOWY");
+    EXPECT_EQ(fresh.group.str(), "1");
+    ASSERT_EQ(k.recno(), k.table().record_count());
+    EXPECT_EQ(db::field_text(k, "przeds"), "0001");
+    EXPECT_EQ(db::field_text(k, "kontrahent"), "   124");
+    EXPECT_EQ(platform::alltrim(db::field_text(k, "nazwa")), "Nowy odbiorca");
+    EXPECT_EQ(platform::alltrim(db::field_text(k, "dostawca")), "0");
+    EXPECT_EQ(db::field_text(k, "grupa"), "1");
+    EXPECT_TRUE(db::field_value(k, "wybrany").as_log());
+    EXPECT_TRUE(db::field_value(k, "czy_vat").as_log());
+    for (const char* f : {"upust", "limit_z", "termin_pla", "op_limit", "op_limit_p"})
+        EXPECT_EQ(db::field_num(k, f), 0) << f;
+    EXPECT_TRUE(db::field_value(k, "data_wyd").date().empty());
+    for (const char* f : {"kod", "miasto", "nip", "ulica", "konto", "iln"})
+        EXPECT_EQ(platform::alltrim(db::field_text(k, f)), "") << f;
+
+    const Out full = party("Kupujacy", true);
+    EXPECT_TRUE(full.ok);
+    EXPECT_EQ(full.code, "   125");
+    EXPECT_EQ(full.group.str(), "3");
+    EXPECT_EQ(platform::alltrim(db::field_text(k, "kod")), "91123");
+    EXPECT_FALSE(db::field_value(k, "wybrany").as_log());
+    EXPECT_EQ(db::field_value(k, "data_wyd").date(), platform::make_date(2020, 6, 5));
+    EXPECT_EQ(db::field_num(k, "upust"), 2.5);
+
+    const uint32_t count = k.table().record_count();
+    const Out matched = party("Kupujacy", true);
+    EXPECT_TRUE(matched.ok);
+    EXPECT_EQ(matched.code, "   123");
+    EXPECT_EQ(matched.skrot, "ZNANY");
+    EXPECT_EQ(matched.group.num(), 1);
+    EXPECT_EQ(k.table().record_count(), count);
+    k.go_to(known);
+    EXPECT_EQ(platform::alltrim(db::field_text(k, "nazwa")), "Znany odbiorca");
+    EXPECT_EQ(platform::alltrim(db::field_text(k, "miasto")), "Krakow");
+
+    // No payer: nothing read, nothing added; a buyer is required.
+    std::string e;
+    ASSERT_TRUE(exchange::va_childnode(std::nullopt, e)) << e;
+    Out none{true, "x", "x", Value()};
+    EXPECT_TRUE(
+        exchange::fimp_kontr("Platnik", none.ok, e, none.code, none.skrot, none.group, false));
+    EXPECT_TRUE(none.ok);
+    EXPECT_EQ(none.code, "");
+    EXPECT_EQ(none.skrot, "");
+    EXPECT_EQ(none.group.num(), 1);
+    EXPECT_FALSE(exchange::fimp_kontr("Kupujacy", none.ok, e, none.code, none.skrot, none.group));
+    EXPECT_EQ(e, "brak wezla: Kupujacy");
+    EXPECT_EQ(k.table().record_count(), count);
+    // One line for each contractor made.
+    const std::vector<std::string> lines = log_lines();
+    ASSERT_EQ(lines.size(), logged + 2);
+    EXPECT_NE(lines[logged].find("NOWY       nr    124 Przeds. 0001"), std::string::npos)
+        << lines[logged];
+}
+
+// The first contractor the import makes in an enterprise without contractors gets code 0; one
+// whose value does not fit its field leaves no contractor behind and the table unlocked.
+TEST_F(ImportValues, TheFirstCodeIsZeroAndAFailedPartyLeavesNoContractor) {
+    set("vxml_kojar", Value(2));
+    const std::string przeds = mv::text("p_przds");
+    db::WorkArea& k = area("kontrahe");
+    k.set_order(1);
+    tree(x_node("Dok", x_node("Kupujacy",
+                              x_field("SkrotNazwy", "PIERWSZY") + x_field("Nazwa", "Pierwszy"))) +
+         x_node("Dok",
+                x_node("Kupujacy", x_field("SkrotNazwy", "ZADLUGI") + x_field("Nazwa", "Za dlugi") +
+                                       x_block("Miejscowosc", std::string(200, 'M')))));
+    ASSERT_TRUE(tk::ie_nodetop());
+    mv::assign("p_przds", Value("0009"));
+    std::string e, code, skrot;
+    Value group;
+    bool ok = true;
+    ASSERT_TRUE(exchange::va_childnode(std::nullopt, e));
+    EXPECT_TRUE(exchange::fimp_kontr("Kupujacy", ok, e, code, skrot, group));
+    EXPECT_TRUE(ok) << e;
+    EXPECT_EQ(code, "     0");
+    EXPECT_EQ(db::field_text(k, "przeds"), "0009");
+    ASSERT_TRUE(tk::ie_parentnode());
+    tk::ie_nextnode();
+    const uint32_t count = k.table().record_count();
+    ASSERT_TRUE(exchange::va_childnode(std::nullopt, e));
+    EXPECT_TRUE(exchange::fimp_kontr("Kupujacy", ok, e, code, skrot, group));
+    mv::assign("p_przds", Value(przeds));
+    EXPECT_FALSE(ok);
+    EXPECT_NE(e.find("MIASTO"), std::string::npos) << e;
+    // The appended record is deleted and the table can be locked again.
+    ASSERT_EQ(k.table().record_count(), count + 1);
+    k.go_to(count + 1);
+    EXPECT_TRUE(k.table().deleted());
+    db::AreaGuard g(k.number());
+    EXPECT_TRUE(db::_file_lock());
+    db::_db_unlock(0);
 }
 
 }  // namespace
