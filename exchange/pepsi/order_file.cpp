@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -179,15 +178,6 @@ std::optional<std::string> check_line(const std::string& kind, const std::vector
         if (auto e = check_width(f[1], 4, "rodzaj zamo`wienia")) return e;
         if (auto e = check_number(f[2], 9999999999.0, "numeru zamo`wienia")) return e;
         if (auto e = check_number(f[4], 9999999999.0, "numeru dystrybutora")) return e;
-        // The distributor the orders are for is this one: an order of another distributor's
-        // is not stored in this register.
-        const std::string mine = platform::alltrim(memvar::text("sp_nr_dyst"));
-        if (!mine.empty() && file_number(mine) && *file_number(mine) != *file_number(f[4]))
-            return "zamo`wienie innego dystrybutora: \"" + platform::alltrim(f[4]) +
-                   "\" (ustawiony numer dystrybutora: " + mine + ")";
-        const std::string mag = platform::alltrim(f[5]);
-        if (mag.size() > 4 || !file_number(mag))
-            return "niepoprawny numer magazynu: \"" + f[5] + "\"";
     } else if (kind == "D0") {
         if (platform::alltrim(f[0]).empty()) return std::string("pusty symbol produktu");
         if (auto e = check_width(f[0], 8, "symbol produktu")) return e;
@@ -203,16 +193,18 @@ std::optional<std::string> check_line(const std::string& kind, const std::vector
     return std::nullopt;
 }
 
-// The orders of a file, each line checked; the first fault found, or none. The file begins
-// with its marker line (#!) and ends its orders with its closing line (S1): a file without
-// either is no order file or one cut short. The same order (kind and number) given twice in
-// the file is refused at its second header.
+// Whether a line closes an order (S0) or the file (S1, S2).
+bool closing(const std::string& kind) { return kind == "S0" || kind == "S1" || kind == "S2"; }
+
+// The orders of a file, each line checked; the first fault found, or none. Marker lines (#!)
+// may stand anywhere. The last line other than a marker closes the last order or the file: a
+// file that ends inside an order is one cut short, whose last order would be written without
+// the lines that were lost.
 std::optional<LineFault> parse_file(const std::string& path, std::vector<Order>& orders) {
     int state = -999;
     std::string buffer;
     size_t n = 0;
-    size_t closed_at = 0;  // the S1 line after the last order, 0 while none
-    std::set<std::pair<std::string, double>> seen;
+    std::string last_kind;  // of the last line other than a marker
     for (;;) {
         std::string line = fs::read_line(state, buffer, path);
         if (state < 0 && buffer.empty() && line.empty()) break;
@@ -220,16 +212,9 @@ std::optional<LineFault> parse_file(const std::string& path, std::vector<Order>&
         const std::string kind = line.substr(0, std::min<size_t>(2, line.size()));
         std::vector<std::string> f = daj_dane(line);
         Order* cur = orders.empty() ? nullptr : &orders.back();
-        if (n == 1 && kind != "#!")
-            return LineFault{n, "brak znacznika pocza`tku pliku zamo`wien` (#!)"};
         if (auto e = check_line(kind, f, cur)) return LineFault{n, *e};
-        if (kind == "S1") closed_at = n;
+        if (kind != "#!") last_kind = kind;
         if (kind == "H0") {
-            closed_at = 0;
-            const std::pair<std::string, double> id{platform::rtrim(f[1]), *file_number(f[2])};
-            if (!seen.insert(id).second)
-                return LineFault{n, "zamo`wienie \"" + id.first + "\" o numerze \"" +
-                                        platform::alltrim(f[2]) + "\" powto`rzone w pliku"};
             orders.emplace_back();
             orders.back().first_line = n;
             cur = &orders.back();
@@ -241,7 +226,8 @@ std::optional<LineFault> parse_file(const std::string& path, std::vector<Order>&
         if (state < 0 && buffer.empty()) break;
     }
     if (n == 0) return LineFault{1, "plik jest pusty"};
-    if (closed_at == 0) return LineFault{n, "brak linii zamykaja`cej plik (S1) - plik niepel`ny"};
+    if (!orders.empty() && !closing(last_kind))
+        return LineFault{n, "plik urwany: ostatnie zamo`wienie nie ma linii zamykaja`cej (S0, S1)"};
     if (orders.empty()) return LineFault{n, "plik nie zawiera zamo`wien` (brak linii H0)"};
     return std::nullopt;
 }

@@ -156,14 +156,10 @@ TEST_F(OrderFile, AFaultyFileLeavesTheRegisterAsItWas) {
         {14, "D0;MIR05;590;Mirinda;szt;1000000;5;23;x", "zakresu"},
         {13, "H0;2026-12-30;ZASN;1002;;555;0001;;07;F", "data"},
         {2, "H1;P100;Sklep Ala;00-950;Warszawa;Polna 1;221234567", "H0"},
-        // Files that are no order file or one cut short.
-        {1, "H9;x;y", "(#!)"},
-        {17, "S2", "(S1)"},
-        // An order of another distributor, or with a warehouse that is no number.
-        {13, "H0;20261230;ZASN;1002;;556;0001;;07;F", "innego dystrybutora: \"556\""},
-        {13, "H0;20261230;ZASN;1002;;555;../../;;07;F", "numer magazynu: \"../../\""},
-        // The same order twice in one file.
-        {13, "H0;20261230;ZADP;1001;;555;0001;;07;F", "\"1001\" powtórzone w pliku"},
+        // A file whose head was lost (an order line first), or whose end was: its last order
+        // has no closing line.
+        {1, "D0;PEP05;5900000000011;Pepsi 0,5l;szt;24;189;23;x", "D0 przed nagłówkiem"},
+        {17, "D0;MIR05;590;Mirinda;szt;10;5;23;x", "plik urwany"},
         // Numbers are whole: quantities, prices in hundredths and rates; no sign.
         {14, "D0;MIR05;590;Mirinda;szt;2.5;5;23;x", "ilości: \"2.5\""},
         {14, "D0;MIR05;590;Mirinda;szt;2,5;5;23;x", "ilości: \"2,5\""},
@@ -183,7 +179,6 @@ TEST_F(OrderFile, AFaultyFileLeavesTheRegisterAsItWas) {
         {15, "H3;P3000000001;Nowy Sklep;02-222;Lodz;Kwiatowa 5;421000000", "\"P3000000001\""},
     };
     auto f = form("NOWY");
-    platform::memvar::assign("sp_nr_dyst", Value("555       "));
     for (const Case& c : cases) {
         std::vector<std::string> lines = kTwoOrders;
         lines[c.line - 1] = c.text;
@@ -203,27 +198,128 @@ TEST_F(OrderFile, AFaultyFileLeavesTheRegisterAsItWas) {
         EXPECT_EQ(count("kontrahe"), customers_before) << c.text;
         EXPECT_TRUE(asked.empty()) << c.text;
     }
-    platform::memvar::assign("sp_nr_dyst", Value(""));
 }
 
-// The closing line (S1) must come after the last order: one after an earlier order only leaves
-// the file cut short.
-TEST_F(OrderFile, AClosingLineBeforeTheLastOrderLeavesTheFileCutShort) {
+// Marker lines may stand anywhere and closing lines are passed over: a file is read whole
+// whether it begins with a marker or not, and whether its last order is closed by S0 or by
+// a closing line of the file. An order without S0 keeps an empty file name.
+TEST_F(OrderFile, AFileIsReadWhateverItsMarkerAndClosingLines) {
+    struct Case {
+        std::vector<std::string> lines;
+        std::string plik;
+    };
+    const auto order = [](int nr, bool s0) {
+        std::vector<std::string> l = {
+            "H0;20261229;ZADP;" + std::to_string(nr) + ";;555;0001;;14;F",
+            "H3;P100;Sklep Ala;00-950;Warszawa;Polna 1;221234567",
+            "D0;PEP05;5900000000011;Pepsi 0,5l;szt;1;189;23;x"};
+        if (s0) l.push_back("S0");
+        return l;
+    };
+    const auto with = [](std::vector<std::string> head, std::vector<std::string> body,
+                         std::vector<std::string> tail) {
+        head.insert(head.end(), body.begin(), body.end());
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
+    const Case cases[] = {
+        {with({}, order(501, true), {"S1"}), "PSI_ZAM.TXT"},            // no marker line
+        {with({"#!PEPSI"}, order(502, true), {}), "PSI_ZAM.TXT"},       // ends with S0
+        {with({"#!PEPSI"}, order(503, true), {"S2"}), "PSI_ZAM.TXT"},   // closed by S2
+        {with({"#!A"}, order(504, true), {"S1", "#!B"}), "PSI_ZAM.TXT"}, // a marker at the end
+        {with({"#!PEPSI"}, order(505, false), {"S1"}), ""},             // no S0
+    };
+    int nr = 501;
+    for (const Case& c : cases) {
+        EXPECT_TRUE(read(order_file("PSI_ZAM.TXT", c.lines))) << nr;
+        const auto headers = rows("psi_nagl", {"nr_zamow", "plik", "odnosnik"});
+        ASSERT_EQ(headers.size(), static_cast<size_t>(nr - 500)) << nr;
+        EXPECT_EQ(headers.back(), (std::vector<std::string>{std::to_string(nr) + ".00", c.plik,
+                                                            std::to_string(nr - 500)}))
+            << nr;
+        const auto lines = rows("psi_poz", {"odnosnik", "nr_poz", "symb_prod"});
+        ASSERT_EQ(lines.size(), static_cast<size_t>(nr - 500)) << nr;
+        EXPECT_EQ(lines.back(),
+                  (std::vector<std::string>{std::to_string(nr - 500), "1", "PEP05"}))
+            << nr;
+        ++nr;
+    }
+}
+
+// A closing line between two orders does not end the file: the order after it is read too.
+TEST_F(OrderFile, AClosingLineBetweenOrdersEndsNothing) {
     auto f = form("NOWY");
     std::vector<std::string> lines = kTwoOrders;
     lines.insert(lines.begin() + 12, "S1");
     lines.pop_back();
-    EXPECT_FALSE(read(order_file("PSI_ZAM.TXT", lines), {platform::term::K_ENTER}));
-    EXPECT_NE(shot.text.find("PSI_ZAM.TXT, linia " + std::to_string(lines.size()) + ":"),
-              std::string::npos)
-        << shot.text;
-    EXPECT_NE(shot.text.find("(S1)"), std::string::npos) << shot.text;
-    EXPECT_EQ(count("psi_nagl"), 0u);
-    EXPECT_EQ(count("psi_poz"), 0u);
-    // With the closing line after the last order as well, both orders are read.
-    lines.push_back("S1");
+    ASSERT_TRUE(read(order_file("PSI_ZAM.TXT", lines)));
+    EXPECT_EQ(rows("psi_nagl", {"odnosnik", "nr_zamow", "plik"}),
+              (Rows{{"1", "1001.00", "PSI_ZAM.TXT"}, {"2", "1002.00", "PSI_ZAM.TXT"}}));
+    EXPECT_EQ(rows("psi_poz", {"odnosnik", "nr_poz", "symb_prod"}),
+              (Rows{{"1", "1", "PEP05"}, {"1", "2", "PEP15"}, {"1", "3", "PEP05"},
+                    {"2", "1", "MIR05"}}));
+}
+
+// The distributor and the warehouse of an order are only kept in its header, as the file gives
+// them: an order for another distributor number than the one set, and a warehouse that is no
+// number (cut to its four characters), are read like any other.
+TEST_F(OrderFile, TheDistributorAndWarehouseOfAnOrderAreKeptAsGiven) {
+    const Value before = platform::memvar::value("sp_nr_dyst");
+    platform::memvar::assign("sp_nr_dyst", Value("555       "));
+    auto f = form("NOWY");
+    std::vector<std::string> lines = kTwoOrders;
+    lines[1] = "H0;20261229;ZADP;1001;KL-7;556;W-12;FP1;14;F";
+    lines[12] = "H0;20261230;ZASN;1002;;0;MAG01;;07;F";
     EXPECT_TRUE(read(order_file("PSI_ZAM.TXT", lines)));
-    EXPECT_EQ(count("psi_nagl"), 2u);
+    EXPECT_EQ(rows("psi_nagl", {"nr_zamow", "nr_dystryb", "nr_mag"}),
+              (Rows{{"1001.00", "556.00", "W-12"}, {"1002.00", "0.00", "MAG0"}}));
+    // The lines take the Pepsi warehouse of the settings, whatever the header says.
+    EXPECT_EQ(rows("psi_poz", {"magazyn"}), (Rows{{"12.00"}, {"12.00"}, {"12.00"}, {"12.00"}}));
+    platform::memvar::assign("sp_nr_dyst", before);
+}
+
+// The same order twice in one file: its first copy is written, and at the second the operator
+// is asked as for an order already in the register. No: the copy is passed over and the
+// reading goes on; yes: the reading stops there, the orders before it staying.
+TEST_F(OrderFile, TheSameOrderTwiceInOneFile) {
+    auto f = form("NOWY");
+    const auto file = [](int first, int third) {
+        const std::string a = std::to_string(first), c = std::to_string(third);
+        return std::vector<std::string>{
+            "#!PEPSI",
+            "H0;20261229;ZADP;" + a + ";;555;0001;;14;F",
+            "H3;P100;Sklep Ala;00-950;Warszawa;Polna 1;221234567",
+            "D0;PEP05;5900000000011;Pepsi 0,5l;szt;24;189;23;x",
+            "S0",
+            "H0;20261229;ZADP;" + a + ";;555;0001;;14;F",
+            "H3;P300;Nowy Sklep;02-222;Lodz;Kwiatowa 5;421000000",
+            "D0;MIR05;5900000000035;Mirinda 0,5l;szt;10;5;23;x",
+            "S0",
+            "H0;20261231;ZADP;" + c + ";;555;0001;;14;F",
+            "H3;P100;Sklep Ala;00-950;Warszawa;Polna 1;221234567",
+            "D0;PEP15;5900000000028;Pepsi 1,5l;szt;3;1234;23;x",
+            "S0",
+            "S1"};
+    };
+    EXPECT_TRUE(read(order_file("PSI_ZAM.TXT", file(1001, 1003)), {'N'}));
+    EXPECT_NE(shot.text.find("\"ZADP\" o numerze \"1001\""), std::string::npos) << shot.text;
+    EXPECT_EQ(rows("psi_nagl", {"odnosnik", "nr_zamow", "kontrahent"}),
+              (Rows{{"1", "1001.00", "457"}, {"2", "1003.00", "457"}}));
+    EXPECT_EQ(rows("psi_poz", {"odnosnik", "nr_poz", "symb_prod", "ilosc"}),
+              (Rows{{"1", "1", "PEP05", "24.00"}, {"2", "1", "PEP15", "3.00"}}));
+    // Nothing of the copy passed over: no customer asked for or added, no goods card.
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(count("kontrahe"), customers_before);
+    EXPECT_EQ(count("stan_mag"), goods_before + 2);
+
+    shot.text.clear();
+    EXPECT_FALSE(read(order_file("PSI_ZAM2.TXT", file(2001, 2003)), {'T'}));
+    EXPECT_NE(shot.text.find("\"ZADP\" o numerze \"2001\""), std::string::npos) << shot.text;
+    EXPECT_EQ(rows("psi_nagl", {"odnosnik", "nr_zamow"}),
+              (Rows{{"1", "1001.00"}, {"2", "1003.00"}, {"3", "2001.00"}}));
+    EXPECT_EQ(rows("psi_poz", {"odnosnik", "symb_prod"}),
+              (Rows{{"1", "PEP05"}, {"2", "PEP15"}, {"3", "PEP05"}}));
+    EXPECT_TRUE(asked.empty());
 }
 
 // An order is its kind and number together: orders of two kinds with one number are two orders,
