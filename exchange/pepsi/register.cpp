@@ -14,6 +14,7 @@
 #include "platform/expr/registry.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/current.h"
+#include "platform/suite/vat_rates.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
@@ -169,6 +170,32 @@ bool psi_doki(const PsiPicker* pick, std::string* cOdnDok) {
         close_all();
         tk::zwin(note);
         tk::zwin(screen);
+        return false;
+    }
+    // The goods' rates of the warehouse, the kind in force before given back at the end.
+    int old_kind = 0;
+    const std::string old_country = suite::osskraj();
+    if (!suite::ini_stawki(3, {}, &old_kind)) {
+        close_all();
+        tk::zwin(note);
+        tk::zwin(screen);
+        return false;
+    }
+    struct RatesBack {
+        int kind;
+        std::string country;
+        ~RatesBack() {
+            try {
+                if (kind > 0) suite::ini_stawki(kind, country);
+            } catch (const std::exception&) {
+            }
+        }
+    } rates_back{old_kind, old_country};
+    if (suite::liczbaaktptu() == 0) {
+        close_all();
+        tk::zwin(note);
+        tk::zwin(screen);
+        tk::kom3(Value("Nie zdefiniowano stawek aktywnych dla magazynu !"), 0, 0, 3);
         return false;
     }
     // An order this station was writing when it died is not shown half-written.

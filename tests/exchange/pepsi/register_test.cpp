@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "exchange/pepsi/pepsi.h"
+#include "platform/suite/folders.h"
 #include "platform/suite/operators.h"
+#include "platform/suite/vat_rates.h"
 #include "platform/term/keys.h"
 #include "platform/text/polish.h"
 #include "tests/exchange/pepsi/pepsi_fixture.h"
@@ -169,6 +171,67 @@ TEST_F(Register, PaymentTerm) {
         db::put_field(n, "termin_pl", Value(term_pl));
         EXPECT_EQ(pepsi::platnosc(), platform::padr(platform::text::_p(text), 18)) << term_pl;
     }
+}
+
+// The register works with the warehouse's rates (kind 3) and gives back the kind in force before;
+// without an active rate of the warehouse it says so and opens nothing.
+TEST_F(Register, TheWarehouseRatesForTheRegistersTimeOnly) {
+    close_register();
+    ASSERT_EQ(platform::suite::current_vat_kind(), 1);
+    int inside = 0;
+    keys().action([&] { inside = platform::suite::current_vat_kind(); }).key('N');
+    EXPECT_TRUE(pepsi::psi_doki());
+    EXPECT_EQ(inside, 3);
+    EXPECT_EQ(platform::suite::current_vat_kind(), 1);
+
+    // Every rate made inactive in the suite's rate table (the warehouse takes the sale's rates
+    // where the table names none of its own).
+    {
+        ASSERT_TRUE(db::_open_local(platform::suite::config_folder_native(), "VATRATES",
+                                    "vat_cfg", "E"));
+        db::WorkArea& v = w("vat_cfg");
+        db::AreaGuard g(v.number());
+        for (v.go_top(); !v.eof(); v.skip(1))
+            db::put_field(v, "aktywna", Value(false));
+        db::_close_local("vat_cfg");
+    }
+    app_testing::ScreenShot said;
+    keys().action(said.take()).key(term::K_ENTER);
+    EXPECT_FALSE(pepsi::psi_doki());
+    EXPECT_NE(said.text.find("Nie zdefiniowano stawek aktywnych dla magazynu !"),
+              std::string::npos)
+        << said.text;
+    EXPECT_EQ(keys().pending(), 0u);
+    for (const char* t : {"psi_nagl", "psi_poz", "psi_kont"})
+        EXPECT_EQ(db::areas().find(t), nullptr) << t;
+    EXPECT_EQ(platform::suite::current_vat_kind(), 1);
+}
+
+// Ctrl+F3 in the lines window finds a line by one of its columns, within the current order only.
+TEST_F(Register, LinearSearchAmongTheLinesOfTheOrder) {
+    read_two_orders();
+    close_register();
+    platform::memvar::assign("p_query", Value(1));
+    std::string first_found, second_found;
+    app_testing::ScreenShot not_found;
+    const auto current_symbol = [this] {
+        return platform::alltrim(db::field_text(w("psi_poz"), "symb_prod"));
+    };
+    // Order 1001 has PEP05 only: PEP15 (a line of order 1002) is not found in it.
+    keys().key(term::K_TAB).key(term::K_CTRL_F3).key(term::K_DOWN).key(term::K_ENTER);
+    keys().type("PEP15").key(term::K_ENTER);
+    keys().action(not_found.take()).key(term::K_ENTER);
+    keys().action([&] { first_found = current_symbol(); }).key(term::K_ESC);
+    // Order 1002: its second line found by the symbol, from its first.
+    keys().key(term::K_DOWN).key(term::K_TAB).key(term::K_CTRL_F3).key(term::K_DOWN);
+    keys().key(term::K_ENTER).type("P15").key(term::K_ENTER);
+    keys().action([&] { second_found = current_symbol(); }).key(term::K_ESC).key(term::K_ESC);
+    EXPECT_FALSE(pepsi::psi_doki());
+    EXPECT_NE(not_found.text.find("Nie znaleziono szukanego tekstu"), std::string::npos)
+        << not_found.text;
+    EXPECT_EQ(first_found, "PEP05");
+    EXPECT_EQ(second_found, "PEP15");
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 }  // namespace
