@@ -102,6 +102,13 @@ class SalesReport : public DriverSave {
         keys().key(term::K_CTRL_W).action(shot.take()).key(term::K_ENTER);
         return pepsi::rapsp2psi(platform::make_date(2024, 3, 15), kinds);
     }
+    // The report folder one level deeper, its path longer than the 30 characters a message
+    // shows of it.
+    void deeper() {
+        out /= "raporty_dzienne_dla_pepsi";
+        fsys::create_directories(out);
+        set("sp_psi_ka2", Value(out.string()));
+    }
     fsys::path out;
     stock_testing::ScreenShot shot;
 };
@@ -387,6 +394,54 @@ TEST_F(SalesReport, FoldersAndNames) {
     set("sp_psi_in4", Value("INW"));
     EXPECT_EQ(pepsi::psi_proposed_name("i"), "INW  __SAVED.DAT");
     EXPECT_EQ(pepsi::psi_proposed_name("s"), "AB   __" + today() + ".txt");
+}
+
+// The old file of the final name cannot be taken away (here a folder of that name with a file in
+// it): said with the folder as shown (its last 27 characters after "..." when longer than 30)
+// and the name; the report is discarded and the other file left as it was.
+TEST_F(SalesReport, AnOldFileThatCannotBeDeletedDiscardsTheReport) {
+    deeper();
+    const std::string folder = out.string() + "\\";
+    ASSERT_GT(folder.size(), 30u);
+    const std::string shown = "..." + folder.substr(folder.size() - 27);
+    std::ofstream(platform::fs::map_path(pepsi::psi_temp_file("s"))) << "REPORT";
+    fsys::create_directories(out / final_name());
+    std::ofstream(out / final_name() / "held") << "HELD";
+    int handle = -1, code = 2;
+    std::string name = final_name();
+    stock_testing::ScreenShot said;
+    keys().action(said.take()).key(term::K_ENTER);
+    EXPECT_FALSE(pepsi::cl_psi_rap("s", handle, name, code, true));
+    EXPECT_NE(said.text.find("Nie mo\u017cna usun\u0105\u0107 pliku:"), std::string::npos)
+        << said.text;
+    EXPECT_NE(said.text.find(shown + final_name()), std::string::npos) << said.text;
+    EXPECT_EQ(slurp(out / final_name() / "held"), "HELD");
+    EXPECT_EQ(files(), std::vector<std::string>{final_name()});  // no temporary file left
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(name.empty());
+}
+
+// The name taken meanwhile: the question names the folder as shown, the file and what replacing
+// it means, in five lines.
+TEST_F(SalesReport, TheQuestionOfAFileMadeMeanwhileNamesFolderAndFile) {
+    deeper();
+    const std::string folder = out.string() + "\\";
+    const std::string shown = "..." + folder.substr(folder.size() - 27);
+    std::ofstream(platform::fs::map_path(pepsi::psi_temp_file("s"))) << "REPORT";
+    std::ofstream(out / final_name()) << "OTHER";
+    int handle = -1, code = 1;
+    std::string name = final_name();
+    stock_testing::ScreenShot asked;
+    keys().action(asked.take()).key('N');
+    EXPECT_FALSE(pepsi::cl_psi_rap("s", handle, name, code, true));
+    std::string upper = final_name();
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const std::string& line : std::vector<std::string>{
+             "Utworzy\u0107 mimo to nowy plik?", "W kartotece " + shown, "istnieje plik:", upper,
+          "Zapisanie nowego pliku spowoduje", "usuni\u0119cie starego zapisu."})
+        EXPECT_NE(asked.text.find(line), std::string::npos) << line << "\n" << asked.text;
+    EXPECT_EQ(slurp(out / final_name()), "OTHER");
 }
 
 }  // namespace
