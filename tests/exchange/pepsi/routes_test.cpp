@@ -507,4 +507,38 @@ TEST_F(Routes, EscInTheRouteInputChangesNothing) {
     EXPECT_EQ(db::field_text(n, "odnosnik"), refs[2]);
 }
 
+// A failure while the pages are printed (here the order table of a Pepsi document gone) ends the
+// pages there: said, the pages printed so far kept, the device closed, the work table deleted
+// and the tables and the routes as they were.
+TEST_F(TransportList, AFailureWhilePrintingEndsThePagesAndKeepsTheRoutes) {
+    {
+        db::WorkArea& n = on_doc(0);
+        db::AreaGuard g(n.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(n, "odn_psi", Value("     8"));
+        n.table().flush_record();
+        db::_db_unlock(0);
+    }
+    assign(1, 3);
+    assign(0, 7);
+    db::WorkArea& n = area("naglowek");
+    n.set_order(1);
+    n.go_to(live("naglowek").front());
+    const uint32_t before = n.recno();
+    std::string said;
+    const auto all = print("PEPSI", 1, [&] {
+        keys().action([&] { said = term::screen_text(); }).key(term::K_ENTER);
+    });
+    EXPECT_NE(said.find("Wydruk nie zosta"), std::string::npos) << said;
+    EXPECT_EQ(keys().pending(), 0u);
+    const auto three = page(all, 3);
+    EXPECT_TRUE(has(three, "Suma:        3")) << ::testing::PrintToString(all);
+    EXPECT_FALSE(has(page(all, 7), "Suma:"));
+    EXPECT_FALSE(db::areas().find("tow_tras"));
+    EXPECT_EQ(n.order_number(), 1);
+    EXPECT_EQ(n.recno(), before);
+    EXPECT_EQ(assignments(),
+              (std::vector<std::pair<std::string, int>>{{refs[1], 3}, {refs[0], 7}}));
+}
+
 }  // namespace
