@@ -213,6 +213,19 @@ bool psi_wpisz(const std::string& cOdnPsi, std::string& zam_psi, const Value& lO
             db::put_field(work, "wart_obl", Value(q * price));
             db::put_field(work, "bonifik_p", Value(0));
             db::put_field(work, "old_cw", Value(q * price));
+        } else if (Value* fast = memvar::find("tab_fast");
+                   fast && fast->is_array() && fast->arr().size() >= 4) {
+            // The quantity the stock allowed: the line's part in the running VAT totals.
+            platform::Array& a = fast->arr();
+            a[0] = db::field_value(work, "wartosc_p");
+            a[1] = db::field_value(work, "kw_podatku");
+            const Value* os = memvar::find("os_panstwo");
+            if (os && os->is_char() && !platform::alltrim(os->str()).empty()) {
+                a[2] = db::field_value(work, "id_st_oss");
+                a[3] = Value(db::field_text(work, "grupa") == "u" ? "U" : "D");
+            } else {
+                a[2] = db::field_value(work, "vat_symbol");
+            }
         }
     }
     tk::zwin(note);

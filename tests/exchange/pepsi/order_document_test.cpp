@@ -265,4 +265,54 @@ TEST_F(OrderDocument, AKindWithoutItsDocumentKind) {
     EXPECT_EQ(driver_runs, 0);
 }
 
+// A line whose quantity the stock cut (15 ordered, 10 on hand, the maximum taken): the item gets
+// the quantity allowed with its net value and VAT, and the running totals' record of the item
+// (tab_fast) its net value, VAT and rate symbol.
+TEST_F(OrderDocument, ALineCutToTheStockLeavesItsPartInTheRunningTotals) {
+    add("psi_poz", {{"zaklad", Value("1")},
+                    {"odnosnik", Value("     1")},
+                    {"nr_poz", Value("    1")},
+                    {"symb_prod", Value("A")},
+                    {"magazyn", Value(1)},
+                    {"jm", Value("szt")},
+                    {"ilosc", Value(15)},
+                    {"cena_net", Value(5.0)}});
+    db::WorkArea& g = area("stan_mag");
+    for (uint32_t r = 1; r <= g.table().record_count(); ++r) {
+        g.go_to(r);
+        db::AreaGuard guard(g.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(g, "vat_symbol", Value("S"));
+        db::_db_unlock(1);
+    }
+    ASSERT_EQ(on_hand("A"), 10);
+    area("psi_nagl").go_to(1);
+    begin();
+    std::string kind;
+    double il = 0, net = 0, vat = 0;
+    Value fast;
+    auto d = platform::Seam<bool(platform::expr::Args&)>::StandIn(
+        sales::faktura, [&](platform::expr::Args&) {
+            keys().key('T');  // the maximum the stock allows
+            EXPECT_TRUE(pepsi::psi_wpisz(mv::text("_odn_psi"), kind, Value(true)));
+            db::WorkArea& t = area("tymczas");
+            t.go_top();
+            il = db::field_num(t, "ilosc");
+            net = db::field_num(t, "wartosc_p");
+            vat = db::field_num(t, "kw_podatku");
+            fast = mv::value("tab_fast");
+            return false;
+        });
+    pepsi::psi2vorna();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(il, 10);
+    EXPECT_NEAR(net, 50.00, 1e-9);
+    EXPECT_NEAR(vat, 11.50, 1e-9);
+    ASSERT_TRUE(fast.is_array());
+    ASSERT_GE(fast.arr().size(), 3u);
+    EXPECT_NEAR(fast.arr()[0].as_num(), 50.00, 1e-9);
+    EXPECT_NEAR(fast.arr()[1].as_num(), 11.50, 1e-9);
+    EXPECT_EQ(platform::alltrim(fast.arr()[2].as_str()), "S");
+}
+
 }  // namespace
