@@ -126,6 +126,15 @@ int route_column_order(int column) {
     }
 }
 
+// The key of the current header order for a text typed after the enterprise and branch, in
+// the collation form where the order's key is in it (the order by short name).
+std::string typed_key(db::WorkArea& n, const std::string& typed) {
+    const std::string key = suite::branch_key() + typed;
+    const std::string expr =
+        platform::upper_ascii(platform::alltrim(db::index_key(n, n.order_number())));
+    return expr.rfind("_PL(", 0) == 0 ? platform::text::_pl(key) : key;
+}
+
 std::string route_colours() {
     return term::set_colours(35, {1, 3, 7});
 }
@@ -440,14 +449,14 @@ bool trasy_dok(const platform::Date& data_od, const platform::Date& data_do,
                         db::cmx_set_scope(n, 0, Value());
                         db::cmx_set_scope(n, 1, Value());
                         if (!st_war.empty()) {
-                            const std::string key = suite::branch_key() + st_war;
+                            const std::string key = typed_key(n, st_war);
                             db::cmx_set_scope(n, 0, Value(key));
                             db::cmx_set_scope(n, 1, Value(key));
                             if (!n.seek(Value(key), true) || n.eof()) {
                                 st_war = warunek;
                                 if (!st_war.empty()) {
-                                    db::cmx_set_scope(n, 0, Value(suite::branch_key() + st_war));
-                                    db::cmx_set_scope(n, 1, Value(suite::branch_key() + st_war));
+                                    db::cmx_set_scope(n, 0, Value(typed_key(n, st_war)));
+                                    db::cmx_set_scope(n, 1, Value(typed_key(n, st_war)));
                                 } else {
                                     db::cmx_set_scope(n, 0, Value());
                                     db::cmx_set_scope(n, 1, Value());
@@ -485,7 +494,7 @@ bool trasy_dok(const platform::Date& data_od, const platform::Date& data_do,
                 } else if (std::string typed = in_upper ? wwar : wwar1; tk::pattern_key(typed, k)) {
                     if (in_upper) {
                         wwar = typed;
-                        n.seek(Value(suite::branch_key() + st_war + wwar), true);
+                        n.seek(Value(typed_key(n, st_war + wwar)), true);
                     } else {
                         wwar1 = typed;
                         p.seek(Value(lines_key() + wwar1), true);

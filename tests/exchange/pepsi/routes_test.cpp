@@ -541,4 +541,62 @@ TEST_F(TransportList, AFailureWhilePrintingEndsThePagesAndKeepsTheRoutes) {
               (std::vector<std::pair<std::string, int>>{{refs[1], 3}, {refs[0], 7}}));
 }
 
+// The columns choose the header order (the short name's column order 7, the date's order 2), each
+// order keeping its own F3 selection: the selection of order 7 holds the browse to its customer,
+// is gone under order 2 and back with order 7; F3 with an empty text takes it away. The typed
+// short name finds its documents in the order's collation form.
+TEST_F(Routes, EachOrderKeepsItsOwnSelection) {
+    {
+        db::WorkArea& d = on_doc(1);
+        db::AreaGuard g(d.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(d, "skrot", Value("ZETA"));
+        d.table().flush_record();
+        db::_db_unlock(0);
+    }
+    set("p_query", Value(1));
+    area("naglowek").set_order(1);
+    struct Seen {
+        int order = 0;
+        std::string screen;
+    };
+    Seen by_name, selected, by_date, back, cleared;
+    const auto take = [this](Seen& s) {
+        return [&s, this] {
+            s.order = area("naglowek").order_number();
+            s.screen = term::screen_text();
+        };
+    };
+    for (int i = 0; i < 6; ++i) keys().key(term::K_RIGHT);  // to "Skrot;kontrah."
+    keys().action(take(by_name)).key(term::K_F3).type("ZETA").key(term::K_ENTER);
+    keys().action(take(selected)).key(term::K_RIGHT);  // to "Data;dok."
+    keys().action(take(by_date)).key(term::K_LEFT);
+    keys().action(take(back)).key(term::K_F3).key(term::K_CTRL_Y).key(term::K_ENTER);
+    keys().key(term::K_UP);  // the documents before the one of the selection are there again
+    std::string found;
+    keys().action(take(cleared)).type("ZE");  // the incremental search in the same order
+    keys().action([&] { found = db::field_text(area("naglowek"), "skrot"); }).key(term::K_ESC);
+    const platform::Date day = platform::make_date(2024, 3, 15);
+    EXPECT_TRUE(pepsi::trasy_dok(day, day, "", Value("DYSTR"), 1));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(by_name.order, 7);
+    EXPECT_NE(by_name.screen.find("Wg kontrahenta (pełny skrót)"), std::string::npos)
+        << by_name.screen;
+    EXPECT_EQ(selected.order, 7);
+    EXPECT_NE(selected.screen.find("ZETA"), std::string::npos) << selected.screen;
+    EXPECT_EQ(selected.screen.find("KLIENT"), std::string::npos) << selected.screen;
+    EXPECT_EQ(by_date.order, 2);
+    EXPECT_NE(by_date.screen.find("Wg daty, dokumentu i numeru"), std::string::npos)
+        << by_date.screen;
+    EXPECT_NE(by_date.screen.find("KLIENT"), std::string::npos) << by_date.screen;
+    EXPECT_EQ(back.order, 7);
+    EXPECT_EQ(back.screen.find("KLIENT"), std::string::npos) << back.screen;
+    EXPECT_NE(cleared.screen.find("KLIENT"), std::string::npos) << cleared.screen;
+    EXPECT_NE(cleared.screen.find("ZETA"), std::string::npos) << cleared.screen;
+    EXPECT_EQ(platform::alltrim(found), "ZETA");
+    // The run leaves no scope and no filter behind.
+    EXPECT_EQ(live("naglowek").size(), 3u);
+    EXPECT_EQ(area("naglowek").order_number(), 1);
+}
+
 }  // namespace
