@@ -7,6 +7,7 @@
 #include "exchange/pepsi/pepsi.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
+#include "platform/db/cdx_routines.h"
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
@@ -131,6 +132,13 @@ int column_order(int column) {
     if (column == 4) return 4;
     if (column == 11) return 5;
     return 0;
+}
+
+// The typed text as the current order's key holds it: in the collation form under the order by
+// buyer (its short name is collated), as typed under the others (dates, kinds, numbers, files).
+std::string typed_in_order(db::WorkArea& n, const std::string& typed) {
+    const std::string expr = platform::upper_ascii(db::index_key(n, n.order_number()));
+    return expr.find("_PL(") != std::string::npos ? platform::text::_pl(typed) : typed;
 }
 
 bool archive_files() {
@@ -351,8 +359,10 @@ bool psi_doki(const PsiPicker* pick, std::string* cOdnDok) {
             } else if (std::string typed = pattern; tk::pattern_key(typed, k)) {
                 pattern = typed;
                 b->set_row_pos(1);
-                n.seek(Value(suite::zaklad() + platform::text::_pl(pattern)), true);
-                b->refresh_all();
+                n.seek(Value(suite::zaklad() + typed_in_order(n, pattern)), true);
+                // A text that runs past the branch's last order stands on that order: the
+                // register is not taken for empty.
+                tk::ustaw_eof(*b);
                 shown = 0;
             }
         }

@@ -234,4 +234,45 @@ TEST_F(Register, LinearSearchAmongTheLinesOfTheOrder) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// The search typed in the order the column chose: by order kind and number (order 3) as the
+// kinds are stored, by the buyer's short name (order 4) in its collation form; a text past the
+// last order stands on that order.
+TEST_F(Register, TheSearchFindsAnOrderInTheOrderOfTheColumn) {
+    read_two_orders();
+    {
+        db::WorkArea& n = w("psi_nagl");
+        db::AreaGuard g(n.number());
+        n.go_to(2);
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(n, "typ_zamow", Value("ZASN"));
+        db::put_field(n, "skrot", Value("BETA"));
+        db::_db_unlock(0);
+    }
+    close_register();
+    platform::memvar::assign("p_query", Value(1));
+    std::string by_kind, by_name;
+    int order_kind = 0, order_name = 0;
+    const auto current = [this](std::string& s, int& order) {
+        return [&s, &order, this] {
+            db::WorkArea& n = w("psi_nagl");
+            s = db::field_text(n, "typ_zamow") + " " + platform::alltrim(db::field_text(n, "skrot"));
+            order = n.order_number();
+        };
+    };
+    keys().key(term::K_RIGHT).type("ZAS");  // "Typ zam."
+    keys().action(current(by_kind, order_kind)).key(term::K_RIGHT).type("BE");  // "Typ dok."
+    // A text past the last buyer: the register stands on its last order, not taken for empty.
+    std::string past;
+    int order_past = 0;
+    keys().action(current(by_name, order_name)).key(term::K_F10).type("ZZZ");
+    keys().action(current(past, order_past)).key(term::K_ESC);
+    EXPECT_FALSE(pepsi::psi_doki());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(past, "ZASN BETA");  // the last by buyer
+    EXPECT_EQ(order_kind, 3);
+    EXPECT_EQ(by_kind, "ZASN BETA");
+    EXPECT_EQ(order_name, 4);
+    EXPECT_EQ(by_name, "ZASN BETA");
+}
+
 }  // namespace
