@@ -444,4 +444,34 @@ TEST_F(SalesReport, TheQuestionOfAFileMadeMeanwhileNamesFolderAndFile) {
     EXPECT_EQ(slurp(out / final_name()), "OTHER");
 }
 
+// The parameter screen: the day of the month's latest document proposed; the date window takes
+// a new day (Esc keeps the one shown); the kind list left without a choice keeps every kind and
+// the cursor on its line; each report is followed by the question whether to finish.
+TEST_F(SalesReport, TheParameterScreen) {
+    sell({{"A", 1}});
+    stock_testing::ScreenShot start, date_window, after_esc, after_kinds;
+    keys().action(start.take()).key(term::K_ENTER);
+    keys().action(date_window.take()).key(term::K_CTRL_Y).type("14.03.2024").key(term::K_ENTER);
+    keys().key(term::K_UP).key(term::K_ENTER).key(term::K_ESC);
+    keys().action(after_esc.take()).key(term::K_ENTER);  // the cursor went on to the kind
+    keys().key(term::K_DOWN).key(term::K_ENTER).key(term::K_ESC);  // the kinds' picker left
+    // The report of the day shown (14 March: no sale), then the question; yes ends the screen.
+    stock_testing::ScreenShot no_sale, question;
+    keys().action(after_kinds.take()).key(term::K_DOWN).key(term::K_ENTER).key(term::K_CTRL_W);
+    keys().action(no_sale.take()).key(term::K_ENTER);
+    keys().action(question.take()).key('T');
+    EXPECT_FALSE(pepsi::rap_pepsi());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(start.text.find("Dzień: 15.03.2024"), std::string::npos) << start.text;
+    EXPECT_NE(date_window.text.find("Data dok."), std::string::npos) << date_window.text;
+    EXPECT_NE(after_esc.text.find("Dzień: 14.03.2024"), std::string::npos) << after_esc.text;
+    EXPECT_NE(after_kinds.text.find("Rodzaj obrotu: ogółem"), std::string::npos)
+        << after_kinds.text;
+    EXPECT_NE(no_sale.text.find("Brak dokumentów w zadanym dniu!"), std::string::npos)
+        << no_sale.text;
+    EXPECT_NE(question.text.find("Zakończyć sporządzanie raportu?"), std::string::npos)
+        << question.text;
+    EXPECT_TRUE(files().empty());
+}
+
 }  // namespace
