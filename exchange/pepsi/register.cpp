@@ -152,6 +152,8 @@ bool archive_files() {
 bool psi_doki(const PsiPicker* pick, std::string* cOdnDok) {
     const bool lWybor = pick != nullptr;
     const int selected = db::areas().current_area();
+    // The key-help line as it was, given back whole however often the register showed its own.
+    const Value line_before = tk::savestatline();
     std::string folder;
     if (!psi_kat_zrob(folder)) return false;
     // The screen as it was before the note, given back when the register closes.
@@ -369,7 +371,7 @@ bool psi_doki(const PsiPicker* pick, std::string* cOdnDok) {
     }
     close_all();
     tk::zwin(screen);
-    tk::statline(-1);
+    tk::reststatline(line_before);
     return result;
 }
 

@@ -247,6 +247,8 @@ bool trasy_dok(const platform::Date& data_od, const platform::Date& data_do,
     scope.declare("doki", Value(dok_string));
     Value& filt_text = scope.declare("filt_text", Value(""));
     const int selected = db::areas().current_area();
+    // The key-help line as it was, given back whole however often the windows showed theirs.
+    const Value line_before = tk::savestatline();
     const Value screen = tk::save_window(0, 0, 24, 79);
     Value note = tk::kom4(Value("przygotowanie danych ..."));
     Value saved;
@@ -508,7 +510,7 @@ bool trasy_dok(const platform::Date& data_od, const platform::Date& data_do,
     db::areas().select_area(selected);
     if (!byl_zapis && !aTrasy.empty()) zapis_tras(aDokiTras, aTrasy);
     tk::zwin(screen);
-    tk::statline(-1);
+    tk::reststatline(line_before);
     return true;
 }
 

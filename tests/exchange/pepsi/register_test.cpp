@@ -11,6 +11,7 @@
 #include "platform/suite/vat_rates.h"
 #include "platform/term/keys.h"
 #include "platform/text/polish.h"
+#include "platform/toolkit/statline.h"
 #include "tests/exchange/pepsi/pepsi_fixture.h"
 
 using namespace pepsi_testing;
@@ -88,7 +89,7 @@ TEST_F(Register, TheLinesOfTheCurrentOrderBelow) {
 
 // An order file read in from the register (Ctrl+Ins): the lower window shows every line of the
 // order from its first; and the register, once closed, leaves the screen as it found it (no
-// piece of its "przygotowanie danych ..." note).
+// piece of its "przygotowanie danych ..." note) and the key-help lines as they were.
 TEST_F(Register, AnOrderJustReadInShowsAllItsLinesAndTheScreenIsGivenBack) {
     order_file("PSI_ZAM.TXT",
                {"#!PEPSI", "H0;20261229;ZADP;1001;;555;0001;;14;I",
@@ -99,6 +100,8 @@ TEST_F(Register, AnOrderJustReadInShowsAllItsLinesAndTheScreenIsGivenBack) {
     platform::memvar::assign("sp_psi_in1", Value("PSI_"));
     platform::memvar::assign("p_query", Value(1));
     close_register();
+    platform::tk::statline("Przed menu");
+    platform::tk::statline("Menu-Wybo`r");
     app_testing::ScreenShot shown;
     keys().key('T').key(term::K_ENTER);  // the file read into the empty register
     keys().action(shown.take()).key(term::K_ESC);
@@ -107,6 +110,10 @@ TEST_F(Register, AnOrderJustReadInShowsAllItsLinesAndTheScreenIsGivenBack) {
         EXPECT_NE(shown.text.find(line), std::string::npos) << line << "\n" << shown.text;
     const std::string after = platform::term::screen_text();
     EXPECT_EQ(after.find("przygotowanie danych"), std::string::npos) << after;
+    // The key-help lines as they were, the one before the register's caller's too.
+    EXPECT_EQ(platform::tk::current_statline(), "Menu-Wybo`r");
+    platform::tk::statline(-1);
+    EXPECT_EQ(platform::tk::current_statline(), "Przed menu");
     EXPECT_EQ(after.find("Dokumenty przes"), std::string::npos) << after;
 }
 

@@ -20,6 +20,7 @@
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "platform/toolkit/print_dev.h"
+#include "platform/toolkit/statline.h"
 #include "tests/sales/driver/driver_fixture.h"
 
 namespace {
@@ -574,11 +575,18 @@ TEST_F(Routes, EachOrderKeepsItsOwnSelection) {
     keys().action(take(back)).key(term::K_F3).key(term::K_CTRL_Y).key(term::K_ENTER);
     keys().key(term::K_UP);  // the documents before the one of the selection are there again
     std::string found;
-    keys().action(take(cleared)).type("ZE");  // the incremental search in the same order
+    keys().action(take(cleared)).key(term::K_TAB).key(term::K_TAB);  // down and back up
+    keys().type("ZE");  // the incremental search in the same order
     keys().action([&] { found = db::field_text(area("naglowek"), "skrot"); }).key(term::K_ESC);
     const platform::Date day = platform::make_date(2024, 3, 15);
+    tk::statline("Przed menu");
+    tk::statline("Menu");
     EXPECT_TRUE(pepsi::trasy_dok(day, day, "", Value("DYSTR"), 1));
     EXPECT_EQ(keys().pending(), 0u);
+    // The key-help lines as they were, however often the windows were switched.
+    EXPECT_EQ(tk::current_statline(), "Menu");
+    tk::statline(-1);
+    EXPECT_EQ(tk::current_statline(), "Przed menu");
     EXPECT_EQ(by_name.order, 7);
     EXPECT_NE(by_name.screen.find("Wg kontrahenta (pełny skrót)"), std::string::npos)
         << by_name.screen;
