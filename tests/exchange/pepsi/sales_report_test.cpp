@@ -442,6 +442,21 @@ TEST_F(SalesReport, TheQuestionOfAFileMadeMeanwhileNamesFolderAndFile) {
           "Zapisanie nowego pliku spowoduje", "usuni\u0119cie starego zapisu."})
         EXPECT_NE(asked.text.find(line), std::string::npos) << line << "\n" << asked.text;
     EXPECT_EQ(slurp(out / final_name()), "OTHER");
+
+    // A folder of exactly 30 characters (with its backslash) is shown whole.
+    fsys::current_path(dir);
+    const std::string short_folder = "raporty_pepsi_dla_dystrybutor";
+    ASSERT_EQ(short_folder.size() + 1, 30u);
+    fsys::create_directories(short_folder);
+    set("sp_psi_ka2", Value(short_folder));
+    std::ofstream(platform::fs::map_path(pepsi::psi_temp_file("s"))) << "REPORT";
+    std::ofstream(fsys::path(short_folder) / final_name()) << "OTHER";
+    code = 1;
+    name = final_name();
+    keys().action(asked.take()).key('N');
+    EXPECT_FALSE(pepsi::cl_psi_rap("s", handle, name, code, true));
+    EXPECT_NE(asked.text.find("W kartotece " + short_folder + "\\"), std::string::npos)
+        << asked.text;
 }
 
 // The parameter screen: the day of the month's latest document proposed; the date window takes
