@@ -472,7 +472,10 @@ TEST_F(SalesReport, TheParameterScreen) {
     keys().key(term::K_DOWN).key(term::K_ENTER).key(term::K_ESC);  // the kinds' picker left
     // The report of the day shown (14 March: no sale), then the question; yes ends the screen.
     stock_testing::ScreenShot no_sale, question;
-    keys().action(after_kinds.take()).key(term::K_DOWN).key(term::K_ENTER).key(term::K_CTRL_W);
+    stock_testing::ScreenShot kinds_again;
+    keys().action(after_kinds.take()).key(term::K_ENTER);  // the cursor stayed on the kind
+    keys().action(kinds_again.take()).key(term::K_ESC);
+    keys().key(term::K_DOWN).key(term::K_ENTER).key(term::K_CTRL_W);
     keys().action(no_sale.take()).key(term::K_ENTER);
     keys().action(question.take()).key('T');
     EXPECT_FALSE(pepsi::rap_pepsi());
@@ -482,6 +485,8 @@ TEST_F(SalesReport, TheParameterScreen) {
     EXPECT_NE(after_esc.text.find("Dzień: 14.03.2024"), std::string::npos) << after_esc.text;
     EXPECT_NE(after_kinds.text.find("Rodzaj obrotu: ogółem"), std::string::npos)
         << after_kinds.text;
+    EXPECT_NE(kinds_again.text.find("Według symbolu dokumentu"), std::string::npos)
+        << kinds_again.text;
     EXPECT_NE(no_sale.text.find("Brak dokumentów w zadanym dniu!"), std::string::npos)
         << no_sale.text;
     EXPECT_NE(question.text.find("Zakończyć sporządzanie raportu?"), std::string::npos)
