@@ -282,4 +282,20 @@ TEST_F(Register, TheSearchFindsAnOrderInTheOrderOfTheColumn) {
     EXPECT_EQ(by_name, "ZASN BETA");
 }
 
+// The column the cursor stands on chooses the order: the delivery date's order 2 for the first
+// two, the kind's 3, the document type's column the buyer's order 4, "Odbiorca" the file's order
+// 5; the other columns keep the order in force.
+TEST_F(Register, TheColumnsChooseTheOrders) {
+    read_two_orders();
+    close_register();
+    platform::memvar::assign("p_query", Value(1));
+    std::vector<int> orders;
+    const auto note = [this, &orders] { orders.push_back(w("psi_nagl").order_number()); };
+    keys().action(note);
+    for (int i = 0; i < 10; ++i) keys().key(term::K_RIGHT).action(note);  // columns 3 to 12
+    keys().key(term::K_HOME).action(note).key(term::K_ESC);
+    EXPECT_FALSE(pepsi::psi_doki());
+    EXPECT_EQ(orders, (std::vector<int>{2, 3, 4, 4, 4, 4, 4, 4, 4, 5, 5, 2}));
+}
+
 }  // namespace

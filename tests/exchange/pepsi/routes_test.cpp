@@ -284,6 +284,12 @@ class TransportList : public Routes {
         }
         return "";
     }
+    // The width of the first printed line holding the text (0 when there is none).
+    static size_t width_of(const std::vector<std::string>& lines, const std::string& text) {
+        for (const auto& l : lines)
+            if (l.find(text) != std::string::npos) return l.size();
+        return 0;
+    }
     static bool has(const std::vector<std::string>& rows, const std::string& text) {
         for (const auto& r : rows)
             if (r.find(text) != std::string::npos) return true;
@@ -311,6 +317,8 @@ TEST_F(TransportList, EveryRouteGetsItsGoodsTotalAndSumsPerUnit) {
     EXPECT_EQ(row_of(seven, "1 A "), "1 A Towar A 1 2 szt");
     EXPECT_EQ(row_of(seven, "2 B "), "2 B Towar B 1 5 kg");
     EXPECT_TRUE(has(seven, "Suma:         7"));
+    // The distributor's total: "9 999 999" without decimals, the line 72 characters wide.
+    EXPECT_EQ(width_of(all, "Suma:         7"), 72u);
     EXPECT_TRUE(has(seven, "Sumaryczne ilo"));
     EXPECT_EQ(row_of(seven, "1  "), "1 5 kg");
     EXPECT_EQ(row_of(seven, "2  "), "2 2 szt");
@@ -374,6 +382,7 @@ TEST_F(TransportList, ThePepsiVariantDeliversToTheOrdersReceiver) {
     EXPECT_TRUE(has(seven, "ODBIORCA   31-100 Krakow")) << ::testing::PrintToString(seven);
     EXPECT_TRUE(has(seven, ", Rynek 5"));
     EXPECT_TRUE(has(seven, "Suma:        3"));
+    EXPECT_EQ(width_of(all, "Suma:        3"), 70u);  // the total in 8 characters, 70 wide
     EXPECT_TRUE(has(three, "Brak dokumentu Pepsi o odno")) << ::testing::PrintToString(three);
     EXPECT_FALSE(has(three, "Suma:"));
     EXPECT_TRUE(has(five, "KLIENT     00-950 Warszawa")) << ::testing::PrintToString(five);
