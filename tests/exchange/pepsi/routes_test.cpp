@@ -616,4 +616,26 @@ TEST_F(Routes, EachOrderKeepsItsOwnSelection) {
     EXPECT_EQ(area("naglowek").order_number(), 1);
 }
 
+// The save offered at the end only for routes changed since the last save: a save with F7 and
+// nothing after it leaves without the offer; a change after F7 brings it back.
+TEST_F(Routes, TheSaveIsOfferedAtTheEndOnlyAfterAChange) {
+    set("p_query", Value(1));
+    area("naglowek").set_order(1);
+    const platform::Date day = platform::make_date(2024, 3, 15);
+    keys().key(term::K_INS).type("5").key(term::K_ENTER).key(term::K_ENTER);
+    keys().key(term::K_F7).type("T").key(term::K_ESC);
+    EXPECT_TRUE(pepsi::trasy_dok(day, day, "", Value("DYSTR"), 1));
+    EXPECT_EQ(keys().pending(), 0u);
+    // Again, the saved routes not read: F7, then a change, then Esc asks.
+    std::string asked;
+    keys().type("N");
+    keys().key(term::K_INS).type("6").key(term::K_ENTER).key(term::K_ENTER);
+    keys().key(term::K_F7).type("T");
+    keys().key(term::K_INS).type("7").key(term::K_ENTER).key(term::K_ENTER).key(term::K_ESC);
+    keys().action([&] { asked = term::screen_text(); }).type("N");
+    EXPECT_TRUE(pepsi::trasy_dok(day, day, "", Value("DYSTR"), 1));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(asked.find("Chcesz zapisać trasy do pliku?"), std::string::npos) << asked;
+}
+
 }  // namespace
