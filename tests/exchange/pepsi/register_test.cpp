@@ -298,4 +298,16 @@ TEST_F(Register, TheColumnsChooseTheOrders) {
     EXPECT_EQ(orders, (std::vector<int>{2, 3, 4, 4, 4, 4, 4, 4, 4, 5, 5, 2}));
 }
 
+// With the question level 2 Esc asks whether to go on browsing, no preselected: Enter leaves.
+TEST_F(Register, EscAsksWhetherToGoOnWithNoPreselected) {
+    read_two_orders();
+    close_register();
+    platform::memvar::assign("p_query", Value(2));
+    app_testing::ScreenShot asked;
+    keys().key(term::K_ESC).action(asked.take()).key(term::K_ENTER);
+    EXPECT_FALSE(pepsi::psi_doki());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(asked.text.find("Czy kontynuować przegląd ?"), std::string::npos) << asked.text;
+}
+
 }  // namespace
