@@ -638,4 +638,45 @@ TEST_F(Routes, TheSaveIsOfferedAtTheEndOnlyAfterAChange) {
     EXPECT_NE(asked.find("Chcesz zapisać trasy do pliku?"), std::string::npos) << asked;
 }
 
+// The parameter screen of the routes: a month chosen gives the period from its first to its last
+// day (29 February in a leap year), shown by its name; the unit sums chosen; the browser opened
+// over that period only.
+TEST_F(Routes, AMonthChosenOnTheParameterScreenIsThePeriodOfTheBrowser) {
+    set("p_query", Value(1));
+    set("pik_data", Value(platform::make_date(2024, 3, 15)));
+    {
+        db::WorkArea& d = on_doc(1);
+        db::AreaGuard g(d.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(d, "data_dok", Value(platform::make_date(2024, 2, 29)));
+        d.table().flush_record();
+        db::_db_unlock(0);
+    }
+    area("naglowek").set_order(1);
+    std::string start, chosen;
+    platform::Date first;
+    int browsed = 0;
+    keys().action([&] { start = term::screen_text(); }).key(term::K_ENTER);
+    keys().key(term::K_DOWN).key(term::K_ENTER);  // "Miesiąc": the picker on March 2024
+    keys().key(term::K_UP).key(term::K_ENTER);    // February
+    // The cursor on the turnover (its menu left as it was), then the sums, then the browser.
+    std::string turnover;
+    keys().action([&] { chosen = term::screen_text(); }).key(term::K_ENTER);
+    keys().action([&] { turnover = term::screen_text(); }).key(term::K_ESC);
+    keys().key(term::K_DOWN).key(term::K_ENTER).key(term::K_DOWN).key(term::K_ENTER);
+    keys().key(term::K_ENTER);
+    keys().action([&] {
+        first = db::field_value(area("naglowek"), "data_dok").date();
+        ++browsed;
+    });
+    keys().key(term::K_DOWN).key(term::K_ESC).key(term::K_ESC);
+    EXPECT_FALSE(pepsi::tr_dok_0(Value("DYSTR")));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(start.find("Okres: 15.03.2024"), std::string::npos) << start;
+    EXPECT_NE(chosen.find("Okres: Luty '24"), std::string::npos) << chosen;
+    EXPECT_NE(turnover.find("Według symbolu dokumentu"), std::string::npos) << turnover;
+    EXPECT_EQ(browsed, 1);
+    EXPECT_EQ(first, platform::make_date(2024, 2, 29));
+}
+
 }  // namespace
