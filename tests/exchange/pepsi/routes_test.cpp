@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/pepsi/pepsi.h"
 #include "exchange/pepsi/routes.h"
 #include "platform/core/strings.h"
 #include "platform/fs/aryfile.h"
@@ -677,6 +678,30 @@ TEST_F(Routes, AMonthChosenOnTheParameterScreenIsThePeriodOfTheBrowser) {
     EXPECT_NE(turnover.find("Według symbolu dokumentu"), std::string::npos) << turnover;
     EXPECT_EQ(browsed, 1);
     EXPECT_EQ(first, platform::make_date(2024, 2, 29));
+}
+
+// Without a variant the route run is the Pepsi distributor's: the browser keeps the Pepsi orders
+// and contractors open; the other distributor's variant opens neither.
+TEST_F(Routes, WithoutAVariantTheRunIsPepsis) {
+    std::string folder;
+    ASSERT_TRUE(pepsi::psi_kat_zrob(folder));
+    set("p_query", Value(1));
+    set("pik_data", Value(platform::make_date(2024, 3, 15)));
+    for (const Value& variant : {Value(), Value("DYSTR")}) {
+        bool orders = false, contractors = false;
+        // "Przeglądarka dokumentów" over the day of the documents.
+        keys().key(term::K_DOWN).key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
+        keys().action([&] {
+            orders = db::areas().find("psi_nagl") != nullptr;
+            contractors = db::areas().find("psi_kontr") != nullptr;
+        });
+        keys().key(term::K_ESC).key(term::K_ESC);
+        EXPECT_FALSE(pepsi::tr_dok_0(variant));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(orders, variant.is_nil());
+        EXPECT_EQ(contractors, variant.is_nil());
+        EXPECT_EQ(db::areas().find("psi_kontr"), nullptr);
+    }
 }
 
 }  // namespace
