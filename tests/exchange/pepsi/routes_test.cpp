@@ -704,4 +704,49 @@ TEST_F(Routes, WithoutAVariantTheRunIsPepsis) {
     }
 }
 
+// The delivery address of the browser's columns: the customer's, the town at its stored width and
+// the street with the house and flat number in the distributor's variant, the town in 34 and the
+// street in 40 characters in Pepsi's; a document made from a Pepsi order goes to the order's
+// receiver, and to nothing once the order is gone from the register.
+TEST_F(Routes, TheDeliveryAddressOfADocument) {
+    std::string folder;
+    ASSERT_TRUE(pepsi::psi_kat_zrob(folder));
+    const std::string native = platform::fs::map_path(folder);
+    ASSERT_TRUE(db::_open_local(native, "PSI_NAGL.DBF", "PSI_NAGL", "S"));
+    ASSERT_TRUE(db::_open_local(native, "PSI_KONT.DBF", "PSI_KONTR", "S"));
+    add("psi_nagl",
+        {{"zaklad", Value("1")}, {"odnosnik", Value("     8")}, {"kontr_odb", Value("     2")}});
+    add("psi_kontr", {{"kontrahent", Value("     2")},
+                      {"kod", Value("31100")},
+                      {"miasto", Value("Krakow")},
+                      {"ulica", Value("Rynek 5")}});
+    on_doc(0);
+    const auto address = [](const char* variant) {
+        return std::vector<std::string>{pepsi::adr_dostawy("kod", variant),
+                                        pepsi::adr_dostawy("miasto", variant),
+                                        pepsi::adr_dostawy("ulica", variant)};
+    };
+    using platform::padr;
+    EXPECT_EQ(address("DYSTR"), (std::vector<std::string>{"00-950 ", padr("Warszawa", 30),
+                                                          padr("Polna 1/2", 57)}));
+    EXPECT_EQ(address("PEPSI"), (std::vector<std::string>{"00-950 ", padr("Warszawa", 34),
+                                                          padr("Polna 1/2", 40)}));
+    for (const auto& [odn, pepsi_address] :
+         {std::pair<const char*, std::vector<std::string>>{
+              "     8", {"31-100 ", padr("Krakow", 34), padr("Rynek 5", 40)}},
+          {"     9", {"", "", ""}}}) {
+        db::WorkArea& n = on_doc(0);
+        {
+            db::AreaGuard g(n.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(n, "odn_psi", Value(odn));
+            n.table().flush_record();
+            db::_db_unlock(0);
+        }
+        EXPECT_EQ(address("PEPSI"), pepsi_address) << odn;
+        // The distributor's variant keeps to the document's customer.
+        EXPECT_EQ(address("DYSTR")[1], padr("Warszawa", 30));
+    }
+}
+
 }  // namespace
