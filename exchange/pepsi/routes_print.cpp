@@ -449,8 +449,8 @@ bool druk_tras(const Trasy& aTrasy, DokiTras& aDokiTras, const std::string& cUzy
                 db::cmx_set_scope(p, 1, bottom);
                 throw;
             } catch (const std::exception& e) {
-                tk::kom3(Value::array({Value("Wydruk nie zostal` wykonany:"),
-                                       Value(tk::failure_text(e))}),
+                tk::kom3(Value::array(
+                             {Value("Wydruk nie zostal` wykonany:"), Value(tk::failure_text(e))}),
                          0, 0, 3);
             } catch (...) {
                 db::cmx_set_scope(p, 0, top);

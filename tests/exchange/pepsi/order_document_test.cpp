@@ -362,8 +362,11 @@ TEST_F(OrderDocument, TheOrdersKindChoosesTheDocumentKindAndTheMode) {
                 symbol = a[4].as_str();
                 return false;
             });
-        if (c.mode == 0) keys().action([&] { said = platform::term::screen_text(); }).key(
-                             platform::term::K_ENTER);
+        if (c.mode == 0) {
+            keys()
+                .action([&] { said = platform::term::screen_text(); })
+                .key(platform::term::K_ENTER);
+        }
         EXPECT_FALSE(pepsi::psi2vorna());
         EXPECT_EQ(mode, c.mode) << c.kind << c.type;
         if (c.mode) {
@@ -399,8 +402,7 @@ TEST_F(OrderDocument, TheLinesOfTheOrderIntoTheEditorsItems) {
         keys().action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
         EXPECT_FALSE(pepsi::psi_wpisz("     1", kind, Value(true)));
         EXPECT_EQ(kind, "ZADP");
-        EXPECT_NE(said.find("Brak towaru: X        w magazynie:   1 !"), std::string::npos)
-            << said;
+        EXPECT_NE(said.find("Brak towaru: X        w magazynie:   1 !"), std::string::npos) << said;
         db::WorkArea& t = area("tymczas");
         std::vector<std::string> items;
         for (t.go_top(); !t.eof(); t.skip())
@@ -436,10 +438,11 @@ TEST_F(OrderDocument, TheLinesOfTheOrderIntoTheEditorsItems) {
         }
         begin();
         std::string kind, said;
-        if (!ok)
+        if (!ok) {
             keys()
                 .action([&] { said = platform::term::screen_text(); })
                 .key(platform::term::K_ENTER);
+        }
         EXPECT_EQ(pepsi::psi_wpisz("     1", kind, Value(true)), ok) << kind_of_order;
         EXPECT_EQ(kind, kind_of_order);
         EXPECT_EQ(keys().pending(), 0u);

@@ -194,19 +194,17 @@ TEST_F(Register, TheWarehouseRatesForTheRegistersTimeOnly) {
     // Every rate made inactive in the suite's rate table (the warehouse takes the sale's rates
     // where the table names none of its own).
     {
-        ASSERT_TRUE(db::_open_local(platform::suite::config_folder_native(), "VATRATES",
-                                    "vat_cfg", "E"));
+        ASSERT_TRUE(
+            db::_open_local(platform::suite::config_folder_native(), "VATRATES", "vat_cfg", "E"));
         db::WorkArea& v = w("vat_cfg");
         db::AreaGuard g(v.number());
-        for (v.go_top(); !v.eof(); v.skip(1))
-            db::put_field(v, "aktywna", Value(false));
+        for (v.go_top(); !v.eof(); v.skip(1)) db::put_field(v, "aktywna", Value(false));
         db::_close_local("vat_cfg");
     }
     app_testing::ScreenShot said;
     keys().action(said.take()).key(term::K_ENTER);
     EXPECT_FALSE(pepsi::psi_doki());
-    EXPECT_NE(said.text.find("Nie zdefiniowano stawek aktywnych dla magazynu !"),
-              std::string::npos)
+    EXPECT_NE(said.text.find("Nie zdefiniowano stawek aktywnych dla magazynu !"), std::string::npos)
         << said.text;
     EXPECT_EQ(keys().pending(), 0u);
     for (const char* t : {"psi_nagl", "psi_poz", "psi_kont"})
@@ -262,11 +260,12 @@ TEST_F(Register, TheSearchFindsAnOrderInTheOrderOfTheColumn) {
     const auto current = [this](std::string& s, int& order) {
         return [&s, &order, this] {
             db::WorkArea& n = w("psi_nagl");
-            s = db::field_text(n, "typ_zamow") + " " + platform::alltrim(db::field_text(n, "skrot"));
+            s = db::field_text(n, "typ_zamow") + " " +
+                platform::alltrim(db::field_text(n, "skrot"));
             order = n.order_number();
         };
     };
-    keys().key(term::K_RIGHT).type("ZAS");  // "Typ zam."
+    keys().key(term::K_RIGHT).type("ZAS");                                      // "Typ zam."
     keys().action(current(by_kind, order_kind)).key(term::K_RIGHT).type("BE");  // "Typ dok."
     // A text past the last buyer: the register stands on its last order, not taken for empty.
     std::string past;

@@ -537,9 +537,8 @@ TEST_F(TransportList, AFailureWhilePrintingEndsThePagesAndKeepsTheRoutes) {
     n.go_to(live("naglowek").front());
     const uint32_t before = n.recno();
     std::string said;
-    const auto all = print("PEPSI", 1, [&] {
-        keys().action([&] { said = term::screen_text(); }).key(term::K_ENTER);
-    });
+    const auto all = print(
+        "PEPSI", 1, [&] { keys().action([&] { said = term::screen_text(); }).key(term::K_ENTER); });
     EXPECT_NE(said.find("Wydruk nie zosta"), std::string::npos) << said;
     EXPECT_EQ(keys().pending(), 0u);
     const auto three = page(all, 3);
@@ -727,10 +726,10 @@ TEST_F(Routes, TheDeliveryAddressOfADocument) {
                                         pepsi::adr_dostawy("ulica", variant)};
     };
     using platform::padr;
-    EXPECT_EQ(address("DYSTR"), (std::vector<std::string>{"00-950 ", padr("Warszawa", 30),
-                                                          padr("Polna 1/2", 57)}));
-    EXPECT_EQ(address("PEPSI"), (std::vector<std::string>{"00-950 ", padr("Warszawa", 34),
-                                                          padr("Polna 1/2", 40)}));
+    EXPECT_EQ(address("DYSTR"),
+              (std::vector<std::string>{"00-950 ", padr("Warszawa", 30), padr("Polna 1/2", 57)}));
+    EXPECT_EQ(address("PEPSI"),
+              (std::vector<std::string>{"00-950 ", padr("Warszawa", 34), padr("Polna 1/2", 40)}));
     for (const auto& [odn, pepsi_address] :
          {std::pair<const char*, std::vector<std::string>>{
               "     8", {"31-100 ", padr("Krakow", 34), padr("Rynek 5", 40)}},

@@ -439,7 +439,7 @@ TEST_F(SalesReport, TheQuestionOfAFileMadeMeanwhileNamesFolderAndFile) {
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     for (const std::string& line : std::vector<std::string>{
              "Utworzy\u0107 mimo to nowy plik?", "W kartotece " + shown, "istnieje plik:", upper,
-          "Zapisanie nowego pliku spowoduje", "usuni\u0119cie starego zapisu."})
+             "Zapisanie nowego pliku spowoduje", "usuni\u0119cie starego zapisu."})
         EXPECT_NE(asked.text.find(line), std::string::npos) << line << "\n" << asked.text;
     EXPECT_EQ(slurp(out / final_name()), "OTHER");
 
@@ -468,7 +468,7 @@ TEST_F(SalesReport, TheParameterScreen) {
     keys().action(start.take()).key(term::K_ENTER);
     keys().action(date_window.take()).key(term::K_CTRL_Y).type("14.03.2024").key(term::K_ENTER);
     keys().key(term::K_UP).key(term::K_ENTER).key(term::K_ESC);
-    keys().action(after_esc.take()).key(term::K_ENTER);  // the cursor went on to the kind
+    keys().action(after_esc.take()).key(term::K_ENTER);            // the cursor went on to the kind
     keys().key(term::K_DOWN).key(term::K_ENTER).key(term::K_ESC);  // the kinds' picker left
     // The report of the day shown (14 March: no sale), then the question; yes ends the screen.
     stock_testing::ScreenShot no_sale, question;

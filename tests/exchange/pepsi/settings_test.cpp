@@ -169,7 +169,8 @@ TEST_F(Settings, EachOrderKindIsOfferedTheKindsOfItsList) {
         for (const auto& [name, v] : round) memvar::assign(name, Value(v.first));
         keys().key(platform::term::K_CTRL_W);
         ASSERT_TRUE(pepsi::psi_param());
-        for (const auto& [name, v] : round) EXPECT_EQ(text(name), v.second) << name << " " << v.first;
+        for (const auto& [name, v] : round)
+            EXPECT_EQ(text(name), v.second) << name << " " << v.first;
     }
 }
 
