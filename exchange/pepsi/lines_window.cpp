@@ -125,12 +125,29 @@ bool showpoz(tk::TBrowse& przeglad, const std::string& klucz) {
         if (tk::ifdelfresh(przeglad)) continue;
         if (tk::obs_obiekt(k, przeglad)) continue;
         if (k == term::K_TAB || k == term::K_CTRL_W || k == term::K_ESC || tk::k_close(k)) break;
+        if (k == term::K_CTRL_F3) {
+            // A line of this order by its name, product symbol, EAN, unit or PKWiU.
+            const int before = db::areas().current_area();
+            db::areas().select_area(p.number());
+            Value blocks = Value::array();
+            for (const char* f : {"nazwa_mat", "symb_prod", "ean", "jm", "pkwiu"}) {
+                const std::string field = f;
+                blocks.arr().push_back(Value(platform::expr::make_block(
+                    [&p, field](std::span<Value>) { return db::field_value(p, field); })));
+            }
+            const Value heads =
+                Value::array({Value(" Nazwa towaru "), Value(" Symbol produktu "), Value(" EAN "),
+                              Value(" Jednostka miary "), Value(" PKWiU ")});
+            if (tk::szuk_lin(blocks, heads, klucz)) przeglad.refresh_all();
+            db::areas().select_area(before);
+        }
         if (k == term::K_RIGHT) tk::wprawo(przeglad);
         if (k == term::K_LEFT) tk::wlewo(przeglad);
         if (k == term::K_HOME) tk::dopoczatku(przeglad);
         if (k == term::K_END) tk::dokonca(przeglad);
     }
     tk::hilite(przeglad, 1, false);
+    tk::hilite(przeglad, 3, true);
     return true;
 }
 

@@ -4,6 +4,7 @@
 // quantity checked against stock as the item editor checks it; the Pepsi packaging on the
 // document's packaging table; the document's totals computed again. It writes nothing but the
 // editor's work tables: the document reaches the shared tables only through its save.
+#include <optional>
 #include <string>
 
 #include "documents/kinds_choice.h"
@@ -21,6 +22,7 @@
 #include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
+#include "platform/toolkit/progress.h"
 #include "sales/rules/rules.h"
 #include "sales/services/services.h"
 
@@ -131,7 +133,21 @@ bool psi_wpisz(const std::string& cOdnPsi, std::string& zam_psi, const Value& lO
         zam_psi = kind;
         return result;
     }
+    // The order's line count from its key count, for the progress bar of a new sale document.
+    double count = 0;
+    {
+        db::AreaGuard g(lines.number());
+        db::cmx_set_scope(lines, 0, Value(key));
+        db::cmx_set_scope(lines, 1, Value(key));
+        count = static_cast<double>(db::cmx_key_count(lines));
+        db::cmx_set_scope(lines, 0, Value());
+        db::cmx_set_scope(lines, 1, Value());
+        lines.seek(Value(key));
+    }
     note = tk::kom4(Value("przetwarzanie danych ..."));
+    std::optional<tk::ProgressBar> bar;
+    if (memvar::num("_faktura") == 1) bar.emplace();
+    double done = 0;
     for (;
          !lines.eof() && db::field_text(lines, "zaklad") + db::field_text(lines, "odnosnik") == key;
          lines.skip(1)) {
@@ -194,6 +210,7 @@ bool psi_wpisz(const std::string& cOdnPsi, std::string& zam_psi, const Value& lO
             } else {
                 work.delete_record();
             }
+            if (bar) bar->step(++done, count);
             continue;
         }
         const double q = db::field_num(work, "ilosc");
@@ -213,8 +230,23 @@ bool psi_wpisz(const std::string& cOdnPsi, std::string& zam_psi, const Value& lO
             db::put_field(work, "wart_obl", Value(q * price));
             db::put_field(work, "bonifik_p", Value(0));
             db::put_field(work, "old_cw", Value(q * price));
+        } else if (Value* fast = memvar::find("tab_fast");
+                   fast && fast->is_array() && fast->arr().size() >= 4) {
+            // The quantity the stock allowed: the line's part in the running VAT totals.
+            platform::Array& a = fast->arr();
+            a[0] = db::field_value(work, "wartosc_p");
+            a[1] = db::field_value(work, "kw_podatku");
+            const Value* os = memvar::find("os_panstwo");
+            if (os && os->is_char() && !platform::alltrim(os->str()).empty()) {
+                a[2] = db::field_value(work, "id_st_oss");
+                a[3] = Value(db::field_text(work, "grupa") == "u" ? "U" : "D");
+            } else {
+                a[2] = db::field_value(work, "vat_symbol");
+            }
         }
+        if (bar) bar->step(++done, count);
     }
+    bar.reset();
     tk::zwin(note);
     if (documents::moj_eof() > 0) {
         db::WorkArea& t = work;

@@ -7,6 +7,7 @@
 #include "exchange/pepsi/pepsi.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
+#include "platform/db/cdx_routines.h"
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
@@ -14,6 +15,7 @@
 #include "platform/expr/registry.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/current.h"
+#include "platform/suite/vat_rates.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
@@ -132,6 +134,13 @@ int column_order(int column) {
     return 0;
 }
 
+// The typed text as the current order's key holds it: in the collation form under the order by
+// buyer (its short name is collated), as typed under the others (dates, kinds, numbers, files).
+std::string typed_in_order(db::WorkArea& n, const std::string& typed) {
+    const std::string expr = platform::upper_ascii(db::index_key(n, n.order_number()));
+    return expr.find("_PL(") != std::string::npos ? platform::text::_pl(typed) : typed;
+}
+
 bool archive_files() {
     const std::string f = platform::fs::map_path(psi_katalog());
     return !platform::fs::find_in_folder(f, "ar_psi_n.dbf").empty() &&
@@ -143,6 +152,8 @@ bool archive_files() {
 bool psi_doki(const PsiPicker* pick, std::string* cOdnDok) {
     const bool lWybor = pick != nullptr;
     const int selected = db::areas().current_area();
+    // The key-help line as it was, given back whole however often the register showed its own.
+    const Value line_before = tk::savestatline();
     std::string folder;
     if (!psi_kat_zrob(folder)) return false;
     // The screen as it was before the note, given back when the register closes.
@@ -169,6 +180,32 @@ bool psi_doki(const PsiPicker* pick, std::string* cOdnDok) {
         close_all();
         tk::zwin(note);
         tk::zwin(screen);
+        return false;
+    }
+    // The goods' rates of the warehouse, the kind in force before given back at the end.
+    int old_kind = 0;
+    const std::string old_country = suite::osskraj();
+    if (!suite::ini_stawki(3, {}, &old_kind)) {
+        close_all();
+        tk::zwin(note);
+        tk::zwin(screen);
+        return false;
+    }
+    struct RatesBack {
+        int kind;
+        std::string country;
+        ~RatesBack() {
+            try {
+                if (kind > 0) suite::ini_stawki(kind, country);
+            } catch (const std::exception&) {
+            }
+        }
+    } rates_back{old_kind, old_country};
+    if (suite::liczbaaktptu() == 0) {
+        close_all();
+        tk::zwin(note);
+        tk::zwin(screen);
+        tk::kom3(Value("Nie zdefiniowano stawek aktywnych dla magazynu !"), 0, 0, 3);
         return false;
     }
     // An order this station was writing when it died is not shown half-written.
@@ -324,15 +361,17 @@ bool psi_doki(const PsiPicker* pick, std::string* cOdnDok) {
             } else if (std::string typed = pattern; tk::pattern_key(typed, k)) {
                 pattern = typed;
                 b->set_row_pos(1);
-                n.seek(Value(suite::zaklad() + platform::text::_pl(pattern)), true);
-                b->refresh_all();
+                n.seek(Value(suite::zaklad() + typed_in_order(n, pattern)), true);
+                // A text that runs past the branch's last order stands on that order: the
+                // register is not taken for empty.
+                tk::ustaw_eof(*b);
                 shown = 0;
             }
         }
     }
     close_all();
     tk::zwin(screen);
-    tk::statline(-1);
+    tk::reststatline(line_before);
     return result;
 }
 

@@ -126,6 +126,15 @@ int route_column_order(int column) {
     }
 }
 
+// The key of the current header order for a text typed after the enterprise and branch, in
+// the collation form where the order's key is in it (the order by short name).
+std::string typed_key(db::WorkArea& n, const std::string& typed) {
+    const std::string key = suite::branch_key() + typed;
+    const std::string expr =
+        platform::upper_ascii(platform::alltrim(db::index_key(n, n.order_number())));
+    return expr.rfind("_PL(", 0) == 0 ? platform::text::_pl(key) : key;
+}
+
 std::string route_colours() {
     return term::set_colours(35, {1, 3, 7});
 }
@@ -238,6 +247,8 @@ bool trasy_dok(const platform::Date& data_od, const platform::Date& data_do,
     scope.declare("doki", Value(dok_string));
     Value& filt_text = scope.declare("filt_text", Value(""));
     const int selected = db::areas().current_area();
+    // The key-help line as it was, given back whole however often the windows showed theirs.
+    const Value line_before = tk::savestatline();
     const Value screen = tk::save_window(0, 0, 24, 79);
     Value note = tk::kom4(Value("przygotowanie danych ..."));
     Value saved;
@@ -440,14 +451,14 @@ bool trasy_dok(const platform::Date& data_od, const platform::Date& data_do,
                         db::cmx_set_scope(n, 0, Value());
                         db::cmx_set_scope(n, 1, Value());
                         if (!st_war.empty()) {
-                            const std::string key = suite::branch_key() + st_war;
+                            const std::string key = typed_key(n, st_war);
                             db::cmx_set_scope(n, 0, Value(key));
                             db::cmx_set_scope(n, 1, Value(key));
                             if (!n.seek(Value(key), true) || n.eof()) {
                                 st_war = warunek;
                                 if (!st_war.empty()) {
-                                    db::cmx_set_scope(n, 0, Value(suite::branch_key() + st_war));
-                                    db::cmx_set_scope(n, 1, Value(suite::branch_key() + st_war));
+                                    db::cmx_set_scope(n, 0, Value(typed_key(n, st_war)));
+                                    db::cmx_set_scope(n, 1, Value(typed_key(n, st_war)));
                                 } else {
                                     db::cmx_set_scope(n, 0, Value());
                                     db::cmx_set_scope(n, 1, Value());
@@ -485,7 +496,7 @@ bool trasy_dok(const platform::Date& data_od, const platform::Date& data_do,
                 } else if (std::string typed = in_upper ? wwar : wwar1; tk::pattern_key(typed, k)) {
                     if (in_upper) {
                         wwar = typed;
-                        n.seek(Value(suite::branch_key() + st_war + wwar), true);
+                        n.seek(Value(typed_key(n, st_war + wwar)), true);
                     } else {
                         wwar1 = typed;
                         p.seek(Value(lines_key() + wwar1), true);
@@ -499,7 +510,7 @@ bool trasy_dok(const platform::Date& data_od, const platform::Date& data_do,
     db::areas().select_area(selected);
     if (!byl_zapis && !aTrasy.empty()) zapis_tras(aDokiTras, aTrasy);
     tk::zwin(screen);
-    tk::statline(-1);
+    tk::reststatline(line_before);
     return true;
 }
 

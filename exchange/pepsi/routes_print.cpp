@@ -21,9 +21,11 @@
 #include "platform/suite/dictionaries.h"
 #include "platform/suite/schema.h"
 #include "platform/suite/work_table.h"
+#include "platform/term/backend.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/print_dev.h"
+#include "platform/toolkit/table_messages.h"
 
 namespace exchange::pepsi {
 
@@ -31,6 +33,7 @@ using platform::Value;
 namespace db = platform::db;
 namespace tk = platform::tk;
 namespace suite = platform::suite;
+namespace term = platform::term;
 using platform::padc;
 using platform::padl;
 using platform::padr;
@@ -257,7 +260,14 @@ std::string customer_address(db::WorkArea& k) {
 bool tras_wnetrze(const Trasy& aTrasy, DokiTras& aDokiTras, const std::string& cUzytkownik,
                   int sJednostek) {
     const bool pepsi = cUzytkownik == "PEPSI";
-    Value saved;
+    // The group tables as they were, given back however the pages end.
+    struct GroupsBack {
+        Value saved;
+        ~GroupsBack() {
+            if (!saved.is_nil()) db::odtw_obszar(saved);
+        }
+    } groups;
+    Value& saved = groups.saved;
     db::zap_obszar(saved, "grupy", 2);
     db::zap_obszar(saved, "matgrupy", 2);
     db::areas().select_area(area("tow_tras").number());
@@ -366,7 +376,6 @@ bool tras_wnetrze(const Trasy& aTrasy, DokiTras& aDokiTras, const std::string& c
         t.go_top();
         tk::dev_eject();
     }
-    db::odtw_obszar(saved);
     return true;
 }
 
@@ -431,8 +440,18 @@ bool druk_tras(const Trasy& aTrasy, DokiTras& aDokiTras, const std::string& cUzy
             // The browser's scope of the current document's lines is set aside for the pages.
             const Value top = db::cmx_set_scope(p, 0, Value());
             const Value bottom = db::cmx_set_scope(p, 1, Value());
+            // A failure while the pages are printed ends them there: said, and the run ends as
+            // after its last page, the browser's routes kept.
             try {
                 tras_wnetrze(aTrasy, aDokiTras, cUzytkownik, sJednostek);
+            } catch (const term::ScriptEnded&) {
+                db::cmx_set_scope(p, 0, top);
+                db::cmx_set_scope(p, 1, bottom);
+                throw;
+            } catch (const std::exception& e) {
+                tk::kom3(Value::array(
+                             {Value("Wydruk nie zostal` wykonany:"), Value(tk::failure_text(e))}),
+                         0, 0, 3);
             } catch (...) {
                 db::cmx_set_scope(p, 0, top);
                 db::cmx_set_scope(p, 1, bottom);

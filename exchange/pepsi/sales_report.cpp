@@ -318,8 +318,7 @@ bool rap_pepsi() {
             Value d = data_dok;
             const Value check = platform::expr::make_block(
                 [&d](std::span<Value>) { return Value(d.date() != platform::Date{}); });
-            if (tk::read_par(11, 46, d, Value(), check) && term::lastkey() != term::K_ESC)
-                data_dok = d;
+            if (tk::read_one_field(11, 46, d, Value(), check)) data_dok = d;
             rows[0] = rows[0].substr(0, 21) + ostat_30();
             opcja = 3;
         } else if (choice == 3) {

@@ -265,4 +265,193 @@ TEST_F(OrderDocument, AKindWithoutItsDocumentKind) {
     EXPECT_EQ(driver_runs, 0);
 }
 
+// A line whose quantity the stock cut (15 ordered, 10 on hand, the maximum taken): the item gets
+// the quantity allowed with its net value and VAT, and the running totals' record of the item
+// (tab_fast) its net value, VAT and rate symbol.
+TEST_F(OrderDocument, ALineCutToTheStockLeavesItsPartInTheRunningTotals) {
+    add("psi_poz", {{"zaklad", Value("1")},
+                    {"odnosnik", Value("     1")},
+                    {"nr_poz", Value("    1")},
+                    {"symb_prod", Value("A")},
+                    {"magazyn", Value(1)},
+                    {"jm", Value("szt")},
+                    {"ilosc", Value(15)},
+                    {"cena_net", Value(5.0)}});
+    db::WorkArea& g = area("stan_mag");
+    for (uint32_t r = 1; r <= g.table().record_count(); ++r) {
+        g.go_to(r);
+        db::AreaGuard guard(g.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(g, "vat_symbol", Value("S"));
+        db::_db_unlock(1);
+    }
+    ASSERT_EQ(on_hand("A"), 10);
+    area("psi_nagl").go_to(1);
+    begin();
+    std::string kind;
+    double il = 0, net = 0, vat = 0;
+    Value fast;
+    auto d = platform::Seam<bool(platform::expr::Args&)>::StandIn(
+        sales::faktura, [&](platform::expr::Args&) {
+            keys().key('T');  // the maximum the stock allows
+            EXPECT_TRUE(pepsi::psi_wpisz(mv::text("_odn_psi"), kind, Value(true)));
+            db::WorkArea& t = area("tymczas");
+            t.go_top();
+            il = db::field_num(t, "ilosc");
+            net = db::field_num(t, "wartosc_p");
+            vat = db::field_num(t, "kw_podatku");
+            fast = mv::value("tab_fast");
+            return false;
+        });
+    pepsi::psi2vorna();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(il, 10);
+    EXPECT_NEAR(net, 50.00, 1e-9);
+    EXPECT_NEAR(vat, 11.50, 1e-9);
+    ASSERT_TRUE(fast.is_array());
+    ASSERT_GE(fast.arr().size(), 3u);
+    EXPECT_NEAR(fast.arr()[0].as_num(), 50.00, 1e-9);
+    EXPECT_NEAR(fast.arr()[1].as_num(), 11.50, 1e-9);
+    EXPECT_EQ(platform::alltrim(fast.arr()[2].as_str()), "S");
+}
+
+// The order's kind and type choose the setting and the driver's mode: an offer (202) for the
+// kinds ZRDP and ZRDN, a sale document (1) for the others; a kind and type no setting covers
+// (ZADP without a type) is said in four lines, a setting naming no kind of DOKUMENT in one; no
+// driver in either case.
+TEST_F(OrderDocument, TheOrdersKindChoosesTheDocumentKindAndTheMode) {
+    for (const char* s : {"sp_ZADP_I", "sp_ZADP_D", "sp_ZASN", "sp_ZRDP", "sp_ZRDN", "sp_ZFDP_I",
+                          "sp_ZFDP_D", "sp_ZSDP"})
+        mv::assign(s, Value("  "));
+    const struct {
+        const char* kind;
+        const char* type;
+        const char* setting;
+        const char* value;
+        int mode;  // 0: no driver
+        const char* said;
+    } cases[] = {
+        {"ZADP", "I", "sp_ZADP_I", "Fa", 1, ""},
+        {"ZADP", "D", "sp_ZADP_D", "Fa", 1, ""},
+        {"ZASN", "I", "sp_ZASN", "Fa", 1, ""},
+        {"ZRDP", "D", "sp_ZRDP", "Fa", 202, ""},
+        {"ZRDN", " ", "sp_ZRDN", "Fa", 202, ""},
+        {"ZFDP", "D", "sp_ZFDP_D", "Fa", 1, ""},
+        {"ZSDP", "I", "sp_ZSDP", "Fa", 1, ""},
+        {"ZADP", " ", "sp_ZASN", "Fa", 0, "   - typ dokumentu: \" \""},
+        {"ZFDP", "I", "sp_ZFDP_D", "Fa", 0, "nie posiada przypisanego dokumentu firmowego!"},
+        {"ZSDP", "I", "sp_ZSDP", "Qq", 0, "Brak dokumentu: \"Qq\" w bazie DOKUMENT.dbf"},
+    };
+    begin();
+    for (const auto& c : cases) {
+        db::WorkArea& o = area("psi_nagl");
+        o.go_to(1);
+        {
+            db::AreaGuard g(o.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(o, "typ_zamow", Value(c.kind));
+            db::put_field(o, "typ_dok", Value(c.type));
+            db::_db_unlock(0);
+        }
+        mv::assign(c.setting, Value(c.value));
+        int mode = 0;
+        std::string symbol, said;
+        auto d = platform::Seam<bool(platform::expr::Args&)>::StandIn(
+            sales::faktura, [&](platform::expr::Args& a) {
+                mode = static_cast<int>(a[0].as_num());
+                symbol = a[4].as_str();
+                return false;
+            });
+        if (c.mode == 0) {
+            keys()
+                .action([&] { said = platform::term::screen_text(); })
+                .key(platform::term::K_ENTER);
+        }
+        EXPECT_FALSE(pepsi::psi2vorna());
+        EXPECT_EQ(mode, c.mode) << c.kind << c.type;
+        if (c.mode) {
+            EXPECT_EQ(symbol, "Fa ") << c.kind;
+        } else {
+            EXPECT_NE(said.find(c.said), std::string::npos) << c.kind << c.type << "\n" << said;
+        }
+        EXPECT_EQ(keys().pending(), 0u);
+        mv::assign(c.setting, Value("  "));
+        EXPECT_EQ(area("psi_nagl").recno(), 1u);
+    }
+}
+
+// The order's lines into the editor's items: an export document's items at rate "J" (an
+// intra-Community supply's at "E") whatever the goods say; a line whose goods card is missing
+// ends the copy there, the lines before it kept and counted in the totals; an order without
+// lines is no fault for an offer's kinds only.
+TEST_F(OrderDocument, TheLinesOfTheOrderIntoTheEditorsItems) {
+    int nr = 0;
+    for (const char* mat : {"A", "B", "X", "A"})
+        add("psi_poz", {{"zaklad", Value("1")},
+                        {"odnosnik", Value("     1")},
+                        {"nr_poz", Value(platform::padl(std::to_string(++nr), 5))},
+                        {"symb_prod", Value(mat)},
+                        {"magazyn", Value(1)},
+                        {"ilosc", Value(2)},
+                        {"cena_net", Value(5.0)}});
+    for (const auto& [exp, symbol] : {std::pair{"T", "J"}, std::pair{"W", "E"}}) {
+        begin();
+        mv::assign("_czy_export", Value(exp));
+        area("tymczas").table().zap();
+        std::string kind, said;
+        keys().action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+        EXPECT_FALSE(pepsi::psi_wpisz("     1", kind, Value(true)));
+        EXPECT_EQ(kind, "ZADP");
+        EXPECT_NE(said.find("Brak towaru: X        w magazynie:   1 !"), std::string::npos) << said;
+        db::WorkArea& t = area("tymczas");
+        std::vector<std::string> items;
+        for (t.go_top(); !t.eof(); t.skip())
+            if (!t.table().deleted())
+                items.push_back(platform::alltrim(db::field_text(t, "material")) + " " +
+                                db::field_text(t, "vat_symbol"));
+        EXPECT_EQ(items, (std::vector<std::string>{std::string("A ") + symbol,
+                                                   std::string("B ") + symbol}))
+            << exp;
+        // The totals computed again (the rate table here has "E", not the export's "J").
+        if (std::string(exp) == "W") {
+            EXPECT_NEAR(mv::num("global_wart"), 20.00, 0.001);
+        }
+    }
+    // The order without its lines.
+    {
+        db::WorkArea& p = area("psi_poz");
+        db::AreaGuard g(p.number());
+        for (p.go_top(); !p.eof(); p.skip()) {
+            ASSERT_TRUE(db::_rec_lock());
+            p.delete_record();
+            db::_db_unlock(1);
+        }
+    }
+    for (const auto& [kind_of_order, ok] : {std::pair{"ZRDP", true}, std::pair{"ZADP", false}}) {
+        db::WorkArea& o = area("psi_nagl");
+        o.go_to(1);
+        {
+            db::AreaGuard g(o.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(o, "typ_zamow", Value(kind_of_order));
+            db::_db_unlock(0);
+        }
+        begin();
+        std::string kind, said;
+        if (!ok) {
+            keys()
+                .action([&] { said = platform::term::screen_text(); })
+                .key(platform::term::K_ENTER);
+        }
+        EXPECT_EQ(pepsi::psi_wpisz("     1", kind, Value(true)), ok) << kind_of_order;
+        EXPECT_EQ(kind, kind_of_order);
+        EXPECT_EQ(keys().pending(), 0u);
+        if (!ok) {
+            EXPECT_NE(said.find("Brak pozycji dla zamówienia Pepsi o odnośniku:      1\" !"),
+                      std::string::npos)
+                << said;
+        }
+    }
+}
+
 }  // namespace

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "exchange/pepsi/pepsi.h"
 #include "platform/db/cdx_routines.h"
 #include "platform/fs/files.h"
+#include "platform/term/console.h"
 #include "tests/exchange/pepsi/pepsi_fixture.h"
 
 using namespace pepsi_testing;
@@ -114,6 +116,63 @@ TEST_F(OrderTables, TableInUseIsNotIndexed) {
     EXPECT_NE(shot.text.find("Nie otwarto bazy"), std::string::npos) << shot.text;
     EXPECT_TRUE(stdfs::exists(native("PSI_NAGL.dbf")));
     EXPECT_TRUE(stdfs::exists(native("PSI_NAGL.cdx")));
+}
+
+// The archive tables: made in the Pepsi folder with the register's tags the first time, left
+// alone while they and their index files are there, indexed without packing when an index file
+// is missing; from then on the re-index run packs them too. A Pepsi folder that cannot be made
+// gives false without a word.
+TEST_F(OrderTables, ArchiveTablesMadeOnceThenIndexedAndPacked) {
+    close_register();
+    std::string got = "elsewhere";
+    ASSERT_TRUE(pepsi::psi_arch_zrob(got));
+    EXPECT_EQ(got, pepsi::psi_katalog());
+    for (const char* f : {"AR_PSI_N.dbf", "AR_PSI_N.cdx", "AR_PSI_P.dbf", "AR_PSI_P.cdx"})
+        EXPECT_TRUE(stdfs::exists(native(f))) << f;
+    const auto open_archive = [this] {
+        ASSERT_TRUE(db::_open_local(platform::fs::map_path(folder_), "AR_PSI_N", "ar_psi_n", "S"));
+    };
+    open_archive();
+    EXPECT_EQ(db::index_count(w("ar_psi_n")), 5);
+    for (const char* odn : {"     1", "     2"}) {
+        db::WorkArea& a = w("ar_psi_n");
+        db::AreaGuard g(a.number());
+        ASSERT_TRUE(db::_appe_blan());
+        db::put_field(a, "zaklad", Value("1"));
+        db::put_field(a, "odnosnik", Value(odn));
+        if (std::string(odn) == "     1") a.delete_record();
+        db::_db_unlock(0);
+    }
+    db::_close_local("ar_psi_n");
+
+    const auto stamp = stdfs::last_write_time(native("AR_PSI_P.cdx"));
+    EXPECT_TRUE(pepsi::psi_arch_zrob(got));
+    EXPECT_EQ(stdfs::last_write_time(native("AR_PSI_P.cdx")), stamp);
+
+    stdfs::remove(native("AR_PSI_N.cdx"));
+    EXPECT_TRUE(pepsi::psi_arch_zrob(got));
+    open_archive();
+    {
+        db::WorkArea& a = w("ar_psi_n");
+        EXPECT_EQ(db::index_count(a), 5);
+        EXPECT_EQ(a.table().record_count(), 2u);  // not packed
+        a.set_order(1);
+        EXPECT_FALSE(a.seek(Value("1     1")));  // a deleted order is in no tag
+        EXPECT_TRUE(a.seek(Value("1     2")));
+    }
+    db::_close_local("ar_psi_n");
+
+    EXPECT_TRUE(pepsi::psi_indeksy());
+    open_archive();
+    EXPECT_EQ(w("ar_psi_n").table().record_count(), 1u);
+    db::_close_local("ar_psi_n");
+
+    // The Pepsi folder's place taken by a file.
+    stdfs::remove_all(platform::fs::map_path(folder_));
+    std::ofstream(platform::fs::map_path(folder_)) << "x";
+    EXPECT_FALSE(pepsi::psi_arch_zrob(got));
+    EXPECT_EQ(platform::term::screen_text().find("Bl"), std::string::npos);
+    stdfs::remove(platform::fs::map_path(folder_));
 }
 
 }  // namespace

@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "exchange/pepsi/pepsi.h"
+#include "platform/suite/folders.h"
 #include "platform/suite/operators.h"
+#include "platform/suite/vat_rates.h"
 #include "platform/term/keys.h"
 #include "platform/text/polish.h"
+#include "platform/toolkit/statline.h"
 #include "tests/exchange/pepsi/pepsi_fixture.h"
 
 using namespace pepsi_testing;
@@ -86,7 +89,7 @@ TEST_F(Register, TheLinesOfTheCurrentOrderBelow) {
 
 // An order file read in from the register (Ctrl+Ins): the lower window shows every line of the
 // order from its first; and the register, once closed, leaves the screen as it found it (no
-// piece of its "przygotowanie danych ..." note).
+// piece of its "przygotowanie danych ..." note) and the key-help lines as they were.
 TEST_F(Register, AnOrderJustReadInShowsAllItsLinesAndTheScreenIsGivenBack) {
     order_file("PSI_ZAM.TXT",
                {"#!PEPSI", "H0;20261229;ZADP;1001;;555;0001;;14;I",
@@ -97,6 +100,8 @@ TEST_F(Register, AnOrderJustReadInShowsAllItsLinesAndTheScreenIsGivenBack) {
     platform::memvar::assign("sp_psi_in1", Value("PSI_"));
     platform::memvar::assign("p_query", Value(1));
     close_register();
+    platform::tk::statline("Przed menu");
+    platform::tk::statline("Menu-Wybo`r");
     app_testing::ScreenShot shown;
     keys().key('T').key(term::K_ENTER);  // the file read into the empty register
     keys().action(shown.take()).key(term::K_ESC);
@@ -105,6 +110,10 @@ TEST_F(Register, AnOrderJustReadInShowsAllItsLinesAndTheScreenIsGivenBack) {
         EXPECT_NE(shown.text.find(line), std::string::npos) << line << "\n" << shown.text;
     const std::string after = platform::term::screen_text();
     EXPECT_EQ(after.find("przygotowanie danych"), std::string::npos) << after;
+    // The key-help lines as they were, the one before the register's caller's too.
+    EXPECT_EQ(platform::tk::current_statline(), "Menu-Wybo`r");
+    platform::tk::statline(-1);
+    EXPECT_EQ(platform::tk::current_statline(), "Przed menu");
     EXPECT_EQ(after.find("Dokumenty przes"), std::string::npos) << after;
 }
 
@@ -169,6 +178,135 @@ TEST_F(Register, PaymentTerm) {
         db::put_field(n, "termin_pl", Value(term_pl));
         EXPECT_EQ(pepsi::platnosc(), platform::padr(platform::text::_p(text), 18)) << term_pl;
     }
+}
+
+// The register works with the warehouse's rates (kind 3) and gives back the kind in force before;
+// without an active rate of the warehouse it says so and opens nothing.
+TEST_F(Register, TheWarehouseRatesForTheRegistersTimeOnly) {
+    close_register();
+    ASSERT_EQ(platform::suite::current_vat_kind(), 1);
+    int inside = 0;
+    keys().action([&] { inside = platform::suite::current_vat_kind(); }).key('N');
+    EXPECT_TRUE(pepsi::psi_doki());
+    EXPECT_EQ(inside, 3);
+    EXPECT_EQ(platform::suite::current_vat_kind(), 1);
+
+    // Every rate made inactive in the suite's rate table (the warehouse takes the sale's rates
+    // where the table names none of its own).
+    {
+        ASSERT_TRUE(
+            db::_open_local(platform::suite::config_folder_native(), "VATRATES", "vat_cfg", "E"));
+        db::WorkArea& v = w("vat_cfg");
+        db::AreaGuard g(v.number());
+        for (v.go_top(); !v.eof(); v.skip(1)) db::put_field(v, "aktywna", Value(false));
+        db::_close_local("vat_cfg");
+    }
+    app_testing::ScreenShot said;
+    keys().action(said.take()).key(term::K_ENTER);
+    EXPECT_FALSE(pepsi::psi_doki());
+    EXPECT_NE(said.text.find("Nie zdefiniowano stawek aktywnych dla magazynu !"), std::string::npos)
+        << said.text;
+    EXPECT_EQ(keys().pending(), 0u);
+    for (const char* t : {"psi_nagl", "psi_poz", "psi_kont"})
+        EXPECT_EQ(db::areas().find(t), nullptr) << t;
+    EXPECT_EQ(platform::suite::current_vat_kind(), 1);
+}
+
+// Ctrl+F3 in the lines window finds a line by one of its columns, within the current order only.
+TEST_F(Register, LinearSearchAmongTheLinesOfTheOrder) {
+    read_two_orders();
+    close_register();
+    platform::memvar::assign("p_query", Value(1));
+    std::string first_found, second_found;
+    app_testing::ScreenShot not_found;
+    const auto current_symbol = [this] {
+        return platform::alltrim(db::field_text(w("psi_poz"), "symb_prod"));
+    };
+    // Order 1001 has PEP05 only: PEP15 (a line of order 1002) is not found in it.
+    keys().key(term::K_TAB).key(term::K_CTRL_F3).key(term::K_DOWN).key(term::K_ENTER);
+    keys().type("PEP15").key(term::K_ENTER);
+    keys().action(not_found.take()).key(term::K_ENTER);
+    keys().action([&] { first_found = current_symbol(); }).key(term::K_ESC);
+    // Order 1002: its second line found by the symbol, from its first.
+    keys().key(term::K_DOWN).key(term::K_TAB).key(term::K_CTRL_F3).key(term::K_DOWN);
+    keys().key(term::K_ENTER).type("P15").key(term::K_ENTER);
+    keys().action([&] { second_found = current_symbol(); }).key(term::K_ESC).key(term::K_ESC);
+    EXPECT_FALSE(pepsi::psi_doki());
+    EXPECT_NE(not_found.text.find("Nie znaleziono szukanego tekstu"), std::string::npos)
+        << not_found.text;
+    EXPECT_EQ(first_found, "PEP05");
+    EXPECT_EQ(second_found, "PEP15");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// The search typed in the order the column chose: by order kind and number (order 3) as the
+// kinds are stored, by the buyer's short name (order 4) in its collation form; a text past the
+// last order stands on that order.
+TEST_F(Register, TheSearchFindsAnOrderInTheOrderOfTheColumn) {
+    read_two_orders();
+    {
+        db::WorkArea& n = w("psi_nagl");
+        db::AreaGuard g(n.number());
+        n.go_to(2);
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(n, "typ_zamow", Value("ZASN"));
+        db::put_field(n, "skrot", Value("BETA"));
+        db::_db_unlock(0);
+    }
+    close_register();
+    platform::memvar::assign("p_query", Value(1));
+    std::string by_kind, by_name;
+    int order_kind = 0, order_name = 0;
+    const auto current = [this](std::string& s, int& order) {
+        return [&s, &order, this] {
+            db::WorkArea& n = w("psi_nagl");
+            s = db::field_text(n, "typ_zamow") + " " +
+                platform::alltrim(db::field_text(n, "skrot"));
+            order = n.order_number();
+        };
+    };
+    keys().key(term::K_RIGHT).type("ZAS");                                      // "Typ zam."
+    keys().action(current(by_kind, order_kind)).key(term::K_RIGHT).type("BE");  // "Typ dok."
+    // A text past the last buyer: the register stands on its last order, not taken for empty.
+    std::string past;
+    int order_past = 0;
+    keys().action(current(by_name, order_name)).key(term::K_F10).type("ZZZ");
+    keys().action(current(past, order_past)).key(term::K_ESC);
+    EXPECT_FALSE(pepsi::psi_doki());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(past, "ZASN BETA");  // the last by buyer
+    EXPECT_EQ(order_kind, 3);
+    EXPECT_EQ(by_kind, "ZASN BETA");
+    EXPECT_EQ(order_name, 4);
+    EXPECT_EQ(by_name, "ZASN BETA");
+}
+
+// The column the cursor stands on chooses the order: the delivery date's order 2 for the first
+// two, the kind's 3, the document type's column the buyer's order 4, "Odbiorca" the file's order
+// 5; the other columns keep the order in force.
+TEST_F(Register, TheColumnsChooseTheOrders) {
+    read_two_orders();
+    close_register();
+    platform::memvar::assign("p_query", Value(1));
+    std::vector<int> orders;
+    const auto note = [this, &orders] { orders.push_back(w("psi_nagl").order_number()); };
+    keys().action(note);
+    for (int i = 0; i < 10; ++i) keys().key(term::K_RIGHT).action(note);  // columns 3 to 12
+    keys().key(term::K_HOME).action(note).key(term::K_ESC);
+    EXPECT_FALSE(pepsi::psi_doki());
+    EXPECT_EQ(orders, (std::vector<int>{2, 3, 4, 4, 4, 4, 4, 4, 4, 5, 5, 2}));
+}
+
+// With the question level 2 Esc asks whether to go on browsing, no preselected: Enter leaves.
+TEST_F(Register, EscAsksWhetherToGoOnWithNoPreselected) {
+    read_two_orders();
+    close_register();
+    platform::memvar::assign("p_query", Value(2));
+    app_testing::ScreenShot asked;
+    keys().key(term::K_ESC).action(asked.take()).key(term::K_ENTER);
+    EXPECT_FALSE(pepsi::psi_doki());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(asked.text.find("Czy kontynuować przegląd ?"), std::string::npos) << asked.text;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/pepsi/pepsi.h"
 #include "exchange/pepsi/routes.h"
 #include "platform/core/strings.h"
 #include "platform/fs/aryfile.h"
@@ -20,6 +21,7 @@
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "platform/toolkit/print_dev.h"
+#include "platform/toolkit/statline.h"
 #include "tests/sales/driver/driver_fixture.h"
 
 namespace {
@@ -283,6 +285,12 @@ class TransportList : public Routes {
         }
         return "";
     }
+    // The width of the first printed line holding the text (0 when there is none).
+    static size_t width_of(const std::vector<std::string>& lines, const std::string& text) {
+        for (const auto& l : lines)
+            if (l.find(text) != std::string::npos) return l.size();
+        return 0;
+    }
     static bool has(const std::vector<std::string>& rows, const std::string& text) {
         for (const auto& r : rows)
             if (r.find(text) != std::string::npos) return true;
@@ -310,6 +318,8 @@ TEST_F(TransportList, EveryRouteGetsItsGoodsTotalAndSumsPerUnit) {
     EXPECT_EQ(row_of(seven, "1 A "), "1 A Towar A 1 2 szt");
     EXPECT_EQ(row_of(seven, "2 B "), "2 B Towar B 1 5 kg");
     EXPECT_TRUE(has(seven, "Suma:         7"));
+    // The distributor's total: "9 999 999" without decimals, the line 72 characters wide.
+    EXPECT_EQ(width_of(all, "Suma:         7"), 72u);
     EXPECT_TRUE(has(seven, "Sumaryczne ilo"));
     EXPECT_EQ(row_of(seven, "1  "), "1 5 kg");
     EXPECT_EQ(row_of(seven, "2  "), "2 2 szt");
@@ -373,6 +383,7 @@ TEST_F(TransportList, ThePepsiVariantDeliversToTheOrdersReceiver) {
     EXPECT_TRUE(has(seven, "ODBIORCA   31-100 Krakow")) << ::testing::PrintToString(seven);
     EXPECT_TRUE(has(seven, ", Rynek 5"));
     EXPECT_TRUE(has(seven, "Suma:        3"));
+    EXPECT_EQ(width_of(all, "Suma:        3"), 70u);  // the total in 8 characters, 70 wide
     EXPECT_TRUE(has(three, "Brak dokumentu Pepsi o odno")) << ::testing::PrintToString(three);
     EXPECT_FALSE(has(three, "Suma:"));
     EXPECT_TRUE(has(five, "KLIENT     00-950 Warszawa")) << ::testing::PrintToString(five);
@@ -505,6 +516,236 @@ TEST_F(Routes, EscInTheRouteInputChangesNothing) {
     pepsi::zmien_trase(docs, routes);
     EXPECT_FALSE(n.eof());
     EXPECT_EQ(db::field_text(n, "odnosnik"), refs[2]);
+}
+
+// A failure while the pages are printed (here the order table of a Pepsi document gone) ends the
+// pages there: said, the pages printed so far kept, the device closed, the work table deleted
+// and the tables and the routes as they were.
+TEST_F(TransportList, AFailureWhilePrintingEndsThePagesAndKeepsTheRoutes) {
+    {
+        db::WorkArea& n = on_doc(0);
+        db::AreaGuard g(n.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(n, "odn_psi", Value("     8"));
+        n.table().flush_record();
+        db::_db_unlock(0);
+    }
+    assign(1, 3);
+    assign(0, 7);
+    db::WorkArea& n = area("naglowek");
+    n.set_order(1);
+    n.go_to(live("naglowek").front());
+    const uint32_t before = n.recno();
+    std::string said;
+    const auto all = print(
+        "PEPSI", 1, [&] { keys().action([&] { said = term::screen_text(); }).key(term::K_ENTER); });
+    EXPECT_NE(said.find("Wydruk nie zosta"), std::string::npos) << said;
+    EXPECT_EQ(keys().pending(), 0u);
+    const auto three = page(all, 3);
+    EXPECT_TRUE(has(three, "Suma:        3")) << ::testing::PrintToString(all);
+    EXPECT_FALSE(has(page(all, 7), "Suma:"));
+    EXPECT_FALSE(db::areas().find("tow_tras"));
+    EXPECT_EQ(n.order_number(), 1);
+    EXPECT_EQ(n.recno(), before);
+    EXPECT_EQ(assignments(),
+              (std::vector<std::pair<std::string, int>>{{refs[1], 3}, {refs[0], 7}}));
+}
+
+// The columns choose the header order (the short name's column order 7, the date's order 2), each
+// order keeping its own F3 selection: the selection of order 7 holds the browse to its customer,
+// is gone under order 2 and back with order 7; F3 with an empty text takes it away. The typed
+// short name finds its documents in the order's collation form.
+TEST_F(Routes, EachOrderKeepsItsOwnSelection) {
+    {
+        db::WorkArea& d = on_doc(1);
+        db::AreaGuard g(d.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(d, "skrot", Value("ZETA"));
+        d.table().flush_record();
+        db::_db_unlock(0);
+    }
+    set("p_query", Value(1));
+    area("naglowek").set_order(1);
+    struct Seen {
+        int order = 0;
+        std::string screen;
+    };
+    Seen by_name, selected, by_date, back, cleared;
+    const auto take = [this](Seen& s) {
+        return [&s, this] {
+            s.order = area("naglowek").order_number();
+            s.screen = term::screen_text();
+        };
+    };
+    for (int i = 0; i < 6; ++i) keys().key(term::K_RIGHT);  // to "Skrot;kontrah."
+    keys().action(take(by_name)).key(term::K_F3).type("ZETA").key(term::K_ENTER);
+    keys().action(take(selected)).key(term::K_RIGHT);  // to "Data;dok."
+    keys().action(take(by_date)).key(term::K_LEFT);
+    keys().action(take(back)).key(term::K_F3).key(term::K_CTRL_Y).key(term::K_ENTER);
+    keys().key(term::K_UP);  // the documents before the one of the selection are there again
+    std::string found;
+    keys().action(take(cleared)).key(term::K_TAB).key(term::K_TAB);  // down and back up
+    keys().type("ZE");  // the incremental search in the same order
+    keys().action([&] { found = db::field_text(area("naglowek"), "skrot"); }).key(term::K_ESC);
+    const platform::Date day = platform::make_date(2024, 3, 15);
+    tk::statline("Przed menu");
+    tk::statline("Menu");
+    EXPECT_TRUE(pepsi::trasy_dok(day, day, "", Value("DYSTR"), 1));
+    EXPECT_EQ(keys().pending(), 0u);
+    // The key-help lines as they were, however often the windows were switched.
+    EXPECT_EQ(tk::current_statline(), "Menu");
+    tk::statline(-1);
+    EXPECT_EQ(tk::current_statline(), "Przed menu");
+    EXPECT_EQ(by_name.order, 7);
+    EXPECT_NE(by_name.screen.find("Wg kontrahenta (pełny skrót)"), std::string::npos)
+        << by_name.screen;
+    EXPECT_EQ(selected.order, 7);
+    EXPECT_NE(selected.screen.find("ZETA"), std::string::npos) << selected.screen;
+    EXPECT_EQ(selected.screen.find("KLIENT"), std::string::npos) << selected.screen;
+    EXPECT_EQ(by_date.order, 2);
+    EXPECT_NE(by_date.screen.find("Wg daty, dokumentu i numeru"), std::string::npos)
+        << by_date.screen;
+    EXPECT_NE(by_date.screen.find("KLIENT"), std::string::npos) << by_date.screen;
+    EXPECT_EQ(back.order, 7);
+    EXPECT_EQ(back.screen.find("KLIENT"), std::string::npos) << back.screen;
+    EXPECT_NE(cleared.screen.find("KLIENT"), std::string::npos) << cleared.screen;
+    EXPECT_NE(cleared.screen.find("ZETA"), std::string::npos) << cleared.screen;
+    EXPECT_EQ(platform::alltrim(found), "ZETA");
+    // The run leaves no scope and no filter behind.
+    EXPECT_EQ(live("naglowek").size(), 3u);
+    EXPECT_EQ(area("naglowek").order_number(), 1);
+}
+
+// The save offered at the end only for routes changed since the last save: a save with F7 and
+// nothing after it leaves without the offer; a change after F7 brings it back.
+TEST_F(Routes, TheSaveIsOfferedAtTheEndOnlyAfterAChange) {
+    set("p_query", Value(1));
+    area("naglowek").set_order(1);
+    const platform::Date day = platform::make_date(2024, 3, 15);
+    keys().key(term::K_INS).type("5").key(term::K_ENTER).key(term::K_ENTER);
+    keys().key(term::K_F7).type("T").key(term::K_ESC);
+    EXPECT_TRUE(pepsi::trasy_dok(day, day, "", Value("DYSTR"), 1));
+    EXPECT_EQ(keys().pending(), 0u);
+    // Again, the saved routes not read: F7, then a change, then Esc asks.
+    std::string asked;
+    keys().type("N");
+    keys().key(term::K_INS).type("6").key(term::K_ENTER).key(term::K_ENTER);
+    keys().key(term::K_F7).type("T");
+    keys().key(term::K_INS).type("7").key(term::K_ENTER).key(term::K_ENTER).key(term::K_ESC);
+    keys().action([&] { asked = term::screen_text(); }).type("N");
+    EXPECT_TRUE(pepsi::trasy_dok(day, day, "", Value("DYSTR"), 1));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(asked.find("Chcesz zapisać trasy do pliku?"), std::string::npos) << asked;
+}
+
+// The parameter screen of the routes: a month chosen gives the period from its first to its last
+// day (29 February in a leap year), shown by its name; the unit sums chosen; the browser opened
+// over that period only.
+TEST_F(Routes, AMonthChosenOnTheParameterScreenIsThePeriodOfTheBrowser) {
+    set("p_query", Value(1));
+    set("pik_data", Value(platform::make_date(2024, 3, 15)));
+    {
+        db::WorkArea& d = on_doc(1);
+        db::AreaGuard g(d.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(d, "data_dok", Value(platform::make_date(2024, 2, 29)));
+        d.table().flush_record();
+        db::_db_unlock(0);
+    }
+    area("naglowek").set_order(1);
+    std::string start, chosen;
+    platform::Date first;
+    int browsed = 0;
+    keys().action([&] { start = term::screen_text(); }).key(term::K_ENTER);
+    keys().key(term::K_DOWN).key(term::K_ENTER);  // "Miesiąc": the picker on March 2024
+    keys().key(term::K_UP).key(term::K_ENTER);    // February
+    // The cursor on the turnover (its menu left as it was), then the sums, then the browser.
+    std::string turnover;
+    keys().action([&] { chosen = term::screen_text(); }).key(term::K_ENTER);
+    keys().action([&] { turnover = term::screen_text(); }).key(term::K_ESC);
+    keys().key(term::K_DOWN).key(term::K_ENTER).key(term::K_DOWN).key(term::K_ENTER);
+    keys().key(term::K_ENTER);
+    keys().action([&] {
+        first = db::field_value(area("naglowek"), "data_dok").date();
+        ++browsed;
+    });
+    keys().key(term::K_DOWN).key(term::K_ESC).key(term::K_ESC);
+    EXPECT_FALSE(pepsi::tr_dok_0(Value("DYSTR")));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(start.find("Okres: 15.03.2024"), std::string::npos) << start;
+    EXPECT_NE(chosen.find("Okres: Luty '24"), std::string::npos) << chosen;
+    EXPECT_NE(turnover.find("Według symbolu dokumentu"), std::string::npos) << turnover;
+    EXPECT_EQ(browsed, 1);
+    EXPECT_EQ(first, platform::make_date(2024, 2, 29));
+}
+
+// Without a variant the route run is the Pepsi distributor's: the browser keeps the Pepsi orders
+// and contractors open; the other distributor's variant opens neither.
+TEST_F(Routes, WithoutAVariantTheRunIsPepsis) {
+    std::string folder;
+    ASSERT_TRUE(pepsi::psi_kat_zrob(folder));
+    set("p_query", Value(1));
+    set("pik_data", Value(platform::make_date(2024, 3, 15)));
+    for (const Value& variant : {Value(), Value("DYSTR")}) {
+        bool orders = false, contractors = false;
+        // "Przeglądarka dokumentów" over the day of the documents.
+        keys().key(term::K_DOWN).key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
+        keys().action([&] {
+            orders = db::areas().find("psi_nagl") != nullptr;
+            contractors = db::areas().find("psi_kontr") != nullptr;
+        });
+        keys().key(term::K_ESC).key(term::K_ESC);
+        EXPECT_FALSE(pepsi::tr_dok_0(variant));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(orders, variant.is_nil());
+        EXPECT_EQ(contractors, variant.is_nil());
+        EXPECT_EQ(db::areas().find("psi_kontr"), nullptr);
+    }
+}
+
+// The delivery address of the browser's columns: the customer's, the town at its stored width and
+// the street with the house and flat number in the distributor's variant, the town in 34 and the
+// street in 40 characters in Pepsi's; a document made from a Pepsi order goes to the order's
+// receiver, and to nothing once the order is gone from the register.
+TEST_F(Routes, TheDeliveryAddressOfADocument) {
+    std::string folder;
+    ASSERT_TRUE(pepsi::psi_kat_zrob(folder));
+    const std::string native = platform::fs::map_path(folder);
+    ASSERT_TRUE(db::_open_local(native, "PSI_NAGL.DBF", "PSI_NAGL", "S"));
+    ASSERT_TRUE(db::_open_local(native, "PSI_KONT.DBF", "PSI_KONTR", "S"));
+    add("psi_nagl",
+        {{"zaklad", Value("1")}, {"odnosnik", Value("     8")}, {"kontr_odb", Value("     2")}});
+    add("psi_kontr", {{"kontrahent", Value("     2")},
+                      {"kod", Value("31100")},
+                      {"miasto", Value("Krakow")},
+                      {"ulica", Value("Rynek 5")}});
+    on_doc(0);
+    const auto address = [](const char* variant) {
+        return std::vector<std::string>{pepsi::adr_dostawy("kod", variant),
+                                        pepsi::adr_dostawy("miasto", variant),
+                                        pepsi::adr_dostawy("ulica", variant)};
+    };
+    using platform::padr;
+    EXPECT_EQ(address("DYSTR"),
+              (std::vector<std::string>{"00-950 ", padr("Warszawa", 30), padr("Polna 1/2", 57)}));
+    EXPECT_EQ(address("PEPSI"),
+              (std::vector<std::string>{"00-950 ", padr("Warszawa", 34), padr("Polna 1/2", 40)}));
+    for (const auto& [odn, pepsi_address] :
+         {std::pair<const char*, std::vector<std::string>>{
+              "     8", {"31-100 ", padr("Krakow", 34), padr("Rynek 5", 40)}},
+          {"     9", {"", "", ""}}}) {
+        db::WorkArea& n = on_doc(0);
+        {
+            db::AreaGuard g(n.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(n, "odn_psi", Value(odn));
+            n.table().flush_record();
+            db::_db_unlock(0);
+        }
+        EXPECT_EQ(address("PEPSI"), pepsi_address) << odn;
+        // The distributor's variant keeps to the document's customer.
+        EXPECT_EQ(address("DYSTR")[1], padr("Warszawa", 30));
+    }
 }
 
 }  // namespace

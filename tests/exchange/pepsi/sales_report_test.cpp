@@ -102,6 +102,13 @@ class SalesReport : public DriverSave {
         keys().key(term::K_CTRL_W).action(shot.take()).key(term::K_ENTER);
         return pepsi::rapsp2psi(platform::make_date(2024, 3, 15), kinds);
     }
+    // The report folder one level deeper, its path longer than the 30 characters a message
+    // shows of it.
+    void deeper() {
+        out /= "raporty_dzienne_dla_pepsi";
+        fsys::create_directories(out);
+        set("sp_psi_ka2", Value(out.string()));
+    }
     fsys::path out;
     stock_testing::ScreenShot shot;
 };
@@ -387,6 +394,104 @@ TEST_F(SalesReport, FoldersAndNames) {
     set("sp_psi_in4", Value("INW"));
     EXPECT_EQ(pepsi::psi_proposed_name("i"), "INW  __SAVED.DAT");
     EXPECT_EQ(pepsi::psi_proposed_name("s"), "AB   __" + today() + ".txt");
+}
+
+// The old file of the final name cannot be taken away (here a folder of that name with a file in
+// it): said with the folder as shown (its last 27 characters after "..." when longer than 30)
+// and the name; the report is discarded and the other file left as it was.
+TEST_F(SalesReport, AnOldFileThatCannotBeDeletedDiscardsTheReport) {
+    deeper();
+    const std::string folder = out.string() + "\\";
+    ASSERT_GT(folder.size(), 30u);
+    const std::string shown = "..." + folder.substr(folder.size() - 27);
+    std::ofstream(platform::fs::map_path(pepsi::psi_temp_file("s"))) << "REPORT";
+    fsys::create_directories(out / final_name());
+    std::ofstream(out / final_name() / "held") << "HELD";
+    int handle = -1, code = 2;
+    std::string name = final_name();
+    stock_testing::ScreenShot said;
+    keys().action(said.take()).key(term::K_ENTER);
+    EXPECT_FALSE(pepsi::cl_psi_rap("s", handle, name, code, true));
+    EXPECT_NE(said.text.find("Nie mo\u017cna usun\u0105\u0107 pliku:"), std::string::npos)
+        << said.text;
+    EXPECT_NE(said.text.find(shown + final_name()), std::string::npos) << said.text;
+    EXPECT_EQ(slurp(out / final_name() / "held"), "HELD");
+    EXPECT_EQ(files(), std::vector<std::string>{final_name()});  // no temporary file left
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(name.empty());
+}
+
+// The name taken meanwhile: the question names the folder as shown, the file and what replacing
+// it means, in five lines.
+TEST_F(SalesReport, TheQuestionOfAFileMadeMeanwhileNamesFolderAndFile) {
+    deeper();
+    const std::string folder = out.string() + "\\";
+    const std::string shown = "..." + folder.substr(folder.size() - 27);
+    std::ofstream(platform::fs::map_path(pepsi::psi_temp_file("s"))) << "REPORT";
+    std::ofstream(out / final_name()) << "OTHER";
+    int handle = -1, code = 1;
+    std::string name = final_name();
+    stock_testing::ScreenShot asked;
+    keys().action(asked.take()).key('N');
+    EXPECT_FALSE(pepsi::cl_psi_rap("s", handle, name, code, true));
+    std::string upper = final_name();
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const std::string& line : std::vector<std::string>{
+             "Utworzy\u0107 mimo to nowy plik?", "W kartotece " + shown, "istnieje plik:", upper,
+             "Zapisanie nowego pliku spowoduje", "usuni\u0119cie starego zapisu."})
+        EXPECT_NE(asked.text.find(line), std::string::npos) << line << "\n" << asked.text;
+    EXPECT_EQ(slurp(out / final_name()), "OTHER");
+
+    // A folder of exactly 30 characters (with its backslash) is shown whole.
+    fsys::current_path(dir);
+    const std::string short_folder = "raporty_pepsi_dla_dystrybutor";
+    ASSERT_EQ(short_folder.size() + 1, 30u);
+    fsys::create_directories(short_folder);
+    set("sp_psi_ka2", Value(short_folder));
+    std::ofstream(platform::fs::map_path(pepsi::psi_temp_file("s"))) << "REPORT";
+    std::ofstream(fsys::path(short_folder) / final_name()) << "OTHER";
+    code = 1;
+    name = final_name();
+    keys().action(asked.take()).key('N');
+    EXPECT_FALSE(pepsi::cl_psi_rap("s", handle, name, code, true));
+    EXPECT_NE(asked.text.find("W kartotece " + short_folder + "\\"), std::string::npos)
+        << asked.text;
+}
+
+// The parameter screen: the day of the month's latest document proposed; the date window takes
+// a new day (Esc keeps the one shown); the kind list left without a choice keeps every kind and
+// the cursor on its line; each report is followed by the question whether to finish.
+TEST_F(SalesReport, TheParameterScreen) {
+    sell({{"A", 1}});
+    stock_testing::ScreenShot start, date_window, after_esc, after_kinds;
+    keys().action(start.take()).key(term::K_ENTER);
+    keys().action(date_window.take()).key(term::K_CTRL_Y).type("14.03.2024").key(term::K_ENTER);
+    keys().key(term::K_UP).key(term::K_ENTER).key(term::K_ESC);
+    keys().action(after_esc.take()).key(term::K_ENTER);            // the cursor went on to the kind
+    keys().key(term::K_DOWN).key(term::K_ENTER).key(term::K_ESC);  // the kinds' picker left
+    // The report of the day shown (14 March: no sale), then the question; yes ends the screen.
+    stock_testing::ScreenShot no_sale, question;
+    stock_testing::ScreenShot kinds_again;
+    keys().action(after_kinds.take()).key(term::K_ENTER);  // the cursor stayed on the kind
+    keys().action(kinds_again.take()).key(term::K_ESC);
+    keys().key(term::K_DOWN).key(term::K_ENTER).key(term::K_CTRL_W);
+    keys().action(no_sale.take()).key(term::K_ENTER);
+    keys().action(question.take()).key('T');
+    EXPECT_FALSE(pepsi::rap_pepsi());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(start.text.find("Dzień: 15.03.2024"), std::string::npos) << start.text;
+    EXPECT_NE(date_window.text.find("Data dok."), std::string::npos) << date_window.text;
+    EXPECT_NE(after_esc.text.find("Dzień: 14.03.2024"), std::string::npos) << after_esc.text;
+    EXPECT_NE(after_kinds.text.find("Rodzaj obrotu: ogółem"), std::string::npos)
+        << after_kinds.text;
+    EXPECT_NE(kinds_again.text.find("Według symbolu dokumentu"), std::string::npos)
+        << kinds_again.text;
+    EXPECT_NE(no_sale.text.find("Brak dokumentów w zadanym dniu!"), std::string::npos)
+        << no_sale.text;
+    EXPECT_NE(question.text.find("Zakończyć sporządzanie raportu?"), std::string::npos)
+        << question.text;
+    EXPECT_TRUE(files().empty());
 }
 
 }  // namespace

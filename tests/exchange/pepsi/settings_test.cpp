@@ -138,4 +138,58 @@ TEST_F(Settings, BarredOperatorOnlySees) {
     EXPECT_EQ(text("sp_psi_in1"), "ZAMOWIENIA");
 }
 
+// The three lists of kinds: a delivery note (a sale issuing goods, register blank or RN, never
+// "Fd " or "Sn "), an invoice (a sale issuing goods in an invoice register) and an offer (a sale
+// of stock effect 6, register blank); a fiscal receipt's kind is in none. A setting naming a kind
+// its list does not offer is saved as none.
+TEST_F(Settings, EachOrderKindIsOfferedTheKindsOfItsList) {
+    const struct {
+        const char* symbol;
+        const char* ewid;
+        const char* mag;
+        const char* fiscal;
+    } kinds[] = {{"Qd ", "  ", "3", " "}, {"Qr ", "RN", "3", " "}, {"Qf ", "FV", "3", " "},
+                 {"Qo ", "  ", "6", " "}, {"Qp ", "  ", "3", "1"}, {"Fd ", "  ", "3", " "},
+                 {"Sn ", "  ", "3", " "}};
+    db::WorkArea& d = w("dokument");
+    for (const auto& k : kinds) {
+        db::AreaGuard g(d.number());
+        ASSERT_TRUE(db::_appe_blan());
+        db::put_field(d, "przeds", Value("0001"));
+        db::put_field(d, "zaklad", Value("1"));
+        db::put_field(d, "dokument", Value(k.symbol));
+        db::put_field(d, "nazwa_dok", Value(std::string("Rodzaj ") + k.symbol));
+        db::put_field(d, "rodz_ewid", Value(k.ewid));
+        db::put_field(d, "oper_kier", Value("s"));
+        db::put_field(d, "magazyn", Value(k.mag));
+        db::put_field(d, "fiskalny", Value(k.fiscal));
+        db::_db_unlock(0);
+    }
+    const std::pair<const char*, std::pair<const char*, const char*>> rounds[][8] = {
+        {{"sp_ZADP_I", {"Qd", "Qd"}},
+         {"sp_ZADP_D", {"Qr", "Qr"}},
+         {"sp_ZASN", {"Qf", "Qf"}},
+         {"sp_ZRDP", {"Qo", "Qo"}},
+         {"sp_ZRDN", {"Qp", "  "}},
+         {"sp_ZFDP_I", {"Qf", "  "}},
+         {"sp_ZFDP_D", {"Qo", "  "}},
+         {"sp_ZSDP", {"", "  "}}},
+        {{"sp_ZADP_I", {"Fd", "  "}},
+         {"sp_ZADP_D", {"Sn", "  "}},
+         {"sp_ZASN", {"Qd", "  "}},
+         {"sp_ZRDP", {"Qd", "  "}},
+         {"sp_ZRDN", {"Qo", "Qo"}},
+         {"sp_ZFDP_I", {"Qd", "Qd"}},
+         {"sp_ZFDP_D", {"Qr", "Qr"}},
+         {"sp_ZSDP", {"Qp", "  "}}},
+    };
+    for (const auto& round : rounds) {
+        for (const auto& [name, v] : round) memvar::assign(name, Value(v.first));
+        keys().key(platform::term::K_CTRL_W);
+        ASSERT_TRUE(pepsi::psi_param());
+        for (const auto& [name, v] : round)
+            EXPECT_EQ(text(name), v.second) << name << " " << v.first;
+    }
+}
+
 }  // namespace
