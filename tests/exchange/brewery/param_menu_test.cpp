@@ -5,6 +5,10 @@
 #include <string>
 
 #include "exchange/brewery/settings.h"
+#include "exchange/brewery/settings_sets.h"
+#include "platform/core/memfile.h"
+#include "platform/fs/paths.h"
+#include "platform/suite/folders.h"
 #include "exchange/exchange.h"
 #include "platform/expr/registry.h"
 #include "platform/term/console.h"
@@ -123,6 +127,81 @@ TEST_F(Brewery3ParamMenu, SpaceMarksABranch) {
         << shown;
     ASSERT_TRUE(exchange::brewery::kp_ini(nullptr, nullptr, true));
     EXPECT_EQ(memvar::text("kp_oddzial"), "1|");
+    exchange::brewery::kp_release();
+}
+
+// The additional-data mappings (item 9) open on the definitions the stored numbers name and
+// store them back as the number in four places, every mapping that names nothing or a number
+// no longer defined as "brak", never an empty text; a viewer setting outside 1 to 3 as 1. The
+// menu then stands on its save item.
+TEST_F(Brewery3ParamMenu, TheMappingsAreStoredAsDefinitionNumbersOrBrak) {
+    using namespace term;
+    namespace mv = platform::memvar;
+    const std::string data = suite::przeds_path();
+    mv::declare_public("md_ilosc") = Value(2.0);
+    mv::declare_public("md_hash1") = Value(12.0);
+    mv::declare_public("md_n1") = Value("Kod SKU");
+    mv::declare_public("md_hash2") = Value(3.0);
+    mv::declare_public("md_n2") = Value("Litry");
+    ASSERT_TRUE(save_memvars(
+        fs::map_path(data + suite::_kat_mem() + "\\MD00011" + memorxpf()), "md_*"));
+    mv::declare_public("fx_ilosc") = Value(1.0);
+    mv::declare_public("fx_hash1") = Value(5.0);
+    mv::declare_public("fx_n1") = Value("Zamowienie KP");
+    ASSERT_TRUE(save_memvars(fs::map_path(data + fmemorxpf("faktury.mem")), "fx_*"));
+    mv::release_publics("md_*");
+    mv::release_publics("fx_*");
+    ASSERT_TRUE(stock::brewery::kp_ini());
+    mv::assign("kz_kod_sku", Value("12"));      // found without its blanks
+    mv::assign("kz_przel_l", Value("   3"));
+    mv::assign("kz_kateg", Value("Brak"));      // no datum
+    mv::assign("kz_id_kat", Value("  99"));     // no longer defined
+    mv::assign("kz_nr_zam", Value("   5"));
+    mv::assign("kz_ph_imie", Value("  12"));    // a goods datum's number, not a document's
+    mv::assign("kp_viewer", Value(7));
+    mv::assign("kp_wstecz", Value(3));
+    mv::assign("kp_NrZTyp", Value(true));
+    ASSERT_TRUE(save_memvars(fs::map_path(exchange::brewery::kp_enterprise_file()), "kp_*"));
+    ASSERT_TRUE(save_memvars(fs::map_path(exchange::brewery::kp_branch_file()), "kz_*"));
+    stock::brewery::kp_release();
+    std::string menu;
+    for (int i = 0; i < 8; ++i) keys().key(K_DOWN);
+    keys().key(K_ENTER).key(K_CTRL_W);  // item 9, left at once
+    keys().action([&] { menu = term::screen_text(); }).key(K_ENTER).type("T");  // saved
+    ASSERT_TRUE(kp_param());
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_TRUE(exchange::brewery::kp_ini());
+    EXPECT_EQ(mv::text("kz_kod_sku"), "  12");
+    EXPECT_EQ(mv::text("kz_przel_s"), "brak");
+    EXPECT_EQ(mv::text("kz_przel_l"), "   3");
+    EXPECT_EQ(mv::text("kz_kateg"), "brak");
+    EXPECT_EQ(mv::text("kz_id_kat"), "brak");
+    EXPECT_EQ(mv::text("kz_obj_alk"), "brak");
+    EXPECT_EQ(mv::text("kz_nr_zam"), "   5");
+    EXPECT_EQ(mv::text("kz_ph_imie"), "brak");
+    EXPECT_EQ(mv::text("kz_ph_naz"), "brak");
+    EXPECT_EQ(mv::text("kz_ph_id"), "brak");
+    EXPECT_EQ(mv::num("kp_viewer"), 1);
+    EXPECT_EQ(mv::num("kp_wstecz"), 3);
+    EXPECT_TRUE(mv::log("kp_NrZTyp"));
+    exchange::brewery::kp_release();
+}
+
+// Esc on the mappings keeps all fourteen settings whatever was changed.
+TEST_F(Brewery3ParamMenu, EscOnTheMappingsKeepsEverySetting) {
+    using namespace term;
+    namespace mv = platform::memvar;
+    for (int i = 0; i < 8; ++i) keys().key(K_DOWN);
+    keys().key(K_ENTER);
+    for (int i = 0; i < 6; ++i) keys().key(K_DOWN);
+    keys().key(K_SPACE).key(K_DOWN).key(K_DOWN).key(K_SPACE).key(K_ESC);  // viewer, type flag
+    keys().key(K_ENTER).type("T");  // the save item stands highlighted: saved
+    ASSERT_TRUE(kp_param());
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_TRUE(exchange::brewery::kp_ini());
+    EXPECT_EQ(mv::num("kp_viewer"), 1);
+    EXPECT_FALSE(mv::log("kp_NrZTyp"));
+    EXPECT_EQ(mv::text("kz_kod_sku"), "");  // never visited: as it was
     exchange::brewery::kp_release();
 }
 

@@ -7,6 +7,7 @@
 #include "exchange/joinery/joinery.h"
 #include "platform/core/memfile.h"
 #include "platform/fs/paths.h"
+#include "platform/suite/folders.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "tests/orders/reservations/reservations_fixture.h"
@@ -84,6 +85,96 @@ TEST_F(Joinery3Settings, TheScreensSaveTheirSetsWholeWithTheBranchsKinds) {
     // The run's flag is no variable of the set, so the screen never stores it.
     EXPECT_TRUE(stored(".who", "wh_okdok").is_nil());
     EXPECT_EQ(memvar::type_of("wh_init"), 'U');  // released by the screen
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// The screen opens on what the set holds and, left with Ctrl+W, stores it back: the goods type
+// by its letter (an unknown one on the first type), the order number datum by its definition
+// (" Brak" when it is no longer defined), and the internal issue's warehouses as "all" when
+// every warehouse of the branch is marked (opened again, "all" marks none, so the next save
+// stores none either).
+TEST_F(Joinery3Settings, TheScreenOpensOnTheStoredChoicesAndStoresThemBack) {
+    // The branch holds the fixture's warehouse 1 and warehouse 2; warehouse 3 is another
+    // branch's.
+    for (auto [mag, name, zaklad] : {std::tuple{2.0, "Drugi", "1"}, std::tuple{3.0, "Obcy", "2"}})
+        add("id_magaz", {{"przeds", Value("0001")},
+                         {"zaklad", Value(zaklad)},
+                         {"magazyn", Value(mag, 3, 0)},
+                         {"nazwa_mag", Value(name)}});
+    const std::string faktury = fs::map_path(suite::przeds_path() + fmemorxpf("faktury.mem"));
+    struct Case {
+        const char* grupa;
+        const char* nrzlec;
+        const char* magww;
+        bool defined;
+        const char* want_grupa;
+        const char* want_nrzlec;
+        const char* want_magww;
+    };
+    for (const Case& c : {Case{"u", "  12", "  1|  2|", true, "u", "  12", "all"},
+                          Case{"x", "  12", "all", false, "m", "brak", ""},
+                          Case{"t", "12", "  2|", true, "t", "  12", "  2|"},
+                          Case{"o", "brak", "", true, "o", "brak", ""}}) {
+        SCOPED_TRACE(c.grupa);
+        std::remove(faktury.c_str());
+        if (c.defined) {
+            set("fx_ilosc", Value(2.0));
+            set("fx_hash1", Value(5.0));
+            set("fx_n1", Value("Uwagi"));
+            set("fx_hash2", Value(12.0));
+            set("fx_n2", Value("Zlecenie"));
+            ASSERT_TRUE(save_memvars(faktury, "fx_*"));
+            memvar::release_publics("fx_*");
+        }
+        set("stc_init", Value(true));
+        set("stc_grupa", Value(c.grupa));
+        set("stc_nrzlec", Value(c.nrzlec));
+        set("stc_magww", Value(c.magww));
+        ASSERT_TRUE(exchange::joinery::save_set(".stc", "stc_*"));
+        memvar::release_publics("stc_*");
+        keys().key(term::K_CTRL_W);
+        ASSERT_TRUE(exchange::stc_par());
+        EXPECT_EQ(stored(".stc", "stc_grupa").as_str(), c.want_grupa);
+        EXPECT_EQ(stored(".stc", "stc_nrzlec").as_str(), c.want_nrzlec);
+        EXPECT_EQ(stored(".stc", "stc_magww").as_str(), c.want_magww);
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+    std::remove(faktury.c_str());
+}
+
+// From the question level 3 the screen asks before it stores and says what it did.
+TEST_F(Joinery3Settings, FromLevelThreeTheScreenAsksAndSaysTheOutcome) {
+    set("p_query", Value(3));
+    set("stc_magazyn", Value(1.0, 3, 0));
+    ASSERT_TRUE(exchange::joinery::save_set(".stc", "stc_*"));
+    memvar::release_publics("stc_*");
+    std::string asked, said;
+    keys().key(term::K_CTRL_W);
+    keys().action([&] { asked = term::screen_text(); }).type("T");
+    keys().action([&] { said = term::screen_text(); }).key(term::K_ENTER);
+    ASSERT_TRUE(exchange::stc_par());
+    EXPECT_NE(asked.find("Chcesz zapamiętać parametry ?"), std::string::npos) << asked;
+    EXPECT_NE(said.find("Parametry importu z plików STOLCAD zostałty zapamiętane !"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(stored(".stc", "stc_init").as_log(false), true);
+    // Esc answered no goes on editing at the same field with the edit kept; a no to the save
+    // question stores nothing and says so.
+    using namespace term;
+    keys().keys({K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_SPACE, K_ESC}).type("N");  // the goods type
+    keys().key(K_CTRL_W).type("T").key(K_ENTER);
+    ASSERT_TRUE(exchange::stc_par());
+    EXPECT_EQ(stored(".stc", "stc_grupa").as_str(), "t");
+    keys().keys({K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_SPACE, K_CTRL_W}).type("N");
+    keys().action([&] { said = term::screen_text(); }).key(K_ENTER);
+    ASSERT_TRUE(exchange::stc_par());
+    EXPECT_NE(said.find("Parametry importu z plików STOLCAD nie zostałty zapamiętane !"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(stored(".stc", "stc_grupa").as_str(), "t");
+    keys().keys({K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_SPACE, K_ESC}).type("T");
+    ASSERT_TRUE(exchange::stc_par());
+    EXPECT_EQ(stored(".stc", "stc_grupa").as_str(), "t");
     EXPECT_EQ(keys().pending(), 0u);
 }
 
