@@ -110,4 +110,50 @@ TEST_F(Joinery3StolcadIssue, GoodsWithoutACardInAnAllowedWarehouseAreNotFound) {
     EXPECT_TRUE(work_rows().empty());
 }
 
+// An item of quantity 0 writes no line. Taken automatically it counts as written once a
+// warehouse is considered, whether or not the goods has a card there; chosen by hand only when
+// it has one (C's only card is in warehouse 2, which the setting leaves out).
+TEST_F(Joinery3StolcadIssue, AnItemOfNoQuantityWritesNoLine) {
+    card("C", 2, 0, 0);
+    set("stc_magww", Value("  1|"));
+    for (bool automatic : {true, false}) {
+        SCOPED_TRACE(automatic);
+        shown.clear();
+        set("stc_magaut", Value(automatic));
+        begin_wh("1");
+        inside_issue({{"C", "0"}});
+        if (!automatic) {
+            keys().action([this] { shown += platform::term::screen_text(); })
+                .key(platform::term::K_ENTER);
+            keys().action([this] { shown += platform::term::screen_text(); }).type("N");
+        }
+        std::string opis;
+        ASSERT_TRUE(exchange::stc_pozww(opis)) << opis;
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_TRUE(work_rows().empty());
+        if (!automatic) {
+            EXPECT_NE(shown.find("Nie znaleziono towaru \"C\" !"), std::string::npos) << shown;
+            EXPECT_NE(shown.find("Zapisano    :   0"), std::string::npos) << shown;
+            EXPECT_NE(shown.find("Nie zapisano:   1"), std::string::npos) << shown;
+        }
+        platform::tk::ie_destroy();
+    }
+}
+
+// The list of items not written keeps 201 of them: the 202nd is said once and listed no more.
+TEST_F(Joinery3StolcadIssue, TheListOfFaultsStopsAfter201) {
+    begin_wh("1");
+    inside_issue(std::vector<Item>(203, Item{"NIEMA", "1"}));
+    std::string limit;
+    keys().action([&] { limit = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    keys().action([this] { shown = platform::term::screen_text(); }).type("N");
+    std::string opis;
+    ASSERT_TRUE(exchange::stc_pozww(opis)) << opis;
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(limit.find("Liczba błędnych pozycji przekroczyła 200 !"), std::string::npos)
+        << limit;
+    EXPECT_NE(shown.find("Nie zapisano: 201"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Zapisano    :   0"), std::string::npos) << shown;
+}
+
 }  // namespace
