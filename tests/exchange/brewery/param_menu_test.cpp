@@ -205,4 +205,59 @@ TEST_F(Brewery3ParamMenu, EscOnTheMappingsKeepsEverySetting) {
     exchange::brewery::kp_release();
 }
 
+// The branch list: Ins toggles the branch under the highlight and keeps the mark of a branch no
+// longer in the table, "+" marks every branch of the list in its order, "-" drops every mark.
+// With more branches than fit below the menu the list still opens two rows below it, and a
+// name too long for its line ends in "...".
+TEST_F(Brewery3ParamMenu, TheBranchListMarksAsItsKeysSay) {
+    using namespace term;
+    namespace mv = platform::memvar;
+    ASSERT_TRUE(db::_open_set("ZAKLAD", ""));
+    const std::string codes = "23456789ABCDEFG";
+    for (char c : codes)
+        add("zaklad", {{"przeds", Value("0001")},
+                       {"zaklad", Value(std::string(1, c))},
+                       {"skrot", Value(std::string("Z") + c)},
+                       {"nazwa", Value(c == '2' ? "Hurtownia " + std::string(50, 'n') + "KONIEC"
+                                                : std::string("Oddział ") + c)}});
+    db::_close_set("ZAKLAD");
+    ASSERT_TRUE(stock::brewery::kp_ini());
+    mv::assign("kp_oddzial", Value("Z|1|"));
+    ASSERT_TRUE(save_memvars(fs::map_path(exchange::brewery::kp_enterprise_file()), "kp_*"));
+    stock::brewery::kp_release();
+    auto stored = [] {
+        EXPECT_TRUE(exchange::brewery::kp_ini());
+        const std::string v = platform::memvar::text("kp_oddzial");
+        exchange::brewery::kp_release();
+        return v;
+    };
+    std::string list;
+    keys().key(K_DOWN).key(K_ENTER);
+    keys().action([&] { list = term::screen_text(); }).key(K_INS).key(K_INS).key(K_ENTER);
+    keys().key(K_END).key(K_ENTER).type("T");
+    ASSERT_TRUE(kp_param());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(stored(), "Z|2|");
+    size_t row = 0, at = list.find("Wybierz elementy");
+    for (size_t i = 0; i < at && at != std::string::npos; ++i) row += list[i] == '\n';
+    EXPECT_EQ(row, 6u) << list;
+    EXPECT_NE(list.find("Z2, Hurtownia " + std::string(38, 'n') + "..."), std::string::npos)
+        << list;
+    EXPECT_EQ(list.find("KONIEC"), std::string::npos) << list;
+
+    keys().key(K_DOWN).key(K_ENTER).key('+').key(K_ENTER);
+    keys().key(K_END).key(K_ENTER).type("T");
+    ASSERT_TRUE(kp_param());
+    EXPECT_EQ(keys().pending(), 0u);
+    std::string all = "1|";
+    for (char c : codes) all += std::string(1, c) + "|";
+    EXPECT_EQ(stored(), all);
+
+    keys().key(K_DOWN).key(K_ENTER).key('-').key(K_INS).key(K_ENTER);  // then the first marked
+    keys().key(K_END).key(K_ENTER).type("T");
+    ASSERT_TRUE(kp_param());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(stored(), "1|");
+}
+
 }  // namespace
