@@ -26,6 +26,7 @@
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
+#include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/folder_tools.h"
 #include "platform/toolkit/get.h"
 #include "platform/toolkit/messages.h"
@@ -411,6 +412,7 @@ bool kp_param() {
     tk::WindowGuard win(tk::_rozwin(
         2, 0, 0, 22, 79, "Parametry eksportu/importu danych do/z Kompanii Piwowarskiej (absysco)",
         Value(32)));
+    tk::daj_wzorzec(Value(), Value(""));
     Value nBlad(0), cBlad("");
     if (!kp_ini(&nBlad, &cBlad, false)) {
         tk::kom3(Value::array(

@@ -32,6 +32,7 @@
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/text/polish.h"
+#include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
@@ -305,6 +306,7 @@ bool impwhokna() {
         tk::WindowGuard win(tk::_rozwin(
             2, 0, 0, 22, 79, padr(tk::screen_form("Import zamo`wien` w formacie WH OKNA"), 80),
             Value(32)));
+        tk::daj_wzorzec(Value(), Value(""));
         const std::vector<std::string> rows = {
             padc("Parametry", 51), std::string(51, ' '), std::string(51, static_cast<char>(0xC4)),
             std::string(51, ' '), padc(tk::screen_form("Import zamo`wien`"), 51)};

@@ -13,6 +13,7 @@
 #include "platform/expr/registry.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
+#include "platform/toolkit/browse_db.h"
 #include "tests/orders/reservations/reservations_fixture.h"
 
 using namespace platform;
@@ -258,6 +259,16 @@ TEST_F(Brewery3ParamMenu, TheBranchListMarksAsItsKeysSay) {
     ASSERT_TRUE(kp_param());
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_EQ(stored(), "1|");
+}
+
+// The menu opens over a clean status row: a search text a browse left there is cleared.
+TEST_F(Brewery3ParamMenu, TheMenuClearsTheStatusRow) {
+    tk::daj_wzorzec(Value(), Value("STARY WZORZEC"));
+    std::string shown;
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ESC);
+    ASSERT_TRUE(kp_param());
+    EXPECT_NE(shown.find("Definicja oddziałów"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("STARY WZORZEC"), std::string::npos) << shown;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/core/seam.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
+#include "platform/toolkit/browse_db.h"
 #include "sales/driver.h"
 #include "tests/orders/reservations/reservations_fixture.h"
 
@@ -197,6 +198,21 @@ TEST_F(Joinery3WhOknaRun, DamagedItemLinesAreSaidWithTheirLineAndMakeNothing) {
         EXPECT_EQ(area("stan_mag").table().record_count(), cards_before);
         EXPECT_EQ(keys().pending(), 0u);
     }
+}
+
+// The import's menu opens over a clean status row, offers its two entries and goes to the
+// import once the settings were opened.
+TEST_F(Joinery3WhOknaRun, TheMenuClearsTheStatusRowAndOffersItsTwoEntries) {
+    tk::daj_wzorzec(Value(), Value("STARY WZORZEC"));
+    std::string shown;
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ESC);
+    ASSERT_TRUE(exchange::impwhokna());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shown.find("Opcje importu zamówień"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Parametry"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Import zamówień"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Enter-Potwierdzenie,Esc-Rezygnacja"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("STARY WZORZEC"), std::string::npos) << shown;
 }
 
 }  // namespace
