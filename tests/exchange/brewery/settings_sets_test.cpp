@@ -1,4 +1,5 @@
 // The brewery exchange's settings sets as a run loads and releases them.
+#include <cstdio>
 #include <string>
 
 #include "exchange/brewery/settings.h"
@@ -77,6 +78,37 @@ TEST_F(BreweryPartner, AFolderOfAnotherTypeLoadsEmptyAndIsSavedWithItsBackslash)
     ASSERT_TRUE(exchange::brewery::zap_param(false));
     EXPECT_EQ(mv::text("kp_fcat"), "wymiana\\");
     exchange::brewery::kp_release();
+}
+
+// The stored customer selection counts only as a text that is not empty; otherwise the caller's
+// condition stays as it was.
+TEST_F(BreweryPartner, AStoredSelectionCountsOnlyAsAText) {
+    const std::string file =
+        platform::fs::map_path(stock::brewery::kp_folder() + "SEL_KNTR.XKP");
+    ASSERT_TRUE(stock::brewery::kp_ini());
+    stock::brewery::kp_release();
+    struct Case {
+        bool stored;
+        Value r_selekcji;
+        bool want;
+        const char* want_text;
+    };
+    for (const Case& c : {Case{false, Value(), false, "poprzedni"},
+                          Case{true, Value(""), false, "poprzedni"},
+                          Case{true, Value(12), false, "poprzedni"},
+                          Case{true, Value("skrot = \"KLIENT\""), true, "skrot = \"KLIENT\""}}) {
+        SCOPED_TRACE(c.want_text);
+        std::remove(file.c_str());
+        if (c.stored) {
+            mv::declare_public("r_selekcji") = c.r_selekcji;
+            mv::declare_public("r_kolumny") = Value("1");
+            ASSERT_TRUE(platform::save_memvars(file, "r_*"));
+            mv::release_publics("r_*");
+        }
+        std::string text = "poprzedni";
+        EXPECT_EQ(stock::brewery::sel_kontr(text), c.want);
+        EXPECT_EQ(text, c.want_text);
+    }
 }
 
 }  // namespace
