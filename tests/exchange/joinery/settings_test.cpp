@@ -2,6 +2,7 @@
 // a stored value of the wrong type takes its fallback) and the two screens saving their sets
 // whole, with the order and issue kinds of the branch proposed.
 #include <string>
+#include <vector>
 
 #include "exchange/exchange.h"
 #include "exchange/joinery/joinery.h"
@@ -47,6 +48,8 @@ TEST_F(Joinery3Settings, ASetNeverSavedRefusesTheImportButNotTheScreen) {
     keys().action([this] { shown = term::screen_text(); }).key(term::K_ENTER);
     EXPECT_FALSE(exchange::ini_stc(Value()));
     EXPECT_NE(shown.find("Opcja nie zainicjowana!"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Wejdź do opcji \"Parametry\""), std::string::npos) << shown;
+    EXPECT_NE(shown.find("ustaw je a następnie zapisz."), std::string::npos) << shown;
     EXPECT_TRUE(exchange::ini_stc(Value(true)));
     EXPECT_EQ(memvar::text("stc_fcat"), ".\\");
     EXPECT_EQ(keys().pending(), 0u);
@@ -176,6 +179,19 @@ TEST_F(Joinery3Settings, FromLevelThreeTheScreenAsksAndSaysTheOutcome) {
     ASSERT_TRUE(exchange::stc_par());
     EXPECT_EQ(stored(".stc", "stc_grupa").as_str(), "t");
     EXPECT_EQ(keys().pending(), 0u);
+}
+
+// The warehouses' multi-choice field stays inside the window: its row keeps the right frame.
+TEST_F(Joinery3Settings, TheWarehousesFieldStaysInsideTheWindow) {
+    std::vector<std::string> lines;
+    keys().action([&] { lines = term::screen_lines(); }).key(term::K_CTRL_W);
+    ASSERT_TRUE(exchange::stc_par());
+    ASSERT_GT(lines.size(), 17u);
+    const std::string& row = lines[17];
+    EXPECT_NE(row.find("Magazyny domyślne dla wydania wewnętrznego:"), std::string::npos) << row;
+    size_t frames = 0;
+    for (size_t at = row.find("║"); at != std::string::npos; at = row.find("║", at + 1)) ++frames;
+    EXPECT_EQ(frames, 2u) << row;
 }
 
 }  // namespace
