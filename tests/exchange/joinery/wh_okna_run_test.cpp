@@ -213,6 +213,21 @@ TEST_F(Joinery3WhOknaRun, TheMenuClearsTheStatusRowAndOffersItsTwoEntries) {
     EXPECT_NE(shown.find("Import zamówień"), std::string::npos) << shown;
     EXPECT_NE(shown.find("Enter-Potwierdzenie,Esc-Rezygnacja"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("STARY WZORZEC"), std::string::npos) << shown;
+    // Back from the settings the menu stands on the import: Enter runs it (the folder holds
+    // no file).
+    if (!db::areas().find("dokument")) ASSERT_TRUE(db::_open_set("DOKUMENT", ""));
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Zm ")},
+                     {"nazwa_dok", Value("Zamówienie")},
+                     {"oper_kier", Value("s")},
+                     {"magazyn", Value("7")}});
+    std::string said;
+    keys().key(term::K_ENTER).key(term::K_ESC).key(term::K_ENTER);
+    keys().action([&] { said = term::screen_text(); }).key(term::K_ENTER).key(term::K_ESC);
+    ASSERT_TRUE(exchange::impwhokna());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(said.find("Brak plików w katalogu:"), std::string::npos) << said;
 }
 
 }  // namespace
