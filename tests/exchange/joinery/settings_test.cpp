@@ -190,7 +190,9 @@ TEST_F(Joinery3Settings, TheWarehousesFieldStaysInsideTheWindow) {
     const std::string& row = lines[17];
     EXPECT_NE(row.find("Magazyny domyślne dla wydania wewnętrznego:"), std::string::npos) << row;
     size_t frames = 0;
-    for (size_t at = row.find("║"); at != std::string::npos; at = row.find("║", at + 1)) ++frames;
+    const std::string frame = "║";
+    for (size_t at = row.find(frame); at != std::string::npos; at = row.find(frame, at + 1))
+        ++frames;
     EXPECT_EQ(frames, 2u) << row;
 }
 
