@@ -196,4 +196,30 @@ TEST_F(Joinery3Settings, TheWarehousesFieldStaysInsideTheWindow) {
     EXPECT_EQ(frames, 2u) << row;
 }
 
+// The WH OKNA set as the run loads it: values of another type take their fallbacks (the unit
+// six blanks, the price number 1); the screen shows the folder padded and stores it trimmed,
+// and a kind no longer defined is replaced by the first order kind.
+TEST_F(Joinery3Settings, TheWhOknaSetFallsBackAndTheScreenStoresItsFolderTrimmed) {
+    set("wh_init", Value(true));
+    set("wh_fcat", Value(dir));
+    set("wh_za", Value("Xx "));
+    set("wh_cenasp", Value("2"));
+    set("wh_jm", Value(5));
+    ASSERT_TRUE(exchange::joinery::save_set(".who", "wh_*"));
+    memvar::release_publics("wh_*");
+    ASSERT_TRUE(exchange::wh_ini(Value()));
+    EXPECT_EQ(memvar::text("wh_jm", "?"), "      ");
+    EXPECT_EQ(memvar::num("wh_cenasp"), 1);
+    EXPECT_EQ(memvar::text("wh_za"), "Xx ");
+    EXPECT_TRUE(exchange::wh_release());
+    EXPECT_EQ(memvar::type_of("wh_init"), 'U');
+    keys().key(term::K_CTRL_W);
+    ASSERT_TRUE(exchange::wh_param());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(stored(".who", "wh_fcat").as_str(), dir);
+    EXPECT_EQ(stored(".who", "wh_za").as_str(), "Zm ");
+    EXPECT_EQ(stored(".who", "wh_cenasp").as_num(), 1);
+    EXPECT_EQ(stored(".who", "wh_jm").as_str(), std::string(10, ' '));
+}
+
 }  // namespace
