@@ -271,4 +271,35 @@ TEST_F(Brewery3ParamMenu, TheMenuClearsTheStatusRow) {
     EXPECT_EQ(shown.find("STARY WZORZEC"), std::string::npos) << shown;
 }
 
+// The kind of the brewery's orders (item 8) is chosen among the order kinds of the branch alone
+// (sales direction, stock effect "7"); the kinds' table keeps no filter afterwards.
+TEST_F(Brewery3ParamMenu, TheOrderKindIsChosenAmongTheBranchsOrderKinds) {
+    using namespace term;
+    namespace mv = platform::memvar;
+    if (!db::areas().find("dokument")) ASSERT_TRUE(db::_open_set("DOKUMENT", ""));
+    for (auto [zaklad, kind, kier, mag] :
+         {std::tuple{"1", "Fa ", "s", "3"}, std::tuple{"1", "Zk ", "z", "7"},
+          std::tuple{"2", "Zo ", "s", "7"}, std::tuple{"1", "Zm ", "s", "7"}})
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value(zaklad)},
+                         {"dokument", Value(kind)},
+                         {"nazwa_dok", Value(std::string("Rodzaj ") + kind)},
+                         {"oper_kier", Value(kier)},
+                         {"magazyn", Value(mag)}});
+    std::string list;
+    for (int i = 0; i < 7; ++i) keys().key(K_DOWN);
+    keys().key(K_ENTER);
+    keys().action([&] { list = term::screen_text(); }).key(K_ENTER);  // the only kind offered
+    keys().key(K_END).key(K_ENTER).type("T");
+    ASSERT_TRUE(kp_param());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(list.find("Zm "), std::string::npos) << list;
+    for (const char* other : {"Rodzaj Fa", "Rodzaj Zk", "Rodzaj Zo"})
+        EXPECT_EQ(list.find(other), std::string::npos) << other << list;
+    EXPECT_EQ(area("dokument").filter_text(), "");
+    ASSERT_TRUE(exchange::brewery::kp_ini());
+    EXPECT_EQ(mv::text("kz_dokzam"), "Zm ");
+    exchange::brewery::kp_release();
+}
+
 }  // namespace
