@@ -1,7 +1,8 @@
 // The brewery exchange's parameter menu driven on the virtual console: the exchange location
 // typed on its screen and the settings saved from the menu's save item, then read back as a
 // run loads them (the password recovered from its scrambled form); Esc on the location screen
-// keeps every setting; a port outside 1 to 65535 and a time-out of 0 are not taken.
+// keeps every setting; a port outside 1 to 65535 and a time-out of 0 are not taken; the
+// screens say their outcome from level 3 and the menu asks before it is left with Esc.
 #include <string>
 
 #include "exchange/brewery/settings.h"
@@ -81,7 +82,7 @@ TEST_F(Brewery3ParamMenu, APortOutOfRangeAndATimeOutOfZeroAreRefusedOnTheLocatio
 TEST_F(Brewery3ParamMenu, EscOnTheLocationScreenKeepsEverySetting) {
     using namespace term;
     keys().key(K_ENTER).key(K_DOWN).type("ftp.kp.test").key(K_ESC);
-    keys().key(K_ESC);  // the menu left: nothing changed, nothing asked
+    keys().key(K_ESC).type("T");  // the menu left without saving
     ASSERT_TRUE(kp_param());
     EXPECT_EQ(keys().pending(), 0u);
     ASSERT_TRUE(exchange::brewery::kp_ini());
@@ -90,42 +91,40 @@ TEST_F(Brewery3ParamMenu, EscOnTheLocationScreenKeepsEverySetting) {
     exchange::brewery::kp_release();
 }
 
-// A screen left as it was says nothing; values taken are said taken, and the menu left after
-// them asks, saying they are not yet in the file; a No keeps the menu.
-TEST_F(Brewery3ParamMenu, OnlyChangesAreSaidAndAskedAbout) {
+// From the question level 3 the location screen says whether it took its values, changed or
+// not; Esc from the menu always asks, and a No keeps the menu.
+TEST_F(Brewery3ParamMenu, TheScreensSayTheOutcomeAndTheMenuAsksBeforeLeaving) {
     using namespace term;
     set("p_query", Value(3));
-    std::string unchanged, taken, asked;
-    keys().key(K_ENTER).key(K_ESC);  // the location screen, left at once
+    std::string dropped, taken, asked;
+    keys().key(K_ENTER).key(K_ESC);  // the location screen, left at once with Esc
+    keys().action([&] { dropped = term::screen_text(); }).key(K_ENTER);
     // Item 1 again (the menu stands on the next item), left unchanged with Ctrl+W.
-    keys().action([&] { unchanged = term::screen_text(); }).key(K_UP).key(K_ENTER).key(K_CTRL_W);
-    keys().action([&] { unchanged += term::screen_text(); }).key(K_UP).key(K_ENTER);
-    keys().key(K_DOWN).type("ftp.kp.test").key(K_CTRL_W);  // the address typed and taken
-    keys().action([&] { taken = term::screen_text(); }).key(K_ENTER);  // the message closed
+    keys().key(K_UP).key(K_ENTER).key(K_CTRL_W);
+    keys().action([&] { taken = term::screen_text(); }).key(K_ENTER);
     keys().key(K_ESC);
     keys().action([&] { asked = term::screen_text(); }).type("N");  // the menu stays
     keys().key(K_ESC).type("T");
     ASSERT_TRUE(kp_param());
     EXPECT_EQ(keys().pending(), 0u);
-    EXPECT_EQ(unchanged.find("zapamiętane"), std::string::npos) << unchanged;
+    EXPECT_NE(dropped.find("Parametry nie są zapamiętane !"), std::string::npos) << dropped;
     EXPECT_NE(taken.find("Parametry są zapamiętane !"), std::string::npos) << taken;
     EXPECT_NE(asked.find("Chcesz wyjść bez zapisania parametrów ?"), std::string::npos) << asked;
-    EXPECT_NE(asked.find("nie zostały zapisane do pliku"), std::string::npos) << asked;
 }
 
-// The branch list marks a branch with Space as with Ins, and its key help names the keys as
-// they are typed.
-TEST_F(Brewery3ParamMenu, SpaceMarksABranch) {
+// The branch list marks the branch under the highlight with Ins; its key help names the keys,
+// the horizontal line standing for the minus key.
+TEST_F(Brewery3ParamMenu, InsMarksABranch) {
     using namespace term;
     std::string shown;
     keys().key(K_DOWN).key(K_ENTER);  // item 2: the branches
-    keys().action([&] { shown = term::screen_text(); }).key(' ');
+    keys().action([&] { shown = term::screen_text(); }).key(' ');  // no key of the list
+    keys().key(K_INS);
     keys().key(K_UP).key(K_ENTER);  // back on the first, taken
     keys().key(K_END).key(K_ENTER).type("T");
     ASSERT_TRUE(kp_param());
     EXPECT_EQ(keys().pending(), 0u);
-    EXPECT_NE(shown.find("Ins/Spacja-Oznacz,+/- Oznacz/Anuluj wszystkie"), std::string::npos)
-        << shown;
+    EXPECT_NE(shown.find("+/─/Ins-Oznacz/Anuluj wszystkie"), std::string::npos) << shown;
     ASSERT_TRUE(exchange::brewery::kp_ini(nullptr, nullptr, true));
     EXPECT_EQ(memvar::text("kp_oddzial"), "1|");
     exchange::brewery::kp_release();
@@ -265,8 +264,9 @@ TEST_F(Brewery3ParamMenu, TheBranchListMarksAsItsKeysSay) {
 TEST_F(Brewery3ParamMenu, TheMenuClearsTheStatusRow) {
     tk::daj_wzorzec(Value(), Value("STARY WZORZEC"));
     std::string shown;
-    keys().action([&] { shown = term::screen_text(); }).key(term::K_ESC);
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ESC).type("T");
     ASSERT_TRUE(kp_param());
+    EXPECT_EQ(keys().pending(), 0u);
     EXPECT_NE(shown.find("Definicja oddziałów"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("STARY WZORZEC"), std::string::npos) << shown;
 }
