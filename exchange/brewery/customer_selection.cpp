@@ -13,8 +13,10 @@
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/error.h"
+#include "platform/core/strings.h"
 #include "platform/fs/files.h"
 #include "platform/suite/customers/customers.h"
+#include "platform/suite/nip.h"
 
 using namespace platform;
 
@@ -55,8 +57,30 @@ bool kontr_sel() {
     args[5] = Value::array({always(Value(1))});
     args[6] = Value::array({Value("Skro`tu"), Value("Nazwy"), Value("Adresu"), Value("NIP-u"),
                             Value("NIP-u UE"), Value("Numeru")});
-    args[7] = baza1;
-    args[8] = baza3;
+    // The columns of the selection's list: a value block and a heading each.
+    auto column = [](auto value) {
+        return Value(expr::make_block([value](std::span<Value>) {
+            db::WorkArea* k = db::areas().find("kontrahe");
+            return k ? Value(value(*k)) : Value("");
+        }));
+    };
+    args[7] = Value::array(
+        {column([](db::WorkArea& k) { return db::field_text(k, "skrot"); }),
+         column([](db::WorkArea& k) { return db::field_text(k, "nazwa").substr(0, 30) + ".."; }),
+         column([](db::WorkArea& k) {
+             return (alltrim(db::field_text(k, "miasto")) + ", " + db::field_text(k, "ulica"))
+                        .substr(0, 24) +
+                    "..";
+         }),
+         column([](db::WorkArea& k) {
+             return padr(suite::daj_nip(db::field_text(k, "nip")), 13);
+         }),
+         column([](db::WorkArea& k) {
+             return padr(suite::daj_nip(db::field_text(k, "nip"), true), 15);
+         }),
+         column([](db::WorkArea& k) { return db::field_text(k, "numer"); })});
+    args[8] = Value::array({Value("Skro`t"), Value("Nazwa (nazwisko)"), Value("Adres"),
+                            Value("NIP"), Value("NIP UE"), Value("Numer")});
     args[9] = Value(expr::make_block([](std::span<Value>) { return memvar::value("p_przds"); }));
     args[10] = Value(expr::make_block([](std::span<Value>) {
         db::WorkArea* k = db::areas().find("kontrahe");

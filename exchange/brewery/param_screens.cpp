@@ -26,6 +26,7 @@
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
+#include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/folder_tools.h"
 #include "platform/toolkit/get.h"
 #include "platform/toolkit/messages.h"
@@ -50,37 +51,11 @@ struct Colour38 {
     ~Colour38() { term::k_set_zestaw(previous); }
 };
 
-// A value as text, its kind included, to tell a changed setting from an unchanged one.
-std::string text_of(const Value& v) {
-    if (v.is_log()) return v.log() ? "L.T." : "L.F.";
-    if (v.is_num()) return "N" + str(v.num(), 20, 6);
-    if (v.is_char()) return "C" + v.str();
-    return "U";
-}
-
-std::string texts_of(std::initializer_list<const Value*> values) {
-    std::string out;
-    for (const Value* v : values) out += text_of(*v) + "\x01";
-    return out;
-}
-
-// What a screen's leaving says: the values taken, or the values typed and dropped; a screen
-// left as it was says nothing (nothing was either taken or lost).
-void outcome(bool kept, bool changed) {
-    if (!changed) return;
+// What a screen's leaving says from the question level 3 on: the values taken, or dropped.
+void outcome(bool kept) {
     if (memvar::num("p_query") > 2)
         tk::kom3(Value(kept ? "Parametry sa` zapamie`tane !" : "Parametry nie sa` zapamie`tane !"),
                  0, 0, 3);
-}
-
-// Every setting of the exchange as it stands in memory, to tell whether anything is unsaved.
-std::string settings_now() {
-    std::string out;
-    for (const std::vector<std::string>& names :
-         {stock::brewery::enterprise_set_names(), stock::brewery::branch_set_names()})
-        for (const std::string& n : names)
-            out += n + "=" + (memvar::type_of(n) == 'U' ? "U" : text_of(memvar::value(n))) + "\x01";
-    return out;
 }
 
 Value array_of(const std::vector<std::string>& v) {
@@ -185,10 +160,6 @@ bool par_ftpkat(Value& e_na_ftp, Value& e_ftp_adr, Value& e_ftp_log, Value& e_ft
     const Value n_na_ftp(na_ftp.as_log(false)), n_adr(alltrim(adr.str())),
         n_log(alltrim(log.str())), n_pas(alltrim(pas.as_str())), n_fcat(f), n_port(port.as_num()),
         n_tim(tim.as_num()), n_ssl(ssl.as_log(false)), n_pass(pass.as_log(false));
-    const bool changed =
-        texts_of({&n_na_ftp, &n_adr, &n_log, &n_pas, &n_fcat, &n_port, &n_tim, &n_ssl, &n_pass}) !=
-        texts_of({&e_na_ftp, &e_ftp_adr, &e_ftp_log, &e_ftp_pas, &e_fcat, &e_ftp_port, &e_ftp_tim,
-                  &e_ftp_ssl, &e_ft_pass});
     if (taken) {
         e_na_ftp = n_na_ftp;
         e_ftp_adr = n_adr;
@@ -200,7 +171,7 @@ bool par_ftpkat(Value& e_na_ftp, Value& e_ftp_adr, Value& e_ftp_log, Value& e_ft
         e_ftp_ssl = n_ssl;
         e_ft_pass = n_pass;
     }
-    outcome(taken, changed);
+    outcome(taken);
     return taken;
 }
 
@@ -281,11 +252,9 @@ bool par_kp_dod(std::vector<Value*> z) {
     now[7] = Value(files.as_str());
     now[8] = Value(typ.as_log(false));
     now[9] = Value(days.as_num());
-    bool changed = false;
-    for (size_t i = 0; i < now.size(); ++i) changed = changed || text_of(now[i]) != text_of(*z[i]);
     if (taken)
         for (size_t i = 0; i < now.size(); ++i) *z[i] = now[i];
-    outcome(taken, changed);
+    outcome(taken);
     return taken;
 }
 
@@ -325,8 +294,8 @@ void par_kp_oddz(int wsp_x, int wsp_y, Value& e_oddzial) {
     if (wsp_x + 1 + n + 2 > 21)
         top = wsp_x - 1 - n - 2 > 4 ? wsp_x - 1 - n - 2 : (wsp_x > 12 ? 4 : wsp_x + 2);
     int current = 1;
-    // The keys as typed: "-" is the minus key.
-    tk::statline("Ins/Spacja-Oznacz,+/- Oznacz/Anuluj wszystkie,Enter-Zatwierdz`,Esc-Wyjs`cie");
+    // The horizontal line between the slashes stands for the minus key.
+    tk::statline("+/" + std::string(1, static_cast<char>(0xC4)) + "/Ins-Oznacz/Anuluj wszystkie");
     struct Statline {
         ~Statline() { tk::statline(-1); }
     } statline;
@@ -338,7 +307,7 @@ void par_kp_oddz(int wsp_x, int wsp_y, Value& e_oddzial) {
         o.left = wsp_y;
         o.current = current;
         o.title = "Wybierz elementy";
-        o.extra_keys = {'-', '+', term::K_INS, ' '};
+        o.extra_keys = {'-', '+', term::K_INS};
         const int chosen = tk::menu(rows, o);
         const int key = term::lastkey();
         if (key == term::K_ESC) return;
@@ -349,7 +318,7 @@ void par_kp_oddz(int wsp_x, int wsp_y, Value& e_oddzial) {
             marks.clear();
             for (const std::string& c : codes) marks += c + "|";
             current = n;
-        } else if ((key == term::K_INS || key == ' ') && chosen > 0) {
+        } else if (key == term::K_INS && chosen > 0) {
             const std::string code = codes[static_cast<size_t>(chosen - 1)] + "|";
             if (marks.find(code) != std::string::npos) {
                 for (size_t at; (at = marks.find(code)) != std::string::npos;)
@@ -411,6 +380,7 @@ bool kp_param() {
     tk::WindowGuard win(tk::_rozwin(
         2, 0, 0, 22, 79, "Parametry eksportu/importu danych do/z Kompanii Piwowarskiej (absysco)",
         Value(32)));
+    tk::daj_wzorzec(Value(), Value(""));
     Value nBlad(0), cBlad("");
     if (!kp_ini(&nBlad, &cBlad, false)) {
         tk::kom3(Value::array(
@@ -445,8 +415,6 @@ bool kp_param() {
         rows.push_back(r + std::string(static_cast<size_t>(std::max(0, 54 - width)), ' '));
     }
     int current = 1;
-    // The settings as last loaded or saved: leaving without a question when nothing changed.
-    std::string saved = settings_now();
     Value window;
     struct CloseMenu {
         Value& w;
@@ -466,11 +434,7 @@ bool kp_param() {
         }
         const int chosen = tk::menu(rows, o);
         if (chosen == 0) {
-            if (settings_now() == saved ||
-                tk::decyzja(true, Value("Chcesz wyjs`c` bez zapisania parametro`w ?"), 0, 0,
-                            Value::array({Value("Zmienione parametry nie zostal`y zapisane do "
-                                                "pliku.")})))
-                break;
+            if (tk::decyzja(true, Value("Chcesz wyjs`c` bez zapisania parametro`w ?"))) break;
             continue;
         }
         auto v = [](const char* n) -> Value& { return memvar::get(n); };

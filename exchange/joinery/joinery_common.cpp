@@ -114,7 +114,7 @@ bool save_set(std::string_view ext, std::string_view mask) {
 }
 
 void not_initialised(const char* third_line) {
-    tk::kom3(Value::array({Value("Opcja nie zainicjowana!"), Value("Wejdx` do opcji \"Parametry\""),
+    tk::kom3(Value::array({Value("Opcja nie zainicjowana!"), Value("Wejdz` do opcji \"Parametry\""),
                            Value(third_line)}),
              0, 0, 3);
 }

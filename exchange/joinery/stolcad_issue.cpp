@@ -207,7 +207,7 @@ bool stcwydr(const std::vector<std::pair<std::string, std::string>>& aZleTowary,
                                     padr(text::_p(reason), 54) + " " + v));
             if (bylo200)
                 tk::dev_linia(
-                    Value(v + padc(text::_p("Przekroczona liczba 200 bl`edo`w !"), 78) + v));
+                    Value(v + padc(text::_p("Przekroczona liczba 200 bl`e`do`w !"), 78) + v));
         }
     } catch (const expr::BreakSignal&) {
         // a break inside the printing ends it; the device is closed all the same
@@ -239,7 +239,7 @@ bool stc_pozww(std::string& opisbledu) {
     auto fault = [&](const std::string& code, const std::string& reason) {
         if (bylKom200) return;
         if (faults.size() > 200) {
-            tk::kom3(Value::array({Value("Liczba bl`ednych pozycji przekroczyl`a 200 !"),
+            tk::kom3(Value::array({Value("Liczba bl`e`dnych pozycji przekroczyl`a 200 !"),
                                    Value("Dalsze dzial`anie funkcji nie be`dzie raportowane.")}),
                      0, 0, 5);
             bylKom200 = true;

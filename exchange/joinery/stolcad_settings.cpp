@@ -223,7 +223,8 @@ bool stc_par() {
                 tk::wybor_op(rows[7], cols[7], data_choice, texts(datums));
                 break;
             case 9:
-                tk::zazn_op(rows[8], cols[8], marks, magi, magi_show);
+                // The marks shown within the window (its right frame stands in column 75).
+                tk::zazn_op(rows[8], cols[8], marks, magi, magi_show, 74);
                 break;
             default:
                 tk::wybor_op(rows[9], cols[9], automatic,

@@ -4,8 +4,8 @@
 // (wh_okna_lines.cpp) and the order is saved through the driver's journal save.
 //
 // The order file comes from outside: it is checked whole before the driver opens
-// (wh_check_lines), so a file that is not WH OKNA's, one without items, one cut short or one
-// holding a quantity or value that is no number, is out of range, or a gross value that its net
+// (wh_check_lines), so a file whose header is cut short, or whose item lines are cut short or
+// hold a quantity or value that is no number, is out of range, or a gross value that its net
 // value cannot have, is said with its line and makes no document.
 #include <algorithm>
 #include <string>
@@ -32,6 +32,7 @@
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/text/polish.h"
+#include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
@@ -76,13 +77,6 @@ bool wh_check_lines(const std::string& path, const std::string& shown, std::vect
                     std::string& opisbledu) {
     const std::vector<std::string> lines = fs::file2array(path);
     blank.clear();
-    // The file is WH OKNA's: its first line says so (a file of zeros, or of another program,
-    // does not).
-    if (lines.empty() || alltrim(lines[0]) != "WH OKNA") {
-        opisbledu = "Plik " + alltrim(shown) + ", linia 1: brak linii \"WH OKNA\" - to nie jest " +
-                    "zamo`wienie WH OKNA";
-        return false;
-    }
     // No control byte in any line (a NUL in an item's profile would end up in its goods name).
     for (size_t n = 1; n <= lines.size(); ++n)
         for (char c : lines[n - 1])
@@ -91,6 +85,12 @@ bool wh_check_lines(const std::string& path, const std::string& shown, std::vect
                             ": znak steruja`cy w wierszu";
                 return false;
             }
+    // The header is whole: its nineteen lines stand before the items.
+    if (lines.size() < 19) {
+        opisbledu = "Plik " + alltrim(shown) + ": niepel`ny nagl`o`wek zamo`wienia (" +
+                    std::to_string(lines.size()) + " z 19 linii)";
+        return false;
+    }
     // The order number (line 2, up to its last ";") fits the document's order number field.
     {
         std::string nr = lines.size() >= 2 ? alltrim(lines[1]) : std::string();
@@ -124,7 +124,6 @@ bool wh_check_lines(const std::string& path, const std::string& shown, std::vect
     double top_rate = 23;
     for (const auto& r : suite::vat_rates())
         if (r.active) top_rate = std::max(top_rate, r.procent);
-    size_t items = 0;
     for (size_t n = 20; n <= lines.size(); ++n) {
         const std::string l = alltrim(lines[n - 1]);
         blank.push_back(l.empty());
@@ -172,12 +171,8 @@ bool wh_check_lines(const std::string& path, const std::string& shown, std::vect
                         " nie odpowiada wartos`ci netto " + alltrim(f[8]);
             return false;
         }
-        ++items;
     }
-    if (items == 0) {
-        opisbledu = "Plik " + alltrim(shown) + ": zamo`wienie bez pozycji";
-        return false;
-    }
+    // An order without items opens empty: its lines are the operator's to add.
     return true;
 }
 
@@ -305,6 +300,7 @@ bool impwhokna() {
         tk::WindowGuard win(tk::_rozwin(
             2, 0, 0, 22, 79, padr(tk::screen_form("Import zamo`wien` w formacie WH OKNA"), 80),
             Value(32)));
+        tk::daj_wzorzec(Value(), Value(""));
         const std::vector<std::string> rows = {
             padc("Parametry", 51), std::string(51, ' '), std::string(51, static_cast<char>(0xC4)),
             std::string(51, ' '), padc(tk::screen_form("Import zamo`wien`"), 51)};

@@ -127,6 +127,7 @@ wait_for "2: Litry w opakowaniu"
 wait_for "3: Alkohol %"
 wait_for "1: Numer zamówienia KP"
 keys C-w
+note_if "Parametry są zapamiętane !"
 wait_gone "Parametry importu/eksportu Vorna - Kompania Piwowarska"
 # Saved.
 keys End

@@ -48,6 +48,20 @@ TEST_F(Brewery3Groups, AGoodsItemIsTheBrewerysOrACompetitorsByItsGroupsInTheBran
     EXPECT_TRUE(exchange::brewery::kp_gr_komp(Value()));
 }
 
+// The membership that follows in key order is the same goods item's in the next branch: it
+// does not count for the current one (branch 2 here, whose last goods item is ZYWIEC).
+TEST_F(Brewery3Groups, TheSameGoodsItemsGroupInTheNextBranchDoesNotCount) {
+    for (auto [zaklad, grupa] : {std::pair{"2", "G0009"}, std::pair{"3", "G0003"}})
+        add("matgrupy", {{"przeds", Value("0001")},
+                         {"zaklad", Value(zaklad)},
+                         {"material", Value("ZYWIEC")},
+                         {"grupa", Value(grupa)}});
+    set("p_zkld", Value("2"));
+    EXPECT_FALSE(exchange::brewery::kp_gr_komp(code("ZYWIEC")));
+    EXPECT_TRUE(exchange::brewery::kp_gr_kon(code("ZYWIEC")));
+    EXPECT_TRUE(exchange::brewery::kp_gr_komp(code("OBCE")));  // its branch-2 group
+}
+
 TEST_F(Brewery3Groups, ACustomersMissingDataIsSaidBeforeExport) {
     customer_k1();
     db::WorkArea& k = area("kontrahe");

@@ -1,14 +1,20 @@
 // The brewery exchange's parameter menu driven on the virtual console: the exchange location
 // typed on its screen and the settings saved from the menu's save item, then read back as a
 // run loads them (the password recovered from its scrambled form); Esc on the location screen
-// keeps every setting; a port outside 1 to 65535 and a time-out of 0 are not taken.
+// keeps every setting; a port outside 1 to 65535 and a time-out of 0 are not taken; the
+// screens say their outcome from level 3 and the menu asks before it is left with Esc.
 #include <string>
 
 #include "exchange/brewery/settings.h"
+#include "exchange/brewery/settings_sets.h"
+#include "platform/core/memfile.h"
+#include "platform/fs/paths.h"
+#include "platform/suite/folders.h"
 #include "exchange/exchange.h"
 #include "platform/expr/registry.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
+#include "platform/toolkit/browse_db.h"
 #include "tests/orders/reservations/reservations_fixture.h"
 
 using namespace platform;
@@ -76,7 +82,7 @@ TEST_F(Brewery3ParamMenu, APortOutOfRangeAndATimeOutOfZeroAreRefusedOnTheLocatio
 TEST_F(Brewery3ParamMenu, EscOnTheLocationScreenKeepsEverySetting) {
     using namespace term;
     keys().key(K_ENTER).key(K_DOWN).type("ftp.kp.test").key(K_ESC);
-    keys().key(K_ESC);  // the menu left: nothing changed, nothing asked
+    keys().key(K_ESC).type("T");  // the menu left without saving
     ASSERT_TRUE(kp_param());
     EXPECT_EQ(keys().pending(), 0u);
     ASSERT_TRUE(exchange::brewery::kp_ini());
@@ -85,44 +91,214 @@ TEST_F(Brewery3ParamMenu, EscOnTheLocationScreenKeepsEverySetting) {
     exchange::brewery::kp_release();
 }
 
-// A screen left as it was says nothing; values taken are said taken, and the menu left after
-// them asks, saying they are not yet in the file; a No keeps the menu.
-TEST_F(Brewery3ParamMenu, OnlyChangesAreSaidAndAskedAbout) {
+// From the question level 3 the location screen says whether it took its values, changed or
+// not; Esc from the menu always asks, and a No keeps the menu.
+TEST_F(Brewery3ParamMenu, TheScreensSayTheOutcomeAndTheMenuAsksBeforeLeaving) {
     using namespace term;
     set("p_query", Value(3));
-    std::string unchanged, taken, asked;
-    keys().key(K_ENTER).key(K_ESC);  // the location screen, left at once
+    std::string dropped, taken, asked;
+    keys().key(K_ENTER).key(K_ESC);  // the location screen, left at once with Esc
+    keys().action([&] { dropped = term::screen_text(); }).key(K_ENTER);
     // Item 1 again (the menu stands on the next item), left unchanged with Ctrl+W.
-    keys().action([&] { unchanged = term::screen_text(); }).key(K_UP).key(K_ENTER).key(K_CTRL_W);
-    keys().action([&] { unchanged += term::screen_text(); }).key(K_UP).key(K_ENTER);
-    keys().key(K_DOWN).type("ftp.kp.test").key(K_CTRL_W);  // the address typed and taken
-    keys().action([&] { taken = term::screen_text(); }).key(K_ENTER);  // the message closed
+    keys().key(K_UP).key(K_ENTER).key(K_CTRL_W);
+    keys().action([&] { taken = term::screen_text(); }).key(K_ENTER);
     keys().key(K_ESC);
     keys().action([&] { asked = term::screen_text(); }).type("N");  // the menu stays
     keys().key(K_ESC).type("T");
     ASSERT_TRUE(kp_param());
     EXPECT_EQ(keys().pending(), 0u);
-    EXPECT_EQ(unchanged.find("zapamiętane"), std::string::npos) << unchanged;
+    EXPECT_NE(dropped.find("Parametry nie są zapamiętane !"), std::string::npos) << dropped;
     EXPECT_NE(taken.find("Parametry są zapamiętane !"), std::string::npos) << taken;
     EXPECT_NE(asked.find("Chcesz wyjść bez zapisania parametrów ?"), std::string::npos) << asked;
-    EXPECT_NE(asked.find("nie zostały zapisane do pliku"), std::string::npos) << asked;
 }
 
-// The branch list marks a branch with Space as with Ins, and its key help names the keys as
-// they are typed.
-TEST_F(Brewery3ParamMenu, SpaceMarksABranch) {
+// The branch list marks the branch under the highlight with Ins; its key help names the keys,
+// the horizontal line standing for the minus key.
+TEST_F(Brewery3ParamMenu, InsMarksABranch) {
     using namespace term;
     std::string shown;
     keys().key(K_DOWN).key(K_ENTER);  // item 2: the branches
-    keys().action([&] { shown = term::screen_text(); }).key(' ');
+    keys().action([&] { shown = term::screen_text(); }).key(' ');  // no key of the list
+    keys().key(K_INS);
     keys().key(K_UP).key(K_ENTER);  // back on the first, taken
     keys().key(K_END).key(K_ENTER).type("T");
     ASSERT_TRUE(kp_param());
     EXPECT_EQ(keys().pending(), 0u);
-    EXPECT_NE(shown.find("Ins/Spacja-Oznacz,+/- Oznacz/Anuluj wszystkie"), std::string::npos)
-        << shown;
+    EXPECT_NE(shown.find("+/─/Ins-Oznacz/Anuluj wszystkie"), std::string::npos) << shown;
     ASSERT_TRUE(exchange::brewery::kp_ini(nullptr, nullptr, true));
     EXPECT_EQ(memvar::text("kp_oddzial"), "1|");
+    exchange::brewery::kp_release();
+}
+
+// The additional-data mappings (item 9) open on the definitions the stored numbers name and
+// store them back as the number in four places, every mapping that names nothing or a number
+// no longer defined as "brak", never an empty text; a viewer setting outside 1 to 3 as 1. The
+// menu then stands on its save item.
+TEST_F(Brewery3ParamMenu, TheMappingsAreStoredAsDefinitionNumbersOrBrak) {
+    using namespace term;
+    namespace mv = platform::memvar;
+    const std::string data = suite::przeds_path();
+    mv::declare_public("md_ilosc") = Value(2.0);
+    mv::declare_public("md_hash1") = Value(12.0);
+    mv::declare_public("md_n1") = Value("Kod SKU");
+    mv::declare_public("md_hash2") = Value(3.0);
+    mv::declare_public("md_n2") = Value("Litry");
+    ASSERT_TRUE(save_memvars(
+        fs::map_path(data + suite::_kat_mem() + "\\MD00011" + memorxpf()), "md_*"));
+    mv::declare_public("fx_ilosc") = Value(1.0);
+    mv::declare_public("fx_hash1") = Value(5.0);
+    mv::declare_public("fx_n1") = Value("Zamowienie KP");
+    ASSERT_TRUE(save_memvars(fs::map_path(data + fmemorxpf("faktury.mem")), "fx_*"));
+    mv::release_publics("md_*");
+    mv::release_publics("fx_*");
+    ASSERT_TRUE(stock::brewery::kp_ini());
+    mv::assign("kz_kod_sku", Value("12"));      // found without its blanks
+    mv::assign("kz_przel_l", Value("   3"));
+    mv::assign("kz_kateg", Value("Brak"));      // no datum
+    mv::assign("kz_id_kat", Value("  99"));     // no longer defined
+    mv::assign("kz_nr_zam", Value("   5"));
+    mv::assign("kz_ph_imie", Value("  12"));    // a goods datum's number, not a document's
+    mv::assign("kp_viewer", Value(7));
+    mv::assign("kp_wstecz", Value(3));
+    mv::assign("kp_NrZTyp", Value(true));
+    ASSERT_TRUE(save_memvars(fs::map_path(exchange::brewery::kp_enterprise_file()), "kp_*"));
+    ASSERT_TRUE(save_memvars(fs::map_path(exchange::brewery::kp_branch_file()), "kz_*"));
+    stock::brewery::kp_release();
+    std::string menu;
+    for (int i = 0; i < 8; ++i) keys().key(K_DOWN);
+    keys().key(K_ENTER).key(K_CTRL_W);  // item 9, left at once
+    keys().action([&] { menu = term::screen_text(); }).key(K_ENTER).type("T");  // saved
+    ASSERT_TRUE(kp_param());
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_TRUE(exchange::brewery::kp_ini());
+    EXPECT_EQ(mv::text("kz_kod_sku"), "  12");
+    EXPECT_EQ(mv::text("kz_przel_s"), "brak");
+    EXPECT_EQ(mv::text("kz_przel_l"), "   3");
+    EXPECT_EQ(mv::text("kz_kateg"), "brak");
+    EXPECT_EQ(mv::text("kz_id_kat"), "brak");
+    EXPECT_EQ(mv::text("kz_obj_alk"), "brak");
+    EXPECT_EQ(mv::text("kz_nr_zam"), "   5");
+    EXPECT_EQ(mv::text("kz_ph_imie"), "brak");
+    EXPECT_EQ(mv::text("kz_ph_naz"), "brak");
+    EXPECT_EQ(mv::text("kz_ph_id"), "brak");
+    EXPECT_EQ(mv::num("kp_viewer"), 1);
+    EXPECT_EQ(mv::num("kp_wstecz"), 3);
+    EXPECT_TRUE(mv::log("kp_NrZTyp"));
+    exchange::brewery::kp_release();
+}
+
+// Esc on the mappings keeps all fourteen settings whatever was changed.
+TEST_F(Brewery3ParamMenu, EscOnTheMappingsKeepsEverySetting) {
+    using namespace term;
+    namespace mv = platform::memvar;
+    for (int i = 0; i < 8; ++i) keys().key(K_DOWN);
+    keys().key(K_ENTER);
+    for (int i = 0; i < 6; ++i) keys().key(K_DOWN);
+    keys().key(K_SPACE).key(K_DOWN).key(K_DOWN).key(K_SPACE).key(K_ESC);  // viewer, type flag
+    keys().key(K_ENTER).type("T");  // the save item stands highlighted: saved
+    ASSERT_TRUE(kp_param());
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_TRUE(exchange::brewery::kp_ini());
+    EXPECT_EQ(mv::num("kp_viewer"), 1);
+    EXPECT_FALSE(mv::log("kp_NrZTyp"));
+    EXPECT_EQ(mv::text("kz_kod_sku"), "");  // never visited: as it was
+    exchange::brewery::kp_release();
+}
+
+// The branch list: Ins toggles the branch under the highlight and keeps the mark of a branch no
+// longer in the table, "+" marks every branch of the list in its order, "-" drops every mark.
+// With more branches than fit below the menu the list still opens two rows below it, and a
+// name too long for its line ends in "...".
+TEST_F(Brewery3ParamMenu, TheBranchListMarksAsItsKeysSay) {
+    using namespace term;
+    namespace mv = platform::memvar;
+    ASSERT_TRUE(db::_open_set("ZAKLAD", ""));
+    const std::string codes = "23456789ABCDEFG";
+    for (char c : codes)
+        add("zaklad", {{"przeds", Value("0001")},
+                       {"zaklad", Value(std::string(1, c))},
+                       {"skrot", Value(std::string("Z") + c)},
+                       {"nazwa", Value(c == '2' ? "Hurtownia " + std::string(50, 'n') + "KONIEC"
+                                                : std::string("Oddział ") + c)}});
+    db::_close_set("ZAKLAD");
+    ASSERT_TRUE(stock::brewery::kp_ini());
+    mv::assign("kp_oddzial", Value("Z|1|"));
+    ASSERT_TRUE(save_memvars(fs::map_path(exchange::brewery::kp_enterprise_file()), "kp_*"));
+    stock::brewery::kp_release();
+    auto stored = [] {
+        EXPECT_TRUE(exchange::brewery::kp_ini());
+        const std::string v = platform::memvar::text("kp_oddzial");
+        exchange::brewery::kp_release();
+        return v;
+    };
+    std::string list;
+    keys().key(K_DOWN).key(K_ENTER);
+    keys().action([&] { list = term::screen_text(); }).key(K_INS).key(K_INS).key(K_ENTER);
+    keys().key(K_END).key(K_ENTER).type("T");
+    ASSERT_TRUE(kp_param());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(stored(), "Z|2|");
+    size_t row = 0, at = list.find("Wybierz elementy");
+    for (size_t i = 0; i < at && at != std::string::npos; ++i) row += list[i] == '\n';
+    EXPECT_EQ(row, 6u) << list;
+    EXPECT_NE(list.find("Z2, Hurtownia " + std::string(38, 'n') + "..."), std::string::npos)
+        << list;
+    EXPECT_EQ(list.find("KONIEC"), std::string::npos) << list;
+
+    keys().key(K_DOWN).key(K_ENTER).key('+').key(K_ENTER);
+    keys().key(K_END).key(K_ENTER).type("T");
+    ASSERT_TRUE(kp_param());
+    EXPECT_EQ(keys().pending(), 0u);
+    std::string all = "1|";
+    for (char c : codes) all += std::string(1, c) + "|";
+    EXPECT_EQ(stored(), all);
+
+    keys().key(K_DOWN).key(K_ENTER).key('-').key(K_INS).key(K_ENTER);  // then the first marked
+    keys().key(K_END).key(K_ENTER).type("T");
+    ASSERT_TRUE(kp_param());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(stored(), "1|");
+}
+
+// The menu opens over a clean status row: a search text a browse left there is cleared.
+TEST_F(Brewery3ParamMenu, TheMenuClearsTheStatusRow) {
+    tk::daj_wzorzec(Value(), Value("STARY WZORZEC"));
+    std::string shown;
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ESC).type("T");
+    ASSERT_TRUE(kp_param());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shown.find("Definicja oddziałów"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("STARY WZORZEC"), std::string::npos) << shown;
+}
+
+// The kind of the brewery's orders (item 8) is chosen among the order kinds of the branch alone
+// (sales direction, stock effect "7"); the kinds' table keeps no filter afterwards.
+TEST_F(Brewery3ParamMenu, TheOrderKindIsChosenAmongTheBranchsOrderKinds) {
+    using namespace term;
+    namespace mv = platform::memvar;
+    if (!db::areas().find("dokument")) ASSERT_TRUE(db::_open_set("DOKUMENT", ""));
+    for (auto [zaklad, kind, kier, mag] :
+         {std::tuple{"1", "Fa ", "s", "3"}, std::tuple{"1", "Zk ", "z", "7"},
+          std::tuple{"2", "Zo ", "s", "7"}, std::tuple{"1", "Zm ", "s", "7"}})
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value(zaklad)},
+                         {"dokument", Value(kind)},
+                         {"nazwa_dok", Value(std::string("Rodzaj ") + kind)},
+                         {"oper_kier", Value(kier)},
+                         {"magazyn", Value(mag)}});
+    std::string list;
+    for (int i = 0; i < 7; ++i) keys().key(K_DOWN);
+    keys().key(K_ENTER);
+    keys().action([&] { list = term::screen_text(); }).key(K_ENTER);  // the only kind offered
+    keys().key(K_END).key(K_ENTER).type("T");
+    ASSERT_TRUE(kp_param());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(list.find("Zm "), std::string::npos) << list;
+    for (const char* other : {"Rodzaj Fa", "Rodzaj Zk", "Rodzaj Zo"})
+        EXPECT_EQ(list.find(other), std::string::npos) << other << list;
+    EXPECT_EQ(area("dokument").filter_text(), "");
+    ASSERT_TRUE(exchange::brewery::kp_ini());
+    EXPECT_EQ(mv::text("kz_dokzam"), "Zm ");
     exchange::brewery::kp_release();
 }
 

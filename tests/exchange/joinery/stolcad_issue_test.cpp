@@ -13,6 +13,7 @@
 #include "platform/term/backend.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
+#include "platform/toolkit/print_dev.h"
 #include "platform/toolkit/xml_tree.h"
 #include "tests/warehouse/save/save_fixture.h"
 
@@ -108,6 +109,102 @@ TEST_F(Joinery3StolcadIssue, GoodsWithoutACardInAnAllowedWarehouseAreNotFound) {
     ASSERT_TRUE(exchange::stc_pozww(opis)) << opis;
     EXPECT_NE(shown.find("Nie znaleziono towaru \"A\" !"), std::string::npos) << shown;
     EXPECT_TRUE(work_rows().empty());
+}
+
+// An item of quantity 0 writes no line. Taken automatically it counts as written once a
+// warehouse is considered, whether or not the goods has a card there; chosen by hand only when
+// it has one (C's only card is in warehouse 2, which the setting leaves out).
+TEST_F(Joinery3StolcadIssue, AnItemOfNoQuantityWritesNoLine) {
+    card("C", 2, 0, 0);
+    set("stc_magww", Value("  1|"));
+    for (bool automatic : {true, false}) {
+        SCOPED_TRACE(automatic);
+        shown.clear();
+        set("stc_magaut", Value(automatic));
+        begin_wh("1");
+        inside_issue({{"C", "0"}});
+        if (!automatic) {
+            keys().action([this] { shown += platform::term::screen_text(); })
+                .key(platform::term::K_ENTER);
+            keys().action([this] { shown += platform::term::screen_text(); }).type("N");
+        }
+        std::string opis;
+        ASSERT_TRUE(exchange::stc_pozww(opis)) << opis;
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_TRUE(work_rows().empty());
+        if (!automatic) {
+            EXPECT_NE(shown.find("Nie znaleziono towaru \"C\" !"), std::string::npos) << shown;
+            EXPECT_NE(shown.find("Zapisano    :   0"), std::string::npos) << shown;
+            EXPECT_NE(shown.find("Nie zapisano:   1"), std::string::npos) << shown;
+        }
+        platform::tk::ie_destroy();
+    }
+}
+
+// The list of items not written keeps 201 of them: the 202nd is said once and listed no more.
+TEST_F(Joinery3StolcadIssue, TheListOfFaultsStopsAfter201) {
+    begin_wh("1");
+    inside_issue(std::vector<Item>(203, Item{"NIEMA", "1"}));
+    std::string limit;
+    keys().action([&] { limit = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    keys().action([this] { shown = platform::term::screen_text(); }).type("N");
+    std::string opis;
+    ASSERT_TRUE(exchange::stc_pozww(opis)) << opis;
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(limit.find("Liczba błędnych pozycji przekroczyła 200 !"), std::string::npos)
+        << limit;
+    EXPECT_NE(shown.find("Nie zapisano: 201"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Zapisano    :   0"), std::string::npos) << shown;
+}
+
+// The report of the items not written, printed to a file: its frame of 80 characters, one line
+// per listed item, and the line that says the list stopped.
+TEST_F(Joinery3StolcadIssue, TheReportListsTheItemsNotWritten) {
+    platform::tk::set_report_folder(dir);
+    set("p_graf", Value(false));
+    begin_wh("1");
+    inside_issue(std::vector<Item>(202, Item{"NIEMA", "1"}));
+    using namespace platform::term;
+    keys().key(K_ENTER);  // the limit's message
+    keys().type("T");     // printed
+    keys().key(K_DOWN).key(K_DOWN).key(K_ENTER).key(K_ENTER);  // to a file, the name proposed
+    std::string opis;
+    ASSERT_TRUE(exchange::stc_pozww(opis)) << opis;
+    EXPECT_EQ(keys().pending(), 0u);
+    std::vector<std::string> lines;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().extension() == ".TXT" || e.path().extension() == ".txt") {
+            std::ifstream f(e.path(), std::ios::binary);
+            for (std::string l; std::getline(f, l);) {
+                if (!l.empty() && l.back() == '\r') l.pop_back();
+                lines.push_back(l);
+            }
+        }
+    auto has = [&](const std::string& want) {
+        for (const std::string& l : lines)
+            if (l.find(want) != std::string::npos) return true;
+        return false;
+    };
+    const std::string reason = platform::padr("Brak towaru w magazynie", 54) + " |";
+    const std::string row1 = "|   1 | NIEMA         | " + reason;
+    const std::string row201 = "| 201 | NIEMA         | " + reason;
+    EXPECT_EQ(row1.size(), 80u);
+    EXPECT_TRUE(has(row1));
+    EXPECT_TRUE(has(row201));
+    EXPECT_FALSE(has("| 202 |"));
+    EXPECT_TRUE(has("/" + std::string(78, '-') + "\\"));
+    EXPECT_TRUE(has("|" + platform::padc("L.p.", 5) + "|" + platform::padc("Towar", 15) + "|"));
+    EXPECT_TRUE(has("|-----+---------------+" + std::string(56, '-') + "|"));
+    EXPECT_TRUE(has("\\" + std::string(78, '-') + "/"));
+    EXPECT_TRUE(has("Dokument: "));
+    EXPECT_TRUE(has(", data dokumentu: "));
+    EXPECT_TRUE(has("           Raport nie zapisanych towar"));
+    EXPECT_TRUE(has("Przekroczona liczba 200 b"));
+    for (const std::string& l : lines)
+        if (l.find("Przekroczona liczba 200 b") != std::string::npos) {
+            EXPECT_EQ(l.substr(0, 22), "|" + std::string(21, ' ')) << l;
+            EXPECT_EQ(l.back(), '|') << l;
+        }
 }
 
 }  // namespace

@@ -497,4 +497,25 @@ TEST_F(Joinery3StolcadRun, AFolderWithoutFilesOfTheKindIsSaid) {
     EXPECT_NE(shown.find("wydań wewnętrznych !"), std::string::npos) << shown;
 }
 
+// The new-customer question names the customer by the file's name: whole up to 70 characters,
+// beyond that its first 67 and "...".
+TEST_F(Joinery3StolcadRun, TheNewCustomersNameIsShownCutBeyondSeventyCharacters) {
+    const std::string name70 = "Stolarnia " + std::string(60, 'x');
+    for (const std::string& name : {name70, name70 + "Y"}) {
+        SCOPED_TRACE(name.size());
+        std::string x = order_xml("ZK/2024/15", "", kTwoProducts);
+        x.replace(x.find("Stolarnia Dąb"), std::string("Stolarnia Dąb").size(), name);
+        write("z1_fv.xml", x);
+        std::string asked;
+        keys().key(term::K_ENTER).type("T");
+        keys().action([&] { asked = term::screen_text(); }).type("N");
+        keys().key(term::K_ENTER);
+        EXPECT_FALSE(exchange::stc_imp("_fv"));
+        EXPECT_EQ(keys().pending(), 0u);
+        const std::string want = name.size() > 70 ? name.substr(0, 67) + "..." : name;
+        EXPECT_NE(asked.find("  " + want + " ║"), std::string::npos) << asked;
+        EXPECT_EQ(asked.find("xY"), std::string::npos) << asked;
+    }
+}
+
 }  // namespace

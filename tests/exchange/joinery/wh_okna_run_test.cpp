@@ -11,6 +11,7 @@
 #include "platform/core/seam.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
+#include "platform/toolkit/browse_db.h"
 #include "sales/driver.h"
 #include "tests/orders/reservations/reservations_fixture.h"
 
@@ -141,7 +142,7 @@ TEST_F(Joinery3WhOknaRun, DamagedItemLinesAreSaidWithTheirLineAndMakeNothing) {
         const char* name;
         const char* item;  // nullptr: the file below
         const char* said;
-        std::string file = {};  // "items:": the header with no item line
+        std::string file = {};
     };
     const Case cases[] = {
         {"cut short", "1;Profil A;1200;1500;bialy", "linia 21: niepełna pozycja zamówienia"},
@@ -160,12 +161,12 @@ TEST_F(Joinery3WhOknaRun, DamagedItemLinesAreSaidWithTheirLineAndMakeNothing) {
          "linia 21: wartość brutto 200000,00 nie odpowiada"},
         {"a gross value below the net", "1;Profil A;1200;1500;bialy;x;y;2;200,00;100,00",
          "linia 21: wartość brutto 100,00 nie odpowiada"},
-        // Files that are no WH OKNA order, or one without items.
-        {"4 096 NUL bytes", nullptr, "linia 1: brak linii \"WH OKNA\"", std::string(4096, '\0')},
-        {"no WH OKNA line", nullptr, "linia 1: brak linii \"WH OKNA\"",
+        // Files that hold no whole header.
+        {"4 096 NUL bytes", nullptr, "linia 1: znak sterujący w wierszu", std::string(4096, '\0')},
+        {"a header of six lines", nullptr, "z7.txt: niepełny nagłówek zamówienia (6 z 19 linii)",
          "Z7;;\r\n\r\n\r\n\r\n\r\n;Okna Sp. z o.o.;NIP: 5260001246\r\n"},
-        {"header lines only", nullptr, "z7.txt: zamówienie bez pozycji", "WH OKNA\r\nZ7;;\r\n"},
-        {"no item after the header", nullptr, "z7.txt: zamówienie bez pozycji", "items:"},
+        {"two lines", nullptr, "z7.txt: niepełny nagłówek zamówienia (2 z 19 linii)",
+         "WH OKNA\r\nZ7;;\r\n"},
         // A NUL in an item's profile, an order number its field cannot hold, a day that is
         // none.
         {"a NUL in an item name", nullptr, "linia 20: znak sterujący w wierszu",
@@ -185,8 +186,6 @@ TEST_F(Joinery3WhOknaRun, DamagedItemLinesAreSaidWithTheirLineAndMakeNothing) {
         if (c.item)
             order_file(";Okna Sp. z o.o.;NIP: 5260001246", ";00-950 Warszawa",
                        {"1;Profil A;1200;1500;bialy;x;y;2;200,00;246,00", c.item});
-        else if (c.file == "items:")
-            order_file(";Okna Sp. z o.o.;NIP: 5260001246", ";00-950 Warszawa", {"", " "});
         else
             std::ofstream(wh_dir + "/z7.txt", std::ios::binary) << c.file;
         keys().key(term::K_ENTER).type("T");
@@ -195,6 +194,56 @@ TEST_F(Joinery3WhOknaRun, DamagedItemLinesAreSaidWithTheirLineAndMakeNothing) {
         EXPECT_EQ(calls, 0);
         EXPECT_NE(shown.find(c.said), std::string::npos) << shown;
         EXPECT_EQ(area("stan_mag").table().record_count(), cards_before);
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
+// The import's menu opens over a clean status row, offers its two entries and goes to the
+// import once the settings were opened.
+TEST_F(Joinery3WhOknaRun, TheMenuClearsTheStatusRowAndOffersItsTwoEntries) {
+    tk::daj_wzorzec(Value(), Value("STARY WZORZEC"));
+    std::string shown;
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ESC);
+    ASSERT_TRUE(exchange::impwhokna());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shown.find("Opcje importu zamówień"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Parametry"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Import zamówień"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Enter-Potwierdzenie,Esc-Rezygnacja"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("STARY WZORZEC"), std::string::npos) << shown;
+    // Back from the settings the menu stands on the import: Enter runs it (the folder holds
+    // no file).
+    if (!db::areas().find("dokument")) ASSERT_TRUE(db::_open_set("DOKUMENT", ""));
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Zm ")},
+                     {"nazwa_dok", Value("Zamówienie")},
+                     {"oper_kier", Value("s")},
+                     {"magazyn", Value("7")}});
+    std::string said;
+    keys().key(term::K_ENTER).key(term::K_ESC).key(term::K_ENTER);
+    keys().action([&] { said = term::screen_text(); }).key(term::K_ENTER).key(term::K_ESC);
+    ASSERT_TRUE(exchange::impwhokna());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(said.find("Brak plików w katalogu:"), std::string::npos) << said;
+}
+
+// A whole header without items, whatever its first line holds, opens the order for its
+// customer: its lines are the operator's to add.
+TEST_F(Joinery3WhOknaRun, AHeaderWithoutItemsOpensTheOrder) {
+    customer_record("    21", "Okna Sp. z o.o.", "5260001246", "00950");
+    for (const char* first : {"WH OKNA", "Zamowienie okien"}) {
+        SCOPED_TRACE(first);
+        std::string f = std::string(first) + "\r\nZ7;;\r\n\r\n\r\n\r\n;Okna Sp. z o.o.;NIP: 5260001246\r\n" +
+                        ";ul. Dluga 1\r\n;00-950 Warszawa\r\n;Tel: 1;Fax: 2\r\n" + kSoundDate + "\r\n";
+        for (int i = 11; i <= 19; ++i) f += "\r\n";
+        std::ofstream(wh_dir + "/z7.txt", std::ios::binary) << f;
+        calls = 0;
+        keys().key(term::K_ENTER).type("T");
+        EXPECT_TRUE(exchange::wh_import());
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(customer, "    21");
+        EXPECT_EQ(number, "Z7;");
         EXPECT_EQ(keys().pending(), 0u);
     }
 }

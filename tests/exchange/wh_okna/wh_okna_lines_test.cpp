@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "exchange/exchange.h"
+#include "exchange/joinery/joinery.h"
 #include "platform/core/dates.h"
 #include "platform/suite/vat_rates.h"
 #include "tests/orders/reservations/reservations_fixture.h"
@@ -188,6 +189,23 @@ TEST_F(Orders3WhOkna, KilledAtEveryFileChangeEachNewCardIsWhole) {
     };
     EXPECT_GE(zel_test::kill_at_every_point(loop), 4);
     EXPECT_GT(made_both, 0);
+}
+
+// An order file of its nineteen header lines alone makes no goods item and no line, and the
+// lines are read.
+TEST_F(Orders3WhOkna, AHeaderAloneMakesNoLine) {
+    set("wh_fcat", Value(dir));
+    set("wh_magazyn", Value(1.0));
+    set("wh_cenasp", Value(1.0));
+    set("wh_brutto", Value(false));
+    set("wh_jm", Value("szt"));
+    order_file(dir, "z7.txt", {});
+    const uint32_t cards = area("stan_mag").table().record_count();
+    Value opis("");
+    EXPECT_TRUE(exchange::wh_pozzam(opis, Value("z7.txt"))) << opis.str();
+    EXPECT_TRUE(exchange::joinery::wh_okdok());
+    EXPECT_EQ(area("stan_mag").table().record_count(), cards);
+    EXPECT_EQ(area("tymczas").table().record_count(), 0u);
 }
 
 }  // namespace
