@@ -327,7 +327,7 @@ bool usun_baze(const std::string& naz_baza, const Value& lGenerator, int fmt,
         if (logical_true(lGenerator) && (!lExp2Plik.is_log() || lExp2Plik.log())) {
             std::string why;
             result = tk::ie_parentnode();
-            if (!result) opis = "Bl`a`d przejs`cia do wezl`a nadrze`dnego";
+            if (!result) opis = "Bl`a`d przejs`cia do we`zl`a nadrze`dnego";
             if (result && !first_of_5) {
                 name = ustal_nazwe(current_doc_base(), 3, lGenerator);
                 dok = "Plik: " + name;
@@ -342,7 +342,7 @@ bool usun_baze(const std::string& naz_baza, const Value& lGenerator, int fmt,
                             opis = "Eksport do pliku zakon`czony pomys`lnie";
                     } else {
                         result = false;
-                        opis = "Bl`edny katalog dla pliko`w";
+                        opis = "Bl`e`dny katalog dla pliko`w";
                     }
                 } else if (opis.empty()) {
                     opis = "Dokument istnieje na dysku. Aktualizacja anulowana.";

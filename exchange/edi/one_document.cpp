@@ -225,7 +225,7 @@ bool dok2xml(bool lGenerator, const Value& cOdnosnik, int fmt) {
                     opis = "Wyeksportowany do pliku: " + name;
             } else {
                 result = false;
-                opis = "Bl`edny katalog dla pliko`w";
+                opis = "Bl`e`dny katalog dla pliko`w";
             }
         } else if (result) {
             opis = "Dokument istnieje na dysku. Aktualizacja anulowana.";

@@ -162,7 +162,7 @@ ScreenEnd screen_end(bool esc, const char* what) {
 void screen_outcome(bool saved, const char* what) {
     if (memvar::num("p_query") <= 2) return;
     tk::kom3(Value(std::string("Parametry importu z pliko`w ") + what +
-                   (saved ? " zostal`ty zapamie`tane !" : " nie zostal`ty zapamie`tane !")),
+                   (saved ? " zostal`y zapamie`tane !" : " nie zostal`y zapamie`tane !")),
              0, 0, 3);
 }
 

@@ -154,7 +154,7 @@ bool dok2var(int fmt, bool lGenerator, const Value& cOdnosnik) {
                 opis = "Dokument istnieje na dysku. Aktualizacja anulowana.";
                 result = false;
             } else if (!fs::sprawdz_kat(fs::map_path(folder))) {
-                opis = "Bl`edny katalog dla pliko`w";
+                opis = "Bl`e`dny katalog dla pliko`w";
                 result = false;
             } else {
                 result = tk::ie_export(fmt == 3 ? "xml\\dokvar.txt" : "xml\\dokvarfk.txt",

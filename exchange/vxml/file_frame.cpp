@@ -229,7 +229,7 @@ bool fusun_baze(const std::string&, bool lGenerator) {
     } else if (chosen.size() > kLongestName || !fs::sprawdz_naz(chosen)) {
         outcome = "Niepoprawna nazwa pliku";  // an entry lets no such name through
     } else if (!fs::sprawdz_kat(fs::map_path(folder()))) {
-        outcome = "Bl`edny katalog dla pliko`w";
+        outcome = "Bl`e`dny katalog dla pliko`w";
     } else if (!tk::ie_export(kDefinition, folder() + written, Value(),
                               Value(memvar::text("vxml_werja")))) {
         outcome = "Bl`a`d podczas zapisu do pliku: " + written;

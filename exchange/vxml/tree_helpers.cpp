@@ -49,7 +49,7 @@ bool va_addnode(const std::string& nazwa, std::string& opisbledu) {
 
 bool va_parentnode(std::string& opisbledu) {
     const bool zwrot = tk::ie_parentnode();
-    if (!zwrot) opisbledu = "Bl`a`d przejs`cia do wezl`a nadrze`dnego";
+    if (!zwrot) opisbledu = "Bl`a`d przejs`cia do we`zl`a nadrze`dnego";
     return zwrot;
 }
 
@@ -106,7 +106,7 @@ bool va_childnode(const std::optional<std::string>& nazwa, std::string& opisbled
     bool result = true;
     if (nazwa) result = va_seek_node(*nazwa, opisbledu, lWymagany);
     if (result && !(result = tk::ie_childnode()))
-        opisbledu = "bl`a`d wejs`cia do wezla: " + (nazwa ? *nazwa : std::string("biex`a`cego"));
+        opisbledu = "bl`a`d wejs`cia do we`zl`a: " + (nazwa ? *nazwa : std::string("biex`a`cego"));
     return result;
 }
 
@@ -147,7 +147,7 @@ bool va_value(const Value& nazwa, Value& wartpola, std::string& opisbledu, const
     } else if (result) {
         if (va_seek_node(name, opisbledu, false)) {
             result = tk::ie_childnode();
-            if (!result) opisbledu = "bl`a`d wejs`cia do wezla: " + name;
+            if (!result) opisbledu = "bl`a`d wejs`cia do we`zl`a: " + name;
             if (result) result = va_seek_pole(name, opisbledu);
             if (result) read();
             if (result) result = va_parentnode(opisbledu);

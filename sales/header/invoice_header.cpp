@@ -339,7 +339,7 @@ Step InvoiceHeader::kind() {
         tk::GetList list{get};
         tk::myread(list, Value(), {term::K_F2});
     }
-    if (bad_kind()) return frame_.refuse(true, "Bl`edny dokument");
+    if (bad_kind()) return frame_.refuse(true, "Bl`e`dny dokument");
     return after_read(kStopped);
 }
 
@@ -435,7 +435,7 @@ Step InvoiceHeader::dates() {
         warehouse::wysw_d_dost(lg("czy_parag"));
     }
     warehouse::ddost2tym(Value(old_ddost_), memvar::value("_data_dost"));
-    if (bad_kind()) return frame_.refuse(true, "Bl`edny dokument");
+    if (bad_kind()) return frame_.refuse(true, "Bl`e`dny dokument");
     return after_read(kStopped);
 }
 

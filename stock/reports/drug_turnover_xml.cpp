@@ -149,7 +149,7 @@ bool va_parentnode(const std::string& label) {
     const std::string n = alltrim(label);
     const size_t L = std::min<size_t>(70, std::max<size_t>(37, n.size() + 17));
     tk::kom3(Value::array({Value(fit("We`zel` biex`a`cy: \"" + n + "\"", L)), Value(""),
-                           Value("Bl`a`d przejs`cia do wezl`a nadrze`dnego !")}),
+                           Value("Bl`a`d przejs`cia do we`zl`a nadrze`dnego !")}),
              0, 0, 5);
     return false;
 }

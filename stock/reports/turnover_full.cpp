@@ -292,7 +292,7 @@ bool daj_konc_wydruk(const std::string& plik) {
         db::areas().select_area(b->number());
         b->go_to(1);
         tk::WindowGuard win(tk::_rozwin(2, 0, 0, 22, 79,
-                                        text::_p("Wykaz bl`ednych pozycji na wydruku"), Value(32)));
+                                        text::_p("Wykaz bl`e`dnych pozycji na wydruku"), Value(32)));
         const Value kept = term::k_set_zestaw(Value(35));
         {
             tk::WindowGuard frame(tk::_rozwin(1, 2, 1, 21, 78, "", Value(35)));

@@ -323,7 +323,7 @@ bool ins_poz1(const std::string& zn_Mat, double zn_Mag, Value* nIloscPoz, Value*
         // Step 10.
         if (!s.seek(Value(card_key("0 ", zn_Mat, static_cast<int>(zn_Mag))))) {
             platform::tk::kom3(
-                Value("Brak amalityki towaru " + shown(zn_Mat) + " w magazynie: " + mag_txt + " !"),
+                Value("Brak analityki towaru " + shown(zn_Mat) + " w magazynie: " + mag_txt + " !"),
                 0, 0, 3);
             reason("Brak analityk dla towaru");
             return false;

@@ -82,7 +82,7 @@ TEST_F(Brewery3Picker, APasswordOfCodesOutsideTheFieldsRangeIsRefused) {
     std::string shown;
     keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
     EXPECT_FALSE(exchange::brewery::ok_haslo("ab~c"));
-    EXPECT_NE(shown.find("wynoosi 126"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("wynosi 126"), std::string::npos) << shown;
     EXPECT_EQ(keys().pending(), 0u);
 }
 

@@ -157,7 +157,7 @@ TEST_F(Joinery3Settings, FromLevelThreeTheScreenAsksAndSaysTheOutcome) {
     keys().action([&] { said = term::screen_text(); }).key(term::K_ENTER);
     ASSERT_TRUE(exchange::stc_par());
     EXPECT_NE(asked.find("Chcesz zapamiętać parametry ?"), std::string::npos) << asked;
-    EXPECT_NE(said.find("Parametry importu z plików STOLCAD zostałty zapamiętane !"),
+    EXPECT_NE(said.find("Parametry importu z plików STOLCAD zostały zapamiętane !"),
               std::string::npos)
         << said;
     EXPECT_EQ(stored(".stc", "stc_init").as_log(false), true);
@@ -171,7 +171,7 @@ TEST_F(Joinery3Settings, FromLevelThreeTheScreenAsksAndSaysTheOutcome) {
     keys().keys({K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_SPACE, K_CTRL_W}).type("N");
     keys().action([&] { said = term::screen_text(); }).key(K_ENTER);
     ASSERT_TRUE(exchange::stc_par());
-    EXPECT_NE(said.find("Parametry importu z plików STOLCAD nie zostałty zapamiętane !"),
+    EXPECT_NE(said.find("Parametry importu z plików STOLCAD nie zostały zapamiętane !"),
               std::string::npos)
         << said;
     EXPECT_EQ(stored(".stc", "stc_grupa").as_str(), "t");

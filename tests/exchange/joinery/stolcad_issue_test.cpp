@@ -85,7 +85,7 @@ TEST_F(Joinery3StolcadIssue, ItemsAreTakenOffTheLotsAndTheShortfallsListed) {
     keys().action([this] { shown += platform::term::screen_text(); }).type("N");
     std::string opis;
     ASSERT_TRUE(exchange::stc_pozww(opis)) << opis;
-    EXPECT_NE(shown.find("Brak amalityki towaru \"B\" w magazynie: 2"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Brak analityki towaru \"B\" w magazynie: 2"), std::string::npos) << shown;
     EXPECT_TRUE(exchange::joinery::stl_okdok());
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_NE(shown.find("Zapisano    :   3"), std::string::npos) << shown;

@@ -103,7 +103,7 @@ TEST_F(TreeHelpers, FailuresSayWhichStep) {
     EXPECT_FALSE(va_addnode("NumerWlasciwyDok", e));
     EXPECT_EQ(e, "We`zel`: NumerWlasc bl`a`d zapisu");
     EXPECT_FALSE(va_parentnode(e));
-    EXPECT_EQ(e, "Bl`a`d przejs`cia do wezl`a nadrze`dnego");
+    EXPECT_EQ(e, "Bl`a`d przejs`cia do we`zl`a nadrze`dnego");
     tk::ie_init(20);  // above the root an element cannot be added
     EXPECT_FALSE(va_addelem("Lp", Value(1), Value(), e, Value(true)));
     EXPECT_EQ(e, "Elem: Lp blad zapisu");

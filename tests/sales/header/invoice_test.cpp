@@ -148,7 +148,7 @@ TEST_F(HeaderInvoice, KindLeftUnchosenOrDailyStatementIsRefused) {
         // A kind the check does not admit opens the kind picker: left with Esc, then the field.
         keys().key(term::K_ENTER).type(kind).keys({term::K_ENTER, term::K_ESC, term::K_ESC});
         EXPECT_FALSE(sales::edit_nagl(true)) << kind;
-        EXPECT_EQ(text("opisbledu"), text::_p("Bl`edny dokument")) << kind;
+        EXPECT_EQ(text("opisbledu"), text::_p("Bl`e`dny dokument")) << kind;
         set("_dokument", Value("Fa "));
     }
 }

@@ -371,7 +371,7 @@ TEST_F(FullTurnover, OneFaultyItemIsListedAndPrintedInItsColumns) {
     keys().key(term::K_ESC);
     EXPECT_TRUE(stock::daj_konc_wydruk(plik));
     EXPECT_EQ(keys().pending(), 0u);
-    EXPECT_NE(shown.find("Wykaz błednych pozycji na wydruku"), std::string::npos)
+    EXPECT_NE(shown.find("Wykaz błędnych pozycji na wydruku"), std::string::npos)
         << shown;
     EXPECT_NE(shown.find("    2"), std::string::npos) << shown;
     std::vector<std::string> printed;
