@@ -114,7 +114,9 @@ bool zrob_b_var(int fmt) {
 
 bool dok2var(int fmt, bool lGenerator, const Value& cOdnosnik) {
     std::string opis, name;
-    bool result = true, made_block = false, dok_ok = true;
+    // dok_ok: the books' builder's word on a document it did not write (false only when writing
+    // its node failed); a document the builder never saw has none and counts as failed.
+    bool result = true, made_block = false, dok_ok = false;
     db::WorkArea& pozycje = area("POZYCJE");
     const uint32_t poz_rec = pozycje.recno();
     SavedState state;

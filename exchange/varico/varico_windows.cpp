@@ -157,10 +157,10 @@ bool zd_gosp(int nTypDok) {
                 break;
             }
         }
+        // Enter or a closing key ends the entry; the key that declined the question counts as
+        // the last one, so a "no" typed as N shows the field again.
         const int last = term::lastkey();
-        if (last == term::K_ENTER || last == term::K_CTRL_W || last == 'T' || last == 't' ||
-            last == 'N' || last == 'n' || last == term::K_ESC)
-            break;
+        if (last == term::K_ENTER || tk::k_close(last)) break;
     }
     return result;
 }
@@ -278,8 +278,10 @@ bool daj_import(double& clo_out, double& podatek_out, double& akcyza_out, double
             field(11, 4, "Dewizy:", dew, "999 999 999 999.9999")->valid([&dew, num](tk::Get&) {
                 return num(dew) > 0;
             });
+            tk::GetPtr waluta_get, vat_get;
             if (alltrim(waluta.str()).empty()) {
-                field(11, 35, "Waluta:", waluta, "!!!")->valid([&waluta](tk::Get&) {
+                waluta_get = field(11, 35, "Waluta:", waluta, "!!!");
+                waluta_get->valid([&waluta](tk::Get&) {
                     const std::string w = alltrim(waluta.str());
                     return w.size() >= 3 && w != "PLN" && w != "PLZ" &&
                            suite::currency::exist_wal(w);
@@ -336,7 +338,8 @@ bool daj_import(double& clo_out, double& podatek_out, double& akcyza_out, double
             }));
             field(17, 49, "Podstawa VAT:", podst_vat, "999 999 999.99")
                 ->valid(at_least0(podst_vat, nullptr));
-            field(18, 4, "Stawka VAT:", vat, "")->valid([&](tk::Get&) {
+            vat_get = field(18, 4, "Stawka VAT:", vat, "");
+            vat_get->valid([&](tk::Get&) {
                 // A rate in force, typed by its description or symbol (F2 picks one).
                 const std::string typed = alltrim(vat.str());
                 std::string symbol;
@@ -367,12 +370,16 @@ bool daj_import(double& clo_out, double& podatek_out, double& akcyza_out, double
             field(19, 4, "Opl`ata manipulacyjna:", oplata, "999 999 999.99")
                 ->valid(at_least0(oplata, nullptr));
             tk::StatlineGuard help("F2-Waluty,Enter-Potwierdzenie,Esc-Rezygnacja");
-            // F2: the currency list on the currency, the rate list on the rate.
+            // F2: the currency list on the currency, the rate list on the rate, nothing on the
+            // other fields.
             const Value old =
                 term::setkey(term::K_F2, term::make_block([&](std::span<Value>) {
-                                 if (alltrim(waluta.str()).empty())
+                                 const tk::GetPtr active = tk::getactive();
+                                 if (!active) return Value();
+                                 if (active == waluta_get)
                                      suite::currency::ed_walut(waluta);
-                                 else if (suite::dobry_vat(stawka_vat, false, Value(false)))
+                                 else if (active == vat_get &&
+                                          suite::dobry_vat(stawka_vat, false, Value(false)))
                                      vat = Value(suite::getopsptu(stawka_vat));
                                  return Value();
                              }));
@@ -385,7 +392,7 @@ bool daj_import(double& clo_out, double& podatek_out, double& akcyza_out, double
                     continue;
                 break;
             }
-            if (key != term::K_ENTER && key != term::K_CTRL_W && key != term::K_PGDN) continue;
+            if (key != term::K_ENTER && key != term::K_CTRL_W && !tk::k_close(key)) continue;
             clo_out = num(clo);
             podatek_out = num(pod_imp);
             akcyza_out = num(akc);

@@ -1,0 +1,359 @@
+// The Varico-Poznan` file of one saved document, field by field, as the after-save export writes
+// it: the ledger's first line of a sale and of a purchase (address, tax number, payment and the
+// operation marks), the purchase's operation by the enterprise's VAT register, a purchase return
+// with the corrected number the operator types, a sales correction whose corrected document is
+// missing; the commercial books' classification of a document; the operator's windows (the
+// business event's abandonment declined, the corrected number's empty field, the customs window
+// left or given F2 off its two lists).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "exchange/edi/edi_export.h"
+#include "exchange/varico/varico.h"
+#include "platform/core/dates.h"
+#include "platform/core/numfmt.h"
+#include "platform/term/keys.h"
+#include "tests/exchange/edi/export_fixture.h"
+#include "tests/support/partner_file.h"
+
+namespace {
+
+using platform::Value;
+namespace db = platform::db;
+namespace mv = platform::memvar;
+namespace stdfs = std::filesystem;
+namespace term = platform::term;
+
+std::string ddmmyyyy(platform::Date d) {
+    const std::string s = platform::dtos(d);
+    return s.substr(6, 2) + s.substr(4, 2) + s.substr(0, 4);
+}
+
+class VaricoLines : public export_test::ExportTest {
+  protected:
+    void SetUp() override {
+        ExportTest::SetUp();
+        for (const char* t : {"ROZRACH", "PLATNOSC"})
+            if (!db::areas().find(t)) {
+                ASSERT_TRUE(db::_open_set(t, "S")) << t;
+            }
+        mv::declare_public("var_fcat") = Value(out + "/");
+        mv::declare_public("var_ifgen") = Value(1);
+        mv::declare_public("var_stpol") = Value(2);
+        mv::declare_public("var_maly_p") = Value(false);
+        platform::tk::pikedycja(false);
+    }
+    // A field of the kind record "Fa " of the branch.
+    void kind_put(const char* field, const Value& v, const char* kind = "Fa ") {
+        db::WorkArea& k = area("dokument");
+        k.set_order(1);
+        ASSERT_TRUE(k.seek(Value(std::string("00011") + kind))) << kind;
+        put("dokument", field, v);
+    }
+    // A field of the customer of the document odnosnik.
+    void customer_put(const std::string& odnosnik, const char* field, const Value& v) {
+        stand_on(odnosnik);
+        const std::string who = db::field_text(area("naglowek"), "kontrahent");
+        db::WorkArea& k = area("kontrahe");
+        k.set_order(1);
+        ASSERT_TRUE(k.seek(Value("0001" + who))) << who;
+        put("kontrahe", field, v);
+    }
+    // The document exported after its save (the keys answer the windows); the one file's lines,
+    // none when no file was written. The screen of each key listed in `look` is kept in shown.
+    std::vector<std::string> export_doc(const std::string& odnosnik) {
+        stand_on(odnosnik);
+        db::areas().select_area(area("naglowek").number());
+        exchange::wystaw_vardok();
+        for (const auto& e : stdfs::directory_iterator(out))
+            return zel_test::crlf_lines(read(e.path().string()));
+        return {};
+    }
+    // The third character of the header's stat_dok set to c.
+    void stat_mark(const std::string& odnosnik, char c) {
+        stand_on(odnosnik);
+        std::string s = db::field_text(area("naglowek"), "stat_dok");
+        ASSERT_GE(s.size(), 3u);
+        s[2] = c;
+        put("naglowek", "stat_dok", Value(s));
+    }
+    // The kind "Fa " made a purchase kind of the purchase register, not a correction.
+    void fa_a_purchase() {
+        kind_put("oper_kier", Value("z"));
+        kind_put("rodz_ewid", Value("ZV"));
+        kind_put("vat", Value("0"));
+    }
+    void books_keys() { keys().key(term::K_RIGHT).key(term::K_ENTER); }
+    std::string shown;
+};
+
+}  // namespace
+
+// The first line of a sale: the contractor's address joined from its parts, its tax number in
+// the domestic form, no payment, the marks of a sale (OperB "M" for a small taxpayer, else "9"
+// or "N" by the document's third status mark), the operation F of a net-priced invoice; the
+// second line dated by the header's receipt date.
+TEST_F(VaricoLines, TheLedgersFirstLineOfASaleFieldByField) {
+    customer_put("1", "kod", Value("60123"));
+    customer_put("1", "miasto", Value("Poznan"));
+    customer_put("1", "ulica", Value("Glogowska"));
+    customer_put("1", "nr_d", Value("5"));
+    customer_put("1", "nr_m", Value("3"));
+    customer_put("1", "nip", Value("1234563218"));
+    customer_put("1", "nazwa", Value("Hurtownia Testowa"));
+    const struct {
+        bool maly;
+        char stat;
+        char operb;
+    } cases[] = {{false, '1', '9'}, {false, '0', 'N'}, {true, '1', 'M'}, {true, '0', 'M'}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(1, c.stat) + (c.maly ? " small taxpayer" : ""));
+        clear_out();
+        mv::assign("var_maly_p", Value(c.maly));
+        stat_mark("1", c.stat);
+        keys().key(term::K_ENTER).type("Sprzedaz towarow").key(term::K_ENTER).key(term::K_ENTER);
+        const std::vector<std::string> l = export_doc("1");
+        ASSERT_EQ(l.size(), 2u) << term::screen_text();
+        const std::string& w1 = l[0];
+        ASSERT_EQ(w1.size(), 200u) << w1;
+        stand_on("1");
+        db::WorkArea& h = area("naglowek");
+        EXPECT_EQ(w1.substr(24, 40), platform::padr("Hurtownia Testowa", 40));
+        EXPECT_EQ(w1.substr(64, 40), platform::padr("60-123 Poznan, Glogowska 5/ 3", 40));
+        EXPECT_EQ(w1.substr(104, 15), platform::padr("123-456-32-18", 15));
+        EXPECT_EQ(w1.substr(149, 12), "        0.00");
+        EXPECT_EQ(w1.substr(161, 10), std::string(10, ' '));  // no payment date of a sale
+        EXPECT_EQ(w1.substr(171, 15), std::string(15, ' '));  // nor its number
+        EXPECT_EQ(w1.substr(186, 10), std::string(10, ' '));
+        EXPECT_EQ(w1[196], ' ');
+        EXPECT_EQ(w1[197], c.operb);
+        EXPECT_EQ(w1.substr(198, 2), "FN");
+        EXPECT_EQ(l[1].substr(0, 11),
+                  platform::dtos(db::field_value(h, "data_wpl").date()) + "   ");
+    }
+}
+
+// An address of a town alone, a postal code "-" left out, a house number without a flat.
+TEST_F(VaricoLines, AnAddressTakesOnlyItsFilledParts) {
+    const struct {
+        const char *kod, *miasto, *ulica, *nr_d, *nr_m, *want;
+    } cases[] = {{"", "Poznan", "", "", "", "Poznan"},
+                 {"-", "Poznan", "Polna", "12", "", "Poznan, Polna 12"},
+                 {"60123", "", "", "", "7", "60-123 7"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.want);
+        clear_out();
+        customer_put("1", "kod", Value(c.kod));
+        customer_put("1", "miasto", Value(c.miasto));
+        customer_put("1", "ulica", Value(c.ulica));
+        customer_put("1", "nr_d", Value(c.nr_d));
+        customer_put("1", "nr_m", Value(c.nr_m));
+        keys().key(term::K_ENTER).type("Sprzedaz towarow").key(term::K_ENTER).key(term::K_ENTER);
+        const std::vector<std::string> l = export_doc("1");
+        ASSERT_EQ(l.size(), 2u) << term::screen_text();
+        EXPECT_EQ(l[0].substr(64, 40), platform::padr(c.want, 40));
+    }
+}
+
+// A purchase that is not an import: operation Z and two lines in an enterprise without a VAT
+// register, S and a third line with one; OperA and OperB by the third status mark; no payment
+// booked: no amount, date nor number; the second line dated by the document's date.
+TEST_F(VaricoLines, APurchasesOperationFollowsTheVatRegister) {
+    fa_a_purchase();
+    const struct {
+        bool vat;
+        char stat;
+        const char* marks;
+        size_t lines;
+    } cases[] = {{false, '1', "M9ZN", 2}, {true, '0', "NNSN", 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.marks);
+        clear_out();
+        mv::assign("p_vat", Value(c.vat));
+        stat_mark("1", c.stat);
+        keys().key(term::K_ENTER).type("Zakup towarow").key(term::K_ENTER).key(term::K_ENTER);
+        const std::vector<std::string> l = export_doc("1");
+        ASSERT_EQ(l.size(), c.lines) << term::screen_text();
+        const std::string& w1 = l[0];
+        ASSERT_EQ(w1.size(), 200u) << w1;
+        EXPECT_EQ(w1.substr(196, 4), c.marks);
+        EXPECT_EQ(w1.substr(149, 12), "        0.00");
+        EXPECT_EQ(w1.substr(161, 25), std::string(25, ' '));
+        stand_on("1");
+        EXPECT_EQ(l[1].substr(0, 8), platform::dtos(db::field_value(area("naglowek"), "data_dok").date()));
+    }
+}
+
+// A purchase return (stock effect "4"): the operator types the number of the document it
+// corrects; the ledger marks a correction and carries the number in its own group after the
+// deduction elements, the commercial books in NrDokKor with the type FK-.
+TEST_F(VaricoLines, APurchaseReturnCarriesTheNumberTyped) {
+    fa_a_purchase();
+    kind_put("magazyn", Value("4"));
+    mv::assign("p_vat", Value(false));
+    keys().key(term::K_ENTER).type("FZ 12/2026").key(term::K_ENTER);
+    keys().type("Zwrot towarow").key(term::K_ENTER).key(term::K_ENTER);
+    std::vector<std::string> l = export_doc("1");
+    ASSERT_EQ(l.size(), 2u) << term::screen_text();
+    EXPECT_EQ(l[0].substr(198, 2), "ZK");
+    // Date, register, the seven deduction elements, then the corrected number.
+    ASSERT_EQ(l[1].size(), 11u + 7 * 12 + 15) << l[1];
+    EXPECT_EQ(l[1].substr(11 + 7 * 12), platform::padr("FZ 12/2026", 15));
+
+    clear_out();
+    put("naglowek", "dok_obcego", Value("Fo "));
+    books_keys();
+    keys().type("FZ 12/2026").key(term::K_ENTER).key(term::K_ENTER);
+    l = export_doc("1");
+    ASSERT_FALSE(l.empty()) << term::screen_text();
+    EXPECT_EQ(l[0].substr(0, 5), "ZAFK-");
+    EXPECT_EQ(l[0].substr(37, 16), platform::padr("FZ 12/2026", 16));
+    EXPECT_EQ(l[0].substr(79, 5), "Fo   ");  // a return names the outside document's kind
+}
+
+// A sales correction whose corrected document cannot be found writes no file in either
+// variant: the closing box names the reason.
+TEST_F(VaricoLines, ASalesCorrectionWithoutItsCorrectedDocumentIsNotWritten) {
+    stand_on("5");
+    put("naglowek", "nr_obcego", Value("999"));
+    for (const int button : {1, 2}) {
+        SCOPED_TRACE(button);
+        clear_out();
+        if (button == 2) keys().key(term::K_RIGHT);
+        keys().key(term::K_ENTER);
+        keys().action([this] { shown = term::screen_text(); }).key(term::K_ENTER);
+        EXPECT_TRUE(export_doc("5").empty());
+        EXPECT_NE(shown.find("Brak dokumentu korygowanego!"), std::string::npos) << shown;
+    }
+}
+
+// The commercial books' classification of a sale by its kind and customer: an invoice to a VAT
+// payer FVN, to one who is not FNV, a fiscal receipt P--, a sale of a kind without a VAT
+// register a warehouse issue (MA, WZ-) without rates and posting numbers, its other date blank.
+TEST_F(VaricoLines, TheBooksClassifyASale) {
+    const struct {
+        bool czy_vat;
+        const char *fiskalny, *rodz_ewid, *head;
+        bool rates;
+    } cases[] = {{true, "0", "FV", "SPFVN", true},
+                 {false, "0", "FV", "SPFNV", true},
+                 {true, "1", "FV", "SPP--", true},
+                 {true, "0", "  ", "MAWZ-", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.head);
+        clear_out();
+        customer_put("1", "czy_vat", Value(c.czy_vat));
+        kind_put("fiskalny", Value(c.fiskalny));
+        kind_put("rodz_ewid", Value(c.rodz_ewid));
+        books_keys();
+        keys().key(term::K_ENTER);
+        const std::vector<std::string> l = export_doc("1");
+        ASSERT_FALSE(l.empty()) << term::screen_text();
+        EXPECT_EQ(l[0].substr(0, 5), c.head);
+        stand_on("1");
+        db::WorkArea& h = area("naglowek");
+        EXPECT_EQ(l[0].substr(13, 8), c.rates ? ddmmyyyy(db::field_value(h, "data_wpl").date())
+                                              : std::string(8, ' '));
+        EXPECT_EQ(l[0].substr(79, 5), "Fa   ");
+        size_t rate_lines = 0, posting = 0;
+        for (const std::string& s : l) {
+            if (s.size() == 16) ++rate_lines;
+            if (s == std::string(10, ' ')) ++posting;
+        }
+        EXPECT_EQ(rate_lines > 0, c.rates);
+        EXPECT_EQ(posting, c.rates ? 1u : 0u);
+    }
+}
+
+// The remarks of a document make a line of their own, cut to 40.
+TEST_F(VaricoLines, TheBooksCarryTheRemarks) {
+    stand_on("1");
+    put("naglowek", "uwagi", Value("Dostawa w dwu partiach, termin ustalony telefonicznie"));
+    books_keys();
+    keys().key(term::K_ENTER);
+    const std::vector<std::string> l = export_doc("1");
+    ASSERT_GE(l.size(), 2u);
+    bool found = false;
+    std::string all;
+    for (const std::string& s : l) {
+        found = found || s == "Dostawa w dwu partiach, termin ustalony ";
+        all += s + "\n";
+    }
+    EXPECT_TRUE(found) << all;
+}
+
+// The business event: Esc, and the abandonment declined with N, shows the field again; the
+// description typed then goes into the file.
+TEST_F(VaricoLines, DecliningToAbandonTheEventShowsItsFieldAgain) {
+    keys().key(term::K_ENTER).key(term::K_ESC).key('N');
+    keys().type("Sprzedaz towarow").key(term::K_ENTER).key(term::K_ENTER);
+    const std::vector<std::string> l = export_doc("1");
+    ASSERT_EQ(l.size(), 2u) << term::screen_text();
+    EXPECT_EQ(l[0].substr(119, 30), platform::padr("Sprzedaz towarow", 30));
+}
+
+// The corrected number's field refuses Enter while blank, with its message; Esc and the
+// abandonment confirmed leave the document out with its reason.
+TEST_F(VaricoLines, TheCorrectedNumberCannotBeLeftBlank) {
+    fa_a_purchase();
+    kind_put("magazyn", Value("4"));
+    std::string refused;
+    keys().key(term::K_ENTER).key(term::K_ENTER);
+    keys().action([&] { refused = term::screen_text(); }).key(term::K_ENTER);
+    keys().key(term::K_ESC).key('T');
+    keys().action([this] { shown = term::screen_text(); }).key(term::K_ENTER);
+    EXPECT_TRUE(export_doc("1").empty());
+    EXPECT_NE(refused.find("Numer dokumentu korygowanego nie mo"), std::string::npos) << refused;
+    EXPECT_NE(shown.find("Nie wprowadzono numeru faktury korygowanej!"), std::string::npos)
+        << shown;
+}
+
+// The customs window of an import: F2 on a field other than the currency and the rate opens
+// nothing; Esc with the question setting at 1 asks nothing and leaves the document out.
+TEST_F(VaricoLines, TheCustomsWindowLeftWithEscLeavesTheImportOut) {
+    kind_put("rodz_ewid", Value("IM"), "Fo ");
+    fa_a_purchase();
+    stand_on("1");
+    put("naglowek", "dok_obcego", Value("Fo "));
+    mv::assign("p_query", Value(1));
+    std::string on_f2;
+    keys().key(term::K_ENTER).type("Import towarow").key(term::K_ENTER);
+    keys().key(term::K_F2);
+    keys().action([&] { on_f2 = term::screen_text(); }).key(term::K_ESC);
+    keys().action([this] { shown = term::screen_text(); }).key(term::K_ENTER);
+    EXPECT_TRUE(export_doc("1").empty());
+    EXPECT_NE(on_f2.find("Edycja pozycji importu"), std::string::npos) << on_f2;
+    EXPECT_EQ(on_f2.find("EUR"), std::string::npos) << on_f2;
+    EXPECT_NE(shown.find("importu!"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Nie okre"), std::string::npos) << shown;
+}
+
+// The run's assignments of a business event: one for all documents first, then one for the
+// document's direction, then one for its kind, whichever was made first; a hit shows no window.
+TEST_F(VaricoLines, TheRunsAssignmentsTakeAllThenDirectionThenKind) {
+    auto entry = [](const char* scope, const char* kind, const char* opis) {
+        return Value::array({Value(scope), Value(kind), Value(platform::padr(opis, 30))});
+    };
+    const struct {
+        std::vector<Value> list;
+        const char* want;
+    } cases[] = {
+        {{entry("d", "Fa ", "Rodzaj"), entry("s", "   ", "Sprzedaz")}, "Sprzedaz"},
+        {{entry("z", "   ", "Zakup"), entry("d", "Fa ", "Rodzaj")}, "Rodzaj"},
+        {{entry("d", "Fa ", "Rodzaj"), entry("s", "   ", "Sprzedaz"), entry("a", "   ", "Razem")},
+         "Razem"},
+        {{entry("d", "Fk ", "Inny"), entry("s", "   ", "Pierwszy"), entry("s", "   ", "Drugi")},
+         "Pierwszy"},
+    };
+    stand_on("1");
+    kind_put("oper_kier", Value("s"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.want);
+        mv::PrivateScope scope;
+        scope.declare("aZdGosp", Value::array(c.list));
+        scope.declare("m_opis", Value(std::string(30, ' ')));
+        EXPECT_TRUE(exchange::varico::daj_zdgosp(0, true));
+        EXPECT_EQ(mv::text("m_opis"), platform::padr(c.want, 30));
+    }
+}
