@@ -51,6 +51,11 @@ std::string gross() {
     return str(fn("NAGLOWEK", "wartosc") + fn("NAGLOWEK", "kw_podatku"), 13, 2);
 }
 
+// The document's number as the windows show it: its blanks would run over the window's frame.
+std::string number() {
+    return rtrim(ft("NAGLOWEK", "nr_dowodu"));
+}
+
 std::string customer(size_t width, bool ellipsis) {
     std::string c = alltrim(ft("KONTRAHE", "skrot")) + ", " + alltrim(ft("KONTRAHE", "nazwa"));
     if (ellipsis && c.size() > width) c = left(c, static_cast<int>(width) - 3) + "...";
@@ -86,7 +91,7 @@ bool nr_koryg(std::string& cNrKoryg, int nTypDok) {
         at(13, 13, "Dokument korekty:");
         at(13, 31, ft("NAGLOWEK", "dokument"));
         at(13, 37, "nr:");
-        at(13, 41, ft("NAGLOWEK", "nr_dowodu"));
+        at(13, 41, number());
         at(14, 13, "Data wystawienia:");
         at(14, 31, dtoc(db::field_value(area("NAGLOWEK"), "data_dok").date()));
         at(14, 44, "Wartos`c`:");
@@ -132,7 +137,7 @@ bool zd_gosp(int nTypDok) {
     at(13, 10, "Dokument:");
     at(13, 20, ft("NAGLOWEK", "dokument"));
     at(13, 26, "nr:");
-    at(13, 30, ft("NAGLOWEK", "nr_dowodu"));
+    at(13, 30, number());
     at(14, 10, "Data wystawienia:");
     at(14, 28, dtoc(db::field_value(area("NAGLOWEK"), "data_dok").date()));
     at(14, 41, "Wartos`c`:");
@@ -250,7 +255,7 @@ bool daj_import(double& clo_out, double& podatek_out, double& akcyza_out, double
         at(7, 4, "Dokument:");
         at(7, 14, ft("NAGLOWEK", "dokument"));
         at(7, 19, "nr:");
-        at(7, 23, ft("NAGLOWEK", "nr_dowodu"));
+        at(7, 23, number());
         at(7, 55, "data:");
         at(7, 61, dtoc(datka.date()));
         at(8, 4, "Wartos`c`:");

@@ -357,3 +357,40 @@ TEST_F(VaricoLines, TheRunsAssignmentsTakeAllThenDirectionThenKind) {
         EXPECT_EQ(mv::text("m_opis"), platform::padr(c.want, 30));
     }
 }
+
+// The windows show the document's number without its blanks: the frame on its row stays
+// whole (the event window's right edge at column 72, the corrected number's at 69).
+TEST_F(VaricoLines, TheWindowsFramesStayWholeOnTheNumbersRow) {
+    auto cell = [](int row, int col) {
+        std::u32string r;
+        int at = 0;
+        const std::string s = term::screen_text();
+        size_t i = 0;
+        while (at < row && i < s.size())
+            if (s[i++] == '\n') ++at;
+        for (; i < s.size() && s[i] != '\n';) {
+            const unsigned char c = static_cast<unsigned char>(s[i]);
+            const int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            char32_t cp = n == 1 ? c : c & (0x3F >> (n - 1));
+            for (int k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+            r.push_back(cp);
+            i += static_cast<size_t>(n);
+        }
+        return static_cast<size_t>(col) < r.size() ? r[static_cast<size_t>(col)] : U' ';
+    };
+    char32_t event_edge = 0, number_edge = 0;
+    keys().key(term::K_ENTER);
+    keys().action([&] { event_edge = cell(13, 72); }).type("Sprzedaz towarow").key(term::K_ENTER);
+    keys().key(term::K_ENTER);
+    EXPECT_EQ(export_doc("1").size(), 2u);
+    EXPECT_EQ(event_edge, U'\u2551');
+
+    clear_out();
+    fa_a_purchase();
+    kind_put("magazyn", Value("4"));
+    keys().key(term::K_ENTER);
+    keys().action([&] { number_edge = cell(13, 69); }).type("FZ 1").key(term::K_ENTER);
+    keys().type("Zwrot").key(term::K_ENTER).key(term::K_ENTER);
+    EXPECT_FALSE(export_doc("1").empty()) << term::screen_text();
+    EXPECT_EQ(number_edge, U'\u2551');
+}
