@@ -394,3 +394,39 @@ TEST_F(VaricoLines, TheWindowsFramesStayWholeOnTheNumbersRow) {
     EXPECT_FALSE(export_doc("1").empty()) << term::screen_text();
     EXPECT_EQ(number_edge, U'\u2551');
 }
+
+// The after-save hook asks and writes nothing for a document it does not take: a kind of stock
+// effect 1, a header no longer current, the setting "Nie"; with "Po zapytaniu" answered no it
+// asks its question and writes nothing.
+TEST_F(VaricoLines, TheHookLeavesAloneWhatItDoesNotExport) {
+    std::string asked;
+    mv::assign("var_ifgen", Value(3));
+    keys().action([&] { asked = term::screen_text(); }).key('N');
+    EXPECT_TRUE(export_doc("1").empty());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(asked.find("Czy zapisa"), std::string::npos) << asked;
+    EXPECT_NE(asked.find("eksportu Varico-Pozna"), std::string::npos) << asked;
+
+    const struct {
+        const char* what;
+        double ifgen;
+        const char* magazyn;
+        bool aktualny;
+    } cases[] = {{"stock effect 1", 1, "1", true},
+                 {"not current", 1, "3", false},
+                 {"Nie", 2, "3", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        mv::assign("var_ifgen", Value(c.ifgen));
+        kind_put("magazyn", Value(c.magazyn));
+        stand_on("1");
+        put("naglowek", "aktualny", Value(c.aktualny));
+        keys().key(term::K_ESC);
+        const size_t before = keys().pending();
+        EXPECT_TRUE(export_doc("1").empty());
+        EXPECT_EQ(keys().pending(), before) << "a window read a key";
+        kind_put("magazyn", Value("3"));
+        stand_on("1");
+        put("naglowek", "aktualny", Value(true));
+    }
+}
