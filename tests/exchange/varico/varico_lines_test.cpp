@@ -430,3 +430,31 @@ TEST_F(VaricoLines, TheHookLeavesAloneWhatItDoesNotExport) {
         put("naglowek", "aktualny", Value(true));
     }
 }
+
+// The customs chain of the window carried into the import's part: a statistical value of
+// 1000.00 typed over the converted one, duty 10 % (100.00), border tax 5 % of 1100.00 (55.00),
+// excise 2 % of 1155.00 (23.10), handling fee 7.00; "KZ" empty before them.
+TEST_F(VaricoLines, TheImportsChargesAreTheCustomsChainsSteps) {
+    kind_put("rodz_ewid", Value("IM"), "Fo ");
+    fa_a_purchase();
+    stand_on("1");
+    put("naglowek", "dok_obcego", Value("Fo "));
+    mv::assign("p_vat", Value(false));
+    keys().key(term::K_ENTER).type("Import towarow").key(term::K_ENTER);
+    keys().type("100").key(term::K_ENTER).type("EUR").key(term::K_ENTER);
+    keys().type("1000").key(term::K_ENTER);
+    keys().type("10").key(term::K_ENTER).key(term::K_ENTER).key(term::K_ENTER);
+    keys().type("5").key(term::K_ENTER).key(term::K_ENTER).key(term::K_ENTER);
+    keys().type("2").key(term::K_ENTER).key(term::K_ENTER).key(term::K_ENTER);
+    keys().key(term::K_ENTER).key(term::K_ENTER);
+    keys().type("7").key(term::K_ENTER);
+    keys().key(term::K_ENTER);
+    const std::vector<std::string> l = export_doc("1");
+    ASSERT_EQ(l.size(), 2u) << term::screen_text();
+    EXPECT_EQ(l[0][198], 'I');
+    const std::string& w2 = l[1];
+    ASSERT_EQ(w2.size(), 11u + 7 * 12 + 12 + 4 * 12) << w2;
+    const size_t kz = 11 + 7 * 12;
+    EXPECT_EQ(w2.substr(kz, 12), std::string(12, ' '));
+    EXPECT_EQ(w2.substr(kz + 12), "      100.00       55.00       23.10        7.00");
+}
