@@ -458,3 +458,36 @@ TEST_F(VaricoLines, TheImportsChargesAreTheCustomsChainsSteps) {
     EXPECT_EQ(w2.substr(kz, 12), std::string(12, ' '));
     EXPECT_EQ(w2.substr(kz + 12), "      100.00       55.00       23.10        7.00");
 }
+
+// The file of one document is named by its kind and the first five characters of its number.
+TEST_F(VaricoLines, TheFileIsNamedByKindAndNumber) {
+    const struct {
+        const char *numer, *name;
+    } cases[] = {{"    12", "fa12.txt"}, {"123456", "fa12345.txt"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear_out();
+        stand_on("1");
+        put("naglowek", "numer", Value(c.numer));
+        books_keys();
+        keys().key(term::K_ENTER);
+        EXPECT_FALSE(export_doc("1").empty());
+        EXPECT_TRUE(stdfs::exists(out + "/" + c.name)) << term::screen_text();
+    }
+}
+
+// A document whose customer is missing is told with the advice to put the tables in order and
+// then in the closing box; no file.
+TEST_F(VaricoLines, ADocumentWithoutItsCustomerIsNotWritten) {
+    stand_on("1");
+    put("naglowek", "kontrahent", Value("ZZZZZZ"));
+    std::string missing;
+    books_keys();
+    keys().action([&] { missing = term::screen_text(); }).key(term::K_ENTER);
+    keys().action([this] { shown = term::screen_text(); }).key(term::K_ENTER);
+    EXPECT_TRUE(export_doc("1").empty());
+    EXPECT_NE(missing.find("Nie znaleziono dokumentu w bazie KONTRAHE.dbf!"), std::string::npos)
+        << missing;
+    EXPECT_NE(missing.find("BRELSTANA."), std::string::npos) << missing;
+    EXPECT_NE(shown.find("Podczas generowania pliku:"), std::string::npos) << shown;
+}
