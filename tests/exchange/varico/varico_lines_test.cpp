@@ -491,3 +491,32 @@ TEST_F(VaricoLines, ADocumentWithoutItsCustomerIsNotWritten) {
     EXPECT_NE(missing.find("BRELSTANA."), std::string::npos) << missing;
     EXPECT_NE(shown.find("Podczas generowania pliku:"), std::string::npos) << shown;
 }
+
+// A document without a number or without a date is not written; the closing box names the
+// reason of its variant (the ledger's invoice number, the books' document number).
+TEST_F(VaricoLines, ADocumentWithoutNumberOrDateIsNotWritten) {
+    const struct {
+        int button;
+        const char* field;
+        const char* why;
+    } cases[] = {{1, "nr_dowodu", "dny numer faktury!"},
+                 {2, "nr_dowodu", "dny numer dokumentu!"},
+                 {1, "data_dok", "dna data dokumentu !"},
+                 {2, "data_dok", "dna data dokumentu !"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + std::to_string(c.button));
+        clear_out();
+        stand_on("1");
+        const Value kept = db::field_value(area("naglowek"), c.field);
+        put("naglowek", c.field,
+            std::string(c.field) == "data_dok" ? Value(platform::Date{}) : Value(""));
+        if (c.button == 2) keys().key(term::K_RIGHT);
+        keys().key(term::K_ENTER);
+        // The ledger asks the event only after the date and the number.
+        keys().action([this] { shown = term::screen_text(); }).key(term::K_ENTER);
+        EXPECT_TRUE(export_doc("1").empty());
+        EXPECT_NE(shown.find(c.why), std::string::npos) << shown;
+        stand_on("1");
+        put("naglowek", c.field, kept);
+    }
+}
