@@ -520,3 +520,43 @@ TEST_F(VaricoLines, ADocumentWithoutNumberOrDateIsNotWritten) {
         put("naglowek", c.field, kept);
     }
 }
+
+// A selection run in which the first document fails part-way (its business event abandoned
+// after its first line was begun): the file holds the other document whole and nothing of the
+// failed one, and the report tells the failure.
+TEST_F(VaricoLines, ADocumentFailingPartWayInARunLeavesNothingInTheFile) {
+    using term::K_DOWN;
+    using term::K_ENTER;
+    platform::tk::set_report_folder(dir);
+    db::areas().select_area(area("naglowek").number());
+    keys().key(K_ENTER);  // "KPiR"
+    keys().key(term::K_F6).key(' ').key(K_DOWN).key(' ').key(K_ENTER).key(term::K_F10);
+    keys().keys({K_DOWN, K_DOWN, K_ENTER}).type("raport.txt").key(K_ENTER);
+    // Fa 1: the event abandoned (the key waits for the window: typed ahead, the run's progress
+    // would take the Esc for the operator stopping it); Kv 5: typed, for itself only.
+    std::string screen;
+    keys().action([] {}).key(term::K_ESC).key('T');
+    keys().action([] {}).type("Korekta").key(K_ENTER).key(K_ENTER);
+    keys().action([&] { screen = term::screen_text(); }).key(K_ENTER);
+    for (int i = 0; i < 4; ++i) keys().action([] {}).key(term::K_ESC);
+    try {
+        exchange::gendok2xml(Value(3));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what() << "\n" << term::screen_text();
+    }
+    std::vector<std::string> names;
+    for (const auto& e : stdfs::directory_iterator(out)) names.push_back(e.path().filename());
+    ASSERT_EQ(names, std::vector<std::string>{platform::dtos(platform::today()) + ".txt"})
+        << screen;
+    const std::string text = read(out + "/" + names[0]);
+    const std::vector<std::string> l = zel_test::crlf_lines(text);
+    stand_on("5");
+    const std::string nr5 = platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu"));
+    ASSERT_EQ(l.size(), 2u) << text << screen;
+    ASSERT_EQ(l[0].size(), 200u) << text;
+    EXPECT_EQ(l[0].substr(8, 16), platform::padr(nr5, 16));
+    EXPECT_EQ(l[0].substr(119, 30), platform::padr("Korekta", 30));
+    const std::string report = read(dir + "/raport.txt");
+    EXPECT_NE(report.find("Nie wybrano opisu zdarzenia gospodarczego"), std::string::npos)
+        << report;
+}
