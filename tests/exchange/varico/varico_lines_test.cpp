@@ -568,3 +568,17 @@ TEST_F(VaricoLines, ADocumentFailingPartWayInARunLeavesNothingInTheFile) {
     EXPECT_NE(report.find("Nie wybrano opisu zdarzenia gospodarczego"), std::string::npos)
         << report;
 }
+
+// A purchase naming an outside kind that is not in the kinds' table is not written; the reason
+// names the outside document's number.
+TEST_F(VaricoLines, APurchaseOfAnUnknownOutsideKindIsNotWritten) {
+    fa_a_purchase();
+    stand_on("1");
+    put("naglowek", "dok_obcego", Value("#Q#"));
+    put("naglowek", "nr_obcego", Value("OBC 7/2026"));
+    keys().key(term::K_ENTER).type("Zakup").key(term::K_ENTER);
+    keys().action([this] { shown = term::screen_text(); }).key(term::K_ENTER);
+    EXPECT_TRUE(export_doc("1").empty());
+    EXPECT_NE(shown.find("Brak dokumentu: OBC 7/2026 w bazie DOKUMENT"), std::string::npos)
+        << shown;
+}
