@@ -72,6 +72,9 @@ bool var_l2_i(std::string& opis, int nTypDok);
 // (NAGL2VARFK, dok_ok telling whether writing the node itself failed).
 bool nagl2var(std::string& opis, bool lGenerator, int fmt);
 bool nagl2varfk(std::string& opis, bool lGenerator, bool& dok_ok);
+// A blank posting group of the commercial books: a "Towary" node of the two accounts (20
+// blanks each) and their two amounts (12 blanks each); no document writer calls it.
+bool var_przeks(std::string& opis);
 
 // The document's kind: the correction kind of the builders.
 bool kind_is_return();

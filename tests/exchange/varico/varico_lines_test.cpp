@@ -1,10 +1,11 @@
 // The Varico-Poznan` file of one saved document, field by field, as the after-save export writes
 // it: the ledger's first line of a sale and of a purchase (address, tax number, payment and the
 // operation marks), the purchase's operation by the enterprise's VAT register, a purchase return
-// with the corrected number the operator types, a sales correction whose corrected document is
-// missing; the commercial books' classification of a document; the operator's windows (the
-// business event's abandonment declined, the corrected number's empty field, the customs window
-// left or given F2 off its two lists).
+// with the corrected number the operator types, the documents left out with their reasons; the
+// commercial books' classification of a document and its remarks; the file's name; what the
+// hook leaves alone; the operator's windows (the business event's abandonment declined, the
+// run's assignments, the corrected number's empty field, the customs window's chain, its Esc
+// and its F2); a selection run whose document fails part-way; the blank posting group.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "platform/core/dates.h"
 #include "platform/core/numfmt.h"
 #include "platform/term/keys.h"
+#include "platform/toolkit/xml_tree.h"
 #include "tests/exchange/edi/export_fixture.h"
 #include "tests/support/partner_file.h"
 
@@ -581,4 +583,24 @@ TEST_F(VaricoLines, APurchaseOfAnUnknownOutsideKindIsNotWritten) {
     EXPECT_TRUE(export_doc("1").empty());
     EXPECT_NE(shown.find("Brak dokumentu: OBC 7/2026 w bazie DOKUMENT"), std::string::npos)
         << shown;
+}
+
+// The blank posting group: its node holds the two accounts and the two amounts in blanks of
+// their widths, and is closed again.
+TEST(VaricoPostingGroup, ABlankGroupOfTwoAccountsAndTwoAmounts) {
+    namespace tk = platform::tk;
+    ASSERT_TRUE(tk::ie_init());
+    std::string opis;
+    ASSERT_TRUE(exchange::varico::va_addnode("Varico", opis));
+    EXPECT_TRUE(exchange::varico::var_przeks(opis));
+    EXPECT_EQ(opis, "");
+    EXPECT_EQ(tk::ie_items(), 1u);  // the group closed: the root is current again
+    EXPECT_TRUE(exchange::varico::va_parentnode(opis));
+    const std::optional<tk::DefinitionFile> def =
+        tk::parse_definition("layout text\nroot Varico\nlines Towary\n");
+    ASSERT_TRUE(def.has_value());
+    const std::optional<std::string> text = tk::ie_text(*def);
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(*text, std::string(20 + 20 + 12 + 12, ' ') + "\r\n");
+    tk::ie_destroy();
 }
