@@ -604,3 +604,25 @@ TEST(VaricoPostingGroup, ABlankGroupOfTwoAccountsAndTwoAmounts) {
     EXPECT_EQ(*text, std::string(20 + 20 + 12 + 12, ' ') + "\r\n");
     tk::ie_destroy();
 }
+
+// PgDn in the customs window does not confirm it: the entry starts again with the values typed,
+// and what is confirmed with Enter at its end is written (the handling fee 7.00, not nothing).
+TEST_F(VaricoLines, PgDnInTheCustomsWindowDoesNotConfirmIt) {
+    kind_put("rodz_ewid", Value("IM"), "Fo ");
+    fa_a_purchase();
+    stand_on("1");
+    put("naglowek", "dok_obcego", Value("Fo "));
+    mv::assign("p_vat", Value(false));
+    keys().key(term::K_ENTER).type("Import towarow").key(term::K_ENTER);
+    keys().type("100").key(term::K_PGDN);
+    keys().action([] {}).type("100").key(term::K_ENTER).type("EUR").key(term::K_ENTER);
+    keys().key(term::K_ENTER).type("10").key(term::K_ENTER);
+    for (int i = 0; i < 10; ++i) keys().key(term::K_ENTER);
+    keys().type("7").key(term::K_ENTER).key(term::K_ENTER);
+    const std::vector<std::string> l = export_doc("1");
+    ASSERT_EQ(l.size(), 2u) << term::screen_text();
+    const std::string& w2 = l[1];
+    ASSERT_EQ(w2.size(), 11u + 7 * 12 + 12 + 4 * 12) << w2;
+    EXPECT_EQ(w2.substr(w2.size() - 12), "        7.00");
+    EXPECT_GT(platform::read_number(w2.substr(11 + 7 * 12 + 12, 12)), 0);  // the duty
+}
