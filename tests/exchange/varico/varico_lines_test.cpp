@@ -626,3 +626,25 @@ TEST_F(VaricoLines, PgDnInTheCustomsWindowDoesNotConfirmIt) {
     EXPECT_EQ(w2.substr(w2.size() - 12), "        7.00");
     EXPECT_GT(platform::read_number(w2.substr(11 + 7 * 12 + 12, 12)), 0);  // the duty
 }
+
+// A file of the same name already in the folder, its replacement refused: the file stays as it
+// was and the closing box tells why, with no file name.
+TEST_F(VaricoLines, AnExistingFileWhoseReplacementIsRefusedStaysAsItWas) {
+    {
+        std::ofstream old(out + "/fa1.txt", std::ios::binary);
+        old << "earlier";
+    }
+    std::string asked;
+    books_keys();
+    keys().action([&] { asked = term::screen_text(); }).key('N');
+    keys().action([this] { shown = term::screen_text(); }).key(term::K_ENTER);
+    stand_on("1");
+    db::areas().select_area(area("naglowek").number());
+    exchange::wystaw_vardok();
+    EXPECT_EQ(read(out + "/fa1.txt"), "earlier");
+    EXPECT_NE(asked.find("fa1.txt"), std::string::npos) << asked;
+    EXPECT_NE(shown.find("Dokument istnieje na dysku. Aktualizacja anulowana."), std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("Podczas generowania pliku:"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("fa1.txt"), std::string::npos) << shown;
+}
