@@ -87,7 +87,7 @@ bool nr_koryg(std::string& cNrKoryg, int nTypDok) {
         tk::WindowGuard win(
             tk::_rozwin(-2, 10, 10, 17, 69, "Wprowadz` numer dokumentu korygowanego", Value(38)));
         tk::StatlineGuard help("Enter-Potwierdzenie numeru,Esc-Zaniechanie wprowadzania");
-        at(12, 13, padc(nTypDok == 1 ? "Zwrot zakupu" : "Korekta wartos`ciowa", 53));
+        at(12, 13, padc(text::_p(nTypDok == 1 ? "Zwrot zakupu" : "Korekta wartos`ciowa"), 53));
         at(13, 13, "Dokument korekty:");
         at(13, 31, ft("NAGLOWEK", "dokument"));
         at(13, 37, "nr:");
@@ -133,7 +133,7 @@ bool zd_gosp(int nTypDok) {
                                       : "Nieokres`lony typ dokumentu";
     if (nTypDok == 1) title += " - zwrot";
     if (nTypDok == 2) title += " - korekta wartos`ciowa";
-    at(12, 10, padr(title, 59));
+    at(12, 10, padr(text::_p(title), 59));
     at(13, 10, "Dokument:");
     at(13, 20, ft("NAGLOWEK", "dokument"));
     at(13, 26, "nr:");
@@ -196,11 +196,13 @@ bool daj_zdgosp(int nTypDok, bool lGenerator) {
     const std::string third = kier == "s"   ? "Dokumenty SPRZEDAX`Y"
                               : kier == "z" ? "Dokumenty ZAKUPU"
                                             : "Dokumenty INNE";
-    const std::string opts[] = {"Aktualny", "Dokumenty " + alltrim(dok), third, "Wszystkie"};
+    // Padded in the letters shown, so that the explanations stand in one column.
+    const std::string opts[] = {"Aktualny", "Dokumenty " + alltrim(dok), text::_p(third),
+                                "Wszystkie"};
     const std::string what = kier == "s"   ? " - do wszystkich dokumento`w sprzedax`y,"
                              : kier == "z" ? " - do wszystkich dokumento`w zakupu,"
                                            : " - do wszystkich innych dokumento`w,";
-    auto l70 = [](const std::string& s) { return Value(padr(s, 70)); };
+    auto l70 = [](const std::string& s) { return Value(padr(text::_p(s), 70)); };
     const Value lines = Value::array(
         {l70("   Dla dokumentu: \"" + dok + "\", nr: \"" + ft("NAGLOWEK", "nr_dowodu") + "\""),
          l70("wybrano zdarzenie gospodarcze: \"" + memvar::text("m_opis") + "\""), l70(""),

@@ -32,6 +32,33 @@ std::string ddmmyyyy(platform::Date d) {
     return s.substr(6, 2) + s.substr(4, 2) + s.substr(0, 4);
 }
 
+// The screen's lines as letters (the screen text is UTF-8).
+std::vector<std::u32string> screen_lines() {
+    std::vector<std::u32string> rows(1);
+    const std::string s = term::screen_text();
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c == '\n') {
+            rows.emplace_back();
+            ++i;
+            continue;
+        }
+        const int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        char32_t cp = n == 1 ? c : c & (0x3F >> (n - 1));
+        for (int k = 1; k < n && i + static_cast<size_t>(k) < s.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0x3F);
+        rows.back().push_back(cp);
+        i += static_cast<size_t>(n);
+    }
+    return rows;
+}
+
+char32_t screen_cell(int row, int col) {
+    const std::vector<std::u32string> rows = screen_lines();
+    const size_t r = static_cast<size_t>(row), c = static_cast<size_t>(col);
+    return r < rows.size() && c < rows[r].size() ? rows[r][c] : U' ';
+}
+
 class VaricoLines : public export_test::ExportTest {
   protected:
     void SetUp() override {
@@ -183,7 +210,8 @@ TEST_F(VaricoLines, APurchasesOperationFollowsTheVatRegister) {
         EXPECT_EQ(w1.substr(149, 12), "        0.00");
         EXPECT_EQ(w1.substr(161, 25), std::string(25, ' '));
         stand_on("1");
-        EXPECT_EQ(l[1].substr(0, 8), platform::dtos(db::field_value(area("naglowek"), "data_dok").date()));
+        EXPECT_EQ(l[1].substr(0, 8),
+                  platform::dtos(db::field_value(area("naglowek"), "data_dok").date()));
     }
 }
 
@@ -255,8 +283,8 @@ TEST_F(VaricoLines, TheBooksClassifyASale) {
         EXPECT_EQ(l[0].substr(0, 5), c.head);
         stand_on("1");
         db::WorkArea& h = area("naglowek");
-        EXPECT_EQ(l[0].substr(13, 8), c.rates ? ddmmyyyy(db::field_value(h, "data_wpl").date())
-                                              : std::string(8, ' '));
+        EXPECT_EQ(l[0].substr(13, 8),
+                  c.rates ? ddmmyyyy(db::field_value(h, "data_wpl").date()) : std::string(8, ' '));
         EXPECT_EQ(l[0].substr(79, 5), "Fa   ");
         size_t rate_lines = 0, posting = 0;
         for (const std::string& s : l) {
@@ -371,26 +399,12 @@ TEST_F(VaricoLines, TheRunsAssignmentsTakeAllThenDirectionThenKind) {
 // The windows show the document's number without its blanks: the frame on its row stays
 // whole (the event window's right edge at column 72, the corrected number's at 69).
 TEST_F(VaricoLines, TheWindowsFramesStayWholeOnTheNumbersRow) {
-    auto cell = [](int row, int col) {
-        std::u32string r;
-        int at = 0;
-        const std::string s = term::screen_text();
-        size_t i = 0;
-        while (at < row && i < s.size())
-            if (s[i++] == '\n') ++at;
-        for (; i < s.size() && s[i] != '\n';) {
-            const unsigned char c = static_cast<unsigned char>(s[i]);
-            const int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-            char32_t cp = n == 1 ? c : c & (0x3F >> (n - 1));
-            for (int k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-            r.push_back(cp);
-            i += static_cast<size_t>(n);
-        }
-        return static_cast<size_t>(col) < r.size() ? r[static_cast<size_t>(col)] : U' ';
-    };
     char32_t event_edge = 0, number_edge = 0;
     keys().key(term::K_ENTER);
-    keys().action([&] { event_edge = cell(13, 72); }).type("Sprzedaz towarow").key(term::K_ENTER);
+    keys()
+        .action([&] { event_edge = screen_cell(13, 72); })
+        .type("Sprzedaz towarow")
+        .key(term::K_ENTER);
     keys().key(term::K_ENTER);
     EXPECT_EQ(export_doc("1").size(), 2u);
     EXPECT_EQ(event_edge, U'\u2551');
@@ -399,7 +413,7 @@ TEST_F(VaricoLines, TheWindowsFramesStayWholeOnTheNumbersRow) {
     fa_a_purchase();
     kind_put("magazyn", Value("4"));
     keys().key(term::K_ENTER);
-    keys().action([&] { number_edge = cell(13, 69); }).type("FZ 1").key(term::K_ENTER);
+    keys().action([&] { number_edge = screen_cell(13, 69); }).type("FZ 1").key(term::K_ENTER);
     keys().type("Zwrot").key(term::K_ENTER).key(term::K_ENTER);
     EXPECT_FALSE(export_doc("1").empty()) << term::screen_text();
     EXPECT_EQ(number_edge, U'\u2551');
@@ -422,9 +436,8 @@ TEST_F(VaricoLines, TheHookLeavesAloneWhatItDoesNotExport) {
         double ifgen;
         const char* magazyn;
         bool aktualny;
-    } cases[] = {{"stock effect 1", 1, "1", true},
-                 {"not current", 1, "3", false},
-                 {"Nie", 2, "3", true}};
+    } cases[] = {
+        {"stock effect 1", 1, "1", true}, {"not current", 1, "3", false}, {"Nie", 2, "3", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         mv::assign("var_ifgen", Value(c.ifgen));
@@ -546,7 +559,25 @@ TEST_F(VaricoLines, ADocumentFailingPartWayInARunLeavesNothingInTheFile) {
     // would take the Esc for the operator stopping it); Kv 5: typed, for itself only.
     std::string screen;
     keys().action([] {}).key(term::K_ESC).key('T');
-    keys().action([] {}).type("Korekta").key(K_ENTER).key(K_ENTER);
+    // The assignment's lines: each option's explanation after it in 20 letters.
+    std::vector<size_t> dash;
+    keys().action([] {}).type("Korekta").key(K_ENTER);
+    keys()
+        .action([&] {
+            for (const std::u32string& r : screen_lines()) {
+                const size_t d = r.find(U" - do");
+                if (d == std::u32string::npos) continue;
+                for (const char32_t* o :
+                     {U"Aktualny", U"Dokumenty Kv", U"Dokumenty SPRZEDA", U"Wszystkie"}) {
+                    const size_t at = r.find(o);
+                    if (at != std::u32string::npos && at < d) {
+                        dash.push_back(d - at);
+                        break;
+                    }
+                }
+            }
+        })
+        .key(K_ENTER);
     keys().action([&] { screen = term::screen_text(); }).key(K_ENTER);
     for (int i = 0; i < 4; ++i) keys().action([] {}).key(term::K_ESC);
     try {
@@ -569,6 +600,7 @@ TEST_F(VaricoLines, ADocumentFailingPartWayInARunLeavesNothingInTheFile) {
     const std::string report = read(dir + "/raport.txt");
     EXPECT_NE(report.find("Nie wybrano opisu zdarzenia gospodarczego"), std::string::npos)
         << report;
+    EXPECT_EQ(dash, std::vector<size_t>(4, 20));
 }
 
 // A purchase naming an outside kind that is not in the kinds' table is not written; the reason
