@@ -680,3 +680,24 @@ TEST_F(VaricoLines, AnExistingFileWhoseReplacementIsRefusedStaysAsItWas) {
     EXPECT_NE(shown.find("Podczas generowania pliku:"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("fa1.txt"), std::string::npos) << shown;
 }
+
+// A document of the kind "Sn " is numbered "SN: " and its date, its own number empty, in both
+// variants.
+TEST_F(VaricoLines, ASnDocumentIsNumberedByItsDate) {
+    stand_on("1");
+    put("naglowek", "dokument", Value("Sn "));
+    put("naglowek", "nr_dowodu", Value(""));
+    const std::string want = platform::padr(
+        "SN: " + platform::dtoc(db::field_value(area("naglowek"), "data_dok").date()), 16);
+    keys().key(term::K_ENTER).type("Sprzedaz").key(term::K_ENTER).key(term::K_ENTER);
+    std::vector<std::string> l = export_doc("1");
+    ASSERT_EQ(l.size(), 2u) << term::screen_text();
+    EXPECT_EQ(l[0].substr(8, 16), want);
+    clear_out();
+    books_keys();
+    keys().key(term::K_ENTER);
+    l = export_doc("1");
+    ASSERT_FALSE(l.empty()) << term::screen_text();
+    EXPECT_EQ(l[0].substr(21, 16), want);
+    EXPECT_EQ(l[0].substr(79, 5), "Sn   ");
+}
