@@ -187,9 +187,11 @@ TEST_F(VaricoLines, AnAddressTakesOnlyItsFilledParts) {
 
 // A purchase that is not an import: operation Z and two lines in an enterprise without a VAT
 // register, S and a third line with one; OperA and OperB by the third status mark; no payment
-// booked: no amount, date nor number; the second line dated by the document's date.
+// booked: no amount, date nor number; the second line dated by the document's date. The small
+// taxpayer's mark is a sale's only.
 TEST_F(VaricoLines, APurchasesOperationFollowsTheVatRegister) {
     fa_a_purchase();
+    mv::assign("var_maly_p", Value(true));
     const struct {
         bool vat;
         char stat;
