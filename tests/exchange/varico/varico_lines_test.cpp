@@ -703,3 +703,32 @@ TEST_F(VaricoLines, ASnDocumentIsNumberedByItsDate) {
     EXPECT_EQ(l[0].substr(21, 16), want);
     EXPECT_EQ(l[0].substr(79, 5), "Sn   ");
 }
+
+// A document of a run that fails before it writes anything (a correction whose corrected
+// document is missing) takes nothing of the document written before it.
+TEST_F(VaricoLines, ADocumentFailingBeforeItsNodeKeepsTheOneBefore) {
+    using term::K_DOWN;
+    using term::K_ENTER;
+    stand_on("5");
+    put("naglowek", "nr_obcego", Value("999"));
+    platform::tk::set_report_folder(dir);
+    db::areas().select_area(area("naglowek").number());
+    keys().key(K_ENTER);  // "KPiR"
+    keys().key(term::K_F6).key(' ').key(K_DOWN).key(' ').key(K_ENTER).key(term::K_F10);
+    keys().keys({K_DOWN, K_DOWN, K_ENTER}).type("raport.txt").key(K_ENTER);
+    keys().action([] {}).type("Sprzedaz towarow").key(K_ENTER).key(K_ENTER);  // Fa 1
+    keys().action([] {}).key(K_ENTER);                                        // the end of the run
+    for (int i = 0; i < 4; ++i) keys().action([] {}).key(term::K_ESC);
+    try {
+        exchange::gendok2xml(Value(3));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what() << "\n" << term::screen_text();
+    }
+    const std::string path = out + "/" + platform::dtos(platform::today()) + ".txt";
+    const std::vector<std::string> l = zel_test::crlf_lines(read(path));
+    stand_on("1");
+    ASSERT_EQ(l.size(), 2u) << read(path);
+    EXPECT_EQ(l[0].substr(8, 16),
+              platform::padr(platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu")), 16));
+    EXPECT_NE(read(dir + "/raport.txt").find("Brak dokumentu korygowanego!"), std::string::npos);
+}
