@@ -732,3 +732,40 @@ TEST_F(VaricoLines, ADocumentFailingBeforeItsNodeKeepsTheOneBefore) {
               platform::padr(platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu")), 16));
     EXPECT_NE(read(dir + "/raport.txt").find("Brak dokumentu korygowanego!"), std::string::npos);
 }
+
+// A run whose second document, an import, fails in its second line (the customs window left)
+// after its first line was closed: nothing of it in the file, the document before it whole.
+TEST_F(VaricoLines, AnImportFailingInItsSecondLineInARunLeavesNothingInTheFile) {
+    using term::K_DOWN;
+    using term::K_ENTER;
+    kind_put("rodz_ewid", Value("IM"), "Fo ");
+    kind_put("oper_kier", Value("z"), "Kv ");
+    kind_put("rodz_ewid", Value("ZV"), "Kv ");
+    kind_put("vat", Value("0"), "Kv ");
+    stand_on("5");
+    put("naglowek", "dok_obcego", Value("Fo "));
+    mv::assign("p_query", Value(1));
+    platform::tk::set_report_folder(dir);
+    db::areas().select_area(area("naglowek").number());
+    keys().key(K_ENTER);  // "KPiR"
+    keys().key(term::K_F6).key(' ').key(K_DOWN).key(' ').key(K_ENTER).key(term::K_F10);
+    keys().keys({K_DOWN, K_DOWN, K_ENTER}).type("raport.txt").key(K_ENTER);
+    keys().action([] {}).type("Sprzedaz").key(K_ENTER).key(K_ENTER);  // Fa 1
+    keys().action([] {}).type("Import").key(K_ENTER).key(K_ENTER);    // Kv 5: its event,
+    keys().action([] {}).key(term::K_ESC);                            // the customs left
+    keys().action([] {}).key(K_ENTER);                                // the end of the run
+    for (int i = 0; i < 4; ++i) keys().action([] {}).key(term::K_ESC);
+    try {
+        exchange::gendok2xml(Value(3));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what() << "\n" << term::screen_text();
+    }
+    const std::string path = out + "/" + platform::dtos(platform::today()) + ".txt";
+    const std::vector<std::string> l = zel_test::crlf_lines(read(path));
+    stand_on("1");
+    ASSERT_EQ(l.size(), 2u) << read(path) << read(dir + "/raport.txt");
+    EXPECT_EQ(l[0].substr(8, 16),
+              platform::padr(platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu")), 16));
+    EXPECT_EQ(l[0].substr(119, 30), platform::padr("Sprzedaz", 30));
+    EXPECT_NE(read(dir + "/raport.txt").find("importu!"), std::string::npos);
+}
