@@ -96,8 +96,10 @@ assert row and 'Nie wybrano opisu zdarzenia gospodarczego' in row[0], rep
 print('ok')
 PY
 )" || e2e_fail "the file of the run: $r"
+settled # a key typed while the menu is drawn again may be dropped
 keys Escape
 wait_gone "Eksport dokumentów EDI++"
+settled
 keys Escape
 wait_gone "Przegląd i edycja dokumentów"
 leave_program
