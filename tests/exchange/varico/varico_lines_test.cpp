@@ -769,3 +769,38 @@ TEST_F(VaricoLines, AnImportFailingInItsSecondLineInARunLeavesNothingInTheFile) 
     EXPECT_EQ(l[0].substr(119, 30), platform::padr("Sprzedaz", 30));
     EXPECT_NE(read(dir + "/raport.txt").find("importu!"), std::string::npos);
 }
+
+// With the question setting above 1, Esc in the customs window asks "Czy kontynuowac` ?": yes
+// takes the entry up again (the charges then confirmed are written), no leaves the import out.
+TEST_F(VaricoLines, EscInTheCustomsWindowAsksWhetherToGoOn) {
+    kind_put("rodz_ewid", Value("IM"), "Fo ");
+    fa_a_purchase();
+    stand_on("1");
+    put("naglowek", "dok_obcego", Value("Fo "));
+    mv::assign("p_vat", Value(false));
+    mv::assign("p_query", Value(2));
+    for (const char answer : {'T', 'N'}) {
+        SCOPED_TRACE(answer);
+        clear_out();
+        std::string asked;
+        keys().key(term::K_ENTER).type("Import towarow").key(term::K_ENTER);
+        keys().action([] {}).key(term::K_ESC);
+        keys().action([&] { asked = term::screen_text(); }).key(answer);
+        if (answer == 'T') {
+            keys().action([] {}).type("100").key(term::K_ENTER).type("EUR").key(term::K_ENTER);
+            keys().key(term::K_ENTER).type("10").key(term::K_ENTER);
+            for (int i = 0; i < 10; ++i) keys().key(term::K_ENTER);
+            keys().type("7").key(term::K_ENTER);
+        }
+        keys().action([this] { shown = term::screen_text(); }).key(term::K_ENTER);
+        const std::vector<std::string> l = export_doc("1");
+        EXPECT_NE(asked.find("Czy kontynuowa"), std::string::npos) << asked;
+        if (answer == 'T') {
+            ASSERT_EQ(l.size(), 2u) << shown;
+            EXPECT_EQ(l[1].substr(l[1].size() - 12), "        7.00");
+        } else {
+            EXPECT_TRUE(l.empty());
+            EXPECT_NE(shown.find("importu!"), std::string::npos) << shown;
+        }
+    }
+}
