@@ -804,3 +804,28 @@ TEST_F(VaricoLines, EscInTheCustomsWindowAsksWhetherToGoOn) {
         }
     }
 }
+
+// The currency field refuses the złoty symbols, a symbol of two letters and one the currency
+// dictionary does not hold: the field stays, and the currency typed over it then is taken.
+TEST_F(VaricoLines, TheCustomsCurrencyRefusesZlotyAndUnknownSymbols) {
+    kind_put("rodz_ewid", Value("IM"), "Fo ");
+    fa_a_purchase();
+    stand_on("1");
+    put("naglowek", "dok_obcego", Value("Fo "));
+    mv::assign("p_vat", Value(false));
+    for (const char* refused : {"PLN", "PLZ", "EU", "QQQ"}) {
+        SCOPED_TRACE(refused);
+        clear_out();
+        std::string field;
+        keys().key(term::K_ENTER).type("Import towarow").key(term::K_ENTER);
+        keys().action([] {}).type("100").key(term::K_ENTER).type(refused).key(term::K_ENTER);
+        keys().action([] {}).key(term::K_HOME).type("EUR").key(term::K_ENTER);
+        keys().key(term::K_ENTER).type("10").key(term::K_ENTER);
+        for (int i = 0; i < 10; ++i) keys().key(term::K_ENTER);
+        keys().type("7").key(term::K_ENTER).key(term::K_ENTER);
+        const std::vector<std::string> l = export_doc("1");
+        ASSERT_EQ(l.size(), 2u) << term::screen_text();
+        EXPECT_EQ(l[1].substr(l[1].size() - 12), "        7.00");
+        EXPECT_GT(platform::read_number(l[1].substr(11 + 7 * 12 + 12, 12)), 0);  // the duty
+    }
+}
