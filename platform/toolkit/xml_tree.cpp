@@ -308,6 +308,12 @@ bool ie_parentnode() {
     return true;
 }
 
+int ie_depth() {
+    int depth = 0;
+    for (const Item* i = eng().cur; i && i != &eng().top; i = i->parent) ++depth;
+    return depth;
+}
+
 size_t ie_items() {
     Engine& e = eng();
     return e.started ? here()->kids.size() : 0;

@@ -73,6 +73,8 @@ bool ie_childnode();
 bool ie_addelem(std::string_view name, const Value& value, const Value& length = {});
 // IE_PARENTNODE(): the parent of the current node becomes current; false above the root.
 bool ie_parentnode();
+// How deep the current node lies (0: the level above the root, 1: the root).
+int ie_depth();
 // The number of items (nodes and value elements) of the current level, and the last of them
 // removed with all it holds: a writer takes back a node it left half-built. The current node is
 // never inside what is removed, as the writer has gone back up to the level first; false on an
