@@ -27,16 +27,12 @@ namespace {
 
 constexpr const char* kWriteFailed = "Bl`a`d zapisu do bazy tymczasowej eksportu";
 
-// How many nodes the writers have entered and not yet left (relative: only differences count).
-int g_depth = 0;
-
 }  // namespace
 
 // ---- Tree records ----------------------------------------------------------------------------
 
 bool va_addnode(const std::string& nazwa, std::string& opis) {
     const bool ok = tk::ie_addnode(nazwa) && tk::ie_childnode();
-    if (ok) ++g_depth;
     if (!ok) opis = kWriteFailed;
     return ok;
 }
@@ -49,18 +45,18 @@ bool va_addelem(const std::string& nazwa, const Value& wartosc, int dlugosc, std
 
 bool va_parentnode(std::string& opis) {
     const bool ok = tk::ie_parentnode();
-    if (ok) --g_depth;
     if (!ok) opis = "Bl`a`d przejs`cia do wezl`a nadrze`dnego";
     return ok;
 }
 
 TreeMark va_mark() {
-    return {g_depth, tk::ie_items()};
+    return {tk::ie_depth(), tk::ie_items()};
 }
 
 void va_take_back(const TreeMark& mark) {
-    while (g_depth > mark.depth && tk::ie_parentnode()) --g_depth;
-    if (g_depth == mark.depth && tk::ie_items() > mark.items) tk::ie_droplast();
+    while (tk::ie_depth() > mark.depth && tk::ie_parentnode()) {
+    }
+    if (tk::ie_depth() == mark.depth && tk::ie_items() > mark.items) tk::ie_droplast();
 }
 
 // ---- Value forms -----------------------------------------------------------------------------
