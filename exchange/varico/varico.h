@@ -23,6 +23,15 @@ bool va_addnode(const std::string& nazwa, std::string& opis);
 bool va_addelem(const std::string& nazwa, const platform::Value& wartosc, int dlugosc,
                 std::string& opis);
 bool va_parentnode(std::string& opis);
+// Where the writers stand in the tree, and what a document begun there and left half-built
+// is taken back to: the nodes it left open are left and the node it added is removed, so that
+// the next document of a run is placed beside the ones written whole.
+struct TreeMark {
+    int depth = 0;
+    size_t items = 0;
+};
+TreeMark va_mark();
+void va_take_back(const TreeMark& mark);
 
 // A date as DDMMYYYY (8 blanks for the empty date).
 std::string date_text(platform::Date d);
@@ -63,6 +72,9 @@ bool var_l2_i(std::string& opis, int nTypDok);
 // (NAGL2VARFK, dok_ok telling whether writing the node itself failed).
 bool nagl2var(std::string& opis, bool lGenerator, int fmt);
 bool nagl2varfk(std::string& opis, bool lGenerator, bool& dok_ok);
+// A blank posting group of the commercial books: a "Towary" node of the two accounts (20
+// blanks each) and their two amounts (12 blanks each); no document writer calls it.
+bool var_przeks(std::string& opis);
 
 // The document's kind: the correction kind of the builders.
 bool kind_is_return();

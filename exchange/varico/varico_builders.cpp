@@ -385,6 +385,12 @@ bool var_lin_fk(std::string& opis, int nTypDok, const std::string& NrDokKor, boo
 
 }  // namespace
 
+bool var_przeks(std::string& opis) {
+    return va_addnode("Towary", opis) && text_elem("KontoWn", "", 20, opis) &&
+           text_elem("KontoMa", "", 20, opis) && text_elem("KwotaWn", "", 12, opis) &&
+           text_elem("KwotaMa", "", 12, opis) && va_parentnode(opis);
+}
+
 bool nagl2varfk(std::string& opis, bool, bool& dok_ok) {
     dok_ok = true;
     int nTypDok = 0;

@@ -114,7 +114,9 @@ bool zrob_b_var(int fmt) {
 
 bool dok2var(int fmt, bool lGenerator, const Value& cOdnosnik) {
     std::string opis, name;
-    bool result = true, made_block = false, dok_ok = true;
+    // dok_ok: the books' builder's word on a document it did not write (false only when writing
+    // its node failed); a document the builder never saw has none and counts as failed.
+    bool result = true, made_block = false, dok_ok = false;
     db::WorkArea& pozycje = area("POZYCJE");
     const uint32_t poz_rec = pozycje.recno();
     SavedState state;
@@ -135,6 +137,7 @@ bool dok2var(int fmt, bool lGenerator, const Value& cOdnosnik) {
         tk::WindowGuard note(
             tk::kom4(Value("eksport dok. " + ft("NAGLOWEK", "dokument") + " " +
                            ft("NAGLOWEK", "nr_dowodu") + " do pliku Varico-Poznan`")));
+        const varico::TreeMark mark = varico::va_mark();
         if (books) {
             result = varico::nagl2varfk(opis, lGenerator, dok_ok);
         } else if (fmt == 5) {
@@ -143,6 +146,8 @@ bool dok2var(int fmt, bool lGenerator, const Value& cOdnosnik) {
         } else {
             result = varico::nagl2var(opis, lGenerator, fmt);
         }
+        // A document that failed part-way leaves nothing of itself in the tree.
+        if (!result) varico::va_take_back(mark);
         if (result && !lGenerator) result = varico::va_parentnode(opis);
         if (result && !lGenerator && last_pass) {
             const std::string base =

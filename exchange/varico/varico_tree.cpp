@@ -49,6 +49,16 @@ bool va_parentnode(std::string& opis) {
     return ok;
 }
 
+TreeMark va_mark() {
+    return {tk::ie_depth(), tk::ie_items()};
+}
+
+void va_take_back(const TreeMark& mark) {
+    while (tk::ie_depth() > mark.depth && tk::ie_parentnode()) {
+    }
+    if (tk::ie_depth() == mark.depth && tk::ie_items() > mark.items) tk::ie_droplast();
+}
+
 // ---- Value forms -----------------------------------------------------------------------------
 
 std::string date_text(Date d) {

@@ -51,6 +51,11 @@ std::string gross() {
     return str(fn("NAGLOWEK", "wartosc") + fn("NAGLOWEK", "kw_podatku"), 13, 2);
 }
 
+// The document's number as the windows show it: its blanks would run over the window's frame.
+std::string number() {
+    return rtrim(ft("NAGLOWEK", "nr_dowodu"));
+}
+
 std::string customer(size_t width, bool ellipsis) {
     std::string c = alltrim(ft("KONTRAHE", "skrot")) + ", " + alltrim(ft("KONTRAHE", "nazwa"));
     if (ellipsis && c.size() > width) c = left(c, static_cast<int>(width) - 3) + "...";
@@ -82,11 +87,11 @@ bool nr_koryg(std::string& cNrKoryg, int nTypDok) {
         tk::WindowGuard win(
             tk::_rozwin(-2, 10, 10, 17, 69, "Wprowadz` numer dokumentu korygowanego", Value(38)));
         tk::StatlineGuard help("Enter-Potwierdzenie numeru,Esc-Zaniechanie wprowadzania");
-        at(12, 13, padc(nTypDok == 1 ? "Zwrot zakupu" : "Korekta wartos`ciowa", 53));
+        at(12, 13, padc(text::_p(nTypDok == 1 ? "Zwrot zakupu" : "Korekta wartos`ciowa"), 53));
         at(13, 13, "Dokument korekty:");
         at(13, 31, ft("NAGLOWEK", "dokument"));
         at(13, 37, "nr:");
-        at(13, 41, ft("NAGLOWEK", "nr_dowodu"));
+        at(13, 41, number());
         at(14, 13, "Data wystawienia:");
         at(14, 31, dtoc(db::field_value(area("NAGLOWEK"), "data_dok").date()));
         at(14, 44, "Wartos`c`:");
@@ -128,11 +133,11 @@ bool zd_gosp(int nTypDok) {
                                       : "Nieokres`lony typ dokumentu";
     if (nTypDok == 1) title += " - zwrot";
     if (nTypDok == 2) title += " - korekta wartos`ciowa";
-    at(12, 10, padr(title, 59));
+    at(12, 10, padr(text::_p(title), 59));
     at(13, 10, "Dokument:");
     at(13, 20, ft("NAGLOWEK", "dokument"));
     at(13, 26, "nr:");
-    at(13, 30, ft("NAGLOWEK", "nr_dowodu"));
+    at(13, 30, number());
     at(14, 10, "Data wystawienia:");
     at(14, 28, dtoc(db::field_value(area("NAGLOWEK"), "data_dok").date()));
     at(14, 41, "Wartos`c`:");
@@ -157,10 +162,10 @@ bool zd_gosp(int nTypDok) {
                 break;
             }
         }
+        // Enter or a closing key ends the entry; the key that declined the question counts as
+        // the last one, so a "no" typed as N shows the field again.
         const int last = term::lastkey();
-        if (last == term::K_ENTER || last == term::K_CTRL_W || last == 'T' || last == 't' ||
-            last == 'N' || last == 'n' || last == term::K_ESC)
-            break;
+        if (last == term::K_ENTER || tk::k_close(last)) break;
     }
     return result;
 }
@@ -191,11 +196,13 @@ bool daj_zdgosp(int nTypDok, bool lGenerator) {
     const std::string third = kier == "s"   ? "Dokumenty SPRZEDAX`Y"
                               : kier == "z" ? "Dokumenty ZAKUPU"
                                             : "Dokumenty INNE";
-    const std::string opts[] = {"Aktualny", "Dokumenty " + alltrim(dok), third, "Wszystkie"};
+    // Padded in the letters shown, so that the explanations stand in one column.
+    const std::string opts[] = {"Aktualny", "Dokumenty " + alltrim(dok), text::_p(third),
+                                "Wszystkie"};
     const std::string what = kier == "s"   ? " - do wszystkich dokumento`w sprzedax`y,"
                              : kier == "z" ? " - do wszystkich dokumento`w zakupu,"
                                            : " - do wszystkich innych dokumento`w,";
-    auto l70 = [](const std::string& s) { return Value(padr(s, 70)); };
+    auto l70 = [](const std::string& s) { return Value(padr(text::_p(s), 70)); };
     const Value lines = Value::array(
         {l70("   Dla dokumentu: \"" + dok + "\", nr: \"" + ft("NAGLOWEK", "nr_dowodu") + "\""),
          l70("wybrano zdarzenie gospodarcze: \"" + memvar::text("m_opis") + "\""), l70(""),
@@ -250,7 +257,7 @@ bool daj_import(double& clo_out, double& podatek_out, double& akcyza_out, double
         at(7, 4, "Dokument:");
         at(7, 14, ft("NAGLOWEK", "dokument"));
         at(7, 19, "nr:");
-        at(7, 23, ft("NAGLOWEK", "nr_dowodu"));
+        at(7, 23, number());
         at(7, 55, "data:");
         at(7, 61, dtoc(datka.date()));
         at(8, 4, "Wartos`c`:");
@@ -278,8 +285,10 @@ bool daj_import(double& clo_out, double& podatek_out, double& akcyza_out, double
             field(11, 4, "Dewizy:", dew, "999 999 999 999.9999")->valid([&dew, num](tk::Get&) {
                 return num(dew) > 0;
             });
+            tk::GetPtr waluta_get, vat_get;
             if (alltrim(waluta.str()).empty()) {
-                field(11, 35, "Waluta:", waluta, "!!!")->valid([&waluta](tk::Get&) {
+                waluta_get = field(11, 35, "Waluta:", waluta, "!!!");
+                waluta_get->valid([&waluta](tk::Get&) {
                     const std::string w = alltrim(waluta.str());
                     return w.size() >= 3 && w != "PLN" && w != "PLZ" &&
                            suite::currency::exist_wal(w);
@@ -336,7 +345,8 @@ bool daj_import(double& clo_out, double& podatek_out, double& akcyza_out, double
             }));
             field(17, 49, "Podstawa VAT:", podst_vat, "999 999 999.99")
                 ->valid(at_least0(podst_vat, nullptr));
-            field(18, 4, "Stawka VAT:", vat, "")->valid([&](tk::Get&) {
+            vat_get = field(18, 4, "Stawka VAT:", vat, "");
+            vat_get->valid([&](tk::Get&) {
                 // A rate in force, typed by its description or symbol (F2 picks one).
                 const std::string typed = alltrim(vat.str());
                 std::string symbol;
@@ -367,12 +377,16 @@ bool daj_import(double& clo_out, double& podatek_out, double& akcyza_out, double
             field(19, 4, "Opl`ata manipulacyjna:", oplata, "999 999 999.99")
                 ->valid(at_least0(oplata, nullptr));
             tk::StatlineGuard help("F2-Waluty,Enter-Potwierdzenie,Esc-Rezygnacja");
-            // F2: the currency list on the currency, the rate list on the rate.
+            // F2: the currency list on the currency, the rate list on the rate, nothing on the
+            // other fields.
             const Value old =
                 term::setkey(term::K_F2, term::make_block([&](std::span<Value>) {
-                                 if (alltrim(waluta.str()).empty())
+                                 const tk::GetPtr active = tk::getactive();
+                                 if (!active) return Value();
+                                 if (active == waluta_get)
                                      suite::currency::ed_walut(waluta);
-                                 else if (suite::dobry_vat(stawka_vat, false, Value(false)))
+                                 else if (active == vat_get &&
+                                          suite::dobry_vat(stawka_vat, false, Value(false)))
                                      vat = Value(suite::getopsptu(stawka_vat));
                                  return Value();
                              }));
@@ -385,7 +399,7 @@ bool daj_import(double& clo_out, double& podatek_out, double& akcyza_out, double
                     continue;
                 break;
             }
-            if (key != term::K_ENTER && key != term::K_CTRL_W && key != term::K_PGDN) continue;
+            if (key != term::K_ENTER && key != term::K_CTRL_W && !tk::k_close(key)) continue;
             clo_out = num(clo);
             podatek_out = num(pod_imp);
             akcyza_out = num(akc);

@@ -308,6 +308,31 @@ bool ie_parentnode() {
     return true;
 }
 
+int ie_depth() {
+    int depth = 0;
+    for (const Item* i = eng().cur; i && i != &eng().top; i = i->parent) ++depth;
+    return depth;
+}
+
+size_t ie_items() {
+    Engine& e = eng();
+    return e.started ? here()->kids.size() : 0;
+}
+
+bool ie_droplast() {
+    Engine& e = eng();
+    if (!e.started || here()->kids.empty()) return false;
+    // Neither the current node nor the item added last may stay inside what is dropped.
+    const Item* gone = here()->kids.back().get();
+    for (const Item* i = e.last; i; i = i->parent)
+        if (i == gone) {
+            e.last = nullptr;
+            break;
+        }
+    here()->kids.pop_back();
+    return true;
+}
+
 // ---- Writing ----------------------------------------------------------------------------------
 
 std::optional<std::string> ie_text(const DefinitionFile& def, std::string_view) {

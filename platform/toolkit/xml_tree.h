@@ -73,6 +73,14 @@ bool ie_childnode();
 bool ie_addelem(std::string_view name, const Value& value, const Value& length = {});
 // IE_PARENTNODE(): the parent of the current node becomes current; false above the root.
 bool ie_parentnode();
+// How deep the current node lies (0: the level above the root, 1: the root).
+int ie_depth();
+// The number of items (nodes and value elements) of the current level, and the last of them
+// removed with all it holds: a writer takes back a node it left half-built. The current node is
+// never inside what is removed, as the writer has gone back up to the level first; false on an
+// empty level.
+size_t ie_items();
+bool ie_droplast();
 // IE_EXPORT(definition, path, nil, version): the whole tree written to path (the program's
 // form; written under a temporary name and renamed, so a file never stands half-written under
 // its name). False, with the reason among the errors, when the definition file cannot be read,
