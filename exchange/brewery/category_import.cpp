@@ -149,7 +149,7 @@ bool category_line(const std::string& l, int n, const std::vector<std::string>& 
     const std::string przeds = suite::przeds();
     if (!m.seek(Value(text::_pl(przeds + branch + std::string(stock::kCardFilt) + mat))))
         return true;
-    const std::string magi = memvar::text("kz_magi");
+    const std::string magi = exchange_warehouses();
     const std::pair<const char*, const std::string*> values[] = {
         {"kz_id_kat", &id_kat}, {"kz_kateg", &kat}, {"kz_przel_s", &szt}, {"kz_przel_l", &litr}};
     const char* columns[] = {"ID_KAT", "KATEGORIA", "PRZELICZNIK_SZT", "PRZELICZNIK_L"};

@@ -204,14 +204,7 @@ bool branch_lines(const std::string& b, CsvFile& f) {
                 alltrim(db::field_text(z, "nr_d")));
     return with_branch_settings(b, [&] {
         db::WorkArea& m = *db::areas().find("id_magaz");
-        std::string magi = memvar::text("kz_magi");
-        // The dictionary's "wszystkie" (nothing marked) stands for every warehouse of the branch.
-        if (alltrim(magi) == "wszystkie") {
-            magi.clear();
-            Value codes = Value::array(), shown = Value::array();
-            tab_magi(codes, shown);
-            for (const Value& c : codes.arr()) magi += c.str() + "|";
-        }
+        const std::string magi = exchange_warehouses();
         const bool has_address = m.field_index("adres_mag") >= 0;
         for (size_t at = 0; at + 4 <= magi.size(); at += 4) {
             const std::string wh = alltrim(magi.substr(at, 3));
@@ -252,7 +245,7 @@ bool walk_groups(const std::string& b, const std::string& groups, const std::str
     db::WorkArea& g = *db::areas().find("grupy");
     db::WorkArea& mg = *db::areas().find("matgrupy");
     db::WorkArea& m = *db::areas().find("stan_mag");
-    const std::string magi = memvar::text("kz_magi");
+    const std::string magi = exchange_warehouses();
     const size_t count = groups.size() / 6;
     for (size_t i = 0; i < count; ++i) {
         tk::goprogres(static_cast<double>(i + 1), static_cast<double>(count));

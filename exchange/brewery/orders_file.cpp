@@ -13,6 +13,7 @@
 
 #include "exchange/brewery/csv_files.h"
 #include "exchange/brewery/orders.h"
+#include "exchange/brewery/settings.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -352,7 +353,7 @@ bool ok_wyb_m(const std::string& cTowar, int nWybrMag) {
 
 bool znajdz_mag(const std::string& cTowar, const std::vector<int>& aMagi, int& nWybrMag) {
     nWybrMag = -1;
-    const std::string magi = memvar::text("kz_magi");
+    const std::string magi = exchange_warehouses();
     std::vector<int> exchange;
     for (int m : aMagi)
         if (magi.find(str(m, 3)) != std::string::npos) exchange.push_back(m);

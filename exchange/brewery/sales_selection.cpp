@@ -114,13 +114,13 @@ bool report_item(bool own) {
     return zap_poz(own, nIlosc) && zap_naglowek(own);
 }
 
-// The items of the document NAGLOWEK stands on, POZYCJE on its first; false after a failure.
-bool walk_items() {
+// The items of the document NAGLOWEK stands on, POZYCJE on its first, in the exchange
+// warehouses `magi`; false after a failure.
+bool walk_items(const std::string& magi) {
     db::WorkArea& n = *db::areas().find("naglowek");
     db::WorkArea& p = *db::areas().find("pozycje");
     const std::string odn = db::field_text(n, "odnosnik");
     const std::string przeds = suite::przeds(), zaklad = memvar::text("p_zkld");
-    const std::string magi = memvar::text("kz_magi");
     for (; !p.eof(); p.skip()) {
         if (db::field_text(p, "odnosnik") != odn || db::field_text(p, "zaklad") != zaklad ||
             db::field_text(p, "przeds") != przeds)
@@ -164,6 +164,7 @@ bool walk_documents(Date d_od, Date d_do, const Value& selection) {
     tk::ProgressBar bar;
     double counter = 0;
     const std::string doki = memvar::text("kz_doki");
+    const std::string magi = exchange_warehouses();
     for (; !n.eof(); n.skip()) {
         const Date date = date_of(db::field_value(n, "data_dok"));
         if (date < d_od || date > d_do || db::field_text(n, "zaklad") != zaklad ||
@@ -185,7 +186,7 @@ bool walk_documents(Date d_od, Date d_do, const Value& selection) {
         if (!selection.is_nil() && !tk::wyk_r_selekcji(selection)) continue;
         if (!p.seek(Value(branch + db::field_text(n, "odnosnik") + "    1"))) continue;
         const uint32_t at = n.recno();
-        if (!walk_items()) return false;
+        if (!walk_items(magi)) return false;
         n.go_to(at);
     }
     return true;

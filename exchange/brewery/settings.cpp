@@ -17,10 +17,12 @@
 #include "goods/adddata/goods_data.h"
 #include "platform/core/memfile.h"
 #include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/fs/files.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/current.h"
+#include "platform/suite/dict/warehouse_numbers.h"
 #include "platform/suite/folders.h"
 #include "platform/suite/secret_cipher.h"
 #include "platform/toolkit/messages.h"
@@ -169,6 +171,14 @@ void say_init_error(const Value& nBlad, const Value& cBlad) {
     else
         lines.emplace_back(padr(cBlad.as_str(), 60));
     tk::kom3(Value::array(lines), 0, 0, 5);
+}
+
+std::string exchange_warehouses() {
+    const std::string magi = memvar::text("kz_magi");
+    if (alltrim(magi) != "wszystkie") return magi;
+    std::string all;
+    for (int n : suite::warehouse_numbers()) all.append(str(n, 3, 0)).append("|");
+    return all;
 }
 
 int datum_number(const char* setting) {

@@ -41,6 +41,12 @@ bool ok_kat_kp(const std::string& _fcat);
 // program in place).
 bool kp_styk();
 
+// The exchange warehouses of the branch whose settings are loaded (p_zkld, kz_magi): each
+// STR(n, 3) followed by "|", as the settings screen stores the marked ones; the dictionary's
+// "wszystkie" (nothing marked) stands for every warehouse of the branch, in the dictionary's
+// order.
+std::string exchange_warehouses();
+
 // A setting naming an additional datum by its number ("  12", "brak" or empty): the number, 0
 // when it names none.
 int datum_number(const char* setting);

@@ -13,6 +13,7 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/dict/dict.h"
+#include "platform/suite/dict/warehouse_numbers.h"
 #include "platform/suite/folders.h"
 #include "platform/suite/operators.h"
 #include "platform/term/console.h"
@@ -209,6 +210,15 @@ int slow_mag(int when_none) {
 int first_warehouse() {
     const auto list = branch_warehouses();
     return list && !list->empty() ? list->front().number : -1;
+}
+
+std::vector<int> warehouse_numbers() {
+    // The dictionary opened for the call would leave its own area selected.
+    db::AreaGuard keep(db::areas().current_area());
+    std::vector<int> out;
+    if (const auto list = branch_warehouses())
+        for (const Warehouse& m : *list) out.push_back(m.number);
+    return out;
 }
 
 bool ok_magazyn(int n, bool quiet) {

@@ -12,7 +12,9 @@
 # and its warehouse in ODDZIALY.csv, one line in each other master file per goods card of the
 # group in warehouse 1, the stock as the card holds it, the converters of the goods' data, one
 # report header per document of the sales kinds with items of the group, its order number
-# beside, and the order with the brewery's number, the representative and its line.
+# beside, and the order with the brewery's number, the representative and its line. With the
+# warehouses then chosen with none marked, the stock file holds the group's cards of both of the
+# demo's warehouses.
 # Usage: brewery_demo_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
@@ -83,6 +85,29 @@ wait_for "Odczyt danych z zamówienia zakończył się powodzeniem!" 60
 keys Enter
 wait_for "Parametry wymiany danych"
 settled
+# The warehouses chosen again with none marked (the dictionary's answer for every warehouse),
+# the settings saved, and the stock file written again (the first one kept aside).
+cp "$work/cwd/STANY.csv" "$work/STANY-1.csv"
+keys End
+keys Enter
+wait_for "Parametry FTP i katalogu z plikami"
+keys Down Down
+keys Enter
+wait_for "Magazyny"
+settled
+keys C-w
+wait_gone "═Magazyny═"
+keys End
+keys Enter
+wait_for "Chcesz zapisać parametry ?"
+keys T
+settled
+if on_screen "Parametry zostały zapisane !"; then keys Enter; fi
+wait_for "Parametry wymiany danych"
+settled
+keys Home Down
+keys Enter
+run_done "Tworzenie pliku STANY.csv zakończyło się"
 leave_from_submenu
 e2e_expect_end 0
 
@@ -112,9 +137,17 @@ cards = [r for r in table('STAN_MAG') if r.przeds == '0001' and r.zaklad == '1' 
          and r.magazyn == 1 and r.material in group]
 assert len(cards) >= 5, len(cards)
 want = sorted(('1_' + r.material.strip(), '%.2f' % r.ilosc) for r in cards)
-stany = rows('STANY.csv')
+stany = rows('../STANY-1.csv')
 assert sorted((r['ID_PRODUKT'], r['STAN']) for r in stany) == want, ('STANY.csv', stany, want)
 assert all(r['ID_ODDZIAL'] == '1' and r['ID_MAGAZYN'] == '1' for r in stany)
+# With no warehouse marked: the group's cards of every warehouse of the branch, 1 and 2.
+every = [r for r in table('STAN_MAG') if r.przeds == '0001' and r.zaklad == '1' and r.filt == '11'
+         and r.material in group]
+assert {int(r.magazyn) for r in every} == {1, 2}, {int(r.magazyn) for r in every}
+stany = rows('STANY.csv')
+assert sorted((r['ID_MAGAZYN'], r['ID_PRODUKT'], r['STAN']) for r in stany) == \
+    sorted((str(int(r.magazyn)), '1_' + r.material.strip(), '%.2f' % r.ilosc) for r in every), \
+    ('STANY.csv, every warehouse', stany)
 kart = rows('KARTOTEKI.csv')
 assert sorted(r['ID_PRODUKT'] for r in kart) == [w[0] for w in want], 'KARTOTEKI.csv'
 assert all(r['PRODUCENT'] == 'True' for r in kart)

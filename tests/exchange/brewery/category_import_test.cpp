@@ -12,6 +12,7 @@
 #include "platform/core/memfile.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/paths.h"
+#include "platform/suite/datafolder.h"
 #include "platform/suite/settings.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
@@ -114,6 +115,36 @@ TEST_F(Brewery3Categories, TheCategoryOfALineGoesIntoTheGoodsData) {
     // The card of a warehouse the settings do not choose keeps its data.
     EXPECT_EQ(alltrim(datum(11, 2).as_str()), "");
     EXPECT_EQ(datum(13, 2).as_num(), 0);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// Nothing marked ("wszystkie"): the line's values go onto A's cards of every warehouse of the
+// branch's dictionary, 1 and 2 alike.
+TEST_F(Brewery3Categories, NothingMarkedWritesTheCardsOfEveryWarehouse) {
+    platform::suite::add_warehouse("0001", "1", 2, "Magazyn 2");
+    add("stan_mag", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"filt", Value("11")},
+                     {"material", Value("A")},
+                     {"magazyn", Value(2.0, 3, 0)},
+                     {"jm", Value("szt")},
+                     {"grupa", Value("t")},
+                     {"id_mater", Value("      8")}});
+    ASSERT_TRUE(exchange::brewery::kp_ini());
+    memvar::assign("kz_magi", Value("wszystkie"));
+    ASSERT_TRUE(exchange::brewery::zap_param(false));
+    exchange::brewery::kp_release();
+    file("id_produkt;ID_KAT;KATEGORIA;PRZELICZNIK_SZT;PRZELICZNIK_L\r\n1_A;K7;Jasne;20;10\r\n");
+    std::string shown;
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
+    ASSERT_TRUE(run()) << shown;
+    for (int wh : {1, 2}) {
+        SCOPED_TRACE(wh);
+        EXPECT_EQ(alltrim(datum(11, wh).as_str()), "K7");
+        EXPECT_EQ(alltrim(datum(12, wh).as_str()), "Jasne");
+        EXPECT_EQ(datum(13, wh).as_num(), 20);
+        EXPECT_EQ(datum(14, wh).as_num(), 10);
+    }
     EXPECT_EQ(keys().pending(), 0u);
 }
 

@@ -5,6 +5,7 @@
 // in the data leaving no file under the name.
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -234,6 +235,73 @@ TEST_F(Brewery3Branches, TheStockFileHoldsTheBrewerysGoodsOfTheChosenWarehouses)
     EXPECT_EQ(rows[2].at(3), "-2.00");
     EXPECT_EQ(rows[0].at(5), rows[2].at(5));
     EXPECT_EQ(rows[0].at(5).size(), 19u);
+}
+
+// With nothing marked in the dictionary ("wszystkie") the branch exchanges every warehouse of
+// its own, in the dictionary's order (3 was entered before 2): the branches file has a line for
+// each of 1, 2 and 3 and none for branch 2's warehouse 5; the stock file has A's cards of
+// warehouses 1 and 3 (warehouse 2 holds no card of it).
+TEST_F(Brewery3Branches, NothingMarkedExchangesEveryWarehouseOfTheBranch) {
+    for (auto [zaklad, nr] : {std::pair{"1", 3.0}, std::pair{"1", 2.0}, std::pair{"2", 5.0}})
+        add("id_magaz", {{"przeds", Value("0001")},
+                         {"zaklad", Value(zaklad)},
+                         {"magazyn", Value(nr, 3, 0)},
+                         {"nazwa_mag", Value("Magazyn " + std::to_string(static_cast<int>(nr)))},
+                         {"adres_mag", Value("Poznan, Polna 9")}});
+    ASSERT_TRUE(db::_open_set("GRUPY|MATGRUPY", ""));
+    add("grupy", {{"przeds", Value("0001")},
+                  {"zaklad", Value("1")},
+                  {"grupa", Value("    1")},
+                  {"nazwa", Value("Piwo")}});
+    add("matgrupy", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"grupa", Value("    1")},
+                     {"material", Value("A")}});
+    card("A", 12.5);
+    add("stan_mag", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"filt", Value("11")},
+                     {"material", Value("A")},
+                     {"magazyn", Value(3.0, 3, 0)},
+                     {"ilosc", Value(4.0, 13, 5)}});
+    ASSERT_TRUE(exchange::brewery::kp_ini());
+    memvar::assign("kz_magi", Value("wszystkie"));
+    memvar::assign("kz_grkomp", Value("|    1"));
+    ASSERT_TRUE(exchange::brewery::zap_param(false));
+    exchange::brewery::kp_release();
+    // The data lines of a file as the brewery reads them: {ID_MAGAZYN, the column after it}.
+    auto rows = [&](const char* name, size_t warehouse_column) {
+        std::ifstream f(exchange_dir / name, std::ios::binary);
+        std::vector<std::pair<std::string, std::string>> out;
+        int n = 0;
+        for (std::string l; std::getline(f, l);) {
+            if (n++ == 0) continue;
+            const std::vector<std::string> v =
+                exchange::brewery::line2array(l.substr(0, l.size() - 1), n);
+            if (v.size() <= warehouse_column + 1) {
+                ADD_FAILURE() << l;
+                continue;
+            }
+            out.emplace_back(v[warehouse_column], v[warehouse_column + 1]);
+        }
+        return out;
+    };
+    std::string shown;
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
+    ASSERT_TRUE(run()) << shown;
+    EXPECT_EQ(rows("ODDZIALY.csv", 3),
+              (std::vector<std::pair<std::string, std::string>>{
+                  {"1", "Magazyn 1"}, {"2", "Magazyn 2"}, {"3", "Magazyn 3"}}));
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
+    expr::Args a;
+    ASSERT_TRUE(expr::call("KP_STANY", a).as_log(false)) << shown;
+    EXPECT_EQ(rows("STANY.csv", 1),
+              (std::vector<std::pair<std::string, std::string>>{{"1", "1_A"}, {"3", "1_A"}}));
+    std::ifstream f(exchange_dir / "STANY.csv", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\"1\",\"1\",\"1_A\",\"12.50\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"1\",\"3\",\"1_A\",\"4.00\""), std::string::npos) << text;
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 // A branch choosing no brewery goods groups writes nothing for itself: the run goes on to the

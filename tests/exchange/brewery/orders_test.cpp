@@ -655,6 +655,35 @@ TEST_F(BreweryOrders, TheWarehouseOfAGoodsItemInSeveralIsChosen) {
     EXPECT_EQ(reserved("A"), 5);  // warehouse 1's card is left as it was
 }
 
+// With nothing marked ("wszystkie") every warehouse of the branch's dictionary is an exchange
+// warehouse: A, with cards in warehouses 1 and 3, is offered in both, and the second chosen
+// books the line and its reservation in warehouse 3.
+TEST_F(BreweryOrders, NothingMarkedOffersEveryWarehouseOfTheBranch) {
+    suite::add_warehouse("0001", "1", 3, "Magazyn 3");
+    add("stan_mag", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"filt", Value("11")},
+                     {"material", Value("A")},
+                     {"magazyn", Value(3.0, 3, 0)},
+                     {"vat_symbol", Value("S")},
+                     {"ilosc", Value(50.0, 13, 5)}});
+    exchange::brewery::kp_ini();
+    memvar::assign("kz_magi", Value("wszystkie"));
+    ASSERT_TRUE(exchange::brewery::zap_param(false));
+    exchange::brewery::kp_release();
+    file(std::string(kHeaderLine) + "\r\n" +
+         order_line("\"1_A\",\"4\",\"12.50\",\"10\",\"N\",\"1\"") + "\r\n");
+    ASSERT_TRUE(run({term::K_RIGHT, term::K_CTRL_W, 'T', term::K_ENTER})) << shown;
+    EXPECT_NE(shown.find("Wybór magazynu dla towaru z zamówienia"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("z zamówienia  wybrano magazyn nr 3"), std::string::npos) << shown;
+    ASSERT_EQ(live("pozycje").size(), 1u);
+    EXPECT_EQ(num("pozycje", live("pozycje")[0], "magazyn"), 3);
+    ASSERT_EQ(live("zamow").size(), 1u);
+    EXPECT_EQ(num("zamow", live("zamow")[0], "magazyn"), 3);
+    EXPECT_EQ(num("zamow", live("zamow")[0], "il_blok"), 4);
+    EXPECT_EQ(reserved("A"), 5);  // warehouse 1's card is left as it was
+}
+
 // The column names of a brewery file's header line in its three forms: the order file's commas
 // (names as they stand, a byte-order mark dropped), the category file's semicolons and the quoted
 // form (names in capitals); a quoted line without its opening or closing quote is said and

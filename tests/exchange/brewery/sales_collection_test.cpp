@@ -4,6 +4,7 @@
 // the invoice's; a customer outside the stored selection, a goods item outside the brewery's
 // groups and a kind not chosen giving no row; a return whose invoice is gone stopping the run
 // with its message and no file; the brewery type of each kind.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -137,15 +138,19 @@ class BrewerySalesRun : public DriverSave {
                           {"vat", "0"}});
         mark_kind("Zo ", {{"oper_kier", "s"}, {"magazyn", "4"}, {"fiskalny", "0"}});
     }
-    // A saved invoice of the customer with the lines; its header record.
-    uint32_t invoice(const std::vector<driver_testing::Line>& ls, const char* kod = "     1") {
+    // A saved invoice of the customer with the lines out of the warehouse; its header record.
+    uint32_t invoice(const std::vector<driver_testing::Line>& ls, const char* kod = "     1",
+                     int magazyn = 1) {
         begin();
         mv::assign("_kontrahent", Value(kod));
         lines(ls);
         {
             db::WorkArea& t = area("tymczas");
             db::AreaGuard g(t.number());
-            for (t.go_top(); !t.eof(); t.skip()) EXPECT_TRUE(sales::s_ok_ilosc(0));
+            for (t.go_top(); !t.eof(); t.skip()) {
+                db::put_field(t, "magazyn", Value(magazyn));
+                EXPECT_TRUE(sales::s_ok_ilosc(0));
+            }
         }
         EXPECT_TRUE(save());
         state_.reset();
@@ -522,6 +527,58 @@ TEST_F(BrewerySalesRun, TheStoredCustomerSelectionAndTheChosenKindsDecide) {
     ASSERT_TRUE(run());
     for (const char* f : {"KLIENCI.csv", "NAGLOWKI.csv", "POZYCJE.csv"})
         EXPECT_FALSE(sfs::exists(exchange_dir / f)) << f;
+}
+
+// The exchange warehouses decide which items are reported: an invoice of 5 of A out of
+// warehouse 1 and one of 3 out of warehouse 2 (both warehouses of the branch's dictionary).
+// Nothing marked ("wszystkie") reports both, each row under its warehouse; warehouse 2 marked
+// alone reports only its invoice.
+TEST_F(BrewerySalesRun, TheMarkedWarehousesOrEveryOneWhenNoneIsMarked) {
+    card("A", 2, 0, 10);
+    lot("A", 2, 2.0, 10, 1);
+    for (const auto& r : records("11", "A", 2))
+        change(r.recno, {{"vat_symbol", Value("S")},
+                         {"nazwa_mat", Value("Piwo \"A\"")},
+                         {"id_mater", Value("      7")}});
+    order_number(invoice({{"A", 5}}), "Z1");
+    order_number(invoice({{"A", 3}}, "     1", 2), "Z2");
+    brewery_kinds();
+    using Rows = std::vector<std::pair<std::string, std::string>>;
+    const struct {
+        const char* magi;
+        std::vector<std::string> heads;  // ID_MAGAZYN
+        Rows items;                      // {ID_MAGAZYN, ILOSC}
+    } cases[] = {
+        {"wszystkie", {"1", "2"}, {{"1", "5.00"}, {"2", "3.00"}}},
+        {"  2|", {"2"}, {{"2", "3.00"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.magi);
+        for (const char* f : {"KLIENCI.csv", "NAGLOWKI.csv", "POZYCJE.csv"})
+            sfs::remove(exchange_dir / f);
+        ASSERT_TRUE(exchange::brewery::kp_ini());
+        mv::assign("kz_magi", Value(c.magi));
+        ASSERT_TRUE(exchange::brewery::zap_param(false));
+        exchange::brewery::kp_release();
+        std::string closing;
+        ASSERT_TRUE(run(&closing)) << closing;
+        std::vector<std::string> heads;
+        Rows items;
+        for (const std::string& r : rows("NAGLOWKI.csv")) {
+            const std::vector<std::string> v = exchange::brewery::line2array(r, 2);
+            ASSERT_GT(v.size(), 1u) << r;
+            heads.push_back(v[1]);
+        }
+        for (const std::string& r : rows("POZYCJE.csv")) {
+            const std::vector<std::string> v = exchange::brewery::line2array(r, 2);
+            ASSERT_GT(v.size(), 7u) << r;
+            items.emplace_back(v[1], v[7]);
+        }
+        std::sort(heads.begin(), heads.end());
+        std::sort(items.begin(), items.end());
+        EXPECT_EQ(heads, c.heads);
+        EXPECT_EQ(items, c.items);
+    }
 }
 
 // A return whose invoice is gone stops the collection with the message naming the return: no
