@@ -429,12 +429,13 @@ void Browse::mark_many() {
         tk::WindowGuard w(tk::_rozwin(-2, 10, 27, 13, 53, "Wprowadz` dane", Value(38.0)));
         term::devpos(12, 30);
         term::devout(text::_p("Zaznaczana ilos`c`:"));
-        ok = tk::read_par(12, 50, n, Value("9999"), block([&n] {
-                              return Value(n.as_num() >= 0 && n.as_num() <= 1000);
-                          }));
+        // Read on its own, whatever display pass the screen before left on.
+        ok = tk::read_one_field(12, 50, n, Value("9999"), block([&n] {
+                                    return Value(n.as_num() >= 0 && n.as_num() <= 1000);
+                                }));
     }
     term::k_set_zestaw(old);
-    if (!ok || term::lastkey() == term::K_ESC || n.as_num() == 0) return;
+    if (!ok || n.as_num() == 0) return;
     zakres = n.as_num();
     {
         tk::WindowGuard note(tk::kom4(Value("zaznaczanie pozycji")));

@@ -110,8 +110,10 @@ bool edytuj(bool edycja, double nr_slownika, int szer_pola) {
     for (;;) {
         {
             tk::StatlineGuard line("Enter/Ctrl_W-Potwierdzenie,Esc-Rezygnacja");
-            tk::pikedycja(false);
+            // Read whatever display pass the screen before left on, which is given back after.
+            const bool pass = tk::pikedycja(false);
             tk::read_par(17, p + 3, text, Value(), check);
+            tk::pikedycja(pass);
         }
         if (lastkey() == K_ESC) {
             if (p_query() > 1 && tk::decyzja(false, Value("Czy kontynuowac` ?"))) continue;

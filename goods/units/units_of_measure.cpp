@@ -80,6 +80,12 @@ bool unit_form(db::WorkArea& w, Value& name, bool edit, const std::function<bool
     int col = 30 + static_cast<int>(lens.at(1).as_num());
     Value check =
         make_block([&name, edit](std::span<Value>) { return Value(ok_jm(name, true, edit)); });
+    // The field is read whatever display pass the screen before left on; the pass is given back
+    // on every exit, so the screen opened next draws its fields first as after any window.
+    struct PassBack {
+        bool was = tk::pikedycja();
+        ~PassBack() { tk::pikedycja(was); }
+    } pass_back;
     for (;;) {
         tk::pikedycja(false);
         tk::read_par(12, col, name, Value(std::string(name_width, 'X')), check);

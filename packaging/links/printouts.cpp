@@ -88,7 +88,8 @@ bool t_dr_spos(const Note& n, int ktory_rodz, bool pytac, int& il_kopii) {
             term::devout("Liczba egzemplarzy:");
             tk::StatlineGuard help("Enter/Ctrl_W-Potwierdzenie,Esc-Rezygnacja");
             Value copies(static_cast<double>(il_kopii), 1, 0);
-            go = tk::read_par(11, 45, copies, Value("9")) && term::lastkey() != term::K_ESC;
+            // Read on its own, whatever display pass the screen before left on.
+            go = tk::read_one_field(11, 45, copies, Value("9"), Value());
             il_kopii = static_cast<int>(copies.as_num());
         }
         if (go && il_kopii != 0 && tk::dev(alltrim(n.nr)) != tk::Device::None) {

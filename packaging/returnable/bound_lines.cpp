@@ -75,8 +75,11 @@ double confirm_price(const std::string& code, int mag, double price) {
     Value p(price, 13, 2);
     const Value check =
         platform::term::make_block([&](std::span<Value>) { return Value(p.as_num() > 0); });
-    tk::read_par(12, 25 + static_cast<int>(label.size()) + 1, p, Value("9999999999.99"), check);
-    return platform::term::lastkey() == platform::term::K_ESC ? price : p.as_num();
+    // Read on its own, whatever display pass the screen before left on.
+    if (!tk::read_one_field(12, 25 + static_cast<int>(label.size()) + 1, p, Value("9999999999.99"),
+                            check))
+        return price;
+    return p.as_num();
 }
 
 }  // namespace

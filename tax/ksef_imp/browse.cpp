@@ -238,9 +238,11 @@ bool TKSF_IMP::PrzeglDoki() {
             Value in(old);
             {
                 tk::ColourSetGuard c38{Value(38)};
-                tk::read_par(
+                // Read on its own, whatever display pass the screen before left on.
+                tk::read_one_field(
                     R - 5, 12, in,
-                    Value(std::string(static_cast<size_t>(db::field_width(k, "uwagi")), 'X')));
+                    Value(std::string(static_cast<size_t>(db::field_width(k, "uwagi")), 'X')),
+                    Value());
             }
             if (db::_rec_lock()) {
                 db::put_field(k, "uwagi", in);

@@ -5,6 +5,7 @@
 // verification, and the browse's keys (a price out of range stops the sending, Del, Esc).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <tuple>
@@ -27,6 +28,7 @@
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "platform/text/polish.h"
+#include "platform/toolkit/params.h"
 #include "platform/toolkit/print_dev.h"
 #include "platform/toolkit/statline.h"
 #include "tests/devices/registers/registers_fixture.h"
@@ -556,6 +558,46 @@ TEST_F(Dev5PriceList, EnterOnThePriceColumnOfTheReviewEditsTheCell) {
                         "Ctrl+F1-Informacja,F4-Edytuj,F6-Wydruk,F9-Porza`dek,",
                         "Plus-Zaznaczanie/odznaczanie,Ctrl+Plus-Zbiorcze zaznaczanie",
                         "F7-Przesyl` pozycji zaznaczonych,Alt+F7-Przesyl` cennika", "Esc-Koniec"}));
+}
+
+// Ctrl+Plus marks the number of entries typed from the one under the cursor down; F7 then makes
+// goods cards of the marked entries only.
+TEST_F(Dev5PriceList, CtrlPlusMarksTheNumberOfEntriesTyped) {
+    device("  2  4");
+    entry("14", "KAWA", 7);
+    entry("15", "MLEKO", 8);
+    entry("16", "SER", 9);
+    db::WorkArea& f = area("fiskal");
+    f.set_order(1);
+    platform::tk::pikedycja(true);  // the screen before the list was left
+    stock_testing::ScreenShot window;
+    keys()
+        .key(platform::term::K_CTRL_PLUS)
+        .action(window.take())
+        .key(platform::term::K_CTRL_Y)
+        .type("2")
+        .key(platform::term::K_ENTER)
+        .key(platform::term::K_F7)
+        .key('T')
+        .type("1")
+        .key(platform::term::K_ENTER)
+        .key(' ')
+        .key(platform::term::K_CTRL_W)
+        .key(platform::term::K_ESC);
+    bool kasowac = false;
+    {
+        db::AreaGuard g(f.number());
+        devices::cennikfisk("  5", false, kasowac);
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(window.text.find("Zaznaczana ilość:"), std::string::npos) << window.text;
+    std::vector<std::string> made;
+    db::WorkArea& s = area("stan_mag");
+    for (s.go_top(); !s.eof(); s.skip(1))
+        if (db::field_text(s, "filt") == "11")
+            made.push_back(platform::rtrim(db::field_text(s, "nazwa_fis")));
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, (std::vector<std::string>{"KAWA", "MLEKO"}));
 }
 
 // A list being prepared for sending is checked against the goods cards as it is printed: a

@@ -6,6 +6,7 @@
 #include "goods/adddata/pkwiu.h"
 #include "goods/adddata/value_dictionaries.h"
 #include "platform/fs/files.h"
+#include "platform/toolkit/params.h"
 #include "platform/toolkit/print_dev.h"
 
 #include <filesystem>
@@ -82,8 +83,11 @@ TEST_F(Dictionaries, RenamingAndDeletingCarryOverToTheGoodsValues) {
     keys().key(K_F4).key(K_CTRL_Y).type("CRIMSON").key(K_ENTER);
     for (int i = 0; i < 6; ++i) keys().key(K_CTRL_ENTER);
     keys().key(K_ESC);
+    tk::pikedycja(true);  // reached from the menu, whose screens were left
     EXPECT_FALSE(goods::slow_dod(tekst, 7, Value("Kolor"), 20));
     EXPECT_EQ(values(7), (std::vector<std::string>{"", "CRIMSON", "GREEN"}));
+    // The screen opened next draws its fields first, as after any other window.
+    EXPECT_TRUE(tk::pikedycja());
     EXPECT_EQ(goods_values(),
               (std::vector<std::string>{"1/7=CRIMSON", "2/7=CRIMSON", "3/7=REDDISH", "4/8=RED"}));
     // Del on CRIMSON: the value and the goods values holding it go.

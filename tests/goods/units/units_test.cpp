@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "goods/units/units_of_measure.h"
+#include "platform/toolkit/params.h"
 #include "tests/goods/adddata/goods_data_fixture.h"
 
 using namespace platform;
@@ -86,6 +87,24 @@ TEST_F(Units, ConverterAddedInTheConvertersWindow) {
     ASSERT_EQ(converters_of(1), 1u);
     EXPECT_DOUBLE_EQ(goods::daj_przelicznik(code(1), code(2)), 1000);
     EXPECT_DOUBLE_EQ(goods::daj_przelicznik(code(2), code(1)), 0.001);
+}
+
+// A unit added in the register reached from the menu: the name typed is stored, and the screen
+// opened next starts with its display pass as after any other window.
+TEST_F(Units, AUnitAddedFromTheMenuLeavesTheNextScreensDisplayPass) {
+    Value c, n;
+    tk::pikedycja(true);  // the menu's screens left
+    keys().key(K_INS).type("litr").key(K_ENTER);
+    keys().key('T');    // "Czy chcesz zapisac` dane ?"
+    keys().key('N');    // "Czy dodac` nowy mnox`nik ?" for the new unit
+    keys().key(K_ESC);  // out of the register
+    goods::jmbrowse(Value("edycja"), c, n);
+    EXPECT_EQ(keys().pending(), 0u);
+    size_t stored = 0;
+    for (auto& r : rows("jm", {"slownik", "nazwa"}))
+        if (r["slownik"] != "P" && rtrim(r["nazwa"]) == "litr") ++stored;
+    EXPECT_EQ(stored, 1u);
+    EXPECT_TRUE(tk::pikedycja());
 }
 
 TEST_F(Units, ConvertedUnitChecks) {

@@ -10,6 +10,7 @@
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/term/keys.h"
+#include "platform/toolkit/params.h"
 #include "sales/rules/rules.h"
 #include "sales/sales.h"
 #include "tests/sales/rules/rules_fixture.h"
@@ -264,6 +265,74 @@ TEST_F(Pack12BoundPackaging, DepositCratesOnAReceiptFollowTheCopySetting) {
             EXPECT_EQ(shot.text.find("Kopiować opak. kaucyjne"), std::string::npos) << shot.text;
         EXPECT_EQ(keys().pending(), 0u);
         while (keys().pending() != 0) term::inkey(0);
+    }
+}
+
+
+// A crate new on the document asks its sale price when the setting of editing packaging prices
+// is on, proposing the card's first sale price (8.00): a price typed and confirmed is the crate
+// line's price, Esc keeps the proposed one, and 0 is not taken (the field waits for a price above
+// zero). The document's header screen was left before the lines are edited, as in the program.
+TEST_F(Pack12BoundPackaging, TheSalePriceOfANewCrateIsTyped) {
+    set("sp_ed_ocen", Value(true));
+    struct Case {
+        std::vector<std::string> typed;  // each typed after clearing the field
+        bool esc;                        // the last one left with Esc, not Enter
+        double price;
+        double total;  // two crates at the gross price: 2 x price x 1.23
+    } cases[] = {
+        {{"9"}, false, 9.00, 22.14},
+        {{"9"}, true, 8.00, 19.68},
+        {{"0", "7"}, false, 7.00, 17.22},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n);
+        // Goods and a crate of their own per case: the crate is new on the document.
+        const std::string goods = "PIWO" + std::to_string(n);
+        const std::string crate_code = "SKRZ" + std::to_string(n++);
+        card(goods.c_str(), "S", 500);
+        area("stan_mag").go_to(card(crate_code.c_str(), "S", 40, "o"));
+        put_stock("cena1", Value(8.0, 13, 2));
+        add("opakow", {{"zaklad", Value("1")},
+                       {"material", Value(goods)},
+                       {"mag_mat", Value(1)},
+                       {"cen_mat", Value(5.0)},
+                       {"typ", Value(" ")},
+                       {"opakowanie", Value(crate_code)},
+                       {"mag_opak", Value(1)},
+                       {"cen_opak", Value(5.0)},
+                       {"ilosc", Value(24.0)},
+                       {"il_calk", Value(0)},
+                       {"nr_c_sp", Value(1)},
+                       {"nr_pow", Value("  1")}});
+        memvar::assign("global_opak", money(0));
+        const uint32_t l = line(goods.c_str(), 0, 3);
+        tk::pikedycja(true);  // the header's screen left: the next screen starts its display pass
+        ScreenShot window;
+        keys().action(window.take());
+        for (size_t i = 0; i < c.typed.size(); ++i) {
+            keys().key(term::K_CTRL_Y).type(c.typed[i]);
+            keys().key(c.esc && i + 1 == c.typed.size() ? term::K_ESC : term::K_ENTER);
+        }
+        ASSERT_TRUE(confirm(l, 48));
+        EXPECT_EQ(keys().pending(), 0u);
+        std::string title = "Opakowanie: \"";
+        title += crate_code;
+        title += "\", mag: \"1\"";
+        EXPECT_NE(window.text.find(title), std::string::npos) << window.text;
+        EXPECT_NE(window.text.find("Cena sprzedaży:"), std::string::npos) << window.text;
+        db::WorkArea& p = area("tymopak");
+        uint32_t rec = 0;
+        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+            p.go_to(r);
+            if (!p.table().deleted() && rtrim(db::field_text(p, "opakowanie")) == crate_code)
+                rec = r;
+        }
+        ASSERT_NE(rec, 0u);
+        p.go_to(rec);
+        EXPECT_DOUBLE_EQ(db::field_num(p, "cena_sp"), c.price);
+        EXPECT_DOUBLE_EQ(memvar::num("global_opak"), c.total);
     }
 }
 

@@ -3,12 +3,16 @@
 // entries, loading a stored document's items into entries, and what the printout reads.
 #include <gtest/gtest.h>
 
+#include "packaging/hooks.h"
 #include "packaging/links/links.h"
 #include "packaging/packaging.h"
+#include "platform/core/dates.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
+#include "platform/toolkit/params.h"
+#include "print/engine/engine.h"
 #include "stock/journal/journal.h"
 #include "tests/stock/stock_fixture.h"
 
@@ -246,6 +250,74 @@ TEST_F(Link3LinkedPackaging, IssueNotesOfASaleAreOfferedForPrinting) {
     }
     packaging::t_dr_osw("A00001");
     EXPECT_EQ(keys().pending(), 0u);
+}
+
+// Each copy of an issue note's printout asked for is printed: the copies window proposes the
+// number of copies of the print settings (2), a number typed there is taken, and Esc prints none.
+TEST_F(Link3LinkedPackaging, TheCopiesTypedForAnIssueNoteArePrinted) {
+    ASSERT_TRUE(db::_open_set("NAGLOWEK", ""));
+    // The printouts follow the save, whose screens were left: the next field starts a display
+    // pass.
+    tk::pikedycja(true);
+    static std::vector<std::pair<std::string, int>> printed;  // reference, copy
+    printed.clear();
+    packaging::above::druk_fakt.install([](const Value& odn, const Value&, const Value&,
+                                           const Value& egz, Value*, const Value&, const Value&,
+                                           const Value&, Value*) {
+        printed.emplace_back(odn.as_str(), static_cast<int>(egz.as_num()));
+        return true;
+    });
+    // The program's printer is put back at the end.
+    struct Reinstall {
+        ~Reinstall() { packaging::above::druk_fakt.install(&print::druk_fakt); }
+    } reinstall;
+    set("sp_kopii", Value(2.0, 1, 0));
+    set("sp_dwa", Value(false));
+    set("sp_lmargin", Value(0));
+    set("p_licz_wie", Value(72));
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Fa ")},
+                     {"oper_kier", Value("s")}});
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("WZ1")},
+                     {"oper_kier", Value("s")},
+                     {"rodz_fa_3", Value("S")}});
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("A00001")},
+                     {"dokument", Value("Fa ")},
+                     {"wtorny", Value(1)},
+                     {"opis", Value("WZ1 " + padr("12/2024", 50) + " 15.03.2024")}});
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("A00002")},
+                     {"dokument", Value("WZ1")},
+                     {"nr_dowodu", Value("12/2024")},
+                     {"data_dok", Value(make_date(2024, 3, 15))}});
+    struct Case {
+        const char* typed;  // nullptr: the proposed number kept
+        bool esc;
+        int copies;
+    } cases[] = {{"3", false, 3}, {nullptr, false, 2}, {"5", true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.copies);
+        printed.clear();
+        set("urzadzenie", Value(0));  // no device chosen before
+        stock_testing::ScreenShot window;
+        keys().key(K_ENTER);  // the question whether to print the list: yes
+        keys().action(window.take());
+        if (c.typed) keys().key(K_CTRL_Y).type(c.typed);
+        keys().key(c.esc ? K_ESC : K_ENTER);
+        if (!c.esc) keys().key(K_DOWN).key(K_ENTER);  // the screen as the device
+        packaging::t_dr_osw("A00001");
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(window.text.find("Liczba egzemplarzy: 2"), std::string::npos) << window.text;
+        std::vector<std::pair<std::string, int>> expected;
+        for (int i = 1; i <= c.copies; ++i) expected.emplace_back("A00002", i);
+        EXPECT_EQ(printed, expected);
+    }
 }
 
 // The save writes the entries as items numbered "    0" that point to the item number the save

@@ -535,6 +535,39 @@ TEST_F(ExchangeTest, ReceivedFilesAreRegisteredOnce) {
     EXPECT_EQ(rows(), 3);
 }
 
+// F4 of the received e-invoices' browse: the note typed for the current row is written to it;
+// Esc in the field leaves the note as it was.
+TEST_F(ExchangeTest, TheNoteTypedInTheReceivedInvoicesBrowseIsWritten) {
+    const std::string k1 = "5260250274-20260304-0102030405AB-01";
+    lay_received("purchase1.xml", k1 + ".xml", nip_digits);
+    tax::ksef_imp::TKSF_IMP o(true);
+    ASSERT_TRUE(o.OpenSet());
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.key(platform::term::K_ENTER);  // the counts of the reading
+    ASSERT_TRUE(o.XMLe2Baza());
+    ASSERT_EQ(keys.pending(), 0u);
+    db::WorkArea& k = area("ksef_imp");
+    struct Case {
+        const char* typed;
+        int last_key;
+        const char* note;
+    } cases[] = {{"PILNE", platform::term::K_ENTER, "PILNE"},
+                 {"INNA", platform::term::K_ESC, "PILNE"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        keys.key(platform::term::K_F4)
+            .key(platform::term::K_CTRL_Y)
+            .type(c.typed)
+            .key(c.last_key)
+            .key(platform::term::K_ESC);  // the browse left
+        EXPECT_TRUE(o.PrzeglDoki());
+        EXPECT_EQ(keys.pending(), 0u);
+        k.set_order(4);
+        ASSERT_TRUE(k.seek(Value(k1)));
+        EXPECT_EQ(platform::alltrim(db::field_text(k, "uwagi")), c.note);
+    }
+}
+
 // While another station copies a received e-invoice (it holds that row's lock for the whole
 // editing), a reading still registers the new files: a row is appended with its own lock.
 TEST_F(ExchangeTest, AReadingRegistersNewFilesWhileAnotherStationCopiesOne) {
