@@ -1,11 +1,12 @@
 // The Varico-Poznan` file of one saved document, field by field, as the after-save export writes
 // it: the ledger's first line of a sale and of a purchase (address, tax number, payment and the
 // operation marks), the purchase's operation by the enterprise's VAT register, a purchase return
-// with the corrected number the operator types, the documents left out with their reasons; the
-// commercial books' classification of a document and its remarks; the file's name; what the
-// hook leaves alone; the operator's windows (the business event's abandonment declined, the
-// run's assignments, the corrected number's empty field, the customs window's chain, its Esc
-// and its F2); a selection run whose document fails part-way; the blank posting group.
+// with the corrected number the operator types, a return to the supplier's deduction and rate
+// sums, the documents left out with their reasons; the commercial books' classification of a
+// document and its remarks; the file's name; what the hook leaves alone; the operator's windows
+// (the business event's abandonment declined, the run's assignments, the corrected number's
+// empty field, the customs window's chain, its Esc and its F2); a selection run whose document
+// fails part-way; the blank posting group.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -242,6 +243,68 @@ TEST_F(VaricoLines, APurchaseReturnCarriesTheNumberTyped) {
     EXPECT_EQ(l[0].substr(0, 5), "ZAFK-");
     EXPECT_EQ(l[0].substr(37, 16), platform::padr("FZ 12/2026", 16));
     EXPECT_EQ(l[0].substr(79, 5), "Fo   ");  // a return names the outside document's kind
+}
+
+// A return to the supplier as the warehouse save stores it: kind "Zd " (stock effect "4"), one
+// line of 1 x 10.00 at 23 % deducted at once ("P"), its VAT stored negated (-2.30), its value
+// before the return twice its price (20.00), the header's totals negated (-10.00 / -2.30). The
+// deduction sums come out as 10.00 - 2 x 10.00 = -10.00 net and -2.30 VAT, the rate sums as
+// -10.00 net, -2.30 VAT, -12.30 gross; a return writes both with the sign reversed, so the
+// ledger of an enterprise with a VAT register carries ZSSO 10.00 and V1 2.30 in its second
+// line and 23 % with 10.00 and 2.30 in its third, the other deduction elements 0; the
+// commercial books the same rate sums.
+TEST_F(VaricoLines, AReturnToTheSupplierCarriesItsDeductionAndRateSums) {
+    mv::assign("p_vat", Value(true));
+    stand_on("1");
+    put("naglowek", "dokument", Value("Zd "));
+    put("naglowek", "wartosc", Value(-10.0));
+    put("naglowek", "kw_podatku", Value(-2.30));
+    db::WorkArea& p = area("pozycje");
+    p.set_order(0);
+    int first = 0;
+    for (p.go_top(); !p.eof(); p.skip(1))
+        if (platform::alltrim(db::field_text(p, "odnosnik")) == "1" &&
+            db::field_text(p, "zaklad") == "1") {
+            const bool one = platform::alltrim(db::field_text(p, "nr_poz")) == "1";
+            first += one ? 1 : 0;
+            // The demo's other lines are emptied: they add nothing to any sum.
+            put("pozycje", "ilosc", Value(one ? 1.0 : 0.0));
+            put("pozycje", "il_analit", Value(one ? 1.0 : 0.0));
+            put("pozycje", "cena", Value(one ? 10.0 : 0.0));
+            put("pozycje", "old_cw", Value(one ? 20.0 : 0.0));
+            put("pozycje", "wartosc_p", Value(one ? 10.0 : 0.0));
+            put("pozycje", "kw_podatku", Value(one ? -2.30 : 0.0));
+            put("pozycje", "vat_symbol", Value("S"));
+            put("pozycje", "old_vat", Value("S"));
+            put("pozycje", "odl_vat", Value("P"));
+        }
+    ASSERT_EQ(first, 1);
+    keys().key(term::K_ENTER).type("FZ 12/2026").key(term::K_ENTER);
+    keys().type("Zwrot towarow").key(term::K_ENTER).key(term::K_ENTER);
+    const std::vector<std::string> l = export_doc("1");
+    ASSERT_EQ(l.size(), 3u) << term::screen_text();
+    EXPECT_EQ(l[0].substr(198, 2), "SK");
+    // Date, register, the seven deduction elements, then the corrected number.
+    ASSERT_EQ(l[1].size(), 11u + 7 * 12 + 15) << l[1];
+    const char* want[7] = {"       10.00", "        0.00", "        0.00", "        2.30",
+                           "        0.00", "        0.00", "        0.00"};
+    const char* name[7] = {"ZSSO", "ZSSOiN", "ZSSN", "V1", "V2", "V3", "ZZ"};
+    for (size_t i = 0; i < 7; ++i) {
+        EXPECT_EQ(l[1].substr(11 + 12 * i, 12), want[i]) << name[i] << ": " << l[1];
+    }
+    EXPECT_EQ(l[1].substr(11 + 7 * 12), platform::padr("FZ 12/2026", 15));
+    EXPECT_EQ(l[2], "23,0       10.0023,0        2.30");
+
+    // The commercial books give the rate sums of the same return the same way, net.
+    clear_out();
+    put("naglowek", "dok_obcego", Value("Fo "));
+    books_keys();
+    keys().type("FZ 12/2026").key(term::K_ENTER).key(term::K_ENTER);
+    const std::vector<std::string> b = export_doc("1");
+    ASSERT_GE(b.size(), 3u) << term::screen_text();
+    EXPECT_EQ(b[0].substr(0, 5), "ZAFK-");
+    EXPECT_EQ(b[1], "23,0       10.00");
+    EXPECT_EQ(b[2], "23,0        2.30");
 }
 
 // A sales correction whose corrected document cannot be found writes no file in either
