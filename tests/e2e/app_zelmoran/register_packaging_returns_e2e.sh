@@ -85,7 +85,9 @@ keys End
 keys Enter
 wait_for "Czy chcesz kontynuować operację ?"
 keys T
-wait_for "Dokument Ok" 30
+# Before the document come the link's and the returns' success messages, each standing its
+# reading time (some 5 s) unless a key closes it: the wait leaves room for a loaded machine.
+wait_for "Dokument Ok" 60
 on_screen "Nie znaleziono" && e2e_fail "the read failed"
 for pid in $(tmux -S "$sock" list-panes -a -F '#{pane_pid}'); do
   kill -KILL -- "-$pid" 2>/dev/null || true
@@ -109,7 +111,7 @@ keys End
 keys Enter
 wait_for "Czy chcesz kontynuować operację ?"
 keys T
-wait_for "Dokument Ok" 30
+wait_for "Dokument Ok" 60
 # The header's fields, each answered once it is on the screen: the document kind, the date,
 # then the number. The header and then the lines' editor empty the keyboard before they go on
 # (a key typed ahead there is lost), and a loaded machine may hold a still screen for a while
