@@ -186,7 +186,8 @@ bool sendps2(const Value& kasowac_v) {
         };
         // An entry whose record comes back empty was refused by its writer (its message and
         // event given there): it is not in the file and the register does not get it. False on
-        // a short write; `line_written` tells whether a record was written (the closing pass counts).
+        // a short write; `line_written` tells whether a record was written (the closing pass
+        // counts).
         auto write = [&](int handle, int mnazwa, bool last, bool& line_written) {
             std::string line;
             getline(kod, line, mnazwa, last, lim.max_plu, newer);
@@ -317,11 +318,11 @@ bool sendps2(const Value& kasowac_v) {
             } else {
                 ok = !err_link();
                 // Entries left out are told whatever the question level: the register lacks them.
-                if (ok && refused > 0)
-                    tk::kom3(Value("Pominie`te towary (nie przygotowane do wysl`ania): " +
-                                   std::to_string(refused)),
-                             0, 0, 3);
-                else if (ok && memvar::num("p_query") > 2)
+                if (ok && refused > 0) {
+                    std::string left_out = "Pominie`te towary (nie przygotowane do wysl`ania): ";
+                    left_out += std::to_string(refused);
+                    tk::kom3(Value(left_out), 0, 0, 3);
+                } else if (ok && memvar::num("p_query") > 2)
                     tk::kom3(Value("Uruchomienie programu komunikacyjnego przebiegl`o poprawnie !"),
                              0, 0, 3);
             }
