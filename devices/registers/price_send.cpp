@@ -165,6 +165,7 @@ bool sendps2(const Value& kasowac_v) {
     const Limits lim = limits(*urz);
     const Value newer(posnet_dll);
     bool ok = true, goods_written = false, packaging = false;
+    long refused = 0, built = 0;  // entries left out by their writers, entries written
     const double count = static_cast<double>(f->table().record_count());
     {
         tk::WindowGuard note(tk::kom4(Value("tworzenie cennika dla kasy fiskalnej ...")));
@@ -183,11 +184,16 @@ bool sendps2(const Value& kasowac_v) {
             return !f->eof() && db::field_text(*f, "przeds") == suite::przeds() &&
                    db::field_text(*f, "zaklad") == suite::zaklad();
         };
-        auto write = [&](int handle, int mnazwa, bool last) {
+        // An entry whose record comes back empty was refused by its writer (its message and
+        // event given there): it is not in the file and the register does not get it. False on
+        // a short write; `line_written` tells whether a record was written (the closing pass
+        // counts).
+        auto write = [&](int handle, int mnazwa, bool last, bool& line_written) {
             std::string line;
             getline(kod, line, mnazwa, last, lim.max_plu, newer);
-            if (fs::fwrite(handle, line) < static_cast<long>(line.size())) return false;
-            return true;
+            if (!last) ++(line.empty() ? refused : built);
+            line_written = last || !line.empty();
+            return fs::fwrite(handle, line) >= static_cast<long>(line.size());
         };
         // A Novitus register may be sent only the goods whose data changed since the last run.
         bool changed_only = false;
@@ -213,9 +219,10 @@ bool sendps2(const Value& kasowac_v) {
         while (ok && !last && !(two_files && in_branch() && is_packaging(*f))) {
             if (!unchanged()) {
                 last = !in_branch();
-                if (!write(h, lim.nazwa, last))
+                bool line_written = false;
+                if (!write(h, lim.nazwa, last, line_written))
                     ok = false;
-                else
+                else if (line_written)
                     goods_written = true;
             }
             if (!last) f->skip(1);
@@ -232,7 +239,7 @@ bool sendps2(const Value& kasowac_v) {
                 f->set_order(3);
                 packaging = f->seek(Value(text::_pl(branch + "o")), true) && in_branch() &&
                             is_packaging(*f);
-                long written = 0;
+                const long built_before = built;
                 while (ok && in_branch() && is_packaging(*f)) {
                     if (unchanged() && !posnet_dll) {
                         f->skip(1);
@@ -240,20 +247,26 @@ bool sendps2(const Value& kasowac_v) {
                         if (tk::przerwanie()) ok = false;
                         continue;
                     }
-                    std::string line;
-                    getline(kod, line, posnet_dll ? lim.nazwa_opak : lim.nazwa, false, lim.max_plu,
-                            newer);
-                    if (fs::fwrite(hp, line) < static_cast<long>(line.size())) ok = false;
-                    written += static_cast<long>(line.size());
+                    bool line_written = false;
+                    if (!write(hp, posnet_dll ? lim.nazwa_opak : lim.nazwa, false, line_written))
+                        ok = false;
                     f->skip(1);
                     tk::goprogres(++done, count);
                     if (tk::przerwanie()) ok = false;
                 }
                 fs::fclose(hp);
-                if (written == 0) fs::e_filedelete("FISK\\" + pack_file);
+                if (built == built_before) fs::e_filedelete("FISK\\" + pack_file);
             }
         }
         tk::goprogres(1, 1);
+    }
+    // Entries there were, and every one was refused: the register is given nothing (an empty
+    // file would be taken for the list) and the sending counts as failed.
+    if (ok && refused > 0 && built == 0) {
+        tk::kom3(Value("X`aden towar nie zostal` wysl`any do kasy !"), 0, 0, 3);
+        fs::raport(kPriceLog, "Uruchomienie link'a - FAIL.");
+        remove_link_work_files();
+        return false;
     }
     if (ok) {
         tk::WindowGuard note(tk::kom4(Value("przesyl` danych do kasy fiskalnej ...")));
@@ -304,7 +317,12 @@ bool sendps2(const Value& kasowac_v) {
                          0, 3);
             } else {
                 ok = !err_link();
-                if (ok && memvar::num("p_query") > 2)
+                // Entries left out are told whatever the question level: the register lacks them.
+                if (ok && refused > 0) {
+                    std::string left_out = "Pominie`te towary (nie przygotowane do wysl`ania): ";
+                    left_out += std::to_string(refused);
+                    tk::kom3(Value(left_out), 0, 0, 3);
+                } else if (ok && memvar::num("p_query") > 2)
                     tk::kom3(Value("Uruchomienie programu komunikacyjnego przebiegl`o poprawnie !"),
                              0, 0, 3);
             }

@@ -329,3 +329,65 @@ TEST_F(Dev4PriceSend, TheSuccessMessageFromQuestionLevelThree) {
 }
 
 }  // namespace
+
+// Entries whose VAT symbol has no fiscal rate in the register's kind are refused one by one.
+// When every entry was refused the link is not started over an empty file: the failure is told,
+// the FAIL event written and the sending is false (so nothing is recorded as sent). When only
+// some were, the rest goes, and in place of the plain success message the operator learns how
+// many goods the register did not get.
+TEST_F(Dev4PriceSend, EntriesWithoutAFiscalRateAreNotSentAsASuccess) {
+    const std::string none_shown = "Żaden towar nie został wysłany do kasy !";
+    const std::string ok_shown = "Uruchomienie programu komunikacyjnego przebiegło poprawnie !";
+    struct Rates {  // the rates SetUp gave, back for the next test
+        ~Rates() {
+            for (int device = 2; device <= 9; ++device) {
+                platform::suite::fiski_set(device, "S", "1");
+                platform::suite::fiski_set(device, "T", "2");
+            }
+        }
+    } rates;
+    const struct {
+        const char* name;
+        std::vector<const char*> without;  // symbols left without a rate
+        bool sent;
+        std::string shown;  // the last message of the run
+    } cases[] = {
+        {"no rates at all", {"S", "T"}, false, none_shown},
+        // SER (S) goes; MLEKO and SKRZYNKA (T) are left out.
+        {"rate T missing", {"T"}, true, "Pominięte towary (nie przygotowane do wysłania): 2"},
+    };
+    set("p_query", Value(3));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        link("  2  7", "posnet.exe", {{"eprom", Value("ecr")}});
+        std::filesystem::remove(dir + "/FISK/posnet.sent");
+        for (int device = 2; device <= 9; ++device) {
+            platform::suite::fiski_set(device, "S", "1");
+            platform::suite::fiski_set(device, "T", "2");
+            for (const char* symbol : c.without) platform::suite::fiski_set(device, symbol, " ");
+        }
+        const std::string log_before = read_all(platform::fs::event_log_path());
+        stock_testing::ScreenShot refusal, last;
+        // One message for each refused entry, then the run's own.
+        keys().action(refusal.take()).key(platform::term::K_ENTER);
+        for (size_t i = 1; i < (c.sent ? 2u : 3u); ++i) keys().key(platform::term::K_ENTER);
+        keys().action(last.take()).key(platform::term::K_ENTER);
+        EXPECT_EQ(devices::sendps2(), c.sent);
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(refusal.text.find("Błąd przy konwersji stawki VAT !"), std::string::npos)
+            << refusal.text;
+        EXPECT_NE(last.text.find(c.shown), std::string::npos) << last.text;
+        EXPECT_EQ(last.text.find(ok_shown), std::string::npos) << last.text;
+        const std::string log = read_all(platform::fs::event_log_path()).substr(log_before.size());
+        EXPECT_NE(log.find("Konwersja VAT - FAIL."), std::string::npos) << log;
+        EXPECT_EQ(log.find("Uruchomienie link'a - OK.") != std::string::npos, c.sent) << log;
+        EXPECT_EQ(log.find("Uruchomienie link'a - FAIL.") != std::string::npos, !c.sent) << log;
+        EXPECT_EQ(std::filesystem::exists(dir + "/FISK/calls.txt"), c.sent);
+        if (c.sent) {
+            const std::string sent = fisk("posnet.sent");
+            EXPECT_NE(sent.find("\"SER\""), std::string::npos) << sent;
+            EXPECT_EQ(sent.find("MLEKO"), std::string::npos) << sent;
+            EXPECT_EQ(sent.find("SKRZYNKA"), std::string::npos) << sent;
+        }
+    }
+}

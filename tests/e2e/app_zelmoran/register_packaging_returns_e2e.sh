@@ -85,7 +85,9 @@ keys End
 keys Enter
 wait_for "Czy chcesz kontynuować operację ?"
 keys T
-wait_for "Dokument Ok" 30
+# Before the document come the link's and the returns' success messages, each standing its
+# reading time (some 5 s) unless a key closes it: the wait leaves room for a loaded machine.
+wait_for "Dokument Ok" 60
 on_screen "Nie znaleziono" && e2e_fail "the read failed"
 for pid in $(tmux -S "$sock" list-panes -a -F '#{pane_pid}'); do
   kill -KILL -- "-$pid" 2>/dev/null || true
@@ -109,11 +111,18 @@ keys End
 keys Enter
 wait_for "Czy chcesz kontynuować operację ?"
 keys T
-wait_for "Dokument Ok" 30
-for ((k = 0; k < 3; k++)); do
+wait_for "Dokument Ok" 60
+# The header's fields, each answered once it is on the screen: the document kind, the date,
+# then the number. The header and then the lines' editor empty the keyboard before they go on
+# (a key typed ahead there is lost), and a loaded machine may hold a still screen for a while
+# in between, so a still screen is not taken for the next field.
+for field in "Dokument Ok" "Sprzedaż z kasy" "F2-Nr paragonu wg drukarki"; do
+  wait_for "$field" 30
   settled
   keys Enter
 done
+# The lines' editor reads keys once its lines are drawn (its key help comes before that).
+wait_for "│ $goods " 30
 settled
 to_save_choice
 keys Enter
