@@ -328,7 +328,6 @@ TEST_F(Dev4PriceSend, TheSuccessMessageFromQuestionLevelThree) {
     }
 }
 
-}  // namespace
 
 // Entries whose VAT symbol has no fiscal rate in the register's kind are refused one by one.
 // When every entry was refused the link is not started over an empty file: the failure is told,
@@ -391,3 +390,5 @@ TEST_F(Dev4PriceSend, EntriesWithoutAFiscalRateAreNotSentAsASuccess) {
         }
     }
 }
+
+}  // namespace

@@ -398,7 +398,9 @@ TEST_F(Brewery3Branches, TheAssortmentFileHoldsTheOwnGoodsThenTheCompetitors) {
                      {"material", Value("P")},
                      {"nazwa_mat", Value("Skrzynka \"Z\"")},
                      {"magazyn", Value(1.0, 3, 0)}});
-    if (!db::areas().find("opakow")) ASSERT_TRUE(db::_open_set("OPAKOW", ""));
+    if (!db::areas().find("opakow")) {
+        ASSERT_TRUE(db::_open_set("OPAKOW", ""));
+    }
     add("opakow", {{"zaklad", Value("1")},
                    {"material", Value("A")},
                    {"mag_mat", Value(1.0, 3, 0)},

@@ -276,7 +276,9 @@ TEST_F(Brewery3ParamMenu, TheMenuClearsTheStatusRow) {
 TEST_F(Brewery3ParamMenu, TheOrderKindIsChosenAmongTheBranchsOrderKinds) {
     using namespace term;
     namespace mv = platform::memvar;
-    if (!db::areas().find("dokument")) ASSERT_TRUE(db::_open_set("DOKUMENT", ""));
+    if (!db::areas().find("dokument")) {
+        ASSERT_TRUE(db::_open_set("DOKUMENT", ""));
+    }
     for (auto [zaklad, kind, kier, mag] :
          {std::tuple{"1", "Fa ", "s", "3"}, std::tuple{"1", "Zk ", "z", "7"},
           std::tuple{"2", "Zo ", "s", "7"}, std::tuple{"1", "Zm ", "s", "7"}})

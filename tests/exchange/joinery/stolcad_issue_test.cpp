@@ -192,17 +192,21 @@ TEST_F(Joinery3StolcadIssue, TheReportListsTheItemsNotWritten) {
     EXPECT_TRUE(has(row1));
     EXPECT_TRUE(has(row201));
     EXPECT_FALSE(has("| 202 |"));
-    EXPECT_TRUE(has("/" + std::string(78, '-') + "\\"));
-    EXPECT_TRUE(has("|" + platform::padc("L.p.", 5) + "|" + platform::padc("Towar", 15) + "|"));
+    EXPECT_TRUE(has(std::string("/").append(78, '-').append("\\")));
+    EXPECT_TRUE(has(std::string("|")
+                        .append(platform::padc("L.p.", 5))
+                        .append("|")
+                        .append(platform::padc("Towar", 15))
+                        .append("|")));
     EXPECT_TRUE(has("|-----+---------------+" + std::string(56, '-') + "|"));
-    EXPECT_TRUE(has("\\" + std::string(78, '-') + "/"));
+    EXPECT_TRUE(has(std::string("\\").append(78, '-').append("/")));
     EXPECT_TRUE(has("Dokument: "));
     EXPECT_TRUE(has(", data dokumentu: "));
     EXPECT_TRUE(has("           Raport nie zapisanych towar"));
     EXPECT_TRUE(has("Przekroczona liczba 200 b"));
     for (const std::string& l : lines)
         if (l.find("Przekroczona liczba 200 b") != std::string::npos) {
-            EXPECT_EQ(l.substr(0, 22), "|" + std::string(21, ' ')) << l;
+            EXPECT_EQ(l.substr(0, 22), std::string("|").append(21, ' ')) << l;
             EXPECT_EQ(l.back(), '|') << l;
         }
 }

@@ -213,7 +213,9 @@ TEST_F(Joinery3WhOknaRun, TheMenuClearsTheStatusRowAndOffersItsTwoEntries) {
     EXPECT_EQ(shown.find("STARY WZORZEC"), std::string::npos) << shown;
     // Back from the settings the menu stands on the import: Enter runs it (the folder holds
     // no file).
-    if (!db::areas().find("dokument")) ASSERT_TRUE(db::_open_set("DOKUMENT", ""));
+    if (!db::areas().find("dokument")) {
+        ASSERT_TRUE(db::_open_set("DOKUMENT", ""));
+    }
     add("dokument", {{"przeds", Value("0001")},
                      {"zaklad", Value("1")},
                      {"dokument", Value("Zm ")},
