@@ -132,12 +132,7 @@ wait_gone "Zdefiniowane urządzenia"
 keys Escape
 
 # The fiscal rates: 23 % A, 8 % B, 5 % C, 0 % D, exempt G, not subject to VAT none.
-fiscal_entry 9
-wait_for "Czy kontynuować ?"
-keys T
-wait_for "DRUKARKA"
-keys Enter
-fill_fiscal_rates
+kind_fiscal_rates 1 DRUKARKA
 
 # The fiscal day begun, then the goods get PLU numbers and fiscal names.
 begin_fiscal_day

@@ -808,6 +808,18 @@ fill_fiscal_rates() {
   keys Escape
 }
 
+# From the main menu: the fiscal rates of the device kind of row $1 of the kinds' list (the text
+# $2, when given, awaited on it before it is chosen), filled as fill_fiscal_rates does.
+kind_fiscal_rates() {
+  fiscal_entry 9
+  wait_for "Czy kontynuować ?"
+  keys T
+  pick_kind "$1"
+  if [ -n "${2:-}" ]; then wait_for "$2"; fi
+  keys Enter
+  fill_fiscal_rates
+}
+
 # From the main menu: the goods $1 linked to the packaging $2, $3 a packaging unit, in the
 # packaging window of the goods list (the packaging's first sale price taken); back at the main
 # menu.
@@ -865,13 +877,7 @@ add_novitus_register() {
   wait_gone "Zdefiniowane urządzenia"
   keys Escape
 
-  fiscal_entry 9
-  wait_for "Czy kontynuować ?"
-  keys T
-  pick_kind 9
-  wait_for "NOVITUS"
-  keys Enter
-  fill_fiscal_rates
+  kind_fiscal_rates 9 NOVITUS
 }
 
 # A SYSTEM 600/ALFA register named $1 added in the device register. Starts and ends at the main

@@ -118,12 +118,7 @@ keys Escape
 wait_gone "Zdefiniowane urządzenia"
 keys Escape
 # The fiscal rates: 23 % A, 8 % B, 5 % C, 0 % D, exempt G.
-fiscal_entry 9
-wait_for "Czy kontynuować ?"
-keys T
-wait_for "DRUKARKA"
-keys Enter
-fill_fiscal_rates
+kind_fiscal_rates 1 DRUKARKA
 begin_fiscal_day
 
 receipt_header

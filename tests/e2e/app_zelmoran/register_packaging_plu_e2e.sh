@@ -58,12 +58,7 @@ keys Escape
 wait_gone "Zdefiniowane urządzenia"
 keys Escape
 # The kind's fiscal rates ("Stawki fiskalne", POSNET): 23 % A, 8 % B, 5 % C, 0 % D, exempt Z.
-fiscal_entry 9
-wait_for "Czy kontynuować ?"
-keys T
-pick_kind 8
-keys Enter
-fill_fiscal_rates
+kind_fiscal_rates 8
 
 # T000001 linked to the crate, 24 a crate.
 link_goods_packaging T000001 "O000014" 24
