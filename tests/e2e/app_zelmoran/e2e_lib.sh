@@ -820,16 +820,22 @@ kind_fiscal_rates() {
   fill_fiscal_rates
 }
 
-# From the main menu: the goods $1 linked to the packaging $2, $3 a packaging unit, in the
-# packaging window of the goods list (the packaging's first sale price taken); back at the main
-# menu.
-link_goods_packaging() {
+# From the main menu: the goods register ("Kartoteki", the third entry from the end, "Przedmioty
+# obrotu") up to its list.
+open_goods_list() {
   wait_for "$MAIN_MENU"
   keys End Up Up
   keys Enter
   wait_for "Przedmioty obrotu"
   keys Enter
   wait_for "Lista przedmiotów obrotu"
+}
+
+# From the main menu: the goods $1 linked to the packaging $2, $3 a packaging unit, in the
+# packaging window of the goods list (the packaging's first sale price taken); back at the main
+# menu.
+link_goods_packaging() {
+  open_goods_list
   type_text "$1"
   wait_for "Skrót: $1"
   keys C-F6
