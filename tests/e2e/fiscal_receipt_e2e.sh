@@ -30,17 +30,6 @@ slo="$(find "$data" -maxdepth 1 -iname 'FISK_SLO.dbf' | head -n 1)"
 # The demo numbers packaging from 900000: the printer's PLU range takes them.
 printf '[drukarka]\r\nmax_plu=999999\r\n' >"$data/FISKDRUK.INI"
 
-# The entry n (1 the first) of the "Drukarka fiskalna" menu.
-fiscal_entry() {
-  wait_for "$MAIN_MENU"
-  keys Home Down Down Down
-  keys Enter
-  wait_for "Konfiguracja urządzeń fiskalnych"
-  keys Home
-  for ((k = 1; k < $1; k++)); do keys Down; done
-  keys Enter
-}
-
 # The stock of a goods item in warehouse 1 (its card's quantity).
 stock_of() {
   "$PY" - "$data" "$1" <<'PY'
@@ -52,25 +41,6 @@ t.open()
 print([r.ilosc for r in t if not dbf.is_deleted(r) and r.filt.strip() == '11'
        and r.material.strip() == sys.argv[2] and r.magazyn == 1])
 PY
-}
-
-# "Paragon": the header of a new receipt as proposed, up to its item list.
-receipt_header() {
-  fiscal_entry 1
-  wait_for "Dokument Pr"
-  keys Enter
-  wait_for "Wybierz dokument"
-  keys Enter
-  wait_for "Paragon fiskalny     Data"
-  keys Enter
-  wait_for "Data dostawy"
-  wait_for "Nr: PA"
-  keys Enter
-  wait_for "Czy podpowiedź ceny z narzutem ?"
-  keys Enter
-  wait_for "Czy wpisać podpowiedź bonifikaty indywidualnej ?"
-  keys Enter
-  wait_for "Ins-Dodaj,Del-Usuń,Ctrl+W/Esc-Wyjście"
 }
 
 # receipt_line CODE QUANTITY GROSS: a line of the item list; GROSS is the receipt's total after it.
@@ -127,16 +97,7 @@ e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 wait_for "$MAIN_MENU"
 
 # The register of the branch is empty: a printer added.
-fiscal_entry 8
-wait_for "Czy dopisać nowe urządzenie ?"
-keys T
-wait_for "DRUKARKA"
-keys Enter
-wait_for "Parametry DRUKARKA"
-type_text "Kasa 1"
-keys C-w
-wait_for "Zdefiniowane urządzenia"
-wait_for "Kasa 1"
+add_printer_device "Kasa 1"
 # A SYSTEM 600/ALFA register beside it gets its dial-up modem (Ctrl+F4): the maker's password
 # is offered masked and stored with the telephone number; the link configuration file follows.
 keys IC
@@ -171,37 +132,10 @@ wait_gone "Zdefiniowane urządzenia"
 keys Escape
 
 # The fiscal rates: 23 % A, 8 % B, 5 % C, 0 % D, exempt G, not subject to VAT none.
-fiscal_entry 9
-wait_for "Czy kontynuować ?"
-keys T
-wait_for "DRUKARKA"
-keys Enter
-wait_for "Stawki VAT"
-# Every rate starts without a fiscal rate (the last entry); Left goes back through the letters.
-for lefts in 7 6 5 4 1; do
-  for ((k = 0; k < lefts; k++)); do keys Left; done
-  keys Enter
-done
-keys C-w
-wait_gone "Stawki VAT"
-keys Escape
+kind_fiscal_rates 1 DRUKARKA
 
-# The fiscal day begun, then the shift report "RANO" without the packaging turnover.
-fiscal_entry 3
-wait_for "Czy chcesz rozpocząć zmianę ?"
-keys T
-wait_gone "Czy chcesz rozpocząć zmianę ?"
-keys Escape
-
-# The goods get PLU numbers and fiscal names: "Wszystkie dane", confirmed.
-fiscal_entry 10
-wait_for "Zmiana danych fiskalnych:"
-keys W
-wait_for "Czy kontynuować ?"
-keys T
-wait_gone "Czy kontynuować ?"
-wait_for "Konfiguracja urządzeń fiskalnych"
-keys Escape
+# The fiscal day begun, then the goods get PLU numbers and fiscal names.
+begin_fiscal_day
 
 # A receipt of three goods with the buyer's NIP: the printer journal records it whole.
 before_a5="$(stock_of A000005)"

@@ -16,16 +16,7 @@ e2e_setup "$@"
 
 data="$cfg/P0001"
 PY=/usr/bin/python3
-form="$(find "$cfg" -ipath '*/P0001/FAKTURA.txt' | head -n 1)"
-[ -f "$form" ] || e2e_fail "no invoice form in the demo folder"
-"$PY" - "$form" <<'PY' || e2e_fail "the invoice form has no line to put the table before"
-import sys
-path = sys.argv[1]
-text = open(path, 'rb').read()
-mark = b'Wystawil`(a)'
-assert mark in text
-open(path, 'wb').write(text.replace(mark, b'#FZ\r\n' + mark, 1))
-PY
+invoice_form_lines "#FZ"
 
 # The card quantity of a goods item in warehouse 1.
 stock_of() {

@@ -20,20 +20,7 @@ PY=/usr/bin/python3
 here="$(cd "$(dirname "$0")" && pwd)"
 
 # The SYSTEM 600/ALFA kind of the folder's dictionary of device kinds gets its link "sys600.exe".
-slo="$(find "$data" -maxdepth 1 -iname 'FISK_SLO.dbf' | head -n 1)"
-[ -n "$slo" ] || e2e_fail "no FISK_SLO in the demo folder"
-"$PY" - "$slo" <<'PY' || e2e_fail "no SYSTEM 600/ALFA kind in FISK_SLO"
-import sys
-sys.path.insert(0, '/usr/lib/python3/dist-packages')
-import dbf
-t = dbf.Table(sys.argv[1], codepage='cp852')
-t.open(dbf.READ_WRITE)
-kinds = [r for r in t if not dbf.is_deleted(r) and r.kodslo.replace(' ', '') == '24']
-assert len(kinds) == 1, len(kinds)
-with kinds[0] as r:
-    r.komunik = 'sys600.exe'
-t.close()
-PY
+kind_link "$data" 24 sys600.exe "SYSTEM 600/ALFA"
 
 # The fiscal folder of the station with the stand-in link and the sales it will "read".
 mkdir -p "$work/cwd/FISK"

@@ -56,37 +56,7 @@ new_invoice_to_agro15() {
 
 # ---- The link in the goods list's packaging window --------------------------------------
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-wait_for "$MAIN_MENU"
-keys End Up Up
-keys Enter
-wait_for "Przedmioty obrotu"
-keys Enter
-wait_for "Lista przedmiotów obrotu"
-type_text "T000001"
-wait_for "Skrót: T000001"
-keys C-F6
-wait_for "Opakowanie"
-keys Tab
-wait_for "Czy dodać nowe opakowanie ?"
-keys T
-wait_for "Wprowadź dane opakowania"
-type_text "$crate"
-keys Enter
-settled
-type_text "24"
-keys Enter
-# The crate's first sale price.
-keys Space
-keys C-w
-wait_gone "Wprowadź dane opakowania"
-wait_for "$crate"
-keys Tab
-keys Escape
-wait_for "Czy kontynuować przegląd ?"
-keys Enter
-wait_gone "Lista przedmiotów obrotu"
-keys Escape
-wait_gone "Przedmioty obrotu"
+link_goods_packaging T000001 "$crate" 24
 
 # ---- The invoice of 48 bottles ----------------------------------------------------------
 keys Home Down Down

@@ -16,16 +16,7 @@ e2e_setup "$@"
 
 data="$cfg/P0001"
 PY=/usr/bin/python3
-form="$(find "$cfg" -ipath '*/P0001/FAKTURA.txt' | head -n 1)"
-[ -f "$form" ] || e2e_fail "no invoice form in the demo folder"
-"$PY" - "$form" <<'PY' || e2e_fail "the invoice form has no line to put the list before"
-import sys
-path = sys.argv[1]
-text = open(path, 'rb').read()
-mark = b'Wystawil`(a)'
-assert mark in text
-open(path, 'wb').write(text.replace(mark, b'Dokumenty:\r\n    #fp\r\n' + mark, 1))
-PY
+invoice_form_lines "Dokumenty:" "    #fp"
 
 # In the document register: a delivery note for AGRO15 with one line ($1 x $2), saved.
 new_delivery_note() {

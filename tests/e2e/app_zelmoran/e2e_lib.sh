@@ -675,25 +675,46 @@ find_schemas() {
   command -v xmllint >/dev/null || { echo "xmllint missing"; exit 77; }
 }
 
-# The Novitus kind of the suite's dictionary of device kinds of the data folder $1 gets its
-# resident link "novitus.exe".
-novitus_kind() {
+# The demo's invoice form (FAKTURA.txt of enterprise 0001) gets the lines given, in order, right
+# before its signature line.
+invoice_form_lines() {
+  local form
+  form="$(find "$cfg" -ipath '*/P0001/FAKTURA.txt' | head -n 1)"
+  [ -f "$form" ] || e2e_fail "no invoice form in the demo folder"
+  /usr/bin/python3 - "$form" "$@" <<'PY' || e2e_fail "the invoice form has no signature line"
+import sys
+path = sys.argv[1]
+text = open(path, 'rb').read()
+mark = b'Wystawil`(a)'
+assert mark in text
+lines = b''.join(l.encode('ascii') + b'\r\n' for l in sys.argv[2:])
+open(path, 'wb').write(text.replace(mark, lines + mark, 1))
+PY
+}
+
+# The kind coded $2 of the dictionary of device kinds of the data folder $1 gets its link
+# program $3 ($4 the kind's name for the message).
+kind_link() {
   local slo
   slo="$(find "$1" -maxdepth 1 -iname 'FISK_SLO.dbf' | head -n 1)"
   [ -n "$slo" ] || e2e_fail "no FISK_SLO in the demo folder"
-  /usr/bin/python3 - "$slo" <<'PY' || e2e_fail "no NOVITUS kind in FISK_SLO"
+  /usr/bin/python3 - "$slo" "$2" "$3" <<'PY' || e2e_fail "no $4 kind in FISK_SLO"
 import sys
 sys.path.insert(0, '/usr/lib/python3/dist-packages')
 import dbf
 t = dbf.Table(sys.argv[1], codepage='cp852')
 t.open(dbf.READ_WRITE)
-kinds = [r for r in t if not dbf.is_deleted(r) and r.kodslo.replace(' ', '') == '28']
+kinds = [r for r in t if not dbf.is_deleted(r) and r.kodslo.replace(' ', '') == sys.argv[2]]
 assert len(kinds) == 1, len(kinds)
 with kinds[0] as r:
-    r.komunik = 'novitus.exe'
+    r.komunik = sys.argv[3]
 t.close()
 PY
 }
+
+# The Novitus kind of the suite's dictionary of device kinds of the data folder $1 gets its
+# resident link "novitus.exe".
+novitus_kind() { kind_link "$1" 28 novitus.exe NOVITUS; }
 
 # The kinds of the folder's dictionary, as the device register offers them: row N of the list.
 pick_kind() {
@@ -710,15 +731,142 @@ fiscal_menu() {
   wait_for "Konfiguracja urządzeń fiskalnych"
 }
 
+# The entry $1 (1 the first) of the "Konfiguracja urządzeń fiskalnych" menu, from the main menu.
+fiscal_entry() {
+  local k
+  fiscal_menu
+  keys Home
+  for ((k = 1; k < $1; k++)); do keys Down; done
+  keys Enter
+}
+
+# A fiscal printer (the kind "DRUKARKA") named $1 added in the device register; ends in the list
+# of the defined devices showing it.
+add_printer_device() {
+  fiscal_entry 8
+  wait_for "Czy dopisać nowe urządzenie ?"
+  keys T
+  wait_for "DRUKARKA"
+  keys Enter
+  wait_for "Parametry DRUKARKA"
+  type_text "$1"
+  keys C-w
+  wait_for "Zdefiniowane urządzenia"
+  wait_for "$1"
+}
+
+# The fiscal day begun ("Czy chcesz rozpocząć zmianę ?" confirmed), then the goods given their
+# PLU numbers and fiscal names ("Wszystkie dane", confirmed). Starts and ends at the main menu.
+begin_fiscal_day() {
+  fiscal_entry 3
+  wait_for "Czy chcesz rozpocząć zmianę ?"
+  keys T
+  wait_gone "Czy chcesz rozpocząć zmianę ?"
+  keys Escape
+  fiscal_entry 10
+  wait_for "Zmiana danych fiskalnych:"
+  keys W
+  wait_for "Czy kontynuować ?"
+  keys T
+  wait_gone "Czy kontynuować ?"
+  wait_for "Konfiguracja urządzeń fiskalnych"
+  keys Escape
+}
+
+# "Paragon": the header of a new receipt as proposed, up to its item list.
+receipt_header() {
+  fiscal_entry 1
+  wait_for "Dokument Pr"
+  keys Enter
+  wait_for "Wybierz dokument"
+  keys Enter
+  wait_for "Paragon fiskalny     Data"
+  keys Enter
+  wait_for "Data dostawy"
+  wait_for "Nr: PA"
+  keys Enter
+  wait_for "Czy podpowiedź ceny z narzutem ?"
+  keys Enter
+  wait_for "Czy wpisać podpowiedź bonifikaty indywidualnej ?"
+  keys Enter
+  wait_for "Ins-Dodaj,Del-Usuń,Ctrl+W/Esc-Wyjście"
+  settled
+}
+
+# In "Stawki VAT" of a device kind: the rates 23 %, 8 %, 5 %, 0 % and exempt given the kind's
+# fiscal letters (every rate starts without one, the last entry, and Left goes back through the
+# letters: A, B, C, D and the exempt letter), saved; then the fiscal menu is left.
+fill_fiscal_rates() {
+  local k lefts
+  wait_for "Stawki VAT"
+  for lefts in 7 6 5 4 1; do
+    for ((k = 0; k < lefts; k++)); do keys Left; done
+    keys Enter
+  done
+  keys C-w
+  wait_gone "Stawki VAT"
+  keys Escape
+}
+
+# From the main menu: the fiscal rates of the device kind of row $1 of the kinds' list (the text
+# $2, when given, awaited on it before it is chosen), filled as fill_fiscal_rates does.
+kind_fiscal_rates() {
+  fiscal_entry 9
+  wait_for "Czy kontynuować ?"
+  keys T
+  pick_kind "$1"
+  if [ -n "${2:-}" ]; then wait_for "$2"; fi
+  keys Enter
+  fill_fiscal_rates
+}
+
+# From the main menu: the goods register ("Kartoteki", the third entry from the end, "Przedmioty
+# obrotu") up to its list.
+open_goods_list() {
+  wait_for "$MAIN_MENU"
+  keys End Up Up
+  keys Enter
+  wait_for "Przedmioty obrotu"
+  keys Enter
+  wait_for "Lista przedmiotów obrotu"
+}
+
+# From the main menu: the goods $1 linked to the packaging $2, $3 a packaging unit, in the
+# packaging window of the goods list (the packaging's first sale price taken); back at the main
+# menu.
+link_goods_packaging() {
+  open_goods_list
+  type_text "$1"
+  wait_for "Skrót: $1"
+  keys C-F6
+  wait_for "Opakowanie"
+  keys Tab
+  wait_for "Czy dodać nowe opakowanie ?"
+  keys T
+  wait_for "Wprowadź dane opakowania"
+  type_text "$2"
+  keys Enter
+  settled
+  type_text "$3"
+  keys Enter
+  keys Space
+  keys C-w
+  wait_gone "Wprowadź dane opakowania"
+  wait_for "$2"
+  keys Tab
+  keys Escape
+  wait_for "Czy kontynuować przegląd ?"
+  keys Enter
+  wait_gone "Lista przedmiotów obrotu"
+  keys Escape
+  wait_gone "Przedmioty obrotu"
+}
+
 # A Novitus register named $1 for the resident link added in the device register, then the
 # fiscal rates of its kind: 23 % A, 8 % B, 5 % C, 0 % D, exempt G. Starts and ends at the main
 # menu.
 add_novitus_register() {
-  local k lefts
-  fiscal_menu
-  keys Home
-  for ((k = 1; k < 8; k++)); do keys Down; done
-  keys Enter
+  fiscal_entry 8
   wait_for "Czy dopisać nowe urządzenie ?"
   keys T
   pick_kind 9
@@ -735,33 +883,13 @@ add_novitus_register() {
   wait_gone "Zdefiniowane urządzenia"
   keys Escape
 
-  fiscal_menu
-  keys Home
-  for ((k = 1; k < 9; k++)); do keys Down; done
-  keys Enter
-  wait_for "Czy kontynuować ?"
-  keys T
-  pick_kind 9
-  wait_for "NOVITUS"
-  keys Enter
-  wait_for "Stawki VAT"
-  for lefts in 7 6 5 4 1; do
-    for ((k = 0; k < lefts; k++)); do keys Left; done
-    keys Enter
-  done
-  keys C-w
-  wait_gone "Stawki VAT"
-  keys Escape
+  kind_fiscal_rates 9 NOVITUS
 }
 
 # A SYSTEM 600/ALFA register named $1 added in the device register. Starts and ends at the main
 # menu.
 add_sys600_register() {
-  local k
-  fiscal_menu
-  keys Home
-  for ((k = 1; k < 8; k++)); do keys Down; done
-  keys Enter
+  fiscal_entry 8
   wait_for "Czy dopisać nowe urządzenie ?"
   keys T
   pick_kind 5

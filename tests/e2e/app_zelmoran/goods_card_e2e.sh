@@ -13,12 +13,7 @@ FORM_KEYS="F2-Wybór gr./Jm/Waluty"
 
 # The goods register from the main menu ("Kartoteki", the third entry from the end).
 open_register() {
-  wait_for "$MAIN_MENU"
-  keys End Up Up
-  keys Enter
-  wait_for "Przedmioty obrotu"
-  keys Enter
-  wait_for "Lista przedmiotów obrotu"
+  open_goods_list
 }
 close_register() {
   keys Escape

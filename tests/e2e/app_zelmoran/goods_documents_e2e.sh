@@ -8,12 +8,7 @@ source "$(dirname "$0")/e2e_lib.sh"
 e2e_setup "$@"
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-wait_for "$MAIN_MENU"
-keys End Up Up
-keys Enter
-wait_for "Przedmioty obrotu"
-keys Enter
-wait_for "Lista przedmiotów obrotu"
+open_goods_list
 keys C-u
 wait_for "Dokumenty dla przedmiotów obrotu"
 # F10 runs; the period as offered; the device "Plik" (third) and its name.

@@ -13,12 +13,7 @@ stock="$(find "$cfg" -ipath '*/P0001/STAN_MAG.dbf' | head -n 1)"
 
 # The goods register from the main menu ("Kartoteki", the third entry from the end).
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-wait_for "$MAIN_MENU"
-keys End Up Up
-keys Enter
-wait_for "Przedmioty obrotu"
-keys Enter
-wait_for "Lista przedmiotów obrotu"
+open_goods_list
 wait_for "Wg skrótu"
 settled
 # The title bar stands on the window's frame, which stays whole around it.
@@ -78,12 +73,7 @@ fixture="${ZEL_E2E_FIXTURE:-}"
 [ -x "$fixture" ] || e2e_fail "no fixture helper (ZEL_E2E_FIXTURE)"
 "$fixture" "$cfg" 0001 1 definition "Kolor" 20 || e2e_fail "the definition was not written"
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-wait_for "$MAIN_MENU"
-keys End Up Up
-keys Enter
-wait_for "Przedmioty obrotu"
-keys Enter
-wait_for "Lista przedmiotów obrotu"
+open_goods_list
 type_text "W"
 wait_for "Skrót: $code"
 keys C-F2

@@ -45,35 +45,6 @@ PY
 # The demo numbers packaging from 900000: the printer's PLU range takes them.
 printf '[drukarka]\r\nmax_plu=999999\r\n' >"$data/FISKDRUK.INI"
 
-# The entry n (1 the first) of the "Drukarka fiskalna" menu.
-fiscal_entry() {
-  wait_for "$MAIN_MENU"
-  keys Home Down Down Down
-  keys Enter
-  wait_for "Konfiguracja urządzeń fiskalnych"
-  keys Home
-  for ((k = 1; k < $1; k++)); do keys Down; done
-  keys Enter
-}
-# "Paragon": the header of a new receipt as proposed, up to its item list.
-receipt_header() {
-  fiscal_entry 1
-  wait_for "Dokument Pr"
-  keys Enter
-  wait_for "Wybierz dokument"
-  keys Enter
-  wait_for "Paragon fiskalny     Data"
-  keys Enter
-  wait_for "Data dostawy"
-  wait_for "Nr: PA"
-  keys Enter
-  wait_for "Czy podpowiedź ceny z narzutem ?"
-  keys Enter
-  wait_for "Czy wpisać podpowiedź bonifikaty indywidualnej ?"
-  keys Enter
-  wait_for "Ins-Dodaj,Del-Usuń,Ctrl+W/Esc-Wyjście"
-  settled
-}
 question="Kopiować opak. kaucyjne $crate z magazynu: 1 na dokument?"
 taken="Zdjęta ilość w ostatniej operacji: 1.00000"
 # A line of 24 x T000001 up to the answer to its quantity: "ask" when the question is to come
@@ -140,77 +111,15 @@ abandon_and_leave() {
 # ---- The link, the printer, and the receipt with the question (sp_kauc_par 2) --------------
 "$fixture" "$cfg" 0001 1 param "$file" sp_kauc_par 2 || e2e_fail "sp_kauc_par not set"
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-wait_for "$MAIN_MENU"
-keys End Up Up
-keys Enter
-wait_for "Przedmioty obrotu"
-keys Enter
-wait_for "Lista przedmiotów obrotu"
-type_text "T000001"
-wait_for "Skrót: T000001"
-keys C-F6
-wait_for "Opakowanie"
-keys Tab
-wait_for "Czy dodać nowe opakowanie ?"
-keys T
-wait_for "Wprowadź dane opakowania"
-type_text "$crate"
-keys Enter
-settled
-type_text "24"
-keys Enter
-keys Space
-keys C-w
-wait_gone "Wprowadź dane opakowania"
-wait_for "$crate"
-keys Tab
-keys Escape
-wait_for "Czy kontynuować przegląd ?"
-keys Enter
-wait_gone "Lista przedmiotów obrotu"
-keys Escape
-wait_gone "Przedmioty obrotu"
+link_goods_packaging T000001 "$crate" 24
 
-fiscal_entry 8
-wait_for "Czy dopisać nowe urządzenie ?"
-keys T
-wait_for "DRUKARKA"
-keys Enter
-wait_for "Parametry DRUKARKA"
-type_text "Kasa 1"
-keys C-w
-wait_for "Zdefiniowane urządzenia"
-wait_for "Kasa 1"
+add_printer_device "Kasa 1"
 keys Escape
 wait_gone "Zdefiniowane urządzenia"
 keys Escape
 # The fiscal rates: 23 % A, 8 % B, 5 % C, 0 % D, exempt G.
-fiscal_entry 9
-wait_for "Czy kontynuować ?"
-keys T
-wait_for "DRUKARKA"
-keys Enter
-wait_for "Stawki VAT"
-for lefts in 7 6 5 4 1; do
-  for ((k = 0; k < lefts; k++)); do keys Left; done
-  keys Enter
-done
-keys C-w
-wait_gone "Stawki VAT"
-keys Escape
-fiscal_entry 3
-wait_for "Czy chcesz rozpocząć zmianę ?"
-keys T
-wait_gone "Czy chcesz rozpocząć zmianę ?"
-keys Escape
-fiscal_entry 10
-wait_for "Zmiana danych fiskalnych:"
-keys W
-wait_for "Czy kontynuować ?"
-keys T
-wait_gone "Czy kontynuować ?"
-wait_for "Konfiguracja urządzeń fiskalnych"
-keys Escape
+kind_fiscal_rates 1 DRUKARKA
+begin_fiscal_day
 
 receipt_header
 # Yes is preselected: Enter takes the crate.

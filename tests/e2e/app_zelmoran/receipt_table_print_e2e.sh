@@ -9,16 +9,7 @@ set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 e2e_setup "$@"
 
-form="$(find "$cfg" -ipath '*/P0001/FAKTURA.txt' | head -n 1)"
-[ -f "$form" ] || e2e_fail "no invoice form in the demo folder"
-/usr/bin/python3 - "$form" <<'PY' || e2e_fail "the invoice form has no line to put the table before"
-import sys
-path = sys.argv[1]
-text = open(path, 'rb').read()
-mark = b'Wystawil`(a)'
-assert mark in text
-open(path, 'wb').write(text.replace(mark, b'#to\r\n' + mark, 1))
-PY
+invoice_form_lines "#to"
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 wait_for "System VORNA - program ZELMORAN"

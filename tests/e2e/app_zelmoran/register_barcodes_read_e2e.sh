@@ -23,20 +23,7 @@ read5="5900000000505"
 read7="5900000000703"
 
 # The SYSTEM 600/ALFA kind of the folder's dictionary of device kinds gets its link "sys600.exe".
-slo="$(find "$data" -maxdepth 1 -iname 'FISK_SLO.dbf' | head -n 1)"
-[ -n "$slo" ] || e2e_fail "no FISK_SLO in the demo folder"
-"$PY" - "$slo" <<'PY' || e2e_fail "no SYSTEM 600/ALFA kind in FISK_SLO"
-import sys
-sys.path.insert(0, '/usr/lib/python3/dist-packages')
-import dbf
-t = dbf.Table(sys.argv[1], codepage='cp852')
-t.open(dbf.READ_WRITE)
-kinds = [r for r in t if not dbf.is_deleted(r) and r.kodslo.replace(' ', '') == '24']
-assert len(kinds) == 1, len(kinds)
-with kinds[0] as r:
-    r.komunik = 'sys600.exe'
-t.close()
-PY
+kind_link "$data" 24 sys600.exe "SYSTEM 600/ALFA"
 
 # The PLUs of A000005 and A000007 in warehouse 1.
 read -r plu5 plu7 <<<"$("$PY" - "$data" <<'PY'
@@ -64,10 +51,7 @@ printf '#1\r\n#\r\n#\r\n$%s\t%s\r\n$%s\t%s\r\n' "$plu5" "$read5" "$plu7" "$read7
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 wait_for "$MAIN_MENU"
 # The register, a Delta 20479 model (the eighth field's list, F2), for warehouse 1.
-fiscal_menu
-keys Home
-for ((k = 1; k < 8; k++)); do keys Down; done
-keys Enter
+fiscal_entry 8
 wait_for "Czy dopisać nowe urządzenie ?"
 keys T
 pick_kind 5

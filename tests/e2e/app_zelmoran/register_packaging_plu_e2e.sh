@@ -38,10 +38,7 @@ e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 wait_for "$MAIN_MENU"
 
 # The register: POSNET (the eighth kind), the model Neo (the fifth of its list, F2).
-fiscal_menu
-keys Home
-for ((k = 1; k < 8; k++)); do keys Down; done
-keys Enter
+fiscal_entry 8
 wait_for "Czy dopisać nowe urządzenie ?"
 keys T
 pick_kind 8
@@ -61,54 +58,10 @@ keys Escape
 wait_gone "Zdefiniowane urządzenia"
 keys Escape
 # The kind's fiscal rates ("Stawki fiskalne", POSNET): 23 % A, 8 % B, 5 % C, 0 % D, exempt Z.
-fiscal_menu
-keys Home
-for ((k = 1; k < 9; k++)); do keys Down; done
-keys Enter
-wait_for "Czy kontynuować ?"
-keys T
-pick_kind 8
-keys Enter
-wait_for "Stawki VAT"
-for lefts in 7 6 5 4 1; do
-  for ((k = 0; k < lefts; k++)); do keys Left; done
-  keys Enter
-done
-keys C-w
-wait_gone "Stawki VAT"
-keys Escape
+kind_fiscal_rates 8
 
 # T000001 linked to the crate, 24 a crate.
-wait_for "$MAIN_MENU"
-keys End Up Up
-keys Enter
-wait_for "Przedmioty obrotu"
-keys Enter
-wait_for "Lista przedmiotów obrotu"
-type_text "T000001"
-wait_for "Skrót: T000001"
-keys C-F6
-wait_for "Opakowanie"
-keys Tab
-wait_for "Czy dodać nowe opakowanie ?"
-keys T
-wait_for "Wprowadź dane opakowania"
-type_text "O000014"
-keys Enter
-settled
-type_text "24"
-keys Enter
-keys Space
-keys C-w
-wait_gone "Wprowadź dane opakowania"
-wait_for "O000014"
-keys Tab
-keys Escape
-wait_for "Czy kontynuować przegląd ?"
-keys Enter
-wait_gone "Lista przedmiotów obrotu"
-keys Escape
-wait_gone "Przedmioty obrotu"
+link_goods_packaging T000001 "O000014" 24
 
 # The register's price list, empty: both goods added by hand, then sent.
 fiscal_menu
