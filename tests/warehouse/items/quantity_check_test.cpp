@@ -225,6 +225,8 @@ TEST_F(QuantityCheck, ThePackagingLinkedToTheGoodsFollowsTheConfirmedQuantity) {
     a.lValid = false;
     platform::term::set_lastkey(13);
     keys().key('N');  // the receipt's sale prices kept
+    // The crate's card has no sale price: its price window comes up and Esc keeps none.
+    keys().key(platform::term::K_ESC);
     ASSERT_TRUE(warehouse::z_ok_ilosc(a));
     std::vector<std::string> crates;
     db::WorkArea& t = area("tymopak");
