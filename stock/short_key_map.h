@@ -116,10 +116,19 @@ class ShortKeyMap {
     };
     static Packed pack(std::string_view key) {
         Packed k;
-        char bytes[kShort] = {};
-        std::memcpy(bytes, key.data(), key.size());
-        std::memcpy(&k.a, bytes, 8);
-        std::memcpy(&k.b, bytes + 8, 8);
+        // The lengths the reports' keys have (a goods code and warehouse, two numbers) copied
+        // at a fixed length, the others through a room padded with zeros: the same a and b either way.
+        if (key.size() == kShort) {
+            std::memcpy(&k.a, key.data(), 8);
+            std::memcpy(&k.b, key.data() + 8, 8);
+        } else if (key.size() == 8) {
+            std::memcpy(&k.a, key.data(), 8);
+        } else {
+            char bytes[kShort] = {};
+            std::memcpy(bytes, key.data(), key.size());
+            std::memcpy(&k.a, bytes, 8);
+            std::memcpy(&k.b, bytes + 8, 8);
+        }
         k.len = static_cast<uint8_t>(key.size());
         uint64_t h = (k.a ^ (uint64_t{k.len} << 56)) * 0x9E3779B97F4A7C15ull;
         h = (h ^ (h >> 29) ^ k.b) * 0xBF58476D1CE4E5B9ull;

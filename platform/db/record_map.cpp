@@ -143,6 +143,18 @@ bool RecordMap::read(int fd, uint64_t off, size_t n, char* out) {
     return true;
 }
 
+bool RecordMap::peek(int fd, uint64_t off, const Span* spans, size_t n, char* out) {
+    uint64_t end = off;
+    for (size_t i = 0; i < n; ++i) end = std::max(end, off + spans[i].at + spans[i].len);
+    return copy(fd, end, [&] {
+        char* to = out;
+        for (size_t i = 0; i < n; ++i) {
+            std::memcpy(to, base_ + off + spans[i].at, spans[i].len);
+            to += spans[i].len;
+        }
+    });
+}
+
 bool RecordMap::read_spans(int fd, uint64_t off, const Span* spans, size_t n, char* out) {
     if (n == 0) return true;
     const uint64_t end = off + spans[n - 1].at + spans[n - 1].len;

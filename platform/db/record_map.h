@@ -43,6 +43,10 @@ class RecordMap {
     // rising order), each into out at its own place from the record's start, in one guarded
     // copy; false as for read.
     bool read_spans(int fd, uint64_t off, const Span* spans, size_t n, char* out);
+    // Reads, of the record at off, the bytes of the n spans one after another into out, in one
+    // guarded copy that is not counted as a step of a walk (it gives nothing back and moves no
+    // stretch): a look ahead of the walk at a record it reads soon. False as for read.
+    bool peek(int fd, uint64_t off, const Span* spans, size_t n, char* out);
     // Reads n single bytes, the i-th at offs[i], into out[i]; false as for read.
     bool bytes_at(int fd, const uint64_t* offs, size_t n, char* out);
     // Asks the processor to bring the n bytes at off into its cache ahead of a read, when the

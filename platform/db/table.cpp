@@ -934,6 +934,17 @@ void Table::prefetch_record(uint32_t recno) const {
     for (const RecordMap::Span& sp : plan_spans_) map_.prefetch(at + sp.at, sp.len);
 }
 
+bool Table::peek_stored(uint32_t recno, std::initializer_list<int> index, char* out) {
+    if (recno == 0 || recno > count_ || index.size() > 8 || !mapped_reads()) return false;
+    RecordMap::Span spans[8];
+    size_t n = 0;
+    for (const int i : index) {
+        const Field& f = h_.fields.at(static_cast<size_t>(i));
+        spans[n++] = {f.offset, static_cast<uint32_t>(f.length)};
+    }
+    return map_.peek(fd_, offset_of(recno), spans, n, out);
+}
+
 uint32_t Table::find_stored(int index, const std::function<bool(std::string_view)>& test,
                             uint32_t from) {
     const Field& f = field_for(index, "FIELDGET");

@@ -19,6 +19,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>
@@ -159,6 +160,12 @@ class Table {
     // (those of the read plan, else the whole record), for a walk that knows the records it
     // reads next: nothing is read or moved, and nothing is asked without a view.
     void prefetch_record(uint32_t recno) const;
+    // The stored bytes of the fields `index` of record recno, copied through the view of the
+    // file into out one after another (each its field's length), without moving to the record
+    // or counting a read: for a walk that asks memory ahead for what it will look up with them.
+    // The bytes are the file's, not a change made in memory and not yet written: a hint, never
+    // a value. False (out left unspecified) without a view or when the view does not give them.
+    bool peek_stored(uint32_t recno, std::initializer_list<int> index, char* out);
     // The first record from `from` on (deleted ones included) whose bytes of field `index`, as
     // stored, `test` accepts; 0 when none. The records are read straight from the file in large
     // reads into a buffer of the call's own (those this table holds in memory as it holds them),

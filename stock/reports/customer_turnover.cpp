@@ -917,10 +917,22 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
         ShortKeyMap<uint32_t> row_at;  // by customer and goods row (eight bytes)
         std::vector<uint32_t> row_of_card;  // a card's goods row, by its place
         std::unordered_map<std::string, uint32_t> row_keys;
-        // The records a few items on are asked of memory while this one is counted.
-        constexpr size_t kAhead = 8;
+        // The records a few items on are asked of memory while this one is counted, and the
+        // goods card slots of the items half as far on, from their stored code and warehouse
+        // (an N(3) warehouse of a whole number is stored as str( magazyn, 3 ) gives it): the
+        // card look-up of each item then finds its slot in the processor's cache.
+        constexpr size_t kAhead = 16, kCardAhead = 8;
+        const std::vector<db::Field>& item_fields = p.table().fields();
+        const size_t mat_len = item_fields[static_cast<size_t>(pf.material)].length,
+                     mag_len = item_fields[static_cast<size_t>(pf.magazyn)].length;
+        std::string ahead_key(mat_len + mag_len, ' ');
         for (size_t i = 0; i < items.size(); ++i) {
             if (i + kAhead < items.size()) p.table().prefetch_record(items[i + kAhead].recno);
+            if (i + kCardAhead < items.size()) {
+                const uint32_t r = items[i + kCardAhead].recno;
+                if (p.table().peek_stored(r, {pf.material, pf.magazyn}, ahead_key.data()))
+                    kinds.cards.prefetch(ahead_key);
+            }
             const ItemEntry& e = items[i];
             const HeaderUse& u = uses[e.use];
             CustomerTurnoverPass::Customer& c = pass.customers[u.customer];

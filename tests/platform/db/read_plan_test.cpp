@@ -165,6 +165,33 @@ TEST(ReadPlan, FileCutShortIsRefusedAsWithoutAPlan) {
     EXPECT_EQ(outcomes[0], outcomes[1]);
 }
 
+// A look ahead at a record's stored fields: the bytes of the fields named, one after another, as
+// the file holds them; the table stays on its record and counts no read; a record the file no
+// longer holds (cut short under the view) is refused.
+TEST(ReadPlan, PeekGivesStoredFieldsWithoutMoving) {
+    TempFolder dir;
+    const int n = 2000;
+    const std::string path = make_table(dir, n);
+    auto t = Table::open(path);
+    t->go_to(7);
+    const uint64_t before = records_read();
+    char out[8 + 9 + 1] = {};
+    ASSERT_TRUE(t->peek_stored(1500, {kKod, kCena}, out));
+    EXPECT_EQ(std::string(out, 17), kod(1500) + "  3000.00");
+    ASSERT_TRUE(t->peek_stored(3, {kZnak}, out));
+    EXPECT_EQ(out[0], 'T');
+    EXPECT_EQ(records_read(), before);
+    EXPECT_EQ(t->recno(), 7u);
+    EXPECT_EQ(trimmed(t->raw(kKod)), "K1007");
+    EXPECT_FALSE(t->peek_stored(0, {kKod}, out));
+    EXPECT_FALSE(t->peek_stored(n + 1, {kKod}, out));
+    const size_t header = t->header().header_length, rl = t->header().record_length;
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(header + 100 * rl)), 0);
+    EXPECT_FALSE(t->peek_stored(1500, {kKod}, out));
+    ASSERT_TRUE(t->peek_stored(50, {kKod}, out));
+    EXPECT_EQ(std::string(out, 8), kod(50));
+}
+
 // The spans of records read rising through a file several stretches long (those read through
 // given back behind the walk): each as written; after the file is cut short, what it lost is
 // refused and what it holds is given.
