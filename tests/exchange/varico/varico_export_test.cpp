@@ -15,6 +15,7 @@
 #include "platform/term/keys.h"
 #include "platform/toolkit/print_dev.h"
 #include "tests/exchange/edi/export_fixture.h"
+#include "tests/exchange/varico/varico_fixture.h"
 #include "tests/support/partner_file.h"
 
 namespace {
@@ -34,19 +35,8 @@ std::string ddmmyyyy(platform::Date d) {
     return s.substr(6, 2) + s.substr(4, 2) + s.substr(0, 4);
 }
 
-class Varico : public export_test::ExportTest {
+class Varico : public varico_test::VaricoTest {
   protected:
-    void SetUp() override {
-        ExportTest::SetUp();
-        for (const char* t : {"ROZRACH", "PLATNOSC"})
-            if (!db::areas().find(t)) {
-                ASSERT_TRUE(db::_open_set(t, "S")) << t;
-            }
-        mv::declare_public("var_fcat") = Value(out + "/");
-        mv::declare_public("var_ifgen") = Value(1);
-        mv::declare_public("var_stpol") = Value(2);
-        platform::tk::pikedycja(false);
-    }
     // The invoice exported after its save in the variant of that button (1 KPiR, 2 the books),
     // the business event typed; its file read whole.
     std::string export_one(const std::string& odnosnik, int button, std::string& name) {

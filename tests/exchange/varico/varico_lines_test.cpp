@@ -18,6 +18,7 @@
 #include "platform/term/keys.h"
 #include "platform/toolkit/xml_tree.h"
 #include "tests/exchange/edi/export_fixture.h"
+#include "tests/exchange/varico/varico_fixture.h"
 #include "tests/support/partner_file.h"
 
 namespace {
@@ -60,19 +61,12 @@ char32_t screen_cell(int row, int col) {
     return r < rows.size() && c < rows[r].size() ? rows[r][c] : U' ';
 }
 
-class VaricoLines : public export_test::ExportTest {
+class VaricoLines : public varico_test::VaricoTest {
   protected:
     void SetUp() override {
-        ExportTest::SetUp();
-        for (const char* t : {"ROZRACH", "PLATNOSC"})
-            if (!db::areas().find(t)) {
-                ASSERT_TRUE(db::_open_set(t, "S")) << t;
-            }
-        mv::declare_public("var_fcat") = Value(out + "/");
-        mv::declare_public("var_ifgen") = Value(1);
-        mv::declare_public("var_stpol") = Value(2);
+        VaricoTest::SetUp();
+        if (HasFatalFailure()) return;
         mv::declare_public("var_maly_p") = Value(false);
-        platform::tk::pikedycja(false);
     }
     // A field of the kind record "Fa " of the branch.
     void kind_put(const char* field, const Value& v, const char* kind = "Fa ") {

@@ -13,6 +13,7 @@
 #include "platform/term/keys.h"
 #include "platform/toolkit/xml_tree.h"
 #include "tests/exchange/edi/export_fixture.h"
+#include "tests/exchange/varico/varico_fixture.h"
 #include "tests/support/partner_file.h"
 
 namespace {
@@ -57,18 +58,11 @@ TEST(VaricoRecords, AFailureSetsItsTextASuccessKeepsTheOneBefore) {
     tk::ie_destroy();
 }
 
-class VaricoPayment : public export_test::ExportTest {
+class VaricoPayment : public varico_test::VaricoTest {
   protected:
     void SetUp() override {
-        ExportTest::SetUp();
-        for (const char* t : {"ROZRACH", "PLATNOSC"})
-            if (!db::areas().find(t)) {
-                ASSERT_TRUE(db::_open_set(t, "S")) << t;
-            }
-        mv::declare_public("var_fcat") = Value(out + "/");
-        mv::declare_public("var_ifgen") = Value(1);
-        mv::declare_public("var_stpol") = Value(2);
-        platform::tk::pikedycja(false);
+        VaricoTest::SetUp();
+        if (HasFatalFailure()) return;
         // The demo's invoice 1 made a purchase invoice of a supplier: its kind's direction.
         db::WorkArea& k = area("dokument");
         k.set_order(1);
