@@ -378,11 +378,7 @@ bool znajdz_mag(const std::string& cTowar, const std::vector<int>& aMagi, int& n
     Array rows;
     for (int m : exchange) rows.emplace_back(std::string(" ").append(str(m, 3)) + " ");
     const Value texts = Value::array(rows);
-    const Value colours = term::k_set_zestaw(Value(38));
-    struct Colours {
-        Value c;
-        ~Colours() { term::k_set_zestaw(c); }
-    } back{colours};
+    tk::ColourSetGuard colours{Value(38)};
     tk::WindowGuard window(
         tk::_rozwin(-2, 8, 10, 15, 70, "Wybo`r magazynu dla towaru z zamo`wienia", Value(38)));
     term::devpos(10, 14);
