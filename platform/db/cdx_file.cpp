@@ -345,7 +345,17 @@ CdxNodePtr CdxFile::load(CdxTag& t, uint32_t off) {
     }
     unsigned char buf[kPage];
     read_at(buf, kPage, off);
-    auto n = std::make_shared<CdxNode>();
+    CdxNodePtr n;
+    if (!spare_.empty()) {
+        n = std::move(spare_.back());
+        spare_.pop_back();
+        n->dirty = false;
+        n->keys.clear();
+        n->recs.clear();
+        n->childs.clear();
+    } else {
+        n = std::make_shared<CdxNode>();
+    }
     n->tag = &t;
     n->off = off;
     n->klen = t.key_len_;
@@ -364,7 +374,10 @@ void CdxFile::make_room() {
     const size_t target = cache_limit_ / 2;
     for (int pass = 0; pass < 2 && cache_.size() > target; ++pass)
         cache_.erase_if([&](const CdxNode& c) { return !c.dirty && (pass == 1 || c.leaf()); },
-                        target);
+                        target, [&](CdxNodePtr&& gone) {
+                            if (gone.use_count() == 1 && spare_.size() < kSparePages)
+                                spare_.push_back(std::move(gone));
+                        });
 }
 
 CdxNodePtr CdxFile::new_node(CdxTag& t, bool leaf) {

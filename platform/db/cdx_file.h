@@ -440,6 +440,10 @@ class CdxFile {
     bool header_dirty_ = false;
     size_t cache_limit_ = 16384;
     CdxPageMap cache_;
+    // Pages that left the cache for room, held by nothing else: the next pages read take
+    // them (and the room their keys had) instead of new ones.
+    static constexpr size_t kSparePages = 256;
+    std::vector<CdxNodePtr> spare_;
     std::vector<CdxNodePtr> dirty_;  // pages marked dirty (a page whose mark went is passed over)
     // While a change holds its way down (CdxTag::Path), no page leaves the cache for room, and
     // the pages it frees are kept here until the change ends.

@@ -637,6 +637,7 @@ const char* leaf_entries_in_vectors(const unsigned char* buf, size_t cnt, size_t
 }  // namespace
 
 bool cdx_decode_page(const unsigned char* buf, CdxNode& n, std::string* error) {
+    n.sized_ = false;
     n.attr = get16(buf + kPgAttr);
     size_t cnt = get16(buf + kPgCount);
     n.left = get32(buf + kPgLeft);
