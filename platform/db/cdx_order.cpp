@@ -813,12 +813,18 @@ void CdxOrder::each_key_in_range(std::string_view lo, std::string_view hi,
     // The leaves the visit has passed are not needed again: the cache keeps few pages meanwhile
     // (leaves go first), so that a long range does not fill it.
     CdxFile& file = tag_->file();
+    // The leaves are read a run of pages at a time.
     struct Limit {
         CdxFile& f;
         size_t before;
-        ~Limit() { f.set_cache_limit(before); }
-    } limit{file, file.cache_limit()};
+        bool ahead;
+        ~Limit() {
+            f.set_cache_limit(before);
+            f.set_read_ahead(ahead);
+        }
+    } limit{file, file.cache_limit(), file.read_ahead()};
     file.set_cache_limit(std::min<size_t>(limit.before, kVisitCachePages));
+    file.set_read_ahead(true);
     bool first = true;
     read_range(
         lo, hi,

@@ -362,6 +362,70 @@ TEST_F(ManyLeaves, RangesGiveEveryKeyFromTheirStartToTheirEnd) {
     EXPECT_EQ(seen, 250u);
 }
 
+// Walks after changes, this station's own and another station's, give the keys as they are
+// now in every part of the tree, the leaves read before left as they were.
+TEST_F(ManyLeaves, WalksAfterChangesGiveTheKeysAsTheyAreNow) {
+    auto walk_all = [&] {
+        Entries out;
+        order_->each_key_in_range(
+            "", "",
+            [&](std::string_view key, uint32_t r) {
+                out.emplace_back(std::string(key), r);
+                return true;
+            },
+            [] {});
+        return out;
+    };
+    ASSERT_EQ(walk_all(), keys_);
+    // This station: a key added to every tenth group.
+    WorkArea& w = *areas().area(area_);
+    uint32_t next = kRecords;
+    for (int g = 0; g < 60; g += 10) {
+        ASSERT_TRUE(w.append_blank());
+        char k[16];
+        std::snprintf(k, sizeof k, "G%02d-99999", g);
+        w.put(0, Value(std::string(k)));
+        keys_.emplace_back(std::string(k) + "   ", ++next);
+    }
+    w.table().flush_record();
+    w.table().unlock_all();
+    std::sort(keys_.begin(), keys_.end());
+    ASSERT_EQ(walk_all(), keys_);
+    // Another station: a key added to every group between them.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int rc = 1;
+        try {
+            areas().close_all();
+            const int n = areas().open(path_, "other", {}, 0, true);
+            Table& t = areas().area(n)->table();
+            rc = 0;
+            for (int g = 5; g < 60 && rc == 0; g += 10) {
+                char k[16];
+                std::snprintf(k, sizeof k, "G%02d-00000", g);
+                if (!t.append_blank()) rc = 3;
+                t.put(0, Value(std::string(k)));
+                t.flush_record();
+                t.unlock_all();
+            }
+            areas().close(n);
+        } catch (...) {
+            rc = 2;
+        }
+        ::_exit(rc);
+    }
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+    for (int g = 5; g < 60; g += 10) {
+        char k[16];
+        std::snprintf(k, sizeof k, "G%02d-00000", g);
+        keys_.emplace_back(std::string(k) + "   ", ++next);
+    }
+    std::sort(keys_.begin(), keys_.end());
+    EXPECT_EQ(walk_all(), keys_);
+}
+
 // A walk begun on pages in memory that reaches a page it must read after another station
 // changed the file starts over: `again` is called and the visits come afresh, with the change.
 TEST_F(ManyLeaves, AWalkStartsOverWhenAnotherStationChangedTheFile) {
