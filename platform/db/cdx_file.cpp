@@ -156,12 +156,32 @@ void CdxFile::read_at(void* buf, size_t n, uint64_t off) const {
     if (done < n) fail("the file ends inside a page (offset " + std::to_string(off) + ")");
 }
 
+const unsigned char* CdxFile::ahead_page(uint32_t off) {
+    if (ahead_len_ == 0 || off < ahead_off_ || off + uint64_t{kPage} > ahead_off_ + ahead_len_) {
+        ahead_len_ = 0;
+        uint64_t want = uint64_t{kAheadPages} * kPage;
+        if (off + want > file_size_)
+            want = std::max<uint64_t>(kPage, (file_size_ > off ? file_size_ - off : 0) / kPage * kPage);
+        ahead_.resize(size_t{kAheadPages} * kPage);
+        count_index_read();
+        size_t done = 0;
+        if (int e = fileio::read_at(fd_, ahead_.data(), static_cast<size_t>(want), off, &done))
+            throw CdxError(path_, std::string("read error: ") + std::strerror(e), kErrRead);
+        if (done < kPage) fail("the file ends inside a page (offset " + std::to_string(off) + ")");
+        ahead_off_ = off;
+        ahead_len_ = done / kPage * kPage;
+    }
+    return ahead_.data() + (off - ahead_off_);
+}
+
 void CdxFile::write_at(const void* buf, size_t n, uint64_t off) {
+    ahead_len_ = 0;
     if (int e = fileio::write_at(fd_, buf, n, off))
         throw CdxError(path_, std::string("write error: ") + std::strerror(e), kErrWrite);
 }
 
 void CdxFile::lock_os(short type) {
+    ahead_len_ = 0;
     if (exclusive_) return;
     if (int e = fileio::lock_range(fd_, type, kLockByte, 1, true))
         fail(std::string("cannot lock the index: ") + std::strerror(e));
@@ -169,6 +189,7 @@ void CdxFile::lock_os(short type) {
 }
 
 void CdxFile::unlock_os() {
+    ahead_len_ = 0;
     if (!os_locked_) return;
     fileio::lock_range(fd_, F_UNLCK, kLockByte, 1, false);
     os_locked_ = false;
@@ -215,6 +236,7 @@ bool CdxFile::interrupted_maybe() const {
 }
 
 void CdxFile::drop_cache() {
+    ahead_len_ = 0;
     clear_dirty();
     cache_.clear();
     freed_.clear();
@@ -343,9 +365,23 @@ CdxNodePtr CdxFile::load(CdxTag& t, uint32_t off) {
         lock_os(F_RDLCK);
         if (!head_current()) throw Changed{};
     }
-    unsigned char buf[kPage];
-    read_at(buf, kPage, off);
-    auto n = std::make_shared<CdxNode>();
+    unsigned char page[kPage];
+    const unsigned char* buf = page;
+    if (ahead_on_)
+        buf = ahead_page(off);
+    else
+        read_at(page, kPage, off);
+    CdxNodePtr n;
+    if (!spare_.empty()) {
+        n = std::move(spare_.back());
+        spare_.pop_back();
+        n->dirty = false;
+        n->keys.clear();
+        n->recs.clear();
+        n->childs.clear();
+    } else {
+        n = std::make_shared<CdxNode>();
+    }
     n->tag = &t;
     n->off = off;
     n->klen = t.key_len_;
@@ -364,7 +400,10 @@ void CdxFile::make_room() {
     const size_t target = cache_limit_ / 2;
     for (int pass = 0; pass < 2 && cache_.size() > target; ++pass)
         cache_.erase_if([&](const CdxNode& c) { return !c.dirty && (pass == 1 || c.leaf()); },
-                        target);
+                        target, [&](CdxNodePtr&& gone) {
+                            if (gone.use_count() == 1 && spare_.size() < kSparePages)
+                                spare_.push_back(std::move(gone));
+                        });
 }
 
 CdxNodePtr CdxFile::new_node(CdxTag& t, bool leaf) {

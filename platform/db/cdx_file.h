@@ -361,6 +361,14 @@ class CdxFile {
     size_t cache_limit() const { return cache_limit_; }
     // Decoded pages held in memory now.
     size_t cached_pages() const { return cache_.size(); }
+    // While on, a page read from the file brings the pages after it along in the same read
+    // (a walk along leaves laid out one after another reads them in few calls); what it
+    // brought serves while this station holds the same lock and writes nothing.
+    void set_read_ahead(bool on) {
+        ahead_on_ = on;
+        ahead_len_ = 0;
+    }
+    bool read_ahead() const { return ahead_on_; }
 
   private:
     friend class CdxTag;
@@ -417,6 +425,9 @@ class CdxFile {
     void stream_flush();
     void drop_cache();
     void read_at(void* buf, size_t n, uint64_t off) const;
+    // The page at off from the pages read ahead, read with those after it when it is not
+    // among them.
+    const unsigned char* ahead_page(uint32_t off);
     void write_at(const void* buf, size_t n, uint64_t off);
     void require_write() const;
 
@@ -440,6 +451,16 @@ class CdxFile {
     bool header_dirty_ = false;
     size_t cache_limit_ = 16384;
     CdxPageMap cache_;
+    // Pages that left the cache for room, held by nothing else: the next pages read take
+    // them (and the room their keys had) instead of new ones.
+    static constexpr size_t kSparePages = 256;
+    std::vector<CdxNodePtr> spare_;
+    // Pages read ahead (see set_read_ahead): ahead_len_ bytes of the file from ahead_off_.
+    static constexpr size_t kAheadPages = 16;
+    bool ahead_on_ = false;
+    std::vector<unsigned char> ahead_;
+    uint64_t ahead_off_ = 0;
+    size_t ahead_len_ = 0;
     std::vector<CdxNodePtr> dirty_;  // pages marked dirty (a page whose mark went is passed over)
     // While a change holds its way down (CdxTag::Path), no page leaves the cache for room, and
     // the pages it frees are kept here until the change ends.

@@ -752,11 +752,26 @@ void CdxOrder::read_range(std::string_view lo, std::string_view hi,
     read_index(tag_->file(), [&] {
         start();
         CdxPos p = lo.empty() ? tag_->first() : tag_->lower_bound_prefix(lo);
-        for (; p.valid(); tag_->next(p)) {
-            const std::string_view k = tag_->key_at(p);
-            if (!hi.empty() && std::memcmp(k.data(), hi.data(), std::min(k.size(), hi.size())) > 0)
-                break;
-            if (!take(k, tag_->recno_at(p))) break;
+        // Leaf by leaf: a leaf's keys rise, so when its last key lies within hi all of them do
+        // and none is compared; otherwise the entries up to the first key past hi are taken.
+        while (p.valid()) {
+            const CdxNode& n = *p.leaf;
+            const size_t end = n.size();
+            const char* const keys = n.keys.data();
+            const uint32_t* const recs = n.recs.data();
+            size_t i = static_cast<size_t>(p.idx), stop = end;
+            const auto past_hi = [&](size_t at) {
+                return std::memcmp(keys + at * klen, hi.data(), hi.size()) > 0;
+            };
+            if (!hi.empty() && past_hi(end - 1)) {
+                stop = i;
+                while (stop < end && !past_hi(stop)) ++stop;
+            }
+            for (; i < stop; ++i)
+                if (!take(std::string_view(keys + i * klen, klen), recs[i])) return;
+            if (stop < end) return;
+            p.idx = static_cast<int>(end) - 1;
+            tag_->next(p);
         }
     });
 }
@@ -798,12 +813,18 @@ void CdxOrder::each_key_in_range(std::string_view lo, std::string_view hi,
     // The leaves the visit has passed are not needed again: the cache keeps few pages meanwhile
     // (leaves go first), so that a long range does not fill it.
     CdxFile& file = tag_->file();
+    // The leaves are read a run of pages at a time.
     struct Limit {
         CdxFile& f;
         size_t before;
-        ~Limit() { f.set_cache_limit(before); }
-    } limit{file, file.cache_limit()};
+        bool ahead;
+        ~Limit() {
+            f.set_cache_limit(before);
+            f.set_read_ahead(ahead);
+        }
+    } limit{file, file.cache_limit(), file.read_ahead()};
     file.set_cache_limit(std::min<size_t>(limit.before, kVisitCachePages));
+    file.set_read_ahead(true);
     bool first = true;
     read_range(
         lo, hi,

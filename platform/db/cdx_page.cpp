@@ -5,6 +5,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform::db {
 
 using namespace cdx;
@@ -537,7 +541,103 @@ void cdx_encode_leaf_again(const CdxNode& n, CdxLeafImage& image, unsigned char*
     image.valid = true;
 }
 
+namespace {
+
+#if defined(__SSE2__)
+// The entries of a leaf whose keys take at most NV vectors of sixteen bytes: each key is put
+// together in registers from the key before (its first dup bytes), the page's bytes (the next
+// len) and pad bytes (the trailing tr), and stored once; the order against the key before is
+// told from the first byte where they differ. What the entries say and what is found wrong
+// with them are as the byte by byte decoding has them. keys has room for a key of NV vectors
+// past the last one. Gives the fault found, or nullptr.
+struct LeafBits {
+    uint32_t rmask;
+    unsigned dmask, tmask;
+    int rbits, dbits, nb;
+    size_t limit;
+};
+
+template <size_t NV>
+const char* leaf_entries_in_vectors(const unsigned char* buf, size_t cnt, size_t klen, char pad,
+                                    const LeafBits& f, char* keys, uint32_t* recs,
+                                    bool& as_ours, size_t& stored, uint32_t& max_rec) {
+    constexpr size_t W = 16 * NV;
+    // The page with room before and after it: a key's loads run past the bytes it takes.
+    alignas(16) unsigned char pg[W + kPage + W];
+    std::memset(pg, 0, W);
+    std::memcpy(pg + W, buf, kPage);
+    std::memset(pg + W + kPage, 0, W);
+    __m128i idx[NV], prev[NV];
+    const __m128i pv = _mm_set1_epi8(pad);
+    for (size_t j = 0; j < NV; ++j) {
+        const char b = static_cast<char>(16 * j);
+        idx[j] = _mm_setr_epi8(b, static_cast<char>(b + 1), static_cast<char>(b + 2),
+                               static_cast<char>(b + 3), static_cast<char>(b + 4),
+                               static_cast<char>(b + 5), static_cast<char>(b + 6),
+                               static_cast<char>(b + 7), static_cast<char>(b + 8),
+                               static_cast<char>(b + 9), static_cast<char>(b + 10),
+                               static_cast<char>(b + 11), static_cast<char>(b + 12),
+                               static_cast<char>(b + 13), static_cast<char>(b + 14),
+                               static_cast<char>(b + 15));
+        prev[j] = pv;
+    }
+    // Bytes past the key count as equal when two keys are compared.
+    const uint64_t beyond = klen >= 64 ? 0 : ~uint64_t{0} << klen;
+    const size_t nb = static_cast<size_t>(f.nb);
+    size_t kp = kPage, ep = kPgLeafEntries;
+    for (size_t i = 0; i < cnt; ++i, ep += nb) {
+        uint64_t v = 0;
+        if (ep + 8 <= kPage) {
+            std::memcpy(&v, buf + ep, 8);
+            if (nb < 8) v &= (uint64_t{1} << (8 * nb)) - 1;
+        } else {
+            for (size_t b = nb; b-- > 0;) v = (v << 8) | buf[ep + b];
+        }
+        const size_t dup = (v >> f.rbits) & f.dmask, tr = (v >> (f.rbits + f.dbits)) & f.tmask;
+        if (dup + tr > klen || (i == 0 && dup > 0)) return "bad key compression";
+        const size_t len = klen - dup - tr;
+        if (kp < f.limit + len) return "keys past the page";
+        kp -= len;
+        const unsigned char* src = pg + W + kp - dup;  // src[dup] is the page's byte kp
+        const __m128i vd = _mm_set1_epi8(static_cast<char>(dup)),
+                      ve = _mm_set1_epi8(static_cast<char>(dup + len));
+        char* k = keys + i * klen;
+        uint64_t eq = 0;
+        for (size_t j = 0; j < NV; ++j) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16 * j));
+            const __m128i before = _mm_cmplt_epi8(idx[j], vd), upto = _mm_cmplt_epi8(idx[j], ve);
+            const __m128i key = _mm_or_si128(
+                _mm_or_si128(_mm_and_si128(before, prev[j]),
+                             _mm_and_si128(_mm_andnot_si128(before, upto), s)),
+                _mm_andnot_si128(upto, pv));
+            eq |= static_cast<uint64_t>(static_cast<uint32_t>(
+                      _mm_movemask_epi8(_mm_cmpeq_epi8(key, prev[j]))))
+                  << (16 * j);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(k + 16 * j), key);
+            prev[j] = key;
+        }
+        recs[i] = static_cast<uint32_t>(v & f.rmask);
+        // The first byte where the key and the one before differ (klen: none) tells their order.
+        const uint64_t differ = ~(eq | beyond);
+        const size_t d = differ ? static_cast<size_t>(std::countr_zero(differ)) : klen;
+        if (i > 0 && d < klen &&
+            static_cast<unsigned char>((k - klen)[d]) > static_cast<unsigned char>(k[d]))
+            return "keys out of order";
+        if (as_ours) {
+            if ((tr < klen && k[klen - tr - 1] == pad) || (i > 0 && dup < klen - tr && d > dup))
+                as_ours = false;
+            stored += len;
+            max_rec = std::max(max_rec, recs[i]);
+        }
+    }
+    return nullptr;
+}
+#endif
+
+}  // namespace
+
 bool cdx_decode_page(const unsigned char* buf, CdxNode& n, std::string* error) {
+    n.sized_ = false;
     n.attr = get16(buf + kPgAttr);
     size_t cnt = get16(buf + kPgCount);
     n.left = get32(buf + kPgLeft);
@@ -594,6 +694,27 @@ bool cdx_decode_page(const unsigned char* buf, CdxNode& n, std::string* error) {
         size_t len;
         ~Trim() { keys.resize(len); }
     } trim{n.keys, cnt * klen};
+#if defined(__SSE2__)
+    if (std::endian::native == std::endian::little && klen <= 4 * 16) {
+        const LeafBits f{rmask, dmask, tmask, rbits, dbits, nb, limit};
+        char* keys = n.keys.data();
+        uint32_t* recs = n.recs.data();
+        const char* fault =
+            klen <= 16   ? leaf_entries_in_vectors<1>(buf, cnt, klen, n.pad, f, keys, recs,
+                                                      as_ours, stored, max_rec)
+            : klen <= 32 ? leaf_entries_in_vectors<2>(buf, cnt, klen, n.pad, f, keys, recs,
+                                                      as_ours, stored, max_rec)
+                         : leaf_entries_in_vectors<4>(buf, cnt, klen, n.pad, f, keys, recs,
+                                                      as_ours, stored, max_rec);
+        if (fault) return bad(fault);
+        if (as_ours) {
+            n.stored_ = stored;
+            n.max_rec_ = max_rec;
+            n.sized_ = true;
+        }
+        return true;
+    }
+#endif
     for (size_t i = 0; i < cnt; ++i, ep += static_cast<size_t>(nb)) {
         uint64_t v = 0;
         if (std::endian::native == std::endian::little && ep + 8 <= kPage) {

@@ -117,16 +117,22 @@ class CdxPageMap {
         size_ = 0;
     }
     size_t size() const { return size_; }
-    // Drops the pages drop(page) chooses, while more than keep remain.
-    template <class Drop>
-    void erase_if(Drop drop, size_t keep = 0) {
+    // Drops the pages drop(page) chooses, while more than keep remain; gone(page) is given
+    // each page dropped.
+    template <class Drop, class Gone>
+    void erase_if(Drop drop, size_t keep, Gone gone) {
         for (auto& s : slots_) {
             if (size_ <= keep) return;
             if (s && drop(*s)) {
+                gone(std::move(s));
                 s.reset();
                 --size_;
             }
         }
+    }
+    template <class Drop>
+    void erase_if(Drop drop, size_t keep = 0) {
+        erase_if(drop, keep, [](CdxNodePtr&&) {});
     }
 
   private:

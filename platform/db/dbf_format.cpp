@@ -3,6 +3,7 @@
 #include "platform/core/strings.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -12,6 +13,10 @@
 #include "platform/core/dates.h"
 #include "platform/db/errors.h"
 #include "platform/db/field_name_table.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform::db {
 
@@ -676,9 +681,10 @@ std::string format_number(double x, int width, int dec) {
 // A number written as most fields hold one ([-]digits[.digits], at most fifteen digits): its
 // digits as a whole number divided by a power of ten. Both are exact doubles, so the one
 // division gives the correctly rounded value, the same as from_chars; false for anything else.
+constexpr double kExactPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 bool plain_decimal(std::string_view s, double& out) {
-    static const double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     size_t i = 0;
     const size_t n = s.size();
     const bool neg = s[0] == '-';
@@ -697,14 +703,85 @@ bool plain_decimal(std::string_view s, double& out) {
         digits += decimals;
     }
     if (i != n || digits > 15) return false;
-    const double v = static_cast<double>(m) / kPow10[decimals];
+    const double v = static_cast<double>(m) / kExactPow10[decimals];
     out = neg ? -v : v;
     return true;
 }
 
+#if defined(__SSE2__)
+// The same for a field of at most sixteen bytes, read whole into a vector: the field's bytes
+// stand at its end behind blanks, each byte's kind is told for all of them at once, and the
+// digits (the point taken out) become one whole number without a step per digit. It takes
+// what blanks and plain_decimal take, and gives the same value; a blank field is 0.
+bool plain_short_decimal(const char* p, size_t n, double& out) {
+    uint64_t lo = kEightBlanks, hi = kEightBlanks;  // the window's bytes 0-7 and 8-15
+    if (n >= 8) {
+        hi = load8(p + n - 8);
+        if (n > 8) {
+            const unsigned shift = static_cast<unsigned>(8 * (16 - n));  // blanks before
+            lo = shift ? (load8(p) << shift) | (kEightBlanks >> (64 - shift)) : load8(p);
+        }
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            hi = (hi >> 8) | (uint64_t{static_cast<unsigned char>(p[i])} << 56);
+    }
+    const __m128i w = _mm_set_epi64x(static_cast<long long>(hi), static_cast<long long>(lo));
+    const auto bits = [](__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); };
+    const unsigned blank = bits(_mm_cmpeq_epi8(w, _mm_set1_epi8(' ')));
+    if (blank == 0xFFFF) {  // a blank field
+        out = 0;
+        return true;
+    }
+    const unsigned first = static_cast<unsigned>(std::countr_zero(~blank));
+    const bool neg = (bits(_mm_cmpeq_epi8(w, _mm_set1_epi8('-'))) >> first) & 1;
+    const unsigned start = first + (neg ? 1 : 0);
+    if (start >= 16) return false;
+    const unsigned rest = 0xFFFFu & ~((1u << start) - 1);  // the bytes from start on
+    const unsigned digit = bits(_mm_and_si128(_mm_cmpgt_epi8(w, _mm_set1_epi8('0' - 1)),
+                                              _mm_cmplt_epi8(w, _mm_set1_epi8('9' + 1))));
+    const unsigned point = bits(_mm_cmpeq_epi8(w, _mm_set1_epi8('.'))) & rest;
+    if (((digit | point) & rest) != rest || (point & (point - 1)) != 0) return false;
+    const __m128i idx = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    __m128i d = _mm_sub_epi8(w, _mm_set1_epi8('0'));
+    unsigned decimals = 0, lowest = start;  // lowest: where the digits begin
+    if (point) {
+        const unsigned q = static_cast<unsigned>(std::countr_zero(point));
+        if (q == start || q == 15) return false;  // a digit before the point and after it
+        decimals = 15 - q;
+        // The bytes up to the point moved one on, over it.
+        const __m128i upto = _mm_cmplt_epi8(idx, _mm_set1_epi8(static_cast<char>(q + 1)));
+        d = _mm_or_si128(_mm_and_si128(upto, _mm_slli_si128(d, 1)), _mm_andnot_si128(upto, d));
+        ++lowest;
+    } else if (start == 0) {
+        return false;  // sixteen digits
+    }
+    d = _mm_and_si128(d, _mm_cmpgt_epi8(idx, _mm_set1_epi8(static_cast<char>(lowest - 1))));
+    // Sixteen digits, the first the highest: pairs, fours, eights, then the two eights.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i pairs =
+        _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(d, zero), _mm_set_epi16(1, 10, 1, 10, 1, 10, 1, 10)),
+                        _mm_madd_epi16(_mm_unpackhi_epi8(d, zero), _mm_set_epi16(1, 10, 1, 10, 1, 10, 1, 10)));
+    const __m128i fours = _mm_madd_epi16(pairs, _mm_set_epi16(1, 100, 1, 100, 1, 100, 1, 100));
+    const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours),
+                                          _mm_set_epi16(1, 10000, 1, 10000, 1, 10000, 1, 10000));
+    const uint64_t m =
+        uint64_t{static_cast<uint32_t>(_mm_cvtsi128_si32(eights))} * 100000000u +
+        static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(eights, 4)));
+    const double v = static_cast<double>(m) / kExactPow10[decimals];
+    out = neg ? -v : v;
+    return true;
+}
+#endif
+
 double parse_number(std::string_view raw) {
     // A number as this program writes one (blanks, then [-]digits[.digits] up to the end) is
     // read at once.
+#if defined(__SSE2__)
+    if constexpr (std::endian::native == std::endian::little) {
+        double v = 0;
+        if (raw.size() <= 16 && plain_short_decimal(raw.data(), raw.size(), v)) return v;
+    }
+#endif
     {
         const size_t b = leading_blanks(raw);
         double v = 0;

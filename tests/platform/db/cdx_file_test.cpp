@@ -928,7 +928,9 @@ TEST(CdxTagBuild, KeysOfEveryLengthReadBackAsWritten) {
         size_t alike;  // the bytes every key begins with
     };
     for (const Case c : {Case{1, 0}, Case{2, 0}, Case{63, 0}, Case{64, 0}, Case{65, 0},
-                         Case{240, 0}, Case{12, 3}, Case{40, 31}, Case{40, 20}, Case{70, 50}}) {
+                         Case{240, 0}, Case{12, 3}, Case{40, 31}, Case{40, 20}, Case{70, 50},
+                         Case{16, 0}, Case{17, 0}, Case{32, 0}, Case{33, 0}, Case{17, 12},
+                         Case{16, 15}, Case{32, 31}, Case{48, 40}}) {
         SCOPED_TRACE(std::to_string(c.len) + " " + std::to_string(c.alike));
         const size_t len = c.len;
         TempDir dir;
@@ -1088,6 +1090,80 @@ TEST(CdxDamage, BadPagesAreReportedWithFileAndTag) {
         t2.build({{"A", 1}, {"B", 2}});
         t2.check();
         EXPECT_EQ(walk(t2).size(), 2u);
+    }
+}
+
+// A leaf read from a page gives its keys and record numbers as they were encoded, and a page
+// whose keys do not rise, wherever in the page, or whose counts say more bytes than a key or a
+// page has, is refused with what is wrong: for keys of one, two and four sixteen-byte parts and
+// longer ones.
+TEST(CdxDamage, LeafPagesDecodeToTheirEntriesOrSayWhatIsWrong) {
+    auto leaf = [](size_t klen, const std::vector<std::string>& keys) {
+        CdxNode n;
+        n.attr = cdx::kAttrLeaf | cdx::kAttrRoot;
+        n.klen = klen;
+        n.pad = ' ';
+        for (size_t i = 0; i < keys.size(); ++i) {
+            std::string k = keys[i];
+            k.resize(klen, ' ');
+            n.keys += k;
+            n.recs.push_back(static_cast<uint32_t>(1000 + 7 * i));
+        }
+        return n;
+    };
+    for (size_t klen : {size_t{5}, size_t{16}, size_t{17}, size_t{32}, size_t{40}, size_t{64},
+                        size_t{100}}) {
+        SCOPED_TRACE(klen);
+        // Keys that share their first bytes, one alone, ones with blanks inside and two alike.
+        std::vector<std::string> keys;
+        const size_t count = klen < 16 ? 12 : 8;
+        for (size_t i = 0; i < count; ++i) {
+            std::string k(klen, 'K');
+            k[klen - 1] = static_cast<char>('A' + i);
+            if (klen > 3) k[klen / 2] = i < 4 ? 'B' : 'C';
+            if (i == 5 && klen > 3) k[klen - 2] = ' ';
+            keys.push_back(k);
+        }
+        keys.push_back(keys.back());
+        std::sort(keys.begin(), keys.end());
+        unsigned char page[cdx::kPage];
+        std::string error;
+        {
+            const CdxNode n = leaf(klen, keys);
+            cdx_encode_page(n, page);
+            CdxNode back;
+            back.klen = klen;
+            back.pad = ' ';
+            ASSERT_TRUE(cdx_decode_page(page, back, &error)) << error;
+            EXPECT_EQ(back.keys, n.keys);
+            EXPECT_EQ(back.recs, n.recs);
+        }
+        for (size_t at : {size_t{1}, size_t{2}, keys.size() / 2, keys.size() - 2}) {
+            SCOPED_TRACE(at);
+            std::vector<std::string> wrong = keys;
+            std::swap(wrong[at - 1], wrong[at + 1]);
+            cdx_encode_page(leaf(klen, wrong), page);
+            CdxNode back;
+            back.klen = klen;
+            back.pad = ' ';
+            EXPECT_FALSE(cdx_decode_page(page, back, &error));
+            EXPECT_EQ(error, "keys out of order");
+        }
+        // The first entry's duplicate count made one: it has no key before it.
+        const CdxNode n = leaf(klen, keys);
+        cdx_encode_page(n, page);
+        const int rbits = page[cdx::kPgRecBits];
+        {
+            unsigned char harmed[cdx::kPage];
+            std::memcpy(harmed, page, sizeof harmed);
+            const size_t bit = static_cast<size_t>(rbits);
+            harmed[cdx::kPgLeafEntries + bit / 8] |= static_cast<unsigned char>(1u << (bit % 8));
+            CdxNode back;
+            back.klen = klen;
+            back.pad = ' ';
+            EXPECT_FALSE(cdx_decode_page(harmed, back, &error));
+            EXPECT_EQ(error, "bad key compression");
+        }
     }
 }
 

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -271,6 +273,232 @@ TEST(CdxVisit, ALongRangeKeepsFewPagesInMemory) {
     EXPECT_GT(bound, 4096u);
     EXPECT_EQ(file.cache_limit(), bound);
     areas().close(n);
+}
+
+// Keys "Gnn-iiiii" of sixty groups (nn) of a hundred records each, the groups mixed in the file:
+// a tree of many leaves, whose ranges begin and end inside leaves and at their edges.
+class ManyLeaves : public ::testing::Test {
+  protected:
+    static constexpr uint32_t kRecords = 6000;
+    void SetUp() override {
+        path_ = dir_ / "leaves.dbf";
+        Table::create(path_, {{"KOD", 'C', 12, 0}});
+        area_ = areas().open(path_, "leaves", {}, 0, true);
+        WorkArea& w = *areas().area(area_);
+        for (uint32_t i = 1; i <= kRecords; ++i) {
+            ASSERT_TRUE(w.append_blank());
+            char k[16];
+            std::snprintf(k, sizeof k, "G%02u-%05u", (i * 37) % 60, i);
+            w.put(0, Value(std::string(k)));
+            keys_.emplace_back(std::string(k) + "   ", i);
+        }
+        w.table().flush_record();
+        ord_create(w, "", {"KOD", "KOD", "", false, false});
+        ASSERT_TRUE(w.set_order("KOD"));
+        order_ = dynamic_cast<CdxOrder*>(w.order());
+        ASSERT_NE(order_, nullptr);
+        std::sort(keys_.begin(), keys_.end());
+    }
+    void TearDown() override { areas().close(area_); }
+    using Entries = std::vector<std::pair<std::string, uint32_t>>;
+    // The entries whose key, over the length of each end, lies from lo to hi.
+    Entries model(const std::string& lo, const std::string& hi) const {
+        Entries out;
+        for (const auto& e : keys_)
+            if (e.first.compare(0, lo.size(), lo) >= 0 &&
+                (hi.empty() || e.first.compare(0, hi.size(), hi) <= 0))
+                out.push_back(e);
+        return out;
+    }
+    TempDir dir_;
+    std::string path_;
+    int area_ = 0;
+    CdxOrder* order_ = nullptr;
+    Entries keys_;
+};
+
+TEST_F(ManyLeaves, RangesGiveEveryKeyFromTheirStartToTheirEnd) {
+    // Group g holds the records i = 13 g (mod 60): 37 * 13 = 1 (mod 60).
+    const struct {
+        const char *lo, *hi;
+        size_t count;
+    } cases[] = {
+        {"G10", "G10", 100},
+        {"G10", "G12", 300},
+        {"G1", "G1", 1000},
+        {"", "G05", 600},
+        {"G57", "", 300},
+        {"", "", kRecords},
+        {"G20-00100", "G20-03000", 48},  // i = 140, 200, ... 2960
+        {"G30", "G2", 0},
+        {"G59-99999", "", 0},
+        {"", "G00-00001", 0},              // group 0 begins at i = 60
+        {"G00", "G59-05999", kRecords},    // group 59 ends at i = 5987
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.lo) + ".." + c.hi);
+        const Entries want = model(c.lo, c.hi);
+        EXPECT_EQ(want.size(), c.count);
+        Entries walked, gathered;
+        order_->each_key_in_range(
+            c.lo, c.hi,
+            [&](std::string_view key, uint32_t r) {
+                walked.emplace_back(std::string(key), r);
+                return true;
+            },
+            [] { ADD_FAILURE() << "the walk started over"; });
+        order_->keys_in_range(c.lo, c.hi, [&](std::string_view key, uint32_t r) {
+            gathered.emplace_back(std::string(key), r);
+            return true;
+        });
+        EXPECT_EQ(walked, want);
+        EXPECT_EQ(gathered, want);
+    }
+    EXPECT_GT(order_->tag().file().cached_pages(), 20u);  // the tree has many leaves
+    // A visit that answers false is not visited again.
+    size_t seen = 0;
+    order_->each_key_in_range(
+        "G1", "G1", [&](std::string_view, uint32_t) { return ++seen < 250; }, [] {});
+    EXPECT_EQ(seen, 250u);
+}
+
+// Walks after changes, this station's own and another station's, give the keys as they are
+// now in every part of the tree, the leaves read before left as they were.
+TEST_F(ManyLeaves, WalksAfterChangesGiveTheKeysAsTheyAreNow) {
+    auto walk_all = [&] {
+        Entries out;
+        order_->each_key_in_range(
+            "", "",
+            [&](std::string_view key, uint32_t r) {
+                out.emplace_back(std::string(key), r);
+                return true;
+            },
+            [] {});
+        return out;
+    };
+    ASSERT_EQ(walk_all(), keys_);
+    // This station: a key added to every tenth group.
+    WorkArea& w = *areas().area(area_);
+    uint32_t next = kRecords;
+    for (int g = 0; g < 60; g += 10) {
+        ASSERT_TRUE(w.append_blank());
+        char k[16];
+        std::snprintf(k, sizeof k, "G%02d-99999", g);
+        w.put(0, Value(std::string(k)));
+        keys_.emplace_back(std::string(k) + "   ", ++next);
+    }
+    w.table().flush_record();
+    w.table().unlock_all();
+    std::sort(keys_.begin(), keys_.end());
+    ASSERT_EQ(walk_all(), keys_);
+    // Another station: a key added to every group between them.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int rc = 1;
+        try {
+            areas().close_all();
+            const int n = areas().open(path_, "other", {}, 0, true);
+            Table& t = areas().area(n)->table();
+            rc = 0;
+            for (int g = 5; g < 60 && rc == 0; g += 10) {
+                char k[16];
+                std::snprintf(k, sizeof k, "G%02d-00000", g);
+                if (!t.append_blank()) rc = 3;
+                t.put(0, Value(std::string(k)));
+                t.flush_record();
+                t.unlock_all();
+            }
+            areas().close(n);
+        } catch (...) {
+            rc = 2;
+        }
+        ::_exit(rc);
+    }
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+    for (int g = 5; g < 60; g += 10) {
+        char k[16];
+        std::snprintf(k, sizeof k, "G%02d-00000", g);
+        keys_.emplace_back(std::string(k) + "   ", ++next);
+    }
+    std::sort(keys_.begin(), keys_.end());
+    EXPECT_EQ(walk_all(), keys_);
+}
+
+// A walk begun on pages in memory that reaches a page it must read after another station
+// changed the file starts over: `again` is called and the visits come afresh, with the change.
+TEST_F(ManyLeaves, AWalkStartsOverWhenAnotherStationChangedTheFile) {
+    // The table opened afresh, then group 15's leaves read: group 16's beyond its first leaf
+    // are not in memory.
+    areas().close(area_);
+    area_ = areas().open(path_, "leaves", {}, 0, true);
+    WorkArea& w = *areas().area(area_);
+    ASSERT_TRUE(w.set_order("KOD"));
+    order_ = dynamic_cast<CdxOrder*>(w.order());
+    ASSERT_NE(order_, nullptr);
+    size_t warm = 0;
+    order_->each_key_in_range(
+        "G15", "G15", [&](std::string_view, uint32_t) { return ++warm > 0; }, [] {});
+    ASSERT_EQ(warm, 100u);
+    // The other station waits for the word, adds the key G15-00000 and answers.
+    int go[2], done[2];
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int rc = 1;
+        try {
+            areas().close_all();
+            char c = 0;
+            if (::read(go[0], &c, 1) == 1) {
+                const int n = areas().open(path_, "other", {}, 0, true);
+                Table& t = areas().area(n)->table();
+                if (t.append_blank()) {
+                    t.put(0, Value("G15-00000"));
+                    t.flush_record();
+                    t.unlock_all();
+                    rc = 0;
+                }
+                areas().close(n);
+            }
+        } catch (...) {
+            rc = 2;
+        }
+        const char r = static_cast<char>(rc);
+        if (::write(done[1], &r, 1) != 1) rc = 3;
+        ::_exit(rc);
+    }
+    Entries seen;
+    int starts = 0;
+    bool asked = false;
+    char answer = 9;
+    order_->each_key_in_range(
+        "G15", "G16",
+        [&](std::string_view key, uint32_t r) {
+            if (!asked) {
+                asked = true;
+                const char c = 'x';
+                EXPECT_EQ(::write(go[1], &c, 1), 1);
+                EXPECT_EQ(::read(done[0], &answer, 1), 1);
+            }
+            seen.emplace_back(std::string(key), r);
+            return true;
+        },
+        [&] {
+            ++starts;
+            seen.clear();
+        });
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    for (int fd : {go[0], go[1], done[0], done[1]}) ::close(fd);
+    ASSERT_EQ(answer, 0);
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+    EXPECT_EQ(starts, 1);
+    Entries want = model("G15", "G16");
+    ASSERT_EQ(want.size(), 200u);
+    want.insert(want.begin(), {"G15-00000   ", kRecords + 1});
+    EXPECT_EQ(seen, want);
 }
 
 TEST_F(GoodsTable, NavigationCases) {

@@ -237,18 +237,77 @@ TEST(Table, NumbersReadFromFieldsAsTheirTextSays) {
     }
     TempFolder dir;
     std::string p = dir.file("n.dbf");
-    Table::create(p, {{"N", 'N', 20, 5}});
+    // Fields of several widths: each text that fits stands at a field's end, and at its start.
+    const std::vector<size_t> widths = {20, 16, 15, 12, 9, 8, 6, 1};
+    std::vector<FieldDef> defs;
+    for (size_t i = 0; i < widths.size(); ++i)
+        defs.push_back({"N" + std::to_string(i), 'N', static_cast<int>(widths[i]), 0});
+    Table::create(p, defs);
     auto t = Table::open(p, {.exclusive = true});
     ASSERT_TRUE(t->append_blank());
     for (const std::string& text : texts) {
         ASSERT_LE(text.size(), 20u);
-        std::string image = " " + std::string(20 - text.size(), ' ') + text;
-        t->put_image(image);
-        const double got = t->get(0).num();
-        const double want = expected(text);
-        EXPECT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(want))
-            << "\"" << text << "\": " << got << " against " << want;
+        for (bool at_end : {true, false}) {
+            std::string image = " ";
+            for (size_t w : widths) {
+                const size_t room = w >= text.size() ? w - text.size() : w;
+                const std::string put = w >= text.size() ? text : std::string();
+                if (at_end) {
+                    image.append(room, ' ');
+                    image += put;
+                } else {
+                    image += put;
+                    image.append(room, ' ');
+                }
+            }
+            t->put_image(image);
+            const double want = expected(text);
+            for (size_t i = 0; i < widths.size(); ++i) {
+                if (widths[i] < text.size()) continue;
+                const double got = t->get(static_cast<int>(i)).num();
+                EXPECT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(want))
+                    << "\"" << text << "\" in " << widths[i] << (at_end ? " at the end" : " first")
+                    << ": " << got << " against " << want;
+            }
+        }
     }
+}
+
+// Stored forms other programs and damaged files leave in a field of twelve: NUL bytes count as
+// blanks around the number, what follows a number's text is not read, and a field with no
+// number in it is 0.
+TEST(Table, OddNumberFormsReadAsTheNumberTheyBeginWith) {
+    using namespace std::string_literals;
+    const struct {
+        std::string raw;
+        double want;
+    } cases[] = {
+        {std::string(7, '\0') + "12.50", 12.5}, {"   -1.25\0\0\0\0"s, -1.25},
+        {std::string(12, '\0'), 0},        {"************", 0},
+        {"  -.5       ", -0.5},            {"          +1", 1},
+        {"     1.5\0 2 "s, 1.5},             {"   12.345678", 12.345678},
+        {"  1 000.00  ", 1},               {"     1.5.5  ", 1.5},
+        {"         --5", 0},               {"          5-", 5},
+        {"        -  5", 0},               {"           .", 0},
+        {"         12.", 12},              {"            ", 0},
+        {"999999999999", 999999999999.0}, {"-99999999999", -99999999999.0},
+        {"0.0000000001", 1e-10},           {"-.0000000001", -1e-10},
+    };
+    TempFolder dir;
+    const std::string p = dir.file("odd.dbf");
+    Table::create(p, {{"N", 'N', 12, 2}});
+    auto t = Table::open(p, {.exclusive = true});
+    ASSERT_TRUE(t->append_blank());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.raw);
+        ASSERT_EQ(c.raw.size(), 12u);
+        t->put_image(" " + c.raw);
+        EXPECT_EQ(t->get(0).num(), c.want);
+        EXPECT_EQ(decode_number(c.raw), c.want);
+    }
+    // A negative zero keeps its sign, as the plain form's reading gives it.
+    EXPECT_TRUE(std::signbit(decode_number("       -0.00")));
+    EXPECT_FALSE(std::signbit(decode_number("        0.00")));
 }
 
 // A number away from a rounding half is written as printf writes it with the field's width and
