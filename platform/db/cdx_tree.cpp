@@ -882,10 +882,11 @@ void CdxTag::build(CdxKeyBatch batch) {
     }
     // The radix sort keeps the batch's order among equal heads: when the heads are whole keys
     // and the records came in the order of their numbers, every run is in order already.
-    // Otherwise each run of equal heads is ordered by the next eight bytes of its keys taken as
-    // a number (with the record number after them), each run of those again by the eight after,
-    // and so on to the end of the key: a stretch that every key of a run has alike (blank
-    // padding, a common name) is passed over at once, and no comparison reads the keys.
+    // Otherwise each run of equal heads is ordered by the eight bytes of its keys after those
+    // they all have alike, taken as a number (with the record number after them), each run of
+    // those again by the eight after the bytes alike in it, and so on to the end of the key: a
+    // stretch that every key of a run has alike (blank padding, a common name) is passed over
+    // at once, and no comparison reads the keys.
     if (rest > 0 || !recs_rising) {
         const char* keys = batch.key_data();
         const size_t klen = key_len_;
@@ -906,22 +907,25 @@ void CdxTag::build(CdxKeyBatch batch) {
         };
         // The entries [b, e) agree on their keys' bytes before off.
         const auto refine = [&](auto& self, BuildEntry* b, BuildEntry* e, size_t off) -> void {
-            for (;;) {
-                if (off >= klen) {
-                    if (!recs_rising)
-                        std::sort(b, e, [](const BuildEntry& x, const BuildEntry& y) {
-                            return x.rec < y.rec;
-                        });
-                    return;
-                }
-                const uint64_t first = chunk(*b, off);
-                bool alike = true;
-                for (BuildEntry* p = b; p != e; ++p) {
-                    p->head = chunk(*p, off);
-                    alike = alike && p->head == first;
-                }
-                if (!alike) break;
-                off += 8;
+            // The bytes every key of the run has alike are passed over at once.
+            const std::string_view first(keys + size_t{b->idx} * klen, klen);
+            size_t alike = klen;
+            for (BuildEntry* p = b + 1; p != e && alike > off; ++p)
+                alike = off + cdx_common_prefix(first.substr(off, alike - off),
+                                                {keys + size_t{p->idx} * klen + off, alike - off});
+            off = alike;
+            if (off >= klen) {
+                if (!recs_rising)
+                    std::sort(b, e, [](const BuildEntry& x, const BuildEntry& y) {
+                        return x.rec < y.rec;
+                    });
+                return;
+            }
+            for (BuildEntry* p = b; p != e; ++p) {
+                // The keys lie anywhere in the batch: those a few entries on are fetched while
+                // this one is read.
+                if (e - p > 8) __builtin_prefetch(keys + size_t{p[8].idx} * klen + off);
+                p->head = chunk(*p, off);
             }
             std::sort(b, e, by_head_rec);
             for (BuildEntry* r = b; r != e;) {
