@@ -68,6 +68,7 @@ class CdxKeyBatch {
     size_t size() const { return recs_.size(); }
     size_t key_len() const { return key_len_; }
     std::string_view key(size_t i) const { return {keys_.data() + i * key_len_, key_len_}; }
+    const char* key_data() const { return keys_.data(); }  // the keys one after another
     uint32_t recno(size_t i) const { return recs_[i]; }
 
   private:

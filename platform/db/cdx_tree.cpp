@@ -860,16 +860,6 @@ void CdxTag::build(CdxKeyBatch batch) {
         if (i > 0 && r <= order[i - 1].rec) recs_rising = false;
         order[i] = {h, static_cast<uint32_t>(i), r};
     }
-    auto less = [&](const BuildEntry& x, const BuildEntry& y) {
-        if (x.head != y.head) return x.head < y.head;
-        if (rest > 0) {
-            const size_t from = skip + head_len;
-            int c = std::memcmp(batch.key(x.idx).data() + from, batch.key(y.idx).data() + from,
-                                rest);
-            if (c != 0) return c < 0;
-        }
-        return x.rec < y.rec;
-    };
     // By the heads first, with a radix sort that passes over the bytes the heads differ in (not
     // the high bytes of numbers and dates, nor common leading letters), the counts of all eight
     // bytes taken in one pass; then each run of equal heads by the rest of the key and the
@@ -892,13 +882,64 @@ void CdxTag::build(CdxKeyBatch batch) {
     }
     // The radix sort keeps the batch's order among equal heads: when the heads are whole keys
     // and the records came in the order of their numbers, every run is in order already.
+    // Otherwise each run of equal heads is ordered by the eight bytes of its keys after those
+    // they all have alike, taken as a number (with the record number after them), each run of
+    // those again by the eight after the bytes alike in it, and so on to the end of the key: a
+    // stretch that every key of a run has alike (blank padding, a common name) is passed over
+    // at once, and no comparison reads the keys.
     if (rest > 0 || !recs_rising) {
+        const char* keys = batch.key_data();
+        const size_t klen = key_len_;
+        const auto chunk = [keys, klen](const BuildEntry& x, size_t off) {
+            const unsigned char* k =
+                reinterpret_cast<const unsigned char*>(keys) + size_t{x.idx} * klen + off;
+            uint64_t h = 0;
+            if (klen - off >= 8) {
+                std::memcpy(&h, k, 8);
+                if constexpr (std::endian::native == std::endian::little) h = __builtin_bswap64(h);
+            } else {
+                for (size_t b = 0; b < 8; ++b) h = (h << 8) | (off + b < klen ? k[b] : 0);
+            }
+            return h;
+        };
+        const auto by_head_rec = [](const BuildEntry& x, const BuildEntry& y) {
+            return x.head != y.head ? x.head < y.head : x.rec < y.rec;
+        };
+        // The entries [b, e) agree on their keys' bytes before off.
+        const auto refine = [&](auto& self, BuildEntry* b, BuildEntry* e, size_t off) -> void {
+            // The bytes every key of the run has alike are passed over at once.
+            const std::string_view first(keys + size_t{b->idx} * klen, klen);
+            size_t alike = klen;
+            for (BuildEntry* p = b + 1; p != e && alike > off; ++p)
+                alike = off + cdx_common_prefix(first.substr(off, alike - off),
+                                                {keys + size_t{p->idx} * klen + off, alike - off});
+            off = alike;
+            if (off >= klen) {
+                if (!recs_rising)
+                    std::sort(b, e, [](const BuildEntry& x, const BuildEntry& y) {
+                        return x.rec < y.rec;
+                    });
+                return;
+            }
+            for (BuildEntry* p = b; p != e; ++p) {
+                // The keys lie anywhere in the batch: those a few entries on are fetched while
+                // this one is read.
+                if (e - p > 8) __builtin_prefetch(keys + size_t{p[8].idx} * klen + off);
+                p->head = chunk(*p, off);
+            }
+            std::sort(b, e, by_head_rec);
+            for (BuildEntry* r = b; r != e;) {
+                BuildEntry* q = r + 1;
+                while (q != e && q->head == r->head) ++q;
+                if (q - r > 1) self(self, r, q, off + 8);
+                r = q;
+            }
+        };
+        BuildEntry* all = order.data();
         for (size_t b = 0; b < order.size();) {
             size_t e = b + 1;
             while (e < order.size() && order[e].head == order[b].head) ++e;
-            if (e - b > 1)
-                std::sort(order.begin() + static_cast<std::ptrdiff_t>(b),
-                          order.begin() + static_cast<std::ptrdiff_t>(e), less);
+            if (e - b > 1) refine(refine, all + b, all + e, skip + head_len);
             b = e;
         }
     }

@@ -705,10 +705,36 @@ KeyPlan::Text KeyPlan::dtos_text(const Node& n, const Ctx& c, char* at) const {
 
 namespace {
 
+// Whether a collation table keeps every byte up to 0x40 (controls, the blank, digits and the
+// punctuation among them) as it is; asked once per table.
+bool keeps_low_bytes(const unsigned char* map) {
+    thread_local const unsigned char* asked = nullptr;
+    thread_local bool keeps = false;
+    if (map != asked) {
+        keeps = true;
+        for (int c = 0; c <= 0x40; ++c) keeps = keeps && map[c] == c;
+        asked = map;
+    }
+    return keeps;
+}
+
 // _PL, UPPER or LOWER of the bytes [b, e), in place.
 void apply_case(Op op, char* b, char* e) {
     if (op == Op::Collate) {
         const unsigned char* map = text::collation_table(text::data_codepage());
+        if (keeps_low_bytes(map)) {
+            // Eight bytes at a time: blank padding and digits, every byte of the word 0x40 or
+            // below, stay as they are. (A byte of 0xC1 or more may carry into the next one's
+            // test: the word is then mapped byte by byte, which is right anyway.)
+            constexpr uint64_t kAdd = 0x3F3F3F3F3F3F3F3FULL, kHigh = 0x8080808080808080ULL;
+            for (; e - b >= 8; b += 8) {
+                uint64_t w;
+                std::memcpy(&w, b, 8);
+                if ((((w + kAdd) | w) & kHigh) == 0) continue;
+                for (int i = 0; i < 8; ++i)
+                    b[i] = static_cast<char>(map[static_cast<unsigned char>(b[i])]);
+            }
+        }
         for (; b != e; ++b) *b = static_cast<char>(map[static_cast<unsigned char>(*b)]);
     } else if (op == Op::Upper) {
         for (; b != e; ++b)

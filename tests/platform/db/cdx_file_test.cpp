@@ -959,6 +959,44 @@ TEST(CdxTagBuild, KeysOfEveryLengthReadBackAsWritten) {
     }
 }
 
+// Keys made of few pieces (a customer code, letters of two kinds spread over a blank stretch),
+// so that many keys share their beginning and long blank stretches and many repeat, given in shuffled record
+// order: the built tag walks them by every byte of the key and then by record number, and a
+// unique one keeps the lowest record of each key.
+TEST(CdxTagBuild, KeysAlikeInLongStretchesSortByEveryByteThenRecord) {
+    for (const size_t len : {size_t{5}, size_t{9}, size_t{16}, size_t{43}, size_t{134}}) {
+        SCOPED_TRACE(len);
+        std::mt19937 rng(static_cast<unsigned>(len));
+        std::vector<Entry> entries;
+        for (uint32_t r = 1; r <= 5000; ++r) {
+            std::string k = std::string(1, "12"[rng() % 2]) + "0" + std::string(1, "789"[rng() % 3]);
+            k.resize(len, ' ');
+            // Six bytes spread over the rest, each one of two letters; blanks between them.
+            for (size_t j = 0; j < 6 && len > 3; ++j) k[3 + j * (len - 3) / 6] = "AB"[rng() % 2];
+            if (len > 12 && rng() % 4 == 0) k[len - 1] = '\xA5';
+            entries.emplace_back(k, r);
+        }
+        std::shuffle(entries.begin(), entries.end(), rng);
+        std::vector<Entry> want(entries);
+        std::sort(want.begin(), want.end());
+        std::vector<Entry> first(want);
+        first.erase(std::unique(first.begin(), first.end(),
+                                [](const Entry& a, const Entry& b) { return a.first == b.first; }),
+                    first.end());
+        ASSERT_LT(first.size(), want.size() / 4);  // the keys repeat
+        TempDir dir;
+        auto f = CdxFile::create(dir / "s.cdx");
+        CdxTag& all = f->add_tag({"ALL", "X", "", CdxKeyType::Character, len, false, false});
+        CdxTag& one = f->add_tag({"ONE", "X", "", CdxKeyType::Character, len, true, false});
+        all.build(entries);
+        one.build(entries);
+        all.check();
+        one.check();
+        EXPECT_EQ(walk(all), want);
+        EXPECT_EQ(walk(one), first);
+    }
+}
+
 TEST(CdxFileTags, AddDropAndReopenKeepTheDirectory) {
     TempDir dir;
     {
