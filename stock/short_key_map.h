@@ -70,13 +70,26 @@ class ShortKeyMap {
         if (key.size() > kShort || slots_.empty()) return;
         __builtin_prefetch(&slots_[pack(key).hash & mask()]);
     }
+    // Keeps the facts under a key that has none yet (one look for both); false, and nothing
+    // kept, when the key has facts.
+    bool put_new(std::string_view key, V value) {
+        if (key.size() > kShort) return long_.try_emplace(std::string(key), std::move(value)).second;
+        if ((count_ + 1) * 10 > slots_.size() * 7) grow(slots_.empty() ? 1024 : slots_.size() * 2);
+        const Packed k = pack(key);
+        size_t i = k.hash & mask();
+        for (; slots_[i].len != kEmpty; i = (i + 1) & mask())
+            if (slots_[i].same(k)) return false;
+        slots_[i].set(k, std::move(value));
+        ++count_;
+        return true;
+    }
     // Keeps the facts under the key, in place of any kept before.
     void put(std::string_view key, V value) {
         if (key.size() > kShort) {
             long_[std::string(key)] = std::move(value);
             return;
         }
-        if ((count_ + 1) * 10 > slots_.size() * 7) grow();
+        if ((count_ + 1) * 10 > slots_.size() * 7) grow(slots_.empty() ? 1024 : slots_.size() * 2);
         const Packed k = pack(key);
         size_t i = k.hash & mask();
         for (; slots_[i].len != kEmpty; i = (i + 1) & mask())
@@ -86,6 +99,12 @@ class ShortKeyMap {
             }
         slots_[i].set(k, std::move(value));
         ++count_;
+    }
+    // Room for n keys of up to 16 bytes in all, so that putting them does not grow the map.
+    void reserve(size_t n) {
+        size_t slots = slots_.empty() ? 1024 : slots_.size();
+        while (n * 10 > slots * 7) slots *= 2;
+        if (slots > slots_.size()) grow(slots);
     }
     size_t size() const { return count_ + long_.size(); }
     void clear() {
@@ -136,10 +155,10 @@ class ShortKeyMap {
         return k;
     }
     size_t mask() const { return slots_.size() - 1; }
-    void grow() {
+    void grow(size_t slots) {
         std::vector<Slot, LargeTableAllocator<Slot>> old;
         old.swap(slots_);
-        slots_.resize(old.empty() ? 1024 : old.size() * 2);
+        slots_.resize(slots);
         for (Slot& s : old) {
             if (s.len == kEmpty) continue;
             char bytes[kShort];
@@ -154,6 +173,36 @@ class ShortKeyMap {
     std::vector<Slot, LargeTableAllocator<Slot>> slots_;
     size_t count_ = 0;
     std::unordered_map<std::string, V> long_;
+};
+
+// The places of a report's rows by their owner (a customer) and the row's number within the
+// report (a goods row): an owner's first rows in a short list of its own, which the items of
+// one document find in the processor's cache, the rest in a map by both numbers.
+class RowsByOwner {
+  public:
+    explicit RowsByOwner(size_t owners) : lists_(owners) {}
+    // The place kept for the owner's row id; none kept, `place` is kept for it and added is set.
+    uint32_t find_or_keep(uint32_t owner, uint32_t id, uint32_t place, bool& added) {
+        added = false;
+        std::vector<std::pair<uint32_t, uint32_t>>& list = lists_[owner];
+        for (const auto& [row, at] : list)
+            if (row == id) return at;
+        const uint64_t both = uint64_t{owner} << 32 | id;
+        const std::string_view key(reinterpret_cast<const char*>(&both), sizeof both);
+        if (list.size() >= kShortList) {
+            if (const uint32_t* at = rest_.find(key)) return *at;
+            rest_.put(key, place);
+        } else {
+            list.emplace_back(id, place);
+        }
+        added = true;
+        return place;
+    }
+
+  private:
+    static constexpr size_t kShortList = 32;
+    std::vector<std::vector<std::pair<uint32_t, uint32_t>>> lists_;
+    ShortKeyMap<uint32_t> rest_;
 };
 
 }  // namespace stock

@@ -313,10 +313,17 @@ CdxOrder* order_for_walk(WorkArea& a, int n, std::string_view key) {
         o->tag().key_type() != CdxKeyType::Character || !o->scope(0).is_nil() ||
         !o->scope(1).is_nil())
         return nullptr;
-    std::string expr;
-    for (char c : o->tag().key_expr())
-        if (c != ' ' && c != '\t') expr += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return expr == key ? o : nullptr;
+    // The expression without its blanks, in upper case, compared as it is read (a report asks
+    // once for each customer it treats).
+    size_t matched = 0;
+    for (const char c : o->tag().key_expr()) {
+        if (c == ' ' || c == '\t') continue;
+        if (matched == key.size() ||
+            static_cast<char>(std::toupper(static_cast<unsigned char>(c))) != key[matched])
+            return nullptr;
+        ++matched;
+    }
+    return matched == key.size() ? o : nullptr;
 }
 
 }  // namespace platform::db

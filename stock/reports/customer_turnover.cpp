@@ -262,13 +262,20 @@ bool rows_all_new(db::Table& t, const std::string& customer) {
     return true;
 }
 
-// Writes the summed rows into KONTR_TOW; false when a row cannot be appended. A row not there
-// yet is appended whole, its keys made once: a blank row filled afterwards would change every
-// tag of the table twice more.
-bool write_sums(GoodsRowSums& sums) {
+// A summed goods row as it is written: its card's code, name and warehouse and its sums.
+struct RowToWrite {
+    const std::string &material, &nazwa_mat;
+    double magazyn, ilosc, netto, brutto;
+};
+
+// Writes the n summed rows row(0) .. row(n - 1) into KONTR_TOW; false when a row cannot be
+// appended. A row not there yet is appended whole, its keys made once: a blank row filled
+// afterwards would change every tag of the table twice more.
+template <class RowAt>
+bool write_rows(size_t n, RowAt row) {
+    if (n == 0) return true;
     db::WorkArea* o = area(kTable);
     db::WorkArea* k = area("kontrahe");
-    if (sums.rows.empty()) return true;
     if (!o || !k) return false;
     db::AreaGuard g(o->number());
     const std::string customer = txt(*k, "kontrahent"), skrot = txt(*k, "skrot"),
@@ -281,39 +288,79 @@ bool write_sums(GoodsRowSums& sums) {
     const auto field = [&](const char* name) -> const db::Field& {
         return fields[static_cast<size_t>(db::field_at(*o, name))];
     };
-    const auto set = [](std::string& image, const db::Field& f, const Value& v) {
-        db::encode_field(f, v, image.data() + f.offset);
+    const auto set_text = [](std::string& image, const db::Field& f, std::string_view v) {
+        db::encode_text_field(f, v, image.data() + f.offset);
+    };
+    const auto set_number = [](std::string& image, const db::Field& f, double v) {
+        db::encode_number_field(f, v, image.data() + f.offset);
     };
     // The customer's fields once; each row's own into a copy.
     std::string base(length, ' '), image;
-    set(base, field("SKROT"), Value(skrot));
-    set(base, field("KONTRAHENT"), Value(customer));
-    set(base, field("NAZWA_KON"), Value(nazwa));
+    set_text(base, field("SKROT"), skrot);
+    set_text(base, field("KONTRAHENT"), customer);
+    set_text(base, field("NAZWA_KON"), nazwa);
     const db::Field &material = field("MATERIAL"), &nazwa_mat = field("NAZWA_MAT"),
                     &magazyn = field("MAGAZYN"), &ilosc = field("ILOSC"),
                     &wartosc_n = field("WARTOSC_N"), &wartosc_b = field("WARTOSC_B");
-    for (const GoodsRowSum& r : sums.rows) {
+    for (size_t i = 0; i < n; ++i) {
+        const RowToWrite r = row(i);
         if (!all_new && o->seek(Value(text::_pl(customer + " " + std::string(kGroupWidth, ' ') +
                                                 r.material + str(r.magazyn, 3, 0))))) {
             subtract(*o, r.ilosc, r.netto, r.brutto);
             continue;
         }
         image = base;
-        set(image, material, Value(r.material));
-        set(image, nazwa_mat, Value(r.nazwa_mat));
-        set(image, magazyn, Value(r.magazyn));
-        set(image, ilosc, Value(0 - r.ilosc));
-        set(image, wartosc_n, Value(0 - r.netto));
-        set(image, wartosc_b, Value(0 - r.brutto));
+        set_text(image, material, r.material);
+        set_text(image, nazwa_mat, r.nazwa_mat);
+        set_number(image, magazyn, r.magazyn);
+        set_number(image, ilosc, 0 - r.ilosc);
+        set_number(image, wartosc_n, 0 - r.netto);
+        set_number(image, wartosc_b, 0 - r.brutto);
         if (!o->append_image(image)) return false;
     }
+    return true;
+}
+
+// Writes the summed rows of a customer's walk (see write_rows).
+bool write_sums(GoodsRowSums& sums) {
+    if (!write_rows(sums.rows.size(), [&](size_t i) {
+            const GoodsRowSum& r = sums.rows[i];
+            return RowToWrite{r.material, r.nazwa_mat, r.magazyn, r.ilosc, r.netto, r.brutto};
+        }))
+        return false;
     sums.rows.clear();
     sums.at.clear();
     return true;
 }
 
+// The fields of a goods card the turnover reads, by their place in STAN_MAG.
+struct CardFields {
+    int material, nazwa_mat, magazyn, typ_rec;
+    explicit CardFields(const db::WorkArea& sm)
+        : material(db::field_at(sm, "material")),
+          nazwa_mat(db::field_at(sm, "nazwa_mat")),
+          magazyn(db::field_at(sm, "magazyn")),
+          typ_rec(db::field_at(sm, "typ_rec")) {}
+};
+// A field as field_text and field_num read it by name, read by its place.
+std::string text_of(db::WorkArea& w, int i) {
+    if (w.table().fields()[static_cast<size_t>(i)].type == 'C') return db::field_text_at(w, i);
+    Value v = w.get(i);
+    return v.is_char() ? std::move(v.str_mut()) : std::string();
+}
+double num_of(db::WorkArea& w, int i) {
+    const char type = w.table().fields()[static_cast<size_t>(i)].type;
+    if (type == 'N' || type == 'F') return db::field_num_at(w, i);
+    const Value v = w.get(i);
+    return v.is_num() ? v.num() : 0;
+}
+KindTable::CardFacts card_facts(db::WorkArea& sm, const CardFields& f) {
+    if (sm.eof()) return {};
+    return {text_of(sm, f.material), text_of(sm, f.nazwa_mat), num_of(sm, f.magazyn),
+            num_of(sm, f.typ_rec)};
+}
 KindTable::CardFacts card_facts(db::WorkArea& sm) {
-    return {txt(sm, "material"), txt(sm, "nazwa_mat"), num(sm, "magazyn"), num(sm, "typ_rec")};
+    return card_facts(sm, CardFields(sm));
 }
 
 // What OBR2TYM does, for the goods card whose facts are given; row_key, when given, is the
@@ -408,6 +455,18 @@ struct HeaderFields {
           odl_vat(db::field_at(h, "odl_vat")) {}
 };
 
+// str( magazyn, 3 ) appended to the key: a whole number of up to three digits written at once.
+void append_warehouse(std::string& key, double mag) {
+    if (mag >= 0 && mag <= 999 && mag == std::floor(mag)) {
+        const int n = static_cast<int>(mag);
+        key += n >= 100 ? static_cast<char>('0' + n / 100) : ' ';
+        key += n >= 10 ? static_cast<char>('0' + n / 10 % 10) : ' ';
+        key += static_cast<char>('0' + n % 10);
+        return;
+    }
+    key += str(mag, 3, 0);
+}
+
 // The goods cards of the branch read into the run's cache at once, in the order they lie in
 // STAN_MAG, once the run has sought a share of them one by one (a run over many customers meets
 // most of the cards; a seek for each reads the file a page here and there). A card is kept as
@@ -442,38 +501,33 @@ void read_cards_ahead(db::WorkArea& sm, const KindTable& cache) {
         });
     std::sort(single.begin(), single.end());
     db::KeepArea keep(&sm, db::KeepArea::kOrderRecord);
-    const db::ReadPlanScope plan(sm.table(),
-                                 {db::field_at(sm, "material"), db::field_at(sm, "nazwa_mat"),
-                                  db::field_at(sm, "magazyn"), db::field_at(sm, "typ_rec")});
-    std::string key;
+    const CardFields cf(sm);
+    const db::ReadPlanScope plan(sm.table(), {cf.material, cf.nazwa_mat, cf.magazyn, cf.typ_rec});
+    cache.card_facts.reserve(cache.card_facts.size() + single.size());
+    cache.cards.reserve(cache.cards.size() + single.size());
+    // The records a few cards on are asked of memory, and the map's slots of the cards half as
+    // far on, from their stored code and warehouse (a hint: see the item walk of the turnover).
+    const std::vector<db::Field>& fields = sm.table().fields();
+    std::string key, ahead_key(static_cast<size_t>(fields[static_cast<size_t>(cf.material)].length +
+                                                   fields[static_cast<size_t>(cf.magazyn)].length),
+                               ' ');
     for (size_t at = 0; at < single.size(); ++at) {
-        if (at + 8 < single.size()) sm.table().prefetch_record(single[at + 8]);
+        if (at + 16 < single.size()) sm.table().prefetch_record(single[at + 16]);
+        if (at + 8 < single.size() &&
+            sm.table().peek_stored(single[at + 8], {cf.material, cf.magazyn}, ahead_key.data()))
+            cache.cards.prefetch(ahead_key);
         const uint32_t r = single[at];
         sm.go_to(r);
         if (!sm.visible()) continue;
-        KindTable::CardFacts f = card_facts(sm);
+        KindTable::CardFacts f = card_facts(sm, cf);
         key.assign(f.material);
-        key += str(f.magazyn, 3, 0);
-        if (cache.cards.find(key)) continue;
+        append_warehouse(key, f.magazyn);
         KindTable::CardPlace place;
         place.at = static_cast<uint32_t>(cache.card_facts.size());
         place.typ_rec_2 = f.typ_rec == 2;
         place.same_as_key = true;  // found only by an item of this very code and warehouse
-        cache.card_facts.push_back(std::move(f));
-        cache.cards.put(key, place);
+        if (cache.cards.put_new(key, place)) cache.card_facts.push_back(std::move(f));
     }
-}
-
-// str( magazyn, 3 ) appended to the key: a whole number of up to three digits written at once.
-void append_warehouse(std::string& key, double mag) {
-    if (mag >= 0 && mag <= 999 && mag == std::floor(mag)) {
-        const int n = static_cast<int>(mag);
-        key += n >= 100 ? static_cast<char>('0' + n / 100) : ' ';
-        key += n >= 10 ? static_cast<char>('0' + n / 10 % 10) : ' ';
-        key += static_cast<char>('0' + n % 10);
-        return;
-    }
-    key += str(mag, 3, 0);
 }
 
 // What one item of a document adds to its customer's goods row, as ZAPISZ_OBROTY counts it.
@@ -803,9 +857,9 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
         });
         db::KeepArea keep(&h, db::KeepArea::kOrderRecord);
         const HeaderFields hf(h);
-        const db::ReadPlanScope plan(
-            h.table(), {hf.data_dok, hf.status, hf.dokument, hf.czy_nic, hf.aktualny, hf.odnosnik,
-                        hf.odl_vat, db::field_at(h, "od_brutta")});
+        const int od_brutta = db::field_at(h, "od_brutta");
+        const db::ReadPlanScope plan(h.table(), {hf.data_dok, hf.status, hf.dokument, hf.czy_nic,
+                                                 hf.aktualny, hf.odnosnik, hf.odl_vat, od_brutta});
         std::string room;
         for (size_t at = 0; at < by_file.size(); ++at) {
             if (at + 8 < by_file.size()) h.table().prefetch_record(entries[by_file[at + 8]].recno);
@@ -830,7 +884,7 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
             r.step = HeaderStep::count;
             r.kind = static_cast<int16_t>(kinds.find(kind));
             r.odl_vat = odl_vat_blank(h, hf.odl_vat);
-            r.gross = gross_prices(h);
+            r.gross = h.get(od_brutta).as_log(false);  // as gross_prices reads it
         }
     }
     // Each customer's walk over its entries: the headers whose items it counts, by reference.
@@ -914,7 +968,7 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
                                     pf.grupa,  pf.ilosc,    pf.il_analit};
         planned.insert(planned.end(), std::begin(pf.values.at), std::end(pf.values.at));
         const db::ReadPlanScope plan(p.table(), planned);
-        ShortKeyMap<uint32_t> row_at;  // by customer and goods row (eight bytes)
+        RowsByOwner rows_of(pass.customers.size());  // by customer and goods row
         std::vector<uint32_t> row_of_card;  // a card's goods row, by its place
         std::unordered_map<std::string, uint32_t> row_keys;
         // The records a few items on are asked of memory while this one is counted, and the
@@ -957,15 +1011,10 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
                                       static_cast<uint32_t>(row_keys.size()))
                          .first->second;
             const uint64_t rank = uint64_t{u.place} << 32 | e.place;
-            const uint64_t row_key = uint64_t{u.customer} << 32 | id;
-            const std::string_view key(reinterpret_cast<const char*>(&row_key), sizeof row_key);
-            uint32_t at = static_cast<uint32_t>(pass.rows.size());
-            if (const uint32_t* found = row_at.find(key)) {
-                at = *found;
-            } else {
-                row_at.put(key, at);
-                pass.rows.push_back({u.customer, card, rank, 0, 0, 0});
-            }
+            bool added = false;
+            const uint32_t at = rows_of.find_or_keep(
+                u.customer, id, static_cast<uint32_t>(pass.rows.size()), added);
+            if (added) pass.rows.push_back({u.customer, card, rank, 0, 0, 0});
             CustomerTurnoverPass::Row& r = pass.rows[at];
             if (rank < r.rank) {
                 r.rank = rank;
@@ -1031,13 +1080,16 @@ bool zapis_obrotow(const KindTable& kinds) {
     bool ok = true;
     if (const CustomerTurnoverPass::Customer* c = from_pass(kinds, *h, *p)) {
         const CustomerTurnoverPass& pass = *kinds.customer_pass;
-        for (uint32_t i = c->begin; i < c->end; ++i) {
-            const CustomerTurnoverPass::Row& r = pass.rows[i];
+        ok = write_rows(c->end - c->begin, [&](size_t i) {
+            const CustomerTurnoverPass::Row& r = pass.rows[c->begin + i];
             const KindTable::CardFacts& card = kinds.card_facts[r.card];
-            sums.rows.push_back({card.material, card.nazwa_mat, card.magazyn,
-                                 static_cast<double>(r.q) / 1e5, static_cast<double>(r.net) / 100,
-                                 static_cast<double>(r.gross) / 100});
-        }
+            return RowToWrite{card.material,
+                              card.nazwa_mat,
+                              card.magazyn,
+                              static_cast<double>(r.q) / 1e5,
+                              static_cast<double>(r.net) / 100,
+                              static_cast<double>(r.gross) / 100};
+        });
         ++kinds.customers_read_at_once;
     } else {
         ok = documents_of_customer(kinds, h, p);
