@@ -624,22 +624,7 @@ Table::FileSeen Table::file_seen() const {
     return f;
 }
 
-bool Table::watch_seen_holds() const {
-    return watch_seen_epoch_ != 0 && !exclusive_ && locks_ && locks_->sole_file_lock() &&
-           locks_->epoch() == watch_seen_epoch_;
-}
-
-void Table::watch_seen_taken(const FileSeen& now) {
-    // Only a status taken under the sole file lock of a file whose stamps every write changes
-    // stands for the file until that lock goes.
-    watch_seen_epoch_ = now.ino != 0 && local_disk_ == 1 && !exclusive_ && locks_ &&
-                                locks_->sole_file_lock()
-                            ? locks_->epoch()
-                            : 0;
-}
-
 void Table::watch_look() {
-    if (watch_seen_holds()) return;
     const FileSeen now = file_seen();
     // A file not seen (no status), or on a file system whose stamps another station's write
     // need not change, is taken as changed every time.
@@ -647,7 +632,6 @@ void Table::watch_look() {
         ++watch_others_;
         watch_seen_ = now;
     }
-    watch_seen_taken(now);
 }
 
 void Table::watch_note(uint32_t first, uint32_t last) {
@@ -668,12 +652,7 @@ void Table::watch_note(uint32_t first, uint32_t last) {
 void Table::watch_absorb() {
     // The file's status after this table's own write is taken as seen only while nobody else
     // can write the file at the same time; else the next look finds it changed.
-    if (exclusive_ || (locks_ && locks_->file_locked())) {
-        watch_seen_ = file_seen();
-        watch_seen_taken(watch_seen_);
-    } else {
-        watch_seen_epoch_ = 0;
-    }
+    if (exclusive_ || (locks_ && locks_->file_locked())) watch_seen_ = file_seen();
 }
 
 Table::ChangeMark Table::change_mark() {
@@ -770,7 +749,6 @@ void Table::write_header_counts(bool with_count) {
             pwrite_all(&eof, 1, end);
             // The cut counts as a change of the file, as a look after it would find it.
             if (watching_) ++watch_others_;
-            watch_seen_epoch_ = 0;
             if (fileio::truncate(fd_, end + 1) != 0)
                 throw FileError(path_, "cannot take back the records an interrupted append left",
                                 expr::EG_WRITE);

@@ -658,12 +658,6 @@ class Table {
     // this table made it, when nobody else could have written at the same time.
     void watch_note(uint32_t first, uint32_t last);
     void watch_absorb();
-    // The lock epoch in which the file's status was last found to be watch_seen_ (0: none).
-    // While this table holds the sole file lock of a file on a local disk in that epoch, nobody
-    // else can have changed the file since, and a look needs no status of it.
-    uint64_t watch_seen_epoch_ = 0;
-    bool watch_seen_holds() const;
-    void watch_seen_taken(const FileSeen& now);
     // Set while write_held writes its runs: their look and their absorb are made once, before
     // the first and after the last.
     bool watch_put_off_ = false;
