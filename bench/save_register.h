@@ -4,10 +4,15 @@
 // benchmarks.
 #pragma once
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 #include "bench/support/demo_station.h"
 #include "documents/numbering.h"
 #include "platform/core/dates.h"
@@ -147,6 +152,22 @@ inline std::string goods(int i) {
     return b;
 }
 
+// Every file under the folder forced to disk (the folders too), so that a save measured on a
+// register just built forces its own writes and not what the building left for the disk.
+inline void force_folder(const std::string& d) {
+    std::error_code ec;
+    std::vector<std::string> paths{d};
+    for (auto it = std::filesystem::recursive_directory_iterator(d, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        paths.push_back(it->path().string());
+    for (const std::string& p : paths) {
+        const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 // given_out: lots without stock in front of each of the 100 goods items' lots (the oldest,
 // given out by earlier sales); lots: the lots with stock after them.
 inline void build(const std::string& d, int given_out = 0, int lots = kLots) {
@@ -186,6 +207,7 @@ inline void build(const std::string& d, int given_out = 0, int lots = kLots) {
         }
     });
     db::areas().close_all();
+    force_folder(d);
 }
 
 struct Run {

@@ -201,15 +201,20 @@ void wystaw_vardok() {
     scope.declare("g_przebieg", Value(1));
     if (!db::areas().find("NAGLOWEK")) return;
     RunTables tables;
-    if (!tables.need_for_document({"DOKUMENT", "NAGLOWEK", "KONTRAHE", "POZYCJE", "STAN_MAG",
-                                   "ZAKLAD", "ROZRACH", "PLATNOSC"}))
-        return;
+    // The header and its kind decide first whether the document is exported at all: the other
+    // tables the export reads are opened only for one that is (a save of any other kind opens
+    // and closes none of them).
+    if (!tables.need_for_document({"DOKUMENT", "NAGLOWEK"})) return;
     {
         SavedState kinds;
         kinds.save("DOKUMENT", 1);
         db::areas().select_area(area("NAGLOWEK").number());
         if (!eligible()) return;
     }
+    if (!tables.need_for_document({"KONTRAHE", "POZYCJE", "STAN_MAG", "ZAKLAD", "ROZRACH",
+                                   "PLATNOSC"}))
+        return;
+    db::areas().select_area(area("NAGLOWEK").number());
     const double gen = memvar::num("var_ifgen", 2);
     if (!(gen == 1 ||
           (gen == 3 && tk::decyzja(true, Value("Czy zapisac` plik eksportu Varico-Poznan` ?")))))

@@ -593,7 +593,7 @@ void Table::pwrite_all(const char* buf, size_t n, uint64_t at) {
     write_change_marks();
     ++g_table_file_writes;
     if (watching_) [[unlikely]] {
-        watch_look();
+        if (!watch_put_off_) watch_look();
         const size_t rl = h_.record_length;
         if (n && rl && at + n > h_.header_length) {
             const uint64_t from = at > h_.header_length ? at - h_.header_length : 0;
@@ -602,7 +602,7 @@ void Table::pwrite_all(const char* buf, size_t n, uint64_t at) {
         }
     }
     if (int e = fileio::write_at(fd_, buf, n, at)) throw_write_failed(path_, e);
-    if (watching_) [[unlikely]]
+    if (watching_ && !watch_put_off_) [[unlikely]]
         watch_absorb();
 }
 
@@ -747,6 +747,8 @@ void Table::write_header_counts(bool with_count) {
             pwrite_all(b, 7, 1);
             const char eof = kEndOfFile;
             pwrite_all(&eof, 1, end);
+            // The cut counts as a change of the file, as a look after it would find it.
+            if (watching_) ++watch_others_;
             if (fileio::truncate(fd_, end + 1) != 0)
                 throw FileError(path_, "cannot take back the records an interrupted append left",
                                 expr::EG_WRITE);
@@ -2171,6 +2173,16 @@ void Table::write_held() {
         // comes after them all.
         std::string run;
         size_t writes = 0;
+        // The runs are this table's own writes one after another: the file is looked at once
+        // before them and its status taken once after them.
+        if (watching_) watch_look();
+        struct PutOff {
+            bool& off;
+            explicit PutOff(bool& o) : off(o) { off = true; }
+            ~PutOff() { off = false; }
+        };
+        std::optional<PutOff> put_off;
+        if (watching_) put_off.emplace(watch_put_off_);
         if (appends) mark_appending();
         for (size_t i = 0; i < held.size();) {
             // Many records lying apart: the disk is given the first of them while the rest
@@ -2212,6 +2224,10 @@ void Table::write_held() {
             count_ = count;
             write_header_counts(true);
             held_base_ = count;
+        }
+        if (put_off) {
+            put_off.reset();
+            watch_absorb();
         }
     } catch (...) {
         // What the file holds is no longer known record by record: read afresh from here on.

@@ -658,6 +658,9 @@ class Table {
     // this table made it, when nobody else could have written at the same time.
     void watch_note(uint32_t first, uint32_t last);
     void watch_absorb();
+    // Set while write_held writes its runs: their look and their absorb are made once, before
+    // the first and after the last.
+    bool watch_put_off_ = false;
 
     // Exclusive use: deletion marks of stored records 1..marks_count_ (one bit each, kept up to
     // date by every write), read once mark_probes_ says single reads would cost more.

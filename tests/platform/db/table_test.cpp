@@ -13,6 +13,7 @@
 #include <fstream>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -552,6 +553,71 @@ TEST(Table, RecordsKeptUnderASoleFileLockStayRightAsTheyGrowInNumber) {
         t->unlock_all();
         for (uint32_t r : changed) ASSERT_EQ(value_at(r), r + 10000) << r;  // read from the file
     }
+}
+
+// A change mark taken under the file lock: the records this table writes under the same lock,
+// one at a time or held and written together, are told as its ranges; a record another
+// station writes while the lock is away makes every mark taken before unanswerable, however
+// long this table holds the lock again.
+TEST(Table, ChangeMarksTellOwnWritesUnderTheLockAndSeeAnotherStationBetweenLocks) {
+    using Ranges = std::vector<std::pair<uint32_t, uint32_t>>;
+    using Records = std::set<uint32_t>;
+    // The records the ranges told cover.
+    const auto covered = [](const Ranges& ranges) {
+        Records r;
+        for (const auto& [from, to] : ranges)
+            for (uint32_t n = from; n <= to; ++n) r.insert(n);
+        return r;
+    };
+    TempFolder dir;
+    const std::string p = dir.file("w.dbf");
+    Table::create(p, {{"N", 'N', 8, 0}});
+    ASSERT_NO_FATAL_FAILURE(append_numbered(p, 10));
+    auto t = Table::open(p);
+    const auto write = [&](uint32_t r, int v) {
+        t->go_to(r);
+        t->put(0, Value(v));
+        t->flush_record();
+    };
+    Ranges out;
+    ASSERT_TRUE(t->lock_file());
+    const Table::ChangeMark first = t->change_mark();
+    write(3, 33);
+    write(7, 77);
+    ASSERT_TRUE(t->changed_since(first, out));
+    EXPECT_EQ(covered(out), (Records{3, 7}));
+    const Table::ChangeMark held = t->change_mark();
+    {
+        Table::WriteBatch batch(*t, true);
+        write(9, 99);
+        write(5, 55);
+        write(6, 66);
+    }
+    ASSERT_TRUE(t->changed_since(held, out));
+    EXPECT_EQ(covered(out), (Records{5, 6, 9}));
+    ASSERT_TRUE(t->changed_since(first, out));
+    t->unlock_all();
+    {
+        // Another station's write while this table holds no lock: the file grows by a byte
+        // (written by another process, it goes past every table object of this one).
+        const int fd = ::open(p.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        const off_t end = ::lseek(fd, 0, SEEK_END);
+        ASSERT_EQ(::pwrite(fd, "\x1a", 1, end), 1);
+        ::close(fd);
+    }
+    ASSERT_TRUE(t->lock_file());
+    for (const Table::ChangeMark& m : {first, held}) {
+        EXPECT_FALSE(t->changed_since(m, out));
+        EXPECT_FALSE(t->changed_since(m, out));  // asked again under the same lock
+    }
+    const Table::ChangeMark again = t->change_mark();
+    write(2, 22);
+    ASSERT_TRUE(t->changed_since(again, out));
+    EXPECT_EQ(covered(out), (Records{2}));
+    t->unlock_all();
+    ASSERT_TRUE(t->changed_since(again, out));  // nobody wrote since the lock went
+    EXPECT_EQ(covered(out), (Records{2}));
 }
 
 // Shared use under the file lock, read through the view of the file: records appended past the
