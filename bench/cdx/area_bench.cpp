@@ -31,10 +31,7 @@ using namespace platform::db;
 namespace {
 
 size_t row_count() {
-    static size_t n = [] {
-        const char* env = getenv("ZEL_BENCH_ROWS");
-        return env ? std::stoul(env) : size_t{1000000};
-    }();
+    static const size_t n = zel_bench::bench_rows(size_t{1000000});
     return n;
 }
 

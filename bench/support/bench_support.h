@@ -28,6 +28,12 @@ inline const std::string& scratch_folder() {
     return dir.path();
 }
 
+// The number of rows a benchmark builds: ZEL_BENCH_ROWS when set (a quicker run), else its own.
+inline size_t bench_rows(size_t own) {
+    const char* env = std::getenv("ZEL_BENCH_ROWS");
+    return env ? std::stoul(env) : own;
+}
+
 // Profiling of the measured stretch alone: with ZEL_PERF_CTL naming the control fifo of a
 // profiler started paused (perf record -D -1 --control fifo:FIFO), profile(true) resumes it and
 // profile(false) pauses it again, so a long set-up stays out of the profile. Without the
