@@ -199,6 +199,12 @@ class RowsByOwner {
         return place;
     }
 
+    // Asks the processor for the owner's short list, ahead of a find_or_keep (a hint).
+    void prefetch(uint32_t owner) const {
+        const auto& list = lists_[owner];
+        __builtin_prefetch(list.data());
+    }
+
   private:
     static constexpr size_t kShortList = 32;
     std::vector<std::vector<std::pair<uint32_t, uint32_t>>> lists_;

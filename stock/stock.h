@@ -20,7 +20,8 @@
 
 namespace platform::db {
 class WorkArea;
-}
+struct Field;
+}  // namespace platform::db
 
 namespace stock {
 
@@ -205,6 +206,16 @@ struct ItemValueFields {
 double wart_obr_poz_of(platform::db::WorkArea& pozycje, const ItemValueFields& fields, bool gross,
                        bool czy_sprzedaz, double mnoznik, bool czy_synt, bool licz_kvat = false,
                        double* w_pod = nullptr);
+// The same of an item's stored record image (its fields at their places, as `fields` of
+// POZYCJE lay them out), when wart_obr_poz_image_fits: the value fields are numbers stored as N
+// or F fields and vat_symbol a C field, read as the item's fields read them.
+bool wart_obr_poz_image_fits(const std::vector<platform::db::Field>& fields,
+                             const ItemValueFields& at);
+// ilosc and il_analit: the item's, as its fields read them.
+double wart_obr_poz_image(const char* image, const std::vector<platform::db::Field>& fields,
+                          const ItemValueFields& at, double ilosc, double il_analit, bool gross,
+                          bool czy_sprzedaz, double mnoznik, bool czy_synt, bool licz_kvat = false,
+                          double* w_pod = nullptr);
 
 // The kind table of a report run: per document kind of the branch its symbol, its sign in
 // stock (ZNAK_ILOSC with sales corrections not counted as value corrections) and its type

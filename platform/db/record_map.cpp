@@ -167,6 +167,25 @@ bool RecordMap::read_spans(int fd, uint64_t off, const Span* spans, size_t n, ch
     return true;
 }
 
+bool RecordMap::read_spans_of(int fd, const uint64_t* offs, size_t n, const Span* spans,
+                              size_t n_spans, char* out, size_t stride) {
+    if (n == 0 || n_spans == 0) return true;
+    const uint64_t last = spans[n_spans - 1].at + spans[n_spans - 1].len;
+    uint64_t end = 0;
+    for (size_t i = 0; i < n; ++i) end = std::max(end, offs[i] + last);
+    if (!copy(fd, end, [&] {
+            for (size_t i = 0; i < n; ++i) {
+                const char* from = base_ + offs[i];
+                char* to = out + i * stride;
+                for (size_t s = 0; s < n_spans; ++s)
+                    std::memcpy(to + spans[s].at, from + spans[s].at, spans[s].len);
+            }
+        }))
+        return false;
+    for (size_t i = 0; i < n; ++i) passing(offs[i]);
+    return true;
+}
+
 void RecordMap::prefetch(uint64_t off, size_t n) const {
     if (!base_ || n == 0 || off + n > size_) return;
     constexpr uint64_t kLine = 64;

@@ -43,6 +43,11 @@ class RecordMap {
     // rising order), each into out at its own place from the record's start, in one guarded
     // copy; false as for read.
     bool read_spans(int fd, uint64_t off, const Span* spans, size_t n, char* out);
+    // Reads, of each of the n records at offs[i] (in rising order), the bytes of the spans as
+    // read_spans does, into out + i * stride, in one guarded copy for them all; each record is a
+    // step of the walk, as a read_spans of it is. False as for read.
+    bool read_spans_of(int fd, const uint64_t* offs, size_t n, const Span* spans, size_t n_spans,
+                       char* out, size_t stride);
     // Reads, of the record at off, the bytes of the n spans one after another into out, in one
     // guarded copy that is not counted as a step of a walk (it gives nothing back and moves no
     // stretch): a look ahead of the walk at a record it reads soon. False as for read.

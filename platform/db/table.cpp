@@ -894,6 +894,28 @@ bool Table::load_planned() {
     last_loaded_ = recno_;
     return true;
 }
+bool Table::read_planned(const uint32_t* recnos, size_t n, char* out) {
+    // The sources load_planned leaves to a whole read are left to the caller's moves.
+    if (plan_spans_.empty() || !shown_.empty() || dirty_ || !mapped_reads()) return false;
+    constexpr size_t kMost = 256;
+    uint64_t offs[kMost];
+    for (size_t from = 0; from < n; from += kMost) {
+        const size_t m = std::min(kMost, n - from);
+        for (size_t i = 0; i < m; ++i) {
+            const uint32_t r = recnos[from + i];
+            if (r == 0 || r > count_ || held_record(r) ||
+                (pending_count_ && r >= pending_first_ && r < pending_first_ + pending_count_))
+                return false;
+            offs[i] = offset_of(r);
+        }
+        if (!map_.read_spans_of(fd_, offs, m, plan_spans_.data(), plan_spans_.size(),
+                                out + from * h_.record_length, h_.record_length))
+            return false;
+    }
+    g_records_read += n;
+    return true;
+}
+
 
 std::string_view Table::stored_view(uint32_t recno) {
     if (recno == 0 || recno > count_ || dirty_ || !shown_.empty()) return {};

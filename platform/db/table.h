@@ -166,6 +166,14 @@ class Table {
     // The bytes are the file's, not a change made in memory and not yet written: a hint, never
     // a value. False (out left unspecified) without a view or when the view does not give them.
     bool peek_stored(uint32_t recno, std::initializer_list<int> index, char* out);
+    // The bytes of the read plan (set_read_plan: the deletion mark and the planned fields) of
+    // the n records recnos (in rising order), each copied into out + i * record_length() at
+    // their places in the record, as a move to each record would read them, without moving to
+    // any (the image's other bytes are unspecified). Each is counted as a record read. False
+    // (out left unspecified) without a plan or a view, or when one of them is not to be read
+    // through the view (held or appended in memory, changed and not yet written, past the
+    // records the table knows of): the caller then moves to each record.
+    bool read_planned(const uint32_t* recnos, size_t n, char* out);
     // The first record from `from` on (deleted ones included) whose bytes of field `index`, as
     // stored, `test` accepts; 0 when none. The records are read straight from the file in large
     // reads into a buffer of the call's own (those this table holds in memory as it holds them),

@@ -540,27 +540,68 @@ struct ItemCount {
     const KindTable::CardFacts& facts() const { return card ? *card : sought; }
 };
 
-// The count of the item POZYCJE stands on: odl_vat whether its header's odl_vat is blank (or
-// there is no header), gross the header's od_brutta. A card not found is told (no_card) before
-// the item's rules are looked at, as the walk asks about it.
-ItemCount count_item(const CustomerItemKind& k, db::WorkArea& p, db::WorkArea& sm,
-                     const ItemFields& pf, bool odl_vat, bool gross) {
+// An item's fields as the count reads them: of the record POZYCJE stands on...
+struct AreaItem {
+    db::WorkArea& p;
+    std::string_view text(int i, std::string& room) const { return text_at(p, i, room); }
+    double num(int i) const { return db::field_num_at(p, i); }
+    double value(const ItemValueFields& f, bool gross, bool sale, double mult, bool synt, bool kvat,
+                 double* vat, double, double) const {
+        return wart_obr_poz_of(p, f, gross, sale, mult, synt, kvat, vat);
+    }
+};
+// ... or of a stored record image whose text fields the count reads are C fields and whose
+// numbers are N or F fields (image_fits), read as those reads take them from the record.
+struct ImageItem {
+    const char* image;
+    const std::vector<db::Field>& fields;
+    std::string_view text(int i, std::string&) const {
+        const db::Field& f = fields[static_cast<size_t>(i)];
+        return {image + f.offset, static_cast<size_t>(f.length)};
+    }
+    double num(int i) const {
+        const db::Field& f = fields[static_cast<size_t>(i)];
+        return db::decode_number({image + f.offset, static_cast<size_t>(f.length)});
+    }
+    // ilosc and il_analit: the item's, as num read them.
+    double value(const ItemValueFields& f, bool gross, bool sale, double mult, bool synt, bool kvat,
+                 double* vat, double ilosc, double il_analit) const {
+        return wart_obr_poz_image(image, fields, f, ilosc, il_analit, gross, sale, mult, synt, kvat,
+                                  vat);
+    }
+};
+bool image_fits(const db::Table& t, const ItemFields& pf) {
+    const auto is = [&](int i, std::string_view types) {
+        return types.find(t.fields()[static_cast<size_t>(i)].type) != std::string_view::npos;
+    };
+    return is(pf.nr_poz, "C") && is(pf.material, "C") && is(pf.grupa, "C") &&
+           is(pf.magazyn, "NF") && is(pf.ilosc, "NF") && is(pf.il_analit, "NF") &&
+           wart_obr_poz_image_fits(t.fields(), pf.values);
+}
+
+// The count of an item (Item: AreaItem or ImageItem): odl_vat whether its header's odl_vat is
+// blank (or there is no header), gross the header's od_brutta. A card not found is told
+// (no_card) before the item's rules are looked at, as the walk asks about it. slot_asked: the
+// caller has asked memory for the card's slot already.
+template <class Item>
+ItemCount count_item(const CustomerItemKind& k, const Item& p, db::WorkArea& sm,
+                     const ItemFields& pf, bool odl_vat, bool gross, bool slot_asked = false) {
     ItemCount out;
     // The item's texts are read in place: nothing moves POZYCJE until the item is done.
     std::string room_nr, room_mat, room;
-    const std::string_view nr_poz = text_at(p, pf.nr_poz, room_nr);
-    if (nr_poz < "    0") return out;
-    const std::string_view mat = text_at(p, pf.material, room_mat);
-    const double mag_no = db::field_num_at(p, pf.magazyn);
+    const std::string_view nr_poz = p.text(pf.nr_poz, room_nr);
+    const int nr_vs_0 = nr_poz.compare("    0");
+    if (nr_vs_0 < 0) return out;
+    const std::string_view mat = p.text(pf.material, room_mat);
+    const double mag_no = p.num(pf.magazyn);
     // The card is sought once a run for each goods item and warehouse its items name.
     std::string& card_key = pf.card_key;
     card_key.assign(mat);
     append_warehouse(card_key, mag_no);
     // The card's slot is asked of memory while the item's other fields are read.
-    if (g_cards) g_cards->cards.prefetch(card_key);
-    const bool service = text_at(p, pf.grupa, room) == "u";
-    const double ilosc = db::field_num_at(p, pf.ilosc),
-                 il_analit = db::field_num_at(p, pf.il_analit);
+    if (g_cards && !slot_asked) g_cards->cards.prefetch(card_key);
+    const bool service = p.text(pf.grupa, room) == "u";
+    const double ilosc = p.num(pf.ilosc), il_analit = p.num(pf.il_analit);
     // Equal keys are an equal code at its full width and an equal warehouse (an N(3) field):
     // whether the card's code and warehouse are the item's is known once for the key.
     const KindTable::CardPlace* place = g_cards ? g_cards->cards.find(card_key) : nullptr;
@@ -588,21 +629,21 @@ ItemCount count_item(const CustomerItemKind& k, db::WorkArea& p, db::WorkArea& s
     out.card = g_cards ? &g_cards->card_facts[place->at] : nullptr;
     out.same_as_key = place->same_as_key;
     const double s = k.znak;
-    const bool analytic = nr_poz == "    0";
+    const bool analytic = nr_vs_0 == 0;
     double& vat = out.vat;
-    if (nr_poz > "    0" && il_analit == 0) {
+    if (nr_vs_0 > 0 && il_analit == 0) {
         if (!service && !place->typ_rec_2) return out;
         out.q = ilosc * s;
-        out.net = wart_obr_poz_of(p, pf.values, gross, odl_vat, s, true, false, &vat);
+        out.net = p.value(pf.values, gross, odl_vat, s, true, false, &vat, ilosc, il_analit);
     } else if (k.czy_inw) {
         if (val(nr_poz) != 0) return out;
         out.q = il_analit * s;
-        out.net = wart_obr_poz_of(p, pf.values, gross, false, s, false, false, &vat);
+        out.net = p.value(pf.values, gross, false, s, false, false, &vat, ilosc, il_analit);
     } else if (!k.czy_kor_pz) {
         out.q = (service ? ilosc : il_analit) * ((k.czy_pw || k.czy_to_wew) && analytic ? -s : s);
         const bool sale = odl_vat && !k.czy_to_wew;
-        out.net = wart_obr_poz_of(p, pf.values, gross, sale, k.czy_pw && analytic ? -s : s, false,
-                                  sale && !analytic, &vat);
+        out.net = p.value(pf.values, gross, sale, k.czy_pw && analytic ? -s : s, false,
+                          sale && !analytic, &vat, ilosc, il_analit);
     }
     out.what = ItemCount::counted;
     return out;
@@ -623,7 +664,8 @@ bool gross_prices(db::WorkArea& h) {
 bool item_into_sums(const CustomerItemKind& k, db::WorkArea& p, db::WorkArea& h, db::WorkArea& sm,
                     const ItemFields& pf, int odl_vat_field) {
     if (p.eof()) return true;
-    const ItemCount c = count_item(k, p, sm, pf, odl_vat_blank(h, odl_vat_field), gross_prices(h));
+    const ItemCount c =
+        count_item(k, AreaItem{p}, sm, pf, odl_vat_blank(h, odl_vat_field), gross_prices(h));
     if (c.what == ItemCount::no_card) {
         const std::string& key = pf.card_key;  // the goods code, then str( magazyn, 3 )
         return tk::decyzja(false, Value("Kontynuowac` dzial`anie generatora?"), 0, 0,
@@ -971,58 +1013,103 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
         RowsByOwner rows_of(pass.customers.size());  // by customer and goods row
         std::vector<uint32_t> row_of_card;  // a card's goods row, by its place
         std::unordered_map<std::string, uint32_t> row_keys;
-        // The records a few items on are asked of memory while this one is counted, and the
-        // goods card slots of the items half as far on, from their stored code and warehouse
-        // (an N(3) warehouse of a whole number is stored as str( magazyn, 3 ) gives it): the
-        // card look-up of each item then finds its slot in the processor's cache.
-        constexpr size_t kAhead = 16, kCardAhead = 8;
-        const std::vector<db::Field>& item_fields = p.table().fields();
-        const size_t mat_len = item_fields[static_cast<size_t>(pf.material)].length,
-                     mag_len = item_fields[static_cast<size_t>(pf.magazyn)].length;
-        std::string ahead_key(mat_len + mag_len, ' ');
-        for (size_t i = 0; i < items.size(); ++i) {
-            if (i + kAhead < items.size()) p.table().prefetch_record(items[i + kAhead].recno);
-            if (i + kCardAhead < items.size()) {
-                const uint32_t r = items[i + kCardAhead].recno;
-                if (p.table().peek_stored(r, {pf.material, pf.magazyn}, ahead_key.data()))
-                    kinds.cards.prefetch(ahead_key);
+        std::string row_key;
+        // The items are read a block at a time: the planned bytes of a block's records copied
+        // out of the file's view at once, when the table gives them so and the area shows each
+        // record as stored unless it is deleted (no filter, no choice of goods groups); else by
+        // moving to each. The goods card slots of the items a few on are asked of memory, from
+        // their stored code and warehouse (an N(3) warehouse of a whole number is stored as
+        // str( magazyn, 3 ) gives it), and the records of the next block while this one is
+        // counted: the card look-up of each item then finds its slot in the processor's cache.
+        constexpr size_t kBlock = 64, kCardAhead = 8, kUseAhead = 16;
+        db::Table& pt = p.table();
+        const std::vector<db::Field>& item_fields = pt.fields();
+        const db::Field &mat_f = item_fields[static_cast<size_t>(pf.material)],
+                        &mag_f = item_fields[static_cast<size_t>(pf.magazyn)];
+        const size_t rl = pt.header().record_length;
+        const bool images = image_fits(pt, pf) && p.filter_text().empty() && w.groups == "-1";
+        const bool hide_deleted = db::set_deleted();
+        std::string block(images ? kBlock * rl : 0, ' ');
+        uint32_t recnos[kBlock];
+        std::string ahead_key(static_cast<size_t>(mat_f.length + mag_f.length), ' ');
+        const auto card_key_in = [&](const char* image) {
+            std::memcpy(ahead_key.data(), image + mat_f.offset, mat_f.length);
+            std::memcpy(ahead_key.data() + mat_f.length, image + mag_f.offset, mag_f.length);
+            return std::string_view(ahead_key);
+        };
+        for (size_t from = 0; from < items.size(); from += kBlock) {
+            const size_t n_block = std::min(kBlock, items.size() - from);
+            for (size_t j = 0; j < n_block; ++j) recnos[j] = items[from + j].recno;
+            const bool have = images && pt.read_planned(recnos, n_block, block.data());
+            if (have)
+                for (size_t j = 0; j < std::min(kCardAhead, n_block); ++j)
+                    kinds.cards.prefetch(card_key_in(block.data() + j * rl));
+            for (size_t j = 0; j < n_block; ++j) {
+                const size_t i = from + j;
+                if (i + kBlock < items.size()) pt.prefetch_record(items[i + kBlock].recno);
+                // The header uses and the customers of the items a few on: they lie in the
+                // order of the headers, not of the file.
+                if (i + kUseAhead < items.size())
+                    __builtin_prefetch(&uses[items[i + kUseAhead].use]);
+                if (i + kCardAhead < items.size()) {
+                    const uint32_t ahead = uses[items[i + kCardAhead].use].customer;
+                    __builtin_prefetch(&pass.customers[ahead]);
+                    rows_of.prefetch(ahead);
+                }
+                if (have && j + kCardAhead < n_block) {
+                    kinds.cards.prefetch(card_key_in(block.data() + (j + kCardAhead) * rl));
+                } else if (!have && i + kCardAhead < items.size()) {
+                    if (pt.peek_stored(items[i + kCardAhead].recno, {pf.material, pf.magazyn},
+                                       ahead_key.data()))
+                        kinds.cards.prefetch(ahead_key);
+                }
+                const ItemEntry& e = items[i];
+                const HeaderUse& u = uses[e.use];
+                CustomerTurnoverPass::Customer& c = pass.customers[u.customer];
+                if (c.live) continue;
+                ItemCount n;
+                if (have) {
+                    const char* image = block.data() + j * rl;
+                    if (hide_deleted && image[0] == db::kDeletedMark) continue;
+                    n = count_item(item_kind(kinds, u.kind), ImageItem{image, item_fields}, sm, pf,
+                                   u.odl_vat, u.gross, true);
+                } else {
+                    p.go_to(e.recno);
+                    if (!p.visible() || !in_chosen_groups(p, pf, w.groups)) continue;
+                    n = count_item(item_kind(kinds, u.kind), AreaItem{p}, sm, pf, u.odl_vat,
+                                   u.gross, true);
+                }
+                int64_t q = 0, net = 0, gross = 0;
+                if (n.what == ItemCount::nothing) continue;
+                if (n.what == ItemCount::no_card || !in_units(n.q, 1e5, q) ||
+                    !in_units(n.net, 100, net) || !in_units(n.net + n.vat, 100, gross)) {
+                    c.live = true;
+                    continue;
+                }
+                // Cards of one code and warehouse make one row, whichever item key found them.
+                const auto card = static_cast<uint32_t>(n.card - kinds.card_facts.data());
+                if (row_of_card.size() <= card) row_of_card.resize(kinds.card_facts.size(), kNone);
+                uint32_t& id = row_of_card[card];
+                if (id == kNone) {
+                    row_key.assign(n.card->material);
+                    append_warehouse(row_key, n.card->magazyn);
+                    id = row_keys.try_emplace(row_key, static_cast<uint32_t>(row_keys.size()))
+                             .first->second;
+                }
+                const uint64_t rank = uint64_t{u.place} << 32 | e.place;
+                bool added = false;
+                const uint32_t at = rows_of.find_or_keep(
+                    u.customer, id, static_cast<uint32_t>(pass.rows.size()), added);
+                if (added) pass.rows.push_back({u.customer, card, rank, 0, 0, 0});
+                CustomerTurnoverPass::Row& r = pass.rows[at];
+                if (rank < r.rank) {
+                    r.rank = rank;
+                    r.card = card;
+                }
+                r.q += q;
+                r.net += net;
+                r.gross += gross;
             }
-            const ItemEntry& e = items[i];
-            const HeaderUse& u = uses[e.use];
-            CustomerTurnoverPass::Customer& c = pass.customers[u.customer];
-            if (c.live) continue;
-            p.go_to(e.recno);
-            if (!p.visible() || !in_chosen_groups(p, pf, w.groups)) continue;
-            const ItemCount n = count_item(item_kind(kinds, u.kind), p, sm, pf, u.odl_vat, u.gross);
-            int64_t q = 0, net = 0, gross = 0;
-            if (n.what == ItemCount::nothing) continue;
-            if (n.what == ItemCount::no_card || !in_units(n.q, 1e5, q) ||
-                !in_units(n.net, 100, net) || !in_units(n.net + n.vat, 100, gross)) {
-                c.live = true;
-                continue;
-            }
-            // Cards of one code and warehouse make one row, whichever item key found them.
-            const auto card = static_cast<uint32_t>(n.card - kinds.card_facts.data());
-            if (row_of_card.size() <= card) row_of_card.resize(kinds.card_facts.size(), kNone);
-            uint32_t& id = row_of_card[card];
-            if (id == kNone)
-                id = row_keys
-                         .try_emplace(n.card->material + str(n.card->magazyn, 3, 0),
-                                      static_cast<uint32_t>(row_keys.size()))
-                         .first->second;
-            const uint64_t rank = uint64_t{u.place} << 32 | e.place;
-            bool added = false;
-            const uint32_t at = rows_of.find_or_keep(
-                u.customer, id, static_cast<uint32_t>(pass.rows.size()), added);
-            if (added) pass.rows.push_back({u.customer, card, rank, 0, 0, 0});
-            CustomerTurnoverPass::Row& r = pass.rows[at];
-            if (rank < r.rank) {
-                r.rank = rank;
-                r.card = card;
-            }
-            r.q += q;
-            r.net += net;
-            r.gross += gross;
         }
     }
     std::sort(pass.rows.begin(), pass.rows.end(),

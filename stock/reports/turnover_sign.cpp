@@ -10,6 +10,7 @@
 #include "documents/prices_conversions.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
+#include "platform/db/dbf_format.h"
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
@@ -134,6 +135,30 @@ double wart_obr_poz_of(db::WorkArea& p, const ItemValueFields& fields, bool gros
     return item_value([&](ItemValue f) { return db::field_num_at(p, fields.at[f]); },
                       [&](ItemValue f) { return db::field_text_at(p, fields.at[f]); }, gross,
                       czy_sprzedaz, mnoznik, czy_synt, licz_kvat, w_pod);
+}
+
+bool wart_obr_poz_image_fits(const std::vector<db::Field>& fields, const ItemValueFields& at) {
+    for (size_t i = 0; i < std::size(at.at); ++i) {
+        const char type = fields[static_cast<size_t>(at.at[i])].type;
+        if (i == kVatSymbol ? type != 'C' : type != 'N' && type != 'F') return false;
+    }
+    return true;
+}
+
+double wart_obr_poz_image(const char* image, const std::vector<db::Field>& fields,
+                          const ItemValueFields& at, double ilosc, double il_analit, bool gross,
+                          bool czy_sprzedaz, double mnoznik, bool czy_synt, bool licz_kvat,
+                          double* w_pod) {
+    const auto bytes = [&](ItemValue f) {
+        const db::Field& d = fields[static_cast<size_t>(at.at[f])];
+        return std::string_view(image + d.offset, static_cast<size_t>(d.length));
+    };
+    return item_value(
+        [&](ItemValue f) {
+            return f == kIlosc ? ilosc : f == kIlAnalit ? il_analit : db::decode_number(bytes(f));
+        },
+        [&](ItemValue f) { return std::string(bytes(f)); }, gross, czy_sprzedaz, mnoznik, czy_synt,
+        licz_kvat, w_pod);
 }
 
 namespace {

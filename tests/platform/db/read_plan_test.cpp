@@ -192,6 +192,62 @@ TEST(ReadPlan, PeekGivesStoredFieldsWithoutMoving) {
     EXPECT_EQ(std::string(out, 8), kod(50));
 }
 
+// The planned bytes of several records copied at once: each image holds its record's deletion
+// mark and planned fields at their places, the fields far from them are not copied, the table
+// stays on its record and counts each record read; without a plan, with a record past the file's
+// records, with the current record changed and not yet written, and for a record the file no
+// longer holds (cut short under the view) nothing is given.
+TEST(ReadPlan, PlannedBytesOfSeveralRecordsWithoutMoving) {
+    TempFolder dir;
+    const int n = 2000;
+    const std::string path = make_table(dir, n);
+    auto t = Table::open(path);
+    const size_t rl = t->header().record_length;
+    const Field &ilosc = t->fields()[kIlosc], &znak = t->fields()[kZnak],
+                &opis = t->fields()[kOpis], &uwagi = t->fields()[kUwagi];
+    const uint32_t recnos[] = {3, 10, 11, 1500};
+    std::string out(4 * rl, '#');
+    EXPECT_FALSE(t->read_planned(recnos, 4, out.data()));  // no plan
+    t->set_read_plan({kIlosc, kZnak});
+    t->go_to(7);
+    const uint64_t before = records_read();
+    ASSERT_TRUE(t->read_planned(recnos, 4, out.data()));
+    EXPECT_EQ(records_read() - before, 4u);
+    EXPECT_EQ(t->recno(), 7u);
+    const struct {
+        char mark;
+        const char *ilosc, *znak;
+    } expected[] = {{' ', "      3.25", "T"},
+                    {'*', "     10.25", "F"},
+                    {' ', "     11.25", "T"},
+                    {'*', "   1500.25", "F"}};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(recnos[i]);
+        const char* image = out.data() + i * rl;
+        EXPECT_EQ(image[0], expected[i].mark);
+        EXPECT_EQ(std::string(image + ilosc.offset, ilosc.length), expected[i].ilosc);
+        EXPECT_EQ(std::string(image + znak.offset, znak.length), expected[i].znak);
+        EXPECT_EQ(image[opis.offset + 100], '#');
+        EXPECT_EQ(std::string(image + uwagi.offset, 3), "###");
+    }
+    EXPECT_EQ(trimmed(t->raw(kKod)), "K1007");
+    const uint32_t past[] = {3, static_cast<uint32_t>(n + 1)};
+    EXPECT_FALSE(t->read_planned(past, 2, out.data()));
+    // The current record changed in memory: the caller moves to each record instead.
+    ASSERT_TRUE(t->lock_record(8));
+    t->go_to(8);
+    t->put(kIlosc, Value(9.5, 10, 2));
+    EXPECT_FALSE(t->read_planned(recnos, 1, out.data()));
+    t->flush_record();
+    t->unlock_all();
+    ASSERT_TRUE(t->read_planned(recnos, 1, out.data()));
+    const size_t header = t->header().header_length;
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(header + 100 * rl)), 0);
+    EXPECT_FALSE(t->read_planned(recnos, 4, out.data()));
+    ASSERT_TRUE(t->read_planned(recnos, 3, out.data()));
+    EXPECT_EQ(std::string(out.data() + 2 * rl + ilosc.offset, ilosc.length), "     11.25");
+}
+
 // The spans of records read rising through a file several stretches long (those read through
 // given back behind the walk): each as written; after the file is cut short, what it lost is
 // refused and what it holds is given.
