@@ -467,6 +467,49 @@ void append_warehouse(std::string& key, double mag) {
     key += str(mag, 3, 0);
 }
 
+// Whether each field is of one of its types (the letters given).
+bool of_types(const db::Table& t, std::initializer_list<std::pair<int, std::string_view>> want) {
+    for (const auto& [i, types] : want)
+        if (types.find(t.fields()[static_cast<size_t>(i)].type) == std::string_view::npos)
+            return false;
+    return true;
+}
+
+// A goods code and warehouse as a record stores them, one after the other: the card map's key
+// of a card or item whose warehouse is a whole number (an N(3) warehouse of a whole number is
+// stored as str( magazyn, 3 ) gives it), read from a record image or, through room(), by a
+// peek at the stored record, to ask memory ahead for the key's slot.
+class StoredCardKey {
+  public:
+    StoredCardKey(const db::Table& t, int material, int magazyn)
+        : mat_(t.fields()[static_cast<size_t>(material)]),
+          mag_(t.fields()[static_cast<size_t>(magazyn)]),
+          key_(static_cast<size_t>(mat_.length + mag_.length), ' ') {}
+    std::string_view of(const char* image) {
+        std::memcpy(key_.data(), image + mat_.offset, mat_.length);
+        std::memcpy(key_.data() + mat_.length, image + mag_.offset, mag_.length);
+        return key_;
+    }
+    char* room() { return key_.data(); }
+    std::string_view key() const { return key_; }
+
+  private:
+    const db::Field &mat_, &mag_;
+    std::string key_;
+};
+
+// A field of a record image, as field_text_at reads a C field and field_num_at an N or F one.
+std::string_view bytes_in(const db::Table& t, const char* image, int i) {
+    const db::Field& f = t.fields()[static_cast<size_t>(i)];
+    return {image + f.offset, static_cast<size_t>(f.length)};
+}
+std::string text_in(const db::Table& t, const char* image, int i) {
+    return std::string(bytes_in(t, image, i));
+}
+double num_in(const db::Table& t, const char* image, int i) {
+    return db::decode_number(bytes_in(t, image, i));
+}
+
 // The goods cards of the branch read into the run's cache at once, in the order they lie in
 // STAN_MAG, once the run has sought a share of them one by one (a run over many customers meets
 // most of the cards; a seek for each reads the file a page here and there). A card is kept as
@@ -505,21 +548,24 @@ void read_cards_ahead(db::WorkArea& sm, const KindTable& cache) {
     const db::ReadPlanScope plan(sm.table(), {cf.material, cf.nazwa_mat, cf.magazyn, cf.typ_rec});
     cache.card_facts.reserve(cache.card_facts.size() + single.size());
     cache.cards.reserve(cache.cards.size() + single.size());
-    // The records a few cards on are asked of memory, and the map's slots of the cards half as
-    // far on, from their stored code and warehouse (a hint: see the item walk of the turnover).
-    const std::vector<db::Field>& fields = sm.table().fields();
-    std::string key, ahead_key(static_cast<size_t>(fields[static_cast<size_t>(cf.material)].length +
-                                                   fields[static_cast<size_t>(cf.magazyn)].length),
-                               ' ');
-    for (size_t at = 0; at < single.size(); ++at) {
-        if (at + 16 < single.size()) sm.table().prefetch_record(single[at + 16]);
-        if (at + 8 < single.size() &&
-            sm.table().peek_stored(single[at + 8], {cf.material, cf.magazyn}, ahead_key.data()))
-            cache.cards.prefetch(ahead_key);
-        const uint32_t r = single[at];
-        sm.go_to(r);
-        if (!sm.visible()) continue;
-        KindTable::CardFacts f = card_facts(sm, cf);
+    // The cards are read a block at a time: the planned bytes of a block's records copied out of
+    // the file's view at once, when the table gives them so and the area shows each record as
+    // stored unless it is deleted (no filter), its texts C fields and its numbers N or F fields;
+    // else by moving to each. The map's slots of the cards a few on are asked of memory, from
+    // their stored code and warehouse (a hint: see the item walk of the turnover), and the
+    // records of the next block while this one is kept.
+    db::Table& t = sm.table();
+    const bool images =
+        sm.filter_text().empty() &&
+        of_types(t,
+                 {{cf.material, "C"}, {cf.nazwa_mat, "C"}, {cf.magazyn, "NF"}, {cf.typ_rec, "NF"}});
+    const bool hide_deleted = db::set_deleted();
+    constexpr size_t kBlock = 64, kAhead = 8;
+    const size_t rl = t.header().record_length;
+    std::string block(images ? kBlock * rl : 0, ' ');
+    StoredCardKey ahead(t, cf.material, cf.magazyn);
+    std::string key;
+    const auto take = [&](KindTable::CardFacts f) {
         key.assign(f.material);
         append_warehouse(key, f.magazyn);
         KindTable::CardPlace place;
@@ -527,6 +573,31 @@ void read_cards_ahead(db::WorkArea& sm, const KindTable& cache) {
         place.typ_rec_2 = f.typ_rec == 2;
         place.same_as_key = true;  // found only by an item of this very code and warehouse
         if (cache.cards.put_new(key, place)) cache.card_facts.push_back(std::move(f));
+    };
+    for (size_t from = 0; from < single.size(); from += kBlock) {
+        const size_t n = std::min(kBlock, single.size() - from);
+        const bool have = images && t.read_planned(single.data() + from, n, block.data());
+        if (have)
+            for (size_t j = 0; j < std::min(kAhead, n); ++j)
+                cache.cards.prefetch(ahead.of(block.data() + j * rl));
+        for (size_t j = 0; j < n; ++j) {
+            const size_t at = from + j;
+            if (at + kBlock < single.size()) t.prefetch_record(single[at + kBlock]);
+            if (have) {
+                const char* image = block.data() + j * rl;
+                if (j + kAhead < n) cache.cards.prefetch(ahead.of(image + kAhead * rl));
+                if (hide_deleted && image[0] == db::kDeletedMark) continue;
+                take({text_in(t, image, cf.material), text_in(t, image, cf.nazwa_mat),
+                      num_in(t, image, cf.magazyn), num_in(t, image, cf.typ_rec)});
+                continue;
+            }
+            if (at + kAhead < single.size() &&
+                t.peek_stored(single[at + kAhead], {cf.material, cf.magazyn}, ahead.room()))
+                cache.cards.prefetch(ahead.key());
+            sm.go_to(single[at]);
+            if (!sm.visible()) continue;
+            take(card_facts(sm, cf));
+        }
     }
 }
 
@@ -554,28 +625,23 @@ struct AreaItem {
 // numbers are N or F fields (image_fits), read as those reads take them from the record.
 struct ImageItem {
     const char* image;
-    const std::vector<db::Field>& fields;
-    std::string_view text(int i, std::string&) const {
-        const db::Field& f = fields[static_cast<size_t>(i)];
-        return {image + f.offset, static_cast<size_t>(f.length)};
-    }
-    double num(int i) const {
-        const db::Field& f = fields[static_cast<size_t>(i)];
-        return db::decode_number({image + f.offset, static_cast<size_t>(f.length)});
-    }
+    const db::Table& t;
+    std::string_view text(int i, std::string&) const { return bytes_in(t, image, i); }
+    double num(int i) const { return num_in(t, image, i); }
     // ilosc and il_analit: the item's, as num read them.
     double value(const ItemValueFields& f, bool gross, bool sale, double mult, bool synt, bool kvat,
                  double* vat, double ilosc, double il_analit) const {
-        return wart_obr_poz_image(image, fields, f, ilosc, il_analit, gross, sale, mult, synt, kvat,
-                                  vat);
+        return wart_obr_poz_image(image, t.fields(), f, ilosc, il_analit, gross, sale, mult, synt,
+                                  kvat, vat);
     }
 };
 bool image_fits(const db::Table& t, const ItemFields& pf) {
-    const auto is = [&](int i, std::string_view types) {
-        return types.find(t.fields()[static_cast<size_t>(i)].type) != std::string_view::npos;
-    };
-    return is(pf.nr_poz, "C") && is(pf.material, "C") && is(pf.grupa, "C") &&
-           is(pf.magazyn, "NF") && is(pf.ilosc, "NF") && is(pf.il_analit, "NF") &&
+    return of_types(t, {{pf.nr_poz, "C"},
+                        {pf.material, "C"},
+                        {pf.grupa, "C"},
+                        {pf.magazyn, "NF"},
+                        {pf.ilosc, "NF"},
+                        {pf.il_analit, "NF"}}) &&
            wart_obr_poz_image_fits(t.fields(), pf.values);
 }
 
@@ -1023,27 +1089,19 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
         // counted: the card look-up of each item then finds its slot in the processor's cache.
         constexpr size_t kBlock = 64, kCardAhead = 8, kUseAhead = 16;
         db::Table& pt = p.table();
-        const std::vector<db::Field>& item_fields = pt.fields();
-        const db::Field &mat_f = item_fields[static_cast<size_t>(pf.material)],
-                        &mag_f = item_fields[static_cast<size_t>(pf.magazyn)];
         const size_t rl = pt.header().record_length;
         const bool images = image_fits(pt, pf) && p.filter_text().empty() && w.groups == "-1";
         const bool hide_deleted = db::set_deleted();
         std::string block(images ? kBlock * rl : 0, ' ');
         uint32_t recnos[kBlock];
-        std::string ahead_key(static_cast<size_t>(mat_f.length + mag_f.length), ' ');
-        const auto card_key_in = [&](const char* image) {
-            std::memcpy(ahead_key.data(), image + mat_f.offset, mat_f.length);
-            std::memcpy(ahead_key.data() + mat_f.length, image + mag_f.offset, mag_f.length);
-            return std::string_view(ahead_key);
-        };
+        StoredCardKey ahead(pt, pf.material, pf.magazyn);
         for (size_t from = 0; from < items.size(); from += kBlock) {
             const size_t n_block = std::min(kBlock, items.size() - from);
             for (size_t j = 0; j < n_block; ++j) recnos[j] = items[from + j].recno;
             const bool have = images && pt.read_planned(recnos, n_block, block.data());
             if (have)
                 for (size_t j = 0; j < std::min(kCardAhead, n_block); ++j)
-                    kinds.cards.prefetch(card_key_in(block.data() + j * rl));
+                    kinds.cards.prefetch(ahead.of(block.data() + j * rl));
             for (size_t j = 0; j < n_block; ++j) {
                 const size_t i = from + j;
                 if (i + kBlock < items.size()) pt.prefetch_record(items[i + kBlock].recno);
@@ -1057,11 +1115,11 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
                     rows_of.prefetch(ahead);
                 }
                 if (have && j + kCardAhead < n_block) {
-                    kinds.cards.prefetch(card_key_in(block.data() + (j + kCardAhead) * rl));
+                    kinds.cards.prefetch(ahead.of(block.data() + (j + kCardAhead) * rl));
                 } else if (!have && i + kCardAhead < items.size()) {
                     if (pt.peek_stored(items[i + kCardAhead].recno, {pf.material, pf.magazyn},
-                                       ahead_key.data()))
-                        kinds.cards.prefetch(ahead_key);
+                                       ahead.room()))
+                        kinds.cards.prefetch(ahead.key());
                 }
                 const ItemEntry& e = items[i];
                 const HeaderUse& u = uses[e.use];
@@ -1071,7 +1129,7 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
                 if (have) {
                     const char* image = block.data() + j * rl;
                     if (hide_deleted && image[0] == db::kDeletedMark) continue;
-                    n = count_item(item_kind(kinds, u.kind), ImageItem{image, item_fields}, sm, pf,
+                    n = count_item(item_kind(kinds, u.kind), ImageItem{image, pt}, sm, pf,
                                    u.odl_vat, u.gross, true);
                 } else {
                     p.go_to(e.recno);
