@@ -611,23 +611,47 @@ struct ItemCount {
     const KindTable::CardFacts& facts() const { return card ? *card : sought; }
 };
 
-// An item's fields as the count reads them: of the record POZYCJE stands on...
-struct AreaItem {
+// A record's fields as a walk reads them: of the record an area stands on (get, field_num_at
+// and text_at)...
+struct AreaFields {
     db::WorkArea& p;
+    Value get(int i) const { return p.get(i); }
     std::string_view text(int i, std::string& room) const { return text_at(p, i, room); }
     double num(int i) const { return db::field_num_at(p, i); }
+};
+// ... or of a stored record image, read as those read the record's fields (no memo field).
+struct ImageFields {
+    const char* image;
+    const db::Table& t;
+    Value get(int i) const {
+        return db::decode_field(t.fields()[static_cast<size_t>(i)], bytes_in(t, image, i));
+    }
+    std::string_view text(int i, std::string& room) const {
+        if (t.fields()[static_cast<size_t>(i)].type == 'C') return bytes_in(t, image, i);
+        room = get(i).as_str();
+        return room;
+    }
+    double num(int i) const {
+        const char type = t.fields()[static_cast<size_t>(i)].type;
+        return type == 'N' || type == 'F' ? num_in(t, image, i) : get(i).as_num();
+    }
+};
+bool no_memo(const db::Table& t, const std::vector<int>& fields) {
+    for (const int i : fields)
+        if (db::is_memo_type(t.fields()[static_cast<size_t>(i)].type)) return false;
+    return true;
+}
+
+// An item's fields as the count reads them: of the record POZYCJE stands on...
+struct AreaItem : AreaFields {
     double value(const ItemValueFields& f, bool gross, bool sale, double mult, bool synt, bool kvat,
                  double* vat, double, double) const {
         return wart_obr_poz_of(p, f, gross, sale, mult, synt, kvat, vat);
     }
 };
 // ... or of a stored record image whose text fields the count reads are C fields and whose
-// numbers are N or F fields (image_fits), read as those reads take them from the record.
-struct ImageItem {
-    const char* image;
-    const db::Table& t;
-    std::string_view text(int i, std::string&) const { return bytes_in(t, image, i); }
-    double num(int i) const { return num_in(t, image, i); }
+// numbers are N or F fields (image_fits).
+struct ImageItem : ImageFields {
     // ilosc and il_analit: the item's, as num read them.
     double value(const ItemValueFields& f, bool gross, bool sale, double mult, bool synt, bool kvat,
                  double* vat, double ilosc, double il_analit) const {
@@ -717,10 +741,12 @@ ItemCount count_item(const CustomerItemKind& k, const Item& p, db::WorkArea& sm,
 
 // What the item walk reads of the item's header: whether its odl_vat is blank (or there is no
 // header) and its od_brutta.
+bool blank(std::string_view text) {
+    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
 bool odl_vat_blank(db::WorkArea& h, int odl_vat_field) {
     std::string room;
-    return h.eof() ||
-           text_at(h, odl_vat_field, room).find_first_not_of(" \t\r\n") == std::string_view::npos;
+    return h.eof() || blank(text_at(h, odl_vat_field, room));
 }
 bool gross_prices(db::WorkArea& h) {
     return !h.eof() && db::field_value(&h, "od_brutta").as_log(false);
@@ -731,7 +757,7 @@ bool item_into_sums(const CustomerItemKind& k, db::WorkArea& p, db::WorkArea& h,
                     const ItemFields& pf, int odl_vat_field) {
     if (p.eof()) return true;
     const ItemCount c =
-        count_item(k, AreaItem{p}, sm, pf, odl_vat_blank(h, odl_vat_field), gross_prices(h));
+        count_item(k, AreaItem{{p}}, sm, pf, odl_vat_blank(h, odl_vat_field), gross_prices(h));
     if (c.what == ItemCount::no_card) {
         const std::string& key = pf.card_key;  // the goods code, then str( magazyn, 3 )
         return tk::decyzja(false, Value("Kontynuowac` dzial`anie generatora?"), 0, 0,
@@ -966,33 +992,57 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
         db::KeepArea keep(&h, db::KeepArea::kOrderRecord);
         const HeaderFields hf(h);
         const int od_brutta = db::field_at(h, "od_brutta");
-        const db::ReadPlanScope plan(h.table(), {hf.data_dok, hf.status, hf.dokument, hf.czy_nic,
-                                                 hf.aktualny, hf.odnosnik, hf.odl_vat, od_brutta});
-        std::string room;
-        for (size_t at = 0; at < by_file.size(); ++at) {
-            if (at + 8 < by_file.size()) h.table().prefetch_record(entries[by_file[at + 8]].recno);
-            const uint32_t i = by_file[at];
-            h.go_to(entries[i].recno);
-            if (!h.visible()) continue;
-            HeaderRead& r = reads[i];
-            const Value dv = h.get(hf.data_dok);
+        const std::vector<int> planned = {hf.data_dok, hf.status,   hf.dokument, hf.czy_nic,
+                                          hf.aktualny, hf.odnosnik, hf.odl_vat,  od_brutta};
+        const db::ReadPlanScope plan(h.table(), planned);
+        std::string room, kind_room;
+        // What the walk reads of a header (f: its AreaFields or ImageFields).
+        const auto read_header = [&](const auto& f, HeaderRead& r) {
+            const Value dv = f.get(hf.data_dok);
             const Date d = dv.is_date() ? dv.date() : Date{};
-            if (db::field_num_at(h, hf.status) != 0 || d < w.od || d > w.to) {
+            if (f.num(hf.status) != 0 || d < w.od || d > w.to) {
                 r.step = HeaderStep::stop;
-                continue;
+                return;
             }
-            const std::string kind = db::field_text_at(h, hf.dokument);
+            const std::string kind(f.text(hf.dokument, kind_room));
             r.step = HeaderStep::pass_over;
-            if (h.get(hf.czy_nic).as_log() || !h.get(hf.aktualny).as_log() ||
+            if (f.get(hf.czy_nic).as_log() || !f.get(hf.aktualny).as_log() ||
                 (!w.doki.empty() && !contains(kind, w.doki)))
-                continue;
-            const std::string_view ref = text_at(h, hf.odnosnik, room);
-            if (ref.size() != wo) continue;
+                return;
+            const std::string_view ref = f.text(hf.odnosnik, room);
+            if (ref.size() != wo) return;
             std::memcpy(r.ref, ref.data(), wo);
             r.step = HeaderStep::count;
             r.kind = static_cast<int16_t>(kinds.find(kind));
-            r.odl_vat = odl_vat_blank(h, hf.odl_vat);
-            r.gross = h.get(od_brutta).as_log(false);  // as gross_prices reads it
+            r.odl_vat = blank(f.text(hf.odl_vat, room));  // as odl_vat_blank reads it
+            r.gross = f.get(od_brutta).as_log(false);     // as gross_prices reads it
+        };
+        // The headers are read a block at a time, as the items are (see below).
+        db::Table& ht = h.table();
+        const bool images = h.filter_text().empty() && no_memo(ht, planned);
+        const bool hide_deleted = db::set_deleted();
+        constexpr size_t kBlock = 64;
+        const size_t rl = ht.header().record_length;
+        std::string block(images ? kBlock * rl : 0, ' ');
+        uint32_t recnos[kBlock];
+        for (size_t from = 0; from < by_file.size(); from += kBlock) {
+            const size_t n = std::min(kBlock, by_file.size() - from);
+            for (size_t j = 0; j < n; ++j) recnos[j] = entries[by_file[from + j]].recno;
+            const bool have = images && ht.read_planned(recnos, n, block.data());
+            for (size_t j = 0; j < n; ++j) {
+                const size_t at = from + j;
+                if (at + kBlock < by_file.size())
+                    ht.prefetch_record(entries[by_file[at + kBlock]].recno);
+                HeaderRead& r = reads[by_file[at]];
+                if (have) {
+                    const char* image = block.data() + j * rl;
+                    if (!(hide_deleted && image[0] == db::kDeletedMark))
+                        read_header(ImageFields{image, ht}, r);
+                    continue;
+                }
+                h.go_to(recnos[j]);
+                if (h.visible()) read_header(AreaFields{h}, r);
+            }
         }
     }
     // Each customer's walk over its entries: the headers whose items it counts, by reference.
@@ -1029,6 +1079,11 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
         uint32_t recno, use, place;
     };
     std::vector<ItemEntry> items;
+    // Room for as many items as the counted headers hold if they hold as many as a header holds
+    // on the average, and a tenth more: the vector is not grown (and copied) step by step.
+    if (const uint32_t headers = h.table().record_count(); headers > 0)
+        items.reserve(static_cast<size_t>(static_cast<double>(by_ref.size()) *
+                                          p.table().record_count() / headers * 1.1));
     // The order's references rise: the counted headers' are met by going along with them, the
     // uses of the reference in hand from `from` to `to` in by_ref. A reference lower than the
     // one before (an order not as its tree should be) leaves every customer to its own walk.
@@ -1129,12 +1184,12 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
                 if (have) {
                     const char* image = block.data() + j * rl;
                     if (hide_deleted && image[0] == db::kDeletedMark) continue;
-                    n = count_item(item_kind(kinds, u.kind), ImageItem{image, pt}, sm, pf,
+                    n = count_item(item_kind(kinds, u.kind), ImageItem{{image, pt}}, sm, pf,
                                    u.odl_vat, u.gross, true);
                 } else {
                     p.go_to(e.recno);
                     if (!p.visible() || !in_chosen_groups(p, pf, w.groups)) continue;
-                    n = count_item(item_kind(kinds, u.kind), AreaItem{p}, sm, pf, u.odl_vat,
+                    n = count_item(item_kind(kinds, u.kind), AreaItem{{p}}, sm, pf, u.odl_vat,
                                    u.gross, true);
                 }
                 int64_t q = 0, net = 0, gross = 0;
