@@ -984,11 +984,11 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
     // Their records, in the order of the file.
     std::vector<HeaderRead> reads(entries.size());
     {
-        std::vector<uint32_t> by_file(entries.size());
-        for (uint32_t i = 0; i < by_file.size(); ++i) by_file[i] = i;
-        std::sort(by_file.begin(), by_file.end(), [&](uint32_t a, uint32_t b) {
-            return entries[a].recno < entries[b].recno;
-        });
+        // Each entry's record number and place, as one number in the order of the records.
+        std::vector<uint64_t> by_file(entries.size());
+        for (uint32_t i = 0; i < by_file.size(); ++i)
+            by_file[i] = uint64_t{entries[i].recno} << 32 | i;
+        std::sort(by_file.begin(), by_file.end());
         db::KeepArea keep(&h, db::KeepArea::kOrderRecord);
         const HeaderFields hf(h);
         const int od_brutta = db::field_at(h, "od_brutta");
@@ -1027,13 +1027,14 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
         uint32_t recnos[kBlock];
         for (size_t from = 0; from < by_file.size(); from += kBlock) {
             const size_t n = std::min(kBlock, by_file.size() - from);
-            for (size_t j = 0; j < n; ++j) recnos[j] = entries[by_file[from + j]].recno;
+            for (size_t j = 0; j < n; ++j)
+                recnos[j] = static_cast<uint32_t>(by_file[from + j] >> 32);
             const bool have = images && ht.read_planned(recnos, n, block.data());
             for (size_t j = 0; j < n; ++j) {
                 const size_t at = from + j;
                 if (at + kBlock < by_file.size())
-                    ht.prefetch_record(entries[by_file[at + kBlock]].recno);
-                HeaderRead& r = reads[by_file[at]];
+                    ht.prefetch_record(static_cast<uint32_t>(by_file[at + kBlock] >> 32));
+                HeaderRead& r = reads[static_cast<uint32_t>(by_file[at])];
                 if (have) {
                     const char* image = block.data() + j * rl;
                     if (!(hide_deleted && image[0] == db::kDeletedMark))
@@ -1120,8 +1121,11 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
         });
     std::vector<RefUse>().swap(by_ref);
     if (falling) return;
-    std::sort(items.begin(), items.end(),
-              [](const ItemEntry& a, const ItemEntry& b) { return a.recno < b.recno; });
+    // Items are mostly stored in the order of their documents' references: then they are in
+    // the order of the file already.
+    const auto by_recno = [](const ItemEntry& a, const ItemEntry& b) { return a.recno < b.recno; };
+    if (!std::is_sorted(items.begin(), items.end(), by_recno))
+        std::sort(items.begin(), items.end(), by_recno);
     // Their records, in the order of the file, into the goods rows.
     if (!kinds.cards_read_ahead) read_cards_ahead(sm, kinds);
     {
