@@ -22,7 +22,8 @@ namespace stock {
 
 // An allocator whose blocks of 2 MB and more ask the system for huge pages: a table of some
 // megabytes looked up at random otherwise misses the processor's cache of page translations at
-// nearly every look-up (a report looks up once per document item).
+// nearly every look-up (a report looks up once per document item), and a large block filled
+// once costs the system one fault for each 2 MB instead of one for each page.
 template <class T>
 struct LargeTableAllocator {
     using value_type = T;

@@ -244,7 +244,7 @@ struct KindTable {
         std::string material, nazwa_mat;
         double magazyn = 0, typ_rec = 0;
     };
-    mutable std::vector<CardFacts> card_facts;
+    mutable std::vector<CardFacts, LargeTableAllocator<CardFacts>> card_facts;
     // A card's place in card_facts under its key, with what every item asks of it kept beside
     // the key: whether its typ_rec is 2, and whether its code and warehouse are the key's.
     struct CardPlace {

@@ -1079,7 +1079,7 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
     struct ItemEntry {
         uint32_t recno, use, place;
     };
-    std::vector<ItemEntry> items;
+    std::vector<ItemEntry, LargeTableAllocator<ItemEntry>> items;
     // Room for as many items as the counted headers hold if they hold as many as a header holds
     // on the average, and a tenth more: the vector is not grown (and copied) step by step.
     if (const uint32_t headers = h.table().record_count(); headers > 0)
