@@ -881,7 +881,7 @@ struct CustomerTurnoverPass {
         uint64_t rank = 0;
         int64_t q = 0, net = 0, gross = 0;
     };
-    std::vector<Row> rows;
+    std::vector<Row, LargeTableAllocator<Row>> rows;
 };
 
 namespace {
@@ -1137,7 +1137,7 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
         const db::ReadPlanScope plan(p.table(), planned);
         RowsByOwner rows_of(pass.customers.size());  // by customer and goods row
         std::vector<uint32_t> row_of_card;  // a card's goods row, by its place
-        std::unordered_map<std::string, uint32_t> row_keys;
+        ShortKeyMap<uint32_t> row_keys;  // a goods row's number by its code and warehouse
         std::string row_key;
         // The items are read a block at a time: the planned bytes of a block's records copied
         // out of the file's view at once, when the table gives them so and the area shows each
@@ -1210,8 +1210,12 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
                 if (id == kNone) {
                     row_key.assign(n.card->material);
                     append_warehouse(row_key, n.card->magazyn);
-                    id = row_keys.try_emplace(row_key, static_cast<uint32_t>(row_keys.size()))
-                             .first->second;
+                    if (const uint32_t* known = row_keys.find(row_key)) {
+                        id = *known;
+                    } else {
+                        id = static_cast<uint32_t>(row_keys.size());
+                        row_keys.put_new(row_key, id);
+                    }
                 }
                 const uint64_t rank = uint64_t{u.place} << 32 | e.place;
                 bool added = false;
