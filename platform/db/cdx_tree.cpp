@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
-#include <utility>
+#include <new>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/db/cdx_file.h"
 #include "platform/db/cdx_page.h"
@@ -824,11 +826,29 @@ CdxKeyBatch CdxTag::key_batch() const {
     return CdxKeyBatch(key_len_, cdx_pad_char(type_));
 }
 
+void CdxKeyBatch::Release::operator()(char* p) const {
+    std::free(p);
+}
+
+void CdxKeyBatch::reserve(size_t n) {
+    if (n > cap_) grow(n);
+    recs_.reserve(n);
+}
+
+void CdxKeyBatch::grow(size_t n) {
+    const size_t cap = std::max({n, cap_ * 2, size_t{16}});
+    char* p = static_cast<char*>(std::malloc(std::max<size_t>(1, cap * key_len_)));
+    if (!p) throw std::bad_alloc();
+    if (keys_) std::memcpy(p, keys_.get(), recs_.size() * key_len_);
+    keys_.reset(p);
+    cap_ = cap;
+}
+
 void CdxKeyBatch::add(std::string_view key, uint32_t recno) {
-    size_t n = std::min(key.size(), key_len_);
-    keys_.append(key.data(), n);
-    if (n < key_len_) keys_.append(key_len_ - n, pad_);
-    recs_.push_back(recno);
+    char* at = add_room(recno);
+    const size_t n = std::min(key.size(), key_len_);
+    std::memcpy(at, key.data(), n);
+    if (n < key_len_) std::memset(at + n, pad_, key_len_ - n);
 }
 
 void CdxTag::build(CdxKeyBatch batch) {

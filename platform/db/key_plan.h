@@ -37,6 +37,13 @@ class KeyPlan {
     // with blanks to key_len. False, with out undefined, when this record needs the
     // expression (a memory variable the text names is missing or of another type).
     bool key(std::string_view image, uint32_t recno, size_t key_len, std::string& out) const;
+    // The key of a text plan written whole at out (key_len bytes, padded with blanks), _PL of
+    // plain pieces taken as their bytes are copied: for a plan of fixed steps alone whose
+    // bytes fit in key_len. False (out's bytes undefined) when the plan or this record needs
+    // key() (another kind of plan, a number STR writes in another width, a short record).
+    bool key_into(std::string_view image, uint32_t recno, size_t key_len, char* out) const;
+    // Whether the text is "! DELETED()" alone: true for a record without the deletion mark.
+    bool deletion_test() const;
     // A logical text's value for a record image; false when the expression must say it.
     bool test(std::string_view image, uint32_t recno, bool& result) const;
     // The fields the text reads (0-based; -1 the deletion mark), each once.
@@ -63,6 +70,7 @@ class KeyPlan {
     Text dtos_text(const Node& n, const Ctx& c, char* at) const;
     // A text key as a flat list of steps over the record image (see flatten).
     void flatten(int n);
+    void direct_steps();
     bool run_steps(const Ctx& c, std::string& out) const;
 
     std::vector<Node> nodes_;
@@ -70,6 +78,11 @@ class KeyPlan {
     CdxKeyType type_ = CdxKeyType::Character;
     std::vector<int> reads_;
     std::vector<Step> steps_;
+    // The steps of key_into: those of steps_, a _PL over fixed pieces alone done by the pieces
+    // themselves (no mark or case step).
+    std::vector<Step> direct_;
+    // key_into covers the plan.
+    bool direct_ok_ = false;
     std::string lits_;       // the literal texts the steps copy
     size_t bound_ = 0;       // the most bytes the fixed steps write
     size_t need_ = 0;        // the image bytes the fixed steps read
