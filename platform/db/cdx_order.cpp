@@ -1367,6 +1367,33 @@ void CdxBag::rebuild() {
         }
         std::string scratch, images;
         const size_t rl = table_.header().record_length;
+        // The record bytes that keys of several orders copy collated (_PL of the same fields)
+        // are collated once per record, the spans that lie near each other as one.
+        std::vector<std::pair<uint32_t, uint32_t>> spans;
+        size_t collated_bytes = 0;
+        for (const Way& w : ways) {
+            if (w.key != Key::Plan) continue;
+            for (const auto& sp : w.key_plan->collated_reads()) {
+                spans.push_back(sp);
+                collated_bytes += sp.second;
+            }
+        }
+        std::sort(spans.begin(), spans.end());
+        std::vector<std::pair<uint32_t, uint32_t>> joined;
+        size_t joined_bytes = 0;
+        for (const auto& [at, len] : spans) {
+            if (!joined.empty() && at <= joined.back().first + joined.back().second + 16) {
+                auto& last = joined.back();
+                const uint32_t end = std::max(last.first + last.second, at + len);
+                joined_bytes += end - (last.first + last.second);
+                last.second = end - last.first;
+            } else {
+                joined.emplace_back(at, len);
+                joined_bytes += len;
+            }
+        }
+        const bool share = joined_bytes < collated_bytes;
+        std::string collated(share ? rl : 0, ' ');
         const uint32_t block = static_cast<uint32_t>(std::max<size_t>(1, (size_t{64} << 10) / rl));
         for (uint32_t r = 1; r <= n;) {
             // The records a block at a time, straight from the file (exclusive use); else, and
@@ -1382,6 +1409,9 @@ void CdxBag::rebuild() {
             }
             for (uint32_t j = 0; j < got; ++j, ++r) {
                 const std::string_view image(images.data() + size_t{j} * rl, rl);
+                if (share)
+                    for (const auto& [at, len] : joined)
+                        KeyPlan::collate(image.data() + at, len, collated.data() + at);
                 bool on_record = false;
                 auto stand = [&] {
                     if (!on_record) table_.go_to(r);
@@ -1414,7 +1444,9 @@ void CdxBag::rebuild() {
                             std::memcpy(b.add_room(r), image.data() + w.off, w.key_len);
                             break;
                         case Key::Plan:
-                            if (w.key_plan->key_into(image, r, w.key_len, b.add_room(r))) break;
+                            if (w.key_plan->key_into(image, r, w.key_len, b.add_room(r),
+                                                     share ? collated.data() : nullptr))
+                                break;
                             b.drop_last();
                             if (w.key_plan->key(image, r, w.key_len, scratch)) {
                                 b.add(scratch, r);

@@ -1243,9 +1243,43 @@ void collate_copy(const unsigned char* map, bool low_kept, char* out, const char
     for (; n > 0; --n) *out++ = static_cast<char>(map[static_cast<unsigned char>(*in++)]);
 }
 
+// Whether the bytes of a whole-number field are what STR of its value in the field's width
+// writes: blanks, an optional minus, the digits without leading zeros (one 0 alone), no minus
+// zero.
+bool written_whole(const char* p, size_t len) {
+    size_t i = len;
+    unsigned nonzero = 0;
+    for (; i > 0; --i) {
+        const unsigned d = static_cast<unsigned char>(p[i - 1]) - unsigned{'0'};
+        if (d > 9) break;
+        nonzero |= d;
+    }
+    if (i == len || (len - i > 1 && p[i] == '0')) return false;
+    if (i > 0 && p[i - 1] == '-') {
+        if (nonzero == 0) return false;
+        --i;
+    }
+    for (; i > 0; --i)
+        if (p[i - 1] != ' ') return false;
+    return true;
+}
+
 }  // namespace
 
-bool KeyPlan::key_into(std::string_view image, uint32_t recno, size_t key_len, char* out) const {
+void KeyPlan::collate(const char* in, size_t n, char* out) {
+    const unsigned char* map = text::collation_table(text::data_codepage());
+    collate_copy(map, keeps_low_bytes(map), out, in, n);
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> KeyPlan::collated_reads() const {
+    std::vector<std::pair<uint32_t, uint32_t>> out;
+    for (const Step& st : direct_)
+        if (st.kind == Step::Copy && st.collate) out.emplace_back(st.off, st.len);
+    return out;
+}
+
+bool KeyPlan::key_into(std::string_view image, uint32_t recno, size_t key_len, char* out,
+                       const char* collated) const {
     if (!direct_ok_ || bound_ > key_len || image.size() < need_) return false;
     const Ctx c{image, recno, key_len};
     const unsigned char* map = nullptr;
@@ -1263,7 +1297,9 @@ bool KeyPlan::key_into(std::string_view image, uint32_t recno, size_t key_len, c
     for (const Step& st : direct_) {
         switch (st.kind) {
             case Step::Copy:
-                if (st.collate) {
+                if (st.collate && collated) {
+                    std::memcpy(out + pos, collated + st.off, st.len);
+                } else if (st.collate) {
                     if (!map) {
                         map = text::collation_table(text::data_codepage());
                         low_kept = keeps_low_bytes(map);
@@ -1282,6 +1318,24 @@ bool KeyPlan::key_into(std::string_view image, uint32_t recno, size_t key_len, c
             case Step::Str:
             case Step::Dtos: {
                 const Node& n = nodes_[static_cast<size_t>(st.node)];
+                const Node& arg = nodes_[static_cast<size_t>(n.a)];
+                // STR of a whole-number field in its own width: its stored bytes, when they are
+                // what STR writes (blanks, a minus and digits, which _PL keeps as they are when
+                // its table keeps the low bytes).
+                if (st.kind == Step::Str && arg.op == Op::NField && arg.dec == 0 && n.dec == 0 &&
+                    arg.len == st.len && arg.len <= 14 &&
+                    written_whole(image.data() + arg.off, arg.len)) {
+                    std::memcpy(out + pos, image.data() + arg.off, st.len);
+                    if (st.collate) {
+                        if (!map) {
+                            map = text::collation_table(text::data_codepage());
+                            low_kept = keeps_low_bytes(map);
+                        }
+                        if (!low_kept) collate_copy(map, false, out + pos, out + pos, st.len);
+                    }
+                    pos += st.len;
+                    break;
+                }
                 Text t =
                     st.kind == Step::Str ? str_text(n, c, out + pos) : dtos_text(n, c, out + pos);
                 if (t == Text::Fail) return false;

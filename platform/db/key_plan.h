@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/db/cdx_key.h"
@@ -41,7 +42,14 @@ class KeyPlan {
     // plain pieces taken as their bytes are copied: for a plan of fixed steps alone whose
     // bytes fit in key_len. False (out's bytes undefined) when the plan or this record needs
     // key() (another kind of plan, a number STR writes in another width, a short record).
-    bool key_into(std::string_view image, uint32_t recno, size_t key_len, char* out) const;
+    // collated, when given, holds _PL of the image's bytes (the same length), at least at the
+    // spans collated_reads() names: the plain pieces under _PL are copied from it.
+    bool key_into(std::string_view image, uint32_t recno, size_t key_len, char* out,
+                  const char* collated = nullptr) const;
+    // The spans of the record (offset, length) whose bytes key_into copies collated.
+    std::vector<std::pair<uint32_t, uint32_t>> collated_reads() const;
+    // _PL of n bytes at in (the data's code page), written at out.
+    static void collate(const char* in, size_t n, char* out);
     // Whether the text is "! DELETED()" alone: true for a record without the deletion mark.
     bool deletion_test() const;
     // A logical text's value for a record image; false when the expression must say it.

@@ -1613,7 +1613,7 @@ TEST(CdxDeferredUpkeep, EveryPieceOfAKeyBuiltFromTheRecordBytesHoldsWhatUpkeepGi
         const char* raw;
         int value;
     } magazyny[] = {{"  7", 7}, {"-12", -12}, {"305", 305}, {"012", 12},
-                    {"  0", 0}, {" 99", 99},  {"007", 7}};
+                    {"  0", 0}, {" 99", 99},  {"007", 7},   {"   ", 0}};
     TempDir dir;
     int area[2];
     for (int i = 0; i < 2; ++i) {
