@@ -60,8 +60,22 @@ class CdxFile;
 class CdxKeyBatch {
   public:
     CdxKeyBatch(size_t key_len, char pad) : key_len_(key_len), pad_(pad) {}
-    CdxKeyBatch(CdxKeyBatch&&) noexcept = default;
-    CdxKeyBatch& operator=(CdxKeyBatch&&) noexcept = default;
+    // A batch moved from holds nothing (no room either).
+    CdxKeyBatch(CdxKeyBatch&& o) noexcept
+        : key_len_(o.key_len_), pad_(o.pad_), cap_(std::exchange(o.cap_, 0)),
+          keys_(std::move(o.keys_)), recs_(std::move(o.recs_)) {
+        o.recs_.clear();
+    }
+    CdxKeyBatch& operator=(CdxKeyBatch&& o) noexcept {
+        if (this == &o) return *this;
+        key_len_ = o.key_len_;
+        pad_ = o.pad_;
+        cap_ = std::exchange(o.cap_, 0);
+        keys_ = std::move(o.keys_);
+        recs_ = std::move(o.recs_);
+        o.recs_.clear();
+        return *this;
+    }
     void reserve(size_t n);
     void add(std::string_view key, uint32_t recno);
     // Room for the next key (key_len bytes, to be written whole by the caller) of recno, taken
