@@ -60,21 +60,49 @@ class CdxFile;
 class CdxKeyBatch {
   public:
     CdxKeyBatch(size_t key_len, char pad) : key_len_(key_len), pad_(pad) {}
-    void reserve(size_t n) {
-        keys_.reserve(n * key_len_);
-        recs_.reserve(n);
+    // A batch moved from holds nothing (no room either).
+    CdxKeyBatch(CdxKeyBatch&& o) noexcept
+        : key_len_(o.key_len_), pad_(o.pad_), cap_(std::exchange(o.cap_, 0)),
+          keys_(std::move(o.keys_)), recs_(std::move(o.recs_)) {
+        o.recs_.clear();
     }
+    CdxKeyBatch& operator=(CdxKeyBatch&& o) noexcept {
+        if (this == &o) return *this;
+        key_len_ = o.key_len_;
+        pad_ = o.pad_;
+        cap_ = std::exchange(o.cap_, 0);
+        keys_ = std::move(o.keys_);
+        recs_ = std::move(o.recs_);
+        o.recs_.clear();
+        return *this;
+    }
+    void reserve(size_t n);
     void add(std::string_view key, uint32_t recno);
+    // Room for the next key (key_len bytes, to be written whole by the caller) of recno, taken
+    // back by drop_last.
+    char* add_room(uint32_t recno) {
+        if (recs_.size() == cap_) [[unlikely]]
+            grow(recs_.size() + 1);
+        char* at = keys_.get() + recs_.size() * key_len_;
+        recs_.push_back(recno);
+        return at;
+    }
+    void drop_last() { recs_.pop_back(); }
     size_t size() const { return recs_.size(); }
     size_t key_len() const { return key_len_; }
-    std::string_view key(size_t i) const { return {keys_.data() + i * key_len_, key_len_}; }
-    const char* key_data() const { return keys_.data(); }  // the keys one after another
+    std::string_view key(size_t i) const { return {keys_.get() + i * key_len_, key_len_}; }
+    const char* key_data() const { return keys_.get(); }  // the keys one after another
     uint32_t recno(size_t i) const { return recs_[i]; }
 
   private:
+    struct Release {
+        void operator()(char* p) const;
+    };
+    void grow(size_t n);
     size_t key_len_;
     char pad_;
-    std::string keys_;
+    size_t cap_ = 0;  // the keys the buffer has room for
+    std::unique_ptr<char[], Release> keys_;
     std::vector<uint32_t> recs_;
 };
 

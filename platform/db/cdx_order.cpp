@@ -1329,11 +1329,137 @@ void CdxBag::rebuild() {
         uint32_t saved = table_.recno();
         uint32_t n = table_.record_count();
         for (auto& b : batches) b.reserve(n);
-        std::string scratch;
-        for (uint32_t r = 1; r <= n; ++r) {
-            table_.go_to(r);
-            for (size_t i = 0; i < orders_.size(); ++i)
-                if (orders_[i]->record_for()) batches[i].add(orders_[i]->record_key(scratch), r);
+        // How each order takes its FOR condition and its key from a record's bytes; what needs
+        // the expressions is evaluated on the record the table stands on.
+        enum class For : uint8_t { All, NotDeleted, Plan, Expr };
+        enum class Key : uint8_t { Field, Plan, Expr };
+        struct Way {
+            For test;
+            Key key;
+            const KeyPlan* for_plan;
+            const KeyPlan* key_plan;
+            uint32_t off;  // Field: the field's bytes in the record
+            size_t key_len;
+        };
+        std::vector<Way> ways;
+        const auto& fields = table_.fields();
+        for (auto& o : orders_) {
+            Way w{};
+            w.test = For::Expr;
+            w.key = Key::Expr;
+            w.for_plan = o->for_plan_.get();
+            w.key_plan = o->key_plan_.get();
+            w.key_len = o->tag().key_len();
+            if (!o->for_)
+                w.test = For::All;
+            else if (w.for_plan)
+                w.test = w.for_plan->deletion_test() ? For::NotDeleted : For::Plan;
+            if (o->key_field_ >= 0) {
+                const Field& f = fields[static_cast<size_t>(o->key_field_)];
+                if (f.type == 'C' && o->tag().key_type() == CdxKeyType::Character &&
+                    static_cast<size_t>(f.length) == w.key_len) {
+                    w.key = Key::Field;
+                    w.off = static_cast<uint32_t>(f.offset);
+                }
+            }
+            if (w.key == Key::Expr && w.key_plan) w.key = Key::Plan;
+            ways.push_back(w);
+        }
+        std::string scratch, images;
+        const size_t rl = table_.header().record_length;
+        // The record bytes that keys of several orders copy collated (_PL of the same fields)
+        // are collated once per record, the spans that lie near each other as one.
+        std::vector<std::pair<uint32_t, uint32_t>> spans;
+        size_t collated_bytes = 0;
+        for (const Way& w : ways) {
+            if (w.key != Key::Plan) continue;
+            for (const auto& sp : w.key_plan->collated_reads()) {
+                spans.push_back(sp);
+                collated_bytes += sp.second;
+            }
+        }
+        std::sort(spans.begin(), spans.end());
+        std::vector<std::pair<uint32_t, uint32_t>> joined;
+        size_t joined_bytes = 0;
+        for (const auto& [at, len] : spans) {
+            if (!joined.empty() && at <= joined.back().first + joined.back().second + 16) {
+                auto& last = joined.back();
+                const uint32_t end = std::max(last.first + last.second, at + len);
+                joined_bytes += end - (last.first + last.second);
+                last.second = end - last.first;
+            } else {
+                joined.emplace_back(at, len);
+                joined_bytes += len;
+            }
+        }
+        const bool share = joined_bytes < collated_bytes;
+        std::string collated(share ? rl : 0, ' ');
+        const uint32_t block = static_cast<uint32_t>(std::max<size_t>(1, (size_t{64} << 10) / rl));
+        for (uint32_t r = 1; r <= n;) {
+            // The records a block at a time, straight from the file (exclusive use); else, and
+            // where the file ends early, each record as the table reads it.
+            const uint32_t got = table_.stored_images(r, std::min(block, n - r + 1), images);
+            if (got == 0) {
+                table_.go_to(r);
+                for (size_t i = 0; i < orders_.size(); ++i)
+                    if (orders_[i]->record_for())
+                        batches[i].add(orders_[i]->record_key(scratch), r);
+                ++r;
+                continue;
+            }
+            for (uint32_t j = 0; j < got; ++j, ++r) {
+                const std::string_view image(images.data() + size_t{j} * rl, rl);
+                if (share)
+                    for (const auto& [at, len] : joined)
+                        KeyPlan::collate(image.data() + at, len, collated.data() + at);
+                bool on_record = false;
+                auto stand = [&] {
+                    if (!on_record) table_.go_to(r);
+                    on_record = true;
+                };
+                for (size_t i = 0; i < ways.size(); ++i) {
+                    const Way& w = ways[i];
+                    bool in = true;
+                    switch (w.test) {
+                        case For::All:
+                            break;
+                        case For::NotDeleted:
+                            in = image[0] != '*';
+                            break;
+                        case For::Plan:
+                            if (!w.for_plan->test(image, r, in)) {
+                                stand();
+                                in = orders_[i]->record_for();
+                            }
+                            break;
+                        case For::Expr:
+                            stand();
+                            in = orders_[i]->record_for();
+                            break;
+                    }
+                    if (!in) continue;
+                    CdxKeyBatch& b = batches[i];
+                    switch (w.key) {
+                        case Key::Field:
+                            std::memcpy(b.add_room(r), image.data() + w.off, w.key_len);
+                            break;
+                        case Key::Plan:
+                            if (w.key_plan->key_into(image, r, w.key_len, b.add_room(r),
+                                                     share ? collated.data() : nullptr))
+                                break;
+                            b.drop_last();
+                            if (w.key_plan->key(image, r, w.key_len, scratch)) {
+                                b.add(scratch, r);
+                                break;
+                            }
+                            [[fallthrough]];
+                        case Key::Expr:
+                            stand();
+                            b.add(orders_[i]->record_key(scratch), r);
+                            break;
+                    }
+                }
+            }
         }
         table_.go_to(saved);
     });

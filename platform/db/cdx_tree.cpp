@@ -5,9 +5,14 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
-#include <utility>
+#include <new>
+#include <span>
+
+#include <sys/mman.h>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/db/cdx_file.h"
 #include "platform/db/cdx_page.h"
@@ -824,11 +829,46 @@ CdxKeyBatch CdxTag::key_batch() const {
     return CdxKeyBatch(key_len_, cdx_pad_char(type_));
 }
 
+namespace {
+
+constexpr size_t kLargePage = size_t{2} << 20;
+
+// Room of a build's size (its keys, its sort's entries): a megabyte or more is taken in large
+// pages where the system gives them, as a build writes all of it once and the faults of small
+// pages would cost about as much as the writing. Given back with std::free.
+void* build_room(size_t bytes) {
+    if (bytes < kLargePage / 2) return std::malloc(std::max<size_t>(1, bytes));
+    const size_t whole = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+    void* p = std::aligned_alloc(kLargePage, whole);
+    if (p) ::madvise(p, whole, MADV_HUGEPAGE);
+    return p;
+}
+
+}  // namespace
+
+void CdxKeyBatch::Release::operator()(char* p) const {
+    std::free(p);
+}
+
+void CdxKeyBatch::reserve(size_t n) {
+    if (n > cap_) grow(n);
+    recs_.reserve(n);
+}
+
+void CdxKeyBatch::grow(size_t n) {
+    const size_t cap = std::max({n, cap_ * 2, size_t{16}});
+    char* p = static_cast<char*>(build_room(cap * key_len_));
+    if (!p) throw std::bad_alloc();
+    if (keys_) std::memcpy(p, keys_.get(), recs_.size() * key_len_);
+    keys_.reset(p);
+    cap_ = cap;
+}
+
 void CdxKeyBatch::add(std::string_view key, uint32_t recno) {
-    size_t n = std::min(key.size(), key_len_);
-    keys_.append(key.data(), n);
-    if (n < key_len_) keys_.append(key_len_ - n, pad_);
-    recs_.push_back(recno);
+    char* at = add_room(recno);
+    const size_t n = std::min(key.size(), key_len_);
+    std::memcpy(at, key.data(), n);
+    if (n < key_len_) std::memset(at + n, pad_, key_len_ - n);
 }
 
 void CdxTag::build(CdxKeyBatch batch) {
@@ -837,7 +877,12 @@ void CdxTag::build(CdxKeyBatch batch) {
     if (batch.key_len() != key_len_) fail("internal error: keys of a wrong length for the build");
     const char pad = cdx_pad_char(type_);
     const size_t total = batch.size();
-    std::vector<BuildEntry> order(total);
+    // The entries and the radix sort's second array, in one room.
+    const std::unique_ptr<void, decltype(&std::free)> room(
+        build_room(2 * std::max<size_t>(total, 1) * sizeof(BuildEntry)), &std::free);
+    if (!room) throw std::bad_alloc();
+    std::span<BuildEntry> order(static_cast<BuildEntry*>(room.get()), total);
+    std::span<BuildEntry> tmp(order.data() + total, total);
     // The bytes every key begins with tell nothing of the order: the heads are taken from the
     // first byte some keys differ in (at most so far that a head is eight bytes of the key), so
     // that keys sharing a long beginning (names of one pattern) are told apart by their heads.
@@ -869,7 +914,6 @@ void CdxTag::build(CdxKeyBatch batch) {
         for (auto& c : at) c.fill(0);
         for (const BuildEntry& e : order)
             for (size_t b = 0; b < 8; ++b) ++at[b][(e.head >> (8 * b)) & 0xFF];
-        std::vector<BuildEntry> tmp(order.size());
         for (size_t b = 0; b < 8; ++b) {
             std::array<size_t, 256>& c = at[b];
             if (std::find(c.begin(), c.end(), total) != c.end()) continue;  // one byte for all
@@ -877,7 +921,7 @@ void CdxTag::build(CdxKeyBatch batch) {
             for (size_t& n : c) sum += std::exchange(n, sum);
             const size_t shift = 8 * b;
             for (const BuildEntry& e : order) tmp[c[(e.head >> shift) & 0xFF]++] = e;
-            order.swap(tmp);
+            std::swap(order, tmp);
         }
     }
     // The radix sort keeps the batch's order among equal heads: when the heads are whole keys

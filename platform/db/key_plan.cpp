@@ -98,6 +98,7 @@ struct KeyPlan::Step {
     uint32_t off = 0, len = 0;
     int node = -1;  // Str, Dtos, Choice, Case, Cut, General: the node
     uint32_t rest = 0;          // the most bytes the fixed steps after this one write
+    bool collate = false;       // key_into: the piece's bytes are written collated (_PL)
 };
 
 // Parses the covered forms; anything else gives up (no plan).
@@ -627,8 +628,36 @@ std::unique_ptr<KeyPlan> KeyPlan::compile(const Table& t, std::string_view text)
                 rest += st.len;
         }
         plan->bound_ = rest;
+        if (plan->general_steps() == 0) plan->direct_steps();
     }
     return plan;
+}
+
+void KeyPlan::direct_steps() {
+    direct_.clear();
+    for (size_t k = 0; k < steps_.size(); ++k) {
+        const Step& st = steps_[k];
+        if (st.kind == Step::Mark) {
+            // A _PL whose piece is fixed pieces alone: they are written collated.
+            size_t e = k + 1;
+            while (e < steps_.size() &&
+                   (steps_[e].kind == Step::Copy || steps_[e].kind == Step::Lit ||
+                    steps_[e].kind == Step::Str || steps_[e].kind == Step::Dtos ||
+                    steps_[e].kind == Step::Choice))
+                ++e;
+            if (e < steps_.size() && steps_[e].kind == Step::Case && steps_[e].slot == st.slot &&
+                nodes_[static_cast<size_t>(steps_[e].node)].op == Op::Collate) {
+                for (size_t j = k + 1; j < e; ++j) {
+                    direct_.push_back(steps_[j]);
+                    direct_.back().collate = true;
+                }
+                k = e;
+                continue;
+            }
+        }
+        direct_.push_back(st);
+    }
+    direct_ok_ = true;
 }
 
 namespace {
@@ -1193,6 +1222,168 @@ bool KeyPlan::run_steps(const Ctx& c, std::string& out) const {
     if (out.size() != c.key_len) out.resize(c.key_len);
     return true;
 }
+namespace {
+
+// _PL of n bytes at in, written at out: eight at a time where every byte is one the table keeps
+// (blank padding, digits), else byte by byte through the table.
+void collate_copy(const unsigned char* map, bool low_kept, char* out, const char* in, size_t n) {
+    if (low_kept) {
+        constexpr uint64_t kAdd = 0x3F3F3F3F3F3F3F3FULL, kHigh = 0x8080808080808080ULL;
+        for (; n >= 8; n -= 8, in += 8, out += 8) {
+            uint64_t w;
+            std::memcpy(&w, in, 8);
+            if ((((w + kAdd) | w) & kHigh) == 0) {
+                std::memcpy(out, &w, 8);
+                continue;
+            }
+            for (int i = 0; i < 8; ++i)
+                out[i] = static_cast<char>(map[static_cast<unsigned char>(in[i])]);
+        }
+    }
+    for (; n > 0; --n) *out++ = static_cast<char>(map[static_cast<unsigned char>(*in++)]);
+}
+
+// Whether the bytes of a whole-number field are what STR of its value in the field's width
+// writes: blanks, an optional minus, the digits without leading zeros (one 0 alone), no minus
+// zero.
+bool written_whole(const char* p, size_t len) {
+    size_t i = len;
+    unsigned nonzero = 0;
+    for (; i > 0; --i) {
+        const unsigned d = static_cast<unsigned char>(p[i - 1]) - unsigned{'0'};
+        if (d > 9) break;
+        nonzero |= d;
+    }
+    if (i == len || (len - i > 1 && p[i] == '0')) return false;
+    if (i > 0 && p[i - 1] == '-') {
+        if (nonzero == 0) return false;
+        --i;
+    }
+    for (; i > 0; --i)
+        if (p[i - 1] != ' ') return false;
+    return true;
+}
+
+}  // namespace
+
+void KeyPlan::collate(const char* in, size_t n, char* out) {
+    const unsigned char* map = text::collation_table(text::data_codepage());
+    collate_copy(map, keeps_low_bytes(map), out, in, n);
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> KeyPlan::collated_reads() const {
+    std::vector<std::pair<uint32_t, uint32_t>> out;
+    for (const Step& st : direct_)
+        if (st.kind == Step::Copy && st.collate) out.emplace_back(st.off, st.len);
+    return out;
+}
+
+bool KeyPlan::key_into(std::string_view image, uint32_t recno, size_t key_len, char* out,
+                       const char* collated) const {
+    if (!direct_ok_ || bound_ > key_len || image.size() < need_) return false;
+    const Ctx c{image, recno, key_len};
+    const unsigned char* map = nullptr;
+    bool low_kept = false;
+    // The collation table of the data's code page, asked once per key that needs it.
+    auto collate = [&](char* at, size_t n) {
+        if (!map) {
+            map = text::collation_table(text::data_codepage());
+            low_kept = keeps_low_bytes(map);
+        }
+        collate_copy(map, low_kept, at, at, n);
+    };
+    size_t marks[kMarkSlots];
+    size_t pos = 0;
+    for (const Step& st : direct_) {
+        switch (st.kind) {
+            case Step::Copy:
+                if (st.collate && collated) {
+                    std::memcpy(out + pos, collated + st.off, st.len);
+                } else if (st.collate) {
+                    if (!map) {
+                        map = text::collation_table(text::data_codepage());
+                        low_kept = keeps_low_bytes(map);
+                    }
+                    collate_copy(map, low_kept, out + pos, image.data() + st.off, st.len);
+                } else {
+                    std::memcpy(out + pos, image.data() + st.off, st.len);
+                }
+                pos += st.len;
+                break;
+            case Step::Lit:
+                std::memcpy(out + pos, lits_.data() + st.off, st.len);
+                if (st.collate) collate(out + pos, st.len);
+                pos += st.len;
+                break;
+            case Step::Str:
+            case Step::Dtos: {
+                const Node& n = nodes_[static_cast<size_t>(st.node)];
+                const Node& arg = nodes_[static_cast<size_t>(n.a)];
+                // STR of a whole-number field in its own width: its stored bytes, when they are
+                // what STR writes (blanks, a minus and digits, which _PL keeps as they are when
+                // its table keeps the low bytes).
+                if (st.kind == Step::Str && arg.op == Op::NField && arg.dec == 0 && n.dec == 0 &&
+                    arg.len == st.len && arg.len <= 14 &&
+                    written_whole(image.data() + arg.off, arg.len)) {
+                    std::memcpy(out + pos, image.data() + arg.off, st.len);
+                    if (st.collate) {
+                        if (!map) {
+                            map = text::collation_table(text::data_codepage());
+                            low_kept = keeps_low_bytes(map);
+                        }
+                        if (!low_kept) collate_copy(map, false, out + pos, out + pos, st.len);
+                    }
+                    pos += st.len;
+                    break;
+                }
+                Text t =
+                    st.kind == Step::Str ? str_text(n, c, out + pos) : dtos_text(n, c, out + pos);
+                if (t == Text::Fail) return false;
+                if (t == Text::Num) {
+                    if (num_.size() != st.len) return false;
+                    std::memcpy(out + pos, num_.data(), st.len);
+                }
+                if (st.collate) collate(out + pos, st.len);
+                pos += st.len;
+                break;
+            }
+            case Step::Choice: {
+                bool yes = false;
+                if (!logic(nodes_[static_cast<size_t>(st.node)].a, c, yes)) return false;
+                std::memcpy(out + pos, lits_.data() + st.off + (yes ? 0 : st.len), st.len);
+                if (st.collate) collate(out + pos, st.len);
+                pos += st.len;
+                break;
+            }
+            case Step::Mark:
+                marks[st.slot] = pos;
+                break;
+            case Step::Case:
+                apply_case(nodes_[static_cast<size_t>(st.node)].op, out + marks[st.slot],
+                           out + pos);
+                break;
+            case Step::Cut: {
+                const size_t from = marks[st.slot];
+                size_t skip = 0, keep = 0;
+                cut_range(nodes_[static_cast<size_t>(st.node)], pos - from, skip, keep);
+                if (skip && keep) std::memmove(out + from, out + from + skip, keep);
+                pos = from + keep;
+                break;
+            }
+            case Step::General:
+                return false;
+        }
+    }
+    if (pos < key_len) std::memset(out + pos, ' ', key_len - pos);
+    return true;
+}
+
+bool KeyPlan::deletion_test() const {
+    if (type_ != CdxKeyType::Logical) return false;
+    const Node& r = nodes_[static_cast<size_t>(root_)];
+    return r.op == Op::Not && nodes_[static_cast<size_t>(r.a)].op == Op::Deleted;
+}
+
 
 bool KeyPlan::key(std::string_view image, uint32_t recno, size_t key_len, std::string& out) const {
     Ctx c{image, recno, key_len};

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/db/cdx_key.h"
@@ -37,6 +38,20 @@ class KeyPlan {
     // with blanks to key_len. False, with out undefined, when this record needs the
     // expression (a memory variable the text names is missing or of another type).
     bool key(std::string_view image, uint32_t recno, size_t key_len, std::string& out) const;
+    // The key of a text plan written whole at out (key_len bytes, padded with blanks), _PL of
+    // plain pieces taken as their bytes are copied: for a plan of fixed steps alone whose
+    // bytes fit in key_len. False (out's bytes undefined) when the plan or this record needs
+    // key() (another kind of plan, a number STR writes in another width, a short record).
+    // collated, when given, holds _PL of the image's bytes (the same length), at least at the
+    // spans collated_reads() names: the plain pieces under _PL are copied from it.
+    bool key_into(std::string_view image, uint32_t recno, size_t key_len, char* out,
+                  const char* collated = nullptr) const;
+    // The spans of the record (offset, length) whose bytes key_into copies collated.
+    std::vector<std::pair<uint32_t, uint32_t>> collated_reads() const;
+    // _PL of n bytes at in (the data's code page), written at out.
+    static void collate(const char* in, size_t n, char* out);
+    // Whether the text is "! DELETED()" alone: true for a record without the deletion mark.
+    bool deletion_test() const;
     // A logical text's value for a record image; false when the expression must say it.
     bool test(std::string_view image, uint32_t recno, bool& result) const;
     // The fields the text reads (0-based; -1 the deletion mark), each once.
@@ -63,6 +78,7 @@ class KeyPlan {
     Text dtos_text(const Node& n, const Ctx& c, char* at) const;
     // A text key as a flat list of steps over the record image (see flatten).
     void flatten(int n);
+    void direct_steps();
     bool run_steps(const Ctx& c, std::string& out) const;
 
     std::vector<Node> nodes_;
@@ -70,6 +86,11 @@ class KeyPlan {
     CdxKeyType type_ = CdxKeyType::Character;
     std::vector<int> reads_;
     std::vector<Step> steps_;
+    // The steps of key_into: those of steps_, a _PL over fixed pieces alone done by the pieces
+    // themselves (no mark or case step).
+    std::vector<Step> direct_;
+    // key_into covers the plan.
+    bool direct_ok_ = false;
     std::string lits_;       // the literal texts the steps copy
     size_t bound_ = 0;       // the most bytes the fixed steps write
     size_t need_ = 0;        // the image bytes the fixed steps read

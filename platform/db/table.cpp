@@ -998,6 +998,29 @@ uint32_t Table::find_stored(int index, const std::function<bool(std::string_view
     }
     return 0;
 }
+uint32_t Table::stored_images(uint32_t first, uint32_t n, std::string& buf) {
+    if (!exclusive_) return 0;
+    flush_record();
+    if (first == 0 || first > count_ || !shown_.empty()) return 0;
+    n = std::min(n, count_ - first + 1);
+    const size_t rl = h_.record_length;
+    buf.resize(size_t{n} * rl);
+    // Records the file does not hold yet (appends waiting in memory) are not read.
+    const uint32_t got =
+        static_cast<uint32_t>(pread_upto(buf.data(), buf.size(), offset_of(first)) / rl);
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t r = first + i;
+        const char* rec = held_record(r);
+        if (!rec && pending_count_ && r >= pending_first_ && r < pending_first_ + pending_count_)
+            rec = pending_.data() + size_t{r - pending_first_} * rl;
+        if (rec)
+            std::memcpy(buf.data() + size_t{i} * rl, rec, rl);
+        else if (i >= got)
+            return i;  // the file ends here
+    }
+    return n;
+}
+
 
 void Table::load(uint32_t recno) {
     // A record whose planned fields were read is counted once.

@@ -181,6 +181,13 @@ class Table {
     // the pages of its file in the process.
     uint32_t find_stored(int index, const std::function<bool(std::string_view)>& test,
                          uint32_t from = 1);
+    // In exclusive use, the bytes of records first to first + n - 1, as standing on each would
+    // read them, one after another into buf (a whole record each), read from the file in one
+    // read (those this table holds in memory as it holds them), without moving to them or
+    // counting reads: for a pass over every record that reads each one once (an index build).
+    // A change of the current record not written yet is written first. The number of records
+    // given: fewer where the file ends before them, none in shared use.
+    uint32_t stored_images(uint32_t first, uint32_t n, std::string& buf);
     Value get(int index);
     // Throws RuntimeError for a wrong type or a number too wide, and in shared use without a
     // lock of the record or the file (EG_UNLOCKED, "lock required"); ignored on the phantom

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -1579,6 +1581,145 @@ TEST(CdxDeferredUpkeep, CollatedWorkTableTagsBuiltInOnePassHoldWhatUpkeepGives) 
     areas().close(area[0]);
     areas().close(area[1]);
 }
+// The one-pass build over the record bytes, each kind of key and condition it takes apart:
+// a plain field with no condition and with the deletion test, _PL of a literal, LEFT, IIF and
+// STR in another decimals than the field's with UPPER of _PL and SUBSTR of _PL after it under a
+// condition on a field, DTOS of dates (blank ones too), STR of a number cut to a width it does
+// not fit and of numbers stored in a form STR does not write, a numeric key of the deleted
+// records. The rows are appended as whole images (some deleted) with the upkeep put off, and
+// each tag holds what its twin's record-by-record upkeep gave; four are worked out here.
+TEST(CdxDeferredUpkeep, EveryPieceOfAKeyBuiltFromTheRecordBytesHoldsWhatUpkeepGives) {
+    const std::vector<FieldDef> fields = {{"KOD", 'C', 6, 0},    {"RODZAJ", 'C', 1, 0},
+                                          {"NAZWA", 'C', 30, 0}, {"MAGAZYN", 'N', 3, 0},
+                                          {"ILOSC", 'N', 13, 5}, {"DATA", 'D', 8, 0}};
+    const IndexOnSpec tags[] = {
+        {"KOD", "kod", "", false, false},
+        {"KODY", "kod", "! DELETED()", false, false},
+        {"MIESZANY",
+         "_pl( \"ab\" + left( nazwa, 5 ) + iif( rodzaj == \"1\", \"T\", \"N\" ) + "
+         "str( ilosc, 9, 3 ) ) + upper( _pl( kod ) ) + substr( _pl( nazwa ), 3, 4 )",
+         "rodzaj == \"1\" .AND. ! DELETED()", false, false},
+        {"DATY", "dtos( data ) + _pl( kod )", "! DELETED ()", false, false},
+        {"MAG", "str( magazyn, 2 ) + kod", "", false, false},
+        {"MAG3", "_pl( str( magazyn, 3 ) + kod )", "! DELETED()", false, false},
+        {"USUNIETE", "ilosc", "DELETED()", false, false},
+    };
+    const char* const names[] = {"Z`ro`dl`o", "z`ro`dl`o Sp.", "A`ster", "Ol`o`wek",
+                                 "ol`owek",   "Ce`gi",         "Zawo`r", "Z`ar",
+                                 "S`ruba",    "Lampa",         "Pl`yta"};
+    // Stored forms of the warehouse number: as STR writes them, and others that read as the
+    // same numbers.
+    const struct {
+        const char* raw;
+        int value;
+    } magazyny[] = {{"  7", 7}, {"-12", -12}, {"305", 305}, {"012", 12},
+                    {"  0", 0}, {" 99", 99},  {"007", 7},   {"   ", 0}};
+    TempDir dir;
+    int area[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string path = dir / (i == 0 ? "put_off.dbf" : "upkept.dbf");
+        Table::create(path, fields);
+        area[i] = areas().open(path, i == 0 ? "put_off" : "upkept", {.exclusive = true});
+        for (const IndexOnSpec& t : tags) ord_create(*areas().area(area[i]), "", t);
+        areas().area(area[i])->set_order(1);
+    }
+    WorkArea& put_off = *areas().area(area[0]);
+    WorkArea& upkept = *areas().area(area[1]);
+    ASSERT_TRUE(put_off.table().defer_orders());
+    struct Row {
+        std::string kod, rodzaj, nazwa;
+        int magazyn;
+        int ilosc8;        // ILOSC times 8
+        std::string data;  // the stored date, or blanks
+        bool deleted;
+    };
+    const std::vector<Field>& f = put_off.table().fields();
+    const size_t length = static_cast<size_t>(f.back().offset + f.back().length);
+    std::vector<Row> rows;
+    std::mt19937 rng(3);
+    for (int n = 0; n < 1500; ++n) {
+        const auto& m = magazyny[rng() % std::size(magazyny)];
+        Row r{std::to_string(100 + rng() % 50),
+              rng() % 3 == 0 ? "2" : "1",
+              text::_p(std::string(names[rng() % std::size(names)]) + " " +
+                       names[rng() % std::size(names)]),
+              m.value,
+              static_cast<int>(rng() % 2000) - 1000,
+              rng() % 5 == 0
+                  ? std::string(8, ' ')
+                  : "2024" + std::to_string(10 + rng() % 3) + std::to_string(10 + rng() % 19),
+              rng() % 7 == 0};
+        std::string image(length, ' ');
+        if (r.deleted) image[0] = '*';
+        encode_field(f[0], Value(r.kod), image.data() + f[0].offset);
+        encode_field(f[1], Value(r.rodzaj), image.data() + f[1].offset);
+        encode_field(f[2], Value(r.nazwa), image.data() + f[2].offset);
+        std::memcpy(image.data() + f[3].offset, m.raw, 3);
+        encode_field(f[4], Value(r.ilosc8 / 8.0, 13, 5), image.data() + f[4].offset);
+        std::memcpy(image.data() + f[5].offset, r.data.data(), 8);
+        for (int i = 0; i < 2; ++i) ASSERT_TRUE(areas().area(area[i])->append_image(image));
+        rows.push_back(r);
+    }
+    EXPECT_TRUE(put_off.table().orders_deferred());
+    {
+        AreaGuard g(put_off.number());
+        put_off.go_top();
+    }
+    ASSERT_FALSE(put_off.table().orders_deferred());
+    const auto built = stored_entries(put_off);
+    EXPECT_EQ(built, stored_entries(upkept));
+    auto pad = [](std::string s, size_t n) {
+        s.resize(n, ' ');
+        return s;
+    };
+    auto fmt = [](const char* f, auto v) {
+        char b[32];
+        std::snprintf(b, sizeof b, f, v);
+        return std::string(b);
+    };
+    auto upper = [](std::string s) {
+        for (char& c : s)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        return s;
+    };
+    std::vector<std::pair<std::string, uint32_t>> mieszany, daty, mag, mag3;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row& r = rows[i];
+        const uint32_t recno = static_cast<uint32_t>(i + 1);
+        const std::string nazwa = pad(r.nazwa, 30);
+        mag.emplace_back(
+            (r.magazyn > 99 || r.magazyn < -9 ? std::string("**") : fmt("%2d", r.magazyn)) +
+                pad(r.kod, 6),
+            recno);
+        if (r.deleted) continue;
+        mag3.emplace_back(text::_pl(fmt("%3d", r.magazyn) + pad(r.kod, 6)), recno);
+        daty.emplace_back(r.data + text::_pl(pad(r.kod, 6)), recno);
+        if (r.rodzaj != "1") continue;
+        // The number with a point whatever the locale: eighths have three decimals exactly.
+        char num[16];
+        const auto end =
+            std::to_chars(num, num + sizeof num, r.ilosc8 / 8.0, std::chars_format::fixed, 3).ptr;
+        const std::string ilosc = std::string(num, end);
+        std::string k = "ab" + nazwa.substr(0, 5);
+        k += "T";
+        k += std::string(9 - ilosc.size(), ' ') + ilosc;
+        k = text::_pl(k);
+        k += upper(text::_pl(pad(r.kod, 6)));
+        k += text::_pl(nazwa).substr(2, 4);
+        mieszany.emplace_back(k, recno);
+    }
+    for (auto* v : {&mieszany, &daty, &mag, &mag3}) std::sort(v->begin(), v->end());
+    ASSERT_EQ(built.size(), std::size(tags));
+    EXPECT_EQ(built[2], mieszany);
+    EXPECT_EQ(built[3], daty);
+    EXPECT_EQ(built[4], mag);
+    EXPECT_EQ(built[5], mag3);
+    EXPECT_EQ(built[0].size(), rows.size());
+    EXPECT_EQ(built[1].size() + built[6].size(), rows.size());
+    areas().close(area[0]);
+    areas().close(area[1]);
+}
+
 
 }  // namespace
 }  // namespace platform::db
