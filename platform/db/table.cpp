@@ -985,19 +985,23 @@ uint32_t Table::find_stored(int index, const std::function<bool(std::string_view
             static_cast<uint32_t>(pread_upto(buf.data(), buf.size(), offset_of(first)) / rl);
         for (uint32_t i = 0; i < n; ++i) {
             const uint32_t r = first + i;
-            const char* rec = held_record(r);
-            if (!rec && pending_count_ && r >= pending_first_ &&
-                r < pending_first_ + pending_count_)
-                rec = pending_.data() + size_t{r - pending_first_} * rl;
-            if (!rec) {
-                if (i >= got) return 0;  // the file ends here (cut short meanwhile)
-                rec = buf.data() + size_t{i} * rl;
-            }
+            const char* rec = block_record(r, first, got, buf);
+            if (!rec) return 0;  // the file ends here (cut short meanwhile)
             if (test(std::string_view(rec + f.offset, static_cast<size_t>(f.length)))) return r;
         }
     }
     return 0;
 }
+
+const char* Table::block_record(uint32_t r, uint32_t first, uint32_t got,
+                                const std::string& buf) const {
+    if (const char* held = held_record(r)) return held;
+    if (pending_count_ && r >= pending_first_ && r < pending_first_ + pending_count_)
+        return pending_.data() + size_t{r - pending_first_} * h_.record_length;
+    const uint32_t i = r - first;
+    return i < got ? buf.data() + size_t{i} * h_.record_length : nullptr;
+}
+
 uint32_t Table::stored_images(uint32_t first, uint32_t n, std::string& buf) {
     if (!exclusive_) return 0;
     flush_record();
@@ -1009,14 +1013,10 @@ uint32_t Table::stored_images(uint32_t first, uint32_t n, std::string& buf) {
     const uint32_t got =
         static_cast<uint32_t>(pread_upto(buf.data(), buf.size(), offset_of(first)) / rl);
     for (uint32_t i = 0; i < n; ++i) {
-        const uint32_t r = first + i;
-        const char* rec = held_record(r);
-        if (!rec && pending_count_ && r >= pending_first_ && r < pending_first_ + pending_count_)
-            rec = pending_.data() + size_t{r - pending_first_} * rl;
-        if (rec)
-            std::memcpy(buf.data() + size_t{i} * rl, rec, rl);
-        else if (i >= got)
-            return i;  // the file ends here
+        char* at = buf.data() + size_t{i} * rl;
+        const char* rec = block_record(first + i, first, got, buf);
+        if (!rec) return i;  // the file ends here
+        if (rec != at) std::memcpy(at, rec, rl);
     }
     return n;
 }

@@ -444,6 +444,11 @@ class Table {
     // record standing for recno (nullptr: none), and the writing of every held record.
     bool holding();
     const char* held_record(uint32_t recno) const;
+    // Record r of the records read from the file into buf from record `first` on (`got` of
+    // them read whole): held or appended in memory as this table holds it, else buf's copy;
+    // nullptr when the file ended before it.
+    const char* block_record(uint32_t r, uint32_t first, uint32_t got,
+                             const std::string& buf) const;
     void write_held();
     void end_hold();
     // The hold ends (what it held written or dropped): the write-behind's state is cleared.
