@@ -8,9 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <span>
-
-#include <sys/mman.h>
 #include <unordered_set>
 #include <utility>
 
@@ -829,23 +826,6 @@ CdxKeyBatch CdxTag::key_batch() const {
     return CdxKeyBatch(key_len_, cdx_pad_char(type_));
 }
 
-namespace {
-
-constexpr size_t kLargePage = size_t{2} << 20;
-
-// Room of a build's size (its keys, its sort's entries): a megabyte or more is taken in large
-// pages where the system gives them, as a build writes all of it once and the faults of small
-// pages would cost about as much as the writing. Given back with std::free.
-void* build_room(size_t bytes) {
-    if (bytes < kLargePage / 2) return std::malloc(std::max<size_t>(1, bytes));
-    const size_t whole = (bytes + kLargePage - 1) / kLargePage * kLargePage;
-    void* p = std::aligned_alloc(kLargePage, whole);
-    if (p) ::madvise(p, whole, MADV_HUGEPAGE);
-    return p;
-}
-
-}  // namespace
-
 void CdxKeyBatch::Release::operator()(char* p) const {
     std::free(p);
 }
@@ -857,7 +837,7 @@ void CdxKeyBatch::reserve(size_t n) {
 
 void CdxKeyBatch::grow(size_t n) {
     const size_t cap = std::max({n, cap_ * 2, size_t{16}});
-    char* p = static_cast<char*>(build_room(cap * key_len_));
+    char* p = static_cast<char*>(std::malloc(std::max<size_t>(1, cap * key_len_)));
     if (!p) throw std::bad_alloc();
     if (keys_) std::memcpy(p, keys_.get(), recs_.size() * key_len_);
     keys_.reset(p);
@@ -877,12 +857,7 @@ void CdxTag::build(CdxKeyBatch batch) {
     if (batch.key_len() != key_len_) fail("internal error: keys of a wrong length for the build");
     const char pad = cdx_pad_char(type_);
     const size_t total = batch.size();
-    // The entries and the radix sort's second array, in one room.
-    const std::unique_ptr<void, decltype(&std::free)> room(
-        build_room(2 * std::max<size_t>(total, 1) * sizeof(BuildEntry)), &std::free);
-    if (!room) throw std::bad_alloc();
-    std::span<BuildEntry> order(static_cast<BuildEntry*>(room.get()), total);
-    std::span<BuildEntry> tmp(order.data() + total, total);
+    std::vector<BuildEntry> order(total);
     // The bytes every key begins with tell nothing of the order: the heads are taken from the
     // first byte some keys differ in (at most so far that a head is eight bytes of the key), so
     // that keys sharing a long beginning (names of one pattern) are told apart by their heads.
@@ -914,6 +889,7 @@ void CdxTag::build(CdxKeyBatch batch) {
         for (auto& c : at) c.fill(0);
         for (const BuildEntry& e : order)
             for (size_t b = 0; b < 8; ++b) ++at[b][(e.head >> (8 * b)) & 0xFF];
+        std::vector<BuildEntry> tmp(order.size());
         for (size_t b = 0; b < 8; ++b) {
             std::array<size_t, 256>& c = at[b];
             if (std::find(c.begin(), c.end(), total) != c.end()) continue;  // one byte for all
@@ -921,7 +897,7 @@ void CdxTag::build(CdxKeyBatch batch) {
             for (size_t& n : c) sum += std::exchange(n, sum);
             const size_t shift = 8 * b;
             for (const BuildEntry& e : order) tmp[c[(e.head >> shift) & 0xFF]++] = e;
-            std::swap(order, tmp);
+            order.swap(tmp);
         }
     }
     // The radix sort keeps the batch's order among equal heads: when the heads are whole keys
