@@ -6,8 +6,6 @@
 // a few bytes. A longer key goes to a node map of its own.
 #pragma once
 
-#include <sys/mman.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -18,37 +16,15 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/large_block.h"
+
 namespace stock {
 
-// An allocator whose blocks of 2 MB and more ask the system for huge pages: a table of some
-// megabytes looked up at random otherwise misses the processor's cache of page translations at
-// nearly every look-up (a report looks up once per document item), and a large block filled
-// once costs the system one fault for each 2 MB instead of one for each page.
+// The tables of a report (and their items) in huge pages: a table of some megabytes looked up at
+// random otherwise misses the processor's cache of page translations at nearly every look-up
+// (a report looks up once per document item).
 template <class T>
-struct LargeTableAllocator {
-    using value_type = T;
-    LargeTableAllocator() = default;
-    template <class U>
-    LargeTableAllocator(const LargeTableAllocator<U>&) {}
-    static constexpr size_t kHuge = size_t{2} << 20;
-    T* allocate(size_t n) {
-        const size_t bytes = n * sizeof(T);
-        if (bytes < kHuge) return static_cast<T*>(::operator new(bytes));
-        const size_t len = (bytes + kHuge - 1) / kHuge * kHuge;
-        void* p = std::aligned_alloc(kHuge, len);
-        if (!p) throw std::bad_alloc();
-        ::madvise(p, len, MADV_HUGEPAGE);
-        return static_cast<T*>(p);
-    }
-    void deallocate(T* p, size_t n) {
-        if (n * sizeof(T) < kHuge)
-            ::operator delete(p);
-        else
-            std::free(p);
-    }
-    template <class U>
-    bool operator==(const LargeTableAllocator<U>&) const { return true; }
-};
+using LargeTableAllocator = platform::LargeBlockAllocator<T>;
 
 template <class V>
 class ShortKeyMap {
@@ -108,10 +84,11 @@ class ShortKeyMap {
         if (slots > slots_.size()) grow(slots);
     }
     size_t size() const { return count_ + long_.size(); }
+    // Empties the map and gives its memory back.
     void clear() {
-        slots_.clear();
+        decltype(slots_)().swap(slots_);
         count_ = 0;
-        long_.clear();
+        decltype(long_)().swap(long_);
     }
 
   private:

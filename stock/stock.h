@@ -264,6 +264,10 @@ struct KindTable {
     size_t customers_chosen = 0;
     mutable std::shared_ptr<CustomerTurnoverPass> customer_pass;
     mutable uint32_t customers_read_at_once = 0;
+    // Gives back what a run over customers read (the cards, the pass), at the run's start (each
+    // run reads the files as they are then) and at its end (the summing and printing after it
+    // need none of it).
+    void forget_run() const;
 };
 // Builds it from the branch's work copy baza_dok (DOKUMENT when there is none); false, with
 // the message of CZY_SA_DOKI, when the branch has no document kinds. Without ask_kinds that

@@ -220,6 +220,8 @@ void BM_CustomerTurnoverYear(benchmark::State& state) {
             ++customers;
         }
         rows = db::areas().find("kontr_tow")->table().record_count();
+        // The generator's step after the run gives back what the run read.
+        kinds.forget_run();
         // The walk fills the work table with its tags' upkeep put off: the close builds them,
         // as the summing after the walk does at its first seek in the program.
         db::_close_only("kontr_tow");

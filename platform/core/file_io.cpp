@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/aside.h"
+
 namespace platform::fileio {
 
 namespace {
@@ -375,25 +377,9 @@ std::atomic<int> g_backs_waiting{0};
 // there is nothing to force. They also start the write-back of files for the caller, forcings
 // first when both wait, and close descriptors handed to them last of all. A forked child starts a
 // crew of its own (the parent's threads are not in it); the old one is kept reachable and never
-// touched. While it lives, the calling thread blocks every signal, so that the threads it makes
-// start with them blocked (a thread starts with the mask of the thread that makes it): a signal
-// meant for the program (a key, a resized terminal, an end) goes to a thread of the program's own,
-// where its handlers expect it.
-class SignalsBlocked {
-  public:
-    SignalsBlocked() {
-        sigset_t all;
-        sigfillset(&all);
-        pthread_sigmask(SIG_SETMASK, &all, &before_);
-    }
-    ~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
-    SignalsBlocked(const SignalsBlocked&) = delete;
-    SignalsBlocked& operator=(const SignalsBlocked&) = delete;
-
-  private:
-    sigset_t before_;
-};
-
+// touched. Its threads are made with every signal blocked (SignalsBlocked): a signal meant for
+// the program (a key, a resized terminal, an end) goes to a thread of the program's own, where
+// its handlers expect it.
 class SyncCrew {
   public:
     static SyncCrew& mine() {

@@ -95,7 +95,9 @@ class CdxKeyBatch {
     uint32_t recno(size_t i) const { return recs_[i]; }
 
   private:
+    // The keys' buffer is a large block: a build's keys fill some megabytes once.
     struct Release {
+        size_t bytes;  // not read for an empty buffer
         void operator()(char* p) const;
     };
     void grow(size_t n);
@@ -105,6 +107,21 @@ class CdxKeyBatch {
     std::unique_ptr<char[], Release> keys_;
     std::vector<uint32_t> recs_;
 };
+
+// A batch with its entries in the order of a tag's tree (by key, then record number). The sort
+// needs nothing but the batch, so one tag's keys can be sorted beside the writing of another's
+// tree.
+struct CdxSortedKeys {
+    // The first eight bytes of a key the keys differ in, as a number (which decides most
+    // comparisons without touching the keys), the key's place in the batch and its record.
+    struct Entry {
+        uint64_t head;
+        uint32_t idx, rec;
+    };
+    CdxKeyBatch batch{0, ' '};
+    std::vector<Entry> order;
+};
+CdxSortedKeys cdx_sort_keys(CdxKeyBatch batch);
 
 class CdxTag {
   public:
@@ -137,6 +154,7 @@ class CdxTag {
     // Replaces the content with these entries (in any order): the bulk build of a reindex.
     // A unique tag keeps the lowest record number of each key.
     void build(CdxKeyBatch batch);
+    void build(CdxSortedKeys sorted);
     void build(std::vector<std::pair<std::string, uint32_t>> entries);
     // An empty batch of this tag's key length and pad byte.
     CdxKeyBatch key_batch() const;

@@ -4,7 +4,9 @@
 #include <bit>
 #include <cctype>
 #include <cstring>
+#include <optional>
 
+#include "platform/core/aside.h"
 #include "platform/core/strings.h"
 #include "platform/db/errors.h"
 #include "platform/db/index_expr.h"
@@ -1464,7 +1466,21 @@ void CdxBag::rebuild() {
         table_.go_to(saved);
     });
     CdxFile::WriteLock lk(*file_);
-    for (size_t i = 0; i < orders_.size(); ++i) orders_[i]->tag().build(std::move(batches[i]));
+    // The keys of each order are sorted beside the writing of the tree before it: the sort needs
+    // nothing of the file.
+    CdxSortedKeys sorted;
+    if (!batches.empty()) sorted = cdx_sort_keys(std::move(batches[0]));
+    for (size_t i = 0; i < orders_.size(); ++i) {
+        CdxSortedKeys next;
+        std::optional<AsideWork> sorting;
+        if (i + 1 < batches.size())
+            sorting.emplace([&] { next = cdx_sort_keys(std::move(batches[i + 1])); });
+        orders_[i]->tag().build(std::move(sorted));
+        if (sorting) {
+            sorting->wait();
+            sorted = std::move(next);
+        }
+    }
 }
 
 void CdxBag::rebuild_order(CdxOrder& o, const std::function<void(uint32_t)>& progress,

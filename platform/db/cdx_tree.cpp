@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "platform/core/large_block.h"
 #include "platform/db/cdx_file.h"
 #include "platform/db/cdx_page.h"
 
@@ -765,12 +766,7 @@ namespace {
 // into the room left, instead of splitting nearly every page they land on.
 constexpr size_t kBuildLeafFill = kLeafArea * 4 / 5;
 
-// A build sorts small structs: the first eight bytes of each key as a number (which decides
-// most comparisons without touching the keys), the key's place in the batch and its record.
-struct BuildEntry {
-    uint64_t head;
-    uint32_t idx, rec;
-};
+using BuildEntry = CdxSortedKeys::Entry;
 }  // namespace
 
 // Gives every page of the tree under off back to the file. Only page kinds and child pointers
@@ -827,7 +823,7 @@ CdxKeyBatch CdxTag::key_batch() const {
 }
 
 void CdxKeyBatch::Release::operator()(char* p) const {
-    std::free(p);
+    large_block_free(p, bytes);
 }
 
 void CdxKeyBatch::reserve(size_t n) {
@@ -837,10 +833,10 @@ void CdxKeyBatch::reserve(size_t n) {
 
 void CdxKeyBatch::grow(size_t n) {
     const size_t cap = std::max({n, cap_ * 2, size_t{16}});
-    char* p = static_cast<char*>(std::malloc(std::max<size_t>(1, cap * key_len_)));
-    if (!p) throw std::bad_alloc();
-    if (keys_) std::memcpy(p, keys_.get(), recs_.size() * key_len_);
-    keys_.reset(p);
+    const size_t bytes = std::max<size_t>(1, cap * key_len_);
+    std::unique_ptr<char[], Release> p(static_cast<char*>(large_block_alloc(bytes)), {bytes});
+    if (keys_) std::memcpy(p.get(), keys_.get(), recs_.size() * key_len_);
+    keys_ = std::move(p);
     cap_ = cap;
 }
 
@@ -852,24 +848,25 @@ void CdxKeyBatch::add(std::string_view key, uint32_t recno) {
 }
 
 void CdxTag::build(CdxKeyBatch batch) {
-    CdxFile::WriteLock lk(*file_);
-    if (dropped_) fail("the tag was deleted");
-    if (batch.key_len() != key_len_) fail("internal error: keys of a wrong length for the build");
-    const char pad = cdx_pad_char(type_);
+    build(cdx_sort_keys(std::move(batch)));
+}
+
+CdxSortedKeys cdx_sort_keys(CdxKeyBatch batch) {
+    const size_t key_len = batch.key_len();
     const size_t total = batch.size();
     std::vector<BuildEntry> order(total);
     // The bytes every key begins with tell nothing of the order: the heads are taken from the
     // first byte some keys differ in (at most so far that a head is eight bytes of the key), so
     // that keys sharing a long beginning (names of one pattern) are told apart by their heads.
     size_t skip = 0;
-    if (total > 1 && key_len_ > 8) {
-        skip = key_len_ - 8;
+    if (total > 1 && key_len > 8) {
+        skip = key_len - 8;
         const std::string_view first = batch.key(0);
         for (size_t i = 1; i < total && skip > 0; ++i)
             skip = std::min(skip, cdx_common_prefix(first.substr(0, skip),
                                                     batch.key(i).substr(0, skip)));
     }
-    const size_t head_len = std::min<size_t>(8, key_len_), rest = key_len_ - skip - head_len;
+    const size_t head_len = std::min<size_t>(8, key_len), rest = key_len - skip - head_len;
     bool recs_rising = true;  // the batch holds the records in the order of their numbers
     for (size_t i = 0; i < total; ++i) {
         const unsigned char* k =
@@ -909,7 +906,7 @@ void CdxTag::build(CdxKeyBatch batch) {
     // at once, and no comparison reads the keys.
     if (rest > 0 || !recs_rising) {
         const char* keys = batch.key_data();
-        const size_t klen = key_len_;
+        const size_t klen = key_len;
         const auto chunk = [keys, klen](const BuildEntry& x, size_t off) {
             const unsigned char* k =
                 reinterpret_cast<const unsigned char*>(keys) + size_t{x.idx} * klen + off;
@@ -963,6 +960,18 @@ void CdxTag::build(CdxKeyBatch batch) {
             b = e;
         }
     }
+    return {std::move(batch), std::move(order)};
+}
+
+void CdxTag::build(CdxSortedKeys sorted) {
+    CdxFile::WriteLock lk(*file_);
+    if (dropped_) fail("the tag was deleted");
+    const CdxKeyBatch& batch = sorted.batch;
+    const std::vector<BuildEntry>& order = sorted.order;
+    if (batch.key_len() != key_len_ || order.size() != batch.size())
+        fail("internal error: keys of a wrong length for the build");
+    const char pad = cdx_pad_char(type_);
+    const size_t total = batch.size();
     try {
         free_tree(root_, 0);
     } catch (const CdxError& e) {

@@ -1274,6 +1274,14 @@ const CustomerTurnoverPass::Customer* from_pass(const KindTable& kinds, db::Work
 
 }  // namespace
 
+void KindTable::forget_run() const {
+    cards.clear();
+    decltype(card_facts)().swap(card_facts);
+    cards_read_ahead = false;
+    customer_pass.reset();
+    customers_read_at_once = 0;
+}
+
 bool zapis_obrotow(const KindTable& kinds) {
     db::WorkArea* h = area("naglowek");
     db::WorkArea* p = area("pozycje");
@@ -2222,14 +2230,13 @@ bool obr_kon_tow() {
     });
     a[14] = block([&stopped, &kinds] {
         stopped = false;
-        kinds.cards.clear();  // each run reads the cards as they are then
-        kinds.card_facts.clear();
-        kinds.cards_read_ahead = false;
-        kinds.customer_pass.reset();
-        kinds.customers_read_at_once = 0;
+        kinds.forget_run();
         return Value(pytanie_przed());
     });
-    a[15] = block([] { return Value(po_wykonaniu()); });
+    a[15] = block([&kinds] {
+        kinds.forget_run();
+        return Value(po_wykonaniu());
+    });
     a[16] = block([] { return Value("Kontrahent: " + text::_p(txt("kontrahe", "skrot"))); });
     a[20] = Value::array({Value("Param. zestaw.")});
     a[21] = Value::array({block([] { return Value(daj_param()); })});

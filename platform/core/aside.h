@@ -1,0 +1,46 @@
+// Work done beside the caller on a thread of its own, for a step that needs nothing but its own
+// data (the sorting of one batch of keys while the caller writes another's tree). The thread has
+// every signal blocked, so that the program's handlers stay with the main thread. Where no
+// thread can be had, the work is done when the caller waits for it.
+#pragma once
+
+#include <signal.h>
+
+#include <exception>
+#include <functional>
+#include <thread>
+
+namespace platform {
+
+// Every signal blocked on the calling thread for the guard's life: a thread started meanwhile
+// keeps them blocked.
+class SignalsBlocked {
+  public:
+    SignalsBlocked();
+    ~SignalsBlocked();
+    SignalsBlocked(const SignalsBlocked&) = delete;
+    SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+
+  private:
+    sigset_t before_;
+};
+
+class AsideWork {
+  public:
+    explicit AsideWork(std::function<void()> work);
+    // Waits for work under way; what it threw is dropped (an exception is on its way already,
+    // or the caller did not ask). Work that had no thread is not done.
+    ~AsideWork();
+    AsideWork(const AsideWork&) = delete;
+    AsideWork& operator=(const AsideWork&) = delete;
+    // Waits for the work to end and rethrows what it threw.
+    void wait();
+
+  private:
+    std::function<void()> work_;
+    std::thread thread_;
+    std::exception_ptr thrown_;
+    bool done_ = false;
+};
+
+}  // namespace platform
