@@ -120,8 +120,11 @@ struct CdxSortedKeys {
     };
     CdxKeyBatch batch{0, ' '};
     std::vector<Entry> order;
+    std::vector<Entry> spare;  // the sort's second buffer, kept for the next sort's use
 };
-CdxSortedKeys cdx_sort_keys(CdxKeyBatch batch);
+// Sorts the batch; the room of a sorted set no longer needed (its entries, not its keys) is
+// taken for this one, so that the sorts of many tags fill memory that is there already.
+CdxSortedKeys cdx_sort_keys(CdxKeyBatch batch, CdxSortedKeys room = {});
 
 class CdxTag {
   public:
@@ -154,7 +157,7 @@ class CdxTag {
     // Replaces the content with these entries (in any order): the bulk build of a reindex.
     // A unique tag keeps the lowest record number of each key.
     void build(CdxKeyBatch batch);
-    void build(CdxSortedKeys sorted);
+    void build(const CdxSortedKeys& sorted);
     void build(std::vector<std::pair<std::string, uint32_t>> entries);
     // An empty batch of this tag's key length and pad byte.
     CdxKeyBatch key_batch() const;

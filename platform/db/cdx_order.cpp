@@ -1466,19 +1466,21 @@ void CdxBag::rebuild() {
         table_.go_to(saved);
     });
     CdxFile::WriteLock lk(*file_);
-    // The keys of each order are sorted beside the writing of the tree before it: the sort needs
-    // nothing of the file.
-    CdxSortedKeys sorted;
+    // The keys of each order are sorted beside the writing of the tree before it (the sort needs
+    // nothing of the file), two sets of sorted entries taking turns.
+    CdxSortedKeys sorted, spare;
     if (!batches.empty()) sorted = cdx_sort_keys(std::move(batches[0]));
     for (size_t i = 0; i < orders_.size(); ++i) {
         CdxSortedKeys next;
         std::optional<AsideWork> sorting;
         if (i + 1 < batches.size())
-            sorting.emplace([&] { next = cdx_sort_keys(std::move(batches[i + 1])); });
-        orders_[i]->tag().build(std::move(sorted));
+            sorting.emplace(
+                [&] { next = cdx_sort_keys(std::move(batches[i + 1]), std::move(spare)); });
+        orders_[i]->tag().build(sorted);
         if (sorting) {
             sorting->wait();
-            sorted = std::move(next);
+            sorted.batch = CdxKeyBatch(0, ' ');  // the keys written give their memory back
+            spare = std::exchange(sorted, std::move(next));
         }
     }
 }

@@ -851,10 +851,12 @@ void CdxTag::build(CdxKeyBatch batch) {
     build(cdx_sort_keys(std::move(batch)));
 }
 
-CdxSortedKeys cdx_sort_keys(CdxKeyBatch batch) {
+CdxSortedKeys cdx_sort_keys(CdxKeyBatch batch, CdxSortedKeys room) {
     const size_t key_len = batch.key_len();
     const size_t total = batch.size();
-    std::vector<BuildEntry> order(total);
+    room.batch = CdxKeyBatch(0, ' ');
+    std::vector<BuildEntry> order = std::move(room.order), tmp = std::move(room.spare);
+    order.resize(total);
     // The bytes every key begins with tell nothing of the order: the heads are taken from the
     // first byte some keys differ in (at most so far that a head is eight bytes of the key), so
     // that keys sharing a long beginning (names of one pattern) are told apart by their heads.
@@ -886,7 +888,7 @@ CdxSortedKeys cdx_sort_keys(CdxKeyBatch batch) {
         for (auto& c : at) c.fill(0);
         for (const BuildEntry& e : order)
             for (size_t b = 0; b < 8; ++b) ++at[b][(e.head >> (8 * b)) & 0xFF];
-        std::vector<BuildEntry> tmp(order.size());
+        tmp.resize(order.size());
         for (size_t b = 0; b < 8; ++b) {
             std::array<size_t, 256>& c = at[b];
             if (std::find(c.begin(), c.end(), total) != c.end()) continue;  // one byte for all
@@ -960,10 +962,10 @@ CdxSortedKeys cdx_sort_keys(CdxKeyBatch batch) {
             b = e;
         }
     }
-    return {std::move(batch), std::move(order)};
+    return {std::move(batch), std::move(order), std::move(tmp)};
 }
 
-void CdxTag::build(CdxSortedKeys sorted) {
+void CdxTag::build(const CdxSortedKeys& sorted) {
     CdxFile::WriteLock lk(*file_);
     if (dropped_) fail("the tag was deleted");
     const CdxKeyBatch& batch = sorted.batch;

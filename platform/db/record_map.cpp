@@ -100,6 +100,17 @@ void RecordMap::passing(uint64_t off) {
     if (at >= len_) return;
     const size_t n = std::min(size_t{1} << kStretchShift, len_ - at);
     ::madvise(const_cast<char*>(base_) + at, n, MADV_DONTNEED);
+#ifdef MADV_POPULATE_READ
+    // The walk reads the stretch it enters through as well: its pages are mapped in one call
+    // instead of a fault for each few. Only what the file holds; where the system cannot, or the
+    // file was cut short meanwhile, the reads fault the pages in as before.
+    const size_t next = static_cast<size_t>(s) << kStretchShift;
+    if (next >= size_) return;
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    const size_t upto =
+        std::min(next + (size_t{1} << kStretchShift), (size_ + page - 1) / page * page);
+    ::madvise(const_cast<char*>(base_) + next, upto - next, MADV_POPULATE_READ);
+#endif
 }
 
 bool RecordMap::reach(int fd, uint64_t end) {
