@@ -186,7 +186,9 @@ std::vector<std::string> write_demo_documents() {
         }
     }
     const platform::Date today = platform::today();
-    const platform::Date month_ago{today.jd - 30};
+    // The same day of the previous month (its last day where it is shorter): thirty days back
+    // would stay in the month on its 31st.
+    const platform::Date month_ago = platform::add_months(today, -1);
     // The demo's stock was put on the cards without documents: a snapshot of it on the first
     // document's day lets the stock on any later date be known.
     if (!platform::suite::write_stock_snapshot(month_ago)) failed.push_back("STAN2DZ");

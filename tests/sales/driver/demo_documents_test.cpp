@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -67,6 +68,7 @@ TEST_F(DriverDemo, TheDemoFolderHoldsInvoicesAShortDocumentAndACorrectionSavedTh
     double fk_net = 0, fk_vat = 0;
     int months_of_fa = 0;
     const platform::Date today = platform::today();
+    platform::Date earlier;
     db::WorkArea& n = *db::areas().find("naglowek");
     for (uint32_t r = 1; r <= n.table().record_count(); ++r) {
         n.go_to(r);
@@ -81,7 +83,11 @@ TEST_F(DriverDemo, TheDemoFolderHoldsInvoicesAShortDocumentAndACorrectionSavedTh
             fk_net = db::field_num(n, "wartosc");
             fk_vat = db::field_num(n, "kw_podatku");
         }
-        if (kind == "Fa " && db::field_value(n, "data_dok").date().jd != today.jd) ++months_of_fa;
+        const platform::Date d = db::field_value(n, "data_dok").date();
+        if (kind == "Fa " && d.jd != today.jd) {
+            ++months_of_fa;
+            earlier = d;
+        }
     }
     EXPECT_EQ(kinds["Fa "], 2);
     EXPECT_EQ(kinds["Sn "], 2);
@@ -90,6 +96,14 @@ TEST_F(DriverDemo, TheDemoFolderHoldsInvoicesAShortDocumentAndACorrectionSavedTh
     // The correction has its reason, which the tax files ask of every correction.
     EXPECT_EQ(fk_uwagi, "Rabat potransakcyjny");
     EXPECT_EQ(months_of_fa, 1);
+    // The earlier invoice is of the previous month whatever day it is today.
+    int ty = 0, tm = 0, td = 0, ey = 0, em = 0, ed = 0;
+    platform::split_date(today, ty, tm, td);
+    platform::split_date(earlier, ey, em, ed);
+    EXPECT_EQ(ey * 12 + em + 1, ty * 12 + tm) << ey << "-" << em << "-" << ed;
+    int ly = 0, lm = 0, last = 0;  // the last day of that month
+    platform::split_date(platform::eom(earlier), ly, lm, last);
+    EXPECT_EQ(ed, std::min(td, last));
     // The correction names the first invoice.
     ASSERT_EQ(fk_obcy.size(), 15u);
     EXPECT_EQ(number_of.count(fk_obcy.substr(9)), 1u) << fk_obcy;
