@@ -617,9 +617,12 @@ pick_working_month() {
   settled
 }
 
-# In a printout's device choice: "Plik" (third) and the file's name $1.
+# In a printout's device choice: "Plik" (third) and the file's name $1 (each typed once its
+# window is on the screen).
 choose_file_device() {
+  wait_for "Urządzenie wyjściowe"
   keys Down Down Enter
+  wait_for "Nazwa pliku:"
   settled
   type_text "$1"
   keys Enter
