@@ -111,14 +111,16 @@ item() {
     sleep 0.05
   done
   wait_for "Cena zak"
+  # An import's price ("Cena zak. w PLN:", "Cena zak. w wal.:") is followed by its margin.
+  local import=""
+  on_screen "Cena zak. w " && import=1
   price "$2"
   keys Enter
   settled
-  if on_screen "Cena z narzutem w zł:"; then
-    keys Enter # an import's margin percent and its price as proposed
-    settled
-    keys Enter
-    settled
+  if [ -n "$import" ]; then
+    wait_for "Cena z narzutem w zł:"
+    next_field # an import's margin percent and its price as proposed
+    next_field
   fi
   type_text "$3"
   sleep 0.4 # a digit typed waits for a scanner burst
