@@ -230,12 +230,18 @@ class NcursesBackend : public Backend {
     }
 
     // Esc alone, or Esc followed at once by a key: Alt with that key. kNoKey for a key
-    // sequence that names no key.
+    // sequence that names no key. An Esc right behind it is a key of its own: two Escs typed
+    // ahead (read together once the program gets to them, on a busy machine) leave a window
+    // and the one under it, not a single Alt key that nothing answers.
     int after_escape() {
         timeout(30);
         wint_t ch = 0;
         const int rc = get_wch(&ch);
         if (rc == ERR) return K_ESC;
+        if (rc == OK && ch == 27) {
+            give_back(rc, ch);
+            return K_ESC;
+        }
         if (rc == KEY_CODE_YES) {
             int code = map_function(static_cast<int>(ch), true);
             return code ? code : K_ESC;
@@ -254,7 +260,6 @@ class NcursesBackend : public Backend {
 
     int alt_with(wint_t ch) {
         if (ch == 13) return K_ALT_ENTER;
-        if (ch == 27) return K_ALT_ESC;
         if (ch == 127 || ch == 8) return K_ALT_BS;
         if (ch == 9) return K_ALT_TAB;
         if (ch < 128) {

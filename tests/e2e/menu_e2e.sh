@@ -42,6 +42,17 @@ keys() {
 
 wait_for "System VORNA - program demonstracyjny"
 wait_for "Pokaż"
+# Two Escs typed ahead, read by the program together: the first leaves the menu, the second
+# asks whether to end the work (not one Alt key that nothing answers).
+keys Enter
+wait_for "Okno pierwsze"
+tmux -S "$sock" send-keys -t e2e Escape Escape
+wait_for "Czy zakończyć pracę z programem ?"
+keys N
+for _ in $(seq 1 100); do
+  screen | grep -qF "Czy zakończyć pracę z programem ?" || break
+  sleep 0.1
+done
 keys Enter
 wait_for "Okno pierwsze"
 keys Enter

@@ -525,6 +525,16 @@ accept_window() {
 }
 accept_data_window() { accept_window "═Dane dodatkowe═"; }
 accept_data_page() { accept_window "═Dane dodatkowe (cd.)═"; }
+# After keys that answer the screen $1: until the screen is another one (the keys read), 5 s at
+# most, so that a question still shown while a busy program has not read its answer yet is
+# not answered twice (the second answer would go to the window after it).
+answer_read() {
+  local i
+  for ((i = 0; i < 50; i++)); do
+    [ "$(screen)" != "$1" ] && return 0
+    sleep 0.1
+  done
+}
 # Answers SAVE_ANSWERS until the screen shows $1 (by default the register's key help).
 finish_save() {
   local shot entry text key gone answered end="${1:-Ins-Dodanie dokumentu}"
@@ -535,7 +545,11 @@ finish_save() {
       IFS='|' read -r text key gone <<<"$entry"
       if [[ $shot == *"$text"* ]]; then
         give_answer "$key"
-        [ "$gone" = "!" ] && wait_gone "$text"
+        if [ "$gone" = "!" ]; then
+          wait_gone "$text"
+        elif [[ "$key" != @* ]]; then
+          answer_read "$shot"
+        fi
         answered=1
         break
       fi
@@ -617,9 +631,12 @@ pick_working_month() {
   settled
 }
 
-# In a printout's device choice: "Plik" (third) and the file's name $1.
+# In a printout's device choice: "Plik" (third) and the file's name $1 (each typed once its
+# window is on the screen).
 choose_file_device() {
+  wait_for "Urządzenie wyjściowe"
   keys Down Down Enter
+  wait_for "Nazwa pliku:"
   settled
   type_text "$1"
   keys Enter

@@ -58,8 +58,11 @@ sales_invoice() {
 # at the main menu.
 leave_register() {
   keys Escape
-  register_left_to "Przegląd i edycja dokumentów"
+  # The register's own title is that of the submenu's entry: the main menu, which the register
+  # hides, tells that it is closed (its question, when it comes, answered first).
+  register_left_to "$MAIN_MENU"
   wait_gone "Ins-Dodanie dokumentu"
+  wait_for "Przegląd i edycja dokumentów" # the submenu "Wprowadzanie" shown again
   keys Escape
   wait_gone "Przegląd i edycja dokumentów"
 }

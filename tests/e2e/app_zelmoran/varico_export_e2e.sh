@@ -54,6 +54,7 @@ customs() {
 }
 
 run_export() { # $1: the variant's button (Enter for KPiR, Right Enter for the books), $2: report
+  wait_for "Eksport dokumentów EDI++" # the submenu drawn again after the last screen
   keys End Enter
   wait_for "Wybierz rodzaj eksportu"
   keys $1
@@ -205,9 +206,12 @@ print('ok')
 PY
 )" || e2e_fail "the order of the blocks: $r"
 
-# After a save: the books with VAT, one file of both blocks.
+# After a save: the books with VAT, one file of both blocks. The submenu is drawn again once
+# the generator is left; each Esc waits for the one before.
+wait_for "Eksport dokumentów EDI++"
 keys Escape
 wait_gone "Eksport dokumentów EDI++"
+wait_for "Przegląd i edycja dokumentów"
 keys Escape
 wait_gone "Przegląd i edycja dokumentów"
 rm -f "$out"/*.txt

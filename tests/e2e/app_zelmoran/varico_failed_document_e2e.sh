@@ -34,6 +34,7 @@ settled
 keys C-w
 wait_gone "Parametry generowania plików w formacie Varico-Poznań"
 
+wait_for "Eksport dokumentów EDI++" # the submenu drawn again after the settings
 keys End Enter
 wait_for "Wybierz rodzaj eksportu"
 keys Enter # KPiR
@@ -96,10 +97,12 @@ assert row and 'Nie wybrano opisu zdarzenia gospodarczego' in row[0], rep
 print('ok')
 PY
 )" || e2e_fail "the file of the run: $r"
-settled # a key typed while the menu is drawn again may be dropped
+# The submenu is drawn again once the generator is left; each Esc waits for the one before.
+wait_for "Eksport dokumentów EDI++"
+settled
 keys Escape
 wait_gone "Eksport dokumentów EDI++"
-settled
+wait_for "Przegląd i edycja dokumentów"
 keys Escape
 wait_gone "Przegląd i edycja dokumentów"
 leave_program

@@ -28,8 +28,11 @@ wait_for "Parametry generowania plików w formacie Varico-Poznań"
 keys Down; settled; keys C-y; type_text "$out"; keys Enter; settled
 keys Left; settled; keys C-w
 wait_gone "Parametry generowania plików w formacie Varico-Poznań"
-settled; keys Escape; wait_gone "Eksport dokumentów EDI++"
-settled; keys Escape; wait_gone "Przegląd i edycja dokumentów"
+# The submenu is drawn again once the settings are saved; each Esc waits for the one before.
+wait_for "Eksport dokumentów EDI++"
+keys Escape; wait_gone "Eksport dokumentów EDI++"
+wait_for "Przegląd i edycja dokumentów"
+keys Escape; wait_gone "Przegląd i edycja dokumentów"
 open_document_register
 type_text Pz
 wait_for "Wzorzec: Pz"
@@ -37,31 +40,37 @@ keys IC
 wait_for "Czy dodać nowy dokument ?"
 keys T
 wait_for "Korekta zak. - zwrot do dostawcy"
-keys Z; sleep 0.3; keys Down; sleep 0.3; keys Enter
+keys Z Down Enter # the line after "Zakup"
 wait_for "Zwrot do dostawcy"
 wait_for "F2-Dokum.,F2/F3/F4-Kontrahent"
 keys F3
 wait_for "Kontrahenci stali"
 keys Enter
 wait_gone "Kontrahenci stali"
+settled
+# The header's fields as proposed, each Enter answered before the next, up to the supplier's
+# document number.
 for _ in 1 2 3 4 5 6 7 8; do
   on_screen "Nr dok. obcego:" && break
-  keys Enter; sleep 0.8
+  next_field
 done
-wait_for "Nr dok. obcego:"; sleep 0.3
+wait_for "Nr dok. obcego:"; settled
 type_text "KF 5/2026"; keys Enter
 wait_for "Nr KSeF:"; keys Enter
-wait_for "Dokument korygowany:"; sleep 0.3
+wait_for "Dokument korygowany:"; settled
 type_text Fo; keys Enter
-wait_for "Nr koryg.:"; sleep 0.3
+wait_for "Nr koryg.:"; settled
 keys F2
 wait_for "Podaj okres"; keys Enter
 wait_for "Data dok."; keys Enter
 wait_for "PZ 1/12/2026"; keys Enter
 wait_for "Nr koryg.: FZ 81/2026"; keys Enter
-wait_for "Data:"; sleep 0.3; keys Enter
+# The corrected document's date, drawn on the number's line once the number is taken.
+for _ in $(seq 1 200); do [[ "$(screen_line "Nr koryg.:")" == *"Data:"* ]] && break; sleep 0.05; done
+[[ "$(screen_line "Nr koryg.:")" == *"Data:"* ]] || e2e_fail "no date of the corrected document"
+settled; keys Enter
 wait_for "czytnika kodów kreskowych !"; keys Enter
-wait_for "Ins-Dodaj,Enter-Edycja pozycji"; sleep 0.5
+wait_for "Ins-Dodaj,Enter-Edycja pozycji"; settled
 item A000005 10.00 1
 keys C-w
 variant() { settled; keys Enter; } # KPiR

@@ -99,25 +99,53 @@ item() {
     type_text "$4"
   fi
   keys Enter
-  sleep 0.5
-  if on_screen "Odliczenie VAT"; then
-    keys Enter
-    wait_gone "Odliczenie VAT"
-  fi
-  wait_for "Cena zak" # "Cena zakupu:", of an import "Cena zak. w PLN:"
+  # The deduction kind, when it is asked, comes before the price fields are drawn.
+  local n
+  for ((n = 0; n < 400; n++)); do
+    on_screen "Cena zak" && break # "Cena zakupu:", of an import "Cena zak. w PLN:"
+    if on_screen "Odliczenie VAT"; then
+      keys Enter
+      wait_gone "Odliczenie VAT"
+    fi
+    [ -s "$work/rc.$S" ] && e2e_fail "the program ended before the price"
+    sleep 0.05
+  done
+  wait_for "Cena zak"
+  # An import's price ("Cena zak. w PLN:", "Cena zak. w wal.:") is followed by its margin.
+  local import=""
+  on_screen "Cena zak. w " && import=1
   price "$2"
   keys Enter
   settled
-  if on_screen "Cena z narzutem w zł:"; then
-    keys Enter # an import's margin percent and its price as proposed
-    settled
-    keys Enter
-    settled
+  if [ -n "$import" ]; then
+    wait_for "Cena z narzutem w zł:"
+    next_field # an import's margin percent and its price as proposed
+    next_field
   fi
   type_text "$3"
   sleep 0.4 # a digit typed waits for a scanner burst
   keys Enter
   to_item_browse
+}
+
+# The cursor's place on the screen ("row,column").
+cursor_at() { tmux -S "$sock" display-message -p -t "$S" '#{cursor_y},#{cursor_x}'; }
+
+# Enter on a field of a document's header: until the cursor has left it (the key read and
+# answered: the program shows its screen when it waits for the next key), then still.
+next_field() {
+  local before n
+  before="$(cursor_at)"
+  keys Enter
+  for ((n = 0; n < 200; n++)); do
+    if [ "$(cursor_at)" != "$before" ]; then
+      settled
+      return 0
+    fi
+    [ -s "$work/rc.$S" ] && e2e_fail "the program ended in the header"
+    sleep 0.05
+  done
+  e2e_fail "Enter did not leave the field at $before"
 }
 
 # In a new purchase's header: the first supplier of the register (F3), up to the header's
@@ -126,8 +154,9 @@ purchase_first_supplier() {
   wait_for "F2-Dokum.,F2/F3/F4-Kontrahent"
   wait_for "NOWY"
   keys F3
-  sleep 1
+  wait_for "Kontrahenci stali"
   keys Enter
+  wait_gone "Kontrahenci stali"
   wait_for "Dokument:"
 }
 
@@ -136,11 +165,9 @@ purchase_first_supplier() {
 # the empty item browse.
 new_purchase() {
   open_new_document_menu
-  keys Z # the first line beginning with the letter: "Zakup"
-  sleep 0.3
-  keys Enter
+  keys Z Enter # the first line beginning with the letter: "Zakup"
   purchase_first_supplier
-  for _ in 1 2 3 4; do keys Enter; sleep 0.3; done # kind, date, delivery date, number
+  for _ in 1 2 3 4; do next_field; done # kind, date, delivery date, number
   keys Enter                                       # discount percent
   if [ -n "${2:-}" ]; then type_text "$2"; fi      # the supplier's document kind typed
   keys Enter                                       # supplier's document kind
@@ -157,9 +184,11 @@ new_purchase() {
 # program that ended as it ends leaves no mark of stock taken off for the next start to look at.
 close_and_leave() {
   keys Escape
-  if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
-  wait_for "$MAIN_MENU"
+  register_left_to "$MAIN_MENU"
+  wait_gone "Ins-Dodanie dokumentu"
+  wait_for "Przegląd i edycja dokumentów" # the submenu "Wprowadzanie" shown again
   keys Escape
+  wait_gone "Przegląd i edycja dokumentów"
   leave_program
   e2e_expect_end 0
   local marks
