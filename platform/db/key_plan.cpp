@@ -1306,8 +1306,7 @@ template <class Out>
                 // STR of a whole-number field in its own width: its stored bytes, when they are
                 // what STR writes (blanks, a minus and digits).
                 if (st.kind == Step::Str && arg.op == Op::NField && arg.dec == 0 && n.dec == 0 &&
-                    arg.len == st.len && arg.len <= 14 &&
-                    written_whole(image + arg.off, arg.len)) {
+                    arg.len == st.len && arg.len <= 14 && written_whole(image + arg.off, arg.len)) {
                     std::memcpy(out.at(pos), image + arg.off, st.len);
                     if (st.collate) pl.low_bytes(out.at(pos), st.len);
                     pos += st.len;
