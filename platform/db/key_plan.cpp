@@ -1136,96 +1136,10 @@ size_t KeyPlan::general_steps() const {
     }));
 }
 
-bool KeyPlan::run_steps(const Ctx& c, std::string& out) const {
-    // A record shorter than the fields read: the nodes say what it gives.
-    if (c.image.size() < need_) {
-        out.clear();
-        return chars(root_, c, out);
-    }
-    size_t marks[kMarkSlots];
-    // Room for the fixed steps and the key, blank: what the steps leave of it is the padding.
-    // (The room of the last key, mostly of this length, is blanked where it is.)
-    const size_t room = std::max(bound_, c.key_len);
-    if (out.size() == room)
-        std::memset(out.data(), ' ', room);
-    else
-        out.assign(room, ' ');
-    size_t pos = 0;
-    // After a piece of another length than its bound: the room for the fixed steps after it.
-    auto spill = [&](const Step& st) {
-        pos = out.size();
-        out.resize(pos + st.rest);
-    };
-    for (const Step& st : steps_) {
-        switch (st.kind) {
-            case Step::Copy:
-                std::memcpy(out.data() + pos, c.image.data() + st.off, st.len);
-                pos += st.len;
-                break;
-            case Step::Lit:
-                std::memcpy(out.data() + pos, lits_.data() + st.off, st.len);
-                pos += st.len;
-                break;
-            case Step::Str:
-            case Step::Dtos: {
-                const Node& n = nodes_[static_cast<size_t>(st.node)];
-                Text t = st.kind == Step::Str ? str_text(n, c, out.data() + pos)
-                                              : dtos_text(n, c, out.data() + pos);
-                if (t == Text::Fail) return false;
-                if (t == Text::Num) {
-                    if (num_.size() != st.len) {
-                        out.resize(pos);
-                        out += num_;
-                        spill(st);
-                        break;
-                    }
-                    std::memcpy(out.data() + pos, num_.data(), st.len);
-                }
-                pos += st.len;
-                break;
-            }
-            case Step::Choice: {
-                bool yes = false;
-                if (!logic(nodes_[static_cast<size_t>(st.node)].a, c, yes)) return false;
-                std::memcpy(out.data() + pos, lits_.data() + st.off + (yes ? 0 : st.len), st.len);
-                pos += st.len;
-                break;
-            }
-            case Step::Mark:
-                marks[st.slot] = pos;
-                break;
-            case Step::Case:
-                apply_case(nodes_[static_cast<size_t>(st.node)].op, out.data() + marks[st.slot],
-                           out.data() + pos);
-                break;
-            case Step::Cut: {
-                const size_t from = marks[st.slot];
-                size_t skip = 0, keep = 0;
-                cut_range(nodes_[static_cast<size_t>(st.node)], pos - from, skip, keep);
-                if (skip && keep) std::memmove(out.data() + from, out.data() + from + skip, keep);
-                pos = from + keep;
-                break;
-            }
-            case Step::General:
-                out.resize(pos);
-                if (!chars(st.node, c, out)) return false;
-                spill(st);
-                break;
-        }
-    }
-    // The key cut or padded to its length: what lies past pos (bytes a cut left behind, room
-    // made after a spill) becomes blanks.
-    if (pos < c.key_len) {
-        if (out.size() < c.key_len) out.resize(c.key_len, ' ');
-        std::memset(out.data() + pos, ' ', c.key_len - pos);
-    }
-    if (out.size() != c.key_len) out.resize(c.key_len);
-    return true;
-}
 namespace {
 
-// _PL of n bytes at in, written at out: eight at a time where every byte is one the table keeps
-// (blank padding, digits), else byte by byte through the table.
+// _PL of n bytes at in, written at out (in may be out): eight at a time where every byte is one
+// the table keeps (blank padding, digits), else byte by byte through the table.
 void collate_copy(const unsigned char* map, bool low_kept, char* out, const char* in, size_t n) {
     if (low_kept) {
         constexpr uint64_t kAdd = 0x3F3F3F3F3F3F3F3FULL, kHigh = 0x8080808080808080ULL;
@@ -1246,7 +1160,7 @@ void collate_copy(const unsigned char* map, bool low_kept, char* out, const char
 // Whether the bytes of a whole-number field are what STR of its value in the field's width
 // writes: blanks, an optional minus, the digits without leading zeros (one 0 alone), no minus
 // zero.
-bool written_whole(const char* p, size_t len) {
+[[gnu::always_inline]] inline bool written_whole(const char* p, size_t len) {
     size_t i = len;
     unsigned nonzero = 0;
     for (; i > 0; --i) {
@@ -1266,6 +1180,202 @@ bool written_whole(const char* p, size_t len) {
 
 }  // namespace
 
+namespace key_plan_ops {
+
+// The collation table of the data's code page, asked once per key that needs it. Its calls, as
+// the test of a whole number's bytes, are made part of the steps' loop, which runs for every
+// key of an index build.
+class KeyCollation {
+  public:
+    // _PL of n bytes at in, written at out (in may be out).
+    [[gnu::always_inline]] void copy(char* out, const char* in, size_t n) {
+        ready();
+        collate_copy(map_, low_kept_, out, in, n);
+    }
+    // _PL in place of n bytes that are blanks, minus signs and digits alone: they stay as they
+    // are when the table keeps the low bytes.
+    [[gnu::always_inline]] void low_bytes(char* at, size_t n) {
+        ready();
+        if (!low_kept_) collate_copy(map_, false, at, at, n);
+    }
+
+  private:
+    [[gnu::always_inline]] void ready() {
+        if (map_) return;
+        map_ = text::collation_table(text::data_codepage());
+        low_kept_ = keeps_low_bytes(map_);
+    }
+    const unsigned char* map_ = nullptr;
+    bool low_kept_ = false;
+};
+
+// Where the steps of a text key write: at(pos) is the key's byte pos, room for the fixed steps
+// is there beforehand; piece() appends a piece of a length known only for the record at pos
+// (pos then past it), or says the key cannot be made here; finish() cuts or pads the key to its
+// length.
+
+// A std::string, which grows where a piece is longer than its bound.
+class GrowingKey {
+  public:
+    // Room for the fixed steps and the key, blank: what the steps leave of it is the padding.
+    // (The room of the last key, mostly of this length, is blanked where it is.)
+    GrowingKey(std::string& out, size_t room) : out_(out) {
+        if (out_.size() == room)
+            std::memset(out_.data(), ' ', room);
+        else
+            out_.assign(room, ' ');
+    }
+    char* at(size_t pos) { return out_.data() + pos; }
+    // The piece append(out) adds, then the room for the fixed steps after it (rest bytes).
+    template <class Append>
+    bool piece(size_t& pos, uint32_t rest, Append&& append) {
+        out_.resize(pos);
+        if (!append(out_)) return false;
+        pos = out_.size();
+        out_.resize(pos + rest);
+        return true;
+    }
+    // What lies past pos (bytes a cut left behind, room made after a piece) becomes blanks.
+    void finish(size_t pos, size_t key_len) {
+        if (pos < key_len) {
+            if (out_.size() < key_len) out_.resize(key_len, ' ');
+            std::memset(out_.data() + pos, ' ', key_len - pos);
+        }
+        if (out_.size() != key_len) out_.resize(key_len);
+    }
+
+  private:
+    std::string& out_;
+};
+
+// A buffer of the key's length, which the plan's bound fits in: a piece of a length known only
+// for the record leaves the key to key().
+class FixedKey {
+  public:
+    explicit FixedKey(char* out) : out_(out) {}
+    char* at(size_t pos) { return out_ + pos; }
+    template <class Append>
+    bool piece(size_t&, uint32_t, Append&&) {
+        return false;
+    }
+    void finish(size_t pos, size_t key_len) {
+        if (pos < key_len) std::memset(out_ + pos, ' ', key_len - pos);
+    }
+
+  private:
+    char* out_;
+};
+
+}  // namespace key_plan_ops
+
+using key_plan_ops::FixedKey;
+using key_plan_ops::GrowingKey;
+using key_plan_ops::KeyCollation;
+
+// Made part of each caller, key_into above all: it runs for every key of an index build.
+template <class Out>
+[[gnu::always_inline]] inline bool KeyPlan::write_steps(const std::vector<Step>& steps,
+                                                        const Ctx& c, Out& out,
+                                                        const char* collated) const {
+    // The record's bytes at hand: a store into the key could be one into c, for all the
+    // compiler knows.
+    const char* const image = c.image.data();
+    KeyCollation pl;
+    size_t marks[kMarkSlots];
+    size_t pos = 0;
+    for (const Step& st : steps) {
+        switch (st.kind) {
+            case Step::Copy:
+                if (st.collate && collated)
+                    std::memcpy(out.at(pos), collated + st.off, st.len);
+                else if (st.collate)
+                    pl.copy(out.at(pos), image + st.off, st.len);
+                else
+                    std::memcpy(out.at(pos), image + st.off, st.len);
+                pos += st.len;
+                break;
+            case Step::Lit:
+                std::memcpy(out.at(pos), lits_.data() + st.off, st.len);
+                if (st.collate) pl.copy(out.at(pos), out.at(pos), st.len);
+                pos += st.len;
+                break;
+            case Step::Str:
+            case Step::Dtos: {
+                const Node& n = nodes_[static_cast<size_t>(st.node)];
+                const Node& arg = nodes_[static_cast<size_t>(n.a)];
+                // STR of a whole-number field in its own width: its stored bytes, when they are
+                // what STR writes (blanks, a minus and digits).
+                if (st.kind == Step::Str && arg.op == Op::NField && arg.dec == 0 && n.dec == 0 &&
+                    arg.len == st.len && arg.len <= 14 && written_whole(image + arg.off, arg.len)) {
+                    std::memcpy(out.at(pos), image + arg.off, st.len);
+                    if (st.collate) pl.low_bytes(out.at(pos), st.len);
+                    pos += st.len;
+                    break;
+                }
+                Text t = st.kind == Step::Str ? str_text(n, c, out.at(pos))
+                                              : dtos_text(n, c, out.at(pos));
+                if (t == Text::Fail) return false;
+                if (t == Text::Num) {
+                    if (num_.size() != st.len) {
+                        // Another width than the step's (only the fixed key's steps are
+                        // collated, and it takes no such piece).
+                        auto append = [&](std::string& s) {
+                            s += num_;
+                            return true;
+                        };
+                        if (!out.piece(pos, st.rest, append)) return false;
+                        break;
+                    }
+                    std::memcpy(out.at(pos), num_.data(), st.len);
+                }
+                if (st.collate) pl.copy(out.at(pos), out.at(pos), st.len);
+                pos += st.len;
+                break;
+            }
+            case Step::Choice: {
+                bool yes = false;
+                if (!logic(nodes_[static_cast<size_t>(st.node)].a, c, yes)) return false;
+                std::memcpy(out.at(pos), lits_.data() + st.off + (yes ? 0 : st.len), st.len);
+                if (st.collate) pl.copy(out.at(pos), out.at(pos), st.len);
+                pos += st.len;
+                break;
+            }
+            case Step::Mark:
+                marks[st.slot] = pos;
+                break;
+            case Step::Case:
+                apply_case(nodes_[static_cast<size_t>(st.node)].op, out.at(marks[st.slot]),
+                           out.at(pos));
+                break;
+            case Step::Cut: {
+                const size_t from = marks[st.slot];
+                size_t skip = 0, keep = 0;
+                cut_range(nodes_[static_cast<size_t>(st.node)], pos - from, skip, keep);
+                if (skip && keep) std::memmove(out.at(from), out.at(from + skip), keep);
+                pos = from + keep;
+                break;
+            }
+            case Step::General: {
+                auto append = [&](std::string& s) { return chars(st.node, c, s); };
+                if (!out.piece(pos, st.rest, append)) return false;
+                break;
+            }
+        }
+    }
+    out.finish(pos, c.key_len);
+    return true;
+}
+
+bool KeyPlan::run_steps(const Ctx& c, std::string& out) const {
+    // A record shorter than the fields read: the nodes say what it gives.
+    if (c.image.size() < need_) {
+        out.clear();
+        return chars(root_, c, out);
+    }
+    GrowingKey key(out, std::max(bound_, c.key_len));
+    return write_steps(steps_, c, key, nullptr);
+}
+
 void KeyPlan::collate(const char* in, size_t n, char* out) {
     const unsigned char* map = text::collation_table(text::data_codepage());
     collate_copy(map, keeps_low_bytes(map), out, in, n);
@@ -1281,101 +1391,8 @@ std::vector<std::pair<uint32_t, uint32_t>> KeyPlan::collated_reads() const {
 bool KeyPlan::key_into(std::string_view image, uint32_t recno, size_t key_len, char* out,
                        const char* collated) const {
     if (!direct_ok_ || bound_ > key_len || image.size() < need_) return false;
-    const Ctx c{image, recno, key_len};
-    const unsigned char* map = nullptr;
-    bool low_kept = false;
-    // The collation table of the data's code page, asked once per key that needs it.
-    auto collate = [&](char* at, size_t n) {
-        if (!map) {
-            map = text::collation_table(text::data_codepage());
-            low_kept = keeps_low_bytes(map);
-        }
-        collate_copy(map, low_kept, at, at, n);
-    };
-    size_t marks[kMarkSlots];
-    size_t pos = 0;
-    for (const Step& st : direct_) {
-        switch (st.kind) {
-            case Step::Copy:
-                if (st.collate && collated) {
-                    std::memcpy(out + pos, collated + st.off, st.len);
-                } else if (st.collate) {
-                    if (!map) {
-                        map = text::collation_table(text::data_codepage());
-                        low_kept = keeps_low_bytes(map);
-                    }
-                    collate_copy(map, low_kept, out + pos, image.data() + st.off, st.len);
-                } else {
-                    std::memcpy(out + pos, image.data() + st.off, st.len);
-                }
-                pos += st.len;
-                break;
-            case Step::Lit:
-                std::memcpy(out + pos, lits_.data() + st.off, st.len);
-                if (st.collate) collate(out + pos, st.len);
-                pos += st.len;
-                break;
-            case Step::Str:
-            case Step::Dtos: {
-                const Node& n = nodes_[static_cast<size_t>(st.node)];
-                const Node& arg = nodes_[static_cast<size_t>(n.a)];
-                // STR of a whole-number field in its own width: its stored bytes, when they are
-                // what STR writes (blanks, a minus and digits, which _PL keeps as they are when
-                // its table keeps the low bytes).
-                if (st.kind == Step::Str && arg.op == Op::NField && arg.dec == 0 && n.dec == 0 &&
-                    arg.len == st.len && arg.len <= 14 &&
-                    written_whole(image.data() + arg.off, arg.len)) {
-                    std::memcpy(out + pos, image.data() + arg.off, st.len);
-                    if (st.collate) {
-                        if (!map) {
-                            map = text::collation_table(text::data_codepage());
-                            low_kept = keeps_low_bytes(map);
-                        }
-                        if (!low_kept) collate_copy(map, false, out + pos, out + pos, st.len);
-                    }
-                    pos += st.len;
-                    break;
-                }
-                Text t =
-                    st.kind == Step::Str ? str_text(n, c, out + pos) : dtos_text(n, c, out + pos);
-                if (t == Text::Fail) return false;
-                if (t == Text::Num) {
-                    if (num_.size() != st.len) return false;
-                    std::memcpy(out + pos, num_.data(), st.len);
-                }
-                if (st.collate) collate(out + pos, st.len);
-                pos += st.len;
-                break;
-            }
-            case Step::Choice: {
-                bool yes = false;
-                if (!logic(nodes_[static_cast<size_t>(st.node)].a, c, yes)) return false;
-                std::memcpy(out + pos, lits_.data() + st.off + (yes ? 0 : st.len), st.len);
-                if (st.collate) collate(out + pos, st.len);
-                pos += st.len;
-                break;
-            }
-            case Step::Mark:
-                marks[st.slot] = pos;
-                break;
-            case Step::Case:
-                apply_case(nodes_[static_cast<size_t>(st.node)].op, out + marks[st.slot],
-                           out + pos);
-                break;
-            case Step::Cut: {
-                const size_t from = marks[st.slot];
-                size_t skip = 0, keep = 0;
-                cut_range(nodes_[static_cast<size_t>(st.node)], pos - from, skip, keep);
-                if (skip && keep) std::memmove(out + from, out + from + skip, keep);
-                pos = from + keep;
-                break;
-            }
-            case Step::General:
-                return false;
-        }
-    }
-    if (pos < key_len) std::memset(out + pos, ' ', key_len - pos);
-    return true;
+    FixedKey key(out);
+    return write_steps(direct_, Ctx{image, recno, key_len}, key, collated);
 }
 
 bool KeyPlan::deletion_test() const {

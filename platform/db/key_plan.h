@@ -80,6 +80,11 @@ class KeyPlan {
     void flatten(int n);
     void direct_steps();
     bool run_steps(const Ctx& c, std::string& out) const;
+    // The steps run for a record into out, the key's writer: a string that grows (key) or a
+    // buffer of the key's length (key_into); collated as key_into takes it.
+    template <class Out>
+    bool write_steps(const std::vector<Step>& steps, const Ctx& c, Out& out,
+                     const char* collated) const;
 
     std::vector<Node> nodes_;
     int root_ = -1;

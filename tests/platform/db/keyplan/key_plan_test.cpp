@@ -2,6 +2,7 @@
 // byte for byte, for every record a table can hold (blanks, negative and too wide numbers,
 // numbers and dates not written the usual way, national letters, trailing blanks, deleted
 // records); tags built and kept up through the plans hold exactly the expression's keys.
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
@@ -316,6 +317,113 @@ TEST(KeyPlan, AMemoryVariableIsReadAtEachKeyAndAMissingOneLeavesTheKeyToTheExpre
         ASSERT_TRUE(inner->key(t.image(), t.recno(), 40, key));
         EXPECT_EQ(key, expression_key("upper( przeds + zel_kp_pref ) + str( lp, 3 ) + grupa",
                                       CdxKeyType::Character, 40));
+    }
+    memvar::release_publics("ZEL_KP_*");
+}
+
+// The one-pass build of a tag writes each record's key straight into its batch's buffer of the
+// tag's key length (key_into): _PL of plain pieces copied from the record's bytes collated once
+// for several tags (only the spans collated_reads() names need be), or collated as they are
+// copied. The key it makes is the expression's, padded with blanks to a longer length; it gives
+// the key up to key() where the plan's bytes do not fit in the key (a cut of a piece it writes
+// whole first), where a piece's length is known only for the record, and where the record is
+// shorter than the fields read.
+TEST(KeyPlan, KeysWrittenIntoTheBuildsBufferAreTheExpressionsKeys) {
+    Fixture fx;
+    Table& t = fx.t();
+    const struct {
+        const char* text;
+        bool made;  // by key_into at the key's own length, for every record
+    } kinds[] = {
+        {"przeds + zaklad + _pl( material ) + str( cena, 13, 2 ) + str( magazyn, 3 )", true},
+        {"_pl( iif( magazyn > 0, 'T', 'n' ) + 'ab' + nazwa + str( lp, 7 ) + dtos( data_dok ) )",
+         true},
+        {"left( nazwa, 3 ) + upper( right( nazwa, 4 ) ) + lower( material )", true},
+        {"substr( upper( nazwa ) + material, 3, 10 ) + przeds", false},
+        {"iif( czy, 'ab', 'c' ) + material", false},
+    };
+    std::vector<const char*> texts(std::begin(kKeys), std::end(kKeys));
+    for (const auto& k : kinds) texts.push_back(k.text);
+    size_t made = 0;
+    for (int cp : {text::kLatin2, text::kMazovia}) {
+        ASSERT_TRUE(text::set_data_codepage(cp));
+        for (const char* text : texts) {
+            SCOPED_TRACE(std::string(text) + " code page " + std::to_string(cp));
+            auto plan = KeyPlan::compile(t, text);
+            ASSERT_NE(plan, nullptr);
+            if (plan->type() != CdxKeyType::Character) continue;
+            const auto kind = std::find_if(std::begin(kinds), std::end(kinds),
+                                           [&](const auto& k) { return k.text == text; });
+            for (uint32_t r = 1; r <= t.record_count(); ++r) {
+                fx.w->go_to(r);
+                const std::string image(t.image());
+                // Bytes no key holds wherever the build leaves the collated copy as it was.
+                std::string collated(image.size(), '\x02');
+                for (const auto& [at, len] : plan->collated_reads())
+                    KeyPlan::collate(image.data() + at, len, collated.data() + at);
+                const size_t natural = expr::compile(text)->eval().str().size();
+                for (size_t len : {natural, natural + 5}) {
+                    for (const char* given : {static_cast<const char*>(nullptr),
+                                              static_cast<const char*>(collated.data())}) {
+                        std::string key(len, '\x01');
+                        const bool done = plan->key_into(image, r, len, key.data(), given);
+                        if (kind != std::end(kinds) && len == natural) {
+                            EXPECT_EQ(done, kind->made) << "record " << r;
+                        }
+                        if (!done) continue;
+                        ++made;
+                        EXPECT_EQ(key, expression_key(text, CdxKeyType::Character, len))
+                            << "record " << r << (given ? " collated" : "");
+                    }
+                }
+                if (kind != std::end(kinds) && kind->made) {
+                    // The deletion mark alone: no field's bytes.
+                    std::string key(natural, ' ');
+                    EXPECT_FALSE(plan->key_into(std::string_view(image).substr(0, 1), r, natural,
+                                                key.data()));
+                }
+            }
+        }
+    }
+    text::set_data_codepage(text::kLatin2);
+    EXPECT_GT(made, 0u);
+}
+
+// A variable deciding an IIF inside a formatting step or a choice of literals is read at each
+// key: while it is missing or not a logical, neither key nor key_into makes the key (the
+// expression says what it gives); once it is a logical, both make the expression's key.
+TEST(KeyPlan, AVariableInsideAFixedStepLeavesAKeyWithoutItToTheExpression) {
+    Fixture fx;
+    Table& t = fx.t();
+    const struct {
+        const char* text;
+        size_t len;
+    } keys[] = {
+        {"str( iif( zel_kp_flag, cena, ilosc ), 13, 2 ) + material", 26},
+        {"dtos( iif( zel_kp_flag, data_dok, data_wyst ) ) + material", 21},
+        {"iif( zel_kp_flag, 'a', 'b' ) + material", 14},
+    };
+    for (const auto& [text, len] : keys) {
+        SCOPED_TRACE(text);
+        auto plan = KeyPlan::compile(t, text);
+        ASSERT_NE(plan, nullptr);
+        EXPECT_EQ(plan->general_steps(), 0u);
+        fx.w->go_to(1);
+        std::string key, buf(len, ' ');
+        memvar::release_publics("ZEL_KP_*");
+        EXPECT_FALSE(plan->key(t.image(), 1, len, key));
+        EXPECT_FALSE(plan->key_into(t.image(), 1, len, buf.data()));
+        memvar::declare_public("zel_kp_flag") = Value(1.0);
+        EXPECT_FALSE(plan->key(t.image(), 1, len, key));
+        EXPECT_FALSE(plan->key_into(t.image(), 1, len, buf.data()));
+        for (bool flag : {true, false}) {
+            memvar::declare_public("zel_kp_flag") = Value(flag);
+            const std::string want = expression_key(text, CdxKeyType::Character, len);
+            ASSERT_TRUE(plan->key(t.image(), 1, len, key));
+            EXPECT_EQ(key, want);
+            ASSERT_TRUE(plan->key_into(t.image(), 1, len, buf.data()));
+            EXPECT_EQ(buf, want);
+        }
     }
     memvar::release_publics("ZEL_KP_*");
 }
