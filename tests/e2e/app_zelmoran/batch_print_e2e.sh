@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Batch printing from the main menu ("Wydruki", "Emisja dokumentów"): the form comes up with
-# the invoice kind; the period is set from 30 days ago to today, which holds both invoices of
-# the demo folder; "WYDRUKI" asks the copies and the device, and the batch goes to a report
-# file. Every invoice of the period is printed once, in date order, with its customer, its
+# the invoice kind; the period is set from the first day of the previous month to today, which
+# holds both invoices of the demo folder; "WYDRUKI" asks the copies and the device, and the
+# batch goes to a report file. Every invoice of the period is printed once, in date order, with its customer, its
 # lines and its totals. A second run prints one invoice chosen in the document picker, after
 # its duplicate information (Ctrl+N), to the file named by the invoice's number as the device
 # window proposes it; the program ends cleanly.
@@ -15,7 +15,7 @@ e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 wait_for "System VORNA - program ZELMORAN"
 open_emission
 wait_for "Numer dokumentu: Wszystkie"
-emit_last_30_days_to_file "emisja.txt"
+emit_since_last_month_to_file "emisja.txt"
 wait_for "Wprowadzanie parametrów emisji"
 # A second run for one document chosen in the picker: from "WYDRUKI" up to "Numer dokumentu",
 # "Wybór numeru dokumentu"; Ctrl+N tells that the first invoice's duplicate was never printed,

@@ -655,19 +655,21 @@ open_emission() {
 }
 
 # On the emission's parameter screen, the highlight on the kind: the period "Okres od... do..."
-# from 30 days ago (the first demo invoice) to today, then "WYDRUKI" with one copy, printed to
-# the file $1 of the working folder.
-emit_last_30_days_to_file() {
+# from the first day of the previous month (the first demo invoice is of that month) to today,
+# then "WYDRUKI" with one copy, printed to the file $1 of the working folder.
+emit_since_last_month_to_file() {
+  local from
+  from="$(date -d "$(date +%Y-%m-01) -1 month" +%Y-%m-%d)"
   keys Enter
   wait_for "Podaj okres"
   keys Down Down
   keys Enter
   wait_for "Okres od... do..."
-  type_text "$(date -d '-30 days' +%d%m%Y)"
+  type_text "$(date -d "$from" +%d%m%Y)"
   keys Enter
   type_text "$(date +%d%m%Y)"
   keys Enter
-  wait_for "od: $(date -d '-30 days' +%d.%m.%Y)  do: $(date +%d.%m.%Y)"
+  wait_for "od: $(date -d "$from" +%d.%m.%Y)  do: $(date +%d.%m.%Y)"
   # From "Symbol dokumentu" down to "WYDRUKI".
   for _ in 1 2 3 4 5; do keys Down; done
   keys Enter

@@ -14,7 +14,7 @@ invoice_form_lines "#to"
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 wait_for "System VORNA - program ZELMORAN"
 open_emission
-emit_last_30_days_to_file "odbior.txt"
+emit_since_last_month_to_file "odbior.txt"
 wait_for "Wprowadzanie parametrów emisji"
 on_screen "nie jest jeszcze dostępna" && e2e_fail "a window tells of a missing table"
 keys Escape
