@@ -2,10 +2,10 @@
 # Batch printing from the main menu ("Wydruki", "Emisja dokumentów"): the form comes up with
 # the invoice kind; the period is set from the first day of the previous month to today, which
 # holds both invoices of the demo folder; "WYDRUKI" asks the copies and the device, and the
-# batch goes to a report file. Every invoice of the period is printed once, in date order, with its customer, its
-# lines and its totals. A second run prints one invoice chosen in the document picker, after
-# its duplicate information (Ctrl+N), to the file named by the invoice's number as the device
-# window proposes it; the program ends cleanly.
+# batch goes to a report file. Every invoice of the period is printed once, in date order, with
+# its customer, its lines and its totals. A second run prints one invoice chosen in the document
+# picker, after its duplicate information (Ctrl+N), to the file named by the invoice's number as
+# the device window proposes it; the program ends cleanly.
 # Usage: batch_print_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
