@@ -937,6 +937,10 @@ int create_file(const std::string& path, int flags, mode_t mode) {
     return fd;
 }
 
+std::atomic<RemovalHook> g_removal_hook{nullptr};
+
+void on_removal(RemovalHook hook) { g_removal_hook.store(hook, std::memory_order_release); }
+
 int remove_file(const std::string& path, SpaceFreeing freeing) {
     if (int e = gate()) return e;
     step_fault(path);
@@ -950,6 +954,10 @@ int remove_file(const std::string& path, SpaceFreeing freeing) {
     // the file's own (one that reads nothing, so it opens anything) outlives the name and is
     // closed by the crew.
     const int keep = freeing == SpaceFreeing::Later ? ::open(path.c_str(), O_PATH | O_CLOEXEC) : -1;
+    if (RemovalHook hook = g_removal_hook.load(std::memory_order_acquire)) {
+        struct stat st {};
+        if (keep >= 0 ? ::fstat(keep, &st) == 0 : ::stat(path.c_str(), &st) == 0) hook(st);
+    }
     const int e = ::unlink(path.c_str()) == 0 ? 0 : errno;
     if (keep >= 0) {
         if (e == 0)

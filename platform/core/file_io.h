@@ -84,6 +84,12 @@ int create_file(const std::string& path, int flags, mode_t mode);
 // does not wait for it. Either way a crash can bring the name back until the folder is forced.
 enum class SpaceFreeing { Now, Later };
 int remove_file(const std::string& path, SpaceFreeing freeing = SpaceFreeing::Now);
+// For the layer above that keeps files mapped past their closing: told of each file about to be
+// removed through remove_file (its status, read just before the name goes), so that it gives
+// back what it keeps of the file while the removal still holds the file. The space then comes
+// free where the removal says, not when the kept mapping is given back one day.
+using RemovalHook = void (*)(const struct ::stat& st);
+void on_removal(RemovalHook hook);
 int rename_file(const std::string& from, const std::string& to,
                 FolderForcing forcing = FolderForcing::Now);
 // Whether the file lies on a local disk file system, where every process sees what another

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/core/file_io.h"
+
 namespace platform::db {
 
 namespace {
@@ -15,8 +17,34 @@ class KeptMaps {
   public:
     // Never destroyed: files closed at the end of the process give their mappings back.
     static KeptMaps& get() {
-        static KeptMaps* maps = new KeptMaps;
+        static KeptMaps* maps = [] {
+            auto* m = new KeptMaps;
+            fileio::on_removal([](const struct stat& st) { get().forget(st); });
+            return m;
+        }();
         return *maps;
+    }
+
+    // The file is being removed: a mapping of it that no one uses is given back now, while the
+    // removal still holds the file, so that its space comes free as the removal asks (by the
+    // forcing crew, when later) and not in a later unmapping on the way of the caller's work.
+    void forget(const struct stat& st) {
+        std::lock_guard<std::mutex> lock(mu_);
+        for (auto it = maps_.begin(); it != maps_.end();) {
+            if (it->users == 0 && it->dev == st.st_dev && it->ino == st.st_ino) {
+                ::munmap(it->map, it->len);
+                it = maps_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    size_t kept(const struct stat& st) {
+        std::lock_guard<std::mutex> lock(mu_);
+        size_t n = 0;
+        for (const Entry& e : maps_) n += e.dev == st.st_dev && e.ino == st.st_ino;
+        return n;
     }
 
     const char* take(int fd, const struct stat& st, size_t len, size_t* got) {
@@ -89,5 +117,7 @@ const char* take_mapping(int fd, const struct stat& st, size_t len, size_t* got)
 void give_back_mapping(const char* map) {
     if (map) KeptMaps::get().give_back(map);
 }
+
+size_t kept_mappings(const struct stat& st) { return KeptMaps::get().kept(st); }
 
 }  // namespace platform::db

@@ -19,8 +19,10 @@ const char* take_mapping(int fd, size_t len, size_t* got);
 // The same for a caller that has just asked the file's status (st), which is not asked again.
 const char* take_mapping(int fd, const struct stat& st, size_t len, size_t* got);
 // A mapping from take_mapping given back: kept for the next opening of its file while only
-// a few mappings are unused (the one unused longest is undone first; a removed file's room on
-// the disk comes free when its mapping goes).
+// a few mappings are unused (the one unused longest is undone first). A file removed through
+// the file layer has its unused mapping undone at the removal.
 void give_back_mapping(const char* map);
+// The mappings kept of the file with this status, in use or not (for tests).
+size_t kept_mappings(const struct stat& st);
 
 }  // namespace platform::db

@@ -1,0 +1,69 @@
+// The mappings kept past a file's closing: a file removed through the file layer loses the
+// mapping no one uses at its removal (so that its room on the disk comes free as the removal
+// says), while a mapping still in use stays until it is given back.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/core/file_io.h"
+#include "platform/db/kept_maps.h"
+#include "tests/platform/db/db_testing.h"
+
+namespace platform::db {
+namespace {
+
+using testing::TempFolder;
+
+// A file of a few pages, opened; its status in st.
+int made_file(const std::string& path, struct stat& st) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    EXPECT_GE(fd, 0);
+    const std::string bytes(3 * 4096, 'x');
+    EXPECT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+    EXPECT_EQ(::fstat(fd, &st), 0);
+    return fd;
+}
+
+TEST(KeptMappings, AnUnusedMappingGoesWithItsFilesRemoval) {
+    for (auto freeing : {fileio::SpaceFreeing::Now, fileio::SpaceFreeing::Later}) {
+        SCOPED_TRACE(freeing == fileio::SpaceFreeing::Now ? "now" : "later");
+        TempFolder dir;
+        const std::string path = dir.path() + "/T.dbf";
+        struct stat st {};
+        const int fd = made_file(path, st);
+        size_t got = 0;
+        const char* map = take_mapping(fd, 4096, &got);
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(map[0], 'x');
+        give_back_mapping(map);
+        ::close(fd);
+        // Kept for the file's next opening...
+        EXPECT_EQ(kept_mappings(st), 1u);
+        // ...until the file goes.
+        ASSERT_EQ(fileio::remove_file(path, freeing), 0);
+        EXPECT_EQ(kept_mappings(st), 0u);
+    }
+}
+
+TEST(KeptMappings, AMappingInUseOutlivesTheRemoval) {
+    TempFolder dir;
+    const std::string path = dir.path() + "/T.dbf";
+    struct stat st {};
+    const int fd = made_file(path, st);
+    size_t got = 0;
+    const char* map = take_mapping(fd, 3 * 4096, &got);
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(fileio::remove_file(path, fileio::SpaceFreeing::Later), 0);
+    EXPECT_EQ(kept_mappings(st), 1u);
+    // The file's bytes are still there to read through it.
+    EXPECT_EQ(map[3 * 4096 - 1], 'x');
+    give_back_mapping(map);
+    ::close(fd);
+}
+
+}  // namespace
+}  // namespace platform::db
