@@ -16,6 +16,7 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <string>
 #include <tuple>
@@ -70,6 +71,13 @@ std::pair<double, double> cpu_ms() {
     getrusage(RUSAGE_SELF, &u);
     auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
     return {ms(u.ru_utime), ms(u.ru_stime)};
+}
+
+// The page faults of the process so far (the mapped tables' pages it touched afresh).
+double faults() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_minflt + u.ru_majflt);
 }
 
 // The calling thread's processor time so far, user code and kernel together (ms): what of a
@@ -192,9 +200,18 @@ Parts g_parts;
 uint64_t g_parts_docs = 0;
 
 bool first_save(Run& run);
+Run* g_given_out = nullptr;
+bool given_out_wanted();
 
 void BM_WriteAllInvoice100Lines(benchmark::State& state) {
     if (!g_run) {
+        // The register with many given-out lots takes minutes to build. It is built first, so
+        // that the save on it is measured seconds after this one, both after the building's
+        // work, and not minutes apart, when the machine may run at another speed.
+        if (!g_given_out && given_out_wanted()) {
+            g_given_out = new Run(10000, 100);
+            db::areas().close_all();
+        }
         g_run = new Run;
         if (!first_save(*g_run)) {
             state.SkipWithError("save refused");
@@ -203,14 +220,17 @@ void BM_WriteAllInvoice100Lines(benchmark::State& state) {
     }
     Run& run = *g_run;
     uint64_t reads = 0, writes = 0, syncs = 0, docs = 0, file_reads = 0, file_writes = 0;
-    double user_ms = 0, kernel_ms = 0;
+    double user_ms = 0, kernel_ms = 0, faulted = 0;
+    zel_bench::IterationTimes times;
     for (auto _ : state) {
         state.PauseTiming();
         auto scope = run.prepare();
         state.ResumeTiming();
+        times.start();
         const uint64_t r0 = db::records_read(), w0 = db::records_written();
         const uint64_t s0 = platform::fileio::syncs_done();
         const auto [u0, k0] = cpu_ms();
+        const double f0 = faults();
         const uint64_t fr0 = db::table_file_reads(), fw0 = db::table_file_writes();
         g_parts.start();
         zel_bench::profile(true);
@@ -218,6 +238,7 @@ void BM_WriteAllInvoice100Lines(benchmark::State& state) {
         const bool saved = sales::write_all(Value("nie"), Value(false), Value());
         stock::set_journal_point_hook({});
         zel_bench::profile(false);
+        times.stop();
         g_parts.charge("to the end of the save");
         if (!saved) {
             state.SkipWithError("save refused");
@@ -232,6 +253,7 @@ void BM_WriteAllInvoice100Lines(benchmark::State& state) {
         const auto [u1, k1] = cpu_ms();
         user_ms += u1 - u0;
         kernel_ms += k1 - k0;
+        faulted += faults() - f0;
         ++docs;
         state.PauseTiming();
         scope.reset();
@@ -246,7 +268,9 @@ void BM_WriteAllInvoice100Lines(benchmark::State& state) {
         g_syncs_per_doc = static_cast<double>(syncs) / docs;
         state.counters["user_ms_per_doc"] = user_ms / static_cast<double>(docs);
         state.counters["kernel_ms_per_doc"] = kernel_ms / static_cast<double>(docs);
+        state.counters["faults_per_doc"] = faulted / static_cast<double>(docs);
     }
+    times.report(state);
 }
 BENCHMARK(BM_WriteAllInvoice100Lines)->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -261,13 +285,18 @@ void BM_DurabilityFloor(benchmark::State& state) {
     }
     const std::string page(4096, 'x');
     const int n = static_cast<int>(g_syncs_per_doc + 0.5);
-    for (auto _ : state)
+    zel_bench::IterationTimes times;
+    for (auto _ : state) {
+        times.start();
         for (int i = 0; i < n; ++i)
             if (::pwrite(fd, page.data(), page.size(), static_cast<off_t>(i) * 4096) < 0 ||
                 ::fsync(fd) != 0)
                 state.SkipWithError("write or flush failed");
+        times.stop();
+    }
     ::close(fd);
     state.counters["fsyncs_per_doc"] = n;
+    times.report(state);
 }
 BENCHMARK(BM_DurabilityFloor)->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -516,17 +545,30 @@ void BM_WriteSetFloor(benchmark::State& state) {
         state.SkipWithError("the watched save failed");
         return;
     }
-    for (auto _ : state)
+    zel_bench::IterationTimes times;
+    for (auto _ : state) {
+        times.start();
         if (!set.replay()) state.SkipWithError("a write, flush or folder change failed");
+        times.stop();
+    }
     state.counters["file_writes_per_doc"] = static_cast<double>(set.writes());
     state.counters["fsyncs_per_doc"] = static_cast<double>(set.syncs());
+    times.report(state);
 }
 BENCHMARK(BM_WriteSetFloor)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The same save on a register whose goods items have 10 000 lots given out (without stock) in
 // front of their first lot with stock, as a year of sales leaves them: the cost should
 // not grow with them.
-Run* g_given_out = nullptr;
+
+// Whether the benchmarks chosen to run take in the save after given-out lots.
+bool given_out_wanted() {
+    const std::string filter = benchmark::GetBenchmarkFilter();
+    if (filter.empty() || filter == "all") return true;
+    const std::string name = "BM_WriteAllAfterGivenOutLots/iterations:20";
+    if (filter[0] == '-') return !std::regex_search(name, std::regex(filter.substr(1)));
+    return std::regex_search(name, std::regex(filter));
+}
 
 // One save not timed: the first save on a register makes files the later ones find, and the
 // first walk of each goods item's lots is the one that passes them all.
@@ -536,11 +578,16 @@ bool first_save(Run& run) {
 }
 
 void BM_WriteAllAfterGivenOutLots(benchmark::State& state) {
-    if (!g_given_out) {
+    static bool entered = false;
+    if (!entered) {
+        entered = true;
         db::areas().close_all();
         delete g_run;
         g_run = nullptr;
-        g_given_out = new Run(10000, 100);
+        if (g_given_out)
+            g_given_out->enter();
+        else
+            g_given_out = new Run(10000, 100);
         if (!first_save(*g_given_out)) {
             state.SkipWithError("save refused");
             return;
@@ -548,25 +595,41 @@ void BM_WriteAllAfterGivenOutLots(benchmark::State& state) {
     }
     Run* run = g_given_out;
     uint64_t docs = 0, reads = 0;
+    double user_ms = 0, kernel_ms = 0, faulted = 0;
+    zel_bench::IterationTimes times;
     for (auto _ : state) {
         state.PauseTiming();
         auto scope = run->prepare();
         state.ResumeTiming();
+        times.start();
         const uint64_t r0 = db::records_read();
+        const auto [u0, k0] = cpu_ms();
+        const double f0 = faults();
         zel_bench::profile(true);
         const bool saved = sales::write_all(Value("nie"), Value(false), Value());
         zel_bench::profile(false);
+        times.stop();
         if (!saved) {
             state.SkipWithError("save refused");
             break;
         }
         reads += db::records_read() - r0;
+        const auto [u1, k1] = cpu_ms();
+        user_ms += u1 - u0;
+        kernel_ms += k1 - k0;
+        faulted += faults() - f0;
         ++docs;
         state.PauseTiming();
         scope.reset();
         state.ResumeTiming();
     }
-    if (docs) state.counters["record_reads_per_doc"] = static_cast<double>(reads) / docs;
+    if (docs) {
+        state.counters["record_reads_per_doc"] = static_cast<double>(reads) / docs;
+        state.counters["user_ms_per_doc"] = user_ms / static_cast<double>(docs);
+        state.counters["kernel_ms_per_doc"] = kernel_ms / static_cast<double>(docs);
+        state.counters["faults_per_doc"] = faulted / static_cast<double>(docs);
+    }
+    times.report(state);
 }
 BENCHMARK(BM_WriteAllAfterGivenOutLots)->Unit(benchmark::kMillisecond)->Iterations(20);
 

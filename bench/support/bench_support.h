@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +50,30 @@ inline void profile(bool on) {
     if (::write(fd, cmd, std::strlen(cmd)) < 0) return;
 }
 
+// The times of a benchmark's iterations one by one, for the median: on a machine whose speed
+// changes from moment to moment, a stretch of a few slow iterations moves the mean of a short
+// run but not its median. Reported as the counter "median_ms".
+class IterationTimes {
+  public:
+    void start() { at_ = now_ms(); }
+    void stop() { ms_.push_back(now_ms() - at_); }
+    void report(benchmark::State& state) const {
+        if (ms_.empty()) return;
+        std::vector<double> v = ms_;
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        state.counters["median_ms"] = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
+
+  private:
+    static double now_ms() {
+        using namespace std::chrono;
+        return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+    }
+    double at_ = 0;
+    std::vector<double> ms_;
+};
+
 // A benchmark and the one it is compared with, by function name and arguments ("BM_X/1/0").
 struct Peer {
     std::string name, peer, what;
@@ -68,6 +94,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
             auto items = r.counters.find("items_per_second");
             if (items != r.counters.end() && items->second.value > 0)
                 t.per_item = 1.0 / items->second.value;
+            auto median = r.counters.find("median_ms");
+            if (median != r.counters.end()) t.median = median->second.value;
             std::string name = r.run_name.function_name;
             if (!r.run_name.args.empty()) name += "/" + r.run_name.args;
             times_[name] = t;
@@ -88,6 +116,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
             header = true;
             std::printf("  %-40s %7.2fx  %s (peer %s%s)\n", p.name.c_str(), x / y, p.what.c_str(),
                         p.peer.c_str(), items ? ", per item" : "");
+            if (a->second.median > 0 && b->second.median > 0)
+                std::printf("  %-40s %7.2fx  the same, median over median\n", "",
+                            a->second.median / b->second.median);
         }
         std::fflush(stdout);
     }
@@ -95,6 +126,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   private:
     struct Time {
         double per_iteration = 0, per_item = 0;  // seconds (per item: 0 when items not counted)
+        double median = 0;                       // ms, when the benchmark times its iterations
     };
     std::vector<Peer> peers_;
     std::map<std::string, Time> times_;
