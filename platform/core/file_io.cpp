@@ -956,7 +956,7 @@ int remove_file(const std::string& path, SpaceFreeing freeing) {
     const int keep = freeing == SpaceFreeing::Later ? ::open(path.c_str(), O_PATH | O_CLOEXEC) : -1;
     if (RemovalHook hook = g_removal_hook.load(std::memory_order_acquire)) {
         struct stat st {};
-        if (keep >= 0 ? ::fstat(keep, &st) == 0 : ::stat(path.c_str(), &st) == 0) hook(st);
+        if (keep >= 0 ? ::fstat(keep, &st) == 0 : ::lstat(path.c_str(), &st) == 0) hook(st);
     }
     const int e = ::unlink(path.c_str()) == 0 ? 0 : errno;
     if (keep >= 0) {
