@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The delivery routes on a fresh demo folder, in the distributor variant: the period from the
-# November invoice to the December documents, unit sums over all goods; three documents shared
-# among two routes (the November invoice and the December correction on route 7, the December
-# invoice on route 3), the route file saved, one document taken off its route and the file read
+# previous month's invoice to this month's documents, unit sums over all goods; three documents
+# shared among two routes (the previous month's invoice and this month's correction on route 7,
+# this month's invoice on route 3), the route file saved, one document taken off its route and the file read
 # back (the assignment restored), the transport list printed to a file, the routes saved again
 # at the end.
 # An outside reader (python3 with python3-dbf) then finds in the route file the two routes with
@@ -92,7 +92,7 @@ done
 cp "$route_file" "$work/saved.zes"
 # The first document off its route, then the file read back: it is on route 7 again.
 keys C-PPage
-wait_for "FV 1/11/2026"
+wait_for "FV 1/${E2E_PREV_MY}"
 settled
 keys IC
 seen "zdjęta ilość"
@@ -138,6 +138,7 @@ e2e_expect_end 0
 
 "$PY" - "$data" "$route_file" "$work/saved.zes" "$listing" <<'PY' ||
 import glob, os, struct, sys
+NOW_MY, PREV_MY = os.environ['E2E_NOW_MY'], os.environ['E2E_PREV_MY']
 from collections import defaultdict
 sys.path.insert(0, '/usr/lib/python3/dist-packages')
 import dbf
@@ -176,7 +177,7 @@ heads = {r.odnosnik: r for r in table('naglowek') if not dbf.is_deleted(r) and r
 def entry(r):
     return r.dokument + ' ' + r.data_dok.strftime('%Y%m%d') + ' ' + r.nr_dowodu.ljust(50)
 by_number = {r.nr_dowodu.strip(): r for r in heads.values()}
-fv1, fv2, fk1 = by_number['FV 1/11/2026'], by_number['FV 2/12/2026'], by_number['KV 1/12/2026']
+fv1, fv2, fk1 = by_number['FV 1/' + PREV_MY], by_number['FV 2/' + NOW_MY], by_number['KV 1/' + NOW_MY]
 want = [[3, [entry(fv2)]], [7, sorted([entry(fv1), entry(fk1)])]]
 for path in (saved, route_file):
     got = [[int(nr), sorted(docs)] for nr, docs in read_ary(path)]

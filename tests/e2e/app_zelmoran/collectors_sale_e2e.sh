@@ -57,7 +57,7 @@ collector_read_data
 # The invoice's header: the register's customer AGRO15, the rest as proposed.
 wait_for "NOWY"
 customer_agro15
-invoice_fields_to_discount_question "3/12/2026"
+invoice_fields_to_discount_question "3/${E2E_NOW_MY}"
 keys N
 wait_for "Podpowiedź ceny z narzutem ?"
 keys Enter

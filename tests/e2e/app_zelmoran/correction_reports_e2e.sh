@@ -25,7 +25,7 @@ data="$cfg/P0001"
 PY=/usr/bin/python3
 month="$(date +%Y%m)"
 label="${month:0:4}_${month:4:2}"
-suffix="$(date +%-m/%Y)"
+suffix="$(date +%m/%Y)"
 pss="$work/pss"
 mkdir -p "$pss"
 

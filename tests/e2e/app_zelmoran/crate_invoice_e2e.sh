@@ -64,7 +64,7 @@ keys Enter
 wait_for "Przegląd i edycja dokumentów"
 keys Enter
 wait_for "Ins-Dodanie dokumentu" 30
-new_invoice_to_agro15 "3/12/2026"
+new_invoice_to_agro15 "3/${E2E_NOW_MY}"
 settled
 type_text "T000001"
 keys Enter
@@ -88,10 +88,10 @@ screen_line "$crate" | grep -qE "│ +2\.000 │" || e2e_fail "the window does n
 keys Escape
 wait_gone "Opakowania zwrotne"
 save_invoice
-wait_for "FV 3/12/2026"
+wait_for "FV 3/${E2E_NOW_MY}"
 
 # ---- A second invoice takes the 2 crates back -------------------------------------------
-new_invoice_to_agro15 "4/12/2026"
+new_invoice_to_agro15 "4/${E2E_NOW_MY}"
 settled
 type_text "A000005"
 keys Enter
@@ -124,7 +124,7 @@ screen_line "$crate" | grep -qE "│ +-2\.000 │" || e2e_fail "the window does 
 keys Escape
 wait_gone "Opakowania zwrotne"
 save_invoice
-wait_for "FV 4/12/2026"
+wait_for "FV 4/${E2E_NOW_MY}"
 keys Escape
 if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
 wait_for "$MAIN_MENU"

@@ -51,15 +51,15 @@ BEFORE_SAVE=editor_totals sales_invoice Fw "A000005 1" "T000001 1" "T000003 5" "
 
 # Its return: one piece of M000013 back.
 open_document_register
-wait_for "FW 1/12/2026" 30
+wait_for "FW 1/${E2E_NOW_MY}" 30
 type_text "Fw" # the register's typed search: the first document of kind Fw
 wait_for "Wzorzec: Fw"
 settled
 return_correction_line M000013 "Deska sosnowa 13" 1 "Kontrahent: AGRO15" "Dokument Zw" \
-  "Zwrot walutowy" "ZW      1/12/2026" "Wpisać podp. bonif. indywidualnej ?" \
+  "Zwrot walutowy" "ZW      1/${E2E_NOW_MY}" "Wpisać podp. bonif. indywidualnej ?" \
   "Podpowiedź ceny z narzutem ?"
 save_invoice
-wait_for "ZW 1/12/2026"
+wait_for "ZW 1/${E2E_NOW_MY}"
 leave_register
 
 # JPK_FA of the current month.
@@ -91,11 +91,12 @@ jpk="$(find "$data" -ipath "*/JPKTMP_1/JPK_FA_${month:0:4}_${month:4:2}.xml" | h
 XML_CATALOG_FILES="$schemas/catalog.xml" xmllint --nonet --noout \
   --schema "$schemas/jpk/Schemat_JPK_FA(4)_v1-0.xsd" "$jpk" 2>"$work/xmllint.txt" ||
   e2e_fail "JPK_FA does not validate: $(head -c 400 "$work/xmllint.txt")"
-fa3="$(grep -rl --include='*.xml' -e '<P_2>FW 1/12/2026</P_2>' "$cfg" | head -n 1 || true)"
-[ -n "$fa3" ] || e2e_fail "no e-invoice of FW 1/12/2026: $(find "$cfg" -iname '*.xml' | head)"
+fa3="$(grep -rl --include='*.xml' -e "<P_2>FW 1/${E2E_NOW_MY}</P_2>" "$cfg" | head -n 1 || true)"
+[ -n "$fa3" ] || e2e_fail "no e-invoice of FW 1/${E2E_NOW_MY}: $(find "$cfg" -iname '*.xml' | head)"
 
 "$PY" - "$data" "$cfg" "$fa3" "$jpk" "$work/editor.txt" <<'PY' || e2e_fail "the euro invoice does not agree"
 import sys, glob, os, re
+NOW_MY, PREV_MY = os.environ['E2E_NOW_MY'], os.environ['E2E_PREV_MY']
 from decimal import Decimal as D, ROUND_HALF_UP
 import xml.etree.ElementTree as ET
 sys.path.insert(0, '/usr/lib/python3/dist-packages')
@@ -118,7 +119,7 @@ def g(x):
     return D(str(x)).quantize(D('0.01'), ROUND_HALF_UP)
 
 heads = {r.nr_dowodu.strip(): r for r in table('NAGLOWEK')}
-fw, kw = heads['FW 1/12/2026'], heads["ZW 1/12/2026"]
+fw, kw = heads['FW 1/' + NOW_MY], heads["ZW 1/" + NOW_MY]
 assert fw.waluta == 'EUR' and kw.waluta == 'EUR', (fw.waluta, kw.waluta)
 rate = None
 for w in anywhere('WALUTY'):
@@ -210,7 +211,7 @@ assert fa['KodWaluty'] == 'EUR'
 # JPK_FA: the euro invoice in euro, its VAT also in złoty; its lines in euro.
 root = ET.parse(jpk).getroot()
 ns = {'j': root.tag[1:].split('}')[0]}
-jf = [f for f in root.findall('j:Faktura', ns) if f.find('j:P_2A', ns).text == 'FW 1/12/2026']
+jf = [f for f in root.findall('j:Faktura', ns) if f.find('j:P_2A', ns).text == 'FW 1/' + NOW_MY]
 assert len(jf) == 1
 f = {local(x.tag): x.text for x in jf[0]}
 assert f['KodWaluty'] == 'EUR', f
@@ -219,7 +220,7 @@ for r, (net, vat, pnet, pvat) in inv.items():
     assert D(f['P_13_' + n]) == net and D(f['P_14_' + n]) == vat, (r, f)
     assert D(f['P_14_%sW' % n]) == pvat, (r, f.get('P_14_%sW' % n), pvat)
 assert D(f['P_15']) == g(fw.wal_wart) + g(fw.wal_vat), f['P_15']
-lines = [w for w in root.findall('j:FakturaWiersz', ns) if w.find('j:P_2B', ns).text == 'FW 1/12/2026']
+lines = [w for w in root.findall('j:FakturaWiersz', ns) if w.find('j:P_2B', ns).text == 'FW 1/' + NOW_MY]
 assert sum(D(w.find('j:P_11', ns).text) for w in lines) == g(fw.wal_wart), 'JPK_FA lines'
 PY
 echo "ok"

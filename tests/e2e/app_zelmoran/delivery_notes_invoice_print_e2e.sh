@@ -44,9 +44,9 @@ print_to_file() {
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 open_document_register
 new_delivery_note A000005 2
-wait_for "WZ 1/12/2026"
+wait_for "WZ 1/${E2E_NOW_MY}"
 new_delivery_note A000007 1
-wait_for "WZ 2/12/2026"
+wait_for "WZ 2/${E2E_NOW_MY}"
 
 # The invoice: both notes copied onto it with F9 (the line editor left first).
 new_invoice_from_register
@@ -67,10 +67,10 @@ keys C-w
 wait_for "Wybierz dokumenty:"
 keys Enter # not yet in the VAT register
 wait_for "Wybór dokumentów"
-wait_for "WZ 2/12/2026"
+wait_for "WZ 2/${E2E_NOW_MY}"
 keys IC
 keys IC
-wait_for "■  │ Wz   │ WZ 2/12/2026"
+wait_for "■  │ Wz   │ WZ 2/${E2E_NOW_MY}"
 keys Enter
 wait_for "Czy sumować powtarzające się pozycje ?"
 keys N
@@ -85,7 +85,7 @@ print_file="fp.txt"
 SAVE_ANSWERS=("Urządzenie wyjściowe|@print_to_file" "Liczba egzemplarzy:|Enter"
   "Data zapłaty:|Enter" "${SAVE_ANSWERS[@]}")
 finish_save
-wait_for "FV 3/12/2026"
+wait_for "FV 3/${E2E_NOW_MY}"
 keys Escape
 settled
 if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
@@ -97,17 +97,19 @@ e2e_expect_end 0
 [ -s "$rep/fp.txt" ] || e2e_fail "no printout in $rep"
 "$PY" - "$data" "$rep/fp.txt" <<'PY' || e2e_fail "the invoice or its printout does not list the notes"
 import sys
+import os
+NOW_MY, PREV_MY = os.environ['E2E_NOW_MY'], os.environ['E2E_PREV_MY']
 sys.path.insert(0, '/usr/lib/python3/dist-packages')
 import dbf
 n = dbf.Table(sys.argv[1] + '/NAGLOWEK.dbf', codepage='cp852')
 n.open()
 inv = [r for r in n if not dbf.is_deleted(r) and r.dokument == 'Fa ' and
-       r.nr_dowodu.strip() == 'FV 3/12/2026']
+       r.nr_dowodu.strip() == 'FV 3/' + NOW_MY]
 assert len(inv) == 1, len(inv)
 wz = {r.nr_dowodu.strip(): r.data_dok.strftime('%d.%m.%Y') for r in n
       if not dbf.is_deleted(r) and r.dokument == 'Wz '}
-assert sorted(wz) == ['WZ 1/12/2026', 'WZ 2/12/2026'], wz
-entries = ['Wz  ' + nr.ljust(50) + ' ' + wz[nr] for nr in ('WZ 1/12/2026', 'WZ 2/12/2026')]
+assert sorted(wz) == ['WZ 1/' + NOW_MY, 'WZ 2/' + NOW_MY], wz
+entries = ['Wz  ' + nr.ljust(50) + ' ' + wz[nr] for nr in ('WZ 1/' + NOW_MY, 'WZ 2/' + NOW_MY)]
 assert inv[0].wtorny == 1, inv[0].wtorny
 assert inv[0].opis == ''.join(e + '\r\n' for e in entries), repr(inv[0].opis)
 lines = open(sys.argv[2], 'rb').read().decode('cp852').split('\r\n')

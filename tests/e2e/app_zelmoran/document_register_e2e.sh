@@ -18,8 +18,8 @@ keys Enter
 wait_for "Przegląd i edycja dokumentów"
 keys Enter
 wait_for "Przegląd i edycja dokumentów" 30
-wait_for "FV 1/11/2026"
-wait_for "FV 2/12/2026"
+wait_for "FV 1/${E2E_PREV_MY}"
+wait_for "FV 2/${E2E_NOW_MY}"
 wait_for "HURT1"
 wait_for "T000001"
 wait_for "A000005"
@@ -40,7 +40,7 @@ wait_for "Czy anulować dane ?"
 keys T
 wait_gone "Kontrahent: HURT1"
 wait_for "Ins-Dodanie dokumentu,Enter/F4-Edycja"
-wait_for "FV 1/11/2026"
+wait_for "FV 1/${E2E_PREV_MY}"
 
 # Ctrl+F6: the copies, a report file as the device, then the batch print of the invoice; the
 # register stays on it.
@@ -62,9 +62,9 @@ for _ in 1 2 3 4 5; do
   keys Escape
   sleep 1
   if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
-  on_screen "FV 1/11/2026" || break
+  on_screen "FV 1/${E2E_PREV_MY}" || break
 done
-wait_gone "FV 1/11/2026"
+wait_gone "FV 1/${E2E_PREV_MY}"
 wait_for "$MAIN_MENU"
 keys Escape
 leave_program
@@ -76,9 +76,11 @@ out="$rep/wydruk.txt"
 [ -f "$out" ] || e2e_fail "no printout $out"
 /usr/bin/python3 - "$out" <<'PY' || e2e_fail "the printout does not hold the invoice"
 import sys
+import os
+NOW_MY, PREV_MY = os.environ['E2E_NOW_MY'], os.environ['E2E_PREV_MY']
 text = open(sys.argv[1], 'rb').read().decode('cp852')
 # The number is printed without its blanks.
-assert 'FV1/11/2026' in text.replace(' ', ''), text
+assert 'FV1/' + PREV_MY in text.replace(' ', ''), text
 for want in ('Hurt Sp. z o.o.', 'Sok jabłkowy', 'Kakao naturalne', 'Zeszyt A5'):
     assert want in text, (want, text)
 assert 'Dozapłaty:1320.41' in text.replace(' ', ''), text

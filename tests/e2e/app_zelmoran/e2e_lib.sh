@@ -313,6 +313,12 @@ e2e_expect_end() {
 
 # The main menu is shown (its key help and first entry).
 MAIN_MENU="Zmiana przedsiębiorstwa/zakładu"
+# A document's number shows its date's month and year ("FV 2/12/2026"): today's as "mm/yyyy"
+# (the documents made today and the demo's current ones), and the previous month's (the demo's
+# first invoice). Exported for the outside readers.
+export E2E_NOW_MY E2E_PREV_MY
+E2E_NOW_MY="$(date +%m/%Y)"
+E2E_PREV_MY="$(date -d "$(date +%Y-%m-01) -1 month" +%m/%Y)"
 # The folder of the outside readers' shared module (dbf_tables.py).
 E2E_PYLIB="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 

@@ -113,6 +113,8 @@ e2e_expect_end 0
 [ -s "$work/proposed.txt" ] || e2e_fail "the settlement-data window was not met"
 "$PY" - "$data" "$(cat "$work/proposed.txt")" <<'PY' || e2e_fail "the tables do not hold the invoice as typed"
 import sys
+import os
+NOW_MY, PREV_MY = os.environ['E2E_NOW_MY'], os.environ['E2E_PREV_MY']
 sys.path.insert(0, '/usr/lib/python3/dist-packages')
 import dbf
 data = sys.argv[1]
@@ -122,14 +124,14 @@ def table(name):
     t.open()
     return [r for r in t if not dbf.is_deleted(r)]
 
-heads = [r for r in table('NAGLOWEK') if r.nr_dowodu.replace(' ', '') == 'FV3/12/2026']
+heads = [r for r in table('NAGLOWEK') if r.nr_dowodu.replace(' ', '') == 'FV3/' + NOW_MY]
 assert len(heads) == 1, [r.nr_dowodu for r in table('NAGLOWEK')]
 h = heads[0]
 items = sorted((r for r in table('POZYCJE') if r.odnosnik == h.odnosnik), key=lambda r: r.nr_poz)
 got = [(r.material.strip(), r.ilosc) for r in items]
 assert got == [('A000005', 12), ('T000001', 10)], got
 # The term and form of payment of the settlement are the header's, which the printout reads.
-rz = [r for r in table('ROZRACH') if r.nr_dowodu.replace(' ', '') == 'FV3/12/2026']
+rz = [r for r in table('ROZRACH') if r.nr_dowodu.replace(' ', '') == 'FV3/' + NOW_MY]
 assert len(rz) == 1, len(rz)
 assert h.forma_plat.strip() == 'Przelew' == rz[0].forma_plat.strip(), (h.forma_plat, rz[0].forma_plat)
 assert h.data_plat == rz[0].data_plat, (h.data_plat, rz[0].data_plat)

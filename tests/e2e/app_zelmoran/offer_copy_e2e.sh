@@ -33,7 +33,7 @@ wait_for "BRUTTO:        2 065.07"
 # The offer kind has no print formats of its own: the first ones of the lists are taken.
 SAVE_ANSWERS=("═Pierwszy format dokumentu═|Enter" "═Drugi format dokumentu═|Enter" "${SAVE_ANSWERS[@]}")
 save_invoice
-wait_for "OF 1/12/2026"
+wait_for "OF 1/${E2E_NOW_MY}"
 
 # The invoice for the same customer, its lines taken from the offer.
 new_invoice_for_agro15
@@ -54,23 +54,25 @@ keys Enter
 wait_for "Wybierz okres"
 keys C-w
 wait_for "Wybierz dokument oferty - Of"
-wait_for "OF 1/12/2026"
+wait_for "OF 1/${E2E_NOW_MY}"
 keys Enter
 wait_for "Czy dokonać wyboru ?"
 keys T
 wait_for "BRUTTO:        2 065.07" 30
 save_invoice
-wait_for "FV 3/12/2026"
+wait_for "FV 3/${E2E_NOW_MY}"
 
 "$PY" - "$data" <<'PY' || e2e_fail "the invoice's items are not the offer's"
 import sys
+import os
+NOW_MY, PREV_MY = os.environ['E2E_NOW_MY'], os.environ['E2E_PREV_MY']
 sys.path.insert(0, '/usr/lib/python3/dist-packages')
 import dbf
 n = dbf.Table(sys.argv[1] + '/NAGLOWEK.dbf', codepage='cp852')
 n.open()
 live = [r for r in n if not dbf.is_deleted(r)]
 offer = [r for r in live if r.dokument == 'Of ']
-inv = [r for r in live if r.dokument == 'Fa ' and r.nr_dowodu.strip() == 'FV 3/12/2026']
+inv = [r for r in live if r.dokument == 'Fa ' and r.nr_dowodu.strip() == 'FV 3/' + NOW_MY]
 assert len(offer) == 1 and len(inv) == 1, (len(offer), len(inv))
 p = dbf.Table(sys.argv[1] + '/POZYCJE.dbf', codepage='cp852')
 p.open()

@@ -70,13 +70,13 @@ keys Enter
 SAVE_ANSWERS=("═Pierwszy format dokumentu═|Enter" "═Drugi format dokumentu═|Enter" "${SAVE_ANSWERS[@]}")
 answer_until "Rezerwacja towarów"
 reserve_order_line 3.000
-answer_until "ZM 1/12/2026"
+answer_until "ZM 1/${E2E_NOW_MY}"
 if on_screen "Zamówienie nie dopuszczone do realizacji !"; then keys Enter; fi
 wait_gone "Przekroczony limit należności."
 read -r card1 held1 orders1 statuses1 <<<"$(state)" || e2e_fail "the tables could not be read"
 [ "$orders1" = 1 ] || e2e_fail "no order of AGRO15 saved: $orders1"
 # The saved order stands in the register's list, not only its lines below.
-wait_for "│Zm        │ ZM 1/12/2026"
+wait_for "│Zm        │ ZM 1/${E2E_NOW_MY}"
 "$PY" -c "import sys; a,b,c,d=map(float,sys.argv[1:]); sys.exit(0 if round(b-a,5)==3 and round(d-c,5)==3 else 1)" \
   "$card0" "$card1" "$held0" "$held1" || e2e_fail "the order reserves no 3 of A000005: card $card0 -> $card1, records $held0 -> $held1"
 # Approved for realisation over the customer's credit limit (F2).
@@ -139,7 +139,7 @@ wait_for "Wybierz dok. zamówienia"
 keys Enter
 wait_for "Wybierz okres"
 keys C-w
-wait_for "ZM 1/12/2026"
+wait_for "ZM 1/${E2E_NOW_MY}"
 keys Enter
 for ((n = 0; n < 100; n++)); do
   shot="$(screen)"
@@ -152,18 +152,20 @@ wait_for "BRUTTO:          712.91" 30
 # The demo's document additional datum (the brewery's order number) is taken from the order.
 SAVE_ANSWERS+=("Chcesz przepisać dodatkowe dane z zamówienia?|Enter|!")
 save_invoice
-wait_for "FV 3/12/2026"
+wait_for "FV 3/${E2E_NOW_MY}"
 read -r card2 held2 orders2 statuses2 <<<"$(state)" || e2e_fail "the tables could not be read"
 "$PY" -c "import sys; a,b,c,d=map(float,sys.argv[1:]); sys.exit(0 if round(b-a,5)==0 and round(d-c,5)==0 else 1)" \
   "$card0" "$card2" "$held0" "$held2" || e2e_fail "the invoice did not give the reservation back: card $card0 -> $card2, records $held0 -> $held2"
 [ "$statuses2" = 3 ] || e2e_fail "the order is not realised: status $statuses2"
 "$PY" - "$data" <<'PY' || e2e_fail "the invoice does not hold the order's line"
 import sys
+import os
+NOW_MY, PREV_MY = os.environ['E2E_NOW_MY'], os.environ['E2E_PREV_MY']
 sys.path.insert(0, '/usr/lib/python3/dist-packages')
 import dbf
 n = dbf.Table(sys.argv[1] + '/NAGLOWEK.dbf', codepage='cp852')
 n.open()
-inv = [r for r in n if not dbf.is_deleted(r) and r.dokument == 'Fa ' and r.nr_dowodu.strip() == 'FV 3/12/2026']
+inv = [r for r in n if not dbf.is_deleted(r) and r.dokument == 'Fa ' and r.nr_dowodu.strip() == 'FV 3/' + NOW_MY]
 assert len(inv) == 1, len(inv)
 p = dbf.Table(sys.argv[1] + '/POZYCJE.dbf', codepage='cp852')
 p.open()

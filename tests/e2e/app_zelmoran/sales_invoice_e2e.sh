@@ -42,7 +42,7 @@ keys Home Down Down
 keys Enter
 wait_for "Przegląd i edycja dokumentów"
 keys Enter
-wait_for "FV 2/12/2026" 30
+wait_for "FV 2/${E2E_NOW_MY}" 30
 wait_for "Ins-Dodanie dokumentu"
 
 # A new sales invoice.
@@ -64,7 +64,7 @@ wait_for "Dokument Fa"
 keys Enter
 wait_for "Data dostawy"
 keys Enter
-wait_for "3/12/2026"
+wait_for "3/${E2E_NOW_MY}"
 keys Enter
 wait_for "Wpisać podp. bonif. indywidualnej ?"
 # The header discount: 5 % proposed for every line.
@@ -130,7 +130,7 @@ wait_for "usł."
 
 # Saved from the end menu.
 save_invoice
-wait_for "FV 3/12/2026"
+wait_for "FV 3/${E2E_NOW_MY}"
 wait_for "2564.49"
 
 # The invoice reopened from the register: line 2 down to 4 pieces, saved again.
@@ -142,7 +142,7 @@ wait_for "jest zaksięgowany !"
 keys T
 wait_for "EDYCJA"
 wait_for "Kontrahent: AGRO15"
-for want in "Dokument Fa" "Data dostawy" "3/12/2026" "Zmienić podp.bonif. indywidualnej ?" \
+for want in "Dokument Fa" "Data dostawy" "3/${E2E_NOW_MY}" "Zmienić podp.bonif. indywidualnej ?" \
   "Podpowiedź ceny z narzutem ?"; do
   keys Enter
   wait_for "$want"
@@ -164,10 +164,10 @@ wait_for "2307.58"
 # A return correction of it (Ins, "Korekta sp. - zwrot od odbiorcy" with the register on the
 # invoice): one piece of T000001 back from the customer.
 return_correction_line T000001 "Sok jabłkowy 1" 1 "Kontrahent: AGRO15" "Dokument Fk" \
-  "Faktura korygująca" "FK      1/12/2026" "Wpisać podp. bonif. indywidualnej ?" \
+  "Faktura korygująca" "FK      1/${E2E_NOW_MY}" "Wpisać podp. bonif. indywidualnej ?" \
   "Podpowiedź ceny z narzutem ?"
 save_invoice
-wait_for "FK 1/12/2026"
+wait_for "FK 1/${E2E_NOW_MY}"
 keys Escape
 if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
 wait_for "$MAIN_MENU"
@@ -220,6 +220,8 @@ after_t="$(stock_of T000001)"
 
 "$PY" - "$data" "$before_a" "$after_a" "$before_t" "$after_t" <<'PY' || e2e_fail "the tables do not hold the invoice"
 import ast, sys
+import os
+NOW_MY, PREV_MY = os.environ['E2E_NOW_MY'], os.environ['E2E_PREV_MY']
 sys.path.insert(0, '/usr/lib/python3/dist-packages')
 import dbf
 data = sys.argv[1]
@@ -231,14 +233,14 @@ def table(name):
 
 heads = [r for r in table('NAGLOWEK') if r.dokument.strip() == 'Fa']
 numbers = sorted(r.nr_dowodu.replace(' ', '') for r in heads)
-new = [r for r in heads if r.nr_dowodu.replace(' ', '') == 'FV3/12/2026']
+new = [r for r in heads if r.nr_dowodu.replace(' ', '') == 'FV3/' + NOW_MY]
 assert len(new) == 1, numbers
 h = new[0]
 assert round(h.wartosc, 2) == 2111.48, h.wartosc
 assert round(h.kw_podatku, 2) == 196.10, h.kw_podatku
 assert round(h.bon_proc, 2) == 5.00, h.bon_proc
 # The two stations' invoices: two more numbers, each once.
-assert 'FV4/12/2026' in numbers and 'FV5/12/2026' in numbers, numbers
+assert 'FV4/' + NOW_MY in numbers and 'FV5/' + NOW_MY in numbers, numbers
 assert len(numbers) == len(set(numbers)) == 5, numbers
 
 items = sorted((r for r in table('POZYCJE') if r.odnosnik == h.odnosnik), key=lambda r: r.nr_poz)
@@ -266,11 +268,11 @@ sums = sorted((round(e['netto%d' % i], 2), round(e['vat%d' % i], 2)) for i in ra
 if e.netto_zwol:
     sums = sorted(sums + [(round(e.netto_zwol, 2), 0.0)])
 assert sums == sorted([(521.64, 119.98), (951.52, 76.12), (638.32, 0.0)]), sums
-assert e.nr_dowodu.replace(' ', '') == 'FV3/12/2026', e.nr_dowodu
+assert e.nr_dowodu.replace(' ', '') == 'FV3/' + NOW_MY, e.nr_dowodu
 
 # The correction: its own number of its kind, the customer's return of one piece, negative
 # totals, the corrected invoice named.
-kor = [r for r in table('NAGLOWEK') if r.nr_dowodu.replace(' ', '') == 'FK1/12/2026']
+kor = [r for r in table('NAGLOWEK') if r.nr_dowodu.replace(' ', '') == 'FK1/' + NOW_MY]
 assert len(kor) == 1, [r.nr_dowodu for r in table('NAGLOWEK')]
 k = kor[0]
 assert k.dokument.strip() == 'Fk' and k.kontrahent == h.kontrahent, (k.dokument, k.kontrahent)

@@ -49,7 +49,7 @@ done
 [ -s "$work/cwd/FISK/axis_runs.txt" ] || { screen; ls -la "$work/cwd/FISK"; e2e_fail "the scale program was not started"; }
 wait_for "241.50" # 1.25 x 193.20: the quantity column is panned out of sight
 save_invoice
-wait_for "FV 3/12/2026"
+wait_for "FV 3/${E2E_NOW_MY}"
 keys Escape
 if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
 wait_for "$MAIN_MENU"

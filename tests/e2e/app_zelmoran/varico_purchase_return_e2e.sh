@@ -63,7 +63,7 @@ wait_for "Nr koryg.:"; settled
 keys F2
 wait_for "Podaj okres"; keys Enter
 wait_for "Data dok."; keys Enter
-wait_for "PZ 1/12/2026"; keys Enter
+wait_for "PZ 1/${E2E_NOW_MY}"; keys Enter
 wait_for "Nr koryg.: FZ 81/2026"; keys Enter
 # The corrected document's date, drawn on the number's line once the number is taken.
 for _ in $(seq 1 200); do [[ "$(screen_line "Nr koryg.:")" == *"Data:"* ]] && break; sleep 0.05; done

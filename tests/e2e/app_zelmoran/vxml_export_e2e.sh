@@ -219,7 +219,7 @@ wait_for "NETTO:          386.40"
 settled
 SAVE_ANSWERS+=("Plik eksportu VORNA-XML|Enter" "Eksport do pliku zakończony pomyślnie|Enter|!")
 save_invoice
-wait_for "FV 3/12/2026"
+wait_for "FV 3/${E2E_NOW_MY}"
 single="$(find "$out" -name '*.xml' | head -n 1)"
 [ -n "$single" ] || e2e_fail "no file after the save"
 ref="$("$PY" - "$data" <<'PY'

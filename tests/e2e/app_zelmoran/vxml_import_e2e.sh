@@ -198,17 +198,17 @@ to_items
 add_line A000005 2
 wait_for "NETTO:          386.40"
 save_invoice
-wait_for "WZ 1/12/2026"
+wait_for "WZ 1/${E2E_NOW_MY}"
 # A return correction of the second invoice (the register stands on it: five rows above the
 # goods issue, by kind, date and number): one T000001 back from HURT1.
 for _ in 1 2 3 4 5; do keys Up; done
 wait_for "T000009"
-return_correction_line T000001 "Sok jabłkowy 1" 1 "Na podst. dok. Fa  Nr FV 2/12/2026" \
-  "Dokument Fk" "Faktura korygująca" "FK      1/12/2026" "Wpisać podp. bonif. indywidualnej ?" \
+return_correction_line T000001 "Sok jabłkowy 1" 1 "Na podst. dok. Fa  Nr FV 2/${E2E_NOW_MY}" \
+  "Dokument Fk" "Faktura korygująca" "FK      1/${E2E_NOW_MY}" "Wpisać podp. bonif. indywidualnej ?" \
   "Podpowiedź ceny z narzutem ?"
 wait_for "NETTO:          250.40"
 save_invoice
-wait_for "FK 1/12/2026"
+wait_for "FK 1/${E2E_NOW_MY}"
 # An internal issue of 1 A000005 from its lot at 112.06 and an internal receipt of 4 T000001
 # at 20.00 (the second line beginning with W, the second beginning with P).
 SAVE_ANSWERS=("${warehouse_answers[@]}")
@@ -240,7 +240,7 @@ SAVE_ANSWERS=("═Pierwszy format dokumentu═|Enter" "═Drugi format dokumentu
   "Termin realizacji zamówienia:|C-w|!" "${sales_answers[@]}")
 finish_save "Rezerwacja towarów"
 reserve_order_line 3.000
-finish_save "ZM 1/12/2026"
+finish_save "ZM 1/${E2E_NOW_MY}"
 if on_screen "Zamówienie nie dopuszczone do realizacji !"; then keys Enter; fi
 wait_gone "Przekroczony limit należności."
 keys Escape
@@ -372,6 +372,8 @@ e2e_expect_end 0
   e2e_fail "no question about T000003's other goods: $asked"
 "$PY" - "$cfg" "$out/pw_0001.dbf" "${xml%.xml}.dbf" "$before" "$xml" <<'PY' ||
 import sys, glob, json
+import os
+NOW_MY, PREV_MY = os.environ['E2E_NOW_MY'], os.environ['E2E_PREV_MY']
 import xml.etree.ElementTree as ET
 sys.path.insert(0, '/usr/lib/python3/dist-packages')
 import dbf
@@ -473,11 +475,11 @@ assert len(fw) == 1 and fw[0].waluta == 'EUR' and float(fw[0].kurs_walut) > 1, f
 order = [d for type_, s, d in pairs if type_ == 'ZA'][0]
 assert order.data_plat == src[('Zm ', order.nr_dowodu.strip())].data_plat and order.czy_nic
 # The return correction made above travels as the difference it makes to the invoice it names.
-fk = [r for r in table('0001', 'NAGLOWEK') if r.nr_dowodu.strip() == 'FK 1/12/2026'][0]
+fk = [r for r in table('0001', 'NAGLOWEK') if r.nr_dowodu.strip() == 'FK 1/' + NOW_MY][0]
 zf = [d.find('DaneDokumentu/ZF') for d in ET.parse(sys.argv[5]).getroot().iterfind(
     'Dane-dokumenty/Dokument') if d.findtext('DaneDokumentu/ZF/Naglowek/NumerDokumentu') ==
-      'FK 1/12/2026'][0]
-assert zf.findtext('Naglowek/NumerDokumKoryg') == 'FV 2/12/2026'
+      'FK 1/' + NOW_MY][0]
+assert zf.findtext('Naglowek/NumerDokumKoryg') == 'FV 2/' + NOW_MY
 assert float(zf.findtext('Stopka/WartoscNETTO')) == round(float(fk.wartosc), 2) == -250.40
 assert float(zf.findtext('Stopka/WartoscVAT')) == round(float(fk.kw_podatku), 2)
 assert [(p.findtext('Towar/Skrot'), float(p.findtext('Ilosc')))

@@ -100,7 +100,7 @@ finish_save
 
 # The purchase again from the register: its item's prices shown, the złoty price at the rate
 # of the stored rate record.
-wait_for "PE 1/12/2026"
+wait_for "PE 1/${E2E_NOW_MY}"
 keys Enter
 wait_for "Czy dokonać edycji dokumentu ?"
 keys T
@@ -144,7 +144,7 @@ wait_for "Ins-Dodanie dokumentu"
 # zwrot do dostawcy"): the return kind "Ze ", the supplier's correction "KE 1/2026" of the euro
 # kind "Ke ", the purchase chosen with F2 as the corrected "Fe" invoice; the item is entered by
 # its price in złoty, and the price in euro follows from the rate.
-wait_for "PE 1/12/2026"
+wait_for "PE 1/${E2E_NOW_MY}"
 keys IC
 wait_for "Czy dodać nowy dokument ?"
 keys T

@@ -29,9 +29,9 @@ keys Down Down
 keys Enter
 wait_for "Podaj numer dokumentu:"
 keys Enter
-wait_for "PZ 1/12/2026"
+wait_for "PZ 1/${E2E_NOW_MY}"
 keys Enter
-wait_for "Numer dokumentu: PZ 1/12/2026"
+wait_for "Numer dokumentu: PZ 1/${E2E_NOW_MY}"
 keys Down
 keys Enter
 wait_for "Zakup materiałów / towarów"
@@ -48,7 +48,7 @@ wait_gone "czytnika kodów kreskowych !"
 wait_for "Ins-Dodaj,Enter-Edycja pozycji"
 item T000001 2.50 3
 keys C-w
-finish_save "Numer dokumentu: PZ 1/12/2026"
+finish_save "Numer dokumentu: PZ 1/${E2E_NOW_MY}"
 # The selection again with its own key help, for the next document, also once a key-help line
 # wider than the screen would have turned its page; Esc ends it.
 sleep 3.5

@@ -26,7 +26,7 @@ out="$rep/PZ1.TXT"
 text="$(iconv -f cp852 -t utf-8 "$out")"
 # The receipt prints in the warehouse format the demo holds for purchases: under its kind's
 # name, never as a sales invoice.
-for want in "Przyjęcie zewnętrzne nr PZ" "1/12/" "Zeszyt A5 5" "40.00" "Kontrahent:"; do
+for want in "Przyjęcie zewnętrzne nr PZ 1/${E2E_NOW_MY}" "Zeszyt A5 5" "40.00" "Kontrahent:"; do
   [[ $text == *"$want"* ]] || e2e_fail "the printout lacks \"$want\": $text"
 done
 [[ $text != *"FAKTURA"* && $text != *"Sprzedawca"* ]] || e2e_fail "the receipt printed as an invoice: $text"

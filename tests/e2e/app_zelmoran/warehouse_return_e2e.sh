@@ -61,7 +61,7 @@ keys Enter # by the documents' date
 wait_for "Data dok."
 keys Enter # today's
 wait_for "Wybór dokumentu korygowanego (Fo) dla kontrahenta"
-wait_for "PZ 1/12/2026"
+wait_for "PZ 1/${E2E_NOW_MY}"
 keys Enter
 wait_for "Nr koryg.: FZ 81/2026"
 keys Enter

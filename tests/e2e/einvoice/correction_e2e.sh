@@ -23,7 +23,7 @@ schema="$shared/schemas/ksef/schemat_FA(3)_v1-0E.xsd"
 [ -f "$schema" ] || { echo "no FA(3) schema in $shared"; exit 77; }
 
 reason="Błędna ilość towaru"
-right_no="FV 3/12/2026/A"
+right_no="FV 3/${E2E_NOW_MY}/A"
 
 # The kind Fa makes its e-invoice on every save; the demo's correction kind Fk becomes the
 # branch's general correction kind (external turnover, a correction of the FV register) and
@@ -162,7 +162,7 @@ SAVE_ANSWERS=(
 finish_save
 [ -n "$reason_typed" ] || e2e_fail "the additional data did not ask the correction's reason"
 [ -n "$params_saved" ] || e2e_fail "the correction parameters screen was not shown"
-wait_for "FK 1/12/2026"
+wait_for "FK 1/${E2E_NOW_MY}"
 keys Escape
 register_left_to "$MAIN_MENU"
 wait_for "Przegląd i edycja dokumentów"

@@ -79,7 +79,9 @@ TEST_F(VxmlExport, AnInvoiceAfterItsSaveIsWrittenWhole) {
     ASSERT_EQ(docs.size(), 1u);
     EXPECT_EQ(docs[0].child_text("TypDokumentu"), "1");
     xml::Node fv = docs[0].child("DaneDokumentu/FV");
-    EXPECT_EQ(fv.child_text("Naglowek/NumerDokumentu"), "FV 1/11/2026");
+    std::string first = "FV 1/";
+    first += vxml_test::demo_number_month(1);
+    EXPECT_EQ(fv.child_text("Naglowek/NumerDokumentu"), first);
     EXPECT_EQ(fv.child_text("Naglowek/NumerWlasciwyDok"), "1");
     EXPECT_TRUE(fv.child("Naglowek/Sprzedawca/Nazwa"));
     EXPECT_TRUE(fv.child("Naglowek/Kupujacy/RodzajKontrahenta"));
@@ -328,7 +330,9 @@ TEST_F(VxmlExport, ADocumentNamingNoCustomer) {
         xml::Node n = d.child(std::string("DaneDokumentu/") + c.node + "/Naglowek");
         EXPECT_TRUE(n.child("Sprzedawca/Nazwa"));
         EXPECT_FALSE(n.child("Kupujacy"));
-        EXPECT_EQ(n.child_text("NumerDokumentu"), "FV 1/11/2026");
+        std::string first = "FV 1/";
+        first += vxml_test::demo_number_month(1);
+        EXPECT_EQ(n.child_text("NumerDokumentu"), first);
         std::filesystem::remove(out + "/" + name);
     }
 }

@@ -9,6 +9,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "exchange/selection_columns.h"
 #include "exchange/vxml/export_run.h"
@@ -224,8 +226,16 @@ TEST_F(SelectionTable, TheRunReportHasAnEntryPerDocument) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.find("Dokument poprawny") != std::string::npos) entries.push_back(line);
     }
-    const std::vector<std::string> docs = {"Fa FV 1/11/2026", "Fa FV 2/12/2026", "Kv KV 1/12/2026",
-                                           "Sn SN 1/11/2026", "Sn SN 2/12/2026"};
+    // Each demo number carries its document's month: the previous month's first invoice and
+    // sale, today's others.
+    const std::string before = vxml_test::demo_number_month(1), now = vxml_test::demo_number_month(0);
+    std::vector<std::string> docs;
+    for (const auto& [prefix, month] : {std::pair<std::string, std::string>{"Fa FV 1/", before},
+                                        {"Fa FV 2/", now}, {"Kv KV 1/", now},
+                                        {"Sn SN 1/", before}, {"Sn SN 2/", now}}) {
+        docs.push_back(prefix);
+        docs.back() += month;
+    }
     ASSERT_EQ(entries.size(), docs.size()) << report;
     for (size_t i = 0; i < docs.size(); ++i) {
         SCOPED_TRACE(entries[i]);

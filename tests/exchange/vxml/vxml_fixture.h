@@ -30,6 +30,18 @@ inline void build_demo_with_documents(const std::string& d) {
     platform::memvar::reset_all();
 }
 
+// The "mm/yyyy" a document's number shows for a demo document: today's month (months_back 0)
+// or the previous one (1, the first invoice and sale's).
+inline std::string demo_number_month(int months_back) {
+    int y = 0, m = 0, d = 0;
+    platform::split_date(platform::add_months(platform::today(), -months_back), y, m, d);
+    std::string out = m < 10 ? "0" : "";
+    out += std::to_string(m);
+    out += '/';
+    out += std::to_string(y);
+    return out;
+}
+
 class VxmlDemo : public header_test::HeaderTest {
   protected:
     void SetUp() override {
