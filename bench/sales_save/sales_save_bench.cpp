@@ -581,9 +581,9 @@ void BM_WriteAllAfterGivenOutLots(benchmark::State& state) {
     static bool entered = false;
     if (!entered) {
         entered = true;
+        // The other register's tables are closed, its files kept to the end: removing them now
+        // would keep the disk busy freeing their blocks while these saves force theirs.
         db::areas().close_all();
-        delete g_run;
-        g_run = nullptr;
         if (g_given_out)
             g_given_out->enter();
         else
