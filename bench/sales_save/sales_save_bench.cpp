@@ -65,20 +65,43 @@ Run* g_run = nullptr;
 // The files forced to disk per saved document, as the save measured them (24 before it runs).
 double g_syncs_per_doc = 24;
 
-// The process's processor time so far, in user code and in the kernel (ms).
-std::pair<double, double> cpu_ms() {
+// The process's processor time so far, in user code and in the kernel (ms), and its page
+// faults (the mapped tables' pages it touched afresh).
+struct Usage {
+    double user = 0, kernel = 0, faults = 0;
+};
+Usage usage() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
-    return {ms(u.ru_utime), ms(u.ru_stime)};
+    return {ms(u.ru_utime), ms(u.ru_stime), static_cast<double>(u.ru_minflt + u.ru_majflt)};
+}
+std::pair<double, double> cpu_ms() {
+    const Usage u = usage();
+    return {u.user, u.kernel};
 }
 
-// The page faults of the process so far (the mapped tables' pages it touched afresh).
-double faults() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_minflt + u.ru_majflt);
-}
+// What the saves cost the process, summed over them: processor time and page faults, reported
+// per document.
+class SaveCosts {
+  public:
+    void start() { at_ = usage(); }
+    void stop() {
+        const Usage u = usage();
+        sum_.user += u.user - at_.user;
+        sum_.kernel += u.kernel - at_.kernel;
+        sum_.faults += u.faults - at_.faults;
+    }
+    void report(benchmark::State& state, uint64_t docs) const {
+        const double d = static_cast<double>(docs);
+        state.counters["user_ms_per_doc"] = sum_.user / d;
+        state.counters["kernel_ms_per_doc"] = sum_.kernel / d;
+        state.counters["faults_per_doc"] = sum_.faults / d;
+    }
+
+  private:
+    Usage sum_, at_;
+};
 
 // The calling thread's processor time so far, user code and kernel together (ms): what of a
 // stretch's wall time the save's own thread ran, the rest being its waits.
@@ -107,13 +130,9 @@ struct Parts {
     double wall0 = 0, user0 = 0, kernel0 = 0, own0 = 0;
     uint64_t reads0 = 0, writes0 = 0, syncs0 = 0;
 
-    static double now_ms() {
-        using namespace std::chrono;
-        return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-    }
     void start() {
         last = nullptr;
-        wall0 = now_ms();
+        wall0 = zel_bench::now_ms();
         std::tie(user0, kernel0) = cpu_ms();
         own0 = thread_cpu_ms();
         reads0 = db::table_file_reads();
@@ -141,7 +160,7 @@ struct Parts {
         return s;
     }
     void charge(Sum& s, bool with_cpu) {
-        const double wall = now_ms();
+        const double wall = zel_bench::now_ms();
         const uint64_t reads = db::table_file_reads(), writes = db::table_file_writes();
         const uint64_t syncs = platform::fileio::syncs_done();
         s.wall += wall - wall0;
@@ -220,7 +239,7 @@ void BM_WriteAllInvoice100Lines(benchmark::State& state) {
     }
     Run& run = *g_run;
     uint64_t reads = 0, writes = 0, syncs = 0, docs = 0, file_reads = 0, file_writes = 0;
-    double user_ms = 0, kernel_ms = 0, faulted = 0;
+    SaveCosts costs;
     zel_bench::IterationTimes times;
     for (auto _ : state) {
         state.PauseTiming();
@@ -229,8 +248,7 @@ void BM_WriteAllInvoice100Lines(benchmark::State& state) {
         times.start();
         const uint64_t r0 = db::records_read(), w0 = db::records_written();
         const uint64_t s0 = platform::fileio::syncs_done();
-        const auto [u0, k0] = cpu_ms();
-        const double f0 = faults();
+        costs.start();
         const uint64_t fr0 = db::table_file_reads(), fw0 = db::table_file_writes();
         g_parts.start();
         zel_bench::profile(true);
@@ -250,10 +268,7 @@ void BM_WriteAllInvoice100Lines(benchmark::State& state) {
         reads += db::records_read() - r0;
         writes += db::records_written() - w0;
         syncs += platform::fileio::syncs_done() - s0;
-        const auto [u1, k1] = cpu_ms();
-        user_ms += u1 - u0;
-        kernel_ms += k1 - k0;
-        faulted += faults() - f0;
+        costs.stop();
         ++docs;
         state.PauseTiming();
         scope.reset();
@@ -266,9 +281,7 @@ void BM_WriteAllInvoice100Lines(benchmark::State& state) {
         state.counters["file_writes_per_doc"] = static_cast<double>(file_writes) / docs;
         state.counters["fsyncs_per_doc"] = static_cast<double>(syncs) / docs;
         g_syncs_per_doc = static_cast<double>(syncs) / docs;
-        state.counters["user_ms_per_doc"] = user_ms / static_cast<double>(docs);
-        state.counters["kernel_ms_per_doc"] = kernel_ms / static_cast<double>(docs);
-        state.counters["faults_per_doc"] = faulted / static_cast<double>(docs);
+        costs.report(state, docs);
     }
     times.report(state);
 }
@@ -595,7 +608,7 @@ void BM_WriteAllAfterGivenOutLots(benchmark::State& state) {
     }
     Run* run = g_given_out;
     uint64_t docs = 0, reads = 0;
-    double user_ms = 0, kernel_ms = 0, faulted = 0;
+    SaveCosts costs;
     zel_bench::IterationTimes times;
     for (auto _ : state) {
         state.PauseTiming();
@@ -603,8 +616,7 @@ void BM_WriteAllAfterGivenOutLots(benchmark::State& state) {
         state.ResumeTiming();
         times.start();
         const uint64_t r0 = db::records_read();
-        const auto [u0, k0] = cpu_ms();
-        const double f0 = faults();
+        costs.start();
         zel_bench::profile(true);
         const bool saved = sales::write_all(Value("nie"), Value(false), Value());
         zel_bench::profile(false);
@@ -614,10 +626,7 @@ void BM_WriteAllAfterGivenOutLots(benchmark::State& state) {
             break;
         }
         reads += db::records_read() - r0;
-        const auto [u1, k1] = cpu_ms();
-        user_ms += u1 - u0;
-        kernel_ms += k1 - k0;
-        faulted += faults() - f0;
+        costs.stop();
         ++docs;
         state.PauseTiming();
         scope.reset();
@@ -625,9 +634,7 @@ void BM_WriteAllAfterGivenOutLots(benchmark::State& state) {
     }
     if (docs) {
         state.counters["record_reads_per_doc"] = static_cast<double>(reads) / docs;
-        state.counters["user_ms_per_doc"] = user_ms / static_cast<double>(docs);
-        state.counters["kernel_ms_per_doc"] = kernel_ms / static_cast<double>(docs);
-        state.counters["faults_per_doc"] = faulted / static_cast<double>(docs);
+        costs.report(state, docs);
     }
     times.report(state);
 }

@@ -50,6 +50,12 @@ inline void profile(bool on) {
     if (::write(fd, cmd, std::strlen(cmd)) < 0) return;
 }
 
+// Milliseconds of the steady clock.
+inline double now_ms() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
 // The times of a benchmark's iterations one by one, for the median: on a machine whose speed
 // changes from moment to moment, a stretch of a few slow iterations moves the mean of a short
 // run but not its median. Reported as the counter "median_ms".
@@ -66,10 +72,6 @@ class IterationTimes {
     }
 
   private:
-    static double now_ms() {
-        using namespace std::chrono;
-        return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-    }
     double at_ = 0;
     std::vector<double> ms_;
 };

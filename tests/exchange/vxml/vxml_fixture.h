@@ -13,6 +13,7 @@
 
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "sales/sales.h"
@@ -35,8 +36,7 @@ inline void build_demo_with_documents(const std::string& d) {
 inline std::string demo_number_month(int months_back) {
     int y = 0, m = 0, d = 0;
     platform::split_date(platform::add_months(platform::today(), -months_back), y, m, d);
-    std::string out = m < 10 ? "0" : "";
-    out += std::to_string(m);
+    std::string out = platform::strzero(m, 2);
     out += '/';
     out += std::to_string(y);
     return out;
