@@ -6,8 +6,10 @@
 // disk and the processor time in user code and in the kernel per document.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -219,18 +221,10 @@ Parts g_parts;
 uint64_t g_parts_docs = 0;
 
 bool first_save(Run& run);
-Run* g_given_out = nullptr;
-bool given_out_wanted();
+double timed_save(Run& run);
 
 void BM_WriteAllInvoice100Lines(benchmark::State& state) {
     if (!g_run) {
-        // The register with many given-out lots takes minutes to build. It is built first, so
-        // that the save on it is measured seconds after this one, both after the building's
-        // work, and not minutes apart, when the machine may run at another speed.
-        if (!g_given_out && given_out_wanted()) {
-            g_given_out = new Run(10000, 100);
-            db::areas().close_all();
-        }
         g_run = new Run;
         if (!first_save(*g_run)) {
             state.SkipWithError("save refused");
@@ -466,6 +460,17 @@ public:
         return ok;
     }
 
+    // The bytes written in place read again from their files, as long as they were read when
+    // the save was watched: a save made since has changed some of them.
+    void refresh() {
+        for (Step& st : steps_)
+            if (st.fd >= 0 && !st.now.empty()) {
+                const ssize_t got = ::pread(st.fd, st.now.data(), st.now.size(),
+                                            static_cast<off_t>(ops_[st.op].off));
+                if (got >= 0) st.now.resize(static_cast<size_t>(got));
+            }
+    }
+
     size_t writes() const { return count(platform::fileio::FileEvent::Kind::Write); }
     size_t syncs() const { return count(platform::fileio::FileEvent::Kind::Sync); }
 
@@ -551,6 +556,10 @@ private:
     std::string folder_;
 };
 
+// The save and its own writes alone, made by turns (the save first in every other iteration):
+// the benchmark's time is the writes', the save's is kept for the report at the end.
+zel_bench::IterationTimes g_save_times, g_write_set_times;
+
 void BM_WriteSetFloor(benchmark::State& state) {
     if (!g_run) g_run = new Run;
     WriteSet set;
@@ -558,30 +567,33 @@ void BM_WriteSetFloor(benchmark::State& state) {
         state.SkipWithError("the watched save failed");
         return;
     }
-    zel_bench::IterationTimes times;
+    uint64_t done = 0;
     for (auto _ : state) {
-        times.start();
-        if (!set.replay()) state.SkipWithError("a write, flush or folder change failed");
-        times.stop();
+        const bool save_first = done % 2 == 0;
+        const double before = save_first ? timed_save(*g_run) : 0;
+        // The files the save changed since are written back as they are now.
+        set.refresh();
+        const double t0 = zel_bench::now_ms();
+        const bool replayed = set.replay();
+        const double ms = zel_bench::now_ms() - t0;
+        const double save_ms = save_first ? before : timed_save(*g_run);
+        if (!replayed || save_ms < 0) {
+            state.SkipWithError(replayed ? "save refused"
+                                         : "a write, flush or folder change failed");
+            break;
+        }
+        state.SetIterationTime(ms / 1e3);
+        g_write_set_times.add(ms);
+        g_save_times.add(save_ms);
+        ++done;
     }
     state.counters["file_writes_per_doc"] = static_cast<double>(set.writes());
     state.counters["fsyncs_per_doc"] = static_cast<double>(set.syncs());
-    times.report(state);
+    g_write_set_times.report(state);
+    state.counters["save_ms"] = g_save_times.mean();
+    state.counters["save_median_ms"] = g_save_times.median();
 }
-BENCHMARK(BM_WriteSetFloor)->Unit(benchmark::kMillisecond)->Iterations(20);
-
-// The same save on a register whose goods items have 10 000 lots given out (without stock) in
-// front of their first lot with stock, as a year of sales leaves them: the cost should
-// not grow with them.
-
-// Whether the benchmarks chosen to run take in the save after given-out lots.
-bool given_out_wanted() {
-    const std::string filter = benchmark::GetBenchmarkFilter();
-    if (filter.empty() || filter == "all") return true;
-    const std::string name = "BM_WriteAllAfterGivenOutLots/iterations:20";
-    if (filter[0] == '-') return !std::regex_search(name, std::regex(filter.substr(1)));
-    return std::regex_search(name, std::regex(filter));
-}
+BENCHMARK(BM_WriteSetFloor)->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();
 
 // One save not timed: the first save on a register makes files the later ones find, and the
 // first walk of each goods item's lots is the one that passes them all.
@@ -590,72 +602,204 @@ bool first_save(Run& run) {
     return sales::write_all(Value("nie"), Value(false), Value());
 }
 
-void BM_WriteAllAfterGivenOutLots(benchmark::State& state) {
-    static bool entered = false;
-    if (!entered) {
-        entered = true;
-        // The other register's tables are closed, its files kept to the end: removing them now
-        // would keep the disk busy freeing their blocks while these saves force theirs.
+// One save timed alone: its wall time (ms), or -1 when it was refused.
+double timed_save(Run& run) {
+    auto scope = run.prepare();
+    const double t0 = zel_bench::now_ms();
+    const bool saved = sales::write_all(Value("nie"), Value(false), Value());
+    const double ms = zel_bench::now_ms() - t0;
+    return saved ? ms : -1;
+}
+
+// The same save on a register whose goods items have 10 000 lots given out (without stock) in
+// front of their first lot with stock, as a year of sales leaves them: the cost should
+// not grow with them. The two saves are compared made by turns, each on its own register in a
+// station of its own: this process's, and a second process's started before anything else, so
+// that both meet the disk and the machine in the same state. On this machine the speed of the
+// same save moves by half from one minute to the next, more than the lots could add.
+
+// What a save made in the other process cost: its wall time, processor time and faults (ms),
+// the records it read, and whether it was made.
+struct SaveReply {
+    int ok = 0;
+    double ms = 0, user = 0, kernel = 0, faults = 0, reads = 0;
+};
+
+// The second station, on the register with the given-out lots, serving one save per request.
+class LotsStation {
+  public:
+    // Starts the station, which builds its register (minutes), and waits until it is ready.
+    void start() {
+        int ask[2], tell[2];
+        if (::pipe(ask) != 0 || ::pipe(tell) != 0) return;
+        std::fflush(nullptr);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ask[1]);
+            ::close(tell[0]);
+            serve(ask[0], tell[1]);
+        }
+        ::close(ask[0]);
+        ::close(tell[1]);
+        to_ = ask[1];
+        from_ = tell[0];
+        SaveReply ready;
+        ready_ = pid_ > 0 && read_all(from_, &ready, sizeof ready) && ready.ok;
+    }
+    bool ready() const { return ready_; }
+    // One save made there; ok false when it was refused or the station is gone.
+    SaveReply save() {
+        SaveReply r;
+        const char c = 's';
+        if (!ready_ || ::write(to_, &c, 1) != 1 || !read_all(from_, &r, sizeof r)) r.ok = 0;
+        return r;
+    }
+    // The station removes its register and ends.
+    void stop() {
+        if (pid_ <= 0) return;
+        const char c = 'q';
+        if (::write(to_, &c, 1) != 1) ::kill(pid_, SIGTERM);
+        ::close(to_);
+        ::close(from_);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+  private:
+    static bool read_all(int fd, void* to, size_t n) {
+        auto* p = static_cast<char*>(to);
+        while (n > 0) {
+            const ssize_t got = ::read(fd, p, n);
+            if (got <= 0) return false;
+            p += got;
+            n -= static_cast<size_t>(got);
+        }
+        return true;
+    }
+    [[noreturn]] static void serve(int in, int out) {
+        auto* run = new Run(10000, 100);
+        SaveReply ready;
+        ready.ok = first_save(*run) ? 1 : 0;
+        bool up = ::write(out, &ready, sizeof ready) == sizeof ready;
+        char c = 0;
+        while (up && ::read(in, &c, 1) == 1 && c == 's') {
+            SaveReply r;
+            auto scope = run->prepare();
+            const uint64_t r0 = db::records_read();
+            const Usage u0 = usage();
+            const double t0 = zel_bench::now_ms();
+            zel_bench::profile(true);
+            r.ok = sales::write_all(Value("nie"), Value(false), Value()) ? 1 : 0;
+            zel_bench::profile(false);
+            r.ms = zel_bench::now_ms() - t0;
+            const Usage u = usage();
+            r.user = u.user - u0.user;
+            r.kernel = u.kernel - u0.kernel;
+            r.faults = u.faults - u0.faults;
+            r.reads = static_cast<double>(db::records_read() - r0);
+            scope.reset();
+            up = ::write(out, &r, sizeof r) == sizeof r;
+        }
+        // The tables close before their folders go.
         db::areas().close_all();
-        if (g_given_out)
-            g_given_out->enter();
-        else
-            g_given_out = new Run(10000, 100);
-        if (!first_save(*g_given_out)) {
+        delete run;
+        ::_exit(0);
+    }
+
+    pid_t pid_ = -1;
+    int to_ = -1, from_ = -1;
+    bool ready_ = false;
+};
+LotsStation g_lots;
+
+// Whether the benchmarks chosen to run take in the save after given-out lots.
+bool given_out_wanted() {
+    const std::string filter = benchmark::GetBenchmarkFilter();
+    if (filter.empty() || filter == "all") return true;
+    const std::string name = "BM_WriteAllAfterGivenOutLots/iterations:20/manual_time";
+    if (filter[0] == '-') return !std::regex_search(name, std::regex(filter.substr(1)));
+    return std::regex_search(name, std::regex(filter));
+}
+
+// The two saves' times by turns, for the report at the end.
+zel_bench::IterationTimes g_lots_times, g_none_times;
+
+// Each iteration makes one save on each register, the one with none first in every other;
+// the benchmark's time is the save after the lots, the save with none is in its counters.
+void BM_WriteAllAfterGivenOutLots(benchmark::State& state) {
+    if (!g_lots.ready()) {
+        state.SkipWithError("the station with the given-out lots did not start");
+        return;
+    }
+    if (!g_run) {
+        g_run = new Run;
+        if (!first_save(*g_run)) {
             state.SkipWithError("save refused");
             return;
         }
     }
-    Run* run = g_given_out;
-    uint64_t docs = 0, reads = 0;
-    SaveCosts costs;
-    zel_bench::IterationTimes times;
+    SaveReply sum;
+    uint64_t docs = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        auto scope = run->prepare();
-        state.ResumeTiming();
-        times.start();
-        const uint64_t r0 = db::records_read();
-        costs.start();
-        zel_bench::profile(true);
-        const bool saved = sales::write_all(Value("nie"), Value(false), Value());
-        zel_bench::profile(false);
-        times.stop();
-        if (!saved) {
+        const bool none_first = docs % 2 == 0;
+        const double before = none_first ? timed_save(*g_run) : 0;
+        const SaveReply r = g_lots.save();
+        const double after = none_first ? 0 : timed_save(*g_run);
+        const double none_ms = none_first ? before : after;
+        if (!r.ok || none_ms < 0) {
             state.SkipWithError("save refused");
             break;
         }
-        reads += db::records_read() - r0;
-        costs.stop();
+        state.SetIterationTime(r.ms / 1e3);
+        g_lots_times.add(r.ms);
+        g_none_times.add(none_ms);
         ++docs;
-        state.PauseTiming();
-        scope.reset();
-        state.ResumeTiming();
+        sum.user += r.user;
+        sum.kernel += r.kernel;
+        sum.faults += r.faults;
+        sum.reads += r.reads;
     }
-    if (docs) {
-        state.counters["record_reads_per_doc"] = static_cast<double>(reads) / docs;
-        costs.report(state, docs);
-    }
-    times.report(state);
+    if (docs == 0) return;
+    const double d = static_cast<double>(docs);
+    state.counters["record_reads_per_doc"] = sum.reads / d;
+    state.counters["user_ms_per_doc"] = sum.user / d;
+    state.counters["kernel_ms_per_doc"] = sum.kernel / d;
+    state.counters["faults_per_doc"] = sum.faults / d;
+    g_lots_times.report(state);
+    state.counters["none_ms"] = g_none_times.mean();
+    state.counters["none_median_ms"] = g_none_times.median();
 }
-BENCHMARK(BM_WriteAllAfterGivenOutLots)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_WriteAllAfterGivenOutLots)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->UseManualTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // Started before this process starts any thread, and ready before anything is measured.
+    if (given_out_wanted()) g_lots.start();
     zel_bench::RatioReporter reporter(
         {{"BM_WriteAllInvoice100Lines", "BM_DurabilityFloor", "save over its forced writes alone"},
-         {"BM_WriteAllInvoice100Lines", "BM_WriteSetFloor", "save over its own writes alone"},
-         {"BM_WriteAllAfterGivenOutLots", "BM_WriteAllInvoice100Lines",
-          "save after 10 000 given-out lots over the save with none"}});
+         {"BM_WriteAllInvoice100Lines", "BM_WriteSetFloor", "save over its own writes alone"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    g_lots.stop();
+    if (!g_write_set_times.empty() && g_write_set_times.median() > 0)
+        std::printf("\nThe save over its own writes alone, made by turns in this run:\n"
+                    "  %.2fx (mean over mean), %.2fx (median over median)\n",
+                    g_save_times.mean() / g_write_set_times.mean(),
+                    g_save_times.median() / g_write_set_times.median());
+    if (!g_none_times.empty() && g_none_times.median() > 0)
+        std::printf("\nThe save after 10 000 given-out lots over the save with none, made by turns "
+                    "in this run:\n  %.2fx (mean over mean), %.2fx (median over median)\n",
+                    g_lots_times.mean() / g_none_times.mean(),
+                    g_lots_times.median() / g_none_times.median());
     g_parts.print(g_parts_docs);
     // The tables close before their folders go.
     db::areas().close_all();
     delete g_run;
-    delete g_given_out;
     benchmark::Shutdown();
     return 0;
 }

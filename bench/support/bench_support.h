@@ -63,12 +63,23 @@ class IterationTimes {
   public:
     void start() { at_ = now_ms(); }
     void stop() { ms_.push_back(now_ms() - at_); }
-    void report(benchmark::State& state) const {
-        if (ms_.empty()) return;
+    // An iteration timed elsewhere.
+    void add(double ms) { ms_.push_back(ms); }
+    bool empty() const { return ms_.empty(); }
+    double mean() const {
+        double sum = 0;
+        for (double ms : ms_) sum += ms;
+        return ms_.empty() ? 0 : sum / static_cast<double>(ms_.size());
+    }
+    double median() const {
+        if (ms_.empty()) return 0;
         std::vector<double> v = ms_;
         std::sort(v.begin(), v.end());
         const size_t n = v.size();
-        state.counters["median_ms"] = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
+    void report(benchmark::State& state) const {
+        if (!ms_.empty()) state.counters["median_ms"] = median();
     }
 
   private:
