@@ -181,55 +181,65 @@ void BM_TurnoverMonth(benchmark::State& state) {
 
 // The customer goods turnover of the year 2024: for every customer of the enterprise its
 // documents of the year walked and their items written into the goods rows of the work table,
-// as the selection generator's row action does for each chosen customer.
+// as the selection generator's row action does for each chosen customer. Gives the rows made
+// and the records read.
+struct TurnoverDone {
+    double customers = 0, rows = 0, records_read = 0;
+};
+TurnoverDone customer_turnover(stock::KindTable& kinds) {
+    TurnoverDone done;
+    const uint64_t r0 = db::records_read();
+    memvar::PrivateScope scope;
+    scope.declare("data_pocz", Value(make_date(2024, 1, 1)));
+    scope.declare("data_konc", Value(make_date(2024, 12, 31)));
+    scope.declare("r_doki", Value(""));
+    scope.declare("r_gr_tow", Value("-1"));
+    Value name;
+    stock::zrob_bazke(name);
+    db::WorkArea& h = *db::areas().find("naglowek");
+    db::WorkArea& k = *db::areas().find("kontrahe");
+    h.set_order(5);
+    db::areas().find("pozycje")->set_order(1);
+    db::areas().find("stan_mag")->set_order(4);
+    k.set_order(1);
+    // The generator's run treats every customer of the enterprise: the report knows so.
+    kinds.customers_chosen = 0;
+    for (k.seek(Value(suite::przeds()), true);
+         !k.eof() && db::field_text(k, "przeds") == suite::przeds(); k.skip(1))
+        ++kinds.customers_chosen;
+    for (k.seek(Value(suite::przeds()), true);
+         !k.eof() && db::field_text(k, "przeds") == suite::przeds(); k.skip(1)) {
+        h.seek(Value(suite::przeds() + suite::zaklad() + db::field_text(k, "kontrahent") +
+                     "A20240101"),
+               true);
+        stock::zapis_obrotow(kinds);
+        ++done.customers;
+    }
+    done.rows = db::areas().find("kontr_tow")->table().record_count();
+    // The generator's step after the run gives back what the run read.
+    kinds.forget_run();
+    // The walk fills the work table with its tags' upkeep put off: the close builds them,
+    // as the summing after the walk does at its first seek in the program.
+    db::_close_only("kontr_tow");
+    done.records_read = static_cast<double>(db::records_read() - r0);
+    return done;
+}
+
 void BM_CustomerTurnoverYear(benchmark::State& state) {
     folder();
     db::_open_set("ZAKLAD|GRUPY|MATGRUPY", "");
     stock::KindTable kinds;
     stock::build_kind_table(kinds);
     reset_peak();
-    double customers = 0, rows = 0;
+    TurnoverDone done;
     for (auto _ : state) {
         zel_bench::profile(true);
-        const uint64_t r0 = db::records_read();
-        memvar::PrivateScope scope;
-        scope.declare("data_pocz", Value(make_date(2024, 1, 1)));
-        scope.declare("data_konc", Value(make_date(2024, 12, 31)));
-        scope.declare("r_doki", Value(""));
-        scope.declare("r_gr_tow", Value("-1"));
-        Value name;
-        stock::zrob_bazke(name);
-        db::WorkArea& h = *db::areas().find("naglowek");
-        db::WorkArea& k = *db::areas().find("kontrahe");
-        h.set_order(5);
-        db::areas().find("pozycje")->set_order(1);
-        db::areas().find("stan_mag")->set_order(4);
-        k.set_order(1);
-        // The generator's run treats every customer of the enterprise: the report knows so.
-        kinds.customers_chosen = 0;
-        for (k.seek(Value(suite::przeds()), true);
-             !k.eof() && db::field_text(k, "przeds") == suite::przeds(); k.skip(1))
-            ++kinds.customers_chosen;
-        customers = 0;
-        for (k.seek(Value(suite::przeds()), true);
-             !k.eof() && db::field_text(k, "przeds") == suite::przeds(); k.skip(1)) {
-            h.seek(Value(suite::przeds() + suite::zaklad() + db::field_text(k, "kontrahent") +
-                         "A20240101"),
-                   true);
-            stock::zapis_obrotow(kinds);
-            ++customers;
-        }
-        rows = db::areas().find("kontr_tow")->table().record_count();
-        // The generator's step after the run gives back what the run read.
-        kinds.forget_run();
-        // The walk fills the work table with its tags' upkeep put off: the close builds them,
-        // as the summing after the walk does at its first seek in the program.
-        db::_close_only("kontr_tow");
-        state.counters["records_read"] = static_cast<double>(db::records_read() - r0);
+        done = customer_turnover(kinds);
         zel_bench::profile(false);
     }
-    state.counters["customers"] = customers;
-    state.counters["rows"] = rows;
+    state.counters["records_read"] = done.records_read;
+    state.counters["customers"] = done.customers;
+    state.counters["rows"] = done.rows;
     memory_counters(state);
 }
 
@@ -430,52 +440,98 @@ void BM_StockOnDate_Sqlite(benchmark::State& state) {
 }
 
 // The customer goods turnover of 2024 as one statement: the items of every customer's documents
-// of the year summed per customer and goods into a work table.
+// of the year summed per customer and goods into a work table. Gives the rows made.
+double customer_turnover_sqlite(const std::string& path) {
+    double rows = 0;
+    sqlite3* db;
+    check(sqlite3_open(path.c_str(), &db), db);
+    check(sqlite3_exec(db,
+                       "CREATE TEMP TABLE kontr_tow(kontrahent TEXT, material TEXT, "
+                       " magazyn INTEGER, ilosc REAL, netto REAL, brutto REAL)",
+                       nullptr, nullptr, nullptr),
+          db);
+    {
+        Statement q(db,
+                    "INSERT INTO kontr_tow "
+                    "SELECT c.kontrahent, p.material, p.magazyn, "
+                    " TOTAL(CASE WHEN p.grupa = 'u' THEN p.ilosc ELSE p.il_analit END "
+                    "  * k.znak), TOTAL(p.wartosc * k.znak), "
+                    " TOTAL((p.wartosc + p.podatek) * k.znak) "
+                    "FROM kontrahe c JOIN naglowek h ON h.kontrahent = c.kontrahent "
+                    " AND h.data_dok BETWEEN ?1 AND ?2 "
+                    "JOIN kinds k ON k.dokument = h.dokument "
+                    "JOIN pozycje p ON p.odnosnik = h.odnosnik AND p.nr_poz >= '    0' "
+                    " AND (p.nr_poz = '    0' OR p.il_analit <> 0 OR p.grupa = 'u') "
+                    "WHERE h.status = 0 AND h.aktualny AND NOT h.czy_nic "
+                    "GROUP BY c.kontrahent, p.material, p.magazyn");
+        q.integer(1, make_date(2024, 1, 1).jd);
+        q.integer(2, make_date(2024, 12, 31).jd);
+        q.insert();
+    }
+    {
+        Statement n(db, "SELECT COUNT(*) FROM kontr_tow");
+        if (sqlite3_step(n.st) == SQLITE_ROW) rows = sqlite3_column_double(n.st, 0);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
 void BM_CustomerTurnoverYear_Sqlite(benchmark::State& state) {
     folder();
     stock::KindTable kinds;
     stock::build_kind_table(kinds);
     const std::string& path = sqlite_copy(kinds);
     double rows = 0;
-    for (auto _ : state) {
-        sqlite3* db;
-        check(sqlite3_open(path.c_str(), &db), db);
-        check(sqlite3_exec(db,
-                           "CREATE TEMP TABLE kontr_tow(kontrahent TEXT, material TEXT, "
-                           " magazyn INTEGER, ilosc REAL, netto REAL, brutto REAL)",
-                           nullptr, nullptr, nullptr),
-              db);
-        {
-            Statement q(db,
-                        "INSERT INTO kontr_tow "
-                        "SELECT c.kontrahent, p.material, p.magazyn, "
-                        " TOTAL(CASE WHEN p.grupa = 'u' THEN p.ilosc ELSE p.il_analit END "
-                        "  * k.znak), TOTAL(p.wartosc * k.znak), "
-                        " TOTAL((p.wartosc + p.podatek) * k.znak) "
-                        "FROM kontrahe c JOIN naglowek h ON h.kontrahent = c.kontrahent "
-                        " AND h.data_dok BETWEEN ?1 AND ?2 "
-                        "JOIN kinds k ON k.dokument = h.dokument "
-                        "JOIN pozycje p ON p.odnosnik = h.odnosnik AND p.nr_poz >= '    0' "
-                        " AND (p.nr_poz = '    0' OR p.il_analit <> 0 OR p.grupa = 'u') "
-                        "WHERE h.status = 0 AND h.aktualny AND NOT h.czy_nic "
-                        "GROUP BY c.kontrahent, p.material, p.magazyn");
-            q.integer(1, make_date(2024, 1, 1).jd);
-            q.integer(2, make_date(2024, 12, 31).jd);
-            q.insert();
-        }
-        {
-            Statement n(db, "SELECT COUNT(*) FROM kontr_tow");
-            if (sqlite3_step(n.st) == SQLITE_ROW) rows = sqlite3_column_double(n.st, 0);
-        }
-        sqlite3_close(db);
-    }
+    for (auto _ : state) rows = customer_turnover_sqlite(path);
     state.counters["rows"] = rows;
+}
+
+// The two turnovers again, made by turns (the program's first in every other iteration): on this
+// machine the speed of one run moves by a third from one second to the next, more than the
+// two differ. The benchmark's time is the program's; SQLite's is in its counters.
+zel_bench::IterationTimes g_turnover_times, g_turnover_sqlite_times;
+
+void BM_CustomerTurnoverByTurns(benchmark::State& state) {
+    folder();
+    db::_open_set("ZAKLAD|GRUPY|MATGRUPY", "");
+    stock::KindTable kinds;
+    stock::build_kind_table(kinds);
+    const std::string& path = sqlite_copy(kinds);
+    double rows = 0, sqlite_rows = 0;
+    uint64_t done = 0;
+    for (auto _ : state) {
+        const bool program_first = done % 2 == 0;
+        double sqlite_ms = 0;
+        auto by_sqlite = [&] {
+            const double t0 = zel_bench::now_ms();
+            sqlite_rows = customer_turnover_sqlite(path);
+            sqlite_ms = zel_bench::now_ms() - t0;
+        };
+        if (!program_first) by_sqlite();
+        const double t0 = zel_bench::now_ms();
+        rows = customer_turnover(kinds).rows;
+        const double ms = zel_bench::now_ms() - t0;
+        if (program_first) by_sqlite();
+        state.SetIterationTime(ms / 1e3);
+        g_turnover_times.add(ms);
+        g_turnover_sqlite_times.add(sqlite_ms);
+        ++done;
+    }
+    if (rows != sqlite_rows) state.SkipWithError("the two turnovers made different rows");
+    state.counters["rows"] = rows;
+    g_turnover_times.report(state);
+    state.counters["sqlite_ms"] = g_turnover_sqlite_times.mean();
+    state.counters["sqlite_median_ms"] = g_turnover_sqlite_times.median();
 }
 
 BENCHMARK(BM_StockOnDate)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_StockOnDate_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CustomerTurnoverYear)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CustomerTurnoverYear_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CustomerTurnoverByTurns)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(6)
+    ->UseManualTime();
 BENCHMARK(BM_TurnoverMonth)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
@@ -484,5 +540,7 @@ int main(int argc, char** argv) {
     return zel_bench::run_with_peers(
         argc, argv,
         {{"BM_StockOnDate", "BM_StockOnDate_Sqlite", "stock on a date"},
-         {"BM_CustomerTurnoverYear", "BM_CustomerTurnoverYear_Sqlite", "customer turnover"}});
+         {"BM_CustomerTurnoverYear", "BM_CustomerTurnoverYear_Sqlite", "customer turnover"},
+         {"BM_CustomerTurnoverByTurns", "SQLite's, by turns", "customer turnover, by turns",
+          "sqlite_ms"}});
 }

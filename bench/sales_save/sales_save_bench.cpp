@@ -460,17 +460,6 @@ public:
         return ok;
     }
 
-    // The bytes written in place read again from their files, as long as they were read when
-    // the save was watched: a save made since has changed some of them.
-    void refresh() {
-        for (Step& st : steps_)
-            if (st.fd >= 0 && !st.now.empty()) {
-                const ssize_t got = ::pread(st.fd, st.now.data(), st.now.size(),
-                                            static_cast<off_t>(ops_[st.op].off));
-                if (got >= 0) st.now.resize(static_cast<size_t>(got));
-            }
-    }
-
     size_t writes() const { return count(platform::fileio::FileEvent::Kind::Write); }
     size_t syncs() const { return count(platform::fileio::FileEvent::Kind::Sync); }
 
@@ -556,10 +545,6 @@ private:
     std::string folder_;
 };
 
-// The save and its own writes alone, made by turns (the save first in every other iteration):
-// the benchmark's time is the writes', the save's is kept for the report at the end.
-zel_bench::IterationTimes g_save_times, g_write_set_times;
-
 void BM_WriteSetFloor(benchmark::State& state) {
     if (!g_run) g_run = new Run;
     WriteSet set;
@@ -567,33 +552,17 @@ void BM_WriteSetFloor(benchmark::State& state) {
         state.SkipWithError("the watched save failed");
         return;
     }
-    uint64_t done = 0;
+    zel_bench::IterationTimes times;
     for (auto _ : state) {
-        const bool save_first = done % 2 == 0;
-        const double before = save_first ? timed_save(*g_run) : 0;
-        // The files the save changed since are written back as they are now.
-        set.refresh();
-        const double t0 = zel_bench::now_ms();
-        const bool replayed = set.replay();
-        const double ms = zel_bench::now_ms() - t0;
-        const double save_ms = save_first ? before : timed_save(*g_run);
-        if (!replayed || save_ms < 0) {
-            state.SkipWithError(replayed ? "save refused"
-                                         : "a write, flush or folder change failed");
-            break;
-        }
-        state.SetIterationTime(ms / 1e3);
-        g_write_set_times.add(ms);
-        g_save_times.add(save_ms);
-        ++done;
+        times.start();
+        if (!set.replay()) state.SkipWithError("a write, flush or folder change failed");
+        times.stop();
     }
     state.counters["file_writes_per_doc"] = static_cast<double>(set.writes());
     state.counters["fsyncs_per_doc"] = static_cast<double>(set.syncs());
-    g_write_set_times.report(state);
-    state.counters["save_ms"] = g_save_times.mean();
-    state.counters["save_median_ms"] = g_save_times.median();
+    times.report(state);
 }
-BENCHMARK(BM_WriteSetFloor)->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();
+BENCHMARK(BM_WriteSetFloor)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // One save not timed: the first save on a register makes files the later ones find, and the
 // first walk of each goods item's lots is the one that passes them all.
@@ -632,6 +601,8 @@ class LotsStation {
     void start() {
         int ask[2], tell[2];
         if (::pipe(ask) != 0 || ::pipe(tell) != 0) return;
+        // A station gone is told by a failed write, not by the signal that would end this one.
+        ::signal(SIGPIPE, SIG_IGN);
         std::fflush(nullptr);
         pid_ = ::fork();
         if (pid_ == 0) {
@@ -721,9 +692,6 @@ bool given_out_wanted() {
     return std::regex_search(name, std::regex(filter));
 }
 
-// The two saves' times by turns, for the report at the end.
-zel_bench::IterationTimes g_lots_times, g_none_times;
-
 // Each iteration makes one save on each register, the one with none first in every other;
 // the benchmark's time is the save after the lots, the save with none is in its counters.
 void BM_WriteAllAfterGivenOutLots(benchmark::State& state) {
@@ -740,6 +708,7 @@ void BM_WriteAllAfterGivenOutLots(benchmark::State& state) {
     }
     SaveReply sum;
     uint64_t docs = 0;
+    zel_bench::IterationTimes lots, none;
     for (auto _ : state) {
         const bool none_first = docs % 2 == 0;
         const double before = none_first ? timed_save(*g_run) : 0;
@@ -751,8 +720,8 @@ void BM_WriteAllAfterGivenOutLots(benchmark::State& state) {
             break;
         }
         state.SetIterationTime(r.ms / 1e3);
-        g_lots_times.add(r.ms);
-        g_none_times.add(none_ms);
+        lots.add(r.ms);
+        none.add(none_ms);
         ++docs;
         sum.user += r.user;
         sum.kernel += r.kernel;
@@ -765,9 +734,9 @@ void BM_WriteAllAfterGivenOutLots(benchmark::State& state) {
     state.counters["user_ms_per_doc"] = sum.user / d;
     state.counters["kernel_ms_per_doc"] = sum.kernel / d;
     state.counters["faults_per_doc"] = sum.faults / d;
-    g_lots_times.report(state);
-    state.counters["none_ms"] = g_none_times.mean();
-    state.counters["none_median_ms"] = g_none_times.median();
+    lots.report(state);
+    state.counters["none_ms"] = none.mean();
+    state.counters["none_median_ms"] = none.median();
 }
 BENCHMARK(BM_WriteAllAfterGivenOutLots)
     ->Unit(benchmark::kMillisecond)
@@ -783,19 +752,11 @@ int main(int argc, char** argv) {
     if (given_out_wanted()) g_lots.start();
     zel_bench::RatioReporter reporter(
         {{"BM_WriteAllInvoice100Lines", "BM_DurabilityFloor", "save over its forced writes alone"},
-         {"BM_WriteAllInvoice100Lines", "BM_WriteSetFloor", "save over its own writes alone"}});
+         {"BM_WriteAllInvoice100Lines", "BM_WriteSetFloor", "save over its own writes alone"},
+         {"BM_WriteAllAfterGivenOutLots", "the save with none, by turns",
+          "save after 10 000 given-out lots over the save with none", "none_ms"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     g_lots.stop();
-    if (!g_write_set_times.empty() && g_write_set_times.median() > 0)
-        std::printf("\nThe save over its own writes alone, made by turns in this run:\n"
-                    "  %.2fx (mean over mean), %.2fx (median over median)\n",
-                    g_save_times.mean() / g_write_set_times.mean(),
-                    g_save_times.median() / g_write_set_times.median());
-    if (!g_none_times.empty() && g_none_times.median() > 0)
-        std::printf("\nThe save after 10 000 given-out lots over the save with none, made by turns "
-                    "in this run:\n  %.2fx (mean over mean), %.2fx (median over median)\n",
-                    g_lots_times.mean() / g_none_times.mean(),
-                    g_lots_times.median() / g_none_times.median());
     g_parts.print(g_parts_docs);
     // The tables close before their folders go.
     db::areas().close_all();

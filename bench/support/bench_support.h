@@ -88,8 +88,10 @@ class IterationTimes {
 };
 
 // A benchmark and the one it is compared with, by function name and arguments ("BM_X/1/0").
+// With `counter` ("x_ms"), the peer is what the benchmark itself timed by turns with its own
+// iterations: the counter's mean, and its median in "x_median_ms"; peer then only names it.
 struct Peer {
-    std::string name, peer, what;
+    std::string name, peer, what, counter = "";
 };
 
 // The console report, then "name / peer = ratio" for each pair whose two runs both ran: time
@@ -109,6 +111,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
                 t.per_item = 1.0 / items->second.value;
             auto median = r.counters.find("median_ms");
             if (median != r.counters.end()) t.median = median->second.value;
+            for (const auto& [counter, value] : r.counters) t.counters[counter] = value.value;
             std::string name = r.run_name.function_name;
             if (!r.run_name.args.empty()) name += "/" + r.run_name.args;
             times_[name] = t;
@@ -119,19 +122,29 @@ class RatioReporter : public benchmark::ConsoleReporter {
         ConsoleReporter::Finalize();
         bool header = false;
         for (const Peer& p : peers_) {
-            auto a = times_.find(p.name), b = times_.find(p.peer);
-            if (a == times_.end() || b == times_.end()) continue;
-            const bool items = a->second.per_item > 0 && b->second.per_item > 0;
+            auto a = times_.find(p.name);
+            if (a == times_.end()) continue;
+            Time peer;
+            if (!p.counter.empty()) {
+                peer.per_iteration = a->second.counter(p.counter) / 1e3;
+                peer.median = a->second.counter(p.counter.substr(0, p.counter.size() - 3) +
+                                                "_median_ms");
+            } else if (auto b = times_.find(p.peer); b != times_.end()) {
+                peer = b->second;
+            } else {
+                continue;
+            }
+            const bool items = a->second.per_item > 0 && peer.per_item > 0;
             const double x = items ? a->second.per_item : a->second.per_iteration;
-            const double y = items ? b->second.per_item : b->second.per_iteration;
+            const double y = items ? peer.per_item : peer.per_iteration;
             if (y <= 0) continue;
             if (!header) std::printf("\nAgainst the peer measured in this run (time over time):\n");
             header = true;
             std::printf("  %-40s %7.2fx  %s (peer %s%s)\n", p.name.c_str(), x / y, p.what.c_str(),
                         p.peer.c_str(), items ? ", per item" : "");
-            if (a->second.median > 0 && b->second.median > 0)
+            if (a->second.median > 0 && peer.median > 0)
                 std::printf("  %-40s %7.2fx  the same, median over median\n", "",
-                            a->second.median / b->second.median);
+                            a->second.median / peer.median);
         }
         std::fflush(stdout);
     }
@@ -140,6 +153,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
     struct Time {
         double per_iteration = 0, per_item = 0;  // seconds (per item: 0 when items not counted)
         double median = 0;                       // ms, when the benchmark times its iterations
+        std::map<std::string, double> counters;
+        double counter(const std::string& name) const {
+            auto it = counters.find(name);
+            return it == counters.end() ? 0 : it->second;
+        }
     };
     std::vector<Peer> peers_;
     std::map<std::string, Time> times_;
