@@ -221,7 +221,6 @@ Parts g_parts;
 uint64_t g_parts_docs = 0;
 
 bool first_save(Run& run);
-double timed_save(Run& run);
 
 void BM_WriteAllInvoice100Lines(benchmark::State& state) {
     if (!g_run) {
@@ -571,33 +570,28 @@ bool first_save(Run& run) {
     return sales::write_all(Value("nie"), Value(false), Value());
 }
 
-// One save timed alone: its wall time (ms), or -1 when it was refused.
-double timed_save(Run& run) {
-    auto scope = run.prepare();
-    const double t0 = zel_bench::now_ms();
-    const bool saved = sales::write_all(Value("nie"), Value(false), Value());
-    const double ms = zel_bench::now_ms() - t0;
-    return saved ? ms : -1;
-}
-
 // The same save on a register whose goods items have 10 000 lots given out (without stock) in
 // front of their first lot with stock, as a year of sales leaves them: the cost should
 // not grow with them. The two saves are compared made by turns, each on its own register in a
-// station of its own: this process's, and a second process's started before anything else, so
-// that both meet the disk and the machine in the same state. On this machine the speed of the
-// same save moves by half from one minute to the next, more than the lots could add.
+// station of its own, two processes started alike before anything else: both registers then
+// have had as many saves when they are measured, and both saves meet the disk and the machine
+// in the same state. On this machine the speed of the same save moves by half from one minute
+// to the next, more than the lots could add.
 
-// What a save made in the other process cost: its wall time, processor time and faults (ms),
+// What a save made in a station's process cost: its wall time, processor time and faults (ms),
 // the records it read, and whether it was made.
 struct SaveReply {
     int ok = 0;
     double ms = 0, user = 0, kernel = 0, faults = 0, reads = 0;
 };
 
-// The second station, on the register with the given-out lots, serving one save per request.
-class LotsStation {
+// A station of its own, on a register with given_out lots without stock in front of each goods
+// item's lots with stock, serving one save per request.
+class SaveStation {
   public:
-    // Starts the station, which builds its register (minutes), and waits until it is ready.
+    SaveStation(int given_out, int lots) : given_out_(given_out), lots_(lots) {}
+    // Starts the station, which builds its register (minutes with many lots); ready() waits
+    // until it is ready.
     void start() {
         int ask[2], tell[2];
         if (::pipe(ask) != 0 || ::pipe(tell) != 0) return;
@@ -608,16 +602,21 @@ class LotsStation {
         if (pid_ == 0) {
             ::close(ask[1]);
             ::close(tell[0]);
-            serve(ask[0], tell[1]);
+            serve(ask[0], tell[1], given_out_, lots_);
         }
         ::close(ask[0]);
         ::close(tell[1]);
         to_ = ask[1];
         from_ = tell[0];
-        SaveReply ready;
-        ready_ = pid_ > 0 && read_all(from_, &ready, sizeof ready) && ready.ok;
     }
-    bool ready() const { return ready_; }
+    bool ready() {
+        if (!asked_ready_ && pid_ > 0) {
+            SaveReply ready;
+            ready_ = read_all(from_, &ready, sizeof ready) && ready.ok;
+        }
+        asked_ready_ = true;
+        return ready_;
+    }
     // One save made there; ok false when it was refused or the station is gone.
     SaveReply save() {
         SaveReply r;
@@ -647,8 +646,18 @@ class LotsStation {
         }
         return true;
     }
-    [[noreturn]] static void serve(int in, int out) {
-        auto* run = new Run(10000, 100);
+    // The station's process: it never returns into the benchmarks' run.
+    [[noreturn]] static void serve(int in, int out, int given_out, int lots) {
+        try {
+            serve_saves(in, out, given_out, lots);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "the station stopped: %s\n", e.what());
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    static void serve_saves(int in, int out, int given_out, int lots) {
+        auto run = std::make_unique<Run>(given_out, lots);
         SaveReply ready;
         ready.ok = first_save(*run) ? 1 : 0;
         bool up = ::write(out, &ready, sizeof ready) == sizeof ready;
@@ -673,15 +682,14 @@ class LotsStation {
         }
         // The tables close before their folders go.
         db::areas().close_all();
-        delete run;
-        ::_exit(0);
     }
 
+    int given_out_ = 0, lots_ = 0;
     pid_t pid_ = -1;
     int to_ = -1, from_ = -1;
-    bool ready_ = false;
+    bool asked_ready_ = false, ready_ = false;
 };
-LotsStation g_lots;
+SaveStation g_lots(10000, 100), g_none(0, save_bench::kLots);
 
 // Whether the benchmarks chosen to run take in the save after given-out lots.
 bool given_out_wanted() {
@@ -695,38 +703,33 @@ bool given_out_wanted() {
 // Each iteration makes one save on each register, the one with none first in every other;
 // the benchmark's time is the save after the lots, the save with none is in its counters.
 void BM_WriteAllAfterGivenOutLots(benchmark::State& state) {
-    if (!g_lots.ready()) {
-        state.SkipWithError("the station with the given-out lots did not start");
+    if (!g_lots.ready() || !g_none.ready()) {
+        state.SkipWithError("a station of the two registers did not start");
         return;
     }
-    if (!g_run) {
-        g_run = new Run;
-        if (!first_save(*g_run)) {
-            state.SkipWithError("save refused");
-            return;
-        }
-    }
-    SaveReply sum;
+    SaveReply sum, none_sum;
     uint64_t docs = 0;
     zel_bench::IterationTimes lots, none;
     for (auto _ : state) {
         const bool none_first = docs % 2 == 0;
-        const double before = none_first ? timed_save(*g_run) : 0;
+        const SaveReply before = none_first ? g_none.save() : SaveReply{};
         const SaveReply r = g_lots.save();
-        const double after = none_first ? 0 : timed_save(*g_run);
-        const double none_ms = none_first ? before : after;
-        if (!r.ok || none_ms < 0) {
+        const SaveReply n = none_first ? before : g_none.save();
+        if (!r.ok || !n.ok) {
             state.SkipWithError("save refused");
             break;
         }
         state.SetIterationTime(r.ms / 1e3);
         lots.add(r.ms);
-        none.add(none_ms);
+        none.add(n.ms);
         ++docs;
         sum.user += r.user;
         sum.kernel += r.kernel;
         sum.faults += r.faults;
         sum.reads += r.reads;
+        none_sum.user += n.user;
+        none_sum.kernel += n.kernel;
+        none_sum.faults += n.faults;
     }
     if (docs == 0) return;
     const double d = static_cast<double>(docs);
@@ -734,6 +737,9 @@ void BM_WriteAllAfterGivenOutLots(benchmark::State& state) {
     state.counters["user_ms_per_doc"] = sum.user / d;
     state.counters["kernel_ms_per_doc"] = sum.kernel / d;
     state.counters["faults_per_doc"] = sum.faults / d;
+    state.counters["none_user_ms_per_doc"] = none_sum.user / d;
+    state.counters["none_kernel_ms_per_doc"] = none_sum.kernel / d;
+    state.counters["none_faults_per_doc"] = none_sum.faults / d;
     lots.report(state);
     state.counters["none_ms"] = none.mean();
     state.counters["none_median_ms"] = none.median();
@@ -749,7 +755,12 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     // Started before this process starts any thread, and ready before anything is measured.
-    if (given_out_wanted()) g_lots.start();
+    if (given_out_wanted()) {
+        g_lots.start();
+        g_none.start();
+        g_lots.ready();
+        g_none.ready();
+    }
     zel_bench::RatioReporter reporter(
         {{"BM_WriteAllInvoice100Lines", "BM_DurabilityFloor", "save over its forced writes alone"},
          {"BM_WriteAllInvoice100Lines", "BM_WriteSetFloor", "save over its own writes alone"},
@@ -757,6 +768,7 @@ int main(int argc, char** argv) {
           "save after 10 000 given-out lots over the save with none", "none_ms"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     g_lots.stop();
+    g_none.stop();
     g_parts.print(g_parts_docs);
     // The tables close before their folders go.
     db::areas().close_all();
