@@ -216,11 +216,6 @@ struct Run {
     explicit Run(int given_out = 0, int lots = kLots) {
         platform::term::install_virtual();
         build(dir.path(), given_out, lots);
-        enter();
-    }
-    // The station started on this register, its tables open and the document's work table made
-    // afresh: after the constructor, and again after another register was the station's.
-    void enter() {
         zel_bench::start_demo_station(dir.path());
         for (auto [n, v] : {std::pair<const char*, Value>{"_wer_fifo", Value("36.08b")},
                             {"sp_ceny", Value(false)},

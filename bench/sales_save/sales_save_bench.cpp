@@ -71,6 +71,9 @@ double g_syncs_per_doc = 24;
 // faults (the mapped tables' pages it touched afresh).
 struct Usage {
     double user = 0, kernel = 0, faults = 0;
+    Usage operator-(const Usage& o) const {
+        return {user - o.user, kernel - o.kernel, faults - o.faults};
+    }
 };
 Usage usage() {
     rusage u{};
@@ -88,17 +91,19 @@ std::pair<double, double> cpu_ms() {
 class SaveCosts {
   public:
     void start() { at_ = usage(); }
-    void stop() {
-        const Usage u = usage();
-        sum_.user += u.user - at_.user;
-        sum_.kernel += u.kernel - at_.kernel;
-        sum_.faults += u.faults - at_.faults;
+    void stop() { add(usage() - at_); }
+    // A save's cost measured elsewhere.
+    void add(const Usage& u) {
+        sum_.user += u.user;
+        sum_.kernel += u.kernel;
+        sum_.faults += u.faults;
     }
-    void report(benchmark::State& state, uint64_t docs) const {
+    // The counters, their names after `prefix`.
+    void report(benchmark::State& state, uint64_t docs, const std::string& prefix = "") const {
         const double d = static_cast<double>(docs);
-        state.counters["user_ms_per_doc"] = sum_.user / d;
-        state.counters["kernel_ms_per_doc"] = sum_.kernel / d;
-        state.counters["faults_per_doc"] = sum_.faults / d;
+        state.counters[prefix + "user_ms_per_doc"] = sum_.user / d;
+        state.counters[prefix + "kernel_ms_per_doc"] = sum_.kernel / d;
+        state.counters[prefix + "faults_per_doc"] = sum_.faults / d;
     }
 
   private:
@@ -582,7 +587,8 @@ bool first_save(Run& run) {
 // the records it read, and whether it was made.
 struct SaveReply {
     int ok = 0;
-    double ms = 0, user = 0, kernel = 0, faults = 0, reads = 0;
+    double ms = 0, reads = 0;
+    Usage cost;
 };
 
 // A station of its own, on a register with given_out lots without stock in front of each goods
@@ -672,10 +678,7 @@ class SaveStation {
             r.ok = sales::write_all(Value("nie"), Value(false), Value()) ? 1 : 0;
             zel_bench::profile(false);
             r.ms = zel_bench::now_ms() - t0;
-            const Usage u = usage();
-            r.user = u.user - u0.user;
-            r.kernel = u.kernel - u0.kernel;
-            r.faults = u.faults - u0.faults;
+            r.cost = usage() - u0;
             r.reads = static_cast<double>(db::records_read() - r0);
             scope.reset();
             up = ::write(out, &r, sizeof r) == sizeof r;
@@ -707,7 +710,8 @@ void BM_WriteAllAfterGivenOutLots(benchmark::State& state) {
         state.SkipWithError("a station of the two registers did not start");
         return;
     }
-    SaveReply sum, none_sum;
+    SaveCosts costs, none_costs;
+    double reads = 0;
     uint64_t docs = 0;
     zel_bench::IterationTimes lots, none;
     for (auto _ : state) {
@@ -723,23 +727,15 @@ void BM_WriteAllAfterGivenOutLots(benchmark::State& state) {
         lots.add(r.ms);
         none.add(n.ms);
         ++docs;
-        sum.user += r.user;
-        sum.kernel += r.kernel;
-        sum.faults += r.faults;
-        sum.reads += r.reads;
-        none_sum.user += n.user;
-        none_sum.kernel += n.kernel;
-        none_sum.faults += n.faults;
+        costs.add(r.cost);
+        none_costs.add(n.cost);
+        reads += r.reads;
     }
     if (docs == 0) return;
     const double d = static_cast<double>(docs);
-    state.counters["record_reads_per_doc"] = sum.reads / d;
-    state.counters["user_ms_per_doc"] = sum.user / d;
-    state.counters["kernel_ms_per_doc"] = sum.kernel / d;
-    state.counters["faults_per_doc"] = sum.faults / d;
-    state.counters["none_user_ms_per_doc"] = none_sum.user / d;
-    state.counters["none_kernel_ms_per_doc"] = none_sum.kernel / d;
-    state.counters["none_faults_per_doc"] = none_sum.faults / d;
+    state.counters["record_reads_per_doc"] = reads / d;
+    costs.report(state, docs);
+    none_costs.report(state, docs, "none_");
     lots.report(state);
     state.counters["none_ms"] = none.mean();
     state.counters["none_median_ms"] = none.median();
