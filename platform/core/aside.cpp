@@ -5,7 +5,79 @@
 #include <system_error>
 #include <utility>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZEL_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(ZEL_ADDRESS_SANITIZER)
+#define ZEL_ADDRESS_SANITIZER 1
+#endif
+
+#ifdef ZEL_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+#endif
+
 namespace platform {
+
+#ifdef ZEL_ADDRESS_SANITIZER
+namespace {
+
+struct NotedStack {
+    pthread_t thread;
+    char* low;
+    size_t size;
+};
+
+// Under m from the fork's start to its end in both processes, so that no thread is noting its
+// stack while the child copies the list.
+std::mutex g_stacks_mutex;
+std::vector<NotedStack> g_stacks;
+
+void stacks_before_fork() { g_stacks_mutex.lock(); }
+void stacks_after_fork_in_parent() { g_stacks_mutex.unlock(); }
+void stacks_after_fork_in_child() {
+    // Only the forking thread came along, and it is none of these.
+    for (const NotedStack& s : g_stacks) __asan_unpoison_memory_region(s.low, s.size);
+    g_stacks.clear();
+    g_stacks_mutex.unlock();
+}
+
+}  // namespace
+
+ThreadStackNoted::ThreadStackNoted() {
+    static const bool handlers = [] {
+        ::pthread_atfork(&stacks_before_fork, &stacks_after_fork_in_parent,
+                         &stacks_after_fork_in_child);
+        return true;
+    }();
+    (void)handlers;
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) return;
+    void* low = nullptr;
+    size_t size = 0;
+    const bool got = pthread_attr_getstack(&attr, &low, &size) == 0;
+    pthread_attr_destroy(&attr);
+    if (!got) return;
+    std::lock_guard<std::mutex> g(g_stacks_mutex);
+    g_stacks.push_back({pthread_self(), static_cast<char*>(low), size});
+}
+
+ThreadStackNoted::~ThreadStackNoted() {
+    std::lock_guard<std::mutex> g(g_stacks_mutex);
+    const pthread_t self = pthread_self();
+    g_stacks.erase(std::remove_if(g_stacks.begin(), g_stacks.end(),
+                                  [&](const NotedStack& s) { return pthread_equal(s.thread, self); }),
+                   g_stacks.end());
+}
+#else
+ThreadStackNoted::ThreadStackNoted() = default;
+ThreadStackNoted::~ThreadStackNoted() = default;
+#endif
 
 SignalsBlocked::SignalsBlocked() {
     sigset_t all;
@@ -21,6 +93,7 @@ AsideWork::AsideWork(std::function<void()> work) : work_(std::move(work)) {
     SignalsBlocked blocked;
     try {
         thread_ = std::thread([this] {
+            ThreadStackNoted noted;
             try {
                 work_();
             } catch (...) {

@@ -25,6 +25,19 @@ class SignalsBlocked {
     sigset_t before_;
 };
 
+// Held by each thread the process starts of its own for as long as it runs. Under the address
+// sanitizer a forked child keeps the sanitizer's marks on the stacks of the threads that did not
+// come along (their frames' guard zones), and the C library later hands that memory to new
+// mappings, a table's view among them, whose reads the stale marks would report as overflows:
+// the child clears them as it starts. Without the sanitizer it does nothing.
+class ThreadStackNoted {
+  public:
+    ThreadStackNoted();
+    ~ThreadStackNoted();
+    ThreadStackNoted(const ThreadStackNoted&) = delete;
+    ThreadStackNoted& operator=(const ThreadStackNoted&) = delete;
+};
+
 class AsideWork {
   public:
     explicit AsideWork(std::function<void()> work);

@@ -561,6 +561,7 @@ class SyncCrew {
     }
 
     void work() {
+        ThreadStackNoted noted;
         std::unique_lock<std::mutex> l(m_);
         if (--starting_ == 0) started_.notify_all();
         for (;;) {
@@ -1040,6 +1041,7 @@ void run_commit(Commit& c, const std::vector<int>& forced, int mark_fd, const st
 
 // The commits' thread: makes each commit handed to it, for the rest of the process's life.
 void make_commits(Commit& c) {
+    ThreadStackNoted noted;
     std::unique_lock<std::mutex> l(c.m);
     for (;;) {
         {

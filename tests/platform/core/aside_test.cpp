@@ -4,10 +4,27 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZEL_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(ZEL_TEST_ADDRESS_SANITIZER)
+#define ZEL_TEST_ADDRESS_SANITIZER 1
+#endif
+#ifdef ZEL_TEST_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace {
 
@@ -57,5 +74,42 @@ TEST(AsideWork, WaitRethrowsAndTheEndWaitsForTheWork) {
     }
     EXPECT_TRUE(done);
 }
+
+#ifdef ZEL_TEST_ADDRESS_SANITIZER
+// A child forked while a thread of ours waits has none of that thread's stack marked: the memory
+// goes to the child's later mappings, which would read as overflows through the stale marks.
+TEST(AsideWork, AForkedChildKeepsNoSanitizerMarksOfTheThreadsLeftBehind) {
+    constexpr size_t kSize = 4096;
+    std::mutex m;
+    std::condition_variable cv;
+    char* marked = nullptr;
+    bool go = false;
+    AsideWork w([&] {
+        char frame[kSize];
+        __asan_poison_memory_region(frame, kSize);
+        std::unique_lock<std::mutex> l(m);
+        marked = frame;
+        cv.notify_all();
+        cv.wait(l, [&] { return go; });
+        __asan_unpoison_memory_region(frame, kSize);
+    });
+    {
+        std::unique_lock<std::mutex> l(m);
+        cv.wait(l, [&] { return marked != nullptr; });
+    }
+    EXPECT_NE(__asan_region_is_poisoned(marked, kSize), nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) _exit(__asan_region_is_poisoned(marked, kSize) == nullptr ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    {
+        std::lock_guard<std::mutex> g(m);
+        go = true;
+    }
+    cv.notify_all();
+    w.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+#endif
 
 }  // namespace
