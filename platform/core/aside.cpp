@@ -38,8 +38,12 @@ struct NotedStack {
 std::mutex g_stacks_mutex;
 std::vector<NotedStack> g_stacks;
 
-void stacks_before_fork() { g_stacks_mutex.lock(); }
-void stacks_after_fork_in_parent() { g_stacks_mutex.unlock(); }
+void stacks_before_fork() {
+    g_stacks_mutex.lock();
+}
+void stacks_after_fork_in_parent() {
+    g_stacks_mutex.unlock();
+}
 void stacks_after_fork_in_child() {
     // Only the forking thread came along, and it is none of these.
     for (const NotedStack& s : g_stacks) __asan_unpoison_memory_region(s.low, s.size);
@@ -70,9 +74,10 @@ ThreadStackNoted::ThreadStackNoted() {
 ThreadStackNoted::~ThreadStackNoted() {
     std::lock_guard<std::mutex> g(g_stacks_mutex);
     const pthread_t self = pthread_self();
-    g_stacks.erase(std::remove_if(g_stacks.begin(), g_stacks.end(),
-                                  [&](const NotedStack& s) { return pthread_equal(s.thread, self); }),
-                   g_stacks.end());
+    g_stacks.erase(
+        std::remove_if(g_stacks.begin(), g_stacks.end(),
+                       [&](const NotedStack& s) { return pthread_equal(s.thread, self); }),
+        g_stacks.end());
 }
 #else
 ThreadStackNoted::ThreadStackNoted() = default;

@@ -668,11 +668,11 @@ Table::ChangeMark Table::change_mark() {
     return {watch_id_, watch_others_, watch_base_ + watch_log_.size()};
 }
 
-bool Table::changed_since(const ChangeMark& mark,
-                          std::vector<std::pair<uint32_t, uint32_t>>& out) {
+bool Table::changed_since(const ChangeMark& mark, std::vector<std::pair<uint32_t, uint32_t>>& out,
+                          bool look) {
     out.clear();
     if (!watching_ || mark.table != watch_id_) return false;
-    watch_look();
+    if (look) watch_look();
     if (mark.others != watch_others_ || mark.own < watch_base_) return false;
     out.assign(watch_log_.begin() + static_cast<std::ptrdiff_t>(mark.own - watch_base_),
                watch_log_.end());

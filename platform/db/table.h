@@ -150,8 +150,10 @@ class Table {
     // when the file may have been changed otherwise since (another station or another open
     // table of the file, a write made where others could write at the same time, a file
     // system whose stamps cannot be trusted), or when more changed than the table keeps count
-    // of: the caller then trusts nothing it kept.
-    bool changed_since(const ChangeMark& mark, std::vector<std::pair<uint32_t, uint32_t>>& out);
+    // of: the caller then trusts nothing it kept. Without `look` the file is taken as the table
+    // saw it at its last look (a mark taken just before).
+    bool changed_since(const ChangeMark& mark, std::vector<std::pair<uint32_t, uint32_t>>& out,
+                       bool look = true);
     // A walk that read record `from` goes on to record `next`: its bytes are asked of memory
     // now, while the caller still works on `from`, when the table reads through a view of its
     // file. Nothing is read or moved; a walk that reads no records asks nothing.

@@ -290,13 +290,6 @@ bool append_share(LotContext& c, double q, double taxed, std::string_view mat, i
     });
 }
 
-// The walk from the lot STAN_MAG stands on to the first lot of the goods item and warehouse
-// with stock and a price, while the journal holds no copy of the item's lots (the quantities
-// are the lots' own), under DeletedHidden and with no filter: true on such a lot. The records
-// passed are looked at in the bytes the table holds in memory instead of standing on each
-// (one the table does not hold is stood on as a skip stands); the walk stands where it
-// stops, and when no lot has stock it stands where the skips to the first record that is not
-// the item's would stand (its caller skips back from there).
 // The first lot with stock a walk found, per goods item, warehouse and order of one open
 // table, kept when the walk passed many exhausted lots before it: the next walk of the item
 // starts there once the table shows that every lot before it is still without stock.
@@ -405,19 +398,24 @@ void work_out_changed_lots(db::WorkArea& s, db::CdxOrder& order, const detail::S
     c.valid = true;
 }
 
-// Whether the kept start may be stood on: the file was changed by nobody else since it was
-// found, the start is still the item's lot at the same place in the order, and no record this
-// process changed since is a lot of the item with stock before it.
+// Whether the kept start may be stood on, `now` being the table's mark taken just before: the
+// file was changed by nobody else since the start was found, the start is still the item's lot
+// at the same place in the order, and no record this process changed since is a lot of the
+// item with stock before it.
 bool start_holds(db::WorkArea& s, db::CdxOrder& order, const detail::StockFields& f,
                  const detail::LotWalkTexts& texts, std::string_view mat, int mag,
-                 std::string_view przeds, std::string_view zaklad, const KeptStart& k) {
+                 std::string_view przeds, std::string_view zaklad, const KeptStart& k,
+                 const db::Table::ChangeMark& now) {
     db::Table& t = s.table();
     static std::vector<std::pair<uint32_t, uint32_t>> changed;
-    if (!t.changed_since(k.mark, changed)) return false;
+    // The look the mark of now took answers for the file.
+    if (!t.changed_since(k.mark, changed, false)) return false;
     uint64_t looked = 0;
     for (const auto& [a, b] : changed) looked += uint64_t{b} - a + 1;
     if (looked > kMostChangedLooked) return false;
-    const uint32_t count = t.record_count();
+    // Nobody else changed the file since the start was found: every record this table changed
+    // since, and the start, lie within the count it knows (its own appends counted in it).
+    const uint32_t count = t.known_record_count();
     std::string scratch;
     if (k.recno > count) return false;
     {
@@ -442,9 +440,8 @@ bool start_holds(db::WorkArea& s, db::CdxOrder& order, const detail::StockFields
     // worked out at (a mark closes the last range of changes, so that any change from there on
     // moves it) and nothing waits unwritten (what the changes since a mark of now give).
     static std::vector<std::pair<uint32_t, uint32_t>> unwritten;
-    const db::Table::ChangeMark now = t.change_mark();
     ChangedLots& lots = changed_lots();
-    if (t.changed_since(now, unwritten) && unwritten.empty()) {
+    if (t.changed_since(now, unwritten, false) && unwritten.empty()) {
         if (!lots.holds_for(now, order, count, k.mark))
             work_out_changed_lots(s, order, f, texts, k.mark, now, count, changed);
     } else {
@@ -477,9 +474,51 @@ bool start_holds(db::WorkArea& s, db::CdxOrder& order, const detail::StockFields
     return true;
 }
 
-bool walk_to_stock(db::WorkArea& s, const detail::StockFields& f,
-                   const detail::LotWalkTexts& texts, std::string_view mat, int mag,
-                   std::string_view przeds, std::string_view zaklad) {
+// Where a walk of the goods item's lots in STAN_MAG's order starts: at the start an earlier walk
+// kept when the table shows it may be stood on (the caller then seeks nothing), else at the
+// item's first lot, which the caller seeks. The table's mark is taken before the walk reads any
+// lot, and goes with the start the walk keeps: a change another station makes while the walk
+// reads is seen by the next walk's look.
+struct WalkStart {
+    db::CdxOrder* cdx = nullptr;  // the order, when it keeps starts
+    std::string name;             // the name of the item's kept start
+    uint32_t kept = 0;            // the kept start's record (0: none to stand on)
+    uint32_t passed = 0;          // the exhausted lots before it
+    std::optional<db::Table::ChangeMark> mark;
+};
+
+WalkStart walk_start(db::WorkArea& s, const detail::StockFields& f,
+                     const detail::LotWalkTexts& texts, std::string_view mat, int mag,
+                     std::string_view przeds, std::string_view zaklad) {
+    WalkStart w;
+    db::Order& order = *s.order();
+    w.cdx = order.descending() ? nullptr : dynamic_cast<db::CdxOrder*>(&order);
+    if (!w.cdx) return w;
+    w.name.append(przeds).append(1, '\1').append(zaklad).append(1, '\1').append(mat);
+    w.name.append(1, '\1').append(std::to_string(mag)).append(1, '\1').append(order.name());
+    auto& kept = kept_starts();
+    const auto it = kept.find(w.name);
+    if (it == kept.end()) return w;
+    w.mark = s.table().change_mark();
+    if (start_holds(s, *w.cdx, f, texts, mat, mag, przeds, zaklad, it->second, *w.mark)) {
+        w.kept = it->second.recno;
+        w.passed = it->second.passed;
+    } else {
+        kept.erase(it);
+    }
+    return w;
+}
+
+// The walk from the lot STAN_MAG stands on, or from the start `from` keeps, to the first lot of
+// the goods item and warehouse with stock and a price, while the journal holds no copy of the
+// item's lots (the quantities are the lots' own), under DeletedHidden and with no filter: true
+// on such a lot. The records passed are looked at in the bytes the table holds in memory
+// instead of standing on each (one the table does not hold is stood on as a skip stands); the
+// walk stands where it stops, and when no lot has stock it stands where the skips to the first
+// record that is not the item's would stand (its caller skips back from there).
+bool walk_to_stock(db::WorkArea& s, const detail::StockFields& f, const detail::LotWalkTexts& texts,
+                   std::string_view mat, int mag, std::string_view przeds, std::string_view zaklad,
+                   WalkStart& from) {
     db::Order& order = *s.order();
     db::Table& t = s.table();
     uint32_t r = s.recno();
@@ -492,24 +531,13 @@ bool walk_to_stock(db::WorkArea& s, const detail::StockFields& f,
     };
     uint32_t last_lot = 0;  // the last lot passed
     uint32_t passed = 0;    // the exhausted lots passed
-    auto* cdx = order.descending() ? nullptr : dynamic_cast<db::CdxOrder*>(&order);
-    std::string kept_name;
-    if (cdx) {
-        kept_name.append(przeds).append(1, '\1').append(zaklad).append(1, '\1').append(mat);
-        kept_name.append(1, '\1').append(std::to_string(mag)).append(1, '\1').append(order.name());
-        auto& kept = kept_starts();
-        if (auto it = kept.find(kept_name); it != kept.end()) {
-            if (start_holds(s, *cdx, f, texts, mat, mag, przeds, zaklad, it->second)) {
-                // Every lot before the start is the item's lot without stock, as the walk from
-                // the first would find: it goes on from there.
-                r = it->second.recno;
-                passed = it->second.passed;
-                last_lot = r;
-                s.go_to(r);
-            } else {
-                kept.erase(it);
-            }
-        }
+    if (from.kept) {
+        // Every lot before the start is the item's lot without stock, as the walk from the
+        // first would find: it goes on from there.
+        r = from.kept;
+        passed = from.passed;
+        last_lot = r;
+        s.go_to(r);
     }
     while (!s.eof()) {
         const bool lot = showing([&] {
@@ -521,9 +549,16 @@ bool walk_to_stock(db::WorkArea& s, const detail::StockFields& f,
                        e_round(db::field_num_at(s, f.cena), 2) != 0;
             })) {
             if (!shown.empty()) s.go_to(r);
-            if (cdx && passed >= kKeepFrom)
-                kept_starts()[kept_name] = {t.change_mark(), r, cdx->record_key(), passed};
+            if (from.mark && passed >= kKeepFrom)
+                kept_starts()[from.name] = {*from.mark, r, from.cdx->record_key(), passed};
             return true;
+        }
+        if (from.cdx && !from.mark) {
+            // The first lot passed: the mark from here on, and the lot read again after it.
+            from.mark = t.change_mark();
+            if (!shown.empty()) shown = t.stored_view(r);
+            if (shown.empty()) s.go_to(r);
+            continue;
         }
         last_lot = r;
         ++passed;
@@ -673,17 +708,25 @@ bool analiza_stanow(LotContext& c) {
         skl = &open_area("SKLADNIK");
         pierwszy_ok = true;
     } else {
-        if (!s.seek(Value(goods_wh_key(kAnalyticFilt, c._mater, c._mag, przeds, zaklad)))) {
-            komnotznal(c._mater, c._mag);
-            return false;
-        }
         bool stopped = false;
         lots_prefix = tran_lots_prefix(c._mater, c._mag);
         const bool copies = journal_has_lots_under(lots_prefix);
         walk_copies = copies;
         texts.emplace(s, f, kAnalyticFilt, c._mater, c._mag, przeds, zaklad);
-        if (!copies && s.order() && s.filter_text().empty() && !s.table().dirty()) {
-            stopped = walk_to_stock(s, f, *texts, c._mater, c._mag, przeds, zaklad);
+        const auto walks = [&] {
+            return !copies && s.order() && s.filter_text().empty() && !s.table().dirty();
+        };
+        WalkStart start;
+        if (walks()) start = walk_start(s, f, *texts, c._mater, c._mag, przeds, zaklad);
+        if (!start.kept &&
+            !s.seek(Value(goods_wh_key(kAnalyticFilt, c._mater, c._mag, przeds, zaklad)))) {
+            komnotznal(c._mater, c._mag);
+            return false;
+        }
+        if (walks()) {
+            // The table was written as the seek began (nothing was pending before it else).
+            if (!start.cdx) start = walk_start(s, f, *texts, c._mater, c._mag, przeds, zaklad);
+            stopped = walk_to_stock(s, f, *texts, c._mater, c._mag, przeds, zaklad, start);
         } else {
             while (!s.eof() &&
                    detail::is_record_of(s, f, kAnalyticFilt, c._mater, c._mag, przeds, zaklad)) {
