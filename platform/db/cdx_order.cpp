@@ -1467,21 +1467,28 @@ void CdxBag::rebuild() {
     });
     CdxFile::WriteLock lk(*file_);
     // The keys of each order are sorted beside the writing of the tree before it (the sort needs
-    // nothing of the file), two sets of sorted entries taking turns.
+    // nothing of the file), two sets of sorted entries taking turns. A thread pays for itself
+    // from some thousands of keys on: fewer are sorted after the tree (a table made empty, as
+    // the journal's are, has none).
+    constexpr size_t kSortAsideFrom = 4096;
     CdxSortedKeys sorted, spare;
     if (!batches.empty()) sorted = cdx_sort_keys(std::move(batches[0]));
     for (size_t i = 0; i < orders_.size(); ++i) {
         CdxSortedKeys next;
+        const auto sort_next = [&] {
+            next = cdx_sort_keys(std::move(batches[i + 1]), std::move(spare));
+        };
+        const bool more = i + 1 < batches.size();
         std::optional<AsideWork> sorting;
-        if (i + 1 < batches.size())
-            sorting.emplace(
-                [&] { next = cdx_sort_keys(std::move(batches[i + 1]), std::move(spare)); });
+        if (more && batches[i + 1].size() >= kSortAsideFrom) sorting.emplace(sort_next);
         orders_[i]->tag().build(sorted);
-        if (sorting) {
+        if (!more) continue;
+        if (sorting)
             sorting->wait();
-            sorted.batch = CdxKeyBatch(0, ' ');  // the keys written give their memory back
-            spare = std::exchange(sorted, std::move(next));
-        }
+        else
+            sort_next();
+        sorted.batch = CdxKeyBatch(0, ' ');  // the keys written give their memory back
+        spare = std::exchange(sorted, std::move(next));
     }
 }
 

@@ -1108,6 +1108,65 @@ TEST(CdxMaintenance, RandomWritesKeepEveryTagEqualToTheModel) {
     areas().close(n);
 }
 
+// A build of every tag at once sorts a tag's keys beside the writing of the tree before it when
+// they are many, and after it when they are few: each tag holds its keys in order either way.
+TEST(CdxMaintenance, ABuildOfManyAndFewKeysHoldsEveryTagInOrder) {
+    TempDir dir;
+    std::string path = dir / "b.dbf";
+    Table::create(path, kFields);
+    int n = areas().open(path, "b", {}, 0, true);
+    WorkArea& w = *areas().area(n);
+    ord_create(w, "", {"KOD", "KOD", "", false, false});
+    ord_create(w, "", {"CENA", "CENA", "", false, false});
+    ord_create(w, "", {"DROGIE", "KOD", "CENA >= 95", false, false});
+    ord_create(w, "", {"DATA", "DATA", "", false, true});
+    constexpr uint32_t kRecords = 6000;
+    std::vector<std::pair<std::string, double>> recs;  // index = recno - 1
+    for (uint32_t i = 1; i <= kRecords; ++i) {
+        ASSERT_TRUE(w.append_blank());
+        std::string kod = "K" + std::to_string((i * 7919) % 1000);
+        const double cena = (i * 31) % 100;
+        w.put(0, Value(kod));
+        w.put(2, Value(cena));
+        kod.resize(8, ' ');
+        recs.emplace_back(kod, cena);
+    }
+    w.table().flush_record();
+    CdxBag& bag = *dynamic_cast<CdxBag*>(w.table().bag(0));
+    bag.rebuild();
+    auto walk = [&](const char* tag) {
+        std::vector<uint32_t> out;
+        CdxTag& t = bag.find_order(tag)->tag();
+        t.check();
+        t.for_each([&](std::string_view, uint32_t r) { out.push_back(r); });
+        if (t.descending()) std::reverse(out.begin(), out.end());
+        return out;
+    };
+    auto model = [&](auto key, bool (*in)(double)) {
+        std::vector<std::pair<decltype(key(recs[0])), uint32_t>> v;
+        for (uint32_t r = 1; r <= recs.size(); ++r)
+            if (in(recs[r - 1].second)) v.emplace_back(key(recs[r - 1]), r);
+        std::sort(v.begin(), v.end());
+        std::vector<uint32_t> out;
+        for (auto& e : v) out.push_back(e.second);
+        return out;
+    };
+    const auto kod = [](const std::pair<std::string, double>& x) { return x.first; };
+    const auto all = [](double) { return true; };
+    EXPECT_EQ(walk("KOD"), model(kod, all));
+    EXPECT_EQ(walk("CENA"), model([](const auto& x) { return x.second; }, all));
+    const std::vector<uint32_t> drogie = model(kod, [](double c) { return c >= 95; });
+    EXPECT_EQ(drogie.size(), kRecords / 20);
+    EXPECT_EQ(walk("DROGIE"), drogie);
+    // Blank dates: every record under the one key.
+    std::vector<uint32_t> data = walk("DATA");
+    std::sort(data.begin(), data.end());
+    std::vector<uint32_t> every(kRecords);
+    for (uint32_t r = 1; r <= kRecords; ++r) every[r - 1] = r;
+    EXPECT_EQ(data, every);
+    areas().close(n);
+}
+
 // A key taken out of a leaf: the next key is compressed against the key before it from then on,
 // and may take more bytes than both did. Leaves of text keys "XY" and "XY" + blanks + "Z" (the
 // second stored as its last byte, the next pair's first as its leading letter): the first key
