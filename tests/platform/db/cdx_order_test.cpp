@@ -1124,11 +1124,11 @@ TEST(CdxMaintenance, ABuildOfManyAndFewKeysHoldsEveryTagInOrder) {
     std::vector<std::pair<std::string, double>> recs;  // index = recno - 1
     for (uint32_t i = 1; i <= kRecords; ++i) {
         ASSERT_TRUE(w.append_blank());
-        std::string kod = "K" + std::to_string((i * 7919) % 1000);
+        char kod[9];  // as the field holds it, padded with blanks
+        std::snprintf(kod, sizeof kod, "K%-7u", (i * 7919) % 1000);
         const double cena = (i * 31) % 100;
-        w.put(0, Value(kod));
+        w.put(0, Value(std::string(kod)));
         w.put(2, Value(cena));
-        kod.resize(8, ' ');
         recs.emplace_back(kod, cena);
     }
     w.table().flush_record();
