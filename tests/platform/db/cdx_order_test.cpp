@@ -995,17 +995,35 @@ TEST_F(GoodsTable, FilterWithAKeyPrefixWalksOnlyThatPartOfTheOrder) {
 
 // Key maintenance against a model ----------------------------------------------------------------
 
+// A table of kFields made as `name` in dir and opened alone, with these tags; its area.
+int open_with_tags(const TempDir& dir, const char* name, std::initializer_list<IndexOnSpec> tags) {
+    const std::string path = dir / (std::string(name) + ".dbf");
+    Table::create(path, kFields);
+    const int n = areas().open(path, name, {}, 0, true);
+    for (const IndexOnSpec& t : tags) ord_create(*areas().area(n), "", t);
+    return n;
+}
+
+// The records of a tag in its order, the tree checked first.
+std::vector<uint32_t> records_in_order(CdxBag& bag, const char* tag) {
+    std::vector<uint32_t> out;
+    CdxTag& t = bag.find_order(tag)->tag();
+    t.check();
+    t.for_each([&](std::string_view, uint32_t r) { out.push_back(r); });
+    if (t.descending()) std::reverse(out.begin(), out.end());
+    EXPECT_EQ(bag.find_order(tag)->key_count(), out.size());
+    return out;
+}
+
 TEST(CdxMaintenance, RandomWritesKeepEveryTagEqualToTheModel) {
     TempDir dir;
-    std::string path = dir / "m.dbf";
-    Table::create(path, kFields);
-    int n = areas().open(path, "m", {}, 0, true);
+    const int n = open_with_tags(dir, "m",
+                                 {{"KOD", "KOD", "", false, false},
+                                  {"CENA", "CENA", "", false, false},
+                                  {"DATA", "DATA", "", false, true},
+                                  {"DROGIE", "KOD+STR(CENA,10,2)", "CENA >= 50", false, false},
+                                  {"UNI", "KOD", "", true, false}});
     WorkArea& w = *areas().area(n);
-    ord_create(w, "", {"KOD", "KOD", "", false, false});
-    ord_create(w, "", {"CENA", "CENA", "", false, false});
-    ord_create(w, "", {"DATA", "DATA", "", false, true});
-    ord_create(w, "", {"DROGIE", "KOD+STR(CENA,10,2)", "CENA >= 50", false, false});
-    ord_create(w, "", {"UNI", "KOD", "", true, false});
     bool with_deleted_for = expr::find_routine("DELETED") != nullptr;
     if (with_deleted_for) ord_create(w, "", {"ZYWE", "KOD", "!DELETED()", false, false});
 
@@ -1028,15 +1046,7 @@ TEST(CdxMaintenance, RandomWritesKeepEveryTagEqualToTheModel) {
     };
     auto check = [&](int step) {
         CdxBag& bag = *dynamic_cast<CdxBag*>(w.table().bag(0));
-        auto walk = [&](const char* tag) {
-            std::vector<uint32_t> out;
-            CdxTag& t = bag.find_order(tag)->tag();
-            t.check();
-            t.for_each([&](std::string_view, uint32_t r) { out.push_back(r); });
-            if (t.descending()) std::reverse(out.begin(), out.end());
-            EXPECT_EQ(bag.find_order(tag)->key_count(), out.size());
-            return out;
-        };
+        auto walk = [&](const char* tag) { return records_in_order(bag, tag); };
         auto model = [&](auto key, auto in, bool desc) {
             std::vector<std::pair<decltype(key(recs[0])), uint32_t>> v;
             for (uint32_t r = 1; r <= recs.size(); ++r)
@@ -1112,14 +1122,12 @@ TEST(CdxMaintenance, RandomWritesKeepEveryTagEqualToTheModel) {
 // they are many, and after it when they are few: each tag holds its keys in order either way.
 TEST(CdxMaintenance, ABuildOfManyAndFewKeysHoldsEveryTagInOrder) {
     TempDir dir;
-    std::string path = dir / "b.dbf";
-    Table::create(path, kFields);
-    int n = areas().open(path, "b", {}, 0, true);
+    const int n = open_with_tags(dir, "b",
+                                 {{"KOD", "KOD", "", false, false},
+                                  {"CENA", "CENA", "", false, false},
+                                  {"DROGIE", "KOD", "CENA >= 95", false, false},
+                                  {"DATA", "DATA", "", false, true}});
     WorkArea& w = *areas().area(n);
-    ord_create(w, "", {"KOD", "KOD", "", false, false});
-    ord_create(w, "", {"CENA", "CENA", "", false, false});
-    ord_create(w, "", {"DROGIE", "KOD", "CENA >= 95", false, false});
-    ord_create(w, "", {"DATA", "DATA", "", false, true});
     constexpr uint32_t kRecords = 6000;
     std::vector<std::pair<std::string, double>> recs;  // index = recno - 1
     for (uint32_t i = 1; i <= kRecords; ++i) {
@@ -1134,14 +1142,7 @@ TEST(CdxMaintenance, ABuildOfManyAndFewKeysHoldsEveryTagInOrder) {
     w.table().flush_record();
     CdxBag& bag = *dynamic_cast<CdxBag*>(w.table().bag(0));
     bag.rebuild();
-    auto walk = [&](const char* tag) {
-        std::vector<uint32_t> out;
-        CdxTag& t = bag.find_order(tag)->tag();
-        t.check();
-        t.for_each([&](std::string_view, uint32_t r) { out.push_back(r); });
-        if (t.descending()) std::reverse(out.begin(), out.end());
-        return out;
-    };
+    auto walk = [&](const char* tag) { return records_in_order(bag, tag); };
     auto model = [&](auto key, bool (*in)(double)) {
         std::vector<std::pair<decltype(key(recs[0])), uint32_t>> v;
         for (uint32_t r = 1; r <= recs.size(); ++r)
