@@ -53,13 +53,17 @@ void stacks_after_fork_in_child() {
 
 }  // namespace
 
-ThreadStackNoted::ThreadStackNoted() {
+void ThreadStackNoted::note_at_fork() {
     static const bool handlers = [] {
         ::pthread_atfork(&stacks_before_fork, &stacks_after_fork_in_parent,
                          &stacks_after_fork_in_child);
         return true;
     }();
     (void)handlers;
+}
+
+ThreadStackNoted::ThreadStackNoted() {
+    note_at_fork();
     pthread_attr_t attr;
     if (pthread_getattr_np(pthread_self(), &attr) != 0) return;
     void* low = nullptr;
@@ -80,6 +84,7 @@ ThreadStackNoted::~ThreadStackNoted() {
         g_stacks.end());
 }
 #else
+void ThreadStackNoted::note_at_fork() {}
 ThreadStackNoted::ThreadStackNoted() = default;
 ThreadStackNoted::~ThreadStackNoted() = default;
 #endif
@@ -96,6 +101,7 @@ SignalsBlocked::~SignalsBlocked() {
 
 AsideWork::AsideWork(std::function<void()> work) : work_(std::move(work)) {
     SignalsBlocked blocked;
+    ThreadStackNoted::note_at_fork();
     try {
         thread_ = std::thread([this] {
             ThreadStackNoted noted;

@@ -32,6 +32,13 @@ class SignalsBlocked {
 // the child clears them as it starts. Without the sanitizer it does nothing.
 class ThreadStackNoted {
   public:
+    // Puts the fork's handlers of the noted stacks in place, once. Whatever else makes a fork
+    // wait for a thread of its own to start (and a starting thread notes its stack first) puts
+    // its handlers in place after these: a fork's handlers before it run in the reverse order,
+    // so it waits for its threads before the list is taken, never while a thread starting waits
+    // for the list.
+    static void note_at_fork();
+
     ThreadStackNoted();
     ~ThreadStackNoted();
     ThreadStackNoted(const ThreadStackNoted&) = delete;

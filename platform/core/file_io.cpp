@@ -633,6 +633,9 @@ void after_fork_in_child() { SyncCrew::after_fork_in_child(); }
 
 void install_fork_handlers() {
     static const bool installed = [] {
+        // After the noted stacks' handlers: the wait for the threads comes before their list is
+        // taken, as a thread starting takes the list before it reaches what the wait waits on.
+        ThreadStackNoted::note_at_fork();
         ::pthread_atfork(&before_fork, &after_fork_in_parent, &after_fork_in_child);
         return true;
     }();

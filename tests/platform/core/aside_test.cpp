@@ -4,6 +4,8 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,8 +13,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <cstdlib>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
+
+#include "platform/core/file_io.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -73,6 +80,79 @@ TEST(AsideWork, WaitRethrowsAndTheEndWaitsForTheWork) {
         AsideWork dropped([] { throw std::runtime_error("dropped"); });
     }
     EXPECT_TRUE(done);
+}
+
+
+// A fork made just as the forcing crew's first thread starts waits for that thread and goes
+// through, in a process whose first threads are the crew's (so run alone, in a process of its
+// own): the wait for the crew's threads must not come after the list of the threads' stacks is
+// taken, which a thread starting takes first.
+TEST(AsideWork, AForkMadeAsTheFirstThreadOfTheCrewStartsGoesThrough) {
+    constexpr const char* kInner = "ZEL_TEST_FORK_AS_CREW_STARTS";
+    if (std::getenv(kInner)) {
+        std::string path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
+        path.append("/crew_fork.XXXXXX");
+        const int fd = ::mkstemp(path.data());
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(platform::fileio::write_at(fd, "x", 1, 0), 0);  // a write of ours to send
+        EXPECT_EQ(platform::fileio::start_write_back(fd), 0);  // the crew's first thread starts
+        const auto fork_now = [] {
+            const pid_t pid = fork();
+            if (pid == 0) _exit(0);
+            int status = -1;
+            return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        };
+        EXPECT_TRUE(fork_now());
+        // A child makes a crew of its own: each starts a first thread again, and forks at once.
+        for (int i = 0; i < 50; ++i) {
+            const pid_t child = fork();
+            if (child == 0) {
+                if (platform::fileio::write_at(fd, "y", 1, 0) != 0 ||
+                    platform::fileio::start_write_back(fd) != 0)
+                    _exit(2);
+                _exit(fork_now() ? 0 : 1);
+            }
+            int status = -1;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        }
+        ::unlink(path.c_str());
+        return;  // the descriptor stays open: the crew may still be starting its write-back
+    }
+    std::string filter = "--gtest_filter=";
+    filter.append(testing::UnitTest::GetInstance()->current_test_info()->test_suite_name());
+    filter.append(".").append(testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::string self = "/proc/self/exe";
+    std::vector<char*> args = {self.data(), filter.data(), nullptr};
+    std::vector<std::string> env_texts;
+    for (char** e = environ; *e; ++e) env_texts.emplace_back(*e);
+    env_texts.emplace_back(std::string(kInner).append("=1"));
+    std::vector<char*> env;
+    for (std::string& e : env_texts) env.push_back(e.data());
+    env.push_back(nullptr);
+    pid_t pid = 0;
+    // In a process group of its own, so that a fork waiting for good is ended with its children.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
+    const int spawned = posix_spawn(&pid, self.c_str(), nullptr, &attr, args.data(), env.data());
+    posix_spawnattr_destroy(&attr);
+    ASSERT_EQ(spawned, 0);
+    int status = -1;
+    bool ended = false;
+    for (int i = 0; i < 3000 && !ended; ++i) {
+        const pid_t got = waitpid(pid, &status, WNOHANG);
+        ASSERT_NE(got, -1);
+        if (got == pid) ended = true;
+        else std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!ended) {
+        ::kill(-pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(ended) << "the fork waits for good";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 #ifdef ZEL_TEST_ADDRESS_SANITIZER
