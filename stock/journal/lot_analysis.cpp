@@ -476,36 +476,39 @@ bool start_holds(db::WorkArea& s, db::CdxOrder& order, const detail::StockFields
 
 // Where a walk of the goods item's lots in STAN_MAG's order starts: at the start an earlier walk
 // kept when the table shows it may be stood on (the caller then seeks nothing), else at the
-// item's first lot, which the caller seeks. The table's mark is taken before the walk reads any
-// lot, and goes with the start the walk keeps: a change another station makes while the walk
-// reads is seen by the next walk's look.
+// item's first lot, which the caller seeks. The table's mark is taken before the order or any lot
+// is read for the walk, and goes with the start the walk keeps: a change another station makes
+// meanwhile is seen by the next walk's look.
 struct WalkStart {
     db::CdxOrder* cdx = nullptr;  // the order, when it keeps starts
     std::string name;             // the name of the item's kept start
     uint32_t kept = 0;            // the kept start's record (0: none to stand on)
     uint32_t passed = 0;          // the exhausted lots before it
-    std::optional<db::Table::ChangeMark> mark;
+    std::optional<db::Table::ChangeMark> mark;  // none: the walk keeps no start
 };
 
+// sought: whether the caller's seek of the item's first lot came before; a walk from there keeps
+// no start (the seek read the order before the mark).
 WalkStart walk_start(db::WorkArea& s, const detail::StockFields& f,
                      const detail::LotWalkTexts& texts, std::string_view mat, int mag,
-                     std::string_view przeds, std::string_view zaklad) {
+                     std::string_view przeds, std::string_view zaklad, bool sought) {
     WalkStart w;
     db::Order& order = *s.order();
     w.cdx = order.descending() ? nullptr : dynamic_cast<db::CdxOrder*>(&order);
     if (!w.cdx) return w;
     w.name.append(przeds).append(1, '\1').append(zaklad).append(1, '\1').append(mat);
     w.name.append(1, '\1').append(std::to_string(mag)).append(1, '\1').append(order.name());
-    auto& kept = kept_starts();
-    const auto it = kept.find(w.name);
-    if (it == kept.end()) return w;
     w.mark = s.table().change_mark();
-    if (start_holds(s, *w.cdx, f, texts, mat, mag, przeds, zaklad, it->second, *w.mark)) {
-        w.kept = it->second.recno;
-        w.passed = it->second.passed;
-    } else {
+    auto& kept = kept_starts();
+    if (const auto it = kept.find(w.name); it != kept.end()) {
+        if (start_holds(s, *w.cdx, f, texts, mat, mag, przeds, zaklad, it->second, *w.mark)) {
+            w.kept = it->second.recno;
+            w.passed = it->second.passed;
+            return w;
+        }
         kept.erase(it);
     }
+    if (sought) w.mark.reset();
     return w;
 }
 
@@ -518,7 +521,7 @@ WalkStart walk_start(db::WorkArea& s, const detail::StockFields& f,
 // record that is not the item's would stand (its caller skips back from there).
 bool walk_to_stock(db::WorkArea& s, const detail::StockFields& f, const detail::LotWalkTexts& texts,
                    std::string_view mat, int mag, std::string_view przeds, std::string_view zaklad,
-                   WalkStart& from) {
+                   const WalkStart& from) {
     db::Order& order = *s.order();
     db::Table& t = s.table();
     uint32_t r = s.recno();
@@ -552,13 +555,6 @@ bool walk_to_stock(db::WorkArea& s, const detail::StockFields& f, const detail::
             if (from.mark && passed >= kKeepFrom)
                 kept_starts()[from.name] = {*from.mark, r, from.cdx->record_key(), passed};
             return true;
-        }
-        if (from.cdx && !from.mark) {
-            // The first lot passed: the mark from here on, and the lot read again after it.
-            from.mark = t.change_mark();
-            if (!shown.empty()) shown = t.stored_view(r);
-            if (shown.empty()) s.go_to(r);
-            continue;
         }
         last_lot = r;
         ++passed;
@@ -717,15 +713,16 @@ bool analiza_stanow(LotContext& c) {
             return !copies && s.order() && s.filter_text().empty() && !s.table().dirty();
         };
         WalkStart start;
-        if (walks()) start = walk_start(s, f, *texts, c._mater, c._mag, przeds, zaklad);
+        if (walks()) start = walk_start(s, f, *texts, c._mater, c._mag, przeds, zaklad, false);
         if (!start.kept &&
             !s.seek(Value(goods_wh_key(kAnalyticFilt, c._mater, c._mag, przeds, zaklad)))) {
             komnotznal(c._mater, c._mag);
             return false;
         }
         if (walks()) {
-            // The table was written as the seek began (nothing was pending before it else).
-            if (!start.cdx) start = walk_start(s, f, *texts, c._mater, c._mag, przeds, zaklad);
+            // The table's pending change was written as the seek began.
+            if (!start.cdx)
+                start = walk_start(s, f, *texts, c._mater, c._mag, przeds, zaklad, true);
             stopped = walk_to_stock(s, f, *texts, c._mater, c._mag, przeds, zaklad, start);
         } else {
             while (!s.eof() &&
