@@ -12,8 +12,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
 #include <cstdlib>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -82,7 +82,6 @@ TEST(AsideWork, WaitRethrowsAndTheEndWaitsForTheWork) {
     EXPECT_TRUE(done);
 }
 
-
 // A fork made just as the forcing crew's first thread starts waits for that thread and goes
 // through, in a process whose first threads are the crew's (so run alone, in a process of its
 // own): the wait for the crew's threads must not come after the list of the threads' stacks is
@@ -95,7 +94,7 @@ TEST(AsideWork, AForkMadeAsTheFirstThreadOfTheCrewStartsGoesThrough) {
         const int fd = ::mkstemp(path.data());
         ASSERT_GE(fd, 0);
         ASSERT_EQ(platform::fileio::write_at(fd, "x", 1, 0), 0);  // a write of ours to send
-        EXPECT_EQ(platform::fileio::start_write_back(fd), 0);  // the crew's first thread starts
+        EXPECT_EQ(platform::fileio::start_write_back(fd), 0);     // the crew's first thread starts
         const auto fork_now = [] {
             const pid_t pid = fork();
             if (pid == 0) _exit(0);
@@ -144,8 +143,10 @@ TEST(AsideWork, AForkMadeAsTheFirstThreadOfTheCrewStartsGoesThrough) {
     for (int i = 0; i < 3000 && !ended; ++i) {
         const pid_t got = waitpid(pid, &status, WNOHANG);
         ASSERT_NE(got, -1);
-        if (got == pid) ended = true;
-        else std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (got == pid)
+            ended = true;
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (!ended) {
         ::kill(-pid, SIGKILL);
