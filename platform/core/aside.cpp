@@ -63,7 +63,6 @@ void ThreadStackNoted::note_at_fork() {
 }
 
 ThreadStackNoted::ThreadStackNoted() {
-    note_at_fork();
     pthread_attr_t attr;
     if (pthread_getattr_np(pthread_self(), &attr) != 0) return;
     void* low = nullptr;

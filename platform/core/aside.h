@@ -39,6 +39,7 @@ class ThreadStackNoted {
     // for the list.
     static void note_at_fork();
 
+    // The thread's starter has put the handlers in place (note_at_fork) before it started it.
     ThreadStackNoted();
     ~ThreadStackNoted();
     ThreadStackNoted(const ThreadStackNoted&) = delete;
