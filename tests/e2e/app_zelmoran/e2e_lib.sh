@@ -196,7 +196,10 @@ param_file() {
 # lives in the configuration folder of the test.
 e2e_start() {
   local old
-  old="$(tmux -S "$sock" list-panes -s -t "$S" -F '#{pane_pid}' 2>/dev/null || true)"
+  # The panes of the session of that very name (a target naming no session would stand for
+  # another one).
+  old="$(tmux -S "$sock" list-panes -a -F '#{session_name} #{pane_pid}' 2>/dev/null |
+    awk -v s="$S" '$1 == s { print $2 }' || true)"
   tmux -S "$sock" kill-session -t "$S" 2>/dev/null || true
   # shellcheck disable=SC2086 # one group a word
   [ -z "$old" ] || e2e_end_groups $old

@@ -67,8 +67,9 @@ pid="$(stand_in 1)"
 started+=("$pid")
 ended "$pid" || { echo "FAIL: the program outlived the failing script"; exit 1; }
 
-# A second start in the same session ends the first program before the second one starts; the
-# script's end ends the second.
+# A start in another session leaves the first program running (its name "b" the start of the
+# windows' name, "bash", which a target naming no session would stand for); a second start in
+# the first session ends it before the new one starts; the script's end ends the others.
 rm -f "$outer"/pid.*
 (
   source "$lib"
@@ -76,12 +77,19 @@ rm -f "$outer"/pid.*
   e2e_start "STUCK_DIR=$outer"
   first="$(stand_in 1)"
   echo "$first" >"$outer/first"
+  S=b
+  e2e_start "STUCK_DIR=$outer"
+  stand_in 2 >/dev/null
+  ! ended "$first" 1 || { echo "FAIL: a start in another session ended the first program"; exit 1; }
+  S=e2e
   e2e_start "STUCK_DIR=$outer"
   ended "$first" || { echo "FAIL: the first program outlived the second start"; exit 1; }
-  stand_in 2 >/dev/null
+  stand_in 3 >/dev/null
 )
-started+=("$(cat "$outer/first")" "$(stand_in 2)")
-ended "$(stand_in 2)" || { echo "FAIL: the program outlived the script"; exit 1; }
+started+=("$(cat "$outer/first")" "$(stand_in 2)" "$(stand_in 3)")
+for n in 2 3; do
+  ended "$(stand_in "$n")" || { echo "FAIL: a program outlived the script ($n)"; exit 1; }
+done
 
 # The script killed outright (no exit trap runs): its watchdog ends the program and removes the
 # work folder.
