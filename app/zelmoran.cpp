@@ -5,8 +5,9 @@
 // However the program ends, the end leaves its reason: an end through the program's own end
 // (MFKONIEC) repeats its last message; an exception nothing caught, a terminal closed under it
 // (SIGHUP), an end asked by the system (SIGTERM, SIGQUIT) give the screen back and say so on the
-// error output and in the event log. A failure is said in the operator's words (a table by its
-// name and folder); its own wording goes to the event log.
+// error output and in the event log (once, and within a bounded time: app/end_signals.h). A
+// failure is said in the operator's words (a table by its name and folder); its own wording goes
+// to the event log.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <exception>
 #include <string>
 
+#include "app/end_signals.h"
 #include "app/link_check.h"
 #include "app/startup.h"
 #include "platform/fs/raport.h"
@@ -30,13 +32,12 @@ void end_with_reason(const std::string& reason) {
     std::fprintf(stderr, "zelmoran: %s\n", reason.c_str());
 }
 
-extern "C" void on_end_signal(int sig) {
+void say_end_signal(int sig) {
     const char* why = sig == SIGHUP    ? "terminal zamknięty"
                       : sig == SIGTERM ? "zakończenie na żądanie systemu"
                                        : "przerwanie";
     end_with_reason(std::string("koniec programu: ") + why + " (sygnał " + std::to_string(sig) +
                     ")");
-    std::_Exit(128 + sig);
 }
 
 void on_terminate() {
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--check") == 0)
         return app::check_calls(app::kLiteralCalls, stdout, stderr);
     std::set_terminate(on_terminate);
-    for (int sig : {SIGHUP, SIGTERM, SIGQUIT}) std::signal(sig, on_end_signal);
+    app::install_end_signals(say_end_signal);
     platform::term::start_console();
     try {
         return app::run_program(argc > 1 ? platform::Value(argv[1]) : platform::Value());

@@ -30,14 +30,34 @@ e2e_fail() {
   exit 1
 }
 
-# Ends the programs of every pane (each pane is a process group of its own), the tmux server,
-# and removes the work folder (copied first to $E2E_KEEP when that is set, to look into).
+# e2e_end_groups PGID...: waits until the process groups given (the panes' programs, each
+# pane a group of its own) are gone, $E2E_END_GRACE seconds at most (10 by default: a program
+# gives itself some seconds to say why it ends), then kills what is left of them. A program
+# outlives its pane's shell and the tmux server while it ends: it is looked for by its group.
+e2e_end_groups() {
+  local pgid left i
+  for ((i = 0; i < ${E2E_END_GRACE:-10} * 20; i++)); do
+    left=0
+    for pgid in "$@"; do
+      if kill -0 -- "-$pgid" 2>/dev/null; then left=1; fi
+    done
+    ((left)) || return 0
+    command sleep 0.05
+  done
+  for pgid in "$@"; do kill -KILL -- "-$pgid" 2>/dev/null || true; done
+}
+
+# Ends the programs of every pane, the tmux server, and removes the work folder (copied first to
+# $E2E_KEEP when that is set, to look into) once the programs are gone.
 e2e_end_all() {
-  local sock="$1" work="$2" pid
-  for pid in $(tmux -S "$sock" list-panes -a -F '#{pane_pid}' 2>/dev/null); do
+  local sock="$1" work="$2" pid pids
+  pids="$(tmux -S "$sock" list-panes -a -F '#{pane_pid}' 2>/dev/null || true)"
+  for pid in $pids; do
     kill -TERM -- "-$pid" 2>/dev/null || true
   done
   tmux -S "$sock" kill-server 2>/dev/null || true
+  # shellcheck disable=SC2086 # one group a word
+  e2e_end_groups $pids
   [ -n "${E2E_KEEP:-}" ] && cp -a "$work" "$E2E_KEEP"; rm -rf "$work"
 }
 
@@ -50,7 +70,7 @@ e2e_cleanup() {
 # running its exit trap (a test runner's timeout kills with SIGKILL), it ends what the script
 # started and removes its folder. It holds none of the script's output open.
 e2e_watchdog() {
-  setsid bash -c "$(declare -f e2e_end_all)"'
+  setsid bash -c "$(declare -f e2e_end_all e2e_end_groups)"'
     while kill -0 "$1" 2>/dev/null; do sleep 0.5; done
     e2e_end_all "$2" "$3"' e2e-watchdog "$$" "$sock" "$work" </dev/null >/dev/null 2>&1 &
   watchdog=$!
@@ -175,7 +195,14 @@ param_file() {
 # environment never reach it; the station number is 7 unless set, so the station's memory
 # lives in the configuration folder of the test.
 e2e_start() {
+  local old
+  # The panes of the session of that very name (a target naming no session would stand for
+  # another one).
+  old="$(tmux -S "$sock" list-panes -a -F '#{session_name} #{pane_pid}' 2>/dev/null |
+    awk -v s="$S" '$1 == s { print $2 }' || true)"
   tmux -S "$sock" kill-session -t "$S" 2>/dev/null || true
+  # shellcheck disable=SC2086 # one group a word
+  [ -z "$old" ] || e2e_end_groups $old
   rm -f "$work/rc.$S" "$work/stderr.$S"
   {
     echo '#!/usr/bin/env bash'
