@@ -4,7 +4,10 @@
 #include <ncursesw/curses.h>
 #include <ncursesw/term.h>
 
+#include <cerrno>
 #include <clocale>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -16,6 +19,14 @@
 namespace platform::term {
 
 namespace {
+
+// The terminal's input is gone (its end of the line closed, no hangup sent): the program ends
+// as when the terminal is closed under it, through what the hangup does (the program's end,
+// else the default end of the process); never back to a wait for a key that cannot come.
+[[noreturn]] void terminal_gone() {
+    ::raise(SIGHUP);
+    std::_Exit(128 + SIGHUP);
+}
 
 constexpr int kScreenRows = 25, kScreenCols = 80;
 // after_escape's answer for a key sequence that names no key: the read goes on.
@@ -96,8 +107,15 @@ class NcursesBackend : public Backend {
         for (;;) {
             timeout(timeout_ms < 0 ? -1 : timeout_ms);
             wint_t ch = 0;
+            errno = 0;
             int rc = get_wch(&ch);
-            if (rc == ERR) return std::nullopt;
+            if (rc == ERR) {
+                if (timeout_ms >= 0) return std::nullopt;
+                // A wait for a key has no end but a key: a signal cut it short (the wait goes
+                // on), or the terminal's input is gone, and nobody is there to press one.
+                if (errno == EINTR) continue;
+                terminal_gone();
+            }
             if (rc == KEY_CODE_YES) {
                 if (ch == KEY_RESIZE) {
                     // The screen keeps its size; it is placed on the new terminal and drawn
