@@ -3,8 +3,9 @@
 #include <langinfo.h>
 #include <ncursesw/curses.h>
 #include <ncursesw/term.h>
+#include <poll.h>
+#include <unistd.h>
 
-#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -23,6 +24,12 @@ namespace {
 // The terminal's input is gone (its end of the line closed, no hangup sent): the program ends
 // as when the terminal is closed under it, through what the hangup does (the program's end,
 // else the default end of the process); never back to a wait for a key that cannot come.
+// Whether the terminal's input is gone: its line hung up or broken, as the input says of itself.
+bool input_gone() {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 [[noreturn]] void terminal_gone() {
     ::raise(SIGHUP);
     std::_Exit(128 + SIGHUP);
@@ -107,14 +114,14 @@ class NcursesBackend : public Backend {
         for (;;) {
             timeout(timeout_ms < 0 ? -1 : timeout_ms);
             wint_t ch = 0;
-            errno = 0;
             int rc = get_wch(&ch);
             if (rc == ERR) {
+                // No key: the time ran out, a signal cut the wait short, or the terminal's input
+                // is gone and nobody is there to press one (a wait given again at once would
+                // never end).
+                if (input_gone()) terminal_gone();
                 if (timeout_ms >= 0) return std::nullopt;
-                // A wait for a key has no end but a key: a signal cut it short (the wait goes
-                // on), or the terminal's input is gone, and nobody is there to press one.
-                if (errno == EINTR) continue;
-                terminal_gone();
+                continue;
             }
             if (rc == KEY_CODE_YES) {
                 if (ch == KEY_RESIZE) {

@@ -18,9 +18,13 @@
 
 namespace {
 
+extern "C" void on_usr1(int) {}
+
 // A child on the slave side of a new pseudo-terminal (stdin, stdout and stderr), which is not
-// its controlling terminal: closing the master side sends it no hangup.
-pid_t child_on_terminal(int& master, int& ready) {
+// its controlling terminal: closing the master side sends it no hangup. It waits for a key and
+// ends with 13 when it gets 'x', 15 on another key, 14 on none. With `interrupted` a signal of its
+// own (its handler returns, the wait is not restarted) may cut the wait short.
+pid_t child_on_terminal(int& master, int& ready, bool interrupted = false) {
     master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return -1;
     const char* slave_name = ::ptsname(master);
@@ -35,13 +39,25 @@ pid_t child_on_terminal(int& master, int& ready) {
         if (slave < 0) ::_exit(10);
         for (int fd = 0; fd <= 2; ++fd) ::dup2(slave, fd);
         ::setenv("TERM", "xterm", 1);
+        // A hangup ends the child as it ends a process by default, whatever the run inherited.
+        ::signal(SIGHUP, SIG_DFL);
+        sigset_t hup;
+        sigemptyset(&hup);
+        sigaddset(&hup, SIGHUP);
+        ::sigprocmask(SIG_UNBLOCK, &hup, nullptr);
+        if (interrupted) {
+            struct sigaction a {};
+            a.sa_handler = on_usr1;
+            sigemptyset(&a.sa_mask);
+            ::sigaction(SIGUSR1, &a, nullptr);
+        }
         std::unique_ptr<platform::term::Backend> b = platform::term::make_ncurses_backend();
         if (!b) ::_exit(11);
         const char up = 'u';
         if (::write(pipe_fds[1], &up, 1) != 1) ::_exit(12);
         // The wait for a key: it must never give back "no key".
         const std::optional<int> key = b->read_key(-1);
-        ::_exit(key ? 13 : 14);
+        ::_exit(!key ? 14 : *key == 'x' ? 13 : 15);
     }
     ::close(pipe_fds[1]);
     ready = pipe_fds[0];
@@ -78,6 +94,44 @@ TEST(TerminalGone, AWaitForAKeyEndsTheProgramAsAClosedTerminalDoes) {
     // The default end of a hangup: no handler is installed here.
     ASSERT_TRUE(WIFSIGNALED(status)) << "ended with code " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), SIGHUP);
+}
+
+// A signal that cuts the wait short leaves the terminal as it was: the wait goes on, and the
+// key pressed after it is the one given.
+TEST(TerminalGone, AWaitCutShortByASignalGoesOnToTheKey) {
+    int master = -1, ready = -1;
+    const pid_t pid = child_on_terminal(master, ready, true);
+    ASSERT_GT(pid, 0);
+    char up = 0;
+    const bool started = ::read(ready, &up, 1) == 1 && up == 'u';
+    ::close(ready);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    char buf[4096];
+    while (::read(master, buf, sizeof buf) > 0) {
+    }
+    ::kill(pid, SIGUSR1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const bool pressed = ::write(master, "x", 1) == 1;
+    int status = 0;
+    pid_t got = 0;
+    for (int i = 0; i < 1000 && got == 0; ++i) {
+        got = ::waitpid(pid, &status, WNOHANG);
+        if (got == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // What the child writes while it waits is read off the line.
+        while (::read(master, buf, sizeof buf) > 0) {
+        }
+    }
+    if (got == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    ::close(master);
+    ASSERT_TRUE(started) << "the child's terminal was not set up";
+    ASSERT_TRUE(pressed);
+    ASSERT_NE(got, 0) << "the key pressed after the signal was not given";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 13);
 }
 
 }  // namespace
