@@ -37,10 +37,9 @@ e2e_fail() {
 e2e_end_groups() {
   local pgid left i
   for ((i = 0; i < ${E2E_END_GRACE:-10} * 20; i++)); do
-    left=0
-    for pgid in "$@"; do
-      if kill -0 -- "-$pgid" 2>/dev/null; then left=1; fi
-    done
+    # A member that has ended but is not yet reaped (a zombie) is gone already.
+    left="$(ps -e -o pgid=,stat= 2>/dev/null | awk -v groups=" $* " \
+      'index(groups, " " $1 " ") && $2 !~ /^Z/ { n++ } END { print n + 0 }')"
     ((left)) || return 0
     command sleep 0.05
   done
