@@ -64,33 +64,60 @@ pid_t child_on_terminal(int& master, int& ready, bool interrupted = false) {
     return pid;
 }
 
-TEST(TerminalGone, AWaitForAKeyEndsTheProgramAsAClosedTerminalDoes) {
-    int master = -1, ready = -1;
-    const pid_t pid = child_on_terminal(master, ready);
-    ASSERT_GT(pid, 0);
-    char up = 0;
-    const bool started = ::read(ready, &up, 1) == 1 && up == 'u';
-    ::close(ready);
-    // What the terminal's set-up wrote (far less than the line holds) is read off it, and the
-    // line's other end goes while the child waits for a key.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ::fcntl(master, F_SETFL, O_NONBLOCK);
+// What the child wrote to the line so far is read off it (far less than the line holds).
+void read_off(int master) {
     char buf[4096];
     while (::read(master, buf, sizeof buf) > 0) {
     }
-    ::close(master);
-    int status = 0;
-    pid_t got = 0;
-    for (int i = 0; i < 1000 && got == 0; ++i) {
-        got = ::waitpid(pid, &status, WNOHANG);
-        if (got == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+// A child of child_on_terminal, once its terminal is set up and it waits for a key (master
+// reads without waiting from then on).
+struct WaitingChild {
+    int master = -1;
+    pid_t pid = -1;
+    bool started = false;
+    explicit WaitingChild(bool interrupted) {
+        int ready = -1;
+        pid = child_on_terminal(master, ready, interrupted);
+        if (pid <= 0) return;
+        char up = 0;
+        started = ::read(ready, &up, 1) == 1 && up == 'u';
+        ::close(ready);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ::fcntl(master, F_SETFL, O_NONBLOCK);
+        read_off(master);
     }
-    if (got == 0) {
+    ~WaitingChild() {
+        if (master >= 0) ::close(master);
+    }
+    void close_line() {
+        ::close(master);
+        master = -1;
+    }
+    // Waits up to 10 s for the child's end (its status), reading off what it writes meanwhile;
+    // false when it had not ended (it is killed then).
+    bool ended(int& status) {
+        for (int i = 0; i < 1000; ++i) {
+            if (::waitpid(pid, &status, WNOHANG) == pid) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (master >= 0) read_off(master);
+        }
         ::kill(pid, SIGKILL);
         ::waitpid(pid, &status, 0);
+        return false;
     }
-    ASSERT_TRUE(started) << "the child's terminal was not set up";
-    ASSERT_NE(got, 0) << "the wait for a key went on after the terminal's input was gone";
+};
+
+TEST(TerminalGone, AWaitForAKeyEndsTheProgramAsAClosedTerminalDoes) {
+    WaitingChild child(false);
+    ASSERT_GT(child.pid, 0);
+    // The line's other end goes while the child waits for a key.
+    child.close_line();
+    int status = 0;
+    const bool ended = child.ended(status);
+    ASSERT_TRUE(child.started) << "the child's terminal was not set up";
+    ASSERT_TRUE(ended) << "the wait for a key went on after the terminal's input was gone";
     // The default end of a hangup: no handler is installed here.
     ASSERT_TRUE(WIFSIGNALED(status)) << "ended with code " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), SIGHUP);
@@ -99,37 +126,16 @@ TEST(TerminalGone, AWaitForAKeyEndsTheProgramAsAClosedTerminalDoes) {
 // A signal that cuts the wait short leaves the terminal as it was: the wait goes on, and the
 // key pressed after it is the one given.
 TEST(TerminalGone, AWaitCutShortByASignalGoesOnToTheKey) {
-    int master = -1, ready = -1;
-    const pid_t pid = child_on_terminal(master, ready, true);
-    ASSERT_GT(pid, 0);
-    char up = 0;
-    const bool started = ::read(ready, &up, 1) == 1 && up == 'u';
-    ::close(ready);
+    WaitingChild child(true);
+    ASSERT_GT(child.pid, 0);
+    ::kill(child.pid, SIGUSR1);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ::fcntl(master, F_SETFL, O_NONBLOCK);
-    char buf[4096];
-    while (::read(master, buf, sizeof buf) > 0) {
-    }
-    ::kill(pid, SIGUSR1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const bool pressed = ::write(master, "x", 1) == 1;
+    const bool pressed = ::write(child.master, "x", 1) == 1;
     int status = 0;
-    pid_t got = 0;
-    for (int i = 0; i < 1000 && got == 0; ++i) {
-        got = ::waitpid(pid, &status, WNOHANG);
-        if (got == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        // What the child writes while it waits is read off the line.
-        while (::read(master, buf, sizeof buf) > 0) {
-        }
-    }
-    if (got == 0) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-    }
-    ::close(master);
-    ASSERT_TRUE(started) << "the child's terminal was not set up";
+    const bool ended = child.ended(status);
+    ASSERT_TRUE(child.started) << "the child's terminal was not set up";
     ASSERT_TRUE(pressed);
-    ASSERT_NE(got, 0) << "the key pressed after the signal was not given";
+    ASSERT_TRUE(ended) << "the key pressed after the signal was not given";
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 13);
 }
