@@ -195,8 +195,8 @@ param_file() {
 # lives in the configuration folder of the test.
 e2e_start() {
   local old
-  # The panes of the session of that very name (a target naming no session would stand for
-  # another one).
+  # The panes of the tmux screen named S exactly (a target naming no such screen would stand
+  # for a window of another one).
   old="$(tmux -S "$sock" list-panes -a -F '#{session_name} #{pane_pid}' 2>/dev/null |
     awk -v s="$S" '$1 == s { print $2 }' || true)"
   tmux -S "$sock" kill-session -t "$S" 2>/dev/null || true

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The helpers of the end-to-end scripts leave no program running, whichever way a script ends: a
-# check failing midway, a second start in the same session, the script killed outright (its
+# check failing midway, a second start on the same tmux screen, the script killed outright (its
 # watchdog). The program here is a stand-in that ignores the end and the terminal's close
 # (SIGTERM, SIGHUP), as a program stuck in its end does: it must be gone all the same.
 # Usage: lib_cleanup_test.sh
@@ -67,9 +67,9 @@ pid="$(stand_in 1)"
 started+=("$pid")
 ended "$pid" || { echo "FAIL: the program outlived the failing script"; exit 1; }
 
-# A start in another session leaves the first program running (its name "b" the start of the
-# windows' name, "bash", which a target naming no session would stand for); a second start in
-# the first session ends it before the new one starts; the script's end ends the others.
+# A start on another tmux screen leaves the first program running (its name "b" the start of
+# the windows' name, "bash", which a target naming no such screen would stand for); a second
+# start on the first screen ends it before the new one starts; the script's end ends the others.
 rm -f "$outer"/pid.*
 (
   source "$lib"
@@ -80,7 +80,7 @@ rm -f "$outer"/pid.*
   S=b
   e2e_start "STUCK_DIR=$outer"
   stand_in 2 >/dev/null
-  ! ended "$first" 1 || { echo "FAIL: a start in another session ended the first program"; exit 1; }
+  ! ended "$first" 1 || { echo "FAIL: a start on another screen ended the first program"; exit 1; }
   S=e2e
   e2e_start "STUCK_DIR=$outer"
   ended "$first" || { echo "FAIL: the first program outlived the second start"; exit 1; }

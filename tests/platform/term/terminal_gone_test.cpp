@@ -1,6 +1,6 @@
 // The real terminal's wait for a key when the terminal's input goes away without a hangup (the
-// line's other end closed while the program is not the terminal's session): the program ends as
-// on a closed terminal instead of going back to wait, or reading a key that never came.
+// line's other end closed while it is not the program's controlling terminal): the program
+// ends as on a closed terminal instead of going back to wait, or reading a key that never came.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
