@@ -21,15 +21,15 @@ namespace platform::term {
 
 namespace {
 
-// The terminal's input is gone (its end of the line closed, no hangup sent): the program ends
-// as when the terminal is closed under it, through what the hangup does (the program's end,
-// else the default end of the process); never back to a wait for a key that cannot come.
 // Whether the terminal's input is gone: its line hung up or broken, as the input says of itself.
 bool input_gone() {
     pollfd p{STDIN_FILENO, POLLIN, 0};
     return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
+// The terminal's input is gone (its end of the line closed, no hangup sent): the program ends
+// as when the terminal is closed under it, through what the hangup does (the program's end,
+// else the default end of the process); never back to a wait for a key that cannot come.
 [[noreturn]] void terminal_gone() {
     ::raise(SIGHUP);
     std::_Exit(128 + SIGHUP);
