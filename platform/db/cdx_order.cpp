@@ -237,7 +237,8 @@ void CdxOrder::compile_tag() {
 
 void CdxOrder::enter() {
     bag_.table().flush_record();  // a pending append or change reaches the index first
-    bag_.table().build_deferred_orders();
+    bag_.table().build_deferred_indexes();
+    if (put_off_) bag_.build_put_off(*this);
     if (tag_->file().interrupted_maybe()) bag_.repair_if_interrupted();
     ready();
 }
@@ -598,7 +599,11 @@ CdxPos CdxOrder::locate(uint32_t recno, std::string* key) {
 // One skip: under one index lock, from where the last navigation stood when that is `from` and
 // the file has not changed since (no record is read), else from the record's key.
 uint32_t CdxOrder::move(uint32_t from, bool forward) {
-    bag_.table().build_deferred_orders();
+    bag_.table().build_deferred_indexes();
+    if (put_off_) {
+        bag_.table().flush_record();
+        bag_.build_put_off(*this);
+    }
     if (tag_->file().interrupted_maybe()) bag_.repair_if_interrupted();
     ready();
     return read_index(tag_->file(), [&] { return move_locked(from, forward); });
@@ -1070,6 +1075,8 @@ bool CdxBag::read_bytes_known() {
         key_spans_.clear();
         key_spans_whole_ = true;
         for (auto& o : orders_) {
+            // What an order put off reads changes nothing until it is built.
+            if (o->put_off_) continue;
             o->ready();
             if (!o->reads_known_) {
                 key_spans_whole_ = false;
@@ -1137,10 +1144,14 @@ void CdxBag::before_write(const RecordImage& old_image, const RecordImage& new_i
     if (both) {
         size_t from = 0, to = 0;
         differing_span(old_image.bytes, new_image.bytes, from, to);
+        // An order put off is left alone whatever the write changes.
         for (size_t i = 0; i < n; ++i) {
-            same_[i] = orders_[i]->same_keys(old_image.bytes, new_image.bytes, from, to);
+            same_[i] = orders_[i]->put_off_ ||
+                       orders_[i]->same_keys(old_image.bytes, new_image.bytes, from, to);
             untouched_ = untouched_ && same_[i];
         }
+    } else {
+        for (size_t i = 0; i < n; ++i) same_[i] = orders_[i]->put_off_;
     }
     if (untouched_) return;
     Written* known = old_image.bytes.empty() ? nullptr : find_written(old_image.recno);
@@ -1163,7 +1174,8 @@ void CdxBag::before_write(const RecordImage& old_image, const RecordImage& new_i
         if (!old_image.bytes.empty())
             for (size_t i = 0; i < n; ++i) {
                 if (same_[i]) {
-                    old_keys_whole_ = false;
+                    // An order put off has no keys to keep: the others may still be whole.
+                    if (!orders_[i]->put_off_) old_keys_whole_ = false;
                     continue;
                 }
                 if (orders_[i]->record_for()) {
@@ -1223,6 +1235,9 @@ void CdxBag::after_write(const RecordImage& old_image, const RecordImage& new_im
     old_keys_ready_ = false;
     if (same_.size() != n || old_image.bytes.empty() || new_image.bytes.empty())
         same_.assign(n, 0);
+    // An order put off keeps its entries as they are (built again at its first use).
+    for (size_t i = 0; i < n; ++i)
+        if (orders_[i]->put_off_) same_[i] = 1;
     new_keys_.resize(n);
     for (Key& k : new_keys_) k.in = false;
     bool new_keys_whole = true;
@@ -1321,10 +1336,17 @@ void CdxBag::repair_if_interrupted() {
 }
 
 void CdxBag::rebuild() {
+    std::vector<CdxOrder*> all;
+    for (auto& o : orders_) all.push_back(o.get());
+    rebuild_orders(all);
+    built_put_off(all);
+}
+
+void CdxBag::rebuild_orders(const std::vector<CdxOrder*>& which) {
     std::vector<CdxKeyBatch> batches;
     in_area([&] {
         // Each order learns its key type first: the batch pads keys with the type's byte.
-        for (auto& o : orders_) {
+        for (CdxOrder* o : which) {
             o->ready();
             batches.push_back(o->tag().key_batch());
         }
@@ -1345,7 +1367,7 @@ void CdxBag::rebuild() {
         };
         std::vector<Way> ways;
         const auto& fields = table_.fields();
-        for (auto& o : orders_) {
+        for (CdxOrder* o : which) {
             Way w{};
             w.test = For::Expr;
             w.key = Key::Expr;
@@ -1403,9 +1425,8 @@ void CdxBag::rebuild() {
             const uint32_t got = table_.stored_images(r, std::min(block, n - r + 1), images);
             if (got == 0) {
                 table_.go_to(r);
-                for (size_t i = 0; i < orders_.size(); ++i)
-                    if (orders_[i]->record_for())
-                        batches[i].add(orders_[i]->record_key(scratch), r);
+                for (size_t i = 0; i < which.size(); ++i)
+                    if (which[i]->record_for()) batches[i].add(which[i]->record_key(scratch), r);
                 ++r;
                 continue;
             }
@@ -1431,12 +1452,12 @@ void CdxBag::rebuild() {
                         case For::Plan:
                             if (!w.for_plan->test(image, r, in)) {
                                 stand();
-                                in = orders_[i]->record_for();
+                                in = which[i]->record_for();
                             }
                             break;
                         case For::Expr:
                             stand();
-                            in = orders_[i]->record_for();
+                            in = which[i]->record_for();
                             break;
                     }
                     if (!in) continue;
@@ -1457,7 +1478,7 @@ void CdxBag::rebuild() {
                             [[fallthrough]];
                         case Key::Expr:
                             stand();
-                            b.add(orders_[i]->record_key(scratch), r);
+                            b.add(which[i]->record_key(scratch), r);
                             break;
                     }
                 }
@@ -1473,7 +1494,7 @@ void CdxBag::rebuild() {
     constexpr size_t kSortAsideFrom = 4096;
     CdxSortedKeys sorted, spare;
     if (!batches.empty()) sorted = cdx_sort_keys(std::move(batches[0]));
-    for (size_t i = 0; i < orders_.size(); ++i) {
+    for (size_t i = 0; i < which.size(); ++i) {
         CdxSortedKeys next;
         const auto sort_next = [&] {
             next = cdx_sort_keys(std::move(batches[i + 1]), std::move(spare));
@@ -1481,7 +1502,7 @@ void CdxBag::rebuild() {
         const bool more = i + 1 < batches.size();
         std::optional<AsideWork> sorting;
         if (more && batches[i + 1].size() >= kSortAsideFrom) sorting.emplace(sort_next);
-        orders_[i]->tag().build(sorted);
+        which[i]->tag().build(sorted);
         if (!more) continue;
         if (sorting)
             sorting->wait();
@@ -1514,6 +1535,44 @@ void CdxBag::rebuild_order(CdxOrder& o, const std::function<void(uint32_t)>& pro
         table_.go_to(saved);
     });
     o.tag().build(std::move(batch));
+    built_put_off({&o});
+}
+
+bool CdxBag::put_off_order(std::string_view tag) {
+    CdxOrder* o = find_order(tag);
+    if (!o) return false;
+    o->put_off_ = true;
+    key_spans_ready_ = false;
+    return true;
+}
+
+void CdxBag::build_put_off() {
+    std::vector<CdxOrder*> which;
+    for (auto& o : orders_)
+        if (o->put_off_) which.push_back(o.get());
+    if (which.empty()) return;
+    rebuild_orders(which);
+    built_put_off(which);
+}
+
+void CdxBag::build_put_off(CdxOrder& o) {
+    if (!o.put_off_) return;
+    rebuild_orders({&o});
+    built_put_off({&o});
+}
+
+void CdxBag::built_put_off(const std::vector<CdxOrder*>& built) {
+    bool any = false;
+    for (CdxOrder* o : built) {
+        any = any || o->put_off_;
+        o->put_off_ = false;
+    }
+    if (!any) return;
+    // The keys kept for records written meanwhile lack the orders' own: worked out afresh,
+    // and so are the bytes the orders read.
+    forget_written();
+    stored_keys_recno_ = 0;
+    key_spans_ready_ = false;
 }
 
 CdxOrder& CdxBag::index_on(const IndexOnSpec& tag_def,

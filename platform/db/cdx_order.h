@@ -53,6 +53,8 @@ class CdxOrder : public Order {
     CdxOrder(CdxBag& bag, CdxTag& tag) : bag_(bag), tag_(&tag) {}
 
     std::string name() const override { return tag_->name(); }
+    // Whether its key upkeep is put off (CdxBag::put_off_order) and it is not built yet.
+    bool upkeep_put_off() const { return put_off_; }
     std::string key_expression() const override { return tag_->key_expr(); }
     std::string for_expression() const override { return tag_->for_expr(); }
     bool descending() const override { return tag_->descending(); }
@@ -171,6 +173,7 @@ class CdxOrder : public Order {
     CdxBag& bag_;
     CdxTag* tag_;
     bool ready_ = false;
+    bool put_off_ = false;  // its key upkeep is put off (CdxBag::put_off_order)
     expr::CompiledPtr key_, for_;
     int key_field_ = -1;  // the key is this field's value (see plain_field)
     // The key and FOR condition worked out from the record's bytes (see KeyPlan), when their
@@ -233,6 +236,16 @@ class CdxBag : public OrderBag {
     void abandon() override { file_->abandon(); }
     void mark_stale() override { file_->mark_stale(); }
     void rebuild() override;
+    // Exclusive use (the table sees to it): the key upkeep of the tag named is put off from
+    // here on. Record writes leave its entries alone, and it is built again from the table, in
+    // one pass over its records, at its first use (a move, a seek, a count: CdxOrder::enter)
+    // or, with every other order put off, by build_put_off (the table's flush and close). It
+    // then holds what upkeep record by record would have given it. False when the bag has no
+    // tag of that name.
+    bool put_off_order(std::string_view tag) override;
+    void build_put_off() override;
+    // The one order built again when it is put off (its first use).
+    void build_put_off(CdxOrder& o);
     void flush(bool durable) override;
     void files_to_force(ForcedFiles& out) override;
     void before_change() override;
@@ -266,6 +279,9 @@ class CdxBag : public OrderBag {
     void sync_orders();
     // Runs work with the table's work area selected (so field names resolve to its fields).
     void in_area(const std::function<void()>& work);
+    // Builds the orders `which` (in the bag's order) again from the table, in one pass.
+    void rebuild_orders(const std::vector<CdxOrder*>& which);
+    void built_put_off(const std::vector<CdxOrder*>& built);
 
     Table& table_;
     std::unique_ptr<CdxFile> file_;

@@ -122,6 +122,14 @@ class OrderBag {
     virtual void mark_stale() {}
     // Every record changed at once (pack, zap): rebuild every order from the table.
     virtual void rebuild() = 0;
+    // Exclusive use: the key upkeep of the named order is put off until its first use or
+    // build_put_off (false: the bag has no such order, or cannot put one off).
+    virtual bool put_off_order(std::string_view tag) {
+        (void)tag;
+        return false;
+    }
+    // Every order put off built again from the table (its area selected by the caller).
+    virtual void build_put_off() {}
     // Writes buffered pages; durable: and forces them to disk.
     virtual void flush(bool durable) = 0;
     // Writes buffered pages and names the files a durable flush forces, for the table to force

@@ -495,6 +495,7 @@ void Table::close() {
 void Table::close_without_indexes() {
     if (fd_ < 0) return;
     orders_deferred_ = false;  // the indexes are left marked to be built again anyway
+    orders_put_off_ = false;
     try {
         for (auto& b : bags_) b->mark_stale();
     } catch (...) {
@@ -2360,13 +2361,41 @@ bool Table::defer_orders() {
     return true;
 }
 
+bool Table::put_off_order(std::string_view tag) {
+    if (!exclusive_ || read_only_) return false;
+    // What is pending reaches the order first: it stands for the table as it is now.
+    flush_record();
+    for (auto& b : bags_)
+        if (b->put_off_order(tag)) {
+            orders_put_off_ = true;
+            return true;
+        }
+    return false;
+}
+
 void Table::build_deferred_orders() {
-    if (!orders_deferred_) return;
+    build_orders_put_off(true);
+}
+
+void Table::build_deferred_indexes() {
+    build_orders_put_off(false);
+}
+
+void Table::build_orders_put_off(bool single_too) {
+    const bool single = single_too && orders_put_off_;
+    if (!orders_deferred_ && !single) return;
     flush_record();  // stored without the indexes, as every write since the upkeep stopped
+    const bool whole = orders_deferred_;
     orders_deferred_ = false;
+    if (whole || single) orders_put_off_ = false;
     try {
+        // Every index built again builds the orders put off with it.
         run_in_area([&] {
-            for (auto& b : bags_) b->rebuild();
+            for (auto& b : bags_)
+                if (whole)
+                    b->rebuild();
+                else
+                    b->build_put_off();
         });
     } catch (...) {
         // An index that could not be built is left marked to be built again at its next use.

@@ -270,7 +270,18 @@ class Table {
     // later one). False in shared use (other stations read the indexes): nothing is put off.
     bool defer_orders();
     bool orders_deferred() const { return orders_deferred_; }
+    // Exclusive use: the key upkeep of the one order named is put off from here on (an order a
+    // table filled record by record does not seek in until it is written out): record writes
+    // leave it alone, and it is built again from the table, in one pass, at its first use (a
+    // move, a seek, a count), a flush, the close, or build_deferred_orders, the others being
+    // kept up as ever. It then holds what upkeep record by record would have given it. False
+    // in shared use, or when no index of the table has such an order.
+    bool put_off_order(std::string_view tag);
+    // Builds what defer_orders and put_off_order put off.
     void build_deferred_orders();
+    // Builds what defer_orders put off (before a use of one of the orders: an order put off on
+    // its own is built at its own first use).
+    void build_deferred_indexes();
     // Exclusive use only (RuntimeError expr::EG_SHARED otherwise).
     void pack();
     void zap();
@@ -548,6 +559,8 @@ class Table {
     uint32_t last_loaded_ = 0;       // the record read last (read-ahead when walking forward)
     bool append_unindexed_ = false;  // exclusive: the appended record is not in the indexes yet
     bool orders_deferred_ = false;   // defer_orders: the indexes are built at their next use
+    bool orders_put_off_ = false;    // put_off_order: some order is built at its next use
+    void build_orders_put_off(bool single_too);
     bool modified_ = false;          // anything written since open (date of last update)
     bool header_pending_ = false;    // exclusive: count not yet in the header
     std::string blank_;              // a blank record

@@ -68,10 +68,13 @@ struct JournalTable {
     const char* master;  // master table alias
     const char* master_file;
     std::vector<db::IndexOnSpec> tags;
+    // Tags the lines of a new document never seek in: built once, at their first use or when
+    // the journal goes to the disk, instead of kept up with each record written.
+    std::vector<const char*> built_late;
 };
 
 const JournalTable& nagl_def() {
-    static const JournalTable t{"TRANNAGL", "NAGLOWEK", "NAGLOWEK.DBF", {}};
+    static const JournalTable t{"TRANNAGL", "NAGLOWEK", "NAGLOWEK.DBF", {}, {}};
     return t;
 }
 const JournalTable& poz_def() {
@@ -83,7 +86,8 @@ const JournalTable& poz_def() {
          {"dwa",
           "odnosnik + nr_poz_gl + nr_poz + _pl( material ) + str( magazyn, 3 ) + "
           "str( cena, 13, 2 )",
-          "! deleted()"}}};
+          "! deleted()"}},
+        {"jeden", "dwa"}};
     return t;
 }
 const JournalTable& mag_def() {
@@ -94,7 +98,8 @@ const JournalTable& mag_def() {
         {{"jeden", "str( tranoper, 2 ) + str( tranrecno, 7 )", "! deleted()"},
          {"dwa", "_pl( filt + material + str( magazyn, 3 ) + str( cena, 13, 2 ))", "! deleted()"},
          {"trzy", "_pl( iif( tranrecno > 0, ' ', 'N' ) + filt + material + str( magazyn, 3 ))",
-          "! deleted()"}}};
+          "! deleted()"}},
+        {"jeden", "trzy"}};
     return t;
 }
 
@@ -246,6 +251,7 @@ bool create_journal_table(const JournalTable& def) {
                 // Made just now: empty, with no memo text and no index yet.
                 for (const db::IndexOnSpec& tag : def.tags) db::ord_create(w, "", tag);
                 w.set_order(def.tags.size() == 2 ? 1 : 3);
+                for (const char* tag : def.built_late) w.table().put_off_order(tag);
                 ok = true;
             }
         } catch (const std::exception&) {

@@ -1519,6 +1519,123 @@ TEST(CdxDeferredUpkeep, TagsBuiltAtTheirFirstUseHoldWhatUpkeepGives) {
     }
 }
 
+// The same twins with the upkeep of single orders put off (the price tags: one of them the
+// order the table stands on), the others kept up: a use of a kept order leaves the put-off ones
+// as they are, and a use of one of them builds that one alone; a flush, the close or an
+// emptying builds them all. Each then holds what the twin's upkeep gave it and is kept up record
+// by record after that, the records written while it was put off included. In shared use
+// nothing is put off.
+TEST(CdxDeferredUpkeep, OrdersPutOffAloneAreBuiltAtTheirOwnFirstUse) {
+    struct Case {
+        const char* name;
+        bool exclusive;
+        std::function<void(WorkArea&)> use;  // of the put-off table
+        std::vector<bool> still_put_off;     // CENA, DROGIE after the use
+        bool reopen = false;
+        bool on_both = false;
+    };
+    const Case cases[] = {
+        {"seek in a kept order",
+         true,
+         [](WorkArea& w) {
+             w.set_order(1);
+             w.seek(Value("K3"));
+             w.skip(1);
+         },
+         {true, true}},
+        {"top of a put-off order",
+         true,
+         [](WorkArea& w) {
+             w.set_order(2);
+             w.go_top();
+         },
+         {false, true}},
+        {"skip in a put-off order",
+         true,
+         [](WorkArea& w) {
+             w.set_order(3);
+             w.go_to(3);
+             w.skip(1);
+         },
+         {true, false}},
+        {"count",
+         true,
+         [](WorkArea& w) {
+             w.set_order(2);
+             cmx_key_count(w);
+         },
+         {false, true}},
+        {"flush", true, [](WorkArea& w) { w.table().flush(); }, {false, false}},
+        {"close", true, [](WorkArea&) {}, {false, false}, true},
+        {"zap", true, [](WorkArea& w) { w.table().zap(); }, {false, false}, false, true},
+        {"shared", false, [](WorkArea& w) { w.go_top(); }, {false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        int area[2];
+        for (int i = 0; i < 2; ++i) {
+            const std::string path = dir / (i == 0 ? "put_off.dbf" : "upkept.dbf");
+            Table::create(path, kFields);
+            area[i] = areas().open(path, i == 0 ? "put_off" : "upkept", {.exclusive = c.exclusive});
+            WorkArea& w = *areas().area(area[i]);
+            ord_create(w, "", {"KOD", "KOD", "", false, false});
+            ord_create(w, "", {"CENA", "CENA", "", false, true});
+            ord_create(w, "", {"DROGIE", "KOD+STR(CENA,10,2)", "CENA >= 50", false, false});
+            ord_create(w, "", {"ZYWE", "KOD", "!DELETED()", false, false});
+            w.set_order(3);
+        }
+        WorkArea* put_off = areas().area(area[0]);
+        WorkArea& upkept = *areas().area(area[1]);
+        const auto put_off_orders = [&] {
+            CdxBag& bag = *dynamic_cast<CdxBag*>(put_off->table().bag(0));
+            return std::vector<bool>{bag.find_order("CENA")->upkeep_put_off(),
+                                     bag.find_order("DROGIE")->upkeep_put_off()};
+        };
+        std::mt19937 rng[2] = {std::mt19937(11), std::mt19937(11)};
+        for (int i = 0; i < 2; ++i)
+            for (int step = 0; step < 20; ++step) random_write(*areas().area(area[i]), rng[i]);
+        EXPECT_EQ(put_off->table().put_off_order("CENA"), c.exclusive);
+        EXPECT_EQ(put_off->table().put_off_order("drogie"), c.exclusive);
+        EXPECT_FALSE(put_off->table().put_off_order("BRAK"));
+        for (int i = 0; i < 2; ++i)
+            for (int step = 0; step < 400; ++step) random_write(*areas().area(area[i]), rng[i]);
+        EXPECT_EQ(put_off_orders(), std::vector<bool>(2, c.exclusive));
+        {
+            AreaGuard g(put_off->number());
+            c.use(*put_off);
+        }
+        if (c.on_both) {
+            AreaGuard g(upkept.number());
+            c.use(upkept);
+        }
+        if (c.reopen) {
+            const std::string path = put_off->table().path();
+            areas().close(area[0]);
+            area[0] = areas().open(path, "put_off", {.exclusive = true});
+            put_off = areas().area(area[0]);
+        }
+        EXPECT_EQ(put_off_orders(), c.still_put_off);
+        // The orders built hold what upkeep gave; those still put off are built to compare.
+        const auto kept_now = stored_entries(upkept);
+        {
+            AreaGuard g(put_off->number());
+            const auto built = stored_entries(*put_off);
+            ASSERT_EQ(built.size(), kept_now.size());
+            for (size_t i = 0; i < built.size(); ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_EQ(built[i], kept_now[i]);
+            }
+        }
+        EXPECT_EQ(put_off_orders(), std::vector<bool>(2, false));
+        for (int i = 0; i < 2; ++i)
+            for (int step = 0; step < 50; ++step) random_write(*areas().area(area[i]), rng[i]);
+        EXPECT_EQ(stored_entries(*put_off), stored_entries(upkept));
+        areas().close(area[0]);
+        areas().close(area[1]);
+    }
+}
+
 // A work table of the reports' kind: tags of collated concatenations with STR of a number, FOR
 // ! DELETED(), one unique, one descending, one numeric and one whose key only the expression
 // machinery evaluates (TRIM), over rows appended customer after customer with Polish letters,

@@ -31,6 +31,7 @@
 #include "tests/support/other_station.h"
 #include "tests/support/stations.h"
 #include "tests/support/table_checks.h"
+#include "tests/support/temp_dir.h"
 
 using namespace stock_testing;
 using platform::Value;
@@ -67,6 +68,48 @@ TEST_F(DriverSave, InvoiceGoesThroughTheJournalWithItsReferenceNumberAndStock) {
     EXPECT_EQ(on_hand("B"), 3);
     EXPECT_EQ(lot_quantities("A"), (std::vector<double>{0, 5}));
     EXPECT_FALSE(journal_left());
+}
+
+// The journal's line tables as the commit left them on disk, read from copies of their files
+// made when the replay begins: every tag lists exactly the records its key and condition give.
+// The tags a new document's lines never seek in are built only as the journal goes to the disk,
+// the new records' numbers given since the lines were written included.
+TEST_F(DriverSave, TheJournalsIndexesOnDiskAtTheCommitListEveryRecord) {
+    begin();
+    lines({{"A", 5}, {"", 0}, {"B", 2, 7.5}});
+    const zel_test::TempDir copies;
+    const char* const tables[] = {"TRANPOZ", "TRANMAG"};
+    bool copied = false;
+    sales::set_save_point_hook([&](std::string_view point) {
+        if (point != "replay") return true;
+        for (const char* alias : tables) {
+            const std::filesystem::path dbf = area(alias).table().path();
+            for (const char* ext : {".dbf", ".cdx", ".dbt"}) {
+                std::filesystem::path from = dbf;
+                from.replace_extension(ext);
+                if (std::filesystem::exists(from))
+                    std::filesystem::copy_file(from, copies / (std::string(alias) + ext));
+            }
+        }
+        copied = true;
+        return true;
+    });
+    struct Unhook {
+        ~Unhook() { sales::set_save_point_hook({}); }
+    } unhook;
+    ASSERT_TRUE(save());
+    ASSERT_TRUE(copied);
+    for (const char* alias : tables) {
+        SCOPED_TRACE(alias);
+        const std::string kopia = std::string("KOPIA_") + alias;
+        const int n =
+            db::areas().open(copies / (std::string(alias) + ".dbf"), kopia, {.exclusive = true});
+        db::WorkArea& w = *db::areas().area(n);
+        EXPECT_GE(w.order_count(), 2);
+        EXPECT_GE(w.table().record_count(), 3u);
+        zel_test::expect_tags_agree(w);
+        db::areas().close(n);
+    }
 }
 
 // An invoice in euro keeps each amount of its lines twice: in the currency in the w... fields
