@@ -1447,6 +1447,30 @@ std::vector<std::vector<std::pair<std::string, uint32_t>>> stored_entries(WorkAr
     return out;
 }
 
+// Twin tables of the same four tags (KOD; CENA descending; DROGIE under a condition; ZYWE of
+// the live records), each standing on `order`: the first is the one whose upkeep is put off.
+void open_twins(const TempDir& dir, bool exclusive, int order, int (&area)[2]) {
+    for (int i = 0; i < 2; ++i) {
+        const std::string path = dir / (i == 0 ? "put_off.dbf" : "upkept.dbf");
+        Table::create(path, kFields);
+        area[i] = areas().open(path, i == 0 ? "put_off" : "upkept", {.exclusive = exclusive});
+        WorkArea& w = *areas().area(area[i]);
+        ord_create(w, "", {"KOD", "KOD", "", false, false});
+        ord_create(w, "", {"CENA", "CENA", "", false, true});
+        ord_create(w, "", {"DROGIE", "KOD+STR(CENA,10,2)", "CENA >= 50", false, false});
+        ord_create(w, "", {"ZYWE", "KOD", "!DELETED()", false, false});
+        w.set_order(order);
+    }
+}
+
+// The table of area `n` closed and opened again exclusively (n is its new area).
+WorkArea* reopened(int& n) {
+    const std::string path = areas().area(n)->table().path();
+    areas().close(n);
+    n = areas().open(path, "put_off", {.exclusive = true});
+    return areas().area(n);
+}
+
 // Two tables of the same records and tags, one with its key upkeep put off, take the same
 // writes; a use of the put-off one builds its tags, which then hold what the other's upkeep
 // gave it, entry for entry and in the same order (equal keys in record order), and its upkeep
@@ -1475,17 +1499,7 @@ TEST(CdxDeferredUpkeep, TagsBuiltAtTheirFirstUseHoldWhatUpkeepGives) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         int area[2];
-        for (int i = 0; i < 2; ++i) {
-            const std::string path = dir / (i == 0 ? "put_off.dbf" : "upkept.dbf");
-            Table::create(path, kFields);
-            area[i] = areas().open(path, i == 0 ? "put_off" : "upkept", {.exclusive = c.exclusive});
-            WorkArea& w = *areas().area(area[i]);
-            ord_create(w, "", {"KOD", "KOD", "", false, false});
-            ord_create(w, "", {"CENA", "CENA", "", false, true});
-            ord_create(w, "", {"DROGIE", "KOD+STR(CENA,10,2)", "CENA >= 50", false, false});
-            ord_create(w, "", {"ZYWE", "KOD", "!DELETED()", false, false});
-            w.set_order(1);
-        }
+        open_twins(dir, c.exclusive, 1, area);
         WorkArea* put_off = areas().area(area[0]);
         WorkArea& upkept = *areas().area(area[1]);
         std::mt19937 rng[2] = {std::mt19937(7), std::mt19937(7)};
@@ -1503,12 +1517,7 @@ TEST(CdxDeferredUpkeep, TagsBuiltAtTheirFirstUseHoldWhatUpkeepGives) {
             AreaGuard g(upkept.number());
             c.use(upkept);
         }
-        if (c.reopen) {
-            const std::string path = put_off->table().path();
-            areas().close(area[0]);
-            area[0] = areas().open(path, "put_off", {.exclusive = true});
-            put_off = areas().area(area[0]);
-        }
+        if (c.reopen) put_off = reopened(area[0]);
         EXPECT_FALSE(put_off->table().orders_deferred());
         EXPECT_EQ(stored_entries(*put_off), stored_entries(upkept));
         for (int i = 0; i < 2; ++i)
@@ -1574,17 +1583,7 @@ TEST(CdxDeferredUpkeep, OrdersPutOffAloneAreBuiltAtTheirOwnFirstUse) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         int area[2];
-        for (int i = 0; i < 2; ++i) {
-            const std::string path = dir / (i == 0 ? "put_off.dbf" : "upkept.dbf");
-            Table::create(path, kFields);
-            area[i] = areas().open(path, i == 0 ? "put_off" : "upkept", {.exclusive = c.exclusive});
-            WorkArea& w = *areas().area(area[i]);
-            ord_create(w, "", {"KOD", "KOD", "", false, false});
-            ord_create(w, "", {"CENA", "CENA", "", false, true});
-            ord_create(w, "", {"DROGIE", "KOD+STR(CENA,10,2)", "CENA >= 50", false, false});
-            ord_create(w, "", {"ZYWE", "KOD", "!DELETED()", false, false});
-            w.set_order(3);
-        }
+        open_twins(dir, c.exclusive, 3, area);
         WorkArea* put_off = areas().area(area[0]);
         WorkArea& upkept = *areas().area(area[1]);
         const auto put_off_orders = [&] {
@@ -1609,12 +1608,7 @@ TEST(CdxDeferredUpkeep, OrdersPutOffAloneAreBuiltAtTheirOwnFirstUse) {
             AreaGuard g(upkept.number());
             c.use(upkept);
         }
-        if (c.reopen) {
-            const std::string path = put_off->table().path();
-            areas().close(area[0]);
-            area[0] = areas().open(path, "put_off", {.exclusive = true});
-            put_off = areas().area(area[0]);
-        }
+        if (c.reopen) put_off = reopened(area[0]);
         EXPECT_EQ(put_off_orders(), c.still_put_off);
         // The orders built hold what upkeep gave; those still put off are built to compare.
         const auto kept_now = stored_entries(upkept);
