@@ -2415,6 +2415,9 @@ void Table::attach(std::unique_ptr<OrderBag> bag) {
 
 void Table::detach_secondary() {
     flush_record();
+    // A file closed here is read as it stands when opened again: what its orders put off is
+    // built first.
+    build_deferred_orders();
     std::vector<std::unique_ptr<OrderBag>> keep;
     for (auto& b : bags_) {
         if (b->structural())

@@ -1630,6 +1630,57 @@ TEST(CdxDeferredUpkeep, OrdersPutOffAloneAreBuiltAtTheirOwnFirstUse) {
     }
 }
 
+// An index file of its own (not the table's) whose upkeep was put off, closed with the table
+// left open and opened again: it holds every record written meanwhile. Record 1 (B1) is in
+// the tag from its making; then C1 and A1 are appended and record 1 becomes D1, so the tag
+// walks A1 (3), C1 (2), D1 (1).
+TEST(CdxDeferredUpkeep, AnIndexFileClosedWhileItsUpkeepIsPutOffHoldsEveryRecord) {
+    struct Case {
+        const char* name;
+        std::function<bool(Table&)> put_off;
+    };
+    const Case cases[] = {
+        {"one order", [](Table& t) { return t.put_off_order("EKOD"); }},
+        {"every order", [](Table& t) { return t.defer_orders(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir / "goods.dbf";
+        const std::string extra = dir / "extra.cdx";
+        Table::create(path, kFields);
+        const int n = areas().open(path, "goods", {.exclusive = true});
+        WorkArea& w = *areas().area(n);
+        {
+            AreaGuard g(n);
+            ASSERT_TRUE(w.append_blank());
+            w.put(0, Value("B1"));
+            w.table().flush_record();
+            ord_create(w, extra, {"EKOD", "KOD", "", false, false});
+            ASSERT_TRUE(c.put_off(w.table()));
+            for (const char* kod : {"C1", "A1"}) {
+                ASSERT_TRUE(w.append_blank());
+                w.put(0, Value(kod));
+            }
+            w.go_to(1);
+            w.put(0, Value("D1"));
+            w.table().flush_record();
+            close_ind(w);
+            ord_list_add(w, extra);
+            ASSERT_TRUE(w.set_order("EKOD"));
+            std::vector<uint32_t> walk;
+            w.go_top();
+            for (int guard = 0; !w.eof() && guard < 10; ++guard) {
+                walk.push_back(w.recno());
+                w.skip(1);
+            }
+            EXPECT_EQ(walk, (std::vector<uint32_t>{3, 2, 1}));
+            EXPECT_EQ(cmx_key_count(w), 3u);
+        }
+        areas().close(n);
+    }
+}
+
 // A work table of the reports' kind: tags of collated concatenations with STR of a number, FOR
 // ! DELETED(), one unique, one descending, one numeric and one whose key only the expression
 // machinery evaluates (TRIM), over rows appended customer after customer with Polish letters,
