@@ -1471,6 +1471,26 @@ WorkArea* reopened(int& n) {
     return areas().area(n);
 }
 
+// A case's use of the put-off twin (of both, when the use is a write), then the put-off table
+// closed and opened again when the case says so; the put-off twin as it then stands.
+WorkArea* used(const std::function<void(WorkArea&)>& use, bool on_both, bool reopen,
+               int (&area)[2]) {
+    for (int i = 0; i < (on_both ? 2 : 1); ++i) {
+        AreaGuard g(area[i]);
+        use(*areas().area(area[i]));
+    }
+    return reopen ? reopened(area[0]) : areas().area(area[0]);
+}
+
+// Fifty more writes to both twins, after which they still agree; then both are closed.
+void write_on_and_close(int (&area)[2], std::mt19937 (&rng)[2]) {
+    for (int i = 0; i < 2; ++i)
+        for (int step = 0; step < 50; ++step) random_write(*areas().area(area[i]), rng[i]);
+    EXPECT_EQ(stored_entries(*areas().area(area[0])), stored_entries(*areas().area(area[1])));
+    areas().close(area[0]);
+    areas().close(area[1]);
+}
+
 // Two tables of the same records and tags, one with its key upkeep put off, take the same
 // writes; a use of the put-off one builds its tags, which then hold what the other's upkeep
 // gave it, entry for entry and in the same order (equal keys in record order), and its upkeep
@@ -1509,22 +1529,10 @@ TEST(CdxDeferredUpkeep, TagsBuiltAtTheirFirstUseHoldWhatUpkeepGives) {
         for (int i = 0; i < 2; ++i)
             for (int step = 0; step < 400; ++step) random_write(*areas().area(area[i]), rng[i]);
         EXPECT_EQ(put_off->table().orders_deferred(), c.exclusive);
-        {
-            AreaGuard g(put_off->number());
-            c.use(*put_off);
-        }
-        if (c.on_both) {
-            AreaGuard g(upkept.number());
-            c.use(upkept);
-        }
-        if (c.reopen) put_off = reopened(area[0]);
+        put_off = used(c.use, c.on_both, c.reopen, area);
         EXPECT_FALSE(put_off->table().orders_deferred());
         EXPECT_EQ(stored_entries(*put_off), stored_entries(upkept));
-        for (int i = 0; i < 2; ++i)
-            for (int step = 0; step < 50; ++step) random_write(*areas().area(area[i]), rng[i]);
-        EXPECT_EQ(stored_entries(*put_off), stored_entries(upkept));
-        areas().close(area[0]);
-        areas().close(area[1]);
+        write_on_and_close(area, rng);
     }
 }
 
@@ -1600,15 +1608,7 @@ TEST(CdxDeferredUpkeep, OrdersPutOffAloneAreBuiltAtTheirOwnFirstUse) {
         for (int i = 0; i < 2; ++i)
             for (int step = 0; step < 400; ++step) random_write(*areas().area(area[i]), rng[i]);
         EXPECT_EQ(put_off_orders(), std::vector<bool>(2, c.exclusive));
-        {
-            AreaGuard g(put_off->number());
-            c.use(*put_off);
-        }
-        if (c.on_both) {
-            AreaGuard g(upkept.number());
-            c.use(upkept);
-        }
-        if (c.reopen) put_off = reopened(area[0]);
+        put_off = used(c.use, c.on_both, c.reopen, area);
         EXPECT_EQ(put_off_orders(), c.still_put_off);
         // The orders built hold what upkeep gave; those still put off are built to compare.
         const auto kept_now = stored_entries(upkept);
@@ -1622,11 +1622,7 @@ TEST(CdxDeferredUpkeep, OrdersPutOffAloneAreBuiltAtTheirOwnFirstUse) {
             }
         }
         EXPECT_EQ(put_off_orders(), std::vector<bool>(2, false));
-        for (int i = 0; i < 2; ++i)
-            for (int step = 0; step < 50; ++step) random_write(*areas().area(area[i]), rng[i]);
-        EXPECT_EQ(stored_entries(*put_off), stored_entries(upkept));
-        areas().close(area[0]);
-        areas().close(area[1]);
+        write_on_and_close(area, rng);
     }
 }
 
