@@ -237,8 +237,15 @@ void CdxOrder::compile_tag() {
 
 void CdxOrder::enter() {
     bag_.table().flush_record();  // a pending append or change reaches the index first
+    make_current();
+}
+
+void CdxOrder::make_current() {
     bag_.table().build_deferred_indexes();
-    if (put_off_) bag_.build_put_off(*this);
+    if (put_off_) {
+        bag_.table().flush_record();
+        bag_.build_put_off(*this);
+    }
     if (tag_->file().interrupted_maybe()) bag_.repair_if_interrupted();
     ready();
 }
@@ -599,13 +606,7 @@ CdxPos CdxOrder::locate(uint32_t recno, std::string* key) {
 // One skip: under one index lock, from where the last navigation stood when that is `from` and
 // the file has not changed since (no record is read), else from the record's key.
 uint32_t CdxOrder::move(uint32_t from, bool forward) {
-    bag_.table().build_deferred_indexes();
-    if (put_off_) {
-        bag_.table().flush_record();
-        bag_.build_put_off(*this);
-    }
-    if (tag_->file().interrupted_maybe()) bag_.repair_if_interrupted();
-    ready();
+    make_current();
     return read_index(tag_->file(), [&] { return move_locked(from, forward); });
 }
 

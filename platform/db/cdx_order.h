@@ -122,6 +122,10 @@ class CdxOrder : public Order {
     // Before an operation on the index: the pending record written, a tree left damaged by a
     // station that died while writing rebuilt, the key expression compiled.
     void enter();
+    // enter without writing the pending record first (unless this order's upkeep was put off:
+    // it is built from the table as the table holds it): what is put off built, a damaged tree
+    // rebuilt, the key expression compiled.
+    void make_current();
     // enter, the key expression compiled (the first time) with the table's area selected.
     void enter_with_area();
     // After enter_with_area: the entries from lo to hi (each cut to the key's length) given to
