@@ -228,15 +228,23 @@ uint64_t g_parts_docs = 0;
 
 bool first_save(Run& run);
 
-void BM_WriteAllInvoice100Lines(benchmark::State& state) {
+// The register the saves of the benchmarks below are made on, with its first save made (none
+// when that save was refused: the benchmark is skipped).
+Run* saving_run(benchmark::State& state) {
     if (!g_run) {
         g_run = new Run;
         if (!first_save(*g_run)) {
             state.SkipWithError("save refused");
-            return;
+            return nullptr;
         }
     }
-    Run& run = *g_run;
+    return g_run;
+}
+
+void BM_WriteAllInvoice100Lines(benchmark::State& state) {
+    Run* saving = saving_run(state);
+    if (!saving) return;
+    Run& run = *saving;
     uint64_t reads = 0, writes = 0, syncs = 0, docs = 0, file_reads = 0, file_writes = 0;
     SaveCosts costs;
     zel_bench::IterationTimes times;
@@ -343,29 +351,29 @@ void watch(const platform::fileio::FileEvent& e) {
 
 class WriteSet {
 public:
-  // on_copies: a file that was there is written in a copy of it made once in the scratch
-  // folder (and forced there), so that saves made between two replays meet their files as
-  // they left them; else in the file itself.
-  explicit WriteSet(bool on_copies = false) : on_copies_(on_copies) {}
+    // on_copies: a file that was there is written in a copy of it made once in the scratch
+    // folder (and forced there), so that saves made between two replays meet their files as
+    // they left them; else in the file itself.
+    explicit WriteSet(bool on_copies = false) : on_copies_(on_copies) {}
 
-  // Watches one whole save (not timed), after one not watched: the first save on a register
-  // makes files the later ones find.
-  bool record(Run& run) {
-      {
-          auto scope = run.prepare();
-          if (!sales::write_all(Value("nie"), Value(false), Value())) return false;
-      }
-      std::vector<FileOp> ops;
-      g_watched = &ops;
-      auto scope = run.prepare();
-      platform::fileio::watch_files(&watch);
-      const bool saved = sales::write_all(Value("nie"), Value(false), Value());
-      platform::fileio::watch_files(nullptr);
-      scope.reset();
-      g_watched = nullptr;
-      if (!saved) return false;
-      ops_ = std::move(ops);
-      return plan();
+    // Watches one whole save (not timed), after one not watched: the first save on a register
+    // makes files the later ones find.
+    bool record(Run& run) {
+        {
+            auto scope = run.prepare();
+            if (!sales::write_all(Value("nie"), Value(false), Value())) return false;
+        }
+        std::vector<FileOp> ops;
+        g_watched = &ops;
+        auto scope = run.prepare();
+        platform::fileio::watch_files(&watch);
+        const bool saved = sales::write_all(Value("nie"), Value(false), Value());
+        platform::fileio::watch_files(nullptr);
+        scope.reset();
+        g_watched = nullptr;
+        if (!saved) return false;
+        ops_ = std::move(ops);
+        return plan();
     }
 
     // Makes the recorded changes once; false when a system call failed.
@@ -526,7 +534,7 @@ private:
                 auto it = open_.find(op.path);
                 if (it == open_.end()) {
                     std::string path = op.path;
-                    if (on_copies_) {
+                    if (on_copies_ && std::filesystem::exists(op.path)) {
                         path = scratch(op.path) + ".copy";
                         std::error_code ec;
                         std::filesystem::copy_file(
@@ -590,14 +598,9 @@ BENCHMARK(BM_WriteSetFloor)->Unit(benchmark::kMillisecond)->Iterations(20);
 // find the register's files as they left them. The benchmark's time is the save's; the writes
 // alone are in its counters.
 void BM_WriteAllBesideItsWrites(benchmark::State& state) {
-    if (!g_run) {
-        g_run = new Run;
-        if (!first_save(*g_run)) {
-            state.SkipWithError("save refused");
-            return;
-        }
-    }
-    Run& run = *g_run;
+    Run* saving = saving_run(state);
+    if (!saving) return;
+    Run& run = *saving;
     WriteSet set(true);
     if (!set.record(run)) {
         state.SkipWithError("the watched save failed");
