@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <regex>
@@ -227,15 +228,23 @@ uint64_t g_parts_docs = 0;
 
 bool first_save(Run& run);
 
-void BM_WriteAllInvoice100Lines(benchmark::State& state) {
+// The register the saves of the benchmarks below are made on, with its first save made (none
+// when that save was refused: the benchmark is skipped).
+Run* saving_run(benchmark::State& state) {
     if (!g_run) {
         g_run = new Run;
         if (!first_save(*g_run)) {
             state.SkipWithError("save refused");
-            return;
+            return nullptr;
         }
     }
-    Run& run = *g_run;
+    return g_run;
+}
+
+void BM_WriteAllInvoice100Lines(benchmark::State& state) {
+    Run* saving = saving_run(state);
+    if (!saving) return;
+    Run& run = *saving;
     uint64_t reads = 0, writes = 0, syncs = 0, docs = 0, file_reads = 0, file_writes = 0;
     SaveCosts costs;
     zel_bench::IterationTimes times;
@@ -342,6 +351,11 @@ void watch(const platform::fileio::FileEvent& e) {
 
 class WriteSet {
 public:
+    // on_copies: a file that was there is written in a copy of it made once in the scratch
+    // folder (and forced there), so that saves made between two replays meet their files as
+    // they left them; else in the file itself.
+    explicit WriteSet(bool on_copies = false) : on_copies_(on_copies) {}
+
     // Watches one whole save (not timed), after one not watched: the first save on a register
     // makes files the later ones find.
     bool record(Run& run) {
@@ -519,7 +533,16 @@ private:
             } else {
                 auto it = open_.find(op.path);
                 if (it == open_.end()) {
-                    const int fd = ::open(op.path.c_str(), O_RDWR);
+                    std::string path = op.path;
+                    if (on_copies_ && std::filesystem::exists(op.path)) {
+                        path = scratch(op.path) + ".copy";
+                        std::error_code ec;
+                        std::filesystem::copy_file(
+                            op.path, path, std::filesystem::copy_options::overwrite_existing, ec);
+                        if (ec) return false;
+                    }
+                    const int fd = ::open(path.c_str(), O_RDWR);
+                    if (fd >= 0 && on_copies_ && ::fsync(fd) != 0) return false;
                     if (fd < 0) {
                         made.insert(op.path);
                         st.scratch = scratch(op.path);
@@ -547,6 +570,7 @@ private:
     std::vector<Step> steps_;
     std::map<std::string, int> open_;
     std::string folder_;
+    bool on_copies_ = false;
 };
 
 void BM_WriteSetFloor(benchmark::State& state) {
@@ -567,6 +591,64 @@ void BM_WriteSetFloor(benchmark::State& state) {
     times.report(state);
 }
 BENCHMARK(BM_WriteSetFloor)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The save and its own writes alone by turns, the writes first in every other iteration: both
+// meet the machine and the disk in the same minutes, where the two benchmarks above run one
+// after the other. The writes to files that were there go to copies of them, so that the saves
+// find the register's files as they left them. The benchmark's time is the save's; the writes
+// alone are in its counters.
+void BM_WriteAllBesideItsWrites(benchmark::State& state) {
+    Run* saving = saving_run(state);
+    if (!saving) return;
+    Run& run = *saving;
+    WriteSet set(true);
+    if (!set.record(run)) {
+        state.SkipWithError("the watched save failed");
+        return;
+    }
+    zel_bench::IterationTimes saves, floor;
+    uint64_t docs = 0;
+    const auto replay = [&] {
+        const double at = zel_bench::now_ms();
+        if (!set.replay()) return false;
+        floor.add(zel_bench::now_ms() - at);
+        return true;
+    };
+    for (auto _ : state) {
+        const bool floor_first = docs % 2 == 1;
+        if (floor_first && !replay()) {
+            state.SkipWithError("a write, flush or folder change failed");
+            break;
+        }
+        bool saved = false;
+        double ms = 0;
+        {
+            auto scope = run.prepare();
+            const double at = zel_bench::now_ms();
+            saved = sales::write_all(Value("nie"), Value(false), Value());
+            ms = zel_bench::now_ms() - at;
+        }
+        if (!saved) {
+            state.SkipWithError("save refused");
+            break;
+        }
+        if (!floor_first && !replay()) {
+            state.SkipWithError("a write, flush or folder change failed");
+            break;
+        }
+        state.SetIterationTime(ms / 1e3);
+        saves.add(ms);
+        ++docs;
+    }
+    if (docs == 0) return;
+    saves.report(state);
+    state.counters["floor_ms"] = floor.mean();
+    state.counters["floor_median_ms"] = floor.median();
+}
+BENCHMARK(BM_WriteAllBesideItsWrites)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40)
+    ->UseManualTime();
 
 // One save not timed: the first save on a register makes files the later ones find, and the
 // first walk of each goods item's lots is the one that passes them all.
@@ -760,6 +842,8 @@ int main(int argc, char** argv) {
     zel_bench::RatioReporter reporter(
         {{"BM_WriteAllInvoice100Lines", "BM_DurabilityFloor", "save over its forced writes alone"},
          {"BM_WriteAllInvoice100Lines", "BM_WriteSetFloor", "save over its own writes alone"},
+         {"BM_WriteAllBesideItsWrites", "its own writes alone, by turns",
+          "save over its own writes alone, by turns", "floor_ms"},
          {"BM_WriteAllAfterGivenOutLots", "the save with none, by turns",
           "save after 10 000 given-out lots over the save with none", "none_ms"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
