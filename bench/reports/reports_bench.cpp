@@ -520,8 +520,7 @@ void BM_CustomerTurnoverByTurns(benchmark::State& state) {
     if (rows != sqlite_rows) state.SkipWithError("the two turnovers made different rows");
     state.counters["rows"] = rows;
     g_turnover_times.report(state);
-    state.counters["sqlite_ms"] = g_turnover_sqlite_times.mean();
-    state.counters["sqlite_median_ms"] = g_turnover_sqlite_times.median();
+    g_turnover_sqlite_times.report_peer(state, "sqlite");
 }
 
 BENCHMARK(BM_StockOnDate)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -231,12 +231,14 @@ bool first_save(Run& run);
 // The register the saves of the benchmarks below are made on, with its first save made (none
 // when that save was refused: the benchmark is skipped).
 Run* saving_run(benchmark::State& state) {
+    static bool refused = false;
     if (!g_run) {
         g_run = new Run;
-        if (!first_save(*g_run)) {
-            state.SkipWithError("save refused");
-            return nullptr;
-        }
+        refused = !first_save(*g_run);
+    }
+    if (refused) {
+        state.SkipWithError("save refused");
+        return nullptr;
     }
     return g_run;
 }
@@ -534,7 +536,8 @@ private:
                 auto it = open_.find(op.path);
                 if (it == open_.end()) {
                     std::string path = op.path;
-                    if (on_copies_ && std::filesystem::exists(op.path)) {
+                    std::error_code there;
+                    if (on_copies_ && std::filesystem::exists(op.path, there)) {
                         path = scratch(op.path) + ".copy";
                         std::error_code ec;
                         std::filesystem::copy_file(
@@ -542,7 +545,10 @@ private:
                         if (ec) return false;
                     }
                     const int fd = ::open(path.c_str(), O_RDWR);
-                    if (fd >= 0 && on_copies_ && ::fsync(fd) != 0) return false;
+                    if (fd >= 0 && path != op.path && ::fsync(fd) != 0) {
+                        ::close(fd);
+                        return false;
+                    }
                     if (fd < 0) {
                         made.insert(op.path);
                         st.scratch = scratch(op.path);
@@ -642,8 +648,7 @@ void BM_WriteAllBesideItsWrites(benchmark::State& state) {
     }
     if (docs == 0) return;
     saves.report(state);
-    state.counters["floor_ms"] = floor.mean();
-    state.counters["floor_median_ms"] = floor.median();
+    floor.report_peer(state, "floor");
 }
 BENCHMARK(BM_WriteAllBesideItsWrites)
     ->Unit(benchmark::kMillisecond)
@@ -819,8 +824,7 @@ void BM_WriteAllAfterGivenOutLots(benchmark::State& state) {
     costs.report(state, docs);
     none_costs.report(state, docs, "none_");
     lots.report(state);
-    state.counters["none_ms"] = none.mean();
-    state.counters["none_median_ms"] = none.median();
+    none.report_peer(state, "none");
 }
 BENCHMARK(BM_WriteAllAfterGivenOutLots)
     ->Unit(benchmark::kMillisecond)

@@ -81,6 +81,12 @@ class IterationTimes {
     void report(benchmark::State& state) const {
         if (!ms_.empty()) state.counters["median_ms"] = median();
     }
+    // As the peer a benchmark timed by turns with its own iterations: its mean in "<name>_ms"
+    // and its median in "<name>_median_ms" (the counters RatioReporter's Peer::counter names).
+    void report_peer(benchmark::State& state, const std::string& name) const {
+        state.counters[name + "_ms"] = mean();
+        state.counters[name + "_median_ms"] = median();
+    }
 
   private:
     double at_ = 0;
