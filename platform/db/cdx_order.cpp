@@ -1340,7 +1340,6 @@ void CdxBag::rebuild() {
     std::vector<CdxOrder*> all;
     for (auto& o : orders_) all.push_back(o.get());
     rebuild_orders(all);
-    built_put_off(all);
 }
 
 void CdxBag::rebuild_orders(const std::vector<CdxOrder*>& which) {
@@ -1512,6 +1511,7 @@ void CdxBag::rebuild_orders(const std::vector<CdxOrder*>& which) {
         sorted.batch = CdxKeyBatch(0, ' ');  // the keys written give their memory back
         spare = std::exchange(sorted, std::move(next));
     }
+    built_put_off(which);
 }
 
 void CdxBag::rebuild_order(CdxOrder& o, const std::function<void(uint32_t)>& progress,
@@ -1553,13 +1553,11 @@ void CdxBag::build_put_off() {
         if (o->put_off_) which.push_back(o.get());
     if (which.empty()) return;
     rebuild_orders(which);
-    built_put_off(which);
 }
 
 void CdxBag::build_put_off(CdxOrder& o) {
     if (!o.put_off_) return;
     rebuild_orders({&o});
-    built_put_off({&o});
 }
 
 void CdxBag::built_put_off(const std::vector<CdxOrder*>& built) {

@@ -283,7 +283,8 @@ class CdxBag : public OrderBag {
     void sync_orders();
     // Runs work with the table's work area selected (so field names resolve to its fields).
     void in_area(const std::function<void()>& work);
-    // Builds the orders `which` (in the bag's order) again from the table, in one pass.
+    // Builds the orders `which` (in the bag's order) again from the table, in one pass; those
+    // put off are kept up again from there.
     void rebuild_orders(const std::vector<CdxOrder*>& which);
     void built_put_off(const std::vector<CdxOrder*>& built);
 
