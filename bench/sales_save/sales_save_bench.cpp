@@ -120,11 +120,12 @@ double thread_cpu_ms() {
 }
 
 // Where a save's time goes: the stretch up to each point of the journal's work (a journal
-// created, a stage mark, a master record applied, a master forced, a journal erased) is
-// charged to that point, the master records of one table together. Reading the processor
-// time is a system call, so it is read only at the points between parts: the records applied
-// to a master are charged their wall time and file counts, and their processor time goes
-// with the master's forcing that follows them.
+// created, a stage mark, a master record applied, a master forced, a journal erased) and of the
+// save's own steps (shown as "step" and the step's name) is charged to that point, the master
+// records of one table together. Reading the processor time is a system call, so it is read
+// only at the points between parts: the records applied to a master are charged their wall
+// time and file counts, and their processor time goes with the master's forcing that follows
+// them.
 struct Parts {
     struct Sum {
         double wall = 0, user = 0, kernel = 0, own = 0;
@@ -262,7 +263,12 @@ void BM_WriteAllInvoice100Lines(benchmark::State& state) {
         g_parts.start();
         zel_bench::profile(true);
         stock::set_journal_point_hook([](std::string_view point) { g_parts.at_point(point); });
+        sales::set_save_point_hook([](std::string_view point) {
+            g_parts.at_point("step " + std::string(point));
+            return true;
+        });
         const bool saved = sales::write_all(Value("nie"), Value(false), Value());
+        sales::set_save_point_hook({});
         stock::set_journal_point_hook({});
         zel_bench::profile(false);
         times.stop();
