@@ -296,12 +296,13 @@ bool append_share(LotContext& c, double q, double taxed, std::string_view mat, i
 struct KeptStart {
     db::Table::ChangeMark mark;  // the table's changes when it was found
     uint32_t recno = 0;
-    std::string key;    // its key in the order then
+    std::string key;      // its key in the order then
     uint32_t passed = 0;  // the exhausted lots before it
 };
-// A start is kept from this many exhausted lots before it on (a shorter walk costs less than
-// the look at what changed).
-constexpr uint32_t kKeepFrom = 32;
+// A start is kept from this many exhausted lots before it on (a shorter walk from the item's
+// first lot costs less than the look at what changed and the order finding its place at the
+// start).
+constexpr uint32_t kKeepFrom = 5;
 // At most this many records changed here since a start was found are looked at; more and the
 // walk goes from the item's first lot.
 constexpr uint64_t kMostChangedLooked = 4096;
@@ -341,6 +342,31 @@ struct ChangedLots {
     // Records memory did not give the bytes of, with their last change.
     std::vector<std::pair<uint32_t, uint64_t>> unseen;
     bool valid = false;
+    // The lots are in the order of the run of bytes of run_len bytes at run_at that
+    // may_be_lot_of compares (run_len 0: in no such order).
+    size_t run_at = 0, run_len = 0;
+
+    // A lot's bytes in the run; empty when its image is too short to hold them.
+    std::string_view run_of(const Lot& l) const {
+        const std::string_view image(l.image);
+        return image.size() >= run_at + run_len ? image.substr(run_at, run_len)
+                                                : std::string_view();
+    }
+    // The lots may_be_lot_of may find true for the texts: those whose run holds the texts'
+    // run when the lots are in the order of the same run (may_be_lot_of finds every other
+    // false), else all.
+    std::pair<std::vector<Lot>::const_iterator, std::vector<Lot>::const_iterator> may_be_of(
+        const detail::LotWalkTexts& texts) const {
+        if (run_len == 0 || texts.leading.empty() || texts.leading_at != run_at ||
+            texts.leading.size() - texts.magazyn.size() != run_len)
+            return {lots.begin(), lots.end()};
+        const std::string_view run = std::string_view(texts.leading).substr(0, run_len);
+        const auto from = std::partition_point(lots.begin(), lots.end(),
+                                               [&](const Lot& l) { return run_of(l) < run; });
+        const auto to =
+            std::partition_point(from, lots.end(), [&](const Lot& l) { return run_of(l) == run; });
+        return {from, to};
+    }
 
     // now: a mark of the table taken just before, with nothing unwritten.
     bool holds_for(const db::Table::ChangeMark& now_, const db::CdxOrder& o, uint32_t count_,
@@ -368,15 +394,27 @@ void work_out_changed_lots(db::WorkArea& s, db::CdxOrder& order, const detail::S
     c.valid = false;
     c.lots.clear();
     c.unseen.clear();
-    // Each record with the last change that changed it.
-    std::unordered_map<uint32_t, uint64_t> last;
-    for (size_t i = 0; i < changed.size(); ++i)
+    // Each record with the last change that changed it, in the order of the records: a record's
+    // number in the high half and, in the low half, how many changes came after one that
+    // changed it (a look takes no more than kMostChangedLooked), so that the first of a record's
+    // entries in order is its last change.
+    static_assert(kMostChangedLooked < (uint64_t{1} << 32));
+    static std::vector<uint64_t> last;
+    last.clear();
+    const size_t n = changed.size();
+    for (size_t i = 0; i < n; ++i)
         for (uint32_t r = changed[i].first; r <= changed[i].second && r <= count; ++r)
-            last[r] = mark.own + i;
+            last.push_back(uint64_t{r} << 32 | (n - 1 - i));
+    std::sort(last.begin(), last.end());
+    last.erase(std::unique(last.begin(), last.end(),
+                           [](uint64_t a, uint64_t b) { return a >> 32 == b >> 32; }),
+               last.end());
     const db::Field& filt = t.fields().at(static_cast<size_t>(f.filt));
     const size_t filt_at = filt.offset, filt_len = static_cast<size_t>(filt.length);
     std::string scratch;
-    for (const auto& [r, at] : last) {
+    for (const uint64_t e : last) {
+        const auto r = static_cast<uint32_t>(e >> 32);
+        const uint64_t at = mark.own + (n - 1 - (e & 0xFFFFFFFF));
         const std::string_view view = t.stored_view(r);
         if (view.empty()) {
             c.unseen.emplace_back(r, at);
@@ -390,6 +428,15 @@ void work_out_changed_lots(db::WorkArea& s, db::CdxOrder& order, const detail::S
             continue;
         std::string key(order.record_key(scratch));
         c.lots.push_back({r, at, std::string(view), std::move(key)});
+    }
+    c.run_at = c.run_len = 0;
+    if (!texts.leading.empty() && texts.leading.size() > texts.magazyn.size()) {
+        c.run_at = texts.leading_at;
+        c.run_len = texts.leading.size() - texts.magazyn.size();
+        std::sort(c.lots.begin(), c.lots.end(),
+                  [&](const ChangedLots::Lot& a, const ChangedLots::Lot& b) {
+                      return c.run_of(a) < c.run_of(b);
+                  });
     }
     c.now = now;
     c.from = mark.own;
@@ -407,16 +454,34 @@ bool start_holds(db::WorkArea& s, db::CdxOrder& order, const detail::StockFields
                  std::string_view przeds, std::string_view zaklad, const KeptStart& k,
                  const db::Table::ChangeMark& now) {
     db::Table& t = s.table();
+    const uint32_t count = t.known_record_count();
+    // The lines of one save mostly count their changes from one mark: the lots among them are
+    // worked out once, and looked at again while the table's mark of now is the one they were
+    // worked out at (a mark closes the last range of changes, so that any change from there on
+    // moves it) and nothing waits unwritten (what the changes since a mark of now give).
+    static std::vector<std::pair<uint32_t, uint32_t>> unwritten;
+    ChangedLots& lots = changed_lots();
+    const bool settled = t.changed_since(now, unwritten, false) && unwritten.empty();
+    // The records changed since the start was found need not be asked for when the lots worked
+    // out hold for now and for the start's mark, and the start's mark saw the file as now does
+    // (nobody else's change since). Now is then the lots' own mark: the table noted no change
+    // since they were worked out (a note after a mark, and a trim of the oldest notes, moves its
+    // own changes), so its notes are those the lots were worked out from, which began at or
+    // before the start's mark and were no more than the most looked at. The look would succeed
+    // and give the part of them from the start's mark on, nothing being unwritten.
+    const bool known =
+        settled && k.mark.others == now.others && lots.holds_for(now, order, count, k.mark);
     static std::vector<std::pair<uint32_t, uint32_t>> changed;
-    // The look the mark of now took answers for the file.
-    if (!t.changed_since(k.mark, changed, false)) return false;
-    uint64_t looked = 0;
-    for (const auto& [a, b] : changed) looked += uint64_t{b} - a + 1;
-    if (looked > kMostChangedLooked) return false;
+    if (!known) {
+        // The look the mark of now took answers for the file.
+        if (!t.changed_since(k.mark, changed, false)) return false;
+        uint64_t looked = 0;
+        for (const auto& [a, b] : changed) looked += uint64_t{b} - a + 1;
+        if (looked > kMostChangedLooked) return false;
+    }
     // Nobody else changed the file since the start was found: every record this table changed
     // since, and the start, lie within the count it knows (its own appends counted in it).
-    const uint32_t count = t.known_record_count();
-    std::string scratch;
+    static std::string scratch;
     if (k.recno > count) return false;
     {
         const std::string_view view = t.stored_view(k.recno);
@@ -435,13 +500,7 @@ bool start_holds(db::WorkArea& s, db::CdxOrder& order, const detail::StockFields
             return false;
         return key < k.key || (key == k.key && r < k.recno);
     };
-    // The lines of one save mostly count their changes from one mark: the lots among them are
-    // worked out once, and looked at again while the table's mark of now is the one they were
-    // worked out at (a mark closes the last range of changes, so that any change from there on
-    // moves it) and nothing waits unwritten (what the changes since a mark of now give).
-    static std::vector<std::pair<uint32_t, uint32_t>> unwritten;
-    ChangedLots& lots = changed_lots();
-    if (t.changed_since(now, unwritten, false) && unwritten.empty()) {
+    if (settled) {
         if (!lots.holds_for(now, order, count, k.mark))
             work_out_changed_lots(s, order, f, texts, k.mark, now, count, changed);
     } else {
@@ -450,8 +509,9 @@ bool start_holds(db::WorkArea& s, db::CdxOrder& order, const detail::StockFields
     if (lots.holds_for(now, order, count, k.mark)) {
         for (const auto& [r, at] : lots.unseen)
             if (at >= k.mark.own && r != k.recno) return false;
-        for (const ChangedLots::Lot& l : lots.lots)
-            if (l.last >= k.mark.own && l.recno != k.recno && bars(l.recno, l.image, l.key))
+        const auto [from, to] = lots.may_be_of(texts);
+        for (auto l = from; l != to; ++l)
+            if (l->last >= k.mark.own && l->recno != k.recno && bars(l->recno, l->image, l->key))
                 return false;
         return true;
     }

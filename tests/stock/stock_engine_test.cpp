@@ -701,6 +701,15 @@ class LotsGivenOut : public EngineTest {
             db::_db_unlock(0);
         }
     }
+    // An analysis of a line issuing 1 of mat in a save given up (nothing written).
+    void analyse_and_give_up(int odn, const char* mat) {
+        ASSERT_TRUE(lock_masters());
+        ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+        add_line(platform::str(odn, 6), 1, {mat, 1});
+        stock::LotContext c = context("rozchod", 1, false);
+        ASSERT_TRUE(stock::analiza_stanow(c));
+        stock::zamk_all1(Value(true), Value(true));
+    }
     // Another station's change of the quantity of lot recno, written into the file as it writes.
     void other_station_sets(uint32_t recno, double ilosc) {
         db::Table& t = area("stan_mag").table();
@@ -854,6 +863,25 @@ TEST_F(LotsGivenOut, ALotGettingStockBetweenTwoLinesOfOneSaveIsTakenFrom) {
         EXPECT_EQ(q[40], k.first_with_stock);
         EXPECT_EQ(lot_quantities(k.first)[40], 8);
     }
+}
+
+// A start kept before another station changed the file is not stood on, also when the line
+// before stood on a start kept after that change and this station wrote nothing since either.
+TEST_F(LotsGivenOut, AStartKeptBeforeAnotherStationsChangeIsNotStoodOn) {
+    const std::vector<uint32_t> lots = given_out_lots("X");
+    given_out_lots("Y");
+    // Walks past the forty given-out lots of X, keeping its start.
+    analyse_and_give_up(1, "X");
+    other_station_sets(lots[4], 3);
+    // Keeps the start of Y, after the change.
+    analyse_and_give_up(2, "Y");
+    issue_two(3, "Y", "X");
+    EXPECT_EQ(items(3), (std::vector<std::string>{"Y 1/1 9.00 1", "X 2/2 1.04 1"}));
+    const std::vector<double> q = lot_quantities("X");
+    ASSERT_EQ(q.size(), 42u);
+    EXPECT_EQ(q[4], 2);
+    EXPECT_EQ(q[40], 10);
+    EXPECT_EQ(lot_quantities("Y")[40], 9);
 }
 
 }  // namespace
