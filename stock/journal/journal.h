@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/value.h"
@@ -62,8 +63,23 @@ bool stock_record2tran(double ilosc);
 // REK2TRAN(cBaza, 7) with the new record's fields given at once: `fill` writes them into the
 // image of a blank record of the journal table (TRANOPER 7 already in it), and the record is
 // appended with that image, as the blank append followed by the puts would leave it. Memo
-// fields are put after it, on the new record.
-using NewJournalRecord = std::function<void(platform::db::WorkArea& j, std::string& image)>;
+// fields are put after it, on the new record. The callable is seen through a reference, neither
+// copied nor allocated (a save appends hundreds of new journal records): the one it is made from
+// lives as long as the call it is given to.
+class NewJournalRecord {
+  public:
+    template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, NewJournalRecord>>>
+    NewJournalRecord(F&& f)  // NOLINT: stands for any callable, as std::function does
+        : obj_(const_cast<void*>(static_cast<const void*>(&f))),
+          call_([](void* o, platform::db::WorkArea& j, std::string& image) {
+              (*static_cast<std::remove_reference_t<F>*>(o))(j, image);
+          }) {}
+    void operator()(platform::db::WorkArea& j, std::string& image) const { call_(obj_, j, image); }
+
+  private:
+    void* obj_;
+    void (*call_)(void*, platform::db::WorkArea&, std::string&);
+};
 bool rek2tran_new(std::string_view cBaza, const NewJournalRecord& fill);
 
 // Gives every new record of the journal the number it will have in its master table, after the

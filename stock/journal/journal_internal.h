@@ -24,6 +24,21 @@ std::string enterprise_folder(const std::string& code);
 // The work area of an open journal table (nullptr when not open).
 platform::db::WorkArea* journal_area(std::string_view alias);
 platform::db::WorkArea& journal_area_or_throw(std::string_view alias);
+// journal_area_or_throw of one alias, for the callers that ask for it at every line of a save:
+// the area it gave last, while no table was opened into that area or closed there, else asked
+// again.
+class KeptJournalArea {
+  public:
+    explicit constexpr KeptJournalArea(std::string_view alias) : alias_(alias) {}
+    KeptJournalArea(const KeptJournalArea&) = delete;
+    KeptJournalArea& operator=(const KeptJournalArea&) = delete;
+    platform::db::WorkArea& operator()();
+
+  private:
+    std::string_view alias_;
+    int area_ = 0;
+    uint64_t stamp_ = 0;
+};
 // Closes an open journal table (nothing when it is not open).
 void close_journal_area(std::string_view alias);
 // Writes and forces a table's buffers to disk (nothing when it is not open).
@@ -68,9 +83,10 @@ double lot_quantity(LotCopyLookup& found, const std::string& key);
 // The same when the journal's lot copies of the goods item and warehouse are known to be just
 // those under the keys `made` (the copies a lot walk made of a goods item whose lots the
 // journal held none of when it began): a key among them is looked up, any other is known to
-// have no copy and is not.
+// have no copy and is not; `own` is the lot's own quantity in STAN_MAG, which a lot without a
+// copy has.
 double lot_quantity_among(LotCopyLookup& found, const std::string& key,
-                          const std::vector<std::string>& made);
+                          const std::vector<std::string>& made, double own);
 // The key in TRANMAG (order by key) of a copy of the lot STAN_MAG stands on: stock_copy_key of
 // its fields.
 std::string lot_copy_key();
@@ -115,9 +131,6 @@ struct ImageCopy {
     int imp = -1, stat = -1;    // the change marks of a stock record (stock: true)
 };
 ImageCopy image_copy_for(platform::db::Table& m, platform::db::Table& j, bool stock = false);
-// The same for tables open in work areas, worked out once while both stay open in them (valid
-// until the next call).
-const ImageCopy& image_copy_of(platform::db::Table& m, platform::db::Table& j, bool stock);
 
 // Writes a journal operation (TRANOPER) into raw (f.length bytes) as encode_number_field writes
 // it, throwing as it does; the bytes of an operation in a numeric field's format are encoded

@@ -32,7 +32,6 @@
 #include <system_error>
 #include <vector>
 
-#include "stock/hooks.h"
 #include "platform/core/file_io.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -41,12 +40,14 @@
 #include "platform/db/dbf_format.h"
 #include "platform/db/field_positions.h"
 #include "platform/db/fields.h"
+#include "platform/db/kept_area.h"
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/fs/raport.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
+#include "stock/hooks.h"
 #include "stock/journal/journal.h"
 #include "stock/journal/journal_internal.h"
 #include "stock/stock.h"
@@ -321,68 +322,52 @@ bool still_open_in(const db::Table& t, int area, uint64_t stamp) {
     return w && &w->table() == &t;
 }
 
-// The blank record of a journal table, made once while the table stays open in its area (a
-// save appends hundreds of journal records); a table outside the work areas gets it made anew.
-const std::string& journal_blank(db::Table& t) {
-    struct Known {
-        const db::Table* t = nullptr;
-        int area = 0;
-        uint64_t stamp = 0;
-        std::string blank;
-    };
-    static Known known[3];
-    static size_t next = 0;
-    for (Known& k : known)
-        if (k.t == &t && still_open_in(t, k.area, k.stamp)) return k.blank;
-    Known& k = known[next];
-    next = (next + 1) % std::size(known);
-    k = Known{};
-    k.blank = db::blank_record(t.header());
-    if (t.area() > 0) {
-        k.t = &t;
-        k.area = t.area();
-        k.stamp = db::areas().area_stamp(t.area());
+// What the copies into one journal table take of its structure and of its master's: the journal
+// table's blank record, and how a record image of the master passes into it. Worked out once
+// while both tables stay open in their areas (a save appends hundreds of journal records, and
+// copies a master's record into most of them); tables outside the work areas get them worked
+// out at every call.
+class CopyShapes {
+  public:
+    // The blank record of the journal table j.
+    const std::string& blank_of(db::Table& j) {
+        if (journal_ != &j || !still_open_in(j, journal_area_, journal_stamp_)) {
+            // What was worked out for the master was worked out for another journal table.
+            journal_ = master_ = nullptr;
+            blank_ = db::blank_record(j.header());
+            if (j.area() > 0) {
+                journal_ = &j;
+                journal_area_ = j.area();
+                journal_stamp_ = db::areas().area_stamp(j.area());
+            }
+        }
+        return blank_;
     }
-    return k.blank;
-}
-
-}  // namespace
-
-const ImageCopy& image_copy_of(db::Table& m, db::Table& j, bool stock) {
-    // A save asks for the same pairs of master and journal table (a stock record copied
-    // hundreds of times): what their structures allow is worked out once while both stay open.
-    struct Known {
-        const db::Table* m = nullptr;
-        const db::Table* j = nullptr;
-        int m_area = 0, j_area = 0;
-        uint64_t m_stamp = 0, j_stamp = 0;
-        bool stock = false;
-        ImageCopy copy;
-    };
-    static Known known[4];
-    static size_t next = 0;
-    for (Known& k : known)
-        if (k.m == &m && k.j == &j && k.stock == stock && still_open_in(m, k.m_area, k.m_stamp) &&
-            still_open_in(j, k.j_area, k.j_stamp))
-            return k.copy;
-    Known& k = known[next];
-    next = (next + 1) % std::size(known);
-    k = Known{};
-    k.copy = image_copy_for(m, j, stock);
-    // Tables outside the work areas are worked out at every call.
-    if (m.area() > 0 && j.area() > 0) {
-        k.m = &m;
-        k.j = &j;
-        k.m_area = m.area();
-        k.j_area = j.area();
-        k.m_stamp = db::areas().area_stamp(m.area());
-        k.j_stamp = db::areas().area_stamp(j.area());
-        k.stock = stock;
+    // How a record of the master m passes into the journal table j (image_copy_for).
+    const ImageCopy& copy_of(db::Table& m, db::Table& j) {
+        blank_of(j);
+        if (master_ != &m || !still_open_in(m, master_area_, master_stamp_)) {
+            master_ = nullptr;
+            copy_ = image_copy_for(m, j, false);
+            if (journal_ == &j && m.area() > 0) {
+                master_ = &m;
+                master_area_ = m.area();
+                master_stamp_ = db::areas().area_stamp(m.area());
+            }
+        }
+        return copy_;
     }
-    return k.copy;
-}
 
-namespace {
+  private:
+    const db::Table* journal_ = nullptr;
+    int journal_area_ = 0;
+    uint64_t journal_stamp_ = 0;
+    std::string blank_;
+    const db::Table* master_ = nullptr;  // set only while journal_ is
+    int master_area_ = 0;
+    uint64_t master_stamp_ = 0;
+    ImageCopy copy_;
+};
 
 // warehouse_price_tail appended to out.
 void append_warehouse_price(std::string& out, double nMag, double price) {
@@ -496,6 +481,16 @@ db::WorkArea& journal_area_or_throw(std::string_view alias) {
     db::WorkArea* w = journal_area(alias);
     if (!w) throw std::runtime_error(std::string("journal table not open: ") + std::string(alias));
     return *w;
+}
+
+db::WorkArea& KeptJournalArea::operator()() {
+    db::WorkAreas& areas = db::areas();
+    if (area_ != 0 && stamp_ != 0 && areas.area_stamp(area_) == stamp_)
+        if (db::WorkArea* w = areas.area(area_)) return *w;
+    db::WorkArea& w = journal_area_or_throw(alias_);
+    area_ = w.number();
+    stamp_ = areas.area_stamp(area_);
+    return w;
 }
 
 void close_journal_area(std::string_view alias) {
@@ -636,15 +631,21 @@ bool rek2tran_with(const LotCopyLookup* known, std::string_view cBaza, int nOper
                    std::string_view cMat, double nMag, double nCena,
                    const NewJournalRecord* fill = nullptr, std::string_view given_key = {}) {
     const bool items = cBaza == "POZYCJE";
-    db::WorkArea& j = journal_area_or_throw(items ? "TRANPOZ" : "TRANMAG");
+    // The journal table and the master, asked for at every copy of a save.
+    static KeptJournalArea item_journal("TRANPOZ"), stock_journal("TRANMAG");
+    static db::KeptArea item_masters("POZYCJE"), stock_masters("STAN_MAG");
+    db::WorkArea& j = items ? item_journal() : stock_journal();
+    static CopyShapes item_shapes, stock_shapes;
+    CopyShapes& shapes = items ? item_shapes : stock_shapes;
     // The journal's own fields by positions found once for each of the two tables.
     static constexpr std::array<std::string_view, 2> kOwnFields = {"TRANOPER", "TRANRECNO"};
     static db::FieldPositions<kOwnFields.size()> item_own(kOwnFields), stock_own(kOwnFields);
     const auto& own = (items ? item_own : stock_own).in(j);
     const auto tranoper = [&] { return own[db::field_slot(kOwnFields, "TRANOPER")]; };
     // A new record copies nothing of a master.
-    db::WorkArea* master =
-        nOperacja == kOpAppend ? nullptr : db::areas().find(items ? "POZYCJE" : "STAN_MAG");
+    db::WorkArea* master = nOperacja == kOpAppend ? nullptr
+                           : items                ? item_masters.find()
+                                                  : stock_masters.find();
     db::AreaGuard g(j.number());
     const uint32_t start = j.recno();
     const int order = j.order_number();
@@ -659,7 +660,7 @@ bool rek2tran_with(const LotCopyLookup* known, std::string_view cBaza, int nOper
         // The new record appended at once with its finished image: a blank record with its
         // operation and the caller's fields, as the blank append and the puts would leave it.
         db::Table& jt = j.table();
-        ImageBuffer buffer(journal_blank(jt));
+        ImageBuffer buffer(shapes.blank_of(jt));
         std::string& image = buffer.bytes();
         const db::Field& op = jt.fields()[static_cast<size_t>(tranoper())];
         encode_operation(op, kOpAppend, image.data() + op.offset);
@@ -702,7 +703,8 @@ bool rek2tran_with(const LotCopyLookup* known, std::string_view cBaza, int nOper
         if (taken) {
             found = known->copy;
             if (found) j.go_to(found);
-        } else if (j.seek(Value(key))) {
+        } else if (j.seek(built.empty() ? Value(key) : Value(std::move(built)))) {
+            // A key built here is the seek's own: nothing reads it after.
             found = j.recno();
         }
         if (found) {
@@ -710,13 +712,13 @@ bool rek2tran_with(const LotCopyLookup* known, std::string_view cBaza, int nOper
             j.put(tranoper(), Value(kOpChange));
             ok = true;
         } else if (master) {
-            const ImageCopy& c = image_copy_of(master->table(), j.table(), false);
+            db::Table& jt = j.table();
+            const ImageCopy& c = shapes.copy_of(master->table(), jt);
             if (c.usable) {
                 // The copy appended at once with its finished image: the master's record over
                 // a blank one (memo fields stay blank here), with its operation and record
                 // number.
-                db::Table& jt = j.table();
-                const std::string& blank = journal_blank(jt);
+                const std::string& blank = shapes.blank_of(jt);
                 ImageBuffer buffer(blank);
                 std::string& image = buffer.bytes();
                 const std::string_view from = master->table().image();
@@ -738,6 +740,12 @@ bool rek2tran_with(const LotCopyLookup* known, std::string_view cBaza, int nOper
                 if (j.append_image(image, false)) {
                     copy = j.recno();
                     for (size_t i : c.memos) {
+                        // A memo field that points at no block reads as no text, which is not
+                        // put: its text is read only when it has one (a pointer that cannot be
+                        // read is the error the read gives).
+                        const std::optional<uint32_t> block = db::parse_memo_block(
+                            master->table().fields()[i], master->table().raw(static_cast<int>(i)));
+                        if (block && *block == 0) continue;
                         const Value text = master->get(static_cast<int>(i));
                         if (!text.as_str().empty()) j.put(static_cast<int>(i), text);
                     }
@@ -782,11 +790,12 @@ bool lot2tran(const LotCopyLookup& known, std::string_view key, std::string_view
     static constexpr std::array<std::string_view, 1> kQuantity = {"ilosc"};
     static db::FieldPositions<kQuantity.size()> quantity_at(kQuantity);
     bool put = false;
-    const NewJournalRecord fill = [&](db::WorkArea& j, std::string& image) {
+    const auto quantity = [&](db::WorkArea& j, std::string& image) {
         const db::Field& f = j.table().fields()[static_cast<size_t>(quantity_at.in(j)[0])];
         db::encode_number_field(f, ilosc, image.data() + f.offset);
         put = true;
     };
+    const NewJournalRecord fill(quantity);
     if (!rek2tran_with(&known, "STAN_MAG", kOpChange, cOdnFilt, {}, {}, cMat, nMag, nCena, &fill,
                        key))
         return false;

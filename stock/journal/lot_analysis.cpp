@@ -222,11 +222,17 @@ db::FieldPositions<kItemFields.size()>& item_fields(db::WorkArea& j) {
     return at.in(j);
 }
 
+// TRANPOZ, which every line's first lot share is written into.
+db::WorkArea& item_copies() {
+    static KeptJournalArea kept("TRANPOZ");
+    return kept();
+}
+
 // Whether TRANPOZ stands on the live item record of the reference, main item and item number
 // (the item written just before its analysis stands there), which the look-up by them would
 // find: then it need not look.
 bool on_item_copy(std::string_view odn, std::string_view poz_gl, std::string_view poz) {
-    db::WorkArea& j = journal_area_or_throw("TRANPOZ");
+    db::WorkArea& j = item_copies();
     if (j.eof() || j.table().deleted()) return false;
     db::Table& t = j.table();
     const auto& at = item_fields(j);
@@ -662,7 +668,7 @@ bool zap_do_poz(LotContext& c, bool zapis, bool& byl_pierwszy, double analit_ile
                      "i pozycji nr : " + c._n_p + " w tym dokumencie !"});
             return false;
         }
-        db::WorkArea& j = journal_area_or_throw("TRANPOZ");
+        db::WorkArea& j = item_copies();
         const auto& at = item_fields(j);
         j.put(at[db::field_slot(kItemFields, "cena")], Value(nCena));
         j.put(at[db::field_slot(kItemFields, "il_analit")], Value(q));
@@ -862,9 +868,10 @@ bool analiza_stanow(LotContext& c) {
                 const int lot_mag = static_cast<int>(db::field_num_at(s, f.magazyn));
                 const double lot_cena = po_den(db::field_num_at(s, f.cena));
                 std::string key = stock_copy_key(lot_filt, lot_mat, lot_mag, lot_cena);
-                const double current = !copies    ? db::field_num_at(s, f.ilosc)
-                                       : only_made ? lot_quantity_among(known, key, made)
-                                                   : lot_quantity(known, key);
+                const double current =
+                    !copies     ? db::field_num_at(s, f.ilosc)
+                    : only_made ? lot_quantity_among(known, key, made, db::field_num_at(s, f.ilosc))
+                                : lot_quantity(known, key);
                 const double roznica = e_round(current - ilosc_rec, 5);
                 if (roznica < 0 || (roznica == 0 && ilosc_rec == 0)) {
                     czy_t_s = texts ? detail::next_is_lot_of(f, *texts, mat, mag, przeds, zaklad)

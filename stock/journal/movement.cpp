@@ -99,7 +99,8 @@ LineOfSource read_line(std::string_view kind, const AktStTowArgs& a) {
 }  // namespace
 
 bool tr_towilosci(std::string_view kind, const AktStTowArgs& a) {
-    db::WorkArea& j = journal_area_or_throw("TRANMAG");
+    static KeptJournalArea copies("TRANMAG");
+    db::WorkArea& j = copies();
     std::string release(kPrzychod);
     double p = 0, n = 0, p1 = 0, n1 = 0;
     const bool issue = issue_like(kind);
@@ -199,7 +200,10 @@ bool akt_st_tow(std::string_view kind, const AktStTowArgs& a) {
         found = s.seek(Value(goods_wh_key(kCardFilt, l.material, l.magazyn)));
         s.set_order(kOrderGoodsPriceWh);
     }
-    if (found && detail::Rec(s).num("typ_rec") == 2) return true;
+    // The recipe type by its position, found once for the goods register.
+    static constexpr std::array<std::string_view, 1> kRecipeType = {"typ_rec"};
+    static db::FieldPositions<kRecipeType.size()> recipe_type_at(kRecipeType);
+    if (found && db::field_num_at(s, recipe_type_at.in(s)[0]) == 2) return true;
     const bool copied = new_price ? dajtrstmg1(l.material, l.magazyn, l.cena)
                                   : rek2tran("STAN_MAG", kOpChange, kCardFilt, {}, {},
                                              platform::padr(l.material, 13), l.magazyn, card_price);

@@ -190,7 +190,8 @@ bool journal_has_lots(std::string_view cMat, int nMag) {
 }
 
 bool journal_has_lots_under(const std::string& prefix) {
-    db::WorkArea& j = journal_area_or_throw("TRANMAG");
+    static KeptJournalArea copies("TRANMAG");
+    db::WorkArea& j = copies();
     db::KeepArea keep(&j, db::KeepArea::kOrderRecord);
     j.set_order(kTranByKey);
     return j.seek(Value(prefix));
@@ -309,12 +310,12 @@ double lot_quantity(LotCopyLookup& found, const std::string& key) {
 }
 
 double lot_quantity_among(LotCopyLookup& found, const std::string& key,
-                          const std::vector<std::string>& made) {
+                          const std::vector<std::string>& made, double own) {
     if (std::find(made.begin(), made.end(), key) != made.end()) return lot_quantity(found, key);
     found.key = key;
     found.whole_key = true;
     found.copy = 0;
-    return detail::Rec(stan_mag()).num("ilosc");
+    return own;
 }
 
 std::string lot_copy_key() {

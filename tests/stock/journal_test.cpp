@@ -212,6 +212,33 @@ TEST_F(JournalTest, CopiesAreFoundAgainWithinOneSave) {
     db::_db_unlock(2);
 }
 
+TEST_F(JournalTest, ACopyOfAStockRecordHoldsItsMemoText) {
+    ASSERT_TRUE(lock_masters());
+    db::WorkArea& s = area("STAN_MAG");
+    ASSERT_TRUE(seek_card("B"));
+    {
+        db::AreaGuard g(s.number());
+        db::put_field(s, "opis", Value("Karta B\r\nz opisem"));
+    }
+    ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+    // A card with a text and a card without one: each copy holds what its card holds.
+    const struct {
+        const char* mat;
+        const char* opis;
+    } cases[] = {{"B", "Karta B\r\nz opisem"}, {"C", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mat);
+        ASSERT_TRUE(seek_card(c.mat));
+        const std::string code = std::string(c.mat) + std::string(12, ' ');
+        ASSERT_TRUE(stock::rek2tran("STAN_MAG", stock::kOpChange, "11", {}, {}, code, 1, 0));
+        db::WorkArea& jm = area("TRANMAG");
+        EXPECT_EQ(db::field_num(jm, "TRANRECNO"), seek_card(c.mat));
+        EXPECT_EQ(db::field_text(jm, "opis"), c.opis);
+    }
+    stock::del_trans();
+    db::_db_unlock(2);
+}
+
 TEST_F(JournalTest, SaveReachesTheMastersAndRemovesTheJournal) {
     ASSERT_TRUE(save_document(1, 1, {{"A", 1}, {"B", 2}, {"D", 3}}));
     EXPECT_FALSE(any_journal_file());
