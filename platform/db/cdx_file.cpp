@@ -228,13 +228,6 @@ bool CdxFile::head_current() const {
     return head_matches(h);
 }
 
-bool CdxFile::interrupted_maybe() const {
-    if (interrupted_) return true;
-    if (!head_map_ || exclusive_ || write_depth_ > 0 || read_depth_ > 0) return false;
-    auto* m = static_cast<const volatile unsigned char*>(head_map_) + kHdrVersion;
-    return (m[0] & (kVersionBusy >> 24)) != 0;
-}
-
 void CdxFile::drop_cache() {
     ahead_len_ = 0;
     clear_dirty();

@@ -274,7 +274,14 @@ std::string_view CdxOrder::record_key(std::string& scratch) {
     }
     if (key_plan_) {
         Table& t = bag_.table();
-        if (key_plan_->key(t.image(), t.recno(), tag_->key_len(), scratch)) return scratch;
+        const size_t len = tag_->key_len();
+        // Written whole at the key's length where the plan can, as a build writes its keys: the
+        // key key() makes, without a text that grows.
+        if (key_plan_->direct()) {
+            scratch.resize(len);
+            if (key_plan_->key_into(t.image(), t.recno(), len, scratch.data())) return scratch;
+        }
+        if (key_plan_->key(t.image(), t.recno(), len, scratch)) return scratch;
     }
     scratch = key_of(key_->eval(), false);
     return scratch;
@@ -387,19 +394,22 @@ std::optional<std::string> CdxOrder::filter_prefix() {
 }
 
 void CdxOrder::note_filter() {
-    WorkArea* w = bag_.table().area() ? areas().area(bag_.table().area()) : nullptr;
-    static const std::string kNone;
-    const std::string& text = w ? w->filter_text() : kNone;
-    if (!filter_known_ || text != filter_seen_) {
-        filter_seen_ = text;
-        filter_known_ = true;
-        ++filter_gen_;
-        filter_prefix_.reset();
-        if (!text.empty() && tag_->key_type() == CdxKeyType::Character) {
-            filter_prefix_ = cdx_filter_prefix(tag_->key_expr(), text);
-            if (filter_prefix_ && filter_prefix_->size() > tag_->key_len())
-                filter_prefix_->resize(tag_->key_len());
-        }
+    const int area = bag_.table().area();
+    const WorkArea* w = area ? areas().area(area) : nullptr;
+    // No area, or one without a filter: the empty text. (Asked at every step of a walk: the
+    // text seen last is mostly the text still, and mostly empty.)
+    const std::string_view text = w ? std::string_view(w->filter_text()) : std::string_view();
+    if (filter_known_ && text.size() == filter_seen_.size() &&
+        (text.empty() || std::memcmp(text.data(), filter_seen_.data(), text.size()) == 0))
+        return;
+    filter_seen_ = text;
+    filter_known_ = true;
+    ++filter_gen_;
+    filter_prefix_.reset();
+    if (!text.empty() && tag_->key_type() == CdxKeyType::Character) {
+        filter_prefix_ = cdx_filter_prefix(tag_->key_expr(), text);
+        if (filter_prefix_ && filter_prefix_->size() > tag_->key_len())
+            filter_prefix_->resize(tag_->key_len());
     }
 }
 
@@ -502,8 +512,9 @@ std::optional<std::string> cdx_filter_prefix(std::string_view key_expr, std::str
     return std::nullopt;
 }
 
-bool CdxOrder::in_range(std::string_view key, const std::optional<std::string>& lo,
-                        const std::optional<std::string>& hi) const {
+[[gnu::always_inline]] inline bool CdxOrder::in_range(std::string_view key,
+                                                      const std::optional<std::string>& lo,
+                                                      const std::optional<std::string>& hi) const {
     if (lo && key.substr(0, lo->size()) < *lo) return false;
     if (hi && key.substr(0, hi->size()) > *hi) return false;
     return true;
@@ -655,19 +666,29 @@ uint32_t CdxOrder::prev(uint32_t from) {
 Order::SeekResult CdxOrder::seek(const Value& key, bool soft, bool last,
                                  const std::function<bool(uint32_t)>& visible) {
     enter();
-    const std::string k = key_of(key, true);
+    // The key sought and the cursor are the order's own, kept from seek to seek for their room,
+    // but in a seek inside this one (from the visibility test), which makes its own. The cursor
+    // holds no page when the seek ends.
+    struct Depth {
+        int& depth;
+        Cur& cursor;
+        ~Depth() {
+            if (--depth == 0) cursor.p = {};
+        }
+    } depth{++seek_depth_, seek_cur_};
+    Cur inner_cursor;
+    std::string inner_key;
+    const bool outer = seek_depth_ == 1;
+    Cur& c = outer ? seek_cur_ : inner_cursor;
+    std::string& k = outer ? seek_key_ : inner_key;
+    ready();
+    cdx_key_into(key, tag_->key_type(), tag_->key_len(), true, k);
     const bool asc = !descending();
-    auto matches = [&](std::string_view e) { return e.substr(0, k.size()) == k; };
+    // A key that begins with the one sought.
+    auto matches = [&](std::string_view e) {
+        return e.size() >= k.size() && std::memcmp(e.data(), k.data(), k.size()) == 0;
+    };
     auto can_stand = [&](uint32_t r) { return !visible || visible(r); };
-    // The cursor's key takes the room a former seek left (a seek inside this one, from the
-    // visibility test, makes its own).
-    Cur c;
-    struct Room {
-        std::string& kept;
-        std::string& key;
-        ~Room() { kept.swap(key); }
-    } room{seek_room_, c.key};
-    c.key.swap(seek_room_);
     bool from_last = false;
     read_index(tag_->file(), [&] {
         c.p = {};

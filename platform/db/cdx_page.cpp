@@ -21,8 +21,11 @@ CdxLeafLayout cdx_leaf_layout(size_t key_len, uint32_t max_rec) {
     return {cb, nb * 8 - 2 * cb, nb};
 }
 
-// Both compare eight bytes at a time first: keys are often tens of bytes long.
-size_t cdx_trailing(std::string_view k, char pad) {
+namespace {
+
+// Both compare eight bytes at a time first: keys are often tens of bytes long. (Made part of
+// their callers here: a leaf's sizes and encoding ask them for every entry.)
+[[gnu::always_inline]] inline size_t trailing_of(std::string_view k, char pad) {
     const char* p = k.data();
     const size_t n = k.size();
     const uint64_t pattern = 0x0101010101010101ULL * static_cast<unsigned char>(pad);
@@ -42,7 +45,7 @@ size_t cdx_trailing(std::string_view k, char pad) {
     return t;
 }
 
-size_t cdx_common_prefix(std::string_view a, std::string_view b) {
+[[gnu::always_inline]] inline size_t common_prefix_of(std::string_view a, std::string_view b) {
     const size_t n = std::min(a.size(), b.size());
     size_t i = 0;
     if constexpr (std::endian::native == std::endian::little) {
@@ -65,6 +68,16 @@ size_t cdx_common_prefix(std::string_view a, std::string_view b) {
     return i;
 }
 
+}  // namespace
+
+size_t cdx_trailing(std::string_view k, char pad) {
+    return trailing_of(k, pad);
+}
+
+size_t cdx_common_prefix(std::string_view a, std::string_view b) {
+    return common_prefix_of(a, b);
+}
+
 int cdx_compare_entry(std::string_view k1, uint32_t r1, std::string_view k2, uint32_t r2) {
     int c = k1.compare(k2);
     if (c != 0) return c < 0 ? -1 : 1;
@@ -75,13 +88,13 @@ int cdx_compare_entry(std::string_view k1, uint32_t r1, std::string_view k2, uin
 // Nodes
 
 size_t CdxNode::stored_of(const char* prev, std::string_view k, size_t tr) const {
-    const size_t dup = prev ? std::min(cdx_common_prefix({prev, klen}, k), klen - tr) : 0;
+    const size_t dup = prev ? std::min(common_prefix_of({prev, klen}, k), klen - tr) : 0;
     return klen - dup - tr;
 }
 
 size_t CdxNode::entry_stored(size_t i) const {
     std::string_view k = key(i);
-    return stored_of(i > 0 ? k.data() - klen : nullptr, k, cdx_trailing(k, pad));
+    return stored_of(i > 0 ? k.data() - klen : nullptr, k, trailing_of(k, pad));
 }
 
 void CdxNode::insert(size_t i, std::string_view k, uint32_t r, uint32_t child) {
@@ -123,13 +136,13 @@ void CdxNode::insert(size_t i, std::string_view k, uint32_t r, uint32_t child) {
     // order, so the common prefix of the entries around the new one (what the one after was
     // compressed against) is the shorter of their common prefixes with the new key.
     const std::string_view added = key(i);
-    const size_t tr = cdx_trailing(added, pad);
-    const size_t before = i > 0 ? cdx_common_prefix(key(i - 1), added) : 0;
+    const size_t tr = trailing_of(added, pad);
+    const size_t before = i > 0 ? common_prefix_of(key(i - 1), added) : 0;
     stored_ += klen - std::min(before, klen - tr) - tr;
     if (i < cnt) {
         const std::string_view next = key(i + 1);
-        const size_t next_tr = cdx_trailing(next, pad);
-        const size_t after = cdx_common_prefix(added, next);
+        const size_t next_tr = trailing_of(next, pad);
+        const size_t after = common_prefix_of(added, next);
         const size_t was = i > 0 ? std::min(before, after) : 0;  // next's duplicate bytes then
         stored_ = stored_ + (klen - std::min(after, klen - next_tr) - next_tr) -
                   (klen - std::min(was, klen - next_tr) - next_tr);
@@ -166,11 +179,11 @@ void CdxNode::erase(size_t i) {
     // with the same trailing count) change the leaf's size.
     const bool has_next = i + 1 < size();
     const std::string_view k = key(i);
-    size_t gone = stored_of(i > 0 ? k.data() - klen : nullptr, k, cdx_trailing(k, pad));
+    size_t gone = stored_of(i > 0 ? k.data() - klen : nullptr, k, trailing_of(k, pad));
     size_t next_tr = 0;
     if (has_next) {
         const std::string_view next = key(i + 1);
-        next_tr = cdx_trailing(next, pad);
+        next_tr = trailing_of(next, pad);
         gone += stored_of(k.data(), next, next_tr);
     }
     const uint32_t r = recs[i];
@@ -200,16 +213,20 @@ void CdxNode::set(size_t i, std::string_view k, uint32_t r) {
     sized_ = false;
 }
 
-void CdxNode::move_tail(size_t from, CdxNode& other) {
+void CdxNode::move_tail(size_t from, CdxNode& other, const TailSizes* tail) {
     // A sized leaf split into an empty one keeps both sizes known: the entries moved take
     // what they took here, but the first of them, which is now compressed against no key.
     const size_t cnt = size();
     const bool keep_sizes = leaf() && sized_ && other.leaf() && other.size() == 0 && from < cnt;
     size_t moved = 0, first_here = 0, first_alone = 0;
-    if (keep_sizes) {
+    if (keep_sizes && tail) {
+        first_here = tail->first_here;
+        moved = tail->rest;
+        first_alone = tail->first_alone;
+    } else if (keep_sizes) {
         first_here = entry_stored(from);
         for (size_t i = from + 1; i < cnt; ++i) moved += entry_stored(i);
-        first_alone = klen - cdx_trailing(key(from), pad);
+        first_alone = klen - trailing_of(key(from), pad);
     }
     other.keys.append(keys, from * klen, std::string::npos);
     keys.resize(from * klen);
@@ -238,7 +255,7 @@ size_t CdxNode::leaf_bytes(size_t a, size_t b) const {
     size_t stored = 0;
     for (size_t i = a; i < b; ++i) {
         max_rec = std::max(max_rec, recs[i]);
-        stored += i == a ? klen - cdx_trailing(key(i), pad) : entry_stored(i);
+        stored += i == a ? klen - trailing_of(key(i), pad) : entry_stored(i);
     }
     return (b - a) * static_cast<size_t>(cdx_leaf_layout(klen, max_rec).bytes) + stored;
 }
@@ -272,7 +289,7 @@ bool CdxNode::fits() const {
     return bytes() <= (leaf() ? kLeafArea : kInteriorArea);
 }
 
-size_t CdxNode::leaf_split_point() const {
+size_t CdxNode::leaf_split_point(TailSizes* tail) const {
     const size_t n = size();
     // Per entry: its compressed key bytes (summed), its trailing count (its bytes as the first
     // entry of a page are the rest of the key) and the highest record numbers to either side.
@@ -304,7 +321,7 @@ size_t CdxNode::leaf_split_point() const {
     max_right[n] = 0;
     for (size_t i = 0; i < n; ++i) {
         const std::string_view k = key(i);
-        const size_t tr = cdx_trailing(k, pad);
+        const size_t tr = trailing_of(k, pad);
         trail[i] = static_cast<uint8_t>(tr);
         sum[i + 1] = sum[i] + stored_of(i > 0 ? k.data() - klen : nullptr, k, tr);
         max_left[i + 1] = std::max(max_left[i], recs[i]);
@@ -323,6 +340,12 @@ size_t CdxNode::leaf_split_point() const {
         if (rb > kLeafArea) continue;
         best_diff = diff;
         best = c;
+    }
+    if (tail && best < n) {
+        // The sizes move_tail would work out again entry by entry, from the same sums.
+        tail->first_here = sum[best + 1] - sum[best];
+        tail->first_alone = klen - trail[best];
+        tail->rest = sum[n] - sum[best + 1];
     }
     return best;
 }
@@ -401,8 +424,8 @@ void cdx_encode_page(const CdxNode& n, unsigned char* buf) {
     }
     encode_leaf(n, buf, [&](size_t i, size_t& dup, size_t& tr) {
         std::string_view k = n.key(i);
-        tr = cdx_trailing(k, n.pad);
-        dup = i > 0 ? std::min(cdx_common_prefix(n.key(i - 1), k), n.klen - tr) : 0;
+        tr = trailing_of(k, n.pad);
+        dup = i > 0 ? std::min(common_prefix_of(n.key(i - 1), k), n.klen - tr) : 0;
     });
 }
 
@@ -443,18 +466,19 @@ void cdx_encode_leaf_again(const CdxNode& n, CdxLeafImage& image, unsigned char*
     const size_t old_cnt = image.recs.size();
     const char* keys = n.keys.data();
     const char* old_keys = image.keys.data();
+    const uint32_t* recs = n.recs.data();
+    const uint32_t* old_recs = image.recs.data();
     // The entries at the start (a) and at the end (s) that are those of the image, with the
     // same entry width: their entry and key bytes are the image's.
     size_t a = 0, s = 0;
-    if (image.valid && image.klen == klen && image.pad == n.pad &&
-        image.page[kPgEntryBytes] == nb && cnt > 0 && old_cnt > 0) {
+    const bool usable = image.valid && image.klen == klen && image.pad == n.pad &&
+                        image.page[kPgEntryBytes] == nb && cnt > 0 && old_cnt > 0;
+    if (usable) {
         const size_t m = std::min(cnt, old_cnt);
-        const uint32_t* recs = n.recs.data();
-        const uint32_t* old_recs = image.recs.data();
         a = same_recs(recs, old_recs, m);
         // Their keys in one comparison first (mostly all equal), then up to the first change.
         if (a > 0 && std::memcmp(keys, old_keys, a * klen) != 0)
-            a = cdx_common_prefix({keys, a * klen}, {old_keys, a * klen}) / klen;
+            a = common_prefix_of({keys, a * klen}, {old_keys, a * klen}) / klen;
         // Record numbers first, then their keys in one comparison (mostly all equal). One entry
         // put in, taken out or changed at a leaves the entries after it as they were: that end
         // is tried in one comparison, then entry by entry from the last.
@@ -493,43 +517,77 @@ void cdx_encode_leaf_again(const CdxNode& n, CdxLeafImage& image, unsigned char*
     key_at.resize(cnt);
     size_t kp = kPage;
     unsigned char* ep = buf + kPgLeafEntries;
-    if (a > 0) {
-        std::memcpy(ep, image.page + kPgLeafEntries, a * nb);
-        ep += a * nb;
-        kp = image.key_at[a - 1];
-        std::memcpy(buf + kp, image.page + kp, kPage - kp);
-        std::memcpy(key_at.data(), image.key_at.data(), a * sizeof(uint16_t));
-    }
+    // The image's entries [j, j + len) as the entries [i, i + len): their entry bytes and their
+    // keys' bytes (one stretch of the page, the keys being written from its end in entry order)
+    // are the image's, the keys moved to where the stretch begins now.
+    const auto copy_run = [&](size_t i, size_t j, size_t len) {
+        std::memcpy(ep, image.page + kPgLeafEntries + j * nb, len * nb);
+        ep += len * nb;
+        const size_t old_top = j > 0 ? image.key_at[j - 1] : kPage;
+        const size_t old_bottom = image.key_at[j + len - 1];
+        const size_t top = kp;
+        kp -= old_top - old_bottom;
+        std::memcpy(buf + kp, image.page + old_bottom, old_top - old_bottom);
+        const uint16_t* __restrict from = image.key_at.data() + j;
+        uint16_t* __restrict to = key_at.data() + i;
+        const auto shift = static_cast<uint16_t>(top - old_top);
+        for (size_t x = 0; x < len; ++x) to[x] = static_cast<uint16_t>(from[x] + shift);
+    };
     const int shift_trail = lay.rec_bits + lay.count_bits;
-    for (size_t i = a; i < cnt - s; ++i) {
+    const auto encode = [&](size_t i) {
         std::string_view k(keys + i * klen, klen);
-        const size_t tr = cdx_trailing(k, n.pad);
+        const size_t tr = trailing_of(k, n.pad);
         const size_t dup =
-            i > 0 ? std::min(cdx_common_prefix({keys + (i - 1) * klen, klen}, k), klen - tr) : 0;
+            i > 0 ? std::min(common_prefix_of({keys + (i - 1) * klen, klen}, k), klen - tr) : 0;
         const size_t len = klen - dup - tr;
         kp -= len;
         std::memcpy(buf + kp, k.data() + dup, len);
         key_at[i] = static_cast<uint16_t>(kp);
-        const uint64_t v = uint64_t{n.recs[i]} | (uint64_t{dup} << lay.rec_bits) |
-                           (uint64_t{tr} << shift_trail);
+        const uint64_t v =
+            uint64_t{recs[i]} | (uint64_t{dup} << lay.rec_bits) | (uint64_t{tr} << shift_trail);
         put_entry(ep, v, nb, buf + kp);
         ep += nb;
+    };
+    if (a > 0) copy_run(0, 0, a);
+    // Between the two ends, changes made in several places of the leaf (keys put in or taken out
+    // here and there) leave runs of entries as they were. The image's entries between its ends
+    // are walked beside the leaf's, both in key order: an entry of the leaf that is the image's
+    // entry, after the same key (or both first), has that entry's bytes, and so have the entries
+    // after it for as long as they are the image's next ones. The others are encoded.
+    const size_t ie = cnt - s;
+    size_t i = a, j = a, je = usable ? old_cnt - s : a;
+    const auto order = [&](size_t oj, size_t ni) {  // image's entry oj against entry ni
+        if (const int c = std::memcmp(old_keys + oj * klen, keys + ni * klen, klen)) return c;
+        return old_recs[oj] < recs[ni] ? -1 : (old_recs[oj] > recs[ni] ? 1 : 0);
+    };
+    // An image of other entries (another leaf's) shares none: all of them before the leaf's
+    // first one between the ends, or after its last one.
+    if (j < je && i < ie && (order(je - 1, i) < 0 || order(j, ie - 1) > 0)) je = j;
+    while (i < ie) {
+        int c = 1;
+        while (j < je && (c = order(j, i)) < 0) ++j;
+        if (c == 0 && (i == 0 ? j == 0
+                              : j > 0 && std::memcmp(keys + (i - 1) * klen,
+                                                     old_keys + (j - 1) * klen, klen) == 0)) {
+            // The run goes on while the record numbers are the image's next ones; their keys
+            // are compared in one go, and entry by entry only up to the first that differs.
+            size_t len = 1;
+            while (i + len < ie && j + len < je && recs[i + len] == old_recs[j + len]) ++len;
+            if (len > 1) {
+                const std::string_view now(keys + (i + 1) * klen, (len - 1) * klen),
+                    was(old_keys + (j + 1) * klen, (len - 1) * klen);
+                if (std::memcmp(now.data(), was.data(), now.size()) != 0)
+                    len = 1 + common_prefix_of(now, was) / klen;
+            }
+            copy_run(i, j, len);
+            i += len;
+            j += len;
+        } else {
+            encode(i);
+            ++i;
+        }
     }
-    if (s > 0) {
-        const size_t fo = old_cnt - s;
-        std::memcpy(ep, image.page + kPgLeafEntries + fo * nb, s * nb);
-        ep += s * nb;
-        const size_t old_top = fo > 0 ? image.key_at[fo - 1] : kPage;
-        const size_t old_bottom = image.key_at[old_cnt - 1];
-        const size_t len = old_top - old_bottom;
-        const size_t top = kp;
-        kp -= len;
-        std::memcpy(buf + kp, image.page + old_bottom, len);
-        const uint16_t* __restrict from = image.key_at.data() + fo;
-        uint16_t* __restrict to = key_at.data() + (cnt - s);
-        const auto shift = static_cast<uint16_t>(top - old_top);
-        for (size_t j = 0; j < s; ++j) to[j] = static_cast<uint16_t>(from[j] + shift);
-    }
+    if (s > 0) copy_run(cnt - s, old_cnt - s, s);
     put_leaf_layout(buf, kp, ep, lay);
     // The image of this encoding.
     image.key_at.swap(image.key_at_next);

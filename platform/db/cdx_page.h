@@ -62,8 +62,14 @@ struct CdxNode {
     void clear_entries();
     void erase(size_t i);
     void set(size_t i, std::string_view k, uint32_t r);
-    // Moves entries [from, size) to the end of other.
-    void move_tail(size_t from, CdxNode& other);
+    // What the entries from a split point on take of a sized leaf's key bytes: the first of
+    // them here and as the first entry of a page, and the others (see leaf_split_point).
+    struct TailSizes {
+        size_t first_here = 0, first_alone = 0, rest = 0;
+    };
+    // Moves entries [from, size) to the end of other; tail, when given, holds their sizes as
+    // leaf_split_point worked them out for this split.
+    void move_tail(size_t from, CdxNode& other, const TailSizes* tail = nullptr);
 
     // Bytes the entries take when encoded (entries and keys of a leaf, entries of an interior
     // page), and whether they fit in a page.
@@ -76,7 +82,7 @@ struct CdxNode {
     size_t leaf_bytes(size_t a, size_t b) const;
     // Where a full leaf splits: both halves fit and the left one holds as near half of the
     // bytes as can be.
-    size_t leaf_split_point() const;
+    size_t leaf_split_point(TailSizes* tail = nullptr) const;
 
   private:
     friend bool cdx_decode_page(const unsigned char* buf, CdxNode& n, std::string* error);
