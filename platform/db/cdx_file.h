@@ -490,8 +490,8 @@ class CdxFile {
     void mark_busy();
     // The image of the last encoding of this leaf's page, else of another leaf (the oldest).
     CdxLeafImage& image_of(const CdxNode& n);
-    // The slot of the image last made of the page at off; images_.size() when none is.
-    size_t image_slot(uint32_t off) const;
+    // The slot of the image last made of the page; images_.size() when none is.
+    size_t image_slot(const CdxNode& n) const;
     // A leaf split off another gives the new one a copy of the old one's image (when it has
     // one): the entries moved are the end of that image, and its next encoding copies their
     // bytes instead of encoding them again.

@@ -147,11 +147,13 @@ class CdxOrder final : public Order {
     // compiled again, or the area's filter text changes; a scope given as a code block is
     // evaluated on every call. The reference holds until the next call.
     const Bounds& bounds(bool with_filter = true);
+    const Bounds& bounds_again(bool with_filter);
     void bounds(std::optional<std::string>& lo, std::optional<std::string>& hi,
                 bool with_filter = true);
     void make_bounds(Bounds& out, bool with_filter);
     // Analyses the area's filter text again when it changed since the last look.
     void note_filter();
+    void note_filter_text(std::string_view text);  // a new filter text analysed
     void forget_bounds() {
         scoped_known_ = false;
         filtered_known_ = false;

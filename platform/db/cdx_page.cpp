@@ -21,63 +21,6 @@ CdxLeafLayout cdx_leaf_layout(size_t key_len, uint32_t max_rec) {
     return {cb, nb * 8 - 2 * cb, nb};
 }
 
-namespace {
-
-// Both compare eight bytes at a time first: keys are often tens of bytes long. (Made part of
-// their callers here: a leaf's sizes and encoding ask them for every entry.)
-[[gnu::always_inline]] inline size_t trailing_of(std::string_view k, char pad) {
-    const char* p = k.data();
-    const size_t n = k.size();
-    const uint64_t pattern = 0x0101010101010101ULL * static_cast<unsigned char>(pad);
-    size_t t = 0;
-    while (n - t >= 8) {
-        uint64_t w;
-        std::memcpy(&w, p + n - t - 8, 8);
-        if (w != pattern) {
-            if constexpr (std::endian::native == std::endian::little)
-                // The word's high bytes are the key's last ones: those equal to the pad.
-                return t + static_cast<size_t>(std::countl_zero(w ^ pattern) >> 3);
-            break;
-        }
-        t += 8;
-    }
-    while (t < n && p[n - 1 - t] == pad) ++t;
-    return t;
-}
-
-[[gnu::always_inline]] inline size_t common_prefix_of(std::string_view a, std::string_view b) {
-    const size_t n = std::min(a.size(), b.size());
-    size_t i = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        for (; i + 8 <= n; i += 8) {
-            uint64_t x, y;
-            std::memcpy(&x, a.data() + i, 8);
-            std::memcpy(&y, b.data() + i, 8);
-            if (uint64_t d = x ^ y) return i + static_cast<size_t>(std::countr_zero(d) >> 3);
-        }
-        if (i < n && n >= 8) {
-            // The last eight bytes, those before i already known equal.
-            uint64_t x, y;
-            std::memcpy(&x, a.data() + n - 8, 8);
-            std::memcpy(&y, b.data() + n - 8, 8);
-            const uint64_t d = x ^ y;
-            return d == 0 ? n : n - 8 + static_cast<size_t>(std::countr_zero(d) >> 3);
-        }
-    }
-    while (i < n && a[i] == b[i]) ++i;
-    return i;
-}
-
-}  // namespace
-
-size_t cdx_trailing(std::string_view k, char pad) {
-    return trailing_of(k, pad);
-}
-
-size_t cdx_common_prefix(std::string_view a, std::string_view b) {
-    return common_prefix_of(a, b);
-}
-
 int cdx_compare_entry(std::string_view k1, uint32_t r1, std::string_view k2, uint32_t r2) {
     int c = k1.compare(k2);
     if (c != 0) return c < 0 ? -1 : 1;
@@ -88,13 +31,13 @@ int cdx_compare_entry(std::string_view k1, uint32_t r1, std::string_view k2, uin
 // Nodes
 
 size_t CdxNode::stored_of(const char* prev, std::string_view k, size_t tr) const {
-    const size_t dup = prev ? std::min(common_prefix_of({prev, klen}, k), klen - tr) : 0;
+    const size_t dup = prev ? std::min(cdx_common_prefix({prev, klen}, k), klen - tr) : 0;
     return klen - dup - tr;
 }
 
 size_t CdxNode::entry_stored(size_t i) const {
     std::string_view k = key(i);
-    return stored_of(i > 0 ? k.data() - klen : nullptr, k, trailing_of(k, pad));
+    return stored_of(i > 0 ? k.data() - klen : nullptr, k, cdx_trailing(k, pad));
 }
 
 void CdxNode::insert(size_t i, std::string_view k, uint32_t r, uint32_t child) {
@@ -136,13 +79,13 @@ void CdxNode::insert(size_t i, std::string_view k, uint32_t r, uint32_t child) {
     // order, so the common prefix of the entries around the new one (what the one after was
     // compressed against) is the shorter of their common prefixes with the new key.
     const std::string_view added = key(i);
-    const size_t tr = trailing_of(added, pad);
-    const size_t before = i > 0 ? common_prefix_of(key(i - 1), added) : 0;
+    const size_t tr = cdx_trailing(added, pad);
+    const size_t before = i > 0 ? cdx_common_prefix(key(i - 1), added) : 0;
     stored_ += klen - std::min(before, klen - tr) - tr;
     if (i < cnt) {
         const std::string_view next = key(i + 1);
-        const size_t next_tr = trailing_of(next, pad);
-        const size_t after = common_prefix_of(added, next);
+        const size_t next_tr = cdx_trailing(next, pad);
+        const size_t after = cdx_common_prefix(added, next);
         const size_t was = i > 0 ? std::min(before, after) : 0;  // next's duplicate bytes then
         stored_ = stored_ + (klen - std::min(after, klen - next_tr) - next_tr) -
                   (klen - std::min(was, klen - next_tr) - next_tr);
@@ -179,11 +122,11 @@ void CdxNode::erase(size_t i) {
     // with the same trailing count) change the leaf's size.
     const bool has_next = i + 1 < size();
     const std::string_view k = key(i);
-    size_t gone = stored_of(i > 0 ? k.data() - klen : nullptr, k, trailing_of(k, pad));
+    size_t gone = stored_of(i > 0 ? k.data() - klen : nullptr, k, cdx_trailing(k, pad));
     size_t next_tr = 0;
     if (has_next) {
         const std::string_view next = key(i + 1);
-        next_tr = trailing_of(next, pad);
+        next_tr = cdx_trailing(next, pad);
         gone += stored_of(k.data(), next, next_tr);
     }
     const uint32_t r = recs[i];
@@ -226,7 +169,7 @@ void CdxNode::move_tail(size_t from, CdxNode& other, const TailSizes* tail) {
     } else if (keep_sizes) {
         first_here = entry_stored(from);
         for (size_t i = from + 1; i < cnt; ++i) moved += entry_stored(i);
-        first_alone = klen - trailing_of(key(from), pad);
+        first_alone = klen - cdx_trailing(key(from), pad);
     }
     other.keys.append(keys, from * klen, std::string::npos);
     keys.resize(from * klen);
@@ -255,7 +198,7 @@ size_t CdxNode::leaf_bytes(size_t a, size_t b) const {
     size_t stored = 0;
     for (size_t i = a; i < b; ++i) {
         max_rec = std::max(max_rec, recs[i]);
-        stored += i == a ? klen - trailing_of(key(i), pad) : entry_stored(i);
+        stored += i == a ? klen - cdx_trailing(key(i), pad) : entry_stored(i);
     }
     return (b - a) * static_cast<size_t>(cdx_leaf_layout(klen, max_rec).bytes) + stored;
 }
@@ -321,7 +264,7 @@ size_t CdxNode::leaf_split_point(TailSizes* tail) const {
     max_right[n] = 0;
     for (size_t i = 0; i < n; ++i) {
         const std::string_view k = key(i);
-        const size_t tr = trailing_of(k, pad);
+        const size_t tr = cdx_trailing(k, pad);
         trail[i] = static_cast<uint8_t>(tr);
         sum[i + 1] = sum[i] + stored_of(i > 0 ? k.data() - klen : nullptr, k, tr);
         max_left[i + 1] = std::max(max_left[i], recs[i]);
@@ -424,8 +367,8 @@ void cdx_encode_page(const CdxNode& n, unsigned char* buf) {
     }
     encode_leaf(n, buf, [&](size_t i, size_t& dup, size_t& tr) {
         std::string_view k = n.key(i);
-        tr = trailing_of(k, n.pad);
-        dup = i > 0 ? std::min(common_prefix_of(n.key(i - 1), k), n.klen - tr) : 0;
+        tr = cdx_trailing(k, n.pad);
+        dup = i > 0 ? std::min(cdx_common_prefix(n.key(i - 1), k), n.klen - tr) : 0;
     });
 }
 
@@ -478,7 +421,7 @@ void cdx_encode_leaf_again(const CdxNode& n, CdxLeafImage& image, unsigned char*
         a = same_recs(recs, old_recs, m);
         // Their keys in one comparison first (mostly all equal), then up to the first change.
         if (a > 0 && std::memcmp(keys, old_keys, a * klen) != 0)
-            a = common_prefix_of({keys, a * klen}, {old_keys, a * klen}) / klen;
+            a = cdx_common_prefix({keys, a * klen}, {old_keys, a * klen}) / klen;
         // Record numbers first, then their keys in one comparison (mostly all equal). One entry
         // put in, taken out or changed at a leaves the entries after it as they were: that end
         // is tried in one comparison, then entry by entry from the last.
@@ -536,9 +479,9 @@ void cdx_encode_leaf_again(const CdxNode& n, CdxLeafImage& image, unsigned char*
     const int shift_trail = lay.rec_bits + lay.count_bits;
     const auto encode = [&](size_t i) {
         std::string_view k(keys + i * klen, klen);
-        const size_t tr = trailing_of(k, n.pad);
+        const size_t tr = cdx_trailing(k, n.pad);
         const size_t dup =
-            i > 0 ? std::min(common_prefix_of({keys + (i - 1) * klen, klen}, k), klen - tr) : 0;
+            i > 0 ? std::min(cdx_common_prefix({keys + (i - 1) * klen, klen}, k), klen - tr) : 0;
         const size_t len = klen - dup - tr;
         kp -= len;
         std::memcpy(buf + kp, k.data() + dup, len);
@@ -577,7 +520,7 @@ void cdx_encode_leaf_again(const CdxNode& n, CdxLeafImage& image, unsigned char*
                 const std::string_view now(keys + (i + 1) * klen, (len - 1) * klen),
                     was(old_keys + (j + 1) * klen, (len - 1) * klen);
                 if (std::memcmp(now.data(), was.data(), now.size()) != 0)
-                    len = 1 + common_prefix_of(now, was) / klen;
+                    len = 1 + cdx_common_prefix(now, was) / klen;
             }
             copy_run(i, j, len);
             i += len;
