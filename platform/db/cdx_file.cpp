@@ -228,13 +228,6 @@ bool CdxFile::head_current() const {
     return head_matches(h);
 }
 
-bool CdxFile::interrupted_maybe() const {
-    if (interrupted_) return true;
-    if (!head_map_ || exclusive_ || write_depth_ > 0 || read_depth_ > 0) return false;
-    auto* m = static_cast<const volatile unsigned char*>(head_map_) + kHdrVersion;
-    return (m[0] & (kVersionBusy >> 24)) != 0;
-}
-
 void CdxFile::drop_cache() {
     ahead_len_ = 0;
     clear_dirty();
@@ -555,10 +548,16 @@ void CdxFile::flush() {
     ++generation_;
 }
 
-size_t CdxFile::image_slot(uint32_t off) const {
+size_t CdxFile::image_slot(const CdxNode& n) const {
     const size_t have = images_.size();
+    // The slot the page's image was last found in, when it is still the page's (no two slots
+    // are of one page); else each slot is looked at.
+    if (n.image_at < have && image_offs_[n.image_at] == n.off) return n.image_at;
     for (size_t i = 0; i < have; ++i)
-        if (image_offs_[i] == off) return i;
+        if (image_offs_[i] == n.off) {
+            n.image_at = static_cast<uint32_t>(i);
+            return i;
+        }
     return have;
 }
 
@@ -570,7 +569,7 @@ CdxLeafImage& CdxFile::image_of(const CdxNode& n) {
     // (An image kept with every leaf in shared use, and one made from the bytes of every leaf
     // read under the write lock, cost more in allocation than their encoding saves.)
     const size_t have = images_.size();
-    size_t slot = image_slot(n.off);
+    size_t slot = image_slot(n);
     if (slot == have) {
         if (have < kLeafImages) {
             images_.push_back(std::make_unique<CdxLeafImage>());
@@ -579,13 +578,14 @@ CdxLeafImage& CdxFile::image_of(const CdxNode& n) {
                                        image_used_);
         }
         image_offs_[slot] = n.off;
+        n.image_at = static_cast<uint32_t>(slot);
     }
     image_used_[slot] = ++image_clock_;
     return *images_[slot];
 }
 
 void CdxFile::share_image(const CdxNode& from, const CdxNode& to) {
-    const size_t src = image_slot(from.off);
+    const size_t src = image_slot(from);
     if (src == images_.size() || !images_[src]->valid) return;
     image_used_[src] = ++image_clock_;  // not the oldest: the new leaf's slot is another one
     CdxLeafImage& dst = image_of(to);

@@ -172,8 +172,22 @@ class CdxTag {
     CdxPos lower_bound_prefix(std::string_view prefix);
     CdxPos upper_bound_prefix(std::string_view prefix);
     // Steps to the following (preceding) entry; false and an invalid position at the end.
-    bool next(CdxPos& p);
-    bool prev(CdxPos& p);
+    // (A step within the leaf, most of a walk's, is made here; a step onto another leaf by
+    // next_leaf and prev_leaf.)
+    bool next(CdxPos& p) {
+        if (p.valid() && static_cast<size_t>(p.idx) + 1 < p.leaf->size()) {
+            ++p.idx;
+            return true;
+        }
+        return next_leaf(p);
+    }
+    bool prev(CdxPos& p) {
+        if (p.valid() && p.idx > 0) {
+            --p.idx;
+            return true;
+        }
+        return prev_leaf(p);
+    }
     std::string_view key_at(const CdxPos& p) const;
     uint32_t recno_at(const CdxPos& p) const;
 
@@ -195,7 +209,12 @@ class CdxTag {
 
     template <class Pred>
     CdxPos find(Pred pred);
+    bool next_leaf(CdxPos& p);
+    bool prev_leaf(CdxPos& p);
     CdxNodePtr node(uint32_t off);
+    // The page node() gives, as the cache holds it when it does (no copy of the pointer); else
+    // loaded into hold. Valid until the next page is loaded or the cache changes.
+    const CdxNodePtr& node_ref(uint32_t off, CdxNodePtr& hold);
     // The same page as the cache holds it, for a change that holds its way (see Path): the
     // cache keeps it while the way is held.
     CdxNode& page(uint32_t off);
@@ -314,7 +333,12 @@ class CdxFile {
     bool interrupted_seen() const { return interrupted_; }
     // As last seen, or a writer's mark in the file now (seen without a lock): another station
     // is writing, or died while writing, and the next lock tells which.
-    bool interrupted_maybe() const;
+    bool interrupted_maybe() const {
+        if (interrupted_) return true;
+        if (!head_map_ || exclusive_ || write_depth_ > 0 || read_depth_ > 0) return false;
+        auto* m = static_cast<const volatile unsigned char*>(head_map_) + cdx::kHdrVersion;
+        return (m[0] & (cdx::kVersionBusy >> 24)) != 0;
+    }
     // Every tree was built again (under the write lock): the mark goes with the next write.
     void repaired();
     // The table gets changes this file will not see (their keys cannot be made): the file is
@@ -466,8 +490,8 @@ class CdxFile {
     void mark_busy();
     // The image of the last encoding of this leaf's page, else of another leaf (the oldest).
     CdxLeafImage& image_of(const CdxNode& n);
-    // The slot of the image last made of the page at off; images_.size() when none is.
-    size_t image_slot(uint32_t off) const;
+    // The slot of the image last made of the page; images_.size() when none is.
+    size_t image_slot(const CdxNode& n) const;
     // A leaf split off another gives the new one a copy of the old one's image (when it has
     // one): the entries moved are the end of that image, and its next encoding copies their
     // bytes instead of encoding them again.

@@ -1,5 +1,6 @@
 #include "platform/db/cdx_key.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -90,6 +91,17 @@ std::string cdx_key_of(const Value& v, CdxKeyType type, size_t key_len, bool pre
             return v.log() ? "T" : "F";
     }
     return {};
+}
+
+void cdx_key_into(const Value& v, CdxKeyType type, size_t key_len, bool prefix, std::string& out) {
+    if (type == CdxKeyType::Character && cdx_key_type_of(v) == type) {
+        // As cdx_key_of: cut to the key's length, or padded to it unless a prefix.
+        const std::string& s = v.str();
+        out.assign(s, 0, std::min(s.size(), key_len));
+        if (!prefix && out.size() < key_len) out.resize(key_len, ' ');
+        return;
+    }
+    out = cdx_key_of(v, type, key_len, prefix);
 }
 
 }  // namespace platform::db

@@ -37,5 +37,7 @@ CdxKeyType cdx_key_type_of(const Value& v);
 // blanks to key_len; a shorter text is kept as it is when `prefix` is true (a seek or scope
 // value compares over its own length). Throws RuntimeError when the value's type does not fit.
 std::string cdx_key_of(const Value& v, CdxKeyType type, size_t key_len, bool prefix = false);
+// The same key written into out (whose room it takes).
+void cdx_key_into(const Value& v, CdxKeyType type, size_t key_len, bool prefix, std::string& out);
 
 }  // namespace platform::db

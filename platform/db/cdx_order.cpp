@@ -240,7 +240,8 @@ void CdxOrder::enter() {
     make_current();
 }
 
-void CdxOrder::make_current() {
+// (Made part of every move and seek: mostly nothing is put off and no station died.)
+[[gnu::always_inline]] inline void CdxOrder::make_current() {
     bag_.table().build_deferred_indexes();
     if (put_off_) {
         bag_.table().flush_record();
@@ -274,7 +275,14 @@ std::string_view CdxOrder::record_key(std::string& scratch) {
     }
     if (key_plan_) {
         Table& t = bag_.table();
-        if (key_plan_->key(t.image(), t.recno(), tag_->key_len(), scratch)) return scratch;
+        const size_t len = tag_->key_len();
+        // Written whole at the key's length where the plan can, as a build writes its keys: the
+        // key key() makes, without a text that grows.
+        if (key_plan_->direct()) {
+            scratch.resize(len);
+            if (key_plan_->key_into(t.image(), t.recno(), len, scratch.data())) return scratch;
+        }
+        if (key_plan_->key(t.image(), t.recno(), len, scratch)) return scratch;
     }
     scratch = key_of(key_->eval(), false);
     return scratch;
@@ -330,6 +338,30 @@ void narrow_to_prefix(std::optional<std::string>& lo, std::optional<std::string>
 
 }  // namespace
 
+[[gnu::always_inline]] inline void CdxOrder::note_filter() {
+    const int area = bag_.table().area();
+    const WorkArea* w = area ? areas().area(area) : nullptr;
+    // No area, or one without a filter: the empty text. (Asked at every step of a walk: the
+    // text seen last is mostly the text still, and mostly empty.)
+    const std::string_view text = w ? std::string_view(w->filter_text()) : std::string_view();
+    if (filter_known_ && text.size() == filter_seen_.size() &&
+        (text.empty() || std::memcmp(text.data(), filter_seen_.data(), text.size()) == 0))
+        return;
+    note_filter_text(text);
+}
+
+void CdxOrder::note_filter_text(std::string_view text) {
+    filter_seen_ = text;
+    filter_known_ = true;
+    ++filter_gen_;
+    filter_prefix_.reset();
+    if (!text.empty() && tag_->key_type() == CdxKeyType::Character) {
+        filter_prefix_ = cdx_filter_prefix(tag_->key_expr(), text);
+        if (filter_prefix_ && filter_prefix_->size() > tag_->key_len())
+            filter_prefix_->resize(tag_->key_len());
+    }
+}
+
 void CdxOrder::make_bounds(Bounds& out, bool with_filter) {
     auto top = scope_key(0), bottom = scope_key(1);
     if (descending()) {
@@ -344,7 +376,20 @@ void CdxOrder::make_bounds(Bounds& out, bool with_filter) {
     if (filter_prefix_) narrow_to_prefix(out.lo, out.hi, *filter_prefix_);
 }
 
-const CdxOrder::Bounds& CdxOrder::bounds(bool with_filter) {
+[[gnu::always_inline]] inline const CdxOrder::Bounds& CdxOrder::bounds(bool with_filter) {
+    // The kept bounds, when they are known and nothing they depend on changed (the same checks
+    // as bounds_again makes, in the same order); else bounds_again makes them.
+    if (ready_ && !scope_[0].is_block() && !scope_[1].is_block() &&
+        bounds_type_ == tag_->key_type() && bounds_len_ == tag_->key_len() &&
+        bounds_desc_ == descending() && scoped_known_) {
+        if (!with_filter) return scoped_;
+        note_filter();
+        if (filtered_known_ && filtered_gen_ == filter_gen_) return filtered_;
+    }
+    return bounds_again(with_filter);
+}
+
+const CdxOrder::Bounds& CdxOrder::bounds_again(bool with_filter) {
     ready();
     if (scope_[0].is_block() || scope_[1].is_block()) {
         make_bounds(fresh_, with_filter);
@@ -384,23 +429,6 @@ void CdxOrder::bounds(std::optional<std::string>& lo, std::optional<std::string>
 std::optional<std::string> CdxOrder::filter_prefix() {
     note_filter();
     return filter_prefix_;
-}
-
-void CdxOrder::note_filter() {
-    WorkArea* w = bag_.table().area() ? areas().area(bag_.table().area()) : nullptr;
-    static const std::string kNone;
-    const std::string& text = w ? w->filter_text() : kNone;
-    if (!filter_known_ || text != filter_seen_) {
-        filter_seen_ = text;
-        filter_known_ = true;
-        ++filter_gen_;
-        filter_prefix_.reset();
-        if (!text.empty() && tag_->key_type() == CdxKeyType::Character) {
-            filter_prefix_ = cdx_filter_prefix(tag_->key_expr(), text);
-            if (filter_prefix_ && filter_prefix_->size() > tag_->key_len())
-                filter_prefix_->resize(tag_->key_len());
-        }
-    }
 }
 
 namespace {
@@ -502,8 +530,9 @@ std::optional<std::string> cdx_filter_prefix(std::string_view key_expr, std::str
     return std::nullopt;
 }
 
-bool CdxOrder::in_range(std::string_view key, const std::optional<std::string>& lo,
-                        const std::optional<std::string>& hi) const {
+[[gnu::always_inline]] inline bool CdxOrder::in_range(std::string_view key,
+                                                      const std::optional<std::string>& lo,
+                                                      const std::optional<std::string>& hi) const {
     if (lo && key.substr(0, lo->size()) < *lo) return false;
     if (hi && key.substr(0, hi->size()) > *hi) return false;
     return true;
@@ -655,19 +684,29 @@ uint32_t CdxOrder::prev(uint32_t from) {
 Order::SeekResult CdxOrder::seek(const Value& key, bool soft, bool last,
                                  const std::function<bool(uint32_t)>& visible) {
     enter();
-    const std::string k = key_of(key, true);
+    // The key sought and the cursor are the order's own, kept from seek to seek for their room,
+    // but in a seek inside this one (from the visibility test), which makes its own. The cursor
+    // holds no page when the seek ends.
+    struct Depth {
+        int& depth;
+        Cur& cursor;
+        ~Depth() {
+            if (--depth == 0) cursor.p = {};
+        }
+    } depth{++seek_depth_, seek_cur_};
+    Cur inner_cursor;
+    std::string inner_key;
+    const bool outer = seek_depth_ == 1;
+    Cur& c = outer ? seek_cur_ : inner_cursor;
+    std::string& k = outer ? seek_key_ : inner_key;
+    ready();
+    cdx_key_into(key, tag_->key_type(), tag_->key_len(), true, k);
     const bool asc = !descending();
-    auto matches = [&](std::string_view e) { return e.substr(0, k.size()) == k; };
+    // A key that begins with the one sought.
+    auto matches = [&](std::string_view e) {
+        return e.size() >= k.size() && std::memcmp(e.data(), k.data(), k.size()) == 0;
+    };
     auto can_stand = [&](uint32_t r) { return !visible || visible(r); };
-    // The cursor's key takes the room a former seek left (a seek inside this one, from the
-    // visibility test, makes its own).
-    Cur c;
-    struct Room {
-        std::string& kept;
-        std::string& key;
-        ~Room() { kept.swap(key); }
-    } room{seek_room_, c.key};
-    c.key.swap(seek_room_);
     bool from_last = false;
     read_index(tag_->file(), [&] {
         c.p = {};
@@ -1228,6 +1267,16 @@ void CdxBag::after_write(const RecordImage& old_image, const RecordImage& new_im
     // Keys are worked out before the tree is changed; an order the write left alone keeps
     // the key it had (known only when the old keys are).
     const size_t n = orders_.size();
+    // With every order put off there is no key to change nor to keep: the keys kept for the
+    // records written meanwhile are forgotten when the orders are built (built_put_off), and
+    // until then a write of the same record takes none of them (each order is left alone).
+    bool any_kept = false;
+    for (size_t i = 0; i < n && !any_kept; ++i) any_kept = !orders_[i]->put_off_;
+    if (!any_kept) {
+        old_keys_ready_ = false;
+        same_.clear();
+        return;
+    }
     if (!old_keys_ready_ || old_keys_.size() != n || old_image.bytes.empty()) {
         old_keys_.resize(n);
         for (Key& k : old_keys_) k.in = false;
@@ -1245,6 +1294,8 @@ void CdxBag::after_write(const RecordImage& old_image, const RecordImage& new_im
     if (!new_image.bytes.empty())
         for (size_t i = 0; i < n; ++i) {
             if (same_[i]) {
+                // An order put off has no key (its `in` stays false): nothing to carry.
+                if (orders_[i]->put_off_) continue;
                 // The old key is the new one (the tree is not touched for this order).
                 if (old_keys_whole_) {
                     // The texts trade their rooms: no copy, no move through a third key.

@@ -48,7 +48,7 @@ class KeyVisitor {
     bool (*call_)(void*, std::string_view, uint32_t);
 };
 
-class CdxOrder : public Order {
+class CdxOrder final : public Order {
   public:
     CdxOrder(CdxBag& bag, CdxTag& tag) : bag_(bag), tag_(&tag) {}
 
@@ -147,11 +147,13 @@ class CdxOrder : public Order {
     // compiled again, or the area's filter text changes; a scope given as a code block is
     // evaluated on every call. The reference holds until the next call.
     const Bounds& bounds(bool with_filter = true);
+    const Bounds& bounds_again(bool with_filter);
     void bounds(std::optional<std::string>& lo, std::optional<std::string>& hi,
                 bool with_filter = true);
     void make_bounds(Bounds& out, bool with_filter);
     // Analyses the area's filter text again when it changed since the last look.
     void note_filter();
+    void note_filter_text(std::string_view text);  // a new filter text analysed
     void forget_bounds() {
         scoped_known_ = false;
         filtered_known_ = false;
@@ -190,7 +192,11 @@ class CdxOrder : public Order {
     size_t read_from_ = 0, read_to_ = 0;  // from the first of those bytes to past the last
     Value scope_[2];
     Cur last_;                 // where the last navigation stood
-    std::string seek_room_;    // the room of a seek's cursor key, kept between seeks
+    // A seek's cursor and the key it seeks (their room kept between seeks), and the seeks under
+    // way (a seek inside a seek makes its own).
+    Cur seek_cur_;
+    std::string seek_key_;
+    int seek_depth_ = 0;
     std::string filter_seen_;  // the area's filter text last analysed, and what it implies
     std::optional<std::string> filter_prefix_;
     bool filter_known_ = false;  // filter_seen_/filter_prefix_ stand for this tag
@@ -216,7 +222,7 @@ class CdxOrder : public Order {
 // The rest of the filter is still tested record by record.
 std::optional<std::string> cdx_filter_prefix(std::string_view key_expr, std::string_view filter);
 
-class CdxBag : public OrderBag {
+class CdxBag final : public OrderBag {
   public:
     // Opens an index file of the table (structural: the one beside it, of the same name).
     // Throws CdxError when it is missing or damaged.

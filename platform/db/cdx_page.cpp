@@ -21,50 +21,6 @@ CdxLeafLayout cdx_leaf_layout(size_t key_len, uint32_t max_rec) {
     return {cb, nb * 8 - 2 * cb, nb};
 }
 
-// Both compare eight bytes at a time first: keys are often tens of bytes long.
-size_t cdx_trailing(std::string_view k, char pad) {
-    const char* p = k.data();
-    const size_t n = k.size();
-    const uint64_t pattern = 0x0101010101010101ULL * static_cast<unsigned char>(pad);
-    size_t t = 0;
-    while (n - t >= 8) {
-        uint64_t w;
-        std::memcpy(&w, p + n - t - 8, 8);
-        if (w != pattern) {
-            if constexpr (std::endian::native == std::endian::little)
-                // The word's high bytes are the key's last ones: those equal to the pad.
-                return t + static_cast<size_t>(std::countl_zero(w ^ pattern) >> 3);
-            break;
-        }
-        t += 8;
-    }
-    while (t < n && p[n - 1 - t] == pad) ++t;
-    return t;
-}
-
-size_t cdx_common_prefix(std::string_view a, std::string_view b) {
-    const size_t n = std::min(a.size(), b.size());
-    size_t i = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        for (; i + 8 <= n; i += 8) {
-            uint64_t x, y;
-            std::memcpy(&x, a.data() + i, 8);
-            std::memcpy(&y, b.data() + i, 8);
-            if (uint64_t d = x ^ y) return i + static_cast<size_t>(std::countr_zero(d) >> 3);
-        }
-        if (i < n && n >= 8) {
-            // The last eight bytes, those before i already known equal.
-            uint64_t x, y;
-            std::memcpy(&x, a.data() + n - 8, 8);
-            std::memcpy(&y, b.data() + n - 8, 8);
-            const uint64_t d = x ^ y;
-            return d == 0 ? n : n - 8 + static_cast<size_t>(std::countr_zero(d) >> 3);
-        }
-    }
-    while (i < n && a[i] == b[i]) ++i;
-    return i;
-}
-
 int cdx_compare_entry(std::string_view k1, uint32_t r1, std::string_view k2, uint32_t r2) {
     int c = k1.compare(k2);
     if (c != 0) return c < 0 ? -1 : 1;
@@ -200,13 +156,17 @@ void CdxNode::set(size_t i, std::string_view k, uint32_t r) {
     sized_ = false;
 }
 
-void CdxNode::move_tail(size_t from, CdxNode& other) {
+void CdxNode::move_tail(size_t from, CdxNode& other, const TailSizes* tail) {
     // A sized leaf split into an empty one keeps both sizes known: the entries moved take
     // what they took here, but the first of them, which is now compressed against no key.
     const size_t cnt = size();
     const bool keep_sizes = leaf() && sized_ && other.leaf() && other.size() == 0 && from < cnt;
     size_t moved = 0, first_here = 0, first_alone = 0;
-    if (keep_sizes) {
+    if (keep_sizes && tail) {
+        first_here = tail->first_here;
+        moved = tail->rest;
+        first_alone = tail->first_alone;
+    } else if (keep_sizes) {
         first_here = entry_stored(from);
         for (size_t i = from + 1; i < cnt; ++i) moved += entry_stored(i);
         first_alone = klen - cdx_trailing(key(from), pad);
@@ -272,7 +232,7 @@ bool CdxNode::fits() const {
     return bytes() <= (leaf() ? kLeafArea : kInteriorArea);
 }
 
-size_t CdxNode::leaf_split_point() const {
+size_t CdxNode::leaf_split_point(TailSizes* tail) const {
     const size_t n = size();
     // Per entry: its compressed key bytes (summed), its trailing count (its bytes as the first
     // entry of a page are the rest of the key) and the highest record numbers to either side.
@@ -323,6 +283,12 @@ size_t CdxNode::leaf_split_point() const {
         if (rb > kLeafArea) continue;
         best_diff = diff;
         best = c;
+    }
+    if (tail && best < n) {
+        // The sizes move_tail would work out again entry by entry, from the same sums.
+        tail->first_here = sum[best + 1] - sum[best];
+        tail->first_alone = klen - trail[best];
+        tail->rest = sum[n] - sum[best + 1];
     }
     return best;
 }
@@ -443,14 +409,15 @@ void cdx_encode_leaf_again(const CdxNode& n, CdxLeafImage& image, unsigned char*
     const size_t old_cnt = image.recs.size();
     const char* keys = n.keys.data();
     const char* old_keys = image.keys.data();
+    const uint32_t* recs = n.recs.data();
+    const uint32_t* old_recs = image.recs.data();
     // The entries at the start (a) and at the end (s) that are those of the image, with the
     // same entry width: their entry and key bytes are the image's.
     size_t a = 0, s = 0;
-    if (image.valid && image.klen == klen && image.pad == n.pad &&
-        image.page[kPgEntryBytes] == nb && cnt > 0 && old_cnt > 0) {
+    const bool usable = image.valid && image.klen == klen && image.pad == n.pad &&
+                        image.page[kPgEntryBytes] == nb && cnt > 0 && old_cnt > 0;
+    if (usable) {
         const size_t m = std::min(cnt, old_cnt);
-        const uint32_t* recs = n.recs.data();
-        const uint32_t* old_recs = image.recs.data();
         a = same_recs(recs, old_recs, m);
         // Their keys in one comparison first (mostly all equal), then up to the first change.
         if (a > 0 && std::memcmp(keys, old_keys, a * klen) != 0)
@@ -493,15 +460,24 @@ void cdx_encode_leaf_again(const CdxNode& n, CdxLeafImage& image, unsigned char*
     key_at.resize(cnt);
     size_t kp = kPage;
     unsigned char* ep = buf + kPgLeafEntries;
-    if (a > 0) {
-        std::memcpy(ep, image.page + kPgLeafEntries, a * nb);
-        ep += a * nb;
-        kp = image.key_at[a - 1];
-        std::memcpy(buf + kp, image.page + kp, kPage - kp);
-        std::memcpy(key_at.data(), image.key_at.data(), a * sizeof(uint16_t));
-    }
+    // The image's entries [j, j + len) as the entries [i, i + len): their entry bytes and their
+    // keys' bytes (one stretch of the page, the keys being written from its end in entry order)
+    // are the image's, the keys moved to where the stretch begins now.
+    const auto copy_run = [&](size_t i, size_t j, size_t len) {
+        std::memcpy(ep, image.page + kPgLeafEntries + j * nb, len * nb);
+        ep += len * nb;
+        const size_t old_top = j > 0 ? image.key_at[j - 1] : kPage;
+        const size_t old_bottom = image.key_at[j + len - 1];
+        const size_t top = kp;
+        kp -= old_top - old_bottom;
+        std::memcpy(buf + kp, image.page + old_bottom, old_top - old_bottom);
+        const uint16_t* __restrict from = image.key_at.data() + j;
+        uint16_t* __restrict to = key_at.data() + i;
+        const auto shift = static_cast<uint16_t>(top - old_top);
+        for (size_t x = 0; x < len; ++x) to[x] = static_cast<uint16_t>(from[x] + shift);
+    };
     const int shift_trail = lay.rec_bits + lay.count_bits;
-    for (size_t i = a; i < cnt - s; ++i) {
+    const auto encode = [&](size_t i) {
         std::string_view k(keys + i * klen, klen);
         const size_t tr = cdx_trailing(k, n.pad);
         const size_t dup =
@@ -510,26 +486,51 @@ void cdx_encode_leaf_again(const CdxNode& n, CdxLeafImage& image, unsigned char*
         kp -= len;
         std::memcpy(buf + kp, k.data() + dup, len);
         key_at[i] = static_cast<uint16_t>(kp);
-        const uint64_t v = uint64_t{n.recs[i]} | (uint64_t{dup} << lay.rec_bits) |
-                           (uint64_t{tr} << shift_trail);
+        const uint64_t v =
+            uint64_t{recs[i]} | (uint64_t{dup} << lay.rec_bits) | (uint64_t{tr} << shift_trail);
         put_entry(ep, v, nb, buf + kp);
         ep += nb;
+    };
+    if (a > 0) copy_run(0, 0, a);
+    // Between the two ends, changes made in several places of the leaf (keys put in or taken out
+    // here and there) leave runs of entries as they were. The image's entries between its ends
+    // are walked beside the leaf's, both in key order: an entry of the leaf that is the image's
+    // entry, after the same key (or both first), has that entry's bytes, and so have the entries
+    // after it for as long as they are the image's next ones. The others are encoded.
+    const size_t ie = cnt - s;
+    size_t i = a, j = a, je = usable ? old_cnt - s : a;
+    const auto order = [&](size_t oj, size_t ni) {  // image's entry oj against entry ni
+        if (const int c = std::memcmp(old_keys + oj * klen, keys + ni * klen, klen)) return c;
+        return old_recs[oj] < recs[ni] ? -1 : (old_recs[oj] > recs[ni] ? 1 : 0);
+    };
+    // An image of other entries (another leaf's) shares none: all of them before the leaf's
+    // first one between the ends, or after its last one.
+    if (j < je && i < ie && (order(je - 1, i) < 0 || order(j, ie - 1) > 0)) je = j;
+    while (i < ie) {
+        int c = 1;
+        while (j < je && (c = order(j, i)) < 0) ++j;
+        if (c == 0 && (i == 0 ? j == 0
+                              : j > 0 && std::memcmp(keys + (i - 1) * klen,
+                                                     old_keys + (j - 1) * klen, klen) == 0)) {
+            // The run goes on while the record numbers are the image's next ones; their keys
+            // are compared in one go, and entry by entry only up to the first that differs.
+            size_t len = 1;
+            while (i + len < ie && j + len < je && recs[i + len] == old_recs[j + len]) ++len;
+            if (len > 1) {
+                const std::string_view now(keys + (i + 1) * klen, (len - 1) * klen),
+                    was(old_keys + (j + 1) * klen, (len - 1) * klen);
+                if (std::memcmp(now.data(), was.data(), now.size()) != 0)
+                    len = 1 + cdx_common_prefix(now, was) / klen;
+            }
+            copy_run(i, j, len);
+            i += len;
+            j += len;
+        } else {
+            encode(i);
+            ++i;
+        }
     }
-    if (s > 0) {
-        const size_t fo = old_cnt - s;
-        std::memcpy(ep, image.page + kPgLeafEntries + fo * nb, s * nb);
-        ep += s * nb;
-        const size_t old_top = fo > 0 ? image.key_at[fo - 1] : kPage;
-        const size_t old_bottom = image.key_at[old_cnt - 1];
-        const size_t len = old_top - old_bottom;
-        const size_t top = kp;
-        kp -= len;
-        std::memcpy(buf + kp, image.page + old_bottom, len);
-        const uint16_t* __restrict from = image.key_at.data() + fo;
-        uint16_t* __restrict to = key_at.data() + (cnt - s);
-        const auto shift = static_cast<uint16_t>(top - old_top);
-        for (size_t j = 0; j < s; ++j) to[j] = static_cast<uint16_t>(from[j] + shift);
-    }
+    if (s > 0) copy_run(cnt - s, old_cnt - s, s);
     put_leaf_layout(buf, kp, ep, lay);
     // The image of this encoding.
     image.key_at.swap(image.key_at_next);

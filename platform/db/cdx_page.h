@@ -7,8 +7,10 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,9 +32,51 @@ struct CdxLeafLayout {
 };
 CdxLeafLayout cdx_leaf_layout(size_t key_len, uint32_t max_rec);
 
-// Trailing pad bytes of a key, and the common prefix of two keys.
-size_t cdx_trailing(std::string_view k, char pad);
-size_t cdx_common_prefix(std::string_view a, std::string_view b);
+// Trailing pad bytes of a key, and the common prefix of two keys. Both compare eight bytes at
+// a time first (keys are often tens of bytes long); they are made part of their callers, a
+// leaf's sizes, encodings and builds asking them for every entry.
+[[gnu::always_inline]] inline size_t cdx_trailing(std::string_view k, char pad) {
+    const char* p = k.data();
+    const size_t n = k.size();
+    const uint64_t pattern = 0x0101010101010101ULL * static_cast<unsigned char>(pad);
+    size_t t = 0;
+    while (n - t >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p + n - t - 8, 8);
+        if (w != pattern) {
+            if constexpr (std::endian::native == std::endian::little)
+                // The word's high bytes are the key's last ones: those equal to the pad.
+                return t + static_cast<size_t>(std::countl_zero(w ^ pattern) >> 3);
+            break;
+        }
+        t += 8;
+    }
+    while (t < n && p[n - 1 - t] == pad) ++t;
+    return t;
+}
+
+[[gnu::always_inline]] inline size_t cdx_common_prefix(std::string_view a, std::string_view b) {
+    const size_t n = std::min(a.size(), b.size());
+    size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 8 <= n; i += 8) {
+            uint64_t x, y;
+            std::memcpy(&x, a.data() + i, 8);
+            std::memcpy(&y, b.data() + i, 8);
+            if (uint64_t d = x ^ y) return i + static_cast<size_t>(std::countr_zero(d) >> 3);
+        }
+        if (i < n && n >= 8) {
+            // The last eight bytes, those before i already known equal.
+            uint64_t x, y;
+            std::memcpy(&x, a.data() + n - 8, 8);
+            std::memcpy(&y, b.data() + n - 8, 8);
+            const uint64_t d = x ^ y;
+            return d == 0 ? n : n - 8 + static_cast<size_t>(std::countr_zero(d) >> 3);
+        }
+    }
+    while (i < n && a[i] == b[i]) ++i;
+    return i;
+}
 // Entries order by key, then by record number.
 int cdx_compare_entry(std::string_view k1, uint32_t r1, std::string_view k2, uint32_t r2);
 
@@ -46,6 +90,8 @@ struct CdxNode {
     std::string keys;
     std::vector<uint32_t> recs, childs;
     bool dirty = false;  // changed since the file last had it (in the file's list of such)
+    // Where the file found the image of this leaf's last encoding (checked before it is taken).
+    mutable uint32_t image_at = ~uint32_t{0};
 
     bool leaf() const { return attr & cdx::kAttrLeaf; }
     bool root() const { return attr & cdx::kAttrRoot; }
@@ -62,8 +108,14 @@ struct CdxNode {
     void clear_entries();
     void erase(size_t i);
     void set(size_t i, std::string_view k, uint32_t r);
-    // Moves entries [from, size) to the end of other.
-    void move_tail(size_t from, CdxNode& other);
+    // What the entries from a split point on take of a sized leaf's key bytes: the first of
+    // them here and as the first entry of a page, and the others (see leaf_split_point).
+    struct TailSizes {
+        size_t first_here = 0, first_alone = 0, rest = 0;
+    };
+    // Moves entries [from, size) to the end of other; tail, when given, holds their sizes as
+    // leaf_split_point worked them out for this split.
+    void move_tail(size_t from, CdxNode& other, const TailSizes* tail = nullptr);
 
     // Bytes the entries take when encoded (entries and keys of a leaf, entries of an interior
     // page), and whether they fit in a page.
@@ -76,7 +128,7 @@ struct CdxNode {
     size_t leaf_bytes(size_t a, size_t b) const;
     // Where a full leaf splits: both halves fit and the left one holds as near half of the
     // bytes as can be.
-    size_t leaf_split_point() const;
+    size_t leaf_split_point(TailSizes* tail = nullptr) const;
 
   private:
     friend bool cdx_decode_page(const unsigned char* buf, CdxNode& n, std::string* error);

@@ -47,6 +47,15 @@ CdxNodePtr CdxTag::node(uint32_t off) {
     return file_->load(*this, off);
 }
 
+const CdxNodePtr& CdxTag::node_ref(uint32_t off, CdxNodePtr& hold) {
+    // A page of this tag the cache holds passes the checks load makes of it; any other page is
+    // left to load, which checks it and says what is wrong.
+    if (!dropped_ && off % kPage == 0 && off >= kPage && off + uint64_t{kPage} <= file_->file_size_)
+        if (CdxNodePtr* c = file_->cache_.find(off); c && (*c)->tag == this) return *c;
+    hold = node(off);
+    return hold;
+}
+
 CdxNode& CdxTag::page(uint32_t off) {
     // A page of this tag the cache holds is taken as it is (the checks load makes of it).
     if (!dropped_ && off % kPage == 0 && off >= kPage && off + uint64_t{kPage} <= file_->file_size_)
@@ -89,10 +98,12 @@ CdxPos CdxTag::find(Pred pred) {
     }
     uint32_t off = root_;
     hint_way_.clear();
+    CdxNodePtr hold;
     for (int depth = 0; depth < kMaxDepth; ++depth) {
-        CdxNodePtr n = node(off);
+        const CdxNodePtr& n = node_ref(off, hold);
         size_t lo = 0, hi = n->size();
         const char* keys = n->keys.data();
+        const uint32_t* recs = n->recs.data();
         const size_t klen = n->klen;
         while (lo < hi) {
             size_t mid = (lo + hi) / 2;
@@ -100,7 +111,7 @@ CdxPos CdxTag::find(Pred pred) {
             // this one is compared (a search of a large index waits on memory, not on compares).
             __builtin_prefetch(keys + (lo + mid) / 2 * klen);
             __builtin_prefetch(keys + (mid + 1 + hi) / 2 * klen);
-            if (pred(n->key(mid), n->recs[mid]))
+            if (pred(std::string_view(keys + mid * klen, klen), recs[mid]))
                 hi = mid;
             else
                 lo = mid + 1;
@@ -139,7 +150,7 @@ namespace {
 
 // A stored key over the prefix's length against the prefix. Stored keys are key_len_ bytes
 // long and the prefix is cut to that length, so this is one comparison of bytes.
-int compare_prefix(std::string_view e, std::string_view p) {
+[[gnu::always_inline]] inline int compare_prefix(std::string_view e, std::string_view p) {
     if (p.empty()) return 0;
     if (e.size() < p.size()) return e.compare(p);
     return std::memcmp(e.data(), p.data(), p.size());
@@ -149,12 +160,15 @@ int compare_prefix(std::string_view e, std::string_view p) {
 
 CdxPos CdxTag::lower_bound_prefix(std::string_view prefix) {
     std::string_view p = prefix.substr(0, std::min(prefix.size(), key_len_));
-    return find([&](std::string_view e, uint32_t) { return compare_prefix(e, p) >= 0; });
+    // (Made part of the search's loop.)
+    return find([&](std::string_view e, uint32_t)
+                    __attribute__((always_inline)) { return compare_prefix(e, p) >= 0; });
 }
 
 CdxPos CdxTag::upper_bound_prefix(std::string_view prefix) {
     std::string_view p = prefix.substr(0, std::min(prefix.size(), key_len_));
-    return find([&](std::string_view e, uint32_t) { return compare_prefix(e, p) > 0; });
+    return find([&](std::string_view e, uint32_t)
+                    __attribute__((always_inline)) { return compare_prefix(e, p) > 0; });
 }
 
 CdxPos CdxTag::first() {
@@ -201,12 +215,8 @@ CdxPos CdxTag::last() {
     fail("tree deeper than 64 levels (page loop)");
 }
 
-bool CdxTag::next(CdxPos& p) {
+bool CdxTag::next_leaf(CdxPos& p) {
     if (!p.valid()) return false;
-    if (static_cast<size_t>(p.idx) + 1 < p.leaf->size()) {
-        ++p.idx;
-        return true;
-    }
     CdxFile::ReadLock lk(*file_);
     uint32_t r = p.leaf->right;
     for (uint64_t steps = 0; r != kNone; ++steps) {
@@ -227,12 +237,8 @@ bool CdxTag::next(CdxPos& p) {
     return false;
 }
 
-bool CdxTag::prev(CdxPos& p) {
+bool CdxTag::prev_leaf(CdxPos& p) {
     if (!p.valid()) return false;
-    if (p.idx > 0) {
-        --p.idx;
-        return true;
-    }
     CdxFile::ReadLock lk(*file_);
     uint32_t l = p.leaf->left;
     for (uint64_t steps = 0; l != kNone; ++steps) {
@@ -255,15 +261,16 @@ bool CdxTag::prev(CdxPos& p) {
 
 void CdxTag::check_step(const CdxNode& from, const CdxNode& to, bool rightwards, uint64_t hops,
                         int64_t run) const {
-    const std::string page = "page " + std::to_string(from.off);
-    if (to.off == from.off) fail(page + (rightwards ? ": right" : ": left") + " link to itself");
+    // The page's name is made only for a fault (a walk steps from leaf to leaf often).
+    const auto page = [&] { return "page " + std::to_string(from.off); };
+    if (to.off == from.off) fail(page() + (rightwards ? ": right" : ": left") + " link to itself");
     // Along a sound chain every entry sorts after the one before it, from leaf to leaf too.
     const int order =
         rightwards
             ? cdx_compare_entry(from.last_key(), from.last_rec(), to.key(0), to.recs.front())
             : cdx_compare_entry(to.last_key(), to.last_rec(), from.key(0), from.recs.front());
     if (order >= 0)
-        fail(page + (rightwards ? ": right" : ": left") + " link back to page " +
+        fail(page() + (rightwards ? ": right" : ": left") + " link back to page " +
              std::to_string(to.off) + " (leaf links form a loop)");
     if (static_cast<uint64_t>(run) + hops > file_->file_size_ / kPage)
         fail("leaf links form a loop: more leaves walked than the file holds");
@@ -579,15 +586,18 @@ void CdxTag::split_to_fit(Way& path, size_t level, size_t at) {
     while (!n->fits()) {
         const size_t cnt = n->size();
         size_t m;
+        CdxNode::TailSizes tail;
+        const CdxNode::TailSizes* tail_known = nullptr;
         if (at != kNoAppend && at + 1 == cnt && n->right == kNone) {
             m = cnt - 1;  // appending at the end of the tag: keep the full page as it is
         } else if (!n->leaf()) {
             m = cnt / 2;
         } else {
-            m = n->leaf_split_point();
+            m = n->leaf_split_point(&tail);
+            tail_known = &tail;
         }
         CdxNodePtr right = file_->new_node(*this, n->leaf());
-        n->move_tail(m, *right);
+        n->move_tail(m, *right, tail_known);
         right->left = n->off;
         right->right = n->right;
         if (n->right != kNone) {
@@ -870,28 +880,43 @@ CdxSortedKeys cdx_sort_keys(CdxKeyBatch batch, CdxSortedKeys room) {
     }
     const size_t head_len = std::min<size_t>(8, key_len), rest = key_len - skip - head_len;
     bool recs_rising = true;  // the batch holds the records in the order of their numbers
+    uint64_t any = 0, all = ~uint64_t{0};  // the bits some heads have, and those all have
     for (size_t i = 0; i < total; ++i) {
         const unsigned char* k =
             reinterpret_cast<const unsigned char*>(batch.key(i).data()) + skip;
         uint64_t h = 0;
-        for (size_t b = 0; b < 8; ++b) h = (h << 8) | (b < head_len ? k[b] : 0);
+        if (head_len == 8 && std::endian::native == std::endian::little) {
+            std::memcpy(&h, k, 8);  // the eight bytes as a big-endian number
+            h = __builtin_bswap64(h);
+        } else {
+            for (size_t b = 0; b < 8; ++b) h = (h << 8) | (b < head_len ? k[b] : 0);
+        }
         const uint32_t r = batch.recno(i);
         if (i > 0 && r <= order[i - 1].rec) recs_rising = false;
         order[i] = {h, static_cast<uint32_t>(i), r};
+        any |= h;
+        all &= h;
     }
     // By the heads first, with a radix sort that passes over the bytes the heads differ in (not
-    // the high bytes of numbers and dates, nor common leading letters), the counts of all eight
+    // the high bytes of numbers and dates, nor common leading letters), the counts of those
     // bytes taken in one pass; then each run of equal heads by the rest of the key and the
     // record number. No entries or one (a tag made on a new table) are in order as they are.
     if (total > 1) {
-        std::vector<std::array<size_t, 256>> at(8);
+        // A byte every head has alike (no bit of it differs among them) orders nothing: it is
+        // neither counted nor passed over.
+        const uint64_t differ = any ^ all;
+        std::array<size_t, 8> bytes{};
+        size_t passes = 0;
+        for (size_t b = 0; b < 8; ++b)
+            if ((differ >> (8 * b)) & 0xFF) bytes[passes++] = b;
+        std::vector<std::array<size_t, 256>> at(passes);
         for (auto& c : at) c.fill(0);
         for (const BuildEntry& e : order)
-            for (size_t b = 0; b < 8; ++b) ++at[b][(e.head >> (8 * b)) & 0xFF];
+            for (size_t p = 0; p < passes; ++p) ++at[p][(e.head >> (8 * bytes[p])) & 0xFF];
         tmp.resize(order.size());
-        for (size_t b = 0; b < 8; ++b) {
-            std::array<size_t, 256>& c = at[b];
-            if (std::find(c.begin(), c.end(), total) != c.end()) continue;  // one byte for all
+        for (size_t p = 0; p < passes; ++p) {
+            std::array<size_t, 256>& c = at[p];
+            const size_t b = bytes[p];
             size_t sum = 0;
             for (size_t& n : c) sum += std::exchange(n, sum);
             const size_t shift = 8 * b;
@@ -1006,7 +1031,9 @@ void CdxTag::build(const CdxSortedKeys& sorted) {
     // The keys are gathered in sorted order a block at a time, fetched from memory some entries
     // ahead, so that the leaves are filled from one small buffer read in order.
     constexpr size_t kBlock = 512, kAhead = 16;
-    std::string block(kBlock * key_len_, '\0');
+    // (Each key is copied in before it is read: the room is not cleared first.)
+    std::unique_ptr<char[]> block(
+        new char[std::max<size_t>(1, std::min(kBlock, total) * key_len_)]);
     for (size_t from = 0; from < total; from += kBlock) {
         const size_t n_block = std::min(kBlock, total - from);
         for (size_t j = 0; j < n_block; ++j) {
@@ -1015,11 +1042,11 @@ void CdxTag::build(const CdxSortedKeys& sorted) {
                 __builtin_prefetch(ahead);
                 __builtin_prefetch(ahead + key_len_ - 1);
             }
-            std::memcpy(block.data() + j * key_len_, batch.key(order[from + j].idx).data(),
+            std::memcpy(block.get() + j * key_len_, batch.key(order[from + j].idx).data(),
                         key_len_);
         }
         for (size_t j = 0; j < n_block; ++j) {
-            std::string_view k(block.data() + j * key_len_, key_len_);
+            std::string_view k(block.get() + j * key_len_, key_len_);
             const uint32_t r = order[from + j].rec;
             size_t tr = cdx_trailing(k, pad);
             if (have_leaf) {
@@ -1030,7 +1057,8 @@ void CdxTag::build(const CdxSortedKeys& sorted) {
                 size_t dup = std::min(common, key_len_ - tr);
                 size_t add = key_len_ - dup - tr;
                 uint32_t mr = std::max(max_rec, r);
-                if (mr != layout_rec) {
+                // The width depends on the number's bits alone.
+                if (std::bit_width(mr) != std::bit_width(layout_rec)) {
                     layout_rec = mr;
                     layout_bytes = static_cast<size_t>(cdx_leaf_layout(key_len_, mr).bytes);
                 }

@@ -1187,6 +1187,7 @@ namespace key_plan_ops {
 // key of an index build.
 class KeyCollation {
   public:
+    explicit KeyCollation(KeyPlan::CollationSeen& seen) : seen_(seen) {}
     // _PL of n bytes at in, written at out (in may be out).
     [[gnu::always_inline]] void copy(char* out, const char* in, size_t n) {
         ready();
@@ -1202,9 +1203,17 @@ class KeyCollation {
   private:
     [[gnu::always_inline]] void ready() {
         if (map_) return;
-        map_ = text::collation_table(text::data_codepage());
-        low_kept_ = keeps_low_bytes(map_);
+        // The plan keeps the table of the code page it last saw.
+        const int cp = text::data_codepage();
+        if (seen_.cp != cp) {
+            seen_.map = text::collation_table(cp);
+            seen_.low_kept = keeps_low_bytes(seen_.map);
+            seen_.cp = cp;
+        }
+        map_ = seen_.map;
+        low_kept_ = seen_.low_kept;
     }
+    KeyPlan::CollationSeen& seen_;
     const unsigned char* map_ = nullptr;
     bool low_kept_ = false;
 };
@@ -1280,7 +1289,7 @@ template <class Out>
     // The record's bytes at hand: a store into the key could be one into c, for all the
     // compiler knows.
     const char* const image = c.image.data();
-    KeyCollation pl;
+    KeyCollation pl(collation_);
     size_t marks[kMarkSlots];
     size_t pos = 0;
     for (const Step& st : steps) {

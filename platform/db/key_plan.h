@@ -46,6 +46,8 @@ class KeyPlan {
     // spans collated_reads() names: the plain pieces under _PL are copied from it.
     bool key_into(std::string_view image, uint32_t recno, size_t key_len, char* out,
                   const char* collated = nullptr) const;
+    // Whether key_into covers the plan (it may still give a record up to key()).
+    bool direct() const { return direct_ok_; }
     // The spans of the record (offset, length) whose bytes key_into copies collated.
     std::vector<std::pair<uint32_t, uint32_t>> collated_reads() const;
     // _PL of n bytes at in (the data's code page), written at out.
@@ -63,6 +65,13 @@ class KeyPlan {
 
     struct Node;
     struct Step;
+    // The collation table of the data's code page as last asked, and the code page it was
+    // asked for (the tables of a code page never change).
+    struct CollationSeen {
+        int cp = -1;
+        const unsigned char* map = nullptr;
+        bool low_kept = false;
+    };
 
   private:
     KeyPlan();
@@ -102,6 +111,7 @@ class KeyPlan {
     int marks_ = 0;          // the marks the steps set
     mutable std::string work_;  // comparisons of texts: operands appended and taken off again
     mutable std::string num_;   // a number written by the general STR
+    mutable CollationSeen collation_;
 };
 
 }  // namespace platform::db

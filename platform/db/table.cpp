@@ -2377,10 +2377,6 @@ void Table::build_deferred_orders() {
     build_orders_put_off(true);
 }
 
-void Table::build_deferred_indexes() {
-    build_orders_put_off(false);
-}
-
 void Table::build_orders_put_off(bool single_too) {
     const bool single = single_too && orders_put_off_;
     if (!orders_deferred_ && !single) return;

@@ -280,8 +280,11 @@ class Table {
     // Builds what defer_orders and put_off_order put off.
     void build_deferred_orders();
     // Builds what defer_orders put off (before a use of one of the orders: an order put off on
-    // its own is built at its own first use).
-    void build_deferred_indexes();
+    // its own is built at its own first use). Asked before every move through an order: with
+    // nothing put off it is one look at the flag.
+    void build_deferred_indexes() {
+        if (orders_deferred_) build_orders_put_off(false);
+    }
     // Exclusive use only (RuntimeError expr::EG_SHARED otherwise).
     void pack();
     void zap();

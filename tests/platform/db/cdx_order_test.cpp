@@ -816,6 +816,30 @@ TEST_F(GoodsTable, SoftSeekAndDeletedSettingsByNumber) {
     EXPECT_FALSE(set_deleted());
 }
 
+// A filter that seeks in the same order while a seek tests whether it may stand on a record:
+// the seek inside has a key and a cursor of its own, and the outer seek lands where its own key
+// leads, found or not, as it would without the seek inside.
+TEST_F(GoodsTable, ASeekInsideTheFilterLeavesTheOuterSeekItsOwnKey) {
+    WorkArea& w = area();
+    w.set_order("KOD");
+    w.set_filter("iif( kod = \"D1\", .t., dbseek( \"D1\" ) )");
+    struct Case {
+        const char* key;
+        bool soft, found;
+        uint32_t recno;  // 0: end of file
+    };
+    const Case cases[] = {{"B2", false, true, 3},
+                          {"A1", false, true, 1},
+                          {"B9", true, false, 5},
+                          {"E", false, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(w.seek(Value(c.key), c.soft, false), c.found);
+        EXPECT_EQ(w.eof() ? 0u : w.recno(), c.recno);
+    }
+    w.set_filter("");
+}
+
 // The table functions without side effects are known to TYPE(); those that move or change
 // something are not called by it.
 TEST_F(GoodsTable, TypeCallsTheTableFunctionsThatOnlyLook) {
