@@ -562,8 +562,11 @@ WalkStart walk_start(db::WorkArea& s, const detail::StockFields& f,
     db::Order& order = *s.order();
     w.cdx = order.descending() ? nullptr : dynamic_cast<db::CdxOrder*>(&order);
     if (!w.cdx) return w;
+    const std::string tag = order.name();
+    const std::string warehouse = std::to_string(mag);
+    w.name.reserve(przeds.size() + zaklad.size() + mat.size() + warehouse.size() + tag.size() + 4);
     w.name.append(przeds).append(1, '\1').append(zaklad).append(1, '\1').append(mat);
-    w.name.append(1, '\1').append(std::to_string(mag)).append(1, '\1').append(order.name());
+    w.name.append(1, '\1').append(warehouse).append(1, '\1').append(tag);
     w.mark = s.table().change_mark();
     auto& kept = kept_starts();
     if (const auto it = kept.find(w.name); it != kept.end()) {
@@ -618,8 +621,16 @@ bool walk_to_stock(db::WorkArea& s, const detail::StockFields& f, const detail::
                        e_round(db::field_num_at(s, f.cena), 2) != 0;
             })) {
             if (!shown.empty()) s.go_to(r);
-            if (from.mark && passed >= kKeepFrom)
-                kept_starts()[from.name] = {*from.mark, r, from.cdx->record_key(), passed};
+            if (from.mark && passed >= kKeepFrom) {
+                // The item's entry mostly holds its start of the save before: its key's room is
+                // used again.
+                static std::string scratch;
+                KeptStart& k = kept_starts()[from.name];
+                k.mark = *from.mark;
+                k.recno = r;
+                k.key.assign(from.cdx->record_key(scratch));
+                k.passed = passed;
+            }
             return true;
         }
         last_lot = r;
