@@ -12,7 +12,10 @@
 // of STAN_MAG and the record of TYMCZAS.
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,6 +71,14 @@ db::WorkArea& tymczas() {
     static db::KeptArea kept("TYMCZAS");
     if (db::WorkArea* w = kept.find()) return *w;
     return open_area("TYMCZAS");
+}
+
+// Whether field i's text (field_text_at's) is v: a text field's stored bytes are compared
+// where they lie.
+bool text_is(db::WorkArea& w, int i, std::string_view v) {
+    db::Table& t = w.table();
+    if (t.fields().at(static_cast<size_t>(i)).type == 'C') return t.raw(i) == v;
+    return db::field_text_at(w, i) == v;
 }
 
 void message(std::initializer_list<std::string> l) {
@@ -562,8 +573,24 @@ WalkStart walk_start(db::WorkArea& s, const detail::StockFields& f,
     db::Order& order = *s.order();
     w.cdx = order.descending() ? nullptr : dynamic_cast<db::CdxOrder*>(&order);
     if (!w.cdx) return w;
-    w.name.append(przeds).append(1, '\1').append(zaklad).append(1, '\1').append(mat);
-    w.name.append(1, '\1').append(std::to_string(mag)).append(1, '\1').append(order.name());
+    {
+        // The enterprise, branch, goods code, warehouse (as std::to_string writes it) and
+        // order's name, each after a \1 but the first, written at once into the name's room.
+        const std::string tag = order.name();
+        char warehouse[16];
+        const auto written = std::to_chars(std::begin(warehouse), std::end(warehouse), mag);
+        const std::string_view parts[] = {
+            przeds, zaklad, mat, std::string_view(warehouse, written.ptr - warehouse), tag};
+        size_t total = std::size(parts) - 1;
+        for (const std::string_view p : parts) total += p.size();
+        w.name.resize(total);
+        char* out = w.name.data();
+        for (size_t i = 0; i < std::size(parts); ++i) {
+            if (i) *out++ = '\1';
+            std::memcpy(out, parts[i].data(), parts[i].size());
+            out += parts[i].size();
+        }
+    }
     w.mark = s.table().change_mark();
     auto& kept = kept_starts();
     if (const auto it = kept.find(w.name); it != kept.end()) {
@@ -618,8 +645,16 @@ bool walk_to_stock(db::WorkArea& s, const detail::StockFields& f, const detail::
                        e_round(db::field_num_at(s, f.cena), 2) != 0;
             })) {
             if (!shown.empty()) s.go_to(r);
-            if (from.mark && passed >= kKeepFrom)
-                kept_starts()[from.name] = {*from.mark, r, from.cdx->record_key(), passed};
+            if (from.mark && passed >= kKeepFrom) {
+                // The item's entry mostly holds its start of the save before: its key's room is
+                // used again.
+                static std::string scratch;
+                KeptStart& k = kept_starts()[from.name];
+                k.mark = *from.mark;
+                k.recno = r;
+                k.key.assign(from.cdx->record_key(scratch));
+                k.passed = passed;
+            }
             return true;
         }
         last_lot = r;
@@ -722,7 +757,7 @@ bool analiza_stanow(LotContext& c) {
     static db::FieldPositions<kCard.size()> card_at(kCard);
     const auto& tl = line_at.in(t);
     if (c._czy_edycja) pozgl_ztym = db::field_text_at(t, tl[db::field_slot(kLine, "nr_poz_gl")]);
-    if (price_history() && db::field_text_at(t, tl[db::field_slot(kLine, "grupa")]) == kService) {
+    if (price_history() && text_is(t, tl[db::field_slot(kLine, "grupa")], kService)) {
         us_an_zer(db::field_text_at(t, tl[db::field_slot(kLine, "material")]),
                   static_cast<int>(db::field_num_at(t, tl[db::field_slot(kLine, "magazyn")])));
         return true;
@@ -742,7 +777,7 @@ bool analiza_stanow(LotContext& c) {
     }
     detail::Rec card(s);
     const auto& cf = card_at.in(s);
-    if (db::field_text_at(s, cf[db::field_slot(kCard, "grupa")]) == kService) return true;
+    if (text_is(s, cf[db::field_slot(kCard, "grupa")], kService)) return true;
     const std::string recipe = db::field_text_at(s, cf[db::field_slot(kCard, "skladniki")]);
     const bool czy_recepty = !platform::alltrim(recipe).empty() &&
                              db::field_num_at(s, cf[db::field_slot(kCard, "typ_rec")]) == 2;

@@ -14,6 +14,7 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/cdx_order.h"
 #include "platform/db/field_positions.h"
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
@@ -192,6 +193,26 @@ bool journal_has_lots(std::string_view cMat, int nMag) {
 bool journal_has_lots_under(const std::string& prefix) {
     static KeptJournalArea copies("TRANMAG");
     db::WorkArea& j = copies();
+    // Mostly the journal holds no key under the prefix (a save asks this for every line, and a
+    // goods item's lots are copied once): the index's keys are looked at without moving the
+    // area, and when none begins with the prefix the seek below, which would find none whatever
+    // the records under them, is not made. The area then ends as the seek and the putting back
+    // of its order and record leave it: on the record it stood on, stood on again.
+    auto* o = dynamic_cast<db::CdxOrder*>(j.table().order_at(kTranByKey));
+    if (o && !o->descending() && o->tag().key_type() == db::CdxKeyType::Character &&
+        !prefix.empty()) {
+        const uint32_t recno = j.recno();
+        const bool eof = j.eof();
+        bool any = false;
+        o->keys_in_range(prefix, prefix, [&](std::string_view, uint32_t) {
+            any = true;
+            return false;
+        });
+        if (!any) {
+            j.go_to(eof ? j.table().record_count() + 1 : recno);
+            return false;
+        }
+    }
     db::KeepArea keep(&j, db::KeepArea::kOrderRecord);
     j.set_order(kTranByKey);
     return j.seek(Value(prefix));
