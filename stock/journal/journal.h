@@ -81,6 +81,11 @@ class NewJournalRecord {
     void (*call_)(void*, platform::db::WorkArea&, std::string&);
 };
 bool rek2tran_new(std::string_view cBaza, const NewJournalRecord& fill);
+// REK2TRAN("STAN_MAG", 10, cOdnFilt, {}, {}, cMat, nMag, nCena) with `fill` writing into the
+// image of a copy made here from the master's record before it is appended; a copy found, or
+// one made field by field, gets nothing from it.
+bool stock2tran(std::string_view cOdnFilt, std::string_view cMat, double nMag, double nCena,
+                const NewJournalRecord& fill);
 
 // Gives every new record of the journal the number it will have in its master table, after the
 // master's last record, so that the replay needs no write of its own to the journal before it

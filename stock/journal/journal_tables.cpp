@@ -784,6 +784,12 @@ bool rek2tran_new(std::string_view cBaza, const NewJournalRecord& fill) {
     return rek2tran_with(nullptr, cBaza, kOpAppend, {}, {}, {}, {}, 0, 0, &fill);
 }
 
+bool stock2tran(std::string_view cOdnFilt, std::string_view cMat, double nMag, double nCena,
+                const NewJournalRecord& fill) {
+    return rek2tran_with(nullptr, "STAN_MAG", kOpChange, cOdnFilt, {}, {}, cMat, nMag, nCena,
+                         &fill);
+}
+
 bool lot2tran(const LotCopyLookup& known, std::string_view key, std::string_view cOdnFilt,
               std::string_view cMat, double nMag, double nCena, double ilosc) {
     // The quantity's position in the journal's stock table, found once for each table.

@@ -3,10 +3,12 @@
 // lot analysis moves) of the lot of the line's price change their on-hand quantity, and give
 // back what the line took off while the document was edited. A lot's date only moves forward;
 // a move or a price correction hands the issuing lot's date to its receiving side.
+#include <algorithm>
+#include <array>
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
-#include <array>
 
+#include "platform/db/dbf_format.h"
 #include "platform/db/field_positions.h"
 #include "platform/db/fields.h"
 #include "platform/db/kept_area.h"
@@ -72,18 +74,19 @@ consteval size_t line_field(std::string_view name) {
 LineOfSource read_line(std::string_view kind, const AktStTowArgs& a) {
     const LineFields r(source(a.cBaza));
     LineOfSource l;
-    if (a.cBaza == "TYMCZAS") {
+    const std::string_view base = a.cBaza;
+    if (base == "TYMCZAS") {
         l.material = r.text(line_field("material"));
         l.magazyn = static_cast<int>(a.lNewMag ? r.num(line_field("mag_new"))
                                                : r.num(line_field("magazyn")));
         l.cena = kind == kRozchodWew && a.lZmCeny ? r.num(line_field("old_cena"))
                                                   : r.num(line_field("cena"));
-    } else if (a.cBaza == "POZYCJE") {
+    } else if (base == "POZYCJE") {
         l.material = r.text(line_field("material"));
         l.magazyn = static_cast<int>(r.num(line_field("magazyn")));
         l.cena = kind == kPrzychod && a.lZmCeny ? r.num(line_field("old_cw"))
                                                 : po_den(r.num(line_field("cena")));
-    } else if (a.cBaza == "TYMOPAK") {
+    } else if (base == "TYMOPAK") {
         l.material = r.text(line_field("opakowanie"));
         l.magazyn = static_cast<int>(r.num(line_field("mag_opak")));
         l.cena = r.num(line_field("cen_opak"));
@@ -98,68 +101,130 @@ LineOfSource read_line(std::string_view kind, const AktStTowArgs& a) {
 
 }  // namespace
 
-bool tr_towilosci(std::string_view kind, const AktStTowArgs& a) {
-    static KeptJournalArea copies("TRANMAG");
-    db::WorkArea& j = copies();
-    std::string release(kPrzychod);
+namespace {
+
+// What a movement does to a journal copy of a stock record: its quantity goes from p1 to n1,
+// and its taken-off quantity moves by what zdj_ile_dod gives for release, p, p and n.
+struct CopyMove {
+    std::string release = std::string(kPrzychod);
     double p = 0, n = 0, p1 = 0, n1 = 0;
+};
+
+CopyMove copy_move(std::string_view kind, const AktStTowArgs& a) {
+    CopyMove m;
+    const std::string_view base = a.cBaza;
     const bool issue = issue_like(kind);
     if (a.aIlosci) {
-        release = a.cBaza == "TYMOPAK" ? std::string(kPrzychod) : std::string(kind);
-        p = p1 = (*a.aIlosci)[0];
-        n = n1 = (*a.aIlosci)[2];
+        m.release = base == "TYMOPAK" ? std::string(kPrzychod) : std::string(kind);
+        m.p = m.p1 = (*a.aIlosci)[0];
+        m.n = m.n1 = (*a.aIlosci)[2];
     } else {
         const LineFields line(source(a.cBaza));
-        const bool service = a.cBaza != "TYMOPAK" && line.text(line_field("grupa")) == kService;
+        const bool service = base != "TYMOPAK" && line.text(line_field("grupa")) == kService;
         if (service) {
             // A service moves no stock.
-        } else if (a.cBaza == "POZYCJE") {
+        } else if (base == "POZYCJE") {
             const double q = a.l_rec_skl ? line.num(line_field("il_analit"))
                                          : line.num(line_field("ilosc"));
             const bool share = line.text(line_field("nr_poz")) == kShareNumber && !a.l_rec_skl;
-            p = n = q;
-            p1 = 0;
+            m.p = m.n = q;
+            m.p1 = 0;
             if (issue) {
                 if (share) {
-                    n1 = -q;
+                    m.n1 = -q;
                 } else {
-                    n1 = q;
-                    release = kRozchodWew;
+                    m.n1 = q;
+                    m.release = kRozchodWew;
                 }
             } else {
-                n1 = share ? q : -q;
+                m.n1 = share ? q : -q;
             }
-        } else if (a.cBaza == "TYMCZAS") {
+        } else if (base == "TYMCZAS") {
             const double old = line.num(line_field("old_ilosc"));
             const double now = line.num(line_field("ilosc"));
-            p = a.lZmCeny ? 0 : old;
-            n = now;
+            m.p = a.lZmCeny ? 0 : old;
+            m.n = now;
             if (issue) {
-                release = kRozchodWew;
-                p1 = -old;
-                n1 = -now;
+                m.release = kRozchodWew;
+                m.p1 = -old;
+                m.n1 = -now;
             } else {
-                p1 = old;
-                n1 = now;
+                m.p1 = old;
+                m.n1 = now;
             }
         } else {
-            release = kind;
-            p = line.num(line_field("pocz_ilosc"));
-            n = line.num(line_field("ilosc"));
-            p1 = kind == kRozchodWew ? -p : p;
-            n1 = kind == kRozchodWew ? -n : n;
+            m.release = kind;
+            m.p = line.num(line_field("pocz_ilosc"));
+            m.n = line.num(line_field("ilosc"));
+            m.p1 = kind == kRozchodWew ? -m.p : m.p;
+            m.n1 = kind == kRozchodWew ? -m.n : m.n;
         }
     }
-    // The copy's fields, by positions found once for the journal's stock table.
-    static constexpr std::array<std::string_view, 4> kCopyFields = {"ilosc", "zdjety", "filt",
-                                                                    "data_fifo"};
-    static db::FieldPositions<kCopyFields.size()> copy_at(kCopyFields);
-    const auto& at = copy_at.in(j);
+    return m;
+}
+
+// The copy's fields, by positions found once for the journal's stock table.
+constexpr std::array<std::string_view, 4> kCopyFields = {"ilosc", "zdjety", "filt", "data_fifo"};
+db::FieldPositions<kCopyFields.size()>& copy_positions() {
+    static db::FieldPositions<kCopyFields.size()> at(kCopyFields);
+    return at;
+}
+
+// The quantities tr_towilosci(kind, a) puts into a copy without a fifo date to carry, written
+// instead into the image of a copy of journal table j before it is appended: the copy appended
+// then reads as the copy appended and put by it. False (the image as it was) where that could
+// differ from the puts that follow the append: a quantity field missing or of another type than
+// a number's, a release whose taken-off amount shows a message, or anything that throws
+// (reading the line, encoding a number too wide); the puts after the append meet those as
+// ever.
+bool move_in_image(std::string_view kind, const AktStTowArgs& a, db::WorkArea& j,
+                   std::string& image) {
+    const auto& at = copy_positions().in(j);
+    const int ilosc = at.found(db::field_slot(kCopyFields, "ilosc"));
+    const int zdjety = at.found(db::field_slot(kCopyFields, "zdjety"));
+    if (ilosc < 0 || zdjety < 0 || ilosc == zdjety) return false;
+    const auto& fields = j.table().fields();
+    const db::Field& fi = fields[static_cast<size_t>(ilosc)];
+    const db::Field& fz = fields[static_cast<size_t>(zdjety)];
+    const auto number = [](const db::Field& f) { return f.type == 'N' || f.type == 'F'; };
+    if (!number(fi) || !number(fz)) return false;
+    const size_t li = static_cast<size_t>(fi.length), lz = static_cast<size_t>(fz.length);
+    if (fi.offset + li > image.size() || fz.offset + lz > image.size()) return false;
+    // Encoded aside over the bytes they replace, as a put encodes them.
+    std::string qi = image.substr(fi.offset, li), qz = image.substr(fz.offset, lz);
+    try {
+        const CopyMove m = copy_move(kind, a);
+        const std::string_view r = m.release;
+        if (!(r == kPrzychod || r == kUjemnyRozchod || issue_like(r) || r == "nic" ||
+              r == "nic_zk"))
+            return false;
+        // As field_num_at reads a numeric field of the record appended with this image.
+        const double was_i = db::decode_number(qi);
+        const double was_z = db::decode_number(qz);
+        db::encode_number(fi, was_i - m.p1 + m.n1, qi.data());
+        db::encode_number(
+            fz, was_z - zdj_ile_dod(m.release, Value(a.nOperKier), m.p, m.p, m.n, a.cBaza),
+            qz.data());
+    } catch (...) {
+        return false;
+    }
+    std::copy_n(qi.data(), li, image.data() + fi.offset);
+    std::copy_n(qz.data(), lz, image.data() + fz.offset);
+    return true;
+}
+
+}  // namespace
+
+bool tr_towilosci(std::string_view kind, const AktStTowArgs& a) {
+    static KeptJournalArea copies("TRANMAG");
+    db::WorkArea& j = copies();
+    const CopyMove m = copy_move(kind, a);
+    const auto& at = copy_positions().in(j);
     const int ilosc = at[db::field_slot(kCopyFields, "ilosc")];
     const int zdjety = at[db::field_slot(kCopyFields, "zdjety")];
-    j.put(ilosc, Value(db::field_num_at(j, ilosc) - p1 + n1));
+    j.put(ilosc, Value(db::field_num_at(j, ilosc) - m.p1 + m.n1));
     j.put(zdjety, Value(db::field_num_at(j, zdjety) -
-                        zdj_ile_dod(release, Value(a.nOperKier), p, p, n, a.cBaza)));
+                        zdj_ile_dod(m.release, Value(a.nOperKier), m.p, m.p, m.n, a.cBaza)));
     const bool lot =
         db::field_text_at(j, at[db::field_slot(kCopyFields, "filt")]) == kAnalyticFilt;
     const int df = at.found(db::field_slot(kCopyFields, "data_fifo"));
@@ -204,14 +269,21 @@ bool akt_st_tow(std::string_view kind, const AktStTowArgs& a) {
     static constexpr std::array<std::string_view, 1> kRecipeType = {"typ_rec"};
     static db::FieldPositions<kRecipeType.size()> recipe_type_at(kRecipeType);
     if (found && db::field_num_at(s, recipe_type_at.in(s)[0]) == 2) return true;
-    const bool copied = new_price ? dajtrstmg1(l.material, l.magazyn, l.cena)
-                                  : rek2tran("STAN_MAG", kOpChange, kCardFilt, {}, {},
-                                             platform::padr(l.material, 13), l.magazyn, card_price);
-    if (!copied) return false;
     AktStTowArgs card_args = a;
     card_args._data_fifo = nullptr;
     card_args.card = nullptr;
-    tr_towilosci(kind, card_args);
+    // A card's copy made here from the card is appended with its quantities moved, as the puts
+    // of tr_towilosci right after the append would leave it (a copy found gets them put).
+    bool moved = false;
+    const auto move_card = [&](db::WorkArea& j, std::string& image) {
+        moved = move_in_image(kind, card_args, j, image);
+    };
+    const NewJournalRecord fill(move_card);
+    const bool copied = new_price ? dajtrstmg1(l.material, l.magazyn, l.cena)
+                                  : stock2tran(kCardFilt, platform::padr(l.material, 13), l.magazyn,
+                                               card_price, fill);
+    if (!copied) return false;
+    if (!moved) tr_towilosci(kind, card_args);
     if (lots) {
         if (!dajtrstmg0(l.material, l.magazyn, l.cena)) return false;
         tr_towilosci(kind, a);
