@@ -1440,7 +1440,8 @@ void CdxBag::rebuild_orders(const std::vector<CdxOrder*>& which) {
             if (w.key == Key::Expr && w.key_plan) w.key = Key::Plan;
             ways.push_back(w);
         }
-        std::string scratch, images;
+        std::string scratch;
+        RecordBlock images;
         const size_t rl = table_.header().record_length;
         // The record bytes that keys of several orders copy collated (_PL of the same fields)
         // are collated once per record, the spans that lie near each other as one.

@@ -518,6 +518,14 @@ Formatted format_plain_number(double x, int width, int dec, char* out) {
         // below write it; written at once, as many fields of a record hold it.
         const int n = dec > 0 ? dec + 2 : 1;
         if (n > width) return Formatted::TooWide;
+        if (width <= 32) {
+            // The field is the width bytes of blanks and "0" (then "." and the decimals) that end
+            // where that text ends in a line of 32 blanks and "0.000000000".
+            static constexpr char kZero[] = "                                0.000000000";
+            const int end = 32 + (dec > 0 ? dec + 2 : 1);
+            copy_short(out, kZero + (end - width), static_cast<size_t>(width));
+            return Formatted::Written;
+        }
         const size_t lead = static_cast<size_t>(width - n);
         std::memset(out, ' ', lead);
         out[lead] = '0';

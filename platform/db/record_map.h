@@ -58,6 +58,12 @@ class RecordMap {
     // view reaches them as last mapped (nothing is mapped for it). A hint only: it reads no
     // byte, so a file cut short meanwhile cannot fault it.
     void prefetch(uint64_t off, size_t n) const;
+    // This process has just written the file open as fd up to end (the write returned): the
+    // file is at least that long, so a read below end within the view's mapping needs no
+    // asking of the file's size. A file grown by others beyond is still asked for.
+    void written_to(uint64_t end) {
+        if (base_ && end > size_ && end <= len_) size_ = static_cast<size_t>(end);
+    }
 
     // The stretches of the view (1 MB each) the reads move through, and how many reads in a
     // row stepped each into the stretch after the last one's: from kRising on, the stretch

@@ -603,6 +603,7 @@ void Table::pwrite_all(const char* buf, size_t n, uint64_t at) {
         }
     }
     if (int e = fileio::write_at(fd_, buf, n, at)) throw_write_failed(path_, e);
+    map_.written_to(at + n);
     if (watching_ && !watch_put_off_) [[unlikely]]
         watch_absorb();
 }
@@ -986,7 +987,7 @@ uint32_t Table::find_stored(int index, const std::function<bool(std::string_view
             static_cast<uint32_t>(pread_upto(buf.data(), buf.size(), offset_of(first)) / rl);
         for (uint32_t i = 0; i < n; ++i) {
             const uint32_t r = first + i;
-            const char* rec = block_record(r, first, got, buf);
+            const char* rec = block_record(r, first, got, buf.data());
             if (!rec) return 0;  // the file ends here (cut short meanwhile)
             if (test(std::string_view(rec + f.offset, static_cast<size_t>(f.length)))) return r;
         }
@@ -994,34 +995,33 @@ uint32_t Table::find_stored(int index, const std::function<bool(std::string_view
     return 0;
 }
 
-const char* Table::block_record(uint32_t r, uint32_t first, uint32_t got,
-                                const std::string& buf) const {
+const char* Table::block_record(uint32_t r, uint32_t first, uint32_t got, const char* buf) const {
     if (const char* held = held_record(r)) return held;
     if (pending_count_ && r >= pending_first_ && r < pending_first_ + pending_count_)
         return pending_.data() + size_t{r - pending_first_} * h_.record_length;
     const uint32_t i = r - first;
-    return i < got ? buf.data() + size_t{i} * h_.record_length : nullptr;
+    return i < got ? buf + size_t{i} * h_.record_length : nullptr;
 }
 
-uint32_t Table::stored_images(uint32_t first, uint32_t n, std::string& buf) {
+uint32_t Table::stored_images(uint32_t first, uint32_t n, RecordBlock& buf) {
     if (!exclusive_) return 0;
     flush_record();
     if (first == 0 || first > count_ || !shown_.empty()) return 0;
     n = std::min(n, count_ - first + 1);
     const size_t rl = h_.record_length;
-    buf.resize(size_t{n} * rl);
+    // Every byte of the records given is read or copied in below: the room is not cleared.
+    char* const room = buf.room(size_t{n} * rl);
     // Records the file does not hold yet (appends waiting in memory) are not read.
     const uint32_t got =
-        static_cast<uint32_t>(pread_upto(buf.data(), buf.size(), offset_of(first)) / rl);
+        static_cast<uint32_t>(pread_upto(room, size_t{n} * rl, offset_of(first)) / rl);
     for (uint32_t i = 0; i < n; ++i) {
-        char* at = buf.data() + size_t{i} * rl;
-        const char* rec = block_record(first + i, first, got, buf);
+        char* at = room + size_t{i} * rl;
+        const char* rec = block_record(first + i, first, got, room);
         if (!rec) return i;  // the file ends here
         if (rec != at) std::memcpy(at, rec, rl);
     }
     return n;
 }
-
 
 void Table::load(uint32_t recno) {
     // A record whose planned fields were read is counted once.

@@ -62,6 +62,25 @@ struct CreateOptions {
     bool companions_as_named = false;
 };
 
+// Room for the bytes of a block of records, not cleared when it is made or grows: its user
+// writes every byte it reads back.
+class RecordBlock {
+  public:
+    // At least n bytes; what they held before is lost when they grow.
+    char* room(size_t n) {
+        if (n > size_) {
+            bytes_.reset(new char[n]);
+            size_ = n;
+        }
+        return bytes_.get();
+    }
+    const char* data() const { return bytes_.get(); }
+
+  private:
+    std::unique_ptr<char[]> bytes_;
+    size_t size_ = 0;
+};
+
 // Whether a table file is open at some station (this one included): it must not be replaced.
 bool table_in_use(const std::string& path);
 
@@ -189,7 +208,7 @@ class Table {
     // counting reads: for a pass over every record that reads each one once (an index build).
     // A change of the current record not written yet is written first. The number of records
     // given: fewer where the file ends before them, none in shared use.
-    uint32_t stored_images(uint32_t first, uint32_t n, std::string& buf);
+    uint32_t stored_images(uint32_t first, uint32_t n, RecordBlock& buf);
     Value get(int index);
     // Throws RuntimeError for a wrong type or a number too wide, and in shared use without a
     // lock of the record or the file (EG_UNLOCKED, "lock required"); ignored on the phantom
@@ -463,8 +482,7 @@ class Table {
     // Record r of the records read from the file into buf from record `first` on (`got` of
     // them read whole): held or appended in memory as this table holds it, else buf's copy;
     // nullptr when the file ended before it.
-    const char* block_record(uint32_t r, uint32_t first, uint32_t got,
-                             const std::string& buf) const;
+    const char* block_record(uint32_t r, uint32_t first, uint32_t got, const char* buf) const;
     void write_held();
     void end_hold();
     // The hold ends (what it held written or dropped): the write-behind's state is cleared.

@@ -82,6 +82,33 @@ TEST(RecordMapView, FollowsTheFileGrowingAndCutShort) {
     ::close(fd);
 }
 
+// The end the process's own write reached is taken as the file's without asking its size; the
+// bytes there are given, and so are bytes another writer added beyond it (the file is asked
+// then), and an end past the room mapped is asked for and mapped anew.
+TEST(RecordMapView, TakesTheEndOfItsOwnWritesAndStillSeesOthersGrowing) {
+    TempFolder dir;
+    const std::string path = dir.file("t.dbf");
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    constexpr uint64_t kPage = 4096, kBig = 3 << 20;
+    write_bytes(fd, 0, 2 * kPage, 0);
+    RecordMap m;
+    m.written_to(2 * kPage);  // nothing mapped yet: nothing to note
+    EXPECT_EQ(viewed(m, fd, 100, 10), expected(100, 10, 0));
+    write_bytes(fd, 2 * kPage, 3 * kPage, 0);
+    m.written_to(3 * kPage);
+    EXPECT_EQ(viewed(m, fd, 3 * kPage - 10, 10), expected(3 * kPage - 10, 10, 0));
+    EXPECT_EQ(viewed(m, fd, 3 * kPage - 5, 10), "-");
+    write_bytes(fd, 3 * kPage, 4 * kPage, 1);
+    EXPECT_EQ(viewed(m, fd, 4 * kPage - 10, 10), expected(4 * kPage - 10, 10, 1));
+    write_bytes(fd, 4 * kPage, kBig, 2);
+    m.written_to(kBig);
+    EXPECT_EQ(viewed(m, fd, kBig - 10, 10), expected(kBig - 10, 10, 2));
+    EXPECT_EQ(viewed(m, fd, kBig - 5, 10), "-");
+    m.reset();
+    ::close(fd);
+}
+
 // The file pages the process has mapped, in MB (the view's among them): of files on a disk and
 // of files in memory.
 double resident_mb() {
