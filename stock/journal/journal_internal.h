@@ -114,12 +114,13 @@ struct HeaderFileState {
     bool making_cut = false;
 };
 HeaderFileState header_file_state(const platform::Value& cPrzeds = {});
-// Erases the work files TRANNAGL is built under.
-void erase_header_work_files(const platform::Value& cPrzeds = {});
-// Makes the header table of the next journal under the work name and forces it (as a journal's
-// making does): a journal made afterwards, while its files stand as they were forced, takes it
-// instead of making and forcing one of its own. Nothing is made when it cannot be.
-void make_header_table_ahead();
+// Erases the work files the journal's tables are built under (TRANNAGL's, and those made ahead
+// of a journal).
+void erase_journal_work_files(const platform::Value& cPrzeds = {});
+// Makes the tables of the next journal under their work names as a journal's making does, the
+// header table forced: a journal made afterwards, while their files stand as they were left,
+// takes them instead of making (and forcing) its own. Nothing is made where it cannot be.
+void make_journal_tables_ahead();
 
 // A master whose fields lie where the first fields of its journal table do (the journal is
 // made from the master's structure) passes records to and from the journal as record images

@@ -87,7 +87,7 @@ void close_journal_tables() {
 void discard_journal() {
     stock::above::t_rollback();
     del_trans();
-    erase_header_work_files();
+    erase_journal_work_files();
     platform::fs::raport(6240, "Usuniecie - etap zapisu do transakcji");
 }
 
@@ -244,7 +244,7 @@ bool old_trans(const Value&, const Value& lBlokada) {
                header.only_own_leftovers && !stock::above::t_niezreal(tr_numer)) {
         // The rest of a journal deleted up to its header table's data file.
         del_trans();
-        erase_header_work_files();
+        erase_journal_work_files();
         platform::fs::raport(6240, "Usuniecie - etap zapisu do transakcji");
         result = true;
     } else if (header.making_cut && !header.only_own_leftovers) {

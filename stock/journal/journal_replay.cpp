@@ -743,8 +743,8 @@ bool wpisz_trans(const Value& cPrzeds, const Value& lOdtw, const Value& lSzukDok
         // The documents' counter the headers' replay moved goes with them (else the closing
         // flush of the save would force it on its own).
         if (db::WorkArea* d = db::areas().find("DOKUMENT")) masters.push_back(&d->table());
-        // While the disk takes them, the next journal's header table is made and forced.
-        db::force_tables(masters, make_header_table_ahead);
+        // While the disk takes them, the next journal's tables are made (its header table forced).
+        db::force_tables(masters, make_journal_tables_ahead);
         description.release();
     }
     for (const ReplayStep& step : kSteps) {

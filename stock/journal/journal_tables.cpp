@@ -12,6 +12,9 @@
 //   name reaches the disk with the journal's first forcing, before any stage mark does. A save
 //   makes and forces the next journal's work files while its masters are forced, so they are
 //   mostly there between saves;
+// - TRANPOZ and TRANMAG are made after it, empty with their tags: under their own names, or
+//   under work names of their own by the last save (with the header table's work files) and
+//   renamed into place. Nothing but the taking of such a table looks at those names;
 // - the deletion erases TRANPOZ and TRANMAG first and TRANNAGL's data file before its memo
 //   and index files.
 // So TRANNAGL's data file missing with only its own memo or index file (or the work files)
@@ -32,6 +35,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/core/dates.h"
 #include "platform/core/file_io.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -64,8 +68,12 @@ JournalPointHook& hook() {
     return h;
 }
 
+// The work name the header table is built under before it is renamed into place.
+constexpr const char* kHeaderWorkName = "TRANNOWY";
+
 struct JournalTable {
     const char* name;    // alias and file name
+    const char* work;    // alias and file name of the one made ahead of its journal
     const char* master;  // master table alias
     const char* master_file;
     std::vector<db::IndexOnSpec> tags;
@@ -75,12 +83,13 @@ struct JournalTable {
 };
 
 const JournalTable& nagl_def() {
-    static const JournalTable t{"TRANNAGL", "NAGLOWEK", "NAGLOWEK.DBF", {}, {}};
+    static const JournalTable t{"TRANNAGL", kHeaderWorkName, "NAGLOWEK", "NAGLOWEK.DBF", {}, {}};
     return t;
 }
 const JournalTable& poz_def() {
     static const JournalTable t{
         "TRANPOZ",
+        "TRANNOWP",
         "POZYCJE",
         "POZYCJE.DBF",
         {{"jeden", "str( tranoper, 2 ) + str( tranrecno, 7 )", "! deleted()"},
@@ -94,6 +103,7 @@ const JournalTable& poz_def() {
 const JournalTable& mag_def() {
     static const JournalTable t{
         "TRANMAG",
+        "TRANNOWM",
         "STAN_MAG",
         "STAN_MAG.DBF",
         {{"jeden", "str( tranoper, 2 ) + str( tranrecno, 7 )", "! deleted()"},
@@ -103,9 +113,6 @@ const JournalTable& mag_def() {
         {"jeden", "trzy"}};
     return t;
 }
-
-// The work name the header table is built under before it is renamed into place.
-constexpr const char* kHeaderWorkName = "TRANNOWY";
 
 // The journal's files are made under their own names: the deletion erases them under those.
 constexpr db::CreateOptions kJournalCreate{.companions_as_named = true};
@@ -198,6 +205,85 @@ bool take_header_ahead(const std::string& work, const std::vector<db::FieldDef>&
     return true;
 }
 
+// Makes a line table empty with its tags under path (without extension) and opens it under the
+// alias: the area's number.
+int make_line_table(const JournalTable& def, const std::string& path,
+                    const std::vector<db::FieldDef>& fields, std::string_view alias) {
+    const int n = db::areas().create_open(path + ".dbf", fields, kJournalCreate, alias);
+    db::WorkArea& w = *db::areas().area(n);
+    for (const db::IndexOnSpec& tag : def.tags) db::ord_create(w, "", tag);
+    return n;
+}
+
+// A line table of the next journal, made by this process under its work name at the end of a
+// save as the journal's making makes it (empty, with its tags, dated the day it was made). A
+// journal made on that day while its files still stand as they did then renames them into
+// place instead of making its own: they are the files it would make. They are not forced: the
+// journal's forcing forces them with the rest of the journal, as it forces the ones it makes.
+struct LinesAhead {
+    std::string work;
+    std::vector<db::FieldDef> fields;
+    platform::Date made;
+    FileStand dbf, cdx;
+    std::optional<FileStand> dbt;  // none without a memo file
+};
+std::optional<LinesAhead> g_lines_ahead[2];
+
+std::optional<LinesAhead>& lines_ahead(const JournalTable& def) {
+    return g_lines_ahead[&def == &poz_def() ? 0 : 1];
+}
+
+std::string work_path(const JournalTable& def) {
+    return journal_folder(Value()) + "/" + def.work;
+}
+
+void make_lines_ahead(const JournalTable& def) {
+    std::optional<LinesAhead>& ahead = lines_ahead(def);
+    ahead.reset();
+    const std::vector<db::FieldDef> fields = journal_fields(def);
+    if (fields.size() <= 3) return;
+    const std::string work = work_path(def);
+    try {
+        for (const char* ext : {".dbf", ".dbt", ".cdx"}) erase(work + ext);
+        // The day is taken before the table is made: a table dated the next day is never taken
+        // on this one.
+        const platform::Date day = platform::today();
+        db::areas().close(make_line_table(def, work, fields, def.work));
+        const std::optional<FileStand> dbf = stand_of(work + ".dbf");
+        const std::optional<FileStand> cdx = stand_of(work + ".cdx");
+        if (dbf && cdx) ahead = LinesAhead{work, fields, day, *dbf, *cdx, stand_of(work + ".dbt")};
+    } catch (const std::exception&) {
+        // None made: the next journal makes its own.
+        if (db::WorkArea* w = db::areas().find(def.work)) db::areas().close(w->number());
+    }
+}
+
+// The line table made ahead renamed to path (without extension) and opened under its alias: the
+// area's number, or 0 when there is none that can be taken (then nothing was renamed to the
+// table's own name but perhaps its index file, which the making replaces). A table already
+// there under the name is left to the making, which tells whether it may be replaced.
+int take_lines_ahead(const JournalTable& def, const std::string& path,
+                     const std::vector<db::FieldDef>& fields) {
+    std::optional<LinesAhead> a;
+    a.swap(lines_ahead(def));
+    if (!a || a->work != work_path(def) || a->fields != fields || a->made != platform::today())
+        return 0;
+    const std::string& work = a->work;
+    if (stand_of(work + ".dbf") != a->dbf || stand_of(work + ".cdx") != a->cdx ||
+        (a->dbt && stand_of(work + ".dbt") != a->dbt) || exists(path + ".dbf"))
+        return 0;
+    // The table's name last: it is never found without its index and memo files. The names
+    // reach the disk with the journal's first forcing, as those of a table made here do.
+    using platform::fileio::FolderForcing;
+    using platform::fileio::rename_file;
+    if (rename_file(work + ".cdx", path + ".cdx", FolderForcing::WithNextForcing) != 0 ||
+        (a->dbt &&
+         rename_file(work + ".dbt", path + ".dbt", FolderForcing::WithNextForcing) != 0) ||
+        rename_file(work + ".dbf", path + ".dbf", FolderForcing::WithNextForcing) != 0)
+        return 0;
+    return db::areas().open(path + ".dbf", def.name, {.exclusive = true});
+}
+
 // Builds TRANNAGL with its control record under the work name and renames it into place,
 // then opens it under its alias. The memo file takes its own name first: that name, the two
 // files and the control record are forced together before the table takes its name, so that
@@ -240,17 +326,28 @@ bool create_journal_table(const JournalTable& def) {
     if (fields.size() > 3) {
         try {
             if (db::WorkArea* old = db::areas().find(def.name)) db::areas().close(old->number());
-            erase(path + ".cdx");
             if (def.tags.empty()) {
+                erase(path + ".cdx");
                 ok = create_header_table(path, fields);
             } else {
-                int n = db::areas().create_open(path + ".dbf", fields, kJournalCreate, def.name);
+                int n = 0;
+                try {
+                    n = take_lines_ahead(def, path, fields);
+                } catch (const std::exception&) {
+                    // Made here instead, over whatever the taking left under the table's names.
+                    if (db::WorkArea* w = db::areas().find(def.name))
+                        db::areas().close(w->number());
+                }
+                if (n == 0) {
+                    // Made just now: empty, with no memo text and no index yet (an index file
+                    // of the name would be added to).
+                    erase(path + ".cdx");
+                    n = make_line_table(def, path, fields, def.name);
+                }
                 db::WorkArea& w = *db::areas().area(n);
                 // The lines' records go to the disk while the document is still being filled:
                 // the commit forces what is left.
                 w.table().write_ahead(kJournalWriteAhead);
-                // Made just now: empty, with no memo text and no index yet.
-                for (const db::IndexOnSpec& tag : def.tags) db::ord_create(w, "", tag);
                 w.set_order(def.tags.size() == 2 ? 1 : 3);
                 for (const char* tag : def.built_late) w.table().put_off_order(tag);
                 ok = true;
@@ -263,7 +360,7 @@ bool create_journal_table(const JournalTable& def) {
             erase(path + ".dbf");
             erase(path + ".dbt");
             erase(path + ".cdx");
-            erase_header_work_files();
+            erase_journal_work_files();
         }
     }
     if (!ok) {
@@ -912,11 +1009,13 @@ bool zazn_wyk(int nCoWyk, bool forced) {
     return true;
 }
 
-void make_header_table_ahead() {
+void make_journal_tables_ahead() {
     g_header_ahead.reset();
+    const int remembered = db::areas().current_area();
+    for (const JournalTable* def : {&poz_def(), &mag_def()}) make_lines_ahead(*def);
+    db::areas().select_area(remembered);
     const std::vector<db::FieldDef> fields = journal_fields(nagl_def());
     if (fields.size() <= 3) return;
-    const int remembered = db::areas().current_area();
     const std::string work = header_work_path();
     try {
         bool memo = false;
@@ -1002,11 +1101,14 @@ HeaderFileState header_file_state(const Value& cPrzeds) {
     return st;
 }
 
-void erase_header_work_files(const Value& cPrzeds) {
+void erase_journal_work_files(const Value& cPrzeds) {
     g_header_ahead.reset();
-    const std::string f = journal_folder(cPrzeds) + "/" + kHeaderWorkName;
-    erase(f + ".dbf");
-    erase(f + ".dbt");
+    for (std::optional<LinesAhead>& a : g_lines_ahead) a.reset();
+    const std::string f = journal_folder(cPrzeds) + "/";
+    erase(f + kHeaderWorkName + ".dbf");
+    erase(f + kHeaderWorkName + ".dbt");
+    for (const JournalTable* def : {&poz_def(), &mag_def()})
+        for (const char* ext : {".dbf", ".dbt", ".cdx"}) erase(f + def->work + ext);
 }
 
 bool del_trans(const Value& cPlikTrans, const Value& cPrzeds) {

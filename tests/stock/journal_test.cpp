@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -386,6 +387,74 @@ TEST_F(JournalTest, TheHeaderTableMadeAheadIsTakenOnlyAsItWasForced) {
         ++odnosnik;
     }
     EXPECT_EQ(on_hand("B"), 10 - 4);
+}
+
+// The line tables a save makes ahead for the next journal are taken only while they stand as
+// they were made, and hold what the journal's making makes: the journal's files, once written
+// out, are the same whether its line tables were taken or made by it, but for the change
+// counter of the index files (written out once more when made ahead; nothing reads it of a
+// table in exclusive use).
+TEST_F(JournalTest, TheLineTablesMadeAheadAreTheOnesAJournalMakes) {
+    const std::vector<std::string> files = {"TRANPOZ.dbf", "TRANPOZ.cdx", "TRANMAG.dbf",
+                                            "TRANMAG.dbt", "TRANMAG.cdx"};
+    // The journal made (its line tables taken or not), its files as written out by the close.
+    const auto journal_files = [&](bool items_taken, bool stock_taken) {
+        std::map<std::string, std::string> bytes;
+        const bool items_ahead = journal_file("TRANNOWP.dbf");
+        const bool stock_ahead = journal_file("TRANNOWM.dbf");
+        EXPECT_TRUE(stock::zaloz_trans(Value(false)));
+        EXPECT_EQ(journal_file("TRANNOWP.dbf"), items_ahead && !items_taken);
+        EXPECT_EQ(journal_file("TRANNOWM.dbf"), stock_ahead && !stock_taken);
+        EXPECT_EQ(area("TRANPOZ").order()->name(), "JEDEN");
+        EXPECT_EQ(area("TRANMAG").order()->name(), "TRZY");
+        for (const char* alias : {"TRANPOZ", "TRANMAG"}) stock::close_journal_area(alias);
+        for (const std::string& f : files) {
+            std::ifstream in(data() + "/" + f, std::ios::binary);
+            EXPECT_TRUE(in) << f;
+            std::string& b = bytes[f];
+            b.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            if (f.ends_with(".cdx") && b.size() >= 12) b.replace(8, 4, 4, '\0');
+        }
+        stock::del_trans();
+        return bytes;
+    };
+    const std::map<std::string, std::string> made = journal_files(false, false);
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        bool items_taken, stock_taken;
+    };
+    const std::string work = data() + "/TRANNOWM";
+    const std::vector<Case> cases = {
+        {"as made", [] {}, true, true},
+        {"written to",
+         [&] {
+             std::fstream f(work + ".dbt", std::ios::in | std::ios::out | std::ios::binary);
+             f.seekp(0, std::ios::end);
+             f.put(' ');
+         },
+         true, false},
+        {"replaced",
+         [&] {
+             std::filesystem::copy_file(work + ".cdx", work + ".old");
+             std::filesystem::rename(work + ".old", work + ".cdx");
+         },
+         true, false},
+        {"removed", [&] { std::filesystem::remove(data() + "/TRANNOWP.cdx"); }, false, true},
+    };
+    int odnosnik = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(save_document(odnosnik, odnosnik, {{"A", 1}}));
+        ++odnosnik;
+        ASSERT_TRUE(journal_file("TRANNOWP.dbf"));
+        ASSERT_TRUE(journal_file("TRANNOWM.dbf"));
+        c.meanwhile();
+        EXPECT_EQ(journal_files(c.items_taken, c.stock_taken), made);
+        EXPECT_FALSE(any_journal_file());
+    }
+    // The saves are whole.
+    EXPECT_EQ(on_hand("A"), 10 - 4);
 }
 
 // The replay's points from the mark 30 on (a run of one point counted once), with what was
