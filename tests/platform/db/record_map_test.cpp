@@ -21,6 +21,15 @@ namespace {
 
 using testing::TempFolder;
 
+// A new empty file in a folder of its own, closed and gone with the object.
+struct NewFile {
+    TempFolder dir;
+    int fd = ::open(dir.file("t.dbf").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ~NewFile() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
 // The byte the test writes at offset i, generation g (so that a rewrite shows).
 char byte_at(uint64_t i, int g) {
     return static_cast<char>('a' + (i * 7 + g) % 26);
@@ -46,9 +55,8 @@ std::string expected(uint64_t off, size_t n, int g) {
 }
 
 TEST(RecordMapView, FollowsTheFileGrowingAndCutShort) {
-    TempFolder dir;
-    const std::string path = dir.file("t.dbf");
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const NewFile file;
+    const int fd = file.fd;
     ASSERT_GE(fd, 0);
     constexpr uint64_t kPage = 4096, kBig = 3 << 20;
     write_bytes(fd, 0, 2 * kPage, 0);
@@ -79,16 +87,14 @@ TEST(RecordMapView, FollowsTheFileGrowingAndCutShort) {
     EXPECT_EQ(marks[0], byte_at(0, 1));
     EXPECT_EQ(marks[1], byte_at(5 * kPage, 2));
     m.reset();
-    ::close(fd);
 }
 
 // The end the process's own write reached is taken as the file's without asking its size; the
 // bytes there are given, and so are bytes another writer added beyond it (the file is asked
 // then), and an end past the room mapped is asked for and mapped anew.
 TEST(RecordMapView, TakesTheEndOfItsOwnWritesAndStillSeesOthersGrowing) {
-    TempFolder dir;
-    const std::string path = dir.file("t.dbf");
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const NewFile file;
+    const int fd = file.fd;
     ASSERT_GE(fd, 0);
     constexpr uint64_t kPage = 4096, kBig = 3 << 20;
     write_bytes(fd, 0, 2 * kPage, 0);
@@ -106,7 +112,6 @@ TEST(RecordMapView, TakesTheEndOfItsOwnWritesAndStillSeesOthersGrowing) {
     EXPECT_EQ(viewed(m, fd, kBig - 10, 10), expected(kBig - 10, 10, 2));
     EXPECT_EQ(viewed(m, fd, kBig - 5, 10), "-");
     m.reset();
-    ::close(fd);
 }
 
 // The file pages the process has mapped, in MB (the view's among them): of files on a disk and
@@ -135,9 +140,8 @@ void fill(int fd, uint64_t size) {
 // stretch being read in the process; read in random order, what was read stays; bytes left
 // behind read right when the walk comes back to them.
 TEST(RecordMapView, AWalkInRisingOrderLeavesOnlyItsStretchResident) {
-    TempFolder dir;
-    const std::string path = dir.file("t.dbf");
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const NewFile file;
+    const int fd = file.fd;
     ASSERT_GE(fd, 0);
     constexpr uint64_t kSize = 24 << 20, kRecord = 491;
     fill(fd, kSize);
@@ -160,16 +164,14 @@ TEST(RecordMapView, AWalkInRisingOrderLeavesOnlyItsStretchResident) {
     EXPECT_EQ(out, expected(order.back() * kRecord, kRecord, 0));
     EXPECT_GT(resident_mb() - before, 16);
     m.reset();
-    ::close(fd);
 }
 
 // Records looked up here and there in rising order (one in every 64 KB, as a walk that finds
 // each goods item's lots by their key reads them) keep their pages in the view: the next walk
 // reads the same ones again.
 TEST(RecordMapView, RecordsLookedUpHereAndThereStayInTheView) {
-    TempFolder dir;
-    const std::string path = dir.file("t.dbf");
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const NewFile file;
+    const int fd = file.fd;
     ASSERT_GE(fd, 0);
     constexpr uint64_t kSize = 48 << 20, kRecord = 491, kGap = 64 << 10;
     fill(fd, kSize);
@@ -180,7 +182,6 @@ TEST(RecordMapView, RecordsLookedUpHereAndThereStayInTheView) {
     // 768 pages at the least; a walk giving back what it passed keeps one stretch (1 MB).
     EXPECT_GT(resident_mb() - before, 2.5);
     m.reset();
-    ::close(fd);
 }
 
 }  // namespace
