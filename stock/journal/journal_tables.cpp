@@ -184,12 +184,18 @@ std::optional<FileStand> stand_of(const std::string& path) {
 // The header table of the next journal, made and forced by this process under the work name
 // at the end of a save. A journal made while its files still stand as they did once forced
 // takes it: it is not made and forced again.
-struct HeaderAhead {
+struct MadeAhead {
     std::string work;
     std::vector<db::FieldDef> fields;
     FileStand dbf;
     std::optional<FileStand> dbt;  // none without a memo file
+    // Whether the table and its memo file (or the lack of one) still stand as they were left.
+    bool stands() const {
+        return stand_of(work + ".dbf") == dbf &&
+               (dbt ? stand_of(work + ".dbt") == dbt : !exists(work + ".dbt"));
+    }
 };
+using HeaderAhead = MadeAhead;
 std::optional<HeaderAhead> g_header_ahead;
 
 // Whether the header table made ahead can be the one of a journal of these fields (then it is
@@ -198,9 +204,7 @@ bool take_header_ahead(const std::string& work, const std::vector<db::FieldDef>&
                        bool& memo_made) {
     std::optional<HeaderAhead> a;
     a.swap(g_header_ahead);
-    if (!a || a->work != work || a->fields != fields || stand_of(work + ".dbf") != a->dbf)
-        return false;
-    if (a->dbt ? stand_of(work + ".dbt") != a->dbt : exists(work + ".dbt")) return false;
+    if (!a || a->work != work || a->fields != fields || !a->stands()) return false;
     memo_made = a->dbt.has_value();
     return true;
 }
@@ -220,12 +224,9 @@ int make_line_table(const JournalTable& def, const std::string& path,
 // journal made on that day while its files still stand as they did then renames them into
 // place instead of making its own: they are the files it would make. They are not forced: the
 // journal's forcing forces them with the rest of the journal, as it forces the ones it makes.
-struct LinesAhead {
-    std::string work;
-    std::vector<db::FieldDef> fields;
+struct LinesAhead : MadeAhead {
     platform::Date made;
-    FileStand dbf, cdx;
-    std::optional<FileStand> dbt;  // none without a memo file
+    FileStand cdx;
 };
 std::optional<LinesAhead> g_lines_ahead[2];
 
@@ -251,7 +252,8 @@ void make_lines_ahead(const JournalTable& def) {
         db::areas().close(make_line_table(def, work, fields, def.work));
         const std::optional<FileStand> dbf = stand_of(work + ".dbf");
         const std::optional<FileStand> cdx = stand_of(work + ".cdx");
-        if (dbf && cdx) ahead = LinesAhead{work, fields, day, *dbf, *cdx, stand_of(work + ".dbt")};
+        if (dbf && cdx)
+            ahead = LinesAhead{{work, fields, *dbf, stand_of(work + ".dbt")}, day, *cdx};
     } catch (const std::exception&) {
         // None made: the next journal makes its own.
         if (db::WorkArea* w = db::areas().find(def.work)) db::areas().close(w->number());
@@ -269,9 +271,7 @@ int take_lines_ahead(const JournalTable& def, const std::string& path,
     if (!a || a->work != work_path(def) || a->fields != fields || a->made != platform::today())
         return 0;
     const std::string& work = a->work;
-    if (stand_of(work + ".dbf") != a->dbf || stand_of(work + ".cdx") != a->cdx ||
-        (a->dbt && stand_of(work + ".dbt") != a->dbt) || exists(path + ".dbf"))
-        return 0;
+    if (!a->stands() || stand_of(work + ".cdx") != a->cdx || exists(path + ".dbf")) return 0;
     // The table's name last: it is never found without its index and memo files. The names
     // reach the disk with the journal's first forcing, as those of a table made here do.
     using platform::fileio::FolderForcing;
