@@ -208,7 +208,7 @@ bool ozn_kas_kody(bool wyslany, const std::string& ktore, const std::vector<uint
         }
     };
     auto refused = [&] {
-        say(Value(wyslany ? "Informacja o kodach w kasie nie zostala zapisana!"
+        say(Value(wyslany ? "Informacja o kodach w kasie nie zostal`a zapisana!"
                           : "Znaczniki o kodach w kasie nie zostal`y usunie`te!"));
         return false;
     };
@@ -362,7 +362,7 @@ bool kastowkody(const std::vector<uint32_t>& list, std::string& filename, bool p
                 if (fs::fwrite(h, line) < static_cast<long>(line.size())) {
                     fs::raport(kEvent, "Blad zapisu danych");
                     if (!go_on("Przerwac` zapis danych do pliku?",
-                               Value::array({Value("Bla`d przy tworzeniu linii danych dla"),
+                               Value::array({Value("Bl`a`d przy tworzeniu linii danych dla"),
                                              Value("PLU: " + plu),
                                              Value("Towar: " + mat + ", mag: " + mag)}))) {
                         fs::raport(kEvent, "Blad tworz.lini - przerwanie uzytkownika");

@@ -260,7 +260,7 @@ bool set_indeksy(const Value& lWymus) {
             done = create_or_reindex(folder, *t, true, true);
         }
         if (!done)
-            tk::kom3(Value(std::string("Baza ") + t->table + ".DBF nie zostala przeindeksowana !"),
+            tk::kom3(Value(std::string("Baza ") + t->table + ".DBF nie zostal`a przeindeksowana !"),
                      0, 0, 3);
     }
     return true;

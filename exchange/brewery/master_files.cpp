@@ -169,7 +169,7 @@ bool run_frame(const Frame& fr) {
 // The branch's settings loaded for its lines and released after them.
 bool with_branch_settings(
     const std::string& branch, const std::function<bool()>& lines,
-    const std::string& first_line = "Bla`d inicjacji parametro`w oddzial`u (zakl`adu).") {
+    const std::string& first_line = "Bl`a`d inicjacji parametro`w oddzial`u (zakl`adu).") {
     memvar::assign("p_zkld", Value(branch));
     Value nBlad(0), cBlad("");
     if (!kp_ini_z(&nBlad, &cBlad, true))
@@ -320,7 +320,7 @@ bool stock_lines(const std::string& b, CsvFile& f, const std::string& stamp) {
                            write_failure(f);
                 });
         },
-        "Bla`d inicjacji parametro`w oddzial`u (zakl`adu) nr " + b);
+        "Bl`a`d inicjacji parametro`w oddzial`u (zakl`adu) nr " + b);
 }
 
 // The value of the goods' additional datum for the current card.
@@ -438,7 +438,7 @@ bool assortment_lines(const std::string& b, CsvFile& f, const std::string& stamp
             };
             return pass(true) && pass(false);
         },
-        "Bla`d inicjacji parametro`w oddzial`u (zakl`adu) nr " + b);
+        "Bl`a`d inicjacji parametro`w oddzial`u (zakl`adu) nr " + b);
 }
 
 }  // namespace

@@ -196,7 +196,7 @@ bool walk_documents(Date d_od, Date d_do, const Value& selection) {
 bool collect_branch(Date d_od, Date d_do, const Value& selection) {
     Value nBlad(0), cBlad("");
     if (!kp_ini_z(&nBlad, &cBlad, true))
-        return kp_message({"Bla`d inicjacji parametro`w oddzial`u (zakl`adu).",
+        return kp_message({"Bl`a`d inicjacji parametro`w oddzial`u (zakl`adu).",
                            "Bl`a`d nr: #" + alltrim(str(nBlad.as_num(), 10, 0)), cBlad.as_str()},
                           6);
     struct Release {

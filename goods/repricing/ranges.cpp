@@ -290,7 +290,7 @@ bool ins_przedz(std::vector<std::string>& zakresy, int& wybor) {
     bool result = false;
     {
         tk::WindowGuard win(tk::_rozwin(
-            -2, 10, 16, 14, 75, "Wprowadx` dane nowego zakresu cen i zaokra`glenie", Value(38)));
+            -2, 10, 16, 14, 75, "Wprowadz` dane nowego zakresu cen i zaokra`glenie", Value(38)));
         term::devpos(12, 18);
         term::devout(text::_p("Zakres cen od    -      do                 Zaokra`glenia"));
         tk::StatlineGuard help(help_line());

@@ -124,7 +124,7 @@ std::string druk_wyr(const std::string& text_wyr, const Totals& t, bool czy_slow
             if (!fun_rule()) break;
             std::string code = alltrim(wyr.substr(1, 2));
             if (code.size() != 2) {
-                fail("Bla`d okres`lenia \"#\". Powinien byc` 2-znakowy !");
+                fail("Bl`a`d okres`lenia \"#\". Powinien byc` 2-znakowy !");
                 break;
             }
             if (!isalphnum(code)) {

@@ -109,7 +109,7 @@ void TPOZYKSEF::przypisz() {
     const double new_mag = db::field_num(*sm, "magazyn");
     const double old_mag = db::field_num(p, "magazyn");
     if (new_mat != material || new_mag != old_mag) {
-        if (!tk::decyzja(false, Value(text::_p("Chcesz zmienic`` przypisanie?")), 0, 0,
+        if (!tk::decyzja(false, Value(text::_p("Chcesz zmienic` przypisanie?")), 0, 0,
                          Value::array({Value("Towar przypisany do pozycji: " + alltrim(material) +
                                              " w mag.\" " + alltrim(str(old_mag, 3))),
                                        Value("Wybrane nowe przypisanie: " + alltrim(new_mat) +

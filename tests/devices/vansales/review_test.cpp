@@ -175,7 +175,7 @@ TEST_F(ReviewTest, ReindexingAsksAndGoesOnPastATableHeldElsewhere) {
     stock_testing::ScreenShot shot;
     keys().action(shot.take()).key(term::K_ENTER);
     EXPECT_TRUE(vs::set_indeksy(Value(true)));
-    EXPECT_NE(shot.text.find("Baza SET_POZ.DBF nie zostala przeindeksowana !"), std::string::npos)
+    EXPECT_NE(shot.text.find("Baza SET_POZ.DBF nie została przeindeksowana !"), std::string::npos)
         << shot.text;
     EXPECT_FALSE(db::find_file_nocase(folder, "SET_KONT.cdx").empty());
 }

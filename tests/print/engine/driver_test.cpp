@@ -404,7 +404,7 @@ TEST_F(PrintengineDriver, ExpressionRulesAndResults) {
                   {"2 3", "Dwie liczby nie mogą występować obok siebie."},
                   {"(2)3", "Liczba występuje po nawiasie zamykającym"},
                   {"1.2.3", "Więcej niż jedna kropka w liczbie."},
-                  {"#5", "Bląd określenia \"#\". Powinien być 2-znakowy !"},
+                  {"#5", "Błąd określenia \"#\". Powinien być 2-znakowy !"},
                   {"#a-", "Definicja \"#\": pownny być litery lub cyfry !"},
                   {"ABS+1", "Brak nawiasu otwierającego dla wywołania funkcji !"},
                   {"5+", "Błąd składni wyrażenia"}};

@@ -1324,8 +1324,7 @@ TEST_F(ExchangeTest, ChangingAnAssignmentNamesTheAssignedAndTheChosenGoods) {
     assigned += platform::alltrim(platform::str(magazyn, 3));
     EXPECT_NE(all.find(assigned), std::string::npos) << all;
     EXPECT_NE(all.find("Wybrane nowe przypisanie: "), std::string::npos) << all;
-    // The question as the system stores it: "zmienic``", its first backtick making the "ć".
-    EXPECT_NE(all.find("Chcesz zmienić` przypisanie?"), std::string::npos) << all;
+    EXPECT_NE(all.find("Chcesz zmienić przypisanie?"), std::string::npos) << all;
     p.go_top();
     EXPECT_EQ(db::field_text(p, "material"), before);
     o.Destroy();
@@ -1658,7 +1657,7 @@ TEST_F(ExchangeTest, CertificateDefaultIsUniqueAndThePasswordEnciphered) {
     EXPECT_EQ(platform::term::text_at(10, 10, 4), "*** ");
 }
 
-// The register asks before it opens the editor on an entry in the Part's words, and an operator
+// The register asks in its own words before it opens the editor on an entry, and an operator
 // without entries in the environment is asked again to add one after leaving the editor unsaved,
 // until the answer is No.
 TEST_F(ExchangeTest, TheCertificateRegisterAsksAsItShould) {
