@@ -150,7 +150,7 @@ TEST_F(Ranges, TheNewRangeFormLeftWithEscChangesNothing) {
     int wybor = 1;
     EXPECT_FALSE(goods::ins_przedz(list, wybor));
     EXPECT_EQ(list, before);
-    EXPECT_NE(shown.find("Wprowadż dane nowego zakresu cen i zaokrąglenie"), std::string::npos)
+    EXPECT_NE(shown.find("Wprowadź dane nowego zakresu cen i zaokrąglenie"), std::string::npos)
         << shown;
     EXPECT_NE(shown.find("Zakres cen od    -      do                 Zaokrąglenia"),
               std::string::npos);
@@ -171,7 +171,7 @@ TEST_F(Ranges, TheEditorSavesTheAddedRangeAndADeletionAtOnce) {
     ASSERT_TRUE(goods::zaokraglenia());
     EXPECT_EQ(goods::rounding_ranges(), lines({{0, 9.99, 0.1}, {10, kTop, 0.01}}));
     EXPECT_DOUBLE_EQ(goods::prz_zaokr(9.96), 10.0);
-    EXPECT_NE(form.find("Wprowadż dane nowego zakresu cen i zaokrąglenie"), std::string::npos)
+    EXPECT_NE(form.find("Wprowadź dane nowego zakresu cen i zaokrąglenie"), std::string::npos)
         << form;
     // Del on the first line, its question and message; leaving with Esc keeps the deletion.
     vb().keys({platform::term::K_DEL, 'T', K_ENTER, K_ESC, 'T'});
