@@ -52,6 +52,26 @@ class Screens2 : public AppTest {
     void open_tables() {
         ASSERT_TRUE(db::_open_set(suite::startup_open_set_list(), suite::startup_open_set_modes()));
     }
+    // A fiscal device of the enterprise (the tables are opened again to see it).
+    void add_device(const char* zaklad, const char* kodslo, const char* eprom) {
+        db::areas().close_all();
+        suite::append_to_table(data_folder(), "FISK_URZ", [&](db::WorkArea& w) {
+            suite::append(w);
+            suite::put(w, "przeds", Value("0001"));
+            suite::put(w, "zaklad", Value(zaklad));
+            suite::put(w, "kodslo", Value(kodslo));
+            suite::put(w, "eprom", Value(eprom));
+        });
+        open_tables();
+    }
+    // The fiscal-name modes screen 8 offers.
+    static std::vector<int> fiscal_modes() {
+        Value m;
+        app::params::a_naz_fis(m);
+        std::vector<int> out;
+        for (const Value& v : m.arr()) out.push_back(static_cast<int>(v.num()));
+        return out;
+    }
     // Document kinds added to the branch (the tables are opened again to see them).
     void add_kinds(const std::vector<suite::DocKind>& kinds) {
         db::areas().close_all();
@@ -584,30 +604,12 @@ TEST_F(Screens2, PostingTwoLineLabels) {
 
 // The fiscal-name modes follow the devices of the branch.
 TEST_F(Screens2, FiscalNameModes) {
-    auto device = [&](const char* zaklad, const char* kodslo, const char* eprom) {
-        db::areas().close_all();
-        suite::append_to_table(data_folder(), "FISK_URZ", [&](db::WorkArea& w) {
-            suite::append(w);
-            suite::put(w, "przeds", Value("0001"));
-            suite::put(w, "zaklad", Value(zaklad));
-            suite::put(w, "kodslo", Value(kodslo));
-            suite::put(w, "eprom", Value(eprom));
-        });
-        open_tables();
-    };
-    auto modes = [] {
-        Value m;
-        app::params::a_naz_fis(m);
-        std::vector<int> out;
-        for (const Value& v : m.arr()) out.push_back(static_cast<int>(v.num()));
-        return out;
-    };
-    EXPECT_EQ(modes(), std::vector<int>({1}));
-    device("2", "  1  1", "");  // another branch
-    EXPECT_EQ(modes(), std::vector<int>({1}));
-    device("1", "  2  4", "");
-    device("1", "  2  4", "");
-    EXPECT_EQ(modes(), std::vector<int>({1, 6, 15}));
+    EXPECT_EQ(fiscal_modes(), std::vector<int>({1}));
+    add_device("2", "  1  1", "");  // another branch
+    EXPECT_EQ(fiscal_modes(), std::vector<int>({1}));
+    add_device("1", "  2  4", "");
+    add_device("1", "  2  4", "");
+    EXPECT_EQ(fiscal_modes(), std::vector<int>({1, 6, 15}));
 
     // Screen 8: a stored mode whose family is gone shows the first available of the order
     // 2, 3, 4, 5, 7 .. 15, never 6.
@@ -616,8 +618,8 @@ TEST_F(Screens2, FiscalNameModes) {
     app::params::ed_par8();
     EXPECT_EQ(memvar::get("sp_naz_fis").num(), 15);
 
-    device("1", "  1  1", "");
-    EXPECT_EQ(modes(), std::vector<int>({1, 2, 6, 15}));
+    add_device("1", "  1  1", "");
+    EXPECT_EQ(fiscal_modes(), std::vector<int>({1, 2, 6, 15}));
     // The Elzab printer modes follow the family of the installed fiscal-printer driver.
     struct Driver {
         std::unique_ptr<platform::devices::FiscalDriver> old =
@@ -626,11 +628,11 @@ TEST_F(Screens2, FiscalNameModes) {
         ~Driver() { platform::devices::install_fiscal_driver(std::move(old)); }
     } fp600;
     // The older Posnet models keep their own link; a newer one is driven through the library.
-    device("1", "  2  7", "bingo");
-    device("1", "  2  7", "ecr");
-    EXPECT_EQ(modes(), std::vector<int>({1, 2, 12, 13, 3, 6, 15}));
-    device("1", "  2  7", "thermal");
-    EXPECT_EQ(modes(), std::vector<int>({1, 2, 12, 13, 3, 14, 6, 15}));
+    add_device("1", "  2  7", "bingo");
+    add_device("1", "  2  7", "ecr");
+    EXPECT_EQ(fiscal_modes(), std::vector<int>({1, 2, 12, 13, 3, 6, 15}));
+    add_device("1", "  2  7", "thermal");
+    EXPECT_EQ(fiscal_modes(), std::vector<int>({1, 2, 12, 13, 3, 14, 6, 15}));
     Value m;
     Value texts = app::params::a_naz_fis(m);
     EXPECT_EQ(texts.at(1).str(), padr(text::_p(" Ogo`lny"), 30));
@@ -640,30 +642,13 @@ TEST_F(Screens2, FiscalNameModes) {
 // Screen 8 offers the library mode of a Posnet register the program drives through the driver
 // library, and a stored mode 14 outlives the screen's Ctrl+W.
 TEST_F(Screens2, PosnetLibraryModeIsOfferedAndKept) {
-    auto posnet = [&](const char* eprom) {
-        db::areas().close_all();
-        suite::append_to_table(data_folder(), "FISK_URZ", [&](db::WorkArea& w) {
-            suite::append(w);
-            suite::put(w, "przeds", Value("0001"));
-            suite::put(w, "zaklad", Value("1"));
-            suite::put(w, "kodslo", Value("  2  7"));
-            suite::put(w, "eprom", Value(eprom));
-        });
-        open_tables();
-    };
-    auto modes = [] {
-        Value m;
-        app::params::a_naz_fis(m);
-        std::vector<int> out;
-        for (const Value& v : m.arr()) out.push_back(static_cast<int>(v.num()));
-        return out;
-    };
+    auto posnet = [&](const char* eprom) { add_device("1", "  2  7", eprom); };
     posnet("bingo");
-    EXPECT_EQ(modes(), std::vector<int>({1, 3}));
+    EXPECT_EQ(fiscal_modes(), std::vector<int>({1, 3}));
     posnet("thermal");
-    EXPECT_EQ(modes(), std::vector<int>({1, 3, 14}));
+    EXPECT_EQ(fiscal_modes(), std::vector<int>({1, 3, 14}));
     posnet("ergo");
-    EXPECT_EQ(modes(), std::vector<int>({1, 3, 14}));
+    EXPECT_EQ(fiscal_modes(), std::vector<int>({1, 3, 14}));
 
     memvar::assign("sp_naz_fis", Value(14));
     ScreenShot shot;
