@@ -109,7 +109,8 @@ void refuse_format_file(const std::string& n) {
 struct Flags {
     bool form = true, zpl = true, nr = true, uw = true, pl = true, uw2 = true, wpl = true,
          wst = true, osoba = true, bank = true, odwr = true;
-    bool uw_fk = false, p_pl = false;  // kept from pass to pass
+    bool uw_fk = false;  // kept from pass to pass
+    bool p_pl = false;
 };
 
 struct Window {
@@ -293,10 +294,10 @@ void evaluate_codes(Window& win) {
         if (b1 == 0) b1 = 1;
         setv("_bank1", Value(b1));
     }
-    if ((r == "1" || r == "3" || r == "5") && in_format("#4c")) {
-        f.p_pl = true;
-        ++l;
-    }
+    // Split payment follows the formats of this pass: a format chosen again after PgUp may
+    // have no place for it.
+    f.p_pl = (r == "1" || r == "3" || r == "5") && in_format("#4c");
+    l += f.p_pl;
     if (in_format("#bf")) {
         f.odwr = true;
         ++l;
@@ -769,10 +770,9 @@ void add_info(const Value& no_empty, const Value& rodzaj, const Value& status_do
 
     tk::WindowGuard first;
     for (;;) {
-        const bool keep_fk = win.f.uw_fk, keep_ppl = win.f.p_pl;
+        const bool keep_fk = win.f.uw_fk;
         win.f = Flags{};
         win.f.uw_fk = keep_fk;
-        win.f.p_pl = keep_ppl;
         win.lines = 0;
         win.banks.resize(1);
         win.bank_slots.resize(1);

@@ -324,9 +324,18 @@ int roll_dane(int nTop, int nLeft, int nBottom, int nRight, const Value& aOpcje,
                     el_akt -= wier_liczba;
                     if (!dajed_nastepny(aOpcje, el_akt, false)) el_akt = old;
                     m = 0;
+                } else if (!rolling && el_akt <= std::max(dajed_pierwszy(aOpcje), 1)) {
+                    // PgUp on the first row leaves the list as an acceptance (the caller reads
+                    // the key: the additional-data window goes back to its print formats); a
+                    // user function is told the top was reached and decides.
+                    m = 1;
+                    if (!jest_funkcja) {
+                        wybor = el_akt;
+                        ended = true;
+                    }
                 } else if (el_akt <= 1) {
-                    if (rolling) el_akt = std::max(dajed_ostatni(aOpcje), 1);
-                    m = rolling ? 0 : 1;
+                    el_akt = std::max(dajed_ostatni(aOpcje), 1);
+                    m = 0;
                 } else {
                     if (int f = dajed_pierwszy(aOpcje); f > 0) el_akt = f;
                     m = 1;

@@ -143,8 +143,14 @@ bool ed_par2() {
     Value aOpcje = Value::array(std::move(a));
 
     tk::statline(params_statline());
-    int wybor = roll_dane(wiersz + 1, 5, wiersz + std::min(il_opcji, 17), 74, aOpcje, Value(true),
+    // PgUp on the first row leaves the list; this screen has nothing above it, so the list
+    // simply goes on there (the screen is kept only by Ctrl+W, a closing key or Enter on the
+    // last row).
+    int wybor = 0;
+    do {
+        wybor = roll_dane(wiersz + 1, 5, wiersz + std::min(il_opcji, 17), 74, aOpcje, Value(true),
                           Value(), Value(1), Value(false), Value(0), Value(38), Value(), Value(75));
+    } while (wybor > 0 && term::lastkey() == term::K_PGUP);
     if (wybor > 0) {
         static const std::pair<const char*, const char*> direct[] = {
             {"ss_kontrol", "sp_kontrol"}, {"ss_uj_stan", "sp_uj_stan"},

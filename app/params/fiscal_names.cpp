@@ -1,5 +1,6 @@
 // A_NAZ_FIS: the fiscal-name modes offered for the device families configured for the branch.
 #include "app/params/screens2.h"
+#include "fiscal/fiscal.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
@@ -11,16 +12,6 @@
 using namespace platform;
 
 namespace app::params {
-namespace {
-
-// A routine of the fiscal-printer driver library when it is installed; nil otherwise, so a
-// station without the driver offers no driver-specific mode.
-Value driver(const char* name, std::vector<Value> args = {}) {
-    if (!expr::find_routine(name)) return Value();
-    return expr::call(name, std::move(args));
-}
-
-}  // namespace
 
 Value a_naz_fis(Value& aFaktOpcje) {
     Value texts = Value::array();
@@ -38,7 +29,7 @@ Value a_naz_fis(Value& aFaktOpcje) {
         const std::string branch = suite::branch_key();
         auto configured = [&](const char* kind) { return w->seek(Value(branch + kind)); };
         if (configured("  1")) {
-            if (driver("_DFSYMBOL").as_str() == "FP600") {
+            if (fiscal::_dfsymbol() == "FP600") {
                 add(" Drukarki fisk. Elzab (28 zn.)", 2);
                 add(" Drukarki fisk. Elzab (18 zn.)", 12);
                 add(" Drukarki fisk. Elzab (40 zn.)", 13);
@@ -55,7 +46,9 @@ Value a_naz_fis(Value& aFaktOpcje) {
                     w->get(f_zak).as_str() != suite::zaklad() ||
                     w->get(f_prz).as_str() != suite::przeds())
                     break;
-                if (driver("CZY_POSDLL", {w->get(f_eprom)}).as_log(false)) {
+                // The program's own test of a register driven through the driver library,
+                // the one the fiscal names, the price sending and the returns ask too.
+                if (::devices::czy_posdll(w->get(f_eprom).as_str())) {
                     add(" Kasy Posnet (biblioteka dll)", 14);
                     break;
                 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/services.h"
+#include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
@@ -197,6 +198,24 @@ const char* const kCardFields[18] = {"jm",     "narzut",    "waluta",  "vat_symb
                                      "cena1",  "cena2",     "cena3",   "marza1",     "marza2",
                                      "marza3", "aktualny",  "pkwiu"};
 
+// The quantities a card holds for its goods and warehouse: on hand, taken off by documents
+// being edited, reserved by orders (the last two where the table has them).
+struct Quantities {
+    static constexpr const char* kNames[3] = {"ilosc", "zdjety", "rezerwacja"};
+    double q[3] = {0, 0, 0};
+    static bool kept(const Fields& f, int i) { return i == 0 || f.w.field_index(kNames[i]) >= 0; }
+    void add(const Fields& f, double sign = 1) {
+        for (int i = 0; i < 3; ++i)
+            if (kept(f, i)) q[i] += sign * f.get(kNames[i]).as_num();
+    }
+    void take(const Fields& f) { add(f, -1); }
+    bool on_hand() const { return e_round(q[0], 5) != 0; }
+    void put(const Fields& f) const {
+        for (int i = 0; i < 3; ++i)
+            if (kept(f, i)) f.put(kNames[i], Value(e_round(q[i], 5), 13, 5));
+    }
+};
+
 std::string str3(const Value& n) {
     int v = static_cast<int>(n.as_num());
     return padl(std::to_string(v), 3);
@@ -222,10 +241,11 @@ void to_history(db::WorkArea& w, const std::string& branch, long& lpp, long ile_
         for (int i = 0; i < w.table().field_count(); ++i) tab.push_back(w.get(i));
         std::string material = f.get("material").as_str();
         Value magazyn = f.get("magazyn");
-        double ilosc = 0;
+        // The new card holds the totals of the old cards; the lots keep their own shares.
+        Quantities total;
         std::string key = text::_pl(cards + material + str3(magazyn));
         while (w.seek(Value(key))) {
-            ilosc += f.get("ilosc").as_num();
+            total.add(f);
             if (f.get("cena").as_num() != 0) {
                 f.put("filt", Value("0 "));
                 for (const char* n : {"jm", "waluta", "sww", "pkwiu", "skladniki", "uwagi"})
@@ -246,7 +266,7 @@ void to_history(db::WorkArea& w, const std::string& branch, long& lpp, long ile_
         if (!w.append_blank())
             throw RuntimeError("PAR_MAG", "cannot append the new card of " + alltrim(material));
         for (size_t i = 0; i < tab.size(); ++i) w.put(static_cast<int>(i), tab[i]);
-        f.put("ilosc", Value(ilosc));
+        total.put(f);
         f.put("cena", Value(0));
         f.put("filt", Value("11"));
         f.put("imp_status", Value(db::get_import(false), 1, 0));
@@ -267,9 +287,16 @@ void to_no_history(db::WorkArea& w, const std::string& branch, long& lpp, long i
         std::string lot_key = text::_pl(lots + material + mag);
         if (w.seek(Value(text::_pl(branch + "11" + material + mag)))) {
             for (int i = 0; i < 18; ++i) tab[i] = f.get(kCardFields[i]);
-            w.delete_record();
-            w.table().flush_record();
+            const uint32_t card = w.recno();
+            // What the lots do not cover stays on a card at price 0, so that the goods keep
+            // their quantity on hand in the warehouse.
+            Quantities rest;
+            rest.add(f);
+            uint32_t first = 0, at_zero = 0;
             while (w.seek(Value(lot_key))) {
+                rest.take(f);
+                if (!first) first = w.recno();
+                if (!at_zero && f.get("cena").as_num() == 0) at_zero = w.recno();
                 f.put("filt", Value("11"));
                 for (int i = 0; i < 18; ++i) f.put(kCardFields[i], tab[i]);
                 f.put("imp_status", Value(1));
@@ -277,6 +304,19 @@ void to_no_history(db::WorkArea& w, const std::string& branch, long& lpp, long i
                 at_point("record", ++lpp);
                 tk::goprogres(static_cast<double>(lpp), static_cast<double>(ile_rek));
             }
+            const uint32_t keeper = at_zero ? at_zero : rest.on_hand() ? card : first;
+            w.go_to(card);
+            if (keeper != card) {
+                w.delete_record();
+                w.table().flush_record();
+                w.go_to(keeper);
+                rest.add(f);
+            } else {
+                f.put("cena", Value(0));
+            }
+            rest.put(f);
+            f.put("imp_status", Value(1));
+            w.table().flush_record();
         } else if (w.seek(Value(lot_key))) {
             w.delete_record();  // a lot record without its card
             w.table().flush_record();

@@ -3,7 +3,6 @@
 #include "app/params/screens2.h"
 #include "app_fixture.h"
 #include "platform/core/strings.h"
-#include "platform/expr/registry.h"
 
 using namespace platform;
 using namespace app_testing;
@@ -15,13 +14,6 @@ class PosnetModes : public AppTest {
     void SetUp() override {
         AppTest::SetUp();
         enter_branch();
-        // The registers whose model field is "DLL" are driven through the driver library.
-        expr::register_routine("CZY_POSDLL",
-                               [](expr::Args& a) { return Value(rtrim(a[0].as_str()) == "DLL"); });
-    }
-    void TearDown() override {
-        expr::register_routine("CZY_POSDLL", [](expr::Args&) { return Value(); });
-        AppTest::TearDown();
     }
     void registers(std::initializer_list<std::pair<const char*, const char*>> branch_and_eprom) {
         db::areas().close_all();
@@ -44,14 +36,16 @@ class PosnetModes : public AppTest {
     }
 };
 
+// The older models ("bingo", "ecr", ...) keep their own link program; the others are driven
+// through the driver library.
 TEST_F(PosnetModes, SeveralRegistersThroughTheLibraryGiveItsModeOnce) {
-    registers({{"1", "A"}, {"1", "DLL"}, {"1", "DLL"}});
+    registers({{"1", "bingo"}, {"1", "thermal"}, {"1", "ergo"}});
     EXPECT_EQ(modes(), std::vector<int>({1, 3, 14}));
 }
 
 TEST_F(PosnetModes, ARegisterOfAnotherBranchDoesNotCount) {
     // The branch's register is not driven through the library; the next branch's is.
-    registers({{"1", "A"}, {"2", "DLL"}});
+    registers({{"1", "ecr"}, {"2", "thermal"}});
     EXPECT_EQ(modes(), std::vector<int>({1, 3}));
 }
 

@@ -2,6 +2,8 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <array>
+#include <map>
 #include <tuple>
 
 #include "app/params/par_mag.h"
@@ -102,6 +104,61 @@ class ParMag : public AppTest {
         return ok;
     }
 
+    // Sets the taken-off and reserved quantities of the branch-1 card of goods at a price.
+    void set_taken_and_reserved(const char* material, double cena, double zdjety, double rez) {
+        ASSERT_TRUE(db::_open_set("STAN_MAG", "E"));
+        db::WorkArea& w = *db::areas().find("stan_mag");
+        w.set_order(0);
+        bool done = false;
+        for (w.go_top(); !w.eof(); w.skip(1)) {
+            auto f = [&](const char* n) { return w.get(w.field_index(n)); };
+            if (f("zaklad").str() == "1" && rtrim(f("material").str()) == material &&
+                f("cena").num() == cena) {
+                w.put(w.field_index("zdjety"), Value(zdjety, 13, 5));
+                w.put(w.field_index("rezerwacja"), Value(rez, 13, 5));
+                w.table().flush_record();
+                done = true;
+            }
+        }
+        db::_close_set("STAN_MAG");
+        ASSERT_TRUE(done) << material;
+    }
+
+    // Per "branch goods warehouse": on hand, taken off, reserved; the cards summed, or with
+    // price history the one card at price 0 of each goods of branch 1.
+    std::map<std::string, std::array<double, 3>> sums(const char* filt, bool one_card) {
+        EXPECT_TRUE(db::_open_set("STAN_MAG", "S"));
+        db::WorkArea& w = *db::areas().find("stan_mag");
+        bool hidden = db::set_deleted(true);
+        std::map<std::string, std::array<double, 3>> out;
+        std::map<std::string, int> cards;
+        w.set_order(0);
+        for (w.go_top(); !w.eof(); w.skip(1)) {
+            auto f = [&](const char* n) { return w.get(w.field_index(n)); };
+            if (f("filt").str() != filt) continue;
+            const std::string key = f("zaklad").str() + " " + rtrim(f("material").str()) + " " +
+                                    std::to_string(static_cast<int>(f("magazyn").num()));
+            // Branch 2 is never switched.
+            if (one_card && f("zaklad").str() == "1") {
+                EXPECT_EQ(f("cena").num(), 0) << key;
+                ++cards[key];
+            }
+            auto& t = out[key];
+            t[0] += f("ilosc").num();
+            t[1] += f("zdjety").num();
+            t[2] += f("rezerwacja").num();
+        }
+        db::set_deleted(hidden);
+        db::_close_set("STAN_MAG");
+        if (one_card)
+            for (const auto& [key, n] : cards) EXPECT_EQ(n, 1) << key;
+        return out;
+    }
+    std::map<std::string, std::array<double, 3>> totals(bool history) {
+        return sums("11", history);
+    }
+    std::map<std::string, std::array<double, 3>> lot_totals() { return sums("0 ", false); }
+
     std::string event_log() {
         std::string s;
         fs::readfile(fs::event_log_path(), s);
@@ -148,11 +205,76 @@ TEST_F(ParMag, WithoutToWithPriceHistoryAndBack) {
     EXPECT_EQ(snapshot(), sorted({
                               {"1", "11", "A", 1, 2.00, 5, "szt"},
                               {"1", "11", "A", 1, 3.00, 7, "szt"},
+                              {"1", "11", "B", 1, 0, 4, "szt"},
                               {"1", "11", "B", 1, 5.00, 6, "szt"},
                               {"1", "11", "C", 12, 0, 3, "l"},
                               {"2", "11", "A", 1, 1.00, 9, "szt"},
                           }));
     EXPECT_NE(event_log().find(" 1001 z hist. --> bez hist."), std::string::npos);
+}
+
+// A switch of the register's mode never changes what a goods item holds in a warehouse: on
+// hand, taken off by documents being edited, reserved. Price-0 stock has no lot of its own,
+// so it stays on the card and comes back as a card at price 0.
+TEST_F(ParMag, SwitchesThereAndBackKeepTheQuantitiesOfEveryGoodsAndWarehouse) {
+    // The fixture: A (two priced cards), B (a card at 0 and a priced one), C (only at 0), all in
+    // warehouse 1 or 12. Added: D with a price-0 card in warehouse 2 only, E whose first card
+    // is the priced one, and reservations and taken-off quantities on the cards of B.
+    suite::append_to_table(data_folder(), "STAN_MAG", [&](db::WorkArea& w) {
+        add(w, "1", "11", "D", 1, 2.50, 3, "szt");
+        add(w, "1", "11", "D", 2, 0, 8, "szt");
+        add(w, "1", "11", "D", 2, 4.00, 1, "szt");
+        add(w, "1", "11", "E", 1, 7.00, 2, "szt");
+        add(w, "1", "11", "E", 1, 0, 5, "szt");
+    });
+    set_taken_and_reserved("B", 0, 1, 2);
+    set_taken_and_reserved("B", 5.00, 0.5, 3);
+    using Totals = std::map<std::string, std::array<double, 3>>;
+    // Without price history the goods hold the sum of their cards.
+    const Totals by_hand = {
+        {"1 A 1", {12, 0, 0}}, {"1 B 1", {10, 1.5, 5}}, {"1 C 12", {3, 0, 0}}, {"1 D 1", {3, 0, 0}},
+        {"1 D 2", {9, 0, 0}},  {"1 E 1", {7, 0, 0}},    {"2 A 1", {9, 0, 0}},
+    };
+    ASSERT_EQ(totals(false), by_hand);
+    ASSERT_TRUE(run("s"));
+    // With price history the card holds the totals, and the lots the priced part of them.
+    EXPECT_EQ(totals(true), by_hand);
+    const Totals lots = {
+        {"1 A 1", {12, 0, 0}}, {"1 B 1", {6, 0.5, 3}}, {"1 D 1", {3, 0, 0}},
+        {"1 D 2", {1, 0, 0}},  {"1 E 1", {2, 0, 0}},
+    };
+    EXPECT_EQ(lot_totals(), lots);
+    ASSERT_TRUE(run("c"));
+    EXPECT_EQ(totals(false), by_hand);
+    std::vector<Card> after = snapshot();
+    // The price-0 part is a card at price 0 again; the priced parts keep their prices.
+    for (const Card& c : std::vector<Card>{{"1", "11", "B", 1, 0, 4, "szt"},
+                                           {"1", "11", "D", 2, 0, 8, "szt"},
+                                           {"1", "11", "D", 2, 4.00, 1, "szt"},
+                                           {"1", "11", "E", 1, 0, 5, "szt"},
+                                           {"1", "11", "E", 1, 7.00, 2, "szt"}})
+        EXPECT_NE(std::find(after.begin(), after.end(), c), after.end()) << c.material;
+}
+
+// A register with price history whose card holds more than its lots (stock entered at no
+// price): the switch back keeps the difference on a card at price 0.
+TEST_F(ParMag, CardAboveItsLotsKeepsTheDifferenceAtPriceZero) {
+    suite::append_to_table(data_folder(), "STAN_MAG", [&](db::WorkArea& w) {
+        add(w, "1", "11", "F", 3, 0, 10, "kg");
+        add(w, "1", "0 ", "F", 3, 3.00, 7, "");
+        add(w, "1", "11", "G", 3, 0, 4, "kg");  // covered whole: no card at 0 is left
+        add(w, "1", "0 ", "G", 3, 1.50, 4, "");
+    });
+    ASSERT_TRUE(run("c"));
+    std::vector<Card> after = snapshot();
+    std::vector<Card> fg;
+    for (const Card& c : after)
+        if (c.material == "F" || c.material == "G") fg.push_back(c);
+    EXPECT_EQ(fg, sorted({
+                      {"1", "11", "F", 3, 0, 3, "kg"},
+                      {"1", "11", "F", 3, 3.00, 7, "kg"},
+                      {"1", "11", "G", 3, 1.50, 4, "kg"},
+                  }));
 }
 
 TEST_F(ParMag, LotRecordsWithoutTheirCardAreDropped) {

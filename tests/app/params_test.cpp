@@ -347,6 +347,8 @@ TEST_F(Params, WarehouseScreenJumpKeys) {
         {"ctrl+pgdn", {K_CTRL_PGDN, 0}, true, false, "#"},
         // Ctrl+PgUp from an edit row: the first row.
         {"ctrl+pgup", {K_CTRL_PGDN, K_CTRL_PGUP, K_SPACE}, false, false, ""},
+        // PgUp on the first row: the screen has nothing above it and stays open there.
+        {"pgup on the first row", {K_PGUP, K_SPACE}, false, false, ""},
         // Ctrl+Home on the waiting time (an edit row): the row after the top line's row.
         {"ctrl+home",
          {K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_DOWN,

@@ -10,15 +10,16 @@
 #include "app/params/screens2.h"
 #include "app_fixture.h"
 #include "goods/units/units_of_measure.h"
-#include "stock/column_screens.h"
 #include "platform/core/memfile.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/devices/fiscal_driver.h"
 #include "platform/fs/files.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/schema.h"
 #include "platform/term/keys.h"
 #include "platform/text/polish.h"
+#include "stock/column_screens.h"
 #include "stock/stocktaking_columns.h"
 
 using namespace platform;
@@ -50,6 +51,26 @@ class Screens2 : public AppTest {
     }
     void open_tables() {
         ASSERT_TRUE(db::_open_set(suite::startup_open_set_list(), suite::startup_open_set_modes()));
+    }
+    // A fiscal device of the enterprise (the tables are opened again to see it).
+    void add_device(const char* zaklad, const char* kodslo, const char* eprom) {
+        db::areas().close_all();
+        suite::append_to_table(data_folder(), "FISK_URZ", [&](db::WorkArea& w) {
+            suite::append(w);
+            suite::put(w, "przeds", Value("0001"));
+            suite::put(w, "zaklad", Value(zaklad));
+            suite::put(w, "kodslo", Value(kodslo));
+            suite::put(w, "eprom", Value(eprom));
+        });
+        open_tables();
+    }
+    // The fiscal-name modes screen 8 offers.
+    static std::vector<int> fiscal_modes() {
+        Value m;
+        app::params::a_naz_fis(m);
+        std::vector<int> out;
+        for (const Value& v : m.arr()) out.push_back(static_cast<int>(v.num()));
+        return out;
     }
     // Document kinds added to the branch (the tables are opened again to see them).
     void add_kinds(const std::vector<suite::DocKind>& kinds) {
@@ -583,30 +604,12 @@ TEST_F(Screens2, PostingTwoLineLabels) {
 
 // The fiscal-name modes follow the devices of the branch.
 TEST_F(Screens2, FiscalNameModes) {
-    auto device = [&](const char* zaklad, const char* kodslo, const char* eprom) {
-        db::areas().close_all();
-        suite::append_to_table(data_folder(), "FISK_URZ", [&](db::WorkArea& w) {
-            suite::append(w);
-            suite::put(w, "przeds", Value("0001"));
-            suite::put(w, "zaklad", Value(zaklad));
-            suite::put(w, "kodslo", Value(kodslo));
-            suite::put(w, "eprom", Value(eprom));
-        });
-        open_tables();
-    };
-    auto modes = [] {
-        Value m;
-        app::params::a_naz_fis(m);
-        std::vector<int> out;
-        for (const Value& v : m.arr()) out.push_back(static_cast<int>(v.num()));
-        return out;
-    };
-    EXPECT_EQ(modes(), std::vector<int>({1}));
-    device("2", "  1  1", "");  // another branch
-    EXPECT_EQ(modes(), std::vector<int>({1}));
-    device("1", "  2  4", "");
-    device("1", "  2  4", "");
-    EXPECT_EQ(modes(), std::vector<int>({1, 6, 15}));
+    EXPECT_EQ(fiscal_modes(), std::vector<int>({1}));
+    add_device("2", "  1  1", "");  // another branch
+    EXPECT_EQ(fiscal_modes(), std::vector<int>({1}));
+    add_device("1", "  2  4", "");
+    add_device("1", "  2  4", "");
+    EXPECT_EQ(fiscal_modes(), std::vector<int>({1, 6, 15}));
 
     // Screen 8: a stored mode whose family is gone shows the first available of the order
     // 2, 3, 4, 5, 7 .. 15, never 6.
@@ -615,23 +618,44 @@ TEST_F(Screens2, FiscalNameModes) {
     app::params::ed_par8();
     EXPECT_EQ(memvar::get("sp_naz_fis").num(), 15);
 
-    device("1", "  1  1", "");
-    EXPECT_EQ(modes(), std::vector<int>({1, 2, 6, 15}));
-    expr::register_routine("_DFSYMBOL", [](expr::Args&) { return Value("FP600"); });
-    expr::register_routine("CZY_POSDLL",
-                           [](expr::Args& a) { return Value(rtrim(a[0].as_str()) == "C"); });
-    device("1", "  2  7", "A");
-    device("1", "  2  7", "B");
-    EXPECT_EQ(modes(), std::vector<int>({1, 2, 12, 13, 3, 6, 15}));
-    device("1", "  2  7", "C");
-    EXPECT_EQ(modes(), std::vector<int>({1, 2, 12, 13, 3, 14, 6, 15}));
+    add_device("1", "  1  1", "");
+    EXPECT_EQ(fiscal_modes(), std::vector<int>({1, 2, 6, 15}));
+    // The Elzab printer modes follow the family of the installed fiscal-printer driver.
+    struct Driver {
+        std::unique_ptr<platform::devices::FiscalDriver> old =
+            platform::devices::install_fiscal_driver(
+                std::make_unique<platform::devices::VirtualFiscalPrinter>("FP600"));
+        ~Driver() { platform::devices::install_fiscal_driver(std::move(old)); }
+    } fp600;
+    // The older Posnet models keep their own link; a newer one is driven through the library.
+    add_device("1", "  2  7", "bingo");
+    add_device("1", "  2  7", "ecr");
+    EXPECT_EQ(fiscal_modes(), std::vector<int>({1, 2, 12, 13, 3, 6, 15}));
+    add_device("1", "  2  7", "thermal");
+    EXPECT_EQ(fiscal_modes(), std::vector<int>({1, 2, 12, 13, 3, 14, 6, 15}));
     Value m;
     Value texts = app::params::a_naz_fis(m);
     EXPECT_EQ(texts.at(1).str(), padr(text::_p(" Ogo`lny"), 30));
     EXPECT_EQ(texts.at(6).str(), padr(" Kasy Posnet (biblioteka dll)", 30));
-    // No driver on the other tests' stations.
-    expr::register_routine("_DFSYMBOL", [](expr::Args&) { return Value(); });
-    expr::register_routine("CZY_POSDLL", [](expr::Args&) { return Value(); });
+}
+
+// Screen 8 offers the library mode of a Posnet register the program drives through the driver
+// library, and a stored mode 14 outlives the screen's Ctrl+W.
+TEST_F(Screens2, PosnetLibraryModeIsOfferedAndKept) {
+    auto posnet = [&](const char* eprom) { add_device("1", "  2  7", eprom); };
+    posnet("bingo");
+    EXPECT_EQ(fiscal_modes(), std::vector<int>({1, 3}));
+    posnet("thermal");
+    EXPECT_EQ(fiscal_modes(), std::vector<int>({1, 3, 14}));
+    posnet("ergo");
+    EXPECT_EQ(fiscal_modes(), std::vector<int>({1, 3, 14}));
+
+    memvar::assign("sp_naz_fis", Value(14));
+    ScreenShot shot;
+    keys().action(shot.take()).key(K_CTRL_W);
+    app::params::ed_par8();
+    EXPECT_NE(shot.text.find("Kasy Posnet (biblioteka dll)"), std::string::npos);
+    EXPECT_EQ(memvar::get("sp_naz_fis").num(), 14);
 }
 
 // Screen 8: the units for the unit prices are chosen among the goods additional-data
@@ -740,7 +764,7 @@ TEST_F(Screens2, DocumentsThreeKeepsItsRightBorder) {
             i += n;
         }
         return col < static_cast<int>(cells.size()) ? cells[static_cast<size_t>(col)]
-                                                      : std::string();
+                                                    : std::string();
     };
     std::vector<std::string> rows;
     for (size_t at = 0, nl; (nl = shot.text.find('\n', at)) != std::string::npos; at = nl + 1)
@@ -750,7 +774,7 @@ TEST_F(Screens2, DocumentsThreeKeepsItsRightBorder) {
     EXPECT_EQ(cell(rows[2], 78), "\u2557") << shot.text;
     for (int r = 3; r <= 12; ++r) {
         EXPECT_EQ(cell(rows[static_cast<size_t>(r)], 78), "\u2551") << "row " << r << "\n"
-                                                                  << shot.text;
+                                                                    << shot.text;
     }
     EXPECT_EQ(cell(rows[13], 78), "\u255d") << shot.text;
 }

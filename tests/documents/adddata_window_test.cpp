@@ -90,6 +90,33 @@ TEST_F(AddInfo, EscRestoresTheSnapshotAndTheContinuedPageStillOpens) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// PgUp on the first row of the data window goes back to the print formats with the edits
+// kept; the next pass offers the fields of the format chosen then, and only those.
+TEST_F(AddInfo, PgUpOnTheFirstRowGoesBackToTheFormatsAndKeepsTheEdits) {
+    add("poz_fakt", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"rodz_fa", Value("B")},
+                     {"nazwa_fa", Value("Rachunek")},
+                     {"plik", Value("FB1")}});
+    format("#50 ... #51 ... #53 ... #4c");
+    std::ofstream(work + "/FB1.txt") << "#50 ... #51 ... #53";
+    set("sp_format", Value(true));
+    ScreenShot first, second;
+    keys().key(term::K_ENTER);  // format A
+    keys().action(first.take()).type("PRZELEW").key(term::K_PGUP);
+    keys().key(term::K_DOWN).key(term::K_ENTER);  // format B
+    keys().action(second.take()).key(term::K_CTRL_W);
+    keys().key(term::K_CTRL_W);  // the continued page
+    documents::add_info();
+    EXPECT_EQ(var("_rodzaj_fa"), "B");
+    EXPECT_EQ(rtrim(var("_forma_plat")), "PRZELEW");
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(first.text.find("Mechanizm podzielonej płatności:"), std::string::npos) << first.text;
+    // Format B has no place for split payment: its row is gone, not drawn over the frame.
+    EXPECT_NE(second.text.find("Forma płatności:"), std::string::npos) << second.text;
+    EXPECT_EQ(second.text.find("Mechanizm podzielonej"), std::string::npos) << second.text;
+}
+
 TEST_F(AddInfo, NoFormatFileNoDataWindowAndNewDocumentGetsItsPaymentDateProposed) {
     stdfs::remove(work + "/FA1.txt");
     set("czy_edycja", Value(false));
