@@ -1454,7 +1454,7 @@ TEST_F(ExchangeTest, AnotherWarehouseOfTheSameGoodsIsAskedAsAChange) {
         const size_t left = keys.pending();
         if (left) platform::term::install_virtual();
         EXPECT_EQ(left, 0u);
-        EXPECT_NE(seen.find("Chcesz zmienić` przypisanie?"), std::string::npos) << seen;
+        EXPECT_NE(seen.find("Chcesz zmienić przypisanie?"), std::string::npos) << seen;
         p.go_top();
         EXPECT_EQ(db::field_text(p, "material"), material);
         EXPECT_EQ(db::field_num(p, "magazyn"), yes ? magazyn + 1 : magazyn);
