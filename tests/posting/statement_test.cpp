@@ -180,6 +180,24 @@ TEST_F(Statement, EachDateIsAStatementAndTheGrandTotalIsTheirSum) {
     EXPECT_NEAR(grand[2], vat, 0.005);
 }
 
+// A number is printed without any of its blanks, those inside it as well: "FV 12/2024" as
+// "FV12/2024".
+TEST_F(Statement, ANumberIsPrintedWithoutItsBlanks) {
+    march();
+    const auto fa = headers("Fa ");
+    ASSERT_FALSE(fa.empty());
+    const auto [odn, rec] = *fa.begin();
+    put(rec, "do_vat", Value(0));
+    put(rec, "nr_dowodu", Value("FV 12/2024"));
+    const auto lines = print("Fa ", "Wybo`r numeru dokumentu", odn);
+    std::string row;
+    for (const std::string& l : lines)
+        if (is_row(l)) row = l;
+    ASSERT_FALSE(row.empty()) << joined(lines);
+    EXPECT_NE(row.find("FV12/2024"), std::string::npos) << row;
+    EXPECT_EQ(row.find("FV 12/2024"), std::string::npos) << row;
+}
+
 // A document already in the VAT register and a document no longer current stay out; when
 // nothing is left the statement says so and tells its caller.
 TEST_F(Statement, PostedAndNotCurrentDocumentsStayOut) {

@@ -19,6 +19,8 @@
 #include "platform/term/backend.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
+#include "platform/term/console.h"
+#include "platform/toolkit/print_dev.h"
 #include "posting/posting.h"
 #include "posting/runs/runs.h"
 #include "tests/stock/reports/report_fixture.h"
@@ -722,6 +724,12 @@ TEST_F(FkRun, TheDocumentsAmountsCarryItsOssSumsAndItsPackaging) {
         EXPECT_NEAR(mv::num("OSS_NETTO"), c.sign * net, 0.005);
         EXPECT_NEAR(mv::num("OSS_VAT"), c.sign * vat, 0.005);
         if (c.sign != 0) {
+            // The goods' amounts posted beside the OSS sums go with the same sign: all of the
+            // invoice's net is in them.
+            EXPECT_NEAR(mv::num("netto_uslugi") + mv::num("netto_pozostale"), c.sign * net, 0.005);
+            EXPECT_NEAR(mv::num("vat_uslugi") + mv::num("vat_pozostale"), c.sign * vat, 0.005);
+        }
+        if (c.sign != 0) {
             EXPECT_NEAR(mv::num("F_NETTO"), c.sign * net, 0.005);
             EXPECT_NEAR(mv::num("F_BRUTTO"), c.sign * (net + vat), 0.005);
         }
@@ -1326,6 +1334,40 @@ TEST_F(BookRun, ASaleInEuroEntersTheBookInZlotyConvertedOnce) {
     }
 }
 
+// A sale in euro kept in book column 16 enters the collective entry as its second value, in
+// złoty at the income-tax rate like a first value: 100.00 EUR at 4.0 is 400.00.
+TEST_F(BookRun, ASaleInEuroOfColumnSixteenEntersItsSecondValueInZloty) {
+    month();
+    const auto [odn, rec] = sale_in_euro();
+    ASSERT_FALSE(odn.empty());
+    put(rec, "lp", Value(0));
+    put(rec, "kol_ks", Value(16));
+    put(rec, "wartosc", Value(420.0));
+    put(rec, "data_wpl", Value(make_date(2024, 3, 10)));
+    for (auto [o, r] : invoices())
+        if (o != odn) put(r, "lp", Value(1));
+    delete_all("ksiega");
+    platform::term::clear_keyboard();
+    for (int k : {platform::term::K_RIGHT, platform::term::K_ENTER, platform::term::K_F2,
+                  platform::term::K_ENTER, platform::term::K_ENTER})
+        platform::term::push_key(k);
+    run("Wszystkie", "", 4, "", true);
+    db::WorkArea& k = area("ksiega");
+    int entries = 0;
+    double kwota = 0, wart_dod = 0;
+    for (uint32_t i = 1; i <= k.table().record_count(); ++i) {
+        k.go_to(i);
+        if (k.table().deleted()) continue;
+        ++entries;
+        kwota += db::field_num(k, "kwota");
+        wart_dod += db::field_num(k, "wart_dod");
+        EXPECT_EQ(db::field_text(k, "id_kurs"), "000077");
+    }
+    EXPECT_EQ(entries, 1);
+    EXPECT_NEAR(kwota, 0, 0.005);
+    EXPECT_NEAR(wart_dod, 400.0, 0.005);
+}
+
 // A statement dated by the dates of sale: March's run takes the invoice sold in March (issued
 // in April) and not the one sold in February (issued in March).
 TEST_F(BookRun, ARunByTheDatesOfSaleTakesTheDocumentsSoldInItsMonth) {
@@ -1436,6 +1478,85 @@ TEST_F(VatRun, ASingleUndocumentedSaleIsEnteredUnderTheNumberGiven) {
         EXPECT_EQ(platform::alltrim(db::field_text(v, "nr_dowodu")), "Sn: " + day);
     }
     EXPECT_EQ(entries, 1);
+}
+
+// The daily statement of undocumented sales, a one-day pass and then a pass over a range of
+// days in one call: the range pass posts every document of its range still to be posted, not
+// the one day's document again.
+TEST_F(VatRun, ARangePassAfterADayPassPostsTheWholeRange) {
+    namespace tk = platform::tk;
+    march();
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Sn ")},
+                     {"nazwa_dok", Value("Sprzedaz niefakturowana")},
+                     {"oper_kier", Value("s")},
+                     {"magazyn", Value("3")},
+                     {"rodz_ewid", Value("FV")},
+                     {"nr_ewid", Value("1  ")},
+                     {"vat", Value("0")}});
+    const auto fa = invoices();
+    ASSERT_EQ(fa.size(), 2u);
+    std::vector<std::pair<uint32_t, platform::Date>> sn;
+    db::WorkArea& h = area("naglowek");
+    for (auto [odn, rec] : fa) {
+        put(rec, "dokument", Value("Sn "));
+        put(rec, "do_vat", Value(0));
+        h.go_to(rec);
+        sn.emplace_back(rec, db::field_value(h, "data_dok").date());
+    }
+    std::sort(sn.begin(), sn.end(), [](auto& a, auto& b) { return a.second.jd < b.second.jd; });
+    ASSERT_LT(sn[0].second.jd, sn[1].second.jd);
+    delete_all("vat");
+    for (auto [n, v] : {std::pair<const char*, Value>{"p_graf", Value(false)},
+                        {"sp_waski", Value(false)},
+                        {"p_licz_wie", Value(60)},
+                        {"sp_lmargin", Value(0)},
+                        {"sp_ilosc", Value(2)}})
+        set(n, v);
+    for (const char* n : {"_wrk_fk", "p_fk", "_wrk_rozrach", "_wrk_ksiega", "p_ksiega",
+                          "_wrk_ryczalt", "p_ryczalt"})
+        set(n, Value(false));
+    tk::PrinterConfig c;
+    c.kind = tk::PrinterConfig::Kind::DeviceFile;
+    c.name = dir + "/lpt.out";
+    tk::set_printer_config(c);
+    auto digits = [](platform::Date d) {
+        std::string t = platform::dtoc(d), out;
+        for (char ch : t)
+            if (ch >= '0' && ch <= '9') out += ch;
+        return out;
+    };
+    namespace term = platform::term;
+    auto& terminal = static_cast<term::VirtualBackend&>(term::backend());
+    std::vector<std::string> seen;
+    auto look = [&] { seen.push_back(term::screen_text()); };
+    platform::term::clear_keyboard();
+    // The day of the first document, printed without the goods' names, posted.
+    terminal.action(look).key(term::K_ENTER).action(look).key(term::K_CTRL_Y)
+        .type(digits(sn[0].second)).key(term::K_CTRL_W)
+        .action(look).key(term::K_ENTER)   // the printer
+        .action(look).key('N')             // no goods names
+        .action(look).key(term::K_ENTER)   // to the VAT register
+        .action(look).key(term::K_ENTER)   // the run's end
+        // Then both days as a range, day by day.
+        .action(look).key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER)
+        .action(look).key(term::K_CTRL_Y).type(digits(sn[0].second)).key(term::K_ENTER)
+        .key(term::K_CTRL_Y).type(digits(sn[1].second)).key(term::K_CTRL_W)
+        .action(look).key(term::K_ENTER)   // the printer
+        .action(look).key('N')
+        .action(look).key(term::K_ENTER)   // to the VAT register
+        .action(look).key(term::K_ENTER)   // day by day
+        .action(look).key(term::K_ENTER)   // the run's end
+        .action(look).key(term::K_ESC);
+    posting::zest_sp(Value(true));
+    tk::set_printer_config({});
+    std::string screens;
+    for (const auto& sc : seen) screens += sc + "\n----\n";
+    EXPECT_EQ(terminal.pending(), 0u) << screens;
+    EXPECT_EQ(mark(sn[0].first), 1) << screens;
+    EXPECT_EQ(mark(sn[1].first), 1) << screens;
+    EXPECT_EQ(register_entries().size(), 2u) << screens;
 }
 
 // The screens of a run, looked at whenever it waits for a key (each key then Enter).
