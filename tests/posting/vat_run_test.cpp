@@ -17,9 +17,9 @@
 #include "platform/suite/posting/posting_undo.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/backend.h"
+#include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
-#include "platform/term/console.h"
 #include "platform/toolkit/print_dev.h"
 #include "posting/posting.h"
 #include "posting/runs/runs.h"
@@ -1295,9 +1295,8 @@ TEST_F(BookRun, AnAmountEntersTheBookInItsRoundingUnit) {
 // one document, its documents one by one or together, the amount is taken in euro and
 // multiplied by the rate.
 TEST_F(BookRun, ASaleInEuroEntersTheBookInZlotyConvertedOnce) {
-    const std::pair<const char*, const char*> cases[] = {{"Wybo`r numeru dokumentu", "\r"},
-                                                         {"Wszystkie - pojedynczo", "\r"},
-                                                         {"Wszystkie", ""}};
+    const std::pair<const char*, const char*> cases[] = {
+        {"Wybo`r numeru dokumentu", "\r"}, {"Wszystkie - pojedynczo", "\r"}, {"Wszystkie", ""}};
     for (const auto& [tekst_3, keys] : cases) {
         SCOPED_TRACE(tekst_3);
         if (&tekst_3 != &cases[0].first) {
@@ -1503,7 +1502,9 @@ TEST_F(VatRun, ARangePassAfterADayPassPostsTheWholeRange) {
         put(rec, "dokument", Value("Sn "));
         put(rec, "do_vat", Value(0));
         h.go_to(rec);
-        sn.emplace_back(rec, db::field_value(h, "data_dok").date());
+        const Value day = db::field_value(h, "data_dok");
+        put(rec, "data_dost", day);  // a sale of the day: delivered that day
+        sn.emplace_back(rec, day.date());
     }
     std::sort(sn.begin(), sn.end(), [](auto& a, auto& b) { return a.second.jd < b.second.jd; });
     ASSERT_LT(sn[0].second.jd, sn[1].second.jd);
@@ -1533,25 +1534,59 @@ TEST_F(VatRun, ARangePassAfterADayPassPostsTheWholeRange) {
     auto look = [&] { seen.push_back(term::screen_text()); };
     platform::term::clear_keyboard();
     // The day of the first document, printed without the goods' names, posted.
-    terminal.action(look).key(term::K_ENTER).action(look).key(term::K_CTRL_Y)
-        .type(digits(sn[0].second)).key(term::K_CTRL_W)
-        .action(look).key(term::K_ENTER)   // the printer
-        .action(look).key('N')             // no goods names
-        .action(look).key(term::K_ENTER)   // to the VAT register
-        .action(look).key(term::K_ENTER)   // the run's end
-        // Then both days as a range, day by day.
-        .action(look).key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER)
-        .action(look).key(term::K_CTRL_Y).type(digits(sn[0].second)).key(term::K_ENTER)
-        .key(term::K_CTRL_Y).type(digits(sn[1].second)).key(term::K_CTRL_W)
-        .action(look).key(term::K_ENTER)   // the printer
-        .action(look).key('N')
-        .action(look).key(term::K_ENTER)   // to the VAT register
-        .action(look).key(term::K_ENTER)   // day by day
-        .action(look).key(term::K_ENTER)   // the run's end
-        .action(look).key(term::K_ESC);
-    posting::zest_sp(Value(true));
-    tk::set_printer_config({});
+    terminal.action(look)
+        .key(term::K_ENTER)
+        .action(look)
+        .key(term::K_CTRL_Y)
+        .type(digits(sn[0].second))
+        .key(term::K_CTRL_W)
+        .action(look)
+        .key(term::K_ENTER)  // the printer
+        .action(look)
+        .key('N')  // no goods names
+        .action(look)
+        .key(term::K_ENTER)  // to the VAT register
+        .action(look)
+        .key(term::K_ENTER)
+        .key(term::K_ENTER)  // the entry's number and remarks
+        .action(look)
+        .key(term::K_ENTER)  // the run's end
+        // Then both days as a range.
+        .action(look)
+        .key(term::K_DOWN)
+        .key(term::K_DOWN)
+        .key(term::K_ENTER)
+        .action(look)
+        .key(term::K_CTRL_Y)
+        .type(digits(sn[0].second))
+        .key(term::K_ENTER)
+        .key(term::K_CTRL_Y)
+        .type(digits(sn[1].second))
+        .key(term::K_CTRL_W)
+        .action(look)
+        .key(term::K_ENTER)  // the printer
+        .action(look)
+        .key('N')
+        .action(look)
+        .key(term::K_ENTER)  // to the VAT register
+        .action(look)
+        .key(term::K_ENTER)  // day by day
+        .action(look)
+        .key(term::K_F2)  // the second day's entry: its number proposed, taken
+        .key(term::K_ENTER)
+        .key(term::K_ENTER)
+        .action(look)
+        .key(term::K_ENTER)  // the run's end
+        .action(look)
+        .key(term::K_ESC);
     std::string screens;
+    try {
+        posting::zest_sp(Value(true));
+    } catch (const std::exception& e) {
+        for (const auto& sc : seen) screens += sc + "\n----\n";
+        ADD_FAILURE() << e.what() << "\n" << screens << term::screen_text();
+    }
+    tk::set_printer_config({});
     for (const auto& sc : seen) screens += sc + "\n----\n";
     EXPECT_EQ(terminal.pending(), 0u) << screens;
     EXPECT_EQ(mark(sn[0].first), 1) << screens;
@@ -1628,7 +1663,8 @@ TEST_F(FkRun, TheTopRowNamesTheDayOfTheDocumentBeingPosted) {
     db::WorkArea& h = area("naglowek");
     for (auto [odn, rec] : fa) {
         h.go_to(rec);
-        std::string line = " Dokumenty z dnia: " + platform::dtoc(db::field_value(h, "data_dok").date());
+        std::string line =
+            " Dokumenty z dnia: " + platform::dtoc(db::field_value(h, "data_dok").date());
         line.append(80 - line.size(), ' ');
         want.insert(line);
     }
