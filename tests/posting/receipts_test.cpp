@@ -6,8 +6,8 @@
 #include <set>
 #include <sstream>
 
-#include "platform/core/numfmt.h"
 #include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/fs/files.h"
 #include "platform/term/keyboard.h"

@@ -198,8 +198,8 @@ bool do_efki(const FkPosting& p);
 // INWENTFK(): the go-ahead of the stocktaking document on which NAGLOWEK stands for
 // finance-accounting, with its totals added to the caller's private _global_wart (counted
 // items at their prices), _global_sp (at the valuation price of sp_cfk), _rozn_nadw
-// (surpluses) and _rozn_nied (shortages, as a positive amount). False with a message when the document
-// has no items, or when its index does not find every item (the items must be re-indexed).
+// (surpluses) and _rozn_nied (shortages, as a positive amount). False with a message when the
+// document has no items, or when its index does not find every item (the items must be re-indexed).
 bool inwentfk();
 // DAJ_WEW_SP(sp_cfk): the internal valuation unit price of the current POZYCJE item: 2 the net
 // sale price after discounts (value / quantity), any other setting the purchase price.
