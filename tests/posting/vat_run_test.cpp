@@ -3,6 +3,9 @@
 // per-rate sums and is marked; a second run offers nothing; a run after a posting whose mark was
 // lost (a run killed between the entry and the mark) still leaves one entry per document. And
 // the marks routine on its own.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -14,6 +17,7 @@
 #include "platform/fs/raport.h"
 #include "platform/suite/datafolder.h"
 #include "platform/suite/folders.h"
+#include "platform/suite/posting/pending.h"
 #include "platform/suite/posting/posting_undo.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/backend.h"
@@ -233,7 +237,7 @@ TEST_F(VatRun, KilledAnywhereARunAgainPostsEachDocumentOnce) {
         open_run_tables();
         ASSERT_TRUE(db::_open_set("SUMY_VAT | VAT | VAT_WAL", "SSS"));
     };
-    int killed_with_entries = 0;
+    int killed_with_entries = 0, told_up_to = 0;
     zel_test::KillRounds rounds(
         [](int n) { platform::suite::set_posting_fault(zel_test::KillAt(n)); });
     zel_test::KillLoop loop;
@@ -258,6 +262,33 @@ TEST_F(VatRun, KilledAnywhereARunAgainPostsEachDocumentOnce) {
             if (entries[odn].count == 1) ++killed_with_entries;
         }
         zel_test::expect_open_tables_agree();
+        // The next start finds the killed run's note (the station's own): its kind, module and
+        // period, and the last document it posted, which stands marked. Without a note nothing
+        // was posted, or the run got to its end.
+        const std::optional<platform::suite::LeftRun> left = platform::suite::left_run();
+        if (left) {
+            EXPECT_TRUE(r.killed);
+            EXPECT_EQ(left->kind, "posting");
+            EXPECT_EQ(left->opis, "Fa  -> rejestr VAT, okres: 03.2024");
+            if (!left->last.empty()) {
+                bool marked = false;
+                db::WorkArea& h = area("naglowek");
+                for (auto [odn, rec] : fa) {
+                    h.go_to(rec);
+                    if ("Fa  " + platform::alltrim(db::field_text(h, "nr_dowodu")) == left->last)
+                        marked = mark(rec) == 1;
+                }
+                EXPECT_TRUE(marked) << left->last << " at point " << r.point;
+                ++told_up_to;
+            }
+        } else {
+            auto now = register_entries();
+            const bool none = now.empty();
+            bool all = true;
+            for (auto [odn, rec] : fa) all = all && now[odn].count == 1 && mark(rec) == 1;
+            EXPECT_TRUE(none || all) << "at point " << r.point;
+        }
+        EXPECT_FALSE(platform::suite::left_run().has_value());  // told once
         run();
         entries = register_entries();
         for (auto [odn, rec] : fa) {
@@ -269,6 +300,45 @@ TEST_F(VatRun, KilledAnywhereARunAgainPostsEachDocumentOnce) {
     EXPECT_GT(killed, 4);
     EXPECT_GT(changes, 10);
     EXPECT_GT(killed_with_entries, 1);
+    EXPECT_GT(told_up_to, 0);
+}
+
+// A run this station's dead process left is told at the next start, the message waiting for a
+// key: the run, the module and period, the last document posted; told once. Another station's
+// note is its own to tell, and stays.
+TEST_F(VatRun, ARunLeftByThisStationsDeadProcessIsToldOnce) {
+    auto leave_run = [](const char* station, const char* last) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            setenv("ZEL_STATION", station, 1);
+            platform::suite::begin_run("posting", "Fa  -> rejestr VAT, okres: 03.2024");
+            if (*last) platform::suite::run_done(last);
+            raise(SIGKILL);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+    };
+    const char* own = std::getenv("ZEL_STATION");
+    const std::string kept = own ? own : "";
+    setenv("ZEL_STATION", "3", 1);
+    leave_run("3", "Fa  FV 2/2024");
+    leave_run("4", "");
+    auto& terminal = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    std::string told;
+    terminal.action([&] { told = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    platform::suite::tell_left_run();
+    EXPECT_EQ(terminal.pending(), 0u);
+    EXPECT_NE(told.find("Fa  -> rejestr VAT, okres: 03.2024"), std::string::npos) << told;
+    EXPECT_NE(told.find("dokumenty do: Fa  FV 2/2024"), std::string::npos) << told;
+    platform::suite::tell_left_run();  // told once: no message, no key taken
+    setenv("ZEL_STATION", "4", 1);
+    const auto other = platform::suite::left_run();
+    ASSERT_TRUE(other.has_value());
+    EXPECT_TRUE(other->last.empty());
+    if (kept.empty())
+        unsetenv("ZEL_STATION");
+    else
+        setenv("ZEL_STATION", kept.c_str(), 1);
 }
 
 // The marks routine: a list of 13 characters marks two documents (the 13th is ignored), a
