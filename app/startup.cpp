@@ -219,6 +219,8 @@ void main(const Value& _pathini) {
     fiscal::finish_interrupted_receipt();
     // A document whose station died while posting it is named, to be posted again.
     suite::tell_left_unposted();
+    // So is a posting run or a stocktaking's update of stock this station left part-way.
+    suite::tell_left_run();
     install_drawer_key();
     suite::akt_sta_dz();
     sales::zad2wyk();

@@ -20,6 +20,7 @@
 #include "platform/db/workarea.h"
 #include "platform/fs/raport.h"
 #include "platform/suite/current.h"
+#include "platform/suite/posting/pending.h"
 #include "platform/term/keyboard.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
@@ -305,6 +306,12 @@ bool write_plan(const Plan& plan, const std::string& opis) {
     db::WorkArea& s = inw::table("stan_mag");
     db::WorkArea& n = inw::table("naglowek");
     db::KeepArea keep_s(&s, db::KeepArea::kOrderRecord);
+    // Killed from here on, the sheet stands not emitted, or emitted by the next start's
+    // recovery of its journal: either way that start names it.
+    suite::begin_run("emission",
+                     db::field_text(n, "dokument") + " " + alltrim(db::field_text(n, "nr_dowodu")),
+                     db::field_text(n, "odnosnik"));
+    suite::RunEnd run_end;
     if (!zaloz_trans()) return false;
     struct Drop {
         bool armed = true;

@@ -98,8 +98,12 @@ bool m_ksieg_rycz(BookUnit u, double& ile_ok, double& ile_bad) {
         // and its second value enter it rounded; a purchase split by columns keeps its lines'.
         u.wartosc = round(u.wartosc);
         u.wart_dod = round(u.wart_dod);
-        if (!split && !id_kurs_ks.empty() && kurs_ks != 0)
-            u.wartosc = round(documents::wal2zl(u.wartosc, Value(wart_kks)));
+        // A currency document enters in złoty at the income-tax rate: its value (not a
+        // purchase's per-column list, whose lines are in złoty) and its second value alike.
+        if (!id_kurs_ks.empty() && kurs_ks != 0) {
+            if (!split) u.wartosc = round(documents::wal2zl(u.wartosc, Value(wart_kks)));
+            u.wart_dod = round(documents::wal2zl(u.wart_dod, Value(wart_kks)));
+        }
         if (split || u.wartosc != 0 || u.wart_dod != 0) {
             suite::BookEntry e;
             e.data = Value(u.dokdata);

@@ -9,8 +9,8 @@
 #include "documents/currency.h"
 #include "documents/vat_structure.h"
 #include "packaging/packaging.h"
-#include "platform/core/memvar.h"
 #include "platform/core/dates.h"
+#include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
@@ -129,8 +129,7 @@ bool fk_document_amounts(db::WorkArea& h, db::WorkArea& dk, const std::string& z
         const double sign = magazyn == "4" ? -1 : 1;
         const char* names[6] = {"OSS_NETTO",  "OSS_VAT",         "netto_uslugi",
                                 "vat_uslugi", "netto_pozostale", "vat_pozostale"};
-        for (size_t i = 0; i < 6; ++i)
-            memvar::assign(names[i], Value(oss[i].as_num() * (i < 2 ? sign : 1)));
+        for (size_t i = 0; i < 6; ++i) memvar::assign(names[i], Value(oss[i].as_num() * sign));
         const double n = memvar::num("OSS_NETTO"), v = memvar::num("OSS_VAT");
         memvar::assign("F_BRUTTO", Value(n + v));
         memvar::assign("F_NETTO", Value(n));

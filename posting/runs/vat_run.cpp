@@ -11,6 +11,7 @@
 
 #include "documents/book_posting.h"
 #include "documents/currency.h"
+#include "documents/event_description.h"
 #include "documents/numbering.h"
 #include "documents/vat_register.h"
 #include "documents/vat_structure.h"
@@ -28,6 +29,7 @@
 #include "platform/fs/raport.h"
 #include "platform/suite/currency/currency.h"
 #include "platform/suite/current.h"
+#include "platform/suite/posting/pending.h"
 #include "platform/suite/posting/posting.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/colour.h"
@@ -39,7 +41,6 @@
 #include "platform/toolkit/progress.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
-#include "documents/event_description.h"
 #include "posting/posting.h"
 #include "posting/runs/runs.h"
 #include "sales/sales.h"
@@ -80,12 +81,14 @@ void zapisz_lp(const Value& lp, double& ile_bad, std::string_view all_odnosnik,
     if (!h) return;
     const int znacz = nZnacz.is_num() ? static_cast<int>(nZnacz.as_num()) : 0;
     h->set_order(3);
+    std::string last;
     for (size_t i = 0; i + 6 <= all_odnosnik.size(); i += 6) {
         if (!h->seek(Value(vr_branch() + std::string(all_odnosnik.substr(i, 6))))) continue;
         if (!db::_rec_lock()) {
             ++ile_bad;
             continue;
         }
+        last = db::field_text(*h, "dokument") + " " + alltrim(db::field_text(*h, "nr_dowodu"));
         switch (znacz) {
             case 0:
                 db::put_field(*h, "lp", lp);
@@ -109,6 +112,8 @@ void zapisz_lp(const Value& lp, double& ile_bad, std::string_view all_odnosnik,
     h->table().flush();
     db::_db_unlock(0);
     h->set_order(1);
+    // The run's note: posted up to this document.
+    if (!last.empty()) suite::run_done(last);
 }
 
 void zmien_date(std::string_view odnosnik, Date dokdata, bool zmiana_dat, Date dostdata) {
@@ -1049,6 +1054,30 @@ class SideRates {
     bool loaded_ = false;
 };
 
+// The run in the operator's words, for its note: the statement's kind, the module and the
+// period ("Fa  -> rejestr VAT, okres: 03.2024").
+std::string run_description(const std::string& kind, int nZnacz, const char* target) {
+    const std::string module = nZnacz == 1   ? "rejestr VAT"
+                               : nZnacz == 2 ? "FK"
+                               : nZnacz == 3 ? "kasa/bank"
+                               : nZnacz == 5 ? "rozrachunki"
+                               : std::string(target) == "KSIEGA"
+                                   ? "ksie`ga przychodo`w i rozchodo`w"
+                                   : "ewidencja ryczal`tu";
+    const std::string t1 = memvar::text("tekst_1");
+    std::string okres;
+    if (t1 == "M") {
+        const std::string m = memvar::text("okres");
+        okres = m.size() >= 6 ? m.substr(4, 2) + "." + m.substr(0, 4) : m;
+    } else if (t1 == "O") {
+        okres =
+            dtoc(memvar::value("_data_od").date()) + " - " + dtoc(memvar::value("_data_do").date());
+    } else {
+        okres = dtoc(memvar::value("_data_dok").date());
+    }
+    return kind + " -> " + module + ", okres: " + okres;
+}
+
 }  // namespace
 
 // The run of the statement's documents to one of the suite's modules, one document per
@@ -1114,6 +1143,10 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
         fs::raport(do_rap, "Przesyl przerwany");
         return;
     }
+    // A station killed in the middle of the run leaves each document posted whole or not at
+    // all: its next start says which run it was and how far it got.
+    suite::begin_run("posting", run_description(kind, nZnacz, target));
+    suite::RunEnd run_end;
     tk::WindowGuard okno(
         tk::_rozwin(-2, 10, 18, 13, 62, text::_p("Trwa ksie`gowanie dokumento`w ..."), Value(38)));
     show_progress_line();

@@ -326,7 +326,8 @@ void drukowanie(bool czy_fiskal, bool czy_od_ns, bool ksdatasp) {
         seek_kind();
         memvar::assign("_szablon", db::field_value(*dk, "szablon"));
         ++ktora_to;
-        const std::string nr = documents::shown_number(db::field_text(*h, "nr_dowodu"));
+        // The number without any of its blanks, those inside it too ("FV12/2024").
+        const std::string nr = strtran(db::field_text(*h, "nr_dowodu"), " ", "");
         const Date dz = data_zest();
         std::string dt = dtoc(dz);
         if (dt.size() != 8 && dt.size() >= 8) dt.erase(6, 2);

@@ -390,14 +390,17 @@ void zest_fak() {
                                            Value("Przesyl` jest mox`liwy pojedynczo lub"),
                                            Value(" w opcji [Wszystkie - pojedynczo].")})))
                 continue;
-            if (kind_field(dk, "oper_kier") == "s" && mag == "3" && kind_field(dk, "vat") == "0" &&
-                ((zf_log("_wrk_fk") && zf_log("p_fk") && memvar::num("sp_dat_s_f") == 3 &&
-                  kind_field(dk, "fk") == "1") ||
-                 (zf_log("_wrk_ksiega") && zf_log("p_ksiega") && memvar::num("sp_dat_s_k") == 3 &&
-                  kind_field(dk, "ksiega") == "1")))
-                ksdatasp = true;
+            // The dates-of-sale mode and the net prices are this run's own, from its kind: a
+            // run before it of another kind leaves nothing of them.
+            ksdatasp = kind_field(dk, "oper_kier") == "s" && mag == "3" &&
+                       kind_field(dk, "vat") == "0" &&
+                       ((zf_log("_wrk_fk") && zf_log("p_fk") && memvar::num("sp_dat_s_f") == 3 &&
+                         kind_field(dk, "fk") == "1") ||
+                        (zf_log("_wrk_ksiega") && zf_log("p_ksiega") &&
+                         memvar::num("sp_dat_s_k") == 3 && kind_field(dk, "ksiega") == "1"));
             // The selection's scope keys follow the order by kind and date of the statement.
             h->set_order(ksdatasp ? 8 : 1);
+            lNetto = true;
             if (tekst_3 == "Wszystkie" && kind_field(dk, "fiskalny") == "1" &&
                 kind_field(dk, "oper_kier") == "s" && mag == "3")
                 lNetto = documents::ldoknetto(zf_text("_dokument"), memvar::value("sp_netto"));

@@ -140,7 +140,10 @@ bool zbierz_dane(const std::string& typ, Date od, Date do_, const std::string& o
             const Date d = db::field_value(h, "data_dok").date();
             if (typ == "M" ? left(dtos(d), 6) != okres : d > do_) break;
             const std::string kind = db::field_text(h, "dokument");
-            if ((cParagony == "wszystkie" && contains(kind, all)) || contains(kind, cParagony)) {
+            // Only current documents are receipts: a collective VAT posting's header of the
+            // kind is not.
+            if (db::field_value(h, "aktualny").as_log(false) &&
+                ((cParagony == "wszystkie" && contains(kind, all)) || contains(kind, cParagony))) {
                 db::areas().select_area(t.number());
                 if (db::_appe_blan()) {
                     db::put_field(t, "dokument", Value(kind));

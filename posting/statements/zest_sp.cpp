@@ -317,7 +317,9 @@ void zest_sp(const Value& arg) {
         const int x_ekran = static_cast<int>(memvar::num("x_ekran", 5));
         if (!daj_okres_zest(x_ekran, 30)) break;
         const std::string tekst_1 = memvar::text("tekst_1");
-        if (tekst_1 == "D") memvar::assign("tekst_3", Value("jeden"));
+        // Each pass posts what its own period holds: the day's one document, or all of the
+        // period, whatever the pass before it was.
+        memvar::assign("tekst_3", Value(tekst_1 == "D" ? "jeden" : "Wszystkie"));
         if (memvar::text("tekst_3") == "jeden") {
             const int order = h->order_number();
             h->set_order(1);

@@ -262,12 +262,19 @@ bool rozr_zapl(Value& tab_przes, Value& rozr_wart, Value& zaplacono, const Value
         double paid = 0;
         std::string forma = memvar::text("_forma_plat");
         bool split = false;
-        double vat_pay = rozr_kw_pod.as_num();
+        // Each payment carries its share of the document's VAT; the one that settles the rest
+        // takes the rest of it.
+        const double vat_doc = rozr_kw_pod.as_num();
+        double vat_paid = 0, vat_pay = 0;
         const bool fk =
             memvar::log("_wrk_fk") && memvar::log("p_fk") &&
             (memvar::num("sp_fk") == 1 || memvar::num("sp_fk") == 2 || memvar::log("sp_dodfk"));
         for (;;) {
             amount = e_round(due - paid, 2);
+            auto share = [&](double kwota) {
+                return suite::payment_vat_share(vat_doc, due, paid, vat_paid, kwota);
+            };
+            vat_pay = share(amount);
             bool confirmed = true;
             bool recorded = false;
             if (!zaliczka) {
@@ -278,6 +285,7 @@ bool rozr_zapl(Value& tab_przes, Value& rozr_wart, Value& zaplacono, const Value
                 f.forma = forma;
                 f.split = split;
                 f.kw_vat = vat_pay;
+                f.vat_of = share;
                 confirmed = suite::daj_plat(f, due, wyb_spl_pay.as_log(false));
                 if (confirmed) {
                     amount = f.kwota;
@@ -307,6 +315,7 @@ bool rozr_zapl(Value& tab_przes, Value& rozr_wart, Value& zaplacono, const Value
                 recorded = suite::zaplac(p, &kasa);
                 zaplacono = Value(recorded);
                 paid = e_round(paid + amount, 2);
+                vat_paid = e_round(vat_paid + vat_pay, 2);
                 if (tab_przes.is_array() && tab_przes.arr().size() >= 5)
                     tab_przes.arr()[4] = Value(kasa ? 1 : 0);
             }

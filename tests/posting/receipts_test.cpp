@@ -6,8 +6,8 @@
 #include <set>
 #include <sstream>
 
-#include "platform/core/numfmt.h"
 #include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/fs/files.h"
 #include "platform/term/keyboard.h"
@@ -140,6 +140,27 @@ TEST_F(Receipts, AMonthGroupedByPaymentFormWithSumsAndTotal) {
         }
     EXPECT_FALSE(work_left());
     EXPECT_EQ(opcja, 7);
+}
+
+// The header a collective VAT posting of the receipts leaves (no current document, no payment
+// form, no value) is no receipt: it is not listed, and no payment form of its own is summed.
+TEST_F(Receipts, ACollectivePostingsHeaderIsNoReceipt) {
+    receipt("Pa ", "1/11/2026", make_date(2026, 11, 3), "gotowka", 10, 2.3);
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Pa ")},
+                     {"nr_dowodu", Value("ZB 11/2026")},
+                     {"data_dok", Value(make_date(2026, 11, 30))},
+                     {"aktualny", Value(false)},
+                     {"do_vat", Value(1)}});
+    int opcja = 7;
+    const auto lines = run("M", Date{}, "202611", Date{}, Date{}, "wszystkie", opcja);
+    const auto rows = rows_of(lines);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_NE(rows[0].find("Pa  1/11/2026"), std::string::npos) << rows[0];
+    int sums = 0;
+    for (const auto& l : lines) sums += l.find("Suma formy pl") != std::string::npos;
+    EXPECT_EQ(sums, 1);
 }
 
 // Within a payment form: by date, then by kind, then in the order the statement collected them

@@ -180,6 +180,24 @@ TEST_F(Statement, EachDateIsAStatementAndTheGrandTotalIsTheirSum) {
     EXPECT_NEAR(grand[2], vat, 0.005);
 }
 
+// A number is printed without any of its blanks, those inside it as well: "FV 12/2024" as
+// "FV12/2024".
+TEST_F(Statement, ANumberIsPrintedWithoutItsBlanks) {
+    march();
+    const auto fa = headers("Fa ");
+    ASSERT_FALSE(fa.empty());
+    const auto [odn, rec] = *fa.begin();
+    put(rec, "do_vat", Value(0));
+    put(rec, "nr_dowodu", Value("FV 12/2024"));
+    const auto lines = print("Fa ", "Wybo`r numeru dokumentu", odn);
+    std::string row;
+    for (const std::string& l : lines)
+        if (is_row(l)) row = l;
+    ASSERT_FALSE(row.empty()) << joined(lines);
+    EXPECT_NE(row.find("FV12/2024"), std::string::npos) << row;
+    EXPECT_EQ(row.find("FV 12/2024"), std::string::npos) << row;
+}
+
 // A document already in the VAT register and a document no longer current stay out; when
 // nothing is left the statement says so and tells its caller.
 TEST_F(Statement, PostedAndNotCurrentDocumentsStayOut) {
@@ -294,6 +312,107 @@ TEST_F(Statement, ACurrencyKindPrintsTheValuesInItsCurrency) {
     EXPECT_NEAR(grand[0], 200, 0.005);
     EXPECT_NEAR(grand[1], 246, 0.005);
     EXPECT_NEAR(grand[2], 46, 0.005);
+}
+
+// A run of a sales kind in the dates-of-sale mode, then a run of receipts of goods in the same
+// screen: the second lists its March documents by their own dates (not by the April dates of
+// their suppliers' documents), the mode being the first run's only.
+TEST_F(Statement, TheDatesOfSaleModeIsEachRunsOwn) {
+    march();
+    set("_wrk_fk", Value(true));
+    set("p_fk", Value(true));
+    set("sp_dat_s_f", Value(3));
+    mark_kind("Fa ", {{"oper_kier", "s"}, {"magazyn", "3"}, {"vat", "0"}, {"fk", "1"}});
+    const auto pz = headers("Pz ");
+    ASSERT_FALSE(pz.empty());
+    for (auto [odn, rec] : pz) {
+        put(rec, "do_fk", Value(0));
+        put(rec, "data_wpl", Value(make_date(2024, 4, 2)));  // the supplier's, in April
+    }
+    const std::string lpt = dir + "/lpt.out";
+    tk::PrinterConfig c;
+    c.kind = tk::PrinterConfig::Kind::DeviceFile;
+    c.name = lpt;
+    tk::set_printer_config(c);
+    namespace term = platform::term;
+    auto& terminal = static_cast<term::VirtualBackend&>(term::backend());
+    std::vector<std::string> seen, printed;
+    auto look = [&] { seen.push_back(term::screen_text()); };
+    auto keep = [&] {
+        std::string all;
+        for (const auto& l : posting_testing::printout_lines(lpt)) all += l + "\n";
+        printed.push_back(all);
+        std::filesystem::remove(lpt);
+    };
+    const std::string first = "01032024", last = "31032024";
+    terminal.action(look)
+        .key(term::K_ENTER)  // the period: a range
+        .action(look)
+        .key(term::K_DOWN)
+        .key(term::K_DOWN)
+        .key(term::K_ENTER)
+        .action(look)
+        .key(term::K_CTRL_Y)
+        .type(first)
+        .key(term::K_ENTER)
+        .key(term::K_CTRL_Y)
+        .type(last)
+        .key(term::K_CTRL_W)
+        .action(look)
+        .key(term::K_DOWN)
+        .key(term::K_DOWN)
+        .key(term::K_DOWN)
+        .key(term::K_DOWN)
+        .key(term::K_ENTER)  // the printouts
+        .action(look)
+        .key(term::K_RIGHT)
+        .key(term::K_ENTER)  // not deliveries
+        .action(look)
+        .key(term::K_ENTER)  // the printer
+        .action(keep)
+        .key(term::K_UP)
+        .key(term::K_UP)
+        .key(term::K_UP)
+        .key(term::K_UP)
+        .key(term::K_ENTER)  // the kind: Pz
+        .action(look)
+        .key(term::K_DOWN)
+        .key(term::K_DOWN)
+        .key(term::K_ENTER)
+        .action(look)
+        .key(term::K_ENTER)
+        .key(term::K_ENTER)  // all its documents
+        .action(look)
+        .key(term::K_ENTER)
+        .key(term::K_ENTER)  // all customers
+        .action(look)
+        .key(term::K_ENTER)
+        .key(term::K_ENTER)  // from a new page
+        .action(look)
+        .key(term::K_ENTER)  // the printouts
+        .action(look)
+        .key(term::K_RIGHT)
+        .key(term::K_ENTER)  // not deliveries
+        .action(look)
+        .key(term::K_ENTER)  // the printer
+        .action(look)
+        .key(term::K_ESC)
+        .action(look)
+        .key(term::K_ESC);
+    std::string screens;
+    try {
+        posting::zest_fak();
+    } catch (const std::exception& e) {
+        screens = std::string(e.what()) + "\n" + term::screen_text() + "\n";
+    }
+    tk::set_printer_config({});
+    for (const auto& sc : seen) screens += sc + "\n----\n";
+    keep();
+    ASSERT_EQ(printed.size(), 2u) << screens;
+    int rows = 0;
+    std::istringstream in(printed[1]);
+    for (std::string l; std::getline(in, l);) rows += is_row(l);
+    EXPECT_EQ(rows, static_cast<int>(pz.size())) << printed[1] << screens;
 }
 
 // The statement's screen for a receipt kind (fiscal "1"): the customer cannot be chosen.

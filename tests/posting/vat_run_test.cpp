@@ -3,6 +3,9 @@
 // per-rate sums and is marked; a second run offers nothing; a run after a posting whose mark was
 // lost (a run killed between the entry and the mark) still leaves one entry per document. And
 // the marks routine on its own.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -14,11 +17,14 @@
 #include "platform/fs/raport.h"
 #include "platform/suite/datafolder.h"
 #include "platform/suite/folders.h"
+#include "platform/suite/posting/pending.h"
 #include "platform/suite/posting/posting_undo.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/backend.h"
+#include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
+#include "platform/toolkit/print_dev.h"
 #include "posting/posting.h"
 #include "posting/runs/runs.h"
 #include "tests/stock/reports/report_fixture.h"
@@ -231,7 +237,7 @@ TEST_F(VatRun, KilledAnywhereARunAgainPostsEachDocumentOnce) {
         open_run_tables();
         ASSERT_TRUE(db::_open_set("SUMY_VAT | VAT | VAT_WAL", "SSS"));
     };
-    int killed_with_entries = 0;
+    int killed_with_entries = 0, told_up_to = 0;
     zel_test::KillRounds rounds(
         [](int n) { platform::suite::set_posting_fault(zel_test::KillAt(n)); });
     zel_test::KillLoop loop;
@@ -256,6 +262,33 @@ TEST_F(VatRun, KilledAnywhereARunAgainPostsEachDocumentOnce) {
             if (entries[odn].count == 1) ++killed_with_entries;
         }
         zel_test::expect_open_tables_agree();
+        // The next start finds the killed run's note (the station's own): its kind, module and
+        // period, and the last document it posted, which stands marked. Without a note nothing
+        // was posted, or the run got to its end.
+        const std::optional<platform::suite::LeftRun> left = platform::suite::left_run();
+        if (left) {
+            EXPECT_TRUE(r.killed);
+            EXPECT_EQ(left->kind, "posting");
+            EXPECT_EQ(left->opis, "Fa  -> rejestr VAT, okres: 03.2024");
+            if (!left->last.empty()) {
+                bool marked = false;
+                db::WorkArea& h = area("naglowek");
+                for (auto [odn, rec] : fa) {
+                    h.go_to(rec);
+                    if ("Fa  " + platform::alltrim(db::field_text(h, "nr_dowodu")) == left->last)
+                        marked = mark(rec) == 1;
+                }
+                EXPECT_TRUE(marked) << left->last << " at point " << r.point;
+                ++told_up_to;
+            }
+        } else {
+            auto now = register_entries();
+            const bool none = now.empty();
+            bool all = true;
+            for (auto [odn, rec] : fa) all = all && now[odn].count == 1 && mark(rec) == 1;
+            EXPECT_TRUE(none || all) << "at point " << r.point;
+        }
+        EXPECT_FALSE(platform::suite::left_run().has_value());  // told once
         run();
         entries = register_entries();
         for (auto [odn, rec] : fa) {
@@ -267,6 +300,45 @@ TEST_F(VatRun, KilledAnywhereARunAgainPostsEachDocumentOnce) {
     EXPECT_GT(killed, 4);
     EXPECT_GT(changes, 10);
     EXPECT_GT(killed_with_entries, 1);
+    EXPECT_GT(told_up_to, 0);
+}
+
+// A run this station's dead process left is told at the next start, the message waiting for a
+// key: the run, the module and period, the last document posted; told once. Another station's
+// note is its own to tell, and stays.
+TEST_F(VatRun, ARunLeftByThisStationsDeadProcessIsToldOnce) {
+    auto leave_run = [](const char* station, const char* last) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            setenv("ZEL_STATION", station, 1);
+            platform::suite::begin_run("posting", "Fa  -> rejestr VAT, okres: 03.2024");
+            if (*last) platform::suite::run_done(last);
+            raise(SIGKILL);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+    };
+    const char* own = std::getenv("ZEL_STATION");
+    const std::string kept = own ? own : "";
+    setenv("ZEL_STATION", "3", 1);
+    leave_run("3", "Fa  FV 2/2024");
+    leave_run("4", "");
+    auto& terminal = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    std::string told;
+    terminal.action([&] { told = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    platform::suite::tell_left_run();
+    EXPECT_EQ(terminal.pending(), 0u);
+    EXPECT_NE(told.find("Fa  -> rejestr VAT, okres: 03.2024"), std::string::npos) << told;
+    EXPECT_NE(told.find("dokumenty do: Fa  FV 2/2024"), std::string::npos) << told;
+    platform::suite::tell_left_run();  // told once: no message, no key taken
+    setenv("ZEL_STATION", "4", 1);
+    const auto other = platform::suite::left_run();
+    ASSERT_TRUE(other.has_value());
+    EXPECT_TRUE(other->last.empty());
+    if (kept.empty())
+        unsetenv("ZEL_STATION");
+    else
+        setenv("ZEL_STATION", kept.c_str(), 1);
 }
 
 // The marks routine: a list of 13 characters marks two documents (the 13th is ignored), a
@@ -721,6 +793,12 @@ TEST_F(FkRun, TheDocumentsAmountsCarryItsOssSumsAndItsPackaging) {
         const double net = db::field_num(h, "wartosc"), vat = db::field_num(h, "kw_podatku");
         EXPECT_NEAR(mv::num("OSS_NETTO"), c.sign * net, 0.005);
         EXPECT_NEAR(mv::num("OSS_VAT"), c.sign * vat, 0.005);
+        if (c.sign != 0) {
+            // The goods' amounts posted beside the OSS sums go with the same sign: all of the
+            // invoice's net is in them.
+            EXPECT_NEAR(mv::num("netto_uslugi") + mv::num("netto_pozostale"), c.sign * net, 0.005);
+            EXPECT_NEAR(mv::num("vat_uslugi") + mv::num("vat_pozostale"), c.sign * vat, 0.005);
+        }
         if (c.sign != 0) {
             EXPECT_NEAR(mv::num("F_NETTO"), c.sign * net, 0.005);
             EXPECT_NEAR(mv::num("F_BRUTTO"), c.sign * (net + vat), 0.005);
@@ -1287,9 +1365,8 @@ TEST_F(BookRun, AnAmountEntersTheBookInItsRoundingUnit) {
 // one document, its documents one by one or together, the amount is taken in euro and
 // multiplied by the rate.
 TEST_F(BookRun, ASaleInEuroEntersTheBookInZlotyConvertedOnce) {
-    const std::pair<const char*, const char*> cases[] = {{"Wybo`r numeru dokumentu", "\r"},
-                                                         {"Wszystkie - pojedynczo", "\r"},
-                                                         {"Wszystkie", ""}};
+    const std::pair<const char*, const char*> cases[] = {
+        {"Wybo`r numeru dokumentu", "\r"}, {"Wszystkie - pojedynczo", "\r"}, {"Wszystkie", ""}};
     for (const auto& [tekst_3, keys] : cases) {
         SCOPED_TRACE(tekst_3);
         if (&tekst_3 != &cases[0].first) {
@@ -1324,6 +1401,40 @@ TEST_F(BookRun, ASaleInEuroEntersTheBookInZlotyConvertedOnce) {
         }
         EXPECT_EQ(entries, 1);
     }
+}
+
+// A sale in euro kept in book column 16 enters the collective entry as its second value, in
+// złoty at the income-tax rate like a first value: 100.00 EUR at 4.0 is 400.00.
+TEST_F(BookRun, ASaleInEuroOfColumnSixteenEntersItsSecondValueInZloty) {
+    month();
+    const auto [odn, rec] = sale_in_euro();
+    ASSERT_FALSE(odn.empty());
+    put(rec, "lp", Value(0));
+    put(rec, "kol_ks", Value(16));
+    put(rec, "wartosc", Value(420.0));
+    put(rec, "data_wpl", Value(make_date(2024, 3, 10)));
+    for (auto [o, r] : invoices())
+        if (o != odn) put(r, "lp", Value(1));
+    delete_all("ksiega");
+    platform::term::clear_keyboard();
+    for (int k : {platform::term::K_RIGHT, platform::term::K_ENTER, platform::term::K_F2,
+                  platform::term::K_ENTER, platform::term::K_ENTER})
+        platform::term::push_key(k);
+    run("Wszystkie", "", 4, "", true);
+    db::WorkArea& k = area("ksiega");
+    int entries = 0;
+    double kwota = 0, wart_dod = 0;
+    for (uint32_t i = 1; i <= k.table().record_count(); ++i) {
+        k.go_to(i);
+        if (k.table().deleted()) continue;
+        ++entries;
+        kwota += db::field_num(k, "kwota");
+        wart_dod += db::field_num(k, "wart_dod");
+        EXPECT_EQ(db::field_text(k, "id_kurs"), "000077");
+    }
+    EXPECT_EQ(entries, 1);
+    EXPECT_NEAR(kwota, 0, 0.005);
+    EXPECT_NEAR(wart_dod, 400.0, 0.005);
 }
 
 // A statement dated by the dates of sale: March's run takes the invoice sold in March (issued
@@ -1438,6 +1549,121 @@ TEST_F(VatRun, ASingleUndocumentedSaleIsEnteredUnderTheNumberGiven) {
     EXPECT_EQ(entries, 1);
 }
 
+// The daily statement of undocumented sales, a one-day pass and then a pass over a range of
+// days in one call: the range pass posts every document of its range still to be posted, not
+// the one day's document again.
+TEST_F(VatRun, ARangePassAfterADayPassPostsTheWholeRange) {
+    namespace tk = platform::tk;
+    march();
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Sn ")},
+                     {"nazwa_dok", Value("Sprzedaz niefakturowana")},
+                     {"oper_kier", Value("s")},
+                     {"magazyn", Value("3")},
+                     {"rodz_ewid", Value("FV")},
+                     {"nr_ewid", Value("1  ")},
+                     {"vat", Value("0")}});
+    const auto fa = invoices();
+    ASSERT_EQ(fa.size(), 2u);
+    std::vector<std::pair<uint32_t, platform::Date>> sn;
+    db::WorkArea& h = area("naglowek");
+    for (auto [odn, rec] : fa) {
+        put(rec, "dokument", Value("Sn "));
+        put(rec, "do_vat", Value(0));
+        h.go_to(rec);
+        const Value day = db::field_value(h, "data_dok");
+        put(rec, "data_dost", day);  // a sale of the day: delivered that day
+        sn.emplace_back(rec, day.date());
+    }
+    std::sort(sn.begin(), sn.end(), [](auto& a, auto& b) { return a.second.jd < b.second.jd; });
+    ASSERT_LT(sn[0].second.jd, sn[1].second.jd);
+    delete_all("vat");
+    for (auto [n, v] : {std::pair<const char*, Value>{"p_graf", Value(false)},
+                        {"sp_waski", Value(false)},
+                        {"p_licz_wie", Value(60)},
+                        {"sp_lmargin", Value(0)},
+                        {"sp_ilosc", Value(2)}})
+        set(n, v);
+    for (const char* n : {"_wrk_fk", "p_fk", "_wrk_rozrach", "_wrk_ksiega", "p_ksiega",
+                          "_wrk_ryczalt", "p_ryczalt"})
+        set(n, Value(false));
+    tk::PrinterConfig c;
+    c.kind = tk::PrinterConfig::Kind::DeviceFile;
+    c.name = dir + "/lpt.out";
+    tk::set_printer_config(c);
+    auto digits = [](platform::Date d) {
+        std::string t = platform::dtoc(d), out;
+        for (char ch : t)
+            if (ch >= '0' && ch <= '9') out += ch;
+        return out;
+    };
+    namespace term = platform::term;
+    auto& terminal = static_cast<term::VirtualBackend&>(term::backend());
+    std::vector<std::string> seen;
+    auto look = [&] { seen.push_back(term::screen_text()); };
+    platform::term::clear_keyboard();
+    // The day of the first document, printed without the goods' names, posted.
+    terminal.action(look)
+        .key(term::K_ENTER)
+        .action(look)
+        .key(term::K_CTRL_Y)
+        .type(digits(sn[0].second))
+        .key(term::K_CTRL_W)
+        .action(look)
+        .key(term::K_ENTER)  // the printer
+        .action(look)
+        .key('N')  // no goods names
+        .action(look)
+        .key(term::K_ENTER)  // to the VAT register
+        .action(look)
+        .key(term::K_ENTER)
+        .key(term::K_ENTER)  // the entry's number and remarks
+        .action(look)
+        .key(term::K_ENTER)  // the run's end
+        // Then both days as a range.
+        .action(look)
+        .key(term::K_DOWN)
+        .key(term::K_DOWN)
+        .key(term::K_ENTER)
+        .action(look)
+        .key(term::K_CTRL_Y)
+        .type(digits(sn[0].second))
+        .key(term::K_ENTER)
+        .key(term::K_CTRL_Y)
+        .type(digits(sn[1].second))
+        .key(term::K_CTRL_W)
+        .action(look)
+        .key(term::K_ENTER)  // the printer
+        .action(look)
+        .key('N')
+        .action(look)
+        .key(term::K_ENTER)  // to the VAT register
+        .action(look)
+        .key(term::K_ENTER)  // day by day
+        .action(look)
+        .key(term::K_F2)  // the second day's entry: its number proposed, taken
+        .key(term::K_ENTER)
+        .key(term::K_ENTER)
+        .action(look)
+        .key(term::K_ENTER)  // the run's end
+        .action(look)
+        .key(term::K_ESC);
+    std::string screens;
+    try {
+        posting::zest_sp(Value(true));
+    } catch (const std::exception& e) {
+        for (const auto& sc : seen) screens += sc + "\n----\n";
+        ADD_FAILURE() << e.what() << "\n" << screens << term::screen_text();
+    }
+    tk::set_printer_config({});
+    for (const auto& sc : seen) screens += sc + "\n----\n";
+    EXPECT_EQ(terminal.pending(), 0u) << screens;
+    EXPECT_EQ(mark(sn[0].first), 1) << screens;
+    EXPECT_EQ(mark(sn[1].first), 1) << screens;
+    EXPECT_EQ(register_entries().size(), 2u) << screens;
+}
+
 // The screens of a run, looked at whenever it waits for a key (each key then Enter).
 struct Screens {
     std::vector<std::string> seen;
@@ -1507,7 +1733,8 @@ TEST_F(FkRun, TheTopRowNamesTheDayOfTheDocumentBeingPosted) {
     db::WorkArea& h = area("naglowek");
     for (auto [odn, rec] : fa) {
         h.go_to(rec);
-        std::string line = " Dokumenty z dnia: " + platform::dtoc(db::field_value(h, "data_dok").date());
+        std::string line =
+            " Dokumenty z dnia: " + platform::dtoc(db::field_value(h, "data_dok").date());
         line.append(80 - line.size(), ' ');
         want.insert(line);
     }

@@ -393,7 +393,10 @@ Paid pay(Posting& p) {
     Paid r;
     db::WorkArea& rz = *db::areas().find("rozrach");
     const double wart_zapl = db::field_num(rz, "do_zaplaty");
-    r.do_r_podat = L("p_vat") ? db::field_num(rz, "kw_pod_doz") : 0;
+    // Each payment carries its share of the VAT due; the one that settles the rest takes the
+    // rest of it. What goes on to finance-accounting is the VAT of all the payments made.
+    const double vat_due = L("p_vat") ? db::field_num(rz, "kw_pod_doz") : 0;
+    double vat_paid = 0;
     std::string uw(40, ' ');
     std::string forma = T("_forma_plat");
     platform::Date data_z = D("_data_zpl");
@@ -406,13 +409,15 @@ Paid pay(Posting& p) {
         f.uwagi = uw;
         f.forma = forma;
         f.split = split;
-        f.kw_vat = r.do_r_podat;
+        f.vat_of = [&](double kwota) {
+            return suite::payment_vat_share(vat_due, wart_zapl, sum, vat_paid, kwota);
+        };
+        f.kw_vat = f.vat_of(f.kwota);
         if (!suite::daj_plat(f, wart_zapl - sum, L("p_vat"))) break;
         data_z = f.data;
         uw = f.uwagi;
         forma = f.forma;
         split = f.split;
-        r.do_r_podat = f.kw_vat;
         suite::Payment pm;
         pm.sp_kasa = static_cast<int>(N("sp_kasa"));
         pm.kontrahent = T("_kontrahent");
@@ -430,6 +435,7 @@ Paid pay(Posting& p) {
         bool kasa = false;
         r.zaplacono = suite::zaplac(pm, &kasa);
         sum = platform::e_round(sum + f.kwota, 2);
+        vat_paid = platform::e_round(vat_paid + f.kw_vat, 2);
         p.tab_zn.do_kasy = kasa ? 1 : 0;
         if (sum == platform::e_round(wart_zapl, 2)) break;
         const Value lines =
@@ -439,6 +445,7 @@ Paid pay(Posting& p) {
         if (!tk::decyzja(true, Value("Chcesz wpl`acic` pozostal`a` kwote`?"), 0, 0, lines)) break;
     }
     r.do_rozr = sum;
+    r.do_r_podat = vat_paid;
     return r;
 }
 

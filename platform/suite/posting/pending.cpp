@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
+#include <string_view>
 
 #include "platform/core/file_io.h"
 #include "platform/core/strings.h"
@@ -45,24 +47,36 @@ Note& note() {
     return n;
 }
 
-void begin_postings(const std::string& odnosnik, const std::string& opis) {
-    end_postings();
-    Note& n = note();
-    n.path = folder() + "/" + prefix() + std::to_string(fs::station_nr()) + ".INF";
+namespace {
+
+// A note made afresh under its path, locked while this process lives, its text written and
+// forced (nothing when the folder refuses it).
+void write_note(Note& n, std::string path, const std::string& text) {
+    n.path = std::move(path);
     n.fd = ::open(n.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (n.fd < 0) return;
     fileio::lock_range(n.fd, F_WRLCK, 0, 1, false);
-    const std::string text = "odnosnik=" + odnosnik + "\nopis=" + opis + "\nkoniec\n";
     fileio::write_all(n.fd, text.data(), text.size());
     fileio::sync(n.fd);
 }
 
-void end_postings() {
-    Note& n = note();
+void drop_note(Note& n) {
     if (n.fd < 0) return;
     ::unlink(n.path.c_str());
     ::close(n.fd);
     n.fd = -1;
+}
+
+}  // namespace
+
+void begin_postings(const std::string& odnosnik, const std::string& opis) {
+    end_postings();
+    write_note(note(), folder() + "/" + prefix() + std::to_string(fs::station_nr()) + ".INF",
+               "odnosnik=" + odnosnik + "\nopis=" + opis + "\nkoniec\n");
+}
+
+void end_postings() {
+    drop_note(note());
 }
 
 std::vector<std::string> left_unposted() {
@@ -93,6 +107,120 @@ std::vector<std::string> left_unposted() {
         ::close(fd);
     }
     return out;
+}
+
+namespace {
+
+Note& run_note() {
+    static Note n;
+    return n;
+}
+
+std::string run_path() {
+    return folder() + "/ZELRUN" + branch_key() + "_" + std::to_string(fs::station_nr()) + ".INF";
+}
+
+// A line of the note: its words kept on one line.
+std::string one_line(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    return text;
+}
+
+}  // namespace
+
+void begin_run(const std::string& kind, const std::string& opis, const std::string& odnosnik) {
+    end_run();
+    write_note(run_note(), run_path(),
+               "rodzaj=" + one_line(kind) + "\nopis=" + one_line(opis) +
+                   "\nodnosnik=" + one_line(odnosnik) + "\npoczatek\n");
+}
+
+void run_done(const std::string& document) {
+    Note& n = run_note();
+    if (n.fd < 0) return;
+    // Appended whole lines only: a line cut short by a kill is not read as a document.
+    const std::string line = "ostatni=" + one_line(document) + "\n";
+    ::lseek(n.fd, 0, SEEK_END);
+    fileio::write_all(n.fd, line.data(), line.size());
+}
+
+void end_run() {
+    drop_note(run_note());
+}
+
+std::optional<LeftRun> left_run() {
+    if (run_note().fd >= 0) return std::nullopt;  // this process's own run goes on
+    const std::string path = run_path();
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    if (fileio::lock_range(fd, F_WRLCK, 0, 1, false) != 0) {
+        ::close(fd);  // a living process of this station runs it
+        return std::nullopt;
+    }
+    std::string text;
+    char buf[4096];
+    for (ssize_t got; (got = ::read(fd, buf, sizeof buf)) > 0;)
+        text.append(buf, static_cast<size_t>(got));
+    LeftRun r;
+    bool begun = false;
+    for (size_t at = 0, nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1) {
+        const std::string line = text.substr(at, nl - at);
+        auto take = [&line](std::string_view key, std::string& out) {
+            if (line.compare(0, key.size(), key) == 0) out = line.substr(key.size());
+        };
+        take("rodzaj=", r.kind);
+        take("opis=", r.opis);
+        take("odnosnik=", r.odnosnik);
+        take("ostatni=", r.last);
+        if (line == "poczatek") begun = true;
+    }
+    ::unlink(path.c_str());
+    ::close(fd);
+    // A note cut short by the kill was written before the run's first step: nothing was done.
+    if (!begun) return std::nullopt;
+    return r;
+}
+
+void tell_left_run() {
+    if (const std::optional<LeftRun> r = left_run()) tell_run(*r);
+}
+
+void tell_run(const LeftRun& left) {
+    const LeftRun* r = &left;
+    Value lines = Value::array();
+    auto line = [&lines](const std::string& t) { lines.arr().push_back(Value(t)); };
+    if (r->kind == "emission") {
+        // The sheet stands emitted when its header no longer says it is not.
+        bool emitted = false;
+        if (db::WorkArea* n = db::areas().find("naglowek")) {
+            db::KeepArea keep(n, db::KeepArea::kOrderRecord);
+            n->set_order(3);
+            if (n->seek(Value(branch_key() + r->odnosnik)))
+                emitted = !db::field_value(*n, "czy_nic").as_log(true);
+        }
+        fs::raport(kUnpostedLog, "Przerwana aktualizacja stanow: " + r->opis +
+                                     (emitted ? " (dokonczona)" : " (bez zmian)"));
+        line("Aktualizacja stano`w magazynowych ze spisu z natury:");
+        line(r->opis);
+        line("zostal`a przerwana przy poprzednim uruchomieniu programu.");
+        if (emitted) {
+            line("Zapis dokon`czono: stany zaktualizowano w cal`os`ci.");
+        } else {
+            line("Stany pozostal`y bez zmian, spis nie zostal` wyemitowany.");
+            line("Wykonaj aktualizacje` stano`w ponownie.");
+        }
+    } else {
+        fs::raport(kUnpostedLog, "Przerwany przesyl: " + r->opis +
+                                     " do: " + (r->last.empty() ? std::string("-") : r->last));
+        line("Przesyl`anie dokumento`w przerwane przy poprzednim uruchomieniu:");
+        line(r->opis);
+        line(r->last.empty() ? std::string("Nie przesl`ano x`adnego dokumentu.")
+                             : "Przesl`ano dokumenty do: " + r->last);
+        line("Kax`dy przesl`any dokument przesl`ano w cal`os`ci;");
+        line("pozostal`e przes`lij, uruchamiaja`c przesyl` ponownie.");
+    }
+    tk::kom3(lines, 0, 0, 0);
 }
 
 void tell_left_unposted() {

@@ -6,6 +6,7 @@
 // names the document, so that the operator posts it (saving it again posts it whole).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,5 +31,41 @@ std::vector<std::string> left_unposted();
 // The same, each whose document stands in NAGLOWEK told to the operator ("Dokument zapisany
 // przy przerwaniu programu ...") and written into the event log.
 void tell_left_unposted();
+
+// A run of many documents (a statement's posting run to one module, a stocktaking's update of
+// stock) noted in the station's own file of the enterprise's folder
+// (ZELRUN<enterprise><branch>_<station>.INF, locked while its station lives) from its start to
+// its end, with each document it finished. A station that dies meanwhile leaves each document
+// done whole or not at all, but the run itself half done, which nothing else tells: its next
+// start finds the note and says which run it was and how far it got.
+struct LeftRun {
+    std::string kind;      // "posting", "emission"
+    std::string opis;      // what the run was, in the operator's words
+    std::string odnosnik;  // the run's own document, when it has one
+    std::string last;      // the last document the run finished ("" none)
+};
+// The note of a run beginning: written and forced (nothing when the folder refuses it).
+void begin_run(const std::string& kind, const std::string& opis, const std::string& odnosnik = "");
+// One more document finished by the run of the note (nothing without a note).
+void run_done(const std::string& document);
+// The run is over (or given up by a living station, which said why): the note goes.
+void end_run();
+// end_run on every exit of the routine that began the run.
+struct RunEnd {
+    RunEnd() = default;
+    RunEnd(const RunEnd&) = delete;
+    RunEnd& operator=(const RunEnd&) = delete;
+    ~RunEnd() { end_run(); }
+};
+// The run this station's dead process left, its note read and removed; none when this station
+// left none (the notes of other stations are theirs to tell).
+std::optional<LeftRun> left_run();
+// The same, told to the operator (the message waits for his key) and written into the event
+// log: a posting run by its statement's kind, module and period and the last document it
+// posted; a stocktaking's update of stock by the sheet's kind and number, and whether the sheet
+// stands emitted (its journal completed at this start) or not.
+void tell_left_run();
+// One such run told (its message and its event-log line).
+void tell_run(const LeftRun& r);
 
 }  // namespace platform::suite

@@ -10,6 +10,7 @@
 // the posting give 0 / false with a message, and nothing is written.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -130,6 +131,9 @@ bool zaplacony(const Payment& p);
 bool inkasuj(const Payment& p);
 // DAJ_PLAT(11 args): the one-payment window: amount, date, remarks, payment form and, when
 // offered, the split-payment flag and the VAT amount. False when the operator gives up.
+// With vat_of, the VAT follows the amount: the window shows vat_of(amount) as the amount is
+// changed, until the operator types a VAT of his own, and a VAT the window does not show is
+// vat_of of the amount confirmed.
 struct PaymentForm {
     double kwota = 0;
     Date data;
@@ -137,8 +141,14 @@ struct PaymentForm {
     std::string forma;
     bool split = false;
     double kw_vat = 0;
+    std::function<double(double)> vat_of;
 };
 bool daj_plat(PaymentForm& f, double do_zaplaty, bool split_offered);
+
+// The VAT a payment of `amount` carries of a document's `vat` when `due` is owed and `paid` of
+// it with `vat_paid` of the VAT was paid before: its share of the VAT, rounded to the grosz;
+// the payment that settles the rest takes the rest of the VAT.
+double payment_vat_share(double vat, double due, double paid, double vat_paid, double amount);
 
 // ---- Finance-accounting --------------------------------------------------------------------
 
@@ -188,8 +198,8 @@ bool do_efki(const FkPosting& p);
 // INWENTFK(): the go-ahead of the stocktaking document on which NAGLOWEK stands for
 // finance-accounting, with its totals added to the caller's private _global_wart (counted
 // items at their prices), _global_sp (at the valuation price of sp_cfk), _rozn_nadw
-// (surpluses) and _rozn_nied (shortages, as a positive amount). False with a message when the document
-// has no items, or when its index does not find every item (the items must be re-indexed).
+// (surpluses) and _rozn_nied (shortages, as a positive amount). False with a message when the
+// document has no items, or when its index does not find every item (the items must be re-indexed).
 bool inwentfk();
 // DAJ_WEW_SP(sp_cfk): the internal valuation unit price of the current POZYCJE item: 2 the net
 // sale price after discounts (value / quantity), any other setting the purchase price.

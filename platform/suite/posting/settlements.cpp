@@ -270,10 +270,18 @@ bool daj_plat(PaymentForm& f, double do_zaplaty, bool split_offered) {
     tk::GetList gets;
     label(2, "Kwota:");
     auto amount = tk::Get::ref(top + 2, left_col + 21, kwota, "kwota", "999999999999.99");
-    amount->valid([](tk::Get& g) {
-        if (g.var_get().as_num() != 0) return true;
-        tk::kom3(Value("Kwota pl`atnos`ci nie mox`e byc` zerowa !"), 0, 0, 2);
-        return false;
+    std::shared_ptr<tk::Get> vat_get;
+    bool vat_typed = false;
+    amount->valid([&](tk::Get& g) {
+        if (g.var_get().as_num() == 0) {
+            tk::kom3(Value("Kwota pl`atnos`ci nie mox`e byc` zerowa !"), 0, 0, 2);
+            return false;
+        }
+        if (f.vat_of && !vat_typed) {
+            vat = Value(f.vat_of(g.var_get().as_num()), 15, 2);
+            if (vat_get) vat_get->update_buffer();
+        }
+        return true;
     });
     gets.push_back(amount);
     label(3, "Data zapl`aty:");
@@ -286,7 +294,12 @@ bool daj_plat(PaymentForm& f, double do_zaplaty, bool split_offered) {
         label(6, "Podzielona pl`atnos`c`:");
         gets.push_back(tk::Get::ref(top + 6, left_col + 26, split, "split", "Y"));
         label(7, "Kwota VAT:");
-        gets.push_back(tk::Get::ref(top + 7, left_col + 21, vat, "vat", "999999999999.99"));
+        vat_get = tk::Get::ref(top + 7, left_col + 21, vat, "vat", "999999999999.99");
+        vat_get->valid([&](tk::Get& g) {
+            if (g.changed()) vat_typed = true;
+            return true;
+        });
+        gets.push_back(vat_get);
     }
     tk::readmodal(gets);
     if (term::lastkey() == 27) return false;
@@ -298,7 +311,14 @@ bool daj_plat(PaymentForm& f, double do_zaplaty, bool split_offered) {
         f.split = split.as_log();
         f.kw_vat = vat.as_num();
     }
+    if (f.vat_of && !vat_typed) f.kw_vat = f.vat_of(f.kwota);
     return true;
+}
+
+double payment_vat_share(double vat, double due, double paid, double vat_paid, double amount) {
+    if (e_round(paid + amount, 2) == e_round(due, 2)) return e_round(vat - vat_paid, 2);
+    if (due == 0) return 0;
+    return e_round(vat * amount / due, 2);
 }
 
 namespace {

@@ -5,6 +5,10 @@
 // cancellation killed at every point of their work and before each change they make to a file
 // (the stocktaking wholly saved or emitted, or wholly as it was).
 #include "desk/deletion/deletion.h"
+#include "platform/suite/posting/pending.h"
+#include "platform/term/backend.h"
+#include "platform/term/console.h"
+#include "platform/term/keys.h"
 #include "tests/desk/stocktaking/stocktaking_fixture.h"
 #include "tests/support/kill_loop.h"
 
@@ -365,10 +369,31 @@ TEST_F(Stocktaking, KilledAtEveryPointTheEmissionIsWholeOrAbsent) {
         rounds.arm(n);
         return emit(true, true);
     };
-    loop.check = [&](const zel_test::KillRun&) {
+    auto& terminal = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    int told_runs = 0;
+    loop.check = [&](const zel_test::KillRun& r) {
         restart();
         ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
         EXPECT_FALSE(journal_left());
+        // The next start names the sheet of a killed update, until a key is pressed, and says
+        // whether it stands emitted, the kill before its journal's header included.
+        if (const auto left = platform::suite::left_run()) {
+            EXPECT_TRUE(r.killed);
+            db::WorkArea& n = area("naglowek");
+            n.go_to(header_of("In "));
+            const std::string sheet = "In  " + platform::alltrim(db::field_text(n, "nr_dowodu"));
+            EXPECT_EQ(left->kind, "emission");
+            EXPECT_EQ(left->opis, sheet);
+            std::string told;
+            terminal.action([&] { told = platform::term::screen_text(); })
+                .key(platform::term::K_ENTER);
+            platform::suite::tell_run(*left);
+            EXPECT_EQ(terminal.pending(), 0u) << "at point " << r.point;
+            EXPECT_NE(told.find(sheet), std::string::npos) << sheet << "\n" << told;
+            EXPECT_NE(told.find(emitted() ? "Zapis doko" : "spis nie zosta"), std::string::npos)
+                << told;
+            ++told_runs;
+        }
         if (!emitted()) {
             EXPECT_EQ(zel_test::tables_state({"naglowek", "pozycje", "stan_mag"}), before);
             return;
@@ -388,6 +413,7 @@ TEST_F(Stocktaking, KilledAtEveryPointTheEmissionIsWholeOrAbsent) {
     EXPECT_GE(points, 10);
     EXPECT_GE(changes, 7);
     EXPECT_GT(whole, 2);
+    EXPECT_GT(told_runs, 10);
 }
 
 TEST_F(StocktakingCancel, KilledAtEveryPointTheCancellationIsWholeOrAbsent) {

@@ -620,6 +620,90 @@ TEST_F(ServicesAfterSave, PaymentInTwoPassesUpToTheAmountDue) {
     EXPECT_TRUE(marks.arr()[1].as_log());
 }
 
+// An invoice of 641.62 with 119.98 of VAT paid 400.00, then 241.62: each payment carries its
+// share of the VAT, 119.98 * 400 / 641.62 = 74.80 and the rest, 45.18, which the windows
+// propose (split payment offered, the VAT shown): the settlement owes no VAT after both.
+TEST_F(ServicesAfterSave, EachPaymentCarriesItsShareOfTheVat) {
+    open("PLATNOSC");
+    set("sp_zaplac", Value(1));
+    set("sp_kasa", Value(2));
+    set("_wrk_fk", Value(false));
+    {
+        db::WorkArea& n = area("naglowek");
+        db::AreaGuard g(n.number());
+        n.go_to(1);
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(n, "wartosc", Value(521.64));
+        db::put_field(n, "kw_podatku", Value(119.98));
+        n.table().flush_record();
+        db::_db_unlock(0);
+    }
+    std::string first, second;
+    double vat_after_first = 0;
+    keys()
+        .key('T')
+        .key(term::K_CTRL_Y)
+        .type("400")
+        .key(term::K_ENTER)  // to the date, the VAT following the amount
+        .action([&] { first = term::screen_text(); })
+        .key(term::K_CTRL_W)
+        .action([&] {
+            db::WorkArea& r = area("rozrach");
+            r.go_to(1);
+            vat_after_first = db::field_num(r, "kw_pod_doz");
+        })
+        .key('T')
+        .action([&] { second = term::screen_text(); })
+        .key(term::K_CTRL_W);
+    EXPECT_TRUE(sales::rozr_zapl(marks, rozr_wart, zaplacono, Value(), Value(), Value(false),
+                                 Value(), vat, Value(true)));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(first.find("74.80"), std::string::npos) << first;
+    EXPECT_NE(second.find("45.18"), std::string::npos) << second;
+    EXPECT_NEAR(vat_after_first, 45.18, 0.001);
+    EXPECT_NEAR(vat.as_num(), 45.18, 0.001);  // the last payment's
+    EXPECT_NEAR(rozr_wart.as_num(), 241.62, 0.001);
+    db::WorkArea& r = area("rozrach");
+    r.go_to(1);
+    EXPECT_NEAR(db::field_num(r, "do_zaplaty"), 0, 0.001);
+    EXPECT_NEAR(db::field_num(r, "kw_pod_doz"), 0, 0.001);
+    // Without the VAT in the window the shares are the same.
+    TearDown();
+    SetUp();
+    open("PLATNOSC");
+    set("sp_zaplac", Value(1));
+    set("sp_kasa", Value(2));
+    set("_wrk_fk", Value(false));
+    {
+        db::WorkArea& n = area("naglowek");
+        db::AreaGuard g(n.number());
+        n.go_to(1);
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(n, "wartosc", Value(521.64));
+        db::put_field(n, "kw_podatku", Value(119.98));
+        n.table().flush_record();
+        db::_db_unlock(0);
+    }
+    keys()
+        .key('T')
+        .key(term::K_CTRL_Y)
+        .type("400")
+        .key(term::K_CTRL_W)
+        .action([&] {
+            db::WorkArea& rr = area("rozrach");
+            rr.go_to(1);
+            vat_after_first = db::field_num(rr, "kw_pod_doz");
+        })
+        .key('T')
+        .key(term::K_CTRL_W);
+    EXPECT_TRUE(run());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NEAR(vat_after_first, 45.18, 0.001);
+    db::WorkArea& r2 = area("rozrach");
+    r2.go_to(1);
+    EXPECT_NEAR(db::field_num(r2, "kw_pod_doz"), 0, 0.001);
+}
+
 TEST_F(ServicesAfterSave, PayerAskedForWhenMissing) {
     set("sp_kontr", Value(2));
     std::string screen;

@@ -19,6 +19,8 @@
 #include "platform/suite/folders.h"
 #include "platform/suite/posting/pending.h"
 #include "platform/suite/vat_rates.h"
+#include "platform/term/console.h"
+#include "platform/term/keys.h"
 #include "sales/driver.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/next_start.h"
@@ -154,6 +156,40 @@ TEST_F(WarehousePostings, APurchaseReachesTheBookTheVatRegisterFinanceAndSettlem
 // A purchase saved without its data window opened (no receipt, issue or tax-obligation date
 // typed): its VAT register entry takes the document's date for each, so that a statement of the
 // month finds it.
+// The purchase of 33.83 with 6.33 of VAT paid 20.00 at once, then the rest: the first payment
+// carries 6.33 * 20 / 33.83 = 3.74 of the VAT, the second the rest, 2.59, which its window
+// proposes; the payable owes no VAT after both.
+TEST_F(WarehousePostings, EachPaymentOfAPurchaseCarriesItsShareOfTheVat) {
+    set("sp_zaplac", Value(1));
+    set("sp_kasa", Value(2));
+    std::string second;
+    double vat_after_first = -1;
+    keys()
+        .key('T')
+        .key(platform::term::K_CTRL_Y)
+        .type("20")
+        .key(platform::term::K_CTRL_W)
+        .action([&] {
+            db::WorkArea& r = area("rozrach");
+            for (uint32_t rec : live("rozrach")) {
+                r.go_to(rec);
+                vat_after_first = db::field_num(r, "kw_pod_doz");
+            }
+        })
+        .key('T')
+        .action([&] { second = platform::term::screen_text(); })
+        .key(platform::term::K_CTRL_W);
+    db::WorkArea& n = purchase();
+    EXPECT_EQ(keys().pending(), 0u);
+    const std::string odn = db::field_text(n, "odnosnik");
+    EXPECT_NEAR(vat_after_first, 2.59, 0.001);
+    EXPECT_NE(second.find("2.59"), std::string::npos) << second;
+    const Ledger payable = ledger("rozrach", odn, "do_zaplaty", "kw_pod_doz");
+    EXPECT_EQ(payable.records, 1);
+    EXPECT_NEAR(payable.amount, 0, 0.001);
+    EXPECT_NEAR(payable.vat, 0, 0.001);
+}
+
 TEST_F(WarehousePostings, AVatEntryWithoutTypedDatesTakesTheDocumentsDate) {
     db::WorkArea& n = purchase();
     const std::string odn = db::field_text(n, "odnosnik");
