@@ -13,6 +13,8 @@
 #include <tuple>
 #include <vector>
 
+#include "desk/stocktaking/stocktaking.h"
+#include "desk/stocktaking/stocktaking_internal.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -28,8 +30,6 @@
 #include "stock/records/fields.h"
 #include "stock/records/records.h"
 #include "stock/stock.h"
-#include "desk/stocktaking/stocktaking.h"
-#include "desk/stocktaking/stocktaking_internal.h"
 
 using namespace platform;
 
@@ -56,7 +56,7 @@ struct StoredItem {
 struct Difference {
     uint32_t recno = 0;  // 0: a new record
     std::string nr_poz_gl;
-    DifferenceRecord r;   // r.ilosc: the change held (il_analit)
+    DifferenceRecord r;  // r.ilosc: the change held (il_analit)
     int stored_kind = 0;
     double stored_ilosc = 0;
 };
@@ -70,7 +70,10 @@ struct StockChange {
 class Resave {
   public:
     Resave(bool czy_zer_zer, double& wart, double& sp)
-        : czy_zer_zer_(czy_zer_zer), wart_(wart), sp_(sp), odn_(memvar::text("_odnosnik")),
+        : czy_zer_zer_(czy_zer_zer),
+          wart_(wart),
+          sp_(sp),
+          odn_(memvar::text("_odnosnik")),
           sp_cfk_(static_cast<int>(memvar::num("sp_cfk"))) {}
 
     int run();
@@ -79,8 +82,8 @@ class Resave {
     void load();
     // The stored item of the current row brought up to date as item newpoz.
     void uzup_stany(uint32_t r, int newpoz);
-    // The current row as a new item newpoz.
-    void utworz_nowa(int newpoz);
+    // The current row as a new item newpoz, its difference and stock moved by change.
+    void utworz_nowa(int newpoz, double change);
     // The stored item npoz removed, its quantity taken back.
     void usun_pozycje(int npoz);
     // A change added to the difference record of its goods, price and warehouse (made when
@@ -113,7 +116,7 @@ class Resave {
     std::vector<int> removed_;
     std::vector<std::pair<uint32_t, int>> added_;  // work-table record, item number
     std::vector<std::tuple<std::string, int, double>> final_items_;
-    std::map<uint32_t, StockChange> stock_;  // stock record -> its change
+    std::map<uint32_t, StockChange> stock_;                     // stock record -> its change
     std::map<GoodsKey, std::pair<uint32_t, double>> new_lots_;  // card record, quantity
 };
 
@@ -217,7 +220,7 @@ void Resave::uzup_stany(uint32_t r, int newpoz) {
         return;
     }
     if (it == stored_.end()) {
-        utworz_nowa(newpoz);
+        utworz_nowa(newpoz, change);
         return;
     }
     const StoredItem& s = it->second;
@@ -235,14 +238,14 @@ void Resave::uzup_stany(uint32_t r, int newpoz) {
     add_value(s.cena, ilosc);
 }
 
-void Resave::utworz_nowa(int newpoz) {
+void Resave::utworz_nowa(int newpoz, double change) {
     db::WorkArea& t = inw::table("tymczas");
     added_.emplace_back(t.recno(), newpoz);
     DifferenceRecord d;
     d.material = db::field_text(t, "material");
     d.magazyn = static_cast<int>(db::field_num(t, "magazyn"));
     d.cena = db::field_num(t, "cena");
-    d.ilosc = db::field_num(t, "ilosc") - db::field_num(t, "old_ilosc");
+    d.ilosc = change;
     d.cena_sp = db::field_num(t, "cena_sp");
     d.vat_symbol = db::field_text(t, "vat_symbol");
     d.grupa = db::field_text(t, "grupa");
@@ -407,7 +410,10 @@ int Resave::run() {
                 else
                     uzup_stany(static_cast<uint32_t>(r), ++nowy_nr_poz);
             } else if (!zero && !alltrim(db::field_text(t, "material")).empty()) {
-                utworz_nowa(++nowy_nr_poz);
+                // A row added in the editor was never in stock: all of it is the change,
+                // whatever the copy that brought it gave as its old quantity (a row copied
+                // from a document or from stock carries the copied quantity there).
+                utworz_nowa(++nowy_nr_poz, db::field_num(t, "ilosc"));
             }
         }
     }
