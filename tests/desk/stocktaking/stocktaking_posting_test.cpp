@@ -166,4 +166,64 @@ TEST_F(StocktakingPosting, KilledAtEveryPointARunAgainLeavesTheBookEntryOnce) {
     EXPECT_GE(posted, 2);
 }
 
+// A posted stocktaking continued in the editor is shown read-only, its book position beside its
+// number on the header's second row; saved there with Ctrl+W it keeps that position and is not
+// posted a second time, to the book or to the lump-sum register.
+TEST_F(StocktakingPosting, APostedStocktakingSavedAgainKeepsItsEntryAndIsNotPostedAgain) {
+    struct Case {
+        const char* name;
+        bool book;
+        std::vector<int> answers;  // of the first posting, after the document is chosen
+    };
+    const Case cases[] = {
+        {"the book", true, {k::K_ENTER}},
+        {"the lump-sum register", false, {k::K_ENTER, k::K_ENTER}},
+    };
+    db::areas().close_all();
+    const std::string base = dir + "-posted";
+    std::filesystem::remove_all(base);
+    std::filesystem::copy(dir, base, std::filesystem::copy_options::recursive);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zel_test::restore_folder(base, dir);
+        restart();
+        settings();
+        open_ledgers();
+        set("_wrk_ksiega", Value(c.book));
+        set("p_ksiega", Value(c.book));
+        set("_wrk_ryczalt", Value(!c.book));
+        set("p_ryczalt", Value(!c.book));
+        set("p_query", Value(1));
+        post(c.answers);
+        const char* ledger = c.book ? "ksiega" : "ryczalt";
+        const char* amount = c.book ? "kwota" : "kw_0";
+        const Entries first = entries(ledger, amount);
+        ASSERT_EQ(first.records, 1);
+        ASSERT_GT(header_lp(), 0);
+        const double lp = header_lp();
+        std::string screen;
+        keys().key(k::K_ENTER);  // the kind
+        keys().action([&] { screen = platform::term::screen_text(); });
+        keys().key(k::K_CTRL_W);
+        keys().key('N');  // no summing of repeated rows at the save
+        keys().key('T');  // zero rows left out
+        area("naglowek").go_to(header_of("In "));
+        stock::inwentar(2);
+        EXPECT_EQ(keys().pending(), 0u);
+        // "Nr " at column 12, the number from 16, the position's label from 40, its value
+        // from 56.
+        const std::string number = platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu"));
+        const std::string row =
+            "Nr  " + platform::padr(number, 24) + "Pozycja księgi: " + platform::str(lp, 4, 0);
+        EXPECT_NE(screen.find(row), std::string::npos) << row << "\n" << screen;
+        EXPECT_TRUE(emitted());
+        EXPECT_EQ(header_lp(), lp);
+        const Entries after = entries(ledger, amount);
+        EXPECT_EQ(after.records, 1);
+        EXPECT_DOUBLE_EQ(after.amount, 20);
+        EXPECT_EQ(after.lp, lp);
+    }
+    std::filesystem::remove_all(base);
+}
+
 }  // namespace
