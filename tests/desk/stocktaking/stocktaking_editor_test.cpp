@@ -7,7 +7,6 @@
 #include "platform/term/keys.h"
 #include "platform/toolkit/print_dev.h"
 #include "tests/desk/stocktaking/stocktaking_fixture.h"
-#include "tests/support/kill_loop.h"
 #include "tests/support/other_station.h"
 
 using namespace stocktaking_testing;
@@ -568,14 +567,10 @@ TEST_F(StocktakingEditor, ARowAddedToAnEmittedStocktakingReachesStockAndItsDiffe
     ASSERT_TRUE(save_count({{"A", 5, 2.0}}));
     ASSERT_TRUE(emit(false, false));
     ASSERT_EQ(differences(), std::multiset<std::string>{"A 1 2.00 1 k0"});
-    db::areas().close_all();
-    const std::string base = dir + "-added";
-    std::filesystem::remove_all(base);
-    std::filesystem::copy(dir, base, std::filesystem::copy_options::recursive);
+    keep_folder();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        zel_test::restore_folder(base, dir);
-        restart();
+        from_kept();
         ASSERT_TRUE(documents::przep_dok());
         set("p_query", Value(1));
         const std::string odn = stocktaking_ref();
@@ -600,7 +595,6 @@ TEST_F(StocktakingEditor, ARowAddedToAnEmittedStocktakingReachesStockAndItsDiffe
         EXPECT_DOUBLE_EQ(header_value(), c.value);
         expect_consistent();
     }
-    std::filesystem::remove_all(base);
 }
 
 }  // namespace

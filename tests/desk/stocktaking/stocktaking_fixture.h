@@ -13,6 +13,7 @@
 #include "documents/doc_kinds.h"
 #include "documents/documents.h"
 #include "platform/term/keys.h"
+#include "tests/support/kill_loop.h"
 #include "tests/warehouse/save/save_fixture.h"
 
 namespace stocktaking_testing {
@@ -36,6 +37,23 @@ class Stocktaking : public WarehouseSave {
                          {"nazwa_dok", Value("Inwentaryzacja")},
                          {"oper_kier", Value("i")},
                          {"magazyn", Value("1")}});
+    }
+    void TearDown() override {
+        if (!kept_.empty()) std::filesystem::remove_all(kept_);
+        WarehouseSave::TearDown();
+    }
+
+    // The data folder as it stands kept aside (its tables closed), so that each case of a
+    // table starts from it again: from_kept() puts it back and makes a fresh run on it.
+    void keep_folder() {
+        db::areas().close_all();
+        kept_ = dir + "-kept";
+        std::filesystem::remove_all(kept_);
+        std::filesystem::copy(dir, kept_, std::filesystem::copy_options::recursive);
+    }
+    void from_kept() {
+        zel_test::restore_folder(kept_, dir);
+        restart();
     }
 
     // The editor's state of a new stocktaking and its counted rows, saved as the editor saves.
@@ -181,6 +199,9 @@ class Stocktaking : public WarehouseSave {
         n.go_to(header_of("In "));
         return db::field_num(n, "wartosc");
     }
+
+  private:
+    std::string kept_;
 };
 
 // The stocktaking printouts' fixture: the kinds in place, the process in the data folder (the

@@ -30,6 +30,12 @@ class StocktakingPosting : public Stocktaking {
         restart();
         settings();
     }
+    // A case of a table begun on the folder kept aside, with the run's settings and ledgers.
+    void fresh_run() {
+        from_kept();
+        settings();
+        open_ledgers();
+    }
     void open_ledgers() {
         ASSERT_TRUE(db::_open_set("KSIEGA | ZAKLAD_S | OPIS | RYCZALT | RYCZAL_S | KONTRAHE", ""));
     }
@@ -99,16 +105,10 @@ TEST_F(StocktakingPosting, TheValueReachesTheBookOrTheRegisterOnceAsTheSettingAl
         {"the lump-sum register: its date, then the message", false, true, 1, {E, E}, 0, 1},
         {"neither kept", false, false, 1, {}, 0, 0},
     };
-    db::areas().close_all();
-    const std::string base = dir + "-cases";
-    std::filesystem::remove_all(base);
-    std::filesystem::copy(dir, base, std::filesystem::copy_options::recursive);
+    keep_folder();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        zel_test::restore_folder(base, dir);
-        restart();
-        settings();
-        open_ledgers();
+        fresh_run();
         set("_wrk_ksiega", Value(c.book));
         set("_wrk_ryczalt", Value(c.lump_sum));
         set("p_ryczalt", Value(c.lump_sum));
@@ -128,7 +128,6 @@ TEST_F(StocktakingPosting, TheValueReachesTheBookOrTheRegisterOnceAsTheSettingAl
         EXPECT_EQ(entries("ksiega", "kwota").records, c.book_entries);
         EXPECT_EQ(entries("ryczalt", "kw_0").records, c.register_entries);
     }
-    std::filesystem::remove_all(base);
 }
 
 TEST_F(StocktakingPosting, KilledAtEveryPointARunAgainLeavesTheBookEntryOnce) {
@@ -179,16 +178,10 @@ TEST_F(StocktakingPosting, APostedStocktakingSavedAgainKeepsItsEntryAndIsNotPost
         {"the book", true, {k::K_ENTER}},
         {"the lump-sum register", false, {k::K_ENTER, k::K_ENTER}},
     };
-    db::areas().close_all();
-    const std::string base = dir + "-posted";
-    std::filesystem::remove_all(base);
-    std::filesystem::copy(dir, base, std::filesystem::copy_options::recursive);
+    keep_folder();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        zel_test::restore_folder(base, dir);
-        restart();
-        settings();
-        open_ledgers();
+        fresh_run();
         set("_wrk_ksiega", Value(c.book));
         set("p_ksiega", Value(c.book));
         set("_wrk_ryczalt", Value(!c.book));
@@ -223,7 +216,6 @@ TEST_F(StocktakingPosting, APostedStocktakingSavedAgainKeepsItsEntryAndIsNotPost
         EXPECT_DOUBLE_EQ(after.amount, 20);
         EXPECT_EQ(after.lp, lp);
     }
-    std::filesystem::remove_all(base);
 }
 
 }  // namespace
