@@ -3,17 +3,16 @@
 // ED_INW on the work table TYMCZAS, and the save through the warehouse save (operation "9").
 // The item form, the deletion of an item and the save are the warehouse document's; they read
 // the editor's state from the private variables declared here.
-#include <functional>
-#include <span>
+#include "documents/szukanko.h"
 #include "devices/devices.h"
 #include "documents/adddata_window.h"
 #include "documents/dates_period.h"
-#include "documents/documents.h"
 #include "documents/kinds_choice.h"
-#include "documents/szukanko.h"
+#include "documents/documents.h"
 #include "goods/goods.h"
+#include <functional>
+#include <span>
 
-#include "desk/stocktaking/stocktaking_internal.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -42,9 +41,10 @@
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
 #include "sales/sales.h"
-#include "stock/journal/journal.h"
 #include "stock/records/fields.h"
+#include "stock/journal/journal.h"
 #include "stock/stock.h"
+#include "desk/stocktaking/stocktaking_internal.h"
 #include "warehouse/warehouse.h"
 
 using namespace platform;
@@ -57,39 +57,27 @@ namespace {
 
 namespace mv = memvar;
 
-std::string T(const char* n) {
-    return mv::text(n);
-}
-bool L(const char* n) {
-    return mv::log(n);
-}
-double N(const char* n) {
-    return mv::num(n);
-}
-void set(const char* n, Value v) {
-    mv::assign(n, std::move(v));
-}
+std::string T(const char* n) { return mv::text(n); }
+bool L(const char* n) { return mv::log(n); }
+double N(const char* n) { return mv::num(n); }
+void set(const char* n, Value v) { mv::assign(n, std::move(v)); }
 
 void say(int row, int col, const std::string& text, const std::string& colour = {}) {
     term::devpos(row, col);
     term::devout(text::_p(text), colour);
 }
 
-int def_rows() {
-    return static_cast<int>(mv::num("_DefRows", term::maxrow() + 1));
-}
-int def_cols() {
-    return static_cast<int>(mv::num("_DefCols", term::maxcol() + 1));
-}
+int def_rows() { return static_cast<int>(mv::num("_DefRows", term::maxrow() + 1)); }
+int def_cols() { return static_cast<int>(mv::num("_DefCols", term::maxcol() + 1)); }
 
 // The binding of a key before comes back when the scope ends.
 class HotKey {
   public:
     HotKey(int code, std::function<void()> fn)
         : code_(code), before_(term::setkey(code, term::make_block([fn](std::span<Value>) {
-                                                fn();
-                                                return Value();
-                                            }))) {}
+                                              fn();
+                                              return Value();
+                                          }))) {}
     ~HotKey() { term::setkey(code_, before_); }
     HotKey(const HotKey&) = delete;
     HotKey& operator=(const HotKey&) = delete;
@@ -233,9 +221,7 @@ bool reader_condition() {
     const int k = static_cast<int>(N("sp_cz_kres"));
     return (k == 1 || k == 4) && !L("sp_ceny");
 }
-bool collector_condition() {
-    return N("nKolektor") > 0 && !L("sp_ceny");
-}
+bool collector_condition() { return N("nKolektor") > 0 && !L("sp_ceny"); }
 
 std::string help_line() {
     std::string s;
@@ -356,7 +342,7 @@ bool nagl_inw(int nCzyWorek) {
         } else {
             // Steps 5 to 8.
             set("lNettoSp", Value(documents::ldoknetto(T("_dokument"), mv::value("lNettoSp"),
-                                                       Value(), Value(false))));
+                                                        Value(), Value(false))));
             say(pocz_x + 1, 48, "Data:");
             {
                 auto date = tk::Get::memvar(pocz_x + 1, 54, "_data_dok");
@@ -400,8 +386,7 @@ bool nagl_inw(int nCzyWorek) {
                     if (abandon()) return false;
                     continue;
                 }
-                const std::string text =
-                    suite::szabl_read(T("_szablon"), mv::value("_data_dok").date());
+                const std::string text = suite::szabl_read(T("_szablon"), mv::value("_data_dok").date());
                 set("text_dowodu", Value(padr(text, 50)));
                 set("_nr_dowodu", Value(suite::szabl_num(T("_szablon"), text)));
                 if (!warehouse::ok_nr(T("text_dowodu"), mv::value("_nr_dowodu"), Value(), Value(),
@@ -593,8 +578,7 @@ int ed_inw() {
                 return 2;
             case term::K_F6:
                 if (!editable || !has_items) return 1;
-                if (L("czy_dalej") &&
-                    !db::field_value(inw::table("naglowek"), "czy_nic").as_log()) {
+                if (L("czy_dalej") && !db::field_value(inw::table("naglowek"), "czy_nic").as_log()) {
                     // The save of an emitted stocktaking pairs each row with its stored item
                     // by the row's place in the work table, which the ordering would change.
                     tk::kom3(Value("Po emisji ro`x`nic porza`dkowanie pozycji jest niedoste`pne."),
@@ -611,8 +595,8 @@ int ed_inw() {
                 return 2;
             case term::K_F7:
                 if (!editable) return 1;
-                if (!tk::decyzja(false, Value("Czy kopiowac` towary z aktualnej listy towarowej ?"),
-                                 0, 0,
+                if (!tk::decyzja(false,
+                                 Value("Czy kopiowac` towary z aktualnej listy towarowej ?"), 0, 0,
                                  Value::array({Value("Kopiowanie towaro`w z listy przedmioto`w "
                                                      "obrotu."),
                                                Value("Operacja mox`e byc` dl`ugotrwal`a !")})))
@@ -739,27 +723,25 @@ void inwentar(int nCzyWorek, int nKol) {
                     db::field_text(p, "odnosnik") !=
                 key)
                 break;
-            if (val(db::field_text(p, "nr_poz")) > 0)
-                add_rek_tymczas("pozycje", true, Value(), &nLpDod);
+            if (val(db::field_text(p, "nr_poz")) > 0) add_rek_tymczas("pozycje", true, Value(), &nLpDod);
             bar.step(++done, ile_rek);
         }
     }
     db::areas().select_area(t.number());
     t.go_top();
-    const Value columns =
-        Value::array({Value("tymczas->material"), Value("tymczas->magazyn"), Value("tymczas->cena"),
-                      Value("tymczas->ilosc"), Value("tymczas->wartosc_p")});
+    const Value columns = Value::array({Value("tymczas->material"), Value("tymczas->magazyn"),
+                                        Value("tymczas->cena"), Value("tymczas->ilosc"),
+                                        Value("tymczas->wartosc_p")});
     const int dec = static_cast<int>(N("sp_ilosc"));
     const std::string pict_il =
         "9 999 999" + (dec >= 1 ? "." + std::string(static_cast<size_t>(dec), '9') : std::string());
-    const Value pictures =
-        Value::array({mv::value("sp_pict"), Value("999"), Value("9 999 999 999.99"), Value(pict_il),
-                      mv::value("pt_wart_s")});
+    const Value pictures = Value::array({mv::value("sp_pict"), Value("999"), Value("9 999 999 999.99"),
+                                         Value(pict_il), mv::value("pt_wart_s")});
     const Value headings = Value::array({Value("Towar"), Value("Magazyn"), Value("Cena zakupu"),
                                          Value(text::_p("Ilos`c`")), Value(text::_p("Wartos`c`"))});
     fs::raport(L("czy_dalej") ? 6007 : 6006,
-               T("_dokument") + " Nr " + alltrim(T("text_dowodu")) +
-                   " | Data dok.:" + dtoc(mv::value("_data_dok").date()));
+               T("_dokument") + " Nr " + alltrim(T("text_dowodu")) + " | Data dok.:" +
+                   dtoc(mv::value("_data_dok").date()));
     if (N("nKolektor") > 0) {
         double suma = N("suma_wart");
         const bool taken = devices::kl_daj_tow(static_cast<int>(N("nKolektor")), "9", &suma,
@@ -779,8 +761,8 @@ void inwentar(int nCzyWorek, int nKol) {
     const Value old_kol = term::k_set_zestaw(Value(35));
     tk::_rozwin(1, 7, 1, def_rows() - 7, def_cols() - 2, "", 35);
     db::areas().select_area(t.number());
-    tk::e_dbedit(8, 2, def_rows() - 8, def_cols() - 3, columns, "ed_inw", pictures, headings,
-                 "\xC4\xC2\xC4", " \xB3 ");
+    tk::e_dbedit(8, 2, def_rows() - 8, def_cols() - 3, columns, "ed_inw", pictures,
+                 headings, "\xC4\xC2\xC4", " \xB3 ");
     tk::statline(-1);
     term::k_set_zestaw(old_kol);
 }

@@ -13,8 +13,6 @@
 #include <tuple>
 #include <vector>
 
-#include "desk/stocktaking/stocktaking.h"
-#include "desk/stocktaking/stocktaking_internal.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -30,6 +28,8 @@
 #include "stock/records/fields.h"
 #include "stock/records/records.h"
 #include "stock/stock.h"
+#include "desk/stocktaking/stocktaking.h"
+#include "desk/stocktaking/stocktaking_internal.h"
 
 using namespace platform;
 
@@ -56,7 +56,7 @@ struct StoredItem {
 struct Difference {
     uint32_t recno = 0;  // 0: a new record
     std::string nr_poz_gl;
-    DifferenceRecord r;  // r.ilosc: the change held (il_analit)
+    DifferenceRecord r;   // r.ilosc: the change held (il_analit)
     int stored_kind = 0;
     double stored_ilosc = 0;
 };
@@ -70,10 +70,7 @@ struct StockChange {
 class Resave {
   public:
     Resave(bool czy_zer_zer, double& wart, double& sp)
-        : czy_zer_zer_(czy_zer_zer),
-          wart_(wart),
-          sp_(sp),
-          odn_(memvar::text("_odnosnik")),
+        : czy_zer_zer_(czy_zer_zer), wart_(wart), sp_(sp), odn_(memvar::text("_odnosnik")),
           sp_cfk_(static_cast<int>(memvar::num("sp_cfk"))) {}
 
     int run();
@@ -116,7 +113,7 @@ class Resave {
     std::vector<int> removed_;
     std::vector<std::pair<uint32_t, int>> added_;  // work-table record, item number
     std::vector<std::tuple<std::string, int, double>> final_items_;
-    std::map<uint32_t, StockChange> stock_;                     // stock record -> its change
+    std::map<uint32_t, StockChange> stock_;  // stock record -> its change
     std::map<GoodsKey, std::pair<uint32_t, double>> new_lots_;  // card record, quantity
 };
 

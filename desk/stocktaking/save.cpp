@@ -3,7 +3,6 @@
 // the kind's last own number. It runs under the warehouse save's file locks and writes through
 // the transaction journal, so that a station killed during the save leaves the document as it
 // was before or wholly saved. A saved stocktaking moves no stock until its emission.
-#include "desk/stocktaking/stocktaking_internal.h"
 #include "documents/documents.h"
 #include "documents/userfields.h"
 #include "platform/core/dates.h"
@@ -17,9 +16,10 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/progress.h"
 #include "sales/sales.h"
-#include "stock/journal/journal.h"
 #include "stock/records/fields.h"
+#include "stock/journal/journal.h"
 #include "stock/stock.h"
+#include "desk/stocktaking/stocktaking_internal.h"
 
 using namespace platform;
 
@@ -31,19 +31,11 @@ namespace {
 
 constexpr int kItemLimit = 99999;
 
-Value V(const char* name) {
-    return memvar::value(name);
-}
-std::string T(const char* name) {
-    return memvar::text(name);
-}
-double N(const char* name) {
-    return memvar::num(name);
-}
+Value V(const char* name) { return memvar::value(name); }
+std::string T(const char* name) { return memvar::text(name); }
+double N(const char* name) { return memvar::num(name); }
 
-void put(db::WorkArea& w, const char* field, const Value& v) {
-    db::put_field(w, field, v);
-}
+void put(db::WorkArea& w, const char* field, const Value& v) { db::put_field(w, field, v); }
 
 // The header fields of the editor's variables, into the journal copy.
 void header_fields(db::WorkArea& j, bool czy_new) {
@@ -93,8 +85,8 @@ double card_sale_price(const std::string& material, double cena, int magazyn, bo
     db::AreaGuard g(s.number());
     s.set_order(kOrderGoodsPriceWh);
     if (!s.seek(Value(card_key(material, cena, magazyn)))) {
-        tk::kom3(Value("Brak towaru " + padr(material, 13) +
-                       " o cenie zakupu : " + str(stanmag_cena(cena), 13, 2) + " !"),
+        tk::kom3(Value("Brak towaru " + padr(material, 13) + " o cenie zakupu : " +
+                       str(stanmag_cena(cena), 13, 2) + " !"),
                  0, 0, 3);
         return 0;
     }

@@ -96,21 +96,22 @@ void print_findings(db::WorkArea& e) {
                              padc(text::_p("Nazwa material`u"), 40) + " Mag " + padc("Grupa", 8) +
                              " " + padc("Nr rek.", 9) + " " + padc("Cena zakupu", 17);
     const std::string rule(head.size(), '\xC4');
-    scope.declare("dev_tytul", Value::array({Value("P: " + memvar::text("p_nazwa_p")),
-                                             Value("Z: " + memvar::text("p_nazwa_z")), Value(rule),
-                                             Value(head), Value(rule)}));
+    scope.declare("dev_tytul",
+                  Value::array({Value("P: " + memvar::text("p_nazwa_p")),
+                                Value("Z: " + memvar::text("p_nazwa_z")), Value(rule), Value(head),
+                                Value(rule)}));
     scope.declare("dev_stopka", Value::array({Value(rule), Value(tk::txt_reklama())}));
     if (tk::wyb_urz("Kontrola stano`w magazynowych") != tk::Device::None && tk::dev_open()) {
         tk::dev_tytul();
         long lp = 0;
         for (e.go_top(); !e.eof(); e.skip(1)) {
-            tk::dev_linia(Value(padl(std::to_string(++lp), 8) + ". " +
-                                padr(db::field_text(e, "material"), 13) + " " +
-                                padr(db::field_text(e, "nazwa_mat"), 40) + " " +
-                                str(db::field_num(e, "magazyn"), 3, 0) + " " +
-                                padr(goods::jaka_grupa(db::field_text(e, "grupa")), 8) + " " +
-                                transform(db::field_value(e, "nr_rek"), "9 999 999") + " " +
-                                transform(db::field_value(e, "cena_z"), "99 999 999 999.99")));
+            tk::dev_linia(Value(
+                padl(std::to_string(++lp), 8) + ". " + padr(db::field_text(e, "material"), 13) +
+                " " + padr(db::field_text(e, "nazwa_mat"), 40) + " " +
+                str(db::field_num(e, "magazyn"), 3, 0) + " " +
+                padr(goods::jaka_grupa(db::field_text(e, "grupa")), 8) + " " +
+                transform(db::field_value(e, "nr_rek"), "9 999 999") + " " +
+                transform(db::field_value(e, "cena_z"), "99 999 999 999.99")));
         }
         tk::dev_stopka(false);
     }
@@ -164,8 +165,7 @@ int ach_stan(int tryb) {
     if (tryb == tk::kDbeEmpty) return give(0);
     const int k = term::lastkey();
     if (k == term::K_ESC || k == term::K_CTRL_W || tk::k_close(k)) {
-        if (query() > 1)
-            return give(tk::decyzja(false, Value("Czy kontynuowac` przegla`d ?")) ? 1 : 0);
+        if (query() > 1) return give(tk::decyzja(false, Value("Czy kontynuowac` przegla`d ?")) ? 1 : 0);
         return give(0);
     }
     db::WorkArea* e = db::areas().find(kError);
@@ -222,9 +222,9 @@ void stan_check() {
     auto row = [](const char* name, const char* type, double width, double dec) {
         return Value::array({Value(name), Value(type), Value(width), Value(dec)});
     };
-    const Value structure = Value::array({row("MATERIAL", "C", 13, 0), row("NAZWA_MAT", "C", 40, 0),
-                                          row("MAGAZYN", "N", 3, 0), row("GRUPA", "C", 1, 0),
-                                          row("NR_REK", "N", 7, 0), row("CENA_Z", "N", 13, 2)});
+    const Value structure = Value::array(
+        {row("MATERIAL", "C", 13, 0), row("NAZWA_MAT", "C", 40, 0), row("MAGAZYN", "N", 3, 0),
+         row("GRUPA", "C", 1, 0), row("NR_REK", "N", 7, 0), row("CENA_Z", "N", 13, 2)});
     if (db::_test_open(kError)) db::_close_only(kError);
     // A per-process table of the enterprise folder, removed when the check ends: in the current
     // folder stations (and processes of one machine) of other data folders would share it.
@@ -311,14 +311,12 @@ void stan_check() {
     if (wybor == 1)
         tk::kom3(Value::array({Value("Kontrola analitycznych stano`w zostal`a " + w),
                                Value("Ilos`c` rekordo`w analitycznych nie posiadaja`cych "
-                                     "syntetyki " +
-                                     n + " !")}),
+                                     "syntetyki " + n + " !")}),
                  0, 0, 10);
     else
         tk::kom3(Value::array({Value("Kontrola syntetycznych stano`w zostal`a " + w),
                                Value("Ilos`c` rekordo`w syntetycznych nie posiadaja`cych "
-                                     "analityki " +
-                                     n + " !"),
+                                     "analityki " + n + " !"),
                                Value(""), Value("Uwaga.  Brak analityki nie jest bl`e`dem !"),
                                Value("Dla usl`ug jest to sytuacja cal`kowicie normalna.")}),
                  0, 0, 10);
@@ -379,9 +377,9 @@ bool del_tow_0(double& l_usuniete) {
     tk::WindowGuard indicator(tk::initdbase());
     double done = 0, krok = 0;
     s.seek(Value(lots));
-    while (!s.eof() && static_cast<int>(r.num("magazyn")) == mag &&
-           r.text("material") == material && r.text("filt") == kAnalyticFilt &&
-           r.text("zaklad") == suite::zaklad() && r.text("przeds") == suite::przeds()) {
+    while (!s.eof() && static_cast<int>(r.num("magazyn")) == mag && r.text("material") == material &&
+           r.text("filt") == kAnalyticFilt && r.text("zaklad") == suite::zaklad() &&
+           r.text("przeds") == suite::przeds()) {
         done += 1;
         const double cena = r.num("cena");
         bool used = r.num("ilosc") != 0;
@@ -479,13 +477,12 @@ bool del_zerowe() {
     if (pozycje_opened) db::_close_set("POZYCJE");
     const double remaining = before - l_usuniete;
     auto t = [](double x) { return alltrim(str(x, 12, 0)); };
-    const int width =
-        static_cast<int>(std::max({t(cards).size(), t(l_usuniete).size(), t(remaining).size()}));
+    const int width = static_cast<int>(
+        std::max({t(cards).size(), t(l_usuniete).size(), t(remaining).size()}));
     auto line = [&](const char* label, double x) {
         return Value(padl(text::_p(label), 29) + "  " + padl(t(x), width));
     };
-    Array lines = {Value("Raport z przebiegu kasowania"),
-                   Value(text::_p("nieux`ywanych analityk"))};
+    Array lines = {Value("Raport z przebiegu kasowania"), Value(text::_p("nieux`ywanych analityk"))};
     if (przerwano) {
         lines.push_back(Value(""));
         lines.push_back(Value("Operacja przerwana przez operatora"));
@@ -523,14 +520,14 @@ bool zer_zdj() {
         return out + r;
     };
     memvar::PrivateScope scope;
-    scope.declare(
-        "dev_tytul",
-        Value::array(
-            {Value(padc(text::_p("Zerowanie zdje`tych - raport"), 70) + dtoc(today())), Value(""),
-             Value(rule(ch(218, '/'), ch(194, '-'), ch(191, '\\'))),
-             Value(v + padc("L.p.", 9) + v + padc(text::_p("Material`"), 15) + v + " Mag." + v +
-                   padc("Cena", 15) + v + padc(text::_p("Zdje`ta ilos`c`"), 15) + v),
-             Value(rule(ch(195, '|'), ch(197, '+'), ch(180, '|')))}));
+    scope.declare("dev_tytul",
+                  Value::array({Value(padc(text::_p("Zerowanie zdje`tych - raport"), 70) +
+                                      dtoc(today())),
+                                Value(""), Value(rule(ch(218, '/'), ch(194, '-'), ch(191, '\\'))),
+                                Value(v + padc("L.p.", 9) + v + padc(text::_p("Material`"), 15) +
+                                      v + " Mag." + v + padc("Cena", 15) + v +
+                                      padc(text::_p("Zdje`ta ilos`c`"), 15) + v),
+                                Value(rule(ch(195, '|'), ch(197, '+'), ch(180, '|')))}));
     scope.declare("dev_stopka",
                   Value::array({Value(rule(ch(192, '\\'), ch(193, '-'), ch(217, '/')))}));
     db::WorkArea& s = stan_mag();

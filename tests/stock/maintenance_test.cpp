@@ -143,7 +143,8 @@ TEST_F(Maintenance, UnusedLotsAreRemovedAndCounted) {
     EXPECT_TRUE(live(with_stock));
     EXPECT_FALSE(live(no_lines));
     EXPECT_TRUE(live(no_card));
-    EXPECT_NE(report.text.find("Raport z przebiegu kasowania"), std::string::npos) << report.text;
+    EXPECT_NE(report.text.find("Raport z przebiegu kasowania"), std::string::npos)
+        << report.text;
     EXPECT_NE(report.text.find("  Liczba usuniętych analityk:  2"), std::string::npos)
         << report.text;
     EXPECT_NE(report.text.find("Liczba pozostałych analityk:  4"), std::string::npos);
@@ -278,8 +279,8 @@ TEST_F(Maintenance, TheLotSplitOfALineIsRebuilt) {
                                           {"cena_sp", Value(25.0)}});
     p.go_to(copy);
     ASSERT_TRUE(db::_rec_lock());
-    ASSERT_TRUE(
-        stock::analiza_wz(" 000009", false, Value::array({Value("000009"), Value("    1")})));
+    ASSERT_TRUE(stock::analiza_wz(" 000009", false,
+                                  Value::array({Value("000009"), Value("    1")})));
     EXPECT_EQ(field("pozycje", copy, "il_analit").as_num(), 2);
     const uint32_t copied = p.table().record_count();
     ASSERT_EQ(copied, copy + 1);
