@@ -541,23 +541,8 @@ TEST_F(StocktakingEditor, ARowAddedToAnEmittedStocktakingReachesStockAndItsDiffe
         const std::string odn = stocktaking_ref();
         platform::Seam<std::string()>::StandIn chosen(stock::wyb_dok_inw,
                                                       [&] { return "!" + odn; });
-        keys().key(k::K_ENTER);  // the kind
-        for (int key : c.keys) keys().key(key);
-        keys().key(k::K_CTRL_W);
-        keys().key('N');  // no summing of repeated rows at the save
-        keys().key('T');  // zero rows left out
-        area("naglowek").go_to(header_of("In "));
-        stock::inwentar(2);
-        EXPECT_EQ(keys().pending(), 0u);
-        EXPECT_TRUE(emitted());
-        std::vector<std::string> items = doc_items(odn);
-        std::erase_if(items, [](const std::string& s) { return s.ends_with(" 0/"); });
-        EXPECT_EQ(items, c.items);
-        EXPECT_EQ(differences(), c.diffs);
-        EXPECT_EQ(lot_quantities("A"), c.lots_a);
-        EXPECT_EQ(card_quantity("A"), c.card_a);
-        EXPECT_EQ(card_quantity("B"), c.card_b);
-        EXPECT_DOUBLE_EQ(header_value(), c.value);
+        continue_and_save(c.keys);
+        expect_stocktaking(c.items, c.diffs, c.lots_a, c.card_a, c.card_b, c.value);
         expect_consistent();
     }
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -198,6 +199,37 @@ class Stocktaking : public WarehouseSave {
         db::WorkArea& n = area("naglowek");
         n.go_to(header_of("In "));
         return db::field_num(n, "wartosc");
+    }
+    // The saved stocktaking as a save leaves it: its counted items (difference records left
+    // out), its difference records, A's lots and the cards of A and B (warehouse 1), its value.
+    void expect_stocktaking(const std::vector<std::string>& items,
+                            const std::multiset<std::string>& diffs,
+                            const std::vector<double>& lots_a, double card_a, double card_b,
+                            double value) {
+        EXPECT_TRUE(emitted());
+        std::vector<std::string> counted = doc_items(stocktaking_ref());
+        std::erase_if(counted, [](const std::string& s) { return s.ends_with(" 0/"); });
+        EXPECT_EQ(counted, items);
+        EXPECT_EQ(differences(), diffs);
+        EXPECT_EQ(lot_quantities("A"), lots_a);
+        EXPECT_EQ(card_quantity("A"), card_a);
+        EXPECT_EQ(card_quantity("B"), card_b);
+        EXPECT_DOUBLE_EQ(header_value(), value);
+    }
+    // The saved stocktaking continued in the editor as the register opens it: the kind taken,
+    // at_browse run when the items are shown, the keys typed in the item browse, then saved
+    // with Ctrl+W (repeated rows not summed, zero rows left out).
+    void continue_and_save(const std::vector<int>& browse_keys,
+                           const std::function<void()>& at_browse = {}) {
+        keys().key(platform::term::K_ENTER);  // the kind
+        if (at_browse) keys().action(at_browse);
+        for (int key : browse_keys) keys().key(key);
+        keys().key(platform::term::K_CTRL_W);
+        keys().key('N');  // no summing of repeated rows at the save
+        keys().key('T');  // zero rows left out
+        area("naglowek").go_to(header_of("In "));
+        stock::inwentar(2);
+        EXPECT_EQ(keys().pending(), 0u);
     }
 
   private:

@@ -195,14 +195,7 @@ TEST_F(StocktakingPosting, APostedStocktakingSavedAgainKeepsItsEntryAndIsNotPost
         ASSERT_GT(header_lp(), 0);
         const double lp = header_lp();
         std::string screen;
-        keys().key(k::K_ENTER);  // the kind
-        keys().action([&] { screen = platform::term::screen_text(); });
-        keys().key(k::K_CTRL_W);
-        keys().key('N');  // no summing of repeated rows at the save
-        keys().key('T');  // zero rows left out
-        area("naglowek").go_to(header_of("In "));
-        stock::inwentar(2);
-        EXPECT_EQ(keys().pending(), 0u);
+        continue_and_save({}, [&] { screen = platform::term::screen_text(); });
         // "Nr " at column 12, the number from 16, the position's label from 40, its value
         // from 56.
         const std::string number = platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu"));

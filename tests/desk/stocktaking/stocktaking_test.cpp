@@ -491,15 +491,7 @@ TEST_F(Stocktaking, ASaveAfterTheEmissionAppliesOnlyTheChanges) {
         SCOPED_TRACE(c.name);
         from_kept();
         ASSERT_TRUE(resave(c.edit));
-        EXPECT_TRUE(emitted());
-        std::vector<std::string> items = doc_items(stocktaking_ref());
-        std::erase_if(items, [](const std::string& s) { return s.ends_with(" 0/"); });
-        EXPECT_EQ(items, c.items);
-        EXPECT_EQ(differences(), c.diffs);
-        EXPECT_EQ(lot_quantities("A"), c.lots_a);
-        EXPECT_EQ(card_quantity("A"), c.card_a);
-        EXPECT_EQ(card_quantity("B"), c.card_b);
-        EXPECT_DOUBLE_EQ(header_value(), c.value);
+        expect_stocktaking(c.items, c.diffs, c.lots_a, c.card_a, c.card_b, c.value);
         EXPECT_FALSE(journal_left());
         expect_consistent();
     }
