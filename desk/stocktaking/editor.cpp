@@ -408,7 +408,9 @@ bool nagl_inw(int nCzyWorek) {
         // Step 9.
         say(pocz_x + 1, 22, T("_dokument"), kol_bold);
         say(pocz_x + 1, 54, dtoc(mv::value("_data_dok").date()), kol_bold);
-        say(pocz_x + 2, 16, padr(alltrim(T("text_dowodu")), 30), kol_bold);
+        // The number keeps clear of the ledger position shown from column 40.
+        const bool lp_shown = dalej && db::field_num(inw::table("naglowek"), "lp") != 0;
+        say(pocz_x + 2, 16, padr(alltrim(T("text_dowodu")), lp_shown ? 23 : 30), kol_bold);
         say(pocz_x + 3, 28, L("_czy_bilans") ? " Tak" : " Nie", kol_bold);
         return true;
     }

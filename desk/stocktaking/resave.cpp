@@ -79,8 +79,8 @@ class Resave {
     void load();
     // The stored item of the current row brought up to date as item newpoz.
     void uzup_stany(uint32_t r, int newpoz);
-    // The current row as a new item newpoz.
-    void utworz_nowa(int newpoz);
+    // The current row as a new item newpoz, its difference and stock moved by change.
+    void utworz_nowa(int newpoz, double change);
     // The stored item npoz removed, its quantity taken back.
     void usun_pozycje(int npoz);
     // A change added to the difference record of its goods, price and warehouse (made when
@@ -217,7 +217,7 @@ void Resave::uzup_stany(uint32_t r, int newpoz) {
         return;
     }
     if (it == stored_.end()) {
-        utworz_nowa(newpoz);
+        utworz_nowa(newpoz, change);
         return;
     }
     const StoredItem& s = it->second;
@@ -235,14 +235,14 @@ void Resave::uzup_stany(uint32_t r, int newpoz) {
     add_value(s.cena, ilosc);
 }
 
-void Resave::utworz_nowa(int newpoz) {
+void Resave::utworz_nowa(int newpoz, double change) {
     db::WorkArea& t = inw::table("tymczas");
     added_.emplace_back(t.recno(), newpoz);
     DifferenceRecord d;
     d.material = db::field_text(t, "material");
     d.magazyn = static_cast<int>(db::field_num(t, "magazyn"));
     d.cena = db::field_num(t, "cena");
-    d.ilosc = db::field_num(t, "ilosc") - db::field_num(t, "old_ilosc");
+    d.ilosc = change;
     d.cena_sp = db::field_num(t, "cena_sp");
     d.vat_symbol = db::field_text(t, "vat_symbol");
     d.grupa = db::field_text(t, "grupa");
@@ -407,7 +407,10 @@ int Resave::run() {
                 else
                     uzup_stany(static_cast<uint32_t>(r), ++nowy_nr_poz);
             } else if (!zero && !alltrim(db::field_text(t, "material")).empty()) {
-                utworz_nowa(++nowy_nr_poz);
+                // A row added in the editor was never in stock: all of it is the change,
+                // whatever the copy that brought it gave as its old quantity (a row copied
+                // from a document or from stock carries the copied quantity there).
+                utworz_nowa(++nowy_nr_poz, db::field_num(t, "ilosc"));
             }
         }
     }

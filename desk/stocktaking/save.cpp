@@ -61,7 +61,9 @@ void header_fields(db::WorkArea& j, bool czy_new) {
     put(j, "uwagi_ks", V("__uwagi"));
     put(j, "uwagi", V("_uwagi"));
     put(j, "uwagi_fk", V("_uwagi_fk"));
-    put(j, "lp", Value(0.0));
+    // A stocktaking saved again keeps its place in the book (or the lump-sum register): its
+    // entry stays the one posted, and the posting that follows the save does not repeat it.
+    if (czy_new) put(j, "lp", Value(0.0));
     put(j, "rozrach", Value(false));
     put(j, "data_wst", V("_data_wst"));
     put(j, "data_wpl", V("_data_wpl"));

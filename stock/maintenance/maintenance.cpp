@@ -3,7 +3,8 @@
 // records (DEL_ZEROWE, DEL_TOW_0) and the zeroing of the quantities taken off by documents
 // being edited (ZER_ZDJ).
 //
-// Invariants: the check and the zeroing hold the file lock of STAN_MAG for their whole pass;
+// Invariants: the check deletes on its way only empty lots priced 0, never one holding stock;
+// the check and the zeroing hold the file lock of STAN_MAG for their whole pass;
 // the removal deletes one record at a time under the table's semaphore and the record's lock,
 // reading the record again under the lock (a lot given a quantity meanwhile stays). A deletion
 // from the check's review deletes a listed lot record only while it is still an undeleted lot
@@ -276,7 +277,9 @@ void stan_check() {
                 r.put("cena", Value(0.0));
                 detail::mark_changed(r);
                 s.table().flush_record();
-            } else if (wybor == 1 && r.num("cena") == 0) {
+            } else if (wybor == 1 && r.num("cena") == 0 && r.num("ilosc") == 0) {
+                // An empty lot priced 0 goes; one holding stock (received at price 0, or
+                // issued below zero) is a lot like any other and is checked as one.
                 s.delete_record();
                 s.table().flush_record();
                 tk::goprogres(static_cast<double>(++visited), count);

@@ -1,8 +1,8 @@
 // The goods information window (PISZ_OKNO) and the analytic stock window (PISZ_MAGAZ): the
 // stock of one goods item in every warehouse of the branch, read without locks, with one
 // guarded change: in the mode "edycja" of the register kept with price history, Del deletes
-// an analytic record whose quantity or price is 0, after checking the record again under its
-// lock (another station may have changed it since the list was built).
+// an analytic record whose quantity is 0 (at any price), after checking the record again under
+// its lock (another station may have changed it since the list was built).
 #include "documents/version_compare.h"
 #include "goods/goods.h"
 #include "platform/core/memvar.h"
@@ -125,9 +125,10 @@ void delete_zero_analytic(uint32_t recno, const std::string& row) {
     w.go_to(recno);
     if (!w.eof() && r.text("przeds") == suite::przeds() && r.text("zaklad") == suite::zaklad() &&
         r.text("filt") == kAnalyticFilt && str(r.num("magazyn"), 3, 0) == row.substr(0, 3) &&
-        (r.num("ilosc") == 0 || r.num("cena") == 0) && db::_rec_lock()) {
-        // The lock read the record again: it must still be empty.
-        if (r.num("ilosc") == 0 || r.num("cena") == 0) {
+        r.num("ilosc") == 0 && db::_rec_lock()) {
+        // The lock read the record again: it must still be empty. A lot priced 0 that holds
+        // stock is a lot like any other and stays.
+        if (r.num("ilosc") == 0) {
             fs::raport(6014, "Mat.:" + alltrim(r.text("material")) + "|" +
                                  str(r.num("magazyn"), 3, 0) + "|" +
                                  alltrim(str(r.num("cena"), 13, 2)) + "|przeglad");

@@ -32,12 +32,18 @@ class Maintenance : public StockTest {
 };
 
 // Analytic mode: lots without a card are listed and deleted from the review with Del, unless a
-// card was made for them meanwhile; a lot priced 0 is deleted on the way and not listed; lots
-// with their card stay.
+// card was made for them meanwhile; an empty lot priced 0 is deleted on the way and not listed,
+// one priced 0 that holds stock (10, or -2) is a lot like any other: kept beside its card,
+// listed without one; lots with their card stay.
 TEST_F(Maintenance, TheCheckListsLotsWithoutACardAndDelDeletesThem) {
     card("K", 1);
+    card("M", 1);
+    card("N", 1);
     const uint32_t kept = analytic("K", 1, 4, 2);
-    const uint32_t zero_price = analytic("K", 1, 0, 1);
+    const uint32_t zero_price = analytic("K", 1, 0, 0);
+    const uint32_t zero_price_held = analytic("M", 1, 0, 10);
+    const uint32_t zero_price_short = analytic("N", 1, 0, -2);
+    const uint32_t zero_price_orphan = analytic("K", 3, 0, 10);
     const uint32_t orphan = analytic("O", 1, 5, 3);
     const uint32_t orphan2 = analytic("K", 2, 6, 0);  // the card is in warehouse 1 only
     ScreenShot closing, review;
@@ -50,13 +56,18 @@ TEST_F(Maintenance, TheCheckListsLotsWithoutACardAndDelDeletesThem) {
     EXPECT_NE(closing.text.find("Kontrola analitycznych stanów została zakończona."),
               std::string::npos)
         << closing.text;
-    EXPECT_NE(closing.text.find("Ilość rekordów analitycznych nie posiadających syntetyki 2 !"),
+    EXPECT_NE(closing.text.find("Ilość rekordów analitycznych nie posiadających syntetyki 3 !"),
               std::string::npos);
     EXPECT_NE(review.text.find("Dla poniższych towarów brak syntetyki"), std::string::npos)
         << review.text;
     EXPECT_NE(review.text.find("Del-Kasowanie"), std::string::npos);
     EXPECT_TRUE(live(kept));
     EXPECT_FALSE(live(zero_price));
+    EXPECT_TRUE(live(zero_price_held));
+    EXPECT_EQ(num(zero_price_held, "ilosc"), 10);
+    EXPECT_TRUE(live(zero_price_short));
+    EXPECT_EQ(num(zero_price_short, "ilosc"), -2);
+    EXPECT_FALSE(live(zero_price_orphan));  // listed, then deleted by Del
     EXPECT_TRUE(live(orphan));
     EXPECT_FALSE(live(orphan2));
     EXPECT_EQ(keys().pending(), 0u);

@@ -146,11 +146,13 @@ TEST_F(StockWindows, DelRemovesAZeroAnalyticRecordOnlyWhereAllowed) {
         bool gone;
     };
     const Case cases[] = {
-        {"edycja", false, 1, nullptr, 0, 10, true},  // zero price, any quantity
-        {"edycja", false, 1, nullptr, 4, 0, true},   // zero quantity
-        {"edycja", false, 1, nullptr, 4, 2, false},  // neither
-        {"edycja", false, 2, "T", 4, 0, true},      {"edycja", false, 2, "N", 4, 0, false},
-        {"wybor", false, 1, nullptr, 4, 0, false},  {"", false, 1, nullptr, 4, 0, false},
+        {"edycja", false, 1, nullptr, 0, 10, false},  // zero price holding stock: a lot
+        {"edycja", false, 1, nullptr, 0, -2, false},  // like any other
+        {"edycja", false, 1, nullptr, 0, 0, true},    // zero price, empty
+        {"edycja", false, 1, nullptr, 4, 0, true},    // zero quantity
+        {"edycja", false, 1, nullptr, 4, 2, false},   // neither
+        {"edycja", false, 2, "T", 4, 0, true},       {"edycja", false, 2, "N", 4, 0, false},
+        {"wybor", false, 1, nullptr, 4, 0, false},   {"", false, 1, nullptr, 4, 0, false},
         {"edycja", true, 1, nullptr, 4, 0, false},
     };
     int n = 0;

@@ -144,7 +144,7 @@ void book(Posting& p) {
     const std::string lp = platform::alltrim(header("lp").as_str());
     const double lp_num = header("lp").is_num() ? header("lp").as_num() : 0;
     const bool in_book = lp_num != 0 || (!header("lp").is_num() && !lp.empty());
-    if (!((p.op == "9" && ryczalt && k.ksiega != "0") ||
+    if (!((p.op == "9" && ryczalt && k.ksiega != "0" && !in_book) ||
           (ksiega && k.ksiega != "0" && (k.magazyn > "2" || k.oper_kier == "i") &&
            N("_global_wart") != 0 && !in_book)))
         return;

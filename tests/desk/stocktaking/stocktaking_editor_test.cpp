@@ -483,3 +483,68 @@ TEST_F(StocktakingEditor, TypedItemsTakeTheNextAdditionalNumberUnlessCountedZero
 }
 
 }  // namespace
+
+namespace {
+
+// An emitted stocktaking (A counted 5 at 2.00 against the book's 4: difference +1, the lot at 5)
+// continued in the editor and saved with Ctrl+W: a count sheet entered again with F9 (summed
+// into the counted row or added as rows of its own), a row typed in with Ins, or the stock
+// copied with its quantities by F7 is counted on top of what was there, and the difference
+// records hold the whole movement from the book, whatever the copy's summing answer.
+TEST_F(StocktakingEditor, ARowAddedToAnEmittedStocktakingReachesStockAndItsDifference) {
+    struct Case {
+        const char* name;
+        std::vector<int> keys;  // in the item browse, before Ctrl+W
+        std::vector<std::string> items;
+        std::multiset<std::string> diffs;
+        std::vector<double> lots_a;
+        double card_a, card_b, value;
+    };
+    const std::multiset<std::string> a_to_10{"A 1 2.00 6 k0"};
+    const Case cases[] = {
+        {"copied, not summed",
+         {k::K_F9, 'N'},
+         {"A 1 2.00 5 1/1", "A 1 2.00 5 2/2"},
+         a_to_10,
+         {10, 6},
+         16,
+         5,
+         20},
+        {"copied, summed", {k::K_F9, 'T'}, {"A 1 2.00 10 1/1"}, a_to_10, {10, 6}, 16, 5, 20},
+        {"typed in",
+         {k::K_INS, 'A', k::K_ENTER, k::K_ENTER, '2', k::K_ENTER, '5', k::K_ENTER},
+         {"A 1 2.00 5 1/1", "A 1 2.00 5 2/2"},
+         a_to_10,
+         {10, 6},
+         16,
+         5,
+         20},
+        // Every lot of the register with what it holds: A 2.00 x 5, A 3.00 x 6, B 5.00 x 5.
+        {"the stock copied with its quantities",
+         {k::K_F7, 'T', 'T', k::K_F10, 'W', k::K_ENTER, k::K_ESC},
+         {"A 1 2.00 5 1/1", "A 1 2.00 5 2/2", "A 1 3.00 6 3/3", "B 1 5.00 5 4/4"},
+         {"A 1 2.00 6 k0", "A 1 3.00 6 k0", "B 1 5.00 5 k0"},
+         {10, 12},
+         22,
+         10,
+         63},
+    };
+    ASSERT_TRUE(save_count({{"A", 5, 2.0}}));
+    ASSERT_TRUE(emit(false, false));
+    ASSERT_EQ(differences(), std::multiset<std::string>{"A 1 2.00 1 k0"});
+    keep_folder();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        from_kept();
+        ASSERT_TRUE(documents::przep_dok());
+        set("p_query", Value(1));
+        const std::string odn = stocktaking_ref();
+        platform::Seam<std::string()>::StandIn chosen(stock::wyb_dok_inw,
+                                                      [&] { return "!" + odn; });
+        continue_and_save(c.keys);
+        expect_stocktaking(c.items, c.diffs, c.lots_a, c.card_a, c.card_b, c.value);
+        expect_consistent();
+    }
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -13,6 +14,7 @@
 #include "documents/doc_kinds.h"
 #include "documents/documents.h"
 #include "platform/term/keys.h"
+#include "tests/support/kill_loop.h"
 #include "tests/warehouse/save/save_fixture.h"
 
 namespace stocktaking_testing {
@@ -36,6 +38,23 @@ class Stocktaking : public WarehouseSave {
                          {"nazwa_dok", Value("Inwentaryzacja")},
                          {"oper_kier", Value("i")},
                          {"magazyn", Value("1")}});
+    }
+    void TearDown() override {
+        if (!kept_.empty()) std::filesystem::remove_all(kept_);
+        WarehouseSave::TearDown();
+    }
+
+    // The data folder as it stands kept aside (its tables closed), so that each case of a
+    // table starts from it again: from_kept() puts it back and makes a fresh run on it.
+    void keep_folder() {
+        db::areas().close_all();
+        kept_ = dir + "-kept";
+        std::filesystem::remove_all(kept_);
+        std::filesystem::copy(dir, kept_, std::filesystem::copy_options::recursive);
+    }
+    void from_kept() {
+        zel_test::restore_folder(kept_, dir);
+        restart();
     }
 
     // The editor's state of a new stocktaking and its counted rows, saved as the editor saves.
@@ -181,6 +200,40 @@ class Stocktaking : public WarehouseSave {
         n.go_to(header_of("In "));
         return db::field_num(n, "wartosc");
     }
+    // The saved stocktaking as a save leaves it: its counted items (difference records left
+    // out), its difference records, A's lots and the cards of A and B (warehouse 1), its value.
+    void expect_stocktaking(const std::vector<std::string>& items,
+                            const std::multiset<std::string>& diffs,
+                            const std::vector<double>& lots_a, double card_a, double card_b,
+                            double value) {
+        EXPECT_TRUE(emitted());
+        std::vector<std::string> counted = doc_items(stocktaking_ref());
+        std::erase_if(counted, [](const std::string& s) { return s.ends_with(" 0/"); });
+        EXPECT_EQ(counted, items);
+        EXPECT_EQ(differences(), diffs);
+        EXPECT_EQ(lot_quantities("A"), lots_a);
+        EXPECT_EQ(card_quantity("A"), card_a);
+        EXPECT_EQ(card_quantity("B"), card_b);
+        EXPECT_DOUBLE_EQ(header_value(), value);
+    }
+    // The saved stocktaking continued in the editor as the register opens it: the kind taken,
+    // at_browse run when the items are shown, the keys typed in the item browse, then saved
+    // with Ctrl+W (repeated rows not summed, zero rows left out).
+    void continue_and_save(const std::vector<int>& browse_keys,
+                           const std::function<void()>& at_browse = {}) {
+        keys().key(platform::term::K_ENTER);  // the kind
+        if (at_browse) keys().action(at_browse);
+        for (int key : browse_keys) keys().key(key);
+        keys().key(platform::term::K_CTRL_W);
+        keys().key('N');  // no summing of repeated rows at the save
+        keys().key('T');  // zero rows left out
+        area("naglowek").go_to(header_of("In "));
+        stock::inwentar(2);
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+
+  private:
+    std::string kept_;
 };
 
 // The stocktaking printouts' fixture: the kinds in place, the process in the data folder (the

@@ -30,6 +30,12 @@ class StocktakingPosting : public Stocktaking {
         restart();
         settings();
     }
+    // A case of a table begun on the folder kept aside, with the run's settings and ledgers.
+    void fresh_run() {
+        from_kept();
+        settings();
+        open_ledgers();
+    }
     void open_ledgers() {
         ASSERT_TRUE(db::_open_set("KSIEGA | ZAKLAD_S | OPIS | RYCZALT | RYCZAL_S | KONTRAHE", ""));
     }
@@ -99,16 +105,10 @@ TEST_F(StocktakingPosting, TheValueReachesTheBookOrTheRegisterOnceAsTheSettingAl
         {"the lump-sum register: its date, then the message", false, true, 1, {E, E}, 0, 1},
         {"neither kept", false, false, 1, {}, 0, 0},
     };
-    db::areas().close_all();
-    const std::string base = dir + "-cases";
-    std::filesystem::remove_all(base);
-    std::filesystem::copy(dir, base, std::filesystem::copy_options::recursive);
+    keep_folder();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        zel_test::restore_folder(base, dir);
-        restart();
-        settings();
-        open_ledgers();
+        fresh_run();
         set("_wrk_ksiega", Value(c.book));
         set("_wrk_ryczalt", Value(c.lump_sum));
         set("p_ryczalt", Value(c.lump_sum));
@@ -128,7 +128,6 @@ TEST_F(StocktakingPosting, TheValueReachesTheBookOrTheRegisterOnceAsTheSettingAl
         EXPECT_EQ(entries("ksiega", "kwota").records, c.book_entries);
         EXPECT_EQ(entries("ryczalt", "kw_0").records, c.register_entries);
     }
-    std::filesystem::remove_all(base);
 }
 
 TEST_F(StocktakingPosting, KilledAtEveryPointARunAgainLeavesTheBookEntryOnce) {
@@ -164,6 +163,52 @@ TEST_F(StocktakingPosting, KilledAtEveryPointARunAgainLeavesTheBookEntryOnce) {
     EXPECT_GE(points, 2);
     EXPECT_GE(changes, 5);
     EXPECT_GE(posted, 2);
+}
+
+// A posted stocktaking continued in the editor is shown read-only, its book position beside its
+// number on the header's second row; saved there with Ctrl+W it keeps that position and is not
+// posted a second time, to the book or to the lump-sum register.
+TEST_F(StocktakingPosting, APostedStocktakingSavedAgainKeepsItsEntryAndIsNotPostedAgain) {
+    struct Case {
+        const char* name;
+        bool book;
+        std::vector<int> answers;  // of the first posting, after the document is chosen
+    };
+    const Case cases[] = {
+        {"the book", true, {k::K_ENTER}},
+        {"the lump-sum register", false, {k::K_ENTER, k::K_ENTER}},
+    };
+    keep_folder();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh_run();
+        set("_wrk_ksiega", Value(c.book));
+        set("p_ksiega", Value(c.book));
+        set("_wrk_ryczalt", Value(!c.book));
+        set("p_ryczalt", Value(!c.book));
+        set("p_query", Value(1));
+        post(c.answers);
+        const char* ledger = c.book ? "ksiega" : "ryczalt";
+        const char* amount = c.book ? "kwota" : "kw_0";
+        const Entries first = entries(ledger, amount);
+        ASSERT_EQ(first.records, 1);
+        ASSERT_GT(header_lp(), 0);
+        const double lp = header_lp();
+        std::string screen;
+        continue_and_save({}, [&] { screen = platform::term::screen_text(); });
+        // "Nr " at column 12, the number from 16, the position's label from 40, its value
+        // from 56.
+        const std::string number = platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu"));
+        const std::string row =
+            "Nr  " + platform::padr(number, 24) + "Pozycja księgi: " + platform::str(lp, 4, 0);
+        EXPECT_NE(screen.find(row), std::string::npos) << row << "\n" << screen;
+        EXPECT_TRUE(emitted());
+        EXPECT_EQ(header_lp(), lp);
+        const Entries after = entries(ledger, amount);
+        EXPECT_EQ(after.records, 1);
+        EXPECT_DOUBLE_EQ(after.amount, 20);
+        EXPECT_EQ(after.lp, lp);
+    }
 }
 
 }  // namespace

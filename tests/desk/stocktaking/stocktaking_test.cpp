@@ -134,14 +134,10 @@ TEST_F(Stocktaking, TheEmissionSetsStockToTheCountAndRecordsEveryChange) {
          false, false, 10, {4, 6}, 5,
          {"A 3 2.00 1 k1"}, "  "},
     };
-    db::areas().close_all();
-    const std::string base = dir + "-cases";
-    std::filesystem::remove_all(base);
-    std::filesystem::copy(dir, base, std::filesystem::copy_options::recursive);
+    keep_folder();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        zel_test::restore_folder(base, dir);
-        restart();
+        from_kept();
         ASSERT_TRUE(save_count(c.counts));
         ASSERT_TRUE(emit(c.zero_uncounted, c.zero_not_included));
         EXPECT_TRUE(emitted());
@@ -153,7 +149,6 @@ TEST_F(Stocktaking, TheEmissionSetsStockToTheCountAndRecordsEveryChange) {
         EXPECT_FALSE(journal_left());
         expect_consistent();
     }
-    std::filesystem::remove_all(base);
 }
 
 // Two lots of one goods item and warehouse may carry the same price (received on different
@@ -517,28 +512,15 @@ TEST_F(Stocktaking, ASaveAfterTheEmissionAppliesOnlyTheChanges) {
     ASSERT_TRUE(save_count({{"A", 5, 2.0}, {"A", 6, 3.0}, {"B", 2, 5.0}, {"A", 1, 2.0, 3}}));
     ASSERT_TRUE(emit(false, false));
     ASSERT_EQ(differences(), emitted_diffs);
-    db::areas().close_all();
-    const std::string base = dir + "-resave";
-    std::filesystem::remove_all(base);
-    std::filesystem::copy(dir, base, std::filesystem::copy_options::recursive);
+    keep_folder();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        zel_test::restore_folder(base, dir);
-        restart();
+        from_kept();
         ASSERT_TRUE(resave(c.edit));
-        EXPECT_TRUE(emitted());
-        std::vector<std::string> items = doc_items(stocktaking_ref());
-        std::erase_if(items, [](const std::string& s) { return s.ends_with(" 0/"); });
-        EXPECT_EQ(items, c.items);
-        EXPECT_EQ(differences(), c.diffs);
-        EXPECT_EQ(lot_quantities("A"), c.lots_a);
-        EXPECT_EQ(card_quantity("A"), c.card_a);
-        EXPECT_EQ(card_quantity("B"), c.card_b);
-        EXPECT_DOUBLE_EQ(header_value(), c.value);
+        expect_stocktaking(c.items, c.diffs, c.lots_a, c.card_a, c.card_b, c.value);
         EXPECT_FALSE(journal_left());
         expect_consistent();
     }
-    std::filesystem::remove_all(base);
 }
 
 // The save of an emitted stocktaking killed at each point of its journal's work: after the
