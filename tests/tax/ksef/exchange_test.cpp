@@ -1216,9 +1216,10 @@ TEST_F(ExchangeTest, AReceivedLineIsPricedByTheDiscountRuleThenTheUnitPrices) {
          "<P_8B>1</P_8B><P_9B>108.00</P_9B><P_12>8</P_12>", 1, 100.00, 100.00, 8.00},
         {"an exempt rate: the gross unit price is the net one",
          "<P_8B>2</P_8B><P_9B>50.00</P_9B><P_12>zw</P_12>", 2, 50.00, 100.00, 0},
-        {"a discount of nothing: the unit price, not the net value",
+        {"a discount of nothing: the unit price, not the net value; the line's value is the "
+         "invoice's net value",
          "<P_8B>4</P_8B><P_9A>5.00</P_9A><P_10>0.00</P_10><P_11>17.00</P_11><P_12>23</P_12>", 4,
-         5.00, 20.00, 4.60},
+         5.00, 17.00, 3.91},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1615,6 +1616,136 @@ TEST_F(ExchangeTest, ACurrencyLineKeepsItsValueTurnedWhole) {
     EXPECT_DOUBLE_EQ(db::field_num(t, "wartosc_p"), 3506.58);
     EXPECT_DOUBLE_EQ(db::field_num(t, "kw_podatku"), 806.51);
     o.Destroy();
+}
+
+namespace {
+
+// A received file of purchase1.xml with one line, of the given elements after P_8A, in place of
+// the file's two.
+void lay_one_line(const std::string& file, const std::string& nip, const std::string& elements) {
+    lay_received("purchase1.xml", file, nip);
+    const fs::path path = fs::path(tax::ksef_files::import_folder()) / file;
+    std::string t = read_text(path);
+    const size_t from = t.find("<FaWiersz>"), to = t.rfind("</FaWiersz>");
+    ASSERT_NE(from, std::string::npos);
+    t.replace(from, to + std::string("</FaWiersz>").size() - from,
+              "<FaWiersz><NrWierszaFa>1</NrWierszaFa><P_7>Towar</P_7><P_8A>szt</P_8A>" + elements +
+                  "</FaWiersz>");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << t;
+}
+
+}  // namespace
+
+// A złoty line whose unit price has more places than the grosz comes into the receipt at the
+// invoice's value, not at the rounded price times the quantity (1000 x 0.05 = 50.00, 11.50 VAT;
+// 3 x 33.33 = 99.99): the purchase and its VAT equal the invoice.
+TEST_F(ExchangeTest, AZlotyLineKeepsTheInvoicesValueWhateverPlacesItsPriceHas) {
+    const std::string file = "5260250274-20260304-0102030405AB-01.xml";
+    const platform::suite::TableSchema* ts = platform::suite::find_schema("TYMCZAS");
+    ASSERT_NE(ts, nullptr);
+    platform::suite::create_table(dir, *ts);
+    ASSERT_TRUE(db::_open_local(dir, "TYMCZAS.dbf", "TYMCZAS", "E"));
+    const struct {
+        const char* what;
+        const char* elements;
+        double ilosc, cena, netto, vat;
+    } cases[] = {
+        {"1000 at 0.045, its value 45.00",
+         "<P_8B>1000</P_8B><P_9A>0.045</P_9A><P_11>45.00</P_11><P_12>23</P_12>", 1000, 0.05, 45.00,
+         10.35},
+        {"3 at 33.333, its value 100.00",
+         "<P_8B>3</P_8B><P_9A>33.333</P_9A><P_11>100.00</P_11><P_12>23</P_12>", 3, 33.33, 100.00,
+         23.00},
+        {"1000 at 0.045 without a value: the price as given times the quantity",
+         "<P_8B>1000</P_8B><P_9A>0.045</P_9A><P_12>23</P_12>", 1000, 0.05, 45.00, 10.35},
+        {"3 at 33.333 under a discount: the line's net value",
+         "<P_8B>3</P_8B><P_9A>34.00</P_9A><P_10>2.00</P_10><P_11>100.00</P_11><P_12>8</P_12>", 3,
+         33.33, 100.00, 8.00},
+    };
+    db::WorkArea& t = area("tymczas");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        lay_one_line(file, nip_digits, c.elements);
+        tax::pozyksef::TPOZYKSEF o(file);
+        ASSERT_TRUE(o.ZrobTmp());
+        ASSERT_TRUE(o.OdczytajXML());
+        EXPECT_NEAR(o.suma(), c.netto, 0.001);
+        EXPECT_NEAR(o.podatek(), c.vat, 0.001);
+        db::WorkArea& p = area("pozyksef");
+        p.go_top();
+        ASSERT_FALSE(p.eof());
+        EXPECT_DOUBLE_EQ(db::field_num(p, "cena"), c.cena);
+        db::put_field(p, "material", Value(material));
+        db::put_field(p, "magazyn", Value(magazyn, 3, 0));
+        p.table().flush_record();
+        ASSERT_TRUE(o.Weryfikuj());
+        ASSERT_TRUE(o.Kopiuj());
+        t.go_bottom();
+        ASSERT_FALSE(t.eof());
+        EXPECT_DOUBLE_EQ(db::field_num(t, "ilosc"), c.ilosc);
+        EXPECT_DOUBLE_EQ(db::field_num(t, "cena"), c.cena);
+        EXPECT_DOUBLE_EQ(db::field_num(t, "wartosc_p"), c.netto);
+        EXPECT_DOUBLE_EQ(db::field_num(t, "kw_podatku"), c.vat);
+        EXPECT_DOUBLE_EQ(db::field_num(t, "wart_brut"), c.netto + c.vat);
+        o.Destroy();
+    }
+}
+
+// The rate codes the program's own e-invoices carry come back as the symbols they are written
+// from: the not-taxable "np I" and "np II" (of K, P and Q) as K, the zero rates as E; the
+// reverse charge "oo", which a purchase of the program cannot carry, refuses the copy, saying so.
+TEST_F(ExchangeTest, ReceivedRateCodesOfTheProgramsOwnInvoicesComeBackAsTheirSymbols) {
+    const std::string file = "5260250274-20260304-0102030405AB-01.xml";
+    const platform::suite::TableSchema* ts = platform::suite::find_schema("TYMCZAS");
+    ASSERT_NE(ts, nullptr);
+    platform::suite::create_table(dir, *ts);
+    ASSERT_TRUE(db::_open_local(dir, "TYMCZAS.dbf", "TYMCZAS", "E"));
+    const struct {
+        const char* code;
+        const char* symbol;  // "" refused
+        const char* odl_vat;
+        double vat;
+    } cases[] = {
+        {"np I", "K", "N", 0}, {"np II", "K", "N", 0}, {"0 EX", "E", "N", 0},
+        {"0 KR", "E", "N", 0}, {"0 WDT", "E", "N", 0}, {"23", "S", "P", 23.00},
+        {"oo", "", "", 0},
+    };
+    db::WorkArea& t = area("tymczas");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        lay_one_line(file, nip_digits,
+                     std::string("<P_8B>1</P_8B><P_9A>100.00</P_9A><P_11>100.00</P_11><P_12>") +
+                         c.code + "</P_12>");
+        tax::pozyksef::TPOZYKSEF o(file);
+        ASSERT_TRUE(o.ZrobTmp());
+        ASSERT_TRUE(o.OdczytajXML());
+        EXPECT_NEAR(o.podatek(), c.vat, 0.001);
+        db::WorkArea& p = area("pozyksef");
+        p.go_top();
+        db::put_field(p, "material", Value(material));
+        db::put_field(p, "magazyn", Value(magazyn, 3, 0));
+        p.table().flush_record();
+        if (!*c.symbol) {
+            std::string said;
+            auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+            keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+            EXPECT_FALSE(o.Weryfikuj());
+            platform::term::clear_keyboard();
+            EXPECT_NE(said.find("Stawka VAT \"oo\" pozycji 1 nie ma odpowiednika w programie."),
+                      std::string::npos)
+                << said;
+            o.Destroy();
+            continue;
+        }
+        ASSERT_TRUE(o.Weryfikuj());
+        ASSERT_TRUE(o.Kopiuj());
+        t.go_bottom();
+        ASSERT_FALSE(t.eof());
+        EXPECT_EQ(db::field_text(t, "vat_symbol"), c.symbol);
+        EXPECT_EQ(db::field_text(t, "odl_vat"), c.odl_vat);
+        EXPECT_DOUBLE_EQ(db::field_num(t, "kw_podatku"), c.vat);
+        o.Destroy();
+    }
 }
 
 // The register's default mark stays unique per operator and environment; the password is
