@@ -30,6 +30,7 @@
 #include "tax/ksef_shared.h"
 #include "tax/pozyksef/pozyksef.h"
 #include "tax/qrcerty/qrcerty.h"
+#include "tests/platform/fs/tmpdir.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/other_station.h"
 #include "tests/support/table_checks.h"
@@ -294,6 +295,187 @@ TEST_F(ExchangeTest, TheQueueBrowseSearchesTheFileColumnByFileName) {
     EXPECT_EQ(left, 0u);
     EXPECT_NE(at_file.find("[Wg pliku]"), std::string::npos) << at_file;
     EXPECT_NE(found.find("Nr: F963/03/2025"), std::string::npos) << found;
+    q.Destroy();
+}
+
+namespace {
+
+// The queue browse of the visit: every unsent row it shows marked (Alt+Plus) and sent (Enter,
+// yes), the report not viewed, the browse left. Whatever stays of the keys is dropped.
+void mark_all_and_send(tax::ksef_exp::TKSF_EXP& q) {
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.key(platform::term::K_ALT_PLUS)
+        .key(platform::term::K_ENTER)
+        .key('T')
+        .key('N')
+        .key(platform::term::K_ESC);
+    EXPECT_TRUE(q.PokazDoki());
+    const size_t left = keys.pending();
+    if (left) platform::term::install_virtual();
+    EXPECT_EQ(left, 0u);
+}
+
+}  // namespace
+
+// Alt+Plus in the browse of branch 1 marks only the branch's rows: a row of branch 2 with the
+// same reference, which the browse does not show, is neither listed in the hand-off file nor set
+// handed over through branch 1's document.
+TEST_F(ExchangeTest, MarkingAllMarksOnlyTheRowsOfTheBranch) {
+    document("   971", "Fa ", "F971/03/2025", {line("S", 100, 23)});
+    ASSERT_TRUE(tax::ksef_rap_fa("   971"));
+    tax::ksef_exp::TKSF_EXP q(2025, 3);
+    ASSERT_TRUE(q.bazy_otwarte());
+    ASSERT_EQ(q.Rozdziel(), 1);
+    const std::string file = tax::ksef_files::xml_files(q.sciezka_exp()).at(0);
+    tax::ksef_exp::Opis o;
+    ASSERT_TRUE(q.XML2Baza(file, o)) << o[1];
+    const std::string other = "Zbyt_2_20250305_971_F971-03-2025.xml";
+    db::WorkArea& k = area("ksef_exp");
+    uint32_t branch2 = 0;
+    {
+        // Under the queue's lock of the visit.
+        db::AreaGuard g(k.number());
+        ASSERT_TRUE(k.append_blank(false));
+        for (const auto& [f, v] : {std::pair<const char*, Value>{"zaklad", Value("2")},
+                                   {"odnosnik", Value("   971")},
+                                   {"oper_kier", Value("s")},
+                                   {"dokument", Value("Fa ")},
+                                   {"nr_dowodu", Value("F971/03/2025")},
+                                   {"data_wyst", Value(platform::make_date(2025, 3, 5))},
+                                   {"plik", Value(other)},
+                                   {"status", Value(0)}})
+            db::put_field(k, f, v);
+        k.table().flush_record();
+        branch2 = k.recno();
+    }
+    mark_all_and_send(q);
+    platform::fs::IniFile ini(q.folder_miesiaca() + platform::fs::nazwa_procesu() + "e.ini");
+    EXPECT_EQ(ini.get_number("Pliki", "LiczbaPlikow"), 1);
+    EXPECT_EQ(ini.get_string("Pliki", "Plik_1"), file);
+    EXPECT_FALSE(ini.get("Pliki", "Plik_2"));
+    k.go_to(branch2);
+    EXPECT_EQ(db::field_num(k, "status"), 0);
+    k.set_order(1);
+    ASSERT_TRUE(k.seek(Value("1   971")));
+    EXPECT_EQ(db::field_num(k, "status"), 1);
+    q.Destroy();
+}
+
+// A row of February marked in March's visit is not listed under March's read folder, where its
+// file does not lie: it keeps its status and the report names it; March's row is handed over.
+TEST_F(ExchangeTest, ARowOfAnotherMonthIsNotHandedOverFromThisMonthsFolder) {
+    document("   981", "Fa ", "F981/02/2025", {line("S", 100, 23)},
+             {{"data_dok", Value(platform::make_date(2025, 2, 5))}});
+    ASSERT_TRUE(tax::ksef_rap_fa("   981"));
+    std::string february;
+    {
+        tax::ksef_exp::TKSF_EXP q(2025, 2);
+        ASSERT_TRUE(q.bazy_otwarte());
+        ASSERT_EQ(q.Rozdziel(), 1);
+        february = tax::ksef_files::xml_files(q.sciezka_exp()).at(0);
+        tax::ksef_exp::Opis o;
+        ASSERT_TRUE(q.XML2Baza(february, o)) << o[1];
+        q.Destroy();
+    }
+    document("   982", "Fa ", "F982/03/2025", {line("S", 100, 23)});
+    ASSERT_TRUE(tax::ksef_rap_fa("   982"));
+    tax::ksef_exp::TKSF_EXP q(2025, 3);
+    ASSERT_TRUE(q.bazy_otwarte());
+    ASSERT_EQ(q.Rozdziel(), 1);
+    const std::string march = tax::ksef_files::xml_files(q.sciezka_exp()).at(0);
+    tax::ksef_exp::Opis o;
+    ASSERT_TRUE(q.XML2Baza(march, o)) << o[1];
+    db::WorkArea& k = area("ksef_exp");
+    k.set_order(1);
+    ASSERT_TRUE(k.seek(Value("1   981")));
+    const uint32_t feb_row = k.recno();
+    db::put_field(k, "status", Value(-1));  // its last sending failed (under the visit's lock)
+    k.table().flush_record();
+    mark_all_and_send(q);
+    // By document, date and number February's row is the first marked, March's the second.
+    platform::fs::IniFile ini(q.folder_miesiaca() + platform::fs::nazwa_procesu() + "e.ini");
+    EXPECT_EQ(ini.get_string("Przedsiebiorstwo", "Sciezka2XML"),
+              tax::ksef_files::native(q.sciezka_odcz()));
+    EXPECT_EQ(ini.get_number("Pliki", "LiczbaPlikow"), 2);
+    EXPECT_FALSE(ini.get("Pliki", "Plik_1"));
+    EXPECT_EQ(ini.get_string("Pliki", "Plik_2"), march);
+    k.go_to(feb_row);
+    EXPECT_EQ(db::field_num(k, "status"), -1);
+    ASSERT_TRUE(k.seek(Value("1   982")));
+    EXPECT_EQ(db::field_num(k, "status"), 1);
+    const std::string rap = read_text(fs::path(q.folder_miesiaca()) /
+                                      ("Eksport_" + platform::dtos(platform::today()) + ".rap"));
+    const size_t named = rap.find("Plik: " + february);
+    ASSERT_NE(named, std::string::npos) << rap;
+    EXPECT_NE(rap.find("EOdczyt", named), std::string::npos) << rap;
+    q.Destroy();
+}
+
+// The queue names its folders to the operator in the program's form, as its other messages do
+// ("C:\...\KSEF_XML\_1\2025\04\Eksport"), not by this machine's path: the missing export
+// folder, the read folder of a file left undeleted, the month folder of an INI file not written.
+TEST_F(ExchangeTest, TheQueueNamesItsFoldersInTheProgramsForm) {
+    const fs::path data = fs::absolute(fs::path(dir)).lexically_normal();
+    const fs_test::EnvVar drive("ZEL_DRIVE_C", data.parent_path().string());
+    const std::string root = "C:\\" + data.filename().string();
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    // The line of the screen that holds the label.
+    auto line_of = [](const std::string& screen, const std::string& label) {
+        const size_t at = screen.find(label);
+        if (at == std::string::npos) return std::string();
+        const size_t end = screen.find('\n', at);
+        return platform::rtrim(screen.substr(at, end == std::string::npos ? end : end - at));
+    };
+    std::string said;
+    {
+        // No queue row and no export folder of April.
+        tax::ksef_exp::TKSF_EXP q(2025, 4);
+        ASSERT_TRUE(q.bazy_otwarte());
+        ASSERT_FALSE(q.SaDoki());
+        keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ESC);
+        EXPECT_FALSE(q.DajDok1());
+        const std::string shown = line_of(said, root);
+        EXPECT_NE(said.find("Brak katalogu:"), std::string::npos) << said;
+        EXPECT_TRUE(shown.starts_with(root + "\\")) << said;
+        EXPECT_NE(shown.find("KSEF_XML\\_1\\2025\\04\\Eksport"), std::string::npos) << said;
+        EXPECT_EQ(shown.find('/'), std::string::npos) << said;
+        q.Destroy();
+    }
+    document("   991", "Fa ", "F991/03/2025", {line("S", 100, 23)});
+    ASSERT_TRUE(tax::ksef_rap_fa("   991"));
+    tax::ksef_exp::TKSF_EXP q(2025, 3);
+    ASSERT_TRUE(q.bazy_otwarte());
+    ASSERT_EQ(q.Rozdziel(), 1);
+    const std::string file = tax::ksef_files::xml_files(q.sciezka_exp()).at(0);
+    tax::ksef_exp::Opis o;
+    ASSERT_TRUE(q.XML2Baza(file, o)) << o[1];
+    db::WorkArea& k = area("ksef_exp");
+    k.set_order(1);
+    ASSERT_TRUE(k.seek(Value("1   991")));
+    const uint32_t row = k.recno();
+    // The hand-off file cannot be written where a folder of its name stands.
+    const fs::path ini = fs::path(q.folder_miesiaca()) / (platform::fs::nazwa_procesu() + "e.ini");
+    fs::create_directories(ini / "x");
+    std::string ini_name;
+    std::vector<std::string> rap;
+    int ok = 0;
+    keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ESC);
+    EXPECT_FALSE(q.XML2Ini({row}, ini_name, rap, ok));
+    const std::string katalog = line_of(said, "Katalog: ");
+    EXPECT_NE(katalog.find("Katalog: " + root + "\\"), std::string::npos) << said;
+    EXPECT_NE(katalog.find("KSEF_XML\\_1\\2025\\03\\ "), std::string::npos) << said;
+    EXPECT_EQ(katalog.find('/'), std::string::npos) << said;
+    // The read folder's copy cannot be erased where a folder of its name stands.
+    const fs::path copy = fs::path(q.sciezka_odcz()) / file;
+    fs::remove(copy);
+    fs::create_directories(copy / "x");
+    k.go_to(row);
+    keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ESC);
+    EXPECT_FALSE(q.Del_Poz());
+    const std::string w = line_of(said, "W katalogu: ");
+    EXPECT_TRUE(w.starts_with("W katalogu: " + root.substr(0, 40))) << said;
+    EXPECT_EQ(w.find('/'), std::string::npos) << said;
+    if (keys.pending()) platform::term::install_virtual();
     q.Destroy();
 }
 
