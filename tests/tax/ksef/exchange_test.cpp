@@ -28,6 +28,7 @@
 #include "tax/ksef_exp/ksef_exp.h"
 #include "tax/ksef_imp/ksef_imp.h"
 #include "tax/ksef_shared.h"
+#include "tax/ksef_viewer.h"
 #include "tax/pozyksef/pozyksef.h"
 #include "tax/qrcerty/qrcerty.h"
 #include "tests/platform/fs/tmpdir.h"
@@ -2177,6 +2178,27 @@ TEST_F(ExchangeTest, DownloadedCertificateIsCopiedListedAndDeleted) {
 }  // namespace ksef_test
 
 namespace ksef_test {
+
+// The certificate register and the e-invoice viewer name their folders and files in the
+// program's form too: an empty certificate folder, a viewer missing from the KSEF folder.
+TEST_F(ExchangeTest, TheCertificateFolderAndTheViewerAreNamedInTheProgramsForm) {
+    const fs::path data = fs::absolute(fs::current_path()).lexically_normal();
+    const fs_test::EnvVar drive("ZEL_DRIVE_C", data.parent_path().string());
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    std::string said;
+    keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    std::string chosen;
+    EXPECT_FALSE(tax::qrcerty::daj_pliki("T", chosen));
+    EXPECT_NE(said.find("KSEF\\QRCERTY\\TEST\\"), std::string::npos) << said;
+    EXPECT_EQ(said.find("KSEF/QRCERTY"), std::string::npos) << said;
+    fs::remove_all(data / "KSEF");
+    keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    EXPECT_FALSE(tax::show_in_viewer((data / "faktura.xml").string(), false));
+    EXPECT_NE(said.find("C:\\" + data.filename().string() + "\\KSEF\\RAZAdezuruvezar.exe"),
+              std::string::npos)
+        << said;
+    if (keys.pending()) platform::term::install_virtual();
+}
 
 // The purchase a received correction is made to: the supplier's purchase whose KSeF number is
 // the corrected invoice's, or else whose supplier's number is its number; never a sale, another
