@@ -1680,6 +1680,39 @@ TEST_F(ExchangeTest, ANewGoodsItemFromALineTakesItsIndexAndNameCut) {
     o.Destroy();
 }
 
+// A new goods item made from a line takes the symbol of the line's rate code, the codes of the
+// program's own e-invoices included ("np II" K, "0 WDT" E).
+TEST_F(ExchangeTest, ANewGoodsItemFromALineTakesTheSymbolOfItsRate) {
+    const std::string file = "5260250274-20260304-0102030405AB-01.xml";
+    PickerInstalled installed;
+    for (const auto& [code, symbol] : {std::pair{"np II", "K"}, {"0 WDT", "E"}, {"8", "T"}}) {
+        SCOPED_TRACE(code);
+        lay_received("purchase1.xml", file, nip_digits);
+        const fs::path path = fs::path(tax::ksef_files::import_folder()) / file;
+        std::string t = read_text(path);
+        const std::string rate = "<P_12>23</P_12>";  // line 2's, the first in the file
+        t.replace(t.find(rate), rate.size(), std::string("<P_12>") + code + "</P_12>");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << t;
+        tax::pozyksef::TPOZYKSEF o(file);
+        ASSERT_TRUE(o.ZrobTmp());
+        ASSERT_TRUE(o.OdczytajXML());
+        auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+        // Line 2; the first way; the list left without a choice; the browse left.
+        keys.key(platform::term::K_DOWN).key(platform::term::K_ENTER).key(platform::term::K_ENTER);
+        keys.key(platform::term::K_ESC);
+        asked = {};
+        EXPECT_FALSE(o.ShPozy(9, 2, 17, 77, "FV 1/03/2025"));
+        const size_t left = keys.pending();
+        if (left) platform::term::install_virtual();
+        EXPECT_EQ(left, 0u);
+        ASSERT_TRUE(asked.aNewTowar.is_array());
+        const auto& nowy = asked.aNewTowar.arr();
+        ASSERT_EQ(nowy.size(), 6u);
+        EXPECT_EQ(nowy[5].str(), symbol);
+        o.Destroy();
+    }
+}
+
 // F2 shows the line's whole index and its name in three parts of 50 characters (rows 8 to 10
 // from column 20, the index at row 7) until a key; then the key-help line of the lines is back.
 TEST_F(ExchangeTest, TheFullNameWindowShowsTheNameInThreeParts) {
