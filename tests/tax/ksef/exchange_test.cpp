@@ -301,6 +301,21 @@ TEST_F(ExchangeTest, TheQueueBrowseSearchesTheFileColumnByFileName) {
 
 namespace {
 
+// The one file the writer left for the visit's branch and month, moved into the month and taken
+// into the queue; its name ("" when that failed).
+std::string taken_in(tax::ksef_exp::TKSF_EXP& q) {
+    EXPECT_TRUE(q.bazy_otwarte());
+    EXPECT_EQ(q.Rozdziel(), 1);
+    const std::vector<std::string> files = tax::ksef_files::xml_files(q.sciezka_exp());
+    if (files.size() != 1) {
+        ADD_FAILURE() << files.size() << " files in " << q.sciezka_exp();
+        return "";
+    }
+    tax::ksef_exp::Opis o;
+    EXPECT_TRUE(q.XML2Baza(files[0], o)) << o[1];
+    return files[0];
+}
+
 // The queue browse of the visit: every unsent row it shows marked (Alt+Plus) and sent (Enter,
 // yes), the report not viewed, the browse left. Whatever stays of the keys is dropped.
 void mark_all_and_send(tax::ksef_exp::TKSF_EXP& q) {
@@ -325,11 +340,8 @@ TEST_F(ExchangeTest, MarkingAllMarksOnlyTheRowsOfTheBranch) {
     document("   971", "Fa ", "F971/03/2025", {line("S", 100, 23)});
     ASSERT_TRUE(tax::ksef_rap_fa("   971"));
     tax::ksef_exp::TKSF_EXP q(2025, 3);
-    ASSERT_TRUE(q.bazy_otwarte());
-    ASSERT_EQ(q.Rozdziel(), 1);
-    const std::string file = tax::ksef_files::xml_files(q.sciezka_exp()).at(0);
-    tax::ksef_exp::Opis o;
-    ASSERT_TRUE(q.XML2Baza(file, o)) << o[1];
+    const std::string file = taken_in(q);
+    ASSERT_FALSE(file.empty());
     const std::string other = "Zbyt_2_20250305_971_F971-03-2025.xml";
     db::WorkArea& k = area("ksef_exp");
     uint32_t branch2 = 0;
@@ -371,21 +383,15 @@ TEST_F(ExchangeTest, ARowOfAnotherMonthIsNotHandedOverFromThisMonthsFolder) {
     std::string february;
     {
         tax::ksef_exp::TKSF_EXP q(2025, 2);
-        ASSERT_TRUE(q.bazy_otwarte());
-        ASSERT_EQ(q.Rozdziel(), 1);
-        february = tax::ksef_files::xml_files(q.sciezka_exp()).at(0);
-        tax::ksef_exp::Opis o;
-        ASSERT_TRUE(q.XML2Baza(february, o)) << o[1];
+        february = taken_in(q);
+        ASSERT_FALSE(february.empty());
         q.Destroy();
     }
     document("   982", "Fa ", "F982/03/2025", {line("S", 100, 23)});
     ASSERT_TRUE(tax::ksef_rap_fa("   982"));
     tax::ksef_exp::TKSF_EXP q(2025, 3);
-    ASSERT_TRUE(q.bazy_otwarte());
-    ASSERT_EQ(q.Rozdziel(), 1);
-    const std::string march = tax::ksef_files::xml_files(q.sciezka_exp()).at(0);
-    tax::ksef_exp::Opis o;
-    ASSERT_TRUE(q.XML2Baza(march, o)) << o[1];
+    const std::string march = taken_in(q);
+    ASSERT_FALSE(march.empty());
     db::WorkArea& k = area("ksef_exp");
     k.set_order(1);
     ASSERT_TRUE(k.seek(Value("1   981")));
@@ -445,11 +451,8 @@ TEST_F(ExchangeTest, TheQueueNamesItsFoldersInTheProgramsForm) {
     document("   991", "Fa ", "F991/03/2025", {line("S", 100, 23)});
     ASSERT_TRUE(tax::ksef_rap_fa("   991"));
     tax::ksef_exp::TKSF_EXP q(2025, 3);
-    ASSERT_TRUE(q.bazy_otwarte());
-    ASSERT_EQ(q.Rozdziel(), 1);
-    const std::string file = tax::ksef_files::xml_files(q.sciezka_exp()).at(0);
-    tax::ksef_exp::Opis o;
-    ASSERT_TRUE(q.XML2Baza(file, o)) << o[1];
+    const std::string file = taken_in(q);
+    ASSERT_FALSE(file.empty());
     db::WorkArea& k = area("ksef_exp");
     k.set_order(1);
     ASSERT_TRUE(k.seek(Value("1   991")));
