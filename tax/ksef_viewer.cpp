@@ -6,6 +6,7 @@
 
 #include "platform/core/value.h"
 #include "platform/fs/files.h"
+#include "platform/fs/paths.h"
 #include "platform/fs/run.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
@@ -20,18 +21,20 @@ bool show_in_viewer(const std::string& file, bool wait) {
     const std::string viewer = folder + "RAZAdezuruvezar.exe";
     if (!fs::file(viewer)) {
         tk::kom3(Value::array({Value(text::_p("Brak programu do wizualizacji dokumento`w:")),
-                               Value(viewer)}),
+                               Value(fs::shown_path(viewer))}),
                  0, 0, 5);
         return false;
     }
     if (!fs::file(file)) {
-        tk::kom3(Value::array({Value("Brak pliku:"), Value(file)}), 0, 0, 5);
+        tk::kom3(Value::array({Value("Brak pliku:"), Value(fs::shown_path(file))}), 0, 0, 5);
         return false;
     }
     // The viewer runs in its own folder: a folder that cannot be entered is said so; a viewer
     // that cannot be started is said with the reason, not as a failed change of folder.
     if (::access(folder.c_str(), X_OK) != 0) {
-        tk::kom3(Value(text::_p("Nie powiodl`a sie` zmiana katalogu na " + folder + "!")), 0, 0, 3);
+        tk::kom3(Value(text::_p("Nie powiodl`a sie` zmiana katalogu na " + fs::shown_path(folder) +
+                                "!")),
+                 0, 0, 3);
         return false;
     }
     fs::RunOptions o;

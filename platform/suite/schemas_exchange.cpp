@@ -48,8 +48,8 @@ void add_ksef(Tables& t) {
                           "srod + cert",
                       })));
     // NAZWA and INDEKS are declared with 2 decimals as character fields; decimals are
-    // meaningless there and kept 0. WARTOSC: a currency line's net turned into złoty whole (0:
-    // the price times the quantity).
+    // meaningless there and kept 0. WARTOSC: the line's net as the invoice gives it, in złoty
+    // (a currency line's turned whole at its rate; 0: the price times the quantity).
     t.push_back(table("POZYKSEF", TableKind::work, "received e-invoice lines (TPOZYKSEF)",
                       "NR_WIERSZA N5, NAZWA C150, INDEKS C50, GTIN C30, PKWIU C18, MIARA C10, "
                       "ILOSC N13.5, CENA N13.2, STAWKA C5, GTU C6, PROCEDURA C14, MATERIAL C13, "

@@ -130,7 +130,7 @@ bool TKSF_EXP::Del_Poz() {
     const auto path = fs::safe_join(sciezkaOdcz, name);
     if (path && !name.empty() && fs::file(*path)) fs::e_filedelete(*path);
     if (path && !name.empty() && fs::file(*path)) {
-        std::string folder = alltrim(sciezkaOdcz + "/");
+        std::string folder = fs::shown_path(sciezkaOdcz + "/");
         if (folder.size() > 60) folder = folder.substr(0, 57) + "...";
         std::string shown = name;
         if (shown.size() > 75) shown = shown.substr(0, 72) + "...";
@@ -239,9 +239,12 @@ bool TKSF_EXP::PokazDoki() {
             czy_oznacz.clear();
             b->refresh_all();
         } else if (k == K_ALT_PLUS) {
+            // Only the rows the browse shows, the branch's: a hidden row of another branch is
+            // neither marked nor counted against the limit.
             czy_oznacz.clear();
             const uint32_t here = q.recno();
-            for (q.go_top(); !q.eof(); q.skip(1)) {
+            const std::string shown = tk::order_prefix(cKrok);
+            for (tk::na_gore(cKrok); !q.eof() && tk::key_has_prefix(shown); q.skip(1)) {
                 if (czy_oznacz.size() >= kIleElem) {
                     tk::kom3(Value::array(
                                  {Value("Zanczono 100 pozycji."),

@@ -171,7 +171,7 @@ bool TKSF_EXP::DajDok1() {
         return true;
     }
     const int cols = term::maxcol() + 1;
-    std::string shown = sciezkaExp;
+    std::string shown = fs::shown_path(sciezkaExp);
     if (static_cast<int>(shown.size()) > cols - 10)
         shown = "..." + shown.substr(shown.size() - static_cast<size_t>(cols - 13));
     tk::kom3(Value::array({Value("Brak katalogu:"), Value(shown)}), 0, 0, 0);
@@ -556,7 +556,6 @@ bool TKSF_EXP::XML2Ini(const std::vector<uint32_t>& czy_oznacz, std::string& cPl
     } restore{saved};
 
     const std::string przeds = suite::przeds();
-    const std::string zaklad = suite::zaklad();
     bool result = false;
     db::WorkArea& pr = area("przeds");
     if (pr.seek(Value(przeds))) {
@@ -577,17 +576,36 @@ bool TKSF_EXP::XML2Ini(const std::vector<uint32_t>& czy_oznacz, std::string& cPl
     }
     db::WorkArea& q = area("ksef_exp");
     db::WorkArea& n = area("naglowek");
+    char okres[8];
+    std::snprintf(okres, sizeof okres, "%02d/%04d", mies, _rok);
+    // The file lies in the read folder, or anew in the export folder (taken in again below).
+    auto lies_here = [&](const std::string& plik) {
+        for (const std::string& folder : {sciezkaOdcz, sciezkaExp})
+            if (const auto path = fs::safe_join(folder, plik); path && fs::file(*path)) return true;
+        return false;
+    };
     for (size_t i = 0; result && i < czy_oznacz.size(); ++i) {
         const std::string pos = std::to_string(i + 1);
         bool good = true;
+        // A row whose file is not in this month's folders (a row of another month or branch)
+        // is not handed over from here and keeps its status: the sender reads the listed files
+        // from this month's read folder only.
+        bool keep_status = false;
         q.go_to(czy_oznacz[i]);
         const std::string plik = alltrim(db::field_text(q, "plik"));
         const std::string ref = OdnZPliku(plik, aOpis);
         if (ref.empty()) {
             good = false;
+        } else if (!lies_here(plik)) {
+            aOpis = {"Plik: " + plik,
+                     pm(std::string("Plik nie lez`y w katalogu EOdczyt miesia`ca ") + okres +
+                        "; pozycja nie zostal`a przekazana.")};
+            good = false;
+            keep_status = true;
         } else {
             aOpis.clear();
-            if (!n.seek(Value(przeds + zaklad + ref))) {
+            // The row's header: the document of the row's own branch with its reference.
+            if (!n.seek(Value(przeds + db::field_text(q, "zaklad") + ref))) {
                 const std::string m = pm("Nie znaleziono dokumentu o odnos`niku: " + alltrim(ref));
                 tk::kom3(Value(m), 0, 0, 0);
                 aOpis = {"Plik: " + plik, m};
@@ -633,7 +651,7 @@ bool TKSF_EXP::XML2Ini(const std::vector<uint32_t>& czy_oznacz, std::string& cPl
         aRaport.push_back(kLine80);
         if (good) {
             ++ile_ok;
-        } else if (result) {
+        } else if (result && !keep_status) {
             db::AreaGuard g(q.number());
             q.go_to(czy_oznacz[i]);
             db::put_field(q, "status", Value(0));
@@ -641,7 +659,7 @@ bool TKSF_EXP::XML2Ini(const std::vector<uint32_t>& czy_oznacz, std::string& cPl
         }
     }
     if (result && !ini.updateinifile()) {
-        std::string shown = month;
+        std::string shown = fs::shown_path(month);
         if (shown.size() > 63) shown = ".." + shown.substr(shown.size() - 60);
         tk::kom3(
             Value::array({Value(pm("Nieudana pro`ba utworzenia pliku INI dla przesyl`u do KSeF.")),

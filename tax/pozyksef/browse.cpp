@@ -44,7 +44,7 @@ db::WorkArea& lines() {
 }
 
 double vat(db::WorkArea& p) {
-    const std::string symbol = ksef::kf_vat_symb(alltrim(db::field_text(p, "stawka")));
+    const std::string symbol = invoice_symbol(db::field_text(p, "stawka"));
     return e_round(line_net(p) * suite::getprocptu(Value(symbol)) / 100, 2);
 }
 
@@ -71,7 +71,7 @@ void TPOZYKSEF::przypisz() {
         const std::string gtin = alltrim(db::field_text(p, "gtin"));
         args.wybr_m = code;
         if (!code.empty() || !name.empty()) {
-            const std::string symbol = ksef::kf_vat_symb(alltrim(db::field_text(p, "stawka")));
+            const std::string symbol = invoice_symbol(db::field_text(p, "stawka"));
             Value nowy = symbol.empty()
                              ? Value::array({Value(code), Value(0), Value(name), Value(gtin)})
                              : Value::array({Value(code), Value(0), Value(name), Value(gtin),

@@ -53,6 +53,16 @@ using namespace platform::term;
 
 namespace tax::pozyksef {
 
+std::string invoice_symbol(const std::string& stawka) {
+    const std::string code = alltrim(stawka);
+    // The codes the program's own e-invoices carry besides the short ones: the zero rates
+    // ("0 KR", "0 WDT", "0 EX") are the zero rate, and the not-taxable "np I" and "np II"
+    // (written for K, P and Q) are K, the not-taxable rate.
+    if (code.rfind("0 ", 0) == 0) return ksef::kf_vat_symb("0");
+    if (code == "np I" || code == "np II") return ksef::kf_vat_symb("np");
+    return ksef::kf_vat_symb(code);
+}
+
 double line_net(db::WorkArea& p) {
     if (const int i = p.field_index("wartosc"); i >= 0 && p.get(i).as_num() != 0)
         return p.get(i).as_num();
@@ -67,13 +77,6 @@ std::string pm(const std::string& t) {
 
 db::WorkArea* lines_area() {
     return db::areas().find("pozyksef");
-}
-
-// The program's VAT symbol of a KSeF rate code: the zero-rate codes ("0 KR", "0 WDT", "0 EX")
-// are the zero rate; "" for a code the program has no rate for (reverse charge "oo").
-std::string invoice_symbol(const std::string& stawka) {
-    const std::string code = alltrim(stawka);
-    return ksef::kf_vat_symb(code.rfind("0 ", 0) == 0 ? "0" : code);
 }
 
 double line_vat(db::WorkArea& p) {
@@ -195,7 +198,8 @@ bool TPOZYKSEF::OdczytajXML(const std::string& cPlik) {
     auto refuse = [&](const std::string& why, const std::string& detail = {}) {
         Array lines;
         lines.reserve(3);
-        lines.emplace_back(pm(std::string("Pozycji pliku ").append(Plik).append(" nie odczytano:")));
+        lines.emplace_back(
+            pm(std::string("Pozycji pliku ").append(Plik).append(" nie odczytano:")));
         lines.emplace_back(pm(why));
         if (!detail.empty()) lines.emplace_back(pm(detail));
         tk::kom3(Value::array(std::move(lines)), 0, 0, 7);
@@ -208,8 +212,8 @@ bool TPOZYKSEF::OdczytajXML(const std::string& cPlik) {
     if (doc->root().name() != "Faktura" || !fa) return refuse("to nie jest e-faktura.");
     const std::vector<xml::Node> rows = fa.children("FaWiersz");
     if (rows.empty()) return true;
-    // A foreign-currency invoice is taken in złoty: each price at the line's rate (KursWaluty),
-    // else the invoice's (KursWalutyZ); without a rate nothing is copied.
+    // A foreign-currency invoice is taken in złoty: each price and value at the line's rate
+    // (KursWaluty), else the invoice's (KursWalutyZ); without a rate nothing is copied.
     const std::string waluta = upper_ascii(alltrim(fa.child_text("KodWaluty").value_or("PLN")));
     const bool foreign = !waluta.empty() && waluta != "PLN";
     const double kurs_z = val(fa.child_text("KursWalutyZ").value_or(""));
@@ -343,7 +347,10 @@ bool TPOZYKSEF::OdczytajXML(const std::string& cPlik) {
                 cena = net_of(val(text("P_9B")));
         }
         db::put_field(p, "cena", Value(e_round(cena.value_or(0) * kurs, 2), 13, 2));
-        if (foreign && p.field_index("wartosc") >= 0) {
+        // The line's value is the invoice's (its net value, else its price as given times the
+        // quantity), not the price rounded to the grosz times the quantity: 1000 at 0.045 is
+        // 45.00, in złoty as in a currency.
+        if (p.field_index("wartosc") >= 0) {
             const double p11 = val(text("P_11"));
             const double net = p11 != 0 ? p11 : e_round(cena.value_or(0) * qs, 2);
             db::put_field(p, "wartosc", Value(e_round(net * kurs, 2), 15, 2));

@@ -12,10 +12,15 @@ class WorkArea;
 
 namespace tax::pozyksef {
 
-// The net of a line of POZYKSEF in złoty: a currency line's value in its currency turned whole
-// at the rate (WARTOSC), so that the purchase equals the invoice; else its price times its
-// quantity.
+// The net of a line of POZYKSEF in złoty: the invoice's value of the line (WARTOSC; a currency
+// line's turned whole at the rate), so that the purchase equals the invoice whatever places its
+// unit price has; else its price times its quantity.
 double line_net(platform::db::WorkArea& p);
+
+// The program's VAT symbol of a received line's KSeF rate code (P_12), the codes of the
+// program's own e-invoices included; "" for a code the program has no rate for (reverse charge
+// "oo", which the purchase cannot carry).
+std::string invoice_symbol(const std::string& stawka);
 
 // STPOD(cStawka): the percentage of a KSeF rate code that has one ("23" 23, "8" 8 ...), else 0.
 double stpod(const std::string& cStawka);

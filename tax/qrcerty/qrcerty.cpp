@@ -224,14 +224,14 @@ bool save_checks(bool lNowy, const std::string& cOperator, const std::string& sr
     auto missing_file = [&] {
         for (const char* ext : {".crt", ".pem"})
             if (!fs::file(folder + alltrim(name) + ext)) {
-                shown = Value::array(
-                    {Value("Brak pliku " + alltrim(name) + ext + " w katalogu"), Value(folder)});
+                shown = Value::array({Value("Brak pliku " + alltrim(name) + ext + " w katalogu"),
+                                      Value(fs::shown_path(folder))});
                 return true;
             }
         return false;
     };
-    const bool failed = duplicate_first ? duplicate() || missing_file()
-                                        : missing_file() || duplicate();
+    const bool failed =
+        duplicate_first ? duplicate() || missing_file() : missing_file() || duplicate();
     if (!failed) return true;
     if (message)
         *message = shown;
@@ -244,9 +244,11 @@ bool save_checks(bool lNowy, const std::string& cOperator, const std::string& sr
 
 namespace {
 
-// A path for messages: "... " and its last 56 characters when longer than 60.
-std::string shown_path(const std::string& path) {
-    return path.size() > 60 ? "... " + path.substr(path.size() - 56) : path;
+// A folder for messages, in the program's form: "... " and its last 56 characters when longer
+// than 60.
+std::string shown_folder(const std::string& path) {
+    const std::string p = fs::shown_path(path);
+    return p.size() > 60 ? "... " + p.substr(p.size() - 56) : p;
 }
 
 struct FileRow {
@@ -263,9 +265,9 @@ std::vector<FileRow> files_of(const std::string& folder, const std::string& ext)
     for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
         if (!e.is_regular_file(ec)) continue;
         const std::string n = e.path().filename().string();
-        if (ext != "*" && (n.size() <= ext.size() + 1 ||
-                           lower_ascii(n.substr(n.size() - ext.size() - 1)) !=
-                               lower_ascii("." + ext)))
+        if (ext != "*" &&
+            (n.size() <= ext.size() + 1 ||
+             lower_ascii(n.substr(n.size() - ext.size() - 1)) != lower_ascii("." + ext)))
             continue;
         struct stat st {};
         const std::time_t t = ::stat(e.path().c_str(), &st) == 0 ? st.st_mtime : 0;
@@ -305,7 +307,7 @@ bool daj_pliki(const std::string& srod, std::string& name, int klaw_wyl) {
             names.push_back(strtran(f.name, ".crt", ""));
         if (names.empty()) {
             tk::zwin(note);
-            tk::kom3(Value::array({Value("W katalogu: " + shown_path(folder)),
+            tk::kom3(Value::array({Value("W katalogu: " + shown_folder(folder)),
                                    Value(pm("brak certyfikato`w!"))}),
                      0, 0, 3);
             return false;
@@ -349,7 +351,7 @@ bool daj_pliki(const std::string& srod, std::string& name, int klaw_wyl) {
 
 bool daj_plikcrt(const std::string& folder, std::string& name, const std::string& ext) {
     tk::ColourSetGuard colours{Value(35)};
-    const std::string shown = shown_path(alltrim(folder));
+    const std::string shown = shown_folder(alltrim(folder));
     name.clear();
     const std::string e = ext.empty() ? "*" : ext;
     int last = 1;
@@ -737,7 +739,7 @@ std::string shqrkody(const Value& operator_arg, const Value& srod_arg, const Val
             const std::string sciezka = cert_folder(cSrod);
             if (tk::decyzja(true, Value(pm("Usuna`c` ro`wniex` pliki?")), 0, 0,
                             Value::array({Value(pm("Certyfikat zostal` usunie`ty z bazy.")),
-                                          Value("W katalogu:"), Value(sciezka),
+                                          Value("W katalogu:"), Value(fs::shown_path(sciezka)),
                                           Value(pm("znajduja` sie` jeszcze pliki certyfikatu."))})))
                 for (const char* ext : {".crt", ".pem", ".key"})
                     if (fs::file(sciezka + cPlik + ext)) fs::e_filedelete(sciezka + cPlik + ext);

@@ -322,8 +322,11 @@ bool write_row(int ile_, bool lZamow, bool lkntopak, RowTotals& totals) {
     put(jp, "nr_poz_gl", Value(nr));
     put(jp, "wcena", db::field_value(tym, "wcena"));
     put(jp, "wbonifik_p", db::field_value(tym, "wbonifik_p"));
-    // Totals.
-    set("_global_wart", Value(N("_global_wart") + platform::e_round(cena * ilosc, 2)));
+    // Totals. A purchase row's value is its own: a row copied from a received e-invoice keeps
+    // the invoice's value where its price, kept to the grosz, times the quantity would differ.
+    const double row_value =
+        op == "4" ? db::field_num(tym, "wartosc_p") : platform::e_round(cena * ilosc, 2);
+    set("_global_wart", Value(N("_global_wart") + row_value));
     {
         const double unit =
             N("sp_cfk") == 2

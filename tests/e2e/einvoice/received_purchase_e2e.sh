@@ -15,6 +15,9 @@
 #   purchase's and its settlement's "Przelew", through the demo's payment-form map.
 # - A purchase in EUR at 4.2350 (2 of A000005 at 414.00 EUR) is saved as 3 506.58 PLN net with
 #   806.51 VAT, not as the euro amounts.
+# - A złoty purchase of 1000 A000005 at 0.045 (45.00, 23 %) and one at "np I", the not-taxable
+#   code of the program's own e-invoices, is saved at the invoice's 65.00 net and 10.35 VAT, not
+#   at the rounded price's 50.00 and 11.50.
 # An outside reader (python3-dbf) checks NAGLOWEK, POZYCJE, VAT and STAN_MAG.
 # Usage: received_purchase_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
@@ -64,7 +67,8 @@ os.makedirs(imp, exist_ok=True)
 for name, ksef in (('correction_kor.xml', '7740001454-20260305-0A0B0C0D0E0F-10'),
                    ('purchase_corrected.xml', '7740001454-20260301-0A0B0C0D0E0F-13'),
                    ('purchase_vat5.xml', '7740001454-20260302-0A0B0C0D0E0F-11'),
-                   ('purchase_eur.xml', '7740001454-20260303-0A0B0C0D0E0F-12')):
+                   ('purchase_eur.xml', '7740001454-20260303-0A0B0C0D0E0F-12'),
+                   ('purchase_grosz.xml', '7740001454-20260304-0A0B0C0D0E0F-14')):
     text = open(os.path.join(src, name), encoding='utf-8').read()
     text = text.replace('@BUYER@', nip).replace('@GTIN1@', g1).replace('@GTIN2@', g2)
     open(os.path.join(imp, ksef + '.xml'), 'w', encoding='utf-8').write(text)
@@ -86,8 +90,8 @@ lines_into_receipt() {
 }
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-read_received 4
-# Order 1 of the register: kind, then date: KOR/3, FA/70, FS/5, EU/9.
+read_received 5
+# Order 1 of the register: kind, then date: KOR/3, FA/70, FS/5, EU/9, FG/11.
 wait_for "KOR/3/2026"
 keys Home
 keys Enter
@@ -160,8 +164,19 @@ keys C-w
 finish_receipt_save
 settled
 
+# FG/11 in złoty with a price of three places and a not-taxable line, saved.
+keys Down
+settled
+copy_to_lines
+wait_for "WARTOŚĆ NETTO:                65.00"
+lines_into_receipt FG/11/2026 "45.00"
+on_screen "WARTOŚĆ BRUTTO:               75.35" || e2e_fail "the receipt is not at the invoice's values"
+keys C-w
+finish_receipt_save
+settled
+
 # KOR/3 again: the return of 12 units to the supplier, of the purchase made from FA/70.
-keys Up Up Up
+keys Up Up Up Up
 settled
 on_screen "Nr KSeF: 7740001454-20260305-0A0B0C0D0E0F-10" || e2e_fail "not on the correction"
 keys Enter
@@ -208,7 +223,7 @@ def table(name):
     t.open()
     return [r for r in t if not dbf.is_deleted(r)]
 heads = {h.nr_obcego.strip(): h for h in table('NAGLOWEK') if h.dokument == 'Pz '}
-assert sorted(heads) == ['EU/9/2026', 'FA/70/2025', 'FS/5/2026'], sorted(heads)
+assert sorted(heads) == ['EU/9/2026', 'FA/70/2025', 'FG/11/2026', 'FS/5/2026'], sorted(heads)
 items = table('POZYCJE')
 vat = table('VAT')
 def check(number, want_head, want_items):
@@ -226,6 +241,8 @@ r = rows[0]
 assert (r.netto3, r.vat3, r.netto2, r.vat2) == (853.00, 42.65, 0, 0), (r.netto3, r.vat3, r.netto2, r.vat2)
 check('EU/9/2026', (3506.58, 806.51, 'PLN'), [('A000005', 2, 1753.29, 'S', 3506.58, 806.51)])
 check('FA/70/2025', (129.60, 29.81, 'PLN'), [('T000001', 48, 2.70, 'S', 129.60, 29.81)])
+check('FG/11/2026', (65.00, 10.35, 'PLN'),
+      [('A000005', 1000, 0.05, 'S', 45.00, 10.35), ('A000005', 1, 20.00, 'K', 20.00, 0)])
 # The return made from the correction: its header names the correction and the corrected
 # invoice, its item is the difference, and its VAT register entry the negated sums.
 import datetime

@@ -28,8 +28,10 @@
 #include "tax/ksef_exp/ksef_exp.h"
 #include "tax/ksef_imp/ksef_imp.h"
 #include "tax/ksef_shared.h"
+#include "tax/ksef_viewer.h"
 #include "tax/pozyksef/pozyksef.h"
 #include "tax/qrcerty/qrcerty.h"
+#include "tests/platform/fs/tmpdir.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/other_station.h"
 #include "tests/support/table_checks.h"
@@ -294,6 +296,190 @@ TEST_F(ExchangeTest, TheQueueBrowseSearchesTheFileColumnByFileName) {
     EXPECT_EQ(left, 0u);
     EXPECT_NE(at_file.find("[Wg pliku]"), std::string::npos) << at_file;
     EXPECT_NE(found.find("Nr: F963/03/2025"), std::string::npos) << found;
+    q.Destroy();
+}
+
+namespace {
+
+// The one file the writer left for the visit's branch and month, moved into the month and taken
+// into the queue; its name ("" when that failed).
+std::string taken_in(tax::ksef_exp::TKSF_EXP& q) {
+    EXPECT_TRUE(q.bazy_otwarte());
+    EXPECT_EQ(q.Rozdziel(), 1);
+    const std::vector<std::string> files = tax::ksef_files::xml_files(q.sciezka_exp());
+    if (files.size() != 1) {
+        ADD_FAILURE() << files.size() << " files in " << q.sciezka_exp();
+        return "";
+    }
+    tax::ksef_exp::Opis o;
+    EXPECT_TRUE(q.XML2Baza(files[0], o)) << o[1];
+    return files[0];
+}
+
+// The queue browse of the visit: every unsent row it shows marked (Alt+Plus) and sent (Enter,
+// yes), the report not viewed, the browse left. Whatever stays of the keys is dropped.
+void mark_all_and_send(tax::ksef_exp::TKSF_EXP& q) {
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.key(platform::term::K_ALT_PLUS)
+        .key(platform::term::K_ENTER)
+        .key('T')
+        .key('N')
+        .key(platform::term::K_ESC);
+    EXPECT_TRUE(q.PokazDoki());
+    const size_t left = keys.pending();
+    if (left) platform::term::install_virtual();
+    EXPECT_EQ(left, 0u);
+}
+
+}  // namespace
+
+// Alt+Plus in the browse of branch 1 marks only the branch's rows: a row of branch 2 with the
+// same reference, which the browse does not show, is neither listed in the hand-off file nor set
+// handed over through branch 1's document.
+TEST_F(ExchangeTest, MarkingAllMarksOnlyTheRowsOfTheBranch) {
+    document("   971", "Fa ", "F971/03/2025", {line("S", 100, 23)});
+    ASSERT_TRUE(tax::ksef_rap_fa("   971"));
+    tax::ksef_exp::TKSF_EXP q(2025, 3);
+    const std::string file = taken_in(q);
+    ASSERT_FALSE(file.empty());
+    const std::string other = "Zbyt_2_20250305_971_F971-03-2025.xml";
+    db::WorkArea& k = area("ksef_exp");
+    uint32_t branch2 = 0;
+    {
+        // Under the queue's lock of the visit.
+        db::AreaGuard g(k.number());
+        ASSERT_TRUE(k.append_blank(false));
+        for (const auto& [f, v] : {std::pair<const char*, Value>{"zaklad", Value("2")},
+                                   {"odnosnik", Value("   971")},
+                                   {"oper_kier", Value("s")},
+                                   {"dokument", Value("Fa ")},
+                                   {"nr_dowodu", Value("F971/03/2025")},
+                                   {"data_wyst", Value(platform::make_date(2025, 3, 5))},
+                                   {"plik", Value(other)},
+                                   {"status", Value(0)}})
+            db::put_field(k, f, v);
+        k.table().flush_record();
+        branch2 = k.recno();
+    }
+    mark_all_and_send(q);
+    platform::fs::IniFile ini(q.folder_miesiaca() + platform::fs::nazwa_procesu() + "e.ini");
+    EXPECT_EQ(ini.get_number("Pliki", "LiczbaPlikow"), 1);
+    EXPECT_EQ(ini.get_string("Pliki", "Plik_1"), file);
+    EXPECT_FALSE(ini.get("Pliki", "Plik_2"));
+    k.go_to(branch2);
+    EXPECT_EQ(db::field_num(k, "status"), 0);
+    k.set_order(1);
+    ASSERT_TRUE(k.seek(Value("1   971")));
+    EXPECT_EQ(db::field_num(k, "status"), 1);
+    q.Destroy();
+}
+
+// A row of February marked in March's visit is not listed under March's read folder, where its
+// file does not lie: it keeps its status and the report names it; March's row is handed over.
+TEST_F(ExchangeTest, ARowOfAnotherMonthIsNotHandedOverFromThisMonthsFolder) {
+    document("   981", "Fa ", "F981/02/2025", {line("S", 100, 23)},
+             {{"data_dok", Value(platform::make_date(2025, 2, 5))}});
+    ASSERT_TRUE(tax::ksef_rap_fa("   981"));
+    std::string february;
+    {
+        tax::ksef_exp::TKSF_EXP q(2025, 2);
+        february = taken_in(q);
+        ASSERT_FALSE(february.empty());
+        q.Destroy();
+    }
+    document("   982", "Fa ", "F982/03/2025", {line("S", 100, 23)});
+    ASSERT_TRUE(tax::ksef_rap_fa("   982"));
+    tax::ksef_exp::TKSF_EXP q(2025, 3);
+    const std::string march = taken_in(q);
+    ASSERT_FALSE(march.empty());
+    db::WorkArea& k = area("ksef_exp");
+    k.set_order(1);
+    ASSERT_TRUE(k.seek(Value("1   981")));
+    const uint32_t feb_row = k.recno();
+    db::put_field(k, "status", Value(-1));  // its last sending failed (under the visit's lock)
+    k.table().flush_record();
+    mark_all_and_send(q);
+    // By document, date and number February's row is the first marked, March's the second.
+    platform::fs::IniFile ini(q.folder_miesiaca() + platform::fs::nazwa_procesu() + "e.ini");
+    EXPECT_EQ(ini.get_string("Przedsiebiorstwo", "Sciezka2XML"),
+              tax::ksef_files::native(q.sciezka_odcz()));
+    EXPECT_EQ(ini.get_number("Pliki", "LiczbaPlikow"), 2);
+    EXPECT_FALSE(ini.get("Pliki", "Plik_1"));
+    EXPECT_EQ(ini.get_string("Pliki", "Plik_2"), march);
+    k.go_to(feb_row);
+    EXPECT_EQ(db::field_num(k, "status"), -1);
+    ASSERT_TRUE(k.seek(Value("1   982")));
+    EXPECT_EQ(db::field_num(k, "status"), 1);
+    const std::string rap = read_text(fs::path(q.folder_miesiaca()) /
+                                      ("Eksport_" + platform::dtos(platform::today()) + ".rap"));
+    const size_t named = rap.find("Plik: " + february);
+    ASSERT_NE(named, std::string::npos) << rap;
+    EXPECT_NE(rap.find("EOdczyt", named), std::string::npos) << rap;
+    q.Destroy();
+}
+
+// The queue names its folders to the operator in the program's form, as its other messages do
+// ("C:\...\KSEF_XML\_1\2025\04\Eksport"), not by this machine's path: the missing export
+// folder, the read folder of a file left undeleted, the month folder of an INI file not written.
+TEST_F(ExchangeTest, TheQueueNamesItsFoldersInTheProgramsForm) {
+    const fs::path data = fs::absolute(fs::path(dir)).lexically_normal();
+    const fs_test::EnvVar drive("ZEL_DRIVE_C", data.parent_path().string());
+    const std::string root = "C:\\" + data.filename().string();
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    // The line of the screen that holds the label.
+    auto line_of = [](const std::string& screen, const std::string& label) {
+        const size_t at = screen.find(label);
+        if (at == std::string::npos) return std::string();
+        const size_t end = screen.find('\n', at);
+        return platform::rtrim(screen.substr(at, end == std::string::npos ? end : end - at));
+    };
+    std::string said;
+    {
+        // No queue row and no export folder of April.
+        tax::ksef_exp::TKSF_EXP q(2025, 4);
+        ASSERT_TRUE(q.bazy_otwarte());
+        ASSERT_FALSE(q.SaDoki());
+        keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ESC);
+        EXPECT_FALSE(q.DajDok1());
+        const std::string shown = line_of(said, root);
+        EXPECT_NE(said.find("Brak katalogu:"), std::string::npos) << said;
+        EXPECT_TRUE(shown.starts_with(root + "\\")) << said;
+        EXPECT_NE(shown.find("KSEF_XML\\_1\\2025\\04\\Eksport"), std::string::npos) << said;
+        EXPECT_EQ(shown.find('/'), std::string::npos) << said;
+        q.Destroy();
+    }
+    document("   991", "Fa ", "F991/03/2025", {line("S", 100, 23)});
+    ASSERT_TRUE(tax::ksef_rap_fa("   991"));
+    tax::ksef_exp::TKSF_EXP q(2025, 3);
+    const std::string file = taken_in(q);
+    ASSERT_FALSE(file.empty());
+    db::WorkArea& k = area("ksef_exp");
+    k.set_order(1);
+    ASSERT_TRUE(k.seek(Value("1   991")));
+    const uint32_t row = k.recno();
+    // The hand-off file cannot be written where a folder of its name stands.
+    const fs::path ini = fs::path(q.folder_miesiaca()) / (platform::fs::nazwa_procesu() + "e.ini");
+    fs::create_directories(ini / "x");
+    std::string ini_name;
+    std::vector<std::string> rap;
+    int ok = 0;
+    keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ESC);
+    EXPECT_FALSE(q.XML2Ini({row}, ini_name, rap, ok));
+    const std::string katalog = line_of(said, "Katalog: ");
+    EXPECT_NE(katalog.find("Katalog: " + root + "\\"), std::string::npos) << said;
+    EXPECT_NE(katalog.find("KSEF_XML\\_1\\2025\\03\\ "), std::string::npos) << said;
+    EXPECT_EQ(katalog.find('/'), std::string::npos) << said;
+    // The read folder's copy cannot be erased where a folder of its name stands.
+    const fs::path copy = fs::path(q.sciezka_odcz()) / file;
+    fs::remove(copy);
+    fs::create_directories(copy / "x");
+    k.go_to(row);
+    keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ESC);
+    EXPECT_FALSE(q.Del_Poz());
+    const std::string w = line_of(said, "W katalogu: ");
+    EXPECT_TRUE(w.starts_with("W katalogu: " + root.substr(0, 40))) << said;
+    EXPECT_EQ(w.find('/'), std::string::npos) << said;
+    if (keys.pending()) platform::term::install_virtual();
     q.Destroy();
 }
 
@@ -1216,9 +1402,10 @@ TEST_F(ExchangeTest, AReceivedLineIsPricedByTheDiscountRuleThenTheUnitPrices) {
          "<P_8B>1</P_8B><P_9B>108.00</P_9B><P_12>8</P_12>", 1, 100.00, 100.00, 8.00},
         {"an exempt rate: the gross unit price is the net one",
          "<P_8B>2</P_8B><P_9B>50.00</P_9B><P_12>zw</P_12>", 2, 50.00, 100.00, 0},
-        {"a discount of nothing: the unit price, not the net value",
+        {"a discount of nothing: the unit price, not the net value; the line's value is the "
+         "invoice's net value",
          "<P_8B>4</P_8B><P_9A>5.00</P_9A><P_10>0.00</P_10><P_11>17.00</P_11><P_12>23</P_12>", 4,
-         5.00, 20.00, 4.60},
+         5.00, 17.00, 3.91},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1495,6 +1682,39 @@ TEST_F(ExchangeTest, ANewGoodsItemFromALineTakesItsIndexAndNameCut) {
     o.Destroy();
 }
 
+// A new goods item made from a line takes the symbol of the line's rate code, the codes of the
+// program's own e-invoices included ("np II" K, "0 WDT" E).
+TEST_F(ExchangeTest, ANewGoodsItemFromALineTakesTheSymbolOfItsRate) {
+    const std::string file = "5260250274-20260304-0102030405AB-01.xml";
+    PickerInstalled installed;
+    for (const auto& [code, symbol] : {std::pair{"np II", "K"}, {"0 WDT", "E"}, {"8", "T"}}) {
+        SCOPED_TRACE(code);
+        lay_received("purchase1.xml", file, nip_digits);
+        const fs::path path = fs::path(tax::ksef_files::import_folder()) / file;
+        std::string t = read_text(path);
+        const std::string rate = "<P_12>23</P_12>";  // line 2's, the first in the file
+        t.replace(t.find(rate), rate.size(), std::string("<P_12>") + code + "</P_12>");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << t;
+        tax::pozyksef::TPOZYKSEF o(file);
+        ASSERT_TRUE(o.ZrobTmp());
+        ASSERT_TRUE(o.OdczytajXML());
+        auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+        // Line 2; the first way; the list left without a choice; the browse left.
+        keys.key(platform::term::K_DOWN).key(platform::term::K_ENTER).key(platform::term::K_ENTER);
+        keys.key(platform::term::K_ESC);
+        asked = {};
+        EXPECT_FALSE(o.ShPozy(9, 2, 17, 77, "FV 1/03/2025"));
+        const size_t left = keys.pending();
+        if (left) platform::term::install_virtual();
+        EXPECT_EQ(left, 0u);
+        ASSERT_TRUE(asked.aNewTowar.is_array());
+        const auto& nowy = asked.aNewTowar.arr();
+        ASSERT_EQ(nowy.size(), 6u);
+        EXPECT_EQ(nowy[5].str(), symbol);
+        o.Destroy();
+    }
+}
+
 // F2 shows the line's whole index and its name in three parts of 50 characters (rows 8 to 10
 // from column 20, the index at row 7) until a key; then the key-help line of the lines is back.
 TEST_F(ExchangeTest, TheFullNameWindowShowsTheNameInThreeParts) {
@@ -1614,6 +1834,136 @@ TEST_F(ExchangeTest, ACurrencyLineKeepsItsValueTurnedWhole) {
     EXPECT_DOUBLE_EQ(db::field_num(t, "wartosc_p"), 3506.58);
     EXPECT_DOUBLE_EQ(db::field_num(t, "kw_podatku"), 806.51);
     o.Destroy();
+}
+
+namespace {
+
+// A received file of purchase1.xml with one line, of the given elements after P_8A, in place of
+// the file's two.
+void lay_one_line(const std::string& file, const std::string& nip, const std::string& elements) {
+    lay_received("purchase1.xml", file, nip);
+    const fs::path path = fs::path(tax::ksef_files::import_folder()) / file;
+    std::string t = read_text(path);
+    const size_t from = t.find("<FaWiersz>"), to = t.rfind("</FaWiersz>");
+    ASSERT_NE(from, std::string::npos);
+    t.replace(from, to + std::string("</FaWiersz>").size() - from,
+              "<FaWiersz><NrWierszaFa>1</NrWierszaFa><P_7>Towar</P_7><P_8A>szt</P_8A>" + elements +
+                  "</FaWiersz>");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << t;
+}
+
+}  // namespace
+
+// A złoty line whose unit price has more places than the grosz comes into the receipt at the
+// invoice's value, not at the rounded price times the quantity (1000 x 0.05 = 50.00, 11.50 VAT;
+// 3 x 33.33 = 99.99): the purchase and its VAT equal the invoice.
+TEST_F(ExchangeTest, AZlotyLineKeepsTheInvoicesValueWhateverPlacesItsPriceHas) {
+    const std::string file = "5260250274-20260304-0102030405AB-01.xml";
+    const platform::suite::TableSchema* ts = platform::suite::find_schema("TYMCZAS");
+    ASSERT_NE(ts, nullptr);
+    platform::suite::create_table(dir, *ts);
+    ASSERT_TRUE(db::_open_local(dir, "TYMCZAS.dbf", "TYMCZAS", "E"));
+    const struct {
+        const char* what;
+        const char* elements;
+        double ilosc, cena, netto, vat;
+    } cases[] = {
+        {"1000 at 0.045, its value 45.00",
+         "<P_8B>1000</P_8B><P_9A>0.045</P_9A><P_11>45.00</P_11><P_12>23</P_12>", 1000, 0.05, 45.00,
+         10.35},
+        {"3 at 33.333, its value 100.00",
+         "<P_8B>3</P_8B><P_9A>33.333</P_9A><P_11>100.00</P_11><P_12>23</P_12>", 3, 33.33, 100.00,
+         23.00},
+        {"1000 at 0.045 without a value: the price as given times the quantity",
+         "<P_8B>1000</P_8B><P_9A>0.045</P_9A><P_12>23</P_12>", 1000, 0.05, 45.00, 10.35},
+        {"3 at 33.333 under a discount: the line's net value",
+         "<P_8B>3</P_8B><P_9A>34.00</P_9A><P_10>2.00</P_10><P_11>100.00</P_11><P_12>8</P_12>", 3,
+         33.33, 100.00, 8.00},
+    };
+    db::WorkArea& t = area("tymczas");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        lay_one_line(file, nip_digits, c.elements);
+        tax::pozyksef::TPOZYKSEF o(file);
+        ASSERT_TRUE(o.ZrobTmp());
+        ASSERT_TRUE(o.OdczytajXML());
+        EXPECT_NEAR(o.suma(), c.netto, 0.001);
+        EXPECT_NEAR(o.podatek(), c.vat, 0.001);
+        db::WorkArea& p = area("pozyksef");
+        p.go_top();
+        ASSERT_FALSE(p.eof());
+        EXPECT_DOUBLE_EQ(db::field_num(p, "cena"), c.cena);
+        db::put_field(p, "material", Value(material));
+        db::put_field(p, "magazyn", Value(magazyn, 3, 0));
+        p.table().flush_record();
+        ASSERT_TRUE(o.Weryfikuj());
+        ASSERT_TRUE(o.Kopiuj());
+        t.go_bottom();
+        ASSERT_FALSE(t.eof());
+        EXPECT_DOUBLE_EQ(db::field_num(t, "ilosc"), c.ilosc);
+        EXPECT_DOUBLE_EQ(db::field_num(t, "cena"), c.cena);
+        EXPECT_DOUBLE_EQ(db::field_num(t, "wartosc_p"), c.netto);
+        EXPECT_DOUBLE_EQ(db::field_num(t, "kw_podatku"), c.vat);
+        EXPECT_DOUBLE_EQ(db::field_num(t, "wart_brut"), c.netto + c.vat);
+        o.Destroy();
+    }
+}
+
+// The rate codes the program's own e-invoices carry come back as the symbols they are written
+// from: the not-taxable "np I" and "np II" (of K, P and Q) as K, the zero rates as E; the
+// reverse charge "oo", which a purchase of the program cannot carry, refuses the copy, saying so.
+TEST_F(ExchangeTest, ReceivedRateCodesOfTheProgramsOwnInvoicesComeBackAsTheirSymbols) {
+    const std::string file = "5260250274-20260304-0102030405AB-01.xml";
+    const platform::suite::TableSchema* ts = platform::suite::find_schema("TYMCZAS");
+    ASSERT_NE(ts, nullptr);
+    platform::suite::create_table(dir, *ts);
+    ASSERT_TRUE(db::_open_local(dir, "TYMCZAS.dbf", "TYMCZAS", "E"));
+    const struct {
+        const char* code;
+        const char* symbol;  // "" refused
+        const char* odl_vat;
+        double vat;
+    } cases[] = {
+        {"np I", "K", "N", 0}, {"np II", "K", "N", 0}, {"0 EX", "E", "N", 0},
+        {"0 KR", "E", "N", 0}, {"0 WDT", "E", "N", 0}, {"23", "S", "P", 23.00},
+        {"oo", "", "", 0},
+    };
+    db::WorkArea& t = area("tymczas");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        lay_one_line(file, nip_digits,
+                     std::string("<P_8B>1</P_8B><P_9A>100.00</P_9A><P_11>100.00</P_11><P_12>") +
+                         c.code + "</P_12>");
+        tax::pozyksef::TPOZYKSEF o(file);
+        ASSERT_TRUE(o.ZrobTmp());
+        ASSERT_TRUE(o.OdczytajXML());
+        EXPECT_NEAR(o.podatek(), c.vat, 0.001);
+        db::WorkArea& p = area("pozyksef");
+        p.go_top();
+        db::put_field(p, "material", Value(material));
+        db::put_field(p, "magazyn", Value(magazyn, 3, 0));
+        p.table().flush_record();
+        if (!*c.symbol) {
+            std::string said;
+            auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+            keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+            EXPECT_FALSE(o.Weryfikuj());
+            platform::term::clear_keyboard();
+            EXPECT_NE(said.find("Stawka VAT \"oo\" pozycji 1 nie ma odpowiednika w programie."),
+                      std::string::npos)
+                << said;
+            o.Destroy();
+            continue;
+        }
+        ASSERT_TRUE(o.Weryfikuj());
+        ASSERT_TRUE(o.Kopiuj());
+        t.go_bottom();
+        ASSERT_FALSE(t.eof());
+        EXPECT_EQ(db::field_text(t, "vat_symbol"), c.symbol);
+        EXPECT_EQ(db::field_text(t, "odl_vat"), c.odl_vat);
+        EXPECT_DOUBLE_EQ(db::field_num(t, "kw_podatku"), c.vat);
+        o.Destroy();
+    }
 }
 
 // The register's default mark stays unique per operator and environment; the password is
@@ -1863,6 +2213,27 @@ TEST_F(ExchangeTest, DownloadedCertificateIsCopiedListedAndDeleted) {
 }  // namespace ksef_test
 
 namespace ksef_test {
+
+// The certificate register and the e-invoice viewer name their folders and files in the
+// program's form too: an empty certificate folder, a viewer missing from the KSEF folder.
+TEST_F(ExchangeTest, TheCertificateFolderAndTheViewerAreNamedInTheProgramsForm) {
+    const fs::path data = fs::absolute(fs::current_path()).lexically_normal();
+    const fs_test::EnvVar drive("ZEL_DRIVE_C", data.parent_path().string());
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    std::string said;
+    keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    std::string chosen;
+    EXPECT_FALSE(tax::qrcerty::daj_pliki("T", chosen));
+    EXPECT_NE(said.find("KSEF\\QRCERTY\\TEST\\"), std::string::npos) << said;
+    EXPECT_EQ(said.find("KSEF/QRCERTY"), std::string::npos) << said;
+    fs::remove_all(data / "KSEF");
+    keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    EXPECT_FALSE(tax::show_in_viewer((data / "faktura.xml").string(), false));
+    EXPECT_NE(said.find("C:\\" + data.filename().string() + "\\KSEF\\RAZAdezuruvezar.exe"),
+              std::string::npos)
+        << said;
+    if (keys.pending()) platform::term::install_virtual();
+}
 
 // The purchase a received correction is made to: the supplier's purchase whose KSeF number is
 // the corrected invoice's, or else whose supplier's number is its number; never a sale, another

@@ -50,6 +50,30 @@ TEST_F(WarehouseSave, APurchaseRaisesCardsAndLotsOnceThroughTheJournal) {
     expect_consistent();
 }
 
+// A purchase row whose value is not its price times its quantity (a row copied from a received
+// e-invoice: 1000 at 0.045 is 45.00, its price kept as 0.05) gives the document that value, not
+// 50.00; the item keeps it too.
+TEST_F(WarehouseSave, APurchaseTakesTheValuesOfItsRows) {
+    begin_wh("4");
+    rows({{"A", 1000, 0.05}, {"B", 3, 5.0}});
+    db::WorkArea& t = area("tymczas");
+    t.go_top();
+    db::put_field(t, "wartosc_p", Value(45.00, 15, 2));
+    db::put_field(t, "kw_podatku", Value(10.35, 15, 2));
+    t.table().flush_record();
+    ASSERT_TRUE(save_wh());
+    db::WorkArea& n = area("naglowek");
+    n.go_to(header_of("Pz "));
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 60.00);
+    const std::string odn = db::field_text(n, "odnosnik");
+    db::WorkArea& p = area("pozycje");
+    double items = 0;
+    for (p.go_top(); !p.eof(); p.skip(1))
+        if (db::field_text(p, "odnosnik") == odn) items += db::field_num(p, "wartosc_p");
+    EXPECT_DOUBLE_EQ(items, 60.00);
+    expect_consistent();
+}
+
 TEST_F(WarehouseSave, AnInternalIssueTakesItsRowsFromTheirLots) {
     begin_wh("1");
     rows({{"A", 3, 2.0}, {"A", 2, 3.0}});
