@@ -63,7 +63,11 @@ def statement_run():
     """The data folder, the numbers the printed statement lists and the invoices' headers, from
     the script's arguments (data folder, statement file)."""
     data, report = sys.argv[1], sys.argv[2]
-    return data, printed_numbers(report), invoices(data)
+    heads = invoices(data)
+    # The statement prints a number without its blanks ("FV12/2024" for "FV 12/2024"): each
+    # printed number is named by the header's own number.
+    stored = {nr.replace(' ', ''): nr for nr in heads}
+    return data, {stored.get(nr, nr) for nr in printed_numbers(report)}, heads
 
 
 def set_payment_dates():

@@ -40,7 +40,7 @@ by_nr = {}
 for h in t:
     if dbf.is_deleted(h) or h.przeds != '0001' or h.zaklad != '1' or h.dokument != 'Fa ':
         continue
-    by_nr[h.nr_dowodu.strip()] = h  # printed as the program shows it, its inner blanks kept
+    by_nr[h.nr_dowodu.replace(' ', '')] = h  # printed without its blanks
 text = open(lpt, 'rb').read().decode('cp852', 'replace')
 num = r'-?[\d ]*\d\.\d\d'
 def amounts(s):
