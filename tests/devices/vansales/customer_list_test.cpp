@@ -170,21 +170,26 @@ TEST_F(CustomerListTest, VerificationVisitsEveryRowOnceWhenNamesMoveRows) {
         keys().key(-9);                   // F10: every customer
         keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
         ASSERT_TRUE(vs::set_kontrah());
+        // The register changed under the list: the name, and a customer gone or back.
         db::WorkArea& k = area("kontrahe");
-        {
+        const auto change = [&](const char* nazwa, bool gone) {
             db::AreaGuard g(k.number());
             k.go_to(c.renamed);
             ASSERT_TRUE(db::_rec_lock());
-            put(k, "nazwa", Value(c.nazwa));
+            put(k, "nazwa", Value(nazwa));
             k.table().flush_record();
             if (c.removed) {
                 k.go_to(c.removed);
                 ASSERT_TRUE(db::_rec_lock());
-                k.delete_record();
+                if (gone)
+                    k.delete_record();
+                else
+                    k.recall();
                 k.table().flush_record();
             }
             db::_db_unlock(0);
-        }
+        };
+        change(c.nazwa, true);
         const bool hidden = db::set_deleted(true);
         db::WorkArea& s = area("set_kont");
         s.set_order(2);  // as the list stands
@@ -199,21 +204,7 @@ TEST_F(CustomerListTest, VerificationVisitsEveryRowOnceWhenNamesMoveRows) {
         EXPECT_NE(shot.text.find(c.count), std::string::npos) << shot.text;
         EXPECT_EQ(shot.text.find("Przekroczona"), std::string::npos) << shot.text;
         // The register as it was for the next case; the list emptied.
-        {
-            db::AreaGuard g(k.number());
-            k.go_to(c.renamed);
-            ASSERT_TRUE(db::_rec_lock());
-            put(k, "nazwa",
-                Value(c.renamed == 1 ? "Zofia Kowalska-Wisniewska i Synowie" : "Anna Nowak"));
-            k.table().flush_record();
-            if (c.removed) {
-                k.go_to(c.removed);
-                ASSERT_TRUE(db::_rec_lock());
-                k.recall();
-                k.table().flush_record();
-            }
-            db::_db_unlock(0);
-        }
+        change(c.renamed == 1 ? "Zofia Kowalska-Wisniewska i Synowie" : "Anna Nowak", false);
         s.table().zap();
         db::_close_local("set_kont");
     }

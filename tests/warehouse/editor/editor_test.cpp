@@ -155,16 +155,22 @@ class PurchaseEditor : public EditorTest {
             }
         }
     }
-    // The header of a new purchase from DOSTAWCA, every proposal accepted.
-    void header_keys() {
+    // The header of a new purchase from DOSTAWCA up to the supplier's number, every proposal
+    // accepted.
+    void header_keys_to_suppliers_number() {
         keys()
             .type("DOSTAWCA")
-            .key(K_ENTER)  // customer
-            .key(K_ENTER)  // kind "Pz "
-            .key(K_ENTER)  // date
-            .key(K_ENTER)  // number
-            .key(K_ENTER)  // discount percent
-            .key(K_ENTER)  // supplier's kind "Fo "
+            .key(K_ENTER)   // customer
+            .key(K_ENTER)   // kind "Pz "
+            .key(K_ENTER)   // date
+            .key(K_ENTER)   // number
+            .key(K_ENTER)   // discount percent
+            .key(K_ENTER);  // supplier's kind "Fo "
+    }
+    // The whole header, with the supplier's number FV 12/2024.
+    void header_keys() {
+        header_keys_to_suppliers_number();
+        keys()
             .type("FV 12/2024")
             .key(K_ENTER)   // supplier's number
             .key(K_ENTER);  // KSeF number
@@ -590,14 +596,8 @@ TEST_F(PurchaseEditor, TheSuppliersNumberIsAsWideAsTheHeaderKeepsIt) {
                      {"nr_obcego", Value("FV/2027/01/0001")}});
     ScreenShot warning;
     Value nr_obcy, nr_ksef;
+    header_keys_to_suppliers_number();
     keys()
-        .type("DOSTAWCA")
-        .key(K_ENTER)  // customer
-        .key(K_ENTER)  // kind "Pz "
-        .key(K_ENTER)  // date
-        .key(K_ENTER)  // number
-        .key(K_ENTER)  // discount percent
-        .key(K_ENTER)  // supplier's kind "Fo "
         .type("FV/2027/01/0001")
         .key(K_ENTER)  // the supplier's number, its 15 characters full
         .action(warning.take())
