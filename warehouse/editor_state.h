@@ -43,6 +43,11 @@ void declare_editor_state(platform::memvar::PrivateScope& scope);
 // kind, title and movement kind, totals, header and current item values, additional data.
 void reset_document_state();
 
+// The stored width of a NAGLOWEK field (fallback, the table's own width, while the table is not
+// open): the editor's values that the header keeps are exactly as wide, so the number typed is
+// the number every record of the document holds.
+int header_width(std::string_view field, int fallback);
+
 // Typed readers of the state (nil-safe): the operation code of the run, the editor flags.
 std::string operation();
 bool editing();

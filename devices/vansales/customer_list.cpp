@@ -53,7 +53,9 @@ const char* const kListHelp =
     "Ctrl+Ins-Zbiorcze dodawanie kontrahento`w,Ctrl+Del-Usuwanie wszystkich kontrahento`w,"
     "F2-Weryfikacja,Ctrl+W/Esc-Wyjs`cie";
 
-db::WorkArea& list_area(const char* alias) { return *db::areas().find(alias); }
+db::WorkArea& list_area(const char* alias) {
+    return *db::areas().find(alias);
+}
 
 // The row of a register customer (SET_KONT order 3), found or appended; false when the append
 // was refused.
@@ -111,9 +113,8 @@ bool dod_kontrg() {
     db::WorkArea& k = list_area("kontrahe");
     db::WorkArea& s = list_area("set_kont");
     bool found = false;
-    const bool row = row_of_customer(s, db::field_text(k, "kontrahent"), found);
-    if (row && found) return true;
-    if (!row || !set_k2kont()) {
+    // A customer already listed has its row refreshed from the register, as a new one is filled.
+    if (!row_of_customer(s, db::field_text(k, "kontrahent"), found) || !set_k2kont()) {
         tk::kom3(Value::array({Value("Kontrahent: " + text::_p(db::field_text(k, "skrot"))),
                                Value("Bl`a`d przy wprowadzaniu danych !")}),
                  0, 0, 3);
@@ -132,8 +133,9 @@ bool dod_kontr() {
     const uint32_t before = s.recno();
     uint32_t added = 0;
     bool result = false;
-    tk::StatlineGuard help("Ctrl+F1-Informacja,F2/F3/F4-Sl`ownik,"
-                           "Enter/Ctrl+W-Zatwierdzenie,Esc-Wyjs`cie bez zatwierdzenia");
+    tk::StatlineGuard help(
+        "Ctrl+F1-Informacja,F2/F3/F4-Sl`ownik,"
+        "Enter/Ctrl+W-Zatwierdzenie,Esc-Wyjs`cie bez zatwierdzenia");
     for (;;) {
         const std::string label = text::_p("Skro`t kontrahenta:");
         devpos(12, 24);
@@ -195,20 +197,19 @@ bool wer_kontr() {
         k.set_order(1);
         db::AreaGuard g(s.number());
         double done = 0;
-        for (s.go_top(); !s.eof();) {
+        // The refresh rewrites the names the order is kept by, and a dropped row leaves it: the
+        // rows are taken first, so that none is passed over or visited twice.
+        for (uint32_t row : rows_in_order(s)) {
             bar.step(++done, total);
-            const uint32_t at = s.recno();
+            s.go_to(row);
             wer_kontr1(ile_ok);
-            // A dropped row leaves the order: the walk goes on from where it stood.
-            s.go_to(at);
-            s.skip(1);
         }
         s.table().pack();
     }
     const double max_kontr = db::field_num(list_area("setslo"), "max_kontr");
-    Value lines = Value::array(
-        {Value("Dozwolona ilos`c` kontrahento`w: " + alltrim(str(max_kontr, 10))),
-         Value("   Wprowadzona ilos`c` w bazie: " + alltrim(str(ile_ok, 10)))});
+    Value lines =
+        Value::array({Value("Dozwolona ilos`c` kontrahento`w: " + alltrim(str(max_kontr, 10))),
+                      Value("   Wprowadzona ilos`c` w bazie: " + alltrim(str(ile_ok, 10)))});
     if (ile_ok > max_kontr) {
         lines.arr().push_back(Value(""));
         lines.arr().push_back(Value("Przekroczona ilos`c` kontrahento`w dla urza`dzenia SET !"));
@@ -252,11 +253,11 @@ bool set_kontrah() {
     a[3] = defs;
     a[4] = captions;
     a[5] = Value::array(std::move(orders));
-    a[6] = Value::array({Value("Skro`tu"), Value("Nazwy"), Value("Adresu"), Value("NIP-u"),
-                         Value("Numeru")});
+    a[6] = Value::array(
+        {Value("Skro`tu"), Value("Nazwy"), Value("Adresu"), Value("NIP-u"), Value("Numeru")});
     a[7] = Value::array(std::move(columns));
-    a[8] = Value::array({Value("Skro`t"), Value("Nazwa( nazwisko )"), Value("Adres"),
-                         Value("NIP"), Value("Numer")});
+    a[8] = Value::array({Value("Skro`t"), Value("Nazwa( nazwisko )"), Value("Adres"), Value("NIP"),
+                         Value("Numer")});
     a[9] = block([przeds] { return Value(przeds); });
     a[10] = block([field, przeds] { return Value(field("przeds") == przeds); });
     // A customer that cannot be added answers "T" after its message.
@@ -300,10 +301,13 @@ bool showkontr() {
     b->head_sep = "\xC4\xC2\xC4";
     b->col_sep = " \xB3 ";
     db::WorkArea* sp = &s;
-    for (auto [heading, field, screen_form] :
-         {std::tuple{"Kontrahent", "skrot", true}, {"Nazwa", "nazwa1", true},
-          {"Miasto", "miasto", true}, {"Adres", "adres1", true}, {"NIP", "NIP", false},
-          {"Regon", "regon", false}, {"Inne", "inne", false}}) {
+    for (auto [heading, field, screen_form] : {std::tuple{"Kontrahent", "skrot", true},
+                                               {"Nazwa", "nazwa1", true},
+                                               {"Miasto", "miasto", true},
+                                               {"Adres", "adres1", true},
+                                               {"NIP", "NIP", false},
+                                               {"Regon", "regon", false},
+                                               {"Inne", "inne", false}}) {
         const std::string f = field;
         const bool conv = screen_form;
         b->add_column(tk::tbcolumnnew(heading, make_block([sp, f, conv](std::span<Value>) {

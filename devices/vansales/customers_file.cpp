@@ -39,6 +39,12 @@ std::string text_of(db::WorkArea& w, const char* field) {
 
 }  // namespace
 
+std::vector<uint32_t> rows_in_order(db::WorkArea& s) {
+    std::vector<uint32_t> rows;
+    for (s.go_top(); !s.eof(); s.skip()) rows.push_back(s.recno());
+    return rows;
+}
+
 bool set_k2kont() {
     db::WorkArea& k = *db::areas().find("kontrahe");
     db::WorkArea& s = *db::areas().find("set_kont");
@@ -143,10 +149,8 @@ bool set_kont2plik() {
             tk::WindowGuard bar(tk::initprogres());
             // The refresh changes the rows' keys: the rows are taken in their order first, so a
             // row that moves is neither visited twice nor passed over.
-            std::vector<uint32_t> rows;
-            for (s.go_top(); !s.eof(); s.skip()) rows.push_back(s.recno());
             double done = 0;
-            for (uint32_t row : rows) {
+            for (uint32_t row : rows_in_order(s)) {
                 s.go_to(row);
                 if (tk::przerwanie()) {
                     result = false;

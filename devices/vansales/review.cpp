@@ -19,8 +19,8 @@
 #include "platform/db/cdx_routines.h"
 #include "platform/db/fields.h"
 #include "platform/db/holds.h"
-#include "platform/db/toolkit.h"
 #include "platform/db/table.h"
+#include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/operators.h"
@@ -52,7 +52,9 @@ const char* const kReviewHelp =
     "Alt+Minus-Odznaczanie wszystkich, Ctrl+Minus-Anulowanie dokumentu,"
     "Ctrl+Enter-Przesyl` do baz Vorny,Esc-Koniec";
 
-db::WorkArea& review_area(const char* alias) { return *db::areas().find(alias); }
+db::WorkArea& review_area(const char* alias) {
+    return *db::areas().find(alias);
+}
 
 std::string document_key(db::WorkArea& n) {
     return db::field_text(n, "dokument") + db::field_text(n, "numer");
@@ -67,7 +69,9 @@ tk::TBColumnPtr column(const std::string& heading, std::function<Value()> fn) {
 }
 
 // The status after an unmarking: back to none, or to failed when an error is recorded.
-int unmarked(db::WorkArea& n) { return db::field_num(n, "blad") == 0 ? 0 : 2; }
+int unmarked(db::WorkArea& n) {
+    return db::field_num(n, "blad") == 0 ? 0 : 2;
+}
 
 void set_status(db::WorkArea& n, int status) {
     db::put_field(n, "status", Value(status));
@@ -98,7 +102,9 @@ void inishpoz(LinesWindow& w, const std::string& klucz) {
     w.browse->head_sep = "\xC4\xC2\xC4";
     w.browse->col_sep = " \xB3 ";
     db::WorkArea* pp = &p;
-    const auto f = [pp](const char* name) { return [pp, name] { return db::field_value(*pp, name); }; };
+    const auto f = [pp](const char* name) {
+        return [pp, name] { return db::field_value(*pp, name); };
+    };
     w.browse->add_column(column("Towar", f("kod")));
     w.browse->add_column(column("Cena sp.", f("cena")));
     w.browse->add_column(column(text::_p("Ilos`c`"), f("ile")));
@@ -170,8 +176,8 @@ void showpoz(LinesWindow& w, const std::string& key) {
         }
         if (key_pressed == K_CTRL_F3) {
             db::WorkArea* pp = &p;
-            Value blocks = Value::array({(term::make_block(
-                [pp](std::span<Value>) { return db::field_value(*pp, "kod"); }))});
+            Value blocks = Value::array({(
+                term::make_block([pp](std::span<Value>) { return db::field_value(*pp, "kod"); }))});
             if (tk::szuk_lin(blocks, Value::array({Value(" Towar ")}), key))
                 w.browse->refresh_all();
         }
@@ -181,18 +187,26 @@ void showpoz(LinesWindow& w, const std::string& key) {
 // The order that follows the column under the cursor.
 int order_of_column(int col) {
     switch (col) {
-        case 1: return 4;
-        case 4: return 3;
-        case 5: return 2;
-        default: return 1;
+        case 1:
+            return 4;
+        case 4:
+            return 3;
+        case 5:
+            return 2;
+        default:
+            return 1;
     }
 }
 const char* order_name(int order) {
     switch (order) {
-        case 2: return "Wg kontrahenta, dokumentu i numeru";
-        case 3: return "Wg daty, dokumentu i numeru";
-        case 4: return "Wg statusu";
-        default: return "Wg dokumentu i numeru";
+        case 2:
+            return "Wg kontrahenta, dokumentu i numeru";
+        case 3:
+            return "Wg daty, dokumentu i numeru";
+        case 4:
+            return "Wg statusu";
+        default:
+            return "Wg dokumentu i numeru";
     }
 }
 
@@ -225,11 +239,12 @@ bool ust_all_stat(int nNaCo) {
     tk::StatlineGuard help("Esc-Przerwanie");
     const double total = static_cast<double>(n.table().record_count());
     double done = 0;
-    for (n.go_top(); !n.eof(); n.skip(1)) {
+    // Esc stops the walk; the documents changed so far keep their new status.
+    for (n.go_top(); !n.eof() && !tk::przerwanie(); n.skip(1)) {
         const int status = static_cast<int>(db::field_num(n, "status"));
         if (nNaCo == 0 && status == 1) set_status(n, unmarked(n));
         if (nNaCo == 1 && (status == 0 || status == 2)) set_status(n, 1);
-        if (!bar.step(++done, total)) break;
+        bar.step(++done, total);
     }
     return true;
 }
@@ -247,8 +262,8 @@ bool showposred() {
     const int rows = screen.rows(), cols = screen.cols();
     tk::StatlineGuard help(kReviewHelp);
     tk::ColourSetGuard colours{Value(35)};
-    tk::WindowGuard outer(tk::_rozwin(-2, 0, 0, rows - 3, cols - 1,
-                                      "Dokumenty przesl`ane z SETa", Value(32)));
+    tk::WindowGuard outer(
+        tk::_rozwin(-2, 0, 0, rows - 3, cols - 1, "Dokumenty przesl`ane z SETa", Value(32)));
     tk::WindowGuard inner(tk::_rozwin(1, 2, 1, rows - 12, cols - 2, "", Value(35)));
     db::WorkArea& n = review_area("set_nagl");
     db::areas().select_area(n.number());
@@ -261,7 +276,9 @@ bool showposred() {
     b->head_sep = "\xC4\xC2\xC4";
     b->col_sep = " \xB3 ";
     db::WorkArea* np = &n;
-    const auto f = [np](const char* name) { return [np, name] { return db::field_value(*np, name); }; };
+    const auto f = [np](const char* name) {
+        return [np, name] { return db::field_value(*np, name); };
+    };
     b->add_column(column("Status", [np] {
         return Value(set_op_stat(static_cast<int>(db::field_num(*np, "status"))));
     }));

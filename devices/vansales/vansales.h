@@ -9,11 +9,16 @@
 // in part.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/core/value.h"
+
+namespace platform::db {
+class WorkArea;
+}
 
 namespace devices::vansales {
 
@@ -232,6 +237,9 @@ bool set_k2kont();
 // WER_KONTR1(@ile_ok): the current SET_KONT row refreshed from the register (ile_ok + 1, true)
 // or, its customer gone, marked deleted (false).
 bool wer_kontr1(double& ile_ok);
+// The record numbers of the table's rows in its current order, taken before a walk that
+// rewrites the fields the order is kept by (each row visited once, none passed over).
+std::vector<uint32_t> rows_in_order(platform::db::WorkArea& s);
 // SET_LINKON(@cLinia): the customer line of the current SET_KONT row, in Mazovia.
 bool set_linkon(std::string& cLinia);
 // SET_KON2LIN(handle): that line written whole.

@@ -10,9 +10,9 @@
 #include <span>
 
 #include "documents/documents.h"
+#include "documents/settings_loaders.h"
 #include "exchange/branch_run.h"
 #include "exchange/exchange.h"
-#include "documents/settings_loaders.h"
 #include "exchange/run_frame.h"
 #include "exchange/run_tables.h"
 #include "exchange/selection_columns.h"
@@ -36,6 +36,8 @@
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/folder_tools.h"
 #include "platform/toolkit/gen_select.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/params.h"
@@ -101,7 +103,7 @@ bool przyg_tab_vxml(Value& wartosci, Value& typy, Value& naglowki) {
     wartosci.arr().push_back(block([] {
         db::WorkArea* k = db::areas().find("KONTRAHE");
         return k && !k->eof() && db::has_field(*k, "kod_kraju") ? db::field_value(*k, "kod_kraju")
-                                                                 : Value("");
+                                                                : Value("");
     }));
     typy.arr().push_back(Value("1c  2;DajKontr(40)"));
     naglowki.arr().push_back(Value("Kod kraju kontrahenta"));
@@ -257,23 +259,26 @@ void fpar_xml() {
     {
         tk::WindowGuard win(tk::_rozwin(-2, 5, 5, 11, 74,
                                         "Parametry generowania pliko`w w formacie XML", Value(38)));
-        Value lens = Value::array();
+        // Each label ends in its blank and its field follows it: the folder's 40 columns end
+        // on the column before the window's right frame.
         const char* labels[] = {
             "Nazwa katalogu docelowego: ", "Generowac` bezpos`rednio po wystawieniu dokumentu: ",
             "Generowac` pliki z dl`uga` nazwa`: ", "Wersja generowanych pliko`w: "};
         int cols[4];
         for (int i = 0; i < 4; ++i) {
-            const std::string l = tk::_len(labels[i], i + 1, lens);
+            const std::string l = text::_p(labels[i]);
             term::devpos(7 + i, 7);
             term::devout(l);
-            cols[i] = 7 + static_cast<int>(lens.arr()[static_cast<size_t>(i)].num());
+            cols[i] = 7 + static_cast<int>(l.size());
         }
         int opcja = 1;
         for (;;) {
             switch (opcja) {
-                case 1:
+                case 1: {
+                    const tk::FolderPickerKey f2(64);
                     tk::read_par(7, cols[0], kat, Value("@S40"));
                     break;
+                }
                 case 2:
                     tk::wybor_op(8, cols[1], gen,
                                  Value::array({Value("    Tak    "), Value("    Nie    "),

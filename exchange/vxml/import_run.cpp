@@ -724,13 +724,12 @@ bool vxml_imp1(const ImportArgs& args) {
     }
     // Deleting the file is proposed only when it holds nothing the run left out: after a run
     // that left out a document, Enter keeps the file (its only copy).
-    if (ok && tk::decyzja(whole, Value("Usuna`c` plik importu " + alltrim(name) + " ?"), 0, 0,
-                          Value::array({Value(whole ? std::string("Import zakon`czony powodzeniem")
-                                                    : closing)}))) {
-        // The file's run report goes with it: nothing reads it once the file is gone.
-        frap_close();
-        delete_import_files(memvar::text("vxml_imcat"), name);
-    }
+    if (ok &&
+        tk::decyzja(
+            whole, Value("Usuna`c` plik importu " + alltrim(name) + " ?"), 0, 0,
+            Value::array({Value(whole ? std::string("Import zakon`czony powodzeniem") : closing)})))
+        // Only the file: its run report stays, and refuses the same file delivered again.
+        delete_import_file(memvar::text("vxml_imcat"), name);
     return ok && okdoki;
 }
 

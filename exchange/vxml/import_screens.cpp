@@ -272,16 +272,18 @@ void no_files(const std::string& sciezka) {
 
 }  // namespace
 
+void delete_import_file(const std::string& sciezka, const std::string& name) {
+    // As the folder holds it, in whatever letter case; a file that is not there is passed over.
+    const std::string found = fs::find_in_folder(fs::map_path(sciezka), name);
+    if (!found.empty()) fs::e_filedelete(found);
+}
+
 void delete_import_files(const std::string& sciezka, const std::string& name) {
     std::string base = name;
     const size_t dot = base.find('.');
     if (dot != std::string::npos) base = base.substr(0, dot);
-    const std::string native = fs::map_path(sciezka);
-    for (const std::string& f : {name, base + ".dbf", base + std::string(db::kIndexExtension)}) {
-        // As the folder holds it, in whatever letter case; a file that is not there is passed over.
-        const std::string found = fs::find_in_folder(native, f);
-        if (!found.empty()) fs::e_filedelete(found);
-    }
+    for (const std::string& f : {name, base + ".dbf", base + std::string(db::kIndexExtension)})
+        delete_import_file(sciezka, f);
 }
 
 namespace {

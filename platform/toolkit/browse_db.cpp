@@ -323,8 +323,8 @@ void after(TBrowse& b, const Value&) {
     db::AreaGuard g(w->number());
     if (w->eof() || after_it < 1) return;
     const uint32_t rec = w->recno();
-    const long below = static_cast<long>(
-        call(b.skip_block, {Value(static_cast<double>(after_it))}).as_num());
+    const long below =
+        static_cast<long>(call(b.skip_block, {Value(static_cast<double>(after_it))}).as_num());
     w->go_to(rec);
     if (below < after_it) b.set_row_pos(rows - static_cast<int>(std::max(below, 0L)));
 }
@@ -415,6 +415,15 @@ bool pattern_key(std::string& pattern, int key) {
 
 int status_row() {
     return std::max(0, maxrow() - 1);
+}
+
+PatternRowGuard::PatternRowGuard()
+    : row_(status_row()),
+      right_(std::max(0, maxcol() - 19)),
+      saved_(term::savescreen(row_, 0, row_, right_)) {}
+
+PatternRowGuard::~PatternRowGuard() {
+    term::restscreen(row_, 0, row_, right_, saved_);
 }
 
 void daj_wzorzec(const Value& pattern, const Value& caption) {

@@ -105,6 +105,20 @@ bool pattern_key(std::string& pattern, int key);
 void daj_wzorzec(const Value& pattern, const Value& caption);
 // The row DAJ_WZORZEC writes on.
 int status_row();
+// A picker that shows its own pattern on that row keeps the caller's row (from the first column
+// to the 20th before the right edge) for its time: the guard puts it back when the picker ends,
+// whichever way it is left.
+class PatternRowGuard {
+  public:
+    PatternRowGuard();
+    ~PatternRowGuard();
+    PatternRowGuard(const PatternRowGuard&) = delete;
+    PatternRowGuard& operator=(const PatternRowGuard&) = delete;
+
+  private:
+    int row_, right_;
+    std::string saved_;
+};
 // USTAW_EOF(oBrowse, aColours): after a search: when the table ran off its end the browse goes
 // to its last row; it is redrawn in either case.
 void ustaw_eof(TBrowse& b, const Value& colours = {});

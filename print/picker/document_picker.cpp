@@ -120,8 +120,7 @@ bool spr_nr(expr::Args& args) {
     const int rows = term::maxrow() + 1, cols = term::maxcol() + 1;
     const Value saved_help = tk::savestatline();
     // The caller's row above the key help, where the list shows its search pattern.
-    const int help_row = rows - 2, help_right = cols - 20;
-    const std::string saved_row = term::savescreen(help_row, 0, help_row, help_right);
+    const tk::PatternRowGuard caller_row;
 
     areas.select_area(n->number());
     const bool book = (memvar::log("_wrk_ksiega") && memvar::log("p_ksiega")) ||
@@ -474,7 +473,6 @@ bool spr_nr(expr::Args& args) {
 
     term::k_set_zestaw(kept_colours);
     outer.close();
-    term::restscreen(help_row, 0, help_row, help_right, saved_row);
     const uint32_t chosen_rec = n->recno();
     finish_table();
     if (chosen && !czy_ins) n->go_to(chosen_rec);

@@ -107,6 +107,8 @@ void choose_reason(db::WorkArea& w, Value& odn) {
 }
 
 bool run_window(bool wybor, Value& odn, const std::string& title) {
+    // The window shows the reason's key on the caller's pattern row: the caller's again after.
+    const tk::PatternRowGuard caller_row;
     db::WorkArea& w = *reasons();
     tk::WindowGuard whole(tk::_rozwin(2, 0, 0, 22, 79, title, Value(32)));
     tk::_rozwin(1, 2, 1, 13, 78, {}, Value(35));

@@ -26,6 +26,7 @@
 #include "platform/toolkit/tbrowse.h"
 #include "platform/toolkit/windows.h"
 #include "warehouse/editor/editor.h"
+#include "warehouse/editor_state.h"
 
 namespace warehouse {
 
@@ -38,6 +39,8 @@ namespace tk = platform::tk;
 namespace term = platform::term;
 
 bool daj_z_koryg() {
+    // The list shows its search pattern on the caller's row, which is its own again at the end.
+    const tk::PatternRowGuard caller_row;
     const std::string kontrahent = mv::text("_kontrahent");
     const std::string kind = mv::text("_kzp_dokum");
     mv::PrivateScope scope;
@@ -171,7 +174,8 @@ bool daj_z_koryg() {
         const bool confirm =
             key == term::K_ENTER || key == term::K_CTRL_W || key == term::K_CTRL_ENTER;
         if (confirm && !n->eof()) {
-            mv::assign("_kzp_numer", Value(platform::padr(db::field_text(*n, "nr_obcego"), 50)));
+            mv::assign("_kzp_numer", Value(platform::padr(db::field_text(*n, "nr_obcego"),
+                                                          header_width("kzp_numer", 50))));
             mv::assign("_kzp_data", f("data_dok"));
             chosen = true;
             break;

@@ -37,6 +37,7 @@
 #include "sales/sales.h"
 #include "stock/records/records.h"
 #include "warehouse/editor/editor.h"
+#include "warehouse/editor_state.h"
 #include "warehouse/vars.h"
 #include "warehouse/warehouse.h"
 
@@ -463,7 +464,8 @@ Step purchase_pass(Frame& frame, bool bylo_f6) {
             set("_znacz_ksef", Value(platform::padr(baza_field(ob, "znacz_ksef"), 3)));
         }
         if (dane.is_array() && dane.arr().size() > 1)
-            set("_nr_obcy", Value(platform::padr(dane.arr()[1].as_str(), 50)));
+            set("_nr_obcy",
+                Value(platform::padr(dane.arr()[1].as_str(), header_width("nr_obcego", 15))));
         const int width = std::max(10, def_cols() - 64);
         const std::string dl_pola = "@S" + std::to_string(width);
         say(6, 44 + dx, " Nr dok. obcego:");
@@ -472,10 +474,11 @@ Step purchase_pass(Frame& frame, bool bylo_f6) {
             return documents::ok_nr_obcego(T("_dok_obcy"), T("_nr_obcy"), T("_kontrahent"),
                                            D("_data_dok"), L("czy_edycja"));
         });
-        if (!mv::value("_nr_ksef").is_char() || T("_nr_ksef").size() < 36)
-            set("_nr_ksef", Value(platform::padr(T("_nr_ksef"), 36)));
+        // The KSeF number takes as many characters as the header keeps of it.
+        const size_t ksef_width = static_cast<size_t>(header_width("nr_ksef", 35));
+        set("_nr_ksef", Value(platform::padr(T("_nr_ksef"), ksef_width)));
         say(7, 5 + dx, "Nr KSeF:");
-        auto ks = tk::Get::memvar(7, 14 + dx, "_nr_ksef", std::string(36, 'X'));
+        auto ks = tk::Get::memvar(7, 14 + dx, "_nr_ksef", std::string(ksef_width, 'X'));
         tk::GetList nrs{nr, ks};
         tk::readmodal(nrs);
         s = after_read(frame);
@@ -498,7 +501,8 @@ Step purchase_pass(Frame& frame, bool bylo_f6) {
             s = after_read(frame);
             if (s != Step::next) return s;
             set("_kzp_dokum", Value(platform::padr(T("_kzp_dokum"), 3)));
-            set("_kzp_numer", Value(platform::padr(T("_kzp_numer"), 50)));
+            set("_kzp_numer",
+                Value(platform::padr(T("_kzp_numer"), header_width("kzp_numer", 50))));
             term::devpos(8, 29 + dx);
             term::devout(std::string(13, ' '));
             say(8, 31 + dx, "Nr koryg.:");

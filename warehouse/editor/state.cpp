@@ -28,6 +28,17 @@ bool code_in(std::string_view code, std::string_view group) {
     return !code.empty() && group.find(code) != std::string_view::npos;
 }
 
+int header_width(std::string_view field, int fallback) {
+    const db::WorkArea* n = db::areas().find("naglowek");
+    return n && db::has_field(*n, field) ? db::field_width(*n, field) : fallback;
+}
+
+namespace {
+Value header_blanks(std::string_view field, int fallback) {
+    return Value(std::string(static_cast<size_t>(header_width(field, fallback)), ' '));
+}
+}  // namespace
+
 std::string operation() {
     return mv::text("operacja");
 }
@@ -127,7 +138,7 @@ void declare_editor_state(mv::PrivateScope& scope) {
     scope.declare("_nr_d_2", zero);
     scope.declare("text_d_2", empty);
     scope.declare("_dok_obcy", Value("   "));
-    scope.declare("_nr_obcy", Value(std::string(50, ' ')));
+    scope.declare("_nr_obcy", header_blanks("nr_obcego", 15));
     // A correction made from a received correcting e-invoice has its corrected document given.
     const Value korygowany = mv::find("Korygowany") ? mv::value("Korygowany") : Value();
     auto corrected_at = [&korygowany](size_t i, Value fallback) {
@@ -135,7 +146,8 @@ void declare_editor_state(mv::PrivateScope& scope) {
                                                                     : fallback;
     };
     scope.declare("_kzp_dokum", Value(platform::padr(corrected_at(0, Value("")).as_str(), 3)));
-    scope.declare("_kzp_numer", Value(platform::padr(corrected_at(1, Value("")).as_str(), 50)));
+    scope.declare("_kzp_numer", Value(platform::padr(corrected_at(1, Value("")).as_str(),
+                                                     header_width("kzp_numer", 50))));
     scope.declare("_kzp_data", corrected_at(2, no_date));
     scope.declare("_stat_dok", Value("    "));
     scope.declare("_nr_zamow", Value(std::string(15, ' ')));
@@ -145,11 +157,11 @@ void declare_editor_state(mv::PrivateScope& scope) {
     scope.declare("_kontrahent", Value(platform::str(0, 6)));
     scope.declare("_kontr_old", empty);
     scope.declare("_skrot", Value(std::string(10, ' ')));
-    if (code_in(code, "4|5a|5b|5c")) scope.declare("_osoba", Value(std::string(30, ' ')));
+    if (code_in(code, "4|5a|5b|5c")) scope.declare("_osoba", header_blanks("osoba", 50));
     scope.declare("_uwagi", empty);
     scope.declare("__uwagi", Value(std::string(25, ' ')));
     scope.declare("_uwagi_fk", Value(std::string(40, ' ')));
-    scope.declare("_forma_plat", Value(std::string(20, ' ')));
+    scope.declare("_forma_plat", header_blanks("forma_plat", 30));
     scope.declare("_data_plat", no_date);
     scope.declare("_data_wst", no_date);
     scope.declare("_data_wpl", no_date);
@@ -234,8 +246,8 @@ void reset_document_state() {
     // The correction of a purchase in a foreign currency takes a kind in that currency.
     const Value korygowany = mv::find("Korygowany") ? mv::value("Korygowany") : Value();
     if (code_in(code, "5,5a,5b,5c") && korygowany.is_array() && korygowany.arr().size() > 3) {
-        const std::string kind = documents::purchase_correction_kind(
-            code == "5" ? "4" : "5", korygowany.arr()[3].as_str());
+        const std::string kind = documents::purchase_correction_kind(code == "5" ? "4" : "5",
+                                                                     korygowany.arr()[3].as_str());
         if (!kind.empty()) set("_dokument", Value(kind));
     }
     set("bylo_f10", Value(false));
@@ -268,7 +280,7 @@ void reset_document_state() {
     set("_uwagi_fk", Value(std::string(40, ' ')));
     set("_nr_dowodu", Value(0));
     set("_nr_d_2", Value(0));
-    set("_nr_obcy", Value(std::string(50, ' ')));
+    set("_nr_obcy", header_blanks("nr_obcego", 15));
     for (const char* n : {"_data_wst", "_data_wpl", "_data_obow", "_data_plat"})
         set(n, Value(platform::Date()));
     set("_odnosnik", Value(platform::str(0, 6)));
@@ -282,12 +294,15 @@ void reset_document_state() {
     set("text_d_2", Value(""));
     set("_grupa", Value(""));
     set("_bon_proc", Value(0));
-    set("_forma_plat", Value(std::string(20, ' ')));
+    const Value blank_forma = header_blanks("forma_plat", 30);
+    set("_forma_plat", blank_forma);
     // A purchase made from a received e-invoice starts with the payment form the invoice names.
     const Value ksef = mv::value("DaneKSeF");
     if (ksef.is_array() && ksef.arr().size() > 4 && ksef.arr()[4].is_char()) {
         const std::string forma = platform::alltrim(ksef.arr()[4].str());
-        if (!forma.empty() && forma.size() <= 20) set("_forma_plat", Value(platform::padr(forma, 20)));
+        const size_t width = blank_forma.str().size();
+        if (!forma.empty() && forma.size() <= width)
+            set("_forma_plat", Value(platform::padr(forma, width)));
     }
     set("_nr_zamow", Value(std::string(15, ' ')));
     set("jaki_n", Value(1));

@@ -2,6 +2,8 @@
 // the list verified against the register, and the list's screen keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/term/keys.h"
 #include "platform/toolkit/print_dev.h"
 #include "tests/devices/vansales/vansales_fixture.h"
@@ -46,7 +48,8 @@ class CustomerListTest : public VanSalesTest {
 // The bulk addition through the selection generator: the operator chooses the sort by names
 // (F5) and marks two customers in its list (F6); they are added in that order. The next run
 // takes every customer of the enterprise and adds only the one missing; a run that finds every
-// chosen customer on the list already adds nothing, leaves the rows as they are and says false.
+// chosen customer on the list already adds no row but refreshes theirs from the register (a
+// changed name shown at once) and says true.
 TEST_F(CustomerListTest, BulkAdditionAddsTheMarkedCustomersInTheChosenSortNeverARowTwice) {
     customer("     4", "ADAM", "Adam Obcy", true, "0002");
     open_list();
@@ -61,7 +64,7 @@ TEST_F(CustomerListTest, BulkAdditionAddsTheMarkedCustomersInTheChosenSortNeverA
         .key(term::K_DOWN)
         .key('+')  // Zofia ..., Piotr left out
         .key(term::K_ENTER)
-        .key(-9);  // F10
+        .key(-9);                     // F10
     keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
     ASSERT_TRUE(vs::set_kontrah());
     EXPECT_EQ(rows("set_kont", {"kod", "skrot"}),
@@ -70,7 +73,7 @@ TEST_F(CustomerListTest, BulkAdditionAddsTheMarkedCustomersInTheChosenSortNeverA
         << listed.text;
     EXPECT_EQ(listed.text.find("ADAM"), std::string::npos) << listed.text;
 
-    keys().key(-9);  // every customer, the sort kept from the last run
+    keys().key(-9);                   // every customer, the sort kept from the last run
     keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
     ASSERT_TRUE(vs::set_kontrah());
     EXPECT_EQ(rows("set_kont", {"kod"}),
@@ -87,11 +90,12 @@ TEST_F(CustomerListTest, BulkAdditionAddsTheMarkedCustomersInTheChosenSortNeverA
     }
     keys().key(-9);
     keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
-    EXPECT_FALSE(vs::set_kontrah());
-    EXPECT_EQ(rows("set_kont", {"kod", "nazwa1"}),
-              (std::vector<std::string>{"       2|Anna Nowak", "       1|" +
-                                            std::string("Zofia Kowalska-Wisniewska i Synowie"),
-                                        "       3|Piotr Zielinski"}));
+    EXPECT_TRUE(vs::set_kontrah());
+    EXPECT_EQ(
+        rows("set_kont", {"kod", "nazwa1"}),
+        (std::vector<std::string>{"       2|Anna Nowak-Lis",
+                                  "       1|" + std::string("Zofia Kowalska-Wisniewska i Synowie"),
+                                  "       3|Piotr Zielinski"}));
 }
 
 // The run of the generator is the operator's to leave: Esc on its screen adds nothing.
@@ -104,7 +108,7 @@ TEST_F(CustomerListTest, BulkAdditionLeftOnTheGeneratorScreenAddsNothing) {
 
 TEST_F(CustomerListTest, VerificationDropsTheCustomersGoneAndSaysTheLimit) {
     open_list();
-    keys().key(-9);  // F10: every customer
+    keys().key(-9);                   // F10: every customer
     keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
     ASSERT_TRUE(vs::set_kontrah());
     db::WorkArea& k = area("kontrahe");
@@ -133,6 +137,79 @@ TEST_F(CustomerListTest, VerificationDropsTheCustomersGoneAndSaysTheLimit) {
     EXPECT_EQ(shot.text.find("Przekroczona"), std::string::npos);
 }
 
+// The verification rewrites the names the list is ordered by (order 2): a renamed customer's
+// row moves, and the walk still visits every row once. A customer renamed to the end of the
+// order while a later one has left the register: the one gone is dropped; a customer renamed to
+// the front: counted once, and a list within the limit is not said to exceed it.
+TEST_F(CustomerListTest, VerificationVisitsEveryRowOnceWhenNamesMoveRows) {
+    struct Case {
+        const char* name;
+        uint32_t renamed;  // register record renamed
+        const char* nazwa;
+        uint32_t removed;  // register record deleted, 0 none
+        std::vector<std::string> kept;
+        const char* count;
+    } cases[] = {
+        {"moved to the end",
+         2,
+         "Zenon Nowak",
+         3,
+         {"       1|Zofia Kowalska-Wisniewska i Synowie", "       2|Zenon Nowak"},
+         "Wprowadzona ilość w bazie: 2"},
+        {"moved to the front",
+         1,
+         "Adam Kowal",
+         0,
+         {"       1|Adam Kowal", "       2|Anna Nowak", "       3|Piotr Zielinski"},
+         "Wprowadzona ilość w bazie: 3"},
+    };
+    change_device({{"max_kontr", Value(3)}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open_list();
+        keys().key(-9);                   // F10: every customer
+        keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
+        ASSERT_TRUE(vs::set_kontrah());
+        // The register changed under the list: the name, and a customer gone or back.
+        db::WorkArea& k = area("kontrahe");
+        const auto change = [&](const char* nazwa, bool gone) {
+            db::AreaGuard g(k.number());
+            k.go_to(c.renamed);
+            ASSERT_TRUE(db::_rec_lock());
+            put(k, "nazwa", Value(nazwa));
+            k.table().flush_record();
+            if (c.removed) {
+                k.go_to(c.removed);
+                ASSERT_TRUE(db::_rec_lock());
+                if (gone)
+                    k.delete_record();
+                else
+                    k.recall();
+                k.table().flush_record();
+            }
+            db::_db_unlock(0);
+        };
+        change(c.nazwa, true);
+        const bool hidden = db::set_deleted(true);
+        db::WorkArea& s = area("set_kont");
+        s.set_order(2);  // as the list stands
+        stock_testing::ScreenShot shot;
+        keys().action(shot.take()).key(term::K_ENTER);
+        ASSERT_TRUE(vs::wer_kontr());
+        db::set_deleted(hidden);
+        std::vector<std::string> kept = rows("set_kont", {"kod", "nazwa1"});
+        std::sort(kept.begin(), kept.end());  // by code
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(s.table().record_count(), c.kept.size());
+        EXPECT_NE(shot.text.find(c.count), std::string::npos) << shot.text;
+        EXPECT_EQ(shot.text.find("Przekroczona"), std::string::npos) << shot.text;
+        // The register as it was for the next case; the list emptied.
+        change(c.renamed == 1 ? "Zofia Kowalska-Wisniewska i Synowie" : "Anna Nowak", false);
+        s.table().zap();
+        db::_close_local("set_kont");
+    }
+}
+
 TEST_F(CustomerListTest, TheListAddsByShortNameDeletesAndIsLeft) {
     keys()
         .key(term::K_ENTER)  // "Brak kontrahentów dla SETa !"
@@ -146,8 +223,8 @@ TEST_F(CustomerListTest, TheListAddsByShortNameDeletesAndIsLeft) {
         .type("NOWAK")
         .key(term::K_ENTER)
         .key(term::K_ENTER)  // already on the list: refreshed
-        .key(term::K_HOME)  // by short name, on NOWAK still
-        .key(term::K_UP)    // KOWAL
+        .key(term::K_HOME)   // by short name, on NOWAK still
+        .key(term::K_UP)     // KOWAL
         .key(term::K_DEL)
         .key(term::K_ESC);
     ASSERT_TRUE(vs::showkontr());

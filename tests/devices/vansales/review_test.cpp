@@ -6,10 +6,10 @@
 #include <filesystem>
 
 #include "platform/db/table.h"
-#include "tests/support/other_station.h"
 #include "platform/suite/operators.h"
 #include "platform/term/keys.h"
 #include "tests/devices/vansales/posting_fixture.h"
+#include "tests/support/other_station.h"
 
 using namespace vansales_testing;
 namespace term = platform::term;
@@ -28,8 +28,8 @@ TEST_F(ReviewTest, TheKeysMarkAndCancelAndCtrlEnterPostsTheMarked) {
     set("p_query", Value(1));
     device_document("Fa ", "0012", 1, 6.15, {{"T1", 1, 5.00}});
     device_document("Fa ", "0013", 1, 6.15, {{"T1", 1, 5.00}});
-    device_document("Fa ", "0014", 1, 6.15, {{"T1", 1, 5.00}}, {{"status", Value(2)},
-                                                               {"blad", Value(5)}});
+    device_document("Fa ", "0014", 1, 6.15, {{"T1", 1, 5.00}},
+                    {{"status", Value(2)}, {"blad", Value(5)}});
     device_document("Fa ", "0015", 1, 6.15, {{"T1", 1, 5.00}}, {{"status", Value(0)}});
     keys()
         .key(term::K_DOWN)
@@ -63,10 +63,30 @@ TEST_F(ReviewTest, AltMinusUnmarksToNoneOrFailedByTheError) {
     device_document("Fa ", "0012", 1, 6.15, {{"T1", 1, 5.00}});
     device_document("Fa ", "0013", 1, 6.15, {{"T1", 1, 5.00}}, {{"blad", Value(5)}});
     device_document("Fa ", "0014", 1, 6.15, {{"T1", 1, 5.00}}, {{"status", Value(3)}});
-    keys().key(330).key(term::K_ESC);
+    keys().key(330).pause().key(term::K_ESC);  // Esc once the run is over: the review left
     ASSERT_TRUE(vs::showposred());
-    EXPECT_EQ(statuses(), (std::vector<std::string>{"0012|0.00|0.00", "0013|2.00|5.00",
-                                                    "0014|3.00|0.00"}));
+    EXPECT_EQ(statuses(),
+              (std::vector<std::string>{"0012|0.00|0.00", "0013|2.00|5.00", "0014|3.00|0.00"}));
+}
+
+// Esc stops Alt+Plus over all documents: the walk asks "Czy przerwać wykonywanie ?" for each
+// Esc it meets; a no goes on, a yes stops it there, and the documents it marked stay marked.
+TEST_F(ReviewTest, EscStopsTheMarkingOfAllAndKeepsWhatItMarked) {
+    set("p_query", Value(1));
+    device_document("Fa ", "0012", 1, 6.15, {{"T1", 1, 5.00}}, {{"status", Value(0)}});
+    device_document("Fa ", "0013", 1, 6.15, {{"T1", 1, 5.00}}, {{"status", Value(0)}});
+    device_document("Fa ", "0014", 1, 6.15, {{"T1", 1, 5.00}}, {{"status", Value(2)}});
+    keys()
+        .key(334)  // Alt+Plus
+        .key(term::K_ESC)
+        .type("N")  // not stopped: 0012 marked
+        .key(term::K_ESC)
+        .type("T")  // stopped before 0013
+        .key(term::K_ESC);
+    ASSERT_TRUE(vs::showposred());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(statuses(),
+              (std::vector<std::string>{"0012|1.00|0.00", "0013|0.00|0.00", "0014|2.00|0.00"}));
 }
 
 // Alt+Plus marks the unmarked and the failed and leaves the posted and the cancelled; Ctrl+P
@@ -93,9 +113,9 @@ TEST_F(ReviewTest, AltPlusMarksWhatMayGoAndCtrlPForcesTheMark) {
         .key(16)  // 0014: marked with an error, to failed
         .key(term::K_ESC);
     ASSERT_TRUE(vs::showposred());
-    EXPECT_EQ(statuses(), (std::vector<std::string>{"0012|1.00|0.00", "0013|1.00|0.00",
-                                                    "0014|2.00|5.00", "0015|1.00|5.00",
-                                                    "0016|1.00|0.00"}));
+    EXPECT_EQ(statuses(),
+              (std::vector<std::string>{"0012|1.00|0.00", "0013|1.00|0.00", "0014|2.00|5.00",
+                                        "0015|1.00|5.00", "0016|1.00|0.00"}));
 }
 
 TEST_F(ReviewTest, ADeviceWithoutAWarehouseOrDocumentsIsSaid) {
@@ -126,14 +146,14 @@ TEST_F(ReviewTest, TypingFindsADocumentAndTheLinesWindowOfOneWithoutLinesSaysSo)
         .action(shot.take())
         .key(term::K_ENTER)  // "Brak pozycji dokumentu !"
         .key(term::K_DOWN)
-        .key('+')  // Wz 0007 unmarked: the list has the keys again
+        .key('+')    // Wz 0007 unmarked: the list has the keys again
         .type("Zz")  // after every key: the last document, the review still open
         .key('+')    // Wz 0007 marked again
         .key(term::K_ESC);
     ASSERT_TRUE(vs::showposred());
     EXPECT_NE(shot.text.find("Brak pozycji dokumentu !"), std::string::npos) << shot.text;
-    EXPECT_EQ(statuses(), (std::vector<std::string>{"0012|1.00|0.00", "0001|0.00|0.00",
-                                                    "0007|1.00|0.00"}));
+    EXPECT_EQ(statuses(),
+              (std::vector<std::string>{"0012|1.00|0.00", "0001|0.00|0.00", "0007|1.00|0.00"}));
 }
 
 // A device table whose index file is gone is made again with its tags, its records kept.

@@ -14,7 +14,9 @@
 #include "exchange/edipp/edipp_files.h"
 #include "exchange/pss/pss.h"
 #include "platform/core/memfile.h"
+#include "platform/expr/registry.h"
 #include "platform/fs/paths.h"
+#include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 #include "tests/exchange/edi/export_fixture.h"
@@ -110,6 +112,9 @@ TEST_F(SettingsForms, F2PicksTheFolder) {
         {"PAR_PSS",
          {[] { return exchange::pss::pss_settings_file(); }, "pss_fcat", 1,
           [] { exchange::pss::par_pss(); }}},
+        {"FPAR_XML",
+         {[] { return exchange::settings_file("\\VML"); }, "vxml_fcat", 0,
+          [] { platform::expr::call("FPAR_XML"); }}},
     };
     struct Pick {
         const char* what;
@@ -148,4 +153,23 @@ TEST_F(SettingsForms, F2PicksTheFolder) {
     EXPECT_TRUE(term::fire_hot_key(term::K_F2));
     EXPECT_TRUE(own_f2);
     term::setkey(term::K_F2, Value());
+}
+
+// The suite-XML export's settings: the folder's 40 columns stand inside the window, whose right
+// frame (column 74) stays on the folder's row whatever the folder's length.
+TEST_F(SettingsForms, TheExportFolderFieldLeavesTheFrame) {
+    platform::tk::pikedycja(false);
+    std::vector<std::string> lines;
+    keys().key(term::K_CTRL_Y).type(std::string(64, 'K'));
+    keys().action([&] { lines = term::screen_lines(); }).key(term::K_ESC);
+    platform::expr::call("FPAR_XML");
+    ASSERT_GT(lines.size(), 8u);
+    const std::string& row = lines[7];
+    // The frame of the rows above and below gives the frame's character at column 74.
+    const std::string frame = platform::rtrim(lines[8]);
+    ASSERT_FALSE(frame.empty());
+    const std::string right = frame.substr(frame.size() - 3);  // one UTF-8 box character
+    EXPECT_NE(row.find("Nazwa katalogu docelowego: " + std::string(40, 'K') + right),
+              std::string::npos)
+        << row;
 }

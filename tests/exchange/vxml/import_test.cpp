@@ -867,29 +867,38 @@ TEST_F(VxmlImport, TheFileChoiceListsAndDeletesWithTheReport) {
         EXPECT_FALSE(std::filesystem::exists(out + "/" + f)) << f;
 }
 
-// The deletion the run offers at its end: proposed (Enter deletes the file with its report)
-// only when every document of the file came in; after a run that left one out, or imported
-// nothing, Enter keeps the file and its report.
+// The deletion the run offers at its end: proposed (Enter deletes the file) only when every
+// document of the file came in; after a run that left one out, or imported nothing, Enter keeps
+// the file. The file's run report stays in every case: it is what refuses the same file
+// delivered again, so a second delivery of the deleted file posts nothing a second time.
 TEST_F(VxmlImport, EnterDeletesTheFileOnlyAfterAWholeImport) {
     struct Case {
         const char* base;
         std::string docs;
         bool deleted;
+        size_t posted;  // documents handed to the posting by the first run
     } cases[] = {
-        {"caly", doc(1, "FV", "A/1") + doc(1, "FV", "A/2"), true},
-        {"czesc", doc(1, "FV", "A/1") + doc(10, "IN", "I/1"), false},
-        {"nic", doc(10, "IN", "I/1"), false},
+        {"caly", doc(1, "FV", "A/1") + doc(1, "FV", "A/2"), true, 2},
+        {"czesc", doc(1, "FV", "A/1") + doc(10, "IN", "I/1"), false, 1},
+        {"nic", doc(10, "IN", "I/1"), false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.base);
         const std::string base = c.base;
+        posted.clear();
         write(base + ".xml", file_text(c.docs));
         platform::term::clear_keyboard();
         platform::term::keyboard("\rN\r");  // the file, no report, Enter on the deletion
         exchange::vxml_imp1();
         platform::term::clear_keyboard();
-        for (const std::string& f : {base + ".xml", base + ".dbf", base + ".cdx"})
-            EXPECT_EQ(std::filesystem::exists(out + "/" + f), !c.deleted) << f;
+        EXPECT_EQ(std::filesystem::exists(out + "/" + base + ".xml"), !c.deleted);
+        for (const std::string& f : {base + ".dbf", base + ".cdx"})
+            EXPECT_TRUE(std::filesystem::exists(out + "/" + f)) << f;
+        EXPECT_EQ(posted.size(), c.posted);
+        // The same file delivered again: every document it holds was met before.
+        write(base + ".xml", file_text(c.docs));
+        run();
+        EXPECT_EQ(posted.size(), c.posted);
         std::filesystem::remove(out + "/" + base + ".xml");
     }
 }

@@ -1,6 +1,11 @@
 // The register window of VAT-exemption reasons driven by keys: choosing (what the sales item
 // editor and the document register rely on), adding, editing and deleting reasons.
+#include <string>
+#include <vector>
+
+#include "platform/core/strings.h"
 #include "platform/suite/datafolder.h"
+#include "platform/term/console.h"
 #include "tests/support/other_station.h"
 #include "tests/tax/exemption/exemption_fixture.h"
 
@@ -74,6 +79,27 @@ TEST_F(ZwolWindow, EscKeepsTheKeyAndCountsNothing) {
     EXPECT_EQ(key.str(), "     1");
     EXPECT_EQ(find(stored(), "     1")->uzyta, 4);
     EXPECT_EQ(find(stored(), kBlank)->uzyta, 0);
+}
+
+// The caller's row above the key-help line, where the window shows the reason's key, is the
+// caller's again when the window closes, whether a reason was chosen or not.
+TEST_F(ZwolWindow, TheCallersPatternRowIsPutBack) {
+    reasons({{kBlank}, {"     1", 1}});
+    for (const int last : {K_ESC, K_ENTER}) {
+        SCOPED_TRACE(last);
+        const int row = platform::term::maxrow() - 1;
+        platform::term::devpos(row, 0);
+        platform::term::devout(padr("Wiersz wywolujacego", platform::term::maxcol() + 1));
+        Value key("     1");
+        app_testing::ScreenShot shot;
+        keys().action(shot.take()).key(last);
+        EXPECT_EQ(tax::shprzzwol(true, key, Value("FV"), Value("1"), Value(Date{})),
+                  last == K_ENTER);
+        EXPECT_NE(shot.text.find("Przyczyna zwolnienie nr:"), std::string::npos) << shot.text;
+        const std::vector<std::string> lines = platform::term::screen_lines();
+        ASSERT_GT(lines.size(), static_cast<size_t>(row));
+        EXPECT_EQ(rtrim(lines[static_cast<size_t>(row)]), "Wiersz wywolujacego");
+    }
 }
 
 TEST_F(ZwolWindow, UsageCounterStopsAt999) {

@@ -2,7 +2,12 @@
 // day listed, the quick search by symbol and date, and the confirming keys.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/core/dates.h"
+#include "platform/core/strings.h"
+#include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "tests/warehouse/editor/editor_fixture.h"
 #include "warehouse/editor/editor.h"
@@ -106,8 +111,7 @@ TEST_F(CorrectedPicker, CtrlKShowsTheColourLegendOnlyWhereColoursAreShown) {
             },
             &chosen);
         EXPECT_FALSE(chosen);
-        EXPECT_EQ(after_k.text.find("Dokumenty") != std::string::npos, kolory == 1)
-            << after_k.text;
+        EXPECT_EQ(after_k.text.find("Dokumenty") != std::string::npos, kolory == 1) << after_k.text;
     }
 }
 
@@ -119,3 +123,22 @@ TEST_F(CorrectedPicker, EscChoosesNothing) {
 }
 
 }  // namespace
+
+// The caller's row under the header form, where the list shows its search pattern, is the
+// caller's again when the list closes, whether a document was chosen or not: no " Wzorzec:"
+// line is left under the form.
+TEST_F(CorrectedPicker, TheCallersPatternRowIsPutBack) {
+    for (const int last : {K_ESC, K_ENTER}) {
+        SCOPED_TRACE(last);
+        const int row = maxrow() - 1;
+        devpos(row, 0);
+        devout(padr("Wiersz wywolujacego", maxcol() + 1));
+        bool chosen = false;
+        const std::string list = pick([&](auto& k) { k.key(last); }, &chosen);
+        EXPECT_EQ(chosen, last == K_ENTER);
+        EXPECT_NE(list.find("Wzorzec:"), std::string::npos) << list;
+        const std::vector<std::string> lines = screen_lines();
+        ASSERT_GT(lines.size(), static_cast<size_t>(row));
+        EXPECT_EQ(rtrim(lines[static_cast<size_t>(row)]), "Wiersz wywolujacego") << screen_text();
+    }
+}

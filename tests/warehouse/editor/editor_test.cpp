@@ -155,16 +155,22 @@ class PurchaseEditor : public EditorTest {
             }
         }
     }
-    // The header of a new purchase from DOSTAWCA, every proposal accepted.
-    void header_keys() {
+    // The header of a new purchase from DOSTAWCA up to the supplier's number, every proposal
+    // accepted.
+    void header_keys_to_suppliers_number() {
         keys()
             .type("DOSTAWCA")
-            .key(K_ENTER)  // customer
-            .key(K_ENTER)  // kind "Pz "
-            .key(K_ENTER)  // date
-            .key(K_ENTER)  // number
-            .key(K_ENTER)  // discount percent
-            .key(K_ENTER)  // supplier's kind "Fo "
+            .key(K_ENTER)   // customer
+            .key(K_ENTER)   // kind "Pz "
+            .key(K_ENTER)   // date
+            .key(K_ENTER)   // number
+            .key(K_ENTER)   // discount percent
+            .key(K_ENTER);  // supplier's kind "Fo "
+    }
+    // The whole header, with the supplier's number FV 12/2024.
+    void header_keys() {
+        header_keys_to_suppliers_number();
+        keys()
             .type("FV 12/2024")
             .key(K_ENTER)   // supplier's number
             .key(K_ENTER);  // KSeF number
@@ -331,8 +337,8 @@ TEST_F(PurchaseEditor, ADiscountedPurchaseItemStoresItsDiscountVatAndGross) {
         .action([&] {
             db::WorkArea& t = area("tymczas");
             t.go_top();
-            for (const char* f : {"cena", "old_cena", "bonifik_p", "wartosc_p", "kw_podatku",
-                                  "wart_brut"})
+            for (const char* f :
+                 {"cena", "old_cena", "bonifik_p", "wartosc_p", "kw_podatku", "wart_brut"})
                 got[f] = db::field_num(t, f);
             odl_vat = db::field_text(t, "odl_vat");
             vat_symbol = rtrim(db::field_text(t, "vat_symbol"));
@@ -377,8 +383,8 @@ TEST_F(PurchaseEditor, AnImportItemIsBookedAtItsPriceWithTheMarkup) {
         .action([&] {
             db::WorkArea& t = area("tymczas");
             t.go_top();
-            for (const char* f : {"ilosc", "cena", "old_cena", "wartosc_p", "r_netto",
-                                  "podat_obr", "kw_podatku"})
+            for (const char* f :
+                 {"ilosc", "cena", "old_cena", "wartosc_p", "r_netto", "podat_obr", "kw_podatku"})
                 got[f] = db::field_num(t, f);
         })
         .key(K_ESC)     // the document abandoned
@@ -572,6 +578,48 @@ TEST_F(PurchaseEditor, TheFirstItemFormOpensByTheScannerSettingAtEveryWidth) {
 }
 
 // A long kind name stops before the date's label on the purchase header's kind row.
+// The supplier's number takes as many characters as the header keeps (nr_obcego, 15): the
+// number typed is the one the header, the book and the settlements all get, and the check for a
+// supplier's document entered twice finds the document stored with it this month.
+TEST_F(PurchaseEditor, TheSuppliersNumberIsAsWideAsTheHeaderKeepsIt) {
+    set("sp_spr_obc", Value(1));
+    open("NAGLOWEK");
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("    77")},
+                     {"dokument", Value("Pz ")},
+                     {"nr_dowodu", Value("PZ 7")},
+                     {"data_dok", Value(make_date(2024, 3, 1))},  // the working month
+                     {"kontrahent", Value("     1")},
+                     {"aktualny", Value(true)},
+                     {"dok_obcego", Value("Fo ")},
+                     {"nr_obcego", Value("FV/2027/01/0001")}});
+    ScreenShot warning;
+    Value nr_obcy, nr_ksef;
+    header_keys_to_suppliers_number();
+    keys()
+        .type("FV/2027/01/0001")
+        .key(K_ENTER)  // the supplier's number, its 15 characters full
+        .action(warning.take())
+        .key(K_ENTER)  // the warning read
+        .action([&] {
+            nr_obcy = memvar::value("_nr_obcy");
+            nr_ksef = memvar::value("_nr_ksef");
+        })
+        .key(K_ENTER)  // KSeF number
+        .key(K_ESC)
+        .key(K_ESC)
+        .key(K_ENTER)
+        .key(K_ESC);
+    EXPECT_FALSE(run("4"));
+    EXPECT_EQ(nr_obcy.as_str(), "FV/2027/01/0001");
+    EXPECT_EQ(nr_ksef.as_str().size(), 35u);  // as nr_ksef keeps it
+    EXPECT_NE(warning.text.find("Wprowadzono już dokument Fo  nr FV/2027/01/0001"),
+              std::string::npos)
+        << warning.text;
+    EXPECT_NE(warning.text.find("Symbol dok.: Pz , nr: PZ 7"), std::string::npos) << warning.text;
+}
+
 TEST_F(PurchaseEditor, TheKindsNameLeavesTheDateLabelVisible) {
     purchase_kind("nazwa_dok", Value("Przyjecie zewnetrzne od dostawcy krajowego"));
     header_keys();
