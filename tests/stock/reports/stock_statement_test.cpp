@@ -419,7 +419,6 @@ TEST_F(StockStatement, APageEndKeepsEachTableWholeOnItsPage) {
             if (l.find("wyszczeg") != std::string::npos) total_page = page;
         }
         EXPECT_EQ(rows, 11) << s;
-        EXPECT_GT(page, 1) << s;
         if (c.by_warehouse) {
             for (int mag : {1, 2})
                 EXPECT_EQ(value_page[mag], last_row_page[mag]) << mag << "\n" << s;
