@@ -300,6 +300,9 @@ namespace stock::reports {
 
 // A report column's value block: fn called with the row current.
 platform::Value column_block(std::function<platform::Value()> fn);
+// The block a printout's line routine runs at the start of each page: the first title line
+// ends with its page's number after marker ("strona nr ", "str. ").
+platform::Value page_number_block(const std::string& marker);
 // The block of a private variable read by name at each row, and of a field of an alias.
 platform::Value private_block(const char* name);
 platform::Value field_block(const char* alias, const char* name);

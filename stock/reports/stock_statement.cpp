@@ -334,17 +334,7 @@ void druk_wnetrze(bool czy_ilejm, const std::vector<int>& kol,
 
     // Every line of the statement goes through the device's line count; before each page the
     // title's first line gets the page's number.
-    const Value page_number = reports::column_block([] {
-        Value t = memvar::value("dev_tytul");
-        if (t.is_array() && !t.arr().empty()) {
-            std::string first = t.arr()[0].as_str();
-            const size_t at = first.rfind("strona nr ");
-            if (at != std::string::npos) first = first.substr(0, at + 10);
-            t.arr()[0] = Value(first + alltrim(str(memvar::num("dev_ss"), 4, 0)));
-            memvar::assign("dev_tytul", t);
-        }
-        return Value();
-    });
+    const Value page_number = reports::page_number_block("strona nr ");
     auto line = [&](const std::string& text) { tk::dev_linia(Value(text), page_number); };
     // The close of a table (its bottom border, the value lines and the blank lines between)
     // stays on the page of its rows: written without the page logic, the page ended after it
