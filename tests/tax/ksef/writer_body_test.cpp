@@ -23,6 +23,12 @@ std::string spaces(size_t n) {
     return std::string(n, ' ');
 }
 
+// An order line's net unit price, net value and VAT.
+std::vector<std::string> order_amounts(const xml::Node& l) {
+    return {l.child_text("P_9AZ").value_or(""), l.child_text("P_11NettoZ").value_or(""),
+            l.child_text("P_11VatZ").value_or("")};
+}
+
 TEST(KsefCorrectionParams, LayoutBothWays) {
     using tax::ksef::KorParam;
     KorParam p;
@@ -186,12 +192,10 @@ TEST_F(KsefTest, AdvanceInvoiceCarriesItsOrder) {
         ASSERT_EQ(lines.size(), 2u);
         EXPECT_EQ(lines[0].child_text("NrWierszaZam").value_or(""), "1");
         EXPECT_EQ(lines[0].child_text("P_8BZ").value_or(""), "2.00000");
-        EXPECT_EQ(lines[0].child_text("P_9AZ").value_or(""), "100.00");
-        EXPECT_EQ(lines[0].child_text("P_11NettoZ").value_or(""), "200.00");
-        EXPECT_EQ(lines[0].child_text("P_11VatZ").value_or(""), "46.00");
+        EXPECT_EQ(order_amounts(lines[0]), (std::vector<std::string>{"100.00", "200.00", "46.00"}));
         EXPECT_EQ(lines[0].child_text("P_12Z").value_or(""), "23");
-        EXPECT_EQ(lines[1].child_text("P_9AZ").value_or(""), "113.89");  // 123 - 123 x 8/108
-        EXPECT_EQ(lines[1].child_text("P_11NettoZ").value_or(""), "50.00");
+        // 123 - 123 x 8/108
+        EXPECT_EQ(order_amounts(lines[1]), (std::vector<std::string>{"113.89", "50.00", "4.00"}));
         EXPECT_EQ(lines[1].child_text("P_12Z").value_or(""), "8");
     }
     {
@@ -215,9 +219,8 @@ TEST_F(KsefTest, AdvanceInvoiceCarriesItsOrder) {
         EXPECT_EQ(order.child_text("WartoscZamowienia").value_or(""), "1230.00");
         auto lines = order.children("ZamowienieWiersz");
         ASSERT_EQ(lines.size(), 1u);
-        EXPECT_EQ(lines[0].child_text("P_9AZ").value_or(""), "100.00");
-        EXPECT_EQ(lines[0].child_text("P_11NettoZ").value_or(""), "1000.00");
-        EXPECT_EQ(lines[0].child_text("P_11VatZ").value_or(""), "230.00");
+        EXPECT_EQ(order_amounts(lines[0]),
+                  (std::vector<std::string>{"100.00", "1000.00", "230.00"}));
     }
     // A description naming a kind that is no order: no file.
     {
@@ -604,10 +607,8 @@ TEST_F(KsefTest, AEuroInvoicesAmountsAreInEuroAndItsVatAlsoInZloty) {
             EXPECT_EQ(fa.child_text("RodzajFaktury").value_or(""), "ZAL");
             xml::Node order = fa.child("Zamowienie");
             EXPECT_EQ(order.child_text("WartoscZamowienia").value_or(""), "123.00");
-            EXPECT_EQ(order.child("ZamowienieWiersz").child_text("P_9AZ").value_or(""), "50.00");
-            EXPECT_EQ(order.child("ZamowienieWiersz").child_text("P_11NettoZ").value_or(""),
-                      "100.00");
-            EXPECT_EQ(order.child("ZamowienieWiersz").child_text("P_11VatZ").value_or(""), "23.00");
+            EXPECT_EQ(order_amounts(order.child("ZamowienieWiersz")),
+                      (std::vector<std::string>{"50.00", "100.00", "23.00"}));
         }
     }
 }
