@@ -23,6 +23,17 @@ std::string spaces(size_t n) {
     return std::string(n, ' ');
 }
 
+// The run of a document that gets no file: false, and what its message window said.
+std::string refused(const std::string& ref) {
+    std::string said;
+    platform::term::clear_keyboard();
+    static_cast<platform::term::VirtualBackend&>(platform::term::backend())
+        .action([&] { said = platform::term::screen_text(); })
+        .key(platform::term::K_ENTER);
+    EXPECT_FALSE(tax::ksef_rap_fa(ref));
+    return said;
+}
+
 // An order line's net unit price, net value and VAT.
 std::vector<std::string> order_amounts(const xml::Node& l) {
     return {l.child_text("P_9AZ").value_or(""), l.child_text("P_11NettoZ").value_or(""),
@@ -506,12 +517,7 @@ TEST_F(KsefTest, PackagingOfACurrencyInvoiceIsSettledInItsCurrency) {
                         {"kw_podatku", Value(2.3, 15, 2)},
                         {"vat_symbol", Value("S")}});
         if (!c.made) {
-            std::string said;
-            platform::term::clear_keyboard();
-            static_cast<platform::term::VirtualBackend&>(platform::term::backend())
-                .action([&] { said = platform::term::screen_text(); })
-                .key(platform::term::K_ENTER);
-            EXPECT_FALSE(tax::ksef_rap_fa(c.ref));
+            const std::string said = refused(c.ref);
             EXPECT_NE(said.find("nie ma kursu waluty"), std::string::npos) << said;
             EXPECT_EQ(plik_ksef(c.ref), "");
             continue;
@@ -585,12 +591,7 @@ TEST_F(KsefTest, AEuroInvoicesAmountsAreInEuroAndItsVatAlsoInZloty) {
                       {"id_kurs", Value(c.id_kurs)},
                       {"kurs_walut", Value(3)}});
         if (!*c.p14_1w) {
-            std::string said;
-            platform::term::clear_keyboard();
-            static_cast<platform::term::VirtualBackend&>(platform::term::backend())
-                .action([&] { said = platform::term::screen_text(); })
-                .key(platform::term::K_ENTER);
-            EXPECT_FALSE(tax::ksef_rap_fa(c.ref));
+            const std::string said = refused(c.ref);
             EXPECT_NE(said.find(c.said), std::string::npos) << said;
             EXPECT_EQ(plik_ksef(c.ref), "");
             continue;
