@@ -677,10 +677,12 @@ double document_rate(const Run& r) {
 
 // A currency document whose złoty amounts cannot be told (no rate record and no złoty
 // amounts of its own) gets no file: its VAT in złoty and its packaging in the currency would
-// be guesses.
-bool refuse_without_rate(const Run& r) {
+// be guesses. One with nothing in the currency (a correction changing no amount) needs a rate
+// only to turn its packaging (packaging).
+bool refuse_without_rate(const Run& r, bool packaging) {
     if (document_rate(r) > 0) return false;
     db::WorkArea& n = A("naglowek");
+    if (!packaging && N(n, "wal_wart") == 0 && N(n, "wal_vat") == 0) return false;
     kom({kTitle, doc_line(n),
          "Dokument w walucie " + alltrim(T(n, "waluta")) + " nie ma kursu waluty",
          "ani kwot w zl`otych. Plik XML nie be`dzie utworzony."});
@@ -873,7 +875,7 @@ bool packaging_loop(Run& r) {
     const bool swapped = T(d, "magazyn") == "4";
     double kurs = 0;
     if (memvar::log("jest_waluta")) {
-        if (refuse_without_rate(r)) return false;
+        if (refuse_without_rate(r, true)) return false;
         kurs = document_rate(r);
     }
     for (; !p.eof() && T(p, "przeds") + T(p, "zaklad") + T(p, "odnosnik") == key &&
@@ -1191,7 +1193,7 @@ bool gather(Run& r) {
             alltrim(waluta).empty() || alltrim(waluta) == "PLZ" ? "PLN" : alltrim(waluta);
         if (memvar::log("jest_waluta") && memvar::log("p_vat", true) && ewid != "RN" &&
             !ewid.empty()) {
-            if (refuse_without_rate(r)) return false;
+            if (refuse_without_rate(r, false)) return false;
             domestic_totals(r, true);
             memvar::assign("jest_waluta", Value(false));
         }
