@@ -13,6 +13,7 @@
 #include "platform/suite/current.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
+#include "platform/toolkit/print_dev.h"
 #include "stock/reports/reports.h"
 
 #include "platform/toolkit/windows.h"
@@ -63,6 +64,14 @@ platform::Value page_number_block(const std::string& marker) {
         }
         return platform::Value();
     });
+}
+
+void last_row_with_footer(const platform::Value& closing, const platform::Value& plain) {
+    platform::memvar::assign("dev_stopka", closing);
+    if (platform::tk::dev_lines_fit(1)) return;
+    platform::memvar::assign("dev_stopka", plain);
+    platform::tk::dev_end_page();
+    platform::memvar::assign("dev_stopka", closing);
 }
 
 platform::Value private_block(const char* name) {

@@ -223,21 +223,14 @@ bool dr_rap_rec(const std::string& _rec, int _mag, const std::vector<RecipeCompo
         });
         for (size_t i = 0; i < skladniki.size(); ++i) {
             const RecipeComponent& c = skladniki[i];
-            if (i + 1 == skladniki.size()) {
-                // The last component goes with the closing footer (the possible quantity): a
-                // page that cannot hold both ends first under its own footer.
-                stopka =
+            // The last component goes with the closing footer (the possible quantity).
+            if (i + 1 == skladniki.size())
+                reports::last_row_with_footer(
                     Value::array({Value(bottom),
                                   Value(text::_p("Mox`liwa do wytworzenia ilos`c` receptury: ") +
                                         transform(Value(il_rec), quantity_picture())),
-                                  Value(tk::txt_reklama())});
-                if (!tk::dev_lines_fit(1)) {
-                    const Value closing = stopka;
-                    stopka = Value::array({Value(bottom), Value(tk::txt_reklama())});
-                    tk::dev_end_page();
-                    stopka = closing;
-                }
-            }
+                                  Value(tk::txt_reklama())}),
+                    Value::array({Value(bottom), Value(tk::txt_reklama())}));
             tk::dev_linia(
                 Value(reports::row(
                     f,

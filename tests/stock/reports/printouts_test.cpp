@@ -922,6 +922,32 @@ TEST_F(Stockrep3Demand, AProductRowNotAppendedIsSaidAtEveryQuestionLevel) {
     }
 }
 
+// A products section longer than a page: each page's title gives its own number, and the
+// section's total stands once, under its last row (6 products at 20 lines a page: 5, then the
+// last on a page of its own, where the total does not fit under it on the first).
+TEST_F(Stockrep3Demand, EachPageOfTheDemandHasItsNumberAndASectionItsTotalOnce) {
+    set("sp_ilosc", Value(3));
+    set("p_licz_wie", Value(20));
+    const std::vector<std::string> products = {"P1", "P2", "P3", "P4", "P5", "P6"};
+    for (size_t i = 0; i < products.size(); ++i) {
+        recipe(products[i], static_cast<int>(i) + 1, {{"S", 1, 1, 0, "u"}});
+        plan(products[i].c_str(), 1);
+    }
+    ASSERT_TRUE(stock::zr_zapotrz());
+    to_file("zap.txt");
+    stock::dr_zapotrz();
+    const auto lines = lines_of("zap.txt");
+    std::vector<std::string> titles;
+    for (const std::string& l : lines)
+        if (l.rfind("Str. ", 0) == 0) titles.push_back(l.substr(0, 9));
+    ASSERT_GE(titles.size(), 2u);
+    for (size_t n = 0; n < titles.size(); ++n)
+        EXPECT_EQ(titles[n], "Str. " + platform::str(static_cast<double>(n + 1), 4, 0));
+    int totals = 0;
+    for (const std::string& l : lines) totals += l.find("Razem") != std::string::npos;
+    EXPECT_EQ(totals, 1);
+}
+
 // The printout's values: a product is worth its price times its planned quantity; a demand row
 // its price times the shortfall, which is 0 when the stock on hand covers the demand (its
 // quantity and stock still printed); each section has its own total under its value column.
