@@ -690,8 +690,8 @@ bool symzapotrz() {
                                                       "Wg magazynu, skro`tu i nazwy",
                                                       "Wg nazwy, skro`tu i magazynu"};
             const int o = s.order_number();
-            tk::daj_wzorzec(Value(search),
-                            Value(o >= 1 && o <= 3 ? text::_p(kOrderNames[o - 1]) : std::string()));
+            tk::daj_wzorzec(Value(search), Value(o >= 1 && o <= 3 ? text::_p(kOrderNames[o - 1])
+                                                                  : std::string()));
             // Whether any product row is left, the cursor kept on its row.
             const uint32_t at = s.recno();
             const bool off_rows = s.eof() || db::field_text(s, "produkt") != "T";

@@ -62,21 +62,16 @@ using reports::area;
 const char* const kMinimumNeedsCards = "Ilos`c` minimalna wymaga towaro`w syntetycznych !";
 
 std::vector<std::string> order_texts() {
-    return {text::_p("       magazynu i towaru      "),
-            text::_p("    magazynu i nazwy towaru   "),
-            text::_p("       towaru i magazynu      "),
-            text::_p("    nazwy towaru i magazynu   "),
-            text::_p("  grupy (m/t/u/w/o) i towaru  "),
-            "            PLU               ",
+    return {text::_p("       magazynu i towaru      "), text::_p("    magazynu i nazwy towaru   "),
+            text::_p("       towaru i magazynu      "), text::_p("    nazwy towaru i magazynu   "),
+            text::_p("  grupy (m/t/u/w/o) i towaru  "), "            PLU               ",
             "       nazwy fiskalnej        "};
 }
 std::vector<std::string> stock_texts() {
     return {"     wszystkie     ", "      dodatnie     ", "       zerowe      ",
             "       ujemne      ", "     niezerowe     "};
 }
-std::vector<std::string> record_texts() {
-    return {"   syntetyczne   ", "   analityczne   "};
-}
+std::vector<std::string> record_texts() { return {"   syntetyczne   ", "   analityczne   "}; }
 std::vector<std::string> minimum_texts() {
     return {text::_p("      dowolna`       "), text::_p("  ponix`ej minimum   "),
             text::_p("  powyx`ej minimum   "), text::_p("   ro`wne minimum    ")};
@@ -93,27 +88,19 @@ std::string element(const char* name, int n) {
     return v.arr()[static_cast<size_t>(n) - 1].as_str();
 }
 
-int inum(const char* name) {
-    return static_cast<int>(memvar::num(name));
-}
+int inum(const char* name) { return static_cast<int>(memvar::num(name)); }
 
-bool priced() {
-    return memvar::num("rodz_rek") == 2 || memvar::log("sp_ceny");
-}
+bool priced() { return memvar::num("rodz_rek") == 2 || memvar::log("sp_ceny"); }
 
 std::string card_kind() {
     return memvar::num("rodz_rek") == 1 || memvar::log("sp_ceny") ? "11" : "0 ";
 }
 
-bool narrow() {
-    return memvar::log("sp_waski");
-}
+bool narrow() { return memvar::log("sp_waski"); }
 
 // A formatted number in its column: the picture's leading blanks give way first, so a column
 // narrower than its picture still shows the figure whole while it fits.
-std::string fit_number(const std::string& text, int width) {
-    return rownaj(ltrim(text), width);
-}
+std::string fit_number(const std::string& text, int width) { return rownaj(ltrim(text), width); }
 
 std::string decimals_of(const std::string& picture, int n) {
     return n > 0 ? picture + "." + std::string(static_cast<size_t>(n), '9') : picture;
@@ -134,14 +121,10 @@ std::string warehouse_name() {
 
 std::string daj_minim(int nMinim) {
     switch (nMinim) {
-        case 2:
-            return ".AND.ilosc<minimum";
-        case 3:
-            return ".AND.ilosc>minimum";
-        case 4:
-            return ".AND.ilosc==minimum";
-        default:
-            return "";
+        case 2: return ".AND.ilosc<minimum";
+        case 3: return ".AND.ilosc>minimum";
+        case 4: return ".AND.ilosc==minimum";
+        default: return "";
     }
 }
 
@@ -163,8 +146,8 @@ std::string daj_jm_synt() {
     const double magazyn = db::field_num(w, "magazyn");
     std::string jm(static_cast<size_t>(db::field_width(w, "jm")), ' ');
     w.set_order(kOrderGoodsWh);
-    if (w.seek(Value(
-            text::_pl(suite::przeds() + suite::zaklad() + "11" + material + str(magazyn, 3, 0)))))
+    if (w.seek(Value(text::_pl(suite::przeds() + suite::zaklad() + "11" + material +
+                               str(magazyn, 3, 0)))))
         jm = db::field_text(w, "jm");
     w.set_order(order);
     w.go_to(rec);
@@ -247,8 +230,8 @@ void print_units(db::WorkArea& u) {
     try {
         tk::wyb_urz("Ilos`ci w jednostkach miary");
         tk::dev_open();
-        const std::string head =
-            padc("Lp", 8) + "  " + "Jednostka miary" + "  " + padc(text::_p("Ilos`c`"), 16);
+        const std::string head = padc("Lp", 8) + "  " + "Jednostka miary" + "  " +
+                                 padc(text::_p("Ilos`c`"), 16);
         const std::string rule(head.size(), '\xC4');
         memvar::assign("dev_stopka", Value::array({Value(rule), Value(tk::txt_reklama())}));
         memvar::assign(
@@ -390,17 +373,18 @@ void druk_wnetrze(bool czy_ilejm, const std::vector<int>& kol,
     // The warehouse picker marks each number followed by "|".
     line("     Magazyn: " + rozpisz(strtran(memvar::text("filt_o_mag"), "|", "")));
     line(std::string(memvar::num("rodz_wyb") == 1 ? "     Grupa: " : "     Towar: ") +
-         memvar::text("rodz_mat"));
-    line(text::_p("     Rodzaj uporza`dkowania: ") + alltrim(element("tx41", rodz_uporz)));
+                 memvar::text("rodz_mat"));
+    line(text::_p("     Rodzaj uporza`dkowania: ") +
+                 alltrim(element("tx41", rodz_uporz)));
     line(text::_p("     Rodzaj stano`w: ") + alltrim(element("stany", inum("rodz_stan"))));
     if (!memvar::log("sp_ceny"))
         line(text::_p("     Rodzaj towaro`w: ") + alltrim(element("rekordy", rodz_rek)));
     if (memvar::log("sp_minim") && rodz_rek == 1) {
         const int n = inum("nMinim");
         line(text::_p("     Towary z ilos`cia`: ") +
-             (n >= 1 && static_cast<size_t>(n) <= tab_minim.size()
-                  ? alltrim(tab_minim[static_cast<size_t>(n) - 1])
-                  : std::string()));
+                     (n >= 1 && static_cast<size_t>(n) <= tab_minim.size()
+                          ? alltrim(tab_minim[static_cast<size_t>(n) - 1])
+                          : std::string()));
     }
     line("");
     const std::string warehouse_head = "Magazyn ";
@@ -441,9 +425,9 @@ void druk_wnetrze(bool czy_ilejm, const std::vector<int>& kol,
             pisz(memvar::text("dev_stopka"));
             pisz("");
             if (z_cena) {
-                const std::string tekst_r = text::_p("Wartos`c` wszystkich towaro`w w magazynie ") +
-                                            str(akt_mag, 3, 0) + " wynosi " +
-                                            transform(Value(wart), p_wart);
+                const std::string tekst_r =
+                    text::_p("Wartos`c` wszystkich towaro`w w magazynie ") + str(akt_mag, 3, 0) +
+                    " wynosi " + transform(Value(wart), p_wart);
                 sum_wart = e_round(sum_wart + wart, 2);
                 value_line(tekst_r);
                 pisz("");
@@ -452,8 +436,7 @@ void druk_wnetrze(bool czy_ilejm, const std::vector<int>& kol,
             wart = 0;
             if (next) {
                 akt_mag = db::field_num(w, "magazyn");
-                const std::string head =
-                    warehouse_head + str(akt_mag, 3, 0) + " " + warehouse_name();
+                const std::string head = warehouse_head + str(akt_mag, 3, 0) + " " + warehouse_name();
                 set_title5(head);
                 // The next table opens on this page when its head, its first row and the
                 // bottom border under it fit; else on a new page whose title names it.
@@ -489,8 +472,10 @@ void druk_wnetrze(bool czy_ilejm, const std::vector<int>& kol,
 void wyb_mat() {
     const std::vector<std::string> tx31 = {"     wszystkie      ", "     wg grupy       ",
                                            text::_p("     wg towaru      ")};
-    const std::vector<std::string> tx312 = {text::_p("     material`     "), "  towar handlowy  ",
-                                            text::_p("   wyro`b gotowy   "), "    opakowanie    "};
+    const std::vector<std::string> tx312 = {text::_p("     material`     "),
+                                            "  towar handlowy  ",
+                                            text::_p("   wyro`b gotowy   "),
+                                            "    opakowanie    "};
     Value kept;
     int current = 1;
     for (;;) {
@@ -536,12 +521,7 @@ namespace {
 void prepare_layout(std::vector<int>& kol) {
     const bool waski = narrow();
     const int sp_ilosc = inum("sp_ilosc");
-    kol = {7,
-           13,
-           40,
-           10,
-           13 + (waski ? 0 : 2) + 1 - (5 - sp_ilosc),
-           10 + (waski ? 0 : 3) + 2 + 1,
+    kol = {7, 13, 40, 10, 13 + (waski ? 0 : 2) + 1 - (5 - sp_ilosc), 10 + (waski ? 0 : 3) + 2 + 1,
            10 + (waski ? 0 : 3) + 1,
            memvar::log("sp_minim") && memvar::num("rodz_rek") == 1 ? 13 + (waski ? 0 : 2) : 0};
     const reports::Frame f = reports::frame();
@@ -550,9 +530,9 @@ void prepare_layout(std::vector<int>& kol) {
         if (kol[i] > 0) runs.push_back(kol[i] + (waski ? 0 : (i == 0 ? 1 : 2)));
     const std::string linia_pocz = reports::rule(f, runs, f.tl, f.t, f.tr);
     const std::string zn_pp = memvar::text("zn_pp");
-    const std::vector<std::string> heads = {
-        "Magazyn", "Towar", "Nazwa", "J.M.", text::_p("Ilos`c`"), "Cena", text::_p("Wartos`c`"),
-        "Minimum"};
+    const std::vector<std::string> heads = {"Magazyn", "Towar",   "Nazwa",         "J.M.",
+                                            text::_p("Ilos`c`"), "Cena", text::_p("Wartos`c`"),
+                                            "Minimum"};
     std::string linia1 = std::string(1, f.v) + centr(heads[0], kol[0]);
     for (size_t i = 1; i < kol.size(); ++i)
         if (kol[i] > 0) linia1 += zn_pp + centr(heads[i], kol[i]);
@@ -671,8 +651,7 @@ bool zest_sta() {
     scope.declare("rodz_wyb", Value(0));
     scope.declare("cena_mat", Value());
     scope.declare("ktory_mag", Value());
-    for (const char* n : {"rodz_uporz", "rodz_stan", "rodz_rek", "nMinim"})
-        scope.declare(n, Value(1));
+    for (const char* n : {"rodz_uporz", "rodz_stan", "rodz_rek", "nMinim"}) scope.declare(n, Value(1));
     scope.declare("tekst", Value(""));
     auto arr = [](const std::vector<std::string>& v) {
         Array a;
@@ -787,8 +766,7 @@ bool zest_sta() {
             const int r = pick(stany, 51, inum("rodz_stan"), " Wybierz rodzaj ");
             memvar::assign("rodz_stan", Value(r == 0 ? 1 : r));
             if (r != 0) opcja = !sp_ceny || sp_minim ? 11 : l_opcji;
-            set(9,
-                "       Rodzaj stano`w: ", alltrim(stany[static_cast<size_t>(r == 0 ? 0 : r - 1)]));
+            set(9, "       Rodzaj stano`w: ", alltrim(stany[static_cast<size_t>(r == 0 ? 0 : r - 1)]));
         } else if (opcja == 11 && !sp_ceny) {
             int r = pick(rekordy, 51, inum("rodz_rek"), " Wybierz rodzaj ");
             if (r == 0) r = 1;
@@ -806,8 +784,8 @@ bool zest_sta() {
                 const int r = pick(tab_minim, 51, inum("nMinim"), "Wybierz rodzaj");
                 if (r != 0) {
                     memvar::assign("nMinim", Value(r));
-                    set(l_opcji - 4,
-                        "    Towary z ilos`cia`: ", alltrim(tab_minim[static_cast<size_t>(r) - 1]));
+                    set(l_opcji - 4, "    Towary z ilos`cia`: ",
+                        alltrim(tab_minim[static_cast<size_t>(r) - 1]));
                     opcja = l_opcji;
                 }
             }

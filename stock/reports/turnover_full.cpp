@@ -27,8 +27,8 @@
 #include "platform/db/cdx_routines.h"
 #include "platform/db/dbf_format.h"
 #include "platform/db/fields.h"
-#include "platform/db/table.h"
 #include "platform/db/toolkit.h"
+#include "platform/db/table.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/error.h"
 #include "platform/expr/registry.h"
@@ -126,10 +126,10 @@ bool g_overflow = false;
 bool zrob_baze(const std::string& naz_baza) {
     const int selected = db::areas().current_area();
     g_overflow = false;
-    const std::vector<db::FieldDef> fields = {{"DOKUMENT", 'C', 3, 0},  {"NR_DOWODU", 'C', 50, 0},
-                                              {"NR_POZ", 'C', 5, 0},    {"NR_POZ_GL", 'C', 5, 0},
-                                              {"MATERIAL", 'C', 13, 0}, {"MAGAZYN", 'N', 3, 0},
-                                              {"TYP_BLEDU", 'N', 1, 0}};
+    const std::vector<db::FieldDef> fields = {
+        {"DOKUMENT", 'C', 3, 0},  {"NR_DOWODU", 'C', 50, 0}, {"NR_POZ", 'C', 5, 0},
+        {"NR_POZ_GL", 'C', 5, 0}, {"MATERIAL", 'C', 13, 0},  {"MAGAZYN", 'N', 3, 0},
+        {"TYP_BLEDU", 'N', 1, 0}};
     const std::string path = naz_baza + ".dbf";
     if (db::_test_open(kFaulty)) db::_close_only(kFaulty);
     try {
@@ -292,8 +292,8 @@ bool daj_konc_wydruk(const std::string& plik) {
     if (b && b->table().record_count() > 0) {
         db::areas().select_area(b->number());
         b->go_to(1);
-        tk::WindowGuard win(tk::_rozwin(
-            2, 0, 0, 22, 79, text::_p("Wykaz bl`e`dnych pozycji na wydruku"), Value(32)));
+        tk::WindowGuard win(tk::_rozwin(2, 0, 0, 22, 79,
+                                        text::_p("Wykaz bl`e`dnych pozycji na wydruku"), Value(32)));
         const Value kept = term::k_set_zestaw(Value(35));
         {
             tk::WindowGuard frame(tk::_rozwin(1, 2, 1, 21, 78, "", Value(35)));
@@ -1333,8 +1333,9 @@ void gen_obroty() {
             *a = Value::array(static_cast<size_t>(129 + std::max(0, fx)));
         restored = load_goods_definitions();
         // No settings file, or none holding the count: no additional goods data columns.
-        if (std::none_of(restored.begin(), restored.end(),
-                         [](const std::string& n) { return memvar::name_matches(n, "md_ilosc"); }))
+        if (std::none_of(restored.begin(), restored.end(), [](const std::string& n) {
+                return memvar::name_matches(n, "md_ilosc");
+            }))
             scope.declare("md_ilosc", Value(0));
         scope.declare("extension", Value(".SM2"));
         db::db_set_scope(*h, 255, Value(branch));

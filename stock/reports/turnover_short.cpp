@@ -449,8 +449,8 @@ bool ask_period(int row, Value& ostat_30) {
 bool ask_counterparty(int row, Value& ostat_30, bool numer) {
     Value t2 = memvar::value("tekst_2");
     Value n = memvar::value("_numer");
-    const bool ok = stock::above::wyb_kontrah(row, 44, t2, Value(false), {}, {}, &ostat_30,
-                                              numer ? &n : nullptr);
+    const bool ok =
+        stock::above::wyb_kontrah(row, 44, t2, Value(false), {}, {}, &ostat_30, numer ? &n : nullptr);
     memvar::assign("tekst_2", t2);
     if (numer) memvar::assign("_numer", n);
     return ok;
@@ -624,8 +624,7 @@ static void statement_screen(bool goods_report) {
             memvar::assign("_kontrahent", memvar::value("_platnik"));
             memvar::assign("_skrot", memvar::value("_skrot_pl"));
             Value t3 = memvar::value("tekst_3");
-            const bool ok = stock::above::wyb_kontrah(top + 7, 44, t3, Value(false), {}, {},
-                                                      &ostat_30, nullptr);
+            const bool ok = stock::above::wyb_kontrah(top + 7, 44, t3, Value(false), {}, {}, &ostat_30, nullptr);
             memvar::assign("tekst_3", t3);
             if (ok) {
                 set_value(rows, 7, ostat_30.as_str());

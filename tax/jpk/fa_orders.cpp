@@ -50,8 +50,8 @@ bool zr_zamwier() {
 std::string daj_pop_zal() {
     db::WorkArea* n = db::areas().find("naglowek");
     if (!n || n->eof()) return "";
-    const Value rows = tax::above::zal_doki(db::field_value(*n, "odnosnik"), Value(0), nullptr,
-                                            false, true, nullptr);
+    const Value rows =
+        tax::above::zal_doki(db::field_value(*n, "odnosnik"), Value(0), nullptr, false, true, nullptr);
     std::string out;
     if (!rows.is_array()) return out;
     for (const Value& r : rows.arr()) {

@@ -1030,7 +1030,8 @@ bool exemption(Run& r) {
     // without one, no reason or a reason that names none, the file is not written and the
     // operator is told what to fill in, instead of a file the schema check would refuse.
     if (r.p19 == 1 && r.p19a.empty() && r.p19b.empty() && r.p19c.empty()) {
-        kom({kTitle, doc_line(n), "Dokument ma pozycje` ze stawka` \"ZW\", a jego przyczyna",
+        kom({kTitle, doc_line(n),
+             "Dokument ma pozycje` ze stawka` \"ZW\", a jego przyczyna",
              "zwolnienia nie podaje podstawy prawnej: przepisu ustawy,",
              "przepisu dyrektywy ani innej podstawy. Wybierz lub dopisz (Ins)",
              "przyczyne` z podstawa` prawna` klawiszem Ctrl+Z w rejestrze",

@@ -461,10 +461,7 @@ TEST_F(Stockrep3Recipe, SimulationListOrderFollowsTheColumnAndTypedTextIsSought)
     db::WorkArea& s = area("symulacja");
     sm.set_order(4);
     for (const char* p : {"P1", "P2"}) {
-        ASSERT_TRUE(
-            sm.seek(Value(platform::text::_pl("00011"
-                                              "11" +
-                                              platform::padr(p, 13) + "  1"))));
+        ASSERT_TRUE(sm.seek(Value(platform::text::_pl("00011" "11" + platform::padr(p, 13) + "  1"))));
         ASSERT_TRUE(stock::dopisztow(nullptr));
         db::AreaGuard g(s.number());
         db::put_field(s, "nazwa_mat", Value(std::string(p) == "P1" ? "Zeta" : "Alfa"));
@@ -486,13 +483,8 @@ TEST_F(Stockrep3Recipe, SimulationListOrderFollowsTheColumnAndTypedTextIsSought)
     // Opened in order 3 the list stands on the name column: one to the left is the kind
     // column, ordered by code again; Home keeps that order.
     ScreenShot shot;
-    keys()
-        .key(term::K_ENTER)
-        .key(term::K_LEFT)
-        .key(term::K_CTRL_K)
-        .action(shot.take())
-        .key(term::K_ENTER)
-        .key(term::K_ESC);
+    keys().key(term::K_ENTER).key(term::K_LEFT).key(term::K_CTRL_K).action(shot.take())
+        .key(term::K_ENTER).key(term::K_ESC);
     EXPECT_TRUE(stock::symzapotrz());
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_EQ(s.order_number(), 1);
@@ -539,10 +531,8 @@ TEST_F(Stockrep3Recipe, GeneratorCopiesTheChosenGoodsIntoTheSimulation) {
     auto sm_seek = [&](const char* mat, int mag) {
         db::WorkArea& sm = area("stan_mag");
         sm.set_order(4);
-        return sm.seek(
-            Value(platform::text::_pl("00011"
-                                      "11" +
-                                      platform::padr(mat, 13) + platform::str(mag, 3, 0))));
+        return sm.seek(Value(platform::text::_pl("00011" "11" + platform::padr(mat, 13) +
+                                                 platform::str(mag, 3, 0))));
     };
     auto gen_to_file = [&](const char* name) {
         keys().key(term::K_F10);
@@ -610,7 +600,7 @@ TEST_F(Stockrep3Recipe, CopyingAfterARefusedSecondRunStillSaysRowsWereAdded) {
     keys().key('T');
     keys().action([] {}).key(term::K_F10);
     to_file("gen2.txt");
-    keys().key('N');                        // the run over every card refused
+    keys().key('N');  // the run over every card refused
     keys().action([] {}).key(term::K_ESC);  // the generator's screen
     EXPECT_TRUE(stock::sym_gener());
     EXPECT_EQ(keys().pending(), 0u);
@@ -712,6 +702,7 @@ TEST_F(Stockrep3Recipe, SimulationListStartedEmptyShowsWholeCodes) {
     db::_close_only("symulacja");
 }
 
+
 // The demand computation and its printout through the list's own routines: product rows put in
 // as the list adds them, then the computation and the printout.
 class Stockrep3Demand : public Stockrep3Recipe {
@@ -737,10 +728,10 @@ class Stockrep3Demand : public Stockrep3Recipe {
     void plan(const char* mat, double ilosc, int mag = 1) {
         db::WorkArea& sm = area("stan_mag");
         sm.set_order(4);
-        ASSERT_TRUE(sm.seek(
-            Value(platform::text::_pl("00011"
-                                      "11" +
-                                      platform::padr(mat, 13) + platform::str(mag, 3, 0)))));
+        ASSERT_TRUE(sm.seek(Value(platform::text::_pl(
+            "00011"
+            "11" +
+            platform::padr(mat, 13) + platform::str(mag, 3, 0)))));
         std::string outcome;
         ASSERT_TRUE(stock::dopisztow(&outcome));
         ASSERT_EQ(outcome, "Dodany");
@@ -820,15 +811,13 @@ TEST_F(Stockrep3Demand, ARecipeKindChangedSinceTheListingStopsTheComputation) {
     {
         db::WorkArea& sm = area("stan_mag");
         sm.set_order(4);
-        ASSERT_TRUE(
-            sm.seek(Value(platform::text::_pl("00011"
-                                              "11" +
-                                              platform::padr("P1", 13) + "  1"))));
+        ASSERT_TRUE(sm.seek(Value(platform::text::_pl("00011"
+                                                      "11" +
+                                                      platform::padr("P1", 13) + "  1"))));
         change(sm.recno(), {{"typ_rec", Value(0)}});
-        ASSERT_TRUE(
-            sm.seek(Value(platform::text::_pl("00011"
-                                              "11" +
-                                              platform::padr("P2", 13) + "  1"))));
+        ASSERT_TRUE(sm.seek(Value(platform::text::_pl("00011"
+                                                      "11" +
+                                                      platform::padr("P2", 13) + "  1"))));
         change(sm.recno(), {{"typ_rec", Value(1)}});
     }
     ScreenShot shown;
@@ -836,7 +825,8 @@ TEST_F(Stockrep3Demand, ARecipeKindChangedSinceTheListingStopsTheComputation) {
     EXPECT_FALSE(stock::zr_zapotrz());
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_NE(shown.text.find("Towar: P1, mag.: 1"), std::string::npos) << shown.text;
-    EXPECT_NE(shown.text.find("Błędnie okrślony typ receptury."), std::string::npos) << shown.text;
+    EXPECT_NE(shown.text.find("Błędnie okrślony typ receptury."), std::string::npos)
+        << shown.text;
     EXPECT_TRUE(rows_of("P").empty());
 
     // Without P1 the ordinary product P2, now a recipe on an internal receipt, is resolved.
@@ -861,7 +851,8 @@ TEST_F(Stockrep3Demand, NoProductRowsToCompute) {
     ScreenShot shown;
     keys().action(shown.take()).key(term::K_ENTER);
     EXPECT_FALSE(stock::zr_zapotrz());
-    EXPECT_NE(shown.text.find("Brak towarów, dla których ma być przeprowadzona"), std::string::npos)
+    EXPECT_NE(shown.text.find("Brak towarów, dla których ma być przeprowadzona"),
+              std::string::npos)
         << shown.text;
     EXPECT_NE(shown.text.find("symulacja zapotrzebowania"), std::string::npos);
 }
@@ -902,10 +893,9 @@ TEST_F(Stockrep3Demand, AProductRowNotAppendedIsSaidAtEveryQuestionLevel) {
     card("A", 1, 0, 1);
     db::WorkArea& sm = area("stan_mag");
     sm.set_order(4);
-    ASSERT_TRUE(
-        sm.seek(Value(platform::text::_pl("00011"
-                                          "11" +
-                                          platform::padr("A", 13) + "  1"))));
+    ASSERT_TRUE(sm.seek(Value(platform::text::_pl("00011"
+                                                  "11" +
+                                                  platform::padr("A", 13) + "  1"))));
     for (const bool quiet : {false, true}) {
         SCOPED_TRACE(quiet);
         platform::Seam<bool(bool)>::StandIn full(db::appe_blan_entry, [](bool) { return false; });
@@ -959,10 +949,9 @@ TEST_F(Stockrep3Demand, PrintedValuesAreThePriceTimesTheShortfall) {
     {
         db::WorkArea& sm = area("stan_mag");
         sm.set_order(4);
-        ASSERT_TRUE(
-            sm.seek(Value(platform::text::_pl("00011"
-                                              "11" +
-                                              platform::padr("P1", 13) + "  1"))));
+        ASSERT_TRUE(sm.seek(Value(platform::text::_pl("00011"
+                                                      "11" +
+                                                      platform::padr("P1", 13) + "  1"))));
         change(sm.recno(), {{"cena1", Value(10.0)}, {"czy_brut", Value(false)}});
     }
     plan("P1", 3);

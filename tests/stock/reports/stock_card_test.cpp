@@ -355,8 +355,8 @@ TEST_F(TurnoverStatement, AStocktakingsDocumentIsSummedWithTheOthers) {
     check(lines, want);
     bool listed = false;
     for (const std::string& l : lines)
-        listed = listed ||
-                 l.find("RAZEM DOKUMENTY In  W DNIU " + platform::dtoc(last)) != std::string::npos;
+        listed = listed || l.find("RAZEM DOKUMENTY In  W DNIU " + platform::dtoc(last)) !=
+                               std::string::npos;
     EXPECT_TRUE(listed);
 }
 
@@ -471,8 +471,8 @@ namespace {
 TEST_F(TurnoverStatement, VatBeforeItsDayCountsOnlyInTheDaySum) {
     march();
     const Date before = make_date(1993, 7, 4), from = make_date(1993, 7, 5);
-    for (auto [d, wn, vat, nr] :
-         {std::tuple{before, 100.0, 22.0, "PZ 1/93"}, std::tuple{from, 50.0, 11.0, "PZ 2/93"}})
+    for (auto [d, wn, vat, nr] : {std::tuple{before, 100.0, 22.0, "PZ 1/93"},
+                                  std::tuple{from, 50.0, 11.0, "PZ 2/93"}})
         add("naglowek", {{"przeds", Value("0001")},
                          {"zaklad", Value("1")},
                          {"dokument", Value("Pz ")},
@@ -601,8 +601,8 @@ TEST_F(TurnoverStatement, AllKindsThroughTheScreenPrintEveryKindAndGiveBackTheHe
     h.set_order(3);
     h.set_filter(".T.");
     auto& k = static_cast<term::VirtualBackend&>(term::backend());
-    for (int i = 0; i < 4; ++i) k.key(term::K_DOWN);           // the kind of turnover
-    k.key(term::K_ENTER).key(term::K_ENTER);                   // "Ogółem"
+    for (int i = 0; i < 4; ++i) k.key(term::K_DOWN);  // the kind of turnover
+    k.key(term::K_ENTER).key(term::K_ENTER);          // "Ogółem"
     k.key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);  // "WYDRUKI"
     k.key(term::K_ENTER);                                      // "Wszystkie"
     k.key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER).type("ogolem.txt");
@@ -658,13 +658,13 @@ TEST_F(TurnoverStatement, ColumnWidthsFromZeroToNinetyNine) {
     for (const auto& c : cases) {
         std::string shown;
         if (!c.ok) k.action([&] { shown = term::screen_text(); }).key(term::K_ESC);
-        const Value r = platform::expr::call("OK_SZER", {Value(c.edited), Value(c.other)});
+        const Value r =
+            platform::expr::call("OK_SZER", {Value(c.edited), Value(c.other)});
         EXPECT_EQ(r.as_log(), c.ok) << c.edited << " " << c.other;
         EXPECT_EQ(k.pending(), 0u) << c.edited << " " << c.other;
         if (!c.ok) {
             EXPECT_NE(shown.find(c.message), std::string::npos)
-                << c.edited << " " << c.other << "\n"
-                << shown;
+                << c.edited << " " << c.other << "\n" << shown;
         }
         while (k.pending() > 0) term::inkey(0);
     }
@@ -679,8 +679,8 @@ TEST_F(TurnoverStatement, ThePreselectionLeadsFromTheKindToThePrintout) {
     march();
     set("pik_data", Value(make_date(2024, 3, 15)));
     auto& k = static_cast<term::VirtualBackend&>(term::backend());
-    for (int i = 0; i < 4; ++i) k.key(term::K_DOWN);     // the kind of turnover
-    k.key(term::K_ENTER).key(term::K_ENTER);             // "Ogółem"
+    for (int i = 0; i < 4; ++i) k.key(term::K_DOWN);  // the kind of turnover
+    k.key(term::K_ENTER).key(term::K_ENTER);          // "Ogółem"
     k.key(term::K_ENTER).type("07").key(term::K_ENTER);  // the number width
     k.key(term::K_ENTER).type("05").key(term::K_ENTER);  // the name width
     k.key(term::K_ENTER);                                // "WYDRUKI"

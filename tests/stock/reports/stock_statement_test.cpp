@@ -202,8 +202,8 @@ TEST_F(StockStatement, KindsOfStockAndTheGoodsTypeRestrictTheRows) {
     }
     // Goods type "opakowanie" (the fourth type) of the goods choice's "wg grupy".
     option(5);
-    item(2);  // wg grupy
-    item(4);  // opakowanie
+    item(2);     // wg grupy
+    item(4);     // opakowanie
     print_line();
     to_file("grupa.txt");
     const std::string s = run("grupa.txt");

@@ -371,14 +371,15 @@ TEST_F(FullTurnover, OneFaultyItemIsListedAndPrintedInItsColumns) {
     keys().key(term::K_ESC);
     EXPECT_TRUE(stock::daj_konc_wydruk(plik));
     EXPECT_EQ(keys().pending(), 0u);
-    EXPECT_NE(shown.find("Wykaz błędnych pozycji na wydruku"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Wykaz błędnych pozycji na wydruku"), std::string::npos)
+        << shown;
     EXPECT_NE(shown.find("    2"), std::string::npos) << shown;
     std::vector<std::string> printed;
     ASSERT_TRUE(printed_lines(platform::tk::report_folder() + "/b7.txt", printed));
     const std::string want = "   1   " + db::field_text(h, "dokument") + "   " +
-                             platform::padr(db::field_text(h, "nr_dowodu"), 50) + "   " + "    2" +
-                             "   " + "    1" + "   " + platform::padr("A", 13) + "   " + "  7" +
-                             "   " + " " + "3";
+                             platform::padr(db::field_text(h, "nr_dowodu"), 50) +
+                             "   " + "    2" + "   " + "    1" + "   " +
+                             platform::padr("A", 13) + "   " + "  7" + "   " + " " + "3";
     bool found = false;
     for (const std::string& l : printed) found = found || platform::rtrim(l) == want;
     EXPECT_TRUE(found) << want;

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <fstream>
 
-#include "platform/core/memfile.h"
 #include "platform/core/numfmt.h"
+#include "platform/core/memfile.h"
 #include "platform/term/backend.h"
 #include "platform/term/keys.h"
 #include "platform/xml/xml.h"
@@ -81,11 +81,12 @@ TEST_F(KsefTest, CorrectionScreenKeepsOrSavesTheString) {
     Value v("x" + spaces(52) + "1");
     std::string asked;
     auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
-    keys.key(platform::term::K_ESC).action([&] { asked = platform::term::screen_text(); }).key('T');
+    keys.key(platform::term::K_ESC)
+        .action([&] { asked = platform::term::screen_text(); })
+        .key('T');
     tax::ed_kor_par(v);
     EXPECT_EQ(v.str(), "x" + spaces(52) + "1" + spaces(46));
-    EXPECT_NE(asked.find("Chcesz opu\xc5\x9b"
-                         "ci\xc4\x87 edycj\xc4\x99 parametr\xc3\xb3w bez ich "
+    EXPECT_NE(asked.find("Chcesz opu\xc5\x9b" "ci\xc4\x87 edycj\xc4\x99 parametr\xc3\xb3w bez ich "
                          "zapami\xc4\x99tania?"),
               std::string::npos)
         << asked;
@@ -345,8 +346,8 @@ TEST_F(KsefTest, PackagingSettlementAsTheSettingAsks) {
     sold.vat = 23;
     sold.cena_sp = 100;
     document("   899", "Fa ", "P/899", {sold});
-    auto invoice = [&](double mode, const char* kind, const std::string& material, double net = 100,
-                       std::vector<Pack> packs = {}) {
+    auto invoice = [&](double mode, const char* kind, const std::string& material,
+                       double net = 100, std::vector<Pack> packs = {}) {
         platform::memvar::assign("sp_ks_opak", Value(mode));
         const std::string ref = platform::padl(std::to_string(next++), 6);
         Item i;
@@ -361,9 +362,8 @@ TEST_F(KsefTest, PackagingSettlementAsTheSettingAsks) {
                       {"wartosc", money(-i.net)},
                       {"kw_podatku", money(-i.vat)}});
         else
-            document(
-                ref, kind, "P/" + ref, {i},
-                {{"uwagi", Value("Zwrot")}, {"nr_obcego", Value(platform::padl("   899", 15))}});
+            document(ref, kind, "P/" + ref, {i},
+                     {{"uwagi", Value("Zwrot")}, {"nr_obcego", Value(platform::padl("   899", 15))}});
         if (packs.empty())
             packs = {Pack{10, 10, 2.3, false}, Pack{-4, -4, -0.92, false}, Pack{2, 20, 4.6, true}};
         for (const Pack& p : packs)
