@@ -357,6 +357,12 @@ void dev_pisz(std::string_view text) {
     st().out += text;
 }
 
+void dev_pisz_line(std::string_view text) {
+    if (!st().open) return;
+    if (st().title_pending) begin_page(Value());
+    emit(text);
+}
+
 void dev_stopka(bool to_foot) {
     if (!st().open) return;
     auto footer = var_lines("dev_stopka");

@@ -75,6 +75,10 @@ bool dev_open(int min_lines = 0);
 void dev_linia(const Value& line, const Value& extra = {});
 // DEV_PISZ(text): writes without ending the line.
 void dev_pisz(std::string_view text);
+// A whole line written as it stands, counted on the page but without the page logic of
+// DEV_LINIA (no footer and no page end before it): the lines a printout keeps on the page of
+// the table above them (its bottom border, its totals), ending the page itself after them.
+void dev_pisz_line(std::string_view text);
 // DEV_STOPKA([lEject]): prints the footer lines (padded with empty lines to the foot of the page
 // when lEject is not false... the page is not ended here).
 void dev_stopka(bool to_foot = true);

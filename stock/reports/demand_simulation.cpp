@@ -401,6 +401,11 @@ bool dr_zapotrz() {
         // The first page's header stands once the first line is printed; a page begun by the
         // page end after the products has its header printed with its first line.
         bool header_due = true;
+        // Each new page's title gets its own number before it is printed.
+        const Value page_number = reports::column_block([&] {
+            tytul.arr()[0] = Value(page_line());
+            return Value();
+        });
         for (const Section& sec : sections) {
             const std::string bottom = reports::rule(f, sec.widths, f.bl, f.b, f.br);
             stopka = Value::array({Value(bottom), Value(tk::txt_reklama())});
@@ -434,16 +439,20 @@ bool dr_zapotrz() {
                     const double brak = demand ? std::max(0.0, ilosc - ilmag) : ilosc;
                     const double wart = e_round(cena * brak, 2);
                     suma += wart;
+                    // The section's last row goes with its closing footer (the total).
                     if (s->recno() == last)
-                        stopka = Value::array(
-                            {Value(bottom),
-                             Value(std::string(static_cast<size_t>(sec.total_indent), ' ') +
-                                   text::_p(sec.total_label) + str(suma, 13, 2)),
-                             Value(tk::txt_reklama())});
-                    std::vector<std::string> cells = {std::string(" ").append(padr(txt(*s, "material"), 14)),
-                                                      std::string(" ").append(str(num(*s, "magazyn"), 3, 0)) + " ",
-                                                      std::string(" ").append(str(cena, 13, 2)) + " ",
-                                                      std::string(" ").append(quantity(ilosc)) + " "};
+                        reports::last_row_with_footer(
+                            Value::array(
+                                {Value(bottom),
+                                 Value(std::string(static_cast<size_t>(sec.total_indent), ' ') +
+                                       text::_p(sec.total_label) + str(suma, 13, 2)),
+                                 Value(tk::txt_reklama())}),
+                            Value::array({Value(bottom), Value(tk::txt_reklama())}));
+                    std::vector<std::string> cells = {
+                        std::string(" ").append(padr(txt(*s, "material"), 14)),
+                        std::string(" ").append(str(num(*s, "magazyn"), 3, 0)) + " ",
+                        std::string(" ").append(str(cena, 13, 2)) + " ",
+                        std::string(" ").append(quantity(ilosc)) + " "};
                     if (demand) {
                         cells.push_back(std::string(" ").append(quantity(ilmag)) + " ");
                         cells.push_back(std::string(" ").append(quantity(brak)) + " ");
@@ -453,9 +462,7 @@ bool dr_zapotrz() {
                         tk::dev_tytul();
                         header_due = false;
                     }
-                    const double page = memvar::num("dev_ss");
-                    tk::dev_linia(Value(reports::row(f, cells, v)));
-                    if (memvar::num("dev_ss") != page) t[0] = Value(page_line());
+                    tk::dev_linia(Value(reports::row(f, cells, v)), page_number);
                 }
             }
             // A section without rows prints nothing. The products end with their footer and the

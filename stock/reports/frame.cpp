@@ -5,6 +5,7 @@
 #include "documents/choose_returns.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
@@ -12,6 +13,7 @@
 #include "platform/suite/current.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
+#include "platform/toolkit/print_dev.h"
 #include "stock/reports/reports.h"
 
 #include "platform/toolkit/windows.h"
@@ -47,6 +49,29 @@ std::string row(const Frame& f, const std::vector<std::string>& cells, const std
 platform::Value column_block(std::function<platform::Value()> fn) {
     return platform::expr::make_block(
         [fn = std::move(fn)](std::span<platform::Value>) { return fn(); });
+}
+
+platform::Value page_number_block(const std::string& marker) {
+    return column_block([marker] {
+        platform::Value t = platform::memvar::value("dev_tytul");
+        if (t.is_array() && !t.arr().empty()) {
+            std::string first = t.arr()[0].as_str();
+            const size_t at = first.rfind(marker);
+            if (at != std::string::npos) first.resize(at + marker.size());
+            t.arr()[0] = platform::Value(
+                first + platform::alltrim(platform::str(platform::memvar::num("dev_ss"), 4, 0)));
+            platform::memvar::assign("dev_tytul", t);
+        }
+        return platform::Value();
+    });
+}
+
+void last_row_with_footer(const platform::Value& closing, const platform::Value& plain) {
+    platform::memvar::assign("dev_stopka", closing);
+    if (platform::tk::dev_lines_fit(1)) return;
+    platform::memvar::assign("dev_stopka", plain);
+    platform::tk::dev_end_page();
+    platform::memvar::assign("dev_stopka", closing);
 }
 
 platform::Value private_block(const char* name) {

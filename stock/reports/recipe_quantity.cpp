@@ -216,22 +216,29 @@ bool dr_rap_rec(const std::string& _rec, int _mag, const std::vector<RecipeCompo
             v));
         t[13] = Value(reports::rule(f, widths, f.l, f.x, f.r));
         tk::dev_tytul();
+        // Each new page's title gets its own number before it is printed.
+        const Value page_number = reports::column_block([&] {
+            t[0] = Value(page_line());
+            return Value();
+        });
         for (size_t i = 0; i < skladniki.size(); ++i) {
             const RecipeComponent& c = skladniki[i];
+            // The last component goes with the closing footer (the possible quantity).
             if (i + 1 == skladniki.size())
-                stopka =
+                reports::last_row_with_footer(
                     Value::array({Value(bottom),
                                   Value(text::_p("Mox`liwa do wytworzenia ilos`c` receptury: ") +
                                         transform(Value(il_rec), quantity_picture())),
-                                  Value(tk::txt_reklama())});
-            const double page = memvar::num("dev_ss");
-            tk::dev_linia(Value(reports::row(
-                f,
-                {" " + padr(c.key.substr(0, 13), 14), " " + c.key.substr(13, 3) + " ",
-                 " " + daj_gr(c.key.substr(16, 1)) + " ", " " + quantity(c.per_unit) + " ",
-                 " " + quantity(c.on_hand) + " ", " " + quantity(c.per_unit * il_rec) + " "},
-                v)));
-            if (memvar::num("dev_ss") != page) t[0] = Value(page_line());
+                                  Value(tk::txt_reklama())}),
+                    Value::array({Value(bottom), Value(tk::txt_reklama())}));
+            tk::dev_linia(
+                Value(reports::row(
+                    f,
+                    {" " + padr(c.key.substr(0, 13), 14), " " + c.key.substr(13, 3) + " ",
+                     " " + daj_gr(c.key.substr(16, 1)) + " ", " " + quantity(c.per_unit) + " ",
+                     " " + quantity(c.on_hand) + " ", " " + quantity(c.per_unit * il_rec) + " "},
+                    v)),
+                page_number);
         }
         // The last page ends with its footer too.
         if (tk::dev_is_open()) tk::dev_stopka(false);

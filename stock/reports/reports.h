@@ -300,6 +300,13 @@ namespace stock::reports {
 
 // A report column's value block: fn called with the row current.
 platform::Value column_block(std::function<platform::Value()> fn);
+// The block a printout's line routine runs at the start of each page: the first title line
+// ends with its page's number after marker ("strona nr ", "str. ").
+platform::Value page_number_block(const std::string& marker);
+// Before the last row of a table: the closing footer (its totals) goes with that row, so a
+// page that cannot hold both is ended first under the table's plain footer; dev_stopka is the
+// closing footer after it.
+void last_row_with_footer(const platform::Value& closing, const platform::Value& plain);
 // The block of a private variable read by name at each row, and of a field of an alias.
 platform::Value private_block(const char* name);
 platform::Value field_block(const char* alias, const char* name);

@@ -239,12 +239,16 @@ void print_units(db::WorkArea& u) {
             Value::array({Value(text::_p("Ilos`ci w poszczego`lnych jednostkach miary.")),
                           Value(rule), Value(head), Value(rule)}));
         const std::string picture = decimals_of("9 999 999", inum("sp_ilosc"));
+        // The first page's title here; the pages after it get theirs from the device.
+        tk::dev_tytul();
         int num = 0;
         for (u.go_top(); !u.eof(); u.skip(1)) {
             ++num;
             tk::dev_linia(Value(str(num, 8, 0) + ". " + padc(db::field_text(u, "jm"), 15) + "  " +
                                 padc(transform(Value(db::field_num(u, "ilosc")), picture), 16)));
         }
+        // The last page's footer: the rule and the program's line.
+        tk::dev_stopka(false);
     } catch (const expr::BreakSignal&) {
     }
     tk::dev_close();
@@ -313,22 +317,16 @@ void druk_wnetrze(bool czy_ilejm, const std::vector<int>& kol,
 
     // Every line of the statement goes through the device's line count; before each page the
     // title's first line gets the page's number.
-    const Value page_number = reports::column_block([] {
-        Value t = memvar::value("dev_tytul");
-        if (t.is_array() && !t.arr().empty()) {
-            std::string first = t.arr()[0].as_str();
-            const size_t at = first.rfind("strona nr ");
-            if (at != std::string::npos) first = first.substr(0, at + 10);
-            t.arr()[0] = Value(first + alltrim(str(memvar::num("dev_ss"), 4, 0)));
-            memvar::assign("dev_tytul", t);
-        }
-        return Value();
-    });
+    const Value page_number = reports::page_number_block("strona nr ");
     auto line = [&](const std::string& text) { tk::dev_linia(Value(text), page_number); };
+    // The close of a table (its bottom border, the value lines and the blank lines between)
+    // stays on the page of its rows: written without the page logic, the page ended after it
+    // when the next table does not fit.
+    auto pisz = [](const std::string& text) { tk::dev_pisz_line(text); };
     auto value_line = [&](const std::string& tekst_r) {
         const int ile_dodac = static_cast<int>(linia_pocz.size()) -
                               static_cast<int>(tekst_r.size() + (waski ? 1 : 2));
-        line(std::string(static_cast<size_t>(std::max(0, ile_dodac)), ' ') + tekst_r);
+        pisz(std::string(static_cast<size_t>(std::max(0, ile_dodac)), ' ') + tekst_r);
     };
     auto set_title5 = [&](const std::string& line) {
         Value t = memvar::value("dev_tytul");
@@ -424,25 +422,28 @@ void druk_wnetrze(bool czy_ilejm, const std::vector<int>& kol,
         to_kind();
         const bool next = belongs();
         if (per_warehouse && (!next || db::field_num(w, "magazyn") != akt_mag)) {
-            line(memvar::text("dev_stopka"));
-            line("");
+            pisz(memvar::text("dev_stopka"));
+            pisz("");
             if (z_cena) {
                 const std::string tekst_r =
                     text::_p("Wartos`c` wszystkich towaro`w w magazynie ") + str(akt_mag, 3, 0) +
                     " wynosi " + transform(Value(wart), p_wart);
                 sum_wart = e_round(sum_wart + wart, 2);
                 value_line(tekst_r);
-                line("");
+                pisz("");
             }
-            line("");
+            pisz("");
             wart = 0;
             if (next) {
                 akt_mag = db::field_num(w, "magazyn");
                 const std::string head = warehouse_head + str(akt_mag, 3, 0) + " " + warehouse_name();
                 set_title5(head);
+                // The next table opens on this page when its head, its first row and the
+                // bottom border under it fit; else on a new page whose title names it.
                 if (memvar::num("dev_ll") + 6 <= memvar::num("p_licz_wie")) {
                     line(head);
-                    for (size_t i = 5; i < 8; ++i) line(element("dev_tytul", static_cast<int>(i) + 1));
+                    for (size_t i = 5; i < 8; ++i)
+                        pisz(element("dev_tytul", static_cast<int>(i) + 1));
                 } else {
                     tk::dev_eject();
                 }
@@ -452,8 +453,8 @@ void druk_wnetrze(bool czy_ilejm, const std::vector<int>& kol,
             koniec = true;
             if (z_cena) {
                 if (!per_warehouse) {
-                    line(memvar::text("dev_stopka"));
-                    line("");
+                    pisz(memvar::text("dev_stopka"));
+                    pisz("");
                     sum_wart = wart;
                 }
                 memvar::assign("dev_stopka", Value(""));

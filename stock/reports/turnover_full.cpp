@@ -209,6 +209,7 @@ void print_faulty() {
     const uint32_t rec = b.recno();
     try {
         if (tk::wyb_urz("Wykaz bl`e`dnych pozycji") != tk::Device::None && tk::dev_open()) {
+            tk::dev_tytul();  // the first page's head; the device gives the later pages theirs
             for (uint32_t r = 1; r <= b.table().record_count(); ++r) {
                 b.go_to(r);
                 const std::string gap = "   ";

@@ -186,6 +186,13 @@ void druk_ws(int jakie_wtor) {
     const std::string fa_ostat = reports::rule(f, frames, f.bl, f.b, f.br);
     const int dl_r = static_cast<int>(fa_pocz.size());
     const char box_h = f.h;
+    // Every page opens with the title lines, the first one ending with the page's number.
+    const Value page_number = reports::page_number_block("str. ");
+    auto line = [&](const Value& text) { tk::dev_linia(text, page_number); };
+    auto first_title = [&] {
+        expr::eval_block(page_number);
+        tk::dev_tytul();
+    };
 
     double global_wn = 0, global_wb = 0, global_podat = 0;
     double suma_wn = 0, suma_wb = 0, suma_podat = 0;
@@ -203,14 +210,13 @@ void druk_ws(int jakie_wtor) {
         std::string head =
             final ? v + label : v + label + dokument + " W DNIU " + dtoc(jaki_dzien) + " ";
         const int blanks = dl_r - static_cast<int>(head.size() + tail.size());
-        tk::dev_linia(Value(std::string(1, f.tl) +
-                            std::string(static_cast<size_t>(std::max(0, dl_r - 2)), box_h) +
-                            std::string(1, f.tr)));
-        tk::dev_linia(
-            Value(head + std::string(static_cast<size_t>(std::max(0, blanks)), ' ') + tail));
-        tk::dev_linia(Value(std::string(1, f.bl) +
-                            std::string(static_cast<size_t>(std::max(0, dl_r - 2)), box_h) +
-                            std::string(1, f.br)));
+        line(Value(std::string(1, f.tl) +
+                   std::string(static_cast<size_t>(std::max(0, dl_r - 2)), box_h) +
+                   std::string(1, f.tr)));
+        line(Value(head + std::string(static_cast<size_t>(std::max(0, blanks)), ' ') + tail));
+        line(Value(std::string(1, f.bl) +
+                   std::string(static_cast<size_t>(std::max(0, dl_r - 2)), box_h) +
+                   std::string(1, f.br)));
     };
 
     memvar::assign("dev_tytul",
@@ -234,20 +240,21 @@ void druk_ws(int jakie_wtor) {
         db::areas().select_area(h->number());
     }
     if (no_kinds || h->eof()) {
-        tk::dev_linia(Value(" "));
-        tk::dev_linia(
-            Value(text::_p("Brak obroto`w magazynowych spel`niaja`cych podane warunki !")));
+        first_title();
+        line(Value(" "));
+        line(Value(text::_p("Brak obroto`w magazynowych spel`niaja`cych podane warunki !")));
         return;
     }
     Value tyt = memvar::value("dev_tytul");
     tyt.arr()[0] = Value(T("tytul_zest") + " str. ");
     memvar::assign("dev_tytul", tyt);
+    first_title();
     const char* wtor_text[] = {"Wto`rne", "Wszystkie opro`cz wto`rnych", "Wszystkie"};
-    tk::dev_linia(Value(""));
-    tk::dev_linia(Value("Rodzaj obrotu      : " + T("rodz_obrot")));
-    tk::dev_linia(Value(text::_p("Okres              : " + period_text())));
-    tk::dev_linia(Value(text::_p("Rodzaj dokumento`w  : " +
-                                 std::string(wtor_text[std::clamp(jakie_wtor, 1, 3) - 1]))));
+    line(Value(""));
+    line(Value("Rodzaj obrotu      : " + T("rodz_obrot")));
+    line(Value(text::_p("Okres              : " + period_text())));
+    line(Value(text::_p("Rodzaj dokumento`w  : " +
+                        std::string(wtor_text[std::clamp(jakie_wtor, 1, 3) - 1]))));
     const auto [od, do_] = period_range();
     const std::string cd_od = dtos(od), cd_do = dtos(do_);
     const std::string tekst_2 = T("tekst_2"), tekst_3 = T("tekst_3");
@@ -300,9 +307,9 @@ void druk_ws(int jakie_wtor) {
             const uint32_t at = h->recno();
             if (!wnetrze) {
                 if (lines_on_page() + 5 > page_lines()) tk::dev_eject();
-                tk::dev_linia(Value(fa_pocz));
-                tk::dev_linia(Value(fa_nagl));
-                tk::dev_linia(Value(fa_rozdz));
+                line(Value(fa_pocz));
+                line(Value(fa_nagl));
+                line(Value(fa_rozdz));
                 jaki_dzien = db::field_value(h, "data_dok").date();
                 wnetrze = true;
             }
@@ -330,7 +337,7 @@ void druk_ws(int jakie_wtor) {
             cells.push_back(transform(Value(wn), pict));
             cells.push_back(transform(Value(wb), pict));
             cells.push_back(transform(Value(pod), pict));
-            tk::dev_linia(Value(line_of(cells)));
+            line(Value(line_of(cells)));
             global_wn = e_round(global_wn, 2) + wn;
             global_wb = e_round(global_wb, 2) + wb;
             global_podat = e_round(global_podat, 2) + pod;
@@ -345,7 +352,7 @@ void druk_ws(int jakie_wtor) {
             const bool end = !in_range();
             const bool day_over = end || db::field_value(h, "data_dok").date() != jaki_dzien;
             if (lines_on_page() + 2 > page_lines() || day_over) {
-                tk::dev_linia(Value(fa_ostat));
+                line(Value(fa_ostat));
                 wnetrze = false;
                 if (if_sumy && day_over) {
                     if (lines_on_page() + 3 > page_lines()) tk::dev_eject();
@@ -354,9 +361,9 @@ void druk_ws(int jakie_wtor) {
                 if (day_over) global_wn = global_wb = global_podat = 0;
                 if (lines_on_page() + 5 > page_lines() && !end) {
                     tk::dev_eject();
-                    tk::dev_linia(Value(fa_pocz));
-                    tk::dev_linia(Value(fa_nagl));
-                    tk::dev_linia(Value(fa_rozdz));
+                    line(Value(fa_pocz));
+                    line(Value(fa_nagl));
+                    line(Value(fa_rozdz));
                     wnetrze = true;
                 }
             }
@@ -364,12 +371,12 @@ void druk_ws(int jakie_wtor) {
             h->skip(1);
         }
         if (wnetrze) {
-            tk::dev_linia(Value(fa_ostat));
+            line(Value(fa_ostat));
             wnetrze = false;
         }
     }
     if (lines_on_page() + 5 > page_lines()) tk::dev_eject();
-    tk::dev_linia(Value(" "));
+    line(Value(" "));
     sum_box(" RAZEM WSZYSTKIE ZESTAWIENIA:", suma_wn, suma_wb, suma_podat, true);
 }
 

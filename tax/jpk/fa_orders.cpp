@@ -77,6 +77,9 @@ bool zap_zam_zal() {
     const int selected = db::areas().current_area();
     const std::string p_2az = left(alltrim(zo_txt(*n, "nr_dowodu")), 29);
     const bool oss = dk && !dk->eof() && zo_txt(*dk, "rodz_ewid") == "OS";
+    // The orders of a currency invoice are given in its currency, as the invoice is.
+    const std::string waluta = upper_ascii(alltrim(zo_txt(*n, "waluta")));
+    const bool currency = oss || (!waluta.empty() && waluta != "PLN" && waluta != "PLZ");
     const bool sp_ceny = memvar::log("sp_ceny");
     const bool exact = memvar::log("sp_stawki");
     const std::string branch = suite::przeds() + suite::zaklad();
@@ -113,7 +116,8 @@ bool zap_zam_zal() {
             db::_appe_blan();
             db::put_field(*zam, "P_2AZ", Value(p_2az));
             db::put_field(*zam, "WART_ZAM",
-                          Value(zo_num(*n, "wartosc") + zo_num(*n, "kw_podatku")));
+                          Value(currency ? zo_num(*n, "wal_wart") + zo_num(*n, "wal_vat")
+                                         : zo_num(*n, "wartosc") + zo_num(*n, "kw_podatku")));
         }
         const double zam_rec = zam->recno();
         const std::string odn = zo_txt(*n, "odnosnik");
@@ -160,13 +164,15 @@ bool zap_zam_zal() {
                     db::put_field(*wier, "P_11VatZ", Value(zo_num(*p, "wkw_podatk")));
                     db::put_field(*wier, "P_12Z_XII", Value(rate));
                 } else {
-                    const double c = zo_num(*p, "cena_sp");
+                    const double c = zo_num(*p, currency ? "wcena_sp" : "cena_sp");
                     const Value key(zo_txt(*p, "vat_symbol"));
                     db::put_field(
                         *wier, "P_9AZ",
                         Value(od_brutta ? e_round(c - c * suite::stbr(key, exact) / 100, 2) : c));
-                    db::put_field(*wier, "P_11NettoZ", Value(zo_num(*p, "wartosc_p")));
-                    db::put_field(*wier, "P_11VatZ", Value(zo_num(*p, "kw_podatku")));
+                    db::put_field(*wier, "P_11NettoZ",
+                                  Value(zo_num(*p, currency ? "wwartosc_p" : "wartosc_p")));
+                    db::put_field(*wier, "P_11VatZ",
+                                  Value(zo_num(*p, currency ? "wkw_podatk" : "kw_podatku")));
                     db::put_field(*wier, "P_12Z", Value(daj_p12(zo_txt(*p, "vat_symbol"))));
                 }
             } else {

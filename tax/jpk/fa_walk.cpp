@@ -269,8 +269,11 @@ double document_rate(db::WorkArea& n) {
 void rate_sums(db::WorkArea& n, bool korekta, bool zal, bool rev, double* net13, double* vat14,
                double kurs = 0) {
     tax::vat::Structure st;
+    // An advance invoice's structure is scaled to its gross in the currency it is summed in.
     Value wart_zal;
-    if (zal) wart_zal = Value(num(n, "wartosc") + num(n, "kw_podatku"));
+    if (zal)
+        wart_zal = Value(memvar::log("jest_waluta") ? num(n, "wal_wart") + num(n, "wal_vat")
+                                                    : num(n, "wartosc") + num(n, "kw_podatku"));
     tax::vat::strstawkowa("POZYCJE", korekta ? "sp_kor" : "sp", Value(suite::zaklad()),
                           txt(n, "odnosnik"), st, {}, Value(!flag(n, "od_brutta")), wart_zal);
     if (kurs > 0) documents::przel_stawki(kurs, Value("*"), !flag(n, "od_brutta"));
@@ -529,8 +532,10 @@ bool one_document(Walk& walk, db::WorkArea& n, bool& oss_document) {
                        "Bl`a`d inicjacji stawek."});
                 walk.ok = false;
             } else {
-                f.p_13[5] = num(n, "wartosc");
-                f.p_14[5] = num(n, "kw_podatku");
+                // In euro, as its currency code, its gross and its lines are.
+                f.p_13[5] = num(n, "wal_wart");
+                f.p_14[5] = num(n, "wal_vat");
+                f.p_15 = num(n, "wal_wart") + num(n, "wal_vat");
             }
         }
     }
@@ -540,6 +545,11 @@ bool one_document(Walk& walk, db::WorkArea& n, bool& oss_document) {
     const bool foreign = !oss_document && !waluta.empty() &&
                          std::string("PLN,PLZ").find(waluta) == std::string::npos;
     if (foreign) f.p_15 = num(n, "wal_wart") + num(n, "wal_vat");
+    // The advance paid, in the invoice's currency as its gross.
+    if (f.rodzaj == "ZAL" && (foreign || oss_document)) {
+        f.zalzaplata = num(n, "wal_wart") + num(n, "wal_vat");
+        f.zalpodatek = num(n, "wal_vat");
+    }
     // A value correction's rates are the difference against the corrected lines' old values;
     // a return's are its returned lines (their old values are the corrected lines').
     const bool value_kor = f.rodzaj == "KOREKTA" && !rev;

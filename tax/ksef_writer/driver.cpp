@@ -663,6 +663,32 @@ bool daj_kurs_wal(const std::string& id_kurs, double ktory, double& kurs) {
     return true;
 }
 
+// The rate a currency document was turned at: its rate record's, as the header's rate kind
+// picks it; without a record, its złoty gross against its currency gross; 0 when it holds no
+// złoty amounts to tell it by.
+double document_rate(const Run& r) {
+    if (r.kurs > 0) return r.kurs;
+    if (r.wkurs > 0) return r.wkurs;
+    db::WorkArea& n = A("naglowek");
+    const double pln = N(n, "wartosc") + N(n, "kw_podatku");
+    const double cur = N(n, "wal_wart") + N(n, "wal_vat");
+    return pln != 0 && cur != 0 ? pln / cur : 0;
+}
+
+// A currency document whose złoty amounts cannot be told (no rate record and no złoty
+// amounts of its own) gets no file: its VAT in złoty and its packaging in the currency would
+// be guesses. One with nothing in the currency (a correction changing no amount) needs a rate
+// only to turn its packaging (packaging).
+bool refuse_without_rate(const Run& r, bool packaging) {
+    if (document_rate(r) > 0) return false;
+    db::WorkArea& n = A("naglowek");
+    if (!packaging && N(n, "wal_wart") == 0 && N(n, "wal_vat") == 0) return false;
+    kom({kTitle, doc_line(n),
+         "Dokument w walucie " + alltrim(T(n, "waluta")) + " nie ma kursu waluty",
+         "ani kwot w zl`otych. Plik XML nie be`dzie utworzony."});
+    return true;
+}
+
 // KSEF_ZALICZKI(odnosnik, 2, nil, true): the earlier documents of the advance chain, each with
 // its corrections.
 std::vector<Advance> ksef_zaliczki(const std::string& odnosnik) {
@@ -808,12 +834,15 @@ bool build_row(Run& r, db::WorkArea& p, bool gross, bool before, bool own_sign_c
 
 // OPAKZMAG: the reason text of the packaging item POZYCJE stands on: its name, quantity and
 // gross unit price, in UTF-8; false (with the message) when its goods card is missing.
-bool opakzmag(std::string& opak) {
+// A currency document's packaging, kept in złoty, is given in the document's currency, turned at
+// its rate (kurs, 0 for a złoty document).
+bool opakzmag(std::string& opak, double kurs) {
     db::WorkArea& p = A("pozycje");
     db::WorkArea& s = A("stan_mag");
     double price = N(p, "cena_sp");
     if (!F(A("naglowek"), "od_brutta").as_log())
         price += e_round(price * suite::getprocptu(Value(T(p, "vat_symbol"))) / 100, 2);
+    if (kurs > 0) price = e_round(price / kurs, 2);
     opak.clear();
     db::KeepArea keep(&s, db::KeepArea::kOrderRecord);
     s.set_order(4);
@@ -832,7 +861,8 @@ bool opakzmag(std::string& opak) {
 }
 
 // The packaging items of the document (item number 0) as the setting sp_ks_opak asks: given
-// out is charged and taken back deducted, the other way round on a kind of stock effect "4".
+// out is charged and taken back deducted, the other way round on a kind of stock effect "4";
+// on a currency document in its currency, as its total is.
 bool packaging_loop(Run& r) {
     const int mode = static_cast<int>(memvar::num("sp_ks_opak", 0));
     if (mode >= 3) return true;
@@ -843,6 +873,11 @@ bool packaging_loop(Run& r) {
     const std::string key = suite::branch_key() + r.odnosnik;
     if (!p.seek(Value(key + "    0"))) return true;
     const bool swapped = T(d, "magazyn") == "4";
+    double kurs = 0;
+    if (memvar::log("jest_waluta")) {
+        if (refuse_without_rate(r, true)) return false;
+        kurs = document_rate(r);
+    }
     for (; !p.eof() && T(p, "przeds") + T(p, "zaklad") + T(p, "odnosnik") == key &&
            T(p, "nr_poz") == "    0";
          p.skip(1)) {
@@ -851,8 +886,9 @@ bool packaging_loop(Run& r) {
         const double il = N(p, "il_analit");
         if (il == 0) continue;
         std::string opak;
-        if (!opakzmag(opak)) return false;
-        const double amount = std::fabs(N(p, "wartosc_p") + N(p, "kw_podatku"));
+        if (!opakzmag(opak, kurs)) return false;
+        double amount = std::fabs(N(p, "wartosc_p") + N(p, "kw_podatku"));
+        if (kurs > 0) amount = e_round(amount / kurs, 2);
         if ((il > 0) != swapped) {
             r.obciazenia.emplace_back(opak, amount);
             r.suma_obc += amount;
@@ -917,15 +953,23 @@ void domestic_totals(Run& r, bool pln_pass) {
     const std::string kind = r.rodzaj.rfind("KOR", 0) == 0 && !returned ? "sp_kor" : "sp";
     const std::string last3 =
         r.rodzaj.size() >= 3 ? r.rodzaj.substr(r.rodzaj.size() - 3) : r.rodzaj;
-    const Value zal =
-        last3 == "ZAL" || last3 == "ROZ" ? Value(N(n, "wartosc") + N(n, "kw_podatku")) : Value();
+    // Without a rate record the VAT in złoty is the lines' own (the document turned them at
+    // its rate when it was saved).
+    const double kurs = r.kurs > 0 ? r.kurs : r.wkurs;
+    if (pln_pass && kurs <= 0) memvar::assign("jest_waluta", Value(false));
+    // An advance invoice's structure is scaled to its gross in the currency the structure is
+    // summed in.
+    const bool in_currency = memvar::log("jest_waluta");
+    const Value zal = last3 == "ZAL" || last3 == "ROZ"
+                          ? Value(in_currency ? N(n, "wal_wart") + N(n, "wal_vat")
+                                              : N(n, "wartosc") + N(n, "kw_podatku"))
+                          : Value();
     tax::vat::strstawkowa("POZYCJE", kind, Value(suite::zaklad()), r.odnosnik, s,
                           memvar::value("sp_stawki"), Value(!F(n, "od_brutta").as_log()), zal);
     const double sign = returned ? -1 : 1;
     if (pln_pass) {
         // The VAT in złoty: each rate's VAT in the currency turned at the rate, as the
         // document, its VAT register entry and its book hold it.
-        const double kurs = r.kurs > 0 ? r.kurs : r.wkurs;
         if (kurs > 0) documents::przel_stawki(kurs, Value("*"), !F(n, "od_brutta").as_log());
         r.p14_1w = sign * (cell("S", 2) + cell("C", 2));
         r.p14_2w = sign * (cell("T", 2) + cell("D", 2));
@@ -1118,8 +1162,9 @@ bool gather(Run& r) {
             kom({kTitle, doc_line(n), "Transakcja w procedurze unijnej (OSS).", failure});
             return false;
         }
-        r.p13_5 = N(n, "wartosc");
-        r.p14_5 = N(n, "kw_podatku");
+        // In euro, as the file's currency, its lines and its amount due are.
+        r.p13_5 = N(n, "wal_wart");
+        r.p14_5 = N(n, "wal_vat");
     }
     // The correction data once the document is known to have lines (and to be a sound OSS
     // sale); they give the corrected invoice's date of delivery.
@@ -1149,6 +1194,7 @@ bool gather(Run& r) {
             alltrim(waluta).empty() || alltrim(waluta) == "PLZ" ? "PLN" : alltrim(waluta);
         if (memvar::log("jest_waluta") && memvar::log("p_vat", true) && ewid != "RN" &&
             !ewid.empty()) {
+            if (refuse_without_rate(r, false)) return false;
             domestic_totals(r, true);
             memvar::assign("jest_waluta", Value(false));
         }
@@ -1672,15 +1718,12 @@ void xml_rozliczenie(Writer& w, const Run& r) {
         w.up();
     }
     if (r.suma_odl > 0) w.raw("SumaOdliczen", amount(r.suma_odl));
-    if (r.rodzaj.rfind("KOR", 0) == 0) {
-        const double balance = e_round(r.p15 + r.suma_odl - r.suma_obc, 2);
-        if (balance < 0) w.raw("DoZaplaty", amount(-balance));
-        if (balance > 0) w.raw("DoRozliczenia", amount(balance));
-    } else {
-        const double balance = e_round(r.p15 + r.suma_obc - r.suma_odl, 2);
-        if (balance > 0) w.raw("DoZaplaty", amount(balance));
-        if (balance < 0) w.raw("DoRozliczenia", amount(balance));
-    }
+    // What the buyer is to pay: the amount due with the document's sign (a return's, the
+    // amount given back, below 0), charges added and deductions taken off; below 0 the buyer
+    // is owed it, which is settled as an amount, never a negative one.
+    const double balance = e_round(r.p15 + r.suma_obc - r.suma_odl, 2);
+    if (balance > 0) w.raw("DoZaplaty", amount(balance));
+    if (balance < 0) w.raw("DoRozliczenia", amount(-balance));
     w.up();
 }
 
@@ -1773,8 +1816,9 @@ void wartrans(Writer& w) {
 }
 
 // ZAMWIERSZE: the order's lines under Zamowienie; NAGLOWEK stands on the order, DOKUMENT on
-// its kind.
-bool zamwiersze(Writer& w) {
+// its kind. Each line gives its net unit price (a gross-priced order's price without its VAT
+// share) and its net value, in the order's currency when the invoice is in it (currency).
+bool zamwiersze(Writer& w, bool currency) {
     db::WorkArea& n = A("naglowek");
     db::WorkArea& d = A("dokument");
     db::WorkArea& p = A("pozycje");
@@ -1818,13 +1862,16 @@ bool zamwiersze(Writer& w) {
             alltrim(jm).empty() ? std::string() : alltrim(suite::jm_nazwa(Value(jm)));
         if (!unit.empty()) w.text("P_8AZ", unit);
         w.raw("P_8BZ", amount(N(p, "ilosc"), 5));
-        w.raw("P_9AZ", amount(N(p, "cena_sp"), 2));
-        double net = N(p, "cena_pobon");
+        double price = N(p, currency ? "wcena_sp" : "cena_sp");
         if (gross)
-            net -=
-                net * suite::stbr(Value(T(p, "vat_symbol")), memvar::log("sp_stawki", true)) / 100;
-        w.raw("P_11NettoZ", amount(net, 2));
-        w.raw("P_11VatZ", amount(N(p, "kw_podatku"), 2));
+            price = e_round(
+                price - price *
+                            suite::stbr(Value(T(p, "vat_symbol")), memvar::log("sp_stawki", true)) /
+                            100,
+                2);
+        w.raw("P_9AZ", amount(price, 2));
+        w.raw("P_11NettoZ", amount(N(p, currency ? "wwartosc_p" : "wartosc_p"), 2));
+        w.raw("P_11VatZ", amount(N(p, currency ? "wkw_podatk" : "kw_podatku"), 2));
         if (ewid != "OS") {
             w.raw("P_12Z",
                   daj_p12(T(p, "vat_symbol"), Value(ewid == "DN"), ewid, N(n, "status_vat")));
@@ -1843,8 +1890,10 @@ bool zamwiersze(Writer& w) {
 }
 
 // XML_ZAMOW: the order of an advance-invoice chain (named in the first line of the chain's
-// first document's description) with its value and lines.
-void xml_zamow(Writer& w) {
+// first document's description) with its value and lines, in the invoice's currency: a
+// currency invoice takes its order's amounts in that currency, and an order in another
+// currency is told and gets no file.
+void xml_zamow(Writer& w, const Run& r) {
     db::WorkArea& n = A("naglowek");
     db::WorkArea& d = A("dokument");
     db::KeepArea keep_n(&n, db::KeepArea::kOrderRecord);
@@ -1899,9 +1948,24 @@ void xml_zamow(Writer& w) {
                 return;
             }
         }
+        const bool currency = r.kod_waluty != "PLN";
+        if (currency) {
+            const std::string own = upper_ascii(alltrim(T(n, "waluta")));
+            if (own != r.kod_waluty) {
+                kom({kTitle,
+                     "Zamo`wienie " + alltrim(T(n, "dokument")) + " " + alltrim(T(n, "nr_dowodu")) +
+                         " z dnia " + dtoc(F(n, "data_dok").date()),
+                     "jest w walucie " + (own.empty() ? std::string("PLN") : own) +
+                         ", a faktura w walucie " + r.kod_waluty + "."},
+                    5);
+                w.ok = false;
+                return;
+            }
+        }
         w.node("Zamowienie");
-        w.amount("WartoscZamowienia", N(n, "wartosc") + N(n, "kw_podatku"));
-        if (w.ok) w.ok = zamwiersze(w);
+        w.amount("WartoscZamowienia", currency ? N(n, "wal_wart") + N(n, "wal_vat")
+                                               : N(n, "wartosc") + N(n, "kw_podatku"));
+        if (w.ok) w.ok = zamwiersze(w, currency);
         w.up();
         return;
     }
@@ -1946,7 +2010,7 @@ bool write_tree(xml::TXML& x, Run& r) {
     if (w.ok && (!r.obciazenia.empty() || !r.odliczenia.empty())) xml_rozliczenie(w, r);
     if (w.ok) xml_platnosc(w, r);
     if (w.ok) wartrans(w);
-    if (w.ok && (r.rodzaj == "ZAL" || r.rodzaj == "ROZ")) xml_zamow(w);
+    if (w.ok && (r.rodzaj == "ZAL" || r.rodzaj == "ROZ")) xml_zamow(w, r);
     if (w.ok) x.ParentNode();
     if (w.ok) xml_stopka(w, r);
     return w.ok;

@@ -253,6 +253,40 @@ TEST_F(Stockrep3Recipe, WindowShowsTheFigureAndTheReportListsTheComponents) {
     EXPECT_NE(lines[lines.size() - 2].find("3.333"), std::string::npos);
 }
 
+// A component report longer than a page: each page's title gives its own number, and the
+// closing line with the possible quantity stands once, on the last page under the last
+// component, also where that component is the one that ends a page (8 components at 20 lines a
+// page: 4, 3 and the last on a page of its own).
+TEST_F(Stockrep3Recipe, EachPageOfTheComponentReportHasItsNumberAndOnlyTheLastTheResult) {
+    set("sp_ilosc", Value(3));
+    set("p_licz_wie", Value(20));
+    std::vector<Component> parts;
+    for (const char* code : {"C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8"})
+        parts.push_back({code, 1, 1, 10, "m"});
+    recipe("P", 1, parts);
+    keys().key(term::K_ENTER).type("T");
+    to_file("rec.txt");
+    EXPECT_TRUE(stock::symilerec(platform::padr("P", 13), 1));
+    const auto lines = lines_of("rec.txt");
+    std::vector<std::string> titles;
+    size_t last_title = 0, result_at = 0;
+    int results = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].rfind("Str. ", 0) == 0) {
+            titles.push_back(lines[i].substr(0, 9));
+            last_title = i;
+        }
+        if (lines[i].find("do wytworzenia") != std::string::npos) {
+            ++results;
+            result_at = i;
+        }
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"Str.    1", "Str.    2", "Str.    3"}));
+    EXPECT_EQ(results, 1);
+    EXPECT_GT(result_at, last_title);
+    EXPECT_EQ(lines.back(), tk::txt_reklama());
+}
+
 // The component report's captions stand centred in their columns, as in the demand printout.
 TEST_F(Stockrep3Recipe, ComponentReportCaptionsAreCentred) {
     set("sp_ilosc", Value(3));
@@ -876,6 +910,32 @@ TEST_F(Stockrep3Demand, AProductRowNotAppendedIsSaidAtEveryQuestionLevel) {
         EXPECT_FALSE(stock::dopisztow(&outcome));
         EXPECT_EQ(outcome, "Nie dodany do listy");
     }
+}
+
+// A products section longer than a page: each page's title gives its own number, and the
+// section's total stands once, under its last row (6 products at 20 lines a page: 5, then the
+// last on a page of its own, where the total does not fit under it on the first).
+TEST_F(Stockrep3Demand, EachPageOfTheDemandHasItsNumberAndASectionItsTotalOnce) {
+    set("sp_ilosc", Value(3));
+    set("p_licz_wie", Value(20));
+    const std::vector<std::string> products = {"P1", "P2", "P3", "P4", "P5", "P6"};
+    for (size_t i = 0; i < products.size(); ++i) {
+        recipe(products[i], static_cast<int>(i) + 1, {{"S", 1, 1, 0, "u"}});
+        plan(products[i].c_str(), 1);
+    }
+    ASSERT_TRUE(stock::zr_zapotrz());
+    to_file("zap.txt");
+    stock::dr_zapotrz();
+    const auto lines = lines_of("zap.txt");
+    std::vector<std::string> titles;
+    for (const std::string& l : lines)
+        if (l.rfind("Str. ", 0) == 0) titles.push_back(l.substr(0, 9));
+    ASSERT_GE(titles.size(), 2u);
+    for (size_t n = 0; n < titles.size(); ++n)
+        EXPECT_EQ(titles[n], "Str. " + platform::str(static_cast<double>(n + 1), 4, 0));
+    int totals = 0;
+    for (const std::string& l : lines) totals += l.find("Razem") != std::string::npos;
+    EXPECT_EQ(totals, 1);
 }
 
 // The printout's values: a product is worth its price times its planned quantity; a demand row

@@ -314,6 +314,29 @@ TEST_F(TurnoverStatement, DaySumsEqualTheDocuments) {
     check(print(3), want);
 }
 
+// Every page of the statement opens with its title lines, the first page too: the title with
+// the page's number, an empty line and the enterprise and the branch.
+TEST_F(TurnoverStatement, EveryPageOpensWithItsNumberedTitle) {
+    march();
+    set("p_licz_wie", Value(20));
+    const auto lines = print(3);
+    ASSERT_GE(lines.size(), 4u);
+    std::vector<size_t> titles;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].rfind("Zestawienie str. ", 0) == 0) titles.push_back(i);
+    ASSERT_GE(titles.size(), 2u);
+    EXPECT_EQ(titles[0], 0u);
+    for (size_t n = 0; n < titles.size(); ++n) {
+        SCOPED_TRACE(n);
+        const size_t at = titles[n];
+        EXPECT_EQ(platform::rtrim(lines[at]), "Zestawienie str. " + std::to_string(n + 1));
+        ASSERT_LT(at + 3, lines.size());
+        EXPECT_EQ(lines[at + 1], "");
+        EXPECT_EQ(lines[at + 2].rfind("P: ", 0), 0u) << lines[at + 2];
+        EXPECT_EQ(lines[at + 3].rfind("Z: ", 0), 0u) << lines[at + 3];
+    }
+}
+
 // A stocktaking emitted on the month's last day is one more document of the month: its kind's
 // table and day sum stand among the others, counted as a receipt as its kind's direction says,
 // and the final box holds it too.

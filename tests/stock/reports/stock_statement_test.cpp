@@ -1,6 +1,7 @@
 // The stock statement "Stany magazynowe" driven by keys from its parameter screen: the
 // statement printed to a file, its rows, warehouse tables and value lines, the restrictions
 // of the screen, the quantities per unit of measure and what the run gives back.
+#include <map>
 #include <sstream>
 
 #include "platform/core/numfmt.h"
@@ -275,6 +276,15 @@ TEST_F(StockStatement, LotsTakeTheUnitOfTheirCardAndQuantitiesAreSummedPerUnit) 
     EXPECT_NE(unit_rows[2].find("sztuka"), std::string::npos) << u;
     EXPECT_NE(unit_rows[2].find("10.000"), std::string::npos) << u;
     EXPECT_EQ(unit_rows[2].size(), 43u);
+    // The list's title, its rules and headings, and its footer: the rule and the program's line.
+    ASSERT_GE(ul.size(), 9u) << u;
+    EXPECT_NE(ul[0].find("lnych jednostkach miary."), std::string::npos) << u;
+    EXPECT_EQ(ul[1].size(), 43u) << u;
+    EXPECT_EQ(ul[1].find_first_not_of(ul[1][0]), std::string::npos) << u;
+    EXPECT_EQ(ul[2].rfind("   Lp     Jednostka miary  ", 0), 0u) << u;
+    EXPECT_EQ(ul[3], ul[1]) << u;
+    EXPECT_EQ(ul[ul.size() - 2], ul[1]) << u;
+    EXPECT_EQ(ul.back(), "Wydruk z programu ZELMORAN") << u;
     // The per-unit table is gone.
     EXPECT_FALSE(db::_test_open("ilejm"));
     EXPECT_FALSE(platform::fs::file(platform::fs::map_path(
@@ -335,6 +345,86 @@ TEST_F(StockStatement, MinimumConditionAndItsColumn) {
     EXPECT_TRUE(has(s, "5.00000")) << s;
     // Cards of a register with price history: no prices, no value lines.
     EXPECT_FALSE(has(s, "wynosi"));
+}
+
+// A page end keeps each table whole on its page: the bottom border right under the table's last
+// row, the warehouse's value line on the page of its rows, no table (headings) without rows,
+// and each page's title naming the warehouse of its first row. Eight cards in warehouse 1 and
+// three in warehouse 2, by warehouse at 24, 27 and 28 lines a page and by goods at 24, 25 and 27
+// (where the last row fills the first page).
+TEST_F(StockStatement, APageEndKeepsEachTableWholeOnItsPage) {
+    for (int i = 1; i <= 8; ++i) goods(("A" + std::to_string(i)).c_str(), 1, 1, 1, "szt");
+    for (int i = 1; i <= 3; ++i) goods(("B" + std::to_string(i)).c_str(), 2, 1, 1, "szt");
+    struct Case {
+        int lines;
+        bool by_warehouse;
+    } cases[] = {{24, true}, {27, true}, {28, true}, {24, false}, {25, false}, {27, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.lines) + (c.by_warehouse ? " by warehouse" : " by goods"));
+        set("p_licz_wie", Value(c.lines));
+        const std::string file =
+            "p" + std::to_string(c.lines) + (c.by_warehouse ? "m" : "t") + ".txt";
+        if (!c.by_warehouse) {
+            option(7);
+            item(3);  // towaru i magazynu
+        }
+        print_line();
+        to_file(file.c_str());
+        const std::string s = run(file.c_str());
+        const auto ls = lines(s);
+        auto is_row = [](const std::string& l) {
+            return l.size() > 24 && l[0] == '|' && l[7] >= '0' && l[7] <= '9' && l[8] == ' ';
+        };
+        auto is_heads = [](const std::string& l) {
+            return !l.empty() && l[0] == '|' && l.find("J.M.") != std::string::npos;
+        };
+        auto is_bottom = [](const std::string& l) { return l.rfind("\\-", 0) == 0; };
+        int page = 1, titles = 0, rows = 0;
+        std::map<int, int> last_row_page;  // warehouse -> page of its last row
+        std::map<int, int> value_page;     // warehouse -> page of its value line
+        int total_page = 0, last_page_row = 0;
+        std::string page_warehouse;  // the warehouse the page's title names
+        bool first_row_of_page = true;
+        for (size_t i = 0; i < ls.size(); ++i) {
+            const std::string& l = ls[i];
+            if (l.find("strona nr") != std::string::npos) {
+                if (titles++ > 0) ++page;
+                first_row_of_page = true;
+            }
+            if (c.by_warehouse && l.rfind("Magazyn   ", 0) == 0) page_warehouse = l.substr(8, 3);
+            if (is_heads(l)) {
+                // The headings, the separator under them, then a row.
+                ASSERT_LT(i + 2, ls.size()) << s;
+                EXPECT_TRUE(is_row(ls[i + 2])) << "headings without rows at line " << i << "\n"
+                                               << s;
+            }
+            if (is_bottom(l)) {
+                ASSERT_GT(i, 0u);
+                EXPECT_TRUE(is_row(ls[i - 1])) << "border not under a row at line " << i << "\n"
+                                               << s;
+            }
+            if (is_row(l)) {
+                ++rows;
+                const int mag = std::stoi(l.substr(1, 7));
+                last_row_page[mag] = page;
+                last_page_row = page;
+                if (c.by_warehouse && first_row_of_page)
+                    EXPECT_EQ(std::stoi(page_warehouse), mag) << "title of page " << page << "\n"
+                                                              << s;
+                first_row_of_page = false;
+            }
+            for (int mag : {1, 2})
+                if (l.find("w magazynie   " + std::to_string(mag) + " wynosi") != std::string::npos)
+                    value_page[mag] = page;
+            if (l.find("wyszczeg") != std::string::npos) total_page = page;
+        }
+        EXPECT_EQ(rows, 11) << s;
+        if (c.by_warehouse) {
+            for (int mag : {1, 2})
+                EXPECT_EQ(value_page[mag], last_row_page[mag]) << mag << "\n" << s;
+        }
+        EXPECT_EQ(total_page, last_page_row) << s;
+    }
 }
 
 TEST(StockStatementText, WarehouseListAndMinimumTerms) {

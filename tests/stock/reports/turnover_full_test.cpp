@@ -383,6 +383,11 @@ TEST_F(FullTurnover, OneFaultyItemIsListedAndPrintedInItsColumns) {
     bool found = false;
     for (const std::string& l : printed) found = found || platform::rtrim(l) == want;
     EXPECT_TRUE(found) << want;
+    // Its only page opens with the list's title and column heading.
+    ASSERT_GE(printed.size(), 4u);
+    EXPECT_EQ(platform::rtrim(printed[0]),
+              platform::text::_p("Wykaz bl`e`dnych pozycji na wydruku."));
+    EXPECT_EQ(printed[2].rfind("L.p.  Dok. ", 0), 0u) << printed[2];
     EXPECT_FALSE(platform::fs::file(plik + ".dbf"));
 }
 

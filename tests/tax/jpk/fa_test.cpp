@@ -429,8 +429,8 @@ TEST_F(JpkFa, AReturnAndAValueCorrectionAddUpWithTheirSign) {
 }
 
 // A one-stop-shop sale in euro to a German buyer and its return (the goods stored positive, the
-// totals negative as the save leaves them): the OSS totals P_13_5 and P_14_5 and the gross each
-// take the document's own sign.
+// totals negative as the save leaves them): the OSS totals P_13_5 and P_14_5 and the gross are
+// the header's euro amounts (not its złoty ones, here at 4.30), each with the document's sign.
 TEST_F(JpkFa, AOneStopShopReturnKeepsItsSign) {
     tax_testing::add_de_rates(dir);
     kind_of("Fo ", "s", "3", "OS");
@@ -440,11 +440,11 @@ TEST_F(JpkFa, AOneStopShopReturnKeepsItsSign) {
                      {"nazwa", Value("Kunde GmbH")},
                      {"miasto", Value("Berlin")},
                      {"nip", Value("DE123456789")}});
-    Item a{"A", "S", 2, 50, 100, 19};
+    Item a{"A", "S", 2, 215, 430, 81.7};
     a.wnet = 100;
     a.wvat = 19;
     a.wcena = 50;
-    Item b{"A", "S", 1, 50, 50, 9.5};
+    Item b{"A", "S", 1, 215, 215, 40.85};
     b.wnet = 50;
     b.wvat = 9.5;
     b.wcena = 50;
@@ -458,8 +458,8 @@ TEST_F(JpkFa, AOneStopShopReturnKeepsItsSign) {
          {"nr_obcego", Value("Fo 1/2024     1")},
          {"uwagi", Value("zwrot towaru")},
          {"waluta", Value("EUR")},
-         {"wartosc", tax_testing::money(-50)},
-         {"kw_podatku", tax_testing::money(-9.5)},
+         {"wartosc", tax_testing::money(-215)},
+         {"kw_podatku", tax_testing::money(-40.85)},
          {"wal_wart", Value(-50.0)},
          {"wal_vat", Value(-9.5)}});
     ASSERT_TRUE(run_march()) << error_log();
@@ -472,6 +472,54 @@ TEST_F(JpkFa, AOneStopShopReturnKeepsItsSign) {
         EXPECT_DOUBLE_EQ(n(inv[i], "P_14_5"), want[i][1]);
         EXPECT_DOUBLE_EQ(n(inv[i], "P_15"), want[i][0] + want[i][1]);
     }
+}
+
+// A euro advance invoice (the złoty amounts at 4.20, its rate record at 4.30) is reported in
+// euro: its per-rate totals (its structure scaled to its euro gross, not its złoty one), its
+// gross and the advance paid, its VAT also in złoty at its rate (23.00 x 4.30 = 98.90), and the
+// order it was paid for with its value and lines in euro.
+TEST_F(JpkFa, AEuroAdvanceInvoiceAndItsOrderAreReportedInEuro) {
+    ASSERT_TRUE(db::_open_set("WALUTY", ""));
+    add("waluty", {{"id_kurs", Value("     7")},
+                   {"waluta", Value("EUR")},
+                   {"data", Value(make_date(2024, 3, 1))},
+                   {"kurs_sred", Value(4.3, 12, 6)}});
+    kind_of("Zo ", "s", "6", "");
+    Item line{"A", "S", 2, 210, 420, 96.6};
+    line.wnet = 100;
+    line.wvat = 23;
+    line.wcena = 50;
+    doc("    11", "Zo ", "Z/1", 2, {line},
+        {{"waluta", Value("EUR")}, {"wal_wart", Value(100.0)}, {"wal_vat", Value(23.0)}});
+    const std::string z1 =
+        "Zo  " + platform::padr("Z/1", 50) + " " + platform::dtoc(make_date(2024, 3, 2));
+    doc("    13", "Fa ", "9/2024", 5, {line},
+        {{"odn_poprz", Value("     0")},
+         {"opis", Value(z1)},
+         {"waluta", Value("EUR")},
+         {"id_kurs", Value("     7")},
+         {"kurs_walut", Value(3)},
+         {"wal_wart", Value(100.0)},
+         {"wal_vat", Value(23.0)}});
+    ASSERT_TRUE(run_march()) << error_log();
+    const auto inv = records("FAFAKTUR");
+    ASSERT_EQ(inv.size(), 1u) << error_log();
+    EXPECT_EQ(t(inv[0], "RODZAJFAKT"), "ZAL");
+    EXPECT_EQ(t(inv[0], "KODWALUTY"), "EUR");
+    EXPECT_DOUBLE_EQ(n(inv[0], "P_13_1"), 100);
+    EXPECT_DOUBLE_EQ(n(inv[0], "P_14_1"), 23);
+    EXPECT_DOUBLE_EQ(n(inv[0], "P_14_1W"), 98.9);
+    EXPECT_DOUBLE_EQ(n(inv[0], "P_15"), 123);
+    EXPECT_DOUBLE_EQ(n(inv[0], "ZALZAPLATA"), 123);
+    EXPECT_DOUBLE_EQ(n(inv[0], "ZALPODATEK"), 23);
+    const auto orders = records("ZAMOW");
+    ASSERT_EQ(orders.size(), 1u) << error_log();
+    EXPECT_DOUBLE_EQ(n(orders[0], "WART_ZAM"), 123);
+    const auto lines = records("ZAMWIER");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(n(lines[0], "P_9AZ"), 50);
+    EXPECT_DOUBLE_EQ(n(lines[0], "P_11NETTOZ"), 100);
+    EXPECT_DOUBLE_EQ(n(lines[0], "P_11VATZ"), 23);
 }
 
 // A one-stop-shop advance invoice (linked into a chain) is an advance invoice ("ZAL"), but the

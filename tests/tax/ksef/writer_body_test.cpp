@@ -23,6 +23,23 @@ std::string spaces(size_t n) {
     return std::string(n, ' ');
 }
 
+// The run of a document that gets no file: false, and what its message window said.
+std::string refused(const std::string& ref) {
+    std::string said;
+    platform::term::clear_keyboard();
+    static_cast<platform::term::VirtualBackend&>(platform::term::backend())
+        .action([&] { said = platform::term::screen_text(); })
+        .key(platform::term::K_ENTER);
+    EXPECT_FALSE(tax::ksef_rap_fa(ref));
+    return said;
+}
+
+// An order line's net unit price, net value and VAT.
+std::vector<std::string> order_amounts(const xml::Node& l) {
+    return {l.child_text("P_9AZ").value_or(""), l.child_text("P_11NettoZ").value_or(""),
+            l.child_text("P_11VatZ").value_or("")};
+}
+
 TEST(KsefCorrectionParams, LayoutBothWays) {
     using tax::ksef::KorParam;
     KorParam p;
@@ -145,8 +162,10 @@ TEST_F(KsefTest, CorrectionParametersReachTheFile) {
 namespace {
 
 // The order of an advance-invoice chain: named in the first line of the chain's first
-// document's description, written with its gross value and its lines (a gross-priced line's
-// net price after discount without its VAT share); the settlement invoice writes the same.
+// document's description, written with its gross value and its lines, each with its net unit
+// price (a gross-priced line's price without its VAT share: 123.00 at 23 % is 100.00 net) and
+// its net value (2 x 100.00 = 200.00, not the unit price); the settlement invoice writes the
+// same. A net-priced order of 10 x 100.00 gives 100.00 and 1000.00.
 TEST_F(KsefTest, AdvanceInvoiceCarriesItsOrder) {
     Item a;
     a.ilosc = 2;
@@ -185,9 +204,35 @@ TEST_F(KsefTest, AdvanceInvoiceCarriesItsOrder) {
         ASSERT_EQ(lines.size(), 2u);
         EXPECT_EQ(lines[0].child_text("NrWierszaZam").value_or(""), "1");
         EXPECT_EQ(lines[0].child_text("P_8BZ").value_or(""), "2.00000");
-        EXPECT_EQ(lines[0].child_text("P_11NettoZ").value_or(""), "100.00");
+        EXPECT_EQ(order_amounts(lines[0]), (std::vector<std::string>{"100.00", "200.00", "46.00"}));
         EXPECT_EQ(lines[0].child_text("P_12Z").value_or(""), "23");
+        // 123 - 123 x 8/108
+        EXPECT_EQ(order_amounts(lines[1]), (std::vector<std::string>{"113.89", "50.00", "4.00"}));
         EXPECT_EQ(lines[1].child_text("P_12Z").value_or(""), "8");
+    }
+    {
+        Item net;
+        net.ilosc = 10;
+        net.cena_sp = 100;
+        net.net = 1000;
+        net.vat = 230;
+        document("   895", "Zm ", "ZM 2/03/2025", {net});
+        Item adv2;
+        adv2.net = 100;
+        adv2.vat = 23;
+        adv2.cena_sp = 100;
+        document("   896", "Fz ", "FZ 2/03/2025", {adv2},
+                 {{"odn_poprz", Value("    -1")},
+                  {"odn_nast", Value("   999")},
+                  {"opis", Value("Zm  " + platform::padr("ZM 2/03/2025", 50) + " 05-03-2025")}});
+        auto doc = written("   896");
+        ASSERT_TRUE(doc);
+        xml::Node order = doc->root().child("Fa").child("Zamowienie");
+        EXPECT_EQ(order.child_text("WartoscZamowienia").value_or(""), "1230.00");
+        auto lines = order.children("ZamowienieWiersz");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(order_amounts(lines[0]),
+                  (std::vector<std::string>{"100.00", "1000.00", "230.00"}));
     }
     // A description naming a kind that is no order: no file.
     {
@@ -391,31 +436,182 @@ TEST_F(KsefTest, PackagingSettlementAsTheSettingAsks) {
     EXPECT_EQ(s.suma_obc, "");
     EXPECT_EQ(s.suma_odl, "4.92");
     EXPECT_EQ(s.do_zaplaty, "");
-    EXPECT_EQ(s.do_rozliczenia, "-3.69");  // 1.23 - 4.92
+    EXPECT_EQ(s.do_rozliczenia, "3.69");  // owed: 4.92 - 1.23
     // A balance of nothing is neither to pay nor to settle.
     s = settled(invoice(0, "Fa ", material, 4, {Pack{-4, -4, -0.92, false}}));
     EXPECT_EQ(s.suma_odl, "4.92");
     EXPECT_EQ(s.do_zaplaty, "");  // 4.92 - 4.92
     EXPECT_EQ(s.do_rozliczenia, "");
-    // A correction taking stock back deducts what was given out and charges what was taken
-    // back; its balance is the amount due plus deductions less charges, owed when below 0 and
-    // to settle when above.
+    // A correction taking stock back deducts the packaging taken back with the goods and
+    // charges what it gives out; the buyer is owed the goods given back and the deductions,
+    // less the charges (its amount due, stored negative, plus charges less deductions).
     set_kind("Fk ", {{"magazyn", Value("4")}});
     s = settled(invoice(0, "Fk ", material, 100));
     EXPECT_EQ(s.obc, (std::vector<Row>{four}));
     EXPECT_EQ(s.odl, (std::vector<Row>{ten, deposit}));
     EXPECT_EQ(s.suma_obc, "4.92");
     EXPECT_EQ(s.suma_odl, "36.90");
-    EXPECT_EQ(s.do_zaplaty, "91.02");  // -(-123 + 36.90 - 4.92)
-    EXPECT_EQ(s.do_rozliczenia, "");
-    s = settled(invoice(0, "Fk ", material, 10));
     EXPECT_EQ(s.do_zaplaty, "");
-    EXPECT_EQ(s.do_rozliczenia, "19.68");  // -12.30 + 36.90 - 4.92
-    s = settled(invoice(0, "Fk ", material, 26));
-    EXPECT_EQ(s.do_zaplaty, "");  // -31.98 + 36.90 - 4.92
+    EXPECT_EQ(s.do_rozliczenia, "154.98");  // 123 + 36.90 - 4.92
+    // A return of 123.00 with 12.30 of crates taken back: the buyer is owed both.
+    s = settled(invoice(0, "Fk ", material, 100, {Pack{10, 10, 2.3, false}}));
+    EXPECT_EQ(s.odl, (std::vector<Row>{ten}));
+    EXPECT_EQ(s.do_zaplaty, "");
+    EXPECT_EQ(s.do_rozliczenia, "135.30");
+    // Crates given out on a return worth more than the goods given back: the buyer pays.
+    s = settled(invoice(0, "Fk ", material, 10, {Pack{-20, -20, -4.6, false}}));
+    EXPECT_EQ(s.suma_obc, "24.60");
+    EXPECT_EQ(s.do_zaplaty, "12.30");  // -12.30 + 24.60
     EXPECT_EQ(s.do_rozliczenia, "");
     // A packaging card missing from the warehouse: no file.
     EXPECT_FALSE(tax::ksef_rap_fa(invoice(0, "Fa ", "BRAK-OPAK")));
+}
+
+}  // namespace
+
+namespace {
+
+// A currency invoice settles its packaging, kept in złoty, in its own currency, at the
+// document's rate: a 12.30 zł crate on an invoice of 123.00 EUR at 4.30 is 2.86 EUR, to pay
+// 125.86 EUR. Without a rate record the rate is the document's złoty gross against its euro
+// gross (528.90 / 123.00); a document with neither a rate record nor złoty amounts gets no file.
+TEST_F(KsefTest, PackagingOfACurrencyInvoiceIsSettledInItsCurrency) {
+    open_extra("WALUTY");
+    add("waluty",
+        {{"id_kurs", Value("EUR043")}, {"waluta", Value("EUR")}, {"kurs_sred", Value(4.3, 12, 6)}});
+    platform::memvar::assign("sp_ks_opak", Value(0));
+    const std::string name = tax::ksef::konwstd2utf(
+        platform::alltrim(platform::db::field_text(area("stan_mag"), "nazwa_mat")));
+    struct Case {
+        const char* ref;
+        const char* id_kurs;
+        double pln_net, pln_vat;
+        bool made;
+    } cases[] = {
+        {"   900", "EUR043", 430, 98.9, true},
+        {"   901", "", 430, 98.9, true},
+        {"   902", "", 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ref);
+        Item i;
+        i.cena_sp = c.pln_net;
+        i.net = c.pln_net;
+        i.vat = c.pln_vat;
+        i.wcena = 100;
+        i.wnet = 100;
+        i.wvat = 23;
+        document(
+            c.ref, "Fa ", std::string("FV ") + c.ref, {i},
+            {{"waluta", Value("EUR")}, {"id_kurs", Value(c.id_kurs)}, {"kurs_walut", Value(3)}});
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value(c.ref)},
+                        {"nr_poz", Value("    0")},
+                        {"material", Value(material)},
+                        {"magazyn", Value(magazyn, 3, 0)},
+                        {"grupa", Value("o")},
+                        {"il_analit", Value(10.0, 13, 5)},
+                        {"cena_sp", Value(1.0, 13, 2)},
+                        {"wartosc_p", Value(10.0, 15, 2)},
+                        {"kw_podatku", Value(2.3, 15, 2)},
+                        {"vat_symbol", Value("S")}});
+        if (!c.made) {
+            const std::string said = refused(c.ref);
+            EXPECT_NE(said.find("nie ma kursu waluty"), std::string::npos) << said;
+            EXPECT_EQ(plik_ksef(c.ref), "");
+            continue;
+        }
+        auto doc = written(c.ref);
+        ASSERT_TRUE(doc);
+        xml::Node r = doc->root().child("Fa").child("Rozliczenie");
+        EXPECT_EQ(r.child("Obciazenia").child_text("Kwota").value_or(""), "2.86");
+        EXPECT_EQ(r.child("Obciazenia").child_text("Powod").value_or(""),
+                  name + " (10.000 * 0.29)");  // 1.23 zł / 4.30
+        EXPECT_EQ(r.child_text("SumaObciazen").value_or(""), "2.86");
+        EXPECT_EQ(r.child_text("DoZaplaty").value_or(""), "125.86");
+    }
+}
+
+// A euro invoice's totals are in euro and its VAT also in złoty: at the rate of its rate record
+// (23.00 EUR at 4.30 = 98.90), or without a record the VAT of its lines in złoty (96.60, as
+// the document was turned when it was saved), never its euro VAT. An advance invoice's totals
+// are in euro too (its structure scaled to its euro gross, not its złoty one), and so is its
+// order when the order is in euro; an order in złoty behind a euro invoice, or a euro invoice
+// with neither a rate record nor złoty amounts, gets no file.
+TEST_F(KsefTest, AEuroInvoicesAmountsAreInEuroAndItsVatAlsoInZloty) {
+    open_extra("WALUTY");
+    add("waluty",
+        {{"id_kurs", Value("EUR043")}, {"waluta", Value("EUR")}, {"kurs_sred", Value(4.3, 12, 6)}});
+    auto euro = [](double pln_net, double pln_vat) {
+        Item i;
+        i.ilosc = 2;
+        i.cena_sp = pln_net / 2;
+        i.net = pln_net;
+        i.vat = pln_vat;
+        i.wcena = 50;
+        i.wnet = 100;
+        i.wvat = 23;
+        return i;
+    };
+    const auto order_opis = [](const char* nr) {
+        return Value("Zm  " + platform::padr(nr, 50) + " 05-03-2025");
+    };
+    document("   880", "Zm ", "ZM 1/EUR", {euro(430, 98.9)}, {{"waluta", Value("EUR")}});
+    document("   881", "Zm ", "ZM 2/PLN", {euro(430, 98.9)});
+    struct Case {
+        const char* ref;
+        const char* id_kurs;
+        double pln_net, pln_vat;
+        const char* order;      // the advance invoice's order, "" an ordinary invoice
+        const char* p14_1w;     // "" no file
+        const char* said = "";  // what the message of no file says
+    } cases[] = {
+        {"   900", "EUR043", 420, 96.6, "", "98.90"},
+        {"   901", "", 420, 96.6, "", "96.60"},
+        {"   902", "EUR043", 420, 96.6, "ZM 1/EUR", "98.90"},
+        {"   903", "", 420, 96.6, "ZM 1/EUR", "96.60"},
+        {"   904", "", 0, 0, "", "", "nie ma kursu waluty"},
+        {"   905", "EUR043", 420, 96.6, "ZM 2/PLN", "",
+         "jest w walucie PLN, a faktura w walucie EUR"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ref);
+        if (*c.order)
+            document(c.ref, "Fz ", std::string("FZ ") + c.ref, {euro(c.pln_net, c.pln_vat)},
+                     {{"waluta", Value("EUR")},
+                      {"id_kurs", Value(c.id_kurs)},
+                      {"kurs_walut", Value(3)},
+                      {"odn_poprz", Value("    -1")},
+                      {"odn_nast", Value("   999")},
+                      {"opis", order_opis(c.order)}});
+        else
+            document(c.ref, "Fa ", std::string("FV ") + c.ref, {euro(c.pln_net, c.pln_vat)},
+                     {{"waluta", Value("EUR")},
+                      {"id_kurs", Value(c.id_kurs)},
+                      {"kurs_walut", Value(3)}});
+        if (!*c.p14_1w) {
+            const std::string said = refused(c.ref);
+            EXPECT_NE(said.find(c.said), std::string::npos) << said;
+            EXPECT_EQ(plik_ksef(c.ref), "");
+            continue;
+        }
+        auto doc = written(c.ref);
+        ASSERT_TRUE(doc);
+        xml::Node fa = doc->root().child("Fa");
+        EXPECT_EQ(fa.child_text("KodWaluty").value_or(""), "EUR");
+        EXPECT_EQ(fa.child_text("P_13_1").value_or(""), "100.00");
+        EXPECT_EQ(fa.child_text("P_14_1").value_or(""), "23.00");
+        EXPECT_EQ(fa.child_text("P_14_1W").value_or(""), c.p14_1w);
+        EXPECT_EQ(fa.child_text("P_15").value_or(""), "123.00");
+        if (*c.order) {
+            EXPECT_EQ(fa.child_text("RodzajFaktury").value_or(""), "ZAL");
+            xml::Node order = fa.child("Zamowienie");
+            EXPECT_EQ(order.child_text("WartoscZamowienia").value_or(""), "123.00");
+            EXPECT_EQ(order_amounts(order.child("ZamowienieWiersz")),
+                      (std::vector<std::string>{"50.00", "100.00", "23.00"}));
+        }
+    }
 }
 
 }  // namespace
@@ -455,21 +651,25 @@ TEST_F(KsefTest, SecondaryInvoiceListsItsGoodsIssues) {
 namespace {
 
 // A one-stop-shop sale (register kind "OS") to a German buyer, in euro: the OSS totals P_13_5
-// and P_14_5 from the header, and each line's rate of the buyer's country as P_12_XII.
+// and P_14_5 from the header's euro amounts (not its złoty ones), as the amount due and the
+// lines are, and each line's rate of the buyer's country as P_12_XII.
 TEST_F(KsefTest, OneStopShopDocument) {
     tax_testing::add_de_rates(dir);
     set_kind("Fa ", {{"rodz_ewid", Value("OS")}});
     set_customer("1", {{"nip", Value("DE123456789")}});
+    // The złoty amounts at 4.30 beside the euro ones: the file takes the euro.
     Item a;
-    a.net = 100;
-    a.vat = 19;
-    a.cena_sp = 100;
+    a.net = 430;
+    a.vat = 81.7;
+    a.cena_sp = 430;
     a.wnet = 100;
     a.wvat = 19;
     a.wcena = 100;
     Item b = a;
-    b.net = b.wnet = b.cena_sp = b.wcena = 50;
-    b.vat = b.wvat = 3.5;
+    b.net = b.cena_sp = 215;
+    b.wnet = b.wcena = 50;
+    b.vat = 15.05;
+    b.wvat = 3.5;
     document("   900", "Fa ", "FV 1/OSS", {a, b}, {{"waluta", Value("EUR")}});
     {
         platform::db::WorkArea& p = area("pozycje");
@@ -485,6 +685,7 @@ TEST_F(KsefTest, OneStopShopDocument) {
     EXPECT_EQ(fa.child_text("KodWaluty").value_or(""), "EUR");
     EXPECT_NEAR(platform::read_number(fa.child_text("P_13_5").value_or("").c_str()), 150, 0.001);
     EXPECT_NEAR(platform::read_number(fa.child_text("P_14_5").value_or("").c_str()), 22.5, 0.001);
+    EXPECT_NEAR(platform::read_number(fa.child_text("P_15").value_or("").c_str()), 172.5, 0.001);
     auto lines = fa.children("FaWiersz");
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].child_text("P_12_XII").value_or(""), "19.00");
@@ -498,8 +699,8 @@ TEST_F(KsefTest, OneStopShopDocument) {
              {{"waluta", Value("EUR")},
               {"nr_obcego", Value(platform::padl("   900", 15))},
               {"uwagi", Value("Zwrot")},
-              {"wartosc", money(-50)},
-              {"kw_podatku", money(-3.5)},
+              {"wartosc", money(-215)},
+              {"kw_podatku", money(-15.05)},
               {"wal_wart", money(-50)},
               {"wal_vat", money(-3.5)}});
     {
