@@ -323,8 +323,8 @@ void after(TBrowse& b, const Value&) {
     db::AreaGuard g(w->number());
     if (w->eof() || after_it < 1) return;
     const uint32_t rec = w->recno();
-    const long below = static_cast<long>(
-        call(b.skip_block, {Value(static_cast<double>(after_it))}).as_num());
+    const long below =
+        static_cast<long>(call(b.skip_block, {Value(static_cast<double>(after_it))}).as_num());
     w->go_to(rec);
     if (below < after_it) b.set_row_pos(rows - static_cast<int>(std::max(below, 0L)));
 }
@@ -431,6 +431,12 @@ void daj_wzorzec(const Value& pattern, const Value& caption) {
     }
     term::layout::Untracked untracked;
     put_text(row, 0, padr(line, width), attr);
+}
+
+void stand_in_range(std::string_view prefix) {
+    db::WorkArea* w = current_area();
+    if (!w) return;
+    if (w->eof() || !key_has_prefix(order_prefix(prefix))) na_dol(prefix);
 }
 
 void ustaw_eof(TBrowse& b, const Value&) {
