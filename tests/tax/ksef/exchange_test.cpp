@@ -1742,6 +1742,87 @@ TEST_F(ExchangeTest, AfterADeletionTheRegisterStandsOnTheFollowingEntry) {
     EXPECT_FALSE(c.seek(Value(op + "T" + platform::padr("cert-c", db::field_width(c, "cert")))));
 }
 
+// A name typed past the operator's last certificate stands on that certificate (the seek ran
+// onto another operator's entry or off the table): the register is not taken for empty, so no
+// new certificate is offered and Enter chooses the last one.
+TEST_F(ExchangeTest, ASearchPastTheLastCertificateStandsOnIt) {
+    struct HideDeleted {
+        bool was = db::set_deleted(true);
+        ~HideDeleted() { db::set_deleted(was); }
+    } hide;
+    open_extra("CERTYQR");
+    db::WorkArea& c = area("certyqr");
+    const std::string adam = platform::padr("ADAM", db::field_width(c, "oper"));
+    const std::string ewa = platform::padr("EWA", db::field_width(c, "oper"));
+    auto cert = [&](const std::string& op, const char* name) {
+        add("certyqr", {{"oper", Value(op)},
+                        {"srod", Value("T")},
+                        {"cert", Value(name)},
+                        {"haslo", Value(platform::suite::zaszyfrb64("tajne"))},
+                        {"dom", Value("")}});
+    };
+    cert(adam, "cert-a");
+    cert(adam, "cert-b");
+    platform::memvar::assign("p_query", Value(1));
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    for (bool next_operator : {false, true}) {
+        SCOPED_TRACE(next_operator);
+        if (next_operator) cert(ewa, "cert-e");
+        keys.key('z').key(platform::term::K_ENTER);
+        const std::string chosen = tax::qrcerty::shqrkody(Value(adam), Value("T"), Value("wybor"));
+        const size_t left = keys.pending();
+        if (left) platform::term::install_virtual();
+        EXPECT_EQ(left, 0u);
+        EXPECT_EQ(platform::alltrim(chosen), "cert-b");
+    }
+}
+
+// A number typed past the last line of a received invoice stands on that line: the browse is
+// not closed as empty ("Brak pozycji dla dokumentu!").
+TEST_F(ExchangeTest, ASearchPastTheLastLineOfAReceivedInvoiceStandsOnIt) {
+    const std::string file = "5260250274-20260304-0102030405AB-01.xml";
+    lay_received("purchase1.xml", file, nip_digits);
+    tax::pozyksef::TPOZYKSEF o(file);
+    ASSERT_TRUE(o.ZrobTmp());
+    ASSERT_TRUE(o.OdczytajXML());
+    std::string seen;
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.key('9').action([&] { seen = platform::term::screen_text(); });
+    keys.key(platform::term::K_ESC);
+    EXPECT_FALSE(o.ShPozy(9, 2, 17, 77, "FV 1/03/2025"));
+    const size_t left = keys.pending();
+    if (left) platform::term::install_virtual();
+    EXPECT_EQ(left, 0u);
+    EXPECT_EQ(seen.find("Brak pozycji dla dokumentu!"), std::string::npos) << seen;
+    o.Destroy();
+}
+
+// A text typed past the branch's last queue entry stands on that entry, not on nothing.
+TEST_F(ExchangeTest, ASearchPastTheLastQueueEntryStandsOnIt) {
+    for (const char* ref : {"   961", "   962"}) {
+        document(ref, "Fa ", std::string("F") + platform::alltrim(ref) + "/03/2025",
+                 {line("S", 100, 23)});
+        ASSERT_TRUE(tax::ksef_rap_fa(ref)) << ref;
+    }
+    tax::ksef_exp::TKSF_EXP q(2025, 3);
+    ASSERT_TRUE(q.bazy_otwarte());
+    ASSERT_EQ(q.Rozdziel(), 2);
+    platform::term::keyboard("N");  // the report not viewed
+    ASSERT_TRUE(q.Odcz_XMLe());
+    platform::term::clear_keyboard();
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    std::string found;
+    keys.key(platform::term::K_END);  // the last column, "Plik"
+    keys.key('z').action([&] { found = platform::term::screen_text(); });
+    keys.key(platform::term::K_ESC);
+    EXPECT_TRUE(q.PokazDoki());
+    const size_t left = keys.pending();
+    if (left) platform::term::install_virtual();
+    EXPECT_EQ(left, 0u);
+    EXPECT_NE(found.find("Nr: F962/03/2025"), std::string::npos) << found;
+    q.Destroy();
+}
+
 // A new entry's save checks the name and the files again once its record is appended: a
 // certificate whose key file another station removed while the save waited for the register
 // is not saved; the appended record is marked deleted and the editor stays open with the
