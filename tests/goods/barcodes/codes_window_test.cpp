@@ -252,6 +252,27 @@ TEST_F(Link3Barcodes, WindowKeysMarkDeleteAndRefuseCopying) {
     EXPECT_TRUE(goods::tab_oznacz().empty());
 }
 
+// The branch's window of all codes, by goods code: a code typed past the branch's last goods
+// stands on its last code, not on the next branch's first one, so Del deletes the branch's own
+// code and never another branch's.
+TEST_F(Link3Barcodes, ACodePastTheBranchsLastStandsOnIt) {
+    set("sp_cz_kres", Value(2));  // the scanner read nowhere: typed keys search
+    card("SER", 1);
+    extra("SER", 1, "1111111");
+    extra("SER", 1, "2222222");
+    const uint32_t other = add("kodykres", {{"przeds", Value("0001")},
+                                            {"zaklad", Value("2")},
+                                            {"material", Value("SER")},
+                                            {"magazyn", Value(1)},
+                                            {"kodpaskowy", Value("5555555")},
+                                            {"przeslany", Value(false)}});
+    keys().type("Z").key(K_DEL).key(K_ESC);  // by goods code in the branch's window
+    work("");
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_FALSE(deleted("kodykres", other));
+    EXPECT_EQ(codes("SER", 1), (std::vector<std::string>{"1111111", "5555555"}));
+}
+
 // The code column: 13 characters without code-128 codes (a 13-digit code exactly, a longer one
 // cut), the field's whole width with them; codes of a goods item marked between the marks
 // already there keep the marks ascending, and a marked code shows its mark.
