@@ -1,7 +1,6 @@
-#include "catalog/list/list.h"
 #include "goods/groups/groups_internal.h"
-#include "goods/hooks.h"
 #include "groups_fixture.h"
+#include "tests/goods/picker_spy.h"
 
 namespace {
 
@@ -74,25 +73,13 @@ TEST_F(Membership, ATypedCodeWithOneCardJoinsTheGroup) {
 // What the goods form's picker gets from its field check and from F2: marking with "+" (the
 // check's marks), no "choose all goods" (its yes would add only the goods under the cursor), and
 // no group offered to a goods item added in the picker while a group is being filled.
-namespace picker_spy {
-std::vector<goods::ViewMaterArgs> calls;
-bool stand_in(std::string_view tryb, const goods::ViewMaterArgs& a) {
-    EXPECT_EQ(tryb, "wybor");
-    calls.push_back(a);
-    return false;
-}
-}  // namespace picker_spy
-
 TEST_F(Membership, TheGoodsPickersGetNoChooseAllAndNoGroupOffer) {
     go_group(2);
-    picker_spy::calls.clear();
-    goods::above::view_mater.install(&picker_spy::stand_in);
-    struct Back {
-        ~Back() { goods::above::view_mater.install(&goods::view_mater); }
-    } back;
+    goods_testing::PickerSpy spy;
     EXPECT_FALSE(goods::ok_towar(padr_code("ZZZ"), false));  // no card: the picker
     EXPECT_TRUE(goods::slowtowar());
-    ASSERT_EQ(picker_spy::calls.size(), 2u);
+    const std::vector<goods::ViewMaterArgs>& calls = spy.calls();
+    ASSERT_EQ(calls.size(), 2u);
     struct Case {
         const char* caller;
         bool marks;
@@ -100,14 +87,14 @@ TEST_F(Membership, TheGoodsPickersGetNoChooseAllAndNoGroupOffer) {
     } cases[] = {{"OK_TOWAR", true, false}, {"SLOWTOWAR", false, true}};
     for (size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(cases[i].caller);
-        const goods::ViewMaterArgs& a = picker_spy::calls[i];
+        const goods::ViewMaterArgs& a = calls[i];
         EXPECT_FALSE(a.czy_wszyst);
         EXPECT_FALSE(a.dodgrupy);
         EXPECT_FALSE(a.fiskal);
         EXPECT_EQ(a.czy_oznacz != nullptr, cases[i].marks);
         EXPECT_EQ(a.czy_zamien, cases[i].substitutes);
     }
-    EXPECT_EQ(platform::rtrim(picker_spy::calls[0].wybr_m), "ZZZ");
+    EXPECT_EQ(platform::rtrim(calls[0].wybr_m), "ZZZ");
     EXPECT_TRUE(column("matgrupy", "grupa", "grupa", nr(2)).empty());
 }
 

@@ -12,6 +12,7 @@
 #include "platform/toolkit/print_dev.h"
 #include "platform/toolkit/statline.h"
 #include "pricelists_fixture.h"
+#include "tests/goods/picker_spy.h"
 
 using namespace platform;
 using namespace pricelist_testing;
@@ -279,27 +280,14 @@ TEST_F(Register, TypedCodeWithTwoLotPricesInOneWarehouse) {
 
 // What the goods field hands the goods picker: the typed code to open on, services allowed, the
 // marks array, and no offer of a goods group for a goods item added from the picker.
-namespace picker_spy {
-std::vector<goods::ViewMaterArgs> calls;
-bool stand_in(std::string_view tryb, const goods::ViewMaterArgs& a) {
-    EXPECT_EQ(tryb, "wybor");
-    calls.push_back(a);
-    return false;
-}
-}  // namespace picker_spy
-
 TEST_F(Register, TheGoodsFieldOpensThePickerWithoutTheGroupOffer) {
     list(0, "Hurt");
     area("cennik").go_to(1);
-    picker_spy::calls.clear();
-    goods::above::view_mater.install(&picker_spy::stand_in);
-    struct Back {
-        ~Back() { goods::above::view_mater.install(&goods::view_mater); }
-    } back;
+    goods_testing::PickerSpy spy;
     Value m("ZZZ"), cena, magazyn, marks = Value::array();
     EXPECT_FALSE(pl::ok_towar(m, cena, magazyn, marks, nr(0)));
-    ASSERT_EQ(picker_spy::calls.size(), 1u);
-    const goods::ViewMaterArgs& a = picker_spy::calls[0];
+    ASSERT_EQ(spy.calls().size(), 1u);
+    const goods::ViewMaterArgs& a = spy.calls()[0];
     EXPECT_EQ(rtrim(a.wybr_m), "ZZZ");
     EXPECT_TRUE(a.czy_usl);
     EXPECT_FALSE(a.fiskal);
