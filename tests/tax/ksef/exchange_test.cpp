@@ -294,6 +294,16 @@ TEST_F(ExchangeTest, TheQueueBrowseSearchesTheFileColumnByFileName) {
     EXPECT_EQ(left, 0u);
     EXPECT_NE(at_file.find("[Wg pliku]"), std::string::npos) << at_file;
     EXPECT_NE(found.find("Nr: F963/03/2025"), std::string::npos) << found;
+    // A text past the branch's last entry stands on that entry, not on nothing.
+    std::string past;
+    keys.key(platform::term::K_END);
+    keys.key('z').action([&] { past = platform::term::screen_text(); });
+    keys.key(platform::term::K_ESC);
+    EXPECT_TRUE(q.PokazDoki());
+    const size_t left_past = keys.pending();
+    if (left_past) platform::term::install_virtual();
+    EXPECT_EQ(left_past, 0u);
+    EXPECT_NE(past.find("Nr: F963/03/2025"), std::string::npos) << past;
     q.Destroy();
 }
 
@@ -1795,32 +1805,6 @@ TEST_F(ExchangeTest, ASearchPastTheLastLineOfAReceivedInvoiceStandsOnIt) {
     EXPECT_EQ(left, 0u);
     EXPECT_EQ(seen.find("Brak pozycji dla dokumentu!"), std::string::npos) << seen;
     o.Destroy();
-}
-
-// A text typed past the branch's last queue entry stands on that entry, not on nothing.
-TEST_F(ExchangeTest, ASearchPastTheLastQueueEntryStandsOnIt) {
-    for (const char* ref : {"   961", "   962"}) {
-        document(ref, "Fa ", std::string("F") + platform::alltrim(ref) + "/03/2025",
-                 {line("S", 100, 23)});
-        ASSERT_TRUE(tax::ksef_rap_fa(ref)) << ref;
-    }
-    tax::ksef_exp::TKSF_EXP q(2025, 3);
-    ASSERT_TRUE(q.bazy_otwarte());
-    ASSERT_EQ(q.Rozdziel(), 2);
-    platform::term::keyboard("N");  // the report not viewed
-    ASSERT_TRUE(q.Odcz_XMLe());
-    platform::term::clear_keyboard();
-    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
-    std::string found;
-    keys.key(platform::term::K_END);  // the last column, "Plik"
-    keys.key('z').action([&] { found = platform::term::screen_text(); });
-    keys.key(platform::term::K_ESC);
-    EXPECT_TRUE(q.PokazDoki());
-    const size_t left = keys.pending();
-    if (left) platform::term::install_virtual();
-    EXPECT_EQ(left, 0u);
-    EXPECT_NE(found.find("Nr: F962/03/2025"), std::string::npos) << found;
-    q.Destroy();
 }
 
 // A new entry's save checks the name and the files again once its record is appended: a
