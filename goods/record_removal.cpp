@@ -22,16 +22,19 @@ bool delete_records_locked(db::WorkArea& w, const std::vector<uint32_t>& rows, s
         if (w.table().deleted()) continue;
         if (!db::semaf_t(true)) {
             all = false;
-            continue;
+            break;
         }
-        if (db::_rec_lock()) {
+        const bool locked = db::_rec_lock();
+        if (locked) {
             w.delete_record();
             w.table().flush_record();
             db::_db_unlock(1);
-        } else {
-            all = false;
         }
         db::semaf_f();
+        if (!locked) {
+            all = false;
+            break;
+        }
     }
     return all;
 }

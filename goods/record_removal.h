@@ -11,9 +11,10 @@
 
 namespace goods {
 
-// Deletes the records `rows` of the table open in `w` (the selected area); records already
-// deleted are passed over. Above `bar_from` records a progress bar with `bar_title` runs. False
-// when a record could not be taken (it stays as it was); the others are deleted and on disk.
+// Deletes the records `rows` of the table open in `w` (the selected area), in the order given;
+// records already deleted are passed over. Above `bar_from` records a progress bar with
+// `bar_title` runs. False when a record could not be taken (its semaphore or lock refused): the
+// deletion stops there, the records before it deleted and on disk, it and the rest as they were.
 bool delete_records_locked(platform::db::WorkArea& w, const std::vector<uint32_t>& rows,
                            size_t bar_from, const std::string& bar_title = {});
 

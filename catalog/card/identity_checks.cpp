@@ -195,7 +195,8 @@ bool ok_kod_pas(Value& cKod, bool lNowy, std::string_view _material) {
     if (!k128 && val(typed) == 0) return true;
     if (!k128 && typed.size() != 8 && typed.size() != 13 && typed.size() != 7 && typed.size() != 12)
         tk::kom3(Value("Dl`ugos`c` kodu powinna byc` ro`wna 8, 7, 12 lub 13 znako`w!"));
-    const std::string kod = padr(typed, stan_mag_width("kodpaskowy"));
+    const size_t main_width = static_cast<size_t>(stan_mag_width("kodpaskowy"));
+    const std::string kod = padr(typed, main_width);
     cKod = Value(kod);
     db::SavedAreas saved;
     saved.save("STAN_MAG", kOrderBarcode);
@@ -211,17 +212,20 @@ bool ok_kod_pas(Value& cKod, bool lNowy, std::string_view _material) {
     };
     // Both tables are sought with the key their barcode tags hold (the whole code, through the
     // collation key), and only records holding the code exactly count: a longer code that
-    // begins with this one, or the same letters in another case, is another code.
+    // begins with this one, or the same letters in another case, is another code. The
+    // additional codes are wider than the main one: a Code 128 code longer than the main field
+    // is sought whole among them, and no main barcode can hold it.
     // Unique in the branch (3): any other record; unique between goods (2): another goods code.
     const std::string mat = code13(_material);
     if (have_extra) {
         db::WorkArea& k = area("kodykres");
-        const std::string extra = barcode_text(k, kod);
-        for (k.seek(Value(barcode_key(k, kod, false))); under_barcode_key(k, extra, false);
+        const std::string extra = barcode_text(k, typed);
+        for (k.seek(Value(barcode_key(k, typed, false))); under_barcode_key(k, extra, false);
              k.skip(1))
             if (ftext(k, "kodpaskowy") == extra && (un == 3 || ftext(k, "material") != mat))
                 return message("Wprowadzany kod istnieje jux` jako kod dodatkowy", k);
     }
+    if (typed.size() > main_width) return true;
     for (w.seek(Value(barcode_key(w, kod, true))); under_barcode_key(w, kod, true); w.skip(1)) {
         if (ftext(w, "kodpaskowy") != kod) continue;
         if (un == 3 ? lNowy || w.recno() != rec : ftext(w, "material") != mat)

@@ -389,7 +389,8 @@ bool shzam(const Value& przeglad, const std::string& klucz_in, std::string* cKlu
                     pattern += static_cast<char>(k);
                 db::areas().select_area(z.number());
                 z.seek(Value(text::_pl(zkld() + padr(klucz, 29) + pattern)), true);
-                b.refresh_all();
+                // Past the last substitute: on the last one, the window is not empty.
+                tk::ustaw_eof(b);
             }
         }
         z.set_order(1);

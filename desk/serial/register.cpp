@@ -897,6 +897,7 @@ bool ser_doki() {
             } else
                 wzorzec += static_cast<char>(key);
             f.seek(Value(suite::zaklad() + wzorzec), true);
+            tk::stand_in_range(suite::zaklad());  // past the branch's last task: on that task
             tk::ustaw_eof(*b);
         }
     }

@@ -662,6 +662,7 @@ bool cennikfisk(const std::string& kodurz, bool czy_przesyl, bool& kasowac) {
                                             ? padl(alltrim(w.search), db::field_width(*f, "plu"))
                                             : w.search;
                 f->seek(Value(text::_pl(branch() + pat)), true);
+                tk::stand_in_range(branch());  // past the branch's last entry: on that entry
                 w.b->refresh_all();
                 w.pattern();
             }

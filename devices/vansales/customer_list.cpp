@@ -401,7 +401,7 @@ bool showkontr() {
             const bool soft = db::set_softseek(true);
             s.seek(Value(tk::order_prefix(wwar)));
             db::set_softseek(soft);
-            b->refresh_all();
+            tk::ustaw_eof(*b);  // past the last customer: on the last one, not empty
         }
     }
     return true;

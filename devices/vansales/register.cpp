@@ -152,9 +152,10 @@ bool set_slownik(const Value& lWybor, Value& cNazwa) {
         db::cmx_set_scope(w, 0, key);
         db::cmx_set_scope(w, 1, key);
     }
-    if (choice)
+    if (choice) {
         w.seek(Value(text::_pl(branch + cNazwa.as_str())));
-    else
+        tk::stand_in_range("");  // a name past the last device: on the last one, not empty
+    } else
         tk::na_gore("");
     const int rows = static_cast<int>(memvar::num("_DefRows", maxrow() + 1));
     const int cols = static_cast<int>(memvar::num("_DefCols", maxcol() + 1));
@@ -325,6 +326,7 @@ bool set_slownik(const Value& lWybor, Value& cNazwa) {
             }
             tk::na_gore("");
             w.seek(Value(text::_pl(branch + search)));
+            tk::stand_in_range("");  // past the last device: on the last one, not empty
             redraw();
         }
     }

@@ -221,7 +221,8 @@ bool psi_doki(const PsiPicker* pick, std::string* cOdnDok) {
         filter_vars.declare("F_RodzDok", Value(pick->rodz_dok));
         filter_vars.declare("F_dataod", Value(pick->od));
         filter_vars.declare("F_datado", Value(pick->do_));
-        psi_filter = "kontrahent == F_Kontr .and. data_dost >= F_dataod .and. data_dost <= F_datado";
+        psi_filter =
+            "kontrahent == F_Kontr .and. data_dost >= F_dataod .and. data_dost <= F_datado";
         if (pick->rodz_zam != "Wszystkie") psi_filter += " .and. typ_zamow == F_RodzZam";
         if (pick->rodz_dok != "W") psi_filter += " .and. typ_dok == F_RodzDok";
         n.set_filter(psi_filter);
@@ -362,8 +363,9 @@ bool psi_doki(const PsiPicker* pick, std::string* cOdnDok) {
                 pattern = typed;
                 b->set_row_pos(1);
                 n.seek(Value(suite::zaklad() + typed_in_order(n, pattern)), true);
-                // A text that runs past the branch's last order stands on that order: the
-                // register is not taken for empty.
+                // A text that runs past the branch's last order stands on that order (not on
+                // the next branch's first one): the register is not taken for empty.
+                tk::stand_in_range(suite::zaklad());
                 tk::ustaw_eof(*b);
                 shown = 0;
             }
@@ -382,10 +384,10 @@ bool daj_dok_psi(const std::string& cKontr, const std::string& cDokFirm, std::st
         const char* kind;
         const char* type;
     };
-    static const Assignment kAssigned[] = {
-        {"sp_ZADP_I", "ZADP", "I"}, {"sp_ZADP_D", "ZADP", "D"}, {"sp_ZASN", "ZASN", "W"},
-        {"sp_ZRDP", "ZRDP", "W"},   {"sp_ZRDN", "ZRDN", "W"},   {"sp_ZFDP_I", "ZFDP", "I"},
-        {"sp_ZFDP_D", "ZFDP", "D"}, {"sp_ZSDP", "ZSDP", "W"}};
+    static const Assignment kAssigned[] = {{"sp_ZADP_I", "ZADP", "I"}, {"sp_ZADP_D", "ZADP", "D"},
+                                           {"sp_ZASN", "ZASN", "W"},   {"sp_ZRDP", "ZRDP", "W"},
+                                           {"sp_ZRDN", "ZRDN", "W"},   {"sp_ZFDP_I", "ZFDP", "I"},
+                                           {"sp_ZFDP_D", "ZFDP", "D"}, {"sp_ZSDP", "ZSDP", "W"}};
     for (const Assignment& as : kAssigned) {
         const std::string setting = platform::memvar::text(as.setting);
         // A setting of blanks assigns no document kind.

@@ -497,9 +497,12 @@ bool trasy_dok(const platform::Date& data_od, const platform::Date& data_do,
                     if (in_upper) {
                         wwar = typed;
                         n.seek(Value(typed_key(n, st_war + wwar)), true);
+                        // Past the last key: on the last record, not taken for empty.
+                        tk::stand_in_range(suite::branch_key() + st_war);
                     } else {
                         wwar1 = typed;
                         p.seek(Value(lines_key() + wwar1), true);
+                        tk::stand_in_range(lines_key());
                     }
                     active->refresh_all();
                 }

@@ -57,7 +57,7 @@ void szukanie(tk::TBrowse& b, db::WorkArea& t, std::string& search, int key) {
     b.go_top();
     const int width = db::field_width(t, "plu_z_kas");
     t.seek(Value(padl(alltrim(search), width)), true);
-    b.refresh_all();
+    tk::ustaw_eof(b);  // past the last PLU: on the last line, not an empty window
     tk::daj_wzorzec(Value(search), Value("PLU"));
 }
 

@@ -228,8 +228,10 @@ bool tbpkwiu(Value& cKlasyfikator, bool lOtwieracSlownik) {
                 } else {
                     wwar += static_cast<char>(k);
                 }
+                // A text past the last code stands on the last code: only an empty
+                // dictionary opens the new-code form by itself.
                 w.seek(Value(text::_pl(wwar)), true);
-                b->refresh_all();
+                tk::ustaw_eof(*b);
             }
         }
     }

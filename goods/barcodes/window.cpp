@@ -363,7 +363,9 @@ bool shkody(const Value& przeglad, const std::string& klucz, std::string* cKlucz
                 const bool found = k.seek(Value(text::_pl(searched)), true);
                 if (!found && memvar::num("sp_szuk_ko", 1) == 2)
                     say(Value("Nie znaleziono szukanego kodu!"));
-                if (k.eof()) tk::na_dol(prefix);
+                // Past the range's last code (the end of the table, or the next branch's or
+                // goods item's codes): on that last code.
+                tk::stand_in_range(prefix);
                 refresh();
                 continue;
             }

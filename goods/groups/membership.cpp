@@ -255,7 +255,7 @@ bool ok_towar(const std::string& _material, bool _czy_fk) {
         ViewMaterArgs pick;
         pick.wybr_m = _material;
         pick.czy_oznacz = &marks;
-        pick.czy_wszyst = true;
+        pick.dodgrupy = false;
         const bool chosen = above::view_mater("wybor", pick);
         std::vector<uint32_t> marked;
         for (const Value& r : marks.arr()) marked.push_back(static_cast<uint32_t>(r.as_num()));
@@ -273,7 +273,8 @@ bool ok_towar(const std::string& _material, bool _czy_fk) {
                 for (uint32_t r : marked) {
                     s.go_to(r);
                     const std::string code = db::field_text(s, "material");
-                    if (czy_wpisany(true, Value()) || pricelists::tow_w_grcen(code, grupa)) continue;
+                    if (czy_wpisany(true, Value()) || pricelists::tow_w_grcen(code, grupa))
+                        continue;
                     db::areas().select_area(m.number());
                     if (!db::_appe_blan(false)) continue;
                     db::put_field(m, "przeds", Value(suite::przeds()));
@@ -332,6 +333,7 @@ bool slowtowar(bool czy_zamien) {
     ViewMaterArgs pick;
     pick.wybr_m = start.as_str();
     pick.czy_zamien = czy_zamien;
+    pick.dodgrupy = false;
     if (above::view_mater("wybor", pick) && field) {
         field->var_put(db::field_value(need("SLOWTOWAR", "stan_mag"), "material"));
         field->update_buffer();

@@ -435,9 +435,11 @@ std::string viewgroups(const std::string& dzialanie, bool czy_otwierac_bazy, std
                                                 ? prefix + search
                                                 : text::_pl(prefix + search);
                     g.seek(Value(key), true);
+                    tk::stand_in_range(prefix);
                 } else {
                     db::AreaGuard sel(m.number());
                     m.seek(Value(goods_prefix + text::_pl(search)), true);
+                    tk::stand_in_range(goods_prefix);
                 }
                 tk::ustaw_eof(active);
                 continue;

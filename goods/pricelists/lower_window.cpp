@@ -79,7 +79,9 @@ void run_lower_window(tk::TBrowse& b, db::WorkArea& w, const LowerWindow& keys) 
             }
             db::areas().select_area(w.number());
             keys.typed_search(pattern);
-            b.refresh_all();
+            // A text past the window's last entry stands on that entry: the window is not
+            // taken for empty.
+            tk::ustaw_eof(b);
         }
     }
 }

@@ -583,7 +583,7 @@ Value Register::run(Value& nr_cennika, Value& nazwa, Value& upust) {
     select_upper();
     if (wybor_) {
         cn_->seek(Value(zaklad + text::_pl(nazwa.as_str())), true);
-        if (cn_->eof() || !tk::key_has_prefix(tk::order_prefix(zaklad))) tk::na_dol(zaklad);
+        tk::stand_in_range(zaklad);
     } else {
         tk::na_gore(zaklad);
     }
@@ -742,8 +742,12 @@ Value Register::run(Value& nr_cennika, Value& nazwa, Value& upust) {
                 wwar_ += static_cast<char>(k);
             }
             current_->go_top();
+            // A text past the range's last key stands on its last record: only a range
+            // without a record is empty.
             if (up) {
+                db::AreaGuard g(cn_->number());
                 cn_->seek(Value(text::_pl(zaklad + wwar_)), true);
+                tk::stand_in_range(zaklad);
             } else {
                 // Within the list's goods entries: the first whose goods code is at or after the
                 // pattern (entries are ordered by warehouse first, so each warehouse is tried).
@@ -752,6 +756,7 @@ Value Register::run(Value& nr_cennika, Value& nazwa, Value& upust) {
                 while (!ct_->eof() && tk::key_has_prefix(tk::order_prefix(goods_prefix())) &&
                        text::_pl(db::field_text(*ct_, "material")) < text::_pl(wwar_))
                     ct_->skip(1);
+                tk::stand_in_range(goods_prefix());
             }
             tk::ustaw_eof(*current_);
         }

@@ -72,10 +72,14 @@ bool del_zamien(std::string_view cKey) {
     db::KeepArea keep(&w, db::KeepArea::kAll);
     db::areas().select_area(w.number());
     const bool hide = db::set_deleted(true);
-    std::vector<uint32_t> rows = relations(w, 1, cKey);
-    for (uint32_t r : relations(w, 2, cKey)) rows.push_back(r);
+    // The records naming the goods as substitute go first; its own records as goods only when
+    // every one of those went. The deletion stops at the first record it cannot take.
+    std::vector<uint32_t> rows = relations(w, 2, cKey);
+    const std::vector<uint32_t> as_goods = relations(w, 1, cKey);
+    rows.insert(rows.end(), as_goods.begin(), as_goods.end());
     const std::string code = alltrim(cKey.substr(0, 13));
-    tk::WindowGuard note(tk::kom4(Value("usuwanie zamiennika " + code)));
+    tk::WindowGuard note;
+    if (rows.size() > 5) note.reset(tk::kom4(Value("usuwanie zamiennika " + code + "..")));
     const bool all = delete_records_locked(w, rows, 5);
     db::set_deleted(hide);
     if (!all) tk::kom3(Value("Nie usunie`to towaru: " + code + " z bazy zamienniko`w !"), 0, 0, 3);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "documents/documents.h"
+#include "documents/editors.h"
 #include "documents/order_settings.h"
 #include "orders/orders.h"
 #include "orders/register/register.h"
@@ -35,7 +36,6 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
-#include "documents/editors.h"
 
 using namespace platform;
 using namespace platform::term;
@@ -680,7 +680,8 @@ std::string Register::run() {
         } else if (rez::pattern_key(wzorzec, k)) {
             b_->go_top();
             h.seek(Value(scope_key() + wzorzec), true);
-            b_->refresh_all();
+            // A text past the last key stands on the last record: the list is not taken for empty.
+            tk::ustaw_eof(*b_);
         }
     }
     tk::daj_wzorzec(Value(), Value(""));

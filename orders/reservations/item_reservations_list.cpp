@@ -284,7 +284,8 @@ bool shrezerw() {
         } else if (rez::pattern_key(wzorzec, k)) {
             tk::na_gore(prefix);
             z.seek(Value(text::_pl(prefix + wzorzec)), true);
-            b->refresh_all();
+            // A text past the last key stands on the last record: the list is not taken for empty.
+            tk::ustaw_eof(*b);
         }
     }
     tk::daj_wzorzec(Value(), Value(""));

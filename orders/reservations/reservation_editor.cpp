@@ -492,7 +492,8 @@ bool rezerwacja(int nPorzadek, const Value& cnParam, const Value& lSprPozost) {
         } else if (rez::pattern_key(wzorzec, key_code)) {
             tk::na_gore(raw);
             z.seek(Value(by_order ? raw + wzorzec : text::_pl(raw + wzorzec)), true);
-            b->refresh_all();
+            // A text past the last key stands on the last record: the list is not taken for empty.
+            tk::ustaw_eof(*b);
         }
     }
     tk::daj_wzorzec(Value(), Value(""));

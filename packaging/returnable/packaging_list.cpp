@@ -114,9 +114,9 @@ bool view_opak_list(const std::string& wybr_m, bool fiskal, bool dodgrupy, bool 
     auto b = packaging_browse(3, 2, rows - 16, cols - 3);
     db::WorkArea* a = &s;
     auto column = [&](const std::string& heading, std::function<Value(db::WorkArea&)> fn) {
-        b->add_column(tk::tbcolumnnew(platform::text::_p(heading),
-                                      platform::expr::make_block(
-                                          [a, fn](std::span<Value>) { return fn(*a); })));
+        b->add_column(tk::tbcolumnnew(
+            platform::text::_p(heading),
+            platform::expr::make_block([a, fn](std::span<Value>) { return fn(*a); })));
     };
     auto plu = [](db::WorkArea& r) { return db::field_value(r, "plu"); };
     if (fiskal) column("PLU", plu);
@@ -134,6 +134,7 @@ bool view_opak_list(const std::string& wybr_m, bool fiskal, bool dodgrupy, bool 
     tk::hold_to_prefix(*b, prefix);
     scope_on(s);
     s.seek(Value(platform::text::_pl(prefix + platform::rtrim(wybr_m))), true);
+    tk::stand_in_range(prefix);  // a code past the last packaging: on the last one
     if (fiskal) b->set_col_pos(2);
     const bool ask = mv::num("p_query") > 1;
     std::string szukanie;
@@ -156,9 +157,9 @@ bool view_opak_list(const std::string& wybr_m, bool fiskal, bool dodgrupy, bool 
             const bool empty = s.eof();
             bool yes = true;
             if (ask || empty)
-                yes = tk::decyzja(true, Value("Czy dodac` nowe opakowanie ?"), 0, 0,
-                                  empty ? Value("Nie wprowadzono jeszcze x`adnego opakowania !")
-                                        : Value());
+                yes = tk::decyzja(
+                    true, Value("Czy dodac` nowe opakowanie ?"), 0, 0,
+                    empty ? Value("Nie wprowadzono jeszcze x`adnego opakowania !") : Value());
             if (!yes) {
                 if (empty) break;
                 continue;
@@ -248,10 +249,10 @@ bool view_opak_list(const std::string& wybr_m, bool fiskal, bool dodgrupy, bool 
                 });
             };
             const bool pkwiu = platform::suite::classified_by_pkwiu();
-            const Value blocks = Value::array(
-                {field("material"), field("nazwa_mat"), field("plu"), field("nazwa_fis"),
-                 field("jm"), field("uwagi"), field("waluta"), field(pkwiu ? "pkwiu" : "sww"),
-                 field("kodpaskowy")});
+            const Value blocks =
+                Value::array({field("material"), field("nazwa_mat"), field("plu"),
+                              field("nazwa_fis"), field("jm"), field("uwagi"), field("waluta"),
+                              field(pkwiu ? "pkwiu" : "sww"), field("kodpaskowy")});
             const Value headings = Value::array(
                 {Value(" Skro`t "), Value(" Nazwa "), Value(" PLU "), Value(" Nazwa fiskalna "),
                  Value(" J.m. (nr wewn.)"), Value(" Uwagi "), Value(" Waluta "),
@@ -267,7 +268,8 @@ bool view_opak_list(const std::string& wybr_m, bool fiskal, bool dodgrupy, bool 
             b->go_top();
             b->force_stable();
             s.seek(Value(platform::text::_pl(prefix + szukanie)), true);
-            b->refresh_all();
+            // A text past the last key stands on the last record: the list is not taken for empty.
+            tk::ustaw_eof(*b);
         }
     }
     const uint32_t rec = s.recno();
@@ -304,8 +306,8 @@ void przegl_opak() {
     set += fk ? " | GRUPY | GRKONTA | MATGRUPY | MATKONTA" : " | GRUPY | MATGRUPY";
     const size_t n = static_cast<size_t>(std::count(set.begin(), set.end(), '|')) + 1;
     std::vector<std::string> opened;
-    for (const char* t : {"ZAMIEN", "WALUTY", "KONTRAHE", "SKLADNIK", "GRUPY", "GRKONTA",
-                          "MATGRUPY", "MATKONTA"})
+    for (const char* t :
+         {"ZAMIEN", "WALUTY", "KONTRAHE", "SKLADNIK", "GRUPY", "GRKONTA", "MATGRUPY", "MATKONTA"})
         if (set.find(t) != std::string::npos && !db::_test_open(t)) opened.push_back(t);
     const bool ok = db::_open_set(set, std::string(n, 'S'));
     tk::zwin(note);

@@ -442,6 +442,12 @@ void daj_wzorzec(const Value& pattern, const Value& caption) {
     put_text(row, 0, padr(line, width), attr);
 }
 
+void stand_in_range(std::string_view prefix) {
+    db::WorkArea* w = current_area();
+    if (!w) return;
+    if (w->eof() || !key_has_prefix(order_prefix(prefix))) na_dol(prefix);
+}
+
 void ustaw_eof(TBrowse& b, const Value&) {
     db::WorkArea* w = browse_area(b);
     if (w && w->eof()) call(b.go_bottom_block);

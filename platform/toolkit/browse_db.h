@@ -122,6 +122,12 @@ class PatternRowGuard {
 // USTAW_EOF(oBrowse, aColours): after a search: when the table ran off its end the browse goes
 // to its last row; it is redrawn in either case.
 void ustaw_eof(TBrowse& b, const Value& colours = {});
+// After a nearest-key search of a browse held to the records whose key begins with prefix:
+// when the seek ran past the range's last key (the end of the table, or a record of the next
+// range), the current work area goes to the range's last record, so that the browse stands on
+// it and is not taken for empty. Only a range without a record is left at the end of the table.
+// With an empty prefix (a browse kept to its range by scopes) only the end of the table counts.
+void stand_in_range(std::string_view prefix);
 // SZUK_LIN(aBlocks, aHeadings, cPrefix): the operator picks a column and a text; the records
 // after the current one whose key begins with the prefix are searched for a value containing
 // the text (letter case ignored). True when found (the record becomes current); otherwise the

@@ -91,8 +91,8 @@ bool seek_card(const std::string& mat, double mag) {
     if (!sm) return false;
     const int order = sm->order_number();
     sm->set_order(4);
-    const bool found = sm->seek(
-        Value(text::_pl(suite::przeds() + suite::zaklad() + "11" + mat + mag3(mag))));
+    const bool found =
+        sm->seek(Value(text::_pl(suite::przeds() + suite::zaklad() + "11" + mat + mag3(mag))));
     sm->set_order(order);
     return found;
 }
@@ -149,8 +149,7 @@ bool zrob_bazy(const std::string& naz_baza1, const std::string& naz_baza2) {
         db::areas().select_area(selected);
         return ok;
     };
-    auto index = [](const char* alias, const std::string& base, const char* tag,
-                    const char* key) {
+    auto index = [](const char* alias, const std::string& base, const char* tag, const char* key) {
         try {
             db::IndexOnSpec s;
             s.tag = tag;
@@ -386,8 +385,10 @@ void przyg_tab(Value& wartosci, Value& typy, Value& naglowki, Value& mnozniki) {
         Value multiplier;
     };
     const std::vector<Column> c = {
-        {head("dokument"), "1c" + width1("naglowek", "dokument") + "  ;daj_dokum( 10, 5, .f., .t. )",
-         "Symbol dok.", {}},
+        {head("dokument"),
+         "1c" + width1("naglowek", "dokument") + "  ;daj_dokum( 10, 5, .f., .t. )",
+         "Symbol dok.",
+         {}},
         {head("data_dok"), "1d10", "Data dok.", {}},
         {head("nr_dowodu"), "1c25 ;", "Nr dok.", {}},
         {[] {
@@ -395,12 +396,15 @@ void przyg_tab(Value& wartosci, Value& typy, Value& naglowki, Value& mnozniki) {
                                                     txt("naglowek", "dokument")));
          },
          "1c" + width1("naglowek", "dok_obcego") + "  ;daj_dokum ( 10, 5, .f., .t. )",
-         "Symbol dok. obcego", {}},
+         "Symbol dok. obcego",
+         {}},
         {[] {
              return Value(documents::daj_nr_obcego(txt("naglowek", "nr_obcego"),
                                                    txt("naglowek", "dokument")));
          },
-         "1c25 ;", "Nr dok. obcego", {}},
+         "1c25 ;",
+         "Nr dok. obcego",
+         {}},
         {[] { return Value(e_round(num("naglowek", "wartosc"), 2)); }, "1n152;",
          "SUMA wartos`ci NETTO dla dok.", sign("znak_dok")},
         {[] { return Value(e_round(num("naglowek", "kw_podatku"), 2)); }, "1n152;",
@@ -413,14 +417,20 @@ void przyg_tab(Value& wartosci, Value& typy, Value& naglowki, Value& mnozniki) {
         {knt("skrot"), "1c10 ;DajKontr(1)", "Skro`t kontrahenta", {}},
         {knt("nazwa"), "1c70 ;DajKontr(2)", "Nazwa kontrahenta", {}},
         {knt("grupa"), "1c1  ;DajKontr(11)", "Nr grupy kontrahenta", {}},
-        {[] { return fld("pozycje", "material"); }, "0c13 ;daj_view_mat ( \"\", 1 )",
-         "Skro`t material`u", {}},
-        {[] { return Value(txt("stan_mag", "nazwa_mat")); }, "0c40 ;daj_view_mat ( \"\", 2 )",
-         "Nazwa material`u", {}},
+        {[] { return fld("pozycje", "material"); },
+         "0c13 ;daj_view_mat ( \"\", 1 )",
+         "Skro`t material`u",
+         {}},
+        {[] { return Value(txt("stan_mag", "nazwa_mat")); },
+         "0c40 ;daj_view_mat ( \"\", 2 )",
+         "Nazwa material`u",
+         {}},
         {[] { return fld("pozycje", "magazyn"); }, "0n3  ;wyb_mag(\"wybor\")$", "Nr magazynu", {}},
         {[] { return Value(mem("_poz_il")); }, "0n135", "Ilos`c` material`u", sign("jaki_znak")},
-        {[] { return Value(suite::getopsptu(Value(symbptu()))); }, "0c10  ;",
-         "Stawka VAT material`u", {}},
+        {[] { return Value(suite::getopsptu(Value(symbptu()))); },
+         "0c10  ;",
+         "Stawka VAT material`u",
+         {}},
         {[] { return Value(txt("stan_mag", "grupa")); }, "0s1", "Grupa", {}},
         {[] {
              const Value d = fld("pozycje", "data_dok");
@@ -428,29 +438,45 @@ void przyg_tab(Value& wartosci, Value& typy, Value& naglowki, Value& mnozniki) {
              if (d.is_date()) split_date(d.date(), y, m, dd);
              return documents::ry_staw1(num("pozycje", "ryczalt"), y);
          },
-         "0n 41;$", "Stawka ryczal`tu dla material`u z dok.", {}},
-        {knt("miasto"), "1c" + width3("kontrahe", "miasto") + ";DajKontr ( 3 )",
-         "Miasto kontrahenta", {}},
+         "0n 41;$",
+         "Stawka ryczal`tu dla material`u z dok.",
+         {}},
+        {knt("miasto"),
+         "1c" + width3("kontrahe", "miasto") + ";DajKontr ( 3 )",
+         "Miasto kontrahenta",
+         {}},
         {knt("kod"),
          "1c" + width3("kontrahe", "kod") + platform::suite::customers::kPostCodeColumnPicture +
              ";DajKontr ( 7 )",
-         "Kod pocztowy kontrahenta", {}},
+         "Kod pocztowy kontrahenta",
+         {}},
         {[] { return Value(suite::daj_nip(txt("kontrahe", "nip"))); },
-         "1c13 Daj_nip(kontrahe->nip,.t.);DajKontr(9)", "NIP kontrahenta", {}},
+         "1c13 Daj_nip(kontrahe->nip,.t.);DajKontr(9)",
+         "NIP kontrahenta",
+         {}},
         {knt("regon"), "1c15 ;DajKontr(10)", "REGON kontrahenta", {}},
         {[] { return Value(val(txt("pozycje", "nr_poz"))); }, "0n5  ;$", "Nr pozycji dok.", {}},
-        {[] { return Value(str(num("naglowek", "wtorny"), 1, 0)); }, "1s2",
-         "Typ dok. (zwykl`y, wto`rny, pierwotny, oferta)", {}},
+        {[] { return Value(str(num("naglowek", "wtorny"), 1, 0)); },
+         "1s2",
+         "Typ dok. (zwykl`y, wto`rny, pierwotny, oferta)",
+         {}},
         {[] { return Value(suite::jm_nazwa(fld("stan_mag", "jm"))); },
-         "0c" + width3("jm", "nazwa") + ";slownik_jm()", "J.m.", {}},
-        {[] { return Value(str(num("naglowek", "status"), 1, 0)); }, "1s3", "Zamo`wienie - typ",
+         "0c" + width3("jm", "nazwa") + ";slownik_jm()",
+         "J.m.",
+         {}},
+        {[] { return Value(str(num("naglowek", "status"), 1, 0)); },
+         "1s3",
+         "Zamo`wienie - typ",
          {}},
         {[] { return Value(goods::gr_towarowa(txt("pozycje", "material"))); },
          "0c" + width3("grupy", "nazwa") + ";ViewGroups( \"wybor\", .f., NIL, .f. )",
-         "Grupa towarowa", {}},
+         "Grupa towarowa",
+         {}},
         {head("czy_nic"), "1l  ", "Aktualizacja stano`w magazynowych", {}},
         {[] { return Value(suite::daj_nip(txt("kontrahe", "nip"), true)); },
-         "1c15 Daj_nip(kontrahe->nip,.t.,.t.);DajKontr(27)", "NIP UE kontrahenta", {}},
+         "1c15 Daj_nip(kontrahe->nip,.t.,.t.);DajKontr(27)",
+         "NIP UE kontrahenta",
+         {}},
         {knt("kod_kraju"), "1c  2;DajKontr(40)", "Kod kraju kontrahenta", {}},
     };
     for (const Column& col : c) {
@@ -489,9 +515,8 @@ void clear_scopes() {
 // The current movement kept when it belongs to the goods key, else the first one of it.
 void position(const std::string& key) {
     db::WorkArea& m = *area(kMoves);
-    const std::string own = m.eof() ? std::string()
-                                    : db::field_text(m, "material") +
-                                          mag3(db::field_num(m, "magazyn"));
+    const std::string own =
+        m.eof() ? std::string() : db::field_text(m, "material") + mag3(db::field_num(m, "magazyn"));
     if (m.eof() || own != key) m.go_top();
 }
 
@@ -513,7 +538,8 @@ Movements inishobroty() {
         const Value d = fld("obrmat", "data_dok");
         return Value(d.is_date() ? dtoc(d.date()) : std::string());
     }));
-    w.b->add_column(tk::tbcolumn(text::_p("Ilos`c`"), [] { return Value(num("obrmat", "ilosc")); }));
+    w.b->add_column(
+        tk::tbcolumn(text::_p("Ilos`c`"), [] { return Value(num("obrmat", "ilosc")); }));
     bind(w);
     w.b->cargo = tk::_rozwin(1, rows - 14, 1, rows - 4, cols - 2, "", Value(35));
     if (!m.seek(Value(text::_pl(w.key)), true) || !tk::key_has_prefix(tk::order_prefix(w.key)))
@@ -594,7 +620,8 @@ bool shobroty(Movements& w) {
             edit_pattern(pattern, key);
             m.seek(Value(text::_pl(w.key + pattern)), true);
             tk::daj_wzorzec(Value(pattern), Value("Wg daty, symbolu i numeru dokumentu "));
-            w.b->refresh_all();
+            // A text past the last key stands on the last record: the list is not taken for empty.
+            tk::ustaw_eof(*w.b);
         }
     }
     clear_scopes();
@@ -645,8 +672,8 @@ bool wysw_obroty() {
     b->add_column(tk::tbcolumn(text::_p("Nazwa material`u"),
                                [] { return Value(text::_p(txt("matery", "nazwa_mat"))); }));
     tk::WindowGuard outer(tk::_rozwin(
-        -2, 0, 0, 22, 79,
-        padc(text::_p("Zestawienie Obroto`w (z uwzgle`dnienie receptur)"), 80), Value(32)));
+        -2, 0, 0, 22, 79, padc(text::_p("Zestawienie Obroto`w (z uwzgle`dnienie receptur)"), 80),
+        Value(32)));
     tk::WindowGuard upper(tk::_rozwin(1, 2, 1, 10, 78, "", Value(35)));
     g.go_top();
     lower = inishobroty();
@@ -694,7 +721,8 @@ bool wysw_obroty() {
             b->go_top();
             edit_pattern(pattern, key);
             g.seek(Value(text::_pl(pattern)), true);
-            b->refresh_all();
+            // A text past the last key stands on the last record: the list is not taken for empty.
+            tk::ustaw_eof(*b);
         }
     }
     return true;
@@ -711,8 +739,7 @@ void przyg_kolumny(Value& wartosci, Value& typy, Value& naglowki) {
         const char* caption;
     };
     const std::vector<Column> c = {
-        {[] { return fld("matery", "material"); }, "1c13 ;daj_view_mat ( \"\", 1 )",
-         "Material`"},
+        {[] { return fld("matery", "material"); }, "1c13 ;daj_view_mat ( \"\", 1 )", "Material`"},
         {[] { return fld("matery", "nazwa_mat"); }, "1c40 ;daj_view_mat ( \"\", 2 )",
          "Nazwa mterial`u"},
         {[] { return fld("matery", "magazyn"); }, "1n3  ;wyb_mag(\"wybor\")$", "Nr magazynu"},
@@ -766,12 +793,10 @@ bool wydr_obrotow() {
     });
     a[15] = block([] { return Value(""); });
     a[16] = Value("obrmat");
-    a[17] = block([] {
-        return Value(txt("obrmat", "material") + str(num("obrmat", "magazyn"), 10, 0));
-    });
-    a[18] = block([] {
-        return Value(txt("matery", "material") + str(num("matery", "magazyn"), 10, 0));
-    });
+    a[17] = block(
+        [] { return Value(txt("obrmat", "material") + str(num("obrmat", "magazyn"), 10, 0)); });
+    a[18] = block(
+        [] { return Value(txt("matery", "material") + str(num("matery", "magazyn"), 10, 0)); });
     a[21] = block([] {
         return Value(text::_p("Material`: ") + txt("matery", "material") + " " +
                      mag3(num("matery", "magazyn")));
@@ -795,17 +820,15 @@ void gen_obroty() {
     scope.declare("czy_wew", Value(false));
     scope.declare("czy_pw", Value(false));
     scope.declare("kod", Value(1));
-    scope.declare(
-        "T_Glob",
-        Value::array(
-            {Value::array({Value("mMaterial`"), Value("tTowar h."), Value("uUsl`uga  "),
-                           Value("wWyro`b g.")}),
-             Value::array({Value("0Zwykl`y   "), Value("1Wto`rny   "), Value("2Pierwotny"),
-                           Value("3Oferta   ")}),
-             Value::array({Value("0Inny           "), Value("1Niedopuszczony "),
-                           Value("2Dopuszczony    "), Value("3Zrealizowany   "),
-                           Value("4               "), Value("5Niezrealizowany"),
-                           Value("6Zrealizowany   ")})}));
+    scope.declare("T_Glob",
+                  Value::array({Value::array({Value("mMaterial`"), Value("tTowar h."),
+                                              Value("uUsl`uga  "), Value("wWyro`b g.")}),
+                                Value::array({Value("0Zwykl`y   "), Value("1Wto`rny   "),
+                                              Value("2Pierwotny"), Value("3Oferta   ")}),
+                                Value::array({Value("0Inny           "), Value("1Niedopuszczony "),
+                                              Value("2Dopuszczony    "), Value("3Zrealizowany   "),
+                                              Value("4               "), Value("5Niezrealizowany"),
+                                              Value("6Zrealizowany   ")})}));
     scope.declare("extension", Value(""));
     const int p_order = p->order_number(), h_order = h->order_number();
     p->set_order(1);
@@ -863,16 +886,14 @@ void gen_obroty() {
          block([] { return fld("naglowek", "data_dok"); }),
          block([] { return fld("naglowek", "nr_dowodu"); }),
          block([customer] { return Value(customer() ? txt("kontrahe", "skrot") : ""); }),
-         block([] { return Value(left(txt("kontrahe", "nazwa"), 60) + " ..."); }),
-         block([] {
-             return Value(left(alltrim(txt("kontrahe", "miasto")) + ", " + txt("kontrahe", "ulica"),
-                               24) +
-                          "..");
+         block([] { return Value(left(txt("kontrahe", "nazwa"), 60) + " ..."); }), block([] {
+             return Value(
+                 left(alltrim(txt("kontrahe", "miasto")) + ", " + txt("kontrahe", "ulica"), 24) +
+                 "..");
          }),
          block([] { return Value(suite::daj_nip(txt("kontrahe", "nip"))); })});
-    a[10] = Value::array({Value("Dokument"), Value("Data"), Value("Nr dokumentu"),
-                          Value("Skro`t"), Value("Nazwa kontrahenta"),
-                          Value("Adres kontrahenta"), Value("NIP")});
+    a[10] = Value::array({Value("Dokument"), Value("Data"), Value("Nr dokumentu"), Value("Skro`t"),
+                          Value("Nazwa kontrahenta"), Value("Adres kontrahenta"), Value("NIP")});
     a[11] = block([] { return Value(suite::przeds() + suite::zaklad()); });
     a[12] = block([] {
         return Value(txt("naglowek", "przeds") + txt("naglowek", "zaklad") ==

@@ -370,6 +370,7 @@ bool TKSF_EXP::PokazDoki() {
                 szukanie += static_cast<char>(k);
             b->go_top();
             q.seek(Value(cKrok + szukanie), true);
+            tk::stand_in_range(cKrok);  // past the branch's last entry: on it, not empty
             b->refresh_all();
         }
     }

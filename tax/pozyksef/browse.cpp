@@ -295,7 +295,7 @@ bool TPOZYKSEF::ShPozy(int nXg, int nYl, int nXd, int nYp, const std::string& cN
                 szukanie += static_cast<char>(key);
             b->go_top();
             p.seek(Value(padl(szukanie, 5)), true);
-            b->refresh_all();
+            tk::ustaw_eof(*b);  // past the last line: on it, the browse is not closed as empty
         }
     }
     return result;

@@ -814,6 +814,7 @@ std::string shqrkody(const Value& operator_arg, const Value& srod_arg, const Val
                 wwar += static_cast<char>(k);
             tk::na_gore(prefix);
             c.seek(Value(prefix + wwar), true);
+            tk::stand_in_range(prefix);  // past the last certificate: on it, not empty
             b->refresh_all();
         }
     }

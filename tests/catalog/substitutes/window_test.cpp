@@ -125,6 +125,10 @@ TEST_F(Goods2Substitutes, PickingReturnsTheChosenSubstituteKey) {
     // Down from MASLO (the first by code) to MLEKO.
     keys().key(K_DOWN).key(K_ENTER).key(K_ENTER);
     EXPECT_EQ(pick(key("SER", 1)), key("MLEKO", 1));
+    // A text past the last substitute stands on it: the window is not taken for empty.
+    keys().type("Z").key(K_ENTER).key(K_ENTER);
+    EXPECT_EQ(pick(key("SER", 1)), key("MLEKO", 1));
+    EXPECT_EQ(keys().pending(), 0u);
     // The goods list then stands on the substitute's card.
     const uint32_t before = area("stan_mag").recno();
     ASSERT_TRUE(goods::ustaw_zam(key("MLEKO", 1)));

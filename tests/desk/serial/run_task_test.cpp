@@ -790,6 +790,35 @@ TEST_F(SerialRegister, AMarkThatCannotBeAppendedLeavesTheCursorOnTheTask) {
     EXPECT_FALSE(f.table().deleted());
 }
 
+// A term typed past the branch's last task stands on that task, not on the next branch's first
+// one: Del deletes the branch's own last task and never another branch's.
+TEST_F(SerialRegister, ATermPastTheBranchsLastTaskStandsOnIt) {
+    const std::string odn = model();
+    int y = 0, m = 0, d = 0;
+    platform::split_date(platform::today(), y, m, d);
+    const std::string okres = "M  1" + platform::str(d, 2) + "WN";
+    task(odn, okres, platform::Date{platform::today().jd + 1});  // record 1
+    task(odn, okres, platform::Date{platform::today().jd + 2});  // record 2, the branch's last
+    task(odn, okres, platform::Date{platform::today().jd + 1});  // record 3: branch 2's
+    {
+        db::WorkArea& f = area("fakt_ser");
+        db::AreaGuard g(f.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(f, "zaklad", Value("2"));
+        f.table().flush_record();
+        db::_db_unlock(0);
+    }
+    keys().type("9").key(platform::term::K_DEL).key(K_ESC);
+    EXPECT_TRUE(documents::ser_doki());
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_TRUE(db::_open_set("FAKT_SER", ""));
+    db::WorkArea& f = area("fakt_ser");
+    for (uint32_t r : {1u, 2u, 3u}) {
+        f.go_to(r);
+        EXPECT_EQ(f.table().deleted(), r == 2) << r;
+    }
+}
+
 // A run of the due tasks that finds the task no longer due once it holds the task's semaphore
 // (another station ran the one-off task meanwhile: its term is empty now) says so once and
 // issues nothing.

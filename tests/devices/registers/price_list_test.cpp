@@ -560,6 +560,33 @@ TEST_F(Dev5PriceList, EnterOnThePriceColumnOfTheReviewEditsTheCell) {
                         "F7-Przesyl` pozycji zaznaczonych,Alt+F7-Przesyl` cennika", "Esc-Koniec"}));
 }
 
+// A text typed past the branch's last entry stands on that entry, not on the first entry of
+// the enterprise after it: Enter on the price column then changes the branch's own entry.
+TEST_F(Dev5PriceList, ASearchPastTheLastEntryStandsOnIt) {
+    device("  2  4");
+    entry("14", "KAWA", 7);
+    const uint32_t last = entry("16", "MLEKO", 3);
+    const uint32_t other = entry("15", "OBCA", 5, "D", "0002");
+    db::WorkArea& f = area("fiskal");
+    keys()
+        .type("Z")
+        .keys({platform::term::K_RIGHT, platform::term::K_RIGHT, platform::term::K_RIGHT})
+        .key(platform::term::K_ENTER)
+        .type("9")
+        .key(platform::term::K_ENTER)
+        .key(platform::term::K_ESC);
+    bool kasowac = false;
+    {
+        db::AreaGuard g(f.number());
+        devices::cennikfisk("  5", false, kasowac);
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    f.go_to(last);
+    EXPECT_DOUBLE_EQ(db::field_num(f, "cena"), 9);
+    f.go_to(other);
+    EXPECT_DOUBLE_EQ(db::field_num(f, "cena"), 5);
+}
+
 // Ctrl+Plus marks the number of entries typed from the one under the cursor down; F7 then makes
 // goods cards of the marked entries only.
 TEST_F(Dev5PriceList, CtrlPlusMarksTheNumberOfEntriesTyped) {

@@ -210,6 +210,26 @@ TEST_F(CustomerListTest, VerificationVisitsEveryRowOnceWhenNamesMoveRows) {
     }
 }
 
+// A name typed past the list's last customer (by name: "Zofia Kowalska...") stands on that
+// customer, so Del removes it; the list is not taken for empty.
+TEST_F(CustomerListTest, ANamePastTheLastCustomerStandsOnIt) {
+    keys()
+        .key(term::K_ENTER)  // "Brak kontrahentów dla SETa !"
+        .key(term::K_INS)
+        .type("NOWAK")
+        .key(term::K_ENTER)
+        .key(term::K_INS)
+        .type("KOWAL")
+        .key(term::K_ENTER)
+        .type("zz")
+        .key(term::K_DEL)
+        .key(term::K_ESC);
+    ASSERT_TRUE(vs::showkontr());
+    EXPECT_EQ(keys().pending(), 0u);
+    open_list();
+    EXPECT_EQ(rows("set_kont", {"kod", "skrot"}), std::vector<std::string>{"       2|NOWAK"});
+}
+
 TEST_F(CustomerListTest, TheListAddsByShortNameDeletesAndIsLeft) {
     keys()
         .key(term::K_ENTER)  // "Brak kontrahentów dla SETa !"

@@ -44,6 +44,25 @@ TEST_F(RegisterScreenTest, AChoiceGivesTheDevicesName) {
     EXPECT_EQ(name.str(), "");
 }
 
+// A name past the branch's last device, given to the choice or typed in it, stands on that
+// device: the register is not taken for empty (which opens the new device's form by itself).
+TEST_F(RegisterScreenTest, ANamePastTheLastDeviceStandsOnIt) {
+    add("setslo", {{"zaklad", Value("1")}, {"nazwa", Value("Auto 2")}});
+    add("setslo", {{"zaklad", Value("2")}, {"nazwa", Value("Zefir")}});
+    struct Case {
+        const char* start;
+        const char* typed;
+    } cases[] = {{"Zz", ""}, {"", "z"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        Value name(c.start);
+        keys().type(c.typed).key(K_ENTER);
+        EXPECT_TRUE(vs::set_slownik(Value(true), name));
+        EXPECT_EQ(platform::rtrim(name.str()), "Van 1");
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
 TEST_F(RegisterScreenTest, ADeviceIsAddedThroughItsForm) {
     keys().key(K_INS);
     keys().type("Van 3").key(K_ENTER);  // name

@@ -252,6 +252,13 @@ TEST_F(Register, TheSearchFindsAnOrderInTheOrderOfTheColumn) {
         db::put_field(n, "typ_zamow", Value("ZASN"));
         db::put_field(n, "skrot", Value("BETA"));
         db::_db_unlock(0);
+        // An order of another branch, whose buyer sorts after every one of this branch.
+        ASSERT_TRUE(db::_appe_blan());
+        db::put_field(n, "zaklad", Value("2"));
+        db::put_field(n, "odnosnik", Value("     9"));
+        db::put_field(n, "typ_zamow", Value("ZADP"));
+        db::put_field(n, "skrot", Value("ZZZZ"));
+        db::_db_unlock(0);
     }
     close_register();
     platform::memvar::assign("p_query", Value(1));
@@ -267,7 +274,8 @@ TEST_F(Register, TheSearchFindsAnOrderInTheOrderOfTheColumn) {
     };
     keys().key(term::K_RIGHT).type("ZAS");                                      // "Typ zam."
     keys().action(current(by_kind, order_kind)).key(term::K_RIGHT).type("BE");  // "Typ dok."
-    // A text past the last buyer: the register stands on its last order, not taken for empty.
+    // A text past the last buyer: the register stands on its last order, not taken for empty
+    // and not on the next branch's order.
     std::string past;
     int order_past = 0;
     keys().action(current(by_name, order_name)).key(term::K_F10).type("ZZZ");

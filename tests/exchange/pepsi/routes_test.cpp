@@ -616,6 +616,23 @@ TEST_F(Routes, EachOrderKeepsItsOwnSelection) {
     EXPECT_EQ(area("naglowek").order_number(), 1);
 }
 
+// A text typed past the last document, or past the document's last line, stands on that row:
+// the documents window is not closed as empty ("Brak dokumentów spełniających zadane
+// kryteria!") and the lines window does not hand the keys back to the documents.
+TEST_F(Routes, ASearchPastTheLastRowStandsOnIt) {
+    set("p_query", Value(1));
+    area("naglowek").set_order(1);
+    const platform::Date day = platform::make_date(2024, 3, 15);
+    std::string upper, lower;
+    keys().type("z").action([&] { upper = term::screen_text(); });
+    keys().key(term::K_TAB).type("9").action([&] { lower = term::screen_text(); });
+    keys().key(term::K_TAB).key(term::K_ESC);
+    EXPECT_TRUE(pepsi::trasy_dok(day, day, "", Value("DYSTR"), 1));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(upper.find("Brak dokumentów spełniających"), std::string::npos) << upper;
+    EXPECT_NE(lower.find("Numer pozycji"), std::string::npos) << lower;
+}
+
 // The save offered at the end only for routes changed since the last save: a save with F7 and
 // nothing after it leaves without the offer; a change after F7 brings it back.
 TEST_F(Routes, TheSaveIsOfferedAtTheEndOnlyAfterAChange) {

@@ -66,4 +66,15 @@ TEST_F(Dev3RegisterReview, ShowsWhatTheRegisterReportedAndSearchesByPlu) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// A PLU typed past the last one reported stands on that last line (PLU 12, 24.60), not on an
+// empty window.
+TEST_F(Dev3RegisterReview, APluPastTheLastStandsOnTheLastLine) {
+    db::areas().select_area(area("tymczas").number());
+    ScreenShot past;
+    keys().type("99").action(past.take()).key(term::K_ESC);
+    fiscal::show_z_kasy();
+    EXPECT_NE(past.text.find("24.60"), std::string::npos) << past.text;
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 }  // namespace

@@ -198,6 +198,20 @@ TEST_F(Pkwiu, PickerStartsNearTheCodeAndChooses) {
     EXPECT_FALSE(db::_test_open("PKWIU"));
 }
 
+// A search text past the last code stands on the last code (45.2): the dictionary holds codes,
+// so the new-code form does not open by itself and the dictionary is not closed as empty.
+TEST_F(Pkwiu, ASearchPastTheLastCodeStandsOnTheLastCode) {
+    db::_close_set("PKWIU");
+    for (const char* typed : {"9", "Z", "45.3"}) {
+        SCOPED_TRACE(typed);
+        Value code("");  // the first code
+        keys().type(typed).key(K_ENTER);
+        EXPECT_TRUE(goods::tbpkwiu(code, true));
+        EXPECT_EQ(rtrim(code.str()), "45.2");
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
 }  // namespace
 
 namespace {

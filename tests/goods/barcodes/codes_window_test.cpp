@@ -4,6 +4,8 @@
 // codes to another warehouse, and standing on a scanned code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <sstream>
 
 #include "goods/barcodes/codes.h"
@@ -70,6 +72,7 @@ TEST_F(Link3Barcodes, EnteredCodesAreChecked) {
     card("SER", 1, 0, 0, {{"kodpaskowy", Value("5900000000017")}});
     card("MLEKO", 1, 0, 0, {{"kodpaskowy", Value("5900000000024")}});
     extra("MLEKO", 2, "59000031");
+    extra("MLEKO", 1, "(01)05900000000017");  // a Code 128 code longer than a main barcode
     struct Case {
         int un;
         bool k128;
@@ -94,13 +97,21 @@ TEST_F(Link3Barcodes, EnteredCodesAreChecked) {
         {3, false, "5900000000017", "SER", false, "istnieje już jako kod główny"},
         {2, true, "AB-12", "SER", true, nullptr},
         {2, false, "5900000000018", "SER", true, nullptr},  // no check digit test
+        // A code longer than the main barcode is sought whole among the additional codes.
+        {2, true, "(01)05900000000017", "SER", false, "istnieje już jako kod dodatkowy"},
+        {3, true, "(01)05900000000017", "MLEKO", false, "istnieje już jako kod dodatkowy"},
+        {2, true, "(01)05900000000017", "MLEKO", true, nullptr},
+        {3, true, "(01)05900000000018", "SER", true, nullptr},
+        // Its first 13 characters are no main barcode of another goods: another code.
+        {2, true, "5900000000024/X1", "SER", true, nullptr},
     };
     for (const Case& c : cases) {
         set("sp_kodp_un", Value(c.un));
         set("sp_kod128", Value(c.k128));
         stock_testing::ScreenShot s;
         if (c.message) keys().action(s.take()).key(K_ENTER);
-        EXPECT_EQ(goods::ok_kod(padr(c.code, 13), c.mat), c.ok) << c.code;
+        EXPECT_EQ(goods::ok_kod(padr(c.code, std::max<size_t>(13, strlen(c.code))), c.mat), c.ok)
+            << c.code;
         if (c.message) {
             EXPECT_NE(s.text.find(c.message), std::string::npos) << c.code << s.text;
         }
@@ -239,6 +250,27 @@ TEST_F(Link3Barcodes, WindowKeysMarkDeleteAndRefuseCopying) {
     EXPECT_NE(refused.text.find("Kopiowanie niemożliwe do wykonania!"), std::string::npos)
         << refused.text;
     EXPECT_TRUE(goods::tab_oznacz().empty());
+}
+
+// The branch's window of all codes, by goods code: a code typed past the branch's last goods
+// stands on its last code, not on the next branch's first one, so Del deletes the branch's own
+// code and never another branch's.
+TEST_F(Link3Barcodes, ACodePastTheBranchsLastStandsOnIt) {
+    set("sp_cz_kres", Value(2));  // the scanner read nowhere: typed keys search
+    card("SER", 1);
+    extra("SER", 1, "1111111");
+    extra("SER", 1, "2222222");
+    const uint32_t other = add("kodykres", {{"przeds", Value("0001")},
+                                            {"zaklad", Value("2")},
+                                            {"material", Value("SER")},
+                                            {"magazyn", Value(1)},
+                                            {"kodpaskowy", Value("5555555")},
+                                            {"przeslany", Value(false)}});
+    keys().type("Z").key(K_DEL).key(K_ESC);  // by goods code in the branch's window
+    work("");
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_FALSE(deleted("kodykres", other));
+    EXPECT_EQ(codes("SER", 1), (std::vector<std::string>{"1111111", "5555555"}));
 }
 
 // The code column: 13 characters without code-128 codes (a 13-digit code exactly, a longer one

@@ -1,5 +1,6 @@
 #include "goods/groups/groups_internal.h"
 #include "groups_fixture.h"
+#include "tests/goods/picker_spy.h"
 
 namespace {
 
@@ -67,6 +68,34 @@ TEST_F(Membership, ATypedCodeWithOneCardJoinsTheGroup) {
     EXPECT_FALSE(goods::ok_towar(padr_code("B"), false));
     EXPECT_EQ(column("matgrupy", "grupa", "material", padr_code("B")).size(), 1u);
     EXPECT_EQ(area("stan_mag").order_number(), area("stan_mag").order_number());
+}
+
+// What the goods form's picker gets from its field check and from F2: marking with "+" (the
+// check's marks), no "choose all goods" (its yes would add only the goods under the cursor), and
+// no group offered to a goods item added in the picker while a group is being filled.
+TEST_F(Membership, TheGoodsPickersGetNoChooseAllAndNoGroupOffer) {
+    go_group(2);
+    goods_testing::PickerSpy spy;
+    EXPECT_FALSE(goods::ok_towar(padr_code("ZZZ"), false));  // no card: the picker
+    EXPECT_TRUE(goods::slowtowar());
+    const std::vector<goods::ViewMaterArgs>& calls = spy.calls();
+    ASSERT_EQ(calls.size(), 2u);
+    struct Case {
+        const char* caller;
+        bool marks;
+        bool substitutes;
+    } cases[] = {{"OK_TOWAR", true, false}, {"SLOWTOWAR", false, true}};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(cases[i].caller);
+        const goods::ViewMaterArgs& a = calls[i];
+        EXPECT_FALSE(a.czy_wszyst);
+        EXPECT_FALSE(a.dodgrupy);
+        EXPECT_FALSE(a.fiskal);
+        EXPECT_EQ(a.czy_oznacz != nullptr, cases[i].marks);
+        EXPECT_EQ(a.czy_zamien, cases[i].substitutes);
+    }
+    EXPECT_EQ(platform::rtrim(calls[0].wybr_m), "ZZZ");
+    EXPECT_TRUE(column("matgrupy", "grupa", "grupa", nr(2)).empty());
 }
 
 TEST_F(Membership, MembershipsGoWithTheLastCardOnly) {

@@ -43,6 +43,43 @@ TEST_F(RegisterAndGenerator, ThePickerGivesTheGroupUnderTheCursor) {
     EXPECT_EQ(nr_grupy, "");
 }
 
+// A search text past the branch's last group stands on that group, whether the seek ran off
+// the table or onto a group of the next branch: the register is not taken for empty, and Enter
+// picks the last group by name.
+TEST_F(RegisterAndGenerator, ASearchPastTheLastGroupStandsOnTheLastGroup) {
+    for (bool next_branch : {false, true}) {
+        SCOPED_TRACE(next_branch);
+        if (next_branch) add_group(0, "Obca", 0, "0001", "2");
+        std::string nr_grupy;
+        keys().type("Z").key(term::K_ENTER);
+        EXPECT_EQ(goods::viewgroups("wybor", false, &nr_grupy), platform::padr("Napoje", 20));
+        EXPECT_EQ(nr_grupy, nr(0));
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+    EXPECT_EQ(column("grupy", "nazwa").size(), 3u);  // no group added
+}
+
+// The same in the goods window: a code past the group's last goods code stands on that goods
+// (the seek ran onto the next group's goods for "Napoje", off the table for "Chemia"), so Del
+// removes it instead of the window asking to add goods.
+TEST_F(RegisterAndGenerator, ASearchPastTheGroupsLastGoodsStandsOnIt) {
+    set("_wrk_fk", Value(false));
+    add_member(0, "B");
+    struct Case {
+        int downs;  // groups by name: Chemia, Napoje
+        const char* removed;
+    } cases[] = {{1, "B"}, {0, "C"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.removed);
+        for (int i = 0; i < c.downs; ++i) keys().key(term::K_DOWN);
+        keys().key(term::K_TAB).type("Z").key(term::K_DEL).key('T');
+        keys().key(term::K_ESC).key(term::K_ESC);
+        goods::viewgroups("edycja", false);
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_TRUE(column("matgrupy", "grupa", "material", padr_code(c.removed)).empty());
+    }
+}
+
 // Del on a group whose accounts another station holds: refused before anything is deleted, the
 // group keeps its goods; once free, the group goes with its goods and accounts.
 TEST_F(RegisterAndGenerator, ARefusedGroupDeletionKeepsItsGoods) {
@@ -192,10 +229,9 @@ TEST_F(RegisterAndGenerator, ComputedPricesAndTheCurrencyColumn) {
     struct Case {
         const char* name;
         double value;
-    } cases[] = {{"_cena_1", 20},     {"_cena_2", 100},     {"_cena_3", 0},
-                 {"_cena_1b", 24.6},  {"_cena_2b", 123},    {"_cena_3b", 0},
-                 {"_ncena_1", 22},    {"_ncena_2", 110},    {"_ncena_3", 0},
-                 {"_ncena_1b", 27.06}, {"_ncena_2b", 135.3}, {"_ncena_3b", 0}};
+    } cases[] = {{"_cena_1", 20},   {"_cena_2", 100},     {"_cena_3", 0},       {"_cena_1b", 24.6},
+                 {"_cena_2b", 123}, {"_cena_3b", 0},      {"_ncena_1", 22},     {"_ncena_2", 110},
+                 {"_ncena_3", 0},   {"_ncena_1b", 27.06}, {"_ncena_2b", 135.3}, {"_ncena_3b", 0}};
     for (const Case& c : cases) EXPECT_NEAR(memvar::value(c.name).num(), c.value, 1e-9) << c.name;
 
     platform::Array w, t, n;
@@ -205,8 +241,8 @@ TEST_F(RegisterAndGenerator, ComputedPricesAndTheCurrencyColumn) {
         const char* waluta;
         bool aktualny;
         const char* shown;
-    } currencies[] = {{"EUR", false, "PLN"}, {"EUR", true, "EUR"}, {"PLZ", false, "PLZ"},
-                      {"PLZ", true, "PLZ"}};
+    } currencies[] = {
+        {"EUR", false, "PLN"}, {"EUR", true, "EUR"}, {"PLZ", false, "PLZ"}, {"PLZ", true, "PLZ"}};
     for (const Currency& c : currencies) {
         {
             db::AreaGuard sel(s.number());

@@ -81,6 +81,21 @@ TEST_F(CustomerLists, AssignChangeAndRemove) {
     EXPECT_TRUE(column("cenkontr", "cennik").empty());
 }
 
+// A search text past the customer's last list stands on that list: the window is not taken for
+// empty (no offer to assign a list), and Del removes the list searched for.
+TEST_F(CustomerLists, ASearchPastTheLastListStandsOnIt) {
+    for (int n : {0, 1})
+        add("cenkontr", {{"zaklad", Value("1")},
+                         {"cennik", Value(nr(n))},
+                         {"kontrahent", Value("K1")},
+                         {"skrot", Value("ODBIORCA")}});
+    add("cenkontr",
+        {{"zaklad", Value("1")}, {"cennik", Value(nr(0))}, {"kontrahent", Value("K2")}});
+    keys().type("Z").key(term::K_DEL).key('T').key(term::K_TAB);
+    window();
+    EXPECT_EQ(column("cenkontr", "cennik"), (std::vector<std::string>{nr(0), nr(0)}));
+}
+
 TEST_F(CustomerLists, DiscountRule) {
     EXPECT_DOUBLE_EQ(pl::upust_z_cen(3, 3), 3);  // equal: no question
     keys().key('T');

@@ -12,6 +12,7 @@
 #include "platform/toolkit/print_dev.h"
 #include "platform/toolkit/statline.h"
 #include "pricelists_fixture.h"
+#include "tests/goods/picker_spy.h"
 
 using namespace platform;
 using namespace pricelist_testing;
@@ -279,27 +280,14 @@ TEST_F(Register, TypedCodeWithTwoLotPricesInOneWarehouse) {
 
 // What the goods field hands the goods picker: the typed code to open on, services allowed, the
 // marks array, and no offer of a goods group for a goods item added from the picker.
-namespace picker_spy {
-std::vector<goods::ViewMaterArgs> calls;
-bool stand_in(std::string_view tryb, const goods::ViewMaterArgs& a) {
-    EXPECT_EQ(tryb, "wybor");
-    calls.push_back(a);
-    return false;
-}
-}  // namespace picker_spy
-
 TEST_F(Register, TheGoodsFieldOpensThePickerWithoutTheGroupOffer) {
     list(0, "Hurt");
     area("cennik").go_to(1);
-    picker_spy::calls.clear();
-    goods::above::view_mater.install(&picker_spy::stand_in);
-    struct Back {
-        ~Back() { goods::above::view_mater.install(&goods::view_mater); }
-    } back;
+    goods_testing::PickerSpy spy;
     Value m("ZZZ"), cena, magazyn, marks = Value::array();
     EXPECT_FALSE(pl::ok_towar(m, cena, magazyn, marks, nr(0)));
-    ASSERT_EQ(picker_spy::calls.size(), 1u);
-    const goods::ViewMaterArgs& a = picker_spy::calls[0];
+    ASSERT_EQ(spy.calls().size(), 1u);
+    const goods::ViewMaterArgs& a = spy.calls()[0];
     EXPECT_EQ(rtrim(a.wybr_m), "ZZZ");
     EXPECT_TRUE(a.czy_usl);
     EXPECT_FALSE(a.fiskal);
@@ -317,10 +305,10 @@ TEST_F(Register, GoodsEntryEditedAndRemovedFromTheGoodsWindow) {
     list(0, "Hurt");
     goods_entry(0, "A", 1, 10, 3);
     db::WorkArea& ct = area("cen_tow");
-    keys().key(term::K_ENTER);                                  // into the list's goods
-    keys().key(term::K_F4).key('T');                            // "Chcesz zmienic` dane ?"
+    keys().key(term::K_ENTER);        // into the list's goods
+    keys().key(term::K_F4).key('T');  // "Chcesz zmienic` dane ?"
     keys().type("4.5").key(term::K_ENTER).type("T").key(term::K_ENTER);
-    keys().key(term::K_RIGHT).key(term::K_ENTER);               // " Nie przeliczac` "
+    keys().key(term::K_RIGHT).key(term::K_ENTER);  // " Nie przeliczac` "
     keys().key(term::K_TAB);
     leave();
     run();
@@ -338,6 +326,40 @@ TEST_F(Register, GoodsEntryEditedAndRemovedFromTheGoodsWindow) {
     run();
     EXPECT_NE(empty.text.find("Brak towarów w cenniku !"), std::string::npos) << empty.text;
     EXPECT_TRUE(column("cen_tow", "material").empty());
+}
+
+// A search text past the branch's last list stands on that list, whether the seek ran off the
+// table or onto a list of the next branch; a goods code past a list's last goods entry stands
+// on that entry (for Alfa the next entry is Beta's, for Beta the end of the table). Neither
+// window is taken for empty: Enter picks Beta, Del removes the entry searched for.
+TEST_F(Register, ASearchPastTheLastKeyStandsOnTheLastRecord) {
+    list(0, "Alfa");
+    list(1, "Beta");
+    goods_entry(0, "A", 1, 10, 3);
+    goods_entry(1, "A", 1, 10, 4);
+    for (bool next_branch : {false, true}) {
+        SCOPED_TRACE(next_branch);
+        if (next_branch)
+            add("cennik",
+                {{"zaklad", Value("2")}, {"cennik", Value(nr(0))}, {"nazwa", Value("Obcy")}});
+        keys().type("Z").key(term::K_ENTER);
+        run("wybor");
+        EXPECT_EQ(chosen.str(), nr(1));
+    }
+    struct Case {
+        int downs;  // lists by name: Alfa, Beta
+        std::vector<std::string> left;
+    } cases[] = {{0, {nr(1)}}, {1, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.downs);
+        for (int i = 0; i < c.downs; ++i) keys().key(term::K_DOWN);
+        keys().key(term::K_ENTER).type("Z").key(term::K_DEL).key('T');  // "... usuna`c` towar ?"
+        keys().key('N');  // the empty goods window: "Czy dodac` nowy towar ?"
+        leave();
+        run();
+        EXPECT_EQ(column("cen_tow", "cennik"), c.left);
+    }
+    EXPECT_EQ(lists().size(), 3u);
 }
 
 // Marks that name a lot record rather than a goods card are not entered by the bulk addition.
@@ -442,7 +464,8 @@ TEST_F(Register, NetOrGrossSwitchRecomputesThePrice) {
 // on a list without goods entries stays in the list without a word, and Enter chooses it.
 TEST_F(Register, KeyHelpLinesAndTabOnAListWithoutGoodsWhenChoosing) {
     list(0, "Pusty");
-    const std::string lower = "Tab/Esc/Enter-Przel`a`cz,Ins-Nowy towar,F4-Edycja pozycji,Del-Kasowanie";
+    const std::string lower =
+        "Tab/Esc/Enter-Przel`a`cz,Ins-Nowy towar,F4-Edycja pozycji,Del-Kasowanie";
     struct Case {
         const char* mode;
         std::string upper;
@@ -828,8 +851,8 @@ TEST_F(Register, MarkedGoodsAreAddedToTheListTogetherFromTheGoodsWindow) {
         keys().action(picker.take()).key(term::K_CTRL_PGUP);
         keys().key('+').key('+').key('+');  // A, B and C (each mark moves on to the next card)
         keys().key(term::K_ENTER);
-        keys().action(asked.take()).key('T');  // "Chcesz zapisac` towary do cennika?"
-        keys().key(term::K_ENTER);             // A: already in the list
+        keys().action(asked.take()).key('T');    // "Chcesz zapisac` towary do cennika?"
+        keys().key(term::K_ENTER);               // A: already in the list
         keys().action(skip.take()).key(answer);  // the others are still entered
         after_progress();
         keys().key(term::K_TAB);
@@ -838,9 +861,9 @@ TEST_F(Register, MarkedGoodsAreAddedToTheListTogetherFromTheGoodsWindow) {
         EXPECT_NE(asked.text.find("Zaznaczono grupę towarów."), std::string::npos) << asked.text;
         EXPECT_NE(skip.text.find("Towar: A o cenie: 10.00 z mag. 1"), std::string::npos)
             << skip.text;
-        EXPECT_EQ(entries(), (std::vector<std::string>{nr(0) + " A 1 10.00 3.00 N",
-                                                       nr(0) + " B 1 4.00 5.50 N",
-                                                       nr(0) + " C 2 7.00 9.90 B"}))
+        EXPECT_EQ(entries(),
+                  (std::vector<std::string>{nr(0) + " A 1 10.00 3.00 N", nr(0) + " B 1 4.00 5.50 N",
+                                            nr(0) + " C 2 7.00 9.90 B"}))
             << picker.text << "\n"
             << last.text;
         // B and C go again for the next answer.

@@ -3,6 +3,10 @@
 // type marks following the mirrors; the checks of the substitute field.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <map>
 #include <set>
 #include <string>
 
@@ -11,6 +15,7 @@
 #include "goods/substitutes/substitutes.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/locks.h"
 #include "platform/db/toolkit.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
@@ -146,6 +151,46 @@ TEST_F(Goods2SubstituteWays, DeletingInEachWay) {
         set("sp_zamlust", Value(c.sp_zamlust));
         EXPECT_NO_THROW(open_window_and(K_DEL));  // the first row: MASLO
         EXPECT_EQ(records(), c.after);
+    }
+}
+
+// Another station holds one link of SER (a record lock refused): the deletion of SER's links
+// stops at that record. The links naming SER as substitute go first (MASLO>SER, then
+// MLEKO>SER by goods code), SER's own links as goods (SER>MLEKO) only when all of those went;
+// the caller is told, and what was not reached stays.
+TEST_F(Goods2SubstituteWays, ALinkHeldElsewhereStopsTheDeletion) {
+    struct Case {
+        const char* held;
+        Set left;
+    } cases[] = {
+        {"MASLO>SER", {"MASLO>SER:0", "MLEKO>SER:0", "SER>MLEKO:0"}},
+        {"MLEKO>SER", {"MLEKO>SER:0", "SER>MLEKO:0"}},
+        {"SER>MLEKO", {"SER>MLEKO:0"}},
+        {nullptr, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held ? c.held : "none");
+        clear_register();
+        std::map<std::string, uint32_t> rec = {{"SER>MLEKO", pair("SER", "MLEKO")},
+                                               {"MASLO>SER", pair("MASLO", "SER")},
+                                               {"MLEKO>SER", pair("MLEKO", "SER")}};
+        const int fd = ::open(area("zamien").table().path().c_str(), O_RDWR);
+        ASSERT_GE(fd, 0);
+        if (c.held) {
+            ASSERT_TRUE(db::ofd_try_lock(fd, db::kLockBase - rec[c.held], 1, db::LockKind::Write));
+        }
+        stock_testing::ScreenShot shot;
+        if (c.held) keys().action(shot.take()).key(K_ENTER);
+        EXPECT_EQ(goods::del_zamien(key("SER")), c.held == nullptr);
+        ::close(fd);
+        EXPECT_EQ(keys().pending(), 0u);
+        if (c.held) {
+            EXPECT_NE(shot.text.find("Nie usunięto towaru: SER z bazy zamienników !"),
+                      std::string::npos)
+                << shot.text;
+        }
+        EXPECT_EQ(records(), c.left);
+        EXPECT_TRUE(area("zamien").table().locked_records().empty());
     }
 }
 

@@ -206,6 +206,37 @@ TEST_F(Orders3Register, PickerChoosesAnOrderOfTheString) {
               "");
 }
 
+// A date typed past the last order's stands on the last order of the register: the register is
+// not taken for empty (which would close it with "Brak zamówień do wyboru !").
+TEST_F(Orders3Register, ASearchPastTheLastOrderStandsOnIt) {
+    order_of("000001", 2);
+    order_of("000002", 2);
+    order_of("000003", 2);
+    keys().type("9");
+    look();
+    keys().key(term::K_ENTER);
+    EXPECT_EQ(orders::zamowienia(5, Value("K1"), Value("Kowal"), Value(0.0), Value("s"), Value(),
+                                 Value("?000001?000003")),
+              "000003")
+        << screen;
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// The reservations editor of an order (Alt+F5): a goods code past the order's last line stands
+// on that line, so the reservation is edited instead of the editor closing as empty.
+TEST_F(Orders3Register, ASearchPastTheLastLineOfTheReservationsEditorStandsOnIt) {
+    order_of("000001", 2);
+    operator_level(1);
+    ASSERT_TRUE(orders::errorplik("000001", true, false));
+    ASSERT_EQ(on_card("A"), 2);
+    operator_level(3);
+    keys().key(term::K_ALT_F5).type("Z").key(term::K_ENTER).type("1").key(term::K_ENTER);
+    keys().key(term::K_CTRL_W).key(term::K_ESC);
+    open_register();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(on_card("A"), 1);
+}
+
 // The additional data of a document made from two orders: the order is picked in the
 // register's choosing mode over the customer's orders of the string; Esc there copies nothing.
 TEST_F(Orders3Register, ExtraDataOfTheOrderPickedInTheRegister) {

@@ -91,8 +91,10 @@ TEST_F(Orders3Services, UnrealisedOrdersCountStatusesOneAndTwoOnly) {
     const struct {
         const char* odn;
         double status, wartosc, kw_podatku;
-    } orders_of_k1[] = {
-        {"000001", 0, 80, 20}, {"000002", 1, 160, 40}, {"000003", 2, 240, 60}, {"000004", 3, 320, 80}};
+    } orders_of_k1[] = {{"000001", 0, 80, 20},
+                        {"000002", 1, 160, 40},
+                        {"000003", 2, 240, 60},
+                        {"000004", 3, 320, 80}};
     for (const auto& o : orders_of_k1) {
         const uint32_t h = order(o.odn, {{"A", 1}});
         db::AreaGuard g(n.number());
@@ -337,6 +339,12 @@ TEST_F(Orders3Services, ReservationsListOfOneGoodsItem) {
     EXPECT_TRUE(orders::shrezerw());
     EXPECT_NE(shown.find("ZO/000001"), std::string::npos) << shown;
     EXPECT_NE(shown.find("ZO/000002"), std::string::npos) << shown;
+    // A document typed past the last one stands on it: the list is not closed as empty.
+    keys().type("ZZ").action([&] { shown = term::screen_text(); }).key(term::K_ESC);
+    EXPECT_TRUE(orders::shrezerw());
+    EXPECT_EQ(shown.find("Brak pozycji dla wybranego towaru !"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("ZO/000002"), std::string::npos) << shown;
+    EXPECT_EQ(keys().pending(), 0u);
     area("kontrahe").set_order(1);
     EXPECT_EQ(rtrim(orders::skr_kontr("K1    ")), "Klient1");  // the customer column's value
     // a goods item without reservations: the message only

@@ -38,6 +38,9 @@ TEST_F(Pack5PackagingList, OnlyPackagingCardsChosenByCodeOrSearch) {
         {"a typed code searched", "", {K_ENTER}, "SKRZ", true, "SKRZ_A"},
         {"Esc leaves the card under the cursor", "SKRZ_A", {K_DOWN, K_ESC}, "", false, "SKRZ_C"},
         {"Ctrl+W chooses too", "PALETA", {K_CTRL_W}, "", true, "PALETA"},
+        // Past the last packaging: on the last one, the list is not taken for empty.
+        {"a code past the last: the last one", "ZZZ", {K_ENTER}, "", true, "SKRZ_C"},
+        {"a typed code past the last: the last one", "", {K_ENTER}, "Z", true, "SKRZ_C"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -136,8 +136,8 @@ class Stockrep3RecipeTurnover : public StockTest {
             h.go_to(r);
             if (db::field_text(h, "zaklad") != "1" || !db::field_value(&h, "aktualny").log())
                 continue;
-            docs[db::field_text(h, "odnosnik")] = {db::field_text(h, "dokument"),
-                                                   platform::alltrim(db::field_text(h, "nr_dowodu"))};
+            docs[db::field_text(h, "odnosnik")] = {
+                db::field_text(h, "dokument"), platform::alltrim(db::field_text(h, "nr_dowodu"))};
         }
         auto kind_of = [&](const std::string& k) {
             db::WorkArea& d = area("dokument");
@@ -199,9 +199,9 @@ TEST_F(Stockrep3RecipeTurnover, FiguresAgreeWithTheItemsAndRecipeLines) {
     card("C", 1);
     document(1, "Wz ", {{"P1", 1, 2}, {"C", 1, 4}, {"C", 1, 1}, {"P2", 1, 1}});
     document(2, "Pz ", {{"A", 1, 10}, {"P1", 1, 1}, {"C", 2, 6}});
-    document(3, "Zd ", {{"A", 1, 2}});                  // a return to the supplier counts out
-    document(4, "Wz ", {{"A", 1, 100}}, false);         // not current: never counted
-    document(5, "Wz ", {{"A", 1, 50}}, true, "2");      // another branch's
+    document(3, "Zd ", {{"A", 1, 2}});              // a return to the supplier counts out
+    document(4, "Wz ", {{"A", 1, 100}}, false);     // not current: never counted
+    document(5, "Wz ", {{"A", 1, 50}}, true, "2");  // another branch's
     const auto before = files();
     run();
     const auto got = printed("zest.txt");
@@ -253,6 +253,32 @@ TEST_F(Stockrep3RecipeTurnover, StocktakingResolvesRecipesEvenWithSubItems) {
     const auto got = printed("zest.txt");
     EXPECT_EQ(got.at({"P1", 1, "In/1"}), 2);
     EXPECT_EQ(got.at({"A", 1, "In/1"}), 2 * 3 - 6);
+}
+
+// A text past the last goods item of the screen, or past the last movement of a goods item,
+// stands on that last row: neither window is taken for empty and closed with its message, so
+// F6 then prints the statement.
+TEST_F(Stockrep3RecipeTurnover, ASearchPastTheLastRowStandsOnIt) {
+    card("A", 1);
+    card("C", 1);
+    document(1, "Wz ", {{"A", 1, 2}, {"C", 1, 4}});
+    tk::GenSettings g;
+    g.columns = "  1  0  2  3  0  4  5";
+    ASSERT_TRUE(tk::save_settings("GENERUJ", ".MOR", g));
+    std::string upper, lower;
+    keys().key(term::K_F10);
+    to_file("walk.txt");
+    keys().type("Z").action([&upper] { upper = term::screen_text(); });
+    keys().key(term::K_TAB).type("9").action([&lower] { lower = term::screen_text(); });
+    keys().key(term::K_TAB);
+    keys().key(term::K_F6).key(term::K_F10);
+    to_file("zest.txt");
+    keys().key(term::K_CTRL_W);
+    platform::expr::call("ZEST_REC");
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(upper.find("Brak obrotu towarów"), std::string::npos) << upper;
+    EXPECT_EQ(lower.find("Brak obrotów dla towaru"), std::string::npos) << lower;
+    EXPECT_EQ(printed("zest.txt").at({"C", 1, "Wz/1"}), -4);
 }
 
 TEST_F(Stockrep3RecipeTurnover, RefusalsSayWhyAndOpenNothing) {

@@ -296,6 +296,16 @@ TEST_F(ExchangeTest, TheQueueBrowseSearchesTheFileColumnByFileName) {
     EXPECT_EQ(left, 0u);
     EXPECT_NE(at_file.find("[Wg pliku]"), std::string::npos) << at_file;
     EXPECT_NE(found.find("Nr: F963/03/2025"), std::string::npos) << found;
+    // A text past the branch's last entry stands on that entry, not on nothing.
+    std::string past;
+    keys.key(platform::term::K_END);
+    keys.key('z').action([&] { past = platform::term::screen_text(); });
+    keys.key(platform::term::K_ESC);
+    EXPECT_TRUE(q.PokazDoki());
+    const size_t left_past = keys.pending();
+    if (left_past) platform::term::install_virtual();
+    EXPECT_EQ(left_past, 0u);
+    EXPECT_NE(past.find("Nr: F963/03/2025"), std::string::npos) << past;
     q.Destroy();
 }
 
@@ -2089,6 +2099,61 @@ TEST_F(ExchangeTest, AfterADeletionTheRegisterStandsOnTheFollowingEntry) {
     EXPECT_EQ(platform::alltrim(chosen), "cert-d");
     c.set_order(1);
     EXPECT_FALSE(c.seek(Value(op + "T" + platform::padr("cert-c", db::field_width(c, "cert")))));
+}
+
+// A name typed past the operator's last certificate stands on that certificate (the seek ran
+// onto another operator's entry or off the table): the register is not taken for empty, so no
+// new certificate is offered and Enter chooses the last one.
+TEST_F(ExchangeTest, ASearchPastTheLastCertificateStandsOnIt) {
+    struct HideDeleted {
+        bool was = db::set_deleted(true);
+        ~HideDeleted() { db::set_deleted(was); }
+    } hide;
+    open_extra("CERTYQR");
+    db::WorkArea& c = area("certyqr");
+    const std::string adam = platform::padr("ADAM", db::field_width(c, "oper"));
+    const std::string ewa = platform::padr("EWA", db::field_width(c, "oper"));
+    auto cert = [&](const std::string& op, const char* name) {
+        add("certyqr", {{"oper", Value(op)},
+                        {"srod", Value("T")},
+                        {"cert", Value(name)},
+                        {"haslo", Value(platform::suite::zaszyfrb64("tajne"))},
+                        {"dom", Value("")}});
+    };
+    cert(adam, "cert-a");
+    cert(adam, "cert-b");
+    platform::memvar::assign("p_query", Value(1));
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    for (bool next_operator : {false, true}) {
+        SCOPED_TRACE(next_operator);
+        if (next_operator) cert(ewa, "cert-e");
+        keys.key('z').key(platform::term::K_ENTER);
+        const std::string chosen = tax::qrcerty::shqrkody(Value(adam), Value("T"), Value("wybor"));
+        const size_t left = keys.pending();
+        if (left) platform::term::install_virtual();
+        EXPECT_EQ(left, 0u);
+        EXPECT_EQ(platform::alltrim(chosen), "cert-b");
+    }
+}
+
+// A number typed past the last line of a received invoice stands on that line: the browse is
+// not closed as empty ("Brak pozycji dla dokumentu!").
+TEST_F(ExchangeTest, ASearchPastTheLastLineOfAReceivedInvoiceStandsOnIt) {
+    const std::string file = "5260250274-20260304-0102030405AB-01.xml";
+    lay_received("purchase1.xml", file, nip_digits);
+    tax::pozyksef::TPOZYKSEF o(file);
+    ASSERT_TRUE(o.ZrobTmp());
+    ASSERT_TRUE(o.OdczytajXML());
+    std::string seen;
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.key('9').action([&] { seen = platform::term::screen_text(); });
+    keys.key(platform::term::K_ESC);
+    EXPECT_FALSE(o.ShPozy(9, 2, 17, 77, "FV 1/03/2025"));
+    const size_t left = keys.pending();
+    if (left) platform::term::install_virtual();
+    EXPECT_EQ(left, 0u);
+    EXPECT_EQ(seen.find("Brak pozycji dla dokumentu!"), std::string::npos) << seen;
+    o.Destroy();
 }
 
 // A new entry's save checks the name and the files again once its record is appended: a
