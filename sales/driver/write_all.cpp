@@ -1131,10 +1131,14 @@ bool lines_and_stock(bool lkntopak, uint32_t rek_trnag1) {
                     return false;
             }
         }
+        // The line's own journal record, which the lot analysis may leave for a lot share.
+        const uint32_t item_rec = written ? jp.recno() : 0;
         if (!line_stock(tym, mode, written, common, at)) return false;
         // The packaging of a written line goes to the customer's balance with its stock: not
-        // on a document that moves none, nor without lots.
+        // on a document that moves none, nor without lots. The line's own record holds its
+        // goods type and the whole line's quantity (a lot share holds neither).
         if (written && lkntopak && !L("no_stany"_mv) && !L("sp_ceny"_mv)) {
+            if (jp.recno() != item_rec) jp.go_to(item_rec);
             const auto item = at.of_item(jp);
             if (item.text(item_no("grupa")) == "o" && !item.log(item_no("dok_kauc"))) {
                 const double starsza = N("starsza_il"_mv);
