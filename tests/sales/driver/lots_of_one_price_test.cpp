@@ -101,4 +101,36 @@ TEST_F(LotsOfOnePrice, ALoweredSaleGivesEachLotBackItsOwnShare) {
     }
 }
 
+// A correction returning part of such a sale of 7 gives the newest lot back first what it gave,
+// then the older one: the corrected invoice's shares are each the return's own, not one of their
+// price.
+TEST_F(LotsOfOnePrice, AReturnCorrectionGivesEachLotBackItsOwnShare) {
+    struct Case {
+        double returned;
+        std::vector<double> lots;
+    } cases[] = {{7, {3, 4}}, {5, {1, 4}}, {2, {0, 2}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.returned);
+        TearDown();
+        SetUp();
+        goods_c();
+        const uint32_t rec = invoice(7);
+        db::WorkArea& n = area("naglowek");
+        n.go_to(rec);
+        const std::string odn = db::field_text(n, "odnosnik");
+        begin(11, "Fa ");
+        mv::assign("czy_fakt", Value(true));
+        mv::assign("_typ", Value("ujemny_rozchod"));
+        mv::assign("ujemna_sprz", Value(-1));
+        mv::assign("_odnosnik", Value(odn));
+        mv::assign("odn_list", Value(odn + "|"));
+        lines({{"C", c.returned}});
+        ASSERT_TRUE(save());
+        state_.reset();
+        EXPECT_EQ(lot_quantities("C"), c.lots);
+        EXPECT_EQ(card_quantity("C"), c.returned);
+        EXPECT_FALSE(journal_left());
+    }
+}
+
 }  // namespace
