@@ -260,6 +260,12 @@ class HistoryLine {
     bool lot(double price, bool create) const {
         return stock::dajtrstmg0(l_.code, l_.mag, price, create);
     }
+    // The journal copy of the lot STAN_MAG stands on: its own, where another lot of the same
+    // price (another lot date) has its own.
+    bool lot_here() const {
+        return stock::rek2tran("STAN_MAG", stock::kOpChange, stock::kAnalyticFilt, {}, {},
+                               platform::padr(l_.code, 13), l_.mag, stock::stanmag_cena());
+    }
 
     bool receipt(double q, double s0) {
         if (s0 < 0) {
@@ -360,6 +366,7 @@ class HistoryLine {
         s.set_order(stock::kOrderGoodsWh);
         bool visited = false;
         double last_price = 0;
+        uint32_t last_lot = 0;
         const std::string lots_key = stock::goods_wh_key(stock::kAnalyticFilt, l_.code, l_.mag);
         bool at = q < 0 && s.seek(Value(lots_key));
         while (at && q < 0 && !s.eof() && db::field_text(s, "filt") == stock::kAnalyticFilt &&
@@ -369,7 +376,8 @@ class HistoryLine {
             const uint32_t rec = s.recno();
             visited = true;
             last_price = stock::stanmag_cena();
-            if (!lot(last_price, false)) return false;
+            last_lot = rec;
+            if (!lot_here()) return false;
             const double held = db::field_num(tranmag(), "ilosc");
             if (held > 0) {
                 const double m = std::min(held, std::fabs(q));
@@ -384,7 +392,9 @@ class HistoryLine {
         }
         if (q < 0 && visited) {
             // The lots hold too little: the last one goes below zero.
-            if (!w_.item(l_, q, last_price, l_.kauc) || !lot(last_price, true)) return false;
+            if (!w_.item(l_, q, last_price, l_.kauc)) return false;
+            s.go_to(last_lot);
+            if (!lot_here()) return false;
             change_copy(q);
             if (!w_.post(l_, last_price, q, sale_, l_.kauc)) return false;
         }

@@ -72,7 +72,9 @@ void add_document_edit_tables(Tables& t) {
     t.push_back(table(
         "TYM_REC", TableKind::work, "recipe components (ZROB_TYM_REC)",
         "MAGAZYN N3, MATERIAL C13, ILOSC N13.5, OLD_ILOSC N13.5, POCZ_ILOSC N13.5, CENA N13.2, "
-        "NR_POZ_GL C5, CENA_SP N13.2, SP_BRUTTO L, VAT_SYMBOL C1, GRUPA C1, CZY_OLD C1",
+        "NR_POZ_GL C5, CENA_SP N13.2, SP_BRUTTO L, VAT_SYMBOL C1, GRUPA C1, CZY_OLD C1, "
+        // A lot share's lot: two lots of one price (two lot dates) are told apart by it.
+        "LOT_RECNO N10",
         {tag("jeden", "RECNO ()", "! DELETED ()"),
          tag("dwa",
              "czy_old + tym_rec->nr_poz_gl +  _pl ( tym_rec->material ) +  STR ( "

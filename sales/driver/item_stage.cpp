@@ -24,6 +24,7 @@
 #include "sales/driver/driver.h"
 #include "sales/driver/others.h"
 #include "sales/edi/delivery_order_lines.h"
+#include "sales/header/header.h"
 #include "sales/hooks.h"
 #include "sales/purchase_copy.h"
 #include "sales/sales.h"
@@ -225,6 +226,7 @@ bool run_dbedit() {
     db::areas().select_area(t->number());
     t->go_top();
     const Value mirror = mv::value("aLustrzane");
+    sales::RegisterLinesTakenOff register_taken_off;
     const Value* psi = mv::find("_odn_psi");
     if (g_order_lines_fill && psi && psi->is_char() && !L("czy_edycja")) {
         // A document made from a distributor's order starts with the order's lines.
@@ -238,7 +240,10 @@ bool run_dbedit() {
             return false;
         if (t->table().record_count() > 0) daj_wart_vat(kind, Value(!automatic));
     } else if (L("czy_kasa")) {
-        if (!kfis_stan() || (L("czy_opak") && !packaging::kopa_stan())) return false;
+        if (!kfis_stan()) return false;
+        // The read lines are off stock from here: abandoning the document gives them back.
+        register_taken_off.mark();
+        if (L("czy_opak") && !packaging::kopa_stan()) return false;
         daj_wart_vat(kind, Value(true));
     } else if (L("czy_edycja") || faktura > 11 || (L("f_zalicz") && N("rek_num") != 0) ||
                N("nSeryjny") == 1 || automatic) {

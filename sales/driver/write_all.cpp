@@ -17,6 +17,7 @@
 //   recovery and byl_zapis stays false;
 // - an exception thrown by a routine the save calls takes the failure exit of the step it came
 //   from before it goes on up, so no lock or journal outlives it.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -340,7 +341,10 @@ bool header_record(int& n_co_robic, uint32_t& rek_trnag1) {
 
 // Step 24: the lot shares of the documents a correction by return or a general correction
 // corrects, gathered into auxiliary TYMCZAS records (mag_new the share's item number, -1 for
-// 0) per goods, warehouse and price, for the goods still on the correction; false: form D.
+// 0) for the goods still on the correction; false: form D. Each share is a record of its own,
+// an item's own share before its sub-items, in the order the corrected issue took them from
+// the lots (oldest lot first): two shares of one price may be of two lots (two lot dates), which
+// the return gives back to one by one, the newest first.
 bool correction_lot_shares(int mode) {
     if (L("sp_ceny") || (mode != 11 && mode != 15)) return true;
     db::WorkArea& poz = area("pozycje");
@@ -349,19 +353,21 @@ bool correction_lot_shares(int mode) {
     db::KeepArea keep_tym(&tym, db::KeepArea::kOrderRecord);
     poz.set_order(1);
     const std::string pz = T("p_przds") + T("p_zkld");
-    // Finds a TYMCZAS record by goods and warehouse (and price for a lot-share record).
-    auto find = [&](bool share, const std::string& mat, double mag, double cena) {
+    // Whether an item of the goods and warehouse stands on the correction.
+    auto on_correction = [&](const std::string& mat, double mag) {
         for (uint32_t r = 1; r <= tym.table().record_count(); ++r) {
             tym.go_to(r);
-            if (tym.table().deleted()) continue;
-            const bool is_share = db::field_num(tym, "mag_new") != 0;
-            if (is_share != share || db::field_text(tym, "material") != mat ||
-                db::field_num(tym, "magazyn") != mag)
+            if (tym.table().deleted() || db::field_num(tym, "mag_new") != 0 ||
+                db::field_text(tym, "material") != mat || db::field_num(tym, "magazyn") != mag)
                 continue;
-            if (share && std::fabs(db::field_num(tym, "cena") - cena) > 0.001) continue;
             return true;
         }
         return false;
+    };
+    struct Share {
+        std::string gl;  // its main item's number
+        bool sub;        // a sub-item (after the main item's own share)
+        uint32_t rec;
     };
     const std::string list = T("odn_list");
     for (size_t at = 0; at < list.size();) {
@@ -371,40 +377,37 @@ bool correction_lot_shares(int mode) {
         at = bar == std::string::npos ? list.size() : bar + 1;
         if (odn.empty()) break;
         const std::string key = pz + platform::padl(odn, 6);
+        std::vector<Share> shares;
         for (poz.seek(Value(key));
              !poz.eof() && db::field_text(poz, "przeds") + db::field_text(poz, "zaklad") +
                                    db::field_text(poz, "odnosnik") ==
                                key;
-             poz.skip()) {
-            const uint32_t share_rec = poz.recno();
-            const std::string gl = db::field_text(poz, "nr_poz_gl");
-            if (!poz.seek(Value(key + gl))) {
-                poz.go_to(share_rec);
-                continue;
-            }
+             poz.skip())
+            shares.push_back({db::field_text(poz, "nr_poz_gl"),
+                              platform::val(db::field_text(poz, "nr_poz")) == 0, poz.recno()});
+        std::stable_sort(shares.begin(), shares.end(), [](const Share& a, const Share& b) {
+            return a.gl != b.gl ? a.gl < b.gl : !a.sub && b.sub;
+        });
+        for (const Share& sh : shares) {
+            if (!poz.seek(Value(key + sh.gl))) continue;
             const std::string mat = db::field_text(poz, "material");
             const double mag = db::field_num(poz, "magazyn");
-            poz.go_to(share_rec);
-            if (!find(false, mat, mag, 0)) continue;
-            const double cena = db::field_num(poz, "cena");
-            if (!find(true, db::field_text(poz, "material"), db::field_num(poz, "magazyn"), cena)) {
-                db::AreaGuard g(tym.number());
-                if (!tym.append_blank()) return false;
-                const double nr = platform::val(db::field_text(poz, "nr_poz"));
-                put(tym, "mag_new", Value(nr == 0 ? -1.0 : nr));
-                put(tym, "material", db::field_value(poz, "material"));
-                put(tym, "magazyn", db::field_value(poz, "magazyn"));
-                put(tym, "cena", Value(cena));
-            }
-            put(tym, "ilosc", Value(db::field_num(tym, "ilosc") + db::field_num(poz, "il_analit")));
-            put(tym, "old_ilosc",
-                Value(db::field_num(tym, "old_ilosc") + db::field_num(poz, "ilosc")));
+            poz.go_to(sh.rec);
+            if (!on_correction(mat, mag)) continue;
+            db::AreaGuard g(tym.number());
+            if (!tym.append_blank()) return false;
+            const double nr = platform::val(db::field_text(poz, "nr_poz"));
+            put(tym, "mag_new", Value(nr == 0 ? -1.0 : nr));
+            put(tym, "material", db::field_value(poz, "material"));
+            put(tym, "magazyn", db::field_value(poz, "magazyn"));
+            put(tym, "cena", Value(db::field_num(poz, "cena")));
+            put(tym, "ilosc", Value(db::field_num(poz, "il_analit")));
+            put(tym, "old_ilosc", Value(db::field_num(poz, "ilosc")));
         }
     }
     return true;
 }
 
-// Step 25: the new reference and the number checked again; false: form D.
 bool reference_and_number(bool lkntopak) {
     select(area("pozycje"));
     if (!L("czy_edycja") && !L("bez_naglowkow")) {
@@ -1131,10 +1134,14 @@ bool lines_and_stock(bool lkntopak, uint32_t rek_trnag1) {
                     return false;
             }
         }
+        // The line's own journal record, which the lot analysis may leave for a lot share.
+        const uint32_t item_rec = written ? jp.recno() : 0;
         if (!line_stock(tym, mode, written, common, at)) return false;
         // The packaging of a written line goes to the customer's balance with its stock: not
-        // on a document that moves none, nor without lots.
+        // on a document that moves none, nor without lots. The line's own record holds its
+        // goods type and the whole line's quantity (a lot share holds neither).
         if (written && lkntopak && !L("no_stany"_mv) && !L("sp_ceny"_mv)) {
+            if (jp.recno() != item_rec) jp.go_to(item_rec);
             const auto item = at.of_item(jp);
             if (item.text(item_no("grupa")) == "o" && !item.log(item_no("dok_kauc"))) {
                 const double starsza = N("starsza_il"_mv);

@@ -29,6 +29,23 @@ bool n_edit_nagl(bool czy_naglowek);
 // back); false when the operator goes on or the give-back failed.
 bool anulowanko(const platform::Value& gets, const platform::Value& a_statline,
                 const platform::Value& lPytac = {});
+// Whether the item stage of a cash register's day of sales has taken the read lines' quantities
+// off stock (set while it runs, from its booking of the lines on): before that, the header that
+// abandons the document has nothing to give back.
+bool register_lines_taken_off();
+// Marks it for as long as the object lives (the item stage's run).
+class RegisterLinesTakenOff {
+  public:
+    RegisterLinesTakenOff() = default;
+    ~RegisterLinesTakenOff();
+    RegisterLinesTakenOff(const RegisterLinesTakenOff&) = delete;
+    RegisterLinesTakenOff& operator=(const RegisterLinesTakenOff&) = delete;
+    void mark();
+
+  private:
+    bool marked_ = false;
+    bool before_ = false;
+};
 // UST_WALUTA(ljestWal): sets jest_waluta (to ljestWal when logical, else from _waluta and
 // _faktura); returns the value it had before.
 bool ust_waluta(const platform::Value& ljestWal = {});

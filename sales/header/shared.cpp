@@ -47,12 +47,34 @@ void restore_form(const Value& gets, const Value& a_statline) {
 
 }  // namespace
 
+namespace {
+bool& register_lines_mark() {
+    static bool taken_off = false;
+    return taken_off;
+}
+}  // namespace
+
+bool register_lines_taken_off() {
+    return register_lines_mark();
+}
+
+void RegisterLinesTakenOff::mark() {
+    if (!marked_) before_ = register_lines_mark();
+    marked_ = true;
+    register_lines_mark() = true;
+}
+
+RegisterLinesTakenOff::~RegisterLinesTakenOff() {
+    if (marked_) register_lines_mark() = before_;
+}
+
 bool anulowanko(const Value& gets, const Value& a_statline, const Value& lPytac) {
     const bool pytac = lPytac.is_log() ? lPytac.log() : true;
     if (pytac && !tk::decyzja(true, Value("Czy anulowac` dane ?"))) return false;
-    // A register's day of sales takes nothing off stock before its save: nothing to give back.
+    // A register's day of sales read into the document takes nothing off stock until the item
+    // stage books its lines: before, nothing to give back; from then on, as any sale.
     if (memvar::log("czy_oferta") || memvar::log("czy_zamowienie") || memvar::log("no_stany") ||
-        memvar::log("czy_kasa")) {
+        (memvar::log("czy_kasa") && !register_lines_taken_off())) {
         release_header_semaphore();
         return true;
     }

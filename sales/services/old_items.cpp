@@ -58,10 +58,11 @@ bool prz_ed_sp(const std::string& cOdn) {
         return !alltrim(pozsum).empty() &&
                rtrim(db::field_text(t, "ktore_sum")).find(poz_gl) != std::string::npos;
     };
+    // Every stored lot share gets a line of its own, in the order of the stored records: two
+    // shares of one price may be of two lots (two lot dates), and the lot analysis gives each
+    // back to its own lot only while it can tell them apart.
     std::string poz2;
-    const LineTest share_line = [&] {
-        return db::field_num(t, "mag_new") != 0 && db::field_text(t, "nr_poz_gl") == poz2;
-    };
+    const LineTest share_line;
 
     bool zwrot = true;
     for (int nPoz1 = 1;; ++nPoz1) {

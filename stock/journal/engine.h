@@ -183,9 +183,10 @@ PackagingItemValues packaging_item_values(double cSp, double nIle, const std::st
 bool zdj_rec2poz(int num_poz, std::string_view _odn, const platform::Value& dzien, double nCena,
                  double nIlZap);
 // ZDJ_REC2MAG: a component's stock change (positive received) on the journal copies of its lot
-// and card; cMat empty: the goods of the card stan_mag stands on.
+// and card; cMat empty: the goods of the card stan_mag stands on. lot: the lot's record in
+// STAN_MAG when the caller knows which lot of the price it is (0: the price's first lot).
 bool zdj_rec2mag(double nIle, std::string_view cMat, std::optional<int> nMag, double nCena,
-                 bool lZdjAn = false);
+                 bool lZdjAn = false, uint32_t lot = 0);
 // The card-only correction of a save: nZdj added to the taken-off quantity of the journal copy
 // of a component's card, its stock and its lots unchanged (what an issue of lot shares took off
 // the card beyond the quantity the card held for the component line is given back). A service

@@ -59,8 +59,7 @@ void append_warehouse(std::string& out, double nMag);
 std::string warehouse_price_tail(double nMag, double price);
 // The key in TRANMAG order 2 (filt + material + warehouse + price, in the collation form) of
 // the copy of a stock record of these fields, the price rounded to cents.
-std::string stock_copy_key(std::string_view filt, std::string_view mat, double nMag,
-                           double nCena);
+std::string stock_copy_key(std::string_view filt, std::string_view mat, double nMag, double nCena);
 
 // What a look-up of a lot's copy in TRANMAG (order by key) found, handed to the REK2TRAN of the
 // same lot right after it, with nothing written to the journal between, so that it need not
@@ -77,6 +76,10 @@ struct LotCopyLookup {
 // copy made here is appended with it).
 bool lot2tran(const LotCopyLookup& known, std::string_view key, std::string_view cOdnFilt,
               std::string_view cMat, double nMag, double nCena, double ilosc);
+// The journal copy in TRANMAG of the master stock record recno among the copies under the key
+// (stock_copy_key): the one whose TRANRECNO is recno, 0 when it has none. Two lots of one goods
+// item, warehouse and price (two lot dates) share a key, and each has its own copy.
+uint32_t own_copy_under(std::string_view key, uint32_t recno);
 // ILOSC_MAT("STAN_MAG") of the lot STAN_MAG stands on, whose copy's key is `key`
 // (lot_copy_key), telling in `found` what it found of the lot's copy.
 double lot_quantity(LotCopyLookup& found, const std::string& key);

@@ -517,8 +517,7 @@ std::string warehouse_price_tail(double nMag, double price) {
     return out;
 }
 
-std::string stock_copy_key(std::string_view filt, std::string_view mat, double nMag,
-                           double nCena) {
+std::string stock_copy_key(std::string_view filt, std::string_view mat, double nMag, double nCena) {
     // Built in one string and put into the collation form where it stands.
     std::string key;
     key.reserve(filt.size() + mat.size() + 16);
@@ -719,6 +718,22 @@ class ImageBuffer {
     std::string nested_;
 };
 
+// The copy a stock record's look-up by its key is to take, `found` being the first copy under
+// the key (TRANMAG stands on it, TRANRECNO at position tranrecno): that one when it is the copy
+// of the master record STAN_MAG stands on, or when that record is not one of the key (the caller
+// means a record of the journal's own); else the master record's own copy among the others under
+// the key, 0 when it has none (another lot of the same price has a copy, this one not yet).
+uint32_t own_copy_of_master(db::WorkArea& j, db::WorkArea& master, uint32_t found, int tranrecno) {
+    if (master.eof() || db::field_num_at(j, tranrecno) == master.recno()) return found;
+    const auto key_of = [](db::WorkArea& w) {
+        return stock_copy_key(db::field_text(w, "filt"), db::field_text(w, "material"),
+                              db::field_num(w, "magazyn"), db::field_num(w, "cena"));
+    };
+    const std::string key = key_of(master);
+    if (key != key_of(j)) return found;
+    return own_copy_under(key, master.recno());
+}
+
 // given_key: the copy's key in TRANMAG order 2 as stock_copy_key gives it for these fields,
 // when the caller has built it already (empty: built here). fill: for a new record (operation 7)
 // its fields; for a change, what a copy made from the master's record gets before it is
@@ -794,8 +809,8 @@ bool rek2tran_with(const LotCopyLookup* known, std::string_view cBaza, int nOper
         }
         // A look-up just made under this key (or under a leading part of it with nothing
         // found) stands for the seek.
-        const bool taken = known && (known->whole_key ? key == known->key
-                                                      : key.starts_with(known->key));
+        const bool taken =
+            known && (known->whole_key ? key == known->key : key.starts_with(known->key));
         uint32_t found = 0;
         if (taken) {
             found = known->copy;
@@ -803,6 +818,11 @@ bool rek2tran_with(const LotCopyLookup* known, std::string_view cBaza, int nOper
         } else if (j.seek(built.empty() ? Value(key) : Value(std::move(built)))) {
             // A key built here is the seek's own: nothing reads it after.
             found = j.recno();
+            if (!items && master) {
+                found = own_copy_of_master(j, *master, found,
+                                           own[db::field_slot(kOwnFields, "TRANRECNO")]);
+                if (found && found != j.recno()) j.go_to(found);
+            }
         }
         if (found) {
             copy = found;
@@ -873,8 +893,7 @@ bool rek2tran_with(const LotCopyLookup* known, std::string_view cBaza, int nOper
 bool rek2tran(std::string_view cBaza, int nOperacja, std::string_view cOdnFilt,
               std::string_view cNrPozGl, std::string_view cNrPoz, std::string_view cMat,
               double nMag, double nCena) {
-    return rek2tran_with(nullptr, cBaza, nOperacja, cOdnFilt, cNrPozGl, cNrPoz, cMat, nMag,
-                         nCena);
+    return rek2tran_with(nullptr, cBaza, nOperacja, cOdnFilt, cNrPozGl, cNrPoz, cMat, nMag, nCena);
 }
 
 bool rek2tran_new(std::string_view cBaza, const NewJournalRecord& fill) {
@@ -909,30 +928,43 @@ bool lot2tran(const LotCopyLookup& known, std::string_view key, std::string_view
     return true;
 }
 
+uint32_t own_copy_under(std::string_view key, uint32_t recno) {
+    db::WorkArea& j = journal_area_or_throw("TRANMAG");
+    // The fields a copy is told by, found once for each table.
+    static constexpr std::array<std::string_view, 5> kCopyFields = {"TRANRECNO", "filt", "material",
+                                                                    "magazyn", "cena"};
+    static db::FieldPositions<kCopyFields.size()> copy_at(kCopyFields);
+    db::KeepArea keep(&j, db::KeepArea::kOrderRecord);
+    j.set_order(2);
+    if (!j.seek(Value(std::string(key)))) return 0;
+    const auto& at = copy_at.in(j);
+    const int recno_at = at[db::field_slot(kCopyFields, "TRANRECNO")];
+    const int filt_at = at[db::field_slot(kCopyFields, "filt")];
+    const int mat_at = at[db::field_slot(kCopyFields, "material")];
+    const int mag_at = at[db::field_slot(kCopyFields, "magazyn")];
+    const int cena_at = at[db::field_slot(kCopyFields, "cena")];
+    const auto own = [&] { return db::field_num_at(j, recno_at) == recno; };
+    // Mostly the one copy under the key is the record's own.
+    if (own()) return j.recno();
+    const std::string filt = db::field_text_at(j, filt_at);
+    const std::string mat = db::field_text_at(j, mat_at);
+    const double mag = db::field_num_at(j, mag_at);
+    const double cena = platform::e_round(db::field_num_at(j, cena_at), 2);
+    for (j.skip(1); !j.eof(); j.skip(1)) {
+        if (db::field_text_at(j, filt_at) != filt || db::field_text_at(j, mat_at) != mat ||
+            db::field_num_at(j, mag_at) != mag ||
+            platform::e_round(db::field_num_at(j, cena_at), 2) != cena)
+            break;
+        if (own()) return j.recno();
+    }
+    return 0;
+}
+
 bool stock_record2tran(double ilosc) {
     db::WorkArea& s = stan_mag();
-    db::WorkArea& j = journal_area_or_throw("TRANMAG");
     const std::string key = lot_copy_key();
-    const double own = static_cast<double>(s.recno());
     // The copies under the key: this record's own, if it has one already, is the one.
-    LotCopyLookup known{key, 0, true};
-    {
-        db::KeepArea keep(&j, db::KeepArea::kOrderRecord);
-        j.set_order(2);
-        const std::string filt = db::field_text(s, "filt"), mat = db::field_text(s, "material");
-        const double mag = db::field_num(s, "magazyn");
-        const double cena = platform::e_round(db::field_num(s, "cena"), 2);
-        for (bool f = j.seek(Value(key)); f && !j.eof(); j.skip(1)) {
-            if (db::field_text(j, "filt") != filt || db::field_text(j, "material") != mat ||
-                db::field_num(j, "magazyn") != mag ||
-                platform::e_round(db::field_num(j, "cena"), 2) != cena)
-                break;
-            if (db::field_num(j, "TRANRECNO") == own) {
-                known.copy = j.recno();
-                break;
-            }
-        }
-    }
+    const LotCopyLookup known{key, own_copy_under(key, s.recno()), true};
     return lot2tran(known, key, db::field_text(s, "filt"), db::field_text(s, "material"),
                     db::field_num(s, "magazyn"), db::field_num(s, "cena"), ilosc);
 }
@@ -1054,10 +1086,9 @@ std::vector<int> spr_pl_tra(const Value& cPrzeds) {
     };
     const int nagl = file("TRANNAGL.dbf");
     const int mag = file("TRANMAG.dbf");
-    return {nagl, memo(nagl, "TRANNAGL.dbf", "TRANNAGL.dbt"),
-            file("TRANPOZ.dbf"), file("TRANPOZ.cdx"),
-            mag, memo(mag, "TRANMAG.dbf", "TRANMAG.dbt"),
-            file("TRANMAG.cdx")};
+    return {
+        nagl, memo(nagl, "TRANNAGL.dbf", "TRANNAGL.dbt"), file("TRANPOZ.dbf"), file("TRANPOZ.cdx"),
+        mag,  memo(mag, "TRANMAG.dbf", "TRANMAG.dbt"),    file("TRANMAG.cdx")};
 }
 
 HeaderFileState header_file_state(const Value& cPrzeds) {

@@ -116,22 +116,28 @@ class AnalysisState {
     db::KeepArea stan_, tym_;
 };
 
-// The first live old share (a TYMCZAS line with mag_new) of a lot and main item; 0 none.
+// The first live old share (a TYMCZAS line with mag_new) of a lot and main item; 0 none. last:
+// the last such share instead. The shares of an item stand in the order its issue took them from
+// the lots, oldest lot first, so that of two lots of one price (two lot dates) the older lot's
+// share comes first: a walk from the newest lot back takes the last.
 uint32_t find_old_share(std::string_view mat, int mag, std::optional<double> cena,
-                        std::string_view poz_gl, const std::vector<uint32_t>& passed = {}) {
+                        std::string_view poz_gl, const std::vector<uint32_t>& passed = {},
+                        bool last = false) {
     db::WorkArea& t = tymczas();
     db::KeepArea keep(&t, db::KeepArea::kRecord);
     detail::Rec r(t);
     const std::string m = code(mat);
+    uint32_t found = 0;
     for (t.go_top(); !t.eof(); t.skip(1)) {
         if (t.table().deleted() || r.num("mag_new") == 0) continue;
         if (r.text("material") != m || r.num("magazyn") != mag || r.text("nr_poz_gl") != poz_gl)
             continue;
         if (cena && po_den(r.num("cena")) != po_den(*cena)) continue;
         if (std::find(passed.begin(), passed.end(), t.recno()) != passed.end()) continue;
-        return t.recno();
+        found = t.recno();
+        if (!last) break;
     }
-    return 0;
+    return found;
 }
 
 // The card of goods in a warehouse in the lot order (its prefix is order 4's).
@@ -258,8 +264,8 @@ bool on_item_copy(std::string_view odn, std::string_view poz_gl, std::string_vie
 
 // The fields of a lot share in TRANPOZ.
 constexpr std::array<std::string_view, 14> kShareFields = {
-    "data_dok", "il_analit", "przeds",  "zaklad",  "odnosnik",   "nr_poz",    "nr_poz_gl",
-    "magazyn",  "material",  "cena",    "cena_sp", "cena_pobon", "wartosc_p", "kw_podatku"};
+    "data_dok", "il_analit", "przeds", "zaklad",  "odnosnik",   "nr_poz",    "nr_poz_gl",
+    "magazyn",  "material",  "cena",   "cena_sp", "cena_pobon", "wartosc_p", "kw_podatku"};
 
 consteval size_t share_no(std::string_view name) {
     return db::field_slot(kShareFields, name);
@@ -557,10 +563,10 @@ bool start_holds(db::WorkArea& s, db::CdxOrder& order, const detail::StockFields
 // is read for the walk, and goes with the start the walk keeps: a change another station makes
 // meanwhile is seen by the next walk's look.
 struct WalkStart {
-    db::CdxOrder* cdx = nullptr;  // the order, when it keeps starts
-    std::string name;             // the name of the item's kept start
-    uint32_t kept = 0;            // the kept start's record (0: none to stand on)
-    uint32_t passed = 0;          // the exhausted lots before it
+    db::CdxOrder* cdx = nullptr;                // the order, when it keeps starts
+    std::string name;                           // the name of the item's kept start
+    uint32_t kept = 0;                          // the kept start's record (0: none to stand on)
+    uint32_t passed = 0;                        // the exhausted lots before it
     std::optional<db::Table::ChangeMark> mark;  // none: the walk keeps no start
 };
 
@@ -918,8 +924,7 @@ bool analiza_stanow(LotContext& c) {
                 }
                 const double stara_il = current;
                 const double left = roznica >= 0 || !czy_t_s ? roznica : 0.0;
-                if (!lot2tran(known, key, lot_filt, lot_mat, lot_mag, lot_cena, left))
-                    return false;
+                if (!lot2tran(known, key, lot_filt, lot_mat, lot_mag, lot_cena, left)) return false;
                 if (only_made) made.push_back(std::move(key));
                 copies = true;
                 double ilosc_z_tym = 0;
@@ -1076,10 +1081,11 @@ bool analiza_ujemna(LotContext& c, int _ujemna, bool poznaminus) {
             const std::string lmat = lot.text("material");
             const int lmag = static_cast<int>(lot.num("magazyn"));
             const double lcena = lot.num("cena");
-            const uint32_t old = find_old_share(lmat, lmag, lcena, pozgl_ztym);
+            const uint32_t old = find_old_share(lmat, lmag, lcena, pozgl_ztym, {}, true);
             if (old) {
                 const uint32_t at = lw.recno();
-                if (!give_back(old, lmat, lmag, lcena, true)) return false;
+                // A lot of STAN_MAG gets its own copy; a lot of the journal's own is its copy.
+                if (!give_back(old, lmat, lmag, lcena, cBaza == "STAN_MAG")) return false;
                 // The copy of a journal-only lot is that lot itself; put the walk back on it.
                 lw.go_to(at);
             }

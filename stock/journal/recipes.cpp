@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "documents/prices_conversions.h"
-#include "stock/hooks.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -23,13 +22,14 @@
 #include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
+#include "stock/hooks.h"
 #include "stock/journal/engine.h"
 #include "stock/journal/journal.h"
 #include "stock/journal/journal_internal.h"
+#include "stock/price_split.h"
 #include "stock/records/fields.h"
 #include "stock/records/records.h"
 #include "stock/stock.h"
-#include "stock/price_split.h"
 
 namespace stock {
 
@@ -103,6 +103,21 @@ std::vector<uint32_t> shares_of(db::WorkArea& t, const std::string& item, const 
     return out;
 }
 
+// STAN_MAG on the lot of record `lot` when it is still a live lot of the goods item, warehouse
+// and price (rounded to cents); else on the first lot of that price, as the price alone finds
+// it (lot 0: a share that names no lot). False when neither is found.
+bool seek_share_lot(db::WorkArea& s, uint32_t lot, std::string_view mat, int mag, double price) {
+    if (lot != 0 && lot <= s.table().record_count()) {
+        s.go_to(lot);
+        detail::Rec r(s);
+        if (!s.eof() && !s.table().deleted() &&
+            detail::is_record_of(r, kAnalyticFilt, code(mat), mag) &&
+            po_den(r.num("cena")) == price)
+            return true;
+    }
+    return s.seek(Value(analytic_key(mat, price, mag)));
+}
+
 }  // namespace
 
 bool an_rec_rzecz(int nOperKier, std::string_view, int, double nIleSkl, double& wartosc) {
@@ -123,7 +138,9 @@ bool an_rec_rzecz(int nOperKier, std::string_view, int, double nIleSkl, double& 
     for (uint32_t share : shares_of(t, item, g, w)) {
         t.go_to(share);
         detail::Rec r(t);
-        if (s.seek(Value(analytic_key(g, po_den(r.num("cena")), w))))
+        // The share's own lot: another lot of the same price holds its own shares.
+        if (seek_share_lot(s, static_cast<uint32_t>(r.num("lot_recno")), g, w,
+                           po_den(r.num("cena"))))
             subtract_taken_off(s, s.recno(),
                                zdj_ile_dod(kRozchodWew, Value(d), r.num("pocz_ilosc"),
                                            r.num("old_ilosc"), r.num("ilosc")));
@@ -149,7 +166,7 @@ bool an_rec_rzecz(int nOperKier, std::string_view, int, double nIleSkl, double& 
                     }
                     if (take != 0 &&
                         zap_do_tymrec(take, Value(sd.grupa == kService), sd.price, sd.vat, sd.grupa,
-                                      sd.gross, Value(), Value(std::string(kShare)))) {
+                                      sd.gross, Value(), Value(std::string(kShare)), s.recno())) {
                         nIleSkl -= take;
                         wartosc += e_round(take * po_den(lot.num("cena")), 2);
                         put_taken_off(s, lot.num("zdjety") + take);
@@ -438,7 +455,7 @@ bool modtrpoz(std::string_view cOdnFilt, std::string_view cNrPozGl, std::string_
 }
 
 bool zdj_rec2mag(double nIle, std::string_view cMat, std::optional<int> nMag, double nCena,
-                 bool lZdjAn) {
+                 bool lZdjAn, uint32_t lot) {
     if (nIle == 0) return true;
     db::WorkArea& s = stan_mag();
     db::SavedAreas saved;
@@ -461,7 +478,7 @@ bool zdj_rec2mag(double nIle, std::string_view cMat, std::optional<int> nMag, do
     const uint32_t card = s.recno();
     const double price = po_den(nCena);
     bool result = false;
-    if (s.seek(Value(analytic_key(mat, price, mag)))) {
+    if (seek_share_lot(s, lot, mat, mag, price)) {
         result = rek2tran("STAN_MAG", kOpChange, kAnalyticFilt, {}, {}, code(mat), mag, price);
     } else if (nIle > 0) {
         s.go_to(card);

@@ -316,18 +316,17 @@ double ilosc_mat(std::string_view cBaza) {
 
 double lot_quantity(LotCopyLookup& found, const std::string& key) {
     db::WorkArea& s = stan_mag();
-    db::WorkArea& j = journal_area_or_throw("TRANMAG");
-    detail::Rec r(s);
-    db::KeepArea keep(&j, db::KeepArea::kOrderRecord);
-    j.set_order(kTranByKey);
     found.key = key;
     found.whole_key = true;
-    found.copy = 0;
-    if (j.seek(Value(found.key))) {
-        found.copy = j.recno();
+    // The lot's own copy: another lot of the same price (another lot date) has its own.
+    found.copy = own_copy_under(key, s.recno());
+    if (found.copy) {
+        db::WorkArea& j = journal_area_or_throw("TRANMAG");
+        db::KeepArea keep(&j, db::KeepArea::kRecord);
+        j.go_to(found.copy);
         return db::field_num(j, "ilosc");
     }
-    return r.num("ilosc");
+    return detail::Rec(s).num("ilosc");
 }
 
 double lot_quantity_among(LotCopyLookup& found, const std::string& key,

@@ -56,7 +56,7 @@ bool seek_skl(std::string_view skl) {
 
 bool zap_do_tymrec(double _ile, const Value& /*_usluga*/, double _cen_sp,
                    std::string_view _symb_vat, std::string_view _gr, bool _czy_sp_br,
-                   const Value& _cena_zak, const Value& cCzyOld) {
+                   const Value& _cena_zak, const Value& cCzyOld, uint32_t lot) {
     db::WorkArea& t = area_named("tym_rec");
     db::WorkArea& items = area_named("tymczas");
     Rec sm(stan_mag());
@@ -67,8 +67,21 @@ bool zap_do_tymrec(double _ile, const Value& /*_usluga*/, double _cen_sp,
     db::KeepArea back(&t, db::KeepArea::kOrder);
     t.set_order(kTymRecByLine);
     bool ok = true;
-    if (t.seek(Value(czy_old + nr_poz_gl + text::_pl(sm.text("material")) +
-                     str(sm.num("magazyn"), 3, 0) + str(sm.num("cena"), 13, 2)))) {
+    const std::string key = czy_old + nr_poz_gl + text::_pl(sm.text("material")) +
+                            str(sm.num("magazyn"), 3, 0) + str(sm.num("cena"), 13, 2);
+    bool found = t.seek(Value(key));
+    if (found && lot != 0) {
+        // Of the lines of the price, the lot's own.
+        const std::string mat = sm.text("material");
+        const double mag = sm.num("magazyn"), cena = e_round(sm.num("cena"), 2);
+        while (found && line.num("lot_recno") != lot) {
+            t.skip(1);
+            found = !t.eof() && line.text("czy_old") == czy_old &&
+                    line.text("nr_poz_gl") == nr_poz_gl && line.text("material") == mat &&
+                    line.num("magazyn") == mag && e_round(line.num("cena"), 2) == cena;
+        }
+    }
+    if (found) {
         line.put("old_ilosc", line.get("ilosc"));
     } else {
         db::AreaGuard g(t.number());
@@ -84,6 +97,7 @@ bool zap_do_tymrec(double _ile, const Value& /*_usluga*/, double _cen_sp,
             line.put("sp_brutto", Value(_czy_sp_br));
             line.put("vat_symbol", Value(std::string(_symb_vat)));
             line.put("grupa", Value(std::string(_gr)));
+            if (lot != 0) line.put("lot_recno", Value(static_cast<double>(lot)));
         }
     }
     if (ok) {

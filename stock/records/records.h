@@ -151,10 +151,13 @@ bool data_do_uwag();
 // SEEK_SKL(skl): SKLADNIK on the first line of the recipe (order 1 comes back afterwards).
 bool seek_skl(std::string_view skl);
 // ZAP_DO_TYMREC(...): writes or updates the TYM_REC line of the component stan_mag stands on
-// for the document item TYMCZAS stands on. False when a new line could not be appended.
+// for the document item TYMCZAS stands on. False when a new line could not be appended. lot: a
+// lot share's lot (stan_mag's record), which the line found must be of and a new line keeps
+// (lot_recno); 0: the line is told by its price alone.
 bool zap_do_tymrec(double _ile, const platform::Value& _usluga, double _cen_sp,
                    std::string_view _symb_vat, std::string_view _gr, bool _czy_sp_br,
-                   const platform::Value& _cena_zak = {}, const platform::Value& cCzyOld = {});
+                   const platform::Value& _cena_zak = {}, const platform::Value& cCzyOld = {},
+                   uint32_t lot = 0);
 // SKL_REC_PRZEP(@skl): copies the recipe's lines under a new number (the branch's greatest
 // plus one); skl becomes the new number, or "" when the copy failed (nothing is left of it).
 bool skl_rec_przep(std::string& skl);

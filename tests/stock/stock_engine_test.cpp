@@ -266,18 +266,23 @@ TEST_F(StockEngine, AnIssueGoingOnToTheNextLotPassesDeletedLots) {
     EXPECT_EQ(items(2), (std::vector<std::string>{"A 1/1 3.00 1", "A 0/1 5.00 2"}));
 }
 
-// A journal copy is known by its lot's price: a later lot of the same price is seen through
-// the copy the walk made of the earlier one (here run out, so the walk passes it), while a lot
-// of another price has no copy yet and is taken from its own stock.
-TEST_F(StockEngine, ALotOfThePriceOfALotCopiedBeforeIsSeenThroughThatCopy) {
+// A journal copy is its own lot's: a later lot of the same price (a later lot date) is not
+// seen through the copy the walk made of the earlier one (run out here), it is taken from its
+// own stock, and the lot of another price after it is left alone.
+TEST_F(StockEngine, ALotOfThePriceOfALotCopiedBeforeIsTakenFromItsOwnStock) {
     card("A", 1, 0, 10);
     lot("A", 1, 1.0, 2, 1);
     lot("A", 1, 1.0, 3, 2);
     lot("A", 1, 2.0, 5, 3);
     ASSERT_TRUE(save(1, "rozchod", {{"A", 4}}));
-    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{0, 3, 3}));
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{0, 1, 5}));
     EXPECT_EQ(card_quantity("A"), 6);
-    EXPECT_EQ(items(1), (std::vector<std::string>{"A 1/1 1.00 2", "A 0/1 2.00 2"}));
+    EXPECT_EQ(items(1), (std::vector<std::string>{"A 1/1 1.00 2", "A 0/1 1.00 2"}));
+    // A second save of the same document's kind takes the rest of the second lot, then the
+    // lot at 2.00: each lot of the price through its own copy again.
+    ASSERT_TRUE(save(2, "rozchod", {{"A", 3}}));
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{0, 0, 3}));
+    EXPECT_EQ(items(2), (std::vector<std::string>{"A 1/1 1.00 1", "A 0/1 2.00 2"}));
 }
 
 TEST_F(StockEngine, ShareSubItemsCarryTheItemsPricesAndWholeValue) {

@@ -111,7 +111,8 @@ bool from_lots(db::WorkArea& t, db::WorkArea& s, const SubItems& out, const RowO
         }
         q -= take;
         const double cena = db::field_num(s, "cena");
-        if (!stock::zdj_rec2mag(-take, r.material, r.magazyn, cena, false)) return false;
+        // The lot at hand: another lot of the same price (another lot date) is another record.
+        if (!stock::zdj_rec2mag(-take, r.material, r.magazyn, cena, false, at)) return false;
         t.go_to(line);
         if (!out.write(r, cena, take)) return false;
         s.set_order(order);
@@ -183,8 +184,11 @@ bool rec_pw2poz(int num_poz, const std::string& odn, const Value& dzien) {
                 const RowOf share = row_of(t);
                 if (share.ilosc <= 0) continue;
                 const double change = share.pocz_ilosc - share.ilosc;
+                // Issued from the share's own lot, which the costing held it off.
+                const auto lot = static_cast<uint32_t>(db::field_num(t, "lot_recno"));
                 if (!out.write(share, share.cena, share.ilosc) ||
-                    !stock::zdj_rec2mag(change, share.material, share.magazyn, share.cena, true)) {
+                    !stock::zdj_rec2mag(change, share.material, share.magazyn, share.cena, true,
+                                        lot)) {
                     ok = false;
                     break;
                 }

@@ -152,6 +152,33 @@ TEST_F(Pack3DocumentPackaging, LotsHoldingTooLittleLeaveTheLastOneBelowZero) {
     EXPECT_EQ(rows(), (std::vector<std::string>{"7 P 1 1.00 10.00 -1", "7 P 1 1.50 10.00 -4"}));
 }
 
+// Two lots of one price (two lot dates): the issue takes the first lot whole and the rest from
+// the second, each through its own journal copy; too little in both leaves the second (the
+// last) below zero, not the first.
+TEST_F(Pack3DocumentPackaging, TwoLotsOfOnePriceAreEachTakenFrom) {
+    struct Case {
+        double first, second, issued;
+        double first_after, second_after;
+    } cases[] = {{4, 10, 7, 0, 7}, {1, 1, 5, 0, -3}};
+    int odn = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.issued);
+        ++odn;
+        fresh_work_table();
+        const uint32_t k = packaging_card("P", 0, c.first + c.second);
+        const uint32_t a = lot_of("P", 1.00, c.first);
+        const uint32_t b = lot_of("P", 1.00, c.second);
+        line("P", {" ", 0, 10.00, -c.issued, 0});
+        ASSERT_TRUE(save(odn, false));
+        EXPECT_EQ(num(a, "ilosc"), c.first_after);
+        EXPECT_EQ(num(b, "ilosc"), c.second_after);
+        EXPECT_EQ(num(k, "ilosc"), c.first + c.second - c.issued);
+        // One item and one balance row of the price, of the whole quantity.
+        EXPECT_EQ(items(odn), (std::vector<std::string>{"P 0/0 1.00 " + qty(c.issued)}));
+        for (const uint32_t r : {k, a, b}) change(r, {{"filt", Value("xx")}});
+    }
+}
+
 TEST_F(Pack3DocumentPackaging, StoredQuantitiesGoBackToTheLotsTheyCameFrom) {
     struct Case {
         const char* what;

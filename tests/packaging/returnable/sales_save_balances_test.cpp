@@ -121,6 +121,55 @@ TEST_F(Pack3SalesSave, AnInvoiceMovingNoStockPostsNoPackaging) {
     EXPECT_FALSE(journal_left());
 }
 
+// Packaging sold over two purchase-price lots (5 at 1.00, then 10 at 1.50) goes to the
+// customer's balance whole, as sold from one lot: the customer held 4, an invoice of 3 (the first
+// lot) makes 7, an invoice of 7 (2 from the first lot, 5 from the second) 14; a correction
+// returning those 7 over the same two lots takes them back to 7.
+TEST_F(Pack3SalesSave, PackagingSoldOverTwoLotsReachesTheBalanceWhole) {
+    const uint32_t own = records("0 ", "OP", 1).front().recno;
+    change(own, {{"ilosc", Value(5)}});
+    lot("OP", 1, 1.5, 10, 2);
+    change(records("11", "OP", 1).front().recno, {{"ilosc", Value(15)}});
+    const auto general = [&] {
+        std::vector<std::string> out;
+        for (const std::string& b : balances())
+            if (b.size() >= 2 && b.substr(b.size() - 2) == "  ") out.push_back(b);
+        return out;
+    };
+    begin();
+    packaging_line(3);
+    ASSERT_TRUE(save());
+    EXPECT_EQ(general(), (std::vector<std::string>{"1 -7 1.23  "}));
+    area("tymczas").table().zap();
+    begin();
+    packaging_line(7);
+    ASSERT_TRUE(save());
+    const std::string invoice = mv::text("_odnosnik");
+    EXPECT_EQ(lot_quantities("OP"), (std::vector<double>{0, 5}));
+    EXPECT_EQ(general(), (std::vector<std::string>{"1 -14 1.23  "}));
+    area("tymczas").table().zap();
+    begin(11, "Fa ");
+    mv::assign("czy_fakt", Value(true));
+    mv::assign("_typ", Value("ujemny_rozchod"));
+    mv::assign("ujemna_sprz", Value(-1));
+    mv::assign("_odnosnik", Value(invoice));
+    mv::assign("odn_list", Value(invoice + "|"));
+    packaging_line(7);
+    ASSERT_TRUE(save());
+    EXPECT_EQ(lot_quantities("OP"), (std::vector<double>{2, 10}));
+    // The return's own record carries the price of the lot it gave back to first (the newer):
+    // the balance is kept by purchase price, and the customer's packaging adds up to 7.
+    double held = 0;
+    db::WorkArea& w = area("knt_opak");
+    for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+        w.go_to(r);
+        if (!w.table().deleted() && platform::alltrim(db::field_text(w, "odnosnik")).empty())
+            held += db::field_num(w, "ilosc");
+    }
+    EXPECT_EQ(held, -7);
+    EXPECT_FALSE(journal_left());
+}
+
 TEST_F(Pack3SalesSave, AnAbandonedSaveLeavesTheBalancesAsTheyWere) {
     for (const char* point : {"lines", "stage 30"}) {
         SCOPED_TRACE(point);

@@ -230,7 +230,7 @@ TEST(SchemaRegistry, LayoutsHaveTheirStatedFieldAndTagCounts) {
         {"NAGLOWKI", "", 17, 2},     {"POZY", "", 30, 1},      {"obroty", "", 30, 11},
         {"RRFAKTUR", "", 19, 1},     {"RRWIERSZ", "", 9, 1},   {"PSI_NAGL", "", 22, 5},
         {"PSI_POZ", "", 12, 2},      {"PSI_KONT", "", 9, 2},   {"TYMOPAK", "", 16, 3},
-        {"TYM_REC", "", 12, 3},      {"FISKAL", "", 14, 3},    {"KNT_TMP", "", 21, 1},
+        {"TYM_REC", "", 13, 3},      {"FISKAL", "", 14, 3},    {"KNT_TMP", "", 21, 1},
         {"baz_raport", "VAT", 6, 0}, {"obroty", "LEKI", 6, 0}, {"BLOKADY", "", 2, 2},
     };
     for (const Case& c : cases) {

@@ -1088,7 +1088,8 @@ TEST_F(DriverCorrection, AReturnGathersTheInvoicesLotSharesAndGivesTheGoodsBack)
     area("tymczas").table().zap();
     correction(odn);
     // The invoice's two lot shares (4 at 2.00 and 1 at 3.00) gathered after the line, as the
-    // stock engine gets them.
+    // stock engine gets them: in the order the invoice took them from the lots, the item's own
+    // share first.
     std::vector<std::string> shares;
     sales::set_save_point_hook([&](std::string_view p) {
         if (p != "sources") return true;
@@ -1104,7 +1105,7 @@ TEST_F(DriverCorrection, AReturnGathersTheInvoicesLotSharesAndGivesTheGoodsBack)
     });
     ASSERT_TRUE(save());
     sales::set_save_point_hook({});
-    EXPECT_EQ(shares, (std::vector<std::string>{"3.00 1/0", "2.00 4/5"}));
+    EXPECT_EQ(shares, (std::vector<std::string>{"2.00 4/5", "3.00 1/0"}));
     EXPECT_EQ(on_hand("A"), 8);
     double lots = 0;
     for (double q : lot_quantities("A")) lots += q;

@@ -130,9 +130,10 @@ TEST_F(ServicesOldItems, AnalyticSharesWithPriceHistory) {
 }
 
 // The analytic shares as the save writes them: the quantity taken from their own analytic
-// record in il_analit, none in ilosc. Two stored items summed into one line gather their
-// shares on the analytic-share lines of that line, one line per purchase price.
-TEST_F(ServicesOldItems, SharesOfSummedItemsGatherOnTheSummedLine) {
+// record in il_analit, none in ilosc. Two stored items summed into one line keep their shares
+// on that line, each share a line of its own in the stored order, two of one price too (they
+// may be of two lots of that price, which the lot analysis gives back to one by one).
+TEST_F(ServicesOldItems, SharesOfSummedItemsEachKeepALineOnTheSummedLine) {
     set("sp_ceny", Value(false));
     item(1, 1, "A", 2, 10, 6);
     item(2, 2, "A", 2, 5, 3);
@@ -147,20 +148,22 @@ TEST_F(ServicesOldItems, SharesOfSummedItemsGatherOnTheSummedLine) {
     ASSERT_TRUE(sales::prz_ed_sp(kOdn));
     EXPECT_EQ(deletions().size(), 4u);
     auto l = lines();
-    ASSERT_EQ(l.size(), 3u);
+    ASSERT_EQ(l.size(), 5u);
     EXPECT_EQ(l[0].ilosc, 15);
-    // At the items' own price: 6 + 3 taken from it, 10 + 5 stored.
-    EXPECT_EQ(l[1].mag_new, -1);
-    EXPECT_EQ(l[1].cena, 2);
-    EXPECT_EQ(l[1].ilosc, 9);
-    EXPECT_EQ(l[1].old_ilosc, 15);
-    EXPECT_EQ(l[1].nr_poz_gl, "    1");
-    // At the shares' price: 4 + 2.
-    EXPECT_EQ(l[2].mag_new, -1);
-    EXPECT_EQ(l[2].cena, 3);
-    EXPECT_EQ(l[2].ilosc, 6);
-    EXPECT_EQ(l[2].old_ilosc, 0);
-    EXPECT_EQ(l[2].nr_poz_gl, "    1");
+    // Item 1: its own share at its price (6 taken, 10 stored), its sub-item's at 3.00; then
+    // item 2's alike (3 of 5, and 2).
+    struct Share {
+        double cena, ilosc, old_ilosc;
+    };
+    const Share want[] = {{2, 6, 10}, {3, 4, 0}, {2, 3, 5}, {3, 2, 0}};
+    for (size_t i = 0; i < std::size(want); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(l[i + 1].mag_new, -1);
+        EXPECT_EQ(l[i + 1].cena, want[i].cena);
+        EXPECT_EQ(l[i + 1].ilosc, want[i].ilosc);
+        EXPECT_EQ(l[i + 1].old_ilosc, want[i].old_ilosc);
+        EXPECT_EQ(l[i + 1].nr_poz_gl, "    1");
+    }
 }
 
 TEST_F(ServicesOldItems, DocumentWithoutItemsChangesNothing) {

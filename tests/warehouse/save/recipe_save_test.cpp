@@ -55,7 +55,7 @@ class RecipeDocument : public WarehouseSave {
     // A new item of a recipe product, decided (the question answered with key) and checked as
     // the item form checks it; its row written when the check passed.
     bool item(const char* mat, double ilosc, double cena, int key = platform::term::K_ENTER,
-              Value* reason = nullptr) {
+              Value* reason = nullptr, int rec_rzecz = 0) {
         for (const auto& [n, v] :
              std::initializer_list<std::pair<const char*, Value>>{{"_ilosc", Value(ilosc)},
                                                                   {"_cena", Value(cena)},
@@ -80,6 +80,7 @@ class RecipeDocument : public WarehouseSave {
         a.lValid = false;
         a.tym_czyrec = decided;
         a.cTextError = reason;
+        a.rec_rzecz = rec_rzecz;
         platform::term::set_lastkey(13);
         db::WorkArea& t = area("tymczas");
         t.go_to(row);
@@ -487,6 +488,49 @@ TEST_F(RecipeDocument, AnEditedRevaluedReceiptGivesTheStoredSharesBackAndIssuesT
         EXPECT_EQ(taken("P"), 0);
         EXPECT_FALSE(journal_left());
     }
+}
+
+// A product costed from its component's two lots of one price (2.00, bought on 1 and 2 March,
+// 3 and 4 of them): the 5 it needs are 3 held off the older lot and 2 off the newer, each share
+// kept apart and given back to its own lot when the item is costed again; the save issues each
+// from its own lot and leaves nothing held off. Product Q: 5 of M a unit.
+TEST_F(RecipeDocument, AComponentCostedFromTwoLotsOfOnePriceKeepsEachLotsShare) {
+    const std::string recipe = platform::padl("9", 10);
+    card("Q", 1, 0, 0, {{"skladniki", Value(recipe)}, {"typ_rec", Value(1)}});
+    card("M", 1, 0, 7);
+    lot("M", 1, 2.0, 3, 1);
+    lot("M", 1, 2.0, 4, 2);
+    component(recipe, "M", 5);
+    document("3");
+    ASSERT_TRUE(item("Q", 1, 1, platform::term::K_ENTER, nullptr, 1));
+    EXPECT_EQ(mv::num("_cena"), 10);
+    const auto shares = [&] {
+        std::vector<std::string> out;
+        for (const std::string& r : work_rows())
+            if (r.starts_with("R ")) out.push_back(r);
+        return out;
+    };
+    EXPECT_EQ(shares(), (std::vector<std::string>{"R M 2.00 3/0/0", "R M 2.00 2/0/0"}));
+    EXPECT_EQ(lot_states("M"), (std::vector<std::string>{"2.00 3 3", "2.00 4 2"}));
+    // Costed again at the same quantity, under the stock table's lock as the quantity check
+    // costs: the shares are given back to their lots and taken again alike.
+    area("tymczas").go_to(1);
+    double value = 0;
+    {
+        db::AreaGuard g(area("stan_mag").number());
+        ASSERT_TRUE(db::_file_lock());
+        EXPECT_TRUE(warehouse::wart_rec(value, "Q", 1));
+        db::_db_unlock(0);
+    }
+    EXPECT_EQ(value, 10);
+    EXPECT_EQ(shares(), (std::vector<std::string>{"R M 2.00 3/0/0", "R M 2.00 2/0/0"}));
+    EXPECT_EQ(lot_states("M"), (std::vector<std::string>{"2.00 3 3", "2.00 4 2"}));
+    ASSERT_TRUE(save_wh());
+    EXPECT_EQ(lot_states("M"), (std::vector<std::string>{"2.00 0 0", "2.00 2 0"}));
+    EXPECT_EQ(card_quantity("M"), 2);
+    EXPECT_EQ(taken("M"), 0);
+    EXPECT_EQ(sub_items(mv::text("_odnosnik")), (std::vector<std::string>{"M 2.00 5 1"}));
+    EXPECT_FALSE(journal_left());
 }
 
 // The stock on a date counts an internal receipt's component sub-lines against the component

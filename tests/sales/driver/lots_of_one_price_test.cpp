@@ -1,0 +1,136 @@
+// Two lots of one goods item at one purchase price (bought on 1 and 2 March) through the sales
+// save: each lot is taken from, and given back to, as itself. A sale takes the older lot first
+// and then the newer one, never one lot twice; lowering the sale gives each lot back what it
+// gave, the newest first. Goods C: lots of 3 and 4 at 2.00 (and, in some cases, a newer lot of
+// 10 at 3.00).
+#include "platform/core/strings.h"
+#include "platform/term/keys.h"
+#include "sales/driver/driver.h"
+#include "sales/header/header.h"
+#include "sales/sales.h"
+#include "tests/sales/driver/driver_fixture.h"
+
+namespace {
+
+using driver_testing::DriverSave;
+using platform::Value;
+namespace db = platform::db;
+namespace mv = platform::memvar;
+
+class LotsOfOnePrice : public DriverSave {
+  protected:
+    // C's card and its lots: 3 and 4 at 2.00, then `newer` at 3.00 when it is not 0.
+    void goods_c(double newer = 0) {
+        card("C", 1, 0, 7 + newer, {{"vat_symbol", Value("S")}});
+        lot("C", 1, 2.0, 3, 1);
+        lot("C", 1, 2.0, 4, 2);
+        if (newer != 0) lot("C", 1, 3.0, newer, 3);
+    }
+    // A saved invoice of ilosc of C; its header record.
+    uint32_t invoice(double ilosc) {
+        begin();
+        lines({{"C", ilosc}});
+        db::WorkArea& t = area("tymczas");
+        db::AreaGuard g(t.number());
+        for (t.go_top(); !t.eof(); t.skip()) EXPECT_TRUE(sales::s_ok_ilosc(0));
+        EXPECT_TRUE(save());
+        state_.reset();
+        t.table().zap();
+        return live("naglowek").back();
+    }
+    std::vector<std::string> items_of(uint32_t header) {
+        db::WorkArea& n = area("naglowek");
+        n.go_to(header);
+        return items(static_cast<int>(platform::val(db::field_text(n, "odnosnik"))));
+    }
+    double taken_off(const char* mat) { return num(records("11", mat, 1).front().recno, "zdjety"); }
+};
+
+// The sale takes the older lot whole and the rest from the newer lot of the same price, at that
+// price: 5 of 3 + 4 leaves 0 and 2; with a lot at 3.00 after them, nothing of it is taken.
+TEST_F(LotsOfOnePrice, ASaleTakesEachLotOfThePriceAsItself) {
+    struct Case {
+        double newer;
+        std::vector<double> lots;
+    } cases[] = {{0, {0, 2}}, {10, {0, 2, 10}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.newer);
+        TearDown();
+        SetUp();
+        goods_c(c.newer);
+        const uint32_t rec = invoice(5);
+        EXPECT_EQ(lot_quantities("C"), c.lots);
+        EXPECT_EQ(card_quantity("C"), 2 + c.newer);
+        // The item's first lot share in its own record, the second a sub-item, both at 2.00.
+        EXPECT_EQ(items_of(rec), (std::vector<std::string>{"C 1/1 2.00 3", "C 0/1 2.00 2"}));
+        EXPECT_EQ(taken_off("C"), 0);
+        EXPECT_FALSE(journal_left());
+    }
+}
+
+// A sale of 7 (3 and 4) lowered while editing: the newest lot gets back first what it gave, then
+// the older one: lowered to 1, the newer lot holds its 4 again and the older 2 of its 3.
+TEST_F(LotsOfOnePrice, ALoweredSaleGivesEachLotBackItsOwnShare) {
+    struct Case {
+        double lowered_to;
+        std::vector<double> lots;
+        std::vector<std::string> items;
+    } cases[] = {
+        {1, {2, 4}, {"C 1/1 2.00 1"}},
+        {5, {0, 2}, {"C 1/1 2.00 2", "C 0/1 2.00 3"}},
+        {2, {1, 4}, {"C 1/1 2.00 2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lowered_to);
+        TearDown();
+        SetUp();
+        goods_c();
+        const uint32_t rec = invoice(7);
+        ASSERT_EQ(lot_quantities("C"), (std::vector<double>{0, 0}));
+        open_as(3, rec);
+        ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+        ASSERT_TRUE(sales::load_stored_items());
+        change_quantity("C", c.lowered_to);
+        ASSERT_TRUE(sales::write_all(Value("nie"), Value(false), mv::value("wart_zal_ed")));
+        state_.reset();
+        EXPECT_EQ(lot_quantities("C"), c.lots);
+        EXPECT_EQ(card_quantity("C"), 7 - c.lowered_to);
+        EXPECT_EQ(items_of(rec), c.items);
+        EXPECT_EQ(taken_off("C"), 0);
+        EXPECT_FALSE(journal_left());
+    }
+}
+
+// A correction returning part of such a sale of 7 gives the newest lot back first what it gave,
+// then the older one: the corrected invoice's shares are each the return's own, not one of their
+// price.
+TEST_F(LotsOfOnePrice, AReturnCorrectionGivesEachLotBackItsOwnShare) {
+    struct Case {
+        double returned;
+        std::vector<double> lots;
+    } cases[] = {{7, {3, 4}}, {5, {1, 4}}, {2, {0, 2}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.returned);
+        TearDown();
+        SetUp();
+        goods_c();
+        const uint32_t rec = invoice(7);
+        db::WorkArea& n = area("naglowek");
+        n.go_to(rec);
+        const std::string odn = db::field_text(n, "odnosnik");
+        begin(11, "Fa ");
+        mv::assign("czy_fakt", Value(true));
+        mv::assign("_typ", Value("ujemny_rozchod"));
+        mv::assign("ujemna_sprz", Value(-1));
+        mv::assign("_odnosnik", Value(odn));
+        mv::assign("odn_list", Value(odn + "|"));
+        lines({{"C", c.returned}});
+        ASSERT_TRUE(save());
+        state_.reset();
+        EXPECT_EQ(lot_quantities("C"), c.lots);
+        EXPECT_EQ(card_quantity("C"), c.returned);
+        EXPECT_FALSE(journal_left());
+    }
+}
+
+}  // namespace
