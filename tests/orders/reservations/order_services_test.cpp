@@ -91,8 +91,10 @@ TEST_F(Orders3Services, UnrealisedOrdersCountStatusesOneAndTwoOnly) {
     const struct {
         const char* odn;
         double status, wartosc, kw_podatku;
-    } orders_of_k1[] = {
-        {"000001", 0, 80, 20}, {"000002", 1, 160, 40}, {"000003", 2, 240, 60}, {"000004", 3, 320, 80}};
+    } orders_of_k1[] = {{"000001", 0, 80, 20},
+                        {"000002", 1, 160, 40},
+                        {"000003", 2, 240, 60},
+                        {"000004", 3, 320, 80}};
     for (const auto& o : orders_of_k1) {
         const uint32_t h = order(o.odn, {{"A", 1}});
         db::AreaGuard g(n.number());
@@ -107,6 +109,12 @@ TEST_F(Orders3Services, UnrealisedOrdersCountStatusesOneAndTwoOnly) {
     setting(3, Value(true));
     EXPECT_DOUBLE_EQ(orders::all_wart_zam("K1    ", Value(true)), 200 + 300);
     EXPECT_DOUBLE_EQ(orders::all_wart_zam("K2    ", Value(true)), 0);
+    // What a document being issued takes from an order is no longer unrealised: part of the
+    // approved order (120 of 300), the whole of the other one and more (a line priced above the
+    // order leaves it at 0, not below), and a realised order's delivery changes nothing.
+    EXPECT_DOUBLE_EQ(orders::all_wart_zam("K1    ", Value(true),
+                                          {{"000003", 120}, {"000002", 250}, {"000004", 400}}),
+                     180);
     setting(3, Value(false));
     EXPECT_DOUBLE_EQ(orders::all_wart_zam("K1    ", Value(true)), 0);
 }
