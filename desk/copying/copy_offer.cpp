@@ -132,7 +132,7 @@ bool copy_lines(const Value& odnosnik, const Value& dokument, const Value& nr_do
             if (suite::currency::dobra_wal(Value(when), true,
                                            alltrim(db::field_text(*n, "waluta")))) {
                 rate =
-                    suite::currency::wart_kursu(static_cast<int>(db::field_num(*n, "kursd_walut")));
+                    suite::currency::wart_kursu(static_cast<int>(db::field_num(*n, "kursd_walu")));
                 to_pln = true;
                 to_currency = doc_foreign;
             } else {

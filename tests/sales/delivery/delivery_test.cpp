@@ -222,6 +222,58 @@ TEST_F(Delivery, TheLastDocumentsDateIsTakenFromTheWorkingMonth) {
     EXPECT_EQ(platform::dtos(proposed.date()), "20240315");
 }
 
+// A base sale in euro (10.00 EUR a unit of A at the sale rate 4.00, 40.00 zł as stored): the copy
+// takes the price in the base's currency, in złoty at the base rate or unconverted into a
+// delivery document of the same currency, never the złoty price multiplied again.
+TEST_F(Delivery, TheItemOfAForeignCurrencySaleIsPricedFromItsCurrencyPrice) {
+    const std::string base = base_sale();
+    auto edit = [this](const char* alias, uint32_t rec,
+                       std::initializer_list<std::pair<const char*, Value>> fields) {
+        db::WorkArea& w = area(alias);
+        db::AreaGuard g(w.number());
+        w.go_to(rec);
+        ASSERT_TRUE(db::_rec_lock());
+        for (const auto& [name, value] : fields) db::put_field(w, name, value);
+        w.table().flush_record();
+        db::_db_unlock(0);
+    };
+    edit("naglowek", header_of(base).recno(), {{"waluta", Value("EUR")}, {"kursd_walu", Value(2)}});
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+        p.go_to(r);
+        if (db::field_text(p, "odnosnik") == base &&
+            platform::alltrim(db::field_text(p, "nr_poz")) == "1")
+            edit("pozycje", r, {{"cena_sp", Value(40)}, {"wcena_sp", Value(10)}});
+    }
+    ASSERT_TRUE(db::_open_set("WALUTY", ""));
+    add("waluty", {{"id_kurs", Value("000001")},
+                   {"waluta", Value("EUR")},
+                   {"data", Value(make_date(2024, 3, 14))},
+                   {"kurs_wal_z", Value(3.9)},
+                   {"kurs_wal_s", Value(4.0)},
+                   {"kurs_sred", Value(3.95)}});
+    struct Case {
+        const char* waluta;  // blank: the national currency
+        double cena_sp, wartosc_p;
+    } cases[] = {{"", 40.00, 80.00}, {"EUR", 10.00, 20.00}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.waluta);
+        delivery_state(base, kDay1);
+        mv::assign("_czy_vat", Value(true));
+        mv::assign("_czy_export", Value("N"));
+        const bool foreign = *c.waluta != 0;
+        mv::assign("_waluta", Value(foreign ? c.waluta : "PLN"));
+        mv::assign("jest_waluta", Value(foreign));
+        mv::assign("_wart_kursu", Value(foreign ? 4.0 : 0.0));
+        ASSERT_TRUE(sales::dst_wpisz_poz_dost(base, kDay1));
+        db::WorkArea& t = area("tymczas");
+        t.go_top();
+        EXPECT_NEAR(db::field_num(t, "cena_sp"), c.cena_sp, 1e-9);
+        EXPECT_NEAR(db::field_num(t, "wartosc_p"), c.wartosc_p, 1e-9);
+        stock::anuluj_stany(mv::text("_typ"), false, mv::text("_odnosnik"));
+    }
+}
+
 TEST_F(Delivery, TheSaveWritesTheDocumentAndLinksBothSidesInOneJournal) {
     const std::string base = base_sale();
     const double a_before = on_hand("A");

@@ -5,6 +5,7 @@
 #include "packaging/packaging.h"
 
 #include <deque>
+#include <filesystem>
 
 #include "goods/barcodes/scanner.h"
 #include "platform/core/memvar.h"
@@ -556,6 +557,13 @@ TEST_F(ItemsEditor, CtrlQWithoutAScaleLeavesTheQuantity) {
     EXPECT_DOUBLE_EQ(number("ilosc"), 4);
 }
 
+// The working folder changed for a test's time, and given back.
+struct InFolder {
+    std::filesystem::path kept = std::filesystem::current_path();
+    explicit InFolder(const std::string& d) { std::filesystem::current_path(d); }
+    ~InFolder() { std::filesystem::current_path(kept); }
+};
+
 // A weight above the stock, the maximum accepted: the line keeps the maximum the quantity check
 // set and booked, never the weight, with negative stock not allowed.
 TEST_F(ItemsEditor, CtrlQWithAWeightAboveTheStockKeepsTheMaximumTheCheckBooked) {
@@ -587,6 +595,8 @@ TEST_F(ItemsEditor, CtrlQWithAWeightAboveTheStockKeepsTheMaximumTheCheckBooked) 
     struct Uninstall {
         ~Uninstall() { platform::devices::install_scale_program(nullptr); }
     } uninstall;
+    // The scale's reading goes through a folder of the working folder: the data folder's.
+    InFolder in_folder(dir);
     double ilosc = -1, zdjety = -1;
     keys()
         .key(K_CTRL_Q)
@@ -612,6 +622,8 @@ TEST_F(ItemsEditor, CtrlQTakesAZeroWeightOnlyWhereTheModeAllowsZero) {
     struct Uninstall {
         ~Uninstall() { platform::devices::install_scale_program(nullptr); }
     } uninstall;
+    // The scale's reading goes through a folder of the working folder: the data folder's.
+    InFolder in_folder(dir);
     goods("A");
     for (int mode : {3, 15}) {
         SCOPED_TRACE(mode);
