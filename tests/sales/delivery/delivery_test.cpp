@@ -227,16 +227,6 @@ TEST_F(Delivery, TheLastDocumentsDateIsTakenFromTheWorkingMonth) {
 // delivery document of the same currency, never the złoty price multiplied again.
 TEST_F(Delivery, TheItemOfAForeignCurrencySaleIsPricedFromItsCurrencyPrice) {
     const std::string base = base_sale();
-    auto edit = [this](const char* alias, uint32_t rec,
-                       std::initializer_list<std::pair<const char*, Value>> fields) {
-        db::WorkArea& w = area(alias);
-        db::AreaGuard g(w.number());
-        w.go_to(rec);
-        ASSERT_TRUE(db::_rec_lock());
-        for (const auto& [name, value] : fields) db::put_field(w, name, value);
-        w.table().flush_record();
-        db::_db_unlock(0);
-    };
     edit("naglowek", header_of(base).recno(), {{"waluta", Value("EUR")}, {"kursd_walu", Value(2)}});
     db::WorkArea& p = area("pozycje");
     for (uint32_t r = 1; r <= p.table().record_count(); ++r) {

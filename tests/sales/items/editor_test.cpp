@@ -557,11 +557,22 @@ TEST_F(ItemsEditor, CtrlQWithoutAScaleLeavesTheQuantity) {
     EXPECT_DOUBLE_EQ(number("ilosc"), 4);
 }
 
-// The working folder changed for a test's time, and given back.
-struct InFolder {
+// A scale on port 2 weighing in the goods' unit that reads the weight, for a test's time. Its
+// reading goes through a folder of the working folder: the data folder's, also for the time.
+struct Scale {
     std::filesystem::path kept = std::filesystem::current_path();
-    explicit InFolder(const std::string& d) { std::filesystem::current_path(d); }
-    ~InFolder() { std::filesystem::current_path(kept); }
+    Scale(ItemsTest& t, const std::string& dir, const char* weight) {
+        t.set("sp_axiscom", Value(2));
+        t.set("sp_axisjm", Value(1));
+        auto program = std::make_unique<platform::devices::ScriptedScale>();
+        program->reading = platform::devices::scale_reading(weight, "kg");
+        platform::devices::install_scale_program(std::move(program));
+        std::filesystem::current_path(dir);
+    }
+    ~Scale() {
+        platform::devices::install_scale_program(nullptr);
+        std::filesystem::current_path(kept);
+    }
 };
 
 // A weight above the stock, the maximum accepted: the line keeps the maximum the quantity check
@@ -574,8 +585,6 @@ TEST_F(ItemsEditor, CtrlQWithAWeightAboveTheStockKeepsTheMaximumTheCheckBooked) 
     set("sp_uj_stan", Value(false));
     set("sp_minim", Value(false));
     set("sp_ilosc", Value(3));
-    set("sp_axiscom", Value(2));
-    set("sp_axisjm", Value(1));
     goods("A", 3);
     // The line of 1 holds 1 of the card's 3: 2 more are free, so at most 3.
     line("A", 1, 10, {{"grupa", Value("t")}});
@@ -589,14 +598,7 @@ TEST_F(ItemsEditor, CtrlQWithAWeightAboveTheStockKeepsTheMaximumTheCheckBooked) 
         m.table().flush_record();
         db::_db_unlock(0);
     }
-    auto program = std::make_unique<platform::devices::ScriptedScale>();
-    program->reading = platform::devices::scale_reading("5", "kg");
-    platform::devices::install_scale_program(std::move(program));
-    struct Uninstall {
-        ~Uninstall() { platform::devices::install_scale_program(nullptr); }
-    } uninstall;
-    // The scale's reading goes through a folder of the working folder: the data folder's.
-    InFolder in_folder(dir);
+    Scale scale(*this, dir, "5");
     double ilosc = -1, zdjety = -1;
     keys()
         .key(K_CTRL_Q)
@@ -614,16 +616,7 @@ TEST_F(ItemsEditor, CtrlQWithAWeightAboveTheStockKeepsTheMaximumTheCheckBooked) 
 
 // A zero weight is a quantity only where the mode allows zero quantities (15).
 TEST_F(ItemsEditor, CtrlQTakesAZeroWeightOnlyWhereTheModeAllowsZero) {
-    set("sp_axiscom", Value(2));
-    set("sp_axisjm", Value(1));
-    auto program = std::make_unique<platform::devices::ScriptedScale>();
-    program->reading = platform::devices::scale_reading("0", "kg");
-    platform::devices::install_scale_program(std::move(program));
-    struct Uninstall {
-        ~Uninstall() { platform::devices::install_scale_program(nullptr); }
-    } uninstall;
-    // The scale's reading goes through a folder of the working folder: the data folder's.
-    InFolder in_folder(dir);
+    Scale scale(*this, dir, "0");
     goods("A");
     for (int mode : {3, 15}) {
         SCOPED_TRACE(mode);
