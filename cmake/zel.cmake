@@ -6,6 +6,13 @@ add_compile_options(-Wall -Wextra)
 if(ZEL_WERROR)
   add_compile_options(-Werror)
 endif()
+# GCC 12 warns, in an optimised build, of overlapping or overflowing copies inside the standard
+# library's own string joins (" " + text): GCC bug 105329 (-Wrestrict, and -Wstringop-overflow
+# on the same inlined copies). The code is right; the two warnings are off for that compiler only.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  add_compile_options(-Wno-restrict -Wno-stringop-overflow)
+endif()
 if(ZEL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

@@ -49,11 +49,11 @@ double signed_qty(double q, bool oper_zak) {
 // in tymopak (order 1).
 bool seek_copy(db::WorkArea& t, const std::string& code, int mag) {
     return t.seek(
-        Value(platform::text::_pl(std::string("T").append(platform::padr(code, 13)) + platform::str(mag, 3))));
+        Value(platform::text::_pl("T" + platform::padr(code, 13) + platform::str(mag, 3))));
 }
 
 std::string quoted(const std::string& s) {
-    return std::string("\"").append(platform::text::_p(platform::alltrim(s))) + "\"";
+    return "\"" + platform::text::_p(platform::alltrim(s)) + "\"";
 }
 
 // The card of the packaging in STAN_MAG (order 2) made current.
