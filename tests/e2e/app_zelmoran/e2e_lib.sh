@@ -464,6 +464,48 @@ new_invoice_to_discount_question() {
   new_invoice_from_register
 }
 
+# In the document register: a new invoice for AGRO15 whose lines are taken with Alt+F7 from the
+# customer order listed as $1 ("ZM 1/..."), its status set to realised, until the item editor
+# shows the total $2 ("BRUTTO:          712.91").
+invoice_from_order() {
+  open_document_register
+  new_invoice_for_agro15
+  to_items
+  keys F9
+  settled
+  keys Escape
+  settled
+  for ((try = 0; try < 3; try++)); do
+    keys M-F7
+    settled
+    on_screen "Wybierz dok. zamówienia" && break
+  done
+  wait_for "Wybierz dok. zamówienia"
+  keys Enter
+  wait_for "Wybierz okres"
+  keys C-w
+  wait_for "$1"
+  keys Enter
+  local shot n
+  for ((n = 0; n < 100; n++)); do
+    shot="$(screen)"
+    [[ $shot == *"$2"* ]] && break
+    if [[ $shot == *"Czy dokonać wyboru ?"* ]]; then keys T; fi
+    if [[ $shot == *"Ustawić status zamówienia na \"zrealizowane\"?"* ]]; then keys T; fi
+    sleep 0.2
+  done
+  wait_for "$2" 30
+}
+
+# Esc until the program asks whether to end the work, that answered yes, up to the program's end.
+escape_to_the_end() {
+  for ((try = 0; try < 5; try++)); do
+    if on_screen "$LEAVE_QUESTION"; then keys T; else keys Escape; fi
+    sleep 1
+    [ -s "$work/rc.$S" ] && break
+  done
+}
+
 # Leaves the main menu (the "Parametry" submenu closed first when it is open).
 leave_program() {
   if on_screen "═Parametry═"; then
