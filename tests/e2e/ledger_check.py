@@ -510,19 +510,24 @@ def check_index(table, cdx_path, where, report):
 # The rules
 
 
-def line_totals(kind, main):
+def home_currency(h):
+    return text(h.get('waluta')).strip(' \0') in ('', 'PLN', 'PLZ')
+
+
+def line_totals(kind, main, fields=('wartosc_p', 'kw_podatku', 'old_cw', 'old_kw_pod')):
     """The net and VAT a header of KIND should hold from its main lines: their sums; on a
-    return (stock effect "4") the sums taken back; on a value correction the change of each
-    line from its value before the correction."""
+    correction whose lines keep their values before it, the change from those; on a return
+    (stock effect "4") whose lines hold what is given back, the sums taken back."""
     mag = text(kind['magazyn']) if kind else ''
     vat = text(kind['vat']) if kind else ''
-    net = sum(num(r['wartosc_p']) for r in main)
-    tax = sum(num(r['kw_podatku']) for r in main)
-    if mag == '4':
+    f_net, f_tax, f_old_net, f_old_tax = fields
+    net = sum(num(r.get(f_net)) for r in main)
+    tax = sum(num(r.get(f_tax)) for r in main)
+    if vat == '1' and any(num(r.get(f_old_net)) for r in main):
+        net -= sum(num(r.get(f_old_net)) for r in main)
+        tax -= sum(num(r.get(f_old_tax)) for r in main)
+    elif mag == '4':
         net, tax = -net, -tax
-    elif vat == '1':
-        net -= sum(num(r.get('old_cw')) for r in main)
-        tax -= sum(num(r.get('old_kw_pod')) for r in main)
     return round(net, 2), round(tax, 2)
 
 
@@ -650,15 +655,27 @@ class Check:
             name = '%s %s %s (%s)' % (k[0], k[1], text(h['nr_dowodu']).strip(), k[2].strip())
             ls = lines.get(k, [])
             main = [r for r in ls if text(r['nr_poz']) != SUB_LINE]
-            if main:
-                net, vat = line_totals(kinds.get((k[0], k[1], kind)), main)
-                if abs(net - round(num(h['wartosc']), 2)) > 0.001:
-                    out.add(('totals', name, 'net %.2f, its lines %.2f' %
-                             (num(h['wartosc']), net)))
-                if abs(vat - round(num(h['kw_podatku']), 2)) > 0.001:
-                    out.add(('totals', name, 'VAT %.2f, its lines %.2f' %
-                             (num(h['kw_podatku']), vat)))
-            elif (k[0], k[1], kind) in with_lines:
+            # A header that is not current (a collective register entry's) has no lines; a
+            # document of an advance chain holds what is left after the advances.
+            if h.get('aktualny') is False:
+                pass
+            elif text(h.get('odn_poprz')).strip() or text(h.get('odn_nast')).strip():
+                pass
+            elif main:
+                # A document in another currency: its totals in that currency (the home
+                # amounts are converted from them, not summed).
+                home = home_currency(h)
+                net, vat = line_totals(kinds.get((k[0], k[1], kind)), main) if home else \
+                    line_totals(kinds.get((k[0], k[1], kind)), main,
+                                ('wwartosc_p', 'wkw_podatk', 'wold_cw', 'wold_kw_po'))
+                h_net = num(h['wartosc'] if home else h.get('wal_wart'))
+                h_vat = num(h['kw_podatku'] if home else h.get('wal_vat'))
+                cur = '' if home else ' (%s)' % text(h.get('waluta')).strip()
+                if abs(net - round(h_net, 2)) > 0.001:
+                    out.add(('totals', name, 'net%s %.2f, its lines %.2f' % (cur, h_net, net)))
+                if abs(vat - round(h_vat, 2)) > 0.001:
+                    out.add(('totals', name, 'VAT%s %.2f, its lines %.2f' % (cur, h_vat, vat)))
+            elif (k[0], k[1], kind) in with_lines and h.get('aktualny') is not False:
                 out.add(('lines', name, 'a header without lines'))
             nr = text(h['nr_dowodu']).strip()
             year = h['data_dok'].year if h.get('data_dok') else None
@@ -693,16 +710,27 @@ class Check:
         settle = refs('ROZRACH', lambda r: (text(r.get('przeds')), text(r.get('zaklad')),
                                             text(r.get('dokument')),
                                             text(r.get('nr_dowodu')).strip()))
+        # A collective entry of the VAT register: a header that is not current, of the kind
+        # and date of the documents it stands for.
+        collective = {(k[0], k[1], text(h['dokument']), h.get('data_dok'))
+                      for k, h in heads.items() if h.get('aktualny') is False and vat.get(k)}
         for k, h in heads.items():
             name = '%s %s %s (%s)' % (k[0], k[1], text(h['nr_dowodu']).strip(), k[2].strip())
+            if h.get('aktualny') is False:
+                continue
+            if (k[0], k[1], text(h['dokument']), h.get('data_dok')) in collective:
+                vat[k] = vat.get(k, 0) or 1
+            # A purchase is settled under its supplier's document.
+            settled = settle.get((k[0], k[1], text(h['dokument']),
+                                  text(h['nr_dowodu']).strip())) or settle.get(
+                (k[0], k[1], text(h.get('dok_obcego')), text(h.get('nr_obcego')).strip()))
             if num(h.get('lp')) > 0 and not book.get(k) and not lump.get(k):
                 out.add(('postings', name, 'marked posted to the book with no entry there'))
             if num(h.get('do_vat')) == 1 and not vat.get(k):
                 out.add(('postings', name, 'marked posted to the VAT register with no entry'))
             if num(h.get('do_fk')) == 1 and not fk.get(k):
                 out.add(('postings', name, 'marked passed to accounting with no entry there'))
-            if h.get('rozrach') is True and not settle.get(
-                    (k[0], k[1], text(h['dokument']), text(h['nr_dowodu']).strip())):
+            if h.get('rozrach') is True and not settled:
                 out.add(('postings', name, 'marked passed to settlements with no entry'))
             for reg, got in (('the book', book), ('the lump-sum register', lump)):
                 if got.get(k, 0) > 1:
@@ -748,9 +776,17 @@ class Check:
             if kind is None or h.get('czy_nic') is True:
                 continue
             oper, mag, vat = text(kind['oper_kier']), text(kind['magazyn']), text(kind['vat'])
-            if mag not in ('1', '3', '4') or (vat == '1' and mag == '3'):
-                continue  # offers, orders, value corrections: no quantity moves
-            for r in lines.get(k, []):
+            if mag not in ('1', '3', '4'):
+                continue  # offers, orders, value-only kinds: no quantity moves
+            ls = lines.get(k, [])
+            mains = {text(r['nr_poz']): text(r['material']) for r in ls
+                     if text(r['nr_poz']) != SUB_LINE}
+            # A recipe's components: sub-lines of another goods than their main line's. They
+            # are issued; a product realised during a sale is not moved itself.
+            made = {text(r['nr_poz_gl']) for r in ls if text(r['nr_poz']) == SUB_LINE and
+                    text(r['grupa']) != 'o' and text(r['nr_poz_gl']) in mains and
+                    text(r['material']) != mains[text(r['nr_poz_gl'])]}
+            for r in ls:
                 if text(r['grupa']) == 'u':
                     continue
                 goods = text(r['material']).rstrip()
@@ -761,10 +797,22 @@ class Check:
                         out[(k[0], k[1], goods, wh)] += num(r['il_analit'])
                     continue
                 if sub and text(r['grupa']) != 'o':
-                    continue  # a lot or component sub-line: the main line moves the card
-                q = num(r['ilosc'])
-                # A sale issues, a purchase receives; a return (stock effect "4") the reverse.
-                sign = (-1 if oper == 's' else 1) * (-1 if mag == '4' else 1)
+                    if text(r['nr_poz_gl']) in made and \
+                            text(r['material']) != mains[text(r['nr_poz_gl'])]:
+                        out[(k[0], k[1], goods, wh)] -= num(r['il_analit'])
+                    continue  # a lot sub-line: the main line moves the card
+                if oper == 's' and text(r['nr_poz']) in made:
+                    continue
+                # A packaging item holds its quantity signed in il_analit (a return below 0).
+                q = num(r['il_analit'] if sub else r['ilosc'])
+                # A sale issues, a purchase receives. A correction's line that keeps its
+                # quantity before the correction moves the change; a return's (stock effect
+                # "4") that holds what is given back moves it the other way.
+                sign = -1 if oper == 's' else 1
+                if vat == '1' and r.get('old_iloscp') is not None:
+                    q -= num(r['old_iloscp'])
+                elif mag == '4':
+                    sign = -sign
                 new = int(num(r.get('mag_new')))
                 if new and new != wh:
                     out[(k[0], k[1], goods, wh)] -= q

@@ -32,10 +32,41 @@ def first(t, test):
     raise AssertionError('no such record in %s' % t.filename)
 
 
+def append_copy(root, name, test, **changes):
+    """A copy of the first live record of table NAME passing TEST appended, with CHANGES."""
+    t = table(root, name)
+    r = first(t, test)
+    values = {f: r[f] for f in t.field_names if t.field_info(f)[0] != ord('M')}
+    values.update(changes)
+    t.append(values)
+    t.close()
+
+
 def lot_dropped(after):
     t = table(after, 'P0001/STAN_MAG.dbf')
     r = first(t, lambda r: r.filt == '0 ' and r.ilosc > 0)
     dbf.delete(r)
+    t.close()
+
+
+def stock_without_document(after):
+    # A lot and its card both one more, as a maintenance run that writes no document would.
+    t = table(after, 'P0001/STAN_MAG.dbf')
+    lot = first(t, lambda r: r.filt == '0 ' and r.ilosc > 0)
+    card = first(t, lambda r: r.filt == '11' and r.material == lot.material and
+                 r.magazyn == lot.magazyn)
+    for r in (lot, card):
+        with r:
+            r.ilosc = r.ilosc + 1
+    t.close()
+
+
+def number_twice(after):
+    t = table(after, 'P0001/NAGLOWEK.dbf')
+    kept = first(t, lambda r: r.odnosnik.strip() == '1')
+    with first(t, lambda r: r.odnosnik.strip() == '3') as r:
+        r.nr_dowodu = kept.nr_dowodu
+        r.data_dok = kept.data_dok
     t.close()
 
 
@@ -47,22 +78,14 @@ def total_a_grosz_off(after):
 
 
 def line_without_header(after):
-    t = table(after, 'P0001/POZYCJE.dbf')
-    r = first(t, lambda r: r.odnosnik.strip() == '1')
-    values = {f: r[f] for f in t.field_names if t.field_info(f)[0] not in (ord('M'),)}
-    values['odnosnik'] = '   999'
-    t.append(values)
-    t.close()
+    append_copy(after, 'P0001/POZYCJE.dbf', lambda r: r.odnosnik.strip() == '1',
+                odnosnik='   999')
 
 
 def branch2_card(root):
     """A card of branch 2 beside branch 1's (the demo's enterprise 0001 has one branch)."""
-    t = table(root, 'P0001/STAN_MAG.dbf')
-    r = first(t, lambda r: r.filt == '11' and r.grupa != 'u')
-    values = {f: r[f] for f in t.field_names if t.field_info(f)[0] not in (ord('M'),)}
-    values['zaklad'] = '2'
-    t.append(values)
-    t.close()
+    append_copy(root, 'P0001/STAN_MAG.dbf', lambda r: r.filt == '11' and r.grupa != 'u',
+                zaklad='2')
 
 
 def branch2_changed(after):
@@ -92,7 +115,9 @@ def sound_change(after):
 # none), the rules the break touches besides.
 CASES = [
     ('a lot dropped', None, lot_dropped, 'lots', []),
+    ('stock moved with no document', None, stock_without_document, 'movement', []),
     ('a header total a grosz off', None, total_a_grosz_off, 'totals', []),
+    ('a number given twice', None, number_twice, 'numbers', ['index']),
     ('a line without header', None, line_without_header, 'lines', ['index']),
     ('a branch-2 record changed', branch2_card, branch2_changed, 'scope', ['index']),
     ('a stale tag', None, stale_tag, 'index', []),

@@ -61,8 +61,8 @@ e2e_end_all() {
   [ -n "${E2E_KEEP:-}" ] && cp -a "$work" "$E2E_KEEP"; rm -rf "$work"
 }
 
-# The ledger check of the data folder (ledger_check.py): the folder as the script found it
-# against the folder its run left, once the programs are gone. It runs when the script ends
+# The ledger check of the data folder (ledger_check.py): the folder as the program's first
+# run found it against the folder the script left, once the programs are gone. It runs when the script ends
 # well (status 0) and E2E_LEDGER is not 0. A script that cannot hold a rule names it, with
 # why, in one line of E2E_LEDGER_SKIP ("rule: why"; one line a rule); one that works in
 # another enterprise or branch than 0001 branch 1 names them in E2E_LEDGER_SCOPE ("0001 2").
@@ -134,9 +134,9 @@ e2e_setup() {
       e2e_fail "brelstan --demo: $(cat "$work/brelstan.out")"
   fi
   cfg="$work/c/LUMA_WRK"
-  # The folder as the run finds it, for the ledger check at the script's end.
-  ledger_before="$work/ledger_before"
-  cp -a "$work/c" "$ledger_before"
+  # The folder as the program's first run finds it (what the script puts in place before
+  # that is its own), for the ledger check at the script's end: taken by e2e_start.
+  ledger_before=""
   # The station's work folder (station 7): printouts to a file and the generators' settings.
   rep="$cfg/STACJA07"
 }
@@ -236,6 +236,10 @@ e2e_start() {
   # shellcheck disable=SC2086 # one group a word
   [ -z "$old" ] || e2e_end_groups $old
   rm -f "$work/rc.$S" "$work/stderr.$S"
+  if [ -z "${ledger_before:-}" ] && [ -d "$work/c" ]; then
+    ledger_before="$work/ledger_before"
+    cp -a "$work/c" "$ledger_before"
+  fi
   {
     echo '#!/usr/bin/env bash'
     echo 'unset ZEL_OPERATOR ZEL_PRZEDS ZEL_ZAKLAD ZEL_MENU_DIR ZEL_E2E_DEMO'
