@@ -514,20 +514,40 @@ def home_currency(h):
     return text(h.get('waluta')).strip(' \0') in ('', 'PLN', 'PLZ')
 
 
+def per_rate_vat(main, f_net, f_tax):
+    """The VAT of lines reckoned per rate (a header whose VAT comes from its net per rate):
+    each rate's VAT its net sum times the rate, rounded to the grosz; the rate of a VAT symbol
+    read from its lines (their VAT over their net, to a whole percent)."""
+    by = defaultdict(lambda: [0.0, 0.0])
+    for r in main:
+        s = by[text(r.get('vat_symbol'))]
+        s[0] += num(r.get(f_net))
+        s[1] += num(r.get(f_tax))
+    total = 0.0
+    for net, tax in by.values():
+        rate = round(tax / net * 100) if abs(net) > 0.001 else 0
+        total += round(net * rate / 100 + (1e-9 if net >= 0 else -1e-9), 2)
+    return round(total, 2)
+
+
 def line_totals(kind, main, fields=('wartosc_p', 'kw_podatku', 'old_cw', 'old_kw_pod')):
     """The net and VAT a header of KIND should hold from its main lines: their sums; on a
-    correction whose lines keep their values before it, the change from those; on a return
-    (stock effect "4") whose lines hold what is given back, the sums taken back."""
+    return (stock effect "4"), whose lines hold what is given back, the sums taken back; on
+    another correction whose lines keep their values before it, the change from those."""
     mag = text(kind['magazyn']) if kind else ''
     vat = text(kind['vat']) if kind else ''
     f_net, f_tax, f_old_net, f_old_tax = fields
     net = sum(num(r.get(f_net)) for r in main)
     tax = sum(num(r.get(f_tax)) for r in main)
-    if vat == '1' and any(num(r.get(f_old_net)) for r in main):
+    if mag == '4':
+        # A return to a supplier keeps its lines' VAT below 0 beside their net above it (a
+        # customer's return keeps both above 0): the header's VAT is taken back from either.
+        if tax * net < 0:
+            tax = -tax
+        net, tax = -net, -tax
+    elif vat == '1' and any(num(r.get(f_old_net)) for r in main):
         net -= sum(num(r.get(f_old_net)) for r in main)
         tax -= sum(num(r.get(f_old_tax)) for r in main)
-    elif mag == '4':
-        net, tax = -net, -tax
     return round(net, 2), round(tax, 2)
 
 
@@ -662,9 +682,9 @@ class Check:
             elif text(h.get('odn_poprz')).strip() or text(h.get('odn_nast')).strip():
                 pass
             elif main:
-                # A document in another currency: its totals in that currency (the home
-                # amounts are converted from them, not summed).
-                home = home_currency(h)
+                # A document in another currency whose lines keep their amounts in it: its
+                # totals in that currency (the home amounts are converted from them).
+                home = home_currency(h) or not any(num(r.get('wwartosc_p')) for r in main)
                 net, vat = line_totals(kinds.get((k[0], k[1], kind)), main) if home else \
                     line_totals(kinds.get((k[0], k[1], kind)), main,
                                 ('wwartosc_p', 'wkw_podatk', 'wold_cw', 'wold_kw_po'))
@@ -673,7 +693,10 @@ class Check:
                 cur = '' if home else ' (%s)' % text(h.get('waluta')).strip()
                 if abs(net - round(h_net, 2)) > 0.001:
                     out.add(('totals', name, 'net%s %.2f, its lines %.2f' % (cur, h_net, net)))
-                if abs(vat - round(h_vat, 2)) > 0.001:
+                if abs(vat - round(h_vat, 2)) > 0.001 and not (
+                        text(h.get('o_p_vat')) == '1' and abs(per_rate_vat(
+                            main, 'wartosc_p' if home else 'wwartosc_p',
+                            'kw_podatku' if home else 'wkw_podatk') - round(h_vat, 2)) < 0.001):
                     out.add(('totals', name, 'VAT%s %.2f, its lines %.2f' % (cur, h_vat, vat)))
             elif (k[0], k[1], kind) in with_lines and h.get('aktualny') is not False:
                 out.add(('lines', name, 'a header without lines'))

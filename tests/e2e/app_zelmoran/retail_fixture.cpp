@@ -61,12 +61,13 @@ int main(int argc, char** argv) {
                              [](db::WorkArea& w, int n) {
                                  db::put_field(w, "iln", Value("59000000" + strzero(n, 5)));
                              }) &&
-                        each("ZAKLAD", "zaklad",
-                             [](db::WorkArea& w, int) {
-                                 db::put_field(w, "iln", Value("5909999999999"));
-                                 db::put_field(w, "konto", Value("12102012340000000000000001"));
-                             },
-                             "przeds") &&
+                        each(
+                            "ZAKLAD", "zaklad",
+                            [](db::WorkArea& w, int) {
+                                db::put_field(w, "iln", Value("5909999999999"));
+                                db::put_field(w, "konto", Value("12102012340000000000000001"));
+                            },
+                            "przeds") &&
                         each("STAN_MAG", "zaklad",
                              [](db::WorkArea& w, int n) {
                                  if (alltrim(db::field_text(w, "kodpaskowy")).empty())
