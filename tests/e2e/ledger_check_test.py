@@ -70,6 +70,14 @@ def number_twice(after):
     t.close()
 
 
+def posted_without_entry(after):
+    # Marked as entered in the book under entry 5, the book holding no entry of it.
+    t = table(after, 'P0001/NAGLOWEK.dbf')
+    with first(t, lambda r: r.odnosnik.strip() == '1') as r:
+        r.lp = 5
+    t.close()
+
+
 def total_a_grosz_off(after):
     t = table(after, 'P0001/NAGLOWEK.dbf')
     with first(t, lambda r: r.odnosnik.strip() == '1') as r:
@@ -117,6 +125,7 @@ CASES = [
     ('a lot dropped', None, lot_dropped, 'lots', []),
     ('stock moved with no document', None, stock_without_document, 'movement', []),
     ('a header total a grosz off', None, total_a_grosz_off, 'totals', []),
+    ('a posting mark without its entry', None, posted_without_entry, 'postings', ['index']),
     ('a number given twice', None, number_twice, 'numbers', ['index']),
     ('a line without header', None, line_without_header, 'lines', ['index']),
     ('a branch-2 record changed', branch2_card, branch2_changed, 'scope', ['index']),
