@@ -339,7 +339,7 @@ function(zel_test_options target)
   if(NOT TARGET zel_test_main)
     # Every test binary's main: the tests run under a Polish station's locale (tests/test_main.cpp).
     add_library(zel_test_main STATIC ${CMAKE_SOURCE_DIR}/tests/test_main.cpp)
-    target_link_libraries(zel_test_main PUBLIC GTest::gtest)
+    target_link_libraries(zel_test_main PUBLIC GTest::gtest zel_program)
   endif()
   target_link_libraries(${target} PRIVATE zel_program GTest::gtest zel_test_main Threads::Threads)
   target_compile_definitions(${target} PRIVATE

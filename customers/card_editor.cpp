@@ -116,18 +116,10 @@ bool dan_kon_kar(int y, bool czy_nowy, bool czy_automat) {
     detail::starting_values(it, czy_nowy);
     auto at = [&](int n) -> Value& { return *it[static_cast<size_t>(n) - 1]; };
     const int kod_width = static_cast<int>(at(10).as_str().size());
-    at(1) = at_least(at(1), 24);
-    at(3) = at_least(at(3), 79);
-    at(4) = at_least(at(4), 15);
-    at(5) = at_least(at(5), 15);
-    at(6) = at_least(at(6), 29);
-    at(7) = at_least(at(7), 7);
-    at(9) = at_least(at(9), 24);
+    // Each field takes as many characters as the record keeps of it, never more.
     const std::string kod = alltrim(at(10).as_str());
     at(10) =
         at_least(Value(kod.empty() ? std::string() : daj_kod(kod)), std::max(kod_width + 1, 9));
-    at(14) = at_least(at(14), 19);
-    at(21) = at_least(at(21), 34);
     const Value old_gety = detail::record_copy(gety);
     Value dod_gety;
     if (!detail::additional_data(gety, dod_gety)) {
