@@ -733,6 +733,10 @@ class Check:
         settle = refs('ROZRACH', lambda r: (text(r.get('przeds')), text(r.get('zaklad')),
                                             text(r.get('dokument')),
                                             text(r.get('nr_dowodu')).strip()))
+        # The cash module's turnover, under the document's kind and number.
+        cash = refs('KASA_OBR', lambda r: (text(r.get('przeds')), text(r.get('zaklad')),
+                                           text(r.get('dokument')),
+                                           text(r.get('nr_dowodu')).strip()))
         # A collective entry of the VAT register: a header that is not current, of the kind
         # and date of the documents it stands for.
         collective = {(k[0], k[1], text(h['dokument']), h.get('data_dok'))
@@ -753,6 +757,9 @@ class Check:
                 out.add(('postings', name, 'marked posted to the VAT register with no entry'))
             if num(h.get('do_fk')) == 1 and not fk.get(k):
                 out.add(('postings', name, 'marked passed to accounting with no entry there'))
+            if num(h.get('do_kasy')) == 1 and not cash.get(
+                    (k[0], k[1], text(h['dokument']), text(h['nr_dowodu']).strip())):
+                out.add(('postings', name, 'marked passed to cash with no turnover there'))
             if h.get('rozrach') is True and not settled:
                 out.add(('postings', name, 'marked passed to settlements with no entry'))
             for reg, got in (('the book', book), ('the lump-sum register', lump)):
@@ -761,7 +768,8 @@ class Check:
         return out
 
     def documents(self, ent):
-        tables = ('NAGLOWEK', 'POZYCJE', 'KSIEGA', 'RYCZALT', 'VAT', 'FK_DOK', 'ROZRACH')
+        tables = ('NAGLOWEK', 'POZYCJE', 'KSIEGA', 'RYCZALT', 'VAT', 'FK_DOK', 'ROZRACH',
+                  'KASA_OBR')
         if not any(ent_table(ent, n) in self.changed for n in tables):
             return
         old = self.doc_problems(self.b, ent) if ent_table(ent, 'NAGLOWEK') in self.b.files \

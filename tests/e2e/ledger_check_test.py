@@ -78,6 +78,14 @@ def posted_without_entry(after):
     t.close()
 
 
+def cash_without_turnover(after):
+    # Marked as passed to cash, the cash turnover holding nothing of it.
+    t = table(after, 'P0001/NAGLOWEK.dbf')
+    with first(t, lambda r: r.odnosnik.strip() == '1') as r:
+        r.do_kasy = 1
+    t.close()
+
+
 def total_a_grosz_off(after):
     t = table(after, 'P0001/NAGLOWEK.dbf')
     with first(t, lambda r: r.odnosnik.strip() == '1') as r:
@@ -126,6 +134,7 @@ CASES = [
     ('stock moved with no document', None, stock_without_document, 'movement', []),
     ('a header total a grosz off', None, total_a_grosz_off, 'totals', []),
     ('a posting mark without its entry', None, posted_without_entry, 'postings', ['index']),
+    ('a cash mark without its turnover', None, cash_without_turnover, 'postings', ['index']),
     ('a number given twice', None, number_twice, 'numbers', ['index']),
     ('a line without header', None, line_without_header, 'lines', ['index']),
     ('a branch-2 record changed', branch2_card, branch2_changed, 'scope', ['index']),
