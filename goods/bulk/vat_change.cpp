@@ -200,13 +200,11 @@ bool przed_wyk() {
             if (ok) opis = Value(padr(suite::getopsptu(symbol), 10));
             return Value(ok);
         });
-        int opcja = 1;
-        do {
-            const Value previous = term::setkey(term::K_F2, f2);
-            tk::read_par(12, 48, opis, Value("XXXXXXXXXX"), check);
-            term::setkey(term::K_F2, previous);
-        } while (!tk::inc_opcje(opcja, 1, 3));
-        if (term::lastkey() != term::K_ESC) {
+        // One field, left with Enter or Ctrl+W (the question follows) or with Esc.
+        const Value previous = term::setkey(term::K_F2, f2);
+        const bool confirmed = tk::read_one_field(12, 48, opis, Value("XXXXXXXXXX"), check);
+        term::setkey(term::K_F2, previous);
+        if (confirmed) {
             memvar::assign("st_VAT_2", symbol);
             result = tk::decyzja(true, Value("Chcesz przeprowadzic` konwersje` stawek VAT?"));
         }

@@ -169,9 +169,9 @@ TEST_F(VatChange, EscNoOrABarredOperatorChangeNothing) {
 TEST_F(VatChange, ATypedTextThatNamesNoRateIsRefusedNotTakenAsTheOneBefore) {
     const uint32_t c = card({"G1", 1, "S", true, 123.00});
     std::string refused;
-    // "T" accepted (Enter stays in the field), "7%" typed over it and Ctrl+W: the message is
-    // read and dismissed, Esc leaves the window (no question), Esc the generator's screen.
-    vb().key(kF10).type("T").key(K_ENTER).type("7%").key(K_CTRL_W);
+    // 8% taken from the list (F2, the second rate), "7%" typed over it and Ctrl+W: the message
+    // is read and dismissed, Esc leaves the window (no question), Esc the generator's screen.
+    vb().key(kF10).keys({-1, term::K_DOWN, K_ENTER}).type("7%").key(K_CTRL_W);
     vb().action([&refused] { refused = term::screen_text(); }).keys({K_ENTER, K_ESC, K_ESC});
     EXPECT_TRUE(goods::bulk::zm_stvat());
     EXPECT_NE(refused.find("Nieprawidłowa stawka VAT"), std::string::npos) << refused;
@@ -188,6 +188,21 @@ TEST_F(VatChange, ATypedTextThatNamesNoRateIsRefusedNotTakenAsTheOneBefore) {
         EXPECT_EQ(text(d, "vat_symbol"), "T");
         EXPECT_DOUBLE_EQ(num(d, "cena1"), 108.00);
     }
+}
+
+// Enter leaves the new-rate window with the question, as its key help says, like Ctrl+W.
+TEST_F(VatChange, EnterLeavesTheNewRateWindowWithTheQuestion) {
+    const uint32_t c = card({"G1", 1, "S", true, 123.00});
+    std::string question;
+    vb().key(kF10).type("T").key(K_ENTER);
+    vb().action([&question] { question = term::screen_text(); });
+    // Yes, the closing message read with Enter, Esc the generator's screen.
+    vb().keys({K_ENTER, K_ENTER, K_ESC});
+    EXPECT_TRUE(goods::bulk::zm_stvat());
+    EXPECT_NE(question.find("Chcesz przeprowadzić konwersję stawek VAT?"), std::string::npos)
+        << question;
+    EXPECT_EQ(text(c, "vat_symbol"), "T");
+    EXPECT_DOUBLE_EQ(num(c, "cena1"), 108.00);
 }
 
 TEST_F(VatChange, ATableAnotherStationHoldsIsLeftUnchanged) {
