@@ -188,6 +188,9 @@ bool zrob_tymopak(platform::Value& nazwa_bazy);
 bool cltymopak(const platform::Value& nazwa_bazy);
 bool zal_scopy();
 bool zdj_scopy();
+// The packaging work table is open and holds a line the document shows (a packaging code,
+// not deleted, not a copy of the stored version): a document of packaging alone has contents.
+bool has_live_lines();
 bool s_wart_opak(double wart_opak);
 double opcenspbr(bool netto, const platform::Value& czy_order = {});
 // The editors' start of a document's packaging: ZROB_TYMOPAK(@PlikOpak), the work table made
