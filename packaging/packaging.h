@@ -228,12 +228,12 @@ bool opak2dok(const std::string& cKontr, const std::string& cOdn, bool lKntOpak)
 bool delopak0(const std::string& cKontr);
 // DOK_ROZL_OP(cOdn): the document has document balance rows.
 bool dok_rozl_op(const std::string& odnosnik);
-// Packaging of the document under edit. OP_SPR_CENY(): every live packaging line has a sale
+// Packaging of the document under edit. OP_SPR_CENY(lOperZak): every live packaging line has a sale
 // price, else a message and false; SHTYMOPAK / SHTYMOPPOW: the packaging windows of the
 // document (returnable packaging, packaging/returnable/window.cpp; linked cartons and foils);
 // OP_ZM_PRZYP / OP_POK_PRZYP: the packaging assigned to the current goods line changed (assigned
 // or cancelled) / shown (packaging/returnable/assignments.cpp).
-bool op_spr_ceny();
+bool op_spr_ceny(bool oper_zak = false);
 // OK_EDOPPOW(cOpakowanie, nMagOpakow, nCenaOpakow): the packaging line (the current one for
 // arguments not given) may be edited: sp_edoppow, or no goods line of the document uses a link
 // of it (packaging/returnable/window.cpp, with SHTYMOPAK).

@@ -134,7 +134,9 @@ void shtymopak(int top, int left, int bottom, int right, bool oper_zak, bool net
         column("Cena", [](db::WorkArea& r) { return db::field_value(r, "cen_opak"); });
     column("Ilos`c`",
            [qpic, shown](db::WorkArea& r) { return Value(transform(Value(shown(r)), qpic)); });
-    column("Cena sp.", [](db::WorkArea& r) { return db::field_value(r, "cena_sp"); });
+    // On a purchase the line's price is what the crates cost.
+    column(oper_zak && alltrim(odn_zwr).empty() ? "Cena zak." : "Cena sp.",
+           [](db::WorkArea& r) { return db::field_value(r, "cena_sp"); });
     column("Wartos`c`", [shown](db::WorkArea& r) {
         return Value(e_round(shown(r) * db::field_num(r, "cena_sp"), 2), 13, 2);
     });

@@ -241,7 +241,8 @@ bool save(const std::string& text_close) {
         return false;
     }
     if (!orders::spr_cen_all()) return false;
-    if (L("czy_opak") && !packaging::op_spr_ceny()) return false;
+    // Packaging is entered on a receipt only: its lines carry what the crates cost.
+    if (L("czy_opak") && !packaging::op_spr_ceny(true)) return false;
     if (mv::num("p_query") > 1 && !tk::decyzja(true, Value("Czy zapisac` dane ?"))) return false;
     if (!zapis_dan(L("czy_edycja"), L("czy_opak"), text_close)) return false;
     set("zwrot_obr", Value(true));
