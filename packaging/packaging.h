@@ -94,14 +94,15 @@ bool shopak(const platform::Value& przeglad, const std::string& klucz, std::stri
 // its linked cartons and foils, false with a message when the quantity went down). OP_ZDJ_ZW (the
 // current tymczas line's returnable packaging, packaging/returnable/bound_lines.cpp): the link
 // taken (asked, chosen among several with WYBOR_OPAK) and recorded in nr_pow, the packaging
-// line changed by the goods change through OP_AKT_ZW; false refuses the goods quantity. The
+// line changed by the goods change through OP_AKT_ZW (il_przed: the line's goods quantity
+// before the change, from which whole crates are counted); false refuses the goods quantity. The
 // goods code, warehouse and price default to the line's. MOZNA_KAUC: a deposit packaging (the
 // current STAN_MAG card) may go onto the document.
 bool op_zdj_zw(double old_il, double new_il, bool oper_zak, bool netto, const platform::Value& zm,
                bool powiaz, const platform::Value& material = {},
                const platform::Value& magazyn = {}, const platform::Value& cena = {});
 bool op_akt_zw(double il, bool oper_zak, bool netto, bool edyc_tow, const std::string& mat, int mag,
-               double cena);
+               double cena, double il_przed = 0);
 bool wybor_opak(const std::string& klucz_tow, std::string& klucz_opak);
 bool mozna_kauc();
 bool pelu_op_zdj(double old_il, double new_il);

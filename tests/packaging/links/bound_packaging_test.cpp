@@ -122,8 +122,11 @@ TEST_F(Pack12BoundPackaging, CratesFollowTheBottlesUnderTheWholeCrateRule) {
         int rule;
         std::vector<Step> steps;
     } cases[] = {
-        {0, {{48, true, 2}, {24, true, 1}, {36, true, 1.5}}},  // no rule: half a crate stands
-        {2, {{30, true, 2}, {48, true, 3}}},   // 1.25 and then 0.75 more completed to whole crates
+        // Not controlled: whole crates all the same, the last one partly filled (36 bottles
+        // are 2 crates, 250 are 11).
+        {0, {{48, true, 2}, {24, true, 1}, {36, true, 2}, {250, true, 11}, {240, true, 10}}},
+        // Completed: 30 bottles fill 2 crates (1.25), 48 still 2, 50 need a third.
+        {2, {{30, true, 2}, {48, true, 2}, {50, true, 3}, {24, true, 1}}},
         {1, {{48, true, 2}, {60, false, 2}}},  // refused: the bottles stay
     };
     for (const Case& c : cases) {
@@ -233,8 +236,8 @@ TEST_F(Pack12BoundPackaging, DepositCratesOnAReceiptFollowTheCopySetting) {
         int key;  // answer to the question; 0: no question asked
         double crates;
     } cases[] = {
-        {true, 1, 0, 2}, {true, 3, 0, 0},  {true, 2, term::K_ENTER, 2}, {true, 2, 'N', 0},
-        {true, 0, 0, 2}, {false, 3, 0, 2},
+        {true, 1, 0, 2},   {true, 3, 0, 0}, {true, 2, term::K_ENTER, 2},
+        {true, 2, 'N', 0}, {true, 0, 0, 2}, {false, 3, 0, 2},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -267,7 +270,6 @@ TEST_F(Pack12BoundPackaging, DepositCratesOnAReceiptFollowTheCopySetting) {
         while (keys().pending() != 0) term::inkey(0);
     }
 }
-
 
 // A crate new on the document asks its sale price when the setting of editing packaging prices
 // is on, proposing the card's first sale price (8.00): a price typed and confirmed is the crate
