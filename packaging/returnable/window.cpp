@@ -92,7 +92,11 @@ bool ok_edoppow(const Value& opakowanie, const Value& mag_opak, const Value& cen
             tk::kom3(Value::array(
                          {Value("Opakowanie powia`zane z towarem:"),
                           Value(text::_p(alltrim(mat)) + ", z mag. " + alltrim(str(mag_mat, 3))),
-                          Value("Nie mox`na go edytowac` !")}),
+                          Value("Nie mox`na go edytowac` !"),
+                          // Where the operator allows it, e.g. to take back more empty crates on
+                          // a correction than its goods bring.
+                          Value("Wl`a`cz \"Edycja opakowan` powia`zanych\" (Parametry "
+                                "dokumento`w 2)")}),
                      0, 0, 5);
             ok = false;
             break;

@@ -156,6 +156,41 @@ TEST_F(Pack12BoundPackaging, CratesFollowTheBottlesUnderTheWholeCrateRule) {
     }
 }
 
+// The crates bound to a goods line may be edited only where the operator allows it: the
+// refusal names the setting, and with it on the crate line takes more crates than the goods
+// brought (a customer's extra empty crates), the crate's stock holding them.
+TEST_F(Pack12BoundPackaging, ABoundCrateLineIsEditedWhereTheSettingAllows) {
+    link(24, 0);
+    const uint32_t l = line("PIWO", 0, 3);
+    ASSERT_TRUE(confirm(l, 48));
+    ASSERT_DOUBLE_EQ(crates(), 2);
+    db::WorkArea& t = area("tymopak");
+    uint32_t crate_line = 0;
+    for (uint32_t r = 1; r <= t.table().record_count() && !crate_line; ++r) {
+        t.go_to(r);
+        if (!t.table().deleted() && db::field_text(t, "stary") == " ") crate_line = r;
+    }
+    ASSERT_NE(crate_line, 0u);
+    t.go_to(crate_line);
+    keys().action(shot.take()).key(term::K_ENTER);
+    EXPECT_FALSE(packaging::ok_edoppow());
+    EXPECT_NE(shot.text.find("Nie można go edytować !"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("Włącz \"Edycja opakowań powiązanych\" (Parametry dokumentów 2)"),
+              std::string::npos)
+        << shot.text;
+    set("sp_edoppow", Value(true));
+    t.go_to(crate_line);
+    EXPECT_TRUE(packaging::ok_edoppow());
+    // 5 crates in place of the 2.
+    t.go_to(crate_line);
+    keys().type("5").key(term::K_CTRL_W);
+    double total = 0;
+    ASSERT_TRUE(packaging::edyttop(false, total, false, false));
+    EXPECT_DOUBLE_EQ(crates(), 5);
+    EXPECT_DOUBLE_EQ(stock(crate, "zdjety"), 5);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 TEST_F(Pack12BoundPackaging, WindowSaysWhatTheLastChangeTookAndTheTotalFollows) {
     link(24, 0);
     const uint32_t l = line("PIWO", 0, 3);
