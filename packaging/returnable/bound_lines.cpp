@@ -149,9 +149,10 @@ bool op_akt_zw(double il, bool oper_zak, bool netto, bool edyc_tow, const std::s
         const double per = db::field_num(o, "ilosc");
         const double calk = db::field_num(o, "il_calk");
         if (edyc_tow && (calk == 0 || calk == 2)) {
-            // Whole crates without a question: the line takes the crates its new quantity fills
-            // less those its quantity before filled, so completing never counts a crate twice
-            // (30 bottles at 24 a crate are 2 crates, raised to 48 still 2).
+            // Without a question (not controlled, or completed to whole crates): the line takes
+            // the crates its new quantity fills less those its quantity before filled, so
+            // completing never counts a crate twice (30 bottles at 24 a crate are 2 crates,
+            // raised to 48 still 2).
             double before = 0, after = 0;
             daj_il_pow(il_przed, per, calk, before);
             daj_il_pow(il_przed + il, per, calk, after);

@@ -17,7 +17,7 @@ namespace mv = platform::memvar;
 
 namespace {
 
-enum WholeRule { kNotControlled = 0, kRefuse = 1, kComplete = 2, kAsk = 3 };
+enum WholeRule { kRefuse = 1, kComplete = 2, kAsk = 3 };
 
 Value rule_lines(double goods, double packs) {
     return Value::array({Value("  Wprowadzana ilos`c` towaru: " + platform::str(goods, 13, 2)),
@@ -46,15 +46,12 @@ bool is_nonzero_num(const char* name) {
 
 bool daj_il_pow(double il_tow, double il_tow_op, double calk, double& il_opak) {
     il_opak = platform::e_round(il_tow / il_tow_op, 5);
-    if (std::fmod(il_opak, 1.0) == 0) return true;
+    if (calk <= 0 || std::fmod(il_opak, 1.0) == 0) return true;
     switch (static_cast<int>(calk)) {
         case kRefuse:
             platform::tk::kom3(rule_lines(il_tow, il_opak), 0, 0, 5);
             il_opak = 0;
             return false;
-        // Not controlled: no question and no refusal, but a crate is a whole crate: the goods
-        // left over go in one more, partly filled.
-        case kNotControlled:
         case kComplete:
             il_opak = completed(il_opak);
             return true;

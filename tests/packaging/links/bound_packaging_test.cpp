@@ -122,9 +122,9 @@ TEST_F(Pack12BoundPackaging, CratesFollowTheBottlesUnderTheWholeCrateRule) {
         int rule;
         std::vector<Step> steps;
     } cases[] = {
-        // Not controlled: whole crates all the same, the last one partly filled (36 bottles
-        // are 2 crates, 250 are 11).
-        {0, {{48, true, 2}, {24, true, 1}, {36, true, 2}, {250, true, 11}, {240, true, 10}}},
+        // Not controlled: the crates the bottles make, half a crate standing (36 bottles at 24
+        // a crate are 1.5 crates), also after a raise and a lowering.
+        {0, {{48, true, 2}, {24, true, 1}, {36, true, 1.5}, {240, true, 10}, {30, true, 1.25}}},
         // Completed: 30 bottles fill 2 crates (1.25), 48 still 2, 50 need a third.
         {2, {{30, true, 2}, {48, true, 2}, {50, true, 3}, {24, true, 1}}},
         {1, {{48, true, 2}, {60, false, 2}}},  // refused: the bottles stay

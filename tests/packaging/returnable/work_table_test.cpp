@@ -168,7 +168,7 @@ struct QuantityCase {
 
 TEST_F(Pack1WorkTable, PackagingOfAGoodsChange) {
     const QuantityCase cases[] = {
-        {48, 24, 0, 0, true, 2},       {48, 24, 1, 0, true, 2},   {30, 12, 0, 0, true, 3},
+        {48, 24, 0, 0, true, 2},       {48, 24, 1, 0, true, 2},   {30, 12, 0, 0, true, 2.5},
         {30, 12, 2, 0, true, 3},       {-6, 12, 2, 0, true, -1},  {-12, 12, 1, 0, true, -1},
         {30, 12, 3, K_ESC, true, 2.5}, {30, 12, 3, 'U', true, 3}, {30, 12, 3, 'R', true, 2.5},
         {30, 12, 3, 'I', false, 2.5},
