@@ -56,9 +56,11 @@ std::string quoted(const std::string& s) {
     return "\"" + platform::text::_p(platform::alltrim(s)) + "\"";
 }
 
-// The card of the packaging in STAN_MAG (order 2) made current.
+// The card of the packaging in STAN_MAG (order 2) made current; a goods card of the code is
+// not the packaging's.
 bool seek_card(const std::string& code, int mag, double cen) {
-    return stock::stan_mag().seek(Value(stock::card_key(platform::padr(code, 13), cen, mag)));
+    return stock::stan_mag().seek(Value(stock::card_key(platform::padr(code, 13), cen, mag))) &&
+           db::field_text(stock::stan_mag(), "grupa") == "o";
 }
 
 // The lot of the packaging at a purchase price made current in STAN_MAG (order 2).
