@@ -60,13 +60,12 @@ bool kas_zerowe(std::string_view /*_mm*/, int /*_mg*/) {
         const uint32_t rek_synt = w.recno();
         const std::string material = r.text("material");
         const int magazyn = static_cast<int>(r.num("magazyn"));
-        auto empty = [&] { return r.num("ilosc") == 0 && r.num("zdjety") == 0; };
         for (w.seek(Value(goods_wh_key(kAnalyticFilt, material, magazyn)));
              detail::is_record_of(r, kAnalyticFilt, material, magazyn); w.skip(1)) {
-            if (!empty() || !jest_choc_jeden(material, magazyn)) continue;
+            if (!detail::empty_lot(r) || !jest_choc_jeden(material, magazyn)) continue;
             if (db::_rec_lock()) {
                 // The lock read the record again: another station may have received stock.
-                if (empty()) {
+                if (detail::empty_lot(r)) {
                     fs::raport(6014, "Mat.:" + alltrim(material) + "|" + str(magazyn, 3, 0) + "|" +
                                          alltrim(str(r.num("cena"), 13, 2)) + "|kas.zerow.");
                     w.delete_record();
