@@ -112,7 +112,10 @@ bool usun_gtu(platform::Value& _oz_GTU);
 // on, from its highest purchase price and the coefficient. Always true.
 bool obl_cmin(double& nCMin, bool lCzyBrutto, double nWspCmin);
 // PROC_CMIN(@nCenaMin, lCzyBrutto, @nProc): the coefficient window. Always true.
-bool proc_cmin(platform::Value& nCenaMin, bool lCzyBrutto, platform::Value& nProc);
+// own_card false: the card is being created and has no purchase price of its own yet (its
+// minimum price computes to 0, whatever the record the list stands on).
+bool proc_cmin(platform::Value& nCenaMin, bool lCzyBrutto, platform::Value& nProc,
+               bool own_card = true);
 // OK_CMIN(nMin): a typed minimum price is not negative.
 bool ok_cmin(double nMin);
 // OBLCMINALL(): recomputes and stores csp_min of every card of the branch. Always true.

@@ -612,7 +612,7 @@ bool change_mater(const ChangeMaterArgs& a) {
                     refresh();
                 } else if (key == term::K_F6 && name == "_CSP_MIN") {
                     proc_cmin(f._csp_min, upper_ascii(memvar::text("czy_br")) == "TAK",
-                              f._mar_cmin);
+                              f._mar_cmin, f.edycja_mat);
                     refresh();
                 }
                 return Value();

@@ -7,6 +7,7 @@
 // A pass that refuses writes nothing and releases what it locked; the locks of STAN_MAG of a
 // written pass are released by the form as it ends.
 #include <optional>
+#include <vector>
 
 #include "catalog/card/card.h"
 #include "catalog/card/card_form.h"
@@ -208,14 +209,27 @@ SaveOutcome save_card(CardForm& f) {
         if (f.zm_cen) {
             DeletedHidden hidden;
             w.set_order(1);
+            const std::string code = code13(memvar::text("get_mater"));
             const std::string key =
                 text::_pl(suite::branch_key() + ftext(w, "grupa") + std::string(stock::kCardFilt) +
                           memvar::text("get_mater")) +
                 str(stored_price, 13, 2);
             const std::string grupa = ftext(w, "grupa");
-            while (w.seek(Value(key)) && of_branch(w) && ftext(w, "grupa") == grupa &&
-                   ftext(w, "material") == code13(memvar::text("get_mater")) &&
-                   fnum(w, "cena") == stored_price) {
+            // The cards of the old price, taken first: a changed card leaves the key range.
+            std::vector<uint32_t> cards;
+            for (bool found = w.seek(Value(key));
+                 found && !w.eof() && of_branch(w) && ftext(w, "grupa") == grupa &&
+                 ftext(w, "material") == code && fnum(w, "cena") == stored_price;
+                 w.skip(1))
+                cards.push_back(w.recno());
+            w.set_order(stock::kOrderGoodsPriceWh);
+            for (uint32_t rec : cards) {
+                w.go_to(rec);
+                // A warehouse that holds a card of the code at the new price keeps this one at
+                // the old price: one code, price and warehouse is one card.
+                const int mag = static_cast<int>(fnum(w, "magazyn"));
+                if (w.seek(Value(stock::card_key(code, new_price, mag)))) continue;
+                w.go_to(rec);
                 db::put_field(w, "cena", Value(new_price));
                 db::put_field(w, "imp_status", Value(db::get_import(false)));
                 db::put_field(w, "stat_kwar", Value(""));

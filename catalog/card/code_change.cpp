@@ -380,7 +380,8 @@ bool zmien_skrot(bool dodgrupy, bool czy_fk) {
             const int row = 12, col = 4;
             term::put_text(row, col, tk::screen_form("Skro`t:"), term::pair_attr(38, 1));
             tk::GetList fields;
-            auto g = tk::Get::memvar(row, col + 8, "get_mater", memvar::text("sp_pict"));
+            // The entry one column behind its label, where the goods panel shows the code.
+            auto g = tk::Get::memvar(row, col + 7, "get_mater", memvar::text("sp_pict"));
             g->valid([&](tk::Get&) { return ok_skrot(chosen); });
             fields.push_back(g);
             tk::readmodal(fields);

@@ -83,7 +83,7 @@ bool obl_cmin(double& nCMin, bool lCzyBrutto, double nWspCmin) {
     return true;
 }
 
-bool proc_cmin(Value& nCenaMin, bool lCzyBrutto, Value& nProc) {
+bool proc_cmin(Value& nCenaMin, bool lCzyBrutto, Value& nProc, bool own_card) {
     tk::ColourSetGuard colours{Value(kSet)};
     tk::WindowGuard win(tk::_rozwin(-2, 10, 8, 17, 72, "Wprowadz` wspo`l`czynnik", Value(kSet)));
     const Value kept_f5 = term::setkey(term::K_F5);
@@ -110,8 +110,8 @@ bool proc_cmin(Value& nCenaMin, bool lCzyBrutto, Value& nProc) {
         tk::readmodal(fields);
     }
     if (term::lastkey() != term::K_ESC) {
-        double c = nCenaMin.as_num();
-        obl_cmin(c, lCzyBrutto, nProc.as_num());
+        double c = 0;
+        if (own_card) obl_cmin(c, lCzyBrutto, nProc.as_num());
         nCenaMin = Value(c, 13, 2);
     }
     return true;

@@ -3,7 +3,8 @@
 // records (DEL_ZEROWE, DEL_TOW_0) and the zeroing of the quantities taken off by documents
 // being edited (ZER_ZDJ).
 //
-// Invariants: the check deletes on its way only empty lots priced 0, never one holding stock;
+// Invariants: the check deletes on its way only empty lots priced 0, never one holding stock
+// or one a document being edited holds a taken-off quantity on;
 // the check and the zeroing hold the file lock of STAN_MAG for their whole pass;
 // the removal deletes one record at a time under the table's semaphore and the record's lock,
 // reading the record again under the lock (a lot given a quantity meanwhile stays). A deletion
@@ -277,9 +278,10 @@ void stan_check() {
                 r.put("cena", Value(0.0));
                 detail::mark_changed(r);
                 s.table().flush_record();
-            } else if (wybor == 1 && r.num("cena") == 0 && r.num("ilosc") == 0) {
+            } else if (wybor == 1 && r.num("cena") == 0 && detail::empty_lot(r)) {
                 // An empty lot priced 0 goes; one holding stock (received at price 0, or
-                // issued below zero) is a lot like any other and is checked as one.
+                // issued below zero), or one a document being edited holds a quantity on, is a
+                // lot like any other and is checked as one.
                 s.delete_record();
                 s.table().flush_record();
                 tk::goprogres(static_cast<double>(++visited), count);
@@ -382,7 +384,8 @@ bool del_tow_0(double& l_usuniete) {
            r.text("przeds") == suite::przeds()) {
         done += 1;
         const double cena = r.num("cena");
-        bool used = r.num("ilosc") != 0;
+        // A lot holding stock, or one a document being edited holds a quantity on, is used.
+        bool used = !detail::empty_lot(r);
         if (!used && p && p->seek(Value(lines_key))) {
             for (; !p->eof() && static_cast<int>(db::field_num(*p, "magazyn")) == mag &&
                    db::field_text(*p, "material") == material &&
@@ -409,7 +412,7 @@ bool del_tow_0(double& l_usuniete) {
         if (db::semaf_t(true)) {
             if (db::_rec_lock()) {
                 // The lock read the record again: a lot given a quantity meanwhile stays.
-                if (r.num("ilosc") == 0) {
+                if (detail::empty_lot(r)) {
                     s.delete_record();
                     s.table().flush_record();
                     l_usuniete += 1;

@@ -38,6 +38,12 @@ class Rec {
 // both get an empty stat_kwar.
 void mark_changed(Rec& r);
 
+// Whether the current analytic record may be deleted as empty: no quantity on hand and none
+// held by a document being edited (zdjety).
+inline bool empty_lot(const Rec& r) {
+    return r.num("ilosc") == 0 && r.num("zdjety") == 0;
+}
+
 // Whether the current record is of the branch, of a kind, goods item and warehouse (exact).
 bool is_record_of(const Rec& r, std::string_view filt, std::string_view material, int magazyn);
 // The same with the branch's enterprise and branch codes given (a walk over many records asks

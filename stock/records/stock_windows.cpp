@@ -125,10 +125,11 @@ void delete_zero_analytic(uint32_t recno, const std::string& row) {
     w.go_to(recno);
     if (!w.eof() && r.text("przeds") == suite::przeds() && r.text("zaklad") == suite::zaklad() &&
         r.text("filt") == kAnalyticFilt && str(r.num("magazyn"), 3, 0) == row.substr(0, 3) &&
-        r.num("ilosc") == 0 && db::_rec_lock()) {
+        detail::empty_lot(r) && db::_rec_lock()) {
         // The lock read the record again: it must still be empty. A lot priced 0 that holds
-        // stock is a lot like any other and stays.
-        if (r.num("ilosc") == 0) {
+        // stock is a lot like any other and stays, and so does one from which a document being
+        // edited holds a taken-off quantity (its saving or abandoning books on it).
+        if (detail::empty_lot(r)) {
             fs::raport(6014, "Mat.:" + alltrim(r.text("material")) + "|" +
                                  str(r.num("magazyn"), 3, 0) + "|" +
                                  alltrim(str(r.num("cena"), 13, 2)) + "|przeglad");

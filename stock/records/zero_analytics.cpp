@@ -1,7 +1,9 @@
 // KAS_ZEROWE: deletes the analytic records whose quantity is 0, for the goods card under the
 // cursor or for every card of the branch, always leaving at least one analytic record of each
 // goods item and warehouse. Each deletion takes the record's lock and is logged (6014); a
-// record another station holds is left and ends the run. Cards are never touched.
+// record another station holds is left and ends the run. Cards are never touched. A record
+// from which a document being edited holds a taken-off quantity (zdjety) is not empty for that
+// document and stays: its saving or abandoning books on it.
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -60,10 +62,10 @@ bool kas_zerowe(std::string_view /*_mm*/, int /*_mg*/) {
         const int magazyn = static_cast<int>(r.num("magazyn"));
         for (w.seek(Value(goods_wh_key(kAnalyticFilt, material, magazyn)));
              detail::is_record_of(r, kAnalyticFilt, material, magazyn); w.skip(1)) {
-            if (r.num("ilosc") != 0 || !jest_choc_jeden(material, magazyn)) continue;
+            if (!detail::empty_lot(r) || !jest_choc_jeden(material, magazyn)) continue;
             if (db::_rec_lock()) {
                 // The lock read the record again: another station may have received stock.
-                if (r.num("ilosc") == 0) {
+                if (detail::empty_lot(r)) {
                     fs::raport(6014, "Mat.:" + alltrim(material) + "|" + str(magazyn, 3, 0) + "|" +
                                          alltrim(str(r.num("cena"), 13, 2)) + "|kas.zerow.");
                     w.delete_record();

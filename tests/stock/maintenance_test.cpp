@@ -75,6 +75,21 @@ TEST_F(Maintenance, TheCheckListsLotsWithoutACardAndDelDeletesThem) {
     ForeignLock::table(table_path("stan_mag"));
 }
 
+// The check's deletion of an empty lot priced 0 leaves one from which a document being edited
+// holds a taken-off quantity.
+TEST_F(Maintenance, TheCheckKeepsAnEmptyLotADocumentHoldsStockOn) {
+    card("P", 1);
+    const uint32_t held = analytic("P", 1, 0, 0, {{"zdjety", Value(4.0)}});
+    const uint32_t empty = analytic("P", 1, 0, 0);
+    keys().key(term::K_ENTER);  // "Analitycznych"
+    keys().key(term::K_ENTER);  // the closing message
+    stock::stan_check();
+    EXPECT_TRUE(live(held));
+    EXPECT_EQ(num(held, "zdjety"), 4);
+    EXPECT_FALSE(live(empty));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 // Synthetic mode: a card without lots is listed with the price it had, which is then reset.
 TEST_F(Maintenance, TheSyntheticCheckListsCardsWithoutLotsAndResetsTheirPrice) {
     const uint32_t service = card("S", 1, 3.5);
@@ -149,6 +164,21 @@ TEST_F(Maintenance, UnusedLotsAreRemovedAndCounted) {
         << report.text;
     EXPECT_NE(report.text.find("Liczba pozostałych analityk:  4"), std::string::npos);
     EXPECT_NE(report.text.find("Liczba towarów:  2"), std::string::npos);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// An empty lot from which a document being edited holds a taken-off quantity (its receipt
+// lowered from 10 to 7 after the 10 were sold) is not unused: the document's saving or
+// abandoning books on it.
+TEST_F(Maintenance, AnEmptyLotADocumentHoldsStockOnIsNotRemoved) {
+    card("A", 1);
+    const uint32_t held = analytic("A", 1, 1, 0, {{"zdjety", Value(3.0)}});
+    const uint32_t unused = analytic("A", 1, 2, 0);
+    keys().key('T').key(term::K_ENTER);
+    EXPECT_TRUE(stock::del_zerowe());
+    EXPECT_TRUE(live(held));
+    EXPECT_EQ(num(held, "zdjety"), 3);
+    EXPECT_FALSE(live(unused));
     EXPECT_EQ(keys().pending(), 0u);
 }
 

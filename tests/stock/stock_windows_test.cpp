@@ -144,6 +144,7 @@ TEST_F(StockWindows, DelRemovesAZeroAnalyticRecordOnlyWhereAllowed) {
         const char* answer;  // to the question, when asked
         double cena, ilosc;
         bool gone;
+        double zdjety = 0;  // held by a document being edited
     };
     const Case cases[] = {
         {"edycja", false, 1, nullptr, 0, 10, false},  // zero price holding stock: a lot
@@ -151,9 +152,13 @@ TEST_F(StockWindows, DelRemovesAZeroAnalyticRecordOnlyWhereAllowed) {
         {"edycja", false, 1, nullptr, 0, 0, true},    // zero price, empty
         {"edycja", false, 1, nullptr, 4, 0, true},    // zero quantity
         {"edycja", false, 1, nullptr, 4, 2, false},   // neither
-        {"edycja", false, 2, "T", 4, 0, true},       {"edycja", false, 2, "N", 4, 0, false},
-        {"wybor", false, 1, nullptr, 4, 0, false},   {"", false, 1, nullptr, 4, 0, false},
+        {"edycja", false, 2, "T", 4, 0, true},
+        {"edycja", false, 2, "N", 4, 0, false},
+        {"wybor", false, 1, nullptr, 4, 0, false},
+        {"", false, 1, nullptr, 4, 0, false},
         {"edycja", true, 1, nullptr, 4, 0, false},
+        {"edycja", false, 1, nullptr, 4, 0, false, 3},   // a document holds 3 of it
+        {"edycja", false, 1, nullptr, 0, 0, false, -2},  // or gives 2 back to it
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -161,8 +166,9 @@ TEST_F(StockWindows, DelRemovesAZeroAnalyticRecordOnlyWhereAllowed) {
         const std::string mat = "DEL" + std::to_string(++n);
         card_mode(c.cards);
         set("p_query", Value(c.query));
-        const uint32_t r = c.cards ? card(mat.c_str(), 1, c.cena, c.ilosc)
-                                   : analytic(mat.c_str(), 1, c.cena, c.ilosc);
+        const uint32_t r =
+            c.cards ? card(mat.c_str(), 1, c.cena, c.ilosc)
+                    : analytic(mat.c_str(), 1, c.cena, c.ilosc, {{"zdjety", Value(c.zdjety)}});
         const size_t logged = log_lines(6014).size();
         ScreenShot after;
         keys().key(term::K_DEL);

@@ -1,6 +1,6 @@
 // KAS_ZEROWE: empty analytic records removed for the chosen card or for every card, one kept
 // per goods item and warehouse, each deletion logged; a record held elsewhere ends the run.
-#include "stock_fixture.h"
+#include "stock_engine_fixture.h"
 
 using namespace stock_testing;
 using platform::Value;
@@ -131,6 +131,39 @@ TEST_F(ZeroAnalytics, ARecordHeldElsewhereIsReportedAndTheRunEnds) {
     EXPECT_NE(closing.text.find("Liczba pozycji usuniętych do momentu przerwania : 2 !"),
               std::string::npos);
     EXPECT_EQ(keys().pending(), 0u);
+}
+
+// A document being edited holds a taken-off quantity on an empty lot (the stored receipt of the
+// lot, all of it sold since, lowered from 10 to 7): the lot stays while the editing holds it.
+class ZeroAnalyticsEditing : public EngineTest {};
+
+TEST_F(ZeroAnalyticsEditing, AnEmptyLotADocumentHoldsStockOnStays) {
+    const uint32_t c = card("A", 1, 0, 10);
+    lot("A", 1, 1.0, 10, 1);
+    const uint32_t l = lot("A", 1, 2.5, 0, 2);
+    stock::ZdjZapiszArgs a;
+    a.cOperacja = "przychod";
+    a.nOperKier = 1;
+    a.cMater = "A";
+    a.nMag = 1;
+    a.nCena = 2.5;
+    a.nilPocz = 10;
+    a.nilStara = 10;
+    a.nilNowa = 7;
+    ASSERT_TRUE(stock::zdj_zapisz(a));
+    ASSERT_EQ(num(l, "zdjety"), 3);
+    area("stan_mag").go_to(c);
+    keys().key(platform::term::K_RIGHT).key(platform::term::K_ENTER);  // "Wszystkie towary"
+    EXPECT_TRUE(stock::kas_zerowe("A", 1));
+    ASSERT_EQ(records("0 ", "A", 1).size(), 2u);
+    EXPECT_EQ(num(l, "zdjety"), 3);
+    EXPECT_TRUE(log_lines(6014).empty());
+    // Abandoning the editing gives the quantity back to the same lot and card.
+    a.nOperKier = 2;
+    ASSERT_TRUE(stock::zdj_zapisz(a));
+    EXPECT_EQ(num(l, "zdjety"), 0);
+    EXPECT_EQ(num(c, "zdjety"), 0);
+    EXPECT_EQ(records("0 ", "A", 1).size(), 2u);
 }
 
 }  // namespace

@@ -66,6 +66,29 @@ TEST_F(CardEditor, NewCardTypedAndSaved) {
     EXPECT_FALSE(area("stan_mag").table().file_locked());
 }
 
+// F6 on the minimum price of a card being created: the goods item has no purchase price of its
+// own yet, so the coefficient gives no minimum price; the lots of the card the list stood on
+// (another goods item, 10.00 at 150 % would give 15.00) are not its prices.
+TEST_F(CardEditor, ANewCardsMinimumPriceIsNotTakenFromAnotherGoodsItem) {
+    card_mode(false);
+    const uint32_t other = card("INNY", 1, 0, 5);
+    analytic("INNY", 1, 10, 5);
+    stan().go_to(other);
+    stock_testing::ScreenShot window;
+    keys().type("JOGURT").key(term::K_ENTER).type("Jogurt naturalny").key(term::K_ENTER);
+    // VAT, the gross flag, the classification, then the minimum price.
+    enter_through(3);
+    keys().key(term::K_F6).action(window.take()).type("150").key(term::K_ENTER);
+    keys().key(term::K_CTRL_W);
+    ASSERT_TRUE(goods::change_mater(args(false)));
+    EXPECT_NE(window.text.find("Wprowadź współczynnik"), std::string::npos) << window.text;
+    const auto cards = records("11", "JOGURT", 1);
+    ASSERT_EQ(cards.size(), 1u);
+    EXPECT_EQ(num(cards[0].recno, "mar_cmin"), 150);
+    EXPECT_EQ(num(cards[0].recno, "csp_min"), 0);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 // A new card saved by a station killed before each change it makes to a file: the register
 // then holds the card whole or not at all, never a blank card, and its indexes agree with it.
 TEST_F(CardEditor, KilledAtEveryFileChangeANewCardIsWholeOrAbsent) {

@@ -91,4 +91,33 @@ TEST_F(PriceCarried, TheOtherCardsOfTheCodeAreMarked) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// The same, while warehouse 2 already holds a card of the code at 12.00: its card at 10.00
+// keeps its price, so the warehouse does not get two cards of one code and price (the goods
+// register finds a card by code, price and warehouse); warehouse 3 takes the new price.
+TEST_F(PriceCarried, ACardIsNotCarriedOntoAPriceItsWarehouseHolds) {
+    card_mode(true);
+    const uint32_t a = card("MAKA", 1, 10, 0,
+                            {{"grupa", Value("t")},
+                             {"jm", Value("szt")},
+                             {"vat_symbol", Value("S")},
+                             {"czy_brut", Value(false)}});
+    const uint32_t b = card("MAKA", 2, 10, 4, {{"grupa", Value("t")}});
+    const uint32_t d = card("MAKA", 2, 12, 5, {{"grupa", Value("t")}});
+    const uint32_t e = card("MAKA", 3, 10, 6, {{"grupa", Value("t")}});
+    stan().go_to(a);
+    for (int i = 0; i < 5; ++i) keys().key(term::K_ENTER);
+    keys().type("12").key(term::K_ENTER).type("T").key(term::K_CTRL_W).type("T");
+    goods::ChangeMaterArgs args;
+    args.edycja_mat = true;
+    args.zn1 = 1;
+    EXPECT_TRUE(goods::change_mater(args));
+    EXPECT_EQ(num(a, "cena"), 12);
+    EXPECT_EQ(num(b, "cena"), 10);
+    EXPECT_EQ(num(b, "ilosc"), 4);
+    EXPECT_EQ(num(d, "cena"), 12);
+    EXPECT_EQ(num(d, "ilosc"), 5);
+    EXPECT_EQ(num(e, "cena"), 12);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "card_fixture.h"
 #include "tests/support/kill_loop.h"
@@ -118,6 +119,19 @@ TEST_F(CodeChange, EveryTableTakesTheNewCode) {
     EXPECT_EQ(count("stan_mag", "material", "STARSZY"), 1u);
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_FALSE(any_record_file());
+}
+
+TEST_F(CodeChange, TheEntryStandsOneColumnBehindItsLabel) {
+    goods_everywhere();
+    stan().go_to(stary);
+    stock_testing::ScreenShot shot;
+    keys().key(term::K_ENTER).action(shot.take()).key(term::K_ESC);
+    EXPECT_TRUE(goods::zmien_skrot(false, false));
+    std::istringstream lines(shot.text);
+    std::string row;
+    for (int i = 0; i <= 12; ++i) std::getline(lines, row);
+    // Row 12: the label at column 4, the code behind it where the goods panel shows its value.
+    EXPECT_EQ(row.rfind("    Skrót: STARY ", 0), 0u) << row;
 }
 
 TEST_F(CodeChange, EscOrTheSameCodeChangesNothing) {
