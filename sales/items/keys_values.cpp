@@ -56,10 +56,7 @@ Case value_keys_2(Editor& e) {
                 tk::after(*e.przeglad);
             }
             if (k < 12) {
-                const bool parag = flag("czy_parag");
-                term::devpos(parag ? 5 : 6, parag ? 58 : 20);
-                term::devoutpict(memvar::value("_bonifik_n"), text("pt_wart_s"),
-                                 term::k_bold(Value(0), Value(38)));
+                show_header_amount();
                 forget_goods();
             }
         }

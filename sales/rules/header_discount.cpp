@@ -216,6 +216,27 @@ bool przel_kwot_bon() {
     return result;
 }
 
+void show_header_amount() {
+    if (!memvar::log("_czy_jest") || memvar::num("_faktura") >= 12) return;
+    // The amount goes where and as the header's discount line itself shows it (further left it
+    // would write over the percent and the word before the amount). A header whose row still
+    // holds the discount question (the header had no percent or amount, the lines' own
+    // discounts made the sum) gets the whole line drawn: an amount alone would stand over the
+    // question's words.
+    const bool parag = memvar::log("czy_parag");
+    const int row = parag ? 5 : 6;
+    const bool line_shown =
+        parag ? term::text_at(row, 39, 6) == "Kwota " : term::text_at(row, 23, 6) == "kwota:";
+    if (!line_shown) {
+        show_bonifik(false, 38);
+        return;
+    }
+    term::devpos(row, parag ? 58 : 30);
+    term::devoutpict(memvar::value("_bonifik_n"),
+                     parag ? memvar::text("pt_wart_s") : "9999999999.99",
+                     term::k_bold(Value(0.0), Value(38.0)));
+}
+
 void del_bon_poz() {
     db::WorkArea& t = work_table();
     const double bonifik = db::field_num(t, "bonifik_p");
@@ -225,15 +246,7 @@ void del_bon_poz() {
     if (!memvar::log("_czy_vat"))
         minus += e_round(suite::getprocptu(db::field_value(t, "vat_symbol")) * bonifik / 100, 2);
     memvar::assign("_bonifik_n", Value(memvar::num("_bonifik_n") - minus, 15, 2));
-    // The header's discount line shows the amount left, where and as the line itself shows it
-    // (further left it would write over the percent and the word before the amount).
-    if (memvar::log("_czy_jest") && memvar::num("_faktura") < 12) {
-        const bool parag = memvar::log("czy_parag");
-        const std::string bold = term::k_bold(Value(0.0), Value(38.0));
-        term::devpos(parag ? 5 : 6, parag ? 58 : 30);
-        term::devoutpict(memvar::value("_bonifik_n"),
-                         parag ? memvar::text("pt_wart_s") : "9999999999.99", bold);
-    }
+    show_header_amount();
 }
 
 namespace {

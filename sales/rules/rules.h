@@ -140,6 +140,9 @@ bool przel_kor_cen();
 bool przel_kw_kor();
 // DEL_BON_POZ(): the header amount less the discount of the line about to be deleted.
 void del_bon_poz();
+// The header discount amount written again on the header's discount line (the whole line drawn
+// when the row still holds the discount question); sales documents only, with _czy_jest.
+void show_header_amount();
 
 // The document-kind filters of the header's kind check, for the current baza_dok record.
 bool dokfilter0();

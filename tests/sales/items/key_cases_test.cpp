@@ -12,6 +12,7 @@
 #include "platform/core/memvar.h"
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
+#include "sales/sales.h"
 #include "tests/sales/items/items_fixture.h"
 
 using namespace platform;
@@ -122,6 +123,20 @@ TEST_F(ItemsKeyCases, EachKeyReachesTheRoutineOfTheFirstCaseThatApplies) {
          12, K_F2, nullptr},
         {"F7 recomputes the header discount", nullptr, 1, K_F7,
          "Przeliczenie bonifikaty zgodnie z podpowiedzi"},
+        // The amount the lines now carry (10 % of 2 x 10.00) goes beside "kwota:" on the
+        // header's discount line, leaving the percent and the word before it whole.
+        {"F7 rewrites the header amount on the discount line",
+         [](ItemsKeyCases& t) {
+             t.set("_czy_jest", Value(true));
+             t.set("_bon_proc", Value(10.0, 6, 2));
+             sales::show_bonifik(false);
+         },
+         1, K_F7, nullptr, "W",
+         [](ItemsKeyCases&) {
+             const std::string row = text_at(6, 0, 80);
+             EXPECT_EQ(row.substr(2, 28), "% bonifikaty:  10.00 kwota: ") << row;
+             EXPECT_EQ(text_at(6, 30, 13), "         2.00") << row;
+         }},
         {"F7 of a value correction recomputes it",
          [](ItemsKeyCases& t) { t.set("_faktura", Value(12)); }, 1, K_F7,
          "Czy przeliczyć fakturę wg nowych cen ?"},

@@ -147,6 +147,50 @@ TEST_F(RulesDiscount, DeletedLineShowsTheNewHeaderAmount) {
     }
 }
 
+// A header whose discount row still holds the question (no header percent or amount; the
+// lines' own discounts made the sum): a deleted line leaves no amount standing over the
+// question's words. The amount left is shown on the whole discount line; with nothing left the
+// question stays as it was.
+TEST_F(RulesDiscount, DeletedLineUnderTheDiscountQuestionLeavesNoStrayAmount) {
+    set("pt_wart_s", Value("999 999 999 999.99"));
+    const std::string question = "Wpisac podp. bonif. indywidualnej ? Tak";
+    struct C {
+        bool parag;
+        double share;
+        const char* from2;  // the row from column 2 afterwards; the question when empty
+        int col;
+        const char* amount;
+    } cases[] = {{false, 10, "% bonifikaty:   0.00 kwota: ", 30, "        25.00"},
+                 {false, 35, "", 0, ""},
+                 {true, 10, "% bonifikaty:", 58, "             25.00"}};
+    for (const C& c : cases) {
+        SCOPED_TRACE(c.share);
+        term::cls();
+        set("czy_parag", Value(c.parag));
+        set("_faktura", Value(1.0, 2, 0));
+        set("_bon_proc", Value(0.0, 6, 2));
+        set("_bonifik_n", money(35));
+        const int row = c.parag ? 5 : 6;
+        term::devpos(row, 2);
+        term::devout(question);
+        line("A", 1, 100);
+        put("bonifik_p", money(c.share));
+        sales::del_bon_poz();
+        const std::string shown = term::screen_lines().at(static_cast<size_t>(row));
+        if (!*c.from2) {
+            EXPECT_EQ(shown.substr(2, question.size()), question) << shown;
+            EXPECT_EQ(shown.find_first_not_of(' ', 2 + question.size()), std::string::npos)
+                << shown;
+            continue;
+        }
+        EXPECT_EQ(shown.find("indywidu"), std::string::npos) << shown;
+        EXPECT_EQ(shown.substr(2, std::string(c.from2).size()), c.from2) << shown;
+        EXPECT_EQ(term::text_at(row, c.col, static_cast<int>(std::string(c.amount).size())),
+                  c.amount)
+            << shown;
+    }
+}
+
 TEST_F(RulesDiscount, LineDiscountCheck) {
     struct C {
         const char* what;
