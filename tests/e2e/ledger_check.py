@@ -698,7 +698,8 @@ class Check:
                             main, 'wartosc_p' if home else 'wwartosc_p',
                             'kw_podatku' if home else 'wkw_podatk') - round(h_vat, 2)) < 0.001):
                     out.add(('totals', name, 'VAT%s %.2f, its lines %.2f' % (cur, h_vat, vat)))
-            elif (k[0], k[1], kind) in with_lines and h.get('aktualny') is not False:
+            elif not ls and (k[0], k[1], kind) in with_lines and h.get('aktualny') is not False:
+                # (A document of packaging alone has its packaging items and no main line.)
                 out.add(('lines', name, 'a header without lines'))
             nr = text(h['nr_dowodu']).strip()
             year = h['data_dok'].year if h.get('data_dok') else None
@@ -840,9 +841,13 @@ class Check:
                 # quantity before the correction moves the change; a return's (stock effect
                 # "4") that holds what is given back moves it the other way.
                 sign = -1 if oper == 's' else 1
+                # A packaging item of a return (not bound to a goods line) keeps the sign of the
+                # document it returns to: a crate taken back on a sale's return is -1.
+                packaging_of_return = sub and text(r['grupa']) == 'o' and \
+                    num(r.get('nr_poz_gl') or 0) == 0
                 if vat == '1' and r.get('old_iloscp') is not None:
                     q -= num(r['old_iloscp'])
-                elif mag == '4':
+                elif mag == '4' and not packaging_of_return:
                     sign = -sign
                 new = int(num(r.get('mag_new')))
                 if new and new != wh:
