@@ -10,6 +10,7 @@
 #include "customers/customers.h"
 #include "customers/internal.h"
 #include "platform/core/memvar.h"
+#include "platform/core/records.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
@@ -96,6 +97,15 @@ bool regon_digits(const Value& regon) {
     return false;
 }
 
+// A name read from a card longer than the name field keeps its whole text as the full name
+// (where the table has one), as a handed-over name does in the register's own editor.
+void keep_full_name(db::WorkArea& w, Value& gety, const Value& nazwa) {
+    const std::string name = alltrim(nazwa.as_str());
+    if (static_cast<int>(name.size()) <= db::field_width(w, "nazwa")) return;
+    if (!a_daj_dana(gety, "NAZWAPELNA").is_nil())
+        m_ascan(gety, "NAZWAPELNA", Value(), Value::memo(name));
+}
+
 }  // namespace
 
 bool dan_kon_kar(int y, bool czy_nowy, bool czy_automat) {
@@ -116,18 +126,23 @@ bool dan_kon_kar(int y, bool czy_nowy, bool czy_automat) {
     detail::starting_values(it, czy_nowy);
     auto at = [&](int n) -> Value& { return *it[static_cast<size_t>(n) - 1]; };
     const int kod_width = static_cast<int>(at(10).as_str().size());
-    at(1) = at_least(at(1), 24);
-    at(3) = at_least(at(3), 79);
-    at(4) = at_least(at(4), 15);
-    at(5) = at_least(at(5), 15);
-    at(6) = at_least(at(6), 29);
-    at(7) = at_least(at(7), 7);
-    at(9) = at_least(at(9), 24);
+    // The minimum edit widths, never beyond what the table keeps of the field: a field wider
+    // than the stored one would take characters the write then drops unseen.
+    auto widen = [&](int n, int width, const char* name) {
+        at(n) = at_least(at(n), std::min(width, db::field_width(w, name)));
+    };
+    widen(1, 24, "skrot");
+    widen(3, 79, "nazwa");
+    widen(4, 15, "nip");
+    widen(5, 15, "regon");
+    widen(6, 29, "ulica");
+    widen(7, 7, "nr_d");
+    widen(9, 24, "miasto");
     const std::string kod = alltrim(at(10).as_str());
     at(10) =
         at_least(Value(kod.empty() ? std::string() : daj_kod(kod)), std::max(kod_width + 1, 9));
-    at(14) = at_least(at(14), 19);
-    at(21) = at_least(at(21), 34);
+    widen(14, 19, "tel");
+    widen(21, 34, "osoba");
     const Value old_gety = detail::record_copy(gety);
     Value dod_gety;
     if (!detail::additional_data(gety, dod_gety)) {
@@ -209,6 +224,7 @@ bool dan_kon_kar(int y, bool czy_nowy, bool czy_automat) {
         if (!sc::spr_kskrot(czy_nowy, Value(padr(at(1).as_str(), 10)))) continue;
         if (!regon_digits(at(5))) continue;
         detail::fix_group(at(18));
+        keep_full_name(w, gety, at(3));
         const Value typed_code = at(10);
         at(10) = Value(strtran(at(10).as_str(), "-", ""));
         // A write the suite refused keeps the form open with the entries; a lock not granted
