@@ -38,6 +38,10 @@ if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ] &&
 fi
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# A text cut on its way into a field (a table's character field, a form's field) fails the test
+# binary's test that cut it and, through the program's error output, the end-to-end script; the
+# program a user runs cuts as it always has.
+export ZEL_STRICT_FIELDS=1
 # Two cases more than processors: the end-to-end scripts spend most of their time waiting for
 # the program's screen, and the processors would idle meanwhile.
 if ! ctest --output-on-failure -j "$(($(nproc) + 2))"; then

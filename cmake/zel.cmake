@@ -6,6 +6,13 @@ add_compile_options(-Wall -Wextra)
 if(ZEL_WERROR)
   add_compile_options(-Werror)
 endif()
+# GCC 12 warns, in an optimised build, of overlapping or overflowing copies inside the standard
+# library's own string joins (" " + text): GCC bug 105329 (-Wrestrict, and -Wstringop-overflow
+# on the same inlined copies). The code is right; the two warnings are off for that compiler only.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  add_compile_options(-Wno-restrict -Wno-stringop-overflow)
+endif()
 if(ZEL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
@@ -332,7 +339,7 @@ function(zel_test_options target)
   if(NOT TARGET zel_test_main)
     # Every test binary's main: the tests run under a Polish station's locale (tests/test_main.cpp).
     add_library(zel_test_main STATIC ${CMAKE_SOURCE_DIR}/tests/test_main.cpp)
-    target_link_libraries(zel_test_main PUBLIC GTest::gtest)
+    target_link_libraries(zel_test_main PUBLIC GTest::gtest zel_program)
   endif()
   target_link_libraries(${target} PRIVATE zel_program GTest::gtest zel_test_main Threads::Threads)
   target_compile_definitions(${target} PRIVATE

@@ -126,23 +126,10 @@ bool dan_kon_kar(int y, bool czy_nowy, bool czy_automat) {
     detail::starting_values(it, czy_nowy);
     auto at = [&](int n) -> Value& { return *it[static_cast<size_t>(n) - 1]; };
     const int kod_width = static_cast<int>(at(10).as_str().size());
-    // The minimum edit widths, never beyond what the table keeps of the field: a field wider
-    // than the stored one would take characters the write then drops unseen.
-    auto widen = [&](int n, int width, const char* name) {
-        at(n) = at_least(at(n), std::min(width, db::field_width(w, name)));
-    };
-    widen(1, 24, "skrot");
-    widen(3, 79, "nazwa");
-    widen(4, 15, "nip");
-    widen(5, 15, "regon");
-    widen(6, 29, "ulica");
-    widen(7, 7, "nr_d");
-    widen(9, 24, "miasto");
+    // Each field takes as many characters as the record keeps of it, never more.
     const std::string kod = alltrim(at(10).as_str());
     at(10) =
         at_least(Value(kod.empty() ? std::string() : daj_kod(kod)), std::max(kod_width + 1, 9));
-    widen(14, 19, "tel");
-    widen(21, 34, "osoba");
     const Value old_gety = detail::record_copy(gety);
     Value dod_gety;
     if (!detail::additional_data(gety, dod_gety)) {

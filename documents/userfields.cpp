@@ -39,7 +39,7 @@ void zap_dod_dane(bool zapis, const Value& cBaza, const Value& cOdn) {
         for (int n = 1; n <= static_cast<int>(count); ++n) {
             const std::string num = alltrim(str(n, 10, 0));
             const double h = memvar::num("fx_hash" + num);
-            const std::string column = std::string("F").append(alltrim(str(h, 10, 0)));
+            const std::string column = "F" + alltrim(str(h, 10, 0));
             const int col = target->field_index(column);
             if (col < 0) continue;
             const std::string var = "w_fx" + num;

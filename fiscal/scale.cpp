@@ -284,7 +284,7 @@ bool ciezarzwagi(Value& nCiezar, const std::string& cTowar, int nMag, double nCe
             std::string scale_unit;
             for (;;) {
                 jm->set_order(1);
-                if (jm->seek(Value(std::string(" ").append(text::_pl(unit))))) {
+                if (jm->seek(Value(" " + text::_pl(unit)))) {
                     scale_unit = db::field_text(*jm, "jm");
                     break;
                 }

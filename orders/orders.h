@@ -1,6 +1,7 @@
 // The order services other areas use.
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "documents/order_settings.h"
@@ -54,8 +55,11 @@ bool ok_rezerwacja(double ilosc, double old_il, double zdj_ile, bool czy_real_za
 bool jm_ilosci(const std::string& cOdn);
 // ALL_WART_ZAM(_kontr, lCzyZam): the gross value (wartosc + kw_podatku) of the customer's orders
 // not yet realised (status 1 or 2) in the branch; 0 when the computation is switched off (with
-// lCzyZam .F.: unless sp_dlug > 1 and sp_dlug_za).
-double all_wart_zam(const std::string& kontr, const platform::Value& lCzyZam = {});
+// lCzyZam .F.: unless sp_dlug > 1 and sp_dlug_za). `delivered` holds, by order reference, the
+// gross value a document being issued takes from an order: that part of the order is the
+// document's own value, so it counts once, as the document, and no longer as unrealised.
+double all_wart_zam(const std::string& kontr, const platform::Value& lCzyZam = {},
+                    const std::map<std::string, double>& delivered = {});
 // ERRORPLIK(cOdn, lPoz2Zam, lSprPozost): the reservations of the order whose header is the
 // current NAGLOWEK record, under its semaphore: rebuilt from its lines (lPoz2Zam), edited by an
 // entitled operator, applied to stock. True only when they reached stock.

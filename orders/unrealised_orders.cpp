@@ -1,5 +1,7 @@
 // The value of a customer's orders not yet realised, for the debt control of sales documents:
 // the gross value of the branch's order headers of the customer with status 1 or 2.
+#include <algorithm>
+
 #include "documents/order_settings.h"
 #include "orders/orders.h"
 #include "platform/core/memvar.h"
@@ -14,7 +16,8 @@ using namespace platform;
 
 namespace orders {
 
-double all_wart_zam(const std::string& kontr, const Value& lCzyZam) {
+double all_wart_zam(const std::string& kontr, const Value& lCzyZam,
+                    const std::map<std::string, double>& delivered) {
     const bool from_orders = lCzyZam.as_log(true);
     if (from_orders ? !daj_par_zam(3).as_log(false)
                     : !(memvar::num("sp_dlug", 1) > 1 && memvar::log("sp_dlug_za")))
@@ -31,8 +34,11 @@ double all_wart_zam(const std::string& kontr, const Value& lCzyZam) {
     double sum = 0;
     for (n->go_top(); !n->eof(); n->skip()) {
         const double status = db::field_num(*n, "status");
-        if (status == 1 || status == 2)
-            sum += db::field_num(*n, "wartosc") + db::field_num(*n, "kw_podatku");
+        if (status != 1 && status != 2) continue;
+        double value = db::field_num(*n, "wartosc") + db::field_num(*n, "kw_podatku");
+        if (const auto d = delivered.find(db::field_text(*n, "odnosnik")); d != delivered.end())
+            value = std::max(0.0, value - d->second);
+        sum += value;
     }
     db::db_set_scope(*n, 255, Value());
     db::odtw_obszar(saved);

@@ -94,14 +94,15 @@ bool shopak(const platform::Value& przeglad, const std::string& klucz, std::stri
 // its linked cartons and foils, false with a message when the quantity went down). OP_ZDJ_ZW (the
 // current tymczas line's returnable packaging, packaging/returnable/bound_lines.cpp): the link
 // taken (asked, chosen among several with WYBOR_OPAK) and recorded in nr_pow, the packaging
-// line changed by the goods change through OP_AKT_ZW; false refuses the goods quantity. The
+// line changed by the goods change through OP_AKT_ZW (il_przed: the line's goods quantity
+// before the change, from which whole crates are counted); false refuses the goods quantity. The
 // goods code, warehouse and price default to the line's. MOZNA_KAUC: a deposit packaging (the
 // current STAN_MAG card) may go onto the document.
 bool op_zdj_zw(double old_il, double new_il, bool oper_zak, bool netto, const platform::Value& zm,
                bool powiaz, const platform::Value& material = {},
                const platform::Value& magazyn = {}, const platform::Value& cena = {});
 bool op_akt_zw(double il, bool oper_zak, bool netto, bool edyc_tow, const std::string& mat, int mag,
-               double cena);
+               double cena, double il_przed = 0);
 bool wybor_opak(const std::string& klucz_tow, std::string& klucz_opak);
 bool mozna_kauc();
 bool pelu_op_zdj(double old_il, double new_il);
@@ -188,6 +189,9 @@ bool zrob_tymopak(platform::Value& nazwa_bazy);
 bool cltymopak(const platform::Value& nazwa_bazy);
 bool zal_scopy();
 bool zdj_scopy();
+// The packaging work table is open and holds a line the document shows (a packaging code,
+// not deleted, not a copy of the stored version): a document of packaging alone has contents.
+bool has_live_lines();
 bool s_wart_opak(double wart_opak);
 double opcenspbr(bool netto, const platform::Value& czy_order = {});
 // The editors' start of a document's packaging: ZROB_TYMOPAK(@PlikOpak), the work table made
@@ -225,12 +229,12 @@ bool opak2dok(const std::string& cKontr, const std::string& cOdn, bool lKntOpak)
 bool delopak0(const std::string& cKontr);
 // DOK_ROZL_OP(cOdn): the document has document balance rows.
 bool dok_rozl_op(const std::string& odnosnik);
-// Packaging of the document under edit. OP_SPR_CENY(): every live packaging line has a sale
+// Packaging of the document under edit. OP_SPR_CENY(lOperZak): every live packaging line has a sale
 // price, else a message and false; SHTYMOPAK / SHTYMOPPOW: the packaging windows of the
 // document (returnable packaging, packaging/returnable/window.cpp; linked cartons and foils);
 // OP_ZM_PRZYP / OP_POK_PRZYP: the packaging assigned to the current goods line changed (assigned
 // or cancelled) / shown (packaging/returnable/assignments.cpp).
-bool op_spr_ceny();
+bool op_spr_ceny(bool oper_zak = false);
 // OK_EDOPPOW(cOpakowanie, nMagOpakow, nCenaOpakow): the packaging line (the current one for
 // arguments not given) may be edited: sp_edoppow, or no goods line of the document uses a link
 // of it (packaging/returnable/window.cpp, with SHTYMOPAK).

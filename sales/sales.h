@@ -29,7 +29,6 @@ namespace sales {
 // has a delivery date of its own, or when the last delivery document was not made.
 bool dst_szuk_dost(const std::string& cOdn);
 
-
 // ZAMK_C_ZAL(cOdn, wart_dod, wart_poz, cWykluczenia, lKorekty, lKom, @cOdnNast) (registered):
 // whether the advance chain of cOdn (NIL: the current header's) ends closed: when what its
 // documents invoiced (cWykluczenia left out) plus wart_dod covers wart_poz (NIL: the chain's
@@ -58,8 +57,9 @@ platform::Date ddostzal(const platform::Date& ddok);
 // for a home-currency document), 2 the gross of its chain without corrections, 3 Wart_pierw.
 double f_wart_zwrotu(double f_kw_zwrotu, const std::string& cOdnosnik, platform::Value& Wart_pierw,
                      platform::Value& rozr_kw_pod);
-// F_DAJ_ZAMOW(rek_num): "?" + the reference of the order named in the description of the first
-// document of the advance chain of header record rek_num (the last one found); "" when none.
+// F_DAJ_ZAMOW(rek_num): "?" + the reference of each order named in the description of the first
+// document of the advance chain of header record rek_num, in the description's order; "" when
+// none.
 std::string f_daj_zamow(double rek_num);
 
 // _OBLICZ(_pole, czy_nowe_bon, czy_wyswietlac, ZnanaCena): the current TYMCZAS line valued

@@ -35,8 +35,7 @@ std::string month_folder(int year, int month) {
     char y[8], m[4];
     std::snprintf(y, sizeof y, "%04d", year);
     std::snprintf(m, sizeof m, "%02d", month);
-    std::string f =
-        find_or_join(enterprise_ksef_folder(), std::string("_").append(alltrim(suite::zaklad())));
+    std::string f = find_or_join(enterprise_ksef_folder(), "_" + alltrim(suite::zaklad()));
     f = find_or_join(f, y);
     f = find_or_join(f, m);
     return f + "/";

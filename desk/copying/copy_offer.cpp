@@ -132,7 +132,7 @@ bool copy_lines(const Value& odnosnik, const Value& dokument, const Value& nr_do
             if (suite::currency::dobra_wal(Value(when), true,
                                            alltrim(db::field_text(*n, "waluta")))) {
                 rate =
-                    suite::currency::wart_kursu(static_cast<int>(db::field_num(*n, "kursd_walut")));
+                    suite::currency::wart_kursu(static_cast<int>(db::field_num(*n, "kursd_walu")));
                 to_pln = true;
                 to_currency = doc_foreign;
             } else {
@@ -205,8 +205,10 @@ bool copy_lines(const Value& odnosnik, const Value& dokument, const Value& nr_do
         db::put_field(*tym, "material", Value(mat));
         db::put_field(*tym, "old_ilosc", Value(0.0, 13, 5));
         db::put_field(*tym, "cena", db::field_value(*p, "cena"));
-        // The line price for this document.
-        double price = db::field_num(*p, src_foreign && !delivery ? "wcena_sp" : "cena_sp");
+        // The line price for this document, from the price in the source's own currency (a
+        // foreign-currency line keeps its złoty price in cena_sp, converted at the source's rate
+        // already): the conversion below takes it to złoty once.
+        double price = db::field_num(*p, src_foreign ? "wcena_sp" : "cena_sp");
         {
             db::AreaGuard on_card(s->number());
             price = csp_obl(price, Value(czy_vat || exporting ? "n" : "b"), Value(true),

@@ -113,8 +113,7 @@ bool view_opak(const std::string& near_code) {
             if (!alltrim(near_code).empty() && code < near_code && rows.size() + 1 > 0)
                 initial = static_cast<int>(rows.size()) + 2;
             recs.push_back(m.recno());
-            rows.push_back(std::string(" ").append(padr(code, 13)) + " " +
-                           str(db::field_num(m, "magazyn"), 3) + " " +
+            rows.push_back(" " + padr(code, 13) + " " + str(db::field_num(m, "magazyn"), 3) + " " +
                            left(db::field_text(m, "nazwa_mat"), 40) + " ");
         }
     }

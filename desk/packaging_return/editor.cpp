@@ -220,7 +220,7 @@ void declare_state(mv::PrivateScope& scope, bool czy_parag) {
         {"_gr_kontr", Value("1")},
         {"_uwagi", Value(std::string(40, ' '))},
         {"_uwagi_fk", Value(std::string(40, ' '))},
-        {"__uwagi", Value(std::string(50, ' '))},
+        {"__uwagi", Value(std::string(25, ' '))},  // as the book keeps it
         {"_nr_zamow", Value(std::string(15, ' '))},
         {"_forma_plat", Value("")},
         {"_stat_dok", Value(std::string(4, ' '))},

@@ -59,7 +59,7 @@ Value choice_list(const Value& texts, size_t width, bool first_field = false) {
         for (const Value& t : texts.arr()) {
             std::string s = t.as_str();
             if (first_field) s = s.substr(0, s.find(','));
-            out.push_back(Value(std::string(" ").append(padr(text::_p(s), width))));
+            out.push_back(Value(" " + padr(text::_p(s), width)));
         }
     return Value::array(std::move(out));
 }
@@ -101,8 +101,7 @@ bool kl_wyb_slo(std::string& kodslo) {
         s->set_order(2);
         for (s->go_top(); !s->eof(); s->skip(1)) {
             if (s->table().deleted()) continue;
-            rows.push_back(text::_p(
-                std::string(" ").append(alltrim(db::field_text(*s, "nazwa"))).append(" ")));
+            rows.push_back(text::_p(" " + alltrim(db::field_text(*s, "nazwa")) + " "));
             codes.push_back(db::field_text(*s, "kodslo"));
         }
     }

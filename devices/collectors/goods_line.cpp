@@ -55,8 +55,7 @@ Value price_list_key(const std::string& material, double magazyn, Value& cena) {
     const Value self = term::setkey(term::K_F2, Value());
     std::vector<double> values;
     const std::vector<std::string> lines = daj_tab_cen(material, magazyn, false, values, {}, false);
-    const std::string now =
-        std::string(" ").append(transform(cena, "99 999 999 999.99")).append(" ");
+    const std::string now = " " + transform(cena, "99 999 999 999.99") + " ";
     int current = 1;
     for (size_t i = 0; i < lines.size(); ++i)
         if (lines[i].size() >= 45 && lines[i].substr(26, 19) == now) {

@@ -21,7 +21,7 @@ namespace devices::collectors {
 namespace {
 
 std::string price_column(double v) {
-    return std::string(" ").append(transform(Value(v), "99 999 999 999.99")).append(" ");
+    return " " + transform(Value(v), "99 999 999 999.99") + " ";
 }
 
 // KL_CENA_ZAK: the price field's list of kinds, the picked kind's value put into the field.

@@ -252,8 +252,7 @@ bool set_ed_set(bool czy_nowe) {
     for (const char* m : kMethods) methods.arr().push_back(Value(text::_p(m)));
     for (const char* t : kFileTypes) types.arr().push_back(Value(t));
     coms.arr().push_back(Value("   "));
-    for (int i = 1; i <= 9; ++i)
-        coms.arr().push_back(Value(std::string(" ").append(std::to_string(i)).append(" ")));
+    for (int i = 1; i <= 9; ++i) coms.arr().push_back(Value(" " + std::to_string(i) + " "));
     const auto values = [&] {
         return Value::array({typ, nazwa, Value(com.num() - 1), wersja, email, program, uzytkownik,
                              Value(vat.symbols[static_cast<size_t>(vat_entry.num()) - 1]), max_tow,

@@ -49,7 +49,7 @@ bool daj_plikim(const std::string& sciezka, std::string& cnazwa, const Value& cE
                 width = std::max(width, std::min<size_t>(40, e.arr()[0].str().size()));
             for (const Value& e : dir.arr()) {
                 const Array& r = e.arr();
-                rows.push_back(std::string(" ").append(padr(r[0].str(), static_cast<int>(width))) + bar +
+                rows.push_back(" " + padr(r[0].str(), static_cast<int>(width)) + bar +
                                transform(r[1], "999 999 999") + bar + dtoc(r[2].date()) + bar +
                                r[3].str() + " ");
             }

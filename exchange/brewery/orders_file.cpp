@@ -376,7 +376,7 @@ bool znajdz_mag(const std::string& cTowar, const std::vector<int>& aMagi, int& n
     // Several: the operator chooses in the window of the goods item, its one field offering
     // the exchange warehouses.
     Array rows;
-    for (int m : exchange) rows.emplace_back(std::string(" ").append(str(m, 3)) + " ");
+    for (int m : exchange) rows.emplace_back(" " + str(m, 3) + " ");
     const Value texts = Value::array(rows);
     tk::ColourSetGuard colours{Value(38)};
     tk::WindowGuard window(

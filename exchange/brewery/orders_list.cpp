@@ -157,7 +157,7 @@ bool kp_daj_zam(const std::string& cPlik, std::string& cPlikZam) {
         tk::WindowGuard bar(tk::initprogres());
         for (size_t i = 0; i < names.size(); ++i) {
             tk::goprogres(static_cast<double>(i + 1), static_cast<double>(names.size()));
-            rows.push_back(std::string(" ").append(padr(names[i], 45)) +
+            rows.push_back(" " + padr(names[i], 45) +
                            (contains(done, names[i]) ? " | Zapisany " : " |          "));
         }
     }
@@ -185,7 +185,7 @@ bool kp_daj_plik(std::string& cPlik) {
         tk::WindowGuard bar(tk::initprogres());
         for (size_t i = 0; i < names.size(); ++i) {
             tk::goprogres(static_cast<double>(i + 1), static_cast<double>(names.size()));
-            rows.push_back(std::string(" ").append(padr(names[i], 45)));
+            rows.push_back(" " + padr(names[i], 45));
         }
     }
     if (rows.empty()) {

@@ -287,7 +287,7 @@ void par_kp_oddz(int wsp_x, int wsp_y, Value& e_oddzial) {
     const std::string bar(1, static_cast<char>(0xB3));
     auto line = [&](size_t i) {
         const bool on = marks.find(codes[i] + "|") != std::string::npos;
-        return (on ? std::string(" ").append(tk::kody_ramek("*")).append(" ") : std::string("   ")) + bar + " " + texts[i];
+        return (on ? " " + tk::kody_ramek("*") + " " : std::string("   ")) + bar + " " + texts[i];
     };
     const int n = static_cast<int>(codes.size());
     int top = wsp_x + 2;

@@ -535,7 +535,7 @@ double cena_z() {
 
 Value daj_dod_zm(int nKtora) {
     db::WorkArea& n = table("naglowek");
-    const std::string field = std::string("F").append(std::to_string(nKtora));
+    const std::string field = "F" + std::to_string(nKtora);
     if (!db::has_field(n, field)) return {};
     return db::field_value(n, field);
 }

@@ -147,7 +147,8 @@ bool zrobrekxml(const std::string& id, const std::string& wartosc, int dlugosc,
     if (!w || static_cast<int>(wartosc.size()) > kBlockValueWidth) return false;
     db::AreaGuard sel(w->number());
     if (!db::_appe_blan()) return false;
-    db::put_field(*w, "id", Value(id));
+    // The table keeps an id of its field's width ("invpostdate" is held as "invpostdat").
+    db::put_field(*w, "id", Value(left(id, db::field_width(*w, "id"))));
     db::put_field(*w, "wartosc", Value(wartosc));
     db::put_field(*w, "dlugosc", Value(static_cast<double>(dlugosc)));
     db::put_field(*w, "id_bloku", Value(id_bloku));

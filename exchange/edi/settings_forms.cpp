@@ -104,7 +104,7 @@ void par_xml() {
     for (const Definition& d :
          definitions(folder + fmemorxpf("faktury.mem"), "fx_ilosc", "fx_hash", "fx_n"))
         daty.arr().push_back(
-            Value(padl(std::string("#").append(daj_nr_h(d.number)), 4) + ": " + padr(d.name, 30) + " "));
+            Value(padl("#" + daj_nr_h(d.number), 4) + ": " + padr(d.name, 30) + " "));
     Value kody =
         Value::array({Value(padr(" Nie obsl`ugiwany", 36)), Value(padr(" Skro`t towaru", 36))});
     const std::string md = settings_file("\\MD");

@@ -344,7 +344,12 @@ bool record_contractor() {
                           "telex", "email", "osoba", "bank", "konto"})
         if (db::has_field(k, f)) db::put_field(t, f, Value(db::field_text(k, f)));
     const std::string nip = db::field_text(k, "nip");
-    db::put_field(t, "panstwo", Value(suite::customers::nip_kraj(nip)));
+    // The field holds two letters: the country's code ("DE"), none for a domestic number (the
+    // country's name, "Niemcy", was cut to "Ni").
+    db::put_field(
+        t, "panstwo",
+        Value(suite::customers::nip_kraj(nip).empty() ? std::string()
+                                                      : suite::customers::nip_kod_kraju(nip)));
     // An EU contractor is one with the VAT number of another member state: a domestic number
     // (no prefix, or "PL"), as the [INFO] line names no EU number of a domestic branch, and one
     // of a country outside the EU mark none.

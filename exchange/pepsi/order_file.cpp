@@ -178,6 +178,7 @@ std::optional<std::string> check_line(const std::string& kind, const std::vector
         if (auto e = check_width(f[1], 4, "rodzaj zamo`wienia")) return e;
         if (auto e = check_number(f[2], 9999999999.0, "numeru zamo`wienia")) return e;
         if (auto e = check_number(f[4], 9999999999.0, "numeru dystrybutora")) return e;
+        if (auto e = check_fits("psi_nagl", "nr_mag", f[5], "numer magazynu")) return e;
     } else if (kind == "D0") {
         if (platform::alltrim(f[0]).empty()) return std::string("pusty symbol produktu");
         if (auto e = check_width(f[0], 8, "symbol produktu")) return e;

@@ -148,7 +148,7 @@ int slow_tras(int& nr, const Trasy& aTrasy) {
     }
     std::vector<std::string> rows;
     for (const Trasa& r : aTrasy)
-        rows.push_back(std::string(" ").append(platform::str(r.nr, 3, 0)) + "  | " + platform::str(r.ilosc, 13, 5) +
+        rows.push_back(" " + platform::str(r.nr, 3, 0) + "  | " + platform::str(r.ilosc, 13, 5) +
                        " ");
     tk::MenuOptions o;
     o.top = 0;

@@ -79,7 +79,7 @@ std::string centred(const std::string& t, size_t width) {
 }
 
 std::string cell(const std::string& t, size_t width) {
-    return std::string(" ").append(padr(t, static_cast<int>(width) - 1));
+    return " " + padr(t, static_cast<int>(width) - 1);
 }
 
 // The parts of a document's value, split at "|".

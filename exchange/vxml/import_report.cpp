@@ -136,7 +136,7 @@ void fill(db::WorkArea& w, int sekcja, int nr_pola, const std::string& nazwa,
     db::put_field(w, "sekcja", Value(static_cast<double>(sekcja)));
     db::put_field(w, "nr_pola", Value(static_cast<double>(nr_pola)));
     db::put_field(w, "zkld_dok", Value(zkld_dok));
-    db::put_field(w, "nazwa", Value(nazwa));
+    db::put_field(w, "nazwa", Value(padded(nazwa)));  // kept to 32, as it is sought
 }
 
 bool append(db::WorkArea& w) {

@@ -107,11 +107,10 @@ bool jm2kasa() {
     }
     const std::string stopka = db::field_text(urz, "stopka");
     bool written = true;
-    std::string lines =
-        std::string("#").append(alltrim(db::field_text(urz, "numer"))).append("\r\n#\r\n#\r\n");
+    std::string lines = "#" + alltrim(db::field_text(urz, "numer")) + "\r\n#\r\n#\r\n";
     written = std::fwrite(lines.data(), 1, lines.size(), out) == lines.size();
     for (int n = 1; written && n <= kSlots; ++n) {
-        const std::string line = std::string("$").append(std::to_string(n)) + "\t" +
+        const std::string line = "$" + std::to_string(n) + "\t" +
                                  alltrim(left(alltrim(unit_name(slot_code(stopka, n))), 4)) +
                                  "\r\n";
         written = std::fwrite(line.data(), 1, line.size(), out) == line.size();

@@ -85,7 +85,7 @@ std::string hline(int n) {
 std::string error_number(int nerror, const std::string& kodslo) {
     platform::devices::FiscalDriver* d = platform::devices::fiscal_driver();
     if ((d && d->whole_parameters()) || left(kodslo, 3) == " 10")
-        return std::string("#").append(std::to_string(nerror));
+        return "#" + std::to_string(nerror);
     return std::to_string((nerror >> 8) & 0xFF) + "." + std::to_string(nerror & 0xFF);
 }
 

@@ -112,7 +112,7 @@ const DictionaryBase* dictionary_base(int number) {
 }
 
 std::string DataDefinition::caption() const {
-    return std::string(" ").append(alltrim(name)).append(": ");
+    return " " + alltrim(name) + ": ";
 }
 
 std::string definition_file(const std::string& tag, const std::string& przeds,

@@ -117,10 +117,7 @@ bool gen_tow_gtu() {
     memvar::PrivateScope scope;
     declare_selection(scope, ".OID");
     scope.declare("_oz_tow_gtu", Value(""));
-    Run run{nullptr,
-            nullptr,
-            ".OID",
-            block([] { return Value(przyp_ozn()); }),
+    Run run{nullptr, nullptr, ".OID", block([] { return Value(przyp_ozn()); }),
             // Each run of the call starts with no mark and nothing counted.
             block([] {
                 memvar::assign("_oz_tow_gtu", Value(""));
@@ -165,10 +162,17 @@ bool przed_ozn(Value& oz_tow_gtu) {
                      "SPACE-Zmiana,Ctrl_W/Enter-Wyjs`cie z zapisem,Esc-Wyjs`cie");
         Value choice(pos);
         int field = 1;
-        do {
+        for (;;) {
+            const bool drawn_only = tk::pikedycja();  // a display pass reads no key
             tk::wybor_op(top + 2 + field, left + 2, choice, list);
             wys_op_gtu(static_cast<int>(choice.as_num(1)));
-        } while (!tk::inc_opcje(field, 1, 3));
+            // Enter leaves with the question, as the key help says, like Ctrl+W.
+            if (!drawn_only && term::lastkey() == term::K_ENTER) {
+                tk::pikedycja(true);  // the next screen starts with its display pass
+                break;
+            }
+            if (tk::inc_opcje(field, 1, 3)) break;
+        }
         if (term::lastkey() != term::K_ESC &&
             tk::decyzja(true, Value("Zapisac` oznaczenie dostawy wybranym towarom?"))) {
             const int chosen = static_cast<int>(choice.as_num(1));

@@ -53,14 +53,6 @@ namespace goods::bulk {
 
 namespace {
 
-// The rate whose symbol or description is the typed text ("" when none).
-std::string rate_of_text(const std::string& typed) {
-    const std::string t = upper_ascii(alltrim(typed));
-    for (const suite::VatRate& r : suite::vat_rates())
-        if (upper_ascii(r.symbol) == t || upper_ascii(alltrim(r.opis)) == t) return r.symbol;
-    return {};
-}
-
 using Prices = std::array<double, 3>;
 const char* const kPriceFields[] = {"cena1", "cena2", "cena3"};
 
@@ -100,11 +92,11 @@ class RunRecord {
     bool add(uint32_t recno, const CardChange& c) {
         char line[256];
         auto p2 = [](double x) { return printf_number(x, 'f', 2); };
-        const int n = std::snprintf(
-            line, sizeof line, "%u|%s|%s|%s|%s|%s|%s|%s|%s\n", recno, c.before_symbol.c_str(),
-            p2(c.before[0]).c_str(), p2(c.before[1]).c_str(), p2(c.before[2]).c_str(),
-            c.after_symbol.c_str(), p2(c.after[0]).c_str(), p2(c.after[1]).c_str(),
-            p2(c.after[2]).c_str());
+        const int n =
+            std::snprintf(line, sizeof line, "%u|%s|%s|%s|%s|%s|%s|%s|%s\n", recno,
+                          c.before_symbol.c_str(), p2(c.before[0]).c_str(), p2(c.before[1]).c_str(),
+                          p2(c.before[2]).c_str(), c.after_symbol.c_str(), p2(c.after[0]).c_str(),
+                          p2(c.after[1]).c_str(), p2(c.after[2]).c_str());
         if (fd_ < 0 || n <= 0 || fileio::write_all(fd_, line, static_cast<size_t>(n)) != 0 ||
             fileio::sync(fd_) != 0) {
             failed_ = true;
@@ -170,9 +162,7 @@ bool zm_stvat() {
     declare_selection(scope, ".ZMV");
     scope.declare("st_VAT_2", Value(" "));
     if (suite::blokada(5)) return true;
-    Run run{"Zmiana stawek VAT w magazynie",
-            "Zmiana stawek VAT w magazynach",
-            ".ZMV",
+    Run run{"Zmiana stawek VAT w magazynie", "Zmiana stawek VAT w magazynach", ".ZMV",
             block([] { return Value(zmien_stawke()); }),
             // Each run of the call counts its own changed goods.
             block([] {
@@ -202,19 +192,19 @@ bool przed_wyk() {
             return Value();
         });
         const Value check = block([&] {
-            const std::string s = rate_of_text(opis.as_str());
-            if (!s.empty()) symbol = Value(s);
+            // The rate is the one the field names as typed: a text that names none is refused
+            // by the check, never taken as the rate accepted before it.
+            const std::string s = suite::vat_symbol_of_text(opis.as_str());
+            symbol = Value(s.empty() ? std::string(" ") : s);
             const bool ok = suite::dobry_vat(symbol, true, Value(true));
             if (ok) opis = Value(padr(suite::getopsptu(symbol), 10));
             return Value(ok);
         });
-        int opcja = 1;
-        do {
-            const Value previous = term::setkey(term::K_F2, f2);
-            tk::read_par(12, 48, opis, Value("XXXXXXXXXX"), check);
-            term::setkey(term::K_F2, previous);
-        } while (!tk::inc_opcje(opcja, 1, 3));
-        if (term::lastkey() != term::K_ESC) {
+        // One field, left with Enter or Ctrl+W (the question follows) or with Esc.
+        const Value previous = term::setkey(term::K_F2, f2);
+        const bool confirmed = tk::read_one_field(12, 48, opis, Value("XXXXXXXXXX"), check);
+        term::setkey(term::K_F2, previous);
+        if (confirmed) {
             memvar::assign("st_VAT_2", symbol);
             result = tk::decyzja(true, Value("Chcesz przeprowadzic` konwersje` stawek VAT?"));
         }

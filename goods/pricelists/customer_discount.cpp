@@ -1,9 +1,10 @@
 // The customer's own discount on the price list that holds a goods card.
 //
 // Candidates are the customer's lists that hold the card's goods item through one of its groups
-// (only the lowest-numbered list holding the group is tried) or through the card's own goods
-// entry (same warehouse and lot price); each list once, at most 200. Several candidates are
-// offered in a window in list-number order unless sp_upust is 5, which takes the lowest number.
+// (every list holding the group, as the customer's price takes any of them) or through the
+// card's own goods entry (same warehouse and lot price); each list once, at most 200. Several
+// candidates are offered in a window in list-number order unless sp_upust is 5, which takes the
+// lowest number.
 #include <algorithm>
 #include <vector>
 
@@ -77,7 +78,14 @@ double upust_indyw(const Value& kontrahent_arg) {
         while (!m.eof() && db::field_text(m, "material") == material &&
                db::field_text(m, "zaklad") == zaklad && db::field_text(m, "przeds") == przeds &&
                lists.size() < kMaxLists) {
-            if (ct.seek(Value(text::_pl(zaklad + "G" + db::field_text(m, "grupa")))))
+            // Every list holding the group, not only the lowest-numbered one: the customer's own
+            // list among them gives its discount (its price comes from it too).
+            const std::string grupa = db::field_text(m, "grupa");
+            for (bool f = ct.seek(Value(text::_pl(zaklad + "G" + grupa)));
+                 f && !ct.eof() && db::field_text(ct, "zaklad") == zaklad &&
+                 db::field_text(ct, "czy_grupa") == "G" && db::field_text(ct, "grupa") == grupa &&
+                 lists.size() < kMaxLists;
+                 ct.skip(1))
                 consider(db::field_text(ct, "cennik"));
             m.skip(1);
         }

@@ -79,7 +79,7 @@ tk::TBrowsePtr inishjm(const std::string& code) {
     const int top = 2 + (rows - 7) / 2, bottom = rows - 5;
     auto b = tk::tbrowsedb(top, 2, bottom, cols - 3);
     b->head_sep = tk::kody_ramek("-") + tk::kody_ramek("+") + tk::kody_ramek("-");
-    b->col_sep = std::string(" ").append(tk::kody_ramek("|")).append(" ");
+    b->col_sep = " " + tk::kody_ramek("|") + " ";
     auto prefix = std::make_shared<std::string>("P" + code);
     b->cargo = Value(*prefix);
     b->go_top_block = make_block([prefix](std::span<Value>) {
@@ -168,7 +168,7 @@ bool oknazwaprzel(const std::string& base, Value& code, Value& name, bool& from_
         }
         if (!accepted && !from_dictionary) {
             OpenScope open(*w, 1);
-            if (w->seek(Value(std::string(" ").append(text::_pl(padr(work_name, name_width)))))) {
+            if (w->seek(Value(" " + text::_pl(padr(work_name, name_width))))) {
                 const std::string found = db::field_text(*w, "jm"),
                                   fname = db::field_text(*w, "nazwa");
                 w->skip(1);

@@ -235,7 +235,7 @@ bool jmbrowse(const Value& dzialanie, Value& c_jm_, Value& c_nazwa_, Value* jm_s
     // A name that sorts after the last unit leaves the soft seek at the end of the table: the
     // browse then stands on the last unit. The register is empty only when even that fails.
     auto seek_name = [w](const std::string& name) {
-        w->seek(Value(std::string(" ").append(text::_pl(name))), true);
+        w->seek(Value(" " + text::_pl(name)), true);
         if (w->eof() || !tk::key_has_prefix(" ")) tk::na_dol(" ");
     };
     if (!placed) {
@@ -271,14 +271,14 @@ bool jmbrowse(const Value& dzialanie, Value& c_jm_, Value& c_nazwa_, Value* jm_s
         const std::string star = tk::kody_ramek("*");
         b->add_column(tk::tbcolumnnew(
             star, make_block([w, f_jm, &marks, star](std::span<Value>) {
-                const std::string piece = std::string(" ").append(w->get(f_jm).as_str());
+                const std::string piece = " " + w->get(f_jm).as_str();
                 return Value(marks.find(piece) != std::string::npos ? star : std::string(" "));
             })));
     }
     b->add_column(tk::tbcolumnnew(
         "J.m.", make_block([w, f_nazwa](std::span<Value>) { return w->get(f_nazwa); })));
     b->head_sep = tk::kody_ramek("-") + tk::kody_ramek("+") + tk::kody_ramek("-");
-    b->col_sep = std::string(" ").append(tk::kody_ramek("|")).append(" ");
+    b->col_sep = " " + tk::kody_ramek("|") + " ";
     tk::TBrowsePtr lower = inishjm(db::field_text(*w, "jm"));
     const std::string empty_unit = str(0, width_of(*w, "jm", 6));
 
@@ -441,7 +441,7 @@ bool ok_jm(const Value& nazwa, bool typing, bool edit) {
     const int width = width_of(*w, "nazwa", 10);
     if (edit && padr(name, width) == db::field_text(*w, "nazwa")) return true;
     w->set_order(1);
-    if (w->seek(Value(std::string(" ").append(text::_pl(padr(name, width))))))
+    if (w->seek(Value(" " + text::_pl(padr(name, width)))))
         return tk::decyzja(false, Value("Chcesz ponownie wprowadzic` taka` sama` jednostke`?"), 0,
                            0, Value("Istnieje jux` jednostka miary: " + tk::screen_form(name)));
     return true;
@@ -465,12 +465,12 @@ bool jm_ok(Value& code, Value& name, const Value& check) {
         db::KeepArea kept(jm_area(), db::KeepArea::kSelection | db::KeepArea::kOrderRecord);
         if (!typed) {
             w->set_order(2);
-            if (w->seek(Value(std::string(" ").append(code.as_str()))) && db::field_text(*w, "nazwa") == name.as_str())
+            if (w->seek(Value(" " + code.as_str())) && db::field_text(*w, "nazwa") == name.as_str())
                 return true;
         } else {
             const int width = width_of(*w, "nazwa", 10);
             w->set_order(1);
-            if (w->seek(Value(std::string(" ").append(text::_pl(padr(name.as_str(), width)))))) {
+            if (w->seek(Value(" " + text::_pl(padr(name.as_str(), width))))) {
                 std::string found_code = db::field_text(*w, "jm"),
                             found_name = db::field_text(*w, "nazwa");
                 w->skip(1);

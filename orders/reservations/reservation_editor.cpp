@@ -282,7 +282,7 @@ bool rezerwacja(int nPorzadek, const Value& cnParam, const Value& lSprPozost) {
     const int bottom = by_order ? kRows - 8 : kRows - 5;
     auto b = tk::tbrowsedb(top, 2, bottom, kCols - 3);
     b->head_sep = tk::kody_ramek("-") + tk::kody_ramek("+") + tk::kody_ramek("-");
-    b->col_sep = std::string(" ").append(tk::kody_ramek("|")).append(" ");
+    b->col_sep = " " + tk::kody_ramek("|") + " ";
     b->colour_spec = set_colours(35, {1, 3, 7});
     auto quantity = [&z, picture](const char* field) {
         return block(

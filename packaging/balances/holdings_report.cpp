@@ -227,8 +227,14 @@ void opakukontr() {
             if (!interrupted) line(b.rule(b.bl, b.bj, b.br));
             if (platform::fs::write_file_atomic(name, out))
                 tk::mk_viewer(name);
-            else
+            else if (!platform::fs::sprawdz_kat("."))
                 note("Bl`a`d tworzenia pliku z wydrukiem!");
+            else
+                // The file could be made but not written whole (a full disk): named, so the
+                // operator knows which file to look for.
+                tk::kom3(
+                    Value::array({Value("Bl`a`d zapisu do pliku wydruku: "), Value(name + " !")}),
+                    0, 0, 3);
         }
     }
     db::areas().close(t.number());

@@ -270,7 +270,7 @@ bool t_appe_blan() {
     return append_whole(w, [&] {
         put(w, "transakcja", Value(process_name()));
         put(w, "rekord", Value(platform::str(0, kRekordWidth)));
-        put(w, "operacja", Value(std::string("N").append(process_tag())));
+        put(w, "operacja", Value("N" + process_tag()));
         return true;
     });
 }
@@ -416,12 +416,12 @@ bool t_delete() {
     if (!append_whole(w, [&] {
             put(w, "transakcja", Value(process_name()));
             put(w, "rekord", Value(platform::str(n, kRekordWidth)));
-            put(w, "operacja", Value(std::string("D").append(process_tag())));
+            put(w, "operacja", Value("D" + process_tag()));
             return true;
         }))
         return false;
     w.go_to(n);
-    put(w, "operacja", Value(std::string("D").append(process_tag())));
+    put(w, "operacja", Value("D" + process_tag()));
     save_row(w);
     return true;
 }

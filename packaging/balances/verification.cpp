@@ -50,8 +50,7 @@ db::WorkArea* area(const char* alias) {
 }
 
 Value block(std::function<Value()> fn) {
-    return platform::expr::make_block(
-        [fn = std::move(fn)](std::span<Value>) { return fn(); });
+    return platform::expr::make_block([fn = std::move(fn)](std::span<Value>) { return fn(); });
 }
 
 std::string blank(const char* alias, const char* field) {
@@ -141,8 +140,7 @@ std::string wer_dziecko(State& s, const Kinds& kinds) {
     db::WorkArea& h = *area("naglowek");
     db::WorkArea& k = *area("knt_opak");
     s.weryf1 = s.weryf2 = "0";
-    if (!h.seek(Value(platform::suite::branch_key() + db::field_text(p, "odnosnik"))))
-        return "T";
+    if (!h.seek(Value(platform::suite::branch_key() + db::field_text(p, "odnosnik")))) return "T";
     if (db::field_text(h, "kontrahent") != db::field_text(k, "kontrahent")) {
         h.go_to(h.table().record_count() + 1);
         return "T";
@@ -184,7 +182,8 @@ std::string wer_dziecko(State& s, const Kinds& kinds) {
             db::field_num(h, "status") > 0 || i < 0) {
             // Counts nothing.
         } else if (kinds.typy_doki[static_cast<size_t>(i)] == 8) {
-            if (platform::val(db::field_text(p, "nr_poz")) == 0) count(db::field_num(p, "il_analit"));
+            if (platform::val(db::field_text(p, "nr_poz")) == 0)
+                count(db::field_num(p, "il_analit"));
         } else {
             const double sign = kinds.te_znaki[static_cast<size_t>(i)];
             const std::string& zm = kinds.zn_mag[static_cast<size_t>(i)];
@@ -197,8 +196,9 @@ std::string wer_dziecko(State& s, const Kinds& kinds) {
                 // An analytic row of an internal kind counts against its kind's sign in the
                 // register with price history.
                 const bool internal = zm == "1" || zm == "2";
-                const double s2 =
+                double s2 =
                     !sp_ceny && internal && db::field_text(p, "nr_poz") == zero ? -sign : sign;
+                if (stock::packaging_item_of_return(p, zm)) s2 = -s2;
                 if (s2 > 0) count(Q);
                 if (s2 < 0) count(-Q);
             }
@@ -237,7 +237,7 @@ bool wer_matka(State& s, const Kinds& kinds) {
     db::WorkArea* sm = area("stan_mag");
     if (!kh || !kh->seek(Value(platform::suite::przeds() + kontr))) return false;
     if (!sm || !sm->seek(Value(platform::text::_pl(platform::suite::branch_key() + "11" + opak +
-                                                    platform::str(mag, 3)))))
+                                                   platform::str(mag, 3)))))
         return false;
     s.pkwiu = db::field_text(*sm, "pkwiu");
     s.nazwa_fis = db::field_text(*sm, "nazwa_fis");
@@ -246,8 +246,8 @@ bool wer_matka(State& s, const Kinds& kinds) {
 
     // The opening balance: the last earlier item at this price whose document carried a
     // balance row of the customer for the packaging.
-    const std::string goods_key = platform::suite::branch_key() + platform::text::_pl(opak) +
-                                  platform::str(mag, 3);
+    const std::string goods_key =
+        platform::suite::branch_key() + platform::text::_pl(opak) + platform::str(mag, 3);
     const std::string zkld = mv::text("p_zkld");
     platform::Date search;  // empty: no limit
     bool taken = false;
@@ -261,22 +261,24 @@ bool wer_matka(State& s, const Kinds& kinds) {
     };
     // The last item dated before the period: the first of the period, one back.
     p.seek(Value(goods_key + platform::dtos(s.data_od)), true);
-    if (p.eof()) p.go_bottom(); else p.skip(-1);
+    if (p.eof())
+        p.go_bottom();
+    else
+        p.skip(-1);
     {
         while (before_period()) {
             if (!taken && db::field_num(p, "cena") == cena) {
                 db::AreaGuard g(k.number());
                 Value saved;
                 db::zap_obszar(saved, "KNT_OPAK", 4);
-                const bool found = k.seek(Value(
-                    knt_prefix(k) +
-                    platform::text::_pl(zkld + db::field_text(p, "odnosnik") + kontr + opak +
-                                        platform::str(mag, 3) + platform::str(cena, 13, 2))));
+                const bool found = k.seek(
+                    Value(knt_prefix(k) +
+                          platform::text::_pl(zkld + db::field_text(p, "odnosnik") + kontr + opak +
+                                              platform::str(mag, 3) + platform::str(cena, 13, 2))));
                 if (found) {
                     s.sal_poz_il = db::field_num(k, "ilosc");
                     s.sal_poz_za = platform::e_round(s.sal_poz_il * db::field_num(k, "cena"), 2);
-                    s.sal_poz_sp =
-                        platform::e_round(s.sal_poz_il * db::field_num(k, "cena_sp"), 2);
+                    s.sal_poz_sp = platform::e_round(s.sal_poz_il * db::field_num(k, "cena_sp"), 2);
                     s.sal_dok_i0 = s.sal_poz_il;
                     db::areas().select_area(p.number());
                     wer_dziecko(s, kinds);
@@ -300,8 +302,8 @@ void gg_wer_kop() {
     using verification::State;
     for (const char* t : {"knt_opak", "stan_mag", "naglowek", "pozycje", "kontrahe"})
         if (!area(t)) {
-            tk::kom3(Value("Weryfikacja nie jest mox`liwa: baza " +
-                           platform::text::_upper(t) + " nie jest otwarta !"),
+            tk::kom3(Value("Weryfikacja nie jest mox`liwa: baza " + platform::text::_upper(t) +
+                           " nie jest otwarta !"),
                      0, 0, 3);
             return;
         }
@@ -356,9 +358,8 @@ void gg_wer_kop() {
         knt("kod"));
     add("Poczta", "1c23 ;DajKontr ( 8,\"\")", knt("poczta"));
     add("REGON", "1c15 ;DajKontr ( 10,\"\")", knt("regon"));
-    add("NIP", "1c13 Daj_nip(kontrahe->nip,.t.);DajKontr ( 9,\"\")", [] {
-        return Value(platform::suite::daj_nip(db::field_text(*area("kontrahe"), "nip")));
-    });
+    add("NIP", "1c13 Daj_nip(kontrahe->nip,.t.);DajKontr ( 9,\"\")",
+        [] { return Value(platform::suite::daj_nip(db::field_text(*area("kontrahe"), "nip"))); });
     add("Numer telefonu", "1c15 ;DajKontr ( 12,\"\")", knt("tel"));
     add("Numer fax-u", "1c15 ;DajKontr ( 14,\"\")", knt("fax"));
     add("Uwagi o kontrahencie", "1c30 ;DajKontr ( 15,\"\")", knt("uwagi"));
@@ -375,22 +376,21 @@ void gg_wer_kop() {
     add("PLU", "1c" + width("stan_mag", "plu") + ";", txt(&s.plu));
     add("Nazwa fiskalna towaru", "1c" + width("stan_mag", "nazwa_fis") + ";", txt(&s.nazwa_fis));
     add("Nr dzial`u fiskalnego", "1c" + width("stan_mag", "dzial") + ";", txt(&s.dzial));
-    add("Grupa towarowa", "1c40 ;ViewGroups( \"wybor\", .f., NIL, .f. )", [] {
-        return Value(goods::gr_towarowa(db::field_text(*area("stan_mag"), "material")));
-    });
+    add("Grupa towarowa", "1c40 ;ViewGroups( \"wybor\", .f., NIL, .f. )",
+        [] { return Value(goods::gr_towarowa(db::field_text(*area("stan_mag"), "material"))); });
     add("Kod kreskowy towaru", "1c" + width("stan_mag", "kodpaskowy") + ";",
         [] { return Value(stock::dajkodpaskowy()); });
     add("PKWiU", "1c18 ;SlowPKWiUg()", txt(&s.pkwiu));
-    add("Symbol dok.", "0c" + std::to_string(db::field_width(*area("naglowek"), "dokument") % 10) +
-                           "  ;daj_dokum( 10, 5, .f., .t. )",
+    add("Symbol dok.",
+        "0c" + std::to_string(db::field_width(*area("naglowek"), "dokument") % 10) +
+            "  ;daj_dokum( 10, 5, .f., .t. )",
         nag("dokument"));
     add("Nr dok.", "0c25 ;", nag("nr_dowodu"));
     add("Data dok.", "0d10", nag("data_dok"));
     add("Nr pozycji gl`o`wnej dok.", "0n5  ;$",
         [] { return Value(platform::val(db::field_text(*area("pozycje"), "nr_poz_gl"))); });
     add("Typ pozycji", "0s1;", [] {
-        return Value(db::field_text(*area("pozycje"), "nr_poz") == platform::str(0, 5) ? "0"
-                                                                                        : "1");
+        return Value(db::field_text(*area("pozycje"), "nr_poz") == platform::str(0, 5) ? "0" : "1");
     });
     add("Uwagi dla dokumentu", "0c" + width("naglowek", "uwagi"), nag("uwagi"));
     add("Ilos`c` towaru w pozycji dokumentu", "0n135 ;", num(&s.poz_dok_il));
@@ -411,16 +411,16 @@ void gg_wer_kop() {
     const Value bottom = db::cmx_set_scope(k, 1, Value());
 
     a[0] = Value(8);
-    a[6] = Value::array({Value("Weryfikacja rozliczenia opakowan` z kontrahentami"),
-                         Value("P: " + mv::text("p_nazwa_p")), Value("Z: " + mv::text("p_nazwa_z"))});
+    a[6] =
+        Value::array({Value("Weryfikacja rozliczenia opakowan` z kontrahentami"),
+                      Value("P: " + mv::text("p_nazwa_p")), Value("Z: " + mv::text("p_nazwa_z"))});
     a[7] = Value::array({block([] { return Value(4); })});
     a[8] = Value::array({Value("Numeru wewne`trznego kontrahenta i opakowania")});
-    a[9] = Value::array({block([] {
-                             return Value(skrot_knt(db::field_text(*area("knt_opak"), "kontrahent")));
-                         }),
-                         block([] { return db::field_value(*area("knt_opak"), "opakowanie"); }),
-                         block([] { return db::field_value(*area("knt_opak"), "magazyn"); }),
-                         block([] { return db::field_value(*area("knt_opak"), "cena"); })});
+    a[9] = Value::array(
+        {block([] { return Value(skrot_knt(db::field_text(*area("knt_opak"), "kontrahent"))); }),
+         block([] { return db::field_value(*area("knt_opak"), "opakowanie"); }),
+         block([] { return db::field_value(*area("knt_opak"), "magazyn"); }),
+         block([] { return db::field_value(*area("knt_opak"), "cena"); })});
     a[10] = Value::array(
         {Value("Kontrahent"), Value("Opakowanie"), Value("Mag"), Value("Cena zakupu")});
     a[11] = block([] {
@@ -456,9 +456,9 @@ void gg_wer_kop() {
     });
     a[21] = block([] {
         db::WorkArea& o = *area("knt_opak");
-        return Value(platform::text::_p("Kontr: " +
-                                        platform::alltrim(skrot_knt(db::field_text(o, "kontrahent"))) +
-                                        ", opak: ") +
+        return Value(platform::text::_p(
+                         "Kontr: " + platform::alltrim(skrot_knt(db::field_text(o, "kontrahent"))) +
+                         ", opak: ") +
                      platform::alltrim(db::field_text(o, "opakowanie")) + ", cena: " +
                      platform::alltrim(platform::str(db::field_num(o, "cena"), 13, 2)));
     });

@@ -49,16 +49,18 @@ double signed_qty(double q, bool oper_zak) {
 // in tymopak (order 1).
 bool seek_copy(db::WorkArea& t, const std::string& code, int mag) {
     return t.seek(
-        Value(platform::text::_pl(std::string("T").append(platform::padr(code, 13)) + platform::str(mag, 3))));
+        Value(platform::text::_pl("T" + platform::padr(code, 13) + platform::str(mag, 3))));
 }
 
 std::string quoted(const std::string& s) {
-    return std::string("\"").append(platform::text::_p(platform::alltrim(s))) + "\"";
+    return "\"" + platform::text::_p(platform::alltrim(s)) + "\"";
 }
 
-// The card of the packaging in STAN_MAG (order 2) made current.
+// The card of the packaging in STAN_MAG (order 2) made current; a goods card of the code is
+// not the packaging's.
 bool seek_card(const std::string& code, int mag, double cen) {
-    return stock::stan_mag().seek(Value(stock::card_key(platform::padr(code, 13), cen, mag)));
+    return stock::stan_mag().seek(Value(stock::card_key(platform::padr(code, 13), cen, mag))) &&
+           db::field_text(stock::stan_mag(), "grupa") == "o";
 }
 
 // The lot of the packaging at a purchase price made current in STAN_MAG (order 2).

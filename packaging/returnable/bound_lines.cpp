@@ -114,7 +114,7 @@ bool wybor_opak(const std::string& klucz_tow, std::string& klucz_opak) {
 }
 
 bool op_akt_zw(double il, bool oper_zak, bool netto, bool edyc_tow, const std::string& mat, int mag,
-               double cena) {
+               double cena, double il_przed) {
     db::WorkArea& l = need("tymczas");
     const std::string nr_pow = platform::alltrim(db::field_text(l, "nr_pow"));
     if (nr_pow.empty() || nr_pow == "N") return true;
@@ -146,10 +146,20 @@ bool op_akt_zw(double il, bool oper_zak, bool netto, bool edyc_tow, const std::s
         lines.push_back(line + "\".");
         key = db::field_text(o, "opakowanie") + platform::str(db::field_num(o, "mag_opak"), 3) +
               platform::str(db::field_num(o, "cen_opak"), 13, 2);
-        if (edyc_tow)
-            ok = allowed =
-                daj_il_pow(il, db::field_num(o, "ilosc"), db::field_num(o, "il_calk"), il_op);
-        else
+        const double per = db::field_num(o, "ilosc");
+        const double calk = db::field_num(o, "il_calk");
+        if (edyc_tow && (calk == 0 || calk == 2)) {
+            // Without a question (not controlled, or completed to whole crates): the line takes
+            // the crates its new quantity fills less those its quantity before filled, so
+            // completing never counts a crate twice (30 bottles at 24 a crate are 2 crates,
+            // raised to 48 still 2).
+            double before = 0, after = 0;
+            daj_il_pow(il_przed, per, calk, before);
+            daj_il_pow(il_przed + il, per, calk, after);
+            il_op = after - before;
+        } else if (edyc_tow) {
+            ok = allowed = daj_il_pow(il, per, calk, il_op);
+        } else
             il_op = -db::field_num(l, "il_opak_zw");
         if (ok) {
             if (t.seek(Value(platform::text::_pl(" " + key)))) {
@@ -349,7 +359,9 @@ bool op_zdj_zw(double old_il, double new_il, bool oper_zak, bool netto, const Va
         db::put_field(l, "nr_pow", Value(*assignment));
         l.table().flush_record();
     }
-    const bool ok = update ? op_akt_zw(il, oper_zak, netto, new_il != 0, mat, mag, cen) : true;
+    const bool ok =
+        update ? op_akt_zw(il, oper_zak, netto, new_il != 0, mat, mag, cen, unexamined ? 0 : old_il)
+               : true;
     db::odtw_obszar(saved);
     return ok;
 }

@@ -46,6 +46,15 @@ std::string prefix_of(const std::string& odn) {
     return platform::suite::branch_key() + platform::padr(odn, 6) + kPackagingItem;
 }
 
+// Under item number 0 a stored document also keeps the lot shares of its goods lines and the
+// components of its sets; its packaging lines are those of the packaging goods type that belong
+// to no goods line.
+constexpr const char* kPackagingLineFilter = "grupa == \"o\" .and. val(nr_poz_gl) == 0";
+
+bool is_packaging_line(db::WorkArea& p) {
+    return db::field_text(p, "grupa") == "o" && platform::val(db::field_text(p, "nr_poz_gl")) == 0;
+}
+
 // The packaging lines of the corrected document (POZYCJE order 1), as record numbers.
 std::vector<uint32_t> document_lines(db::WorkArea& p, const std::string& odn) {
     std::vector<uint32_t> out;
@@ -55,10 +64,25 @@ std::vector<uint32_t> document_lines(db::WorkArea& p, const std::string& odn) {
                 db::field_text(p, "odnosnik") + db::field_text(p, "nr_poz") !=
             prefix)
             break;
-        out.push_back(p.recno());
+        if (is_packaging_line(p)) out.push_back(p.recno());
     }
     return out;
 }
+
+// The browse's filter to the packaging lines, the previous filter put back when it ends.
+class PackagingLinesOnly {
+  public:
+    explicit PackagingLinesOnly(db::WorkArea& p) : p_(p), kept_(p.filter_text()) {
+        p_.set_filter(kPackagingLineFilter);
+    }
+    ~PackagingLinesOnly() { p_.set_filter(kept_); }
+    PackagingLinesOnly(const PackagingLinesOnly&) = delete;
+    PackagingLinesOnly& operator=(const PackagingLinesOnly&) = delete;
+
+  private:
+    db::WorkArea& p_;
+    std::string kept_;
+};
 
 std::string quantity_picture() {
     const int dec = static_cast<int>(mv::num("sp_ilosc", 0));
@@ -90,6 +114,7 @@ bool browse_lines(db::WorkArea& p, const std::string& prefix, int wiersz, Chosen
     db::AreaGuard selected(p.number());
     p.set_order(1);
     db::ScopeOn scope(p, Value(prefix));
+    PackagingLinesOnly packaging_only(p);
     const Value kolor = platform::term::k_set_zestaw(Value(35));
     struct ColourBack {
         Value kolor;
@@ -196,12 +221,13 @@ bool choose_line(const std::string& odn, int wiersz, Chosen& out) {
         db::zap_obszar(kept, "NAGLOWEK", 3);
         db::WorkArea* h = db::areas().find("naglowek");
         if (h && h->seek(Value(platform::suite::branch_key() + platform::padr(odn, 6))))
-            tk::kom3(Value::array(
-                         {Value("Brak opakowan` zwrotnych dla dokumentu:"),
-                          Value(platform::alltrim(db::field_text(*h, "dokument")) + " nr " +
-                                platform::alltrim(db::field_text(*h, "nr_dowodu"))),
-                          Value("z dnia: " + platform::dtoc(db::field_value(*h, "data_dok").date()))}),
-                     0, 0, 3);
+            tk::kom3(
+                Value::array(
+                    {Value("Brak opakowan` zwrotnych dla dokumentu:"),
+                     Value(platform::alltrim(db::field_text(*h, "dokument")) + " nr " +
+                           platform::alltrim(db::field_text(*h, "nr_dowodu"))),
+                     Value("z dnia: " + platform::dtoc(db::field_value(*h, "data_dok").date()))}),
+                0, 0, 3);
         db::odtw_obszar(kept);
     } else {
         chosen = browse_lines(p, prefix_of(odn), wiersz, out);
@@ -225,7 +251,8 @@ bool find_line(const std::string& odn, const std::string& opak, int mag, double&
         if (db::field_text(p, "przeds") + db::field_text(p, "zaklad") != branch ||
             db::field_text(p, "odnosnik") != ref || db::field_text(p, "material") != code)
             break;
-        if (db::field_text(p, "grupa") == "o" && db::field_num(p, "magazyn") == mag) {
+        if (db::field_text(p, "nr_poz") == kPackagingItem && is_packaging_line(p) &&
+            db::field_num(p, "magazyn") == mag) {
             cena_sp = db::field_num(p, "cena_sp");
             vat = db::field_text(p, "vat_symbol");
             found = true;
@@ -261,8 +288,8 @@ bool opwdok(const std::string& cOdn, const std::string& cOpak, int nMag, double&
     return find_line(cOdn, cOpak, nMag, nCenaSp, vat);
 }
 
-bool okopzkor(const std::string& cOdn, std::string& opak, int& mag, double& cen_o,
-              double& cen_sp, bool czy_nowe) {
+bool okopzkor(const std::string& cOdn, std::string& opak, int& mag, double& cen_o, double& cen_sp,
+              bool czy_nowe) {
     db::WorkArea* t = db::areas().find("tymopak");
     const uint32_t own = t ? t->recno() : 0;
     std::string vat;
@@ -287,9 +314,9 @@ bool okopzkor(const std::string& cOdn, std::string& opak, int& mag, double& cen_
     if (t) {
         Value saved;
         db::zap_obszar(saved, "TYMOPAK", 1);
-        if (t->seek(Value(platform::text::_pl(" " + platform::padr(opak, 13) +
-                                              platform::str(mag, 3) +
-                                              platform::str(cen_o, 13, 2)))) &&
+        if (t->seek(
+                Value(platform::text::_pl(" " + platform::padr(opak, 13) + platform::str(mag, 3) +
+                                          platform::str(cen_o, 13, 2)))) &&
             (czy_nowe || t->recno() != own)) {
             tk::kom3(Value("Wprowadzono jux` takie opakowanie !"), 0, 0, 3);
             ok = false;

@@ -195,6 +195,9 @@ bool ok_top(std::string& opak, int& mag, double& cen, double& cena_sp, bool zak,
 
 bool edyttop(bool czy_nowe, double& wart_opak, bool oper_zak, bool netto,
              const std::string& odn_zwr) {
+    // The price field holds what the crates cost on a purchase, and on a correction the sale
+    // price they were sold for (its quantity taken as shown, like a purchase's).
+    const bool purchase = oper_zak && platform::alltrim(odn_zwr).empty();
     if (!platform::alltrim(odn_zwr).empty()) oper_zak = true;
     const bool ed_ocen = platform::memvar::log("sp_ed_ocen");
     const int count = (czy_nowe ? 3 : 2) - (ed_ocen ? 0 : 1);
@@ -239,7 +242,7 @@ bool edyttop(bool czy_nowe, double& wart_opak, bool oper_zak, bool netto,
     };
     const std::string qty_label = "Ilos`c` opakowania:";
     const std::string price_label =
-        oper_zak && !sp_ceny() ? "Cena zakupu opakowania:" : "Cena sprzedax`y opakowania:";
+        purchase && !sp_ceny() ? "Cena zakupu opakowania:" : "Cena sprzedax`y opakowania:";
     const int qty_col = 9 + static_cast<int>(tk::screen_form(qty_label).size()) + 1;
     const int price_col = 9 + static_cast<int>(tk::screen_form(price_label).size()) + 1;
     auto price_shown = [&] {

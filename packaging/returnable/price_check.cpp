@@ -1,5 +1,6 @@
-// The sale-price check of the edited document's packaging (OP_SPR_CENY): before the document is
-// saved every live line of the packaging work table must carry a sale price.
+// The price check of the edited document's packaging (OP_SPR_CENY): before the document is
+// saved every live line of the packaging work table must carry its price (the sale price; on a
+// purchase the price the crates cost).
 #include <string>
 
 #include "packaging/balances/knt_journal.h"
@@ -17,7 +18,7 @@ namespace packaging {
 using platform::Value;
 namespace db = platform::db;
 
-bool op_spr_ceny() {
+bool op_spr_ceny(bool oper_zak) {
     DeletedRowsHidden hidden;
     if (!db::areas().find("tymopak"))
         throw platform::RuntimeError("OP_SPR_CENY", "the packaging work table is not open");
@@ -36,7 +37,9 @@ bool op_spr_ceny() {
                      platform::alltrim(platform::str(db::field_num(t, "cen_opak"), 13, 2)) + "\"";
         Value lines = Value::array();
         lines.arr().push_back(Value(first + "."));
-        lines.arr().push_back(Value("Cena sprzedax`y wynosi ZERO !"));
+        // A purchase's line carries what the crates cost.
+        lines.arr().push_back(
+            Value(oper_zak ? "Cena zakupu wynosi ZERO !" : "Cena sprzedax`y wynosi ZERO !"));
         platform::tk::kom3(lines, 0, 0, 3);
         return false;
     }

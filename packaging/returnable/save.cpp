@@ -25,6 +25,7 @@
 #include "platform/db/fields.h"
 #include "platform/db/table.h"
 #include "platform/db/workarea.h"
+#include "platform/suite/current.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
@@ -460,12 +461,60 @@ bool op2pozzhist(const std::string& cOdn, const Value& data, bool netto, bool op
     return result;
 }
 
+// An edit that gave the document another counterparty: the balance its stored packaging items
+// were posted to moves whole from the counterparty it was stored with to the new one, so that
+// the changes posted after it settle on the new one's balance. The stored header still stands in
+// NAGLOWEK (the save's journal replaces it later); a new document has none.
+bool move_stored_balance(const std::string& cOdn, bool netto, bool item_flag,
+                         const Value& kntopak) {
+    const std::string kontr = platform::memvar::text("_kontrahent");
+    const std::string branch = platform::suite::branch_key();
+    const std::string odn = platform::padr(cOdn, 6);
+    db::SavedAreas saved;
+    saved.save("NAGLOWEK", 3);
+    db::WorkArea& n = *db::areas().find("naglowek");
+    if (!n.seek(Value(branch + odn))) return true;
+    const std::string stored = db::field_text(n, "kontrahent");
+    if (stored == platform::padr(kontr, static_cast<int>(stored.size()))) return true;
+    saved.save("POZYCJE", kPozycjeByReference);
+    saved.save("STAN_MAG", stock::kOrderGoodsPriceWh);
+    db::WorkArea& p = *db::areas().find("pozycje");
+    db::WorkArea& s = stock::stan_mag();
+    for (bool at = p.seek(Value(branch + odn + kNoLine));
+         at && !p.eof() && db::field_text(p, "przeds") + db::field_text(p, "zaklad") == branch &&
+         db::field_text(p, "odnosnik") == odn && db::field_text(p, "nr_poz") == kNoLine;
+         p.skip(1)) {
+        if (db::field_text(p, "grupa") != "o" ||
+            platform::val(db::field_text(p, "nr_poz_gl")) != 0 ||
+            db::field_value(p, "dok_kauc").as_log())
+            continue;
+        Line l;
+        l.code = db::field_text(p, "material");
+        l.mag = static_cast<int>(db::field_num(p, "magazyn"));
+        const double cena_sp = db::field_num(p, "cena_sp");
+        const double item = db::field_num(p, "il_analit");
+        const double posted = item_flag ? item : -item;
+        const std::string vat = s.seek(Value(stock::card_key(l.code, 0, l.mag)))
+                                    ? db::field_text(s, "vat_symbol")
+                                    : db::field_text(p, "vat_symbol");
+        const double sale = netto ? gross(cena_sp, vat) : cena_sp;
+        const double price = platform::e_round(db::field_num(p, "cena"), 2);
+        if (!opak2kontr(stored, l.code, l.mag, price, -posted, sale, kntopak) ||
+            !opak2kontr(kontr, l.code, l.mag, price, posted, sale, kntopak))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool opak2poz(const std::string& cOdn, const Value& dData, bool lNetto, bool lOperZak,
               bool lPozZero, bool lKntOpak, bool lCzyZwr) {
     DeletedRowsHidden hidden;
     const Value kntopak(lKntOpak);
+    if (lKntOpak && !platform::memvar::log("sp_ceny") &&
+        !move_stored_balance(cOdn, lNetto, lCzyZwr ? false : lOperZak, kntopak))
+        return false;
     if (!od_us_synt(lOperZak, lNetto, kntopak)) return false;
     if (platform::memvar::log("sp_ceny")) return op2pozbhist(cOdn, dData, lNetto, lOperZak);
     return op2pozzhist(cOdn, dData, lNetto, lOperZak, lPozZero, kntopak, lCzyZwr);

@@ -92,7 +92,11 @@ bool ok_edoppow(const Value& opakowanie, const Value& mag_opak, const Value& cen
             tk::kom3(Value::array(
                          {Value("Opakowanie powia`zane z towarem:"),
                           Value(text::_p(alltrim(mat)) + ", z mag. " + alltrim(str(mag_mat, 3))),
-                          Value("Nie mox`na go edytowac` !")}),
+                          Value("Nie mox`na go edytowac` !"),
+                          // Where the operator allows it, e.g. to take back more empty crates on
+                          // a correction than its goods bring.
+                          Value("Wl`a`cz \"Edycja opakowan` powia`zanych\" (Parametry "
+                                "dokumento`w 2)")}),
                      0, 0, 5);
             ok = false;
             break;
@@ -134,7 +138,9 @@ void shtymopak(int top, int left, int bottom, int right, bool oper_zak, bool net
         column("Cena", [](db::WorkArea& r) { return db::field_value(r, "cen_opak"); });
     column("Ilos`c`",
            [qpic, shown](db::WorkArea& r) { return Value(transform(Value(shown(r)), qpic)); });
-    column("Cena sp.", [](db::WorkArea& r) { return db::field_value(r, "cena_sp"); });
+    // On a purchase the line's price is what the crates cost.
+    column(oper_zak && alltrim(odn_zwr).empty() ? "Cena zak." : "Cena sp.",
+           [](db::WorkArea& r) { return db::field_value(r, "cena_sp"); });
     column("Wartos`c`", [shown](db::WorkArea& r) {
         return Value(e_round(shown(r) * db::field_num(r, "cena_sp"), 2), 13, 2);
     });

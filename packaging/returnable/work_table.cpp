@@ -21,8 +21,8 @@
 #include "platform/fs/identity.h"
 #include "platform/suite/current.h"
 #include "platform/suite/schema.h"
-#include "platform/suite/work_table.h"
 #include "platform/suite/vat_rates.h"
+#include "platform/suite/work_table.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/text/polish.h"
@@ -135,6 +135,20 @@ bool cltymopak(const Value& nazwa_bazy) {
 bool zal_scopy() {
     scope_live(Value(platform::text::_pl(" ")));
     return true;
+}
+
+bool has_live_lines() {
+    db::WorkArea* t = db::areas().find("tymopak");
+    if (!t) return false;
+    const uint32_t kept = t->recno();
+    bool found = false;
+    for (uint32_t r = 1; r <= t->table().record_count() && !found; ++r) {
+        t->go_to(r);
+        found = !t->table().deleted() && db::field_text(*t, "stary") == " " &&
+                !platform::alltrim(db::field_text(*t, "opakowanie")).empty();
+    }
+    t->go_to(kept);
+    return found;
 }
 
 bool zdj_scopy() {

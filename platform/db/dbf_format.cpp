@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/core/dates.h"
+#include "platform/core/strict_fields.h"
 #include "platform/db/errors.h"
 #include "platform/db/field_name_table.h"
 
@@ -968,6 +969,7 @@ void encode_text_field(const Field& f, std::string_view text, char* raw) {
         return;
     }
     const size_t len = static_cast<size_t>(f.length);
+    check_field_cut("a record", f.name, len, text);
     const size_t n = std::min(len, text.size());
     std::memcpy(raw, text.data(), n);
     if (n < len) std::memset(raw + n, ' ', len - n);
@@ -1001,6 +1003,7 @@ std::string_view written_number(std::string_view raw, int dec) {
 void copy_field(const Field& from, std::string_view value, const Field& to, char* raw) {
     const size_t len = static_cast<size_t>(to.length);
     if (from.type == 'C' && to.type == 'C') {
+        check_field_cut("a record", to.name, len, value);
         const size_t n = std::min(len, value.size());
         std::memcpy(raw, value.data(), n);
         if (n < len) std::memset(raw + n, ' ', len - n);
@@ -1089,6 +1092,7 @@ void encode_field(const Field& f, const Value& v, char* raw) {
         default: {
             if (!v.is_char()) type_error(f, v);
             const std::string& s = v.str();
+            check_field_cut("a record", f.name, len, s);
             size_t n = std::min(len, s.size());
             std::memcpy(raw, s.data(), n);
             if (n < len) std::memset(raw + n, ' ', len - n);

@@ -20,6 +20,7 @@
 #include "platform/core/dates.h"
 #include "platform/core/events.h"
 #include "platform/core/file_io.h"
+#include "platform/core/strict_fields.h"
 #include "platform/db/cdx_file.h"
 #include "platform/db/errors.h"
 #include "platform/db/locks.h"
@@ -1498,6 +1499,7 @@ void Table::put(int index, const Value& v) {
         tmp = large.data();
     }
     std::memcpy(tmp, raw, len);
+    if (f.type == 'C' && v.is_char()) check_field_cut(path_, f.name, len, v.str());
     encode_field(f, v, tmp);
     change_bytes(raw, tmp, len);
 }
@@ -1766,6 +1768,8 @@ void Table::put_into(std::string& image, int index, const Value& v) {
         encode_memo_block(f, block, raw);
         return;
     }
+    if (f.type == 'C' && v.is_char())
+        check_field_cut(path_, f.name, static_cast<size_t>(f.length), v.str());
     encode_field(f, v, raw);
 }
 

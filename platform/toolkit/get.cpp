@@ -5,6 +5,7 @@
 #include <set>
 
 #include "platform/core/memvar.h"
+#include "platform/core/strict_fields.h"
 #include "platform/expr/registry.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
@@ -177,6 +178,9 @@ bool Get::assign() {
     bool ok = true;
     Value v = from_buffer(pic_, buffer_, original_, ok);
     if (!ok) return false;
+    // What the field took of a text longer than its picture replaces the whole text.
+    if (original_.is_char() && v.is_char())
+        check_field_cut("the form", name_, v.str().size(), original_.str());
     if (!same_value(v, original_)) {
         set_(v);
         changed_ = true;

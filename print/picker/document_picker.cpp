@@ -264,8 +264,7 @@ bool spr_nr(expr::Args& args) {
         columns.push_back(tk::tbcolumn(
             "",
             [tp] {
-                const bool marked = contains(std::string("!").append(field(*tp, "odnosnik")),
-                                             memvar::text("s_odn"));
+                const bool marked = contains("!" + field(*tp, "odnosnik"), memvar::text("s_odn"));
                 return Value((marked ? tk::kody_ramek("*") : std::string(" ")) + " ");
             },
             Value(colour)));

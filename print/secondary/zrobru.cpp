@@ -266,8 +266,8 @@ std::string zrobru(const std::string& codnosnik, const std::string& sym_dok, con
         if (chain_ok) {
             m_ascan(buf, "ODNOSNIK", Value(), Value(new_odn));
             for (int i = 1; i <= fx; ++i) {
-                const std::string name = std::string("F").append(
-                    alltrim(str(memvar::num("fx_hash" + std::to_string(i)), 10)));
+                const std::string name =
+                    "F" + alltrim(str(memvar::num("fx_hash" + std::to_string(i)), 10));
                 m_ascan(buf, name, Value(), tab.at(static_cast<size_t>(11 + i)));
             }
             db::write_rekord(buf);

@@ -48,7 +48,7 @@ bool refuse(const char* message, const char* box_line) {
 // Reads the column definitions of the form (P1..P47 of POZ_FAKT, P48..P53 of POZ_FA1).
 void read_columns(TableState& s) {
     auto present = [](db::WorkArea* w, int n) {
-        return w && db::has_field(*w, std::string("P").append(std::to_string(n)));
+        return w && db::has_field(*w, "P" + std::to_string(n));
     };
     const int fields = s.fakt->table().field_count();
     for (int n = 1; n <= fields; ++n)
@@ -58,8 +58,8 @@ void read_columns(TableState& s) {
     s.cols.assign(static_cast<size_t>(s.rozm) + 1, Column{});
     for (int n = 1; n <= s.rozm; ++n) {
         db::WorkArea* w = n >= 48 && n <= 53 ? s.fa1 : s.fakt;
-        const std::string def = text(w, std::string("P").append(std::to_string(n)).c_str());
-        const std::string heading = text(w, std::string("N").append(std::to_string(n)).c_str());
+        const std::string def = text(w, ("P" + std::to_string(n)).c_str());
+        const std::string heading = text(w, ("N" + std::to_string(n)).c_str());
         Column& c = s.cols[static_cast<size_t>(n)];
         const std::string padded = padr(def, 9);
         c.key = padded.substr(0, 4);

@@ -23,8 +23,8 @@
 #include "platform/toolkit/get.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/windows.h"
-#include "sales/sales.h"
 #include "sales/delivery_dates.h"
+#include "sales/sales.h"
 
 using namespace platform;
 
@@ -284,7 +284,7 @@ std::string f_daj_zamow(double rek_num) {
             if (d.empty()) continue;
             if (n->seek(Value(suite::branch_key() + substr(line, 1, 3) + dtos(d) +
                               substr(line, 5, 50))))
-                result = "?" + db::field_text(*n, "odnosnik");
+                result += "?" + db::field_text(*n, "odnosnik");
         }
     }
     db::odtw_obszar(saved);

@@ -70,8 +70,8 @@ bool dst_wpisz_poz_dost(const std::string& m_odn, const Date& data) {
     const std::string kind = db::field_text(nag, "dokument");
     std::string klasa = "N";
     if (!dok.seek(Value(pz + kind))) {
-        tk::kom3(lines({"Tworzenie dokumentu dostawy", "Brak dokumentu o symbolu: \"" + kind +
-                                                           "\" w bazie dokumento`w!"}),
+        tk::kom3(lines({"Tworzenie dokumentu dostawy",
+                        "Brak dokumentu o symbolu: \"" + kind + "\" w bazie dokumento`w!"}),
                  0, 0, 5);
         return false;
     }
@@ -91,8 +91,8 @@ bool dst_wpisz_poz_dost(const std::string& m_odn, const Date& data) {
     if (total == 0 || !poz.seek(Value(prefix), true)) {
         tk::kom3(lines({"Tworzenie dokumentu dostawy.",
                         "Brak pozycji dokumentu bazowego dostawy!Dok.: " + alltrim(kind) +
-                            ", nr: " + alltrim(db::field_text(nag, "nr_dowodu")) + " z dnia: " +
-                            dtoc(db::field_value(nag, "data_dok").date())}),
+                            ", nr: " + alltrim(db::field_text(nag, "nr_dowodu")) +
+                            " z dnia: " + dtoc(db::field_value(nag, "data_dok").date())}),
                  0, 0, 5);
         return false;
     }
@@ -103,25 +103,26 @@ bool dst_wpisz_poz_dost(const std::string& m_odn, const Date& data) {
     const std::string base_cur = db::field_text(nag, "waluta");
     const bool delivery_foreign = documents::jestwaluta();
     const double kurs_d = mv::num("_wart_kursu");
+    const bool base_foreign = !home_currency(base_cur);
     bool to_pln = false, to_delivery = false;
     double kurs_b = 0;
-    if (!home_currency(base_cur) &&
-        (!delivery_foreign || alltrim(mv::text("_waluta")) != alltrim(base_cur))) {
+    if (base_foreign && (!delivery_foreign || alltrim(mv::text("_waluta")) != alltrim(base_cur))) {
         Date d = db::field_value(nag, "data_dok").date();
         if (mv::log("sp_datawal")) d.jd -= 1;
         if (suite::currency::dobra_wal(Value(d), true, alltrim(base_cur))) {
-            kurs_b = suite::currency::wart_kursu(static_cast<int>(db::field_num(nag, "kursd_walut")));
+            kurs_b =
+                suite::currency::wart_kursu(static_cast<int>(db::field_num(nag, "kursd_walu")));
             to_pln = true;
             to_delivery = delivery_foreign;
         } else {
             tk::kom3(lines({"Tworzenie dokumentu dostawy.",
                             "Dokument: " + alltrim(kind) + ", nr " +
-                                alltrim(db::field_text(nag, "nr_dowodu")) + ", z dnia: " +
-                                dtoc(db::field_value(nag, "data_dok").date()),
+                                alltrim(db::field_text(nag, "nr_dowodu")) +
+                                ", z dnia: " + dtoc(db::field_value(nag, "data_dok").date()),
                             "Ceny sprzedax`y nie zostana` przeliczone na PLN !"}),
                      0, 0, 3);
         }
-    } else if (delivery_foreign && home_currency(base_cur)) {
+    } else if (delivery_foreign && !base_foreign) {
         to_delivery = true;
     }
 
@@ -151,7 +152,8 @@ bool dst_wpisz_poz_dost(const std::string& m_odn, const Date& data) {
             result = false;
             break;
         }
-        if (!db::field_text(t, "material").empty() && !alltrim(db::field_text(t, "material")).empty()) {
+        if (!db::field_text(t, "material").empty() &&
+            !alltrim(db::field_text(t, "material")).empty()) {
             db::AreaGuard g(t.number());
             if (!db::_appe_blan()) continue;
         }
@@ -160,10 +162,12 @@ bool dst_wpisz_poz_dost(const std::string& m_odn, const Date& data) {
         put("material", Value(material));
         put("cena", Value(cena));
         put("old_ilosc", Value(0));
+        // The base item's price in the base document's currency: an item of a foreign-currency
+        // document keeps its złoty price in cena_sp and its currency price in wcena_sp.
         double cs;
         {
             db::AreaGuard g(mag.number());
-            cs = documents::csp_obl(db::field_num(poz, "cena_sp"),
+            cs = documents::csp_obl(db::field_num(poz, base_foreign ? "wcena_sp" : "cena_sp"),
                                     Value(netto || bez_vat ? "n" : "b"), Value(true),
                                     Value(base_gross));
         }
@@ -192,6 +196,8 @@ bool dst_wpisz_poz_dost(const std::string& m_odn, const Date& data) {
         {
             db::AreaGuard g(t.number());
             if (!s_ok_ilosc(0, false)) {
+                // The refused item took nothing off stock: it holds nothing to be given back.
+                zer_rek_tym();
                 tk::kom3(lines({"Tworzenie dokumentu dostawy.", "Towar: " + where,
                                 "Brak odpowiedniej ilos`ci w magazynie!"}),
                          0, 0, 5);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "documents/currency.h"
+#include "documents/dates_period.h"
 #include "documents/doc_kinds.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
@@ -173,9 +174,9 @@ bool zrob_dok_impl(const std::string& odnp, const Date& data, const Value& tworz
     if (!kon.seek(Value(suite::przeds() + db::field_text(nag, "kontrahent")))) {
         note.close();
         tk::kom3(lines({"Tworzenie dokumentu dostawy.",
-                        "Dokumnet: " + alltrim(db::field_text(nag, "dokument")) + ", nr: " +
-                            alltrim(db::field_text(nag, "nr_dowodu")) + ", z dnia: " +
-                            dtoc(db::field_value(nag, "data_dok").date()),
+                        "Dokumnet: " + alltrim(db::field_text(nag, "dokument")) +
+                            ", nr: " + alltrim(db::field_text(nag, "nr_dowodu")) +
+                            ", z dnia: " + dtoc(db::field_value(nag, "data_dok").date()),
                         "Nie znaleziono kontrahenta w bazie!"}),
                  0, 0, 4);
         return false;
@@ -208,26 +209,18 @@ bool zrob_dok_impl(const std::string& odnp, const Date& data, const Value& tworz
         if (mv::find(n)) scope.declare(n, Value(0));
     scope.declare("_rodzaj_fa", Value(""));
     if (mv::find("_rodzaj_dod")) scope.declare("_rodzaj_dod", Value(""));
-    scope.declare("_czy_vat", mv::value("sp_netto").is_log() ? mv::value("sp_netto") : Value(false));
+    scope.declare("_czy_vat",
+                  mv::value("sp_netto").is_log() ? mv::value("sp_netto") : Value(false));
     scope.declare("_dok_obcy", Value("   "));
     scope.declare("_nr_obcy", Value(std::string(50, ' ')));
     scope.declare("_odnosnik", Value(str(0, 6)));
     Date dok = today();
     if (mv::num("sp_j_data") == 1) {
         // The date of the branch's last document of the working month, else its first day.
-        const Date first = bom(today());
-        Date last = first;
-        for (uint32_t r = 1; r <= nag.table().record_count(); ++r) {
-            nag.go_to(r);
-            if (nag.table().deleted() ||
-                db::field_text(nag, "przeds") + db::field_text(nag, "zaklad") !=
-                    suite::branch_key())
-                continue;
-            const Date d = db::field_value(nag, "data_dok").date();
-            if (bom(d) == first && d > last) last = d;
-        }
+        Value last;
+        documents::dziendata1(last);
         nag.go_to(rek_nagl);
-        dok = last;
+        if (last.is_date()) dok = last.date();
     }
     scope.declare("_data_dok", Value(dok));
     scope.declare("_data_kont", Value(dok));
@@ -251,7 +244,8 @@ bool zrob_dok_impl(const std::string& odnp, const Date& data, const Value& tworz
     scope.declare("_id_kurs", Value(std::string(6, ' ')));
     if (documents::jestwaluta()) {
         Value id = db::field_value(nag, "id_kurs");
-        if (!suite::currency::dajkurs4id(id, mv::text("_waluta"), db::field_value(nag, "data_dok"))) {
+        if (!suite::currency::dajkurs4id(id, mv::text("_waluta"),
+                                         db::field_value(nag, "data_dok"))) {
             note.close();
             tk::kom3(lines({"Brak kursu waluty dla dokumentu !"}), 0, 0, 3);
             return false;
@@ -259,14 +253,15 @@ bool zrob_dok_impl(const std::string& odnp, const Date& data, const Value& tworz
         scope.declare("_id_kurs", id);
         const int kind = static_cast<int>(mv::num("cena_sprzedazy"));
         scope.declare("_wart_kursu",
-                   Value(suite::currency::wart_kursu(kind >= 1 && kind <= 3 ? kind : 2)));
+                      Value(suite::currency::wart_kursu(kind >= 1 && kind <= 3 ? kind : 2)));
     }
     scope.declare("_old_d_dok", Value(dok));
     scope.declare("_czy_narzut", Value(db::field_text(nag, "czy_zaop") == "T"));
     scope.declare("_bon_proc", db::field_value(nag, "bon_proc"));
     scope.declare("_bonifik_n", db::field_value(nag, "bonifik_n"));
     scope.declare("_nr_zamow", db::field_value(nag, "nr_zamow"));
-    if (!db::field_text(nag, "osoba").empty()) scope.declare("_osoba", db::field_value(nag, "osoba"));
+    if (!db::field_text(nag, "osoba").empty())
+        scope.declare("_osoba", db::field_value(nag, "osoba"));
 
     note.close();
     tlo_fakt();
@@ -276,7 +271,7 @@ bool zrob_dok_impl(const std::string& odnp, const Date& data, const Value& tworz
     bool saved_doc = false;
     if (accepted) {
         fs::raport(6006, mv::text("_dokument") + "  Nr " + alltrim(mv::text("text_dowodu")) +
-                         " | Data dok.:" + dtoc(mv::value("_data_dok").date()));
+                             " | Data dok.:" + dtoc(mv::value("_data_dok").date()));
         saved_doc = dst_daj_poz(odnp, data);
         db::AreaGuard g(nag.number());
         db::_db_unlock(0);
@@ -349,9 +344,9 @@ bool dst_szuk_dost(const std::string& cOdn) {
         const Value dd = db::field_value(*poz, "data_dost");
         const bool waiting = has_date(dd) && alltrim(db::field_text(*poz, "odn_dost")).empty();
         if (waiting && std::find(handled.begin(), handled.end(), dd.date()) == handled.end()) {
-            if (!tk::decyzja(true, Value("Utworzyc` dokumenty dostawy dla tego dokumentu?"), 0, 0,
-                             lines({base_question_line,
-                                    "posiada pozycje z wypel`nionymi datami dostawy."})))
+            if (!tk::decyzja(
+                    true, Value("Utworzyc` dokumenty dostawy dla tego dokumentu?"), 0, 0,
+                    lines({base_question_line, "posiada pozycje z wypel`nionymi datami dostawy."})))
                 break;
             handled.push_back(dd.date());
             result = dst_zrob_dok(cOdn, dd.date(), Value());
@@ -378,7 +373,8 @@ bool dst_daj_poz(const std::string& m_odn, const Date& data) {
         ~Colours() { term::k_set_zestaw(k); }
     } colours{kolor};
     mv::PrivateScope scope;
-    for (const char* n : {"wprow", "return3", "bylo_f10", "return2"}) scope.declare(n, Value(false));
+    for (const char* n : {"wprow", "return3", "bylo_f10", "return2"})
+        scope.declare(n, Value(false));
     scope.declare("tekst_st");
     scope.declare("kasowane", Value(""));
     scope.declare("text_cz_kres", Value(""));
@@ -387,8 +383,8 @@ bool dst_daj_poz(const std::string& m_odn, const Date& data) {
     tk::WindowGuard frame(tk::_rozwin(1, 8, 1, x2 + 1, 78, {}, Value(35)));
     tk::WindowGuard lower(tk::_rozwin(1, x2 + 2, 1, 21, 78, {}, Value(38)));
     const int rows = mv::find("_DefRows") ? static_cast<int>(mv::num("_DefRows")) : 25;
-    const std::string labels = "NETTO:" + std::string(19, ' ') + "VAT:" + std::string(19, ' ') +
-                               "BRUTTO:";
+    const std::string labels =
+        "NETTO:" + std::string(19, ' ') + "VAT:" + std::string(19, ' ') + "BRUTTO:";
     term::devpos(rows - 5, 3);
     term::devout(labels, term::k_norm(Value(0), Value(38)));
     if (waluta) {

@@ -4,6 +4,7 @@
 //
 // A new line is appended here and removed again when it is left empty with Esc, unless it is the
 // first line (the editor keeps at least one line).
+#include "documents/item_services.h"
 #include "fiscal/scale.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
@@ -22,12 +23,11 @@
 #include "platform/text/polish.h"
 #include "platform/toolkit/get.h"
 #include "platform/toolkit/messages.h"
-#include "documents/item_services.h"
+#include "sales/delivery_dates.h"
 #include "sales/items/editor.h"
 #include "sales/items/items.h"
 #include "sales/items/others.h"
 #include "sales/sales.h"
-#include "sales/delivery_dates.h"
 
 using namespace platform;
 using platform::expr::make_block;
@@ -224,12 +224,14 @@ bool ed_poz(tk::TBrowse& przeglad, int ten_klawisz, const Value& bylo_f2_arg, co
         g = table_field(wier, kolumna, "kw_podatku", picture, cell_before);
         g->valid([old_v](tk::Get&) { return ok_kwvat(old_v); });
     } else if (col == 13 || (col == 10 && !l.p_vat && l.paliwa)) {
-        g = table_field(wier, kolumna, col == 13 ? "wart_brut" : "wartosc_p", picture,
-                        cell_before);
+        g = table_field(wier, kolumna, col == 13 ? "wart_brut" : "wartosc_p", picture, cell_before);
         g->valid([](tk::Get&) { return ok_br(); });
     } else if (col == l.num_il2) {
         g = table_field(wier, kolumna, "ilosc", picture, cell_before);
-        g->valid([&](tk::Get&) { return flag("no_stany") || s_ok_ilosc(old_il, k == 15); });
+        g->valid([&](tk::Get&) {
+            return flag("no_stany") ||
+                   s_ok_ilosc(old_il, false, 0, true, true, false, nullptr, k == 15);
+        });
     } else {
         // The OSS rate's description: shown, changed only through F2 in the browse.
         g = std::make_shared<tk::Get>(

@@ -3,8 +3,9 @@
 // substitute (Ctrl+Y), re-pricing from the exchange rate (Ctrl+F7), quantities per unit (Tab),
 // archived customer and enterprise data (Backspace, Alt+H), the scale's weight (Ctrl+Q), margins
 // (Alt+T) and the line's additional data (Ctrl+F6).
-#include "fiscal/scale.h"
 #include "documents/currency.h"
+#include "documents/item_services.h"
+#include "fiscal/scale.h"
 #include "goods/adddata/value_editor.h"
 #include "goods/goods.h"
 #include "platform/core/memvar.h"
@@ -19,7 +20,6 @@
 #include "platform/text/polish.h"
 #include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/messages.h"
-#include "documents/item_services.h"
 #include "sales/items/editor.h"
 #include "sales/items/others.h"
 #include "sales/sales.h"
@@ -144,11 +144,13 @@ Case line_data_keys_3(Editor& e) {
                                  db::field_num(t, "cena"))) {
             const Value old = db::field_value(t, "ilosc");
             db::put_field(t, "ilosc", ciezar);
-            if (s_ok_ilosc(old.as_num(), kind() == 15)) {
-                // The line's values before the new quantity, for the totals.
+            if (s_ok_ilosc(old.as_num(), false, 0, true, true, false, nullptr, kind() == 15)) {
+                // The quantity the check accepted (cut to the maximum when the weight is above
+                // the stock) is the one it booked; the line's values before it, for the totals.
+                const Value accepted = db::field_value(t, "ilosc");
                 db::put_field(t, "ilosc", old);
                 record_line();
-                db::put_field(t, "ilosc", ciezar);
+                db::put_field(t, "ilosc", accepted);
                 _oblicz(Value(5));
             } else {
                 db::put_field(t, "ilosc", old);

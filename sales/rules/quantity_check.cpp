@@ -6,6 +6,7 @@
 // of the available quantity to the booking; every exit releases it, puts back the stock
 // table's order and leaves TYMCZAS selected. Refusals and warnings go to a window, to the
 // serial run's error log, or into the reason text in import mode.
+#include <algorithm>
 #include <optional>
 
 #include "documents/checks_documents.h"
@@ -135,6 +136,13 @@ bool book_taken_off(db::WorkArea& t, db::WorkArea& m, double from, double to, bo
     return stock::zdj_zapisz(z);
 }
 
+// The most the line may hold: what the card has available, plus what the line already holds
+// of it. A line of a stored document holds its opening quantity (already out of the card's
+// stock) even when it was lowered below it during this edit, and whatever it took off above it.
+double most_for_line(double available, double old_il, double old_ilosc) {
+    return available + std::max(old_il, old_ilosc);
+}
+
 bool stock_kind_moves() {
     return memvar::text("_typ") != "nic" && !memvar::log("no_stany") &&
            !memvar::log("czy_oferta") && !memvar::log("czy_zamowienie");
@@ -179,9 +187,9 @@ bool s_ok_ilosc(double old_il, bool czy_real_zam, int n_seryjny, bool l_blokada,
                 if (!recipe_components_ok(ch.import, ch.serial, opisbledu)) return false;
             } else {
                 const double a = *card ? stock::il_mat_dost() : 0;
-                const double d =
-                    stock::zdj_ile_dod("rozchod", Value(1.0), db::field_num(t, "old_ilosc"), old_il,
-                                       db::field_num(t, "ilosc"));
+                const double old_ilosc = db::field_num(t, "old_ilosc");
+                const double d = stock::zdj_ile_dod("rozchod", Value(1.0), old_ilosc, old_il,
+                                                    db::field_num(t, "ilosc"));
                 if (!orders::ok_rezerwacja(db::field_num(t, "ilosc"), old_il, d, czy_real_zam,
                                            n_seryjny, false)) {
                     const int mode = memvar::num("sp_zamien") == 2 && !l_vxml_import ? 1 : 0;
@@ -197,10 +205,11 @@ bool s_ok_ilosc(double old_il, bool czy_real_zam, int n_seryjny, bool l_blokada,
                            "Towar: " + code() + " mag.: " + warehouse(), "Przekroczone minimum",
                            Value());
                     if (!ch.import && !ch.serial)
-                        documents::kom3min(
-                            db::field_value(m, "material"), db::field_value(m, "magazyn"), Value(),
-                            db::field_value(m, "jm"), Value(minimum - (a + d)), Value(minimum),
-                            db::field_value(t, "ilosc"), Value(), Value(a + old_il));
+                        documents::kom3min(db::field_value(m, "material"),
+                                           db::field_value(m, "magazyn"), Value(),
+                                           db::field_value(m, "jm"), Value(minimum - (a + d)),
+                                           Value(minimum), db::field_value(t, "ilosc"), Value(),
+                                           Value(most_for_line(a, old_il, old_ilosc)));
                 }
                 if (a + d < 0) {
                     bool take = false;
@@ -214,7 +223,7 @@ bool s_ok_ilosc(double old_il, bool czy_real_zam, int n_seryjny, bool l_blokada,
                             old_il = 0;
                             continue;
                         }
-                        const double most = a + old_il;
+                        const double most = most_for_line(a, old_il, old_ilosc);
                         if (most <= 0) {
                             const int dec = static_cast<int>(memvar::num("sp_ilosc", 3));
                             ch.say("Towar: " + code() + " pole ILOSC zerowe lub ujemne", "", "",
@@ -287,12 +296,16 @@ bool ok_il_t(double& il) {
         const std::optional<bool> card = hold_line_card(t, m, hold);
         if (!card) return false;
         if (!sold_by_components(m, *card)) {
+            // Up to its opening quantity a line of a stored document grows on what it already
+            // holds; only the growth above it needs the card's stock.
             const double a = *card ? stock::il_mat_dost() : 0;
-            if (il > a) {
+            const double ilosc = db::field_num(t, "ilosc");
+            const double room = most_for_line(a, ilosc, db::field_num(t, "old_ilosc")) - ilosc;
+            if (il > room) {
                 if (tk::decyzja(true, Value("Czy wpisac` maksymalna` wartos`c` ?"), 0, 0,
                                 lines({"Podana ilos`c` przewyx`sza stan magazynowy !"}))) {
-                    if (a > 0) {
-                        il = a;
+                    if (room > 0) {
+                        il = room;
                     } else {
                         tk::kom3(
                             lines({"Ilos`c` towaru \"" + alltrim(db::field_text(t, "material")) +
@@ -310,11 +323,13 @@ bool ok_il_t(double& il) {
                     return false;
                 }
             }
-            if (memvar::log("sp_minim") && *card && a - il < db::field_num(m, "minimum")) {
+            // What stays available after the addition.
+            const double left = std::min(a, room - il);
+            if (memvar::log("sp_minim") && *card && left < db::field_num(m, "minimum")) {
                 const double minimum = db::field_num(m, "minimum");
                 documents::kom3min(db::field_value(m, "material"), db::field_value(m, "magazyn"),
-                                   Value(), db::field_value(m, "jm"), Value(minimum - (a - il)),
-                                   Value(minimum), Value(il), Value(), Value(a));
+                                   Value(), db::field_value(m, "jm"), Value(minimum - left),
+                                   Value(minimum), Value(il), Value(), Value(room));
             }
         } else {
             db::WorkArea* sk = db::areas().find("skladnik");

@@ -3,6 +3,8 @@
 // the debt against its credit limit. In an unattended serial run the status, NIP and debt checks
 // write to the run's error log instead of asking. None of them changes a record; each gives
 // KONTRAHE back as it found it.
+#include <map>
+
 #include "documents/documents.h"
 #include "orders/orders.h"
 #include "platform/core/dates.h"
@@ -237,6 +239,21 @@ bool debt_failure(const std::string& l1, const std::string& l2, const std::strin
     return false;
 }
 
+// The gross value the lines of the document being edited take from each customer order, by the
+// order's reference.
+std::map<std::string, double> delivered_from_orders() {
+    std::map<std::string, double> out;
+    db::WorkArea* t = db::areas().find("tymczas");
+    if (!t) return out;
+    db::KeepArea keep(t, db::KeepArea::kRecord);
+    for (t->go_top(); !t->eof(); t->skip()) {
+        const std::string odn = db::field_text(*t, "zamodn");
+        if (t->table().deleted() || alltrim(odn).empty()) continue;
+        out[odn] += db::field_num(*t, "wartosc_p") + db::field_num(*t, "kw_podatku");
+    }
+    return out;
+}
+
 }  // namespace
 
 bool ok_zadluzenie(const std::string& kontrahent, const Value& nowa_kwota_v, Value& zadluzenie,
@@ -267,7 +284,8 @@ bool ok_zadluzenie(const std::string& kontrahent, const Value& nowa_kwota_v, Val
                             "Nie obliczone zadl`ux`enie", serial, zezw_klienta);
     zadluzenie = Value(dlug, 15, 2);
     if (memvar::log("sp_dlug_za"))
-        zam_niezr = Value(orders::all_wart_zam(kontrahent, Value(false)), 15, 2);
+        zam_niezr =
+            Value(orders::all_wart_zam(kontrahent, Value(false), delivered_from_orders()), 15, 2);
     const double zam = zam_niezr.as_num(0);
     const double s = e_round(dlug + zam + nowa_kwota, 2);
     const bool limit_reached = s > 0 && s >= limit;

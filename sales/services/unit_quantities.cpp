@@ -43,7 +43,7 @@ bool ilo_jm_fa() {
             }
         }
         for (size_t i = 0; i < units.size(); ++i)
-            lines.push_back(std::string(" ").append(suite::jm_nazwa(Value(units[i]))) + " " + str(sums[i], 15, 2));
+            lines.push_back(" " + suite::jm_nazwa(Value(units[i])) + " " + str(sums[i], 15, 2));
         if (lines.empty())
             tk::kom3(Value("Brak jednostek miary w biex`a`cym dokumencie !"), 0, 0, 3);
     }

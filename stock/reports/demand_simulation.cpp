@@ -448,16 +448,15 @@ bool dr_zapotrz() {
                                        text::_p(sec.total_label) + str(suma, 13, 2)),
                                  Value(tk::txt_reklama())}),
                             Value::array({Value(bottom), Value(tk::txt_reklama())}));
-                    std::vector<std::string> cells = {
-                        std::string(" ").append(padr(txt(*s, "material"), 14)),
-                        std::string(" ").append(str(num(*s, "magazyn"), 3, 0)) + " ",
-                        std::string(" ").append(str(cena, 13, 2)) + " ",
-                        std::string(" ").append(quantity(ilosc)) + " "};
+                    std::vector<std::string> cells = {" " + padr(txt(*s, "material"), 14),
+                                                      " " + str(num(*s, "magazyn"), 3, 0) + " ",
+                                                      " " + str(cena, 13, 2) + " ",
+                                                      " " + quantity(ilosc) + " "};
                     if (demand) {
-                        cells.push_back(std::string(" ").append(quantity(ilmag)) + " ");
-                        cells.push_back(std::string(" ").append(quantity(brak)) + " ");
+                        cells.push_back(" " + quantity(ilmag) + " ");
+                        cells.push_back(" " + quantity(brak) + " ");
                     }
-                    cells.push_back(std::string(" ").append(str(wart, 13, 2)) + " ");
+                    cells.push_back(" " + str(wart, 13, 2) + " ");
                     if (header_due) {
                         tk::dev_tytul();
                         header_due = false;

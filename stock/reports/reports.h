@@ -148,6 +148,11 @@ std::string st_naz_mat();
 std::string func_matka(StockAtDateState& opening);
 // DZIALANIE: the current item's receipt, issue and running stock; "T" when it is not listed.
 std::string dzialanie(const KindTable& kinds, const std::vector<std::string>& zn_mag);
+// A packaging item (item number 0, bound to no goods line, goods type "o") of a document whose
+// kind takes goods back (stock effect "4"): such an item keeps the sale's sign (what went out
+// positive) while the document's goods items carry what came back, so it counts against the
+// kind's sign.
+bool packaging_item_of_return(platform::db::WorkArea& pozycje, const std::string& zn_mag);
 // The stock card's kind table (with the sales-correction and deposit types) and per kind its
 // stock effect code (DOKUMENT's magazyn); false when the branch has no kinds.
 bool card_kind_table(KindTable& kinds, std::vector<std::string>& zn_mag);

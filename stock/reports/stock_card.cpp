@@ -233,18 +233,21 @@ std::string dzialanie(const KindTable& kinds, const std::vector<std::string>& zn
             } else {
                 if (!bez_historii && (zn_mag[n] == "1" || zn_mag[n] == "2") && nr_poz == kSubLine)
                     znak = -znak;
-                const double q = bez_historii || usluga ? ilosc : il_analit;
+                // A return's packaging item is counted by what came back.
+                const double f = packaging_item_of_return(*p, zn_mag[n]) ? -1 : 1;
+                const double ia = f * il_analit;
+                const double q = f * (bez_historii || usluga ? ilosc : il_analit);
                 if (type == 10) {
-                    if (il_analit > 0)
-                        rozchod = il_analit;
+                    if (ia > 0)
+                        rozchod = ia;
                     else
-                        przychod = -il_analit;
-                    stan -= il_analit;
+                        przychod = -ia;
+                    stan -= ia;
                 } else if (type == 9) {
-                    if ((znak > 0 && il_analit > 0) || (znak < 0 && il_analit < 0)) {
+                    if ((znak > 0 && ia > 0) || (znak < 0 && ia < 0)) {
                         przychod = std::abs(q);
                         if (!usluga) stan += przychod;
-                    } else if (znak != 0 && il_analit != 0) {
+                    } else if (znak != 0 && ia != 0) {
                         rozchod = std::abs(q);
                         if (!usluga) stan -= rozchod;
                     }
@@ -475,10 +478,9 @@ bool gen_karta() {
     memvar::PrivateScope scope;
     const std::string filt = bez_historii ? "11" : "0 ";
     scope.declare("kod", Value(1));
-    scope.declare(
-        "T_Glob",
-        Value::array({::stock::reports::goods_types(),
-                      Value::array({Value("0Analityczna"), Value("1Gl`o`wna    ")})}));
+    scope.declare("T_Glob",
+                  Value::array({::stock::reports::goods_types(),
+                                Value::array({Value("0Analityczna"), Value("1Gl`o`wna    ")})}));
     scope.declare("_filt", Value(filt));
     scope.declare("znak", Value(1));
     scope.declare("_data_dok", Value(Date{}));

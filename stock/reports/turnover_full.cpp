@@ -1105,7 +1105,7 @@ void przyg_tab(Value& wartosci, Value& typy, Value& naglowki, Value& mnozniki) {
     for (const FullCol& c : head_columns()) put(c, at++, wartosci, typy, naglowki, mnozniki);
     for (int i = 1; i <= fx; ++i) {
         const std::string k = std::to_string(i);
-        const std::string name = std::string("F").append(fx_digits(memvar::value("fx_hash" + k)));
+        const std::string name = "F" + fx_digits(memvar::value("fx_hash" + k));
         const double type = mem(("fx_t" + k).c_str());
         const std::string s = fx_digits(memvar::value("fx_s" + k));
         std::string def;

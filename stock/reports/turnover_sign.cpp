@@ -72,13 +72,13 @@ namespace {
 
 // The item fields the value reads.
 enum ItemValue { kIlosc, kIlAnalit, kVatSymbol, kCenaPobon, kCenaSp, kKwPodatku };
-constexpr const char* kItemValueNames[] = {"ilosc",   "il_analit", "vat_symbol",
-                                           "cena_pobon", "cena_sp", "kw_podatku"};
+constexpr const char* kItemValueNames[] = {"ilosc",      "il_analit", "vat_symbol",
+                                           "cena_pobon", "cena_sp",   "kw_podatku"};
 
 // WART_OBR_POZ's arithmetic over the item's fields as num and text read them.
 template <class Num, class Text>
-double item_value(Num num, Text text, bool gross, bool czy_sprzedaz, double mnoznik,
-                  bool czy_synt, bool licz_kvat, double* w_pod) {
+double item_value(Num num, Text text, bool gross, bool czy_sprzedaz, double mnoznik, bool czy_synt,
+                  bool licz_kvat, double* w_pod) {
     const double q = num(czy_synt ? kIlosc : kIlAnalit);
     const Value symbol(text(kVatSymbol));
     double v = 0, t = 0;
@@ -193,5 +193,10 @@ const expr::Registrar reg_wart_obr_poz("WART_OBR_POZ", [](expr::Args& a) {
 });
 
 }  // namespace
+
+bool packaging_item_of_return(db::WorkArea& p, const std::string& zn_mag) {
+    return zn_mag == "4" && db::field_text(p, "nr_poz") == platform::str(0, 5) &&
+           platform::val(db::field_text(p, "nr_poz_gl")) == 0 && db::field_text(p, "grupa") == "o";
+}
 
 }  // namespace stock

@@ -2084,9 +2084,14 @@ bool fb_fa_ksef(const std::string& odnosnik) {
             std::filesystem::create_directories(folder, ec);
             // The file keeps the name it has always had (the kind code before the number), so
             // that a document's e-invoice written again replaces its earlier file in the folder.
-            const std::string name =
+            std::string name =
                 kf_plik(short_name, r.p1_date, alltrim(T(n, "dokument")) + " " + r.p2_numer,
                         suite::zaklad(), odnosnik);
+            // The header keeps the name whole (the printout and the deletion find the file by
+            // it): a longer one, of a long document number, loses the end of its number; the
+            // reference before the number keeps it the document's own.
+            const size_t width = static_cast<size_t>(db::field_width(n, "plik_ksef"));
+            if (name.size() > width) name = name.substr(0, width - 4) + ".xml";
             xml::TXML x(folder, name);
             x.escape_ampersand_twice(true);
             r.ok = write_tree(x, r);

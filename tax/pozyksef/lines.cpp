@@ -198,8 +198,7 @@ bool TPOZYKSEF::OdczytajXML(const std::string& cPlik) {
     auto refuse = [&](const std::string& why, const std::string& detail = {}) {
         Array lines;
         lines.reserve(3);
-        lines.emplace_back(
-            pm(std::string("Pozycji pliku ").append(Plik).append(" nie odczytano:")));
+        lines.emplace_back(pm("Pozycji pliku " + Plik + " nie odczytano:"));
         lines.emplace_back(pm(why));
         if (!detail.empty()) lines.emplace_back(pm(detail));
         tk::kom3(Value::array(std::move(lines)), 0, 0, 7);

@@ -317,8 +317,7 @@ bool daj_pliki(const std::string& srod, std::string& name, int klaw_wyl) {
         width = std::min<size_t>(width, 40);
         std::vector<std::string> rows;
         for (const std::string& n : names)
-            rows.push_back(
-                std::string(" ").append(padr(n.substr(0, width), static_cast<int>(width))) + " ");
+            rows.push_back(" " + padr(n.substr(0, width), static_cast<int>(width)) + " ");
         std::sort(rows.begin(), rows.end());
         int start = last;
         if (!alltrim(name).empty()) {
@@ -375,10 +374,10 @@ bool daj_plikcrt(const std::string& folder, std::string& name, const std::string
             localtime_r(&f.time, &tm);
             char hms[16];
             std::strftime(hms, sizeof hms, "%H:%M:%S", &tm);
-            rows.push_back(
-                std::string(" ").append(padr(f.name.substr(0, width), static_cast<int>(width))) +
-                sep + transform(Value(static_cast<double>(f.size)), "999 999 999") + sep +
-                dtoc(make_date(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday)) + sep + hms + " ");
+            rows.push_back(" " + padr(f.name.substr(0, width), static_cast<int>(width)) + sep +
+                           transform(Value(static_cast<double>(f.size)), "999 999 999") + sep +
+                           dtoc(make_date(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday)) + sep +
+                           hms + " ");
         }
         std::sort(rows.begin(), rows.end());
         tk::zwin(note);

@@ -39,13 +39,13 @@ class PosnetModes : public AppTest {
 // The older models ("bingo", "ecr", ...) keep their own link program; the others are driven
 // through the driver library.
 TEST_F(PosnetModes, SeveralRegistersThroughTheLibraryGiveItsModeOnce) {
-    registers({{"1", "bingo"}, {"1", "thermal"}, {"1", "ergo"}});
+    registers({{"1", "bingo"}, {"1", "therm"}, {"1", "ergo"}});
     EXPECT_EQ(modes(), std::vector<int>({1, 3, 14}));
 }
 
 TEST_F(PosnetModes, ARegisterOfAnotherBranchDoesNotCount) {
     // The branch's register is not driven through the library; the next branch's is.
-    registers({{"1", "ecr"}, {"2", "thermal"}});
+    registers({{"1", "ecr"}, {"2", "therm"}});
     EXPECT_EQ(modes(), std::vector<int>({1, 3}));
 }
 

@@ -631,7 +631,7 @@ TEST_F(Screens2, FiscalNameModes) {
     add_device("1", "  2  7", "bingo");
     add_device("1", "  2  7", "ecr");
     EXPECT_EQ(fiscal_modes(), std::vector<int>({1, 2, 12, 13, 3, 6, 15}));
-    add_device("1", "  2  7", "thermal");
+    add_device("1", "  2  7", "therm");
     EXPECT_EQ(fiscal_modes(), std::vector<int>({1, 2, 12, 13, 3, 14, 6, 15}));
     Value m;
     Value texts = app::params::a_naz_fis(m);
@@ -645,7 +645,7 @@ TEST_F(Screens2, PosnetLibraryModeIsOfferedAndKept) {
     auto posnet = [&](const char* eprom) { add_device("1", "  2  7", eprom); };
     posnet("bingo");
     EXPECT_EQ(fiscal_modes(), std::vector<int>({1, 3}));
-    posnet("thermal");
+    posnet("therm");
     EXPECT_EQ(fiscal_modes(), std::vector<int>({1, 3, 14}));
     posnet("ergo");
     EXPECT_EQ(fiscal_modes(), std::vector<int>({1, 3, 14}));

@@ -173,7 +173,7 @@ TEST_F(Goods2PackagingBalances, StatementLinesAndRules) {
     memvar::assign("sp_lmargin", Value(0));
     const std::string base = dir + "/stmt";
     ASSERT_TRUE(customers::zrob_baze(base));
-    card("SKRZ1", 1, "Skrzynka na butelki o bardzo dlugiej nazwie ponad czterdziesci");
+    card("SKRZ1", 1, "Skrzynka na butelki o bardzo dlugiej naz");  // the card's 40
     db::WorkArea& s = area("sum_opak");
     for (auto [code, mag, il] : {std::tuple{"SKRZ1", 1, 2.5}, std::tuple{"PALETA", 3, -1.0}}) {
         db::areas().select_area(s.number());

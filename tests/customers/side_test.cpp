@@ -24,7 +24,7 @@ TEST_F(Side, StatusNamesByNumberOrOfTheCurrentCustomer) {
 }
 
 TEST_F(Side, TheInformationWindowAsFormBackgroundStaysOpen) {
-    go(customer({1, "KOWAL", std::string(80, 'N'), true, "", "N-7", 0, 0}));
+    go(customer({1, "KOWAL", std::string(70, 'N'), true, "", "N-7", 0, 0}));  // the whole name
     const Value set = term::k_set_zestaw();
     const Value win = customers::show_kon_kar(5);
     ASSERT_FALSE(win.is_nil());

@@ -78,8 +78,8 @@ TEST_F(Pack4HoldingsReport, BalancesSummedPerPackagingAndWarehouseBesideTheStock
 // the stop question while summing goes on.
 TEST_F(Pack4HoldingsReport, PrintingStoppedShowsThePartialFileWithoutItsClosingBorder) {
     set("p_graf", Value(false));
-    const char* codes[] = {"A01", "A02", "A03", "A04", "A05", "A06", "A07", "A08", "A09", "A10",
-                           "A11"};
+    const char* codes[] = {"A01", "A02", "A03", "A04", "A05", "A06",
+                           "A07", "A08", "A09", "A10", "A11"};
     for (const char* c : codes) balance("     7", c, 1, 1.23, 2);
     keys().key('T').key(K_ESC).key('N').key(K_ESC).key('T').key(K_ENTER).key(K_ESC);
     packaging::opakukontr();
@@ -103,7 +103,9 @@ TEST_F(Pack4HoldingsReport, AReportCutShortByAFullDiskIsNotShown) {
     platform::fileio::clear_fault();
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_FALSE(std::filesystem::exists(file()));
-    EXPECT_NE(said.text.find("Błąd tworzenia pliku z wydrukiem!"), std::string::npos) << said.text;
+    // The message names the file that could not be written.
+    EXPECT_NE(said.text.find("Błąd zapisu do pliku wydruku:"), std::string::npos) << said.text;
+    EXPECT_NE(said.text.find(file() + " !"), std::string::npos) << said.text;
 }
 
 }  // namespace

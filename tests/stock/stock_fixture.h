@@ -197,7 +197,7 @@ class StockTest : public ::testing::Test {
         std::vector<std::string> out;
         std::ifstream in(platform::fs::event_log_path());
         std::string line;
-        const std::string mark = std::string(" ").append(std::to_string(code)) + " ";
+        const std::string mark = " " + std::to_string(code) + " ";
         while (std::getline(in, line)) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             auto at = line.find(mark);

@@ -145,6 +145,14 @@ TEST_F(Structures, PerRateSumsOfSalesByTheDocumentsSettings) {
          " ",
          {L("T", 33.33, 2.67), L("T", 33.33, 2.67), L("T", 33.34, 2.67)},
          {{"T", 100.00, 8.00}}},
+        {"blank register kind, stock code 6: recomputed",
+         "Xc ",
+         "  ",
+         "6",
+         false,
+         " ",
+         {L("T", 33.33, 2.67), L("T", 33.33, 2.67), L("T", 33.34, 2.67)},
+         {{"T", 100.00, 8.00}}},
         {"blank register kind, stock code 3: not recomputed",
          "Xb ",
          "  ",
@@ -482,6 +490,16 @@ TEST_F(Structures, RescalingToAPartOfTheGrossTotal) {
     Structure t = stored("sp", Value("88.50"));
     EXPECT_DOUBLE_EQ(col("S", 1), 100);
     EXPECT_DOUBLE_EQ(t.suma_poz_netto, 0);
+
+    // A rate with no VAT is rescaled too: 100.00 + 23.00 at 23 % and 77.00 exempt (200.00
+    // gross) to 100.00 halve both, the exempt rate to 38.50 net and no VAT.
+    document("000003", "Fa ", 177, false, " ",
+             {G("t", "S", 100, 23, 1, 60, 100), G("t", "B", 77, 0, 1, 20, 77)});
+    stored("sp", Value(100.0), "000003");
+    EXPECT_DOUBLE_EQ(col("S", 1), 50);
+    EXPECT_DOUBLE_EQ(col("S", 2), 11.50);
+    EXPECT_DOUBLE_EQ(col("B", 1), 38.50);
+    EXPECT_DOUBLE_EQ(col("B", 2), 0);
 
     // A document without items has no gross total to scale: it stays empty.
     document("000002", "Fa ", 0, false, " ", {});

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "documents/szukanko.h"
 #include "documents/adddata_window.h"
 #include "documents/documents.h"
+#include "documents/szukanko.h"
 #include "goods/goods.h"
 #include "orders/orders.h"
 #include "packaging/packaging.h"
@@ -218,7 +218,9 @@ void information_line() {
 bool abandon() {
     if (mv::num("p_query") > 1 && !tk::decyzja(true, Value("Czy anulowac` dane ?"))) return false;
     set("czy_koniec", Value(true));
-    if (!L("czy_edycja") && items() == 0) return true;
+    // A new document without items or packaging has taken nothing off stock.
+    const bool packaging_lines = L("czy_opak") && packaging::has_live_lines();
+    if (!L("czy_edycja") && items() == 0 && !packaging_lines) return true;
     sales::rap_anul();
     if (L("czy_opak") && !packaging::del_opak_s()) return true;
     const std::string code = operation();
@@ -233,12 +235,14 @@ bool abandon() {
 
 // Ctrl-W: the checks and the save; true when the document was saved.
 bool save(const std::string& text_close) {
-    if (items() == 0) {
+    // Packaging alone (crates received or returned) is a document's contents too.
+    if (items() == 0 && !(L("czy_opak") && packaging::has_live_lines())) {
         tk::kom3(Value("Nie wprowadzono danych - brak mox`liwos`ci zapisu !"), 0, 0, 3);
         return false;
     }
     if (!orders::spr_cen_all()) return false;
-    if (L("czy_opak") && !packaging::op_spr_ceny()) return false;
+    // Packaging is entered on a receipt only: its lines carry what the crates cost.
+    if (L("czy_opak") && !packaging::op_spr_ceny(true)) return false;
     if (mv::num("p_query") > 1 && !tk::decyzja(true, Value("Czy zapisac` dane ?"))) return false;
     if (!zapis_dan(L("czy_edycja"), L("czy_opak"), text_close)) return false;
     set("zwrot_obr", Value(true));

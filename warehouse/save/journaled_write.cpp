@@ -179,6 +179,22 @@ Value optional_var(std::string_view name) {
     return v ? *v : Value();
 }
 
+// The counterparty an edited document was stored with (its stored header), whose packaging
+// balance its stored items were posted to; the editor's _kontr_old when the header is not found.
+std::string stored_counterparty() {
+    db::WorkArea& nag = area("naglowek");
+    db::KeepArea keep(&nag, db::KeepArea::kAll);
+    nag.set_order(3);
+    if (nag.seek(Value(key_branch() + T("_odnosnik")))) return db::field_text(nag, "kontrahent");
+    return T("_kontr_old");
+}
+
+// The sign a packaging quantity of the operation takes on the counterparty's balance: a
+// receipt adds what the supplier gave, a return to the supplier takes it off.
+double balance_sign(const std::string& op) {
+    return op == "4" ? 1 : -1;
+}
+
 // Whether the stored main item POZYCJE stands on is a receipt's goods item (register with price
 // history) whose work row nr_gl, on which TYMCZAS stands, now has another price.
 bool repriced_receipt(const std::string& typ, double nr_gl) {
@@ -240,13 +256,16 @@ bool stored_items(bool czy_opak, bool lZamow, bool lkntopak, double& total, Valu
                         if (ok && rise)
                             ok =
                                 stock::akt_st_tow(stock::kRozchodWew, movement(true, "POZYCJE", 4));
-                        if (ok && op == "4" && db::field_text(poz, "grupa") == "o" &&
-                            !L("sp_ceny") && lkntopak && !db::field_value(poz, "dok_kauc").log())
+                        // A deleted packaging row is taken off the balance it was posted to.
+                        if (ok && code_in(op, "4|5") && op.size() == 1 &&
+                            db::field_text(poz, "grupa") == "o" && !L("sp_ceny") && lkntopak &&
+                            !db::field_value(poz, "dok_kauc").log())
                             ok = packaging::opak2kontr(
-                                T("_kontr_old"), db::field_text(poz, "material"),
+                                stored_counterparty(), db::field_text(poz, "material"),
                                 static_cast<int>(db::field_num(poz, "magazyn")),
-                                db::field_num(poz, "cena"), -db::field_num(poz, "ilosc"),
-                                cena_sp_br, lkntopak);
+                                db::field_num(poz, "cena"),
+                                -balance_sign(op) * db::field_num(poz, "ilosc"), cena_sp_br,
+                                lkntopak);
                     }
                 }
                 if (!ok) return false;
@@ -387,10 +406,24 @@ bool write_row(int ile_, bool lZamow, bool lkntopak, RowTotals& totals) {
     // Packaging balance of the counterparty.
     if (db::field_text(tym, "grupa") == "o" && lkntopak && !lZamow &&
         !db::field_value(tym, "dok_kauc").log()) {
-        const double change = op == "4" ? ilosc - db::field_num(tym, "old_ilosc") : -ilosc;
-        if (!packaging::opak2kontr(T("_kontrahent"), material, magazyn, platform::e_round(cena, 2),
-                                   change, cena_sp_br, lkntopak))
+        // An edit posts the change; a document moved to another counterparty takes its stored
+        // quantity off the old one's balance and puts the new quantity on the new one's.
+        const double sign = balance_sign(op);
+        const double stored = L("czy_edycja") || op == "4" ? db::field_num(tym, "old_ilosc") : 0.0;
+        const std::string kontr = T("_kontrahent");
+        const std::string old_kontr =
+            L("czy_edycja") && stored != 0 ? stored_counterparty() : kontr;
+        const double price = platform::e_round(cena, 2);
+        if (old_kontr != kontr) {
+            if (!packaging::opak2kontr(old_kontr, material, magazyn, price, -sign * stored,
+                                       cena_sp_br, lkntopak) ||
+                !packaging::opak2kontr(kontr, material, magazyn, price, sign * ilosc, cena_sp_br,
+                                       lkntopak))
+                return false;
+        } else if (!packaging::opak2kontr(kontr, material, magazyn, price, sign * (ilosc - stored),
+                                          cena_sp_br, lkntopak)) {
             return false;
+        }
     }
     // Recipe components.
     if (db::field_value(tym, "czy_recep").log()) {
@@ -539,8 +572,9 @@ bool zap_dan_obr(bool& lBylZapis, bool czy_opak, bool lZamow, const std::string&
         if (!czy_new && (!save_point("stored items") ||
                          !stored_items(czy_opak, lZamow, lkntopak, ile_rek, count, bar)))
             return false;
-        // Step 13.
-        if (lkntopak && op == "4" && czy_opak && !lZamow &&
+        // Step 13: the receipt's packaging reaches its items and stock whatever the balance
+        // setting; lkntopak decides only whether the supplier's balance is posted.
+        if (op == "4" && czy_opak && !lZamow &&
             !packaging::opak2poz(T("_odnosnik"), V("_data_dok"), true, true, false, lkntopak,
                                  false))
             return false;

@@ -132,7 +132,7 @@ bool wal_slo(Value& waluta) {
             if (s.empty()) continue;
             if (!wanted.empty() && s <= wanted) current = static_cast<int>(symbols.size());
             symbols.push_back(s);
-            rows.push_back(std::string(" ").append(padr(s, 3)) + "  " + padr(rtrim(db::field_text(*w, "nazwa")), 30) +
+            rows.push_back(" " + padr(s, 3) + "  " + padr(rtrim(db::field_text(*w, "nazwa")), 30) +
                            " ");
         }
     }

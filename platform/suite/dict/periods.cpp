@@ -147,7 +147,7 @@ bool wyb_okresu(int row, int col, Value& month, bool year_not_january) {
         for (int i = 0; i < 12; ++i) {
             const std::string name = kMonths[i];
             const size_t marks = static_cast<size_t>(std::count(name.begin(), name.end(), '`'));
-            rows.push_back(std::string(" ").append(padr(name, 13 + marks)) + str(y, 4, 0) + " ");
+            rows.push_back(" " + padr(name, 13 + marks) + str(y, 4, 0) + " ");
         }
         o.title = "Wybierz miesia`c";
         const int k = tk::menu(rows, o);

@@ -65,7 +65,7 @@ std::optional<std::string> pick_text(const std::vector<std::string>& texts,
     o.left = left;
     for (const std::string& t : texts) {
         if (t == rtrim(current)) o.current = static_cast<int>(rows.size()) + 1;
-        rows.push_back(std::string(" ").append(platform::left(t, 60)).append(" "));
+        rows.push_back(" " + platform::left(t, 60) + " ");
     }
     rows.push_back(" <Inny opis> ");
     const int k = tk::menu(rows, o);

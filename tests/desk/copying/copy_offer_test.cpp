@@ -189,8 +189,7 @@ TEST_F(CopyOffer, AReceiptAtItsLineLimitTakesNoMoreLines) {
     keys().action([&] { screen = term::screen_text(); }).key(term::K_ENTER);
     documents::wpisz_oferte(Value(odn), Value("Of "), Value("OF 8001"), 1);
     mv::assign("czy_parag", Value(false));
-    EXPECT_NE(screen.find("pozycji niż  100 "), std::string::npos)
-        << screen;
+    EXPECT_NE(screen.find("pozycji niż  100 "), std::string::npos) << screen;
     EXPECT_EQ(lines_now().size(), 100u);
 }
 
@@ -258,10 +257,9 @@ TEST_F(CopyOffer, TheListFindsADocumentByTheTypedDateOrByTheLineSearch) {
     EXPECT_EQ(chosen.as_str(), odn[2]);
     EXPECT_NE(shots[3].find("Szukanie liniowe"), std::string::npos) << shots[3];
     // The work table of the list is gone with it.
-    EXPECT_FALSE(platform::fs::file(db::przeds_path() + "/" + platform::fs::nazwa_procesu() +
-                                    "w.dbf"));
+    EXPECT_FALSE(
+        platform::fs::file(db::przeds_path() + "/" + platform::fs::nazwa_procesu() + "w.dbf"));
 }
-
 
 // A period whose start is after its end is refused with its message also when the form is
 // left with Esc; the kind menu comes back.
@@ -308,6 +306,38 @@ TEST_F(CopyOffer, DeliveryDocumentsAreCopiedUntilOneIsMissing) {
     EXPECT_EQ(lines[1][0], "B");
     // No order link on a delivery copy.
     EXPECT_EQ(lines[0][5], "      ");
+}
+
+// A source document in euro (A at 10.00 EUR, 40.00 zł at the sale rate 4.00 as stored) copied
+// into a złoty invoice, as an offer and onto a delivery: the price is the euro price at the
+// source's rate kind, 40.00, never the złoty price multiplied by the rate again.
+TEST_F(CopyOffer, AForeignCurrencySourceIsPricedInZlotyOnce) {
+    ASSERT_TRUE(db::_open_set("WALUTY", ""));
+    add("waluty", {{"id_kurs", Value("000001")},
+                   {"waluta", Value("EUR")},
+                   {"data", Value(platform::make_date(2024, 3, 14))},
+                   {"kurs_wal_z", Value(3.9)},
+                   {"kurs_wal_s", Value(4.0)},
+                   {"kurs_sred", Value(3.95)}});
+    for (const bool delivery : {false, true}) {
+        SCOPED_TRACE(delivery ? "onto a delivery" : "an offer");
+        area("tymczas").table().zap();
+        const std::string odn = source(delivery ? "Zm " : "Of ", delivery ? 2 : 0, {{"A", 2, 40}},
+                                       platform::make_date(2024, 3, 15));
+        const std::vector<uint32_t> heads = live("naglowek");
+        edit("naglowek", heads.back(), {{"waluta", Value("EUR")}, {"kursd_walu", Value(2)}});
+        edit("pozycje", live("pozycje").back(), {{"wcena_sp", Value(10)}});
+        const std::string nr = "OF " + std::to_string(next_);
+        if (delivery)
+            EXPECT_TRUE(documents::dok2dost(odn, "Zm ", nr));
+        else
+            documents::wpisz_oferte(Value(odn), Value("Of "), Value(nr), 1);
+        EXPECT_EQ(keys().pending(), 0u);
+        const auto lines = lines_now();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0][2], "  40.00");
+        EXPECT_EQ(lines[0][3], "  80.00");
+    }
 }
 
 }  // namespace

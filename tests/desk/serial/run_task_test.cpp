@@ -444,7 +444,7 @@ using platform::term::K_SPACE;
 TEST_F(SerialTaskRun, TheRunReportShowsTheOutcomeAndPrintsTheLog) {
     const std::string name = dir + "/runlog";
     ASSERT_TRUE(documents::zrob_baze(name));
-    const std::string task = "Abonament  miesieczny dla klienta numer 12345";
+    const std::string task = "Abonament  miesieczny dla klienta nr 12";  // 40 at most, as a task
     ASSERT_TRUE(documents::add_bl_dok(task));
     ASSERT_TRUE(
         sales::add_blad(task, "Tworzenie dokumentu", "Blad w trakcie tworzenia", Value(1), false));

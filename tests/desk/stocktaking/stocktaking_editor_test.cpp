@@ -356,8 +356,7 @@ TEST_F(StocktakingEditor, F7CopiesTheLotsOfTheStockRegisterOntoTheStocktaking) {
             for (t.go_top(); !t.eof(); t.skip(1)) {
                 if (t.table().deleted()) continue;
                 if (i > 0 && i < seen.size())
-                    seen[i] +=
-                        std::string(" ").append(platform::alltrim(db::field_text(t, "vat_symbol")));
+                    seen[i] += " " + platform::alltrim(db::field_text(t, "vat_symbol"));
                 ++i;
             }
             suma = mv::num("suma_wart");

@@ -73,7 +73,7 @@ TEST_F(Dev5ModemLink, ThePasswordFileOfTheModem) {
     std::filesystem::remove(dir + "/FISK/sys600.fail");
 
     std::filesystem::remove(dir + "/FISK/calls.txt");
-    edit("fisk_slo", slo, {{"komunik", Value("sys600.exe /X")}});
+    edit("fisk_slo", slo, {{"komunik", Value("sys600.exe X")}});
     stock_testing::ScreenShot shot;
     keys().action(shot.take()).key(platform::term::K_ENTER);
     EXPECT_FALSE(fiscal::sendhasmod("nowe3"));

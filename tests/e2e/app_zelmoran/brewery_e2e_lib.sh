@@ -15,7 +15,7 @@ start_brewery_ftp() {
   /usr/bin/python3 "$(dirname "$0")/real_ftp_server.py" "$work/server" kp "Tajne-1" \
     "$work/ftp.port" 200 </dev/null >"$work/ftp_server.log" 2>&1 &
   ftp_pid=$!
-  trap 'kill "$ftp_pid" 2>/dev/null || true; e2e_cleanup' EXIT
+  trap 'rc=$?; kill "$ftp_pid" 2>/dev/null || true; e2e_cleanup "$rc"' EXIT
   for ((i = 0; i < 100; i++)); do [ -s "$work/ftp.port" ] && break; sleep 0.1; done
   port="$(cat "$work/ftp.port")"
   [ -n "$port" ] || e2e_fail "the FTP server did not start: $(cat "$work/ftp_server.log")"

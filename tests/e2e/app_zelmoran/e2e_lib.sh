@@ -46,8 +46,8 @@ e2e_end_groups() {
   for pgid in "$@"; do kill -KILL -- "-$pgid" 2>/dev/null || true; done
 }
 
-# Ends the programs of every pane, the tmux server, and removes the work folder (copied first to
-# $E2E_KEEP when that is set, to look into) once the programs are gone.
+# Ends the programs of every pane, the tmux server, and (unless $3 is "keep") removes the work
+# folder (copied first to $E2E_KEEP when that is set, to look into) once the programs are gone.
 e2e_end_all() {
   local sock="$1" work="$2" pid pids
   pids="$(tmux -S "$sock" list-panes -a -F '#{pane_pid}' 2>/dev/null || true)"
@@ -57,12 +57,42 @@ e2e_end_all() {
   tmux -S "$sock" kill-server 2>/dev/null || true
   # shellcheck disable=SC2086 # one group a word
   e2e_end_groups $pids
+  [ "${3:-}" = keep ] && return 0
   [ -n "${E2E_KEEP:-}" ] && cp -a "$work" "$E2E_KEEP"; rm -rf "$work"
 }
 
+# The ledger check of the data folder (ledger_check.py): the folder as the program's first
+# run found it against the folder the script left, once the programs are gone. It runs when the script ends
+# well (status 0) and E2E_LEDGER is not 0. A script that cannot hold a rule names it, with
+# why, in one line of E2E_LEDGER_SKIP ("rule: why"; one line a rule); one that works in
+# another enterprise or branch than 0001 branch 1 names them in E2E_LEDGER_SCOPE ("0001 2").
+# A violation fails the script.
+E2E_LEDGER_CHECK="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/ledger_check.py"
+e2e_ledger_check() {
+  local args=() line out
+  [ "${E2E_LEDGER:-1}" != 0 ] && [ -d "${ledger_before:-}" ] && [ -d "$work/c/LUMA_WRK" ] ||
+    return 0
+  while IFS= read -r line; do
+    [ -n "$line" ] && args+=(--skip "${line%%:*}")
+  done <<<"${E2E_LEDGER_SKIP:-}"
+  # shellcheck disable=SC2206 # enterprise and branch, two words
+  [ -n "${E2E_LEDGER_SCOPE:-}" ] && args+=(--scope ${E2E_LEDGER_SCOPE})
+  if ! out="$(PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 "$E2E_LEDGER_CHECK" "${args[@]}" \
+    "$ledger_before/LUMA_WRK" "$work/c/LUMA_WRK" 2>&1)"; then
+    echo "FAIL: the ledger check of the data folder:"
+    echo "$out"
+    return 1
+  fi
+}
+
+# e2e_cleanup [STATUS]: the exit trap (STATUS the script's, when a trap of its own ran first).
 e2e_cleanup() {
+  local rc="${1:-$?}"
+  e2e_end_all "$sock" "$work" keep
+  if [ "$rc" = 0 ] && ! e2e_ledger_check; then rc=1; fi
+  [ -n "${E2E_KEEP:-}" ] && cp -a "$work" "$E2E_KEEP"; rm -rf "$work"
   [ -n "${watchdog:-}" ] && kill "$watchdog" 2>/dev/null
-  e2e_end_all "$sock" "$work"
+  [ "$rc" = 0 ] || exit "$rc"
 }
 
 # A watchdog started by setsid that outlives the script: when the script is killed without
@@ -104,6 +134,9 @@ e2e_setup() {
       e2e_fail "brelstan --demo: $(cat "$work/brelstan.out")"
   fi
   cfg="$work/c/LUMA_WRK"
+  # The folder as the program's first run finds it (what the script puts in place before
+  # that is its own), for the ledger check at the script's end: taken by e2e_start.
+  ledger_before=""
   # The station's work folder (station 7): printouts to a file and the generators' settings.
   rep="$cfg/STACJA07"
 }
@@ -203,6 +236,10 @@ e2e_start() {
   # shellcheck disable=SC2086 # one group a word
   [ -z "$old" ] || e2e_end_groups $old
   rm -f "$work/rc.$S" "$work/stderr.$S"
+  if [ -z "${ledger_before:-}" ] && [ -d "$work/c" ]; then
+    ledger_before="$work/ledger_before"
+    cp -a "$work/c" "$ledger_before"
+  fi
   {
     echo '#!/usr/bin/env bash'
     echo 'unset ZEL_OPERATOR ZEL_PRZEDS ZEL_ZAKLAD ZEL_MENU_DIR ZEL_E2E_DEMO'
@@ -462,6 +499,48 @@ new_invoice_from_register() {
 new_invoice_to_discount_question() {
   open_document_register
   new_invoice_from_register
+}
+
+# In the document register: a new invoice for AGRO15 whose lines are taken with Alt+F7 from the
+# customer order listed as $1 ("ZM 1/..."), its status set to realised, until the item editor
+# shows the total $2 ("BRUTTO:          712.91").
+invoice_from_order() {
+  open_document_register
+  new_invoice_for_agro15
+  to_items
+  keys F9
+  settled
+  keys Escape
+  settled
+  for ((try = 0; try < 3; try++)); do
+    keys M-F7
+    settled
+    on_screen "Wybierz dok. zamówienia" && break
+  done
+  wait_for "Wybierz dok. zamówienia"
+  keys Enter
+  wait_for "Wybierz okres"
+  keys C-w
+  wait_for "$1"
+  keys Enter
+  local shot n
+  for ((n = 0; n < 100; n++)); do
+    shot="$(screen)"
+    [[ $shot == *"$2"* ]] && break
+    if [[ $shot == *"Czy dokonać wyboru ?"* ]]; then keys T; fi
+    if [[ $shot == *"Ustawić status zamówienia na \"zrealizowane\"?"* ]]; then keys T; fi
+    sleep 0.2
+  done
+  wait_for "$2" 30
+}
+
+# Esc until the program asks whether to end the work, that answered yes, up to the program's end.
+escape_to_the_end() {
+  for ((try = 0; try < 5; try++)); do
+    if on_screen "$LEAVE_QUESTION"; then keys T; else keys Escape; fi
+    sleep 1
+    [ -s "$work/rc.$S" ] && break
+  done
 }
 
 # Leaves the main menu (the "Parametry" submenu closed first when it is open).

@@ -114,41 +114,12 @@ iconv -f cp852 -t utf-8 "$rep/zamtow.txt" | grep -q "^A000005 .* 1 *3\.00000 szt
   e2e_fail "the statement's work table is left: $(ls "$work/cwd")"
 keys Escape
 settled
-for ((try = 0; try < 5; try++)); do
-  if on_screen "$LEAVE_QUESTION"; then keys T; else keys Escape; fi
-  sleep 1
-  [ -s "$work/rc.$S" ] && break
-done
+escape_to_the_end
 e2e_expect_end 0
 
 # Alt with a function key reaches the program as xterm writes it.
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1 TERM=xterm-256color
-open_document_register
-new_invoice_for_agro15
-to_items
-keys F9
-settled
-keys Escape
-settled
-for ((try = 0; try < 3; try++)); do
-  keys M-F7
-  settled
-  on_screen "Wybierz dok. zamówienia" && break
-done
-wait_for "Wybierz dok. zamówienia"
-keys Enter
-wait_for "Wybierz okres"
-keys C-w
-wait_for "ZM 1/${E2E_NOW_MY}"
-keys Enter
-for ((n = 0; n < 100; n++)); do
-  shot="$(screen)"
-  [[ $shot == *"BRUTTO:          712.91"* ]] && break
-  if [[ $shot == *"Czy dokonać wyboru ?"* ]]; then keys T; fi
-  if [[ $shot == *"Ustawić status zamówienia na \"zrealizowane\"?"* ]]; then keys T; fi
-  sleep 0.2
-done
-wait_for "BRUTTO:          712.91" 30
+invoice_from_order "ZM 1/${E2E_NOW_MY}" "BRUTTO:          712.91"
 # The demo's document additional datum (the brewery's order number) is taken from the order.
 SAVE_ANSWERS+=("Chcesz przepisać dodatkowe dane z zamówienia?|Enter|!")
 save_invoice

@@ -23,9 +23,12 @@ namespace {
 
 using namespace platform;
 
-// Every record of the table (in the branch, when branch_field is given) changed by fill.
+// Every record of the table (in the branch, when branch_field is given, and of the enterprise,
+// when enterprise_field is: a table of the data folder's root holds every enterprise's
+// branches) changed by fill.
 bool each(const char* table, const char* branch_field,
-          const std::function<void(db::WorkArea&, int n)>& fill) {
+          const std::function<void(db::WorkArea&, int n)>& fill,
+          const char* enterprise_field = nullptr) {
     if (!db::_open_set(table, "S")) return false;
     db::WorkArea& w = *db::areas().find(table);
     db::areas().select_area(w.number());
@@ -34,6 +37,7 @@ bool each(const char* table, const char* branch_field,
         w.go_to(r);
         if (w.table().deleted()) continue;
         if (branch_field && db::field_text(w, branch_field) != suite::zaklad()) continue;
+        if (enterprise_field && db::field_text(w, enterprise_field) != suite::przeds()) continue;
         if (!db::_rec_lock()) return false;
         fill(w, ++n);
         w.table().flush_record();
@@ -57,11 +61,13 @@ int main(int argc, char** argv) {
                              [](db::WorkArea& w, int n) {
                                  db::put_field(w, "iln", Value("59000000" + strzero(n, 5)));
                              }) &&
-                        each("ZAKLAD", "zaklad",
-                             [](db::WorkArea& w, int) {
-                                 db::put_field(w, "iln", Value("5909999999999"));
-                                 db::put_field(w, "konto", Value("12102012340000000000000001"));
-                             }) &&
+                        each(
+                            "ZAKLAD", "zaklad",
+                            [](db::WorkArea& w, int) {
+                                db::put_field(w, "iln", Value("5909999999999"));
+                                db::put_field(w, "konto", Value("12102012340000000000000001"));
+                            },
+                            "przeds") &&
                         each("STAN_MAG", "zaklad",
                              [](db::WorkArea& w, int n) {
                                  if (alltrim(db::field_text(w, "kodpaskowy")).empty())

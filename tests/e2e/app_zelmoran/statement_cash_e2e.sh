@@ -10,6 +10,7 @@ set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 e2e_setup "$@"
 source "$(dirname "$0")/statement_e2e_lib.sh"
+E2E_LEDGER_SKIP="index: the script sets the invoices' payment dates in NAGLOWEK in place, under the customer and payment-date tag"
 
 "$PY" - "$data" <<'PY'
 from statement_checks import set_payment_dates

@@ -9,10 +9,11 @@ set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 e2e_setup "$@"
 source "$(dirname "$0")/statement_e2e_lib.sh"
+E2E_LEDGER_SKIP="index: the script sets the invoices' payment dates in NAGLOWEK in place, under the customer and payment-date tag"
 
 # The invoices' settlement marks taken off and their payment dates set (a cash sale of the demo
-# has none, and a document without one is refused), byte for byte in place (neither field is in
-# an index).
+# has none, and a document without one is refused), byte for byte in place (the payment date's
+# tag is left as it was).
 "$PY" - "$data" <<'PY'
 import sys
 from statement_checks import set_payment_dates, write_invoice_fields

@@ -28,6 +28,7 @@ set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 source "$(dirname "$0")/exchange_e2e_lib.sh"
 e2e_setup "$@"
+E2E_LEDGER_SKIP="scope: the run exports from enterprise 0001 and imports into enterprise 0002"
 # The warehouse documents' helpers and the answers their saves need, beside the sales ones.
 sales_answers=("${SAVE_ANSWERS[@]}")
 source "$(dirname "$0")/warehouse_e2e_lib.sh"

@@ -8,6 +8,7 @@
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 e2e_setup "$@"
+E2E_LEDGER_SCOPE="0002 1" # the run imports into enterprise 0002
 
 PY=/usr/bin/python3
 out="$work/vxml"

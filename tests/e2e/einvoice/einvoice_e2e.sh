@@ -12,6 +12,7 @@ unset ZEL_E2E_DEMO  # a fresh folder of our own, not the run's shared copy
 source "$(dirname "$0")/../app_zelmoran/e2e_lib.sh"
 source "$(dirname "$0")/einvoice_lib.sh"
 e2e_setup "$@"
+E2E_LEDGER_SKIP="index: the script writes the sender's KSeF number into KSEF_EXP without its index"
 
 data="$cfg/P0001"
 PY=/usr/bin/python3

@@ -177,6 +177,8 @@ TEST_F(OrderFile, AFaultyFileLeavesTheRegisterAsItWas) {
         {3, "H1;P1000000000;Sklep Ala;00-950;Warszawa;Polna 1;221234567",
          "numer klienta Pepsi (pole NUMER, 10 znaków): \"P1000000000\""},
         {15, "H3;P3000000001;Nowy Sklep;02-222;Lodz;Kwiatowa 5;421000000", "\"P3000000001\""},
+        {13, "H0;20261230;ZASN;1002;;555;MAG01;;07;F",
+         "numer magazynu (pole NR_MAG, 4 znaków): \"MAG01\""},
     };
     auto f = form("NOWY");
     for (const Case& c : cases) {
@@ -269,10 +271,10 @@ TEST_F(OrderFile, TheDistributorAndWarehouseOfAnOrderAreKeptAsGiven) {
     auto f = form("NOWY");
     std::vector<std::string> lines = kTwoOrders;
     lines[1] = "H0;20261229;ZADP;1001;KL-7;556;W-12;FP1;14;F";
-    lines[12] = "H0;20261230;ZASN;1002;;0;MAG01;;07;F";
+    lines[12] = "H0;20261230;ZASN;1002;;0;MAG1;;07;F";
     EXPECT_TRUE(read(order_file("PSI_ZAM.TXT", lines)));
     EXPECT_EQ(rows("psi_nagl", {"nr_zamow", "nr_dystryb", "nr_mag"}),
-              (Rows{{"1001.00", "556.00", "W-12"}, {"1002.00", "0.00", "MAG0"}}));
+              (Rows{{"1001.00", "556.00", "W-12"}, {"1002.00", "0.00", "MAG1"}}));
     // The lines take the Pepsi warehouse of the settings, whatever the header says.
     EXPECT_EQ(rows("psi_poz", {"magazyn"}), (Rows{{"12.00"}, {"12.00"}, {"12.00"}, {"12.00"}}));
     platform::memvar::assign("sp_nr_dyst", before);

@@ -104,7 +104,7 @@ TEST_F(Settings, EveryFieldStaysInsideTheWindow) {
         if (db::field_text(d, "dokument") == "Wz ") {
             db::AreaGuard g(d.number());
             ASSERT_TRUE(db::_rec_lock());
-            db::put_field(d, "nazwa_dok", Value("Wydanie zewnetrzne z magazynu do odbiorcy"));
+            db::put_field(d, "nazwa_dok", Value("Wydanie zewnetrzne z magazynu do odbiorc"));
             db::_db_unlock(0);
         }
     std::vector<std::string> rights, lefts;

@@ -355,10 +355,10 @@ TEST_F(VaricoLines, TheBooksClassifyASale) {
     }
 }
 
-// The remarks of a document make a line of their own, cut to 40.
+// The remarks of a document make a line of their own, of the header's whole 40 characters.
 TEST_F(VaricoLines, TheBooksCarryTheRemarks) {
     stand_on("1");
-    put("naglowek", "uwagi", Value("Dostawa w dwu partiach, termin ustalony telefonicznie"));
+    put("naglowek", "uwagi", Value("Dostawa w dwu partiach, termin ustalony."));
     books_keys();
     keys().key(term::K_ENTER);
     const std::vector<std::string> l = export_doc("1");
@@ -366,7 +366,7 @@ TEST_F(VaricoLines, TheBooksCarryTheRemarks) {
     bool found = false;
     std::string all;
     for (const std::string& s : l) {
-        found = found || s == "Dostawa w dwu partiach, termin ustalony ";
+        found = found || s == "Dostawa w dwu partiach, termin ustalony.";
         all += s + "\n";
     }
     EXPECT_TRUE(found) << all;

@@ -326,7 +326,7 @@ TEST_F(Fisc1GoodsData, PosnetModesTakeTheirDevice) {
                                {"zaklad", Value("1")},
                                {"kodurz", Value("  3")},
                                {"kodslo", Value("  2  7")},
-                               {"eprom", Value("thermal")},
+                               {"eprom", Value("therm")},
                                {"maxnazwa", Value(30)},
                                {"ret", Value(1)}});
     struct Case {

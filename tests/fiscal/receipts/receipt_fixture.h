@@ -205,7 +205,7 @@ class ReceiptTest : public driver_testing::DriverSave {
     // The texts of the event-log lines of a code, in order.
     std::vector<std::string> log_texts(int code) {
         std::vector<std::string> out;
-        const std::string tag = std::string(" ").append(std::to_string(code)) + " ";
+        const std::string tag = " " + std::to_string(code) + " ";
         for (const std::string& line : platform::fs::file2array(platform::fs::event_log_path())) {
             const size_t at = line.find(tag);
             if (at != std::string::npos) out.push_back(line.substr(at + tag.size()));

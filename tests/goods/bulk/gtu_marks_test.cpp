@@ -91,6 +91,20 @@ TEST_F(GtuMarks, TheDialogOpensOnTheCardsMarkAndTheNoMarkEntryClearsIt) {
     EXPECT_EQ(text(b, "oz_tow_gtu"), "  ");
 }
 
+// Enter leaves the mark field with the question, as the key help says, like Ctrl+W.
+TEST_F(GtuMarks, EnterLeavesTheMarkFieldWithTheQuestion) {
+    const uint32_t a = card({"A1", 1});
+    std::string question;
+    vb().key(kF10).keys({' ', K_ENTER});
+    vb().action([&question] { question = term::screen_text(); });
+    // Yes, the closing message read with Enter, Esc the generator's screen.
+    vb().keys({K_ENTER, K_ENTER, K_ESC});
+    EXPECT_TRUE(goods::bulk::gen_tow_gtu());
+    EXPECT_NE(question.find("Zapisać oznaczenie dostawy wybranym towarom?"), std::string::npos)
+        << question;
+    EXPECT_EQ(text(a, "oz_tow_gtu"), "01");
+}
+
 TEST_F(GtuMarks, EscOrNoWritesNothing) {
     const uint32_t a = card({"A1", 1, "S", false, 0, 0, 0, "1", "11", "05"});
     vb().key(kF10).keys({' ', K_ESC, K_ESC});

@@ -163,6 +163,48 @@ TEST_F(VatChange, EscNoOrABarredOperatorChangeNothing) {
     EXPECT_EQ(text(c, "vat_symbol"), "S");
 }
 
+// A rate typed over one accepted before is checked as typed: "7%" names no rate in force and
+// is refused with the rate field's message, never taken as the rate accepted before (8%).
+// Lower-case symbols and a description typed with a blank ("8 %") name their rates.
+TEST_F(VatChange, ATypedTextThatNamesNoRateIsRefusedNotTakenAsTheOneBefore) {
+    const uint32_t c = card({"G1", 1, "S", true, 123.00});
+    std::string refused;
+    // 8% taken from the list (F2, the second rate), "7%" typed over it and Ctrl+W: the message
+    // is read and dismissed, Esc leaves the window (no question), Esc the generator's screen.
+    vb().key(kF10).keys({-1, term::K_DOWN, K_ENTER}).type("7%").key(K_CTRL_W);
+    vb().action([&refused] { refused = term::screen_text(); }).keys({K_ENTER, K_ESC, K_ESC});
+    EXPECT_TRUE(goods::bulk::zm_stvat());
+    EXPECT_NE(refused.find("Nieprawidłowa stawka VAT"), std::string::npos) << refused;
+    EXPECT_EQ(text(c, "vat_symbol"), "S");
+    EXPECT_DOUBLE_EQ(num(c, "cena1"), 123.00);
+    EXPECT_EQ(vb().pending(), 0u);
+    // The forms of a rate the field takes: a lower-case symbol, a description with a blank.
+    for (const char* typed : {"t", "8 %"}) {
+        SCOPED_TRACE(typed);
+        const uint32_t d = card({typed[0] == 't' ? "G2" : "G3", 2, "S", true, 123.00});
+        // Ctrl+W, yes, the closing message read with Enter, Esc the generator's screen.
+        vb().key(kF10).type(typed).keys({K_CTRL_W, K_ENTER, K_ENTER, K_ESC});
+        ASSERT_TRUE(goods::bulk::zm_stvat());
+        EXPECT_EQ(text(d, "vat_symbol"), "T");
+        EXPECT_DOUBLE_EQ(num(d, "cena1"), 108.00);
+    }
+}
+
+// Enter leaves the new-rate window with the question, as its key help says, like Ctrl+W.
+TEST_F(VatChange, EnterLeavesTheNewRateWindowWithTheQuestion) {
+    const uint32_t c = card({"G1", 1, "S", true, 123.00});
+    std::string question;
+    vb().key(kF10).type("T").key(K_ENTER);
+    vb().action([&question] { question = term::screen_text(); });
+    // Yes, the closing message read with Enter, Esc the generator's screen.
+    vb().keys({K_ENTER, K_ENTER, K_ESC});
+    EXPECT_TRUE(goods::bulk::zm_stvat());
+    EXPECT_NE(question.find("Chcesz przeprowadzić konwersję stawek VAT?"), std::string::npos)
+        << question;
+    EXPECT_EQ(text(c, "vat_symbol"), "T");
+    EXPECT_DOUBLE_EQ(num(c, "cena1"), 108.00);
+}
+
 TEST_F(VatChange, ATableAnotherStationHoldsIsLeftUnchanged) {
     const uint32_t c = card({"G1", 1, "S", true, 123.00});
     zel_test::StationHoldingTable other(area("stan_mag").table().path());

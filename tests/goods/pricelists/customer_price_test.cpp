@@ -352,16 +352,18 @@ TEST_F(CustomerPrice, TheLookUpByKeysGivesWhatTheWalkBySeeksGives) {
         const std::string s = std::to_string(seed);
         std::vector<int> lists;
         for (int i = 1; i <= 8; ++i) lists.push_back(seed * 10 + i);
-        for (int i = 0; i < 7; ++i) list(lists[static_cast<size_t>(i)], "Lista " + s + "-" + std::to_string(i));
+        for (int i = 0; i < 7; ++i)
+            list(lists[static_cast<size_t>(i)], "Lista " + s + "-" + std::to_string(i));
         remove_last("cennik");  // the seventh list's record is deleted, the eighth has none
         const std::vector<std::string> codes = {s + "A", s + "a", s + "B", s + "AB"};
         std::vector<std::string> groups;
         for (int g = 1; g <= 4; ++g) groups.push_back(std::to_string(seed * 10 + g));
-        for (int g = 0; g < 3; ++g) group(groups[static_cast<size_t>(g)], "Grupa " + s + std::to_string(g));
+        for (int g = 0; g < 3; ++g)
+            group(groups[static_cast<size_t>(g)], "Grupa " + s + std::to_string(g));
         const char* names[] = {"Alfa", "alfa", "Beta", "Gamma"};
         for (int i = 0; i < 30; ++i) {
-            goods_entry(lists[static_cast<size_t>(pick(8))], codes[static_cast<size_t>(pick(4))], 1 + pick(2),
-                        pick(2) * 10, 1 + pick(99), pick(2) == 0);
+            goods_entry(lists[static_cast<size_t>(pick(8))], codes[static_cast<size_t>(pick(4))],
+                        1 + pick(2), pick(2) * 10, 1 + pick(99), pick(2) == 0);
             maybe_remove("cen_tow");
         }
         for (int i = 0; i < 16; ++i) {
@@ -406,10 +408,12 @@ TEST_F(CustomerPrice, TheLookUpByKeysGivesWhatTheWalkBySeeksGives) {
                                     ScreenShot shot;
                                     keys().action(shot.take()).key(term::K_DOWN).key(term::K_ENTER);
                                     bool gross = true;
-                                    const double p = c_sp_z_cen(padr(s + k, 6), magazyn, code, cena, gross);
+                                    const double p =
+                                        c_sp_z_cen(padr(s + k, 6), magazyn, code, cena, gross);
                                     area("cen_tow").set_filter("");
-                                    return std::make_tuple(p, gross, keys().pending(),
-                                                           keys().pending() ? std::string() : shot.text);
+                                    return std::make_tuple(
+                                        p, gross, keys().pending(),
+                                        keys().pending() ? std::string() : shot.text);
                                 };
                                 const auto by_keys = look(false);
                                 const auto by_seeks = look(true);
@@ -460,8 +464,9 @@ class CustomerDiscount : public PriceListTest {
 TEST_F(CustomerDiscount, CandidatesThroughGroupsAndGoodsEntries) {
     std::string screen;
     set("sp_upust", Value(3));
-    // Only the lowest list holding group 7 is tried, and the customer does not have it.
-    EXPECT_DOUBLE_EQ(discount("G", 1, 0, {}), 0);
+    // Lists 1 and 4 hold group 7; the customer has list 4 only, with discount 5 (and gets its
+    // group price from it).
+    EXPECT_DOUBLE_EQ(discount("G", 1, 0, {}), 5);
     // Lists 3 (through the group and the goods entry: one line) and 8.
     EXPECT_DOUBLE_EQ(discount("H", 1, 10, {term::K_DOWN, term::K_ENTER}, &screen), 4);
     EXPECT_NE(screen.find("Wybierz cennik"), std::string::npos);

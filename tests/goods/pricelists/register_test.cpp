@@ -203,6 +203,29 @@ TEST_F(Register, NextNumbersAndDeletionWithEntriesAndCustomers) {
     EXPECT_EQ(lists(), (std::vector<std::string>{nr(0) + " Hurt", nr(1) + " Inny"}));
 }
 
+// Deleting a list takes its own entries and customers only: the lists numbered after it keep
+// theirs.
+TEST_F(Register, DeletionLeavesTheEntriesOfTheNextListsAlone) {
+    list(0, "Hurt");
+    list(1, "Detal");
+    list(2, "Zbyt");
+    goods_entry(0, "A", 1, 10, 1);
+    goods_entry(1, "A", 1, 10, 2);
+    group_entry(1, "2", "Beta", 3);
+    goods_entry(2, "A", 1, 10, 4);
+    group_entry(2, "2", "Beta", 5);
+    assign("K1", 1);
+    assign("K1", 2);
+    assign("K2", 2);
+    keys().key(term::K_DEL).key('T');  // "Detal", first in name order
+    after_progress();
+    leave();
+    run();
+    EXPECT_EQ(lists(), (std::vector<std::string>{nr(0) + " Hurt", nr(2) + " Zbyt"}));
+    EXPECT_EQ(column("cen_tow", "cennik"), (std::vector<std::string>{nr(0), nr(2), nr(2)}));
+    EXPECT_EQ(column("cenkontr", "cennik"), (std::vector<std::string>{nr(2), nr(2)}));
+}
+
 TEST_F(Register, NameChecks) {
     list(0, "Hurt");
     set("p_zkld", Value("2"));

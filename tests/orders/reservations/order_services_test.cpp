@@ -109,6 +109,12 @@ TEST_F(Orders3Services, UnrealisedOrdersCountStatusesOneAndTwoOnly) {
     setting(3, Value(true));
     EXPECT_DOUBLE_EQ(orders::all_wart_zam("K1    ", Value(true)), 200 + 300);
     EXPECT_DOUBLE_EQ(orders::all_wart_zam("K2    ", Value(true)), 0);
+    // What a document being issued takes from an order is no longer unrealised: part of the
+    // approved order (120 of 300), the whole of the other one and more (a line priced above the
+    // order leaves it at 0, not below), and a realised order's delivery changes nothing.
+    EXPECT_DOUBLE_EQ(orders::all_wart_zam("K1    ", Value(true),
+                                          {{"000003", 120}, {"000002", 250}, {"000004", 400}}),
+                     180);
     setting(3, Value(false));
     EXPECT_DOUBLE_EQ(orders::all_wart_zam("K1    ", Value(true)), 0);
 }

@@ -122,8 +122,11 @@ TEST_F(Pack12BoundPackaging, CratesFollowTheBottlesUnderTheWholeCrateRule) {
         int rule;
         std::vector<Step> steps;
     } cases[] = {
-        {0, {{48, true, 2}, {24, true, 1}, {36, true, 1.5}}},  // no rule: half a crate stands
-        {2, {{30, true, 2}, {48, true, 3}}},   // 1.25 and then 0.75 more completed to whole crates
+        // Not controlled: the crates the bottles make, half a crate standing (36 bottles at 24
+        // a crate are 1.5 crates), also after a raise and a lowering.
+        {0, {{48, true, 2}, {24, true, 1}, {36, true, 1.5}, {240, true, 10}, {30, true, 1.25}}},
+        // Completed: 30 bottles fill 2 crates (1.25), 48 still 2, 50 need a third.
+        {2, {{30, true, 2}, {48, true, 2}, {50, true, 3}, {24, true, 1}}},
         {1, {{48, true, 2}, {60, false, 2}}},  // refused: the bottles stay
     };
     for (const Case& c : cases) {
@@ -151,6 +154,41 @@ TEST_F(Pack12BoundPackaging, CratesFollowTheBottlesUnderTheWholeCrateRule) {
         EXPECT_DOUBLE_EQ(stock(crate, "zdjety"), 0);
         EXPECT_EQ(keys().pending(), 0u);
     }
+}
+
+// The crates bound to a goods line may be edited only where the operator allows it: the
+// refusal names the setting, and with it on the crate line takes more crates than the goods
+// brought (a customer's extra empty crates), the crate's stock holding them.
+TEST_F(Pack12BoundPackaging, ABoundCrateLineIsEditedWhereTheSettingAllows) {
+    link(24, 0);
+    const uint32_t l = line("PIWO", 0, 3);
+    ASSERT_TRUE(confirm(l, 48));
+    ASSERT_DOUBLE_EQ(crates(), 2);
+    db::WorkArea& t = area("tymopak");
+    uint32_t crate_line = 0;
+    for (uint32_t r = 1; r <= t.table().record_count() && !crate_line; ++r) {
+        t.go_to(r);
+        if (!t.table().deleted() && db::field_text(t, "stary") == " ") crate_line = r;
+    }
+    ASSERT_NE(crate_line, 0u);
+    t.go_to(crate_line);
+    keys().action(shot.take()).key(term::K_ENTER);
+    EXPECT_FALSE(packaging::ok_edoppow());
+    EXPECT_NE(shot.text.find("Nie można go edytować !"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("Włącz \"Edycja opakowań powiązanych\" (Parametry dokumentów 2)"),
+              std::string::npos)
+        << shot.text;
+    set("sp_edoppow", Value(true));
+    t.go_to(crate_line);
+    EXPECT_TRUE(packaging::ok_edoppow());
+    // 5 crates in place of the 2.
+    t.go_to(crate_line);
+    keys().type("5").key(term::K_CTRL_W);
+    double total = 0;
+    ASSERT_TRUE(packaging::edyttop(false, total, false, false));
+    EXPECT_DOUBLE_EQ(crates(), 5);
+    EXPECT_DOUBLE_EQ(stock(crate, "zdjety"), 5);
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 TEST_F(Pack12BoundPackaging, WindowSaysWhatTheLastChangeTookAndTheTotalFollows) {
@@ -233,8 +271,8 @@ TEST_F(Pack12BoundPackaging, DepositCratesOnAReceiptFollowTheCopySetting) {
         int key;  // answer to the question; 0: no question asked
         double crates;
     } cases[] = {
-        {true, 1, 0, 2}, {true, 3, 0, 0},  {true, 2, term::K_ENTER, 2}, {true, 2, 'N', 0},
-        {true, 0, 0, 2}, {false, 3, 0, 2},
+        {true, 1, 0, 2},   {true, 3, 0, 0}, {true, 2, term::K_ENTER, 2},
+        {true, 2, 'N', 0}, {true, 0, 0, 2}, {false, 3, 0, 2},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -267,7 +305,6 @@ TEST_F(Pack12BoundPackaging, DepositCratesOnAReceiptFollowTheCopySetting) {
         while (keys().pending() != 0) term::inkey(0);
     }
 }
-
 
 // A crate new on the document asks its sale price when the setting of editing packaging prices
 // is on, proposing the card's first sale price (8.00): a price typed and confirmed is the crate

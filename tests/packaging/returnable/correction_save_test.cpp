@@ -12,11 +12,13 @@
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/fs/identity.h"
+#include "platform/term/keys.h"
 #include "tests/sales/driver/driver_fixture.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/table_checks.h"
 
 using namespace driver_testing;
+using namespace platform::term;
 
 namespace {
 
@@ -45,20 +47,24 @@ class Pack6CorrectionSave : public DriverSave {
         mv::assign("czy_opak", Value(true));
         Value name;
         ASSERT_TRUE(packaging::zrob_tymopak(name));
+        ASSERT_TRUE(packaging_line("OP", shown));
+    }
+    // One line typed into the packaging window as its entry form books it.
+    bool packaging_line(const char* code, double shown) {
         packaging::OpAktEd a;
         a.czy_nowe = true;
-        a.opakowanie = "OP";
+        a.opakowanie = code;
         a.mag_opak = 1;
         a.cen_sp = 1.0;
         a.ilosc = shown;
         a.netto = true;
         uint32_t nr = 0;
-        ASSERT_TRUE(packaging::op_akt_ed(a, nullptr, nr));
+        return packaging::op_akt_ed(a, nullptr, nr);
     }
-    // An invoice of 2 of A and 3 crates to customer 1.
-    std::string invoice() {
+    // An invoice of 2 (or a_sold) of A and 3 crates to customer 1.
+    std::string invoice(double a_sold = 2) {
         begin();
-        lines({{"A", 2}});
+        lines({{"A", a_sold}});
         packaging_window(3);
         EXPECT_TRUE(save());
         const std::string odn = mv::text("_odnosnik");
@@ -67,7 +73,7 @@ class Pack6CorrectionSave : public DriverSave {
         return odn;
     }
     // Its correction: 1 of A and 2 crates given back.
-    void correction(const std::string& corrected) {
+    void correction(const std::string& corrected, double crates = -2) {
         begin(11, "Fa ");
         mv::assign("_typ", Value("ujemny_rozchod"));
         mv::assign("ujemna_sprz", Value(-1));
@@ -76,7 +82,7 @@ class Pack6CorrectionSave : public DriverSave {
         mv::assign("_odnosnik", Value(corrected));
         mv::assign("odn_list", Value(corrected + "|"));
         lines({{"A", 1}});
-        packaging_window(-2);
+        packaging_window(crates);
     }
     // The customer's own balance of the crates (its committed rows), and the document balance
     // rows kept with a document.
@@ -137,6 +143,48 @@ TEST_F(Pack6CorrectionSave, CratesGivenBackComeIntoStockAndOffTheBalance) {
     Value nr;
     EXPECT_FALSE(packaging::t_niezreal(nr));
     EXPECT_FALSE(journal_left());
+}
+
+// The invoice's 5 of A leave both lots of A (4 at 2.00, then 1 at 3.00), so the stored invoice
+// keeps A's lot shares under item number 0 beside its crates: the correction's list of the
+// invoice's packaging offers the crates alone, and goods A typed as packaging is refused, so
+// the correction neither moves A's stock nor gives the customer a packaging balance of A.
+TEST_F(Pack6CorrectionSave, OnlyTheInvoicesPackagingIsTakenBack) {
+    const std::string odn = invoice(5);
+    ASSERT_EQ(on_hand("A"), 5);
+    // The list holds one line, the crates: chosen at once or after a step down, it is they.
+    for (const std::vector<int>& ks : {std::vector<int>{K_ENTER}, {K_DOWN, K_ENTER}}) {
+        for (int k : ks) keys().key(k);
+        std::string code;
+        int mag = 0;
+        double cena = 0, cena_sp = 0, ilosc = 0;
+        EXPECT_TRUE(packaging::shopdok(odn, 14, code, mag, cena, cena_sp, ilosc));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(platform::alltrim(code), "OP") << ks.size();
+        EXPECT_DOUBLE_EQ(cena_sp, 1.0);
+    }
+    // Typed as packaging, goods A is not the crates' card: refused, nothing held off A.
+    correction(odn);
+    db::WorkArea& s = area("stan_mag");
+    const uint32_t card_a = records("11", "A", 1).front().recno;
+    s.go_to(card_a);
+    const double held = db::field_num(s, "zdjety");
+    EXPECT_FALSE(packaging_line("A", -1));
+    s.go_to(card_a);
+    EXPECT_EQ(db::field_num(s, "zdjety"), held);
+    ASSERT_TRUE(save());
+    const std::string kor = mv::text("_odnosnik");
+    // The correction gives back 1 of A and 2 crates: A 5 + 1, the crates 7 + 2.
+    EXPECT_EQ(on_hand("A"), 6);
+    EXPECT_EQ(on_hand("OP"), 9);
+    EXPECT_EQ(balance(), -1);
+    db::WorkArea& w = area("knt_opak");
+    for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+        w.go_to(r);
+        if (w.table().deleted()) continue;
+        EXPECT_EQ(platform::alltrim(db::field_text(w, "opakowanie")), "OP") << r;
+    }
+    EXPECT_EQ(crate_items(kor), (std::vector<std::string>{"-2 at 1.00"}));
 }
 
 TEST_F(Pack6CorrectionSave, KilledAtEveryPointTheCorrectionItsStockAndBalanceFollowEachOther) {

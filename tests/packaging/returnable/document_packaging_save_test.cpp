@@ -1,6 +1,7 @@
 // A document's packaging written by the save: the packaging work table's lines become items,
 // the packaging's card (and with price history its lots) change by the new less the stored
 // movement, the counterparty's balance is posted; all through the journal and its replay.
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -339,6 +340,80 @@ TEST_F(Pack3DocumentPackaging, PackagingGivenBackSettlesTheRowsTheCustomerHolds)
             if (r.rfind(std::string("7 ") + c.code + " ", 0) == 0) mine.push_back(r);
         EXPECT_EQ(mine, c.balances) << c.what;
         EXPECT_EQ(num(first, "ilosc"), c.held_lot) << c.what;
+    }
+}
+
+// A stored sale of 5 crates (10.00 net, 12.30 gross, from the 2.00 lot) to customer 5, edited
+// for customer 7: the 5 crates leave 5's balance for 7's; raised to 8 in the same edit, 7 holds
+// the 8. A purchase moved to another supplier takes its crates over the same way.
+TEST_F(Pack3DocumentPackaging, AnEditForAnotherCounterpartyMovesTheStoredCrates) {
+    struct Case {
+        const char* what;
+        bool purchase;
+        WorkLine live, copy;
+        std::vector<std::string> balances;
+    };
+    const std::vector<Case> cases = {
+        {"a sale of 5 kept",
+         false,
+         {" ", 0, 10.0, -5, -5},
+         {"T", 2.00, 10.0, 5, 5},
+         {"5 P 1 2.00 12.30 0", "7 P 1 2.00 12.30 -5"}},
+        {"a sale of 5 raised to 8",
+         false,
+         {" ", 0, 10.0, -8, -5},
+         {"T", 2.00, 10.0, 5, 5},
+         {"5 P 1 2.00 12.30 0", "7 P 1 2.00 12.30 -8"}},
+        {"a purchase of 5 lowered to 3",
+         true,
+         {" ", 0, 10.0, 3, 5},
+         {"T", 2.00, 10.0, 5, 5},
+         {"5 P 1 2.00 12.30 0", "7 P 1 2.00 12.30 3"}},
+    };
+    int odn = 0;
+    for (const Case& c : cases) {
+        ++odn;
+        SCOPED_TRACE(c.what);
+        fresh_work_table();
+        const std::string ref = platform::str(odn, 6);
+        packaging_card("P", 0, 20, 0);
+        lot_of("P", 2.00, 20);
+        // The stored document: its header with customer 5, its crates item, 5's balance.
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"odnosnik", Value(ref)},
+                         {"dokument", Value(c.purchase ? "Pz " : "Fa ")},
+                         {"kontrahent", Value("     5")}});
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value(ref)},
+                        {"nr_poz", Value("    0")},
+                        {"nr_poz_gl", Value("    0")},
+                        {"material", Value("P")},
+                        {"magazyn", Value(1)},
+                        {"grupa", Value("o")},
+                        {"cena", Value(2.0)},
+                        {"cena_sp", Value(10.0)},
+                        {"vat_symbol", Value("S")},
+                        {"il_analit", Value(5)}});
+        balance("     5", "P", 2.00, 12.30, c.purchase ? 5 : -5);
+        line("P", c.live);
+        line("P", c.copy);
+        ASSERT_TRUE(save(odn, c.purchase));
+        std::vector<std::string> got = rows();
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, c.balances);
+        for (const auto& r : records("11", "P", 1)) change(r.recno, {{"filt", Value("xx")}});
+        for (const auto& r : records("0 ", "P", 1)) change(r.recno, {{"filt", Value("yy")}});
+        db::WorkArea& w = area("knt_opak");
+        db::AreaGuard g(w.number());
+        ASSERT_TRUE(db::_file_lock());
+        for (uint32_t i = 1; i <= w.table().record_count(); ++i) {
+            w.go_to(i);
+            w.delete_record();
+        }
+        w.table().flush_record();
+        db::_db_unlock(0);
     }
 }
 

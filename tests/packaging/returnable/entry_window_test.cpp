@@ -135,10 +135,10 @@ TEST_F(Pack3Entry, AFormLeftWithoutSavingLeavesTheWindowOnItsLines) {
     stock_testing::ScreenShot after;
     keys()
         .key(K_INS)
-        .key('T')      // "Czy dodac` nowe opakowanie ?"
-        .key(K_ESC)    // the form left without saving
+        .key('T')    // "Czy dodac` nowe opakowanie ?"
+        .key(K_ESC)  // the form left without saving
         .action(after.take())
-        .key(K_ESC);   // the window closed
+        .key(K_ESC);  // the window closed
     try {
         packaging::shtymopak(9, 2, 17, 77, false, false, false, false, "");
     } catch (const ScriptEnded&) {
@@ -170,11 +170,12 @@ TEST_F(Pack3Entry, WindowShowsTheSignedQuantityValueAndPriceColumns) {
         bool sp_ceny;
         const char* quantity;
         bool negative_value;
+        const char* price_heading;  // a purchase's line price is what the crates cost
     } cases[] = {
-        {false, "", 0, false, "        2 ", false},
-        {true, "", 0, false, "       -2 ", true},
-        {false, "    12", 0, false, "       -2 ", true},
-        {false, "", 1, true, "        2.0 ", false},
+        {false, "", 0, false, "        2 ", false, "Cena sp."},
+        {true, "", 0, false, "       -2 ", true, "Cena zak."},
+        {false, "    12", 0, false, "       -2 ", true, "Cena sp."},
+        {false, "", 1, true, "        2.0 ", false, "Cena sp."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.oper_zak << " '" << c.odn_zwr << "' " << c.decimals);
@@ -187,6 +188,45 @@ TEST_F(Pack3Entry, WindowShowsTheSignedQuantityValueAndPriceColumns) {
         EXPECT_EQ(shown.text.find("-1.00") != std::string::npos, c.negative_value) << shown.text;
         EXPECT_NE(shown.text.find("1.00"), std::string::npos) << shown.text;
         EXPECT_EQ(shown.text.find("1.37") != std::string::npos, c.sp_ceny) << shown.text;
+        EXPECT_NE(shown.text.find(c.price_heading), std::string::npos) << shown.text;
+        EXPECT_EQ(
+            shown.text.find(std::string(c.price_heading) == "Cena sp." ? "Cena zak." : "Cena sp."),
+            std::string::npos)
+            << shown.text;
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
+// The price of the form and its check are named for what they hold: on a purchase what the
+// crates cost, on a sale and on a correction (crates taken back at the price they were sold
+// for) the sale price.
+TEST_F(Pack3Entry, ThePriceIsNamedForWhatItHolds) {
+    struct Case {
+        bool oper_zak;
+        const char* odn_zwr;
+        const char* label;
+        const char* zero;
+    } cases[] = {
+        {true, "", "Cena zakupu opakowania:", "Cena zakupu wynosi ZERO !"},
+        {false, "", "Cena sprzedaży opakowania:", "Cena sprzedaży wynosi ZERO !"},
+        {false, "    12", "Cena sprzedaży opakowania:", "Cena sprzedaży wynosi ZERO !"},
+    };
+    add("tymopak", {{"opakowanie", Value("OP")},
+                    {"mag_opak", Value(1)},
+                    {"cena_sp", Value(0)},
+                    {"ilosc", Value(2)},
+                    {"stary", Value(" ")}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        stock_testing::ScreenShot form;
+        keys().action(form.take()).key(K_ESC);
+        double total = 0;
+        EXPECT_FALSE(packaging::edyttop(true, total, c.oper_zak, false, c.odn_zwr));
+        EXPECT_NE(form.text.find(c.label), std::string::npos) << form.text;
+        stock_testing::ScreenShot said;
+        keys().action(said.take()).key(K_ENTER);
+        EXPECT_FALSE(packaging::op_spr_ceny(c.oper_zak && !*c.odn_zwr));
+        EXPECT_NE(said.text.find(c.zero), std::string::npos) << said.text;
         EXPECT_EQ(keys().pending(), 0u);
     }
 }

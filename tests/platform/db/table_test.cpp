@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <random>
 #include <set>
@@ -20,6 +21,7 @@
 
 #include "platform/core/numfmt.h"
 #include "platform/core/dates.h"
+#include "platform/core/strict_fields.h"
 #include "platform/core/strings.h"
 #include "platform/db/errors.h"
 #include "platform/db/io_counts.h"
@@ -359,11 +361,89 @@ std::string written(const Write& write, const Field& to) {
     return out;
 }
 
+// A text longer than its field, trailing blanks aside, is a failure naming the table, the field
+// and the value in a test run, on every way into a record (a put, a new record's image, the
+// encoders and a copy), and the field keeps what it held; the program a user runs cuts it.
+TEST(Table, TextsCutOnTheirWayIntoAFieldFailInATestRun) {
+    TempFolder dir;
+    const std::string p = dir.file("kontrah.dbf");
+    Table::create(p, {{"NR_OBCEGO", 'C', 5, 0}, {"ILOSC", 'N', 5, 0}});
+    auto t = Table::open(p, {.exclusive = true});
+    ASSERT_TRUE(t->append_blank());
+    t->put(0, Value("OLD"));
+    const Field f = field('C', 5, 0);
+    const Field wide = field('C', 8, 0);
+    struct Case {
+        std::string text;
+        bool cut;
+    };
+    const Case cases[] = {{"ABCDEF", true},   {" ABCDE", true},   {"ABCDE   ", false},
+                          {"ABCDE", false},   {"AB", false},      {"", false},
+                          {"ABCDEF  ", true}, {"        ", false}};
+    for (const bool strict : {true, false}) {
+        const StrictFieldsSet on(strict);
+        for (const Case& c : cases) {
+            SCOPED_TRACE("\"" + c.text + "\" strict " + std::to_string(strict));
+            const std::string padded = (c.text + std::string(8, ' ')).substr(0, 8);
+            const std::string stored = padded.substr(0, 5);
+            // Each way of writing gives the field's bytes as it wrote them.
+            std::string out(5, '#');
+            const std::vector<std::function<std::string()>> writes = {
+                [&] {
+                    t->put(0, Value(c.text));
+                    return std::string(t->raw(0));
+                },
+                [&] {
+                    NewRecord r(*t);
+                    r.put("NR_OBCEGO", Value(c.text));
+                    return std::string(r.raw(0));
+                },
+                [&] {
+                    encode_field(f, Value(c.text), out.data());
+                    return out;
+                },
+                [&] {
+                    encode_text_field(f, c.text, out.data());
+                    return out;
+                },
+                [&] {
+                    copy_field(wide, padded, f, out.data());
+                    return out;
+                }};
+            for (size_t w = 0; w < writes.size(); ++w) {
+                t->put(0, Value("OLD"));
+                if (strict && c.cut) {
+                    try {
+                        writes[w]();
+                        ADD_FAILURE() << "no failure for write " << w;
+                    } catch (const RuntimeError& e) {
+                        const std::string what = e.what();
+                        EXPECT_NE(what.find("value cut:"), std::string::npos) << what;
+                        if (w < 2) EXPECT_NE(what.find("kontrah.dbf"), std::string::npos) << what;
+                        EXPECT_NE(what.find(w < 2 ? "NR_OBCEGO" : "field F"), std::string::npos)
+                            << what;
+                        // The copy is given the other field's bytes, blanks and all.
+                        EXPECT_NE(what.find("'" + (w == 4 ? padded : c.text) + "'"),
+                                  std::string::npos)
+                            << what;
+                    }
+                    EXPECT_NE(take_field_cuts(), "") << "write " << w;
+                    EXPECT_EQ(t->get(0).str(), "OLD  ") << "write " << w;
+                } else {
+                    EXPECT_EQ(writes[w](), stored) << "write " << w;
+                    EXPECT_EQ(take_field_cuts(), "") << "write " << w;
+                }
+            }
+        }
+    }
+}
+
 // A field copied from one record into another gets the bytes the value read from the first
 // and written into the second gives, or the same refusal: numbers as this program writes them
 // and as other writers spell them (leading zeros, a plus, a minus zero, fewer decimals, blanks
 // after), wider and narrower fields, other decimals, texts, logical values and mixed types.
 TEST(Table, FieldsCopiedAsTheirValueWouldBeWritten) {
+    const StrictFieldsSet cut(false);  // texts cut as the program a user runs cuts them
     const auto check = [&](const Field& from, const std::string& raw, const Field& to) {
         ASSERT_EQ(raw.size(), static_cast<size_t>(from.length)) << raw;
         const std::string want =
@@ -472,6 +552,7 @@ TEST(Table, NumberTextAsThisProgramWritesIt) {
 // A number or a text encoded without its value is what encode_field writes of the value, or
 // the same refusal, into fields of every type.
 TEST(Table, NumbersAndTextsEncodedAsTheirValues) {
+    const StrictFieldsSet cut(false);  // texts cut as the program a user runs cuts them
     const Field fields[] = {field('N', 13, 2), field('N', 3, 0),  field('F', 20, 9),
                             field('N', 5, 2),  field('C', 10, 0), field('C', 3, 0),
                             field('D', 8, 0),  field('L', 1, 0),  field('I', 4, 0),
@@ -1498,7 +1579,11 @@ TEST(Table, WideCharacterFields) {
         t->put(0, Value("A"));
         t->put(1, Value(instr));
         t->put(2, Value(param));
-        t->put(3, Value(std::string(1200, 'x') + "cut"));  // longer than the field: cut
+        {
+            // Longer than the field: cut, as the program a user runs cuts it.
+            const StrictFieldsSet cut(false);
+            t->put(3, Value(std::string(1200, 'x') + "cut"));
+        }
         t->put(4, Value(7));
         ASSERT_TRUE(t->append_blank());
         t->put(2, Value("short"));

@@ -3,6 +3,7 @@
 #include "platform/core/numfmt.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
+#include "platform/core/strict_fields.h"
 #include "platform/expr/expr.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
@@ -152,6 +153,43 @@ TEST_F(Forms, EscLeavesTheVariableAndWhenSkipsAField) {
     EXPECT_EQ(lastkey(), K_ESC);
 }
 
+// A text longer than its field's picture loses its end once typed over: in a test run that is a
+// failure naming the field and the text, and the variable keeps it; the program a user runs
+// keeps what the field shows.
+TEST_F(Forms, ATextLongerThanItsFieldFailsInATestRunOnceTypedOver) {
+    for (const bool strict : {true, false}) {
+        SCOPED_TRACE(strict);
+        const platform::StrictFieldsSet on(strict);
+        Value v("ABCDEFGH");
+        GetList form{Get::ref(1, 1, v, "_nr_obcy", "XXXXX")};
+        vb->type("Z");
+        vb->key(K_ENTER);
+        if (strict) {
+            try {
+                readmodal(form);
+                ADD_FAILURE() << "no failure";
+            } catch (const platform::RuntimeError& e) {
+                EXPECT_NE(std::string(e.what()).find("field _nr_obcy (width 5): 'ABCDEFGH'"),
+                          std::string::npos)
+                    << e.what();
+            }
+            EXPECT_NE(platform::take_field_cuts(), "");
+            EXPECT_EQ(v.str(), "ABCDEFGH");
+        } else {
+            readmodal(form);
+            EXPECT_EQ(v.str(), "ZBCDE");
+        }
+    }
+    // Nothing typed: the text stays whole, nothing to say.
+    const platform::StrictFieldsSet on(true);
+    Value v("ABCDEFGH");
+    GetList form{Get::ref(1, 1, v, "_nr_obcy", "XXXXX")};
+    vb->key(K_ENTER);
+    readmodal(form);
+    EXPECT_EQ(v.str(), "ABCDEFGH");
+    EXPECT_EQ(platform::take_field_cuts(), "");
+}
+
 TEST_F(Forms, PicturesEditTheBuffer) {
     struct Case {
         Value start;
@@ -183,6 +221,8 @@ TEST_F(Forms, PicturesEditTheBuffer) {
         {Value(Date{}), "", "01022023", {}, "01.02.2023"},
         {Value(true), "", "n", {}, "F"},
     };
+    // The postal code typed over a value the picture cannot show replaces it whole.
+    const platform::StrictFieldsSet cut(false);
     for (const Case& c : cases) {
         Value v = c.start;
         GetList form{Get::ref(1, 1, v, "", c.picture)};

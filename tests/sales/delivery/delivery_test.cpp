@@ -175,6 +175,95 @@ TEST_F(Delivery, TheCopiedItemIsPricedInTheDeliveryDocumentsKindAndCurrency) {
     }
 }
 
+// The copy stopped by the stock check refusing B, whose whole stock another station holds:
+// A's quantity it took is given back, and B, which took nothing, keeps the other station's hold.
+TEST_F(Delivery, ACopyStoppedByTheStockCheckGivesBackOnlyWhatItTook) {
+    const std::string base = base_sale({kDay1, kDay1, kDay1});
+    change(records("11", "B", 1).front().recno, {{"zdjety", Value(5)}});
+    delivery_state(base, kDay1);
+    for (const char* f : {"sp_kontrol"}) mv::assign(f, Value(true));
+    for (const char* f : {"sp_uj_stan", "sp_minim"}) mv::assign(f, Value(false));
+    mv::assign("sp_zamien", Value(0));
+    std::vector<std::string> screens;
+    // No to the maximum of B, then the message that the copy stops.
+    for (int k : {int('N'), platform::term::K_ENTER})
+        keys().action([&screens] { screens.push_back(platform::term::screen_text()); }).key(k);
+    EXPECT_FALSE(sales::dst_daj_poz(base, kDay1));
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_EQ(screens.size(), 2u);
+    EXPECT_NE(screens[1].find("Brak odpowiedniej ilości w magazynie!"), std::string::npos)
+        << screens[1];
+    EXPECT_EQ(held("A"), 0);
+    EXPECT_EQ(held("B"), 5);
+}
+
+// With the date proposed from the last document, the delivery document takes the last date of
+// the working month (March 2024, the base sale's 15th), whatever month the computer's clock is in.
+TEST_F(Delivery, TheLastDocumentsDateIsTakenFromTheWorkingMonth) {
+    const std::string base = base_sale();
+    set("pik_data", Value(make_date(2024, 3, 28)));
+    set("sp_j_data", Value(1));
+    ASSERT_TRUE(db::_open_set("KONTRAHE", ""));
+    add("kontrahe",
+        {{"przeds", Value("0001")}, {"kontrahent", Value("     1")}, {"skrot", Value("KLIENT")}});
+    state_ = std::make_unique<mv::PrivateScope>();
+    state_->declare("_dostawa", Value(1));
+    state_->declare("cena_sprzedazy", Value(2));
+    Value proposed;
+    // The header form's first field, then Esc and yes to "Czy anulować dane ?".
+    keys().action([&] { proposed = mv::value("_data_dok"); }).key(platform::term::K_ESC).key('T');
+    try {
+        EXPECT_FALSE(sales::dst_zrob_dok(base, kDay1, Value()));
+    } catch (const platform::term::ScriptEnded&) {
+        FAIL() << "the script ended on this screen:\n" << platform::term::screen_text();
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_TRUE(proposed.is_date());
+    EXPECT_EQ(platform::dtos(proposed.date()), "20240315");
+}
+
+// A base sale in euro (10.00 EUR a unit of A at the sale rate 4.00, 40.00 zł as stored): the copy
+// takes the price in the base's currency, in złoty at the base rate or unconverted into a
+// delivery document of the same currency, never the złoty price multiplied again.
+TEST_F(Delivery, TheItemOfAForeignCurrencySaleIsPricedFromItsCurrencyPrice) {
+    const std::string base = base_sale();
+    edit("naglowek", header_of(base).recno(), {{"waluta", Value("EUR")}, {"kursd_walu", Value(2)}});
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+        p.go_to(r);
+        if (db::field_text(p, "odnosnik") == base &&
+            platform::alltrim(db::field_text(p, "nr_poz")) == "1")
+            edit("pozycje", r, {{"cena_sp", Value(40)}, {"wcena_sp", Value(10)}});
+    }
+    ASSERT_TRUE(db::_open_set("WALUTY", ""));
+    add("waluty", {{"id_kurs", Value("000001")},
+                   {"waluta", Value("EUR")},
+                   {"data", Value(make_date(2024, 3, 14))},
+                   {"kurs_wal_z", Value(3.9)},
+                   {"kurs_wal_s", Value(4.0)},
+                   {"kurs_sred", Value(3.95)}});
+    struct Case {
+        const char* waluta;  // blank: the national currency
+        double cena_sp, wartosc_p;
+    } cases[] = {{"", 40.00, 80.00}, {"EUR", 10.00, 20.00}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.waluta);
+        delivery_state(base, kDay1);
+        mv::assign("_czy_vat", Value(true));
+        mv::assign("_czy_export", Value("N"));
+        const bool foreign = *c.waluta != 0;
+        mv::assign("_waluta", Value(foreign ? c.waluta : "PLN"));
+        mv::assign("jest_waluta", Value(foreign));
+        mv::assign("_wart_kursu", Value(foreign ? 4.0 : 0.0));
+        ASSERT_TRUE(sales::dst_wpisz_poz_dost(base, kDay1));
+        db::WorkArea& t = area("tymczas");
+        t.go_top();
+        EXPECT_NEAR(db::field_num(t, "cena_sp"), c.cena_sp, 1e-9);
+        EXPECT_NEAR(db::field_num(t, "wartosc_p"), c.wartosc_p, 1e-9);
+        stock::anuluj_stany(mv::text("_typ"), false, mv::text("_odnosnik"));
+    }
+}
+
 TEST_F(Delivery, TheSaveWritesTheDocumentAndLinksBothSidesInOneJournal) {
     const std::string base = base_sale();
     const double a_before = on_hand("A");
@@ -373,43 +462,65 @@ TEST_F(Delivery, TheBrowseKeysFindItemsShowGoodsAndSetTheArchivedDataDays) {
         std::vector<int> closing;
         std::function<void()> check;
     } cases[] = {
-        {"Alt+W goes to the first item of the goods code typed", {K_ALT_W}, "B", {},
+        {"Alt+W goes to the first item of the goods code typed",
+         {K_ALT_W},
+         "B",
+         {},
          [this] {
              EXPECT_EQ(platform::alltrim(db::field_text(area("tymczas"), "material")), "B");
          }},
-        {"Alt+W given up stays", {K_DOWN, K_DOWN, K_ALT_W, K_ESC}, nullptr, {},
+        {"Alt+W given up stays",
+         {K_DOWN, K_DOWN, K_ALT_W, K_ESC},
+         nullptr,
+         {},
          [this] { EXPECT_EQ(area("tymczas").recno(), 3u); }},
-        {"Ctrl+F3 by the ordinal number", {K_CTRL_F3, K_ENTER}, "3", {},
+        {"Ctrl+F3 by the ordinal number",
+         {K_CTRL_F3, K_ENTER},
+         "3",
+         {},
          [this] { EXPECT_EQ(area("tymczas").recno(), 3u); }},
         {"Ctrl+F3 by the goods code searches after the current item",
-         {K_DOWN, K_CTRL_F3, K_DOWN, K_ENTER}, "A", {},
+         {K_DOWN, K_CTRL_F3, K_DOWN, K_ENTER},
+         "A",
+         {},
          [this] { EXPECT_EQ(area("tymczas").recno(), 3u); }},
-        {"Ctrl+F3 not found stays on the item", {K_DOWN, K_DOWN, K_CTRL_F3, K_DOWN, K_ENTER},
-         "B", {K_ESC},
+        {"Ctrl+F3 not found stays on the item",
+         {K_DOWN, K_DOWN, K_CTRL_F3, K_DOWN, K_ENTER},
+         "B",
+         {K_ESC},
          [this] {
              EXPECT_NE(screen_text().find("Nie znaleziono szukanego tekstu !"), std::string::npos)
                  << screen_text();
              EXPECT_EQ(area("tymczas").recno(), 3u);
          }},
-        {"F4 shows the goods information of the item", {K_DOWN, K_F4}, nullptr, {K_ESC},
+        {"F4 shows the goods information of the item",
+         {K_DOWN, K_F4},
+         nullptr,
+         {K_ESC},
          [] {
              const std::string s = screen_text();
              EXPECT_NE(s.find("Informacje o przedmiocie sprzedaży"), std::string::npos) << s;
          }},
         {"Ctrl+H ties the document to the newest archived customer data",
-         {K_CTRL_H, K_DOWN, K_ENTER}, nullptr, {},
+         {K_CTRL_H, K_DOWN, K_ENTER},
+         nullptr,
+         {},
          [] {
              EXPECT_EQ(mv::value("_data_kont").date().jd, make_date(2024, 2, 9).jd);
              EXPECT_FALSE(mv::log("zm_d_arc_k"));
          }},
-        {"Ctrl+H back to the document's date", {K_CTRL_H, K_END, K_ENTER, K_CTRL_H, K_HOME,
-                                                 K_ENTER},
-         nullptr, {},
+        {"Ctrl+H back to the document's date",
+         {K_CTRL_H, K_END, K_ENTER, K_CTRL_H, K_HOME, K_ENTER},
+         nullptr,
+         {},
          [] {
              EXPECT_EQ(mv::value("_data_kont").date().jd, mv::value("_data_dok").date().jd);
              EXPECT_TRUE(mv::log("zm_d_arc_k"));
          }},
-        {"Alt+H ties it to the archived branch data", {K_ALT_H, K_DOWN, K_ENTER}, nullptr, {},
+        {"Alt+H ties it to the archived branch data",
+         {K_ALT_H, K_DOWN, K_ENTER},
+         nullptr,
+         {},
          [] {
              EXPECT_EQ(mv::value("_data_zakl").date().jd, make_date(2024, 2, 29).jd);
              EXPECT_FALSE(mv::log("zm_d_arc_z"));

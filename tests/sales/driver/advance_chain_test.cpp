@@ -30,17 +30,6 @@ namespace mv = platform::memvar;
 class Driver3aAdvanceChain : public DriverSave {
   protected:
     static std::string ref(int i) { return platform::str(i, 6); }
-    // Fields of a stored record changed under its lock.
-    void edit(const char* alias, uint32_t rec,
-              std::initializer_list<std::pair<const char*, Value>> fields) {
-        db::WorkArea& w = area(alias);
-        db::AreaGuard g(w.number());
-        w.go_to(rec);
-        ASSERT_TRUE(db::_rec_lock());
-        for (const auto& [name, value] : fields) db::put_field(w, name, value);
-        w.table().flush_record();
-        db::_db_unlock(0);
-    }
     // A chain of n advance invoices, gross 123 each (net 100, VAT 23), with references of its own
     // (the shared header table is never emptied); the documents of moving (1-based) took the
     // goods off stock; the last one's link is last_link. Their header records, in chain order.
@@ -165,8 +154,8 @@ TEST_F(Driver3aAdvanceChain, TheChainIsListedWholeUpToOrBeforeADocument) {
         int moving;  // 0: none listed
         bool end;
     };
-    for (const Case& c : {Case{0, {1, 2, 3}, 2, true}, Case{1, {1, 2}, 0, false},
-                          Case{2, {1}, 0, false}}) {
+    for (const Case& c :
+         {Case{0, {1, 2, 3}, 2, true}, Case{1, {1, 2}, 0, false}, Case{2, {1}, 0, false}}) {
         SCOPED_TRACE(c.extent);
         std::string odn_akt = "x";
         bool end = true;
@@ -917,16 +906,16 @@ TEST_F(Driver3aAdvanceChain, TheReceiptOfAnAdvanceCarriesEachRatesShareOfTheAdva
     for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
         p.go_to(r);
         if (p.table().deleted() || db::field_text(p, "odnosnik") != ref(7102)) continue;
-        items.push_back({db::field_text(p, "nr_poz"), platform::rtrim(db::field_text(p, "material")),
-                         platform::str(db::field_num(p, "ilosc"), 4, 1),
-                         platform::str(db::field_num(p, "cena_sp"), 7, 2),
-                         platform::str(db::field_num(p, "cena_pobon"), 7, 2),
-                         platform::str(db::field_num(p, "wart_obl"), 7, 2),
-                         platform::str(db::field_num(p, "wartosc_p"), 7, 2),
-                         platform::str(db::field_num(p, "kw_podatku"), 7, 2),
-                         db::field_text(p, "vat_symbol"), db::field_text(p, "old_vat"),
-                         db::field_text(p, "nr_poz_gl"),
-                         platform::dtos(db::field_value(p, "data_dok").date())});
+        items.push_back(
+            {db::field_text(p, "nr_poz"), platform::rtrim(db::field_text(p, "material")),
+             platform::str(db::field_num(p, "ilosc"), 4, 1),
+             platform::str(db::field_num(p, "cena_sp"), 7, 2),
+             platform::str(db::field_num(p, "cena_pobon"), 7, 2),
+             platform::str(db::field_num(p, "wart_obl"), 7, 2),
+             platform::str(db::field_num(p, "wartosc_p"), 7, 2),
+             platform::str(db::field_num(p, "kw_podatku"), 7, 2), db::field_text(p, "vat_symbol"),
+             db::field_text(p, "old_vat"), db::field_text(p, "nr_poz_gl"),
+             platform::dtos(db::field_value(p, "data_dok").date())});
     }
     const std::vector<std::vector<std::string>> expected = {
         {"    1", "Zaliczka S", " 1.0", "  61.50", "  61.50", "  50.00", "  50.00", "  11.50", "S",
@@ -1059,7 +1048,6 @@ TEST_F(Driver3aAdvanceChain, WholeAppendTheReceiptsAdvanceItemsKilledAtEveryChan
     EXPECT_GT(zel_test::kill_at_every_point(loop), 1);
     EXPECT_GT(whole, 0);
 }
-
 
 // The advance goods cards the first receipt of a chain document makes, killed before each change
 // to a file: each card then in the goods table is whole (its code, warehouse, service group, rate,

@@ -176,6 +176,17 @@ class DriverSave : public EngineTest {
         mv::assign("global_podat", Value(vat));
     }
     bool save() { return sales::write_all(Value("nie"), Value(true), Value()); }
+    // Fields of a stored record changed under its lock.
+    void edit(const char* alias, uint32_t rec,
+              std::initializer_list<std::pair<const char*, Value>> fields) {
+        db::WorkArea& w = area(alias);
+        db::AreaGuard g(w.number());
+        w.go_to(rec);
+        ASSERT_TRUE(db::_rec_lock());
+        for (const auto& [name, value] : fields) db::put_field(w, name, value);
+        w.table().flush_record();
+        db::_db_unlock(0);
+    }
 
     // Live headers of the branch: reference -> {number text, value}.
     std::vector<uint32_t> live(const char* alias) {

@@ -627,7 +627,7 @@ TEST_F(Driver3bFollowUp, ASavedInvoiceIsSplitByTheAccountsOfItsGoods) {
                          {"klucz", Value(platform::padr(mat, 13) + "  1")},
                          {"konto", Value("700")},
                          {"operacja", Value("s")},
-                         {"strona", Value("Ma")},
+                         {"strona", Value("m")},
                          {"procent", Value(100.0)},
                          {"kod_kwoty", Value(4.0)}});
     };

@@ -5,6 +5,7 @@
 #include "packaging/packaging.h"
 
 #include <deque>
+#include <filesystem>
 
 #include "goods/barcodes/scanner.h"
 #include "platform/core/memvar.h"
@@ -12,6 +13,7 @@
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
+#include "platform/devices/scale.h"
 #include "platform/suite/operators.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/console.h"
@@ -553,6 +555,83 @@ TEST_F(ItemsEditor, CtrlQWithoutAScaleLeavesTheQuantity) {
     edit();
     area("tymczas").go_top();
     EXPECT_DOUBLE_EQ(number("ilosc"), 4);
+}
+
+// A scale on port 2 weighing in the goods' unit that reads the weight, for a test's time. Its
+// reading goes through a folder of the working folder: the data folder's, also for the time.
+struct Scale {
+    std::filesystem::path kept = std::filesystem::current_path();
+    Scale(ItemsTest& t, const std::string& dir, const char* weight) {
+        t.set("sp_axiscom", Value(2));
+        t.set("sp_axisjm", Value(1));
+        auto program = std::make_unique<platform::devices::ScriptedScale>();
+        program->reading = platform::devices::scale_reading(weight, "kg");
+        platform::devices::install_scale_program(std::move(program));
+        std::filesystem::current_path(dir);
+    }
+    ~Scale() {
+        platform::devices::install_scale_program(nullptr);
+        std::filesystem::current_path(kept);
+    }
+};
+
+// A weight above the stock, the maximum accepted: the line keeps the maximum the quantity check
+// set and booked, never the weight, with negative stock not allowed.
+TEST_F(ItemsEditor, CtrlQWithAWeightAboveTheStockKeepsTheMaximumTheCheckBooked) {
+    set("_faktura", Value(1));
+    set("_typ", Value("rozchod"));
+    set("no_stany", Value(false));
+    set("sp_kontrol", Value(true));
+    set("sp_uj_stan", Value(false));
+    set("sp_minim", Value(false));
+    set("sp_ilosc", Value(3));
+    goods("A", 3);
+    // The line of 1 holds 1 of the card's 3: 2 more are free, so at most 3.
+    line("A", 1, 10, {{"grupa", Value("t")}});
+    db::WorkArea& m = area("stan_mag");
+    m.go_to(1);  // the card
+    ASSERT_EQ(db::field_text(m, "filt"), "11");
+    {
+        db::AreaGuard g(m.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(m, "zdjety", Value(1.0, 13, 5));
+        m.table().flush_record();
+        db::_db_unlock(0);
+    }
+    Scale scale(*this, dir, "5");
+    double ilosc = -1, zdjety = -1;
+    keys()
+        .key(K_CTRL_Q)
+        .key('T')  // the maximum
+        .action([&] {
+            ilosc = db::field_num(area("tymczas"), "ilosc");
+            m.go_to(1);
+            zdjety = db::field_num(m, "zdjety");
+        });
+    leave_abandoning();
+    edit();
+    EXPECT_DOUBLE_EQ(ilosc, 3);
+    EXPECT_DOUBLE_EQ(zdjety, 3);
+}
+
+// A zero weight is a quantity only where the mode allows zero quantities (15).
+TEST_F(ItemsEditor, CtrlQTakesAZeroWeightOnlyWhereTheModeAllowsZero) {
+    Scale scale(*this, dir, "0");
+    goods("A");
+    for (int mode : {3, 15}) {
+        SCOPED_TRACE(mode);
+        set("_faktura", Value(mode));
+        area("tymczas").table().zap();
+        line("A", 2, 10, {{"grupa", Value("t")}});
+        double ilosc = -1;
+        keys().key(K_CTRL_Q);
+        if (mode != 15) keys().key(K_ENTER);  // "Pole ILOŚĆ nie może być równe zero !"
+        keys().action([&] { ilosc = number("ilosc"); });
+        leave_abandoning();
+        edit();
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_DOUBLE_EQ(ilosc, mode == 15 ? 0 : 2);
+    }
 }
 
 class ItemsLeaving : public ItemsEditor {

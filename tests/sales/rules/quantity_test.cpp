@@ -220,6 +220,41 @@ TEST_F(RulesQuantity, QuantityAddedToAnEnteredLine) {
     EXPECT_DOUBLE_EQ(stock(c, "zdjety"), 3);
 }
 
+// A line of a stored document opened with 10, with 3 more on the card (the document's 10 are
+// already out of its stock), lowered to 4: it may hold 13 again, and a quantity added to it is
+// taken from what it already holds before the card's stock.
+TEST_F(RulesQuantity, ALineLoweredBelowItsOpeningQuantityCountsWhatItsDocumentHolds) {
+    const uint32_t c = card("A", "S", 3);
+    line("A", 4, 10);
+    put("old_ilosc", Value(10.0, 13, 5));
+    ASSERT_TRUE(sales::s_ok_ilosc(10));
+    EXPECT_DOUBLE_EQ(stock(c, "zdjety"), 0);
+    // Raised to 20: the maximum offered is 13, of which 3 come off the card.
+    put("ilosc", Value(20.0, 13, 5));
+    keys().key('T');
+    ASSERT_TRUE(sales::s_ok_ilosc(4));
+    EXPECT_DOUBLE_EQ(num("ilosc"), 13);
+    EXPECT_DOUBLE_EQ(stock(c, "zdjety"), 3);
+
+    // Lowered to 4 again, adding 5 needs nothing of the card: accepted as it is, nothing booked.
+    put("ilosc", Value(4.0, 13, 5));
+    ASSERT_TRUE(sales::s_ok_ilosc(13));
+    EXPECT_DOUBLE_EQ(stock(c, "zdjety"), 0);
+    double il = 5;
+    EXPECT_TRUE(sales::ok_il_t(il));
+    EXPECT_DOUBLE_EQ(il, 5);
+    EXPECT_DOUBLE_EQ(stock(c, "zdjety"), 0);
+    // At 9, adding 5 more is cut to 4 (1 to the opening quantity and the card's 3).
+    put("ilosc", Value(9.0, 13, 5));
+    il = 5;
+    keys().key('T');
+    EXPECT_FALSE(sales::ok_il_t(il));
+    EXPECT_DOUBLE_EQ(il, 4);
+    EXPECT_TRUE(sales::ok_il_t(il));
+    EXPECT_DOUBLE_EQ(stock(c, "zdjety"), 3);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 using RulesReturnedQuantity = RulesTest;
 
 TEST_F(RulesReturnedQuantity, CorrectionReturnsNoMoreThanTheCorrectedDocumentHeld) {

@@ -11,6 +11,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
 #include "platform/suite/operators.h"
+#include "platform/suite/vat_rates.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "sales/driver/driver.h"
@@ -213,6 +214,68 @@ TEST_F(Stest4SourceOrders, OnlyTheOrdersWithLinesInTheInvoiceAreReleasedRealised
         EXPECT_EQ(described(second), 0);
         state_.reset();
     }
+}
+
+// An advance chain made from two orders: the chain's first document names both in its
+// description. The chain's document that moves the stock realises both orders and gives both
+// reservations back.
+TEST_F(Stest4SourceOrders, TheStockMovingDocumentOfAChainRealisesEveryOrderBehindIt) {
+    stored_order("000791", {{"A", 2}});
+    stored_order("000792", {{"B", 1}});
+    ASSERT_EQ(card_reserved("A"), 2);
+    ASSERT_EQ(card_reserved("B"), 1);
+    std::string opis;
+    for (const char* odn : {"000791", "000792"})
+        opis += "Zm  " + platform::padr(std::string("ZAM ") + odn, 50) + " " +
+                platform::dtoc(platform::make_date(2024, 3, 1)) + "\r\n";
+    const uint32_t first = add("naglowek", {{"przeds", Value("0001")},
+                                            {"zaklad", Value("1")},
+                                            {"odnosnik", Value("000795")},
+                                            {"dokument", Value("Fa ")},
+                                            {"nr_dowodu", Value("FZ 1")},
+                                            {"data_dok", Value(platform::make_date(2024, 3, 2))},
+                                            {"odn_poprz", Value(platform::str(-1, 6))},
+                                            {"odn_nast", Value("")},
+                                            {"czy_nic", Value(true)},
+                                            {"wtorny", Value(2)},
+                                            {"opis", Value::memo(opis)},
+                                            {"wartosc", Value(100)},
+                                            {"kw_podatku", Value(23)}});
+    area("naglowek").set_order(3);
+    EXPECT_EQ(sales::f_daj_zamow(first), "?000791?000792");
+
+    begin();
+    mv::assign("f_zalicz", Value(true));
+    mv::assign("rek_num", Value(static_cast<double>(first)));
+    mv::assign("zam_real", Value(true));
+    mv::assign("_czy_vat", Value(false));
+    mv::assign("mozna_zmienic", Value(true));
+    lines({{"A", 2, 60}, {"B", 1, 30}});
+    // The goods are worth 184.50; the first advance paid 123 of it, this invoice the rest.
+    mv::assign("PTUZalPop", Value::array());
+    platform::suite::getsetptu_set(Value("ALL"), 3, 0);
+    platform::suite::getsetptu_set(Value("S"), 1, 150);
+    platform::suite::getsetptu_set(Value("S"), 2, 34.5);
+    platform::suite::getsetptu_set(Value("S"), 3, 184.5);
+    db::WorkArea& t = area("tymczas");
+    t.go_top();
+    db::put_field(t, "zamodn", Value("000791"));
+    t.skip();
+    db::put_field(t, "zamodn", Value("000792"));
+    // The payment window's fields.
+    for (int i = 0; i < 4; ++i) keys().key(platform::term::K_ENTER);
+    ASSERT_TRUE(save());
+    EXPECT_EQ(keys().pending(), 0u);
+    sales::s_doki(Value(""));
+    for (const char* odn : {"000791", "000792"}) {
+        SCOPED_TRACE(odn);
+        EXPECT_EQ(db::field_num(header_of(odn), "status"), 3);
+    }
+    EXPECT_EQ(order_reserved("000791"), (std::map<std::string, double>{{"A", 0}}));
+    EXPECT_EQ(order_reserved("000792"), (std::map<std::string, double>{{"B", 0}}));
+    EXPECT_EQ(card_reserved("A"), 0);
+    EXPECT_EQ(card_reserved("B"), 0);
+    EXPECT_FALSE(journal_left());
 }
 
 // What an invoice left of its order becomes a follow-up order of the same customer: the item

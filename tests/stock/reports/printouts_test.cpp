@@ -82,7 +82,7 @@ TEST_F(Stockrep3Printouts, ShortagesListOnlyCardsBelowTheirMinimum) {
     db::WorkArea& w = area("stan_mag");
     w.set_order(3);
     const uint32_t at = card("LONGNAME", 1, 0, 1,
-                             {{"minimum", Value(2)}, {"nazwa_mat", Value(std::string(45, 'N'))}});
+                             {{"minimum", Value(2)}, {"nazwa_mat", Value(std::string(40, 'N'))}});
     w.go_to(at);
     to_file("nied.txt");
     EXPECT_TRUE(platform::expr::call("DR_NIEDOB").as_log());

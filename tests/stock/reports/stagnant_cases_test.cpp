@@ -96,7 +96,7 @@ class StagnantLines : public StockReports {
                         {"cena_sp", Value(l.cena_pobon)},
                         {"cena_pobon", Value(l.cena_pobon)},
                         {"grupa", Value("t")},
-                        {"vat_symbol", Value("23")}});
+                        {"vat_symbol", Value("2")}});
     }
     // The figures of the card at record r, as the gathering leaves them.
     struct Figures {
@@ -270,7 +270,7 @@ class MonthItems : public StagnantLines {
                                            {"magazyn", Value(1)},
                                            {"data_dok", Value(make_date(2024, 3, 12))},
                                            {"grupa", Value("t")},
-                                           {"vat_symbol", Value("23")}});
+                                           {"vat_symbol", Value("2")}});
         db::WorkArea& p = area("pozycje");
         db::AreaGuard g(p.number());
         p.go_to(r);

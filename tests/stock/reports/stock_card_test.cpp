@@ -167,6 +167,57 @@ TEST_F(StockCard, DepositItemsAreIssuesAndReturnsByTheirOwnSign) {
     EXPECT_DOUBLE_EQ(rows[2].stan, 1);
 }
 
+// A correction taking goods back from a customer (a kind of stock effect "4") gives back 1 of
+// the goods and 1 crate: the goods item carries the 1 that came back, the crate's packaging item
+// -1 (as the sales save writes packaging items, with the sale's sign). Both are receipts of 1 on
+// their lots' cards, and the running stock rises by 1 with each.
+TEST_F(StockCard, GoodsAndCratesTakenBackOnACorrectionAreReceipts) {
+    opening_snapshot();
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Fk ")},
+                     {"nazwa_dok", Value("Faktura korygująca")},
+                     {"oper_kier", Value("s")},
+                     {"magazyn", Value("4")},
+                     {"rodz_ewid", Value("FV")},
+                     {"vat", Value("1")}});
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("900003")},
+                     {"dokument", Value("Fk ")},
+                     {"data_dok", Value(make_date(2024, 3, 9))},
+                     {"aktualny", Value(true)}});
+    const struct {
+        const char* material;
+        const char* nr_poz;
+        const char* grupa;
+        double il_analit;
+    } items[] = {{"A", "    1", "t", 1}, {"B", "    0", "o", -1}};
+    for (const auto& it : items)
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value("900003")},
+                        {"material", Value(it.material)},
+                        {"magazyn", Value(1)},
+                        {"data_dok", Value(make_date(2024, 3, 9))},
+                        {"nr_poz", Value(it.nr_poz)},
+                        {"nr_poz_gl", Value(std::string(it.nr_poz) == "    0" ? "    0" : "    1")},
+                        {"cena", Value(it.material == std::string("A") ? 2.0 : 5.0)},
+                        {"ilosc", Value(it.il_analit)},
+                        {"il_analit", Value(it.il_analit)},
+                        {"grupa", Value(it.grupa)}});
+    for (const auto& [mat, cena] : {std::pair{"A", 2.0}, std::pair{"B", 5.0}}) {
+        SCOPED_TRACE(mat);
+        const auto rows =
+            card_rows(mat, 1, cena, make_date(2024, 3, 9), make_date(2024, 3, 9), false);
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[1].kind, "Fk ");
+        EXPECT_DOUBLE_EQ(rows[1].przychod, 1);
+        EXPECT_DOUBLE_EQ(rows[1].rozchod, 0);
+        EXPECT_DOUBLE_EQ(rows[1].stan, 1);
+    }
+}
+
 // After a stocktaking of A in warehouse 1 below its stock, emitted on the period's last day,
 // every lot's card still runs from its opening balance to the lot's stock: the emission's
 // difference records are on the cards, and the lots' closing balances add up to the count.
@@ -355,8 +406,8 @@ TEST_F(TurnoverStatement, AStocktakingsDocumentIsSummedWithTheOthers) {
     check(lines, want);
     bool listed = false;
     for (const std::string& l : lines)
-        listed = listed || l.find("RAZEM DOKUMENTY In  W DNIU " + platform::dtoc(last)) !=
-                               std::string::npos;
+        listed = listed ||
+                 l.find("RAZEM DOKUMENTY In  W DNIU " + platform::dtoc(last)) != std::string::npos;
     EXPECT_TRUE(listed);
 }
 
@@ -471,8 +522,8 @@ namespace {
 TEST_F(TurnoverStatement, VatBeforeItsDayCountsOnlyInTheDaySum) {
     march();
     const Date before = make_date(1993, 7, 4), from = make_date(1993, 7, 5);
-    for (auto [d, wn, vat, nr] : {std::tuple{before, 100.0, 22.0, "PZ 1/93"},
-                                  std::tuple{from, 50.0, 11.0, "PZ 2/93"}})
+    for (auto [d, wn, vat, nr] :
+         {std::tuple{before, 100.0, 22.0, "PZ 1/93"}, std::tuple{from, 50.0, 11.0, "PZ 2/93"}})
         add("naglowek", {{"przeds", Value("0001")},
                          {"zaklad", Value("1")},
                          {"dokument", Value("Pz ")},
@@ -601,8 +652,8 @@ TEST_F(TurnoverStatement, AllKindsThroughTheScreenPrintEveryKindAndGiveBackTheHe
     h.set_order(3);
     h.set_filter(".T.");
     auto& k = static_cast<term::VirtualBackend&>(term::backend());
-    for (int i = 0; i < 4; ++i) k.key(term::K_DOWN);  // the kind of turnover
-    k.key(term::K_ENTER).key(term::K_ENTER);          // "Ogółem"
+    for (int i = 0; i < 4; ++i) k.key(term::K_DOWN);           // the kind of turnover
+    k.key(term::K_ENTER).key(term::K_ENTER);                   // "Ogółem"
     k.key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);  // "WYDRUKI"
     k.key(term::K_ENTER);                                      // "Wszystkie"
     k.key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER).type("ogolem.txt");
@@ -658,13 +709,13 @@ TEST_F(TurnoverStatement, ColumnWidthsFromZeroToNinetyNine) {
     for (const auto& c : cases) {
         std::string shown;
         if (!c.ok) k.action([&] { shown = term::screen_text(); }).key(term::K_ESC);
-        const Value r =
-            platform::expr::call("OK_SZER", {Value(c.edited), Value(c.other)});
+        const Value r = platform::expr::call("OK_SZER", {Value(c.edited), Value(c.other)});
         EXPECT_EQ(r.as_log(), c.ok) << c.edited << " " << c.other;
         EXPECT_EQ(k.pending(), 0u) << c.edited << " " << c.other;
         if (!c.ok) {
             EXPECT_NE(shown.find(c.message), std::string::npos)
-                << c.edited << " " << c.other << "\n" << shown;
+                << c.edited << " " << c.other << "\n"
+                << shown;
         }
         while (k.pending() > 0) term::inkey(0);
     }
@@ -679,8 +730,8 @@ TEST_F(TurnoverStatement, ThePreselectionLeadsFromTheKindToThePrintout) {
     march();
     set("pik_data", Value(make_date(2024, 3, 15)));
     auto& k = static_cast<term::VirtualBackend&>(term::backend());
-    for (int i = 0; i < 4; ++i) k.key(term::K_DOWN);  // the kind of turnover
-    k.key(term::K_ENTER).key(term::K_ENTER);          // "Ogółem"
+    for (int i = 0; i < 4; ++i) k.key(term::K_DOWN);     // the kind of turnover
+    k.key(term::K_ENTER).key(term::K_ENTER);             // "Ogółem"
     k.key(term::K_ENTER).type("07").key(term::K_ENTER);  // the number width
     k.key(term::K_ENTER).type("05").key(term::K_ENTER);  // the name width
     k.key(term::K_ENTER);                                // "WYDRUKI"

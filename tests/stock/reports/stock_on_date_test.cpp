@@ -420,13 +420,13 @@ TEST_F(PrintedReports, TwoUnitFormCursorAndSavedKinds) {
 
 // The report as the operator prints it to a file in its default layout, over the cards of the
 // register with price history: the goods code, its name in full width, the warehouse, the stock
-// on the date, sale price 1 net and that stock at sale price 1; a long goods name is cut at the
-// name column's 40 characters.
+// on the date, sale price 1 net and that stock at sale price 1; a goods name of the card's whole
+// width fills the name column's 40 characters.
 TEST_F(PrintedReports, StockOnADateDefaultLayout) {
     namespace term = platform::term;
     opening_snapshot();
     march();
-    const std::string long_name = "Nazwa towaru A dluzsza niz kolumna nazwy raportu w pliku";
+    const std::string long_name = "Nazwa towaru A dluzsza niz kolumna nazwy";  // 40, the card's
     db::WorkArea& sm = area("stan_mag");
     for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
         sm.go_to(r);

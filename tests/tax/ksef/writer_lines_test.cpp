@@ -4,6 +4,7 @@
 // writes its euro amounts; a correction writes its lines as its kind asks. Each file is checked
 // against the official schema.
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,25 @@ using platform::Value;
 namespace xml = platform::xml;
 
 namespace {
+
+// A document number as long as the header keeps (50) makes a file name longer than the header
+// keeps of it: the name loses the end of its number, and the header holds the file's name whole,
+// by which the printout and the deletion find the file.
+TEST_F(KsefTest, TheHeaderKeepsTheWholeNameOfTheFileOfALongNumber) {
+    Item i;
+    i.ilosc = 2;
+    i.cena_sp = 100;
+    i.net = 200;
+    i.vat = 46;
+    document("   903", "Fa ", "FV " + std::string(47, '7'), {i});
+    ASSERT_TRUE(written("   903"));
+    const std::string name = plik_ksef("   903");
+    const std::string file = tax::ksef::last_written_file();
+    EXPECT_EQ(name.size(), 60u) << name;
+    EXPECT_EQ(name.substr(name.size() - 4), ".xml");
+    EXPECT_EQ(std::filesystem::path(file).filename().string(), name) << file;
+    EXPECT_TRUE(std::filesystem::exists(file));
+}
 
 TEST_F(KsefTest, ALineCarriesTheAmountsOfItsPriceBasis) {
     struct Case {

@@ -621,7 +621,7 @@ TEST_F(PurchaseEditor, TheSuppliersNumberIsAsWideAsTheHeaderKeepsIt) {
 }
 
 TEST_F(PurchaseEditor, TheKindsNameLeavesTheDateLabelVisible) {
-    purchase_kind("nazwa_dok", Value("Przyjecie zewnetrzne od dostawcy krajowego"));
+    purchase_kind("nazwa_dok", Value("Przyjecie zewnetrzne od dostawcy krajow."));
     header_keys();
     std::string label, name;
     keys()

@@ -11,7 +11,9 @@
 #include <functional>
 #include <set>
 
+#include "packaging/packaging.h"
 #include "platform/fs/files.h"
+#include "platform/fs/identity.h"
 #include "platform/suite/demo_forms.h"
 #include "platform/term/console.h"
 #include "tests/support/kill_loop.h"
@@ -494,15 +496,38 @@ class WarehousePackagingSave : public WarehouseSave {
                         {"vat_symbol", Value("A")},
                         {"grupa", Value("o")}});
     }
+    // The stored document edited: its rows come back with their stored quantity in old_ilosc,
+    // the counterparty it is saved for in _kontrahent.
+    void edit_stored(const std::string& odn, const char* kontr) {
+        area("tymczas").table().zap();
+        mv::assign("czy_edycja", Value(true));
+        mv::assign("_odnosnik", Value(odn));
+        mv::assign("_kontr_old", Value("     1"));
+        mv::assign("_kontrahent", Value(kontr));
+    }
+    // The save of the edited document, as the editor runs it for a stored one.
+    bool save_edit() { return warehouse::zapis_dan(true, false, ""); }
+    // 20 crates in stock, in one lot at 1.00, and the kind of a return to the supplier.
+    void crates_in_stock() {
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("Zd ")},
+                         {"nazwa_dok", Value("Zwrot do dostawcy")},
+                         {"oper_kier", Value("z")},
+                         {"magazyn", Value("4")},
+                         {"ksiega", Value("0")}});
+        change(records("11", "OP", 1).front().recno, {{"ilosc", Value(20)}});
+        lot("OP", 1, 1.0, 20, 1);
+    }
     // The supplier's balance of the packaging (committed balance rows).
-    double held() {
+    double held(const char* kontr = "     1") {
         double q = 0;
         db::WorkArea& w = area("knt_opak");
         for (uint32_t r : live("knt_opak")) {
             w.go_to(r);
             if (platform::alltrim(db::field_text(w, "transakcja")).empty() &&
                 platform::alltrim(db::field_text(w, "odnosnik")).empty() &&
-                db::field_text(w, "kontrahent") == "     1" &&
+                db::field_text(w, "kontrahent") == kontr &&
                 platform::alltrim(db::field_text(w, "opakowanie")) == "OP")
                 q += db::field_num(w, "ilosc");
         }
@@ -524,6 +549,122 @@ TEST_F(WarehousePackagingSave, AReceiptPostsItsPackagingAndAnEditPostsTheDiffere
     ASSERT_TRUE(save_wh());
     EXPECT_DOUBLE_EQ(held(), 4);
     EXPECT_FALSE(journal_left());
+}
+
+// A return of 4 crates to the supplier (20 in stock) takes them off the supplier's balance
+// once: saved again unchanged it stays at -4 and 16 in stock; raised to 6, -6 and 14.
+TEST_F(WarehousePackagingSave, AnEditedReturnPostsOnlyItsChange) {
+    crates_in_stock();
+    begin_wh("5");
+    packaging_row(4, 0);
+    ASSERT_TRUE(save_wh());
+    const std::string odn = mv::text("_odnosnik");
+    EXPECT_DOUBLE_EQ(held(), -4);
+    EXPECT_DOUBLE_EQ(card_quantity("OP"), 16);
+    edit_stored(odn, "     1");
+    packaging_row(4, 4);
+    ASSERT_TRUE(save_edit());
+    EXPECT_DOUBLE_EQ(held(), -4);
+    EXPECT_DOUBLE_EQ(card_quantity("OP"), 16);
+    edit_stored(odn, "     1");
+    packaging_row(6, 4);
+    ASSERT_TRUE(save_edit());
+    EXPECT_DOUBLE_EQ(held(), -6);
+    EXPECT_DOUBLE_EQ(card_quantity("OP"), 14);
+    EXPECT_FALSE(journal_left());
+}
+
+// A receipt of 10 crates from supplier 1 moved to supplier 2 in an edit (and lowered to 7):
+// supplier 1 holds nothing of it any more, supplier 2 the 7; a return of 4 moved the same way.
+TEST_F(WarehousePackagingSave, AnEditForAnotherSupplierMovesTheCrates) {
+    crates_in_stock();
+    struct Case {
+        const char* op;
+        double first, then, held_1, held_2;
+    } cases[] = {{"4", 10, 7, 0, 7}, {"5", 4, 4, 0, -4}};
+    double before_1 = 0, before_2 = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.op);
+        area("tymczas").table().zap();
+        begin_wh(c.op);
+        packaging_row(c.first, 0);
+        ASSERT_TRUE(save_wh());
+        const std::string odn = mv::text("_odnosnik");
+        edit_stored(odn, "     2");
+        packaging_row(c.then, c.first);
+        ASSERT_TRUE(save_edit());
+        EXPECT_DOUBLE_EQ(held("     1") - before_1, c.held_1);
+        EXPECT_DOUBLE_EQ(held("     2") - before_2, c.held_2);
+        before_1 = held("     1");
+        before_2 = held("     2");
+    }
+    EXPECT_FALSE(journal_left());
+}
+
+}  // namespace
+
+namespace {
+
+// Crates received on a goods receipt through its packaging window, with no packaging balances
+// kept with the counterparties: the crates still come into stock and are the receipt's items.
+class WarehouseReceiptCrates : public WarehouseSave {
+  protected:
+    void SetUp() override {
+        WarehouseSave::SetUp();
+        card("OP", 1, 0, 0, {{"grupa", Value("o")}, {"vat_symbol", Value("A")}});
+    }
+    void TearDown() override {
+        packaging::cltymopak(Value(platform::fs::nazwa_procesu() + "d"));
+        WarehouseSave::TearDown();
+    }
+    // The receipt's packaging window: 50 crates at a purchase price of 10.00, as the entry form
+    // books them.
+    void crates(double ilosc) {
+        mv::assign("czy_opak", Value(true));
+        Value name;
+        ASSERT_TRUE(packaging::zrob_tymopak(name));
+        packaging::OpAktEd a;
+        a.czy_nowe = true;
+        a.oper_zak = true;
+        a.opakowanie = "OP";
+        a.mag_opak = 1;
+        a.cen_opak = 10.0;
+        a.ilosc = ilosc;
+        a.netto = true;
+        uint32_t nr = 0;
+        ASSERT_TRUE(packaging::op_akt_ed(a, nullptr, nr));
+    }
+};
+
+TEST_F(WarehouseReceiptCrates, CratesReachStockWhateverTheBalanceSetting) {
+    for (bool balances : {false, true}) {
+        SCOPED_TRACE(balances);
+        if (balances && !db::areas().find("knt_opak")) {
+            ASSERT_TRUE(db::_open_set("KNT_OPAK", "S"));
+        }
+        set("sp_kntopak", Value(balances));
+        area("tymczas").table().zap();
+        begin_wh("4");
+        // Crates alone make the receipt, with goods rows or without.
+        crates(50);
+        if (balances) rows({{"A", 1, 2.0}});
+        ASSERT_TRUE(save_wh());
+        const std::string odn = mv::text("_odnosnik");
+        packaging::cltymopak(Value(platform::fs::nazwa_procesu() + "d"));
+        EXPECT_DOUBLE_EQ(card_quantity("OP"), balances ? 100 : 50);
+        std::vector<std::string> crate_items;
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r : live("pozycje")) {
+            p.go_to(r);
+            if (db::field_text(p, "odnosnik") == odn &&
+                platform::alltrim(db::field_text(p, "material")) == "OP")
+                crate_items.push_back(
+                    db::field_text(p, "nr_poz") + " " + qty(db::field_num(p, "il_analit")) +
+                    " at " + platform::alltrim(platform::str(db::field_num(p, "cena"), 13, 2)));
+        }
+        EXPECT_EQ(crate_items, (std::vector<std::string>{"    0 50 at 10.00"}));
+        EXPECT_FALSE(journal_left());
+    }
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ TEST_F(HeldRecords, AsManyAsTheRunWritesReachTheFile) {
         w.go_to(1);
         w.put(0, Value("FIRST"));
         for (int i = 0; i < kAppends; ++i) {
-            std::string image = std::string(" ").append(std::to_string(i));
+            std::string image = " " + std::to_string(i);
             image.resize(7, ' ');
             ASSERT_TRUE(w.append_image(image, false));
         }

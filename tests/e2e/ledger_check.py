@@ -1,0 +1,917 @@
+#!/usr/bin/env python3
+"""The ledger's invariants of a data folder before and after a run, as an outside reader sees
+them.
+
+    ledger_check.py [--scope PRZEDS ZAKLAD] [--skip RULE]... BEFORE AFTER
+
+BEFORE and AFTER are two roots of a data folder (the folder that holds the enterprises' folders
+P0001, P0002, ...): a copy taken before the run and the folder after it. Only the tables whose
+files changed are read. One line is printed per violation; the exit code is 1 when there is
+one, 0 when there is none, 2 on bad arguments.
+
+Rules (a state rule reports only what is wrong in AFTER and was not in BEFORE, so that the
+folder's own history raises no alarm; a movement rule compares the changes):
+  lots       a goods card's quantity equals the sum of its lots (where the branch keeps lots)
+  movement   each card's change equals the stock movement of the documents added, changed or
+             removed (each kind's sign from DOKUMENT; a stocktaking by its difference records)
+  totals     a header's net and VAT equal the sums of its main lines
+  lines      every line has its header; every header of a kind with lines has lines
+  numbers    document numbers are unique per kind, branch and year
+  postings   a posting mark has its entry in the register it names; no document has two
+             entries in one register
+  scope      no record of another enterprise or branch than the run's changed, appeared or
+             disappeared
+  index      every tag of a changed table's index agrees with its table
+"""
+import filecmp
+import os
+import struct
+import sys
+from collections import defaultdict
+
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf  # noqa: E402
+
+RULES = ('lots', 'movement', 'totals', 'lines', 'numbers', 'postings', 'scope', 'index')
+SUB_LINE = '    0'
+EPS = 1e-6
+
+# ---------------------------------------------------------------------------------------------
+# Files and tables
+
+
+def files_of(root):
+    """Relative path (upper case) -> real path of every file under ROOT."""
+    out = {}
+    if not root or not os.path.isdir(root):
+        return out
+    for d, _, names in os.walk(root):
+        for n in names:
+            p = os.path.join(d, n)
+            out[os.path.relpath(p, root).upper()] = p
+    return out
+
+
+def changed_files(before, after):
+    """The relative paths (upper case) of files that differ, appeared or disappeared."""
+    out = set()
+    for k in set(before) | set(after):
+        a, b = before.get(k), after.get(k)
+        if a is None or b is None:
+            out.add(k)
+        elif not filecmp.cmp(a, b, shallow=False):
+            out.add(k)
+    return out
+
+
+class Table:
+    """The records of one DBF file: each a dict of field values (memo fields left out), its
+    record number (1-based) and its deleted mark; character values also kept as bytes."""
+
+    def __init__(self, path):
+        self.path = path
+        self.rows = []
+        self.fields, self.types, self.lengths = [], {}, {}
+        self.readable = True
+        if path is None:
+            return
+        try:
+            t = dbf.Table(path, codepage='cp852')
+            t.open(dbf.READ_ONLY)
+        except dbf.DbfError:
+            # A structure the reader does not take (a character field over 255 long).
+            self.readable = False
+            return
+        try:
+            self.fields = [f for f in t.field_names]
+            self.types = {f: chr(t.field_info(f)[0]) for f in self.fields}
+            self.lengths = {f: t.field_info(f)[1] for f in self.fields}
+            names = [f for f in self.fields if self.types[f] not in 'MGP']
+            for r in t:
+                row = {}
+                for f in names:
+                    try:
+                        row[f] = r[f]
+                    except Exception:  # a value the reader cannot take (a damaged date)
+                        row[f] = None
+                row['_recno'] = dbf.recno(r) + 1
+                row['_deleted'] = dbf.is_deleted(r)
+                self.rows.append(row)
+        finally:
+            t.close()
+
+    def live(self):
+        return [r for r in self.rows if not r['_deleted']]
+
+
+def text(v):
+    return v if isinstance(v, str) else ('' if v is None else str(v))
+
+
+def num(v):
+    try:
+        return float(v or 0)
+    except (TypeError, ValueError):
+        return 0.0
+
+
+class Folder:
+    """The tables of one root, read when first asked for."""
+
+    def __init__(self, root):
+        self.root = root
+        self.files = files_of(root)
+        self.cache = {}
+
+    def table(self, rel):
+        if rel not in self.cache:
+            self.cache[rel] = Table(self.files.get(rel))
+        return self.cache[rel]
+
+
+def ent_table(ent, name):
+    return ent + '/' + name + '.DBF'
+
+
+# ---------------------------------------------------------------------------------------------
+# Index tags: a small reader of the compound index (CDX) and an evaluator of its key expressions
+
+
+def _u16(b, o):
+    return b[o] | (b[o + 1] << 8)
+
+
+def _u32(b, o):
+    return struct.unpack_from('<I', b, o)[0]
+
+
+def _be32(b, o):
+    return struct.unpack_from('>I', b, o)[0]
+
+
+def cdx_tag(data, at, pad=b' '):
+    """A tag's header at AT: its key and FOR expressions, key length, options, and entries
+    (whole key bytes, the trailing part filled with PAD, and record number) in the tree's
+    order."""
+    h = data[at:at + 1024]
+    root, keylen, opts = _u32(h, 0), _u16(h, 12), h[14]
+    fs, fl, ks, kl = _u16(h, 504), _u16(h, 506), _u16(h, 508), _u16(h, 510)
+    pool = h[512:1024]
+    key = pool[ks:ks + kl].split(b'\0')[0].decode('latin-1')
+    cond = pool[fs:fs + fl].split(b'\0')[0].decode('latin-1') if fl else ''
+    page, depth = root, 0
+    while not _u16(data, page) & 2:
+        page = _be32(data, page + 12 + keylen + 4)
+        depth += 1
+        if depth > 64:
+            raise ValueError('page loop')
+    entries, seen = [], set()
+    while page != 0xFFFFFFFF:
+        if page in seen:
+            raise ValueError('page loop')
+        seen.add(page)
+        pg = data[page:page + 512]
+        n = _u16(pg, 2)
+        recmask, dupmask, trmask = _u32(pg, 14), pg[18], pg[19]
+        rb, db, eb = pg[20], pg[21], pg[23]
+        end, prev = 512, b''
+        for i in range(n):
+            v = int.from_bytes(pg[24 + i * eb:24 + (i + 1) * eb], 'little')
+            rec, dup, tr = v & recmask, (v >> rb) & dupmask, (v >> (rb + db)) & trmask
+            ln = keylen - dup - tr
+            end -= ln
+            k = prev[:dup] + pg[end:end + ln] + pad * tr
+            entries.append((k, rec))
+            prev = k
+        page = _u32(pg, 8)
+    return {'key': key, 'for': cond, 'keylen': keylen, 'opts': opts, 'entries': entries}
+
+
+def cdx_tags(path):
+    """Tag name -> (the tag with blanks as its pad, the same with zero bytes): which pad the
+    tag's keys take is its expression's type, known once it is evaluated."""
+    data = open(path, 'rb').read()
+    d = cdx_tag(data, 0)
+    return {k.rstrip(b'\0 ').decode('latin-1'): (cdx_tag(data, rec), cdx_tag(data, rec, b'\0'))
+            for k, rec in d['entries']}
+
+
+def _collation():
+    """The collation form of index keys: one byte per byte; letters fold case and sort A Ą B C
+    Ć ... Z Ź Ż, bytes up to '@' keep their place, other high bytes follow the letters."""
+    alphabet = 'A.BC.DE.FGHIJKL.MN.O.PQRS.TUVWXYZ..'
+    polish = 'ĄĆĘŁŃÓŚŹŻąćęłńóśźż'.encode('cp852')
+    slots = [1, 4, 7, 15, 18, 20, 25, 33, 34]
+    t, other = bytearray(256), 0x6F
+    for b in range(256):
+        if b <= 0x40:
+            t[b] = b
+        elif 65 <= b <= 90:
+            t[b] = 0x4C + alphabet.index(chr(b))
+        elif 97 <= b <= 122:
+            t[b] = 0x4C + alphabet.index(chr(b - 32))
+        elif 0x5B <= b <= 0x60:
+            t[b] = 0x41 + b - 0x5B
+        elif 0x7B <= b <= 0x7F:
+            t[b] = 0x47 + b - 0x7B
+        elif b in polish:
+            t[b] = 0x4C + slots[polish.index(b) % 9]
+        else:
+            t[b] = other
+            other += 1
+    return bytes(t)
+
+
+COLLATE = _collation()
+UPPER = bytes(range(256)).translate(bytes.maketrans(
+    bytes(range(97, 123)) + 'ąćęłńóśźż'.encode('cp852'),
+    bytes(range(65, 91)) + 'ĄĆĘŁŃÓŚŹŻ'.encode('cp852')))
+
+
+class Unknown(Exception):
+    """An expression this reader cannot evaluate (a memory variable, a function it lacks)."""
+
+
+def _tokens(s):
+    out, i = [], 0
+    while i < len(s):
+        c = s[i]
+        if c.isspace():
+            i += 1
+        elif c in '"\'':
+            j = s.index(c, i + 1)
+            out.append(('s', s[i + 1:j]))
+            i = j + 1
+        elif c.isdigit():
+            j = i
+            while j < len(s) and (s[j].isdigit() or s[j] == '.'):
+                j += 1
+            out.append(('n', float(s[i:j])))
+            i = j
+        elif c.isalpha() or c == '_':
+            j = i
+            while j < len(s) and (s[j].isalnum() or s[j] in '_'):
+                j += 1
+            if j < len(s) and s[j] == '-' and s[j + 1:j + 2] == '>':  # alias->field
+                j += 2
+                k = j
+                while j < len(s) and (s[j].isalnum() or s[j] == '_'):
+                    j += 1
+                out.append(('id', s[k:j].lower()))
+            else:
+                out.append(('id', s[i:j].lower()))
+            i = j
+        elif s.startswith(('.t.', '.f.', '.T.', '.F.'), i):
+            out.append(('b', s[i + 1] in 'tT'))
+            i += 3
+        elif s.startswith(('.not.', '.NOT.'), i):
+            out.append(('op', '!'))
+            i += 5
+        elif s.startswith(('.and.', '.AND.'), i):
+            out.append(('op', 'and'))
+            i += 5
+        elif s.startswith(('.or.', '.OR.'), i):
+            out.append(('op', 'or'))
+            i += 4
+        elif s[i:i + 2] in ('>=', '<=', '!=', '<>', '=='):
+            out.append(('op', s[i:i + 2]))
+            i += 2
+        else:
+            out.append(('op', c))
+            i += 1
+    return out
+
+
+def _date_key(d):
+    return d.strftime('%Y%m%d') if d else ' ' * 8
+
+
+def _str(v, n=10, d=0):
+    n, d = int(n), int(d)
+    s = '%.*f' % (d, round(num(v) + 0.0, d)) if d else '%d' % round(num(v))
+    return ('*' * n if len(s) > n else s.rjust(n)).encode('cp852')
+
+
+FUNCS = {
+    '_pl': lambda a: a.translate(COLLATE),
+    'upper': lambda a: a.translate(UPPER),
+    '_upper': lambda a: a.translate(UPPER),
+    'str': _str,
+    'dtos': lambda d: _date_key(d).encode(),
+    'space': lambda n: b' ' * int(n),
+    'left': lambda a, n: a[:int(n)],
+    'padr': lambda a, n, *c: a[:int(n)].ljust(int(n)),
+    'padl': lambda a, n, *c: a[-int(n):].rjust(int(n)),
+    'substr': lambda a, s, n=None: a[int(s) - 1:] if n is None else a[int(s) - 1:int(s) - 1 + int(n)],
+    'alltrim': lambda a: a.strip(),
+    'trim': lambda a: a.rstrip(),
+    'rtrim': lambda a: a.rstrip(),
+    'ltrim': lambda a: a.lstrip(),
+    'val': lambda a: num(a.decode('cp852').strip().split(' ')[0] or 0),
+}
+
+
+class Expr:
+    def __init__(self, source):
+        self.t = _tokens(source)
+        self.i = 0
+        self.tree = self._or()
+        if self.i != len(self.t):
+            raise Unknown(source)
+
+    def _peek(self):
+        return self.t[self.i] if self.i < len(self.t) else (None, None)
+
+    def _take(self, v=None):
+        tok = self._peek()
+        if v is not None and tok[1] != v:
+            raise Unknown(v)
+        self.i += 1
+        return tok
+
+    def _or(self):
+        n = self._and()
+        while self._peek() == ('op', 'or'):
+            self._take()
+            n = ('or', n, self._and())
+        return n
+
+    def _and(self):
+        n = self._cmp()
+        while self._peek() == ('op', 'and'):
+            self._take()
+            n = ('and', n, self._cmp())
+        return n
+
+    def _cmp(self):
+        n = self._add()
+        while self._peek()[0] == 'op' and self._peek()[1] in ('=', '==', '!=', '<>', '#', '<',
+                                                              '>', '<=', '>=', '$'):
+            op = self._take()[1]
+            n = ('cmp', op, n, self._add())
+        return n
+
+    def _add(self):
+        n = self._unary()
+        while self._peek()[0] == 'op' and self._peek()[1] in '+-':
+            op = self._take()[1]
+            n = (op, n, self._unary())
+        return n
+
+    def _unary(self):
+        if self._peek() == ('op', '!'):
+            self._take()
+            return ('not', self._unary())
+        if self._peek() == ('op', '-'):
+            self._take()
+            return ('neg', self._unary())
+        return self._atom()
+
+    def _atom(self):
+        kind, v = self._take()
+        if kind in ('s', 'n', 'b'):
+            return ('lit', v.encode('cp852') if kind == 's' else v)
+        if kind == 'op' and v == '(':
+            n = self._or()
+            self._take(')')
+            return n
+        if kind == 'id':
+            if self._peek() == ('op', '('):
+                self._take()
+                args = []
+                if self._peek() != ('op', ')'):
+                    args.append(self._or())
+                    while self._peek() == ('op', ','):
+                        self._take()
+                        args.append(self._or())
+                self._take(')')
+                return ('call', v, args)
+            return ('field', v)
+        raise Unknown(str(v))
+
+    def eval(self, row, n=None):
+        n = self.tree if n is None else n
+        op = n[0]
+        if op == 'lit':
+            return n[1]
+        if op == 'field':
+            if n[1] not in row:
+                raise Unknown(n[1])
+            return row[n[1]]
+        if op == 'call':
+            name, args = n[1], n[2]
+            if name == 'iif':
+                return self.eval(row, args[1] if self.eval(row, args[0]) else args[2])
+            if name == 'deleted':
+                return row['_deleted']
+            if name not in FUNCS:
+                raise Unknown(name)
+            return FUNCS[name](*[self.eval(row, a) for a in args])
+        if op == 'not':
+            return not self.eval(row, n[1])
+        if op == 'neg':
+            return -self.eval(row, n[1])
+        if op in ('and', 'or'):
+            a = self.eval(row, n[1])
+            return (a and self.eval(row, n[2])) if op == 'and' else (a or self.eval(row, n[2]))
+        if op == 'cmp':
+            a, b = self.eval(row, n[2]), self.eval(row, n[3])
+            o = n[1]
+            if isinstance(a, bytes) and isinstance(b, bytes) and o == '=':
+                return a[:len(b)] == b
+            if o == '$':
+                return a in b
+            return {'==': a == b, '=': a == b, '!=': a != b, '<>': a != b, '#': a != b,
+                    '<': a < b, '>': a > b, '<=': a <= b, '>=': a >= b}[o]
+        a, b = self.eval(row, n[1]), self.eval(row, n[2])
+        if op == '+':
+            return a + b
+        if isinstance(a, bytes):
+            return a.rstrip() + b + b' ' * (len(a) - len(a.rstrip()))
+        return a - b
+
+
+def _numeric_key(v):
+    b = bytearray(struct.pack('>d', float(v)))
+    if b[0] & 0x80:
+        b = bytearray(x ^ 0xFF for x in b)
+    else:
+        b[0] |= 0x80
+    return bytes(b)
+
+
+def _raw_row(table, row):
+    """The row as a key expression sees it: character fields as their bytes, dates as dates."""
+    out = dict(row)
+    for f, t in table.types.items():
+        if f not in row:
+            continue
+        v = row[f]
+        if t in 'CV':
+            out[f] = text(v).encode('cp852', 'replace').ljust(table.lengths[f])
+        elif t in 'NFIBY':
+            out[f] = num(v)
+        elif t == 'L':
+            out[f] = bool(v)
+    return out
+
+
+def check_index(table, cdx_path, where, report):
+    if not table.readable:
+        return
+    try:
+        tags = cdx_tags(cdx_path)
+    except (ValueError, IndexError, struct.error, OSError) as e:
+        report('index', where, 'its index cannot be read: %s' % e)
+        return
+    rows = [_raw_row(table, r) for r in table.rows]
+    for name, (tag, zero_pad) in sorted(tags.items()):
+        try:
+            key = Expr(tag['key'])
+            cond = Expr(tag['for']) if tag['for'] else None
+            want, is_char = [], True
+            for r in rows:
+                if cond is not None and not cond.eval(r):
+                    continue
+                k = key.eval(r)
+                if isinstance(k, bytes):
+                    k = k[:tag['keylen']].ljust(tag['keylen'])
+                elif isinstance(k, float):
+                    k, is_char = _numeric_key(k), False
+                elif hasattr(k, 'toordinal'):
+                    k, is_char = _numeric_key(k.toordinal() + 1721425), False
+                else:
+                    raise Unknown(tag['key'])
+                want.append((k, r['_recno']))
+        except (Unknown, TypeError, ValueError, AttributeError, KeyError, IndexError):
+            # A key of a memory variable or of a function this reader lacks: the tag still
+            # names each record that it should, once.
+            got = sorted(rec for _, rec in tag['entries'])
+            if cond is None and not tag['opts'] & 1 and got != [r['_recno'] for r in rows]:
+                report('index', where, 'tag %s does not name every record once' % name)
+            continue
+        got = tag['entries'] if is_char else zero_pad['entries']
+        if tag['opts'] & 1:  # unique: one record per key
+            seen = {}
+            for k, rec in sorted(want):
+                seen.setdefault(k, rec)
+            want = [(k, rec) for k, rec in seen.items()]
+        gs, ws = set(got), set(want)
+        if len(gs) != len(got):
+            report('index', where, 'tag %s names a record twice' % name)
+        for k, rec in sorted(ws - gs, key=lambda x: x[1])[:3]:
+            report('index', where, 'tag %s lacks record %d under its key %r' % (name, rec, k))
+        for k, rec in sorted(gs - ws, key=lambda x: x[1])[:3]:
+            report('index', where, 'tag %s holds record %d under the stale key %r' %
+                   (name, rec, k))
+
+
+# ---------------------------------------------------------------------------------------------
+# The rules
+
+
+def home_currency(h):
+    return text(h.get('waluta')).strip(' \0') in ('', 'PLN', 'PLZ')
+
+
+def per_rate_vat(main, f_net, f_tax):
+    """The VAT of lines reckoned per rate (a header whose VAT comes from its net per rate):
+    each rate's VAT its net sum times the rate, rounded to the grosz; the rate of a VAT symbol
+    read from its lines (their VAT over their net, to a whole percent)."""
+    by = defaultdict(lambda: [0.0, 0.0])
+    for r in main:
+        s = by[text(r.get('vat_symbol'))]
+        s[0] += num(r.get(f_net))
+        s[1] += num(r.get(f_tax))
+    total = 0.0
+    for net, tax in by.values():
+        rate = round(tax / net * 100) if abs(net) > 0.001 else 0
+        total += round(net * rate / 100 + (1e-9 if net >= 0 else -1e-9), 2)
+    return round(total, 2)
+
+
+def line_totals(kind, main, fields=('wartosc_p', 'kw_podatku', 'old_cw', 'old_kw_pod')):
+    """The net and VAT a header of KIND should hold from its main lines: their sums; on a
+    return (stock effect "4"), whose lines hold what is given back, the sums taken back; on
+    another correction whose lines keep their values before it, the change from those."""
+    mag = text(kind['magazyn']) if kind else ''
+    vat = text(kind['vat']) if kind else ''
+    f_net, f_tax, f_old_net, f_old_tax = fields
+    net = sum(num(r.get(f_net)) for r in main)
+    tax = sum(num(r.get(f_tax)) for r in main)
+    if mag == '4':
+        # A return to a supplier keeps its lines' VAT below 0 beside their net above it (a
+        # customer's return keeps both above 0): the header's VAT is taken back from either.
+        if tax * net < 0:
+            tax = -tax
+        net, tax = -net, -tax
+    elif vat == '1' and any(num(r.get(f_old_net)) for r in main):
+        net -= sum(num(r.get(f_old_net)) for r in main)
+        tax -= sum(num(r.get(f_old_tax)) for r in main)
+    return round(net, 2), round(tax, 2)
+
+
+class Check:
+    def __init__(self, before, after, scope, skip):
+        self.b, self.a = Folder(before), Folder(after)
+        self.scope = scope
+        self.skip = set(skip)
+        self.out = []
+        self.changed = changed_files(self.b.files, self.a.files)
+
+    def report(self, rule, where, message):
+        if rule not in self.skip:
+            self.out.append('%s: %s: %s' % (rule, where, message))
+
+    def changed_tables(self):
+        return sorted(k for k in self.changed if k.endswith('.DBF'))
+
+    def enterprises(self):
+        """The enterprise folders (P0001 ...) holding a changed table."""
+        out = set()
+        for k in self.changed_tables():
+            parts = k.split('/')
+            if len(parts) == 2 and parts[0].startswith('P') and parts[0][1:].isdigit():
+                out.add(parts[0])
+        return sorted(out)
+
+    def run(self):
+        ents = self.enterprises()
+        for ent in ents:
+            self.documents(ent)
+            self.stock(ent)
+        self.scope_rule()
+        self.indexes()
+        return self.out
+
+    # --- scope ----------------------------------------------------------------------------
+
+    def scope_rule(self):
+        przeds, zaklad = self.scope
+        for rel in self.changed_tables():
+            parts = rel.split('/')
+            folder_ent = parts[0][1:] if len(parts) == 2 and parts[0].startswith('P') and \
+                parts[0][1:].isdigit() else None
+            if len(parts) > 2 or (len(parts) == 2 and folder_ent is None):
+                continue  # a station's or a work folder's own files
+            tb, ta = self.b.table(rel), self.a.table(rel)
+            fields = ta.fields or tb.fields
+            if folder_ent is None and 'przeds' not in fields:
+                continue
+            memo = {f for f in fields if (ta.types or tb.types).get(f) in 'MGP'}
+
+            def outside(r):
+                p = text(r.get('przeds', folder_ent or ''))
+                z = text(r.get('zaklad', zaklad))
+                if folder_ent is not None and folder_ent != przeds:
+                    return True
+                return (p.strip() and p != przeds) or (z.strip() and z != zaklad)
+
+            def rows(t):
+                out = defaultdict(int)
+                for r in t.rows:
+                    if r['_deleted'] or not outside(r):
+                        continue
+                    out[tuple((f, repr(r.get(f))) for f in fields if f not in memo)] += 1
+                return out
+
+            rb, ra = rows(tb), rows(ta)
+            diff = [k for k in set(rb) | set(ra) if rb.get(k, 0) != ra.get(k, 0)]
+            for k in sorted(diff)[:5]:
+                d = dict(k)
+                what = 'appeared' if rb.get(k, 0) < ra.get(k, 0) else 'changed or disappeared'
+                ident = ' '.join(eval(d[f]).strip() if isinstance(eval(d[f]), str)
+                                 else str(eval(d[f]))
+                                 for f in fields[:5] if f in d)
+                self.report('scope', rel, 'a record of another enterprise or branch %s: %s' %
+                            (what, ident))
+
+    # --- index tags -----------------------------------------------------------------------
+
+    def indexes(self):
+        seen = set()
+        for rel in sorted(self.changed):
+            base, ext = os.path.splitext(rel)
+            if ext not in ('.DBF', '.CDX') or base in seen:
+                continue
+            seen.add(base)
+            cdx, tbl = self.a.files.get(base + '.CDX'), self.a.files.get(base + '.DBF')
+            if cdx is None or tbl is None:
+                continue
+            self.check_index_of(base, tbl, cdx)
+
+    def check_index_of(self, base, tbl, cdx):
+        check_index(self.a.table(base + '.DBF'), cdx, base + '.CDX', self.report)
+
+    # --- documents ------------------------------------------------------------------------
+
+    def kinds(self, folder, ent):
+        out = {}
+        for r in folder.table(ent_table(ent, 'DOKUMENT')).live():
+            out[(text(r['przeds']), text(r['zaklad']), text(r['dokument']))] = r
+        return out
+
+    def docs(self, folder, ent):
+        heads = {}
+        for r in folder.table(ent_table(ent, 'NAGLOWEK')).live():
+            heads[(text(r['przeds']), text(r['zaklad']), text(r['odnosnik']))] = r
+        lines = defaultdict(list)
+        for r in folder.table(ent_table(ent, 'POZYCJE')).live():
+            lines[(text(r['przeds']), text(r['zaklad']), text(r['odnosnik']))].append(r)
+        return heads, lines
+
+    def doc_changed(self, ent):
+        return any(ent_table(ent, n) in self.changed for n in ('NAGLOWEK', 'POZYCJE'))
+
+    def doc_problems(self, folder, ent):
+        """The documents' state problems of one root: a set of (rule, where, message)."""
+        heads, lines = self.docs(folder, ent)
+        kinds = self.kinds(folder, ent)
+        out = set()
+        with_lines = {(k[0], k[1], text(h['dokument'])) for k, h in heads.items() if lines.get(k)}
+        numbers = defaultdict(list)
+        for k, h in heads.items():
+            kind = text(h['dokument'])
+            name = '%s %s %s (%s)' % (k[0], k[1], text(h['nr_dowodu']).strip(), k[2].strip())
+            ls = lines.get(k, [])
+            main = [r for r in ls if text(r['nr_poz']) != SUB_LINE]
+            # A header that is not current (a collective register entry's) has no lines; a
+            # document of an advance chain holds what is left after the advances.
+            if h.get('aktualny') is False:
+                pass
+            elif text(h.get('odn_poprz')).strip() or text(h.get('odn_nast')).strip():
+                pass
+            elif main:
+                # A document in another currency whose lines keep their amounts in it: its
+                # totals in that currency (the home amounts are converted from them).
+                home = home_currency(h) or not any(num(r.get('wwartosc_p')) for r in main)
+                net, vat = line_totals(kinds.get((k[0], k[1], kind)), main) if home else \
+                    line_totals(kinds.get((k[0], k[1], kind)), main,
+                                ('wwartosc_p', 'wkw_podatk', 'wold_cw', 'wold_kw_po'))
+                h_net = num(h['wartosc'] if home else h.get('wal_wart'))
+                h_vat = num(h['kw_podatku'] if home else h.get('wal_vat'))
+                cur = '' if home else ' (%s)' % text(h.get('waluta')).strip()
+                if abs(net - round(h_net, 2)) > 0.001:
+                    out.add(('totals', name, 'net%s %.2f, its lines %.2f' % (cur, h_net, net)))
+                if abs(vat - round(h_vat, 2)) > 0.001 and not (
+                        text(h.get('o_p_vat')) == '1' and abs(per_rate_vat(
+                            main, 'wartosc_p' if home else 'wwartosc_p',
+                            'kw_podatku' if home else 'wkw_podatk') - round(h_vat, 2)) < 0.001):
+                    out.add(('totals', name, 'VAT%s %.2f, its lines %.2f' % (cur, h_vat, vat)))
+            elif (k[0], k[1], kind) in with_lines and h.get('aktualny') is not False:
+                out.add(('lines', name, 'a header without lines'))
+            nr = text(h['nr_dowodu']).strip()
+            year = h['data_dok'].year if h.get('data_dok') else None
+            if nr:
+                numbers[(k[0], k[1], kind, year, nr)].append(k[2].strip())
+        for k in lines:
+            if k not in heads:
+                out.add(('lines', '%s %s (%s)' % (k[0], k[1], k[2].strip()),
+                         '%d line(s) without a header' % len(lines[k])))
+        for (p, z, kind, year, nr), refs in numbers.items():
+            if len(refs) > 1:
+                out.add(('numbers', '%s %s %s' % (p, z, nr),
+                         'the number is given %d times in %s (references %s)' %
+                         (len(refs), year, ', '.join(sorted(refs)))))
+        out |= self.posting_problems(folder, ent, heads)
+        return out
+
+    def posting_problems(self, folder, ent, heads):
+        out = set()
+
+        def refs(name, key):
+            got = defaultdict(int)
+            for r in folder.table(ent_table(ent, name)).live():
+                got[key(r)] += 1
+            return got
+
+        odn = lambda r: (text(r.get('przeds')), text(r.get('zaklad')), text(r.get('odnosnik')))
+        book = refs('KSIEGA', odn)
+        lump = refs('RYCZALT', odn)
+        vat = refs('VAT', odn)
+        fk = refs('FK_DOK', odn)
+        settle = refs('ROZRACH', lambda r: (text(r.get('przeds')), text(r.get('zaklad')),
+                                            text(r.get('dokument')),
+                                            text(r.get('nr_dowodu')).strip()))
+        # The cash module's turnover, under the document's kind and number.
+        cash = refs('KASA_OBR', lambda r: (text(r.get('przeds')), text(r.get('zaklad')),
+                                           text(r.get('dokument')),
+                                           text(r.get('nr_dowodu')).strip()))
+        # A collective entry of the VAT register: a header that is not current, of the kind
+        # and date of the documents it stands for.
+        collective = {(k[0], k[1], text(h['dokument']), h.get('data_dok'))
+                      for k, h in heads.items() if h.get('aktualny') is False and vat.get(k)}
+        for k, h in heads.items():
+            name = '%s %s %s (%s)' % (k[0], k[1], text(h['nr_dowodu']).strip(), k[2].strip())
+            if h.get('aktualny') is False:
+                continue
+            if (k[0], k[1], text(h['dokument']), h.get('data_dok')) in collective:
+                vat[k] = vat.get(k, 0) or 1
+            # A purchase is settled under its supplier's document.
+            settled = settle.get((k[0], k[1], text(h['dokument']),
+                                  text(h['nr_dowodu']).strip())) or settle.get(
+                (k[0], k[1], text(h.get('dok_obcego')), text(h.get('nr_obcego')).strip()))
+            if num(h.get('lp')) > 0 and not book.get(k) and not lump.get(k):
+                out.add(('postings', name, 'marked posted to the book with no entry there'))
+            if num(h.get('do_vat')) == 1 and not vat.get(k):
+                out.add(('postings', name, 'marked posted to the VAT register with no entry'))
+            if num(h.get('do_fk')) == 1 and not fk.get(k):
+                out.add(('postings', name, 'marked passed to accounting with no entry there'))
+            if num(h.get('do_kasy')) == 1 and not cash.get(
+                    (k[0], k[1], text(h['dokument']), text(h['nr_dowodu']).strip())):
+                out.add(('postings', name, 'marked passed to cash with no turnover there'))
+            if h.get('rozrach') is True and not settled:
+                out.add(('postings', name, 'marked passed to settlements with no entry'))
+            for reg, got in (('the book', book), ('the lump-sum register', lump)):
+                if got.get(k, 0) > 1:
+                    out.add(('postings', name, '%d entries in %s' % (got[k], reg)))
+        return out
+
+    def documents(self, ent):
+        tables = ('NAGLOWEK', 'POZYCJE', 'KSIEGA', 'RYCZALT', 'VAT', 'FK_DOK', 'ROZRACH',
+                  'KASA_OBR')
+        if not any(ent_table(ent, n) in self.changed for n in tables):
+            return
+        old = self.doc_problems(self.b, ent) if ent_table(ent, 'NAGLOWEK') in self.b.files \
+            else set()
+        for rule, where, msg in sorted(self.doc_problems(self.a, ent) - old):
+            self.report(rule, where, msg)
+
+    # --- stock ----------------------------------------------------------------------------
+
+    def cards(self, folder, ent):
+        """(przeds, zaklad, goods, warehouse) -> card quantity, lot sum; and the branches that
+        keep lots."""
+        card, lots = defaultdict(float), defaultdict(float)
+        keeps = set()
+        services = set()
+        for r in folder.table(ent_table(ent, 'STAN_MAG')).live():
+            k = (text(r['przeds']), text(r['zaklad']), text(r['material']).rstrip(),
+                 int(num(r['magazyn'])))
+            if text(r['grupa']) == 'u':
+                services.add(k)
+            if text(r['filt']) == '11':
+                card[k] += num(r['ilosc'])
+            elif text(r['filt']).strip() == '0':
+                lots[k] += num(r['ilosc'])
+                keeps.add(k[:2])
+        return card, lots, keeps, services
+
+    def movements(self, folder, ent):
+        """(przeds, zaklad, goods, warehouse) -> the stock movement of the documents."""
+        kinds = self.kinds(folder, ent)
+        heads, lines = self.docs(folder, ent)
+        out = defaultdict(float)
+        for k, h in heads.items():
+            kind = kinds.get((k[0], k[1], text(h['dokument'])))
+            if kind is None or h.get('czy_nic') is True:
+                continue
+            oper, mag, vat = text(kind['oper_kier']), text(kind['magazyn']), text(kind['vat'])
+            if mag not in ('1', '3', '4'):
+                continue  # offers, orders, value-only kinds: no quantity moves
+            ls = lines.get(k, [])
+            mains = {text(r['nr_poz']): text(r['material']) for r in ls
+                     if text(r['nr_poz']) != SUB_LINE}
+            # A recipe's components: sub-lines of another goods than their main line's. They
+            # are issued; a product realised during a sale is not moved itself.
+            made = {text(r['nr_poz_gl']) for r in ls if text(r['nr_poz']) == SUB_LINE and
+                    text(r['grupa']) != 'o' and text(r['nr_poz_gl']) in mains and
+                    text(r['material']) != mains[text(r['nr_poz_gl'])]}
+            for r in ls:
+                if text(r['grupa']) == 'u':
+                    continue
+                goods = text(r['material']).rstrip()
+                wh = int(num(r['magazyn']))
+                sub = text(r['nr_poz']) == SUB_LINE
+                if oper == 'i':
+                    if sub:  # a difference record of the emission
+                        out[(k[0], k[1], goods, wh)] += num(r['il_analit'])
+                    continue
+                if sub and text(r['grupa']) != 'o':
+                    if text(r['nr_poz_gl']) in made and \
+                            text(r['material']) != mains[text(r['nr_poz_gl'])]:
+                        out[(k[0], k[1], goods, wh)] -= num(r['il_analit'])
+                    continue  # a lot sub-line: the main line moves the card
+                if oper == 's' and text(r['nr_poz']) in made:
+                    continue
+                # A packaging item holds its quantity signed in il_analit (a return below 0).
+                q = num(r['il_analit'] if sub else r['ilosc'])
+                # A sale issues, a purchase receives. A correction's line that keeps its
+                # quantity before the correction moves the change; a return's (stock effect
+                # "4") that holds what is given back moves it the other way.
+                sign = -1 if oper == 's' else 1
+                if vat == '1' and r.get('old_iloscp') is not None:
+                    q -= num(r['old_iloscp'])
+                elif mag == '4':
+                    sign = -sign
+                new = int(num(r.get('mag_new')))
+                if new and new != wh:
+                    out[(k[0], k[1], goods, wh)] -= q
+                    out[(k[0], k[1], goods, new)] += q
+                else:
+                    out[(k[0], k[1], goods, wh)] += sign * q
+        return out
+
+    def stock(self, ent):
+        if ent_table(ent, 'STAN_MAG') not in self.changed and not self.doc_changed(ent):
+            return
+        cb, lb, kb, _ = self.cards(self.b, ent)
+        ca, la, ka, services = self.cards(self.a, ent)
+        # Cards whose quantity differs from their lots.
+        for k in sorted(set(ca) | set(la)):
+            if k[:2] not in ka or k in services:
+                continue
+            gap = round(ca.get(k, 0) - la.get(k, 0), 5)
+            if abs(gap) > EPS and not (k[:2] in kb and abs(
+                    round(cb.get(k, 0) - lb.get(k, 0), 5) - gap) < EPS):
+                self.report('lots', '%s %s %s warehouse %d' % k,
+                            'the card holds %s, its lots %s' % (_q(ca.get(k, 0)),
+                                                               _q(la.get(k, 0))))
+        # Each card's change against the documents' movement.
+        if self.doc_changed(ent):
+            mb, ma = self.movements(self.b, ent), self.movements(self.a, ent)
+        else:
+            mb = ma = {}
+        for k in sorted(set(ca) | set(cb) | set(ma) | set(mb)):
+            if k in services:
+                continue
+            delta = ca.get(k, 0) - cb.get(k, 0)
+            moved = ma.get(k, 0) - mb.get(k, 0)
+            if abs(delta - moved) > 1e-4:
+                self.report('movement', '%s %s %s warehouse %d' % k,
+                            'the card changed by %s, the documents moved %s' %
+                            (_q(delta), _q(moved)))
+
+
+def _q(v):
+    s = ('%.5f' % v).rstrip('0').rstrip('.')
+    return '0' if s in ('-0', '') else s
+
+
+def main(argv):
+    scope, skip, args = ('0001', '1'), [], []
+    i = 0
+    while i < len(argv):
+        if argv[i] == '--scope' and i + 2 < len(argv):
+            scope = (argv[i + 1], argv[i + 2])
+            i += 3
+        elif argv[i] == '--skip' and i + 1 < len(argv):
+            if argv[i + 1] not in RULES:
+                print('unknown rule: %s (rules: %s)' % (argv[i + 1], ' '.join(RULES)))
+                return 2
+            skip.append(argv[i + 1])
+            i += 2
+        else:
+            args.append(argv[i])
+            i += 1
+    if len(args) != 2 or not os.path.isdir(args[0]) or not os.path.isdir(args[1]):
+        print(__doc__.strip().split('\n\n')[1])
+        return 2
+    out = Check(args[0], args[1], scope, skip).run()
+    for line in out:
+        print(line)
+    return 1 if out else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv[1:]))

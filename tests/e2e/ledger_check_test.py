@@ -1,0 +1,183 @@
+#!/usr/bin/env python3
+"""The ledger check's own test: ledger_check_test.py DEMO CHECKER.
+
+DEMO is a data folder as brelstan --demo makes it (the folder holding P0001, P0002, ...). Each
+case copies it twice (BEFORE and AFTER), breaks one rule in AFTER as a faulty run would, and
+runs the checker: it must exit 1 and name that rule (other rules the breaking itself touches,
+such as the index of a table written here without its index, are left out of the case), and
+exit 0 on a folder changed soundly.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf  # noqa: E402
+
+DEMO, CHECKER = sys.argv[1], sys.argv[2]
+
+
+def table(root, name):
+    t = dbf.Table(os.path.join(root, name), codepage='cp852')
+    t.open(dbf.READ_WRITE)
+    return t
+
+
+def first(t, test):
+    for r in t:
+        if not dbf.is_deleted(r) and test(r):
+            return r
+    raise AssertionError('no such record in %s' % t.filename)
+
+
+def append_copy(root, name, test, **changes):
+    """A copy of the first live record of table NAME passing TEST appended, with CHANGES."""
+    t = table(root, name)
+    r = first(t, test)
+    values = {f: r[f] for f in t.field_names if t.field_info(f)[0] != ord('M')}
+    values.update(changes)
+    t.append(values)
+    t.close()
+
+
+def lot_dropped(after):
+    t = table(after, 'P0001/STAN_MAG.dbf')
+    r = first(t, lambda r: r.filt == '0 ' and r.ilosc > 0)
+    dbf.delete(r)
+    t.close()
+
+
+def stock_without_document(after):
+    # A lot and its card both one more, as a maintenance run that writes no document would.
+    t = table(after, 'P0001/STAN_MAG.dbf')
+    lot = first(t, lambda r: r.filt == '0 ' and r.ilosc > 0)
+    card = first(t, lambda r: r.filt == '11' and r.material == lot.material and
+                 r.magazyn == lot.magazyn)
+    for r in (lot, card):
+        with r:
+            r.ilosc = r.ilosc + 1
+    t.close()
+
+
+def number_twice(after):
+    t = table(after, 'P0001/NAGLOWEK.dbf')
+    kept = first(t, lambda r: r.odnosnik.strip() == '1')
+    with first(t, lambda r: r.odnosnik.strip() == '3') as r:
+        r.nr_dowodu = kept.nr_dowodu
+        r.data_dok = kept.data_dok
+    t.close()
+
+
+def posted_without_entry(after):
+    # Marked as entered in the book under entry 5, the book holding no entry of it.
+    t = table(after, 'P0001/NAGLOWEK.dbf')
+    with first(t, lambda r: r.odnosnik.strip() == '1') as r:
+        r.lp = 5
+    t.close()
+
+
+def cash_without_turnover(after):
+    # Marked as passed to cash, the cash turnover holding nothing of it.
+    t = table(after, 'P0001/NAGLOWEK.dbf')
+    with first(t, lambda r: r.odnosnik.strip() == '1') as r:
+        r.do_kasy = 1
+    t.close()
+
+
+def total_a_grosz_off(after):
+    t = table(after, 'P0001/NAGLOWEK.dbf')
+    with first(t, lambda r: r.odnosnik.strip() == '1') as r:
+        r.wartosc = r.wartosc + 0.01
+    t.close()
+
+
+def line_without_header(after):
+    append_copy(after, 'P0001/POZYCJE.dbf', lambda r: r.odnosnik.strip() == '1',
+                odnosnik='   999')
+
+
+def branch2_card(root):
+    """A card of branch 2 beside branch 1's (the demo's enterprise 0001 has one branch)."""
+    append_copy(root, 'P0001/STAN_MAG.dbf', lambda r: r.filt == '11' and r.grupa != 'u',
+                zaklad='2')
+
+
+def branch2_changed(after):
+    t = table(after, 'P0001/STAN_MAG.dbf')
+    with first(t, lambda r: r.zaklad == '2') as r:
+        r.cena1 = r.cena1 + 1
+    t.close()
+
+
+def stale_tag(after):
+    # A unit's name changed without its index: the tag on the name keeps the old key.
+    t = table(after, 'P0001/JM.dbf')
+    with first(t, lambda r: r.nazwa.strip() == 'kg') as r:
+        r.nazwa = 'kilogram'
+    t.close()
+
+
+def sound_change(after):
+    # A customer's remark (no key, no ledger) changed: nothing to report.
+    t = table(after, 'P0001/KONTRAHE.dbf')
+    with first(t, lambda r: True) as r:
+        r.uwagi = 'sprawdzony'
+    t.close()
+
+
+# name, what the base folder gets first (both copies), the break, the rule expected (None:
+# none), the rules the break touches besides.
+CASES = [
+    ('a lot dropped', None, lot_dropped, 'lots', []),
+    ('stock moved with no document', None, stock_without_document, 'movement', []),
+    ('a header total a grosz off', None, total_a_grosz_off, 'totals', []),
+    ('a posting mark without its entry', None, posted_without_entry, 'postings', ['index']),
+    ('a cash mark without its turnover', None, cash_without_turnover, 'postings', ['index']),
+    ('a number given twice', None, number_twice, 'numbers', ['index']),
+    ('a line without header', None, line_without_header, 'lines', ['index']),
+    ('a branch-2 record changed', branch2_card, branch2_changed, 'scope', ['index']),
+    ('a stale tag', None, stale_tag, 'index', []),
+    ('a sound change', None, sound_change, None, []),
+    ('no change', None, lambda after: None, None, []),
+]
+
+
+def main():
+    failures = 0
+    for name, base, brk, rule, besides in CASES:
+        work = tempfile.mkdtemp()
+        try:
+            before, after = os.path.join(work, 'before'), os.path.join(work, 'after')
+            shutil.copytree(DEMO, before, symlinks=True)
+            if base:
+                base(before)
+            shutil.copytree(before, after, symlinks=True)
+            brk(after)
+            args = [sys.executable, CHECKER]
+            for b in besides:
+                args += ['--skip', b]
+            p = subprocess.run(args + [before, after], capture_output=True, text=True)
+            lines = p.stdout.splitlines()
+            rules = {line.split(':', 1)[0] for line in lines}
+            if rule is None:
+                ok = p.returncode == 0 and not lines
+            else:
+                ok = p.returncode == 1 and rules == {rule}
+            print('%s: %s%s' % ('ok' if ok else 'FAIL', name,
+                                '' if ok else ' (exit %d)\n%s%s' % (p.returncode, p.stdout,
+                                                                    p.stderr)))
+            failures += not ok
+        finally:
+            shutil.rmtree(work)
+    # Arguments that name no two folders are refused.
+    p = subprocess.run([sys.executable, CHECKER, DEMO], capture_output=True, text=True)
+    if p.returncode != 2:
+        print('FAIL: one folder given, exit %d' % p.returncode)
+        failures += 1
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
