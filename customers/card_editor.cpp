@@ -10,6 +10,7 @@
 #include "customers/customers.h"
 #include "customers/internal.h"
 #include "platform/core/memvar.h"
+#include "platform/core/records.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
@@ -94,6 +95,27 @@ bool regon_digits(const Value& regon) {
     if (r.empty() || sc::all_numerics(r) == r) return true;
     tk::kom3(Value("Regon powinien zawierac` same cyfry !"), 0, 0, 3);
     return false;
+}
+
+// The values a card read may bring longer than the table keeps (the form's own fields are no
+// wider than the stored ones): a name longer than the name field keeps its whole text as the
+// full name (where the table has one), as a handed-over name does in the register's own
+// editor; each card value is then cut to its field, before the write rather than by it.
+void fit_card_values(db::WorkArea& w, Value& gety, std::array<Value*, 24>& it) {
+    Value& nazwa = *it[2];
+    const std::string name = alltrim(nazwa.as_str());
+    if (static_cast<int>(name.size()) > db::field_width(w, "nazwa") &&
+        !a_daj_dana(gety, "NAZWAPELNA").is_nil())
+        m_ascan(gety, "NAZWAPELNA", Value(), Value::memo(name));
+    static const std::pair<int, const char*> kCardFields[] = {
+        {1, "skrot"}, {3, "nazwa"},  {4, "nip"},  {5, "regon"}, {6, "ulica"},
+        {7, "nr_d"},  {9, "miasto"}, {10, "kod"}, {14, "tel"},  {21, "osoba"}};
+    for (const auto& [n, field] : kCardFields) {
+        Value& v = *it[static_cast<size_t>(n) - 1];
+        const int width = db::field_width(w, field);
+        if (v.is_char() && static_cast<int>(rtrim(v.str()).size()) > width)
+            v = Value(padr(v.str(), width));
+    }
 }
 
 }  // namespace
@@ -203,6 +225,7 @@ bool dan_kon_kar(int y, bool czy_nowy, bool czy_automat) {
         detail::fix_group(at(18));
         const Value typed_code = at(10);
         at(10) = Value(strtran(at(10).as_str(), "-", ""));
+        fit_card_values(w, gety, it);
         // A write the suite refused keeps the form open with the entries; a lock not granted
         // (or a failed append) ends it with nothing written.
         const detail::StoreResult stored =

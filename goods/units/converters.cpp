@@ -49,7 +49,13 @@ Value lines(std::initializer_list<std::string> texts) {
     return a;
 }
 
+// The name of a unit, also while the converters window keeps JM to the converters of one unit:
+// the look-up sees every unit entry, and the window gets its order, scope and record back.
 std::string unit_name(const std::string& code) {
+    db::WorkArea* w = jm_area();
+    if (!w) return suite::jm_nazwa(Value(code));
+    db::KeepArea kept(w);
+    OpenScope open(*w, 2);
     return suite::jm_nazwa(Value(code));
 }
 

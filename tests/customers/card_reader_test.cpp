@@ -10,6 +10,7 @@
 #include "platform/suite/folders.h"
 #include "platform/suite/nip.h"
 #include "platform/term/layout.h"
+#include "platform/toolkit/get.h"
 #include "tests/customers/customer_fixture.h"
 #include "tests/support/other_station.h"
 
@@ -233,6 +234,35 @@ TEST_F(CardEditor, ACardReadEchoesWithinTheRoomOfEachField) {
     EXPECT_EQ(nr_domu, " Nr domu:");
     EXPECT_EQ(text("miasto"), town);
     EXPECT_EQ(text("ulica"), street);
+}
+
+// The form takes no more of a short name and a name than the customer table keeps: what the
+// operator sees in the field when confirming is what is stored (10 and 70 characters here).
+TEST_F(CardEditor, TypedNamesAreNoLongerThanTheTableKeeps) {
+    const std::string skrot = "KARTOWA-FIRMA-XY", nazwa(75, 'N');
+    std::string skrot_shown, nazwa_shown;
+    keys().type(skrot).action([&] { skrot_shown = rtrim(tk::getactive()->buffer()); });
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    keys().type(nazwa).action([&] { nazwa_shown = rtrim(tk::getactive()->buffer()); });
+    keys().key(term::K_CTRL_W);
+    EXPECT_TRUE(customers::dan_kon_kar(11, true, false));
+    ASSERT_TRUE(find(1));
+    EXPECT_EQ(text("skrot"), skrot_shown);
+    EXPECT_EQ(text("nazwa"), nazwa_shown);
+    EXPECT_EQ(text("nazwa").size(), 70u);
+}
+
+// A card name longer than the name field keeps its whole text as the customer's full name.
+TEST_F(CardEditor, ACardNameLongerThanTheFieldIsKeptWholeAsTheFullName) {
+    const std::string nazwa = std::string(60, 'A') + " " + std::string(20, 'B');
+    const char* values[] = {"KARTA", nazwa.c_str(), "Polna", "5",         "00-950",   "Radom",
+                            "",      "481234567",   "",      "odrzucone", "Jan Nowak"};
+    for (const char* v : values) keys().type(v).key(term::K_DOWN);
+    keys().key(term::K_CTRL_W);
+    EXPECT_TRUE(customers::dan_kon_kar(11, true, true));
+    ASSERT_TRUE(find(1));
+    EXPECT_EQ(text("nazwa"), nazwa.substr(0, 70));
+    EXPECT_EQ(text("nazwapelna"), nazwa);
 }
 
 TEST_F(CardEditor, AutomaticAddReadsTheCardFirst) {

@@ -105,6 +105,23 @@ TEST_F(Dictionaries, RenamingAndDeletingCarryOverToTheGoodsValues) {
     EXPECT_EQ(values(7), (std::vector<std::string>{"", "GREEN"}));
 }
 
+// A renamed value replaces the whole text of a goods value holding it: a continuation the row
+// carried beyond its first part (written when the definition was wider) does not stay behind
+// the new text.
+TEST_F(Dictionaries, ARenameReplacesTheWholeStoredText) {
+    add_value(7, "RED");
+    add_goods_value("1", "1", 7, "S", 20, 0, padr("RED", 100) + "DISH TONES");
+    Value tekst("RED");
+    keys().key(K_F4).key(K_CTRL_Y).type("CRIMSON").key(K_ENTER);
+    for (int i = 0; i < 6; ++i) keys().key(K_CTRL_ENTER);
+    keys().key(K_ESC);
+    goods::slow_dod(tekst, 7, Value("Kolor"), 20);
+    const auto r = rows("materdod", {"wartosc", "wart_dod"});
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].at("wartosc"), "CRIMSON");
+    EXPECT_EQ(r[0].at("wart_dod"), "");
+}
+
 TEST_F(Dictionaries, ValuesDifferingInLetterCaseOnlyStayApart) {
     add_value(7, "RED");
     add_value(7, "red");

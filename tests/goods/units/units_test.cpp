@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "goods/units/units_of_measure.h"
+#include "platform/term/console.h"
 #include "platform/toolkit/params.h"
 #include "tests/goods/adddata/goods_data_fixture.h"
 
@@ -33,9 +34,9 @@ class Units : public GoodsDataTest {
 };
 
 TEST_F(Units, FactorsConvertibilityAndCodesOfNames) {
-    add_converter(1, 2, 1000);      // 1 kg = 1000 g
-    add_converter(5, 1, 1000);      // 1 t = 1000 kg
-    add_converter(1, 5, 0.002);     // and a disagreeing reverse: the direct one is preferred
+    add_converter(1, 2, 1000);   // 1 kg = 1000 g
+    add_converter(5, 1, 1000);   // 1 t = 1000 kg
+    add_converter(1, 5, 0.002);  // and a disagreeing reverse: the direct one is preferred
     // The caller's table stands where it stood.
     db::WorkArea& cards = area("stan_mag");
     add_card("A", "      1");
@@ -49,8 +50,8 @@ TEST_F(Units, FactorsConvertibilityAndCodesOfNames) {
         double factor;
         bool convertible;
     } cases[] = {
-        {1, 2, 1000, true}, {2, 1, 0.001, true},  {1, 1, 1, true},    {1, 3, 0, false},
-        {5, 1, 1000, true}, {1, 5, 0.002, true},  {2, 5, 0, false},   {3, 4, 0, false},
+        {1, 2, 1000, true}, {2, 1, 0.001, true}, {1, 1, 1, true},  {1, 3, 0, false},
+        {5, 1, 1000, true}, {1, 5, 0.002, true}, {2, 5, 0, false}, {3, 4, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
@@ -66,7 +67,8 @@ TEST_F(Units, FactorsConvertibilityAndCodesOfNames) {
     } names[] = {{"szt", 3}, {"sztu", 4}, {"k", 1}, {"g         ", 2}, {"x", -1}};
     for (const Name& n : names) {
         SCOPED_TRACE(n.name);
-        EXPECT_EQ(goods::jm_nr(Value(n.name)), n.code < 0 ? std::string(6, ' ') : code(n.code).str());
+        EXPECT_EQ(goods::jm_nr(Value(n.name)),
+                  n.code < 0 ? std::string(6, ' ') : code(n.code).str());
     }
     EXPECT_EQ(db::areas().current_area(), cards.number());
     EXPECT_EQ(cards.recno(), rec);
@@ -77,16 +79,33 @@ TEST_F(Units, FactorsConvertibilityAndCodesOfNames) {
 // factor, and the look-up then converts both ways.
 TEST_F(Units, ConverterAddedInTheConvertersWindow) {
     Value c = code(1), n = Value(padr("kg", 10));
-    keys().key(K_TAB);                         // kg has no converters: the question comes
-    keys().key('T');                           // "Czy dodac` nowy mnox`nik ?"
-    keys().type("1000").key(K_ENTER);          // the factor
-    keys().type("g").key(K_ENTER);             // the converted unit, one unit of that name
-    keys().key(K_CTRL_W);                      // saved
-    keys().key(K_ESC).key(K_ESC);              // back to the units, out of the register
+    keys().key(K_TAB);                 // kg has no converters: the question comes
+    keys().key('T');                   // "Czy dodac` nowy mnox`nik ?"
+    keys().type("1000").key(K_ENTER);  // the factor
+    keys().type("g").key(K_ENTER);     // the converted unit, one unit of that name
+    keys().key(K_CTRL_W);              // saved
+    keys().key(K_ESC).key(K_ESC);      // back to the units, out of the register
     EXPECT_FALSE(goods::jmbrowse(Value("edycja"), c, n));
     ASSERT_EQ(converters_of(1), 1u);
     EXPECT_DOUBLE_EQ(goods::daj_przelicznik(code(1), code(2)), 1000);
     EXPECT_DOUBLE_EQ(goods::daj_przelicznik(code(2), code(1)), 0.001);
+}
+
+// The converters window names the converted unit of each converter, and the converter form
+// names the base unit before its "=": 1 kg = 1000 g reads "1000.00000 | g" and "kg =".
+TEST_F(Units, TheConvertersWindowAndFormNameTheirUnits) {
+    add_converter(1, 2, 1000);
+    Value c = code(1), n = Value(padr("kg", 10));
+    std::string row, form;
+    keys().key(K_TAB);  // into the converters of kg
+    keys().action([&] { row = term::text_at(13, 2, 30); });
+    keys().key(K_ENTER);  // the form of the converter
+    keys().action([&] { form = term::text_at(12, 16, 30); });
+    keys().key(K_ESC).key(K_ESC).key(K_ESC);
+    goods::jmbrowse(Value("edycja"), c, n);
+    EXPECT_NE(row.find("1000.00000"), std::string::npos) << row;
+    EXPECT_NE(row.find(" g "), std::string::npos) << row;
+    EXPECT_NE(form.find("kg ="), std::string::npos) << form;
 }
 
 // A unit added in the register reached from the menu: the name typed is stored, and the screen
@@ -117,7 +136,12 @@ TEST_F(Units, ConvertedUnitChecks) {
         bool accepted;
         const char* shown;  // a text the screen shows on the way
     } cases[] = {
-        {"already a converter of kg", 1, "g", {K_ENTER}, false, "Wybrana jednostka jest już na liście"},
+        {"already a converter of kg",
+         1,
+         "g",
+         {K_ENTER},
+         false,
+         "Wybrana jednostka jest już na liście"},
         {"reverse exists, declined", 2, "kg", {'N'}, false, "kg = 1000.00000 g"},
         {"reverse exists, confirmed", 2, "kg", {'T'}, true, "zdefinowany przelicznik:"},
         {"the base unit itself", 3, "szt", {K_ENTER}, false, "taka sama jak jednostka podstawowa"},
@@ -161,7 +185,8 @@ TEST_F(Units, DeletingAUnitTakesItsOwnConvertersOnly) {
     goods::jmbrowse(Value("edycja"), c, n);
     EXPECT_EQ(converters_of(1), 0u);
     EXPECT_EQ(converters_of(2), 1u);
-    for (auto& r : rows("jm", {"slownik", "jm"})) EXPECT_FALSE(r["slownik"] == "" && r["jm"] == "1");
+    for (auto& r : rows("jm", {"slownik", "jm"}))
+        EXPECT_FALSE(r["slownik"] == "" && r["jm"] == "1");
     // The empty unit cannot be deleted.
     Value c0 = code(0), n0 = Value(std::string(10, ' '));
     app_testing::ScreenShot refused;
