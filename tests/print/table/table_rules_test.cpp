@@ -252,3 +252,66 @@ TEST_F(PrinttablesTable, PurchaseCorrectionTakingVatOff) {
     EXPECT_DOUBLE_EQ(t.w_pod.num(), 4.60);
     EXPECT_DOUBLE_EQ(t.brut.num(), 20.60);
 }
+
+// A goods table of a document whose last items are services, and a services table of one whose
+// first item is the only service, printed at every page length from the shortest the table
+// takes: the page is never closed after the last printed item (no continuation page holding
+// only the bottom line), no separator stands before the bottom line, and every continuation
+// page begins its table with an item.
+TEST_F(PrinttablesTable, FilteredTablesEndWithAnItemAtEveryPageLength) {
+    add_card("G1", "Towar");
+    add_card("U1", "Usluga");
+    Item g{"G1", 1, 10}, u{"U1", 1, 100};
+    u.grupa = "u";
+    std::vector<Item> goods_then_services(9, g);
+    for (int i = 0; i < 3; ++i) goods_then_services.push_back(u);
+    std::vector<Item> service_then_goods(1, u);
+    for (int i = 0; i < 12; ++i) service_then_goods.push_back(g);
+    add_document("000001", goods_then_services);
+    add_document("000002", service_then_goods);
+    struct Case {
+        const char* odnosnik;
+        const char* rodz;
+        int printed;
+    };
+    const Case cases[] = {{"000001", "p", 9}, {"000002", "u", 1}};
+    add_form("A", {{1, "1.0103  ", "Lp"}, {2, "1.0210l ", "Nazwa"}}, true, false);
+    add_form("B", {{1, "1.0103  ", "Lp"}, {2, "1.0210l ", "Nazwa"}}, true, true);
+    for (const bool rozdz : {false, true}) {
+        for (const Case& c : cases) {
+            for (int page = 19; page <= 34; ++page) {
+                SCOPED_TRACE(std::string(c.rodz) + (rozdz ? " with separators" : "") +
+                             ", page of " + std::to_string(page) + " lines");
+                ASSERT_TRUE(platform::tk::dev_open());
+                set("p_licz_wie", Value(page));
+                nr_str = Value(2);
+                Totals t;
+                ASSERT_TRUE(print_table(rozdz ? "B" : "A", c.odnosnik, t, "sprzedaz", Value("n"),
+                                        page_header(), 2, Value(c.rodz)));
+                const auto l = printed_lines();
+                const std::string bottom = "\\" + std::string(17, '-') + "/";
+                const std::string sep = "|----+------------|";
+                auto is_item = [](const std::string& s) {
+                    return s.size() > 4 && s[0] == '|' && s[3] >= '0' && s[3] <= '9';
+                };
+                int items = 0, carried = 0;
+                for (size_t i = 0; i < l.size(); ++i) {
+                    if (is_item(l[i])) ++items;
+                    if (l[i].find("Przeniesione ze str.") != std::string::npos) {
+                        ++carried;
+                        ASSERT_LT(i + 7, l.size());
+                        EXPECT_TRUE(is_item(l[i + 7])) << l[i + 7];
+                    }
+                }
+                EXPECT_EQ(items, c.printed);
+                EXPECT_EQ(count_lines(l, "Do przeniesienia :"), carried);
+                // The last bottom line closes the table; the totals lines follow it.
+                ASSERT_GE(l.size(), 4u);
+                const size_t last = l.size() - 3;
+                EXPECT_EQ(l[last], bottom);
+                EXPECT_TRUE(is_item(l[last - 1])) << l[last - 1];
+                EXPECT_NE(l[last - 1], sep);
+            }
+        }
+    }
+}
