@@ -179,6 +179,30 @@ TEST_F(PrinttablesTable, TotalsLines) {
     EXPECT_EQ(sum2, " <b>      *******" + std::string(25, ' ') + "</b> ");
 }
 
+// Discounted items: the value before discount sums the items' values before it, the net
+// after discount their values after it, and the VAT and gross follow the net.
+TEST_F(PrinttablesTable, DiscountedItemsSumBothValues) {
+    set("ile_znakow", Value(40));
+    add_form("A", {{1, "1.0103  ", "Lp"}, {6, "1.0210  ", "Wartosc"}, {9, "1.0310  ", "Netto"}});
+    add_card("T1", "Towar");
+    Item a{"T1", 2, 50.00}, b{"T1", 3, 10.00};
+    a.cena_pobon = 45.00;  // 2 x 45.00 = 90.00 after discount, VAT 20.70
+    b.cena_pobon = 9.99;   // 3 x 9.99 = 29.97 after discount, VAT 6.89
+    add_document("000001", {a, b});
+    Totals t;
+    ASSERT_TRUE(print_table("A", "000001", t, "sprzedaz", Value("n"), Value::array(), 0));
+    EXPECT_NEAR(t.w_obl.num(), 130.00, 1e-9);
+    EXPECT_NEAR(t.w_bon.num(), 119.97, 1e-9);
+    EXPECT_NEAR(t.w_pod.num(), 27.59, 1e-9);
+    EXPECT_NEAR(t.brut.num(), 147.56, 1e-9);
+    const auto l = printed_lines();
+    ASSERT_GE(l.size(), 2u);
+    // The sums stand right-aligned under their columns of 10: the item line's "|", Lp (3) and
+    // " | " put the value before discount after 7 characters, the net after 7 + 10 + 3.
+    EXPECT_EQ(l[l.size() - 2].substr(0, 31),
+              std::string(11, ' ') + "130.00" + std::string(7, ' ') + "119.97 ");
+}
+
 // With separators between items, the separator is printed while the next item fits; with
 // little room the page is closed instead, and no separator stands before the page end.
 TEST_F(PrinttablesTable, SeparatorsAndPageBreak) {
@@ -221,6 +245,33 @@ TEST_F(PrinttablesTable, SeparatorsLeaveRoomForTheFooterAndThreeLines) {
     ASSERT_GE(foot, 2u);
     EXPECT_EQ(foot, 16u);
     EXPECT_EQ(l[foot - 2].substr(0, 5), "|  6 ") << l[foot - 2];
+}
+
+// With separators, the last item needs room for itself, its separator, the document footer
+// that follows the table and the carried totals: after item 3 on line 9 of a 24-line page the
+// test is 9 + 1 + footer <= 24 - 9, so a footer of 5 keeps item 4 on page 1 and one of 6 moves
+// it to page 2.
+TEST_F(PrinttablesTable, SeparatorsKeepRoomForTheDocumentFooterBeforeTheLastItem) {
+    add_form("A", {{1, "1.0103  ", "Lp"}, {2, "1.0210l ", "Nazwa"}}, true, true);
+    add_card("T1", "Towar");
+    add_document("000001", std::vector<Item>(4, Item{"T1", 1, 1}));
+    for (const auto& [footer, carried] : {std::pair{5, false}, std::pair{6, true}}) {
+        SCOPED_TRACE("footer of " + std::to_string(footer) + " lines");
+        ASSERT_TRUE(platform::tk::dev_open());
+        nr_str = Value(2);
+        Totals t;
+        ASSERT_TRUE(print_table("A", "000001", t, "sprzedaz", Value("n"), Value::array(), footer));
+        const auto l = printed_lines();
+        EXPECT_EQ(count_lines(l, "Do przeniesienia :"), carried ? 1 : 0);
+        size_t item4 = 0;
+        while (item4 < l.size() && l[item4].substr(0, 5) != "|  4 ") ++item4;
+        ASSERT_LT(item4, l.size());
+        if (carried)
+            EXPECT_TRUE(contains_line({l.begin(), l.begin() + static_cast<long>(item4)},
+                                      "Przeniesione ze str. 1"));
+        else
+            EXPECT_EQ(item4, 10u);  // line 11: after item 3 on line 9 and its separator
+    }
 }
 
 // A purchase printout of a correction that takes VAT off ("z"): the VAT column shows the
