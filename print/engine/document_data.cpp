@@ -54,7 +54,9 @@ double daj_zapl(const std::string& kontr, const std::string& oper_kier, const st
     if (!p->set_order(suite::kPlatnoscDocumentTag)) return 0;
     double sum = 0;
     for (p->seek(Value(branch() + oper_kier + kontr + dok + nr_dowodu)); !p->eof(); p->skip(1)) {
-        if (fstr(p, "nr_dowodu") != nr_dowodu || fstr(p, "dokument") != dok ||
+        // The branch too: the next branch's payments of the same number follow in the index.
+        if (fstr(p, "przeds") != suite::przeds() || fstr(p, "zaklad") != suite::zaklad() ||
+            fstr(p, "nr_dowodu") != nr_dowodu || fstr(p, "dokument") != dok ||
             fstr(p, "oper_kier") != oper_kier || fstr(p, "kontrahent") != kontr)
             break;
         sum += fld(p, "kwota").as_num(0);

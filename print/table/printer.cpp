@@ -311,11 +311,25 @@ bool druk_poz(const Value& _rodzaj_fa, const Value& _odnosnik, const Value& _jak
     evaluate_carry_over(s, carry);
 
     const std::string odn = _odnosnik.as_str();
+    auto printed_here = [&] {
+        const bool service = text(s.poz, "grupa") == "u";
+        return !((rodz == "p" && service) || (rodz == "u" && !service));
+    };
+    // A goods or services table ends with its last printed item, not with the document's last
+    // item: the page-break decision before it reserves the document footer, and no separator
+    // or page end follows it.
+    int last_printed = ile;
+    if (rodz == "p" || rodz == "u") {
+        const uint32_t first = s.poz->recno();
+        last_printed = 0;
+        for (; same_document(s, przeds, zaklad, odn); s.poz->skip(1))
+            if (printed_here()) last_printed = static_cast<int>(val(text(s.poz, "nr_poz")));
+        s.poz->go_to(first);
+    }
     while (same_document(s, przeds, zaklad, odn)) {
         memvar::assign("linia1", Value(s.edge));
         memvar::assign("linia2", Value(s.edge));
-        const bool service = text(s.poz, "grupa") == "u";
-        if ((rodz == "p" && service) || (rodz == "u" && !service)) {
+        if (!printed_here()) {
             db::areas().select_area(s.poz->number());
             s.poz->skip(1);
             continue;
@@ -339,9 +353,10 @@ bool druk_poz(const Value& _rodzaj_fa, const Value& _odnosnik, const Value& _jak
         evaluate_carry_over(s, carry);
         db::areas().select_area(s.poz->number());
         s.poz->skip(1);
+        while (same_document(s, przeds, zaklad, odn) && !printed_here()) s.poz->skip(1);
         if (same_document(s, przeds, zaklad, odn))
-            page_break_after_item(s, lines, static_cast<int>(val(text(s.poz, "nr_poz"))), ile,
-                                  stopka_lines);
+            page_break_after_item(s, lines, static_cast<int>(val(text(s.poz, "nr_poz"))),
+                                  last_printed, stopka_lines);
     }
 
     *carry.stopka = Value::array();

@@ -668,7 +668,7 @@ TEST_F(PrintengineDriver, PrimaryDocumentLinesTakeTheBlanksOfTheFirstEntry) {
 
 // "0c" prints the sum of the payments recorded for the document: those of its direction,
 // customer, kind and number, whatever settlement they belong to; payments of another number or
-// customer are left out.
+// customer, of another branch or enterprise are left out.
 TEST_F(PrintengineDriver, AmountPaidSumsThePaymentsOfTheDocument) {
     std::string oper_kier;
     {
@@ -678,9 +678,10 @@ TEST_F(PrintengineDriver, AmountPaidSumsThePaymentsOfTheDocument) {
         ASSERT_TRUE(d.seek(Value(std::string("00011Fa "))));
         oper_kier = db::field_text(d, "oper_kier");
     }
-    auto payment = [&](const char* kontrahent, const char* nr, const char* rozr, double kwota) {
-        add("platnosc", {{"przeds", Value("0001")},
-                         {"zaklad", Value("1")},
+    auto payment = [&](const char* kontrahent, const char* nr, const char* rozr, double kwota,
+                       const char* przeds = "0001", const char* zaklad = "1") {
+        add("platnosc", {{"przeds", Value(przeds)},
+                         {"zaklad", Value(zaklad)},
                          {"rozr_odn", Value(rozr)},
                          {"oper_kier", Value(oper_kier)},
                          {"kontrahent", Value(kontrahent)},
@@ -690,9 +691,14 @@ TEST_F(PrintengineDriver, AmountPaidSumsThePaymentsOfTheDocument) {
                          {"kwota", Value(100.0 * kwota, 15, 2)}});
     };
     payment("000001", "FV 1/03/2024", "0000000009", 1.25);
-    payment("000002", "FV 1/03/2024", "0000000001", 7);
-    payment("000001", "FV 2/03/2024", "0000000002", 9);
+    // Another customer's and another number's payments sort before the document's, so that
+    // the payments of the other branch and enterprise below follow its own in the index.
+    payment("000000", "FV 1/03/2024", "0000000001", 7);
+    payment("000001", "FV 0/03/2024", "0000000002", 9);
     payment("000001", "FV 1/03/2024", "0000000003", 0.25);
+    // The same document number of another branch and of another enterprise is theirs.
+    payment("000001", "FV 1/03/2024", "0000000004", 40, "0001", "2");
+    payment("000001", "FV 1/03/2024", "0000000005", 80, "0002", "1");
     EXPECT_EQ(body("Zapl: #0c\n~~\n~@\n", 30),
               "Zapl:            150.00     |\n"
               "                            |\n");

@@ -34,7 +34,8 @@ struct Item {
     std::string vat_symbol = "S";
     double old_cw = 0;
     std::string grupa = "t";
-    double kurs = 0;  // currency amounts at this rate when not 0
+    double kurs = 0;         // currency amounts at this rate when not 0
+    double cena_pobon = -1;  // the price after discount when not negative, else cena_sp
 };
 
 // The page-header lines of the test documents (the first one renumbered on every page).
@@ -126,7 +127,9 @@ class PrinttablesTable : public docs_testing::DocsTest {
         int nr = first_nr - 1;
         for (const Item& it : items) {
             ++nr;
-            const double net = platform::e_round(it.ilosc * it.cena_sp, 2);
+            const double gross_net = platform::e_round(it.ilosc * it.cena_sp, 2);
+            const double pobon = it.cena_pobon < 0 ? it.cena_sp : it.cena_pobon;
+            const double net = platform::e_round(it.ilosc * pobon, 2);
             const double vat = platform::e_round(net * 0.23, 2);
             const double k = it.kurs;
             auto cur = [&](double v) { return k ? platform::e_round(v / k, 2) : 0.0; };
@@ -142,14 +145,14 @@ class PrinttablesTable : public docs_testing::DocsTest {
                             {"cena", Value(it.cena)},
                             {"old_cw", Value(it.old_cw)},
                             {"cena_sp", Value(it.cena_sp)},
-                            {"cena_pobon", Value(it.cena_sp)},
-                            {"wart_obl", Value(net)},
+                            {"cena_pobon", Value(pobon)},
+                            {"wart_obl", Value(gross_net)},
                             {"wartosc_p", Value(net)},
                             {"kw_podatku", Value(vat)},
                             {"vat_symbol", Value(it.vat_symbol)},
                             {"wcena_sp", Value(cur(it.cena_sp))},
-                            {"wcena_pobo", Value(cur(it.cena_sp))},
-                            {"wwart_obl", Value(cur(net))},
+                            {"wcena_pobo", Value(cur(pobon))},
+                            {"wwart_obl", Value(cur(gross_net))},
                             {"wwartosc_p", Value(cur(net))},
                             {"wkw_podatk", Value(cur(vat))}});
         }

@@ -179,6 +179,30 @@ TEST_F(PrinttablesTable, TotalsLines) {
     EXPECT_EQ(sum2, " <b>      *******" + std::string(25, ' ') + "</b> ");
 }
 
+// Discounted items: the value before discount sums the items' values before it, the net
+// after discount their values after it, and the VAT and gross follow the net.
+TEST_F(PrinttablesTable, DiscountedItemsSumBothValues) {
+    set("ile_znakow", Value(40));
+    add_form("A", {{1, "1.0103  ", "Lp"}, {6, "1.0210  ", "Wartosc"}, {9, "1.0310  ", "Netto"}});
+    add_card("T1", "Towar");
+    Item a{"T1", 2, 50.00}, b{"T1", 3, 10.00};
+    a.cena_pobon = 45.00;  // 2 x 45.00 = 90.00 after discount, VAT 20.70
+    b.cena_pobon = 9.99;   // 3 x 9.99 = 29.97 after discount, VAT 6.89
+    add_document("000001", {a, b});
+    Totals t;
+    ASSERT_TRUE(print_table("A", "000001", t, "sprzedaz", Value("n"), Value::array(), 0));
+    EXPECT_NEAR(t.w_obl.num(), 130.00, 1e-9);
+    EXPECT_NEAR(t.w_bon.num(), 119.97, 1e-9);
+    EXPECT_NEAR(t.w_pod.num(), 27.59, 1e-9);
+    EXPECT_NEAR(t.brut.num(), 147.56, 1e-9);
+    const auto l = printed_lines();
+    ASSERT_GE(l.size(), 2u);
+    // The sums stand right-aligned under their columns of 10: the item line's "|", Lp (3) and
+    // " | " put the value before discount after 7 characters, the net after 7 + 10 + 3.
+    EXPECT_EQ(l[l.size() - 2].substr(0, 31),
+              std::string(11, ' ') + "130.00" + std::string(7, ' ') + "119.97 ");
+}
+
 // With separators between items, the separator is printed while the next item fits; with
 // little room the page is closed instead, and no separator stands before the page end.
 TEST_F(PrinttablesTable, SeparatorsAndPageBreak) {
@@ -223,6 +247,33 @@ TEST_F(PrinttablesTable, SeparatorsLeaveRoomForTheFooterAndThreeLines) {
     EXPECT_EQ(l[foot - 2].substr(0, 5), "|  6 ") << l[foot - 2];
 }
 
+// With separators, the last item needs room for itself, its separator, the document footer
+// that follows the table and the carried totals: after item 3 on line 9 of a 24-line page the
+// test is 9 + 1 + footer <= 24 - 9, so a footer of 5 keeps item 4 on page 1 and one of 6 moves
+// it to page 2.
+TEST_F(PrinttablesTable, SeparatorsKeepRoomForTheDocumentFooterBeforeTheLastItem) {
+    add_form("A", {{1, "1.0103  ", "Lp"}, {2, "1.0210l ", "Nazwa"}}, true, true);
+    add_card("T1", "Towar");
+    add_document("000001", std::vector<Item>(4, Item{"T1", 1, 1}));
+    for (const auto& [footer, carried] : {std::pair{5, false}, std::pair{6, true}}) {
+        SCOPED_TRACE("footer of " + std::to_string(footer) + " lines");
+        ASSERT_TRUE(platform::tk::dev_open());
+        nr_str = Value(2);
+        Totals t;
+        ASSERT_TRUE(print_table("A", "000001", t, "sprzedaz", Value("n"), Value::array(), footer));
+        const auto l = printed_lines();
+        EXPECT_EQ(count_lines(l, "Do przeniesienia :"), carried ? 1 : 0);
+        size_t item4 = 0;
+        while (item4 < l.size() && l[item4].substr(0, 5) != "|  4 ") ++item4;
+        ASSERT_LT(item4, l.size());
+        if (carried)
+            EXPECT_TRUE(contains_line({l.begin(), l.begin() + static_cast<long>(item4)},
+                                      "Przeniesione ze str. 1"));
+        else
+            EXPECT_EQ(item4, 10u);  // line 11: after item 3 on line 9 and its separator
+    }
+}
+
 // A purchase printout of a correction that takes VAT off ("z"): the VAT column shows the
 // item's VAT without its sign, the gross column quantity x price less the item's VAT, and the
 // VAT total takes the item's VAT off.
@@ -251,4 +302,67 @@ TEST_F(PrinttablesTable, PurchaseCorrectionTakingVatOff) {
     EXPECT_DOUBLE_EQ(t.w_bon.num(), 16.00);
     EXPECT_DOUBLE_EQ(t.w_pod.num(), 4.60);
     EXPECT_DOUBLE_EQ(t.brut.num(), 20.60);
+}
+
+// A goods table of a document whose last items are services, and a services table of one whose
+// first item is the only service, printed at every page length from the shortest the table
+// takes: the page is never closed after the last printed item (no continuation page holding
+// only the bottom line), no separator stands before the bottom line, and every continuation
+// page begins its table with an item.
+TEST_F(PrinttablesTable, FilteredTablesEndWithAnItemAtEveryPageLength) {
+    add_card("G1", "Towar");
+    add_card("U1", "Usluga");
+    Item g{"G1", 1, 10}, u{"U1", 1, 100};
+    u.grupa = "u";
+    std::vector<Item> goods_then_services(9, g);
+    for (int i = 0; i < 3; ++i) goods_then_services.push_back(u);
+    std::vector<Item> service_then_goods(1, u);
+    for (int i = 0; i < 12; ++i) service_then_goods.push_back(g);
+    add_document("000001", goods_then_services);
+    add_document("000002", service_then_goods);
+    struct Case {
+        const char* odnosnik;
+        const char* rodz;
+        int printed;
+    };
+    const Case cases[] = {{"000001", "p", 9}, {"000002", "u", 1}};
+    add_form("A", {{1, "1.0103  ", "Lp"}, {2, "1.0210l ", "Nazwa"}}, true, false);
+    add_form("B", {{1, "1.0103  ", "Lp"}, {2, "1.0210l ", "Nazwa"}}, true, true);
+    for (const bool rozdz : {false, true}) {
+        for (const Case& c : cases) {
+            for (int page = 19; page <= 34; ++page) {
+                SCOPED_TRACE(std::string(c.rodz) + (rozdz ? " with separators" : "") +
+                             ", page of " + std::to_string(page) + " lines");
+                ASSERT_TRUE(platform::tk::dev_open());
+                set("p_licz_wie", Value(page));
+                nr_str = Value(2);
+                Totals t;
+                ASSERT_TRUE(print_table(rozdz ? "B" : "A", c.odnosnik, t, "sprzedaz", Value("n"),
+                                        page_header(), 2, Value(c.rodz)));
+                const auto l = printed_lines();
+                const std::string bottom = "\\" + std::string(17, '-') + "/";
+                const std::string sep = "|----+------------|";
+                auto is_item = [](const std::string& s) {
+                    return s.size() > 4 && s[0] == '|' && s[3] >= '0' && s[3] <= '9';
+                };
+                int items = 0, carried = 0;
+                for (size_t i = 0; i < l.size(); ++i) {
+                    if (is_item(l[i])) ++items;
+                    if (l[i].find("Przeniesione ze str.") != std::string::npos) {
+                        ++carried;
+                        ASSERT_LT(i + 7, l.size());
+                        EXPECT_TRUE(is_item(l[i + 7])) << l[i + 7];
+                    }
+                }
+                EXPECT_EQ(items, c.printed);
+                EXPECT_EQ(count_lines(l, "Do przeniesienia :"), carried);
+                // The last bottom line closes the table; the totals lines follow it.
+                ASSERT_GE(l.size(), 4u);
+                const size_t last = l.size() - 3;
+                EXPECT_EQ(l[last], bottom);
+                EXPECT_TRUE(is_item(l[last - 1])) << l[last - 1];
+                EXPECT_NE(l[last - 1], sep);
+            }
+        }
+    }
 }
