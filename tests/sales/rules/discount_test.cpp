@@ -318,8 +318,8 @@ TEST_F(RulesDiscount, ALineValuedAgainMovesANonInvoicedSalesTotalsByItsDifferenc
     entered("A", 1, 100);
     ASSERT_DOUBLE_EQ(memvar::num("global_wart"), 100);
     ASSERT_DOUBLE_EQ(memvar::num("global_podat"), 23);
-    set("tab_fast", Value::array({money(num("wartosc_p")), money(num("kw_podatku")), Value("S"),
-                                  Value("D")}));
+    set("tab_fast",
+        Value::array({money(num("wartosc_p")), money(num("kw_podatku")), Value("S"), Value("D")}));
     put("ilosc", Value(2.0, 13, 5));
     sales::_oblicz(Value(5));
     EXPECT_DOUBLE_EQ(num("kw_podatku"), 46);
