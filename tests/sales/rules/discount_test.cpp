@@ -332,6 +332,45 @@ TEST_F(RulesDiscount, DeletedLineTakesItsStockTotalsAndKeyWithIt) {
     EXPECT_EQ(memvar::text("kasowane").size(), 58u);
 }
 
+// On a non-invoiced sale the rate sums are kept as the lines give them, not worked out again
+// from the net: a deleted line takes its VAT out of its rate's sum and out of the document's
+// (A: 100 at 23 % = 23.00 stays; B: 2 x 50 = 100 at 8 % = 8.00 goes).
+TEST_F(RulesDiscount, DeletedLineOfANonInvoicedSaleLeavesItsRateWithoutItsVat) {
+    set("_faktura", Value(2.0, 2, 0));
+    set("_dokument", Value("Sn "));
+    set("czy_kasa", Value(false));
+    set("_typ", Value("nic"));
+    entered("A", 1, 100);
+    const uint32_t b = entered("B", 2, 50, "T");
+    ASSERT_DOUBLE_EQ(platform::suite::getsetptu_get(Value("T"), 2).value_or(-1), 8);
+    ASSERT_DOUBLE_EQ(platform::suite::getsetptu_get(Value("ALL"), 2).value_or(-1), 31);
+    area("tymczas").go_to(b);
+    ASSERT_TRUE(sales::del_poz_sp());
+    EXPECT_DOUBLE_EQ(platform::suite::getsetptu_get(Value("T"), 1).value_or(-1), 0);
+    EXPECT_DOUBLE_EQ(platform::suite::getsetptu_get(Value("T"), 2).value_or(-1), 0);
+    EXPECT_DOUBLE_EQ(platform::suite::getsetptu_get(Value("ALL"), 1).value_or(-1), 100);
+    EXPECT_DOUBLE_EQ(platform::suite::getsetptu_get(Value("ALL"), 2).value_or(-1), 23);
+    EXPECT_DOUBLE_EQ(memvar::num("global_podat"), 23);
+}
+
+// A non-invoiced sale's totals line is kept by the line values themselves: a line valued again
+// moves the totals by its difference (1 x 100 = 100 + 23.00 VAT, then 2 x 100 = 200 + 46.00).
+TEST_F(RulesDiscount, ALineValuedAgainMovesANonInvoicedSalesTotalsByItsDifference) {
+    set("_faktura", Value(2.0, 2, 0));
+    set("_dokument", Value("Sn "));
+    set("czy_kasa", Value(false));
+    entered("A", 1, 100);
+    ASSERT_DOUBLE_EQ(memvar::num("global_wart"), 100);
+    ASSERT_DOUBLE_EQ(memvar::num("global_podat"), 23);
+    set("tab_fast",
+        Value::array({money(num("wartosc_p")), money(num("kw_podatku")), Value("S"), Value("D")}));
+    put("ilosc", Value(2.0, 13, 5));
+    sales::_oblicz(Value(5));
+    EXPECT_DOUBLE_EQ(num("kw_podatku"), 46);
+    EXPECT_DOUBLE_EQ(memvar::num("global_wart"), 200);
+    EXPECT_DOUBLE_EQ(memvar::num("global_podat"), 46);
+}
+
 // A deleted line gives back only what it took off: the part above the quantity it had when
 // the document was opened (5 - 3 of an edited line); a service line took nothing and gives back
 // nothing.
