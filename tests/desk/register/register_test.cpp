@@ -110,6 +110,42 @@ TEST_F(RegisterBrowse, ASavedDocumentBecomesTheHighlightedOne) {
     EXPECT_NE(shot.text.find("RU 9"), std::string::npos) << shot.text;
 }
 
+// After the sales editor the cursor stands on the document it saved; an editor left without
+// saving puts the register back on the document highlighted before, wherever the editor left
+// NAGLOWEK. Ctrl+N names the highlighted document.
+TEST_F(RegisterBrowse, TheCursorStandsOnTheSavedDocumentOrWhereItWas) {
+    const struct {
+        bool saved;
+        const char* highlighted;
+        const char* not_highlighted;
+    } cases[] = {
+        {true, "Ru , RU 9", "Fa , FV 1/2024"},
+        {false, "Fa , FV 1/2024", "Ru , RU 9"},
+    };
+    bool first = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved ? "saved" : "left without saving");
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        three();
+        driver = [this, saved = c.saved](int) {
+            const uint32_t rec = doc({.odn = 9, .dokument = "Ru ", .nr = "RU 9"});
+            area("naglowek").go_to(rec);
+            return saved;
+        };
+        ScreenShot shot;
+        keys().key(term::K_INS).key(term::K_ENTER).key(term::K_CTRL_N).action(shot.take());
+        keys().key(term::K_ESC).key(term::K_ESC);
+        EXPECT_TRUE(run());
+        const std::string said = shot.text.substr(shot.text.find("Informacja o duplikacie"));
+        EXPECT_NE(said.find(c.highlighted), std::string::npos) << shot.text;
+        EXPECT_EQ(said.find(c.not_highlighted), std::string::npos) << shot.text;
+    }
+}
+
 // A document saved last in the order stands on the window's lower rows with the documents
 // before it in view, not alone on the first row.
 TEST_F(RegisterBrowse, ASavedDocumentIsShownBelowTheDocumentsBeforeIt) {
@@ -416,7 +452,8 @@ TEST_F(RegisterBrowse, TheTaxKeysRunTheirRoutinesAndAFailureIsTold) {
 TEST_F(RegisterBrowse, PrintingAsksForCopiesAndEscPrintsNothing) {
     three();
     int printed = 0;
-    Seam<void(int, int)>::StandIn druk(documents::register_batch_print, [&printed](int, int) { ++printed; });
+    Seam<void(int, int)>::StandIn druk(documents::register_batch_print,
+                                       [&printed](int, int) { ++printed; });
     ScreenShot form;
     keys().key(term::K_CTRL_F6).action(form.take()).key(term::K_ESC).key(term::K_ESC);
     EXPECT_TRUE(run());
@@ -481,7 +518,8 @@ TEST_F(RegisterBrowse, APostedInvoiceIsEditedOnlyAfterYes) {
 TEST_F(RegisterBrowse, AShortSalesDocumentIsNotPrintedHere) {
     doc({.odn = 1, .dokument = "Sn "});
     int printed = 0;
-    Seam<void(int, int)>::StandIn druk(documents::register_batch_print, [&printed](int, int) { ++printed; });
+    Seam<void(int, int)>::StandIn druk(documents::register_batch_print,
+                                       [&printed](int, int) { ++printed; });
     ScreenShot told;
     keys().key(term::K_CTRL_F6).action(told.take()).key(term::K_ESC).key(term::K_ESC);
     EXPECT_TRUE(run());
