@@ -238,6 +238,55 @@ TEST_F(RegisterBrowse, ARefusedEditSaysWhy) {
 }
 
 // An inter-warehouse move refused on Enter: the reason of the refusal is told, and another
+// An operator who may edit documents but not those of the kind's group: the refusal names the
+// group, no editor opens, and the header the way of editing locked is free again afterwards.
+TEST_F(RegisterBrowse, ARefusedGroupRightOpensNothingAndFreesTheHeader) {
+    const struct {
+        const char* kind;
+        const char* refused;
+    } cases[] = {
+        {"Pz ", "Edycja dokumentu zakupu"},
+        {"Sn ", "Edycja dokumentu sprzedaży"},
+        {"In ", "Edycja dokumentu wewnętrznego"},
+    };
+    bool first = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        suite::Operator op;
+        op.numer = 2;
+        op.uprawn = 1;
+        suite::set_operator(op, {{"f", "01", ""}});
+        const uint32_t rec = doc({.odn = 1, .dokument = c.kind});
+        std::vector<std::string> warehouse_calls;
+        Seam<void(const std::string&, const std::string&)>::StandIn obroty(
+            warehouse::obroty,
+            [&](const std::string& o, const std::string&) { warehouse_calls.push_back(o); });
+        Seam<void(int)>::StandIn inwentar(warehouse::inwentar, [&](int m) {
+            warehouse_calls.push_back("INWENTAR(" + std::to_string(m) + ")");
+        });
+        ScreenShot refused;
+        keys().key(term::K_ENTER).action(refused.take()).key(term::K_ENTER).key(term::K_ESC);
+        EXPECT_TRUE(run());
+        EXPECT_NE(refused.text.find(c.refused), std::string::npos) << refused.text;
+        EXPECT_TRUE(calls.empty());
+        EXPECT_TRUE(warehouse_calls.empty());
+        const std::string path = area("naglowek").table().path();
+        zel_test::StationHolding later([&] {
+            db::areas().close_all();
+            const int a = db::areas().open(path, "naglowek", {}, 0, true);
+            db::areas().select_area(a);
+            db::areas().area(a)->go_to(rec);
+            return db::semaf_t();
+        });
+        EXPECT_TRUE(later.held());
+    }
+}
+
 // station is named only when its semaphore on one of the two headers was met.
 TEST_F(RegisterBrowse, ARefusedMoveNamesAnotherStationOnlyWhenItHoldsTheDocument) {
     const struct {
