@@ -835,14 +835,27 @@ class PrintengineTotals : public PrintengineDriver {
                         {"cena_sp", Value(10.0)},
                         {"il_analit", Value(3.0)}});
     }
-    std::string values(const std::string& kind, const std::string& jaka) {
+    double op_limit = 0;  // the customer's packaging limit
+    std::string values(const std::string& kind, const std::string& jaka, const char* extra = "") {
         set("sp_ilosc", Value(1));
         for (const char* m : {"T1", "M1", "U1", "W1", "O1"})
             card(m, std::string(1, static_cast<char>(m[0] | 0x20)).c_str());
         form("T", "WZOR",
-             "42=#42 43=#43 40=#40 44=#44\n41=#41 E6=#E6\nCB=#CB 3E=#3E 3F=#3F\n~~\n~@\n", 200);
+             "42=#42 43=#43 40=#40 44=#44\n41=#41 E6=#E6\nCB=#CB 3E=#3E 3F=#3F\n" +
+                 std::string(extra) + "~~\n~@\n",
+             200);
         document("T", kind);
         change_header({{"od_brutta", Value(true)}});
+        if (op_limit != 0) {
+            db::WorkArea& k = area("kontrahe");
+            db::AreaGuard g(k.number());
+            k.set_order(1);
+            EXPECT_TRUE(k.seek(Value(std::string("0001000001"))));
+            EXPECT_TRUE(db::_rec_lock());
+            k.put(k.field_index("op_limit"), Value(op_limit));
+            k.table().flush_record();
+            db::_db_unlock(0);
+        }
         std::vector<std::string> l = print("000001", 1, jaka);
         std::string out;
         for (size_t i = 0; i + 2 < l.size(); ++i) {
@@ -872,6 +885,16 @@ TEST_F(PrintengineTotals, SaleSumsNetValuesPerGoodsTypeAndAddsThePackagingToTheB
               "42= 150.00 43= 20.00 40= 30.00 44= 7.00\n"
               "41= 177.00 E6= 13.5\n"
               "CB= 34.92 3E= 0.00 3F= 30.00\n");
+}
+
+// The balance after the document as a share of the customer's packaging limit, and the
+// balance before it: 30.00 of a limit of 120.00 is 25.00%; the balance 0 before is no share,
+// so its field and label stay empty.
+TEST_F(PrintengineTotals, TheBalancesAreSharesOfTheCustomersPackagingLimit) {
+    lines({{"T1", 1, 0, 10.00, 2.30, 0, 0}});
+    op_limit = 120.0;
+    const std::string out = values("Fa ", "sprzedaz", "4A=#4A 4B=#4B\n");
+    EXPECT_NE(out.find("3F= 30.00\n4A= 25.00%\n"), std::string::npos) << out;
 }
 
 TEST_F(PrintengineTotals, SaleCorrectionOfAReversingKindAddsThePreviousValue) {
