@@ -10,6 +10,7 @@
 #include "platform/term/backend.h"
 #include "platform/term/console.h"
 #include "platform/text/codepage.h"
+#include "print/engine/engine.h"
 #include "sales/sales.h"
 #include "tests/print/engine/print_fixture.h"
 
@@ -895,6 +896,50 @@ TEST_F(PrintengineTotals, TheBalancesAreSharesOfTheCustomersPackagingLimit) {
     op_limit = 120.0;
     const std::string out = values("Fa ", "sprzedaz", "4A=#4A 4B=#4B\n");
     EXPECT_NE(out.find("3F= 30.00\n4A= 25.00%\n"), std::string::npos) << out;
+}
+
+// The correction mode handed to the item table of a purchase: "n" for a plain one, "t" once a
+// line carries a previous value, "z" for a stock-reversing kind whose header holds o_p_vat "2",
+// whatever its lines say.
+TEST_F(PrintengineTotals, APurchaseWithPreviousValuesPrintsTheCorrectionTable) {
+    const struct {
+        const char* kind;
+        double old_cw;
+        const char* o_p_vat;
+        const char* mode;
+    } cases[] = {
+        {"Pz ", 0, "", "n"},  {"Pz ", 5.00, "", "t"},  {"Zd ", 5.00, "2", "z"},
+        {"Zd ", 0, "2", "z"}, {"Zd ", 5.00, "1", "t"},
+    };
+    bool first = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.old_cw) + " " + c.o_p_vat);
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        std::vector<std::string> modes;
+        platform::Seam<bool(const std::string&, const std::string&, const std::string&,
+                            const Value&, const Value&, const Value&, double&, double&, double&,
+                            double&, std::vector<std::string>&, int, Value&, double&, const Value&,
+                            bool, int&, double&, double&, double&, double&, double&)>::StandIn
+            table(print::item_table_printer,
+                  [&](const std::string&, const std::string&, const std::string&, const Value& kor,
+                      const Value&, const Value&, double& a, double& b, double& d, double& e,
+                      std::vector<std::string>&, int, Value&, double& f, const Value&, bool, int&,
+                      double& g, double& h, double& i, double& j, double& k) {
+                      modes.push_back(kor.as_str());
+                      a = b = d = e = f = g = h = i = j = k = 0;
+                      return true;
+                  });
+        lines({{"T1", 1, 10.00, 0, 0, 0, 0}, {"T1", 1, 10.00, 0, 0, c.old_cw, 0}});
+        document("T", c.kind);
+        form("T", "WZOR", "Naglowek\n~~\n~@\n", 200, false, true);
+        change_header({{"o_p_vat", Value(c.o_p_vat)}});
+        print("000001", 1, "zakup");
+        EXPECT_EQ(modes, std::vector<std::string>{c.mode});
+    }
 }
 
 TEST_F(PrintengineTotals, SaleCorrectionOfAReversingKindAddsThePreviousValue) {
