@@ -89,6 +89,11 @@ void declare_privates(memvar::PrivateScope& s) {
           "_bon_proc",   "_bonifik_n", "_forma_plat",  "_data_plat",  "_nr_zamow",  "_wartosc",
           "_kw_podatku", "_bank",      "_tekst_up"})
         s.declare(n, nil);
+    // The item tables' frame characters are the program's; a form without rules blanks them
+    // for its own print only, so each print works on copies of them.
+    for (const char* n : {"zn_lg", "zn_ld", "zn_l1", "zn_poz1", "zn_pion", "zn_rlg", "zn_rpg",
+                          "zn_rld", "zn_rpd", "zn_pocz0", "zn_pocz1", "zn_kon1"})
+        if (const Value* v = memvar::find(n)) s.declare(n, Value(*v));
     s.declare("_file_error", zero);
     s.declare("ile_minus", zero);
     s.declare("czy_2tabelki", Value(false));

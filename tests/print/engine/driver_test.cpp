@@ -667,6 +667,37 @@ TEST_F(PrintengineDriver, PrimaryDocumentLinesTakeTheBlanksOfTheFirstEntry) {
     }
 }
 
+// A print form without rules (frame kind 3) blanks the frame characters for its own print only:
+// a framed form printed after it draws its outline with the program's characters as before.
+TEST_F(PrintengineDriver, AFormWithoutRulesLeavesTheProgramsFrameCharacters) {
+    const std::initializer_list<std::pair<const char*, const char*>> frame = {
+        {"zn_lg", "-"},     {"zn_ld", "-"},    {"zn_l1", "+"},    {"zn_poz1", "="},
+        {"zn_pion", " | "}, {"zn_rlg", "/"},   {"zn_rpg", "\\"},  {"zn_rld", "\\"},
+        {"zn_rpd", "/"},    {"zn_pocz0", "!"}, {"zn_pocz1", "|"}, {"zn_kon1", "|"}};
+    for (const auto& [name, ch] : frame) memvar::declare_public(name) = Value(ch);
+    form("B", "WZORB", "Nr #11\n~~\n~@\n", 30, true);
+    form("A", "WZORA", "Nr #11\n~~\n~@\n", 30, true);
+    {
+        db::WorkArea& f = area("poz_fakt");
+        db::AreaGuard g(f.number());
+        f.go_to(f.table().record_count());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(f, "ramki", Value(3));
+        f.table().flush_record();
+        db::_db_unlock(0);
+    }
+    document("BA");
+    const std::vector<std::string> before = print("000001", 1);
+    // The outline of the framed form: its top border of "=" between the corners, its sides "!".
+    ASSERT_GE(before.size(), 2u);
+    EXPECT_EQ(before[0], "/" + std::string(28, '=') + "\\");
+    EXPECT_EQ(before[1].front(), '!');
+    EXPECT_EQ(before[1].back(), '!');
+    print("000001", 2);
+    EXPECT_EQ(print("000001", 1), before);
+    for (const auto& [name, ch] : frame) EXPECT_EQ(memvar::text(name), ch) << name;
+}
+
 // "0c" prints the sum of the payments recorded for the document: those of its direction,
 // customer, kind and number, whatever settlement they belong to; payments of another number or
 // customer are left out.
