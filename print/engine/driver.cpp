@@ -687,28 +687,29 @@ bool druk_fakt(const Value& odnosnik, const Value& ktory_rodz, const Value& jaka
         }
     }
     // 8. Parties and branch; 9. totals.
-    bool grupy_otwarte = false;
-    if (!parties_and_branch(nag, grupy_otwarte)) {
+    // The goods-group tables the print opens are closed, and the home VAT rates put back after
+    // a country's rates, on every way out, an error that breaks the print off included.
+    struct CleanUp {
+        bool grupy_otwarte = false;
+        int old_stawki = 0;
+        ~CleanUp() {
+            if (grupy_otwarte)
+                for (const char* a : {"matgrupy", "grupy"})
+                    if (db::WorkArea* w = db::areas().find(a)) db::areas().close(w->number());
+            if (old_stawki > 0) suite::ini_stawki(old_stawki);
+        }
+    } clean_up;
+    if (!parties_and_branch(nag, clean_up.grupy_otwarte)) {
         finish_kom();
         return false;
     }
-    int old_stawki = 0;
     bool czy_inw = false;
-    auto close_groups = [&]() {
-        if (grupy_otwarte)
-            for (const char* a : {"matgrupy", "grupy"})
-                if (db::WorkArea* w = db::areas().find(a)) db::areas().close(w->number());
-        grupy_otwarte = false;
-    };
-    if (!totals(nag, dok, old_stawki, czy_inw)) {
-        close_groups();
+    if (!totals(nag, dok, clean_up.old_stawki, czy_inw)) {
         finish_kom();
         return false;
     }
     // 10.-13. Sections, closing, additional file and clean-up.
-    bool ok = run_sections(odczyt1, "", czy_inw, old_stawki, grupy_otwarte);
-    close_groups();
-    if (old_stawki > 0) suite::ini_stawki(old_stawki);
+    bool ok = run_sections(odczyt1, "", czy_inw, clean_up.old_stawki, clean_up.grupy_otwarte);
     finish_kom();
     return ok;
 }

@@ -7,6 +7,7 @@
 #include "platform/core/memfile.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
+#include "platform/suite/vat_rates.h"
 #include "platform/term/backend.h"
 #include "platform/term/console.h"
 #include "platform/text/codepage.h"
@@ -665,6 +666,72 @@ TEST_F(PrintengineDriver, PrimaryDocumentLinesTakeTheBlanksOfTheFirstEntry) {
         EXPECT_EQ((std::vector<std::string>{*at, *(at + 1)}), c.want)
             << ::testing::PrintToString(lines);
     }
+}
+
+// A one-stop-shop document prints under its country's VAT rates; when its print breaks off
+// with an error, the home rates are back in force all the same, and so are the goods-group
+// tables the print opened, closed.
+TEST_F(PrintengineDriver, ABrokenOffPrintOfAOneStopShopDocumentPutsTheHomeRatesBack) {
+    suite::append_to_table(suite::config_folder_native(), "VATRATES", [](db::WorkArea& w) {
+        int pos = 0;
+        for (const auto& [symbol, procent] :
+             std::initializer_list<std::pair<const char*, double>>{{"S", 19}, {"T", 7}}) {
+            suite::append(w);
+            suite::put(w, "rodzaj", Value(1));
+            suite::put(w, "kraj", Value("DE"));
+            suite::put(w, "pozycja", Value(++pos));
+            suite::put(w, "symbol", Value(symbol));
+            suite::put(w, "procent", Value(procent, 6, 2));
+            suite::put(w, "opis", Value(str(procent, 2, 0) + "%"));
+            suite::put(w, "aktywna", Value(true));
+        }
+    });
+    {
+        db::WorkArea& d = area("dokument");
+        db::AreaGuard g(d.number());
+        d.set_order(1);
+        ASSERT_TRUE(d.seek(Value(std::string("00011Fa "))));
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(d, "rodz_ewid", Value("OS"));
+        d.table().flush_record();
+        db::_db_unlock(0);
+    }
+    form("T", "WZOR", "Nr #11 OS=#OS\n~~\n~@\n", 60, false, true);
+    document("T");
+    {
+        db::WorkArea& k = area("kontrahe");
+        db::AreaGuard g(k.number());
+        k.set_order(1);
+        ASSERT_TRUE(k.seek(Value(std::string("0001000001"))));
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(k, "nip", Value("DE123456789"));
+        k.table().flush_record();
+        db::_db_unlock(0);
+    }
+    ASSERT_EQ(suite::osskraj(), "");
+    std::string country_in_print;
+    platform::Seam<bool(const std::string&, const std::string&, const std::string&, const Value&,
+                        const Value&, const Value&, double&, double&, double&, double&,
+                        std::vector<std::string>&, int, Value&, double&, const Value&, bool, int&,
+                        double&, double&, double&, double&, double&)>::StandIn
+    broken(print::item_table_printer,
+           [&](const std::string&, const std::string&, const std::string&, const Value&,
+               const Value&, const Value&, double&, double&, double&, double&,
+               std::vector<std::string>&, int, Value&, double&, const Value&, bool, int&, double&,
+               double&, double&, double&, double&) -> bool {
+               country_in_print = suite::osskraj();
+               throw RuntimeError("DRUK_POZ", "the item table broke off");
+           });
+    platform::tk::choose_device(platform::tk::Device::File, "out.txt");
+    ASSERT_TRUE(platform::tk::dev_open());
+    Value kom(false), cfg;
+    EXPECT_THROW(print::druk_fakt(Value("000001"), Value(1), Value("sprzedaz"), Value(1), &kom,
+                                  Value(), Value(false), Value(0), &cfg),
+                 RuntimeError);
+    EXPECT_TRUE(platform::tk::dev_close());
+    EXPECT_EQ(country_in_print, "DE");
+    EXPECT_EQ(suite::osskraj(), "");
+    EXPECT_EQ(suite::current_vat_kind(), 1);
 }
 
 // A print form without rules (frame kind 3) blanks the frame characters for its own print only:
