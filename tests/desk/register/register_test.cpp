@@ -470,6 +470,9 @@ TEST_F(RegisterBrowse, CtrlNShowsTheDuplicateDate) {
     keys().key(term::K_ESC);
     EXPECT_TRUE(run());
     EXPECT_NE(never.text.find("Duplikatu nie drukowano!"), std::string::npos) << never.text;
+    // The kind, the number and the date of the document, the number without its trailing
+    // blanks, so that the date is seen.
+    EXPECT_NE(never.text.find("Fa , FV 1/2024, 10.03.2024"), std::string::npos) << never.text;
     change("naglowek", rec, {{"data_dpl", Value(make_date(2024, 4, 1))}});
     keys().action(printed.take()).key(term::K_ESC);
     EXPECT_TRUE(documents::pok_duplikat(Value("     1")));
