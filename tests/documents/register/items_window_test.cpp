@@ -135,7 +135,7 @@ TEST_F(RegisterItems, F8ShowsTheDocumentsGrossValue) {
     ScreenShot shot;
     keys().key(term::K_F8).action(shot.take()).key(' ').key(term::K_ESC);
     EXPECT_TRUE(documents::shpoz(b, "     1"));
-    EXPECT_NE(shot.text.find("Dokument: \"Fa  FV 1/2024"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("Dokument: \"Fa  FV 1/2024\""), std::string::npos) << shot.text;
     EXPECT_NE(shot.text.find("Wartość:"), std::string::npos);
     EXPECT_NE(shot.text.find("123.00"), std::string::npos);
 }
