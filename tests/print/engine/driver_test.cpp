@@ -45,6 +45,18 @@ class PrintengineDriver : public PrintTest {
         n.table().flush_record();
         db::_db_unlock(0);
     }
+    // Changes one field of the record found under `key` in order `order` of a table.
+    void change_record(const char* alias, int order, const std::string& key, const char* field,
+                       const Value& value) {
+        db::WorkArea& w = area(alias);
+        db::AreaGuard g(w.number());
+        w.set_order(order);
+        ASSERT_TRUE(w.seek(Value(key))) << alias << " " << key;
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(w, field, value);
+        w.table().flush_record();
+        db::_db_unlock(0);
+    }
     // The message windows shown while `fn` runs (each confirmed with Enter).
     // Confirmations left unused by one call are used by the next; each writes to the windows
     // of the call that reaches it.
@@ -686,28 +698,10 @@ TEST_F(PrintengineDriver, ABrokenOffPrintOfAOneStopShopDocumentPutsTheHomeRatesB
             suite::put(w, "aktywna", Value(true));
         }
     });
-    {
-        db::WorkArea& d = area("dokument");
-        db::AreaGuard g(d.number());
-        d.set_order(1);
-        ASSERT_TRUE(d.seek(Value(std::string("00011Fa "))));
-        ASSERT_TRUE(db::_rec_lock());
-        db::put_field(d, "rodz_ewid", Value("OS"));
-        d.table().flush_record();
-        db::_db_unlock(0);
-    }
+    change_record("dokument", 1, "00011Fa ", "rodz_ewid", Value("OS"));
     form("T", "WZOR", "Nr #11 OS=#OS\n~~\n~@\n", 60, false, true);
     document("T");
-    {
-        db::WorkArea& k = area("kontrahe");
-        db::AreaGuard g(k.number());
-        k.set_order(1);
-        ASSERT_TRUE(k.seek(Value(std::string("0001000001"))));
-        ASSERT_TRUE(db::_rec_lock());
-        db::put_field(k, "nip", Value("DE123456789"));
-        k.table().flush_record();
-        db::_db_unlock(0);
-    }
+    change_record("kontrahe", 1, "0001000001", "nip", Value("DE123456789"));
     ASSERT_EQ(suite::osskraj(), "");
     std::string country_in_print;
     platform::Seam<bool(const std::string&, const std::string&, const std::string&, const Value&,
@@ -945,16 +939,7 @@ class PrintengineTotals : public PrintengineDriver {
              200);
         document("T", kind);
         change_header({{"od_brutta", Value(true)}});
-        if (op_limit != 0) {
-            db::WorkArea& k = area("kontrahe");
-            db::AreaGuard g(k.number());
-            k.set_order(1);
-            EXPECT_TRUE(k.seek(Value(std::string("0001000001"))));
-            EXPECT_TRUE(db::_rec_lock());
-            k.put(k.field_index("op_limit"), Value(op_limit));
-            k.table().flush_record();
-            db::_db_unlock(0);
-        }
+        if (op_limit != 0) change_record("kontrahe", 1, "0001000001", "op_limit", Value(op_limit));
         std::vector<std::string> l = print("000001", 1, jaka);
         std::string out;
         for (size_t i = 0; i + 2 < l.size(); ++i) {
