@@ -14,8 +14,8 @@
 #include <functional>
 #include <memory>
 
-#include "documents/register/internal.h"
 #include "desk/register/register.h"
+#include "documents/register/internal.h"
 #include "platform/core/dates.h"
 #include "platform/core/strings.h"
 #include "platform/db/cdx_routines.h"
@@ -499,8 +499,11 @@ bool pok_duplikat(const Value& cOdn) {
     }
     db::WorkArea& n = reg::table("naglowek");
     const Date dpl = db::field_value(n, "data_dpl").date();
-    const std::string doc = db::field_text(n, "dokument") + ", " + db::field_text(n, "nr_dowodu") +
-                            ", " + dtoc(db::field_value(n, "data_dok").date());
+    // The number without its trailing blanks: the stored 50 characters would push the date out
+    // of the window's line.
+    const std::string doc = db::field_text(n, "dokument") + ", " +
+                            rtrim(db::field_text(n, "nr_dowodu")) + ", " +
+                            dtoc(db::field_value(n, "data_dok").date());
     const Value lines = Value::array({
         Value(padr("Dokument (Dokument, numer, data):", 42)),
         Value(padr(doc, 42)),

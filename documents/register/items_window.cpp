@@ -148,9 +148,10 @@ void value_window(const std::string& odn) {
     db::WorkArea& n = reg::table("naglowek");
     if (n.seek(Value(prefix(odn)))) {
         tk::ColourSetGuard colours{Value(38)};
+        // The number without its trailing blanks, so that the title's closing quote is seen.
         tk::WindowGuard win(tk::_rozwin(-2, 11, 19, 14, 61,
                                         "Dokument: \"" + db::field_text(n, "dokument") + " " +
-                                            db::field_text(n, "nr_dowodu") + "\"",
+                                            rtrim(db::field_text(n, "nr_dowodu")) + "\"",
                                         Value(38)));
         term::devpos(13, 25);
         term::devout(tk::screen_form("Wartos`c`:"), term::k_norm(Value(0), Value(38)));

@@ -89,6 +89,11 @@ void declare_privates(memvar::PrivateScope& s) {
           "_bon_proc",   "_bonifik_n", "_forma_plat",  "_data_plat",  "_nr_zamow",  "_wartosc",
           "_kw_podatku", "_bank",      "_tekst_up"})
         s.declare(n, nil);
+    // The item tables' frame characters are the program's; a form without rules blanks them
+    // for its own print only, so each print works on copies of them.
+    for (const char* n : {"zn_lg", "zn_ld", "zn_l1", "zn_poz1", "zn_pion", "zn_rlg", "zn_rpg",
+                          "zn_rld", "zn_rpd", "zn_pocz0", "zn_pocz1", "zn_kon1"})
+        if (const Value* v = memvar::find(n)) s.declare(n, Value(*v));
     s.declare("_file_error", zero);
     s.declare("ile_minus", zero);
     s.declare("czy_2tabelki", Value(false));
@@ -682,28 +687,29 @@ bool druk_fakt(const Value& odnosnik, const Value& ktory_rodz, const Value& jaka
         }
     }
     // 8. Parties and branch; 9. totals.
-    bool grupy_otwarte = false;
-    if (!parties_and_branch(nag, grupy_otwarte)) {
+    // The goods-group tables the print opens are closed, and the home VAT rates put back after
+    // a country's rates, on every way out, an error that breaks the print off included.
+    struct CleanUp {
+        bool grupy_otwarte = false;
+        int old_stawki = 0;
+        ~CleanUp() {
+            if (grupy_otwarte)
+                for (const char* a : {"matgrupy", "grupy"})
+                    if (db::WorkArea* w = db::areas().find(a)) db::areas().close(w->number());
+            if (old_stawki > 0) suite::ini_stawki(old_stawki);
+        }
+    } clean_up;
+    if (!parties_and_branch(nag, clean_up.grupy_otwarte)) {
         finish_kom();
         return false;
     }
-    int old_stawki = 0;
     bool czy_inw = false;
-    auto close_groups = [&]() {
-        if (grupy_otwarte)
-            for (const char* a : {"matgrupy", "grupy"})
-                if (db::WorkArea* w = db::areas().find(a)) db::areas().close(w->number());
-        grupy_otwarte = false;
-    };
-    if (!totals(nag, dok, old_stawki, czy_inw)) {
-        close_groups();
+    if (!totals(nag, dok, clean_up.old_stawki, czy_inw)) {
         finish_kom();
         return false;
     }
     // 10.-13. Sections, closing, additional file and clean-up.
-    bool ok = run_sections(odczyt1, "", czy_inw, old_stawki, grupy_otwarte);
-    close_groups();
-    if (old_stawki > 0) suite::ini_stawki(old_stawki);
+    bool ok = run_sections(odczyt1, "", czy_inw, clean_up.old_stawki, clean_up.grupy_otwarte);
     finish_kom();
     return ok;
 }

@@ -110,6 +110,42 @@ TEST_F(RegisterBrowse, ASavedDocumentBecomesTheHighlightedOne) {
     EXPECT_NE(shot.text.find("RU 9"), std::string::npos) << shot.text;
 }
 
+// After the sales editor the cursor stands on the document it saved; an editor left without
+// saving puts the register back on the document highlighted before, wherever the editor left
+// NAGLOWEK. Ctrl+N names the highlighted document.
+TEST_F(RegisterBrowse, TheCursorStandsOnTheSavedDocumentOrWhereItWas) {
+    const struct {
+        bool saved;
+        const char* highlighted;
+        const char* not_highlighted;
+    } cases[] = {
+        {true, "Ru , RU 9", "Fa , FV 1/2024"},
+        {false, "Fa , FV 1/2024", "Ru , RU 9"},
+    };
+    bool first = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved ? "saved" : "left without saving");
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        three();
+        driver = [this, saved = c.saved](int) {
+            const uint32_t rec = doc({.odn = 9, .dokument = "Ru ", .nr = "RU 9"});
+            area("naglowek").go_to(rec);
+            return saved;
+        };
+        ScreenShot shot;
+        keys().key(term::K_INS).key(term::K_ENTER).key(term::K_CTRL_N).action(shot.take());
+        keys().key(term::K_ESC).key(term::K_ESC);
+        EXPECT_TRUE(run());
+        const std::string said = shot.text.substr(shot.text.find("Informacja o duplikacie"));
+        EXPECT_NE(said.find(c.highlighted), std::string::npos) << shot.text;
+        EXPECT_EQ(said.find(c.not_highlighted), std::string::npos) << shot.text;
+    }
+}
+
 // A document saved last in the order stands on the window's lower rows with the documents
 // before it in view, not alone on the first row.
 TEST_F(RegisterBrowse, ASavedDocumentIsShownBelowTheDocumentsBeforeIt) {
@@ -202,6 +238,55 @@ TEST_F(RegisterBrowse, ARefusedEditSaysWhy) {
 }
 
 // An inter-warehouse move refused on Enter: the reason of the refusal is told, and another
+// An operator who may edit documents but not those of the kind's group: the refusal names the
+// group, no editor opens, and the header the way of editing locked is free again afterwards.
+TEST_F(RegisterBrowse, ARefusedGroupRightOpensNothingAndFreesTheHeader) {
+    const struct {
+        const char* kind;
+        const char* refused;
+    } cases[] = {
+        {"Pz ", "Edycja dokumentu zakupu"},
+        {"Sn ", "Edycja dokumentu sprzedaży"},
+        {"In ", "Edycja dokumentu wewnętrznego"},
+    };
+    bool first = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        suite::Operator op;
+        op.numer = 2;
+        op.uprawn = 1;
+        suite::set_operator(op, {{"f", "01", ""}});
+        const uint32_t rec = doc({.odn = 1, .dokument = c.kind});
+        std::vector<std::string> warehouse_calls;
+        Seam<void(const std::string&, const std::string&)>::StandIn obroty(
+            warehouse::obroty,
+            [&](const std::string& o, const std::string&) { warehouse_calls.push_back(o); });
+        Seam<void(int)>::StandIn inwentar(warehouse::inwentar, [&](int m) {
+            warehouse_calls.push_back("INWENTAR(" + std::to_string(m) + ")");
+        });
+        ScreenShot refused;
+        keys().key(term::K_ENTER).action(refused.take()).key(term::K_ENTER).key(term::K_ESC);
+        EXPECT_TRUE(run());
+        EXPECT_NE(refused.text.find(c.refused), std::string::npos) << refused.text;
+        EXPECT_TRUE(calls.empty());
+        EXPECT_TRUE(warehouse_calls.empty());
+        const std::string path = area("naglowek").table().path();
+        zel_test::StationHolding later([&] {
+            db::areas().close_all();
+            const int a = db::areas().open(path, "naglowek", {}, 0, true);
+            db::areas().select_area(a);
+            db::areas().area(a)->go_to(rec);
+            return db::semaf_t();
+        });
+        EXPECT_TRUE(later.held());
+    }
+}
+
 // station is named only when its semaphore on one of the two headers was met.
 TEST_F(RegisterBrowse, ARefusedMoveNamesAnotherStationOnlyWhenItHoldsTheDocument) {
     const struct {
@@ -385,6 +470,9 @@ TEST_F(RegisterBrowse, CtrlNShowsTheDuplicateDate) {
     keys().key(term::K_ESC);
     EXPECT_TRUE(run());
     EXPECT_NE(never.text.find("Duplikatu nie drukowano!"), std::string::npos) << never.text;
+    // The kind, the number and the date of the document, the number without its trailing
+    // blanks, so that the date is seen.
+    EXPECT_NE(never.text.find("Fa , FV 1/2024, 10.03.2024"), std::string::npos) << never.text;
     change("naglowek", rec, {{"data_dpl", Value(make_date(2024, 4, 1))}});
     keys().action(printed.take()).key(term::K_ESC);
     EXPECT_TRUE(documents::pok_duplikat(Value("     1")));
@@ -416,7 +504,8 @@ TEST_F(RegisterBrowse, TheTaxKeysRunTheirRoutinesAndAFailureIsTold) {
 TEST_F(RegisterBrowse, PrintingAsksForCopiesAndEscPrintsNothing) {
     three();
     int printed = 0;
-    Seam<void(int, int)>::StandIn druk(documents::register_batch_print, [&printed](int, int) { ++printed; });
+    Seam<void(int, int)>::StandIn druk(documents::register_batch_print,
+                                       [&printed](int, int) { ++printed; });
     ScreenShot form;
     keys().key(term::K_CTRL_F6).action(form.take()).key(term::K_ESC).key(term::K_ESC);
     EXPECT_TRUE(run());
@@ -481,7 +570,8 @@ TEST_F(RegisterBrowse, APostedInvoiceIsEditedOnlyAfterYes) {
 TEST_F(RegisterBrowse, AShortSalesDocumentIsNotPrintedHere) {
     doc({.odn = 1, .dokument = "Sn "});
     int printed = 0;
-    Seam<void(int, int)>::StandIn druk(documents::register_batch_print, [&printed](int, int) { ++printed; });
+    Seam<void(int, int)>::StandIn druk(documents::register_batch_print,
+                                       [&printed](int, int) { ++printed; });
     ScreenShot told;
     keys().key(term::K_CTRL_F6).action(told.take()).key(term::K_ESC).key(term::K_ESC);
     EXPECT_TRUE(run());

@@ -135,7 +135,7 @@ TEST_F(RegisterItems, F8ShowsTheDocumentsGrossValue) {
     ScreenShot shot;
     keys().key(term::K_F8).action(shot.take()).key(' ').key(term::K_ESC);
     EXPECT_TRUE(documents::shpoz(b, "     1"));
-    EXPECT_NE(shot.text.find("Dokument: \"Fa  FV 1/2024"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("Dokument: \"Fa  FV 1/2024\""), std::string::npos) << shot.text;
     EXPECT_NE(shot.text.find("Wartość:"), std::string::npos);
     EXPECT_NE(shot.text.find("123.00"), std::string::npos);
 }
@@ -242,3 +242,24 @@ TEST_F(RegisterItems, TheGoodsNameComesFromTheStockCardOfTheLine) {
 }
 
 }  // namespace
+
+// The item's value column: quantity times the price after discount, to the grosz (2 x 10.27 is
+// 20.54, 3 x 1.50 is 4.50), shown when the window is panned to it.
+TEST_F(RegisterItems, TheItemValueIsQuantityTimesThePriceAfterDiscountToTheGrosz) {
+    doc({.odn = 1, .dokument = "Fa "});
+    item(1, 1, "T01", 2, 9.27);
+    item(1, 2, "T02", 3, 0.50);
+    header(1);
+    db::WorkArea& p = area("pozycje");
+    p.set_order(1);
+    ASSERT_TRUE(p.seek(Value("00011     1    1")));
+    Value b = window(1);
+    ScreenShot shot;
+    for (int i = 0; i < 5; ++i) keys().key(term::K_RIGHT);
+    keys().action(shot.take());
+    keys().key(term::K_ESC);
+    EXPECT_TRUE(documents::shpoz(b, "     1"));
+    EXPECT_NE(shot.text.find("Wartość pozycji"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("20.54"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("4.50"), std::string::npos) << shot.text;
+}

@@ -7,9 +7,11 @@
 #include "platform/core/memfile.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
+#include "platform/suite/vat_rates.h"
 #include "platform/term/backend.h"
 #include "platform/term/console.h"
 #include "platform/text/codepage.h"
+#include "print/engine/engine.h"
 #include "sales/sales.h"
 #include "tests/print/engine/print_fixture.h"
 
@@ -41,6 +43,18 @@ class PrintengineDriver : public PrintTest {
         ASSERT_TRUE(db::_rec_lock());
         for (const auto& [name, value] : fields) n.put(n.field_index(name), value);
         n.table().flush_record();
+        db::_db_unlock(0);
+    }
+    // Changes one field of the record found under `key` in order `order` of a table.
+    void change_record(const char* alias, int order, const std::string& key, const char* field,
+                       const Value& value) {
+        db::WorkArea& w = area(alias);
+        db::AreaGuard g(w.number());
+        w.set_order(order);
+        ASSERT_TRUE(w.seek(Value(key))) << alias << " " << key;
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(w, field, value);
+        w.table().flush_record();
         db::_db_unlock(0);
     }
     // The message windows shown while `fn` runs (each confirmed with Enter).
@@ -666,6 +680,85 @@ TEST_F(PrintengineDriver, PrimaryDocumentLinesTakeTheBlanksOfTheFirstEntry) {
     }
 }
 
+// A one-stop-shop document prints under its country's VAT rates; when its print breaks off
+// with an error, the home rates are back in force all the same, and so are the goods-group
+// tables the print opened, closed.
+TEST_F(PrintengineDriver, ABrokenOffPrintOfAOneStopShopDocumentPutsTheHomeRatesBack) {
+    suite::append_to_table(suite::config_folder_native(), "VATRATES", [](db::WorkArea& w) {
+        int pos = 0;
+        for (const auto& [symbol, procent] :
+             std::initializer_list<std::pair<const char*, double>>{{"S", 19}, {"T", 7}}) {
+            suite::append(w);
+            suite::put(w, "rodzaj", Value(1));
+            suite::put(w, "kraj", Value("DE"));
+            suite::put(w, "pozycja", Value(++pos));
+            suite::put(w, "symbol", Value(symbol));
+            suite::put(w, "procent", Value(procent, 6, 2));
+            suite::put(w, "opis", Value(str(procent, 2, 0) + "%"));
+            suite::put(w, "aktywna", Value(true));
+        }
+    });
+    change_record("dokument", 1, "00011Fa ", "rodz_ewid", Value("OS"));
+    form("T", "WZOR", "Nr #11 OS=#OS\n~~\n~@\n", 60, false, true);
+    document("T");
+    change_record("kontrahe", 1, "0001000001", "nip", Value("DE123456789"));
+    ASSERT_EQ(suite::osskraj(), "");
+    std::string country_in_print;
+    platform::Seam<bool(const std::string&, const std::string&, const std::string&, const Value&,
+                        const Value&, const Value&, double&, double&, double&, double&,
+                        std::vector<std::string>&, int, Value&, double&, const Value&, bool, int&,
+                        double&, double&, double&, double&, double&)>::StandIn
+    broken(print::item_table_printer,
+           [&](const std::string&, const std::string&, const std::string&, const Value&,
+               const Value&, const Value&, double&, double&, double&, double&,
+               std::vector<std::string>&, int, Value&, double&, const Value&, bool, int&, double&,
+               double&, double&, double&, double&) -> bool {
+               country_in_print = suite::osskraj();
+               throw RuntimeError("DRUK_POZ", "the item table broke off");
+           });
+    platform::tk::choose_device(platform::tk::Device::File, "out.txt");
+    ASSERT_TRUE(platform::tk::dev_open());
+    Value kom(false), cfg;
+    EXPECT_THROW(print::druk_fakt(Value("000001"), Value(1), Value("sprzedaz"), Value(1), &kom,
+                                  Value(), Value(false), Value(0), &cfg),
+                 RuntimeError);
+    EXPECT_TRUE(platform::tk::dev_close());
+    EXPECT_EQ(country_in_print, "DE");
+    EXPECT_EQ(suite::osskraj(), "");
+    EXPECT_EQ(suite::current_vat_kind(), 1);
+}
+
+// A print form without rules (frame kind 3) blanks the frame characters for its own print only:
+// a framed form printed after it draws its outline with the program's characters as before.
+TEST_F(PrintengineDriver, AFormWithoutRulesLeavesTheProgramsFrameCharacters) {
+    const std::initializer_list<std::pair<const char*, const char*>> frame = {
+        {"zn_lg", "-"},     {"zn_ld", "-"},    {"zn_l1", "+"},    {"zn_poz1", "="},
+        {"zn_pion", " | "}, {"zn_rlg", "/"},   {"zn_rpg", "\\"},  {"zn_rld", "\\"},
+        {"zn_rpd", "/"},    {"zn_pocz0", "!"}, {"zn_pocz1", "|"}, {"zn_kon1", "|"}};
+    for (const auto& [name, ch] : frame) memvar::declare_public(name) = Value(ch);
+    form("B", "WZORB", "Nr #11\n~~\n~@\n", 30, true);
+    form("A", "WZORA", "Nr #11\n~~\n~@\n", 30, true);
+    {
+        db::WorkArea& f = area("poz_fakt");
+        db::AreaGuard g(f.number());
+        f.go_to(f.table().record_count());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(f, "ramki", Value(3));
+        f.table().flush_record();
+        db::_db_unlock(0);
+    }
+    document("BA");
+    const std::vector<std::string> before = print("000001", 1);
+    // The outline of the framed form: its top border of "=" between the corners, its sides "!".
+    ASSERT_GE(before.size(), 2u);
+    EXPECT_EQ(before[0], "/" + std::string(28, '=') + "\\");
+    EXPECT_EQ(before[1].front(), '!');
+    EXPECT_EQ(before[1].back(), '!');
+    print("000001", 2);
+    EXPECT_EQ(print("000001", 1), before);
+    for (const auto& [name, ch] : frame) EXPECT_EQ(memvar::text(name), ch) << name;
+}
+
 // "0c" prints the sum of the payments recorded for the document: those of its direction,
 // customer, kind and number, whatever settlement they belong to; payments of another number or
 // customer, of another branch or enterprise are left out.
@@ -841,14 +934,18 @@ class PrintengineTotals : public PrintengineDriver {
                         {"cena_sp", Value(10.0)},
                         {"il_analit", Value(3.0)}});
     }
-    std::string values(const std::string& kind, const std::string& jaka) {
+    double op_limit = 0;  // the customer's packaging limit
+    std::string values(const std::string& kind, const std::string& jaka, const char* extra = "") {
         set("sp_ilosc", Value(1));
         for (const char* m : {"T1", "M1", "U1", "W1", "O1"})
             card(m, std::string(1, static_cast<char>(m[0] | 0x20)).c_str());
         form("T", "WZOR",
-             "42=#42 43=#43 40=#40 44=#44\n41=#41 E6=#E6\nCB=#CB 3E=#3E 3F=#3F\n~~\n~@\n", 200);
+             "42=#42 43=#43 40=#40 44=#44\n41=#41 E6=#E6\nCB=#CB 3E=#3E 3F=#3F\n" +
+                 std::string(extra) + "~~\n~@\n",
+             200);
         document("T", kind);
         change_header({{"od_brutta", Value(true)}});
+        if (op_limit != 0) change_record("kontrahe", 1, "0001000001", "op_limit", Value(op_limit));
         std::vector<std::string> l = print("000001", 1, jaka);
         std::string out;
         for (size_t i = 0; i + 2 < l.size(); ++i) {
@@ -878,6 +975,60 @@ TEST_F(PrintengineTotals, SaleSumsNetValuesPerGoodsTypeAndAddsThePackagingToTheB
               "42= 150.00 43= 20.00 40= 30.00 44= 7.00\n"
               "41= 177.00 E6= 13.5\n"
               "CB= 34.92 3E= 0.00 3F= 30.00\n");
+}
+
+// The balance after the document as a share of the customer's packaging limit, and the
+// balance before it: 30.00 of a limit of 120.00 is 25.00%; the balance 0 before is no share,
+// so its field and label stay empty.
+TEST_F(PrintengineTotals, TheBalancesAreSharesOfTheCustomersPackagingLimit) {
+    lines({{"T1", 1, 0, 10.00, 2.30, 0, 0}});
+    op_limit = 120.0;
+    const std::string out = values("Fa ", "sprzedaz", "4A=#4A 4B=#4B\n");
+    EXPECT_NE(out.find("3F= 30.00\n4A= 25.00%\n"), std::string::npos) << out;
+}
+
+// The correction mode handed to the item table of a purchase: "n" for a plain one, "t" once a
+// line carries a previous value, "z" for a stock-reversing kind whose header holds o_p_vat "2",
+// whatever its lines say.
+TEST_F(PrintengineTotals, APurchaseWithPreviousValuesPrintsTheCorrectionTable) {
+    const struct {
+        const char* kind;
+        double old_cw;
+        const char* o_p_vat;
+        const char* mode;
+    } cases[] = {
+        {"Pz ", 0, "", "n"},  {"Pz ", 5.00, "", "t"},  {"Zd ", 5.00, "2", "z"},
+        {"Zd ", 0, "2", "z"}, {"Zd ", 5.00, "1", "t"},
+    };
+    bool first = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.old_cw) + " " + c.o_p_vat);
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        std::vector<std::string> modes;
+        platform::Seam<bool(const std::string&, const std::string&, const std::string&,
+                            const Value&, const Value&, const Value&, double&, double&, double&,
+                            double&, std::vector<std::string>&, int, Value&, double&, const Value&,
+                            bool, int&, double&, double&, double&, double&, double&)>::StandIn
+            table(print::item_table_printer,
+                  [&](const std::string&, const std::string&, const std::string&, const Value& kor,
+                      const Value&, const Value&, double& a, double& b, double& d, double& e,
+                      std::vector<std::string>&, int, Value&, double& f, const Value&, bool, int&,
+                      double& g, double& h, double& i, double& j, double& k) {
+                      modes.push_back(kor.as_str());
+                      a = b = d = e = f = g = h = i = j = k = 0;
+                      return true;
+                  });
+        lines({{"T1", 1, 10.00, 0, 0, 0, 0}, {"T1", 1, 10.00, 0, 0, c.old_cw, 0}});
+        document("T", c.kind);
+        form("T", "WZOR", "Naglowek\n~~\n~@\n", 200, false, true);
+        change_header({{"o_p_vat", Value(c.o_p_vat)}});
+        print("000001", 1, "zakup");
+        EXPECT_EQ(modes, std::vector<std::string>{c.mode});
+    }
 }
 
 TEST_F(PrintengineTotals, SaleCorrectionOfAReversingKindAddsThePreviousValue) {
