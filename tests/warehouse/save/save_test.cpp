@@ -574,6 +574,37 @@ TEST_F(WarehousePackagingSave, AnEditedReturnPostsOnlyItsChange) {
     EXPECT_FALSE(journal_left());
 }
 
+// The crate row of a stored receipt of 10 (or of a return of 4) deleted in an edit: the
+// supplier's balance loses what the row had put on it, and the stock goes back to what it was.
+TEST_F(WarehousePackagingSave, ADeletedCrateRowTakesItsQuantityOffTheBalance) {
+    crates_in_stock();
+    struct Case {
+        const char* op;
+        double ilosc, held_saved, stock_saved;
+    } cases[] = {{"4", 10, 10, 30}, {"5", 4, -4, 16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.op);
+        const double held_before = held(), stock_before = card_quantity("OP");
+        area("tymczas").table().zap();
+        begin_wh(c.op);
+        packaging_row(c.ilosc, 0);
+        ASSERT_TRUE(save_wh());
+        const std::string odn = mv::text("_odnosnik");
+        EXPECT_DOUBLE_EQ(held() - held_before, c.held_saved);
+        EXPECT_DOUBLE_EQ(card_quantity("OP") - stock_before, c.stock_saved - 20);
+        edit_stored(odn, "     1");
+        packaging_row(c.ilosc, c.ilosc);
+        db::WorkArea& t = area("tymczas");
+        t.go_to(1);
+        t.delete_record();
+        t.table().flush_record();
+        ASSERT_TRUE(save_edit());
+        EXPECT_DOUBLE_EQ(held(), held_before);
+        EXPECT_DOUBLE_EQ(card_quantity("OP"), stock_before);
+    }
+    EXPECT_FALSE(journal_left());
+}
+
 // A receipt of 10 crates from supplier 1 moved to supplier 2 in an edit (and lowered to 7):
 // supplier 1 holds nothing of it any more, supplier 2 the 7; a return of 4 moved the same way.
 TEST_F(WarehousePackagingSave, AnEditForAnotherSupplierMovesTheCrates) {
