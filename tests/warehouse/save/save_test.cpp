@@ -15,6 +15,7 @@
 #include "platform/fs/files.h"
 #include "platform/fs/identity.h"
 #include "platform/suite/demo_forms.h"
+#include "platform/suite/vat_rates.h"
 #include "platform/term/console.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/stations.h"
@@ -74,6 +75,34 @@ TEST_F(WarehouseSave, APurchaseTakesTheValuesOfItsRows) {
         if (db::field_text(p, "odnosnik") == odn) items += db::field_num(p, "wartosc_p");
     EXPECT_DOUBLE_EQ(items, 60.00);
     expect_consistent();
+}
+
+// A purchase in euro at the buying rate: its header carries the rate kind and the euro net and
+// VAT summed from the rows' euro prices at 23 %, each row rounded first: 3 at 2.50 is 7.50 with
+// 1.73 of VAT (1.725), 2 at 1.15 is 2.30 with 0.53 (0.529): 9.80 and 2.26.
+TEST_F(WarehouseSave, AForeignCurrencyPurchaseCarriesItsCurrencyTotals) {
+    begin_wh("4");
+    mv::assign("_waluta", Value("EUR"));
+    mv::assign("kurs_wal", Value(1));
+    ASSERT_TRUE(platform::suite::ini_stawki(2));  // the purchase rates, as the editor loads them
+    mv::assign("_id_kurs", Value("NBP1"));
+    rows({{"A", 3, 10.75}, {"B", 2, 4.95}});
+    db::WorkArea& t = area("tymczas");
+    const double wcena[] = {2.50, 1.15};
+    int i = 0;
+    for (t.go_top(); !t.eof(); t.skip(1)) {
+        db::put_field(t, "wcena", Value(wcena[i++]));
+        db::put_field(t, "vat_symbol", Value("S"));
+    }
+    t.table().flush_record();
+    ASSERT_TRUE(save_wh());
+    db::WorkArea& n = area("naglowek");
+    n.go_to(header_of("Pz "));
+    EXPECT_EQ(db::field_num(n, "kurs_walut"), 1);
+    EXPECT_EQ(platform::alltrim(db::field_text(n, "id_kurs")), "NBP1");
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wal_wart"), 9.80);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wal_vat"), 2.26);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 32.25 + 9.90);
 }
 
 TEST_F(WarehouseSave, AnInternalIssueTakesItsRowsFromTheirLots) {
