@@ -82,6 +82,12 @@ TEST_F(QuantityCheck, CasesOfAnInternalIssueAndReceipt) {
         {"negative", "1", -1, 2.0, true, false, "ujemna ilosc !", -1, 0},
         {"no lot at the price", "1", 1, 9.0, true, false, "brak analityki !", 1, -1},
         {"a receipt takes nothing off", "3", 7, 2.0, true, true, "", 7, 0},
+        {"return to the supplier within the lot", "5", 3, 2.0, true, true, "", 3, 3},
+        {"return beyond the lot, unattended", "5", 5, 2.0, true, false, "brak na magazynie", 5,
+         0},
+        {"return of a price with no lot", "5", 1, 9.0, true, false, "brak analityki !", 1, -1},
+        {"value beyond the field", "3", 1e12, 2.0, true, false, "przrekroczony zakres pola !",
+         1e12, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
