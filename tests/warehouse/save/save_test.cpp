@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <tuple>
 
 #include "packaging/packaging.h"
 #include "platform/fs/files.h"
@@ -160,6 +161,61 @@ TEST_F(WarehouseSave, AMoveWritesBothLinkedDocumentsAndMovesTheStock) {
               platform::make_date(2024, 3, 1));
     EXPECT_EQ(kind_counter("Ww "), 1);
     EXPECT_EQ(kind_counter("Pw "), 1);
+    expect_consistent();
+}
+
+// A stored move of 3 A and 1 B from warehouse 1 to 2 edited: B's row deleted, A's kept. Both
+// halves are written again with A alone; B's 1 is back in warehouse 1 and gone from 2, A's 3
+// stay moved, and nothing is left taken off.
+TEST_F(WarehouseSave, AnEditedMoveTakesBackADeletedRowOnBothSides) {
+    const double b1 = card_quantity("B", 1);
+    const std::vector<double> b1_lots = lot_quantities("B", 1);
+    begin_wh("8");
+    rows({{"A", 3, 2.0, 1, 2}, {"B", 1, 5.0, 1, 2}});
+    ASSERT_TRUE(save_wh());
+    db::WorkArea& n = area("naglowek");
+    n.go_to(header_of("Ww "));
+    const std::string issue = db::field_text(n, "odnosnik");
+    n.go_to(header_of("Pw "));
+    const std::string receipt = db::field_text(n, "odnosnik");
+    ASSERT_EQ(card_quantity("B", 2), 1);
+
+    area("tymczas").table().zap();
+    mv::assign("czy_edycja", Value(true));
+    mv::assign("czy_new", Value(false));
+    mv::assign("_odnosnik", Value(issue));
+    mv::assign("codndok2", Value(receipt));
+    for (const auto& [mat, ilosc, cena] :
+         {std::tuple{"A", 3.0, 2.0}, std::tuple{"B", 1.0, 5.0}})
+        add("tymczas", {{"material", Value(mat)},
+                        {"magazyn", Value(1)},
+                        {"mag_new", Value(2)},
+                        {"ilosc", Value(ilosc)},
+                        {"old_ilosc", Value(ilosc)},
+                        {"cena", Value(cena)},
+                        {"old_cena", Value(cena)},
+                        {"wartosc_p", Value(ilosc * cena)},
+                        {"vat_symbol", Value("A")},
+                        {"grupa", Value("t")}});
+    // B's row deleted as the item browse deletes it: its 1 taken off the receiving side.
+    db::WorkArea& t = area("tymczas");
+    t.go_to(2);
+    db::areas().select_area(t.number());
+    ASSERT_TRUE(warehouse::_del_poz());
+    // Opened from the register, which stands on the issuing header.
+    n.go_to(header_of("Ww "));
+    ASSERT_TRUE(warehouse::zapis_dan(true, false, ""));
+
+    EXPECT_EQ(live("naglowek").size(), 2u);
+    EXPECT_EQ(doc_items(issue), (std::vector<std::string>{"A 1 2.00 3 1/1"}));
+    EXPECT_EQ(doc_items(receipt), (std::vector<std::string>{"A 2 2.00 3 1/1"}));
+    EXPECT_EQ(card_quantity("A", 1), 7);
+    EXPECT_EQ(card_quantity("A", 2), 3);
+    EXPECT_EQ(lot_quantities("A", 1), (std::vector<double>{1, 6}));
+    EXPECT_EQ(lot_quantities("A", 2), (std::vector<double>{3}));
+    EXPECT_EQ(card_quantity("B", 1), b1);
+    EXPECT_EQ(lot_quantities("B", 1), b1_lots);
+    EXPECT_EQ(card_quantity("B", 2), 0);
     expect_consistent();
 }
 
