@@ -468,9 +468,8 @@ TEST_F(RecipeDocument, AnEditedReceiptRevaluedFromItsComponentsIsHeldAtItsNewPri
     for (const Row_& r : lot_rows("P", 1))
         lots.push_back(platform::alltrim(platform::str(r.cena, 13, 2)) + " " + qty(r.ilosc) + " " +
                        qty(num(r.recno, "zdjety")));
-    EXPECT_EQ(lots, (std::vector<std::string>{"10.00 0 0",
-                                              platform::alltrim(platform::str(new_cena, 13, 2)) +
-                                                  " 1 0"}));
+    EXPECT_EQ(lots, (std::vector<std::string>{
+                        "10.00 0 0", platform::alltrim(platform::str(new_cena, 13, 2)) + " 1 0"}));
     EXPECT_EQ(doc_items(odn).front(),
               "P 1 " + platform::alltrim(platform::str(new_cena, 13, 2)) + " 1 1/1");
     EXPECT_FALSE(journal_left());

@@ -106,6 +106,35 @@ TEST_F(WarehouseSave, AForeignCurrencyPurchaseCarriesItsCurrencyTotals) {
     EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 32.25 + 9.90);
 }
 
+// A return of 2 A to the supplier in euro, 0.50 euro each at 23 %: its currency net and VAT
+// carry the return's sign, as its value in złoty does: -1.00 and -0.23 (a currency return read
+// as positive would be settled and paid as more owed to the supplier).
+TEST_F(WarehouseSave, AForeignCurrencyReturnCarriesItsCurrencyTotalsWithItsSign) {
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Zd ")},
+                     {"nazwa_dok", Value("Zwrot do dostawcy")},
+                     {"oper_kier", Value("z")},
+                     {"magazyn", Value("4")}});
+    begin_wh("5");
+    mv::assign("_waluta", Value("EUR"));
+    mv::assign("kurs_wal", Value(1));
+    mv::assign("_id_kurs", Value("NBP1"));
+    ASSERT_TRUE(platform::suite::ini_stawki(2));  // the purchase rates, as the editor loads them
+    rows({{"A", 2, 2.5}});
+    db::WorkArea& t = area("tymczas");
+    t.go_top();
+    db::put_field(t, "wcena", Value(0.50));
+    db::put_field(t, "vat_symbol", Value("S"));
+    t.table().flush_record();
+    ASSERT_TRUE(save_wh());
+    db::WorkArea& n = area("naglowek");
+    n.go_to(header_of("Zd "));
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), -5.00);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wal_wart"), -1.00);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wal_vat"), -0.23);
+}
+
 TEST_F(WarehouseSave, AnInternalIssueTakesItsRowsFromTheirLots) {
     begin_wh("1");
     rows({{"A", 3, 2.0}, {"A", 2, 3.0}});
@@ -185,8 +214,7 @@ TEST_F(WarehouseSave, AnEditedMoveTakesBackADeletedRowOnBothSides) {
     mv::assign("czy_new", Value(false));
     mv::assign("_odnosnik", Value(issue));
     mv::assign("codndok2", Value(receipt));
-    for (const auto& [mat, ilosc, cena] :
-         {std::tuple{"A", 3.0, 2.0}, std::tuple{"B", 1.0, 5.0}})
+    for (const auto& [mat, ilosc, cena] : {std::tuple{"A", 3.0, 2.0}, std::tuple{"B", 1.0, 5.0}})
         add("tymczas", {{"material", Value(mat)},
                         {"magazyn", Value(1)},
                         {"mag_new", Value(2)},
