@@ -375,6 +375,25 @@ TEST_F(RecipeDocument, AReceiptTakesFromALotNoMoreThanItStillNeeds) {
     EXPECT_EQ(taken("K"), 0);
 }
 
+// A product R made of 1 of M a unit, M's lots holding 0.7, 0.3 and 1: a receipt of 1 takes
+// the 0.7 and the 0.3 and leaves the last lot alone (no sub-item of what is left of 1 less 0.7
+// less 0.3 in binary fractions).
+TEST_F(RecipeDocument, AReceiptTakesFractionalLotsWithoutAHairLeft) {
+    const std::string recipe = platform::padl("8", 10);
+    card("R", 1, 0, 0, {{"skladniki", Value(recipe)}, {"typ_rec", Value(1)}});
+    card("M", 1, 0, 2);
+    lot("M", 1, 1.0, 0.7, 1);
+    lot("M", 1, 2.0, 0.3, 2);
+    lot("M", 1, 3.0, 1, 3);
+    component(recipe, "M", 1);
+    document("3");
+    ASSERT_TRUE(item("R", 1, 10));
+    ASSERT_TRUE(save_wh());
+    const std::string odn = mv::text("_odnosnik");
+    EXPECT_EQ(sub_items(odn), (std::vector<std::string>{"M 1.00 0.7 1", "M 2.00 0.3 1"}));
+    EXPECT_EQ(lot_quantities("M"), (std::vector<double>{0, 0, 1}));
+}
+
 // A stored receipt of 2 of the product lowered to 1 while its price follows the real value of
 // its components: the holding at the old price (none: the item was at its stored quantity) is
 // given back, and the lowering held at the new price from the stored quantity, so the card and
