@@ -335,7 +335,10 @@ bool ins_poz1(const std::string& zn_Mat, double zn_Mag, Value* nIloscPoz, Value*
                db::field_text(s, "material") == mat13 && db::field_text(s, "filt") == "0 " &&
                db::field_text(s, "zaklad") == T("p_zkld") &&
                db::field_text(s, "przeds") == T("p_przds")) {
-            const double wolne = db::field_num(s, "ilosc") - db::field_num(s, "zdjety");
+            // Free stock and what is still to place are kept to the quantities' 5 decimals, so
+            // that a lot holding just what is asked leaves no hair of it for the next lot.
+            const double wolne =
+                platform::e_round(db::field_num(s, "ilosc") - db::field_num(s, "zdjety"), 5);
             if (wolne > 0 || !free_only) {
                 const double nilosc = free_only ? std::min(nIleWprow, wolne) : nIleWprow;
                 const double cena = db::field_num(s, "cena");
@@ -366,7 +369,7 @@ bool ins_poz1(const std::string& zn_Mat, double zn_Mag, Value* nIloscPoz, Value*
                 }
                 s.set_order(4);
                 s.go_to(lot);
-                nIleWprow -= nilosc;
+                nIleWprow = platform::e_round(nIleWprow - nilosc, 5);
                 if (!free_only) break;
             }
             s.skip();

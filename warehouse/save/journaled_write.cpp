@@ -603,8 +603,13 @@ bool zap_dan_obr(bool& lBylZapis, bool czy_opak, bool lZamow, const std::string&
         // receipt is saved without it.
         if (!zrob_ww_skl(T("_odnosnik"), kind, cOdnWwSkl)) cOdnWwSkl = Value();
     }
-    // Step 17.
-    if (op == "5") set("_global_wart", Value(-N("_global_wart")));
+    // Step 17. A return's currency net and VAT take its sign as its value and VAT in złoty do:
+    // the settlement, the payment and the postings read them in place of those.
+    if (op == "5") {
+        set("_global_wart", Value(-N("_global_wart")));
+        totals.wal_global_wart = -totals.wal_global_wart;
+        totals.wal_kw_podatku = -totals.wal_kw_podatku;
+    }
     select(area("naglowek"));
     db::WorkArea& jn = area("TRANNAGL");
     put(jn, "wartosc",

@@ -109,7 +109,9 @@ bool from_lots(db::WorkArea& t, db::WorkArea& s, const SubItems& out, const RowO
             }
             take = std::min(q, have);
         }
-        q -= take;
+        // Kept to the quantities' 5 decimals: a walk that covers Q leaves no hair for the last
+        // lot to take.
+        q = platform::e_round(q - take, 5);
         const double cena = db::field_num(s, "cena");
         // The lot at hand: another lot of the same price (another lot date) is another record.
         if (!stock::zdj_rec2mag(-take, r.material, r.magazyn, cena, false, at)) return false;
@@ -222,14 +224,15 @@ bool rec_pw2poz(int num_poz, const std::string& odn, const Value& dzien) {
             double u = 0;
             if (q > 0 && share.ilosc > 0) {
                 u = std::min(q, share.ilosc);
-                q -= u;
+                q = platform::e_round(q - u, 5);
                 if (!out.write(share, share.cena, u)) {
                     result = false;
                     break;
                 }
             }
-            if (share.ilosc - u != 0 && !stock::zdj_rec2mag(share.ilosc - u, share.material,
-                                                            share.magazyn, share.cena, false)) {
+            const double back = platform::e_round(share.ilosc - u, 5);
+            if (back != 0 &&
+                !stock::zdj_rec2mag(back, share.material, share.magazyn, share.cena, false)) {
                 result = false;
                 break;
             }

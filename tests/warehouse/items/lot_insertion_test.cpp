@@ -65,6 +65,17 @@ TEST_F(LotInsertion, ItemsOverTheLotsInTheirOrder) {
          0,
          {3, 0}},
         {"every lot empty: nothing placed", {{1, 0}, {3, 0}}, true, false, 2, true, {}, 2, {0, 0}},
+        // 5.3 on hand less 5 taken off leaves 0.3 free, not a hair less: no second item of
+        // the hair.
+        {"a fractional lot taken whole",
+         {{1, 0.3}, {3, 3}},
+         true,
+         false,
+         0.3,
+         true,
+         {"1.00 0.3"},
+         0,
+         {0.3, 0}},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -82,6 +82,11 @@ TEST_F(QuantityCheck, CasesOfAnInternalIssueAndReceipt) {
         {"negative", "1", -1, 2.0, true, false, "ujemna ilosc !", -1, 0},
         {"no lot at the price", "1", 1, 9.0, true, false, "brak analityki !", 1, -1},
         {"a receipt takes nothing off", "3", 7, 2.0, true, true, "", 7, 0},
+        {"return to the supplier within the lot", "5", 3, 2.0, true, true, "", 3, 3},
+        {"return beyond the lot, unattended", "5", 5, 2.0, true, false, "brak na magazynie", 5, 0},
+        {"return of a price with no lot", "5", 1, 9.0, true, false, "brak analityki !", 1, -1},
+        {"value beyond the field", "3", 1e12, 2.0, true, false, "przrekroczony zakres pola !", 1e12,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -312,7 +317,7 @@ TEST_F(QuantityCheck, AnExistingReceiptOrMoveBelowTheReceivingMinimumIsWarnedOf)
         const char* operacja;
         int mag_new;
         bool existing;
-        double stored, nowa, minimum;  // the item's stored and new quantity, the card's minimum
+        double stored, nowa, minimum;    // the item's stored and new quantity, the card's minimum
         std::vector<std::string> shown;  // the messages' lines, in order
         bool cards = false;              // the register without price history
     } cases[] = {
@@ -378,10 +383,9 @@ TEST_F(QuantityCheck, AnExistingReceiptOrMoveBelowTheReceivingMinimumIsWarnedOf)
         if (c.cards) {  // the item form stands on the card of the price
             db::WorkArea& s = area("stan_mag");
             s.set_order(2);
-            ASSERT_TRUE(s.seek(Value(platform::text::_pl("00011" + std::string("11") +
-                                                         platform::padr("A", 13) +
-                                                         platform::str(2.0, 13, 2) +
-                                                         platform::str(1, 3)))));
+            ASSERT_TRUE(s.seek(
+                Value(platform::text::_pl("00011" + std::string("11") + platform::padr("A", 13) +
+                                          platform::str(2.0, 13, 2) + platform::str(1, 3)))));
             db::areas().select_area(area("tymczas").number());
         }
         db::WorkArea& t = area("tymczas");

@@ -296,6 +296,104 @@ TEST_F(RecipeDocument, AReceiptIssuesTheComponentsLotByLotTheLastTakingTheRest) 
     EXPECT_TRUE(db::field_value(area("tymczas"), "czy_recep").log());
 }
 
+// A stored receipt of 2 of the product (its component issued 4 at 1.00, 3 at 2.00 and 3 at
+// 3.00) opened again and changed without costing: the stored shares are issued again in their
+// order up to the new quantity of the component, the parts not re-used go back to their lots,
+// and what the shares do not cover comes from the lots in lot order, the last taking the rest.
+// Lowered to 1 (5 of K): 4 at 1.00 and 1 at 2.00 re-used, 2 back at 2.00 and 3 at 3.00.
+// Raised to 3 (15 of K): the three shares re-used, the lots at 1.00 and 2.00 empty, the last
+// lot gives the 5 more at 3.00.
+TEST_F(RecipeDocument, AnEditedReceiptReusesItsStoredSharesUpToTheNewQuantity) {
+    struct Case {
+        const char* name;
+        double ilosc;
+        std::vector<std::string> subs;
+        std::vector<double> k_lots;
+        double k_card;
+    };
+    const Case cases[] = {
+        {"lowered", 1, {"K 1.00 4 1", "K 2.00 1 1"}, {0, 2, 1}, 3},
+        {"raised", 3, {"K 1.00 4 1", "K 2.00 3 1", "K 3.00 8 1"}, {0, 0, -7}, -7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        document("3");
+        ASSERT_TRUE(item("P", 2, 10));
+        ASSERT_TRUE(save_wh());
+        const std::string odn = mv::text("_odnosnik");
+        const uint32_t row = open_stored(odn, 2, 10);
+        for (const auto& [n, v] :
+             std::initializer_list<std::pair<const char*, Value>>{{"_ilosc", Value(c.ilosc)},
+                                                                  {"_cena", Value(10.0)},
+                                                                  {"_cena_bez", Value(10.0)},
+                                                                  {"_material", Value("P")},
+                                                                  {"_magazyn", Value(1)},
+                                                                  {"_grupa", Value("t")}})
+            mv::assign(n, v);
+        db::WorkArea& s = area("stan_mag");
+        s.set_order(4);
+        ASSERT_TRUE(s.seek(Value(platform::text::_pl(
+            "00011" + std::string("11") + platform::padr("P", 13) + platform::str(1, 3)))));
+        db::WorkArea& t = area("tymczas");
+        db::areas().select_area(t.number());
+        t.go_to(row);
+        warehouse::ZOkIloscArgs a;
+        a.old_il = 2;
+        a.spr_cenka = 10;
+        a.tym_czyrec = true;
+        a.czy_new = false;
+        a.lValid = false;
+        platform::term::set_lastkey(13);
+        keys().key('N');
+        ASSERT_TRUE(warehouse::z_ok_ilosc(a));
+        if (keys().pending() > 0) platform::term::inkey(0);
+        t.go_to(row);
+        db::put_field(t, "ilosc", Value(c.ilosc));
+        db::put_field(t, "wartosc_p", Value(c.ilosc * 10));
+        ASSERT_TRUE(warehouse::zapis_dan(true, false, ""));
+        EXPECT_EQ(sub_items(odn), c.subs);
+        EXPECT_EQ(lot_quantities("K"), c.k_lots);
+        EXPECT_EQ(card_quantity("K"), c.k_card);
+        EXPECT_EQ(taken("K"), 0);
+        EXPECT_EQ(card_quantity("P"), c.ilosc);
+        EXPECT_FALSE(journal_left());
+    }
+}
+
+// A receipt of 1 of the product needs 5 of K: the lot at 1.00 gives its 4, the lot at 2.00
+// only the 1 still wanted of its 3, and the last lot nothing.
+TEST_F(RecipeDocument, AReceiptTakesFromALotNoMoreThanItStillNeeds) {
+    document("3");
+    ASSERT_TRUE(item("P", 1, 10));
+    ASSERT_TRUE(save_wh());
+    const std::string odn = mv::text("_odnosnik");
+    EXPECT_EQ(sub_items(odn), (std::vector<std::string>{"K 1.00 4 1", "K 2.00 1 1"}));
+    EXPECT_EQ(lot_quantities("K"), (std::vector<double>{0, 2, 1}));
+    EXPECT_EQ(card_quantity("K"), 3);
+    EXPECT_EQ(taken("K"), 0);
+}
+
+// A product R made of 1 of M a unit, M's lots holding 0.7, 0.3 and 1: a receipt of 1 takes
+// the 0.7 and the 0.3 and leaves the last lot alone (no sub-item of what is left of 1 less 0.7
+// less 0.3 in binary fractions).
+TEST_F(RecipeDocument, AReceiptTakesFractionalLotsWithoutAHairLeft) {
+    const std::string recipe = platform::padl("8", 10);
+    card("R", 1, 0, 0, {{"skladniki", Value(recipe)}, {"typ_rec", Value(1)}});
+    card("M", 1, 0, 2);
+    lot("M", 1, 1.0, 0.7, 1);
+    lot("M", 1, 2.0, 0.3, 2);
+    lot("M", 1, 3.0, 1, 3);
+    component(recipe, "M", 1);
+    document("3");
+    ASSERT_TRUE(item("R", 1, 10));
+    ASSERT_TRUE(save_wh());
+    const std::string odn = mv::text("_odnosnik");
+    EXPECT_EQ(sub_items(odn), (std::vector<std::string>{"M 1.00 0.7 1", "M 2.00 0.3 1"}));
+    EXPECT_EQ(lot_quantities("M"), (std::vector<double>{0, 0, 1}));
+}
+
 // A stored receipt of 2 of the product lowered to 1 while its price follows the real value of
 // its components: the holding at the old price (none: the item was at its stored quantity) is
 // given back, and the lowering held at the new price from the stored quantity, so the card and
@@ -389,9 +487,8 @@ TEST_F(RecipeDocument, AnEditedReceiptRevaluedFromItsComponentsIsHeldAtItsNewPri
     for (const Row_& r : lot_rows("P", 1))
         lots.push_back(platform::alltrim(platform::str(r.cena, 13, 2)) + " " + qty(r.ilosc) + " " +
                        qty(num(r.recno, "zdjety")));
-    EXPECT_EQ(lots, (std::vector<std::string>{"10.00 0 0",
-                                              platform::alltrim(platform::str(new_cena, 13, 2)) +
-                                                  " 1 0"}));
+    EXPECT_EQ(lots, (std::vector<std::string>{
+                        "10.00 0 0", platform::alltrim(platform::str(new_cena, 13, 2)) + " 1 0"}));
     EXPECT_EQ(doc_items(odn).front(),
               "P 1 " + platform::alltrim(platform::str(new_cena, 13, 2)) + " 1 1/1");
     EXPECT_FALSE(journal_left());

@@ -10,11 +10,13 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <tuple>
 
 #include "packaging/packaging.h"
 #include "platform/fs/files.h"
 #include "platform/fs/identity.h"
 #include "platform/suite/demo_forms.h"
+#include "platform/suite/vat_rates.h"
 #include "platform/term/console.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/stations.h"
@@ -76,6 +78,63 @@ TEST_F(WarehouseSave, APurchaseTakesTheValuesOfItsRows) {
     expect_consistent();
 }
 
+// A purchase in euro at the buying rate: its header carries the rate kind and the euro net and
+// VAT summed from the rows' euro prices at 23 %, each row rounded first: 3 at 2.50 is 7.50 with
+// 1.73 of VAT (1.725), 2 at 1.15 is 2.30 with 0.53 (0.529): 9.80 and 2.26.
+TEST_F(WarehouseSave, AForeignCurrencyPurchaseCarriesItsCurrencyTotals) {
+    begin_wh("4");
+    mv::assign("_waluta", Value("EUR"));
+    mv::assign("kurs_wal", Value(1));
+    ASSERT_TRUE(platform::suite::ini_stawki(2));  // the purchase rates, as the editor loads them
+    mv::assign("_id_kurs", Value("NBP1"));
+    rows({{"A", 3, 10.75}, {"B", 2, 4.95}});
+    db::WorkArea& t = area("tymczas");
+    const double wcena[] = {2.50, 1.15};
+    int i = 0;
+    for (t.go_top(); !t.eof(); t.skip(1)) {
+        db::put_field(t, "wcena", Value(wcena[i++]));
+        db::put_field(t, "vat_symbol", Value("S"));
+    }
+    t.table().flush_record();
+    ASSERT_TRUE(save_wh());
+    db::WorkArea& n = area("naglowek");
+    n.go_to(header_of("Pz "));
+    EXPECT_EQ(db::field_num(n, "kurs_walut"), 1);
+    EXPECT_EQ(platform::alltrim(db::field_text(n, "id_kurs")), "NBP1");
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wal_wart"), 9.80);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wal_vat"), 2.26);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 32.25 + 9.90);
+}
+
+// A return of 2 A to the supplier in euro, 0.50 euro each at 23 %: its currency net and VAT
+// carry the return's sign, as its value in złoty does: -1.00 and -0.23 (a currency return read
+// as positive would be settled and paid as more owed to the supplier).
+TEST_F(WarehouseSave, AForeignCurrencyReturnCarriesItsCurrencyTotalsWithItsSign) {
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Zd ")},
+                     {"nazwa_dok", Value("Zwrot do dostawcy")},
+                     {"oper_kier", Value("z")},
+                     {"magazyn", Value("4")}});
+    begin_wh("5");
+    mv::assign("_waluta", Value("EUR"));
+    mv::assign("kurs_wal", Value(1));
+    mv::assign("_id_kurs", Value("NBP1"));
+    ASSERT_TRUE(platform::suite::ini_stawki(2));  // the purchase rates, as the editor loads them
+    rows({{"A", 2, 2.5}});
+    db::WorkArea& t = area("tymczas");
+    t.go_top();
+    db::put_field(t, "wcena", Value(0.50));
+    db::put_field(t, "vat_symbol", Value("S"));
+    t.table().flush_record();
+    ASSERT_TRUE(save_wh());
+    db::WorkArea& n = area("naglowek");
+    n.go_to(header_of("Zd "));
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), -5.00);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wal_wart"), -1.00);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wal_vat"), -0.23);
+}
+
 TEST_F(WarehouseSave, AnInternalIssueTakesItsRowsFromTheirLots) {
     begin_wh("1");
     rows({{"A", 3, 2.0}, {"A", 2, 3.0}});
@@ -131,6 +190,60 @@ TEST_F(WarehouseSave, AMoveWritesBothLinkedDocumentsAndMovesTheStock) {
               platform::make_date(2024, 3, 1));
     EXPECT_EQ(kind_counter("Ww "), 1);
     EXPECT_EQ(kind_counter("Pw "), 1);
+    expect_consistent();
+}
+
+// A stored move of 3 A and 1 B from warehouse 1 to 2 edited: B's row deleted, A's kept. Both
+// halves are written again with A alone; B's 1 is back in warehouse 1 and gone from 2, A's 3
+// stay moved, and nothing is left taken off.
+TEST_F(WarehouseSave, AnEditedMoveTakesBackADeletedRowOnBothSides) {
+    const double b1 = card_quantity("B", 1);
+    const std::vector<double> b1_lots = lot_quantities("B", 1);
+    begin_wh("8");
+    rows({{"A", 3, 2.0, 1, 2}, {"B", 1, 5.0, 1, 2}});
+    ASSERT_TRUE(save_wh());
+    db::WorkArea& n = area("naglowek");
+    n.go_to(header_of("Ww "));
+    const std::string issue = db::field_text(n, "odnosnik");
+    n.go_to(header_of("Pw "));
+    const std::string receipt = db::field_text(n, "odnosnik");
+    ASSERT_EQ(card_quantity("B", 2), 1);
+
+    area("tymczas").table().zap();
+    mv::assign("czy_edycja", Value(true));
+    mv::assign("czy_new", Value(false));
+    mv::assign("_odnosnik", Value(issue));
+    mv::assign("codndok2", Value(receipt));
+    for (const auto& [mat, ilosc, cena] : {std::tuple{"A", 3.0, 2.0}, std::tuple{"B", 1.0, 5.0}})
+        add("tymczas", {{"material", Value(mat)},
+                        {"magazyn", Value(1)},
+                        {"mag_new", Value(2)},
+                        {"ilosc", Value(ilosc)},
+                        {"old_ilosc", Value(ilosc)},
+                        {"cena", Value(cena)},
+                        {"old_cena", Value(cena)},
+                        {"wartosc_p", Value(ilosc * cena)},
+                        {"vat_symbol", Value("A")},
+                        {"grupa", Value("t")}});
+    // B's row deleted as the item browse deletes it: its 1 taken off the receiving side.
+    db::WorkArea& t = area("tymczas");
+    t.go_to(2);
+    db::areas().select_area(t.number());
+    ASSERT_TRUE(warehouse::_del_poz());
+    // Opened from the register, which stands on the issuing header.
+    n.go_to(header_of("Ww "));
+    ASSERT_TRUE(warehouse::zapis_dan(true, false, ""));
+
+    EXPECT_EQ(live("naglowek").size(), 2u);
+    EXPECT_EQ(doc_items(issue), (std::vector<std::string>{"A 1 2.00 3 1/1"}));
+    EXPECT_EQ(doc_items(receipt), (std::vector<std::string>{"A 2 2.00 3 1/1"}));
+    EXPECT_EQ(card_quantity("A", 1), 7);
+    EXPECT_EQ(card_quantity("A", 2), 3);
+    EXPECT_EQ(lot_quantities("A", 1), (std::vector<double>{1, 6}));
+    EXPECT_EQ(lot_quantities("A", 2), (std::vector<double>{3}));
+    EXPECT_EQ(card_quantity("B", 1), b1);
+    EXPECT_EQ(lot_quantities("B", 1), b1_lots);
+    EXPECT_EQ(card_quantity("B", 2), 0);
     expect_consistent();
 }
 
@@ -571,6 +684,37 @@ TEST_F(WarehousePackagingSave, AnEditedReturnPostsOnlyItsChange) {
     ASSERT_TRUE(save_edit());
     EXPECT_DOUBLE_EQ(held(), -6);
     EXPECT_DOUBLE_EQ(card_quantity("OP"), 14);
+    EXPECT_FALSE(journal_left());
+}
+
+// The crate row of a stored receipt of 10 (or of a return of 4) deleted in an edit: the
+// supplier's balance loses what the row had put on it, and the stock goes back to what it was.
+TEST_F(WarehousePackagingSave, ADeletedCrateRowTakesItsQuantityOffTheBalance) {
+    crates_in_stock();
+    struct Case {
+        const char* op;
+        double ilosc, held_saved, stock_saved;
+    } cases[] = {{"4", 10, 10, 30}, {"5", 4, -4, 16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.op);
+        const double held_before = held(), stock_before = card_quantity("OP");
+        area("tymczas").table().zap();
+        begin_wh(c.op);
+        packaging_row(c.ilosc, 0);
+        ASSERT_TRUE(save_wh());
+        const std::string odn = mv::text("_odnosnik");
+        EXPECT_DOUBLE_EQ(held() - held_before, c.held_saved);
+        EXPECT_DOUBLE_EQ(card_quantity("OP") - stock_before, c.stock_saved - 20);
+        edit_stored(odn, "     1");
+        packaging_row(c.ilosc, c.ilosc);
+        db::WorkArea& t = area("tymczas");
+        t.go_to(1);
+        t.delete_record();
+        t.table().flush_record();
+        ASSERT_TRUE(save_edit());
+        EXPECT_DOUBLE_EQ(held(), held_before);
+        EXPECT_DOUBLE_EQ(card_quantity("OP"), stock_before);
+    }
     EXPECT_FALSE(journal_left());
 }
 
