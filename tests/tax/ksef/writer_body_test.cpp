@@ -614,6 +614,20 @@ TEST_F(KsefTest, AEuroInvoicesAmountsAreInEuroAndItsVatAlsoInZloty) {
     }
 }
 
+// A euro document that holds nothing in the currency (a correction changing no amount) has no
+// złoty to tell and is written without a rate.
+TEST_F(KsefTest, AEuroDocumentOfNoAmountNeedsNoRate) {
+    Item zero;
+    zero.ilosc = 1;
+    document("   906", "Fa ", "FV 906", {zero}, {{"waluta", Value("EUR")}});
+    auto doc = written("   906");
+    ASSERT_TRUE(doc);
+    xml::Node fa = doc->root().child("Fa");
+    EXPECT_EQ(fa.child_text("KodWaluty").value_or(""), "EUR");
+    EXPECT_EQ(fa.child_text("P_15").value_or(""), "0.00");
+    EXPECT_FALSE(fa.child_text("P_14_1W"));
+}
+
 }  // namespace
 
 namespace {
