@@ -76,6 +76,11 @@ bool withdraw(const std::string& ksef, const std::string& file, const std::strin
                 4);
         return false;
     }
+    // The sender's table is closed (its row lock going with it) on every way out, an error
+    // included.
+    struct CloseTable {
+        ~CloseTable() { db::_close_local("DOKI_EXP"); }
+    } close_table;
     db::WorkArea* q = db::areas().find("doki_exp");
     bool allowed = true;
     const double odn = numeric_value(odnosnik);
@@ -111,7 +116,6 @@ bool withdraw(const std::string& ksef, const std::string& file, const std::strin
             break;
         }
     }
-    db::_close_local("DOKI_EXP");
     return allowed;
 }
 
@@ -170,9 +174,17 @@ bool ok_ed_ksef() {
                     4);
             return false;
         }
+        // The marker is ours now: it goes again whatever the withdrawal meets, an error
+        // included, or the sender and every station would stay locked out.
+        struct GiveBack {
+            const std::string& lock;
+            int area;
+            ~GiveBack() {
+                db::areas().select_area(area);
+                fs::e_filedelete(lock);
+            }
+        } give_back{lock, area};
         allowed = withdraw(ksef, f_przetw, odnosnik, Folder::przetw);
-        db::areas().select_area(area);
-        fs::e_filedelete(lock);
     } else if (!f_synchr.empty() && fs::file(f_synchr)) {
         allowed = withdraw(ksef, f_synchr, odnosnik, Folder::synchr);
         db::areas().select_area(area);

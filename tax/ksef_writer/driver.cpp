@@ -232,7 +232,9 @@ void split_tax_number(const std::string& raw, std::string& nip, std::string& pre
                       std::string& kod_ue, std::string& nr_vat_ue) {
     prefix = suite::customers::nip_kod_kraju(raw);
     nip = ksef_nip(raw);
-    if (!prefix.empty()) nip = strtran(nip, prefix, "");
+    // The prefix is the number's first two letters, in whatever case they were typed; the same
+    // letters further on belong to the number (a French number's key may be "FR").
+    if (!prefix.empty() && upper_ascii(nip.substr(0, 2)) == prefix) nip = nip.substr(2);
     if (prefix.empty()) prefix = "PL";
     kod_ue.clear();
     nr_vat_ue.clear();

@@ -408,6 +408,28 @@ TEST_F(KsefGuard, AMarkerThatCannotBeWrittenRefusesTheDocument) {
     EXPECT_EQ(rows_left(), 2);
 }
 
+// A sender's table the guard cannot read (a layout without the KSeF number) stops the
+// withdrawal with the error; the lock marker and the table are given back all the same, so the
+// sender and the other stations are not left locked out.
+TEST_F(KsefGuard, AnUnreadableSendersTableGivesTheLockMarkerBack) {
+    suite::TableSchema other = *suite::find_schema("DOKI_EXP");
+    std::erase_if(other.fields,
+                  [](const suite::FieldDef& f) { return lower_ascii(f.name) == "nr_ksef"; });
+    other.tags.clear();
+    std::filesystem::remove(std::filesystem::path(ksef) / "DOKI_EXP.dbf");
+    std::filesystem::remove(std::filesystem::path(ksef) / "DOKI_EXP.cdx");
+    suite::create_table(ksef, other, [](db::WorkArea& w) {
+        suite::append(w);
+        suite::put(w, "odnosnik", Value(42.0, 6, 0));
+    });
+    header("Fa ", "42", "FV 42/03/2024", {{"plik_ksef", Value("FV42.xml")}});
+    touch(file("PRZETW", "FV42.xml"));
+    EXPECT_ANY_THROW(tax::ok_ed_ksef());
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(ksef) / "BLOK_DOK.exp"));
+    EXPECT_EQ(db::areas().find("doki_exp"), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(file("PRZETW", "FV42.xml")));
+}
+
 TEST_F(KsefGuard, KsefNumberPurchaseKindsAndNamesLeavingTheFolder) {
     header("Fa ", "7", "FV 7/03/2024", {{"nr_ksef", Value("NR-7")}});
     std::string shot = shot_after([&] { EXPECT_FALSE(tax::ok_ed_ksef()); }, {term::K_ENTER});

@@ -3,7 +3,6 @@
 // the writer makes of them), the order of an advance invoice, the transaction conditions and
 // the packaging settlement, each file checked against the official schema.
 #include <cmath>
-#include <fstream>
 
 #include "platform/core/numfmt.h"
 #include "platform/core/memfile.h"
@@ -612,6 +611,50 @@ TEST_F(KsefTest, AEuroInvoicesAmountsAreInEuroAndItsVatAlsoInZloty) {
                       (std::vector<std::string>{"50.00", "100.00", "23.00"}));
         }
     }
+}
+
+// A euro invoice at 8 % and 7 %: one group in euro and its VAT in złoty, each rate's VAT
+// turned at the rate 4.30 and the two added (8.00 * 4.30 = 34.40, 7.00 * 4.30 = 30.10).
+TEST_F(KsefTest, AEuroInvoicesEightAndSevenPercentAddUpAlsoInZloty) {
+    auto rates = platform::suite::standard_vat_rates();
+    rates.push_back({1, "", 20, "D", 7, "D", true});
+    platform::suite::load_vat_rates(rates, 1, "");
+    open_extra("WALUTY");
+    add("waluty",
+        {{"id_kurs", Value("EUR043")}, {"waluta", Value("EUR")}, {"kurs_sred", Value(4.3, 12, 6)}});
+    auto euro = [](const char* symbol, double wvat, double vat) {
+        Item i;
+        i.symbol = symbol;
+        i.cena_sp = 430;
+        i.net = 430;
+        i.vat = vat;
+        i.wcena = 100;
+        i.wnet = 100;
+        i.wvat = wvat;
+        return i;
+    };
+    document("   900", "Fa ", "FV 900", {euro("T", 8, 34.4), euro("D", 7, 30.1)},
+             {{"waluta", Value("EUR")}, {"id_kurs", Value("EUR043")}, {"kurs_walut", Value(3)}});
+    auto doc = written("   900");
+    ASSERT_TRUE(doc);
+    xml::Node fa = doc->root().child("Fa");
+    EXPECT_EQ(fa.child_text("P_13_2").value_or(""), "200.00");
+    EXPECT_EQ(fa.child_text("P_14_2").value_or(""), "15.00");
+    EXPECT_EQ(fa.child_text("P_14_2W").value_or(""), "64.50");
+}
+
+// A euro document that holds nothing in the currency (a correction changing no amount) has no
+// złoty to tell and is written without a rate.
+TEST_F(KsefTest, AEuroDocumentOfNoAmountNeedsNoRate) {
+    Item zero;
+    zero.ilosc = 1;
+    document("   906", "Fa ", "FV 906", {zero}, {{"waluta", Value("EUR")}});
+    auto doc = written("   906");
+    ASSERT_TRUE(doc);
+    xml::Node fa = doc->root().child("Fa");
+    EXPECT_EQ(fa.child_text("KodWaluty").value_or(""), "EUR");
+    EXPECT_EQ(fa.child_text("P_15").value_or(""), "0.00");
+    EXPECT_FALSE(fa.child_text("P_14_1W"));
 }
 
 }  // namespace

@@ -235,3 +235,41 @@ TEST_F(KsefTest, AReturnAndAValueCorrectionAddUpWithTheirSign) {
 }
 
 }  // namespace
+
+namespace {
+
+// A return of goods (a kind of stock effect "4") against an advance invoice corrects the
+// advance: its rates are the difference after less before, already of the correction's sign,
+// and are not turned again; they add up to the amount due.
+TEST_F(KsefTest, AReturnAgainstAnAdvanceInvoiceKeepsTheSignOfItsDifference) {
+    auto item = [](double qty, double net, double vat) {
+        Item i;
+        i.ilosc = qty;
+        i.net = net;
+        i.vat = vat;
+        i.cena_sp = net / qty;
+        return i;
+    };
+    document("   880", "Fa ", "FZ 1/2025", {item(2, 100, 23)}, {{"odn_poprz", Value("    -1")}});
+    set_kind("Fk ", {{"magazyn", Value("4")}});
+    document("   901", "Fk ", "FK 1/2025", {item(1, 50, 11.5)},
+             {{"uwagi", Value("Zwrot")},
+              {"nr_obcego", Value(platform::padl("   880", 15))},
+              {"wartosc", money(-50)},
+              {"kw_podatku", money(-11.5)}});
+    platform::db::WorkArea& p = area("pozycje");
+    p.set_order(1);
+    ASSERT_TRUE(p.seek(Value(std::string("00011   901"))));
+    set(p, {{"old_cw", Value(100.0, 15, 2)},
+            {"old_kw_pod", Value(23.0, 15, 2)},
+            {"old_vat", Value("S")}});
+    auto doc = written("   901");
+    ASSERT_TRUE(doc);
+    xml::Node fa = doc->root().child("Fa");
+    EXPECT_EQ(fa.child_text("RodzajFaktury").value_or(""), "KOR_ZAL");
+    EXPECT_EQ(fa.child_text("P_13_1").value_or(""), "-50.00");
+    EXPECT_EQ(fa.child_text("P_14_1").value_or(""), "-11.50");
+    EXPECT_EQ(fa.child_text("P_15").value_or(""), "-61.50");
+}
+
+}  // namespace

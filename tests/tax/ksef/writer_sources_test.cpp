@@ -177,6 +177,35 @@ TEST_F(KsefTest, TheOwnEnterpriseBuyingOnASelfInvoiceKeepsItsEuVatNumber) {
     EXPECT_EQ(doc->root().child_text("Podmiot2/Adres/KodKraju").value_or(""), "DE");
 }
 
+// The country prefix is taken off the front of the number only, in whatever letters it was
+// typed: the number keeps the same letters further on (a French number whose key is "FR") and a
+// prefix typed in small letters does not stay in it.
+TEST_F(KsefTest, AnEuVatNumberLosesOnlyItsLeadingPrefix) {
+    const struct {
+        const char* typed;
+        const char* kod;
+        const char* numer;
+    } cases[] = {{"FRFR123456789", "FR", "FR123456789"},
+                 {"de 123456789", "DE", "123456789"},
+                 {"IE 1234567IE", "IE", "1234567IE"}};
+    set_kind("Fa ", {{"oper_kier", Value("z")}});
+    int ref = 900;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        platform::db::WorkArea& p = area("przeds");
+        p.set_order(1);
+        ASSERT_TRUE(p.seek(Value("0001")));
+        set(p, {{"nip", Value(c.typed)}});
+        const std::string odn = platform::padl(std::to_string(ref++), 6);
+        document(odn, "Fa ", "FS " + odn, {sale(100)}, {{"samofaktur", Value(true)}});
+        auto doc = written(odn);
+        ASSERT_TRUE(doc);
+        xml::Node id = doc->root().child("Podmiot2").child("DaneIdentyfikacyjne");
+        EXPECT_EQ(id.child_text("KodUE").value_or(""), c.kod);
+        EXPECT_EQ(id.child_text("NrVatUE").value_or(""), c.numer);
+    }
+}
+
 }  // namespace
 
 namespace {
