@@ -763,3 +763,53 @@ TEST_F(Fisc3DeviceEditor, ThePrinterFormKeepsItsChoicesInsideItsFrame) {
 }
 
 }  // namespace
+
+// A device deleted from the register leaves what was last sent to it (FISK_CEN) and its closed
+// shifts (FISK_ZM) under its code: a device added afterwards takes a code none of them holds,
+// so it is not taken for a register already programmed with the deleted one's goods.
+TEST_F(Fisc3DeviceEditor, ANewDeviceNeverTakesTheCodeOfADeletedOnesRecords) {
+    struct Case {
+        const char* table;
+        std::string held;  // the deleted device's code, with its rows left
+        std::string want;
+    };
+    // The rows of the first case stay for the second.
+    for (const Case& c : {Case{"FISK_CEN", "  2", "  3"}, Case{"FISK_ZM", "  4", "  5"}}) {
+        SCOPED_TRACE(c.table + (" " + c.held));
+        ASSERT_TRUE(db::_open_set("FISK_URZ", "S"));
+        {
+            db::WorkArea& w = *db::areas().find("fisk_urz");
+            db::AreaGuard sel(w.number());
+            ASSERT_TRUE(db::_file_lock());
+            for (w.go_top(); !w.eof(); w.skip(1)) w.delete_record();
+            w.table().flush_record();
+            db::_db_unlock(0);
+        }
+        db::_close_set("FISK_URZ");
+        struct Hidden {
+            bool was = db::set_deleted(true);
+            ~Hidden() { db::set_deleted(was); }
+        } hidden;
+        add_device({});
+        suite::append_to_table(db::table_folder(c.table), c.table, [&](db::WorkArea& w) {
+            suite::append(w);
+            suite::put(w, "zaklad", Value("1"));
+            suite::put(w, "kodurz", Value(c.held));
+            if (std::string(c.table) == "FISK_CEN")
+                suite::put(w, "plu", Value("7"));
+            else
+                suite::put(w, "zmiana", Value("     3"));
+        });
+        // Another branch's rows under a higher code do not count.
+        suite::append_to_table(db::table_folder(c.table), c.table, [&](db::WorkArea& w) {
+            suite::append(w);
+            suite::put(w, "zaklad", Value("2"));
+            suite::put(w, "kodurz", Value(" 20"));
+        });
+        keys().key(term::K_INS);
+        add_through_register(2, "Nowa");
+        std::vector<std::string> codes;
+        for (const Row& r : rows()) codes.push_back(r.kodurz + " " + r.opis);
+        EXPECT_EQ(codes, (std::vector<std::string>{"  1 Drukarka", c.want + " Nowa"}));
+    }
+}
