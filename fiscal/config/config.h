@@ -172,6 +172,9 @@ std::string obs_fisk(const platform::Value& y, const platform::Value& x);
 // OK_MAXPLU(lPLU): a PLU count is not below 0, else its message.
 bool pole_ok(const platform::Value& v);
 bool ok_maxplu(double plu);
+// The picture of the PLU count field: as many 9s as FISK_URZ's maxplu holds digits (15 when
+// the open table has no such field), so that no count typed is too wide for the field.
+platform::Value plu_picture();
 // GETTEXT(kodslo): the display name of a device kind, 19 characters.
 std::string gettext(const std::string& kodslo);
 

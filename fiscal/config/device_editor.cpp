@@ -359,7 +359,7 @@ bool edit_device(db::WorkArea& urz, const Value& ckodUrz, const std::string& kod
                     tk::read_par(row, x + 23, v.kanal, Value("99"));
                     break;
                 case F::plu:
-                    tk::read_par(row, x + 23, v.plu, Value(std::string(15, '9')),
+                    tk::read_par(row, x + 23, v.plu, plu_picture(),
                                  check_block([&] { return ok_maxplu(v.plu.as_num()); }));
                     break;
                 case F::elzab_model:

@@ -83,6 +83,12 @@ bool ok_maxplu(double plu) {
     return false;
 }
 
+Value plu_picture() {
+    db::WorkArea* urz = db::areas().find("fisk_urz");
+    const int width = urz && urz->field_index("maxplu") >= 0 ? db::field_width(*urz, "maxplu") : 15;
+    return Value(std::string(static_cast<size_t>(std::max(1, width)), '9'));
+}
+
 std::string gettext(const std::string& kodslo) {
     static const std::pair<const char*, const char*> kNames[] = {
         {"  1  1", "DRUKARKA"},        {"  2  1", "PS2000"},

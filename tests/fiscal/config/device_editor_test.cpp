@@ -813,3 +813,32 @@ TEST_F(Fisc3DeviceEditor, ANewDeviceNeverTakesTheCodeOfADeletedOnesRecords) {
         EXPECT_EQ(codes, (std::vector<std::string>{"  1 Drukarka", c.want + " Nowa"}));
     }
 }
+
+// The PLU count of a DATECS and of a Posnet register takes no more digits than the table's
+// field holds (six): a seventh digit typed takes the field's last place as in any full field,
+// and the save writes the register whole
+// instead of failing on a number too wide for its field half-way through a new record.
+TEST_F(Fisc3DeviceEditor, APluCountTakesNoMoreDigitsThanItsFieldHolds) {
+    printer("DF301");
+    add_device({});
+    struct Case {
+        int kind_at, downs;
+        std::string kodslo;
+    };
+    size_t devices = 1;
+    for (const Case& c : {Case{7, 6, "  2  6"}, Case{8, 2, "  2  7"}}) {
+        SCOPED_TRACE(c.kodslo);
+        keys().key(term::K_INS).type("T");
+        for (int i = 1; i < c.kind_at; ++i) keys().key(term::K_DOWN);
+        keys().key(term::K_ENTER).type("Kasa PLU");
+        for (int i = 0; i < c.downs; ++i) keys().key(term::K_DOWN);
+        keys().type("1234567").key(term::K_CTRL_W).key(term::K_ESC);
+        fiscal::_ufkonfig();
+        EXPECT_EQ(keys().pending(), 0u);
+        const std::vector<Row> all = rows();
+        ASSERT_EQ(all.size(), ++devices);
+        EXPECT_EQ(all.back().kodslo, c.kodslo);
+        EXPECT_EQ(all.back().opis, "Kasa PLU");
+        EXPECT_EQ(all.back().maxplu, 123457);
+    }
+}
