@@ -329,7 +329,7 @@ bool edit_device(db::WorkArea& urz, const Value& ckodUrz, const std::string& kod
                                  Value("99"), check_block([&] { return pole_ok(v.numer); }));
                     break;
                 case F::szuflady:
-                    tk::read_par(row, x + 18, v.szuflady, Value("99"),
+                    tk::read_par(row, x + 18, v.szuflady, count_picture("szuflady", 2),
                                  check_block([&] { return v.szuflady.as_num() >= 0; }));
                     break;
                 case F::nr_nad:
@@ -359,7 +359,7 @@ bool edit_device(db::WorkArea& urz, const Value& ckodUrz, const std::string& kod
                     tk::read_par(row, x + 23, v.kanal, Value("99"));
                     break;
                 case F::plu:
-                    tk::read_par(row, x + 23, v.plu, plu_picture(),
+                    tk::read_par(row, x + 23, v.plu, count_picture("maxplu", 15),
                                  check_block([&] { return ok_maxplu(v.plu.as_num()); }));
                     break;
                 case F::elzab_model:

@@ -842,3 +842,34 @@ TEST_F(Fisc3DeviceEditor, APluCountTakesNoMoreDigitsThanItsFieldHolds) {
         EXPECT_EQ(all.back().maxplu, 123457);
     }
 }
+
+// The drawer count of a fiscal printer, on the screen of a "DF301" printer and on the editor's
+// own (an "FP600" printer), takes only the digits its stored field holds (one): a second digit
+// takes the field's last place, and the save writes the printer whole instead of failing on a
+// number too wide for its field.
+TEST_F(Fisc3DeviceEditor, ADrawerCountTakesNoMoreDigitsThanItsFieldHolds) {
+    for (const char* family : {"DF301", "FP600"}) {
+        SCOPED_TRACE(family);
+        printer(family);
+        keys().type("T").key(term::K_ENTER).type("Drukarka");
+        // The "DF301" screen shows the speed without a field: the cursor passes it.
+        for (int i = std::string(family) == "DF301" ? 1 : 0; i < 4; ++i) keys().key(term::K_DOWN);
+        keys().type("12").key(term::K_CTRL_W).key(term::K_ESC);
+        fiscal::_ufkonfig();
+        EXPECT_EQ(keys().pending(), 0u);
+        ASSERT_TRUE(db::_open_set("FISK_URZ", "S"));
+        db::WorkArea& w = *db::areas().find("fisk_urz");
+        w.go_top();
+        ASSERT_FALSE(w.eof());
+        EXPECT_EQ(platform::alltrim(db::field_text(w, "opis")), "Drukarka");
+        EXPECT_EQ(db::field_num(w, "szuflady"), 2);
+        {
+            db::AreaGuard sel(w.number());
+            ASSERT_TRUE(db::_file_lock());
+            w.delete_record();
+            w.table().flush_record();
+            db::_db_unlock(0);
+        }
+        db::_close_set("FISK_URZ");
+    }
+}
