@@ -321,6 +321,19 @@ TEST_F(Fisc3NovitusEditor, ANewResidentRegisterSharesItsColonSubstitute) {
     posnet.kodslo = "  2  7";
     posnet.opis = "Posnet";
     add_device(posnet);
+    // Novitus registers of another branch and of another enterprise keep their own.
+    for (const auto& [przeds, zaklad] :
+         std::vector<std::pair<std::string, std::string>>{{"0001", "2"}, {"0002", "1"}})
+        suite::append_to_table(db::table_folder("FISK_URZ"), "FISK_URZ",
+                               [&, przeds = przeds, zaklad = zaklad](db::WorkArea& w) {
+                                   suite::append(w);
+                                   suite::put(w, "przeds", Value(przeds));
+                                   suite::put(w, "zaklad", Value(zaklad));
+                                   suite::put(w, "kodurz", Value("  1"));
+                                   suite::put(w, "kodslo", Value("  2  8"));
+                                   suite::put(w, "opis", Value("Obca " + przeds + zaklad));
+                                   suite::put(w, "rodz_wybie", Value(":"));
+                               });
     ScreenShot question, form;
     keys().key(term::K_INS).type("T");
     for (int i = 1; i < 9; ++i) keys().key(term::K_DOWN);
@@ -337,7 +350,9 @@ TEST_F(Fisc3NovitusEditor, ANewResidentRegisterSharesItsColonSubstitute) {
         << form.text;
     EXPECT_NE(form.text.find("Bezpośrednie połączenie"), std::string::npos);
     const std::vector<Novitus> r = registers();
-    ASSERT_EQ(r.size(), 3u);
+    ASSERT_EQ(r.size(), 5u);
+    for (const Novitus& n : r)
+        if (n.opis.starts_with("Obca")) EXPECT_EQ(n.rodz_wybie, ":") << n.opis;
     EXPECT_EQ(r[2].opis, "Nowa");
     EXPECT_EQ(r[2].eprom, "frg2");
     EXPECT_EQ(r[2].szuflady, 1);
@@ -863,6 +878,68 @@ TEST_F(Fisc3DeviceEditor, ADrawerCountTakesNoMoreDigitsThanItsFieldHolds) {
         ASSERT_FALSE(w.eof());
         EXPECT_EQ(platform::alltrim(db::field_text(w, "opis")), "Drukarka");
         EXPECT_EQ(db::field_num(w, "szuflady"), 2);
+        {
+            db::AreaGuard sel(w.number());
+            ASSERT_TRUE(db::_file_lock());
+            w.delete_record();
+            w.table().flush_record();
+            db::_db_unlock(0);
+        }
+        db::_close_set("FISK_URZ");
+    }
+}
+
+// The units screen of an ELZAB register (F3 on the register's list) left with Ctrl+W on a slot
+// that holds its stored unit takes it without a new choice in the dictionary; saved with yes,
+// without sending, the sixteen slots go back to stopka six characters each, in slot order, so
+// that the units stay at their numbers.
+TEST_F(Fisc3DeviceEditor, TheUnitsOfAnElzabRegisterAreSavedAtTheirSlots) {
+    printer("DF301");
+    for (auto [jm, nazwa] : {std::pair{"     2", "kg"}, std::pair{"     3", "l"}})
+        suite::append_to_table(db::table_folder("JM"), "JM",
+                               [jm = jm, nazwa = nazwa](db::WorkArea& w) {
+                                   suite::append(w);
+                                   suite::put(w, "jm", Value(jm));
+                                   suite::put(w, "nazwa", Value(nazwa));
+                               });
+    Device alfa;
+    alfa.kodslo = "  2  4";
+    alfa.opis = "Alfa";
+    alfa.eprom = "ALFA";
+    const std::string units = "     2" + std::string(6, ' ') + "     3" + std::string(78, ' ');
+    alfa.stopka = units;
+    add_device(alfa);
+    ScreenShot screen;
+    keys().key(term::K_F3).action(screen.take()).key(term::K_CTRL_W);
+    keys().type("T").type("N").key(term::K_ESC);
+    fiscal::_ufkonfig();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(screen.text.find("Jednostki miary w kasie ELZAB"), std::string::npos) << screen.text;
+    ASSERT_TRUE(db::_open_set("FISK_URZ", "S"));
+    db::WorkArea& w = *db::areas().find("fisk_urz");
+    w.go_top();
+    const std::string stopka = db::field_text(w, "stopka");
+    db::_close_set("FISK_URZ");
+    EXPECT_EQ(stopka.substr(0, 96), units);
+    EXPECT_EQ(fiscal::register_unit("     3", stopka), " 3");
+}
+
+// The "DF301" printer's error handling: yes (the default) is stored as 0, no as 1.
+TEST_F(Fisc3DeviceEditor, ThePrinterErrorHandlingIsStoredAsItsCode) {
+    printer("DF301");
+    for (bool handled : {true, false}) {
+        SCOPED_TRACE(handled);
+        keys().type("T").key(term::K_ENTER).type("Drukarka");
+        for (int i = 0; i < 6; ++i) keys().key(term::K_DOWN);
+        if (!handled) keys().type(" ");
+        keys().key(term::K_CTRL_W).key(term::K_ESC);
+        fiscal::_ufkonfig();
+        EXPECT_EQ(keys().pending(), 0u);
+        ASSERT_TRUE(db::_open_set("FISK_URZ", "S"));
+        db::WorkArea& w = *db::areas().find("fisk_urz");
+        w.go_top();
+        ASSERT_FALSE(w.eof());
+        EXPECT_EQ(db::field_num(w, "t1"), handled ? 0 : 1);
         {
             db::AreaGuard sel(w.number());
             ASSERT_TRUE(db::_file_lock());
