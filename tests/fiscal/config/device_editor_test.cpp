@@ -321,19 +321,21 @@ TEST_F(Fisc3NovitusEditor, ANewResidentRegisterSharesItsColonSubstitute) {
     posnet.kodslo = "  2  7";
     posnet.opis = "Posnet";
     add_device(posnet);
-    // Novitus registers of another branch and of another enterprise keep their own.
-    for (const auto& [przeds, zaklad] :
-         std::vector<std::pair<std::string, std::string>>{{"0001", "2"}, {"0002", "1"}})
-        suite::append_to_table(db::table_folder("FISK_URZ"), "FISK_URZ",
-                               [&, przeds = przeds, zaklad = zaklad](db::WorkArea& w) {
-                                   suite::append(w);
-                                   suite::put(w, "przeds", Value(przeds));
-                                   suite::put(w, "zaklad", Value(zaklad));
-                                   suite::put(w, "kodurz", Value("  1"));
-                                   suite::put(w, "kodslo", Value("  2  8"));
-                                   suite::put(w, "opis", Value("Obca " + przeds + zaklad));
-                                   suite::put(w, "rodz_wybie", Value(":"));
-                               });
+    // Novitus registers of another enterprise (first) and of another branch (added before the
+    // second register, where it stands between the branch's registers and the other
+    // enterprise's in the kind order) keep their own.
+    const auto foreign = [](const std::string& przeds, const std::string& zaklad) {
+        suite::append_to_table(db::table_folder("FISK_URZ"), "FISK_URZ", [&](db::WorkArea& w) {
+            suite::append(w);
+            suite::put(w, "przeds", Value(przeds));
+            suite::put(w, "zaklad", Value(zaklad));
+            suite::put(w, "kodurz", Value("  1"));
+            suite::put(w, "kodslo", Value("  2  8"));
+            suite::put(w, "opis", Value("Obca " + przeds + zaklad));
+            suite::put(w, "rodz_wybie", Value(":"));
+        });
+    };
+    foreign("0002", "1");
     ScreenShot question, form;
     keys().key(term::K_INS).type("T");
     for (int i = 1; i < 9; ++i) keys().key(term::K_DOWN);
@@ -350,9 +352,7 @@ TEST_F(Fisc3NovitusEditor, ANewResidentRegisterSharesItsColonSubstitute) {
         << form.text;
     EXPECT_NE(form.text.find("Bezpośrednie połączenie"), std::string::npos);
     const std::vector<Novitus> r = registers();
-    ASSERT_EQ(r.size(), 5u);
-    for (const Novitus& n : r)
-        if (n.opis.starts_with("Obca")) EXPECT_EQ(n.rodz_wybie, ":") << n.opis;
+    ASSERT_EQ(r.size(), 4u);
     EXPECT_EQ(r[2].opis, "Nowa");
     EXPECT_EQ(r[2].eprom, "frg2");
     EXPECT_EQ(r[2].szuflady, 1);
@@ -365,6 +365,21 @@ TEST_F(Fisc3NovitusEditor, ANewResidentRegisterSharesItsColonSubstitute) {
     EXPECT_EQ(r[2].rodz_wybie, "/");
     EXPECT_EQ(r[0].rodz_wybie, "/");  // the other Novitus register
     EXPECT_EQ(r[1].rodz_wybie, " ");  // the Posnet one
+    foreign("0001", "2");
+    keys().key(term::K_INS).type("T");
+    for (int i = 1; i < 9; ++i) keys().key(term::K_DOWN);
+    keys().key(term::K_ENTER).type("T");
+    keys().type("Druga").key(term::K_ENTER).key(term::K_ENTER).key(term::K_ENTER);
+    keys().type("/").key(term::K_CTRL_W).key(term::K_ESC);
+    fiscal::_ufkonfig();
+    EXPECT_EQ(keys().pending(), 0u);
+    size_t foreign_seen = 0;
+    for (const Novitus& n : registers())
+        if (n.opis.starts_with("Obca")) {
+            ++foreign_seen;
+            EXPECT_EQ(n.rodz_wybie, ":") << n.opis;
+        }
+    EXPECT_EQ(foreign_seen, 2u);
 }
 
 // A colon substitute outside the allowed characters keeps the operator in its field; a LAN link
