@@ -172,6 +172,10 @@ std::string obs_fisk(const platform::Value& y, const platform::Value& x);
 // OK_MAXPLU(lPLU): a PLU count is not below 0, else its message.
 bool pole_ok(const platform::Value& v);
 bool ok_maxplu(double plu);
+// The picture of a count field of FISK_URZ: as many 9s as the table's numeric field holds
+// digits (`digits` when the open table has no such field), so that no count typed is too wide
+// for the field it is written to.
+platform::Value count_picture(const char* field, int digits);
 // GETTEXT(kodslo): the display name of a device kind, 19 characters.
 std::string gettext(const std::string& kodslo);
 

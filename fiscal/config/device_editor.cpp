@@ -5,6 +5,7 @@
 // with its own rows and fields, every working value written back on Ctrl+W. A new device takes
 // the next code of the branch under the whole table's lock; an edited one is held by its
 // semaphore from loading to the write.
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -328,7 +329,7 @@ bool edit_device(db::WorkArea& urz, const Value& ckodUrz, const std::string& kod
                                  Value("99"), check_block([&] { return pole_ok(v.numer); }));
                     break;
                 case F::szuflady:
-                    tk::read_par(row, x + 18, v.szuflady, Value("99"),
+                    tk::read_par(row, x + 18, v.szuflady, count_picture("szuflady", 2),
                                  check_block([&] { return v.szuflady.as_num() >= 0; }));
                     break;
                 case F::nr_nad:
@@ -358,7 +359,7 @@ bool edit_device(db::WorkArea& urz, const Value& ckodUrz, const std::string& kod
                     tk::read_par(row, x + 23, v.kanal, Value("99"));
                     break;
                 case F::plu:
-                    tk::read_par(row, x + 23, v.plu, Value(std::string(15, '9')),
+                    tk::read_par(row, x + 23, v.plu, count_picture("maxplu", 15),
                                  check_block([&] { return ok_maxplu(v.plu.as_num()); }));
                     break;
                 case F::elzab_model:
@@ -433,10 +434,41 @@ bool edit_device(db::WorkArea& urz, const Value& ckodUrz, const std::string& kod
 
 }  // namespace
 
+namespace {
+
+// The highest device code of the branch that a table keyed by branch and device code still
+// holds rows for (the price list last sent to a device, its closed shifts); 0 when it holds
+// none or cannot be opened. The table is opened for the look when it is not open.
+double last_code_held(const char* table, const std::string& prefix) {
+    db::AreaGuard selected(db::areas().current_area());
+    const std::string alias = lower_ascii(table);
+    const bool was_open = db::_test_open(alias);
+    if (!was_open && !db::_open_set(table, "S")) return 0;
+    double last = 0;
+    if (db::WorkArea* w = db::areas().find(alias)) {
+        db::KeepArea keep(w, db::KeepArea::kOrderRecord);
+        w->set_order(1);
+        db::areas().select_area(w->number());
+        tk::na_dol(prefix);
+        if (!w->eof()) last = val(db::field_text(*w, "kodurz"));
+    }
+    if (!was_open) db::_close_only(alias);
+    return last;
+}
+
+}  // namespace
+
 std::string next_device_code() {
+    const int urz_area = db::areas().current_area();
     tk::na_dol(suite::branch_key());
     db::WorkArea& urz = *db::areas().find("fisk_urz");
-    const double last = urz.eof() ? 0 : val(db::field_text(urz, "kodurz"));
+    double last = urz.eof() ? 0 : val(db::field_text(urz, "kodurz"));
+    // A deleted device leaves its sent price list and its closed shifts under its code: a new
+    // device never takes such a code, or it would be taken for already holding those goods
+    // (and sent only their changes) and would go on with the old device's shift numbers.
+    last = std::max({last, last_code_held("FISK_CEN", suite::zaklad() + " "),
+                     last_code_held("FISK_ZM", suite::zaklad())});
+    db::areas().select_area(urz_area);
     if (last + 1 > 999) return {};
     return str(last + 1, 3);
 }

@@ -152,11 +152,15 @@ bool sys600jm(bool czy_edycja) {
             if (!was_open) db::_close_set("JM");
         }
     } close_jm{jm_open};
+    db::areas().select_area(urz.number());  // the record locked on saving is the register's
     const std::string stopka = db::field_text(urz, "stopka");
+    const int width = db::field_width(units_area("jm"), "nazwa");
     Value codes[kSlots + 1], names[kSlots + 1];
     for (int n = 1; n <= kSlots; ++n) {
         codes[n] = Value(slot_code(stopka, n));
-        names[n] = Value(unit_name(codes[n].str()));
+        // At the width of the dictionary's names, as a choice in the dictionary gives them: the
+        // field check takes a slot whose name is its unit's without a choice again.
+        names[n] = Value(padr(unit_name(codes[n].str()), width));
     }
     const Value old_set = term::k_set_zestaw(Value(38));
     const Value old_help = tk::savestatline();
@@ -196,7 +200,6 @@ bool sys600jm(bool czy_edycja) {
     tk::statline(text::_p(std::string("F2-Lista,") + static_cast<char>(24) + static_cast<char>(25) +
                           "-Wybo`r pozycji," + static_cast<char>(27) + static_cast<char>(26) +
                           "SPACE-Zmiana,Ctrl_W/Esc-Wyjs`cie"));
-    const int width = db::field_width(units_area("jm"), "nazwa");
     int opcja = 1;
     for (;;) {
         const int n = opcja;

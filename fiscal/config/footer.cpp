@@ -179,6 +179,9 @@ void fis_stopka() {
         return;
     }
     const std::string stored = db::field_text(*w, "stopka");
+    // Only the lines the stored footer holds are edited and sent: a line beyond it would reach
+    // the printer now and be gone from the footer loaded at the next start.
+    if (length > 0) lines = std::min(lines, db::field_width(*w, "stopka") / length);
     const int x = 40 - length / 2 - 1, y = 12 - lines / 2 - 1;
     const Value colours = term::k_set_zestaw(Value(38));
     struct Back {

@@ -246,7 +246,7 @@ bool f_ed_pos_1(const Value& ckodUrz, const std::string& nazwa) {
                     if (komunikacja.as_num() != old_kom) link_labels(l, komunikacja.as_num());
                 }
             } else if (n == 3) {
-                tk::read_par(10, 27, lPLU, Value(std::string(15, '9')),
+                tk::read_par(10, 27, lPLU, count_picture("maxplu", 15),
                              check_block([&] { return ok_maxplu(lPLU.as_num()); }));
             } else if (n == 4) {
                 tk::wybor_op(11, 56, nPOSZnaki, texts({" ECR/Bingo ", " Wszystkie "}));

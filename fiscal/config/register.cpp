@@ -83,6 +83,12 @@ bool ok_maxplu(double plu) {
     return false;
 }
 
+Value count_picture(const char* field, int digits) {
+    db::WorkArea* urz = db::areas().find("fisk_urz");
+    const int width = urz && urz->field_index(field) >= 0 ? db::field_width(*urz, field) : digits;
+    return Value(std::string(static_cast<size_t>(std::max(1, width)), '9'));
+}
+
 std::string gettext(const std::string& kodslo) {
     static const std::pair<const char*, const char*> kNames[] = {
         {"  1  1", "DRUKARKA"},        {"  2  1", "PS2000"},
@@ -244,7 +250,7 @@ bool f_edytuj_p(const Value& ckodUrz, const std::string& chosen_kind) {
                                  check_block([&] { return pole_ok(numer); }));
                     break;
                 case 5:
-                    tk::read_par(row, x + 18, szuflady, Value("99"),
+                    tk::read_par(row, x + 18, szuflady, count_picture("szuflady", 2),
                                  check_block([&] { return szuflady.as_num() >= 0; }));
                     break;
                 case 6:

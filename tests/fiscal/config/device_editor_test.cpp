@@ -321,6 +321,21 @@ TEST_F(Fisc3NovitusEditor, ANewResidentRegisterSharesItsColonSubstitute) {
     posnet.kodslo = "  2  7";
     posnet.opis = "Posnet";
     add_device(posnet);
+    // Novitus registers of another enterprise (first) and of another branch (added before the
+    // second register, where it stands between the branch's registers and the other
+    // enterprise's in the kind order) keep their own.
+    const auto foreign = [](const std::string& przeds, const std::string& zaklad) {
+        suite::append_to_table(db::table_folder("FISK_URZ"), "FISK_URZ", [&](db::WorkArea& w) {
+            suite::append(w);
+            suite::put(w, "przeds", Value(przeds));
+            suite::put(w, "zaklad", Value(zaklad));
+            suite::put(w, "kodurz", Value("  1"));
+            suite::put(w, "kodslo", Value("  2  8"));
+            suite::put(w, "opis", Value("Obca " + przeds + zaklad));
+            suite::put(w, "rodz_wybie", Value(":"));
+        });
+    };
+    foreign("0002", "1");
     ScreenShot question, form;
     keys().key(term::K_INS).type("T");
     for (int i = 1; i < 9; ++i) keys().key(term::K_DOWN);
@@ -337,7 +352,7 @@ TEST_F(Fisc3NovitusEditor, ANewResidentRegisterSharesItsColonSubstitute) {
         << form.text;
     EXPECT_NE(form.text.find("Bezpośrednie połączenie"), std::string::npos);
     const std::vector<Novitus> r = registers();
-    ASSERT_EQ(r.size(), 3u);
+    ASSERT_EQ(r.size(), 4u);
     EXPECT_EQ(r[2].opis, "Nowa");
     EXPECT_EQ(r[2].eprom, "frg2");
     EXPECT_EQ(r[2].szuflady, 1);
@@ -350,6 +365,21 @@ TEST_F(Fisc3NovitusEditor, ANewResidentRegisterSharesItsColonSubstitute) {
     EXPECT_EQ(r[2].rodz_wybie, "/");
     EXPECT_EQ(r[0].rodz_wybie, "/");  // the other Novitus register
     EXPECT_EQ(r[1].rodz_wybie, " ");  // the Posnet one
+    foreign("0001", "2");
+    keys().key(term::K_INS).type("T");
+    for (int i = 1; i < 9; ++i) keys().key(term::K_DOWN);
+    keys().key(term::K_ENTER).type("T");
+    keys().type("Druga").key(term::K_ENTER).key(term::K_ENTER).key(term::K_ENTER);
+    keys().type("/").key(term::K_CTRL_W).key(term::K_ESC);
+    fiscal::_ufkonfig();
+    EXPECT_EQ(keys().pending(), 0u);
+    size_t foreign_seen = 0;
+    for (const Novitus& n : registers())
+        if (n.opis.starts_with("Obca")) {
+            ++foreign_seen;
+            EXPECT_EQ(n.rodz_wybie, ":") << n.opis;
+        }
+    EXPECT_EQ(foreign_seen, 2u);
 }
 
 // A colon substitute outside the allowed characters keeps the operator in its field; a LAN link
@@ -763,3 +793,175 @@ TEST_F(Fisc3DeviceEditor, ThePrinterFormKeepsItsChoicesInsideItsFrame) {
 }
 
 }  // namespace
+
+// A device deleted from the register leaves what was last sent to it (FISK_CEN) and its closed
+// shifts (FISK_ZM) under its code: a device added afterwards takes a code none of them holds,
+// so it is not taken for a register already programmed with the deleted one's goods.
+TEST_F(Fisc3DeviceEditor, ANewDeviceNeverTakesTheCodeOfADeletedOnesRecords) {
+    struct Case {
+        const char* table;
+        std::string held;  // the deleted device's code, with its rows left
+        std::string want;
+    };
+    // The rows of the first case stay for the second.
+    for (const Case& c : {Case{"FISK_CEN", "  2", "  3"}, Case{"FISK_ZM", "  4", "  5"}}) {
+        SCOPED_TRACE(c.table + (" " + c.held));
+        ASSERT_TRUE(db::_open_set("FISK_URZ", "S"));
+        {
+            db::WorkArea& w = *db::areas().find("fisk_urz");
+            db::AreaGuard sel(w.number());
+            ASSERT_TRUE(db::_file_lock());
+            for (w.go_top(); !w.eof(); w.skip(1)) w.delete_record();
+            w.table().flush_record();
+            db::_db_unlock(0);
+        }
+        db::_close_set("FISK_URZ");
+        struct Hidden {
+            bool was = db::set_deleted(true);
+            ~Hidden() { db::set_deleted(was); }
+        } hidden;
+        add_device({});
+        suite::append_to_table(db::table_folder(c.table), c.table, [&](db::WorkArea& w) {
+            suite::append(w);
+            suite::put(w, "zaklad", Value("1"));
+            suite::put(w, "kodurz", Value(c.held));
+            if (std::string(c.table) == "FISK_CEN")
+                suite::put(w, "plu", Value("7"));
+            else
+                suite::put(w, "zmiana", Value("     3"));
+        });
+        // Another branch's rows under a higher code do not count.
+        suite::append_to_table(db::table_folder(c.table), c.table, [&](db::WorkArea& w) {
+            suite::append(w);
+            suite::put(w, "zaklad", Value("2"));
+            suite::put(w, "kodurz", Value(" 20"));
+        });
+        keys().key(term::K_INS);
+        add_through_register(2, "Nowa");
+        std::vector<std::string> codes;
+        for (const Row& r : rows()) codes.push_back(r.kodurz + " " + r.opis);
+        EXPECT_EQ(codes, (std::vector<std::string>{"  1 Drukarka", c.want + " Nowa"}));
+    }
+}
+
+// The PLU count of a DATECS and of a Posnet register takes no more digits than the table's
+// field holds (six): a seventh digit typed takes the field's last place as in any full field,
+// and the save writes the register whole
+// instead of failing on a number too wide for its field half-way through a new record.
+TEST_F(Fisc3DeviceEditor, APluCountTakesNoMoreDigitsThanItsFieldHolds) {
+    printer("DF301");
+    add_device({});
+    struct Case {
+        int kind_at, downs;
+        std::string kodslo;
+    };
+    size_t devices = 1;
+    for (const Case& c : {Case{7, 6, "  2  6"}, Case{8, 2, "  2  7"}}) {
+        SCOPED_TRACE(c.kodslo);
+        keys().key(term::K_INS).type("T");
+        for (int i = 1; i < c.kind_at; ++i) keys().key(term::K_DOWN);
+        keys().key(term::K_ENTER).type("Kasa PLU");
+        for (int i = 0; i < c.downs; ++i) keys().key(term::K_DOWN);
+        keys().type("1234567").key(term::K_CTRL_W).key(term::K_ESC);
+        fiscal::_ufkonfig();
+        EXPECT_EQ(keys().pending(), 0u);
+        const std::vector<Row> all = rows();
+        ASSERT_EQ(all.size(), ++devices);
+        EXPECT_EQ(all.back().kodslo, c.kodslo);
+        EXPECT_EQ(all.back().opis, "Kasa PLU");
+        EXPECT_EQ(all.back().maxplu, 123457);
+    }
+}
+
+// The drawer count of a fiscal printer, on the screen of a "DF301" printer and on the editor's
+// own (an "FP600" printer), takes only the digits its stored field holds (one): a second digit
+// takes the field's last place, and the save writes the printer whole instead of failing on a
+// number too wide for its field.
+TEST_F(Fisc3DeviceEditor, ADrawerCountTakesNoMoreDigitsThanItsFieldHolds) {
+    for (const char* family : {"DF301", "FP600"}) {
+        SCOPED_TRACE(family);
+        printer(family);
+        keys().type("T").key(term::K_ENTER).type("Drukarka");
+        // The "DF301" screen shows the speed without a field: the cursor passes it.
+        for (int i = std::string(family) == "DF301" ? 1 : 0; i < 4; ++i) keys().key(term::K_DOWN);
+        keys().type("12").key(term::K_CTRL_W).key(term::K_ESC);
+        fiscal::_ufkonfig();
+        EXPECT_EQ(keys().pending(), 0u);
+        ASSERT_TRUE(db::_open_set("FISK_URZ", "S"));
+        db::WorkArea& w = *db::areas().find("fisk_urz");
+        w.go_top();
+        ASSERT_FALSE(w.eof());
+        EXPECT_EQ(platform::alltrim(db::field_text(w, "opis")), "Drukarka");
+        EXPECT_EQ(db::field_num(w, "szuflady"), 2);
+        {
+            db::AreaGuard sel(w.number());
+            ASSERT_TRUE(db::_file_lock());
+            w.delete_record();
+            w.table().flush_record();
+            db::_db_unlock(0);
+        }
+        db::_close_set("FISK_URZ");
+    }
+}
+
+// The units screen of an ELZAB register (F3 on the register's list) left with Ctrl+W on a slot
+// that holds its stored unit takes it without a new choice in the dictionary; saved with yes,
+// without sending, the sixteen slots go back to stopka six characters each, in slot order, so
+// that the units stay at their numbers.
+TEST_F(Fisc3DeviceEditor, TheUnitsOfAnElzabRegisterAreSavedAtTheirSlots) {
+    printer("DF301");
+    for (auto [jm, nazwa] : {std::pair{"     2", "kg"}, std::pair{"     3", "l"}})
+        suite::append_to_table(db::table_folder("JM"), "JM",
+                               [jm = jm, nazwa = nazwa](db::WorkArea& w) {
+                                   suite::append(w);
+                                   suite::put(w, "jm", Value(jm));
+                                   suite::put(w, "nazwa", Value(nazwa));
+                               });
+    Device alfa;
+    alfa.kodslo = "  2  4";
+    alfa.opis = "Alfa";
+    alfa.eprom = "ALFA";
+    const std::string units = "     2" + std::string(6, ' ') + "     3" + std::string(78, ' ');
+    alfa.stopka = units;
+    add_device(alfa);
+    ScreenShot screen;
+    keys().key(term::K_F3).action(screen.take()).key(term::K_CTRL_W);
+    keys().type("T").type("N").key(term::K_ESC);
+    fiscal::_ufkonfig();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(screen.text.find("Jednostki miary w kasie ELZAB"), std::string::npos) << screen.text;
+    ASSERT_TRUE(db::_open_set("FISK_URZ", "S"));
+    db::WorkArea& w = *db::areas().find("fisk_urz");
+    w.go_top();
+    const std::string stopka = db::field_text(w, "stopka");
+    db::_close_set("FISK_URZ");
+    EXPECT_EQ(stopka.substr(0, 96), units);
+    EXPECT_EQ(fiscal::register_unit("     3", stopka), " 3");
+}
+
+// The "DF301" printer's error handling: yes (the default) is stored as 0, no as 1.
+TEST_F(Fisc3DeviceEditor, ThePrinterErrorHandlingIsStoredAsItsCode) {
+    printer("DF301");
+    for (bool handled : {true, false}) {
+        SCOPED_TRACE(handled);
+        keys().type("T").key(term::K_ENTER).type("Drukarka");
+        for (int i = 0; i < 6; ++i) keys().key(term::K_DOWN);
+        if (!handled) keys().type(" ");
+        keys().key(term::K_CTRL_W).key(term::K_ESC);
+        fiscal::_ufkonfig();
+        EXPECT_EQ(keys().pending(), 0u);
+        ASSERT_TRUE(db::_open_set("FISK_URZ", "S"));
+        db::WorkArea& w = *db::areas().find("fisk_urz");
+        w.go_top();
+        ASSERT_FALSE(w.eof());
+        EXPECT_EQ(db::field_num(w, "t1"), handled ? 0 : 1);
+        {
+            db::AreaGuard sel(w.number());
+            ASSERT_TRUE(db::_file_lock());
+            w.delete_record();
+            w.table().flush_record();
+            db::_db_unlock(0);
+        }
+        db::_close_set("FISK_URZ");
+    }
+}

@@ -44,10 +44,10 @@ TEST_F(Dev3FiscalPrinter, FiscalWorkCheckNamesTheMissingDevices) {
         bool ok;
         const char* line;
     };
-    for (const Case& c : {Case{Value("  1"), false, "żadnych drukarek fiskalnych !"},
-                          Case{Value("  2"), false, "żadnych kas fiskalnych !"},
-                          Case{Value(""), false, "żadnych urządzeń fiskalnych !"},
-                          Case{Value(), true, nullptr}}) {
+    for (const Case& c :
+         {Case{Value("  1"), false, "żadnych drukarek fiskalnych !"},
+          Case{Value("  2"), false, "żadnych kas fiskalnych !"},
+          Case{Value(""), false, "żadnych urządzeń fiskalnych !"}, Case{Value(), true, nullptr}}) {
         SCOPED_TRACE(c.klucz.is_char() ? "[" + c.klucz.str() + "]" : std::string("no kind"));
         ScreenShot s;
         if (!c.ok) keys().action(s.take()).key(term::K_ENTER);
@@ -518,6 +518,27 @@ TEST_F(Dev3FiscalPrinter, FooterEditedAndLoaded) {
         std::string(40, 'A') + std::string(40, 'B') + platform::padr("Zapraszamy", 40);
     EXPECT_EQ(platform::left(db::field_text(w, "stopka"), 120), want);
     EXPECT_EQ(p.count("FDDEFFOOTE"), loaded + 1);
+    EXPECT_EQ(p.sent().back(), "FDDEFFOOTE " + want);
+    db::_close_set("FISK_URZ");
+}
+
+// A printer of more footer lines than the stored footer holds (six of 40 characters against
+// 200): the editor offers the five lines that are kept, and what the printer receives is the
+// footer as stored, so that the next start loads the same footer.
+TEST_F(Dev3FiscalPrinter, AFooterLongerThanItsFieldIsEditedAsFarAsItIsKept) {
+    add_device({});
+    pdev::VirtualFiscalPrinter& p = printer("DF301");
+    p.footer_lines = 6;
+    ASSERT_TRUE(fiscal::_dfinit(false));
+    ASSERT_TRUE(db::_open_set("FISK_URZ", "S"));
+    db::WorkArea& w = *db::areas().find("fisk_urz");
+    w.go_top();
+    for (int i = 0; i < 4; ++i) keys().key(term::K_ENTER);
+    keys().type("Zapraszamy").key(term::K_ENTER);
+    fiscal::fis_stopka();
+    EXPECT_EQ(keys().pending(), 0u);
+    const std::string want = std::string(160, ' ') + platform::padr("Zapraszamy", 40);
+    EXPECT_EQ(db::field_text(w, "stopka"), want);
     EXPECT_EQ(p.sent().back(), "FDDEFFOOTE " + want);
     db::_close_set("FISK_URZ");
 }
