@@ -332,7 +332,8 @@ TEST_F(JpkFa, AnAdvanceInvoiceReportsTheOrdersOfItsDescription) {
     EXPECT_EQ(x->root().child_text("ZamowienieCtrl/LiczbaZamowien"), "2");
     EXPECT_EQ(x->root().child_text("ZamowienieCtrl/WartoscZamowien"), "356.70");
 
-    // The second order is not there: the first is written, the log names the second.
+    // The second order is not there: the log names it and no file is made, which would list
+    // the advance without the order it was paid for.
     {
         db::WorkArea& h = area("naglowek");
         db::AreaGuard g(h.number());
@@ -346,12 +347,47 @@ TEST_F(JpkFa, AnAdvanceInvoiceReportsTheOrdersOfItsDescription) {
             }
         }
     }
-    EXPECT_TRUE(run_march()) << error_log();
-    EXPECT_TRUE(exists(xml_file()));
+    std::filesystem::remove(xml_file());
+    run_march();
+    EXPECT_FALSE(exists(xml_file()));
     EXPECT_NE(error_log().find("wienia Zo nr Z/2 z dnia " + platform::dtoc(make_date(2024, 3, 3))),
               std::string::npos)
         << error_log();
-    EXPECT_EQ(records("ZAMOW").size(), 1u);
+}
+
+// Beside a whole order, an order without its item 1, or one whose second goods item has no
+// card: the log names it and no file is made, which would list the order without (some of) its
+// lines.
+TEST_F(JpkFa, AnOrderTheLogNamesWithholdsTheFile) {
+    Item second{"A", "S", 1, 10, 10, 2.3};
+    second.nr = "    2";
+    struct Case {
+        const char* what;
+        std::vector<Item> items;
+        const char* logged;
+    } cases[] = {
+        {"no item 1", {second}, "wienia Zo nr Z/2 z dnia"},
+        {"goods without a card",
+         {{"A", "S", 1, 10, 10, 2.3}, {"C", "S", 1, 10, 10, 2.3}},
+         "Brak towaru C w mag. 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        kind_of("Zo ", "s", "6", "");
+        doc("    11", "Zo ", "Z/1", 2, {{"B", "S", 1, 10, 10, 2.3}});
+        doc("    12", "Zo ", "Z/2", 3, c.items);
+        const std::string z1 =
+            "Zo  " + platform::padr("Z/1", 50) + " " + platform::dtoc(make_date(2024, 3, 2));
+        const std::string z2 =
+            "Zo  " + platform::padr("Z/2", 50) + " " + platform::dtoc(make_date(2024, 3, 3));
+        doc("    13", "Fa ", "9/2024", 5, {{"A", "S", 1, 100, 100, 23}},
+            {{"odn_poprz", Value("     0")}, {"opis", Value(z1 + "\r\n" + z2)}});
+        run_march();
+        EXPECT_NE(error_log().find(c.logged), std::string::npos) << error_log();
+        EXPECT_FALSE(exists(xml_file()));
+    }
 }
 
 // The lines of a saved document given the old_ fields the correction editor leaves on them: the
