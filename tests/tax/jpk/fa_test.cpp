@@ -740,6 +740,35 @@ TEST_F(JpkFa, TheZeroRateNetAddsItsSymbols) {
     EXPECT_EQ(t(rows[1], "P_12"), "np");
 }
 
+// With the former 22 % and 7 % rates in the rate table, an invoice's net and VAT at "C" count
+// with those at 23 % ("S") and at "D" with those at 8 % ("T"); its lines take their own codes.
+TEST_F(JpkFa, TheFormerRatesAddToTheGroupsOfTheirSuccessors) {
+    std::vector<platform::suite::VatRateRow> rows = platform::suite::standard_vat_rates();
+    rows.push_back({1, "", 7, "C", 22, "22%", true});
+    rows.push_back({1, "", 8, "D", 7, "7%", true});
+    ASSERT_TRUE(platform::suite::load_vat_rates(rows, 1, ""));
+    tax_testing::add_rates(dir, rows);
+    doc("     1", "Fa ", "1/2024", 4,
+        {{"A", "S", 1, 100, 100, 23},
+         {"B", "C", 1, 10, 10, 2.2},
+         {"A", "T", 1, 50, 50, 4},
+         {"B", "D", 1, 20, 20, 1.4},
+         {"A", "O", 1, 40, 40, 2}});
+    ASSERT_TRUE(run_march()) << error_log();
+    const auto inv = records("FAFAKTUR");
+    ASSERT_EQ(inv.size(), 1u) << error_log();
+    EXPECT_DOUBLE_EQ(n(inv[0], "P_13_1"), 110);
+    EXPECT_DOUBLE_EQ(n(inv[0], "P_14_1"), 25.2);
+    EXPECT_DOUBLE_EQ(n(inv[0], "P_13_2"), 70);
+    EXPECT_DOUBLE_EQ(n(inv[0], "P_14_2"), 5.4);
+    EXPECT_DOUBLE_EQ(n(inv[0], "P_13_3"), 40);
+    EXPECT_DOUBLE_EQ(n(inv[0], "P_14_3"), 2);
+    const auto r = records("FAWIERSZ");
+    ASSERT_EQ(r.size(), 5u);
+    EXPECT_EQ(t(r[1], "P_12"), "22");
+    EXPECT_EQ(t(r[3], "P_12"), "7");
+}
+
 // Fiscal documents: left out unless the run takes them; then reported with "BRAK" for the
 // buyer (and of the kind "POZ" in form variant 1 only); a kind of fiscal code 3 never.
 TEST_F(JpkFa, FiscalDocumentsWhenTheRunTakesThem) {
