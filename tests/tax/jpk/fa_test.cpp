@@ -586,6 +586,46 @@ TEST_F(JpkFa, AOneStopShopAdvanceListsNoChain) {
     EXPECT_EQ(t(inv[0], "NRFAZAL"), "");
 }
 
+// The order of a one-stop-shop advance invoice is given in euro as the invoice is: its value
+// and its line's net and VAT (the złoty ones at 4.30 are not).
+TEST_F(JpkFa, TheOrderOfAOneStopShopAdvanceIsInEuro) {
+    tax_testing::add_de_rates(dir);
+    kind_of("Fo ", "s", "3", "OS");
+    kind_of("Zo ", "s", "6", "");
+    add("kontrahe", {{"przeds", Value("0001")},
+                     {"kontrahent", Value("     2")},
+                     {"nazwa", Value("Kunde GmbH")},
+                     {"miasto", Value("Berlin")},
+                     {"nip", Value("DE123456789")}});
+    Item a{"A", "S", 1, 430, 430, 81.7};
+    a.wnet = 100;
+    a.wvat = 19;
+    a.wcena = 100;
+    doc("    11", "Zo ", "Z/1", 2, {a},
+        {{"kontrahent", Value("     2")},
+         {"waluta", Value("EUR")},
+         {"wal_wart", Value(100.0)},
+         {"wal_vat", Value(19.0)}});
+    const std::string z1 =
+        "Zo  " + platform::padr("Z/1", 50) + " " + platform::dtoc(make_date(2024, 3, 2));
+    doc("     1", "Fo ", "1/2024", 4, {a},
+        {{"kontrahent", Value("     2")},
+         {"waluta", Value("EUR")},
+         {"odn_poprz", Value("     0")},
+         {"opis", Value(z1)},
+         {"wal_wart", Value(100.0)},
+         {"wal_vat", Value(19.0)}});
+    run_march();
+    const auto orders = records("ZAMOW");
+    ASSERT_EQ(orders.size(), 1u) << error_log();
+    EXPECT_DOUBLE_EQ(n(orders[0], "WART_ZAM"), 119);
+    const auto lines = records("ZAMWIER");
+    ASSERT_EQ(lines.size(), 1u) << error_log();
+    EXPECT_DOUBLE_EQ(n(lines[0], "P_9AZ"), 100);
+    EXPECT_DOUBLE_EQ(n(lines[0], "P_11NETTOZ"), 100);
+    EXPECT_DOUBLE_EQ(n(lines[0], "P_11VATZ"), 19);
+}
+
 // A line whose VAT symbol has no rate code is reported with an empty code; the document is
 // no fault of the run.
 TEST_F(JpkFa, ALineOfASymbolWithoutARateCodeHasAnEmptyCode) {
