@@ -623,8 +623,10 @@ bool one_document(Walk& walk, db::WorkArea& n, bool& oss_document) {
     if (walk.ok) {
         write_invoice(f, walk.war);
         write_rows(rows);
-        // The orders the advance was paid for; their faults are in the error log.
-        if (f.rodzaj == "ZAL" && walk.war >= 3 && walk.ok) zap_zam_zal();
+        // The orders the advance was paid for. An order the error log names (missing, without
+        // lines, goods without a card) withholds the file, which would leave it out or list it
+        // without its lines.
+        if (f.rodzaj == "ZAL" && walk.war >= 3 && walk.ok && !zap_zam_zal()) walk.ok = false;
     }
     return true;
 }

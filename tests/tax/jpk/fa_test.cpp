@@ -332,7 +332,8 @@ TEST_F(JpkFa, AnAdvanceInvoiceReportsTheOrdersOfItsDescription) {
     EXPECT_EQ(x->root().child_text("ZamowienieCtrl/LiczbaZamowien"), "2");
     EXPECT_EQ(x->root().child_text("ZamowienieCtrl/WartoscZamowien"), "356.70");
 
-    // The second order is not there: the first is written, the log names the second.
+    // The second order is not there: the log names it and no file is made, which would list
+    // the advance without the order it was paid for.
     {
         db::WorkArea& h = area("naglowek");
         db::AreaGuard g(h.number());
@@ -346,12 +347,47 @@ TEST_F(JpkFa, AnAdvanceInvoiceReportsTheOrdersOfItsDescription) {
             }
         }
     }
-    EXPECT_TRUE(run_march()) << error_log();
-    EXPECT_TRUE(exists(xml_file()));
+    std::filesystem::remove(xml_file());
+    run_march();
+    EXPECT_FALSE(exists(xml_file()));
     EXPECT_NE(error_log().find("wienia Zo nr Z/2 z dnia " + platform::dtoc(make_date(2024, 3, 3))),
               std::string::npos)
         << error_log();
-    EXPECT_EQ(records("ZAMOW").size(), 1u);
+}
+
+// Beside a whole order, an order without its item 1, or one whose second goods item has no
+// card: the log names it and no file is made, which would list the order without (some of) its
+// lines.
+TEST_F(JpkFa, AnOrderTheLogNamesWithholdsTheFile) {
+    Item second{"A", "S", 1, 10, 10, 2.3};
+    second.nr = "    2";
+    struct Case {
+        const char* what;
+        std::vector<Item> items;
+        const char* logged;
+    } cases[] = {
+        {"no item 1", {second}, "wienia Zo nr Z/2 z dnia"},
+        {"goods without a card",
+         {{"A", "S", 1, 10, 10, 2.3}, {"C", "S", 1, 10, 10, 2.3}},
+         "Brak towaru C w mag. 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        kind_of("Zo ", "s", "6", "");
+        doc("    11", "Zo ", "Z/1", 2, {{"B", "S", 1, 10, 10, 2.3}});
+        doc("    12", "Zo ", "Z/2", 3, c.items);
+        const std::string z1 =
+            "Zo  " + platform::padr("Z/1", 50) + " " + platform::dtoc(make_date(2024, 3, 2));
+        const std::string z2 =
+            "Zo  " + platform::padr("Z/2", 50) + " " + platform::dtoc(make_date(2024, 3, 3));
+        doc("    13", "Fa ", "9/2024", 5, {{"A", "S", 1, 100, 100, 23}},
+            {{"odn_poprz", Value("     0")}, {"opis", Value(z1 + "\r\n" + z2)}});
+        run_march();
+        EXPECT_NE(error_log().find(c.logged), std::string::npos) << error_log();
+        EXPECT_FALSE(exists(xml_file()));
+    }
 }
 
 // The lines of a saved document given the old_ fields the correction editor leaves on them: the
@@ -550,6 +586,46 @@ TEST_F(JpkFa, AOneStopShopAdvanceListsNoChain) {
     EXPECT_EQ(t(inv[0], "NRFAZAL"), "");
 }
 
+// The order of a one-stop-shop advance invoice is given in euro as the invoice is: its value
+// and its line's net and VAT (the złoty ones at 4.30 are not).
+TEST_F(JpkFa, TheOrderOfAOneStopShopAdvanceIsInEuro) {
+    tax_testing::add_de_rates(dir);
+    kind_of("Fo ", "s", "3", "OS");
+    kind_of("Zo ", "s", "6", "");
+    add("kontrahe", {{"przeds", Value("0001")},
+                     {"kontrahent", Value("     2")},
+                     {"nazwa", Value("Kunde GmbH")},
+                     {"miasto", Value("Berlin")},
+                     {"nip", Value("DE123456789")}});
+    Item a{"A", "S", 1, 430, 430, 81.7};
+    a.wnet = 100;
+    a.wvat = 19;
+    a.wcena = 100;
+    doc("    11", "Zo ", "Z/1", 2, {a},
+        {{"kontrahent", Value("     2")},
+         {"waluta", Value("EUR")},
+         {"wal_wart", Value(100.0)},
+         {"wal_vat", Value(19.0)}});
+    const std::string z1 =
+        "Zo  " + platform::padr("Z/1", 50) + " " + platform::dtoc(make_date(2024, 3, 2));
+    doc("     1", "Fo ", "1/2024", 4, {a},
+        {{"kontrahent", Value("     2")},
+         {"waluta", Value("EUR")},
+         {"odn_poprz", Value("     0")},
+         {"opis", Value(z1)},
+         {"wal_wart", Value(100.0)},
+         {"wal_vat", Value(19.0)}});
+    run_march();
+    const auto orders = records("ZAMOW");
+    ASSERT_EQ(orders.size(), 1u) << error_log();
+    EXPECT_DOUBLE_EQ(n(orders[0], "WART_ZAM"), 119);
+    const auto lines = records("ZAMWIER");
+    ASSERT_EQ(lines.size(), 1u) << error_log();
+    EXPECT_DOUBLE_EQ(n(lines[0], "P_9AZ"), 100);
+    EXPECT_DOUBLE_EQ(n(lines[0], "P_11NETTOZ"), 100);
+    EXPECT_DOUBLE_EQ(n(lines[0], "P_11VATZ"), 19);
+}
+
 // A line whose VAT symbol has no rate code is reported with an empty code; the document is
 // no fault of the run.
 TEST_F(JpkFa, ALineOfASymbolWithoutARateCodeHasAnEmptyCode) {
@@ -702,6 +778,35 @@ TEST_F(JpkFa, TheZeroRateNetAddsItsSymbols) {
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(t(rows[0], "P_12"), "0");
     EXPECT_EQ(t(rows[1], "P_12"), "np");
+}
+
+// With the former 22 % and 7 % rates in the rate table, an invoice's net and VAT at "C" count
+// with those at 23 % ("S") and at "D" with those at 8 % ("T"); its lines take their own codes.
+TEST_F(JpkFa, TheFormerRatesAddToTheGroupsOfTheirSuccessors) {
+    std::vector<platform::suite::VatRateRow> rows = platform::suite::standard_vat_rates();
+    rows.push_back({1, "", 7, "C", 22, "22%", true});
+    rows.push_back({1, "", 8, "D", 7, "7%", true});
+    ASSERT_TRUE(platform::suite::load_vat_rates(rows, 1, ""));
+    tax_testing::add_rates(dir, rows);
+    doc("     1", "Fa ", "1/2024", 4,
+        {{"A", "S", 1, 100, 100, 23},
+         {"B", "C", 1, 10, 10, 2.2},
+         {"A", "T", 1, 50, 50, 4},
+         {"B", "D", 1, 20, 20, 1.4},
+         {"A", "O", 1, 40, 40, 2}});
+    ASSERT_TRUE(run_march()) << error_log();
+    const auto inv = records("FAFAKTUR");
+    ASSERT_EQ(inv.size(), 1u) << error_log();
+    EXPECT_DOUBLE_EQ(n(inv[0], "P_13_1"), 110);
+    EXPECT_DOUBLE_EQ(n(inv[0], "P_14_1"), 25.2);
+    EXPECT_DOUBLE_EQ(n(inv[0], "P_13_2"), 70);
+    EXPECT_DOUBLE_EQ(n(inv[0], "P_14_2"), 5.4);
+    EXPECT_DOUBLE_EQ(n(inv[0], "P_13_3"), 40);
+    EXPECT_DOUBLE_EQ(n(inv[0], "P_14_3"), 2);
+    const auto r = records("FAWIERSZ");
+    ASSERT_EQ(r.size(), 5u);
+    EXPECT_EQ(t(r[1], "P_12"), "22");
+    EXPECT_EQ(t(r[3], "P_12"), "7");
 }
 
 // Fiscal documents: left out unless the run takes them; then reported with "BRAK" for the
