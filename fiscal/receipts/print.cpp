@@ -111,6 +111,18 @@ bool receipt_line(db::WorkArea& poz, db::WorkArea& mag, bool od_brutta, int nnr_
     return true;
 }
 
+// The reference key (enterprise, branch, reference) of the line POZYCJE stands on.
+std::string line_owner(db::WorkArea& poz) {
+    return db::field_text(poz, "przeds") + db::field_text(poz, "zaklad") +
+           db::field_text(poz, "odnosnik");
+}
+
+// POZYCJE stands on line n of the document whose lines are under key: the walk over a
+// receipt's lines ends at its own last line, whatever line numbers the next document holds.
+bool on_line(db::WorkArea& poz, const std::string& key, int n) {
+    return !poz.eof() && line_owner(poz) == key && db::field_text(poz, "nr_poz") == str(n, 5);
+}
+
 // The payments of the receipt on which NAGLOWEK stands: its payment form for the whole, or,
 // when the customer paid part of it in cash (the change dialog's amount, kw_zaplaty) and the
 // form is another, that part in cash and the rest by the form.
@@ -134,14 +146,8 @@ bool whole_receipt(db::WorkArea& nag, db::WorkArea& poz, db::WorkArea& mag, bool
     int mPLU = 0, mNazwa = 40;
     max_plu(kPrinterKind, mPLU, mNazwa);
     const bool od_brutta = db::field_value(nag, "od_brutta").as_log(false);
-    const std::string key = db::field_text(poz, "przeds") + db::field_text(poz, "zaklad") +
-                            db::field_text(poz, "odnosnik");
-    for (int n = 1; !poz.eof() &&
-                    db::field_text(poz, "przeds") + db::field_text(poz, "zaklad") +
-                            db::field_text(poz, "odnosnik") ==
-                        key &&
-                    db::field_text(poz, "nr_poz") == str(n, 5);
-         ++n) {
+    const std::string key = line_owner(poz);
+    for (int n = 1; on_line(poz, key, n); ++n) {
         pdev::ReceiptLine l;
         if (!receipt_line(poz, mag, od_brutta, n, mPLU, mNazwa, l)) return false;
         r.lines.push_back(l);
@@ -276,8 +282,8 @@ bool par_pozycje() {
     max_plu(kPrinterKind, mPLU, mNazwa);
     const bool od_brutta = db::field_value(*nag, "od_brutta").as_log(false);
     bool wynik = true;
-    for (int nnr_poz = 1; wynik && !poz->eof() && db::field_text(*poz, "nr_poz") == str(nnr_poz, 5);
-         ++nnr_poz) {
+    const std::string key = line_owner(*poz);
+    for (int nnr_poz = 1; wynik && on_line(*poz, key, nnr_poz); ++nnr_poz) {
         pdev::ReceiptLine l;
         if (!receipt_line(*poz, *mag, od_brutta, nnr_poz, mPLU, mNazwa, l)) {
             wynik = false;

@@ -73,13 +73,18 @@ void remove_document(const std::string& odn) {
     }
 }
 
-// The kind's last own number becomes the number of the header NAGLOWEK stands on, under the
-// kind's record lock (left as it was when the lock is refused).
+// The kind's last own number rises to the number of the header NAGLOWEK stands on, under the
+// kind's record lock (left as it was when the lock is refused). A free number below it taken by
+// hand leaves it where it is, as the documents' own save does: the kind's next document is not
+// proposed a number already used.
 void raise_counter(db::WorkArea& nag, db::WorkArea& dok) {
     db::AreaGuard g(dok.number());
+    const double numer = val(db::field_text(nag, "numer"));
     if (dok.eof() || !db::_rec_lock()) return;
-    db::put_field(dok, "nr_dow_os", Value(val(db::field_text(nag, "numer")), 6, 0));
-    dok.table().flush_record();
+    if (db::field_num(dok, "nr_dow_os") < numer) {
+        db::put_field(dok, "nr_dow_os", Value(numer, 6, 0));
+        dok.table().flush_record();
+    }
     db::_db_unlock(1);
 }
 

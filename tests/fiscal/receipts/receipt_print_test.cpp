@@ -129,6 +129,32 @@ TEST_F(Fisc2Receipt, LineByLineTheSameReceipt) {
     EXPECT_EQ(log_texts(8510), std::vector<std::string>{"Wydruk paragonu - OK."});
 }
 
+// Line by line the receipt ends with its own last line, also when the next document in the
+// lines' order has no line 1: its line 2 is not sent as the receipt's second line.
+TEST_F(Fisc2Receipt, LineByLineTheReceiptEndsAtItsOwnLastLine) {
+    pdev::VirtualFiscalPrinter& p = printer({{"drukarka.paragon", "linie"}});
+    ASSERT_TRUE(fiscal::_dfinit(false));
+    const std::string odn = save_receipt({{"A", "S", 1, 10}});
+    const std::string next = save_receipt({{"B", "S", 1, 4.5}, {"A", "S", 3, 10}});
+    ASSERT_GT(next, odn);
+    db::WorkArea& poz = *db::areas().find("pozycje");
+    for (uint32_t r : live("pozycje")) {
+        poz.go_to(r);
+        if (db::field_text(poz, "odnosnik") != next || db::field_text(poz, "nr_poz") != "    1")
+            continue;
+        db::AreaGuard g(poz.number());
+        ASSERT_TRUE(db::_rec_lock());
+        poz.delete_record();
+        poz.table().flush_record();
+        db::_db_unlock(0);
+    }
+    ASSERT_TRUE(fiscal::_druk_parag(odn));
+    EXPECT_EQ(p.count("FDLINETICKET"), 1);
+    ASSERT_EQ(journal("LINIA").size(), 1u);
+    EXPECT_EQ(journal("LINIA")[0].fields.at("ilosc"), "1000");
+    EXPECT_EQ(log_texts(8510), std::vector<std::string>{"Wydruk paragonu - OK."});
+}
+
 // Each line goes to the printer with the line number on a "DF301" printer and with the goods'
 // PLU number on the others (B has PLU 2, A PLU 1).
 TEST_F(Fisc2Receipt, TheLineNumberOrThePluGoesWithEachLine) {

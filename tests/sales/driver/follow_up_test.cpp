@@ -573,6 +573,14 @@ TEST_F(Driver3bSecondaryReceipt, TheNumberOfTheMadeDocumentIsProposedAndRefusedW
     EXPECT_NE(zero.text.find("Numer dokumentu nie może być zerowy !"), std::string::npos)
         << zero.text;
     EXPECT_EQ(number(third), "7");
+    EXPECT_EQ(kind_counter("Fw "), 7);
+
+    // A free number below the kind's last is taken, and the kind's last number stays 7: the
+    // next document of the kind is proposed 8, not a number already used.
+    keys().type("2").key(term::K_ENTER);
+    const std::string fourth = make();
+    EXPECT_EQ(number(fourth), "2");
+    EXPECT_EQ(kind_counter("Fw "), 7);
     EXPECT_EQ(keys().pending(), 0u);
 }
 
