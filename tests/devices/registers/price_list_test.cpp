@@ -289,6 +289,46 @@ TEST_F(Dev5PriceList, WhatWasSentRecordedComparedAndVerified) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// The station's table still holds another enterprise's list: the verification after a sending
+// and the recording pass take only the current enterprise's and branch's entries, so the
+// device's record neither gains a PLU it was never sent nor loses one on another list's
+// deletion mark.
+TEST_F(Dev5PriceList, AnotherEnterprisesEntriesAreNeverRecordedAsSent) {
+    entry("1", "JEDEN", 2);
+    entry("2", "OBCY", 3, "D", "0002");
+    entry("3", "OBCY K", 4, "K", "0002");
+    add("fisk_cen", {{"zaklad", Value("1")},
+                     {"kodurz", Value("  5")},
+                     {"plu", Value(padl("3", 20))},
+                     {"nazwa_fis", Value("TRZY")},
+                     {"vat_symbol", Value("A")},
+                     {"cena", Value(4.0)}});
+    db::WorkArea& c = area("fisk_cen");
+    auto recorded = [&] {
+        std::string plus;
+        for (c.go_top(); !c.eof(); c.skip(1))
+            if (!c.table().deleted())
+                plus += db::field_text(c, "kodurz") + alltrim(db::field_text(c, "plu")) + " ";
+        return plus;
+    };
+    db::WorkArea& f = area("fiskal");
+    stock_testing::ScreenShot shot;
+    keys().action(shot.take()).key(platform::term::K_ENTER);
+    {
+        db::AreaGuard g(f.number());
+        EXPECT_TRUE(devices::fc_wercen("  5", Value(false)));
+    }
+    EXPECT_EQ(recorded(), "  51   53 ");
+    EXPECT_NE(shot.text.find("Ilość towarów zweryfikowanych: 1"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("Ilość towarów do usunięcia: 0"), std::string::npos) << shot.text;
+    {
+        db::AreaGuard g(f.number());
+        EXPECT_TRUE(devices::fc_zap_cen("  5"));
+    }
+    EXPECT_EQ(recorded(), "  51   53 ");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 TEST_F(Dev5PriceList, SelectionsOfUnsentChangedAndToDelete) {
     goods("S1", "1", "JEDEN", 2);
     goods("S2", "2", "DWA", 3);
