@@ -707,6 +707,11 @@ void druk_cenn(bool czy_przesyl) {
 
 // ---- What was sent -------------------------------------------------------------------------
 
+bool entry_of_branch(db::WorkArea& f) {
+    return !f.table().deleted() &&
+           db::field_text(f, "przeds") + db::field_text(f, "zaklad") == suite::branch_key();
+}
+
 namespace {
 
 void write_sent(db::WorkArea& cen, db::WorkArea& f) {
@@ -743,13 +748,6 @@ bool record_entry(const std::string& kodurz, bool& added) {
     cen.table().flush_record();
     added = true;
     return true;
-}
-
-// A live entry of the current enterprise and branch: the only ones the device was given.
-// Entries another enterprise or branch left in the station's table are never recorded.
-bool entry_of_branch(db::WorkArea& f) {
-    return !f.table().deleted() &&
-           db::field_text(f, "przeds") + db::field_text(f, "zaklad") == suite::branch_key();
 }
 
 // The branch's live entries of the price list.

@@ -187,6 +187,32 @@ TEST_F(Dev5PriceList, ThePriceCheckAndOneKindForTheWholeList) {
     EXPECT_FALSE(devices::save_rodz(""));
 }
 
+// Another enterprise's list left in the station's table: its price 0 neither stops the
+// sending of this list nor puts the browse on an entry it does not show, and a kind set for
+// the whole list leaves it as it was.
+TEST_F(Dev5PriceList, ThePriceCheckAndTheWholeListKindKeepToTheEnterprise) {
+    entry("1", "OBCY", 0, "D", "0002");
+    entry("2", "B", 5);
+    const uint32_t zero = entry("3", "C", 0);
+    db::WorkArea& f = area("fiskal");
+    db::AreaGuard g(f.number());
+    f.set_order(2);
+    f.go_to(2);
+    EXPECT_EQ(devices::spr_ceny(), zero);
+    db::put_field(f, "cena", Value(7.0));
+    f.table().flush_record();
+    f.go_to(2);
+    EXPECT_EQ(devices::spr_ceny(), 0);
+    EXPECT_EQ(f.recno(), 2u);
+    EXPECT_TRUE(devices::save_rodz("K"));
+    std::string kinds;
+    for (uint32_t r = 1; r <= 3; ++r) {
+        f.go_to(r);
+        kinds += db::field_text(f, "dopis");
+    }
+    EXPECT_EQ(kinds, "DKK");
+}
+
 TEST_F(Dev5PriceList, TheGeneratorsRowOfEachCardAndItsCounts) {
     goods("G1", "1", "JEDEN", 2);
     goods("G2", "", "BEZ PLU", 2);
