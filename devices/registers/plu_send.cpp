@@ -4,6 +4,7 @@
 
 #include "devices/devices.h"
 #include "devices/registers/exchange.h"
+#include "devices/registers/price_list.h"
 #include "fiscal/fiscal.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -74,6 +75,11 @@ bool sendcsf() {
         double done = 0;
         db::AreaGuard g(f->number());
         for (f->go_top(); ok && !f->eof();) {
+            if (!entry_of_branch(*f)) {  // another enterprise's or branch's list is not sent
+                f->skip(1);
+                tk::goprogres(++done, count);
+                continue;
+            }
             const long long plu = static_cast<long long>(val(alltrim(db::field_text(*f, "plu"))));
             std::string name = text::_upper(left(db::field_text(*f, "nazwa"), mnazwa));
             std::string rate = db::field_text(*f, "vat_symbol");

@@ -707,6 +707,11 @@ void druk_cenn(bool czy_przesyl) {
 
 // ---- What was sent -------------------------------------------------------------------------
 
+bool entry_of_branch(db::WorkArea& f) {
+    return !f.table().deleted() &&
+           db::field_text(f, "przeds") + db::field_text(f, "zaklad") == suite::branch_key();
+}
+
 namespace {
 
 void write_sent(db::WorkArea& cen, db::WorkArea& f) {
@@ -745,6 +750,15 @@ bool record_entry(const std::string& kodurz, bool& added) {
     return true;
 }
 
+// The branch's live entries of the price list.
+double entries_of_branch(db::WorkArea& f) {
+    db::KeepArea keep(&f, db::KeepArea::kRecord);
+    double n = 0;
+    for (f.go_top(); !f.eof(); f.skip(1))
+        if (entry_of_branch(f)) n += 1;
+    return n;
+}
+
 // The file lock of FISK_CEN held for a pass, given back on every exit.
 struct SentLock {
     int area;
@@ -771,7 +785,7 @@ bool fc_zap_cen(const std::string& kodurz) {
     db::WorkArea* f = reg_area("fiskal");
     db::WorkArea* cen = reg_area("fisk_cen");
     if (!f || !cen) return false;
-    const double total = f->table().record_count();
+    const double total = entries_of_branch(*f);
     if (total == 0) return true;
     tk::WindowGuard bar(tk::initprogres());
     tk::WindowGuard note(tk::kom4(Value("zapis informacji o przesl`aniu towaro`w do kasy...")));
@@ -783,7 +797,7 @@ bool fc_zap_cen(const std::string& kodurz) {
     bool ok = true;
     double done = 0;
     for (f->go_top(); !f->eof(); f->skip(1)) {
-        if (f->table().deleted()) continue;
+        if (!entry_of_branch(*f)) continue;
         if (tk::przerwanie()) break;
         tk::goprogres(++done, total);
         if (!fc_zap_tow(kodurz)) {
@@ -825,7 +839,9 @@ bool fc_wercen(const std::string& kodurz, const Value& del_v) {
     db::WorkArea* cen = reg_area("fisk_cen");
     if (!f || !cen) return false;
     const bool del_nadmiar = del_v.is_log() && del_v.log();
-    const double ile_fisk = f->table().record_count();
+    db::KeepArea keep_order(f, db::KeepArea::kOrder);
+    f->set_order(0);
+    const double ile_fisk = entries_of_branch(*f);
     if (ile_fisk <= 0) return true;
     SentLock lock(*cen);
     if (!lock.held) return false;
@@ -839,7 +855,7 @@ bool fc_wercen(const std::string& kodurz, const Value& del_v) {
         tk::WindowGuard bar(tk::initprogres());
         f->set_order(0);
         for (f->go_top(); !f->eof(); f->skip(1)) {
-            if (f->table().deleted()) continue;
+            if (!entry_of_branch(*f)) continue;
             tk::goprogres(++licznik, ile_fisk);
             if (tk::przerwanie()) {
                 przerwanie = true;

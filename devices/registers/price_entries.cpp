@@ -331,7 +331,7 @@ double spr_ceny() {
     if (!f) return 0;
     const uint32_t was = f->recno();
     for (f->go_top(); !f->eof(); f->skip(1)) {
-        if (f->table().deleted()) continue;
+        if (!entry_of_branch(*f)) continue;  // never on an entry the list does not show
         const double c = db::field_num(*f, "cena");
         if (c == 0 || c > 999999.99) return f->recno();
     }
@@ -357,7 +357,7 @@ bool save_rodz(const std::string& rodzaj, const Value& co_v, const Value& jakie_
         double done = 0;
         for (f->go_top(); !f->eof(); f->skip(1)) {
             const bool pack = db::field_text(*f, "grupa") == "o";
-            if (f->table().deleted()) {
+            if (!entry_of_branch(*f)) {  // another enterprise's or branch's list stays as it is
             } else if (jakie == 1 || (jakie == 2 && !pack) || (jakie == 3 && pack)) {
                 if (co == 1)
                     db::put_field(*f, "dopis", Value(rodzaj));

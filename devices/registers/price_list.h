@@ -47,6 +47,10 @@ bool ok_rodz_c(platform::Value& code);
 
 // ---- Search, order and checks ----------------------------------------------------------------
 
+// A live entry of the current enterprise and branch (the station's table may keep entries
+// another enterprise or branch left in it; they are never shown, checked, changed or recorded).
+bool entry_of_branch(platform::db::WorkArea& f);
+
 // SPR_CENY(): the record number of the first entry (active order) priced 0 or above 999999.99,
 // the list left on it; 0 (the list where it was) when every price is in range.
 double spr_ceny();

@@ -44,8 +44,9 @@ class Dev6PluList : public fiscal_testing::ReceiptTest {
         if (db::_test_open("FISK_URZ")) db::_close_set("FISK_URZ");
         ReceiptTest::TearDown();
     }
-    void entry(const char* plu, const std::string& nazwa, const char* vat) {
-        add("fiskal", {{"przeds", Value("0001")},
+    void entry(const char* plu, const std::string& nazwa, const char* vat,
+               const char* przeds = "0001") {
+        add("fiskal", {{"przeds", Value(przeds)},
                        {"zaklad", Value("1")},
                        {"plu", Value(platform::padl(plu, 20))},
                        {"nazwa", Value(nazwa)},
@@ -99,6 +100,17 @@ TEST_F(Dev6PluList, EveryEntryBecomesOnePluOfThePrinter) {
     EXPECT_EQ(again->plu_table().at(12).rate, "A");
     EXPECT_EQ(again->plu_table().at(7).rate, "B");
     EXPECT_EQ(log_texts(8500), std::vector<std::string>{"Cennik do drukarki fisk. - OK"});
+}
+
+// Another enterprise's list left in the station's table never reaches this printer.
+TEST_F(Dev6PluList, AnotherEnterprisesEntriesAreNotDefined) {
+    pdev::VirtualFiscalPrinter& p = printer();
+    entry("4", "obcy", "S", "0002");
+    entry("3", "mleko", "O");
+    EXPECT_TRUE(devices::sendcsf());
+    EXPECT_EQ(plu_calls(p), (std::vector<std::string>{"FDPARDEFPL", "FDBEDEFPLU",
+                                                      "FDDEFPLU 3 C " + platform::padr("MLEKO", 40),
+                                                      "FDENDDEFPL"}));
 }
 
 // An empty list: the definition begun and ended with no PLU; true.

@@ -187,6 +187,32 @@ TEST_F(Dev5PriceList, ThePriceCheckAndOneKindForTheWholeList) {
     EXPECT_FALSE(devices::save_rodz(""));
 }
 
+// Another enterprise's list left in the station's table: its price 0 neither stops the
+// sending of this list nor puts the browse on an entry it does not show, and a kind set for
+// the whole list leaves it as it was.
+TEST_F(Dev5PriceList, ThePriceCheckAndTheWholeListKindKeepToTheEnterprise) {
+    entry("1", "OBCY", 0, "D", "0002");
+    entry("2", "B", 5);
+    const uint32_t zero = entry("3", "C", 0);
+    db::WorkArea& f = area("fiskal");
+    db::AreaGuard g(f.number());
+    f.set_order(2);
+    f.go_to(2);
+    EXPECT_EQ(devices::spr_ceny(), zero);
+    db::put_field(f, "cena", Value(7.0));
+    f.table().flush_record();
+    f.go_to(2);
+    EXPECT_EQ(devices::spr_ceny(), 0);
+    EXPECT_EQ(f.recno(), 2u);
+    EXPECT_TRUE(devices::save_rodz("K"));
+    std::string kinds;
+    for (uint32_t r = 1; r <= 3; ++r) {
+        f.go_to(r);
+        kinds += db::field_text(f, "dopis");
+    }
+    EXPECT_EQ(kinds, "DKK");
+}
+
 TEST_F(Dev5PriceList, TheGeneratorsRowOfEachCardAndItsCounts) {
     goods("G1", "1", "JEDEN", 2);
     goods("G2", "", "BEZ PLU", 2);
@@ -286,6 +312,46 @@ TEST_F(Dev5PriceList, WhatWasSentRecordedComparedAndVerified) {
     db::AreaGuard g(c.number());
     EXPECT_TRUE(db::_file_lock());
     db::_db_unlock(0);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// The station's table still holds another enterprise's list: the verification after a sending
+// and the recording pass take only the current enterprise's and branch's entries, so the
+// device's record neither gains a PLU it was never sent nor loses one on another list's
+// deletion mark.
+TEST_F(Dev5PriceList, AnotherEnterprisesEntriesAreNeverRecordedAsSent) {
+    entry("1", "JEDEN", 2);
+    entry("2", "OBCY", 3, "D", "0002");
+    entry("3", "OBCY K", 4, "K", "0002");
+    add("fisk_cen", {{"zaklad", Value("1")},
+                     {"kodurz", Value("  5")},
+                     {"plu", Value(padl("3", 20))},
+                     {"nazwa_fis", Value("TRZY")},
+                     {"vat_symbol", Value("A")},
+                     {"cena", Value(4.0)}});
+    db::WorkArea& c = area("fisk_cen");
+    auto recorded = [&] {
+        std::string plus;
+        for (c.go_top(); !c.eof(); c.skip(1))
+            if (!c.table().deleted())
+                plus += db::field_text(c, "kodurz") + alltrim(db::field_text(c, "plu")) + " ";
+        return plus;
+    };
+    db::WorkArea& f = area("fiskal");
+    stock_testing::ScreenShot shot;
+    keys().action(shot.take()).key(platform::term::K_ENTER);
+    {
+        db::AreaGuard g(f.number());
+        EXPECT_TRUE(devices::fc_wercen("  5", Value(false)));
+    }
+    EXPECT_EQ(recorded(), "  51   53 ");
+    EXPECT_NE(shot.text.find("Ilość towarów zweryfikowanych: 1"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("Ilość towarów do usunięcia: 0"), std::string::npos) << shot.text;
+    {
+        db::AreaGuard g(f.number());
+        EXPECT_TRUE(devices::fc_zap_cen("  5"));
+    }
+    EXPECT_EQ(recorded(), "  51   53 ");
     EXPECT_EQ(keys().pending(), 0u);
 }
 
