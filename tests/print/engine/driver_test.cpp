@@ -7,6 +7,7 @@
 #include "platform/core/memfile.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
+#include "platform/suite/customers/customers.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/backend.h"
 #include "platform/term/console.h"
@@ -1054,6 +1055,61 @@ TEST_F(PrintengineTotals, PurchaseValuesComeFromQuantityTimesPriceRoundedBeforeE
               "42= 0.39 43= 0.00 40= 0.00 44= 0.00\n"
               "41= 0.39 E6= 0.4\n"
               "CB= 30.00 3E= 0.00 3F= -30.00\n");
+}
+
+// A correction names its buyer as the corrected document had it: the customer's name and city
+// changed after that document was issued, and the correction still prints the earlier ones
+// (those valid at the corrected document's customer date), not the card's present ones.
+TEST_F(PrintengineDriver, CorrectionPrintsTheBuyerAsTheCorrectedDocumentHadIt) {
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Kv ")},
+                     {"oper_kier", Value("s")},
+                     {"magazyn", Value("3")},
+                     {"vat", Value("1")}});
+    customer("000002", "Firma Kowalski", "5260001246");
+    {
+        db::WorkArea& k = area("kontrahe");
+        db::AreaGuard g(k.number());
+        k.set_order(1);
+        ASSERT_TRUE(k.seek(Value(std::string("0001000002"))));
+        const Value before = db::read_rekord();
+        Value after = db::read_rekord();
+        for (Value& item : after.arr()) {
+            if (item.at(1).str() == "NAZWA") item.arr()[1] = Value("Firma Nowak");
+            if (item.at(1).str() == "MIASTO") item.arr()[1] = Value("Gdynia");
+        }
+        ASSERT_TRUE(db::_rec_lock());
+        ASSERT_TRUE(suite::customers::zmiany2bazy(after, "KONTRAHE", "0001000002", before));
+        db::_db_unlock(1);
+    }
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("000020")},
+                     {"dokument", Value("Fa ")},
+                     {"nr_dowodu", Value("FV 20/03/2024")},
+                     {"data_dok", Value(make_date(2024, 3, 1))},
+                     {"data_kontr", Value(make_date(2024, 3, 1))},
+                     {"kontrahent", Value("000002")},
+                     {"aktualny", Value(true)}});
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("000021")},
+                     {"dokument", Value("Kv ")},
+                     {"nr_dowodu", Value("KV 1/03/2024")},
+                     {"data_dok", Value(make_date(2024, 3, 20))},
+                     {"kontrahent", Value("000002")},
+                     {"nr_obcego", Value("FV 20/03 000020")},
+                     {"rodzaj_fa", Value("T")},
+                     {"aktualny", Value(true)}});
+    form("T", "WZOR", "do #2d: #7D, #7E\n~~\n~@\n", 60);
+    bool ok = false;
+    const std::vector<std::string> l = print("000021", 1, "sprzedaz", &ok);
+    EXPECT_TRUE(ok);
+    std::string all;
+    for (const std::string& line : l) all += line + "\n";
+    EXPECT_NE(all.find("do FV 20/03/2024: Firma Kowalski, Kraków"), std::string::npos) << all;
+    EXPECT_EQ(all.find("Nowak"), std::string::npos) << all;
 }
 
 }  // namespace

@@ -61,6 +61,36 @@ TEST_F(Print2AdditionalData, GoodsAndItemDataColumnsPrintTheDataTheFormNames) {
     EXPECT_NE(out.find("P-2024/7"), std::string::npos) << out;
 }
 
+// The unit price per alternative unit: the item's sale price divided by the factor from the
+// goods' unit to the unit the goods datum names. One of the unit 2 is 5 of the goods' unit 1,
+// so the factor from 1 to 2 is 1/5 and 1.23 a piece is 6.15 for the unit 2; goods whose datum
+// names no unit print no unit price.
+TEST_F(Print2AdditionalData, UnitPriceOfTheAlternativeUnitIsThePriceTimesItsSize) {
+    set("sp_jmjedn1", Value(5));
+    add_form("U", {{1, "1.0103  ", "Lp"}, {33, "1.0210  ", "Cena jm"}});
+    add_card("T1", "Towar");
+    change("stan_mag", area("stan_mag").recno(),
+           {{"id_mater", Value("0000001")}, {"jm", Value("     1")}});
+    add("materdod", {{"zaklad", Value("1")},
+                     {"id_mater", Value("0000001")},
+                     {"nr_pola", Value("   5")},
+                     {"typ", Value("S")},
+                     {"dlugosc", Value(6)},
+                     {"wartosc", Value("2")}});
+    add("jm", {{"slownik", Value("P")},
+               {"jm", Value("     2")},
+               {"jm1", Value("     1")},
+               {"mnoznik", Value(5)}});
+    add_document("000001", {Item{"T1", 3, 1.23}});
+    ASSERT_TRUE(platform::tk::dev_open());
+    area("naglowek").seek(Value("00011000001"));
+    Totals t;
+    ASSERT_TRUE(print_table("U", "000001", t, "sprzedaz", Value("n"), Value::array(), 0));
+    const auto l = printed_lines();
+    ASSERT_GE(l.size(), 5u);
+    EXPECT_EQ(platform::alltrim(l[4].substr(7, 10)), "6.15") << l[4];
+}
+
 }  // namespace
 
 namespace {

@@ -11,22 +11,36 @@ TEST_F(PrinttablesTable, OtherPriceColumnByKind) {
         bool gross_document;
         const char* price_kind;
         const char* expected;
+        double discount = 0;  // percent taken off the price of the line
     };
     const Case cases[] = {
         {"n", true, "sprzedaz", "100.00"},   // net taken out of the gross price
         {"b", true, "sprzedaz", "123.00"},   // the gross price as it is
         {"y", false, "sprzedaz", "123.00"},  // net price plus its VAT
         {" ", false, "sprzedaz", "123.00"},  // a blank letter: gross after discount
-        {"n", false, "sprzedaz", "100.00"}, {"z", false, "zakup", "60.00"},  // the purchase price
+        {"n", false, "sprzedaz", "100.00"},
+        {"z", false, "zakup", "60.00"},  // the purchase price
+        // With 10% off (gross 123.00 -> 110.70, net 100.00 -> 90.00) "n" and "b" keep the
+        // price before the discount, "x" and "y" take the one after it: 110.70 less its VAT
+        // share 20.70 is 90.00; 90.00 plus 23% is 110.70; 100.00 plus 23% is 123.00.
+        {"n", true, "sprzedaz", "100.00", 10},
+        {"x", true, "sprzedaz", "90.00", 10},
+        {"b", true, "sprzedaz", "123.00", 10},
+        {"y", true, "sprzedaz", "110.70", 10},
+        {"n", false, "sprzedaz", "100.00", 10},
+        {"x", false, "sprzedaz", "90.00", 10},
+        {"b", false, "sprzedaz", "123.00", 10},
+        {"y", false, "sprzedaz", "110.70", 10},
     };
     add_card("T1", "Towar");
     int doc = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.letter) + " " + c.price_kind);
+        SCOPED_TRACE(std::string(c.letter) + " " + c.price_kind + " " + std::to_string(c.discount));
         const std::string form(1, static_cast<char>('A' + doc));
-        const std::string odn = "00000" + std::to_string(++doc);
+        const std::string odn = platform::padl(std::to_string(++doc), 6, '0');
         add_form(form, {{1, "1.0103  ", "Lp"}, {15, std::string("1.0210 ") + c.letter, "Cena"}});
         Item it{"T1", 1, c.gross_document ? 123.0 : 100.0, 60.0};
+        if (c.discount != 0) it.cena_pobon = it.cena_sp * (100 - c.discount) / 100;
         add_document(odn, {it}, "", 1, c.gross_document);
         ASSERT_TRUE(platform::tk::dev_open());
         Totals t;
@@ -58,5 +72,54 @@ TEST_F(PrinttablesTable, VatRateColumnAsANumberAndBeforeTheTax) {
         const auto l = printed_lines();
         ASSERT_GE(l.size(), 5u);
         EXPECT_EQ(platform::alltrim(l[4].substr(7, 6)), want) << l[4];
+    }
+}
+
+// The stock remarks column: a sale printout prints the goods card's remarks; a purchase
+// printout prints those of the item's own lot (goods, purchase price and warehouse), and those
+// of the card when no lot has that price.
+TEST_F(PrinttablesTable, StockRemarksOfThePurchasedLot) {
+    set("sp_ceny", Value(false));
+    add("stan_mag", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"filt", Value("11")},
+                     {"material", Value("T1")},
+                     {"magazyn", Value(1)},
+                     {"nazwa_mat", Value("Towar")},
+                     {"jm", Value("szt")},
+                     {"vat_symbol", Value("S")},
+                     {"uwagi", Value("karta")},
+                     {"aktualny", Value(true)}});
+    for (const auto& [price, remark] : {std::pair{60.0, "partia 60.00"}, {60.40, "partia 60.40"}})
+        add("stan_mag", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"filt", Value("0 ")},
+                         {"material", Value("T1")},
+                         {"magazyn", Value(1)},
+                         {"cena", Value(price)},
+                         {"nazwa_mat", Value("Towar")},
+                         {"uwagi", Value(remark)}});
+    struct Case {
+        double cena;
+        const char* price_kind;
+        const char* expected;
+    };
+    const Case cases[] = {{60.40, "zakup", "partia 60.40"},
+                          {60.0, "zakup", "partia 60.00"},
+                          {61.0, "zakup", "karta"},
+                          {60.40, "sprzedaz", "karta"}};
+    int doc = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cena) + " " + c.price_kind);
+        const std::string form(1, static_cast<char>('A' + doc));
+        const std::string odn = platform::padl(std::to_string(++doc), 6, '0');
+        add_form(form, {{1, "1.0103  ", "Lp"}, {17, "1.0220  l", "Uwagi"}});
+        add_document(odn, {Item{"T1", 1, 100.0, c.cena}});
+        ASSERT_TRUE(platform::tk::dev_open());
+        Totals t;
+        ASSERT_TRUE(print_table(form, odn, t, c.price_kind, Value("n"), Value::array(), 0));
+        const auto l = printed_lines();
+        ASSERT_GE(l.size(), 5u);
+        EXPECT_EQ(platform::alltrim(l[4].substr(7, 20)), c.expected) << l[4];
     }
 }
