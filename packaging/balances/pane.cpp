@@ -115,10 +115,10 @@ bool another_card_follows(const std::string& code) {
     const uint32_t found = s.recno();
     const std::string przeds = db::field_text(s, "przeds"), zaklad = db::field_text(s, "zaklad");
     s.skip(1);
-    const bool more = !s.eof() && db::field_text(s, "filt") == "11" &&
-                      db::field_text(s, "grupa") == "o" &&
-                      db::field_text(s, "material") == padr(code, 13) &&
-                      db::field_text(s, "przeds") == przeds && db::field_text(s, "zaklad") == zaklad;
+    const bool more =
+        !s.eof() && db::field_text(s, "filt") == "11" && db::field_text(s, "grupa") == "o" &&
+        db::field_text(s, "material") == padr(code, 13) && db::field_text(s, "przeds") == przeds &&
+        db::field_text(s, "zaklad") == zaklad;
     s.go_to(found);
     return more;
 }
@@ -155,6 +155,16 @@ bool ok_knt_ilosc(double ilosc) {
     return false;
 }
 
+// The customer's balance row of the packaging, warehouse and both prices, current when found
+// (KNT_OPAK in its counterparty order).
+bool seek_balance_row(const std::string& kontr, const std::string& opak, int mag, double cena,
+                      double cena_sp) {
+    return knt().seek(
+        Value(blank_tr() +
+              text::_pl(memvar::text("p_zkld") + padl(alltrim(kontr), 6) + std::string(6, ' ') +
+                        padr(opak, 13) + str(mag, 3) + str(cena, 13, 2) + str(cena_sp, 13, 2))));
+}
+
 bool ok_knt_opak(bool nowy, const std::string& kontr, const std::string& opak, int mag, double cena,
                  double cena_sp, double ilosc) {
     if (!ok_knt_cena(cena) || !ok_knt_cena(cena_sp) || !ok_knt_ilosc(ilosc)) return false;
@@ -175,10 +185,7 @@ bool ok_knt_opak(bool nowy, const std::string& kontr, const std::string& opak, i
         say("Nie znaleziono w magazynie opakowania o okres`lonej cenie !");
         ok = false;
     } else {
-        const bool found = knt().seek(
-            Value(blank_tr() + text::_pl(memvar::text("p_zkld") + padl(alltrim(kontr), 6) +
-                                         std::string(6, ' ') + padr(opak, 13) + str(mag, 3) +
-                                         str(cena, 13, 2) + str(cena_sp, 13, 2))));
+        const bool found = seek_balance_row(kontr, opak, mag, cena, cena_sp);
         if (found && nowy) {
             say("Jest jux` takie opakowanie przypisane do kontrahenta !");
             ok = false;
@@ -425,8 +432,10 @@ void shkopak(const Value& przeglad, const std::string& kontrahent, bool uwagi) {
                 if (!ed_opak(false, kontr, code, mag, cena, sp, q)) continue;
                 db::FileLockHold lock;
                 if (!lock) continue;
+                // The row of the key the check found: the record read may have been dropped by
+                // a document save and its key made again meanwhile.
                 if (ok_knt_opak(false, kontr, code, mag, cena, sp, q)) {
-                    w.go_to(row);
+                    if (!seek_balance_row(kontr, code, mag, cena, sp)) w.go_to(row);
                     db::put_field(w, "ilosc", Value(q));
                     w.table().flush_record();
                     b.refresh_current();

@@ -1092,6 +1092,16 @@ double packaging_price(double cena_sp, const std::string& vat, bool waluta) {
     return waluta ? documents::wal2zl(br) : br;
 }
 
+// The customer of the stored header an edit overwrites (the header at _rek_nagl).
+std::string stored_customer() {
+    db::WorkArea& nag = area("naglowek");
+    db::KeepArea keep(&nag, db::KeepArea::kAll);
+    const auto rec = static_cast<uint32_t>(N("_rek_nagl"));
+    if (rec == 0 || rec > nag.table().record_count()) return T("_kontrahent"_mv);
+    nag.go_to(rec);
+    return db::field_text(nag, "kontrahent");
+}
+
 // Step 30, A to G1: the lines into the journal, then the tobacco mark of the journal header
 // record rek_trnag1; false: form D.
 bool lines_and_stock(bool lkntopak, uint32_t rek_trnag1) {
@@ -1108,6 +1118,10 @@ bool lines_and_stock(bool lkntopak, uint32_t rek_trnag1) {
     const auto common = std::make_shared<const stock::LotShareCommon>(stock::lot_share_common());
     db::WorkArea& jp = area("TRANPOZ");
     LinePositions at = LinePositions::bound(tym, jp);
+    // The customer whose balance the stored lines of an edited document were posted to: an
+    // edit that changed the customer gives them back to that one, not to the new one.
+    const std::string kontr = T("_kontrahent"_mv);
+    const std::string stored_kontr = L("czy_edycja"_mv) ? stored_customer() : kontr;
     for (; !tym.eof(); tym.skip()) {
         set("bez_zapisu"_mv, Value(false));
         const auto line = at.of_line(tym);
@@ -1127,7 +1141,7 @@ bool lines_and_stock(bool lkntopak, uint32_t rek_trnag1) {
                 line.num(line_no("old_ilosc")) != 0 && !line.log(line_no("dok_kauc"))) {
                 const double cena = packaging_price(line.num(line_no("cena_sp")),
                                                     line.text(line_no("vat_symbol")), waluta);
-                if (!packaging::opak2kontr(T("_kontrahent"_mv), line.text(line_no("material")),
+                if (!packaging::opak2kontr(stored_kontr, line.text(line_no("material")),
                                            static_cast<int>(line.num(line_no("magazyn"))),
                                            line.num(line_no("cena")),
                                            line.num(line_no("old_ilosc")), cena, lkntopak))
@@ -1148,11 +1162,19 @@ bool lines_and_stock(bool lkntopak, uint32_t rek_trnag1) {
                 const double il = item.num(item_no("ilosc"));
                 const double cena = packaging_price(item.num(item_no("cena_sp")),
                                                     item.text(item_no("vat_symbol")), waluta);
-                if (!packaging::opak2kontr(
-                        T("_kontrahent"_mv), item.text(item_no("material")),
-                        static_cast<int>(item.num(item_no("magazyn"))), item.num(item_no("cena")),
-                        mode == 11 ? il - starsza : starsza - il, cena, lkntopak))
+                const std::string mat = item.text(item_no("material"));
+                const int mag = static_cast<int>(item.num(item_no("magazyn")));
+                const double price = item.num(item_no("cena"));
+                const double sign = mode == 11 ? -1 : 1;
+                if (stored_kontr != kontr && starsza != 0) {
+                    if (!packaging::opak2kontr(stored_kontr, mat, mag, price, sign * starsza, cena,
+                                               lkntopak) ||
+                        !packaging::opak2kontr(kontr, mat, mag, price, -sign * il, cena, lkntopak))
+                        return false;
+                } else if (!packaging::opak2kontr(kontr, mat, mag, price, sign * (starsza - il),
+                                                  cena, lkntopak)) {
                     return false;
+                }
             }
         }
         if (!czy_papierosy) czy_papierosy = at.of_line(tym).log(line_no("papierosy"));

@@ -87,6 +87,42 @@ TEST_F(Pack42BalancePane, PaneCorrectsAQuantityAndDeletesARow) {
     db::_db_unlock(0);
 }
 
+// A row the operator corrects that a document save drops (its balance reached 0) and a later
+// save makes again under the same key while the form is open: the correction reaches the row
+// the check finds, the typed -5 replacing its -4, not the dropped record.
+TEST_F(Pack42BalancePane, ACorrectionReachesTheRowOfItsKeyMadeAgainMeanwhile) {
+    const uint32_t mine = balance(kKontr, "OP", 1.5, 2, -3);
+    const Value pane = packaging::inishkopak(kKontr);
+    packaging::freshshkopak(pane, kKontr);
+    uint32_t again = 0;
+    keys()
+        .key(K_ENTER)
+        .key('T')  // "Chcesz przeprowadzić edycję ?"
+        .type("-5")
+        .action([&] {
+            db::WorkArea& w = area("knt_opak");
+            const uint32_t at = w.recno();
+            w.go_to(mine);
+            {
+                db::AreaGuard g(w.number());
+                ASSERT_TRUE(db::_rec_lock());
+                w.delete_record();
+                w.table().flush_record();
+                db::_db_unlock(1);
+            }
+            again = balance(kKontr, "OP", 1.5, 2, -4);
+            w.go_to(at);
+        })
+        .key(K_CTRL_W)
+        .key(K_TAB)
+        .key(K_TAB);  // for a browse rebuilt after a deletion under it, which drops a key
+    packaging::shkopak(pane, kKontr);
+    packaging::clshkopak(pane);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"7 OP 1 1.50 2.00 -5"}));
+    EXPECT_NE(again, 0u);
+    EXPECT_LE(keys().pending(), 1u);
+}
+
 // Ins in the pane adds a balance row of the customer with the packaging, warehouse, purchase
 // price, sale price and quantity typed in the row form.
 TEST_F(Pack42BalancePane, InsAddsTheTypedRowToTheCustomersBalance) {

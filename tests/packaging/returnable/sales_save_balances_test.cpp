@@ -4,9 +4,11 @@
 #include <algorithm>
 
 #include "desk/deletion/deletion.h"
-#include "platform/db/holds.h"
 #include "packaging/balances/knt_journal.h"
 #include "packaging/packaging.h"
+#include "platform/db/holds.h"
+#include "sales/driver/driver.h"
+#include "sales/header/header.h"
 #include "tests/sales/driver/driver_fixture.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/stations.h"
@@ -81,6 +83,44 @@ TEST_F(Pack3SalesSave, SoldPackagingIsPostedAndTheBalanceBeforeIsKept) {
     // The balance before the document, valued at sale prices, the customer holding it.
     EXPECT_DOUBLE_EQ(packaging::opak_saldo(mv::text("_odnosnik")), 4.92);
     EXPECT_FALSE(journal_left());
+}
+
+// An edited sale whose customer was changed moves what the document posted: the old customer
+// (who held 4 and bought 3, 7) is back at 4, the new one holds what the document now gives; a
+// line emptied gives its 3 back to the old customer too.
+TEST_F(Pack3SalesSave, AnEditToAnotherCustomerMovesThePackagingToIt) {
+    struct Case {
+        double now;
+        std::vector<std::string> balances;
+    } cases[] = {
+        {3, {"1 -4 1.23  ", "2 -3 1.23  "}},
+        {5, {"1 -4 1.23  ", "2 -5 1.23  "}},
+        {0, {"1 -4 1.23  "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.now);
+        TearDown();
+        SetUp();
+        begin();
+        lines({{"A", 1}});
+        packaging_line(3);
+        ASSERT_TRUE(save());
+        const uint32_t rec = area("naglowek").recno();
+        area("tymczas").table().zap();
+        open_as(3, rec);
+        ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+        ASSERT_TRUE(sales::load_stored_items());
+        mv::assign("_kontrahent", Value("     2"));
+        db::put_field(work_line("OP"), "ilosc", Value(c.now));
+        ASSERT_TRUE(sales::write_all(Value("nie"), Value(false), mv::value("wart_zal_ed")));
+        state_.reset();
+        std::vector<std::string> general;
+        for (const std::string& b : balances())
+            if (b.size() >= 2 && b.substr(b.size() - 2) == "  ") general.push_back(b);
+        std::sort(general.begin(), general.end());
+        EXPECT_EQ(general, c.balances);
+        EXPECT_FALSE(journal_left());
+    }
 }
 
 // A correction that takes packaging back (the first correction mode) posts the quantity it
