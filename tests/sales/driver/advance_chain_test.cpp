@@ -1337,10 +1337,10 @@ TEST_F(Driver3aAdvanceChain, AChainInACurrencyIsValuedInItsCurrency) {
                         {"wwartosc_p", Value(200)},
                         {"wkw_podatk", Value(46)}});
     };
-    header(8301, platform::str(-1, 6), ref(8302), 100, 23);
-    item(8301);
-    const uint32_t second = header(8302, ref(8301), "", 50, 11.5);
-    item(8302);
+    header(8701, platform::str(-1, 6), ref(8702), 100, 23);
+    item(8701);
+    const uint32_t second = header(8702, ref(8701), "", 50, 11.5);
+    item(8702);
     area("naglowek").set_order(3);
 
     // The list of the earlier advances seen from the second: the first, at 100.00 + 23.00 EUR.
@@ -1371,9 +1371,9 @@ TEST_F(Driver3aAdvanceChain, AChainInACurrencyIsValuedInItsCurrency) {
     // A return of the first advance settles its 123.00 EUR, the VAT part unknown in euro; a
     // return of the whole advance the chain's 123.00 + 61.50 EUR.
     Value wart(55), vat(7);
-    EXPECT_DOUBLE_EQ(sales::f_wart_zwrotu(1, ref(8301), wart, vat), 123);
+    EXPECT_DOUBLE_EQ(sales::f_wart_zwrotu(1, ref(8701), wart, vat), 123);
     EXPECT_DOUBLE_EQ(vat.as_num(), 0);
-    EXPECT_DOUBLE_EQ(sales::f_wart_zwrotu(2, ref(8301), wart, vat), 184.5);
+    EXPECT_DOUBLE_EQ(sales::f_wart_zwrotu(2, ref(8701), wart, vat), 184.5);
 }
 
 }  // namespace
