@@ -308,10 +308,11 @@ int ask_mode(int mode, bool komy, const char* question, const Value& lines) {
     if (mode >= 2) return mode;
     if (!komy) return mode;  // not asked: kept, and the next document is asked as this one
     if (mode == 0) return tk::decyzja(false, Value(question), 0, 0, lines) ? 3 : 2;
-    const int a = tk::_alert(Value(question),
-                             Value::array({Value("Nie"), Value("Tak"), Value("Nie usuwac` x`adnych"),
-                                           Value("Usuna`c` wszystkie")}),
-                             0, Value(), lines);
+    const int a =
+        tk::_alert(Value(question),
+                   Value::array({Value("Nie"), Value("Tak"), Value("Nie usuwac` x`adnych"),
+                                 Value("Usuna`c` wszystkie")}),
+                   0, Value(), lines);
     return a == 0 ? 1 : a + 1;
 }
 
@@ -592,6 +593,30 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
             return false;
         }
     }
+    // The neighbours of an advance chain held too: an editor open on one of them would save it
+    // back still linked to the deleted document. The first document's mark, a correction's mark
+    // (negative numbers) and the closed chain's mark name no neighbour.
+    std::vector<std::unique_ptr<db::SemaphoreHold>> neighbour_semaphores;
+    if (o.czy_lock && !alltrim(h.odn_poprz).empty()) {
+        for (const std::string& link : {h.odn_poprz, h.odn_nast}) {
+            const std::string ref = alltrim(link);
+            if (ref.empty() || val(ref) < 0 || upper_ascii(ref) == "ZAMK") continue;
+            db::AreaGuard g(nag->number());
+            if (!nag->seek(Value(suite::branch_key() + link))) {
+                if (!o.czy_komy) continue;
+                tk::kom3(Value("Brak dokumentu zaliczkowego o odnos`niku: \"" + ref + "\"!"), 0, 0,
+                         3);
+                opisbledu = "niesk.- nie znaleziono dokumentu";
+                return false;
+            }
+            neighbour_semaphores.push_back(std::make_unique<db::SemaphoreHold>(o.czy_komy));
+            if (!*neighbour_semaphores.back()) {
+                opisbledu = "niesk.- nie udana blok. semafor.";
+                return false;
+            }
+        }
+        nag->go_to(h.recno);
+    }
     // The store of the document's additional data must open: its taxable-item description goes
     // with the document.
     {
@@ -706,11 +731,10 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
         if (has_payments(key)) {
             mode_p = ask_mode(
                 mode_p, o.czy_komy, "Chcesz usuna`c` pl`atnos`c`?",
-                mode_p == 1
-                    ? Value::array({Value("Usuwany dokument: " + named(h)),
-                                    Value("zostal` przesl`any do bazy pl`atnos`ci")})
-                    : Value::array({Value("Dokonano pl`atnos`ci dokumentu: " + named(h)),
-                                    Value("Wpis znajduje sie` w bazie platnos`ci")}));
+                mode_p == 1 ? Value::array({Value("Usuwany dokument: " + named(h)),
+                                            Value("zostal` przesl`any do bazy pl`atnos`ci")})
+                            : Value::array({Value("Dokonano pl`atnos`ci dokumentu: " + named(h)),
+                                            Value("Wpis znajduje sie` w bazie platnos`ci")}));
             platnosc = rozrach || deletes(mode_p);
         }
     }
@@ -876,8 +900,7 @@ void complete_left_deletions() {
         // A journal still left (its recovery failed) keeps the record for the next start.
         if (stock::spr_pl_tra().at(0) != 0) continue;
         // A header still there: the journal was discarded, nothing of the deletion happened.
-        if (!nag->seek(Value(suite::branch_key() + odn)) && !after_effects(l.facts, true))
-            continue;
+        if (!nag->seek(Value(suite::branch_key() + odn)) && !after_effects(l.facts, true)) continue;
         deletion_detail::release(l);
     }
 }

@@ -12,12 +12,12 @@
 #include "desk/deletion/deletion.h"
 #include "platform/core/file_io.h"
 #include "platform/core/strings.h"
-#include "platform/expr/expr.h"
-#include "platform/toolkit/print_dev.h"
-#include "platform/text/codepage.h"
-#include "platform/fs/files.h"
 #include "platform/db/toolkit.h"
+#include "platform/expr/expr.h"
+#include "platform/fs/files.h"
 #include "platform/suite/docdata/docdata.h"
+#include "platform/text/codepage.h"
+#include "platform/toolkit/print_dev.h"
 #include "stock/journal/journal.h"
 #include "tests/sales/driver/driver_fixture.h"
 #include "tests/stock/journal_checks.h"
@@ -155,17 +155,31 @@ TEST_F(Deletion, TheDeletionRunOffersItsColumnsAndNamesTheDocumentItIsAt) {
         });
     EXPECT_TRUE(documents::zeruj());
     EXPECT_EQ(label, "Dok.: Fa  " + nr);
-    EXPECT_EQ(captions,
-              (std::vector<std::string>{
-                  "Symbol dok.", "Data dok.", "Nr dok.", "Symbol dok. obcego", "Nr dok. obcego",
-                  "Bonifikata ogo`lna dla dok.", "SUMA wartos`ci NETTO dla dok.",
-                  "SUMA podatku VAT dla dok.", "SUMA wartos`ci BRUTTO dla dok.",
-                  "Typ dok. (zwykl`y, wto`rny, pierwotny, oferta)", "Forma pl`atnos`ci dok.",
-                  "Osoba uprawniona", "Numer zamo`wienia", "Skro`t kontrahenta",
-                  "Nazwa kontrahenta", "Nr grupy kontrahenta", "NIP kontrahenta",
-                  "REGON kontrahenta", "Miasto kontrahenta", "Ulica kontrahenta",
-                  "Nr domu kontrahenta", "Nr mieszkania kontrahenta", "Kod pocztowy kontrahenta",
-                  "Poczta kontrahenta", "NIP UE kontrahenta"}));
+    EXPECT_EQ(captions, (std::vector<std::string>{"Symbol dok.",
+                                                  "Data dok.",
+                                                  "Nr dok.",
+                                                  "Symbol dok. obcego",
+                                                  "Nr dok. obcego",
+                                                  "Bonifikata ogo`lna dla dok.",
+                                                  "SUMA wartos`ci NETTO dla dok.",
+                                                  "SUMA podatku VAT dla dok.",
+                                                  "SUMA wartos`ci BRUTTO dla dok.",
+                                                  "Typ dok. (zwykl`y, wto`rny, pierwotny, oferta)",
+                                                  "Forma pl`atnos`ci dok.",
+                                                  "Osoba uprawniona",
+                                                  "Numer zamo`wienia",
+                                                  "Skro`t kontrahenta",
+                                                  "Nazwa kontrahenta",
+                                                  "Nr grupy kontrahenta",
+                                                  "NIP kontrahenta",
+                                                  "REGON kontrahenta",
+                                                  "Miasto kontrahenta",
+                                                  "Ulica kontrahenta",
+                                                  "Nr domu kontrahenta",
+                                                  "Nr mieszkania kontrahenta",
+                                                  "Kod pocztowy kontrahenta",
+                                                  "Poczta kontrahenta",
+                                                  "NIP UE kontrahenta"}));
     ASSERT_EQ(defs.size(), 25u);
     EXPECT_EQ(defs[16], "1c13 Daj_nip(kontrahe->nip,.t.);DajKontr(9)");
     EXPECT_EQ(defs[18], "1c" + w["miasto"] + ";DajKontr ( 3 )");
@@ -358,7 +372,8 @@ TEST_F(Deletion, AReceiptTakesItsGoodsOutAgainUnlessTheyAreGone) {
 // 5 of them held by documents under edit, are more than its 5 available, although each alone
 // is not; the second line is named.
 TEST_F(Deletion, TheLinesOfOneLotAreCheckedTogether) {
-    ASSERT_TRUE(EngineTest::save(0, "przychod", {DocLine("A", 3, 0, 2.0), DocLine("A", 3, 0, 2.0)}));
+    ASSERT_TRUE(
+        EngineTest::save(0, "przychod", {DocLine("A", 3, 0, 2.0), DocLine("A", 3, 0, 2.0)}));
     const std::string odn = platform::str(counter(), 6);
     set_header(odn, "dokument", Value("Pz "));
     db::WorkArea& p = area("pozycje");
@@ -377,7 +392,8 @@ TEST_F(Deletion, TheLinesOfOneLotAreCheckedTogether) {
     uint32_t lot = 0;
     for (uint32_t r = 1; r <= m.table().record_count(); ++r) {
         m.go_to(r);
-        if (db::field_text(m, "filt") == "0 " && platform::alltrim(db::field_text(m, "material")) == "A" &&
+        if (db::field_text(m, "filt") == "0 " &&
+            platform::alltrim(db::field_text(m, "material")) == "A" &&
             db::field_num(m, "cena") == 2.0)
             lot = r;
     }
@@ -686,6 +702,50 @@ TEST_F(Deletion, AnAdvanceChainClosesOverTheDeletedDocument) {
     }
 }
 
+// A document of an advance chain whose neighbour is open in another station's editor is not
+// deleted: that editor would save the neighbour back with its link to the deleted document and
+// break the chain. The closing mark of a closed chain and the first document's mark name no
+// neighbour.
+TEST_F(Deletion, AChainDocumentWhoseNeighbourIsHeldElsewhereIsNotDeleted) {
+    const std::string first_mark = platform::str(-1, 6);
+    std::vector<std::string> doc;
+    for (int i = 0; i < 3; ++i) {
+        area("tymczas").table().zap();
+        doc.push_back(invoice());
+    }
+    for (int i = 0; i < 3; ++i) {
+        set_header(doc[i], "odn_poprz", Value(i == 0 ? first_mark : doc[i - 1]));
+        set_header(doc[i], "odn_nast", Value(i == 2 ? std::string("ZAMK  ") : doc[i + 1]));
+    }
+    const uint32_t headers = static_cast<uint32_t>(live("naglowek").size());
+    for (int held : {0, 2}) {
+        SCOPED_TRACE(held);
+        zel_test::StationHolding editor([&] {
+            restart(dir + "/other");
+            db::WorkArea& n = area("naglowek");
+            db::areas().select_area(n.number());
+            n.set_order(3);
+            if (!n.seek(Value("00011" + doc[held]))) return false;
+            return db::semaf_t();
+        });
+        ASSERT_TRUE(editor.held());
+        std::string why;
+        EXPECT_FALSE(del(doc[1], why));
+        EXPECT_EQ(why, "niesk.- nie udana blok. semafor.");
+        EXPECT_EQ(live("naglowek").size(), headers);
+        EXPECT_FALSE(journal_left());
+    }
+    std::string why;
+    // With nobody holding them, the middle and then the closed chain's last one go.
+    ASSERT_TRUE(del(doc[1], why)) << why;
+    ASSERT_TRUE(del(doc[2], why)) << why;
+    db::WorkArea& n = area("naglowek");
+    n.set_order(3);
+    ASSERT_TRUE(n.seek(Value("00011" + doc[0])));
+    EXPECT_EQ(db::field_text(n, "odn_poprz"), first_mark);
+    EXPECT_EQ(db::field_text(n, "odn_nast"), "ZAMK  ");
+}
+
 // A document bound to its deposit document deleted: the deposit document no longer names it; a
 // deposit document bound to another document keeps its link.
 TEST_F(Deletion, TheDepositDocumentLosesItsLinkToTheDeletedDocument) {
@@ -953,7 +1013,6 @@ TEST_F(Deletion, KilledBeforeEveryWriteTheInvoiceIsWhollyThereOrWhollyGone) {
     std::fprintf(stderr, "deletion killed at %d points (writes every %d), %d deleted\n", killed,
                  zel_test::file_kill_step(loop.step), deleted_runs);
 }
-
 
 // A deletion whose writes to the header table fail (a full disk) is refused and keeps its
 // journal for the next start, and gives back what it took: the next deletion, which first

@@ -1293,3 +1293,87 @@ TEST_F(Driver3aAdvanceChain, TheEarlierAdvancesAreListedWithTheirRatesScaledToTh
 }
 
 }  // namespace
+
+namespace {
+
+// A chain in euro is valued in euro throughout: the earlier advance's rates are scaled to its
+// gross in euro, a line carries its share of that gross by the items' euro values, and a return
+// of that advance settles its euro gross with no złoty VAT part.
+TEST_F(Driver3aAdvanceChain, AChainInACurrencyIsValuedInItsCurrency) {
+    begin();
+    mv::assign("jest_waluta", Value(true));
+    mv::assign("_waluta", Value("EUR"));
+    mv::assign("_wart_kursu", Value(4.0));
+    auto header = [&](int i, const std::string& poprz, const std::string& nast, double wal_net,
+                      double wal_vat) {
+        return add("naglowek", {{"przeds", Value("0001")},
+                                {"zaklad", Value("1")},
+                                {"odnosnik", Value(ref(i))},
+                                {"dokument", Value("Fa ")},
+                                {"nr_dowodu", Value(std::to_string(i))},
+                                {"data_dok", Value(platform::make_date(2024, 3, 1))},
+                                {"odn_poprz", Value(poprz)},
+                                {"odn_nast", Value(nast)},
+                                {"od_brutta", Value(true)},
+                                {"waluta", Value("EUR")},
+                                {"wartosc", Value(wal_net * 4)},
+                                {"kw_podatku", Value(wal_vat * 4)},
+                                {"wal_wart", Value(wal_net)},
+                                {"wal_vat", Value(wal_vat)}});
+    };
+    // The ordered goods: one line of 246.00 EUR gross at 23% (984.00 zł); the first advance
+    // invoiced 123.00 EUR of it, the second 61.50 EUR.
+    auto item = [&](int i) {
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value(ref(i))},
+                        {"nr_poz", Value("    1")},
+                        {"material", Value("A")},
+                        {"magazyn", Value(1)},
+                        {"ilosc", Value(1)},
+                        {"vat_symbol", Value("S")},
+                        {"wartosc_p", Value(800)},
+                        {"kw_podatku", Value(184)},
+                        {"wwartosc_p", Value(200)},
+                        {"wkw_podatk", Value(46)}});
+    };
+    header(8701, platform::str(-1, 6), ref(8702), 100, 23);
+    item(8701);
+    const uint32_t second = header(8702, ref(8701), "", 50, 11.5);
+    item(8702);
+    area("naglowek").set_order(3);
+
+    // The list of the earlier advances seen from the second: the first, at 100.00 + 23.00 EUR.
+    area("naglowek").go_to(second);
+    const Value earlier = sales::sumaptuzal(second, 2);
+    ASSERT_EQ(earlier.arr().size(), 1u);
+    const int s_row = platform::suite::getpozptu(Value("S"));
+    ASSERT_GT(s_row, 0);
+    EXPECT_DOUBLE_EQ(earlier.at(1).at(2).at(s_row).at(1).as_num(), 100);
+    EXPECT_DOUBLE_EQ(earlier.at(1).at(2).at(s_row).at(2).as_num(), 23);
+    EXPECT_DOUBLE_EQ(earlier.at(1).at(3).at(1).as_num(), 200);
+    EXPECT_DOUBLE_EQ(earlier.at(1).at(3).at(2).as_num(), 46);
+
+    // A line of the same goods now at another rate carries the whole of the first advance:
+    // 123.00 × 246 / 246 = 123.00 EUR gross, its VAT at 23% 23.00, its net 100.00.
+    area("tymczas").table().zap();
+    add("tymczas", {{"material", Value("A")},
+                    {"magazyn", Value(1)},
+                    {"vat_symbol", Value("A")},
+                    {"poprz_net", Value(9)},
+                    {"poprz_vat", Value(9)}});
+    db::areas().select_area(area("tymczas").number());
+    keys().key(platform::term::K_ENTER);
+    EXPECT_TRUE(sales::f_poprzpoz(earlier, "    1"));
+    EXPECT_DOUBLE_EQ(db::field_num(area("tymczas"), "poprz_net"), 100);
+    EXPECT_DOUBLE_EQ(db::field_num(area("tymczas"), "poprz_vat"), 23);
+
+    // A return of the first advance settles its 123.00 EUR, the VAT part unknown in euro; a
+    // return of the whole advance the chain's 123.00 + 61.50 EUR.
+    Value wart(55), vat(7);
+    EXPECT_DOUBLE_EQ(sales::f_wart_zwrotu(1, ref(8701), wart, vat), 123);
+    EXPECT_DOUBLE_EQ(vat.as_num(), 0);
+    EXPECT_DOUBLE_EQ(sales::f_wart_zwrotu(2, ref(8701), wart, vat), 184.5);
+}
+
+}  // namespace
