@@ -435,8 +435,9 @@ TEST_F(CopyOffer, ASupplierOrderTakesTheGoodsBelowTheirStockLevel) {
 namespace {
 
 // A purchase document copied into an internal issue: each item on its purchase price's lot, cut
-// to what the lot holds under stock control, its value kept; an item whose price has no lot is
-// left out; what is copied is taken off stock.
+// to what the lot holds under stock control and then worth the 6 it takes at 3.00, a whole item
+// keeping its value; an item whose price has no lot is left out; what is copied is taken off
+// stock.
 TEST_F(CopyOffer, AReceiptCopiedIntoAnInternalIssueTakesWhatItsLotsHold) {
     set("sp_kontrol", Value(true));
     set("sp_uj_stan", Value(false));
@@ -467,7 +468,7 @@ TEST_F(CopyOffer, AReceiptCopiedIntoAnInternalIssueTakesWhatItsLotsHold) {
     std::vector<std::vector<std::string>> got;
     for (const auto& l : lines_now()) got.push_back({l[0], l[1], l[7], l[3]});
     EXPECT_EQ(got, (std::vector<std::vector<std::string>>{{"A", "  4.0", "   2.00", "   8.00"},
-                                                          {"A", "  6.0", "   3.00", "  30.00"}}));
+                                                          {"A", "  6.0", "   3.00", "  18.00"}}));
     // Taken off: the card by both lines, each lot by its own.
     double card = 0, lot2 = 0, lot3 = 0;
     db::WorkArea& s = area("stan_mag");
