@@ -337,6 +337,21 @@ TEST_F(Deletion, WithoutStockRestoreTheStockStaysAsTheDocumentLeftIt) {
     EXPECT_EQ(on_hand("A"), 5);
 }
 
+// A secondary document and an offer moved no stock of their own: deleted with the stock
+// update, the 5 of A the invoice took stay taken.
+TEST_F(Deletion, ASecondaryDocumentOrAnOfferGivesNoStockBack) {
+    for (const int wtorny : {1, 3}) {
+        SCOPED_TRACE(wtorny);
+        const std::string odn = invoice();
+        set_header(odn, "wtorny", Value(wtorny));
+        const double before = on_hand("A");
+        std::string why;
+        ASSERT_TRUE(del(odn, why)) << why;
+        EXPECT_EQ(on_hand("A"), before);
+    }
+    EXPECT_TRUE(live("naglowek").empty());
+}
+
 TEST_F(Deletion, AReceiptTakesItsGoodsOutAgainUnlessTheyAreGone) {
     const std::string odn = receipt();
     ASSERT_EQ(on_hand("A"), 14);

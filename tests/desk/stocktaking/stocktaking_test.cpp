@@ -364,6 +364,24 @@ TEST_F(StocktakingCancel, WithTheUpdateASurplusNoLongerThereIsRefused) {
     expect_consistent();
 }
 
+// An emitted stocktaking deleted whole with the stock update: its differences go back (the
+// lot at 2.00 from 5 to 4, the zeroed lot at 3.00 from 0 to 6), its counted line of 5 moves
+// nothing, and the document goes.
+TEST_F(StocktakingCancel, DeletedWholeWithTheUpdateOnlyItsDifferencesGoBack) {
+    ASSERT_TRUE(save_count({{"A", 5, 2.0}}));
+    ASSERT_TRUE(emit(true, true));
+    ASSERT_EQ(lot_quantities("A"), (std::vector<double>{5, 0}));
+    documents::DelDokOptions o;
+    o.czy_komy = false;
+    o.belka = false;
+    std::string why;
+    ASSERT_TRUE(documents::del_dok(stocktaking_ref(), true, o, why)) << why;
+    EXPECT_EQ(header_of("In "), 0u);
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{4, 6}));
+    EXPECT_EQ(card_quantity("A"), 10);
+    expect_consistent();
+}
+
 TEST_F(StocktakingCancel, WithoutTheUpdateStockStaysAtTheCount) {
     ASSERT_TRUE(save_count({{"A", 5, 2.0}}));
     ASSERT_TRUE(emit(false, false));
