@@ -207,6 +207,9 @@ TEST_F(Deletion, TwoRunsInOneCallEachReportItsOwnDocuments) {
         ASSERT_TRUE(platform::fs::readfile(dir + "/" + report, got));
         const std::string text = platform::text::to_utf8(got, 852);
         EXPECT_NE(text.find("│      1 │"), std::string::npos) << text;
+        // The result column closed as the head and the foot close it.
+        EXPECT_NE(text.find("│ skasowany" + std::string(24, ' ') + "│"), std::string::npos)
+            << text;
         EXPECT_EQ(text.find("│      2 │"), std::string::npos) << text;
         EXPECT_NE(text.find("Liczba dokumentów skasowanych    :      1"), std::string::npos)
             << text;
