@@ -177,7 +177,11 @@ bool wpisz_pztke(const Value& odnosnik, const Value& dokument, const Value& nr_d
                 db::put_field(*t, "vat_symbol", Value(vat));
                 db::put_field(*t, "grupa", db::field_value(*p, "grupa"));
                 db::put_field(*t, "old_cena", Value(cena, 13, 2));
-                db::put_field(*t, "wartosc_p", db::field_value(*p, "wartosc_p"));
+                // A line cut to what its lot holds is worth what it now takes, as the save values
+                // the issue (its quantity at its purchase price); a whole line keeps its value.
+                db::put_field(*t, "wartosc_p",
+                              cut ? Value(e_round(copied * cena, 2), 15, 2)
+                                  : db::field_value(*p, "wartosc_p"));
                 db::put_field(*t, "czy_recep", Value(recipe));
             } else {
                 t->delete_record();

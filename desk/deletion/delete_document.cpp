@@ -174,6 +174,15 @@ double quantity(const Item& it, bool inw) {
     return !stock::price_history() && !inw ? it.ilosc : it.il_analit;
 }
 
+// The sign with which the deletion moves one item's stock. An internal receipt gives its lines
+// numbered 0 back and takes the others out, a stocktaking (or its differences withdrawn) the
+// other way round; any other internal document takes its lines numbered 0 out.
+int item_sign(int mnoznik, bool pw, bool wew, bool inw, const Item& it) {
+    if (pw) return inw == (it.nr_poz == kLine0) ? -1 : 1;
+    if (wew) return it.nr_poz == kLine0 ? -1 : 1;
+    return mnoznik;
+}
+
 // OK_ZWRACAC: every stock record the deletion changes exists and, where it takes goods out under
 // stock control, holds what is taken (several items of one record counted together). Services
 // and recipe goods realised at sale are left out of the stock change. Reads only.
@@ -198,11 +207,9 @@ bool ok_zwracac(std::vector<Item>& items, const Header& h, int zn, bool pw, bool
     const std::string doc = h.dokument + " " + alltrim(h.nr_dowodu);
     for (Item& it : items) {
         if (it.outside_stock) continue;
-        int z = zn;
-        if (pw)
-            z = num_of(it.nr_poz) > 0 ? -1 : 1;
-        else if (wew)
-            z = num_of(it.nr_poz) > 0 ? 1 : -1;
+        // Tested with the sign the stock is moved with: the differences of a stocktaking take
+        // out what they put in.
+        const int z = item_sign(zn, pw, wew, inw, it);
         if (!m.seek(Value(stock::card_key(it.material, history ? 0.0 : it.cena, it.magazyn))))
             return refuse(it,
                           {"Brak towaru " + alltrim(it.material) +
@@ -806,11 +813,7 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
             ok = stock::rek2tran("POZYCJE", stock::kOpDelete);
         }
         if (ok && czy_z_akt && it.akt && mnoznik != 0) {
-            int z = mnoznik;
-            if (czy_pw)
-                z = (kc.czy_inw || o.czy_rozn_inw) == (it.nr_poz == kLine0) ? -1 : 1;
-            else if (kc.czy_wew)
-                z = it.nr_poz == kLine0 ? -1 : 1;
+            const int z = item_sign(mnoznik, czy_pw, kc.czy_wew, kc.czy_inw || o.czy_rozn_inw, it);
             const double q = quantity(it, kc.czy_inw);
             if (czy_korfo)
                 ok = move_item(it, q, it.old_cw) && move_item(it, -q, it.cena);

@@ -2,6 +2,7 @@
 // generator; a run takes the chosen ones in turn, keeps those that have a deposit document, are
 // a deposit document with a correction, lie in the e-invoice exchange or were passed to the VAT
 // register, and deletes the others with DEL_DOK, one line of the run report per document.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -202,7 +203,12 @@ bool kasuj_dok(int co_robic, double& lp, double& kas_dok, int& nDelRozrach, int&
             result = "nieskasowany - inny powo`d " + std::string(6, ' ');
         result += " ";
     }
-    line += result;
+    // The column closed like the head and the foot: the result padded to its printed width (a
+    // letter with its accent mark prints as one).
+    const size_t shown =
+        result.size() - static_cast<size_t>(std::count(result.begin(), result.end(), '`'));
+    if (shown < 33) result += std::string(33 - shown, ' ');
+    line += result + b.pion;
     if (tk::dev_is_open()) tk::dev_linia(Value(text::_p(line)));
     fs::raport(6004,
                "Dok.: " + dokument +
@@ -336,8 +342,8 @@ bool zeruj() {
          customer_field("nr_d")},
         {"Nr mieszkania kontrahenta", "1c" + customer_width("nr_m") + ";DajKontr ( 6 )",
          customer_field("nr_m")},
-        {"Kod pocztowy kontrahenta",
-         "1c" + customer_width("kod") + "\"99-999\";DajKontr ( 7 )", customer_field("kod")},
+        {"Kod pocztowy kontrahenta", "1c" + customer_width("kod") + "\"99-999\";DajKontr ( 7 )",
+         customer_field("kod")},
         {"Poczta kontrahenta", "1c" + customer_width("poczta") + ";DajKontr ( 8 )",
          customer_field("poczta")},
         {"NIP UE kontrahenta", "1c15 Daj_nip(kontrahe->nip,.t.,.t.);DajKontr(27)",

@@ -308,22 +308,23 @@ TEST_F(CopyOffer, DeliveryDocumentsAreCopiedUntilOneIsMissing) {
     EXPECT_EQ(lines[0][5], "      ");
 }
 
-// A source document in euro (A at 10.00 EUR, 40.00 zł at the sale rate 4.00 as stored) copied
-// into a złoty invoice, as an offer and onto a delivery: the price is the euro price at the
-// source's rate kind, 40.00, never the złoty price multiplied by the rate again.
+// A source document in euro (A at 10.00 EUR, 41.23 zł at the sale rate 4.1234 as stored)
+// copied into a złoty invoice, as an offer and onto a delivery: the price is the euro price at
+// the source's rate kind rounded to the grosz, 41.23 (2 of them 82.46), never the złoty price
+// multiplied by the rate again.
 TEST_F(CopyOffer, AForeignCurrencySourceIsPricedInZlotyOnce) {
     ASSERT_TRUE(db::_open_set("WALUTY", ""));
     add("waluty", {{"id_kurs", Value("000001")},
                    {"waluta", Value("EUR")},
                    {"data", Value(platform::make_date(2024, 3, 14))},
                    {"kurs_wal_z", Value(3.9)},
-                   {"kurs_wal_s", Value(4.0)},
+                   {"kurs_wal_s", Value(4.1234)},
                    {"kurs_sred", Value(3.95)}});
     for (const bool delivery : {false, true}) {
         SCOPED_TRACE(delivery ? "onto a delivery" : "an offer");
         area("tymczas").table().zap();
-        const std::string odn = source(delivery ? "Zm " : "Of ", delivery ? 2 : 0, {{"A", 2, 40}},
-                                       platform::make_date(2024, 3, 15));
+        const std::string odn = source(delivery ? "Zm " : "Of ", delivery ? 2 : 0,
+                                       {{"A", 2, 41.23}}, platform::make_date(2024, 3, 15));
         const std::vector<uint32_t> heads = live("naglowek");
         edit("naglowek", heads.back(), {{"waluta", Value("EUR")}, {"kursd_walu", Value(2)}});
         edit("pozycje", live("pozycje").back(), {{"wcena_sp", Value(10)}});
@@ -335,8 +336,8 @@ TEST_F(CopyOffer, AForeignCurrencySourceIsPricedInZlotyOnce) {
         EXPECT_EQ(keys().pending(), 0u);
         const auto lines = lines_now();
         ASSERT_EQ(lines.size(), 1u);
-        EXPECT_EQ(lines[0][2], "  40.00");
-        EXPECT_EQ(lines[0][3], "  80.00");
+        EXPECT_EQ(lines[0][2], "  41.23");
+        EXPECT_EQ(lines[0][3], "  82.46");
     }
 }
 
@@ -435,8 +436,9 @@ TEST_F(CopyOffer, ASupplierOrderTakesTheGoodsBelowTheirStockLevel) {
 namespace {
 
 // A purchase document copied into an internal issue: each item on its purchase price's lot, cut
-// to what the lot holds under stock control, its value kept; an item whose price has no lot is
-// left out; what is copied is taken off stock.
+// to what the lot holds under stock control and then worth the 6 it takes at 3.00, a whole item
+// keeping its value; an item whose price has no lot is left out; what is copied is taken off
+// stock.
 TEST_F(CopyOffer, AReceiptCopiedIntoAnInternalIssueTakesWhatItsLotsHold) {
     set("sp_kontrol", Value(true));
     set("sp_uj_stan", Value(false));
@@ -467,7 +469,7 @@ TEST_F(CopyOffer, AReceiptCopiedIntoAnInternalIssueTakesWhatItsLotsHold) {
     std::vector<std::vector<std::string>> got;
     for (const auto& l : lines_now()) got.push_back({l[0], l[1], l[7], l[3]});
     EXPECT_EQ(got, (std::vector<std::vector<std::string>>{{"A", "  4.0", "   2.00", "   8.00"},
-                                                          {"A", "  6.0", "   3.00", "  30.00"}}));
+                                                          {"A", "  6.0", "   3.00", "  18.00"}}));
     // Taken off: the card by both lines, each lot by its own.
     double card = 0, lot2 = 0, lot3 = 0;
     db::WorkArea& s = area("stan_mag");

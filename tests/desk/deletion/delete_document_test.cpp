@@ -221,6 +221,9 @@ TEST_F(Deletion, TwoRunsInOneCallEachReportItsOwnDocuments) {
         ASSERT_TRUE(platform::fs::readfile(dir + "/" + report, got));
         const std::string text = platform::text::to_utf8(got, 852);
         EXPECT_NE(text.find("│      1 │"), std::string::npos) << text;
+        // The result column closed as the head and the foot close it.
+        EXPECT_NE(text.find("│ skasowany" + std::string(24, ' ') + "│"), std::string::npos)
+            << text;
         EXPECT_EQ(text.find("│      2 │"), std::string::npos) << text;
         EXPECT_NE(text.find("Liczba dokumentów skasowanych    :      1"), std::string::npos)
             << text;
@@ -349,6 +352,21 @@ TEST_F(Deletion, WithoutStockRestoreTheStockStaysAsTheDocumentLeftIt) {
     ASSERT_TRUE(del(odn, why, false)) << why;
     EXPECT_TRUE(live("naglowek").empty());
     EXPECT_EQ(on_hand("A"), 5);
+}
+
+// A secondary document and an offer moved no stock of their own: deleted with the stock
+// update, the 5 of A the invoice took stay taken.
+TEST_F(Deletion, ASecondaryDocumentOrAnOfferGivesNoStockBack) {
+    for (const int wtorny : {1, 3}) {
+        SCOPED_TRACE(wtorny);
+        const std::string odn = invoice();
+        set_header(odn, "wtorny", Value(wtorny));
+        const double before = on_hand("A");
+        std::string why;
+        ASSERT_TRUE(del(odn, why)) << why;
+        EXPECT_EQ(on_hand("A"), before);
+    }
+    EXPECT_TRUE(live("naglowek").empty());
 }
 
 TEST_F(Deletion, AReceiptTakesItsGoodsOutAgainUnlessTheyAreGone) {

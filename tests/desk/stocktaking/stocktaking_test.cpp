@@ -325,6 +325,63 @@ TEST_F(StocktakingCancel, WithTheUpdateStockComesBackByTheDifferences) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// Withdrawn with the update, the differences that put goods into stock take them out again: the
+// surplus of 1 in the lot at 2.00 is refused under stock control once all 5 of that lot are held
+// by a document under edit, and nothing changes.
+TEST_F(StocktakingCancel, WithTheUpdateASurplusNoLongerThereIsRefused) {
+    ASSERT_TRUE(save_count({{"A", 5, 2.0}}));
+    ASSERT_TRUE(emit(true, true));
+    ASSERT_EQ(lot_quantities("A"), (std::vector<double>{5, 0}));
+    set("sp_kontrol", Value(true));
+    set("sp_uj_stan", Value(false));
+    db::WorkArea& m = area("stan_mag");
+    auto held = [&](double zdjety) {
+        for (uint32_t r = 1; r <= m.table().record_count(); ++r) {
+            m.go_to(r);
+            if (db::field_text(m, "filt") != "0 " ||
+                platform::alltrim(db::field_text(m, "material")) != "A" ||
+                db::field_num(m, "cena") != 2.0)
+                continue;
+            db::AreaGuard g(m.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(m, "zdjety", Value(zdjety));
+            m.table().flush_record();
+            db::_db_unlock(0);
+        }
+    };
+    held(5);
+    keys().key(platform::term::K_ENTER);  // the kind
+    keys().key(platform::term::K_ENTER);  // the document
+    keys().type("Z");
+    keys().key(platform::term::K_ENTER);  // the stock-return check's message
+    EXPECT_FALSE(stock::del_emisja());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_TRUE(emitted());
+    EXPECT_FALSE(differences().empty());
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{5, 0}));
+    EXPECT_EQ(card_quantity("A"), 5);
+    held(0);
+    expect_consistent();
+}
+
+// An emitted stocktaking deleted whole with the stock update: its differences go back (the
+// lot at 2.00 from 5 to 4, the zeroed lot at 3.00 from 0 to 6), its counted line of 5 moves
+// nothing, and the document goes.
+TEST_F(StocktakingCancel, DeletedWholeWithTheUpdateOnlyItsDifferencesGoBack) {
+    ASSERT_TRUE(save_count({{"A", 5, 2.0}}));
+    ASSERT_TRUE(emit(true, true));
+    ASSERT_EQ(lot_quantities("A"), (std::vector<double>{5, 0}));
+    documents::DelDokOptions o;
+    o.czy_komy = false;
+    o.belka = false;
+    std::string why;
+    ASSERT_TRUE(documents::del_dok(stocktaking_ref(), true, o, why)) << why;
+    EXPECT_EQ(header_of("In "), 0u);
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{4, 6}));
+    EXPECT_EQ(card_quantity("A"), 10);
+    expect_consistent();
+}
+
 TEST_F(StocktakingCancel, WithoutTheUpdateStockStaysAtTheCount) {
     ASSERT_TRUE(save_count({{"A", 5, 2.0}}));
     ASSERT_TRUE(emit(false, false));
