@@ -244,11 +244,13 @@ void rewrite(const Change& c) {
             [](db::WorkArea&) { return true; },
             [&, f = field](db::WorkArea& a) { set_code(a, f, c); });
     table_done();
-    // Order reservations of the branch.
+    // Order reservations of the branch; with the chosen price only those of that price, as a
+    // reservation names its card by price and the cards of other prices keep the old code.
     rewrite_all(
         area("zamow"),
         [&](db::WorkArea& a) {
-            return ftext(a, "zaklad") == zaklad && ftext(a, "material") == c.old_code;
+            return ftext(a, "zaklad") == zaklad && ftext(a, "material") == c.old_code &&
+                   (!c.chosen || fnum(a, "cena") == c.price);
         },
         [&](db::WorkArea& a) { set_code(a, "material", c); });
     table_done();

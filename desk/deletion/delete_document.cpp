@@ -456,23 +456,9 @@ bool after_effects(const Facts& f, bool lock) {
     }
     if (db::WorkArea* p = find("platnosc")) settle_records(*p, 8, key, get("platnosc") == "1");
     if (get("zamow") == "1") {
-        if (db::WorkArea* z = find("zamow")) {
-            const std::string zk = suite::zaklad() + get("odnosnik");
-            db::KeepArea keep(z, db::KeepArea::kOrderRecord);
-            z->set_order(1);
-            for (z->seek(Value(zk));
-                 !z->eof() && db::field_text(*z, "zaklad") + db::field_text(*z, "odnosnik") == zk;
-                 z->skip(1)) {
-                db::put_field(*z, "new_blok", Value(0.0));
-                z->table().flush_record();
-            }
-            Value silent("");
-            orders::zamow2mag(get("odnosnik"), &silent);
-            while (z->seek(Value(zk))) {
-                z->delete_record();
-                z->table().flush_record();
-            }
-        }
+        // Each record's reservation leaves its card as the record goes; a refused lock keeps
+        // the whole release for the next start.
+        if (find("zamow") && !orders::usun_rezerwacje(get("odnosnik"))) return false;
     }
     // The document's additional data: the taxable-item description ("V  0", the kind the
     // journal replay stores it under, and "v  1" of older data).

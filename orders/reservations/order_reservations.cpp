@@ -11,6 +11,7 @@
 // ZAMOW2MAG locks every record of the order and each changed record's card (each once) in a
 // first pass and writes only in a second, so a refused lock or a missing card changes nothing.
 #include <algorithm>
+#include <vector>
 
 #include "orders/orders.h"
 #include "orders/reservations/holds.h"
@@ -386,6 +387,38 @@ bool zamow2mag(const std::string& cOdn, Value* opisbledu) {
         }
     }
     return result;
+}
+
+bool usun_rezerwacje(const std::string& cOdn) {
+    const std::string zk = suite::zaklad();
+    db::WorkArea& m = area("stan_mag");
+    db::WorkArea& z = area("zamow");
+    SavedAreas areas;
+    areas.save("STAN_MAG", stock::kOrderGoodsPriceWh);
+    areas.save("ZAMOW", rez::kOrderLine);
+    if (!z.seek(Value(zk + cOdn))) return true;
+    rez::Holds holds;
+    std::vector<std::string> cards;
+    for (; of_order(z, zk, cOdn); z.skip()) {
+        if (!holds.take(z, false)) return false;
+        if (db::field_num(z, "il_blok") == 0 || !rez::seek_card_of(m, z)) continue;
+        if (holds.holds(m, m.recno())) continue;
+        if (!holds.take(m, false)) return false;
+        cards.push_back(rez::card_entry(static_cast<int>(db::field_num(m, "magazyn")),
+                                        db::field_text(m, "material"), db::field_num(m, "cena")));
+    }
+    rez::ChangeRecord record;
+    if (!record.begin(cOdn, cards)) return false;
+    while (z.seek(Value(zk + cOdn))) {
+        const double il_blok = db::field_num(z, "il_blok");
+        if (il_blok != 0 && rez::seek_card_of(m, z)) {
+            db::put_field(m, "rezerwacja", Value(db::field_num(m, "rezerwacja") - il_blok));
+            flush(m);
+        }
+        z.delete_record();
+        flush(z);
+    }
+    return true;
 }
 
 bool errorplik(const std::string& cOdn, bool czy_poz2zam, bool czy_spr_pozost) {

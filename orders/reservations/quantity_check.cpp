@@ -3,6 +3,7 @@
 // reserved quantity of an order line for the items window (DAJ_REZ_POZ). The check takes no
 // lock of its own; a change of the reservations goes through the dialog ED_BLOK_ZAM.
 #include <algorithm>
+#include <memory>
 
 #include "documents/order_settings.h"
 #include "documents/serial_errors.h"
@@ -44,12 +45,36 @@ bool daj_il_rez(double& all_il_rez, bool czy_real_zam) {
         db::put_field(t, "rezerwacja", Value(db::field_num(z, "il_blok")));
         t.table().flush_record();
     }
+    // A line holds of the card's reservation only what its order line still holds there; a line
+    // typed in or copied from an offer carries the card's whole reservation in its rezerwacja,
+    // all of it other customers' orders.
+    const bool opened = !db::areas().find("zamow") && db::_open_set("ZAMOW", "S");
+    struct Close {
+        bool on;
+        ~Close() {
+            if (on) db::_close_set("ZAMOW");
+        }
+    } close{opened};
+    db::WorkArea* z = db::areas().find("zamow");
+    std::unique_ptr<db::KeepArea> keep_z;
+    if (z) {
+        keep_z = std::make_unique<db::KeepArea>(z);
+        z->set_order(rez::kOrderLine);
+    }
+    auto held = [&]() -> double {
+        const std::string odn = db::field_text(t, "zamodn");
+        if (!z || alltrim(odn).empty() ||
+            !z->seek(Value(suite::zaklad() + odn + db::field_text(t, "zampoz"))) ||
+            db::field_text(*z, "material") != material || db::field_num(*z, "magazyn") != magazyn)
+            return 0;
+        return db::field_num(*z, "il_blok");
+    };
     t.set_order(2);
     if (t.seek(Value(text::_pl(material + str(magazyn, 3, 0) + str(cena, 13, 2))))) {
         for (; !t.eof() && db::field_num(t, "cena") == cena &&
                db::field_num(t, "magazyn") == magazyn && db::field_text(t, "material") == material;
              t.skip())
-            all_il_rez += std::min(db::field_num(t, "rezerwacja"), db::field_num(t, "ilosc"));
+            all_il_rez += std::min(held(), db::field_num(t, "ilosc"));
     }
     return true;
 }

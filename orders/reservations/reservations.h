@@ -22,6 +22,11 @@ bool poz2zamow(const std::string& cOdn, platform::Value* opisbledu = nullptr);
 // ZAMOW2MAG(cOdn, @opisbledu): applies the order's records to the goods cards (rezerwacja
 // moves by new_blok - il_blok; il_blok takes new_blok), all locks taken before any write.
 bool zamow2mag(const std::string& cOdn, platform::Value* opisbledu = nullptr);
+// The reservation records of a deleted order removed: each record's il_blok leaves its goods
+// card as the record goes. Every record and card is locked first (record locks; the deletion
+// holds the tables) and nothing is written unless all were had; a card that no longer exists
+// holds nothing to give back. False when a lock was refused: all stays for a later attempt.
+bool usun_rezerwacje(const std::string& cOdn);
 // DEL_WRK(lProgress, nTotal, @nCounter): deletes the records left under the workstation's
 // temporary reference; false at the first record that cannot be locked.
 bool del_wrk(bool czy_z_belka = false, double ile_rek = 0, double* licznik = nullptr);

@@ -163,6 +163,44 @@ TEST_F(CodeChange, ChosenPriceMovesOnlyThatPrice) {
     EXPECT_EQ(num(stary, "imp_status"), 1);
 }
 
+// A reservation names its goods card by price: with the change limited to the card at 5.00 the
+// reservation of that price follows it, and the reservation of the card at 7.00, which keeps the
+// old code, stays with that card.
+TEST_F(CodeChange, ChosenPriceMovesOnlyTheReservationsOfThatPrice) {
+    cards_mode = true;
+    card_mode(true);
+    goods_everywhere();
+    add("zamow", {{"zaklad", Value("1")},
+                  {"odnosnik", Value("9")},
+                  {"nr_poz", Value("    2")},
+                  {"material", Value("STARY")},
+                  {"magazyn", Value(2)},
+                  {"cena", Value(7)},
+                  {"il_zamow", Value(2)},
+                  {"il_blok", Value(2)},
+                  {"new_blok", Value(2)}});
+    db::WorkArea& z = area("zamow");
+    for (uint32_t r = 1; r <= z.table().record_count(); ++r) {
+        z.go_to(r);
+        if (db::field_num(z, "magazyn") != 1) continue;
+        db::AreaGuard g(z.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(z, "cena", Value(5.0));
+        z.table().flush_record();
+        db::_db_unlock(0);
+    }
+    stan().go_to(stary);
+    keys().key(term::K_ENTER).type("T").key(term::K_CTRL_Y).type("NOWY").key(term::K_ENTER);
+    EXPECT_TRUE(goods::zmien_skrot(false, false));
+    ASSERT_EQ(count("zamow", "material", "NOWY"), 1u);
+    ASSERT_EQ(count("zamow", "material", "STARY"), 1u);
+    for (uint32_t r = 1; r <= z.table().record_count(); ++r) {
+        z.go_to(r);
+        EXPECT_EQ(platform::alltrim(db::field_text(z, "material")),
+                  db::field_num(z, "cena") == 5 ? "NOWY" : "STARY");
+    }
+}
+
 TEST_F(CodeChange, ARefusedTableLockLeavesNothingLockedAndGoesBackToTheEntry) {
     goods_everywhere();
     const size_t before = old_rows();

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <tuple>
 
 #include "desk/deletion/deletion.h"
 #include "platform/core/file_io.h"
@@ -616,6 +617,53 @@ TEST_F(Deletion, AnOrderReleasesItsReservationsWithTheReservationTableClosed) {
         m.go_to(r.recno);
         EXPECT_DOUBLE_EQ(db::field_num(m, "rezerwacja"), 2);
     }
+}
+
+// An order deleted while another station holds the semaphore of one of its goods cards (an
+// editor open on that goods item): every reservation of the order still leaves its card with
+// its record, the held card's as well as the other's; none stays counted on a card after its
+// record is gone.
+TEST_F(Deletion, AnOrderReleasesEveryReservationWhileACardIsHeldElsewhere) {
+    const std::string odn = invoice();
+    set_header(odn, "status", Value(1));
+    db::WorkArea& m = area("stan_mag");
+    uint32_t card_a = 0;
+    for (uint32_t r = 1; r <= m.table().record_count(); ++r) {
+        m.go_to(r);
+        const std::string code = platform::alltrim(db::field_text(m, "material"));
+        if (db::field_text(m, "filt") != "11" || (code != "A" && code != "B")) continue;
+        if (code == "A") card_a = r;
+        db::AreaGuard g(m.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(m, "rezerwacja", Value(code == "A" ? 4.0 : 2.0));  // A: 3 here, 1 other
+        m.table().flush_record();
+        db::_db_unlock(0);
+    }
+    ASSERT_NE(card_a, 0u);
+    for (const auto& [nr, code, il] :
+         {std::tuple<int, const char*, double>{1, "A", 3.0}, {2, "B", 2.0}})
+        add("zamow", {{"zaklad", Value("1")},
+                      {"odnosnik", Value(odn)},
+                      {"nr_poz", Value(platform::str(nr, 5))},
+                      {"material", Value(code)},
+                      {"magazyn", Value(1)},
+                      {"il_zamow", Value(5.0)},
+                      {"il_blok", Value(il)},
+                      {"new_blok", Value(il)}});
+    std::string why;
+    {
+        zel_test::StationHoldingRecord editor(m.table().path(), card_a);
+        ASSERT_TRUE(editor.held());
+        ASSERT_TRUE(del(odn, why)) << why;
+    }
+    EXPECT_TRUE(live("naglowek").empty());
+    EXPECT_TRUE(live("zamow").empty());
+    for (const char* code : {"A", "B"})
+        for (const Row& r : records("11", code, 1)) {
+            SCOPED_TRACE(code);
+            m.go_to(r.recno);
+            EXPECT_DOUBLE_EQ(db::field_num(m, "rezerwacja"), std::string(code) == "A" ? 1 : 0);
+        }
 }
 
 // Refusals: the document and its stock stay, the reason is the text the run reports.

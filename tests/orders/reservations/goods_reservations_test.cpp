@@ -16,7 +16,23 @@ using namespace reservations_testing;
 
 namespace {
 
-using Orders3GoodsReservations = ReservationsTest;
+class Orders3GoodsReservations : public ReservationsTest {
+  protected:
+    uint32_t document_line(double ilosc, double held, double card, int nr);
+    // No reservation record left.
+    void clear_reservations() {
+        db::WorkArea& z = area("zamow");
+        db::AreaGuard g(z.number());
+        for (uint32_t r = 1; r <= z.table().record_count(); ++r) {
+            z.go_to(r);
+            if (z.table().deleted()) continue;
+            ASSERT_TRUE(db::_rec_lock());
+            z.delete_record();
+            z.table().flush_record();
+            db::_db_unlock(0);
+        }
+    }
+};
 
 void setting4(double v) {
     if (!orders::tab_par_zam().is_array() || orders::tab_par_zam().arr().empty())
@@ -26,9 +42,32 @@ void setting4(double v) {
 
 // The card current in STAN_MAG and a line of the document under edit current in TYMCZAS.
 struct Item {
-    double ilosc;       // the line's quantity
-    double rezerwacja;  // the line's own reserved share
+    double ilosc;  // the line's quantity
+    double held;   // what its order line holds reserved (-1: a line typed in, no order)
 };
+
+// A line of the document under edit: copied from line nr of order 000009, whose reservation
+// record holds `held`, or (held below 0) typed in; either way it carries the card's whole
+// reservation in its rezerwacja, as the editors write it.
+uint32_t Orders3GoodsReservations::document_line(double ilosc, double held, double card, int nr) {
+    if (held >= 0)
+        add("zamow", {{"zaklad", Value("1")},
+                      {"odnosnik", Value("000009")},
+                      {"nr_poz", Value(str(nr, 5, 0))},
+                      {"material", Value("A")},
+                      {"magazyn", Value(1.0, 3, 0)},
+                      {"cena", Value(5.0, 13, 2)},
+                      {"il_zamow", Value(ilosc)},
+                      {"il_blok", Value(held)},
+                      {"new_blok", Value(held)}});
+    return add("tymczas", {{"material", Value("A")},
+                           {"magazyn", Value(1.0, 3, 0)},
+                           {"cena", Value(5.0, 13, 2)},
+                           {"ilosc", Value(ilosc)},
+                           {"rezerwacja", Value(card)},
+                           {"zamodn", Value(held >= 0 ? "000009" : "      ")},
+                           {"zampoz", Value(str(nr, 5, 0))}});
+}
 
 TEST_F(Orders3GoodsReservations, QuantityCheckAgainstOtherOrders) {
     struct Case {
@@ -52,6 +91,10 @@ TEST_F(Orders3GoodsReservations, QuantityCheckAgainstOtherOrders) {
         // the document's own lines of the goods hold 4 + 3 of the reservation
         {"own share", 2, 1, true, 10, 12, -5, {{5, 4}, {3, 10}}, true},
         {"own share short", 2, 1, true, 10, 13, -5, {{5, 4}, {3, 10}}, false},
+        // a line typed in holds nothing of the 8 other orders reserve: 5 more leave 2 for them
+        {"typed line", 2, 1, true, 10, 8, -5, {{5, -1}}, false},
+        {"typed line beside an order's", 2, 1, true, 10, 9, -5, {{5, -1}, {3, 2}}, false},
+        {"typed line, enough free", 2, 1, true, 10, 5, -5, {{5, -1}}, true},
     };
     card("A", 0);
     for (const Case& c : cases) {
@@ -71,13 +114,12 @@ TEST_F(Orders3GoodsReservations, QuantityCheckAgainstOtherOrders) {
             db::_db_unlock(0);
         }
         area("tymczas").table().zap();
+        clear_reservations();
         uint32_t current = 0;
+        int nr = 0;
         for (const Item& i : c.lines)
-            current = add("tymczas", {{"material", Value("A")},
-                                      {"magazyn", Value(1.0, 3, 0)},
-                                      {"cena", Value(5.0, 13, 2)},
-                                      {"ilosc", Value(i.ilosc)},
-                                      {"rezerwacja", Value(i.rezerwacja)}});
+            if (uint32_t r = document_line(i.ilosc, i.held, c.reserved, ++nr); !current)
+                current = r;
         if (!current)
             current = add("tymczas", {{"material", Value("A")},
                                       {"magazyn", Value(1.0, 3, 0)},
@@ -119,15 +161,15 @@ TEST_F(Orders3GoodsReservations, SerialRunRefusalGoesToTheErrorLog) {
 }
 
 TEST_F(Orders3GoodsReservations, OwnShareCountsLinesOfTheSameStockOnly) {
-    for (auto [mat, cena, il, rez] : {std::tuple{"A", 5.0, 5.0, 4.0},
-                                      {"A", 5.0, 3.0, 10.0},
-                                      {"A", 7.0, 9.0, 9.0},
-                                      {"B", 5.0, 9.0, 9.0}})
+    document_line(5, 4, 20, 1);
+    document_line(3, 10, 20, 2);
+    for (auto [mat, cena, il, rez] : {std::tuple{"A", 7.0, 9.0, 9.0}, {"B", 5.0, 9.0, 9.0}})
         add("tymczas", {{"material", Value(mat)},
                         {"magazyn", Value(1.0, 3, 0)},
                         {"cena", Value(cena, 13, 2)},
                         {"ilosc", Value(il)},
                         {"rezerwacja", Value(rez)}});
+    document_line(9, -1, 20, 5);  // typed in: none of the card's 20 is its own
     area("tymczas").go_to(2);
     double share = -1;
     EXPECT_TRUE(orders::daj_il_rez(share));
