@@ -66,6 +66,13 @@ bool czy_delord() {
     return db::_test_open("DELNAGL");
 }
 
+std::string delord_customer_code(const std::string& pay_locid, int width) {
+    const std::string id = platform::alltrim(pay_locid);
+    if (width <= 0) return std::string();
+    if (id.size() > static_cast<size_t>(width)) return std::string(width, ' ');
+    return platform::padl(id, width);
+}
+
 bool ini_tab_par() {
     std::string file = order_settings_file();
     table() = Value::array();

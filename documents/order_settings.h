@@ -20,6 +20,10 @@ void set_tab_par_zam(platform::Value settings);
 platform::Value daj_par_zam(int n);
 // CZY_DELORD(): an EDI delivery order is being processed (its header table DELNAGL is open).
 bool czy_delord();
+// The customer code an EDI delivery order's payer names: its location id pay_locid, trimmed and
+// right-aligned with leading blanks to width. A location id longer than a customer code names no
+// customer (cut to the width it would name another one): the result is then width blanks.
+std::string delord_customer_code(const std::string& pay_locid, int width);
 // The file: PRZEDS_PATH(p_przds, .F.) + _KAT_MEM() + "\SP" + enterprise (blanks as "_") +
 // branch + ".MEN".
 std::string order_settings_file();

@@ -6,6 +6,8 @@
 // Both tables are held exclusively by the entry of the browse, so nothing here locks records.
 #include <string>
 
+#include "documents/editors.h"
+#include "documents/order_settings.h"
 #include "fiscal/fiscal.h"
 #include "orders/edi/edi.h"
 #include "platform/core/memvar.h"
@@ -28,7 +30,6 @@
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/tbrowse.h"
 #include "platform/toolkit/windows.h"
-#include "documents/editors.h"
 
 using namespace platform;
 using namespace platform::term;
@@ -174,8 +175,9 @@ bool dlr_fa_par() {
         db::WorkArea* k = db::areas().find("kontrahe");
         db::KeepArea keep(k, db::KeepArea::kOrderRecord);
         k->set_order(1);
-        const std::string id = padl(alltrim(db::field_text(n, "pay_locid")), kCustomerWidth);
-        if (k->seek(Value(suite::przeds() + id))) {
+        const std::string id =
+            orders::delord_customer_code(db::field_text(n, "pay_locid"), kCustomerWidth);
+        if (!alltrim(id).empty() && k->seek(Value(suite::przeds() + id))) {
             code = db::field_text(*k, "kontrahent");
         } else if (tk::decyzja(true, Value("Chcesz go wybrac` z listy?"), 0, 0,
                                Value::array(

@@ -116,7 +116,9 @@ bool czyrezanop(int kier, double pocz, double stara, double nowa, double& zdj) {
     if (zdj == 0 || platform::memvar::log("sp_ceny")) return false;
     const double zdj1 = kier == 2 || kier == 4 ? -zdj : zdj;
     if (pocz <= 0) return false;
-    if (zdj1 < 0) return stara > 0 && stara + zdj1 < pocz;
+    // Taking more out below the stored receipt comes out of its lot whenever the line still
+    // stood above nothing, also when it stood above the stored quantity before.
+    if (zdj1 < 0) return stara > 0;
     return stara < pocz && stara + zdj1 > 0;
 }
 

@@ -135,14 +135,46 @@ struct Writer {
     }
 };
 
+// The stored effect of one deleted line given back. Without price history its own stored
+// quantity leaves the card; with price history every copy line of its packaging and warehouse
+// (one per stored item: an issue taken from two lots has two) goes back to its own lot and
+// reverses its own balance row, so the card and the balance get the whole stored quantity.
+bool settle_deleted(db::WorkArea& t, const Line& d, bool oper_zak, bool netto,
+                    const Value& kntopak) {
+    if (!stock::price_history()) return book_line(d.il_pocz, 0, 0, 4);
+    db::WorkArea& s = stock::stan_mag();
+    if (!s.seek(Value(stock::card_key(d.code, 0, d.mag)))) {
+        packaging_message(d, " magazyn: ", "", "Brak opakowania w magazynie !");
+        return false;
+    }
+    const std::string vat = db::field_text(s, "vat_symbol");
+    if (!seek_copy(t, d)) {
+        packaging_message(d, " magazyn: ", "",
+                          "Brak starego zapisu w bazie tymczasowej opakowan` !");
+        return false;
+    }
+    const double sale = netto ? gross(d.cena_sp, vat) : d.cena_sp;
+    const Writer w{{}, {}, netto, oper_zak, kntopak};
+    for (; is_copy_of(t, d); t.skip(1)) {
+        const uint32_t at = t.recno();
+        const Line copy = read_line(t);
+        const double stored = oper_zak ? copy.il_pocz : -copy.il_pocz;
+        if (stored == 0) continue;
+        if (!book_line(stored, 0, 0, 4)) return false;
+        // Reversed on the balance row the stored movement was posted to: the lot price of the
+        // stored item.
+        if (!w.post(d, copy.cen_opak, -stored, sale, copy.kauc)) return false;
+        t.go_to(at);
+    }
+    return true;
+}
+
 // OD_US_SYNT: the stored effect of the lines the operator deleted given back.
 bool od_us_synt(bool oper_zak, bool netto, const Value& kntopak) {
     db::WorkArea& t = tymopak();
     const int remembered = db::areas().current_area();
     db::SavedAreas saved;
     saved.save("STAN_MAG", stock::kOrderGoodsPriceWh);
-    db::WorkArea& s = stock::stan_mag();
-    const bool history = stock::price_history();
     for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
         t.go_to(r);
         if (t.table().deleted()) {
@@ -155,39 +187,9 @@ bool od_us_synt(bool oper_zak, bool netto, const Value& kntopak) {
         while (!t.eof() && db::field_text(t, "stary") == "D") {
             const Line d = read_line(t);
             const uint32_t rec = t.recno();
-            if (d.il_pocz != 0) {
-                double stored = d.il_pocz;
-                Line copy = d;
-                if (history) {
-                    if (!s.seek(Value(stock::card_key(d.code, 0, d.mag)))) {
-                        packaging_message(d, " magazyn: ", "", "Brak opakowania w magazynie !");
-                        result = false;
-                        break;
-                    }
-                    if (!seek_copy(t, d)) {
-                        packaging_message(d, " magazyn: ", "",
-                                          "Brak starego zapisu w bazie tymczasowej opakowan` !");
-                        result = false;
-                        break;
-                    }
-                    copy = read_line(t);
-                    stored = oper_zak ? copy.il_pocz : -copy.il_pocz;
-                }
-                if (!book_line(stored, 0, 0, 4)) {
-                    result = false;
-                    break;
-                }
-                if (history) {
-                    const double sale =
-                        netto ? gross(d.cena_sp, db::field_text(s, "vat_symbol")) : d.cena_sp;
-                    // Reversed on the balance row the stored movement was posted to: the lot
-                    // price of the stored item.
-                    Writer w{{}, {}, netto, oper_zak, kntopak};
-                    if (!w.post(d, copy.cen_opak, -stored, sale, copy.kauc)) {
-                        result = false;
-                        break;
-                    }
-                }
+            if (d.il_pocz != 0 && !settle_deleted(t, d, oper_zak, netto, kntopak)) {
+                result = false;
+                break;
             }
             t.go_to(rec);
             t.skip(1);

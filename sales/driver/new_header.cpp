@@ -140,7 +140,7 @@ NewHeader new_header() {
         int width = 6;
         if (db::WorkArea* k = db::areas().find("kontrahe"))
             if (db::has_field(*k, "kontrahent")) width = db::field_width(*k, "kontrahent");
-        set("_kontrahent", Value(platform::padl(payer, width)));
+        set("_kontrahent", Value(orders::delord_customer_code(payer, width)));
         customer_names(T("_kontrahent"), false);
     }
 

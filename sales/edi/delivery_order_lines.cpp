@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "documents/kinds_choice.h"
+#include "documents/order_settings.h"
 #include "documents/prices_conversions.h"
 #include "goods/hooks.h"
 #include "goods/list/list.h"
@@ -129,8 +130,8 @@ bool wpisz_zlecenie() {
     } restore{saved};
 
     const int width = db::field_width(k, "kontrahent");
-    const std::string code = padl(alltrim(db::field_text(n, "pay_locid")), width);
-    if (!k.seek(Value(suite::przeds() + code))) {
+    const std::string code = orders::delord_customer_code(db::field_text(n, "pay_locid"), width);
+    if (alltrim(code).empty() || !k.seek(Value(suite::przeds() + code))) {
         std::string who =
             alltrim(db::field_text(n, "pay_sname")) + ", " + alltrim(db::field_text(n, "pay_desc"));
         if (who.size() > 70) who = who.substr(0, 67) + "...";

@@ -391,6 +391,10 @@ TEST_F(DeliveryOrders, EnterIssuesTheDocumentTheOrderAsksFor) {
     // A payer's location id of two digits finds the customer of that code right-aligned.
     add("kontrahe",
         {{"przeds", Value("0001")}, {"kontrahent", Value("    77")}, {"skrot", Value("Hurt")}});
+    // A location number longer than a customer code names none, not the customer its first six
+    // characters would name.
+    add("kontrahe",
+        {{"przeds", Value("0001")}, {"kontrahent", Value("590123")}, {"skrot", Value("Inny")}});
     struct Case {
         const char* name;
         const char* ibil;
@@ -405,6 +409,13 @@ TEST_F(DeliveryOrders, EnterIssuesTheDocumentTheOrderAsksFor) {
         {"lower-case receipt kind", "r", "77", {term::K_ESC}, 0, 0, "Nie okre"},
         {"blank kind", " ", "77", {term::K_ESC}, 0, 0, "Nie okre"},
         {"payer unknown, picker declined", "I", "78", {'N'}, 0, 0, nullptr},
+        {"location number of 13 digits, picker declined",
+         "I",
+         "5901234567890",
+         {'N'},
+         0,
+         0,
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -555,8 +566,7 @@ TEST_F(DeliveryOrders, TheFullNumberWindowTakesASecondLineAbove40Characters) {
         } else {
             EXPECT_EQ(row(screen, 12).find('C'), std::string::npos) << screen;
             // Column 20: the frame at 17, two blanks, then the 41st character.
-            EXPECT_EQ(row(screen, 13).find("\xE2\x95\x91  C"), 17u)
-                << screen;
+            EXPECT_EQ(row(screen, 13).find("\xE2\x95\x91  C"), 17u) << screen;
             EXPECT_FALSE(blank(row(screen, 14))) << screen;
         }
         EXPECT_EQ(keys().pending(), 0u);

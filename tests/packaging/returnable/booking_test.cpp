@@ -218,6 +218,42 @@ TEST_F(Pack4Booking, StoredReceiptLoweredWithinWhatItsLotStillHas) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// A stored receipt of 5 raised to 7 in this edit and then lowered to 3: the 2 below the stored
+// quantity come out of the stored receipt's lot, which holds them beside the card, and its copy
+// accounts for 3; however far above the stored quantity the line stood before.
+TEST_F(Pack4Booking, StoredReceiptRaisedAndThenLoweredBelowItHoldsOnItsLot) {
+    for (const double before : {6.0, 7.0, 9.0}) {
+        SCOPED_TRACE(before);
+        const uint32_t lot = analytic("OP", 1, 1.5, 10, {{"grupa", Value("o")}});
+        const uint32_t copy = add("tymopak", {{"stary", Value("T")},
+                                              {"opakowanie", Value("OP")},
+                                              {"mag_opak", Value(1)},
+                                              {"cen_opak", Value(1.5)},
+                                              {"ilosc", Value(5)},
+                                              {"il_pocz", Value(5)}});
+        line_rec = add("tymopak", {{"stary", Value(" ")},
+                                   {"opakowanie", Value("OP")},
+                                   {"mag_opak", Value(1)},
+                                   {"ilosc", Value(before)},
+                                   {"il_pocz", Value(5)},
+                                   {"il_stara", Value(before)}});
+        area("tymopak").go_to(line_rec);
+        ASSERT_TRUE(book(3, before, 5, false, true));
+        EXPECT_DOUBLE_EQ(zdjety(), 2);
+        EXPECT_DOUBLE_EQ(num(lot, "zdjety"), 2);
+        EXPECT_DOUBLE_EQ(field("tymopak", copy, "ilosc").as_num(), 3);
+        // The next round starts from clean records.
+        change(card_rec, {{"zdjety", Value(0)}});
+        change(lot, {{"filt", Value("yy")}});
+        db::WorkArea& t = area("tymopak");
+        for (const uint32_t r : {copy, line_rec}) {
+            t.go_to(r);
+            put(t, "stary", Value("x"));
+            t.table().flush_record();
+        }
+    }
+}
+
 // Deleting a line and abandoning the document give back what the lines hold.
 TEST_F(Pack4Booking, DeletedLineGivesBackWhatItHolds) {
     set("sp_ceny", Value(true));
@@ -353,7 +389,7 @@ TEST_F(Pack4Booking, DepositCrateGoesToTheDepositDocumentOfASaleOrItsEdit) {
         bool zak;
         bool kauc;
     } cases[] = {
-        {1, false, true}, {3, false, true}, {2, false, false},
+        {1, false, true},  {3, false, true},   {2, false, false},
         {4, false, false}, {11, false, false}, {1, true, false},
     };
     change(card_rec, {{"dok_kauc", Value(true)}});

@@ -180,6 +180,24 @@ TEST_F(Pack3DocumentPackaging, TwoLotsOfOnePriceAreEachTakenFrom) {
     }
 }
 
+// A stored issue taken from two lots has one copy line per lot; deleting its line gives every
+// lot back what it gave, the card the whole quantity, and reverses each balance row.
+TEST_F(Pack3DocumentPackaging, DeletedLineOfAnIssueOverTwoLotsGivesBothLotsBack) {
+    const uint32_t k = packaging_card("P", 0, 20);
+    const uint32_t a = lot_of("P", 2.00, 10);
+    const uint32_t b = lot_of("P", 3.00, 10);
+    line("P", {"D", 0, 10.00, 0, -5, true});
+    line("P", {"T", 2.00, 10.00, 3, 3});
+    line("P", {"T", 3.00, 10.00, 2, 2});
+    ASSERT_TRUE(save(1, false));
+    EXPECT_EQ(num(a, "ilosc"), 13);
+    EXPECT_EQ(num(b, "ilosc"), 12);
+    EXPECT_EQ(num(k, "ilosc"), 25);
+    EXPECT_TRUE(items(1).empty());
+    // 10.00 net with 23% VAT is posted as 12.30.
+    EXPECT_EQ(rows(), (std::vector<std::string>{"7 P 1 2.00 12.30 3", "7 P 1 3.00 12.30 2"}));
+}
+
 TEST_F(Pack3DocumentPackaging, StoredQuantitiesGoBackToTheLotsTheyCameFrom) {
     struct Case {
         const char* what;
@@ -230,6 +248,14 @@ TEST_F(Pack3DocumentPackaging, StoredQuantitiesGoBackToTheLotsTheyCameFrom) {
          0,
          0,
          {"7 P 1 2.00 12.30 5"}},
+        {"a stored receipt of 10 emptied",
+         true,
+         {{" ", 0, 1.0, 0, 10}, {"T", 2.00, 1.0, 10, 10}},
+         {},
+         -10,
+         -10,
+         0,
+         {"7 P 1 2.00 1.23 -10"}},
         {"a stored issue of 5 emptied",
          false,
          {{" ", 0, 1.0, 0, -5}, {"T", 2.00, 1.0, 5, 5}},

@@ -207,3 +207,23 @@ TEST_F(DeliveryOrderLines, GrossDocumentLineValuedOnTheNetListPrice) {
 }
 
 }  // namespace
+
+namespace {
+
+// The payer's location number of an order stands for a customer code of six characters; one of
+// thirteen digits names no customer, not the one its first six digits would name.
+TEST_F(DeliveryOrderSave, ALocationNumberLongerThanACustomerCodeNamesNoCustomer) {
+    db::WorkArea& d = area("delnagl");
+    d.go_top();
+    db::put_field(d, "pay_locid", Value("1000000000000"));
+    d.table().flush_record();
+    begin();
+    sales::new_header();
+    EXPECT_EQ(mv::text("_kontrahent"), "      ");
+    db::put_field(d, "pay_locid", Value("1"));
+    d.table().flush_record();
+    sales::new_header();
+    EXPECT_EQ(mv::text("_kontrahent"), "     1");
+}
+
+}  // namespace
