@@ -1112,5 +1112,43 @@ TEST_F(PrintengineDriver, CorrectionPrintsTheBuyerAsTheCorrectedDocumentHadIt) {
     EXPECT_EQ(all.find("Nowak"), std::string::npos) << all;
 }
 
+// The postcode of a party: a domestic code of value 0 prints as six blanks, any other through
+// the picture "99-999", a foreign code as stored.
+TEST_F(PrintengineDriver, PartyPostcodesPrintThroughThePictureOrAsBlanks) {
+    struct Case {
+        const char* kod;
+        const char* kod_zagr;
+        const char* printed;
+    } cases[] = {
+        {"31000", "", "31-000|"}, {"00000", "", "      |"}, {"00000", "D-1234", "D-1234|"}};
+    document("T");
+    form("T", "WZOR", "|#13|\n~~\n~@\n", 30);
+    for (const Case& c : cases) {
+        change_record("kontrahe", 1, "0001000001", "kod", Value(c.kod));
+        change_record("kontrahe", 1, "0001000001", "kod_zagr", Value(c.kod_zagr));
+        bool ok = false;
+        const std::vector<std::string> l = print("000001", 1, "sprzedaz", &ok);
+        ASSERT_TRUE(ok);
+        ASSERT_FALSE(l.empty());
+        // the opening mark goes with an empty value; what follows it is the code's value.
+        EXPECT_EQ(rtrim(l[0]).substr(1), c.printed) << c.kod << " " << c.kod_zagr;
+    }
+}
+
+// The parties are found by enterprise and contractor code whatever order another screen left
+// the customer table on: a name order must not give an empty or a wrong buyer.
+TEST_F(PrintengineDriver, TheBuyerIsFoundWhateverOrderTheCustomerTableWasLeftOn) {
+    document("T");
+    form("T", "WZOR", "[#12]\n~~\n~@\n", 40);
+    db::WorkArea& k = area("kontrahe");
+    k.set_order(2);
+    bool ok = false;
+    const std::vector<std::string> l = print("000001", 1, "sprzedaz", &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_FALSE(l.empty());
+    EXPECT_EQ(l[0].substr(0, 18), "[Odbiorca Testowy]") << l[0];
+    EXPECT_EQ(k.order_number(), 2);
+}
+
 }  // namespace
 }  // namespace print_testing
