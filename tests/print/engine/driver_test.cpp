@@ -1150,5 +1150,59 @@ TEST_F(PrintengineDriver, TheBuyerIsFoundWhateverOrderTheCustomerTableWasLeftOn)
     EXPECT_EQ(k.order_number(), 2);
 }
 
+// The payer and the customer are two contractors: each code prints its own, a payer not found
+// prints "0", and the EU tax number of the customer carries the country prefix.
+TEST_F(PrintengineDriver, PayerAndCustomerPrintTheirOwnDataAndAMissingPayerPrintsZero) {
+    customer("000002", "Platnik Sp. z o.o.", "7820000019");
+    form("T", "WZOR", "P=#54|C=#12|E=#0B|\n~~\n~@\n", 60);
+    document("T");
+    struct Case {
+        const char* platnik;
+        const char* printed;
+    } cases[] = {{"000002", "P=Platnik Sp. z o.o.|C=Odbiorca Testowy|E=PL5260001246|"},
+                 {"000099", "P=0|C=Odbiorca Testowy|E=PL5260001246|"}};
+    for (const Case& c : cases) {
+        change_header({{"platnik", Value(c.platnik)}});
+        bool ok = false;
+        const std::vector<std::string> l = print("000001", 1, "sprzedaz", &ok);
+        ASSERT_TRUE(ok);
+        ASSERT_FALSE(l.empty());
+        EXPECT_EQ(rtrim(l[0]), c.printed) << c.platnik;
+    }
+}
+
+// The branch account printed is the one the document names: account 1 the branch's konto,
+// account n above 1 its konto n-1.
+TEST_F(PrintengineDriver, TheBranchAccountIsTheOneTheDocumentNames) {
+    {
+        db::WorkArea& z = area("zaklad");
+        db::AreaGuard g(z.number());
+        z.set_order(1);
+        ASSERT_TRUE(z.seek(Value(std::string("00011"))));
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(z, "konto1", Value("11 1111"));
+        db::put_field(z, "konto2", Value("22 2222"));
+        z.table().flush_record();
+        db::_db_unlock(0);
+    }
+    form("T", "WZOR", "K=#08|\n~~\n~@\n", 60);
+    document("T");
+    struct Case {
+        double bank;
+        const char* printed;
+    } cases[] = {{0, "K=12 1020 1026 0000 1202 0000 1234|"},
+                 {1, "K=12 1020 1026 0000 1202 0000 1234|"},
+                 {2, "K=11 1111|"},
+                 {3, "K=22 2222|"}};
+    for (const Case& c : cases) {
+        change_header({{"bank", Value(c.bank)}});
+        bool ok = false;
+        const std::vector<std::string> l = print("000001", 1, "sprzedaz", &ok);
+        ASSERT_TRUE(ok);
+        ASSERT_FALSE(l.empty());
+        EXPECT_EQ(rtrim(l[0]), c.printed) << c.bank;
+    }
+}
+
 }  // namespace
 }  // namespace print_testing
