@@ -153,12 +153,15 @@ void declare_privates(memvar::PrivateScope& s) {
         s.declare(n, empty);
 }
 
-// A postal code as printed: a foreign code as it stands, a domestic one as "99-999".
-std::string postcode(const std::string& zagr, const std::string& kod) {
+// A postal code as printed: a foreign code as it stands; a domestic one through the picture
+// "99-999", or six blanks when it is empty or (with `zero_is_empty`) of numeric value 0.
+std::string postcode(const std::string& zagr, const std::string& kod, bool zero_is_empty = true) {
     if (!blank(zagr)) return alltrim(zagr);
     std::string digits;
     for (char c : kod)
         if (c >= '0' && c <= '9') digits += c;
+    if (blank(kod) || (zero_is_empty && digits.find_first_not_of('0') == std::string::npos))
+        return std::string(6, ' ');
     if (digits.size() == 5) return digits.substr(0, 2) + "-" + digits.substr(2);
     return kod;
 }
@@ -282,6 +285,9 @@ bool parties_and_branch(db::WorkArea* nag, bool& grupy_otwarte) {
         set(n, Value(""));
     if (db::WorkArea* k = db::areas().find("kontrahe")) {
         db::AreaGuard g(k->number());
+        // Found by enterprise and code whatever order another screen left the table on.
+        db::KeepArea keep(k, db::KeepArea::kOrder);
+        k->set_order(1);
         Value when = fld(nag, "data_kontr");
         if (!when.is_date() || when.date().empty()) when = fld(nag, "data_dok");
         if (k->seek(Value(przeds + fstr(nag, "platnik"))))
@@ -297,6 +303,8 @@ bool parties_and_branch(db::WorkArea* nag, bool& grupy_otwarte) {
     bool found = false;
     if (z) {
         db::AreaGuard g(z->number());
+        db::KeepArea keep(z, db::KeepArea::kOrder);
+        z->set_order(1);
         found = z->seek(Value(przeds + suite::zaklad()));
     }
     if (!found) {
@@ -323,7 +331,7 @@ bool parties_and_branch(db::WorkArea* nag, bool& grupy_otwarte) {
     }
     set("_zaklad", Value(alltrim(item(zd, "NAZWA") + item(zd, "NAZWA2"))));
     std::string kod = item(zd, "KOD");
-    set("_kod_zkld", Value(blank(kod) ? std::string(6, ' ') : postcode("", kod)));
+    set("_kod_zkld", Value(postcode("", kod, false)));
     set("_miast_zkld", Value(item(zd, "MIASTO")));
     set("_poczt_zkld", Value(item(zd, "POCZTA")));
     set("_ulic_zkld", Value(item(zd, "ULICA")));

@@ -1112,5 +1112,97 @@ TEST_F(PrintengineDriver, CorrectionPrintsTheBuyerAsTheCorrectedDocumentHadIt) {
     EXPECT_EQ(all.find("Nowak"), std::string::npos) << all;
 }
 
+// The postcode of a party: a domestic code of value 0 prints as six blanks, any other through
+// the picture "99-999", a foreign code as stored.
+TEST_F(PrintengineDriver, PartyPostcodesPrintThroughThePictureOrAsBlanks) {
+    struct Case {
+        const char* kod;
+        const char* kod_zagr;
+        const char* printed;
+    } cases[] = {
+        {"31000", "", "31-000|"}, {"00000", "", "      |"}, {"00000", "D-1234", "D-1234|"}};
+    document("T");
+    form("T", "WZOR", "|#13|\n~~\n~@\n", 30);
+    for (const Case& c : cases) {
+        change_record("kontrahe", 1, "0001000001", "kod", Value(c.kod));
+        change_record("kontrahe", 1, "0001000001", "kod_zagr", Value(c.kod_zagr));
+        bool ok = false;
+        const std::vector<std::string> l = print("000001", 1, "sprzedaz", &ok);
+        ASSERT_TRUE(ok);
+        ASSERT_FALSE(l.empty());
+        // the opening mark goes with an empty value; what follows it is the code's value.
+        EXPECT_EQ(rtrim(l[0]).substr(1), c.printed) << c.kod << " " << c.kod_zagr;
+    }
+}
+
+// The parties are found by enterprise and contractor code whatever order another screen left
+// the customer table on: a name order must not give an empty or a wrong buyer.
+TEST_F(PrintengineDriver, TheBuyerIsFoundWhateverOrderTheCustomerTableWasLeftOn) {
+    document("T");
+    form("T", "WZOR", "[#12]\n~~\n~@\n", 40);
+    db::WorkArea& k = area("kontrahe");
+    k.set_order(2);
+    bool ok = false;
+    const std::vector<std::string> l = print("000001", 1, "sprzedaz", &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_FALSE(l.empty());
+    EXPECT_EQ(l[0].substr(0, 18), "[Odbiorca Testowy]") << l[0];
+    EXPECT_EQ(k.order_number(), 2);
+}
+
+// The payer and the customer are two contractors: each code prints its own, a payer not found
+// prints "0", and the EU tax number of the customer carries the country prefix.
+TEST_F(PrintengineDriver, PayerAndCustomerPrintTheirOwnDataAndAMissingPayerPrintsZero) {
+    customer("000002", "Platnik Sp. z o.o.", "7820000019");
+    form("T", "WZOR", "P=#54|C=#12|E=#0B|\n~~\n~@\n", 60);
+    document("T");
+    struct Case {
+        const char* platnik;
+        const char* printed;
+    } cases[] = {{"000002", "P=Platnik Sp. z o.o.|C=Odbiorca Testowy|E=PL5260001246|"},
+                 {"000099", "P=0|C=Odbiorca Testowy|E=PL5260001246|"}};
+    for (const Case& c : cases) {
+        change_header({{"platnik", Value(c.platnik)}});
+        bool ok = false;
+        const std::vector<std::string> l = print("000001", 1, "sprzedaz", &ok);
+        ASSERT_TRUE(ok);
+        ASSERT_FALSE(l.empty());
+        EXPECT_EQ(rtrim(l[0]), c.printed) << c.platnik;
+    }
+}
+
+// The branch account printed is the one the document names: account 1 the branch's konto,
+// account n above 1 its konto n-1.
+TEST_F(PrintengineDriver, TheBranchAccountIsTheOneTheDocumentNames) {
+    {
+        db::WorkArea& z = area("zaklad");
+        db::AreaGuard g(z.number());
+        z.set_order(1);
+        ASSERT_TRUE(z.seek(Value(std::string("00011"))));
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(z, "konto1", Value("11 1111"));
+        db::put_field(z, "konto2", Value("22 2222"));
+        z.table().flush_record();
+        db::_db_unlock(0);
+    }
+    form("T", "WZOR", "K=#08|\n~~\n~@\n", 60);
+    document("T");
+    struct Case {
+        double bank;
+        const char* printed;
+    } cases[] = {{0, "K=12 1020 1026 0000 1202 0000 1234|"},
+                 {1, "K=12 1020 1026 0000 1202 0000 1234|"},
+                 {2, "K=11 1111|"},
+                 {3, "K=22 2222|"}};
+    for (const Case& c : cases) {
+        change_header({{"bank", Value(c.bank)}});
+        bool ok = false;
+        const std::vector<std::string> l = print("000001", 1, "sprzedaz", &ok);
+        ASSERT_TRUE(ok);
+        ASSERT_FALSE(l.empty());
+        EXPECT_EQ(rtrim(l[0]), c.printed) << c.bank;
+    }
+}
+
 }  // namespace
 }  // namespace print_testing
