@@ -534,6 +534,29 @@ invoice_from_order() {
   wait_for "$2" 30
 }
 
+# In the bulk VAT change, the goods chosen: F10, the form with the new rate one past 23% (8%)
+# and the net prices recomputed with the gross kept (NETTO), its three questions answered yes.
+vat_change_to_8_netto() {
+  keys F10
+  wait_for "Parametry zmiany stawki VAT"
+  wait_for "Nowa stawka VAT:"
+  settled
+  keys Space
+  wait_for "8%"
+  keys Enter
+  settled
+  keys Space
+  wait_for "NETTO"
+  settled
+  keys C-w
+  wait_for "Zmienić stawki VAT towarów w magazynie ?"
+  keys T
+  wait_for "Blokować bazę towarową ?"
+  keys T
+  wait_for "Czy zmienić stawki VAT wybranych towarów?"
+  keys T
+}
+
 # Esc until the program asks whether to end the work, that answered yes, up to the program's end.
 escape_to_the_end() {
   for ((try = 0; try < 5; try++)); do

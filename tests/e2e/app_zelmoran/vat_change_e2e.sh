@@ -53,25 +53,7 @@ keys Home Enter
 wait_for "= m"
 settled
 
-keys F10
-# The form: the new rate one past 23% (8%), the net prices recomputed with the gross kept.
-wait_for "Parametry zmiany stawki VAT"
-wait_for "Nowa stawka VAT:"
-settled
-keys Space
-wait_for "8%"
-keys Enter
-settled
-keys Space
-wait_for "NETTO"
-settled
-keys C-w
-wait_for "Zmienić stawki VAT towarów w magazynie ?"
-keys T
-wait_for "Blokować bazę towarową ?"
-keys T
-wait_for "Czy zmienić stawki VAT wybranych towarów?"
-keys T
+vat_change_to_8_netto
 
 # The review: written into the warehouses; the report not printed.
 wait_for "Wykaz towarów do zmiany stawki VAT" 60
