@@ -264,6 +264,38 @@ TEST_F(Delivery, TheItemOfAForeignCurrencySaleIsPricedFromItsCurrencyPrice) {
     }
 }
 
+// Without a rate for the base sale's euro (10.00 EUR a unit of A, 40.00 zł as stored) a delivery
+// document in złoty keeps the base's złoty price: the euro price is never taken for złoty.
+TEST_F(Delivery, WithoutTheBaseRateADeliveryInZlotyKeepsTheZlotyPrice) {
+    const std::string base = base_sale();
+    edit("naglowek", header_of(base).recno(), {{"waluta", Value("EUR")}, {"kursd_walu", Value(2)}});
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+        p.go_to(r);
+        if (db::field_text(p, "odnosnik") == base &&
+            platform::alltrim(db::field_text(p, "nr_poz")) == "1")
+            edit("pozycje", r, {{"cena_sp", Value(40)}, {"wcena_sp", Value(10)}});
+    }
+    ASSERT_TRUE(db::_open_set("WALUTY", ""));
+    delivery_state(base, kDay1);
+    mv::assign("_czy_vat", Value(true));
+    mv::assign("_czy_export", Value("N"));
+    mv::assign("_waluta", Value("PLN"));
+    mv::assign("jest_waluta", Value(false));
+    mv::assign("_wart_kursu", Value(0.0));
+    std::string screen;
+    keys()
+        .action([&screen] { screen = platform::term::screen_text(); })
+        .key(platform::term::K_ENTER);
+    ASSERT_TRUE(sales::dst_wpisz_poz_dost(base, kDay1));
+    EXPECT_NE(screen.find("nie zostaną przeliczone na PLN"), std::string::npos) << screen;
+    db::WorkArea& t = area("tymczas");
+    t.go_top();
+    EXPECT_NEAR(db::field_num(t, "cena_sp"), 40.00, 1e-9);
+    EXPECT_NEAR(db::field_num(t, "wartosc_p"), 80.00, 1e-9);
+    stock::anuluj_stany(mv::text("_typ"), false, mv::text("_odnosnik"));
+}
+
 TEST_F(Delivery, TheSaveWritesTheDocumentAndLinksBothSidesInOneJournal) {
     const std::string base = base_sale();
     const double a_before = on_hand("A");
