@@ -105,6 +105,8 @@ bool dst_wpisz_poz_dost(const std::string& m_odn, const Date& data) {
     const double kurs_d = mv::num("_wart_kursu");
     const bool base_foreign = !home_currency(base_cur);
     bool to_pln = false, to_delivery = false;
+    // Whether the base items are priced from their currency price (wcena_sp) or their złoty one.
+    bool currency_price = base_foreign;
     double kurs_b = 0;
     if (base_foreign && (!delivery_foreign || alltrim(mv::text("_waluta")) != alltrim(base_cur))) {
         Date d = db::field_value(nag, "data_dok").date();
@@ -121,6 +123,10 @@ bool dst_wpisz_poz_dost(const std::string& m_odn, const Date& data) {
                                 ", z dnia: " + dtoc(db::field_value(nag, "data_dok").date()),
                             "Ceny sprzedax`y nie zostana` przeliczone na PLN !"}),
                      0, 0, 3);
+            // Without the base rate the złoty price stored on the base item is the one known in
+            // złoty; a currency price is never taken for złoty.
+            currency_price = false;
+            to_delivery = delivery_foreign;
         }
     } else if (delivery_foreign && !base_foreign) {
         to_delivery = true;
@@ -167,7 +173,7 @@ bool dst_wpisz_poz_dost(const std::string& m_odn, const Date& data) {
         double cs;
         {
             db::AreaGuard g(mag.number());
-            cs = documents::csp_obl(db::field_num(poz, base_foreign ? "wcena_sp" : "cena_sp"),
+            cs = documents::csp_obl(db::field_num(poz, currency_price ? "wcena_sp" : "cena_sp"),
                                     Value(netto || bez_vat ? "n" : "b"), Value(true),
                                     Value(base_gross));
         }

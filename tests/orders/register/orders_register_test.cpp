@@ -107,7 +107,7 @@ TEST_F(Orders3Register, StatusKeys) {
 }
 
 // The customer's running debt (debt control and unrealised orders on, limit 1000) starts from
-// the approved and not approved orders and follows the realisation key; the
+// the approved and not approved orders and follows the realisation key and the deletion; the
 // debt window shows what is left of the limit.
 TEST_F(Orders3Register, TheRunningDebtFollowsTheRealisationKey) {
     struct Case {
@@ -119,12 +119,29 @@ TEST_F(Orders3Register, TheRunningDebtFollowsTheRealisationKey) {
     } cases[] = {
         {"F7 takes a realised order back", {3}, term::K_F7, false, 877},
         {"F7 marks an approved order realised", {2}, term::K_F7, true, 1000},
+        {"Del deletes an approved order", {2, 1}, term::K_DEL, false, 877},
+        {"Del deletes a realised order", {3, 1}, term::K_DEL, false, 877},
     };
     Value v = orders::tab_par_zam();
     v.arr()[0] = Value(true);
     v.arr()[2] = Value(true);
     ASSERT_TRUE(platform::fs::arywrite(orders::order_settings_file(), v));
     orders::ini_tab_par();
+    // The deletion reads the order's kind.
+    ASSERT_TRUE(db::_open_set("DOKUMENT", ""));
+    {
+        db::WorkArea& d = area("dokument");
+        db::AreaGuard g(d.number());
+        ASSERT_TRUE(db::_appe_blan());
+        for (auto [f, v] : {std::pair<const char*, const char*>{"przeds", "0001"},
+                            {"zaklad", "1"},
+                            {"dokument", "ZO "},
+                            {"oper_kier", "s"},
+                            {"magazyn", "7"}})
+            db::put_field(d, f, Value(v));
+        d.table().flush_record();
+        db::_db_unlock(0);
+    }
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -264,6 +264,73 @@ TEST_F(Delivery, TheItemOfAForeignCurrencySaleIsPricedFromItsCurrencyPrice) {
     }
 }
 
+// Without a rate for the base sale's euro (10.00 EUR a unit of A, 40.00 zł as stored) a delivery
+// document in złoty keeps the base's złoty price: the euro price is never taken for złoty.
+TEST_F(Delivery, WithoutTheBaseRateADeliveryInZlotyKeepsTheZlotyPrice) {
+    const std::string base = base_sale();
+    edit("naglowek", header_of(base).recno(), {{"waluta", Value("EUR")}, {"kursd_walu", Value(2)}});
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+        p.go_to(r);
+        if (db::field_text(p, "odnosnik") == base &&
+            platform::alltrim(db::field_text(p, "nr_poz")) == "1")
+            edit("pozycje", r, {{"cena_sp", Value(40)}, {"wcena_sp", Value(10)}});
+    }
+    ASSERT_TRUE(db::_open_set("WALUTY", ""));
+    delivery_state(base, kDay1);
+    mv::assign("_czy_vat", Value(true));
+    mv::assign("_czy_export", Value("N"));
+    mv::assign("_waluta", Value("PLN"));
+    mv::assign("jest_waluta", Value(false));
+    mv::assign("_wart_kursu", Value(0.0));
+    std::string screen;
+    keys()
+        .action([&screen] { screen = platform::term::screen_text(); })
+        .key(platform::term::K_ENTER);
+    ASSERT_TRUE(sales::dst_wpisz_poz_dost(base, kDay1));
+    EXPECT_NE(screen.find("nie zostaną przeliczone na PLN"), std::string::npos) << screen;
+    db::WorkArea& t = area("tymczas");
+    t.go_top();
+    EXPECT_NEAR(db::field_num(t, "cena_sp"), 40.00, 1e-9);
+    EXPECT_NEAR(db::field_num(t, "wartosc_p"), 80.00, 1e-9);
+    stock::anuluj_stany(mv::text("_typ"), false, mv::text("_odnosnik"));
+}
+
+// A unit price of 1.25 less 10%: with the discount per unit rounded first 1.25 - 0.13 = 1.12,
+// otherwise 1.125 rounded to 1.13; two units of A on a net delivery document.
+TEST_F(Delivery, TheDiscountIsRoundedAsTheSettingSays) {
+    const std::string base = base_sale();
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+        p.go_to(r);
+        if (db::field_text(p, "odnosnik") == base &&
+            platform::alltrim(db::field_text(p, "nr_poz")) == "1")
+            edit("pozycje", r, {{"cena_sp", Value(1.25)}, {"bon_proc", Value(10)}});
+    }
+    struct Case {
+        bool sp_bonifki;
+        double cena_pobon, wartosc_p, bonifik_p;
+    } cases[] = {{true, 1.12, 2.24, 0.26}, {false, 1.13, 2.26, 0.24}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sp_bonifki);
+        delivery_state(base, kDay1);
+        mv::assign("sp_bonifki", Value(c.sp_bonifki));
+        mv::assign("_czy_vat", Value(true));
+        mv::assign("_czy_export", Value("N"));
+        mv::assign("_waluta", Value("PLN"));
+        mv::assign("jest_waluta", Value(false));
+        ASSERT_TRUE(sales::dst_wpisz_poz_dost(base, kDay1));
+        db::WorkArea& t = area("tymczas");
+        t.go_top();
+        EXPECT_NEAR(db::field_num(t, "cena_sp"), 1.25, 1e-9);
+        EXPECT_NEAR(db::field_num(t, "cena_pobon"), c.cena_pobon, 1e-9);
+        EXPECT_NEAR(db::field_num(t, "wartosc_p"), c.wartosc_p, 1e-9);
+        EXPECT_NEAR(db::field_num(t, "wart_obl"), 2.50, 1e-9);
+        EXPECT_NEAR(db::field_num(t, "bonifik_p"), c.bonifik_p, 1e-9);
+        stock::anuluj_stany(mv::text("_typ"), false, mv::text("_odnosnik"));
+    }
+}
+
 TEST_F(Delivery, TheSaveWritesTheDocumentAndLinksBothSidesInOneJournal) {
     const std::string base = base_sale();
     const double a_before = on_hand("A");
@@ -371,6 +438,28 @@ TEST_F(Delivery, TheWalkAsksOncePerWaitingDateAndStopsOnNo) {
     keys().type("T").type("T").type("T").type("N");
     EXPECT_FALSE(sales::dst_szuk_dost(base));
     EXPECT_EQ(made, (std::vector<Date>{kDay1, kDay2}));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// The item of day 1 already has its delivery document: the walk asks only for days 2 and 3.
+TEST_F(Delivery, TheWalkPassesOverItemsAlreadyDelivered) {
+    const std::string base = base_sale();
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+        p.go_to(r);
+        if (db::field_text(p, "odnosnik") == base &&
+            platform::alltrim(db::field_text(p, "nr_poz")) == "1")
+            edit("pozycje", r, {{"odn_dost", Value("999999")}, {"poz_dost", Value("    1")}});
+    }
+    std::vector<Date> made;
+    decltype(sales::dst_zrob_dok)::StandIn watch(
+        sales::dst_zrob_dok, [&](const std::string&, const Date& day, const Value&) {
+            made.push_back(day);
+            return true;
+        });
+    keys().type("T").type("T");
+    EXPECT_TRUE(sales::dst_szuk_dost(base));
+    EXPECT_EQ(made, (std::vector<Date>{kDay2, kDay3}));
     EXPECT_EQ(keys().pending(), 0u);
 }
 
