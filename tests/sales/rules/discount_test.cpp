@@ -287,7 +287,7 @@ TEST_F(RulesDiscount, AReturnIsNotHeldToTheMinimumSalePrice) {
     set("_faktura", Value(11));
     ScreenShot shot;
     keys().action(shot.take()).key(term::K_ENTER);
-    EXPECT_TRUE(sales::_ok_cena(1));
+    EXPECT_TRUE(sales::_ok_cena(1)) << shot.text;
     EXPECT_EQ(keys().pending(), 2u);
     // The same price on a sale: Enter (yes, change the document) refuses it.
     set("_faktura", Value(1));
