@@ -268,6 +268,34 @@ TEST_F(RulesDiscount, PriceAfterDiscountLeavingARaisedValueAsItWasIsToldSo) {
     EXPECT_NE(shot.text.find("podwyższenia wartości pozycji !"), std::string::npos) << shot.text;
 }
 
+// A return from the customer takes the prices of the returned document: the price floors are
+// not applied to it, while a sale below the minimum price is asked about.
+TEST_F(RulesDiscount, AReturnIsNotHeldToTheMinimumSalePrice) {
+    set("sp_speqmin", Value(2.0, 1, 0));
+    set("sp_speqzak", Value(1.0, 1, 0));
+    const uint32_t c = card("A", "S", 10);
+    {
+        platform::db::WorkArea& m = area("stan_mag");
+        m.go_to(c);
+        platform::db::AreaGuard g(m.number());
+        ASSERT_TRUE(platform::db::_rec_lock());
+        platform::db::put_field(m, "csp_min", Value(20.0, 13, 2));
+        m.table().flush_record();
+        platform::db::_db_unlock(0);
+    }
+    line("A", 1, 10);
+    set("_faktura", Value(11));
+    ScreenShot shot;
+    keys().action(shot.take()).key(term::K_ENTER);
+    EXPECT_TRUE(sales::_ok_cena(1)) << shot.text;
+    EXPECT_EQ(keys().pending(), 2u);
+    // The same price on a sale: Enter (yes, change the document) refuses it.
+    set("_faktura", Value(1));
+    EXPECT_FALSE(sales::_ok_cena(1));
+    EXPECT_NE(shot.text.find("Czy chcesz zmienić zawartość dokumentu ?"), std::string::npos)
+        << shot.text;
+}
+
 // Below the minimum sale price a line's discount is only warned about (the operator cannot keep
 // the document from it there), while its price is asked about.
 TEST_F(RulesDiscount, BelowTheMinimumPriceADiscountIsWarnedAboutAndAPriceAsked) {

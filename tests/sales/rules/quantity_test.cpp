@@ -565,6 +565,19 @@ TEST_F(RulesMargin, LotsInIndexOrderValueTheLine) {
     EXPECT_EQ(recepta, "");
 }
 
+// On a document priced from gross each share is valued at its purchase price raised by the
+// line's rate (23 %) before it is multiplied: 5 x 2.46 + 2 x 3.69 = 12.30 + 7.38 = 19.68.
+TEST_F(RulesMargin, GrossDocumentValuesEachShareAtTheGrossPurchasePrice) {
+    suite::set_no_operator_control();
+    set("_czy_vat", Value(false));
+    line("A", 7, 2.86);
+    put("wartosc_p", money(20));
+    ScreenShot shot;
+    keys().action(shot.take()).key(13);
+    sales::daj_marze();
+    EXPECT_NE(shot.text.find("19.68"), std::string::npos) << shot.text;
+}
+
 // Lots that do not cover the quantity: 5 x 2.00 + 4 x 3.00, and the rest of 2 at the price of
 // the last lot visited (4.00), though that lot holds nothing: 30.00 against 36.00.
 TEST_F(RulesMargin, UncoveredRestTakesThePriceOfTheLastLot) {
