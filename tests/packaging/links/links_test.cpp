@@ -219,6 +219,35 @@ TEST_F(Link3Links, ALinkUsedOnDocumentsIsProtected) {
 // A line of the document under edit that carries the link's packaging would be saved with the
 // number of a link that is gone (and a later link may take that number): the link stays while
 // the edited document uses it. A line of other goods with the same number is no use of it.
+// In the register without price history a goods record is code, warehouse and price: only an
+// item of the link's own price uses it, and only that item loses the number.
+TEST_F(Link3Links, WithPricesPerRecordOnlyItemsOfTheLinksPriceUseIt) {
+    set("sp_ceny", Value(true));
+    card("SER", 1);
+    const uint32_t l = link("SER", 1, " ", "SKRZYNKA", 1, 10, 3, 0, 2.5);
+    auto item = [&](double cena) {
+        return add("pozycje", {{"przeds", Value("0001")},
+                               {"zaklad", Value("1")},
+                               {"odnosnik", Value("A00001")},
+                               {"material", Value("SER")},
+                               {"magazyn", Value(1)},
+                               {"cena", Value(cena)},
+                               {"nr_pow", Value("  3")}});
+    };
+    const uint32_t other_price = item(3.0);
+    db::WorkArea& o = area("opakow");
+    o.go_to(l);
+    EXPECT_TRUE(packaging::op_il_pow(true));   // no window: the other price is no use
+    EXPECT_TRUE(packaging::ok_poz_pow(true));  // and no question
+    EXPECT_EQ(field("pozycje", other_price, "nr_pow").as_str(), "  3");
+    const uint32_t own_price = item(2.5);
+    o.go_to(l);
+    keys().key(K_LEFT).key(K_ENTER);
+    EXPECT_TRUE(packaging::ok_poz_pow(true));
+    EXPECT_EQ(field("pozycje", own_price, "nr_pow").as_str(), "   ");
+    EXPECT_EQ(field("pozycje", other_price, "nr_pow").as_str(), "  3");
+}
+
 // An item of the link saved by another station while the deletion question is open loses the
 // link's number too: no stored item is left with the number of a deleted link.
 TEST_F(Link3Links, AnItemSavedWhileTheDeletionQuestionIsOpenLosesTheNumber) {
