@@ -96,14 +96,15 @@ TEST_F(Link3LinkedPackaging, EntriesFollowTheLineQuantity) {
     const uint32_t r2 = line("MLEKO", 1, 3);
     area("tymczas").go_to(r2);
     ASSERT_TRUE(packaging::pelu_op_zdj(0, 3));
-    // The window's sums run over the entries of every line: cartons 3.5 + 4 x 0.5, foils
-    // 1.4 + 3 x 1.
-    carton_foil("KEFIR", 1, "KARTON", 0.5);
-    const uint32_t r3 = line("KEFIR", 1, 4);
+    // The window's sums run over the entries of every line: cartons 3.5 + 3 x 0.125 (kept
+    // to its third decimal), foils 1.4 + 3 x 1.
+    carton_foil("KEFIR", 1, "KARTON", 0.125);
+    const uint32_t r3 = line("KEFIR", 1, 3);
     area("tymczas").go_to(r3);
-    ASSERT_TRUE(packaging::pelu_op_zdj(0, 4));
+    ASSERT_TRUE(packaging::pelu_op_zdj(0, 3));
+    EXPECT_DOUBLE_EQ(entries(r3)["K"].first, 0.375);
     packaging::sum_tymop(k, f, o);
-    EXPECT_DOUBLE_EQ(k, 5.5);
+    EXPECT_DOUBLE_EQ(k, 3.875);
     EXPECT_NEAR(f, 4.4, 1e-9);
     area("tymczas").go_to(r);
     packaging::pelu_op_del();
