@@ -335,8 +335,8 @@ TEST_F(Link3LinkedPackaging, TheCopiesTypedForAnIssueNoteArePrinted) {
 // line without a quantity is not written and takes no number.
 TEST_F(Link3LinkedPackaging, SavedEntriesPointToTheItemNumbersOfTheirWrittenLines) {
     carton_foil("MLEKO", 1, "KARTON", 0.5);
-    carton_foil("MLEKO", 1, "FOLIA", 0.1);
-    carton_foil("SER", 1, "FOLIA", 0.3);
+    carton_foil("MLEKO", 1, "FOLIA", 1.5);
+    carton_foil("SER", 1, "FOLIA", 1.5);
     set("_faktura", Value(2.0, 2, 0));
     line("CHLEB", 1, 0);  // not written: no item number
     const uint32_t mleko = line("MLEKO", 1, 4);
@@ -360,9 +360,9 @@ TEST_F(Link3LinkedPackaging, SavedEntriesPointToTheItemNumbersOfTheirWrittenLine
             db::field_num(jp, "ilosc");
     }
     // Each item points to its line's item number and carries its own number of packagings:
-    // MLEKO 4 x 0.5 cartons and 4 x 0.1 foils, SER 2 x 0.3 foils.
+    // MLEKO 4 x 0.5 cartons and 4 x 1.5 foils, SER 2 x 1.5 foils.
     const std::map<std::string, double> expected = {
-        {"KARTON    1", 2}, {"FOLIA    1", 0.4}, {"FOLIA    2", 0.6}};
+        {"KARTON    1", 2}, {"FOLIA    1", 6}, {"FOLIA    2", 3}};
     ASSERT_EQ(quantity.size(), expected.size());
     for (const auto& [k, q] : expected) EXPECT_NEAR(quantity[k], q, 1e-9) << k;
 }
