@@ -98,6 +98,32 @@ bool item_uses_link(db::WorkArea& p, db::WorkArea& o) {
     return db::field_text(p, "nr_pow") == db::field_text(o, "nr_pow");
 }
 
+// Whether a line of the document under edit (TYMCZAS, when open in this process) holds the
+// number of the link OPAKOW stands on; with lGoods only a line of the link's own goods record
+// counts. The work table's record comes back as it was.
+bool edited_document_uses(db::WorkArea& o, bool lGoods) {
+    db::WorkArea* t = db::areas().find("tymczas");
+    if (!t || t->table().record_count() == 0) return false;
+    const double number = val(db::field_text(o, "nr_pow"));
+    tk::WindowGuard note;
+    if (t->table().record_count() > kQuietItems)
+        note.reset(
+            tk::kom4(Value("kontrola wyste`powania powia`zania na edytowanym dokumencie...")));
+    db::KeepArea keep(t, db::KeepArea::kRecord);
+    for (t->go_top(); !t->eof(); t->skip(1)) {
+        if (val(db::field_text(*t, "nr_pow")) != number) continue;
+        if (!lGoods) return true;
+        if (padr(db::field_text(*t, "material"), 13) != padr(db::field_text(o, "material"), 13) ||
+            db::field_num(*t, "magazyn") != db::field_num(o, "mag_mat"))
+            continue;
+        if (sp_ceny() &&
+            e_round(db::field_num(*t, "cena"), 2) != e_round(db::field_num(o, "cen_mat"), 2))
+            continue;
+        return true;
+    }
+    return false;
+}
+
 // A busy note and a progress bar over a range of more than kQuietItems items.
 class Busy {
   public:
@@ -166,10 +192,17 @@ std::string t_rodz_op(const std::string& cMat, double nMag, const Value& lOpis) 
 }
 
 bool ok_poz_pow(bool lOpak) {
+    db::WorkArea& o = opakow();
+    // A line of the edited document carrying the link would be saved pointing at no link.
+    if (edited_document_uses(o, true)) {
+        tk::kom3(Value::array({Value("Powia`zanie jest wykorzystane w edytowanym dokumencie."),
+                               Value("Powia`zanie nie mox`e byc` usunie`te !")}),
+                 0, 0, 3);
+        return false;
+    }
     ItemsArea area;
     if (!area.open()) return true;
     db::WorkArea& p = area.w();
-    db::WorkArea& o = opakow();
     const std::vector<uint32_t> items = items_of_link(p, o);
     if (items.empty()) return true;
     Busy busy(items.size(), "kontrola wyste`powania przypisania na dokumentach ...");
@@ -193,9 +226,12 @@ bool ok_poz_pow(bool lOpak) {
     db::AreaGuard g(p.number());
     if (!db::_file_lock()) return false;
     busy.note("Usuwanie przypisania na dokumentach ...");
-    for (size_t i = first; i < items.size(); ++i) {
+    // The range is read again under the lock: another station may have saved an item of the
+    // link while the question was open, and it must not keep the number of a link that goes.
+    const std::vector<uint32_t> locked = items_of_link(p, o);
+    for (size_t i = 0; i < locked.size(); ++i) {
         busy.step(static_cast<double>(i + 1));
-        p.go_to(items[i]);
+        p.go_to(locked[i]);
         if (!item_uses_link(p, o)) continue;
         db::put_field(p, "nr_pow", Value("   "));
         p.table().flush_record();
@@ -206,25 +242,16 @@ bool ok_poz_pow(bool lOpak) {
 
 bool op_il_pow(bool lOpak) {
     db::WorkArea& o = opakow();
-    const double number = val(db::field_text(o, "nr_pow"));
     bool ok = true;
-    if (db::WorkArea* t = db::areas().find("tymczas"); t && t->table().record_count() > 0) {
-        tk::WindowGuard note;
-        if (t->table().record_count() > kQuietItems)
-            note.reset(
-                tk::kom4(Value("kontrola wyste`powania powia`zania na edytowanym dokumencie...")));
-        db::KeepArea keep(t, db::KeepArea::kRecord);
-        for (t->go_top(); ok && !t->eof(); t->skip(1))
-            if (val(db::field_text(*t, "nr_pow")) == number) ok = false;
-        if (!ok)
-            tk::kom3(
-                Value::array({Value("Powia`zanie jest wykorzystane w edytowanym dokumencie."),
-                              Value(lOpak ? "Ilos`c` towaru w opakowanie nie mox`e byc` zmieniona !"
-                                          : "Ilos`c` dla towaru powia`zanego nie mox`e byc` "
-                                            "zmieniona !")}),
-                0, 0, 3);
+    if (edited_document_uses(o, false)) {
+        tk::kom3(
+            Value::array({Value("Powia`zanie jest wykorzystane w edytowanym dokumencie."),
+                          Value(lOpak ? "Ilos`c` towaru w opakowanie nie mox`e byc` zmieniona !"
+                                      : "Ilos`c` dla towaru powia`zanego nie mox`e byc` "
+                                        "zmieniona !")}),
+            0, 0, 3);
+        return false;
     }
-    if (!ok) return false;
     ItemsArea area;
     if (!area.open()) return true;
     db::WorkArea& p = area.w();

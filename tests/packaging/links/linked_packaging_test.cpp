@@ -96,6 +96,16 @@ TEST_F(Link3LinkedPackaging, EntriesFollowTheLineQuantity) {
     const uint32_t r2 = line("MLEKO", 1, 3);
     area("tymczas").go_to(r2);
     ASSERT_TRUE(packaging::pelu_op_zdj(0, 3));
+    // The window's sums run over the entries of every line: cartons 3.5 + 3 x 0.125 (kept
+    // to its third decimal), foils 1.4 + 3 x 1.
+    carton_foil("KEFIR", 1, "KARTON", 0.125);
+    const uint32_t r3 = line("KEFIR", 1, 3);
+    area("tymczas").go_to(r3);
+    ASSERT_TRUE(packaging::pelu_op_zdj(0, 3));
+    EXPECT_DOUBLE_EQ(entries(r3)["K"].first, 0.375);
+    packaging::sum_tymop(k, f, o);
+    EXPECT_DOUBLE_EQ(k, 3.875);
+    EXPECT_NEAR(f, 4.4, 1e-9);
     area("tymczas").go_to(r);
     packaging::pelu_op_del();
     EXPECT_TRUE(entries(r).empty());
@@ -325,7 +335,8 @@ TEST_F(Link3LinkedPackaging, TheCopiesTypedForAnIssueNoteArePrinted) {
 // line without a quantity is not written and takes no number.
 TEST_F(Link3LinkedPackaging, SavedEntriesPointToTheItemNumbersOfTheirWrittenLines) {
     carton_foil("MLEKO", 1, "KARTON", 0.5);
-    carton_foil("SER", 1, "FOLIA", 1);
+    carton_foil("MLEKO", 1, "FOLIA", 1.5);
+    carton_foil("SER", 1, "FOLIA", 1.5);
     set("_faktura", Value(2.0, 2, 0));
     line("CHLEB", 1, 0);  // not written: no item number
     const uint32_t mleko = line("MLEKO", 1, 4);
@@ -339,17 +350,21 @@ TEST_F(Link3LinkedPackaging, SavedEntriesPointToTheItemNumbersOfTheirWrittenLine
     }
     ASSERT_TRUE(stock::zaloz_trans(Value(false)));
     ASSERT_TRUE(packaging::pelu2poz("A00001"));
-    std::map<std::string, std::string> pointer;  // packaging code -> nr_poz_pow
+    std::map<std::string, double> quantity;  // code + nr_poz_pow -> ilosc
     db::WorkArea& jp = area("tranpoz");
     for (uint32_t r = 1; r <= jp.table().record_count(); ++r) {
         jp.go_to(r);
         if (db::field_num(jp, "tranoper") != 7) continue;
         EXPECT_EQ(db::field_text(jp, "nr_poz"), "    0");
-        pointer[rtrim(db::field_text(jp, "material"))] = db::field_text(jp, "nr_poz_pow");
+        quantity[rtrim(db::field_text(jp, "material")) + db::field_text(jp, "nr_poz_pow")] =
+            db::field_num(jp, "ilosc");
     }
-    ASSERT_EQ(pointer.size(), 2u);
-    EXPECT_EQ(pointer["KARTON"], "    1");
-    EXPECT_EQ(pointer["FOLIA"], "    2");
+    // Each item points to its line's item number and carries its own number of packagings:
+    // MLEKO 4 x 0.5 cartons and 4 x 1.5 foils, SER 2 x 1.5 foils.
+    const std::map<std::string, double> expected = {
+        {"KARTON    1", 2}, {"FOLIA    1", 6}, {"FOLIA    2", 3}};
+    ASSERT_EQ(quantity.size(), expected.size());
+    for (const auto& [k, q] : expected) EXPECT_NEAR(quantity[k], q, 1e-9) << k;
 }
 
 // The same quantity confirmed again changes no quantity, but gives the line the entries of the

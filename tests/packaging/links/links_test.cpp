@@ -5,6 +5,7 @@
 
 #include "packaging/links/links.h"
 #include "packaging/packaging.h"
+#include "platform/core/dates.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/term/console.h"
@@ -213,6 +214,98 @@ TEST_F(Link3Links, ALinkUsedOnDocumentsIsProtected) {
     EXPECT_NE(shot.text.find("Ilość dla towaru powiązanego nie może być zmieniona !"),
               std::string::npos)
         << shot.text;
+}
+
+// A line of the document under edit that carries the link's packaging would be saved with the
+// number of a link that is gone (and a later link may take that number): the link stays while
+// the edited document uses it. A line of other goods with the same number is no use of it.
+// In the register without price history a goods record is code, warehouse and price: only an
+// item of the link's own price uses it, and only that item loses the number.
+TEST_F(Link3Links, WithPricesPerRecordOnlyItemsOfTheLinksPriceUseIt) {
+    set("sp_ceny", Value(true));
+    card("SER", 1);
+    const uint32_t l = link("SER", 1, " ", "SKRZYNKA", 1, 10, 3, 0, 2.5);
+    auto item = [&](double cena) {
+        return add("pozycje", {{"przeds", Value("0001")},
+                               {"zaklad", Value("1")},
+                               {"odnosnik", Value("A00001")},
+                               {"material", Value("SER")},
+                               {"magazyn", Value(1)},
+                               {"cena", Value(cena)},
+                               {"nr_pow", Value("  3")}});
+    };
+    const uint32_t other_price = item(3.0);
+    db::WorkArea& o = area("opakow");
+    o.go_to(l);
+    EXPECT_TRUE(packaging::op_il_pow(true));   // no window: the other price is no use
+    EXPECT_TRUE(packaging::ok_poz_pow(true));  // and no question
+    EXPECT_EQ(field("pozycje", other_price, "nr_pow").as_str(), "  3");
+    const uint32_t own_price = item(2.5);
+    o.go_to(l);
+    keys().key(K_LEFT).key(K_ENTER);
+    EXPECT_TRUE(packaging::ok_poz_pow(true));
+    EXPECT_EQ(field("pozycje", own_price, "nr_pow").as_str(), "   ");
+    EXPECT_EQ(field("pozycje", other_price, "nr_pow").as_str(), "  3");
+}
+
+// An item of the link saved by another station while the deletion question is open loses the
+// link's number too: no stored item is left with the number of a deleted link.
+TEST_F(Link3Links, AnItemSavedWhileTheDeletionQuestionIsOpenLosesTheNumber) {
+    card("SER", 1);
+    const uint32_t l = link("SER", 1, " ", "SKRZYNKA", 1, 10, 3);
+    auto item = [&](int month, const char* nr_pow) {
+        return add("pozycje", {{"przeds", Value("0001")},
+                               {"zaklad", Value("1")},
+                               {"odnosnik", Value("A00001")},
+                               {"material", Value("SER")},
+                               {"magazyn", Value(1)},
+                               {"data_dok", Value(make_date(2026, month, 10))},
+                               {"nr_pow", Value(nr_pow)}});
+    };
+    const uint32_t used = item(5, "  3");
+    uint32_t later = 0, earlier = 0;
+    db::WorkArea& o = area("opakow");
+    o.go_to(l);
+    keys()
+        .action([&] {
+            earlier = item(1, "  3");
+            later = item(12, "  3");
+            o.go_to(l);
+        })
+        .key(K_LEFT)
+        .key(K_ENTER);
+    EXPECT_TRUE(packaging::ok_poz_pow(true));
+    EXPECT_EQ(field("pozycje", used, "nr_pow").as_str(), "   ");
+    EXPECT_EQ(field("pozycje", earlier, "nr_pow").as_str(), "   ");
+    EXPECT_EQ(field("pozycje", later, "nr_pow").as_str(), "   ");
+}
+
+TEST_F(Link3Links, ALinkTheEditedDocumentUsesIsNotDeleted) {
+    card("SER", 1);
+    const uint32_t l = link("SER", 1, " ", "SKRZYNKA", 1, 10, 3);
+    work_table("TYMCZAS", "tymczas");
+    const uint32_t other = add(
+        "tymczas", {{"material", Value("KEFIR")}, {"magazyn", Value(1)}, {"nr_pow", Value("  3")}});
+    db::WorkArea& o = area("opakow");
+    o.go_to(l);
+    EXPECT_TRUE(packaging::ok_poz_pow(true));  // no question, nothing uses it
+    const uint32_t line = add(
+        "tymczas", {{"material", Value("SER")}, {"magazyn", Value(1)}, {"nr_pow", Value("  3")}});
+    area("tymczas").go_to(other);
+    o.go_to(l);
+    keys().action(shot.take()).key(K_ENTER);
+    EXPECT_FALSE(packaging::ok_poz_pow(true));
+    EXPECT_NE(shot.text.find("Powiązanie jest wykorzystane w edytowanym dokumencie."),
+              std::string::npos)
+        << shot.text;
+    EXPECT_EQ(area("tymczas").recno(), other);
+    EXPECT_EQ(field("tymczas", line, "nr_pow").as_str(), "  3");
+    // Through the window's Del: the link stays.
+    set("p_query", Value(1));
+    keys().key(K_DEL).key(K_ENTER).key(K_ESC);
+    work(key("SER", 1));
+    ASSERT_EQ(links_of("SER").size(), 1u);
+    EXPECT_EQ(links_of("SER")[0].nr, "  3");
 }
 
 TEST_F(Link3Links, DeletingThroughTheWindowReportsAtLevelThree) {
