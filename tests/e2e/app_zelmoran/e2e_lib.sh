@@ -557,6 +557,30 @@ vat_change_to_8_netto() {
   keys T
 }
 
+# What a save asks (SAVE_ANSWERS) answered as for any document until the text $1 is on the
+# screen.
+answer_until() {
+  local shot entry text key gone answered n
+  for ((n = 0; n < 600; n++)); do
+    shot="$(screen)"
+    [[ $shot == *"$1"* ]] && return 0
+    answered=""
+    for entry in "${SAVE_ANSWERS[@]}"; do
+      IFS='|' read -r text key gone <<<"$entry"
+      if [[ $shot == *"$text"* ]]; then
+        give_answer "$key"
+        [ "$gone" = "!" ] && wait_gone "$text"
+        answered=1
+        break
+      fi
+    done
+    [ -n "$answered" ] && continue
+    [ -s "$work/rc.$S" ] && e2e_fail "the program ended while saving"
+    sleep 0.1
+  done
+  e2e_fail "the save did not end with: $1"
+}
+
 # Esc until the program asks whether to end the work, that answered yes, up to the program's end.
 escape_to_the_end() {
   for ((try = 0; try < 5; try++)); do

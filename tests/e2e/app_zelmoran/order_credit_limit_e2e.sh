@@ -37,28 +37,6 @@ r.open(dbf.READ_ONLY)
 assert len([x for x in r if not dbf.is_deleted(x)]) == 0, 'the demo has settlements'
 PY
 
-# What a save asks answered as for any document until the text given is on the screen.
-answer_until() {
-  local shot entry text key gone answered n
-  for ((n = 0; n < 600; n++)); do
-    shot="$(screen)"
-    [[ $shot == *"$1"* ]] && return 0
-    answered=""
-    for entry in "${SAVE_ANSWERS[@]}"; do
-      IFS='|' read -r text key gone <<<"$entry"
-      if [[ $shot == *"$text"* ]]; then
-        give_answer "$key"
-        [ "$gone" = "!" ] && wait_gone "$text"
-        answered=1
-        break
-      fi
-    done
-    [ -n "$answered" ] && continue
-    [ -s "$work/rc.$S" ] && e2e_fail "the program ended while saving"
-    sleep 0.1
-  done
-  e2e_fail "the save did not end with: $1"
-}
 refused() { e2e_fail "the invoice was refused by the credit limit"; }
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1

@@ -17,29 +17,6 @@ data="$cfg/P0001"
 PY=/usr/bin/python3
 [ -d "$data" ] || e2e_fail "no data folder of the enterprise 0001"
 
-# What a save asks answered as for any document until the text given is on the screen.
-answer_until() {
-  local shot entry text key gone answered n
-  for ((n = 0; n < 600; n++)); do
-    shot="$(screen)"
-    [[ $shot == *"$1"* ]] && return 0
-    answered=""
-    for entry in "${SAVE_ANSWERS[@]}"; do
-      IFS='|' read -r text key gone <<<"$entry"
-      if [[ $shot == *"$text"* ]]; then
-        give_answer "$key"
-        [ "$gone" = "!" ] && wait_gone "$text"
-        answered=1
-        break
-      fi
-    done
-    [ -n "$answered" ] && continue
-    [ -s "$work/rc.$S" ] && e2e_fail "the program ended while saving"
-    sleep 0.1
-  done
-  e2e_fail "the save did not end with: $1"
-}
-
 # The reservation of A000005 on its goods cards (warehouse 1), the reservation records of the
 # goods and the statuses of AGRO15's orders, as one line.
 state() {

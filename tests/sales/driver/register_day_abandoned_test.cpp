@@ -29,9 +29,9 @@ class RegisterDayAbandoned : public DriverSave {
                          {"magazyn", Value("T")},
                          {"fiskalny", Value("2")}});
     }
-    // The register session of a short document on the screen, its day's lines read: 2 of A and
+    // The register day of a short document on the screen, its day's lines read: 2 of A and
     // 1 of B.
-    void session() {
+    void register_day() {
         begin(2, "Ok ");
         mv::assign("czy_fakt", Value(false));
         mv::assign("czy_kasa", Value(true));
@@ -60,7 +60,7 @@ TEST_F(RegisterDayAbandoned, AbandonedFromTheHeaderGivesBackWhatTheItemStageTook
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        session();
+        register_day();
         double during_a = -1;
         // The item browse: F6 to the header, whose Esc asks the question (yes preselected).
         if (c.item_stage) keys().action([&] { during_a = taken_off("A"); }).key(term::K_F6);
