@@ -76,4 +76,42 @@ TEST_F(Stockrep3HiddenCode, TheGoodsListFindsTheCardByIt) {
     EXPECT_NE(w.recno(), start);
 }
 
+// Enter leaves the one field as Ctrl+W does: with nothing typed the library is asked for "XXX"
+// alone, and the question names the goods code it gives.
+TEST_F(Stockrep3HiddenCode, EnterLeavesTheFieldForTheLookUp) {
+    card("AAA", 1);
+    const uint32_t hid = card("HID", 1);
+    code("HID", "XXX");
+    ScreenShot asked;
+    // Should Enter only go back into the field, Esc and yes end the search without a card.
+    keys().key(term::K_ENTER).action(asked.take()).type("T").key(term::K_ESC).type("T");
+    EXPECT_TRUE(goods::daj_ukrtow());
+    term::clear_keyboard();
+    EXPECT_NE(asked.text.find("towatu: HID"), std::string::npos) << asked.text;
+    EXPECT_EQ(area("stan_mag").recno(), hid);
+}
+
+// A hidden code that no goods item carries comes back as typed; a goods card whose code only
+// begins with it is not the one sought.
+TEST_F(Stockrep3HiddenCode, ACodeIsNotTakenForTheStartOfALongerGoodsCode) {
+    const uint32_t start = card("AAA", 1);
+    card("XXX9990", 1);
+    db::WorkArea& w = area("stan_mag");
+    w.go_to(start);
+    ScreenShot missing;
+    keys()
+        .type("999")
+        .key(term::K_CTRL_W)
+        .type("T")
+        .action(missing.take())
+        .key(term::K_ENTER)
+        .key(term::K_ESC)
+        .type("T");
+    EXPECT_FALSE(goods::daj_ukrtow());
+    term::clear_keyboard();
+    EXPECT_NE(missing.text.find("Nie znaleziono towaru: XXX999 !"), std::string::npos)
+        << missing.text;
+    EXPECT_EQ(w.recno(), start);
+}
+
 }  // namespace
