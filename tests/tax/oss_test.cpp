@@ -130,6 +130,19 @@ TEST_F(Oss, RatesOfTheSuiteTableByIdentifierAndByData) {
     EXPECT_EQ(none.at(2).str(), "");
 }
 
+// A new rate takes the highest identifier plus one, whatever order the records were written in.
+TEST_F(Oss, ANewRateTakesTheHighestIdentifierPlusOne) {
+    for (int id : {5, 2})
+        add("oss_st", {{"id_stawki", Value(id, 3, 0)},
+                       {"kraj", Value("DE")},
+                       {"procent", Value(id, 6, 2)},
+                       {"rodzaj", Value("P")}});
+    Value d = Value::array({Value(0), Value("FR"), Value(20.0), Value("P"), Value("A"), Value("")});
+    tax::vat::os_daj_id(d, Value(true));
+    EXPECT_EQ(d.at(1).num(), 6);
+    EXPECT_EQ(tax::vat::os_dane_st(6).at(2).str(), "FR");
+}
+
 TEST_F(Oss, NoRateIsAddedWhileAnotherStationHoldsTheTable) {
     zel_test::StationHoldingTable other(area("oss_st").table().path());
     ASSERT_TRUE(other.locked());
