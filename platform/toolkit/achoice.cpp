@@ -15,7 +15,7 @@ namespace platform::tk {
 using namespace term;
 
 int achoice(int top, int left, int bottom, int right, const std::vector<std::string>& items,
-            const std::vector<bool>& selectable, const AchoiceUser& user, int initial) {
+            const std::vector<bool>& selectable, const AchoiceUser& user, int initial, bool idle) {
     const int n = static_cast<int>(items.size());
     const int visible = std::max(1, bottom - top + 1);
     const int width = std::max(1, right - left + 1);
@@ -62,6 +62,16 @@ int achoice(int top, int left, int bottom, int right, const std::vector<std::str
     };
     for (;;) {
         draw();
+        if (idle && user && nextkey() == 0) {
+            switch (user(kAcIdle, cur, cur - first)) {
+                case kAcAbort:
+                    return 0;
+                case kAcSelect:
+                    return cur;
+                default:
+                    break;
+            }
+        }
         int k = wait_key(draw);
         switch (k) {
             case K_UP:
