@@ -26,6 +26,16 @@ class Stockrep3HiddenCode : public StockTest {
                          {"magazyn", Value(1)},
                          {"kodpaskowy", Value(kod)}});
     }
+    // The rest of a code typed and looked up (Ctrl+W, yes), its not-found message taken and
+    // closed; the keys that follow are the caller's.
+    term::VirtualBackend& not_found(const char* typed, ScreenShot& message) {
+        return keys()
+            .type(typed)
+            .key(term::K_CTRL_W)
+            .type("T")
+            .action(message.take())
+            .key(term::K_ENTER);
+    }
 };
 
 TEST_F(Stockrep3HiddenCode, TheCodeNamesItsGoodsItem) {
@@ -58,15 +68,7 @@ TEST_F(Stockrep3HiddenCode, TheGoodsListFindsTheCardByIt) {
     const uint32_t start = w.recno();
     // A code nobody carries is reported and the field stays for correction; then the right one.
     ScreenShot missing;
-    keys()
-        .type("999")
-        .key(term::K_CTRL_W)
-        .type("T")
-        .action(missing.take())
-        .key(term::K_ENTER)
-        .type("123")
-        .key(term::K_CTRL_W)
-        .type("T");
+    not_found("999", missing).type("123").key(term::K_CTRL_W).type("T");
     EXPECT_TRUE(goods::daj_ukrtow());
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_NE(missing.text.find("Nie znaleziono towaru: XXX999 !"), std::string::npos)
@@ -99,14 +101,7 @@ TEST_F(Stockrep3HiddenCode, ACodeIsNotTakenForTheStartOfALongerGoodsCode) {
     db::WorkArea& w = area("stan_mag");
     w.go_to(start);
     ScreenShot missing;
-    keys()
-        .type("999")
-        .key(term::K_CTRL_W)
-        .type("T")
-        .action(missing.take())
-        .key(term::K_ENTER)
-        .key(term::K_ESC)
-        .type("T");
+    not_found("999", missing).key(term::K_ESC).type("T");
     EXPECT_FALSE(goods::daj_ukrtow());
     term::clear_keyboard();
     EXPECT_NE(missing.text.find("Nie znaleziono towaru: XXX999 !"), std::string::npos)
