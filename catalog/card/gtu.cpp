@@ -166,7 +166,7 @@ bool wybor_gtu(const Value& cMat, const Value& cNazwaMat, Value& cGTU) {
             }
             return tk::kAcContinue;
         },
-        static_cast<int>(wybor));
+        static_cast<int>(wybor), true);
     bool zwrot = false;
     if (result <= 0) {
         wybor = old_wybor;

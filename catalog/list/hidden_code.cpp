@@ -5,6 +5,7 @@
 #include "catalog/catalog.h"
 #include "goods/goods.h"
 #include "platform/core/strings.h"
+#include "platform/db/fields.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/current.h"
@@ -30,11 +31,9 @@ bool daj_ukrtow() {
     Value cUkryty(std::string(26, ' '));
     term::devpos(12, 24);
     term::devout("XXX", term::k_bold(Value(0), Value(38)));
-    int opcja = 1;
     for (;;) {
-        if (opcja == 1) tk::read_par(12, 27, cUkryty, Value(std::string(26, 'X')));
-        if (!tk::inc_opcje(opcja, 1, 3)) continue;
-        if (term::lastkey() == term::K_ESC) {
+        // The one field is left with Enter or Ctrl+W (the look-up follows) or with Esc.
+        if (!tk::read_one_field(12, 27, cUkryty, Value(std::string(26, 'X')), Value())) {
             if (tk::decyzja(true, Value("Chcesz wyjs`c` bez znalezienia towaru?"))) return false;
             continue;
         }
@@ -47,8 +46,12 @@ bool daj_ukrtow() {
         const int order = w.order_number();
         const uint32_t rec = w.recno();
         w.set_order(2);
+        // The whole code is sought, so that a code is never taken for the start of a longer one
+        // (nor one longer than a goods code for the goods code it begins with).
+        const int width = db::field_width(w, "material");
         const bool found =
-            w.seek(Value(text::_pl(suite::przeds() + suite::zaklad() + "11" + code)));
+            static_cast<int>(code.size()) <= width &&
+            w.seek(Value(text::_pl(suite::przeds() + suite::zaklad() + "11" + padr(code, width))));
         const uint32_t at = w.recno();
         w.set_order(order);
         if (found) {

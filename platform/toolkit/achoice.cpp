@@ -15,7 +15,7 @@ namespace platform::tk {
 using namespace term;
 
 int achoice(int top, int left, int bottom, int right, const std::vector<std::string>& items,
-            const std::vector<bool>& selectable, const AchoiceUser& user, int initial) {
+            const std::vector<bool>& selectable, const AchoiceUser& user, int initial, bool idle) {
     const int n = static_cast<int>(items.size());
     const int visible = std::max(1, bottom - top + 1);
     const int width = std::max(1, right - left + 1);
@@ -60,8 +60,23 @@ int achoice(int top, int left, int bottom, int right, const std::vector<std::str
         if (to < 1 || to > n) return;
         cur = to;
     };
+    // The key routine's answer in a mode: the list's result (0 when it is left, the current row
+    // when it is chosen), or -1 to go on.
+    auto ask = [&](int mode) {
+        switch (user(mode, cur, cur - first)) {
+            case kAcAbort:
+                return 0;
+            case kAcSelect:
+                return cur;
+            default:
+                return -1;
+        }
+    };
     for (;;) {
         draw();
+        if (idle && user && nextkey() == 0) {
+            if (const int r = ask(kAcIdle); r >= 0) return r;
+        }
         int k = wait_key(draw);
         switch (k) {
             case K_UP:
@@ -92,14 +107,7 @@ int achoice(int top, int left, int bottom, int right, const std::vector<std::str
             if (k == K_ENTER) return cur;
             continue;
         }
-        switch (user(kAcException, cur, cur - first)) {
-            case kAcAbort:
-                return 0;
-            case kAcSelect:
-                return cur;
-            default:
-                break;
-        }
+        if (const int r = ask(kAcException); r >= 0) return r;
     }
 }
 

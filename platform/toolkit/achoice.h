@@ -28,9 +28,11 @@ using AchoiceUser = std::function<int(int mode, int current, int line)>;
 // the console code page, shown as they are) are cut to the rectangle's width, in the standard
 // colour in force, the current one in the enhanced colour. Up, Down, PgUp, PgDn, Home, End,
 // Ctrl+PgUp and Ctrl+PgDn move; every other key goes to the key routine (or, without one, Enter
-// chooses and Esc leaves). Returns the chosen row, 0 when left.
+// chooses and Esc leaves). Returns the chosen row, 0 when left. With `idle`, the key routine is
+// also called in mode kAcIdle whenever the list waits for a key and none is typed ahead (at the
+// start and after each move), so that it can show what belongs to the current row.
 int achoice(int top, int left, int bottom, int right, const std::vector<std::string>& items,
-            const std::vector<bool>& selectable = {}, const AchoiceUser& user = {},
-            int initial = 1);
+            const std::vector<bool>& selectable = {}, const AchoiceUser& user = {}, int initial = 1,
+            bool idle = false);
 
 }  // namespace platform::tk

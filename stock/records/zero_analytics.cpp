@@ -96,8 +96,9 @@ bool kas_zerowe(std::string_view /*_mm*/, int /*_mg*/) {
     }
     db::_db_unlock(0);
     back.restore();
-    progress.close();
+    // Closed in the reverse order of their opening, each putting back what it covered.
     note.close();
+    progress.close();
     if (memvar::num("p_query") > 2) {
         const std::string n = std::to_string(ile_kas);
         if (stop)

@@ -10,6 +10,7 @@
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
+#include "platform/db/holds.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
@@ -126,22 +127,28 @@ Value& os_daj_id(Value& adane, const Value& ldodac) {
     Value saved;
     if (db::zap_obszar(saved, "oss_st", 3)) {
         db::WorkArea& w = *db::areas().find("oss_st");
-        if (w.seek(Value(kraj + str(procent, 6, 2) + rodzaj))) {
+        const Value key(kraj + str(procent, 6, 2) + rodzaj);
+        if (w.seek(key)) {
             id = db::field_num(w, "id_stawki");
-        } else if (ldodac.is_log() && ldodac.log() && db::_file_lock()) {
-            db::zap_obszar(saved, "oss_st", 1);
-            w.go_bottom();
-            const double next = w.eof() ? 1 : db::field_num(w, "id_stawki") + 1;
-            if (db::_appe_blan(false)) {
-                db::put_field(w, "id_stawki", Value(next, 3, 0));
-                db::put_field(w, "kraj", Value(kraj));
-                db::put_field(w, "procent", Value(procent, 6, 2));
-                db::put_field(w, "rodzaj", Value(rodzaj));
-                db::put_field(w, "symbol", Value(d[4].as_str()));
-                db::put_field(w, "uwagi", Value(d[5].as_str()));
-                id = next;
+        } else if (ldodac.is_log() && ldodac.log()) {
+            const db::FileLockHold lock;
+            // Another station may have added the rate between the look-up and the lock.
+            if (lock && w.seek(key)) {
+                id = db::field_num(w, "id_stawki");
+            } else if (lock) {
+                db::zap_obszar(saved, "oss_st", 1);
+                w.go_bottom();
+                const double next = w.eof() ? 1 : db::field_num(w, "id_stawki") + 1;
+                if (db::_appe_blan(false)) {
+                    db::put_field(w, "id_stawki", Value(next, 3, 0));
+                    db::put_field(w, "kraj", Value(kraj));
+                    db::put_field(w, "procent", Value(procent, 6, 2));
+                    db::put_field(w, "rodzaj", Value(rodzaj));
+                    db::put_field(w, "symbol", Value(d[4].as_str()));
+                    db::put_field(w, "uwagi", Value(d[5].as_str()));
+                    id = next;
+                }
             }
-            db::_db_unlock(0);
         }
         db::odtw_obszar(saved);
     }

@@ -81,6 +81,24 @@ TEST_F(ZeroAnalytics, AllGoodsOfTheBranch) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// The all-goods run's progress bar and note are gone when its closing message shows: nothing
+// of either stays on the screen around the message.
+TEST_F(ZeroAnalytics, TheClosingMessageStandsOnTheScreenTheRunFound) {
+    card("A", 1);
+    analytic("A", 1, 1, 0);
+    analytic("A", 1, 2, 3);
+    set("p_query", Value(3));
+    const std::string before = term::screen_text();
+    ScreenShot closing;
+    keys().key(term::K_RIGHT).key(term::K_ENTER).action(closing.take()).key(term::K_ENTER);
+    EXPECT_TRUE(stock::kas_zerowe("A", 1));
+    EXPECT_NE(closing.text.find("Liczba pozycji usuniętych : 1 !"), std::string::npos);
+    EXPECT_EQ(before.find("░"), std::string::npos);
+    EXPECT_EQ(closing.text.find("░"), std::string::npos) << closing.text;
+    EXPECT_EQ(closing.text.find("usuwanie zerowych rekordów"), std::string::npos) << closing.text;
+    EXPECT_EQ(term::screen_text(), before);
+}
+
 TEST_F(ZeroAnalytics, CancelledOrQuietRuns) {
     const uint32_t k = card("Q", 1);
     analytic("Q", 1, 1, 0);

@@ -15,10 +15,13 @@
 
 namespace zel_test {
 
-// `take` runs in the other station (a fork of the test) and says whether it took what it holds.
+// `take` runs in the other station (a fork of the test) and says whether it took what it holds;
+// `then`, when given, runs there when the test lets the station go, before it leaves (what the
+// station writes while it still holds what it took).
 class StationHolding {
   public:
-    explicit StationHolding(const std::function<bool()>& take) {
+    explicit StationHolding(const std::function<bool()>& take,
+                            const std::function<void()>& then = {}) {
         int up[2], down[2];
         if (pipe(up) != 0 || pipe(down) != 0) return;
         pid_ = fork();
@@ -31,6 +34,13 @@ class StationHolding {
             } catch (...) {
             }
             if (write(up[1], &c, 1) != 1 || read(down[0], &c, 1) < 0) _exit(1);
+            if (then) {
+                try {
+                    then();
+                } catch (...) {
+                    _exit(1);
+                }
+            }
             _exit(0);
         }
         close(up[1]);

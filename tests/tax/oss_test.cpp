@@ -1,8 +1,10 @@
 // One-stop-shop services: the country of a document, the check of its customer with the
 // messages, the header label, the OSS rate of an item under edit and the rates of OSS_ST.
+#include <chrono>
 #include <string>
 
 #include "documents/vat_oss.h"
+#include "platform/db/locks.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "tax/tax.h"
@@ -128,6 +130,19 @@ TEST_F(Oss, RatesOfTheSuiteTableByIdentifierAndByData) {
     EXPECT_EQ(none.at(2).str(), "");
 }
 
+// A new rate takes the highest identifier plus one, whatever order the records were written in.
+TEST_F(Oss, ANewRateTakesTheHighestIdentifierPlusOne) {
+    for (int id : {5, 2})
+        add("oss_st", {{"id_stawki", Value(id, 3, 0)},
+                       {"kraj", Value("DE")},
+                       {"procent", Value(id, 6, 2)},
+                       {"rodzaj", Value("P")}});
+    Value d = Value::array({Value(0), Value("FR"), Value(20.0), Value("P"), Value("A"), Value("")});
+    tax::vat::os_daj_id(d, Value(true));
+    EXPECT_EQ(d.at(1).num(), 6);
+    EXPECT_EQ(tax::vat::os_dane_st(6).at(2).str(), "FR");
+}
+
 TEST_F(Oss, NoRateIsAddedWhileAnotherStationHoldsTheTable) {
     zel_test::StationHoldingTable other(area("oss_st").table().path());
     ASSERT_TRUE(other.locked());
@@ -135,6 +150,47 @@ TEST_F(Oss, NoRateIsAddedWhileAnotherStationHoldsTheTable) {
     tax::vat::os_daj_id(d, Value(true));
     EXPECT_EQ(d.at(1).num(), -1);
     EXPECT_EQ(area("oss_st").table().record_count(), 0u);
+}
+
+// Another station holds OSS_ST while this one looks the rate up and waits for the lock; it adds
+// the same rate before it lets the table go. The rate is then found under the lock, not added
+// a second time under a new identifier.
+TEST_F(Oss, ARateAddedByAnotherStationWhileTheLockIsAwaitedIsNotAddedTwice) {
+    zel_test::StationHolding other(
+        [] {
+            db::areas().close_all();
+            return db::_open_set("OSS_ST", "S") && db::areas().find("oss_st")->table().lock_file();
+        },
+        [] {
+            db::WorkArea& w = *db::areas().find("oss_st");
+            db::areas().select_area(w.number());
+            if (!db::_appe_blan(false)) return;
+            db::put_field(w, "id_stawki", Value(1, 3, 0));
+            db::put_field(w, "kraj", Value("AT"));
+            db::put_field(w, "procent", Value(20.0, 6, 2));
+            db::put_field(w, "rodzaj", Value("P"));
+            db::areas().close_all();
+        });
+    ASSERT_TRUE(other.held());
+    const db::LockPolicy before = db::lock_policy();
+    struct PolicyBack {
+        db::LockPolicy p;
+        ~PolicyBack() { db::set_lock_policy(p); }
+    } policy_back{before};
+    db::LockPolicy p = before;
+    p.wait = std::chrono::milliseconds(30);
+    int busy = 0;
+    p.on_busy = [&](const db::BusyLock&) {
+        ++busy;
+        other.release();  // the other station adds its rate and leaves
+        return busy == 1;
+    };
+    db::set_lock_policy(p);
+    Value d = Value::array({Value(0), Value("AT"), Value(20.0), Value("P"), Value("A"), Value("")});
+    tax::vat::os_daj_id(d, Value(true));
+    EXPECT_EQ(busy, 1);
+    EXPECT_EQ(d.at(1).num(), 1);
+    EXPECT_EQ(area("oss_st").table().record_count(), 1u);
 }
 
 TEST_F(Oss, ItemRateChosenFromTheCountrysRatesReworksTheItemAndTheSummary) {

@@ -30,6 +30,30 @@ TEST_F(Gtu, MarkOfACard) {
     }
 }
 
+// The description below the list is the one of the highlighted mark: the stored mark's on
+// opening, the next one's after a move, "no mark" on the first row.
+TEST_F(Gtu, TheDescriptionFollowsTheHighlightedMark) {
+    const uint32_t k = card("M", 1, 0, 0, {{"oz_tow_gtu", Value("05")}});
+    stock_testing::ScreenShot opened, moved, first;
+    keys()
+        .action(opened.take())
+        .key(term::K_DOWN)
+        .action(moved.take())
+        .key(term::K_HOME)
+        .action(first.take())
+        .key(term::K_ESC);
+    stan().go_to(k);
+    EXPECT_FALSE(goods::oz_tow_gtu());
+    const auto shown = [](const stock_testing::ScreenShot& s, const char* text) {
+        return s.text.find(text) != std::string::npos;
+    };
+    EXPECT_TRUE(shown(opened, "załącznika nr 15 do usta-")) << opened.text;
+    EXPECT_TRUE(shown(moved, "Urządzenia elektroniczne oraz części")) << moved.text;
+    EXPECT_FALSE(shown(moved, "załącznika nr 15 do usta-")) << moved.text;
+    EXPECT_TRUE(shown(first, "Brak oznaczenia")) << first.text;
+    EXPECT_EQ(text(k, "oz_tow_gtu"), "05");
+}
+
 TEST_F(Gtu, DocumentList) {
     card("A", 1, 0, 0, {{"oz_tow_gtu", Value("06")}});
     card("B", 1, 0, 0, {{"oz_tow_gtu", Value("01")}});

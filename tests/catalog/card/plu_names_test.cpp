@@ -132,6 +132,8 @@ TEST_F(PluNames, NamesFromGoodsNames) {
         {"first", {}, false, "", "MLEKO:000"},
         {"next", {"MLEKO:000", "MLEKO:001"}, false, "", "MLEKO:002"},
         {"after 999", {"MLEKO:999"}, false, "", "MLEKO:99A"},
+        {"letters after digits", {"MLEKO:99A", "MLEKO:999"}, false, "", "MLEKO:99B"},
+        {"carried into the middle", {"MLEKO:9A0", "MLEKO:99Z"}, false, "", "MLEKO:9A1"},
         {"other length", {"MLEKO:0001"}, false, "", "MLEKO:000"},
         {"edit keeps", {"MLEKO:004"}, true, "MLEKO:004", "MLEKO:004"},
         {"edit renamed", {"MLEKO:004"}, true, "SER:003", "MLEKO:005"},
@@ -151,6 +153,26 @@ TEST_F(PluNames, NamesFromGoodsNames) {
     // An empty goods name gives the card's name back.
     stan().go_to(at);
     EXPECT_EQ(goods::fisk_name("", 0, false, Value(), Value(), 1), text(at, "nazwa_fis"));
+}
+
+// The counter runs per warehouse when PLU numbers are unique per warehouse, across the branch
+// otherwise; a packaging item's base is cut to the packaging maximum, other goods' to theirs.
+TEST_F(PluNames, NameCounterScopeAndTheMaximumOfTheType) {
+    for (bool per_wh : {false, true}) {
+        SCOPED_TRACE(per_wh);
+        set("p_unik_plu", Value(per_wh));
+        delete_where("stan_mag", [](platform::db::WorkArea&) { return true; });
+        with_plu("A", 2, 0, "t", "MLEKO:003");
+        const uint32_t at = with_plu("B", 1, 0, "t", "");
+        stan().go_to(at);
+        EXPECT_EQ(goods::fisk_name("mleko", 0, false, Value(), Value(), 1),
+                  platform::padr(per_wh ? "MLEKO:000" : "MLEKO:004", 40));
+    }
+    const std::string name = "mlekoczekoladowe";
+    EXPECT_EQ(goods::fisk_name(name, 0, false, Value(1), Value(8), 1, Value("o"), Value(5)),
+              platform::padr("MLEKO:000", 40));
+    EXPECT_EQ(goods::fisk_name(name, 0, false, Value(1), Value(8), 1, Value("t"), Value(5)),
+              platform::padr("MLEKOCZE:000", 40));
 }
 
 }  // namespace

@@ -50,9 +50,14 @@ TEST_F(PriceChecks, EveryCardOfTheBranchRecomputed) {
     card_mode(true);
     const uint32_t a = card("A", 1, 10, 0, {{"mar_cmin", Value(150)}});
     const uint32_t b = card("B", 2, 20, 0, {{"mar_cmin", Value(0)}, {"csp_min", Value(7)}});
+    // Gross sale prices: 100.00 + 23 % = 123.00, times 110 % = 135.30.
+    const uint32_t c =
+        card("C", 1, 100, 0,
+             {{"mar_cmin", Value(110)}, {"czy_brut", Value(true)}, {"vat_symbol", Value("S")}});
     EXPECT_TRUE(goods::oblcminall());
     EXPECT_EQ(num(a, "csp_min"), 15);
     EXPECT_EQ(num(b, "csp_min"), 0);
+    EXPECT_NEAR(num(c, "csp_min"), 135.30, 1e-9);
 }
 
 TEST_F(PriceChecks, NoCardsInTheBranch) {

@@ -175,6 +175,19 @@ TEST_F(GoodsParts, ClassificationWindowWritesTheOtherCodeUnderItsLock) {
     term::clear_keyboard();
 }
 
+// Under SWW classification the window edits the PKWiU code: it is written there, the SWW code
+// stays, and the parameter is false again afterwards.
+TEST_F(GoodsParts, UnderSwwClassificationTheWindowWritesThePkwiuCode) {
+    const uint32_t r = card("PKW", 1, 0, 0, {{"sww", Value("11.22")}});
+    set("sp_pkwiu", Value(false));
+    area("stan_mag").go_to(r);
+    keys().type("10.11.12").key(term::K_ENTER);
+    EXPECT_TRUE(goods::pokazsww());
+    EXPECT_EQ(platform::rtrim(text(r, "pkwiu")), "10.11.12");
+    EXPECT_EQ(platform::rtrim(text(r, "sww")), "11.22");
+    EXPECT_FALSE(memvar::log("sp_pkwiu"));
+}
+
 // ---- The filter --------------------------------------------------------------------------
 
 class Filter : public GoodsListTest {

@@ -67,6 +67,27 @@ TEST_F(Achoice, TheKeyRoutineDecides) {
     EXPECT_EQ(achoice(5, 4, 8, 30, rows, {}, user), 0);
 }
 
+// Asked for, the key routine also hears of each wait with no key typed ahead, on the row then
+// current; a key typed ahead is read first. Its answer there can choose the row.
+TEST_F(Achoice, IdleCallsWhenAskedOnTheCurrentRow) {
+    std::vector<int> idle;
+    const AchoiceUser user = [&](int mode, int cur, int) {
+        if (mode == kAcIdle) {
+            idle.push_back(cur);
+            return cur == 4 ? kAcSelect : kAcContinue;
+        }
+        return lastkey() == K_ESC ? kAcAbort : kAcContinue;
+    };
+    vb_->action([] {}).key(K_DOWN).action([] {}).keys({K_DOWN, K_DOWN}).action([] {});
+    EXPECT_EQ(achoice(5, 4, 9, 30, rows, {}, user, 1, true), 4);
+    EXPECT_EQ(idle, (std::vector<int>{1, 2, 4}));
+    idle.clear();
+    vb_->action([] {}).key(K_DOWN).action([] {}).key(K_ESC);
+    EXPECT_EQ(achoice(5, 4, 9, 30, rows, {}, user), 0);  // not asked for: keys only
+    EXPECT_TRUE(idle.empty());
+    EXPECT_EQ(vb_->pending(), 0u);
+}
+
 TEST_F(Achoice, RowsThatCannotBeChosenAreStepped) {
     const std::vector<bool> can{false, true, false, true, true};
     vb_->keys({K_ENTER});

@@ -26,6 +26,16 @@ class Stockrep3HiddenCode : public StockTest {
                          {"magazyn", Value(1)},
                          {"kodpaskowy", Value(kod)}});
     }
+    // The rest of a code typed and looked up (Ctrl+W, yes), its not-found message taken and
+    // closed; the keys that follow are the caller's.
+    term::VirtualBackend& not_found(const char* typed, ScreenShot& message) {
+        return keys()
+            .type(typed)
+            .key(term::K_CTRL_W)
+            .type("T")
+            .action(message.take())
+            .key(term::K_ENTER);
+    }
 };
 
 TEST_F(Stockrep3HiddenCode, TheCodeNamesItsGoodsItem) {
@@ -58,15 +68,7 @@ TEST_F(Stockrep3HiddenCode, TheGoodsListFindsTheCardByIt) {
     const uint32_t start = w.recno();
     // A code nobody carries is reported and the field stays for correction; then the right one.
     ScreenShot missing;
-    keys()
-        .type("999")
-        .key(term::K_CTRL_W)
-        .type("T")
-        .action(missing.take())
-        .key(term::K_ENTER)
-        .type("123")
-        .key(term::K_CTRL_W)
-        .type("T");
+    not_found("999", missing).type("123").key(term::K_CTRL_W).type("T");
     EXPECT_TRUE(goods::daj_ukrtow());
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_NE(missing.text.find("Nie znaleziono towaru: XXX999 !"), std::string::npos)
@@ -74,6 +76,37 @@ TEST_F(Stockrep3HiddenCode, TheGoodsListFindsTheCardByIt) {
     EXPECT_EQ(w.recno(), hid);
     EXPECT_EQ(w.order_number(), 3);
     EXPECT_NE(w.recno(), start);
+}
+
+// Enter leaves the one field as Ctrl+W does: with nothing typed the library is asked for "XXX"
+// alone, and the question names the goods code it gives.
+TEST_F(Stockrep3HiddenCode, EnterLeavesTheFieldForTheLookUp) {
+    card("AAA", 1);
+    const uint32_t hid = card("HID", 1);
+    code("HID", "XXX");
+    ScreenShot asked;
+    // Should Enter only go back into the field, Esc and yes end the search without a card.
+    keys().key(term::K_ENTER).action(asked.take()).type("T").key(term::K_ESC).type("T");
+    EXPECT_TRUE(goods::daj_ukrtow());
+    term::clear_keyboard();
+    EXPECT_NE(asked.text.find("towatu: HID"), std::string::npos) << asked.text;
+    EXPECT_EQ(area("stan_mag").recno(), hid);
+}
+
+// A hidden code that no goods item carries comes back as typed; a goods card whose code only
+// begins with it is not the one sought.
+TEST_F(Stockrep3HiddenCode, ACodeIsNotTakenForTheStartOfALongerGoodsCode) {
+    const uint32_t start = card("AAA", 1);
+    card("XXX9990", 1);
+    db::WorkArea& w = area("stan_mag");
+    w.go_to(start);
+    ScreenShot missing;
+    not_found("999", missing).key(term::K_ESC).type("T");
+    EXPECT_FALSE(goods::daj_ukrtow());
+    term::clear_keyboard();
+    EXPECT_NE(missing.text.find("Nie znaleziono towaru: XXX999 !"), std::string::npos)
+        << missing.text;
+    EXPECT_EQ(w.recno(), start);
 }
 
 }  // namespace
