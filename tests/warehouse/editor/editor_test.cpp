@@ -511,6 +511,53 @@ TEST_F(PurchaseEditor, CtrlWOnADocumentWithoutItemsSaysSoAndStays) {
         << shot.text;
 }
 
+// A purchase order of the supplier (4 of TOWAR1 at 2.50) copied into a purchase with Alt+F7: its
+// items come in once, the list of copied documents names it as the save reads that list (a "?"
+// before each reference), and picking the same order again is refused.
+TEST_F(PurchaseEditor, AnOrderCopiedIntoAPurchaseIsListedForTheSaveAndNotTakenTwice) {
+    set("sp_cz_kres", Value(4));  // the scanner is on: the first item is not opened by itself
+    const uint32_t order = header(7, "Zz ", "ZZ 1/2024");
+    change("naglowek", order,
+           {{"kontrahent", Value("     1")},
+            {"status", Value(5, 1, 0)},
+            {"data_dok", Value(platform::today())}});
+    const uint32_t line = item(7, 1, "TOWAR1", 4, 4, 2.5, "S");
+    change("pozycje", line, {{"wartosc_p", Value(10.0, 15, 2)}});
+    header_keys();
+    std::vector<EditorTest::Row> seen;
+    std::string s_doki;
+    ScreenShot refused;
+    auto pick = [&] {
+        keys()
+            .key(-36)       // Alt+F7: the orders of the supplier
+            .key(K_ENTER)   // the kind "Zz "
+            .key(K_CTRL_W)  // the period: this month
+            .key(K_ENTER);  // the order
+    };
+    pick();
+    keys().action([&] {
+        seen = rows();
+        s_doki = memvar::text("s_doki");
+    });
+    pick();
+    keys()
+        .action(refused.take())
+        .key(K_ENTER)  // the message closed; still in the list
+        .key(K_ESC)    // the list
+        .key(K_ESC)    // the kind menu
+        .key(K_ESC)    // the document abandoned
+        .key(K_ENTER);
+    EXPECT_FALSE(run("4"));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].material, "TOWAR1");
+    EXPECT_DOUBLE_EQ(seen[0].ilosc, 4);
+    EXPECT_DOUBLE_EQ(seen[0].cena, 2.5);
+    EXPECT_DOUBLE_EQ(seen[0].wartosc_p, 10);
+    EXPECT_EQ(s_doki, "?     7");
+    EXPECT_NE(refused.text.find("Dokument \"Zz  ZZ 1/2024"), std::string::npos) << refused.text;
+    EXPECT_NE(refused.text.find("już wybrany !"), std::string::npos) << refused.text;
+}
+
 // On a screen of 112 columns or more the purchase header stands two columns further left, but
 // the document's number fields stay where they are.
 TEST_F(PurchaseEditor, AWideScreenHasTheHeaderTwoColumnsFurtherLeft) {
