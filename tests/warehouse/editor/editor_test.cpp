@@ -558,6 +558,41 @@ TEST_F(PurchaseEditor, AnOrderCopiedIntoAPurchaseIsListedForTheSaveAndNotTakenTw
     EXPECT_NE(refused.text.find("już wybrany !"), std::string::npos) << refused.text;
 }
 
+// The purchase saved with the order copied into it marks the order realised (status 6, paid on
+// the purchase's date) and names the purchase in the order's description.
+TEST_F(PurchaseEditor, APurchaseSavedFromAnOrderMarksTheOrderRealised) {
+    set("sp_cz_kres", Value(4));
+    const uint32_t order = header(7, "Zz ", "ZZ 1/2024");
+    change("naglowek", order,
+           {{"kontrahent", Value("     1")},
+            {"status", Value(5, 1, 0)},
+            {"data_dok", Value(platform::today())}});
+    const uint32_t line = item(7, 1, "TOWAR1", 4, 4, 2.5, "S");
+    change("pozycje", line, {{"wartosc_p", Value(10.0, 15, 2)}});
+    header_keys();
+    keys()
+        .key(-36)       // Alt+F7: the orders of the supplier
+        .key(K_ENTER)   // the kind "Zz "
+        .key(K_CTRL_W)  // the period: this month
+        .key(K_ENTER)   // the order
+        .key(K_CTRL_W)  // save
+        .key(K_ENTER)   // "Brak formatów wydruku dokumentów !"
+        .key(K_CTRL_W)  // the document's JPK marks accepted
+        .key(K_ENTER)   // one copy
+        .key(K_ESC)     // no device: not printed
+        .key(K_ENTER)   // the posting's message
+        .key(K_CTRL_W)  // the settlement's data
+        .key('N')       // no payment now
+        .key('N');      // no further document
+    EXPECT_TRUE(run("4"));
+    db::WorkArea& n = area("naglowek");
+    n.go_to(order);
+    EXPECT_EQ(db::field_num(n, "status"), 6);
+    EXPECT_EQ(db::field_value(n, "data_wpl").date(), make_date(2024, 3, 1));
+    EXPECT_NE(db::field_text(n, "opis").find("Pz  PZ 1/03/2024"), std::string::npos)
+        << db::field_text(n, "opis");
+}
+
 // On a screen of 112 columns or more the purchase header stands two columns further left, but
 // the document's number fields stay where they are.
 TEST_F(PurchaseEditor, AWideScreenHasTheHeaderTwoColumnsFurtherLeft) {
