@@ -173,7 +173,8 @@ bool ok_daty(bool blokowac, bool nowy, const std::string& zazn, const TaskDates&
     if (klasa == 1) {
         ok = first_plan(okres, e.pocz, e.konc, e.plan, blokowac);
     } else if (klasa == 3) {
-        ok = next_plan(okres, stored.plan, stored.term, e.konc, e.plan, blokowac);
+        ok = next_plan(okres, stored.plan, behind_term(stored.plan, stored.term), e.konc, e.plan,
+                       blokowac);
         lower = Date{stored.plan.jd + 1};
     } else if (klasa == 0) {
         e.plan = stored.plan;

@@ -179,6 +179,31 @@ TEST_F(SerialTaskRun, ATaskWithoutATermIsLoggedAndIssuesNothing) {
                              "Zapis stanu wykonania | Niepopawny zapis stanu wykonania"}));
 }
 
+// A monthly task on the 31st of working days, moved to the previous working day: the term of
+// January is Friday 29.01.2027 for the planned Sunday 31.01. Run on its term it moves on to
+// February (planned Sunday 28.02.2027, term Friday 26.02.2027), never to Monday 01.02 for the
+// January it has just issued.
+TEST_F(SerialTaskRun, AMonthRunBeforeItsPlannedDayIsNotDueAgainAfterIt) {
+    const std::string odn = model();
+    task(odn, "M  131RP", platform::make_date(2027, 1, 31));
+    db::WorkArea& f = area("fakt_ser");
+    {
+        db::AreaGuard g(f.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(f, "d_term", Value(platform::make_date(2027, 1, 29)));
+        f.table().flush_record();
+        db::_db_unlock(1);
+    }
+    const size_t headers = live_headers();
+    double marked = 0;
+    EXPECT_TRUE(documents::jedno_zadanie(2, marked, false));
+    EXPECT_EQ(live_headers(), headers + 1);
+    EXPECT_NE(db::field_text(f, "odn_biez"), odn);
+    EXPECT_EQ(platform::dtoc(db::field_value(f, "d_plan").date()), "28.02.2027");
+    EXPECT_EQ(platform::dtoc(db::field_value(f, "d_term").date()), "26.02.2027");
+    EXPECT_EQ(db::field_text(f, "zazn"), " ");
+}
+
 // The next term of a task after the end of its period: the task is marked "2", its dates stay.
 TEST_F(SerialTaskRun, ATaskPastItsEndIsMarkedWithoutATerm) {
     const std::string odn = model();
@@ -675,6 +700,16 @@ TEST_F(SerialRegister, TheEditedTermsFollowWhatChanged) {
         EXPECT_EQ(e.plan, plan);
         EXPECT_EQ(e.term, plan);
     }
+    // A task left without a term after its last month, planned Sunday 31.01.2027 and run on
+    // Friday 29.01 by the previous-day rule, given a later end: planned after that month, on
+    // Sunday 28.02, its term Friday 26.02.
+    const documents::TaskDates last{make_date(2027, 1, 1), make_date(2027, 1, 31),
+                                    make_date(2027, 1, 31), make_date(2027, 1, 29)};
+    e = last;
+    e.konc = make_date(2027, 12, 31);
+    EXPECT_TRUE(documents::ok_daty(true, false, "2", last, e, "M  131RP", "M  131RP"));
+    EXPECT_EQ(e.plan, make_date(2027, 2, 28));
+    EXPECT_EQ(e.term, make_date(2027, 2, 26));
 }
 
 }  // namespace
