@@ -448,6 +448,16 @@ TEST_F(SerialTaskRun, RemovingThePrintMarksReportsADueTaskFreed) {
     EXPECT_TRUE(changed);
     EXPECT_EQ(marks(), (std::vector<std::string>{"3: "}));
     EXPECT_EQ(keys().pending(), 0u);
+    // The mark of a task not due yet alone: removed, and no due task is freed (the entries
+    // removed above passed over, as at the program's start).
+    const bool deleted_before = db::set_deleted(true);
+    queue({{2, "3"}});
+    keys().type("T").key(platform::term::K_ENTER);
+    EXPECT_TRUE(documents::del_ser_dr(false, changed));
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(marks(), (std::vector<std::string>{"3: "}));
+    EXPECT_EQ(keys().pending(), 0u);
+    db::set_deleted(deleted_before);
 }
 
 }  // namespace
@@ -726,6 +736,7 @@ TEST_F(SerialRegister, TheCollectiveRunTakesTheMarkedDueTasksOnce) {
     task(odn, okres, platform::today());                         // record 1: runs
     task("     1", okres, platform::today());                    // record 2: taken out with +
     task(odn, okres, platform::Date{platform::today().jd + 1});  // record 3: not due yet
+    task(odn, okres, platform::today(), "1");  // record 4: its term worked out first, then runs
     const size_t headers = live_headers();
     // In order of term: record 1 first, then 2. Down to the second, +, Ctrl+Enter, yes, the
     // report, the end.
@@ -735,7 +746,7 @@ TEST_F(SerialRegister, TheCollectiveRunTakesTheMarkedDueTasksOnce) {
             K_ESC});
     EXPECT_TRUE(documents::ser_doki());
     EXPECT_EQ(keys().pending(), 0u);
-    EXPECT_EQ(live_headers(), headers + 1);
+    EXPECT_EQ(live_headers(), headers + 2);
     ASSERT_TRUE(db::_open_set("FAKT_SER", ""));
     db::WorkArea& f = area("fakt_ser");
     f.go_to(1);
@@ -745,6 +756,9 @@ TEST_F(SerialRegister, TheCollectiveRunTakesTheMarkedDueTasksOnce) {
     EXPECT_EQ(db::field_value(f, "d_term").date(), platform::today());
     f.go_to(3);
     EXPECT_EQ(db::field_text(f, "odn_biez"), odn);
+    f.go_to(4);
+    EXPECT_NE(db::field_text(f, "odn_biez"), odn);
+    EXPECT_EQ(db::field_text(f, "zazn"), " ");
     bool report = false;
     for (const std::string& s : *screens_)
         report = report || s.find("Raport z wykonania zadań") != std::string::npos;
