@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -151,8 +152,17 @@ TEST_F(SerialTaskRun, AMonthlyTaskIssuesOneInvoiceAndMovesToItsNextTerm) {
     EXPECT_EQ(platform::dtoc(db::field_value(f, "d_plan").date()), "15.06.2024");
     EXPECT_EQ(platform::dtoc(db::field_value(f, "d_term").date()), "15.06.2024");
     EXPECT_EQ(db::field_text(f, "zazn"), " ");
-    // Not printed in the run: the task is marked as waiting for its print.
+    // Not printed in the run: the task is marked as waiting for its print, selected ("3").
     EXPECT_EQ(marked, 1);
+    db::WorkArea& t = area("tym_ser");
+    std::vector<std::string> entries;
+    for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
+        t.go_to(r);
+        if (!t.table().deleted())
+            entries.push_back(platform::alltrim(platform::str(db::field_num(t, "nr_rek"), 7)) +
+                              ":" + db::field_text(t, "zazn"));
+    }
+    EXPECT_EQ(entries, std::vector<std::string>{std::to_string(f.recno()) + ":3"});
     const std::vector<std::string> log = run_log();
     ASSERT_EQ(log.size(), 2u) << ::testing::PrintToString(log);
     EXPECT_EQ(log[0], "Abonament miesieczny | Ok");
@@ -768,6 +778,32 @@ TEST_F(SerialRegister, TheCollectiveRunTakesTheMarkedDueTasksOnce) {
 }  // namespace
 
 namespace {
+
+// A run of the marked tasks leaves its document waiting for the print, marked in the list; +
+// deselects it (no mark) and + again selects it.
+TEST_F(SerialRegister, PlusDeselectsADocumentWaitingForItsPrintAndSelectsItAgain) {
+    const std::string odn = model();
+    int y = 0, m = 0, d = 0;
+    platform::split_date(platform::today(), y, m, d);
+    task(odn, "M  1" + platform::str(d, 2) + "WN", platform::today());
+    mv::assign("sp_kopii", Value(0));
+    // Ctrl+Enter, yes, the copies window, the report; then +, back up, + and the end.
+    script({platform::term::K_CTRL_ENTER, K_ENTER, K_ESC, K_ESC, '+', platform::term::K_UP, '+',
+            K_ESC});
+    EXPECT_TRUE(documents::ser_doki());
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_EQ(screens_->size(), 8u);
+    auto mark = [](const std::string& screen) {
+        std::istringstream in(screen);
+        for (std::string line; std::getline(in, line);)
+            if (line.find("Abonament miesieczny") != std::string::npos)
+                return line.substr(line.find("\u2502") + 3, 2);
+        return std::string("no row");
+    };
+    EXPECT_EQ(mark((*screens_)[4]), "* ") << (*screens_)[4];
+    EXPECT_EQ(mark((*screens_)[6]), "  ") << (*screens_)[6];
+    EXPECT_EQ(mark((*screens_)[7]), "* ") << (*screens_)[7];
+}
 
 // With coloured rows Ctrl+K explains the colours and marks; without them it does nothing.
 TEST_F(SerialRegister, CtrlKExplainsTheColoursOnlyWhenRowsAreColoured) {
