@@ -175,6 +175,21 @@ class PurchaseEditor : public EditorTest {
             .key(K_ENTER)   // supplier's number
             .key(K_ENTER);  // KSeF number
     }
+    // An own order of DOSTAWCA dated today, not realised, for 4 of TOWAR1 at 2.50 (10.00), and
+    // the keys of a new purchase's header up to its first item (the scanner on, so that the
+    // first item is not opened by itself); the order's header record.
+    uint32_t supplier_order() {
+        set("sp_cz_kres", Value(4));
+        const uint32_t order = header(7, "Zz ", "ZZ 1/2024");
+        change("naglowek", order,
+               {{"kontrahent", Value("     1")},
+                {"status", Value(5, 1, 0)},
+                {"data_dok", Value(platform::today())}});
+        const uint32_t line = item(7, 1, "TOWAR1", 4, 4, 2.5, "S");
+        change("pozycje", line, {{"wartosc_p", Value(10.0, 15, 2)}});
+        header_keys();
+        return order;
+    }
 };
 
 TEST_F(PurchaseEditor, APurchaseItemIsValuedWithItsVatAndTheSaveIsAskedForAtCtrlW) {
@@ -515,15 +530,7 @@ TEST_F(PurchaseEditor, CtrlWOnADocumentWithoutItemsSaysSoAndStays) {
 // items come in once, the list of copied documents names it as the save reads that list (a "?"
 // before each reference), and picking the same order again is refused.
 TEST_F(PurchaseEditor, AnOrderCopiedIntoAPurchaseIsListedForTheSaveAndNotTakenTwice) {
-    set("sp_cz_kres", Value(4));  // the scanner is on: the first item is not opened by itself
-    const uint32_t order = header(7, "Zz ", "ZZ 1/2024");
-    change("naglowek", order,
-           {{"kontrahent", Value("     1")},
-            {"status", Value(5, 1, 0)},
-            {"data_dok", Value(platform::today())}});
-    const uint32_t line = item(7, 1, "TOWAR1", 4, 4, 2.5, "S");
-    change("pozycje", line, {{"wartosc_p", Value(10.0, 15, 2)}});
-    header_keys();
+    supplier_order();
     std::vector<EditorTest::Row> seen;
     std::string s_doki;
     ScreenShot refused;
@@ -561,15 +568,7 @@ TEST_F(PurchaseEditor, AnOrderCopiedIntoAPurchaseIsListedForTheSaveAndNotTakenTw
 // The purchase saved with the order copied into it marks the order realised (status 6, paid on
 // the purchase's date) and names the purchase in the order's description.
 TEST_F(PurchaseEditor, APurchaseSavedFromAnOrderMarksTheOrderRealised) {
-    set("sp_cz_kres", Value(4));
-    const uint32_t order = header(7, "Zz ", "ZZ 1/2024");
-    change("naglowek", order,
-           {{"kontrahent", Value("     1")},
-            {"status", Value(5, 1, 0)},
-            {"data_dok", Value(platform::today())}});
-    const uint32_t line = item(7, 1, "TOWAR1", 4, 4, 2.5, "S");
-    change("pozycje", line, {{"wartosc_p", Value(10.0, 15, 2)}});
-    header_keys();
+    const uint32_t order = supplier_order();
     keys()
         .key(-36)       // Alt+F7: the orders of the supplier
         .key(K_ENTER)   // the kind "Zz "
