@@ -628,6 +628,47 @@ TEST_F(SerialRegister, AnEmptyRegisterAddsATaskOfTheChosenDocument) {
         << (*screens_)[1];
 }
 
+// The same base document made a task at another station while this one's form was open: the
+// save is refused with the message of a document already serial, and the register keeps one
+// task of it.
+TEST_F(SerialRegister, ATaskMadeElsewhereWhileTheFormIsOpenIsNotMadeTwice) {
+    const std::string odn = model();
+    platform::Seam<std::string()>::StandIn chosen(documents::choose_base_document,
+                                                  [odn] { return odn; });
+    std::string refused;
+    keys()
+        .key(K_ENTER)  // yes to adding
+        .action([&] {
+            db::WorkArea& f = area("fakt_ser");
+            db::AreaGuard g(f.number());
+            const uint32_t at = f.recno();
+            ASSERT_TRUE(db::_appe_blan());
+            db::put_field(f, "zaklad", Value("1"));
+            db::put_field(f, "zadanie", Value("Zadanie innego stanowiska"));
+            db::put_field(f, "odn_baz", Value(odn));
+            db::put_field(f, "odn_biez", Value(odn));
+            f.table().flush_record();
+            db::_db_unlock(1);
+            if (at) f.go_to(at);
+        })
+        .key(K_CTRL_W)  // the form saved as it stands
+        .action([&] { refused = platform::term::screen_text(); })
+        .key(K_ENTER)  // the message
+        .key(K_ESC);
+    EXPECT_TRUE(documents::ser_doki());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(refused.find("jest już zdefiniowany jako seryjny"), std::string::npos) << refused;
+    ASSERT_TRUE(db::_open_set("FAKT_SER", ""));
+    db::WorkArea& f = area("fakt_ser");
+    size_t tasks = 0;
+    for (uint32_t r = 1; r <= f.table().record_count(); ++r) {
+        f.go_to(r);
+        tasks += !f.table().deleted() && db::field_text(f, "odn_baz") == odn;
+    }
+    EXPECT_EQ(tasks, 1u);
+    db::_close_set("FAKT_SER");
+}
+
 // A changed cycle kind and a changed days kind are written again in their field in the form's
 // colour of a changed choice (pair 5 of the form's set).
 TEST_F(SerialRegister, AChangedKindIsShownInTheColourOfAChangedChoice) {
