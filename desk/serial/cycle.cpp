@@ -205,6 +205,10 @@ bool next_plan(const std::string& okres, Date d_poprz, Date d_min, Date d_konc, 
     return true;
 }
 
+Date behind_term(Date plan, Date term) {
+    return !term.empty() && plan > term ? plan : term;
+}
+
 bool daj_term(const std::string& okres, Date d_plan, Date& d_term, Date d_poprz, Date d_dolna,
               Date d_gorna, bool kom_baza, bool komunikat, const std::string& zadanie) {
     Cycle c;
@@ -244,7 +248,8 @@ bool next_termin(bool blokada, bool kom_baza, bool komunikat) {
     const Date d_pocz = db::field_value(*f, "d_pocz").date();
     const Date d_konc = db::field_value(*f, "d_konc").date();
     Date plan{}, term{};
-    bool ok = next_plan(okres, stored_plan, stored_term, d_konc, plan, komunikat) &&
+    bool ok = next_plan(okres, stored_plan, behind_term(stored_plan, stored_term), d_konc, plan,
+                        komunikat) &&
               daj_term(okres, plan, term, stored_term, d_pocz, d_konc, kom_baza, komunikat,
                        db::field_text(*f, "zadanie"));
     db::AreaGuard g(f->number());

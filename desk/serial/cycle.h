@@ -32,6 +32,10 @@ bool first_plan(const std::string& okres, platform::Date d_pocz, platform::Date 
 // after d_min, stepping by the cycle from d_poprz; false when it falls after the end.
 bool next_plan(const std::string& okres, platform::Date d_poprz, platform::Date d_min,
                platform::Date d_konc, platform::Date& d_nast, bool komunikat = true);
+// The date after which the next planned date of a task lies once its term is behind it: the
+// term, or the planned date when the previous-day rule moved the term before it (else that
+// planned date would come again, its period falling due once more after it).
+platform::Date behind_term(platform::Date plan, platform::Date term);
 // DAJ_TERM(cOkres, d_plan, @d_term, d_poprz, d_dolna, d_gorna, lKomBaza, lKomunikat): the term
 // of a planned date; a previous-day term not after d_poprz is looked for by the next-day rule.
 // Errors go to the screen (lKomBaza) or to the serial run's error log under the task's name.

@@ -140,8 +140,10 @@ bool jedno_zadanie(int automat, double& ile_druk, bool wydr_wew, bool only_due) 
             f->go_to(rec);
             bool go = !only_due || due(*f);
             if (!go) log(zadanie, "Zapis stanu wykonania", "Niepopawny zapis stanu wykonania");
+            // The term worked out before the run is written under the task's record lock,
+            // taken and given back by the planning itself.
             if (go && db::field_text(*f, "zazn") == "1") {
-                if (!next_termin(false, false, automat == 1))
+                if (!next_termin(true, false, automat == 1))
                     log(zadanie, "Wyznaczenie terminu przed wykonaniem", "Nie wyznaczony termin");
             }
             if (go && (db::field_text(*f, "zazn") != " " ||

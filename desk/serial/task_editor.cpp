@@ -173,7 +173,8 @@ bool ok_daty(bool blokowac, bool nowy, const std::string& zazn, const TaskDates&
     if (klasa == 1) {
         ok = first_plan(okres, e.pocz, e.konc, e.plan, blokowac);
     } else if (klasa == 3) {
-        ok = next_plan(okres, stored.plan, stored.term, e.konc, e.plan, blokowac);
+        ok = next_plan(okres, stored.plan, behind_term(stored.plan, stored.term), e.konc, e.plan,
+                       blokowac);
         lower = Date{stored.plan.jd + 1};
     } else if (klasa == 0) {
         e.plan = stored.plan;
@@ -494,12 +495,17 @@ bool nowy_s_dok() {
         ~Restore() { db::odtw_obszar(s); }
     } restore{saved};
     if (alltrim(odn).empty()) return false;
-    if (f->seek(Value(suite::zaklad() + odn))) {
+    // One task per base document of the branch: asked again once the form is saved, since
+    // another station may have made one meanwhile.
+    auto serial_already = [&] {
+        if (!f->seek(Value(suite::zaklad() + odn))) return false;
         tk::kom3(Value("Wybrany dokument jest jux` zdefiniowany jako seryjny!"), 0, 0, 3);
-        return false;
-    }
+        return true;
+    };
+    if (serial_already()) return false;
     if (!s_zadanie(odn, zadanie)) return false;
     if (!ed_zad_ser(true, zadanie, okres, dates, zazn, odn)) return false;
+    if (serial_already()) return false;
     db::areas().select_area(f->number());
     if (!db::_appe_blan()) return false;
     write_task(*f, zadanie, odn, okres, dates, zazn);

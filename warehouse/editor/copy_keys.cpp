@@ -103,7 +103,7 @@ bool copy_key(int key, tk::TBrowse& b) {
                 bool rec = false;
                 documents::above::wpisz_pztke(odn, dok, nr, rec, status == 5 ? Value(5) : Value());
                 if (status == 5) {
-                    mv::assign("s_doki", Value(mv::text("s_doki") + odn.as_str() + "?"));
+                    mv::assign("s_doki", Value(mv::text("s_doki") + "?" + odn.as_str()));
                     documents::zap_dod_dane(false, Value(), odn);
                 }
                 if (rec && !mv::log("jest_tym_rec"))
@@ -117,7 +117,7 @@ bool copy_key(int key, tk::TBrowse& b) {
                 if (!documents::switch_(mv::value("_kontrahent"), odn, dok, nr, 4,
                                         mv::text("s_doki")))
                     return true;
-                mv::assign("s_doki", Value(mv::text("s_doki") + odn.as_str() + "?"));
+                mv::assign("s_doki", Value(mv::text("s_doki") + "?" + odn.as_str()));
                 documents::above::wpisz_oferte(odn, dok, nr, 4);
                 wysw_sumy(true);
                 redisplay(b);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -151,8 +152,17 @@ TEST_F(SerialTaskRun, AMonthlyTaskIssuesOneInvoiceAndMovesToItsNextTerm) {
     EXPECT_EQ(platform::dtoc(db::field_value(f, "d_plan").date()), "15.06.2024");
     EXPECT_EQ(platform::dtoc(db::field_value(f, "d_term").date()), "15.06.2024");
     EXPECT_EQ(db::field_text(f, "zazn"), " ");
-    // Not printed in the run: the task is marked as waiting for its print.
+    // Not printed in the run: the task is marked as waiting for its print, selected ("3").
     EXPECT_EQ(marked, 1);
+    db::WorkArea& t = area("tym_ser");
+    std::vector<std::string> entries;
+    for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
+        t.go_to(r);
+        if (!t.table().deleted())
+            entries.push_back(platform::alltrim(platform::str(db::field_num(t, "nr_rek"), 7)) +
+                              ":" + db::field_text(t, "zazn"));
+    }
+    EXPECT_EQ(entries, std::vector<std::string>{std::to_string(f.recno()) + ":3"});
     const std::vector<std::string> log = run_log();
     ASSERT_EQ(log.size(), 2u) << ::testing::PrintToString(log);
     EXPECT_EQ(log[0], "Abonament miesieczny | Ok");
@@ -177,6 +187,31 @@ TEST_F(SerialTaskRun, ATaskWithoutATermIsLoggedAndIssuesNothing) {
     EXPECT_EQ(run_log(), (std::vector<std::string>{
                              "Abonament miesieczny | Nie wykonane",
                              "Zapis stanu wykonania | Niepopawny zapis stanu wykonania"}));
+}
+
+// A monthly task on the 31st of working days, moved to the previous working day: the term of
+// January is Friday 29.01.2027 for the planned Sunday 31.01. Run on its term it moves on to
+// February (planned Sunday 28.02.2027, term Friday 26.02.2027), never to Monday 01.02 for the
+// January it has just issued.
+TEST_F(SerialTaskRun, AMonthRunBeforeItsPlannedDayIsNotDueAgainAfterIt) {
+    const std::string odn = model();
+    task(odn, "M  131RP", platform::make_date(2027, 1, 31));
+    db::WorkArea& f = area("fakt_ser");
+    {
+        db::AreaGuard g(f.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(f, "d_term", Value(platform::make_date(2027, 1, 29)));
+        f.table().flush_record();
+        db::_db_unlock(1);
+    }
+    const size_t headers = live_headers();
+    double marked = 0;
+    EXPECT_TRUE(documents::jedno_zadanie(2, marked, false));
+    EXPECT_EQ(live_headers(), headers + 1);
+    EXPECT_NE(db::field_text(f, "odn_biez"), odn);
+    EXPECT_EQ(platform::dtoc(db::field_value(f, "d_plan").date()), "28.02.2027");
+    EXPECT_EQ(platform::dtoc(db::field_value(f, "d_term").date()), "26.02.2027");
+    EXPECT_EQ(db::field_text(f, "zazn"), " ");
 }
 
 // The next term of a task after the end of its period: the task is marked "2", its dates stay.
@@ -423,6 +458,16 @@ TEST_F(SerialTaskRun, RemovingThePrintMarksReportsADueTaskFreed) {
     EXPECT_TRUE(changed);
     EXPECT_EQ(marks(), (std::vector<std::string>{"3: "}));
     EXPECT_EQ(keys().pending(), 0u);
+    // The mark of a task not due yet alone: removed, and no due task is freed (the entries
+    // removed above passed over, as at the program's start).
+    const bool deleted_before = db::set_deleted(true);
+    queue({{2, "3"}});
+    keys().type("T").key(platform::term::K_ENTER);
+    EXPECT_TRUE(documents::del_ser_dr(false, changed));
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(marks(), (std::vector<std::string>{"3: "}));
+    EXPECT_EQ(keys().pending(), 0u);
+    db::set_deleted(deleted_before);
 }
 
 }  // namespace
@@ -583,6 +628,47 @@ TEST_F(SerialRegister, AnEmptyRegisterAddsATaskOfTheChosenDocument) {
         << (*screens_)[1];
 }
 
+// The same base document made a task at another station while this one's form was open: the
+// save is refused with the message of a document already serial, and the register keeps one
+// task of it.
+TEST_F(SerialRegister, ATaskMadeElsewhereWhileTheFormIsOpenIsNotMadeTwice) {
+    const std::string odn = model();
+    platform::Seam<std::string()>::StandIn chosen(documents::choose_base_document,
+                                                  [odn] { return odn; });
+    std::string refused;
+    keys()
+        .key(K_ENTER)  // yes to adding
+        .action([&] {
+            db::WorkArea& f = area("fakt_ser");
+            db::AreaGuard g(f.number());
+            const uint32_t at = f.recno();
+            ASSERT_TRUE(db::_appe_blan());
+            db::put_field(f, "zaklad", Value("1"));
+            db::put_field(f, "zadanie", Value("Zadanie innego stanowiska"));
+            db::put_field(f, "odn_baz", Value(odn));
+            db::put_field(f, "odn_biez", Value(odn));
+            f.table().flush_record();
+            db::_db_unlock(1);
+            if (at) f.go_to(at);
+        })
+        .key(K_CTRL_W)  // the form saved as it stands
+        .action([&] { refused = platform::term::screen_text(); })
+        .key(K_ENTER)  // the message
+        .key(K_ESC);
+    EXPECT_TRUE(documents::ser_doki());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(refused.find("jest już zdefiniowany jako seryjny"), std::string::npos) << refused;
+    ASSERT_TRUE(db::_open_set("FAKT_SER", ""));
+    db::WorkArea& f = area("fakt_ser");
+    size_t tasks = 0;
+    for (uint32_t r = 1; r <= f.table().record_count(); ++r) {
+        f.go_to(r);
+        tasks += !f.table().deleted() && db::field_text(f, "odn_baz") == odn;
+    }
+    EXPECT_EQ(tasks, 1u);
+    db::_close_set("FAKT_SER");
+}
+
 // A changed cycle kind and a changed days kind are written again in their field in the form's
 // colour of a changed choice (pair 5 of the form's set).
 TEST_F(SerialRegister, AChangedKindIsShownInTheColourOfAChangedChoice) {
@@ -675,6 +761,16 @@ TEST_F(SerialRegister, TheEditedTermsFollowWhatChanged) {
         EXPECT_EQ(e.plan, plan);
         EXPECT_EQ(e.term, plan);
     }
+    // A task left without a term after its last month, planned Sunday 31.01.2027 and run on
+    // Friday 29.01 by the previous-day rule, given a later end: planned after that month, on
+    // Sunday 28.02, its term Friday 26.02.
+    const documents::TaskDates last{make_date(2027, 1, 1), make_date(2027, 1, 31),
+                                    make_date(2027, 1, 31), make_date(2027, 1, 29)};
+    e = last;
+    e.konc = make_date(2027, 12, 31);
+    EXPECT_TRUE(documents::ok_daty(true, false, "2", last, e, "M  131RP", "M  131RP"));
+    EXPECT_EQ(e.plan, make_date(2027, 2, 28));
+    EXPECT_EQ(e.term, make_date(2027, 2, 26));
 }
 
 }  // namespace
@@ -691,6 +787,7 @@ TEST_F(SerialRegister, TheCollectiveRunTakesTheMarkedDueTasksOnce) {
     task(odn, okres, platform::today());                         // record 1: runs
     task("     1", okres, platform::today());                    // record 2: taken out with +
     task(odn, okres, platform::Date{platform::today().jd + 1});  // record 3: not due yet
+    task(odn, okres, platform::today(), "1");  // record 4: its term worked out first, then runs
     const size_t headers = live_headers();
     // In order of term: record 1 first, then 2. Down to the second, +, Ctrl+Enter, yes, the
     // report, the end.
@@ -700,7 +797,7 @@ TEST_F(SerialRegister, TheCollectiveRunTakesTheMarkedDueTasksOnce) {
             K_ESC});
     EXPECT_TRUE(documents::ser_doki());
     EXPECT_EQ(keys().pending(), 0u);
-    EXPECT_EQ(live_headers(), headers + 1);
+    EXPECT_EQ(live_headers(), headers + 2);
     ASSERT_TRUE(db::_open_set("FAKT_SER", ""));
     db::WorkArea& f = area("fakt_ser");
     f.go_to(1);
@@ -710,6 +807,9 @@ TEST_F(SerialRegister, TheCollectiveRunTakesTheMarkedDueTasksOnce) {
     EXPECT_EQ(db::field_value(f, "d_term").date(), platform::today());
     f.go_to(3);
     EXPECT_EQ(db::field_text(f, "odn_biez"), odn);
+    f.go_to(4);
+    EXPECT_NE(db::field_text(f, "odn_biez"), odn);
+    EXPECT_EQ(db::field_text(f, "zazn"), " ");
     bool report = false;
     for (const std::string& s : *screens_)
         report = report || s.find("Raport z wykonania zadań") != std::string::npos;
@@ -719,6 +819,32 @@ TEST_F(SerialRegister, TheCollectiveRunTakesTheMarkedDueTasksOnce) {
 }  // namespace
 
 namespace {
+
+// A run of the marked tasks leaves its document waiting for the print, marked in the list; +
+// deselects it (no mark) and + again selects it.
+TEST_F(SerialRegister, PlusDeselectsADocumentWaitingForItsPrintAndSelectsItAgain) {
+    const std::string odn = model();
+    int y = 0, m = 0, d = 0;
+    platform::split_date(platform::today(), y, m, d);
+    task(odn, "M  1" + platform::str(d, 2) + "WN", platform::today());
+    mv::assign("sp_kopii", Value(0));
+    // Ctrl+Enter, yes, the copies window, the report; then +, back up, + and the end.
+    script({platform::term::K_CTRL_ENTER, K_ENTER, K_ESC, K_ESC, '+', platform::term::K_UP, '+',
+            K_ESC});
+    EXPECT_TRUE(documents::ser_doki());
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_EQ(screens_->size(), 8u);
+    auto mark = [](const std::string& screen) {
+        std::istringstream in(screen);
+        for (std::string line; std::getline(in, line);)
+            if (line.find("Abonament miesieczny") != std::string::npos)
+                return line.substr(line.find("\u2502") + 3, 2);
+        return std::string("no row");
+    };
+    EXPECT_EQ(mark((*screens_)[4]), "* ") << (*screens_)[4];
+    EXPECT_EQ(mark((*screens_)[6]), "  ") << (*screens_)[6];
+    EXPECT_EQ(mark((*screens_)[7]), "* ") << (*screens_)[7];
+}
 
 // With coloured rows Ctrl+K explains the colours and marks; without them it does nothing.
 TEST_F(SerialRegister, CtrlKExplainsTheColoursOnlyWhenRowsAreColoured) {

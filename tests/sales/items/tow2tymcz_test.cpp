@@ -55,6 +55,21 @@ TEST_F(BarcodeRead, RepeatedReadsAddToTheLineWhenTheSettingSaysSo) {
     EXPECT_GT(db::field_num(t, "wartosc_p"), 0.0);
 }
 
+// On a document with a 10% discount three reads of A at 10.00 (net prices) give one line of 3
+// whose price after the discount is 9.00 and whose net value is 3 x 9.00.
+TEST_F(BarcodeRead, TheDocumentsDiscountComesOffThePriceOfTheReadLine) {
+    set("sp_cz_dop", Value(true));
+    mv::assign("_bon_proc", Value(10.0));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(read("A"));
+    EXPECT_EQ(quantities(), (std::vector<double>{3}));
+    db::WorkArea& t = area("tymczas");
+    t.go_top();
+    EXPECT_DOUBLE_EQ(db::field_num(t, "bon_proc"), 10.0);
+    EXPECT_DOUBLE_EQ(db::field_num(t, "cena_sp"), 10.0);
+    EXPECT_DOUBLE_EQ(db::field_num(t, "cena_pobon"), 9.0);
+    EXPECT_DOUBLE_EQ(db::field_num(t, "wartosc_p"), 27.0);
+}
+
 TEST_F(BarcodeRead, WithoutTheSettingEveryReadIsANewLine) {
     set("sp_cz_dop", Value(false));
     for (int i = 0; i < 2; ++i) ASSERT_TRUE(read("A"));

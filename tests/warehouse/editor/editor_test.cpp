@@ -175,6 +175,21 @@ class PurchaseEditor : public EditorTest {
             .key(K_ENTER)   // supplier's number
             .key(K_ENTER);  // KSeF number
     }
+    // An own order of DOSTAWCA dated today, not realised, for 4 of TOWAR1 at 2.50 (10.00), and
+    // the keys of a new purchase's header up to its first item (the scanner on, so that the
+    // first item is not opened by itself); the order's header record.
+    uint32_t supplier_order() {
+        set("sp_cz_kres", Value(4));
+        const uint32_t order = header(7, "Zz ", "ZZ 1/2024");
+        change("naglowek", order,
+               {{"kontrahent", Value("     1")},
+                {"status", Value(5, 1, 0)},
+                {"data_dok", Value(platform::today())}});
+        const uint32_t line = item(7, 1, "TOWAR1", 4, 4, 2.5, "S");
+        change("pozycje", line, {{"wartosc_p", Value(10.0, 15, 2)}});
+        header_keys();
+        return order;
+    }
 };
 
 TEST_F(PurchaseEditor, APurchaseItemIsValuedWithItsVatAndTheSaveIsAskedForAtCtrlW) {
@@ -509,6 +524,72 @@ TEST_F(PurchaseEditor, CtrlWOnADocumentWithoutItemsSaysSoAndStays) {
     EXPECT_NE(shot.text.find("Nie wprowadzono danych - brak możliwości zapisu !"),
               std::string::npos)
         << shot.text;
+}
+
+// A purchase order of the supplier (4 of TOWAR1 at 2.50) copied into a purchase with Alt+F7: its
+// items come in once, the list of copied documents names it as the save reads that list (a "?"
+// before each reference), and picking the same order again is refused.
+TEST_F(PurchaseEditor, AnOrderCopiedIntoAPurchaseIsListedForTheSaveAndNotTakenTwice) {
+    supplier_order();
+    std::vector<EditorTest::Row> seen;
+    std::string s_doki;
+    ScreenShot refused;
+    auto pick = [&] {
+        keys()
+            .key(-36)       // Alt+F7: the orders of the supplier
+            .key(K_ENTER)   // the kind "Zz "
+            .key(K_CTRL_W)  // the period: this month
+            .key(K_ENTER);  // the order
+    };
+    pick();
+    keys().action([&] {
+        seen = rows();
+        s_doki = memvar::text("s_doki");
+    });
+    pick();
+    keys()
+        .action(refused.take())
+        .key(K_ENTER)  // the message closed; still in the list
+        .key(K_ESC)    // the list
+        .key(K_ESC)    // the kind menu
+        .key(K_ESC)    // the document abandoned
+        .key(K_ENTER);
+    EXPECT_FALSE(run("4"));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].material, "TOWAR1");
+    EXPECT_DOUBLE_EQ(seen[0].ilosc, 4);
+    EXPECT_DOUBLE_EQ(seen[0].cena, 2.5);
+    EXPECT_DOUBLE_EQ(seen[0].wartosc_p, 10);
+    EXPECT_EQ(s_doki, "?     7");
+    EXPECT_NE(refused.text.find("Dokument \"Zz  ZZ 1/2024"), std::string::npos) << refused.text;
+    EXPECT_NE(refused.text.find("już wybrany !"), std::string::npos) << refused.text;
+}
+
+// The purchase saved with the order copied into it marks the order realised (status 6, paid on
+// the purchase's date) and names the purchase in the order's description.
+TEST_F(PurchaseEditor, APurchaseSavedFromAnOrderMarksTheOrderRealised) {
+    const uint32_t order = supplier_order();
+    keys()
+        .key(-36)       // Alt+F7: the orders of the supplier
+        .key(K_ENTER)   // the kind "Zz "
+        .key(K_CTRL_W)  // the period: this month
+        .key(K_ENTER)   // the order
+        .key(K_CTRL_W)  // save
+        .key(K_ENTER)   // "Brak formatów wydruku dokumentów !"
+        .key(K_CTRL_W)  // the document's JPK marks accepted
+        .key(K_ENTER)   // one copy
+        .key(K_ESC)     // no device: not printed
+        .key(K_ENTER)   // the posting's message
+        .key(K_CTRL_W)  // the settlement's data
+        .key('N')       // no payment now
+        .key('N');      // no further document
+    EXPECT_TRUE(run("4"));
+    db::WorkArea& n = area("naglowek");
+    n.go_to(order);
+    EXPECT_EQ(db::field_num(n, "status"), 6);
+    EXPECT_EQ(db::field_value(n, "data_wpl").date(), make_date(2024, 3, 1));
+    EXPECT_NE(db::field_text(n, "opis").find("Pz  PZ 1/03/2024"), std::string::npos)
+        << db::field_text(n, "opis");
 }
 
 // On a screen of 112 columns or more the purchase header stands two columns further left, but
