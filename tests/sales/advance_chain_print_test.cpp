@@ -147,23 +147,6 @@ std::vector<std::vector<std::string>> pages_of(const std::vector<std::string>& l
     return pages;
 }
 
-void plain_frame_characters(PrintTest& t) {
-    for (const auto& [name, ch] :
-         std::initializer_list<std::pair<const char*, const char*>>{{"zn_lg", "-"},
-                                                                    {"zn_ld", "-"},
-                                                                    {"zn_l1", "+"},
-                                                                    {"zn_poz1", "-"},
-                                                                    {"zn_pion", " | "},
-                                                                    {"zn_rlg", "/"},
-                                                                    {"zn_rpg", "\\"},
-                                                                    {"zn_rld", "\\"},
-                                                                    {"zn_rpd", "/"},
-                                                                    {"zn_pocz0", "|"},
-                                                                    {"zn_pocz1", "|"},
-                                                                    {"zn_kon1", "|"}})
-        t.set(name, Value(ch));
-}
-
 // Twelve advances of 123.00 on pages of 20 lines with numbered pages: every page's first line
 // carries its own number and every continuation page names the page before it, whether the
 // table starts on the document's first page, starts on the second because the first has no
@@ -183,7 +166,7 @@ TEST_F(AdvanceChainPrint, EveryPageOfALongChainTableCarriesItsOwnNumber) {
         }
         first = false;
         customer("000001", "Odbiorca Testowy", "5260001246");
-        plain_frame_characters(*this);
+        plain_frame_characters();
         set("p_licz_wie", Value(20));
         set("sp_str", Value(true));
         const std::string odn = chain(12);
