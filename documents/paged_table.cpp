@@ -46,6 +46,12 @@ PagedResult print_paged_table(const PagedTable& t, const std::vector<std::string
                               const std::function<std::string(int, double)>& totals, int& nr_str,
                               double& total) {
     PagedResult out;
+    // The document's page numbers follow the device's page counter from here: the page the
+    // table starts on is the one before nr_str, and every page the device begins since, the
+    // page change before the head included, is one more.
+    const double ss_base = mv::num("dev_ss");
+    const int page_base = nr_str - 1;
+    auto page_now = [&] { return page_base + static_cast<int>(mv::num("dev_ss") - ss_base); };
     // The fit test and the table's head.
     const int page = static_cast<int>(mv::num("p_licz_wie", 60));
     const int need = 3 + fit_rows * (t.between ? 2 : 1) + (t.between ? 0 : 1);
@@ -56,6 +62,7 @@ PagedResult print_paged_table(const PagedTable& t, const std::vector<std::string
         tk::dev_tytul();
     }
     for (const std::string& l : {t.head_top, t.captions, t.separator}) tk::dev_linia(Value(l));
+    nr_str = page_now() + 1;
 
     // The continuation header and, when the table runs over, the carry-over footer.
     mv::PrivateScope scope;
@@ -112,18 +119,27 @@ PagedResult print_paged_table(const PagedTable& t, const std::vector<std::string
             if (!t.total_edge.empty() && !footer[1].empty())
                 footer[1] = footer[1].substr(0, footer[1].size() - 1) + t.total_edge;
         }
+        // Run as a page begins (nothing printed on it yet) the header is this page's; run after
+        // a row it is the header of the page that follows, which the table is carried from this
+        // one. The device counts the page before the block runs.
+        const int now = page_now();
+        if (mv::num("dev_ss") != old_d_ss) {
+            nr_str = now + 1;
+            old_d_ss = mv::num("dev_ss");
+        }
+        const int carried_from = mv::num("dev_ll") == 0 ? now - 1 : now;
+        cNr_str = std::to_string(carried_from);
         // The number of the page before stands after the left edge and the 21 characters of
         // "Przeniesione ze str. " (an unframed format has no edge).
         std::string& h2 = title[H + 1];
         const size_t at = L.size() + 21;
         if (h2.size() >= at + cNr_str.size())
             h2 = h2.substr(0, at) + cNr_str + h2.substr(at + cNr_str.size());
-        if (mv::num("dev_ss") != old_d_ss) {
-            ++nr_str;
-            cNr_str = std::to_string(nr_str - 1);
-            old_d_ss = mv::num("dev_ss");
+        if (sp_str && H > 0) {
+            const size_t keep = static_cast<size_t>(std::max(0, t.page_prefix));
+            title[0] = title[0].substr(0, std::min(keep, title[0].size())) +
+                       std::to_string(carried_from + 1);
         }
-        page_number();
         mv::assign("dev_tytul", as_value(title));
         if (!fits) mv::assign("dev_stopka", as_value(footer));
         return Value();

@@ -297,14 +297,19 @@ bool sendps2(const Value& kasowac_v) {
                                                     pack_there ? Value(pack_file) : Value(), ret));
             }
         } else {
+            // The goods go also after a failed packaging run, but the sending is then not done:
+            // the register lacks the packaging the goods name.
+            bool packaging_sent = true;
             if (posnet_dll && pack_there) {
                 ok = !err_link() && run_link(program + getprogline(kod, pack_file, "16", count,
                                                                    Value(), Value(), ret));
                 if (!ok) fs::raport(kPriceLog, "Blad podczas dzialania link'a.");
+                packaging_sent = ok;
             }
             if (goods_written)
                 ok = run_link(program + getprogline(kod, goods_file, kasowac ? "10" : "1", count,
-                                                    Value(haslo), Value(), ret));
+                                                    Value(haslo), Value(), ret)) &&
+                     packaging_sent;
             if (fam == Family::novitus && pack_there && ok) {
                 ok = !err_link() && run_link(program + getprogline(kod, pack_file, "16", count,
                                                                    Value(), Value(), ret));

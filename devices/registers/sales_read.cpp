@@ -103,8 +103,9 @@ bool use_earlier_read() {
 }
 
 // One record of the read as lines of TYMCZAS (a quantity whose unit price does not give the
-// value back is split: one unit carrying the rest, then the others); false when a line could
-// not be added.
+// value back is split: one unit carrying the rest, then the others, valued at what is left of
+// the value read, so that the two give it back also for a quantity with decimals); false when a
+// line could not be added.
 bool add_lines(db::WorkArea& t, Family f, double wartosc, double ilosc, const std::string& plu) {
     db::AreaGuard g(t.number());
     if (!db::_appe_blan()) return false;
@@ -114,9 +115,10 @@ bool add_lines(db::WorkArea& t, Family f, double wartosc, double ilosc, const st
     double qty = ilosc, value = wartosc;
     const double p = e_round(wartosc / ilosc, 2);
     if (ilosc > 1 && e_round(p * ilosc, 2) != wartosc) {
+        const double first_value = e_round(p + (wartosc - p * ilosc), 2);
         db::put_field(t, "plu_z_kas", Value(text));
         db::put_field(t, "ilosc", Value(1.0));
-        db::put_field(t, "wart_brut", Value(e_round(p + (wartosc - p * ilosc), 2)));
+        db::put_field(t, "wart_brut", Value(first_value));
         t.table().flush_record();
         const uint32_t first = t.recno();
         if (!db::_appe_blan()) {
@@ -126,7 +128,7 @@ bool add_lines(db::WorkArea& t, Family f, double wartosc, double ilosc, const st
             return false;
         }
         qty = ilosc - 1;
-        value = e_round(p * qty, 2);
+        value = e_round(wartosc - first_value, 2);
     }
     db::put_field(t, "il_z_kas", Value(ilosc));
     db::put_field(t, "wart_z_kas", Value(wartosc));

@@ -304,7 +304,11 @@ bool dr_d_pierw(const std::string& rodzaj_fa, const std::string& odn,
         mv::assign("dev_tytul", title);
     };
     number_title();
-    double old_d_ss = mv::num("dev_ss");
+    // The document's page numbers follow the device's page counter from here (the list starts
+    // on the page before nr_str).
+    const double ss_base = mv::num("dev_ss");
+    const int page_base = nr_str - 1;
+    double old_d_ss = ss_base;
     const int ile = static_cast<int>(mv::num("ile_znakow", 80));
     const std::string bottom = f.framed ? (f.style3 ? p0 : zn("zn_rld")) +
                                               repeat(zn("zn_poz1"), ile - 2) +
@@ -331,12 +335,18 @@ bool dr_d_pierw(const std::string& rodzaj_fa, const std::string& odn,
     const int first_len = entries.empty() ? 0 : static_cast<int>(entries.front().size());
     const std::string lin_konc =
         blanks(f.dlugosc - static_cast<int>(lin_p0.size()) - 1 - first_len) + p0;
+    // Run as a page begins (nothing printed on it yet) the header is this page's, which the
+    // device has already counted; run after a line it is the header of the page that follows.
     auto blok = [&] {
+        const int now = page_base + static_cast<int>(mv::num("dev_ss") - ss_base);
         if (mv::num("dev_ss") != old_d_ss) {
-            ++nr_str;
+            nr_str = now + 1;
             old_d_ss = mv::num("dev_ss");
         }
-        number_title();
+        const int shown = mv::num("dev_ll") == 0 ? now : now + 1;
+        if (sp_str && !title.arr().empty())
+            title.arr()[0] = Value(title.arr()[0].as_str().substr(0, 5) + std::to_string(shown));
+        mv::assign("dev_tytul", title);
         return Value();
     };
     const Value blok_s = Value(expr::make_block([&](std::span<Value>) { return blok(); }));

@@ -136,4 +136,102 @@ TEST_F(AdvanceChainPrint, ALongChainTableCarriesItsTotalOverThePageEnd) {
     EXPECT_EQ(count(lines, "3690.00", carried), 1u) << all;
 }
 
+// The pages of a printout split at their footer's last line, the toolkit's footer text.
+std::vector<std::vector<std::string>> pages_of(const std::vector<std::string>& lines) {
+    std::vector<std::vector<std::string>> pages(1);
+    for (const std::string& l : lines) {
+        pages.back().push_back(l);
+        if (l.find("Wydruk z programu") != std::string::npos) pages.emplace_back();
+    }
+    if (pages.back().empty()) pages.pop_back();
+    return pages;
+}
+
+// Twelve advances of 123.00 on pages of 20 lines with numbered pages: every page's first line
+// carries its own number and every continuation page names the page before it, whether the
+// table starts on the document's first page, starts on the second because the first has no
+// room left for its head, or ends its pages at the separator between rows.
+TEST_F(AdvanceChainPrint, EveryPageOfALongChainTableCarriesItsOwnNumber) {
+    const struct {
+        int lines_before;  // format lines printed before the table
+        bool separators;   // a separator line between rows
+        size_t head_page;  // the page the table's head is printed on (1-based)
+    } cases[] = {{0, false, 1}, {0, true, 1}, {10, false, 2}, {10, true, 2}};
+    bool first = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.lines_before) + (c.separators ? " separators" : ""));
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        customer("000001", "Odbiorca Testowy", "5260001246");
+        plain_frame_characters();
+        set("p_licz_wie", Value(20));
+        set("sp_str", Value(true));
+        const std::string odn = chain(12);
+        std::string t = "Nr #11\n";
+        for (int i = 0; i < c.lines_before; ++i) t += "linia\n";
+        write_template("WZORZ.txt", t + "#fz\nPodpis\n~@\n");
+        if (c.separators) {
+            db::WorkArea& f = area("poz_fakt");
+            db::AreaGuard g(f.number());
+            f.go_bottom();
+            ASSERT_TRUE(db::_rec_lock());
+            f.put(f.field_index("czy_rozdz"), Value(true));
+            f.table().flush_record();
+            db::_db_unlock(0);
+        }
+        bool ok = false;
+        const std::vector<std::string> lines = print(odn, 1, "sprzedaz", &ok);
+        const std::string all = ::testing::PrintToString(lines);
+        ASSERT_TRUE(ok) << all;
+        const auto pages = pages_of(lines);
+        ASSERT_GE(pages.size(), c.head_page + 1) << all;  // the table runs over a page end
+        for (size_t k = 0; k < pages.size(); ++k) {
+            EXPECT_EQ(alltrim(pages[k].front()), "str. " + std::to_string(k + 1)) << all;
+            for (const std::string& l : pages[k])
+                if (l.find("Przeniesione ze str.") != std::string::npos)
+                    EXPECT_EQ(alltrim(l), "Przeniesione ze str. " + std::to_string(k)) << all;
+        }
+        EXPECT_EQ(count(pages[c.head_page - 1], "Dokument"), 1u) << all;
+        EXPECT_EQ(count(lines, "Fa  ZAL/"), 12u) << all;
+        EXPECT_EQ(count(lines, "1476.00"), 1u) << all;
+    }
+}
+
+// The primary documents of a secondary document, forty of them on pages of 20 lines with
+// numbered pages: each page's first line carries its own number.
+TEST_F(AdvanceChainPrint, EveryPageOfALongPrimaryDocumentListCarriesItsOwnNumber) {
+    customer("000001", "Odbiorca Testowy", "5260001246");
+    set("p_licz_wie", Value(20));
+    set("sp_str", Value(true));
+    form("W", "WZORW", "Nr #11\n#fp\nPodpis\n~@\n", 80);
+    std::string opis;
+    for (int i = 1; i <= 40; ++i)
+        opis += padr("Fa  FV " + std::to_string(i) + "/03/2024", 54) + " 07.03.2024\r\n";
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value(str(77, 6))},
+                     {"dokument", Value("Fa ")},
+                     {"nr_dowodu", Value("WT/1")},
+                     {"data_dok", Value(make_date(2024, 3, 14))},
+                     {"kontrahent", Value("000001")},
+                     {"rodzaj_fa", Value("W")},
+                     {"wtorny", Value(1)},
+                     {"opis", Value(opis)},
+                     {"wartosc", Value(100.0)},
+                     {"kw_podatku", Value(23.0)},
+                     {"forma_plat", Value("")}});
+    bool ok = false;
+    const std::vector<std::string> lines = print(str(77, 6), 1, "sprzedaz", &ok);
+    const std::string all = ::testing::PrintToString(lines);
+    ASSERT_TRUE(ok) << all;
+    const auto pages = pages_of(lines);
+    ASSERT_GE(pages.size(), 3u) << all;
+    for (size_t k = 0; k < pages.size(); ++k)
+        EXPECT_EQ(alltrim(pages[k].front()), "str. " + std::to_string(k + 1)) << all;
+    EXPECT_EQ(count(lines, "Fa  FV "), 40u) << all;
+}
+
 }  // namespace

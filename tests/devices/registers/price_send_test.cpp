@@ -328,7 +328,6 @@ TEST_F(Dev4PriceSend, TheSuccessMessageFromQuestionLevelThree) {
     }
 }
 
-
 // Entries whose VAT symbol has no fiscal rate in the register's kind are refused one by one.
 // When every entry was refused the link is not started over an empty file: the failure is told,
 // the FAIL event written and the sending is false (so nothing is recorded as sent). When only
@@ -389,6 +388,32 @@ TEST_F(Dev4PriceSend, EntriesWithoutAFiscalRateAreNotSentAsASuccess) {
             EXPECT_EQ(sent.find("SKRZYNKA"), std::string::npos) << sent;
         }
     }
+}
+
+// A Posnet register on the newer link gets its packaging list in a run of its own before the
+// goods. When that run fails the goods are still sent, but the sending is not told as done: the
+// register lacks the packaging the goods name.
+TEST_F(Dev4PriceSend, AFailedPackagingRunOfTheNewerPosnetLinkFailsTheSending) {
+    set("p_query", Value(3));
+    link("  2  7", "posnnew.exe", {{"eprom", Value("neo")}});
+    write_all(dir + "/FISK/exit.code.16", "1");
+    const std::string log_before = read_all(platform::fs::event_log_path());
+    // The failed run's message, and no other: no success is told at question level 3.
+    stock_testing::ScreenShot failed;
+    keys().action(failed.take()).key(platform::term::K_ENTER);
+    EXPECT_FALSE(devices::sendps2());
+    EXPECT_NE(failed.text.find("Program komunikacyjny zakończył pracę z błędem !"),
+              std::string::npos)
+        << failed.text;
+    // Both runs were made: the packaging list, then the goods.
+    const std::string calls = fisk("calls.txt");
+    EXPECT_NE(calls.find("|16|"), std::string::npos) << calls;
+    EXPECT_NE(calls.find("|1|"), std::string::npos) << calls;
+    const std::string log = read_all(platform::fs::event_log_path()).substr(log_before.size());
+    EXPECT_NE(log.find("Blad podczas dzialania link'a."), std::string::npos) << log;
+    EXPECT_EQ(log.find("Uruchomienie link'a - OK."), std::string::npos) << log;
+    EXPECT_NE(log.find("Uruchomienie link'a - FAIL."), std::string::npos) << log;
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 }  // namespace

@@ -252,6 +252,23 @@ TEST_F(Dev4SalesRead, TwoUnitsWhosePriceDoesNotGiveTheValueBackAreSplit) {
     EXPECT_EQ(lines(), want);
 }
 
+// A quantity with decimals above 1 is split like a whole one, and its two lines still give back
+// the value the register sold: 1.5 for 10.00 at 6.67 a unit is 6.67 for the first unit and 3.33
+// for the half (6.67 x 0.5 rounded would make 10.01); 2.5 for 10.01 at 4.00 gives 4.01 and 6.00;
+// 2.75 for 7.77 at 2.83 gives 2.82 and 4.95.
+TEST_F(Dev4SalesRead, AQuantityWithDecimalsSplitKeepsTheValueRead) {
+    link("  2  5", "sharp.exe", {});
+    write_all(dir + "/FISK/sharp.sales",
+              "PLU0012,1,0,10.00,1.5,0,0\r\nPLU0013,1,0,10.01,2.5,0,0\r\n"
+              "PLU0016,1,0,7.77,2.75,0,0\r\n");
+    ASSERT_TRUE(devices::readps2()) << calls();
+    const std::vector<Line> want = {
+        {padl("12", 20), 1, 6.67, 0, 0}, {padl("12", 20), 0.5, 3.33, 1.5, 10.00},
+        {padl("13", 20), 1, 4.01, 0, 0}, {padl("13", 20), 1.5, 6.00, 2.5, 10.01},
+        {padl("16", 20), 1, 2.82, 0, 0}, {padl("16", 20), 1.75, 4.95, 2.75, 7.77}};
+    EXPECT_EQ(lines(), want);
+}
+
 // A SYSTEM 600/ALFA record is read with or without the ";" that may close it: the value is the
 // same either way.
 TEST_F(Dev4SalesRead, ASystem600RecordWithoutItsClosingSemicolonIsRead) {

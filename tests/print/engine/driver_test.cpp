@@ -537,21 +537,7 @@ TEST_F(PrintengineDriver, ChainDocumentsPrintTheTablesOfTheirEarlierAndPrimaryDo
             SetUp();
         }
         first = false;
-        // The frame characters of the program (without graphics).
-        for (const auto& [name, ch] :
-             std::initializer_list<std::pair<const char*, const char*>>{{"zn_lg", "-"},
-                                                                        {"zn_ld", "-"},
-                                                                        {"zn_l1", "+"},
-                                                                        {"zn_poz1", "-"},
-                                                                        {"zn_pion", " | "},
-                                                                        {"zn_rlg", "/"},
-                                                                        {"zn_rpg", "\\"},
-                                                                        {"zn_rld", "\\"},
-                                                                        {"zn_rpd", "/"},
-                                                                        {"zn_pocz0", "|"},
-                                                                        {"zn_pocz1", "|"},
-                                                                        {"zn_kon1", "|"}})
-            memvar::declare_public(name) = Value(ch);
+        plain_frame_characters();
         form("T", "WZOR", std::string("Nr #11\n~~Razem\n  ") + c.marker + " dropped\nPodpis\n~@\n",
              c.dlugosc);
         {

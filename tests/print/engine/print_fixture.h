@@ -112,6 +112,23 @@ class PrintTest : public ::testing::Test {
         folder.reset();
     }
     void set(const char* name, Value v) { platform::memvar::declare_public(name) = std::move(v); }
+    // The frame and table characters of the program without graphics.
+    void plain_frame_characters() {
+        for (const auto& [name, ch] :
+             std::initializer_list<std::pair<const char*, const char*>>{{"zn_lg", "-"},
+                                                                        {"zn_ld", "-"},
+                                                                        {"zn_l1", "+"},
+                                                                        {"zn_poz1", "-"},
+                                                                        {"zn_pion", " | "},
+                                                                        {"zn_rlg", "/"},
+                                                                        {"zn_rpg", "\\"},
+                                                                        {"zn_rld", "\\"},
+                                                                        {"zn_rpd", "/"},
+                                                                        {"zn_pocz0", "|"},
+                                                                        {"zn_pocz1", "|"},
+                                                                        {"zn_kon1", "|"}})
+            set(name, Value(ch));
+    }
     platform::db::WorkArea& area(const char* alias) {
         platform::db::WorkArea* w = platform::db::areas().find(alias);
         if (!w) throw std::runtime_error(std::string("not open: ") + alias);
