@@ -319,6 +319,9 @@ TEST_F(KsefTest, TransactionConditionsFromTheAdditionalFields) {
     EXPECT_EQ(conditions({{"f2", Value("UM/8")}}), (Map{{"node", "1"}, {"Umowy/NrUmowy", "UM/8"}}));
     // Only a field no setting names holds a value: the element stands empty.
     EXPECT_EQ(conditions({{"f7", Value("cokolwiek")}}), (Map{{"node", "1"}}));
+    // Every field empty (a blank date, blank texts): the document has no conditions and no
+    // element.
+    EXPECT_EQ(conditions({}), Map{});
     // Every setting "brak" (or empty): no element, whatever the fields hold.
     settings("brak", "");
     EXPECT_EQ(conditions({{"f2", Value("UM/9")}}), Map{});
