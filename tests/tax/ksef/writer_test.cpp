@@ -127,6 +127,27 @@ std::vector<Case> cases() {
                      {"Podmiot1/PrefiksPodatnika", "<none>"},
                      {"Fa/Adnotacje/Zwolnienie/P_19", "1"},
                      {"Stopka/Informacje/StopkaFaktury", kHardUtf8}}}});
+    // The seller's register numbers go under its name in the footer, each in its own element:
+    // its REGON and its BDO number as kept, and no KRS, which it does not keep.
+    out.push_back({"seller_registers_in_the_footer",
+                   [](KsefTest& t) {
+                       platform::db::WorkArea& p = t.area("przeds");
+                       p.set_order(1);
+                       ASSERT_TRUE(p.seek(Value("0001")));
+                       t.set(p, {{"regon", Value("123456785")}});
+                       platform::db::WorkArea& z = t.area("zaklad");
+                       z.set_order(1);
+                       ASSERT_TRUE(z.seek(Value("00011")));
+                       t.set(z, {{"regon", Value("123456785")}, {"nr_bdo", Value("000012345")}});
+                       t.document("   900", "Fa ", "14/04/2025", {line("S", 100, 23)});
+                   },
+                   {{{"P_15", 123}},
+                    1,
+                    "VAT",
+                    {{"Stopka/Rejestry/PelnaNazwa", "Hurtownia Demo Sp. z o.o."},
+                     {"Stopka/Rejestry/REGON", "123456785"},
+                     {"Stopka/Rejestry/BDO", "000012345"},
+                     {"Stopka/Rejestry/KRS", "<none>"}}}});
     // The legal basis of an exempt line comes from the reason's data: a statutory basis as its
     // text, else the directive's provision, else the other basis, and only one of them.
     struct Basis {
