@@ -151,12 +151,15 @@ bool odtw_bazy(const std::vector<Closed>& aSrodow, const std::vector<Parked>& aT
             w->go_to(c.recno);
         }
     }
+    // The work tables come back whatever became of the set: a table of the set that did not
+    // open again leaves the editor short of that table, never of its own rows.
+    bool tables = true;
     for (const Parked& p : aTym) {
-        if (!clear(p, p.work)) ok = false;
-        if (!ok) continue;
-        ok = rename(p, p.park, p.work) == extensions(p).size() && reopen(p);
+        if (!clear(p, p.work)) tables = false;
+        if (!tables) continue;
+        tables = rename(p, p.park, p.work) == extensions(p).size() && reopen(p);
     }
-    return ok;
+    return ok && tables;
 }
 
 // ZAMK_BAZY: the work tables parked and the editor's set closed; false (with a message) when

@@ -11,6 +11,7 @@
 #include "platform/core/seam.h"
 #include "platform/fs/files.h"
 #include "platform/fs/identity.h"
+#include "platform/fs/paths.h"
 #include "platform/term/keys.h"
 #include "sales/driver.h"
 #include "tests/warehouse/save/save_fixture.h"
@@ -105,6 +106,38 @@ TEST_F(MirrorEdit, TheWorkTableIsParkedWhileTheSalesEditorRuns) {
         EXPECT_FALSE(fs::file(stem + "s.dbf"));
         EXPECT_EQ(keys().pending(), 0u);
     }
+}
+
+// A table of the editor's set that cannot be opened again after the sales editor (its file gone
+// meanwhile) leaves the editor short of that table alone: its work table comes back under its
+// name with its rows, on its record, and nothing stays under the parking name.
+TEST_F(MirrorEdit, ATableOfTheSetNotOpenedAgainStillGivesTheWorkTableBack) {
+    begin_wh("4");
+    work_table();
+    const char* table = "WALUTY";
+    ASSERT_EQ(db::areas().find(table), nullptr);
+    ASSERT_TRUE(db::_open_set(table, "S"));
+    const std::string where = platform::fs::map_path(db::table_folder(table));
+    const std::string file = platform::fs::find_in_folder(where, "WALUTY.dbf");
+    ASSERT_FALSE(file.empty());
+    platform::Seam<bool(platform::expr::Args&)>::StandIn nested(
+        sales::faktura, [&](platform::expr::Args& a) {
+            std::filesystem::rename(file, file + ".away");
+            a[10].arr()[2] = Value("  0077");
+            return true;
+        });
+    std::string odn;
+    EXPECT_TRUE(warehouse::ed_flustrz("  0001", "     1", "Fs ", odn, Value(table),
+                                      Value::array(std::vector<Value>(18))));
+    std::filesystem::rename(file + ".away", file);
+    EXPECT_EQ(odn, "  0077");
+    EXPECT_EQ(db::areas().find(table), nullptr);
+    db::WorkArea* t = db::areas().find("tymczas");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->table().record_count(), 2u);
+    EXPECT_EQ(t->recno(), 2u);
+    EXPECT_EQ(platform::alltrim(db::field_text(*t, "material")), "B");
+    EXPECT_FALSE(fs::file(stem + "s.dbf"));
 }
 
 // A parking name that cannot be cleared (a folder stands there): the sales editor is not
