@@ -131,6 +131,23 @@ class RecipeDocument : public WarehouseSave {
         }
         return out;
     }
+    // The stored internal issue odn opened again for editing as the editor opens it: its product
+    // item W back in a fresh work table, its component rows rebuilt from the stored sub-items.
+    void open_stored_issue(const std::string& odn) {
+        area("tymczas").table().zap();
+        drop_work_table();
+        mv::assign("jest_tym_rec", Value(false));
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r : live("pozycje")) {
+            p.go_to(r);
+            if (db::field_text(p, "odnosnik") == odn && db::field_text(p, "nr_poz") == "    1")
+                break;
+        }
+        add("tymczas", {{"material", Value("W")}, {"magazyn", Value(1)}, {"ilosc", Value(1)}});
+        bool jest = false;
+        ASSERT_TRUE(warehouse::spr_rec_poz(jest, "przychod"));
+        mv::assign("jest_tym_rec", Value(true));
+    }
     void drop_work_table() {
         if (db::WorkArea* t = db::areas().find("tym_rec")) db::areas().close(t->number());
     }
@@ -680,19 +697,8 @@ TEST_F(RecipeDocument, AnIssueReceivesTheComponentsAtTheSplitPriceAndGuardsTheir
     EXPECT_EQ(card_quantity("W"), 3);
 
     // Opened again for editing: each stored sub-item is a booked row at its price.
-    area("tymczas").table().zap();
-    drop_work_table();
-    mv::assign("jest_tym_rec", Value(false));
-    db::WorkArea& p = area("pozycje");
-    for (uint32_t r : live("pozycje")) {
-        p.go_to(r);
-        if (db::field_text(p, "odnosnik") == odn && db::field_text(p, "nr_poz") == "    1") break;
-    }
-    add("tymczas", {{"material", Value("W")}, {"magazyn", Value(1)}, {"ilosc", Value(1)}});
-    bool jest = false;
-    ASSERT_TRUE(warehouse::spr_rec_poz(jest, "przychod"));
+    open_stored_issue(odn);
     EXPECT_EQ(work_rows(), (std::vector<std::string>{"  K 3.33 2/2/2", "  K 3.34 1/1/1"}));
-    mv::assign("jest_tym_rec", Value(true));
     mv::assign("czy_edycja", Value(true));
     set("sp_kontrol", Value(true));
     // What the item brought is still free: it may go.
@@ -723,18 +729,7 @@ TEST_F(RecipeDocument, ALoweredIssueItemNeedsEachLotsShareOfWhatItNoLongerBrings
     ASSERT_TRUE(item("W", 1, 10));
     ASSERT_TRUE(save_wh());
     const std::string odn = mv::text("_odnosnik");
-    area("tymczas").table().zap();
-    drop_work_table();
-    mv::assign("jest_tym_rec", Value(false));
-    db::WorkArea& p = area("pozycje");
-    for (uint32_t r : live("pozycje")) {
-        p.go_to(r);
-        if (db::field_text(p, "odnosnik") == odn && db::field_text(p, "nr_poz") == "    1") break;
-    }
-    add("tymczas", {{"material", Value("W")}, {"magazyn", Value(1)}, {"ilosc", Value(1)}});
-    bool jest = false;
-    ASSERT_TRUE(warehouse::spr_rec_poz(jest, "przychod"));
-    mv::assign("jest_tym_rec", Value(true));
+    open_stored_issue(odn);
     ASSERT_EQ(work_rows(), (std::vector<std::string>{"  K 3.33 2/2/2", "  K 3.34 1/1/1"}));
     db::WorkArea& skl = area("skladnik");
     for (skl.go_top(); db::field_text(skl, "skladniki") != kRecipeW; skl.skip(1)) {
