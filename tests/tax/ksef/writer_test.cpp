@@ -543,3 +543,24 @@ TEST_F(KsefTest, SubordinateUnitBecomesThePayer) {
     EXPECT_EQ(k2.as_str(), platform::padl("3", 6));
     EXPECT_TRUE(p2.is_nil());
 }
+
+// A unit whose parent is not in the register stays the document's customer: the header never
+// holds the code of a customer that does not exist, and no payer or role is set.
+TEST_F(KsefTest, AUnitWhoseParentIsMissingStaysTheCustomer) {
+    set_customer("2", {{"knt_glow", Value(platform::padl("999", 6))},
+                       {"podrzedny", Value(2)},
+                       {"rola", Value(8)}});
+    Value kontr, skrot(Value("UNIT")), platnik, skr_plat, rola(Value(0));
+    std::string said;
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    ASSERT_TRUE(
+        exchange::knt4podm3(Value(platform::padl("2", 6)), kontr, skrot, platnik, skr_plat, rola));
+    EXPECT_NE(said.find("Nie znaleziono kontrahenta nadrzędnego o numerze wewnętrznym: 999!"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(kontr.as_str(), platform::padl("2", 6));
+    EXPECT_EQ(skrot.as_str(), "UNIT");
+    EXPECT_TRUE(platnik.is_nil());
+    EXPECT_EQ(rola.as_num(), 0);
+}
