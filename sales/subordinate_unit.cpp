@@ -46,14 +46,17 @@ bool knt4podm3(const Value& wybrany, Value& kontrahent, Value& skrot, Value& pla
                            Value("Zgodnie z ustawieniami mox`na go wprowadzic` jako"),
                            Value("podmiot podrze`dny [Tak] lub jako podmiot gl`o`wny [Nie].")})));
     if (!applies) return true;
-    kontrahent = Value(parent);
-    rola_plat = Value(db::field_num(*k, "rola"), 2, 0);
+    const Value rola(db::field_num(*k, "rola"), 2, 0);
+    // A parent missing from the register leaves the chosen customer the document's customer:
+    // the header never takes the code of a customer that does not exist.
     if (!k->seek(Value(suite::przeds() + parent))) {
         tk::kom3(Value("Nie znaleziono kontrahenta nadrze`dnego o numerze wewne`trznym: " +
                        alltrim(parent) + "!"),
                  0, 0, 5);
         return true;
     }
+    kontrahent = Value(parent);
+    rola_plat = rola;
     tk::kom3(Value::array(
                  {Value("Dla wybranego kontrahenta  okres`lono kontrahenta nadrze`dnego:"),
                   Value(alltrim(db::field_text(*k, "skrot")) +

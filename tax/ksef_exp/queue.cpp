@@ -287,6 +287,10 @@ bool TKSF_EXP::XML2Baza(const std::string& cPlik, Opis& aOpis) {
     std::string own;
     for (char ch : alltrim(db::field_text(pr, "nip")))
         if (ch != ' ' && ch != '-' && ch != '/' && ch != '\\' && ch != '.') own += ch;
+    // The file gives the enterprise's NIP as its ten digits alone: a NIP kept with its country
+    // prefix ("PL 526-..."), in either case, is the same NIP.
+    if (own.size() > 2 && (own[0] == 'P' || own[0] == 'p') && (own[1] == 'L' || own[1] == 'l'))
+        own.erase(0, 2);
     std::string kier;
     if (nip1 == own)
         kier = "s";

@@ -1048,7 +1048,10 @@ bool exemption(Run& r) {
         if (marza == 2) r.pmar_3_2 = 1;
         if (marza == 3) r.pmar_3_3 = 1;
         if (marza == 4) r.pmar_2 = 1;
+        // The margin sales value is typed as the amount of the sale; a return's (a kind taking
+        // stock back) goes into the file with the return's sign, as its other totals do.
         r.p13_11 = N(n, "vat_marza");
+        if (T(A("dokument"), "magazyn") == "4") r.p13_11 = -std::fabs(r.p13_11);
     } else {
         r.pmarzyn = 1;
     }
@@ -1205,6 +1208,36 @@ bool gather(Run& r) {
     r.informacje = text::_p(alltrim(T(n, "uwagi")));
     return true;
 }
+
+// The header's record lock of the mark, given back however the mark ends. A mark the disk
+// refused is dropped from the record first, so that giving the lock back does not write it after
+// the run has failed (nor throw a second time on the way out).
+class HeaderLock {
+  public:
+    explicit HeaderLock(db::WorkArea& n) : n_(n) {}
+    ~HeaderLock() {
+        if (!held_) return;
+        db::AreaGuard g(n_.number());
+        try {
+            n_.table().read_afresh();
+        } catch (...) {
+        }
+        try {
+            db::_db_unlock(1);
+        } catch (...) {
+        }
+    }
+    HeaderLock(const HeaderLock&) = delete;
+    HeaderLock& operator=(const HeaderLock&) = delete;
+    void release() {
+        held_ = false;
+        db::_db_unlock(1);
+    }
+
+  private:
+    db::WorkArea& n_;
+    bool held_ = true;
+};
 
 // ---- Writing ------------------------------------------------------------------------------------
 
@@ -1789,8 +1822,12 @@ void wartrans(Writer& w) {
         const Value hash = formats.get("fx_hash" + std::to_string(k));
         codes.push_back(hash.is_num() ? str(hash.num(), 4) : padl(hash.as_str(), 4));
     }
+    auto without_dots = [](std::string t) { return alltrim(strtran(t, ".", "")); };
+    // A field holds a value when it is more than blanks (a date more than its dots): a blank
+    // field of the header gives the document no conditions.
     bool has_value = false;
-    for (const std::string& c : codes) has_value = has_value || !daj_fx(alltrim(c)).empty();
+    for (const std::string& c : codes)
+        has_value = has_value || !without_dots(daj_fx(alltrim(c))).empty();
     if (!has_value) return;
     auto value_of = [&](size_t i) {
         const std::string want = alltrim(setting[i]);
@@ -1799,7 +1836,6 @@ void wartrans(Writer& w) {
             if (alltrim(c) == want) return alltrim(daj_fx(want));
         return std::string();
     };
-    auto without_dots = [](std::string t) { return alltrim(strtran(t, ".", "")); };
     w.node("WarunkiTransakcji");
     auto pair = [&](size_t date_i, size_t nr_i, const char* node, const char* date_el,
                     const char* nr_el) {
@@ -2113,9 +2149,10 @@ bool fb_fa_ksef(const std::string& odnosnik) {
                 r.ok = ksef_xsd_runlink(file);
             if (r.ok) {
                 if (db::AreaGuard g(n.number()); db::_rec_lock()) {
+                    HeaderLock lock(n);
                     db::put_field(n, "plik_ksef", Value(plain));
                     n.table().flush_record();
-                    db::_db_unlock(1);
+                    lock.release();
                     g_last_file = file;
                     if (memvar::num("p_query", 3) == 3)
                         kom({"Zostal` utworzony plik XML:", plain,

@@ -21,6 +21,10 @@ TEST(PriceSplit, LevelsAddUpToTheValueToTheGrosz) {
     for (const Case& c : std::vector<Case>{{10.00, 3, true, {{3.33, 2}, {3.34, 1}}},
                                            {11.00, 3, true, {{3.66, 1}, {3.67, 2}}},
                                            {9.00, 3, true, {{3.00, 3}}},
+                                           // 63 grosze over 0.7 units: 90 a unit exactly.
+                                           {0.63, 0.7, true, {{0.90, 0.7}}},
+                                           // 1000 over 0.3: 3333 a unit, 0.1 of a grosz left.
+                                           {10.00, 0.3, true, {{33.33, 0.2}, {33.34, 0.1}}},
                                            {0.02, 3, false, {}}}) {
         Levels got;
         EXPECT_EQ(warehouse::podzial_ceny(c.value, c.units, got), c.ok) << c.value;
@@ -120,6 +124,21 @@ TEST_F(Recipes, ReceivedComponentIsSplitOverPriceLevelsWithItsLotsMade) {
     // Less than a grosz per unit is refused and nothing stays booked.
     EXPECT_FALSE(stock::zdj_an_rec("przychod", 1, "W", 1, 0, 0, 3, false, 0.01));
     EXPECT_EQ(lines(), (std::vector<std::string>{"K 3.33 6/6/0", "K 3.34 3/3/0"}));
+}
+
+// A component of 0.7 a unit received for a unit value of 0.63 takes 0.90 a unit, one price for
+// all: the value divides exactly (63 grosze over 0.7 units), and no second level of a hair's
+// quantity makes a lot at 0.91. Ten products receive 7 units at 0.90 on the one lot.
+TEST_F(Recipes, AFractionalComponentThatDividesTheValueExactlyHasOnePrice) {
+    card("K", 1, 0, 0);
+    card("W", 1, 0, 0, {{"skladniki", Value("7")}, {"typ_rec", Value(3)}});
+    component("K", 0.7, "7");
+    item();
+    ASSERT_TRUE(stock::zdj_an_rec("przychod", 1, "W", 1, 0, 0, 10, false, 0.63));
+    EXPECT_EQ(lines(), (std::vector<std::string>{"K 0.90 7/7/0"}));
+    auto lots = records("0 ", "K", 1);
+    ASSERT_EQ(lots.size(), 1u);
+    EXPECT_EQ(lots[0].cena, 0.9);
 }
 
 // A stored "Ww" item of 3 (the component received at 3.33 for 6 units and at 3.34 for 3)

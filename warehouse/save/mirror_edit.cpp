@@ -141,8 +141,13 @@ bool park_one(std::vector<Parked>& parked, const char* alias, char park) {
 // on its order and record; false when a step failed.
 bool odtw_bazy(const std::vector<Closed>& aSrodow, const std::vector<Parked>& aTym) {
     bool ok = true;
+    // The set comes back as one set, so that the editor's end closes it by its first name as
+    // before; when that cannot be, table by table, each that opens.
+    std::string names;
+    for (const Closed& c : aSrodow) names += (names.empty() ? "" : "|") + c.name;
+    const bool whole = !names.empty() && db::_open_set(names, std::string(aSrodow.size(), 'S'));
     for (const Closed& c : aSrodow) {
-        if (!db::_open_set(c.name, "S")) {
+        if (!whole && !db::_open_set(c.name, "S")) {
             ok = false;
             continue;
         }
@@ -151,12 +156,15 @@ bool odtw_bazy(const std::vector<Closed>& aSrodow, const std::vector<Parked>& aT
             w->go_to(c.recno);
         }
     }
+    // The work tables come back whatever became of the set: a table of the set that did not
+    // open again leaves the editor short of that table, never of its own rows.
+    bool tables = true;
     for (const Parked& p : aTym) {
-        if (!clear(p, p.work)) ok = false;
-        if (!ok) continue;
-        ok = rename(p, p.park, p.work) == extensions(p).size() && reopen(p);
+        if (!clear(p, p.work)) tables = false;
+        if (!tables) continue;
+        tables = rename(p, p.park, p.work) == extensions(p).size() && reopen(p);
     }
-    return ok;
+    return ok && tables;
 }
 
 // ZAMK_BAZY: the work tables parked and the editor's set closed; false (with a message) when
@@ -168,16 +176,23 @@ bool zamk_bazy(const std::string& cBaza, std::vector<Closed>& aBazy, std::vector
         aTym.clear();
         return false;
     }
-    size_t from = 0;
-    while (from <= cBaza.size()) {
-        const size_t bar = std::min(cBaza.find('|', from), cBaza.size());
-        const std::string name = platform::alltrim(cBaza.substr(from, bar - from));
-        from = bar + 1;
-        if (name.empty()) continue;
-        if (db::WorkArea* w = db::areas().find(name))
-            aBazy.push_back({name, w->order_number(), w->recno()});
-    }
-    if (!platform::alltrim(cBaza).empty()) db::_close_set(cBaza);
+    if (platform::alltrim(cBaza).empty()) return true;
+    // The editor names its set by the set's first table: what the closing takes with it is
+    // every table of the set, each kept with its order and record for the reopening (the set's
+    // first name first, so that the reopened set answers to it). A table the set shares with
+    // another holder stays open and is not kept.
+    std::vector<Closed> open_before;
+    for (int i = 1; i <= db::areas().highest_used(); ++i)
+        if (db::WorkArea* w = db::areas().area(i))
+            open_before.push_back({w->alias(), w->order_number(), w->recno()});
+    const std::string first =
+        platform::upper_ascii(platform::alltrim(cBaza.substr(0, cBaza.find('|'))));
+    std::stable_partition(open_before.begin(), open_before.end(),
+                          [&](const Closed& c) { return platform::upper_ascii(c.name) == first; });
+    db::_close_set(cBaza);
+    for (const Closed& c : open_before)
+        if (!db::areas().find(c.name) || (aBazy.empty() && platform::upper_ascii(c.name) == first))
+            aBazy.push_back(c);
     return true;
 }
 

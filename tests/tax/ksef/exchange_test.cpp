@@ -188,6 +188,53 @@ TEST_F(ExchangeTest, WrittenInvoicesGoThroughTheQueueToTheHandOffFile) {
     q.Destroy();
 }
 
+// The enterprise's NIP kept with its country prefix, in either case, with or without a blank and
+// dashes, is the seller's NIP of the file, which carries the ten digits alone: the file is taken
+// in as a sale. A NIP of another enterprise is still not.
+TEST_F(ExchangeTest, TheEnterprisesNipKeptWithItsPrefixMatchesTheSellersNip) {
+    const struct {
+        const char* ref;
+        std::string kept;
+        bool queued;
+    } cases[] = {{"   931", "PL " + nip, true},
+                 {"   932", "pl" + nip_digits, true},
+                 {"   933", "PL" + nip_digits, true},
+                 {"   934", "PL1234563218", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kept);
+        document(c.ref, "Fa ", std::string("F") + platform::alltrim(c.ref) + "/03/2025",
+                 {line("S", 100, 23)});
+        ASSERT_TRUE(tax::ksef_rap_fa(c.ref));
+    }
+    tax::ksef_exp::TKSF_EXP q(2025, 3);
+    ASSERT_TRUE(q.bazy_otwarte());
+    EXPECT_EQ(q.Rozdziel(), static_cast<int>(std::size(cases)));
+    const std::vector<std::string> files = tax::ksef_files::xml_files(q.sciezka_exp());
+    db::WorkArea& p = area("przeds");
+    db::WorkArea& k = area("ksef_exp");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kept);
+        const std::string part = "_" + platform::alltrim(c.ref) + "_";
+        const auto f = std::find_if(files.begin(), files.end(), [&](const std::string& n) {
+            return n.find(part) != std::string::npos;
+        });
+        ASSERT_NE(f, files.end());
+        p.set_order(1);
+        ASSERT_TRUE(p.seek(Value("0001")));
+        set(p, {{"nip", Value(c.kept)}});
+        tax::ksef_exp::Opis o;
+        EXPECT_EQ(q.XML2Baza(*f, o), c.queued) << o[1];
+        k.set_order(1);
+        ASSERT_EQ(k.seek(Value(std::string("1") + c.ref)), c.queued);
+        if (c.queued) {
+            EXPECT_EQ(db::field_text(k, "oper_kier"), "s");
+        } else {
+            EXPECT_EQ(o[1].rfind("Brak NIPu " + nip_digits, 0), 0u) << o[1];
+        }
+    }
+    q.Destroy();
+}
+
 // A marked row whose file turns up anew in the export folder is taken in again before it is
 // handed over; a new file that does not agree with its document fails the row and leaves the
 // copy taken in before, the one the sender would read, as it was.

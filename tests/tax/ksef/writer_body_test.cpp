@@ -55,18 +55,25 @@ TEST(KsefCorrectionParams, LayoutBothWays) {
     struct Case {
         std::string stored;
         int typ;
-        bool payer;
+        bool seller, buyer, payer;
         double kwzal, walkor;
-        std::string code;
+        std::string code, nr;
     } cases[] = {
-        {s, 4, false, 1234.5, 4.3, "3"},
-        {"", 1, false, 0, 0, ""},
-        {"x" + spaces(52) + "1", 1, true, 0, 0, ""},  // a stray type opens as not given
-        {"1" + spaces(53) + platform::padl("-100.00", 15), 2, false, -100, 0, "1"},
+        {s, 4, true, false, false, 1234.5, 4.3, "3", "FV 12/2024"},
+        {"", 1, false, false, false, 0, 0, "", ""},
+        // a stray type opens as not given
+        {"x" + spaces(52) + "1", 1, false, false, true, 0, 0, "", ""},
+        {"1" + spaces(53) + platform::padl("-100.00", 15), 2, false, false, false, -100, 0, "1",
+         ""},
+        // the buyer's data corrected alone
+        {"2" + platform::padr("FV 7", 50) + " 1", 3, false, true, false, 0, 0, "2", "FV 7"},
     };
     for (const Case& c : cases) {
         const KorParam d = tax::ksef::decode_kor_param(c.stored);
         EXPECT_EQ(d.typ, c.typ) << c.stored;
+        EXPECT_EQ(d.seller, c.seller) << c.stored;
+        EXPECT_EQ(d.buyer, c.buyer) << c.stored;
+        EXPECT_EQ(platform::alltrim(d.nr), c.nr) << c.stored;
         EXPECT_EQ(d.payer, c.payer) << c.stored;
         EXPECT_DOUBLE_EQ(d.kwzal, c.kwzal) << c.stored;
         EXPECT_DOUBLE_EQ(d.walkor, c.walkor) << c.stored;
@@ -281,12 +288,13 @@ TEST_F(KsefTest, TransactionConditionsFromTheAdditionalFields) {
     const std::string ksf = platform::suite::settings_file("KSF", "0001", "1");
     std::filesystem::create_directories(
         std::filesystem::path(platform::fs::map_path(ksf)).parent_path());
-    auto settings = [&](const char* dumowy, const char* nrumowy) {
+    auto settings = [&](const char* dumowy, const char* nrumowy, const char* dzam = "brak",
+                        const char* nrzam = "brak") {
         std::filesystem::remove(platform::fs::map_path(ksf));
         write(ksf, {{"KSF_DUMOWY", Value(dumowy)},
                     {"KSF_NRUMOWY", Value(nrumowy)},
-                    {"KSF_DZAM", Value("brak")},
-                    {"KSF_NRZAM", Value("brak")},
+                    {"KSF_DZAM", Value(dzam)},
+                    {"KSF_NRZAM", Value(nrzam)},
                     {"KSF_NRPART", Value("brak")},
                     {"KSF_WARUM", Value("")}});
     };
@@ -304,7 +312,8 @@ TEST_F(KsefTest, TransactionConditionsFromTheAdditionalFields) {
         xml::Node fa = doc->root().child("Fa");
         if (!fa.child("WarunkiTransakcji")) return out;
         out["node"] = "1";
-        for (const char* p : {"Umowy/DataUmowy", "Umowy/NrUmowy", "Zamowienia/NrZamowienia"})
+        for (const char* p : {"Umowy/DataUmowy", "Umowy/NrUmowy", "Zamowienia/DataZamowienia",
+                              "Zamowienia/NrZamowienia"})
             if (auto t = fa.child("WarunkiTransakcji").child_text(p)) out[p] = *t;
         return out;
     };
@@ -319,6 +328,15 @@ TEST_F(KsefTest, TransactionConditionsFromTheAdditionalFields) {
     EXPECT_EQ(conditions({{"f2", Value("UM/8")}}), (Map{{"node", "1"}, {"Umowy/NrUmowy", "UM/8"}}));
     // Only a field no setting names holds a value: the element stands empty.
     EXPECT_EQ(conditions({{"f7", Value("cokolwiek")}}), (Map{{"node", "1"}}));
+    // Every field empty (a blank date, blank texts): the document has no conditions and no
+    // element.
+    EXPECT_EQ(conditions({}), Map{});
+    // The same fields named as the order's date and number: the order, and no contract.
+    settings("brak", "brak", "1", "2");
+    EXPECT_EQ(conditions({{"f1", Value(platform::make_date(2024, 3, 12))}, {"f2", Value("ZAM/5")}}),
+              (Map{{"node", "1"},
+                   {"Zamowienia/DataZamowienia", "2024-03-12"},
+                   {"Zamowienia/NrZamowienia", "ZAM/5"}}));
     // Every setting "brak" (or empty): no element, whatever the fields hold.
     settings("brak", "");
     EXPECT_EQ(conditions({{"f2", Value("UM/9")}}), Map{});

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/file_io.h"
 #include "platform/core/numfmt.h"
+#include "platform/db/errors.h"
 #include "platform/xml/xml.h"
 #include "tests/tax/ksef/ksef_fixture.h"
 
@@ -35,6 +37,27 @@ TEST_F(KsefTest, TheHeaderKeepsTheWholeNameOfTheFileOfALongNumber) {
     EXPECT_EQ(name.substr(name.size() - 4), ".xml");
     EXPECT_EQ(std::filesystem::path(file).filename().string(), name) << file;
     EXPECT_TRUE(std::filesystem::exists(file));
+}
+
+// A header mark that the disk refuses fails the run, and the header's record lock goes with it:
+// the document is not left locked against every station, and the header names no file.
+TEST_F(KsefTest, AHeaderMarkTheDiskRefusesGivesTheRecordLockBack) {
+    Item i;
+    i.cena_sp = 100;
+    i.net = 100;
+    i.vat = 23;
+    document("   904", "Fa ", "FV 904", {i});
+    platform::db::WorkArea& n = area("naglowek");
+    const std::string table = std::filesystem::path(n.table().path()).filename().string();
+    platform::fileio::inject_fault({platform::fileio::Fault::Kind::FailWrite, 1, table});
+    EXPECT_THROW(tax::ksef_rap_fa("   904"), platform::db::FileError);
+    platform::fileio::clear_fault();
+    EXPECT_TRUE(n.table().locked_records().empty());
+    EXPECT_EQ(plik_ksef("   904"), "");
+    // Nothing of the refused mark is left to be written later, and the next run marks it.
+    ASSERT_TRUE(written("   904"));
+    EXPECT_NE(plik_ksef("   904"), "");
+    EXPECT_TRUE(n.table().locked_records().empty());
 }
 
 TEST_F(KsefTest, ALineCarriesTheAmountsOfItsPriceBasis) {

@@ -77,6 +77,39 @@ TEST_F(KsefTest, TheAnnotationsFollowTheHeader) {
     }
 }
 
+// A return under the margin procedure gives its margin sales value with the return's sign, as it
+// gives its other totals: typed as 40.00 or as -40.00 it is -40.00 in the file, beside the
+// returned -100.00 net and the -123.00 due; the invoice it corrects keeps its 40.00.
+TEST_F(KsefTest, AMarginReturnGivesItsMarginValueWithTheReturnsSign) {
+    set_kind("Fk ", {{"magazyn", Value("4")}});
+    document("   899", "Fa ", "FV 899", {sale(100)},
+             {{"marza", Value(1)}, {"vat_marza", money(40)}});
+    auto sold = written("   899");
+    ASSERT_TRUE(sold);
+    EXPECT_EQ(text(sold->root().child("Fa"), "P_13_11"), "40.00");
+    const struct {
+        const char* ref;
+        double typed;
+    } cases[] = {{"   900", 40}, {"   901", -40}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ref);
+        document(c.ref, "Fk ", std::string("FK ") + c.ref, {sale(100)},
+                 {{"uwagi", Value("Zwrot towaru")},
+                  {"nr_obcego", Value(platform::padl("   899", 15))},
+                  {"marza", Value(1)},
+                  {"vat_marza", money(c.typed)},
+                  {"wartosc", money(-100)},
+                  {"kw_podatku", money(-23)}});
+        auto doc = written(c.ref);
+        ASSERT_TRUE(doc);
+        xml::Node fa = doc->root().child("Fa");
+        EXPECT_EQ(text(fa, "P_13_1"), "-100.00");
+        EXPECT_EQ(text(fa, "P_13_11"), "-40.00");
+        EXPECT_EQ(text(fa, "P_15"), "-123.00");
+        EXPECT_EQ(text(fa, "Adnotacje/PMarzy/P_PMarzy_3_1"), "1");
+    }
+}
+
 // The rate record names three rates; the header's rate kind picks one. An ordinary invoice
 // carries it on every line and not on the invoice; an advance invoice and the correction of an
 // advance invoice carry it as the invoice's rate and not on the lines.

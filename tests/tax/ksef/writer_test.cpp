@@ -127,6 +127,27 @@ std::vector<Case> cases() {
                      {"Podmiot1/PrefiksPodatnika", "<none>"},
                      {"Fa/Adnotacje/Zwolnienie/P_19", "1"},
                      {"Stopka/Informacje/StopkaFaktury", kHardUtf8}}}});
+    // The seller's register numbers go under its name in the footer, each in its own element:
+    // its REGON and its BDO number as kept, and no KRS, which it does not keep.
+    out.push_back({"seller_registers_in_the_footer",
+                   [](KsefTest& t) {
+                       platform::db::WorkArea& p = t.area("przeds");
+                       p.set_order(1);
+                       ASSERT_TRUE(p.seek(Value("0001")));
+                       t.set(p, {{"regon", Value("123456785")}});
+                       platform::db::WorkArea& z = t.area("zaklad");
+                       z.set_order(1);
+                       ASSERT_TRUE(z.seek(Value("00011")));
+                       t.set(z, {{"regon", Value("123456785")}, {"nr_bdo", Value("000012345")}});
+                       t.document("   900", "Fa ", "14/04/2025", {line("S", 100, 23)});
+                   },
+                   {{{"P_15", 123}},
+                    1,
+                    "VAT",
+                    {{"Stopka/Rejestry/PelnaNazwa", "Hurtownia Demo Sp. z o.o."},
+                     {"Stopka/Rejestry/REGON", "123456785"},
+                     {"Stopka/Rejestry/BDO", "000012345"},
+                     {"Stopka/Rejestry/KRS", "<none>"}}}});
     // The legal basis of an exempt line comes from the reason's data: a statutory basis as its
     // text, else the directive's provision, else the other basis, and only one of them.
     struct Basis {
@@ -521,4 +542,25 @@ TEST_F(KsefTest, SubordinateUnitBecomesThePayer) {
     ASSERT_TRUE(exchange::knt4podm3(Value(platform::padl("3", 6)), k2, s2, p2, sp2, r2));
     EXPECT_EQ(k2.as_str(), platform::padl("3", 6));
     EXPECT_TRUE(p2.is_nil());
+}
+
+// A unit whose parent is not in the register stays the document's customer: the header never
+// holds the code of a customer that does not exist, and no payer or role is set.
+TEST_F(KsefTest, AUnitWhoseParentIsMissingStaysTheCustomer) {
+    set_customer("2", {{"knt_glow", Value(platform::padl("999", 6))},
+                       {"podrzedny", Value(2)},
+                       {"rola", Value(8)}});
+    Value kontr, skrot(Value("UNIT")), platnik, skr_plat, rola(Value(0));
+    std::string said;
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    ASSERT_TRUE(
+        exchange::knt4podm3(Value(platform::padl("2", 6)), kontr, skrot, platnik, skr_plat, rola));
+    EXPECT_NE(said.find("Nie znaleziono kontrahenta nadrzędnego o numerze wewnętrznym: 999!"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(kontr.as_str(), platform::padl("2", 6));
+    EXPECT_EQ(skrot.as_str(), "UNIT");
+    EXPECT_TRUE(platnik.is_nil());
+    EXPECT_EQ(rola.as_num(), 0);
 }

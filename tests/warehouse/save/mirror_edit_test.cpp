@@ -11,6 +11,7 @@
 #include "platform/core/seam.h"
 #include "platform/fs/files.h"
 #include "platform/fs/identity.h"
+#include "platform/fs/paths.h"
 #include "platform/term/keys.h"
 #include "sales/driver.h"
 #include "tests/warehouse/save/save_fixture.h"
@@ -33,6 +34,16 @@ class MirrorEdit : public WarehouseSave {
         add("tymczas", {{"material", Value("A")}, {"ilosc", Value(1)}});
         add("tymczas", {{"material", Value("B")}, {"ilosc", Value(2)}});
         area("tymczas").go_to(2);
+    }
+    // The work table back under its name with its two rows, on its second; nothing left under
+    // the parking name.
+    void expect_work_table_back() {
+        db::WorkArea* t = db::areas().find("tymczas");
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->table().record_count(), 2u);
+        EXPECT_EQ(t->recno(), 2u);
+        EXPECT_EQ(platform::alltrim(db::field_text(*t, "material")), "B");
+        EXPECT_FALSE(fs::file(stem + "s.dbf"));
     }
 };
 
@@ -97,13 +108,71 @@ TEST_F(MirrorEdit, TheWorkTableIsParkedWhileTheSalesEditorRuns) {
             EXPECT_NE(shot.text.find(c.message), std::string::npos) << shot.text;
         }
         // Back under its name with its rows, on its record; nothing left under the second name.
-        db::WorkArea* t = db::areas().find("tymczas");
-        ASSERT_NE(t, nullptr);
-        EXPECT_EQ(t->table().record_count(), 2u);
-        EXPECT_EQ(t->recno(), 2u);
-        EXPECT_EQ(platform::alltrim(db::field_text(*t, "material")), "B");
-        EXPECT_FALSE(fs::file(stem + "s.dbf"));
+        expect_work_table_back();
         EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
+// A table of the editor's set that cannot be opened again after the sales editor (its file gone
+// meanwhile) leaves the editor short of that table alone: its work table comes back under its
+// name with its rows, on its record, and nothing stays under the parking name.
+TEST_F(MirrorEdit, ATableOfTheSetNotOpenedAgainStillGivesTheWorkTableBack) {
+    begin_wh("4");
+    work_table();
+    const char* table = "WALUTY";
+    ASSERT_EQ(db::areas().find(table), nullptr);
+    ASSERT_TRUE(db::_open_set(table, "S"));
+    const std::string where = platform::fs::map_path(db::table_folder(table));
+    const std::string file = platform::fs::find_in_folder(where, "WALUTY.dbf");
+    ASSERT_FALSE(file.empty());
+    platform::Seam<bool(platform::expr::Args&)>::StandIn nested(
+        sales::faktura, [&](platform::expr::Args& a) {
+            std::filesystem::rename(file, file + ".away");
+            a[10].arr()[2] = Value("  0077");
+            return true;
+        });
+    std::string odn;
+    EXPECT_TRUE(warehouse::ed_flustrz("  0001", "     1", "Fs ", odn, Value(table),
+                                      Value::array(std::vector<Value>(18))));
+    std::filesystem::rename(file + ".away", file);
+    EXPECT_EQ(odn, "  0077");
+    EXPECT_EQ(db::areas().find(table), nullptr);
+    expect_work_table_back();
+}
+
+// The editor names its set by the set's first table; the sales editor runs with the whole set
+// closed, and afterwards every table of it is open again where it stood, as one set that the
+// editor's end still closes by that name.
+TEST_F(MirrorEdit, EveryTableOfTheEditorsSetIsOpenAgainAfterTheSalesEditor) {
+    begin_wh("4");
+    work_table();
+    for (const char* t : {"WALUTY", "PLATNOSC"}) ASSERT_EQ(db::areas().find(t), nullptr) << t;
+    ASSERT_TRUE(db::_open_set("WALUTY | PLATNOSC", "SS"));
+    db::WorkArea& pl = *db::areas().find("PLATNOSC");
+    pl.set_order(2);
+    const int order = pl.order_number();
+    bool closed = false;
+    platform::Seam<bool(platform::expr::Args&)>::StandIn nested(
+        sales::faktura, [&](platform::expr::Args& a) {
+            closed = !db::areas().find("WALUTY") && !db::areas().find("PLATNOSC");
+            a[10].arr()[2] = Value("  0077");
+            return true;
+        });
+    std::string odn;
+    EXPECT_TRUE(warehouse::ed_flustrz("  0001", "     1", "Fs ", odn, Value("WALUTY"),
+                                      Value::array(std::vector<Value>(18))));
+    EXPECT_TRUE(closed);
+    for (const char* t : {"WALUTY", "PLATNOSC"}) {
+        EXPECT_NE(db::areas().find(t), nullptr) << t;
+    }
+    if (db::WorkArea* w = db::areas().find("PLATNOSC")) {
+        EXPECT_EQ(w->order_number(), order);
+    }
+    expect_work_table_back();
+    // The editor's end closes its set by its first table's name: all of it goes.
+    EXPECT_TRUE(db::_close_set("WALUTY"));
+    for (const char* t : {"WALUTY", "PLATNOSC"}) {
+        EXPECT_EQ(db::areas().find(t), nullptr) << t;
     }
 }
 

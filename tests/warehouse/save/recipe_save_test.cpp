@@ -131,6 +131,23 @@ class RecipeDocument : public WarehouseSave {
         }
         return out;
     }
+    // The stored internal issue odn opened again for editing as the editor opens it: its product
+    // item W back in a fresh work table, its component rows rebuilt from the stored sub-items.
+    void open_stored_issue(const std::string& odn) {
+        area("tymczas").table().zap();
+        drop_work_table();
+        mv::assign("jest_tym_rec", Value(false));
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r : live("pozycje")) {
+            p.go_to(r);
+            if (db::field_text(p, "odnosnik") == odn && db::field_text(p, "nr_poz") == "    1")
+                break;
+        }
+        add("tymczas", {{"material", Value("W")}, {"magazyn", Value(1)}, {"ilosc", Value(1)}});
+        bool jest = false;
+        ASSERT_TRUE(warehouse::spr_rec_poz(jest, "przychod"));
+        mv::assign("jest_tym_rec", Value(true));
+    }
     void drop_work_table() {
         if (db::WorkArea* t = db::areas().find("tym_rec")) db::areas().close(t->number());
     }
@@ -680,19 +697,8 @@ TEST_F(RecipeDocument, AnIssueReceivesTheComponentsAtTheSplitPriceAndGuardsTheir
     EXPECT_EQ(card_quantity("W"), 3);
 
     // Opened again for editing: each stored sub-item is a booked row at its price.
-    area("tymczas").table().zap();
-    drop_work_table();
-    mv::assign("jest_tym_rec", Value(false));
-    db::WorkArea& p = area("pozycje");
-    for (uint32_t r : live("pozycje")) {
-        p.go_to(r);
-        if (db::field_text(p, "odnosnik") == odn && db::field_text(p, "nr_poz") == "    1") break;
-    }
-    add("tymczas", {{"material", Value("W")}, {"magazyn", Value(1)}, {"ilosc", Value(1)}});
-    bool jest = false;
-    ASSERT_TRUE(warehouse::spr_rec_poz(jest, "przychod"));
+    open_stored_issue(odn);
     EXPECT_EQ(work_rows(), (std::vector<std::string>{"  K 3.33 2/2/2", "  K 3.34 1/1/1"}));
-    mv::assign("jest_tym_rec", Value(true));
     mv::assign("czy_edycja", Value(true));
     set("sp_kontrol", Value(true));
     // What the item brought is still free: it may go.
@@ -713,6 +719,57 @@ TEST_F(RecipeDocument, AnIssueReceivesTheComponentsAtTheSplitPriceAndGuardsTheir
     change(k.recno, {{"zdjety", Value(k.ilosc - 2)}});
     EXPECT_TRUE(warehouse::ok_an_skl(1));
     EXPECT_FALSE(warehouse::ok_an_skl(0));
+}
+
+// A lowered issue item withdraws from each lot its share of what it no longer brings: booked
+// 2 at 3.33 and 1 at 3.34, lowered to half a unit (1.5 of K) it keeps 1 and 0.5, so it needs 1
+// free on the first lot and 0.5 on the second (the card 1.5).
+TEST_F(RecipeDocument, ALoweredIssueItemNeedsEachLotsShareOfWhatItNoLongerBrings) {
+    document("1");
+    ASSERT_TRUE(item("W", 1, 10));
+    ASSERT_TRUE(save_wh());
+    const std::string odn = mv::text("_odnosnik");
+    open_stored_issue(odn);
+    ASSERT_EQ(work_rows(), (std::vector<std::string>{"  K 3.33 2/2/2", "  K 3.34 1/1/1"}));
+    db::WorkArea& skl = area("skladnik");
+    for (skl.go_top(); db::field_text(skl, "skladniki") != kRecipeW; skl.skip(1)) {
+    }
+    const struct {
+        double free_333, free_334;
+        bool ok;
+        const char* wanted;  // the message's required quantity, or nothing
+    } cases[] = {{1, 0.5, true, ""},
+                 {0.9, 0.5, false, "Wymagana ilość:     1.00000"},
+                 {1, 0.4, false, "Wymagana ilość:     0.50000"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.free_333) + " " + std::to_string(c.free_334));
+        for (const Row_& r : lot_rows("K", 1)) {
+            if (r.cena == 3.33) change(r.recno, {{"zdjety", Value(r.ilosc - c.free_333)}});
+            if (r.cena == 3.34) change(r.recno, {{"zdjety", Value(r.ilosc - c.free_334)}});
+        }
+        stock_testing::ScreenShot shot;
+        if (!c.ok) keys().action(shot.take()).key(platform::term::K_ENTER);
+        EXPECT_EQ(warehouse::ok_an_skl(0.5), c.ok);
+        if (!c.ok) {
+            EXPECT_NE(shot.text.find(c.wanted), std::string::npos) << shot.text;
+        }
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+    // What the item has booked of K is both its rows, 3; a lot share of kind "T" and another
+    // item's row are not the item's booking.
+    area("tymczas").go_to(1);
+    add("tym_rec", {{"czy_old", Value("T")},
+                    {"nr_poz_gl", Value("    1")},
+                    {"material", Value("K")},
+                    {"magazyn", Value(1)},
+                    {"ilosc", Value(5)}});
+    add("tym_rec", {{"czy_old", Value(" ")},
+                    {"nr_poz_gl", Value("    2")},
+                    {"material", Value("K")},
+                    {"magazyn", Value(1)},
+                    {"ilosc", Value(7)}});
+    area("tymczas").go_to(1);
+    EXPECT_EQ(warehouse::ilosc_zabrana(), 3);
 }
 
 TEST_F(RecipeDocument, AnItemWithoutItsComponentRowsAbandonsTheWholeSave) {
