@@ -1204,5 +1204,32 @@ TEST_F(PrintengineDriver, TheBranchAccountIsTheOneTheDocumentNames) {
     }
 }
 
+// The sign switch of "69": in the header it holds for every later header line; each line of
+// the closing section starts without it, so there it holds for the rest of its own line only.
+TEST_F(PrintengineDriver, TheSignSwitchHoldsForTheRestOfItsClosingLineOnly) {
+    form("T", "WZOR", "#22|\n#69|#22|\n#22|\n~~\n#22|\n#69|#22|#22|\n#22|\n~@\n", 60);
+    document("T");
+    change_header({{"wartosc", Value(-50.0, 13, 2)}, {"kw_podatku", Value(-11.5, 13, 2)}});
+    add("pozycje", {{"przeds", Value("0001")},
+                    {"zaklad", Value("1")},
+                    {"odnosnik", Value("000001")},
+                    {"nr_poz", Value("    1")},
+                    {"material", Value("TOW1")},
+                    {"magazyn", Value(1)},
+                    {"ilosc", Value(-1.0, 13, 5)},
+                    {"vat_symbol", Value("S")},
+                    {"wartosc_p", Value(-50.0, 15, 2)},
+                    {"kw_podatku", Value(-11.5, 15, 2)}});
+    bool ok = false;
+    const std::vector<std::string> l = print("000001", 1, "sprzedaz", &ok);
+    ASSERT_TRUE(ok);
+    const std::string neg = std::string(11, ' ') + "-50.00|", pos = std::string(12, ' ') + "50.00|";
+    // Three header lines, then the closing section (its first line is the rest of "~~").
+    const std::vector<std::string> want = {neg, "zmniejszenia|" + pos,       pos, "",
+                                           neg, "zmniejszenia|" + pos + pos, neg};
+    ASSERT_GE(l.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(rtrim(l[i]), want[i]) << "line " << i + 1;
+}
+
 }  // namespace
 }  // namespace print_testing
