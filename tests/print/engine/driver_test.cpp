@@ -1231,5 +1231,23 @@ TEST_F(PrintengineDriver, TheSignSwitchHoldsForTheRestOfItsClosingLineOnly) {
     for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(rtrim(l[i]), want[i]) << "line " << i + 1;
 }
 
+// The operator codes: "38" the operator's name as the run holds it, "A9" the name and "B0" the
+// number of the operator logged in, both without blanks around them; no window for either.
+TEST_F(PrintengineDriver, TheOperatorCodesPrintTheLoggedInOperatorsNameAndNumber) {
+    suite::Operator op;
+    op.numer = 12;
+    op.nazwisko = "Ewa Nowak";
+    suite::set_operator(op, {});
+    set("pikoperator", Value("Ewa Nowak"));
+    bool ok = false;
+    std::string out;
+    const std::vector<std::string> w =
+        windows([&] { out = body("[#38][#A9][#B0]\n~~\n~@\n", 40, &ok); });
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(w.empty()) << w[0];
+    EXPECT_EQ(out.substr(0, out.find('\n')),
+              "[Ewa Nowak][Ewa Nowak][12]" + std::string(12, ' ') + "|");
+}
+
 }  // namespace
 }  // namespace print_testing
