@@ -1249,5 +1249,20 @@ TEST_F(PrintengineDriver, TheOperatorCodesPrintTheLoggedInOperatorsNameAndNumber
               "[Ewa Nowak][Ewa Nowak][12]" + std::string(12, ' ') + "|");
 }
 
+// The statistical number, the personal and identity-card numbers, the issuing authority, the
+// bank, the account and the telephone of the customer, and the payer's statistical number, are
+// empty texts when the contractor has none: a code left empty takes no room of its field's width.
+TEST_F(PrintengineDriver, EmptyIdentityAndBankDataOfThePartiesTakeNoRoom) {
+    document("T");
+    change_header({{"platnik", Value("000001")}});
+    form("T", "WZOR", "[#F1][#AA][#AB][#AD][#AE][#AF][#FC][#F2]\n~~\n~@\n", 60);
+    bool ok = false;
+    const std::vector<std::string> l = print("000001", 1, "sprzedaz", &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_FALSE(l.empty());
+    // Each label in front of an empty code becomes blanks of its own width: 1 + 7 x 2.
+    EXPECT_EQ(rtrim(l[0]), std::string(15, ' ') + "]");
+}
+
 }  // namespace
 }  // namespace print_testing
