@@ -1264,5 +1264,31 @@ TEST_F(PrintengineDriver, EmptyIdentityAndBankDataOfThePartiesTakeNoRoom) {
     EXPECT_EQ(rtrim(l[0]), std::string(15, ' ') + "]");
 }
 
+// The linked document of a pair, from the block at the start of the description: its kind
+// symbol (with its own trailing blank), its number and its date; codes DA, DB, D6 for a
+// secondary document, D7, D8, D9 for a primary one. A block that begins with a blank is no block.
+TEST_F(PrintengineDriver, TheLinkedDocumentPrintsFromTheBlockOfTheDescription) {
+    form("T", "WZOR", "1:#DA|#DB|#D6|\n2:#D7|#D8|#D9|\n~~\n~@\n", 60);
+    document("T");
+    const std::string block = "Wz  " + padr("WZ 1/03/2024", 50) + " 01.03.2024\r\n";
+    const std::string full = "Wz |WZ 1/03/2024|01.03.2024|", none = "    |";
+    const struct Case {
+        double wtorny;
+        std::string opis, first, second;
+    } cases[] = {{1, block + "dalszy opis", "1:" + full, none},
+                 {2, block, none, "2:" + full},
+                 {1, " " + block, none, none}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.wtorny) + c.opis.substr(0, 1));
+        change_header({{"wtorny", Value(c.wtorny)}, {"opis", Value(c.opis)}});
+        bool ok = false;
+        const std::vector<std::string> l = print("000001", 1, "sprzedaz", &ok);
+        ASSERT_TRUE(ok);
+        ASSERT_GE(l.size(), 2u);
+        EXPECT_EQ(rtrim(l[0]), c.first);
+        EXPECT_EQ(rtrim(l[1]), c.second);
+    }
+}
+
 }  // namespace
 }  // namespace print_testing
