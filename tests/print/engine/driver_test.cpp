@@ -1290,5 +1290,31 @@ TEST_F(PrintengineDriver, TheLinkedDocumentPrintsFromTheBlockOfTheDescription) {
     }
 }
 
+// Numbered pages: a closing section that runs over several pages numbers each of them, the
+// pages after the item table counting on from it.
+TEST_F(PrintengineDriver, EveryPageOfALongClosingSectionHasItsOwnNumber) {
+    set("sp_str", Value(true));
+    set("p_licz_wie", Value(12));
+    std::string tpl = "Naglowek\n~~\n";
+    for (int i = 1; i <= 24; ++i) tpl += "wiersz " + std::to_string(i) + "\n";
+    form("T", "WZOR", tpl + "~@\n", 30);
+    document("T");
+    bool ok = false;
+    const std::vector<std::string> l = print("000001", 1, "sprzedaz", &ok);
+    ASSERT_TRUE(ok);
+    std::vector<std::string> pages;
+    for (const std::string& line : l)
+        if (line.rfind("str. ", 0) == 0) pages.push_back(rtrim(line));
+    ASSERT_GE(pages.size(), 3u);
+    for (size_t i = 0; i < pages.size(); ++i)
+        EXPECT_EQ(pages[i], "str. " + std::to_string(i + 1)) << "page " << i + 1;
+    // Every template line printed once, in order.
+    std::vector<std::string> rows;
+    for (const std::string& line : l)
+        if (line.rfind("wiersz ", 0) == 0) rows.push_back(rtrim(line));
+    ASSERT_EQ(rows.size(), 24u);
+    EXPECT_EQ(rows.back(), "wiersz 24");
+}
+
 }  // namespace
 }  // namespace print_testing
