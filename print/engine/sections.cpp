@@ -54,13 +54,17 @@ void closing_heading(PrintState& ps) {
     if (memvar::log("sp_str") && !t.empty()) {
         t[0] = t[0].substr(0, 5) + std::to_string(ps.nr_str);
         const std::string head = t[0].substr(0, 5);
-        const int first = ps.nr_str, ss0 = static_cast<int>(memvar::num("dev_ss", 1));
+        // The device's count of the page that begins next: the current one when a table ended
+        // its page (nothing printed on the new one yet), else the one after it.
+        const int first = ps.nr_str;
+        const int next_ss =
+            static_cast<int>(memvar::num("dev_ss", 1)) + (memvar::num("dev_ll", 0) == 0 ? 0 : 1);
         ps.page_block = Value(expr::make_block(
-            [head, first, ss0](std::span<Value>) {
+            [head, first, next_ss](std::span<Value>) {
                 Value tytul = memvar::value("dev_tytul");
                 if (tytul.is_array() && !tytul.arr().empty()) {
                     Array a = tytul.arr();
-                    const int page = first + static_cast<int>(memvar::num("dev_ss", 1)) - ss0 - 1;
+                    const int page = first + static_cast<int>(memvar::num("dev_ss", 1)) - next_ss;
                     a[0] = Value(head + std::to_string(page));
                     set("dev_tytul", Value::array(std::move(a)));
                 }
