@@ -1302,16 +1302,12 @@ TEST_F(PrintengineDriver, EveryPageOfALongClosingSectionHasItsOwnNumber) {
     bool ok = false;
     const std::vector<std::string> l = print("000001", 1, "sprzedaz", &ok);
     ASSERT_TRUE(ok);
-    std::vector<std::string> pages;
-    for (const std::string& line : l)
-        if (line.rfind("str. ", 0) == 0) pages.push_back(rtrim(line));
+    const std::vector<std::string> pages = lines_beginning(l, "str. ");
     ASSERT_GE(pages.size(), 3u);
     for (size_t i = 0; i < pages.size(); ++i)
         EXPECT_EQ(pages[i], "str. " + std::to_string(i + 1)) << "page " << i + 1;
     // Every template line printed once, in order.
-    std::vector<std::string> rows;
-    for (const std::string& line : l)
-        if (line.rfind("wiersz ", 0) == 0) rows.push_back(rtrim(line));
+    const std::vector<std::string> rows = lines_beginning(l, "wiersz ");
     ASSERT_EQ(rows.size(), 24u);
     EXPECT_EQ(rows.back(), "wiersz 24");
 }

@@ -365,9 +365,7 @@ TEST_F(PrintengineQr, TheBlockOfCodesOnAPageOfItsOwnCarriesThatPagesNumber) {
     bool ok = false;
     const std::vector<std::string> l = print("000007", 1, "sprzedaz", &ok);
     ASSERT_TRUE(ok);
-    std::vector<std::string> pages;
-    for (const std::string& line : l)
-        if (line.rfind("str. ", 0) == 0) pages.push_back(rtrim(line));
+    const std::vector<std::string> pages = lines_beginning(l, "str. ");
     // 40 lines a page: the 60 lines take pages 1 and 2, the 30 lines of codes page 3.
     EXPECT_EQ(pages, (std::vector<std::string>{"str. 1", "str. 2", "str. 3"}));
 }
