@@ -174,6 +174,11 @@ std::string item(const Value& d, const char* key) {
     Value v = a_daj_dana(d, key);
     return v.is_char() ? v.str() : std::string();
 }
+// An item that holds only blanks as an empty text, so that its code takes no room.
+std::string item_or_empty(const Value& d, const char* key) {
+    std::string s = item(d, key);
+    return blank(s) ? std::string() : s;
+}
 
 }  // namespace
 
@@ -211,22 +216,22 @@ void fill_customer(const Value& d) {
     set("_ulica", Value(street(d)));
     set("_nr_d", Value(item(d, "NR_D")));
     set("_nr_m", Value(item(d, "NR_M")));
-    set("_regon_kontr", Value(item(d, "REGON")));
+    set("_regon_kontr", Value(item_or_empty(d, "REGON")));
     std::string nip = item(d, "NIP");
     set("_nip_kontr", Value(blank(nip) ? std::string() : suite::daj_nip(nip)));
     set("_nip_eu_kontr", Value(blank(nip) ? std::string() : suite::daj_nip(nip, true)));
-    set("_pesel_kontr", Value(item(d, "PESEL")));
-    set("_dow_kontr", Value(item(d, "DOW_OS")));
+    set("_pesel_kontr", Value(item_or_empty(d, "PESEL")));
+    set("_dow_kontr", Value(item_or_empty(d, "DOW_OS")));
     Value wyd = a_daj_dana(d, "DATA_WYD");
     set("_d_wyd_kontr", Value(wyd.is_date() ? dtoc(wyd.date()) : std::string()));
-    set("_org_wyd_kontr", Value(item(d, "ORGAN_WYD")));
-    set("_bank_kontr", Value(item(d, "BANK")));
-    set("_konto_kontr", Value(item(d, "KONTO")));
-    set("_tel_kontr", Value(item(d, "TEL")));
+    set("_org_wyd_kontr", Value(item_or_empty(d, "ORGAN_WYD")));
+    set("_bank_kontr", Value(item_or_empty(d, "BANK")));
+    set("_konto_kontr", Value(item_or_empty(d, "KONTO")));
+    set("_tel_kontr", Value(item_or_empty(d, "TEL")));
     set("_uwagi_kon", Value(item(d, "UWAGI")));
     set("_uwagi1_kon", Value(item(d, "UWAGI1")));
     set("_uwagi2_kon", Value(item(d, "UWAGI2")));
-    set("_email_kontr", Value(item(d, "EMAIL")));
+    set("_email_kontr", Value(item_or_empty(d, "EMAIL")));
     set("_op_limit", Value(a_daj_dana(d, "OP_LIMIT").as_num(0)));
     set("_op_p_limit", Value(a_daj_dana(d, "OP_LIMIT_P").as_num(0)));
     set("_skryt_kont", Value(item(d, "SKRYTKA")));
@@ -250,7 +255,7 @@ void fill_payer(const Value& d) {
     set("_ulica_pl", Value(street(d)));
     set("_nr_d_pl", Value(item(d, "NR_D")));
     set("_nr_m_pl", Value(item(d, "NR_M")));
-    set("_regon_pl", Value(item(d, "REGON")));
+    set("_regon_pl", Value(item_or_empty(d, "REGON")));
     std::string nip = item(d, "NIP");
     set("_nip_pl", Value(blank(nip) ? std::string() : suite::daj_nip(nip)));
     set("_nip_eu_pl", Value(blank(nip) ? std::string() : suite::daj_nip(nip, true)));

@@ -20,6 +20,7 @@
 #include "platform/db/workarea.h"
 #include "platform/suite/amounts.h"
 #include "platform/suite/nip.h"
+#include "platform/suite/operators.h"
 #include "platform/suite/vat_rate_codes.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/suite/vat_summary.h"
@@ -204,6 +205,8 @@ const std::unordered_map<std::string, Rule>& rules() {
             Value v = var("pikoperator");
             return C(v.is_char() ? v.str() : "");
         };
+        m["A9"] = [](const Totals&) { return C(alltrim(suite::current_operator().nazwisko)); };
+        m["B0"] = [](const Totals&) { return C(std::to_string(suite::current_operator().numer)); };
         m["2C"] = [](const Totals&) { return C(alltrim(hdr_text("operator"))); };
         m["A0"] = [](const Totals&) { return C(alltrim(hdr_text("osoba"))); };
         m["FF"] = [](const Totals&) { return C(alltrim(hdr_text("czas").substr(0, 5))); };

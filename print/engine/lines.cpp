@@ -242,7 +242,7 @@ std::string zloz_linie(const std::string& poczatek, const Value& koniec,
             if (licznik)
                 ++*licznik;
             else
-                tk::dev_linia(Value(framed));
+                put_line(framed);
         }
         line = line.substr(static_cast<size_t>(p));
     }
@@ -281,7 +281,7 @@ bool druk_tab(std::string& przed0, std::string& przed1, Value& linie,
             return;
         }
         std::string l = zloz_linie(text, Value(), tab_nagl);
-        tk::dev_linia(Value(l));
+        put_line(l);
         if (czy_nagl && form_repeat_empty()) tab_nagl.push_back(l);
     };
     for (size_t i = 1; i <= n; ++i) {

@@ -14,6 +14,7 @@
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
+#include "platform/expr/expr.h"
 #include "platform/fs/identity.h"
 #include "platform/fs/ini.h"
 #include "platform/suite/current.h"
@@ -237,6 +238,9 @@ bool qrlinie(const std::string& linia, const std::string& odnosnik, Value& plik_
     if (memvar::num("dev_ll") + n > memvar::num("p_licz_wie", 60) - footer) {
         tk::dev_stopka();
         tk::dev_eject();
+        // The heading of the new page with that page's number.
+        if (PrintState* ps = current_print(); ps && ps->page_block.is_block())
+            expr::eval_block(ps->page_block);
         tk::dev_tytul();
     }
     std::string przed = lin_przed;

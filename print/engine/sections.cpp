@@ -15,6 +15,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
+#include "platform/expr/error.h"
 #include "platform/suite/folders.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/print_dev.h"
@@ -44,10 +45,33 @@ std::string bottom_line() {
     return txt("zn_rld0") + repeat(txt("zn_poz0"), form_width() - 2) + txt("zn_rpd0");
 }
 
-// The page heading and footer under which the closing section prints.
+// The page heading and footer under which the closing section prints. With numbered pages the
+// heading's first line takes the number of each page the closing section begins: the first
+// one after the table printed last is page nr_str, the ones after it count on.
 void closing_heading(PrintState& ps) {
     std::vector<std::string> t = ps.tab_nagl_1;
-    if (memvar::log("sp_str") && !t.empty()) t[0] = t[0].substr(0, 5) + std::to_string(ps.nr_str);
+    ps.page_block = Value();
+    if (memvar::log("sp_str") && !t.empty()) {
+        t[0] = t[0].substr(0, 5) + std::to_string(ps.nr_str);
+        const std::string head = t[0].substr(0, 5);
+        // The device's count of the page that begins next: the current one when a table ended
+        // its page (nothing printed on the new one yet), else the one after it.
+        const int first = ps.nr_str;
+        const int next_ss =
+            static_cast<int>(memvar::num("dev_ss", 1)) + (memvar::num("dev_ll", 0) == 0 ? 0 : 1);
+        ps.page_block = Value(expr::make_block(
+            [head, first, next_ss](std::span<Value>) {
+                Value tytul = memvar::value("dev_tytul");
+                if (tytul.is_array() && !tytul.arr().empty()) {
+                    Array a = tytul.arr();
+                    const int page = first + static_cast<int>(memvar::num("dev_ss", 1)) - next_ss;
+                    a[0] = Value(head + std::to_string(page));
+                    set("dev_tytul", Value::array(std::move(a)));
+                }
+                return Value();
+            },
+            "{|| the closing section's page number }"));
+    }
     set("dev_tytul", lines_value(t));
     std::vector<std::string> f;
     if (form_log("czy_otocz")) f.push_back(bottom_line());
@@ -344,6 +368,7 @@ bool run_sections(const std::string& template_text, const std::string&, bool czy
         emit_line(nowa, sterki, poz, cut, false, true);
     }
     // The end of the printout and the additional text file.
+    ps.page_block = Value();
     set("dev_tytul", Value::array());
     set("dev_stopka", Value::array());
     if (otocz) tk::dev_linia(Value(bottom_line()));

@@ -22,6 +22,9 @@ struct PrintState {
     std::string section;     // "header", "closing" or the additional file's name
     std::vector<std::string> unknown_reported;
     std::vector<std::string> not_built_reported;  // table markers whose printer is not built
+    // Evaluated as a page of the closing section begins: puts that page's number into the
+    // page heading (nil where the pages carry no number, and outside the closing section).
+    platform::Value page_block;
 };
 
 // The running print (nullptr outside DRUK_FAKT).
@@ -57,6 +60,10 @@ WalkResult resolve_codes(std::string& linia, std::string& nowa_linia, const Tota
 bool emit_line(std::string nowa_linia, std::vector<std::string>& sterki,
                std::vector<int>& poz_sterki, bool cut, bool keep, bool blank_is_empty,
                int* licznik = nullptr);
+
+// Prints one line of the document with the device's page breaks, the page heading of a new page
+// numbered by the running print's page block.
+void put_line(const std::string& line);
 
 // The text of a list of lines as an array value, and back.
 platform::Value lines_value(const std::vector<std::string>& lines);

@@ -102,6 +102,11 @@ const std::string& frame_side() {
     return side;
 }
 
+void put_line(const std::string& line) {
+    PrintState* ps = current_print();
+    tk::dev_linia(Value(line), ps ? ps->page_block : Value());
+}
+
 void report_stop(bool serial, const std::string& log_text, const std::string& window) {
     if (serial) {
         std::string task;
@@ -231,7 +236,7 @@ bool emit_line(std::string nowa, std::vector<std::string>& sterki, std::vector<i
             ps->tab_nagl.push_back(line);
             if (last) ps->gdzie_przed = ps->tab_nagl.size();
         }
-        tk::dev_linia(Value(line));
+        put_line(line);
     };
     if (blank_is_empty ? blank(nowa) : nowa.empty()) {
         nowa.clear();

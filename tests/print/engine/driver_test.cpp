@@ -1190,5 +1190,113 @@ TEST_F(PrintengineDriver, TheBranchAccountIsTheOneTheDocumentNames) {
     }
 }
 
+// The sign switch of "69": in the header it holds for every later header line; each line of
+// the closing section starts without it, so there it holds for the rest of its own line only.
+TEST_F(PrintengineDriver, TheSignSwitchHoldsForTheRestOfItsClosingLineOnly) {
+    form("T", "WZOR", "#22|\n#69|#22|\n#22|\n~~\n#22|\n#69|#22|#22|\n#22|\n~@\n", 60);
+    document("T");
+    change_header({{"wartosc", Value(-50.0, 13, 2)}, {"kw_podatku", Value(-11.5, 13, 2)}});
+    add("pozycje", {{"przeds", Value("0001")},
+                    {"zaklad", Value("1")},
+                    {"odnosnik", Value("000001")},
+                    {"nr_poz", Value("    1")},
+                    {"material", Value("TOW1")},
+                    {"magazyn", Value(1)},
+                    {"ilosc", Value(-1.0, 13, 5)},
+                    {"vat_symbol", Value("S")},
+                    {"wartosc_p", Value(-50.0, 15, 2)},
+                    {"kw_podatku", Value(-11.5, 15, 2)}});
+    bool ok = false;
+    const std::vector<std::string> l = print("000001", 1, "sprzedaz", &ok);
+    ASSERT_TRUE(ok);
+    const std::string neg = std::string(11, ' ') + "-50.00|", pos = std::string(12, ' ') + "50.00|";
+    // Three header lines, then the closing section (its first line is the rest of "~~").
+    const std::vector<std::string> want = {neg, "zmniejszenia|" + pos,       pos, "",
+                                           neg, "zmniejszenia|" + pos + pos, neg};
+    ASSERT_GE(l.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(rtrim(l[i]), want[i]) << "line " << i + 1;
+}
+
+// The operator codes: "38" the operator's name as the run holds it, "A9" the name and "B0" the
+// number of the operator logged in, both without blanks around them; no window for either.
+TEST_F(PrintengineDriver, TheOperatorCodesPrintTheLoggedInOperatorsNameAndNumber) {
+    suite::Operator op;
+    op.numer = 12;
+    op.nazwisko = "Ewa Nowak";
+    suite::set_operator(op, {});
+    set("pikoperator", Value("Ewa Nowak"));
+    bool ok = false;
+    std::string out;
+    const std::vector<std::string> w =
+        windows([&] { out = body("[#38][#A9][#B0]\n~~\n~@\n", 40, &ok); });
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(w.empty()) << w[0];
+    EXPECT_EQ(out.substr(0, out.find('\n')),
+              "[Ewa Nowak][Ewa Nowak][12]" + std::string(12, ' ') + "|");
+}
+
+// The statistical number, the personal and identity-card numbers, the issuing authority, the
+// bank, the account and the telephone of the customer, and the payer's statistical number, are
+// empty texts when the contractor has none: a code left empty takes no room of its field's width.
+TEST_F(PrintengineDriver, EmptyIdentityAndBankDataOfThePartiesTakeNoRoom) {
+    document("T");
+    change_header({{"platnik", Value("000001")}});
+    form("T", "WZOR", "[#F1][#AA][#AB][#AD][#AE][#AF][#FC][#F2]\n~~\n~@\n", 60);
+    bool ok = false;
+    const std::vector<std::string> l = print("000001", 1, "sprzedaz", &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_FALSE(l.empty());
+    // Each label in front of an empty code becomes blanks of its own width: 1 + 7 x 2.
+    EXPECT_EQ(rtrim(l[0]), std::string(15, ' ') + "]");
+}
+
+// The linked document of a pair, from the block at the start of the description: its kind
+// symbol (with its own trailing blank), its number and its date; codes DA, DB, D6 for a
+// secondary document, D7, D8, D9 for a primary one. A block that begins with a blank is no block.
+TEST_F(PrintengineDriver, TheLinkedDocumentPrintsFromTheBlockOfTheDescription) {
+    form("T", "WZOR", "1:#DA|#DB|#D6|\n2:#D7|#D8|#D9|\n~~\n~@\n", 60);
+    document("T");
+    const std::string block = "Wz  " + padr("WZ 1/03/2024", 50) + " 01.03.2024\r\n";
+    const std::string full = "Wz |WZ 1/03/2024|01.03.2024|", none = "    |";
+    const struct Case {
+        double wtorny;
+        std::string opis, first, second;
+    } cases[] = {{1, block + "dalszy opis", "1:" + full, none},
+                 {2, block, none, "2:" + full},
+                 {1, " " + block, none, none}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.wtorny) + c.opis.substr(0, 1));
+        change_header({{"wtorny", Value(c.wtorny)}, {"opis", Value(c.opis)}});
+        bool ok = false;
+        const std::vector<std::string> l = print("000001", 1, "sprzedaz", &ok);
+        ASSERT_TRUE(ok);
+        ASSERT_GE(l.size(), 2u);
+        EXPECT_EQ(rtrim(l[0]), c.first);
+        EXPECT_EQ(rtrim(l[1]), c.second);
+    }
+}
+
+// Numbered pages: a closing section that runs over several pages numbers each of them, the
+// pages after the item table counting on from it.
+TEST_F(PrintengineDriver, EveryPageOfALongClosingSectionHasItsOwnNumber) {
+    set("sp_str", Value(true));
+    set("p_licz_wie", Value(12));
+    std::string tpl = "Naglowek\n~~\n";
+    for (int i = 1; i <= 24; ++i) tpl += "wiersz " + std::to_string(i) + "\n";
+    form("T", "WZOR", tpl + "~@\n", 30);
+    document("T");
+    bool ok = false;
+    const std::vector<std::string> l = print("000001", 1, "sprzedaz", &ok);
+    ASSERT_TRUE(ok);
+    const std::vector<std::string> pages = lines_beginning(l, "str. ");
+    ASSERT_GE(pages.size(), 3u);
+    for (size_t i = 0; i < pages.size(); ++i)
+        EXPECT_EQ(pages[i], "str. " + std::to_string(i + 1)) << "page " << i + 1;
+    // Every template line printed once, in order.
+    const std::vector<std::string> rows = lines_beginning(l, "wiersz ");
+    ASSERT_EQ(rows.size(), 24u);
+    EXPECT_EQ(rows.back(), "wiersz 24");
+}
+
 }  // namespace
 }  // namespace print_testing

@@ -1,5 +1,8 @@
 // Field codes read the print's variables: kinds, amounts in 17 columns, words only where a
 // number is asked in words, copy labels, absolute values after "69".
+#include <tuple>
+
+#include "platform/db/toolkit.h"
 #include "platform/expr/expr.h"
 #include "platform/suite/amounts.h"
 #include "platform/suite/vat_rates.h"
@@ -130,6 +133,97 @@ TEST_F(PrintengineFields, Print2RateTableCodes) {
     EXPECT_TRUE(expr::eval_text("HASHSTAWKI('V2', @x)").as_log());
     EXPECT_DOUBLE_EQ(x.as_num(), 4);
     EXPECT_FALSE(expr::eval_text("HASHSTAWKI('ZZ', @x)").as_log());
+}
+
+// The amount codes as their rows say: the net and gross values rounded to the sales rounding
+// (0.1 here) and signed unless "69" asked for absolute values, the VAT as it stands, the
+// home-currency amounts of a currency document likewise, the gross with the packaging value
+// added, the value before discount as net plus VAT, the additional value rounded, and the
+// packaging balance over a limit of 0 or above the limit.
+TEST_F(PrintengineFields, AmountCodesRoundSignAndSumAsTheirRowsSay) {
+    memvar::PrivateScope s;
+    s.declare("sp_zaokr", Value(0.1));
+    s.declare("_wartosc", Value(-50.03));
+    s.declare("_kw_podatku", Value(-11.54));
+    s.declare("_wwartosc", Value(-100.04));
+    s.declare("_wkw_podatk", Value(-23.02));
+    s.declare("_wart_opak", Value(20.0));
+    s.declare("_netto_b_bon", Value(80.0));
+    s.declare("_vat_b_bon", Value(18.4));
+    s.declare("_op_p_przekr", Value(50.0));
+    Value& limit = s.declare("_op_p_limit", Value(0.0));
+    Value& abs = s.declare("daj_abs", Value(false));
+    print::Totals t;
+    t.wart_dod = 12.34;
+    auto col = [](const std::string& v) { return std::string(17 - v.size(), ' ') + v; };
+    const struct Case {
+        const char* code;
+        bool abs;
+        double limit;
+        std::string value;
+    } cases[] = {
+        {"22", false, 0, col("-50.00")},
+        {"22", true, 0, col("50.00")},
+        {"36", false, 0, col("-61.60")},
+        {"36", true, 0, col("61.60")},
+        {"23", false, 0, col("-11.54")},
+        {"23", true, 0, col("11.54")},
+        {"5F", false, 0, col("-100.00")},
+        {"5F", true, 0, col("100.00")},
+        {"6B", false, 0, col("-123.10")},
+        {"6B", true, 0, col("123.10")},
+        {"FB", true, 0, col("-41.57")},
+        {"2A", false, 0, col("98.40")},
+        {"E0", false, 0, col("12.30")},
+        {"4A", false, 0, col("50.00") + "%"},
+        {"4A", false, 60, ""},
+        {"4A", false, 40, col("50.00") + "%"},
+    };
+    for (const Case& c : cases) {
+        abs = Value(c.abs);
+        limit = Value(c.limit);
+        EXPECT_EQ(print::okresl_co(c.code, t, false).str(), c.value)
+            << c.code << (c.abs ? " after 69" : "") << " limit " << c.limit;
+    }
+}
+
+// The user fields of the header: a number by a picture of its width and decimals, a text as
+// stored in its full width, a date as a date text; "9A" reads F100 (codes above "99" count their
+// last character from F100 on for "A").
+TEST_F(PrintengineFields, UserFieldsOfTheHeaderPrintByTheirTypeWidthAndDecimals) {
+    ASSERT_TRUE(db::_close_only("naglowek"));
+    Value rows = Value::array();
+    for (auto [n, t, w, d] : {std::tuple{"PRZEDS", "C", 4, 0},
+                              {"F72", "N", 5, 0},
+                              {"F75", "N", 10, 2},
+                              {"F80", "C", 20, 0},
+                              {"F100", "D", 8, 0}}) {
+        Value r = Value::array();
+        for (const Value& v : {Value(n), Value(t), Value(w), Value(d)}) r.arr().push_back(v);
+        rows.arr().push_back(r);
+    }
+    ASSERT_TRUE(db::create_dbf(dir + "/naguser", "naglowek", rows));
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"f72", Value(42.0, 5, 0)},
+                     {"f75", Value(1234.5, 10, 2)},
+                     {"f80", Value("Uwagi dodatkowe")},
+                     {"f100", Value(make_date(2024, 3, 15))}});
+    area("naglowek").go_top();
+    print::Totals t;
+    const struct Case {
+        const char* code;
+        const char* value;
+        const char* kind;
+    } cases[] = {{"72", "   42", "N"},
+                 {"75", "   1234.50", "N"},
+                 {"80", "Uwagi dodatkowe     ", "C"},
+                 {"9A", "15.03.2024", "D"},
+                 {"77", "", "U"}};
+    for (const Case& c : cases) {
+        std::string kind;
+        EXPECT_EQ(print::okresl_co(c.code, t, false, &kind).str(), c.value) << c.code;
+        EXPECT_EQ(kind, c.kind) << c.code;
+    }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
+#include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/fs/files.h"
@@ -218,6 +219,14 @@ class PrintTest : public ::testing::Test {
             lines.push_back(l);
         }
         return lines;
+    }
+    // The printed lines that begin with `prefix`, without their trailing blanks.
+    static std::vector<std::string> lines_beginning(const std::vector<std::string>& lines,
+                                                    const std::string& prefix) {
+        std::vector<std::string> out;
+        for (const std::string& l : lines)
+            if (l.rfind(prefix, 0) == 0) out.push_back(platform::rtrim(l));
+        return out;
     }
     // Compares with the reviewed file golden/<name>.txt line by line.
     void expect_golden(const std::string& name, const std::vector<std::string>& lines) {

@@ -353,5 +353,22 @@ TEST_F(PrintengineQr, TheBlockOfCodesStartsANewPageOnlyWhenItDoesNotFit) {
     }
 }
 
+// Numbered pages: the page that the block of codes starts, after the closing section has run
+// over a page already, carries its own number.
+TEST_F(PrintengineQr, TheBlockOfCodesOnAPageOfItsOwnCarriesThatPagesNumber) {
+    qr_document();
+    set("sp_str", Value(true));
+    set("p_licz_wie", Value(40));
+    std::string tpl = "FAKTURA #11\n~~";
+    for (int i = 1; i <= 60; ++i) tpl += "w" + std::to_string(i) + "\n";
+    write_template("QRWZOR.txt", tpl + "Kody: %%QRKody( 30 )\nKoniec\n~@\n");
+    bool ok = false;
+    const std::vector<std::string> l = print("000007", 1, "sprzedaz", &ok);
+    ASSERT_TRUE(ok);
+    const std::vector<std::string> pages = lines_beginning(l, "str. ");
+    // 40 lines a page: the 60 lines take pages 1 and 2, the 30 lines of codes page 3.
+    EXPECT_EQ(pages, (std::vector<std::string>{"str. 1", "str. 2", "str. 3"}));
+}
+
 }  // namespace
 }  // namespace print_testing
