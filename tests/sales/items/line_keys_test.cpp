@@ -7,7 +7,9 @@
 #include <string>
 
 #include "platform/core/memvar.h"
+#include "platform/core/strings.h"
 #include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/keys.h"
@@ -65,6 +67,101 @@ TEST_F(ItemsLineKeys, F8TakesTheChosenPriceAndTheTotalsMoveByTheLinesDifference)
     EXPECT_DOUBLE_EQ(number("kw_podatku"), 5.52);
     EXPECT_DOUBLE_EQ(var("global_wart").num(), 24);
     EXPECT_DOUBLE_EQ(var("global_podat").num(), 5.52);
+}
+
+// Ctrl+Y with the substitute question answered no leaves the line as it was and values it again:
+// on an invoice and on a non-invoiced sale the document's totals and its VAT structure stay at
+// the line's 20 net and 4.60 VAT, the line counted once.
+TEST_F(ItemsLineKeys, ASubstituteNotTakenLeavesTheTotalsWithTheLineCountedOnce) {
+    struct Case {
+        int faktura;
+        const char* dokument;
+    } cases[] = {{3, "Fa "}, {4, "Sn "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dokument);
+        area("tymczas").table().zap();
+        set("_faktura", Value(c.faktura));
+        set("czy_fakt", Value(c.faktura == 3));
+        set("_dokument", Value(c.dokument));
+        goods("A");
+        valued_line();
+        suite::allnettovat_set(var("new_stawki"));
+        set("sp_zamien", Value(2));
+        set("global_wart", Value(20.0));
+        set("global_podat", Value(4.6));
+        ScreenShot question;
+        keys().key(K_CTRL_Y).action(question.take()).key(K_ESC);
+        leave_abandoning();
+        edit();
+        EXPECT_NE(question.text.find("Chcesz wybrać zamiennik dla towaru?"), std::string::npos)
+            << question.text;
+        area("tymczas").go_top();
+        EXPECT_EQ(db::field_text(area("tymczas"), "material").substr(0, 1), "A");
+        EXPECT_DOUBLE_EQ(number("wartosc_p"), 20);
+        EXPECT_DOUBLE_EQ(var("global_wart").num(), 20);
+        EXPECT_DOUBLE_EQ(var("global_podat").num(), 4.6);
+        EXPECT_DOUBLE_EQ(suite::getsetptu_get(Value("S"), 1).value_or(0), 20);
+        EXPECT_DOUBLE_EQ(suite::getsetptu_get(Value("S"), 2).value_or(0), 4.6);
+    }
+}
+
+// Ctrl+Y on the first of two lines of a non-invoiced sale, the substitute B (sale price 12)
+// taken for A: the line becomes 2 x 12 = 24 net, 5.52 VAT, and the sale's totals are that line
+// and the other one (1 x 10, 10 net, 2.30 VAT): 34 net, 7.82 VAT.
+TEST_F(ItemsLineKeys, ASubstituteTakenOnANonInvoicedSaleKeepsTheOtherLinesInItsTotals) {
+    ASSERT_TRUE(db::_open_set("ZAMIEN", ""));
+    set("_faktura", Value(4));
+    set("czy_fakt", Value(false));
+    set("_dokument", Value("Sn "));
+    set("sp_zamien", Value(2));
+    for (const char* g : {"A", "B", "C"}) goods(g);
+    db::WorkArea& m = area("stan_mag");
+    for (uint32_t r = 1; r <= m.table().record_count(); ++r) {
+        db::AreaGuard g(m.number());
+        m.go_to(r);
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(m, "vat_symbol", Value("S"));
+        m.table().flush_record();
+        db::_db_unlock(0);
+    }
+    valued_line();
+    line("C", 1, 10,
+         {{"wart_obl", Value(10.0, 15, 2)},
+          {"cena_pobon", Value(10.0, 13, 2)},
+          {"wartosc_p", Value(10.0, 15, 2)},
+          {"kw_podatku", Value(2.3, 15, 2)},
+          {"wart_brut", Value(12.3, 15, 2)}});
+    Value stawki = Value::array();
+    ASSERT_TRUE(suite::addptu(Value("S"), 30, 6.9, &stawki));
+    set("new_stawki", stawki);
+    suite::allnettovat_set(stawki);
+    set("global_wart", Value(30.0));
+    set("global_podat", Value(6.9));
+    db::WorkArea& z = area("zamien");
+    {
+        db::AreaGuard g(z.number());
+        ASSERT_TRUE(z.append_blank());
+        const std::pair<const char*, Value> fields[] = {
+            {"zaklad", Value("1")},        {"material", Value("A")},
+            {"cena", Value(0.0, 13, 2)},   {"magazyn", Value(1.0, 3, 0)},
+            {"zamiennik", Value("B")},     {"cen_zam", Value(0.0, 13, 2)},
+            {"mag_zam", Value(1.0, 3, 0)}, {"typ_zam", Value(0.0)}};
+        for (const auto& [name, value] : fields) db::put_field(z, name, value);
+        z.table().flush_record();
+        db::_db_unlock(0);
+    }
+    // The question, B in the substitutes window, yes to the choice.
+    keys().key(K_CTRL_Y).key('T').key(K_ENTER).key(K_ENTER);
+    leave_abandoning();
+    edit();
+    area("tymczas").go_top();
+    EXPECT_EQ(platform::rtrim(db::field_text(area("tymczas"), "material")), "B");
+    EXPECT_DOUBLE_EQ(number("wartosc_p"), 24);
+    EXPECT_DOUBLE_EQ(number("kw_podatku"), 5.52);
+    EXPECT_DOUBLE_EQ(var("global_wart").num(), 34);
+    EXPECT_DOUBLE_EQ(var("global_podat").num(), 7.82);
+    EXPECT_DOUBLE_EQ(suite::getsetptu_get(Value("S"), 1).value_or(0), 34);
+    EXPECT_DOUBLE_EQ(suite::getsetptu_get(Value("S"), 2).value_or(0), 7.82);
 }
 
 // In the fuel mode the second quantity column (14 with the VAT register) values the line from
