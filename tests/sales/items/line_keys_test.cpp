@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
@@ -32,6 +33,23 @@ class ItemsLineKeys : public ItemsTest {
         area("tymczas").table().zap();
     }
     double number(const char* name) { return db::field_num(area("tymczas"), name); }
+    // A field of the first line.
+    void put_line(const char* name, Value v) {
+        db::WorkArea& t = area("tymczas");
+        db::AreaGuard g(t.number());
+        t.go_top();
+        db::put_field(t, name, std::move(v));
+        t.table().flush_record();
+    }
+    // A record of a stored table.
+    void record(const char* alias, std::initializer_list<std::pair<const char*, Value>> fields) {
+        db::WorkArea& w = area(alias);
+        db::AreaGuard g(w.number());
+        ASSERT_TRUE(w.append_blank());
+        for (const auto& [name, value] : fields) db::put_field(w, name, value);
+        w.table().flush_record();
+        db::_db_unlock(0);
+    }
     void right(int n) {
         for (int i = 0; i < n; ++i) keys().key(K_RIGHT);
     }
@@ -65,6 +83,89 @@ TEST_F(ItemsLineKeys, F8TakesTheChosenPriceAndTheTotalsMoveByTheLinesDifference)
     EXPECT_DOUBLE_EQ(number("cena_sp"), 12);
     EXPECT_DOUBLE_EQ(number("wartosc_p"), 24);
     EXPECT_DOUBLE_EQ(number("kw_podatku"), 5.52);
+    EXPECT_DOUBLE_EQ(var("global_wart").num(), 24);
+    EXPECT_DOUBLE_EQ(var("global_podat").num(), 5.52);
+}
+
+// Ctrl+N takes the last price the customer paid for A (12 on a stored invoice): the line is
+// 2 x 12 = 24 net and 5.52 VAT, and the document's totals move by the line's difference
+// (20 -> 24, 4.60 -> 5.52) rather than counting the line twice.
+TEST_F(ItemsLineKeys, CtrlNTakesTheCustomersLastPriceAndTheTotalsMoveByTheLinesDifference) {
+    goods("A");
+    valued_line();
+    suite::allnettovat_set(var("new_stawki"));
+    set("global_wart", Value(20.0));
+    set("global_podat", Value(4.6));
+    set("_kontrahent", Value("     1"));
+    record("kontrahe", {{"przeds", Value("0001")},
+                        {"kontrahent", Value("     1")},
+                        {"skrot", Value("ALFA")}});
+    record("dokument", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"dokument", Value("Fa ")},
+                        {"oper_kier", Value("s")},
+                        {"magazyn", Value("3")}});
+    record("naglowek", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value("     1")},
+                        {"dokument", Value("Fa ")},
+                        {"nr_dowodu", Value("FV 1")},
+                        {"kontrahent", Value("     1")},
+                        {"data_dok", Value(make_date(2024, 3, 1))},
+                        {"waluta", Value("PLN")}});
+    record("pozycje", {{"przeds", Value("0001")},
+                       {"zaklad", Value("1")},
+                       {"odnosnik", Value("     1")},
+                       {"nr_poz", Value("    1")},
+                       {"material", Value("A")},
+                       {"magazyn", Value(1, 3, 0)},
+                       {"vat_symbol", Value("S")},
+                       {"cena_pobon", Value(12.0, 13, 2)}});
+    ScreenShot offered;
+    keys().key(K_CTRL_N).action(offered.take()).key('T');
+    leave_abandoning();
+    edit();
+    EXPECT_NE(offered.text.find("Chcesz wprowadzić tą cenę do pozycji?"), std::string::npos)
+        << offered.text;
+    area("tymczas").go_top();
+    EXPECT_DOUBLE_EQ(number("cena_sp"), 12);
+    EXPECT_DOUBLE_EQ(number("wartosc_p"), 24);
+    EXPECT_DOUBLE_EQ(number("kw_podatku"), 5.52);
+    EXPECT_DOUBLE_EQ(var("global_wart").num(), 24);
+    EXPECT_DOUBLE_EQ(var("global_podat").num(), 5.52);
+}
+
+// Ctrl+F7 on a euro document re-prices a line whose goods card keeps its sale price in euro:
+// the card of a register with price history is the goods' card of price 0, not the lot of the
+// line's purchase price 5; the line is then 2 x 12 = 24 net, 5.52 VAT, counted once.
+TEST_F(ItemsLineKeys, CtrlF7RepricesALineFromItsCurrencyCard) {
+    goods("A");
+    valued_line();
+    put_line("cena", Value(5.0, 13, 2));
+    suite::allnettovat_set(var("new_stawki"));
+    set("global_wart", Value(20.0));
+    set("global_podat", Value(4.6));
+    set("jest_waluta", Value(true));
+    set("_waluta", Value("EUR"));
+    db::WorkArea& m = area("stan_mag");
+    for (uint32_t r = 1; r <= m.table().record_count(); ++r) {
+        db::AreaGuard g(m.number());
+        m.go_to(r);
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(m, "waluta", Value("EUR"));
+        db::put_field(m, "aktualny", Value(true));
+        m.table().flush_record();
+        db::_db_unlock(0);
+    }
+    ScreenShot choice;
+    keys().key(K_CTRL_F7).action(choice.take()).key(K_ENTER);
+    leave_abandoning();
+    edit();
+    EXPECT_NE(choice.text.find("Wartość sprzedaży z kursu waluty wg cen"), std::string::npos)
+        << choice.text;
+    area("tymczas").go_top();
+    EXPECT_DOUBLE_EQ(number("cena_sp"), 12);
+    EXPECT_DOUBLE_EQ(number("wartosc_p"), 24);
     EXPECT_DOUBLE_EQ(var("global_wart").num(), 24);
     EXPECT_DOUBLE_EQ(var("global_podat").num(), 5.52);
 }
