@@ -97,9 +97,8 @@ TEST_F(ItemsLineKeys, CtrlNTakesTheCustomersLastPriceAndTheTotalsMoveByTheLinesD
     set("global_wart", Value(20.0));
     set("global_podat", Value(4.6));
     set("_kontrahent", Value("     1"));
-    record("kontrahe", {{"przeds", Value("0001")},
-                        {"kontrahent", Value("     1")},
-                        {"skrot", Value("ALFA")}});
+    record("kontrahe",
+           {{"przeds", Value("0001")}, {"kontrahent", Value("     1")}, {"skrot", Value("ALFA")}});
     record("dokument", {{"przeds", Value("0001")},
                         {"zaklad", Value("1")},
                         {"dokument", Value("Fa ")},
