@@ -437,12 +437,7 @@ TEST_F(DriverSave, AFailedReplayCountsAsSavedAndTheRecoveryCompletesIt) {
 }
 
 TEST_F(DriverSave, ANonInvoicedSaleJoinsTheDocumentOfItsKindAndDay) {
-    add("dokument", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"dokument", Value("Sn ")},
-                     {"nazwa_dok", Value("Sprzedaz niedokumentowana")},
-                     {"oper_kier", Value("-")},
-                     {"magazyn", Value("T")}});
+    undocumented_sales_kind();
     begin(2, "Sn ");
     lines({{"A", 1}, {"B", 1}});
     ASSERT_TRUE(save());
@@ -475,12 +470,7 @@ TEST_F(DriverSave, ANonInvoicedSaleJoinsTheDocumentOfItsKindAndDay) {
 // (A 1 and B 1 at 10, 20 net, 4.60 VAT) and this one (A 2 at 10, 20 net, 4.60 VAT) once each,
 // 40 net and 9.20 VAT, and the sale's own totals are what the editor shows again.
 TEST_F(DriverSave, ASaleJoiningTheDaysDocumentSavedAgainAfterAFailureCountsTheDayOnce) {
-    add("dokument", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"dokument", Value("Sn ")},
-                     {"nazwa_dok", Value("Sprzedaz niedokumentowana")},
-                     {"oper_kier", Value("-")},
-                     {"magazyn", Value("T")}});
+    undocumented_sales_kind();
     begin(2, "Sn ");
     lines({{"A", 1}, {"B", 1}});
     ASSERT_TRUE(save());
@@ -858,12 +848,7 @@ TEST_F(DriverSaveQuestions, OnlyAPlnInvoiceAbove15000WithoutTheMarkIsAskedForSpl
 }
 
 TEST_F(DriverSaveQuestions, TheChangeWindowOfASaleJoiningTheDaysDocumentAsksForThatSale) {
-    add("dokument", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"dokument", Value("Sn ")},
-                     {"nazwa_dok", Value("Sprzedaz niedokumentowana")},
-                     {"oper_kier", Value("-")},
-                     {"magazyn", Value("T")}});
+    undocumented_sales_kind();
     begin(2, "Sn ");
     lines({{"A", 1}, {"B", 1}});
     ASSERT_TRUE(save());

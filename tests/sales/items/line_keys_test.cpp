@@ -64,6 +64,31 @@ class ItemsLineKeys : public ItemsTest {
         Value stawki = Value::array();
         ASSERT_TRUE(suite::addptu(Value("S"), 20, 4.6, &stawki));
         set("new_stawki", stawki);
+        suite::allnettovat_set(stawki);
+        set("global_wart", Value(20.0));
+        set("global_podat", Value(4.6));
+    }
+    // The first line at the price, net value and VAT amount given, and the document's totals.
+    void expect_first_line(double cena_sp, double net, double vat, double total_net,
+                           double total_vat) {
+        area("tymczas").go_top();
+        EXPECT_DOUBLE_EQ(number("cena_sp"), cena_sp);
+        EXPECT_DOUBLE_EQ(number("wartosc_p"), net);
+        EXPECT_DOUBLE_EQ(number("kw_podatku"), vat);
+        EXPECT_DOUBLE_EQ(var("global_wart").num(), total_net);
+        EXPECT_DOUBLE_EQ(var("global_podat").num(), total_vat);
+    }
+    // The fields given on every record of STAN_MAG.
+    void on_all_cards(std::initializer_list<std::pair<const char*, Value>> fields) {
+        db::WorkArea& m = area("stan_mag");
+        for (uint32_t r = 1; r <= m.table().record_count(); ++r) {
+            db::AreaGuard g(m.number());
+            m.go_to(r);
+            ASSERT_TRUE(db::_rec_lock());
+            for (const auto& [name, value] : fields) db::put_field(m, name, value);
+            m.table().flush_record();
+            db::_db_unlock(0);
+        }
     }
 };
 
@@ -79,12 +104,7 @@ TEST_F(ItemsLineKeys, F8TakesTheChosenPriceAndTheTotalsMoveByTheLinesDifference)
     leave_abandoning();
     edit();
     EXPECT_NE(prices.text.find("Ceny sprzedaży"), std::string::npos) << prices.text;
-    area("tymczas").go_top();
-    EXPECT_DOUBLE_EQ(number("cena_sp"), 12);
-    EXPECT_DOUBLE_EQ(number("wartosc_p"), 24);
-    EXPECT_DOUBLE_EQ(number("kw_podatku"), 5.52);
-    EXPECT_DOUBLE_EQ(var("global_wart").num(), 24);
-    EXPECT_DOUBLE_EQ(var("global_podat").num(), 5.52);
+    expect_first_line(12, 24, 5.52, 24, 5.52);
 }
 
 // Ctrl+N takes the last price the customer paid for A (12 on a stored invoice): the line is
@@ -93,9 +113,6 @@ TEST_F(ItemsLineKeys, F8TakesTheChosenPriceAndTheTotalsMoveByTheLinesDifference)
 TEST_F(ItemsLineKeys, CtrlNTakesTheCustomersLastPriceAndTheTotalsMoveByTheLinesDifference) {
     goods("A");
     valued_line();
-    suite::allnettovat_set(var("new_stawki"));
-    set("global_wart", Value(20.0));
-    set("global_podat", Value(4.6));
     set("_kontrahent", Value("     1"));
     record("kontrahe",
            {{"przeds", Value("0001")}, {"kontrahent", Value("     1")}, {"skrot", Value("ALFA")}});
@@ -126,12 +143,7 @@ TEST_F(ItemsLineKeys, CtrlNTakesTheCustomersLastPriceAndTheTotalsMoveByTheLinesD
     edit();
     EXPECT_NE(offered.text.find("Chcesz wprowadzić tą cenę do pozycji?"), std::string::npos)
         << offered.text;
-    area("tymczas").go_top();
-    EXPECT_DOUBLE_EQ(number("cena_sp"), 12);
-    EXPECT_DOUBLE_EQ(number("wartosc_p"), 24);
-    EXPECT_DOUBLE_EQ(number("kw_podatku"), 5.52);
-    EXPECT_DOUBLE_EQ(var("global_wart").num(), 24);
-    EXPECT_DOUBLE_EQ(var("global_podat").num(), 5.52);
+    expect_first_line(12, 24, 5.52, 24, 5.52);
 }
 
 // Ctrl+F7 on a euro document re-prices a line whose goods card keeps its sale price in euro:
@@ -141,32 +153,16 @@ TEST_F(ItemsLineKeys, CtrlF7RepricesALineFromItsCurrencyCard) {
     goods("A");
     valued_line();
     put_line("cena", Value(5.0, 13, 2));
-    suite::allnettovat_set(var("new_stawki"));
-    set("global_wart", Value(20.0));
-    set("global_podat", Value(4.6));
     set("jest_waluta", Value(true));
     set("_waluta", Value("EUR"));
-    db::WorkArea& m = area("stan_mag");
-    for (uint32_t r = 1; r <= m.table().record_count(); ++r) {
-        db::AreaGuard g(m.number());
-        m.go_to(r);
-        ASSERT_TRUE(db::_rec_lock());
-        db::put_field(m, "waluta", Value("EUR"));
-        db::put_field(m, "aktualny", Value(true));
-        m.table().flush_record();
-        db::_db_unlock(0);
-    }
+    on_all_cards({{"waluta", Value("EUR")}, {"aktualny", Value(true)}});
     ScreenShot choice;
     keys().key(K_CTRL_F7).action(choice.take()).key(K_ENTER);
     leave_abandoning();
     edit();
     EXPECT_NE(choice.text.find("Wartość sprzedaży z kursu waluty wg cen"), std::string::npos)
         << choice.text;
-    area("tymczas").go_top();
-    EXPECT_DOUBLE_EQ(number("cena_sp"), 12);
-    EXPECT_DOUBLE_EQ(number("wartosc_p"), 24);
-    EXPECT_DOUBLE_EQ(var("global_wart").num(), 24);
-    EXPECT_DOUBLE_EQ(var("global_podat").num(), 5.52);
+    expect_first_line(12, 24, 5.52, 24, 5.52);
 }
 
 // Ctrl+Y with the substitute question answered no leaves the line as it was and values it again:
@@ -185,10 +181,7 @@ TEST_F(ItemsLineKeys, ASubstituteNotTakenLeavesTheTotalsWithTheLineCountedOnce) 
         set("_dokument", Value(c.dokument));
         goods("A");
         valued_line();
-        suite::allnettovat_set(var("new_stawki"));
         set("sp_zamien", Value(2));
-        set("global_wart", Value(20.0));
-        set("global_podat", Value(4.6));
         ScreenShot question;
         keys().key(K_CTRL_Y).action(question.take()).key(K_ESC);
         leave_abandoning();
@@ -215,15 +208,7 @@ TEST_F(ItemsLineKeys, ASubstituteTakenOnANonInvoicedSaleKeepsTheOtherLinesInItsT
     set("_dokument", Value("Sn "));
     set("sp_zamien", Value(2));
     for (const char* g : {"A", "B", "C"}) goods(g);
-    db::WorkArea& m = area("stan_mag");
-    for (uint32_t r = 1; r <= m.table().record_count(); ++r) {
-        db::AreaGuard g(m.number());
-        m.go_to(r);
-        ASSERT_TRUE(db::_rec_lock());
-        db::put_field(m, "vat_symbol", Value("S"));
-        m.table().flush_record();
-        db::_db_unlock(0);
-    }
+    on_all_cards({{"vat_symbol", Value("S")}});
     valued_line();
     line("C", 1, 10,
          {{"wart_obl", Value(10.0, 15, 2)},
@@ -237,19 +222,14 @@ TEST_F(ItemsLineKeys, ASubstituteTakenOnANonInvoicedSaleKeepsTheOtherLinesInItsT
     suite::allnettovat_set(stawki);
     set("global_wart", Value(30.0));
     set("global_podat", Value(6.9));
-    db::WorkArea& z = area("zamien");
-    {
-        db::AreaGuard g(z.number());
-        ASSERT_TRUE(z.append_blank());
-        const std::pair<const char*, Value> fields[] = {
-            {"zaklad", Value("1")},        {"material", Value("A")},
-            {"cena", Value(0.0, 13, 2)},   {"magazyn", Value(1.0, 3, 0)},
-            {"zamiennik", Value("B")},     {"cen_zam", Value(0.0, 13, 2)},
-            {"mag_zam", Value(1.0, 3, 0)}, {"typ_zam", Value(0.0)}};
-        for (const auto& [name, value] : fields) db::put_field(z, name, value);
-        z.table().flush_record();
-        db::_db_unlock(0);
-    }
+    record("zamien", {{"zaklad", Value("1")},
+                      {"material", Value("A")},
+                      {"cena", Value(0.0, 13, 2)},
+                      {"magazyn", Value(1.0, 3, 0)},
+                      {"zamiennik", Value("B")},
+                      {"cen_zam", Value(0.0, 13, 2)},
+                      {"mag_zam", Value(1.0, 3, 0)},
+                      {"typ_zam", Value(0.0)}});
     // The question, B in the substitutes window, yes to the choice.
     keys().key(K_CTRL_Y).key('T').key(K_ENTER).key(K_ENTER);
     leave_abandoning();
