@@ -187,6 +187,26 @@ struct Exit {
     }
 };
 
+// The document as the editor holds it: the join with the day's document adds that document's
+// totals and takes its reference and number, the new reference replaces the editor's, a return
+// turns the totals negative for its header. A save that stops before the commit gives the
+// editor its own back, so that the next save starts from them.
+struct EditorState {
+    static constexpr const char* kNames[] = {"global_wart", "global_podat", "_odnosnik",
+                                             "_nr_dowodu", "text_dowodu"};
+    std::vector<Value> held;
+    bool committed = false;
+    EditorState() {
+        for (const char* n : kNames) held.push_back(V(n));
+    }
+    EditorState(const EditorState&) = delete;
+    EditorState& operator=(const EditorState&) = delete;
+    ~EditorState() {
+        if (committed) return;
+        for (size_t i = 0; i < held.size(); ++i) set(kNames[i], held[i]);
+    }
+};
+
 // The numeric value of a reference or number text.
 double num_of(const std::string& s) {
     return platform::read_number(s);
@@ -1434,6 +1454,7 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
 
     // Steps 21 to 30 run with the journal of this save: any failure deletes it.
     uint32_t rek_trnag1 = 0;  // the journal's header of the document
+    EditorState editor_state;
     try {
         // Step 21: stored packaging of an edited document.
         if (L("czy_edycja") && L("czy_opak") &&
@@ -1507,6 +1528,7 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
         exit.b();
         throw;
     }
+    editor_state.committed = true;
     // What the commit applied is written by the replay, or dropped without it.
     struct Unwritten {
         ~Unwritten() { stock::drop_applied(); }

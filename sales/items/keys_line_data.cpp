@@ -82,6 +82,9 @@ Case line_data_keys_1(Editor& e) {
     }
     if (key == term::K_CTRL_Y && !mirror() && k < 11 && num("sp_zamien") == 2 && has_goods() &&
         !flag("czy_kasa")) {
+        // The line's values before it, for the totals: a substitute that replaces the line
+        // counts it as new; one declined leaves the line to be valued again as it was.
+        record_line();
         if (goods::above::wpr_zam_1(1)) {
             _oblicz(Value(6));
             set("wprow", Value(false));

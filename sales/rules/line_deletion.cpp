@@ -86,6 +86,11 @@ void remove_linked(db::WorkArea& t, bool keep_tab_fast) {
     db::areas().select_area(t.number());
 }
 
+// A document total less the line's value of it, rounded to the cent.
+double totals_without_line(db::WorkArea& t, const char* total, const char* field) {
+    return memvar::num(total) - e_round(db::field_num(t, field), 2);
+}
+
 std::string ordinal() {
     return str(l_p(), 5);
 }
@@ -113,6 +118,12 @@ bool del_poz_sp(bool bez_kasowania, bool powiazane) {
         if (memvar::num("_bonifik_n") != 0) del_bon_poz();
         remember_deleted(t);
         remove_gtu();
+        // The document's totals without the line: nothing when it is the only line; else the
+        // other lines' values stay (a non-invoiced sale keeps its totals running, the VAT
+        // structure below does not give them back).
+        const bool only = documents::moj_eof() == 1;
+        const double wart = only ? 0 : totals_without_line(t, "global_wart", "wartosc_p");
+        const double podat = only ? 0 : totals_without_line(t, "global_podat", "kw_podatku");
         for (const char* name : {"jm", "grupa", "material", "nr_pow"})
             db::put_field(t, name, Value(std::string()));
         for (const char* name :
@@ -120,8 +131,8 @@ bool del_poz_sp(bool bez_kasowania, bool powiazane) {
               "old_kw_pod", "kw_podatku", "magazyn", "mag_new", "ilosc", "old_ilosc", "cena",
               "cena_sp", "cena_pobon", "old_cw", "il_opak_zw"})
             if (db::has_field(t, name)) db::put_field(t, name, Value(0.0));
-        memvar::assign("global_wart", Value(0.0, 15, 2));
-        memvar::assign("global_podat", Value(0.0, 15, 2));
+        memvar::assign("global_wart", Value(wart, 15, 2));
+        memvar::assign("global_podat", Value(podat, 15, 2));
         refresh_vat();
         db::put_field(t, "vat_symbol", Value(" "));
         if (powiazane && main_line) remove_linked(t, true);
@@ -144,12 +155,9 @@ bool del_poz_sp(bool bez_kasowania, bool powiazane) {
     else
         packaging::op_zdj_zw(db::field_num(t, "ilosc"), 0, false, memvar::log("_czy_vat"), Value(),
                              false);
-    memvar::assign(
-        "global_wart",
-        Value(memvar::num("global_wart") - e_round(db::field_num(t, "wartosc_p"), 2), 15, 2));
-    memvar::assign(
-        "global_podat",
-        Value(memvar::num("global_podat") - e_round(db::field_num(t, "kw_podatku"), 2), 15, 2));
+    memvar::assign("global_wart", Value(totals_without_line(t, "global_wart", "wartosc_p"), 15, 2));
+    memvar::assign("global_podat",
+                   Value(totals_without_line(t, "global_podat", "kw_podatku"), 15, 2));
     if (memvar::num("_bonifik_n") != 0) del_bon_poz();
     remember_deleted(t);
     Value& fast = memvar::get("tab_fast");

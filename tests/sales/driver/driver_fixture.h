@@ -68,6 +68,15 @@ class DriverSave : public EngineTest {
         card("B", 1, 0, 5);
         lot("B", 1, 5.0, 5, 1);
     }
+    // The kind of the day's non-invoiced sales ("Sn "), which a new sale joins.
+    void undocumented_sales_kind() {
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("Sn ")},
+                         {"nazwa_dok", Value("Sprzedaz niedokumentowana")},
+                         {"oper_kier", Value("-")},
+                         {"magazyn", Value("T")}});
+    }
     // The editor state of a new document of the kind in mode (automatic serial run: no
     // screens), its number proposed as the header form proposes it.
     void begin(int mode = 1, const char* kind = "Fa ") {

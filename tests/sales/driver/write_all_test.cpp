@@ -437,12 +437,7 @@ TEST_F(DriverSave, AFailedReplayCountsAsSavedAndTheRecoveryCompletesIt) {
 }
 
 TEST_F(DriverSave, ANonInvoicedSaleJoinsTheDocumentOfItsKindAndDay) {
-    add("dokument", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"dokument", Value("Sn ")},
-                     {"nazwa_dok", Value("Sprzedaz niedokumentowana")},
-                     {"oper_kier", Value("-")},
-                     {"magazyn", Value("T")}});
+    undocumented_sales_kind();
     begin(2, "Sn ");
     lines({{"A", 1}, {"B", 1}});
     ASSERT_TRUE(save());
@@ -468,6 +463,32 @@ TEST_F(DriverSave, ANonInvoicedSaleJoinsTheDocumentOfItsKindAndDay) {
     ASSERT_EQ(it.size(), 3u) << ::testing::PrintToString(it);
     EXPECT_EQ(it[2], "A 3/3 2.00 2");
     EXPECT_EQ(on_hand("A"), 7);
+}
+
+// A sale joining the day's document whose save fails after the day's totals were added to it
+// (a step after the join made to fail) is saved again: the day's document holds its first sale
+// (A 1 and B 1 at 10, 20 net, 4.60 VAT) and this one (A 2 at 10, 20 net, 4.60 VAT) once each,
+// 40 net and 9.20 VAT, and the sale's own totals are what the editor shows again.
+TEST_F(DriverSave, ASaleJoiningTheDaysDocumentSavedAgainAfterAFailureCountsTheDayOnce) {
+    undocumented_sales_kind();
+    begin(2, "Sn ");
+    lines({{"A", 1}, {"B", 1}});
+    ASSERT_TRUE(save());
+    area("tymczas").table().zap();
+    begin(2, "Sn ");
+    lines({{"A", 2}});
+    sales::set_save_point_hook([](std::string_view p) { return p != "sources"; });
+    EXPECT_FALSE(save());
+    sales::set_save_point_hook({});
+    EXPECT_DOUBLE_EQ(mv::num("global_wart"), 20.0);
+    EXPECT_DOUBLE_EQ(mv::num("global_podat"), 4.6);
+    ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+    ASSERT_TRUE(save());
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek")[0]);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 40.0);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "kw_podatku"), 9.2);
 }
 
 // A save killed at each point `arm` sets in the child: after the next start's recovery the
@@ -827,12 +848,7 @@ TEST_F(DriverSaveQuestions, OnlyAPlnInvoiceAbove15000WithoutTheMarkIsAskedForSpl
 }
 
 TEST_F(DriverSaveQuestions, TheChangeWindowOfASaleJoiningTheDaysDocumentAsksForThatSale) {
-    add("dokument", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"dokument", Value("Sn ")},
-                     {"nazwa_dok", Value("Sprzedaz niedokumentowana")},
-                     {"oper_kier", Value("-")},
-                     {"magazyn", Value("T")}});
+    undocumented_sales_kind();
     begin(2, "Sn ");
     lines({{"A", 1}, {"B", 1}});
     ASSERT_TRUE(save());
@@ -1114,6 +1130,27 @@ TEST_F(DriverCorrection, AReturnGathersTheInvoicesLotSharesAndGivesTheGoodsBack)
     n.go_to(live("naglowek").back());
     EXPECT_EQ(platform::alltrim(db::field_text(n, "nr_obcego")), platform::alltrim(odn));
     EXPECT_LT(db::field_num(n, "wartosc"), 0);
+}
+
+// A return of 3 at 10 (30 net, 6.90 VAT) whose save fails after it took its new reference and
+// turned its totals negative for the header is saved again: it is measured against the invoice
+// it corrects (no question about returning more than was sold) and stores -30 and -6.90, not
+// the totals turned back; between the two saves the editor holds the return's own 30 and 6.90.
+TEST_F(DriverCorrection, AReturnSavedAgainAfterAFailureStoresItsTotalsNegative) {
+    const std::string odn = invoice();
+    correction(odn);
+    sales::set_save_point_hook([](std::string_view p) { return p != "lines"; });
+    EXPECT_FALSE(save());
+    sales::set_save_point_hook({});
+    EXPECT_DOUBLE_EQ(mv::num("global_wart"), 30.0);
+    EXPECT_DOUBLE_EQ(mv::num("global_podat"), 6.9);
+    ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+    ASSERT_TRUE(save());
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek").back());
+    EXPECT_EQ(platform::alltrim(db::field_text(n, "nr_obcego")), platform::alltrim(odn));
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), -30.0);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "kw_podatku"), -6.9);
 }
 
 }  // namespace

@@ -586,8 +586,21 @@ TEST_F(ItemsEditor, CtrlQWithAWeightAboveTheStockKeepsTheMaximumTheCheckBooked) 
     set("sp_minim", Value(false));
     set("sp_ilosc", Value(3));
     goods("A", 3);
-    // The line of 1 holds 1 of the card's 3: 2 more are free, so at most 3.
-    line("A", 1, 10, {{"grupa", Value("t")}});
+    // The line of 1 holds 1 of the card's 3: 2 more are free, so at most 3. It is valued at 10
+    // net and 2.30 VAT, and the document's totals and VAT structure hold it.
+    line("A", 1, 10,
+         {{"grupa", Value("t")},
+          {"wart_obl", Value(10.0, 15, 2)},
+          {"cena_pobon", Value(10.0, 13, 2)},
+          {"wartosc_p", Value(10.0, 15, 2)},
+          {"kw_podatku", Value(2.3, 15, 2)},
+          {"wart_brut", Value(12.3, 15, 2)}});
+    Value stawki = Value::array();
+    ASSERT_TRUE(suite::addptu(Value("S"), 10, 2.3, &stawki));
+    set("new_stawki", stawki);
+    suite::allnettovat_set(stawki);
+    set("global_wart", Value(10.0));
+    set("global_podat", Value(2.3));
     db::WorkArea& m = area("stan_mag");
     m.go_to(1);  // the card
     ASSERT_EQ(db::field_text(m, "filt"), "11");
@@ -612,6 +625,10 @@ TEST_F(ItemsEditor, CtrlQWithAWeightAboveTheStockKeepsTheMaximumTheCheckBooked) 
     edit();
     EXPECT_DOUBLE_EQ(ilosc, 3);
     EXPECT_DOUBLE_EQ(zdjety, 3);
+    // 3 x 10: 30 net, 6.90 VAT, the line counted once.
+    EXPECT_DOUBLE_EQ(var("global_wart").num(), 30);
+    EXPECT_DOUBLE_EQ(var("global_podat").num(), 6.9);
+    EXPECT_DOUBLE_EQ(suite::getsetptu_get(Value("S"), 1).value_or(0), 30);
 }
 
 // A zero weight is a quantity only where the mode allows zero quantities (15).

@@ -714,6 +714,10 @@ TEST_F(RulesRecipe, LineOpenedWithAQuantityIsCutCountingWhatItAlreadyHeld) {
     EXPECT_TRUE(sales::s_ok_ilosc(5));
     EXPECT_DOUBLE_EQ(num("ilosc"), 7);
     EXPECT_EQ(keys().pending(), 0u);
+    // Grown from 5 to 6: 2 kg more, 4 kg on hand: taken as it is, nothing asked.
+    recipe_line(6, 5);
+    EXPECT_TRUE(sales::s_ok_ilosc(5));
+    EXPECT_DOUBLE_EQ(num("ilosc"), 6);
 }
 
 TEST_F(RulesRecipe, SerialRunLogsAShortComponentUnderItsTask) {
