@@ -252,6 +252,14 @@ TEST_F(PrintengineDriver, ADateCodeInAnExpressionIsComputedAsADate) {
     EXPECT_EQ(print::druk_wyr("#01-1", t, false), "13.03.2024");
 }
 
+// A number code that prints nothing (the exchange rate of a document in the home currency)
+// counts as 0 in an expression.
+TEST_F(PrintengineDriver, AnEmptyNumberCodeInAnExpressionCountsAsZero) {
+    EXPECT_EQ(body("Kurs: @@#4D+5@@\n~~\n~@\n", 30),
+              "Kurs: 5                     |\n"
+              "                            |\n");
+}
+
 // A piece of a wrapped line that holds only blanks is not printed, in the header and in the
 // closing section alike.
 TEST_F(PrintengineDriver, ABlankPieceOfAWrappedLineIsNotPrinted) {
