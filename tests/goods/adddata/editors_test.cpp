@@ -146,6 +146,35 @@ TEST_F(Editors, AnItemOfAnUnknownBaseIsSkipped) {
     EXPECT_EQ(m[0]["wartosc"], "3.25");
 }
 
+// Captions that leave 3 and 2 columns of the 76 for a value 10 wide: with 3 a longer value
+// shows one character and "..", with 2 its first two characters alone.
+TEST_F(Editors, TheCutMarkNeedsMoreThanTwoVisibleColumns) {
+    const struct {
+        size_t name_length;
+        const char* shown;
+    } cases[] = {{70, "a.."}, {71, "ab"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name_length);
+        const std::string name(c.name_length, 'N');
+        write_definitions("PD", {{name, 2, 10, 0, 1}});
+        add_item_value(goods::process_marker(), 1, 1, "C", 10, 0, "abcdefgh");
+        app_testing::ScreenShot list;
+        keys().action(list.take()).key(K_ESC).key('T');
+        EXPECT_TRUE(goods::pozydod(Value(""), Value("    1")));
+        EXPECT_NE(list.text.find(" " + name + ": " + c.shown + " "), std::string::npos)
+            << list.text;
+        db::WorkArea& w = area("pozydod");
+        db::AreaGuard g(w.number());
+        w.go_top();
+        while (!w.eof()) {
+            ASSERT_TRUE(db::_rec_lock());
+            w.delete_record();
+            db::_db_unlock(0);
+            w.skip();
+        }
+    }
+}
+
 // A value shorter than its visible width is shown whole, without "..", also when its field is
 // wider than the row can show: an empty value shows nothing after its caption, a short one
 // typed in shows just its text.
