@@ -64,8 +64,11 @@ Value two_lines(const char* a, const char* b) {
     return l;
 }
 
+// The text of a value as its list row shows it: cut with ".." only when what it holds (its
+// trailing blanks aside) is wider than the row shows.
 std::string shortened(const std::string& text, int visible) {
-    if (static_cast<int>(text.size()) <= visible) return text;
+    if (static_cast<int>(rtrim(text).size()) <= visible)
+        return text.substr(0, static_cast<size_t>(std::max(visible, 0)));
     if (visible > 2) return text.substr(0, static_cast<size_t>(visible - 2)) + "..";
     return text.substr(0, static_cast<size_t>(std::max(visible, 0)));
 }

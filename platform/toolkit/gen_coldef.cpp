@@ -288,7 +288,10 @@ std::vector<std::string> texts_of(const Value& texts) {
 
 Value eval_element(const Value& blocks, size_t i) {
     if (!blocks.is_array() || i >= blocks.arr().size()) return Value();
-    return expr::eval_block(blocks.arr()[i]);
+    // A column's block is given a variable for its value and the column's number (from 1), so
+    // that one routine can serve many columns (the goods additional data).
+    Value args[2] = {Value(), Value(static_cast<double>(i + 1))};
+    return expr::eval_block(blocks.arr()[i], args);
 }
 
 namespace {

@@ -8,8 +8,9 @@
 // decimals, a blank for none; for s the list number; otherwise the width in up to three
 // characters), an optional picture (bare or in double quotes) or a call (told by its
 // parenthesis, evaluated at each row) that gives the picture (a text of picture characters) or
-// else the text shown in place of the value, ";", the picker call the operator may open on the column
-// (evaluated by name), and an optional closing flag "$" or "@". Examples: "1c13 ;daj_view_mat(
+// else the text shown in place of the value, ";", the picker call the operator may open on the
+// column (evaluated by name), and an optional closing flag "$" or "@". Examples: "1c13
+// ;daj_view_mat(
 // "", 1 )", "1n132;$", "1n3  ;wyb_mag ("wybor")$", "1s1", "1l1".
 #pragma once
 
@@ -97,7 +98,8 @@ bool run_gen_screen(const GenScreen& screen, GenSettings& settings);
 // Catalogue arrays handed by the callers.
 std::vector<ColumnDef> defs_of(const Value& defs);
 std::vector<std::string> texts_of(const Value& texts);
-// Evaluates element i (0-based) of an array of blocks (nil when there is none).
+// Evaluates element i (0-based) of an array of blocks (nil when there is none), with a value
+// variable and the column number i + 1 as its two arguments.
 Value eval_element(const Value& blocks, size_t i);
 
 }  // namespace platform::tk

@@ -97,7 +97,14 @@ int innyznak(const std::string& znaki, const std::string& ciag) {
 std::string druk_wyr(const std::string& text_wyr, const Totals& t, bool czy_slownie) {
     static const std::string digits = ".1234567890";
     std::string wyr = alltrim(text_wyr);
-    std::vector<std::string> tab;
+    // The tokens as read, which the checks compare with, and beside each its form in the
+    // evaluated text: a date enters that text as a CTOD call of its date text, so that a date
+    // code's value can be computed with (the document date plus the days of the term).
+    std::vector<std::string> tab, evaluated;
+    auto push = [&](std::string token, std::string as_evaluated) {
+        tab.push_back(std::move(token));
+        evaluated.push_back(std::move(as_evaluated));
+    };
     std::vector<std::pair<std::string, int>> fun_nawiasy;
     int depth = 0;
     bool ok = true;
@@ -165,7 +172,7 @@ std::string druk_wyr(const std::string& text_wyr, const Totals& t, bool czy_slow
                 fail("Nawias zamykaja`cy poprzedza nawias otwieraja`cy !");
                 break;
             }
-            tab.push_back("(");
+            push("(", "(");
             wyr.erase(0, 1);
             continue;
         } else if (c == ')') {
@@ -177,7 +184,7 @@ std::string druk_wyr(const std::string& text_wyr, const Totals& t, bool czy_slow
             }
             if (!fun_nawiasy.empty() && fun_nawiasy.back().second == depth + 1)
                 fun_nawiasy.pop_back();
-            tab.push_back(")");
+            push(")", ")");
             wyr.erase(0, 1);
             continue;
         } else if (std::string("+-*/").find(c) != std::string::npos) {
@@ -194,7 +201,7 @@ std::string druk_wyr(const std::string& text_wyr, const Totals& t, bool czy_slow
                 fail(std::string("Znak \"") + c + "\" wyste`puje po nawiasie otwieraja`cym");
                 break;
             }
-            tab.push_back(std::string(1, c));
+            push(std::string(1, c), std::string(1, c));
             wyr.erase(0, 1);
             continue;
         } else if (text::_upper(wyr.substr(0, 3)) == "ABS" ||
@@ -203,10 +210,10 @@ std::string druk_wyr(const std::string& text_wyr, const Totals& t, bool czy_slow
             if (!fun_rule()) break;
             std::string u3 = text::_upper(wyr.substr(0, 3));
             if (u3 == "ABS" || u3 == "INT") {
-                tab.push_back(u3 == "ABS" ? "abs" : "e_int");
+                push(u3 == "ABS" ? "abs" : "e_int", u3 == "ABS" ? "abs" : "e_int");
                 wyr.erase(0, 3);
             } else {
-                tab.push_back("e_round");
+                push("e_round", "e_round");
                 wyr.erase(0, 5);
             }
             continue;
@@ -223,7 +230,7 @@ std::string druk_wyr(const std::string& text_wyr, const Totals& t, bool czy_slow
                 fail("Przecinek wyste`puje po znaku: \"" + prev() + "\" !");
                 break;
             }
-            tab.push_back(",");
+            push(",", ",");
             wyr.erase(0, 1);
             continue;
         } else {
@@ -233,7 +240,10 @@ std::string druk_wyr(const std::string& text_wyr, const Totals& t, bool czy_slow
         }
         // A number or a date, from a literal or a field code.
         const std::string before = prev();
-        if (code_value) tab.push_back(element);
+        if (code_value)
+            push(element, typ == "D" && element.find('"') == std::string::npos
+                              ? "ctod(\"" + element + "\")"
+                              : element);
         const std::string p = code_value ? (tab.size() > 1 ? tab[tab.size() - 2] : "") : before;
         if (typ == "N") {
             if (!p.empty() && (std::isdigit(static_cast<unsigned char>(p[0])) || p[0] == '.'))
@@ -243,21 +253,21 @@ std::string druk_wyr(const std::string& text_wyr, const Totals& t, bool czy_slow
             else if (!p.empty() && sprtyp(p) == "D")
                 fail("Liczba wyste`puje po dacie");
             else if (literal)
-                tab.push_back(element == "." ? "0" : element);
+                push(element == "." ? "0" : element, element == "." ? "0" : element);
         } else if (typ == "D") {
             if (!p.empty() && sprtyp(p) == "N")
                 fail("Data wyste`puje po liczbie");
             else if (!p.empty() && sprtyp(p) == "D")
                 fail("Data wyste`puje po dacie");
             else if (literal)
-                tab.push_back("ctod(\"" + element + "\")");
+                push(element, "ctod(\"" + element + "\")");
         }
     }
     if (ok && depth > 0) fail("Brak nawiasu zamykaja`cego");
     std::string result;
     if (ok) {
         std::string text;
-        for (const std::string& s : tab) text += s;
+        for (const std::string& s : evaluated) text += s;
         if (text.size() > 254) {
             fail("Wynikowy cia`g przekracza 254 znako`w");
         } else {

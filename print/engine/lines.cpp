@@ -306,8 +306,10 @@ bool wytnij_linie(std::string& linia, const Totals& t) {
         out += rest.substr(0, p);
         std::string code = rest.substr(p + 2, 2);
         rest = p + 4 <= rest.size() ? rest.substr(p + 4) : std::string();
+        // A field with nothing to print leaves its line out, also when its value is the blank
+        // that some codes give for an empty field (a customer without a tax number).
         Value v = okresl_co(code, t, false);
-        if (v.is_char() && v.str().empty() && code != "00") drop = true;
+        if (v.is_char() && blank(v.str()) && code != "00") drop = true;
     }
     linia = out + rest;
     return drop;

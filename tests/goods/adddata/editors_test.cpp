@@ -2,8 +2,8 @@
 // a unit entered by name and stored by code, a value cleared, and the two-pass save.
 #include <gtest/gtest.h>
 
-#include "goods/adddata/value_editor.h"
 #include "goods/adddata/item_data.h"
+#include "goods/adddata/value_editor.h"
 #include "tests/goods/adddata/goods_data_fixture.h"
 #include "tests/support/other_station.h"
 
@@ -37,18 +37,19 @@ class Editors : public GoodsDataTest {
 TEST_F(Editors, GoodsValuesEnteredAndSaved) {
     add_unit(3, "szt");
     add_unit(4, "kg");
-    write_definitions("MD", {{"Waga", 1, 8, 2, 7}, {"Jednostka", 5, 6, 0, 8, "jm"}, {"Opis", 2, 10, 0, 9}});
+    write_definitions(
+        "MD", {{"Waga", 1, 8, 2, 7}, {"Jednostka", 5, 6, 0, 8, "jm"}, {"Opis", 2, 10, 0, 9}});
     const uint32_t card = add_card("A", "      1");
     add_goods_value("1", "1", 9, "C", 10, 0, "stary");  // cleared below: its row goes
-    add_goods_value("2", "1", 7, "N", 8, 2, "99");       // another branch: untouched
+    add_goods_value("2", "1", 7, "N", 8, 2, "99");      // another branch: untouched
     db::WorkArea& s = area("stan_mag");
     s.go_to(card);
     app_testing::ScreenShot list;
-    keys().action(list.take()).key(K_ENTER);  // row 1
-    keys().type("12.5").key(K_ENTER);         // the number; the list moves to row 2
-    keys().key(K_ENTER).type("kg").key(K_ENTER);  // the unit by name
+    keys().action(list.take()).key(K_ENTER);         // row 1
+    keys().type("12.5").key(K_ENTER);                // the number; the list moves to row 2
+    keys().key(K_ENTER).type("kg").key(K_ENTER);     // the unit by name
     keys().key(K_ENTER).key(K_CTRL_Y).key(K_ENTER);  // the text cleared; last row: save asked
-    keys().key('T').key(K_ENTER);                 // "Chcesz zapisac` dane ?", the message
+    keys().key('T').key(K_ENTER);                    // "Chcesz zapisac` dane ?", the message
     EXPECT_TRUE(goods::materdod(Value("      1")));
     EXPECT_NE(list.text.find("Towar: \"A\", mag. \"1\" - dane dodatkowe"), std::string::npos);
     EXPECT_NE(list.text.find("Opis: stary"), std::string::npos);
@@ -145,11 +146,59 @@ TEST_F(Editors, AnItemOfAnUnknownBaseIsSkipped) {
     EXPECT_EQ(m[0]["wartosc"], "3.25");
 }
 
+// Captions that leave 3 and 2 columns of the 76 for a value 10 wide: with 3 a longer value
+// shows one character and "..", with 2 its first two characters alone.
+TEST_F(Editors, TheCutMarkNeedsMoreThanTwoVisibleColumns) {
+    const struct {
+        size_t name_length;
+        const char* shown;
+    } cases[] = {{70, "a.."}, {71, "ab"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name_length);
+        const std::string name(c.name_length, 'N');
+        write_definitions("PD", {{name, 2, 10, 0, 1}});
+        add_item_value(goods::process_marker(), 1, 1, "C", 10, 0, "abcdefgh");
+        app_testing::ScreenShot list;
+        keys().action(list.take()).key(K_ESC).key('T');
+        EXPECT_TRUE(goods::pozydod(Value(""), Value("    1")));
+        EXPECT_NE(list.text.find(" " + name + ": " + c.shown + " "), std::string::npos)
+            << list.text;
+        db::WorkArea& w = area("pozydod");
+        db::AreaGuard g(w.number());
+        w.go_top();
+        while (!w.eof()) {
+            ASSERT_TRUE(db::_rec_lock());
+            w.delete_record();
+            db::_db_unlock(0);
+            w.skip();
+        }
+    }
+}
+
+// A value shorter than its visible width is shown whole, without "..", also when its field is
+// wider than the row can show: an empty value shows nothing after its caption, a short one
+// typed in shows just its text.
+TEST_F(Editors, AShortValueOfAWideFieldIsShownWithoutTheCutMark) {
+    const std::string name(37, 'N');
+    write_definitions("PD", {{name, 2, 60, 0, 1}});
+    app_testing::ScreenShot empty, typed;
+    keys().action(empty.take()).key(K_ENTER).type("abc").key(K_ENTER);  // the last row: save?
+    keys().key('N').action(typed.take()).key(K_ESC).key('T');
+    EXPECT_TRUE(goods::pozydod(Value(""), Value("    1")));
+    const std::string caption = " " + name + ": ";
+    EXPECT_NE(empty.text.find(caption + std::string(34, ' ')), std::string::npos) << empty.text;
+    EXPECT_EQ(empty.text.find(".."), std::string::npos) << empty.text;
+    EXPECT_NE(typed.text.find(caption + "abc" + std::string(31, ' ')), std::string::npos)
+        << typed.text;
+    EXPECT_EQ(typed.text.find(".."), std::string::npos) << typed.text;
+    EXPECT_TRUE(rows("pozydod", {"odnosnik"}).empty());  // left without saving
+}
+
 TEST_F(Editors, ItemValuesBecomeTemporaryRowsOfTheProcess) {
     write_definitions("PD", {{"Partia", 2, 12, 0, 1}, {"Termin", 3, 10, 0, 2}});
-    keys().key(K_ENTER).type("L-1").key(K_ENTER);     // the text; the list moves on
-    keys().key(K_ESC).key('N');                       // Esc in the list: not left
-    keys().key(K_CTRL_W).key('T').key(K_ENTER);       // saved
+    keys().key(K_ENTER).type("L-1").key(K_ENTER);  // the text; the list moves on
+    keys().key(K_ESC).key('N');                    // Esc in the list: not left
+    keys().key(K_CTRL_W).key('T').key(K_ENTER);    // saved
     EXPECT_TRUE(goods::pozydod(Value(""), Value("    3")));
     auto p = rows("pozydod", {"odnosnik", "nr_poz", "nr_pola", "wartosc", "typ"});
     ASSERT_EQ(p.size(), 1u);

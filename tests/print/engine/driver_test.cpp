@@ -219,6 +219,47 @@ TEST_F(PrintengineDriver, LinesAreWrappedCutHiddenAndBlankedAsTheTemplateSays) {
               "złote 56/100        |\n");
 }
 
+// A line marked with a field code is left out when the field has nothing to print, also for
+// the codes that give one blank for an empty field (the tax number, the street); a line whose
+// marked field is filled is printed.
+TEST_F(PrintengineDriver, AMarkedLineOfAnEmptyFieldIsLeftOutAlsoWhenTheCodeGivesABlank) {
+    form("T", "WZOR", "&&65NIP: #65\n&&15Ulica: #15\n&&16Nr: #16\n~~&&65NIP: #65\nkoniec\n~@\n",
+         22);
+    document("T");
+    change_record("kontrahe", 1, "0001000001", "nip", Value(""));
+    change_record("kontrahe", 1, "0001000001", "ulica", Value(""));
+    std::vector<std::string> l = print("000001");
+    ASSERT_GE(l.size(), 2u);
+    EXPECT_EQ(rtrim(l[0]), "Nr: 7");
+    EXPECT_EQ(rtrim(l[1]), "koniec");
+}
+
+// A date field code in an expression is computed with as a date: the document date plus the
+// days of a term prints as a date, the difference of two dates as a number of days; the
+// reading rules still see the date as read (a number after it is refused).
+TEST_F(PrintengineDriver, ADateCodeInAnExpressionIsComputedAsADate) {
+    EXPECT_EQ(body("Termin: @@#01+14@@\n~~Dni: @@#01-#01+3@@\n~@\n", 30),
+              "Termin: 28.03.2024          |\n"
+              "Dni: 3                      |\n");
+    memvar::PrivateScope scope;
+    scope.declare("_data_dok", Value(make_date(2024, 3, 14)));
+    print::Totals t;
+    std::string got = "?";
+    std::vector<std::string> w = windows([&] { got = print::druk_wyr("#01 5", t, false); });
+    EXPECT_EQ(got, "");
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_NE(w[0].find("Dwie liczby nie mogą występować obok siebie."), std::string::npos) << w[0];
+    EXPECT_EQ(print::druk_wyr("#01-1", t, false), "13.03.2024");
+}
+
+// A number code that prints nothing (the exchange rate of a document in the home currency)
+// counts as 0 in an expression.
+TEST_F(PrintengineDriver, AnEmptyNumberCodeInAnExpressionCountsAsZero) {
+    EXPECT_EQ(body("Kurs: @@#4D+5@@\n~~\n~@\n", 30),
+              "Kurs: 5                     |\n"
+              "                            |\n");
+}
+
 // A piece of a wrapped line that holds only blanks is not printed, in the header and in the
 // closing section alike.
 TEST_F(PrintengineDriver, ABlankPieceOfAWrappedLineIsNotPrinted) {

@@ -61,6 +61,50 @@ TEST_F(Print2AdditionalData, GoodsAndItemDataColumnsPrintTheDataTheFormNames) {
     EXPECT_NE(out.find("P-2024/7"), std::string::npos) << out;
 }
 
+// A number item datum prints in the picture of the width and decimals it was stored with: 12.5
+// kept with width 6 and 2 decimals is " 12.50" (999.99), which fills a column 6 wide exactly;
+// a text datum kept with blanks before it prints without them at the left of its column.
+TEST_F(Print2AdditionalData, ItemDataPrintNumbersInTheirStoredWidthAndTextsWithoutOuterBlanks) {
+    add_form("D", {{1, "1.0103  ", "Lp"}});
+    platform::db::WorkArea& form = area("poz_fakt");
+    change("poz_fakt", form.recno(), {{"odnosnik", Value("FORM02")}});
+    add_fields("poz_fa1", {{"przeds", Value("0001")},
+                           {"zaklad", Value("1")},
+                           {"odnosnik", Value("FORM02")},
+                           {"P49", Value("1.0206  ")},
+                           {"N49", Value("Waga")},
+                           {"nr_pola49", Value("   8")},
+                           {"P50", Value("1.0308l ")},
+                           {"N50", Value("Partia")},
+                           {"nr_pola50", Value("   9")}});
+    add_card("T1", "Towar");
+    add_document("000002", {Item{"T1", 1, 10.0, 6.0}});
+    add("pozydod", {{"zaklad", Value("1")},
+                    {"odnosnik", Value("000002")},
+                    {"nr_poz", Value("    1")},
+                    {"nr_pola", Value("   8")},
+                    {"typ", Value("N")},
+                    {"dlugosc", Value(6)},
+                    {"ulamek", Value(2)},
+                    {"wartosc", Value("12.5")}});
+    add("pozydod", {{"zaklad", Value("1")},
+                    {"odnosnik", Value("000002")},
+                    {"nr_poz", Value("    1")},
+                    {"nr_pola", Value("   9")},
+                    {"typ", Value("C")},
+                    {"dlugosc", Value(8)},
+                    {"wartosc", Value("  L-7")}});
+    platform::db::WorkArea& fa1 = area("poz_fa1");
+    fa1.set_order(1);
+    ASSERT_TRUE(fa1.seek(Value("00011FORM02")));
+    area("naglowek").seek(Value("00011000002"));
+    Totals t;
+    ASSERT_TRUE(print_table("D", "000002", t, "sprzedaz", Value("n"), Value::array(), 0));
+    const auto l = printed_lines();
+    ASSERT_GE(l.size(), 5u);
+    EXPECT_EQ(l[4], "|  1 |  12.50 | L-7      |") << printed();
+}
+
 // The unit price per alternative unit: the item's sale price divided by the factor from the
 // goods' unit to the unit the goods datum names. One of the unit 2 is 5 of the goods' unit 1,
 // so the factor from 1 to 2 is 1/5 and 1.23 a piece is 6.15 for the unit 2; goods whose datum

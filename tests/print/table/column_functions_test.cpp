@@ -51,6 +51,29 @@ TEST_F(PrinttablesTable, OtherPriceColumnByKind) {
     }
 }
 
+// The other price in the document's currency (column 31) and the value at it (column 32):
+// 3 units at 400.00 PLN, 100.00 EUR at the rate 4; the gross price after discount of a net
+// document is 100.00 + 23% = 123.00 EUR and the value 3 x 123.00 = 369.00 EUR, which is also
+// the currency total of that column.
+TEST_F(PrinttablesTable, OtherPriceAndItsValueInTheDocumentsCurrency) {
+    add_card("E1", "Usluga");
+    std::vector<ColumnDef> cols = {{1, "1.0103  ", "Lp"}};
+    for (int c = 2; c <= 30; ++c) cols.push_back({c, "", ""});
+    cols.push_back({31, "1.0210 y", "Cena EUR"});
+    cols.push_back({32, "1.0312  ", "Wart. EUR"});
+    add_form("A", cols);
+    add_document("000001", {{"E1", 3, 400.00, 0, "S", 0, "t", 4.0}}, "EUR");
+    Totals t;
+    ASSERT_TRUE(print_table("A", "000001", t, "sprzedaz", Value("n"), Value::array(), 0));
+    const auto l = printed_lines();
+    ASSERT_GE(l.size(), 5u);
+    std::vector<std::string> cells;
+    for (size_t from = 1, bar; (bar = l[4].find('|', from)) != std::string::npos; from = bar + 1)
+        cells.push_back(platform::alltrim(l[4].substr(from, bar - from)));
+    EXPECT_EQ(cells, (std::vector<std::string>{"1", "123.00", "369.00"})) << l[4];
+    EXPECT_NEAR(t.ww_dod.num(), 369.00, 1e-6);
+}
+
 // The VAT-rate column with the letter "u" prints the rate as a number; a document dated before
 // 5 July 1993 prints 0.00 there.
 TEST_F(PrinttablesTable, VatRateColumnAsANumberAndBeforeTheTax) {

@@ -304,6 +304,31 @@ TEST_F(PrinttablesTable, PurchaseCorrectionTakingVatOff) {
     EXPECT_DOUBLE_EQ(t.brut.num(), 20.60);
 }
 
+// A purchase printout of the first table of a purchase correction ("t2") values the items at
+// their previous price: 2 units at the old 10.00 (the new price 8.00 unused) print the price
+// 10.00, the values before and after discount 20.00, VAT 23% 4.60 and gross 24.60.
+TEST_F(PrinttablesTable, PurchaseCorrectionBeforeTableUsesThePreviousPrice) {
+    add_form("A", {{1, "1.0103  ", "Lp"},
+                   {5, "1.0210  ", "Cena"},
+                   {6, "1.0312  ", "Wartosc"},
+                   {9, "1.0412  ", "Netto"},
+                   {11, "1.0512  ", "VAT"},
+                   {13, "1.0612  ", "Brutto"}});
+    add_card("T1", "Towar");
+    add_document("000001", {{"T1", 2, 12, 8, "S", 10}});
+    Totals t;
+    ASSERT_TRUE(print_table("A", "000001", t, "zakup", Value("t2"), Value::array(), 0));
+    const auto l = printed_lines();
+    ASSERT_GE(l.size(), 5u);
+    EXPECT_EQ(l[4],
+              "|  1 |      10.00 |        20.00 |        20.00 |         4.60 |        24.60 |")
+        << l[4];
+    EXPECT_DOUBLE_EQ(t.w_obl.num(), 20.00);
+    EXPECT_DOUBLE_EQ(t.w_bon.num(), 20.00);
+    EXPECT_DOUBLE_EQ(t.w_pod.num(), 4.60);
+    EXPECT_DOUBLE_EQ(t.brut.num(), 24.60);
+}
+
 // A goods table of a document whose last items are services, and a services table of one whose
 // first item is the only service, printed at every page length from the shortest the table
 // takes: the page is never closed after the last printed item (no continuation page holding

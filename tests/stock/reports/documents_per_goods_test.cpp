@@ -2,8 +2,10 @@
 // folder (which items are listed, the running stock carried from before the period, one goods
 // item reported once over its warehouses), the branch without documents, and the tables' orders,
 // records and opened sets as the caller left them.
+#include <filesystem>
 #include <sstream>
 
+#include "goods/adddata/definitions.h"
 #include "platform/core/memfile.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -289,6 +291,43 @@ TEST_F(Stockrep3DocumentsPerGoods, AdditionalDocumentDataColumns) {
     EXPECT_NE(lines[1].find(platform::text::_p("Skro`t nazwy dos")), std::string::npos) << lines[1];
     EXPECT_EQ(memvar::find("fx_ilosc"), nullptr);
     EXPECT_EQ(memvar::find("w_fx1"), nullptr);
+}
+
+// A goods additional-data column of the report prints each goods item's value as the generator
+// evaluates the column: 3.5 kept for the goods GOOD under its identifier prints 3.50 in a
+// number column of width 8 with 2 decimals; the goods OTHER without a value prints 0.00.
+TEST_F(Stockrep3DocumentsPerGoods, GoodsAdditionalDataColumnPrintsTheValueOfEachGoodsItem) {
+    namespace memvar = platform::memvar;
+    set("md_ilosc", Value(1));
+    set("md_n1", Value("Waga"));
+    set("md_t1", Value(1));
+    set("md_s1", Value(8));
+    set("md_u1", Value(2));
+    set("md_hash1", Value(7));
+    const std::string file = platform::fs::map_path(goods::definition_file("MD", "0001", "1"));
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    ASSERT_TRUE(platform::save_memvars(file, "md_*"));
+    memvar::release_publics("md_*");
+    ASSERT_TRUE(db::_open_set("MATERDOD", ""));
+    card("GOOD", 1, 0, 0, {{"id_mater", Value("      4")}});
+    card("OTHER", 1, 0, 0, {{"id_mater", Value("      5")}});
+    add("materdod", {{"zaklad", Value("1")},
+                     {"id_mater", Value("      4")},
+                     {"nr_pola", Value("   7")},
+                     {"typ", Value("N")},
+                     {"dlugosc", Value(8)},
+                     {"ulamek", Value(2)},
+                     {"wartosc", Value("3.5")}});
+    document(1, "Pz ", 2024, 3, 4, {{"GOOD", 1, 3}, {"OTHER", 1, 2}});
+    // The goods code, then the data column, the last of the 56.
+    columns({{1, 1}, {56, 2}}, 56);
+    run("md.txt");
+    const auto lines = lines_of("md.txt");
+    const auto good = rows_of(lines, "GOOD"), other = rows_of(lines, "OTHER");
+    ASSERT_EQ(good.size(), 1u) << all(lines);
+    ASSERT_EQ(other.size(), 1u) << all(lines);
+    EXPECT_EQ(cells(good[0]), (std::vector<std::string>{"GOOD", "3.50"})) << all(lines);
+    EXPECT_EQ(cells(other[0]), (std::vector<std::string>{"OTHER", "0.00"})) << all(lines);
 }
 
 // Sale prices shown net and gross whichever way the document was priced, at the item's VAT rate
