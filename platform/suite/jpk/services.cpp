@@ -15,6 +15,7 @@
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
+#include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/fs/files.h"
@@ -172,14 +173,19 @@ bool read_subject(Subject& s) {
     return true;
 }
 
-// Appends one record to a work table just created (open exclusively and current) and closes it.
+// Appends one record to a table of the run's head just created (open exclusively and current)
+// and keeps it open: the run holds it until it hands its tables to the converter, so that no
+// other station's run replaces it meanwhile. The work area of before is current again.
 template <typename F>
-bool fill_and_close(const std::string& name, F&& fill) {
+bool fill_and_keep(const std::string& name, int before, F&& fill) {
     db::WorkArea* w = db::areas().find(name);
     if (!w) return false;
-    bool ok = w->append_blank();
-    if (ok) fill(*w);
-    db::areas().close(w->number());
+    const bool ok = w->append_blank();
+    if (ok) {
+        fill(*w);
+        w->table().flush_record();
+    }
+    db::areas().select_area(before);
     return ok;
 }
 
@@ -389,8 +395,11 @@ bool create_work_table(const std::string& name, const std::string& variant) {
     if (!schema) return entry("Bl`a`d tworzenia bazy ");
     // A table of an earlier run stays as it was when the new one cannot be made.
     try {
+        // A table that another station's run holds open is that run's: neither it nor its index
+        // is touched.
         const std::string old = fs::find_in_folder(folder, name + ".dbf");
-        if (!old.empty() && fs::ferase(old) != 0) return entry("Bl`a`d tworzenia bazy ");
+        if (!old.empty() && (db::table_in_use(old) || fs::ferase(old) != 0))
+            return entry("Bl`a`d tworzenia bazy ");
         const std::string idx = fs::find_in_folder(folder, name + ".cdx");
         if (!idx.empty()) fs::ferase(idx);
         create_table(folder, *schema);
@@ -418,6 +427,11 @@ void close_work_table(const std::string& name) {
     if (db::WorkArea* w = db::areas().find(name)) db::areas().close(w->number());
 }
 
+void close_head_tables() {
+    close_work_table("JPKPODM");
+    close_work_table("JPKNAGL");
+}
+
 // ---- Header, subject and party data ----------------------------------------------------------
 
 bool b_epnagl(const std::string& kind, int celzloz, Date dod, Date ddo, const std::string& kodwal,
@@ -428,8 +442,9 @@ bool b_epnagl(const std::string& kind, int celzloz, Date dod, Date ddo, const st
                                 Value("w parametrach firmy (p_jpk_us).")}));
         return false;
     }
+    const int before = db::areas().current_area();
     if (!create_work_table("JPKNAGL")) return false;
-    return fill_and_close("JPKNAGL", [&](db::WorkArea& w) {
+    return fill_and_keep("JPKNAGL", before, [&](db::WorkArea& w) {
         db::put_field(w, "KOD", Value(kind));
         db::put_field(w, "CELZLOZ", Value(static_cast<double>(celzloz)));
         db::put_field(w, "DATAOD", Value(dod));
@@ -469,8 +484,9 @@ bool b_eppodm1(const std::string&, std::string& skrot) {
         jpkerrzap(e);
         return false;
     }
+    const int before = db::areas().current_area();
     if (!create_work_table("JPKPODM")) return false;
-    return fill_and_close("JPKPODM", [&](db::WorkArea& w) {
+    return fill_and_keep("JPKPODM", before, [&](db::WorkArea& w) {
         db::put_field(w, "NIP", Value(s.nip));
         db::put_field(w, "NAZWA", Value(s.nazwa));
         db::put_field(w, "KRAJ", Value("PL"));
