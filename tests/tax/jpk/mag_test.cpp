@@ -101,6 +101,7 @@ TEST_F(JpkMag, TheMonthsWarehouseDocumentsAreReportedWithTheirValues) {
     EXPECT_DOUBLE_EQ(n(wzl[0], "WARTPOZWZ"), 15);  // quantity x purchase price
     const auto rw = records("MARWWART");
     ASSERT_EQ(rw.size(), 1u);
+    EXPECT_DOUBLE_EQ(n(rw[0], "WARTOSCRW"), 25);
     EXPECT_EQ(records("MARWWIER").size(), 1u);
     EXPECT_DOUBLE_EQ(n(records("MARWWIER")[0], "WARTPOZRW"), 25);
 
@@ -256,6 +257,11 @@ TEST_F(JpkMag, AmountsAndControlSumsAreWrittenToTheCent) {
     EXPECT_EQ(lines[1].child_text("CenaJednWZ"), "0.29");
     EXPECT_EQ(lines[1].child_text("WartoscPozycjiWZ"), "0.87");  // 3 x 0.29
     EXPECT_EQ(wz.child_text("WZCtrl/SumaWZ"), "1288.17");
+    // The line numbers run over the whole run: 1 for the first document's line, 2 for the next.
+    const auto numbered = records("MAWZWIER");
+    ASSERT_EQ(numbered.size(), 2u);
+    EXPECT_EQ(n(numbered[0], "LP"), 1);
+    EXPECT_EQ(n(numbered[1], "LP"), 2);
 }
 
 // Another station's run of the branch holds its issues' table open while this station starts
@@ -274,8 +280,7 @@ TEST_F(JpkMag, ARunLeavesTheTablesAnotherStationsRunHolds) {
         EXPECT_FALSE(run());
         EXPECT_EQ(held->record_count(), 1u);
     }
-    EXPECT_NE(log().find("Błąd tworzenia bazy MAWZWART w katalogu"), std::string::npos)
-        << log();
+    EXPECT_NE(log().find("Błąd tworzenia bazy MAWZWART w katalogu"), std::string::npos) << log();
     EXPECT_FALSE(exists(file()));
     const auto wz = records("MAWZWART");
     ASSERT_EQ(wz.size(), 1u);
@@ -295,8 +300,7 @@ TEST_F(JpkMag, TheHeaderOfARunIsNotReplacedByAnotherRun) {
     std::string skrot;
     ASSERT_TRUE(sj::b_eppodm1("MA", skrot));
     // The other station's JPK_FA run of April.
-    EXPECT_FALSE(
-        sj::b_epnagl("FA", 1, make_date(2024, 4, 1), make_date(2024, 4, 30), "PLN", 4));
+    EXPECT_FALSE(sj::b_epnagl("FA", 1, make_date(2024, 4, 1), make_date(2024, 4, 30), "PLN", 4));
     EXPECT_FALSE(sj::b_eppodm1("FA", skrot));
     sj::close_head_tables();
     sj::jpkerrclr();
