@@ -502,6 +502,34 @@ TEST_F(Dev5PriceList, ANovitusRegisterWithAWrongSpeedIsNotRead) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// A SYSTEM 600/ALFA register's list read back: a goods item the register blocks (its mark "1")
+// becomes an entry to be blocked ("K"), one it does not an entry to be added ("D"); the PLU is
+// kept right-aligned in its 20 characters, as the entries of the list and what was sent to the
+// device are sought by it.
+TEST_F(Dev5PriceList, ABlockedGoodsItemOfARegistersListIsReadAsBlocked) {
+    const std::string symbol = platform::suite::getsymbptu(1);
+    for (int d = 2; d <= 9; ++d) platform::suite::fiski_set(d, symbol, "A");
+    link("  2  4", "sys600.exe");
+    write_all(dir + "/FISK/sys600.prices",
+              "#1\r\n#\r\n#\r\n"
+              "$12\tMLEKO\tA\t1\tx\tszt\t1\t5900000000012\t1234\t0\r\n"
+              "$7\tSER\tA\t1\tx\tszt\t0\t\t250\t0\r\n");
+    db::_close_only("fiskal");
+    ASSERT_TRUE(devices::otworzcenn(Value(true)));
+    {
+        db::AreaGuard g(area("fiskal").number());
+        ASSERT_TRUE(devices::cennps2("  5"));
+    }
+    EXPECT_EQ(entries(), "7:D 12:K ");
+    db::WorkArea& f = area("fiskal");
+    db::KeepArea keep(&f, db::KeepArea::kAll);
+    f.set_order(2);
+    EXPECT_TRUE(f.seek(Value(platform::text::_pl("00011" + padl("12", 20)))));
+    EXPECT_EQ(alltrim(db::field_text(f, "nazwa")), "MLEKO");
+    EXPECT_DOUBLE_EQ(db::field_num(f, "cena"), 12.34);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 // A price list the link reports failed to read stays unread on a register called by modem: the
 // hang-up comes only once the link's error file was looked for.
 TEST_F(Dev5PriceList, APriceListReadOnAModemWhoseLinkFailsIsNoRead) {
