@@ -86,7 +86,8 @@ const std::string& first_submission_text();
 // ---- Error log -------------------------------------------------------------------------------
 
 // JPKERRINI(file, name, NIL, dFrom, dTo): opens the run's log, replacing a log of an earlier
-// run, with a heading naming the file kind and the period.
+// run, with a heading naming the file kind and the period; the log of a run another station has
+// under way is not replaced but added to.
 void jpkerrini(const std::string& file, const std::string& name, Date od, Date do_);
 // JPKERRZAP(entry): one entry, a text or an array of texts (its lines); nothing when no log is
 // open.

@@ -6,6 +6,9 @@
 // entry, each entry flushed at once, so that a run broken off still leaves what it found.
 #include "platform/suite/jpk/jpk.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <fstream>
 #include <memory>
@@ -15,6 +18,7 @@
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
+#include "platform/db/locks.h"
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
@@ -61,7 +65,15 @@ struct ErrorLog {
     std::string named;  // the file as the program names it (its drive-letter form)
     std::ofstream out;
     int entries = 0;
+    int held = -1;  // the descriptor holding the log's lock while this station's run writes it
+    void release() {
+        if (held >= 0) ::close(held);
+        held = -1;
+    }
 };
+
+// The byte whose write lock marks a run's log as in use (beyond any text of the log).
+constexpr off_t kLogInUse = db::kShareLockOffset;
 
 ErrorLog& log() {
     static ErrorLog* l = new ErrorLog;
@@ -326,11 +338,28 @@ bool jpk_par_mag(Value& celzloz, Value& kodwal) {
 void jpkerrini(const std::string& file, const std::string& name, Date od, Date do_) {
     ErrorLog& l = log();
     if (l.out.is_open()) l.out.close();
+    l.release();
     l.file = fs::map_path(file);
     l.named = file;
     l.entries = 0;
-    l.out.open(l.file, std::ios::trunc);
-    if (!l.out) return;
+    // The log of a run that another station has under way is that run's: this run adds its
+    // entries after them instead of replacing them. Every run appends, so that neither writes
+    // over the other's entries.
+    const int fd = ::open(l.file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd >= 0 && db::ofd_try_lock(fd, kLogInUse, 1, db::LockKind::Write)) {
+        l.held = fd;
+        if (::ftruncate(fd, 0) != 0) {
+            l.release();
+            return;
+        }
+    } else if (fd >= 0) {
+        ::close(fd);
+    }
+    l.out.open(l.file, std::ios::app);
+    if (!l.out) {
+        l.release();
+        return;
+    }
     write_entry(l.out, {"Raport bl`e`do`w generowania pliku " + name,
                         "Okres od " + dtoc(od) + " do " + dtoc(do_),
                         "Utworzony " + dtoc(today()) + " " + time_hhmmss()});
@@ -347,6 +376,7 @@ void jpkerrclr() {
     ErrorLog& l = log();
     if (!l.out.is_open()) return;
     l.out.close();
+    l.release();
     if (l.entries > 0)
         tk::kom3(
             Value::array({Value("W danych wykryto bl`e`dy (" + std::to_string(l.entries) + ")."),

@@ -2,12 +2,15 @@
 // receipts, issues and internal issues, each with its value record and lines equal to the
 // document's, the file checked against JPK_MAG(1); the faults of documents in the run's error
 // log with no file made.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
 #include "platform/core/dates.h"
 #include "platform/core/strings.h"
+#include "platform/db/locks.h"
 #include "platform/db/table.h"
 #include "platform/fs/files.h"
 #include "platform/term/backend.h"
@@ -286,6 +289,33 @@ TEST_F(JpkMag, ARunLeavesTheTablesAnotherStationsRunHolds) {
     ASSERT_EQ(wz.size(), 1u);
     EXPECT_EQ(t(wz[0], "NUMERWZ"), "1/2024");
     EXPECT_EQ(records("MAWZWIER").size(), 1u);
+}
+
+// Another station's run of the kind is under way and holds its error log: this run adds its
+// entries to that log instead of replacing the other run's; with no run under way, a run's log
+// replaces the one of the run before.
+TEST_F(JpkMag, TheErrorLogOfARunUnderWayIsNotReplaced) {
+    std::filesystem::create_directories(folder());
+    const std::string path = folder() + "/JPK_MAG.err";
+    std::ofstream(path, std::ios::binary) << "Wpis innej stacji\n";
+    doc("     1", "Wz ", "1/2024", 6, {{"A", "S", 1, 0, 15, 0}}, {{"kontrahent", Value("")}});
+    {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        struct Close {
+            int fd;
+            ~Close() { ::close(fd); }
+        } close{fd};
+        ASSERT_TRUE(db::ofd_try_lock(fd, db::kShareLockOffset, 1, db::LockKind::Write));
+        run();
+    }
+    std::string l = log();
+    EXPECT_EQ(l.rfind("Wpis innej stacji\n", 0), 0u) << l;
+    EXPECT_NE(l.find("z dnia 06.03.2024 - brak kontrahenta."), std::string::npos) << l;
+    run();
+    l = log();
+    EXPECT_EQ(l.find("Wpis innej stacji"), std::string::npos) << l;
+    EXPECT_NE(l.find("z dnia 06.03.2024 - brak kontrahenta."), std::string::npos) << l;
 }
 
 // The header of a run (its file kind, period and purpose) is this run's until its file is
