@@ -733,7 +733,9 @@ void druk_cenn(bool czy_przesyl) {
                     fr.v;
         tk::dev_linia(Value(line));
     }
-    tk::dev_stopka();
+    // The last page's footer right under the last row: the table's bottom line closes the
+    // table, not the foot of the page.
+    tk::dev_stopka(false);
 }
 
 // ---- What was sent -------------------------------------------------------------------------

@@ -5,7 +5,6 @@
 // alone, in the order by type too.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -191,18 +190,17 @@ TEST_F(Dev6GoodsGenerators, TheReportIsFramedOnEveryPageAndKeepsItsFooterWhole) 
     // The printer is a file of the test, the page length the case's, both given back however
     // the test ends.
     struct Back {
-        bool had = std::getenv("ZEL_PRINTER") != nullptr;
-        std::string printer = had ? std::getenv("ZEL_PRINTER") : "";
+        platform::tk::PrinterConfig printer = platform::tk::printer_config();
         Value lines = platform::memvar::value("p_licz_wie");
         ~Back() {
             platform::memvar::assign("p_licz_wie", lines);
-            if (had)
-                setenv("ZEL_PRINTER", printer.c_str(), 1);
-            else
-                unsetenv("ZEL_PRINTER");
+            platform::tk::set_printer_config(printer);
         }
     } back;
-    setenv("ZEL_PRINTER", ("device:" + printer).c_str(), 1);
+    platform::tk::PrinterConfig device_file;
+    device_file.kind = platform::tk::PrinterConfig::Kind::DeviceFile;
+    device_file.name = printer;
+    platform::tk::set_printer_config(device_file);
     // Page length, the cards (their PLU) on each page, worked out from the line counts.
     const std::vector<std::pair<int, std::vector<std::string>>> cases = {
         {16, {"123"}},     {15, {"123"}},     {14, {"12", "3"}},

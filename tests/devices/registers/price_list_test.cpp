@@ -1442,3 +1442,78 @@ TEST_F(Dev5PriceList, AfterTheGeneratorIntoAnEmptyListTheBrowseShowsItFromTheTop
 }
 
 }  // namespace
+
+namespace {
+
+// The list printed at page lengths around the table's end (9 title lines, a row per entry, the
+// bottom line and the program's line): every page's rows stand framed, the bottom line right
+// under the last row, also on the last page, however long the page.
+TEST_F(Dev5PriceList, ThePrintoutClosesItsTableUnderTheLastRowOfEveryPage) {
+    device("  2  4");
+    goods("KAWA", "1", "KAWA", 7);
+    entry("1", "KAWA", 7);
+    entry("2", "HERBATA", 5);
+    entry("3", "SOK", 3);
+    db::WorkArea& f = area("fiskal");
+    f.set_order(2);
+    const std::string printer = dir + "/printer.out";
+    // The printer is a file of the test, the page length the case's, both given back however
+    // the test ends.
+    struct Back {
+        platform::tk::PrinterConfig printer = platform::tk::printer_config();
+        Value lines = platform::memvar::value("p_licz_wie");
+        ~Back() {
+            platform::memvar::assign("p_licz_wie", lines);
+            platform::tk::set_printer_config(printer);
+        }
+    } back;
+    platform::tk::PrinterConfig device_file;
+    device_file.kind = platform::tk::PrinterConfig::Kind::DeviceFile;
+    device_file.name = printer;
+    platform::tk::set_printer_config(device_file);
+    // Page length, the entries (their PLU) on each page.
+    const std::vector<std::pair<int, std::vector<std::string>>> cases = {
+        {13, {"12", "3"}}, {14, {"123"}}, {15, {"123"}}, {60, {"123"}}};
+    for (const auto& [length, want] : cases) {
+        SCOPED_TRACE(length);
+        set("p_licz_wie", Value(length));
+        std::filesystem::remove(printer);
+        keys().key(platform::term::K_F6).key('N').key('N').key(platform::term::K_ENTER);
+        keys().key(platform::term::K_ESC);
+        bool kasowac = false;
+        {
+            db::AreaGuard g(f.number());
+            devices::cennikfisk("  5", false, kasowac);
+        }
+        EXPECT_EQ(keys().pending(), 0u);
+        const std::string out = read_all(printer);
+        std::vector<std::string> pages;
+        for (size_t at = 0;;) {
+            const size_t ff = out.find('\f', at);
+            pages.push_back(out.substr(at, ff == std::string::npos ? std::string::npos : ff - at));
+            if (ff == std::string::npos) break;
+            at = ff + 1;
+        }
+        while (!pages.empty() && pages.back().find_first_not_of("\r\n") == std::string::npos)
+            pages.pop_back();
+        ASSERT_EQ(pages.size(), want.size()) << out;
+        for (size_t n = 0; n < pages.size(); ++n) {
+            std::vector<std::string> l;
+            for (size_t at = 0, nl; (nl = pages[n].find("\r\n", at)) != std::string::npos;
+                 at = nl + 2)
+                l.push_back(pages[n].substr(at, nl - at));
+            std::string rows;
+            size_t last = 0;
+            for (size_t i = 0; i < l.size(); ++i)
+                if (l[i].rfind("|    ", 0) == 0 && l[i].find("Numer PLU") == std::string::npos) {
+                    last = i;
+                    rows += alltrim(l[i].substr(1, 20));
+                }
+            EXPECT_EQ(rows, want[n]) << pages[n];
+            ASSERT_LT(last + 1, l.size()) << pages[n];
+            EXPECT_EQ(l[last + 1].rfind("\\----", 0), 0u) << pages[n];
+        }
+    }
+}
+
+}  // namespace
