@@ -186,50 +186,23 @@ namespace {
 // page under the column captions; the footer stays on the page of the last row, whole.
 TEST_F(Dev6GoodsGenerators, TheReportIsFramedOnEveryPageAndKeepsItsFooterWhole) {
     order(".CF1", 1);
-    const std::string printer = dir + "/printer.out";
-    // The printer is a file of the test, the page length the case's, both given back however
-    // the test ends.
-    struct Back {
-        platform::tk::PrinterConfig printer = platform::tk::printer_config();
-        Value lines = platform::memvar::value("p_licz_wie");
-        ~Back() {
-            platform::memvar::assign("p_licz_wie", lines);
-            platform::tk::set_printer_config(printer);
-        }
-    } back;
-    platform::tk::PrinterConfig device_file;
-    device_file.kind = platform::tk::PrinterConfig::Kind::DeviceFile;
-    device_file.name = printer;
-    platform::tk::set_printer_config(device_file);
+    PrinterToFile printer(dir + "/printer.out");
     // Page length, the cards (their PLU) on each page, worked out from the line counts.
     const std::vector<std::pair<int, std::vector<std::string>>> cases = {
         {16, {"123"}},     {15, {"123"}},     {14, {"12", "3"}},
         {13, {"1", "23"}}, {10, {"1", "23"}}, {9, {"1", "2", "3"}}};
     for (const auto& [length, want] : cases) {
         SCOPED_TRACE(length);
-        set("p_licz_wie", Value(length));
-        std::filesystem::remove(printer);
+        printer.page_length(length);
         keys().key(term::K_F10).key(term::K_ENTER);  // the printer
         keys().key('T');                             // every goods item
         keys().pause().key(term::K_ESC);
         EXPECT_TRUE(devices::fc_generator("  5"));
         EXPECT_EQ(taken_into_list(), "1 2 3 ");
-        const std::string out = read_all(printer);
-        std::vector<std::string> pages;
-        for (size_t at = 0;;) {
-            const size_t ff = out.find('\f', at);
-            pages.push_back(out.substr(at, ff == std::string::npos ? std::string::npos : ff - at));
-            if (ff == std::string::npos) break;
-            at = ff + 1;
-        }
-        while (!pages.empty() && pages.back().find_first_not_of("\r\n") == std::string::npos)
-            pages.pop_back();
-        ASSERT_EQ(pages.size(), want.size()) << out;
+        const auto pages = printer.pages();
+        ASSERT_EQ(pages.size(), want.size()) << printer.text();
         for (size_t n = 0; n < pages.size(); ++n) {
-            std::vector<std::string> l;
-            for (size_t at = 0, nl; (nl = pages[n].find("\r\n", at)) != std::string::npos;
-                 at = nl + 2)
-                l.push_back(pages[n].substr(at, nl - at));
+            const std::vector<std::string>& l = pages[n];
             std::string rows;
             size_t first = 0, last = 0;
             for (size_t i = 0; i < l.size(); ++i)
@@ -238,18 +211,20 @@ TEST_F(Dev6GoodsGenerators, TheReportIsFramedOnEveryPageAndKeepsItsFooterWhole) 
                     last = i;
                     rows += alltrim(l[i].substr(1, 7));
                 }
-            EXPECT_EQ(rows, want[n]) << pages[n];
-            ASSERT_GE(first, 3u) << pages[n];
-            EXPECT_EQ(l[first - 2].find("L.p."), 3u) << pages[n];  // the captions above
-            EXPECT_EQ(l[first - 1].rfind("|--------+", 0), 0u) << pages[n];
-            ASSERT_LT(last + 1, l.size()) << pages[n];
-            EXPECT_EQ(l[last + 1].rfind("\\--------", 0), 0u) << pages[n];  // the frame closed
-            const bool counts = pages[n].find("Liczba towar") != std::string::npos;
-            EXPECT_EQ(counts, n + 1 == pages.size()) << pages[n];
+            EXPECT_EQ(rows, want[n]) << printer.text();
+            ASSERT_GE(first, 3u) << printer.text();
+            EXPECT_EQ(l[first - 2].find("L.p."), 3u) << printer.text();  // the captions above
+            EXPECT_EQ(l[first - 1].rfind("|--------+", 0), 0u) << printer.text();
+            ASSERT_LT(last + 1, l.size()) << printer.text();
+            EXPECT_EQ(l[last + 1].rfind("\\--------", 0), 0u) << printer.text();  // closed
+            bool counts = false;
+            for (const std::string& line : l)
+                if (line.find("Liczba towar") != std::string::npos) counts = true;
+            EXPECT_EQ(counts, n + 1 == pages.size()) << printer.text();
             if (counts) {
-                ASSERT_GT(l.size(), last + 5) << pages[n];
+                ASSERT_GT(l.size(), last + 5) << printer.text();
                 EXPECT_NE(l[last + 5].find("zmieniono dane:       0"), std::string::npos)
-                    << pages[n];
+                    << printer.text();
             }
         }
     }

@@ -1456,28 +1456,13 @@ TEST_F(Dev5PriceList, ThePrintoutClosesItsTableUnderTheLastRowOfEveryPage) {
     entry("3", "SOK", 3);
     db::WorkArea& f = area("fiskal");
     f.set_order(2);
-    const std::string printer = dir + "/printer.out";
-    // The printer is a file of the test, the page length the case's, both given back however
-    // the test ends.
-    struct Back {
-        platform::tk::PrinterConfig printer = platform::tk::printer_config();
-        Value lines = platform::memvar::value("p_licz_wie");
-        ~Back() {
-            platform::memvar::assign("p_licz_wie", lines);
-            platform::tk::set_printer_config(printer);
-        }
-    } back;
-    platform::tk::PrinterConfig device_file;
-    device_file.kind = platform::tk::PrinterConfig::Kind::DeviceFile;
-    device_file.name = printer;
-    platform::tk::set_printer_config(device_file);
+    PrinterToFile printer(dir + "/printer.out");
     // Page length, the entries (their PLU) on each page.
     const std::vector<std::pair<int, std::vector<std::string>>> cases = {
         {13, {"12", "3"}}, {14, {"123"}}, {15, {"123"}}, {60, {"123"}}};
     for (const auto& [length, want] : cases) {
         SCOPED_TRACE(length);
-        set("p_licz_wie", Value(length));
-        std::filesystem::remove(printer);
+        printer.page_length(length);
         keys().key(platform::term::K_F6).key('N').key('N').key(platform::term::K_ENTER);
         keys().key(platform::term::K_ESC);
         bool kasowac = false;
@@ -1486,22 +1471,10 @@ TEST_F(Dev5PriceList, ThePrintoutClosesItsTableUnderTheLastRowOfEveryPage) {
             devices::cennikfisk("  5", false, kasowac);
         }
         EXPECT_EQ(keys().pending(), 0u);
-        const std::string out = read_all(printer);
-        std::vector<std::string> pages;
-        for (size_t at = 0;;) {
-            const size_t ff = out.find('\f', at);
-            pages.push_back(out.substr(at, ff == std::string::npos ? std::string::npos : ff - at));
-            if (ff == std::string::npos) break;
-            at = ff + 1;
-        }
-        while (!pages.empty() && pages.back().find_first_not_of("\r\n") == std::string::npos)
-            pages.pop_back();
-        ASSERT_EQ(pages.size(), want.size()) << out;
+        const auto pages = printer.pages();
+        ASSERT_EQ(pages.size(), want.size()) << printer.text();
         for (size_t n = 0; n < pages.size(); ++n) {
-            std::vector<std::string> l;
-            for (size_t at = 0, nl; (nl = pages[n].find("\r\n", at)) != std::string::npos;
-                 at = nl + 2)
-                l.push_back(pages[n].substr(at, nl - at));
+            const std::vector<std::string>& l = pages[n];
             std::string rows;
             size_t last = 0;
             for (size_t i = 0; i < l.size(); ++i)
@@ -1509,9 +1482,9 @@ TEST_F(Dev5PriceList, ThePrintoutClosesItsTableUnderTheLastRowOfEveryPage) {
                     last = i;
                     rows += alltrim(l[i].substr(1, 20));
                 }
-            EXPECT_EQ(rows, want[n]) << pages[n];
-            ASSERT_LT(last + 1, l.size()) << pages[n];
-            EXPECT_EQ(l[last + 1].rfind("\\----", 0), 0u) << pages[n];
+            EXPECT_EQ(rows, want[n]) << printer.text();
+            ASSERT_LT(last + 1, l.size()) << printer.text();
+            EXPECT_EQ(l[last + 1].rfind("\\----", 0), 0u) << printer.text();
         }
     }
 }
