@@ -327,8 +327,39 @@ bool selection(Kind kind, const std::string& kodurz, bool kombinacja, Selection&
 
 // ---- The generator ---------------------------------------------------------------------------
 
+namespace {
+
+// The lines the generator's report needs below its last row: the table's bottom line, an
+// empty line and the three counts.
+constexpr int kGeneratorFooterLines = 5;
+
+// Whether a row of the generator's report stands under the column captions of the current page.
+bool& generator_rows_on_page() {
+    static bool rows = false;
+    return rows;
+}
+
+// One row of the generator's report. A row that would leave no room below it for the report's
+// footer closes the page with the table's bottom line and opens the next page with the column
+// captions: no page ends inside the table without its frame, and the footer stays on the page
+// of the last row (a page holds at least one row, however short).
+void generator_row(const Frame& fr, const std::string& line) {
+    if (generator_rows_on_page() && !tk::dev_lines_fit(1 + kGeneratorFooterLines)) {
+        tk::dev_pisz_line(rule(fr, kGoodsColumns, fr.bl, fr.bt, fr.br));
+        tk::dev_end_page();
+        tk::dev_linia(Value(rule(fr, kGoodsColumns, fr.tl, fr.tt, fr.tr)));
+        tk::dev_linia(Value(goods_titles(fr)));
+        tk::dev_linia(Value(rule(fr, kGoodsColumns, fr.lt, fr.x, fr.rt)));
+    }
+    tk::dev_linia(Value(line));
+    generator_rows_on_page() = true;
+}
+
+}  // namespace
+
 bool fc_spr_selekcji(double& n_all, double& n_jest, double& n_niedopis, double& n_zmieniono) {
     n_all = n_jest = n_niedopis = n_zmieniono = 0;
+    generator_rows_on_page() = false;
     const bool no_range = memvar::value("r_zakr_od").as_str().empty() ||
                           memvar::value("r_zakr_do").as_str().empty();
     // The generator says "1" when records are marked.
@@ -381,7 +412,7 @@ bool fc_dop_towar(double& n_all, double& n_jest, double& n_niedopis, double& n_z
         }
     }
     line += fr.v;
-    if (tk::dev_is_open()) tk::dev_linia(Value(line));
+    if (tk::dev_is_open()) generator_row(fr, line);
     return result;
 }
 
@@ -702,7 +733,9 @@ void druk_cenn(bool czy_przesyl) {
                     fr.v;
         tk::dev_linia(Value(line));
     }
-    tk::dev_stopka();
+    // The last page's footer right under the last row: the table's bottom line closes the
+    // table, not the foot of the page.
+    tk::dev_stopka(false);
 }
 
 // ---- What was sent -------------------------------------------------------------------------

@@ -142,10 +142,12 @@ bool jpk_driver(const std::string& name, Date od, Date do_,
     bool ok_dok = true, zwrot = true;
     std::string skrot;
     {
-        // The error log is closed and the shared tables are put back on every way out.
+        // The header and subject tables and the error log are closed and the shared tables
+        // are put back on every way out.
         struct Closing {
             db::SavedAreas areas;
             ~Closing() {
+                sj::close_head_tables();
                 areas.restore();
                 sj::jpkerrclr();
             }

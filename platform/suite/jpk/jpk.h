@@ -86,7 +86,8 @@ const std::string& first_submission_text();
 // ---- Error log -------------------------------------------------------------------------------
 
 // JPKERRINI(file, name, NIL, dFrom, dTo): opens the run's log, replacing a log of an earlier
-// run, with a heading naming the file kind and the period.
+// run, with a heading naming the file kind and the period; the log of a run another station has
+// under way is not replaced but added to.
 void jpkerrini(const std::string& file, const std::string& name, Date od, Date do_);
 // JPKERRZAP(entry): one entry, a text or an array of texts (its lines); nothing when no log is
 // open.
@@ -103,14 +104,17 @@ void append_to_log(const std::string& native_file, const std::vector<std::string
 // ---- Header, subject and party data ----------------------------------------------------------
 
 // B_EPNAGL(kind, _celzloz, _dod, _ddo, _kodwal[, _WarForm]): the header table JPKNAGL of the
-// work folder for "FA", "RR" or "MA". False (with a log entry) when the enterprise's tax
-// office is not set or the table cannot be written.
+// work folder for "FA", "RR" or "MA", kept open for the run alone until close_head_tables. False
+// (with a log entry) when the enterprise's tax office is not set or the table cannot be written
+// (another station's run holds it).
 bool b_epnagl(const std::string& kind, int celzloz, Date dod, Date ddo, const std::string& kodwal,
               int warform = 0);
 // B_EPPODM1(kind, NIL, @_skrot): the subject table JPKPODM (the enterprise as the subject of
 // the file); _skrot comes back as the enterprise's short name. False with a log entry when a
-// datum the file needs is missing.
+// datum the file needs is missing. The table is kept open as the header table is.
 bool b_eppodm1(const std::string& kind, std::string& skrot);
+// Closes the header and subject tables of the run, before it hands its tables to the converter.
+void close_head_tables();
 // JPK_PODM(@name, @address, @prefix, @nip[, @cash]): the enterprise as seller.
 bool jpk_podm(Value& nazwa, Value& adres, Value& prefiks, Value& nip, Value* kasowa = nullptr);
 // JPK_KONTR(@name, @address, @prefix, @nip, .F.): the current KONTRAHE record as the other

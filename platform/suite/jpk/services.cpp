@@ -6,6 +6,9 @@
 // entry, each entry flushed at once, so that a run broken off still leaves what it found.
 #include "platform/suite/jpk/jpk.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <fstream>
 #include <memory>
@@ -15,6 +18,8 @@
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
+#include "platform/db/locks.h"
+#include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/fs/files.h"
@@ -60,7 +65,15 @@ struct ErrorLog {
     std::string named;  // the file as the program names it (its drive-letter form)
     std::ofstream out;
     int entries = 0;
+    int held = -1;  // the descriptor holding the log's lock while this station's run writes it
+    void release() {
+        if (held >= 0) ::close(held);
+        held = -1;
+    }
 };
+
+// The byte whose write lock marks a run's log as in use (beyond any text of the log).
+constexpr off_t kLogInUse = db::kShareLockOffset;
 
 ErrorLog& log() {
     static ErrorLog* l = new ErrorLog;
@@ -172,14 +185,19 @@ bool read_subject(Subject& s) {
     return true;
 }
 
-// Appends one record to a work table just created (open exclusively and current) and closes it.
+// Appends one record to a table of the run's head just created (open exclusively and current)
+// and keeps it open: the run holds it until it hands its tables to the converter, so that no
+// other station's run replaces it meanwhile. The work area of before is current again.
 template <typename F>
-bool fill_and_close(const std::string& name, F&& fill) {
+bool fill_and_keep(const std::string& name, int before, F&& fill) {
     db::WorkArea* w = db::areas().find(name);
     if (!w) return false;
-    bool ok = w->append_blank();
-    if (ok) fill(*w);
-    db::areas().close(w->number());
+    const bool ok = w->append_blank();
+    if (ok) {
+        fill(*w);
+        w->table().flush_record();
+    }
+    db::areas().select_area(before);
     return ok;
 }
 
@@ -320,11 +338,28 @@ bool jpk_par_mag(Value& celzloz, Value& kodwal) {
 void jpkerrini(const std::string& file, const std::string& name, Date od, Date do_) {
     ErrorLog& l = log();
     if (l.out.is_open()) l.out.close();
+    l.release();
     l.file = fs::map_path(file);
     l.named = file;
     l.entries = 0;
-    l.out.open(l.file, std::ios::trunc);
-    if (!l.out) return;
+    // The log of a run that another station has under way is that run's: this run adds its
+    // entries after them instead of replacing them. Every run appends, so that neither writes
+    // over the other's entries.
+    const int fd = ::open(l.file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd >= 0 && db::ofd_try_lock(fd, kLogInUse, 1, db::LockKind::Write)) {
+        l.held = fd;
+        if (::ftruncate(fd, 0) != 0) {
+            l.release();
+            return;
+        }
+    } else if (fd >= 0) {
+        ::close(fd);
+    }
+    l.out.open(l.file, std::ios::app);
+    if (!l.out) {
+        l.release();
+        return;
+    }
     write_entry(l.out, {"Raport bl`e`do`w generowania pliku " + name,
                         "Okres od " + dtoc(od) + " do " + dtoc(do_),
                         "Utworzony " + dtoc(today()) + " " + time_hhmmss()});
@@ -341,6 +376,7 @@ void jpkerrclr() {
     ErrorLog& l = log();
     if (!l.out.is_open()) return;
     l.out.close();
+    l.release();
     if (l.entries > 0)
         tk::kom3(
             Value::array({Value("W danych wykryto bl`e`dy (" + std::to_string(l.entries) + ")."),
@@ -389,8 +425,11 @@ bool create_work_table(const std::string& name, const std::string& variant) {
     if (!schema) return entry("Bl`a`d tworzenia bazy ");
     // A table of an earlier run stays as it was when the new one cannot be made.
     try {
+        // A table that another station's run holds open is that run's: neither it nor its index
+        // is touched.
         const std::string old = fs::find_in_folder(folder, name + ".dbf");
-        if (!old.empty() && fs::ferase(old) != 0) return entry("Bl`a`d tworzenia bazy ");
+        if (!old.empty() && (db::table_in_use(old) || fs::ferase(old) != 0))
+            return entry("Bl`a`d tworzenia bazy ");
         const std::string idx = fs::find_in_folder(folder, name + ".cdx");
         if (!idx.empty()) fs::ferase(idx);
         create_table(folder, *schema);
@@ -418,6 +457,11 @@ void close_work_table(const std::string& name) {
     if (db::WorkArea* w = db::areas().find(name)) db::areas().close(w->number());
 }
 
+void close_head_tables() {
+    close_work_table("JPKPODM");
+    close_work_table("JPKNAGL");
+}
+
 // ---- Header, subject and party data ----------------------------------------------------------
 
 bool b_epnagl(const std::string& kind, int celzloz, Date dod, Date ddo, const std::string& kodwal,
@@ -428,8 +472,9 @@ bool b_epnagl(const std::string& kind, int celzloz, Date dod, Date ddo, const st
                                 Value("w parametrach firmy (p_jpk_us).")}));
         return false;
     }
+    const int before = db::areas().current_area();
     if (!create_work_table("JPKNAGL")) return false;
-    return fill_and_close("JPKNAGL", [&](db::WorkArea& w) {
+    return fill_and_keep("JPKNAGL", before, [&](db::WorkArea& w) {
         db::put_field(w, "KOD", Value(kind));
         db::put_field(w, "CELZLOZ", Value(static_cast<double>(celzloz)));
         db::put_field(w, "DATAOD", Value(dod));
@@ -469,8 +514,9 @@ bool b_eppodm1(const std::string&, std::string& skrot) {
         jpkerrzap(e);
         return false;
     }
+    const int before = db::areas().current_area();
     if (!create_work_table("JPKPODM")) return false;
-    return fill_and_close("JPKPODM", [&](db::WorkArea& w) {
+    return fill_and_keep("JPKPODM", before, [&](db::WorkArea& w) {
         db::put_field(w, "NIP", Value(s.nip));
         db::put_field(w, "NAZWA", Value(s.nazwa));
         db::put_field(w, "KRAJ", Value("PL"));

@@ -177,3 +177,57 @@ TEST_F(Dev6GoodsGenerators, MarkedCardsInTheOrderByType) {
 }
 
 }  // namespace
+
+namespace {
+
+// The generator's report printed at page lengths around the table's end (7 header lines, a row
+// per card, then the bottom line, an empty line and three counts): a row that would leave no
+// room for those five lines closes its page with the table's bottom line and goes to the next
+// page under the column captions; the footer stays on the page of the last row, whole.
+TEST_F(Dev6GoodsGenerators, TheReportIsFramedOnEveryPageAndKeepsItsFooterWhole) {
+    order(".CF1", 1);
+    PrinterToFile printer(dir + "/printer.out");
+    // Page length, the cards (their PLU) on each page, worked out from the line counts.
+    const std::vector<std::pair<int, std::vector<std::string>>> cases = {
+        {16, {"123"}},     {15, {"123"}},     {14, {"12", "3"}},
+        {13, {"1", "23"}}, {10, {"1", "23"}}, {9, {"1", "2", "3"}}};
+    for (const auto& [length, want] : cases) {
+        SCOPED_TRACE(length);
+        printer.page_length(length);
+        keys().key(term::K_F10).key(term::K_ENTER);  // the printer
+        keys().key('T');                             // every goods item
+        keys().pause().key(term::K_ESC);
+        EXPECT_TRUE(devices::fc_generator("  5"));
+        EXPECT_EQ(taken_into_list(), "1 2 3 ");
+        const auto pages = printer.pages();
+        ASSERT_EQ(pages.size(), want.size()) << printer.text();
+        for (size_t n = 0; n < pages.size(); ++n) {
+            const std::vector<std::string>& l = pages[n];
+            std::string rows;
+            size_t first = 0, last = 0;
+            for (size_t i = 0; i < l.size(); ++i)
+                if (l[i].rfind("|      ", 0) == 0) {
+                    if (rows.empty()) first = i;
+                    last = i;
+                    rows += alltrim(l[i].substr(1, 7));
+                }
+            EXPECT_EQ(rows, want[n]) << printer.text();
+            ASSERT_GE(first, 3u) << printer.text();
+            EXPECT_EQ(l[first - 2].find("L.p."), 3u) << printer.text();  // the captions above
+            EXPECT_EQ(l[first - 1].rfind("|--------+", 0), 0u) << printer.text();
+            ASSERT_LT(last + 1, l.size()) << printer.text();
+            EXPECT_EQ(l[last + 1].rfind("\\--------", 0), 0u) << printer.text();  // closed
+            bool counts = false;
+            for (const std::string& line : l)
+                if (line.find("Liczba towar") != std::string::npos) counts = true;
+            EXPECT_EQ(counts, n + 1 == pages.size()) << printer.text();
+            if (counts) {
+                ASSERT_GT(l.size(), last + 5) << printer.text();
+                EXPECT_NE(l[last + 5].find("zmieniono dane:       0"), std::string::npos)
+                    << printer.text();
+            }
+        }
+    }
+}
+
+}  // namespace

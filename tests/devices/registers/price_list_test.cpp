@@ -502,6 +502,34 @@ TEST_F(Dev5PriceList, ANovitusRegisterWithAWrongSpeedIsNotRead) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// A SYSTEM 600/ALFA register's list read back: a goods item the register blocks (its mark "1")
+// becomes an entry to be blocked ("K"), one it does not an entry to be added ("D"); the PLU is
+// kept right-aligned in its 20 characters, as the entries of the list and what was sent to the
+// device are sought by it.
+TEST_F(Dev5PriceList, ABlockedGoodsItemOfARegistersListIsReadAsBlocked) {
+    const std::string symbol = platform::suite::getsymbptu(1);
+    for (int d = 2; d <= 9; ++d) platform::suite::fiski_set(d, symbol, "A");
+    link("  2  4", "sys600.exe");
+    write_all(dir + "/FISK/sys600.prices",
+              "#1\r\n#\r\n#\r\n"
+              "$12\tMLEKO\tA\t1\tx\tszt\t1\t5900000000012\t1234\t0\r\n"
+              "$7\tSER\tA\t1\tx\tszt\t0\t\t250\t0\r\n");
+    db::_close_only("fiskal");
+    ASSERT_TRUE(devices::otworzcenn(Value(true)));
+    {
+        db::AreaGuard g(area("fiskal").number());
+        ASSERT_TRUE(devices::cennps2("  5"));
+    }
+    EXPECT_EQ(entries(), "7:D 12:K ");
+    db::WorkArea& f = area("fiskal");
+    db::KeepArea keep(&f, db::KeepArea::kAll);
+    f.set_order(2);
+    EXPECT_TRUE(f.seek(Value(platform::text::_pl("00011" + padl("12", 20)))));
+    EXPECT_EQ(alltrim(db::field_text(f, "nazwa")), "MLEKO");
+    EXPECT_DOUBLE_EQ(db::field_num(f, "cena"), 12.34);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 // A price list the link reports failed to read stays unread on a register called by modem: the
 // hang-up comes only once the link's error file was looked for.
 TEST_F(Dev5PriceList, APriceListReadOnAModemWhoseLinkFailsIsNoRead) {
@@ -1411,6 +1439,54 @@ TEST_F(Dev5PriceList, AfterTheGeneratorIntoAnEmptyListTheBrowseShowsItFromTheTop
     EXPECT_EQ(rows[0].rfind("1 JEDEN", 0), 0u) << platform::term::screen_text();
     EXPECT_EQ(rows[1].rfind("2 DWA", 0), 0u) << rows[1];
     EXPECT_EQ(rows[2].rfind("3 TRZY", 0), 0u) << rows[2];
+}
+
+}  // namespace
+
+namespace {
+
+// The list printed at page lengths around the table's end (9 title lines, a row per entry, the
+// bottom line and the program's line): every page's rows stand framed, the bottom line right
+// under the last row, also on the last page, however long the page.
+TEST_F(Dev5PriceList, ThePrintoutClosesItsTableUnderTheLastRowOfEveryPage) {
+    device("  2  4");
+    goods("KAWA", "1", "KAWA", 7);
+    entry("1", "KAWA", 7);
+    entry("2", "HERBATA", 5);
+    entry("3", "SOK", 3);
+    db::WorkArea& f = area("fiskal");
+    f.set_order(2);
+    PrinterToFile printer(dir + "/printer.out");
+    // Page length, the entries (their PLU) on each page.
+    const std::vector<std::pair<int, std::vector<std::string>>> cases = {
+        {13, {"12", "3"}}, {14, {"123"}}, {15, {"123"}}, {60, {"123"}}};
+    for (const auto& [length, want] : cases) {
+        SCOPED_TRACE(length);
+        printer.page_length(length);
+        keys().key(platform::term::K_F6).key('N').key('N').key(platform::term::K_ENTER);
+        keys().key(platform::term::K_ESC);
+        bool kasowac = false;
+        {
+            db::AreaGuard g(f.number());
+            devices::cennikfisk("  5", false, kasowac);
+        }
+        EXPECT_EQ(keys().pending(), 0u);
+        const auto pages = printer.pages();
+        ASSERT_EQ(pages.size(), want.size()) << printer.text();
+        for (size_t n = 0; n < pages.size(); ++n) {
+            const std::vector<std::string>& l = pages[n];
+            std::string rows;
+            size_t last = 0;
+            for (size_t i = 0; i < l.size(); ++i)
+                if (l[i].rfind("|    ", 0) == 0 && l[i].find("Numer PLU") == std::string::npos) {
+                    last = i;
+                    rows += alltrim(l[i].substr(1, 20));
+                }
+            EXPECT_EQ(rows, want[n]) << printer.text();
+            ASSERT_LT(last + 1, l.size()) << printer.text();
+            EXPECT_EQ(l[last + 1].rfind("\\----", 0), 0u) << printer.text();
+        }
+    }
 }
 
 }  // namespace

@@ -9,12 +9,16 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/core/memvar.h"
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/suite/datafolder.h"
 #include "platform/suite/schema.h"
+#include "platform/toolkit/print_dev.h"
 #include "tests/stock/stock_fixture.h"
 
 namespace registers_testing {
@@ -29,6 +33,60 @@ inline std::string read_all(const std::string& path) {
 inline void write_all(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
+
+// The printer of a test: a device file of the test's folder, with the page length set per
+// case; the printer setting and the page length of before are given back however the test ends.
+class PrinterToFile {
+  public:
+    explicit PrinterToFile(std::string path) : path_(std::move(path)) {
+        platform::tk::PrinterConfig file;
+        file.kind = platform::tk::PrinterConfig::Kind::DeviceFile;
+        file.name = path_;
+        platform::tk::set_printer_config(file);
+    }
+    ~PrinterToFile() {
+        platform::memvar::assign("p_licz_wie", lines_);
+        platform::tk::set_printer_config(printer_);
+    }
+    PrinterToFile(const PrinterToFile&) = delete;
+    PrinterToFile& operator=(const PrinterToFile&) = delete;
+    // A new printout of pages of `lines` lines.
+    void page_length(int lines) {
+        platform::memvar::assign("p_licz_wie", Value(lines));
+        std::filesystem::remove(path_);
+    }
+    // The pages printed (cut at the form feeds, trailing empty pages left out), each as its
+    // lines.
+    std::vector<std::vector<std::string>> pages() const {
+        const std::string out = read_all(path_);
+        std::vector<std::vector<std::string>> pages;
+        for (size_t at = 0;;) {
+            const size_t ff = out.find('\f', at);
+            const std::string page =
+                out.substr(at, ff == std::string::npos ? std::string::npos : ff - at);
+            std::vector<std::string> lines;
+            for (size_t from = 0, nl; (nl = page.find("\r\n", from)) != std::string::npos;
+                 from = nl + 2)
+                lines.push_back(page.substr(from, nl - from));
+            pages.push_back(lines);
+            if (ff == std::string::npos) break;
+            at = ff + 1;
+        }
+        auto empty = [](const std::vector<std::string>& p) {
+            for (const std::string& l : p)
+                if (!l.empty()) return false;
+            return true;
+        };
+        while (!pages.empty() && empty(pages.back())) pages.pop_back();
+        return pages;
+    }
+    std::string text() const { return read_all(path_); }
+
+  private:
+    std::string path_;
+    platform::tk::PrinterConfig printer_ = platform::tk::printer_config();
+    Value lines_ = platform::memvar::value("p_licz_wie");
+};
 
 class RegisterTest : public stock_testing::StockTest {
   protected:

@@ -2,12 +2,17 @@
 // receipts, issues and internal issues, each with its value record and lines equal to the
 // document's, the file checked against JPK_MAG(1); the faults of documents in the run's error
 // log with no file made.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
 #include "platform/core/dates.h"
 #include "platform/core/strings.h"
+#include "platform/db/locks.h"
+#include "platform/db/table.h"
+#include "platform/fs/files.h"
 #include "platform/term/backend.h"
 #include "platform/term/console.h"
 #include "platform/text/polish.h"
@@ -99,6 +104,7 @@ TEST_F(JpkMag, TheMonthsWarehouseDocumentsAreReportedWithTheirValues) {
     EXPECT_DOUBLE_EQ(n(wzl[0], "WARTPOZWZ"), 15);  // quantity x purchase price
     const auto rw = records("MARWWART");
     ASSERT_EQ(rw.size(), 1u);
+    EXPECT_DOUBLE_EQ(n(rw[0], "WARTOSCRW"), 25);
     EXPECT_EQ(records("MARWWIER").size(), 1u);
     EXPECT_DOUBLE_EQ(n(records("MARWWIER")[0], "WARTPOZRW"), 25);
 
@@ -222,6 +228,118 @@ TEST_F(JpkMag, AValueCorrectionAndAReturnAreNoGoodsIssues) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_DOUBLE_EQ(n(lines[0], "ILOSCWYD"), 2);
     EXPECT_DOUBLE_EQ(n(lines[0], "WARTPOZWZ"), 60);
+}
+
+// The amounts of the file are the documents' to the cent, and a control sum the sum of the
+// values written: 1142.10 + 146.07 = 1288.17 (sums of binary fractions that fall just below a
+// cent must not lose it).
+TEST_F(JpkMag, AmountsAndControlSumsAreWrittenToTheCent) {
+    doc("     1", "Wz ", "1/2024", 6, {{"A", "S", 1, 0, 1142.10, 0}});
+    doc("     2", "Wz ", "2/2024", 7, {{"B", "S", 3, 0, 146.07, 0}});
+    {
+        db::WorkArea& p = area("pozycje");
+        db::AreaGuard g(p.number());
+        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+            p.go_to(r);
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(p, "cena", Value(r == 1 ? 1142.10 : 0.29, 13, 2));
+            p.table().flush_record();
+            db::_db_unlock(0);
+        }
+    }
+    ASSERT_TRUE(run()) << log();
+    auto x = platform::xml::Document::load_file(file());
+    ASSERT_TRUE(x);
+    const auto wz = x->root().child("WZ");
+    const auto values = wz.children("WZWartosc");
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0].child_text("WartoscWZ"), "1142.10");
+    EXPECT_EQ(values[1].child_text("WartoscWZ"), "146.07");
+    const auto lines = wz.children("WZWiersz");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].child_text("CenaJednWZ"), "0.29");
+    EXPECT_EQ(lines[1].child_text("WartoscPozycjiWZ"), "0.87");  // 3 x 0.29
+    EXPECT_EQ(wz.child_text("WZCtrl/SumaWZ"), "1288.17");
+    // The line numbers run over the whole run: 1 for the first document's line, 2 for the next.
+    const auto numbered = records("MAWZWIER");
+    ASSERT_EQ(numbered.size(), 2u);
+    EXPECT_EQ(n(numbered[0], "LP"), 1);
+    EXPECT_EQ(n(numbered[1], "LP"), 2);
+}
+
+// Another station's run of the branch holds its issues' table open while this station starts
+// a run: this run leaves that table (and its records) alone, names it in its error log and
+// makes no file, where replacing it would leave the other run writing into a table no longer
+// in the folder and its file made from this run's tables.
+TEST_F(JpkMag, ARunLeavesTheTablesAnotherStationsRunHolds) {
+    doc("     1", "Wz ", "1/2024", 6, {{"A", "S", 1, 0, 15, 0}});
+    ASSERT_TRUE(run()) << log();
+    const std::string held_path = platform::fs::find_in_folder(folder(), "MAWZWART.dbf");
+    ASSERT_FALSE(held_path.empty());
+    std::filesystem::remove(file());
+    {
+        auto held = db::Table::open(held_path, {.exclusive = true});
+        ASSERT_EQ(held->record_count(), 1u);
+        EXPECT_FALSE(run());
+        EXPECT_EQ(held->record_count(), 1u);
+    }
+    EXPECT_NE(log().find("Błąd tworzenia bazy MAWZWART w katalogu"), std::string::npos) << log();
+    EXPECT_FALSE(exists(file()));
+    const auto wz = records("MAWZWART");
+    ASSERT_EQ(wz.size(), 1u);
+    EXPECT_EQ(t(wz[0], "NUMERWZ"), "1/2024");
+    EXPECT_EQ(records("MAWZWIER").size(), 1u);
+}
+
+// Another station's run of the kind is under way and holds its error log: this run adds its
+// entries to that log instead of replacing the other run's; with no run under way, a run's log
+// replaces the one of the run before.
+TEST_F(JpkMag, TheErrorLogOfARunUnderWayIsNotReplaced) {
+    std::filesystem::create_directories(folder());
+    const std::string path = folder() + "/JPK_MAG.err";
+    std::ofstream(path, std::ios::binary) << "Wpis innej stacji\n";
+    doc("     1", "Wz ", "1/2024", 6, {{"A", "S", 1, 0, 15, 0}}, {{"kontrahent", Value("")}});
+    {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        struct Close {
+            int fd;
+            ~Close() { ::close(fd); }
+        } close{fd};
+        ASSERT_TRUE(db::ofd_try_lock(fd, db::kShareLockOffset, 1, db::LockKind::Write));
+        run();
+    }
+    std::string l = log();
+    EXPECT_EQ(l.rfind("Wpis innej stacji\n", 0), 0u) << l;
+    EXPECT_NE(l.find("z dnia 06.03.2024 - brak kontrahenta."), std::string::npos) << l;
+    run();
+    l = log();
+    EXPECT_EQ(l.find("Wpis innej stacji"), std::string::npos) << l;
+    EXPECT_NE(l.find("z dnia 06.03.2024 - brak kontrahenta."), std::string::npos) << l;
+}
+
+// The header of a run (its file kind, period and purpose) is this run's until its file is
+// made: another station's run of the branch started meanwhile, of any file kind, cannot replace
+// it, and the file the first run makes carries its own period.
+TEST_F(JpkMag, TheHeaderOfARunIsNotReplacedByAnotherRun) {
+    namespace sj = platform::suite::jpk;
+    std::filesystem::create_directories(folder());
+    sj::jpkerrini(folder() + "/JPK_MAG.err", "JPK_MAG", make_date(2024, 3, 1),
+                  make_date(2024, 3, 31));
+    ASSERT_TRUE(sj::b_epnagl("MA", 1, make_date(2024, 3, 1), make_date(2024, 3, 31), "PLN"));
+    std::string skrot;
+    ASSERT_TRUE(sj::b_eppodm1("MA", skrot));
+    // The other station's JPK_FA run of April.
+    EXPECT_FALSE(sj::b_epnagl("FA", 1, make_date(2024, 4, 1), make_date(2024, 4, 30), "PLN", 4));
+    EXPECT_FALSE(sj::b_eppodm1("FA", skrot));
+    sj::close_head_tables();
+    sj::jpkerrclr();
+    const auto head = records("JPKNAGL");
+    ASSERT_EQ(head.size(), 1u);
+    EXPECT_EQ(t(head[0], "KOD"), "MA");
+    EXPECT_EQ(head[0].at("DATAOD").date(), make_date(2024, 3, 1));
+    EXPECT_EQ(head[0].at("DATADO").date(), make_date(2024, 3, 31));
+    EXPECT_EQ(records("JPKPODM").size(), 1u);
 }
 
 }  // namespace

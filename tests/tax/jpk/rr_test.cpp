@@ -101,7 +101,10 @@ class RrWalk : public JpkTest {
 
 TEST_F(RrWalk, InvoicesAndCorrectionsWithTheirLines) {
     const double pct = platform::suite::getprocptu(Value("O"));
-    header("000001", "Rr ", "1/2024", "RR ", 150, 0);
+    // The invoice's tax amount is its flat-rate refund; the amount due is value + tax amount.
+    const double refund =
+        platform::e_round(100 * pct / 100, 2) + platform::e_round(50 * pct / 100, 2);
+    header("000001", "Rr ", "1/2024", "RR ", 150, refund);
     item("000001", 1, "O", 2, 50);
     item("000001", 2, "S", 1, 999);  // not a flat-rate line
     item("000001", 3, "O", 1, 50);
@@ -132,7 +135,7 @@ TEST_F(RrWalk, InvoicesAndCorrectionsWithTheirLines) {
     EXPECT_NEAR(f[1].at("P_11_2").num(),
                 platform::e_round(100 * pct / 100, 2) + platform::e_round(50 * pct / 100, 2),
                 0.001);
-    EXPECT_DOUBLE_EQ(f[1].at("P_12_1").num(), 150);
+    EXPECT_NEAR(f[1].at("P_12_1").num(), 150 + refund, 0.001);
     EXPECT_TRUE(f[1].at("P_116_3").log());
     EXPECT_FALSE(platform::alltrim(f[1].at("P_12_2").str()).empty());
     EXPECT_EQ(platform::alltrim(l[1].at("P_4C2").str()), "1/2024");
@@ -146,6 +149,24 @@ TEST_F(RrWalk, InvoicesAndCorrectionsWithTheirLines) {
     EXPECT_EQ(platform::alltrim(f[2].at("NRKORYG").str()), "1/2024");
     EXPECT_DOUBLE_EQ(l[3].at("P_6B").num(), 0);
     EXPECT_DOUBLE_EQ(l[3].at("P_8").num(), 10);
+}
+
+// A line's value is quantity x price to the cent before the invoice sums it, and its refund is
+// taken from that value: two lines of 1.5 x 0.33 = 0.495, each 0.50, sum 1.00 (not 0.99).
+TEST_F(RrWalk, LineValuesAreRoundedBeforeTheInvoiceSumsThem) {
+    const double pct = platform::suite::getprocptu(Value("O"));
+    header("000001", "Rr ", "1/2024", "RR ", 1, 0);
+    item("000001", 1, "O", 1.5, 0.33);
+    item("000001", 2, "O", 1.5, 0.33);
+    bool ok = true;
+    ASSERT_TRUE(walk(ok));
+    const auto f = records("RRFAKTUR");
+    const auto l = records("RRWIERSZ");
+    ASSERT_EQ(f.size(), 1u) << log;
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_DOUBLE_EQ(l[0].at("P_8").num(), 0.5);
+    EXPECT_DOUBLE_EQ(f[0].at("P_11_1").num(), 1.0);
+    EXPECT_NEAR(f[0].at("P_11_2").num(), 2 * platform::e_round(0.5 * pct / 100, 2), 0.001);
 }
 
 TEST_F(RrWalk, FaultsAreLoggedAndTheDocumentLeftOut) {
