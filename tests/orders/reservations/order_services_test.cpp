@@ -328,6 +328,61 @@ TEST_F(Orders3Services, OrderingDataSavedOnlyWithoutEsc) {
     EXPECT_EQ(on_card("A", "minimum"), 5);
 }
 
+// The goods list stood on the card while another station set its minimum: the window opened
+// afterwards shows and keeps what that station wrote, and only the maximum typed here changes.
+TEST_F(Orders3Services, OrderingDataOpenedAfterAnotherStationsChangeKeepsIt) {
+    const uint32_t c = card("A");
+    db::WorkArea& m = area("stan_mag");
+    m.go_to(c);
+    ASSERT_EQ(db::field_num(m, "minimum"), 0);  // the card as the list read it
+    {
+        zel_test::StationHolding other([c] {
+            db::areas().close_all();
+            if (!db::_open_set("STAN_MAG", "")) return false;
+            db::WorkArea& s = *db::areas().find("stan_mag");
+            db::areas().select_area(s.number());
+            s.go_to(c);
+            if (!db::_rec_lock()) return false;
+            db::put_field(s, "minimum", Value(7.0));
+            s.table().flush_record();
+            db::_db_unlock(0);
+            return true;
+        });
+        ASSERT_TRUE(other.held());
+    }
+    // the minimum as shown (Enter), maximum 20 (Ctrl+W saves)
+    keys().key(term::K_ENTER).type("20").key(term::K_CTRL_W);
+    EXPECT_TRUE(orders::ed_dod_tow());
+    EXPECT_EQ(on_card("A", "minimum"), 7);
+    EXPECT_EQ(on_card("A", "maximum"), 20);
+}
+
+// Suppliers the operator does not touch are written back as they were: one whose customer is
+// no longer in the register (shown with a blank name) and one that is.
+TEST_F(Orders3Services, OrderingDataKeepsSuppliersNotTouched) {
+    add("kontrahe",
+        {{"przeds", Value("0001")}, {"kontrahent", Value("K1")}, {"skrot", Value("Klient1")}});
+    const uint32_t c = card("A");
+    db::WorkArea& m = area("stan_mag");
+    m.go_to(c);
+    {
+        db::AreaGuard g(m.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(m, "dostawca1", Value("K9"));
+        db::put_field(m, "dostawca2", Value("K1"));
+        m.table().flush_record();
+        db::_db_unlock(0);
+    }
+    // minimum 3, Ctrl+W saves
+    keys().type("3").key(term::K_CTRL_W);
+    EXPECT_TRUE(orders::ed_dod_tow());
+    EXPECT_EQ(on_card("A", "minimum"), 3);
+    m.go_to(c);
+    EXPECT_EQ(rtrim(db::field_text(m, "dostawca1")), "K9");
+    EXPECT_EQ(rtrim(db::field_text(m, "dostawca2")), "K1");
+    EXPECT_EQ(rtrim(db::field_text(m, "dostawca3")), "");
+}
+
 TEST_F(Orders3Services, ReservationsListOfOneGoodsItem) {
     add("kontrahe",
         {{"przeds", Value("0001")}, {"kontrahent", Value("K1")}, {"skrot", Value("Klient1")}});
