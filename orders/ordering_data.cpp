@@ -220,11 +220,16 @@ bool edit(Variant v, bool lOpakow) {
                                                         return Value();
                                                     }));
                               // The window's first pass only draws the field: the supplier
-                              // is checked when the operator leaves a field he was in.
+                              // is checked when the operator leaves a field he changed.
+                              // A field passed without a change keeps its supplier, also one
+                              // no longer in the register (shown with a blank name).
                               const bool drawing = tk::pikedycja();
+                              const std::string shown = me.skrot.as_str(), code = me.kod.as_str();
                               const bool kept = tk::read_par(r, c, me.skrot, Value("XXXXXXXXXX"));
                               for (int k = 0; k < 3; ++k) setkey(keys[k], saved[k]);
-                              if (kept && !drawing) ok_kntr(i + 1, s);
+                              const bool changed = rtrim(me.skrot.as_str()) != rtrim(shown) ||
+                                                   me.kod.as_str() != code;
+                              if (kept && !drawing && changed) ok_kntr(i + 1, s);
                           }});
     }
     fields.push_back({label(" Jakos`c` RR:", "        Jakos`c` RR:"), 15, field_col,

@@ -370,6 +370,7 @@ TEST_F(Orders3Services, OrderingDataKeepsSuppliersNotTouched) {
         ASSERT_TRUE(db::_rec_lock());
         db::put_field(m, "dostawca1", Value("K9"));
         db::put_field(m, "dostawca2", Value("K1"));
+        db::put_field(m, "maximum", Value(10.0));
         m.table().flush_record();
         db::_db_unlock(0);
     }
@@ -381,6 +382,15 @@ TEST_F(Orders3Services, OrderingDataKeepsSuppliersNotTouched) {
     EXPECT_EQ(rtrim(db::field_text(m, "dostawca1")), "K9");
     EXPECT_EQ(rtrim(db::field_text(m, "dostawca2")), "K1");
     EXPECT_EQ(rtrim(db::field_text(m, "dostawca3")), "");
+    // Supplier 1 passed with Enter stays; supplier 2 emptied (blanks typed over its name) is
+    // removed.
+    keys().key(term::K_ENTER).key(term::K_ENTER).key(term::K_ENTER);
+    keys().type("          ").key(term::K_ENTER).key(term::K_CTRL_W);
+    EXPECT_TRUE(orders::ed_dod_tow());
+    m.go_to(c);
+    EXPECT_EQ(rtrim(db::field_text(m, "dostawca1")), "K9");
+    EXPECT_EQ(rtrim(db::field_text(m, "dostawca2")), "");
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 TEST_F(Orders3Services, ReservationsListOfOneGoodsItem) {
