@@ -233,6 +233,62 @@ TEST_F(Orders3Services, FollowUpOrderOfWhatWasNotInvoiced) {
     EXPECT_FALSE(orders::zrobzamwtorne("?000001", false));
 }
 
+// An advance invoice matches its lines to the order's items by goods and warehouse: two items
+// of A take the invoice's two lines of A in turn (5 ordered, 4 invoiced: 1 to follow; 3 and 3:
+// nothing). Item C, not invoiced, comes whole from the order: its net price 10.00 as the net
+// invoice prices, after its 12.5 % discount 10.00 - 1.25 = 8.75, its own VAT 3.80 and gross
+// value 17.50 + 3.80 = 21.30, its name from the goods card.
+TEST_F(Orders3Services, FollowUpOrderOfAnAdvanceInvoiceMatchesByGoods) {
+    platform::suite::load_vat_rates(platform::suite::standard_vat_rates(), 1, "");
+    ASSERT_TRUE(db::_open_set("DOKUMENT", ""));
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("ZO ")},
+                     {"oper_kier", Value("s")},
+                     {"magazyn", Value("7")},
+                     {"rodz_ewid", Value("  ")}});
+    card("A");
+    card("C");
+    order("000001", {{"A", 5}, {"A", 3}, {"C", 2}});
+    db::WorkArea& p = area("pozycje");
+    for (p.go_top(); !p.eof(); p.skip()) {
+        if (rtrim(db::field_text(p, "material")) != "C") continue;
+        db::AreaGuard g(p.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(p, "cena_sp", Value(10.0, 13, 2));
+        db::put_field(p, "bon_proc", Value(12.5, 6, 2));
+        db::put_field(p, "vat_symbol", Value("S"));
+        db::put_field(p, "wartosc_p", Value(17.5, 15, 2));
+        db::put_field(p, "kw_podatku", Value(3.8, 15, 2));
+        p.table().flush_record();
+        db::_db_unlock(0);
+    }
+    for (double il : {4.0, 3.0})
+        add("tymczas", {{"material", Value("A")},
+                        {"magazyn", Value(1.0, 3, 0)},
+                        {"cena", Value(5.0, 13, 2)},
+                        {"cena_sp", Value(9.0)},
+                        {"ilosc", Value(il)},
+                        {"zamodn", Value("000001")}});
+    memvar::declare_public("_czy_vat") = Value(true);
+    memvar::declare_public("_czy_export") = Value("N");
+    ASSERT_TRUE(orders::zrobzamwtorne("?000001", true));
+    db::WorkArea& t = area("tymczas");
+    std::vector<std::pair<std::string, double>> got;
+    for (t.go_top(); !t.eof(); t.skip()) {
+        got.emplace_back(alltrim(db::field_text(t, "material")) + "|" + db::field_text(t, "zamodn"),
+                         db::field_num(t, "ilosc"));
+        if (alltrim(db::field_text(t, "material")) != "C") continue;
+        EXPECT_DOUBLE_EQ(db::field_num(t, "cena_sp"), 10.0);
+        EXPECT_DOUBLE_EQ(db::field_num(t, "cena_pobon"), 8.75);
+        EXPECT_DOUBLE_EQ(db::field_num(t, "old_cena"), 10.0);
+        EXPECT_DOUBLE_EQ(db::field_num(t, "kw_podatku"), 3.8);
+        EXPECT_DOUBLE_EQ(db::field_num(t, "wart_brut"), 21.3);
+        EXPECT_EQ(rtrim(db::field_text(t, "nazwa_mat")), "Towar C");
+    }
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, double>>{{"A|WRK   ", 1}, {"C|WRK   ", 2}}));
+}
+
 TEST_F(Orders3Services, ExtraDataOfTheOnlyOrderAndMalformedStrings) {
     order("000123", {{"A", 1}});
     memvar::declare_public("fx_ilosc") = Value(1.0);
