@@ -17,7 +17,20 @@ using namespace reservations_testing;
 
 namespace {
 
-using Orders3Services = ReservationsTest;
+class Orders3Services : public ReservationsTest {
+  protected:
+    // The home VAT rates and the customer order kind ZO (no export) in DOKUMENT.
+    void customer_order_kind() {
+        platform::suite::load_vat_rates(platform::suite::standard_vat_rates(), 1, "");
+        ASSERT_TRUE(db::_open_set("DOKUMENT", ""));
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("ZO ")},
+                         {"oper_kier", Value("s")},
+                         {"magazyn", Value("7")},
+                         {"rodz_ewid", Value("  ")}});
+    }
+};
 
 // One order-processing setting changed (the table loaded once).
 void setting(int n, Value v) {
@@ -191,14 +204,7 @@ TEST_F(Orders3Services, AnApprovalOfAHeaderHeldElsewhereIsSaid) {
 }
 
 TEST_F(Orders3Services, FollowUpOrderOfWhatWasNotInvoiced) {
-    platform::suite::load_vat_rates(platform::suite::standard_vat_rates(), 1, "");
-    ASSERT_TRUE(db::_open_set("DOKUMENT", ""));
-    add("dokument", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"dokument", Value("ZO ")},
-                     {"oper_kier", Value("s")},
-                     {"magazyn", Value("7")},
-                     {"rodz_ewid", Value("  ")}});
+    customer_order_kind();
     card("A");
     card("B");
     card("C");
@@ -239,14 +245,7 @@ TEST_F(Orders3Services, FollowUpOrderOfWhatWasNotInvoiced) {
 // invoice prices, after its 12.5 % discount 10.00 - 1.25 = 8.75, its own VAT 3.80 and gross
 // value 17.50 + 3.80 = 21.30, its name from the goods card.
 TEST_F(Orders3Services, FollowUpOrderOfAnAdvanceInvoiceMatchesByGoods) {
-    platform::suite::load_vat_rates(platform::suite::standard_vat_rates(), 1, "");
-    ASSERT_TRUE(db::_open_set("DOKUMENT", ""));
-    add("dokument", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"dokument", Value("ZO ")},
-                     {"oper_kier", Value("s")},
-                     {"magazyn", Value("7")},
-                     {"rodz_ewid", Value("  ")}});
+    customer_order_kind();
     card("A");
     card("C");
     order("000001", {{"A", 5}, {"A", 3}, {"C", 2}});
