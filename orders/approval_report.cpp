@@ -108,8 +108,8 @@ bool par_dop_zam(Value& typ_kontr, Value& d_od, Value& d_do) {
         term::devpos(top + 5, left + 20);
         term::devout("do");
         Value kind(1.0);
-        const Value kinds = Value::array({Value(" Wszyscy     "), Value(" Stali       "),
-                                          Value(" Jednokrotni ")});
+        const Value kinds =
+            Value::array({Value(" Wszyscy     "), Value(" Stali       "), Value(" Jednokrotni ")});
         Value od = d_od, do_ = d_do;
         int opcja = 1;
         for (;;) {
@@ -187,10 +187,20 @@ bool weryf_zam(const Value& d_od, const Value& d_do, double& lp, double dlug) {
                     text = verdict;
                 } else if (db::semaf_t(true)) {
                     if (db::_rec_lock()) {
-                        db::put_field(*n, "status", Value(wanted));
-                        n->table().flush_record();
+                        // The header as stored once held: another station may have realised
+                        // the order meanwhile, and a realised order is never changed here
+                        // nor counted in the debt.
+                        if (db::field_num(*n, "status") == 3) {
+                            if (count_orders)
+                                dlug -=
+                                    db::field_num(*n, "wartosc") + db::field_num(*n, "kw_podatku");
+                            text = "Zrealizowane";
+                        } else {
+                            db::put_field(*n, "status", Value(wanted));
+                            n->table().flush_record();
+                            text = verdict;
+                        }
                         db::_db_unlock(1);
-                        text = verdict;
                     } else {
                         text = "Brak blokady";
                     }
@@ -201,8 +211,8 @@ bool weryf_zam(const Value& d_od, const Value& d_do, double& lp, double dlug) {
             }
             lp += 1;
             print_row(f.row(str(lp, 7, 0), s_col, l_col,
-                            db::field_text(*n, "dokument") + " " +
-                                db::field_text(*n, "nr_dowodu") + " " + date_text(data),
+                            db::field_text(*n, "dokument") + " " + db::field_text(*n, "nr_dowodu") +
+                                " " + date_text(data),
                             padr(text, 16)));
         }
     } else {
@@ -277,8 +287,8 @@ bool gg_dop_zam() {
             return k ? db::field_text(*k, name) : std::string();
         };
         Array orders_of;
-        for (int o : kind.empty() ? std::vector<int>{2, 3, 4, 8, 10}
-                                  : std::vector<int>{5, 6, 7, 9, 11})
+        for (int o :
+             kind.empty() ? std::vector<int>{2, 3, 4, 8, 10} : std::vector<int>{5, 6, 7, 9, 11})
             orders_of.push_back(block([o] {
                 if (db::WorkArea* k = find("kontrahe")) k->set_order(o);
                 return Value(o);
@@ -290,8 +300,8 @@ bool gg_dop_zam() {
         a[3] = defs;
         a[4] = caps;
         a[5] = Value::array(std::move(orders_of));
-        a[6] = Value::array({Value("Skro`tu"), Value("Nazwy"), Value("Adresu"), Value("NIP-u"),
-                             Value("Numeru")});
+        a[6] = Value::array(
+            {Value("Skro`tu"), Value("Nazwy"), Value("Adresu"), Value("NIP-u"), Value("Numeru")});
         a[7] = Value::array({
             block([field] { return Value(field("skrot")); }),
             block([field] { return Value(left(field("nazwa"), 30) + ".."); }),

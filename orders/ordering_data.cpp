@@ -135,6 +135,20 @@ bool edit(Variant v, bool lOpakow) {
     db::WorkArea& m = *found;
     const bool by_price = memvar::log("sp_ceny");
     const std::string qpic = quantity_picture();
+    db::AreaGuard selected(m.number());
+    if (!db::semaf_t(true)) return true;
+    struct Release {
+        db::WorkArea& m;
+        uint32_t rec;
+        ~Release() {
+            db::AreaGuard g(m.number());
+            if (m.recno() != rec) m.go_to(rec);
+            db::semaf_f();
+        }
+    } release{m, m.recno()};
+    // The card as stored now that it is held: the list may have read it before another
+    // station's change, which the copies below would otherwise write back over.
+    m.go_to(m.recno());
     Value minimum(db::field_num(m, "minimum")), maximum(db::field_num(m, "maximum"));
     Value jakosc(db::field_text(m, "jakosc_rr")), csp_min(db::field_num(m, "csp_min"));
     std::vector<Supplier> s(3);
@@ -152,17 +166,6 @@ bool edit(Variant v, bool lOpakow) {
         dok_kauc = Value(db::field_value(m, "dok_kauc").as_log());
     }
 
-    db::AreaGuard selected(m.number());
-    if (!db::semaf_t(true)) return true;
-    struct Release {
-        db::WorkArea& m;
-        uint32_t rec;
-        ~Release() {
-            db::AreaGuard g(m.number());
-            if (m.recno() != rec) m.go_to(rec);
-            db::semaf_f();
-        }
-    } release{m, m.recno()};
     tk::StatlineGuard help(std::string{char(24), char(25)} +
                            "-Wybo`r pozycji,F2/F3/F4-Kontrahenci,Ctrl_W/Esc-Wyjs`cie");
     for (int i = 0; i < 3; ++i) {
@@ -216,9 +219,17 @@ bool edit(Variant v, bool lOpakow) {
                                                         }
                                                         return Value();
                                                     }));
+                              // The window's first pass only draws the field: the supplier
+                              // is checked when the operator leaves a field he changed.
+                              // A field passed without a change keeps its supplier, also one
+                              // no longer in the register (shown with a blank name).
+                              const bool drawing = tk::pikedycja();
+                              const std::string shown = me.skrot.as_str(), code = me.kod.as_str();
                               const bool kept = tk::read_par(r, c, me.skrot, Value("XXXXXXXXXX"));
                               for (int k = 0; k < 3; ++k) setkey(keys[k], saved[k]);
-                              if (kept) ok_kntr(i + 1, s);
+                              const bool changed = rtrim(me.skrot.as_str()) != rtrim(shown) ||
+                                                   me.kod.as_str() != code;
+                              if (kept && !drawing && changed) ok_kntr(i + 1, s);
                           }});
     }
     fields.push_back({label(" Jakos`c` RR:", "        Jakos`c` RR:"), 15, field_col,

@@ -6,6 +6,7 @@
 // file out of that folder. Only the semaphore of the order header is taken (two stations never
 // write the file of one order at once); every table touched is given back as it was found.
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "orders/orders.h"
@@ -19,6 +20,7 @@
 #include "platform/expr/expr.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
+#include "platform/fs/identity.h"
 #include "platform/fs/lowio.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/current.h"
@@ -114,13 +116,41 @@ std::string daj_n_plik(const std::string& cKatalog, const std::string& cDefPlik)
 
 bool zam_epacta(const std::string& codnosnik, const std::string& plik) {
     const std::string path = fs::map_path(order_folder() + rtrim(plik));
-    const int h = fs::fcreate(path);
+    // The lines go into a work file beside the order file, which takes its name only once every
+    // line is written: a run stopped (Esc, a missing goods card, a short write) leaves no part
+    // of an order for the partner to take, and a file of that name from before stays as it was.
+    const std::string work = path + "~" + fs::nazwa_procesu();
+    const int h = fs::fcreate(work);
     if (h < 0) {
         tk::kom3(Value::array({Value("Wysta`pil` bl`a`d DOS-a nr: " + std::to_string(fs::ferror())),
                                Value("Zapis pliku zamo`wienia zostal` anulowany.")}));
         return false;
     }
-    fs::HandleCloser close_file{h};
+    bool ok = true;
+    // Closes the work file; a complete one takes the order file's name, any other goes.
+    struct PutInPlace {
+        int handle;
+        const std::string &work, &path;
+        bool& ok;
+        bool done = false;
+        bool finish() {
+            done = true;
+            fs::fclose(handle);
+            std::error_code ec;
+            if (ok) std::filesystem::rename(work, path, ec);
+            if (ok && ec) {
+                tk::kom3(Value("Wysta`pil`y problemy podczas zapisu pliku na dysk."));
+                ok = false;
+            }
+            if (!ok) std::filesystem::remove(work, ec);
+            return ok;
+        }
+        ~PutInPlace() {
+            if (done) return;
+            ok = false;
+            finish();
+        }
+    } put_in_place{h, work, path, ok};
     db::WorkArea& p = area("pozycje");
     const std::string key = suite::przeds() + suite::zaklad() + codnosnik;
     struct ClearScope {
@@ -131,8 +161,7 @@ bool zam_epacta(const std::string& codnosnik, const std::string& plik) {
     db::db_set_scope(p, 1, Value(key + "99999"));
     const double count = static_cast<double>(db::cmx_key_count(p));
     p.go_top();
-    if (count == 0) return true;
-    bool ok = true;
+    if (count == 0) return put_in_place.finish();
     tk::WindowGuard note(
         tk::kom4(Value("kopiowanie zamo`wienia do pliku: " + text::_upper(alltrim(plik)))));
     db::SavedAreas saved;
@@ -173,7 +202,7 @@ bool zam_epacta(const std::string& codnosnik, const std::string& plik) {
         }
         bar.step(++done, count);
     }
-    return ok;
+    return put_in_place.finish();
 }
 
 bool zamow2plik(const std::string& codnosnik) {

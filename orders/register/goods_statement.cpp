@@ -48,8 +48,8 @@ namespace {
 
 constexpr const char* kZamTow = "zam_tow";
 constexpr const char* kZtPrices[] = {"_cena_1",  "_cena_2",   "_cena_3",   "_cena_1b",
-                                   "_cena_2b", "_cena_3b",  "_ncena_1",  "_ncena_2",
-                                   "_ncena_3", "_ncena_1b", "_ncena_2b", "_ncena_3b"};
+                                     "_cena_2b", "_cena_3b",  "_ncena_1",  "_ncena_2",
+                                     "_ncena_3", "_ncena_1b", "_ncena_2b", "_ncena_3b"};
 
 db::WorkArea* zt_find(const char* alias) {
     return db::areas().find(alias);
@@ -107,11 +107,14 @@ void przyg_tab1(Value& wartosci, Value& typy, Value& naglowki) {
     add("1d10", "Termin realizacji zam.", [] { return zt_fv("naglowek", "data_plat"); });
     add("1d10", "Data realizacji zam.", [] { return zt_fv("naglowek", "data_wpl"); });
     add("1s1", "Realizacja zam.", [] { return Value(str(zt_fn("naglowek", "status"), 1, 0)); });
-    add("1n152;", "SUMA wartos`ci NETTO dla dok.", [r2] { return r2(zt_fn("naglowek", "wartosc")); });
-    add("1n152;", "SUMA podatku VAT dla dok.", [r2] { return r2(zt_fn("naglowek", "kw_podatku")); });
+    add("1n152;", "SUMA wartos`ci NETTO dla dok.",
+        [r2] { return r2(zt_fn("naglowek", "wartosc")); });
+    add("1n152;", "SUMA podatku VAT dla dok.",
+        [r2] { return r2(zt_fn("naglowek", "kw_podatku")); });
     add("1n152;", "SUMA wartos`ci BRUTTO dla dok.",
         [r2] { return r2(zt_fn("naglowek", "wartosc") + zt_fn("naglowek", "kw_podatku")); });
-    add("1n152;", "Bonifikata ogo`lna dla dok.", [r2] { return r2(zt_fn("naglowek", "bonifik_n")); });
+    add("1n152;", "Bonifikata ogo`lna dla dok.",
+        [r2] { return r2(zt_fn("naglowek", "bonifik_n")); });
     add("1c40 ;", "Uwagi", [] { return Value(text::_p(zt_ft("naglowek", "uwagi"))); });
     add("1c10 ;DajKontr(1)", "Skro`t kontrahenta", [] { return zt_fv("kontrahe", "skrot"); });
     add("1c70 ;DajKontr(2)", "Nazwa kontrahenta", [] { return zt_fv("kontrahe", "nazwa"); });
@@ -136,7 +139,8 @@ void przyg_tab1(Value& wartosci, Value& typy, Value& naglowki) {
     add("1c5  ;", "Skrytka", [] { return zt_fv("kontrahe", "skrytka"); });
     add("1c15 Daj_nip(kontrahe->nip,.t.,.t.);DajKontr(27)", "NIP UE kontrahenta",
         [] { return Value(suite::daj_nip(zt_ft("kontrahe", "nip"), true)); });
-    add("1c  2;DajKontr(40)", "Kod kraju kontrahenta", [] { return zt_fv("kontrahe", "kod_kraju"); });
+    add("1c  2;DajKontr(40)", "Kod kraju kontrahenta",
+        [] { return zt_fv("kontrahe", "kod_kraju"); });
 }
 
 bool zrob_bazke(std::string& naz_bazka) {
@@ -167,8 +171,9 @@ bool zrob_bazke(std::string& naz_bazka) {
     try {
         db::IndexOnSpec s;
         s.tag = "jeden";
-        s.key_expr = "_pl( zam_tow->material + str( zam_tow->cena, 13, 2 ) + "
-                     "str( zam_tow->magazyn, 3 ))";
+        s.key_expr =
+            "_pl( zam_tow->material + str( zam_tow->cena, 13, 2 ) + "
+            "str( zam_tow->magazyn, 3 ))";
         s.for_expr = "! DELETED()";
         db::ord_create(*t, naz_bazka, s);
         t->set_order(1);
@@ -246,12 +251,15 @@ void daj_dan_c_zam() {
     db::WorkArea* m = zt_find("stan_mag");
     db::WorkArea* t = zt_find(kZamTow);
     if (!m || !t) return;
-    const std::string key = text::_pl(
-        suite::przeds() + suite::zaklad() + "11" + padr(db::field_text(*t, "material"), 13) +
-        str(db::field_num(*t, "cena"), 13, 2) + str(db::field_num(*t, "magazyn"), 3, 0));
+    // In the register with price history the card of a goods item and warehouse is priced 0,
+    // whatever price the order's line carries (an order to a supplier carries its purchase price).
+    const double cena = memvar::log("sp_ceny", false) ? db::field_num(*t, "cena") : 0.0;
+    const std::string key = text::_pl(suite::przeds() + suite::zaklad() + "11" +
+                                      padr(db::field_text(*t, "material"), 13) + str(cena, 13, 2) +
+                                      str(db::field_num(*t, "magazyn"), 3, 0));
     m->seek(Value(key));
     memvar::assign("_vat", Value(m->eof() ? std::string("  ")
-                                           : suite::getopsptu(db::field_value(*m, "vat_symbol"))));
+                                          : suite::getopsptu(db::field_value(*m, "vat_symbol"))));
     if (!m->eof() && zt_find("waluty") &&
         suite::currency::dobra_wal(Value(today()), true, db::field_text(*m, "waluta")))
         kurs = db::field_num(*zt_find("waluty"), "kurs_wal_s");
@@ -280,22 +288,21 @@ bool dr_tow_dr() {
         card(sp_pkwiu ? "pkwiu" : "sww"),
         card("uwagi"),
     });
-    const Value captions = Value::array(
-        {Value("Grupa"), Value("Magazyn"), Value("Towar"), Value("Nazwa towaru"), Value("PLU"),
-         Value("Nazwa fiskalna"), Value("Kod kreskowy"), Value(sp_pkwiu ? "PKWiU" : "SWW"),
-         Value("Uwagi")});
-    const std::string ordering =
-        std::string("Towaru") + (sp_ceny ? ", ceny" : "") + " i magazynu";
+    const Value captions =
+        Value::array({Value("Grupa"), Value("Magazyn"), Value("Towar"), Value("Nazwa towaru"),
+                      Value("PLU"), Value("Nazwa fiskalna"), Value("Kod kreskowy"),
+                      Value(sp_pkwiu ? "PKWiU" : "SWW"), Value("Uwagi")});
+    const std::string ordering = std::string("Towaru") + (sp_ceny ? ", ceny" : "") + " i magazynu";
     memvar::PrivateScope scope;
     scope.declare("_vat", Value("  "));
     scope.declare("akt_w", Value(""));
     for (const char* v : kZtPrices) scope.declare(v);
     scope.declare("kod", Value(1));
     scope.declare("extension", Value(".SZT"));
-    scope.declare("T_Glob",
-                  Value::array({Value::array({Value("mMaterial`"), Value("tTowar h."),
-                                              Value("uUsl`uga  "), Value("wWyro`b g."),
-                                              Value("oOpakow. ")})}));
+    scope.declare(
+        "T_Glob",
+        Value::array({Value::array({Value("mMaterial`"), Value("tTowar h."), Value("uUsl`uga  "),
+                                    Value("wWyro`b g."), Value("oOpakow. ")})}));
     scope.declare("md_ilosc", Value(0));
     scope.declare("aDoddane", Value::array());
     if (suite::blokada(1)) return true;
@@ -337,8 +344,8 @@ bool dr_tow_dr() {
         daj_dan_c_zam();
         return Value();
     });
-    a[21] = rez::block(
-        [] { return Value(text::_p("Skro`t towaru: ") + zt_ft(kZamTow, "material")); });
+    a[21] =
+        rez::block([] { return Value(text::_p("Skro`t towaru: ") + zt_ft(kZamTow, "material")); });
     tk::generuj(a);
     return true;
 }
@@ -348,10 +355,10 @@ void dr_tow_zam(const std::string& symbol) {
     memvar::PrivateScope scope;
     scope.declare("sio_gen", Value(true));
     scope.declare("kod", Value(1));
-    scope.declare("T_Glob",
-                  Value::array({Value::array({Value("0Zwykl`y        "), Value("1Niedopuszczony "),
-                                              Value("2Dopuszczony    "),
-                                              Value("3Zrealizowany   ")})}));
+    scope.declare(
+        "T_Glob",
+        Value::array({Value::array({Value("0Zwykl`y        "), Value("1Niedopuszczony "),
+                                    Value("2Dopuszczony    "), Value("3Zrealizowany   ")})}));
     scope.declare("extension", Value(".ZT0"));
     Value saved;
     std::string base;
@@ -367,8 +374,9 @@ void dr_tow_zam(const std::string& symbol) {
             db::areas().select_area(n->number());
             const Value scope_key(suite::przeds() + suite::zaklad());
             db::db_set_scope(*n, 255, scope_key);
-            n->set_filter("naglowek->przeds+naglowek->zaklad==p_przds+p_zkld "
-                          ".and.naglowek->aktualny == .t.");
+            n->set_filter(
+                "naglowek->przeds+naglowek->zaklad==p_przds+p_zkld "
+                ".and.naglowek->aktualny == .t.");
             n->go_top();
             przyg_tab1(wartosci, typy, naglowki);
             term::clear_keyboard();
@@ -384,7 +392,9 @@ void dr_tow_zam(const std::string& symbol) {
         ~Drop() { del_bazka(base); }
     } drop{base};
     const std::string start = suite::przeds() + suite::zaklad() + co;
-    auto dok = [](const char* field) { return rez::block([field] { return zt_fv("naglowek", field); }); };
+    auto dok = [](const char* field) {
+        return rez::block([field] { return zt_fv("naglowek", field); });
+    };
     std::vector<Value> a(22);
     a[0] = Value("Zestawienie towaro`w zamo`wionych");
     a[2] = wartosci;
@@ -438,7 +448,8 @@ void dr_tow_zam(const std::string& symbol) {
         return Value(przed_wyk_zam());
     });
     a[16] = rez::block([] {
-        return Value("Dok.: " + zt_ft("naglowek", "dokument") + " " + zt_ft("naglowek", "nr_dowodu"));
+        return Value("Dok.: " + zt_ft("naglowek", "dokument") + " " +
+                     zt_ft("naglowek", "nr_dowodu"));
     });
     a[19] = Value("Brak dokumento`w \"" + co + "\" w bazie!");
     tk::gen(a);

@@ -1,16 +1,21 @@
 // The approval verification report run from its menu entry through the selection generator to a
 // report file: the cumulative verdict of a customer's orders against the credit limit, the
 // statuses brought up to date under debt control, a realised order, a customer without orders.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <memory>
 
 #include "orders/orders.h"
 #include "platform/core/dates.h"
+#include "platform/db/locks.h"
 #include "platform/expr/expr.h"
 #include "platform/fs/aryfile.h"
 #include "platform/fs/files.h"
 #include "platform/term/keyboard.h"
-#include "platform/text/polish.h"
 #include "platform/term/keys.h"
+#include "platform/text/polish.h"
 #include "platform/toolkit/print_dev.h"
 #include "tests/orders/reservations/reservations_fixture.h"
 #include "tests/stock/stock_fixture.h"
@@ -29,11 +34,11 @@ class Orders3ApprovalReport : public ReservationsTest {
     }
     // Settings 1 to 3: debt control, settlement debt counted, unrealised orders counted.
     void settings(bool control, bool settlements, bool orders_counted) {
-        ASSERT_TRUE(fs::arywrite(
-            orders::order_settings_file(),
-            Value::array({Value(control), Value(settlements), Value(orders_counted), Value(3),
-                          Value(true), Value(1), Value(1), Value("ZAMOW\\"), Value("ZAMOW.EPA"),
-                          Value(1)})));
+        ASSERT_TRUE(
+            fs::arywrite(orders::order_settings_file(),
+                         Value::array({Value(control), Value(settlements), Value(orders_counted),
+                                       Value(3), Value(true), Value(1), Value(1), Value("ZAMOW\\"),
+                                       Value("ZAMOW.EPA"), Value(1)})));
         orders::ini_tab_par();
     }
     // An order of K1 of the gross value given (net 80 %), dated days from today.
@@ -173,6 +178,58 @@ TEST_F(Orders3ApprovalReport, AHeaderHeldElsewhereKeepsItsStatus) {
     EXPECT_EQ(status_of(o2), 1);  // 800 over 500: the approval withdrawn
     EXPECT_NE(report.find("Brak blokady"), std::string::npos) << report;
     EXPECT_NE(report.find("Nie dopuszczone"), std::string::npos) << report;
+}
+
+// The header of an order to withdraw is held by another station, which realises the order and
+// lets it go while the report waits for it: the report finds the order realised when it gets
+// the lock and leaves it so, rather than writing its verdict over the realisation.
+TEST_F(Orders3ApprovalReport, AnOrderRealisedWhileTheReportWaitsForItStaysRealised) {
+    settings(true, false, true);
+    customer_k1(500);
+    card("A");
+    valued("000001", 400, -2, 2);
+    const uint32_t o2 = valued("000002", 400, -1, 2);
+    const std::string path = area("naglowek").table().path();
+    auto held =
+        std::make_unique<stock_testing::ForeignLock>(stock_testing::ForeignLock::record(path, o2));
+    int busy = 0;
+    db::LockPolicy p;
+    p.wait = std::chrono::milliseconds(50);
+    p.on_busy = [&](const db::BusyLock&) {
+        ++busy;
+        held.reset();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            int code = 1;
+            try {
+                db::areas().close_all();
+                if (db::_open_set("NAGLOWEK", "")) {
+                    db::WorkArea& n = *db::areas().find("naglowek");
+                    db::areas().select_area(n.number());
+                    n.go_to(o2);
+                    if (db::_rec_lock()) {
+                        db::put_field(n, "status", Value(3));
+                        n.table().flush_record();
+                        db::_db_unlock(0);
+                        code = 0;
+                    }
+                }
+            } catch (...) {
+            }
+            _exit(code);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        return true;
+    };
+    db::set_lock_policy(p);
+    struct PolicyBack {
+        ~PolicyBack() { db::set_lock_policy(db::LockPolicy{}); }
+    } policy_back;
+    run();
+    EXPECT_EQ(busy, 1);
+    EXPECT_EQ(status_of(o2), 3);
 }
 
 }  // namespace

@@ -85,7 +85,8 @@ TEST_F(EpactaFile, LettersInTheStationsOwnStandardStayAsTheyAre) {
 }
 
 // Copying off, a question answered No, Esc at the name, a missing folder, an unknown order, and
-// a stop asked at the missing goods card: false, and no file (or only what was written so far).
+// a stop asked at the missing goods card: false, and the order file of that name from before is
+// there as it was, with no part of this order in it and no work file left beside it.
 TEST_F(EpactaFile, NothingIsWrittenWhenTheCopyIsStopped) {
     struct Case {
         const char* name;
@@ -93,25 +94,30 @@ TEST_F(EpactaFile, NothingIsWrittenWhenTheCopyIsStopped) {
         bool folder_exists;
         std::string odnosnik;
         std::vector<int> keys;
-        bool file_left;
     } cases[] = {
-        {"copying off", 1, true, "000007", {}, false},
-        {"question answered No", 2, true, "000007", {'N'}, false},
-        {"Esc at the name", 3, true, "000007", {term::K_ESC}, false},
-        {"folder missing", 3, false, "000007", {}, false},
-        {"unknown order", 3, true, "000099", {term::K_ENTER}, false},
-        {"stop at the missing card", 3, true, "000007", {term::K_ENTER, 'T'}, true},
+        {"copying off", 1, true, "000007", {}},
+        {"question answered No", 2, true, "000007", {'N'}},
+        {"Esc at the name", 3, true, "000007", {term::K_ESC}},
+        {"folder missing", 3, false, "000007", {}},
+        {"unknown order", 3, true, "000099", {term::K_ENTER}},
+        {"stop at the missing card", 3, true, "000007", {term::K_ENTER, 'T'}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove(out + "/ZAMOW.EPA");
+        {
+            std::ofstream old(out + "/ZAMOW.EPA", std::ios::binary);
+            old << "X-1;5\r\n";
+        }
         settings(c.mode, c.folder_exists ? out : dir + "/BRAK");
         for (int k : c.keys) keys().key(k);
         EXPECT_FALSE(orders::zamow2plik(c.odnosnik));
-        EXPECT_EQ(std::filesystem::exists(out + "/ZAMOW.EPA"), c.file_left);
-        if (c.file_left) {
-            EXPECT_EQ(read(out + "/ZAMOW.EPA"), "EP-\xA3;3\r\n");
+        EXPECT_EQ(read(out + "/ZAMOW.EPA"), "X-1;5\r\n");
+        size_t files = 0;
+        for (const auto& e : std::filesystem::directory_iterator(out)) {
+            (void)e;
+            ++files;
         }
+        EXPECT_EQ(files, 1u);
         EXPECT_EQ(keys().pending(), 0u);
     }
 }

@@ -76,7 +76,7 @@ class Orders4GoodsStatement : public ReservationsTest {
             std::istringstream in(l);
             std::vector<std::string> c;
             for (std::string x; in >> x;) c.push_back(x);
-            if (c.size() >= 6 && (c[0] == "A" || c[0] == "B")) out[c[0]].push_back(c);
+            if (c.size() >= 5 && (c[0] == "A" || c[0] == "B")) out[c[0]].push_back(c);
         }
         return out;
     }
@@ -140,6 +140,22 @@ TEST_F(Orders4GoodsStatement, QuantitiesSummedPerGoodsPriceAndWarehouse) {
     EXPECT_DOUBLE_EQ(a_by_price["5.00"], 9);
     EXPECT_DOUBLE_EQ(a_by_price["7.00"], 1);
     EXPECT_DOUBLE_EQ(val(rows["B"][0][5]), 1);
+    no_work_table_left();
+}
+
+// In the register with price history the goods card of a goods item and warehouse has no price
+// of its own, while a line of an order to a supplier carries the purchase price it was ordered
+// at: the row still prints the card's goods name beside the ordered quantity.
+TEST_F(Orders4GoodsStatement, InTheRegisterWithPriceHistoryARowFindsItsCard) {
+    set("sp_ceny", Value(false));
+    card("A", 100, 0, true, 0);
+    edit_header(order("000001", {{"A", 4, 6.5}, {"A", 2, 6.5}}), "ZO ", true);
+    auto rows = run();
+    ASSERT_EQ(rows["A"].size(), 1u);
+    const auto& r = rows["A"][0];
+    EXPECT_EQ(r[1] + " " + r[2], "Towar A");
+    EXPECT_EQ(r[3], "1");
+    EXPECT_DOUBLE_EQ(val(r[4]), 6);
     no_work_table_left();
 }
 

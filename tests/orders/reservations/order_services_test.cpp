@@ -17,7 +17,20 @@ using namespace reservations_testing;
 
 namespace {
 
-using Orders3Services = ReservationsTest;
+class Orders3Services : public ReservationsTest {
+  protected:
+    // The home VAT rates and the customer order kind ZO (no export) in DOKUMENT.
+    void customer_order_kind() {
+        platform::suite::load_vat_rates(platform::suite::standard_vat_rates(), 1, "");
+        ASSERT_TRUE(db::_open_set("DOKUMENT", ""));
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("ZO ")},
+                         {"oper_kier", Value("s")},
+                         {"magazyn", Value("7")},
+                         {"rodz_ewid", Value("  ")}});
+    }
+};
 
 // One order-processing setting changed (the table loaded once).
 void setting(int n, Value v) {
@@ -191,14 +204,7 @@ TEST_F(Orders3Services, AnApprovalOfAHeaderHeldElsewhereIsSaid) {
 }
 
 TEST_F(Orders3Services, FollowUpOrderOfWhatWasNotInvoiced) {
-    platform::suite::load_vat_rates(platform::suite::standard_vat_rates(), 1, "");
-    ASSERT_TRUE(db::_open_set("DOKUMENT", ""));
-    add("dokument", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"dokument", Value("ZO ")},
-                     {"oper_kier", Value("s")},
-                     {"magazyn", Value("7")},
-                     {"rodz_ewid", Value("  ")}});
+    customer_order_kind();
     card("A");
     card("B");
     card("C");
@@ -231,6 +237,55 @@ TEST_F(Orders3Services, FollowUpOrderOfWhatWasNotInvoiced) {
     line("B", 5, "000001", "    2");
     line("C", 2, "000001", "    3");
     EXPECT_FALSE(orders::zrobzamwtorne("?000001", false));
+}
+
+// An advance invoice matches its lines to the order's items by goods and warehouse: two items
+// of A take the invoice's two lines of A in turn (5 ordered, 4 invoiced: 1 to follow; 3 and 3:
+// nothing). Item C, not invoiced, comes whole from the order: its net price 10.00 as the net
+// invoice prices, after its 12.5 % discount 10.00 - 1.25 = 8.75, its own VAT 3.80 and gross
+// value 17.50 + 3.80 = 21.30, its name from the goods card.
+TEST_F(Orders3Services, FollowUpOrderOfAnAdvanceInvoiceMatchesByGoods) {
+    customer_order_kind();
+    card("A");
+    card("C");
+    order("000001", {{"A", 5}, {"A", 3}, {"C", 2}});
+    db::WorkArea& p = area("pozycje");
+    for (p.go_top(); !p.eof(); p.skip()) {
+        if (rtrim(db::field_text(p, "material")) != "C") continue;
+        db::AreaGuard g(p.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(p, "cena_sp", Value(10.0, 13, 2));
+        db::put_field(p, "bon_proc", Value(12.5, 6, 2));
+        db::put_field(p, "vat_symbol", Value("S"));
+        db::put_field(p, "wartosc_p", Value(17.5, 15, 2));
+        db::put_field(p, "kw_podatku", Value(3.8, 15, 2));
+        p.table().flush_record();
+        db::_db_unlock(0);
+    }
+    for (double il : {4.0, 3.0})
+        add("tymczas", {{"material", Value("A")},
+                        {"magazyn", Value(1.0, 3, 0)},
+                        {"cena", Value(5.0, 13, 2)},
+                        {"cena_sp", Value(9.0)},
+                        {"ilosc", Value(il)},
+                        {"zamodn", Value("000001")}});
+    memvar::declare_public("_czy_vat") = Value(true);
+    memvar::declare_public("_czy_export") = Value("N");
+    ASSERT_TRUE(orders::zrobzamwtorne("?000001", true));
+    db::WorkArea& t = area("tymczas");
+    std::vector<std::pair<std::string, double>> got;
+    for (t.go_top(); !t.eof(); t.skip()) {
+        got.emplace_back(alltrim(db::field_text(t, "material")) + "|" + db::field_text(t, "zamodn"),
+                         db::field_num(t, "ilosc"));
+        if (alltrim(db::field_text(t, "material")) != "C") continue;
+        EXPECT_DOUBLE_EQ(db::field_num(t, "cena_sp"), 10.0);
+        EXPECT_DOUBLE_EQ(db::field_num(t, "cena_pobon"), 8.75);
+        EXPECT_DOUBLE_EQ(db::field_num(t, "old_cena"), 10.0);
+        EXPECT_DOUBLE_EQ(db::field_num(t, "kw_podatku"), 3.8);
+        EXPECT_DOUBLE_EQ(db::field_num(t, "wart_brut"), 21.3);
+        EXPECT_EQ(rtrim(db::field_text(t, "nazwa_mat")), "Towar C");
+    }
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, double>>{{"A|WRK   ", 1}, {"C|WRK   ", 2}}));
 }
 
 TEST_F(Orders3Services, ExtraDataOfTheOnlyOrderAndMalformedStrings) {
@@ -326,6 +381,71 @@ TEST_F(Orders3Services, OrderingDataSavedOnlyWithoutEsc) {
     keys().type("-1").key(term::K_ENTER).key(term::K_ENTER).type("3").key(term::K_ESC);
     EXPECT_TRUE(orders::ed_dod_tow());
     EXPECT_EQ(on_card("A", "minimum"), 5);
+}
+
+// The goods list stood on the card while another station set its minimum: the window opened
+// afterwards shows and keeps what that station wrote, and only the maximum typed here changes.
+TEST_F(Orders3Services, OrderingDataOpenedAfterAnotherStationsChangeKeepsIt) {
+    const uint32_t c = card("A");
+    db::WorkArea& m = area("stan_mag");
+    m.go_to(c);
+    ASSERT_EQ(db::field_num(m, "minimum"), 0);  // the card as the list read it
+    {
+        zel_test::StationHolding other([c] {
+            db::areas().close_all();
+            if (!db::_open_set("STAN_MAG", "")) return false;
+            db::WorkArea& s = *db::areas().find("stan_mag");
+            db::areas().select_area(s.number());
+            s.go_to(c);
+            if (!db::_rec_lock()) return false;
+            db::put_field(s, "minimum", Value(7.0));
+            s.table().flush_record();
+            db::_db_unlock(0);
+            return true;
+        });
+        ASSERT_TRUE(other.held());
+    }
+    // the minimum as shown (Enter), maximum 20 (Ctrl+W saves)
+    keys().key(term::K_ENTER).type("20").key(term::K_CTRL_W);
+    EXPECT_TRUE(orders::ed_dod_tow());
+    EXPECT_EQ(on_card("A", "minimum"), 7);
+    EXPECT_EQ(on_card("A", "maximum"), 20);
+}
+
+// Suppliers the operator does not touch are written back as they were: one whose customer is
+// no longer in the register (shown with a blank name) and one that is.
+TEST_F(Orders3Services, OrderingDataKeepsSuppliersNotTouched) {
+    add("kontrahe",
+        {{"przeds", Value("0001")}, {"kontrahent", Value("K1")}, {"skrot", Value("Klient1")}});
+    const uint32_t c = card("A");
+    db::WorkArea& m = area("stan_mag");
+    m.go_to(c);
+    {
+        db::AreaGuard g(m.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(m, "dostawca1", Value("K9"));
+        db::put_field(m, "dostawca2", Value("K1"));
+        db::put_field(m, "maximum", Value(10.0));
+        m.table().flush_record();
+        db::_db_unlock(0);
+    }
+    // minimum 3, Ctrl+W saves
+    keys().type("3").key(term::K_CTRL_W);
+    EXPECT_TRUE(orders::ed_dod_tow());
+    EXPECT_EQ(on_card("A", "minimum"), 3);
+    m.go_to(c);
+    EXPECT_EQ(rtrim(db::field_text(m, "dostawca1")), "K9");
+    EXPECT_EQ(rtrim(db::field_text(m, "dostawca2")), "K1");
+    EXPECT_EQ(rtrim(db::field_text(m, "dostawca3")), "");
+    // Supplier 1 passed with Enter stays; supplier 2 emptied (blanks typed over its name) is
+    // removed.
+    keys().key(term::K_ENTER).key(term::K_ENTER).key(term::K_ENTER);
+    keys().type("          ").key(term::K_ENTER).key(term::K_CTRL_W);
+    EXPECT_TRUE(orders::ed_dod_tow());
+    m.go_to(c);
+    EXPECT_EQ(rtrim(db::field_text(m, "dostawca1")), "K9");
+    EXPECT_EQ(rtrim(db::field_text(m, "dostawca2")), "");
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 TEST_F(Orders3Services, ReservationsListOfOneGoodsItem) {

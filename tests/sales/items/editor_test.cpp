@@ -18,6 +18,7 @@
 #include "platform/suite/vat_rates.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
+#include "sales/header/header.h"
 #include "sales/items/others.h"
 #include "tests/sales/items/items_fixture.h"
 
@@ -751,3 +752,57 @@ TEST_F(ItemsLeaving, BackToTheItemsKeepsEditing) {
 }
 
 }  // namespace
+
+// A new advance invoice taken from an order: the order chosen in the question's dialog goes onto
+// the document's list of source orders with its reference, as every other copy of an order does,
+// so that the save links the order (its reservations, its realisation) and the follow-up and
+// additional-data routines find it; the lines carry the order they came from.
+TEST_F(ItemsEditor, AnAdvanceInvoiceFromAnOrderListsThatOrderByItsReference) {
+    set("f_zalicz", Value(true));
+    set("_kontrahent", Value("     1"));
+    goods("A");
+    auto add = [this](const char* alias, std::initializer_list<std::pair<const char*, Value>> f) {
+        db::WorkArea& w = area(alias);
+        db::AreaGuard g(w.number());
+        ASSERT_TRUE(w.append_blank());
+        for (const auto& [name, value] : f) db::put_field(w, name, value);
+        w.table().flush_record();
+        db::_db_unlock(0);
+    };
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Zm ")},
+                     {"nazwa_dok", Value("Zamowienie odbiorcy")},
+                     {"oper_kier", Value("s")},
+                     {"magazyn", Value("7")}});
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("000417")},
+                     {"dokument", Value("Zm ")},
+                     {"nr_dowodu", Value("ZM 417")},
+                     {"data_dok", Value(today())},
+                     {"kontrahent", Value("     1")},
+                     {"status", Value(2)}});
+    add("pozycje", {{"przeds", Value("0001")},
+                    {"zaklad", Value("1")},
+                    {"odnosnik", Value("000417")},
+                    {"nr_poz", Value("    1")},
+                    {"material", Value("A")},
+                    {"magazyn", Value(1, 3, 0)},
+                    {"ilosc", Value(3.0, 13, 5)},
+                    {"cena_sp", Value(10.0, 13, 2)},
+                    {"vat_symbol", Value("S")},
+                    {"grupa", Value("t")}});
+    // Yes to the question, then the dialog: the kind, the period as proposed, the order.
+    keys().key(K_ENTER).key(K_ENTER).key(K_CTRL_W).key(K_ENTER);
+    leave_abandoning();
+    edit();
+    EXPECT_EQ(sales::s_doki(), "?000417");
+    bool from_order = false;
+    db::WorkArea& t = area("tymczas");
+    for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
+        t.go_to(r);
+        if (!t.table().deleted() && db::field_text(t, "zamodn") == "000417") from_order = true;
+    }
+    EXPECT_TRUE(from_order);
+}
