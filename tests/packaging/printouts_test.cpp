@@ -234,6 +234,53 @@ TEST_F(Pack5Printouts, DocumentPackagingTableRowsPricesAndTotal) {
     }
 }
 
+// Where every purchase price has its own card, two lines of one crate at purchase prices 0.30
+// and 0.40 are two rows, each with its own quantity; without that register they make one row.
+TEST_F(Pack5Printouts, EveryPurchasePriceOfACrateIsARowOfItsOwnWhereItHasItsOwnCard) {
+    for (double cena : {0.30, 0.40})
+        add("stan_mag", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"filt", Value("11")},
+                         {"grupa", Value("o")},
+                         {"material", Value("SKRZ")},
+                         {"magazyn", Value(1)},
+                         {"cena", Value(cena)},
+                         {"nazwa_mat", Value("Skrzynka")},
+                         {"jm", Value("szt")},
+                         {"vat_symbol", Value("S")}});
+    card("SKRZ", "Skrzynka");
+    document("Nr #11\n~~Razem\n#op\nPodpis\n~@\n");
+    for (const auto& [cena, il] : {std::pair{0.30, 2.0}, std::pair{0.40, 3.0}}) {
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value("000001")},
+                        {"nr_poz", Value("    0")},
+                        {"nr_poz_gl", Value("    0")},
+                        {"grupa", Value("o")},
+                        {"material", Value("SKRZ")},
+                        {"magazyn", Value(1)},
+                        {"cena", Value(cena)},
+                        {"cena_sp", Value(10.0)},
+                        {"ilosc", Value(il)},
+                        {"il_analit", Value(il)}});
+    }
+    const struct {
+        bool sp_ceny;
+        std::vector<std::string> values;  // per row its value
+    } cases[] = {{true, {"20.00", "30.00"}}, {false, {"50.00"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sp_ceny);
+        set("sp_ceny", Value(c.sp_ceny));
+        bool ok = false;
+        const std::vector<std::string> lines = print("000001", 1, "sprzedaz", &ok);
+        EXPECT_TRUE(ok);
+        const auto rows = with(lines, "Skrzynka");
+        ASSERT_EQ(rows.size(), c.values.size()) << ::testing::PrintToString(lines);
+        for (size_t i = 0; i < rows.size(); ++i)
+            EXPECT_NE(rows[i].find(c.values[i]), std::string::npos) << rows[i];
+    }
+}
+
 // A document whose every packaging line goes to the deposit document (or is bound to a goods
 // line) has no packaging row of its own: no table, not an empty frame with a 0.00 total, and
 // the print goes on past the marker.
