@@ -141,6 +141,13 @@ class Pack5Verification : public print_testing::PrintTest {
             if (l.rfind(nr, 0) == 0) return l;
         return "";
     }
+    // The values of the document's row after its number; empty when it is not listed.
+    static std::vector<std::string> values_of(const std::vector<std::string>& lines,
+                                              const std::string& nr) {
+        std::vector<std::string> w = words(line_of(lines, nr));
+        if (!w.empty()) w.erase(w.begin());
+        return w;
+    }
     static std::vector<std::string> words(const std::string& l) {
         std::vector<std::string> w;
         for (int i = 1; i <= numtoken(l, " "); ++i) w.push_back(token(l, " ", i));
@@ -222,13 +229,7 @@ TEST_F(Pack5Verification, NoEarlierDocumentStartsTheRunningBalanceAtZero) {
         {"FA2", {"-3.00000", "-2.00000", "0.00000", "0.00000", "Błąd", "Błąd"}},
         {"FA3", {"-1.00000", "-5.00000", "-3.00000", "-5.00000", "Błąd", "Ok"}},
     };
-    for (const auto& r : rows) {
-        const std::string l = line_of(lines, r.nr);
-        ASSERT_FALSE(l.empty()) << r.nr << "\n" << all;
-        std::vector<std::string> w = words(l);
-        w.erase(w.begin());
-        EXPECT_EQ(w, r.values) << l;
-    }
+    for (const auto& r : rows) EXPECT_EQ(values_of(lines, r.nr), r.values) << r.nr << "\n" << all;
 }
 
 // A purchase price correction of the crate from 3.00 to 3.50 takes its 2 crates off the
@@ -240,13 +241,9 @@ TEST_F(Pack5Verification, APurchasePriceCorrectionTakesItsQuantityOffTheOldPrice
     price_correction("000012", "KO1", make_date(2024, 3, 8), 2, -5);
     knt("      ", "000001", -5);
     const std::vector<std::string> lines = run();
-    const std::string l = line_of(lines, "KO1");
-    ASSERT_FALSE(l.empty()) << ::testing::PrintToString(lines);
-    std::vector<std::string> w = words(l);
-    w.erase(w.begin());
-    EXPECT_EQ(
-        w, (std::vector<std::string>{"-2.00000", "-5.00000", "-3.00000", "-5.00000", "Błąd", "Ok"}))
-        << l;
+    EXPECT_EQ(values_of(lines, "KO1"), (std::vector<std::string>{"-2.00000", "-5.00000", "-3.00000",
+                                                                 "-5.00000", "Błąd", "Ok"}))
+        << ::testing::PrintToString(lines);
 }
 
 }  // namespace
