@@ -3,8 +3,8 @@
 //
 // A stored document's goods item that carries the packaging of a link holds the link's number
 // in its nr_pow; so does a line of the document under edit (TYMCZAS). Before a link goes, the
-// stored items lose that number (under POZYCJE's table lock, so no save interleaves); a link's
-// quantity may not change while any item uses it.
+// stored items of every enterprise of the branch lose that number (under POZYCJE's table lock, so
+// no save interleaves); a link's quantity may not change while any item uses it.
 #include "packaging/links/links.h"
 
 #include <algorithm>
@@ -77,17 +77,29 @@ class ItemsArea {
     db::SavedAreas saved_;
 };
 
-// The stored items of the link's goods and warehouse, as record numbers in order 3.
+// The stored items of the link's goods and warehouse, as record numbers in order 3, of every
+// enterprise the items table holds. Links carry a branch code only: enterprises that share a
+// data folder share its links, and their items hold the numbers of those links alike.
 std::vector<uint32_t> items_of_link(db::WorkArea& p, db::WorkArea& o) {
-    const std::string key = suite::branch_key() + text::_pl(db::field_text(o, "material")) +
-                            str(db::field_num(o, "mag_mat"), 3, 0);
+    const std::string goods = suite::zaklad() + text::_pl(db::field_text(o, "material")) +
+                              str(db::field_num(o, "mag_mat"), 3, 0);
+    const size_t width = static_cast<size_t>(db::field_width(p, "przeds"));
     std::vector<uint32_t> out;
-    if (!p.seek(Value(key))) return out;
-    const Value top = db::cmx_set_scope(p, 0, Value(key));
-    const Value bottom = db::cmx_set_scope(p, 1, Value(key));
-    for (p.go_top(); !p.eof(); p.skip(1)) out.push_back(p.recno());
-    db::cmx_set_scope(p, 0, top);
-    db::cmx_set_scope(p, 1, bottom);
+    p.go_top();
+    while (!p.eof()) {
+        const std::string enterprise = padr(db::field_text(p, "przeds"), width);
+        const std::string key = enterprise + goods;
+        if (p.seek(Value(key))) {
+            const Value top = db::cmx_set_scope(p, 0, Value(key));
+            const Value bottom = db::cmx_set_scope(p, 1, Value(key));
+            for (p.go_top(); !p.eof(); p.skip(1)) out.push_back(p.recno());
+            db::cmx_set_scope(p, 0, top);
+            db::cmx_set_scope(p, 1, bottom);
+        }
+        // On to the first item of the next enterprise.
+        p.seek(Value(enterprise + std::string(1, '\xFF')), true);
+        if (!p.eof() && padr(db::field_text(p, "przeds"), width) <= enterprise) break;
+    }
     return out;
 }
 

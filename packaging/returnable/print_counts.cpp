@@ -1,5 +1,6 @@
 // How many rows the printed packaging tables of a document have: the packaging items gathered
-// per packaging and warehouse (and purchase price without price history) for "#op"
+// per packaging and warehouse (and purchase price without price history), as the printed
+// table gathers them, for "#op"
 // (ILE_POPAK), and the document's balance rows gathered per packaging, warehouse and sale price
 // for "#ro" (ILE_OPAK_R). The print engine prints a table only when its count is not 0.
 #include <string>
@@ -34,8 +35,10 @@ int ile_popak(const std::string& odn) {
     int rows = 0;
     if (p.seek(Value(branch + ref + zero))) {
         while (of_document()) {
+            // A line of the deposit document opens no row of the printed table either: a
+            // document holding only such lines prints no table at all.
             if (platform::val(db::field_text(p, "nr_poz_gl")) != 0 ||
-                db::field_text(p, "grupa") != "o") {
+                db::field_text(p, "grupa") != "o" || db::field_value(p, "dok_kauc").as_log(false)) {
                 p.skip(1);
                 continue;
             }
@@ -43,8 +46,8 @@ int ile_popak(const std::string& odn) {
             const double mag = db::field_num(p, "magazyn"), cena = db::field_num(p, "cena");
             ++rows;
             p.skip(1);
-            while (of_document() && db::field_text(p, "material") == mat &&
-                   db::field_num(p, "magazyn") == mag &&
+            while (of_document() && platform::val(db::field_text(p, "nr_poz_gl")) == 0 &&
+                   db::field_text(p, "material") == mat && db::field_num(p, "magazyn") == mag &&
                    (!sp_ceny || db::field_num(p, "cena") == cena))
                 p.skip(1);
         }

@@ -221,14 +221,20 @@ void drop_new_line(db::WorkArea& t) {
     t.table().flush_record();
 }
 
+// The quantity of the own linked line t for a main quantity and the link's quantity: their
+// product to 5 decimals, a service once whatever the main quantity. A changed main quantity
+// gives the line what it would have had, had the main quantity been typed so at first.
+double own_line_quantity(db::WorkArea& t, double main_il, double link_il) {
+    return db::field_text(t, "grupa") == "u" ? 1.0 : e_round(main_il * link_il, 5);
+}
+
 // An own linked line of the main line for the link OPAKOW stands on.
 bool own_line(db::WorkArea& t, db::WorkArea& o, uint32_t main, double main_il) {
     if (!linked_card(o)) return false;
     db::WorkArea& m = need("stan_mag");
     if (!append_line(t)) return false;
     fill_line(t, m, db::field_text(m, "material"));
-    const double il =
-        db::field_text(t, "grupa") == "u" ? 1.0 : e_round(main_il * db::field_num(o, "ilosc"), 5);
+    const double il = own_line_quantity(t, main_il, db::field_num(o, "ilosc"));
     db::put_field(t, "ilosc", Value(il, 13, 5));
     t.table().flush_record();
     bool ok;
@@ -407,7 +413,7 @@ bool spr_pow_e(int& jak_usunac) {
             }
             const double kept = db::field_num(t, "ilosc");
             db::put_field(t, "ilosc",
-                          Value(e_round(main_il * db::field_num(o, "ilosc"), 2), 13, 5));
+                          Value(own_line_quantity(t, main_il, db::field_num(o, "ilosc")), 13, 5));
             t.table().flush_record();
             bool line_ok;
             {
@@ -504,7 +510,7 @@ bool del_powiaz(int& mode, uint32_t rec, bool del_main, const Value& new_il,
             t.go_to(r);
             const Goods l = goods_of(t);
             if (!o.seek(Value(text::_pl(suite::zaklad() + g.key() + kLinkGoods + l.key())))) break;
-            const double target = e_round(db::field_num(o, "ilosc") * nowa, 5);
+            const double target = own_line_quantity(t, nowa, db::field_num(o, "ilosc"));
             // The line's quantity follows its booking, so its next booking starts from it.
             if (!rebook_line(t, target)) break;
             if (ostatni_ok && *ostatni_ok == r) break;

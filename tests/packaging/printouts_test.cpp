@@ -14,10 +14,10 @@
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/fs/files.h"
+#include "platform/suite/params.h"
 #include "platform/term/backend.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
-#include "platform/suite/params.h"
 #include "platform/text/codepage.h"
 #include "tests/print/engine/print_fixture.h"
 
@@ -220,8 +220,9 @@ TEST_F(Pack5Printouts, DocumentPackagingTableRowsPricesAndTotal) {
         }
         for (int e = 0; e < c.pust; ++e, ++row) {
             ASSERT_LT(row, lines.end()) << all;
-            EXPECT_TRUE(std::none_of(row->begin(), row->end(),
-                                     [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)); }))
+            EXPECT_TRUE(
+                std::none_of(row->begin(), row->end(),
+                             [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)); }))
                 << "empty row " << *row;
         }
         // The bottom edge, then the totals line with the total under the value column.
@@ -233,6 +234,83 @@ TEST_F(Pack5Printouts, DocumentPackagingTableRowsPricesAndTotal) {
     }
 }
 
+// Where every purchase price has its own card, two lines of one crate at purchase prices 0.30
+// and 0.40 are two rows, each with its own quantity; without that register they make one row.
+TEST_F(Pack5Printouts, EveryPurchasePriceOfACrateIsARowOfItsOwnWhereItHasItsOwnCard) {
+    for (double cena : {0.30, 0.40})
+        add("stan_mag", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"filt", Value("11")},
+                         {"grupa", Value("o")},
+                         {"material", Value("SKRZ")},
+                         {"magazyn", Value(1)},
+                         {"cena", Value(cena)},
+                         {"nazwa_mat", Value("Skrzynka")},
+                         {"jm", Value("szt")},
+                         {"vat_symbol", Value("S")}});
+    card("SKRZ", "Skrzynka");
+    document("Nr #11\n~~Razem\n#op\nPodpis\n~@\n");
+    for (const auto& [cena, il] : {std::pair{0.30, 2.0}, std::pair{0.40, 3.0}}) {
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value("000001")},
+                        {"nr_poz", Value("    0")},
+                        {"nr_poz_gl", Value("    0")},
+                        {"grupa", Value("o")},
+                        {"material", Value("SKRZ")},
+                        {"magazyn", Value(1)},
+                        {"cena", Value(cena)},
+                        {"cena_sp", Value(10.0)},
+                        {"ilosc", Value(il)},
+                        {"il_analit", Value(il)}});
+    }
+    const struct {
+        bool sp_ceny;
+        std::vector<std::string> values;  // per row its value
+    } cases[] = {{true, {"20.00", "30.00"}}, {false, {"50.00"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sp_ceny);
+        set("sp_ceny", Value(c.sp_ceny));
+        bool ok = false;
+        const std::vector<std::string> lines = print("000001", 1, "sprzedaz", &ok);
+        EXPECT_TRUE(ok);
+        const auto rows = with(lines, "Skrzynka");
+        ASSERT_EQ(rows.size(), c.values.size()) << ::testing::PrintToString(lines);
+        for (size_t i = 0; i < rows.size(); ++i)
+            EXPECT_NE(rows[i].find(c.values[i]), std::string::npos) << rows[i];
+    }
+}
+
+// A document whose every packaging line goes to the deposit document (or is bound to a goods
+// line) has no packaging row of its own: no table, not an empty frame with a 0.00 total, and
+// the print goes on past the marker.
+TEST_F(Pack5Printouts, OnlyDepositLinesPrintNoPackagingTable) {
+    card("SKRZ", "Skrzynka");
+    card("PALETA", "Paleta");
+    document("Nr #11\n~~Razem\n#op\nPodpis\n~@\n");
+    item("SKRZ", 2, 10, "    0", true);
+    item("SKRZ", 1, 10, "    0", true);
+    item("PALETA", 1, 50, "    1");
+    EXPECT_EQ(packaging::ile_popak("000001"), 0);
+    bool ok = false;
+    std::vector<std::string> lines;
+    const std::vector<std::string> w =
+        windows([&] { lines = print("000001", 1, "sprzedaz", &ok); });
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(w.empty()) << ::testing::PrintToString(w);
+    const std::string all = ::testing::PrintToString(lines);
+    EXPECT_TRUE(with(lines, "Opakowanie").empty()) << all;
+    EXPECT_TRUE(with(lines, "0.00").empty()) << all;
+    EXPECT_FALSE(with(lines, "Podpis").empty()) << all;
+    // A free line after the deposit lines still makes the table, with that line only.
+    item("PALETA", 3, 50);
+    EXPECT_EQ(packaging::ile_popak("000001"), 1);
+    lines = print("000001", 1, "sprzedaz", &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(with(lines, "Paleta").size(), 1u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(with(lines, "150.00").size(), 2u) << ::testing::PrintToString(lines);
+}
+
 // A document without packaging items is told and its print abandoned; all widths 0 print
 // nothing for the line and the print goes on.
 TEST_F(Pack5Printouts, DocumentTableRefusalsAndAnEmptyLayout) {
@@ -242,14 +320,12 @@ TEST_F(Pack5Printouts, DocumentTableRefusalsAndAnEmptyLayout) {
     int nr_str = 2;
     tk::choose_device(tk::Device::File, "x.txt");
     ASSERT_TRUE(tk::dev_open());
-    std::vector<std::string> w = windows([&] {
-        EXPECT_FALSE(packaging::dr_opak("T", "000001", 0, {}, 0, kom, "#op", nr_str));
-    });
+    std::vector<std::string> w = windows(
+        [&] { EXPECT_FALSE(packaging::dr_opak("T", "000001", 0, {}, 0, kom, "#op", nr_str)); });
     const std::string out = tk::dev_output();
     tk::dev_close();
     ASSERT_EQ(w.size(), 1u);
-    EXPECT_NE(w[0].find("Niepoprawny indeks lub brak opakowań na dokumencie !"),
-              std::string::npos);
+    EXPECT_NE(w[0].find("Niepoprawny indeks lub brak opakowań na dokumencie !"), std::string::npos);
     EXPECT_NE(out.find("* UWAGA ! Niepoprawny indeks lub brak opakowa"), std::string::npos) << out;
 
     item("SKRZ", 2, 10);
@@ -303,8 +379,8 @@ TEST_F(Pack5Printouts, SettledPackagingGroupsTheDocumentsBalanceRows) {
 // frame's side. The frame characters are told apart by letters.
 TEST_F(Pack5Printouts, AFramedTableWiderThanTheFormatEndsOnTheFramesJoints) {
     const std::pair<const char*, const char*> chars[] = {
-        {"zn_lg", "t"},    {"zn_ld", "b"},    {"zn_l1", "+"},    {"zn_poz1", "-"},
-        {"zn_rlg", "1"},   {"zn_rpg", "2"},   {"zn_rld", "3"},   {"zn_rpd", "4"},
+        {"zn_lg", "t"},    {"zn_ld", "b"},    {"zn_l1", "+"},   {"zn_poz1", "-"},
+        {"zn_rlg", "1"},   {"zn_rpg", "2"},   {"zn_rld", "3"},  {"zn_rpd", "4"},
         {"zn_pocz0", "!"}, {"zn_pocz1", "L"}, {"zn_kon1", "R"}, {"zn_pion", " i "}};
     for (const auto& [name, c] : chars) set(name, Value(c));
     card("SKRZ", "Skrzynka");
@@ -334,7 +410,7 @@ TEST_F(Pack5Printouts, AFramedTableWiderThanTheFormatEndsOnTheFramesJoints) {
     const struct {
         std::string line;
         char first, last;
-    } want[] = {{*(head - 1), 'L', 'R'},  // the top edge
+    } want[] = {{*(head - 1), 'L', 'R'},   // the top edge
                 {*head, '!', '!'},         // the captions
                 {*(head + 1), 'L', 'R'},   // the separator under them
                 {*(head + 2), '!', '!'},   // the row
@@ -391,7 +467,8 @@ TEST_F(Pack5Printouts, ADocumentWithEveryPackagingTable) {
     knt("000001", "SKRZ", 0, 10, -3);
     bool ok = false;
     std::vector<std::string> lines;
-    const std::vector<std::string> w = windows([&] { lines = print("000001", 1, "sprzedaz", &ok); });
+    const std::vector<std::string> w =
+        windows([&] { lines = print("000001", 1, "sprzedaz", &ok); });
     EXPECT_TRUE(ok);
     EXPECT_TRUE(w.empty()) << ::testing::PrintToString(w);
     const std::string all = ::testing::PrintToString(lines);
@@ -429,8 +506,8 @@ TEST_F(Pack5Printouts, ALongTableCarriesItsTotalOverThePageEnd) {
 // on the frame's joints and the captions on its side.
 TEST_F(Pack5Printouts, AFramedTableCarriedOverRepeatsItsEdgesOnTheFramesJoints) {
     const std::pair<const char*, const char*> chars[] = {
-        {"zn_lg", "t"},    {"zn_ld", "b"},    {"zn_l1", "+"},    {"zn_poz1", "-"},
-        {"zn_rlg", "1"},   {"zn_rpg", "2"},   {"zn_rld", "3"},   {"zn_rpd", "4"},
+        {"zn_lg", "t"},    {"zn_ld", "b"},    {"zn_l1", "+"},   {"zn_poz1", "-"},
+        {"zn_rlg", "1"},   {"zn_rpg", "2"},   {"zn_rld", "3"},  {"zn_rpd", "4"},
         {"zn_pocz0", "!"}, {"zn_pocz1", "L"}, {"zn_kon1", "R"}, {"zn_pion", " i "}};
     for (const auto& [name, c] : chars) set(name, Value(c));
     set("p_licz_wie", Value(30));
@@ -557,8 +634,8 @@ TEST_F(Pack5Printouts, TheBalancePrintoutOfUneditedParametersHasItsDefaultColumn
     // in 10); the fourth and fifth columns (warehouse and sale price) are hidden by their
     // width 0.
     size_t at = 0;
-    for (const char* c : {"L.p.", "Skrót", "Opakowanie", "Saldo il.", "J.m.", "Saldo wart ",
-                          "Uwagi"}) {
+    for (const char* c :
+         {"L.p.", "Skrót", "Opakowanie", "Saldo il.", "J.m.", "Saldo wart ", "Uwagi"}) {
         const size_t p = captions.find(c, at);
         EXPECT_NE(p, std::string::npos) << c << "\n" << out;
         if (p != std::string::npos) at = p;

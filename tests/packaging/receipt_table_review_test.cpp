@@ -1,6 +1,8 @@
 // The goods receipt table ("#to") printed through the document print: the text before the
 // marker on the form line, its printer codes put in and not counted in the table's indent.
+#include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "packaging/packaging.h"
@@ -140,6 +142,45 @@ TEST_F(ReceiptTableReview, TheClosingLinesUnderTheRows) {
     EXPECT_EQ(lines[r + 3], box);
 }
 
+// The gross weight of a row is the goods' net weight with the weight of the line's linked
+// packaging added: 48 x 0.5 = 24.00, then 2 cartons at their gross 0.40 (not their net 0.30)
+// and 1 foil without a gross weight at its net 0.05: 24.85.
+TEST_F(ReceiptTableReview, TheGrossWeightAddsThePackagingAtItsGrossWeight) {
+    for (const auto& [mat, net, gross] :
+         {std::tuple{"KART", 0.30, 0.40}, std::tuple{"FOL", 0.05, 0.0}})
+        add("stan_mag", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"filt", Value("11")},
+                         {"grupa", Value("o")},
+                         {"material", Value(mat)},
+                         {"magazyn", Value(1)},
+                         {"waga_net", Value(net)},
+                         {"waga_brut", Value(gross)}});
+    for (const auto& [mat, il, kind] : {std::tuple{"KART", 2.0, "K"}, std::tuple{"FOL", 1.0, "F"}})
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value("000001")},
+                        {"nr_poz", Value("    0")},
+                        {"nr_poz_pow", Value("    1")},
+                        {"material", Value(mat)},
+                        {"magazyn", Value(1)},
+                        {"rodz_opak", Value(kind)},
+                        {"ilosc", Value(il)}});
+    document("Nr #11\n~~Razem\n#to\nPodpis\n~@\n");
+    for (int i = 0; i < 4; ++i) vb().key(13);
+    bool ok = false;
+    const std::vector<std::string> lines = print("000001", 1, "sprzedaz", &ok);
+    while (vb().pending() > 0) term::inkey(0);
+    EXPECT_TRUE(ok);
+    const auto row = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("Piwo jasne") != std::string::npos;
+    });
+    ASSERT_NE(row, lines.end()) << ::testing::PrintToString(lines);
+    const size_t net = row->find(" 24.00");
+    ASSERT_NE(net, std::string::npos) << *row;
+    EXPECT_NE(row->find(" 24.85", net), std::string::npos) << *row;
+}
+
 // On a page framed in style 3 the totals line stands between the page frame's characters, over
 // the width of the print line.
 TEST_F(ReceiptTableReview, TheTotalsLineOfAStyleThreeFrame) {
@@ -270,9 +311,9 @@ TEST_F(ReceiptTableReview, ASpilledTableCarriesItsHeaderAndFooter) {
     // The page that follows: the continuation header, then row 3.
     const std::vector<std::string> head(lines.begin() + static_cast<long>(r3) - 9,
                                         lines.begin() + static_cast<long>(r3));
-    const std::vector<std::string> want = {"|NAGL1 |",     "|NAGL2 |",         "",
-                                           "|      |",     lines[top],         lines[top + 1],
-                                           lines[top + 2], lines[top + 3],     lines[top + 4]};
+    const std::vector<std::string> want = {"|NAGL1 |",     "|NAGL2 |",     "",
+                                           "|      |",     lines[top],     lines[top + 1],
+                                           lines[top + 2], lines[top + 3], lines[top + 4]};
     EXPECT_EQ(head, want) << out;
 }
 

@@ -64,6 +64,31 @@ class Pack5Verification : public print_testing::PrintTest {
                         {"il_analit", Value(il)}});
         if (carried) knt(odn, kontr, *carried);
     }
+    // A purchase price correction of the customer's crate from 3.00 to 3.50 over il crates,
+    // carrying the balance row of the old price.
+    void price_correction(const char* odn, const char* nr, Date d, double il, double carried) {
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"odnosnik", Value(odn)},
+                         {"dokument", Value("Ko ")},
+                         {"nr_dowodu", Value(nr)},
+                         {"data_dok", Value(d)},
+                         {"kontrahent", Value("000001")}});
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value(odn)},
+                        {"nr_poz", Value("    1")},
+                        {"nr_poz_gl", Value("    0")},
+                        {"grupa", Value("o")},
+                        {"material", Value("SKRZ")},
+                        {"magazyn", Value(1)},
+                        {"data_dok", Value(d)},
+                        {"cena", Value(3.5)},
+                        {"old_cw", Value(3.0)},
+                        {"ilosc", Value(il)},
+                        {"il_analit", Value(il)}});
+        knt(odn, "000001", carried);
+    }
     void knt(const char* odn, const char* kontr, double ilosc) {
         add("knt_opak", {{"zaklad", Value("1")},
                          {"kontrahent", Value(kontr)},
@@ -93,7 +118,9 @@ class Pack5Verification : public print_testing::PrintTest {
             .type("31032024")
             .key(term::K_ENTER);
         vb().key(term::K_ENTER);  // "Wykonać weryfikację ?" yes
-        vb().keys({term::K_DOWN, term::K_DOWN, term::K_ENTER}).type("verify.txt").key(term::K_ENTER);
+        vb().keys({term::K_DOWN, term::K_DOWN, term::K_ENTER})
+            .type("verify.txt")
+            .key(term::K_ENTER);
         vb().key(0);
         packaging::gg_wer_kop();
         std::string raw;
@@ -113,6 +140,13 @@ class Pack5Verification : public print_testing::PrintTest {
         for (const std::string& l : lines)
             if (l.rfind(nr, 0) == 0) return l;
         return "";
+    }
+    // The values of the document's row after its number; empty when it is not listed.
+    static std::vector<std::string> values_of(const std::vector<std::string>& lines,
+                                              const std::string& nr) {
+        std::vector<std::string> w = words(line_of(lines, nr));
+        if (!w.empty()) w.erase(w.begin());
+        return w;
     }
     static std::vector<std::string> words(const std::string& l) {
         std::vector<std::string> w;
@@ -178,19 +212,38 @@ TEST_F(Pack5Verification, TheReportIsHeadedByItsTitleTheEnterpriseAndTheBranch) 
 }
 
 // A customer with no document before the period: the running balance starts at 0, so the
-// first document carrying a balance is an error in both marks.
+// first document carrying a balance is an error in both marks. The next document carries the
+// first one's balance plus its quantity (-2 - 3 = -5): its second mark is right although the
+// running balance (-3) still disagrees.
 TEST_F(Pack5Verification, NoEarlierDocumentStartsTheRunningBalanceAtZero) {
+    const double c2 = -2, c3 = -5;
+    invoice("000011", "FA2", make_date(2024, 3, 5), 3, "000001", &c2);
+    invoice("000012", "FA3", make_date(2024, 3, 10), 1, "000001", &c3);
+    knt("      ", "000001", -6);
+    const std::vector<std::string> lines = run();
+    const std::string all = ::testing::PrintToString(lines);
+    const struct {
+        const char* nr;
+        std::vector<std::string> values;  // quantity, carried, from items, expected, marks
+    } rows[] = {
+        {"FA2", {"-3.00000", "-2.00000", "0.00000", "0.00000", "Błąd", "Błąd"}},
+        {"FA3", {"-1.00000", "-5.00000", "-3.00000", "-5.00000", "Błąd", "Ok"}},
+    };
+    for (const auto& r : rows) EXPECT_EQ(values_of(lines, r.nr), r.values) << r.nr << "\n" << all;
+}
+
+// A purchase price correction of the crate from 3.00 to 3.50 takes its 2 crates off the
+// balance row of the old price: after FA2 (-3, carried -2) the correction counts -2 and is
+// expected to carry -2 - 3 = -5.
+TEST_F(Pack5Verification, APurchasePriceCorrectionTakesItsQuantityOffTheOldPrice) {
     const double c2 = -2;
     invoice("000011", "FA2", make_date(2024, 3, 5), 3, "000001", &c2);
+    price_correction("000012", "KO1", make_date(2024, 3, 8), 2, -5);
     knt("      ", "000001", -5);
     const std::vector<std::string> lines = run();
-    const std::string l = line_of(lines, "FA2");
-    ASSERT_FALSE(l.empty()) << ::testing::PrintToString(lines);
-    std::vector<std::string> w = words(l);
-    w.erase(w.begin());
-    EXPECT_EQ(w, (std::vector<std::string>{"-3.00000", "-2.00000", "0.00000", "0.00000", "Błąd",
-                                           "Błąd"}))
-        << l;
+    EXPECT_EQ(values_of(lines, "KO1"), (std::vector<std::string>{"-2.00000", "-5.00000", "-3.00000",
+                                                                 "-5.00000", "Błąd", "Ok"}))
+        << ::testing::PrintToString(lines);
 }
 
 }  // namespace

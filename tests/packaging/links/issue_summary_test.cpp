@@ -101,6 +101,22 @@ TEST_F(Pack6IssueSummary, CartonsAndFoilsByTheSaleDocumentsRegisterKind) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// Two notes carried onto sales documents of one register kind add up: 4 + 3 cartons of 0.5 kg
+// and 2 + 1 foils of 0.1 kg.
+TEST_F(Pack6IssueSummary, NotesOfOneRegisterKindAddUp) {
+    header("000010", "Fv ", "FV/1", march5);
+    note("000001", march5, "Fv ", "FV/1", march5);
+    lines("000001", 4, 2);
+    note("000002", march5, "Fv ", "FV/1", march5);
+    lines("000002", 3, 1);
+    packaging::IssueSummary s{};
+    ASSERT_TRUE(packaging::t_oblpods(platform::make_date(2024, 3, 1), march31, s));
+    EXPECT_DOUBLE_EQ(s[0][0][0], 7);
+    EXPECT_DOUBLE_EQ(s[0][0][1], 3.5);
+    EXPECT_DOUBLE_EQ(s[1][0][0], 3);
+    EXPECT_NEAR(s[1][0][1], 0.3, 1e-9);
+}
+
 // The count of a kind's headers takes a scope of its own on the headers' order by kind and date;
 // the scope the caller had set on that order is there again afterwards.
 TEST_F(Pack6IssueSummary, TheCallersScopeOfTheHeadersComesBack) {

@@ -235,8 +235,10 @@ TEST_F(Link3LinkedGoods, TheUndoOfARequantificationRestoresTheLinkedQuantities) 
 }
 
 // A new own linked line takes the main quantity times the link's to 5 decimals (a service 1);
-// a changed main quantity re-quantifies it to 2 decimals, a service like goods.
-TEST_F(Link3LinkedGoods, ARequantifiedLinkedLineIsRoundedToTwoDecimalsServicesToo) {
+// a changed main quantity re-quantifies it by the same rule, so the line holds what it would
+// have held had the new quantity been typed at first: 3 x 0.125 = 0.375 (not 0.38), and the
+// service stays 1 (not 3 x 0.5).
+TEST_F(Link3LinkedGoods, ARequantifiedLinkedLineTakesTheQuantityANewLineWouldHave) {
     card("A", "S", 100);
     const uint32_t cb = card("B", "S", 100);
     card("U", "S", 0, "u");
@@ -250,9 +252,9 @@ TEST_F(Link3LinkedGoods, ARequantifiedLinkedLineIsRoundedToTwoDecimalsServicesTo
     EXPECT_DOUBLE_EQ(l["U"].ilosc, 1);
     ASSERT_TRUE(confirm(a, 3));
     l = lines();
-    EXPECT_DOUBLE_EQ(l["B"].ilosc, 0.38);  // 0.375 to 2 decimals
-    EXPECT_DOUBLE_EQ(stock(cb, "zdjety"), 0.38);
-    EXPECT_DOUBLE_EQ(l["U"].ilosc, 1.5);
+    EXPECT_DOUBLE_EQ(l["B"].ilosc, 0.375);
+    EXPECT_DOUBLE_EQ(stock(cb, "zdjety"), 0.375);
+    EXPECT_DOUBLE_EQ(l["U"].ilosc, 1);
 }
 
 }  // namespace

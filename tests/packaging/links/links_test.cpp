@@ -248,6 +248,41 @@ TEST_F(Link3Links, WithPricesPerRecordOnlyItemsOfTheLinksPriceUseIt) {
     EXPECT_EQ(field("pozycje", other_price, "nr_pow").as_str(), "  3");
 }
 
+// Links carry a branch code only, so enterprises that share a data folder share its links: an
+// item of another enterprise of the branch that holds the link's number uses the link too. Its
+// quantity may not change, its deletion asks, and the deletion takes the number off those
+// items as well (a later link taking the freed number would otherwise be taken for theirs).
+// An item of another branch is no use of it.
+TEST_F(Link3Links, ItemsOfEveryEnterpriseOfTheBranchUseItsLinks) {
+    card("SER", 1);
+    const uint32_t l = link("SER", 1, " ", "SKRZYNKA", 1, 10, 3);
+    auto item = [&](const char* przeds, const char* zaklad) {
+        return add("pozycje", {{"przeds", Value(przeds)},
+                               {"zaklad", Value(zaklad)},
+                               {"odnosnik", Value("A00001")},
+                               {"material", Value("SER")},
+                               {"magazyn", Value(1)},
+                               {"nr_pow", Value("  3")}});
+    };
+    const uint32_t second = item("0002", "1");
+    const uint32_t other_branch = item("0003", "2");
+    db::WorkArea& o = area("opakow");
+    o.go_to(l);
+    keys().action(shot.take()).key(K_ENTER);
+    EXPECT_FALSE(packaging::op_il_pow(true));
+    EXPECT_NE(shot.text.find("Powiązanie jest już wykorzystane na dokumentach."), std::string::npos)
+        << shot.text;
+    const uint32_t first = item("0000", "1");
+    o.go_to(l);
+    keys().action(shot.take()).key(K_LEFT).key(K_ENTER);
+    EXPECT_TRUE(packaging::ok_poz_pow(true));
+    EXPECT_NE(shot.text.find("Czy mimo to chcesz usunąć powiązanie ?"), std::string::npos)
+        << shot.text;
+    EXPECT_EQ(field("pozycje", first, "nr_pow").as_str(), "   ");
+    EXPECT_EQ(field("pozycje", second, "nr_pow").as_str(), "   ");
+    EXPECT_EQ(field("pozycje", other_branch, "nr_pow").as_str(), "  3");
+}
+
 // An item of the link saved by another station while the deletion question is open loses the
 // link's number too: no stored item is left with the number of a deleted link.
 TEST_F(Link3Links, AnItemSavedWhileTheDeletionQuestionIsOpenLosesTheNumber) {
