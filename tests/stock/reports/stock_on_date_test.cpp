@@ -318,6 +318,21 @@ TEST_F(StockReports, OldSnapshotsDeleted) {
     EXPECT_DOUBLE_EQ(report("A", 1, make_date(2024, 2, 25)).ilosc, 0);
 }
 
+// A table whose index is missing loses its table file, but it is not a table deleted with
+// both its files: the count says 2 for November 2023 and February 2024 only.
+TEST_F(StockReports, ATableWithoutItsIndexIsNotCountedAsDeleted) {
+    snapshot("ST202310", {{"11", "A", 1, 0, make_date(2023, 10, 2), 1}});
+    snapshot("ST202311", {{"11", "A", 1, 0, make_date(2023, 11, 2), 1}});
+    snapshot("ST202402", {{"11", "A", 1, 0, make_date(2024, 2, 20), 10}});
+    const std::string folder =
+        platform::fs::map_path(platform::fs::join(db::przeds_path(), "STAN2DZ"));
+    db::_close_local("STANDZIEN");
+    std::filesystem::remove(std::filesystem::path(folder) / "ST202310.cdx");
+    bool interrupted = true;
+    EXPECT_EQ(stock::usun_stdz_before(2024, 3, interrupted), 2);
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
 // The deletion from its menu entry: the month picker opens at the working month (March 2024),
 // the question is answered yes, and the tables of the months before it are gone with their
 // indexes while the chosen month's own table stays.
