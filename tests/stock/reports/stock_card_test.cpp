@@ -169,7 +169,7 @@ TEST_F(StockCard, DepositItemsAreIssuesAndReturnsByTheirOwnSign) {
 
 // A price change (stock effect "5", quantity sign 0) of 4 units of A from 2.00 to 3.00 on
 // 15 March: the lot at 2.00 lists it as an issue of 4, the lot at 3.00 as a receipt of 4. A
-// second one that keeps its price at 3.00 is listed on neither card.
+// second one, of 7 units, that keeps its price at 3.00 is listed on neither card.
 TEST_F(StockCard, APriceChangeLeavesTheOldLotAndEntersTheNew) {
     opening_snapshot();
     add("dokument", {{"przeds", Value("0001")},
@@ -183,8 +183,8 @@ TEST_F(StockCard, APriceChangeLeavesTheOldLotAndEntersTheNew) {
     const Date day = make_date(2024, 3, 15);
     const struct {
         const char* odn;
-        double old_cw, cena;
-    } items[] = {{"900011", 2.0, 3.0}, {"900012", 3.0, 3.0}};
+        double old_cw, cena, ilosc;
+    } items[] = {{"900011", 2.0, 3.0, 4}, {"900012", 3.0, 3.0, 7}};
     for (const auto& it : items) {
         add("naglowek", {{"przeds", Value("0001")},
                          {"zaklad", Value("1")},
@@ -201,8 +201,8 @@ TEST_F(StockCard, APriceChangeLeavesTheOldLotAndEntersTheNew) {
                         {"nr_poz", Value("    1")},
                         {"cena", Value(it.cena)},
                         {"old_cw", Value(it.old_cw)},
-                        {"ilosc", Value(4.0)},
-                        {"il_analit", Value(4.0)},
+                        {"ilosc", Value(it.ilosc)},
+                        {"il_analit", Value(it.ilosc)},
                         {"grupa", Value("t")}});
     }
     const auto old_lot = card_rows("A", 1, 2.0, day, day, false);
