@@ -35,6 +35,8 @@ namespace stock {
 namespace {
 
 constexpr int kTableWidth = 107;
+// Heading 5 lines, table head 3, one row, footer 3 (bottom border, no-shortage line, closing).
+constexpr int kMinPageLines = 5 + 3 + 1 + 3;
 // Cell widths; the frame runs are two wider (a blank either side).
 constexpr std::array<int, 6> kCells = {6, 13, 3, 40, 13, 13};
 
@@ -120,7 +122,10 @@ bool dr_niedob() {
     scope.declare("dev_tytul", Value::array());
     try {
         tk::wyb_urz("Niedobo`r towaro`w w magazynach");
-        tk::dev_open();
+        // A page holds at least the heading, the table head, one row and the longer footer:
+        // on a shorter one the first row would open a page of its own, after a first page
+        // ending in the no-shortage line and without the table head above it.
+        tk::dev_open(kMinPageLines);
         wydr_ndb(Value());
         // The last page ends with its footer too.
         if (tk::dev_is_open()) tk::dev_stopka(false);

@@ -88,12 +88,12 @@ int usun_stdz_before(int year, int month, bool& interrupted) {
         tk::daj_wzorzec(Value(), Value("Plik: " + base));
         if (fs::ferase(fs::join(folder(), files[i])) != 0) continue;
         const Value idx = fs::directory(fs::join(folder(), base + ".cdx"));
-        bool idx_gone = true;
+        // Counted only when its index went too: a missing index is no deletion of it.
+        bool idx_gone = false;
         if (idx.is_array())
             for (const Value& r : idx.arr())
-                if (r.is_array() && !r.arr().empty() &&
-                    fs::ferase(fs::join(folder(), r.arr()[0].as_str())) != 0)
-                    idx_gone = false;
+                if (r.is_array() && !r.arr().empty())
+                    idx_gone = fs::ferase(fs::join(folder(), r.arr()[0].as_str())) == 0;
         if (idx_gone) ++deleted;
     }
     tk::daj_wzorzec(Value(), Value(""));

@@ -132,17 +132,11 @@ int open_stdz(Date dDataZest) {
                 db::areas().select_area(current);
                 continue;
             }
-            bool serves = true;
-            if (y == y0 && m == m0) {
-                db::WorkArea* w = db::areas().find(kSnapAlias);
-                serves = false;
-                if (w && w->table().record_count() > 0) {
-                    w->go_to(1);
-                    const Value d = db::field_value(w, "data_st");
-                    serves = d.is_date() && !d.date().empty() && d.date() <= dDataZest;
-                    w->go_top();
-                }
-            }
+            // A table serves when it holds a snapshot of this branch that the date can start
+            // from. The table holds every branch: one whose only earlier records are another
+            // branch's would give no snapshot date, and the stock would lose what the earlier
+            // month's snapshot of this branch holds.
+            const bool serves = !daj_d_od(1, dDataZest).empty();
             db::areas().select_area(current);
             if (!serves) {
                 db::_close_local(kSnapAlias);

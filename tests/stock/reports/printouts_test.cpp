@@ -125,6 +125,29 @@ TEST_F(Stockrep3Printouts, NoShortageSaysSo) {
     EXPECT_NE(lines[lines.size() - 2].find("Brak niedoboru towar"), std::string::npos);
 }
 
+// On a page too short for the heading, the table head, a row and the footer together, the
+// first short card must not go to a page of its own: the first page would end with "no
+// shortage" and the rows would follow without their table head. Such a page is lengthened to
+// hold them (heading 5 + table head 3 + row 1 + footer 3 = 12 lines).
+TEST_F(Stockrep3Printouts, AShortPageNeverSaysNoShortageBeforeTheRows) {
+    for (const char* mat : {"S0", "S1", "S2"}) card(mat, 1, 0, 1, {{"minimum", Value(10)}});
+    for (int page : {8, 10, 11, 12}) {
+        set("p_licz_wie", Value(page));
+        const std::string name = "short" + std::to_string(page) + ".txt";
+        to_file(name.c_str());
+        EXPECT_TRUE(stock::dr_niedob());
+        const auto lines = lines_of(name.c_str());
+        EXPECT_FALSE(has(lines, "Brak niedoboru")) << page;
+        // The first row comes right under the table head (the separator line).
+        size_t first = 0;
+        while (first < lines.size() && lines[first].rfind("|      1", 0) != 0) ++first;
+        ASSERT_LT(first, lines.size()) << page;
+        ASSERT_GE(first, 7u) << page;
+        EXPECT_EQ(lines[first - 1].substr(0, 10), "|--------+") << page;
+        EXPECT_EQ(rows(lines).size(), 3u) << page;
+    }
+}
+
 class Stockrep3Recipe : public Stockrep3Printouts {
   protected:
     // A recipe product in warehouse 1 (recipe number nr) made of the given components (code,

@@ -113,6 +113,7 @@ class StockReports : public warehouse_save_testing::WarehouseSave {
         double cena;
         Date data_st;
         double ilosc;
+        const char* zaklad = "1";
     };
     void snapshot(const std::string& name, const std::vector<Snap>& rows) {
         const std::string folder = platform::fs::join(db::przeds_path(), "STAN2DZ");
@@ -122,7 +123,7 @@ class StockReports : public warehouse_save_testing::WarehouseSave {
         suite::create_table(platform::fs::map_path(folder), s, [&](db::WorkArea& w) {
             for (const Snap& r : rows) {
                 suite::append(w);
-                suite::put(w, "zaklad", Value("1"));
+                suite::put(w, "zaklad", Value(r.zaklad));
                 suite::put(w, "filt", Value(r.filt));
                 suite::put(w, "material", Value(r.material));
                 suite::put(w, "magazyn", Value(r.magazyn));

@@ -167,6 +167,57 @@ TEST_F(StockCard, DepositItemsAreIssuesAndReturnsByTheirOwnSign) {
     EXPECT_DOUBLE_EQ(rows[2].stan, 1);
 }
 
+// A price change (stock effect "5", quantity sign 0) of 4 units of A from 2.00 to 3.00 on
+// 15 March: the lot at 2.00 lists it as an issue of 4, the lot at 3.00 as a receipt of 4. A
+// second one, of 7 units, that keeps its price at 3.00 is listed on neither card.
+TEST_F(StockCard, APriceChangeLeavesTheOldLotAndEntersTheNew) {
+    opening_snapshot();
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Zc ")},
+                     {"nazwa_dok", Value("Zmiana ceny")},
+                     {"oper_kier", Value("z")},
+                     {"magazyn", Value("5")},
+                     {"rodz_ewid", Value("ZV")},
+                     {"vat", Value("1")}});
+    const Date day = make_date(2024, 3, 15);
+    const struct {
+        const char* odn;
+        double old_cw, cena, ilosc;
+    } items[] = {{"900011", 2.0, 3.0, 4}, {"900012", 3.0, 3.0, 7}};
+    for (const auto& it : items) {
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"odnosnik", Value(it.odn)},
+                         {"dokument", Value("Zc ")},
+                         {"data_dok", Value(day)},
+                         {"aktualny", Value(true)}});
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value(it.odn)},
+                        {"material", Value("A")},
+                        {"magazyn", Value(1)},
+                        {"data_dok", Value(day)},
+                        {"nr_poz", Value("    1")},
+                        {"cena", Value(it.cena)},
+                        {"old_cw", Value(it.old_cw)},
+                        {"ilosc", Value(it.ilosc)},
+                        {"il_analit", Value(it.ilosc)},
+                        {"grupa", Value("t")}});
+    }
+    const auto old_lot = card_rows("A", 1, 2.0, day, day, false);
+    ASSERT_EQ(old_lot.size(), 2u);
+    EXPECT_EQ(old_lot[1].kind, "Zc ");
+    EXPECT_DOUBLE_EQ(old_lot[1].przychod, 0);
+    EXPECT_DOUBLE_EQ(old_lot[1].rozchod, 4);
+    EXPECT_DOUBLE_EQ(old_lot[1].stan, -4);
+    const auto new_lot = card_rows("A", 1, 3.0, day, day, false);
+    ASSERT_EQ(new_lot.size(), 2u);
+    EXPECT_DOUBLE_EQ(new_lot[1].przychod, 4);
+    EXPECT_DOUBLE_EQ(new_lot[1].rozchod, 0);
+    EXPECT_DOUBLE_EQ(new_lot[1].stan, 4);
+}
+
 // A correction taking goods back from a customer (a kind of stock effect "4") gives back 1 of
 // the goods and 1 crate: the goods item carries the 1 that came back, the crate's packaging item
 // -1 (as the sales save writes packaging items, with the sale's sign). Both are receipts of 1 on

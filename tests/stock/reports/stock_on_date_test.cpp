@@ -291,6 +291,60 @@ TEST_F(StockReports, WhichSnapshotServes) {
                      moved("B", 1, make_date(2024, 3, 21), make_date(2024, 3, 31)).quantity);
 }
 
+// A month's table holds every branch. March's begins with another branch's snapshot of the
+// 1st, while this branch's first one in it is of the 21st: for the 15th March's table holds
+// nothing of this branch to start from, and February's snapshot serves. A in warehouse 1: 10
+// on 20 February, bought 10 on 5 March, sold 7 on the 10th: 13 on the 15th (the documents
+// alone would give 3). The stock card's opening stock is the same reading.
+TEST_F(StockReports, AnotherBranchsSnapshotLeavesTheEarlierMonthServing) {
+    opening_snapshot();
+    march();
+    snapshot("ST202403", {{"11", "B", 1, 0, make_date(2024, 3, 1), 999, "0"},
+                          {"11", "A", 1, 0, make_date(2024, 3, 21), 200}});
+    EXPECT_DOUBLE_EQ(report("A", 1, make_date(2024, 3, 15)).ilosc, 13);
+    stock::StockAtDateState st;
+    stock::StdzTowArgs a;
+    a.ddata = make_date(2024, 3, 15);
+    a.cMat = platform::padr("A", 13);
+    a.nMag = 1;
+    a.nCena = 0;
+    double stan = 0;
+    EXPECT_TRUE(stock::stdz_tow(a, stan, st));
+    EXPECT_DOUBLE_EQ(stan, 13);
+    EXPECT_EQ(st.data_st_od.jd, make_date(2024, 2, 20).jd);
+    // On the 21st and after, March's own snapshot of the branch serves.
+    EXPECT_DOUBLE_EQ(report("A", 1, make_date(2024, 3, 20)).ilosc, 200);
+}
+
+// A document without stock effect (its header marked czy_nic) moves nothing: a receipt of 5
+// of A on 15 March so marked leaves the 13 of that day (10 on 20 February, bought 10 on the
+// 5th, sold 7 on the 10th), on the card and on its lot at 2.50 (10 bought, none sold).
+TEST_F(StockReports, ADocumentWithoutStockEffectMovesNothing) {
+    opening_snapshot();
+    march();
+    const Date day = make_date(2024, 3, 15);
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("900021")},
+                     {"dokument", Value("Pz ")},
+                     {"data_dok", Value(day)},
+                     {"aktualny", Value(true)},
+                     {"czy_nic", Value(true)}});
+    add("pozycje", {{"przeds", Value("0001")},
+                    {"zaklad", Value("1")},
+                    {"odnosnik", Value("900021")},
+                    {"material", Value("A")},
+                    {"magazyn", Value(1)},
+                    {"data_dok", Value(day)},
+                    {"nr_poz", Value("    1")},
+                    {"cena", Value(2.5)},
+                    {"ilosc", Value(5.0)},
+                    {"il_analit", Value(5.0)},
+                    {"grupa", Value("t")}});
+    EXPECT_DOUBLE_EQ(report("A", 1, day).ilosc, 13);
+    EXPECT_DOUBLE_EQ(report("A", 1, day, true, 2.5).ilosc, 10);
+}
+
 }  // namespace
 
 namespace {
@@ -316,6 +370,21 @@ TEST_F(StockReports, OldSnapshotsDeleted) {
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"ST202403.cdx", "ST202403.dbf"}));
     EXPECT_DOUBLE_EQ(report("A", 1, make_date(2024, 2, 25)).ilosc, 0);
+}
+
+// A table whose index is missing loses its table file, but it is not a table deleted with
+// both its files: the count says 2 for November 2023 and February 2024 only.
+TEST_F(StockReports, ATableWithoutItsIndexIsNotCountedAsDeleted) {
+    snapshot("ST202310", {{"11", "A", 1, 0, make_date(2023, 10, 2), 1}});
+    snapshot("ST202311", {{"11", "A", 1, 0, make_date(2023, 11, 2), 1}});
+    snapshot("ST202402", {{"11", "A", 1, 0, make_date(2024, 2, 20), 10}});
+    const std::string folder =
+        platform::fs::map_path(platform::fs::join(db::przeds_path(), "STAN2DZ"));
+    db::_close_local("STANDZIEN");
+    std::filesystem::remove(std::filesystem::path(folder) / "ST202310.cdx");
+    bool interrupted = true;
+    EXPECT_EQ(stock::usun_stdz_before(2024, 3, interrupted), 2);
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
 // The deletion from its menu entry: the month picker opens at the working month (March 2024),
