@@ -49,6 +49,16 @@ class AdvanceChainPrint : public PrintTest {
                              {"forma_plat", Value("")}});
         return str(n + 1, 6);
     }
+    // Sets a flag of the last print form written.
+    void form_flag(const char* field, bool on) {
+        db::WorkArea& f = area("poz_fakt");
+        db::AreaGuard g(f.number());
+        f.go_bottom();
+        ASSERT_TRUE(db::_rec_lock());
+        f.put(f.field_index(field), Value(on));
+        f.table().flush_record();
+        db::_db_unlock(0);
+    }
     static size_t count(const std::vector<std::string>& lines, const std::string& what,
                         size_t from = 0, size_t to = std::string::npos) {
         size_t n = 0;
@@ -173,15 +183,7 @@ TEST_F(AdvanceChainPrint, EveryPageOfALongChainTableCarriesItsOwnNumber) {
         std::string t = "Nr #11\n";
         for (int i = 0; i < c.lines_before; ++i) t += "linia\n";
         write_template("WZORZ.txt", t + "#fz\nPodpis\n~@\n");
-        if (c.separators) {
-            db::WorkArea& f = area("poz_fakt");
-            db::AreaGuard g(f.number());
-            f.go_bottom();
-            ASSERT_TRUE(db::_rec_lock());
-            f.put(f.field_index("czy_rozdz"), Value(true));
-            f.table().flush_record();
-            db::_db_unlock(0);
-        }
+        if (c.separators) form_flag("czy_rozdz", true);
         bool ok = false;
         const std::vector<std::string> lines = print(odn, 1, "sprzedaz", &ok);
         const std::string all = ::testing::PrintToString(lines);
@@ -255,15 +257,7 @@ TEST_F(AdvanceChainPrint, OnShortPagesEveryPageWithTheTablesHeadCarriesARow) {
                 const std::string odn = chain(6);
                 write_template("WZORZ.txt", extended ? "Nr #11\n#FZ\nPodpis\n~@\n"
                                                      : "Nr #11\n#fz\nPodpis\n~@\n");
-                {
-                    db::WorkArea& f = area("poz_fakt");
-                    db::AreaGuard g(f.number());
-                    f.go_bottom();
-                    ASSERT_TRUE(db::_rec_lock());
-                    f.put(f.field_index("czy_rozdz"), Value(separators));
-                    f.table().flush_record();
-                    db::_db_unlock(0);
-                }
+                form_flag("czy_rozdz", separators);
                 bool ok = false;
                 const std::vector<std::string> lines = print(odn, 1, "sprzedaz", &ok);
                 std::string all = "\n";
