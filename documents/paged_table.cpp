@@ -56,7 +56,13 @@ PagedResult print_paged_table(const PagedTable& t, const std::vector<std::string
     const int page = static_cast<int>(mv::num("p_licz_wie", 60));
     const int need = 3 + fit_rows * (t.between ? 2 : 1) + (t.between ? 0 : 1);
     const bool fits = mv::num("dev_ll") + need <= page - count("dev_stopka") - 2;
-    if (!fits && mv::num("dev_ll") + 3 + 2 > page - 6 - 2) {
+    // A continuation page holds the document's header lines, seven lines of carry-over and head,
+    // a row and the six-line footer. A page shorter than that takes the table without carrying
+    // it over: it runs on under the document's header lines, its head kept with its first row.
+    const bool carry = !fits && static_cast<int>(tab_nagl.size()) + 7 + 1 + 6 <= page;
+    const bool run_on = !fits && !carry;
+    if ((carry && mv::num("dev_ll") + 3 + 2 > page - 6 - 2) ||
+        (run_on && !tk::dev_lines_fit(3 + 1))) {
         tk::dev_stopka();
         tk::dev_eject();
         tk::dev_tytul();
@@ -93,8 +99,9 @@ PagedResult print_paged_table(const PagedTable& t, const std::vector<std::string
     title.push_back(t.top);
     title.push_back(t.captions);
     title.push_back(t.separator);
+    if (run_on) title.resize(H);
     std::vector<std::string> footer;
-    if (!fits) {
+    if (carry) {
         footer.push_back(t.footer_bottom);
         const std::string& h1 = title[H];
         footer.push_back(first_char(h1) + "Do przeniesienia :" +
@@ -106,15 +113,15 @@ PagedResult print_paged_table(const PagedTable& t, const std::vector<std::string
         footer.push_back(tk::txt_reklama());
     }
     scope.declare("dev_tytul", as_value(title));
-    scope.declare("dev_stopka", fits ? mv::value("dev_stopka") : as_value(footer));
+    scope.declare("dev_stopka", carry ? as_value(footer) : mv::value("dev_stopka"));
     double old_d_ss = mv::num("dev_ss");
 
     int value_at = 0;
     total = 0;
     auto blok = [&] {
         const std::string pod_sumy = totals(value_at, total);
-        title[H + 2] = pod_sumy;
-        if (!fits) {
+        if (carry) {
+            title[H + 2] = pod_sumy;
             footer[1] = pod_sumy;
             if (!t.total_edge.empty() && !footer[1].empty())
                 footer[1] = footer[1].substr(0, footer[1].size() - 1) + t.total_edge;
@@ -131,17 +138,19 @@ PagedResult print_paged_table(const PagedTable& t, const std::vector<std::string
         cNr_str = std::to_string(carried_from);
         // The number of the page before stands after the left edge and the 21 characters of
         // "Przeniesione ze str. " (an unframed format has no edge).
-        std::string& h2 = title[H + 1];
-        const size_t at = L.size() + 21;
-        if (h2.size() >= at + cNr_str.size())
-            h2 = h2.substr(0, at) + cNr_str + h2.substr(at + cNr_str.size());
+        if (carry) {
+            std::string& h2 = title[H + 1];
+            const size_t at = L.size() + 21;
+            if (h2.size() >= at + cNr_str.size())
+                h2 = h2.substr(0, at) + cNr_str + h2.substr(at + cNr_str.size());
+        }
         if (sp_str && H > 0) {
             const size_t keep = static_cast<size_t>(std::max(0, t.page_prefix));
             title[0] = title[0].substr(0, std::min(keep, title[0].size())) +
                        std::to_string(carried_from + 1);
         }
         mv::assign("dev_tytul", as_value(title));
-        if (!fits) mv::assign("dev_stopka", as_value(footer));
+        if (carry) mv::assign("dev_stopka", as_value(footer));
         return Value();
     };
     const Value blok_s =
@@ -149,8 +158,12 @@ PagedResult print_paged_table(const PagedTable& t, const std::vector<std::string
     if (!fits) blok();
 
     bool byl_eject = false;
+    // Running on, the last row keeps the table's bottom edge and totals line on its page.
+    const int end_lines = t.close ? 1 + (t.totals_at_end ? 1 : 0) : 0;
     for (size_t ri = 0; ri < rows; ++ri) {
         const PagedRow r = row(ri);
+        if (run_on && ri > 0 && ri + 1 == rows && !tk::dev_lines_fit(1 + end_lines))
+            tk::dev_end_page();
         value_at = r.value_at;
         byl_eject = false;
         tk::dev_linia(Value(r.line), blok_s);
@@ -158,7 +171,15 @@ PagedResult print_paged_table(const PagedTable& t, const std::vector<std::string
         if (!fits) blok();
         const int room = page - count("dev_stopka");
         const bool last_row = ri + 1 == rows;
-        if (last_row && mv::num("dev_ll") > room - 3) {
+        if (run_on) {
+            // A separator stands between two rows of one page, never at a page's end.
+            if (!last_row && t.between) {
+                if (tk::dev_lines_fit(2))
+                    tk::dev_linia(Value(t.separator), blok_s);
+                else
+                    tk::dev_end_page();
+            }
+        } else if (last_row && mv::num("dev_ll") > room - 3) {
             tk::dev_stopka(false);
             tk::dev_eject();
             byl_eject = true;

@@ -4,7 +4,8 @@
 // in what is left of the page ends each page it fills with its bottom edge, "Do przeniesienia :"
 // and the running total, and opens each continuation page with the document's header lines
 // (the page number in the first, when pages are numbered), "Przeniesione ze str. " with the page
-// it came from, the same total and its head again.
+// it came from, the same total and its head again. On a page too short to hold that header, a
+// row and the footer, the table runs on under the document's header lines without carrying.
 //
 // The header and footer lists (`dev_tytul`, `dev_stopka`) put in force here end with the
 // routine; the caller's come back. The page number goes back through nr_str.

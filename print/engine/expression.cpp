@@ -245,8 +245,12 @@ std::string druk_wyr(const std::string& text_wyr, const Totals& t, bool czy_slow
                               ? "ctod(\"" + element + "\")"
                               : element);
         const std::string p = code_value ? (tab.size() > 1 ? tab[tab.size() - 2] : "") : before;
+        // A number code's value may be negative: that token is a number too, not a sign.
+        const bool p_number =
+            !p.empty() && (std::isdigit(static_cast<unsigned char>(p[0])) || p[0] == '.' ||
+                           (p.size() > 1 && (p[0] == '-' || p[0] == '+') && sprtyp(p) == "N"));
         if (typ == "N") {
-            if (!p.empty() && (std::isdigit(static_cast<unsigned char>(p[0])) || p[0] == '.'))
+            if (p_number)
                 fail("Dwie liczby nie moga` wyste`powac` obok siebie.");
             else if (!p.empty() && p[0] == ')')
                 fail("Liczba wyste`puje po nawiasie zamykaja`cym");

@@ -282,7 +282,8 @@ bool hasze(std::string& linia, std::string& nowa_lin, const Totals& t) {
 }
 
 bool licz_stopke(const std::string& stopka, FooterSections& a, const Totals& t) {
-    static const char* const marks[] = {"#op", "#ro", "#fz", "#FZ", "#fp", "#wk", "#to"};
+    // The marks of the tables the closing section's print knows, in the order it tests them.
+    static const char* const marks[] = {"#op", "#ro", "#fz", "#FZ", "#fp", "#to"};
     a.clear();
     a.emplace_back("glo", 0);
     int licznik = 0;

@@ -93,6 +93,16 @@ void build_carry_over(TableState& s, CarryOver& c, const Value& tab_nagl, const 
     *c.stopka = Value::array(std::move(footer));
 }
 
+void begin_on_next_page(TableState& s, CarryOver& c, const Value& tab_nagl, const FixedLines& l) {
+    const Array built_title = c.tytul->arr(), built_footer = c.stopka->arr();
+    *c.stopka = Value::array(Array(built_footer.end() - 2, built_footer.end()));
+    *c.tytul = Value::array(Array(built_title.begin(), built_title.begin() + c.n));
+    tk::dev_end_page();
+    tk::dev_tytul();
+    if (c.nr_str) *c.nr_str = Value(c.nr_str->as_num() + 1);
+    build_carry_over(s, c, tab_nagl, l);
+}
+
 void evaluate_carry_over(TableState& s, CarryOver& c) {
     const auto sums = zrob_razem(s.dl_, s.wiersz_2, s.totals);
     const size_t n = static_cast<size_t>(c.n);

@@ -197,8 +197,16 @@ bool druk_poz(const Value& _rodzaj_fa, const Value& _odnosnik, const Value& _jak
     Value& v_pelna = scope.declare("gdzie_pelna_n", Value(0));
     Value& v_p_dod = scope.declare("gdzie_p_dod", Value(0));
     CarryOver carry;
-    carry.stopka = &scope.declare("dev_stopka", Value::array(6));
-    carry.tytul = &scope.declare("dev_tytul", Value::array(head_lines + 8));
+    // The table's own page footer and title come into force once they are built; a refusal's box
+    // before or after that prints whole on one page under none, as the document's header does.
+    carry.stopka = &scope.declare("dev_stopka", Value::array());
+    carry.tytul = &scope.declare("dev_tytul", Value::array());
+    auto refuse_box = [&carry](const char* message, const char* box_line) {
+        *carry.stopka = Value::array();
+        *carry.tytul = Value::array();
+        if (!tk::dev_lines_fit(3)) tk::dev_end_page();
+        return refuse(message, box_line);
+    };
     carry.nr_str = &nr_str;
     if (!nr_str.is_num()) nr_str = Value(2);
 
@@ -218,8 +226,8 @@ bool druk_poz(const Value& _rodzaj_fa, const Value& _odnosnik, const Value& _jak
 
     // The page must hold the table's title and footer and one line.
     if (static_cast<int>(head_lines) + 8 + 6 + 2 > static_cast<int>(memvar::num("p_licz_wie", 60)))
-        return refuse("Dl`ugos`c` nagl`o`wka przekracza dl`ugos`c` strony !",
-                      "*   Dl`ugos`c` nagl`o`wka przekracza dl`ugos`c` strony  *");
+        return refuse_box("Dl`ugos`c` nagl`o`wka przekracza dl`ugos`c` strony !",
+                          "*   Dl`ugos`c` nagl`o`wka przekracza dl`ugos`c` strony  *");
 
     const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
     const std::string form = _rodzaj_fa.as_str();
@@ -230,8 +238,8 @@ bool druk_poz(const Value& _rodzaj_fa, const Value& _odnosnik, const Value& _jak
         form_found = s.fakt->seek(Value(przeds + zaklad + form));
     }
     if (!form_found)
-        return refuse("Brak rodzaju formularza dokumentu !",
-                      "* UWAGA ! Brak rodzaju formularza dokumentu !!! *");
+        return refuse_box("Brak rodzaju formularza dokumentu !",
+                          "* UWAGA ! Brak rodzaju formularza dokumentu !!! *");
     s.ramki = static_cast<int>(number(s.fakt, "ramki"));
     s.czy_otocz = value(s.fakt, "czy_otocz").as_log();
     s.czy_rozdz = value(s.fakt, "czy_rozdz").as_log();
@@ -290,9 +298,14 @@ bool druk_poz(const Value& _rodzaj_fa, const Value& _odnosnik, const Value& _jak
             same_document(s, przeds, zaklad, _odnosnik.as_str()) && val(text(s.poz, "nr_poz")) >= 1;
     }
     if (!first_ok)
-        return refuse("Niepoprawny indeks lub brak pozycji dokumentu !",
-                      "* UWAGA ! Niepoprawny indeks lub brak pozycji ! *");
+        return refuse_box("Niepoprawny indeks lub brak pozycji dokumentu !",
+                          "* UWAGA ! Niepoprawny indeks lub brak pozycji ! *");
 
+    // The heading and the first item's row lines stay together above the carry-over footer: a
+    // page that cannot hold them ends before the table, which begins on the next page under the
+    // document's page-header lines.
+    if (!tk::dev_lines_fit(4 + 1 + (s.tak_l2 ? 1 : 0)))
+        begin_on_next_page(s, carry, tab_nagl, lines);
     for (const std::string* l : {&lines.pocz, &lines.nagl1, &lines.nagl2, &lines.rozdz})
         tk::dev_linia(Value(*l));
 

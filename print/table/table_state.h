@@ -129,6 +129,11 @@ struct CarryOver {
 };
 void build_carry_over(TableState& s, CarryOver& c, const platform::Value& tab_nagl,
                       const FixedLines& l);
+// Ends the page before the table begins (nothing of the table printed, nothing carried): the
+// page closes with the document frame's bottom and the closing line, the next one begins with
+// the document's page-header lines, and the title and footer are built again for that page.
+void begin_on_next_page(TableState& s, CarryOver& c, const platform::Value& tab_nagl,
+                        const FixedLines& l);
 // What the carry-over block does: the totals so far into title and footer, the page numbers.
 void evaluate_carry_over(TableState& s, CarryOver& c);
 // After an item, when the next row belongs to the document: closes the page when the next item

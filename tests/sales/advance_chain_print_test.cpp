@@ -49,6 +49,16 @@ class AdvanceChainPrint : public PrintTest {
                              {"forma_plat", Value("")}});
         return str(n + 1, 6);
     }
+    // Sets a flag of the last print form written.
+    void form_flag(const char* field, bool on) {
+        db::WorkArea& f = area("poz_fakt");
+        db::AreaGuard g(f.number());
+        f.go_bottom();
+        ASSERT_TRUE(db::_rec_lock());
+        f.put(f.field_index(field), Value(on));
+        f.table().flush_record();
+        db::_db_unlock(0);
+    }
     static size_t count(const std::vector<std::string>& lines, const std::string& what,
                         size_t from = 0, size_t to = std::string::npos) {
         size_t n = 0;
@@ -173,15 +183,7 @@ TEST_F(AdvanceChainPrint, EveryPageOfALongChainTableCarriesItsOwnNumber) {
         std::string t = "Nr #11\n";
         for (int i = 0; i < c.lines_before; ++i) t += "linia\n";
         write_template("WZORZ.txt", t + "#fz\nPodpis\n~@\n");
-        if (c.separators) {
-            db::WorkArea& f = area("poz_fakt");
-            db::AreaGuard g(f.number());
-            f.go_bottom();
-            ASSERT_TRUE(db::_rec_lock());
-            f.put(f.field_index("czy_rozdz"), Value(true));
-            f.table().flush_record();
-            db::_db_unlock(0);
-        }
+        if (c.separators) form_flag("czy_rozdz", true);
         bool ok = false;
         const std::vector<std::string> lines = print(odn, 1, "sprzedaz", &ok);
         const std::string all = ::testing::PrintToString(lines);
@@ -232,6 +234,57 @@ TEST_F(AdvanceChainPrint, EveryPageOfALongPrimaryDocumentListCarriesItsOwnNumber
     for (size_t k = 0; k < pages.size(); ++k)
         EXPECT_EQ(alltrim(pages[k].front()), "str. " + std::to_string(k + 1)) << all;
     EXPECT_EQ(count(lines, "Fa  FV "), 40u) << all;
+}
+
+// Six advances on pages too short for the continuation header, a row and the carry-over footer
+// together (10 to 14 lines, numbered pages, with and without separators, "#fz" and "#FZ"):
+// every page carries its own number, no row separator begins or ends a page, a page showing the
+// table's captions shows a row of the chain under them, every row prints once, no page runs over
+// its length, and the total of 6 x 123.00 = 738.00 closes the table.
+TEST_F(AdvanceChainPrint, OnShortPagesEveryPageWithTheTablesHeadCarriesARow) {
+    for (const bool extended : {false, true}) {
+        for (const bool separators : {false, true}) {
+            for (int pl = 10; pl <= 14; ++pl) {
+                SCOPED_TRACE(std::string(extended ? "#FZ" : "#fz") +
+                             (separators ? " separators" : "") + ", page of " + std::to_string(pl) +
+                             " lines");
+                TearDown();
+                SetUp();
+                customer("000001", "Odbiorca Testowy", "5260001246");
+                plain_frame_characters();
+                set("p_licz_wie", Value(pl));
+                set("sp_str", Value(true));
+                const std::string odn = chain(6);
+                write_template("WZORZ.txt", extended ? "Nr #11\n#FZ\nPodpis\n~@\n"
+                                                     : "Nr #11\n#fz\nPodpis\n~@\n");
+                form_flag("czy_rozdz", separators);
+                bool ok = false;
+                const std::vector<std::string> lines = print(odn, 1, "sprzedaz", &ok);
+                std::string all = "\n";
+                for (const std::string& l : lines) all += rtrim(l) + "\n";
+                ASSERT_TRUE(ok) << all;
+                const auto pages = pages_of(lines);
+                for (size_t k = 0; k < pages.size(); ++k) {
+                    const auto& page = pages[k];
+                    EXPECT_EQ(alltrim(page.front()), "str. " + std::to_string(k + 1)) << all;
+                    EXPECT_LE(page.size(), static_cast<size_t>(pl)) << all;
+                    // No separator between rows stands first or last on a page.
+                    ASSERT_GE(page.size(), 3u) << all;
+                    EXPECT_NE(page[1].rfind("|------+", 0), 0u) << all;
+                    EXPECT_NE(page[page.size() - 2].rfind("|------+", 0), 0u) << all;
+                    size_t head = page.size();
+                    for (size_t i = 0; i < page.size(); ++i)
+                        if (page[i].find("Dokument") != std::string::npos) head = i;
+                    if (head < page.size())
+                        EXPECT_GT(count(page, "Fa  ZAL/", head), 0u)
+                            << "a head without a row" << all;
+                }
+                for (int k = 1; k <= 6; ++k)
+                    EXPECT_EQ(count(lines, "ZAL/" + std::to_string(k) + " "), 1u) << k << all;
+                EXPECT_EQ(count(lines, "738.00"), 1u) << all;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -2,12 +2,16 @@
 // one invoice through DRUK_FAKT to a report file, and the batch run over a period holding both
 // demo invoices, each printed once, in date order, with its parties, lines and totals.
 #include <algorithm>
+#include <cctype>
+#include <map>
+#include <sstream>
 
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/suite/demo_forms.h"
 #include "platform/term/backend.h"
+#include "platform/term/keyboard.h"
 #include "print/picker/picker.h"
 #include "sales/sales.h"
 #include "tests/print/engine/print_fixture.h"
@@ -112,7 +116,8 @@ TEST_F(PrintengineDemoDocuments, TodaysInvoicePrintsThroughTheDocumentPrintToAFi
         db::WorkArea& p = *db::areas().find("pozycje");
         for (uint32_t r = 1; r <= p.table().record_count() && material.empty(); ++r) {
             p.go_to(r);
-            if (db::field_text(p, "odnosnik") == inv.odnosnik && alltrim(db::field_text(p, "nr_poz")) == "1")
+            if (db::field_text(p, "odnosnik") == inv.odnosnik &&
+                alltrim(db::field_text(p, "nr_poz")) == "1")
                 material = db::field_text(p, "material");
         }
         ASSERT_FALSE(material.empty());
@@ -187,6 +192,105 @@ TEST_F(PrintengineDemoDocuments, BatchRunOverThePeriodPrintsEachInvoiceOnceInDat
         EXPECT_NE(out.find(amount(inv.wartosc + inv.kw_podatku), at), std::string::npos) << out;
     }
     EXPECT_EQ(out.find("Brak dokument"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace print_testing
+namespace print_testing {
+namespace {
+
+// The demo's correction printed at short and long page lengths, with the
+// header's multi-line values kept as page-header lines: every page carries its own number once,
+// a page showing the item table's heading shows an item under it, every item prints once with
+// its second row line under its first, a carry-over names the page before, and when the page
+// header leaves no room for the table its refusal box prints whole on one page.
+TEST_F(PrintengineDemoDocuments, ItemTablesKeepHeadingAndRowsTogetherAtPageEnds) {
+    db::WorkArea& n = *db::areas().find("naglowek");
+    std::string kv;
+    for (uint32_t r = 1; r <= n.table().record_count(); ++r) {
+        n.go_to(r);
+        const std::string nr = alltrim(db::field_text(n, "nr_dowodu"));
+        if (nr == "KV 1/01/2027") kv = db::field_text(n, "odnosnik");
+    }
+    ASSERT_FALSE(kv.empty());
+    db::WorkArea& f = *db::areas().find("poz_fakt");
+    for (uint32_t r = 1; r <= f.table().record_count(); ++r) {
+        db::AreaGuard g(f.number());
+        f.go_to(r);
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(f, "powtorz_n", Value("T"));
+        f.table().flush_record();
+        db::_db_unlock(0);
+    }
+    memvar::declare_public("sp_str") = Value(true);
+    auto is_row = [](const std::string& l) {
+        return l.size() > 3 && l[0] == ' ' && l[1] == ' ' &&
+               std::isdigit(static_cast<unsigned char>(l[2]));
+    };
+    for (const std::string& odn : {kv}) {
+        for (int pl : {14, 16, 18, 19, 20, 21, 30, 32, 34, 36, 60}) {
+            SCOPED_TRACE(std::string("page of ") + std::to_string(pl) + " lines");
+            memvar::declare_public("p_licz_wie") = Value(pl);
+            tk::choose_device(tk::Device::File, "k.txt");
+            ASSERT_TRUE(tk::dev_open());
+            Value kom(false);
+            term::push_key(13);  // the refusal's window
+            print::druk_fakt(Value(odn), Value(1), Value("sprzedaz"), Value(1), &kom, Value(""),
+                             Value(false), Value());
+            ASSERT_TRUE(tk::dev_close());
+            std::vector<std::string> l;
+            {
+                std::istringstream in(printout("k.txt"));
+                for (std::string s; std::getline(in, s);) {
+                    if (!s.empty() && s.back() == '\r') s.pop_back();
+                    l.push_back(s);
+                }
+            }
+            const std::string all = ::testing::PrintToString(l);
+            // Every page ends with the closing line of printouts.
+            std::vector<std::pair<size_t, size_t>> pages;
+            for (size_t i = 0, from = 0; i < l.size(); ++i)
+                if (l[i] == "Wydruk z programu ZELMORAN")
+                    pages.emplace_back(from, i + 1), from = i + 1;
+            std::map<std::string, int> rows;
+            int stars = 0;
+            for (size_t p = 0; p < pages.size(); ++p) {
+                const auto [from, to] = pages[p];
+                EXPECT_LE(to - from, static_cast<size_t>(pl)) << "page " << p + 1 << all;
+                const std::string nr = std::to_string(p + 1);
+                bool heading = false, row_after = false;
+                for (size_t i = from; i < to; ++i) {
+                    if (l[i].rfind("str. ", 0) == 0) {
+                        EXPECT_EQ(i, from) << "a page number inside page " << nr << all;
+                        EXPECT_EQ(l[i], "str. " + nr) << all;
+                    }
+                    if (l[i].find("Nazwa towaru") != std::string::npos) {
+                        EXPECT_FALSE(heading) << "heading twice on page " << nr << all;
+                        heading = true;
+                    }
+                    if (is_row(l[i]) && l[i].find("  ", 3) != 3) {
+                        row_after = row_after || heading;
+                        ++rows[l[i]];
+                        ASSERT_LT(i + 1, to) << "an item's second row line on the next page" << all;
+                        EXPECT_NE(l[i + 1].find('%'), std::string::npos) << l[i + 1] << all;
+                    }
+                    const size_t carried = l[i].find("Przeniesione ze str. ");
+                    if (carried != std::string::npos)
+                        EXPECT_EQ(rtrim(l[i].substr(carried + 21)), std::to_string(p)) << all;
+                    if (l[i].find("********") != std::string::npos) {
+                        ++stars;
+                        if (stars == 1) {
+                            ASSERT_LT(i + 2, to) << "the refusal box spread over pages" << all;
+                            EXPECT_NE(l[i + 1].find("przekracza"), std::string::npos) << all;
+                        }
+                    }
+                }
+                EXPECT_TRUE(!heading || row_after) << "page " << nr << " without a row" << all;
+            }
+            for (const auto& [row, times] : rows) EXPECT_EQ(times, 1) << row;
+            if (odn == kv && pl >= 19) EXPECT_EQ(rows.size(), 2u) << all;
+        }
+    }
 }
 
 }  // namespace

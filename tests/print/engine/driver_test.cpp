@@ -385,6 +385,9 @@ TEST_F(PrintengineDriver, TheFooterCountCountsTheLinesThePrintWillTake) {
     print::FooterSections a{{"stare", 9}};
     ASSERT_TRUE(print::licz_stopke("", a, t));
     EXPECT_EQ(a, (print::FooterSections{{"glo", 0}}));
+    // The linked packaging table's mark is "#to"; a "#wk" line is text the print prints.
+    ASSERT_TRUE(print::licz_stopke("a\r\n#wk\r\nb #to\r\nc\r\nd\r\n", a, t));
+    EXPECT_EQ(a, (print::FooterSections{{"glo", 2}, {"#to", 2}}));
     const std::string long_line(250, 'x');
     ASSERT_TRUE(print::licz_stopke(
         "a\r\n\r\nb #op #ro\r\nc\r\n" + long_line + "\r\nx #FZ #fz\r\nd\r\nno end", a, t));
@@ -472,6 +475,20 @@ TEST_F(PrintengineDriver, ExpressionRulesAndResults) {
         ASSERT_EQ(w.size(), 1u) << c.expr;
         EXPECT_NE(w[0].find(c.message), std::string::npos) << c.expr << "\n" << w[0];
     }
+    // A number code whose value is negative is a number as well: a number after it is a fault,
+    // not a longer number (-3.00 and 5 would make -3.005), nor a subtraction (-3.00-3.00).
+    print::Totals negative;
+    negative.global_w_bon = -3;
+    for (const char* e : {"#18 5", "#18#18"}) {
+        std::string got = "?";
+        std::vector<std::string> w = windows([&] { got = print::druk_wyr(e, negative, false); });
+        EXPECT_EQ(got, "") << e;
+        ASSERT_EQ(w.size(), 1u) << e;
+        EXPECT_NE(w[0].find("Dwie liczby nie mogą występować obok siebie."), std::string::npos)
+            << e << "\n"
+            << w[0];
+    }
+    EXPECT_EQ(print::druk_wyr("#18+5", negative, false), "2.00");  // the decimals of -3.00
     EXPECT_EQ(print::druk_wyr("2+3", t, false), "5");
     EXPECT_EQ(print::druk_wyr(".", t, false), "0");
     EXPECT_EQ(print::druk_wyr("ABS(0-5)", t, false), "5");

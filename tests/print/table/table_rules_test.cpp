@@ -45,20 +45,28 @@ TEST_F(PrinttablesTable, Refusals) {
     add_card("T1", "Towar");
     add_document("000001", {{"T1", 1, 5}});
     add_document("000009", {{"T1", 1, 5}, {"T1", 2, 5}}, "", 2);  // item 1 is gone
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(platform::tk::dev_open());
-        set("p_licz_wie", Value(c.page_lines));
-        platform::term::push_key(13);
-        Totals t;
-        t.w_obl = Value(7);
-        EXPECT_FALSE(print_table(c.form, c.odnosnik, t));
-        const auto lines = printed_lines();
-        ASSERT_EQ(lines.size(), 3u);
-        EXPECT_EQ(lines[0], std::string(49, '*'));
-        EXPECT_NE(lines[1].find(c.box), std::string::npos) << lines[1];
-        EXPECT_EQ(lines[1].size(), 49u) << lines[1];
-        EXPECT_EQ(t.w_obl.num(), 7);  // totals untouched
+    // Also with the page full but for one line: the box goes whole to the next page, under no
+    // page title or footer of the table (the one line left is padded, then the box follows).
+    for (const bool page_full : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (page_full ? ", page full" : ""));
+            ASSERT_TRUE(platform::tk::dev_open());
+            set("p_licz_wie", Value(c.page_lines));
+            const size_t before = page_full ? static_cast<size_t>(c.page_lines) - 1 : 0;
+            for (size_t i = 0; i < before; ++i) platform::tk::dev_linia(Value("naglowek"));
+            platform::term::push_key(13);
+            Totals t;
+            t.w_obl = Value(7);
+            EXPECT_FALSE(print_table(c.form, c.odnosnik, t));
+            const auto lines = printed_lines();
+            const size_t box = page_full ? before + 1 : 0;
+            ASSERT_EQ(lines.size(), box + 3) << ::testing::PrintToString(lines);
+            EXPECT_EQ(lines[box], std::string(49, '*'));
+            EXPECT_NE(lines[box + 1].find(c.box), std::string::npos) << lines[box + 1];
+            EXPECT_EQ(lines[box + 1].size(), 49u) << lines[box + 1];
+            EXPECT_EQ(lines[box + 2], std::string(49, '*'));
+            EXPECT_EQ(t.w_obl.num(), 7);  // totals untouched
+        }
     }
 }
 
