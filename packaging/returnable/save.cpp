@@ -391,16 +391,21 @@ class HistoryLine {
             }
             if (!keep_stored(q, s0)) return false;
         } else if (s0 < 0) {
-            // The stored issue stays taken from its lots as far as the new one reaches.
-            for (bool at = seek_copy(t_, l_); at && q < 0 && is_copy_of(t_, l_); t_.skip(1)) {
+            // The stored issue stays taken from its lots as far as the new one reaches; every
+            // other crate it took goes back to its own lot, those of copies the new quantity
+            // does not reach included.
+            double left = -s0;
+            for (bool at = seek_copy(t_, l_); at && left > 0 && is_copy_of(t_, l_); t_.skip(1)) {
                 const Line c = read_line(t_);
-                const double m = std::min(std::fabs(c.ilosc), std::fabs(q));
-                if (!w_.item(l_, -m, c.cen_opak, c.kauc)) return false;
-                if (std::fabs(q) < std::fabs(c.ilosc)) {
+                const double x = std::min(-conv(c.ilosc), left);
+                if (x <= 0) continue;
+                left -= x;
+                const double m = std::min(x, std::fabs(q));
+                if (m > 0 && !w_.item(l_, -m, c.cen_opak, c.kauc)) return false;
+                if (m < x) {
                     if (!lot(c.cen_opak, true)) return false;
-                    const double d = q - conv(c.ilosc);
-                    change_copy(d);
-                    if (!w_.post(l_, c.cen_opak, d, sale_, c.kauc)) return false;
+                    change_copy(x - m);
+                    if (!w_.post(l_, c.cen_opak, x - m, sale_, c.kauc)) return false;
                 }
                 q += m;
             }

@@ -177,3 +177,68 @@ TEST_F(Pack3StoredReturnEdit, EachStoredItemGoesBackToItsOwnLot) {
 }
 
 }  // namespace
+
+namespace {
+
+// Twelve crates sold with 10 in the lot at 1.00 and 5 in the lot at 2.00: first in, first out the
+// sale takes 10 and 2, so the stored document has two items, the lots stand at 0 and 3, the card
+// at 3, and the customer holds 14 at 1.00 and 5 at 2.00. Lowered in an edit, the stored items
+// stay taken as far as the new quantity reaches and every other crate goes back to its own lot.
+TEST_F(Pack3StoredReturnEdit, AStoredIssueOverTwoLotsLoweredGivesEveryLotItsShare) {
+    struct Case {
+        double shown;
+        double card, lot1, lot2;
+        std::vector<std::string> items, holdings;
+    } cases[] = {
+        // 5 stay taken from the first lot, 5 go back to it and 2 to the second.
+        {5, 10, 5, 5, {"1.00 5"}, {"1.00 -9", "2.00 -3"}},
+        // Exactly the first item: the second lot gets its 2 back.
+        {10, 5, 0, 5, {"1.00 10"}, {"1.00 -14", "2.00 -3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        TearDown();
+        SetUp();
+        change(lot2_, {{"ilosc", Value(5)}});
+        change(card_, {{"ilosc", Value(15)}});
+        begin();
+        lines({{"A", 1}});
+        mv::assign("czy_opak", Value(true));
+        ASSERT_TRUE(packaging::zrob_tymopak());
+        book(true, 12);
+        ASSERT_TRUE(save());
+        const std::string odn = mv::text("_odnosnik");
+        ASSERT_EQ(items(odn), (std::vector<std::string>{"1.00 10", "2.00 2"}));
+        ASSERT_EQ(field(card_, "ilosc"), 3);
+        ASSERT_EQ(field(lot1_, "ilosc"), 0);
+        ASSERT_EQ(field(lot2_, "ilosc"), 3);
+        ASSERT_EQ(holdings(), (std::vector<std::string>{"1.00 -14", "2.00 -5"}));
+        uint32_t rec = 0;
+        for (uint32_t r : live("naglowek")) {
+            area("naglowek").go_to(r);
+            if (db::field_text(area("naglowek"), "odnosnik") == odn) rec = r;
+        }
+        ASSERT_NE(rec, 0u);
+
+        state_.reset();
+        area("tymczas").table().zap();
+        area("tymopak").table().zap();
+        open_as(3, rec);
+        mv::assign("czy_opak", Value(true));
+        ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+        ASSERT_TRUE(sales::load_stored_items());
+        book(false, c.shown);
+        ASSERT_TRUE(sales::write_all(Value("nie"), Value(false), mv::value("wart_zal_ed")));
+        state_.reset();
+        EXPECT_EQ(field(card_, "ilosc"), c.card);
+        EXPECT_EQ(field(lot1_, "ilosc"), c.lot1);
+        EXPECT_EQ(field(lot2_, "ilosc"), c.lot2);
+        EXPECT_EQ(field(card_, "zdjety"), 0);
+        EXPECT_EQ(field(lot1_, "zdjety"), 0);
+        EXPECT_EQ(field(lot2_, "zdjety"), 0);
+        EXPECT_EQ(items(odn), c.items);
+        EXPECT_EQ(holdings(), c.holdings);
+    }
+}
+
+}  // namespace
