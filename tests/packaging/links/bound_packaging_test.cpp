@@ -282,6 +282,25 @@ TEST_F(Pack12BoundPackaging, AssignmentShownCancelledAndRestoredFromAStoredItem)
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// Under the rule that completes crates, 30 bottles at 12 a crate brought 3 crates onto the
+// document, not 2.5: the stored item comes back with the share of 3, so that deleting or
+// lowering it later gives back every crate it brought.
+TEST_F(Pack12BoundPackaging, AStoredItemWithCompletedCratesComesBackWithTheCratesItBrought) {
+    card("PIWO2", "S", 500);
+    link(12, 2, "  1", "PIWO2");
+    const uint32_t item = add("pozycje", {{"material", Value("PIWO2")},
+                                          {"magazyn", Value(1)},
+                                          {"cena", Value(5.0)},
+                                          {"ilosc", Value(30)},
+                                          {"nr_pow", Value("  1")}});
+    area("pozycje").go_to(item);
+    const uint32_t copy = line("PIWO2", 30, 3);
+    packaging::op_zap_przyw();
+    EXPECT_EQ(line_text(copy, "nr_pow"), "  1");
+    EXPECT_DOUBLE_EQ(line_num(copy, "il_opak_zw"), 3);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 // On a receipt a deposit crate follows the bottles by the setting of copying deposit packaging:
 // 1 always, 3 never, 2 after the question (yes preselected); any other value copies it without a
 // question. On an invoice the setting is not looked at.
