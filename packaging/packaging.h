@@ -202,6 +202,9 @@ bool zrob_tymopak();
 // whole (1 refuse with a message, 2 complete to the next whole number away from zero, 3 ask);
 // false when the goods quantity has to be corrected.
 bool daj_il_pow(double il_tow, double il_tow_op, double calk, double& il_opak);
+// The packaging a goods quantity brought onto a document under a link, without a question: the
+// quotient, completed to the next whole packaging under the completing rule (2).
+double il_pow_brought(double il_tow, double il_tow_op, double calk);
 // OP_DEL_STARE(cOdn, nLiczKonc, @nLicznik): every stand-alone packaging item of the stored
 // document put into the journal for deletion (the counter advanced per item when both numbers
 // are given); false after a refused journal append, with its message.

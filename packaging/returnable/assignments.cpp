@@ -73,9 +73,10 @@ void op_zap_przyw() {
     const double cena = stock::stanmag_cena(db::field_num(p, "cena"));
     if (seek_link(*o, mat, mag, cena, db::field_text(p, "nr_pow"))) {
         db::put_field(l, "nr_pow", db::field_value(p, "nr_pow"));
-        db::put_field(
-            l, "il_opak_zw",
-            Value(platform::e_round(db::field_num(p, "ilosc") / db::field_num(*o, "ilosc"), 5)));
+        // What the item brought: completed crates count whole, as the update counted them.
+        db::put_field(l, "il_opak_zw",
+                      Value(il_pow_brought(db::field_num(p, "ilosc"), db::field_num(*o, "ilosc"),
+                                           db::field_num(*o, "il_calk"))));
         l.table().flush_record();
     } else {
         tk::kom3(lines_of({goods_line(mat, mag, cena), "Anulowane przypisanie opakowania !",

@@ -79,6 +79,11 @@ bool daj_il_pow(double il_tow, double il_tow_op, double calk, double& il_opak) {
     }
 }
 
+double il_pow_brought(double il_tow, double il_tow_op, double calk) {
+    const double q = platform::e_round(il_tow / il_tow_op, 5);
+    return static_cast<int>(calk) == kComplete && std::fmod(q, 1.0) != 0 ? completed(q) : q;
+}
+
 int co_opakpow() {
     const int mode = static_cast<int>(mv::num("sp_opak_zw"));
     const bool own_receipt_setting = is_on("czy_parag") && mv::num("sp_oppr_zw") != 0;

@@ -135,6 +135,19 @@ struct Writer {
     }
 };
 
+// The lot on which the edit holds what a stored receipt of the line's packaging and warehouse
+// gives up: that of its first copy line by purchase price, where the booking finds it. The
+// copy line found in the active order is current again afterwards.
+double held_lot_price(db::WorkArea& t, const Line& l) {
+    const uint32_t at = t.recno();
+    const int order = t.order_number();
+    t.set_order(kTymopakByPrices);
+    const double price = seek_copy(t, l) ? db::field_num(t, "cen_opak") : 0;
+    t.set_order(order);
+    t.go_to(at);
+    return price;
+}
+
 // The stored effect of one deleted line given back. Without price history its own stored
 // quantity leaves the card; with price history every copy line of its packaging and warehouse
 // (one per stored item: an issue taken from two lots has two) goes back to its own lot and
@@ -155,12 +168,21 @@ bool settle_deleted(db::WorkArea& t, const Line& d, bool oper_zak, bool netto,
     }
     const double sale = netto ? gross(d.cena_sp, vat) : d.cena_sp;
     const Writer w{{}, {}, netto, oper_zak, kntopak};
+    const double held_at = held_lot_price(t, d);
     for (; is_copy_of(t, d); t.skip(1)) {
         const uint32_t at = t.recno();
         const Line copy = read_line(t);
         const double stored = oper_zak ? copy.il_pocz : -copy.il_pocz;
         if (stored == 0) continue;
         if (!book_line(stored, 0, 0, 4)) return false;
+        // The stock engine releases a stored receipt's held quantity on the copy's own lot; the
+        // deletion held all of it on one lot.
+        if (stored > 0 && !d.kauc && platform::e_round(copy.cen_opak - held_at, 2) != 0) {
+            if (!stock::dajtrstmg0(d.code, d.mag, copy.cen_opak, false)) return false;
+            change_copy(0, stored);
+            if (!stock::dajtrstmg0(d.code, d.mag, held_at, false)) return false;
+            change_copy(0, -stored);
+        }
         // Reversed on the balance row the stored movement was posted to: the lot price of the
         // stored item.
         if (!w.post(d, copy.cen_opak, -stored, sale, copy.kauc)) return false;
@@ -270,6 +292,38 @@ class HistoryLine {
                                platform::padr(l_.code, 13), l_.mag, stock::stanmag_cena());
     }
 
+    // A stored version that brought the packaging in (s0 > 0), its items one copy line each: in
+    // the order of the copy lines they stay in their lots as far as the new quantity reaches,
+    // and the rest of each leaves its own lot and balance row. What the edit held for them
+    // stands on the lot of the first copy by purchase price, where the booking holds it, and is
+    // released there. q loses what the stored items keep.
+    bool keep_stored(double& q, double s0) {
+        const double wanted = std::min(std::max(q, 0.0), s0);
+        double keep = wanted, left = s0;
+        for (bool at = seek_copy(t_, l_); at && left > 0 && is_copy_of(t_, l_); t_.skip(1)) {
+            const Line c = read_line(t_);
+            const double x = std::min(conv(c.il_pocz), left);
+            if (x <= 0) continue;
+            left -= x;
+            const double m = std::min(x, keep);
+            keep -= m;
+            if (m > 0 && !w_.item(l_, m, c.cen_opak, c.kauc)) return false;
+            if (m < x) {
+                if (!lot(c.cen_opak, false)) return false;
+                change_copy(m - x);
+                if (!w_.post(l_, c.cen_opak, m - x, sale_, c.kauc)) return false;
+            }
+        }
+        q -= wanted - keep;
+        const double held = s0 - wanted;
+        if (held <= 0 || l_.kauc) return true;
+        // Without a copy line nothing could be held on a lot.
+        if (!seek_copy(t_, l_)) return true;
+        if (!lot(held_lot_price(t_, l_), false)) return false;
+        change_copy(0, -held);
+        return true;
+    }
+
     bool receipt(double q, double s0) {
         if (s0 < 0) {
             // Everything the stored version took out goes back to its lots, last copy first.
@@ -279,18 +333,8 @@ class HistoryLine {
                 change_copy(-conv(c.ilosc));
                 if (!w_.post(l_, c.cen_opak, -conv(c.ilosc), sale_, c.kauc)) return false;
             }
-        } else if (s0 > 0 && seek_copy(t_, l_)) {
-            // The stored receipt stays in its lot as far as the new quantity reaches.
-            const Line c = read_line(t_);
-            const double m = std::min(std::fabs(c.il_pocz), q);
-            if (!w_.item(l_, m, c.cen_opak, c.kauc)) return false;
-            if (q < std::fabs(c.il_pocz)) {
-                if (!lot(c.cen_opak, false)) return false;
-                const double d = q - conv(c.il_pocz);
-                change_copy(d, d);
-                if (!w_.post(l_, c.cen_opak, d, sale_, c.kauc)) return false;
-            }
-            q -= m;
+        } else if (s0 > 0 && !keep_stored(q, s0)) {
+            return false;
         }
         if (q > 0 && !l_.kauc && !take_back(q)) return false;
         if (q > 0) {
@@ -345,21 +389,23 @@ class HistoryLine {
                                   "Brak starego zapisu w bazie tymczasowwej opakowan` !");
                 return false;
             }
-            const Line c = read_line(t_);
-            if (!lot(c.cen_opak, false)) return false;
-            change_copy(-conv(c.il_pocz), -conv(c.il_pocz));
-            if (!w_.post(l_, c.cen_opak, -conv(c.il_pocz), sale_, c.kauc)) return false;
+            if (!keep_stored(q, s0)) return false;
         } else if (s0 < 0) {
-            // The stored issue stays taken from its lots as far as the new one reaches.
-            for (bool at = seek_copy(t_, l_); at && q < 0 && is_copy_of(t_, l_); t_.skip(1)) {
+            // The stored issue stays taken from its lots as far as the new one reaches; every
+            // other crate it took goes back to its own lot, those of copies the new quantity
+            // does not reach included.
+            double left = -s0;
+            for (bool at = seek_copy(t_, l_); at && left > 0 && is_copy_of(t_, l_); t_.skip(1)) {
                 const Line c = read_line(t_);
-                const double m = std::min(std::fabs(c.ilosc), std::fabs(q));
-                if (!w_.item(l_, -m, c.cen_opak, c.kauc)) return false;
-                if (std::fabs(q) < std::fabs(c.ilosc)) {
+                const double x = std::min(-conv(c.ilosc), left);
+                if (x <= 0) continue;
+                left -= x;
+                const double m = std::min(x, std::fabs(q));
+                if (m > 0 && !w_.item(l_, -m, c.cen_opak, c.kauc)) return false;
+                if (m < x) {
                     if (!lot(c.cen_opak, true)) return false;
-                    const double d = q - conv(c.ilosc);
-                    change_copy(d);
-                    if (!w_.post(l_, c.cen_opak, d, sale_, c.kauc)) return false;
+                    change_copy(x - m);
+                    if (!w_.post(l_, c.cen_opak, x - m, sale_, c.kauc)) return false;
                 }
                 q += m;
             }
@@ -406,7 +452,9 @@ class HistoryLine {
     }
 
     bool emptied(double s0) {
-        if (s0 != 0 && seek_copy(t_, l_)) {
+        double none = 0;
+        if (s0 > 0 && !keep_stored(none, s0)) return false;
+        if (s0 < 0 && seek_copy(t_, l_)) {
             for (; s0 != 0 && is_copy_of(t_, l_); t_.skip(1)) {
                 const Line c = read_line(t_);
                 if (!((oper_zak_ && c.il_pocz != 0) || c.ilosc != 0)) continue;

@@ -70,12 +70,20 @@ bool szuk_towar() {
     {
         db::KeepArea keep(&m);
         db::areas().select_area(m.number());
-        auto seek = [&](int order, const char* field) {
+        // An item is sought by its value fitted to the card's field: the description is wider
+        // than a goods name, so as stored it would never meet the warehouse that follows the
+        // name in the key. A key the item leaves empty, or longer than the card's field, is not
+        // sought: blanks would find the first card whose barcode or name is blank too.
+        auto seek = [&](int order, const char* field, const char* card_field) {
+            const std::string value = rtrim(db::field_text(p, field));
+            const int width = db::field_width(m, card_field);
+            if (alltrim(value).empty() || static_cast<int>(value.size()) > width) return false;
             m.set_order(order);
-            return m.seek(Value(text::_pl(branch + db::field_text(p, field))));
+            return m.seek(Value(text::_pl(branch + padr(value, width))));
         };
-        bool found = seek(stock::kOrderGoodsWh, "material") || seek(kOrderBarcode, "ean") ||
-                     seek(kOrderName, "desc");
+        bool found = seek(stock::kOrderGoodsWh, "material", "material") ||
+                     seek(kOrderBarcode, "ean", "kodpaskowy") ||
+                     seek(kOrderName, "desc", "nazwa_mat");
         if (!found) {
             goods::ViewMaterArgs a;
             a.wybr_m = db::field_text(p, "material");

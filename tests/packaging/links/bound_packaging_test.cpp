@@ -156,6 +156,29 @@ TEST_F(Pack12BoundPackaging, CratesFollowTheBottlesUnderTheWholeCrateRule) {
     }
 }
 
+// A raise the crates' stock cannot follow is refused, and the crates the line brought before go
+// back with it: 48 bottles at 2 a crate hold 24 of the 40 crates; 100 bottles would need 50.
+// The line keeps its 48 bottles, holds no crate any more and is no longer bound to the link.
+TEST_F(Pack12BoundPackaging, ARaiseTheCratesCannotFollowGivesBackWhatTheLineBrought) {
+    set("sp_kontrol", Value(true));
+    set("sp_uj_stan", Value(false));
+    link(2, 0);
+    const uint32_t l = line("PIWO", 0, 3);
+    ASSERT_TRUE(confirm(l, 48)) << shot.text;
+    ASSERT_DOUBLE_EQ(crates(), 24);
+    ASSERT_DOUBLE_EQ(stock(crate, "zdjety"), 24);
+    // The question offering the largest quantity, then the update's window.
+    EXPECT_FALSE(confirm(l, 100, 2)) << shot.text;
+    EXPECT_NE(shot.text.find("Ilość zaktualizowana wcześniej została oddana."), std::string::npos)
+        << shot.text;
+    EXPECT_DOUBLE_EQ(line_num(l, "ilosc"), 48);
+    EXPECT_DOUBLE_EQ(crates(), 0);
+    EXPECT_DOUBLE_EQ(stock(crate, "zdjety"), 0);
+    EXPECT_DOUBLE_EQ(line_num(l, "il_opak_zw"), 0);
+    EXPECT_EQ(platform::alltrim(line_text(l, "nr_pow")), "N");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 // The crates bound to a goods line may be edited only where the operator allows it: the
 // refusal names the setting, and with it on the crate line takes more crates than the goods
 // brought (a customer's extra empty crates), the crate's stock holding them.
@@ -256,6 +279,25 @@ TEST_F(Pack12BoundPackaging, AssignmentShownCancelledAndRestoredFromAStoredItem)
     packaging::op_zap_przyw();
     EXPECT_EQ(line_text(copy, "nr_pow"), "  1");
     EXPECT_DOUBLE_EQ(line_num(copy, "il_opak_zw"), 2.5);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// Under the rule that completes crates, 30 bottles at 12 a crate brought 3 crates onto the
+// document, not 2.5: the stored item comes back with the share of 3, so that deleting or
+// lowering it later gives back every crate it brought.
+TEST_F(Pack12BoundPackaging, AStoredItemWithCompletedCratesComesBackWithTheCratesItBrought) {
+    card("PIWO2", "S", 500);
+    link(12, 2, "  1", "PIWO2");
+    const uint32_t item = add("pozycje", {{"material", Value("PIWO2")},
+                                          {"magazyn", Value(1)},
+                                          {"cena", Value(5.0)},
+                                          {"ilosc", Value(30)},
+                                          {"nr_pow", Value("  1")}});
+    area("pozycje").go_to(item);
+    const uint32_t copy = line("PIWO2", 30, 3);
+    packaging::op_zap_przyw();
+    EXPECT_EQ(line_text(copy, "nr_pow"), "  1");
+    EXPECT_DOUBLE_EQ(line_num(copy, "il_opak_zw"), 3);
     EXPECT_EQ(keys().pending(), 0u);
 }
 

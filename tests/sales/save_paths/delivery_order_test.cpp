@@ -206,6 +206,29 @@ TEST_F(DeliveryOrderLines, GrossDocumentLineValuedOnTheNetListPrice) {
     EXPECT_NEAR(db::field_num(t, "bonifik_p"), 3.03, 1e-9);
 }
 
+// An item that names its goods by its description only (no goods code, no barcode): the goods
+// of that name is taken, not the first card that has no barcode either.
+TEST_F(DeliveryOrderLines, AnItemWithoutBarcodeIsNotTakenForACardWithoutOne) {
+    card("Q", 1, 0, 50, {{"cena1", Value(1.0)}, {"nazwa_mat", Value("Inny towar")}});
+    card("R", 1, 0, 50, {{"cena1", Value(3.0)}, {"nazwa_mat", Value("Woda mineralna")}});
+    db::WorkArea& p = area("delpoz");
+    p.go_top();
+    edit("delpoz", p.recno(), {{"ean", Value("")}, {"desc", Value("Woda mineralna")}});
+    add("kontrahe", {{"przeds", Value(platform::suite::przeds())},
+                     {"kontrahent", Value("     1")},
+                     {"skrot", Value("KLIENT")},
+                     {"grupa", Value("1")}});
+    area("kontrahe").set_order(1);
+    begin();
+    area("delnagl").go_top();
+    ASSERT_TRUE(orders::wpisz_zlecenie());
+    db::WorkArea& t = area("tymczas");
+    ASSERT_EQ(t.table().record_count(), 1u) << platform::term::screen_text();
+    t.go_top();
+    EXPECT_EQ(platform::alltrim(db::field_text(t, "material")), "R");
+    EXPECT_DOUBLE_EQ(db::field_num(t, "cena_sp"), 3.0);
+}
+
 }  // namespace
 
 namespace {
