@@ -382,10 +382,13 @@ bool _drukow_(const std::string& odn, const Value& rodz_wydr) {
             const double price =
                 _daj_cenke(memvar::value("sp_zn_ceny"), memvar::value("sp_rodz_ce"), Value(1),
                            db::field_value(n, "data_dok"));
-            for (; seek && !p.eof() && db::field_text(p, "odnosnik") == odn &&
-                   db::field_text(p, "material") == material &&
-                   e_round(db::field_num(p, "cena"), 2) == e_round(cena, 2) &&
-                   db::field_num(p, "magazyn") == magazyn;
+            for (;
+                 seek && !p.eof() &&
+                 db::field_text(p, "przeds") + db::field_text(p, "zaklad") == suite::branch_key() &&
+                 db::field_text(p, "odnosnik") == odn &&
+                 db::field_text(p, "material") == material &&
+                 e_round(db::field_num(p, "cena"), 2) == e_round(cena, 2) &&
+                 db::field_num(p, "magazyn") == magazyn;
                  p.skip(1)) {
                 if (val(db::field_text(p, "nr_poz")) != 0)
                     counted += db::field_num(p, "ilosc");

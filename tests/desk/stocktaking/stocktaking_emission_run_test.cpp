@@ -198,6 +198,28 @@ TEST_F(StocktakingEmissionRun, GoodsWithoutACardInTheWarehouseHaveNoBookPosition
     EXPECT_FALSE(emitted());
 }
 
+// Another branch's document that has this stocktaking's reference (references are counted
+// per branch) and holds B at 5.00 in warehouse 1, the last goods of this one: the statement by
+// stock records counts B at 3, this branch's count only.
+TEST_F(StocktakingEmissionRun, TheStatementByStockRecordsCountsThisBranchsItemsOnly) {
+    ASSERT_TRUE(save_count({{"A", 5, 2.0}, {"A", 6, 3.0}, {"B", 3, 5.0}}));
+    add("pozycje", {{"przeds", Value("0001")},
+                    {"zaklad", Value("2")},
+                    {"odnosnik", Value(stocktaking_ref())},
+                    {"nr_poz", Value("    1")},
+                    {"nr_poz_gl", Value("    1")},
+                    {"material", Value("B")},
+                    {"magazyn", Value(1)},
+                    {"cena", Value(5.0)},
+                    {"ilosc", Value(100.0)}});
+    print_only(true);
+    std::vector<std::vector<std::string>> rows;
+    statement("roznice.txt", rows);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[3], (std::vector<std::string>{"1", "B", "5.00", q(3), "15.00", q(5), "25.00",
+                                                 q(-2), "-10.00"}));
+}
+
 // At every page length around the table's end the totals box stays whole on one page, under the
 // table: its top rule, the line of totals and its bottom rule one after another, with no page
 // title between them. Both statements, three counted lines.
