@@ -157,6 +157,27 @@ TEST_F(StocktakingEmissionRun, WithoutPriceHistoryTheZeroingQuestionsSpeakOfStoc
     EXPECT_TRUE(differences().empty());
 }
 
+// Esc in the choice of the warehouses to zero gives the update up: nothing is zeroed, in no
+// warehouse, and the stocktaking stays not emitted (B, not counted, keeps its 5).
+TEST_F(StocktakingEmissionRun, LeavingTheWarehouseChoiceOfTheZeroingGivesTheUpdateUp) {
+    namespace k = platform::term;
+    ASSERT_TRUE(save_count({{"A", 5, 2.0}}));
+    keys().key(k::K_ENTER).key(k::K_ENTER).key(k::K_ENTER).key(k::K_ENTER);
+    keys().keys({k::K_DOWN, k::K_DOWN, k::K_ENTER});
+    keys().type("roznice.txt").key(k::K_ENTER);
+    keys().key('T');                        // update the stock
+    keys().key(k::K_LEFT).key(k::K_ENTER);  // zero the goods not included: "Tak"
+    keys().key(k::K_ESC);                   // the warehouses: left
+    std::filesystem::remove(dir + "/roznice.txt");
+    stock::druk_inw(Value());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_FALSE(emitted());
+    EXPECT_TRUE(differences().empty());
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{4, 6}));
+    EXPECT_EQ(lot_quantities("B"), (std::vector<double>{5}));
+    EXPECT_FALSE(journal_left());
+}
+
 // After the emission the statement by stock records shows each lot's quantity before it: the
 // lot's quantity less the document's recorded change. A service's lot is no stock position.
 TEST_F(StocktakingEmissionRun, AfterTheEmissionTheStatementByStockRecordsShowsTheBookBefore) {
