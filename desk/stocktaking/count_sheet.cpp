@@ -4,6 +4,8 @@
 // header before "~~", the footer after it up to "~@"). It only reads.
 #include <vector>
 
+#include "desk/stocktaking/stocktaking.h"
+#include "desk/stocktaking/stocktaking_internal.h"
 #include "documents/documents.h"
 #include "platform/core/dates.h"
 #include "platform/core/fitting.h"
@@ -24,8 +26,6 @@
 #include "platform/toolkit/table_messages.h"
 #include "stock/records/fields.h"
 #include "stock/stock.h"
-#include "desk/stocktaking/stocktaking.h"
-#include "desk/stocktaking/stocktaking_internal.h"
 
 using namespace platform;
 
@@ -35,7 +35,9 @@ namespace inw = stocktaking_detail;
 
 namespace {
 
-std::string zn(const char* name) { return memvar::text(name); }
+std::string zn(const char* name) {
+    return memvar::text(name);
+}
 
 std::string repeat(const std::string& s, int n) {
     std::string out;
@@ -44,7 +46,9 @@ std::string repeat(const std::string& s, int n) {
 }
 
 // A formatted number fitted to its column: its leading blanks give way first.
-std::string fit(const std::string& formatted, int width) { return rownaj(alltrim(formatted), width); }
+std::string fit(const std::string& formatted, int width) {
+    return rownaj(alltrim(formatted), width);
+}
 
 // The column widths, pictures and fixed rows of the sheet.
 struct Sheet {
@@ -72,9 +76,8 @@ Sheet layout() {
                               : kind == "3" ? "Cena sp.3"
                               : kind == "4" ? "Fakt.c.sp"
                                             : "Cena zakupu";
-    const std::vector<std::string> captions = {"Lp.",          "Magazyn", "Skro`t towaru",
-                                               "Nazwa towaru", "Jm.",     price,
-                                               "Ilos`c`",      "Wartos`c`"};
+    const std::vector<std::string> captions = {"Lp.", "Magazyn", "Skro`t towaru", "Nazwa towaru",
+                                               "Jm.", price,     "Ilos`c`",       "Wartos`c`"};
     const std::string poz1 = zn("zn_poz1");
     s.top = zn("zn_rlg");
     s.heading = zn("zn_pocz0");
@@ -103,7 +106,8 @@ void print_text(const std::string& text) {
     size_t from = 0;
     while (from < text.size()) {
         size_t end = text.find('\n', from);
-        std::string line = text.substr(from, end == std::string::npos ? std::string::npos : end - from);
+        std::string line =
+            text.substr(from, end == std::string::npos ? std::string::npos : end - from);
         if (end != std::string::npos && !line.empty() && line.back() == '\r') line.pop_back();
         std::string out;
         for (char c : line) out += c == '\t' ? std::string(8, ' ') : std::string(1, c);
@@ -196,6 +200,8 @@ void dr_spis(const std::string& odn) {
     // The totals box.
     const std::string bar = memvar::log("p_graf") ? std::string(1, '\xB3') : "|";
     const int inner = static_cast<int>(l.top.size()) - 2;
+    // Whole on one page: a page without room for its four lines ends first.
+    if (!tk::dev_lines_fit(4)) tk::dev_eject();
     tk::dev_linia(Value(" "));
     tk::dev_linia(Value(zn("zn_rlg") + repeat(zn("zn_poz1"), inner) + zn("zn_rpg")));
     tk::dev_linia(Value(bar + " RAZEM:" + std::string(l.waski ? 87 : 102, ' ') +
@@ -215,7 +221,8 @@ void druk_s() {
     } else {
         header = text.substr(0, mark);
         const size_t end = text.find("~@", mark + 2);
-        footer = text.substr(mark + 2, end == std::string::npos ? std::string::npos : end - mark - 2);
+        footer =
+            text.substr(mark + 2, end == std::string::npos ? std::string::npos : end - mark - 2);
     }
     print_text(header);
     dr_spis(db::field_text(inw::table("naglowek"), "odnosnik"));
@@ -250,8 +257,7 @@ void spis_n() {
     db::WorkArea& n = inw::table("naglowek");
     db::KeepArea keep(&n, db::KeepArea::kRecord);
     const int chosen = jaka_inw(kind, false, 2);
-    if (chosen == -1)
-        tk::kom3(Value("Brak inwentaryzacji wg dokumentu: " + kind + " !"), 0, 0, 3);
+    if (chosen == -1) tk::kom3(Value("Brak inwentaryzacji wg dokumentu: " + kind + " !"), 0, 0, 3);
     if (chosen != 1) return;
     const uint32_t header = n.recno();
     if (_rodz_cen() == "-1") return;

@@ -4,6 +4,7 @@
 // boxed table of the columns chosen in sp_roz_inw and a totals box.
 #include <array>
 
+#include "desk/stocktaking/stocktaking_internal.h"
 #include "documents/kinds_choice.h"
 #include "platform/core/dates.h"
 #include "platform/core/fitting.h"
@@ -18,10 +19,9 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/print_dev.h"
 #include "platform/toolkit/progress.h"
-#include "stock/records/fields.h"
 #include "stock/journal/journal.h"
+#include "stock/records/fields.h"
 #include "stock/stock.h"
-#include "desk/stocktaking/stocktaking_internal.h"
 #include "stock/stocktaking_columns.h"
 
 using namespace platform;
@@ -32,11 +32,15 @@ namespace inw = stocktaking_detail;
 
 namespace {
 
-std::string zn(const char* name) { return memvar::text(name); }
+std::string zn(const char* name) {
+    return memvar::text(name);
+}
 
 // A formatted number fitted to its column: its leading blanks give way first, so a picture
 // wider than the column keeps the number's digits.
-std::string fit(const std::string& formatted, int width) { return rownaj(alltrim(formatted), width); }
+std::string fit(const std::string& formatted, int width) {
+    return rownaj(alltrim(formatted), width);
+}
 
 std::string repeat(const std::string& s, int n) {
     std::string out;
@@ -79,8 +83,8 @@ bool daj_linie(const std::vector<int>& kol, std::string& top, std::string& headi
                               : kind == "4" ? "Fakt.c.sp"
                                             : "Cena zakupu";
     const std::array<std::string, 12> captions = {
-        "Magazyn",  "Skro`t towaru", "Nazwa towaru",   "Kod kreskowy",  "PLU",
-        price,      "Ilos`c`",       "Wartos`c`",      "Ilos`c`/stan",  "Wartos`c`/stan",
+        "Magazyn",       "Skro`t towaru",  "Nazwa towaru", "Kod kreskowy", "PLU",
+        price,           "Ilos`c`",        "Wartos`c`",    "Ilos`c`/stan", "Wartos`c`/stan",
         "Ro`x`nica il.", "Ro`x`nica wart."};
     top = zn("zn_rlg");
     heading = zn("zn_pocz0") + e;
@@ -103,11 +107,15 @@ bool daj_linie(const std::vector<int>& kol, std::string& top, std::string& headi
 }
 
 // DR_PODSUM: the totals box of columns 7 to 12.
-bool dr_podsum(const std::vector<int>& kol, const std::string& linia_pocz, const std::string& pict_il,
-               const std::string& pict_w, const std::array<double, 6>& sums) {
-    tk::dev_linia(Value(" "));
+bool dr_podsum(const std::vector<int>& kol, const std::string& linia_pocz,
+               const std::string& pict_il, const std::string& pict_w,
+               const std::array<double, 6>& sums) {
     bool any = false;
     for (size_t i = 6; i < 12 && i < kol.size(); ++i) any = any || kol[i] > 0;
+    // The box (the empty line, its top, the totals, its bottom) stays whole: a page without
+    // room for it ends first, and the box opens the next page under its title.
+    if (any && !tk::dev_lines_fit(4)) tk::dev_eject();
+    tk::dev_linia(Value(" "));
     if (!any) return false;
     const bool waski = memvar::log("sp_waski");
     const int s = waski ? 1 : 3, t = waski ? 1 : 2;
@@ -125,7 +133,8 @@ bool dr_podsum(const std::vector<int>& kol, const std::string& linia_pocz, const
     else
         line += std::string(static_cast<size_t>(std::max(0, p - t)), ' ');
     const int dec = static_cast<int>(memvar::num("sp_ilosc"));
-    const std::string pq = dec >= 1 ? pict_il + "." + std::string(static_cast<size_t>(dec), '9') : pict_il;
+    const std::string pq =
+        dec >= 1 ? pict_il + "." + std::string(static_cast<size_t>(dec), '9') : pict_il;
     for (size_t i = 6; i < 12 && i < kol.size(); ++i) {
         if (kol[i] <= 0) continue;
         const bool quantity = i % 2 == 0;
@@ -172,7 +181,9 @@ void table_head(const Layout& l) {
     tk::dev_linia(Value(l.separator));
 }
 
-bool page_full() { return memvar::num("dev_ll") + 4 > memvar::num("p_licz_wie"); }
+bool page_full() {
+    return memvar::num("dev_ll") + 4 > memvar::num("p_licz_wie");
+}
 
 // One printed line of the values of the twelve columns (texts of the goods columns, numbers).
 struct Cells {
@@ -298,9 +309,8 @@ bool _druk_new(const Value& rodz_wydr) {
         }
         Cells c;
         goods_cells(l, c, magazyn, material, s);
-        const double price =
-            _daj_cenke(memvar::value("sp_zn_ceny"), memvar::value("sp_rodz_ce"), Value(2),
-                       db::field_value(n, "data_dok"));
+        const double price = _daj_cenke(memvar::value("sp_zn_ceny"), memvar::value("sp_rodz_ce"),
+                                        Value(2), db::field_value(n, "data_dok"));
         number_cells(l, c, tot, price, counted, has_book, book);
         tk::dev_linia(Value(data_line(l, c)));
         t.skip(1);
@@ -332,8 +342,9 @@ bool _drukow_(const std::string& odn, const Value& rodz_wydr) {
     db::KeepArea keep_s(&s, db::KeepArea::kOrderRecord);
     db::KeepArea keep_p(&p, db::KeepArea::kOrderRecord);
     const std::string date = dtoc(db::field_value(n, "data_dok").date());
-    titles(text::_p("ZESTAWIENIE RO`X`NIC INWENTARYZACYJNYCH (wg stano`w magazynowych) NA DZIEN` - " +
-                    date + " str.  "));
+    titles(
+        text::_p("ZESTAWIENIE RO`X`NIC INWENTARYZACYJNYCH (wg stano`w magazynowych) NA DZIEN` - " +
+                 date + " str.  "));
     table_head(l);
     s.set_order(kOrderGoodsWh);
     p.set_order(2);
@@ -349,7 +360,8 @@ bool _drukow_(const std::string& odn, const Value& rodz_wydr) {
             break;
         const int magazyn = static_cast<int>(db::field_num(s, "magazyn"));
         if (db::field_text(s, "grupa") == "u" ||
-            !(all.empty() || all == "wszystkie" || magi.find(str(magazyn, 3)) != std::string::npos)) {
+            !(all.empty() || all == "wszystkie" ||
+              magi.find(str(magazyn, 3)) != std::string::npos)) {
             tk::goprogres(++done, total);
             continue;
         }
@@ -370,10 +382,13 @@ bool _drukow_(const std::string& odn, const Value& rodz_wydr) {
             const double price =
                 _daj_cenke(memvar::value("sp_zn_ceny"), memvar::value("sp_rodz_ce"), Value(1),
                            db::field_value(n, "data_dok"));
-            for (; seek && !p.eof() && db::field_text(p, "odnosnik") == odn &&
-                   db::field_text(p, "material") == material &&
-                   e_round(db::field_num(p, "cena"), 2) == e_round(cena, 2) &&
-                   db::field_num(p, "magazyn") == magazyn;
+            for (;
+                 seek && !p.eof() &&
+                 db::field_text(p, "przeds") + db::field_text(p, "zaklad") == suite::branch_key() &&
+                 db::field_text(p, "odnosnik") == odn &&
+                 db::field_text(p, "material") == material &&
+                 e_round(db::field_num(p, "cena"), 2) == e_round(cena, 2) &&
+                 db::field_num(p, "magazyn") == magazyn;
                  p.skip(1)) {
                 if (val(db::field_text(p, "nr_poz")) != 0)
                     counted += db::field_num(p, "ilosc");

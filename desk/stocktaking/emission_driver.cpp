@@ -1,6 +1,7 @@
 // The menu routine that closes a stocktaking: the statement of its differences printed (by
 // document or by stock records), then, for a stocktaking not emitted yet, the stock set to the
 // counted quantities under the stocktaking's locks, and the transfer to finance-accounting.
+#include "desk/stocktaking/stocktaking_internal.h"
 #include "documents/documents.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
@@ -23,7 +24,6 @@
 #include "sales/sales.h"
 #include "stock/journal/journal.h"
 #include "stock/stock.h"
-#include "desk/stocktaking/stocktaking_internal.h"
 
 using namespace platform;
 
@@ -117,9 +117,9 @@ void druk_inw(const Value& rodz_wydr) {
     }
     db::WorkArea& n = inw::table("naglowek");
     const uint32_t header = n.recno();
-    const int czyem_inna =
-        tk::_alert(Value("Zestawienie ro`x`nic drukowac` wedl`ug:"),
-                   Value::array({Value("Dokumentu"), Value("Stano`w magazynowych")}), 1, Value(true));
+    const int czyem_inna = tk::_alert(
+        Value("Zestawienie ro`x`nic drukowac` wedl`ug:"),
+        Value::array({Value("Dokumentu"), Value("Stano`w magazynowych")}), 1, Value(true));
     if (_rodz_cen() == "-1") return;
     auto czy_nic = [&] {
         n.go_to(header);
@@ -130,10 +130,10 @@ void druk_inw(const Value& rodz_wydr) {
     if (czyem_inna == 1 && !print_only) {
         if (czy_nic()) blokada_ok = blokuj_inwent(locks);
         if (!blokada_ok && czy_nic() &&
-            !tk::decyzja(false, Value("Czy mimo to sporza`dzic` wydruk ro`x`nic inwentaryzacyjnych ?"),
-                         0, 0,
-                         Value::array({Value("Brak blokady baz uniemox`liwi aktualizacje`"),
-                                       Value("stano`w magazynowych !")})))
+            !tk::decyzja(
+                false, Value("Czy mimo to sporza`dzic` wydruk ro`x`nic inwentaryzacyjnych ?"), 0, 0,
+                Value::array({Value("Brak blokady baz uniemox`liwi aktualizacje`"),
+                              Value("stano`w magazynowych !")})))
             return;
     }
     // The printout.
@@ -165,7 +165,8 @@ void druk_inw(const Value& rodz_wydr) {
     // The stock update.
     if (!print_only && czy_nic() && (czyem_inna != 1 || (blokada_ok && jest_baza_roznic)) &&
         memvar::num("urzadzenie") != 0 &&
-        tk::decyzja(false, Value("Czy aktualizowac` stany magazynowe na podstawie spisu z natury ?"))) {
+        tk::decyzja(false,
+                    Value("Czy aktualizowac` stany magazynowe na podstawie spisu z natury ?"))) {
         const bool ceny = memvar::log("sp_ceny");
         int czy_zerowac = 2;
         std::string magi;
@@ -178,8 +179,11 @@ void druk_inw(const Value& rodz_wydr) {
             if (czy_zerowac == 1) {
                 Value okienko =
                     tk::kom5(Value("Wybierz magazyny, w kto`rych zerujesz stany"), 5, 0);
-                magi = suite::wyb_mag_oznacz();
+                bool given_up = false;
+                magi = suite::wyb_mag_oznacz(&given_up);
                 tk::zwin(okienko);
+                // Leaving the choice gives up the update: it would zero every warehouse.
+                if (given_up) czy_zerowac = 0;
             }
         }
         int zerow_ujete = 0;

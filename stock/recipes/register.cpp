@@ -4,6 +4,7 @@
 // type (WYBOR_TYPU, ZMIEN_TYP), the product's remark (EDYTUJ_UWAGI), the possible production
 // quantity and the deletion of a recipe. Every change of a product card takes its semaphore,
 // then its record lock, and gives both back on every exit.
+#include <algorithm>
 #include <cmath>
 
 #include "goods/goods.h"
@@ -136,10 +137,9 @@ bool wybor_typu(Value& rodz_rec, const Value& czy_nowa_rec, const Value& rec_prz
                                "SPACE-Zmiana,Ctrl_W/Enter-Wybo`r,Esc-Rezygnacja");
         // What the goods list left in the type-ahead does not answer the choice.
         term::clear_keyboard();
-        const Value texts = Value::array({Value("W trakcie przyj. wewn. "),
-                                          Value("W trakcie sprzedax`y    "),
-                                          Value("W trakcie wydania wewn."),
-                                          Value("Rezygnacja             ")});
+        const Value texts =
+            Value::array({Value("W trakcie przyj. wewn. "), Value("W trakcie sprzedax`y    "),
+                          Value("W trakcie wydania wewn."), Value("Rezygnacja             ")});
         const bool pass = tk::pikedycja(true);
         int opcja = 1;
         for (;;) {
@@ -569,6 +569,34 @@ bool skladnik(bool pokaz) {
     return true;
 }
 
+namespace {
+
+// The greatest recipe number the branch's shared tables hold now: on a goods card (a recipe
+// another station made, its lines still to come) or on a recipe line. The register's work
+// table knows only the recipes of its opening.
+long highest_recipe_number(db::WorkArea& s, db::WorkArea& skl) {
+    long high = 0;
+    const std::string branch = platform::suite::branch_key();
+    {
+        db::KeepArea keep(&s, db::KeepArea::kOrderRecord);
+        s.set_order(4);
+        for (s.seek(Value(_pl(branch + "11")));
+             !s.eof() && db::field_text(s, "przeds") + db::field_text(s, "zaklad") == branch &&
+             db::field_text(s, "filt") == "11";
+             s.skip(1))
+            high = std::max(high, static_cast<long>(platform::val(db::field_text(s, "skladniki"))));
+    }
+    db::KeepArea keep(&skl, db::KeepArea::kOrderRecord);
+    skl.set_order(1);
+    for (skl.seek(Value(branch));
+         !skl.eof() && db::field_text(skl, "przeds") + db::field_text(skl, "zaklad") == branch;
+         skl.skip(1))
+        high = std::max(high, static_cast<long>(platform::val(db::field_text(skl, "skladniki"))));
+    return high;
+}
+
+}  // namespace
+
 bool dodac(const Value& skladniki, const Value& rodz_rec_in) {
     db::WorkArea& b = table("baza");
     db::WorkArea& s = table("stan_mag");
@@ -595,7 +623,8 @@ bool dodac(const Value& skladniki, const Value& rodz_rec_in) {
         b.set_order(2);
         b.go_bottom();
         const long last =
-            b.eof() ? 0 : static_cast<long>(platform::val(db::field_text(b, "skladniki")));
+            std::max(b.eof() ? 0 : static_cast<long>(platform::val(db::field_text(b, "skladniki"))),
+                     highest_recipe_number(s, skl));
         number = platform::padl(std::to_string(last + 1), db::field_width(skl, "skladniki"));
         b.set_order(1);
         b.go_to(at);

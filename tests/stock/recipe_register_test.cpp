@@ -248,8 +248,8 @@ TEST_F(RecipeRegister, AnEmptyRegisterAsksAgainAfterADefinitionThatDidNotComeAbo
             ++asked;
     };
     keys().pause().action(look).key('T');  // define
-    keys().key(K_ESC);                      // nothing picked in the goods list
-    keys().action(look).key('N');           // asked again: no
+    keys().key(K_ESC);                     // nothing picked in the goods list
+    keys().action(look).key('N');          // asked again: no
     stock::recepta();
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_EQ(asked, 2);
@@ -283,6 +283,34 @@ TEST_F(RecipeRegister, TheFirstRecipeShowsAtOnce) {
     s.go_to(a_);
     EXPECT_EQ(db::field_text(s, "skladniki"), number(1));
     EXPECT_EQ(db::field_num(s, "typ_rec"), 1);
+}
+
+// A recipe number is never one already in use: while this station's register was open
+// (its work table knowing the numbers 1 to 3), another station gave C the recipe 4 with a
+// line and D the recipe 5 still without lines. The new recipe of A in warehouse 2 takes 6,
+// so that neither C's line nor lines entered later for D become A's components.
+TEST_F(RecipeRegister, ANewRecipeTakesANumberNoOtherStationUses) {
+    using namespace platform::term;
+    const uint32_t d = card("D", 1, 0, 0);
+    ASSERT_TRUE(stock::przep_rec());
+    change(c_, {{"skladniki", Value(number(4))}, {"typ_rec", Value(1)}});
+    line(4, "S", 1, 1);
+    change(d, {{"skladniki", Value(number(5))}, {"typ_rec", Value(1)}});
+    on("A", a_);
+    db::areas().select_area(area("baza").number());
+    keys().key(K_DOWN);   // A in warehouse 2, under A in warehouse 1 in the goods list
+    keys().key(K_ENTER);  // picked
+    keys().key(K_ENTER);  // realised during an internal receipt
+    keys().key('N');      // no component now
+    ASSERT_TRUE(stock::dodac());
+    EXPECT_EQ(keys().pending(), 0u);
+    db::WorkArea& s = area("stan_mag");
+    s.go_to(a2_);
+    EXPECT_EQ(db::field_text(s, "skladniki"), number(6));
+    s.go_to(c_);
+    EXPECT_EQ(db::field_text(s, "skladniki"), number(4));
+    EXPECT_EQ(stock::ile_skladnikow(Value(number(4))), 1);
+    EXPECT_EQ(stock::ile_skladnikow(Value(number(6))), 0);
 }
 
 TEST_F(RecipeRegister, DeletingARecipesLinesLeavesTheOthers) {

@@ -183,7 +183,8 @@ int wyb_mag(std::string_view mode) {
     return k == 0 ? -1 : (*list)[static_cast<size_t>(k - 1)].number;
 }
 
-std::string wyb_mag_oznacz() {
+std::string wyb_mag_oznacz(bool* given_up) {
+    if (given_up) *given_up = false;
     const auto list = branch_warehouses();
     if (!list) {
         tk::kom3(Value("Nie mox`na otworzyc` sl`ownika magazyno`w !"), 0, 0, 3);
@@ -195,6 +196,7 @@ std::string wyb_mag_oznacz() {
     tk::MenuOptions o;
     o.title = "Magazyny";
     const auto marked = tk::mark_menu(rows, o);
+    if (given_up) *given_up = !marked;
     std::string out;
     if (marked)
         for (size_t i = 0; i < list->size(); ++i)

@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "app/startup.h"
-#include "platform/text/codepage.h"
 #include "platform/term/console.h"
+#include "platform/text/codepage.h"
 #include "tests/desk/stocktaking/stocktaking_fixture.h"
 
 using namespace stocktaking_testing;
@@ -74,10 +74,10 @@ TEST_F(StocktakingEmissionRun, TheRunByDocumentAsksBothZeroingsAndSetsTheLotsToT
     namespace k = platform::term;
     ASSERT_TRUE(save_count({{"A", 5, 2.0}, {"A", 6, 3.0}, {"B", 3, 5.0}}));
     std::string first, second;
-    keys().key(k::K_ENTER);  // the stocktaking kind
-    keys().key(k::K_ENTER);  // the document
-    keys().key(k::K_ENTER);  // the statement by document
-    keys().key(k::K_ENTER);  // the purchase price
+    keys().key(k::K_ENTER);                           // the stocktaking kind
+    keys().key(k::K_ENTER);                           // the document
+    keys().key(k::K_ENTER);                           // the statement by document
+    keys().key(k::K_ENTER);                           // the purchase price
     keys().keys({k::K_DOWN, k::K_DOWN, k::K_ENTER});  // " Plik "
     keys().type("roznice.txt").key(k::K_ENTER);
     keys().key('T');  // update the stock
@@ -102,17 +102,17 @@ TEST_F(StocktakingEmissionRun, TheRunByDocumentAsksBothZeroingsAndSetsTheLotsToT
     std::vector<std::vector<std::string>> rows;
     const std::vector<std::string> lines = statement("roznice.txt", rows);
     ASSERT_GE(lines.size(), 4u);
-    EXPECT_EQ(platform::alltrim(lines[0]).rfind("ZESTAWIENIE RÓŻNIC INWENTARYZACYJNYCH NA DZIEŃ - ", 0),
-              0u)
+    EXPECT_EQ(
+        platform::alltrim(lines[0]).rfind("ZESTAWIENIE RÓŻNIC INWENTARYZACYJNYCH NA DZIEŃ - ", 0),
+        0u)
         << lines[0];
     EXPECT_EQ(lines[2], "P: FIRMA");
     EXPECT_EQ(lines[3], "Z: ZAKLAD");
     // Heading, three goods lines, the totals.
     ASSERT_EQ(rows.size(), 5u);
-    EXPECT_EQ(rows[0], (std::vector<std::string>{"Magazyn", "Skrót towaru", "Cena zakupu",
-                                                 "Ilość", "Wartość", "Ilość/stan",
-                                                 "Wartość/stan", "Różnica il.",
-                                                 "Różnica wart."}));
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"Magazyn", "Skrót towaru", "Cena zakupu", "Ilość",
+                                                 "Wartość", "Ilość/stan", "Wartość/stan",
+                                                 "Różnica il.", "Różnica wart."}));
     EXPECT_EQ(rows[1], (std::vector<std::string>{"1", "A", "2.00", q(5), "10.00", q(4), "8.00",
                                                  q(1), "2.00"}));
     EXPECT_EQ(rows[2], (std::vector<std::string>{"1", "A", "3.00", q(6), "18.00", q(6), "18.00",
@@ -157,6 +157,27 @@ TEST_F(StocktakingEmissionRun, WithoutPriceHistoryTheZeroingQuestionsSpeakOfStoc
     EXPECT_TRUE(differences().empty());
 }
 
+// Esc in the choice of the warehouses to zero gives the update up: nothing is zeroed, in no
+// warehouse, and the stocktaking stays not emitted (B, not counted, keeps its 5).
+TEST_F(StocktakingEmissionRun, LeavingTheWarehouseChoiceOfTheZeroingGivesTheUpdateUp) {
+    namespace k = platform::term;
+    ASSERT_TRUE(save_count({{"A", 5, 2.0}}));
+    keys().key(k::K_ENTER).key(k::K_ENTER).key(k::K_ENTER).key(k::K_ENTER);
+    keys().keys({k::K_DOWN, k::K_DOWN, k::K_ENTER});
+    keys().type("roznice.txt").key(k::K_ENTER);
+    keys().key('T');                        // update the stock
+    keys().key(k::K_LEFT).key(k::K_ENTER);  // zero the goods not included: "Tak"
+    keys().key(k::K_ESC);                   // the warehouses: left
+    std::filesystem::remove(dir + "/roznice.txt");
+    stock::druk_inw(Value());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_FALSE(emitted());
+    EXPECT_TRUE(differences().empty());
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{4, 6}));
+    EXPECT_EQ(lot_quantities("B"), (std::vector<double>{5}));
+    EXPECT_FALSE(journal_left());
+}
+
 // After the emission the statement by stock records shows each lot's quantity before it: the
 // lot's quantity less the document's recorded change. A service's lot is no stock position.
 TEST_F(StocktakingEmissionRun, AfterTheEmissionTheStatementByStockRecordsShowsTheBookBefore) {
@@ -190,12 +211,59 @@ TEST_F(StocktakingEmissionRun, GoodsWithoutACardInTheWarehouseHaveNoBookPosition
     std::vector<std::vector<std::string>> rows;
     statement("roznice.txt", rows);
     ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[1], (std::vector<std::string>{"3", "A", "2.00", q(1), "2.00", "-", "-", q(1),
-                                                 "2.00"}));
+    EXPECT_EQ(rows[1],
+              (std::vector<std::string>{"3", "A", "2.00", q(1), "2.00", "-", "-", q(1), "2.00"}));
     // B has its card in warehouse 1 but no lot at 9.00: no book position either.
-    EXPECT_EQ(rows[2], (std::vector<std::string>{"1", "B", "9.00", q(2), "18.00", "-", "-", q(2),
-                                                 "18.00"}));
+    EXPECT_EQ(rows[2],
+              (std::vector<std::string>{"1", "B", "9.00", q(2), "18.00", "-", "-", q(2), "18.00"}));
     EXPECT_FALSE(emitted());
+}
+
+// Another branch's document that has this stocktaking's reference (references are counted
+// per branch) and holds B at 5.00 in warehouse 1, the last goods of this one: the statement by
+// stock records counts B at 3, this branch's count only.
+TEST_F(StocktakingEmissionRun, TheStatementByStockRecordsCountsThisBranchsItemsOnly) {
+    ASSERT_TRUE(save_count({{"A", 5, 2.0}, {"A", 6, 3.0}, {"B", 3, 5.0}}));
+    add("pozycje", {{"przeds", Value("0001")},
+                    {"zaklad", Value("2")},
+                    {"odnosnik", Value(stocktaking_ref())},
+                    {"nr_poz", Value("    1")},
+                    {"nr_poz_gl", Value("    1")},
+                    {"material", Value("B")},
+                    {"magazyn", Value(1)},
+                    {"cena", Value(5.0)},
+                    {"ilosc", Value(100.0)}});
+    print_only(true);
+    std::vector<std::vector<std::string>> rows;
+    statement("roznice.txt", rows);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[3], (std::vector<std::string>{"1", "B", "5.00", q(3), "15.00", q(5), "25.00",
+                                                 q(-2), "-10.00"}));
+}
+
+// At every page length around the table's end the totals box stays whole on one page, under the
+// table: its top rule, the line of totals and its bottom rule one after another, with no page
+// title between them. Both statements, three counted lines.
+TEST_F(StocktakingEmissionRun, TheTotalsBoxIsNeverSplitByAPageEnd) {
+    ASSERT_TRUE(save_count({{"A", 5, 2.0}, {"A", 6, 3.0}, {"B", 3, 5.0}}));
+    for (const bool by_stock_records : {false, true})
+        for (int page = 12; page <= 17; ++page) {
+            SCOPED_TRACE((by_stock_records ? "by stock records, " : "by document, ") +
+                         std::to_string(page) + " lines a page");
+            set("p_licz_wie", Value(page));
+            print_only(by_stock_records);
+            std::vector<std::vector<std::string>> rows;
+            const std::vector<std::string> lines = statement("roznice.txt", rows);
+            size_t at = 0;
+            while (at < lines.size() && lines[at].find("RAZEM:") == std::string::npos) ++at;
+            ASSERT_TRUE(at > 0 && at + 1 < lines.size());
+            EXPECT_EQ(lines[at - 1].substr(0, 1), "/") << lines[at - 1];
+            EXPECT_EQ(lines[at + 1].substr(0, 1), "\\") << lines[at + 1];
+            // Counted 5 + 6 + 3 worth 10 + 18 + 15, book 4 + 6 + 5 worth 8 + 18 + 25.
+            EXPECT_NE(lines[at].find("43.00"), std::string::npos) << lines[at];
+            EXPECT_NE(lines[at].find("51.00"), std::string::npos) << lines[at];
+            EXPECT_NE(lines[at].find("-8.00"), std::string::npos) << lines[at];
+        }
 }
 
 }  // namespace

@@ -34,9 +34,9 @@ class StocktakingSheet : public StocktakingPrinting {
     // proposed (a sale kind's mode too), the file device; the file's lines.
     std::vector<std::string> print_sheet(bool sale_kind) {
         namespace k = platform::term;
-        keys().key(k::K_ENTER);  // the stocktaking kind
-        keys().key(k::K_ENTER);  // the document
-        keys().key(k::K_ENTER);  // the price kind
+        keys().key(k::K_ENTER);                 // the stocktaking kind
+        keys().key(k::K_ENTER);                 // the document
+        keys().key(k::K_ENTER);                 // the price kind
         if (sale_kind) keys().key(k::K_ENTER);  // its mode
         keys().key(k::K_DOWN);
         keys().key(k::K_DOWN);
@@ -78,7 +78,7 @@ TEST_F(StocktakingSheet, EachLayoutListsTheCountedLinesWithTheirTotalsUnderTheir
         double mode;
         size_t width;
         const char* line_a;  // the first line: A 1.5 at 2.00 (or at its card's sale price 10.00)
-        const char* totals_q, *totals_v;
+        const char *totals_q, *totals_v;
     };
     const Case cases[] = {
         {"narrow, three decimals, purchase price", true, 3, "0", 1, 124,
@@ -104,7 +104,8 @@ TEST_F(StocktakingSheet, EachLayoutListsTheCountedLinesWithTheirTotalsUnderTheir
         ASSERT_FALSE(lines.empty());
         const size_t top = find_line(lines, "/---");
         ASSERT_NE(top, std::string::npos);
-        EXPECT_LT(find_line(lines, "NAGLOWEK A"), find_line(lines, "ARKUSZ SPISU Z NATURY NA DZIE"));
+        EXPECT_LT(find_line(lines, "NAGLOWEK A"),
+                  find_line(lines, "ARKUSZ SPISU Z NATURY NA DZIE"));
         EXPECT_LT(find_line(lines, "ARKUSZ SPISU Z NATURY NA DZIE"), top);
         EXPECT_NE(find_line(lines, "15.03.2024"), std::string::npos);
         EXPECT_NE(lines[top + 1].find("Lp."), std::string::npos);
@@ -145,9 +146,31 @@ TEST_F(StocktakingSheet, EachLayoutListsTheCountedLinesWithTheirTotalsUnderTheir
     EXPECT_EQ(find_line(lines, "NAGLOWEK"), std::string::npos);
 }
 
+// At every page length around the sheet's end the totals box stays whole on one page: its top
+// rule, the line of totals and its bottom rule one after another, with no page title between.
+TEST_F(StocktakingSheet, TheTotalsBoxIsNeverSplitByAPageEnd) {
+    ASSERT_TRUE(save_count({{"A", 1.5, 2.0}, {"A", 0.01, 3.0}, {"B", 0.005, 4.0}}));
+    set("sp_waski", Value(false));
+    set("sp_ilosc", Value(3));
+    set("sp_zn_ceny", Value("0"));
+    set("sp_rodz_ce", Value(1));
+    for (int page = 12; page <= 17; ++page) {
+        SCOPED_TRACE(std::to_string(page) + " lines a page");
+        set("p_licz_wie", Value(page));
+        const std::vector<std::string> lines = print_sheet(false);
+        const size_t at = find_line(lines, "| RAZEM:");
+        ASSERT_TRUE(at != std::string::npos && at > 0 && at + 1 < lines.size());
+        EXPECT_EQ(lines[at - 1].substr(0, 1), "/") << lines[at - 1];
+        EXPECT_EQ(lines[at + 1].substr(0, 1), "\\") << lines[at + 1];
+        // 1.5 + 0.01 + 0.005 worth 3.00 + 0.03 + 0.02.
+        EXPECT_NE(lines[at].find("1.515"), std::string::npos) << lines[at];
+        EXPECT_NE(lines[at].find("3.05"), std::string::npos) << lines[at];
+    }
+}
+
 TEST_F(StocktakingSheet, AKindWithoutStocktakingsSaysSoAndPrintsNothing) {
     ScreenShot shot;
-    keys().key(platform::term::K_ENTER);  // the kind
+    keys().key(platform::term::K_ENTER);                      // the kind
     keys().action(shot.take()).key(platform::term::K_ENTER);  // the message
     std::filesystem::remove(dir + "/arkusz.txt");
     stock::spis_n();

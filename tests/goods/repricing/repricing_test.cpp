@@ -45,8 +45,8 @@ class Repricing : public BulkTest {
         const std::string path = tk::settings_path("GEN", ".PRC");
         ASSERT_FALSE(path.empty());
         for (size_t i = 0; i < lines.size(); ++i) {
-            const std::string name = std::string("R_ZAOKR_") + (i < 9 ? "0" : "") +
-                                     std::to_string(i + 1);
+            const std::string name =
+                std::string("R_ZAOKR_") + (i < 9 ? "0" : "") + std::to_string(i + 1);
             memvar::declare_public(name) = Value(lines[i]);
         }
         ASSERT_TRUE(save_memvars(path, "R_ZAOKR_*"));
@@ -160,8 +160,7 @@ TEST_F(Repricing, AWholeRunWritesTheRoundedPricesIntoTheBranchsCardsOnly) {
     EXPECT_DOUBLE_EQ(num(lot, "cena1"), 10.0);
     // The report table is gone, and so is every lock.
     EXPECT_FALSE(db::_test_open("baz_raport"));
-    EXPECT_FALSE(
-        std::filesystem::exists(db::przeds_path() + "/" + fs::nazwa_procesu() + "x.dbf"));
+    EXPECT_FALSE(std::filesystem::exists(db::przeds_path() + "/" + fs::nazwa_procesu() + "x.dbf"));
     EXPECT_TRUE(area("stan_mag").table().lock_file());
     area("stan_mag").table().unlock_all();
 }
@@ -223,30 +222,89 @@ TEST_F(Repricing, OneCardsNewPricesAndItsReportRows) {
     const std::string to1 = goods::zrob_przedzial(0, kTop, 1);
     const std::string to99 = goods::zrob_przedzial(0, 9.99, 0.01);
     const std::vector<Case> cases = {
-        {"10 % to whole zlotys", 1, {true, false, false}, {10, 0, 0}, {10, 5, 5}, 3, {to1},
-         {11, 5, 5}, true},
-        {"-100 % gives 0", 1, {true, true, true}, {-100, -100, -100}, {5, 5, 5}, 1, {},
-         {0, 0, 0}, true},
-        {"an amount below 0 becomes 0", 2, {true, false, true}, {-7, 0, 1}, {5, 5, 5}, 1, {},
-         {0, 5, 6}, true},
-        {"no switch on", 1, {false, false, false}, {10, 10, 10}, {5, 6, 7}, 1, {}, {5, 6, 7},
+        {"10 % to whole zlotys",
+         1,
+         {true, false, false},
+         {10, 0, 0},
+         {10, 5, 5},
+         3,
+         {to1},
+         {11, 5, 5},
+         true},
+        {"-100 % gives 0",
+         1,
+         {true, true, true},
+         {-100, -100, -100},
+         {5, 5, 5},
+         1,
+         {},
+         {0, 0, 0},
+         true},
+        {"an amount below 0 becomes 0",
+         2,
+         {true, false, true},
+         {-7, 0, 1},
+         {5, 5, 5},
+         1,
+         {},
+         {0, 5, 6},
+         true},
+        {"no switch on",
+         1,
+         {false, false, false},
+         {10, 10, 10},
+         {5, 6, 7},
+         1,
+         {},
+         {5, 6, 7},
          false},
-        {"rounded back to the old price", 1, {true, false, false}, {1, 0, 0}, {10, 0, 0}, 2,
-         {to1}, {10, 0, 0}, false},
-        {"a price in the first of two ranges", 2, {true, false, false}, {0.004, 0, 0},
-         {9.99, 0, 0}, 1, {to99, goods::zrob_przedzial(10, kTop, 10)}, {9.99, 0, 0}, false},
-        {"quantity 0 still reprices", 1, {false, true, false}, {0, 20, 0}, {0, 10, 0}, 0, {},
-         {0, 12, 0}, true},
+        {"rounded back to the old price",
+         1,
+         {true, false, false},
+         {1, 0, 0},
+         {10, 0, 0},
+         2,
+         {to1},
+         {10, 0, 0},
+         false},
+        {"a price in the first of two ranges",
+         2,
+         {true, false, false},
+         {0.004, 0, 0},
+         {9.99, 0, 0},
+         1,
+         {to99, goods::zrob_przedzial(10, kTop, 10)},
+         {9.99, 0, 0},
+         false},
+        {"quantity 0 still reprices",
+         1,
+         {false, true, false},
+         {0, 20, 0},
+         {0, 10, 0},
+         0,
+         {},
+         {0, 12, 0},
+         true},
         // 1.00 + 0.64 is 1.64, the first range's upper bound: rounded to the whole zloty.
-        {"a price on its range's upper bound", 2, {true, false, false}, {0.64, 0, 0},
-         {1, 0, 0}, 1,
+        {"a price on its range's upper bound",
+         2,
+         {true, false, false},
+         {0.64, 0, 0},
+         {1, 0, 0},
+         1,
          {goods::zrob_przedzial(0, 1.64, 1), goods::zrob_przedzial(1.65, kTop, 0.01)},
-         {2, 0, 0}, true},
+         {2, 0, 0},
+         true},
         // 1.20 + 10 % is 1.32, the second range's lower bound: rounded to the whole zloty.
-        {"a price on its range's lower bound", 1, {true, false, false}, {10, 0, 0},
-         {1.20, 0, 0}, 1,
+        {"a price on its range's lower bound",
+         1,
+         {true, false, false},
+         {10, 0, 0},
+         {1.20, 0, 0},
+         1,
          {goods::zrob_przedzial(0, 1.31, 0.01), goods::zrob_przedzial(1.32, kTop, 1)},
-         {1, 0, 0}, true},
+         {1, 0, 0},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -316,10 +374,39 @@ TEST_F(Repricing, ThePriceRowHoldsOldAndNewPricesAndValues) {
     reprice(rec);
     const std::vector<std::string> rows = report_rows();
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[1], std::string(7, ' ') + "|c.1|" + str(10, 13, 2) + "|" + str(30, 13, 2) +
-                           "|" + str(11, 13, 2) + "   " + str(33, 13, 2) + "   " +
-                           str(3, 13, 2));
+    EXPECT_EQ(rows[1], std::string(7, ' ') + "|c.1|" + str(10, 13, 2) + "|" + str(30, 13, 2) + "|" +
+                           str(11, 13, 2) + "   " + str(33, 13, 2) + "   " + str(3, 13, 2));
     EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec"), 3);
+    db::_close_only("baz_raport");
+}
+
+// The writing sums the repricing at the quantities on hand when it writes: 10.00 and 20.00 go
+// up 10 % to 11.00 and 22.00 on 3 pieces (3.00 + 6.00 in the report); 5 pieces are on hand at
+// the writing, so the total becomes 55.00 - 50.00 + 110.00 - 100.00 = 15.00, while the rows
+// keep the values of the generation.
+TEST_F(Repricing, TheWritingSumsTheRepricingAtTheQuantitiesThenOnHand) {
+    memvar::PrivateScope s;
+    bool flags[3] = {true, true, false};
+    double amounts[3] = {10, 10, 0};
+    run_variables(s, 1, flags, amounts);
+    goods::keep_rounding_ranges({goods::zrob_przedzial(0, kTop, 1)});
+    const uint32_t rec = card({"Q1", 1, "S", false, 10, 20, 0});
+    set_quantity(rec, 3);
+    ASSERT_TRUE(goods::repricing_zrob_baze(dir + "/rprtest"));
+    reprice(rec);
+    EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec"), 9);
+    set_quantity(rec, 5);
+    bool lock = false;
+    ASSERT_TRUE(goods::przecwmag(lock));
+    EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec"), 15);
+    EXPECT_DOUBLE_EQ(memvar::num("n_all"), 1);
+    EXPECT_DOUBLE_EQ(memvar::num("n_nieskas"), 0);
+    EXPECT_NEAR(num(rec, "cena1"), 11, 0.001);
+    EXPECT_NEAR(num(rec, "cena2"), 22, 0.001);
+    const std::vector<std::string> rows = report_rows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[2], std::string(7, ' ') + "|c.2|" + str(20, 13, 2) + "|" + str(60, 13, 2) + "|" +
+                           str(22, 13, 2) + "   " + str(66, 13, 2) + "   " + str(6, 13, 2));
     db::_close_only("baz_raport");
 }
 
@@ -337,9 +424,8 @@ TEST_F(Repricing, ANewPriceBelowZeroIsReportedAsZero) {
     reprice(rec);
     const std::vector<std::string> rows = report_rows();
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[1], std::string(7, ' ') + "|c.1|" + str(5, 13, 2) + "|" + str(10, 13, 2) +
-                           "|" + str(0, 13, 2) + "   " + str(0, 13, 2) + "   " +
-                           str(-10, 13, 2));
+    EXPECT_EQ(rows[1], std::string(7, ' ') + "|c.1|" + str(5, 13, 2) + "|" + str(10, 13, 2) + "|" +
+                           str(0, 13, 2) + "   " + str(0, 13, 2) + "   " + str(-10, 13, 2));
     EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec"), -10);
     db::_close_only("baz_raport");
 }
@@ -484,7 +570,6 @@ TEST_F(Repricing, WritingKilledAtEachPointIsCompletedAtTheNextStart) {
     open();
 }
 
-
 // The VAT-rate change keeps the net price when it recomputes gross prices, the gross when it
 // recomputes net prices, and only shows the other kind's change (23 % to 8 %).
 TEST_F(Repricing, VatChangeRecomputesThePricesOfTheChosenKind) {
@@ -495,12 +580,11 @@ TEST_F(Repricing, VatChangeRecomputesThePricesOfTheChosenKind) {
         bool compares;
         double compared;
     };
-    for (const Case& c : {Case{"gross kept net", true, true, 123, 108, 123, 108, true, 100},
-                          Case{"net kept gross", false, false, 100, 113.89, 100, 113.89, true,
-                               113.89},
-                          Case{"net prices, gross shown", false, true, 100, 100, 123, 108, false, 0},
-                          Case{"gross prices, net shown", true, false, 123, 123, 100, 113.89, false,
-                               0}}) {
+    for (const Case& c :
+         {Case{"gross kept net", true, true, 123, 108, 123, 108, true, 100},
+          Case{"net kept gross", false, false, 100, 113.89, 100, 113.89, true, 113.89},
+          Case{"net prices, gross shown", false, true, 100, 100, 123, 108, false, 0},
+          Case{"gross prices, net shown", true, false, 123, 123, 100, 113.89, false, 0}}) {
         SCOPED_TRACE(c.what);
         const goods::VatRecomputed v =
             goods::vat_recompute(c.g, "S", "T", c.gross_prices, c.recompute_gross);
@@ -591,11 +675,10 @@ TEST_F(Repricing, VatChangeFlagsAPriceNotAboveTheHighestLotHoldingAQuantity) {
     std::vector<std::string> rows;
     db::WorkArea& r = area("baz_raport");
     for (r.go_top(); !r.eof(); r.skip(1))
-        rows.push_back(alltrim(db::field_text(r, "magcena")) + "|" +
-                       alltrim(db::field_text(r, "skrotcena")) + "|" +
-                       alltrim(db::field_text(r, "staracena")) + "|" +
-                       alltrim(db::field_text(r, "nowacena")) + "|" +
-                       alltrim(db::field_text(r, "opis")));
+        rows.push_back(
+            alltrim(db::field_text(r, "magcena")) + "|" + alltrim(db::field_text(r, "skrotcena")) +
+            "|" + alltrim(db::field_text(r, "staracena")) + "|" +
+            alltrim(db::field_text(r, "nowacena")) + "|" + alltrim(db::field_text(r, "opis")));
     ASSERT_EQ(rows.size(), 8u);
     EXPECT_EQ(rows[0], "1|E1|23%|8%|Zmiana nie poprawna");
     EXPECT_EQ(rows[1],
@@ -626,8 +709,8 @@ TEST_F(Repricing, ANegativeNewPriceIsWrittenAsZero) {
         ASSERT_TRUE(db::_appe_blan());
         db::put_field(r, "magcena", Value("c.1"));
         db::put_field(r, "skrotcena", Value(str(10, 13, 2)));
-        db::put_field(r, "opisikwoty", Value(str(-5, 13, 2) + "   " + str(0, 13, 2) + "   " +
-                                             str(0, 13, 2)));
+        db::put_field(r, "opisikwoty",
+                      Value(str(-5, 13, 2) + "   " + str(0, 13, 2) + "   " + str(0, 13, 2)));
         r.table().flush_record();
         r.go_top();
     }

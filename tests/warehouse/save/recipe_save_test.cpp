@@ -819,6 +819,18 @@ TEST_F(RecipeDocument, AReceiptGetsTheIssueOfItsComponentsLinkedBothWays) {
     EXPECT_EQ(platform::left(db::field_text(n, "opis"), 3), "Wsk");
     EXPECT_EQ(doc_items(issue_odn),
               (std::vector<std::string>{"K 1 1.00 4 1/1", "K 1 2.00 3 2/2", "K 1 3.00 3 3/3"}));
+    // Its lines are main lines holding the quantity in ilosc, none in il_analit, and their
+    // values 4 x 1.00, 3 x 2.00 and 3 x 3.00.
+    {
+        std::vector<std::string> lines;
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r : live("pozycje"))
+            if (p.go_to(r); db::field_text(p, "odnosnik") == issue_odn)
+                lines.push_back(
+                    qty(db::field_num(p, "il_analit")) + " " +
+                    platform::alltrim(platform::str(db::field_num(p, "wartosc_p"), 13, 2)));
+        EXPECT_EQ(lines, (std::vector<std::string>{"0 4.00", "0 6.00", "0 9.00"}));
+    }
     // The issue moves no stock: the receipt's sub-items did.
     EXPECT_EQ(lot_quantities("K"), (std::vector<double>{0, 0, -2}));
     EXPECT_EQ(card_quantity("K"), -2);
