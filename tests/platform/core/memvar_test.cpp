@@ -81,9 +81,8 @@ TEST_F(MemvarTest, PublicsReleasedByNameAtOnceLeaveTheOthersInTheirOrder) {
         mv::declare_public(n) = Value(n);
     mv::release_publics_named({"P_VAT", "p_query_lo", "p_eject", "absent"});
     std::vector<std::string> left;
-    mv::for_each_public("*", [&](const std::string& n, Value& v) {
-        left.push_back(n + "=" + v.as_str("?"));
-    });
+    mv::for_each_public(
+        "*", [&](const std::string& n, Value& v) { left.push_back(n + "=" + v.as_str("?")); });
     EXPECT_EQ(left, (std::vector<std::string>{"P_POL=p_pol", "P_*=p_*", "XML_A=xml_a"}));
     mv::declare_public("p_vat") = Value(2);
     EXPECT_TRUE(mv::is_public("p_vat"));
