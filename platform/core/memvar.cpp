@@ -3,7 +3,9 @@
 #include <bit>
 #include <cctype>
 #include <memory>
+#include <unordered_set>
 
+#include "platform/core/memvar_release.h"
 #include "platform/core/name_key.h"
 
 namespace platform::memvar {
@@ -272,6 +274,21 @@ void release_publics(std::string_view mask) {
     std::vector<Entry*> keep;
     for (Entry* e : s.public_order) {
         if (name_matches(e->name, mask))
+            e->pub.reset();
+        else
+            keep.push_back(e);
+    }
+    s.public_order = std::move(keep);
+}
+
+void release_publics_named(const std::vector<std::string>& names) {
+    std::unordered_set<std::string> gone;
+    for (const std::string& n : names) gone.insert(canonical(n));
+    Store& s = store();
+    std::vector<Entry*> keep;
+    keep.reserve(s.public_order.size());
+    for (Entry* e : s.public_order) {
+        if (gone.count(e->name))
             e->pub.reset();
         else
             keep.push_back(e);

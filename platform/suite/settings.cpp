@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "platform/core/events.h"
 #include "platform/core/memfile.h"
 #include "platform/core/memvar.h"
+#include "platform/core/memvar_release.h"
 #include "platform/core/strings.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/folders.h"
@@ -45,15 +49,15 @@ std::string file_name(const std::string& program_path) {
 // Restores one memory file, keeping only the variables of its table, and defaults the rest.
 bool load_set(const std::string& program_path, const std::vector<ParamDef>& defs) {
     // By the name as a memory file keeps it (ten characters): a longer name is no mask of it.
-    for (const ParamDef& d : defs) memvar::release_publics(memvar::canonical(d.name));
+    std::vector<std::string> names;
+    names.reserve(defs.size());
+    for (const ParamDef& d : defs) names.push_back(memvar::canonical(d.name));
+    memvar::release_publics_named(names);
     MemRestoreResult m = restore_memvars(fs::map_path(program_path), true);
     tell_damaged_settings(program_path, m);
-    for (const std::string& n : m.restored) {
-        bool known = false;
-        for (const ParamDef& d : defs)
-            if (memvar::canonical(d.name) == n) known = true;
-        if (!known) memvar::release_publics(n);
-    }
+    const std::unordered_set<std::string> known(names.begin(), names.end());
+    for (const std::string& n : m.restored)
+        if (!known.count(n)) memvar::release_publics(n);
     for (const ParamDef& d : defs) {
         Value* v = memvar::find(d.name);
         if (v && memvar::is_public(d.name) && d.acceptable(*v)) continue;

@@ -1136,6 +1136,10 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
         planned.insert(planned.end(), std::begin(pf.values.at), std::end(pf.values.at));
         const db::ReadPlanScope plan(p.table(), planned);
         RowsByOwner rows_of(pass.customers.size());  // by customer and goods row
+        // Room for a row for every item, the most there can be: the rows are not grown (and
+        // copied) step by step, and the room they do not fill is never touched, so it takes no
+        // memory (a large block's pages are the system's until written).
+        pass.rows.reserve(items.size());
         std::vector<uint32_t> row_of_card;  // a card's goods row, by its place
         ShortKeyMap<uint32_t> row_keys;  // a goods row's number by its code and warehouse
         std::string row_key;

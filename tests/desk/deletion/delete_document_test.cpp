@@ -57,6 +57,12 @@ class Deletion : public driver_testing::DriverSave {
         restart();
         open_ledgers();
     }
+    // The same after a start of the run made already (a kill loop's prepared process makes it
+    // once for every child).
+    void reopen_tables() {
+        open_run_tables();
+        open_ledgers();
+    }
     // An invoice of A 5 and B 2 saved by the sales save; its reference.
     std::string invoice() {
         begin();
@@ -960,8 +966,10 @@ TEST_F(Deletion, KilledAtEveryPointTheInvoiceIsWhollyThereOrWhollyGone) {
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.limit = 120;
+    // The start of a run is the same at every point: made once, in the loop's prepared process.
+    loop.prepare = [&] { start_of_run(); };
     loop.child = [&](int n) {
-        again();
+        reopen_tables();
         const zel_test::KillAt kill_at(n);
         stock::set_journal_point_hook(kill_at);
         documents::set_deletion_point_hook(kill_at);
@@ -995,8 +1003,10 @@ TEST_F(Deletion, KilledAtEveryPointTheReceiptIsWhollyThereOrWhollyGone) {
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.limit = 120;
+    // The start of a run is the same at every point: made once, in the loop's prepared process.
+    loop.prepare = [&] { start_of_run(); };
     loop.child = [&](int n) {
-        again();
+        reopen_tables();
         const zel_test::KillAt kill_at(n);
         stock::set_journal_point_hook(kill_at);
         documents::set_deletion_point_hook(kill_at);
@@ -1055,7 +1065,9 @@ TEST_F(Deletion, KilledBeforeEveryWriteTheInvoiceIsWhollyThereOrWhollyGone) {
     loop.folder = dir;
     loop.start = kept;
     loop.step = 5;
-    loop.open = [&] { again(); };
+    // The start of a run is the same at every point: made once, in the loop's prepared process.
+    loop.prepare = [&] { start_of_run(); };
+    loop.open = [&] { reopen_tables(); };
     loop.work = [&] {
         std::string reason;
         return del(odn, reason);

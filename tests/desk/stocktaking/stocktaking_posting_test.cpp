@@ -138,8 +138,10 @@ TEST_F(StocktakingPosting, KilledAtEveryPointARunAgainLeavesTheBookEntryOnce) {
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.limit = 20;
+    // The start of a run is the same at every point: made once, in the loop's prepared process.
+    loop.prepare = [&] { start_of_run(); };
     loop.child = [&](int n) {
-        restart();
+        open_run_tables();
         settings();
         open_ledgers();
         rounds.arm(n);

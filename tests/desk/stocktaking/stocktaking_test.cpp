@@ -49,8 +49,10 @@ TEST_F(Stocktaking, KilledAtEveryPointTheSaveOfTheCountIsWholeOrAbsent) {
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.limit = 150;
+    // The start of a run is the same at every point: made once, in the loop's prepared process.
+    loop.prepare = [&] { start_of_run(); };
     loop.child = [&](int n) {
-        restart();
+        open_run_tables();
         rounds.arm(n);
         return save_count({{"A", 3, 2.0}, {"B", 7, 5.0}});
     };
@@ -416,8 +418,10 @@ TEST_F(Stocktaking, KilledAtEveryPointTheEmissionIsWholeOrAbsent) {
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.limit = 150;
+    // The start of a run is the same at every point: made once, in the loop's prepared process.
+    loop.prepare = [&] { start_of_run(); };
     loop.child = [&](int n) {
-        restart();
+        open_run_tables();
         rounds.arm(n);
         return emit(true, true);
     };
@@ -484,8 +488,10 @@ TEST_F(StocktakingCancel, KilledAtEveryPointTheCancellationIsWholeOrAbsent) {
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.limit = 150;
+    // The start of a run is the same at every point: made once, in the loop's prepared process.
+    loop.prepare = [&] { start_of_run(); };
     loop.child = [&](int n) {
-        restart();
+        open_run_tables();
         EXPECT_TRUE(documents::przep_dok());
         rounds.arm(n);
         return cancel('Z');
@@ -595,8 +601,10 @@ TEST_F(Stocktaking, KilledAtEveryPointTheSaveAfterTheEmissionIsWholeOrAbsent) {
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.limit = 150;
+    // The start of a run is the same at every point: made once, in the loop's prepared process.
+    loop.prepare = [&] { start_of_run(); };
     loop.child = [&](int n) {
-        restart();
+        open_run_tables();
         rounds.arm(n);
         return resave(edit);
     };

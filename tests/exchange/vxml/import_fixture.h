@@ -152,6 +152,14 @@ class ImportTest : public DriverSave {
         open_import_tables();
         settings();
     }
+    // The same after a start of the run made already (a kill loop's prepared process makes it
+    // once for every child).
+    void open_import() {
+        open_run_tables();
+        if (HasFatalFailure()) return;
+        open_import_tables();
+        settings();
+    }
     // The file with the documents, read into the tree; the reader on document n (from 1) of
     // type `type`.
     void read_file(const std::vector<std::string>& documents) {

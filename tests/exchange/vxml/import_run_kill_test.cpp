@@ -118,8 +118,10 @@ TEST_F(ImportRunKilled, TheReportFieldAndTheDocumentStandOrFallTogether) {
         [](int n) { stock::set_journal_point_hook(zel_test::KillAt(n)); }, 4);
     zel_test::KillLoop loop;
     loop.folder = dir;
+    // The start of a run is the same at every point: made once, in the loop's prepared process.
+    loop.prepare = [&] { start_of_run(); };
     loop.child = [&](int n) {
-        restart_import();
+        open_import();
         run_settings();
         rounds.arm(n);
         return run();
@@ -179,8 +181,10 @@ TEST_F(ImportRunKilled, KilledAtEveryChangeOfItsReportTheNextRunReportsAgain) {
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.limit = 200;
+    // The start of a run is the same at every point: made once, in the loop's prepared process.
+    loop.prepare = [&] { start_of_run(); };
     loop.child = [&](int n) {
-        restart_import();
+        open_import();
         run_settings();
         platform::fileio::inject_fault({platform::fileio::Fault::Kind::DieAtAny, n, "faktury."});
         return run();

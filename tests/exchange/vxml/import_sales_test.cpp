@@ -682,8 +682,10 @@ TEST_F(ImportSales, KilledAtEveryPointTheInvoiceIsWhollyThereOrAbsent) {
         [](int n) { stock::set_journal_point_hook(zel_test::KillAt(n)); }, 4);
     zel_test::KillLoop loop;
     loop.folder = dir;
+    // The start of a run is the same at every point: made once, in the loop's prepared process.
+    loop.prepare = [&] { start_of_run(); };
     loop.child = [&](int n) {
-        restart_import();
+        open_import();
         read_file({file});
         on_document(1, "FV");
         rounds.arm(n);

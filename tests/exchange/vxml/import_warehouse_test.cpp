@@ -803,8 +803,10 @@ TEST_F(ImportWarehouse, KilledAtEveryPointThePurchaseIsWhollyThereOrAbsent) {
     db::areas().close_all();
     zel_test::KillRounds rounds(
         [](int n) { stock::set_journal_point_hook(zel_test::KillAt(n)); }, 4);
+    // The start of a run is the same at every point: made once, in the loop's prepared process.
+    loop.prepare = [&] { start_of_run(); };
     loop.child = [&](int n) {
-        restart_import();
+        open_import();
         read_file({purchase()});
         on_document(1, "FV");
         rounds.arm(n);

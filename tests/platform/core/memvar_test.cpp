@@ -1,4 +1,5 @@
 #include "platform/core/memvar.h"
+#include "platform/core/memvar_release.h"
 
 #include <string>
 #include <vector>
@@ -71,6 +72,20 @@ TEST_F(MemvarTest, NewPublicStartsFalseAndMasksWork) {
     EXPECT_TRUE(mv::name_matches("FX_ABC", "fx_*"));
     EXPECT_TRUE(mv::name_matches("A1C", "a?c"));
     EXPECT_FALSE(mv::name_matches("ABD", "a?c"));
+}
+
+// Publics released by name all at once: only those names go (letter case ignored, the first
+// ten characters), a star is no wildcard there, and the others keep their values and order.
+TEST_F(MemvarTest, PublicsReleasedByNameAtOnceLeaveTheOthersInTheirOrder) {
+    for (const char* n : {"p_vat", "p_pol", "p_query_long", "p_*", "xml_a", "p_eject"})
+        mv::declare_public(n) = Value(n);
+    mv::release_publics_named({"P_VAT", "p_query_lo", "p_eject", "absent"});
+    std::vector<std::string> left;
+    mv::for_each_public(
+        "*", [&](const std::string& n, Value& v) { left.push_back(n + "=" + v.as_str("?")); });
+    EXPECT_EQ(left, (std::vector<std::string>{"P_POL=p_pol", "P_*=p_*", "XML_A=xml_a"}));
+    mv::declare_public("p_vat") = Value(2);
+    EXPECT_TRUE(mv::is_public("p_vat"));
 }
 
 // Names as callers write them: letter case is ignored and so is everything past the tenth

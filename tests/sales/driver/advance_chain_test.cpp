@@ -406,8 +406,10 @@ TEST_F(Driver3aAdvanceChain, TheClosingInvoiceKilledAtEveryPointIsWhollyThereOrA
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.limit = 200;
+    // The start of a run is the same at every point: made once, in the loop's prepared process.
+    loop.prepare = [&] { start_of_run(); };
     loop.child = [&](int n) {
-        restart();
+        open_run_tables();
         area("naglowek").set_order(3);
         begin();
         lines({{"A", 2, 60}});
@@ -1013,8 +1015,10 @@ TEST_F(Driver3aAdvanceChain, WholeAppendTheReceiptsAdvanceItemsKilledAtEveryChan
     int whole = 0;
     zel_test::KillLoop loop;
     loop.folder = dir;
+    // The start of a run is the same at every point: made once, in the loop's prepared process.
+    loop.prepare = [&] { start_of_run(); };
     loop.child = [&](int n) {
-        restart();
+        open_run_tables();
         zel_test::die_at_file_change(n);
         return sales::poz_par_zal(ref(7001), ref(7003), 1);
     };
@@ -1088,8 +1092,10 @@ TEST_F(Driver3aAdvanceChain, WholeAppendTheAdvanceGoodsCardsKilledAtEveryChangeA
     int whole = 0;
     zel_test::KillLoop loop;
     loop.folder = dir;
+    // The start of a run is the same at every point: made once, in the loop's prepared process.
+    loop.prepare = [&] { start_of_run(); };
     loop.child = [&](int n) {
-        restart();
+        open_run_tables();
         // Two questions (yes) and two confirmations.
         for (int i = 0; i < 4; ++i) keys().key(platform::term::K_ENTER);
         zel_test::die_at_file_change(n);

@@ -176,6 +176,13 @@ TEST_F(CollectorSaleSave, KilledAtEveryPointTheFileAndItsDocumentStayOneUnit) {
         restart();
         ASSERT_TRUE(db::_open_set("KOLE_URZ", "S"));
     };
+    // A child's start after the loop's prepared process made the start of the run (the same at
+    // every point) once.
+    const auto open = [this] {
+        std::filesystem::current_path(dir);
+        open_run_tables();
+        ASSERT_TRUE(db::_open_set("KOLE_URZ", "S"));
+    };
     int saved_runs = 0;
     zel_test::KillRounds rounds([](int n) {
         const zel_test::KillAt kill_at(n);
@@ -185,8 +192,9 @@ TEST_F(CollectorSaleSave, KilledAtEveryPointTheFileAndItsDocumentStayOneUnit) {
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.limit = 200;
+    loop.prepare = [&] { start_of_run(); };
     loop.child = [&](int n) {
-        start();
+        open();
         if (read_into_new_invoice(0) != 1) return false;
         rounds.arm(n);
         return save();

@@ -143,6 +143,12 @@ TEST_F(RegisterSaleSave, KilledAtEveryPointTheDocumentStandsWholeOrNotAndTheRegi
         std::filesystem::current_path(dir);  // the folder is put back before each run
         restart();
     };
+    // A child's start after the loop's prepared process made the start of the run (the same at
+    // every point) once.
+    const auto open = [this] {
+        std::filesystem::current_path(dir);
+        open_run_tables();
+    };
     int saved_runs = 0;
     zel_test::KillRounds rounds(
         [](int n) {
@@ -154,8 +160,9 @@ TEST_F(RegisterSaleSave, KilledAtEveryPointTheDocumentStandsWholeOrNotAndTheRegi
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.limit = 200;
+    loop.prepare = [&] { start_of_run(); };
     loop.child = [&](int n) {
-        start();
+        open();
         rounds.arm(n);
         return read_and_save();
     };

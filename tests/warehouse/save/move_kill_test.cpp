@@ -75,8 +75,10 @@ TEST_F(WarehouseSave, AMoveKilledBeforeEveryFileChangeIsWhollyThereOrAbsentAfter
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.limit = 2000;
+    // The start of a run is the same at every point: made once, in the loop's prepared process.
+    loop.prepare = [&] { start_of_run(); };
     loop.child = [&](int n) {
-        restart();
+        open_run_tables();
         begin_wh("8");
         rows({{"A", 3, 2.0, 1, 2}, {"B", 1, 5.0, 1, 2}});
         zel_test::die_at_file_change(n);

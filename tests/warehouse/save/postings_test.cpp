@@ -395,8 +395,10 @@ TEST_F(WarehousePostings, KilledBeforeEveryWriteTheStateAfterTheStartHolds) {
     loop.folder = dir;
     loop.start = kept;
     loop.step = 5;
+    // The start of a run is the same at every point: made once, in the loop's prepared process.
+    loop.prepare = [&] { start_of_run(); };
     loop.open = [&] {
-        restart();
+        open_run_tables();
         open_ledgers();
         posting_settings();
     };

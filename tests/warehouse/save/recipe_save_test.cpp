@@ -1006,8 +1006,10 @@ class RecipeDocumentKilled : public RecipeDocument {
         zel_test::KillLoop loop;
         loop.folder = dir;
         loop.limit = 200;
+        // The start of a run is the same at every point: made once, in the loop's prepared process.
+        loop.prepare = [&] { start_of_run(); };
         loop.child = [&](int n) {
-            restart();
+            open_run_tables();
             // The stock checks off, as the fixture has them (a start reads them afresh).
             for (const char* f : {"sp_kontrol", "sp_uj_stan", "sp_minim"}) set(f, Value(false));
             document(c.operacja);

@@ -322,65 +322,32 @@ TEST_F(WarehouseSave, AFailureAtEveryStepBeforeTheReplayLeavesNothing) {
 }
 
 // The kill harness: a child saves with the hooks armed to die at the n-th point it passes;
-// the parent recovers as the next start does and checks the folder. Until the loop of the
-// harnesses is one helper, this is the sales save's loop with the warehouse save's points.
-// With file_changes the child dies instead before a change to a file (each write, cut and
-// forcing, each file made, renamed or removed): every third in CI, every one with
-// ZEL_KILL_SWEEP=all.
-void kill_at_every_point(WarehouseSave& t, const std::string& dir,
+// the parent recovers as the next start does and checks the folder. The start of the run
+// (`start`, the same at every point) is made once, in the loop's prepared process; each child
+// then opens its tables and makes the edit. With file_changes the child dies instead before a
+// change to a file (each write, cut and forcing, each file made, renamed or removed): every
+// third in CI, every one with ZEL_KILL_SWEEP=all.
+void kill_at_every_point(const std::string& dir, const std::function<void()>& start,
                          const std::function<void()>& edit,
                          const std::function<void(bool saved)>& check, bool file_changes = false) {
-    db::areas().close_all();
-    const std::string base = dir + "-base";
-    std::filesystem::remove_all(base);
-    std::filesystem::copy(dir, base, std::filesystem::copy_options::recursive);
-    int n = 1, killed_runs = 0;
-    for (; n < 400; ++n) {
-        db::areas().close_all();
-        std::filesystem::remove_all(dir);
-        std::filesystem::copy(base, dir, std::filesystem::copy_options::recursive);
-        pid_t pid = fork();
-        if (pid == 0) {
-            int code = 0;
-            try {
-                edit();
-                int seen = 0;
-                auto kill_at = [&](std::string_view) {
-                    if (++seen == n) raise(SIGKILL);
-                };
-                if (file_changes) {
-                    zel_test::die_at_file_change(n, 3);
-                } else {
-                    stock::set_journal_point_hook(kill_at);
-                    warehouse::set_save_point_hook([&](std::string_view p) {
-                        kill_at(p);
-                        return true;
-                    });
-                }
-                code = warehouse::zapis_dan(false, false, "") ? 0 : 3;
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "child: %s\n", e.what());
-                code = 4;
-            } catch (...) {
-                code = 4;
-            }
-            _exit(code);
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.limit = 399;
+    loop.prepare = start;
+    loop.child = [&](int n) {
+        edit();
+        if (file_changes) {
+            zel_test::die_at_file_change(n, 3);
+        } else {
+            const zel_test::KillAt kill_at(n);
+            stock::set_journal_point_hook(kill_at);
+            warehouse::set_save_point_hook(
+                [kill_at](std::string_view p) { return kill_at.go_on(p); });
         }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        SCOPED_TRACE("point " + std::to_string(n));
-        check(false);  // restarts and recovers; asserts inside
-        (void)t;
-        if (::testing::Test::HasFatalFailure()) break;
-        if (!WIFSIGNALED(status)) {
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-            break;
-        }
-        ++killed_runs;
-    }
-    std::filesystem::remove_all(base);
-    EXPECT_GT(n, 15);
-    EXPECT_LT(n, 400);
+        return warehouse::zapis_dan(false, false, "");
+    };
+    loop.check = [&](const zel_test::KillRun&) { check(false); };  // restarts and recovers
+    const int killed_runs = zel_test::kill_at_every_point(loop);
     EXPECT_GT(killed_runs, 15);
 }
 
@@ -393,9 +360,9 @@ class WarehouseSaveKilled : public WarehouseSave {
 void WarehouseSaveKilled::kill_receipt(const char* operacja, const char* kind, bool file_changes) {
     int wholly_there = 0;
     kill_at_every_point(
-        *this, dir,
+        dir, [&] { start_of_run(); },
         [&] {
-            restart();
+            open_run_tables();
             begin_wh(operacja);
             rows({{"A", 5, 2.5}, {"B", 3, 5.0}});
         },
@@ -454,9 +421,9 @@ TEST_F(WarehouseSave, KilledAtEveryPointAnInternalIssueIsWhollyThereOrAbsent) {
         zel_test::restore_folder(start, dir);
         int wholly_there = 0;
         kill_at_every_point(
-            *this, dir,
+            dir, [&] { start_of_run(); },
             [&] {
-                restart();
+                open_run_tables();
                 begin_wh("1");
                 rows({{"A", 3, 2.0}, {"A", 2, 3.0}});
             },
@@ -490,9 +457,9 @@ TEST_F(WarehouseSave, KilledAtEveryPointAnInternalIssueIsWhollyThereOrAbsent) {
 TEST_F(WarehouseSave, KilledAtEveryPointAMoveIsWhollyThereOrAbsentInBothWarehouses) {
     int wholly_there = 0;
     kill_at_every_point(
-        *this, dir,
+        dir, [&] { start_of_run(); },
         [&] {
-            restart();
+            open_run_tables();
             begin_wh("8");
             rows({{"A", 3, 2.0, 1, 2}, {"B", 1, 5.0, 1, 2}});
         },

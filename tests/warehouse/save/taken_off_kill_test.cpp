@@ -77,8 +77,10 @@ TEST_F(WarehouseSave, AnEditorKilledAtEveryPointGetsBackOnlyItsOwnTakenOffQuanti
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.limit = 1000;
+    // The start of a run is the same at every point: made once, in the loop's prepared process.
+    loop.prepare = [&] { start_of_run(); };
     loop.child = [&](int n) {
-        restart();
+        open_run_tables();
         zel_test::die_at_file_change(n);
         // Station A: 3 of A taken off (card and lot) as the item form accepts the row, then its
         // issue saved, which uses them.
@@ -217,8 +219,10 @@ TEST_F(WarehouseSave, AZeroingKilledAtEveryFileChangeNeverLetsAQuantityBeGivenBa
         zel_test::KillLoop loop;
         loop.folder = dir;
         loop.limit = 200;
+        // The start of a run is the same at every point: made once, in the loop's prepared process.
+        loop.prepare = [&] { start_of_run(); };
         loop.child = [&](int n) {
-            restart();
+            open_run_tables();
             if (menu) {
                 keys().key('T').key('N').key(platform::term::K_ENTER);
                 zel_test::die_at_file_change(n);
