@@ -9,6 +9,7 @@
 #include "platform/suite/vat_rates.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
+#include "tests/orders/realised_meanwhile.h"
 #include "tests/orders/reservations/reservations_fixture.h"
 #include "tests/support/other_station.h"
 
@@ -201,6 +202,50 @@ TEST_F(Orders3Services, AnApprovalOfAHeaderHeldElsewhereIsSaid) {
     EXPECT_NE(shown.find("status zamówienia nie został zmieniony !"), std::string::npos) << shown;
     EXPECT_EQ(status_of(n, h), before);
     while (keys().pending()) term::inkey(0);
+}
+
+// The approval decision waits for a header another station holds and realises meanwhile:
+// once it has the header, the realised order keeps status 3, both when the order would be
+// approved (1 to 2) and when its approval would be withdrawn over the limit (2 to 1).
+TEST_F(Orders3Services, AnOrderRealisedWhileTheApprovalWaitsForItStaysRealised) {
+    struct Case {
+        const char* name;
+        double limit, start;
+    } cases[] = {{"within the limit: would approve", 500, 1},
+                 {"over the limit: would withdraw", 100, 2}};
+    setting(1, Value(true));
+    setting(3, Value(true));
+    memvar::declare_public("_wrk_rozrach") = Value(false);
+    db::WorkArea& n = area("naglowek");
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // each case its own customer, so the limit is the case's own
+        const std::string kontr = "K" + std::to_string(++i);
+        add("kontrahe",
+            {{"przeds", Value("0001")}, {"kontrahent", Value(kontr)}, {"limit_z", Value(c.limit)}});
+        const std::string odn = "00000" + std::to_string(i);
+        const uint32_t h = order(odn, {{"A", 1}});
+        {
+            db::AreaGuard g(n.number());
+            n.go_to(h);
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(n, "status", Value(c.start));
+            db::put_field(n, "wartosc", Value(120.0));
+            db::put_field(n, "kw_podatku", Value(30.0));
+            db::put_field(n, "kontrahent", Value(kontr));
+            n.table().flush_record();
+            db::_db_unlock(0);
+        }
+        {
+            orders_testing::RealisedWhileWaited other(n.table().path(), h);
+            keys().key(term::K_ENTER).key(term::K_ENTER);  // the messages over the limit
+            EXPECT_TRUE(orders::zap_dop_zam(odn));
+            EXPECT_EQ(other.busy(), 1);
+        }
+        EXPECT_EQ(status_of(n, h), 3);
+        while (keys().pending()) term::inkey(0);
+    }
 }
 
 TEST_F(Orders3Services, FollowUpOrderOfWhatWasNotInvoiced) {
