@@ -428,6 +428,28 @@ TEST_F(Orders3Services, OrderingDataSavedOnlyWithoutEsc) {
     EXPECT_EQ(on_card("A", "minimum"), 5);
 }
 
+// The weights of the goods card hold four decimals and seven whole digits: the window takes a
+// weight of that size whole and offers no fifth decimal, so what the operator sees in the field
+// at the save is what is kept.
+TEST_F(Orders3Services, OrderingDataWeightsAsTheCardKeepsThem) {
+    const uint32_t c = card("A");
+    db::WorkArea& m = area("stan_mag");
+    m.go_to(c);
+    // minimum, maximum, the three suppliers and the quality class passed over
+    for (int i = 0; i < 6; ++i) keys().key(term::K_ENTER);
+    std::string shown;
+    keys().type("1234567.1234").key(term::K_ENTER).type("0.12345");
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_CTRL_W);
+    EXPECT_TRUE(orders::ed_d_tow_pelu(Value(false)));
+    EXPECT_DOUBLE_EQ(on_card("A", "waga_net"), 1234567.1234);
+    // the gross weight as the field shows it at the save is the weight kept, to the last digit
+    const size_t at = shown.find("Waga BRUTTO:");
+    ASSERT_NE(at, std::string::npos) << shown;
+    const std::string field = platform::alltrim(shown.substr(at + 12, 13));
+    EXPECT_EQ(field, platform::str(on_card("A", "waga_brut"), 12, 4).substr(12 - field.size()))
+        << shown;
+}
+
 // The goods list stood on the card while another station set its minimum: the window opened
 // afterwards shows and keeps what that station wrote, and only the maximum typed here changes.
 TEST_F(Orders3Services, OrderingDataOpenedAfterAnotherStationsChangeKeepsIt) {
