@@ -317,17 +317,7 @@ TEST_F(Orders3Register, TheHeadingLineHasADownTOverEachColumnSeparator) {
     look();
     keys().key(term::K_ESC);
     open_register();
-    std::string sep;
-    for (size_t at = 0, end; at < screen.size(); at = end + 1) {
-        end = screen.find('\n', at);
-        if (end == std::string::npos) end = screen.size();
-        const std::string row = screen.substr(at, end - at);
-        if (row.find("─┬─") != std::string::npos || row.find("-+-") != std::string::npos ||
-            row.find("─┼─") != std::string::npos) {
-            sep = row;
-            break;
-        }
-    }
+    const std::string sep = heading_line(screen);
     ASSERT_FALSE(sep.empty()) << screen;
     EXPECT_NE(sep.find("─┬─"), std::string::npos) << sep;
     EXPECT_EQ(sep.find("┼"), std::string::npos) << sep;

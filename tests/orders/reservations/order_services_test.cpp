@@ -532,6 +532,10 @@ TEST_F(Orders3Services, ReservationsListOfOneGoodsItem) {
     EXPECT_TRUE(orders::shrezerw());
     EXPECT_NE(shown.find("ZO/000001"), std::string::npos) << shown;
     EXPECT_NE(shown.find("ZO/000002"), std::string::npos) << shown;
+    // the heading closed by a line with a down-T over each column separator
+    const std::string sep = heading_line(shown);
+    EXPECT_NE(sep.find("─┬─"), std::string::npos) << shown;
+    EXPECT_EQ(sep.find("┼"), std::string::npos) << sep;
     // A document typed past the last one stands on it: the list is not closed as empty.
     keys().type("ZZ").action([&] { shown = term::screen_text(); }).key(term::K_ESC);
     EXPECT_TRUE(orders::shrezerw());
