@@ -51,6 +51,21 @@ void set_akt_limit(double limit) {
     g_akt_limit = limit;
 }
 
+ApprovalWrite write_approval_status(db::WorkArea& n, double status, bool held) {
+    db::AreaGuard g(n.number());
+    if (!held && !db::_rec_lock()) return ApprovalWrite::kLocked;
+    // The header as stored once the lock is held: another station may have realised the order
+    // while this one waited, and a realised order keeps its status (and stays out of the debt).
+    ApprovalWrite done = ApprovalWrite::kRealised;
+    if (db::field_num(n, "status") != 3) {
+        db::put_field(n, "status", Value(status));
+        n.table().flush_record();
+        done = ApprovalWrite::kWritten;
+    }
+    if (!held) db::_db_unlock(1);
+    return done;
+}
+
 bool spr_dopuszczenie(double& _dlug, double inc_dlug, bool lSet) {
     db::WorkArea* found = db::areas().find("naglowek");
     if (!found) return true;
@@ -58,12 +73,7 @@ bool spr_dopuszczenie(double& _dlug, double inc_dlug, bool lSet) {
     // the increment counts only under debt control
     if (debt_control()) _dlug += inc_dlug;
     auto write_status = [&](double status) {
-        db::AreaGuard g(n.number());
-        if (!lSet && !db::_rec_lock()) return false;
-        db::put_field(n, "status", Value(status));
-        n.table().flush_record();
-        if (!lSet) db::_db_unlock(1);
-        return true;
+        return write_approval_status(n, status, lSet) != ApprovalWrite::kLocked;
     };
     const std::string doc =
         "Dokument \"" + db::field_text(n, "dokument") + " " + db::field_text(n, "nr_dowodu") + "\"";

@@ -186,23 +186,20 @@ bool weryf_zam(const Value& d_od, const Value& d_do, double& lp, double dlug) {
                 if (status == wanted) {
                     text = verdict;
                 } else if (db::semaf_t(true)) {
-                    if (db::_rec_lock()) {
-                        // The header as stored once held: another station may have realised
-                        // the order meanwhile, and a realised order is never changed here
-                        // nor counted in the debt.
-                        if (db::field_num(*n, "status") == 3) {
+                    switch (write_approval_status(*n, wanted, false)) {
+                        case ApprovalWrite::kWritten:
+                            text = verdict;
+                            break;
+                        case ApprovalWrite::kRealised:
+                            // realised meanwhile: no longer part of the debt
                             if (count_orders)
                                 dlug -=
                                     db::field_num(*n, "wartosc") + db::field_num(*n, "kw_podatku");
                             text = "Zrealizowane";
-                        } else {
-                            db::put_field(*n, "status", Value(wanted));
-                            n->table().flush_record();
-                            text = verdict;
-                        }
-                        db::_db_unlock(1);
-                    } else {
-                        text = "Brak blokady";
+                            break;
+                        case ApprovalWrite::kLocked:
+                            text = "Brak blokady";
+                            break;
                     }
                     db::semaf_f();
                 } else {

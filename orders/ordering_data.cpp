@@ -237,10 +237,10 @@ bool edit(Variant v, bool lOpakow) {
     int row = 16;
     if (pelu) {
         fields.push_back({"       Waga NETTO:", row++, field_col, [&](int r, int c) {
-                              tk::read_par(r, c, waga_net, Value("999999.99999"));
+                              tk::read_par(r, c, waga_net, Value("9999999.9999"));
                           }});
         fields.push_back({"      Waga BRUTTO:", row++, field_col, [&](int r, int c) {
-                              tk::read_par(r, c, waga_brut, Value("999999.99999"));
+                              tk::read_par(r, c, waga_brut, Value("9999999.9999"));
                           }});
         if (lOpakow) {
             fields.push_back({"Rodzaj opakowania:", row++, field_col, [&](int r, int c) {

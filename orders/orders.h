@@ -9,6 +9,10 @@
 #include "orders/reservations/reservations.h"
 #include "platform/core/value.h"
 
+namespace platform::db {
+class WorkArea;
+}
+
 namespace orders {
 
 // DODAT2DOK(s_doki): the additional data of the document's order (the only one of the string
@@ -70,6 +74,10 @@ bool errorplik(const std::string& cOdn, bool l1, bool l2);
 // inc_dlug, lSet): the decision for the current NAGLOWEK order against akt_limit().
 bool zap_dop_zam(const std::string& cOdn, bool lSet = false);
 bool spr_dopuszczenie(double& _dlug, double inc_dlug, bool lSet = false);
+// The approval status written to the order header of that area under its record lock (unless
+// `held`: the caller holds it), and not over an order realised meanwhile (status 3).
+enum class ApprovalWrite { kWritten, kRealised, kLocked };
+ApprovalWrite write_approval_status(platform::db::WorkArea& n, double status, bool held);
 double akt_limit();
 // GG_DOP_ZAM(): the approval verification report of the customers chosen in the selection
 // generator; false when its tables cannot be opened or the parameters were left with Esc.

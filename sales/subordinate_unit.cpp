@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "sales/subordinate_unit.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
@@ -15,6 +14,7 @@
 #include "platform/term/console.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
+#include "sales/subordinate_unit.h"
 
 using namespace platform;
 
@@ -74,6 +74,23 @@ bool knt4podm3(const Value& wybrany, Value& kontrahent, Value& skrot, Value& pla
                      term::k_bold(Value(0), Value(38)));
     }
     return true;
+}
+
+void drop_unit_of_earlier_customer(const std::string& previous, const Value& kontrahent,
+                                   Value& platnik, Value& skr_plat, Value& rola_plat) {
+    const std::string now = alltrim(kontrahent.as_str()), before = alltrim(previous);
+    const std::string payer = platnik.is_char() ? alltrim(platnik.as_str()) : std::string();
+    if (now == before || before.empty() || payer.empty() || val(payer) == 0) return;
+    db::WorkArea* k = db::areas().find("kontrahe");
+    if (!k) return;
+    db::KeepArea keep(k, db::KeepArea::kOrderRecord);
+    k->set_order(1);
+    if (!k->seek(Value(suite::przeds() + padl(payer, 6)))) return;
+    const std::string parent = alltrim(db::field_text(*k, "knt_glow"));
+    if (parent != before || parent == now) return;
+    platnik = Value(str(0, 6));
+    skr_plat = Value(std::string(10, ' '));
+    rola_plat = Value(0);
 }
 
 }  // namespace exchange

@@ -200,4 +200,13 @@ bool fits_field(db::WorkArea& w, const char* field, const std::string& t) {
            static_cast<size_t>(w.table().fields()[static_cast<size_t>(at)].length);
 }
 
+std::string bare_nip(const std::string& kept) {
+    std::string out;
+    for (char ch : kept)
+        if (ch != ' ' && ch != '-' && ch != '/' && ch != '\\' && ch != '.') out += ch;
+    if (out.size() > 2 && (out[0] == 'P' || out[0] == 'p') && (out[1] == 'L' || out[1] == 'l'))
+        out.erase(0, 2);
+    return out;
+}
+
 }  // namespace tax::ksef_files

@@ -51,6 +51,10 @@ std::optional<std::vector<std::string>> payment_form_names();
 // a code the map does not name.
 std::string payment_form_of_code(const std::string& code);
 
+// The NIP as the e-invoice files give it, ten digits alone: the kept text without blanks and
+// the separators "-", "/", "\" and ".", and without a leading country prefix "PL" in either case.
+std::string bare_nip(const std::string& kept);
+
 // Whether a text fits the width of the field of an area's table whole (blanks around aside).
 bool fits_field(platform::db::WorkArea& w, const char* field, const std::string& text);
 

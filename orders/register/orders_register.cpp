@@ -526,8 +526,9 @@ std::string Register::run() {
     // register's set opened last (the reservations), whose end would leave the list empty.
     db::areas().select_area(h.number());
     b_ = tk::tbrowsedb(3, 2, kRows - 13, kCols - 3);
-    b_->head_sep = tk::kody_ramek("-") + tk::kody_ramek("+") + tk::kody_ramek("-");
-    b_->col_sep = " " + tk::kody_ramek("|") + " ";
+    // the screen's own box characters: a line with a down-T over each column separator
+    b_->head_sep = "\xC4\xC2\xC4";
+    b_->col_sep = " \xB3 ";
     b_->colour_spec = set_colours(35, {1, 3, 7, 13, 15, 17, 19});
     const std::string kier = kier_;
     auto column = [&](const char* heading, std::function<Value()> fn) {

@@ -207,8 +207,8 @@ bool shrezerw() {
 
     constexpr int top = 7, bottom = 20;
     auto b = tk::tbrowsedb(top, 2, bottom, 77);
-    b->head_sep = tk::kody_ramek("-") + tk::kody_ramek("+") + tk::kody_ramek("-");
-    b->col_sep = " " + tk::kody_ramek("|") + " ";
+    b->head_sep = "\xC4\xC2\xC4";  // line, down-T, line of the screen's box characters
+    b->col_sep = " \xB3 ";
     b->colour_spec = set_colours(35, {1, 3, 7});
     const std::string picture = rez::quantity_picture();
     b->add_column(tk::tbcolumnnew("Dok.", block([&z] { return db::field_value(z, "dokument"); })));

@@ -281,8 +281,8 @@ bool rezerwacja(int nPorzadek, const Value& cnParam, const Value& lSprPozost) {
     const int top = by_order ? 7 : 8;
     const int bottom = by_order ? kRows - 8 : kRows - 5;
     auto b = tk::tbrowsedb(top, 2, bottom, kCols - 3);
-    b->head_sep = tk::kody_ramek("-") + tk::kody_ramek("+") + tk::kody_ramek("-");
-    b->col_sep = " " + tk::kody_ramek("|") + " ";
+    b->head_sep = "\xC4\xC2\xC4";  // line, down-T, line of the screen's box characters
+    b->col_sep = " \xB3 ";
     b->colour_spec = set_colours(35, {1, 3, 7});
     auto quantity = [&z, picture](const char* field) {
         return block(

@@ -3,7 +3,6 @@
 // customer group of the document, then the status, debt, reserved-NIP and one-stop-shop checks,
 // each only while the customer is still accepted. The header's F2-F4 handlers are taken away
 // while the picker runs and given back on every path.
-#include "sales/subordinate_unit.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
@@ -14,6 +13,7 @@
 #include "platform/toolkit/get.h"
 #include "sales/services/internal.h"
 #include "sales/services/services.h"
+#include "sales/subordinate_unit.h"
 #include "stock/stock.h"
 #include "tax/tax.h"
 
@@ -62,6 +62,7 @@ bool mm_kontrah(const KontrahArgs& a) {
     bool r = false;
     Value& skrot = editor_var("_skrot");
     Value& kontrahent = editor_var("_kontrahent");
+    const std::string previous = kontrahent.is_char() ? kontrahent.as_str() : std::string();
     {
         PickerKeys keys;
         suite::customers::PickerOptions o;
@@ -77,6 +78,9 @@ bool mm_kontrah(const KontrahArgs& a) {
             Value chosen = kontrahent;
             exchange::knt4podm3(chosen, kontrahent, skrot, editor_var("_platnik"),
                                 editor_var("_skr_plat"), editor_var("_rola_plat"), a.x, a.y);
+            exchange::drop_unit_of_earlier_customer(previous, kontrahent, editor_var("_platnik"),
+                                                    editor_var("_skr_plat"),
+                                                    editor_var("_rola_plat"));
         }
         db::WorkArea* k = db::areas().find("kontrahe");
         const std::string grupa = k && !k->eof() ? db::field_text(*k, "grupa") : std::string();

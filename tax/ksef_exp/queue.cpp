@@ -284,13 +284,9 @@ bool TKSF_EXP::XML2Baza(const std::string& cPlik, Opis& aOpis) {
         aOpis[1] = pm("Brak w bazie przedsie`biorstwa nr " + alltrim(przeds));
         return false;
     }
-    std::string own;
-    for (char ch : alltrim(db::field_text(pr, "nip")))
-        if (ch != ' ' && ch != '-' && ch != '/' && ch != '\\' && ch != '.') own += ch;
     // The file gives the enterprise's NIP as its ten digits alone: a NIP kept with its country
     // prefix ("PL 526-..."), in either case, is the same NIP.
-    if (own.size() > 2 && (own[0] == 'P' || own[0] == 'p') && (own[1] == 'L' || own[1] == 'l'))
-        own.erase(0, 2);
+    const std::string own = bare_nip(db::field_text(pr, "nip"));
     std::string kier;
     if (nip1 == own)
         kier = "s";

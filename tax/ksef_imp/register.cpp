@@ -65,11 +65,6 @@ std::string without(std::string s, std::string_view chars) {
     return out;
 }
 
-// The enterprise's NIP as the reading compares it: trimmed, without "-", blanks and "PL".
-std::string own_nip(db::WorkArea& pr) {
-    return strtran(without(alltrim(db::field_text(pr, "nip")), "- "), "PL", "");
-}
-
 const char* const kSi[] = {"si_init",   "si_kontr_k", "si_knt_akt", "si_pow_wpr",
                            "si_koja_2", "si_ozn_dst", "si_nipbrak", "si_d_obow"};
 
@@ -401,7 +396,8 @@ bool TKSF_IMP::DaneZXML(const std::string& cPlik, DaneXml& d) {
                  0, 0, 3);
         return false;
     }
-    const std::string own = own_nip(pr);
+    // kept with its country prefix ("PL 526-..."), in either case, it is the same NIP
+    const std::string own = bare_nip(db::field_text(pr, "nip"));
     const xml::Node f = doc->root();
     if (!f || f.name() != "Faktura") return refuse("to nie jest e-faktura.");
     // Texts are taken whole in the data code page, never with a character lost.
@@ -639,10 +635,9 @@ bool kop_dok(const std::string& kontrahent, const std::string& nr_dowodu, Date d
         {
             db::KeepArea keep(n, db::KeepArea::kOrderRecord);
             n->go_to(rec);
-            corrected = Value::array({Value(db::field_text(*n, "dok_obcego")),
-                                      Value(db::field_text(*n, "nr_obcego")),
-                                      db::record_field(*n, "data_dok"),
-                                      Value(db::field_text(*n, "waluta"))});
+            corrected = Value::array(
+                {Value(db::field_text(*n, "dok_obcego")), Value(db::field_text(*n, "nr_obcego")),
+                 db::record_field(*n, "data_dok"), Value(db::field_text(*n, "waluta"))});
             purchase = alltrim(db::field_text(*n, "dokument")) + " " +
                        alltrim(db::field_text(*n, "nr_dowodu"));
         }

@@ -17,6 +17,7 @@
 #include "platform/term/keys.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/print_dev.h"
+#include "tests/orders/realised_meanwhile.h"
 #include "tests/orders/reservations/reservations_fixture.h"
 #include "tests/stock/stock_fixture.h"
 
@@ -189,46 +190,9 @@ TEST_F(Orders3ApprovalReport, AnOrderRealisedWhileTheReportWaitsForItStaysRealis
     card("A");
     valued("000001", 400, -2, 2);
     const uint32_t o2 = valued("000002", 400, -1, 2);
-    const std::string path = area("naglowek").table().path();
-    auto held =
-        std::make_unique<stock_testing::ForeignLock>(stock_testing::ForeignLock::record(path, o2));
-    int busy = 0;
-    db::LockPolicy p;
-    p.wait = std::chrono::milliseconds(50);
-    p.on_busy = [&](const db::BusyLock&) {
-        ++busy;
-        held.reset();
-        const pid_t pid = fork();
-        if (pid == 0) {
-            int code = 1;
-            try {
-                db::areas().close_all();
-                if (db::_open_set("NAGLOWEK", "")) {
-                    db::WorkArea& n = *db::areas().find("naglowek");
-                    db::areas().select_area(n.number());
-                    n.go_to(o2);
-                    if (db::_rec_lock()) {
-                        db::put_field(n, "status", Value(3));
-                        n.table().flush_record();
-                        db::_db_unlock(0);
-                        code = 0;
-                    }
-                }
-            } catch (...) {
-            }
-            _exit(code);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        return true;
-    };
-    db::set_lock_policy(p);
-    struct PolicyBack {
-        ~PolicyBack() { db::set_lock_policy(db::LockPolicy{}); }
-    } policy_back;
+    orders_testing::RealisedWhileWaited other(area("naglowek").table().path(), o2);
     run();
-    EXPECT_EQ(busy, 1);
+    EXPECT_EQ(other.busy(), 1);
     EXPECT_EQ(status_of(o2), 3);
 }
 

@@ -292,12 +292,13 @@ TEST_F(SerialTaskRun, TheBatchPrintPrintsTheSelectedDocumentsAndKeepsTheRest) {
     const bool ok = documents::dr_ser_dok(3, 1, 0, 2, true);
     platform::tk::set_report_folder("");
     EXPECT_TRUE(ok);
-    EXPECT_TRUE(std::filesystem::exists(dir + "/seryjne.txt")) << ::testing::PrintToString(run_log());
+    EXPECT_TRUE(std::filesystem::exists(dir + "/seryjne.txt"))
+        << ::testing::PrintToString(run_log());
     EXPECT_EQ(marks(), (std::vector<std::string>{"2:4", "3:3"}));
     const std::vector<std::string> log = run_log();
     bool gone = false;
-    for (const std::string& l : log) gone = gone || l.find("Brak dokumentu w bazie NAGLOWEK") !=
-                                                         std::string::npos;
+    for (const std::string& l : log)
+        gone = gone || l.find("Brak dokumentu w bazie NAGLOWEK") != std::string::npos;
     EXPECT_TRUE(gone) << ::testing::PrintToString(log);
     std::ifstream in(dir + "/seryjne.txt", std::ios::binary);
     const std::string printed((std::istreambuf_iterator<char>(in)), {});
@@ -321,7 +322,7 @@ TEST_F(SerialTaskRun, TheMarkAndColourOfATaskFollowItsState) {
         int colour;
     };
     const Case cases[] = {
-        {"2", true, nullptr, " ", 4}, {"2", true, "3", "*", 4},    {" ", true, "3", "*", 5},
+        {"2", true, nullptr, " ", 4}, {"2", true, "3", "*", 4},     {" ", true, "3", "*", 5},
         {" ", false, "4", " ", 5},    {" ", true, nullptr, "*", 6}, {" ", true, " ", " ", 6},
         {"0", true, " ", " ", 6},     {"1", true, nullptr, "*", 1}, {" ", false, nullptr, " ", 1},
         {"1", true, " ", " ", 1},
@@ -330,8 +331,8 @@ TEST_F(SerialTaskRun, TheMarkAndColourOfATaskFollowItsState) {
     const std::string odn = model();
     double rec = 0;
     for (const Case& c : cases) {
-        task(odn, "M  115WN",
-             c.due ? platform::today() : platform::Date{platform::today().jd + 5}, c.zazn);
+        task(odn, "M  115WN", c.due ? platform::today() : platform::Date{platform::today().jd + 5},
+             c.zazn);
         rec = area("fakt_ser").recno();
         if (c.entry) queue({{rec, c.entry}});
     }
@@ -388,7 +389,9 @@ TEST_F(SerialTaskRun, AQueueOfDeselectedEntriesAloneHasNothingToPrint) {
     task(odn, "M  115WN", platform::today());
     queue({{1, "4"}});
     std::string seen;
-    keys().key(platform::term::K_ENTER).action([&] { seen = platform::term::screen_text(); })
+    keys()
+        .key(platform::term::K_ENTER)
+        .action([&] { seen = platform::term::screen_text(); })
         .key(platform::term::K_ENTER);
     bool koniec = true;
     EXPECT_FALSE(documents::ser_dr_all(koniec));
@@ -442,6 +445,67 @@ TEST_F(SerialTaskRun, TheSecondFormatIsPrintedOnlyForADocumentThatHasOne) {
     }
     db::set_deleted(deleted_before);
     platform::tk::set_report_folder("");
+}
+
+// The batch print prints a sale (its first line valued) on the sale prices: the returnable
+// packaging it issues, 3 x 10.00 gross, joins the customer's packaging balance, 0.00 before
+// it and 30.00 after; taken as a purchase the balance line would fall to -30.00.
+TEST_F(SerialTaskRun, TheBatchPrintAddsTheSalesPackagingToTheBalance) {
+    const std::string odn = model();
+    task(odn, "M  115WN", platform::today());
+    db::WorkArea& p = area("pozycje");
+    {
+        db::KeepArea keep(&p, db::KeepArea::kOrderRecord);
+        p.set_order(1);
+        ASSERT_TRUE(p.seek(Value("00011" + odn + platform::str(1, 5))));
+        ASSERT_NE(db::field_num(p, "wart_obl"), 0);
+    }
+    add("pozycje", {{"przeds", Value("0001")},
+                    {"zaklad", Value("1")},
+                    {"odnosnik", Value(odn)},
+                    {"nr_poz", Value("    0")},
+                    {"material", Value("OPAK")},
+                    {"magazyn", Value(1)},
+                    {"grupa", Value("o")},
+                    {"cena_sp", Value(10.0)},
+                    {"il_analit", Value(3.0)}});
+    db::WorkArea& n = area("naglowek");
+    std::string rodzaj;
+    for (uint32_t r = 1; r <= n.table().record_count(); ++r) {
+        n.go_to(r);
+        if (n.table().deleted() || db::field_text(n, "odnosnik") != odn) continue;
+        db::AreaGuard g(n.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(n, "od_brutta", Value(true));
+        n.table().flush_record();
+        db::_db_unlock(0);
+        rodzaj = platform::alltrim(db::field_text(n, "rodzaj_fa")).substr(0, 1);
+    }
+    ASSERT_FALSE(rodzaj.empty());
+    // the document's print format, its template cut down to the packaging balance line
+    if (!db::areas().find("poz_fakt")) ASSERT_TRUE(db::_open_set("POZ_FAKT", ""));
+    db::WorkArea& f = area("poz_fakt");
+    std::string plik;
+    for (uint32_t r = 1; r <= f.table().record_count(); ++r) {
+        f.go_to(r);
+        if (!f.table().deleted() && db::field_text(f, "zaklad") == "1" &&
+            platform::alltrim(db::field_text(f, "rodz_fa")) == rodzaj)
+            plik = platform::alltrim(db::field_text(f, "plik"));
+    }
+    ASSERT_FALSE(plik.empty());
+    std::ofstream(platform::db::przeds_path() + "/" + plik + ".txt", std::ios::binary)
+        << "3E=#3E 3F=#3F\r\n~~\r\n~@\r\n";
+    platform::tk::set_report_folder(dir);
+    mv::assign("rap_file", Value("seryjne.txt"));
+    queue({{1, "3"}});
+    ASSERT_TRUE(documents::dr_ser_dok(3, 1, 0, 1, true));
+    platform::tk::set_report_folder("");
+    std::ifstream in(dir + "/seryjne.txt", std::ios::binary);
+    std::string printed((std::istreambuf_iterator<char>(in)), {});
+    std::string squeezed;
+    for (char c : printed)
+        if (c != ' ' || (!squeezed.empty() && squeezed.back() != ' ')) squeezed += c;
+    EXPECT_NE(squeezed.find("3E= 0.00 3F= 30.00"), std::string::npos) << printed.substr(0, 2000);
 }
 
 // Removing the print marks: every "3" and "4" entry goes, the blank one of a task left out of
@@ -753,8 +817,8 @@ TEST_F(SerialRegister, TheEditedTermsFollowWhatChanged) {
     EXPECT_EQ(keys().pending(), 0u);
     // Only the shift rule changed: an ordinary task keeps its planned date and finds its term
     // again; a task whose term could not be found is planned after its stored term.
-    for (const auto& [zazn, plan] : {std::pair{" ", make_date(2024, 3, 15)},
-                                     std::pair{"2", make_date(2024, 4, 15)}}) {
+    for (const auto& [zazn, plan] :
+         {std::pair{" ", make_date(2024, 3, 15)}, std::pair{"2", make_date(2024, 4, 15)}}) {
         SCOPED_TRACE(zazn);
         e = stored;
         EXPECT_TRUE(documents::ok_daty(true, false, zazn, stored, e, "M  115WN", "M  115WP"));
@@ -793,8 +857,8 @@ TEST_F(SerialRegister, TheCollectiveRunTakesTheMarkedDueTasksOnce) {
     // report, the end.
     // No copies asked for: the copies window is left as it is and no device is chosen.
     mv::assign("sp_kopii", Value(0));
-    script({platform::term::K_DOWN, '+', platform::term::K_CTRL_ENTER, K_ENTER, K_ESC, K_ESC,
-            K_ESC});
+    script(
+        {platform::term::K_DOWN, '+', platform::term::K_CTRL_ENTER, K_ENTER, K_ESC, K_ESC, K_ESC});
     EXPECT_TRUE(documents::ser_doki());
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_EQ(live_headers(), headers + 2);

@@ -310,6 +310,22 @@ TEST_F(Orders3Register, RowColourByDirectionAndStatus) {
 
 // The columns of each register, panned through: one customer's has the kind and no customer,
 // one kind's the customer and no kind; both have the approval column of customer orders.
+// The heading of the order list is closed by a line with a down-T over each column separator,
+// the line drawn in the screen's box characters whatever the printout frames are.
+TEST_F(Orders3Register, TheHeadingLineHasADownTOverEachColumnSeparator) {
+    order_of("000001", 2);
+    look();
+    keys().key(term::K_ESC);
+    open_register();
+    const std::string sep = heading_line(screen);
+    ASSERT_FALSE(sep.empty()) << screen;
+    EXPECT_NE(sep.find("─┬─"), std::string::npos) << sep;
+    EXPECT_EQ(sep.find("┼"), std::string::npos) << sep;
+    EXPECT_EQ(sep.find('+'), std::string::npos) << sep;
+    // and the rows below keep the vertical under each of them
+    EXPECT_NE(screen.find(" │ "), std::string::npos) << screen;
+}
+
 TEST_F(Orders3Register, ColumnsOfEachRegister) {
     order_of("000001", 2);
     struct Case {

@@ -104,13 +104,13 @@ TEST_F(Orders3ExpiredReservations, ReleasesOnlyCustomerOrdersOfThePeriodThatAreD
         const char* kind;
         bool released;
     } cases[] = {
-        {"000001", "A", 0, 0, "ZO ", true},         // due today
-        {"000002", "B", 0, 1, "ZO ", false},        // due tomorrow
+        {"000001", "A", 0, 0, "ZO ", true},             // due today
+        {"000002", "B", 0, 1, "ZO ", false},            // due tomorrow
         {"000003", "C", 0, std::nullopt, "ZO ", true},  // no due date
-        {"000004", "D", -1, -5, "ZO ", false},      // dated the day before the period
-        {"000005", "E", 1, -5, "ZO ", false},       // dated the day after it
-        {"000006", "F", 0, -3, "ZW ", false},       // an own purchase order
-        {"000007", "G", 0, -3, "FV ", false},       // a kind that is no order
+        {"000004", "D", -1, -5, "ZO ", false},          // dated the day before the period
+        {"000005", "E", 1, -5, "ZO ", false},           // dated the day after it
+        {"000006", "F", 0, -3, "ZW ", false},           // an own purchase order
+        {"000007", "G", 0, -3, "FV ", false},           // a kind that is no order
     };
     for (const Case& c : cases) {
         card(c.material);
@@ -126,7 +126,8 @@ TEST_F(Orders3ExpiredReservations, ReleasesOnlyCustomerOrdersOfThePeriodThatAreD
     }
     EXPECT_TRUE(reported("Raport z przebiegu usuwania przeterminowanych rezerwacji"));
     EXPECT_TRUE(reported("   Towar: A            , mag:   1 cena          5.00"));
-    EXPECT_TRUE(reported("      " + text::_p("usunie`ta ilos`c` z rezerwacji: ") + "         4.00"));
+    EXPECT_TRUE(
+        reported("      " + text::_p("usunie`ta ilos`c` z rezerwacji: ") + "         4.00"));
     EXPECT_EQ(report.find("Towar: B"), std::string::npos);
     EXPECT_EQ(report.find("Towar: D"), std::string::npos);
     EXPECT_EQ(report.find("Towar: F"), std::string::npos);
@@ -159,7 +160,8 @@ TEST_F(Orders3ExpiredReservations, CardKeepsWhatOtherRecordsHold) {
     EXPECT_TRUE(run());
     EXPECT_EQ(on_card("A"), 0);
     EXPECT_EQ(held("A"), 0);
-    EXPECT_TRUE(reported("      " + text::_p("usunie`ta ilos`c` z rezerwacji: ") + "         3.00"));
+    EXPECT_TRUE(
+        reported("      " + text::_p("usunie`ta ilos`c` z rezerwacji: ") + "         3.00"));
     EXPECT_EQ(on_card("B"), 3);
     EXPECT_EQ(held("B"), 3);
 }

@@ -9,6 +9,7 @@
 #include "platform/suite/vat_rates.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
+#include "tests/orders/realised_meanwhile.h"
 #include "tests/orders/reservations/reservations_fixture.h"
 #include "tests/support/other_station.h"
 
@@ -203,6 +204,50 @@ TEST_F(Orders3Services, AnApprovalOfAHeaderHeldElsewhereIsSaid) {
     while (keys().pending()) term::inkey(0);
 }
 
+// The approval decision waits for a header another station holds and realises meanwhile:
+// once it has the header, the realised order keeps status 3, both when the order would be
+// approved (1 to 2) and when its approval would be withdrawn over the limit (2 to 1).
+TEST_F(Orders3Services, AnOrderRealisedWhileTheApprovalWaitsForItStaysRealised) {
+    struct Case {
+        const char* name;
+        double limit, start;
+    } cases[] = {{"within the limit: would approve", 500, 1},
+                 {"over the limit: would withdraw", 100, 2}};
+    setting(1, Value(true));
+    setting(3, Value(true));
+    memvar::declare_public("_wrk_rozrach") = Value(false);
+    db::WorkArea& n = area("naglowek");
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // each case its own customer, so the limit is the case's own
+        const std::string kontr = "K" + std::to_string(++i);
+        add("kontrahe",
+            {{"przeds", Value("0001")}, {"kontrahent", Value(kontr)}, {"limit_z", Value(c.limit)}});
+        const std::string odn = "00000" + std::to_string(i);
+        const uint32_t h = order(odn, {{"A", 1}});
+        {
+            db::AreaGuard g(n.number());
+            n.go_to(h);
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(n, "status", Value(c.start));
+            db::put_field(n, "wartosc", Value(120.0));
+            db::put_field(n, "kw_podatku", Value(30.0));
+            db::put_field(n, "kontrahent", Value(kontr));
+            n.table().flush_record();
+            db::_db_unlock(0);
+        }
+        {
+            orders_testing::RealisedWhileWaited other(n.table().path(), h);
+            keys().key(term::K_ENTER).key(term::K_ENTER);  // the messages over the limit
+            EXPECT_TRUE(orders::zap_dop_zam(odn));
+            EXPECT_EQ(other.busy(), 1);
+        }
+        EXPECT_EQ(status_of(n, h), 3);
+        while (keys().pending()) term::inkey(0);
+    }
+}
+
 TEST_F(Orders3Services, FollowUpOrderOfWhatWasNotInvoiced) {
     customer_order_kind();
     card("A");
@@ -383,6 +428,28 @@ TEST_F(Orders3Services, OrderingDataSavedOnlyWithoutEsc) {
     EXPECT_EQ(on_card("A", "minimum"), 5);
 }
 
+// The weights of the goods card hold four decimals and seven whole digits: the window takes a
+// weight of that size whole and offers no fifth decimal, so what the operator sees in the field
+// at the save is what is kept.
+TEST_F(Orders3Services, OrderingDataWeightsAsTheCardKeepsThem) {
+    const uint32_t c = card("A");
+    db::WorkArea& m = area("stan_mag");
+    m.go_to(c);
+    // minimum, maximum, the three suppliers and the quality class passed over
+    for (int i = 0; i < 6; ++i) keys().key(term::K_ENTER);
+    std::string shown;
+    keys().type("1234567.1234").key(term::K_ENTER).type("0.12345");
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_CTRL_W);
+    EXPECT_TRUE(orders::ed_d_tow_pelu(Value(false)));
+    EXPECT_DOUBLE_EQ(on_card("A", "waga_net"), 1234567.1234);
+    // the gross weight as the field shows it at the save is the weight kept, to the last digit
+    const size_t at = shown.find("Waga BRUTTO:");
+    ASSERT_NE(at, std::string::npos) << shown;
+    const std::string field = platform::alltrim(shown.substr(at + 12, 13));
+    EXPECT_EQ(field, platform::str(on_card("A", "waga_brut"), 12, 4).substr(12 - field.size()))
+        << shown;
+}
+
 // The goods list stood on the card while another station set its minimum: the window opened
 // afterwards shows and keeps what that station wrote, and only the maximum typed here changes.
 TEST_F(Orders3Services, OrderingDataOpenedAfterAnotherStationsChangeKeepsIt) {
@@ -465,6 +532,10 @@ TEST_F(Orders3Services, ReservationsListOfOneGoodsItem) {
     EXPECT_TRUE(orders::shrezerw());
     EXPECT_NE(shown.find("ZO/000001"), std::string::npos) << shown;
     EXPECT_NE(shown.find("ZO/000002"), std::string::npos) << shown;
+    // the heading closed by a line with a down-T over each column separator
+    const std::string sep = heading_line(shown);
+    EXPECT_NE(sep.find("─┬─"), std::string::npos) << shown;
+    EXPECT_EQ(sep.find("┼"), std::string::npos) << sep;
     // A document typed past the last one stands on it: the list is not closed as empty.
     keys().type("ZZ").action([&] { shown = term::screen_text(); }).key(term::K_ESC);
     EXPECT_TRUE(orders::shrezerw());

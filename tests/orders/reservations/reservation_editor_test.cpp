@@ -227,13 +227,18 @@ TEST_F(Orders3ReservationEditor, GoodsItemModeAcrossOrders) {
     m.set_order(stock::kOrderGoodsPriceWh);
     ASSERT_TRUE(m.seek(Value(stock::card_key("A", 5, 1))));
     // rows in order of kind and number: ZO/000001 (4), ZO/000002 (3); the second to 1
-    keys().key(term::K_DOWN);
+    std::string shown;
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_DOWN);
     edit_to("1");
     keys().key(term::K_CTRL_W);
     EXPECT_TRUE(orders::zap_rez_tow(Value(2.0), true));
     EXPECT_EQ(on_card("A"), 5);
     EXPECT_EQ(on_card("A"), held("A"));
     EXPECT_EQ(records("000002"), (std::vector<Rec>{{1, 3, 1, 1}}));
+    // the heading closed by a line with a down-T over each column separator
+    const std::string sep = heading_line(shown);
+    EXPECT_NE(sep.find("─┬─"), std::string::npos) << shown;
+    EXPECT_EQ(sep.find("┼"), std::string::npos) << sep;
 }
 
 TEST_F(Orders3ReservationEditor, NoRecordsNoEditor) {

@@ -234,6 +234,17 @@ class ReservationsTest : public ::testing::Test {
                 sum += platform::db::field_num(z, "il_blok");
         return sum;
     }
+    // The first screen row that closes a list's heading (its line and column junctions).
+    static std::string heading_line(const std::string& screen) {
+        for (size_t at = 0, end; at < screen.size(); at = end + 1) {
+            end = screen.find('\n', at);
+            if (end == std::string::npos) end = screen.size();
+            const std::string row = screen.substr(at, end - at);
+            for (const char* junction : {"─┬─", "─┼─", "-+-"})
+                if (row.find(junction) != std::string::npos) return row;
+        }
+        return {};
+    }
     platform::term::VirtualBackend& keys() {
         return static_cast<platform::term::VirtualBackend&>(platform::term::backend());
     }

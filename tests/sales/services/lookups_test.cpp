@@ -140,6 +140,47 @@ TEST_F(ServicesLookups, ContractorPickSetsGroupAndRunsTheChecks) {
     EXPECT_EQ(memvar::text("_kontrahent"), "     2");
 }
 
+// A subordinate unit chosen as the customer of an invoice makes its parent the customer and
+// itself the payer with its role. Choosing the parent again keeps that payer, its unit still;
+// choosing another customer drops it: the unit of the earlier customer is no third party of the
+// new customer's invoice, and its role goes with it.
+TEST_F(ServicesLookups, AnotherCustomerAfterASubordinateUnitDropsTheUnitAsPayer) {
+    customer("     1", "GMINA");
+    add("kontrahe", {{"przeds", Value("0001")},
+                     {"kontrahent", Value("     2")},
+                     {"skrot", Value("SZKOLA")},
+                     {"grupa", Value("2")},
+                     {"knt_glow", Value("     1")},
+                     {"podrzedny", Value(2)},
+                     {"rola", Value(8)},
+                     {"czy_vat", Value(true)}});
+    customer("     3", "ALFA");
+    set("_kontrahent", Value(""));
+    set("_platnik", Value(str(0, 6)));
+    set("_skr_plat", Value(std::string(10, ' ')));
+    set("_rola_plat", Value(0));
+    sales::KontrahArgs a;
+    a.czy_fakt = Value(true);
+    const struct {
+        const char* typed;
+        const char *kontrahent, *platnik;
+        double rola;
+    } steps[] = {{"SZKOLA", "     1", "     2", 8},
+                 {"GMINA", "     1", "     2", 8},
+                 {"ALFA", "     3", "     0", 0}};
+    for (const auto& c : steps) {
+        SCOPED_TRACE(c.typed);
+        set("_skrot", Value(c.typed));
+        keys().key(term::K_ENTER);  // the message of a swap
+        EXPECT_TRUE(sales::mm_kontrah(a));
+        while (keys().pending()) term::inkey(0);
+        EXPECT_EQ(memvar::text("_kontrahent"), c.kontrahent);
+        EXPECT_EQ(memvar::text("_platnik"), c.platnik);
+        EXPECT_EQ(memvar::num("_rola_plat"), c.rola);
+    }
+    EXPECT_EQ(alltrim(memvar::text("_skr_plat")), "");
+}
+
 // In the header, leaving the customer field upwards after a customer was accepted moves the
 // cursor on to the next field; after a refusal the cursor stays.
 TEST_F(ServicesLookups, AcceptedCustomerMovesTheCursorOn) {

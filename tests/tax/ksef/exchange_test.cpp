@@ -899,6 +899,35 @@ TEST_F(ExchangeTest, ASaleIsRegisteredWithTheBuyersIdentifierAndAddress) {
     }
 }
 
+// The enterprise's NIP kept with its country prefix, in either case, with or without a blank and
+// separators, is the seller's NIP of a received file, which carries the ten digits alone: the
+// file is registered as this enterprise's sale.
+TEST_F(ExchangeTest, AReceivedSaleMatchesTheEnterprisesNipKeptWithItsPrefix) {
+    const std::string kept[] = {"PL " + nip, "pl" + nip_digits, "Pl " + nip_digits};
+    db::WorkArea& p = area("przeds");
+    int n = 0;
+    for (const std::string& k : kept) {
+        SCOPED_TRACE(k);
+        p.set_order(1);
+        ASSERT_TRUE(p.seek(Value("0001")));
+        set(p, {{"nip", Value(k)}});
+        const std::string k3 = "1111111111-20260304-000000000000-1" + std::to_string(++n);
+        fs::remove_all(tax::ksef_files::import_folder());
+        lay_received("sale3.xml", k3 + ".xml", nip_digits);
+        tax::ksef_imp::TKSF_IMP o(true);
+        ASSERT_TRUE(o.OpenSet());
+        auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+        keys.key(platform::term::K_ENTER);
+        EXPECT_TRUE(o.XMLe2Baza());
+        while (keys.pending()) platform::term::inkey(0);
+        db::WorkArea& r = area("ksef_imp");
+        r.set_order(4);
+        ASSERT_TRUE(r.seek(Value(k3)));
+        EXPECT_EQ(db::field_text(r, "oper_kier"), "s");
+        o.Destroy();
+    }
+}
+
 // A received file that is not an FA(3) invoice of this enterprise's purchase, or whose values do
 // not fit the register whole, is named and refused; the sound one beside it is registered.
 TEST_F(ExchangeTest, ReceivedFilesThatAreNotSoundInvoicesOfTheBuyerAreRefusedAndNamed) {
