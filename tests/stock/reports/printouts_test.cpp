@@ -1036,4 +1036,78 @@ TEST_F(Stockrep3Demand, AddingThroughThePickerReturnsToTheFirstColumn) {
     EXPECT_EQ(area("symulacja").order_number(), 3);
 }
 
+// Pages split on their title line "Str. ".
+std::vector<std::vector<std::string>> pages_of(const std::vector<std::string>& lines) {
+    std::vector<std::vector<std::string>> out;
+    for (const std::string& l : lines) {
+        if (l.rfind("Str. ", 0) == 0 || out.empty()) out.emplace_back();
+        out.back().push_back(l);
+    }
+    return out;
+}
+
+// On a page too short for the title (12 lines), one row and the closing footer (3 lines), no
+// page may come out with an empty table or with a section's total under no row: such a page is
+// lengthened to hold them. Two products (P1, P2) and three demanded goods (A, B, C): every page
+// holds a row right under its table head, and each section's total stands once.
+TEST_F(Stockrep3Demand, AShortPageNeverPrintsATableWithoutRows) {
+    set("sp_ilosc", Value(3));
+    recipe("P1", 1, {{"A", 1, 2, 5, "m"}, {"C", 1, 1, 10, "m"}});
+    recipe("P2", 2, {{"B", 1, 2, 5, "m"}});
+    plan("P1", 3);
+    plan("P2", 1);
+    ASSERT_TRUE(stock::zr_zapotrz());
+    for (int page : {13, 14, 15, 16}) {
+        SCOPED_TRACE(page);
+        set("p_licz_wie", Value(page));
+        const std::string name = "zap" + std::to_string(page) + ".txt";
+        to_file(name.c_str());
+        stock::dr_zapotrz();
+        const auto lines = lines_of(name.c_str());
+        int rows = 0, totals = 0;
+        for (const auto& p : pages_of(lines)) {
+            size_t head = 0;
+            while (head < p.size() && p[head].rfind("|---------------+", 0) != 0) ++head;
+            ASSERT_LT(head + 1, p.size());
+            EXPECT_EQ(p[head + 1].substr(0, 2), "| ") << p[head + 1];
+            for (const auto& l : p) {
+                rows += l.rfind("| P", 0) == 0 || l.rfind("| A", 0) == 0 ||
+                        l.rfind("| B", 0) == 0 || l.rfind("| C", 0) == 0;
+                totals += l.find("Razem") != std::string::npos;
+            }
+        }
+        EXPECT_EQ(rows, 5);
+        EXPECT_EQ(totals, 2);
+    }
+}
+
+// The component report likewise: its title has 14 lines, so a page shorter than title, one row
+// and the closing footer (the possible quantity) is lengthened; every page carries a component.
+TEST_F(Stockrep3Recipe, AShortPageOfTheComponentReportNeverPrintsATableWithoutRows) {
+    set("sp_ilosc", Value(3));
+    recipe("P", 1, {{"C1", 1, 1, 10, "m"}, {"C2", 1, 1, 10, "m"}, {"C3", 1, 1, 10, "m"}});
+    for (int page : {14, 16, 17, 18}) {
+        SCOPED_TRACE(page);
+        set("p_licz_wie", Value(page));
+        const std::string name = "rec" + std::to_string(page) + ".txt";
+        keys().key(term::K_ENTER).type("T");
+        to_file(name.c_str());
+        EXPECT_TRUE(stock::symilerec(platform::padr("P", 13), 1));
+        const auto lines = lines_of(name.c_str());
+        int rows = 0, results = 0;
+        for (const auto& p : pages_of(lines)) {
+            size_t head = 0;
+            while (head < p.size() && p[head].rfind("|---------------+", 0) != 0) ++head;
+            ASSERT_LT(head + 1, p.size());
+            EXPECT_EQ(p[head + 1].substr(0, 3), "| C") << p[head + 1];
+            for (const auto& l : p) {
+                rows += l.rfind("| C", 0) == 0;
+                results += l.find("do wytworzenia") != std::string::npos;
+            }
+        }
+        EXPECT_EQ(rows, 3);
+        EXPECT_EQ(results, 1);
+    }
+}
+
 }  // namespace
