@@ -1036,14 +1036,36 @@ TEST_F(Stockrep3Demand, AddingThroughThePickerReturnsToTheFirstColumn) {
     EXPECT_EQ(area("symulacja").order_number(), 3);
 }
 
-// Pages split on their title line "Str. ".
-std::vector<std::vector<std::string>> pages_of(const std::vector<std::string>& lines) {
-    std::vector<std::vector<std::string>> out;
+// A printout walked page by page (pages begin at their title line "Str. "): the rows (lines
+// beginning with one of the given starts), the lines holding the mark, and whether every page's
+// table head (its separator line) is followed by a row.
+struct PageWalk {
+    int rows = 0, marks = 0;
+    bool every_head_has_a_row = true;
+};
+PageWalk walk_pages(const std::vector<std::string>& lines, const std::vector<std::string>& starts,
+                    const std::string& mark) {
+    auto is_row = [&](const std::string& l) {
+        for (const std::string& s : starts)
+            if (l.rfind(s, 0) == 0) return true;
+        return false;
+    };
+    std::vector<std::vector<std::string>> pages;
     for (const std::string& l : lines) {
-        if (l.rfind("Str. ", 0) == 0 || out.empty()) out.emplace_back();
-        out.back().push_back(l);
+        if (l.rfind("Str. ", 0) == 0 || pages.empty()) pages.emplace_back();
+        pages.back().push_back(l);
     }
-    return out;
+    PageWalk w;
+    for (const auto& p : pages) {
+        size_t head = 0;
+        while (head < p.size() && p[head].rfind("|---------------+", 0) != 0) ++head;
+        if (head + 1 >= p.size() || !is_row(p[head + 1])) w.every_head_has_a_row = false;
+        for (const auto& l : p) {
+            w.rows += is_row(l);
+            w.marks += l.find(mark) != std::string::npos;
+        }
+    }
+    return w;
 }
 
 // On a page too short for the title (12 lines), one row and the closing footer (3 lines), no
@@ -1063,21 +1085,11 @@ TEST_F(Stockrep3Demand, AShortPageNeverPrintsATableWithoutRows) {
         const std::string name = "zap" + std::to_string(page) + ".txt";
         to_file(name.c_str());
         stock::dr_zapotrz();
-        const auto lines = lines_of(name.c_str());
-        int rows = 0, totals = 0;
-        for (const auto& p : pages_of(lines)) {
-            size_t head = 0;
-            while (head < p.size() && p[head].rfind("|---------------+", 0) != 0) ++head;
-            ASSERT_LT(head + 1, p.size());
-            EXPECT_EQ(p[head + 1].substr(0, 2), "| ") << p[head + 1];
-            for (const auto& l : p) {
-                rows += l.rfind("| P", 0) == 0 || l.rfind("| A", 0) == 0 ||
-                        l.rfind("| B", 0) == 0 || l.rfind("| C", 0) == 0;
-                totals += l.find("Razem") != std::string::npos;
-            }
-        }
-        EXPECT_EQ(rows, 5);
-        EXPECT_EQ(totals, 2);
+        const PageWalk w =
+            walk_pages(lines_of(name.c_str()), {"| P", "| A", "| B", "| C"}, "Razem");
+        EXPECT_TRUE(w.every_head_has_a_row);
+        EXPECT_EQ(w.rows, 5);
+        EXPECT_EQ(w.marks, 2);
     }
 }
 
@@ -1093,20 +1105,10 @@ TEST_F(Stockrep3Recipe, AShortPageOfTheComponentReportNeverPrintsATableWithoutRo
         keys().key(term::K_ENTER).type("T");
         to_file(name.c_str());
         EXPECT_TRUE(stock::symilerec(platform::padr("P", 13), 1));
-        const auto lines = lines_of(name.c_str());
-        int rows = 0, results = 0;
-        for (const auto& p : pages_of(lines)) {
-            size_t head = 0;
-            while (head < p.size() && p[head].rfind("|---------------+", 0) != 0) ++head;
-            ASSERT_LT(head + 1, p.size());
-            EXPECT_EQ(p[head + 1].substr(0, 3), "| C") << p[head + 1];
-            for (const auto& l : p) {
-                rows += l.rfind("| C", 0) == 0;
-                results += l.find("do wytworzenia") != std::string::npos;
-            }
-        }
-        EXPECT_EQ(rows, 3);
-        EXPECT_EQ(results, 1);
+        const PageWalk w = walk_pages(lines_of(name.c_str()), {"| C"}, "do wytworzenia");
+        EXPECT_TRUE(w.every_head_has_a_row);
+        EXPECT_EQ(w.rows, 3);
+        EXPECT_EQ(w.marks, 1);
     }
 }
 
