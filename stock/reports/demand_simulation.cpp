@@ -370,7 +370,8 @@ bool dr_zapotrz() {
     reports::Finally restore{[] { zal_scopy(); }};
     try {
         if (tk::wyb_urz("Zapotrzebowanie na towary") == tk::Device::None) return true;
-        tk::dev_open(13);
+        // A page holds at least the title, one row and the closing footer with the total.
+        tk::dev_open(12 + 1 + 3);
         const reports::Frame f = reports::frame();
         const std::string v(1, f.v);
         auto page_line = [&] {

@@ -185,7 +185,8 @@ bool dr_rap_rec(const std::string& _rec, int _mag, const std::vector<RecipeCompo
     Value& stopka = scope.declare("dev_stopka", Value::array(2));
     try {
         tk::wyb_urz("Mox`liwa ilos`c` receptury " + alltrim(_rec));
-        tk::dev_open(13);
+        // A page holds at least the title, one component and the footer with the result.
+        tk::dev_open(14 + 1 + 3);
         const reports::Frame f = reports::frame();
         const std::vector<int> widths = {15, 5, 10, 15, 15, 15};
         const std::string v(1, f.v);

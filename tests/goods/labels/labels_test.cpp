@@ -794,6 +794,9 @@ TEST_F(Labels, PricePartsOfTheCurrentGoodsCard) {
     db::WorkArea& sm = area("stan_mag");
     const uint32_t gross = card("G", 12.34, true);
     const uint32_t net = card("N", 10, false);
+    // 19.99 and 0.29 are held a hair below their value: their grosze are still 99 and 29.
+    const uint32_t hair = card("H", 19.99, true);
+    const uint32_t small = card("S", 0.29, true);
     struct Case {
         uint32_t card;
         double ktora;
@@ -805,7 +808,9 @@ TEST_F(Labels, PricePartsOfTheCurrentGoodsCard) {
     const Case cases[] = {{gross, 1, "B", "gr", 34},  {gross, 1, "b", "zl", 12},
                           {gross, 1, "b", "", 12.34}, {net, 1, "b", "gr", 30},
                           {net, 1, "b", "zl", 12},    {net, 1, "N", "gr", 0},
-                          {net, 1, "n", "", 10},      {net, 4, "b", "", 0}};
+                          {net, 1, "n", "", 10},      {net, 4, "b", "", 0},
+                          {hair, 1, "b", "gr", 99},   {hair, 1, "b", "zl", 19},
+                          {small, 1, "b", "gr", 29},  {small, 1, "b", "zl", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + c.part + std::to_string(c.card));
         sm.go_to(c.card);

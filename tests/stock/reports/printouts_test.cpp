@@ -1036,4 +1036,80 @@ TEST_F(Stockrep3Demand, AddingThroughThePickerReturnsToTheFirstColumn) {
     EXPECT_EQ(area("symulacja").order_number(), 3);
 }
 
+// A printout walked page by page (pages begin at their title line "Str. "): the rows (lines
+// beginning with one of the given starts), the lines holding the mark, and whether every page's
+// table head (its separator line) is followed by a row.
+struct PageWalk {
+    int rows = 0, marks = 0;
+    bool every_head_has_a_row = true;
+};
+PageWalk walk_pages(const std::vector<std::string>& lines, const std::vector<std::string>& starts,
+                    const std::string& mark) {
+    auto is_row = [&](const std::string& l) {
+        for (const std::string& s : starts)
+            if (l.rfind(s, 0) == 0) return true;
+        return false;
+    };
+    std::vector<std::vector<std::string>> pages;
+    for (const std::string& l : lines) {
+        if (l.rfind("Str. ", 0) == 0 || pages.empty()) pages.emplace_back();
+        pages.back().push_back(l);
+    }
+    PageWalk w;
+    for (const auto& p : pages) {
+        size_t head = 0;
+        while (head < p.size() && p[head].rfind("|---------------+", 0) != 0) ++head;
+        if (head + 1 >= p.size() || !is_row(p[head + 1])) w.every_head_has_a_row = false;
+        for (const auto& l : p) {
+            w.rows += is_row(l);
+            w.marks += l.find(mark) != std::string::npos;
+        }
+    }
+    return w;
+}
+
+// On a page too short for the title (12 lines), one row and the closing footer (3 lines), no
+// page may come out with an empty table or with a section's total under no row: such a page is
+// lengthened to hold them. Two products (P1, P2) and three demanded goods (A, B, C): every page
+// holds a row right under its table head, and each section's total stands once.
+TEST_F(Stockrep3Demand, AShortPageNeverPrintsATableWithoutRows) {
+    set("sp_ilosc", Value(3));
+    recipe("P1", 1, {{"A", 1, 2, 5, "m"}, {"C", 1, 1, 10, "m"}});
+    recipe("P2", 2, {{"B", 1, 2, 5, "m"}});
+    plan("P1", 3);
+    plan("P2", 1);
+    ASSERT_TRUE(stock::zr_zapotrz());
+    for (int page : {13, 14, 15, 16}) {
+        SCOPED_TRACE(page);
+        set("p_licz_wie", Value(page));
+        const std::string name = "zap" + std::to_string(page) + ".txt";
+        to_file(name.c_str());
+        stock::dr_zapotrz();
+        const PageWalk w =
+            walk_pages(lines_of(name.c_str()), {"| P", "| A", "| B", "| C"}, "Razem");
+        EXPECT_TRUE(w.every_head_has_a_row);
+        EXPECT_EQ(w.rows, 5);
+        EXPECT_EQ(w.marks, 2);
+    }
+}
+
+// The component report likewise: its title has 14 lines, so a page shorter than title, one row
+// and the closing footer (the possible quantity) is lengthened; every page carries a component.
+TEST_F(Stockrep3Recipe, AShortPageOfTheComponentReportNeverPrintsATableWithoutRows) {
+    set("sp_ilosc", Value(3));
+    recipe("P", 1, {{"C1", 1, 1, 10, "m"}, {"C2", 1, 1, 10, "m"}, {"C3", 1, 1, 10, "m"}});
+    for (int page : {14, 16, 17, 18}) {
+        SCOPED_TRACE(page);
+        set("p_licz_wie", Value(page));
+        const std::string name = "rec" + std::to_string(page) + ".txt";
+        keys().key(term::K_ENTER).type("T");
+        to_file(name.c_str());
+        EXPECT_TRUE(stock::symilerec(platform::padr("P", 13), 1));
+        const PageWalk w = walk_pages(lines_of(name.c_str()), {"| C"}, "do wytworzenia");
+        EXPECT_TRUE(w.every_head_has_a_row);
+        EXPECT_EQ(w.rows, 3);
+        EXPECT_EQ(w.marks, 1);
+    }
+}
+
 }  // namespace
