@@ -346,6 +346,35 @@ TEST_F(MonthItems, PurchaseValueCorrection) {
     expect(month(c, false), 0, 0, 0, 0, 0, "issues");
 }
 
+// The net movement of a month takes both sides of value corrections of purchase receipts: one
+// with a positive VAT amount adds its value difference (46.00 against 4 x 10.00), one with a
+// positive discount percent subtracts its own (|37.00 - 4 x 10.00| = 3.00 and its VAT 0.45);
+// neither moves the quantity.
+TEST_F(MonthItems, NetMovementTakesBothSidesOfValueCorrections) {
+    ASSERT_TRUE(db::_open_set("KONTRAHE", "S"));
+    area("kontrahe").set_order(1);
+    add("kontrahe", {{"przeds", Value("0001")}, {"kontrahent", Value("     7")}});
+    const uint32_t c = card("QW", 1, 0, 0);
+    item(header("Q2 "), "QW", "    1",
+         {{"ilosc", Value(4)},
+          {"il_analit", Value(4)},
+          {"old_cw", Value(10)},
+          {"wartosc_p", Value(46)},
+          {"kw_podatku", Value(1.38)}});
+    item(header("Q2 "), "QW", "    1",
+         {{"ilosc", Value(4)},
+          {"il_analit", Value(4)},
+          {"old_cw", Value(10)},
+          {"bonifik_p", Value(7.5)},
+          {"wartosc_p", Value(37)},
+          {"kw_podatku", Value(-0.45)}});
+    area("stan_mag").go_to(c);
+    stock::MonthSums s;
+    EXPECT_EQ(stock::sumuj_all("202403", s), "N");
+    db::_close_set("KONTRAHE");
+    expect(s, 3, 0, 3, 3, 0.93, "net movement");
+}
+
 // A stocktaking put into stock: its analytic item of a surplus of 3 at 2.50 is a receipt with
 // its value in both net sums; its main item counts nowhere; one not put into stock adds nothing.
 TEST_F(MonthItems, Stocktaking) {
