@@ -1,6 +1,7 @@
 #include "platform/toolkit/generuj.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "platform/core/dates.h"
@@ -253,6 +254,9 @@ bool generuj(const std::vector<Value>& args) {
         const Value m = eval_if_block(multipliers.arr()[i]);
         return m.is_num() ? Value(v.num() * m.num()) : v;
     };
+    // Each row is written when the next one comes, so that the last can go with the closing
+    // lines: a page of headings without rows never ends the printout.
+    std::optional<std::string> held;
     auto print_row = [&](int table) {
         std::string line;
         for (size_t k = 0; k < layout.columns.size(); ++k) {
@@ -263,7 +267,8 @@ bool generuj(const std::vector<Value>& args) {
                         ? format_cell(d[i], cell(static_cast<size_t>(i)), layout.widths[k])
                         : std::string(layout.widths[k], ' ');
         }
-        dev_linia(Value(rtrim(line)));
+        if (held) dev_linia(Value(*held));
+        held = rtrim(line);
     };
     auto passes = [&] {
         for (const Condition& c : settings.conditions)
@@ -313,7 +318,12 @@ bool generuj(const std::vector<Value>& args) {
         }
         daj_wzorzec(Value(), Value(""));
     }
-    dev_linia(Value(""));
+    if (held) {
+        if (!dev_lines_fit(3)) dev_end_page();
+        dev_linia(Value(*held));
+    }
+    // On a page too short for the blank line too the program's line follows the row at once.
+    if (!held || dev_lines_fit(2)) dev_linia(Value(""));
     dev_linia(Value(txt_reklama()));
     bool ok = dev_close();
     eval_if_block(arg(24));

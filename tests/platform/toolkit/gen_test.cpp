@@ -372,7 +372,8 @@ TEST_F(Generators, GenMakesItsPassesOverTheSameRecords) {
         db::WorkArea& w = area();
         for (size_t i = 0; i < kRecs.size(); ++i) {
             w.go_to(static_cast<uint32_t>(i + 1));
-            expr::eval_text("towary->(RLOCK()), towary->cena := " + platform::printf_number(kRecs[i].cena, 'f', 2) +
+            expr::eval_text("towary->(RLOCK()), towary->cena := " +
+                            platform::printf_number(kRecs[i].cena, 'f', 2) +
                             ", towary->(DBUNLOCK())");
         }
         std::error_code ec;
@@ -546,6 +547,73 @@ TEST_F(Generators, GenerujPrintsTheChosenColumnsToAFile) {
     // The column choice is kept for the next run of this report.
     GenSettings s = load_settings("GENERUJ", ".RAP");
     EXPECT_EQ(s.columns, "  1  0  2");
+}
+
+// A printout whose last rows fill its page: the closing blank line and the program's line do
+// not start a page of their own under the repeated title and headings, with no row; the last
+// row goes over with them instead. Every row stands once, in order, at every page length.
+TEST_F(Generators, GenerujNeverEndsOnAPageOfHeadingsWithoutRows) {
+    auto b = [](const char* t) { return Value(expr::compile_block(t)); };
+    const std::string head = "Ceny towarow\r\nKod          Cena\r\n------ ----------\r\n";
+    const std::vector<std::string> rows = {"A01          5.00", "A02         30.00",
+                                           "A04         10.00", "A05         10.01"};
+    // Title and headings take 3 lines, the four rows 4, the closing lines 2.
+    for (int page : {5, 6, 7, 8, 9, 10}) {
+        memvar::PrivateScope scope;
+        scope.declare("extension", Value(".RAP"));
+        scope.declare("p_licz_wie", Value(page));
+        std::vector<Value> a(25);
+        a[0] = Value(7);
+        a[2] = Value::array({b("{|| towary->kod}"), b("{|| towary->cena}")});
+        a[3] = Value::array({Value("1c6  ;"), Value("1n102;$")});
+        a[4] = Value::array({Value("Kod"), Value("Cena")});
+        a[6] = Value("Zestawienie cen");
+        a[7] = Value::array({b("{|| 1}")});
+        a[8] = Value::array({Value("Kodu")});
+        a[11] = b("{|| '01'}");
+        a[12] = b("{|| towary->przeds == '01'}");
+        a[13] = Value("  1  2");
+        a[14] = b("{|| iif(towary->kod = 'A03', 'T', 'N')}");
+        a[16] = Value("");
+        a[22] = b("{|| r_tytul1 := 'Ceny towarow', .T.}");
+        const std::string file = "strony" + std::to_string(page) + ".txt";
+        vb_->keys({-9, K_DOWN, K_DOWN, K_ENTER});
+        vb_->type(file);
+        vb_->key(K_ENTER);
+        ASSERT_TRUE(generuj(a)) << page;
+        std::string got;
+        ASSERT_TRUE(fs::readfile(dir_.file(file), got)) << page;
+        // Cut the file into its pages at each repeated title.
+        std::vector<std::string> pages;
+        for (size_t at = got.find(head); at != std::string::npos;) {
+            const size_t next = got.find(head, at + head.size());
+            pages.push_back(got.substr(at + head.size(), next == std::string::npos
+                                                             ? std::string::npos
+                                                             : next - at - head.size()));
+            at = next;
+        }
+        ASSERT_FALSE(pages.empty()) << page;
+        EXPECT_EQ(got.find(head), 0u) << page;
+        // A page ended before its foot is filled up with blank lines.
+        for (size_t i = 0; i + 1 < pages.size(); ++i)
+            while (pages[i].size() >= 4 &&
+                   pages[i].compare(pages[i].size() - 4, 4, "\r\n\r\n") == 0)
+                pages[i].resize(pages[i].size() - 2);
+        std::string all;
+        for (const std::string& p : pages) {
+            // Each page begins with a row under its headings and holds no more than fits.
+            EXPECT_EQ(p.rfind("A0", 0), 0u) << page << ": " << got;
+            size_t lines = 3;
+            for (char c : p) lines += c == '\n';
+            EXPECT_LE(lines, static_cast<size_t>(page)) << page << ": " << got;
+            all += p;
+        }
+        std::string want;
+        for (const std::string& r : rows) want += r + "\r\n";
+        // A page of 5 lines has no room for the blank line under the last row.
+        want += page == 5 ? "Wydruk z programu ZELMORAN\r\n" : "\r\nWydruk z programu ZELMORAN\r\n";
+        EXPECT_EQ(all, want) << page;
+    }
 }
 
 // A report column of postal codes is as wide as the code printed and shows either stored form

@@ -176,6 +176,43 @@ TEST_F(StagnantLines, ProductMadeAtSaleCountsItsComponents) {
     expect(gather(prod), {0, 1, 0, 50, 0, 10.5, 0, 50, 20}, "product made at sale");
 }
 
+// With price history, an internal issue whose components are written as sub-lines: the
+// product's main line is an issue, the component's sub-line comes back into stock by its
+// analytic quantity (the sign of an internal kind's sub-line is the reverse of its document's).
+TEST_F(StagnantLines, InternalIssueTakesItsComponentsBack) {
+    set("sp_ceny", Value(false));
+    kind("Q6 ", "s", "1", "", "0");
+    const uint32_t prod = card("QI", 1, 0, 10);
+    const uint32_t comp = card("QJ", 1, 0, 4);
+    const std::string odn = header("Q6 ");
+    line(odn, {"QI", 1, "    1", 1, 0, 0, 0, 0});
+    line(odn, {"QJ", 1, "    0", 2, 2, 3, 0, 0});
+    const Figures p = gather(prod);
+    EXPECT_NEAR(p.przych_il, 0, 1e-9);
+    EXPECT_NEAR(p.rozch_il, 1, 1e-9);
+    const Figures c = gather(comp);
+    EXPECT_NEAR(c.przych_il, 2, 1e-9);
+    EXPECT_NEAR(c.rozch_il, 0, 1e-9);
+}
+
+// The stock at purchase prices is the sum over the card's lots of its warehouse, each lot's
+// quantity times its price rounded to 0.01 (3 x 2.35 + 4 x 1.10 = 11.45); the card itself, a lot
+// of another warehouse and one of another goods code add nothing; a service is worth 0.
+TEST_F(StagnantLines, StockAtPurchasePricesSumsTheLotsOfTheCard) {
+    set("sp_ceny", Value(false));
+    const uint32_t c = card("QL", 1, 0, 7);
+    analytic("QL", 1, 2.35, 3);
+    analytic("QL", 1, 1.10, 4);
+    analytic("QL", 2, 5, 2);
+    analytic("QLX", 1, 9, 9);
+    gather(c);
+    EXPECT_NEAR(mv::num("w_mag_c_z"), 11.45, 1e-9);
+    const uint32_t u = card("QU", 1, 0, 5, {{"grupa", Value("u")}});
+    analytic("QU", 1, 3, 5, {{"grupa", Value("u")}});
+    gather(u);
+    EXPECT_NEAR(mv::num("w_mag_c_z"), 0, 1e-9);
+}
+
 // Without price history, a correction of a purchase receipt moving 5 pieces from 10.00 to
 // 12.00: the card at 12.00 receives the 5 pieces (60.00 at purchase prices), the card at 10.00
 // issues them (50.00); a correction that keeps its price adds nothing to either.
@@ -300,10 +337,42 @@ class MonthItems : public StagnantLines {
 TEST_F(MonthItems, PurchaseValueCorrection) {
     const uint32_t c = card("QM", 1, 0, 0);
     item(header("Q2 "), "QM", "    1",
-         {{"ilosc", Value(4)}, {"il_analit", Value(4)}, {"old_cw", Value(10)},
-          {"wartosc_p", Value(46)}, {"kw_podatku", Value(1.38)}});
+         {{"ilosc", Value(4)},
+          {"il_analit", Value(4)},
+          {"old_cw", Value(10)},
+          {"wartosc_p", Value(46)},
+          {"kw_podatku", Value(1.38)}});
     expect(month(c, true), 6, 0, 6, 6, 1.38, "receipts");
     expect(month(c, false), 0, 0, 0, 0, 0, "issues");
+}
+
+// The net movement of a month takes both sides of value corrections of purchase receipts: one
+// with a positive VAT amount adds its value difference (46.00 against 4 x 10.00), one with a
+// positive discount percent subtracts its own (|37.00 - 4 x 10.00| = 3.00 and its VAT 0.45);
+// neither moves the quantity.
+TEST_F(MonthItems, NetMovementTakesBothSidesOfValueCorrections) {
+    ASSERT_TRUE(db::_open_set("KONTRAHE", "S"));
+    area("kontrahe").set_order(1);
+    add("kontrahe", {{"przeds", Value("0001")}, {"kontrahent", Value("     7")}});
+    const uint32_t c = card("QW", 1, 0, 0);
+    item(header("Q2 "), "QW", "    1",
+         {{"ilosc", Value(4)},
+          {"il_analit", Value(4)},
+          {"old_cw", Value(10)},
+          {"wartosc_p", Value(46)},
+          {"kw_podatku", Value(1.38)}});
+    item(header("Q2 "), "QW", "    1",
+         {{"ilosc", Value(4)},
+          {"il_analit", Value(4)},
+          {"old_cw", Value(10)},
+          {"bonifik_p", Value(7.5)},
+          {"wartosc_p", Value(37)},
+          {"kw_podatku", Value(-0.45)}});
+    area("stan_mag").go_to(c);
+    stock::MonthSums s;
+    EXPECT_EQ(stock::sumuj_all("202403", s), "N");
+    db::_close_set("KONTRAHE");
+    expect(s, 3, 0, 3, 3, 0.93, "net movement");
 }
 
 // A stocktaking put into stock: its analytic item of a surplus of 3 at 2.50 is a receipt with
@@ -311,12 +380,20 @@ TEST_F(MonthItems, PurchaseValueCorrection) {
 TEST_F(MonthItems, Stocktaking) {
     const uint32_t c = card("QN", 1, 0, 0);
     const std::string odn = header("Q4 ");
-    item(odn, "QN", "    1", {{"ilosc", Value(3)}, {"il_analit", Value(3)}, {"cena", Value(2.5)},
-                              {"wartosc_p", Value(7.5)}});
-    item(odn, "QN", "    0", {{"ilosc", Value(3)}, {"il_analit", Value(3)}, {"cena", Value(2.5)},
-                              {"wartosc_p", Value(7.5)}});
+    item(odn, "QN", "    1",
+         {{"ilosc", Value(3)},
+          {"il_analit", Value(3)},
+          {"cena", Value(2.5)},
+          {"wartosc_p", Value(7.5)}});
+    item(odn, "QN", "    0",
+         {{"ilosc", Value(3)},
+          {"il_analit", Value(3)},
+          {"cena", Value(2.5)},
+          {"wartosc_p", Value(7.5)}});
     item(header("Q4 ", true), "QN", "    0",
-         {{"ilosc", Value(9)}, {"il_analit", Value(9)}, {"cena", Value(2.5)},
+         {{"ilosc", Value(9)},
+          {"il_analit", Value(9)},
+          {"cena", Value(2.5)},
           {"wartosc_p", Value(22.5)}});
     expect(month(c, true), 7.5, 3, 7.5, 7.5, 0, "receipts");
     expect(month(c, false), 0, 0, 0, 0, 0, "issues");
@@ -327,9 +404,14 @@ TEST_F(MonthItems, Stocktaking) {
 TEST_F(MonthItems, SalesCorrectionIntoIssues) {
     const uint32_t c = card("QS", 1, 0, 0);
     item(header("Q6 "), "QS", "    1",
-         {{"ilosc", Value(3)}, {"old_iloscp", Value(5)}, {"wartosc_p", Value(30)},
-          {"old_cw", Value(50)}, {"wart_obl", Value(33)}, {"old_cenasp", Value(11)},
-          {"kw_podatku", Value(6.9)}, {"old_kw_pod", Value(11.5)}});
+         {{"ilosc", Value(3)},
+          {"old_iloscp", Value(5)},
+          {"wartosc_p", Value(30)},
+          {"old_cw", Value(50)},
+          {"wart_obl", Value(33)},
+          {"old_cenasp", Value(11)},
+          {"kw_podatku", Value(6.9)},
+          {"old_kw_pod", Value(11.5)}});
     expect(month(c, false), -20, -2, -22, 0, -4.6, "issues");
     expect(month(c, true), 0, 0, 0, 0, 0, "receipts");
 }
@@ -342,10 +424,14 @@ TEST_F(MonthItems, PayerZeroMeansTheCustomerPays) {
     mv::assign("r_platnik", Value("     7"));
     for (const char* payer : {"     0", "     9"})
         item(header("Q1 ", false, "     7", payer), "QV", "    1",
-             {{"ilosc", Value(1)}, {"il_analit", Value(1)}, {"wartosc_p", Value(10)},
+             {{"ilosc", Value(1)},
+              {"il_analit", Value(1)},
+              {"wartosc_p", Value(10)},
               {"wart_obl", Value(10)}});
     item(header("Q1 ", false, "     5", "     7"), "QV", "    1",
-         {{"ilosc", Value(2)}, {"il_analit", Value(2)}, {"wartosc_p", Value(20)},
+         {{"ilosc", Value(2)},
+          {"il_analit", Value(2)},
+          {"wartosc_p", Value(20)},
           {"wart_obl", Value(20)}});
     expect(month(c, false), 30, 3, 30, 0, 0, "issues paid by 7");
 }
@@ -354,8 +440,12 @@ TEST_F(MonthItems, PayerZeroMeansTheCustomerPays) {
 TEST_F(MonthItems, ServiceIssue) {
     const uint32_t c = card("QU", 1, 0, 0, {{"grupa", Value("u")}});
     item(header("Q1 "), "QU", "    1",
-         {{"grupa", Value("u")}, {"ilosc", Value(2)}, {"il_analit", Value(0)},
-          {"wartosc_p", Value(20)}, {"wart_obl", Value(25)}, {"kw_podatku", Value(-4.6)}});
+         {{"grupa", Value("u")},
+          {"ilosc", Value(2)},
+          {"il_analit", Value(0)},
+          {"wartosc_p", Value(20)},
+          {"wart_obl", Value(25)},
+          {"kw_podatku", Value(-4.6)}});
     expect(month(c, false), 20, 2, 25, 0, 4.6, "issues");
 }
 
@@ -381,15 +471,19 @@ TEST_F(StagnantTitle, MonthPrintoutNamesTheMonth) {
         scope.declare(n, v);
     ASSERT_TRUE(stock::zrob_b_obr());
     keys().key(term::K_F10).key('N');  // no deletion
-    keys().key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER).type("stg.txt").key(term::K_ENTER);
+    keys()
+        .key(term::K_DOWN)
+        .key(term::K_DOWN)
+        .key(term::K_ENTER)
+        .type("stg.txt")
+        .key(term::K_ENTER);
     EXPECT_TRUE(stock::f_po_wyk());
     EXPECT_EQ(keys().pending(), 0u);
     db::_close_only("obroty");
     std::vector<std::string> lines;
     ASSERT_TRUE(printed_lines(dir + "/stg.txt", lines));
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(platform::rtrim(lines[0]),
-              platform::text::_p("Lezace - miesia`c: Grudzien` 2024"));
+    EXPECT_EQ(platform::rtrim(lines[0]), platform::text::_p("Lezace - miesia`c: Grudzien` 2024"));
 }
 
 // The month-name column of the monthly reports: the name in 11 characters, its Polish letters
@@ -473,7 +567,8 @@ using namespace report_testing;
 // being deleted: nothing is deleted for it; a row whose card stands reads "Istnieje".
 TEST_F(StockReports, StagnantRowOfAMissingCard) {
     set("sp_ceny", Value(false));
-    ASSERT_TRUE(db::_open_set("ZAMIEN | WALUTY | KONTRAHE | SKLADNIK | GRUPY | MATGRUPY", "SSSSSS"));
+    ASSERT_TRUE(
+        db::_open_set("ZAMIEN | WALUTY | KONTRAHE | SKLADNIK | GRUPY | MATGRUPY", "SSSSSS"));
     const uint32_t there = card("QK", 1, 0, 1);
     mv::PrivateScope scope;
     scope.declare("_vat", Value(std::string(10, ' ')));

@@ -43,7 +43,7 @@ class GoodsTurnover : public PrintedReports {
         ASSERT_TRUE(tk::save_settings("GENERUJ", two_units ? ".O2J" : ".SM1", g));
     }
     bool two_units = false;
-    int data_columns = 0;  // the goods' additional-data columns after the report's own
+    int data_columns = 0;          // the goods' additional-data columns after the report's own
     std::string divisor = "brak";  // the two-unit report's divisor datum
     void lots_agree();
     // The report over a range of days, as the statement screen hands it over, printed to a
@@ -455,6 +455,58 @@ TEST_F(PriceList, PricesAndLotsOfEveryCard) {
     EXPECT_EQ(sm.order_count(), orders_before);
 }
 
+// The row routine of the price list with goods groups chosen: a card of a chosen group gets
+// its row data, a card in none of them is left out ("T") and the row data stay those of the
+// row before; with no group chosen every card passes.
+TEST_F(PriceList, ChosenGroupsLeaveOutTheOtherGoods) {
+    set("sp_ceny", Value(false));
+    march();
+    ASSERT_TRUE(db::_open_set("MATGRUPY", "S"));
+    const uint32_t m = add("matgrupy", {{"przeds", Value("0001")},
+                                        {"zaklad", Value("1")},
+                                        {"grupa", Value("G1")},
+                                        {"material", Value("A")}});
+    // The group choice as the group browser writes it: each chosen group number after a "|".
+    area("matgrupy").go_to(m);
+    const std::string chosen = "|" + db::field_text(area("matgrupy"), "grupa");
+    db::WorkArea& sm = area("stan_mag");
+    uint32_t a = 0, b = 0;
+    for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
+        sm.go_to(r);
+        if (db::field_text(sm, "filt") != "11") continue;
+        const std::string mat = platform::alltrim(db::field_text(sm, "material"));
+        if (mat != "A" && mat != "B") continue;
+        (mat == "A" ? a : b) = r;
+        db::AreaGuard g(sm.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(sm, "cena1", Value(mat == "A" ? 10.0 : 4.0));
+        db::put_field(sm, "czy_brut", Value(false));
+        db::put_field(sm, "waluta", Value("   "));
+        sm.table().flush_record();
+        db::_db_unlock(0);
+    }
+    ASSERT_TRUE(a && b);
+    {
+        mv::PrivateScope scope;
+        scope.declare("r_gr_towar", Value(chosen));
+        for (const char* n : {"_cena_1", "_cena_2", "_cena_3", "_cena_1b", "_cena_2b", "_cena_3b",
+                              "_ncena_1", "_ncena_2", "_ncena_3", "_ncena_1b", "_ncena_2b",
+                              "_ncena_3b", "_waga_net", "_waga_brut", "nIlAnalit"})
+            scope.declare(n, Value(0));
+        scope.declare("_vat", Value("  "));
+        sm.go_to(a);
+        EXPECT_FALSE(stock::daj_dan_c().is_char());
+        EXPECT_DOUBLE_EQ(mv::num("_cena_1"), 10.0);
+        sm.go_to(b);
+        EXPECT_EQ(stock::daj_dan_c().as_str(), "T");
+        EXPECT_DOUBLE_EQ(mv::num("_cena_1"), 10.0);
+        mv::assign("r_gr_towar", Value(""));
+        EXPECT_FALSE(stock::daj_dan_c().is_char());
+        EXPECT_DOUBLE_EQ(mv::num("_cena_1"), 4.0);
+    }
+    db::_close_set("MATGRUPY");
+}
+
 // The report sale price converts only a card priced in its foreign currency (aktualny): a card
 // carrying a currency symbol but priced in zloty keeps its price whatever rate is passed.
 TEST_F(PriceList, TheRateAppliesOnlyToACardPricedInItsCurrency) {
@@ -503,12 +555,10 @@ TEST_F(PriceList, TheSixPricesAtOnceAreTheReportPrices) {
         const char* waluta;
         double kurs, net1, gross1;
     };
-    for (const Case& c : {Case{false, true, "   ", 0, 10.07, 12.39},
-                          Case{true, true, "   ", 0, kAny, 10.07},
-                          Case{false, false, "   ", 0, 10.07, 10.07},
-                          Case{true, false, "   ", 0, 10.07, 10.07},
-                          Case{true, true, "EUR", 4.3217, kAny, 43.52},
-                          Case{false, true, "EUR", 0, 0, 0}}) {
+    for (const Case& c :
+         {Case{false, true, "   ", 0, 10.07, 12.39}, Case{true, true, "   ", 0, kAny, 10.07},
+          Case{false, false, "   ", 0, 10.07, 10.07}, Case{true, false, "   ", 0, 10.07, 10.07},
+          Case{true, true, "EUR", 4.3217, kAny, 43.52}, Case{false, true, "EUR", 0, 0, 0}}) {
         SCOPED_TRACE(std::string(c.czy_brut ? "gross" : "net") + (c.p_vat ? " payer " : " ") +
                      c.waluta);
         set("p_vat", Value(c.p_vat));
@@ -692,9 +742,9 @@ TEST_F(StockReports, StagnantSecondRunAsksBeforeTheResultsAreLost) {
     EXPECT_GT(gathered, 0u);
     EXPECT_EQ(kept, gathered);
     EXPECT_NE(back.find("Generowanie zestawienia towarów wg obrotu"), std::string::npos) << back;
-    for (const char* line : {"Chcesz ponownie wykonać obliczenia?",
-                             "W bazie tymczasowej są już wyniki obliczeń.",
-                             "Ponowne uruchomienie opcji WYKONAJ spowoduje", "utratę tych danych!"})
+    for (const char* line :
+         {"Chcesz ponownie wykonać obliczenia?", "W bazie tymczasowej są już wyniki obliczeń.",
+          "Ponowne uruchomienie opcji WYKONAJ spowoduje", "utratę tych danych!"})
         EXPECT_NE(asked.find(line), std::string::npos) << line << "\n" << asked;
     EXPECT_FALSE(db::_test_open("obroty"));
 }
