@@ -314,9 +314,8 @@ namespace {
 // 36.00 = 56.00 and gross (20.00 + 4.60) + (36.00 + 8.28) = 68.88, each lot with the main
 // line's rate.
 TEST_F(FullStatementValues, AMainLinesPurchaseValueSumsItsLotsWithTheirVat) {
-    std::vector<std::pair<std::string, Value>> base = {{"material", Value("A")},
-                                                       {"nr_poz_gl", Value("    1")},
-                                                       {"vat_symbol", Value("S")}};
+    std::vector<std::pair<std::string, Value>> base = {
+        {"material", Value("A")}, {"nr_poz_gl", Value("    1")}, {"vat_symbol", Value("S")}};
     auto with = [&](std::vector<std::pair<std::string, Value>> l) {
         for (auto& e : base) l.push_back(e);
         return l;
