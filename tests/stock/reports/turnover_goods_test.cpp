@@ -284,6 +284,38 @@ TEST_F(GoodsTurnover, GoodsDataColumnsFromTheSettingsFile) {
     EXPECT_EQ(mv::find("md_ilosc"), nullptr);
 }
 
+// A stocktaking emitted on the 31st counts, with the differences chosen on the extra
+// parameters, by its difference line: goods A holds 10 after March (4 + 6 opening, +10 bought,
+// -7 sold, -3 issued), 8 are counted, so the month's turnover of A is 0 - 2 = -2. A
+// stocktaking whose header is marked as not moving stock counts 0 there, so the month's
+// turnover of A is the documents' 0 alone.
+TEST_F(GoodsTurnover, StocktakingDifferencesCountUnlessTheDocumentMovesNoStock) {
+    set("sp_ceny", Value(false));
+    opening_snapshot();
+    march();
+    stocktaking(make_date(2024, 3, 31), {{"A", 8, 2.5}});
+    auto turnover = [&] {
+        // "Par. dod.": Space on the first row prints the stocktaking differences.
+        keys().key(term::K_F7).key(term::K_SPACE).key(term::K_ESC);
+        double total = 0;
+        for (const LotRow& r : rows_of(run(make_date(2024, 3, 1), make_date(2024, 3, 31)), "A", 1))
+            total += r.obrot;
+        return total;
+    };
+    EXPECT_NEAR(turnover(), -2, 1e-9);
+    db::WorkArea& h = area("naglowek");
+    {
+        db::AreaGuard g(h.number());
+        h.go_to(header_of("In "));
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(h, "czy_nic", Value(true));
+        h.table().flush_record();
+        db::_db_unlock(0);
+    }
+    EXPECT_NEAR(turnover(), 0, 1e-9);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 // Only the chosen kinds count: the purchases alone leave the sales out.
 TEST_F(GoodsTurnover, ChosenKindsAlone) {
     set("sp_ceny", Value(false));

@@ -306,3 +306,32 @@ TEST_F(FullStatementValues, ASalesReturnsPurchaseValueIsTurnedAround) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sale's main line of goods A taking 2 pieces from its lot at 10.00 and, through its lot
+// share, 3 more from the lot at 12.00 (23 %): the purchase value of the whole line, net 20.00 +
+// 36.00 = 56.00 and gross (20.00 + 4.60) + (36.00 + 8.28) = 68.88, each lot with the main
+// line's rate.
+TEST_F(FullStatementValues, AMainLinesPurchaseValueSumsItsLotsWithTheirVat) {
+    std::vector<std::pair<std::string, Value>> base = {
+        {"material", Value("A")}, {"nr_poz_gl", Value("    1")}, {"vat_symbol", Value("S")}};
+    auto with = [&](std::vector<std::pair<std::string, Value>> l) {
+        for (auto& e : base) l.push_back(e);
+        return l;
+    };
+    document("     8", "Sp ", 90,
+             {with({{"nr_poz", Value("    0")}, {"il_analit", Value(3.0)}, {"cena", Value(12.0)}}),
+              with({{"nr_poz", Value("    1")},
+                    {"ilosc", Value(5.0)},
+                    {"il_analit", Value(2.0)},
+                    {"cena", Value(10.0)},
+                    {"cena_pobon", Value(18.0)},
+                    {"wartosc_p", Value(90.0)}})});
+    stand_on("     8", "    1");
+    EXPECT_TRUE(stock::daj_dzieci(false).is_nil());
+    EXPECT_DOUBLE_EQ(mv::num("zak_netto"), 56);
+    EXPECT_DOUBLE_EQ(mv::num("zak_brutto"), 68.88);
+}
+
+}  // namespace
