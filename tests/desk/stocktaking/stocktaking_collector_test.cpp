@@ -455,6 +455,23 @@ TEST_F(StocktakingCollector, ADamagedRecordRefusesTheWholeFile) {
     EXPECT_TRUE(platform::fs::file(data_file));
 }
 
+// Esc on the warehouse choice gives the copy up: no line, no lot, no report, the file kept for
+// the next reading (before, the run went on with warehouse 0).
+TEST_F(StocktakingCollector, EscOnTheWarehouseChoiceCopiesNothing) {
+    write("TOWAR:,B,5.00,4\r\nTOWAR:,A,7.00,1\r\n");
+    std::ofstream(devices::kl_rap_plik(), std::ios::binary) << "earlier\r\n";
+    const std::vector<std::string> before = lots();
+    begin_wh("3");
+    keys().key(k::K_ESC);  // the warehouse choice
+    EXPECT_FALSE(devices::kl_daj_tow(2, "3"));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(lots(), before);
+    EXPECT_EQ(read(devices::kl_rap_plik()), "earlier\r\n");
+    EXPECT_FALSE(work_tables_left());
+    EXPECT_TRUE(platform::fs::file(data_file));
+}
+
 // The second layout (application 6): a barcode known only as an additional barcode, an unknown
 // barcode (its message, then no line), a record without a price (the price typed), a sound
 // record, a record whose price field is blank (as without a price); the saved receipt holds
