@@ -632,6 +632,92 @@ TEST_F(StocktakingCollector, AnInternalIssueSpreadsTheQuantityOverTheLotsInFifoO
     EXPECT_FALSE(work_tables_left());
 }
 
+// A lot partly taken off by a document still under edit gives an internal issue per FIFO only
+// what it has left: a count of 2 takes the 1 left on the oldest lot and 1 of the next.
+TEST_F(StocktakingCollector, AnInternalIssuePerFifoTakesOnlyWhatALotHasLeft) {
+    db::WorkArea& s = area("stan_mag");
+    uint32_t oldest = 0;
+    double price0 = 0, price1 = 0, held = 0;
+    {
+        db::KeepArea keep(&s, db::KeepArea::kOrderRecord);
+        s.set_order(13);
+        for (s.go_top(); !s.eof(); s.skip(1)) {
+            if (s.table().deleted() || db::field_text(s, "filt") != "0 " ||
+                platform::alltrim(db::field_text(s, "material")) != "A" ||
+                db::field_num(s, "magazyn") != 1)
+                continue;
+            if (oldest == 0) {
+                oldest = s.recno();
+                price0 = db::field_num(s, "cena");
+                held = db::field_num(s, "ilosc");
+            } else if (price1 == 0) {
+                price1 = db::field_num(s, "cena");
+            }
+        }
+    }
+    ASSERT_NE(oldest, 0u);
+    ASSERT_GT(price1, 0);
+    ASSERT_GE(held, 2);
+    change(oldest, {{"zdjety", Value(held - 1)}});  // 1 left on the oldest lot
+    write("TOWAR:,A,0,2\r\n");
+    begin_wh("1");
+    keys().key(k::K_ENTER);                // warehouse 1
+    keys().key(k::K_END).key(k::K_ENTER);  // the price kinds: "Ceny wg FIFO"
+    keys().key('N');                       // not for every item
+    ASSERT_TRUE(devices::kl_daj_tow(2, "1")) << platform::term::screen_text();
+    EXPECT_EQ(keys().pending(), 0u);
+    auto line = [](double cena, double ilosc) {
+        return "A 1 " + platform::alltrim(platform::str(cena, 13, 2)) + " " + qty(ilosc);
+    };
+    EXPECT_EQ(rows(), (std::vector<std::string>{line(price0, 1), line(price1, 1)}));
+    s.go_to(oldest);
+    EXPECT_DOUBLE_EQ(db::field_num(s, "zdjety"), held);  // the lot's last unit taken off too
+    EXPECT_FALSE(work_tables_left());
+}
+
+// A purchase of the second layout from a collector that gives gross prices: each price is made
+// net by the card's VAT rate (23%: 12.30 gross is 12.30 - 2.30 = 10.00 net, 4.92 is 4.00), the
+// line valued to the grosz (1.234 x 10.00 = 12.34), and a goods item whose only card is in
+// another warehouse than the one picked takes its line and its new lot in that card's warehouse.
+TEST_F(StocktakingCollector, AGrossCollectorsPurchaseIsNettedAndLotsGoToTheCardsWarehouse) {
+    application(6.0);
+    ASSERT_DOUBLE_EQ(platform::suite::getprocptu(Value("S")), 23);
+    change(card_of("A"), {{"vat_symbol", Value("S")}});
+    add("stan_mag", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"filt", Value("11")},
+                     {"material", Value("C")},
+                     {"magazyn", Value(2.0)},
+                     {"nazwa_mat", Value("Towar C")},
+                     {"grupa", Value("t")},
+                     {"jm", Value("szt")},
+                     {"vat_symbol", Value("S")}});
+    db::WorkArea& u = area("kole_urz");
+    db::areas().select_area(u.number());
+    ASSERT_TRUE(db::_rec_lock());
+    db::put_field(u, "czy_brutto", Value(true));
+    db::_db_unlock(0);
+    write("TOWAR:,A,12.30,1.234\r\nTOWAR:,C,4.92,2\r\n");
+    begin_wh("4");
+    set("p_vat", Value(true));
+    keys().key(k::K_ENTER);  // warehouse 1
+    ASSERT_TRUE(devices::kl_daj_tow(2, "4")) << platform::term::screen_text();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"A 1 10.00 1.234", "C 2 4.00 2"}));
+    std::vector<double> values;
+    db::WorkArea& t = area("tymczas");
+    for (uint32_t r : live("tymczas")) {
+        t.go_to(r);
+        values.push_back(db::field_num(t, "wartosc_p"));
+    }
+    EXPECT_EQ(values, (std::vector<double>{12.34, 8.00}));
+    const std::vector<std::string> l = lots();
+    EXPECT_NE(std::find(l.begin(), l.end(), "A 1 10.00"), l.end()) << testing::PrintToString(l);
+    EXPECT_NE(std::find(l.begin(), l.end(), "C 2 4.00"), l.end()) << testing::PrintToString(l);
+    EXPECT_EQ(std::find(l.begin(), l.end(), "C 1 4.00"), l.end()) << testing::PrintToString(l);
+    EXPECT_FALSE(work_tables_left());
+}
+
 // The second layout (application 7) into a stocktaking: the lookup records, received with the
 // data, give the goods' warehouse; a goods code missing from them is refused. No stock changes
 // until the stocktaking's differences are emitted.
