@@ -5,8 +5,9 @@
 //
 // The whole file is checked first (the form of every code line, each quantity against the
 // width of its field, each code on the collector's list and in the warehouse): a file refused
-// gives no line, it is kept and named, and each record refused is named in the copy report. A file read is removed only once the document
-// holding its lines is saved (kept under the test marker "DEBUGWIN").
+// gives no line, it is kept and named, and each record refused is named in the copy report. A file
+// read is removed only once the document holding its lines is saved (kept under the test marker
+// "DEBUGWIN").
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -354,29 +355,7 @@ bool kl_pl2sp() {
         scanned.push_back(sc);
     }
     if (!refused.empty()) {
-        // The copy report names each record refused; the file stays and gives no line.
-        const std::string report = collectors::kl_rap_plik();
-        const int width = 78;  // the copy report's width, whatever the screen's
-        std::string body = padc("Raport z przebiegu kopiowania towaro`w z kolektora", width) +
-                           "\r\n" + std::string(static_cast<size_t>(width), ' ') + "\r\n";
-        for (const collectors::DamagedLine& d : refused)
-            body += "Wiersz " + std::to_string(d.line) + " pliku pominie`ty (" + d.reason +
-                    "): " + d.text + "\r\n";
-        const bool written = fs::write_file_atomic(report, body);
-        std::string shown_report = report;
-        std::replace(shown_report.begin(), shown_report.end(), '/', '\\');
-        const collectors::DamagedLine& first = refused.front();
-        tk::kom3(Value::array(
-                     {Value("Plik " + shown + " z kolektora jest bl`e`dny:"),
-                      Value("wiersz " + std::to_string(first.line) + " - " + first.reason + "."),
-                      Value(written ? "Odrzucone wiersze (" + std::to_string(refused.size()) +
-                                          ") wymieniono w raporcie " + upper_ascii(shown_report) +
-                                          "."
-                                    : "Nie udal`o sie` zapisac` raportu " +
-                                          upper_ascii(shown_report) + "."),
-                      Value("Plik pozostawiono w katalogu " + std::string(kFolder) +
-                            "; nie dodano z niego x`adnej pozycji.")}),
-                 0, 0, 3);
+        collectors::refuse_damaged_file(shown, refused);
         return false;
     }
     if (counted == 0) {

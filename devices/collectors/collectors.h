@@ -42,14 +42,17 @@ bool kl_pl2tym1(std::string& nazwa_bazy);
 // (line holds its first 100 characters); *too_long tells a line of more than 98 characters.
 bool fireadline(int handle, std::string& line, bool& ok, const platform::Value& plik,
                 bool* too_long = nullptr);
-// The records the last load skipped as damaged: the line number in the file (from 1), the
-// line as read and why.
+// A damaged record of a data file: the line number in the file (from 1), the line as read and
+// why.
 struct DamagedLine {
     int line = 0;
     std::string text;
     std::string reason;
 };
-const std::vector<DamagedLine>& damaged_lines();
+// A data file holding damaged records refused whole: the copy report rewritten to name each of
+// them, and the message naming the file (`shown`, in capitals), the first record and why, the
+// report, and the file kept with no line taken from it.
+void refuse_damaged_file(const std::string& shown, const std::vector<DamagedLine>& refused);
 // The quantity of a collected record ("KOD:"/"TOWAR:"), field `at` (from 0) of the line's
 // fields `f`, the line end dropped: a number as the collectors write it (blanks around, a sign,
 // digits with at most one decimal point). "" when it reads, else why not. A field right after

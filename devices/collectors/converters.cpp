@@ -104,8 +104,6 @@ class Run {
         found_ = true;
         return line + added;
     }
-    // The damaged records the reader skipped, one report line each.
-    bool write_damaged();
     bool card_by_code(const std::string& material) {
         s_.set_order(kOrderCard);
         return s_.seek(Value(text::_pl(suite::branch_key() + "11" + material + mag3(rec_mag_))));
@@ -571,20 +569,6 @@ bool Run::go() {
             return false;
         }
     }
-    if (!write_damaged()) {
-        tk::kom3(Value::array({Value("Bl`a`d w trakcie zapisu raportu o kopiowaniu"),
-                               Value("towaro`w z kolektora."), Value("Koniec przetwarzania!")}),
-                 0, 0, 3);
-        return false;
-    }
-    return true;
-}
-
-bool Run::write_damaged() {
-    for (const DamagedLine& d : damaged_lines())
-        if (!write("Wiersz " + std::to_string(d.line) + " pliku pominie`ty (" + d.reason +
-                   "): " + d.text))
-            return false;
     return true;
 }
 
@@ -659,9 +643,10 @@ bool stocktaking_run(int nMag, int nCo, double& sum_netto, const Value& lDodAnal
         target.fifo =
             tk::_alert(Value("Wybierz sposo`b wprowadzania analityk"),
                        Value::array({Value("FIFO"), Value("Wg ceny")}), 2, Value(),
-                       Value::array({Value("Program ma mox`liwos`c` wprowadzenia analityk"),
-                                     Value("dla wszystkich towaro`w z kolektora wg zasady FIFO [FIFO],"),
-                                     Value("lub zgodnie z cena` odczytana` z kolektora [Wg ceny].")})) != 2;
+                       Value::array(
+                           {Value("Program ma mox`liwos`c` wprowadzenia analityk"),
+                            Value("dla wszystkich towaro`w z kolektora wg zasady FIFO [FIFO],"),
+                            Value("lub zgodnie z cena` odczytana` z kolektora [Wg ceny].")})) != 2;
     return Run(nMag, nCo, target).go();
 }
 

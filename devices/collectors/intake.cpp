@@ -1,8 +1,6 @@
 // The collected data taken into the document under edit: the operator picks the warehouse, the
 // collector's data file is read into the work table, the converter of the document's operation
 // fills its lines and writes the copy report, and the work table goes again.
-#include <algorithm>
-
 #include "devices/collectors/collectors.h"
 #include "devices/devices.h"
 #include "platform/core/value.h"
@@ -26,7 +24,9 @@ bool kl_daj_tow(int nCo, const std::string& operacja, double* sum_netto, const V
     const int aplikacja = urz ? static_cast<int>(db::field_num(*urz, "aplikacja")) : 0;
     const bool stocktaking = operacja == "9";
     const bool receipt = !operacja.empty() && std::string("34").find(operacja) != std::string::npos;
-    const int mag = std::max(suite::wyb_mag("wybor"), 0);  // none picked: warehouse 0
+    // No warehouse picked (Esc, or none to pick): the copy is given up before the file is read.
+    const int mag = suite::wyb_mag("wybor");
+    if (mag < 0) return false;
     std::string nazwa;
     const bool second = aplikacja > 5;
     if (!(second ? collectors::kl_pl2tym1(nazwa) : collectors::kl_pl2tym0(nazwa))) return false;

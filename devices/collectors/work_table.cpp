@@ -8,8 +8,9 @@
 // number field that is no plain number (an empty price is none: 0), below zero or too wide for
 // its field, a quantity written with a decimal comma, a control character in a text, a line longer
 // than the 98 characters the format allows.
-// It is skipped, kept with its line number and reason for the copy report (damaged_lines()),
-// and the rest of the file is read.
+// The rest of the file is still read, so that the copy report names every damaged record with
+// its line number and reason; then the whole file is refused: no work table, no line on the
+// document, the file kept for the operator to mend.
 #include <algorithm>
 #include <cctype>
 #include <exception>
@@ -155,8 +156,28 @@ bool fireadline(int handle, std::string& line, bool& ok, const Value& plik, bool
     return next >= size;
 }
 
-const std::vector<DamagedLine>& damaged_lines() {
-    return g_damaged;
+void refuse_damaged_file(const std::string& shown, const std::vector<DamagedLine>& refused) {
+    const std::string report = kl_rap_plik();
+    const int width = 78;  // the copy report's width, whatever the screen's
+    std::string body = padc("Raport z przebiegu kopiowania towaro`w z kolektora", width) + "\r\n" +
+                       std::string(static_cast<size_t>(width), ' ') + "\r\n";
+    for (const DamagedLine& d : refused)
+        body += "Wiersz " + std::to_string(d.line) + " pliku pominie`ty (" + d.reason +
+                "): " + d.text + "\r\n";
+    const bool written = fs::write_file_atomic(report, body);
+    std::string shown_report = report;
+    std::replace(shown_report.begin(), shown_report.end(), '/', '\\');
+    const DamagedLine& first = refused.front();
+    tk::kom3(
+        Value::array(
+            {Value("Plik " + shown + " z kolektora jest bl`e`dny:"),
+             Value("wiersz " + std::to_string(first.line) + " - " + first.reason + "."),
+             Value(written ? "Odrzucone wiersze (" + std::to_string(refused.size()) +
+                                 ") wymieniono w raporcie " + upper_ascii(shown_report) + "."
+                           : "Nie udal`o sie` zapisac` raportu " + upper_ascii(shown_report) + "."),
+             Value("Plik pozostawiono w katalogu " + std::string(kFolder) +
+                   "; nie dodano z niego x`adnej pozycji.")}),
+        0, 0, 3);
 }
 
 namespace {
@@ -327,8 +348,8 @@ bool load(std::string& nazwa_bazy, bool second) {
         ++number;
         if (line.empty()) continue;
         Record r;
-        std::string why =
-            too_long ? std::string("wiersz dl`ux`szy nix` 98 znako`w") : parse_line(line, second, r);
+        std::string why = too_long ? std::string("wiersz dl`ux`szy nix` 98 znako`w")
+                                   : parse_line(line, second, r);
         if (why.empty()) why = storable(t, r);
         if (!why.empty()) {
             g_damaged.push_back({number, line, why});
@@ -352,6 +373,12 @@ bool load(std::string& nazwa_bazy, bool second) {
     }
     if (ok && !failed && collected == 0) {
         tk::kom3(Value("Brak danych z kolektora !"), 0, 0, 3);
+        failed = true;
+    }
+    // A damaged record refuses the whole file: a document never gets only the sound part of
+    // a count whose file goes once the document is saved.
+    if (ok && !failed && !g_damaged.empty()) {
+        refuse_damaged_file(upper_ascii(name), g_damaged);
         failed = true;
     }
     if (!ok || failed) {

@@ -357,7 +357,8 @@ TEST_F(StocktakingCollector, AReceiptGetsItsLinesWithTheVatOfAPurchase) {
         const char* old_vat;  // the card's symbol, likewise
     };
     const Case cases[] = {
-        {"a purchase of a VAT payer", "4", true, 4.0 * rate / 100, "P", 4.0 + 4.0 * rate / 100, "S"},
+        {"a purchase of a VAT payer", "4", true, 4.0 * rate / 100, "P", 4.0 + 4.0 * rate / 100,
+         "S"},
         {"a purchase of a non-payer", "4", false, 0, "P", 0, ""},
         {"an internal receipt", "3", true, 0, "", 0, ""},
     };
@@ -385,10 +386,11 @@ TEST_F(StocktakingCollector, AReceiptGetsItsLinesWithTheVatOfAPurchase) {
 }
 
 // A damaged record of the data file (too few fields, a price or quantity that is no number, a
-// kind no collector writes, a line past the 98 characters of the format) is no line of the
-// receipt: it is named in the copy report with its line, the records after it are read, and the
-// saved receipt holds and books exactly the sound records.
-TEST_F(StocktakingCollector, ADamagedRecordIsReportedAndMakesNoLine) {
+// kind no collector writes, a line past the 98 characters of the format) refuses the whole file:
+// the message names the first damaged line, the copy report names every one, the receipt gets
+// no line (not even the sound records: the file goes once the document is saved, and a count
+// of it would be lost), no stock moves and the file stays for the operator to mend.
+TEST_F(StocktakingCollector, ADamagedRecordRefusesTheWholeFile) {
     const std::string BC = "5900000000022";
     const std::string long_line = "TOWAR:,A,3.00,1," + std::string(90, 'x');
     write(
@@ -418,14 +420,18 @@ TEST_F(StocktakingCollector, ADamagedRecordIsReportedAndMakesNoLine) {
     const double a_before = stock("A"), b_before = stock("B");
     const uint32_t items_before = area("pozycje").table().record_count();
     begin_wh("3");
+    ScreenShot message;
     keys().key(k::K_ENTER);  // warehouse 1
-    ASSERT_TRUE(devices::kl_daj_tow(2, "3"));
+    keys().action(message.take()).key(k::K_ENTER);
+    EXPECT_FALSE(devices::kl_daj_tow(2, "3"));
     EXPECT_EQ(keys().pending(), 0u);
-    EXPECT_EQ(rows(), (std::vector<std::string>{"A 1 2.00 2", "B 1 5.00 4"}));
+    EXPECT_NE(message.text.find("z kolektora jest b"), std::string::npos) << message.text;
+    EXPECT_NE(message.text.find("wiersz 2 - za ma"), std::string::npos) << message.text;
+    EXPECT_NE(message.text.find("Odrzucone wiersze (12)"), std::string::npos) << message.text;
+    EXPECT_TRUE(rows().empty());
     const std::vector<std::string> r = report();
-    ASSERT_GE(r.size(), 12u);
     EXPECT_EQ(
-        std::vector<std::string>(r.end() - 12, r.end()),
+        r,
         (std::vector<std::string>{
             "Wiersz 2 pliku pominie`ty (za mal`o pol`): TOWAR:,B,5.00",
             "Wiersz 3 pliku pominie`ty (cena lub ilos`c` nie jest liczba`): KOD:," + BC + ",x.5,1",
@@ -442,18 +448,34 @@ TEST_F(StocktakingCollector, ADamagedRecordIsReportedAndMakesNoLine) {
             "Wiersz 12 pliku pominie`ty (ilos`c` z przecinkiem dziesie`tnym): TOWAR:,A,2.00,2,5",
             "Wiersz 13 pliku pominie`ty (cena ujemna): TOWAR:,A,-2.00,1",
             "Wiersz 14 pliku pominie`ty (ilos`c` ujemna): TOWAR:,A,2.00,-1"}));
-    ASSERT_TRUE(save_wh());
-    const std::vector<std::string> saved = saved_items(items_before);
-    EXPECT_EQ(saved, (std::vector<std::string>{"A 2.00 2", "B 5.00 4"}));
-    EXPECT_DOUBLE_EQ(stock("A"), a_before + 2);
-    EXPECT_DOUBLE_EQ(stock("B"), b_before + 4);
+    EXPECT_EQ(area("pozycje").table().record_count(), items_before);
+    EXPECT_DOUBLE_EQ(stock("A"), a_before);
+    EXPECT_DOUBLE_EQ(stock("B"), b_before);
     EXPECT_FALSE(work_tables_left());
+    EXPECT_TRUE(platform::fs::file(data_file));
+}
+
+// Esc on the warehouse choice gives the copy up: no line, no lot, no report, the file kept for
+// the next reading (before, the run went on with warehouse 0).
+TEST_F(StocktakingCollector, EscOnTheWarehouseChoiceCopiesNothing) {
+    write("TOWAR:,B,5.00,4\r\nTOWAR:,A,7.00,1\r\n");
+    std::ofstream(devices::kl_rap_plik(), std::ios::binary) << "earlier\r\n";
+    const std::vector<std::string> before = lots();
+    begin_wh("3");
+    keys().key(k::K_ESC);  // the warehouse choice
+    EXPECT_FALSE(devices::kl_daj_tow(2, "3"));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(lots(), before);
+    EXPECT_EQ(read(devices::kl_rap_plik()), "earlier\r\n");
+    EXPECT_FALSE(work_tables_left());
+    EXPECT_TRUE(platform::fs::file(data_file));
 }
 
 // The second layout (application 6): a barcode known only as an additional barcode, an unknown
-// barcode (its message, then no line), a record without a price (the price typed), a damaged
-// record and a sound one, a record whose price field is blank (as without a price); the saved
-// receipt holds the four lines and books them, the typed prices with lots of their own.
+// barcode (its message, then no line), a record without a price (the price typed), a sound
+// record, a record whose price field is blank (as without a price); the saved receipt holds
+// the four lines and books them, the typed prices with lots of their own.
 TEST_F(StocktakingCollector, TheSecondLayoutGoesIntoAReceipt) {
     application(6.0);
     ASSERT_TRUE(db::_open_set("KODYKRES", "S"));
@@ -466,7 +488,6 @@ TEST_F(StocktakingCollector, TheSecondLayoutGoesIntoAReceipt) {
         "KOD:,5900000000099,2.00,1\r\n"
         "KOD:,5999999999999,1.00,1\r\n"
         "TOWAR:,B,0,3\r\n"
-        "TOWAR:,A,abc,1\r\n"
         "TOWAR:,A,3.00,2\r\n"
         "TOWAR:,B, ,1\r\n");
     db::WorkArea& s = area("stan_mag");
@@ -487,11 +508,9 @@ TEST_F(StocktakingCollector, TheSecondLayoutGoesIntoAReceipt) {
               (std::vector<std::string>{"A 1 2.00 1", "B 1 4.50 3", "A 1 3.00 2", "B 1 4.60 1"}));
     const std::vector<std::string> r = report();
     const std::string none(13, ' ');
-    ASSERT_EQ(r.size(), 10u) << testing::PrintToString(r);
+    ASSERT_EQ(r.size(), 9u) << testing::PrintToString(r);
     EXPECT_EQ(r[0], "kod: 5900000000099, towar: " + none + ":");
     EXPECT_EQ(r[2], "kod: 5999999999999, towar: " + none + ": brak skrotu towaru");
-    EXPECT_EQ(r[9],
-              "Wiersz 4 pliku pominie`ty (cena lub ilos`c` nie jest liczba`): TOWAR:,A,abc,1");
     ASSERT_TRUE(save_wh());
     const std::vector<std::string> saved = saved_items(items_before);
     EXPECT_EQ(saved, (std::vector<std::string>{"A 2.00 1", "B 4.50 3", "A 3.00 2", "B 4.60 1"}));
@@ -613,6 +632,92 @@ TEST_F(StocktakingCollector, AnInternalIssueSpreadsTheQuantityOverTheLotsInFifoO
     EXPECT_FALSE(work_tables_left());
 }
 
+// A lot partly taken off by a document still under edit gives an internal issue per FIFO only
+// what it has left: a count of 2 takes the 1 left on the oldest lot and 1 of the next.
+TEST_F(StocktakingCollector, AnInternalIssuePerFifoTakesOnlyWhatALotHasLeft) {
+    db::WorkArea& s = area("stan_mag");
+    uint32_t oldest = 0;
+    double price0 = 0, price1 = 0, held = 0;
+    {
+        db::KeepArea keep(&s, db::KeepArea::kOrderRecord);
+        s.set_order(13);
+        for (s.go_top(); !s.eof(); s.skip(1)) {
+            if (s.table().deleted() || db::field_text(s, "filt") != "0 " ||
+                platform::alltrim(db::field_text(s, "material")) != "A" ||
+                db::field_num(s, "magazyn") != 1)
+                continue;
+            if (oldest == 0) {
+                oldest = s.recno();
+                price0 = db::field_num(s, "cena");
+                held = db::field_num(s, "ilosc");
+            } else if (price1 == 0) {
+                price1 = db::field_num(s, "cena");
+            }
+        }
+    }
+    ASSERT_NE(oldest, 0u);
+    ASSERT_GT(price1, 0);
+    ASSERT_GE(held, 2);
+    change(oldest, {{"zdjety", Value(held - 1)}});  // 1 left on the oldest lot
+    write("TOWAR:,A,0,2\r\n");
+    begin_wh("1");
+    keys().key(k::K_ENTER);                // warehouse 1
+    keys().key(k::K_END).key(k::K_ENTER);  // the price kinds: "Ceny wg FIFO"
+    keys().key('N');                       // not for every item
+    ASSERT_TRUE(devices::kl_daj_tow(2, "1")) << platform::term::screen_text();
+    EXPECT_EQ(keys().pending(), 0u);
+    auto line = [](double cena, double ilosc) {
+        return "A 1 " + platform::alltrim(platform::str(cena, 13, 2)) + " " + qty(ilosc);
+    };
+    EXPECT_EQ(rows(), (std::vector<std::string>{line(price0, 1), line(price1, 1)}));
+    s.go_to(oldest);
+    EXPECT_DOUBLE_EQ(db::field_num(s, "zdjety"), held);  // the lot's last unit taken off too
+    EXPECT_FALSE(work_tables_left());
+}
+
+// A purchase of the second layout from a collector that gives gross prices: each price is made
+// net by the card's VAT rate (23%: 12.30 gross is 12.30 - 2.30 = 10.00 net, 4.92 is 4.00), the
+// line valued to the grosz (1.234 x 10.00 = 12.34), and a goods item whose only card is in
+// another warehouse than the one picked takes its line and its new lot in that card's warehouse.
+TEST_F(StocktakingCollector, AGrossCollectorsPurchaseIsNettedAndLotsGoToTheCardsWarehouse) {
+    application(6.0);
+    ASSERT_DOUBLE_EQ(platform::suite::getprocptu(Value("S")), 23);
+    change(card_of("A"), {{"vat_symbol", Value("S")}});
+    add("stan_mag", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"filt", Value("11")},
+                     {"material", Value("C")},
+                     {"magazyn", Value(2.0)},
+                     {"nazwa_mat", Value("Towar C")},
+                     {"grupa", Value("t")},
+                     {"jm", Value("szt")},
+                     {"vat_symbol", Value("S")}});
+    db::WorkArea& u = area("kole_urz");
+    db::areas().select_area(u.number());
+    ASSERT_TRUE(db::_rec_lock());
+    db::put_field(u, "czy_brutto", Value(true));
+    db::_db_unlock(0);
+    write("TOWAR:,A,12.30,1.234\r\nTOWAR:,C,4.92,2\r\n");
+    begin_wh("4");
+    set("p_vat", Value(true));
+    keys().key(k::K_ENTER);  // warehouse 1
+    ASSERT_TRUE(devices::kl_daj_tow(2, "4")) << platform::term::screen_text();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"A 1 10.00 1.234", "C 2 4.00 2"}));
+    std::vector<double> values;
+    db::WorkArea& t = area("tymczas");
+    for (uint32_t r : live("tymczas")) {
+        t.go_to(r);
+        values.push_back(db::field_num(t, "wartosc_p"));
+    }
+    EXPECT_EQ(values, (std::vector<double>{12.34, 8.00}));
+    const std::vector<std::string> l = lots();
+    EXPECT_NE(std::find(l.begin(), l.end(), "A 1 10.00"), l.end()) << testing::PrintToString(l);
+    EXPECT_NE(std::find(l.begin(), l.end(), "C 2 4.00"), l.end()) << testing::PrintToString(l);
+    EXPECT_EQ(std::find(l.begin(), l.end(), "C 1 4.00"), l.end()) << testing::PrintToString(l);
+    EXPECT_FALSE(work_tables_left());
+}
+
 // The second layout (application 7) into a stocktaking: the lookup records, received with the
 // data, give the goods' warehouse; a goods code missing from them is refused. No stock changes
 // until the stocktaking's differences are emitted.
@@ -657,11 +762,11 @@ TEST_F(StocktakingCollector, TheSecondLayoutSpreadsTheCountsPerFifo) {
     EXPECT_EQ(seen, (std::vector<std::string>{"A 1 3.00 8", "A 1 2.00 4", "B 1 5.00 4"}));
     EXPECT_DOUBLE_EQ(suma, 52);
     const std::string price0 = platform::padr("   Cena: " + platform::str(0, 13, 2) + ": ", 42);
-    EXPECT_EQ(report(), (std::vector<std::string>{
-                            "towar: " + A + ", kod: " + none + ": istnieje w magazynie",
-                            price0 + "Liczba dodanych pozycji 2",
-                            "kod: " + BC + ", towar: " + none + ":",
-                            price0 + "Liczba dodanych pozycji 1"}));
+    EXPECT_EQ(report(),
+              (std::vector<std::string>{"towar: " + A + ", kod: " + none + ": istnieje w magazynie",
+                                        price0 + "Liczba dodanych pozycji 2",
+                                        "kod: " + BC + ", towar: " + none + ":",
+                                        price0 + "Liczba dodanych pozycji 1"}));
     EXPECT_EQ(lots(), before);
 }
 
@@ -767,7 +872,8 @@ TEST_F(StocktakingCollector, TheFifoKindPickedForOneRecordDoesNotPriceTheNextOne
 // The copy report's lines have their own widths, whatever the screen's: the title centred in
 // 78 characters, a line of 78 blanks, the price part of a line padded to 42.
 TEST_F(StocktakingCollector, TheCopyReportKeepsItsWidthsOnAWideScreen) {
-    const int rows_before = platform::term::maxrow() + 1, cols_before = platform::term::maxcol() + 1;
+    const int rows_before = platform::term::maxrow() + 1,
+              cols_before = platform::term::maxcol() + 1;
     struct ScreenBack {
         int r, c;
         ~ScreenBack() { platform::term::reset_screen(r, c); }
@@ -880,9 +986,12 @@ TEST_F(StocktakingCollector, AnInternalIssuePerFifoKeepsToTheStockParameters) {
             s.go_to(rec);
             if (platform::alltrim(db::field_text(s, "material")) != "A") continue;
             const double off = db::field_num(s, "zdjety");
-            if (rec == card) off_card = off;
-            else if (db::field_num(s, "cena") == 2.0) off_2 = off;
-            else if (db::field_num(s, "cena") == 3.0) off_3 = off;
+            if (rec == card)
+                off_card = off;
+            else if (db::field_num(s, "cena") == 2.0)
+                off_2 = off;
+            else if (db::field_num(s, "cena") == 3.0)
+                off_3 = off;
         }
         EXPECT_DOUBLE_EQ(off_2, c.off_2);
         EXPECT_DOUBLE_EQ(off_3, c.off_3);

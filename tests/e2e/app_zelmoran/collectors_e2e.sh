@@ -3,9 +3,8 @@
 # register and adds a C8000 named "Magazyn" (port 2, speed 57600, application 6 "Przyje`cie z
 # cenami") through the device form. F8 opens its operations menu; "Odczyt danych z kolektora"
 # runs the stand-in loader FREAD.EXE in KOLEKTOR (tests/devices/collectors/loader.py), which
-# leaves a data file of five records: a goods code, a barcode, an unknown barcode (its message,
-# no line), a goods without price (the price typed: a new lot) and a damaged record (no line,
-# named in the copy report). The receipt (Pw) the application opens is saved. An outside reader
+# leaves a data file of four records: a goods code, a barcode, an unknown barcode (its message,
+# no line) and a goods without price (the price typed: a new lot). The receipt (Pw) the application opens is saved. An outside reader
 # (python3-dbf) finds the device's KOLE_URZ record and working folder, the receipt's three
 # lines, the stock they booked, the loader's arguments, the report, and the data file gone.
 # Then "Ładowanie plików (lookup)" opens the goods list with additional codes: a goods item is
@@ -23,7 +22,7 @@ source "$(dirname "$0")/warehouse_e2e_lib.sh"
 source "$(dirname "$0")/collectors_e2e_lib.sh"
 cwd="$work/cwd"
 collector_sender
-collector_loader DANE11_1.txt 'TOWAR:,A000005,112.06,2\r\nKOD:,5900000000077,84.72,1.5\r\nKOD:,5999999999999,10.00,1\r\nTOWAR:,T000009,0,3\r\nTOWAR:,A000010,abc,1\r\n'
+collector_loader DANE11_1.txt 'TOWAR:,A000005,112.06,2\r\nKOD:,5900000000077,84.72,1.5\r\nKOD:,5999999999999,10.00,1\r\nTOWAR:,T000009,0,3\r\n'
 
 before="$(stock_of A000005) $(stock_of A000007) $(stock_of T000009) $(stock_of A000010)"
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
@@ -91,7 +90,7 @@ collector_left
 [ "$(stock_of A000007)" = "(278.5, {84.72: 100.5, 92.02: 61.0, 115.4: 117.0})" ] ||
   e2e_fail "A000007: $(stock_of A000007)"
 [ "$(stock_of T000009)" = "(29.0, {83.65: 26.0, 80.0: 3.0})" ] || e2e_fail "T000009: $(stock_of T000009)"
-[ "$(stock_of A000010)" = "(173.0, {68.24: 173.0})" ] || e2e_fail "the damaged record was booked"
+[ "$(stock_of A000010)" = "(173.0, {68.24: 173.0})" ] || e2e_fail "A000010: $(stock_of A000010)"
 
 "$PY" - "$cfg" "$data" "$cwd/KOLEKTOR" <<'PY' || e2e_fail "the collector's tables or files are not as expected"
 import os, sys
@@ -160,6 +159,5 @@ assert all(len(l) == 50 for l in sent1.split(b'\r\n')[:-1]), sent1
 assert all(len(l) == 79 for l in sent2.split(b'\r\n')[:-1]), sent2
 report = open(kol + '/KOLRAP1_1.TXT', encoding='cp852').read().splitlines()
 assert any('brak skrotu towaru' in l and '5999999999999' in l for l in report), report
-assert report[-1] == 'Wiersz 5 pliku pominie`ty (cena lub ilos`c` nie jest liczba`): TOWAR:,A000010,abc,1', report
 PY
 echo "ok"
