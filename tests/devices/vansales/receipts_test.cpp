@@ -70,9 +70,36 @@ TEST_F(ReceiptsTest, EveryFailingLineAfterAWithdrawalIsSaid) {
     std::vector<std::string> said;
     for (const std::string& l : report_lines())
         if (l.rfind("Dokument:", 0) == 0 || l.rfind(in_line, 0) == 0) said.push_back(l);
-    EXPECT_EQ(said, (std::vector<std::string>{in_line + "1", "Dokument:RPA nr: 0001- nie skopiowany",
-                                              in_line + "3",
-                                              "Dokument:RPA nr: 0001- nie skopiowany"}));
+    EXPECT_EQ(said,
+              (std::vector<std::string>{in_line + "1", "Dokument:RPA nr: 0001- nie skopiowany",
+                                        in_line + "3", "Dokument:RPA nr: 0001- nie skopiowany"}));
+}
+
+// A value the intermediate tables cannot hold whole withdraws the report, said in the report; a
+// goods code cut to its column would name another goods item, a quantity or price beyond its
+// column would stop the read half-way.
+TEST_F(ReceiptsTest, AValueTooWideForItsColumnWithdrawsTheReport) {
+    struct Case {
+        const char* what;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"goods code of 21 characters", quoted({"ABCDEFGHIJKLMNOPQRSTU", "1", "2", "", "", "0"})},
+        {"quantity beyond 9999.99", quoted({"A1", "12345", "2", "", "", "0"})},
+        {"price beyond 999999.99", quoted({"A1", "1", "1234567", "", "", "0"})},
+        {"discount beyond 99.99", quoted({"A1", "1", "2", "", "", "1000"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vs::set_zap_pos();
+        platform::fs::fclose(report);
+        report = platform::fs::fcreate(report_path);
+        device_file("JAN.pae", quoted({"B2", "2", "1.25", "", "", "0"}) + c.line);
+        ASSERT_NO_THROW(EXPECT_TRUE(vs::set_p2b(report)));
+        EXPECT_TRUE(rows("set_nagl", {"numer"}).empty());
+        EXPECT_TRUE(rows("set_poz", {"kod"}).empty());
+        EXPECT_TRUE(reported("Dokument:RPA nr: 0001- nie skopiowany"));
+    }
 }
 
 }  // namespace
