@@ -40,6 +40,14 @@ TEST_F(ReceiptsTest, TheReportIsNumberedAfterTheLastOfItsKindAndSummed) {
         (std::vector<std::string>{"A1|3.00|10.00|15.00|RPA|0042", "B2|2.00|1.25|0.00|RPA|0042"}));
 }
 
+// The discounted price is rounded to the cent before it is multiplied: 10 at 0.99 less 15% is
+// 10 x 0.84 = 8.40 (not 10 x 0.8415 = 8.42).
+TEST_F(ReceiptsTest, TheDiscountedPriceIsRoundedBeforeTheQuantity) {
+    device_file("JAN.pae", quoted({"A1", "10", "0.99", "", "", "15"}));
+    ASSERT_TRUE(vs::set_p2b(report));
+    EXPECT_EQ(rows("set_nagl", {"suma", "wplata"}), std::vector<std::string>{"8.40|8.40"});
+}
+
 TEST_F(ReceiptsTest, AnEmptyFileIsAReportOfNothing) {
     device_file("JAN.pae", "");
     ASSERT_TRUE(vs::set_p2b(report));
