@@ -162,20 +162,13 @@ bool set_p2b(int nErrHandle) {
             const LineRead r = read_device_line(file.handle, line, kBuffer, kFields);
             if (r == LineRead::end) break;
             bool failed = r != LineRead::line;
-            if (!failed && !withdrawn) {
+            if (!failed) {
+                // After a withdrawal nothing more is kept, but each line is still checked as a
+                // stored one would be.
                 const uint32_t before = poz->table().known_record_count();
-                failed = !add2pozpr(line, symbol, total, counter, number);
-                if (failed) reading::delete_appended(*poz, before);
-            } else if (!failed) {
-                // Nothing more is stored, but each line is still cut as a stored one would be.
-                for (int n : {1, 2, 3, 6}) {
-                    std::string v;
-                    double number = 0;
-                    if (!wytnij_dana(line, v, n) || (n != 1 && !device_number(v, number))) {
-                        failed = true;
-                        break;
-                    }
-                }
+                double ignored = 0;
+                failed = !add2pozpr(line, symbol, withdrawn ? ignored : total, counter, number);
+                if (failed || withdrawn) reading::delete_appended(*poz, before);
             }
             if (failed) {
                 if (!withdrawn) {

@@ -97,6 +97,16 @@ TEST_F(ReceiptsTest, AValueTooWideForItsColumnWithdrawsTheReport) {
         {"price beyond 999999.99", quoted({"A1", "1", "1234567", "", "", "0"})},
         {"discount beyond 99.99", quoted({"A1", "1", "2", "", "", "1000"})},
     };
+    // After a withdrawal a line too wide is still a failing line, said again.
+    vs::set_zap_pos();
+    device_file("JAN.pae",
+                quoted({"A1", "x1", "2", "", "", "0"}) + quoted({"A2", "12345", "2", "", "", "0"}));
+    ASSERT_NO_THROW(EXPECT_TRUE(vs::set_p2b(report)));
+    int said = 0;
+    for (const std::string& l : report_lines())
+        said += l == "Dokument:RPA nr: 0001- nie skopiowany";
+    EXPECT_EQ(said, 2);
+    EXPECT_TRUE(rows("set_poz", {"kod"}).empty());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         vs::set_zap_pos();
