@@ -77,6 +77,7 @@ bool add2pozpr(std::string_view cLinia, const std::string& cDok, double& nSuma, 
     if (!w) return false;
     db::areas().select_area(w->number());
     if (!db::_appe_blan()) return false;
+    clear_line_refusal();
     bool whole = true;
     double ile = 0, cena = 0, rabat = 0;
     for (int n : {1, 2, 3, 6}) {
@@ -88,13 +89,11 @@ bool add2pozpr(std::string_view cLinia, const std::string& cDok, double& nSuma, 
         if (n == 1) {
             tk::daj_wzorzec(Value(),
                             Value("Paragon nr: " + cNrDok + " linia: " + alltrim(str(nrlin, 10))));
-            Value code(v);
-            if (!changemaz(code, Value(true))) {
-                tk::kom3(Value("Bl`a`d przy konwersji nazwy towaru !"), 0, 0, 3);
+            // A code cut to its column would name another goods item.
+            if (!put_device_goods_code(*w, v)) {
                 whole = false;
                 continue;
             }
-            db::put_field(*w, "kod", code);
             db::put_field(*w, "fa", Value(cNrDok));
             db::put_field(*w, "dokument", Value(cDok));
             continue;
@@ -104,14 +103,27 @@ bool add2pozpr(std::string_view cLinia, const std::string& cDok, double& nSuma, 
             whole = false;
             break;
         }
+        // A value its column cannot hold fails the line, never the read.
+        if (!put_device_number(*w,
+                               n == 2   ? "ile"
+                               : n == 3 ? "cena"
+                                        : "rabat",
+                               number,
+                               n == 2   ? "ilos`c`"
+                               : n == 3 ? "cena"
+                                        : "rabat")) {
+            whole = false;
+            break;
+        }
         (n == 2 ? ile : n == 3 ? cena : rabat) = number;
-        db::put_field(*w, n == 2 ? "ile" : n == 3 ? "cena" : "rabat", Value(number));
     }
     w->table().flush_record();
     nSuma += e_round(ile * e_round(cena - cena * rabat / 100, 2), 2);
-    if (!whole)
-        tk::kom3(Value("Bl`a`d odczytu danych w linii nr \"" + alltrim(str(nrlin, 10)) + "\" !"), 0,
-                 0, 3);
+    if (!whole) {
+        const Value line("Bl`a`d odczytu danych w linii nr \"" + alltrim(str(nrlin, 10)) + "\" !");
+        tk::kom3(line_refusal().empty() ? line : Value::array({line, Value(line_refusal())}), 0, 0,
+                 3);
+    }
     return whole;
 }
 
@@ -146,23 +158,17 @@ bool set_p2b(int nErrHandle) {
         bool withdrawn = false;
         for (int counter = 1;; ++counter) {
             std::string line;
+            clear_line_refusal();
             const LineRead r = read_device_line(file.handle, line, kBuffer, kFields);
             if (r == LineRead::end) break;
             bool failed = r != LineRead::line;
-            if (!failed && !withdrawn) {
+            if (!failed) {
+                // After a withdrawal nothing more is kept, but each line is still checked as a
+                // stored one would be.
                 const uint32_t before = poz->table().known_record_count();
-                failed = !add2pozpr(line, symbol, total, counter, number);
-                if (failed) reading::delete_appended(*poz, before);
-            } else if (!failed) {
-                // Nothing more is stored, but each line is still cut as a stored one would be.
-                for (int n : {1, 2, 3, 6}) {
-                    std::string v;
-                    double number = 0;
-                    if (!wytnij_dana(line, v, n) || (n != 1 && !device_number(v, number))) {
-                        failed = true;
-                        break;
-                    }
-                }
+                double ignored = 0;
+                failed = !add2pozpr(line, symbol, withdrawn ? ignored : total, counter, number);
+                if (failed || withdrawn) reading::delete_appended(*poz, before);
             }
             if (failed) {
                 if (!withdrawn) {
@@ -174,6 +180,7 @@ bool set_p2b(int nErrHandle) {
                     nagl->table().flush_record();
                     withdrawn = true;
                 }
+                if (!line_refusal().empty() && !report(text::_p(line_refusal()))) return false;
                 if (!reading::report_not_copied(report, counter, symbol, number)) return false;
                 if (r == LineRead::cut) break;
             }

@@ -215,8 +215,8 @@ bool fill_header(std::string_view line, std::initializer_list<Field> layout,
                 if (!document_number(v, "numer dokumentu")) return false;
                 db::put_field(w, "numer", Value(v.substr(0, kNumberWidth)));
                 // A transaction line's kind is the one its type field gave.
-                status_row(kind_word.empty() ? (is_return ? "Zwrot faktury" : "Faktura") : kind_word,
-                           v);
+                status_row(
+                    kind_word.empty() ? (is_return ? "Zwrot faktury" : "Faktura") : kind_word, v);
                 break;
             case Role::due: {
                 const Date d = date_from(v, true);
@@ -335,6 +335,12 @@ bool store_item_number(db::WorkArea& w, const char* field, double x, Quantity q 
 
 std::string line_refusal() {
     return refusal_text();
+}
+bool put_device_goods_code(db::WorkArea& w, const std::string& v) {
+    return store_goods_code(w, v);
+}
+bool put_device_number(db::WorkArea& w, const char* field, double x, const char* what) {
+    return put_number(w, field, x, what);
 }
 void clear_line_refusal() {
     refusal_text().clear();

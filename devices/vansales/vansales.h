@@ -302,6 +302,11 @@ bool add2nagl2(std::string_view cLinia, int nRodzDok, std::string_view cDok, int
 // failed for a field it could not cut); cleared by each parser as it starts.
 std::string line_refusal();
 void clear_line_refusal();
+// The checked writers of the parsers: a goods code converted from the device's letters and put
+// whole into `kod`, and a number put into its field only when the field holds it; false (the
+// refusal kept for line_refusal) when the value cannot be stored as read.
+bool put_device_goods_code(platform::db::WorkArea& w, const std::string& v);
+bool put_device_number(platform::db::WorkArea& w, const char* field, double x, const char* what);
 
 // ---- The receipt report (second file-type set) ----
 

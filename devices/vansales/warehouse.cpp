@@ -1,6 +1,7 @@
 // The warehouse of a van-sales device: its number tested (a warehouse of the branch, held by no
-// other device of the branch), picked from the warehouse dictionary, assigned with the device
-// warehouse folder and its intermediate tables made, and the goods of that warehouse shown.
+// other device of any branch, since the number alone names the device's folder), picked from the
+// warehouse dictionary, assigned with the device warehouse folder and its intermediate tables made,
+// and the goods of that warehouse shown.
 //
 // The change runs under the device record's semaphore, its record lock and the semaphore of the
 // warehouse's ID_MAGAZ record, taken in this order and given back in the reverse order on every
@@ -49,6 +50,19 @@ struct SemaphoreBack {
     }
 };
 
+// Whether a device other than the one of record `own` holds the warehouse, in any branch: the
+// device warehouse folder is named by the number alone in the enterprise's folder, so two
+// devices on one number would share their exchange files and intermediate tables.
+bool held_by_another_device(db::WorkArea& setslo, const std::string& magazyn, uint32_t own) {
+    for (uint32_t r = 1; r <= setslo.table().record_count(); ++r) {
+        if (r == own) continue;
+        setslo.go_to(r);
+        if (!setslo.table().deleted() && db::field_value(setslo, "magazyn").as_str() == magazyn)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool set_ok_mag(double& nMag, bool czy_valid) {
@@ -72,8 +86,7 @@ bool set_ok_mag(double& nMag, bool czy_valid) {
         }
     }
     if (nnnMag <= -1) return false;
-    if (setslo->seek(Value(suite::zaklad() + str(nnnMag, kWarehouseWidth))) &&
-        setslo->recno() != rek_mag) {
+    if (held_by_another_device(*setslo, str(nnnMag, kWarehouseWidth), rek_mag)) {
         tk::kom3(Value("Istnieje jux` przypisanie tego magazynu do innego SETa !"), 0, 0, 3);
         return false;
     }

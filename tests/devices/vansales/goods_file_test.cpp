@@ -153,4 +153,34 @@ TEST_F(GoodsFileTest, MoreCustomersThanTheDeviceTakesLeaveNoCustomerFile) {
     EXPECT_EQ(read_all(folder + "/JAN.kon").substr(0, 6), "\"12\",\"");
 }
 
+// The device's limits hold at their edges: a net price of 999999.99 and a quantity of 9999.99
+// are written; a cent more of either leaves no goods file.
+TEST_F(GoodsFileTest, TheLimitsHoldAtTheirEdges) {
+    struct Case {
+        double price, quantity;
+        bool written;
+    };
+    const Case cases[] = {
+        {999999.99, 9999.99, true}, {1000000.00, 1, false}, {12.5, 10000.00, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.price);
+        SCOPED_TRACE(c.quantity);
+        const uint32_t r = goods("A1", 2, c.quantity, "C");
+        change(r, {{"cena1", Value(c.price)}});
+        keys().key(platform::term::K_ENTER);                  // the closing message
+        if (!c.written) keys().key(platform::term::K_ENTER);  // the limit's message before it
+        EXPECT_EQ(vs::set_tow2plik(), c.written);
+        EXPECT_EQ(keys().pending(), 0u);
+        if (c.written)
+            EXPECT_EQ(goods_file(),
+                      "\"A1           \",\"15.11\",\"Towar\",\"999999.99\",\"11.00\","
+                      "\"10.00\",\"\",\"9999.99\",\"\",\"22\"\r\n");
+        else
+            EXPECT_FALSE(std::filesystem::exists(folder + "/JAN.tow"));
+        change(r, {{"ilosc", Value(0.0)}});  // out of the next case's file
+        std::filesystem::remove(folder + "/JAN.tow");
+        std::filesystem::remove(folder + "/JAN.!ow");
+    }
+}
+
 }  // namespace

@@ -86,10 +86,9 @@ TEST_F(ParametersFileTest, EveryNumberLineTakesItsOwnPosition) {
     change_device({{"doki", Value("FA1RA2FK3RK4WZ5      RP8   ZAM")}});
     EXPECT_TRUE(vs::set_wyslanie());
     const std::string file = read_all(folder + "/JAN.wew");
-    for (const char* line :
-         {"Faktura=0011\r\n", "Rachunek=0021\r\n", "WZ=0051\r\n", "KP=0001\r\n",
-          "KW=0001\r\n", "Fakt_Kor=0031\r\n", "Rach_Kor=0041\r\n", "Raport_paragon\xA2w=0061\r\n",
-          "Opakowania_zwrotne=0001\r\n"})
+    for (const char* line : {"Faktura=0011\r\n", "Rachunek=0021\r\n", "WZ=0051\r\n", "KP=0001\r\n",
+                             "KW=0001\r\n", "Fakt_Kor=0031\r\n", "Rach_Kor=0041\r\n",
+                             "Raport_paragon\xA2w=0061\r\n", "Opakowania_zwrotne=0001\r\n"})
         EXPECT_NE(file.find(line), std::string::npos) << line << file;
     EXPECT_EQ(file.substr(0, file.find("Nazwa1=")),
               "Faktura=0011\r\nRachunek=0021\r\nWZ=0051\r\nKP=0001\r\n");
@@ -101,6 +100,36 @@ TEST_F(ParametersFileTest, ALineThatCannotBeMadeLeavesTheEarlierFile) {
     EXPECT_TRUE(vs::set_wyslanie());
     EXPECT_EQ(read_all(folder + "/JAN.wew"), "earlier");
     EXPECT_FALSE(std::filesystem::exists(folder + "/JAN.we$"));
+}
+
+// A kind numbered 9998 so far still gives the device 9999; at 9999 its numbers are used up and
+// the device gets no parameters file.
+TEST_F(ParametersFileTest, TheLastNumberOfAKindIsItsLimit) {
+    db::WorkArea& d = area("dokument");
+    d.set_order(1);
+    const uint32_t r = add("dokument", {{"przeds", Value("0001")},
+                                        {"zaklad", Value("1")},
+                                        {"dokument", Value("FA9")},
+                                        {"nr_dow_os", Value(9998)}});
+    change_device({{"doki", Value("FA9")}});
+    EXPECT_TRUE(vs::set_wyslanie());
+    EXPECT_EQ(read_all(folder + "/JAN.wew").substr(0, 14), "Faktura=9999\r\n");
+    std::filesystem::remove(folder + "/JAN.wew");
+    std::filesystem::remove(folder + "/JAN.!we");
+    {
+        db::AreaGuard g(d.number());
+        d.go_to(r);
+        ASSERT_TRUE(db::_rec_lock());
+        put(d, "nr_dow_os", Value(9999));
+        d.table().flush_record();
+        db::_db_unlock(0);
+    }
+    std::string said;
+    keys().action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    EXPECT_TRUE(vs::set_wyslanie());
+    EXPECT_NE(said.find("Wykorzystano limit numeracji dla dokumentu: \"FA9\" !"), std::string::npos)
+        << said;
+    EXPECT_FALSE(std::filesystem::exists(folder + "/JAN.wew"));
 }
 
 }  // namespace

@@ -40,6 +40,14 @@ TEST_F(ReceiptsTest, TheReportIsNumberedAfterTheLastOfItsKindAndSummed) {
         (std::vector<std::string>{"A1|3.00|10.00|15.00|RPA|0042", "B2|2.00|1.25|0.00|RPA|0042"}));
 }
 
+// The discounted price is rounded to the cent before it is multiplied: 10 at 0.99 less 15% is
+// 10 x 0.84 = 8.40 (not 10 x 0.8415 = 8.42).
+TEST_F(ReceiptsTest, TheDiscountedPriceIsRoundedBeforeTheQuantity) {
+    device_file("JAN.pae", quoted({"A1", "10", "0.99", "", "", "15"}));
+    ASSERT_TRUE(vs::set_p2b(report));
+    EXPECT_EQ(rows("set_nagl", {"suma", "wplata"}), std::vector<std::string>{"8.40|8.40"});
+}
+
 TEST_F(ReceiptsTest, AnEmptyFileIsAReportOfNothing) {
     device_file("JAN.pae", "");
     ASSERT_TRUE(vs::set_p2b(report));
@@ -70,9 +78,46 @@ TEST_F(ReceiptsTest, EveryFailingLineAfterAWithdrawalIsSaid) {
     std::vector<std::string> said;
     for (const std::string& l : report_lines())
         if (l.rfind("Dokument:", 0) == 0 || l.rfind(in_line, 0) == 0) said.push_back(l);
-    EXPECT_EQ(said, (std::vector<std::string>{in_line + "1", "Dokument:RPA nr: 0001- nie skopiowany",
-                                              in_line + "3",
-                                              "Dokument:RPA nr: 0001- nie skopiowany"}));
+    EXPECT_EQ(said,
+              (std::vector<std::string>{in_line + "1", "Dokument:RPA nr: 0001- nie skopiowany",
+                                        in_line + "3", "Dokument:RPA nr: 0001- nie skopiowany"}));
+}
+
+// A value the intermediate tables cannot hold whole withdraws the report, said in the report; a
+// goods code cut to its column would name another goods item, a quantity or price beyond its
+// column would stop the read half-way.
+TEST_F(ReceiptsTest, AValueTooWideForItsColumnWithdrawsTheReport) {
+    struct Case {
+        const char* what;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"goods code of 21 characters", quoted({"ABCDEFGHIJKLMNOPQRSTU", "1", "2", "", "", "0"})},
+        {"quantity beyond 9999.99", quoted({"A1", "12345", "2", "", "", "0"})},
+        {"price beyond 999999.99", quoted({"A1", "1", "1234567", "", "", "0"})},
+        {"discount beyond 99.99", quoted({"A1", "1", "2", "", "", "1000"})},
+    };
+    // After a withdrawal a line too wide is still a failing line, said again.
+    vs::set_zap_pos();
+    device_file("JAN.pae",
+                quoted({"A1", "x1", "2", "", "", "0"}) + quoted({"A2", "12345", "2", "", "", "0"}));
+    ASSERT_NO_THROW(EXPECT_TRUE(vs::set_p2b(report)));
+    int said = 0;
+    for (const std::string& l : report_lines())
+        said += l == "Dokument:RPA nr: 0001- nie skopiowany";
+    EXPECT_EQ(said, 2);
+    EXPECT_TRUE(rows("set_poz", {"kod"}).empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vs::set_zap_pos();
+        platform::fs::fclose(report);
+        report = platform::fs::fcreate(report_path);
+        device_file("JAN.pae", quoted({"B2", "2", "1.25", "", "", "0"}) + c.line);
+        ASSERT_NO_THROW(EXPECT_TRUE(vs::set_p2b(report)));
+        EXPECT_TRUE(rows("set_nagl", {"numer"}).empty());
+        EXPECT_TRUE(rows("set_poz", {"kod"}).empty());
+        EXPECT_TRUE(reported("Dokument:RPA nr: 0001- nie skopiowany"));
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/suite/vansales_folders.h"
+#include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "tests/devices/vansales/vansales_fixture.h"
 
@@ -45,6 +46,36 @@ TEST_F(WarehouseTest, ANumberIsAWarehouseNoOtherDeviceOfTheBranchHolds) {
     area("setslo").go_to(other);
     double n = 2;
     EXPECT_TRUE(vs::set_ok_mag(n, false));
+}
+
+// The device warehouse folder is named by the warehouse number alone in the enterprise's
+// folder: a number held by a device of another branch would share that device's folder (its
+// exchange files and intermediate tables), so it is refused, and nothing of either folder moves.
+TEST_F(WarehouseTest, ANumberHeldByADeviceOfAnotherBranchIsRefused) {
+    db::WorkArea& m = area("id_magaz");
+    m.set_order(1);
+    if (!m.seek(Value("00011  3")))
+        add("id_magaz", {{"przeds", Value("0001")}, {"zaklad", Value("1")}, {"magazyn", Value(3)}});
+    const std::string far = platform::fs::map_path(platform::suite::set_katalog(3));
+    fsys::create_directories(far);
+    std::ofstream(far + "/FAR.fan") << "unread documents of the other branch's device";
+    area("setslo").go_to(device);
+    double n = 3;
+    EXPECT_FALSE(vs::set_ok_mag(n, false));
+    // On the screen: refused in the field, then Esc.
+    std::string said;
+    keys().key('3').key(platform::term::K_ENTER);
+    keys().action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    keys().key(platform::term::K_ESC);
+    EXPECT_FALSE(vs::set_mag_przyp());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(said.find("Istnieje już przypisanie tego magazynu do innego SETa !"),
+              std::string::npos)
+        << said;
+    area("setslo").go_to(device);
+    EXPECT_EQ(db::field_value(area("setslo"), "magazyn").str(), "  2");
+    EXPECT_TRUE(fsys::exists(folder));
+    EXPECT_EQ(read_all(far + "/FAR.fan"), "unread documents of the other branch's device");
 }
 
 TEST_F(WarehouseTest, AssigningMakesTheFolderAndItsTables) {
