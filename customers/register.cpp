@@ -509,7 +509,7 @@ void Register::description() {
         db::semaf_f();
         return;
     }
-    tk::edyt_opis(text, title);
+    tk::pokaz_opis(text, title);
 }
 
 void Register::print(bool verification) {
@@ -792,7 +792,7 @@ bool Register::run() {
                 b_->refresh_current();
             }
         } else if (k == term::K_CTRL_Q) {
-            if (!empty) tk::edyt_opis(db::field_text(w_, "blok_opis"), "Tekst komunikatu blokady");
+            if (!empty) tk::pokaz_opis(db::field_text(w_, "blok_opis"), "Tekst komunikatu blokady");
         } else if (k == term::K_F1 && o_.bUserBlock.is_block()) {
             if (!suite::blokada(1)) expr::eval_block(o_.bUserBlock);
         } else if (k == term::K_CTRL_F7 && o_.lCzyCenniki) {

@@ -279,12 +279,27 @@ bool list_move(int key, TBrowse& b) {
 
 namespace {
 
-// Moves a browse off a record that can no longer be shown.
+// Moves a browse off a record that can no longer be shown: to the next record the browse
+// shows, else the one before it. The browse's own skip block finds them, so that a browse kept
+// to a part of its table (a key prefix) never lands on a record outside it; when it finds
+// neither, the browse is empty and its table is left at its end.
 void to_neighbour(TBrowse& b, db::WorkArea& w) {
     db::AreaGuard g(w.number());
     if (!w.eof() && !w.visible()) {
-        w.skip(1);
-        if (w.eof()) w.skip(-1);
+        if (!b.skip_block.is_block()) {
+            w.skip(1);
+            if (w.eof()) w.skip(-1);
+        } else {
+            const uint32_t gone = w.recno();
+            if (call(b.skip_block, {Value(1.0)}).as_num() != 1 || w.eof() || !w.visible()) {
+                w.go_to(gone);
+                if (call(b.skip_block, {Value(-1.0)}).as_num() != -1 || !w.visible()) {
+                    call(b.go_bottom_block);
+                    if (!w.eof() && !w.visible()) w.go_bottom();
+                    if (!w.eof() && !w.visible()) w.skip(1);
+                }
+            }
+        }
     }
     if (w.eof()) call(b.go_bottom_block);
 }

@@ -425,8 +425,12 @@ bool taknie_pytanie(int row, int col, std::string_view prompt, Value& value, boo
     return taknie(row, col, prompt, value, edit);
 }
 
-std::string edyt_opis(const std::string& text, std::string_view title, int top, int left,
-                      int bottom, int right) {
+namespace {
+
+// The long-text window: edited (Ctrl+W keeps the changes) or only looked through, when
+// nothing that is typed can change the text and no key offers to save it.
+std::string memo_window(const std::string& text, std::string_view title, int top, int left,
+                        int bottom, int right, bool edit) {
     std::vector<std::string> lines;
     {
         std::string cur;
@@ -443,7 +447,7 @@ std::string edyt_opis(const std::string& text, std::string_view title, int top, 
         lines.push_back(cur);
     }
     while (lines.size() > 1 && rtrim(lines.back()).empty()) lines.pop_back();
-    StatlineGuard help("Ctrl_W-Zapis,Esc-Rezygnacja");
+    StatlineGuard help(edit ? "Ctrl_W-Zapis,Esc-Rezygnacja" : "Esc-Powro`t");
     WindowGuard win(_rozwin(-2, top, left, bottom, right, title, Value(38)));
     int h = bottom - top - 1, w = right - left - 1;
     int r = 0, c = 0, first = 0, fcol = 0;
@@ -472,6 +476,10 @@ std::string edyt_opis(const std::string& text, std::string_view title, int top, 
         dispend();
         int k = wait_key();
         std::string& line = lines[r];
+        if (!edit && k == K_CTRL_W) return text;
+        if (!edit && (k == K_INS || k == K_ENTER || k == K_BS || k == K_DEL || k == K_CTRL_Y ||
+                      (k >= 32 && k <= 255)))
+            continue;
         switch (k) {
             case K_ESC:
                 return text;
@@ -563,6 +571,17 @@ std::string edyt_opis(const std::string& text, std::string_view title, int top, 
     }
 }
 
+}  // namespace
+
+std::string edyt_opis(const std::string& text, std::string_view title, int top, int left,
+                      int bottom, int right) {
+    return memo_window(text, title, top, left, bottom, right, true);
+}
+
+void pokaz_opis(const std::string& text, std::string_view title) {
+    memo_window(text, title, 5, 5, 19, 74, false);
+}
+
 // --- routines callable by name -------------------------------------------------------------
 
 namespace {
@@ -599,7 +618,12 @@ const expr::Registrar reg_pikedycja("PIKEDYCJA", [](expr::Args& a) {
 const expr::Registrar reg__len("_LEN", [](expr::Args& a) {
     return Value(_len(a[0].as_str(), num(a[1]), a[2]));
 });
+// Its fifth argument false shows the text without editing.
 const expr::Registrar reg_edyt_opis("EDYT_OPIS", [](expr::Args& a) {
+    if (a.size() > 4 && a[4].is_log() && !a[4].log()) {
+        pokaz_opis(a[0].as_str(), a[1].as_str());
+        return a[0].is_char() ? Value(a[0].as_str()) : Value("");
+    }
     std::string r = edyt_opis(a[0].as_str(), a[1].as_str());
     if (a.by_ref(0)) a[0] = a[0].type() == Type::Memo ? Value::memo(r) : Value(r);
     return Value(r);

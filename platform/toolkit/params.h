@@ -78,5 +78,8 @@ std::string _len(std::string_view label, int n, Value& lens);
 // gives the text back unchanged. Lines are kept as typed, joined with CR LF.
 std::string edyt_opis(const std::string& text, std::string_view title = {}, int top = 5,
                       int left = 5, int bottom = 19, int right = 74);
+// The same window only to look through a long text: the arrows and pages move, Esc (or
+// Ctrl+W) closes it, and nothing typed changes the text.
+void pokaz_opis(const std::string& text, std::string_view title = {});
 
 }  // namespace platform::tk

@@ -572,6 +572,7 @@ bool TBrowse::force_stable() {
     refresh_all_ = refresh_current_ = false;
     stable_ = true;
     drawn_ = true;
+    shown_empty_ = empty;
     // A stable browse leaves the cursor on its current cell.
     if (!empty && col_count() > 0)
         if (const int x = column_screen_col(col_pos_); x >= 0) devpos(cursor_screen_row(), x);
@@ -579,9 +580,11 @@ bool TBrowse::force_stable() {
 }
 
 // A browse not drawn yet (or whose columns changed since) has no row on screen and no column
-// widths: the mark is only kept for its next stabilisation.
+// widths: the mark is only kept for its next stabilisation. Nor has one whose last
+// stabilisation found it empty, though its table may stand on a record by now (another
+// window's over the same table): no row is drawn for it until the browse is stabilised again.
 void TBrowse::redraw_current() {
-    if (!drawn_ || !configured_) return;
+    if (!drawn_ || !configured_ || shown_empty_) return;
     if (!empty_test || !empty_test()) draw_row(row_pos_, true);
 }
 

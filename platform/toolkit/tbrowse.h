@@ -160,10 +160,11 @@ class TBrowse : public expr::Sendable {
     bool refresh_current_ = false;
     bool configured_ = false;
     bool hilited_ = false;
-    bool drawn_ = false;  // stabilised at least once: rows and widths are on screen
-    int row_mark_ = 0;    // colour painting the current row, 0 none
-    long pending_ = 0;    // rows to move before the next stabilisation
-    bool page_ = false;   // the pending move is a page: the cursor row stays
+    bool drawn_ = false;        // stabilised at least once: rows and widths are on screen
+    bool shown_empty_ = false;  // its last stabilisation found no record: no row on screen
+    int row_mark_ = 0;          // colour painting the current row, 0 none
+    long pending_ = 0;          // rows to move before the next stabilisation
+    bool page_ = false;         // the pending move is a page: the cursor row stays
     // Top / Bottom: the source moves at the next stabilisation (no block yet); LastRow: it
     // moved already and the cursor goes to the last row then.
     enum class Jump { None, Top, Bottom, LastRow } jump_ = Jump::None;

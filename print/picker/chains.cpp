@@ -111,7 +111,7 @@ bool pokaz_pierwotne(const Value& cOdn, const Value& lWtorne) {
                                        : " dla dokumentu: " + db::field_text(*n, "dokument") + " " +
                                              db::field_text(*n, "nr_dowodu");
         memvar::assign("cOpis", Value(title));
-        tk::edyt_opis(db::field_text(*n, "opis"), text::_p(title));
+        tk::pokaz_opis(db::field_text(*n, "opis"), text::_p(title));
     } else {
         tk::kom3(Value("Brak dokumentu o odnos`niku: " + cOdn.str() + " !"), 0, 0, 3);
     }

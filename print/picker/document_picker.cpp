@@ -459,6 +459,8 @@ bool spr_nr(expr::Args& args) {
             } else {
                 szukanie += static_cast<char>(key);
             }
+            // From the first row the document found keeps its row while the documents after
+            // it fill the window; nearer the end it goes down, the documents before it above.
             b->go_top();
             tk::dbstabilize(*b);
             {
@@ -466,7 +468,7 @@ bool spr_nr(expr::Args& args) {
                 if (!t->seek(Value(szukanie), true) || t->eof()) t->go_top();
             }
             tk::daj_wzorzec(Value(szukanie), Value("Wg symbolu dokumentu i daty"));
-            b->refresh_all();
+            tk::after(*b);
         }
     }
 

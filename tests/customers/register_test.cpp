@@ -7,7 +7,9 @@
 
 #include "customers/internal.h"
 #include "platform/core/dates.h"
+#include "platform/db/fields.h"
 #include "platform/db/locks.h"
+#include "platform/db/toolkit.h"
 #include "platform/expr/expr.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/nip.h"
@@ -183,6 +185,41 @@ TEST_F(Register, F4OnACustomerEditedOnAnotherStationSaysSoAndChangesNothing) {
     ASSERT_TRUE(find(1));
     EXPECT_EQ(text("nazwa"), "Kowalski");
     EXPECT_EQ(keys().pending(), 0u);
+}
+
+// The texts the register only shows: the status message (Ctrl+Q), and the description
+// (Ctrl+F5) while another station edits the customer. Their windows offer no saving and
+// typing changes nothing on screen or in the record.
+TEST_F(Register, TextsShownWithoutEditingOfferNoSaving) {
+    three();
+    ASSERT_TRUE(find(1));
+    const uint32_t rec = area("kontrahe").recno();
+    ASSERT_TRUE(db::_rec_lock());
+    db::put_field(area("kontrahe"), "blok_opis", Value::memo("Wstrzymany"));
+    db::put_field(area("kontrahe"), "opis", Value::memo("Odbiorca hurtowy"));
+    db::_db_unlock(0);
+    std::string sem = area("kontrahe").table().path();
+    sem = sem.substr(0, sem.find_last_of('.')) + ".sem";
+    const int fd = ::open(sem.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(db::ofd_try_lock(fd, static_cast<off_t>(rec), 1, db::LockKind::Write));
+    suite_test::ScreenShot status, description;
+    keys().type("KOWAL").key(term::K_CTRL_Q).type("zz").action(status.take());
+    keys().key(term::K_CTRL_W).key(term::K_CTRL_F5).type("zz").action(description.take());
+    keys().key(term::K_CTRL_W).key(term::K_ESC);
+    Value skrot(""), kod("");
+    EXPECT_FALSE(pick("", skrot, kod));
+    ::close(fd);
+    for (const auto* shot : {&status, &description}) {
+        EXPECT_EQ(shot->text.find("Ctrl_W-Zapis"), std::string::npos) << shot->text;
+        EXPECT_NE(shot->text.find("Esc-Powrót"), std::string::npos) << shot->text;
+        EXPECT_EQ(shot->text.find("zz"), std::string::npos) << shot->text;
+    }
+    EXPECT_NE(status.text.find("Wstrzymany"), std::string::npos) << status.text;
+    EXPECT_NE(description.text.find("Odbiorca hurtowy"), std::string::npos) << description.text;
+    ASSERT_TRUE(find(1));
+    EXPECT_EQ(rtrim(text("opis")), "Odbiorca hurtowy");
+    EXPECT_EQ(rtrim(text("blok_opis")), "Wstrzymany");
 }
 
 TEST_F(Register, SelectionNarrowsTheColumnAndIsRememberedPerColumn) {
@@ -406,8 +443,7 @@ TEST_F(CustomerTest, TheDebtWindowComparesTheDebtWithTheLimit) {
     customers::spf1_kontr();
     Value skrot(""), kod("");
     EXPECT_FALSE(customers::f_spkontr("", skrot, kod, {}));
-    EXPECT_NE(shot.text.find("Nie można obliczyć zadłużenia dla kontrahenta !"),
-              std::string::npos)
+    EXPECT_NE(shot.text.find("Nie można obliczyć zadłużenia dla kontrahenta !"), std::string::npos)
         << shot.text;
 }
 

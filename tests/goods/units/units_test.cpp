@@ -108,6 +108,31 @@ TEST_F(Units, TheConvertersWindowAndFormNameTheirUnits) {
     EXPECT_NE(form.find("kg ="), std::string::npos) << form;
 }
 
+// The last converter of kg deleted in the converters window: the window's rows go blank, while
+// the question about a first converter is asked and after it is declined, though converters of
+// the units around kg in the table remain (1 g = 0.001 kg, 1 t = 1000 kg).
+TEST_F(Units, DeletingTheLastConverterLeavesTheWindowEmpty) {
+    add_converter(2, 1, 0.001);
+    add_converter(1, 2, 1000);
+    add_converter(5, 1, 1000);
+    memvar::assign("p_query", Value(3));
+    Value c = code(1), n = Value(padr("kg", 10));
+    std::string before, asked, left;
+    keys().key(K_TAB);  // into the converters of kg
+    keys().action([&] { before = term::text_at(13, 2, 30); });
+    keys().key(K_DEL).key('T');  // "Czy usuna`c` wybrany przelicznik?"
+    keys().key(K_ENTER);         // "Przelicznik zostal` usunie`ty!"
+    keys().action([&] { asked = term::text_at(13, 2, 16); });
+    keys().key('N');  // no first converter: back to the units
+    keys().action([&] { left = term::text_at(13, 2, 30); });
+    keys().key(K_ESC).key(K_ENTER);  // out of the register
+    goods::jmbrowse(Value("edycja"), c, n);
+    EXPECT_NE(before.find("1000.00000"), std::string::npos) << before;
+    EXPECT_EQ(converters_of(1), 0u);
+    EXPECT_EQ(asked, std::string(16, ' '));
+    EXPECT_EQ(left, std::string(30, ' '));
+}
+
 // A unit added in the register reached from the menu: the name typed is stored, and the screen
 // opened next starts with its display pass as after any other window.
 TEST_F(Units, AUnitAddedFromTheMenuLeavesTheNextScreensDisplayPass) {

@@ -236,6 +236,42 @@ TEST_F(ScopedBrowse, AfterAChangeTheWindowIsFilledFromTheRecordsBeforeIt) {
     }
 }
 
+// A browse kept to a key prefix whose only record is deleted is left empty: AFTER, IFDELFRESH
+// and the row mark of a window left for another draw no row (the records outside the prefix
+// that the table holds around it are not shown), and the rows of the window go blank.
+TEST_F(ScopedBrowse, ABrowseEmptiedByADeletionShowsNoRow) {
+    // The prefix of another enterprise's only card, the table's first and its last in order.
+    const struct {
+        const char* prefix;
+        const char* kod;
+        bool by_after;
+    } cases[] = {{"0011", "Z99", true}, {"0211", "A00", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        const std::string p = std::string("'") + c.prefix + "'";
+        auto b = tbrowsedb(2, 0, 10, 79);
+        b->go_top_block = Value(expr::compile_block("{|| NA_GORE(" + p + ")}"));
+        b->go_bottom_block = Value(expr::compile_block("{|| NA_DOL(" + p + ")}"));
+        b->skip_block = Value(expr::compile_block("{|n| DO_REKORDU(n, " + p + ")}"));
+        b->add_column(tbcolumnnew("Kod", Value(expr::compile_block("{|| stan_mag->kod}"))));
+        na_gore(c.prefix);
+        dbstabilize(*b);
+        ASSERT_EQ(shown(*b), std::vector<std::string>{c.kod});
+        db::WorkArea& w = *db::areas().area(area_);
+        ASSERT_TRUE(w.table().lock_record(w.recno()));
+        w.delete_record();
+        w.table().unlock_all();
+        if (c.by_after)
+            after(*b);
+        else
+            EXPECT_TRUE(ifdelfresh(*b));
+        dbstabilize(*b);
+        EXPECT_EQ(shown(*b), std::vector<std::string>{});
+        hilite(*b, 3, true);  // the window left for another: its row marked
+        EXPECT_EQ(shown(*b), std::vector<std::string>{});
+    }
+}
+
 TEST_F(ScopedBrowse, DoRekorduReturnsRowsReallyMovedAtBothEnds) {
     na_gore("0111");
     EXPECT_EQ(do_rekordu(-1, "0111"), 0);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/core/numfmt.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
 #include "platform/core/strict_fields.h"
 #include "platform/expr/expr.h"
 #include "platform/term/colour.h"
@@ -102,11 +102,11 @@ TEST_F(Forms, APrintableKeyThatClosesATimedMessageGoesOnToTheField) {
         return false;
     });
     form.push_back(Get::memvar(4, 10, "cena", "9999"));
-    vb->key(K_ENTER);                  // the empty quantity: the message
-    vb->key(K_ESC);                    // closes the message only
-    vb->key(K_ENTER);                  // the message again
-    vb->type("24").key(K_ENTER);       // "2" closes it and is the quantity's first digit
-    vb->type("80").key(K_ENTER);       // the price, the last field
+    vb->key(K_ENTER);             // the empty quantity: the message
+    vb->key(K_ESC);               // closes the message only
+    vb->key(K_ENTER);             // the message again
+    vb->type("24").key(K_ENTER);  // "2" closes it and is the quantity's first digit
+    vb->type("80").key(K_ENTER);  // the price, the last field
     myread(form);
     EXPECT_EQ(refusals, 2);
     EXPECT_EQ(memvar::get("ilosc").num(), 24);
@@ -582,6 +582,18 @@ TEST_F(Forms, MemoEditorKeepsOrDropsChanges) {
     EXPECT_EQ(edyt_opis("x", "Opis"), "ab\r\ncdx");
     vb->type("zz").key(K_ESC);
     EXPECT_EQ(edyt_opis("stary", "Opis"), "stary");
+}
+
+// Called by name with its fifth argument false, the window only shows the text: typing and
+// Ctrl+W change nothing, and its key help offers no saving.
+TEST_F(Forms, MemoShownWithoutEditingKeepsItsText) {
+    memvar::PrivateScope scope;
+    scope.declare("tekst", Value("stary"));
+    std::string help;
+    vb->type("zz").key(K_ENTER).action([&] { help = current_statline(); }).key(K_CTRL_W);
+    EXPECT_EQ(expr::eval_text("EDYT_OPIS(@tekst, 'Opis', NIL, .T., .F.)").as_str(), "stary");
+    EXPECT_EQ(memvar::text("tekst"), "stary");
+    EXPECT_EQ(help, "Esc-Powro`t");
 }
 
 }  // namespace

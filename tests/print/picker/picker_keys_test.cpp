@@ -207,4 +207,31 @@ TEST_F(Print2PickerKeys, CtrlNShowsTheDuplicateOfTheHighlightedDocument) {
     EXPECT_EQ(s_odn.str(), "000002");
 }
 
+// Ctrl+F5 shows the highlighted document's description only to look through: the window's
+// key help offers no saving, typing changes nothing, and the stored description stays as it was.
+TEST_F(Print2PickerKeys, CtrlF5ShowsTheDescriptionWithoutEditingIt) {
+    const uint32_t rec = header("000001", "FV 1/2024", 1, "", "", 100);
+    change("naglowek", rec, {{"wtorny", Value(2)}, {"opis", Value::memo("Wz  WZ 1/2024")}});
+    memvar::PrivateScope scope;
+    scope.declare("_dokument", Value("Fa "));
+    scope.declare("tekst_1", Value("M"));
+    scope.declare("okres", Value("202403"));
+    scope.declare("_nr_dow", Value(""));
+    scope.declare("s_odn", Value(""));
+    docs_testing::ScreenShot window;
+    keys().key(term::K_CTRL_F5).type("zz").action(window.take()).key(term::K_CTRL_W);
+    keys().key(term::K_ESC);
+    EXPECT_FALSE(single_choice(0));
+    EXPECT_NE(window.text.find("Wykaz dokumentów wtórnych dla dokumentu: Fa  FV 1/2024"),
+              std::string::npos)
+        << window.text;
+    EXPECT_NE(window.text.find("Wz  WZ 1/2024"), std::string::npos) << window.text;
+    EXPECT_EQ(window.text.find("zz"), std::string::npos) << window.text;
+    EXPECT_EQ(window.text.find("Ctrl_W-Zapis"), std::string::npos) << window.text;
+    EXPECT_NE(window.text.find("Esc-Powrót"), std::string::npos) << window.text;
+    db::WorkArea& n = area("naglowek");
+    n.go_to(rec);
+    EXPECT_EQ(rtrim(db::field_text(n, "opis")), "Wz  WZ 1/2024");
+}
+
 }  // namespace

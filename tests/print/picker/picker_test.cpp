@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "print/picker/picker.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
 #include "platform/expr/registry.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
+#include "print/picker/picker.h"
 #include "tests/documents/documents_fixture.h"
 
 using namespace platform;
@@ -284,6 +284,57 @@ TEST_F(PrinttablesPicker, SearchByKindAndDate) {
     Value co;
     ASSERT_TRUE(picker({Value(false), Value(true)}, co));
     EXPECT_EQ(s_odn.str(), "000002");
+}
+
+// A search goes from the first row: the document found stands on the window's first row while
+// the documents after it fill the window's 15 rows; nearer the end of the list it goes down
+// as far as they leave room for, with the documents before it above, and no blank row is left
+// below while documents before it are left out (a list shorter than the window shows whole).
+TEST_F(PrinttablesPicker, SearchShowsTheFoundDocumentWithItsNeighbours) {
+    struct Case {
+        const char* kind;
+        int documents, day;
+        std::vector<int> shown;  // the numbers listed, top down
+    };
+    auto from_to = [](int first, int last) {
+        std::vector<int> v;
+        for (int i = first; i <= last; ++i) v.push_back(i);
+        return v;
+    };
+    const Case cases[] = {{"FV ", 6, 3, from_to(1, 6)},
+                          {"FS ", 30, 25, from_to(16, 30)},
+                          {"FK ", 30, 10, from_to(10, 24)}};
+    int odn = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const std::string kind = c.kind;
+        std::string want;
+        for (int d = 1; d <= c.documents; ++d) {
+            const std::string ref = padl(std::to_string(++odn), 6, '0');
+            if (d == c.day) want = ref;
+            header(ref.c_str(), c.kind, 3, d, (kind + std::to_string(d) + "/2024").c_str());
+        }
+        memvar::PrivateScope scope;
+        scope.declare("_dokument", Value(kind));
+        scope.declare("tekst_1", Value("M"));
+        scope.declare("okres", Value("202403"));
+        Value& s_odn = scope.declare("s_odn", Value(""));
+        std::vector<std::string> lines;
+        keys().keys({term::K_DOWN, term::K_DOWN, term::K_DOWN, term::K_DOWN});
+        keys().type(kind + "202403" + padl(std::to_string(c.day), 2, '0'));
+        keys().action([&] { lines = term::screen_lines(); }).key(term::K_ENTER);
+        Value co;
+        ASSERT_TRUE(picker({Value(false), Value(true)}, co));
+        std::vector<int> shown;
+        for (const std::string& l : lines) {
+            const size_t slash = l.find("/2024");
+            if (slash == std::string::npos) continue;
+            const size_t from = l.rfind(kind, slash) + kind.size();
+            shown.push_back(std::stoi(l.substr(from, slash - from)));
+        }
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(s_odn.str(), want);
+    }
 }
 
 // The scan keeps to the branch: another enterprise's headers of the same kind, which follow the
