@@ -69,12 +69,16 @@ bool line_numbers_fit(double ilosc, double cena, const char* price_element, std:
             value_fits("tymczas", "wartosc_p", "Ilosc", Value(round2(ilosc * cena)), opisbledu));
 }
 
+// The goods and warehouse a refused line's text begins with.
+std::string line_head(const std::string& material, double magazyn) {
+    return "Mat.: " + platform::alltrim(material) + ", mag.: " + platform::str(magazyn, 3);
+}
+
 }  // namespace
 
 bool fi_ok_ilosc(const std::string& material, double magazyn, double old_il, double ilosc,
                  double spr_cena, std::string& cTextError) {
-    const std::string head =
-        "Mat.: " + platform::alltrim(material) + ", mag.: " + platform::str(magazyn, 3);
+    const std::string head = line_head(material, magazyn);
     if (ilosc < 0) {
         cTextError = head + " Ujemna ilosc";
         return false;
@@ -204,6 +208,12 @@ bool fi_pw_poz(bool& okdok, std::string& opisbledu, const Value& gr_kontr, bool 
         if (reads) reads = va_parentnode(opisbledu);
         if (reads && okdok) reads = read_value("Ilosc", v, opisbledu, true);
         if (reads && okdok) ilosc = num_of(v);
+        // A receipt of a negative quantity would take stock off past every stock check (an
+        // issue line's own check refuses it).
+        if (reads && okdok && !issue && ilosc < 0) {
+            okdok = false;
+            opisbledu = line_head(code, magazyn) + " Ujemna ilosc";
+        }
         if (purchase) {
             std::string symbol;
             double po_bonif = 0;

@@ -507,6 +507,47 @@ TEST_F(ImportWarehouse, InternalReceiptOfAnUnknownGoodsAddsItsCard) {
     EXPECT_EQ(db::field_text(p, "vat_symbol"), "B");
 }
 
+// A receipt line of a negative quantity would take stock off without any stock check (the lot
+// of A at 2.00 holds 4; a receipt of -5 would leave it at -1). It is refused as the warehouse
+// editor refuses it, before anything of the document is stored: no header, no card or lot, the
+// stock as it was. An internal receipt ("CenaZakupu") and a purchase ("CenaSprzedazy") alike.
+TEST_F(ImportWarehouse, AReceiptLineOfANegativeQuantityIsRefused) {
+    const std::string pw = document(
+        "PW", 8,
+        x_node("Naglowek", "") +
+            x_node("Tabela-pozycje",
+                   x_node("Pozycja", x_node("Towar", x_field("Skrot", "A")) +
+                                         x_field("Ilosc", "-5") + x_field("CenaZakupu", "2.00"))) +
+            x_node("Stopka", ""));
+    std::string pz = purchase();
+    pz.replace(pz.find(x_field("Ilosc", "5")), x_field("Ilosc", "5").size(),
+               x_field("Ilosc", "-5"));
+    struct Case {
+        std::string file;
+        const char* op;
+        const char* konw;
+        const char* type;
+    };
+    const Case cases[] = {{pw, "3", "PW PW Pw    ", "PW"}, {pz, "4", kPurchase, "FV"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.op);
+        const size_t cards = records("11", "C", 1).size();
+        read_file({c.file});
+        on_document(1, c.type);
+        std::string opis;
+        ASSERT_TRUE(post(c.op, c.konw, opis));
+        EXPECT_EQ(opis, "Niezaimportowany|Mat.: A, mag.:   1 Ujemna ilosc|");
+        expect_on_document_level(c.type);
+        EXPECT_TRUE(live("naglowek").empty());
+        EXPECT_TRUE(live("pozycje").empty());
+        EXPECT_EQ(card_quantity("A"), 10);
+        EXPECT_EQ(lot_of("A", 2.00), 4);
+        EXPECT_EQ(records("11", "C", 1).size(), cards);
+        EXPECT_EQ(zdjete_total(), 0);
+        EXPECT_FALSE(journal_left());
+    }
+}
+
 // A line is never booked into a warehouse the branch does not have: neither the default one
 // when lines are forced into it, nor the default standing in for a line's unknown warehouse.
 // Nothing is made for such a line (no card, no lot, no document).
@@ -801,8 +842,8 @@ TEST_F(ImportWarehouse, KilledAtEveryPointThePurchaseIsWhollyThereOrAbsent) {
     restart_import();
     const size_t sellers_before = live("kontrahe").size();
     db::areas().close_all();
-    zel_test::KillRounds rounds(
-        [](int n) { stock::set_journal_point_hook(zel_test::KillAt(n)); }, 4);
+    zel_test::KillRounds rounds([](int n) { stock::set_journal_point_hook(zel_test::KillAt(n)); },
+                                4);
     // The start of a run is the same at every point: made once, in the loop's prepared process.
     loop.prepare = [&] { start_of_run(); };
     loop.child = [&](int n) {
