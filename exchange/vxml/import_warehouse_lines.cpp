@@ -138,7 +138,7 @@ bool fi_ok_ilosc(const std::string& material, double magazyn, double old_il, dou
     }
     select(tym);
     if (round2(ilosc * spr_cena) > kValueLimit) {
-        cTextError = head + " Przekroczony zakres pola !";
+        cTextError = head + " Przrekroczony zakres pola !";
         return false;
     }
     stock::ZdjZap1Args a;

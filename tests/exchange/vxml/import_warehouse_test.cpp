@@ -375,7 +375,7 @@ TEST_F(ImportWarehouse, AnIssueLineTooLargeInValueIsRefusedByTheStockCheck) {
     on_document(1, "WW");
     std::string opis;
     ASSERT_TRUE(post("1", kIssue, opis));
-    EXPECT_EQ(opis, "Niezaimportowany|Mat.: A, mag.:   1 Przekroczony zakres pola !|");
+    EXPECT_EQ(opis, "Niezaimportowany|Mat.: A, mag.:   1 Przrekroczony zakres pola !|");
     EXPECT_TRUE(live("naglowek").empty());
     EXPECT_EQ(zdjete_total(), 0);
     EXPECT_EQ(lot_of("A", 1000000.00), 1000000);
