@@ -74,6 +74,12 @@ std::string line_head(const std::string& material, double magazyn) {
     return "Mat.: " + platform::alltrim(material) + ", mag.: " + platform::str(magazyn, 3);
 }
 
+// A negative price would make a lot of that price and a document of negative value.
+void refuse_negative_price(const std::string& code, bool& okdok, std::string& opisbledu) {
+    okdok = false;
+    opisbledu = "Ujemna cena towaru " + platform::alltrim(code);
+}
+
 }  // namespace
 
 bool fi_ok_ilosc(const std::string& material, double magazyn, double old_il, double ilosc,
@@ -223,6 +229,8 @@ bool fi_pw_poz(bool& okdok, std::string& opisbledu, const Value& gr_kontr, bool 
                 reads =
                     read_value("CenaPoBonifikacie", v, opisbledu, false, Value(num_of(sprzedazy)));
                 if (reads) po_bonif = num_of(v);
+                if (reads && (num_of(sprzedazy) < 0 || po_bonif < 0))
+                    refuse_negative_price(code, okdok, opisbledu);
             }
             if (reads && okdok) {
                 bool ok_rate = true;
@@ -268,6 +276,7 @@ bool fi_pw_poz(bool& okdok, std::string& opisbledu, const Value& gr_kontr, bool 
         } else {
             if (reads && okdok) reads = read_value("CenaZakupu", v, opisbledu, true);
             if (reads && okdok) cena = num_of(v);
+            if (reads && okdok && cena < 0) refuse_negative_price(code, okdok, opisbledu);
             // An issue line whose value the stock check refuses is refused there, with its text.
             const bool stock_checks_value = issue && round2(ilosc * cena) > kValueLimit;
             if (reads && okdok &&
