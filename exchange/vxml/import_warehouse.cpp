@@ -157,9 +157,12 @@ void footer_rate(double& kurs, bool& okdok, std::string& opisbledu) {
     kurs = k;
 }
 
-// The document abandoned: what its rows booked as taken off given back.
+// The document abandoned: what its rows booked as taken off given back. Only an internal
+// issue's rows book stock; a receipt's book nothing, and giving back a receipt's rows would
+// add an empty lot of each new price to STAN_MAG for a document never written.
 void release_bookings(const std::string& op) {
-    stock::anuluj_stany(T("_typ"), false, T("_odnosnik"), Value(op == "3" || op == "4"), true);
+    if (op != "1") return;
+    stock::anuluj_stany(T("_typ"), false, T("_odnosnik"), Value(false), true);
 }
 
 bool post_document(std::string_view operacja_, const Value& codndok2, const Value& lZamow_,

@@ -69,12 +69,22 @@ bool line_numbers_fit(double ilosc, double cena, const char* price_element, std:
             value_fits("tymczas", "wartosc_p", "Ilosc", Value(round2(ilosc * cena)), opisbledu));
 }
 
+// The goods and warehouse a refused line's text begins with.
+std::string line_head(const std::string& material, double magazyn) {
+    return "Mat.: " + platform::alltrim(material) + ", mag.: " + platform::str(magazyn, 3);
+}
+
+// A negative price would make a lot of that price and a document of negative value.
+void refuse_negative_price(const std::string& code, bool& okdok, std::string& opisbledu) {
+    okdok = false;
+    opisbledu = "Ujemna cena towaru " + platform::alltrim(code);
+}
+
 }  // namespace
 
 bool fi_ok_ilosc(const std::string& material, double magazyn, double old_il, double ilosc,
                  double spr_cena, std::string& cTextError) {
-    const std::string head =
-        "Mat.: " + platform::alltrim(material) + ", mag.: " + platform::str(magazyn, 3);
+    const std::string head = line_head(material, magazyn);
     if (ilosc < 0) {
         cTextError = head + " Ujemna ilosc";
         return false;
@@ -134,7 +144,7 @@ bool fi_ok_ilosc(const std::string& material, double magazyn, double old_il, dou
     }
     select(tym);
     if (round2(ilosc * spr_cena) > kValueLimit) {
-        cTextError = head + " Przekroczony zakres pola !";
+        cTextError = head + " Przrekroczony zakres pola !";
         return false;
     }
     stock::ZdjZap1Args a;
@@ -204,6 +214,12 @@ bool fi_pw_poz(bool& okdok, std::string& opisbledu, const Value& gr_kontr, bool 
         if (reads) reads = va_parentnode(opisbledu);
         if (reads && okdok) reads = read_value("Ilosc", v, opisbledu, true);
         if (reads && okdok) ilosc = num_of(v);
+        // A receipt of a negative quantity would take stock off past every stock check (an
+        // issue line's own check refuses it).
+        if (reads && okdok && !issue && ilosc < 0) {
+            okdok = false;
+            opisbledu = line_head(code, magazyn) + " Ujemna ilosc";
+        }
         if (purchase) {
             std::string symbol;
             double po_bonif = 0;
@@ -213,6 +229,8 @@ bool fi_pw_poz(bool& okdok, std::string& opisbledu, const Value& gr_kontr, bool 
                 reads =
                     read_value("CenaPoBonifikacie", v, opisbledu, false, Value(num_of(sprzedazy)));
                 if (reads) po_bonif = num_of(v);
+                if (reads && (num_of(sprzedazy) < 0 || po_bonif < 0))
+                    refuse_negative_price(code, okdok, opisbledu);
             }
             if (reads && okdok) {
                 bool ok_rate = true;
@@ -258,6 +276,7 @@ bool fi_pw_poz(bool& okdok, std::string& opisbledu, const Value& gr_kontr, bool 
         } else {
             if (reads && okdok) reads = read_value("CenaZakupu", v, opisbledu, true);
             if (reads && okdok) cena = num_of(v);
+            if (reads && okdok && cena < 0) refuse_negative_price(code, okdok, opisbledu);
             // An issue line whose value the stock check refuses is refused there, with its text.
             const bool stock_checks_value = issue && round2(ilosc * cena) > kValueLimit;
             if (reads && okdok &&

@@ -375,7 +375,7 @@ TEST_F(ImportWarehouse, AnIssueLineTooLargeInValueIsRefusedByTheStockCheck) {
     on_document(1, "WW");
     std::string opis;
     ASSERT_TRUE(post("1", kIssue, opis));
-    EXPECT_EQ(opis, "Niezaimportowany|Mat.: A, mag.:   1 Przekroczony zakres pola !|");
+    EXPECT_EQ(opis, "Niezaimportowany|Mat.: A, mag.:   1 Przrekroczony zakres pola !|");
     EXPECT_TRUE(live("naglowek").empty());
     EXPECT_EQ(zdjete_total(), 0);
     EXPECT_EQ(lot_of("A", 1000000.00), 1000000);
@@ -505,6 +505,172 @@ TEST_F(ImportWarehouse, InternalReceiptOfAnUnknownGoodsAddsItsCard) {
     EXPECT_DOUBLE_EQ(db::field_num(p, "cena"), 1.26);
     EXPECT_DOUBLE_EQ(db::field_num(p, "wartosc_p"), 3.78);
     EXPECT_EQ(db::field_text(p, "vat_symbol"), "B");
+}
+
+// A receipt line of a negative quantity would take stock off without any stock check (the lot
+// of A at 2.00 holds 4; a receipt of -5 would leave it at -1). It is refused as the warehouse
+// editor refuses it, before anything of the document is stored: no header, no card or lot, the
+// stock as it was. An internal receipt ("CenaZakupu") and a purchase ("CenaSprzedazy") alike.
+TEST_F(ImportWarehouse, AReceiptLineOfANegativeQuantityIsRefused) {
+    const std::string pw = document(
+        "PW", 8,
+        x_node("Naglowek", "") +
+            x_node("Tabela-pozycje",
+                   x_node("Pozycja", x_node("Towar", x_field("Skrot", "A")) +
+                                         x_field("Ilosc", "-5") + x_field("CenaZakupu", "2.00"))) +
+            x_node("Stopka", ""));
+    std::string pz = purchase();
+    pz.replace(pz.find(x_field("Ilosc", "5")), x_field("Ilosc", "5").size(),
+               x_field("Ilosc", "-5"));
+    struct Case {
+        std::string file;
+        const char* op;
+        const char* konw;
+        const char* type;
+    };
+    const Case cases[] = {{pw, "3", "PW PW Pw    ", "PW"}, {pz, "4", kPurchase, "FV"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.op);
+        const size_t cards = records("11", "C", 1).size();
+        read_file({c.file});
+        on_document(1, c.type);
+        std::string opis;
+        ASSERT_TRUE(post(c.op, c.konw, opis));
+        EXPECT_EQ(opis, "Niezaimportowany|Mat.: A, mag.:   1 Ujemna ilosc|");
+        expect_on_document_level(c.type);
+        EXPECT_TRUE(live("naglowek").empty());
+        EXPECT_TRUE(live("pozycje").empty());
+        EXPECT_EQ(card_quantity("A"), 10);
+        EXPECT_EQ(lot_of("A", 2.00), 4);
+        EXPECT_EQ(records("11", "C", 1).size(), cards);
+        EXPECT_EQ(zdjete_total(), 0);
+        EXPECT_FALSE(journal_left());
+    }
+}
+
+// A receipt line of a negative price would make a lot of a negative price and a document of
+// negative value. It is refused by name before anything of the document is stored: the
+// internal receipt's "CenaZakupu" and the purchase's price after discount alike.
+TEST_F(ImportWarehouse, AReceiptLineOfANegativePriceIsRefused) {
+    const std::string pw = document(
+        "PW", 8,
+        x_node("Naglowek", "") +
+            x_node("Tabela-pozycje",
+                   x_node("Pozycja", x_node("Towar", x_field("Skrot", "A")) +
+                                         x_field("Ilosc", "5") + x_field("CenaZakupu", "-2.00"))) +
+            x_node("Stopka", ""));
+    std::string pz = purchase();
+    pz.replace(pz.find(x_block("CenaPoBonifikacie", "9.84")),
+               x_block("CenaPoBonifikacie", "9.84").size(), x_block("CenaPoBonifikacie", "-9.84"));
+    struct Case {
+        std::string file;
+        const char* op;
+        const char* konw;
+        const char* type;
+        const char* goods;
+    };
+    const Case cases[] = {{pw, "3", "PW PW Pw    ", "PW", "A"}, {pz, "4", kPurchase, "FV", "C"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.op);
+        read_file({c.file});
+        on_document(1, c.type);
+        std::string opis;
+        ASSERT_TRUE(post(c.op, c.konw, opis));
+        EXPECT_EQ(opis, std::string("Niezaimportowany|Ujemna cena towaru ") + c.goods + "|");
+        expect_on_document_level(c.type);
+        EXPECT_TRUE(live("naglowek").empty());
+        EXPECT_TRUE(live("pozycje").empty());
+        EXPECT_EQ(card_quantity("A"), 10);
+        EXPECT_TRUE(records("11", "C", 1).empty());
+        EXPECT_EQ(lot_quantities("A"), (std::vector<double>{4, 6}));
+        EXPECT_EQ(zdjete_total(), 0);
+        EXPECT_FALSE(journal_left());
+    }
+}
+
+// A purchase refused at its second line (a rate of 9 %) after its first line's row (A at 100.00
+// net) was taken: no lot of that price is left behind, empty, for a document never written.
+TEST_F(ImportWarehouse, ARefusedPurchaseLeavesNoLotOfItsPrices) {
+    std::string pz = purchase();
+    const std::string second = x_block("CenaPoBonifikacie", "9.84") + rate(8);
+    pz.replace(pz.find(second), second.size(), x_block("CenaPoBonifikacie", "9.84") + rate(9));
+    read_file({pz});
+    on_document(1, "FV");
+    std::string opis;
+    ASSERT_TRUE(post("4", kPurchase, opis));
+    EXPECT_EQ(opis, "Niezaimportowany|Niepoprawna stawka VAT: (9.00-STANDARD)|");
+    EXPECT_TRUE(live("naglowek").empty());
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{4, 6}));
+    EXPECT_EQ(records("0 ", "A", 1).size(), 2u);
+    EXPECT_EQ(zdjete_total(), 0);
+}
+
+// A receipt dates the lot it brings goods into with the document's date: a lot of A at 7.00,
+// dated 1 February 2024, takes the date of the internal receipt that adds 3 to it.
+TEST_F(ImportWarehouse, AnInternalReceiptDatesItsLotWithTheDocumentsDate) {
+    const std::string pw = document(
+        "PW", 8,
+        x_node("Naglowek", "") +
+            x_node("Tabela-pozycje",
+                   x_node("Pozycja", x_node("Towar", x_field("Skrot", "A")) +
+                                         x_field("Ilosc", "3") + x_field("CenaZakupu", "7.00"))) +
+            x_node("Stopka", ""));
+    analytic("A", 1, 7.00, 1, {{"data_fifo", Value(platform::make_date(2024, 2, 1))}});
+    read_file({pw});
+    on_document(1, "PW");
+    std::string opis;
+    ASSERT_TRUE(post("3", "PW PW Pw    ", opis));
+    ASSERT_FALSE(exchange::refused_outcome(opis)) << opis;
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek")[0]);
+    const platform::Date dated = db::field_value(n, "data_dok").date();
+    ASSERT_GT(dated, platform::make_date(2024, 2, 1));
+    EXPECT_EQ(lot_of("A", 7.00), 4);
+    for (const Row& r : records("0 ", "A", 1)) {
+        if (num(r.recno, "cena") != 7.00) continue;
+        db::WorkArea& s = area("stan_mag");
+        s.go_to(r.recno);
+        EXPECT_EQ(db::field_value(s, "data_fifo").date(), dated);
+    }
+}
+
+// A purchase line's VAT symbol and whether its VAT is deductible: the exempt, zero and
+// not-taxed rates ("E", "B", "K", "P") are not ("N"), the others are ("P").
+TEST_F(ImportWarehouse, APurchaseLinesVatSymbolAndDeductibility) {
+    struct Case {
+        double procent;
+        int rodzaj;
+        const char* symbol;
+        const char* odl_vat;
+    };
+    const Case cases[] = {{23, 1, "S", "P"}, {8, 1, "T", "P"}, {0, 1, "E", "N"},
+                          {0, 2, "B", "N"},  {0, 6, "P", "N"}, {0, 4, "J", "P"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.symbol);
+        std::string pz = purchase();
+        pz.replace(pz.find(rate(23)), rate(23).size(), rate(c.procent, c.rodzaj));
+        db::WorkArea& p = area("pozycje");
+        const uint32_t before = p.table().record_count();
+        read_file({pz});
+        on_document(1, "FV");
+        std::string opis;
+        ASSERT_TRUE(post("4", kPurchase, opis));
+        ASSERT_FALSE(exchange::refused_outcome(opis)) << opis;
+        bool seen = false;
+        for (uint32_t r = before + 1; r <= p.table().record_count(); ++r) {
+            p.go_to(r);
+            if (p.table().deleted() || platform::alltrim(db::field_text(p, "material")) != "A")
+                continue;
+            seen = true;
+            EXPECT_EQ(db::field_text(p, "vat_symbol"), c.symbol);
+            EXPECT_EQ(db::field_text(p, "odl_vat"), c.odl_vat);
+            // The gross 123.00 less the rate's VAT: 100.00 at 23 %, 113.89 at 8 %, 123.00 at 0.
+            const double net = c.procent == 23 ? 100.00 : c.procent == 8 ? 113.89 : 123.00;
+            EXPECT_DOUBLE_EQ(db::field_num(p, "cena"), net);
+        }
+        EXPECT_TRUE(seen);
+    }
 }
 
 // A line is never booked into a warehouse the branch does not have: neither the default one
@@ -801,8 +967,8 @@ TEST_F(ImportWarehouse, KilledAtEveryPointThePurchaseIsWhollyThereOrAbsent) {
     restart_import();
     const size_t sellers_before = live("kontrahe").size();
     db::areas().close_all();
-    zel_test::KillRounds rounds(
-        [](int n) { stock::set_journal_point_hook(zel_test::KillAt(n)); }, 4);
+    zel_test::KillRounds rounds([](int n) { stock::set_journal_point_hook(zel_test::KillAt(n)); },
+                                4);
     // The start of a run is the same at every point: made once, in the loop's prepared process.
     loop.prepare = [&] { start_of_run(); };
     loop.child = [&](int n) {
