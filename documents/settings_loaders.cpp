@@ -22,6 +22,13 @@ void declare(const char* name, Value initial) {
     if (memvar::type_of(name) == 'U') memvar::declare_public(name) = std::move(initial);
 }
 
+// Every load of an export's set starts from its initial values: a branch or enterprise without
+// its own file (or whose file lacks a setting) never works with another one's folder or
+// after-save choice left in memory.
+void reset(const char* name, Value initial) {
+    memvar::declare_public(name) = std::move(initial);
+}
+
 // Declares it also when the variable exists with another type.
 void declare_typed(const char* name, char type, Value initial) {
     if (memvar::type_of(name) != type) memvar::declare_public(name) = std::move(initial);
@@ -102,16 +109,16 @@ void fini_imp() {
 }
 
 void xml_ini() {
-    declare("xml_fcat", Value(""));
-    declare("xml_ifgen", Value(0));
-    declare("xml_konto", Value(0));
-    declare("xml_cena", Value(0));
-    declare("xml_odbior", Value(0));
-    declare("xml_zamow", Value(0));
-    declare("xml_wersja", Value(1));
-    declare_typed("xml_ddost", 'C', Value("ddok"));
-    declare_typed("xml_kodwgn", 'C', Value("brak"));
-    declare_typed("xml_kodwgd", 'C', Value("skrt"));
+    reset("xml_fcat", Value(""));
+    reset("xml_ifgen", Value(0));
+    reset("xml_konto", Value(0));
+    reset("xml_cena", Value(0));
+    reset("xml_odbior", Value(0));
+    reset("xml_zamow", Value(0));
+    reset("xml_wersja", Value(1));
+    reset("xml_ddost", Value("ddok"));
+    reset("xml_kodwgn", Value("brak"));
+    reset("xml_kodwgd", Value("skrt"));
     restore("\\XML");
     repair_folder("xml_fcat");
     repair_number("xml_ifgen", 1, 3, 2);
@@ -126,12 +133,12 @@ void xml_ini() {
 }
 
 void pcm_ini() {
-    declare("pcm_stpol", Value(1));
-    declare("pcm_fcat", Value(""));
-    declare("pcm_ifgen", Value(0));
-    declare("pcm_konto", Value(2));
-    declare("pcm_kontok", Value(2));
-    declare("pcm_cena", Value(0));
+    reset("pcm_stpol", Value(1));
+    reset("pcm_fcat", Value(""));
+    reset("pcm_ifgen", Value(0));
+    reset("pcm_konto", Value(2));
+    reset("pcm_kontok", Value(2));
+    reset("pcm_cena", Value(0));
     restore("\\PCM");
     repair_number("pcm_stpol", 1, 2, 1);
     repair_folder("pcm_fcat");
@@ -142,11 +149,11 @@ void pcm_ini() {
 }
 
 void var_ini() {
-    declare("var_stpol", Value(1));
-    declare("var_fcat", Value(""));
-    declare("var_ifgen", Value(0));
-    declare("var_cena", Value(0));
-    declare("var_maly_p", Value(false));
+    reset("var_stpol", Value(1));
+    reset("var_fcat", Value(""));
+    reset("var_ifgen", Value(0));
+    reset("var_cena", Value(0));
+    reset("var_maly_p", Value(false));
     restore("\\VAR");
     repair_number("var_stpol", 1, 2, 1);
     repair_folder("var_fcat");

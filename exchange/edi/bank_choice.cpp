@@ -1,8 +1,9 @@
 // The bank account an exported document carries: the first filled-in one of the branch's or
 // the customer's six, or one the operator picks from a list when the setting says so. In a
-// selection run an answer may be kept for the rest of the run: _xml_konto (the XML formats),
-// _pcm_konto (the branch's bank in the PC-Market file) and _pcm_kontk (one entry per customer,
-// at most kMaxCustomers). Nothing is written to a file. A bank or account field a table does not
+// selection run an answer may be kept for the rest of the run, each for its own party: in the XML
+// formats _xml_konto (the branch's account) and _xml_kontk (one entry per customer), in the
+// PC-Market file _pcm_konto (the branch's bank) and _pcm_kontk (one entry per customer); at most
+// kMaxCustomers customers. Nothing is written to a file. A bank or account field a table does not
 // keep reads as empty.
 #include "exchange/edi/edi_export.h"
 #include "platform/core/memvar.h"
@@ -56,10 +57,33 @@ std::string header_customer() {
 
 }  // namespace
 
+namespace {
+
+// The customer's account kept in an XML run: its entry in _xml_kontk, "" when none.
+std::string kept_customer_account() {
+    const Value* k = memvar::find("_xml_kontk");
+    if (!k || !k->is_array()) return "";
+    const std::string kod = header_customer();
+    for (const Value& e : k->arr())
+        if (e.is_array() && e.arr().size() >= 2 && e.arr()[0].is_char() &&
+            e.arr()[0].str() == kod && e.arr()[1].is_char())
+            return e.arr()[1].str();
+    return "";
+}
+
+}  // namespace
+
 std::string ustal_konto(const std::string& alias, const std::string& nag_txt, bool lGenerator) {
+    // An answer kept for the run belongs to its party: the branch's account never serves as a
+    // customer's, nor one customer's as the branch's or another customer's.
+    const bool branch = lower_ascii(alias) == "zaklad";
     if (lGenerator) {
-        const Value* kept = memvar::find("_xml_konto");
-        if (kept && kept->is_char() && !kept->str().empty()) return kept->str();
+        if (branch) {
+            const Value* kept = memvar::find("_xml_konto");
+            if (kept && kept->is_char() && !kept->str().empty()) return kept->str();
+        } else if (std::string kept = kept_customer_account(); !kept.empty()) {
+            return kept;
+        }
     }
     db::WorkArea& w = table(alias);
     std::vector<std::string> konta;
@@ -74,10 +98,17 @@ std::string ustal_konto(const std::string& alias, const std::string& nag_txt, bo
     int n = tk::menu(konta, o);
     if (n < 1) n = 1;
     const std::string chosen = konta[static_cast<size_t>(n) - 1];
+    Value* customers = branch ? nullptr : memvar::find("_xml_kontk");
     if (lGenerator &&
+        (branch ||
+         (customers && customers->is_array() && customers->arr().size() < kMaxCustomers)) &&
         for_all("Czy ux`yc` go dla wszystkich przetwarzanych dokumento`w ?",
-                {Value("Wybral`es` dla " + nag_txt + " numer konta:"), Value(chosen)}))
-        memvar::assign("_xml_konto", Value(chosen));
+                {Value("Wybral`es` dla " + nag_txt + " numer konta:"), Value(chosen)})) {
+        if (branch)
+            memvar::assign("_xml_konto", Value(chosen));
+        else
+            customers->arr().push_back(Value::array({Value(header_customer()), Value(chosen)}));
+    }
     return chosen;
 }
 

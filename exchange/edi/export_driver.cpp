@@ -99,6 +99,7 @@ FormatInfo format_info(int fmt) {
 void reset_run_state() {
     memvar::assign("_xml_pyt", Value(0));
     memvar::assign("_xml_konto", Value(""));
+    memvar::assign("_xml_kontk", Value::array());
     memvar::assign("_pcm_konto", Value::array({Value(""), Value("")}));
     memvar::assign("_pcm_kontk", Value::array({Value::array({Value(""), Value(""), Value("")})}));
     memvar::assign("_xml_druk", Value(false));
@@ -170,6 +171,8 @@ bool gendok2xml(const Value& format) {
     declare_run_privates(scope);
     scope.declare("_xml_pyt", Value(0));
     scope.declare("_xml_konto", Value(""));
+    // The customers' accounts confirmed in the run, one {customer code, account} each.
+    scope.declare("_xml_kontk", Value::array());
     scope.declare("_pcm_konto", Value::array({Value(""), Value("")}));
     scope.declare("_pcm_kontk", Value::array({Value::array({Value(""), Value(""), Value("")})}));
     scope.declare("_xml_druk", Value(false));

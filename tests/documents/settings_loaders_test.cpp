@@ -63,10 +63,43 @@ TEST_F(Loaders, FileValuesWinAndBadOnesAreRepaired) {
     EXPECT_EQ(v("xml_fcat").str(), "C:\\EKSPORT\\");
     EXPECT_EQ(v("var_cena").num(), 2);
     EXPECT_FALSE(v("var_maly_p").log());
-    // A branch without its own file keeps the values in force.
+    // A branch without its own file works with the defaults, not with the values in force.
     memvar::declare_public("p_zkld") = Value("5");
     exchange::var_ini();
-    EXPECT_EQ(v("var_cena").num(), 2);
+    EXPECT_EQ(v("var_cena").num(), 1);
+}
+
+// After a change of branch (the loaders run again, as the change does) a branch without its own
+// files exports with the defaults: no file after a save, into the current folder; the previous
+// branch's folder and after-save export do not carry over. Its own files load back on return.
+TEST_F(Loaders, ABranchWithoutItsFilesDoesNotTakeAnotherBranchsSettings) {
+    struct Set {
+        const char *tag, *mask, *folder, *ifgen;
+        void (*load)();
+    } const sets[] = {{"\\XML", "xml_*", "xml_fcat", "xml_ifgen", exchange::xml_ini},
+                      {"\\PCM", "pcm_*", "pcm_fcat", "pcm_ifgen", exchange::pcm_ini},
+                      {"\\VAR", "var_*", "var_fcat", "var_ifgen", exchange::var_ini}};
+    for (const Set& s : sets) {
+        memvar::declare_public(s.folder) = Value("C:\\SIEC\\");
+        memvar::declare_public(s.ifgen) = Value(1);
+        write(s.tag, s.mask);
+    }
+    exchange::load_settings();
+    for (const Set& s : sets) {
+        EXPECT_EQ(v(s.folder).str(), "C:\\SIEC\\") << s.mask;
+        EXPECT_EQ(v(s.ifgen).num(), 1) << s.mask;
+    }
+    memvar::declare_public("p_zkld") = Value("5");
+    exchange::load_settings();
+    for (const Set& s : sets) {
+        EXPECT_EQ(v(s.folder).str(), ".\\") << s.mask;
+        EXPECT_EQ(v(s.ifgen).num(), 2) << s.mask;
+    }
+    EXPECT_EQ(v("xml_zamow").num(), 3);
+    EXPECT_EQ(v("pcm_konto").num(), 2);
+    ASSERT_TRUE(suite::set_enterprise_and_branch("0001", "1"));
+    exchange::load_settings();
+    for (const Set& s : sets) EXPECT_EQ(v(s.ifgen).num(), 1) << s.mask;
 }
 
 // A Varico settings file holding an empty folder and "no choice" of the after-save export loads

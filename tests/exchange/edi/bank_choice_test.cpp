@@ -52,6 +52,7 @@ class BankChoice : public ExportTest {
     // The run memory as the selection driver declares it.
     void run_memory(platform::memvar::PrivateScope& scope) {
         scope.declare("_xml_konto", Value(""));
+        scope.declare("_xml_kontk", Value::array());
         scope.declare("_pcm_konto", Value::array({Value(""), Value("")}));
         scope.declare("_pcm_kontk",
                       Value::array({Value::array({Value(""), Value(""), Value("")})}));
@@ -130,6 +131,37 @@ TEST_F(BankChoice, AnAccountConfirmedInARunServesTheRestOfIt) {
         EXPECT_EQ(exchange::ustal_konto("zaklad", "zakl`adu", true), "22 2222 2222");
         EXPECT_EQ(keys().pending(), 0u);
     }
+}
+
+// The 2011 format asks each document for the customer's account and then for the branch's. In a
+// run an account kept for one party serves that party only: the branch's bank never receives the
+// customer's account, a later customer never receives an earlier one's.
+TEST_F(BankChoice, AnAccountKeptInARunServesOnlyItsOwnParty) {
+    mv::assign("xml_konto", Value(2));
+    platform::memvar::PrivateScope scope;
+    run_memory(scope);
+    // The customer's second account, kept ("Tak").
+    keys().keys({term::K_DOWN, term::K_ENTER, term::K_ENTER});
+    EXPECT_EQ(exchange::ustal_konto("kontrahe", "kontrahenta", true), "44 4444 4444");
+    EXPECT_EQ(keys().pending(), 0u);
+    // The branch is asked for its own: its second account, kept.
+    std::string shown;
+    look(shown);
+    keys().keys({term::K_DOWN, term::K_ENTER, term::K_ENTER});
+    EXPECT_EQ(exchange::ustal_konto("zaklad", "zakl`adu", true), "55 5555 5555");
+    EXPECT_NE(shown.find("Wybierz konto zakładu"), std::string::npos) << shown;
+    EXPECT_EQ(keys().pending(), 0u);
+    // The customer's next document: both kept, nothing asked.
+    EXPECT_EQ(exchange::ustal_konto("kontrahe", "kontrahenta", true), "44 4444 4444");
+    EXPECT_EQ(exchange::ustal_konto("zaklad", "zakl`adu", true), "55 5555 5555");
+    // A document of another customer: that customer is asked (its first account, not kept).
+    put("naglowek", "kontrahent", Value("999999"));
+    keys().keys({term::K_ENTER, term::K_RIGHT, term::K_ENTER});
+    EXPECT_EQ(exchange::ustal_konto("kontrahe", "kontrahenta", true), "11 1111 1111");
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(exchange::ustal_konto("zaklad", "zakl`adu", true), "55 5555 5555");
+    put("naglowek", "kontrahent", Value(customer));
+    EXPECT_EQ(exchange::ustal_konto("kontrahe", "kontrahenta", true), "44 4444 4444");
 }
 
 // The customer's banks in the PC-Market file: pairs with a bank name or an account, in their

@@ -444,8 +444,9 @@ TEST_F(EdiXml, ACorrectionOf2011StatesTheValuesBeforeAndTheDifferences) {
         const double before = num(r, "PreviousTaxAbleAmount/PreviousTaxAbleAmount");
         const double change = num(r, "CorrectionTaxAbleAmount/CorrectionTaxAbleAmount");
         EXPECT_NEAR(num(r, "TaxAbleAmount"), before + change, 1e-9);
-        EXPECT_NEAR(num(r, "TaxAmount"), num(r, "PreviousTaxAmount/PreviousTaxAmount") +
-                                             num(r, "CorrectionTaxAmount/CorrectionTaxAmount"),
+        EXPECT_NEAR(num(r, "TaxAmount"),
+                    num(r, "PreviousTaxAmount/PreviousTaxAmount") +
+                        num(r, "CorrectionTaxAmount/CorrectionTaxAmount"),
                     1e-9);
         rate_before += before;
         rate_net += change;
@@ -630,6 +631,7 @@ TEST_F(EdiXml, TheUnitNetPriceIsTheChosenPriceMadeNet) {
             put("pozycje", "cena_sp", Value(12.30));
             put("pozycje", "cena_pobon", Value(11.07));
             put("pozycje", "vat_symbol", Value("S"));
+            put("pozycje", "ilosc", Value(2.346));
             found = true;
             break;
         }
@@ -638,7 +640,8 @@ TEST_F(EdiXml, TheUnitNetPriceIsTheChosenPriceMadeNet) {
         int cena;
         bool gross;
         const char* price;
-    } const cases[] = {{1, false, "12.30"}, {2, false, "11.07"}, {1, true, "10.00"}, {2, true, "9.00"}};
+    } const cases[] = {
+        {1, false, "12.30"}, {2, false, "11.07"}, {1, true, "10.00"}, {2, true, "9.00"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.price);
         clear_out();
@@ -651,6 +654,8 @@ TEST_F(EdiXml, TheUnitNetPriceIsTheChosenPriceMadeNet) {
         const std::vector<xml::Node> l = doc->root().child("Invoice-Lines").children("Line");
         ASSERT_FALSE(l.empty());
         EXPECT_EQ(l[0].child_text("InvoiceUnitNetPrice"), c.price);
+        // A quantity of three decimals is written rounded to two.
+        EXPECT_EQ(l[0].child_text("InvoiceQuantity"), "2.35");
     }
 }
 
@@ -706,8 +711,8 @@ TEST_F(EdiXml, ThePaymentTermSaleDateAndCurrencyOfTheHeader) {
     stand_on("1");
     const platform::Date d = db::field_value(area("naglowek"), "data_dok").date();
     struct Case {
-        int days;          // payment date after the document's
-        bool sale_date;    // data_wpl kept
+        int days;        // payment date after the document's
+        bool sale_date;  // data_wpl kept
         const char* waluta;
         const char* term;  // nullptr: no element
         const char* currency;

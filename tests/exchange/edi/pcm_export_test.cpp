@@ -376,8 +376,8 @@ TEST_F(PcmExport, TheRecipientsAddressNumbersAndTermAreWrittenFromItsFields) {
         {"20001", "Lublin", "Dluga", "12", "3", "0012345", 14, "20-001 Lublin, Dluga 12/ 3",
          "20-001", "Dluga 12/ 3", "12345", "14"},
         {"-", "Lublin", "", "", "3", "", -3, "Lublin 3", "", "3", "0", "0"},
-        {"", "", "Dluga", "12", "", "5900000000017", 0, "Dluga 12", "", "Dluga 12",
-         "5900000000017", "0"},
+        {"", "", "Dluga", "12", "", "5900000000017", 0, "Dluga 12", "", "Dluga 12", "5900000000017",
+         "0"},
         {"", "", "", "", "", "  42", 0, "", "", "", "42", "0"},
     };
     for (const Case& c : cases) {
@@ -385,9 +385,13 @@ TEST_F(PcmExport, TheRecipientsAddressNumbersAndTermAreWrittenFromItsFields) {
         clear_out();
         stand_on("1");
         ASSERT_TRUE(k.seek(Value(std::string("0001") + kod)));
-        for (const auto& [field, value] : std::initializer_list<std::pair<const char*, const char*>>{
-                 {"kod", c.kod}, {"miasto", c.miasto}, {"ulica", c.ulica}, {"nr_d", c.nr_d},
-                 {"nr_m", c.nr_m}, {"iln", c.iln}})
+        for (const auto& [field, value] :
+             std::initializer_list<std::pair<const char*, const char*>>{{"kod", c.kod},
+                                                                        {"miasto", c.miasto},
+                                                                        {"ulica", c.ulica},
+                                                                        {"nr_d", c.nr_d},
+                                                                        {"nr_m", c.nr_m},
+                                                                        {"iln", c.iln}})
             put("kontrahe", field, Value(std::string(value)));
         stand_on("1");
         put("naglowek", "data_plat",
@@ -411,9 +415,14 @@ TEST_F(PcmExport, TheIssuersAddressIsTheBranchs) {
     db::WorkArea& z = area("zaklad");
     z.set_order(1);
     ASSERT_TRUE(z.seek(Value("00011")));
-    for (const auto& [field, value] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"kod", "00950"}, {"miasto", "Warszawa"}, {"ulica", "Prosta"}, {"nr_d", ""},
-             {"nr_m", "7"}, {"iln", "077"}, {"tel", "22 123"}})
+    for (const auto& [field, value] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"kod", "00950"},
+                                                                    {"miasto", "Warszawa"},
+                                                                    {"ulica", "Prosta"},
+                                                                    {"nr_d", ""},
+                                                                    {"nr_m", "7"},
+                                                                    {"iln", "077"},
+                                                                    {"tel", "22 123"}})
         put("zaklad", field, Value(std::string(value)));
     std::string name;
     const std::vector<Section> f = parse(export_one("1", name));
@@ -469,6 +478,40 @@ TEST_F(PcmExport, ALineBlockStatesItsCardAndItsPricesAsStored) {
     EXPECT_EQ(l.values.at("Cena"), "n11.07");
     EXPECT_EQ(l.values.at("CenaPrzedBonifikata"), "n12.30");
     EXPECT_EQ(l.values.at("Ilosc"), "2.35");
+}
+
+// A line's value is its net value in a net document, its net value and its VAT in a gross one,
+// led by the document's price letter; its prices stay as stored.
+TEST_F(PcmExport, AGrossDocumentsLineValueHoldsItsVat) {
+    db::WorkArea& p = area("pozycje");
+    p.set_order(0);
+    bool found = false;
+    for (p.go_top(); !p.eof(); p.skip(1))
+        if (platform::alltrim(db::field_text(p, "odnosnik")) == "1" &&
+            db::field_text(p, "zaklad") == "1" && platform::val(db::field_text(p, "nr_poz")) == 1) {
+            put("pozycje", "wartosc_p", Value(100.00));
+            put("pozycje", "kw_podatku", Value(23.00));
+            put("pozycje", "cena_pobon", Value(12.30));
+            found = true;
+            break;
+        }
+    ASSERT_TRUE(found);
+    struct Case {
+        bool gross;
+        const char *value, *price;
+    } const cases[] = {{false, "n100.00", "n12.30"}, {true, "b123.00", "b12.30"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        clear_out();
+        stand_on("1");
+        put("naglowek", "od_brutta", Value(c.gross));
+        std::string name;
+        const std::vector<Section> f = parse(export_one("1", name));
+        ASSERT_FALSE(f.empty()) << "no file";
+        const Section& l = *sections(f, "POZYCJA ")[0];
+        EXPECT_EQ(l.values.at("Wartosc"), c.value);
+        EXPECT_EQ(l.values.at("Cena"), c.price);
+    }
 }
 
 // A run started without a range or a marked document asks first: over all documents when no
