@@ -329,12 +329,14 @@ TEST_F(Stockrep3RecipeTurnover, MovementsAcrossMonthsFollowTheCalendar) {
                     out = out == "?" ? nr : "twice";
         return out;
     };
-    std::string first, whole, part;
+    std::string first, whole, part, past;
     keys().key(term::K_F10);
     to_file("walk.txt");
     keys().key(term::K_TAB).action([&] { first = current(); });
     keys().type("10.04.2024").action([&] { whole = current(); });
     keys().key(term::K_F10).type("05.0").action([&] { part = current(); });
+    // The kind typed after a whole date: past every movement of 25.02 is the one of 05.03.
+    keys().key(term::K_F10).type("25.02.2024X").action([&] { past = current(); });
     keys().key(term::K_TAB);
     keys().key(term::K_F6).key(term::K_F10);
     to_file("zest.txt");
@@ -344,6 +346,7 @@ TEST_F(Stockrep3RecipeTurnover, MovementsAcrossMonthsFollowTheCalendar) {
     EXPECT_EQ(first, "Wz/2");
     EXPECT_EQ(whole, "Wz/3");
     EXPECT_EQ(part, "Wz/1");
+    EXPECT_EQ(past, "Wz/1");
     std::string s;
     ASSERT_TRUE(platform::fs::readfile(dir + "/zest.txt", s));
     const size_t feb = s.find("Wz/2"), mar = s.find("Wz/1"), apr = s.find("Wz/3");
