@@ -962,3 +962,27 @@ TEST_F(Labels, AGeneratorRunWithHalfARangeAsksBeforePrintingEveryGoods) {
         files.push_back(f.path().filename().string());
     EXPECT_EQ(files, std::vector<std::string>({"etykiety.ini"}));
 }
+
+// After F2 has given a slot row its additional data, the field list stands on that row again,
+// so Enter assigns it to the parameter.
+TEST_F(Labels, EnterAfterTheSlotPickerAssignsTheSlotRow) {
+    etisoft_with_two_data_definitions();
+    keys().keys({term::K_DOWN, term::K_ENTER});  // EtiSoft
+    keys().key('T');                             // add to the empty list
+    keys().type("Polka").key(term::K_CTRL_W);    // the header
+    // Parameter 1: the last slot row, F2, the next entry ("5: Kolor"), out of the picker, Enter.
+    keys().keys({term::K_ENTER, term::K_END, term::K_F2, ' ', term::K_CTRL_W, term::K_ENTER});
+    keys().key(term::K_CTRL_W);  // saved
+    keys().key(term::K_ESC);     // out of the list
+    EXPECT_FALSE(lp::eti_etykiety(nullptr, false));
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_TRUE(db::_open_set("ETIKIETY", "S"));
+    db::WorkArea& e = area("etikiety");
+    e.go_top();
+    ASSERT_FALSE(e.eof());
+    EXPECT_EQ(db::field_text(e, "parametry").substr(0, 6), "78| 0|");
+    std::string nine;
+    for (int i = 0; i < 9; ++i) nine += "brak|";
+    EXPECT_EQ(db::field_text(e, "doddane"), nine + "   5|");
+    db::_close_set("ETIKIETY");
+}
