@@ -580,6 +580,8 @@ bool eti_etykiety(LabelDef* chosen, bool open_all) {
         std::vector<uint32_t> recs = label_records(*e, urzadzenie);
         int action = 0;
         if (recs.empty()) {
+            // No row of a label deleted just now stays on the screen.
+            tk::_rozwin(1, 2, 1, rows - 4, cols - 1, "", Value(35));
             action = term::K_INS;
         } else {
             // Four columns under two-line headings ("Znak" over "rozdz." ...), a separator line

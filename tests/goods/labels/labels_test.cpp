@@ -986,3 +986,28 @@ TEST_F(Labels, EnterAfterTheSlotPickerAssignsTheSlotRow) {
     EXPECT_EQ(db::field_text(e, "doddane"), nine + "   5|");
     db::_close_set("ETIKIETY");
 }
+
+// Deleting the last label of the list leaves no row of it behind the question that offers a
+// new one.
+TEST_F(Labels, AfterTheLastLabelIsDeletedTheListShowsNoRow) {
+    const bool deleted_was = db::set_deleted(true);  // as the program runs
+    memvar::assign("p_query", Value(1.0));
+    ASSERT_TRUE(db::_open_set("ETIKIETY", "S"));
+    append("etikiety", {{"zaklad", Value("1")},
+                        {"urzadzenie", Value("eti")},
+                        {"etykieta", Value("Polka")},
+                        {"znak_rozdz", Value(";")},
+                        {"znak_ogran", Value("~")},
+                        {"znak_konca", Value(".")}});
+    db::_close_set("ETIKIETY");
+    ScreenShot shot;
+    keys().keys({term::K_DOWN, term::K_ENTER});  // EtiSoft
+    keys().key(term::K_DEL).action(shot.take()).key('N');
+    EXPECT_FALSE(lp::eti_etykiety(nullptr, false));
+    db::set_deleted(deleted_was);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shot.text.find("Lista etykiet jest pusta !"), std::string::npos) << shot.text;
+    // The search pattern's title, set once on entry, keeps the first name: the rows above it.
+    EXPECT_EQ(shot.text.substr(0, shot.text.find("Wzorzec")).find("Polka"), std::string::npos)
+        << shot.text;
+}
