@@ -19,8 +19,8 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
-#include "platform/fs/paths.h"
 #include "platform/fs/lowio.h"
+#include "platform/fs/paths.h"
 #include "platform/suite/current.h"
 #include "platform/suite/folders.h"
 #include "platform/term/colour.h"
@@ -30,9 +30,9 @@
 #include "platform/text/codepage.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/achoice.h"
+#include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/gen_select.h"
 #include "platform/toolkit/get.h"
-#include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/params.h"
 #include "platform/toolkit/statline.h"
@@ -349,11 +349,12 @@ bool etiparbrowse(bool nowa, const std::string& urzadzenie, LabelDef& d) {
             eti_ed_nagl(false, nowa, urzadzenie, work);
         } else if (action == term::K_ENTER || action == term::K_F4) {
             int& field = params[static_cast<size_t>(current - 1)];
+            int highlight = field + 1;  // after F2 the list stands on the row F2 was given on
             for (;;) {
                 tk::MenuOptions o;
                 o.top = 5;
                 o.left = 21;
-                o.current = field + 1;
+                o.current = highlight;
                 o.selectable = c.selectable;
                 o.title = "Parametr nr " + platform::str(current, 2);
                 o.extra_keys = {term::K_F2};
@@ -365,6 +366,7 @@ bool etiparbrowse(bool nowa, const std::string& urzadzenie, LabelDef& d) {
                 if (row == 0) break;
                 const int f = row - 1;
                 if (term::lastkey() == term::K_F2) {
+                    highlight = row;
                     if (f < kFirstSlotField || f >= kFirstSlotField + kSlots) continue;
                     std::vector<std::string> entries = {platform::padr(" Brak", 36)};
                     for (const auto& e : dod) entries.push_back(platform::padr(e.second, 36));
@@ -578,6 +580,8 @@ bool eti_etykiety(LabelDef* chosen, bool open_all) {
         std::vector<uint32_t> recs = label_records(*e, urzadzenie);
         int action = 0;
         if (recs.empty()) {
+            // No row of a label deleted just now stays on the screen.
+            tk::_rozwin(1, 2, 1, rows - 4, cols - 1, "", Value(35));
             action = term::K_INS;
         } else {
             // Four columns under two-line headings ("Znak" over "rozdz." ...), a separator line
@@ -612,8 +616,9 @@ bool eti_etykiety(LabelDef* chosen, bool open_all) {
             term::devout(rule);
             if (!pattern_shown) {
                 e->go_to(recs.front());
-                tk::daj_wzorzec(Value(""), Value("Etykieta: " + text::_p(platform::alltrim(
-                                                                    db::field_text(*e, "etykieta")))));
+                tk::daj_wzorzec(Value(""),
+                                Value("Etykieta: " +
+                                      text::_p(platform::alltrim(db::field_text(*e, "etykieta")))));
                 pattern_shown = true;
             }
             tk::achoice(

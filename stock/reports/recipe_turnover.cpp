@@ -198,7 +198,7 @@ bool zrob_bazy(const std::string& naz_baza1, const std::string& naz_baza2) {
     if (ok) {
         area(kMoves)->table().zap();
         ok = index(kMoves, naz_baza2, "jeden",
-                   "_pl(material+STR(magazyn,3)+DTOC(data_dok)+dokument+nr_dowodu)");
+                   "_pl(material+STR(magazyn,3)+DTOS(data_dok)+dokument+nr_dowodu)");
         if (ok) area(kMoves)->set_order(1);
     }
     if (!ok) {
@@ -240,8 +240,9 @@ bool wpisz_towar(const std::string& cmater, double nmag, double nilosc) {
     const Value data = fld("naglowek", "data_dok");
     const std::string dokument = txt("naglowek", "dokument");
     const std::string nr = txt("naglowek", "nr_dowodu");
-    const std::string day = data.is_date() ? dtoc(data.date()) : dtoc(Date());
-    if (m->seek(Value(text::_pl(mat + mag3(nmag) + day + padr(dokument, 3) + padr(nr, 50))))) {
+    const Date day = data.is_date() ? data.date() : Date();
+    if (m->seek(
+            Value(text::_pl(mat + mag3(nmag) + dtos(day) + padr(dokument, 3) + padr(nr, 50))))) {
         db::put_field(*m, "ilosc", Value(db::field_num(*m, "ilosc") + nilosc));
         m->table().flush_record();
     } else {
@@ -548,6 +549,28 @@ Movements inishobroty() {
     return w;
 }
 
+// The movements are kept in calendar order while the operator types the date as it is shown
+// ("dd.mm.yyyy"), then the kind symbol and the number. A whole date is turned into the stored
+// form and sought with the rest; a date typed only in part takes the first movement, in
+// calendar order, whose shown date begins with it (none: the end, as a seek past the last key).
+void seek_movement(db::WorkArea& m, const std::string& key, const std::string& pattern) {
+    const size_t width = dtoc(Date()).size();
+    if (pattern.size() >= width) {
+        const Date d = ctod(pattern.substr(0, width));
+        if (!d.empty()) {
+            m.seek(Value(text::_pl(key + dtos(d) + pattern.substr(width))), true);
+            return;
+        }
+    }
+    m.seek(Value(text::_pl(key)), true);
+    for (; !m.eof(); m.skip(1)) {
+        if (db::field_text(m, "material") + mag3(db::field_num(m, "magazyn")) != key) break;
+        const Value d = db::field_value(&m, "data_dok");
+        if (d.is_date() && dtoc(d.date()).starts_with(pattern)) return;
+    }
+    m.go_to(0);
+}
+
 bool freshshobroty(Movements& w) {
     const int selected = db::areas().current_area();
     bind(w);
@@ -618,7 +641,7 @@ bool shobroty(Movements& w) {
         } else if (pattern_key(key)) {
             w.b->go_top();
             edit_pattern(pattern, key);
-            m.seek(Value(text::_pl(w.key + pattern)), true);
+            seek_movement(m, w.key, pattern);
             tk::daj_wzorzec(Value(pattern), Value("Wg daty, symbolu i numeru dokumentu "));
             // A text past the last key stands on the last record: the list is not taken for empty.
             tk::ustaw_eof(*w.b);

@@ -287,7 +287,8 @@ TEST_F(Labels, IniKeysSetInTheirSection) {
         // A key whose name only begins with the one set is another key.
         {{"[Parameters]", "DividingCharset=5", "DividingChar=,"},
          {"[Parameters]", "DividingCharset=5", "DividingChar=;"}},
-        {{"[Parameters]", "DividingCharset=5"}, {"[Parameters]", "DividingCharset=5", "DividingChar=;"}},
+        {{"[Parameters]", "DividingCharset=5"},
+         {"[Parameters]", "DividingCharset=5", "DividingChar=;"}},
         // Blanks around the name are no part of it; a section whose name only begins so is not it.
         {{"[Parameters]", "  DividingChar = ,"}, {"[Parameters]", "DividingChar=;"}},
         {{"[ParametersX]", "DividingChar=,", "[Parameters]"},
@@ -315,8 +316,9 @@ TEST_F(Labels, EtiSoftIniFileGetsTheThreeCharacters) {
               "BreakLineChar=#\r\n");
     // The other program's bytes stay as they were: its LF line ends, a NUL byte in a value, a
     // last line without a line end; a key that only begins with the name is left alone.
-    const std::string own = std::string("[General]\nA=1\0x\n[Parameters]\nDividingCharset=5\n", 47) +
-                            "DividingChar=,\nDelimitingChar=\"";
+    const std::string own =
+        std::string("[General]\nA=1\0x\n[Parameters]\nDividingCharset=5\n", 47) +
+        "DividingChar=,\nDelimitingChar=\"";
     write_text("ETI/ETISOFT.ini", own);
     EXPECT_TRUE(lp::znaki2ini("|", "~", "#"));
     EXPECT_EQ(slurp("ETI/ETISOFT.ini"),
@@ -619,8 +621,8 @@ TEST_F(Labels, TheLabelListHeadingsAndTheFirstName) {
     keys().action(shot.take()).key(term::K_ESC);
     EXPECT_FALSE(lp::eti_etykiety(nullptr, false));
     EXPECT_EQ(keys().pending(), 0u);
-    for (const char* part : {"Etykieta", "Znak", "rozdz.", "ogranicz.", "Znak końca", "linii",
-                             "Etykieta: Cenowka"})
+    for (const char* part :
+         {"Etykieta", "Znak", "rozdz.", "ogranicz.", "Znak końca", "linii", "Etykieta: Cenowka"})
         EXPECT_NE(shot.text.find(part), std::string::npos) << part << "\n" << shot.text;
     // The two heading lines stand one above the other: "Znak końca" over "linii".
     const size_t top = shot.text.find("Znak końca");
@@ -681,8 +683,8 @@ TEST_F(Labels, ASlotTakesAnAdditionalDataDefinitionOfTheBranch) {
     ASSERT_TRUE(platform::save_memvars(eti, "eti_*"));
     memvar::assign("eti_fcat", Value(""));  // the label program's folder comes from the file
     write_text("ETI/etykiety.ini", "[Parameters]\r\n");
-    const std::string md = fs::map_path(platform::suite::settings_file(
-        "MD", platform::suite::przeds(), platform::suite::zaklad()));
+    const std::string md = fs::map_path(
+        platform::suite::settings_file("MD", platform::suite::przeds(), platform::suite::zaklad()));
     memvar::declare_public("md_ilosc") = Value(1.0);
     memvar::declare_public("md_hash1") = Value(5.0);
     memvar::declare_public("md_n1") = Value("Kolor");
@@ -805,19 +807,17 @@ TEST_F(Labels, PricePartsOfTheCurrentGoodsCard) {
         double expected;
     };
     // N: 10.00 net at 23% is 12.30 gross.
-    const Case cases[] = {{gross, 1, "B", "gr", 34},  {gross, 1, "b", "zl", 12},
-                          {gross, 1, "b", "", 12.34}, {net, 1, "b", "gr", 30},
-                          {net, 1, "b", "zl", 12},    {net, 1, "N", "gr", 0},
-                          {net, 1, "n", "", 10},      {net, 4, "b", "", 0},
-                          {hair, 1, "b", "gr", 99},   {hair, 1, "b", "zl", 19},
-                          {small, 1, "b", "gr", 29},  {small, 1, "b", "zl", 0}};
+    const Case cases[] = {
+        {gross, 1, "B", "gr", 34}, {gross, 1, "b", "zl", 12}, {gross, 1, "b", "", 12.34},
+        {net, 1, "b", "gr", 30},   {net, 1, "b", "zl", 12},   {net, 1, "N", "gr", 0},
+        {net, 1, "n", "", 10},     {net, 4, "b", "", 0},      {hair, 1, "b", "gr", 99},
+        {hair, 1, "b", "zl", 19},  {small, 1, "b", "gr", 29}, {small, 1, "b", "zl", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + c.part + std::to_string(c.card));
         sm.go_to(c.card);
-        EXPECT_DOUBLE_EQ(platform::expr::call("CSPCZ", {Value(c.ktora), Value(c.kind),
-                                                        Value(c.part)})
-                             .as_num(),
-                         c.expected);
+        EXPECT_DOUBLE_EQ(
+            platform::expr::call("CSPCZ", {Value(c.ktora), Value(c.kind), Value(c.part)}).as_num(),
+            c.expected);
     }
     memvar::declare_public("sp_jmjedn1") = Value("brak");
     sm.go_to(net);
@@ -886,3 +886,128 @@ TEST_F(Labels, NoProgramNameYetMeansNoIniFile) {
 }
 
 }  // namespace
+
+// Del in the label list takes away the highlighted definition only, never one of the suite's
+// own ("firmowa"), and the name deleted may be given to a new definition again.
+TEST_F(Labels, DelTakesTheHighlightedLabelAndFreesItsName) {
+    const bool deleted_was = db::set_deleted(true);  // as the program runs
+    memvar::assign("p_query", Value(1.0));
+    fs::makedir("ETI");
+    memvar::declare_public("eti_fcat") = Value("ETI\\");
+    memvar::declare_public("eti_program") = Value("etykiety");
+    ASSERT_TRUE(platform::save_memvars(lp::settings_file(), "eti_*"));
+    write_text("ETI/etykiety.ini", "[Parameters]\r\n");
+    ASSERT_TRUE(db::_open_set("ETIKIETY", "S"));
+    for (auto [zaklad, name, firmowa] : {std::tuple{"1", "Firmowa", "T"},
+                                         {"1", "Polka", " "},
+                                         {"2", "Polka", " "},
+                                         {"1", "Ramka", " "}})
+        append("etikiety", {{"zaklad", Value(zaklad)},
+                            {"urzadzenie", Value("eti")},
+                            {"etykieta", Value(name)},
+                            {"znak_rozdz", Value(";")},
+                            {"znak_ogran", Value("~")},
+                            {"znak_konca", Value(".")},
+                            {"firmowa", Value(firmowa)}});
+    db::_close_set("ETIKIETY");
+    keys().keys({term::K_DOWN, term::K_ENTER});  // EtiSoft
+    keys().key(term::K_DEL);                     // the suite's own label stays
+    keys().key(term::K_DOWN).key(term::K_DEL);   // "Polka" of this branch goes
+    keys().key(term::K_INS).type("Polka").key(term::K_CTRL_W).key(term::K_CTRL_W);  // again
+    keys().key(term::K_ESC);
+    EXPECT_FALSE(lp::eti_etykiety(nullptr, false));
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_TRUE(db::_open_set("ETIKIETY", "S"));
+    db::WorkArea& e = area("etikiety");
+    std::vector<std::string> live, gone;
+    for (uint32_t r = 1; r <= e.table().record_count(); ++r) {
+        e.go_to(r);
+        (e.table().deleted() ? gone : live)
+            .push_back(db::field_text(e, "zaklad") +
+                       platform::alltrim(db::field_text(e, "etykieta")) + "/" +
+                       db::field_text(e, "znak_ogran"));
+    }
+    db::_close_set("ETIKIETY");
+    db::set_deleted(deleted_was);
+    EXPECT_EQ(gone, std::vector<std::string>({"1Polka/~"}));
+    EXPECT_EQ(live, std::vector<std::string>({"1Firmowa/~", "2Polka/~", "1Ramka/~", "1Polka/\""}));
+}
+
+// Labels by the goods generator (F6 in the label list): a range with one end left empty and
+// nothing marked limits nothing, so the run asks first; answering no prints nothing.
+TEST_F(Labels, AGeneratorRunWithHalfARangeAsksBeforePrintingEveryGoods) {
+    etisoft_with_two_data_definitions();
+    add_card("A", "Cukier", 3);
+    ASSERT_TRUE(db::_open_set("JM", ""));  // the goods columns name the units
+    ASSERT_TRUE(db::_open_set("ETIKIETY", "S"));
+    append("etikiety", {{"zaklad", Value("1")},
+                        {"urzadzenie", Value("eti")},
+                        {"etykieta", Value("Cenowka")},
+                        {"znak_rozdz", Value(";")},
+                        {"znak_ogran", Value("\"")},
+                        {"znak_konca", Value(".")},
+                        {"parametry", Value(" 3|")}});
+    db::_close_set("ETIKIETY");
+    ScreenShot shot;
+    keys().keys({term::K_DOWN, term::K_ENTER});  // EtiSoft
+    keys().key(term::K_F6).key(term::K_F4).type("  1A").key(term::K_ENTER).key(term::K_ENTER);
+    keys().key(term::K_F10).action(shot.take()).key('N');
+    for (int i = 0; i < 6; ++i) keys().key(term::K_ESC);
+    EXPECT_FALSE(lp::eti_etykiety(nullptr, true));
+    EXPECT_NE(shot.text.find("Czy wydrukować wszystkie towary na etykietach?"), std::string::npos)
+        << shot.text;
+    EXPECT_EQ(shot.text.find("Liczba etykiet na towar"), std::string::npos) << shot.text;
+    std::vector<std::string> files;
+    for (const auto& f : std::filesystem::directory_iterator("ETI"))
+        files.push_back(f.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>({"etykiety.ini"}));
+}
+
+// After F2 has given a slot row its additional data, the field list stands on that row again,
+// so Enter assigns it to the parameter.
+TEST_F(Labels, EnterAfterTheSlotPickerAssignsTheSlotRow) {
+    etisoft_with_two_data_definitions();
+    keys().keys({term::K_DOWN, term::K_ENTER});  // EtiSoft
+    keys().key('T');                             // add to the empty list
+    keys().type("Polka").key(term::K_CTRL_W);    // the header
+    // Parameter 1: the last slot row, F2, the next entry ("5: Kolor"), out of the picker, Enter.
+    keys().keys({term::K_ENTER, term::K_END, term::K_F2, ' ', term::K_CTRL_W, term::K_ENTER});
+    keys().key(term::K_CTRL_W);  // saved
+    keys().key(term::K_ESC);     // out of the list
+    EXPECT_FALSE(lp::eti_etykiety(nullptr, false));
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_TRUE(db::_open_set("ETIKIETY", "S"));
+    db::WorkArea& e = area("etikiety");
+    e.go_top();
+    ASSERT_FALSE(e.eof());
+    EXPECT_EQ(db::field_text(e, "parametry").substr(0, 6), "78| 0|");
+    std::string nine;
+    for (int i = 0; i < 9; ++i) nine += "brak|";
+    EXPECT_EQ(db::field_text(e, "doddane"), nine + "   5|");
+    db::_close_set("ETIKIETY");
+}
+
+// Deleting the last label of the list leaves no row of it behind the question that offers a
+// new one.
+TEST_F(Labels, AfterTheLastLabelIsDeletedTheListShowsNoRow) {
+    const bool deleted_was = db::set_deleted(true);  // as the program runs
+    memvar::assign("p_query", Value(1.0));
+    ASSERT_TRUE(db::_open_set("ETIKIETY", "S"));
+    append("etikiety", {{"zaklad", Value("1")},
+                        {"urzadzenie", Value("eti")},
+                        {"etykieta", Value("Polka")},
+                        {"znak_rozdz", Value(";")},
+                        {"znak_ogran", Value("~")},
+                        {"znak_konca", Value(".")}});
+    db::_close_set("ETIKIETY");
+    ScreenShot shot;
+    keys().keys({term::K_DOWN, term::K_ENTER});  // EtiSoft
+    keys().key(term::K_DEL).action(shot.take()).key('N');
+    EXPECT_FALSE(lp::eti_etykiety(nullptr, false));
+    db::set_deleted(deleted_was);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shot.text.find("Lista etykiet jest pusta !"), std::string::npos) << shot.text;
+    // The search pattern's title, set once on entry, keeps the first name: the rows above it.
+    EXPECT_EQ(shot.text.substr(0, shot.text.find("Wzorzec")).find("Polka"), std::string::npos)
+        << shot.text;
+}

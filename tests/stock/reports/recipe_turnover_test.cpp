@@ -55,9 +55,9 @@ class Stockrep3RecipeTurnover : public StockTest {
         double il_analit = -1;  // the quantity when not given
     };
     void document(int odn, const char* kind, std::vector<Item> items, bool aktualny = true,
-                  const char* zaklad = "1") {
+                  const char* zaklad = "1", platform::Date when = platform::Date()) {
         const std::string o = platform::str(odn, 6, 0);
-        const Value date(platform::make_date(2024, 3, odn));
+        const Value date(when.empty() ? platform::make_date(2024, 3, odn) : when);
         add("naglowek", {{"przeds", Value("0001")},
                          {"zaklad", Value(zaklad)},
                          {"odnosnik", Value(o)},
@@ -306,3 +306,51 @@ TEST_F(Stockrep3RecipeTurnover, RefusalsSayWhyAndOpenNothing) {
 }
 
 }  // namespace
+
+// Movements of one goods row across months follow the calendar, on the screen and in the
+// printout, while the lower window's search still takes the date as it is shown: a whole
+// date, or its beginning.
+TEST_F(Stockrep3RecipeTurnover, MovementsAcrossMonthsFollowTheCalendar) {
+    card("A", 1);
+    document(1, "Wz ", {{"A", 1, 1}}, true, "1", platform::make_date(2024, 3, 5));
+    document(2, "Wz ", {{"A", 1, 2}}, true, "1", platform::make_date(2024, 2, 25));
+    document(3, "Wz ", {{"A", 1, 3}}, true, "1", platform::make_date(2024, 4, 10));
+    tk::GenSettings g;
+    g.columns = "  1  0  2  3  0  4  5";
+    ASSERT_TRUE(tk::save_settings("GENERUJ", ".MOR", g));
+    // The number of the movement under the cursor: its kind cell is drawn unlike its number.
+    auto current = [] {
+        const std::vector<std::string> lines = term::screen_lines();
+        std::string out = "?";
+        for (int r = 12; r < static_cast<int>(lines.size()); ++r)
+            for (const char* nr : {"Wz/1", "Wz/2", "Wz/3"})
+                if (lines[r].find(nr) != std::string::npos &&
+                    term::attr_at(r, 2) != term::attr_at(r, 40))
+                    out = out == "?" ? nr : "twice";
+        return out;
+    };
+    std::string first, whole, part, past;
+    keys().key(term::K_F10);
+    to_file("walk.txt");
+    keys().key(term::K_TAB).action([&] { first = current(); });
+    keys().type("10.04.2024").action([&] { whole = current(); });
+    keys().key(term::K_F10).type("05.0").action([&] { part = current(); });
+    // The kind typed after a whole date: past every movement of 25.02 is the one of 05.03.
+    keys().key(term::K_F10).type("25.02.2024X").action([&] { past = current(); });
+    keys().key(term::K_TAB);
+    keys().key(term::K_F6).key(term::K_F10);
+    to_file("zest.txt");
+    keys().key(term::K_CTRL_W);
+    platform::expr::call("ZEST_REC");
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(first, "Wz/2");
+    EXPECT_EQ(whole, "Wz/3");
+    EXPECT_EQ(part, "Wz/1");
+    EXPECT_EQ(past, "Wz/1");
+    std::string s;
+    ASSERT_TRUE(platform::fs::readfile(dir + "/zest.txt", s));
+    const size_t feb = s.find("Wz/2"), mar = s.find("Wz/1"), apr = s.find("Wz/3");
+    ASSERT_NE(apr, std::string::npos) << s;
+    EXPECT_LT(feb, mar) << s;
+    EXPECT_LT(mar, apr) << s;
+}
