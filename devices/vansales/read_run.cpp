@@ -1,6 +1,6 @@
 // The read run of a van-sales device: the transfer program fetches the device's files into the
 // SET folder, the received files move into the device warehouse folder (an unread file of the
-// same name first steps aside to its backup name), the readers fill the intermediate tables
+// same name is never pushed aside: it is read first), the readers fill the intermediate tables
 // with a report "rapimp.txt", and every file read gets its backup name.
 //
 // A read never starts while documents of an earlier read still wait in the intermediate tables,
@@ -92,18 +92,36 @@ struct EmptyUnlessDone {
 
 }  // namespace
 
-bool sa_pliki(std::string_view cSciezka) {
+std::string unread_file(std::string_view cSciezka, bool carried) {
     const std::string u = user();
-    if (u.empty()) return false;
+    if (u.empty()) return "";
     const Groups& g = groups_of(file_type_set());
-    for (const Group* group : {&g.a, &g.b})
-        for (int i = 1; i <= numtoken(group->extensions, "|"); ++i)
-            if (fs::file(std::string(cSciezka) + "\\" + u + token(group->extensions, "|", i)))
-                return true;
-    return false;
+    for (const Group* group : {&g.a, &g.b, &g.c, &g.d}) {
+        if (!carried && (group == &g.c || group == &g.d)) break;
+        for (int i = 1; i <= numtoken(group->extensions, "|"); ++i) {
+            const std::string name = u + token(group->extensions, "|", i);
+            if (fs::file(std::string(cSciezka) + "\\" + name)) return name;
+        }
+    }
+    return "";
 }
 
-bool plikizseta(std::string_view cListExt, const Value& cZnaczek, const Value& cListZnacz) {
+bool sa_pliki(std::string_view cSciezka) {
+    return !unread_file(cSciezka, false).empty();
+}
+
+bool unread_files_stay(std::string_view cSciezka) {
+    const std::string name = unread_file(cSciezka, true);
+    if (name.empty()) return false;
+    tk::kom3(Value::array({Value("W podkatalogu SETa lez`y nieodczytany plik: \"" + name + "\"."),
+                           Value("Odczytaj dokumenty z SETa (F8), zanim usuniesz"),
+                           Value("przypisanie magazynu do SETa.")}),
+             0, 0, 3);
+    return true;
+}
+
+// The markers are kept in the call for its callers: nothing is given a backup name here.
+bool plikizseta(std::string_view cListExt, const Value& /*cZnaczek*/, const Value& /*cListZnacz*/) {
     const std::string u = user();
     if (u.empty()) return false;
     const std::string target = warehouse_folder() + "\\";
@@ -111,14 +129,17 @@ bool plikizseta(std::string_view cListExt, const Value& cZnaczek, const Value& c
     for (int i = 1; i <= numtoken(cListExt, "|"); ++i) {
         const std::string name = u + token(cListExt, "|", i);
         if (!fs::file(in_set(name))) continue;
-        bool movable = true;
+        // An unread file of the same name is never pushed aside: the marking after this read
+        // would delete it under its backup name. The arriving file waits in SET instead.
         if (fs::file(target + name)) {
-            const std::string backup =
-                set_ftylda(target + name, marker_of(cZnaczek, cListZnacz, i));
-            if (fs::file(backup)) fs::ferase(backup);
-            movable = !fs::file(backup) && fs::frename(target + name, backup) == 0;
+            result = false;
+            tk::kom3(Value::array({Value("Plik \"" + name + "\" nie zostal` przeniesiony:"),
+                                   Value("w podkatalogu SETa lez`y jeszcze nieodczytany"),
+                                   Value("plik o tej nazwie.")}),
+                     0, 0, 4);
+            continue;
         }
-        if (movable && fs::frename(in_set(name), target + name) == 0) continue;
+        if (fs::frename(in_set(name), target + name) == 0) continue;
         result = false;
         tk::kom3(Value::array({Value("Bl`a`d przy przenoszeniu pliku: \"" + name + "\""),
                                Value("do podkatalogu SETa w magazynie.")}),
@@ -241,6 +262,19 @@ bool set_imp1() {
         return false;
     }
     set_zap_pos();
+    // A file an earlier read left unread (its operator stopped before the reading) is read
+    // first, and nothing is fetched from the device meanwhile: a file arriving under its name
+    // would otherwise stand in its place.
+    if (const std::string unread = unread_file(folder, false); !unread.empty()) {
+        tk::kom3(
+            Value::array({Value("W podkatalogu SETa lez`y nieodczytany plik: \"" + unread + "\"."),
+                          Value("Teraz zostana` odczytane pliki z podkatalogu,"),
+                          Value("bez transmisji z urza`dzenia SET."),
+                          Value("Potem odczytaj dokumenty z SETa ponownie.")}),
+            0, 0, 3);
+        set_kop2set();
+        return true;
+    }
     const std::string parameters = u + ".wew";
     if (!test_mode) {
         if (!fs::file(folder + "\\" + parameters)) {

@@ -103,19 +103,14 @@ bool add2pozpr(std::string_view cLinia, const std::string& cDok, double& nSuma, 
             whole = false;
             break;
         }
+        const char* field = n == 2 ? "ile" : n == 3 ? "cena" : "rabat";
         // A value its column cannot hold fails the line, never the read.
-        if (!put_device_number(*w,
-                               n == 2   ? "ile"
-                               : n == 3 ? "cena"
-                                        : "rabat",
-                               number,
-                               n == 2   ? "ilos`c`"
-                               : n == 3 ? "cena"
-                                        : "rabat")) {
+        if (!put_device_number(*w, field, number, n == 2 ? "ilos`c`" : field)) {
             whole = false;
             break;
         }
-        (n == 2 ? ile : n == 3 ? cena : rabat) = number;
+        // The line counts at the value its column holds, so the total is what the lines say.
+        (n == 2 ? ile : n == 3 ? cena : rabat) = db::field_value(*w, field).as_num();
     }
     w->table().flush_record();
     nSuma += e_round(ile * e_round(cena - cena * rabat / 100, 2), 2);

@@ -90,6 +90,8 @@ void remove_warehouse(db::WorkArea& w, tk::TBrowse& b) {
             ~Unlock() { db::_db_unlock(0); }
         } unlock;
         const int mag = static_cast<int>(val(db::field_value(w, "magazyn").as_str()));
+        // The folder goes with the assignment, so a device file in it not yet read keeps it.
+        if (unread_files_stay(suite::set_katalog(mag))) return;
         if (suite::set_del_mozna(mag) && suite::set_del_kat(mag)) {
             db::put_field(w, "magazyn", Value("   "));
             w.table().flush_record();

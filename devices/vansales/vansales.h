@@ -174,8 +174,14 @@ bool run_transfer(bool reading);
 bool set_zaladunek();
 // SA_PLIKI(cSciezka): a file of groups A or B of the device's file-type set lies in the folder.
 bool sa_pliki(std::string_view cSciezka);
+// The first exchange file of the current device lying unread (under its plain name) in the
+// folder: groups A and B, with carried the groups C and D too; empty when none.
+std::string unread_file(std::string_view cSciezka, bool carried);
+// True, with a message naming it, when an unread exchange file of the current device lies in
+// the folder, so the folder must not be removed.
+bool unread_files_stay(std::string_view cSciezka);
 // PLIKIZSETA(cListExt, cZnaczek, cListZnacz): received files moved from SET into the warehouse
-// folder, an unread file there first given its backup name.
+// folder; a name the folder still holds unread is not moved (it waits in SET, with a message).
 bool plikizseta(std::string_view cListExt, const platform::Value& cZnaczek,
                 const platform::Value& cListZnacz);
 // SET_ZM_EXT(nErrHandle, cExty, cZnaczek, cListZnacz): the files read given their backup names.

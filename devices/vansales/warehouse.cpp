@@ -160,7 +160,7 @@ bool set_mag_przyp() {
     };
     if (!alltrim(stored).empty()) {
         const int old = static_cast<int>(val(stored));
-        if (!suite::set_del_mozna(old)) return false;
+        if (!suite::set_del_mozna(old) || unread_files_stay(suite::set_katalog(old))) return false;
         const bool released = suite::set_del_kat(old);
         write_warehouse(std::string(kWarehouseWidth, ' '));
         if (!released) return false;

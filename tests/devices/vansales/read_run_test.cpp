@@ -60,7 +60,6 @@ class ReadRunTest : public VanSalesTest {
 TEST_F(ReadRunTest, TheDevicesFilesAreFetchedReadAndKeptUnderBackupNames) {
     program("winset.exe");
     device_file("JAN.wew", "parameters");
-    device_file("JAN.fan", "an older unread file");
     from_device("JAN.fan", header("1") + header("2"));
     from_device("JAN.fae", quoted({"A1", "1", "2", "1", ""}));
     keys().key('N');  // no look at the report
@@ -69,13 +68,64 @@ TEST_F(ReadRunTest, TheDevicesFilesAreFetchedReadAndKeptUnderBackupNames) {
     EXPECT_EQ(read_all(dir + "/SET/loaded/JAN.wew"), "parameters");
     EXPECT_FALSE(fsys::exists(dir + "/SET/JAN.wew"));
     EXPECT_EQ(documents(), (std::vector<std::string>{"FAK|1|1.00", "FAK|2|1.00"}));
-    // Read files carry their backup names; the unread one was pushed aside before them.
+    // Read files carry their backup names.
     EXPECT_EQ(read_all(folder + "/JAN.!an"), header("1") + header("2"));
     EXPECT_TRUE(in_folder("JAN.~ae"));
     EXPECT_FALSE(in_folder("JAN.fan"));
     const std::string report = read_all(folder + "/rapimp.txt");
     EXPECT_NE(report.find("Import danych do baz posrednich"), std::string::npos);
     EXPECT_NE(report.find("Nie udana zmiana rozszerzenia !"), std::string::npos);  // JAN.ran
+}
+
+// A read stopped before its reading (the operator's "no" to going on) leaves its files unread
+// in the warehouse folder. The next read takes them first and fetches nothing: a file arriving
+// under the same name would push the unread one to its backup name, which the marking after
+// the read deletes. The device's new documents come with the read after that.
+TEST_F(ReadRunTest, AFileLeftUnreadIsReadBeforeAnythingIsFetched) {
+    program("winset.exe");
+    device_file("JAN.wew", "parameters");
+    device_file("JAN.fan", header("7"));
+    device_file("JAN.fae", "");
+    from_device("JAN.fan", header("1"));
+    from_device("JAN.fae", "");
+    std::string said;
+    keys().action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    keys().key('N');  // no look at the report
+    EXPECT_TRUE(vs::set_imp1());
+    EXPECT_NE(said.find("nieodczytany plik: \"JAN.fan\""), std::string::npos) << said;
+    EXPECT_EQ(calls(), "");
+    EXPECT_EQ(documents(), std::vector<std::string>{"FAK|7|1.00"});
+    EXPECT_EQ(read_all(folder + "/JAN.!an"), header("7"));
+    EXPECT_FALSE(in_folder("JAN.fan"));
+    EXPECT_EQ(read_all(dir + "/SET/device.out/JAN.fan"), header("1"));
+
+    // Document 7 posted, the next read fetches the device's files.
+    ASSERT_TRUE(db::_open_local(folder, "SET_NAGL", "set_nagl", "E"));
+    area("set_nagl").go_top();
+    db::put_field(area("set_nagl"), "status", Value(3));
+    area("set_nagl").table().flush_record();
+    db::_close_local("set_nagl");
+    keys().key('N');
+    EXPECT_TRUE(vs::set_imp1());
+    EXPECT_EQ(calls(), "winset.exe|/W|JAN.wew\n");
+    EXPECT_EQ(documents(), std::vector<std::string>{"FAK|1|1.00"});
+    EXPECT_EQ(read_all(folder + "/JAN.!an"), header("1"));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// A received file whose name the warehouse folder still holds unread stays in SET; neither
+// file is renamed or deleted.
+TEST_F(ReadRunTest, AReceivedFileNeverPushesAnUnreadOneAside) {
+    device_file("JAN.fan", header("7"));
+    std::ofstream(dir + "/SET/JAN.fan", std::ios::binary) << header("1");
+    std::ofstream(dir + "/SET/JAN.ran", std::ios::binary) << header("2");
+    keys().key(platform::term::K_ENTER);  // the message
+    EXPECT_FALSE(vs::plikizseta(".fan|.ran", Value(), Value("!|&")));
+    EXPECT_EQ(read_all(folder + "/JAN.fan"), header("7"));
+    EXPECT_EQ(read_all(dir + "/SET/JAN.fan"), header("1"));
+    EXPECT_FALSE(in_folder("JAN.!an"));
+    EXPECT_EQ(read_all(folder + "/JAN.ran"), header("2"));  // a free name still moves
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 // Every document neither posted nor cancelled waits: marked, failed, or unmarked with Plus to be
@@ -88,7 +138,8 @@ TEST_F(ReadRunTest, WaitingDocumentsRefuseTheRead) {
         ASSERT_TRUE(db::_open_local(folder, "SET_NAGL", "set_nagl", "E"));
         db::WorkArea& w = area("set_nagl");
         if (w.table().record_count() == 0) {
-            add("set_nagl", {{"dokument", Value("FAK")}, {"numer", Value("9")}, {"status", Value(status)}});
+            add("set_nagl",
+                {{"dokument", Value("FAK")}, {"numer", Value("9")}, {"status", Value(status)}});
         } else {
             w.go_top();
             db::put_field(w, "status", Value(status));
@@ -219,7 +270,8 @@ TEST_F(ReadRunTest, TheRunsOwnBatchIsNoTransferProgram) {
         keys().action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
         EXPECT_FALSE(vs::set_zaladunek());
         EXPECT_EQ(keys().pending(), 0u);
-        EXPECT_NE(said.find("Program wsadowy nie może nazywać się \"SET.BAT\" !"), std::string::npos)
+        EXPECT_NE(said.find("Program wsadowy nie może nazywać się \"SET.BAT\" !"),
+                  std::string::npos)
             << said;
         EXPECT_EQ(calls(), "");
         EXPECT_TRUE(in_folder("JAN.tow"));

@@ -48,6 +48,20 @@ TEST_F(ReceiptsTest, TheDiscountedPriceIsRoundedBeforeTheQuantity) {
     EXPECT_EQ(rows("set_nagl", {"suma", "wplata"}), std::vector<std::string>{"8.40|8.40"});
 }
 
+// A quantity, price or discount with more decimals than its column is stored rounded to the
+// cent, and the report's total is the sum of the stored lines:
+//   3.336 at 3 is stored 3.34 x 3.00 = 10.02 (not 3.336 x 3 = 10.008, 10.01);
+//   1 at 4.006 less 20% is stored 4.01 - 0.802 = 3.208, 3.21 (not 4.006 x 0.8 = 3.2048, 3.20);
+// the total 10.02 + 3.21 = 13.23 (not 13.21).
+TEST_F(ReceiptsTest, TheTotalIsTheSumOfTheStoredLines) {
+    device_file("JAN.pae", quoted({"A1", "3.336", "3", "", "", "0"}) +
+                               quoted({"A2", "1", "4.006", "", "", "20"}));
+    ASSERT_TRUE(vs::set_p2b(report));
+    EXPECT_EQ(rows("set_poz", {"kod", "ile", "cena", "rabat"}),
+              (std::vector<std::string>{"A1|3.34|3.00|0.00", "A2|1.00|4.01|20.00"}));
+    EXPECT_EQ(rows("set_nagl", {"suma", "wplata"}), std::vector<std::string>{"13.23|13.23"});
+}
+
 TEST_F(ReceiptsTest, AnEmptyFileIsAReportOfNothing) {
     device_file("JAN.pae", "");
     ASSERT_TRUE(vs::set_p2b(report));

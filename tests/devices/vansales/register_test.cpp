@@ -157,4 +157,36 @@ TEST_F(RegisterScreenTest, ThePanelShowsTheDevice) {
     const std::string shown = platform::term::screen_text();
     EXPECT_NE(shown.find("Identyfikator u"), std::string::npos) << shown;
 }
+// Removing the warehouse assignment removes the device warehouse folder: an exchange file in it
+// not yet read (read or carried) refuses the removal, and the folder and assignment stay.
+TEST_F(RegisterScreenTest, AnUnreadDeviceFileKeepsTheWarehouseAssignment) {
+    namespace fsys = std::filesystem;
+    for (const char* name : {"JAN.fan", "JAN.opn"}) {
+        SCOPED_TRACE(name);
+        std::ofstream(folder + "/" + name) << "unread";
+        std::string said;
+        keys().key(K_ALT_DEL).key('T');
+        keys().action([&] { said = platform::term::screen_text(); }).key(K_ENTER);
+        keys().key(K_ESC);
+        Value none;
+        EXPECT_TRUE(vs::set_slownik(Value(false), none));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(said.find(std::string("nieodczytany plik: \"") + name), std::string::npos)
+            << said;
+        EXPECT_EQ(read_all(folder + "/" + name), "unread");
+        db::WorkArea& w = area("setslo");
+        w.go_to(device);
+        EXPECT_EQ(db::field_value(w, "magazyn").str(), "  2");
+        fsys::remove(folder + "/" + name);
+    }
+    // With the file read (under its backup name) the assignment goes with the folder.
+    std::ofstream(folder + "/JAN.!an") << "read";
+    keys().key(K_ALT_DEL).key('T').key(K_ENTER).key(K_ESC);
+    Value none;
+    EXPECT_TRUE(vs::set_slownik(Value(false), none));
+    area("setslo").go_to(device);
+    EXPECT_EQ(db::field_value(area("setslo"), "magazyn").str(), "   ");
+    EXPECT_FALSE(fsys::exists(folder));
+}
+
 }  // namespace

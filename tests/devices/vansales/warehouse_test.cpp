@@ -106,6 +106,28 @@ TEST_F(WarehouseTest, AssigningMakesTheFolderAndItsTables) {
     EXPECT_FALSE(fsys::exists(folder));
 }
 
+// A new warehouse for the device releases the old folder: an unread exchange file in it keeps
+// the folder and the old assignment.
+TEST_F(WarehouseTest, AnUnreadDeviceFileKeepsTheOldWarehouse) {
+    {
+        db::WorkArea& w = area("setslo");
+        db::AreaGuard g(w.number());
+        w.go_to(other);
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(w, "magazyn", Value("   "));
+        w.table().flush_record();
+        db::_db_unlock(0);
+    }
+    area("setslo").go_to(device);
+    std::ofstream(folder + "/JAN.fae") << "unread";
+    keys().key('1').key(platform::term::K_ENTER).key(platform::term::K_ENTER);
+    EXPECT_FALSE(vs::set_mag_przyp());
+    EXPECT_EQ(keys().pending(), 0u);
+    area("setslo").go_to(device);
+    EXPECT_EQ(db::field_value(area("setslo"), "magazyn").str(), "  2");
+    EXPECT_EQ(read_all(folder + "/JAN.fae"), "unread");
+}
+
 TEST_F(WarehouseTest, AFolderWithWaitingDocumentsIsNotReleased) {
     ASSERT_TRUE(db::_open_local(folder, "SET_NAGL", "set_nagl", "E"));
     add("set_nagl", {{"numer", Value("1")}, {"status", Value(1)}});
