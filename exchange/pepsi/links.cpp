@@ -69,8 +69,18 @@ bool zap_odn_psi(const std::string& cOdn_vor, const std::string& cOdn_psi, bool 
         if (lOtwierac) db::_close_local("PSI_NAGL");
     }
     if (!result) {
-        if (nag && nag->seek(Value(suite::branch_key() + cOdn_vor)))
-            db::put_field(*nag, "odn_psi", Value(""));
+        if (nag && nag->seek(Value(suite::branch_key() + cOdn_vor))) {
+            // The saved document's header is no longer locked by its editor: the change takes
+            // the header's lock for itself and gives back only a lock it took.
+            db::Table& t = nag->table();
+            const uint32_t rec = nag->recno();
+            const bool held = t.file_locked() || t.record_locked(rec);
+            if (held || t.lock_record(rec)) {
+                db::put_field(*nag, "odn_psi", Value(""));
+                t.flush_record();
+                if (!held) t.unlock_record(rec);
+            }
+        }
         tk::kom3(Value::array({Value("Informacja o powia`zaniu dokumentu z zamo`wieniem"),
                                Value("Pepsi nie zostal`a zapisana!")}),
                  0, 0, 4);

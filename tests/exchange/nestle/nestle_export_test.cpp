@@ -481,6 +481,55 @@ TEST_F(NestleExport, ARefusedLineEndsItsDocumentAndTheRunGoesOn) {
     EXPECT_NE(file("nestrap.txt").find("Eksport zakonczony powodzeniem"), std::string::npos);
 }
 
+// The partner's fields hold a unit price's whole part in 8 digits and a value's in 10
+// characters, its sign counted: a line over either is refused and ends its document, the lines
+// before it staying in the document's block.
+TEST_F(NestleExport, APriceOrValueWiderThanItsFieldIsRefused) {
+    const struct {
+        const char* field;
+        double amount;
+        const char* price;  // field 5 written, nullptr: the line refused
+        const char* whole;  // field 6 written
+    } cases[] = {{"cena_sp", 12345678.00, "12345678.0", nullptr},
+                 {"cena_sp", 123456789.00, nullptr, nullptr},
+                 {"wartosc_p", 1234567890.00, nullptr, "1234567890"},
+                 {"wartosc_p", -1234567890.00, nullptr, nullptr},
+                 {"wartosc_p", 12345678901.00, nullptr, nullptr}};
+    db::WorkArea& p = area("pozycje");
+    p.set_order(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + platform::str(c.amount, 15, 2));
+        const bool written = c.price || c.whole;
+        clear_out();
+        stand_on("3");
+        put("naglowek", "od_brutta", Value(false));
+        const std::string nr = alltrim(db::field_text(area("naglowek"), "nr_dowodu"));
+        ASSERT_TRUE(p.seek(Value("00011     3    2")));
+        const double before = db::field_num(p, c.field);
+        put("pozycje", c.field, Value(c.amount));
+        mv::assign("nst_cenbru", Value(false));
+        mv::assign("nst_datap", Value(first));
+        ASSERT_TRUE(run(written ? 0 : 1));
+        ASSERT_TRUE(p.seek(Value("00011     3    2")));
+        put("pozycje", c.field, Value(before));
+        const auto fak = records(file("faktury.txt"));
+        size_t at = 0;
+        while (at < fak.size() && !(fak[at][0] == "INVHDR" && fak[at][2] == nr)) ++at;
+        ASSERT_LT(at + 2, fak.size());
+        EXPECT_EQ(fak[at + 1][0], "INVDET");
+        if (!written) {
+            EXPECT_EQ(fak[at + 2], (Record{"INVCNT", "1", fak[at + 1][3]}));
+            continue;
+        }
+        ASSERT_EQ(fak[at + 2][0], "INVDET");
+        if (c.price) EXPECT_EQ(fak[at + 2][4], c.price);
+        if (c.whole) {
+            EXPECT_EQ(fak[at + 2][5], c.whole);
+            EXPECT_EQ(fak[at + 2][6], "0");
+        }
+    }
+}
+
 // A document whose lines do not begin with line 1 is not written and not counted, though its
 // other lines hold goods of the chosen group.
 TEST_F(NestleExport, ADocumentWithoutItsFirstLineIsNotWritten) {

@@ -72,6 +72,16 @@ TEST_F(Links, MissingOrderTakesTheLinkOffTheDocument) {
     EXPECT_EQ(rows("psi_nagl", {"odn_vor"}), (Rows{{""}}));
 }
 
+// After the save of a document made from an order its header is no longer locked: an order not
+// found takes the link off the document under the header's own lock, which is given back.
+TEST_F(Links, MissingOrderTakesTheLinkOffTheSavedDocumentUnderItsOwnLock) {
+    keys().key(platform::term::K_ENTER).key(platform::term::K_ENTER);
+    EXPECT_FALSE(pepsi::zap_odn_psi("   300", "     8", false));
+    EXPECT_EQ(rows("naglowek", {"odn_psi"}), (Rows{{""}}));
+    db::WorkArea& n = w("naglowek");
+    EXPECT_TRUE(n.table().locked_records().empty());
+}
+
 // The unit of the order line of the item: the goods code cut to the product symbol's width.
 TEST_F(Links, UnitOfTheOrderLine) {
     EXPECT_EQ(platform::alltrim(pepsi::psi_daj_jm(Value("   300"))), "zgrzewka 6 szt");
