@@ -391,6 +391,52 @@ TEST_F(FullTurnover, OneFaultyItemIsListedAndPrintedInItsColumns) {
     EXPECT_FALSE(platform::fs::file(plik + ".dbf"));
 }
 
+// The faulty-items list printed at page lengths around its table's end (title 4 lines, footer
+// 8): three items on pages of 10 to 15 lines. A page shorter than the title, one item and the
+// footer is lengthened to 13 lines, so no page comes out without an item; every page opens
+// with the list's title, ends with the footer's last line and is as long as the page.
+TEST_F(FullTurnover, FaultyItemsPrintoutKeepsAnItemOnEveryPage) {
+    month();
+    const std::string plik = platform::fs::map_path(
+        platform::fs::join(db::przeds_path(), platform::fs::nazwa_procesu() + "b"));
+    const std::string title = platform::text::_p("Wykaz bl`e`dnych pozycji na wydruku.");
+    struct Case {
+        int page, pages, lines;
+    };
+    for (const Case c :
+         {Case{10, 3, 13}, Case{12, 3, 13}, Case{13, 3, 13}, Case{14, 2, 14}, Case{15, 1, 15}}) {
+        SCOPED_TRACE(c.page);
+        set("p_licz_wie", Value(c.page));
+        ASSERT_TRUE(stock::zrob_baze(plik));
+        area("naglowek").go_top();
+        for (int i = 1; i <= 3; ++i) stock::dodaj_blad(i, "A", 7, "    2", "    1");
+        const std::string name = "bl" + std::to_string(c.page) + ".txt";
+        keys().key(term::K_F6).key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER).type(name);
+        keys().key(term::K_ENTER).key(term::K_ESC);
+        EXPECT_TRUE(stock::daj_konc_wydruk(plik));
+        std::vector<std::string> out;
+        ASSERT_TRUE(printed_lines(platform::tk::report_folder() + "/" + name, out));
+        std::vector<std::vector<std::string>> pages;
+        for (const std::string& l : out) {
+            if (platform::rtrim(l) == title || pages.empty()) pages.emplace_back();
+            pages.back().push_back(l);
+        }
+        ASSERT_EQ(pages.size(), static_cast<size_t>(c.pages));
+        int items = 0;
+        for (const auto& p : pages) {
+            EXPECT_EQ(platform::rtrim(p.front()), title);
+            EXPECT_EQ(p.back(), tk::txt_reklama());
+            EXPECT_EQ(p.size(), static_cast<size_t>(c.lines));
+            int on_page = 0;
+            for (const std::string& l : p)
+                on_page += l.rfind("   ", 0) == 0 && l.size() > 7 && l.compare(4, 3, "   ") == 0;
+            EXPECT_GE(on_page, 1);
+            items += on_page;
+        }
+        EXPECT_EQ(items, 3);
+    }
+}
+
 // A branch with document kinds but no document: the statement says so and never opens the
 // generator; the header table keeps its order.
 TEST_F(FullTurnover, ABranchWithoutDocumentsIsToldSo) {
