@@ -18,9 +18,9 @@ class ForeignDocument : public stock_testing::EngineTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();
-        for (auto [kind, oper, mag] :
-             {std::tuple{"Pz ", "z", "3"}, std::tuple{"Zd ", "z", "4"}, std::tuple{"Ww ", "s", "1"},
-              std::tuple{"Fv ", "s", "3"}, std::tuple{"Pw ", "z", "1"}})
+        for (auto [kind, oper, mag] : {std::tuple{"Pz ", "z", "3"}, std::tuple{"Zd ", "z", "4"},
+                                       std::tuple{"Ww ", "s", "1"}, std::tuple{"Fv ", "s", "3"},
+                                       std::tuple{"Pw ", "z", "1"}, std::tuple{"Pk ", "z", "5"}})
             add("dokument", {{"przeds", Value("0001")},
                              {"zaklad", Value("1")},
                              {"dokument", Value(kind)},
@@ -69,6 +69,7 @@ TEST_F(ForeignDocument, PurchasesMirrorSalesAndTheRest) {
     const uint32_t not_mirror =
         header("     6", "Fv ", "FV 3/24", d, "   ", "", 0, true, names("Pz ", "PZ 1/24", d));
     const uint32_t unknown = header("     7", "Xx ", "X", d, "FZ ", "7");
+    const uint32_t pk = header("     8", "Pk ", "PK 1/24", d, "FP ", "8/24");
     using P = std::pair<std::string, std::string>;
     EXPECT_EQ(foreign(pz), (P{"FZ ", "123/24"}));
     EXPECT_EQ(foreign(zd), (P{"FK ", "9/24"}));
@@ -77,6 +78,7 @@ TEST_F(ForeignDocument, PurchasesMirrorSalesAndTheRest) {
     EXPECT_EQ(foreign(other_day), (P{"   ", ""}));
     EXPECT_EQ(foreign(not_mirror), (P{"   ", ""}));
     EXPECT_EQ(foreign(unknown), (P{"   ", ""}));
+    EXPECT_EQ(foreign(pk), (P{"FP ", "8/24"}));  // a purchase of stock effect "5"
     // The blank number keeps the argument's length; NAGLOWEK stays on the mirror sale.
     area("naglowek").go_to(mirror);
     EXPECT_EQ(documents::daj_nr_obcego("               ", "Ww "), std::string(15, ' '));

@@ -437,6 +437,32 @@ TEST_F(FullTurnover, FaultyItemsPrintoutKeepsAnItemOnEveryPage) {
     }
 }
 
+// The start of a run keeps the valuation of secondary documents from their primary ones only
+// when the report prints the purchase value of sales (column 54) or the margin (column 57);
+// document-format fields come before them in the generator's column places, so with three of
+// them the columns stand at places 57 and 60. The option once off is never switched on here.
+TEST_F(FullTurnover, SecondaryValuationStaysOnlyWithItsColumns) {
+    struct Case {
+        int fx, place;
+        bool before, after;
+    };
+    for (const Case c : {Case{0, 57, true, true}, Case{0, 54, true, true}, Case{0, 56, true, false},
+                         Case{0, 55, true, false}, Case{3, 60, true, true}, Case{3, 57, true, true},
+                         Case{3, 54, true, false}, Case{0, 57, false, false}}) {
+        SCOPED_TRACE(std::to_string(c.fx) + " " + std::to_string(c.place));
+        mv::PrivateScope scope;
+        scope.declare("fx_ilosc", Value(c.fx));
+        scope.declare("r_wzak_wt", Value(c.before));
+        Value kolej = Value::array(static_cast<size_t>(129 + c.fx));
+        for (Value& v : kolej.arr()) v = Value(0);
+        kolej.arr()[static_cast<size_t>(c.place - 1)] = Value(1);
+        kolej.arr()[0] = Value(2);  // the document's kind, printed in every case
+        scope.declare("kolej", kolej);
+        stock::ust_wart_z();
+        EXPECT_EQ(mv::value("r_wzak_wt").as_log(), c.after);
+    }
+}
+
 // A branch with document kinds but no document: the statement says so and never opens the
 // generator; the header table keeps its order.
 TEST_F(FullTurnover, ABranchWithoutDocumentsIsToldSo) {
