@@ -208,7 +208,10 @@ void print_faulty() {
     scope.declare("dev_stopka", Value::array(footer));
     const uint32_t rec = b.recno();
     try {
-        if (tk::wyb_urz("Wykaz bl`e`dnych pozycji") != tk::Device::None && tk::dev_open()) {
+        // A page holds at least the head, one item and the footer: a shorter one would print
+        // its first page with the head and the footer alone.
+        const int min_page = 4 + 1 + static_cast<int>(footer.size());
+        if (tk::wyb_urz("Wykaz bl`e`dnych pozycji") != tk::Device::None && tk::dev_open(min_page)) {
             tk::dev_tytul();  // the first page's head; the device gives the later pages theirs
             for (uint32_t r = 1; r <= b.table().record_count(); ++r) {
                 b.go_to(r);

@@ -18,9 +18,9 @@ class ForeignDocument : public stock_testing::EngineTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();
-        for (auto [kind, oper, mag] :
-             {std::tuple{"Pz ", "z", "3"}, std::tuple{"Zd ", "z", "4"}, std::tuple{"Ww ", "s", "1"},
-              std::tuple{"Fv ", "s", "3"}, std::tuple{"Pw ", "z", "1"}})
+        for (auto [kind, oper, mag] : {std::tuple{"Pz ", "z", "3"}, std::tuple{"Zd ", "z", "4"},
+                                       std::tuple{"Ww ", "s", "1"}, std::tuple{"Fv ", "s", "3"},
+                                       std::tuple{"Pw ", "z", "1"}, std::tuple{"Pk ", "z", "5"}})
             add("dokument", {{"przeds", Value("0001")},
                              {"zaklad", Value("1")},
                              {"dokument", Value(kind)},
@@ -69,6 +69,10 @@ TEST_F(ForeignDocument, PurchasesMirrorSalesAndTheRest) {
     const uint32_t not_mirror =
         header("     6", "Fv ", "FV 3/24", d, "   ", "", 0, true, names("Pz ", "PZ 1/24", d));
     const uint32_t unknown = header("     7", "Xx ", "X", d, "FZ ", "7");
+    // A mirror sale naming a purchase of stock effect "4" mirrors nothing.
+    const uint32_t mirror_zd =
+        header("     9", "Fv ", "FV 4/24", d, "   ", "", 1, true, names("Zd ", "ZD 1/24", d));
+    const uint32_t pk = header("     8", "Pk ", "PK 1/24", d, "FP ", "8/24");
     using P = std::pair<std::string, std::string>;
     EXPECT_EQ(foreign(pz), (P{"FZ ", "123/24"}));
     EXPECT_EQ(foreign(zd), (P{"FK ", "9/24"}));
@@ -77,10 +81,51 @@ TEST_F(ForeignDocument, PurchasesMirrorSalesAndTheRest) {
     EXPECT_EQ(foreign(other_day), (P{"   ", ""}));
     EXPECT_EQ(foreign(not_mirror), (P{"   ", ""}));
     EXPECT_EQ(foreign(unknown), (P{"   ", ""}));
+    EXPECT_EQ(foreign(mirror_zd), (P{"   ", ""}));
+    EXPECT_EQ(foreign(pk), (P{"FP ", "8/24"}));  // a purchase of stock effect "5"
     // The blank number keeps the argument's length; NAGLOWEK stays on the mirror sale.
     area("naglowek").go_to(mirror);
     EXPECT_EQ(documents::daj_nr_obcego("               ", "Ww "), std::string(15, ' '));
     EXPECT_EQ(area("naglowek").recno(), mirror);
+}
+
+// The payer's short name (1) or name (any other) of the document; a header without a payer
+// ("     0") or with a code no customer has gives the document's customer, on which KONTRAHE
+// stays.
+TEST_F(ForeignDocument, PayerOrCustomer) {
+    ASSERT_TRUE(db::_open_set("KONTRAHE", ""));
+    db::WorkArea& k = area("kontrahe");
+    k.set_order(1);
+    const uint32_t customer = add("kontrahe", {{"przeds", Value("0001")},
+                                               {"kontrahent", Value("     1")},
+                                               {"skrot", Value("ODBIORCA")},
+                                               {"nazwa", Value("Odbiorca sp. j.")}});
+    add("kontrahe", {{"przeds", Value("0001")},
+                     {"kontrahent", Value("     2")},
+                     {"skrot", Value("PLATNIK")},
+                     {"nazwa", Value("Platnik S.A.")}});
+    const platform::Date d = platform::make_date(2024, 3, 5);
+    struct Case {
+        const char* platnik;
+        double co;
+        const char* want;
+    };
+    for (const Case c : {Case{"     0", 1, "ODBIORCA"}, Case{"     0", 2, "Odbiorca sp. j."},
+                         Case{"     2", 1, "PLATNIK"}, Case{"     2", 2, "Platnik S.A."},
+                         Case{"     2", 3, "Platnik S.A."}, Case{"     9", 1, "ODBIORCA"}}) {
+        SCOPED_TRACE(std::string(c.platnik) + " " + std::to_string(c.co));
+        const uint32_t h = add("naglowek", {{"przeds", Value("0001")},
+                                            {"zaklad", Value("1")},
+                                            {"dokument", Value("Fv ")},
+                                            {"data_dok", Value(d)},
+                                            {"kontrahent", Value("     1")},
+                                            {"platnik", Value(c.platnik)}});
+        db::WorkArea& n = area("naglowek");
+        n.go_to(h);
+        k.go_to(customer);
+        EXPECT_EQ(platform::rtrim(documents::daj_platnik(c.co)), c.want);
+        EXPECT_EQ(k.recno(), customer);
+    }
 }
 
 TEST_F(ForeignDocument, CharacterCodes) {

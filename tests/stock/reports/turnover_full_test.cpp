@@ -391,6 +391,78 @@ TEST_F(FullTurnover, OneFaultyItemIsListedAndPrintedInItsColumns) {
     EXPECT_FALSE(platform::fs::file(plik + ".dbf"));
 }
 
+// The faulty-items list printed at page lengths around its table's end (title 4 lines, footer
+// 8): three items on pages of 10 to 15 lines. A page shorter than the title, one item and the
+// footer is lengthened to 13 lines, so no page comes out without an item; every page opens
+// with the list's title, ends with the footer's last line and is as long as the page.
+TEST_F(FullTurnover, FaultyItemsPrintoutKeepsAnItemOnEveryPage) {
+    month();
+    const std::string plik = platform::fs::map_path(
+        platform::fs::join(db::przeds_path(), platform::fs::nazwa_procesu() + "b"));
+    const std::string title = platform::text::_p("Wykaz bl`e`dnych pozycji na wydruku.");
+    struct Case {
+        int page, pages, lines;
+    };
+    for (const Case c :
+         {Case{10, 3, 13}, Case{12, 3, 13}, Case{13, 3, 13}, Case{14, 2, 14}, Case{15, 1, 15}}) {
+        SCOPED_TRACE(c.page);
+        set("p_licz_wie", Value(c.page));
+        ASSERT_TRUE(stock::zrob_baze(plik));
+        area("naglowek").go_top();
+        for (int i = 1; i <= 3; ++i) stock::dodaj_blad(i, "A", 7, "    2", "    1");
+        const std::string name = "bl" + std::to_string(c.page) + ".txt";
+        keys().key(term::K_F6).key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER).type(name);
+        keys().key(term::K_ENTER).key(term::K_ESC);
+        EXPECT_TRUE(stock::daj_konc_wydruk(plik));
+        std::vector<std::string> out;
+        ASSERT_TRUE(printed_lines(platform::tk::report_folder() + "/" + name, out));
+        std::vector<std::vector<std::string>> pages;
+        for (const std::string& l : out) {
+            if (platform::rtrim(l) == title || pages.empty()) pages.emplace_back();
+            pages.back().push_back(l);
+        }
+        ASSERT_EQ(pages.size(), static_cast<size_t>(c.pages));
+        int items = 0;
+        for (const auto& p : pages) {
+            EXPECT_EQ(platform::rtrim(p.front()), title);
+            EXPECT_EQ(p.back(), tk::txt_reklama());
+            EXPECT_EQ(p.size(), static_cast<size_t>(c.lines));
+            int on_page = 0;
+            for (const std::string& l : p)
+                on_page += l.rfind("   ", 0) == 0 && l.size() > 7 && l.compare(4, 3, "   ") == 0;
+            EXPECT_GE(on_page, 1);
+            items += on_page;
+        }
+        EXPECT_EQ(items, 3);
+    }
+}
+
+// The start of a run keeps the valuation of secondary documents from their primary ones only
+// when the report prints the purchase value of sales (column 54) or the margin (column 57);
+// document-format fields come before them in the generator's column places, so with three of
+// them the columns stand at places 57 and 60. The option once off is never switched on here.
+TEST_F(FullTurnover, SecondaryValuationStaysOnlyWithItsColumns) {
+    struct Case {
+        int fx, place;
+        bool before, after;
+    };
+    for (const Case c : {Case{0, 57, true, true}, Case{0, 54, true, true}, Case{0, 56, true, false},
+                         Case{0, 55, true, false}, Case{3, 60, true, true}, Case{3, 57, true, true},
+                         Case{3, 54, true, false}, Case{0, 57, false, false}}) {
+        SCOPED_TRACE(std::to_string(c.fx) + " " + std::to_string(c.place));
+        mv::PrivateScope scope;
+        scope.declare("fx_ilosc", Value(c.fx));
+        scope.declare("r_wzak_wt", Value(c.before));
+        Value kolej = Value::array(static_cast<size_t>(129 + c.fx));
+        for (Value& v : kolej.arr()) v = Value(0);
+        kolej.arr()[static_cast<size_t>(c.place - 1)] = Value(1);
+        kolej.arr()[0] = Value(2);  // the document's kind, printed in every case
+        scope.declare("kolej", kolej);
+        stock::ust_wart_z();
+        EXPECT_EQ(mv::value("r_wzak_wt").as_log(), c.after);
+    }
+}
+
 // A branch with document kinds but no document: the statement says so and never opens the
 // generator; the header table keeps its order.
 TEST_F(FullTurnover, ABranchWithoutDocumentsIsToldSo) {

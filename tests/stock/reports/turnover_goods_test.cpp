@@ -35,6 +35,7 @@ class GoodsTurnover : public PrintedReports {
         int pos = 0;
         std::vector<int> chosen = {1, 3, 5, 9, 14, 15};
         if (two_units) chosen.push_back(39);
+        chosen.insert(chosen.end(), extra_columns.begin(), extra_columns.end());
         for (int i = 1; i <= data_columns; ++i) chosen.push_back(count - data_columns + i);
         for (int column : chosen)
             s.replace((column - 1) * 3, 3, platform::padl(std::to_string(++pos), 3));
@@ -43,8 +44,9 @@ class GoodsTurnover : public PrintedReports {
         ASSERT_TRUE(tk::save_settings("GENERUJ", two_units ? ".O2J" : ".SM1", g));
     }
     bool two_units = false;
-    int data_columns = 0;          // the goods' additional-data columns after the report's own
-    std::string divisor = "brak";  // the two-unit report's divisor datum
+    std::vector<int> extra_columns;  // printed after the report's own six
+    int data_columns = 0;            // the goods' additional-data columns after the report's own
+    std::string divisor = "brak";    // the two-unit report's divisor datum
     void lots_agree();
     // The report over a range of days, as the statement screen hands it over, printed to a
     // file from the generator's screen: its lines.
@@ -255,6 +257,30 @@ void GoodsTurnover::lots_agree() {
     double total = 0;
     for (const LotRow& r : march_rows) total += r.obrot;
     EXPECT_NEAR(total, moved("A", 1, make_date(2024, 3, 1), make_date(2024, 3, 31)).quantity, 1e-9);
+}
+
+// The quantity difference column of a lot row is the lot's stock less its turnover over the
+// period, both taken from the tables: from 6 March lot 2.50 of A in warehouse 1 holds what the
+// purchase left after the sale and the issue, and its turnover is the sale's and the issue's
+// shares of it.
+TEST_F(GoodsTurnover, QuantityDifferenceIsTheStockLessTheTurnover) {
+    set("sp_ceny", Value(false));
+    march();
+    extra_columns = {55};
+    const Date from = make_date(2024, 3, 6), to = make_date(2024, 3, 31);
+    const auto lines = run(from, to);
+    size_t seen = 0, moving = 0;
+    for (const char* mat : {"A", "B"})
+        for (int mag : {1, 2})
+            for (const LotRow& r : rows_of(lines, mat, mag)) {
+                const double obrot = moved(mat, mag, from, to, r.cena).quantity;
+                EXPECT_NEAR(r.obrot2, now(mat, mag, "0 ", r.cena) - obrot, 1e-9)
+                    << mat << mag << " " << r.cena;
+                ++seen;
+                moving += obrot != 0;
+            }
+    EXPECT_GE(seen, 3u);
+    EXPECT_GE(moving, 2u);
 }
 
 // The extra print parameters by keys: Space on the first row prints the stocktaking
