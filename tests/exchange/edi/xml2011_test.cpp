@@ -610,4 +610,45 @@ TEST_F(Xml2011, AValueCorrectionsValuesBeforeByItemNumberOrByPlace) {
     }
 }
 
+// A value correction's summary: the totals after it are the corrected invoice's plus the
+// correction's own, beside the totals before it and the correction's; the taxable basis before
+// the correction only in version 7.49.
+TEST_F(Xml2011, ACorrectionsSummaryTotalsBeforeAfterAndOfTheCorrection) {
+    stand_on("1");
+    put("naglowek", "wartosc", Value(200.0, 12, 2));
+    put("naglowek", "kw_podatku", Value(46.0, 12, 2));
+    stand_on("5");
+    put("naglowek", "wartosc", Value(-20.0, 12, 2));
+    put("naglowek", "kw_podatku", Value(-4.6, 12, 2));
+    for (int wersja : {3, 2}) {
+        SCOPED_TRACE(wersja);
+        mv::declare_public("xml_wersja") = Value(wersja);
+        std::string text;
+        std::optional<xml::Document> doc = export_xml("5", &text);
+        ASSERT_TRUE(doc) << text;
+        const xml::Node s = doc->root().child("Invoice-Summary");
+        ASSERT_TRUE(s);
+        const std::pair<const char*, const char*> direct[] = {
+            {"TotalNetAmount", "180.00"},
+            {"TotalTaxAmount", "41.40"},
+            {"TotalGrossAmount", "221.40"},
+        };
+        for (const auto& [name, v] : direct) EXPECT_EQ(s.child_text(name), v) << name;
+        const std::pair<const char*, const char*> blocks[] = {
+            {"TotalTaxableBasis", "180.00"},        {"PreviousTotalNetAmount", "200.00"},
+            {"PreviousTotalTaxAmount", "46.00"},    {"PreviousTotalGrossAmount", "246.00"},
+            {"CorrectionTotalNetAmount", "-20.00"}, {"CorrectionTotalTaxableBasis", "-20.00"},
+            {"CorrectionTotalTaxAmount", "-4.60"},  {"CorrectionTotalGrossAmount", "-24.60"},
+        };
+        for (const auto& [name, v] : blocks)
+            EXPECT_EQ(s.child_text(std::string(name) + "/" + name), v) << name;
+        if (wersja == 3) {
+            EXPECT_EQ(s.child_text("PreviousTotalTaxableBasis/PreviousTotalTaxableBasis"),
+                      "200.00");
+        } else {
+            EXPECT_FALSE(s.child("PreviousTotalTaxableBasis"));
+        }
+    }
+}
+
 }  // namespace
