@@ -237,6 +237,16 @@ bool delete_recipe(const std::string& skl) {
     return true;
 }
 
+// The key of the goods item's records of one `filt` in the warehouse-and-goods order.
+std::string records_key(const Goods& g, std::string_view filt) {
+    return text::_pl(suite::branch_key() + std::string(filt) + str(g.magazyn, 3, 0) + g.material);
+}
+// The record STAN_MAG stands on is one of the goods item's of that `filt`.
+bool of_goods(db::WorkArea& w, const Goods& g, std::string_view filt) {
+    return !w.eof() && of_branch(w) && ftext(w, "filt") == filt &&
+           ftext(w, "material") == g.material && fnum(w, "magazyn") == g.magazyn;
+}
+
 // Deletes the goods item's records of STAN_MAG still there; the caller holds the lock.
 void delete_records(const Goods& g) {
     db::WorkArea& w = stock::stan_mag();
@@ -254,15 +264,31 @@ void delete_records(const Goods& g) {
     db::KeepArea keep(&w, db::KeepArea::kOrder);
     w.set_order(stock::kOrderWhGoods);
     for (std::string_view filt : {stock::kCardFilt, stock::kAnalyticFilt}) {
-        const std::string key =
-            text::_pl(suite::branch_key() + std::string(filt) + str(g.magazyn, 3, 0) + g.material);
-        while (w.seek(Value(key)) && of_branch(w) && ftext(w, "filt") == filt &&
-               ftext(w, "material") == g.material && fnum(w, "magazyn") == g.magazyn) {
+        while (w.seek(Value(records_key(g, filt))) && of_goods(w, g, filt)) {
             w.delete_record();
             w.table().flush_record();
             step("stock record");
         }
     }
+}
+
+// The stock on hand the deletion would take: the card's or, with price history, the first
+// quantity other than 0 among every card and lot of the code in the warehouse; 0 when none.
+double stock_taken(const Goods& g) {
+    db::WorkArea& w = stock::stan_mag();
+    db::KeepArea keep(&w, db::KeepArea::kAll);
+    DeletedHidden hidden;
+    if (!g.history) {
+        w.go_to(g.recno);
+        return w.eof() ? 0 : fnum(w, "ilosc");
+    }
+    w.set_order(stock::kOrderWhGoods);
+    for (std::string_view filt : {stock::kCardFilt, stock::kAnalyticFilt}) {
+        for (bool at = w.seek(Value(records_key(g, filt))); at && of_goods(w, g, filt); w.skip(1)) {
+            if (const double q = fnum(w, "ilosc"); q != 0) return q;
+        }
+    }
+    return 0;
 }
 
 void log_deletion(const Goods& g, bool recipe) {
@@ -416,6 +442,12 @@ bool del_mater(bool czy_del_fk, std::string* refusal) {
             if (!db::_rec_lock(r))
                 return refuse("Nie zal`ox`ona blokada rekordu", Value("Receptury nie usunie`to !"));
         }
+    }
+    // Deleting unattended (a report deleting its rows' goods), a goods item still holding
+    // stock stays: its stock records would go with it, the operator never shown which.
+    if (unattended()) {
+        if (const double q = stock_taken(g); q != 0)
+            return refuse("Na stanie " + alltrim(str(q, 13, 3)) + ", nie usunie`ty");
     }
     db::areas().select_area(w.number());
     w.go_to(g.recno);

@@ -381,6 +381,10 @@ bool kopa_stan() {
     const double total = static_cast<double>(t.table().record_count());
     double done = 0;
     tk::ProgressBar bar;
+    // The lines whose booking was refused (its own message told why): they stay at 0 and the
+    // operator is told which packaging the document lacks before it is edited or saved.
+    platform::Array refused;
+    const int decimals = static_cast<int>(platform::memvar::num("sp_ilosc"));
     for (t.go_top(); !t.eof(); t.skip(1)) {
         const uint32_t rec = t.recno();
         const double taken = db::field_num(t, "ilosc");
@@ -393,13 +397,26 @@ bool kopa_stan() {
         a.cen_sp = db::field_num(t, "cena_sp");
         a.ilosc = taken;
         uint32_t nr = 0;
-        op_akt_ed(a, nullptr, nr);
+        if (!op_akt_ed(a, nullptr, nr))
+            refused.push_back(Value(platform::alltrim(a.opakowanie) + ", mag. " +
+                                    platform::alltrim(platform::str(a.mag_opak, 3, 0)) +
+                                    ", ilos`c` " +
+                                    platform::alltrim(platform::str(taken, 13, decimals))));
         t.go_to(rec);
         bar.step(++done, total);
     }
     t.go_top();
     bar.step(1, 1);
     tk::zwin(note);
+    if (!refused.empty()) {
+        constexpr size_t kShown = 8;
+        platform::Array lines{Value("Nie wprowadzono opakowan` z kasy:")};
+        for (size_t i = 0; i < refused.size() && i < kShown; ++i) lines.push_back(refused[i]);
+        if (refused.size() > kShown)
+            lines.push_back(Value("i " + std::to_string(refused.size() - kShown) + " innych"));
+        lines.push_back(Value("Sa` na dokumencie z ilos`cia` 0 - popraw je !"));
+        tk::kom3(Value::array(std::move(lines)), 0, 0, 0);
+    }
     return true;
 }
 

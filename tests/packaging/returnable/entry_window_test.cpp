@@ -253,4 +253,30 @@ TEST_F(Pack3Entry, RegisterReturnsBookedAsSalesLines) {
     EXPECT_DOUBLE_EQ(num(card_rec, "zdjety"), 5);
 }
 
+// A register's return whose booking is refused (no such packaging in the warehouse) stays at
+// 0, and after the pass the operator is told which packaging the document lacks; the others
+// are booked.
+TEST_F(Pack3Entry, RegisterReturnsNotBookedAreNamedToTheOperator) {
+    for (auto [code, q] : {std::pair{"OP", 4.0}, {"XX", 3.0}, {"OP", 1.0}})
+        add("tymopak", {{"stary", Value(" ")},
+                        {"opakowanie", Value(code)},
+                        {"mag_opak", Value(1)},
+                        {"cena_sp", Value(2)},
+                        {"ilosc", Value(q)}});
+    stock_testing::ScreenShot refused, told;
+    keys().action(refused.take()).key(K_ENTER);
+    keys().action(told.take()).key(K_ENTER);
+    EXPECT_TRUE(packaging::kopa_stan());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(refused.text.find("Nie znaleziono towaru w magazynie"), std::string::npos)
+        << refused.text;
+    EXPECT_NE(told.text.find("Nie wprowadzono opakowań z kasy:"), std::string::npos) << told.text;
+    EXPECT_NE(told.text.find("XX, mag. 1, ilość 3"), std::string::npos) << told.text;
+    EXPECT_EQ(told.text.find("OP, mag."), std::string::npos) << told.text;
+    EXPECT_DOUBLE_EQ(tym(1, "ilosc"), -4);
+    EXPECT_DOUBLE_EQ(tym(2, "ilosc"), 0);
+    EXPECT_DOUBLE_EQ(tym(3, "ilosc"), -1);
+    EXPECT_DOUBLE_EQ(num(card_rec, "zdjety"), 5);
+}
+
 }  // namespace

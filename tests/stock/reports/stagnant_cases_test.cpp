@@ -557,6 +557,43 @@ TEST_F(StockReports, StagnantDeletionKeepsPackagingLinks) {
     }
 }
 
+// Goods deleted while the report prints them: one still holding stock (on its card, or with
+// price history on a lot of its code) stays with all its stock records, and the row says
+// what it holds; one holding nothing goes with its records.
+TEST_F(StockReports, StagnantDeletionKeepsGoodsHoldingStock) {
+    ASSERT_TRUE(
+        db::_open_set("ZAMIEN | WALUTY | KONTRAHE | SKLADNIK | GRUPY | MATGRUPY", "SSSSSS"));
+    mv::PrivateScope scope;
+    scope.declare("skasowany", Value(platform::padr("Istnieje", 15)));
+    scope.declare("opis_dzial", Value(platform::padr("Istnieje w magazynie", 40)));
+    scope.declare("usuwac_tow", Value(true));
+    struct Case {
+        const char* mat;
+        bool history;
+        double on_card, on_lot;  // on_lot < 0: no lot record
+        const char* why;         // empty: deleted
+    } cases[] = {
+        {"QA", true, 0, 2, "Na stanie 2.000, nie usunie`ty"},
+        {"QB", true, 0, 0, ""},
+        {"QC", false, -1, -1, "Na stanie -1.000, nie usunie`ty"},
+        {"QD", false, 0, -1, ""},
+    };
+    db::WorkArea& sm = area("stan_mag");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mat);
+        set("sp_ceny", Value(!c.history));
+        const uint32_t cr = card(c.mat, 1, c.history ? 0 : 5, c.on_card);
+        const uint32_t lr = c.on_lot >= 0 ? analytic(c.mat, 1, 2, c.on_lot) : 0;
+        sm.go_to(cr);
+        stock::usuwanie();
+        const bool kept = *c.why != 0;
+        EXPECT_EQ(platform::alltrim(mv::text("skasowany")), kept ? "Nie skasowany" : "Skasowany");
+        if (kept) EXPECT_EQ(platform::alltrim(mv::text("opis_dzial")), platform::text::_p(c.why));
+        EXPECT_EQ(deleted("stan_mag", cr), !kept);
+        if (lr) EXPECT_EQ(deleted("stan_mag", lr), !kept);
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -856,10 +856,32 @@ TEST_F(StockReports, StagnantRowDeletesThroughTheGoodsDeletion) {
     stock::usuwanie();
     EXPECT_NE(find_card("B", 2), 0u);
     EXPECT_EQ(platform::alltrim(mv::text("skasowany")), "Istnieje");
-    // Asked for: the goods deletion runs unattended, without its question for goods used on
-    // documents, and the row tells what happened.
+    // Asked for, a goods item still holding stock stays with its card and lots: B in
+    // warehouse 2 holds the 2 moved there on 12 March. The row says what it holds.
     mv::assign("usuwac_tow", Value(true));
+    auto lot_qty = [&](const char* mat, int mag) {
+        double q = 0;
+        for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
+            sm.go_to(r);
+            if (!sm.table().deleted() && platform::alltrim(db::field_text(sm, "material")) == mat &&
+                db::field_num(sm, "magazyn") == mag && db::field_text(sm, "filt") == "0 ")
+                q += db::field_num(sm, "ilosc");
+        }
+        return q;
+    };
     sm.go_to(b2);
+    stock::usuwanie();
+    EXPECT_EQ(keys.pending(), 0u);
+    EXPECT_EQ(find_card("B", 2), b2);
+    EXPECT_DOUBLE_EQ(lot_qty("B", 2), 2);
+    EXPECT_EQ(platform::alltrim(mv::text("skasowany")), "Nie skasowany");
+    EXPECT_EQ(platform::alltrim(mv::text("opis_dzial")),
+              platform::text::_p("Na stanie 2.000, nie usunie`ty"));
+    // Moved back, it holds nothing: the goods deletion runs unattended, without its question
+    // for goods used on documents, and the row tells what happened.
+    move(make_date(2024, 3, 26), {{"B", 2, 5, 2, 1}});
+    ASSERT_DOUBLE_EQ(lot_qty("B", 2), 0);
+    sm.go_to(find_card("B", 2));
     stock::usuwanie();
     EXPECT_EQ(keys.pending(), 0u);
     EXPECT_EQ(find_card("B", 2), 0u);
