@@ -128,7 +128,7 @@ TEST_F(Stocktaking, TheFileIsNamedOnDiskAsTheScreenShowsTheWarehouse) {
 // file reports the item's whole stock there, not the first card's.
 TEST_F(Stocktaking, CardsOfOneItemInTheWarehouseAddUp) {
     card("T1", 12, 3.2);  // a second card of T1 in the Pepsi warehouse: 5 + 3.2 = 8.2
-    card("T1", 3, 40);    // another warehouse does not count
+    card("T1", 13, 40);   // a card of the next warehouse does not count
     card("T10", 12, 7);   // a longer code is another item
     pattern("#!A\r\n1;X;T1;U\r\n2;Y;T10;V\r\n");
     ASSERT_TRUE(run());
