@@ -63,6 +63,23 @@ class OrderTablesOpen {
     bool ok_ = false;
 };
 
+// Stands on the goods card of the code in the warehouse. Kept without price history the card
+// order has the purchase price between the code and the warehouse, so the code is sought as a
+// prefix and its cards walked to the first one of the warehouse.
+bool seek_card(db::WorkArea& goods, const std::string& symb, int mag, const std::string& mag3) {
+    const std::string code = suite::branch_key() + "11" + platform::padr(symb, 13);
+    if (!memvar::log("sp_ceny")) return goods.seek(Value(platform::text::_pl(code + mag3)));
+    const std::string key = platform::text::_pl(code);
+    if (!goods.seek(Value(key))) return false;
+    for (; !goods.eof(); goods.skip()) {
+        const std::string card = db::field_text(goods, "przeds") + db::field_text(goods, "zaklad") +
+                                 db::field_text(goods, "filt") + db::field_text(goods, "material");
+        if (platform::text::_pl(card) != key) return false;
+        if (static_cast<int>(db::field_num(goods, "magazyn")) == mag) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool psi_wpisz(const std::string& cOdnPsi, std::string& zam_psi, const Value& lOtwarte) {
@@ -154,8 +171,7 @@ bool psi_wpisz(const std::string& cOdnPsi, std::string& zam_psi, const Value& lO
         const std::string symb = db::field_text(lines, "symb_prod");
         const int mag = static_cast<int>(db::field_num(lines, "magazyn"));
         const std::string mag3 = platform::padl(std::to_string(mag), 3);
-        if (!goods->seek(Value(platform::text::_pl(suite::branch_key() + "11" +
-                                                   platform::padr(symb, 13) + mag3)))) {
+        if (!seek_card(*goods, symb, mag, mag3)) {
             result = false;
             tk::kom3(Value("Brak towaru: " + symb + " w magazynie: " + mag3 + " !"), 0, 0, 3);
             break;

@@ -34,15 +34,26 @@ namespace fs = platform::fs;
 
 namespace {
 
-// The quantity on hand of the goods card of the code in the Pepsi warehouse, as written.
+// The quantity on hand of the goods item in the Pepsi warehouse, as written. Where the item
+// has several cards in that warehouse (one per purchase price) their quantities add up: the
+// first card alone would report only part of the stock.
 std::string stock_of(const std::string& code) {
     db::WorkArea* s = db::areas().find("stan_mag");
     if (!s) return "0";
-    const std::string key =
-        suite::branch_key() + "11" + platform::padr(code, 13).substr(0, 13) +
-        platform::padl(std::to_string(static_cast<int>(memvar::num("sp_psi_mag"))), 3);
-    if (!s->seek(Value(platform::text::_pl(key)))) return "0";
-    return platform::alltrim(platform::str(db::field_num(*s, "ilosc"), 7, 0));
+    const int pepsi_mag = static_cast<int>(memvar::num("sp_psi_mag"));
+    const std::string mag = platform::padl(std::to_string(pepsi_mag), 3);
+    const std::string key = suite::branch_key() + "11" + platform::padr(code, 13).substr(0, 13);
+    if (!s->seek(Value(platform::text::_pl(key + mag)))) return "0";
+    double ilosc = 0;
+    for (; !s->eof(); s->skip()) {
+        const std::string card = db::field_text(*s, "przeds") + db::field_text(*s, "zaklad") +
+                                 db::field_text(*s, "filt") + db::field_text(*s, "material");
+        if (platform::text::_pl(card) != platform::text::_pl(key) ||
+            static_cast<int>(db::field_num(*s, "magazyn")) != pepsi_mag)
+            break;
+        ilosc += db::field_num(*s, "ilosc");
+    }
+    return platform::alltrim(platform::str(ilosc, 7, 0));
 }
 
 bool write_whole(PepsiOutput& out, const std::string& record) {

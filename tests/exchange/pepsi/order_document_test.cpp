@@ -65,6 +65,28 @@ class OrderDocument : public DriverSave {
         n.go_to(live("naglowek").back());
         return n;
     }
+    // Every goods card at the 23 % rate.
+    void cards_at_23() {
+        db::WorkArea& g = area("stan_mag");
+        for (uint32_t r = 1; r <= g.table().record_count(); ++r) {
+            g.go_to(r);
+            db::AreaGuard guard(g.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(g, "vat_symbol", Value("S"));
+            db::_db_unlock(1);
+        }
+    }
+    // The order made into an invoice whose editor copies the order's lines into its items.
+    bool copied_into_invoice(std::string& kind) {
+        area("psi_nagl").go_to(1);
+        begin();
+        auto d = platform::Seam<bool(platform::expr::Args&)>::StandIn(
+            sales::faktura, [&](platform::expr::Args&) {
+                EXPECT_TRUE(pepsi::psi_wpisz(mv::text("_odn_psi"), kind, Value(true)));
+                return save();
+            });
+        return pepsi::psi2vorna();
+    }
     int driver_runs = 0;
 };
 
@@ -166,24 +188,9 @@ TEST_F(OrderDocument, TheOrdersLinesBecomeTheInvoicesItems) {
                         {"ilosc", Value(il)},
                         {"cena_net", Value(cena)}});
     // The goods cards at 23 %.
-    db::WorkArea& g = area("stan_mag");
-    for (uint32_t r = 1; r <= g.table().record_count(); ++r) {
-        g.go_to(r);
-        db::AreaGuard guard(g.number());
-        ASSERT_TRUE(db::_rec_lock());
-        db::put_field(g, "vat_symbol", Value("S"));
-        db::_db_unlock(1);
-    }
-    db::WorkArea& o = area("psi_nagl");
-    o.go_to(1);
-    begin();
+    ASSERT_NO_FATAL_FAILURE(cards_at_23());
     std::string kind;
-    auto d = platform::Seam<bool(platform::expr::Args&)>::StandIn(
-        sales::faktura, [&](platform::expr::Args&) {
-            EXPECT_TRUE(pepsi::psi_wpisz(mv::text("_odn_psi"), kind, Value(true)));
-            return save();
-        });
-    ASSERT_TRUE(pepsi::psi2vorna());
+    ASSERT_TRUE(copied_into_invoice(kind));
     EXPECT_EQ(kind, "ZADP");
     ASSERT_EQ(live("naglowek").size(), 1u);
     db::WorkArea& n = saved_header();
@@ -197,6 +204,32 @@ TEST_F(OrderDocument, TheOrdersLinesBecomeTheInvoicesItems) {
     EXPECT_EQ(on_hand("A"), 7);
     EXPECT_EQ(on_hand("B"), 3);
     EXPECT_FALSE(journal_left());
+}
+
+// Kept without price history the goods have one card per purchase price, and the card order
+// puts the price before the warehouse: an order line, which carries no price, still finds the
+// card of its goods in its warehouse.
+TEST_F(OrderDocument, AnOrderLineFindsItsCardWhenCardsAreKeptPerPrice) {
+    struct Keep {
+        Value old = mv::get("sp_ceny");
+        ~Keep() { mv::assign("sp_ceny", old); }
+    } keep;
+    mv::assign("sp_ceny", Value(true));
+    add("psi_poz", {{"zaklad", Value("1")},
+                    {"odnosnik", Value("     1")},
+                    {"nr_poz", Value("    1")},
+                    {"symb_prod", Value("A")},
+                    {"magazyn", Value(1)},
+                    {"jm", Value("szt")},
+                    {"ilosc", Value(3)},
+                    {"cena_net", Value(5.0)}});
+    ASSERT_NO_FATAL_FAILURE(cards_at_23());
+    std::string kind;
+    ASSERT_TRUE(copied_into_invoice(kind));
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    EXPECT_DOUBLE_EQ(db::field_num(saved_header(), "wartosc"), 15.0);     // 3 x 5.00
+    EXPECT_DOUBLE_EQ(db::field_num(saved_header(), "kw_podatku"), 3.45);  // 23 % of 15.00
+    EXPECT_EQ(on_hand("A"), 7);
 }
 
 // A document priced gross: each order line's net price becomes the gross price at the goods'
@@ -213,14 +246,7 @@ TEST_F(OrderDocument, AGrossDocumentTakesTheOrdersNetPricesWithTheirVat) {
                         {"jm", Value("szt")},
                         {"ilosc", Value(il)},
                         {"cena_net", Value(cena)}});
-    db::WorkArea& g = area("stan_mag");
-    for (uint32_t r = 1; r <= g.table().record_count(); ++r) {
-        g.go_to(r);
-        db::AreaGuard guard(g.number());
-        ASSERT_TRUE(db::_rec_lock());
-        db::put_field(g, "vat_symbol", Value("S"));
-        db::_db_unlock(1);
-    }
+    ASSERT_NO_FATAL_FAILURE(cards_at_23());
     area("psi_nagl").go_to(1);
     begin();
     std::string kind;
@@ -277,14 +303,7 @@ TEST_F(OrderDocument, ALineCutToTheStockLeavesItsPartInTheRunningTotals) {
                     {"jm", Value("szt")},
                     {"ilosc", Value(15)},
                     {"cena_net", Value(5.0)}});
-    db::WorkArea& g = area("stan_mag");
-    for (uint32_t r = 1; r <= g.table().record_count(); ++r) {
-        g.go_to(r);
-        db::AreaGuard guard(g.number());
-        ASSERT_TRUE(db::_rec_lock());
-        db::put_field(g, "vat_symbol", Value("S"));
-        db::_db_unlock(1);
-    }
+    ASSERT_NO_FATAL_FAILURE(cards_at_23());
     ASSERT_EQ(on_hand("A"), 10);
     area("psi_nagl").go_to(1);
     begin();

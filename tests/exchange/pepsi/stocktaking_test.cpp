@@ -56,8 +56,7 @@ class Stocktaking : public PepsiTest {
     }
     // The file made, named as proposed.
     std::string result() {
-        const std::string name =
-            "INW  _" + exchange::pepsi::psi_naz_mag(12) + "_SAVED.DAT";
+        const std::string name = "INW  _" + exchange::pepsi::psi_naz_mag(12) + "_SAVED.DAT";
         EXPECT_TRUE(fsys::exists(out / name)) << name;
         std::ifstream f(out / name, std::ios::binary);
         std::stringstream s;
@@ -121,9 +120,19 @@ TEST_F(Stocktaking, TheFileIsNamedOnDiskAsTheScreenShowsTheWarehouse) {
     EXPECT_NE(asked.text.find("usunięcie starego zapisu."), std::string::npos) << asked.text;
     // The window wraps the path where the temporary folder's length puts the break.
     const std::string name = zel_test::flat_text("INW  _MAGAZYN GŁÓWNY_SAVED.DAT");
-    EXPECT_NE(zel_test::flat_text(asked.text).find(name), std::string::npos)
-        << asked.text;
+    EXPECT_NE(zel_test::flat_text(asked.text).find(name), std::string::npos) << asked.text;
     EXPECT_EQ(files(), 1u);
+}
+
+// Without price history a goods item holds one card per purchase price in a warehouse: the
+// file reports the item's whole stock there, not the first card's.
+TEST_F(Stocktaking, CardsOfOneItemInTheWarehouseAddUp) {
+    card("T1", 12, 3.2);  // a second card of T1 in the Pepsi warehouse: 5 + 3.2 = 8.2
+    card("T1", 13, 40);   // a card of the next warehouse does not count
+    card("T10", 12, 7);   // a longer code is another item
+    pattern("#!A\r\n1;X;T1;U\r\n2;Y;T10;V\r\n");
+    ASSERT_TRUE(run());
+    EXPECT_EQ(result(), "1;;U;0;8;X;\r\n2;;V;0;7;Y;\r\n");
 }
 
 TEST_F(Stocktaking, SecondHeaderWithoutBlank) {
