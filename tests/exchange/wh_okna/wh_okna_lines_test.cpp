@@ -236,6 +236,9 @@ TEST_F(Orders3WhOkna, GoodsKeptGrossStillGiveTheLineItsNetValue) {
     EXPECT_DOUBLE_EQ(db::field_num(t, "cena_sp"), 100.00);
     EXPECT_DOUBLE_EQ(db::field_num(t, "wart_obl"), 200.00);
     EXPECT_DOUBLE_EQ(db::field_num(t, "kw_podatku"), 46.00);
+    // The goods table is given back to the other stations once the card is made.
+    EXPECT_FALSE(m.table().file_locked());
+    EXPECT_TRUE(m.table().locked_records().empty());
 }
 
 }  // namespace
