@@ -229,6 +229,10 @@ bool wh_pozzam(Value& opisbledu, const Value& plik) {
                     result = false;
                     break;
                 }
+                // The table's locks are given back on every way out of the card's making.
+                struct Unlock {
+                    ~Unlock() { db::_db_unlock(0); }
+                } unlock;
                 int counter = -1;
                 while (counter < 100 &&
                        m.seek(Value(stock::goods_wh_key(stock::kCardFilt, code, magazyn)))) {
@@ -268,7 +272,6 @@ bool wh_pozzam(Value& opisbledu, const Value& plik) {
                     m.table().flush_record();
                 }
                 whole.end();
-                db::_db_unlock(0);
             }
             if (!result) break;
             {

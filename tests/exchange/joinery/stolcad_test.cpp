@@ -142,6 +142,8 @@ TEST_F(Joinery3Stolcad, ProductsWithTheirAccessoriesBecomePricedItemsOfTheSavedD
     ASSERT_TRUE(exchange::stc_pozzam(opis, "ZK/2024/15")) << opis;
     EXPECT_TRUE(exchange::joinery::stl_okdok());
     EXPECT_EQ(cards(), before + 2);
+    // The goods table is given back to the other stations once the cards are made.
+    EXPECT_FALSE(area("stan_mag").table().file_locked());
     // The new cards: name, VAT symbol and net price (without the surcharge) in the price
     // field of the settings, the goods type of the settings.
     db::WorkArea& c1 = card_of("01/0015/ZK/24");

@@ -15,7 +15,32 @@ using namespace reservations_testing;
 
 namespace {
 
-using Orders3WhOkna = ReservationsTest;
+class Orders3WhOkna : public ReservationsTest {
+  protected:
+    // The import's settings (warehouse 1, the unit "szt") and the state of a net-priced sales
+    // editor that the valuation of a line reads.
+    void import_state(double cenasp, bool brutto) {
+        ASSERT_TRUE(db::_open_set("JM", ""));
+        add("jm", {{"slownik", Value(" ")}, {"jm", Value("     1")}, {"nazwa", Value("szt")}});
+        set("wh_fcat", Value(dir));
+        set("wh_magazyn", Value(1.0));
+        set("wh_cenasp", Value(cenasp));
+        set("wh_brutto", Value(brutto));
+        set("wh_jm", Value("szt"));
+        // the sales editor's state that the valuation of a line reads
+        platform::suite::load_vat_rates(platform::suite::standard_vat_rates(), 1, "");
+        for (const char* name : {"_czy_vat", "p_vat", "sp_stawki", "sp_bonifki"})
+            set(name, Value(true));
+        set("_faktura", Value(1.0, 2, 0));
+        set("_dokument", Value("ZA "));
+        set("global_wart", Value(0.0, 15, 2));
+        set("global_podat", Value(0.0, 15, 2));
+        set("_bonifik_n", Value(0.0, 15, 2));
+        set("_DefRows", Value(25));
+        set("tab_fast",
+            Value::array({Value(0.0, 15, 2), Value(0.0, 15, 2), Value(" "), Value("D")}));
+    }
+};
 
 // A file of the nineteen header lines and the item lines given (Windows-1250 bytes).
 std::string order_file(const std::string& dir, const std::string& name,
@@ -83,24 +108,7 @@ TEST_F(Orders3WhOkna, ReaderGivesTheHeaderAndOneRecordPerItemLine) {
 }
 
 TEST_F(Orders3WhOkna, EachImportMakesNewGoodsUnderFreeCodes) {
-    ASSERT_TRUE(db::_open_set("JM", ""));
-    add("jm", {{"slownik", Value(" ")}, {"jm", Value("     1")}, {"nazwa", Value("szt")}});
-    set("wh_fcat", Value(dir));
-    set("wh_magazyn", Value(1.0));
-    set("wh_cenasp", Value(2.0));
-    set("wh_brutto", Value(false));
-    set("wh_jm", Value("szt"));
-    // the sales editor's state that the valuation of a line reads
-    platform::suite::load_vat_rates(platform::suite::standard_vat_rates(), 1, "");
-    for (const char* name : {"_czy_vat", "p_vat", "sp_stawki", "sp_bonifki"})
-        set(name, Value(true));
-    set("_faktura", Value(1.0, 2, 0));
-    set("_dokument", Value("ZA "));
-    set("global_wart", Value(0.0, 15, 2));
-    set("global_podat", Value(0.0, 15, 2));
-    set("_bonifik_n", Value(0.0, 15, 2));
-    set("_DefRows", Value(25));
-    set("tab_fast", Value::array({Value(0.0, 15, 2), Value(0.0, 15, 2), Value(" "), Value("D")}));
+    import_state(2, false);
     order_file(dir, "z7.txt",
                {"1;Profil A;1200;1500;bialy;x;y;2;200,00;246,00",
                 "2;Profil B;600;900;szary;x;y;1;50,00;50,00"},
@@ -206,6 +214,31 @@ TEST_F(Orders3WhOkna, AHeaderAloneMakesNoLine) {
     EXPECT_TRUE(exchange::joinery::wh_okdok());
     EXPECT_EQ(area("stan_mag").table().record_count(), cards);
     EXPECT_EQ(area("tymczas").table().record_count(), 0u);
+}
+
+// Goods kept at gross prices: the card holds the unit gross price with its gross mark, while the
+// line of the net-priced document is valued from the unit net price (2 x 200.00 / 2 = 200.00 net,
+// 246.00 gross, at 23 %).
+TEST_F(Orders3WhOkna, GoodsKeptGrossStillGiveTheLineItsNetValue) {
+    import_state(2, true);
+    order_file(dir, "z7.txt", {"1;Profil A;1200;1500;bialy;x;y;2;200,00;246,00"}, "Z7;");
+    Value opis("");
+    ASSERT_TRUE(exchange::wh_pozzam(opis, Value("z7.txt"))) << opis.str();
+    db::WorkArea& m = area("stan_mag");
+    m.set_order(stock::kOrderGoodsWh);
+    ASSERT_TRUE(m.seek(Value(stock::goods_wh_key(stock::kCardFilt, "Z7_1", 1))));
+    EXPECT_DOUBLE_EQ(db::field_num(m, "cena2"), 123.00);
+    EXPECT_TRUE(db::field_value(m, "czy_brut").as_log());
+    db::WorkArea& t = area("tymczas");
+    t.go_top();
+    ASSERT_FALSE(t.eof());
+    EXPECT_DOUBLE_EQ(db::field_num(t, "ilosc"), 2);
+    EXPECT_DOUBLE_EQ(db::field_num(t, "cena_sp"), 100.00);
+    EXPECT_DOUBLE_EQ(db::field_num(t, "wart_obl"), 200.00);
+    EXPECT_DOUBLE_EQ(db::field_num(t, "kw_podatku"), 46.00);
+    // The goods table is given back to the other stations once the card is made.
+    EXPECT_FALSE(m.table().file_locked());
+    EXPECT_TRUE(m.table().locked_records().empty());
 }
 
 }  // namespace
