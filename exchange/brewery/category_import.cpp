@@ -126,7 +126,10 @@ bool category_line(const std::string& l, int n, const std::vector<std::string>& 
                           "Brak identyfikatora zakl`adu (oddzal`u)."},
                          4);
     const std::string branch = id.substr(0, us);
-    const std::string mat = padr(id.substr(us + 1), 13);
+    // A code longer than the stored goods code names none of the branch's goods: cut to the
+    // field it would find another goods item and write that one's data.
+    const std::string code = id.substr(us + 1);
+    const std::string mat = padr(code, 13);
     memvar::assign("p_zkld", Value(branch));
     Value nBlad(0), cBlad("");
     if (!kp_ini_z(&nBlad, &cBlad, true))
@@ -147,7 +150,8 @@ bool category_line(const std::string& l, int n, const std::vector<std::string>& 
                          4);
     db::WorkArea& m = *db::areas().find("stan_mag");
     const std::string przeds = suite::przeds();
-    if (!m.seek(Value(text::_pl(przeds + branch + std::string(stock::kCardFilt) + mat))))
+    if (code.size() > mat.size() ||
+        !m.seek(Value(text::_pl(przeds + branch + std::string(stock::kCardFilt) + mat))))
         return true;
     const std::string magi = exchange_warehouses();
     const std::pair<const char*, const std::string*> values[] = {
@@ -176,9 +180,8 @@ bool category_line(const std::string& l, int n, const std::vector<std::string>& 
         for (size_t i = 0; i < 4; ++i)
             if (values[i].second->size() > static_cast<size_t>(std::max(found[i]->width, 0)))
                 return lines_msg({"Plik: KATEGORIE.csv", "Linia nr: " + std::to_string(n),
-                                  std::string("Wartos`c` pola ") + columns[i] +
-                                      " dl`ux`sza nix` " + std::to_string(found[i]->width) +
-                                      " znako`w."},
+                                  std::string("Wartos`c` pola ") + columns[i] + " dl`ux`sza nix` " +
+                                      std::to_string(found[i]->width) + " znako`w."},
                                  4);
         for (size_t i = 0; i < 4; ++i)
             if (!goods::zap_dodana(db::field_value(m, "id_mater"),

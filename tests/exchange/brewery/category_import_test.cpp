@@ -148,6 +148,42 @@ TEST_F(Brewery3Categories, NothingMarkedWritesTheCardsOfEveryWarehouse) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// A goods code longer than the stored one names no goods item of the branch: it is passed over
+// like a goods item the branch lacks, and the goods whose code is its first 13 characters keeps
+// its data.
+TEST_F(Brewery3Categories, AGoodsCodeLongerThanTheStoredOneTouchesNoOtherGoods) {
+    const std::string stored = "ABCDEFGHIJKLM";  // 13 characters, the whole stored code
+    add("stan_mag", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"filt", Value("11")},
+                     {"material", Value(stored)},
+                     {"magazyn", Value(1.0, 3, 0)},
+                     {"jm", Value("szt")},
+                     {"grupa", Value("t")},
+                     {"id_mater", Value("      9")}});
+    file(
+        "ID_PRODUKT;ID_KAT;KATEGORIA;PRZELICZNIK_SZT;PRZELICZNIK_L\r\n"
+        "1_" +
+        stored + "N;K7;Piwo;20;10\r\n");
+    std::string shown;
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
+    ASSERT_TRUE(run()) << shown;
+    EXPECT_NE(shown.find("zakończył się powodzeniem!"), std::string::npos) << shown;
+    db::WorkArea& m = area("stan_mag");
+    m.set_order(stock::kOrderGoodsWh);
+    ASSERT_TRUE(m.seek(Value(stock::goods_wh_key(stock::kCardFilt, stored, 1))));
+    Value id, len, dec;
+    for (int n : {11, 12})
+        EXPECT_EQ(
+            alltrim(goods::matdoddane(Value(n), Value(), Value(), Value(), id, len, dec).as_str()),
+            "")
+            << n;
+    for (int n : {13, 14})
+        EXPECT_EQ(goods::matdoddane(Value(n), Value(), Value(), Value(), id, len, dec).as_num(0), 0)
+            << n;
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 TEST_F(Brewery3Categories, ALineWithoutItsBranchStopsTheRunAtIt) {
     file(
         "ID_PRODUKT;ID_KAT;KATEGORIA;PRZELICZNIK_SZT;PRZELICZNIK_L\r\n"
@@ -203,9 +239,10 @@ TEST_F(Brewery3Categories, TheBranchsDataDefinitionsMustBeThere) {
 TEST_F(Brewery3Categories, AValueWiderThanItsDataIsRefusedByNameNotCut) {
     for (const std::string& kat : {std::string(21, 'x'), std::string(100000, 'x')}) {
         SCOPED_TRACE(kat.size());
-        file("ID_PRODUKT;ID_KAT;KATEGORIA;PRZELICZNIK_SZT;PRZELICZNIK_L\r\n"
-             "1_A;K7;" +
-             kat + ";20;10\r\n");
+        file(
+            "ID_PRODUKT;ID_KAT;KATEGORIA;PRZELICZNIK_SZT;PRZELICZNIK_L\r\n"
+            "1_A;K7;" +
+            kat + ";20;10\r\n");
         std::string shown;
         keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
         keys().action([&] { shown += term::screen_text(); }).key(term::K_ENTER);

@@ -193,8 +193,8 @@ TEST_F(Brewery3Branches, TheStockFileHoldsTheBrewerysGoodsOfTheChosenWarehouses)
                          {"zaklad", Value("1")},
                          {"grupa", Value(g)},
                          {"material", Value(mat)}});
-    card("A", 12.5);
-    card("B", 3);  // in no chosen group
+    card("A", 12.5, 4);  // 4 of it reserved for orders: the stock on hand is written whole
+    card("B", 3);        // in no chosen group
     card("C", -2);
     // A's card in warehouse 2, which the branch does not choose: no line of it.
     add("stan_mag", {{"przeds", Value("0001")},
