@@ -88,6 +88,39 @@ class Pack3StoredReturnEdit : public DriverSave {
         s.go_to(rec);
         return db::field_num(s, name);
     }
+    // The stored document of reference odn opened again for editing, its items and packaging
+    // loaded as the register's edit loads them.
+    void open_stored(const std::string& odn) {
+        uint32_t rec = 0;
+        for (uint32_t r : live("naglowek")) {
+            area("naglowek").go_to(r);
+            if (db::field_text(area("naglowek"), "odnosnik") == odn) rec = r;
+        }
+        ASSERT_NE(rec, 0u);
+        state_.reset();
+        area("tymczas").table().zap();
+        area("tymopak").table().zap();
+        open_as(3, rec);
+        mv::assign("czy_opak", Value(true));
+        ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+        ASSERT_TRUE(sales::load_stored_items());
+    }
+    // The edit saved; then the card, the lots, the document's items and the customer's balance
+    // are as given, and nothing stays held.
+    void expect_saved_edit(const std::string& odn, double card, double lot1, double lot2,
+                           const std::vector<std::string>& want_items,
+                           const std::vector<std::string>& want_holdings) {
+        ASSERT_TRUE(sales::write_all(Value("nie"), Value(false), mv::value("wart_zal_ed")));
+        state_.reset();
+        EXPECT_EQ(field(card_, "ilosc"), card);
+        EXPECT_EQ(field(lot1_, "ilosc"), lot1);
+        EXPECT_EQ(field(lot2_, "ilosc"), lot2);
+        EXPECT_EQ(field(card_, "zdjety"), 0);
+        EXPECT_EQ(field(lot1_, "zdjety"), 0);
+        EXPECT_EQ(field(lot2_, "zdjety"), 0);
+        EXPECT_EQ(items(odn), want_items);
+        EXPECT_EQ(holdings(), want_holdings);
+    }
     uint32_t card_ = 0, lot1_ = 0, lot2_ = 0;
 };
 
@@ -135,20 +168,7 @@ TEST_F(Pack3StoredReturnEdit, EachStoredItemGoesBackToItsOwnLot) {
         ASSERT_EQ(field(lot1_, "ilosc"), 14);
         ASSERT_EQ(field(lot2_, "ilosc"), 2);
         ASSERT_EQ(holdings(), (std::vector<std::string>{"2.00 -1"}));
-        uint32_t rec = 0;
-        for (uint32_t r : live("naglowek")) {
-            area("naglowek").go_to(r);
-            if (db::field_text(area("naglowek"), "odnosnik") == odn) rec = r;
-        }
-        ASSERT_NE(rec, 0u);
-
-        state_.reset();
-        area("tymczas").table().zap();
-        area("tymopak").table().zap();
-        open_as(3, rec);
-        mv::assign("czy_opak", Value(true));
-        ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
-        ASSERT_TRUE(sales::load_stored_items());
+        ASSERT_NO_FATAL_FAILURE(open_stored(odn));
         if (c.deleted) {
             db::WorkArea& t = area("tymopak");
             db::areas().select_area(t.number());
@@ -163,16 +183,7 @@ TEST_F(Pack3StoredReturnEdit, EachStoredItemGoesBackToItsOwnLot) {
         } else {
             book(false, c.shown);
         }
-        ASSERT_TRUE(sales::write_all(Value("nie"), Value(false), mv::value("wart_zal_ed")));
-        state_.reset();
-        EXPECT_EQ(field(card_, "ilosc"), c.card);
-        EXPECT_EQ(field(lot1_, "ilosc"), c.lot1);
-        EXPECT_EQ(field(lot2_, "ilosc"), c.lot2);
-        EXPECT_EQ(field(card_, "zdjety"), 0);
-        EXPECT_EQ(field(lot1_, "zdjety"), 0);
-        EXPECT_EQ(field(lot2_, "zdjety"), 0);
-        EXPECT_EQ(items(odn), c.items);
-        EXPECT_EQ(holdings(), c.holdings);
+        expect_saved_edit(odn, c.card, c.lot1, c.lot2, c.items, c.holdings);
     }
 }
 
@@ -213,31 +224,9 @@ TEST_F(Pack3StoredReturnEdit, AStoredIssueOverTwoLotsLoweredGivesEveryLotItsShar
         ASSERT_EQ(field(lot1_, "ilosc"), 0);
         ASSERT_EQ(field(lot2_, "ilosc"), 3);
         ASSERT_EQ(holdings(), (std::vector<std::string>{"1.00 -14", "2.00 -5"}));
-        uint32_t rec = 0;
-        for (uint32_t r : live("naglowek")) {
-            area("naglowek").go_to(r);
-            if (db::field_text(area("naglowek"), "odnosnik") == odn) rec = r;
-        }
-        ASSERT_NE(rec, 0u);
-
-        state_.reset();
-        area("tymczas").table().zap();
-        area("tymopak").table().zap();
-        open_as(3, rec);
-        mv::assign("czy_opak", Value(true));
-        ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
-        ASSERT_TRUE(sales::load_stored_items());
+        ASSERT_NO_FATAL_FAILURE(open_stored(odn));
         book(false, c.shown);
-        ASSERT_TRUE(sales::write_all(Value("nie"), Value(false), mv::value("wart_zal_ed")));
-        state_.reset();
-        EXPECT_EQ(field(card_, "ilosc"), c.card);
-        EXPECT_EQ(field(lot1_, "ilosc"), c.lot1);
-        EXPECT_EQ(field(lot2_, "ilosc"), c.lot2);
-        EXPECT_EQ(field(card_, "zdjety"), 0);
-        EXPECT_EQ(field(lot1_, "zdjety"), 0);
-        EXPECT_EQ(field(lot2_, "zdjety"), 0);
-        EXPECT_EQ(items(odn), c.items);
-        EXPECT_EQ(holdings(), c.holdings);
+        expect_saved_edit(odn, c.card, c.lot1, c.lot2, c.items, c.holdings);
     }
 }
 
