@@ -139,23 +139,7 @@ TEST_F(Orders3WhOkna, EachImportMakesNewGoodsUnderFreeCodes) {
 // stock record is whole (it names its goods), the indexes agree with the table, and each card
 // made holds its name.
 TEST_F(Orders3WhOkna, KilledAtEveryFileChangeEachNewCardIsWhole) {
-    ASSERT_TRUE(db::_open_set("JM", ""));
-    add("jm", {{"slownik", Value(" ")}, {"jm", Value("     1")}, {"nazwa", Value("szt")}});
-    set("wh_fcat", Value(dir));
-    set("wh_magazyn", Value(1.0));
-    set("wh_cenasp", Value(2.0));
-    set("wh_brutto", Value(false));
-    set("wh_jm", Value("szt"));
-    platform::suite::load_vat_rates(platform::suite::standard_vat_rates(), 1, "");
-    for (const char* name : {"_czy_vat", "p_vat", "sp_stawki", "sp_bonifki"})
-        set(name, Value(true));
-    set("_faktura", Value(1.0, 2, 0));
-    set("_dokument", Value("ZA "));
-    set("global_wart", Value(0.0, 15, 2));
-    set("global_podat", Value(0.0, 15, 2));
-    set("_bonifik_n", Value(0.0, 15, 2));
-    set("_DefRows", Value(25));
-    set("tab_fast", Value::array({Value(0.0, 15, 2), Value(0.0, 15, 2), Value(" "), Value("D")}));
+    ASSERT_NO_FATAL_FAILURE(import_state(2.0, false));
     order_file(dir, "z7.txt",
                {"1;Profil A;1200;1500;bialy;x;y;2;200,00;246,00",
                 "2;Profil B;600;900;szary;x;y;1;50,00;50,00"},
