@@ -868,6 +868,7 @@ TEST_F(Generators, GenerujPrintsTheMainRowAboveItsRelatedRows) {
         const char* name;
         std::vector<Condition> conditions;
         std::string rows;
+        std::string columns = "  1  2  3";
     };
     const std::vector<Case> cases = {
         {"all",
@@ -891,6 +892,18 @@ TEST_F(Generators, GenerujPrintsTheMainRowAboveItsRelatedRows) {
          {Condition{1, "=", "A04"}},
          "A04\r\n"
          "       z4\r\n"},
+        // A related table none of whose columns is printed gives no rows.
+        {"no account column",
+         {},
+         "A01\r\n"
+         "       z1\r\n"
+         "       z2\r\n"
+         "A02\r\n"
+         "A03\r\n"
+         "A04\r\n"
+         "       z4\r\n"
+         "A05\r\n",
+         "  1  2  0"},
     };
     int run = 0;
     for (const Case& c : cases) {
@@ -899,7 +912,7 @@ TEST_F(Generators, GenerujPrintsTheMainRowAboveItsRelatedRows) {
         const std::string ext = ".RB" + std::to_string(++run);
         scope.declare("extension", Value(ext));
         GenSettings g;
-        g.columns = "  1  2  3";
+        g.columns = c.columns;
         g.conditions = c.conditions;
         ASSERT_TRUE(save_settings("GENERUJ", ext, g));
         const std::string file = "pod" + std::to_string(run) + ".txt";
@@ -909,9 +922,9 @@ TEST_F(Generators, GenerujPrintsTheMainRowAboveItsRelatedRows) {
         ASSERT_TRUE(generuj(a, RelatedRows::under_main_row));
         std::string got;
         ASSERT_TRUE(fs::readfile(dir_.file(file), got));
-        size_t body = got.find("---- ----\r\n");
+        size_t body = got.find("----\r\n");
         ASSERT_NE(body, std::string::npos) << got;
-        EXPECT_EQ(got.substr(body + 11, got.find("\r\n\r\n") - body - 9), c.rows) << got;
+        EXPECT_EQ(got.substr(body + 6, got.find("\r\n\r\n") - body - 4), c.rows) << got;
     }
     for (int n : areas) db::areas().close(n);
 }
