@@ -225,10 +225,12 @@ bool del_zreal() {
     tk::ProgressBar bar;
     const double total = n.table().record_count();
     double done = 0;
+    long kept = 0;  // the orders not realised passed so far, each counted once
     n.go_top();
     while (!n.eof()) {
         bar.step(++done, total);
         if (alltrim(db::field_text(n, "odnosnik")).empty()) {
+            ++kept;
             n.skip();
             continue;
         }
@@ -236,8 +238,10 @@ bool del_zreal() {
         n.table().set_deleted(true);
         n.table().flush_record();
         n.table().pack();
-        // The walk goes on from the first order: the realised ones before were deleted.
+        // The pack moves the records: the walk goes on past the orders it kept, which come
+        // first in the order, the realised ones among them being gone.
         n.go_top();
+        if (kept > 0) n.skip(kept);
     }
     area("delpoz").table().pack();
     n.table().pack();

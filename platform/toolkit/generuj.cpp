@@ -145,7 +145,7 @@ ReportLayout report_layout(const Value& defs, const Value& captions,
     return l;
 }
 
-bool generuj(const std::vector<Value>& args) {
+bool generuj(const std::vector<Value>& args, RelatedRows related_rows) {
     auto arg = [&](size_t i) { return i < args.size() ? args[i] : Value(); };
     db::WorkArea* main = db::areas().current();
     if (!main) {
@@ -257,24 +257,51 @@ bool generuj(const std::vector<Value>& args) {
     // Each row is written when the next one comes, so that the last can go with the closing
     // lines: a page of headings without rows never ends the printout.
     std::optional<std::string> held;
-    auto print_row = [&](int table) {
+    auto table_of = [&](int i) { return i < static_cast<int>(levels.size()) ? levels[i] : 0; };
+    // With the main row above its related rows each row shows its own table's columns alone.
+    const bool own_rows = related_rows == RelatedRows::under_main_row && marked;
+    auto shows = [&](int i, int table) {
+        const int own = table_of(i);
+        return own == table || (own == 0 && !own_rows);
+    };
+    auto line_of = [&](int table) {
         std::string line;
         for (size_t k = 0; k < layout.columns.size(); ++k) {
             int i = layout.columns[k];
             if (k) line += ' ';
-            int own = i < static_cast<int>(levels.size()) ? levels[i] : 0;
-            line += own == 0 || own == table
+            line += shows(i, table)
                         ? format_cell(d[i], cell(static_cast<size_t>(i)), layout.widths[k])
                         : std::string(layout.widths[k], ' ');
         }
-        if (held) dev_linia(Value(*held));
-        held = rtrim(line);
+        return rtrim(line);
     };
+    auto emit = [&](std::string line) {
+        if (held) dev_linia(Value(*held));
+        held = std::move(line);
+    };
+    auto print_row = [&](int table) { emit(line_of(table)); };
     auto passes = [&] {
         for (const Condition& c : settings.conditions)
             if (!condition_holds(d[c.column - 1], cell(static_cast<size_t>(c.column - 1)), c))
                 return false;
         return true;
+    };
+    // The conditions on the columns of one table (0 the main one).
+    auto passes_own = [&](int table) {
+        for (const Condition& c : settings.conditions)
+            if (table_of(c.column - 1) == table &&
+                !condition_holds(d[c.column - 1], cell(static_cast<size_t>(c.column - 1)), c))
+                return false;
+        return true;
+    };
+    // A related table none of whose columns is printed gives no row of its own.
+    auto printed = [&](int table) {
+        return std::any_of(layout.columns.begin(), layout.columns.end(),
+                           [&](int i) { return table_of(i) == table; });
+    };
+    auto conditioned = [&](int table) {
+        return std::any_of(settings.conditions.begin(), settings.conditions.end(),
+                           [&](const Condition& c) { return table_of(c.column - 1) == table; });
     };
 
     if (order_blocks.is_array() && settings.order <= static_cast<int>(order_blocks.arr().size())) {
@@ -293,7 +320,32 @@ bool generuj(const std::vector<Value>& args) {
             Value heading = eval_if_block(arg(21));
             if (heading.is_char()) daj_wzorzec(Value(), heading);
             Value r = eval_if_block(arg(14));
-            if (!left_out(r) && !stop_requested()) {
+            if (own_rows && !related.empty()) {
+                if (!left_out(r) && !stop_requested() && passes_own(0)) {
+                    std::vector<std::string> rows{line_of(0)};
+                    bool met = true;
+                    for (size_t n = 0; n < related.size(); ++n)
+                        if (conditioned(static_cast<int>(n) + 1)) met = false;
+                    for (size_t n = 0; n < related.size() && !stop_requested(); ++n) {
+                        const Related& rel = related[n];
+                        const int table = static_cast<int>(n) + 1;
+                        Value parent = eval_if_block(rel.main_key);
+                        db::areas().select_area(rel.area->number());
+                        while ((rel.past_end || !rel.area->eof()) && !stop_requested() &&
+                               belongs(eval_if_block(rel.row_key), parent)) {
+                            Value cr = eval_if_block(arg(15));
+                            if (!left_out(cr) && passes_own(table)) {
+                                if (printed(table)) rows.push_back(line_of(table));
+                                met = met || conditioned(table);
+                            }
+                            rel.area->skip(1);
+                        }
+                        db::areas().select_area(main->number());
+                    }
+                    if (met)
+                        for (std::string& row : rows) emit(std::move(row));
+                }
+            } else if (!left_out(r) && !stop_requested()) {
                 bool any_related = false;
                 for (size_t n = 0; n < related.size() && !stop_requested(); ++n) {
                     const Related& rel = related[n];

@@ -507,7 +507,8 @@ void new_cen() {
         return Value(true);
     })});
     db::areas().select_area(sm->number());
-    tk::generuj(a);
+    // The card's own row, then its substitutes and account assignments under it.
+    tk::generuj(a, tk::RelatedRows::under_main_row);
 }
 
 void reports::erase_temporary_orders(db::WorkArea& sm) {

@@ -457,7 +457,6 @@ void daj_dane_0(const KindTable& kinds) {
             const bool cen_sp = (sign < 0 && type != 1 && type != 7 && type != 8 && type != 9) ||
                                 (sign == 1 && type == 9) || (sign == 0 && type == 10);
             const bool wew = type == 1, kor_pz = type == 7, inw = type == 8;
-            const bool pw = wew && sign > 0;
             double znak = sign == 0 ? 1 : sign;
             if (db::field_value(h, "czy_nic").as_log(false)) znak = 0;
             const bool sub = nr_poz == kSubLine;
@@ -504,11 +503,14 @@ void daj_dane_0(const KindTable& kinds) {
                 const double z = e_round(q * cena, 2);
                 by_quantity(q, s, z, z);
             } else if (!kor_pz) {  // H3
-                const double s1 = sub && wew ? -znak : znak, s2 = sub && pw ? -znak : znak;
+                // A component sub-line of an internal document moves the other way than its
+                // document (issued by an internal receipt, taken back by an internal issue),
+                // in quantity and in value alike.
+                const double s1 = sub && wew ? -znak : znak;
                 const double q = (db::field_text(*p, "grupa") == "u" ? il : il_an) * s1;
                 const bool sale = no_vat_mark && !wew;
-                const double s = wart_obr_poz(sale, s2, false, sale && !sub);
-                const double z = il_an * old_cw * s2;
+                const double s = wart_obr_poz(sale, s1, false, sale && !sub);
+                const double z = il_an * old_cw * s1;
                 by_own_sign("il", q);
                 by_own_sign("s", s);
                 by_own_sign("z", z);
@@ -572,8 +574,11 @@ void a_daj_dane() {
     const bool sp_ceny = memvar::log("sp_ceny");
     set("_cena_zak", sp_ceny && o ? e_round(db::field_num(*o, "cena"), 2) : 0);
     std::string key = suite::przeds() + suite::zaklad() + "11" + db::field_text(*o, "material");
-    if (sp_ceny) key += str(db::field_num(*o, "cena"), 13, 2);
-    key += str(db::field_num(*o, "magazyn"), 3, 0);
+    // A row summed per goods item stands for every card of its code: it reaches the first.
+    if (memvar::log("r_tow_mag", true)) {
+        if (sp_ceny) key += str(db::field_num(*o, "cena"), 13, 2);
+        key += str(db::field_num(*o, "magazyn"), 3, 0);
+    }
     const bool found = c.seek(Value(text::_pl(key)));
     if (!found) c.go_to(0);
     memvar::assign("skasowany", Value(padr(found ? "Istnieje" : "Nie istnieje", 15)));
@@ -591,9 +596,36 @@ bool przed_wyk() {
     return true;
 }
 
+namespace {
+
+// Whether the goods item of the card the table stands on has another card in the branch (the
+// cards of one code follow each other in the printout's orders).
+bool more_cards_of_goods(db::WorkArea& c) {
+    const uint32_t rec = c.recno();
+    const std::string own = db::field_text(c, "przeds") + db::field_text(c, "zaklad") +
+                            db::field_text(c, "filt") + db::field_text(c, "material");
+    c.skip(1);
+    const bool more = !c.eof() && db::field_text(c, "przeds") + db::field_text(c, "zaklad") +
+                                          db::field_text(c, "filt") +
+                                          db::field_text(c, "material") ==
+                                      own;
+    c.go_to(rec);
+    return more;
+}
+
+}  // namespace
+
 void usuwanie() {
     if (!memvar::log("usuwac_tow") || card().eof()) return;
     db::WorkArea& c = card();
+    // A row summed per goods item whose code has cards in more than one warehouse (or at more
+    // than one price) is not deleted: one card's deletion would leave the others of the row.
+    if (!memvar::log("r_tow_mag", true) && more_cards_of_goods(c)) {
+        memvar::assign("skasowany", Value(padr("Nie skasowany", 15)));
+        memvar::assign("opis_dzial",
+                       Value(padr(text::_p("Kilka kartotek towaru, nie usunie`ty"), 40)));
+        return;
+    }
     const uint32_t rec = c.recno();
     const int order = c.order_number();
     // The goods register's own deletion, with its record of the change in progress, unattended:

@@ -5,6 +5,8 @@
 // issuing the document an order asks for), the settings screen, and the browse columns.
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 
 #include "fiscal/fiscal.h"
@@ -382,6 +384,57 @@ TEST_F(DeliveryOrders, TheBrowseDeletesOrdersWithTheirItems) {
     edi::dlr_przeglad();
     EXPECT_TRUE(column("DELNAGL", "hdo_onbr").empty());
     EXPECT_NE(screen.find("Ecod Distribution"), std::string::npos);
+}
+
+// A screen that lets a test look at every picture the program presents.
+class WatchedScreen : public term::VirtualBackend {
+  public:
+    using VirtualBackend::VirtualBackend;
+    void present(const std::vector<term::Cell>& cells, int rows, int cols, int cur_row, int cur_col,
+                 int cursor) override {
+        VirtualBackend::present(cells, rows, cols, cur_row, cur_col, cursor);
+        if (watch) watch();
+    }
+    std::function<void()> watch;
+};
+
+// Deleting the realised orders advances its bar once per order: each step's share is the
+// orders visited of all of them, so the bar comes to 100 % at the last order, when the realised
+// ones are gone, never while one still waits. Two of five realised (ZL/3, ZL/4): 20, 40, 60 with
+// five orders in the table, 80 with four (ZL/3 gone), 100 with three.
+TEST_F(DeliveryOrders, DeletingRealisedOrdersAdvancesItsBarOncePerOrder) {
+    lay_tables();
+    for (const char* o : {"ZL/1", "ZL/2", "ZL/3", "ZL/4", "ZL/5"})
+        order(o, std::string(o) == "ZL/3" ? "000123" : std::string(o) == "ZL/4" ? "000124" : "");
+    for (const char* o : {"ZL/1", "ZL/3", "ZL/4"}) item(o, 1);
+    write_lock("Program=VORNA\r\n");
+    std::vector<std::pair<int, uint32_t>> steps;  // percent shown, orders in the table
+    auto watched = std::make_unique<WatchedScreen>(25, 80);
+    WatchedScreen& screen_ = *watched;
+    term::install_backend(std::move(watched));
+    struct Restore {
+        ~Restore() { term::install_virtual(); }
+    } restore;
+    screen_.watch = [&] {
+        const std::string text = term::screen_text();
+        const size_t pct = text.find('%');
+        db::WorkArea* n = db::areas().find("delnagl");
+        if (pct == std::string::npos || pct < 3 || !n) return;
+        const int shown = std::atoi(text.substr(pct - 3, 3).c_str());
+        if (steps.empty() || steps.back().first != shown)
+            steps.push_back({shown, n->table().record_count()});
+    };
+    set("p_query", Value(1.0));
+    operator_level(5);
+    screen_.key(term::K_CTRL_DEL).type("T").action([&] { screen_.watch = nullptr; });
+    screen_.key(term::K_ESC);
+    edi::dlr_przeglad();
+    screen_.watch = nullptr;
+    EXPECT_EQ(steps, (std::vector<std::pair<int, uint32_t>>{
+                         {20, 5}, {40, 5}, {60, 5}, {80, 4}, {100, 3}}));
+    EXPECT_EQ(column("DELNAGL", "hdo_onbr"), (std::vector<std::string>{"ZL/1", "ZL/2", "ZL/5"}));
+    EXPECT_EQ(column("DELPOZ", "onbr"), (std::vector<std::string>{"ZL/1"}));
+    EXPECT_EQ(screen_.pending(), 0u);
 }
 
 // Enter issues the document the order asks for while DELNAGL stands on it: "I" an invoice (the

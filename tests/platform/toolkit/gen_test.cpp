@@ -821,6 +821,114 @@ TEST_F(Generators, Toolkit2GenerujPrintsTheRowsOfEveryRelatedTable) {
     for (int n : areas) db::areas().close(n);
 }
 
+// With the main row above its related rows: each main row is a row of its own and its related
+// rows carry only their table's columns; a condition on a related column keeps the main rows
+// with a related row that meets it, and the rows of the other related table go with them.
+TEST_F(Generators, GenerujPrintsTheMainRowAboveItsRelatedRows) {
+    const std::vector<db::FieldDef> child = {{"KOD", 'C', 6, 0}, {"TXT", 'C', 4, 0}};
+    std::vector<int> areas;
+    for (auto [alias, rows] :
+         {std::pair<const char*, std::vector<std::pair<const char*, const char*>>>{
+              "zam", {{"A01", "z1"}, {"A04", "z4"}, {"A01", "z2"}}},
+          {"kon", {{"A01", "k1"}, {"A05", "k5"}}}}) {
+        std::string path = dir_.file(std::string(alias) + ".dbf");
+        db::Table::create(path, child);
+        int n = db::areas().open(path, alias, {}, 0, true);
+        db::WorkArea& w = *db::areas().area(n);
+        for (auto [kod, txt] : rows) {
+            ASSERT_TRUE(w.append_blank());
+            w.put(0, Value(kod));
+            w.put(1, Value(txt));
+        }
+        w.table().flush_record();
+        db::ord_create(w, "", {"KOD", "kod", "", false, false});
+        w.set_order(1);
+        areas.push_back(n);
+    }
+    db::areas().select_area(area_);
+    auto b = [](const char* t) { return Value(expr::compile_block(t)); };
+    std::vector<Value> a(25);
+    a[0] = Value(7);
+    a[1] = Value::array({Value(" 0|"), Value(" 1|"), Value(" 2|")});
+    a[2] = Value::array({b("{|| towary->kod}"), b("{|| zam->txt}"), b("{|| kon->txt}")});
+    a[3] = Value::array({Value("1c6  ;"), Value("0c4  ;"), Value("0c4  ;")});
+    a[4] = Value::array({Value("Kod"), Value("Zam"), Value("Kon")});
+    a[6] = Value("Powiazania");
+    a[7] = Value::array({b("{|| 1}")});
+    a[8] = Value::array({Value("Kodu")});
+    a[11] = b("{|| '01'}");
+    a[12] = b("{|| towary->przeds == '01'}");
+    a[13] = Value("  1  2  3");
+    a[14] = b("{|| zam->(DBSEEK(towary->kod)), kon->(DBSEEK(towary->kod)), 'N'}");
+    a[15] = Value("");
+    a[16] = Value::array({Value("zam"), Value("kon")});
+    a[17] = Value::array({b("{|| zam->kod}"), b("{|| kon->kod}")});
+    a[18] = Value::array({b("{|| towary->kod}"), b("{|| towary->kod}")});
+    struct Case {
+        const char* name;
+        std::vector<Condition> conditions;
+        std::string rows;
+        std::string columns = "  1  2  3";
+    };
+    const std::vector<Case> cases = {
+        {"all",
+         {},
+         "A01\r\n"
+         "       z1\r\n"
+         "       z2\r\n"
+         "            k1\r\n"
+         "A02\r\n"
+         "A03\r\n"
+         "A04\r\n"
+         "       z4\r\n"
+         "A05\r\n"
+         "            k5\r\n"},
+        {"a substitute z2",
+         {Condition{2, "=", "z2"}},
+         "A01\r\n"
+         "       z2\r\n"
+         "            k1\r\n"},
+        {"a main code",
+         {Condition{1, "=", "A04"}},
+         "A04\r\n"
+         "       z4\r\n"},
+        // A related table none of whose columns is printed gives no rows.
+        {"no account column",
+         {},
+         "A01\r\n"
+         "       z1\r\n"
+         "       z2\r\n"
+         "A02\r\n"
+         "A03\r\n"
+         "A04\r\n"
+         "       z4\r\n"
+         "A05\r\n",
+         "  1  2  0"},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        memvar::PrivateScope scope;
+        const std::string ext = ".RB" + std::to_string(++run);
+        scope.declare("extension", Value(ext));
+        GenSettings g;
+        g.columns = c.columns;
+        g.conditions = c.conditions;
+        ASSERT_TRUE(save_settings("GENERUJ", ext, g));
+        const std::string file = "pod" + std::to_string(run) + ".txt";
+        vb_->keys({-9, K_DOWN, K_DOWN, K_ENTER});
+        vb_->type(file);
+        vb_->key(K_ENTER);
+        ASSERT_TRUE(generuj(a, RelatedRows::under_main_row));
+        std::string got;
+        ASSERT_TRUE(fs::readfile(dir_.file(file), got));
+        size_t body = got.find("----\r\n");
+        ASSERT_NE(body, std::string::npos) << got;
+        EXPECT_EQ(got.substr(body + 6, got.find("\r\n\r\n") - body - 4), c.rows) << got;
+    }
+    for (int n : areas) db::areas().close(n);
+}
+
 // A column's multiplier (argument 6) signs its numbers as printed; rows made per main row that
 // read no related record (a constant in place of the main-row block) go on at the table's end.
 TEST_F(Generators, GenerujMultipliersAndRowsPastTheRelatedTablesEnd) {

@@ -2,9 +2,11 @@
 // and issues of a goods card what the statement's rules give for it, in quantity and at sale,
 // purchase and actual values, in both stock registers; the figures are worked out by hand from
 // the lines below, never read off a run.
+#include <map>
 #include <string>
 #include <vector>
 
+#include "platform/suite/vat_rates.h"
 #include "tests/stock/reports/report_fixture.h"
 
 namespace {
@@ -178,7 +180,9 @@ TEST_F(StagnantLines, ProductMadeAtSaleCountsItsComponents) {
 
 // With price history, an internal issue whose components are written as sub-lines: the
 // product's main line is an issue, the component's sub-line comes back into stock by its
-// analytic quantity (the sign of an internal kind's sub-line is the reverse of its document's).
+// analytic quantity (the sign of an internal kind's sub-line is the reverse of its document's),
+// and its values come back with it: 2 x 5.00 = 10.00 at sale prices, 2 x 3.00 = 6.00 at
+// purchase prices, actual 6.00 (an internal line counts at purchase prices).
 TEST_F(StagnantLines, InternalIssueTakesItsComponentsBack) {
     set("sp_ceny", Value(false));
     kind("Q6 ", "s", "1", "", "0");
@@ -186,13 +190,10 @@ TEST_F(StagnantLines, InternalIssueTakesItsComponentsBack) {
     const uint32_t comp = card("QJ", 1, 0, 4);
     const std::string odn = header("Q6 ");
     line(odn, {"QI", 1, "    1", 1, 0, 0, 0, 0});
-    line(odn, {"QJ", 1, "    0", 2, 2, 3, 0, 0});
-    const Figures p = gather(prod);
-    EXPECT_NEAR(p.przych_il, 0, 1e-9);
-    EXPECT_NEAR(p.rozch_il, 1, 1e-9);
-    const Figures c = gather(comp);
-    EXPECT_NEAR(c.przych_il, 2, 1e-9);
-    EXPECT_NEAR(c.rozch_il, 0, 1e-9);
+    line(odn, {"QJ", 1, "    0", 2, 2, 3, 3, 5});
+    expect(gather(prod), {0, 1, 0, 0, 0, 0, 0, 0, 10}, "product");
+    expect(gather(comp), {2, 0, 10, 0, 6, 0, 6, 0, 0}, "component");
+    EXPECT_NEAR(mv::num("_w_obr_z"), 6, 1e-9);
 }
 
 // The stock at purchase prices is the sum over the card's lots of its warehouse, each lot's
@@ -272,6 +273,53 @@ TEST_F(StagnantLines, RowsSummedPerGoodsItem) {
         }
         db::_close_only("obroty");
     }
+}
+
+// Rows summed per goods item reach the goods item's first card in the printout: they read
+// "Istnieje", with that card's columns. Deleting, a goods item with one card goes as a row per
+// card would; one with cards in two warehouses stays whole, and its row says why.
+TEST_F(StagnantLines, ASummedRowReachesItsGoodsAndIsDeletedOnlyWhole) {
+    set("sp_ceny", Value(false));
+    ASSERT_TRUE(
+        db::_open_set("ZAMIEN | WALUTY | KONTRAHE | SKLADNIK | GRUPY | MATGRUPY", "SSSSSS"));
+    const uint32_t e1 = card("QE", 1, 0, 0, {{"vat_symbol", Value("2")}});
+    const uint32_t e2 = card("QE", 2, 0, 0);
+    const uint32_t f1 = card("QF", 3, 0, 0);
+    mv::assign("r_tow_mag", Value(false));
+    ASSERT_TRUE(stock::zrob_b_obr());
+    for (uint32_t r : {e1, e2, f1}) {
+        gather(r);
+        EXPECT_TRUE(stock::daj_dane_stagn().is_nil());
+    }
+    mv::PrivateScope scope;
+    scope.declare("_vat", Value(std::string(10, ' ')));
+    scope.declare("_cena_zak", Value());
+    scope.declare("skasowany", Value(platform::padr("Istnieje", 15)));
+    scope.declare("opis_dzial", Value(platform::padr("Istnieje w magazynie", 40)));
+    scope.declare("usuwac_tow", Value(true));
+    db::WorkArea& sm = area("stan_mag");
+    sm.set_order(4);  // the printout's order with price history
+    db::WorkArea& o = area("obroty");
+    std::map<std::string, std::pair<std::string, std::string>> outcome;
+    for (o.go_top(); !o.eof(); o.skip(1)) {
+        const std::string mat = platform::alltrim(db::field_text(o, "material"));
+        stock::a_daj_dane();
+        EXPECT_EQ(mv::text("skasowany"), platform::padr("Istnieje", 15)) << mat;
+        EXPECT_EQ(mv::text("opis_dzial"), platform::padr("Istnieje w magazynie", 40)) << mat;
+        ASSERT_FALSE(sm.eof()) << mat;
+        EXPECT_EQ(sm.recno(), mat == "QE" ? e1 : f1);
+        if (mat == "QE") EXPECT_EQ(mv::text("_vat"), platform::suite::getopsptu(Value("2")));
+        stock::usuwanie();
+        outcome[mat] = {platform::alltrim(mv::text("skasowany")),
+                        platform::alltrim(mv::text("opis_dzial"))};
+    }
+    ASSERT_EQ(outcome.size(), 2u);
+    EXPECT_EQ(outcome["QE"].first, "Nie skasowany");
+    EXPECT_EQ(outcome["QE"].second, platform::text::_p("Kilka kartotek towaru, nie usunie`ty"));
+    EXPECT_FALSE(deleted("stan_mag", e1));
+    EXPECT_FALSE(deleted("stan_mag", e2));
+    EXPECT_EQ(outcome["QF"].first, "Skasowany");
+    EXPECT_TRUE(deleted("stan_mag", f1));
 }
 
 }  // namespace

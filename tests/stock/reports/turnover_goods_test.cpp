@@ -431,16 +431,35 @@ namespace term = platform::term;
 // its markup, and its number of lots counted straight from the goods table.
 class PriceList : public GoodsTurnover {
   protected:
+    // Goods code, warehouse, sale price 1 net, with markup, the number of lots.
     std::vector<std::string> run() {
-        // Goods code, warehouse, sale price 1 net, with markup, the number of lots.
         std::string s;
         for (int i = 0; i < 45; ++i) s += "  0";  // without accounts and substitutes
         int pos = 0;
         for (int column : {1, 3, 12, 18, 45})
             s.replace((column - 1) * 3, 3, platform::padl(std::to_string(++pos), 3));
+        return run(s, 10);  // by remarks: the temporary orders are made
+    }
+    // The columns of the given captions, in their order, the list in the given order.
+    std::vector<std::string> run(const std::vector<std::string>& captions, int order) {
+        Value wartosci, typy, naglowki;
+        stock::przyg_cen(wartosci, typy, naglowki, false, false, nullptr);
+        std::string s;
+        for (size_t i = 0; i < naglowki.arr().size(); ++i) s += "  0";
+        int pos = 0;
+        for (const std::string& c : captions) {
+            size_t i = 0;
+            while (i < naglowki.arr().size() && naglowki.arr()[i].as_str() != c) ++i;
+            EXPECT_LT(i, naglowki.arr().size()) << c;
+            if (i < naglowki.arr().size())
+                s.replace(i * 3, 3, platform::padl(std::to_string(++pos), 3));
+        }
+        return run(s, order);
+    }
+    std::vector<std::string> run(const std::string& columns, int order) {
         tk::GenSettings g;
-        g.columns = s;
-        g.order = 10;  // by remarks: the temporary orders are made
+        g.columns = columns;
+        g.order = order;
         EXPECT_TRUE(tk::save_settings("GENERUJ", ".SMC", g));
         keys().key(term::K_F10);
         keys()
@@ -563,6 +582,75 @@ TEST_F(PriceList, ChosenGroupsLeaveOutTheOtherGoods) {
         EXPECT_DOUBLE_EQ(mv::num("_cena_1"), 4.0);
     }
     db::_close_set("MATGRUPY");
+}
+
+// With substitutes in use each goods card is printed as a row of its own and its substitutes
+// of the same branch and purchase price under it, each with the substitute's columns alone.
+TEST_F(PriceList, SubstitutesArePrintedUnderTheirCardsOwnRow) {
+    set("sp_ceny", Value(false));
+    set("sp_zamien", Value(2));
+    march();
+    db::WorkArea& sm = area("stan_mag");
+    double price_a = -1;  // card A of warehouse 1
+    for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
+        sm.go_to(r);
+        if (db::field_text(sm, "filt") == "11" &&
+            platform::alltrim(db::field_text(sm, "material")) == "A" &&
+            db::field_num(sm, "magazyn") == 1)
+            price_a = db::field_num(sm, "cena");
+    }
+    ASSERT_GE(price_a, 0);
+    ASSERT_TRUE(db::_open_set("ZAMIEN", "S"));
+    struct Sub {
+        const char *zaklad, *zamiennik;
+        double cena;
+        const char* uwagi;
+    };
+    for (const Sub& z : {Sub{"1", "C", price_a, "drugi"}, Sub{"1", "B", price_a, "pierwszy"},
+                         Sub{"2", "D", price_a, "obcy"}, Sub{"1", "E", price_a + 1, "inna"}})
+        add("zamien", {{"zaklad", Value(z.zaklad)},
+                       {"material", Value("A")},
+                       {"cena", Value(z.cena)},
+                       {"magazyn", Value(1)},
+                       {"zamiennik", Value(z.zamiennik)},
+                       {"mag_zam", Value(1)},
+                       {"uwagi", Value(z.uwagi)}});
+    db::_close_set("ZAMIEN");
+    const auto lines =
+        run({"Skro`t towaru", "Numer magazynu", "Skro`t zamiennika", "Uwagi zamiennika"}, 3);
+    std::vector<std::string> rows;
+    bool in_body = false;
+    for (const std::string& l : lines) {
+        if (l.rfind("-------------", 0) == 0) {
+            in_body = true;
+            continue;
+        }
+        if (!in_body || platform::alltrim(l).empty()) continue;
+        if (l.find("ZELMORAN") != std::string::npos) break;
+        std::istringstream in(l);
+        std::string row, w;
+        while (in >> w) row += (row.empty() ? "" : " ") + w;
+        // A substitute row leaves the card's columns blank.
+        rows.push_back((l[0] == ' ' ? "  " : "") + row);
+    }
+    const auto a1 = std::find(rows.begin(), rows.end(), "A 1");
+    ASSERT_NE(a1, rows.end()) << ::testing::PrintToString(rows);
+    ASSERT_GE(rows.end() - a1, 3) << ::testing::PrintToString(rows);
+    EXPECT_EQ(*(a1 + 1), "  B pierwszy");
+    EXPECT_EQ(*(a1 + 2), "  C drugi");
+    // Every other row is a card's own row with no substitute.
+    size_t cards = 0;
+    for (const std::string& r : rows) {
+        if (r[0] == ' ') continue;
+        ++cards;
+        std::istringstream in(r);
+        std::string m, rest;
+        int mag = 0;
+        EXPECT_TRUE(in >> m >> mag) << r;
+        EXPECT_FALSE(in >> rest) << r;
+    }
+    EXPECT_EQ(rows.size(), cards + 2) << ::testing::PrintToString(rows);
+    EXPECT_GE(cards, 3u);
 }
 
 // The report sale price converts only a card priced in its foreign currency (aktualny): a card
