@@ -810,6 +810,28 @@ TEST_F(CollectorLookup, TheApplicationIsLoadedThroughItsLoader) {
     EXPECT_NE(failed.text.find("PRGLOAD.EXE"), std::string::npos) << failed.text;
 }
 
+// A SCANPAL 2's loading shows its nine instruction lines whole: the last step keeps its full
+// stop, the Polish letters of a line taking one column each as they show.
+TEST_F(CollectorLookup, TheInstructionsOfALoadingAreShownWhole) {
+    add("kole_slo", {{"kodslo", Value(" 10  2")},
+                     {"nazwa", Value("Metrologic SCANPAL 2")},
+                     {"programy", Value("1|2|3|4")}});
+    device(" 10  2", 1);
+    std::ofstream("DEBUGWIN") << "";
+    db::areas().select_area(area("kole_urz").number());
+    ScreenShot steps;
+    keys().action(steps.take()).key(term::K_ENTER);  // the instructions read
+    keys().key(term::K_ENTER).key(term::K_ENTER);    // the test message, "... zakon`czone!"
+    EXPECT_TRUE(devices::kl_lo_prc8()) << platform::term::screen_text();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(steps.text.find(" 7. Sprawdź poprawność załadowania programu w kolektorze."),
+              std::string::npos)
+        << steps.text;
+    EXPECT_NE(steps.text.find(" 2. Jeżeli nie jesteś w menu głównym przejdź do niego."),
+              std::string::npos)
+        << steps.text;
+}
+
 // The list with prices works under the warehouse's VAT-rate table and gives back the one that
 // was in force when it is left.
 TEST_F(CollectorLookup, TheListWithPricesGivesBackTheRatesInForce) {
