@@ -1025,6 +1025,44 @@ TEST_F(StocktakingCollector, APriceKindAppliedToAllPricesTheFollowingRecords) {
     }
 }
 
+// A mean of the purchase prices is a price of two decimals before it reaches the line: the
+// line's price, its value and its lot all take the same price. A's lots 2.00 x 4, 3.00 x 6 and
+// 3.02 x 1: the arithmetic mean 8.02 / 3 = 2.6733 is 2.67 (3 of them 8.01, not 8.02), the
+// weighted one 29.02 / 11 = 2.6382 is 2.64 (7.92, not 7.91).
+TEST_F(StocktakingCollector, AChosenMeanPricesTheLineAndItsValueAlike) {
+    application(6.0);
+    add("stan_mag", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"filt", Value("0 ")},
+                     {"material", Value("A")},
+                     {"magazyn", Value(1.0)},
+                     {"cena", Value(3.02)},
+                     {"ilosc", Value(1.0)}});
+    write("TOWAR:,A,0,3\r\n");
+    const struct {
+        int downs;  // from " Cena indywidualna" to the kind
+        const char* row;
+        double wartosc;
+        const char* lot;
+    } cases[] = {{2, "A 1 2.67 3", 8.01, "A 1 2.67"}, {3, "A 1 2.64 3", 7.92, "A 1 2.64"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        area("tymczas").table().zap();
+        begin_wh("3");
+        keys().key(k::K_ENTER);  // warehouse 1
+        for (int i = 0; i < c.downs; ++i) keys().key(k::K_DOWN);
+        keys().key(k::K_ENTER).key(k::K_ENTER).key('N');  // the kind, its price, for one item
+        ASSERT_TRUE(devices::kl_daj_tow(2, "3")) << platform::term::screen_text();
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(rows(), (std::vector<std::string>{c.row}));
+        db::WorkArea& t = area("tymczas");
+        t.go_top();
+        EXPECT_DOUBLE_EQ(db::field_num(t, "wartosc_p"), c.wartosc);
+        const std::vector<std::string> l = lots();
+        EXPECT_NE(std::find(l.begin(), l.end(), c.lot), l.end()) << testing::PrintToString(l);
+    }
+}
+
 // The FIFO kind applied to all (Yes) splits every later record per FIFO without a window, also
 // one that carries its price; the price line shows the price it carried.
 TEST_F(StocktakingCollector, TheFifoKindAppliedToAllSplitsEveryLaterRecord) {
