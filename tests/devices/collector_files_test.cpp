@@ -350,6 +350,29 @@ TEST_F(CollectorRegister, ANewDeviceIsShownBehindTheMessagesOfItsGoodsTable) {
     EXPECT_TRUE(line_with({"Plik 4:", "Plik 5:", "Ceny w kolektorze:"})) << screen;
 }
 
+// A device added below the one under the cursor takes the row after it: the register shows
+// both, not the new one alone at the top as if the first were gone.
+TEST_F(CollectorRegister, ADeviceAddedIsShownBelowTheDevicesBeforeIt) {
+    set("sp_ceny", Value(false));  // the register is not offered with it set
+    std::vector<std::string> shown;
+    keys().key(term::K_INS).key(term::K_DOWN).key(term::K_ENTER);
+    keys().type("Zeta").key(term::K_ENTER).key(term::K_CTRL_W);
+    keys().key(term::K_ENTER);  // "Indeksy utworzone poprawnie!"
+    keys().action([&] { shown = term::screen_lines(); }).key(term::K_ESC);
+    EXPECT_TRUE(devices::kl_urzadz());
+    EXPECT_EQ(keys().pending(), 0u);
+    int kolektor = -1, zeta = -1;
+    std::string screen;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        screen += shown[i] + "\n";
+        if (shown[i].find("│Kolektor ") != std::string::npos && kolektor < 0)
+            kolektor = static_cast<int>(i);
+        if (shown[i].find("│Zeta ") != std::string::npos && zeta < 0) zeta = static_cast<int>(i);
+    }
+    EXPECT_GE(kolektor, 0) << screen;
+    EXPECT_EQ(zeta, kolektor + 1) << screen;
+}
+
 // A device goes with its working folder; a folder that is not below the enterprise's folder is
 // never removed, and the device stays.
 TEST_F(CollectorRegister, ADeviceIsDeletedWithItsFolderOnlyInsideTheEnterprisesFolder) {
