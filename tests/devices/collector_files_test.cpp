@@ -1297,6 +1297,15 @@ TEST_F(CollectorGoodsLine, ClearedLinesLeaveTheScreenAtOnce) {
 }
 
 TEST_F(CollectorGoodsLine, EnterOrF4ChangesThePriceOfTheCurrentLine) {
+    goods_card("A", 1, "5900000000011");
+    {
+        db::WorkArea& m = area("stan_mag");
+        db::AreaGuard g(m.number());
+        m.go_to(m.table().record_count());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(m, "cena1", Value(10.4));
+        db::_db_unlock(0);
+    }
     goods("1", "A", "5900000000011", "Towar A", 1, 12.3);
     goods("1", "B", "5900000000022", "Towar B", 1, 5);
     ScreenShot refused;
@@ -1305,6 +1314,11 @@ TEST_F(CollectorGoodsLine, EnterOrF4ChangesThePriceOfTheCurrentLine) {
     keys().key(term::K_DOWN).key(term::K_F4).type("-0.01").key(term::K_ENTER);
     keys().action(refused.take()).key(term::K_ENTER).key(term::K_ESC);
     keys().key(term::K_DOWN).key(term::K_F4).type("8.4").key(term::K_CTRL_W);
+    // Back on A, the price of a kind put into the field by F2 (the card's sale price 1, 10.40),
+    // and the edit left with Esc: nothing is stored.
+    keys().key(term::K_UP).key(term::K_F4).key(term::K_F2).pause();
+    for (int i = 0; i < 6; ++i) keys().key(term::K_DOWN);
+    keys().key(term::K_ENTER).key(term::K_ESC);
     keys().key(term::K_ESC);
     EXPECT_TRUE(run_list(true));
     EXPECT_NE(refused.text.find("mniejsza od ZERA !"), std::string::npos) << refused.text;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "catalog/list/list.h"
@@ -16,6 +17,7 @@
 #include "platform/suite/vat_rates.h"
 #include "platform/term/keys.h"
 #include "tests/desk/stocktaking/stocktaking_fixture.h"
+#include "tests/support/process_place.h"
 
 using namespace stocktaking_testing;
 
@@ -29,6 +31,8 @@ class StocktakingCollector : public Stocktaking {
         Stocktaking::SetUp();
         ASSERT_TRUE(documents::przep_dok());
         set("p_query", Value(1));
+        // The test's folder goes with it: the process goes back to where it stood.
+        place = std::make_unique<zel_test::KeepProcessPlace>();
         ASSERT_EQ(::chdir(dir.c_str()), 0);
         ASSERT_TRUE(db::_open_set("KOLE_URZ", "S"));
         add("kole_urz", {{"zaklad", Value("1")},
@@ -143,6 +147,11 @@ class StocktakingCollector : public Stocktaking {
         }
         return out;
     }
+    void TearDown() override {
+        place.reset();
+        Stocktaking::TearDown();
+    }
+    std::unique_ptr<zel_test::KeepProcessPlace> place;
     std::string data_file;
 };
 
