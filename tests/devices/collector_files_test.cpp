@@ -1054,6 +1054,16 @@ class CollectorGoodsLine : public CollectorLookup {
                          {"grupa", Value("t")},
                          {"vat_symbol", Value("S")}});
     }
+    // A goods card whose sale price 1 is 10.40 (a kind of the price list with a value).
+    void priced_goods_card(const char* material, double magazyn, const char* kod) {
+        goods_card(material, magazyn, kod);
+        db::WorkArea& m = area("stan_mag");
+        db::AreaGuard g(m.number());
+        m.go_to(m.table().record_count());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(m, "cena1", Value(10.4));
+        db::_db_unlock(0);
+    }
     void extra_code(const char* material, double magazyn, const char* kod) {
         add("kodykres", {{"przeds", Value("0001")},
                          {"zaklad", Value("1")},
@@ -1165,15 +1175,7 @@ TEST_F(CollectorGoodsLine, GoodsWithoutACardAreNotWritten) {
 // F2 on the price field offers the goods' price kinds: sales price 1 of the card picked (the
 // seventh kind) is the price written.
 TEST_F(CollectorGoodsLine, F2OnThePriceFieldPutsThePickedKindsValue) {
-    goods_card("A", 1, "5900000000011");
-    {
-        db::WorkArea& m = area("stan_mag");
-        db::AreaGuard g(m.number());
-        m.go_to(m.table().record_count());
-        ASSERT_TRUE(db::_rec_lock());
-        db::put_field(m, "cena1", Value(10.4));
-        db::_db_unlock(0);
-    }
+    priced_goods_card("A", 1, "5900000000011");
     goods("1", "B", "5900000000022", "Towar B", 1, 4);
     // The price kinds are computed under a progress note that reads what was typed ahead.
     keys().key(term::K_INS).type("A").key(term::K_ENTER).key(term::K_F2).pause();
@@ -1297,15 +1299,7 @@ TEST_F(CollectorGoodsLine, ClearedLinesLeaveTheScreenAtOnce) {
 }
 
 TEST_F(CollectorGoodsLine, EnterOrF4ChangesThePriceOfTheCurrentLine) {
-    goods_card("A", 1, "5900000000011");
-    {
-        db::WorkArea& m = area("stan_mag");
-        db::AreaGuard g(m.number());
-        m.go_to(m.table().record_count());
-        ASSERT_TRUE(db::_rec_lock());
-        db::put_field(m, "cena1", Value(10.4));
-        db::_db_unlock(0);
-    }
+    priced_goods_card("A", 1, "5900000000011");
     goods("1", "A", "5900000000011", "Towar A", 1, 12.3);
     goods("1", "B", "5900000000022", "Towar B", 1, 5);
     ScreenShot refused;
