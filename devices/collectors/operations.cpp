@@ -246,10 +246,11 @@ bool kl_lo_prc8() {
         if (memvar::num("p_query") > 1 &&
             !tk::decyzja(true, Value("Chcesz zal`adowac` program do kolektora?")))
             return false;
-        auto pad = [](const std::string& s) { return Value(padr(s, 60)); };
+        // Padded as shown: a Polish letter takes one column, not its two of the notation.
+        auto pad = [](const std::string& s) { return Value(padr(text::_p(s), 60)); };
         note_and_wait(
-            Value::array({Value(padc("L`adowanie programu: " + upper_ascii(program), 60)), pad(""),
-                          pad(" 1. Wl`a`cz kolektor, naciskaja`c przycisk [Power]."),
+            Value::array({Value(padc(text::_p("L`adowanie programu: ") + upper_ascii(program), 60)),
+                          pad(""), pad(" 1. Wl`a`cz kolektor, naciskaja`c przycisk [Power]."),
                           pad(" 2. Jex`eli nie jestes` w menu gl`o`wnym przejdz` do niego."),
                           pad(" 3. Nacis`nij przycisk [3] (Narze`dzia)."),
                           pad(" 4. Nacis`nij przycisk [6] (Aplikacja)."),

@@ -292,7 +292,8 @@ bool kl_urzadz() {
                     kind_of_device();
                     kl_sh_cpt();
                 };
-                if (kl_ed_urz(true, shown)) b->refresh_all();
+                // The new device takes its place with the devices before it above it.
+                if (kl_ed_urz(true, shown)) tk::after(*b);
             } else if (empty) {
                 break;
             }

@@ -350,6 +350,29 @@ TEST_F(CollectorRegister, ANewDeviceIsShownBehindTheMessagesOfItsGoodsTable) {
     EXPECT_TRUE(line_with({"Plik 4:", "Plik 5:", "Ceny w kolektorze:"})) << screen;
 }
 
+// A device added below the one under the cursor takes the row after it: the register shows
+// both, not the new one alone at the top as if the first were gone.
+TEST_F(CollectorRegister, ADeviceAddedIsShownBelowTheDevicesBeforeIt) {
+    set("sp_ceny", Value(false));  // the register is not offered with it set
+    std::vector<std::string> shown;
+    keys().key(term::K_INS).key(term::K_DOWN).key(term::K_ENTER);
+    keys().type("Zeta").key(term::K_ENTER).key(term::K_CTRL_W);
+    keys().key(term::K_ENTER);  // "Indeksy utworzone poprawnie!"
+    keys().action([&] { shown = term::screen_lines(); }).key(term::K_ESC);
+    EXPECT_TRUE(devices::kl_urzadz());
+    EXPECT_EQ(keys().pending(), 0u);
+    int kolektor = -1, zeta = -1;
+    std::string screen;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        screen += shown[i] + "\n";
+        if (shown[i].find("│Kolektor ") != std::string::npos && kolektor < 0)
+            kolektor = static_cast<int>(i);
+        if (shown[i].find("│Zeta ") != std::string::npos && zeta < 0) zeta = static_cast<int>(i);
+    }
+    EXPECT_GE(kolektor, 0) << screen;
+    EXPECT_EQ(zeta, kolektor + 1) << screen;
+}
+
 // A device goes with its working folder; a folder that is not below the enterprise's folder is
 // never removed, and the device stays.
 TEST_F(CollectorRegister, ADeviceIsDeletedWithItsFolderOnlyInsideTheEnterprisesFolder) {
@@ -810,6 +833,28 @@ TEST_F(CollectorLookup, TheApplicationIsLoadedThroughItsLoader) {
     EXPECT_NE(failed.text.find("PRGLOAD.EXE"), std::string::npos) << failed.text;
 }
 
+// A SCANPAL 2's loading shows its nine instruction lines whole: the last step keeps its full
+// stop, the Polish letters of a line taking one column each as they show.
+TEST_F(CollectorLookup, TheInstructionsOfALoadingAreShownWhole) {
+    add("kole_slo", {{"kodslo", Value(" 10  2")},
+                     {"nazwa", Value("Metrologic SCANPAL 2")},
+                     {"programy", Value("1|2|3|4")}});
+    device(" 10  2", 1);
+    std::ofstream("DEBUGWIN") << "";
+    db::areas().select_area(area("kole_urz").number());
+    ScreenShot steps;
+    keys().action(steps.take()).key(term::K_ENTER);  // the instructions read
+    keys().key(term::K_ENTER).key(term::K_ENTER);    // the test message, "... zakon`czone!"
+    EXPECT_TRUE(devices::kl_lo_prc8()) << platform::term::screen_text();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(steps.text.find(" 7. Sprawdź poprawność załadowania programu w kolektorze."),
+              std::string::npos)
+        << steps.text;
+    EXPECT_NE(steps.text.find(" 2. Jeżeli nie jesteś w menu głównym przejdź do niego."),
+              std::string::npos)
+        << steps.text;
+}
+
 // The list with prices works under the warehouse's VAT-rate table and gives back the one that
 // was in force when it is left.
 TEST_F(CollectorLookup, TheListWithPricesGivesBackTheRatesInForce) {
@@ -1009,6 +1054,16 @@ class CollectorGoodsLine : public CollectorLookup {
                          {"grupa", Value("t")},
                          {"vat_symbol", Value("S")}});
     }
+    // A goods card whose sale price 1 is 10.40 (a kind of the price list with a value).
+    void priced_goods_card(const char* material, double magazyn, const char* kod) {
+        goods_card(material, magazyn, kod);
+        db::WorkArea& m = area("stan_mag");
+        db::AreaGuard g(m.number());
+        m.go_to(m.table().record_count());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(m, "cena1", Value(10.4));
+        db::_db_unlock(0);
+    }
     void extra_code(const char* material, double magazyn, const char* kod) {
         add("kodykres", {{"przeds", Value("0001")},
                          {"zaklad", Value("1")},
@@ -1120,15 +1175,7 @@ TEST_F(CollectorGoodsLine, GoodsWithoutACardAreNotWritten) {
 // F2 on the price field offers the goods' price kinds: sales price 1 of the card picked (the
 // seventh kind) is the price written.
 TEST_F(CollectorGoodsLine, F2OnThePriceFieldPutsThePickedKindsValue) {
-    goods_card("A", 1, "5900000000011");
-    {
-        db::WorkArea& m = area("stan_mag");
-        db::AreaGuard g(m.number());
-        m.go_to(m.table().record_count());
-        ASSERT_TRUE(db::_rec_lock());
-        db::put_field(m, "cena1", Value(10.4));
-        db::_db_unlock(0);
-    }
+    priced_goods_card("A", 1, "5900000000011");
     goods("1", "B", "5900000000022", "Towar B", 1, 4);
     // The price kinds are computed under a progress note that reads what was typed ahead.
     keys().key(term::K_INS).type("A").key(term::K_ENTER).key(term::K_F2).pause();
@@ -1252,6 +1299,7 @@ TEST_F(CollectorGoodsLine, ClearedLinesLeaveTheScreenAtOnce) {
 }
 
 TEST_F(CollectorGoodsLine, EnterOrF4ChangesThePriceOfTheCurrentLine) {
+    priced_goods_card("A", 1, "5900000000011");
     goods("1", "A", "5900000000011", "Towar A", 1, 12.3);
     goods("1", "B", "5900000000022", "Towar B", 1, 5);
     ScreenShot refused;
@@ -1260,6 +1308,11 @@ TEST_F(CollectorGoodsLine, EnterOrF4ChangesThePriceOfTheCurrentLine) {
     keys().key(term::K_DOWN).key(term::K_F4).type("-0.01").key(term::K_ENTER);
     keys().action(refused.take()).key(term::K_ENTER).key(term::K_ESC);
     keys().key(term::K_DOWN).key(term::K_F4).type("8.4").key(term::K_CTRL_W);
+    // Back on A, the price of a kind put into the field by F2 (the card's sale price 1, 10.40),
+    // and the edit left with Esc: nothing is stored.
+    keys().key(term::K_UP).key(term::K_F4).key(term::K_F2).pause();
+    for (int i = 0; i < 6; ++i) keys().key(term::K_DOWN);
+    keys().key(term::K_ENTER).key(term::K_ESC);
     keys().key(term::K_ESC);
     EXPECT_TRUE(run_list(true));
     EXPECT_NE(refused.text.find("mniejsza od ZERA !"), std::string::npos) << refused.text;

@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "devices/devices.h"
@@ -11,6 +12,7 @@
 #include "platform/suite/schema.h"
 #include "platform/term/keys.h"
 #include "tests/sales/rules/rules_fixture.h"
+#include "tests/support/process_place.h"
 
 using namespace rules_testing;
 namespace db = platform::db;
@@ -25,6 +27,8 @@ class Dev3CollectorSale : public RulesTest {
   protected:
     void SetUp() override {
         RulesTest::SetUp();
+        // The test's folder goes with it: the process goes back to where it stood.
+        place = std::make_unique<zel_test::KeepProcessPlace>();
         ASSERT_EQ(::chdir(dir.c_str()), 0);
         set("_czy_export", Value(" "));
         set("_bon_proc", Value(0.0));
@@ -96,6 +100,11 @@ class Dev3CollectorSale : public RulesTest {
         if (shot) *shot = s.text;
         return r;
     }
+    void TearDown() override {
+        place.reset();
+        RulesTest::TearDown();
+    }
+    std::unique_ptr<zel_test::KeepProcessPlace> place;
     std::string name;
 };
 

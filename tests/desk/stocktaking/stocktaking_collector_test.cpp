@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "catalog/list/list.h"
@@ -16,6 +17,7 @@
 #include "platform/suite/vat_rates.h"
 #include "platform/term/keys.h"
 #include "tests/desk/stocktaking/stocktaking_fixture.h"
+#include "tests/support/process_place.h"
 
 using namespace stocktaking_testing;
 
@@ -29,6 +31,8 @@ class StocktakingCollector : public Stocktaking {
         Stocktaking::SetUp();
         ASSERT_TRUE(documents::przep_dok());
         set("p_query", Value(1));
+        // The test's folder goes with it: the process goes back to where it stood.
+        place = std::make_unique<zel_test::KeepProcessPlace>();
         ASSERT_EQ(::chdir(dir.c_str()), 0);
         ASSERT_TRUE(db::_open_set("KOLE_URZ", "S"));
         add("kole_urz", {{"zaklad", Value("1")},
@@ -143,6 +147,11 @@ class StocktakingCollector : public Stocktaking {
         }
         return out;
     }
+    void TearDown() override {
+        place.reset();
+        Stocktaking::TearDown();
+    }
+    std::unique_ptr<zel_test::KeepProcessPlace> place;
     std::string data_file;
 };
 
@@ -1022,6 +1031,44 @@ TEST_F(StocktakingCollector, APriceKindAppliedToAllPricesTheFollowingRecords) {
         ASSERT_TRUE(devices::kl_daj_tow(2, "3")) << platform::term::screen_text();
         EXPECT_EQ(keys().pending(), 0u);
         EXPECT_EQ(rows(), (std::vector<std::string>{"A 1 3.00 1", "B 1 5.00 2", "A 1 3.00 3"}));
+    }
+}
+
+// A mean of the purchase prices is a price of two decimals before it reaches the line: the
+// line's price, its value and its lot all take the same price. A's lots 2.00 x 4, 3.00 x 6 and
+// 3.02 x 1: the arithmetic mean 8.02 / 3 = 2.6733 is 2.67 (3 of them 8.01, not 8.02), the
+// weighted one 29.02 / 11 = 2.6382 is 2.64 (7.92, not 7.91).
+TEST_F(StocktakingCollector, AChosenMeanPricesTheLineAndItsValueAlike) {
+    application(6.0);
+    add("stan_mag", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"filt", Value("0 ")},
+                     {"material", Value("A")},
+                     {"magazyn", Value(1.0)},
+                     {"cena", Value(3.02)},
+                     {"ilosc", Value(1.0)}});
+    write("TOWAR:,A,0,3\r\n");
+    const struct {
+        int downs;  // from " Cena indywidualna" to the kind
+        const char* row;
+        double wartosc;
+        const char* lot;
+    } cases[] = {{2, "A 1 2.67 3", 8.01, "A 1 2.67"}, {3, "A 1 2.64 3", 7.92, "A 1 2.64"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        area("tymczas").table().zap();
+        begin_wh("3");
+        keys().key(k::K_ENTER);  // warehouse 1
+        for (int i = 0; i < c.downs; ++i) keys().key(k::K_DOWN);
+        keys().key(k::K_ENTER).key(k::K_ENTER).key('N');  // the kind, its price, for one item
+        ASSERT_TRUE(devices::kl_daj_tow(2, "3")) << platform::term::screen_text();
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(rows(), (std::vector<std::string>{c.row}));
+        db::WorkArea& t = area("tymczas");
+        t.go_top();
+        EXPECT_DOUBLE_EQ(db::field_num(t, "wartosc_p"), c.wartosc);
+        const std::vector<std::string> l = lots();
+        EXPECT_NE(std::find(l.begin(), l.end(), c.lot), l.end()) << testing::PrintToString(l);
     }
 }
 
