@@ -166,7 +166,9 @@ void edi_ini() {
     declare_typed("edi_stpol", 'N', Value(1));
     for (const char* t : {"edi_fcat", "edi_kodid", "edi_magkod", "edi_magnaz", "edi_magopi"})
         declare_typed(t, 'C', Value(""));
-    declare_typed("edi_nrfozdok", 'L', Value(true));
+    // Not released with the others after a run: reset here, so that a branch or enterprise
+    // without its own file writes outside numbers by the default, not by another one's choice.
+    reset("edi_nrfozdok", Value(true));
     restore("\\EDI");
     repair_number("edi_stpol", 1, 2, 1);
     Value& f = var("edi_fcat");

@@ -99,17 +99,22 @@ bool nr_koryg(std::string& cNrKoryg, int nTypDok) {
         at(15, 13, "Kontrahent:");
         at(15, 25, customer(42, false));
         at(16, 13, "Nr dokumentu korygowanego:");
-        tk::GetList list{tk::Get::ref(16, 40, nr)};
-        list[0]->valid([](tk::Get& g) {
-            if (!alltrim(g.buffer()).empty()) return true;
-            tk::kom3(Value("Numer dokumentu korygowanego nie mox`e byc` pusty!"), 0, 0, 3);
-            return false;
-        });
-        read(list);
-        if ((alltrim(nr.str()).empty() || term::lastkey() == term::K_ESC) &&
-            give_up("Chcesz zaniechac` wprowadzenia numeru dokumentu?")) {
-            nr = Value("");
-            result = false;
+        // Declining to give the entry up shows the field again: a correction never leaves with
+        // the blank number of an entry left with Esc.
+        for (;;) {
+            tk::GetList list{tk::Get::ref(16, 40, nr)};
+            list[0]->valid([](tk::Get& g) {
+                if (!alltrim(g.buffer()).empty()) return true;
+                tk::kom3(Value("Numer dokumentu korygowanego nie mox`e byc` pusty!"), 0, 0, 3);
+                return false;
+            });
+            read(list);
+            if (!alltrim(nr.str()).empty() && term::lastkey() != term::K_ESC) break;
+            if (give_up("Chcesz zaniechac` wprowadzenia numeru dokumentu?")) {
+                nr = Value("");
+                result = false;
+                break;
+            }
         }
     }
     cNrKoryg = nr.str();
@@ -379,17 +384,16 @@ bool daj_import(double& clo_out, double& podatek_out, double& akcyza_out, double
             tk::StatlineGuard help("F2-Waluty,Enter-Potwierdzenie,Esc-Rezygnacja");
             // F2: the currency list on the currency, the rate list on the rate, nothing on the
             // other fields.
-            const Value old =
-                term::setkey(term::K_F2, term::make_block([&](std::span<Value>) {
-                                 const tk::GetPtr active = tk::getactive();
-                                 if (!active) return Value();
-                                 if (active == waluta_get)
-                                     suite::currency::ed_walut(waluta);
-                                 else if (active == vat_get &&
-                                          suite::dobry_vat(stawka_vat, false, Value(false)))
-                                     vat = Value(suite::getopsptu(stawka_vat));
-                                 return Value();
-                             }));
+            const Value old = term::setkey(
+                term::K_F2, term::make_block([&](std::span<Value>) {
+                    const tk::GetPtr active = tk::getactive();
+                    if (!active) return Value();
+                    if (active == waluta_get)
+                        suite::currency::ed_walut(waluta);
+                    else if (active == vat_get && suite::dobry_vat(stawka_vat, false, Value(false)))
+                        vat = Value(suite::getopsptu(stawka_vat));
+                    return Value();
+                }));
             read(list, {term::K_F2});
             term::setkey(term::K_F2, old);
             const int key = term::lastkey();

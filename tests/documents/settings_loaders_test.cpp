@@ -102,6 +102,27 @@ TEST_F(Loaders, ABranchWithoutItsFilesDoesNotTakeAnotherBranchsSettings) {
     for (const Set& s : sets) EXPECT_EQ(v(s.ifgen).num(), 1) << s.mask;
 }
 
+// The EDI++ outside-number form is the one setting a run leaves in memory: a branch without its
+// own settings file writes outside numbers with their symbol (the default), not as the branch
+// used before chose; the branch's own file loads its choice back.
+TEST_F(Loaders, AnEdiBranchWithoutItsFileTakesTheDefaultOutsideNumberForm) {
+    exchange::edi_ini();
+    memvar::declare_public("edi_nrfozdok") = Value(false);
+    write("\\EDI", "edi_*");
+    exchange::edi_ini();
+    EXPECT_FALSE(v("edi_nrfozdok").log());
+    exchange::edi_release();
+    memvar::declare_public("p_zkld") = Value("5");
+    exchange::edi_ini();
+    EXPECT_TRUE(v("edi_nrfozdok").log());
+    exchange::edi_release();
+    memvar::declare_public("p_zkld") = Value("1");
+    exchange::edi_ini();
+    EXPECT_FALSE(v("edi_nrfozdok").log());
+    exchange::edi_release();
+    memvar::release_publics("edi_nrfozdok");
+}
+
 // A Varico settings file holding an empty folder and "no choice" of the after-save export loads
 // as the current folder and "Nie".
 TEST_F(Loaders, AVaricoFileWithAnEmptyFolderAndNoChoiceLoadsTheirDefaults) {

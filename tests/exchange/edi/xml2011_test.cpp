@@ -586,6 +586,25 @@ TEST_F(Xml2011, AReturnsQuantitiesBeforeAndAfterTheLine) {
     EXPECT_NE(screen.find("Brak ilości w pozycji!"), std::string::npos) << screen;
 }
 
+// A return's price before is the corrected invoice's unit net price by that invoice's own
+// pricing: a gross invoice's 108.00 at 8 % is 100.00 net (108.00 less its VAT share of 8.00),
+// though the return itself is priced net; the price difference is the return's 225.36 less it.
+TEST_F(Xml2011, AReturnsPriceBeforeIsNetOfTheCorrectedInvoicesGrossPrice) {
+    as_return();
+    put("naglowek", "od_brutta", Value(false));
+    put_line("1", 1, "cena_sp", Value(108.0));
+    stand_on("1");
+    put("naglowek", "od_brutta", Value(true));
+    std::string text;
+    std::optional<xml::Document> doc = export_xml("5", &text);
+    ASSERT_TRUE(doc) << text;
+    const xml::Node it = line_items(*doc)[0];
+    EXPECT_EQ(it.child_text("InvoiceUnitNetPrice"), "225.36");
+    EXPECT_EQ(it.child_text("PreviousInvoiceUnitNetPrice/PreviousInvoiceUnitNetPrice"), "100.00");
+    EXPECT_EQ(it.child_text("CorrectionInvoiceUnitNetPrice/CorrectionInvoiceUnitNetPrice"),
+              "125.36");
+}
+
 // The demo's value correction with its second line numbered 3: version 7.49 takes the quantity
 // before it from invoice 1's line of that number (3 pieces), the rest of the values before it
 // from the invoice's line in the same place (line 2: 1 piece, 61.70 net, 4.94 VAT); version 7.1

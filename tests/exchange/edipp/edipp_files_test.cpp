@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "exchange/edipp/edipp_files.h"
 #include "documents/settings_loaders.h"
+#include "exchange/edipp/edipp_files.h"
 #include "platform/term/keys.h"
 #include "platform/text/codepage.h"
 #include "tests/exchange/edi/export_fixture.h"
@@ -80,6 +80,21 @@ TEST_F(EdiFiles, ARunWritesItsFilesWholeUnderTheirNames) {
                        "A\r\n   B\r\n"),
               std::string::npos)
         << log;
+}
+
+// With the Latin 2 standard the file holds the letters of code page 852 whatever standard the
+// data keep them in: A ogonek is byte A4, s acute 98 (the code page's own table).
+TEST_F(EdiFiles, ALatin2FileHoldsTheLettersOfCodePage852) {
+    const double p_pol = mv::num("p_pol", 2);
+    mv::declare_public("edi_stpol") = Value(1);
+    for (const int data : {platform::text::kMazovia, platform::text::kLatin2}) {
+        SCOPED_TRACE(data);
+        mv::assign("p_pol", Value(data));
+        const std::string l = platform::text::daj_pol(data);
+        EXPECT_EQ(exchange::edi_konwert(std::string("\"") + l[0] + l[15] + "\",1"),
+                  "\"\xA4\x98\",1");
+    }
+    mv::assign("p_pol", Value(p_pol));
 }
 
 // Latin 2 keeps the data's letters; an export file given up is removed whole.

@@ -406,6 +406,23 @@ TEST_F(VaricoLines, TheCorrectedNumberCannotBeLeftBlank) {
         << shown;
 }
 
+// Esc in the corrected number's field and "no" to giving the entry up show the field again: the
+// return is written with the number then typed, never with a blank one.
+TEST_F(VaricoLines, DecliningToAbandonTheCorrectedNumberShowsItsFieldAgain) {
+    fa_a_purchase();
+    kind_put("magazyn", Value("4"));
+    mv::assign("p_vat", Value(false));
+    keys().key(term::K_ENTER).key(term::K_ESC).key('N');
+    keys().type("FZ 12/2026").key(term::K_ENTER);
+    keys().type("Zwrot towarow").key(term::K_ENTER).key(term::K_ENTER);
+    const std::vector<std::string> l = export_doc("1");
+    ASSERT_EQ(l.size(), 2u) << term::screen_text();
+    EXPECT_EQ(l[0].substr(119, 30), platform::padr("Zwrot towarow", 30));
+    ASSERT_EQ(l[1].size(), 11u + 7 * 12 + 15) << l[1];
+    EXPECT_EQ(l[1].substr(11 + 7 * 12), platform::padr("FZ 12/2026", 15));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 // The customs window of an import: F2 on a field other than the currency and the rate opens
 // nothing; Esc with the question setting at 1 asks nothing and leaves the document out.
 TEST_F(VaricoLines, TheCustomsWindowLeftWithEscLeavesTheImportOut) {
