@@ -144,7 +144,7 @@ class RegisterTest : public stock_testing::StockTest {
         device(kodslo, fields);
         edit("fisk_slo", slo, {{"komunik", Value(program)}});
         const std::string to = dir + "/FISK/" + program;
-        std::filesystem::copy_file(ZEL_SOURCE_DIR "/tests/devices/registers/links/register_link.py",
+        std::filesystem::copy_file(ZEL_REGISTER_LINK,
                                    to, std::filesystem::copy_options::overwrite_existing);
         std::filesystem::permissions(to, std::filesystem::perms::owner_all);
         std::filesystem::remove(dir + "/FISK/calls.txt");

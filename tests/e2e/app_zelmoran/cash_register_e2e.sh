@@ -24,7 +24,7 @@ kind_link "$data" 24 sys600.exe "SYSTEM 600/ALFA"
 
 # The fiscal folder of the station with the stand-in link and the sales it will "read".
 mkdir -p "$work/cwd/FISK"
-cp "$here/../../devices/registers/links/register_link.py" "$work/cwd/FISK/sys600.exe"
+cp "$E2E_REGISTER_LINK" "$work/cwd/FISK/sys600.exe"
 chmod +x "$work/cwd/FISK/sys600.exe"
 
 # The goods sold: A000005 (PLU from the demo's cards), two sold and one returned.

@@ -111,6 +111,9 @@ e2e_setup() {
   prog="$1"
   brelstan="$2"
   memcheck="$3"
+  # The stand-in of the cash registers' link programs, built beside the tests: a script installs
+  # it in the fiscal folder under a register family's program name.
+  E2E_REGISTER_LINK="$(cd "$(dirname "$prog")/.." && pwd)/tests/register_link"
   command -v tmux >/dev/null || {
     echo "tmux is not installed"
     exit 77

@@ -43,7 +43,7 @@ PY
 
 # The fiscal folder of the station with the stand-in link and the codes it will "read".
 mkdir -p "$work/cwd/FISK"
-cp "$here/../../devices/registers/links/register_link.py" "$work/cwd/FISK/sys600.exe"
+cp "$E2E_REGISTER_LINK" "$work/cwd/FISK/sys600.exe"
 chmod +x "$work/cwd/FISK/sys600.exe"
 printf '#1\r\n#\r\n#\r\n$%s\t%s\r\n$%s\t%s\r\n' "$plu5" "$read5" "$plu7" "$read7" \
   >"$work/cwd/FISK/sys600.codes"

@@ -48,7 +48,7 @@ PY
 
 # What the register holds: its price list as the Novitus link leaves it (rate A is 23 %).
 mkdir -p "$work/cwd/FISK"
-cp "$here/../../devices/registers/links/register_link.py" "$work/cwd/FISK/novitus.exe"
+cp "$E2E_REGISTER_LINK" "$work/cwd/FISK/novitus.exe"
 chmod +x "$work/cwd/FISK/novitus.exe"
 printf '"%014d","HERBATA E2E","5901234123457","1234","0","0","0","0","0","A"\r\n"%014d","T000001","","250","0","0","0","0","0","A"\r\n' \
   "$plu1" "$plu2" >"$work/cwd/FISK/novitus.prices"

@@ -30,7 +30,7 @@ assert plu == ['14'], plu
 PY
 # The fiscal folder: the newer Posnet link's stand-in, its library files taken as checked.
 mkdir -p "$work/cwd/FISK"
-cp "$here/../../devices/registers/links/register_link.py" "$work/cwd/FISK/posnnew.exe"
+cp "$E2E_REGISTER_LINK" "$work/cwd/FISK/posnnew.exe"
 chmod +x "$work/cwd/FISK/posnnew.exe"
 : >"$work/cwd/FISK/POSNEW.OK"
 

@@ -25,7 +25,7 @@ fixture="${ZEL_E2E_FIXTURE:-}"
 kind_link "$data" 24 sys600.exe "SYSTEM 600/ALFA"
 
 mkdir -p "$work/cwd/FISK"
-cp "$here/../../devices/registers/links/register_link.py" "$work/cwd/FISK/sys600.exe"
+cp "$E2E_REGISTER_LINK" "$work/cwd/FISK/sys600.exe"
 chmod +x "$work/cwd/FISK/sys600.exe"
 
 # The goods A000005 and the first packaging card of warehouse 1: their PLU and stock.

@@ -34,7 +34,7 @@ PY
 [ "${expected:-0}" -gt 0 ] || e2e_fail "the demo has no goods A000001 to A000009"
 
 mkdir -p "$work/cwd/FISK"
-cp "$here/../../devices/registers/links/register_link.py" "$work/cwd/FISK/novitus.exe"
+cp "$E2E_REGISTER_LINK" "$work/cwd/FISK/novitus.exe"
 chmod +x "$work/cwd/FISK/novitus.exe"
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1

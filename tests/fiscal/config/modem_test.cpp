@@ -45,7 +45,7 @@ class Fisc3Modem : public ReceiptTest {
         // The stand-in link program of the register families, under the family's program name.
         std::filesystem::create_directories(dir + "/FISK");
         const std::string link = dir + "/FISK/sys600.exe";
-        std::filesystem::copy_file(ZEL_SOURCE_DIR "/tests/devices/registers/links/register_link.py",
+        std::filesystem::copy_file(ZEL_REGISTER_LINK,
                                    link, std::filesystem::copy_options::overwrite_existing);
         std::filesystem::permissions(link, std::filesystem::perms::owner_all);
         set("p_query", Value(1));

@@ -52,7 +52,7 @@ class RegisterSaleSave : public driver_testing::DriverSave {
                          {"nr_nad", Value("  1")}});
         add("fisk_slo", {{"kodslo", Value("  2  1")}, {"komunik", Value("ps2000.exe")}});
         const std::string to = dir + "/FISK/ps2000.exe";
-        std::filesystem::copy_file(ZEL_SOURCE_DIR "/tests/devices/registers/links/register_link.py",
+        std::filesystem::copy_file(ZEL_REGISTER_LINK,
                                    to, std::filesystem::copy_options::overwrite_existing);
         std::filesystem::permissions(to, std::filesystem::perms::owner_all);
         // Three of goods A (PLU 12) sold for 10.00 in all: read as one for 3.34 and two for 6.66.
