@@ -40,6 +40,39 @@ TEST_F(ReceiptsTest, TheReportIsNumberedAfterTheLastOfItsKindAndSummed) {
         (std::vector<std::string>{"A1|3.00|10.00|15.00|RPA|0042", "B2|2.00|1.25|0.00|RPA|0042"}));
 }
 
+// The number follows the highest own number of the kind, not the last printed one: with the
+// month before the number, "12/0100" sorts after "01/0101", whose 0101 is already taken.
+TEST_F(ReceiptsTest, TheReportIsNumberedAfterTheHighestNumberOfItsKind) {
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("RPA")},
+                     {"numer", Value("   101")},
+                     {"nr_dowodu", Value("01/0101")}});
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("RPA")},
+                     {"numer", Value("   100")},
+                     {"nr_dowodu", Value("12/0100")}});
+    document("RPB", "0500");
+    device_file("JAN.pae", "");
+    ASSERT_TRUE(vs::set_p2b(report));
+    EXPECT_EQ(rows("set_nagl", {"numer"}), std::vector<std::string>{"0102"});
+}
+
+// A number the kind's counter has given (a report whose header was deleted since) is not given
+// again: the counter at 120 gives 0121 though the headers end at 0041.
+TEST_F(ReceiptsTest, TheReportIsNumberedAfterTheKindsCounter) {
+    document("RPA", "0041");
+    ASSERT_TRUE(db::_open_set("DOKUMENT", ""));
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("RPA")},
+                     {"nr_dow_os", Value(120)}});
+    device_file("JAN.pae", "");
+    ASSERT_TRUE(vs::set_p2b(report));
+    EXPECT_EQ(rows("set_nagl", {"numer"}), std::vector<std::string>{"0121"});
+}
+
 // The discounted price is rounded to the cent before it is multiplied: 10 at 0.99 less 15% is
 // 10 x 0.84 = 8.40 (not 10 x 0.8415 = 8.42).
 TEST_F(ReceiptsTest, TheDiscountedPriceIsRoundedBeforeTheQuantity) {
