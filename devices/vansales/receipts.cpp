@@ -30,11 +30,13 @@ constexpr int kReceiptKind = 8;
 constexpr int kBuffer = 80;
 constexpr int kFields = 6;
 constexpr int kNumberDigits = 4;
+constexpr double kLastNumber = 9999;  // the most the four digits of the number hold
 
 // The next number of the kind: after the highest own number its documents of the branch hold in
-// NAGLOWEK, or after the kind's counter when that is higher. The last header by printed number
-// need not hold the highest number (a template with the month or year before the number sorts
-// by those first), and a number given twice would let the report's posting replace another.
+// NAGLOWEK, or after the kind's counter when that is higher; "" when the four digits are used up.
+// The last header by printed number need not hold the highest number (a template with the month or
+// year before the number sorts by those first), and a number given twice would let the report's
+// posting replace another.
 std::string next_number(const std::string& symbol) {
     double highest = 0;
     if (db::WorkArea* naglowek = db::areas().find("naglowek")) {
@@ -56,7 +58,7 @@ std::string next_number(const std::string& symbol) {
         if (dokument->seek(Value(suite::branch_key() + padr(symbol, 3))))
             highest = std::max(highest, db::field_num(*dokument, "nr_dow_os"));
     }
-    return strzero(highest + 1, kNumberDigits);
+    return highest + 1 > kLastNumber ? std::string() : strzero(highest + 1, kNumberDigits);
 }
 
 }  // namespace
@@ -65,9 +67,15 @@ bool add2naglpr(const std::string& cDok, std::string& cNumer, Date& ddatadok, do
     ddatadok = today();
     db::WorkArea* w = db::areas().find("set_nagl");
     if (!w) return false;
+    // Past 9999 the number would not fit its four places, and every later report would get
+    // the same cut one: no header is made.
+    cNumer = next_number(cDok);
+    if (cNumer.empty()) {
+        tk::kom3(Value("Wykorzystano limit numeracji dla dokumentu: \"" + cDok + "\" !"), 0, 0, 3);
+        return false;
+    }
     db::areas().select_area(w->number());
     if (!db::_appe_blan()) return false;
-    cNumer = next_number(cDok);
     tk::daj_wzorzec(Value(), Value(text::_p("Raport paragono`w") + " nr: " + cNumer));
     const std::string customer = padl("0", 6);
     std::string skrot;

@@ -73,6 +73,25 @@ TEST_F(ReceiptsTest, TheReportIsNumberedAfterTheKindsCounter) {
     EXPECT_EQ(rows("set_nagl", {"numer"}), std::vector<std::string>{"0121"});
 }
 
+// The last four-digit number 9999 taken, no report is made: a fifth digit would be cut from the
+// number, and every later report would get that same number. 9998 still gives 9999.
+TEST_F(ReceiptsTest, NoReportIsMadePastTheLastNumber) {
+    document("RPA", "9998");
+    device_file("JAN.pae", quoted({"A1", "1", "2", "", "", "0"}));
+    ASSERT_TRUE(vs::set_p2b(report));
+    EXPECT_EQ(rows("set_nagl", {"numer"}), std::vector<std::string>{"9999"});
+    vs::set_zap_pos();
+    document("RPA", "9999");
+    std::string said;
+    keys().action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    EXPECT_FALSE(vs::set_p2b(report));
+    report = -1;  // a reader that stops closes the run report
+    EXPECT_NE(said.find("Wykorzystano limit numeracji dla dokumentu: \"RPA\" !"), std::string::npos)
+        << said;
+    EXPECT_TRUE(rows("set_nagl", {"numer"}).empty());
+    EXPECT_TRUE(rows("set_poz", {"kod"}).empty());
+}
+
 // The discounted price is rounded to the cent before it is multiplied: 10 at 0.99 less 15% is
 // 10 x 0.84 = 8.40 (not 10 x 0.8415 = 8.42).
 TEST_F(ReceiptsTest, TheDiscountedPriceIsRoundedBeforeTheQuantity) {
