@@ -302,6 +302,12 @@ std::string storable(db::WorkArea& t, const Record& r) {
     for (const std::string* text : {&r.kind, &r.id1, &r.id2, &r.cmag, &r.nazwa})
         for (char c : *text)
             if (static_cast<unsigned char>(c) < 32 || c == 127) return "znak steruja`cy w polu";
+    // A code cut to the width of its field would name other goods, whose code or barcode is
+    // its first characters.
+    for (const auto& [field, code] : {std::pair{"identyf1", &r.id1}, {"identyf2", &r.id2}})
+        if (const int width = db::field_width(t, field);
+            rtrim(*code).size() > static_cast<size_t>(width))
+            return "kod dl`ux`szy nix` " + std::to_string(width) + " znako`w";
     // A count or a price below zero is no collector's reading.
     if (r.cena < 0) return "cena ujemna";
     if (r.ilosc < 0) return "ilos`c` ujemna";

@@ -329,7 +329,9 @@ bool set_ed_set(bool czy_nowe) {
         }
         if (f == 4 && (method_before == 1) != (method.num() == 1) && !tk::pikedycja()) {
             program = program_for(method.num());
-            tk::zwin(set_sh_set(y, false, static_cast<int>(method.num()), true, values()));
+            // The panel drawn anew stays until the form ends, in place of the first one.
+            panel.close();
+            panel.reset(set_sh_set(y, false, static_cast<int>(method.num()), true, values()));
         }
         if (!tk::inc_opcje(field, fields, 3)) continue;
         if (term::lastkey() == term::K_ESC) {

@@ -2,15 +2,20 @@
 // kinds, the branch's name, address, tax number, bank and phones and the device's switches, one
 // "key=value" line each; written under a work name and renamed into place only when whole, after
 // which the transfer to the device starts.
+#include <algorithm>
+
 #include "devices/vansales/vansales.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
+#include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
 #include "platform/fs/lowio.h"
+#include "platform/fs/paths.h"
 #include "platform/suite/current.h"
+#include "platform/suite/datafolder.h"
 #include "platform/suite/nip.h"
 #include "platform/suite/vansales_folders.h"
 #include "platform/toolkit/messages.h"
@@ -44,6 +49,47 @@ bool to_device(std::string& line, const std::string& text, const char* failure) 
     return true;
 }
 
+// The highest number (0 for none) held by a document of the kind read from the device that
+// still waits to be posted or cancelled. Such a document is posted later under its own number,
+// which the kind's counter does not hold yet: a device loaded meanwhile must not be given it
+// again. False after the message when the device's header table cannot be opened.
+bool waiting_number(const std::string& symbol, double& highest) {
+    highest = 0;
+    const auto walk = [&](db::WorkArea& w) {
+        db::KeepArea keep(&w, db::KeepArea::kOrderRecord);
+        for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+            w.go_to(r);
+            if (w.table().deleted() || db::field_text(w, "dokument") != padr(symbol, 3)) continue;
+            const double status = db::field_num(w, "status");
+            if (status != 3 && status != 4)  // neither posted nor cancelled
+                highest = std::max(highest, val(db::field_text(w, "numer")));
+        }
+    };
+    if (db::WorkArea* open = db::areas().find("set_nagl")) {
+        walk(*open);
+        return true;
+    }
+    const std::string folder =
+        fs::map_path(suite::set_katalog(static_cast<int>(val(device_text("magazyn")))));
+    if (!suite::table_exists(folder, "SET_NAGL")) return true;
+    const int caller = db::areas().current_area();
+    if (!db::_open_local(folder, "SET_NAGL", "set_nagl", "E")) {
+        tk::kom3(Value::array({Value("Nie otwarto bazy pos`redniej SET_NAGL.DBF"),
+                               Value("sprawdz` czy ktos` jux` z niej nie korzysta !")}),
+                 0, 0, 3);
+        return false;
+    }
+    struct CloseBack {
+        int caller;
+        ~CloseBack() {
+            db::_close_local("set_nagl");
+            db::areas().select_area(caller);
+        }
+    } back{caller};
+    walk(*db::areas().find("set_nagl"));
+    return true;
+}
+
 }  // namespace
 
 bool dajnrdok(std::string& cLinia, int nRodzDok) {
@@ -56,13 +102,15 @@ bool dajnrdok(std::string& cLinia, int nRodzDok) {
         cLinia = strzero(1, 4);
         return true;
     }
+    double waiting = 0;
+    if (!waiting_number(s, waiting)) return false;
     db::WorkArea* d = db::areas().find("dokument");
     if (!d) return false;
     db::SavedAreas saved;
     saved.save("DOKUMENT", 1);
     if (!d->seek(Value(suite::branch_key() + s)))
         return say("Brak w bazie DOKUMENT dokumentu o symbolu:\"" + s + "\" !");
-    const double last = db::field_value(*d, "nr_dow_os").as_num();
+    const double last = std::max(db::field_value(*d, "nr_dow_os").as_num(), waiting);
     if (last >= kLastNumber)
         return say("Wykorzystano limit numeracji dla dokumentu: \"" + s + "\" !");
     cLinia = strzero(last + 1, 4);

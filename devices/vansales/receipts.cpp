@@ -2,6 +2,7 @@
 // header file, read into one intermediate document numbered after the last document of its kind
 // in NAGLOWEK, whose total is the sum of its lines' discounted values. A line that cannot be
 // read withdraws the whole report, as the document reader does.
+#include <algorithm>
 #include <vector>
 
 #include "devices/vansales/file_reading.h"
@@ -29,16 +30,35 @@ constexpr int kReceiptKind = 8;
 constexpr int kBuffer = 80;
 constexpr int kFields = 6;
 constexpr int kNumberDigits = 4;
+constexpr double kLastNumber = 9999;  // the most the four digits of the number hold
 
-// The next number of the kind: after the last NAGLOWEK document of the symbol in the branch.
+// The next number of the kind: after the highest own number its documents of the branch hold in
+// NAGLOWEK, or after the kind's counter when that is higher; "" when the four digits are used up.
+// The last header by printed number need not hold the highest number (a template with the month or
+// year before the number sorts by those first), and a number given twice would let the report's
+// posting replace another.
 std::string next_number(const std::string& symbol) {
-    db::WorkArea* naglowek = db::areas().find("naglowek");
-    if (!naglowek) return strzero(1, kNumberDigits);
-    db::KeepArea keep(naglowek, db::KeepArea::kOrderRecord);
-    naglowek->set_order(4);
-    const std::string prefix = suite::branch_key() + padr(symbol, 3);
-    if (!naglowek->seek(Value(prefix), false, true)) return strzero(1, kNumberDigits);
-    return strzero(val(db::field_value(*naglowek, "numer").as_str()) + 1, kNumberDigits);
+    double highest = 0;
+    if (db::WorkArea* naglowek = db::areas().find("naglowek")) {
+        db::KeepArea keep(naglowek, db::KeepArea::kOrderRecord);
+        naglowek->set_order(4);
+        const std::string prefix = suite::branch_key() + padr(symbol, 3);
+        const auto of_kind = [&] {
+            return db::field_text(*naglowek, "przeds") + db::field_text(*naglowek, "zaklad") +
+                       db::field_text(*naglowek, "dokument") ==
+                   prefix;
+        };
+        for (bool found = naglowek->seek(Value(prefix)); found && !naglowek->eof() && of_kind();
+             naglowek->skip(1))
+            highest = std::max(highest, val(db::field_text(*naglowek, "numer")));
+    }
+    if (db::WorkArea* dokument = db::areas().find("dokument")) {
+        db::KeepArea keep(dokument, db::KeepArea::kOrderRecord);
+        dokument->set_order(1);
+        if (dokument->seek(Value(suite::branch_key() + padr(symbol, 3))))
+            highest = std::max(highest, db::field_num(*dokument, "nr_dow_os"));
+    }
+    return highest + 1 > kLastNumber ? std::string() : strzero(highest + 1, kNumberDigits);
 }
 
 }  // namespace
@@ -47,9 +67,15 @@ bool add2naglpr(const std::string& cDok, std::string& cNumer, Date& ddatadok, do
     ddatadok = today();
     db::WorkArea* w = db::areas().find("set_nagl");
     if (!w) return false;
+    // Past 9999 the number would not fit its four places, and every later report would get
+    // the same cut one: no header is made.
+    cNumer = next_number(cDok);
+    if (cNumer.empty()) {
+        tk::kom3(Value("Wykorzystano limit numeracji dla dokumentu: \"" + cDok + "\" !"), 0, 0, 3);
+        return false;
+    }
     db::areas().select_area(w->number());
     if (!db::_appe_blan()) return false;
-    cNumer = next_number(cDok);
     tk::daj_wzorzec(Value(), Value(text::_p("Raport paragono`w") + " nr: " + cNumer));
     const std::string customer = padl("0", 6);
     std::string skrot;

@@ -44,10 +44,11 @@ struct TableNames {
     const char* alias;
     const char* lower;  // for the messages
     const char* work;   // the upgrade's work table, or nullptr
+    const char* kind;   // what the table is, in the messages
 };
-const TableNames kNagl{"SET_NAGL", "set_nagl", "set_nagl", "TYM_NAGL"};
-const TableNames kPoz{"SET_POZ", "set_poz", "set_poz", "TYM_POZ"};
-const TableNames kKont{"SET_KONT", "set_kont", "set_kontr", "TYM_KONT"};
+const TableNames kNagl{"SET_NAGL", "set_nagl", "set_nagl", "TYM_NAGL", "pos`redniej"};
+const TableNames kPoz{"SET_POZ", "set_poz", "set_poz", "TYM_POZ", "pos`redniej"};
+const TableNames kKont{"SET_KONT", "set_kont", "set_kont", "TYM_KONT", "kontrahento`w"};
 
 std::string index_file(const std::string& native_folder, const std::string& table) {
     const std::string dbf = suite::table_file(native_folder, table);
@@ -62,10 +63,10 @@ bool reindex(const std::string& native_folder, const TableNames& t, bool quiet =
     if (db::areas().find(temp_alias)) db::_close_local(temp_alias);
     if (!db::_open_local(native_folder, t.table, temp_alias, "E")) {
         if (!quiet)
-            tk::kom3(
-                Value::array({Value(std::string("Nie mox`na otworzyc` bazy ") + t.lower + ".dbf"),
-                              Value("sprawdz` czy ktos` jux` z niej nie korzysta !")}),
-                0, 0, 3);
+            tk::kom3(Value::array(
+                         {Value(std::string("Nie otwarto bazy ") + t.kind + " " + t.table + ".DBF"),
+                          Value("sprawdz` czy ktos` jux` z niej nie korzysta !")}),
+                     0, 0, 3);
         return false;
     }
     struct CloseBack {
@@ -115,7 +116,9 @@ bool create_or_reindex(std::string_view cSciezka, const TableNames& t, bool rein
     } catch (const std::exception&) {
         fsys::remove(suite::table_file(folder, t.table), ec);
         fsys::remove(index_file(folder, t.table), ec);
-        tk::kom3(Value(std::string("Bl`a`d przy tworzeniu bazy ") + t.lower + " !"), 0, 0, 3);
+        tk::kom3(
+            Value(std::string("Bl`a`d przy zakl`adaniu bazy ") + t.kind + " " + t.lower + ".dbf !"),
+            0, 0, 3);
         return false;
     }
     return true;

@@ -464,6 +464,32 @@ TEST_F(StocktakingCollector, ADamagedRecordRefusesTheWholeFile) {
     EXPECT_TRUE(platform::fs::file(data_file));
 }
 
+// A code longer than the 13 characters of the work table is no goods code or barcode the
+// register holds: cut to 13 it would name another goods item (a 14-digit carton code whose first
+// 13 digits are B's barcode, a code that begins with A and blanks). The whole file is refused,
+// as for any damaged record; no line goes on the receipt and the file stays.
+TEST_F(StocktakingCollector, ACodeLongerThanItsFieldRefusesTheWholeFile) {
+    write(
+        "TOWAR:,A,2.00,2\r\n"
+        "KOD:,59000000000221,5.00,3\r\n"
+        "TOWAR:,A            Z,2.00,1\r\n");
+    const uint32_t items_before = area("pozycje").table().record_count();
+    begin_wh("3");
+    keys().key(k::K_ENTER);  // warehouse 1
+    keys().key(k::K_ENTER);  // the refusal
+    EXPECT_FALSE(devices::kl_daj_tow(2, "3"));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(report(), (std::vector<std::string>{
+                            "Wiersz 2 pliku pominie`ty (kod dl`ux`szy nix` 13 znako`w): "
+                            "KOD:,59000000000221,5.00,3",
+                            "Wiersz 3 pliku pominie`ty (kod dl`ux`szy nix` 13 znako`w): "
+                            "TOWAR:,A            Z,2.00,1"}));
+    EXPECT_EQ(area("pozycje").table().record_count(), items_before);
+    EXPECT_FALSE(work_tables_left());
+    EXPECT_TRUE(platform::fs::file(data_file));
+}
+
 // Esc on the warehouse choice gives the copy up: no line, no lot, no report, the file kept for
 // the next reading (before, the run went on with warehouse 0).
 TEST_F(StocktakingCollector, EscOnTheWarehouseChoiceCopiesNothing) {

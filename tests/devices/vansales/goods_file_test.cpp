@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/suite/vat_rates.h"
 #include "platform/text/codepage.h"
 #include "tests/devices/vansales/vansales_fixture.h"
 
@@ -52,6 +53,37 @@ TEST_F(GoodsFileTest, TheWarehousesGoodsInStockAreWrittenInMazovia) {
                   "\"B2           \",\"15.11\",\"Towar\",\"12.50\",\"11.00\",\"10.00\",\"\","
                   "\"12.50\",\"\",\"7\"\r\n");
     EXPECT_EQ(read_all(folder + "/JAN.!ow"), "the previous load");
+}
+
+// A card kept at gross prices goes to the device at net ones, its VAT part taken off at the
+// card's rate: 123.00, 61.50 and 12.30 at 23% less 23.00, 11.50 and 2.30. A card kept net
+// stays as it is.
+TEST_F(GoodsFileTest, GrossPricesOfACardGoAsNetPrices) {
+    set("p_vat", Value(true));
+    // The sales rate table in force, as in the program; the one before is put back.
+    struct RatesBack {
+        int kind = platform::suite::current_vat_kind();
+        ~RatesBack() {
+            if (kind > 0)
+                platform::suite::ini_stawki(kind);
+            else
+                platform::suite::load_vat_rates({}, 0, "");
+        }
+    } rates_back;
+    ASSERT_TRUE(platform::suite::ini_stawki(1));
+    const uint32_t gross = goods("A1", 2, 3, "S");
+    change(gross, {{"czy_brut", Value(true)},
+                   {"cena1", Value(123.0)},
+                   {"cena2", Value(61.5)},
+                   {"cena3", Value(12.3)}});
+    goods("B2", 2, 1, "S");
+    keys().key(platform::term::K_ENTER);  // the closing message
+    ASSERT_TRUE(vs::set_tow2plik());
+    EXPECT_EQ(goods_file(),
+              "\"A1           \",\"15.11\",\"Towar\",\"100.00\",\"50.00\",\"10.00\",\"\","
+              "\"3.00\",\"\",\"23\"\r\n"
+              "\"B2           \",\"15.11\",\"Towar\",\"12.50\",\"11.00\",\"10.00\",\"\","
+              "\"1.00\",\"\",\"23\"\r\n");
 }
 
 TEST_F(GoodsFileTest, AGoodsItemBeyondTheLimitsLeavesNoFile) {

@@ -132,4 +132,48 @@ TEST_F(ParametersFileTest, TheLastNumberOfAKindIsItsLimit) {
     EXPECT_FALSE(std::filesystem::exists(folder + "/JAN.wew"));
 }
 
+// Documents of the last read that still wait (status 1 read, 2 posting failed) will be posted
+// under their own numbers, which the kinds' counters do not hold yet; a load meanwhile gives
+// the device the numbers after them. Posted (3) and cancelled (4) ones and other kinds' leave
+// the numbers alone. Invoices FAK, counter 41: waiting 0042, 0043 give 0044. Bills RAC,
+// counter 5: the waiting 0003 lies below it, 0006.
+TEST_F(ParametersFileTest, NumbersOfDocumentsStillWaitingAreNotGivenAgain) {
+    for (const auto& [kind, last] : {std::pair{"FAK", 41}, {"RAC", 5}, {"FKO", 70}})
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value(kind)},
+                         {"nr_dow_os", Value(last)}});
+    change_device({{"doki", Value("FAKRACFKO")}});
+    const struct {
+        const char* dokument;
+        const char* numer;
+        int status;
+    } waiting[] = {{"FAK", "0042", 1}, {"FAK", "0043", 2}, {"FAK", "0050", 4},
+                   {"RAC", "0003", 1}, {"FKO", "0090", 3}, {"ZZZ", "0099", 1}};
+    for (const auto& w : waiting)
+        add("set_nagl", {{"dokument", Value(w.dokument)},
+                         {"numer", Value(w.numer)},
+                         {"status", Value(w.status)}});
+    EXPECT_TRUE(vs::set_wyslanie());
+    const std::string file = read_all(folder + "/JAN.wew");
+    EXPECT_EQ(file.substr(0, file.find("Nazwa1=")),
+              "Faktura=0044\r\nRachunek=0006\r\nWZ=0001\r\nKP=0001\r\n");
+    EXPECT_NE(file.find("Fakt_Kor=0071\r\n"), std::string::npos) << file;
+}
+
+// The device's header table closed (the load runs without it), the waiting numbers are read
+// from its file in the device warehouse folder, and the table is closed again afterwards.
+TEST_F(ParametersFileTest, WaitingNumbersAreReadFromTheDevicesFolder) {
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("FAK")},
+                     {"nr_dow_os", Value(41)}});
+    add("set_nagl", {{"dokument", Value("FAK")}, {"numer", Value("0042")}, {"status", Value(1)}});
+    area("set_nagl").table().flush_record();
+    ASSERT_TRUE(db::_close_local("set_nagl"));
+    EXPECT_TRUE(vs::set_wyslanie());
+    EXPECT_EQ(read_all(folder + "/JAN.wew").substr(0, 14), "Faktura=0043\r\n");
+    EXPECT_EQ(db::areas().find("set_nagl"), nullptr);
+}
+
 }  // namespace

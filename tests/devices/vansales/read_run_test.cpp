@@ -57,6 +57,28 @@ class ReadRunTest : public VanSalesTest {
     fsys::path start_cwd_;
 };
 
+// A load file that cannot be moved into the SET folder (the customer file's name there taken
+// by a folder that cannot be removed): the goods file moved before it goes back, the parameters
+// file after it stays where it is, the transfer program is not run, and all three load files
+// are in the warehouse folder afterwards, as they were.
+TEST_F(ReadRunTest, ALoadFileThatCannotBeMovedPutsTheEarlierOnesBack) {
+    program("winset.exe");
+    device_file("JAN.tow", "goods");
+    device_file("JAN.kon", "customers");
+    device_file("JAN.wew", "parameters");
+    fsys::create_directories(dir + "/SET/JAN.kon/inside");
+    std::string said;
+    keys().action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    EXPECT_FALSE(vs::set_zaladunek());
+    EXPECT_NE(said.find("do katalogu SET !"), std::string::npos) << said;
+    EXPECT_EQ(calls(), "");
+    EXPECT_EQ(read_all(folder + "/JAN.tow"), "goods");
+    EXPECT_EQ(read_all(folder + "/JAN.kon"), "customers");
+    EXPECT_EQ(read_all(folder + "/JAN.wew"), "parameters");
+    EXPECT_FALSE(fsys::exists(dir + "/SET/JAN.tow"));
+    EXPECT_FALSE(fsys::exists(dir + "/SET/JAN.wew"));
+}
+
 TEST_F(ReadRunTest, TheDevicesFilesAreFetchedReadAndKeptUnderBackupNames) {
     program("winset.exe");
     device_file("JAN.wew", "parameters");

@@ -40,6 +40,58 @@ TEST_F(ReceiptsTest, TheReportIsNumberedAfterTheLastOfItsKindAndSummed) {
         (std::vector<std::string>{"A1|3.00|10.00|15.00|RPA|0042", "B2|2.00|1.25|0.00|RPA|0042"}));
 }
 
+// The number follows the highest own number of the kind, not the last printed one: with the
+// month before the number, "12/0100" sorts after "01/0101", whose 0101 is already taken.
+TEST_F(ReceiptsTest, TheReportIsNumberedAfterTheHighestNumberOfItsKind) {
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("RPA")},
+                     {"numer", Value("   101")},
+                     {"nr_dowodu", Value("01/0101")}});
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("RPA")},
+                     {"numer", Value("   100")},
+                     {"nr_dowodu", Value("12/0100")}});
+    document("RPB", "0500");
+    device_file("JAN.pae", "");
+    ASSERT_TRUE(vs::set_p2b(report));
+    EXPECT_EQ(rows("set_nagl", {"numer"}), std::vector<std::string>{"0102"});
+}
+
+// A number the kind's counter has given (a report whose header was deleted since) is not given
+// again: the counter at 120 gives 0121 though the headers end at 0041.
+TEST_F(ReceiptsTest, TheReportIsNumberedAfterTheKindsCounter) {
+    document("RPA", "0041");
+    ASSERT_TRUE(db::_open_set("DOKUMENT", ""));
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("RPA")},
+                     {"nr_dow_os", Value(120)}});
+    device_file("JAN.pae", "");
+    ASSERT_TRUE(vs::set_p2b(report));
+    EXPECT_EQ(rows("set_nagl", {"numer"}), std::vector<std::string>{"0121"});
+}
+
+// The last four-digit number 9999 taken, no report is made: a fifth digit would be cut from the
+// number, and every later report would get that same number. 9998 still gives 9999.
+TEST_F(ReceiptsTest, NoReportIsMadePastTheLastNumber) {
+    document("RPA", "9998");
+    device_file("JAN.pae", quoted({"A1", "1", "2", "", "", "0"}));
+    ASSERT_TRUE(vs::set_p2b(report));
+    EXPECT_EQ(rows("set_nagl", {"numer"}), std::vector<std::string>{"9999"});
+    vs::set_zap_pos();
+    document("RPA", "9999");
+    std::string said;
+    keys().action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    EXPECT_FALSE(vs::set_p2b(report));
+    report = -1;  // a reader that stops closes the run report
+    EXPECT_NE(said.find("Wykorzystano limit numeracji dla dokumentu: \"RPA\" !"), std::string::npos)
+        << said;
+    EXPECT_TRUE(rows("set_nagl", {"numer"}).empty());
+    EXPECT_TRUE(rows("set_poz", {"kod"}).empty());
+}
+
 // The discounted price is rounded to the cent before it is multiplied: 10 at 0.99 less 15% is
 // 10 x 0.84 = 8.40 (not 10 x 0.8415 = 8.42).
 TEST_F(ReceiptsTest, TheDiscountedPriceIsRoundedBeforeTheQuantity) {

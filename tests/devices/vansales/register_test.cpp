@@ -96,6 +96,28 @@ TEST_F(RegisterScreenTest, AVersionTypedStaysWholeInView) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// A method changed from 1 to 2 shows at once the program the form will store (winset), not
+// the one of method 1, and the program field is gone from the form.
+TEST_F(RegisterScreenTest, AChangedMethodShowsTheProgramItWillStore) {
+    std::string shown;
+    keys().key(K_INS);
+    keys().type("Van 3").key(K_ENTER).key(K_ENTER);  // name, COM
+    keys().type("V2").key(K_ENTER);                  // version
+    keys().key(K_SPACE).key(K_ENTER);                // method 2
+    keys().action([&] { shown = platform::term::screen_text(); });
+    keys().key(K_ENTER);              // file-type set
+    keys().type("KAS").key(K_ENTER);  // user, the field after the file-type set
+    keys().key(K_ENTER);              // VAT
+    keys().type("100").key(K_ENTER);  // goods
+    keys().type("50").key(K_ENTER);   // customers
+    keys().key(K_CTRL_W).key(K_ESC);  // save, leave the register
+    Value none;
+    EXPECT_TRUE(vs::set_slownik(Value(), none));
+    EXPECT_NE(shown.find("komputer-SET: winset  .exe"), std::string::npos) << shown;
+    EXPECT_EQ(devices(), (std::vector<std::string>{"Van 1|JAN|  2|2.00||0.00",
+                                                   "Van 3|KAS||2.00|winset  .exe|100.00"}));
+}
+
 TEST_F(RegisterScreenTest, ADeviceTakingAnotherDevicesUserIsNotSaved) {
     keys().key(K_INS);
     keys().type("Van 3").key(K_ENTER).key(K_ENTER).type("V2").key(K_ENTER);

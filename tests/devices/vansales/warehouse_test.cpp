@@ -180,6 +180,28 @@ TEST_F(WarehouseTest, TablesAreMadeOnceAndKeptWithTheirRecords) {
     EXPECT_EQ(platform::rtrim(db::field_value(w, "numer").str()), "7");
 }
 
+// A table that cannot be made (its folder is gone) is said by the system's text for it, the
+// customer table by its own name and kind.
+TEST_F(WarehouseTest, ATableThatCannotBeMadeIsSaidByItsName) {
+    const std::string gone = dir + "/P0001/SET009";
+    struct Case {
+        bool (*make)(std::string_view, bool);
+        const char* said;
+    } cases[] = {
+        {vs::set_cr_nagl, "Błąd przy zakładaniu bazy pośredniej set_nagl.dbf !"},
+        {vs::set_cr_poz, "Błąd przy zakładaniu bazy pośredniej set_poz.dbf !"},
+        {vs::set_cr_kontr, "Błąd przy zakładaniu bazy kontrahentów set_kont.dbf !"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        std::string said;
+        keys().action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+        EXPECT_FALSE(c.make(gone, true));
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_FALSE(fsys::exists(gone));
+    }
+}
+
 TEST_F(WarehouseTest, AnOlderItemTableIsRewrittenWithItsRecords) {
     const std::string old = dir + "/P0001/SET006";
     fsys::create_directories(old);
