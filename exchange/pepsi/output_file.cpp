@@ -35,9 +35,7 @@ namespace fs = platform::fs;
 
 namespace {
 
-bool is_sales(std::string_view cCo) {
-    return cCo == "s";
-}
+bool is_sales(std::string_view cCo) { return cCo == "s"; }
 
 const char* const kFormStandards[] = {" Latin2     ", " Mazovia    ", " ISO-8859-2 "};
 
@@ -74,9 +72,9 @@ bool ok_plik(const std::string& plik, int& nCo) {
     const int key = term::lastkey();
     const bool yes = tk::decyzja(
         false, Value("Utworzyc` mimo to nowy plik?"), 0, 0,
-        Value::array(
-            {Value("Istnieje jux` plik:"), Value(platform::text::_upper(platform::alltrim(plik))),
-             Value("Zapisanie nowego pliku spowoduje"), Value("usunie`cie starego zapisu.")}));
+        Value::array({Value("Istnieje jux` plik:"), Value(platform::text::_upper(platform::alltrim(plik))),
+                      Value("Zapisanie nowego pliku spowoduje"),
+                      Value("usunie`cie starego zapisu.")}));
     // The key that ended the field is again the last one, so the form goes on as it would have.
     term::set_lastkey(key);
     nCo = yes ? 2 : 0;
@@ -93,8 +91,7 @@ bool psi_plik(std::string& bat_plik, std::string_view cCo, int& nCoDalej) {
     Value standards = Value::array();
     for (const char* s : kFormStandards) standards.arr().push_back(Value(s));
 
-    tk::WindowGuard win(
-        tk::_rozwin(-2, 5, 4, 9, 74, "Parametry tworzenia pliko`w PEPSI", Value(38)));
+    tk::WindowGuard win(tk::_rozwin(-2, 5, 4, 9, 74, "Parametry tworzenia pliko`w PEPSI", Value(38)));
     Value lens = Value::array();
     term::devpos(7, 7);
     term::devout(tk::_len(is_sales(cCo) ? "Nazwa pliku raportu dziennej sprzedax`y:"
@@ -162,21 +159,20 @@ bool cl_psi_rap(std::string_view cCo, int& nHandle, std::string& cLongPlik, int&
     if (final_name.empty()) czy_ok = false;  // no name to give the file
     if (czy_ok && nCozPlikiem == 1 && fs::longfile(folder + final_name)) {
         // The name was taken after the operator chose it.
-        const bool yes =
-            tk::decyzja(false, Value("Utworzyc` mimo to nowy plik?"), 0, 0,
-                        Value::array({Value("W kartotece " + text_kat), Value("istnieje plik: "),
-                                      Value(platform::text::_upper(final_name)),
-                                      Value("Zapisanie nowego pliku spowoduje"),
-                                      Value("usunie`cie starego zapisu.")}));
+        const bool yes = tk::decyzja(
+            false, Value("Utworzyc` mimo to nowy plik?"), 0, 0,
+            Value::array({Value("W kartotece " + text_kat), Value("istnieje plik: "),
+                          Value(platform::text::_upper(final_name)),
+                          Value("Zapisanie nowego pliku spowoduje"),
+                          Value("usunie`cie starego zapisu.")}));
         nCozPlikiem = yes ? 2 : 0;
     }
     if (czy_ok && nCozPlikiem == 2) {
         if (fs::longerase(folder + final_name)) {
             nCozPlikiem = 1;
         } else {
-            tk::kom3(
-                Value::array({Value("Nie mox`na usuna`c` pliku:"), Value(text_kat + final_name)}),
-                0, 0, 3);
+            tk::kom3(Value::array({Value("Nie mox`na usuna`c` pliku:"), Value(text_kat + final_name)}),
+                     0, 0, 3);
             nCozPlikiem = 0;
         }
     }

@@ -6,8 +6,6 @@
 
 #include "documents/settings_loaders.h"
 #include "exchange/pss/pss.h"
-#include "exchange/run_tables.h"
-#include "exchange/settings_form.h"
 #include "platform/core/memfile.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
@@ -19,6 +17,8 @@
 #include "platform/suite/dictionaries.h"
 #include "platform/suite/folders.h"
 #include "platform/suite/settings.h"
+#include "exchange/run_tables.h"
+#include "exchange/settings_form.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
@@ -37,17 +37,17 @@ namespace {
 
 // The customer-register fields that may mark the exported customers: option text, field name.
 const std::array<std::pair<const char*, const char*>, 24> kMarks = {{
-    {" Brak             ", "BRAK"},       {" Skro`t            ", "SKROT"},
-    {" Osoba uprawniona ", "OSOBA"},      {" NIP              ", "NIP"},
-    {" Regon            ", "REGON"},      {" Ulica            ", "ULICA"},
-    {" Miejscowos`c`      ", "MIASTO"},   {" Nr domu          ", "NR_D"},
-    {" Nr mieszkania    ", "NR_M"},       {" Kod pocztowy     ", "KOD"},
-    {" Poczta           ", "POCZTA"},     {" Skrytka          ", "SKRYTKA"},
-    {" Telex            ", "TELEX"},      {" Tel              ", "TEL"},
-    {" Fax              ", "FAX"},        {" Uwagi            ", "UWAGI"},
-    {" Numer            ", "NUMER"},      {" Email            ", "EMAIL"},
-    {" Uwagi 1          ", "UWAGI1"},     {" Uwagi 2          ", "UWAGI2"},
-    {" Pesel            ", "PESEL"},      {" Nr dowodu os.    ", "DOW_OS"},
+    {" Brak             ", "BRAK"},      {" Skro`t            ", "SKROT"},
+    {" Osoba uprawniona ", "OSOBA"},     {" NIP              ", "NIP"},
+    {" Regon            ", "REGON"},     {" Ulica            ", "ULICA"},
+    {" Miejscowos`c`      ", "MIASTO"},  {" Nr domu          ", "NR_D"},
+    {" Nr mieszkania    ", "NR_M"},      {" Kod pocztowy     ", "KOD"},
+    {" Poczta           ", "POCZTA"},    {" Skrytka          ", "SKRYTKA"},
+    {" Telex            ", "TELEX"},     {" Tel              ", "TEL"},
+    {" Fax              ", "FAX"},       {" Uwagi            ", "UWAGI"},
+    {" Numer            ", "NUMER"},     {" Email            ", "EMAIL"},
+    {" Uwagi 1          ", "UWAGI1"},    {" Uwagi 2          ", "UWAGI2"},
+    {" Pesel            ", "PESEL"},     {" Nr dowodu os.    ", "DOW_OS"},
     {" Organ wydaja`cy   ", "ORGAN_WYD"}, {" Numer ILN        ", "ILN"},
 }};
 
@@ -71,8 +71,8 @@ bool sales_kind() {
     db::WorkArea& d = *db::areas().find("DOKUMENT");
     const std::string r = db::field_text(d, "rozrach");
     return db::field_text(d, "oper_kier") == "s" && db::field_text(d, "magazyn") == "3" &&
-           db::field_text(d, "vat") == "0" && db::field_text(d, "fiskalny") == "0" && !r.empty() &&
-           contains(r, "0,1") && db::field_text(d, "dokument") != "Sn ";
+           db::field_text(d, "vat") == "0" && db::field_text(d, "fiskalny") == "0" &&
+           !r.empty() && contains(r, "0,1") && db::field_text(d, "dokument") != "Sn ";
 }
 
 // The width of a customer field (0 for "BRAK" or a field the register lacks).
@@ -121,8 +121,9 @@ bool par_pss() {
     for (const char* t : {"KONTRAHE", "DOKUMENT"})
         if (!own.need(t)) return false;
     pss_ini();
-    const std::vector<std::string> kinds = suite::daj_t_dokum(
-        term::make_block([](std::span<Value>) { return Value(sales_kind()); }), nullptr, "Fa ");
+    const std::vector<std::string> kinds =
+        suite::daj_t_dokum(term::make_block([](std::span<Value>) { return Value(sales_kind()); }),
+                           nullptr, "Fa ");
     if (kinds.empty()) {
         tk::kom3(Value::array({Value("Nie zdefiniowano w systemie dokumento`w sprzedax`y!")}), 0, 0,
                  3);
@@ -181,56 +182,55 @@ bool par_pss() {
         for (;;) {
             const auto [row, col] = at[static_cast<size_t>(opcja - 1)];
             switch (opcja) {
-                case 1:
-                    tk::wybor_op(row, col, st,
-                                 Value::array({Value(" Brak     "), Value(" Mazovia  "),
-                                               Value(" Latin II ")}));
-                    break;
-                case 2: {
-                    const tk::FolderPickerKey f2(64);
-                    tk::read_par(row, col, kat, Value("@S28"), kat_check);
-                    break;
-                }
-                case 3:
-                    tk::wybor_op(row, col, ifgen,
-                                 Value::array({Value("     Nie      "), Value("     Tak      "),
-                                               Value(" Po zapytaniu ")}));
-                    break;
-                case 4:
-                    tk::wybor_op(
-                        row, col, cena,
-                        Value::array({Value(" Przed bonifikata` "), Value(" Po bonifikacie  ")}));
-                    break;
-                case 5:
-                    tk::zazn_op(row, col, doki, Value::array(symbols), Value::array(entries));
-                    break;
-                case 6: {
-                    tk::wybor_op(row, col, znpole, Value::array(mark_texts));
-                    const int w = mark_width(static_cast<int>(znpole.num()));
-                    if (w != width) {
-                        width = w;
-                        if (w > 0) pict = picture(w);
-                        znwart = Value(fit(znwart.str(), w));
+            case 1:
+                tk::wybor_op(row, col, st,
+                             Value::array({Value(" Brak     "), Value(" Mazovia  "),
+                                           Value(" Latin II ")}));
+                break;
+            case 2: {
+                const tk::FolderPickerKey f2(64);
+                tk::read_par(row, col, kat, Value("@S28"), kat_check);
+                break;
+            }
+            case 3:
+                tk::wybor_op(row, col, ifgen,
+                             Value::array({Value("     Nie      "), Value("     Tak      "),
+                                           Value(" Po zapytaniu ")}));
+                break;
+            case 4:
+                tk::wybor_op(row, col, cena,
+                             Value::array({Value(" Przed bonifikata` "), Value(" Po bonifikacie  ")}));
+                break;
+            case 5:
+                tk::zazn_op(row, col, doki, Value::array(symbols), Value::array(entries));
+                break;
+            case 6: {
+                tk::wybor_op(row, col, znpole, Value::array(mark_texts));
+                const int w = mark_width(static_cast<int>(znpole.num()));
+                if (w != width) {
+                    width = w;
+                    if (w > 0) pict = picture(w);
+                    znwart = Value(fit(znwart.str(), w));
+                    term::devpos(14, 10);
+                    term::devout(std::string(60, ' '));
+                    if (w > 0) {
                         term::devpos(14, 10);
-                        term::devout(std::string(60, ' '));
-                        if (w > 0) {
-                            term::devpos(14, 10);
-                            term::k_set_kolor(0, Value(38), 5);
-                            term::devout(left(znwart.str(), 60));
-                            term::k_norm();
-                        }
+                        term::k_set_kolor(0, Value(38), 5);
+                        term::devout(left(znwart.str(), 60));
+                        term::k_norm();
                     }
-                    break;
                 }
-                case 7:
-                    if (width > 0) tk::read_par(row, col, znwart, pict);
-                    break;
-                case 8:
-                    tk::wybor_op(row, col, pskrot, Value::array(skrot_texts));
-                    break;
-                default:
-                    tk::read_par(row, col, oznacz);
-                    break;
+                break;
+            }
+            case 7:
+                if (width > 0) tk::read_par(row, col, znwart, pict);
+                break;
+            case 8:
+                tk::wybor_op(row, col, pskrot, Value::array(skrot_texts));
+                break;
+            default:
+                tk::read_par(row, col, oznacz);
+                break;
             }
             if (tk::inc_opcje(opcja, 9, 3)) break;
         }
@@ -244,9 +244,8 @@ bool par_pss() {
         memvar::assign("pss_ifgen", Value(ifgen.num()));
         memvar::assign("pss_cena", Value(cena.num()));
         memvar::assign("pss_doki", Value(doki.str()));
-        memvar::assign(
-            "pss_znpole",
-            Value(p >= 1 && p <= 24 ? kMarks[static_cast<size_t>(p - 1)].second : "BRAK"));
+        memvar::assign("pss_znpole",
+                       Value(p >= 1 && p <= 24 ? kMarks[static_cast<size_t>(p - 1)].second : "BRAK"));
         memvar::assign("pss_znwart", Value(width > 0 ? fit(znwart.str(), width) : ""));
         memvar::assign("pss_pskrot", Value(pskrot.num()));
         memvar::assign("pss_oznacz", Value(alltrim(oznacz.str())));
