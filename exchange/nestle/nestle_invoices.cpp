@@ -1,6 +1,6 @@
 // The Nestle invoice file FAKTURY.TXT (NST2FAKT, ZAPISZ_DOKUMENT, ZAPISZ_NAGLOWEK,
-// ZAPISZ_POZYCJE): RPTHDR, then per sales document of the chosen kinds dated in the period and
-// holding a line of goods of a chosen group an INVHDR record, its INVDET records and an INVCNT
+// ZAPISZ_POZYCJE): RPTHDR, then per current sales document of the chosen kinds dated in the period
+// and holding a line of goods of a chosen group an INVHDR record, its INVDET records and an INVCNT
 // record, last RPTCNT. Invoices (FV) give each line as stored; returns (ZV) each line with its
 // sign turned; corrections (KV) each changed line twice, the primary document's line of that
 // number with its sign turned and then the corrected line.
@@ -362,7 +362,9 @@ bool nst2fakt(Report& err, RunFile& fak, bool& ok, Date d_od, Date d_do) {
                                       alltrim(db::field_text(n, "nr_dowodu")) + "/" + dtoc(dd)),
                                 Value("Dokument/numer/data: "));
                 bar.step(++visited, total);
-                if (!contains(padl(kind, 4), doki)) continue;
+                // Only a current header is a sales document to report.
+                if (!contains(padl(kind, 4), doki) || !db::field_value(n, "aktualny").as_log(false))
+                    continue;
                 if (!d.seek(Value(branch() + kind))) {
                     ok = false;
                     opis = "Brak w bazie DOKUMENT.dbf dokumentu: " + kind;

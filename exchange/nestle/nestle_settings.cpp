@@ -4,6 +4,7 @@
 // item keeps the file as it was.
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "documents/settings_loaders.h"
 #include "exchange/adddata_lists.h"
@@ -89,7 +90,9 @@ void nestle_ini() {
     repair_text("nst_kodnst", "brak", true);
     repair_text("nst_jmnst", "brak", true);
     repair_text("nst_polskie", "ISOLATIN", true);
-    if (Value& p = memvar::get("nst_podglad"); !p.is_num() || p.num() < 1 || p.num() > 3)
+    // The display choice is a position of its list, a whole number from 1 to 3.
+    if (Value& p = memvar::get("nst_podglad");
+        !p.is_num() || p.num() < 1 || p.num() > 3 || p.num() != std::floor(p.num()))
         p = Value(2);
     repair_log("nst_kntukr");
     repair_log("nst_cenbru");
@@ -181,8 +184,8 @@ void par_nst_0() {
     };
     // The window of columns 4 to 75, each field right after its caption: the data-source choices
     // of 36 characters end at column 74.
-    if (!edit_settings_form(17, "Parametry generowania pliko`w w formacie NESTLE", fields, 7, 4,
-                            75, false))
+    if (!edit_settings_form(17, "Parametry generowania pliko`w w formacie NESTLE", fields, 7, 4, 75,
+                            false))
         return;
     memvar::assign("nst_fcat", Value(folder_saved(fcat)));
     for (size_t i = 0; i < kDataSources.size(); ++i)

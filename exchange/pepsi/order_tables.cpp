@@ -5,6 +5,7 @@
 // A table is made only where its file is missing and is indexed at once; a table made here
 // whose making or indexing failed is removed again, so no half-made table stays behind. An
 // existing table is indexed only with exclusive use and is never removed.
+#include <stdexcept>
 #include <string>
 
 #include "exchange/pepsi/pepsi.h"
@@ -12,6 +13,7 @@
 #include "platform/db/cdx_file.h"
 #include "platform/db/cdx_routines.h"
 #include "platform/db/errors.h"
+#include "platform/db/table.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
@@ -78,6 +80,11 @@ bool build_index(const std::string& table_path, const std::string& index_path,
     db::WorkAreas& all = db::areas();
     const int before = all.current_area();
     int area = 0;
+    // The index file is made anew only for a table nobody else holds; one made here for a table
+    // that then cannot be opened alone is taken away again, so the next entry does not find an
+    // index without tags in its place.
+    const bool had_index = fs::file(index_path);
+    bool made_index = false;
     try {
         if (pack) {
             area = all.open(table_path, alias, db::OpenOptions{true, false}, 0, false);
@@ -85,11 +92,14 @@ bool build_index(const std::string& table_path, const std::string& index_path,
             all.close(area);
             area = 0;
         }
+        if (db::table_in_use(table_path)) throw std::runtime_error("table in use");
         fs::ferase(index_path);
         db::CdxFile::create(index_path);
+        made_index = true;
         area = all.open(table_path, alias, db::OpenOptions{true, false}, 0, false);
     } catch (const std::exception&) {
         if (area) all.close_surely(area);
+        if (made_index && !had_index) fs::ferase(index_path);
         all.select_area(before);
         tk::kom3(Value::array({Value("Nie otwarto bazy pos`redniej " + std::string(alias) + ".DBF"),
                                Value("sprawdz` czy ktos` jux` z niej nie korzysta !")}),

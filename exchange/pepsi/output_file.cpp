@@ -37,7 +37,7 @@ namespace {
 
 bool is_sales(std::string_view cCo) { return cCo == "s"; }
 
-const char* const kFormStandards[] = {" Latin2/852 ", " Mazovia    ", " ISO-8859-2 "};
+const char* const kFormStandards[] = {" Latin2     ", " Mazovia    ", " ISO-8859-2 "};
 
 Value block(std::function<bool()> fn) {
     return platform::expr::make_block([fn](std::span<Value>) { return Value(fn()); });

@@ -220,6 +220,8 @@ bool rapsp2psi(platform::Date ddatadok, const std::string& cDoki) {
             bar.step(static_cast<double>(++licznik), static_cast<double>(headers.size()));
             const std::string kind = db::field_text(nag, "dokument");
             if (!cDoki.empty() && cDoki.find(kind) == std::string::npos) continue;
+            // Only a current header is a sale to report.
+            if (!db::field_value(nag, "aktualny").as_log(false)) continue;
             const std::string odn = db::field_text(nag, "odnosnik");
             if (!poz.seek(Value(przeds + zaklad + odn + "    1"))) continue;
             for (; !poz.eof() && db::field_text(poz, "odnosnik") == odn &&

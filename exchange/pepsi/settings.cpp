@@ -68,7 +68,7 @@ bool ok_mag_psi(Value& nMag) {
 
 namespace {
 
-const char* const kStandards[] = {" Latin2/852 ", " Mazovia    ", " ISO-8859-2 "};
+const char* const kStandards[] = {" Latin2     ", " Mazovia    ", " ISO-8859-2 "};
 
 struct KindList {
     std::vector<std::string> rows;  // row 1 "Brak dokumentu"

@@ -2,6 +2,7 @@
 // (PSS_INI) and their screen (PAR_PSS).
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "documents/settings_loaders.h"
 #include "exchange/pss/pss.h"
@@ -54,9 +55,10 @@ void declare(const char* name, Value initial) {
     if (memvar::type_of(name) == 'U') memvar::declare_public(name) = std::move(initial);
 }
 
+// A choice is a position in its list: a whole number from lo to hi, else the first position.
 void repair_number(const char* name, double lo, double hi) {
     Value& v = memvar::get(name);
-    if (!v.is_num() || v.num() < lo || v.num() > hi) v = Value(1);
+    if (!v.is_num() || v.num() < lo || v.num() > hi || v.num() != std::floor(v.num())) v = Value(1);
 }
 
 void repair_text(const char* name) {

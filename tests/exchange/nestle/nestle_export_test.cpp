@@ -349,8 +349,8 @@ TEST_F(NestleExport, TheConsumerUnitsInANestleUnitFromTheGoodsData) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         clear_out();
-        ASSERT_TRUE(goods::zap_dodana(Value(id), Value(4), Value(c.value), Value(1), Value(10),
-                                      Value(1)));
+        ASSERT_TRUE(
+            goods::zap_dodana(Value(id), Value(4), Value(c.value), Value(1), Value(10), Value(1)));
         mv::assign("nst_datap", Value(first));
         ASSERT_TRUE(run(c.written ? 0 : 1));
         if (c.written) {
@@ -543,6 +543,25 @@ TEST_F(NestleExport, ADocumentWithoutItsFirstLineIsNotWritten) {
     ASSERT_TRUE(run());
     const auto fak = records(file("faktury.txt"));
     for (const Record& r : fak) EXPECT_FALSE(r[0] == "INVHDR" && r[2] == nr) << nr;
+    EXPECT_EQ(fak.back(), (Record{"RPTCNT", "2"}));
+}
+
+// A header that is not current (not issued in this program, or a work record of a run) is no
+// sales document: it is not sent to the partner, and the current ones around it are.
+TEST_F(NestleExport, AHeaderThatIsNotCurrentIsNotWritten) {
+    stand_on("3");
+    put("naglowek", "aktualny", Value(false));
+    std::vector<std::string> numbers;
+    for (const char* odn : {"1", "3", "5"}) {
+        stand_on(odn);
+        numbers.push_back(alltrim(db::field_text(area("naglowek"), "nr_dowodu")));
+    }
+    ASSERT_TRUE(run());
+    std::vector<std::string> written;
+    const auto fak = records(file("faktury.txt"));
+    for (const Record& r : fak)
+        if (r[0] == "INVHDR") written.push_back(r[2]);
+    EXPECT_EQ(written, (std::vector<std::string>{numbers[0], numbers[2]}));
     EXPECT_EQ(fak.back(), (Record{"RPTCNT", "2"}));
 }
 

@@ -110,9 +110,10 @@ TEST_F(NestleSettings, TheFormStoresTheChoicesAndEscStoresNothing) {
 // Every field of the form stays inside its window (columns 4 to 75): the right frame stands on
 // every row, the data-source choices of 36 characters included.
 TEST_F(NestleSettings, EveryFieldStaysInsideTheWindow) {
-    write_file(exchange::settings_file("\\MD"),
-               {{"md_ilosc", Value(1)}, {"md_hash1", Value(5)}, {"md_n1", Value(std::string(30, 'N'))}},
-               "md_*");
+    write_file(
+        exchange::settings_file("\\MD"),
+        {{"md_ilosc", Value(1)}, {"md_hash1", Value(5)}, {"md_n1", Value(std::string(30, 'N'))}},
+        "md_*");
     exchange::nestle::nestle_ini();
     std::vector<std::string> rights, lefts;
     keys().action([&] {
@@ -143,4 +144,17 @@ TEST_F(NestleSettings, TheKindsChosenBeforeStandMarkedInTheKindsList) {
     EXPECT_NE(shown.find("* Fa"), std::string::npos) << shown;
     EXPECT_EQ(saved("nst_doki").str(), " Fa  Fk ");
     EXPECT_FALSE(mv::find("nst_doki"));
+}
+
+// The display choice is a position of its list: a fraction in the file is none and reads as the
+// default, as the form shows it; a whole choice in range is the file's.
+TEST_F(NestleSettings, AFractionalDisplayChoiceIsTheDefault) {
+    for (const auto& [stored, read] :
+         std::vector<std::pair<double, double>>{{2.5, 2}, {1.5, 2}, {0.5, 2}, {3, 3}, {1, 1}}) {
+        write_file(exchange::nestle::nestle_settings_file(), {{"nst_podglad", Value(stored)}},
+                   "nst_*");
+        exchange::nestle::nestle_ini();
+        EXPECT_EQ(mv::num("nst_podglad"), read) << stored;
+        exchange::nestle::nestle_end();
+    }
 }

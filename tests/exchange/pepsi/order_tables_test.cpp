@@ -118,6 +118,22 @@ TEST_F(OrderTables, TableInUseIsNotIndexed) {
     EXPECT_TRUE(stdfs::exists(native("PSI_NAGL.cdx")));
 }
 
+// A table in use whose index file is missing is not indexed either, and no index file is left
+// in its place: an empty one would pass at the next entry for an index without a tag, and the
+// register would seek its orders in nothing. Once the table is free the index is made whole.
+TEST_F(OrderTables, TableInUseWithoutItsIndexGetsNoEmptyIndex) {
+    stdfs::remove(native("PSI_NAGL.cdx"));
+    app_testing::ScreenShot shot;
+    keys().action(shot.take()).key(platform::term::K_ENTER);
+    EXPECT_FALSE(pepsi::psi_cr_baza(folder_, false, Value("PSI_NAGL")));
+    EXPECT_NE(shot.text.find("Nie otwarto bazy"), std::string::npos) << shot.text;
+    EXPECT_FALSE(stdfs::exists(native("PSI_NAGL.cdx")));
+    close_register();
+    EXPECT_TRUE(pepsi::psi_cr_baza(folder_, false, Value("PSI_NAGL")));
+    open_register();
+    EXPECT_EQ(db::index_count(w("psi_nagl")), 5);
+}
+
 // The archive tables: made in the Pepsi folder with the register's tags the first time, left
 // alone while they and their index files are there, indexed without packing when an index file
 // is missing; from then on the re-index run packs them too. A Pepsi folder that cannot be made

@@ -140,6 +140,27 @@ TEST_F(SalesReport, RecordsOfAPlainAndAPepsiDocument) {
                   "S1;2;5001;2\r\n" + "S2;2\r\n");
 }
 
+// A header that is not current is no sale of the day: it is not reported, the current one
+// beside it is.
+TEST_F(SalesReport, AHeaderThatIsNotCurrentIsNotReported) {
+    sell({{"A", 3}});
+    sell({{"B", 1}});
+    db::WorkArea& nag = area("naglowek");
+    nag.go_to(1);
+    {
+        db::AreaGuard g(nag.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(nag, "aktualny", Value(false));
+        nag.table().flush_record();
+        db::_db_unlock(0);
+    }
+    ASSERT_TRUE(run());
+    const std::string file = slurp(out / final_name());
+    EXPECT_EQ(file.find(";A;"), std::string::npos) << file;
+    EXPECT_NE(file.find(";B;1;"), std::string::npos) << file;
+    EXPECT_NE(file.find("S2;1\r\n"), std::string::npos) << file;
+}
+
 // The report's name carries the Pepsi warehouse's name: on disk it is as the screen shows it,
 // and it is found again by it (a second report of the day asks before replacing it).
 TEST_F(SalesReport, TheFileIsNamedOnDiskAsTheScreenShowsTheWarehouse) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "exchange/pepsi/output_file.h"
 #include "exchange/pepsi/pepsi.h"
 #include "platform/suite/operators.h"
 #include "platform/suite/params.h"
@@ -77,6 +78,25 @@ TEST_F(Settings, EscKeepsEverything) {
     EXPECT_EQ(memvar::num("sp_psi_pol"), 7);
 }
 
+// The letter standards read " Latin2     ", " Mazovia    ", " ISO-8859-2 ", on the settings
+// screen as on the form of a report file; the first is chosen with 1.
+TEST_F(Settings, TheStandardsReadAsTheirList) {
+    memvar::assign("sp_psi_pol", Value(1));
+    app_testing::ScreenShot settings, form;
+    keys().action(settings.take()).key(platform::term::K_ESC);
+    ASSERT_TRUE(pepsi::psi_param());
+    keys().action(form.take()).key(platform::term::K_ESC);
+    std::string name;
+    int co = 0;
+    EXPECT_FALSE(pepsi::psi_plik(name, "s", co));
+    EXPECT_NE(settings.text.find("Standard polskich znaków:  Latin2      "), std::string::npos)
+        << settings.text;
+    EXPECT_NE(form.text.find("Standard polskich znaków dla plików zamówień:  Latin2      "),
+              std::string::npos)
+        << form.text;
+    EXPECT_EQ((settings.text + form.text).find("852"), std::string::npos);
+}
+
 // A folder field says why it refuses a folder and keeps what was typed; an empty report folder
 // stands for the current folder, as the report runs take it.
 TEST_F(Settings, AFolderFieldSaysWhyAndAnEmptyOneStandsForTheCurrentFolder) {
@@ -117,8 +137,7 @@ TEST_F(Settings, EveryFieldStaysInsideTheWindow) {
     keys().key(platform::term::K_ESC);
     ASSERT_TRUE(pepsi::psi_param());
     ASSERT_EQ(rights.size(), 19u);
-    for (size_t i = 0; i < rights.size(); ++i)
-        EXPECT_EQ(rights[i], lefts[i]) << "row " << i + 3;
+    for (size_t i = 0; i < rights.size(); ++i) EXPECT_EQ(rights[i], lefts[i]) << "row " << i + 3;
 }
 
 // An operator barred from master data sees the values and changes none.

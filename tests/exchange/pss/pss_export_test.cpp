@@ -273,8 +273,8 @@ TEST_F(PssExport, TheVatRateThePriceOfAGrossDocumentAndTheDocumentType) {
         ASSERT_TRUE(p.seek(Value("00011     1    1")));
         put("pozycje", "vat_symbol", Value(c.symbol));
         put("pozycje", "cena_sp", Value(12.30, 13, 2));
-        ASSERT_TRUE(run("1", "N")) << (stdfs::exists(out + "/ERR_PSS.TXT") ? file("ERR_PSS.TXT")
-                                                                           : "");
+        ASSERT_TRUE(run("1", "N"))
+            << (stdfs::exists(out + "/ERR_PSS.TXT") ? file("ERR_PSS.TXT") : "");
         const auto recs = records(file("DOWODY.TXT"));
         ASSERT_FALSE(recs.empty());
         ASSERT_EQ(recs[0].size(), 17u);
@@ -414,6 +414,32 @@ TEST_F(PssExport, SettingsOfAWrongTypeOrRangeGetTheirDefaults) {
     EXPECT_EQ(mv::num("pss_stpol"), 1);
     EXPECT_EQ(mv::num("pss_cena"), 1);
     EXPECT_EQ(mv::num("pss_ifgen"), 2);
+}
+
+// The settings' choices are positions in their lists: a fraction in the file (written by hand
+// or by another program) is no position and reads as the default, as a value out of range does.
+// With "export after issuing" at 1.5 a saved document would have gone out while the settings
+// screen showed "Nie".
+TEST_F(PssExport, AFractionInTheSettingsFileIsNoChoice) {
+    mv::assign("pss_stpol", Value(2.5));
+    mv::assign("pss_ifgen", Value(1.5));
+    mv::assign("pss_cena", Value(1.5));
+    mv::assign("pss_pskrot", Value(3.5));
+    const std::string f = exchange::pss::pss_settings_file();
+    stdfs::create_directories(stdfs::path(platform::fs::map_path(f)).parent_path());
+    ASSERT_TRUE(platform::save_memvars(platform::fs::map_path(f), "pss_*"));
+    // The export after a save restores the file itself.
+    EXPECT_TRUE(run("1", "N"));
+    EXPECT_TRUE(stdfs::is_empty(out));
+    for (const char* name : {"pss_stpol", "pss_ifgen", "pss_cena", "pss_pskrot"})
+        EXPECT_EQ(mv::num(name), 1) << name;
+    // Whole numbers in range stay as the file gives them.
+    mv::assign("pss_ifgen", Value(2));
+    mv::assign("pss_pskrot", Value(4));
+    ASSERT_TRUE(platform::save_memvars(platform::fs::map_path(f), "pss_*"));
+    exchange::pss::pss_ini();
+    EXPECT_EQ(mv::num("pss_ifgen"), 2);
+    EXPECT_EQ(mv::num("pss_pskrot"), 4);
 }
 
 }  // namespace
