@@ -186,7 +186,9 @@ bool zmien_typ() {
     if (!s.seek(Value(card_key(db::field_text(b, "material"), db::field_num(b, "magazyn")))))
         return false;
     Value typ(0);
-    if (!wybor_typu(typ, Value(false))) return false;
+    // The recipe's own number: a recipe of more lines than one is refused the realisation
+    // during an internal issue, which books every line at the product's whole price.
+    if (!wybor_typu(typ, Value(false), db::field_value(b, "skladniki"))) return false;
     CardHold hold(s);
     if (!hold.ok()) return false;
     db::put_field(s, "typ_rec", typ);
@@ -712,10 +714,11 @@ int obsluz(int tryb) {
             code = 2;
         }
     } else if (key == term::K_ENTER || key == term::K_F4 || key == term::K_TAB) {
+        // A type given shows in its row at once: the rows are read again.
         if (key == term::K_F4 && db::field_num(b, "typ_rec") == 0 &&
             tk::decyzja(true, Value(_p("Chcesz zmienic` typ receptury ?"))) &&
-            platform::suite::spr_upraw("061", "f", "Edycja receptur"))
-            zmien_typ();
+            platform::suite::spr_upraw("061", "f", "Edycja receptur") && zmien_typ())
+            code = 2;
         term::clear_keyboard();
         skladnik(false);
     } else if (key == term::K_ALT_F4) {

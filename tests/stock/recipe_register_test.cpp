@@ -313,6 +313,60 @@ TEST_F(RecipeRegister, ANewRecipeTakesANumberNoOtherStationUses) {
     EXPECT_EQ(stock::ile_skladnikow(Value(number(6))), 0);
 }
 
+// F4 on a recipe without a type, as the operator gives one: "Chcesz zmienic` typ receptury ?"
+// yes, SPACE to the type, Enter, then the components window opens and Esc closes it and the
+// register. Only the product's card and its row take the type, marked as changed; its lines
+// stay, and the row shows the type at once. A recipe realised during an internal issue books every
+// line at the product's whole price, so it takes that type only with one line: T's recipe of two
+// lines is refused it with the message of a copied recipe and keeps no type, U's of one line takes
+// it, and T takes the first type.
+TEST_F(RecipeRegister, ARecipeWithoutATypeTakesTheTypeItsLinesAllow) {
+    using namespace platform::term;
+    struct Case {
+        const char* name;
+        const char* product;
+        int spaces;  // from no type: 1, 2 or 3
+        double typ;  // the card's type afterwards
+    };
+    const uint32_t t = card("T", 1, 0, 0, {{"skladniki", Value(number(7))}, {"typ_rec", Value(0)}});
+    const uint32_t u = card("U", 1, 0, 0, {{"skladniki", Value(number(8))}, {"typ_rec", Value(0)}});
+    line(7, "C", 1, 2);
+    line(7, "A", 2, 1);
+    line(8, "C", 1, 3);
+    const Case cases[] = {
+        {"two lines, during an internal issue", "T", 3, 0},
+        {"one line, during an internal issue", "U", 3, 3},
+        {"two lines, during an internal receipt", "T", 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t rec = std::string(c.product) == "T" ? t : u;
+        change(rec, {{"stat_kwar", Value("X")}, {"imp_status", Value(7)}});
+        keys().pause();
+        for (char ch : std::string(c.product)) keys().key(ch);  // the search finds its row
+        keys().keys({K_RIGHT, K_RIGHT, K_RIGHT, K_F4, 'T'});
+        for (int i = 0; i < c.spaces; ++i) keys().key(K_SPACE);
+        keys().key(K_ENTER);
+        if (c.typ == 0) keys().key(K_ENTER);  // the refusal, read
+        std::string shown;
+        keys().key(K_ESC).action([&] { shown = platform::term::screen_text(); }).key(K_ESC);
+        stock::recepta();
+        EXPECT_EQ(keys().pending(), 0u);
+        db::WorkArea& s = area("stan_mag");
+        s.go_to(rec);
+        EXPECT_EQ(db::field_num(s, "typ_rec"), c.typ);
+        EXPECT_EQ(platform::alltrim(db::field_text(s, "stat_kwar")), c.typ != 0 ? "" : "X");
+        EXPECT_EQ(db::field_num(s, "imp_status"), c.typ != 0 ? db::get_import(false) : 7);
+        EXPECT_EQ(stock::ile_skladnikow(Value(number(7))), 2);
+        EXPECT_EQ(stock::ile_skladnikow(Value(number(8))), 1);
+        // The row shows the type given as soon as the components window closes.
+        const char* shown_type = c.typ == 3   ? "│ w trakcie 'Ww'"
+                                 : c.typ == 1 ? "│ w trakcie 'Pw'"
+                                              : "";
+        if (*shown_type) EXPECT_NE(shown.find(shown_type), std::string::npos) << shown;
+    }
+}
+
 TEST_F(RecipeRegister, DeletingARecipesLinesLeavesTheOthers) {
     line(1, "S", 1, 4);
     ASSERT_TRUE(stock::przep_rec());

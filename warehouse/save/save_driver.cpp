@@ -176,7 +176,7 @@ Value supplier_document() {
 // Step 9: the copies of a document's one or two print formats (formats), printed with purchase
 // prices; the first format's copies of document first, the second's of document second.
 void print_copies(const std::string& formats_in, const std::string& first,
-                  const std::string& second) {
+                  const std::string& second, const std::string& file_title) {
     const std::string formats = platform::alltrim(formats_in);
     if (formats.empty()) return;
     const Value colours = platform::term::k_set_zestaw(Value(38));
@@ -216,7 +216,8 @@ void print_copies(const std::string& formats_in, const std::string& first,
             }
         };
         try {
-            if (platform::tk::wyb_urz(T("text_dowodu")) != platform::tk::Device::None && platform::tk::dev_open()) {
+            if (platform::tk::wyb_urz(file_title) != platform::tk::Device::None &&
+                platform::tk::dev_open()) {
                 copies(first, 1, static_cast<int>(l1.as_num()));
                 if (two) copies(second, 2, static_cast<int>(l2.as_num()));
             }
@@ -246,7 +247,8 @@ bool dr_ww_skl(const Value& cOdn, const Value& rodzaj_fa) {
     }
     const std::string formats =
         rodzaj_fa.is_char() ? rodzaj_fa.str() : db::field_text(n, "rodzaj_fa");
-    print_copies(formats, cOdn.str(), cOdn.str());
+    // A file is proposed under the issue's own number, apart from the receipt's printout.
+    print_copies(formats, cOdn.str(), cOdn.str(), db::field_text(n, "nr_dowodu"));
     return true;
 }
 
@@ -336,7 +338,7 @@ bool zapis_dan(bool czy_kontynu, bool czy_pomijac_z, const std::string& text_clo
     follow_up_step([&] {
         const std::string odn = T("_odnosnik");
         print_copies(T("_rodzaj_fa"), op == "8" ? platform::str(platform::val(odn) - 1, 6) : odn,
-                     odn);
+                     odn, T("text_dowodu"));
     });
     // Step 10.
     if (op == "3" && ww_odn_skl.is_char() && ww_odn_skl.str().size() == 6 &&
@@ -370,7 +372,8 @@ bool zapis_dan(bool czy_kontynu, bool czy_pomijac_z, const std::string& text_clo
     if (op == "4" && L("sp_pz2fisk"))
         follow_up_step([&] {
             select(nag);
-            documents::above::fc_dok2cennik(db::field_text(nag, "odnosnik"), Value(!L("czy_edycja")));
+            documents::above::fc_dok2cennik(db::field_text(nag, "odnosnik"),
+                                            Value(!L("czy_edycja")));
         });
     // Step 16.
     follow_up_step([&] {

@@ -50,7 +50,7 @@ class StocktakingEditor : public Stocktaking {
     // at once: B at 5.00 counted 1.
     void open_new(bool balance = false) {
         for (int i = 0; i < 3; ++i) keys().key(k::K_ENTER);  // kind, date, number
-        keys().key(balance ? ' ' : k::K_ENTER);               // the opening balance
+        keys().key(balance ? ' ' : k::K_ENTER);              // the opening balance
         keys().type("B").key(k::K_ENTER);
         keys().key(k::K_ENTER);  // B in warehouse 1 from the goods list
         keys().type("5").key(k::K_ENTER);
@@ -83,17 +83,22 @@ TEST_F(StocktakingEditor, F9CopiesTheItemsOfTheChosenDocumentsSummedWhenAsked) {
     const Case cases[] = {
         // The row typed by hand stays; summed into, it keeps its number.
         {"summed", "!" + source, 'T', {"B 1 5.00 2 1", "A 1 2.00 5 2"}, 20},
-        {"not summed", "!" + source, 'N',
-         {"B 1 5.00 1 1", "A 1 2.00 2 2", "B 1 5.00 1 3", "A 1 2.00 3 4"}, 20},
-        {"a document gone: said, the others copied", "!" + source + "!  9999", 'T',
-         {"B 1 5.00 2 1", "A 1 2.00 5 2"}, 20},
+        {"not summed",
+         "!" + source,
+         'N',
+         {"B 1 5.00 1 1", "A 1 2.00 2 2", "B 1 5.00 1 3", "A 1 2.00 3 4"},
+         20},
+        {"a document gone: said, the others copied",
+         "!" + source + "!  9999",
+         'T',
+         {"B 1 5.00 2 1", "A 1 2.00 5 2"},
+         20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> seen;
         double suma = -1;
-        platform::Seam<std::string()>::StandIn chosen(stock::wyb_dok_inw,
-                                                      [&] { return c.chosen; });
+        platform::Seam<std::string()>::StandIn chosen(stock::wyb_dok_inw, [&] { return c.chosen; });
         open_new();
         keys().key(k::K_F9).key(c.answer);
         if (c.chosen.size() > 7) keys().key(k::K_ENTER);  // the missing document's message
@@ -135,8 +140,8 @@ TEST_F(StocktakingEditor, F9OnAnEmptyStocktakingShowsTheCopiedItems) {
     set("p_query", Value(2));
     std::string before, after;
     for (int i = 0; i < 3; ++i) keys().key(k::K_ENTER);  // kind, date, number
-    keys().key(k::K_ENTER);                               // the opening balance
-    keys().key('N');                                      // no first item
+    keys().key(k::K_ENTER);                              // the opening balance
+    keys().key('N');                                     // no first item
     keys().action([&] { before = platform::term::screen_text(); });
     keys().key(k::K_F9).key('T');
     keys().action([&] { after = platform::term::screen_text(); });
@@ -166,9 +171,13 @@ TEST_F(StocktakingEditor, TheReaderPerFifoSpreadsTheCountOverTheLotsFromTheNewes
         std::vector<std::string> rows;
     };
     const Case cases[] = {
-        {"within the lots", {'8', k::K_ENTER}, true,
+        {"within the lots",
+         {'8', k::K_ENTER},
+         true,
          {"B 1 5.00 1 1", "A 1 3.00 6 2", "A 1 2.00 2 3"}},
-        {"beyond the lots", {'1', '2', k::K_ENTER}, true,
+        {"beyond the lots",
+         {'1', '2', k::K_ENTER},
+         true,
          {"B 1 5.00 1 1", "A 1 3.00 8 2", "A 1 2.00 4 3"}},
         {"given up", {k::K_ESC}, false, {"B 1 5.00 1 1"}},
     };
@@ -193,7 +202,6 @@ TEST_F(StocktakingEditor, TheReaderPerFifoSpreadsTheCountOverTheLotsFromTheNewes
     }
 }
 
-
 // A surplus beyond the lots joins the first share the split made, never a sold-out lot nor a
 // lot already counted in full: A's newest lot 4.00 is sold out.
 TEST_F(StocktakingEditor, TheReaderPerFifoPutsASurplusOnTheFirstShare) {
@@ -210,12 +218,18 @@ TEST_F(StocktakingEditor, TheReaderPerFifoPutsASurplusOnTheFirstShare) {
         double suma_wart;
     };
     const Case cases[] = {
-        {"surplus onto the newest lot in stock", {{'1', '5', k::K_ENTER}},
-         {"B 1 5.00 1 1", "A 1 3.00 11 2", "A 1 2.00 4 3"}, 46},
-        {"the newest lot counted in full", {{'6', k::K_ENTER}, {'5', k::K_ENTER}},
-         {"B 1 5.00 1 1", "A 1 3.00 6 2", "A 1 2.00 5 3"}, 33},
-        {"every lot counted in full", {{'1', '0', k::K_ENTER}, {'2', k::K_ENTER}},
-         {"B 1 5.00 1 1", "A 1 3.00 6 2", "A 1 2.00 4 3", "A 1 3.00 2 4"}, 37},
+        {"surplus onto the newest lot in stock",
+         {{'1', '5', k::K_ENTER}},
+         {"B 1 5.00 1 1", "A 1 3.00 11 2", "A 1 2.00 4 3"},
+         46},
+        {"the newest lot counted in full",
+         {{'6', k::K_ENTER}, {'5', k::K_ENTER}},
+         {"B 1 5.00 1 1", "A 1 3.00 6 2", "A 1 2.00 5 3"},
+         33},
+        {"every lot counted in full",
+         {{'1', '0', k::K_ENTER}, {'2', k::K_ENTER}},
+         {"B 1 5.00 1 1", "A 1 3.00 6 2", "A 1 2.00 4 3", "A 1 3.00 2 4"},
+         37},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,7 +254,6 @@ TEST_F(StocktakingEditor, TheReaderPerFifoPutsASurplusOnTheFirstShare) {
         EXPECT_NEAR(suma, c.suma_wart, 1e-9);
     }
 }
-
 
 // A share the work table refuses (another station holds the record the second share would
 // become) makes the entry a failure: the reader says the error and the line that was refused,
@@ -294,7 +307,6 @@ TEST_F(StocktakingEditor, TheReaderPerFifoSaysAnErrorWhenALaterShareIsRefused) {
     EXPECT_EQ(seen, (std::vector<std::string>{"B 1 5.00 1 1", "A 1 3.00 6 2"}));
 }
 
-
 // F7 copies goods from stock: with price history every lot of the branch whose card exists
 // becomes a row carrying its card's VAT symbol (services and a lot without its card are left
 // out), either only the goods, warehouse and price not on the document yet or all of them, with
@@ -304,8 +316,8 @@ TEST_F(StocktakingEditor, F7CopiesTheLotsOfTheStockRegisterOntoTheStocktaking) {
     change(card_of("A"), {{"vat_symbol", Value("B")}});
     card("S", 1, 0, 3, {{"grupa", Value("u")}});
     analytic("S", 1, 7.0, 3, {{"grupa", Value("u")}});
-    analytic("C", 1, 4.0, 2);  // its card is gone
-    card("D", 1, 6.0, 0);                                                 // a card without lots
+    analytic("C", 1, 4.0, 2);                                                // its card is gone
+    card("D", 1, 6.0, 0);                                                    // a card without lots
     card("R", 1, 0, 0, {{"typ_rec", Value(2)}, {"skladniki", Value("X")}});  // sold by parts
     analytic("R", 1, 8.0, 1);
     struct Case {
@@ -317,20 +329,29 @@ TEST_F(StocktakingEditor, F7CopiesTheLotsOfTheStockRegisterOntoTheStocktaking) {
         const char* message;  // the closing message's count, "" when none
     };
     const Case cases[] = {
-        {"only new, with quantities", false, {'T', 'T', k::K_F10, 'T'},
-         {"B 1 5.00 1 1", "A 1 2.00 4 2 B", "A 1 3.00 6 3 B", "R 1 8.00 1 4 "}, 39,
+        {"only new, with quantities",
+         false,
+         {'T', 'T', k::K_F10, 'T'},
+         {"B 1 5.00 1 1", "A 1 2.00 4 2 B", "A 1 3.00 6 3 B", "R 1 8.00 1 4 "},
+         39,
          "Liczba towarów na dokumencie: 4"},
-        {"all, without quantities", false, {'T', 'N', k::K_F10, 'W'},
+        {"all, without quantities",
+         false,
+         {'T', 'N', k::K_F10, 'W'},
          {"B 1 5.00 1 1", "A 1 2.00 0 0 B", "A 1 3.00 0 0 B", "B 1 5.00 0 0 ", "R 1 8.00 0 0 "},
-         5, "Liczba towarów na dokumencie: 5"},
+         5,
+         "Liczba towarów na dokumencie: 5"},
         {"given up at the treatment", false, {'T', 'T', k::K_F10, 'R'}, {"B 1 5.00 1 1"}, 5, ""},
         {"the copy declined", false, {'N'}, {"B 1 5.00 1 1"}, 5, ""},
         // An opening balance walks the cards: the lots of each, or a card without lots itself
         // (A and B in warehouse 2 have none).
-        {"opening balance, only new", true, {'T', 'T', k::K_F10, 'T'},
+        {"opening balance, only new",
+         true,
+         {'T', 'T', k::K_F10, 'T'},
          {"B 1 5.00 1 1", "A 1 2.00 4 2 B", "A 1 3.00 6 3 B", "D 1 6.00 0 0 ", "A 2 0.00 0 0 ",
           "B 2 0.00 0 0 "},
-         31, "Liczba towarów na dokumencie: 6"},
+         31,
+         "Liczba towarów na dokumencie: 6"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -372,7 +393,6 @@ TEST_F(StocktakingEditor, F7CopiesTheLotsOfTheStockRegisterOntoTheStocktaking) {
     }
 }
 
-
 // The generator's "Par.dod." (F7 there) sets how goods already on the document are treated:
 // leaving it by Esc keeps "Po zapytaniu", so the choice box is still asked; leaving it by
 // Ctrl+W keeps the choice made on it ("Wszystkie" or "Tylko nowe"), asked no more. (Ctrl+W is
@@ -389,7 +409,8 @@ TEST_F(StocktakingEditor, EscOnTheStockCopyParameterKeepsTheTreatmentQuestion) {
         {"Esc keeps the question", {k::K_F7, ' ', ' ', k::K_ESC, k::K_F10, 'W'}, all},
         // The kept choice asks whether to add the goods before the run.
         {"Ctrl+W keeps all", {k::K_F7, ' ', ' ', k::K_CTRL_W, k::K_F10, 'T'}, all},
-        {"Ctrl+W keeps only new", {k::K_F7, ' ', k::K_CTRL_W, k::K_F10, 'T'},
+        {"Ctrl+W keeps only new",
+         {k::K_F7, ' ', k::K_CTRL_W, k::K_F10, 'T'},
          {"B 1 5.00 1 1", "A 1 2.00 0 0", "A 1 3.00 0 0"}},
     };
     for (const Case& c : cases) {
@@ -398,7 +419,7 @@ TEST_F(StocktakingEditor, EscOnTheStockCopyParameterKeepsTheTreatmentQuestion) {
         open_new();
         keys().key(k::K_F7).key('T').key('N');
         for (int key : c.run) keys().key(key);
-        keys().key(k::K_ENTER);  // the closing message
+        keys().key(k::K_ENTER);              // the closing message
         keys().action([] {}).key(k::K_ESC);  // the generator's screen, back after the run
         keys().action([&] { seen = rows(); });
         give_up();
@@ -420,14 +441,14 @@ TEST_F(StocktakingEditor, F7InTheOrderByTypeCopiesTheLotsOfEveryType) {
     keys().key(k::K_F5);  // the order
     for (int i = 0; i < 4; ++i) keys().key(k::K_DOWN);
     keys().key(k::K_ENTER).key(k::K_F10).key('W');
-    keys().key(k::K_ENTER);  // the closing message
+    keys().key(k::K_ENTER);              // the closing message
     keys().action([] {}).key(k::K_ESC);  // the generator's screen, back after the run
     keys().action([&] { seen = rows(); });
     give_up();
     stock::inwentar(1);
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_EQ(seen, (std::vector<std::string>{"B 1 5.00 1 1", "M 1 9.00 0 0", "A 1 2.00 0 0",
-                                               "A 1 3.00 0 0", "B 1 5.00 0 0"}));
+                                              "A 1 3.00 0 0", "B 1 5.00 0 0"}));
 }
 
 }  // namespace
@@ -448,8 +469,15 @@ int row_of(const std::string& screen, const std::string& text) {
 TEST_F(StocktakingEditor, AnAddedItemIsShownUnderTheEarlierOnes) {
     open_new();  // B at 5.00 counted 1
     for (const char* price : {"2", "3"})
-        keys().key(k::K_INS).type("A").key(k::K_ENTER).key(k::K_ENTER).type(price).key(
-            k::K_ENTER).type("4").key(k::K_ENTER);
+        keys()
+            .key(k::K_INS)
+            .type("A")
+            .key(k::K_ENTER)
+            .key(k::K_ENTER)
+            .type(price)
+            .key(k::K_ENTER)
+            .type("4")
+            .key(k::K_ENTER);
     std::string screen;
     keys().action([&] { screen = platform::term::screen_text(); });
     give_up();
@@ -470,8 +498,15 @@ namespace {
 TEST_F(StocktakingEditor, TypedItemsTakeTheNextAdditionalNumberUnlessCountedZero) {
     open_new();  // B at 5.00 counted 1
     for (const char* count : {"4", "0", "2"})
-        keys().key(k::K_INS).type("A").key(k::K_ENTER).key(k::K_ENTER).type("2").key(
-            k::K_ENTER).type(count).key(k::K_ENTER);
+        keys()
+            .key(k::K_INS)
+            .type("A")
+            .key(k::K_ENTER)
+            .key(k::K_ENTER)
+            .type("2")
+            .key(k::K_ENTER)
+            .type(count)
+            .key(k::K_ENTER);
     std::vector<std::string> seen;
     keys().action([&] { seen = rows(); });
     give_up();
@@ -544,6 +579,53 @@ TEST_F(StocktakingEditor, ARowAddedToAnEmittedStocktakingReachesStockAndItsDiffe
         expect_stocktaking(c.items, c.diffs, c.lots_a, c.card_a, c.card_b, c.value);
         expect_consistent();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// F3 and F6 of the item browse, then the save: B at 5.00 counted 1 and 3, A at 2.00 counted 4
+// and 2.5. F3, confirmed, adds each repeat to its first row (B 4 worth 20.00, A 6.5 worth
+// 13.00) and deletes it; F6, confirmed, puts the rows in goods order and numbers the counted
+// ones from 1. The save then asks no summing question and writes the two items in that order,
+// the stocktaking worth 33.00, with stock untouched.
+TEST_F(StocktakingEditor, F3SumsTheRepeatsAndF6OrdersTheRowsBeforeTheSave) {
+    const std::vector<double> lots_before = lot_quantities("A");
+    open_new();  // B at 5.00 counted 1
+    auto item = [&](const char* mat, const char* price, const char* count) {
+        keys()
+            .key(k::K_INS)
+            .type(mat)
+            .key(k::K_ENTER)
+            .key(k::K_ENTER)
+            .type(price)
+            .key(k::K_ENTER)
+            .type(count)
+            .key(k::K_ENTER);
+    };
+    item("A", "2", "4");
+    item("B", "5", "3");
+    item("A", "2", "2.5");
+    std::vector<std::string> summed, ordered;
+    double sum_after = -1;
+    keys().keys({k::K_F3, 'T'}).action([&] {
+        summed = rows();
+        sum_after = platform::memvar::num("suma_wart");
+    });
+    keys().keys({k::K_F6, 'T'}).action([&] { ordered = rows(); });
+    keys().key(k::K_CTRL_W).key('T');  // zero rows left out; no summing question
+    keys().key(k::K_ENTER);            // the posting's note
+    keys().key(k::K_ENTER);            // the message about the emission
+    stock::inwentar(1);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(summed, (std::vector<std::string>{"B 1 5.00 4 1", "A 1 2.00 6.5 2"}));
+    EXPECT_DOUBLE_EQ(sum_after, 33.0);
+    EXPECT_EQ(ordered, (std::vector<std::string>{"A 1 2.00 6.5 1", "B 1 5.00 4 2"}));
+    EXPECT_EQ(doc_items(stocktaking_ref()),
+              (std::vector<std::string>{"A 1 2.00 6.5 1/1", "B 1 5.00 4 2/2"}));
+    EXPECT_DOUBLE_EQ(header_value(), 33.0);
+    EXPECT_EQ(lot_quantities("A"), lots_before);
 }
 
 }  // namespace

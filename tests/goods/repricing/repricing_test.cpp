@@ -570,6 +570,59 @@ TEST_F(Repricing, WritingKilledAtEachPointIsCompletedAtTheNextStart) {
     open();
 }
 
+// The writing killed at each of its points (K in warehouse 1 from 10.00 to 11.00), after which
+// another station's maintenance packs the cards' table: X's card, deleted, goes, and every later
+// card moves one record up, so that K of warehouse 2 now stands where K of warehouse 1 was
+// recorded. The completion at the next start writes a recorded price only onto the card it was
+// worked out for: K of warehouse 2 keeps its 40.00 whenever the writing was killed.
+TEST_F(Repricing, ACompletedWritingLeavesACardThatMovedIntoARecordedPlace) {
+    const uint32_t x = card({"X", 1, "S", false, 5, 5, 5});
+    const uint32_t k1 = card({"K", 1, "S", false, 10, 20, 30});
+    card({"K", 2, "S", false, 40, 50, 60});
+    platform::db::areas().close_all();
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.child = [&](int n) {
+        open();
+        memvar::PrivateScope s;
+        bool flags[3] = {true, false, false};
+        double amounts[3] = {10, 0, 0};
+        run_variables(s, 1, flags, amounts);
+        goods::keep_rounding_ranges({goods::zrob_przedzial(0, kTop, 0.01)});
+        if (!goods::repricing_zrob_baze(dir + "/rprmove")) return false;
+        reprice(k1);
+        goods::set_repricing_point_hook(zel_test::KillAt(n));
+        bool lock = false;
+        return goods::przecwmag(lock);
+    };
+    loop.check = [&](const zel_test::KillRun& run) {
+        if (!run.killed) return;
+        {
+            ASSERT_TRUE(platform::db::_open_set("STAN_MAG", "E"));
+            db::WorkArea& w = area("stan_mag");
+            w.go_to(x);
+            w.delete_record();
+            w.table().pack();
+            platform::db::areas().close_all();
+        }
+        open();
+        EXPECT_TRUE(goods::finish_interrupted_repricing());
+        db::WorkArea& w = area("stan_mag");
+        std::vector<std::string> cards;
+        for (w.go_top(); !w.eof(); w.skip(1))
+            cards.push_back(alltrim(db::field_text(w, "material")) + " " +
+                            alltrim(str(db::field_num(w, "magazyn"), 3)) + " " +
+                            alltrim(str(db::field_num(w, "cena1"), 13, 2)));
+        ASSERT_EQ(cards.size(), 2u);
+        EXPECT_TRUE(cards[0] == "K 1 10.00" || cards[0] == "K 1 11.00") << cards[0];
+        EXPECT_EQ(cards[1], "K 2 40.00") << "killed at point " << run.point;
+        EXPECT_TRUE(db::left_record_files(db::przeds_path(), "PRZEC").empty());
+        platform::db::areas().close_all();
+    };
+    EXPECT_GE(zel_test::kill_at_every_point(loop), 2);
+    open();
+}
+
 // The VAT-rate change keeps the net price when it recomputes gross prices, the gross when it
 // recomputes net prices, and only shows the other kind's change (23 % to 8 %).
 TEST_F(Repricing, VatChangeRecomputesThePricesOfTheChosenKind) {

@@ -46,6 +46,16 @@ class RecipeDocument : public WarehouseSave {
                          {"magazyn", Value(mag)},
                          {"ilosc", Value(per_unit)}});
     }
+    // The kind of the components' issue, "Wsk", numbered by the template given.
+    uint32_t issue_kind(const char* szablon = "") {
+        return add("dokument", {{"przeds", Value("0001")},
+                                {"zaklad", Value("1")},
+                                {"dokument", Value("Wsk")},
+                                {"nazwa_dok", Value("Wydanie skladnikow")},
+                                {"oper_kier", Value("s")},
+                                {"magazyn", Value("1")},
+                                {"szablon", Value(szablon)}});
+    }
     // A new document of the operation with the editor's recipe variables.
     void document(const std::string& operacja) {
         begin_wh(operacja);
@@ -787,13 +797,7 @@ TEST_F(RecipeDocument, AnItemWithoutItsComponentRowsAbandonsTheWholeSave) {
 namespace {
 
 TEST_F(RecipeDocument, AReceiptGetsTheIssueOfItsComponentsLinkedBothWays) {
-    add("dokument", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"dokument", Value("Wsk")},
-                     {"nazwa_dok", Value("Wydanie skladnikow")},
-                     {"oper_kier", Value("s")},
-                     {"magazyn", Value("1")},
-                     {"szablon", Value("")}});
+    issue_kind();
     set("sp_ww_skl", Value(3));
     document("3");
     ASSERT_TRUE(item("P", 2, 10));
@@ -838,17 +842,35 @@ TEST_F(RecipeDocument, AReceiptGetsTheIssueOfItsComponentsLinkedBothWays) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// The issue printed after the save to a file: the name proposed is the issue's own number, not
+// the receipt's, so that the two printouts of one save do not propose one file.
+TEST_F(RecipeDocument, TheIssuesPrintoutProposesAFileOfItsOwnNumber) {
+    issue_kind("WSK ****/@@/!!!!");
+    set("sp_ww_skl", Value(3));
+    set("sp_kopii", Value(1));
+    document("3");
+    set("text_dowodu", Value(platform::padr("PW 7/2024", 50)));
+    ASSERT_TRUE(item("P", 2, 10));
+    std::string shown;
+    keys().key(platform::term::K_ENTER);  // the issue's number proposed: the kind's first
+    keys().key(platform::term::K_ENTER);  // one copy
+    keys().key(platform::term::K_END).key(platform::term::K_ENTER);  // to a file
+    keys().action([&] { shown = platform::term::screen_text(); }).key(platform::term::K_ESC);
+    ASSERT_TRUE(save_wh());
+    const uint32_t issue = header_of("Wsk");
+    ASSERT_GT(issue, 0u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(issue);
+    ASSERT_EQ(platform::alltrim(db::field_text(n, "nr_dowodu")), "WSK 1/03/2024");
+    EXPECT_NE(shown.find("Nazwa pliku: WSK_1_03_2024.TXT"), std::string::npos) << shown;
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 // The issue's value is the sum of its lines' values, each rounded to 2 decimals first: product
 // Q is made of one M and one N per unit, both from lots at 1.11; 0.005 of Q takes 0.005 of each,
 // worth 0.00555 each, that is 0.01 twice: the issue is worth 0.02.
 TEST_F(RecipeDocument, TheIssueIsWorthItsLinesEachRoundedFirst) {
-    add("dokument", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"dokument", Value("Wsk")},
-                     {"nazwa_dok", Value("Wydanie skladnikow")},
-                     {"oper_kier", Value("s")},
-                     {"magazyn", Value("1")},
-                     {"szablon", Value("")}});
+    issue_kind();
     const std::string recipe_q = platform::padl("7", 10);
     card("Q", 1, 0, 0, {{"skladniki", Value(recipe_q)}, {"typ_rec", Value(1)}});
     card("M", 1, 0, 10);
@@ -873,13 +895,7 @@ TEST_F(RecipeDocument, TheIssueIsWorthItsLinesEachRoundedFirst) {
 // A sub-item of the receipt's product line that is the product itself (its own lot share) is no
 // component: the issue takes the components alone.
 TEST_F(RecipeDocument, TheProductsOwnSubItemIsNoComponentOfTheIssue) {
-    add("dokument", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"dokument", Value("Wsk")},
-                     {"nazwa_dok", Value("Wydanie skladnikow")},
-                     {"oper_kier", Value("s")},
-                     {"magazyn", Value("1")},
-                     {"szablon", Value("")}});
+    issue_kind();
     set("sp_ww_skl", Value(3));
     document("3");
     ASSERT_TRUE(item("P", 2, 10));
@@ -920,13 +936,7 @@ TEST_F(RecipeDocument, TheProductsOwnSubItemIsNoComponentOfTheIssue) {
 // The issue kind gone by the time the secondary issue is made: the issue is dropped whole (no
 // line of it without its header), the receipt saved with its stock.
 TEST_F(RecipeDocument, AFailedSecondaryIssueLeavesNoLineOfIt) {
-    const uint32_t kind = add("dokument", {{"przeds", Value("0001")},
-                                           {"zaklad", Value("1")},
-                                           {"dokument", Value("Wsk")},
-                                           {"nazwa_dok", Value("Wydanie skladnikow")},
-                                           {"oper_kier", Value("s")},
-                                           {"magazyn", Value("1")},
-                                           {"szablon", Value("")}});
+    const uint32_t kind = issue_kind();
     set("sp_ww_skl", Value(3));
     document("3");
     ASSERT_TRUE(item("P", 2, 10));
