@@ -635,6 +635,66 @@ TEST_F(ImportWarehouse, AnInternalReceiptDatesItsLotWithTheDocumentsDate) {
     }
 }
 
+// A quantity of more decimals than the line keeps (five) is the kept one everywhere: 1.000004
+// is stored as 1.00000, so the line's value is 1 x 2000.00 = 2000.00 (not 2000.008 rounded to
+// 2000.01), the document's value is the sum of its lines, and the stock moves by 1. An internal
+// issue takes the whole 1 that its lot of 2000.00 holds, and a purchase at a gross 2460.00
+// (net 2000.00 at 23 %) is valued at 2000.00 with VAT 460.00.
+TEST_F(ImportWarehouse, AQuantityOfMoreDecimalsThanTheLineKeepsIsTakenAsKept) {
+    lot("A", 1, 2000.00, 1, 3);
+    const std::string pw = document(
+        "PW", 8,
+        x_node("Naglowek", "") +
+            x_node("Tabela-pozycje", x_node("Pozycja", x_node("Towar", x_field("Skrot", "A")) +
+                                                           x_field("Ilosc", "1.000004") +
+                                                           x_field("CenaZakupu", "2000.00"))) +
+            x_node("Stopka", ""));
+    std::string pz = purchase();
+    const std::string five = x_field("Ilosc", "5") + x_field("CenaSprzedazy", "123.00");
+    pz.replace(pz.find(five), five.size(),
+               x_field("Ilosc", "1.000004") + x_field("CenaSprzedazy", "2460.00"));
+    struct Case {
+        std::string file;
+        const char* op;
+        const char* konw;
+        const char* type;
+        double lot_after;  // the lot of A at 2000.00
+        double header_value, header_vat;
+    };
+    const Case cases[] = {
+        {issue({{"A", "1.000004", "2000.00"}}), "1", kIssue, "WW", 0, 2000.00, 0},
+        {pw, "3", "PW PW Pw    ", "PW", 1, 2000.00, 0},
+        {pz, "4", kPurchase, "FV", 2, 2018.22, 461.46},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.op);
+        const double card = card_quantity("A");
+        read_file({c.file});
+        on_document(1, c.type);
+        std::string opis;
+        ASSERT_TRUE(post(c.op, c.konw, opis));
+        ASSERT_FALSE(exchange::refused_outcome(opis)) << opis;
+        const std::vector<uint32_t> headers = live("naglowek");
+        ASSERT_FALSE(headers.empty());
+        db::WorkArea& n = area("naglowek");
+        n.go_to(headers.back());
+        EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), c.header_value);
+        EXPECT_DOUBLE_EQ(db::field_num(n, "kw_podatku"), c.header_vat);
+        const std::vector<uint32_t> items =
+            where("pozycje", "odnosnik", platform::alltrim(db::field_text(n, "odnosnik")));
+        ASSERT_FALSE(items.empty());
+        db::WorkArea& p = area("pozycje");
+        p.go_to(items[0]);
+        EXPECT_EQ(platform::alltrim(db::field_text(p, "material")), "A");
+        EXPECT_DOUBLE_EQ(db::field_num(p, "ilosc"), 1);
+        EXPECT_DOUBLE_EQ(db::field_num(p, "cena"), 2000.00);
+        EXPECT_DOUBLE_EQ(db::field_num(p, "wartosc_p"), 2000.00);
+        EXPECT_EQ(lot_of("A", 2000.00), c.lot_after);
+        EXPECT_EQ(card_quantity("A"), card + (std::string(c.op) == "1" ? -1 : 1));
+        EXPECT_EQ(zdjete_total(), 0);
+    }
+}
+
 // A purchase line's VAT symbol and whether its VAT is deductible: the exempt, zero and
 // not-taxed rates ("E", "B", "K", "P") are not ("N"), the others are ("P").
 TEST_F(ImportWarehouse, APurchaseLinesVatSymbolAndDeductibility) {
