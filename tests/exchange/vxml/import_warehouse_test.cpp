@@ -70,6 +70,24 @@ class ImportWarehouse : public ImportTest {
     bool post(const char* op, const char* konw, std::string& opis) {
         return exchange::fim_obroty(op, Value(), Value(), Value(), konw, opis);
     }
+    // The file's only document posted and written; NAGLOWEK on its header and POZYCJE on its
+    // first line.
+    void post_and_stand(const std::string& file, const char* op, const char* konw,
+                        const char* type) {
+        read_file({file});
+        on_document(1, type);
+        std::string opis;
+        ASSERT_TRUE(post(op, konw, opis));
+        ASSERT_FALSE(exchange::refused_outcome(opis)) << opis;
+        const std::vector<uint32_t> headers = live("naglowek");
+        ASSERT_FALSE(headers.empty());
+        db::WorkArea& n = area("naglowek");
+        n.go_to(headers.back());
+        const std::vector<uint32_t> items =
+            where("pozycje", "odnosnik", platform::alltrim(db::field_text(n, "odnosnik")));
+        ASSERT_FALSE(items.empty());
+        area("pozycje").go_to(items[0]);
+    }
 };
 
 TEST_F(ImportWarehouse, PurchaseReceiptIsWrittenWithItsValuesStockCardAndSeller) {
@@ -669,22 +687,11 @@ TEST_F(ImportWarehouse, AQuantityOfMoreDecimalsThanTheLineKeepsIsTakenAsKept) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.op);
         const double card = card_quantity("A");
-        read_file({c.file});
-        on_document(1, c.type);
-        std::string opis;
-        ASSERT_TRUE(post(c.op, c.konw, opis));
-        ASSERT_FALSE(exchange::refused_outcome(opis)) << opis;
-        const std::vector<uint32_t> headers = live("naglowek");
-        ASSERT_FALSE(headers.empty());
+        ASSERT_NO_FATAL_FAILURE(post_and_stand(c.file, c.op, c.konw, c.type));
         db::WorkArea& n = area("naglowek");
-        n.go_to(headers.back());
         EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), c.header_value);
         EXPECT_DOUBLE_EQ(db::field_num(n, "kw_podatku"), c.header_vat);
-        const std::vector<uint32_t> items =
-            where("pozycje", "odnosnik", platform::alltrim(db::field_text(n, "odnosnik")));
-        ASSERT_FALSE(items.empty());
         db::WorkArea& p = area("pozycje");
-        p.go_to(items[0]);
         EXPECT_EQ(platform::alltrim(db::field_text(p, "material")), "A");
         EXPECT_DOUBLE_EQ(db::field_num(p, "ilosc"), 1);
         EXPECT_DOUBLE_EQ(db::field_num(p, "il_analit"), 1);
@@ -733,22 +740,11 @@ TEST_F(ImportWarehouse, APriceOfMoreDecimalsThanTheLineKeepsIsRoundedFirst) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.op);
-        read_file({c.file});
-        on_document(1, c.type);
-        std::string opis;
-        ASSERT_TRUE(post(c.op, c.konw, opis));
-        ASSERT_FALSE(exchange::refused_outcome(opis)) << opis;
-        const std::vector<uint32_t> headers = live("naglowek");
-        ASSERT_FALSE(headers.empty());
+        ASSERT_NO_FATAL_FAILURE(post_and_stand(c.file, c.op, c.konw, c.type));
         db::WorkArea& n = area("naglowek");
-        n.go_to(headers.back());
         EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), c.header_value);
         EXPECT_DOUBLE_EQ(db::field_num(n, "kw_podatku"), c.header_vat);
-        const std::vector<uint32_t> items =
-            where("pozycje", "odnosnik", platform::alltrim(db::field_text(n, "odnosnik")));
-        ASSERT_FALSE(items.empty());
         db::WorkArea& p = area("pozycje");
-        p.go_to(items[0]);
         EXPECT_DOUBLE_EQ(db::field_num(p, "cena"), c.cena);
         EXPECT_DOUBLE_EQ(db::field_num(p, "wartosc_p"), c.line_value);
         EXPECT_DOUBLE_EQ(db::field_num(p, "kw_podatku"), c.line_vat);
