@@ -17,11 +17,6 @@ using namespace platform;
 namespace exchange {
 namespace {
 
-// Declares a public with its initial value when no variable of that name exists.
-void declare(const char* name, Value initial) {
-    if (memvar::type_of(name) == 'U') memvar::declare_public(name) = std::move(initial);
-}
-
 // Every load of an export's set starts from its initial values: a branch or enterprise without
 // its own file (or whose file lacks a setting) never works with another one's folder or
 // after-save choice left in memory.
@@ -68,11 +63,15 @@ std::string settings_file(std::string_view tag) {
            strtran(suite::przeds(), " ", "_") + suite::zaklad() + memorxpf();
 }
 
+// The suite-XML settings of the export and the import share one file per enterprise and branch,
+// and either settings screen saves all of them: both loads start from the initial values, so
+// that neither a folder, a default warehouse nor an after-save export of another branch or
+// enterprise is worked with, or saved into this one's file.
 void fini_xml() {
-    declare("vxml_fcat", Value(""));
-    declare("vxml_ifgen", Value(0));
-    declare("vxml_long", Value(false));
-    declare_typed("vxml_werja", 'C', Value("33.02"));
+    reset("vxml_fcat", Value(""));
+    reset("vxml_ifgen", Value(0));
+    reset("vxml_long", Value(false));
+    reset("vxml_werja", Value("33.02"));
     restore("\\VML");
     repair_folder("vxml_fcat");
     repair_number("vxml_ifgen", 1, 3, 2);
@@ -82,14 +81,14 @@ void fini_xml() {
 }
 
 void fini_imp() {
-    declare_typed("vxml_imcat", 'C', Value(""));
-    declare_typed("vxml_imkon", 'C', Value(""));
-    declare_typed("vxml_mag", 'N', Value(0));
-    declare_typed("vxml_amat", 'L', Value(false));
-    declare_typed("vxml_kojar", 'N', Value(false));  // gets its default in the repair
-    declare_typed("vxml_wmag", 'L', Value(true));
-    declare_typed("vxml_infod", 'L', Value(false));
-    declare_typed("vxml_szmat", 'N', Value(1));
+    reset("vxml_imcat", Value(""));
+    reset("vxml_imkon", Value(""));
+    reset("vxml_mag", Value(0));
+    reset("vxml_amat", Value(false));
+    reset("vxml_kojar", Value(false));  // gets its default in the repair
+    reset("vxml_wmag", Value(true));
+    reset("vxml_infod", Value(false));
+    reset("vxml_szmat", Value(1));
     restore("\\VML");
     repair_folder("vxml_imcat");
     Value& kon = var("vxml_imkon");

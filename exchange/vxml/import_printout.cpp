@@ -1,5 +1,6 @@
 // The printout of one run of an import file's report, and the choice of the run to print
 // (see import.h).
+#include <array>
 #include <vector>
 
 #include "exchange/vxml/import.h"
@@ -32,6 +33,12 @@ namespace exchange {
 namespace {
 
 constexpr size_t kCol1 = 34, kCol2 = 61;
+// The documents table's head: the top frame, two heading lines, a separator, the column numbers
+// and a separator.
+constexpr int kTableHead = 6;
+// The lines a page must hold: the section's name, the table's head, a document's two lines,
+// the bottom frame and the two footer lines.
+constexpr int kPageLeast = 1 + kTableHead + 2 + 1 + 2;
 
 void kom(const std::string& line, int seconds = 0) {
     tk::kom3(Value::array({Value(line)}), 0, 0, seconds);
@@ -176,7 +183,7 @@ bool fimp_rapdr(const std::string& cPlik, const Value& nPrzebieg, bool lOtwierac
     scope.declare("dev_stopka", Value::array({Value(""), Value(tk::txt_reklama())}));
     scope.declare("dev_left", memvar::value("sp_lmargin"));
     scope.declare("dev_top", Value(0));
-    if (tk::wyb_urz("Raport z przebiegu importu") == tk::Device::None || !tk::dev_open())
+    if (tk::wyb_urz("Raport z przebiegu importu") == tk::Device::None || !tk::dev_open(kPageLeast))
         return true;
     struct DevClose {
         ~DevClose() {
@@ -198,6 +205,28 @@ bool fimp_rapdr(const std::string& cPlik, const Value& nPrzebieg, bool lOtwierac
                 w.skip(1);
                 continue;
             }
+            // The documents of the section, read before anything of the table is printed: the
+            // table begins on a page that holds its head and its first document, a document's
+            // two lines stay on one page, and the bottom frame stays with the last document.
+            const uint32_t section_record = w.recno();
+            std::vector<std::array<std::string, 2>> rows;
+            for (w.skip(1); document(); w.skip(1)) {
+                const std::vector<std::string> p = parts(alltrim(db::field_text(w, "wartosc")));
+                const std::string second = alltrim(p[1]);
+                const std::string third = alltrim(p[2].substr(0, 29));
+                rows.push_back(
+                    {f.row(cell(alltrim(db::field_text(w, "nazwa")), kCol1), cell(p[0], kCol2)),
+                     second.empty() && third.empty()
+                         ? std::string()
+                         : f.row(cell(third, kCol1), cell(second, kCol2))});
+            }
+            const uint32_t after = w.eof() ? 0 : w.recno();
+            // A document's lines and the bottom frame under them: the frame closes the table
+            // right under its last row, at its end or at a page end.
+            auto height = [&rows](size_t i) { return (rows[i][1].empty() ? 1 : 2) + 1; };
+            w.go_to(section_record);
+            if (!tk::dev_lines_fit(kTableHead + 1 + (rows.empty() ? 1 : height(0))))
+                tk::dev_end_page();
             if (!dr_elem()) break;
             const std::string numbers = f.row(centred("1", kCol1), centred("2", kCol2));
             line(f.top());
@@ -212,17 +241,28 @@ bool fimp_rapdr(const std::string& cPlik, const Value& nPrzebieg, bool lOtwierac
                            Value::array({Value(f.top()), Value(numbers), Value(f.sep())}));
             memvar::assign("dev_stopka",
                            Value::array({Value(f.bottom()), Value(tk::txt_reklama())}));
-            w.skip(1);
-            while (document()) {
-                const std::vector<std::string> p = parts(alltrim(db::field_text(w, "wartosc")));
-                line(f.row(cell(alltrim(db::field_text(w, "nazwa")), kCol1), cell(p[0], kCol2)));
-                const std::string second = alltrim(p[1]);
-                const std::string third = alltrim(p[2].substr(0, 29));
-                if (!second.empty() || !third.empty())
-                    line(f.row(cell(third, kCol1), cell(second, kCol2)));
-                w.skip(1);
-                if (document()) line(f.sep());
+            for (size_t i = 0; i < rows.size(); ++i) {
+                // A page end between two documents: the frame closed under the last row, the
+                // page ended, and the next page's heading opens the frame again, ending in a
+                // separator of its own.
+                bool separator = i > 0;
+                if (separator && !tk::dev_lines_fit(1 + height(i))) {
+                    line(f.bottom());
+                    memvar::assign("dev_stopka",
+                                   Value::array({Value(""), Value(tk::txt_reklama())}));
+                    tk::dev_end_page();
+                    memvar::assign("dev_stopka",
+                                   Value::array({Value(f.bottom()), Value(tk::txt_reklama())}));
+                    separator = false;
+                }
+                if (separator) line(f.sep());
+                for (const std::string& r : rows[i])
+                    if (!r.empty()) line(r);
             }
+            if (after)
+                w.go_to(after);
+            else
+                w.go_bottom(), w.skip(1);
             memvar::assign("dev_stopka", Value::array({Value(""), Value(tk::txt_reklama())}));
             line(f.bottom());
             memvar::assign("dev_tytul", Value::array());

@@ -69,6 +69,15 @@ bool line_numbers_fit(double ilosc, double cena, const char* price_element, std:
             value_fits("tymczas", "wartosc_p", "Ilosc", Value(round2(ilosc * cena)), opisbledu));
 }
 
+// A quantity as the row's field keeps it: the stock check, the booking, the row and the value
+// all take that one number, never the longer one the file gave.
+double as_the_row_keeps(double ilosc) {
+    const db::WorkArea& tym = area("tymczas");
+    const int i = tym.table().field_index("ilosc");
+    if (i < 0) return ilosc;
+    return platform::e_round(ilosc, tym.table().fields()[static_cast<size_t>(i)].decimals);
+}
+
 // The goods and warehouse a refused line's text begins with.
 std::string line_head(const std::string& material, double magazyn) {
     return "Mat.: " + platform::alltrim(material) + ", mag.: " + platform::str(magazyn, 3);
@@ -213,7 +222,7 @@ bool fi_pw_poz(bool& okdok, std::string& opisbledu, const Value& gr_kontr, bool 
         }
         if (reads) reads = va_parentnode(opisbledu);
         if (reads && okdok) reads = read_value("Ilosc", v, opisbledu, true);
-        if (reads && okdok) ilosc = num_of(v);
+        if (reads && okdok) ilosc = as_the_row_keeps(num_of(v));
         // A receipt of a negative quantity would take stock off past every stock check (an
         // issue line's own check refuses it).
         if (reads && okdok && !issue && ilosc < 0) {

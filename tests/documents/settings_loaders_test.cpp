@@ -78,10 +78,17 @@ TEST_F(Loaders, ABranchWithoutItsFilesDoesNotTakeAnotherBranchsSettings) {
         void (*load)();
     } const sets[] = {{"\\XML", "xml_*", "xml_fcat", "xml_ifgen", exchange::xml_ini},
                       {"\\PCM", "pcm_*", "pcm_fcat", "pcm_ifgen", exchange::pcm_ini},
-                      {"\\VAR", "var_*", "var_fcat", "var_ifgen", exchange::var_ini}};
+                      {"\\VAR", "var_*", "var_fcat", "var_ifgen", exchange::var_ini},
+                      {"\\VML", "vxml_*", "vxml_fcat", "vxml_ifgen", exchange::fini_xml}};
     for (const Set& s : sets) {
         memvar::declare_public(s.folder) = Value("C:\\SIEC\\");
         memvar::declare_public(s.ifgen) = Value(1);
+        // The suite-XML import's settings share the export's file.
+        if (std::string_view(s.tag) == "\\VML") {
+            memvar::declare_public("vxml_imcat") = Value("C:\\IMPORT\\");
+            memvar::declare_public("vxml_mag") = Value(2);
+            memvar::declare_public("vxml_wmag") = Value(false);
+        }
         write(s.tag, s.mask);
     }
     exchange::load_settings();
@@ -89,17 +96,25 @@ TEST_F(Loaders, ABranchWithoutItsFilesDoesNotTakeAnotherBranchsSettings) {
         EXPECT_EQ(v(s.folder).str(), "C:\\SIEC\\") << s.mask;
         EXPECT_EQ(v(s.ifgen).num(), 1) << s.mask;
     }
+    EXPECT_EQ(v("vxml_imcat").str(), "C:\\IMPORT\\");
+    EXPECT_EQ(v("vxml_mag").num(), 2);
     memvar::declare_public("p_zkld") = Value("5");
     exchange::load_settings();
     for (const Set& s : sets) {
         EXPECT_EQ(v(s.folder).str(), ".\\") << s.mask;
         EXPECT_EQ(v(s.ifgen).num(), 2) << s.mask;
     }
+    // The import reads the current folder into the branch's own first warehouse (branch 5 has
+    // none: 0), every line forced into it.
+    EXPECT_EQ(v("vxml_imcat").str(), ".\\");
+    EXPECT_EQ(v("vxml_mag").num(), 0);
+    EXPECT_TRUE(v("vxml_wmag").log());
     EXPECT_EQ(v("xml_zamow").num(), 3);
     EXPECT_EQ(v("pcm_konto").num(), 2);
     ASSERT_TRUE(suite::set_enterprise_and_branch("0001", "1"));
     exchange::load_settings();
     for (const Set& s : sets) EXPECT_EQ(v(s.ifgen).num(), 1) << s.mask;
+    EXPECT_EQ(v("vxml_imcat").str(), "C:\\IMPORT\\");
 }
 
 // The EDI++ outside-number form is the one setting a run leaves in memory: a branch without its

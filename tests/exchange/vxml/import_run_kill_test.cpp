@@ -40,10 +40,10 @@ class ImportRunKilled : public ImportTest {
     }
     // A station's run settings: the import folder and the invoices made as Fv.
     void run_settings() {
+        exchange::fini_imp();
         mv::declare_public("vxml_imcat") = Value(folder());
         mv::declare_public("vxml_imkon") = Value(platform::padr("FV FV Fv ", 31));
         mv::declare_public("p_query") = Value(1);
-        exchange::fini_imp();
         exchange::fimp_przeb(0.0);
     }
     // One run from the menu's path: the file picked with Enter, neither the report nor the
@@ -114,8 +114,8 @@ class ImportRunKilled : public ImportTest {
 TEST_F(ImportRunKilled, TheReportFieldAndTheDocumentStandOrFallTogether) {
     write_file();
     int there = 0, absent = 0;
-    zel_test::KillRounds rounds(
-        [](int n) { stock::set_journal_point_hook(zel_test::KillAt(n)); }, 4);
+    zel_test::KillRounds rounds([](int n) { stock::set_journal_point_hook(zel_test::KillAt(n)); },
+                                4);
     zel_test::KillLoop loop;
     loop.folder = dir;
     // The start of a run is the same at every point: made once, in the loop's prepared process.

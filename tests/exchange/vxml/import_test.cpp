@@ -736,6 +736,61 @@ TEST_F(VxmlImport, TheRunReportPrintsTheDocumentsAsATable) {
     EXPECT_EQ(lines[t + 13], "VORNA - koniec importu");
 }
 
+// The documents table at every page length around its page ends: a page never holds the table's
+// head without a document under it, a document's two lines stay on one page, and the frame is
+// closed right under the last row of each page (the footer's blank lines come after it); each
+// document is printed once. Four documents of two lines each.
+TEST_F(VxmlImport, TheRunReportKeepsEachDocumentWholeOnAPage) {
+    write("druk.xml", file_text(doc(1, "FV", "A/1") + doc(10, "IN", "I/1", "In") +
+                                doc(10, "IN", "I/2", "In") + doc(1, "FV", "A/2")));
+    ASSERT_TRUE(run());
+    mv::assign("p_graf", Value(false));  // plain frame signs
+    const std::string file = dir + "/RAPORT_Z_PRZEBIEGU_IMPORTU.TXT";
+    const std::string rule = "+" + std::string(34, '-') + "+" + std::string(61, '-') + "+";
+    const std::vector<std::string> firsts = {"| FV Fa  A/1 ", "| IN In  I/1 ", "| IN In  I/2 ",
+                                             "| FV Fa  A/2 "};
+    for (int page = 8; page <= 34; ++page) {
+        SCOPED_TRACE(page);
+        mv::declare_public("p_licz_wie") = Value(page);
+        std::filesystem::remove(file);
+        platform::term::keyboard(std::string(2, static_cast<char>(platform::term::K_DOWN)) +
+                                 "\r\r");
+        ASSERT_TRUE(exchange::fimp_rapdr("druk.xml", Value(1.0), true));
+        std::vector<std::vector<std::string>> pages(1);
+        {
+            std::ifstream f(file, std::ios::binary);
+            for (std::string l; std::getline(f, l);) {
+                if (!l.empty() && l.back() == '\r') l.pop_back();
+                l = platform::rtrim(l);
+                if (l == "Wydruk z programu ZELMORAN")
+                    pages.emplace_back();
+                else
+                    pages.back().push_back(l);
+            }
+        }
+        std::vector<int> printed(firsts.size());
+        for (const std::vector<std::string>& lines : pages) {
+            bool rules = false, rows = false;
+            for (size_t i = 0; i < lines.size(); ++i) {
+                rules = rules || lines[i] == rule;
+                for (size_t d = 0; d < firsts.size(); ++d) {
+                    if (lines[i].rfind(firsts[d], 0) != 0) continue;
+                    rows = true;
+                    ++printed[d];
+                    // Its second line under it, then the frame (a separator or the bottom).
+                    ASSERT_LT(i + 2, lines.size()) << firsts[d];
+                    EXPECT_TRUE(lines[i + 1].rfind("| zapisany", 0) == 0 ||
+                                lines[i + 1].rfind("|" + std::string(34, ' ') + "| Nieobs", 0) == 0)
+                        << firsts[d] << ": " << lines[i + 1];
+                    EXPECT_EQ(lines[i + 2], rule) << firsts[d];
+                }
+            }
+            EXPECT_EQ(rules, rows) << "a page with the table's frame and no document on it";
+        }
+        EXPECT_EQ(printed, std::vector<int>(firsts.size(), 1));
+    }
+}
+
 // Branch mode of a host: a document whose lines name branch 1 is handled once, in branch 1; one
 // with a line of branch 0, which has no receiving branch, ends the walk with nothing written.
 TEST_F(VxmlImport, ABranchImportPlacesADocumentByTheBranchesOfItsLines) {

@@ -70,6 +70,24 @@ class ImportWarehouse : public ImportTest {
     bool post(const char* op, const char* konw, std::string& opis) {
         return exchange::fim_obroty(op, Value(), Value(), Value(), konw, opis);
     }
+    // The file's only document posted and written; NAGLOWEK on its header and POZYCJE on its
+    // first line.
+    void post_and_stand(const std::string& file, const char* op, const char* konw,
+                        const char* type) {
+        read_file({file});
+        on_document(1, type);
+        std::string opis;
+        ASSERT_TRUE(post(op, konw, opis));
+        ASSERT_FALSE(exchange::refused_outcome(opis)) << opis;
+        const std::vector<uint32_t> headers = live("naglowek");
+        ASSERT_FALSE(headers.empty());
+        db::WorkArea& n = area("naglowek");
+        n.go_to(headers.back());
+        const std::vector<uint32_t> items =
+            where("pozycje", "odnosnik", platform::alltrim(db::field_text(n, "odnosnik")));
+        ASSERT_FALSE(items.empty());
+        area("pozycje").go_to(items[0]);
+    }
 };
 
 TEST_F(ImportWarehouse, PurchaseReceiptIsWrittenWithItsValuesStockCardAndSeller) {
@@ -632,6 +650,106 @@ TEST_F(ImportWarehouse, AnInternalReceiptDatesItsLotWithTheDocumentsDate) {
         db::WorkArea& s = area("stan_mag");
         s.go_to(r.recno);
         EXPECT_EQ(db::field_value(s, "data_fifo").date(), dated);
+    }
+}
+
+// A quantity of more decimals than the line keeps (five) is the kept one everywhere: 1.000004
+// is stored as 1.00000, so the line's value is 1 x 2000.00 = 2000.00 (not 2000.008 rounded to
+// 2000.01), the document's value is the sum of its lines, and the stock moves by 1. An internal
+// issue takes the whole 1 that its lot of 2000.00 holds, and a purchase at a gross 2460.00
+// (net 2000.00 at 23 %) is valued at 2000.00 with VAT 460.00.
+TEST_F(ImportWarehouse, AQuantityOfMoreDecimalsThanTheLineKeepsIsTakenAsKept) {
+    lot("A", 1, 2000.00, 1, 3);
+    const std::string pw = document(
+        "PW", 8,
+        x_node("Naglowek", "") +
+            x_node("Tabela-pozycje", x_node("Pozycja", x_node("Towar", x_field("Skrot", "A")) +
+                                                           x_field("Ilosc", "1.000004") +
+                                                           x_field("CenaZakupu", "2000.00"))) +
+            x_node("Stopka", ""));
+    std::string pz = purchase();
+    const std::string five = x_field("Ilosc", "5") + x_field("CenaSprzedazy", "123.00");
+    pz.replace(pz.find(five), five.size(),
+               x_field("Ilosc", "1.000004") + x_field("CenaSprzedazy", "2460.00"));
+    struct Case {
+        std::string file;
+        const char* op;
+        const char* konw;
+        const char* type;
+        double lot_after;  // the lot of A at 2000.00
+        double header_value, header_vat;
+    };
+    const Case cases[] = {
+        {issue({{"A", "1.000004", "2000.00"}}), "1", kIssue, "WW", 0, 2000.00, 0},
+        {pw, "3", "PW PW Pw    ", "PW", 1, 2000.00, 0},
+        {pz, "4", kPurchase, "FV", 2, 2018.22, 461.46},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.op);
+        const double card = card_quantity("A");
+        ASSERT_NO_FATAL_FAILURE(post_and_stand(c.file, c.op, c.konw, c.type));
+        db::WorkArea& n = area("naglowek");
+        EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), c.header_value);
+        EXPECT_DOUBLE_EQ(db::field_num(n, "kw_podatku"), c.header_vat);
+        db::WorkArea& p = area("pozycje");
+        EXPECT_EQ(platform::alltrim(db::field_text(p, "material")), "A");
+        EXPECT_DOUBLE_EQ(db::field_num(p, "ilosc"), 1);
+        EXPECT_DOUBLE_EQ(db::field_num(p, "il_analit"), 1);
+        EXPECT_DOUBLE_EQ(db::field_num(p, "cena"), 2000.00);
+        EXPECT_DOUBLE_EQ(db::field_num(p, "wartosc_p"), 2000.00);
+        EXPECT_EQ(lot_of("A", 2000.00), c.lot_after);
+        EXPECT_EQ(card_quantity("A"), card + (std::string(c.op) == "1" ? -1 : 1));
+        EXPECT_EQ(zdjete_total(), 0);
+    }
+}
+
+// A price of more decimals than the line keeps is rounded before anything is worked out from
+// it, and the document's value is the sum of its lines' values:
+// - an internal issue at 2.004 takes from the lot of 2.00 (4, now 3), valued 1 x 2.00;
+// - an internal receipt of two lines of 1.5 x 0.33 values each line at 0.50 (0.495 rounded),
+//   the document at 1.00, not at the 0.99 of the unrounded sum;
+// - a purchase of 3 at a gross 12.306 (net 12.306 - 2.30 = 10.006) buys at 10.01: the line is
+//   30.03 with VAT 6.91, the document 30.03 + 2 x 9.11 = 48.25 with VAT 6.91 + 1.46 = 8.37.
+TEST_F(ImportWarehouse, APriceOfMoreDecimalsThanTheLineKeepsIsRoundedFirst) {
+    const std::string pw = document(
+        "PW", 8,
+        x_node("Naglowek", "") +
+            x_node("Tabela-pozycje",
+                   x_node("Pozycja", x_node("Towar", x_field("Skrot", "A")) +
+                                         x_field("Ilosc", "1.5") + x_field("CenaZakupu", "0.33")) +
+                       x_node("Pozycja", x_node("Towar", x_field("Skrot", "A")) +
+                                             x_field("Ilosc", "1.5") +
+                                             x_field("CenaZakupu", "0.33"))) +
+            x_node("Stopka", ""));
+    std::string pz = purchase();
+    const std::string five = x_field("Ilosc", "5") + x_field("CenaSprzedazy", "123.00");
+    pz.replace(pz.find(five), five.size(),
+               x_field("Ilosc", "3") + x_field("CenaSprzedazy", "12.306"));
+    struct Case {
+        std::string file;
+        const char* op;
+        const char* konw;
+        const char* type;
+        double cena, line_value, line_vat, header_value, header_vat;
+        double lot_price, lot_after;
+    };
+    const Case cases[] = {
+        {issue({{"A", "1", "2.004"}}), "1", kIssue, "WW", 2.00, 2.00, 0, 2.00, 0, 2.00, 3},
+        {pw, "3", "PW PW Pw    ", "PW", 0.33, 0.50, 0, 1.00, 0, 0.33, 3},
+        {pz, "4", kPurchase, "FV", 10.01, 30.03, 6.91, 48.25, 8.37, 10.01, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.op);
+        ASSERT_NO_FATAL_FAILURE(post_and_stand(c.file, c.op, c.konw, c.type));
+        db::WorkArea& n = area("naglowek");
+        EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), c.header_value);
+        EXPECT_DOUBLE_EQ(db::field_num(n, "kw_podatku"), c.header_vat);
+        db::WorkArea& p = area("pozycje");
+        EXPECT_DOUBLE_EQ(db::field_num(p, "cena"), c.cena);
+        EXPECT_DOUBLE_EQ(db::field_num(p, "wartosc_p"), c.line_value);
+        EXPECT_DOUBLE_EQ(db::field_num(p, "kw_podatku"), c.line_vat);
+        EXPECT_EQ(lot_of("A", c.lot_price), c.lot_after);
+        EXPECT_EQ(zdjete_total(), 0);
     }
 }
 
