@@ -3,6 +3,7 @@
 // odn_vor). ZAP_ODN_PSI writes the order's side; CZY_F_PSI and PSI_DAJ_JM serve the print
 // templates that print Pepsi data of a document.
 #include <string>
+#include <vector>
 
 #include "exchange/pepsi/pepsi.h"
 #include "platform/core/memvar.h"
@@ -181,21 +182,63 @@ bool psi_deldok() {
     const std::string odn = db::field_text(*nag, "odn_psi");
     if (platform::alltrim(odn).empty()) return true;
     const std::string key = suite::zaklad() + odn;
-    // Each record is deleted under its own lock (the tables are shared). A line another station
-    // holds keeps the order's header too: the order is never left without its lines.
-    const auto remove = [&key](db::WorkArea& w) {
-        db::AreaGuard g(w.number());
+    // Every record of the order is locked before any is deleted (the tables are shared): a
+    // record another station holds keeps the whole order, never a part of its lines.
+    struct Held {
+        db::WorkArea* w;
+        std::vector<uint32_t> recs;
+        std::vector<uint32_t> taken;
+    };
+    const auto gather = [&key](db::WorkArea& w) {
+        Held h{&w, {}, {}};
         db::KeepArea keep(&w, db::KeepArea::kOrder);
         w.set_order(1);
-        while (w.seek(Value(key))) {
-            if (!db::_rec_lock()) return false;
-            w.delete_record();
-            w.table().flush_record();
-            db::_db_unlock(1);
+        for (bool f = w.seek(Value(key)); f && !w.eof(); w.skip(1)) {
+            const std::string k = db::field_text(w, "zaklad") + db::field_text(w, "odnosnik");
+            if (k != key) break;
+            h.recs.push_back(w.recno());
         }
-        return true;
+        return h;
     };
-    if (remove(*lines) && remove(*orders)) return true;
+    std::vector<Held> parts{gather(*lines), gather(*orders)};
+    const auto release = [&parts] {
+        for (Held& h : parts) {
+            for (uint32_t r : h.taken) h.w->table().unlock_record(r);
+            h.taken.clear();
+        }
+    };
+    bool all = true;
+    for (Held& h : parts) {
+        db::AreaGuard g(h.w->number());
+        db::Table& t = h.w->table();
+        for (uint32_t r : h.recs) {
+            if (t.file_locked() || t.record_locked(r)) continue;
+            if (!db::_rec_lock(r)) {
+                all = false;
+                break;
+            }
+            h.taken.push_back(r);
+        }
+        if (!all) break;
+    }
+    if (all) {
+        try {
+            for (Held& h : parts) {
+                db::KeepArea keep(h.w, db::KeepArea::kOrder);
+                for (uint32_t r : h.recs) {
+                    h.w->go_to(r);
+                    h.w->delete_record();
+                    h.w->table().flush_record();
+                }
+            }
+        } catch (...) {
+            release();
+            throw;
+        }
+        release();
+        return true;
+    }
+    release();
     tk::kom3(
         Value::array({Value("Zamo`wienie Pepsi o odnos`niku: " + platform::alltrim(odn)),
                       Value("jest zablokowane na innym stanowisku - nie zostal`o usunie`te!")}),

@@ -176,7 +176,9 @@ void add_reports_and_exports(Tables& t) {
     t.push_back(table("BAZA_XML", TableKind::work, "retail-chain XML exports",
                       "ID C10, WARTOSC C35, DLUGOSC N2, ID_BLOKU C10, POZYCJA C1"));
 
-    // Transport list goods: quantity N13.5 in the distributor variant, N7 in the Pepsi one.
+    // Transport list goods: quantity N13.5 in both variants. The Pepsi variant prints its unit
+    // sums without decimals, but a whole-number field would round every line added on the way
+    // (two lines of 0.5 kg summed as 2).
     const char* tras =
         "RODZ_REK C1, MATERIAL C13, MAGAZYN N3, NAZWA C40, ILOSC %s, JM C6, JM_NAZWA C10";
     auto tras_tags = [] {
@@ -189,7 +191,6 @@ void add_reports_and_exports(Tables& t) {
     char buf[160];
     std::snprintf(buf, sizeof buf, tras, "N13.5");
     t.push_back(table("TOW_TRAS", TableKind::work, "Pepsi routes", buf, tras_tags()));
-    std::snprintf(buf, sizeof buf, tras, "N7");
     TableSchema pepsi = table("TOW_TRAS", TableKind::work, "Pepsi routes", buf, tras_tags());
     pepsi.variant = "PEPSI";
     t.push_back(std::move(pepsi));

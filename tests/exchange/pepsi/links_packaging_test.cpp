@@ -102,8 +102,8 @@ TEST_F(Links, APrintoutTellsADocumentOfAPepsiOrder) {
     // The print form of the printout: a form record with its Pepsi flag.
     if (db::areas().find("poz_fakt")) db::_close_set("POZ_FAKT");
     Value structure = Value::array();
-    for (auto [n, t, wd] : {std::tuple<const char*, const char*, int>{"RODZ_FA", "C", 1},
-                            {"DRUK_PSI", "L", 1}})
+    for (auto [n, t, wd] :
+         {std::tuple<const char*, const char*, int>{"RODZ_FA", "C", 1}, {"DRUK_PSI", "L", 1}})
         structure.arr().push_back(Value::array({Value(n), Value(t), Value(wd), Value(0)}));
     ASSERT_TRUE(db::create_dbf(dir + "/pozfakt", "poz_fakt", structure));
     append("poz_fakt", {{"druk_psi", Value(true)}});
@@ -205,6 +205,33 @@ TEST_F(Links, OrderDataForTheEditors) {
     EXPECT_EQ(count("psi_nagl"), 0u);
     EXPECT_EQ(count("psi_poz"), 0u);
     EXPECT_TRUE(pepsi::psi_deldok());
+}
+
+// An order of two lines whose second line another station holds: PSI_DELDOK takes nothing, not
+// even the first line, so the order is never left with part of its lines.
+TEST_F(Links, ALineHeldElsewhereKeepsEveryLineOfTheOrder) {
+    append("psi_poz", {{"zaklad", Value("1")},
+                       {"odnosnik", Value("     7")},
+                       {"nr_poz", Value("    2")},
+                       {"symb_prod", Value("MIRINDA1")},
+                       {"magazyn", Value(12)}});
+    w("naglowek").go_to(1);
+    zel_test::StationHolding other([&] {
+        db::areas().close_all();
+        if (!db::_open_local(platform::fs::map_path(folder_), "psi_poz", "psi_poz", "S"))
+            return false;
+        db::WorkArea& p = w("psi_poz");
+        db::AreaGuard g(p.number());
+        p.set_order(1);
+        return p.seek(Value("1     7    2")) && db::_rec_lock();
+    });
+    ASSERT_TRUE(other.held());
+    keys().key(platform::term::K_ENTER).key(platform::term::K_ENTER);
+    EXPECT_FALSE(pepsi::psi_deldok());
+    while (keys().pending()) platform::term::inkey(0);
+    EXPECT_EQ(rows("psi_poz", {"nr_poz", "symb_prod"}),
+              (Rows{{"1", "PEPSI050"}, {"2", "MIRINDA1"}}));
+    EXPECT_EQ(count("psi_nagl"), 1u);
 }
 
 class Packaging : public PepsiTest {

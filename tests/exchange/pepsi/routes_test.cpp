@@ -331,6 +331,30 @@ TEST_F(TransportList, EveryRouteGetsItsGoodsTotalAndSumsPerUnit) {
     EXPECT_FALSE(db::areas().find("tow_tras"));
 }
 
+// The goods to load keep the lines' decimals in the Pepsi variant too: two lines of 0.5 kg of B
+// on one route are 1.00 kg, not two halves rounded on the way.
+TEST_F(TransportList, ThePepsiVariantAddsTheLinesDecimals) {
+    set("sp_ilosc", Value(2));
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r : live("pozycje")) {
+        p.go_to(r);
+        if (platform::alltrim(db::field_text(p, "material")) != "B") continue;
+        db::AreaGuard g(p.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(p, "ilosc", Value(0.5));
+        p.table().flush_record();
+        db::_db_unlock(0);
+    }
+    assign(0, 7);
+    assign(2, 7);
+    const auto seven = page(print("PEPSI", 3), 7);
+    // A 2 szt and B 0.5 + 0.5 kg; the route's total 3; the kilograms' unit row 1.
+    EXPECT_EQ(row_of(seven, "1 A "), "1 A Towar A 1 2.00 szt") << ::testing::PrintToString(seven);
+    EXPECT_EQ(row_of(seven, "2 B "), "2 B Towar B 1 1.00 kg");
+    EXPECT_TRUE(has(seven, "Suma:        3"));
+    EXPECT_EQ(row_of(seven, "1  "), "1 1 kg");
+}
+
 TEST_F(TransportList, AMissingGoodsCardStopsTheRoutesList) {
     assign(0, 7);
     // The card of B is gone: the route's list ends at the document, with no goods and no total.
