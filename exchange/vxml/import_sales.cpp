@@ -82,12 +82,14 @@ void header_defaults() {
     sales::new_header_marks(std::string(40, ' '));
 }
 
-// Step 9: the exchange-rate kind and rate of a document in a foreign currency.
-void exchange_rate(const std::string& imp_wersja) {
+// Step 9: the exchange-rate kind and rate of a document in a foreign currency. False when such
+// a document is left without its rate (no kind chosen, no rate of the currency on or before its
+// day): its amounts in the currency would be taken for zloty.
+bool exchange_rate(const std::string& imp_wersja) {
     const std::string w = platform::alltrim(T("_waluta"));
     if (!por_str(imp_wersja, "33.02", ">=") || w.empty() ||
         std::string("PLN|PLZ").find(w) != std::string::npos)
-        return;
+        return true;
     db::WorkArea& dok = area("dokument");
     double kind = 0;
     {
@@ -116,6 +118,8 @@ void exchange_rate(const std::string& imp_wersja) {
         set("_wart_kursu", Value(0));
     }
     set("jeden_kurs", Value(true));
+    const double chosen = N("cena_sprzedazy");
+    return chosen >= 1 && chosen <= 3 && N("_wart_kursu") > 0;
 }
 
 // The footer's totals: plain numbers that fit the header's fields (in the currency and in
@@ -274,8 +278,12 @@ bool post_document(int faktura, std::string_view fikonw, std::string& opisbledu,
             i_co = fi_czytblok("Stopka", okdok, footer, opisbledu);
             if (i_co && okdok) {
                 set("_waluta", Value(text_of(footer[3].value)));
-                exchange_rate(std::string(imp_wersja));
-                if (!footer_fits(footer[1].value, footer[2].value, opisbledu)) {
+                if (!exchange_rate(std::string(imp_wersja))) {
+                    // As the sales editor: a document in a currency is not made without its
+                    // rate.
+                    okdok = false;
+                    opisbledu = fimp_opis(false, "Brak kursu waluty dla dokumentu");
+                } else if (!footer_fits(footer[1].value, footer[2].value, opisbledu)) {
                     okdok = false;
                     opisbledu = fimp_opis(false, opisbledu);
                 }

@@ -265,9 +265,9 @@ TEST_F(ImportSales, ALineIsWrittenWithTheFilesValuesEvenWhereTheyDisagreeWithIts
 // its price as the price after discount. A file with an empty tax date takes the document's date
 // for it, and an imported header is never marked as priced with a margin.
 TEST_F(ImportSales, TheDiscountPriceAfterItAndTheTaxDateAreTheFilesOrTheirDefaults) {
-    std::string file = invoice(
-        {{"A", "3", "10.00", "30.00", "6.90"}, {"B", "2", "20.00", "36.00", "8.28"}}, "66.00",
-        "15.18");
+    std::string file =
+        invoice({{"A", "3", "10.00", "30.00", "6.90"}, {"B", "2", "20.00", "36.00", "8.28"}},
+                "66.00", "15.18");
     const std::string b_value = "<WartoscNETTO>36.00</WartoscNETTO>";
     ASSERT_NE(file.find(b_value), std::string::npos);
     file.replace(file.find(b_value), 0,
@@ -678,8 +678,8 @@ TEST_F(ImportSales, KilledAtEveryPointTheInvoiceIsWhollyThereOrAbsent) {
     restart_import();
     const size_t customers_before = live("kontrahe").size();
     db::areas().close_all();
-    zel_test::KillRounds rounds(
-        [](int n) { stock::set_journal_point_hook(zel_test::KillAt(n)); }, 4);
+    zel_test::KillRounds rounds([](int n) { stock::set_journal_point_hook(zel_test::KillAt(n)); },
+                                4);
     zel_test::KillLoop loop;
     loop.folder = dir;
     // The start of a run is the same at every point: made once, in the loop's prepared process.
@@ -731,7 +731,6 @@ TEST_F(ImportSales, KilledAtEveryPointTheInvoiceIsWhollyThereOrAbsent) {
     EXPECT_GT(changes, 10);
     EXPECT_GT(wholly_there, 2);
 }
-
 
 // A line taxed under the one-stop-shop procedure: its "StawkaOSS" node names a country, a
 // percent and a kind of 1 or 2. A kind outside 1-2 or an empty country refuses the invoice
@@ -1021,6 +1020,65 @@ TEST_F(ImportSales, ACurrencyDocumentsRateKindIsItsKindsOrTheOperatorsAnswer) {
         EXPECT_DOUBLE_EQ(db::field_num(h, "kurs_walut"), c.kind);
         EXPECT_DOUBLE_EQ(db::field_num(h, "wal_wart"), 5.00);
         EXPECT_DOUBLE_EQ(db::field_num(h, "wartosc"), c.wartosc);
+    }
+}
+
+// A document in a currency without its rate (Esc on the rate kind's question, or no rate of the
+// currency on or before its day) would go to the tables with its euro amounts as zloty ones: it
+// is refused as the sales editor refuses such a document, nothing written, nothing taken off.
+TEST_F(ImportSales, ACurrencyDocumentWithoutItsRateIsRefused) {
+    namespace term = platform::term;
+    if (!db::areas().find("waluty")) {
+        ASSERT_TRUE(db::_open_set("WALUTY", ""));
+    }
+    add("waluty", {{"id_kurs", Value(platform::padl("7", 6))},
+                   {"waluta", Value("EUR")},
+                   {"data", Value(platform::make_date(2024, 3, 1))},
+                   {"kurs_wal_z", Value(3.90)},
+                   {"kurs_wal_s", Value(4.10)},
+                   {"kurs_sred", Value(4.00)}});
+    add("waluty", {{"id_kurs", Value(platform::padl("8", 6))},
+                   {"waluta", Value("USD")},
+                   {"data", Value(platform::make_date(2024, 3, 15))},
+                   {"kurs_wal_z", Value(3.50)},
+                   {"kurs_wal_s", Value(3.70)},
+                   {"kurs_sred", Value(3.60)}});
+    struct Case {
+        double kurs_walut;
+        const char* waluta;
+        std::vector<int> keys;
+    };
+    const Case cases[] = {
+        {0, "EUR", {term::K_ESC}},  // the question left without a kind
+        {3, "USD", {}},             // the only rate a day after the document
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.waluta);
+        db::WorkArea& dok = area("dokument");
+        for (dok.go_top(); !dok.eof(); dok.skip())
+            if (db::field_text(dok, "dokument") == "Fv ") {
+                db::AreaGuard g(dok.number());
+                ASSERT_TRUE(db::_rec_lock());
+                db::put_field(dok, "kurs_walut", Value(c.kurs_walut, 1, 0));
+                dok.table().flush_record();
+                db::_db_unlock();
+            }
+        std::string file = invoice({{"A", "3", "5.00", "15.00", "3.45"}}, "15.00", "3.45");
+        file.replace(file.find("</Stopka>"), 9, x_block("Waluta", c.waluta) + "</Stopka>");
+        read_file({file});
+        on_document(1, "FV");
+        for (int key : c.keys) keys().key(key);
+        std::string opis;
+        bool okdok = true;
+        post(1, kInvoice, opis, okdok);
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_FALSE(okdok);
+        EXPECT_EQ(opis, "Niezaimportowany|Brak kursu waluty dla dokumentu|");
+        EXPECT_TRUE(live("naglowek").empty());
+        EXPECT_TRUE(live("pozycje").empty());
+        EXPECT_EQ(card_quantity("A"), 10);
+        EXPECT_EQ(zdjete_total(), 0);
+        EXPECT_FALSE(journal_left());
     }
 }
 
