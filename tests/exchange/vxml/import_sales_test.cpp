@@ -1023,6 +1023,63 @@ TEST_F(ImportSales, ACurrencyDocumentsRateKindIsItsKindsOrTheOperatorsAnswer) {
     }
 }
 
+// Goods found by barcode: the barcode names the goods, whose card in the line's warehouse then
+// takes the line, as a line found by its code; without a card there the line is refused by
+// name, never left to the quantity check without a card to check.
+TEST_F(ImportSales, GoodsFoundByBarcodeAreTakenFromTheirCardInTheLinesWarehouse) {
+    set("vxml_szmat", Value(2));
+    add("id_magaz", {{"przeds", Value("0001")}, {"zaklad", Value("1")}, {"magazyn", Value(2)}});
+    db::WorkArea& s = area("stan_mag");
+    for (const Row& r : records("11", "A", 1)) {
+        s.go_to(r.recno);
+        db::AreaGuard g(s.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(s, "kodpaskowy", Value("5900000000015"));
+        s.table().flush_record();
+        db::_db_unlock(0);
+    }
+    struct Case {
+        const char* ean;
+        const char* magazyn;
+        const char* refused;  // "": saved
+    };
+    const Case cases[] = {
+        {"5900000000015", "2", "Brak towaru: A w mag. 2"},
+        {"", "1", "Brak kodu kreskowego dla towaru: A w mag. 1"},
+        {"5900000000022", "1", "Brak kodu kreskowego: 5900000000022 w mag. 1"},
+        {"5900000000015", "1", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.ean) + " " + c.magazyn);
+        std::string file = invoice({{"A", "4", "10.00", "40.00", "9.20"}}, "40.00", "9.20");
+        file.replace(file.find("<Skrot>A</Skrot>"), 16,
+                     "<Skrot>A</Skrot>" + x_block("EAN_13_8", c.ean) +
+                         x_block("NrMagazynu", c.magazyn) + "<Nazwa>Towar A</Nazwa>" + rate(23));
+        read_file({file});
+        on_document(1, "FV");
+        std::string opis;
+        bool okdok = true;
+        ASSERT_TRUE(post(1, kInvoice, opis, okdok));
+        EXPECT_EQ(okdok, !*c.refused);
+        EXPECT_EQ(zdjete_total(), 0);
+        EXPECT_TRUE(records("11", "A", 2).empty());
+        if (*c.refused) {
+            EXPECT_EQ(opis, std::string("Niezaimportowany|") + c.refused + "|");
+            EXPECT_TRUE(live("naglowek").empty());
+            EXPECT_EQ(card_quantity("A"), 10);
+        } else {
+            ASSERT_EQ(live("naglowek").size(), 1u);
+            ASSERT_EQ(live("pozycje").size(), 1u);
+            db::WorkArea& p = area("pozycje");
+            p.go_to(live("pozycje")[0]);
+            EXPECT_EQ(platform::alltrim(db::field_text(p, "material")), "A");
+            EXPECT_EQ(db::field_num(p, "magazyn"), 1);
+            EXPECT_EQ(db::field_num(p, "ilosc"), 4);
+            EXPECT_EQ(card_quantity("A"), 6);
+        }
+    }
+}
+
 // A document in a currency without its rate (Esc on the rate kind's question, or no rate of the
 // currency on or before its day) would go to the tables with its euro amounts as zloty ones: it
 // is refused as the sales editor refuses such a document, nothing written, nothing taken off.
