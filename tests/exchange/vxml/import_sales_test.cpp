@@ -630,19 +630,21 @@ TEST_F(ImportSales, NumberTextFromTheFileTakesTheTemplatesWidth) {
 }
 
 // An invoice the file marks as not moving stock ("AktStany" false), and ones converted from a
-// goods issue: without its sale date the document date stands in, with one it is kept.
+// goods issue: without its sale date the document date stands in, with one it is kept; a goods
+// issue carries no tax date, so the invoice's is its document date, never the day of the import.
 TEST_F(ImportSales, InvoicesThatMoveNoStockOrLackTheirSaleDate) {
     struct Case {
         const char* type;
         std::string extra;
         double stock_after;
         platform::Date sale;
+        platform::Date tax = platform::make_date(2024, 3, 14);
     };
     const Case cases[] = {
         {"FV",
          x_field("DataSprzedazy", "13.03.2024") + x_field("TerminPlatnosci", "28.03.2024") +
-             x_field("DataObowPodat", "14.03.2024") + x_block("AktStany", "F"),
-         10, platform::make_date(2024, 3, 13)},
+             x_field("DataObowPodat", "15.03.2024") + x_block("AktStany", "F"),
+         10, platform::make_date(2024, 3, 13), platform::make_date(2024, 3, 15)},
         {"WZ", "", 8, platform::make_date(2024, 3, 14)},
         {"WZ", x_block("DataSprzedazy", "12.03.2024"), 6, platform::make_date(2024, 3, 12)},
     };
@@ -667,6 +669,7 @@ TEST_F(ImportSales, InvoicesThatMoveNoStockOrLackTheirSaleDate) {
         db::WorkArea& n = area("naglowek");
         n.go_to(live("naglowek").back());
         EXPECT_EQ(db::field_value(n, "data_wst").date(), c.sale);
+        EXPECT_EQ(db::field_value(n, "data_obow").date(), c.tax);
         EXPECT_EQ(db::field_value(n, "czy_nic").as_log(), c.stock_after == 10);
         EXPECT_EQ(zdjete_total(), 0);
     }
