@@ -146,7 +146,9 @@ bool footer_fits(const Value& netto, const Value& vat, std::string& opisbledu) {
 // The footer's totals against the document's lines: either their plain sums or the totals the
 // sales editor sums per rate from them (its rounding of a rate's VAT, a receipt's kind without
 // VAT) within what the rounding of the lines may leave; another difference refuses the
-// document.
+// document. A branch's part of a document (the branch table gave some lines to other branches)
+// is worth its own lines: the totals the sales editor sums per rate from them, as the footer
+// counts the other branches' lines too.
 bool totals_agree(std::string& opisbledu) {
     const double netto = N("global_wart"), vat = N("global_podat");
     db::WorkArea& tym = area("tymczas");
@@ -161,11 +163,16 @@ bool totals_agree(std::string& opisbledu) {
             sum_vat += db::field_num(tym, "kw_podatku");
         }
     }
+    if (lines == 0) {
+        opisbledu = "Brak pozycji dokumentu";
+        return false;
+    }
+    const bool part = L("poz_pominiete");
     const double allowed = std::max(0.0100001, 0.0050001 * lines);
     auto agree = [&](double n, double v) {
         return std::fabs(netto - n) <= allowed && std::fabs(vat - v) <= allowed;
     };
-    if (agree(sum_netto, sum_vat)) return true;
+    if (!part && agree(sum_netto, sum_vat)) return true;
     {
         // The rate table summed from the lines, with the document's kind current.
         db::WorkArea& baza = area("baza_dok");
@@ -174,6 +181,7 @@ bool totals_agree(std::string& opisbledu) {
         db::AreaGuard g(tym.number());
         sales::daj_wart_vat("sp", Value(false));
     }
+    if (part) return true;
     const bool by_rates = agree(N("global_wart"), N("global_podat"));
     set("global_wart", Value(netto));
     set("global_podat", Value(vat));
@@ -221,6 +229,7 @@ bool post_document(int faktura, std::string_view fikonw, std::string& opisbledu,
              {"max_pol", Value(mv::log("p_vat") ? 13 : 10)},
              {"_rodzaj_dod", Value("")},
              {"stany_oddane", Value(false)},
+             {"poz_pominiete", Value(false)},
              {"jn_complete", Value(false)}})
         scope.declare(name, v);
     const Value* kw = mv::find("kw_zaplaty");

@@ -152,6 +152,7 @@ bool fi_sp_poz(bool& okdok, std::string& opisbledu) {
         double magazyn = 0;
         result = line.towar;
         if (result) result = line_taken(taken, opisbledu);
+        if (result && !taken) set("poz_pominiete", Value(true));
         Value v;
         if (result && taken) {
             result = read_value("Skrot", v, opisbledu, true);

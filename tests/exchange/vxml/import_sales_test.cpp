@@ -1083,6 +1083,33 @@ TEST_F(ImportSales, GoodsFoundByBarcodeAreTakenFromTheirCardInTheLinesWarehouse)
     }
 }
 
+// An import into several branches: each branch takes the lines the branch table gives it, and
+// its document is worth those lines (30.00 + 6.90 of the file's 50.00 + 11.50), not the whole
+// file document's footer, which counts the other branch's line too.
+TEST_F(ImportSales, ABranchsPartOfADocumentIsWorthItsOwnLines) {
+    std::string file =
+        invoice({{"A", "3", "10.00", "30.00", "6.90"}, {"B", "1", "20.00", "20.00", "4.60"}},
+                "50.00", "11.50");
+    file.replace(file.find("<Skrot>A</Skrot>"), 16, "<Skrot>A</Skrot>" + x_block("NrZakladu", "1"));
+    file.replace(file.find("<Skrot>B</Skrot>"), 16, "<Skrot>B</Skrot>" + x_block("NrZakladu", "0"));
+    read_file({file});
+    on_document(1, "FV");
+    std::string opis;
+    bool okdok = false;
+    // Source branch 0 goes to branch 2, source branch 1 to this branch ("1").
+    ASSERT_TRUE(exchange::fim_faktura(1, kInvoice, opis, okdok, Value("21        "), "33.02"));
+    ASSERT_TRUE(okdok) << opis;
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek")[0]);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 30.00);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "kw_podatku"), 6.90);
+    ASSERT_EQ(live("pozycje").size(), 1u);
+    EXPECT_EQ(card_quantity("A"), 7);
+    EXPECT_EQ(card_quantity("B"), 5);
+    EXPECT_EQ(zdjete_total(), 0);
+}
+
 // A document in a currency without its rate (Esc on the rate kind's question, or no rate of the
 // currency on or before its day) would go to the tables with its euro amounts as zloty ones: it
 // is refused as the sales editor refuses such a document, nothing written, nothing taken off.
