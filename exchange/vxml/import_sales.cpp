@@ -195,6 +195,19 @@ bool totals_agree(std::string& opisbledu) {
 bool post_document(int faktura, std::string_view fikonw, std::string& opisbledu, bool& okdok,
                    const Value& imp_zakl, std::string_view imp_wersja) {
     EntryArea entry_back;
+    // The file's discount rounding ("ZaokrBonifikaty") serves its document only: the station's
+    // own setting, which prices its later documents, comes back whatever way the document ends.
+    struct KeepSetting {
+        const char* name;
+        Value was;
+        bool had;
+        explicit KeepSetting(const char* n) : name(n), had(mv::find(n) != nullptr) {
+            if (had) was = mv::value(n);
+        }
+        ~KeepSetting() {
+            if (had) mv::assign(name, was);
+        }
+    } keep_bonifki("sp_bonifki");
     const bool order = faktura == 203 || faktura == 205;
     const int mode = order ? faktura - 202 : faktura;
     mv::PrivateScope scope;

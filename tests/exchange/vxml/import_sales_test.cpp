@@ -134,6 +134,12 @@ TEST_F(ImportSales, DamagedInvoicesAreRefusedWithNothingStoredNorHeld) {
          "70.00",
          "19.10",
          "Niezaimportowany|Wartosci stopki niezgodne z pozycjami dokumentu"},
+        // Two lines may leave a grosz of rounding between them and the footer, not three.
+        {"footer VAT three groszy above its lines",
+         {sound, {"B", "1", "40.00", "40.00", "9.20"}},
+         "70.00",
+         "16.13",
+         "Niezaimportowany|Wartosci stopki niezgodne z pozycjami dokumentu"},
         {"negative price",
          {sound, {"B", "1", "-40.00", "-40.00", "-9.20"}},
          "-10.00",
@@ -891,8 +897,9 @@ TEST_F(ImportSales, AnOrderNeedsAnOrderKindAndAStatusOfOneToThree) {
 
 // The header's pricing, discount, booking and JPK marks and dates go to the document as the
 // file gives them or as their defaults: "NETTO_BRUTTO" 1 is net and any other number gross
-// (absent: net, as the export leaves it out of a net document); "ZaokrBonifikaty" 1 (the
-// default) rounds discounts, and the program keeps the last header's choice.
+// (absent: net, as the export leaves it out of a net document). "ZaokrBonifikaty" (the other
+// installation's discount rounding) serves the document only: the station's own setting, which
+// prices its later documents, is as it was.
 TEST_F(ImportSales, TheHeadersPricingDiscountMarksAndDatesGoToTheDocument) {
     struct Case {
         std::string extra;  // in place of the default header's NETTO_BRUTTO
@@ -943,7 +950,7 @@ TEST_F(ImportSales, TheHeadersPricingDiscountMarksAndDatesGoToTheDocument) {
         EXPECT_EQ(platform::alltrim(db::field_text(h, "uwagi_ks")), c.uwagi_ks);
         EXPECT_EQ(db::field_value(h, "data_dost").date(), c.dost);
         EXPECT_EQ(db::field_value(h, "data_dpl").date(), c.dpl);
-        EXPECT_EQ(mv::log("sp_bonifki"), c.sp_bonifki);
+        EXPECT_EQ(mv::log("sp_bonifki"), !c.sp_bonifki);
     }
 }
 
