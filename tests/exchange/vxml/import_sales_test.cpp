@@ -25,6 +25,31 @@ class ImportSales : public ImportTest {
     bool post(int mode, const char* konw, std::string& opis, bool& okdok) {
         return exchange::fim_faktura(mode, konw, opis, okdok, Value(), "33.02");
     }
+    // A rate of a currency from its day: the purchase, sale and average rate.
+    void currency_rate(const char* id, const char* waluta, platform::Date day, double z, double s,
+                       double sred) {
+        if (!db::areas().find("waluty")) {
+            ASSERT_TRUE(db::_open_set("WALUTY", ""));
+        }
+        add("waluty", {{"id_kurs", Value(platform::padl(id, 6))},
+                       {"waluta", Value(waluta)},
+                       {"data", Value(day)},
+                       {"kurs_wal_z", Value(z)},
+                       {"kurs_wal_s", Value(s)},
+                       {"kurs_sred", Value(sred)}});
+    }
+    // The rate kind of the invoice kind "Fv " (1 purchase, 2 sale, 3 average, else asked).
+    void invoice_rate_kind(double kurs_walut) {
+        db::WorkArea& dok = area("dokument");
+        for (dok.go_top(); !dok.eof(); dok.skip())
+            if (db::field_text(dok, "dokument") == "Fv ") {
+                db::AreaGuard g(dok.number());
+                ASSERT_TRUE(db::_rec_lock());
+                db::put_field(dok, "kurs_walut", Value(kurs_walut, 1, 0));
+                dok.table().flush_record();
+                db::_db_unlock();
+            }
+    }
 };
 
 TEST_F(ImportSales, InvoiceIsWrittenWithTheFilesValuesAndIssuedFromTheLots) {
@@ -466,24 +491,8 @@ TEST_F(ImportSales, TheDocumentNumberEndsAt999999) {
 // form at the rate of the day before (the kind's average rate, 4.00): the header's totals and
 // each line's values.
 TEST_F(ImportSales, ACurrencyInvoiceGoesToTheTablesInZlotyAndInItsCurrency) {
-    if (!db::areas().find("waluty")) {
-        ASSERT_TRUE(db::_open_set("WALUTY", ""));
-    }
-    add("waluty", {{"id_kurs", Value(platform::padl("7", 6))},
-                   {"waluta", Value("EUR")},
-                   {"data", Value(platform::make_date(2024, 3, 1))},
-                   {"kurs_wal_z", Value(3.90)},
-                   {"kurs_wal_s", Value(4.10)},
-                   {"kurs_sred", Value(4.00)}});
-    db::WorkArea& dok = area("dokument");
-    for (dok.go_top(); !dok.eof(); dok.skip())
-        if (db::field_text(dok, "dokument") == "Fv ") {
-            db::AreaGuard g(dok.number());
-            ASSERT_TRUE(db::_rec_lock());
-            db::put_field(dok, "kurs_walut", Value(3.0, 1, 0));
-            dok.table().flush_record();
-            db::_db_unlock();
-        }
+    currency_rate("7", "EUR", platform::make_date(2024, 3, 1), 3.90, 4.10, 4.00);
+    invoice_rate_kind(3.0);
     std::string file = invoice({{"A", "5", "10.00", "50.00", "11.50"}}, "50.00", "11.50");
     file.replace(file.find("</Stopka>"), 9, x_block("Waluta", "EUR") + "</Stopka>");
     read_file({file});
@@ -512,24 +521,8 @@ TEST_F(ImportSales, ACurrencyInvoiceGoesToTheTablesInZlotyAndInItsCurrency) {
 // rate at a time (44.45 + 20.05 of VAT at 4.2290, where the whole 15.25 turned gives 64.49), as
 // the sales editor saves a document in a currency: the sums of its lines in zloty.
 TEST_F(ImportSales, ACurrencyInvoicesZlotyTotalsAreItsRatesTurnedOneAtATime) {
-    if (!db::areas().find("waluty")) {
-        ASSERT_TRUE(db::_open_set("WALUTY", ""));
-    }
-    add("waluty", {{"id_kurs", Value(platform::padl("7", 6))},
-                   {"waluta", Value("EUR")},
-                   {"data", Value(platform::make_date(2024, 3, 1))},
-                   {"kurs_wal_z", Value(4.1900)},
-                   {"kurs_wal_s", Value(4.2700)},
-                   {"kurs_sred", Value(4.2290)}});
-    db::WorkArea& dok = area("dokument");
-    for (dok.go_top(); !dok.eof(); dok.skip())
-        if (db::field_text(dok, "dokument") == "Fv ") {
-            db::AreaGuard g(dok.number());
-            ASSERT_TRUE(db::_rec_lock());
-            db::put_field(dok, "kurs_walut", Value(3.0, 1, 0));
-            dok.table().flush_record();
-            db::_db_unlock();
-        }
+    currency_rate("7", "EUR", platform::make_date(2024, 3, 1), 4.1900, 4.2700, 4.2290);
+    invoice_rate_kind(3.0);
     std::string file =
         invoice({{"A", "1", "45.68", "45.68", "10.51"}, {"B", "1", "59.21", "59.21", "4.74"}},
                 "104.89", "15.25");
@@ -961,21 +954,8 @@ TEST_F(ImportSales, TheHeadersPricingDiscountMarksAndDatesGoToTheDocument) {
 // 5.10 (from 14 March, the document's date).
 TEST_F(ImportSales, ACurrencyDocumentsRateKindIsItsKindsOrTheOperatorsAnswer) {
     namespace term = platform::term;
-    if (!db::areas().find("waluty")) {
-        ASSERT_TRUE(db::_open_set("WALUTY", ""));
-    }
-    add("waluty", {{"id_kurs", Value(platform::padl("7", 6))},
-                   {"waluta", Value("EUR")},
-                   {"data", Value(platform::make_date(2024, 3, 1))},
-                   {"kurs_wal_z", Value(3.90)},
-                   {"kurs_wal_s", Value(4.10)},
-                   {"kurs_sred", Value(4.00)}});
-    add("waluty", {{"id_kurs", Value(platform::padl("8", 6))},
-                   {"waluta", Value("EUR")},
-                   {"data", Value(platform::make_date(2024, 3, 14))},
-                   {"kurs_wal_z", Value(5.00)},
-                   {"kurs_wal_s", Value(5.20)},
-                   {"kurs_sred", Value(5.10)}});
+    currency_rate("7", "EUR", platform::make_date(2024, 3, 1), 3.90, 4.10, 4.00);
+    currency_rate("8", "EUR", platform::make_date(2024, 3, 14), 5.00, 5.20, 5.10);
     struct Case {
         double kurs_walut;
         bool datawal;
@@ -993,15 +973,7 @@ TEST_F(ImportSales, ACurrencyDocumentsRateKindIsItsKindsOrTheOperatorsAnswer) {
     int nr = 80;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.kurs_walut) + (c.datawal ? " datawal" : ""));
-        db::WorkArea& dok = area("dokument");
-        for (dok.go_top(); !dok.eof(); dok.skip())
-            if (db::field_text(dok, "dokument") == "Fv ") {
-                db::AreaGuard g(dok.number());
-                ASSERT_TRUE(db::_rec_lock());
-                db::put_field(dok, "kurs_walut", Value(c.kurs_walut, 1, 0));
-                dok.table().flush_record();
-                db::_db_unlock();
-            }
+        invoice_rate_kind(c.kurs_walut);
         set("sp_datawal", Value(c.datawal));
         std::string file = invoice({{"A", "1", "5.00", "5.00", "1.15"}}, "5.00", "1.15");
         file.replace(file.find("</Stopka>"), 9, x_block("Waluta", "EUR") + "</Stopka>");
@@ -1122,21 +1094,8 @@ TEST_F(ImportSales, ABranchsPartOfADocumentIsWorthItsOwnLines) {
 // is refused as the sales editor refuses such a document, nothing written, nothing taken off.
 TEST_F(ImportSales, ACurrencyDocumentWithoutItsRateIsRefused) {
     namespace term = platform::term;
-    if (!db::areas().find("waluty")) {
-        ASSERT_TRUE(db::_open_set("WALUTY", ""));
-    }
-    add("waluty", {{"id_kurs", Value(platform::padl("7", 6))},
-                   {"waluta", Value("EUR")},
-                   {"data", Value(platform::make_date(2024, 3, 1))},
-                   {"kurs_wal_z", Value(3.90)},
-                   {"kurs_wal_s", Value(4.10)},
-                   {"kurs_sred", Value(4.00)}});
-    add("waluty", {{"id_kurs", Value(platform::padl("8", 6))},
-                   {"waluta", Value("USD")},
-                   {"data", Value(platform::make_date(2024, 3, 15))},
-                   {"kurs_wal_z", Value(3.50)},
-                   {"kurs_wal_s", Value(3.70)},
-                   {"kurs_sred", Value(3.60)}});
+    currency_rate("7", "EUR", platform::make_date(2024, 3, 1), 3.90, 4.10, 4.00);
+    currency_rate("8", "USD", platform::make_date(2024, 3, 15), 3.50, 3.70, 3.60);
     struct Case {
         double kurs_walut;
         const char* waluta;
@@ -1148,15 +1107,7 @@ TEST_F(ImportSales, ACurrencyDocumentWithoutItsRateIsRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.waluta);
-        db::WorkArea& dok = area("dokument");
-        for (dok.go_top(); !dok.eof(); dok.skip())
-            if (db::field_text(dok, "dokument") == "Fv ") {
-                db::AreaGuard g(dok.number());
-                ASSERT_TRUE(db::_rec_lock());
-                db::put_field(dok, "kurs_walut", Value(c.kurs_walut, 1, 0));
-                dok.table().flush_record();
-                db::_db_unlock();
-            }
+        invoice_rate_kind(c.kurs_walut);
         std::string file = invoice({{"A", "3", "5.00", "15.00", "3.45"}}, "15.00", "3.45");
         file.replace(file.find("</Stopka>"), 9, x_block("Waluta", c.waluta) + "</Stopka>");
         read_file({file});
