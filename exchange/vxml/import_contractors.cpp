@@ -218,12 +218,14 @@ std::string eu_nip(const std::string& nip) {
     return platform::suite::daj_nip(nip, true);
 }
 
-// Modes 1 and 2: from the record the seek found, the first with the same key and tax number.
-bool scan_equal_nip(db::WorkArea& k, const std::function<bool()>& same_key,
-                    const std::string& cNIP) {
+// Modes 1 and 2: from the record the seek found, over the records of the same index key, the
+// first that is the party (`is_party`: the same value as the file's, where the key holds
+// values that differ in letter case alone) with the same tax number.
+bool scan_equal_nip(db::WorkArea& k, const std::function<bool()>& same_key, const std::string& cNIP,
+                    const std::function<bool()>& is_party = {}) {
     const std::string wanted = eu_nip(cNIP);
     for (; !k.eof() && same_key(); k.skip())
-        if (eu_nip(db::field_text(k, "nip")) == wanted) return true;
+        if ((!is_party || is_party()) && eu_nip(db::field_text(k, "nip")) == wanted) return true;
     return false;
 }
 
@@ -275,14 +277,16 @@ bool kojarz_kontr(const Value& nSposob, const std::string& cKontrahent, const st
             k.table().fields()[static_cast<size_t>(k.table().field_index("skrot"))].length;
         const std::string padded = platform::padr(cSkrot, width);
         k.set_order(kOrderShort);
-        k.seek(Value(platform::text::_pl(przeds + padded)));
+        const std::string key = platform::text::_pl(przeds + padded);
+        k.seek(Value(key));
+        // The index key ignores letter case; the short name must be the file's exactly.
         return scan_equal_nip(
             k,
             [&] {
-                return db::field_text(k, "przeds") == przeds &&
-                       db::field_text(k, "skrot") == padded;
+                return platform::text::_pl(db::field_text(k, "przeds") +
+                                           db::field_text(k, "skrot")) == key;
             },
-            cNIP);
+            cNIP, [&] { return db::field_text(k, "skrot") == padded; });
     }
     if (mode == 3 && !platform::alltrim(cNIP).empty()) {
         k.set_order(kOrderNipEu);

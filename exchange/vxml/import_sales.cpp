@@ -82,12 +82,14 @@ void header_defaults() {
     sales::new_header_marks(std::string(40, ' '));
 }
 
-// Step 9: the exchange-rate kind and rate of a document in a foreign currency.
-void exchange_rate(const std::string& imp_wersja) {
+// Step 9: the exchange-rate kind and rate of a document in a foreign currency. False when such
+// a document is left without its rate (no kind chosen, no rate of the currency on or before its
+// day): its amounts in the currency would be taken for zloty.
+bool exchange_rate(const std::string& imp_wersja) {
     const std::string w = platform::alltrim(T("_waluta"));
     if (!por_str(imp_wersja, "33.02", ">=") || w.empty() ||
         std::string("PLN|PLZ").find(w) != std::string::npos)
-        return;
+        return true;
     db::WorkArea& dok = area("dokument");
     double kind = 0;
     {
@@ -116,6 +118,8 @@ void exchange_rate(const std::string& imp_wersja) {
         set("_wart_kursu", Value(0));
     }
     set("jeden_kurs", Value(true));
+    const double chosen = N("cena_sprzedazy");
+    return chosen >= 1 && chosen <= 3 && N("_wart_kursu") > 0;
 }
 
 // The footer's totals: plain numbers that fit the header's fields (in the currency and in
@@ -142,7 +146,9 @@ bool footer_fits(const Value& netto, const Value& vat, std::string& opisbledu) {
 // The footer's totals against the document's lines: either their plain sums or the totals the
 // sales editor sums per rate from them (its rounding of a rate's VAT, a receipt's kind without
 // VAT) within what the rounding of the lines may leave; another difference refuses the
-// document.
+// document. A branch's part of a document (the branch table gave some lines to other branches)
+// is worth its own lines: the totals the sales editor sums per rate from them, as the footer
+// counts the other branches' lines too.
 bool totals_agree(std::string& opisbledu) {
     const double netto = N("global_wart"), vat = N("global_podat");
     db::WorkArea& tym = area("tymczas");
@@ -157,11 +163,16 @@ bool totals_agree(std::string& opisbledu) {
             sum_vat += db::field_num(tym, "kw_podatku");
         }
     }
+    if (lines == 0) {
+        opisbledu = "Brak pozycji dokumentu";
+        return false;
+    }
+    const bool part = L("poz_pominiete");
     const double allowed = std::max(0.0100001, 0.0050001 * lines);
     auto agree = [&](double n, double v) {
         return std::fabs(netto - n) <= allowed && std::fabs(vat - v) <= allowed;
     };
-    if (agree(sum_netto, sum_vat)) return true;
+    if (!part && agree(sum_netto, sum_vat)) return true;
     {
         // The rate table summed from the lines, with the document's kind current.
         db::WorkArea& baza = area("baza_dok");
@@ -170,6 +181,7 @@ bool totals_agree(std::string& opisbledu) {
         db::AreaGuard g(tym.number());
         sales::daj_wart_vat("sp", Value(false));
     }
+    if (part) return true;
     const bool by_rates = agree(N("global_wart"), N("global_podat"));
     set("global_wart", Value(netto));
     set("global_podat", Value(vat));
@@ -183,6 +195,19 @@ bool totals_agree(std::string& opisbledu) {
 bool post_document(int faktura, std::string_view fikonw, std::string& opisbledu, bool& okdok,
                    const Value& imp_zakl, std::string_view imp_wersja) {
     EntryArea entry_back;
+    // The file's discount rounding ("ZaokrBonifikaty") serves its document only: the station's
+    // own setting, which prices its later documents, comes back whatever way the document ends.
+    struct KeepSetting {
+        const char* name;
+        Value was;
+        bool had;
+        explicit KeepSetting(const char* n) : name(n), had(mv::find(n) != nullptr) {
+            if (had) was = mv::value(n);
+        }
+        ~KeepSetting() {
+            if (had) mv::assign(name, was);
+        }
+    } keep_bonifki("sp_bonifki");
     const bool order = faktura == 203 || faktura == 205;
     const int mode = order ? faktura - 202 : faktura;
     mv::PrivateScope scope;
@@ -217,6 +242,7 @@ bool post_document(int faktura, std::string_view fikonw, std::string& opisbledu,
              {"max_pol", Value(mv::log("p_vat") ? 13 : 10)},
              {"_rodzaj_dod", Value("")},
              {"stany_oddane", Value(false)},
+             {"poz_pominiete", Value(false)},
              {"jn_complete", Value(false)}})
         scope.declare(name, v);
     const Value* kw = mv::find("kw_zaplaty");
@@ -274,8 +300,12 @@ bool post_document(int faktura, std::string_view fikonw, std::string& opisbledu,
             i_co = fi_czytblok("Stopka", okdok, footer, opisbledu);
             if (i_co && okdok) {
                 set("_waluta", Value(text_of(footer[3].value)));
-                exchange_rate(std::string(imp_wersja));
-                if (!footer_fits(footer[1].value, footer[2].value, opisbledu)) {
+                if (!exchange_rate(std::string(imp_wersja))) {
+                    // As the sales editor: a document in a currency is not made without its
+                    // rate.
+                    okdok = false;
+                    opisbledu = fimp_opis(false, "Brak kursu waluty dla dokumentu");
+                } else if (!footer_fits(footer[1].value, footer[2].value, opisbledu)) {
                     okdok = false;
                     opisbledu = fimp_opis(false, opisbledu);
                 }

@@ -167,6 +167,10 @@ bool fi_ed_nagl(bool& okdok, std::string& opisbledu) {
         }
         set("_data_kont", V("_data_dok"));
         set("_data_zakl", V("_data_dok"));
+        // The tax date follows the document's date unless the file gives its own (an invoice's
+        // "DataObowPodat" below): a goods issue made an invoice is taxed on its own day, not on
+        // the day of the import.
+        set("_data_obow", V("_data_dok"));
         if (order) {
             const double status = num_of(get(b, "Status"));
             set("_status", Value(status, 1, 0));

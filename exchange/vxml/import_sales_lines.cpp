@@ -152,6 +152,7 @@ bool fi_sp_poz(bool& okdok, std::string& opisbledu) {
         double magazyn = 0;
         result = line.towar;
         if (result) result = line_taken(taken, opisbledu);
+        if (result && !taken) set("poz_pominiete", Value(true));
         Value v;
         if (result && taken) {
             result = read_value("Skrot", v, opisbledu, true);
@@ -183,7 +184,10 @@ bool fi_sp_poz(bool& okdok, std::string& opisbledu) {
                     } else {
                         code = db::field_text(stan, "material");
                     }
-                } else {
+                }
+                // The goods of the line's barcode or code must have their card in the line's
+                // warehouse (a barcode names the goods, whichever warehouse's card holds it).
+                if (okdok) {
                     stan.set_order(kOrderCard);
                     if (!stan.seek(Value(card_key(code, magazyn))) && L("vxml_wmag")) {
                         // Goods forced into the default warehouse are copied into it: the

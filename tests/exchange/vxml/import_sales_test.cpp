@@ -25,6 +25,31 @@ class ImportSales : public ImportTest {
     bool post(int mode, const char* konw, std::string& opis, bool& okdok) {
         return exchange::fim_faktura(mode, konw, opis, okdok, Value(), "33.02");
     }
+    // A rate of a currency from its day: the purchase, sale and average rate.
+    void currency_rate(const char* id, const char* waluta, platform::Date day, double z, double s,
+                       double sred) {
+        if (!db::areas().find("waluty")) {
+            ASSERT_TRUE(db::_open_set("WALUTY", ""));
+        }
+        add("waluty", {{"id_kurs", Value(platform::padl(id, 6))},
+                       {"waluta", Value(waluta)},
+                       {"data", Value(day)},
+                       {"kurs_wal_z", Value(z)},
+                       {"kurs_wal_s", Value(s)},
+                       {"kurs_sred", Value(sred)}});
+    }
+    // The rate kind of the invoice kind "Fv " (1 purchase, 2 sale, 3 average, else asked).
+    void invoice_rate_kind(double kurs_walut) {
+        db::WorkArea& dok = area("dokument");
+        for (dok.go_top(); !dok.eof(); dok.skip())
+            if (db::field_text(dok, "dokument") == "Fv ") {
+                db::AreaGuard g(dok.number());
+                ASSERT_TRUE(db::_rec_lock());
+                db::put_field(dok, "kurs_walut", Value(kurs_walut, 1, 0));
+                dok.table().flush_record();
+                db::_db_unlock();
+            }
+    }
 };
 
 TEST_F(ImportSales, InvoiceIsWrittenWithTheFilesValuesAndIssuedFromTheLots) {
@@ -133,6 +158,12 @@ TEST_F(ImportSales, DamagedInvoicesAreRefusedWithNothingStoredNorHeld) {
          {sound, {"B", "1", "40.00", "40.00", "9.20"}},
          "70.00",
          "19.10",
+         "Niezaimportowany|Wartosci stopki niezgodne z pozycjami dokumentu"},
+        // Two lines may leave a grosz of rounding between them and the footer, not three.
+        {"footer VAT three groszy above its lines",
+         {sound, {"B", "1", "40.00", "40.00", "9.20"}},
+         "70.00",
+         "16.13",
          "Niezaimportowany|Wartosci stopki niezgodne z pozycjami dokumentu"},
         {"negative price",
          {sound, {"B", "1", "-40.00", "-40.00", "-9.20"}},
@@ -265,9 +296,9 @@ TEST_F(ImportSales, ALineIsWrittenWithTheFilesValuesEvenWhereTheyDisagreeWithIts
 // its price as the price after discount. A file with an empty tax date takes the document's date
 // for it, and an imported header is never marked as priced with a margin.
 TEST_F(ImportSales, TheDiscountPriceAfterItAndTheTaxDateAreTheFilesOrTheirDefaults) {
-    std::string file = invoice(
-        {{"A", "3", "10.00", "30.00", "6.90"}, {"B", "2", "20.00", "36.00", "8.28"}}, "66.00",
-        "15.18");
+    std::string file =
+        invoice({{"A", "3", "10.00", "30.00", "6.90"}, {"B", "2", "20.00", "36.00", "8.28"}},
+                "66.00", "15.18");
     const std::string b_value = "<WartoscNETTO>36.00</WartoscNETTO>";
     ASSERT_NE(file.find(b_value), std::string::npos);
     file.replace(file.find(b_value), 0,
@@ -460,24 +491,8 @@ TEST_F(ImportSales, TheDocumentNumberEndsAt999999) {
 // form at the rate of the day before (the kind's average rate, 4.00): the header's totals and
 // each line's values.
 TEST_F(ImportSales, ACurrencyInvoiceGoesToTheTablesInZlotyAndInItsCurrency) {
-    if (!db::areas().find("waluty")) {
-        ASSERT_TRUE(db::_open_set("WALUTY", ""));
-    }
-    add("waluty", {{"id_kurs", Value(platform::padl("7", 6))},
-                   {"waluta", Value("EUR")},
-                   {"data", Value(platform::make_date(2024, 3, 1))},
-                   {"kurs_wal_z", Value(3.90)},
-                   {"kurs_wal_s", Value(4.10)},
-                   {"kurs_sred", Value(4.00)}});
-    db::WorkArea& dok = area("dokument");
-    for (dok.go_top(); !dok.eof(); dok.skip())
-        if (db::field_text(dok, "dokument") == "Fv ") {
-            db::AreaGuard g(dok.number());
-            ASSERT_TRUE(db::_rec_lock());
-            db::put_field(dok, "kurs_walut", Value(3.0, 1, 0));
-            dok.table().flush_record();
-            db::_db_unlock();
-        }
+    currency_rate("7", "EUR", platform::make_date(2024, 3, 1), 3.90, 4.10, 4.00);
+    invoice_rate_kind(3.0);
     std::string file = invoice({{"A", "5", "10.00", "50.00", "11.50"}}, "50.00", "11.50");
     file.replace(file.find("</Stopka>"), 9, x_block("Waluta", "EUR") + "</Stopka>");
     read_file({file});
@@ -506,24 +521,8 @@ TEST_F(ImportSales, ACurrencyInvoiceGoesToTheTablesInZlotyAndInItsCurrency) {
 // rate at a time (44.45 + 20.05 of VAT at 4.2290, where the whole 15.25 turned gives 64.49), as
 // the sales editor saves a document in a currency: the sums of its lines in zloty.
 TEST_F(ImportSales, ACurrencyInvoicesZlotyTotalsAreItsRatesTurnedOneAtATime) {
-    if (!db::areas().find("waluty")) {
-        ASSERT_TRUE(db::_open_set("WALUTY", ""));
-    }
-    add("waluty", {{"id_kurs", Value(platform::padl("7", 6))},
-                   {"waluta", Value("EUR")},
-                   {"data", Value(platform::make_date(2024, 3, 1))},
-                   {"kurs_wal_z", Value(4.1900)},
-                   {"kurs_wal_s", Value(4.2700)},
-                   {"kurs_sred", Value(4.2290)}});
-    db::WorkArea& dok = area("dokument");
-    for (dok.go_top(); !dok.eof(); dok.skip())
-        if (db::field_text(dok, "dokument") == "Fv ") {
-            db::AreaGuard g(dok.number());
-            ASSERT_TRUE(db::_rec_lock());
-            db::put_field(dok, "kurs_walut", Value(3.0, 1, 0));
-            dok.table().flush_record();
-            db::_db_unlock();
-        }
+    currency_rate("7", "EUR", platform::make_date(2024, 3, 1), 4.1900, 4.2700, 4.2290);
+    invoice_rate_kind(3.0);
     std::string file =
         invoice({{"A", "1", "45.68", "45.68", "10.51"}, {"B", "1", "59.21", "59.21", "4.74"}},
                 "104.89", "15.25");
@@ -630,19 +629,21 @@ TEST_F(ImportSales, NumberTextFromTheFileTakesTheTemplatesWidth) {
 }
 
 // An invoice the file marks as not moving stock ("AktStany" false), and ones converted from a
-// goods issue: without its sale date the document date stands in, with one it is kept.
+// goods issue: without its sale date the document date stands in, with one it is kept; a goods
+// issue carries no tax date, so the invoice's is its document date, never the day of the import.
 TEST_F(ImportSales, InvoicesThatMoveNoStockOrLackTheirSaleDate) {
     struct Case {
         const char* type;
         std::string extra;
         double stock_after;
         platform::Date sale;
+        platform::Date tax = platform::make_date(2024, 3, 14);
     };
     const Case cases[] = {
         {"FV",
          x_field("DataSprzedazy", "13.03.2024") + x_field("TerminPlatnosci", "28.03.2024") +
-             x_field("DataObowPodat", "14.03.2024") + x_block("AktStany", "F"),
-         10, platform::make_date(2024, 3, 13)},
+             x_field("DataObowPodat", "15.03.2024") + x_block("AktStany", "F"),
+         10, platform::make_date(2024, 3, 13), platform::make_date(2024, 3, 15)},
         {"WZ", "", 8, platform::make_date(2024, 3, 14)},
         {"WZ", x_block("DataSprzedazy", "12.03.2024"), 6, platform::make_date(2024, 3, 12)},
     };
@@ -667,6 +668,7 @@ TEST_F(ImportSales, InvoicesThatMoveNoStockOrLackTheirSaleDate) {
         db::WorkArea& n = area("naglowek");
         n.go_to(live("naglowek").back());
         EXPECT_EQ(db::field_value(n, "data_wst").date(), c.sale);
+        EXPECT_EQ(db::field_value(n, "data_obow").date(), c.tax);
         EXPECT_EQ(db::field_value(n, "czy_nic").as_log(), c.stock_after == 10);
         EXPECT_EQ(zdjete_total(), 0);
     }
@@ -678,8 +680,8 @@ TEST_F(ImportSales, KilledAtEveryPointTheInvoiceIsWhollyThereOrAbsent) {
     restart_import();
     const size_t customers_before = live("kontrahe").size();
     db::areas().close_all();
-    zel_test::KillRounds rounds(
-        [](int n) { stock::set_journal_point_hook(zel_test::KillAt(n)); }, 4);
+    zel_test::KillRounds rounds([](int n) { stock::set_journal_point_hook(zel_test::KillAt(n)); },
+                                4);
     zel_test::KillLoop loop;
     loop.folder = dir;
     // The start of a run is the same at every point: made once, in the loop's prepared process.
@@ -731,7 +733,6 @@ TEST_F(ImportSales, KilledAtEveryPointTheInvoiceIsWhollyThereOrAbsent) {
     EXPECT_GT(changes, 10);
     EXPECT_GT(wholly_there, 2);
 }
-
 
 // A line taxed under the one-stop-shop procedure: its "StawkaOSS" node names a country, a
 // percent and a kind of 1 or 2. A kind outside 1-2 or an empty country refuses the invoice
@@ -889,8 +890,9 @@ TEST_F(ImportSales, AnOrderNeedsAnOrderKindAndAStatusOfOneToThree) {
 
 // The header's pricing, discount, booking and JPK marks and dates go to the document as the
 // file gives them or as their defaults: "NETTO_BRUTTO" 1 is net and any other number gross
-// (absent: net, as the export leaves it out of a net document); "ZaokrBonifikaty" 1 (the
-// default) rounds discounts, and the program keeps the last header's choice.
+// (absent: net, as the export leaves it out of a net document). "ZaokrBonifikaty" (the other
+// installation's discount rounding) serves the document only: the station's own setting, which
+// prices its later documents, is as it was.
 TEST_F(ImportSales, TheHeadersPricingDiscountMarksAndDatesGoToTheDocument) {
     struct Case {
         std::string extra;  // in place of the default header's NETTO_BRUTTO
@@ -941,7 +943,7 @@ TEST_F(ImportSales, TheHeadersPricingDiscountMarksAndDatesGoToTheDocument) {
         EXPECT_EQ(platform::alltrim(db::field_text(h, "uwagi_ks")), c.uwagi_ks);
         EXPECT_EQ(db::field_value(h, "data_dost").date(), c.dost);
         EXPECT_EQ(db::field_value(h, "data_dpl").date(), c.dpl);
-        EXPECT_EQ(mv::log("sp_bonifki"), c.sp_bonifki);
+        EXPECT_EQ(mv::log("sp_bonifki"), !c.sp_bonifki);
     }
 }
 
@@ -952,21 +954,8 @@ TEST_F(ImportSales, TheHeadersPricingDiscountMarksAndDatesGoToTheDocument) {
 // 5.10 (from 14 March, the document's date).
 TEST_F(ImportSales, ACurrencyDocumentsRateKindIsItsKindsOrTheOperatorsAnswer) {
     namespace term = platform::term;
-    if (!db::areas().find("waluty")) {
-        ASSERT_TRUE(db::_open_set("WALUTY", ""));
-    }
-    add("waluty", {{"id_kurs", Value(platform::padl("7", 6))},
-                   {"waluta", Value("EUR")},
-                   {"data", Value(platform::make_date(2024, 3, 1))},
-                   {"kurs_wal_z", Value(3.90)},
-                   {"kurs_wal_s", Value(4.10)},
-                   {"kurs_sred", Value(4.00)}});
-    add("waluty", {{"id_kurs", Value(platform::padl("8", 6))},
-                   {"waluta", Value("EUR")},
-                   {"data", Value(platform::make_date(2024, 3, 14))},
-                   {"kurs_wal_z", Value(5.00)},
-                   {"kurs_wal_s", Value(5.20)},
-                   {"kurs_sred", Value(5.10)}});
+    currency_rate("7", "EUR", platform::make_date(2024, 3, 1), 3.90, 4.10, 4.00);
+    currency_rate("8", "EUR", platform::make_date(2024, 3, 14), 5.00, 5.20, 5.10);
     struct Case {
         double kurs_walut;
         bool datawal;
@@ -984,15 +973,7 @@ TEST_F(ImportSales, ACurrencyDocumentsRateKindIsItsKindsOrTheOperatorsAnswer) {
     int nr = 80;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.kurs_walut) + (c.datawal ? " datawal" : ""));
-        db::WorkArea& dok = area("dokument");
-        for (dok.go_top(); !dok.eof(); dok.skip())
-            if (db::field_text(dok, "dokument") == "Fv ") {
-                db::AreaGuard g(dok.number());
-                ASSERT_TRUE(db::_rec_lock());
-                db::put_field(dok, "kurs_walut", Value(c.kurs_walut, 1, 0));
-                dok.table().flush_record();
-                db::_db_unlock();
-            }
+        invoice_rate_kind(c.kurs_walut);
         set("sp_datawal", Value(c.datawal));
         std::string file = invoice({{"A", "1", "5.00", "5.00", "1.15"}}, "5.00", "1.15");
         file.replace(file.find("</Stopka>"), 9, x_block("Waluta", "EUR") + "</Stopka>");
@@ -1021,6 +1002,128 @@ TEST_F(ImportSales, ACurrencyDocumentsRateKindIsItsKindsOrTheOperatorsAnswer) {
         EXPECT_DOUBLE_EQ(db::field_num(h, "kurs_walut"), c.kind);
         EXPECT_DOUBLE_EQ(db::field_num(h, "wal_wart"), 5.00);
         EXPECT_DOUBLE_EQ(db::field_num(h, "wartosc"), c.wartosc);
+    }
+}
+
+// Goods found by barcode: the barcode names the goods, whose card in the line's warehouse then
+// takes the line, as a line found by its code; without a card there the line is refused by
+// name, never left to the quantity check without a card to check.
+TEST_F(ImportSales, GoodsFoundByBarcodeAreTakenFromTheirCardInTheLinesWarehouse) {
+    set("vxml_szmat", Value(2));
+    add("id_magaz", {{"przeds", Value("0001")}, {"zaklad", Value("1")}, {"magazyn", Value(2)}});
+    db::WorkArea& s = area("stan_mag");
+    for (const Row& r : records("11", "A", 1)) {
+        s.go_to(r.recno);
+        db::AreaGuard g(s.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(s, "kodpaskowy", Value("5900000000015"));
+        s.table().flush_record();
+        db::_db_unlock(0);
+    }
+    struct Case {
+        const char* ean;
+        const char* magazyn;
+        const char* refused;  // "": saved
+    };
+    const Case cases[] = {
+        {"5900000000015", "2", "Brak towaru: A w mag. 2"},
+        {"", "1", "Brak kodu kreskowego dla towaru: A w mag. 1"},
+        {"5900000000022", "1", "Brak kodu kreskowego: 5900000000022 w mag. 1"},
+        {"5900000000015", "1", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.ean) + " " + c.magazyn);
+        std::string file = invoice({{"A", "4", "10.00", "40.00", "9.20"}}, "40.00", "9.20");
+        file.replace(file.find("<Skrot>A</Skrot>"), 16,
+                     "<Skrot>A</Skrot>" + x_block("EAN_13_8", c.ean) +
+                         x_block("NrMagazynu", c.magazyn) + "<Nazwa>Towar A</Nazwa>" + rate(23));
+        read_file({file});
+        on_document(1, "FV");
+        std::string opis;
+        bool okdok = true;
+        ASSERT_TRUE(post(1, kInvoice, opis, okdok));
+        EXPECT_EQ(okdok, !*c.refused);
+        EXPECT_EQ(zdjete_total(), 0);
+        EXPECT_TRUE(records("11", "A", 2).empty());
+        if (*c.refused) {
+            EXPECT_EQ(opis, std::string("Niezaimportowany|") + c.refused + "|");
+            EXPECT_TRUE(live("naglowek").empty());
+            EXPECT_EQ(card_quantity("A"), 10);
+        } else {
+            ASSERT_EQ(live("naglowek").size(), 1u);
+            ASSERT_EQ(live("pozycje").size(), 1u);
+            db::WorkArea& p = area("pozycje");
+            p.go_to(live("pozycje")[0]);
+            EXPECT_EQ(platform::alltrim(db::field_text(p, "material")), "A");
+            EXPECT_EQ(db::field_num(p, "magazyn"), 1);
+            EXPECT_EQ(db::field_num(p, "ilosc"), 4);
+            EXPECT_EQ(card_quantity("A"), 6);
+        }
+    }
+}
+
+// An import into several branches: each branch takes the lines the branch table gives it, and
+// its document is worth those lines (30.00 + 6.90 of the file's 50.00 + 11.50), not the whole
+// file document's footer, which counts the other branch's line too.
+TEST_F(ImportSales, ABranchsPartOfADocumentIsWorthItsOwnLines) {
+    std::string file =
+        invoice({{"A", "3", "10.00", "30.00", "6.90"}, {"B", "1", "20.00", "20.00", "4.60"}},
+                "50.00", "11.50");
+    file.replace(file.find("<Skrot>A</Skrot>"), 16, "<Skrot>A</Skrot>" + x_block("NrZakladu", "1"));
+    file.replace(file.find("<Skrot>B</Skrot>"), 16, "<Skrot>B</Skrot>" + x_block("NrZakladu", "0"));
+    read_file({file});
+    on_document(1, "FV");
+    std::string opis;
+    bool okdok = false;
+    // Source branch 0 goes to branch 2, source branch 1 to this branch ("1").
+    ASSERT_TRUE(exchange::fim_faktura(1, kInvoice, opis, okdok, Value("21        "), "33.02"));
+    ASSERT_TRUE(okdok) << opis;
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek")[0]);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 30.00);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "kw_podatku"), 6.90);
+    ASSERT_EQ(live("pozycje").size(), 1u);
+    EXPECT_EQ(card_quantity("A"), 7);
+    EXPECT_EQ(card_quantity("B"), 5);
+    EXPECT_EQ(zdjete_total(), 0);
+}
+
+// A document in a currency without its rate (Esc on the rate kind's question, or no rate of the
+// currency on or before its day) would go to the tables with its euro amounts as zloty ones: it
+// is refused as the sales editor refuses such a document, nothing written, nothing taken off.
+TEST_F(ImportSales, ACurrencyDocumentWithoutItsRateIsRefused) {
+    namespace term = platform::term;
+    currency_rate("7", "EUR", platform::make_date(2024, 3, 1), 3.90, 4.10, 4.00);
+    currency_rate("8", "USD", platform::make_date(2024, 3, 15), 3.50, 3.70, 3.60);
+    struct Case {
+        double kurs_walut;
+        const char* waluta;
+        std::vector<int> keys;
+    };
+    const Case cases[] = {
+        {0, "EUR", {term::K_ESC}},  // the question left without a kind
+        {3, "USD", {}},             // the only rate a day after the document
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.waluta);
+        invoice_rate_kind(c.kurs_walut);
+        std::string file = invoice({{"A", "3", "5.00", "15.00", "3.45"}}, "15.00", "3.45");
+        file.replace(file.find("</Stopka>"), 9, x_block("Waluta", c.waluta) + "</Stopka>");
+        read_file({file});
+        on_document(1, "FV");
+        for (int key : c.keys) keys().key(key);
+        std::string opis;
+        bool okdok = true;
+        post(1, kInvoice, opis, okdok);
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_FALSE(okdok);
+        EXPECT_EQ(opis, "Niezaimportowany|Brak kursu waluty dla dokumentu|");
+        EXPECT_TRUE(live("naglowek").empty());
+        EXPECT_TRUE(live("pozycje").empty());
+        EXPECT_EQ(card_quantity("A"), 10);
+        EXPECT_EQ(zdjete_total(), 0);
+        EXPECT_FALSE(journal_left());
     }
 }
 

@@ -135,6 +135,8 @@ TEST_F(ImportValues, PartiesAreMatchedByTheModeOfTheSetting) {
     const uint32_t first = kontr("    55", "HURT", "111-111-11-11");
     const uint32_t second = kontr("    56", "HURT", "5260250274");
     const uint32_t bare = kontr("    57", "BEZNIP", "");
+    // A short name differing from the first two only in letter case: the same index key.
+    const uint32_t lower = kontr("    58", "Hurt", "7251801126");
     struct Case {
         int mode;
         const char* code;
@@ -148,6 +150,7 @@ TEST_F(ImportValues, PartiesAreMatchedByTheModeOfTheSetting) {
         {1, "     0", "", "", 0},
         {2, "", "HURT", "5260250274", second},  // passes the first of the short name
         {2, "", "Hurt", "5260250274", 0},       // letter case counts
+        {2, "", "Hurt", "7251801126", lower},   // past the others of its index key
         {2, "", "BEZNIP", "", bare},            // both without a tax number
         {2, "", "BEZNIP", "5260250274", 0},
         {2, "", "", "", 0},
