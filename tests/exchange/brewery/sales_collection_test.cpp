@@ -714,6 +714,39 @@ TEST_F(BrewerySalesRun, TheHouseAndFlatNumbersOfACustomerRow) {
     exchange::brewery::drop_sales_table("klienci", 'k');
 }
 
+// A document with a payer of its own reports the payer's code as the customer's payer; a
+// document without one, the customer's own code.
+TEST_F(BrewerySalesRun, ACustomerRowsPayerIsTheDocumentsPayer) {
+    for (const char* platnik : {"     7", ""}) {
+        SCOPED_TRACE(platnik);
+        const uint32_t fa = invoice({{"A", 1}});
+        {
+            db::WorkArea& n = area("naglowek");
+            db::AreaGuard g(n.number());
+            n.go_to(fa);
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(n, "platnik", Value(platnik));
+            n.table().flush_record();
+            db::_db_unlock(0);
+        }
+        brewery_kinds();
+        std::string closing;
+        ASSERT_TRUE(run(&closing)) << closing;
+        const std::vector<std::string> kli = rows("KLIENCI.csv");
+        ASSERT_EQ(kli.size(), 1u);
+        const std::vector<std::string> values = exchange::brewery::line2array(kli[0], 2);
+        ASSERT_EQ(values.size(), 18u);
+        EXPECT_EQ(values[11], *platnik ? "7" : "1");  // ID_PLATNIK
+        db::WorkArea& n = area("naglowek");
+        db::AreaGuard g(n.number());
+        n.go_to(fa);
+        ASSERT_TRUE(db::_rec_lock());
+        n.delete_record();
+        n.table().flush_record();
+        db::_db_unlock(0);
+    }
+}
+
 // The corrected document is found whether the correction's outside number holds its reference
 // right-aligned (as the sales save writes it) or left-aligned.
 TEST_F(BrewerySalesRun, TheCorrectedDocumentIsFoundWhicheverWayItsReferenceIsAligned) {
