@@ -169,16 +169,18 @@ class BrewerySalesRun : public DriverSave {
         area("tymczas").table().zap();
         return live("naglowek").back();
     }
-    // The order number the brewery's order left in the header.
-    void order_number(uint32_t rec, const char* nr) {
+    // A field of the header at rec written as another station's edit would leave it.
+    void put_header(uint32_t rec, const char* field, const Value& v) {
         db::WorkArea& n = area("naglowek");
         db::AreaGuard g(n.number());
         n.go_to(rec);
         ASSERT_TRUE(db::_rec_lock());
-        db::put_field(n, "F1", Value(nr));
+        db::put_field(n, field, v);
         n.table().flush_record();
         db::_db_unlock(0);
     }
+    // The order number the brewery's order left in the header.
+    void order_number(uint32_t rec, const char* nr) { put_header(rec, "F1", Value(nr)); }
     std::string header(uint32_t rec, const char* field) {
         db::WorkArea& n = area("naglowek");
         n.go_to(rec);
@@ -720,15 +722,7 @@ TEST_F(BrewerySalesRun, ACustomerRowsPayerIsTheDocumentsPayer) {
     for (const char* platnik : {"     7", ""}) {
         SCOPED_TRACE(platnik);
         const uint32_t fa = invoice({{"A", 1}});
-        {
-            db::WorkArea& n = area("naglowek");
-            db::AreaGuard g(n.number());
-            n.go_to(fa);
-            ASSERT_TRUE(db::_rec_lock());
-            db::put_field(n, "platnik", Value(platnik));
-            n.table().flush_record();
-            db::_db_unlock(0);
-        }
+        put_header(fa, "platnik", Value(platnik));
         brewery_kinds();
         std::string closing;
         ASSERT_TRUE(run(&closing)) << closing;
