@@ -119,8 +119,11 @@ bool category_line(const std::string& l, int n, const std::vector<std::string>& 
         return false;
     if (!from_utf8(id, n, id) || !from_utf8(id_kat, n, id_kat) || !from_utf8(kat, n, kat))
         return false;
+    // The part before the first "_" is the branch code, one character as the branch code is
+    // stored: a longer or an empty part names no branch (made current, it would be stored cut to
+    // the first character, another branch's code).
     const size_t us = id.find('_');
-    if (us == std::string::npos)
+    if (us != 1)
         return lines_msg({"Plik: KATEGORIE.csv", "Linia nr: " + std::to_string(n),
                           "Niepoprawny format danych. Niepoprawne pole ID_PRODUKT",
                           "Brak identyfikatora zakl`adu (oddzal`u)."},

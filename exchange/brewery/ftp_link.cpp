@@ -98,8 +98,8 @@ bool ok_haslo(const std::string& haslo) {
         if (u >= kLow && u <= kHighest) continue;
         ok = false;
         tk::kom3(Value::array(
-                     {Value("Kod znaku \"" + std::string(1, c) + "\" wynosi " + std::to_string(u)),
-                      Value("Dozwolony zakres kodo`w 32 - 125!")}),
+                     {Value("Kod znaku \"" + std::string(1, c) + "\" wynoosi " + std::to_string(u)),
+                      Value("Dozwolony zakkresd kodo`w 32 - 125!")}),
                  0, 0, 4);
     }
     return ok;

@@ -195,7 +195,12 @@ bool branch_lines(const std::string& b, CsvFile& f) {
           std::pair{"nr_d", "Brak numeru domu dla zakl`adu "}})
         if (alltrim(db::field_text(z, field)).empty()) return kom({message + skrot}, 4);
     std::string name = kp_text(text::_p(alltrim(db::field_text(z, "nazwa"))));
-    name = alltrim(name.substr(0, std::min<size_t>(50, name.size())));
+    // Cut to 50 after the quotes are doubled, never between the two of a doubled quote: a lone
+    // quote at the end would run the value into the columns after it.
+    size_t cut = std::min<size_t>(50, name.size()), quotes = 0;
+    while (quotes < cut && name[cut - 1 - quotes] == '"') ++quotes;
+    if (quotes % 2 != 0) --cut;
+    name = alltrim(name.substr(0, cut));
     // The postcode as its five digits (a stored "60-101" and "60101" alike), written 99-999.
     const std::string kod = strtran(alltrim(db::field_text(z, "kod")), "-", "") + "     ";
     const std::string address =

@@ -199,6 +199,32 @@ TEST_F(Brewery3Categories, ALineWithoutItsBranchStopsTheRunAtIt) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// The branch code is one character: a part before "_" of two characters, or none, names no
+// branch and stops the run at its line with the format message, as a missing branch part does;
+// the line before it stays taken in and the branch of the start is current again.
+TEST_F(Brewery3Categories, ABranchPartOfOtherThanOneCharacterStopsTheRunAtIt) {
+    for (const std::string& id : {std::string("12_A"), std::string("_A")}) {
+        SCOPED_TRACE(id);
+        file(
+            "ID_PRODUKT;ID_KAT;KATEGORIA;PRZELICZNIK_SZT;PRZELICZNIK_L\r\n"
+            "1_A;K7;Piwo;20;10\r\n" +
+            id + ";K8;Inne;1;1\r\n");
+        std::string reason, closing;
+        keys().action([&] { reason = term::screen_text(); }).key(term::K_ENTER);
+        keys().action([&] { closing = term::screen_text(); }).key(term::K_ENTER);
+        EXPECT_FALSE(run());
+        EXPECT_NE(reason.find("Linia nr: 3"), std::string::npos) << reason;
+        EXPECT_NE(reason.find("Niepoprawne pole ID_PRODUKT"), std::string::npos) << reason;
+        EXPECT_NE(reason.find("Brak identyfikatora zakładu (oddzału)."), std::string::npos)
+            << reason;
+        EXPECT_NE(closing.find("zakończył się niepowodzeniem!"), std::string::npos) << closing;
+        EXPECT_EQ(alltrim(datum(11).as_str()), "K7");
+        EXPECT_EQ(datum(13).as_num(), 20);
+        EXPECT_EQ(memvar::text("p_zkld"), "1");
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
 // The goods data definitions of the line's branch must exist and define fields: a missing
 // definitions file is said by its path, a file of no definitions by the branch; the run stops at
 // the line, nothing written.

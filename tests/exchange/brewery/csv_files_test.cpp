@@ -140,6 +140,45 @@ TEST_F(Brewery3Branches, TheBranchesFileHoldsALinePerBranchAndWarehouse) {
     EXPECT_EQ(memvar::type_of("kp_init"), 'U');
 }
 
+// The branch name is cut to 50 characters after its quotes are doubled; a cut that would fall
+// between the two of a doubled quote keeps the name before that quote, so the line still reads
+// back as its seven columns.
+TEST_F(Brewery3Branches, ABranchNameCutAtADoubledQuoteStillReadsAsItsColumns) {
+    const std::string a49(49, 'A');
+    struct Case {
+        std::string nazwa, written;
+    } cases[] = {
+        {a49 + "\"B", a49},  // the pair would be the 50th and 51st character
+        {std::string(48, 'A') + "\"B", std::string(48, 'A') + "\""},  // the pair whole
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nazwa);
+        ASSERT_TRUE(db::_open_set("ZAKLAD", ""));
+        db::WorkArea& z = area("zaklad");
+        for (uint32_t r = 1; r <= z.table().record_count(); ++r) {
+            z.go_to(r);
+            if (db::field_text(z, "zaklad") != "1") continue;
+            db::AreaGuard g(z.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(z, "nazwa", Value(c.nazwa));
+            z.table().flush_record();
+            db::_db_unlock(0);
+        }
+        db::_close_set("ZAKLAD");
+        keys().key(term::K_ENTER);
+        ASSERT_TRUE(run());
+        const std::string text = file_text();
+        const std::string line2 = text.substr(text.find("\r\n") + 2);
+        const std::vector<std::string> values =
+            exchange::brewery::line2array(line2.substr(0, line2.size() - 2), 2);
+        ASSERT_EQ(values.size(), 7u) << line2;
+        EXPECT_EQ(values[1], c.written);
+        EXPECT_EQ(values[2], "Poznan 60-101 Polna 7");
+        EXPECT_EQ(values[6], "True");
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
 TEST_F(Brewery3Branches, AGapInTheDataStopsTheRunAndLeavesNoFile) {
     ASSERT_TRUE(exchange::brewery::kp_ini());
     memvar::assign("kz_magi", Value("  1|  9|"));  // warehouse 9 does not exist

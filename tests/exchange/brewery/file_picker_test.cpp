@@ -63,8 +63,9 @@ TEST_F(Brewery3Picker, F4ShowsTheHighlightedFileOnlyToAnOperatorNotBarred) {
         std::string after_f4, name;
         keys().key(term::K_DOWN).key(term::K_F4);
         // The viewer is left with Esc; the bar's message with Enter.
-        keys().action([&] { after_f4 = term::screen_text(); }).key(c.shown ? term::K_ESC
-                                                                          : term::K_ENTER);
+        keys()
+            .action([&] { after_f4 = term::screen_text(); })
+            .key(c.shown ? term::K_ESC : term::K_ENTER);
         keys().key(term::K_ENTER);
         ASSERT_TRUE(exchange::brewery::daj_plikim(folder.string() + "/", name, Value("TXT")));
         EXPECT_EQ(name, "B.TXT");  // the row highlighted before F4
@@ -82,7 +83,9 @@ TEST_F(Brewery3Picker, APasswordOfCodesOutsideTheFieldsRangeIsRefused) {
     std::string shown;
     keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
     EXPECT_FALSE(exchange::brewery::ok_haslo("ab~c"));
-    EXPECT_NE(shown.find("wynosi 126"), std::string::npos) << shown;
+    // The system's own texts, as it has always shown them.
+    EXPECT_NE(shown.find("Kod znaku \"~\" wynoosi 126"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Dozwolony zakkresd kodów 32 - 125!"), std::string::npos) << shown;
     EXPECT_EQ(keys().pending(), 0u);
 }
 

@@ -545,6 +545,37 @@ TEST_F(BreweryOrders, AnOrderSentAgainIsReplacedOnlyOnYes) {
     for (uint32_t r : live("zamow")) EXPECT_NE(text("zamow", r, "odnosnik"), first);
 }
 
+// The number is the kind's next own number moved on past the numbers taken: with the kind's
+// counter at 0 and order 1 already written, the next order is number 2 (its printed number
+// another than the first's) and the counter follows it to 2.
+TEST_F(BreweryOrders, TheNumberMovesOnPastANumberTakenAndTheCounterFollows) {
+    file(kGoodFile);
+    ASSERT_TRUE(run()) << shown;
+    const std::string first = text("naglowek", live("naglowek")[0], "nr_dowodu");
+    db::WorkArea& d = area("dokument");
+    d.set_order(1);
+    ASSERT_TRUE(d.seek(Value("00011Zm ")));
+    {
+        db::AreaGuard g(d.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(d, "nr_dow_os", Value(0.0));
+        d.table().flush_record();
+        db::_db_unlock(0);
+    }
+    file(std::string(kHeaderLine) + "\r\n" +
+         order_line_of("78/2024", "0001_123", "2024-03-10",
+                       "\"1_B\",\"1\",\"3.00\",\"0\",\"N\",\"1\"") +
+         "\r\n");
+    shown.clear();
+    ASSERT_TRUE(run()) << shown;
+    ASSERT_EQ(live("naglowek").size(), 2u);
+    const uint32_t h = live("naglowek")[1];
+    EXPECT_EQ(text("naglowek", h, "numer"), "     2");
+    EXPECT_NE(text("naglowek", h, "nr_dowodu"), first);
+    ASSERT_TRUE(d.seek(Value("00011Zm ")));
+    EXPECT_EQ(db::field_num(d, "nr_dow_os"), 2);
+}
+
 // A station that asked about the earlier order while another replaced it meanwhile writes
 // nothing: it would otherwise add a second order of the same brewery number.
 TEST_F(BreweryOrders, AStationFindingTheOrderWrittenElsewhereSinceItsQuestionWritesNothing) {

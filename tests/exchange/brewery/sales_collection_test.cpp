@@ -169,16 +169,18 @@ class BrewerySalesRun : public DriverSave {
         area("tymczas").table().zap();
         return live("naglowek").back();
     }
-    // The order number the brewery's order left in the header.
-    void order_number(uint32_t rec, const char* nr) {
+    // A field of the header at rec written as another station's edit would leave it.
+    void put_header(uint32_t rec, const char* field, const Value& v) {
         db::WorkArea& n = area("naglowek");
         db::AreaGuard g(n.number());
         n.go_to(rec);
         ASSERT_TRUE(db::_rec_lock());
-        db::put_field(n, "F1", Value(nr));
+        db::put_field(n, field, v);
         n.table().flush_record();
         db::_db_unlock(0);
     }
+    // The order number the brewery's order left in the header.
+    void order_number(uint32_t rec, const char* nr) { put_header(rec, "F1", Value(nr)); }
     std::string header(uint32_t rec, const char* field) {
         db::WorkArea& n = area("naglowek");
         n.go_to(rec);
@@ -712,6 +714,31 @@ TEST_F(BrewerySalesRun, TheHouseAndFlatNumbersOfACustomerRow) {
     }
     EXPECT_EQ(area("klienci").table().record_count(), 5u);
     exchange::brewery::drop_sales_table("klienci", 'k');
+}
+
+// A document with a payer of its own reports the payer's code as the customer's payer; a
+// document without one, the customer's own code.
+TEST_F(BrewerySalesRun, ACustomerRowsPayerIsTheDocumentsPayer) {
+    for (const char* platnik : {"     7", ""}) {
+        SCOPED_TRACE(platnik);
+        const uint32_t fa = invoice({{"A", 1}});
+        put_header(fa, "platnik", Value(platnik));
+        brewery_kinds();
+        std::string closing;
+        ASSERT_TRUE(run(&closing)) << closing;
+        const std::vector<std::string> kli = rows("KLIENCI.csv");
+        ASSERT_EQ(kli.size(), 1u);
+        const std::vector<std::string> values = exchange::brewery::line2array(kli[0], 2);
+        ASSERT_EQ(values.size(), 18u);
+        EXPECT_EQ(values[11], *platnik ? "7" : "1");  // ID_PLATNIK
+        db::WorkArea& n = area("naglowek");
+        db::AreaGuard g(n.number());
+        n.go_to(fa);
+        ASSERT_TRUE(db::_rec_lock());
+        n.delete_record();
+        n.table().flush_record();
+        db::_db_unlock(0);
+    }
 }
 
 // The corrected document is found whether the correction's outside number holds its reference
