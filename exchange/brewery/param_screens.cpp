@@ -448,9 +448,13 @@ bool kp_param() {
                 par_kp_oddz(4, 5, v("kp_oddzial"));
                 break;
             case 3: {
+                // The dictionary opens on the warehouses chosen before; Esc keeps them.
                 memvar::PrivateScope scope;
-                scope.declare("filt_o_mag", memvar::value("kz_magi"));
-                memvar::assign("kz_magi", Value(suite::wyb_mag_oznacz()));
+                const std::string before = memvar::text("kz_magi");
+                scope.declare("filt_o_mag", Value(before));
+                bool given_up = false;
+                const std::string chosen = suite::wyb_mag_oznacz(&given_up, before);
+                if (!given_up) memvar::assign("kz_magi", Value(chosen));
                 break;
             }
             case 4:

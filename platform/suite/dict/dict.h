@@ -23,8 +23,9 @@ namespace platform::suite {
 int wyb_mag(std::string_view mode = "wybor");
 // WYB_MAG("oznacz"): the warehouses the operator marks in the dictionary (within the filter in
 // force on ID_MAGAZ), each STR(n, 3) followed by "|"; "wszystkie" when none is marked or the
-// marking is left with Esc (given_up, when given, tells the two apart).
-std::string wyb_mag_oznacz(bool* given_up = nullptr);
+// marking is left with Esc (given_up, when given, tells the two apart). The warehouses that
+// `marked` holds in that form stand marked when the dictionary opens.
+std::string wyb_mag_oznacz(bool* given_up = nullptr, std::string_view marked = {});
 // The branch's first warehouse in the dictionary's order; -1 when it has none or the dictionary
 // cannot be opened.
 int first_warehouse();

@@ -260,6 +260,48 @@ TEST_F(Brewery3ParamMenu, TheBranchListMarksAsItsKeysSay) {
     EXPECT_EQ(stored(), "1|");
 }
 
+// The warehouses (item 3): the dictionary opens on the warehouses chosen before, so a mark added
+// keeps them, and Esc in it leaves the choice as it was (not every warehouse of the branch).
+TEST_F(Brewery3ParamMenu, TheWarehouseChoiceStartsFromTheStoredMarksAndEscKeepsThem) {
+    using namespace term;
+    ASSERT_TRUE(db::_open_set("ID_MAGAZ", ""));
+    for (double nr : {2.0, 3.0})
+        add("id_magaz", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"magazyn", Value(nr, 3, 0)},
+                         {"nazwa_mag", Value("Magazyn " + std::to_string(static_cast<int>(nr)))}});
+    db::_close_set("ID_MAGAZ");
+    ASSERT_TRUE(stock::brewery::kp_ini());
+    memvar::assign("kz_magi", Value("  2|"));
+    ASSERT_TRUE(save_memvars(fs::map_path(exchange::brewery::kp_branch_file()), "kz_*"));
+    stock::brewery::kp_release();
+    auto stored = [] {
+        EXPECT_TRUE(exchange::brewery::kp_ini());
+        const std::string v = platform::memvar::text("kz_magi");
+        exchange::brewery::kp_release();
+        return v;
+    };
+    struct Case {
+        const char* name;
+        std::vector<int> keys;  // in the dictionary, which opens on its first row (warehouse 1)
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"Esc in the dictionary", {K_ESC}, "  2|"},
+        {"warehouse 3 marked as well", {K_DOWN, K_DOWN, K_SPACE, K_CTRL_W}, "  2|  3|"},
+        {"warehouse 2 unmarked", {K_DOWN, K_SPACE, K_CTRL_W}, "  3|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        keys().key(K_DOWN).key(K_DOWN).key(K_ENTER);
+        for (int k : c.keys) keys().key(k);
+        keys().key(K_END).key(K_ENTER).type("T");
+        ASSERT_TRUE(kp_param());
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(stored(), c.kept);
+    }
+}
+
 // The menu opens over a clean status row: a search text a browse left there is cleared.
 TEST_F(Brewery3ParamMenu, TheMenuClearsTheStatusRow) {
     tk::daj_wzorzec(Value(), Value("STARY WZORZEC"));
