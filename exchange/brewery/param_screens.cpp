@@ -349,16 +349,21 @@ bool kp_doki(bool lZamow) {
     const std::string base = "przeds == \"" + suite::przeds() + "\" .AND. zaklad == \"" +
                              suite::zaklad() + "\" .AND. oper_kier == \"s\"";
     db::AreaGuard g(d->number());
+    // The dictionary left with Esc keeps the kinds chosen before.
+    bool given_up = false;
     if (lZamow) {
         d->set_filter(base + " .AND. magazyn == \"7\"");
-        memvar::assign("kz_dokzam", Value(suite::daj_dokum(2, 45, memvar::text("kz_dokzam"))));
+        const std::string kind =
+            suite::daj_dokum(2, 45, memvar::text("kz_dokzam"), false, &given_up);
+        if (!given_up) memvar::assign("kz_dokzam", Value(kind));
     } else {
         d->set_filter(base + " .AND. (magazyn == \"3\" .OR. magazyn == \"4\")");
         memvar::PrivateScope scope;
         scope.declare("dok_string", memvar::value("kz_doki"));
         // The dictionary's marks ("|" + symbol) kept as the exported kinds' "^" + symbol.
-        const std::string marked = suite::daj_dokum(2, 45, memvar::text("kz_doki"), true);
-        memvar::assign("kz_doki", Value(strtran(marked, "|", "^")));
+        const std::string marked =
+            suite::daj_dokum(2, 45, memvar::text("kz_doki"), true, &given_up);
+        if (!given_up) memvar::assign("kz_doki", Value(strtran(marked, "|", "^")));
     }
     d->set_filter("");
     return true;

@@ -49,7 +49,9 @@ std::string filt_mem();
 // Several: the kinds of cSymbol (4-character entries, a mark and the symbol) marked at the start,
 // Space or Enter marks, Ctrl+W accepts; a text of 4-character entries, "|" followed by the
 // symbol, "" when nothing was marked or on Esc.
-std::string daj_dokum(int row, int col, std::string_view current, bool several = false);
+// given_up, when given, tells Esc from a choice.
+std::string daj_dokum(int row, int col, std::string_view current, bool several = false,
+                      bool* given_up = nullptr);
 // FILTR_TYP(cType, @bCond): a condition block on a DOKUMENT record that accepts the kinds of
 // a two-letter type; false for a type that is not supported.
 bool filtr_typ(std::string_view type, Value& condition);

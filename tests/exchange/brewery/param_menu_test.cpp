@@ -346,4 +346,38 @@ TEST_F(Brewery3ParamMenu, TheOrderKindIsChosenAmongTheBranchsOrderKinds) {
     exchange::brewery::kp_release();
 }
 
+// Esc in the document-kind dictionaries (items 7 and 8) keeps the kinds chosen before: the
+// exported kinds are not emptied (a report would then send no sales) nor the order kind
+// replaced by "???".
+TEST_F(Brewery3ParamMenu, EscInTheDocumentKindDictionariesKeepsTheKinds) {
+    using namespace term;
+    namespace mv = platform::memvar;
+    if (!db::areas().find("dokument")) {
+        ASSERT_TRUE(db::_open_set("DOKUMENT", ""));
+    }
+    for (auto [kind, mag] : {std::pair{"Fa ", "3"}, std::pair{"Sn ", "4"}, std::pair{"Zm ", "7"}})
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value(kind)},
+                         {"nazwa_dok", Value(std::string("Rodzaj ") + kind)},
+                         {"oper_kier", Value("s")},
+                         {"magazyn", Value(mag)}});
+    ASSERT_TRUE(stock::brewery::kp_ini());
+    mv::assign("kz_doki", Value("^Fa "));
+    mv::assign("kz_dokzam", Value("Zm "));
+    ASSERT_TRUE(save_memvars(fs::map_path(exchange::brewery::kp_branch_file()), "kz_*"));
+    stock::brewery::kp_release();
+    for (int i = 0; i < 6; ++i) keys().key(K_DOWN);
+    keys().key(K_ENTER).key(K_DOWN).key(K_SPACE).key(K_ESC);  // item 7: Sn marked, then Esc
+    keys().key(K_ENTER).key(K_ESC);                          // item 8, left with Esc
+    keys().key(K_END).key(K_ENTER).type("T");
+    ASSERT_TRUE(kp_param());
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_TRUE(exchange::brewery::kp_ini());
+    EXPECT_EQ(mv::text("kz_doki"), "^Fa ");
+    EXPECT_EQ(mv::text("kz_dokzam"), "Zm ");
+    exchange::brewery::kp_release();
+    EXPECT_EQ(area("dokument").filter_text(), "");
+}
+
 }  // namespace
