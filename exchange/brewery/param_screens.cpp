@@ -2,6 +2,7 @@
 // (PAR_FTPKAT), the branches taking part (PAR_KP_ODDZ), the goods groups (GRUPY_SEL), the
 // document kinds (KP_DOKI) and the additional-data mappings (PAR_KP_DOD). Every screen edits the
 // settings sets in memory; only the menu's save item writes them (ZAP_PARAM).
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -227,7 +228,13 @@ bool par_kp_dod(std::vector<Value*> z) {
     for (;;) {
         const int row = 3 + opcja, col = cols[opcja - 1];
         if (opcja <= 6 || opcja >= 11) {
-            tk::wybor_op(row, col, pos[static_cast<size_t>(opcja)], array_of(list_of(opcja)));
+            // The entries shown end inside the window's frame (column 78), after the longest
+            // label too; the entry chosen is stored by its position.
+            std::vector<std::string> shown = list_of(opcja);
+            const size_t room = static_cast<size_t>(std::max(1, 78 - col));
+            for (std::string& e : shown)
+                if (e.size() > room) e.resize(room);
+            tk::wybor_op(row, col, pos[static_cast<size_t>(opcja)], array_of(shown));
         } else if (opcja == 7) {
             tk::wybor_op(row, col, viewer,
                          Value::array({Value(" Nie przegla`dac` "), Value(" Po zapytaniu   "),

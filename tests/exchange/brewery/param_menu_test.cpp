@@ -380,4 +380,29 @@ TEST_F(Brewery3ParamMenu, EscInTheDocumentKindDictionariesKeepsTheKinds) {
     EXPECT_EQ(area("dokument").filter_text(), "");
 }
 
+// The mapping fields of the export and import parameters (item 9) stay inside the window's
+// frame (column 78), the longest label's too.
+TEST_F(Brewery3ParamMenu, TheMappingFieldsStayInsideTheWindow) {
+    using namespace term;
+    std::string shown;
+    for (int i = 0; i < 8; ++i) keys().key(K_DOWN);
+    keys().key(K_ENTER).action([&] { shown = term::screen_text(); }).key(K_ESC);
+    keys().key(K_ESC).type("T");
+    ASSERT_TRUE(kp_param());
+    EXPECT_EQ(keys().pending(), 0u);
+    int checked = 0;
+    size_t from = 0;
+    while (from < shown.size()) {
+        size_t end = shown.find('\n', from);
+        if (end == std::string::npos) end = shown.size();
+        const std::string line = shown.substr(from, end - from);
+        from = end + 1;
+        if (line.find("Pole ") == std::string::npos) continue;
+        ++checked;
+        // The two frames at the line's end: the window's (column 78) and the menu's (79).
+        EXPECT_EQ(line.size() >= 6 ? line.substr(line.size() - 6) : line, "\u2551\u2551") << line;
+    }
+    EXPECT_EQ(checked, 10) << shown;
+}
+
 }  // namespace
