@@ -369,7 +369,7 @@ TEST_F(Brewery3ParamMenu, EscInTheDocumentKindDictionariesKeepsTheKinds) {
     stock::brewery::kp_release();
     for (int i = 0; i < 6; ++i) keys().key(K_DOWN);
     keys().key(K_ENTER).key(K_DOWN).key(K_SPACE).key(K_ESC);  // item 7: Sn marked, then Esc
-    keys().key(K_ENTER).key(K_ESC);                          // item 8, left with Esc
+    keys().key(K_ENTER).key(K_ESC);                           // item 8, left with Esc
     keys().key(K_END).key(K_ENTER).type("T");
     ASSERT_TRUE(kp_param());
     EXPECT_EQ(keys().pending(), 0u);
