@@ -2,6 +2,7 @@
 // (PAR_FTPKAT), the branches taking part (PAR_KP_ODDZ), the goods groups (GRUPY_SEL), the
 // document kinds (KP_DOKI) and the additional-data mappings (PAR_KP_DOD). Every screen edits the
 // settings sets in memory; only the menu's save item writes them (ZAP_PARAM).
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -227,7 +228,13 @@ bool par_kp_dod(std::vector<Value*> z) {
     for (;;) {
         const int row = 3 + opcja, col = cols[opcja - 1];
         if (opcja <= 6 || opcja >= 11) {
-            tk::wybor_op(row, col, pos[static_cast<size_t>(opcja)], array_of(list_of(opcja)));
+            // The entries shown end inside the window's frame (column 78), after the longest
+            // label too; the entry chosen is stored by its position.
+            std::vector<std::string> shown = list_of(opcja);
+            const size_t room = static_cast<size_t>(std::max(1, 78 - col));
+            for (std::string& e : shown)
+                if (e.size() > room) e.resize(room);
+            tk::wybor_op(row, col, pos[static_cast<size_t>(opcja)], array_of(shown));
         } else if (opcja == 7) {
             tk::wybor_op(row, col, viewer,
                          Value::array({Value(" Nie przegla`dac` "), Value(" Po zapytaniu   "),
@@ -349,16 +356,21 @@ bool kp_doki(bool lZamow) {
     const std::string base = "przeds == \"" + suite::przeds() + "\" .AND. zaklad == \"" +
                              suite::zaklad() + "\" .AND. oper_kier == \"s\"";
     db::AreaGuard g(d->number());
+    // The dictionary left with Esc keeps the kinds chosen before.
+    bool given_up = false;
     if (lZamow) {
         d->set_filter(base + " .AND. magazyn == \"7\"");
-        memvar::assign("kz_dokzam", Value(suite::daj_dokum(2, 45, memvar::text("kz_dokzam"))));
+        const std::string kind =
+            suite::daj_dokum(2, 45, memvar::text("kz_dokzam"), false, &given_up);
+        if (!given_up) memvar::assign("kz_dokzam", Value(kind));
     } else {
         d->set_filter(base + " .AND. (magazyn == \"3\" .OR. magazyn == \"4\")");
         memvar::PrivateScope scope;
         scope.declare("dok_string", memvar::value("kz_doki"));
         // The dictionary's marks ("|" + symbol) kept as the exported kinds' "^" + symbol.
-        const std::string marked = suite::daj_dokum(2, 45, memvar::text("kz_doki"), true);
-        memvar::assign("kz_doki", Value(strtran(marked, "|", "^")));
+        const std::string marked =
+            suite::daj_dokum(2, 45, memvar::text("kz_doki"), true, &given_up);
+        if (!given_up) memvar::assign("kz_doki", Value(strtran(marked, "|", "^")));
     }
     d->set_filter("");
     return true;
@@ -448,9 +460,13 @@ bool kp_param() {
                 par_kp_oddz(4, 5, v("kp_oddzial"));
                 break;
             case 3: {
+                // The dictionary opens on the warehouses chosen before; Esc keeps them.
                 memvar::PrivateScope scope;
-                scope.declare("filt_o_mag", memvar::value("kz_magi"));
-                memvar::assign("kz_magi", Value(suite::wyb_mag_oznacz()));
+                const std::string before = memvar::text("kz_magi");
+                scope.declare("filt_o_mag", Value(before));
+                bool given_up = false;
+                const std::string chosen = suite::wyb_mag_oznacz(&given_up, before);
+                if (!given_up) memvar::assign("kz_magi", Value(chosen));
                 break;
             }
             case 4:

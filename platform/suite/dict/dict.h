@@ -23,8 +23,9 @@ namespace platform::suite {
 int wyb_mag(std::string_view mode = "wybor");
 // WYB_MAG("oznacz"): the warehouses the operator marks in the dictionary (within the filter in
 // force on ID_MAGAZ), each STR(n, 3) followed by "|"; "wszystkie" when none is marked or the
-// marking is left with Esc (given_up, when given, tells the two apart).
-std::string wyb_mag_oznacz(bool* given_up = nullptr);
+// marking is left with Esc (given_up, when given, tells the two apart). The warehouses that
+// `marked` holds in that form stand marked when the dictionary opens.
+std::string wyb_mag_oznacz(bool* given_up = nullptr, std::string_view marked = {});
 // The branch's first warehouse in the dictionary's order; -1 when it has none or the dictionary
 // cannot be opened.
 int first_warehouse();
@@ -48,7 +49,9 @@ std::string filt_mem();
 // Several: the kinds of cSymbol (4-character entries, a mark and the symbol) marked at the start,
 // Space or Enter marks, Ctrl+W accepts; a text of 4-character entries, "|" followed by the
 // symbol, "" when nothing was marked or on Esc.
-std::string daj_dokum(int row, int col, std::string_view current, bool several = false);
+// given_up, when given, tells Esc from a choice.
+std::string daj_dokum(int row, int col, std::string_view current, bool several = false,
+                      bool* given_up = nullptr);
 // FILTR_TYP(cType, @bCond): a condition block on a DOKUMENT record that accepts the kinds of
 // a two-letter type; false for a type that is not supported.
 bool filtr_typ(std::string_view type, Value& condition);

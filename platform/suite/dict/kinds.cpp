@@ -68,7 +68,8 @@ bool filtr_typ(std::string_view type, Value& condition) {
     return false;
 }
 
-std::string daj_dokum(int row, int col, std::string_view current, bool several) {
+std::string daj_dokum(int row, int col, std::string_view current, bool several, bool* given_up) {
+    if (given_up) *given_up = false;
     const std::string none = several ? std::string() : std::string("???");
     db::WorkArea* w = db::areas().current();
     if (!w) return none;
@@ -99,7 +100,10 @@ std::string daj_dokum(int row, int col, std::string_view current, bool several) 
     o.title = "Wybierz dokument";
     if (!several) {
         const int k = tk::menu(rows, o);
-        if (k == 0) return none;
+        if (k == 0) {
+            if (given_up) *given_up = true;
+            return none;
+        }
         w->go_to(recs[static_cast<size_t>(k - 1)]);
         return symbols[static_cast<size_t>(k - 1)];
     }
@@ -110,7 +114,10 @@ std::string daj_dokum(int row, int col, std::string_view current, bool several) 
         for (size_t at = 0; at + 4 <= current.size() && !initial[i]; at += 4)
             initial[i] = current.substr(at + 1, 3) == symbols[i];
     const auto marked = tk::mark_menu(rows, o, initial);
-    if (!marked) return none;
+    if (!marked) {
+        if (given_up) *given_up = true;
+        return none;
+    }
     std::string out;
     for (size_t i = 0; i < rows.size(); ++i)
         if ((*marked)[i]) out += "|" + symbols[i];

@@ -183,7 +183,7 @@ int wyb_mag(std::string_view mode) {
     return k == 0 ? -1 : (*list)[static_cast<size_t>(k - 1)].number;
 }
 
-std::string wyb_mag_oznacz(bool* given_up) {
+std::string wyb_mag_oznacz(bool* given_up, std::string_view marked) {
     if (given_up) *given_up = false;
     const auto list = branch_warehouses();
     if (!list) {
@@ -192,15 +192,24 @@ std::string wyb_mag_oznacz(bool* given_up) {
     }
     if (list->empty()) return "wszystkie";
     std::vector<std::string> rows;
-    for (const Warehouse& m : *list) rows.push_back(str(m.number, 3, 0) + "  " + m.name);
+    std::vector<bool> initial;
+    for (const Warehouse& m : *list) {
+        rows.push_back(str(m.number, 3, 0) + "  " + m.name);
+        // Four characters a warehouse: its number in three, then the separator.
+        const std::string number = str(m.number, 3, 0);
+        bool in = false;
+        for (size_t i = 0; i + 3 <= marked.size() && !in; i += 4)
+            in = marked.substr(i, 3) == number;
+        initial.push_back(in);
+    }
     tk::MenuOptions o;
     o.title = "Magazyny";
-    const auto marked = tk::mark_menu(rows, o);
-    if (given_up) *given_up = !marked;
+    const auto chosen = tk::mark_menu(rows, o, initial);
+    if (given_up) *given_up = !chosen;
     std::string out;
-    if (marked)
+    if (chosen)
         for (size_t i = 0; i < list->size(); ++i)
-            if ((*marked)[i]) out += str((*list)[i].number, 3, 0) + "|";
+            if ((*chosen)[i]) out += str((*list)[i].number, 3, 0) + "|";
     return out.empty() ? std::string("wszystkie") : out;
 }
 

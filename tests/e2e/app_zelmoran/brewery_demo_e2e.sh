@@ -85,8 +85,9 @@ wait_for "Odczyt danych z zamówienia zakończył się powodzeniem!" 60
 keys Enter
 wait_for "Parametry wymiany danych"
 settled
-# The warehouses chosen again with none marked (the dictionary's answer for every warehouse),
-# the settings saved, and the stock file written again (the first one kept aside).
+# The warehouses chosen again with none marked (the dictionary's answer for every warehouse):
+# the list opens on the demo settings' first warehouse, which is unmarked; the settings saved,
+# and the stock file written again (the first one kept aside).
 cp "$work/cwd/STANY.csv" "$work/STANY-1.csv"
 keys End
 keys Enter
@@ -94,6 +95,8 @@ wait_for "Parametry FTP i katalogu z plikami"
 keys Down Down
 keys Enter
 wait_for "Magazyny"
+wait_for "*  1  Magazyn"
+keys Space
 settled
 keys C-w
 wait_gone "═Magazyny═"

@@ -80,10 +80,11 @@ wait_for "Wybierz elementy"
 settled
 keys Enter
 wait_gone "Wybierz elementy"
-# The warehouses: the first one marked (the list starts with none marked).
+# The warehouses: the list opens on the demo settings' choice (the first one marked) and is
+# accepted as it stands.
 keys Enter
 wait_for "Magazyny"
-keys Space
+wait_for "*  1  Magazyn"
 keys C-w
 wait_gone "═Magazyny═"
 # The customers reported (item 4): those whose short name is HURT1.

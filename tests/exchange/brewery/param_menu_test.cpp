@@ -260,6 +260,48 @@ TEST_F(Brewery3ParamMenu, TheBranchListMarksAsItsKeysSay) {
     EXPECT_EQ(stored(), "1|");
 }
 
+// The warehouses (item 3): the dictionary opens on the warehouses chosen before, so a mark added
+// keeps them, and Esc in it leaves the choice as it was (not every warehouse of the branch).
+TEST_F(Brewery3ParamMenu, TheWarehouseChoiceStartsFromTheStoredMarksAndEscKeepsThem) {
+    using namespace term;
+    ASSERT_TRUE(db::_open_set("ID_MAGAZ", ""));
+    for (double nr : {2.0, 3.0})
+        add("id_magaz", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"magazyn", Value(nr, 3, 0)},
+                         {"nazwa_mag", Value("Magazyn " + std::to_string(static_cast<int>(nr)))}});
+    db::_close_set("ID_MAGAZ");
+    ASSERT_TRUE(stock::brewery::kp_ini());
+    memvar::assign("kz_magi", Value("  2|"));
+    ASSERT_TRUE(save_memvars(fs::map_path(exchange::brewery::kp_branch_file()), "kz_*"));
+    stock::brewery::kp_release();
+    auto stored = [] {
+        EXPECT_TRUE(exchange::brewery::kp_ini());
+        const std::string v = platform::memvar::text("kz_magi");
+        exchange::brewery::kp_release();
+        return v;
+    };
+    struct Case {
+        const char* name;
+        std::vector<int> keys;  // in the dictionary, which opens on its first row (warehouse 1)
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"Esc in the dictionary", {K_ESC}, "  2|"},
+        {"warehouse 3 marked as well", {K_DOWN, K_DOWN, K_SPACE, K_CTRL_W}, "  2|  3|"},
+        {"warehouse 2 unmarked", {K_DOWN, K_SPACE, K_CTRL_W}, "  3|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        keys().key(K_DOWN).key(K_DOWN).key(K_ENTER);
+        for (int k : c.keys) keys().key(k);
+        keys().key(K_END).key(K_ENTER).type("T");
+        ASSERT_TRUE(kp_param());
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(stored(), c.kept);
+    }
+}
+
 // The menu opens over a clean status row: a search text a browse left there is cleared.
 TEST_F(Brewery3ParamMenu, TheMenuClearsTheStatusRow) {
     tk::daj_wzorzec(Value(), Value("STARY WZORZEC"));
@@ -302,6 +344,65 @@ TEST_F(Brewery3ParamMenu, TheOrderKindIsChosenAmongTheBranchsOrderKinds) {
     ASSERT_TRUE(exchange::brewery::kp_ini());
     EXPECT_EQ(mv::text("kz_dokzam"), "Zm ");
     exchange::brewery::kp_release();
+}
+
+// Esc in the document-kind dictionaries (items 7 and 8) keeps the kinds chosen before: the
+// exported kinds are not emptied (a report would then send no sales) nor the order kind
+// replaced by "???".
+TEST_F(Brewery3ParamMenu, EscInTheDocumentKindDictionariesKeepsTheKinds) {
+    using namespace term;
+    namespace mv = platform::memvar;
+    if (!db::areas().find("dokument")) {
+        ASSERT_TRUE(db::_open_set("DOKUMENT", ""));
+    }
+    for (auto [kind, mag] : {std::pair{"Fa ", "3"}, std::pair{"Sn ", "4"}, std::pair{"Zm ", "7"}})
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value(kind)},
+                         {"nazwa_dok", Value(std::string("Rodzaj ") + kind)},
+                         {"oper_kier", Value("s")},
+                         {"magazyn", Value(mag)}});
+    ASSERT_TRUE(stock::brewery::kp_ini());
+    mv::assign("kz_doki", Value("^Fa "));
+    mv::assign("kz_dokzam", Value("Zm "));
+    ASSERT_TRUE(save_memvars(fs::map_path(exchange::brewery::kp_branch_file()), "kz_*"));
+    stock::brewery::kp_release();
+    for (int i = 0; i < 6; ++i) keys().key(K_DOWN);
+    keys().key(K_ENTER).key(K_DOWN).key(K_SPACE).key(K_ESC);  // item 7: Sn marked, then Esc
+    keys().key(K_ENTER).key(K_ESC);                           // item 8, left with Esc
+    keys().key(K_END).key(K_ENTER).type("T");
+    ASSERT_TRUE(kp_param());
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_TRUE(exchange::brewery::kp_ini());
+    EXPECT_EQ(mv::text("kz_doki"), "^Fa ");
+    EXPECT_EQ(mv::text("kz_dokzam"), "Zm ");
+    exchange::brewery::kp_release();
+    EXPECT_EQ(area("dokument").filter_text(), "");
+}
+
+// The mapping fields of the export and import parameters (item 9) stay inside the window's
+// frame (column 78), the longest label's too.
+TEST_F(Brewery3ParamMenu, TheMappingFieldsStayInsideTheWindow) {
+    using namespace term;
+    std::string shown;
+    for (int i = 0; i < 8; ++i) keys().key(K_DOWN);
+    keys().key(K_ENTER).action([&] { shown = term::screen_text(); }).key(K_ESC);
+    keys().key(K_ESC).type("T");
+    ASSERT_TRUE(kp_param());
+    EXPECT_EQ(keys().pending(), 0u);
+    int checked = 0;
+    size_t from = 0;
+    while (from < shown.size()) {
+        size_t end = shown.find('\n', from);
+        if (end == std::string::npos) end = shown.size();
+        const std::string line = shown.substr(from, end - from);
+        from = end + 1;
+        if (line.find("Pole ") == std::string::npos) continue;
+        ++checked;
+        // The two frames at the line's end: the window's (column 78) and the menu's (79).
+        EXPECT_EQ(line.size() >= 6 ? line.substr(line.size() - 6) : line, "\u2551\u2551") << line;
+    }
+    EXPECT_EQ(checked, 10) << shown;
 }
 
 }  // namespace

@@ -77,7 +77,8 @@ class Joinery3WhOknaRun : public ReservationsTest {
         for (const char* l : header) f << l << "\r\n";
         for (const char* l : items) f << l << "\r\n";
     }
-    void customer_record(const char* kod, const char* nazwa, const char* nip, const char* kod_p) {
+    void customer_record(const char* kod, const char* nazwa, const char* nip, const char* kod_p,
+                         const char* ulica = "ul. Dluga 1") {
         add("kontrahe", {{"przeds", Value("0001")},
                          {"kontrahent", Value(kod)},
                          {"skrot", Value(kod)},
@@ -85,7 +86,7 @@ class Joinery3WhOknaRun : public ReservationsTest {
                          {"nip", Value(nip)},
                          {"miasto", Value("Warszawa")},
                          {"kod", Value(kod_p)},
-                         {"ulica", Value("ul. Dluga 1")}});
+                         {"ulica", Value(ulica)}});
     }
     term::VirtualBackend& keys() { return static_cast<term::VirtualBackend&>(term::backend()); }
     std::unique_ptr<Seam<bool(expr::Args&)>::StandIn> driver;
@@ -124,6 +125,40 @@ TEST_F(Joinery3WhOknaRun, TheOrderGoesToTheDriverWithTheCustomerFound) {
     }
     // The settings are released at the end of the run.
     EXPECT_EQ(memvar::type_of("wh_jm"), 'U');
+}
+
+// Without a tax number only one customer of the very name, town, postcode and street is offered
+// for association: two such customers, or one in another street, are not taken on the
+// operator's yes to a question that shows the file's address; the list is offered instead.
+TEST_F(Joinery3WhOknaRun, OnlyOneCustomerOfTheExactAddressIsOfferedForAssociation) {
+    struct Case {
+        const char* name;
+        const char* line6;
+    };
+    const Case cases[] = {
+        {"two customers of the same name and address", ";Okna Czarne;"},
+        {"the same name, town and postcode in another street", ";Okna Zielone;"},
+    };
+    customer_record("    31", "Okna Czarne", "", "00950");
+    customer_record("    32", "Okna Czarne", "", "00950");
+    customer_record("    33", "Okna Zielone", "", "00950", "ul. Krotka 5");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls = 0;
+        std::string asked, then, said;
+        order_file(c.line6, ";00-950 Warszawa", {"1;Profil A;1200;1500;bialy;x;y;2;200,00;246,00"});
+        keys().key(term::K_ENTER).type("T");
+        keys().action([&] { asked = term::screen_text(); }).type("N");
+        keys().action([&] { then = term::screen_text(); }).type("N");
+        keys().action([&] { said = term::screen_text(); }).key(term::K_ENTER);
+        EXPECT_FALSE(exchange::wh_import());
+        EXPECT_EQ(calls, 0);
+        EXPECT_NE(asked.find("Chcesz wybrać kontrahenta z listy?"), std::string::npos) << asked;
+        EXPECT_EQ(asked.find("skojarzyć"), std::string::npos) << asked;
+        EXPECT_NE(then.find("Chcesz dodać kontrahenta do bazy?"), std::string::npos) << then;
+        EXPECT_NE(said.find("Brak kontrahenta w bazie!"), std::string::npos) << said;
+        EXPECT_EQ(keys().pending(), 0u);
+    }
 }
 
 // A whole order file: the header with its order number line and date line, then the items.
@@ -236,8 +271,9 @@ TEST_F(Joinery3WhOknaRun, AHeaderWithoutItemsOpensTheOrder) {
     customer_record("    21", "Okna Sp. z o.o.", "5260001246", "00950");
     for (const char* first : {"WH OKNA", "Zamowienie okien"}) {
         SCOPED_TRACE(first);
-        std::string f = std::string(first) + "\r\nZ7;;\r\n\r\n\r\n\r\n;Okna Sp. z o.o.;NIP: 5260001246\r\n" +
-                        ";ul. Dluga 1\r\n;00-950 Warszawa\r\n;Tel: 1;Fax: 2\r\n" + kSoundDate + "\r\n";
+        std::string f =
+            std::string(first) + "\r\nZ7;;\r\n\r\n\r\n\r\n;Okna Sp. z o.o.;NIP: 5260001246\r\n" +
+            ";ul. Dluga 1\r\n;00-950 Warszawa\r\n;Tel: 1;Fax: 2\r\n" + kSoundDate + "\r\n";
         for (int i = 11; i <= 19; ++i) f += "\r\n";
         std::ofstream(wh_dir + "/z7.txt", std::ios::binary) << f;
         calls = 0;
