@@ -218,11 +218,9 @@ bool set_tow2plik() {
                          0, 0, 3);
                 result = false;
             }
-            // Only a whole file takes the goods file's name.
-            if (result) {
-                if (fs::file(path)) fs::ferase(path);
-                result = fs::frename(work, path) == 0;
-            }
+            // Only a whole file takes the goods file's name, in one step: an earlier file the
+            // operator agreed to replace stays when the rename fails.
+            if (result) result = fs::long_replace(work, path);
             if (fs::file(work)) fs::ferase(work);
         }
     }

@@ -282,10 +282,8 @@ bool set_wyslanie() {
     }
     if (!fs::fclose(h)) whole = false;
     // Only a whole file takes the parameters file's name; otherwise the earlier one comes back.
-    if (whole) {
-        if (fs::file(path)) fs::ferase(path);
-        whole = fs::frename(work, path) == 0;
-    }
+    // The rename replaces in one step, so a failed one leaves the earlier file under its name.
+    if (whole) whole = fs::long_replace(work, path);
     if (fs::file(work)) fs::ferase(work);
     if (!whole) {
         const std::string backup = set_ftylda(path);

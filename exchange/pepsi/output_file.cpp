@@ -167,17 +167,11 @@ bool cl_psi_rap(std::string_view cCo, int& nHandle, std::string& cLongPlik, int&
                           Value("usunie`cie starego zapisu.")}));
         nCozPlikiem = yes ? 2 : 0;
     }
-    if (czy_ok && nCozPlikiem == 2) {
-        if (fs::longerase(folder + final_name)) {
-            nCozPlikiem = 1;
-        } else {
-            tk::kom3(Value::array({Value("Nie mox`na usuna`c` pliku:"), Value(text_kat + final_name)}),
-                     0, 0, 3);
-            nCozPlikiem = 0;
-        }
-    }
     if (czy_ok && nCozPlikiem > 0) {
-        zwrot = fs::long_rename(temp, folder + final_name);
+        // An agreed replacement takes the old file's name in one step: a failure leaves the old
+        // report as it was, never neither of the two.
+        zwrot = nCozPlikiem == 2 ? fs::long_replace(temp, folder + final_name)
+                                 : fs::long_rename(temp, folder + final_name);
         tk::kom3(Value("Raport: " + final_name +
                        (zwrot ? " zostal` utworzony!" : " nie zostal` utworzony!")));
     }

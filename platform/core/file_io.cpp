@@ -130,7 +130,7 @@ void die_at_any(int fd) {
 int fault_for(int fd, size_t n, size_t* partial) {
     *partial = 0;
     if (g_fault.kind == Fault::Kind::None || g_fault.kind == Fault::Kind::DieAtStep ||
-        g_fault.kind == Fault::Kind::FailSync)
+        g_fault.kind == Fault::Kind::FailSync || g_fault.kind == Fault::Kind::FailRename)
         return 0;
     if (g_fault.kind == Fault::Kind::DieAtAny) {
         die_at_any(fd);
@@ -154,8 +154,9 @@ int fault_for(int fd, size_t n, size_t* partial) {
             g_fault.kind = Fault::Kind::None;
             return EIO;
         case Fault::Kind::None:
-        case Fault::Kind::DieAtStep:  // folder changes only, see step_fault
-        case Fault::Kind::FailSync:   // forcings only, see sync_fault
+        case Fault::Kind::DieAtStep:   // folder changes only, see step_fault
+        case Fault::Kind::FailSync:    // forcings only, see sync_fault
+        case Fault::Kind::FailRename:  // renames only, see rename_fault
             break;
     }
     return 0;
@@ -166,6 +167,13 @@ int fault_for(int fd, size_t n, size_t* partial) {
 void step_fault(const std::string& path, const std::string& other = {}) {
     if (g_fault.kind == Fault::Kind::DieAtAny) die_at_any(path, other);
     if (g_fault.kind == Fault::Kind::DieAtStep && counted_and_due(path, other)) die_now();
+}
+
+// Whether the armed fault fails this rename of `from` to `to` (it then renames nothing).
+bool rename_fault(const std::string& from, const std::string& to) {
+    if (g_fault.kind != Fault::Kind::FailRename || !counted_and_due(from, to)) return false;
+    g_fault.kind = Fault::Kind::None;
+    return true;
 }
 
 // Whether the armed fault fails this forcing of fd (it then forces nothing).
@@ -982,6 +990,7 @@ int rename_file(const std::string& from, const std::string& to, FolderForcing fo
         e.to = &to;
         tell(e);
     }
+    if (rename_fault(from, to)) return EIO;
     if (::rename(from.c_str(), to.c_str()) != 0) return errno;
     std::string folder = folder_of(to);
     if (forcing == FolderForcing::WithNextForcing) {

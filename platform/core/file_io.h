@@ -149,8 +149,20 @@ CommitOutcome finish_commit();
 //   DieAtAny   the process is killed just before the `at_write`-th change of such a file of any
 //              kind: a write, a cut, a forcing (each file of a forcing together, and a folder's
 //              forcing of its own), a creation, a rename or a removal
+//   FailRename the `at_write`-th rename of such a file (by either name) fails (EIO) and renames
+//              nothing; later renames work; writes are not counted
 struct Fault {
-    enum class Kind { None, FailWrite, NoSpace, HalfWrite, Die, DieAtStep, FailSync, DieAtAny };
+    enum class Kind {
+        None,
+        FailWrite,
+        NoSpace,
+        HalfWrite,
+        Die,
+        DieAtStep,
+        FailSync,
+        DieAtAny,
+        FailRename
+    };
     Kind kind = Kind::None;
     int at_write = 1;
     std::string file;

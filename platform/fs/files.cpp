@@ -182,6 +182,18 @@ bool longerase(std::string_view path) {
 bool long_rename(std::string_view old_path, std::string_view new_path) {
     return frename(old_path, new_path) == 0;
 }
+bool long_replace(std::string_view old_path, std::string_view new_path) {
+    if (old_path.empty() || new_path.empty()) {
+        set_ferror(2);
+        return false;
+    }
+    if (const int e = fileio::rename_file(map_path(old_path), map_path(new_path))) {
+        set_ferror(dos_error_of(e));
+        return false;
+    }
+    set_ferror(0);
+    return true;
+}
 bool longfile(std::string_view path) {
     if (path.empty()) return false;
     struct stat st;

@@ -23,6 +23,10 @@ bool e_filedelete(std::string_view path);
 bool longerase(std::string_view path);
 // LONG_RENAME(old, new): true on success.
 bool long_rename(std::string_view old_path, std::string_view new_path);
+// LONG_RENAME that replaces a file of the new name in one step, as the finishing of an output
+// file needs: true when the old file now carries the new name; on failure (reason in ferror())
+// both files are left as they were, so an earlier file of the new name is never lost.
+bool long_replace(std::string_view old_path, std::string_view new_path);
 // LONGFILE(path): true when the file exists.
 bool longfile(std::string_view path);
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/core/file_io.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/text/codepage.h"
 #include "tests/devices/vansales/vansales_fixture.h"
@@ -163,6 +164,23 @@ TEST_F(GoodsFileTest, AnEarlierFileWithoutItsBackupNameIsAsked) {
 }  // namespace
 
 namespace {
+
+// The earlier file could not take its backup name and the operator agreed to replace it; the
+// new file is whole but its rename fails: the earlier file is still there under its own name.
+TEST_F(GoodsFileTest, AFailedRenameKeepsTheEarlierFileTheOperatorAgreedToReplace) {
+    goods("A1", 2, 3, "C");
+    struct FaultGone {
+        ~FaultGone() { platform::fileio::clear_fault(); }
+    } gone;
+    device_file("JAN.tow", "earlier");
+    std::filesystem::create_directory(folder + "/JAN.!ow");
+    platform::fileio::inject_fault({platform::fileio::Fault::Kind::FailRename, 1, "JAN.tw$"});
+    keys().key('T');
+    EXPECT_FALSE(vs::set_tow2plik());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(goods_file(), "earlier");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/JAN.tw$"));
+}
 
 TEST_F(GoodsFileTest, MoreCustomersThanTheDeviceTakesLeaveNoCustomerFile) {
     change_device({{"max_kontr", Value(1)}});

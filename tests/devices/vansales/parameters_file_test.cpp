@@ -2,6 +2,7 @@
 // data line by line, and no file under its name when a line cannot be made.
 #include <gtest/gtest.h>
 
+#include "platform/core/file_io.h"
 #include "tests/devices/vansales/vansales_fixture.h"
 
 using namespace vansales_testing;
@@ -40,23 +41,25 @@ class ParametersFileTest : public VanSalesTest {
         z.table().flush_record();
         db::_db_unlock(0);
     }
+    // The branch's invoices numbered up to `last` so far.
+    void invoices_so_far(double last) {
+        db::WorkArea& d = area("dokument");
+        d.set_order(1);
+        if (!d.seek(Value("00011FAK")))
+            add("dokument",
+                {{"przeds", Value("0001")}, {"zaklad", Value("1")}, {"dokument", Value("FAK")}});
+        ASSERT_TRUE(d.seek(Value("00011FAK")));
+        db::AreaGuard g(d.number());
+        ASSERT_TRUE(db::_rec_lock());
+        put(d, "nr_dow_os", Value(last));
+        d.table().flush_record();
+        db::_db_unlock(0);
+    }
     uint32_t zaklad = 0;
 };
 
 TEST_F(ParametersFileTest, TheFileHoldsTheNumbersAndTheBranch) {
-    db::WorkArea& d = area("dokument");
-    d.set_order(1);
-    if (!d.seek(Value("00011FAK")))
-        add("dokument",
-            {{"przeds", Value("0001")}, {"zaklad", Value("1")}, {"dokument", Value("FAK")}});
-    ASSERT_TRUE(d.seek(Value("00011FAK")));
-    {
-        db::AreaGuard g(d.number());
-        ASSERT_TRUE(db::_rec_lock());
-        put(d, "nr_dow_os", Value(41));
-        d.table().flush_record();
-        db::_db_unlock(0);
-    }
+    invoices_so_far(41);
     EXPECT_TRUE(vs::set_wyslanie());  // no transfer program: the file stays
     const std::string file = read_all(folder + "/JAN.wew");
     EXPECT_EQ(file.substr(0, file.find("NIP=")),
@@ -98,6 +101,23 @@ TEST_F(ParametersFileTest, ALineThatCannotBeMadeLeavesTheEarlierFile) {
     device_file("JAN.wew", "earlier");
     edit_branch({{"kod", Value("")}});
     EXPECT_TRUE(vs::set_wyslanie());
+    EXPECT_EQ(read_all(folder + "/JAN.wew"), "earlier");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/JAN.we$"));
+}
+
+// The earlier file could not take its backup name and the operator agreed to replace it; the
+// new file is whole but its rename fails: the earlier file stays under its own name.
+TEST_F(ParametersFileTest, AFailedRenameKeepsTheEarlierFile) {
+    struct FaultGone {
+        ~FaultGone() { platform::fileio::clear_fault(); }
+    } gone;
+    invoices_so_far(41);
+    device_file("JAN.wew", "earlier");
+    std::filesystem::create_directory(folder + "/JAN.!ew");
+    platform::fileio::inject_fault({platform::fileio::Fault::Kind::FailRename, 1, "JAN.we$"});
+    keys().key('T');
+    EXPECT_TRUE(vs::set_wyslanie());
+    EXPECT_EQ(keys().pending(), 0u);
     EXPECT_EQ(read_all(folder + "/JAN.wew"), "earlier");
     EXPECT_FALSE(std::filesystem::exists(folder + "/JAN.we$"));
 }

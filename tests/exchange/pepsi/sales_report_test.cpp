@@ -13,6 +13,7 @@
 #include "exchange/pepsi/pepsi.h"
 #include "exchange/pepsi/reports.h"
 #include "platform/core/dates.h"
+#include "platform/core/file_io.h"
 #include "platform/fs/identity.h"
 #include "platform/fs/paths.h"
 #include "platform/term/keys.h"
@@ -417,14 +418,9 @@ TEST_F(SalesReport, FoldersAndNames) {
     EXPECT_EQ(pepsi::psi_proposed_name("s"), "AB   __" + today() + ".txt");
 }
 
-// The old file of the final name cannot be taken away (here a folder of that name with a file in
-// it): said with the folder as shown (its last 27 characters after "..." when longer than 30)
-// and the name; the report is discarded and the other file left as it was.
-TEST_F(SalesReport, AnOldFileThatCannotBeDeletedDiscardsTheReport) {
-    deeper();
-    const std::string folder = out.string() + "\\";
-    ASSERT_GT(folder.size(), 30u);
-    const std::string shown = "..." + folder.substr(folder.size() - 27);
+// The old file of the final name cannot be replaced (here a folder of that name with a file in
+// it): the report is not made, said so, and the other file is left as it was.
+TEST_F(SalesReport, AnOldFileThatCannotBeReplacedDiscardsTheReport) {
     std::ofstream(platform::fs::map_path(pepsi::psi_temp_file("s"))) << "REPORT";
     fsys::create_directories(out / final_name());
     std::ofstream(out / final_name() / "held") << "HELD";
@@ -433,14 +429,49 @@ TEST_F(SalesReport, AnOldFileThatCannotBeDeletedDiscardsTheReport) {
     stock_testing::ScreenShot said;
     keys().action(said.take()).key(term::K_ENTER);
     EXPECT_FALSE(pepsi::cl_psi_rap("s", handle, name, code, true));
-    EXPECT_NE(said.text.find("Nie mo\u017cna usun\u0105\u0107 pliku:"), std::string::npos)
+    EXPECT_NE(said.text.find("Raport: " + final_name() + " nie zosta\u0142 utworzony!"),
+              std::string::npos)
         << said.text;
-    EXPECT_NE(said.text.find(shown + final_name()), std::string::npos) << said.text;
     EXPECT_EQ(slurp(out / final_name() / "held"), "HELD");
     EXPECT_EQ(files(), std::vector<std::string>{final_name()});  // no temporary file left
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(name.empty());
+}
+
+// A replacement the operator agreed to (on the form, or when the name was taken meanwhile)
+// whose rename fails: the old report keeps its name and its bytes, the note says the new one
+// was not made, and no temporary file is left.
+TEST_F(SalesReport, AFailedReplacementKeepsTheOldReport) {
+    sell({{"A", 1}});
+    struct FaultGone {
+        ~FaultGone() { platform::fileio::clear_fault(); }
+    } gone;
+    const std::string temp_name = platform::fs::nazwa_procesu() + "g.txt";
+    for (const bool on_the_form : {true, false}) {
+        SCOPED_TRACE(on_the_form ? "agreed on the form" : "agreed at the finishing");
+        std::ofstream(out / final_name()) << "OLD";
+        platform::fileio::inject_fault({platform::fileio::Fault::Kind::FailRename, 1, temp_name});
+        stock_testing::ScreenShot said;
+        bool made = true;
+        if (on_the_form) {
+            keys().key(term::K_CTRL_W).key('T').action(said.take()).key(term::K_ENTER);
+            made = pepsi::rapsp2psi(platform::make_date(2024, 3, 15), "");
+        } else {
+            std::ofstream(platform::fs::map_path(pepsi::psi_temp_file("s"))) << "REPORT";
+            int handle = -1, code = 1;
+            std::string name = final_name();
+            keys().key('T').action(said.take()).key(term::K_ENTER);
+            made = pepsi::cl_psi_rap("s", handle, name, code, true);
+        }
+        EXPECT_FALSE(made);
+        EXPECT_NE(said.text.find("Raport: " + final_name() + " nie zosta\u0142 utworzony!"),
+                  std::string::npos)
+            << said.text;
+        EXPECT_EQ(slurp(out / final_name()), "OLD");
+        EXPECT_EQ(files(), std::vector<std::string>{final_name()});
+        EXPECT_EQ(keys().pending(), 0u);
+    }
 }
 
 // The name taken meanwhile: the question names the folder as shown, the file and what replacing
