@@ -358,6 +358,15 @@ void one_document(LoopState& s) {
     std::string typ, outcome;
     bool& pending = s.pending;
     pending = false;
+    // A warehouse that a document's kind conversion names holds for that document only: the
+    // next one starts from the warehouse settings the walk (or its branch) gave.
+    struct KeepWarehouse {
+        Value mag = memvar::value("vxml_mag"), wmag = memvar::value("vxml_wmag");
+        ~KeepWarehouse() {
+            memvar::assign("vxml_mag", mag);
+            memvar::assign("vxml_wmag", wmag);
+        }
+    } keep_warehouse;
     s.klucz.clear();
     s.err.clear();
     memvar::assign("cDokPierw", Value(""));
@@ -671,6 +680,10 @@ bool vxml_imp1(const ImportArgs& args) {
         w.set_order(1);
         if (w.seek(Value(text::_pl(memvar::text("p_przds") + memvar::text("p_zkld"))), false, true))
             fimp_przeb(db::field_num(w, "przebieg"));
+        else if (fimp_przeb() >= 999)
+            // The count goes on from the run before, but the limit is each file's own: a file
+            // with no run of this enterprise and branch is not refused by another file's count.
+            fimp_przeb(0.0);
         const double run = fimp_przeb();
         if (run >= 999) {
             if (host)
