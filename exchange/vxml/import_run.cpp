@@ -333,8 +333,8 @@ struct LoopState {
     // the commit.
     bool pending = false;
     std::string klucz, err;
-    // The documents of this file met so far, and how many of them were imported (now or by
-    // an earlier run).
+    // The documents of this file met so far, each with the branch it was handled in, and how
+    // many of them were imported (now or by an earlier run).
     std::set<std::string> seen;
     int documents = 0, imported = 0;
 };
@@ -388,7 +388,9 @@ void one_document(LoopState& s) {
     }
     if (!ok) return;
     std::string dup;
-    const bool again = !s.seen.insert(s.klucz).second;
+    // Met again in the same branch: a document that names two branches is handled once in
+    // each of them, and the second is no repeat.
+    const bool again = !s.seen.insert(memvar::text("p_zkld") + s.klucz).second;
     if (again) {
         // The same document twice in one file is posted once: the second is refused, its
         // report field added beside the first one's.

@@ -897,6 +897,43 @@ TEST_F(VxmlImport, ABranchImportPlacesADocumentByTheBranchesOfItsLines) {
     platform::tk::ie_destroy();
 }
 
+// A document whose lines name two branches is posted once in each of them, and the report holds
+// its field twice, told apart by the branch: the second branch does not take it for a document
+// repeated in the file.
+TEST_F(VxmlImport, ADocumentOfTwoBranchesIsPostedInEach) {
+    std::string a = doc(1, "FV", "A/1");
+    a.replace(a.find("<Tabela-pozycje/>"), 17,
+              "<Tabela-pozycje><POZYCJA><Lp>1</Lp><Towar><NrZakladu><NrZakladu>1</NrZakladu>"
+              "</NrZakladu></Towar></POZYCJA><POZYCJA><Lp>2</Lp><Towar><NrZakladu><NrZakladu>2"
+              "</NrZakladu></NrZakladu></Towar></POZYCJA></Tabela-pozycje>");
+    write("dwa_zaklady.xml", file_text(a));
+    std::vector<std::string> branches;
+    faktura.reset();
+    faktura.emplace(exchange::import_faktura, [&](int, std::string_view, std::string& opis, bool&,
+                                                  const Value&, std::string_view) {
+        branches.push_back(mv::text("p_zkld"));
+        opis = exchange::fimp_opis(true, "zapisany");
+        return true;
+    });
+    exchange::ImportArgs args;
+    args.vml_e_zkld = Value("12");
+    args.vml_i_zkld = Value(" 12");
+    args.vml_zakl = Value("12");
+    platform::Array mags;
+    for (int i = 0; i < 10; ++i) mags.push_back(Value::array({Value(1.0), Value(false)}));
+    args.avml_mag = Value::array(mags);
+    platform::term::keyboard("\rNN");
+    EXPECT_TRUE(exchange::vxml_imp1(args));
+    EXPECT_EQ(branches, (std::vector<std::string>{"1", "2"}));
+    std::vector<std::pair<std::string, std::string>> docs;
+    for (const Rec& x : report("dwa_zaklady"))
+        if (x.run == 1 && x.section == 2 && x.field > 0)
+            docs.emplace_back(x.zkld_dok, x.value.substr(0, x.value.find('|')));
+    EXPECT_EQ(docs,
+              (std::vector<std::pair<std::string, std::string>>{
+                  {"1", "Zaimportowany, przebieg:   1"}, {"2", "Zaimportowany, przebieg:   1"}}));
+}
+
 // The order header: the realisation date required yet written as a block, NETTO_BRUTTO always,
 // the status only from 1 to 3; without the date the order is not written.
 TEST_F(VxmlImport, AnOrderHeaderCarriesItsRealisationDateAndStatus) {
