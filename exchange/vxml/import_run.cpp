@@ -333,8 +333,8 @@ struct LoopState {
     // the commit.
     bool pending = false;
     std::string klucz, err;
-    // The documents of this file met so far, and how many of them were imported (now or by
-    // an earlier run).
+    // The documents of this file met so far, each with the branch it was handled in, and how
+    // many of them were imported (now or by an earlier run).
     std::set<std::string> seen;
     int documents = 0, imported = 0;
 };
@@ -358,6 +358,15 @@ void one_document(LoopState& s) {
     std::string typ, outcome;
     bool& pending = s.pending;
     pending = false;
+    // A warehouse that a document's kind conversion names holds for that document only: the
+    // next one starts from the warehouse settings the walk (or its branch) gave.
+    struct KeepWarehouse {
+        Value mag = memvar::value("vxml_mag"), wmag = memvar::value("vxml_wmag");
+        ~KeepWarehouse() {
+            memvar::assign("vxml_mag", mag);
+            memvar::assign("vxml_wmag", wmag);
+        }
+    } keep_warehouse;
     s.klucz.clear();
     s.err.clear();
     memvar::assign("cDokPierw", Value(""));
@@ -379,7 +388,9 @@ void one_document(LoopState& s) {
     }
     if (!ok) return;
     std::string dup;
-    const bool again = !s.seen.insert(s.klucz).second;
+    // Met again in the same branch: a document that names two branches is handled once in
+    // each of them, and the second is no repeat.
+    const bool again = !s.seen.insert(memvar::text("p_zkld") + s.klucz).second;
     if (again) {
         // The same document twice in one file is posted once: the second is refused, its
         // report field added beside the first one's.
@@ -671,6 +682,10 @@ bool vxml_imp1(const ImportArgs& args) {
         w.set_order(1);
         if (w.seek(Value(text::_pl(memvar::text("p_przds") + memvar::text("p_zkld"))), false, true))
             fimp_przeb(db::field_num(w, "przebieg"));
+        else if (fimp_przeb() >= 999)
+            // The count goes on from the run before, but the limit is each file's own: a file
+            // with no run of this enterprise and branch is not refused by another file's count.
+            fimp_przeb(0.0);
         const double run = fimp_przeb();
         if (run >= 999) {
             if (host)

@@ -575,6 +575,53 @@ TEST_F(VxmlImport, TheThousandthRunOfAFileIsRefused) {
                                                             {1, "Import niedokonczony"}}));
 }
 
+// The count goes on from the run before it into a file that holds no run of the enterprise and
+// branch, and a file that has runs goes on from its own last one. A file at its limit refuses
+// only itself: a new file after it starts again at 1, not refused by another file's count.
+TEST_F(VxmlImport, OneFilesRunLimitRefusesNoOtherFile) {
+    const auto aside = [&](const std::string& base, bool away) {
+        const std::string xml = out + "/" + base + ".xml", kept = out + "/" + base + ".odl";
+        std::filesystem::rename(away ? xml : kept, away ? kept : xml);
+    };
+    const auto runs = [&](const std::string& base) {
+        std::vector<std::string> n;
+        for (const Rec& x : report(base))
+            if (x.name == "Przebieg nr:") n.push_back(x.value);
+        return n;
+    };
+    write("a.xml", file_text(doc(1, "FV", "A/1")));
+    ASSERT_TRUE(run());
+    ASSERT_TRUE(run());
+    aside("a", true);
+    write("b.xml", file_text(doc(1, "FV", "B/1")));
+    ASSERT_TRUE(run());
+    aside("b", true);
+    aside("a", false);
+    ASSERT_TRUE(run());
+    EXPECT_EQ(runs("a"), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(runs("b"), (std::vector<std::string>{"3"}));
+
+    // b reaches its limit: its next run is refused, and so only its own.
+    aside("a", true);
+    aside("b", false);
+    {
+        mv::PrivateScope s;
+        s.declare("zkld_imp", Value("1"));
+        ASSERT_TRUE(exchange::frap_init("b.xml"));
+        exchange::fimp_przeb(999.0);
+        ASSERT_TRUE(exchange::fadd_sekcja("VORNA - Import danych"));
+        exchange::frap_close();
+    }
+    EXPECT_FALSE(run());
+    std::filesystem::remove(out + "/b.xml");
+    posted.clear();
+    write("c.xml", file_text(doc(1, "FV", "C/1")));
+    EXPECT_TRUE(run());
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(runs("c"), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(sections(report("c"), 1).at(3), "VORNA - koniec importu");
+}
+
 // The host profile: the host names the file, only orders are posted, and a name that would
 // leave the import folder is logged and nothing is read.
 TEST_F(VxmlImport, AHostNamesTheFileAndOnlyOrdersArePosted) {
@@ -850,6 +897,43 @@ TEST_F(VxmlImport, ABranchImportPlacesADocumentByTheBranchesOfItsLines) {
     platform::tk::ie_destroy();
 }
 
+// A document whose lines name two branches is posted once in each of them, and the report holds
+// its field twice, told apart by the branch: the second branch does not take it for a document
+// repeated in the file.
+TEST_F(VxmlImport, ADocumentOfTwoBranchesIsPostedInEach) {
+    std::string a = doc(1, "FV", "A/1");
+    a.replace(a.find("<Tabela-pozycje/>"), 17,
+              "<Tabela-pozycje><POZYCJA><Lp>1</Lp><Towar><NrZakladu><NrZakladu>1</NrZakladu>"
+              "</NrZakladu></Towar></POZYCJA><POZYCJA><Lp>2</Lp><Towar><NrZakladu><NrZakladu>2"
+              "</NrZakladu></NrZakladu></Towar></POZYCJA></Tabela-pozycje>");
+    write("dwa_zaklady.xml", file_text(a));
+    std::vector<std::string> branches;
+    faktura.reset();
+    faktura.emplace(exchange::import_faktura, [&](int, std::string_view, std::string& opis, bool&,
+                                                  const Value&, std::string_view) {
+        branches.push_back(mv::text("p_zkld"));
+        opis = exchange::fimp_opis(true, "zapisany");
+        return true;
+    });
+    exchange::ImportArgs args;
+    args.vml_e_zkld = Value("12");
+    args.vml_i_zkld = Value(" 12");
+    args.vml_zakl = Value("12");
+    platform::Array mags;
+    for (int i = 0; i < 10; ++i) mags.push_back(Value::array({Value(1.0), Value(false)}));
+    args.avml_mag = Value::array(mags);
+    platform::term::keyboard("\rNN");
+    EXPECT_TRUE(exchange::vxml_imp1(args));
+    EXPECT_EQ(branches, (std::vector<std::string>{"1", "2"}));
+    std::vector<std::pair<std::string, std::string>> docs;
+    for (const Rec& x : report("dwa_zaklady"))
+        if (x.run == 1 && x.section == 2 && x.field > 0)
+            docs.emplace_back(x.zkld_dok, x.value.substr(0, x.value.find('|')));
+    EXPECT_EQ(docs,
+              (std::vector<std::pair<std::string, std::string>>{
+                  {"1", "Zaimportowany, przebieg:   1"}, {"2", "Zaimportowany, przebieg:   1"}}));
+}
+
 // The order header: the realisation date required yet written as a block, NETTO_BRUTTO always,
 // the status only from 1 to 3; without the date the order is not written.
 TEST_F(VxmlImport, AnOrderHeaderCarriesItsRealisationDateAndStatus) {
@@ -1033,6 +1117,43 @@ TEST_F(VxmlImport, AConversionsWarehouseHoldsForItsDocumentsOnly) {
     ASSERT_TRUE(platform::suite::vxml_wymag(conv, mag, mode));
     EXPECT_EQ(mag, -1);
     EXPECT_EQ(mode, 0);
+}
+
+// A conversion's warehouse holds for its own document only: the next document, of a type whose
+// conversion names no warehouse, goes by the settings again, not into the warehouse before it.
+TEST_F(VxmlImport, AConversionsWarehouseDoesNotPassToTheNextDocument) {
+    platform::suite::KindConversion fv, pz;
+    fv.source = fv.target = "FV";
+    fv.kind = "Fa ";
+    fv.warehouse = 2;
+    fv.mode = 2;
+    pz.source = pz.target = "PZ";
+    pz.kind = "Pz ";
+    mv::assign("vxml_imkon", Value(platform::suite::conversion_text(fv) + ";" +
+                                   platform::suite::conversion_text(pz)));
+    mv::assign("vxml_mag", Value(1.0));
+    mv::assign("vxml_wmag", Value(false));
+    std::vector<std::pair<double, bool>> seen;
+    faktura.reset();
+    faktura.emplace(exchange::import_faktura, [&](int, std::string_view, std::string& opis, bool&,
+                                                  const Value&, std::string_view) {
+        seen.emplace_back(mv::num("vxml_mag"), mv::log("vxml_wmag"));
+        opis = exchange::fimp_opis(true, "zapisany");
+        return true;
+    });
+    obroty.reset();
+    obroty.emplace(exchange::import_obroty,
+                   [&](std::string_view, std::string_view, std::string& opis, const Value&) {
+                       seen.emplace_back(mv::num("vxml_mag"), mv::log("vxml_wmag"));
+                       opis = exchange::fimp_opis(true, "magazyn");
+                       return true;
+                   });
+    write("dwa.xml",
+          file_text(doc(1, "FV", "F/1") + doc(15, "PZ", "Z/1", "Pz") + doc(1, "FV", "F/2")));
+    ASSERT_TRUE(run());
+    EXPECT_EQ(seen, (std::vector<std::pair<double, bool>>{{2, true}, {1, false}, {2, true}}));
+    EXPECT_EQ(mv::num("vxml_mag"), 1);
+    EXPECT_FALSE(mv::log("vxml_wmag"));
 }
 
 // The general settings screen: Esc keeps the settings and writes nothing; Ctrl_W writes every
