@@ -211,10 +211,10 @@ TEST_F(Pack5Verification, TheItemsArePrintedUnderTheirBalanceRow) {
         indented.push_back(l[0] == ' ');
     }
     using W = std::vector<std::string>;
-    EXPECT_EQ(rows, (std::vector<W>{{"K000001", "SKRZ"},
-                                    {"FA2", "-3.00000"},
-                                    {"FA3", "1.00000"},
-                                    {"K000002", "SKRZ"}}))
+    EXPECT_EQ(
+        rows,
+        (std::vector<W>{
+            {"K000001", "SKRZ"}, {"FA2", "-3.00000"}, {"FA3", "1.00000"}, {"K000002", "SKRZ"}}))
         << ::testing::PrintToString(lines);
     EXPECT_EQ(indented, (std::vector<bool>{false, true, true, false}));
 }
