@@ -77,14 +77,7 @@ assert row and 'Nie wybrano opisu zdarzenia gospodarczego' in row[0], rep
 print('ok')
 PY
 )" || e2e_fail "the file of the run: $r"
-# The submenu is drawn again once the generator is left; each Esc waits for the one before.
-wait_for "Eksport dokumentów EDI++"
-settled
-keys Escape
-wait_gone "Eksport dokumentów EDI++"
-wait_for "Przegląd i edycja dokumentów"
-keys Escape
-wait_gone "Przegląd i edycja dokumentów"
+leave_export_menu # the submenu drawn again once the generator is left
 leave_program
 e2e_expect_end 0
 echo "ok"

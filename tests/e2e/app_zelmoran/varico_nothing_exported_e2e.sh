@@ -59,13 +59,7 @@ assert 'pomyślnie' not in rep, rep
 print('ok')
 PY
 )" || e2e_fail "the run's report: $r"
-wait_for "Eksport dokumentów EDI++"
-settled
-keys Escape
-wait_gone "Eksport dokumentów EDI++"
-wait_for "Przegląd i edycja dokumentów"
-keys Escape
-wait_gone "Przegląd i edycja dokumentów"
+leave_export_menu
 leave_program
 e2e_expect_end 0
 echo "ok"
