@@ -98,6 +98,12 @@ bool kl_edyt_tow();
 
 // KL_RAP_PLIK(): the copy report's path for the current KOLE_URZ collector.
 std::string kl_rap_plik();
+// What a collector of the branch and code leaves behind, removed: its working folder (only
+// inside the enterprise's data folder) and every file of "KOLEKTOR" named with its ending (its
+// lookup and data files, whatever application named them, and its copy report). The files of
+// other devices carry other endings and are not touched. True when nothing of it is left;
+// otherwise `left` names the first folder or file that stayed.
+bool drop_device_files(const std::string& zaklad, const std::string& kodurz, std::string& left);
 
 // DAJ_TAB_CEN(goods, warehouse, individual, @values, gross, fifo): the pick-list lines of the
 // price kinds (9, or 10 with the FIFO kind) and their values.

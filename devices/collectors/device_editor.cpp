@@ -395,6 +395,17 @@ bool kl_ed_urz(bool nowy, const std::function<void()>& written) {
                      0, 0, 3);
             return false;
         }
+        // The code may have been a deleted device's: whatever that one left behind (a working
+        // folder, exchange files named with its ending) goes first, so that the new device never
+        // takes its goods list or its collected data as its own. No live device has the code.
+        std::string left;
+        if (!collectors::drop_device_files(suite::zaklad(), str(code, 2, 0), left)) {
+            tk::kom3(Value::array({Value("Nie mox`na usuna`c` " + left + " !"),
+                                   Value("(pliki usunie`tego urza`dzenia o tym samym kodzie)"),
+                                   Value("Operacja zostanie przerwana")}),
+                     0, 0, 3);
+            return false;
+        }
         if (!db::_appe_blan(false)) return false;
     } else if (!db::_rec_lock()) {
         return false;

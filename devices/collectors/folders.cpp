@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <vector>
 
 #include "devices/collectors/collectors.h"
 #include "devices/devices.h"
@@ -20,6 +21,7 @@
 #include "platform/fs/paths.h"
 #include "platform/suite/current.h"
 #include "platform/suite/folders.h"
+#include "platform/toolkit/folder_tools.h"
 
 using namespace platform;
 
@@ -38,6 +40,11 @@ std::string device_text(const char* field) {
 int device_num(const char* field) {
     db::WorkArea* k = device();
     return k ? static_cast<int>(db::field_num(*k, field)) : 0;
+}
+
+// The ending of a device's exchange file names: branch + code (blanks as "_") + ".txt".
+std::string device_ending(const std::string& zaklad, const std::string& kodurz) {
+    return zaklad + strtran(kodurz, " ", "_") + ".txt";
 }
 
 std::string digits(int n) {
@@ -77,7 +84,43 @@ std::string kl_katalog(const Value& zaklad, const Value& kodurz) {
 }
 
 std::string kl_end_file() {
-    return suite::zaklad() + strtran(device_text("kodurz"), " ", "_") + ".txt";
+    return device_ending(suite::zaklad(), device_text("kodurz"));
+}
+
+bool collectors::drop_device_files(const std::string& zaklad, const std::string& kodurz,
+                                   std::string& left) {
+    const std::string folder = kl_katalog(Value(zaklad), Value(kodurz));
+    if (folder.empty()) {
+        left = "KOLE" + zaklad + kodurz;
+        return false;
+    }
+    if (fs::isdir(folder) &&
+        !(tk::delstruct(folder, suite::przeds_path()) && tk::e_remdir(folder) == 0)) {
+        left = folder;
+        return false;
+    }
+    const std::string ending = upper_ascii(device_ending(zaklad, kodurz));
+    std::error_code ec;
+    const std::filesystem::path exchange = fs::map_path(collectors::kFolder);
+    if (!std::filesystem::is_directory(exchange, ec)) return true;
+    std::vector<std::filesystem::path> own;
+    for (const auto& e : std::filesystem::directory_iterator(exchange, ec)) {
+        const std::string name = e.path().filename().string();
+        std::error_code kind;
+        if (!e.is_directory(kind) && name.size() >= ending.size() &&
+            upper_ascii(name.substr(name.size() - ending.size())) == ending)
+            own.push_back(e.path());
+    }
+    if (ec) {
+        left = collectors::kFolder;
+        return false;
+    }
+    for (const std::filesystem::path& f : own)
+        if (std::filesystem::remove(f, ec); ec) {
+            left = std::string(collectors::kFolder) + "\\" + f.filename().string();
+            return false;
+        }
+    return true;
 }
 
 std::string kl_plik(int program, int file) {

@@ -5,7 +5,8 @@
 // The device under the cursor is the current KOLE_URZ record (KOLE_SLO on its kind) while any
 // of its operations runs; editing, deleting and the operations menu hold the device record's
 // semaphore for their whole run and give it back on every exit (a hold object). A device's
-// working folder is removed with it only where it lies inside the enterprise's data folder.
+// working folder is removed with it only where it lies inside the enterprise's data folder, and
+// its exchange files (those named with its ending) with it.
 #include <string>
 #include <vector>
 
@@ -29,7 +30,6 @@
 #include "platform/term/keys.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/browse_db.h"
-#include "platform/toolkit/folder_tools.h"
 #include "platform/toolkit/get.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/statline.h"
@@ -127,15 +127,17 @@ bool kl_del_urz() {
     db::WorkArea& k = urz();
     db::areas().select_area(k.number());
     bool ok = false;
+    std::string left = folder;
     {
         db::SemaphoreHold semaphore(true);
         if (semaphore && db::_rec_lock()) {
             struct Unlock {
                 ~Unlock() { db::_db_unlock(1); }
             } unlock;
-            // The folder only where it lies inside the enterprise's data folder.
-            const std::string within = suite::przeds_path();
-            if (!folder.empty() && tk::delstruct(folder, within) && tk::e_remdir(folder) == 0) {
+            // The working folder and the exchange files named after the device go with it, so
+            // that a device given its code later meets nothing of it.
+            if (collectors::drop_device_files(db::field_text(k, "zaklad"),
+                                              db::field_text(k, "kodurz"), left)) {
                 k.delete_record();
                 k.table().flush_record();
                 ok = true;
@@ -143,7 +145,9 @@ bool kl_del_urz() {
         }
     }
     if (!ok)
-        tk::kom3(Value::array({Value("Nie mox`na usuna`c` kartoteki " + folder + " !"),
+        tk::kom3(Value::array({Value((left == folder ? "Nie mox`na usuna`c` kartoteki "
+                                                     : "Nie mox`na usuna`c` pliku ") +
+                                     left + " !"),
                                Value("Urza`dzenie nie zostal`o usunie`te z bazy!")}),
                  0, 0, 3);
     return ok;

@@ -21,6 +21,7 @@
 #include "exchange/edi/edi_export.h"
 #include "exchange/export_fields.h"
 #include "exchange/run_tables.h"
+#include "exchange/varico/varico.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -303,6 +304,23 @@ void close_report_device(const Value& lGenerator) {
     tk::dev_close();
 }
 
+constexpr const char* kNothingExported = "X`aden dokument nie zostal` wyeksportowany";
+constexpr const char* kNoFile = "Plik nie zapisany";
+
+// The closing row of a run report with the bottom border under it, when both fit on the page
+// above its foot; false (nothing printed) when they do not.
+bool close_report_border(const std::string& dok, const std::string& opis) {
+    const Value* stopka = memvar::find("dev_stopka");
+    const int reserve = !stopka              ? 1
+                        : stopka->is_array() ? static_cast<int>(stopka->arr().size()) + 2
+                                             : 2;
+    if (memvar::num("dev_ll") + 2 > memvar::num("p_licz_wie") - reserve) return false;
+    memvar::assign("dev_stopka", Value::array());
+    rap_opis(dok, opis);
+    tk::dev_linia(Value(bottom_border()));
+    return true;
+}
+
 std::string current_doc_base() {
     db::WorkArea* n = db::areas().find("naglowek");
     if (!n) return "";
@@ -329,7 +347,14 @@ bool usun_baze(const std::string& naz_baza, const Value& lGenerator, int fmt,
             std::string why;
             result = tk::ie_parentnode();
             if (!result) opis = "Bl`a`d przejs`cia do we`zl`a nadrze`dnego";
-            if (result && !first_of_5) {
+            if (result && !first_of_5 && varico::va_documents() == 0) {
+                // Every document failed (or none was chosen): no file, and an earlier file of
+                // the day under the same name stays as it was.
+                result = false;
+                opis = kNothingExported;
+                kom({opis, "Plik eksportu nie zostal` zapisany."}, 5);
+                if (!close_report_border(kNoFile, opis)) rap_opis(kNoFile, opis);
+            } else if (result && !first_of_5) {
                 name = ustal_nazwe(current_doc_base(), 3, lGenerator);
                 dok = "Plik: " + name;
                 if (!name.empty()) {
@@ -350,18 +375,7 @@ bool usun_baze(const std::string& naz_baza, const Value& lGenerator, int fmt,
                     result = false;
                 }
                 kom({"Plik: " + name, opis}, 5);
-                const Value* stopka = memvar::find("dev_stopka");
-                const int reserve = !stopka ? 1
-                                    : stopka->is_array()
-                                        ? static_cast<int>(stopka->arr().size()) + 2
-                                        : 2;
-                if (memvar::num("dev_ll") + 2 <= memvar::num("p_licz_wie") - reserve) {
-                    memvar::assign("dev_stopka", Value::array());
-                    rap_opis("Plik: " + name, opis);
-                    tk::dev_linia(Value(bottom_border()));
-                } else {
-                    rap_opis(dok, opis);
-                }
+                if (!close_report_border("Plik: " + name, opis)) rap_opis(dok, opis);
             }
         }
         const bool przerwanie = memvar::find("___przerwanie") && memvar::log("___przerwanie");

@@ -32,6 +32,10 @@ struct TreeMark {
 };
 TreeMark va_mark();
 void va_take_back(const TreeMark& mark);
+// The documents written into the run's blocks, counted from the level that holds the blocks
+// (where the writers stand once they have left the block); the writers' place is kept. 0 when
+// every document of the run failed or none was chosen.
+size_t va_documents();
 
 // A date as DDMMYYYY (8 blanks for the empty date).
 std::string date_text(platform::Date d);

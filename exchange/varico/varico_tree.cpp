@@ -59,6 +59,16 @@ void va_take_back(const TreeMark& mark) {
     if (tk::ie_depth() == mark.depth && tk::ie_items() > mark.items) tk::ie_droplast();
 }
 
+size_t va_documents() {
+    size_t n = 0;
+    for (bool at = tk::ie_nodetop(); at; at = tk::ie_nextnode()) {
+        if (!tk::ie_node() || !tk::ie_childnode()) continue;
+        n += tk::ie_items();
+        tk::ie_parentnode();  // the walk goes on after the block left
+    }
+    return n;
+}
+
 // ---- Value forms -----------------------------------------------------------------------------
 
 std::string date_text(Date d) {

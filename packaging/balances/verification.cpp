@@ -381,6 +381,9 @@ void gg_wer_kop() {
     add("Kod kreskowy towaru", "1c" + width("stan_mag", "kodpaskowy") + ";",
         [] { return Value(stock::dajkodpaskowy()); });
     add("PKWiU", "1c18 ;SlowPKWiUg()", txt(&s.pkwiu));
+    // The columns before it read the balance row (its customer, the packaging and its card);
+    // those from here on the document item under it.
+    const size_t first_item_column = a[2].arr().size();
     add("Symbol dok.",
         "0c" + std::to_string(db::field_width(*area("naglowek"), "dokument") % 10) +
             "  ;daj_dokum( 10, 5, .f., .t. )",
@@ -411,6 +414,9 @@ void gg_wer_kop() {
     const Value bottom = db::cmx_set_scope(k, 1, Value());
 
     a[0] = Value(8);
+    a[1] = Value::array(0);
+    for (size_t i = 0; i < a[2].arr().size(); ++i)
+        a[1].arr().push_back(Value(i < first_item_column ? " 0|" : " 1|"));
     a[6] =
         Value::array({Value("Weryfikacja rozliczenia opakowan` z kontrahentami"),
                       Value("P: " + mv::text("p_nazwa_p")), Value("Z: " + mv::text("p_nazwa_z"))});
@@ -474,7 +480,9 @@ void gg_wer_kop() {
         }
         return Value(run);
     });
-    tk::generuj(a);
+    // Each balance row on a row of its own, its document items under it with their own
+    // columns only.
+    tk::generuj(a, tk::RelatedRows::under_main_row);
     db::areas().select_area(k.number());
     k.set_order(4);
     db::cmx_set_scope(k, 0, top);

@@ -309,8 +309,8 @@ TEST_F(CollectorRegister, AnotherKindKeepsTheCodeAndTheOutsideProgramSettings) {
 // A device added in the register is shown there, its row and its panel, while the preparation
 // of its goods table tells how it went: the register is drawn whole behind the message.
 TEST_F(CollectorRegister, ANewDeviceIsShownBehindTheMessagesOfItsGoodsTable) {
-    // The working folder of the next code holds a goods table already (a device of that code
-    // was deleted): its indexes are made again, and the message says so.
+    // The next code was a deleted device's (its record deleted, its working folder left): the
+    // new device's goods table is made afresh, and the message says so.
     ASSERT_TRUE(add_c8000("Drugi"));
     db::WorkArea& k = area("kole_urz");
     {
@@ -394,6 +394,65 @@ TEST_F(CollectorRegister, ADeviceIsDeletedWithItsFolderOnlyInsideTheEnterprisesF
     EXPECT_TRUE(fsys::exists(outside + "/keep.txt"));
     EXPECT_EQ(live("kole_urz").size(), 1u);
     EXPECT_FALSE(platform::tk::delstruct(outside, platform::suite::przeds_path()));
+}
+
+// The code of the branch's last device goes to the next new one once that device is deleted.
+// The new device meets nothing of the old one: no old goods list in its working folder, no
+// lookup file, collected data file or copy report of the old one in "KOLEKTOR"; first for a
+// device deleted in the register, then for one whose record went earlier with its files left.
+// The files of the other devices (a lower code of the branch, the same code in another branch)
+// and the program file all devices share stay as they were.
+TEST_F(CollectorRegister, ANewDeviceOnADeletedDevicesCodeMeetsNothingOfIt) {
+    add("kole_urz", {{"zaklad", Value("1")},
+                     {"kodurz", Value(" 4")},
+                     {"nazwa", Value("Czwarty")},
+                     {"kodslo", Value(" 10  1")},
+                     {"aplikacja", Value(6.0)}});
+    add("kole_urz", {{"zaklad", Value("2")}, {"kodurz", Value(" 5")}, {"nazwa", Value("Obcy")}});
+    const std::string kolektor = dir + "/KOLEKTOR/";
+    fsys::create_directories(kolektor);
+    const std::vector<std::string> others = {"DANE11_4.txt", "DANE12_5.txt", "APLIK6.AGX"};
+    for (const std::string& f : others) std::ofstream(kolektor + f) << "other";
+    const std::string other_folder = fs::map_path(devices::kl_katalog(Value("2"), Value(" 5")));
+    fsys::create_directories(other_folder);
+    std::ofstream(other_folder + "/notes.txt") << "other";
+    const std::vector<std::string> olds = {"SLOW11_5.txt", "DANE11_5.txt", "KOLRAP1_5.TXT"};
+    db::WorkArea& k = area("kole_urz");
+    auto stand_on_5 = [&] {
+        for (uint32_t r : live("kole_urz")) {
+            k.go_to(r);
+            if (db::field_text(k, "zaklad") == "1" && db::field_text(k, "kodurz") == " 5") return;
+        }
+        FAIL() << "no device 5";
+    };
+    for (const bool in_register : {true, false}) {
+        SCOPED_TRACE(in_register ? "deleted in the register" : "deleted with its files left");
+        stand_on_5();
+        db::areas().select_area(k.number());
+        ASSERT_TRUE(devices::kl_kat_rob(true, true));
+        const std::string folder = fs::map_path(devices::kl_katalog());
+        std::ofstream(folder + "/old.txt") << "old";
+        for (const std::string& f : olds) std::ofstream(kolektor + f) << "old";
+        if (in_register) {
+            ASSERT_TRUE(devices::kl_del_urz());
+        } else {
+            db::AreaGuard g(k.number());
+            ASSERT_TRUE(db::_rec_lock());
+            k.delete_record();
+            k.table().flush_record();
+            db::_db_unlock(0);
+        }
+        keys().key(term::K_ENTER);  // "Indeksy utworzone poprawnie!"
+        ASSERT_TRUE(add_c8000(in_register ? "Nowy" : "Jeszcze nowszy"))
+            << platform::term::screen_text();
+        ASSERT_EQ(db::field_text(k, "kodurz"), " 5");
+        EXPECT_TRUE(fs::file(devices::kl_katalog() + "\\KOLE_TOW.DBF"));
+        EXPECT_FALSE(fsys::exists(folder + "/old.txt"));
+        for (const std::string& f : olds) EXPECT_FALSE(fsys::exists(kolektor + f)) << f;
+        for (const std::string& f : others) EXPECT_EQ(read(kolektor + f), "other") << f;
+        EXPECT_EQ(read(other_folder + "/notes.txt"), "other");
+    }
+    EXPECT_EQ(devices_of("1"), (std::vector<std::string>{"[ 4] Czwarty", "[ 5] Jeszcze nowszy"}));
 }
 
 }  // namespace

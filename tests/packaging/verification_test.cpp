@@ -99,12 +99,12 @@ class Pack5Verification : public print_testing::PrintTest {
                          {"cena_sp", Value(10.0)},
                          {"ilosc", Value(ilosc)}});
     }
-    // Runs the report over March 2024 into verify.txt with the columns: document number,
-    // quantity, balance carried, balance from the items, carried balance expected, the marks.
-    std::vector<std::string> run() {
+    // Runs the report over March 2024 into verify.txt with the columns given (by default:
+    // document number, quantity, balance carried, balance from the items, carried balance
+    // expected, the marks).
+    std::vector<std::string> run(const std::vector<int>& columns = {35, 40, 41, 44, 47, 48, 49}) {
         std::string order(150, ' ');
-        const int columns[] = {35, 40, 41, 44, 47, 48, 49};
-        for (int i = 0; i < 7; ++i)
+        for (size_t i = 0; i < columns.size(); ++i)
             order.replace(static_cast<size_t>(columns[i] - 1) * 3, 3,
                           padl(std::to_string(i + 1), 3));
         tk::GenSettings s;
@@ -189,6 +189,34 @@ TEST_F(Pack5Verification, EveryItemAgainstTheBalanceItsDocumentCarried) {
     EXPECT_TRUE(line_of(lines, "FA5").empty()) << all;  // after the period
     // Nothing is written.
     EXPECT_EQ(area("knt_opak").table().record_count(), 7u);
+}
+
+// Each balance row is printed on a row of its own with its customer and packaging, and its
+// items under it carry the document's columns alone; a balance row with no item in the period
+// is printed all the same, with nothing under it.
+TEST_F(Pack5Verification, TheItemsArePrintedUnderTheirBalanceRow) {
+    const double c2 = -2, c3 = -5;
+    invoice("000011", "FA2", make_date(2024, 3, 5), 3, "000001", &c2);
+    invoice("000012", "FA3", make_date(2024, 3, 10), -1, "000001", &c3);
+    knt("      ", "000001", -4);
+    knt("      ", "000002", -7);
+    // Customer's short name, packaging, document number, quantity.
+    const std::vector<std::string> lines = run({1, 19, 35, 40});
+    std::vector<std::vector<std::string>> rows;
+    std::vector<bool> indented;
+    for (const std::string& l : lines) {
+        const std::vector<std::string> w = words(l);
+        if (w.empty() || !(w[0].rfind("K00000", 0) == 0 || w[0].rfind("FA", 0) == 0)) continue;
+        rows.push_back(w);
+        indented.push_back(l[0] == ' ');
+    }
+    using W = std::vector<std::string>;
+    EXPECT_EQ(
+        rows,
+        (std::vector<W>{
+            {"K000001", "SKRZ"}, {"FA2", "-3.00000"}, {"FA3", "1.00000"}, {"K000002", "SKRZ"}}))
+        << ::testing::PrintToString(lines);
+    EXPECT_EQ(indented, (std::vector<bool>{false, true, true, false}));
 }
 
 // The report is headed by its three title lines: the report's name, the enterprise and the

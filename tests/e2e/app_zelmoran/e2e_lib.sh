@@ -792,6 +792,50 @@ pick_working_month() {
   settled
 }
 
+# From the main menu to the submenu of the exports to accounting programs, the one before
+# "Eksport dla sieci handlowych" in "Przegląd i edycja dokumentów".
+open_export_menu() {
+  wait_for "$MAIN_MENU"
+  keys Home Down Down Enter
+  wait_for "Przegląd i edycja dokumentów"
+  keys End Up Up Up Up Up Enter
+  wait_for "Eksport dokumentów EDI++"
+}
+
+# From that submenu, drawn again after a run, back to the main menu; each Esc waits for the
+# one before.
+leave_export_menu() {
+  wait_for "Eksport dokumentów EDI++"
+  settled
+  keys Escape
+  wait_gone "Eksport dokumentów EDI++"
+  wait_for "Przegląd i edycja dokumentów"
+  keys Escape
+  wait_gone "Przegląd i edycja dokumentów"
+}
+
+# From the main menu: the Varico settings given the target folder $1 ("Parametry eksportu
+# Varico" in the submenu before "Eksport dla sieci handlowych"), then the run "Eksport
+# dokumentów Varico" in the ledger variant (KPiR), up to its generator's screen.
+varico_ledger_run() {
+  open_export_menu
+  keys Home Down Down Enter
+  wait_for "Parametry generowania plików w formacie Varico-Poznań"
+  keys Down
+  settled
+  keys C-y
+  type_text "$1"
+  keys Enter
+  settled
+  keys C-w
+  wait_gone "Parametry generowania plików w formacie Varico-Poznań"
+  wait_for "Eksport dokumentów EDI++" # the submenu drawn again after the settings
+  keys End Enter
+  wait_for "Wybierz rodzaj eksportu"
+  keys Enter # KPiR
+  wait_for "F10-Wykonanie" 30
+}
+
 # In a printout's device choice: "Plik" (third) and the file's name $1 (each typed once its
 # window is on the screen).
 choose_file_device() {

@@ -18,27 +18,7 @@ out="$work/var"
 mkdir -p "$out"
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-wait_for "$MAIN_MENU"
-keys Home Down Down Enter
-wait_for "Przegląd i edycja dokumentów"
-keys End Up Up Up Up Up Enter # the submenu before "Eksport dla sieci handlowych"
-wait_for "Eksport dokumentów EDI++"
-keys Home Down Down Enter
-wait_for "Parametry generowania plików w formacie Varico-Poznań"
-keys Down
-settled
-keys C-y
-type_text "$out"
-keys Enter
-settled
-keys C-w
-wait_gone "Parametry generowania plików w formacie Varico-Poznań"
-
-wait_for "Eksport dokumentów EDI++" # the submenu drawn again after the settings
-keys End Enter
-wait_for "Wybierz rodzaj eksportu"
-keys Enter # KPiR
-wait_for "F10-Wykonanie" 30
+varico_ledger_run "$out"
 keys F6
 wait_for "Oznacz/Odznacz"
 keys Space Down Space Enter # the first invoice and the correction
@@ -97,14 +77,7 @@ assert row and 'Nie wybrano opisu zdarzenia gospodarczego' in row[0], rep
 print('ok')
 PY
 )" || e2e_fail "the file of the run: $r"
-# The submenu is drawn again once the generator is left; each Esc waits for the one before.
-wait_for "Eksport dokumentów EDI++"
-settled
-keys Escape
-wait_gone "Eksport dokumentów EDI++"
-wait_for "Przegląd i edycja dokumentów"
-keys Escape
-wait_gone "Przegląd i edycja dokumentów"
+leave_export_menu # the submenu drawn again once the generator is left
 leave_program
 e2e_expect_end 0
 echo "ok"

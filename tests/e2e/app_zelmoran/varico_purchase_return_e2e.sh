@@ -18,11 +18,7 @@ source "$(dirname "$0")/warehouse_e2e_lib.sh"
 out="$work/var"; mkdir -p "$out"
 saved_purchase "FZ 81/2026" A000005 10.00 4
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-wait_for "$MAIN_MENU"
-keys Home Down Down Enter
-wait_for "Przegląd i edycja dokumentów"
-keys End Up Up Up Up Up Enter
-wait_for "Eksport dokumentów EDI++"
+open_export_menu
 keys Home Down Down Enter
 wait_for "Parametry generowania plików w formacie Varico-Poznań"
 keys Down; settled; keys C-y; type_text "$out"; keys Enter; settled

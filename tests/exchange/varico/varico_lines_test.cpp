@@ -16,6 +16,8 @@
 #include "platform/core/dates.h"
 #include "platform/core/numfmt.h"
 #include "platform/term/keys.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/messages.h"
 #include "platform/toolkit/xml_tree.h"
 #include "tests/exchange/edi/export_fixture.h"
 #include "tests/exchange/varico/varico_fixture.h"
@@ -109,6 +111,21 @@ class VaricoLines : public varico_test::VaricoTest {
         kind_put("vat", Value("0"));
     }
     void books_keys() { keys().key(term::K_RIGHT).key(term::K_ENTER); }
+    // The selection run of the Varico export as the menu starts it, the keys answering it; a
+    // script that ends early is a failure showing the screen.
+    void run_selection() {
+        try {
+            exchange::gendok2xml(Value(3));
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what() << "\n" << term::screen_text();
+        }
+    }
+    // The names of the files in the output folder.
+    std::vector<std::string> out_names() {
+        std::vector<std::string> names;
+        for (const auto& e : stdfs::directory_iterator(out)) names.push_back(e.path().filename());
+        return names;
+    }
     std::string shown;
 };
 
@@ -656,13 +673,8 @@ TEST_F(VaricoLines, ADocumentFailingPartWayInARunLeavesNothingInTheFile) {
         .key(K_ENTER);
     keys().action([&] { screen = term::screen_text(); }).key(K_ENTER);
     for (int i = 0; i < 4; ++i) keys().action([] {}).key(term::K_ESC);
-    try {
-        exchange::gendok2xml(Value(3));
-    } catch (const std::exception& e) {
-        ADD_FAILURE() << e.what() << "\n" << term::screen_text();
-    }
-    std::vector<std::string> names;
-    for (const auto& e : stdfs::directory_iterator(out)) names.push_back(e.path().filename());
+    run_selection();
+    const std::vector<std::string> names = out_names();
     ASSERT_EQ(names, std::vector<std::string>{platform::dtos(platform::today()) + ".txt"})
         << screen;
     const std::string text = read(out + "/" + names[0]);
@@ -805,6 +817,45 @@ TEST_F(VaricoLines, ADocumentFailingBeforeItsNodeKeepsTheOneBefore) {
     EXPECT_EQ(l[0].substr(8, 16),
               platform::padr(platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu")), 16));
     EXPECT_NE(read(dir + "/raport.txt").find("Brak dokumentu korygowanego!"), std::string::npos);
+}
+
+// A selection run whose every document fails (the one marked, a correction whose corrected
+// document is missing) writes no file of the day: an earlier file of that name stays as it was,
+// without the replace question, and without one no empty file is left. The closing box and the
+// report say that no document was exported, never that the export succeeded.
+TEST_F(VaricoLines, ARunInWhichEveryDocumentFailsWritesNoFile) {
+    using term::K_DOWN;
+    using term::K_ENTER;
+    stand_on("5");
+    put("naglowek", "nr_obcego", Value("999"));
+    platform::tk::set_report_folder(dir);
+    const std::string day = platform::dtos(platform::today()) + ".txt";
+    for (const bool earlier : {true, false}) {
+        SCOPED_TRACE(earlier ? "an earlier file of the day" : "no file before");
+        clear_out();
+        stdfs::remove(dir + "/raport.txt");
+        if (earlier) std::ofstream(out + "/" + day, std::ios::binary) << "earlier";
+        db::areas().select_area(area("naglowek").number());
+        keys().key(K_ENTER);  // "KPiR"
+        // Kv 5 alone marked.
+        keys().key(term::K_F6).key(K_DOWN).key(K_DOWN).key(' ').key(K_ENTER).key(term::K_F10);
+        keys().keys({K_DOWN, K_DOWN, K_ENTER}).type("raport.txt").key(K_ENTER);
+        keys().key(K_ENTER);                    // the closing box
+        keys().action([] {}).key(term::K_ESC);  // out of the selection
+        run_selection();
+        EXPECT_EQ(out_names(),
+                  earlier ? std::vector<std::string>{day} : std::vector<std::string>{});
+        if (earlier) EXPECT_EQ(read(out + "/" + day), "earlier");
+        const std::string nothing =
+            platform::text::_p("X`aden dokument nie zostal` wyeksportowany");
+        const std::string closing = platform::tk::last_message_text();
+        EXPECT_NE(closing.find(nothing), std::string::npos) << closing;
+        const std::string report = read(dir + "/raport.txt");
+        EXPECT_NE(report.find("Brak dokumentu korygowanego!"), std::string::npos) << report;
+        EXPECT_NE(report.find(nothing), std::string::npos) << report;
+        EXPECT_EQ(report.find("Eksport do pliku zako"), std::string::npos) << report;
+        EXPECT_EQ(keys().pending(), 0u);
+    }
 }
 
 // A run whose second document, an import, fails in its second line (the customs window left)
