@@ -9,6 +9,7 @@
 #include "platform/suite/classification.h"
 #include "platform/suite/folders.h"
 #include "platform/suite/params.h"
+#include "platform/suite/settings.h"
 #include "platform/suite/ui.h"
 #include "suite_fixture.h"
 
@@ -160,6 +161,21 @@ TEST_F(Params, AFractionalChoiceTakesItsDefaultAndAmountsKeepTheirDecimals) {
     EXPECT_FALSE(find_param("sp_psi_pol")->acceptable(Value(1.5, 5, 1)));
     EXPECT_TRUE(find_param("sp_psi_pol")->acceptable(Value(3)));
     EXPECT_TRUE(find_param("sp_c1")->acceptable(Value(12.5, 6, 2)));
+}
+
+// The suite's own settings of the enterprise likewise: a fractional choice reads as its default,
+// a whole one and a number of lines stay as stored.
+TEST_F(Params, TheSuitesFractionalChoicesTakeTheirDefaults) {
+    ASSERT_TRUE(store_settings(enterprise_settings_file("0001"), {{"p_pol", Value(3.5, 5, 1)},
+                                                                  {"p_kontrnip", Value(1.5, 5, 1)},
+                                                                  {"p_kontrreg", Value(1)},
+                                                                  {"p_licz_wie", Value(72)}}));
+    memvar::reset_all();
+    load_suite_settings("0001");  // the enterprise's file (no modules file here)
+    EXPECT_EQ(memvar::get("p_pol").num(), 2);
+    EXPECT_EQ(memvar::get("p_kontrnip").num(), 2);
+    EXPECT_EQ(memvar::get("p_kontrreg").num(), 1);
+    EXPECT_EQ(memvar::get("p_licz_wie").num(), 72);
 }
 
 // The reader's search mode and the barcode uniqueness of an older file (logicals, numbers out of
