@@ -10,6 +10,7 @@
 #include "platform/suite/dict/dict.h"
 #include "platform/suite/folders.h"
 #include "platform/suite/not_built.h"
+#include "platform/suite/params.h"
 #include "platform/suite/vxml_conversion.h"
 
 using namespace platform;
@@ -45,10 +46,11 @@ void repair_folder(const char* name) {
     if (!v.is_char() || alltrim(v.str()).empty()) v = Value(".\\");
 }
 
-// A number outside lo..hi (or not a number) becomes its default.
+// A choice that is no position lo..hi (not a number, out of range or a fraction) becomes its
+// default.
 void repair_number(const char* name, double lo, double hi, double def) {
     Value& v = var(name);
-    if (!v.is_num() || v.num() < lo || v.num() > hi) v = Value(def);
+    if (!suite::is_choice(v, lo, hi)) v = Value(def);
 }
 
 void repair_logical(const char* name, bool def) {

@@ -105,7 +105,7 @@ bool ed_par3() {
         yes_no("Dodatnie stany magazynowe dla dokumento`w rozchodowych:", &ss_st_plus),
         yes_no("Wyliczanie reszty dla dokumento`w sprzedax`y:", &ss_reszta),
         choice("Wystawianie dokumentu Ww dla skl`adniko`w receptur:", &ss_ww_skl,
-               screen_texts({" Nie tworzyc`    ", " Zawsze tworzyc` "})),
+               screen_texts({" Nie tworzyc`    ", " Po zapytaniu   ", " Zawsze tworzyc` "})),
     };
     if (!run_page(page)) return true;
 

@@ -189,6 +189,8 @@ bool set_kont2plik() {
             lines.arr().push_back(Value("Plik wymiany: " + path + " zostal` usunie`ty."));
         }
         if (fs::file(work)) fs::ferase(work);
+        // The work note is gone before the count is told.
+        note.close();
         tk::kom3(lines, 0, 0, 4);
     }
     return result;

@@ -312,12 +312,7 @@ bool set_import() {
     db::WorkArea* w = device();
     DeviceRun run;
     if (!run.start(w, "Chcesz odczytac` dokumenty z urza`dzenia SET ?")) return false;
-    tk::WindowGuard window(tk::_rozwin(
-        2, 0, 0, std::max(3, static_cast<int>(memvar::num("_DefRows", 25)) - 3),
-        static_cast<int>(memvar::num("_DefCols", 80)) - 1,
-        "Import danych z SETa (SET: " + alltrim(db::field_value(*w, "nazwa").as_str()) + ")",
-        Value(32)));
-    tk::daj_wzorzec(Value(), Value("Magazyn nr: " + db::field_value(*w, "magazyn").as_str()));
+    tk::WindowGuard window(run.open_window("Import danych z SETa"));
     set_imp1();
     return true;
 }

@@ -4,7 +4,6 @@
 // item keeps the file as it was.
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 #include "documents/settings_loaders.h"
 #include "exchange/adddata_lists.h"
@@ -22,6 +21,7 @@
 #include "platform/suite/current.h"
 #include "platform/suite/dict/dict.h"
 #include "platform/suite/folders.h"
+#include "platform/suite/params.h"
 #include "platform/suite/settings.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
@@ -91,9 +91,7 @@ void nestle_ini() {
     repair_text("nst_jmnst", "brak", true);
     repair_text("nst_polskie", "ISOLATIN", true);
     // The display choice is a position of its list, a whole number from 1 to 3.
-    if (Value& p = memvar::get("nst_podglad");
-        !p.is_num() || p.num() < 1 || p.num() > 3 || p.num() != std::floor(p.num()))
-        p = Value(2);
+    if (Value& p = memvar::get("nst_podglad"); !suite::is_choice(p, 1, 3)) p = Value(2);
     repair_log("nst_kntukr");
     repair_log("nst_cenbru");
     // An empty weight or conversion reference stays empty until the form is next accepted.

@@ -2,7 +2,6 @@
 // (PSS_INI) and their screen (PAR_PSS).
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 #include "documents/settings_loaders.h"
 #include "exchange/pss/pss.h"
@@ -16,6 +15,7 @@
 #include "platform/fs/paths.h"
 #include "platform/suite/dictionaries.h"
 #include "platform/suite/folders.h"
+#include "platform/suite/params.h"
 #include "platform/suite/settings.h"
 #include "exchange/run_tables.h"
 #include "exchange/settings_form.h"
@@ -58,7 +58,7 @@ void declare(const char* name, Value initial) {
 // A choice is a position in its list: a whole number from lo to hi, else the first position.
 void repair_number(const char* name, double lo, double hi) {
     Value& v = memvar::get(name);
-    if (!v.is_num() || v.num() < lo || v.num() > hi || v.num() != std::floor(v.num())) v = Value(1);
+    if (!suite::is_choice(v, lo, hi)) v = Value(1);
 }
 
 void repair_text(const char* name) {

@@ -2,6 +2,7 @@
 
 #include "platform/suite/classification.h"
 
+#include <cmath>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -32,6 +33,12 @@ ParamDef N(const char* name, double v, double lo, double hi, int dec = 0) {
     d.hi = hi;
     return d;
 }
+// A position in a list of options numbered lo to hi.
+ParamDef O(const char* name, double v, double lo, double hi) {
+    ParamDef d = N(name, v, lo, hi);
+    d.choice = true;
+    return d;
+}
 ParamDef C(const char* name, const char* v) {
     return ParamDef{name, 'C', v};
 }
@@ -44,23 +51,23 @@ std::vector<ParamDef> build() {
         // no scale port.
         L("sp_ceny", false),
         C("sp_pict", "XXXXXXXXXXXXX"),
-        N("sp_axiscom", 0, 0, 3),
-        N("sp_axisjm", 1, 1, 2),
+        O("sp_axiscom", 0, 0, 3),
+        O("sp_axisjm", 1, 1, 2),
         // Warehouse parameters 1.
         L("sp_kontrol", true),
         L("sp_uj_stan", false),
         L("sp_minim", false),
-        N("sp_pkwiu", 1, 1, 2),
-        N("sp_pkwiu_k", 1, 1, 3),
-        N("sp_prz_gru", 1, 1, 3),
+        O("sp_pkwiu", 1, 1, 2),
+        O("sp_pkwiu_k", 1, 1, 3),
+        O("sp_prz_gru", 1, 1, 3),
         L("sp_czy_br", true),
-        N("sp_opak_zw", 0, 0, 3),
-        N("sp_kodp_un", 2, 1, 3),
-        N("sp_il_jm", 1, 1, 3),
-        N("sp_filt_me", 1, 1, 2),
-        N("sp_st_1", 1, 1, 3),
-        N("sp_szuk_ko", 2, 1, 2),
-        N("sp_cz_kres", 1, 1, 4),
+        O("sp_opak_zw", 0, 0, 3),
+        O("sp_kodp_un", 2, 1, 3),
+        O("sp_il_jm", 1, 1, 3),
+        O("sp_filt_me", 1, 1, 2),
+        O("sp_st_1", 1, 1, 3),
+        O("sp_szuk_ko", 2, 1, 2),
+        O("sp_cz_kres", 1, 1, 4),
         // A scanner types its keys within milliseconds; a hand-typed digit is not held longer.
         N("sp_cz_ocz", 0.05, 0.01, 9.99, 2),
         N("sp_mag_szu", -1, -1, 999),
@@ -69,27 +76,27 @@ std::vector<ParamDef> build() {
         C("sp_cz_pref", ""),
         C("sp_cz_suf", ""),
         // Stock snapshot schedule: daily.
-        N("sp_st_2", 1, 1, 3),
+        O("sp_st_2", 1, 1, 3),
         N("sp_st_3", 1, 1, 31),
         // Document parameters 1.
-        N("sp_wtor_fa", 1, 1, 4),
-        N("sp_wtor_pr", 1, 1, 4),
+        O("sp_wtor_fa", 1, 1, 4),
+        O("sp_wtor_pr", 1, 1, 4),
         C("sp_podp_fa", "Fa "),
         C("sp_podp_ru", "Fa "),
-        N("sp_num", 2, 1, 2),
+        O("sp_num", 2, 1, 2),
         L("sp_prosto", false),
-        N("sp_j_data", 2, 1, 2),
-        N("sp_net_zak", 1, 1, 2),
-        N("sp_blok_wt", 2, 1, 3),
+        O("sp_j_data", 2, 1, 2),
+        O("sp_net_zak", 1, 1, 2),
+        O("sp_blok_wt", 2, 1, 3),
         L("sp_ktora", false),
-        N("sp_cena_sp", 1, 1, 3),
-        N("sp_spr_obc", 1, 0, 2),
-        N("sp_dbl_kor", 1, 1, 2),
-        N("sp_dod_zam", 2, 1, 2),
-        N("sp_lustrz", 0, 0, 1),
+        O("sp_cena_sp", 1, 1, 3),
+        O("sp_spr_obc", 1, 0, 2),
+        O("sp_dbl_kor", 1, 1, 2),
+        O("sp_dod_zam", 2, 1, 2),
+        O("sp_lustrz", 0, 0, 1),
         L("sp_st_plus", false),
         L("sp_reszta", true),
-        N("sp_ww_skl", 1, 1, 2),
+        O("sp_ww_skl", 1, 1, 3),
         // Print parameters. Column widths: two characters right-aligned and "_" per column;
         // captions joined with "|".
         N("sp_lmargin", 0, 0, 999),
@@ -111,92 +118,92 @@ std::vector<ParamDef> build() {
         L("sp_stawki", true),
         L("sp_brutto", false),
         L("sp_netto", false),
-        N("sp_vat_zk", 1, 1, 3),
+        O("sp_vat_zk", 1, 1, 3),
         N("sp_zaokr", 0.01, 0.001, kMax, 2),
         N("sp_z_cen", 0.01, 0, kMax, 2),
         L("sp_bonifki", true),
         N("sp_c1", 30, 0, 999.99, 2),
         N("sp_c2", 20, 0, 999.99, 2),
         N("sp_c3", 10, 0, 999.99, 2),
-        N("sp_narzut", 2, 1, 2),
-        N("sp_marza", 1, 1, 2),
+        O("sp_narzut", 2, 1, 2),
+        O("sp_marza", 1, 1, 2),
         // General parameters 1. sp_jm: the unit code right-aligned in 6 ("szt." is 1).
         N("sp_ilosc", 3, 0, 5),
         C("sp_jm", "     1"),
         N("sp_data", 14, 0, 999),
-        N("sp_kolory", 1, 1, 2),
+        O("sp_kolory", 1, 1, 2),
         L("sp_paliwa", false),
         L("sp_bon", false),
-        N("sp_term_pl", 3, 1, 3),
+        O("sp_term_pl", 3, 1, 3),
         L("sp_end_zer", false),
-        N("sp_upust", 1, 1, 5),
-        N("sp_csp_cen", 1, 1, 3),
-        N("sp_odb_op", 1, 1, 3),
-        N("sp_spr_nip", 2, 1, 3),
+        O("sp_upust", 1, 1, 5),
+        O("sp_csp_cen", 1, 1, 3),
+        O("sp_odb_op", 1, 1, 3),
+        O("sp_spr_nip", 2, 1, 3),
         L("sp_seryjne", true),
-        N("sp_dlug", 1, 1, 3),
+        O("sp_dlug", 1, 1, 3),
         L("sp_dlug_za", false),
         L("sp_limit", false),
         L("sp_plat", true),
         // Posting parameters: no finance-accounting, automatic settlements, book and VAT
         // register.
-        N("sp_fk", 3, 1, 3),
+        O("sp_fk", 3, 1, 3),
         L("sp_na_rozr", false),
         L("sp_dodfk", false),
-        N("sp_cfk", 1, 1, 4),
-        N("sp_fkpr", 3, 1, 3),
+        O("sp_cfk", 1, 1, 4),
+        O("sp_fkpr", 3, 1, 3),
         L("sp_dodpr", false),
-        N("sp_fktowar", 1, 1, 3),
-        N("sp_fkdataz", 1, 1, 4),
-        N("sp_dat_s_f", 1, 1, 3),
+        O("sp_fktowar", 1, 1, 3),
+        O("sp_fkdataz", 1, 1, 4),
+        O("sp_dat_s_f", 1, 1, 3),
         L("sp_uwagifk", false),
         L("sp_all_fk", true),
         L("sp_fknrdek", true),
         L("sp_fk_ednr", false),
-        N("sp_rozr", 1, 1, 3),
-        N("sp_kontr", 1, 1, 2),
-        N("sp_rozr_da", 1, 1, 3),
-        N("sp_uwz_kor", 1, 1, 2),
-        N("sp_rr_dane", 1, 1, 2),
-        N("sp_lst_net", 1, 1, 3),
-        N("sp_zaplac", 1, 1, 2),
+        O("sp_rozr", 1, 1, 3),
+        O("sp_kontr", 1, 1, 2),
+        O("sp_rozr_da", 1, 1, 3),
+        O("sp_uwz_kor", 1, 1, 2),
+        O("sp_rr_dane", 1, 1, 2),
+        O("sp_lst_net", 1, 1, 3),
+        O("sp_zaplac", 1, 1, 2),
         L("sp_pod_prz", false),
-        N("sp_kasa", 1, 1, 2),
-        N("sp_ksieg", 1, 1, 3),
-        N("sp_kspr", 1, 1, 3),
-        N("sp_kkol", 1, 1, 2),
+        O("sp_kasa", 1, 1, 2),
+        O("sp_ksieg", 1, 1, 3),
+        O("sp_kspr", 1, 1, 3),
+        O("sp_kkol", 1, 1, 2),
         L("sp_all", true),
-        N("sp_dat_s_k", 1, 1, 3),
-        N("sp_vat", 1, 1, 3),
-        N("sp_vatpr", 1, 1, 3),
-        N("sp_vatnapn", 1, 1, 3),
+        O("sp_dat_s_k", 1, 1, 3),
+        O("sp_vat", 1, 1, 3),
+        O("sp_vatpr", 1, 1, 3),
+        O("sp_vatnapn", 1, 1, 3),
         L("sp_vv_zamk", true),
         // Warehouse parameters 2.
-        N("sp_zamien", 1, 1, 2),
-        N("sp_zamlust", 1, 1, 5),
+        O("sp_zamien", 1, 1, 2),
+        O("sp_zamlust", 1, 1, 5),
         L("sp_aut_nf", true),
-        N("sp_naz_fis", 1, 1, 15),
-        N("sp_oppr_zw", 0, 0, 3),
-        N("sp_podpplu", 0, 0, 1),
-        N("sp_gr_unik", 2, 1, 3),
-        N("sp_ce_unik", 2, 1, 3),
+        O("sp_naz_fis", 1, 1, 15),
+        O("sp_oppr_zw", 0, 0, 3),
+        O("sp_podpplu", 0, 0, 1),
+        O("sp_gr_unik", 2, 1, 3),
+        O("sp_ce_unik", 2, 1, 3),
         C("sp_jm2mag", "brak"),
         C("sp_jmjedn1", "brak"),
         C("sp_jmjedn2", "brak"),
         C("sp_jmjedn3", "brak"),
-        N("sp_cutjm2", 1, 1, 4),
+        O("sp_cutjm2", 1, 1, 4),
         L("sp_kod128", false),
         N("sp_pluopak", 900000, 0, 9999999999.0),
         N("sp_plu0", 0, 0, 9999999999.0),
-        N("sp_novi2c", 1, 1, 2),
+        O("sp_novi2c", 1, 1, 2),
         L("sp_kol_kom", true),
         // General parameters 2.
         L("sp_kntopak", false),
-        N("sp_speqzak", 2, 1, 5),
+        O("sp_speqzak", 2, 1, 5),
         N("sp_zakmnoz", 1, 1, 99.99, 2),
-        N("sp_kr_nip", 1, 1, 2),
+        O("sp_kr_nip", 1, 1, 2),
         L("sp_stv2", false),
-        N("sp_speqmin", 1, 1, 5),
+        O("sp_speqmin", 1, 1, 5),
         N("sp_nr_szer", 20, 15, 50),
         // Document parameters 2.
         L("sp_ed_ocen", false),
@@ -211,30 +218,30 @@ std::vector<ParamDef> build() {
         L("sp_datawal", true),
         N("sp_pw_ile", 0, 0, kMax, 3),
         L("sp_wydr_sp", false),
-        N("sp_zamfakt", 0, 0, 1),
+        O("sp_zamfakt", 0, 0, 1),
         L("sp_dodspec", false),
         L("sp_bloknrd", false),
         L("sp_bonzak", false),
-        N("sp_zam2par", 0, 0, 2),
+        O("sp_zam2par", 0, 0, 2),
         L("sp_inkrefi", false),
         // Document parameters 3. The simplified invoice limit is 450 zl`.
-        N("sp_wz2fakt", 1, 1, 3),
+        O("sp_wz2fakt", 1, 1, 3),
         L("sp_cspgray", true),
-        N("sp_zaldost", 1, 1, 3),
+        O("sp_zaldost", 1, 1, 3),
         L("sp_ozn_dst", true),
-        N("sp_psk_wys", 0, 0, 2),
+        O("sp_psk_wys", 0, 0, 2),
         C("sp_psk_dok", "   "),
-        N("sp_kauc_par", 2, 1, 3),
+        O("sp_kauc_par", 2, 1, 3),
         N("sp_limupr", 450, 0, kMax, 2),
-        N("sp_wyb_kwal", 0, 0, 1),
+        O("sp_wyb_kwal", 0, 0, 1),
         L("sp_sumazop", false),
         C("sp_dokpelu", ""),
         C("sp_wzbkont", ""),
         // E-invoice content.
-        N("sp_ks_naz", 0, 0, 2),
+        O("sp_ks_naz", 0, 0, 2),
         L("sp_ks_ind", true),
         L("sp_ks_dkontk2", false),
-        N("sp_ks_opak", 0, 0, 3),
+        O("sp_ks_opak", 0, 0, 3),
         // Kept under the same prefix by other subsystems: distributor interface, turnover
         // statements, price kind of printouts and stocktaking.
         C("sp_psi_in1", ""),
@@ -243,7 +250,7 @@ std::vector<ParamDef> build() {
         C("sp_psi_in4", ""),
         C("sp_nr_dyst", ""),
         N("sp_psi_mag", 1, 0, 999),
-        N("sp_psi_pol", 1, 0, 3),
+        O("sp_psi_pol", 1, 0, 3),
         C("sp_ZADP_I", ""),
         C("sp_ZADP_D", ""),
         C("sp_ZASN", ""),
@@ -259,7 +266,7 @@ std::vector<ParamDef> build() {
         C("sp_psi_op", ""),
         N("sp_szer_ko", 20, 0, 99),
         N("sp_szer_nr", 20, 0, 99),
-        N("sp_rodz_ce", 1, 1, 3),
+        O("sp_rodz_ce", 1, 1, 3),
         C("sp_zn_ceny", "1"),
     };
 }
@@ -277,11 +284,16 @@ Value ParamDef::default_value() const {
     }
 }
 
+bool is_choice(const Value& v, double lo, double hi) {
+    return v.is_num() && v.num() >= lo && v.num() <= hi && v.num() == std::floor(v.num());
+}
+
 bool ParamDef::acceptable(const Value& v) const {
     switch (type) {
         case 'L':
             return v.is_log();
         case 'N':
+            if (choice) return is_choice(v, lo, hi);
             if (!v.is_num()) return false;
             return lo > hi || (v.num() >= lo - 1e-9 && v.num() <= hi + 1e-9);
         default:
@@ -375,9 +387,12 @@ IniSpResult ini_sp(std::string_view enterprise, std::string_view branch) {
         if (!memvar::name_matches(n, "sp_*")) memvar::release_publics(n);
     // Only what the file lacks gets its default: a value of another type or range is kept as
     // saved (a default would hide what was chosen), the barcode parameters of older files aside,
-    // which are put right below.
+    // which are put right below. A choice holding a fraction is no option at all: the program
+    // would act on it while the screen shows another, so it takes the default too.
     for (const ParamDef& d : param_defs()) {
-        if (memvar::find(d.name) && memvar::is_public(d.name)) continue;
+        const Value* v = memvar::find(d.name);
+        const bool fraction = d.choice && v && v->is_num() && !is_choice(*v, kAny, kMax);
+        if (v && memvar::is_public(d.name) && !fraction) continue;
         memvar::declare_public(d.name) = d.default_value();
         r.defaulted.push_back(d.name);
     }

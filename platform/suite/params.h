@@ -24,11 +24,17 @@ struct ParamDef {
     bool logical = false;
     // Allowed range of an 'N' parameter (inclusive); lo > hi: any number.
     double lo = 1, hi = 0;
+    // An 'N' parameter that is a position in a list of options: only whole numbers are values.
+    bool choice = false;
 
     Value default_value() const;
     // True when the value has the parameter's type (and, for numbers, lies in the range).
     bool acceptable(const Value& v) const;
 };
+
+// True when v is a position of a list of options numbered lo to hi: a whole number in range. A
+// fraction is no position: the program would act on a value no screen shows.
+bool is_choice(const Value& v, double lo, double hi);
 
 // Every sp_* parameter the program knows: the screens' parameters and those other subsystems
 // keep under the same prefix, in screen order.
@@ -56,7 +62,8 @@ struct IniSpResult {
 // INI_SP(cEnterprise, cBranch): forgets the sp_* publics of the previous set, restores the
 // memory file and gives every known parameter that the file lacks its default. Values the file
 // holds are kept as saved, whatever their type or range (the screens correct those they must),
-// and so are parameters of the file the table does not know.
+// and so are parameters of the file the table does not know; only a choice holding a fraction,
+// which no option shows, takes its default.
 IniSpResult ini_sp(std::string_view enterprise, std::string_view branch);
 
 // Saves every sp_* public into the parameter memory file (creating the settings folder when

@@ -34,6 +34,12 @@ ParamDef N(const char* name, double v, double lo, double hi) {
     d.hi = hi;
     return d;
 }
+// A position in a list of options numbered lo to hi: a fraction is none.
+ParamDef O(const char* name, double v, double lo, double hi) {
+    ParamDef d = N(name, v, lo, hi);
+    d.choice = true;
+    return d;
+}
 ParamDef C(const char* name, const char* v) {
     return ParamDef{name, 'C', v};
 }
@@ -111,17 +117,17 @@ const std::vector<ParamDef>& enterprise_defs() {
         // Polish letters of stored data (2: code page 852), box-drawing characters, lines
         // per page, the question level, the grosz part of amounts in words (1: "56/100",
         // 2: in words), PLU numbers per warehouse.
-        N("p_pol", 2, 1, 4),
+        O("p_pol", 2, 1, 4),
         L("p_graf", true),
         N("p_licz_wie", 60, 10, 999),
         N("p_query", 3, 0, 9),
-        N("p_grosze", 1, 0, 2),
+        O("p_grosze", 1, 0, 2),
         L("p_unik_plu", false),
         // Customers: NIP and REGON must be valid (2) or not (0); PESEL likewise; defaults of
         // new customers; the ten status names and the four status colours' names.
-        N("p_kontrnip", 2, 0, 2),
-        N("p_kontrreg", 0, 0, 2),
-        N("p_kontrpes", 0, 0, 2),
+        O("p_kontrnip", 2, 0, 2),
+        O("p_kontrreg", 0, 0, 2),
+        O("p_kontrpes", 0, 0, 2),
         L("p_podp_vat", true),
         C("p_miasto", ""),
         C("p_kod", ""),
@@ -140,7 +146,7 @@ const std::vector<ParamDef>& enterprise_defs() {
         C("p_st_zapyt", "Zapytanie"),
         C("p_st_blok", "Blokada"),
         // VAT register: texts proposed for goods, tax-obligation rule and days.
-        N("p_tow2vat", 1, 0, 2),
+        O("p_tow2vat", 1, 0, 2),
         N("p_obowiaz", 1, 0, 9),
         N("p_dniobow", 0, 0, 999),
         // JPK converter, operating system of the stations (1: the command shell), date form
@@ -154,7 +160,7 @@ const std::vector<ParamDef>& enterprise_defs() {
         C("p_jpk_pow", ""),
         C("p_jpk_gmi", ""),
         N("p_sysop", 1, 0, 9),
-        N("p_data_sp", 1, 1, 2),
+        O("p_data_sp", 1, 1, 2),
         L("p_eject", true),
     };
     return *d;

@@ -342,6 +342,20 @@ bool run_sections(const std::string& template_text, const std::string&, bool czy
         if (!item_table(ps, odn, memvar::value("czy_k_zak"), Value(), wybor, czy_inw)) return false;
     }
     closing_heading(ps);
+    // The closing lines before the first embedded table stay together with the page's footer:
+    // when they no longer fit under it but a page of their own holds them under the document's
+    // heading, the page ends after the table and they begin the next one, never leaving a page
+    // of headings and a signature. Closing lines longer than a page run on as they come.
+    {
+        const auto lines_of = [](const char* name) {
+            const Value v = memvar::value(name);
+            return v.is_array() ? static_cast<int>(v.arr().size()) : 0;
+        };
+        const int glo = dl_stopki(ps.adrstopka, "glo");
+        const int page = static_cast<int>(memvar::num("p_licz_wie", 60));
+        if (!tk::dev_lines_fit(glo) && lines_of("dev_tytul") + glo + lines_of("dev_stopka") <= page)
+            tk::dev_end_page();
+    }
     // The closing section.
     ps.section = "closing";
     ps.line_no = 0;

@@ -145,6 +145,10 @@ std::vector<OneField> one_field_cases() {
         {"3: copying in internal registers", numbered(3), 15, space, "sp_lustrz", Value(0),
          Value(1)},
         {"3: change computed", numbered(3), 17, space, "sp_reszta", Value(true), Value(false)},
+        // Three ways for the components' issue: none, on a question, always (the save asks
+        // only at 2).
+        {"3: components' issue asked", numbered(3), 18, space, "sp_ww_skl", Value(1), Value(2)},
+        {"3: components' issue always", numbered(3), 18, space2, "sp_ww_skl", Value(1), Value(3)},
         {"4: copies", numbered(4), 2, typed("3"), "sp_kopii", Value(1), Value(3)},
         {"4: condensed reports", numbered(4), 7, space, "sp_waski", Value(false), Value(true)},
         {"4: empty packaging rows", numbered(4), 11, typed("12"), "sp_op_pust", Value(0),

@@ -52,6 +52,7 @@ TEST_F(Loaders, FileValuesWinAndBadOnesAreRepaired) {
     memvar::declare_public("xml_ifgen") = Value(3);
     memvar::declare_public("xml_konto") = Value(7);
     memvar::declare_public("xml_fcat") = Value("C:\\EKSPORT\\");
+    memvar::declare_public("xml_zamow") = Value(1.5, 5, 1);  // no position of its list
     write("\\XML", "xml_*");
     memvar::declare_public("var_cena") = Value(2);
     memvar::declare_public("var_maly_p") = Value("T");
@@ -60,6 +61,7 @@ TEST_F(Loaders, FileValuesWinAndBadOnesAreRepaired) {
     exchange::var_ini();
     EXPECT_EQ(v("xml_ifgen").num(), 3);
     EXPECT_EQ(v("xml_konto").num(), 1);  // out of its range
+    EXPECT_EQ(v("xml_zamow").num(), 3);  // a fraction: the default
     EXPECT_EQ(v("xml_fcat").str(), "C:\\EKSPORT\\");
     EXPECT_EQ(v("var_cena").num(), 2);
     EXPECT_FALSE(v("var_maly_p").log());

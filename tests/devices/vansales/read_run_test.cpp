@@ -342,7 +342,13 @@ TEST_F(ReadRunTest, ALoadWritesTheThreeFilesAndRunsTheTransfer) {
     add("set_kont", {{"kod", Value("      12")}});
     add("set_kont", {{"kod", Value("      99")}});  // no longer in the register
     db::_close_local("set_kont");
-    for (int i = 0; i < 6; ++i) keys().key(platform::term::K_ENTER);  // the messages
+    // The messages; at the goods file's and at the customers' count the screen is kept.
+    std::string goods_told, customers_told;
+    keys().action([&] { goods_told = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    keys()
+        .action([&] { customers_told = platform::term::screen_text(); })
+        .key(platform::term::K_ENTER);
+    for (int i = 0; i < 4; ++i) keys().key(platform::term::K_ENTER);
     EXPECT_TRUE(vs::set_export());
     EXPECT_EQ(calls(), "winset.exe|/W|JAN.wew\n");
     EXPECT_EQ(read_all(dir + "/SET/loaded/JAN.kon"),
@@ -351,6 +357,26 @@ TEST_F(ReadRunTest, ALoadWritesTheThreeFilesAndRunsTheTransfer) {
     EXPECT_NE(read_all(dir + "/SET/loaded/JAN.tow").find("\"A1           \""), std::string::npos);
     EXPECT_EQ(read_all(dir + "/SET/loaded/JAN.wew").substr(0, 14), "Faktura=0001\r\n");
     for (const char* f : {"JAN.tow", "JAN.kon", "JAN.wew"}) EXPECT_TRUE(in_folder(f)) << f;
+    // The device's warehouse stands on the window's first line while the goods go by on the
+    // status row, and the customers' count is told with the work note closed.
+    auto row = [](const std::string& screen, int n) {
+        size_t p = 0;
+        for (int i = 0; i < n && p != std::string::npos; ++i) p = screen.find('\n', p) + 1;
+        return screen.substr(p, screen.find('\n', p) - p);
+    };
+    for (const std::string* s : {&goods_told, &customers_told})
+        EXPECT_NE(row(*s, 1).find("Magazyn nr:   2"), std::string::npos) << *s;
+    EXPECT_NE(row(goods_told, 23).find("Towar: A1"), std::string::npos) << goods_told;
+    EXPECT_NE(customers_told.find("Wprowadzona ilość w pliku: 1"), std::string::npos)
+        << customers_told;
+    // No frame of the note left behind the message: one window's corner a row at most inside
+    // the run's window.
+    for (int r = 1; r < 22; ++r) {
+        const std::string line = row(customers_told, r);
+        size_t corners = 0;
+        for (size_t p = 0; (p = line.find("╔", p)) != std::string::npos; p += 1) ++corners;
+        EXPECT_LE(corners, 1u) << customers_told;
+    }
 }
 
 }  // namespace

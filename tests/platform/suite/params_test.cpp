@@ -9,6 +9,7 @@
 #include "platform/suite/classification.h"
 #include "platform/suite/folders.h"
 #include "platform/suite/params.h"
+#include "platform/suite/settings.h"
 #include "platform/suite/ui.h"
 #include "suite_fixture.h"
 
@@ -126,6 +127,55 @@ TEST_F(Params, ValuesOfAnotherTypeOrRangeAreKeptAsSaved) {
     EXPECT_EQ(memvar::get("sp_pict").str(), find_param("sp_pict")->text);
     EXPECT_EQ(memvar::get("sp_nr_szer").num(), 20);
     EXPECT_EQ(r.defaulted, (std::vector<std::string>{"sp_pict", "sp_nr_szer"}));
+}
+
+// A choice is a position of its list: a fraction in the file (written by hand or by another
+// program) is no option the screen can show, and the program would act on it, so it reads as
+// the default. Whole choices stay as saved, and amounts keep their decimals.
+TEST_F(Params, AFractionalChoiceTakesItsDefaultAndAmountsKeepTheirDecimals) {
+    struct Case {
+        const char* name;
+        Value stored;
+        double read;
+    } cases[] = {
+        {"sp_psi_pol", Value(1.5, 5, 1), 1},    // Polish-letter standard, default 1
+        {"sp_ww_skl", Value(2.5, 5, 1), 1},     // components' issue, default none
+        {"sp_spr_obc", Value(0.5, 5, 1), 1},    // a choice counted from 0, default 1
+        {"sp_fk", Value(2.25, 5, 2), 3},        // posting kind, default 3
+        {"sp_upust", Value(4), 4},              // a whole choice in range
+        {"sp_zaokr", Value(0.05, 5, 2), 0.05},  // rounding amount
+        {"sp_c1", Value(12.5, 6, 2), 12.5},     // margin percent
+        {"sp_cz_ocz", Value(0.07, 5, 2), 0.07},
+        {"sp_mm_ile", Value(1.125, 9, 3), 1.125},
+    };
+    for (const ParamDef& d : param_defs()) memvar::declare_public(d.name) = d.default_value();
+    for (const Case& c : cases) memvar::declare_public(c.name) = c.stored;
+    ASSERT_TRUE(save_sp("0001", "1"));
+    memvar::reset_all();
+
+    IniSpResult r = ini_sp("0001", "1");
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(memvar::get(c.name).num(), c.read) << c.name;
+    EXPECT_EQ(r.defaulted,
+              (std::vector<std::string>{"sp_spr_obc", "sp_ww_skl", "sp_fk", "sp_psi_pol"}));
+    // Another station's fraction is not taken into this one either.
+    EXPECT_FALSE(find_param("sp_psi_pol")->acceptable(Value(1.5, 5, 1)));
+    EXPECT_TRUE(find_param("sp_psi_pol")->acceptable(Value(3)));
+    EXPECT_TRUE(find_param("sp_c1")->acceptable(Value(12.5, 6, 2)));
+}
+
+// The suite's own settings of the enterprise likewise: a fractional choice reads as its default,
+// a whole one and a number of lines stay as stored.
+TEST_F(Params, TheSuitesFractionalChoicesTakeTheirDefaults) {
+    ASSERT_TRUE(store_settings(enterprise_settings_file("0001"), {{"p_pol", Value(3.5, 5, 1)},
+                                                                  {"p_kontrnip", Value(1.5, 5, 1)},
+                                                                  {"p_kontrreg", Value(1)},
+                                                                  {"p_licz_wie", Value(72)}}));
+    memvar::reset_all();
+    load_suite_settings("0001");  // the enterprise's file (no modules file here)
+    EXPECT_EQ(memvar::get("p_pol").num(), 2);
+    EXPECT_EQ(memvar::get("p_kontrnip").num(), 2);
+    EXPECT_EQ(memvar::get("p_kontrreg").num(), 1);
+    EXPECT_EQ(memvar::get("p_licz_wie").num(), 72);
 }
 
 // The reader's search mode and the barcode uniqueness of an older file (logicals, numbers out of
@@ -254,7 +304,10 @@ TEST_F(Params, TheStoredChoiceNamesTheClassification) {
         Value stored;
         bool pkwiu;
     } cases[] = {
-        {Value(1), true}, {Value(2), false}, {Value(true), true}, {Value(false), false},
+        {Value(1), true},
+        {Value(2), false},
+        {Value(true), true},
+        {Value(false), false},
     };
     int n = 0;
     for (const auto& c : cases) {

@@ -7,7 +7,11 @@
 // Product P (warehouse 1) is made of 5 units of K per unit, realised on internal receipts; K has
 // lots of 4 at 1.00, 3 at 2.00 and 1 at 3.00. Product W is realised on internal issues and made
 // of 3 units of K per unit.
+#include <filesystem>
+
+#include "platform/fs/files.h"
 #include "platform/fs/identity.h"
+#include "platform/suite/demo_forms.h"
 #include "platform/term/keyboard.h"
 #include "platform/text/polish.h"
 #include "tests/support/kill_loop.h"
@@ -1064,4 +1068,84 @@ TEST_F(RecipeDocumentKilled, AnIssueKilledAtEveryPointIsWhollyThereOrAbsent) {
     kill_save({"1", "W", 1, 3, 4, {4, 3, 1, 0, 0}, {4, 3, 1, 2, 1}});
 }
 
+}  // namespace
+
+namespace {
+
+// The issue printed after the save at page lengths around the end of its item table. Its form
+// prints a heading of 9 lines under the page number, a table of three items of two lines each,
+// and a closing section of 4 lines (the net value, the quantity, a blank, the signatures)
+// followed by the frame's bottom line and the closing line of printouts. The closing section
+// stays whole on one page with those two lines after it. Page 1 holds 18 lines after the second
+// item; the third item goes on when 18 + 4 lines leave the table's 6 footer lines and one more
+// (29 lines and up: one page of 27 lines). Otherwise page 2 repeats the heading, the carried
+// totals and the columns (18 lines), holds the third item and the table's bottom line (21): its
+// closing 4 + 2 lines fit at 27 lines and up, and at 26 begin a third page under the heading.
+class RecipeIssuePages : public RecipeDocument,
+                         public ::testing::WithParamInterface<std::pair<int, size_t>> {};
+
+TEST_P(RecipeIssuePages, TheIssuesClosingLinesStayTogether) {
+    const auto [lines, pages] = GetParam();
+    ASSERT_TRUE(platform::suite::add_default_forms("0001", "1"));
+    ASSERT_TRUE(db::_open_set("POZ_FAKT|POZ_FA1|ZAKLAD", "SSS"));
+    issue_kind();
+    set("sp_ww_skl", Value(3));
+    set("sp_kopii", Value(1));
+    set("sp_dwa", Value(false));
+    set("sp_lmargin", Value(0));
+    set("p_licz_wie", Value(lines));
+    const std::string before = platform::tk::report_folder();
+    platform::tk::set_report_folder(dir);
+    document("3");
+    ASSERT_TRUE(item("P", 2, 10));
+    keys().key(platform::term::K_ENTER);                             // the issue's number proposed
+    keys().key(platform::term::K_ENTER);                             // one copy
+    keys().key(platform::term::K_END).key(platform::term::K_ENTER);  // to a file
+    keys().key(platform::term::K_ENTER);                             // under the name proposed
+    const bool saved = save_wh();
+    platform::tk::set_report_folder(before);
+    db::_close_set("POZ_FAKT|POZ_FA1|ZAKLAD");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(keys().pending(), 0u);
+    std::string text;
+    ASSERT_TRUE(platform::fs::readfile(dir + "/1.TXT", text));
+    // The pages, each beginning with its number.
+    std::vector<std::vector<std::string>> page;
+    for (size_t p = 0; p < text.size();) {
+        size_t e = text.find("\r\n", p);
+        if (e == std::string::npos) e = text.size();
+        const std::string line = text.substr(p, e - p);
+        p = e + 2;
+        if (line.rfind("str. ", 0) == 0) page.emplace_back();
+        ASSERT_FALSE(page.empty()) << line;
+        page.back().push_back(line);
+    }
+    ASSERT_EQ(page.size(), pages) << text;
+    auto has = [](const std::vector<std::string>& pg, const char* what) {
+        for (const std::string& l : pg)
+            if (l.find(what) != std::string::npos) return true;
+        return false;
+    };
+    for (size_t i = 0; i < page.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(page[i][0], "str. " + std::to_string(i + 1));
+        EXPECT_LE(page[i].size(), static_cast<size_t>(lines));
+        EXPECT_EQ(page[i].back(), platform::tk::txt_reklama());
+    }
+    const auto& last = page.back();
+    // The net value, the quantity and the signatures on the last page, the bottom line and the
+    // closing line of printouts right after the signatures.
+    EXPECT_TRUE(has(last, "razem:"));
+    EXPECT_TRUE(has(last, "netto:"));
+    ASSERT_GE(last.size(), 3u);
+    EXPECT_NE(last[last.size() - 3].find("Zatwierdzi"), std::string::npos) << text;
+    for (size_t i = 0; i + 1 < page.size(); ++i) EXPECT_FALSE(has(page[i], "razem:"));
+}
+
+INSTANTIATE_TEST_SUITE_P(PageLengths, RecipeIssuePages,
+                         ::testing::Values(std::pair<int, size_t>{26, 3},
+                                           std::pair<int, size_t>{27, 2},
+                                           std::pair<int, size_t>{28, 2},
+                                           std::pair<int, size_t>{29, 1},
+                                           std::pair<int, size_t>{30, 1}));
 }  // namespace
