@@ -4,6 +4,7 @@
 #include <bit>
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 #include "platform/core/aside.h"
@@ -1539,29 +1540,49 @@ void CdxBag::rebuild_orders(const std::vector<CdxOrder*>& which) {
         table_.go_to(saved);
     });
     CdxFile::WriteLock lk(*file_);
-    // The keys of each order are sorted beside the writing of the tree before it (the sort needs
-    // nothing of the file), two sets of sorted entries taking turns. A thread pays for itself
-    // from some thousands of keys on: fewer are sorted after the tree (a table made empty, as
-    // the journal's are, has none).
-    constexpr size_t kSortAsideFrom = 4096;
-    CdxSortedKeys sorted, spare;
-    if (!batches.empty()) sorted = cdx_sort_keys(std::move(batches[0]));
-    for (size_t i = 0; i < which.size(); ++i) {
-        CdxSortedKeys next;
-        const auto sort_next = [&] {
-            next = cdx_sort_keys(std::move(batches[i + 1]), std::move(spare));
-        };
-        const bool more = i + 1 < batches.size();
-        std::optional<AsideWork> sorting;
-        if (more && batches[i + 1].size() >= kSortAsideFrom) sorting.emplace(sort_next);
-        which[i]->tag().build(sorted);
-        if (!more) continue;
-        if (sorting)
-            sorting->wait();
+    // The keys of each order are sorted beside the writing of the trees (a sort needs nothing of
+    // the file), and each tree is written as soon as its keys are. Of a table of up to some
+    // hundred thousand records the keys of the next two orders are sorted beside the tree, each
+    // on a thread of its own, so that an order of long keys (names) is sorted while the trees
+    // before it are written; of a larger one only the next order's, so that the sorted entries
+    // held stay two sets. A thread pays for itself from some thousands of keys on: fewer are
+    // sorted before their tree (a table made empty, as the journal's are, has none).
+    constexpr size_t kSortAsideFrom = 4096, kSortTwoUpTo = size_t{1} << 18;
+    const size_t n_orders = std::min(which.size(), batches.size());
+    size_t most = 0;
+    for (const CdxKeyBatch& b : batches) most = std::max(most, b.size());
+    const size_t ahead = most <= kSortTwoUpTo ? 2 : 1;  // sorts under way beside a tree
+    std::vector<CdxSortedKeys> sorted(n_orders), rooms(n_orders), spares;
+    const auto spare = [&] {
+        CdxSortedKeys room;
+        if (!spares.empty()) {
+            room = std::move(spares.back());
+            spares.pop_back();
+        }
+        return room;
+    };
+    // Destroyed before what the sorts read and write: a sort under way is waited for.
+    std::vector<std::unique_ptr<AsideWork>> sorting(n_orders);
+    size_t started = 1;  // the first order's keys are sorted here, beside the next's
+    const auto start_sorts = [&](size_t upto) {
+        for (; started < std::min(upto, n_orders); ++started) {
+            const size_t j = started;
+            if (batches[j].size() < kSortAsideFrom) continue;
+            rooms[j] = spare();
+            sorting[j] = std::make_unique<AsideWork>([&sorted, &batches, &rooms, j] {
+                sorted[j] = cdx_sort_keys(std::move(batches[j]), std::move(rooms[j]));
+            });
+        }
+    };
+    for (size_t i = 0; i < n_orders; ++i) {
+        start_sorts(i + 1 + ahead);
+        if (sorting[i])
+            sorting[i]->wait();
         else
-            sort_next();
-        sorted.batch = CdxKeyBatch(0, ' ');  // the keys written give their memory back
-        spare = std::exchange(sorted, std::move(next));
+            sorted[i] = cdx_sort_keys(std::move(batches[i]), spare());
+        which[i]->tag().build(sorted[i]);
+        sorted[i].batch = CdxKeyBatch(0, ' ');  // the keys written give their memory back
+        spares.push_back(std::move(sorted[i]));
     }
     built_put_off(which);
 }

@@ -1725,103 +1725,112 @@ TEST(CdxDeferredUpkeep, CollatedWorkTableTagsBuiltInOnePassHoldWhatUpkeepGives) 
     };
     const char* const names[] = {"Z`ro`dl`o", "z`ro`dl`o Sp.", "A`ster", "Ol`o`wek", "ol`owek",
                                  "Ce`gi", "Zawo`r", "Z`ar", "x`ar", "S`ruba", "Sruba", "Lampa"};
-    TempDir dir;
-    int area[2];
-    for (int i = 0; i < 2; ++i) {
-        const std::string path = dir / (i == 0 ? "put_off.dbf" : "upkept.dbf");
-        Table::create(path, fields);
-        area[i] = areas().open(path, i == 0 ? "put_off" : "upkept", {.exclusive = true});
-        for (const IndexOnSpec& t : tags) ord_create(*areas().area(area[i]), "", t);
-        areas().area(area[i])->set_order(1);
-    }
-    WorkArea& put_off = *areas().area(area[0]);
-    WorkArea& upkept = *areas().area(area[1]);
-    ASSERT_TRUE(put_off.table().defer_orders());
-    struct Row {
-        std::string rodzaj, skrot, kontrahent, nazwa, material;
-        int magazyn;
-        double ilosc;
-        bool deleted;
-    };
-    std::vector<Row> rows;
-    std::mt19937 rng(5);
-    for (int customer = 0; rows.size() < 3000; ++customer) {
-        const std::string kontrahent = std::to_string(100000 + customer * 37 % 900);
-        const std::string skrot = text::_p(names[rng() % std::size(names)]).substr(0, 10);
-        const std::string nazwa = text::_p(std::string(names[rng() % std::size(names)]) + " " +
-                                           names[rng() % std::size(names)]);
-        for (int n = 1 + static_cast<int>(rng() % 60); n > 0; --n) {
-            Row r{rng() % 4 == 0 ? "" : "1", skrot, kontrahent, nazwa,
-                  "59" + std::to_string(rng() % 40), static_cast<int>(rng() % 1000) - 5,
-                  static_cast<double>(static_cast<int>(rng() % 2000) - 1000) / 8.0,
-                  rng() % 9 == 0};
-            rows.push_back(r);
+    // Fewer rows than the build sorts on threads of their own, and more: the sorts of several
+    // tags then run beside the writing of the trees before them.
+    for (const size_t wanted : {size_t{3000}, size_t{9000}}) {
+        SCOPED_TRACE(wanted);
+        TempDir dir;
+        int area[2];
+        for (int i = 0; i < 2; ++i) {
+            const std::string path = dir / (i == 0 ? "put_off.dbf" : "upkept.dbf");
+            Table::create(path, fields);
+            area[i] = areas().open(path, i == 0 ? "put_off" : "upkept", {.exclusive = true});
+            for (const IndexOnSpec& t : tags) ord_create(*areas().area(area[i]), "", t);
+            areas().area(area[i])->set_order(1);
         }
-    }
-    for (int i = 0; i < 2; ++i) {
-        WorkArea& w = *areas().area(area[i]);
-        for (const Row& r : rows) {
-            ASSERT_TRUE(w.append_blank());
-            w.put(0, Value(r.rodzaj));
-            w.put(1, Value(r.skrot));
-            w.put(2, Value(r.kontrahent));
-            w.put(3, Value(r.nazwa));
-            w.put(4, Value(r.material));
-            w.put(5, Value(static_cast<double>(r.magazyn), 3, 0));
-            w.put(6, Value(r.ilosc, 13, 5));
-            if (r.deleted) w.delete_record();
-            w.table().flush_record();
+        WorkArea& put_off = *areas().area(area[0]);
+        WorkArea& upkept = *areas().area(area[1]);
+        ASSERT_TRUE(put_off.table().defer_orders());
+        struct Row {
+            std::string rodzaj, skrot, kontrahent, nazwa, material;
+            int magazyn;
+            double ilosc;
+            bool deleted;
+        };
+        std::vector<Row> rows;
+        std::mt19937 rng(5);
+        for (int customer = 0; rows.size() < wanted; ++customer) {
+            const std::string kontrahent = std::to_string(100000 + customer * 37 % 900);
+            const std::string skrot = text::_p(names[rng() % std::size(names)]).substr(0, 10);
+            const std::string nazwa = text::_p(std::string(names[rng() % std::size(names)]) + " " +
+                                               names[rng() % std::size(names)]);
+            for (int n = 1 + static_cast<int>(rng() % 60); n > 0; --n) {
+                Row r{rng() % 4 == 0 ? "" : "1",
+                      skrot,
+                      kontrahent,
+                      nazwa,
+                      "59" + std::to_string(rng() % 40),
+                      static_cast<int>(rng() % 1000) - 5,
+                      static_cast<double>(static_cast<int>(rng() % 2000) - 1000) / 8.0,
+                      rng() % 9 == 0};
+                rows.push_back(r);
+            }
         }
+        for (int i = 0; i < 2; ++i) {
+            WorkArea& w = *areas().area(area[i]);
+            for (const Row& r : rows) {
+                ASSERT_TRUE(w.append_blank());
+                w.put(0, Value(r.rodzaj));
+                w.put(1, Value(r.skrot));
+                w.put(2, Value(r.kontrahent));
+                w.put(3, Value(r.nazwa));
+                w.put(4, Value(r.material));
+                w.put(5, Value(static_cast<double>(r.magazyn), 3, 0));
+                w.put(6, Value(r.ilosc, 13, 5));
+                if (r.deleted) w.delete_record();
+                w.table().flush_record();
+            }
+        }
+        EXPECT_TRUE(put_off.table().orders_deferred());
+        {
+            AreaGuard g(put_off.number());
+            put_off.go_top();
+        }
+        ASSERT_FALSE(put_off.table().orders_deferred());
+        const auto built = stored_entries(put_off);
+        EXPECT_EQ(built, stored_entries(upkept));
+        // The collated tags worked out from the rows.
+        auto pad = [](std::string s, size_t n) {
+            s.resize(n, ' ');
+            return s;
+        };
+        auto str3 = [](int v) {
+            char b[8];
+            std::snprintf(b, sizeof b, "%3d", v);
+            return std::string(b);
+        };
+        std::vector<std::pair<std::string, uint32_t>> jeden, trzy, cztery;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const Row& r = rows[i];
+            if (r.deleted) continue;
+            const uint32_t recno = static_cast<uint32_t>(i + 1);
+            std::string k = pad(r.kontrahent, 6);
+            k += pad(r.rodzaj, 1);
+            k += pad(r.material, 13);
+            k += str3(r.magazyn);
+            jeden.emplace_back(text::_pl(k), recno);
+            k = pad(r.nazwa, 40);
+            k += pad(r.rodzaj, 1);
+            k += pad(r.material, 13);
+            k += str3(r.magazyn);
+            trzy.emplace_back(text::_pl(k), recno);
+            k = pad(r.skrot, 10);
+            k += str3(r.magazyn);
+            k += pad(r.material, 13);
+            cztery.emplace_back(text::_pl(k), recno);
+        }
+        for (auto* v : {&jeden, &trzy, &cztery}) std::sort(v->begin(), v->end());
+        cztery.erase(std::unique(cztery.begin(), cztery.end(),
+                                 [](const auto& a, const auto& b) { return a.first == b.first; }),
+                     cztery.end());
+        ASSERT_EQ(built.size(), std::size(tags));
+        EXPECT_EQ(built[0], jeden);
+        EXPECT_EQ(built[1], trzy);
+        EXPECT_EQ(built[2], cztery);
+        EXPECT_LT(cztery.size(), jeden.size());  // the rows repeat keys of the unique tag
+        areas().close(area[0]);
+        areas().close(area[1]);
     }
-    EXPECT_TRUE(put_off.table().orders_deferred());
-    {
-        AreaGuard g(put_off.number());
-        put_off.go_top();
-    }
-    ASSERT_FALSE(put_off.table().orders_deferred());
-    const auto built = stored_entries(put_off);
-    EXPECT_EQ(built, stored_entries(upkept));
-    // The collated tags worked out from the rows.
-    auto pad = [](std::string s, size_t n) {
-        s.resize(n, ' ');
-        return s;
-    };
-    auto str3 = [](int v) {
-        char b[8];
-        std::snprintf(b, sizeof b, "%3d", v);
-        return std::string(b);
-    };
-    std::vector<std::pair<std::string, uint32_t>> jeden, trzy, cztery;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const Row& r = rows[i];
-        if (r.deleted) continue;
-        const uint32_t recno = static_cast<uint32_t>(i + 1);
-        std::string k = pad(r.kontrahent, 6);
-        k += pad(r.rodzaj, 1);
-        k += pad(r.material, 13);
-        k += str3(r.magazyn);
-        jeden.emplace_back(text::_pl(k), recno);
-        k = pad(r.nazwa, 40);
-        k += pad(r.rodzaj, 1);
-        k += pad(r.material, 13);
-        k += str3(r.magazyn);
-        trzy.emplace_back(text::_pl(k), recno);
-        k = pad(r.skrot, 10);
-        k += str3(r.magazyn);
-        k += pad(r.material, 13);
-        cztery.emplace_back(text::_pl(k), recno);
-    }
-    for (auto* v : {&jeden, &trzy, &cztery}) std::sort(v->begin(), v->end());
-    cztery.erase(std::unique(cztery.begin(), cztery.end(),
-                             [](const auto& a, const auto& b) { return a.first == b.first; }),
-                 cztery.end());
-    ASSERT_EQ(built.size(), std::size(tags));
-    EXPECT_EQ(built[0], jeden);
-    EXPECT_EQ(built[1], trzy);
-    EXPECT_EQ(built[2], cztery);
-    EXPECT_LT(cztery.size(), jeden.size());  // the rows repeat keys of the unique tag
-    areas().close(area[0]);
-    areas().close(area[1]);
 }
 // The one-pass build over the record bytes, each kind of key and condition it takes apart:
 // a plain field with no condition and with the deletion test, _PL of a literal, LEFT, IIF and
