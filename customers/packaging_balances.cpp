@@ -223,7 +223,15 @@ void gg_kntopak(const std::string& jaki_kontrah) {
     scope.declare("_saldo_sp", Value(0.0));
     const std::string naz_b = fs::nazwa_procesu() + "o";
     scope.declare("naz_b", Value(naz_b));
+    const size_t customer_columns = a[2].is_array() ? a[2].arr().size() : 0;
     przygkopak(a[2], a[3], a[4], Value());
+    // Which table each column reads: the customer columns and the customer's two balances the
+    // customer, the nine packaging columns its balance row.
+    a[1] = Value::array(0);
+    for (size_t i = 0; i < a[2].arr().size(); ++i) {
+        const bool balance_row = i >= customer_columns && i < customer_columns + 9;
+        a[1].arr().push_back(Value(balance_row ? " 1|" : " 0|"));
+    }
 
     // The report opens for itself the tables the register has not opened.
     std::vector<std::string> opened;
@@ -245,7 +253,8 @@ void gg_kntopak(const std::string& jaki_kontrah) {
     db::areas().select_area(detail::kontrahe().number());
 
     a[13] = Value(column_order());
-    a[14] = block([] { return Value(fun_matka()); });
+    // A customer without a balance row in the branch is left out of the report.
+    a[14] = block([] { return Value(fun_matka() ? "" : "T"); });
     a[15] = block([] { return Value(fun_dziecko()); });
     a[16] = Value("KNT_OPAK");
     // A child row belongs to the customer while its key equals the customer's: the branch, a
@@ -265,7 +274,8 @@ void gg_kntopak(const std::string& jaki_kontrah) {
     });
     a[22] = block([naz_b] { return Value(zrob_baze(naz_b)); });
     a[24] = block([naz_b] { return Value(daj_konc_wydruk(naz_b)); });
-    tk::generuj(a);
+    // Each customer on a row of its own, its balance rows under it with their own columns.
+    tk::generuj(a, tk::RelatedRows::under_main_row);
     db::odtw_obszar(saved);
     for (const std::string& o : opened) db::_close_set(o);
     db::areas().select_area(detail::kontrahe().number());

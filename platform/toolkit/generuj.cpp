@@ -322,7 +322,9 @@ bool generuj(const std::vector<Value>& args, RelatedRows related_rows) {
             Value r = eval_if_block(arg(14));
             if (own_rows && !related.empty()) {
                 if (!left_out(r) && !stop_requested() && passes_own(0)) {
-                    std::vector<std::string> rows{line_of(0)};
+                    // A main row none of whose columns is printed gives no line of its own.
+                    std::vector<std::string> rows;
+                    if (printed(0)) rows.push_back(line_of(0));
                     bool met = true;
                     for (size_t n = 0; n < related.size(); ++n)
                         if (conditioned(static_cast<int>(n) + 1)) met = false;

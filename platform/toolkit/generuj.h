@@ -29,8 +29,9 @@ namespace platform::tk {
 // Each related row that belongs is printed (columns of other related tables blank); a main row
 // without any related row is printed alone when argument 1 marks the columns' tables.
 // With RelatedRows::under_main_row and the columns' tables marked, each main row is printed as
-// a row of its own and its related rows under it carry only their own table's columns; a
-// condition on a related table's column keeps the main rows with a related row that meets it.
+// a row of its own (none when no main-table column is chosen) and its related rows under it
+// carry only their own table's columns; a condition on a related table's column keeps the main
+// rows with a related row that meets it.
 // Privates for the callbacks: `r_tytul1` (the title line, 75 characters), `przerwanie` (a
 // callback sets it true to end the run) and `kolej` (per catalogue column its position, 0 when
 // not chosen). A row callback returning "T" leaves its row out. Settings (conditions, order,

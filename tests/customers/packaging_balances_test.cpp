@@ -7,6 +7,7 @@
 #include "platform/core/numfmt.h"
 #include "platform/fs/files.h"
 #include "platform/text/polish.h"
+#include "platform/toolkit/gen_coldef.h"
 #include "platform/toolkit/print_dev.h"
 #include "tests/customers/customer_fixture.h"
 
@@ -250,6 +251,56 @@ TEST_F(Goods2PackagingBalances, ReportThroughTheGeneratorWithItsSummaryWindow) {
     EXPECT_EQ(area("knt_opak").order_number(), 1);
     EXPECT_EQ(area("knt_opak").recno(), knt_rec);
     EXPECT_EQ(area("stan_mag").order_number(), 4);
+}
+
+// The printout itself: each customer holding packaging in the branch is one row with its own
+// columns (short name, balance at purchase prices), and its balance rows follow under it with
+// theirs alone (packaging, quantity held); a customer without a balance row in the branch is
+// not printed.
+TEST_F(Goods2PackagingBalances, EachCustomerIsOneRowWithItsBalanceRowsUnderIt) {
+    card("SKRZ1", 1, "Skrzynka");
+    card("SKRZ2", 1, "Paleta");
+    customer(1, "ALFA", "Alfa");
+    customer(2, "BETA", "Beta");
+    customer(3, "GAMMA", "Gamma");
+    row({1, "SKRZ1", 1, 10, 1, 2});
+    row({1, "SKRZ2", 1, 4, 2.5, 3});
+    row({1, "SKRZ1", 1, 7, 1, 2, "2"});  // another branch
+    row({2, "SKRZ1", 1, 5, 1, 2, "2"});  // BETA holds packaging in another branch only
+    row({3, "SKRZ1", 1, -2, 1, 2});
+    // Chosen: the short name, the packaging, the quantity held and the customer's balance at
+    // purchase prices (the 1st, 7th, 12th and 16th of the 17 catalogue columns).
+    std::string columns(17 * 3, ' ');
+    for (auto [entry, position] : {std::pair{1, 1}, {7, 2}, {12, 3}, {16, 4}})
+        columns.replace(static_cast<size_t>(entry - 1) * 3, 3, padl(std::to_string(position), 3));
+    tk::GenSettings settings;
+    settings.columns = columns;
+    ASSERT_TRUE(tk::save_settings("GENERUJ", ".k03", settings));
+    keys().key(term::K_F10);
+    device_file("rows.txt");
+    keys().key(0);
+    keys().key(term::K_ESC);  // the summary window
+    area("kontrahe").set_order(2);
+    customers::gg_kntopak("");
+    const std::string report = report_file("rows.txt");
+    // Widths: short name 10, packaging 13, the two numbers 15 (their captions cut to 15).
+    const std::string rule = std::string(10, '-') + " " + std::string(13, '-') + " " +
+                             std::string(15, '-') + " " + std::string(15, '-') + "\r\n";
+    const size_t body = report.find(rule);
+    ASSERT_NE(body, std::string::npos) << report;
+    const size_t from = body + rule.size();
+    auto customer_row = [](const std::string& skrot, const std::string& saldo) {
+        return padr(skrot, 10) + std::string(1 + 13 + 1 + 15 + 1, ' ') + padl(saldo, 15) + "\r\n";
+    };
+    auto balance_row = [](const std::string& code, const std::string& ilosc) {
+        return std::string(10 + 1, ' ') + padr(code, 13) + " " + padl(ilosc, 15) + "\r\n";
+    };
+    // ALFA: 10 x 1.00 + 4 x 2.50 = 20.00; GAMMA: -2 x 1.00 = -2.00.
+    EXPECT_EQ(report.substr(from, report.find("\r\n\r\n", from) + 2 - from),
+              customer_row("ALFA", "20.00") + balance_row("SKRZ1", "10.000") +
+                  balance_row("SKRZ2", "4.000") + customer_row("GAMMA", "-2.00") +
+                  balance_row("SKRZ1", "-2.000"))
+        << report;
 }
 
 }  // namespace

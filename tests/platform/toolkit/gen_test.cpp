@@ -904,6 +904,15 @@ TEST_F(Generators, GenerujPrintsTheMainRowAboveItsRelatedRows) {
          "       z4\r\n"
          "A05\r\n",
          "  1  2  0"},
+        // With only the related tables' columns chosen the main rows give no lines.
+        {"only related columns",
+         {},
+         "z1\r\n"
+         "z2\r\n"
+         "     k1\r\n"
+         "z4\r\n"
+         "     k5\r\n",
+         "  0  1  2"},
     };
     int run = 0;
     for (const Case& c : cases) {
