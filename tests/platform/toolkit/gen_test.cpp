@@ -176,6 +176,29 @@ class Generators : public ::testing::Test {
         set_report_folder("");
     }
     db::WorkArea& area() { return *db::areas().area(area_); }
+    // Two tables related to the goods by their code, each ordered by it: "zam" (A01 z1, A04 z4,
+    // A01 z2) and "kon" (A01 k1, A05 k5). Their work areas go into `areas`.
+    void open_related_tables(std::vector<int>& areas) {
+        const std::vector<db::FieldDef> child = {{"KOD", 'C', 6, 0}, {"TXT", 'C', 4, 0}};
+        for (auto [alias, rows] :
+             {std::pair<const char*, std::vector<std::pair<const char*, const char*>>>{
+                  "zam", {{"A01", "z1"}, {"A04", "z4"}, {"A01", "z2"}}},
+              {"kon", {{"A01", "k1"}, {"A05", "k5"}}}}) {
+            std::string path = dir_.file(std::string(alias) + ".dbf");
+            db::Table::create(path, child);
+            int n = db::areas().open(path, alias, {}, 0, true);
+            db::WorkArea& w = *db::areas().area(n);
+            for (auto [kod, txt] : rows) {
+                ASSERT_TRUE(w.append_blank());
+                w.put(0, Value(kod));
+                w.put(1, Value(txt));
+            }
+            w.table().flush_record();
+            db::ord_create(w, "", {"KOD", "kod", "", false, false});
+            w.set_order(1);
+            areas.push_back(n);
+        }
+    }
     std::string vat_of(const char* przeds, const char* kod) {
         db::WorkArea& w = area();
         w.set_order(1);
@@ -761,26 +784,8 @@ TEST(Toolkit2Selection, ASelectionTextRunsNothingButItsConditions) {
 // row's block give equal values; columns of the other related table stay blank, and a main row
 // without related rows is printed alone.
 TEST_F(Generators, Toolkit2GenerujPrintsTheRowsOfEveryRelatedTable) {
-    const std::vector<db::FieldDef> child = {{"KOD", 'C', 6, 0}, {"TXT", 'C', 4, 0}};
     std::vector<int> areas;
-    for (auto [alias, rows] :
-         {std::pair<const char*, std::vector<std::pair<const char*, const char*>>>{
-              "zam", {{"A01", "z1"}, {"A04", "z4"}, {"A01", "z2"}}},
-          {"kon", {{"A01", "k1"}, {"A05", "k5"}}}}) {
-        std::string path = dir_.file(std::string(alias) + ".dbf");
-        db::Table::create(path, child);
-        int n = db::areas().open(path, alias, {}, 0, true);
-        db::WorkArea& w = *db::areas().area(n);
-        for (auto [kod, txt] : rows) {
-            ASSERT_TRUE(w.append_blank());
-            w.put(0, Value(kod));
-            w.put(1, Value(txt));
-        }
-        w.table().flush_record();
-        db::ord_create(w, "", {"KOD", "kod", "", false, false});
-        w.set_order(1);
-        areas.push_back(n);
-    }
+    ASSERT_NO_FATAL_FAILURE(open_related_tables(areas));
     db::areas().select_area(area_);
     memvar::PrivateScope scope;
     scope.declare("extension", Value(".RA2"));
@@ -825,26 +830,8 @@ TEST_F(Generators, Toolkit2GenerujPrintsTheRowsOfEveryRelatedTable) {
 // rows carry only their table's columns; a condition on a related column keeps the main rows
 // with a related row that meets it, and the rows of the other related table go with them.
 TEST_F(Generators, GenerujPrintsTheMainRowAboveItsRelatedRows) {
-    const std::vector<db::FieldDef> child = {{"KOD", 'C', 6, 0}, {"TXT", 'C', 4, 0}};
     std::vector<int> areas;
-    for (auto [alias, rows] :
-         {std::pair<const char*, std::vector<std::pair<const char*, const char*>>>{
-              "zam", {{"A01", "z1"}, {"A04", "z4"}, {"A01", "z2"}}},
-          {"kon", {{"A01", "k1"}, {"A05", "k5"}}}}) {
-        std::string path = dir_.file(std::string(alias) + ".dbf");
-        db::Table::create(path, child);
-        int n = db::areas().open(path, alias, {}, 0, true);
-        db::WorkArea& w = *db::areas().area(n);
-        for (auto [kod, txt] : rows) {
-            ASSERT_TRUE(w.append_blank());
-            w.put(0, Value(kod));
-            w.put(1, Value(txt));
-        }
-        w.table().flush_record();
-        db::ord_create(w, "", {"KOD", "kod", "", false, false});
-        w.set_order(1);
-        areas.push_back(n);
-    }
+    ASSERT_NO_FATAL_FAILURE(open_related_tables(areas));
     db::areas().select_area(area_);
     auto b = [](const char* t) { return Value(expr::compile_block(t)); };
     std::vector<Value> a(25);
