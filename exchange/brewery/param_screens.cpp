@@ -59,6 +59,23 @@ void outcome(bool kept) {
                  0, 0, 3);
 }
 
+// Every setting of the two sets as one text, to tell whether the menu's screens changed any.
+std::string settings_state() {
+    std::string s;
+    for (const char* mask : {"kp_*", "kz_*"})
+        memvar::for_each_public(mask, [&s](const std::string& name, Value& v) {
+            s += name + '\x01';
+            if (v.is_num())
+                s += 'N' + std::to_string(v.num());
+            else if (v.is_log())
+                s += v.as_log(false) ? "LT" : "LF";
+            else
+                s += 'C' + v.as_str();
+            s += '\x02';
+        });
+    return s;
+}
+
 Value array_of(const std::vector<std::string>& v) {
     Array a;
     for (const std::string& s : v) a.emplace_back(s);
@@ -72,7 +89,7 @@ bool par_ftpkat(Value& e_na_ftp, Value& e_ftp_adr, Value& e_ftp_log, Value& e_ft
                 Value& e_ft_pass) {
     Colour38 colour;
     Value na_ftp(e_na_ftp.as_log(false)), adr(padr(alltrim(e_ftp_adr.as_str()), 60)),
-        log(padr(alltrim(e_ftp_log.as_str()), 60)), pas(padr(alltrim(e_ftp_pas.as_str()), 30)),
+        log(padr(alltrim(e_ftp_log.as_str()), 60)), pas(padr(alltrim(e_ftp_pas.as_str()), 60)),
         fcat(padr(alltrim(e_fcat.as_str()), 120)), port(e_ftp_port.as_num(), 5, 0),
         tim(e_ftp_tim.as_num(), 6, 0), ssl(e_ftp_ssl.as_log(false)), pass(e_ft_pass.as_log(false));
     tk::WindowGuard win(tk::_rozwin(-2, 2, 1, 13, 78,
@@ -111,7 +128,8 @@ bool par_ftpkat(Value& e_na_ftp, Value& e_ftp_adr, Value& e_ftp_log, Value& e_ft
                 break;
             case 4: {
                 const bool shown_only = tk::pikedycja();
-                tk::get_secr1(row, cols[3], pas, 30);
+                // The field holds as much as the settings keep (60), shown up to the frame.
+                tk::get_secr1(row, cols[3], pas, 60, std::min(60, 77 - cols[3]));
                 // The field is not left with a character the scramble cannot carry.
                 if (!shown_only && term::lastkey() != term::K_ESC && !ok_haslo(pas.as_str()))
                     continue;
@@ -426,6 +444,7 @@ bool kp_param() {
         const int width = tk::shown_width(r);
         rows.push_back(r + std::string(static_cast<size_t>(std::max(0, 54 - width)), ' '));
     }
+    const std::string loaded = settings_state();
     int current = 1;
     Value window;
     struct CloseMenu {
@@ -446,7 +465,10 @@ bool kp_param() {
         }
         const int chosen = tk::menu(rows, o);
         if (chosen == 0) {
-            if (tk::decyzja(true, Value("Chcesz wyjs`c` bez zapisania parametro`w ?"))) break;
+            // Nothing to lose when every setting is as loaded: the menu is left at once.
+            if (settings_state() == loaded ||
+                tk::decyzja(true, Value("Chcesz wyjs`c` bez zapisania parametro`w ?")))
+                break;
             continue;
         }
         auto v = [](const char* n) -> Value& { return memvar::get(n); };

@@ -271,16 +271,18 @@ bool wybor_op(int row, int col, Value& choice, const Value& texts) {
     }
 }
 
-bool get_secr1(int row, int col, Value& secret, int width) {
+bool get_secr1(int row, int col, Value& secret, int width, int shown) {
     width = std::max(width, 1);
+    const int columns = shown >= 1 && shown <= width ? shown : width;
     std::string typed = secret.as_str();
     while (!typed.empty() && typed.back() == ' ') typed.pop_back();
     if (static_cast<int>(typed.size()) > width) typed.resize(static_cast<size_t>(width));
     const auto draw = [&](bool active) {
-        std::string shown(typed.size(), '*');
-        shown.resize(static_cast<size_t>(width), ' ');
-        put_text(row, col, shown, active ? enhanced_attr() : unselected_attr());
-        devpos(row, col + static_cast<int>(typed.size()));
+        const int stars = std::min(static_cast<int>(typed.size()), columns);
+        std::string masked(static_cast<size_t>(stars), '*');
+        masked.resize(static_cast<size_t>(columns), ' ');
+        put_text(row, col, masked, active ? enhanced_attr() : unselected_attr());
+        devpos(row, col + (columns == width ? stars : std::min(stars, columns - 1)));
     };
     const auto wipe = [](std::string& s) {
         std::fill(s.begin(), s.end(), '\0');

@@ -39,8 +39,9 @@ bool wybor_op(int row, int col, Value& choice, const Value& texts = {});
 // the asterisks too). A character typed first begins a new text in place of the one given (which
 // the operator cannot see); Backspace and Left take the last character back, Ctrl+Y clears it;
 // the field ends on the keys of READ_PAR. The value comes back padded with blanks to width;
-// Esc leaves it as it was. Returns false after Esc.
-bool get_secr1(int row, int col, Value& secret, int width);
+// Esc leaves it as it was. Returns false after Esc. With shown (1 to width) the field takes
+// that many screen columns; the asterisks stop there, the text is kept whole.
+bool get_secr1(int row, int col, Value& secret, int width, int shown = 0);
 // ZAZN_OP(row, col, @marks, symbols, texts): a multi-choice field; Space, Enter or F2 opens
 // the list in which Space marks lines and Enter/Ctrl+W accepts. The marks text holds the
 // symbol of each marked line followed by "|". The value shown ends at last_col at the latest

@@ -3,15 +3,17 @@
 // run loads them (the password recovered from its scrambled form); Esc on the location screen
 // keeps every setting; a port outside 1 to 65535 and a time-out of 0 are not taken; the
 // screens say their outcome from level 3 and the menu asks before it is left with Esc.
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "exchange/brewery/settings.h"
 #include "exchange/brewery/settings_sets.h"
+#include "exchange/exchange.h"
 #include "platform/core/memfile.h"
+#include "platform/expr/registry.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/folders.h"
-#include "exchange/exchange.h"
-#include "platform/expr/registry.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "platform/toolkit/browse_db.h"
@@ -82,7 +84,7 @@ TEST_F(Brewery3ParamMenu, APortOutOfRangeAndATimeOutOfZeroAreRefusedOnTheLocatio
 TEST_F(Brewery3ParamMenu, EscOnTheLocationScreenKeepsEverySetting) {
     using namespace term;
     keys().key(K_ENTER).key(K_DOWN).type("ftp.kp.test").key(K_ESC);
-    keys().key(K_ESC).type("T");  // the menu left without saving
+    keys().key(K_ESC);  // nothing changed: the menu is left without a question
     ASSERT_TRUE(kp_param());
     EXPECT_EQ(keys().pending(), 0u);
     ASSERT_TRUE(exchange::brewery::kp_ini());
@@ -92,15 +94,15 @@ TEST_F(Brewery3ParamMenu, EscOnTheLocationScreenKeepsEverySetting) {
 }
 
 // From the question level 3 the location screen says whether it took its values, changed or
-// not; Esc from the menu always asks, and a No keeps the menu.
+// not; Esc from the menu asks after a change, and a No keeps the menu.
 TEST_F(Brewery3ParamMenu, TheScreensSayTheOutcomeAndTheMenuAsksBeforeLeaving) {
     using namespace term;
     set("p_query", Value(3));
     std::string dropped, taken, asked;
     keys().key(K_ENTER).key(K_ESC);  // the location screen, left at once with Esc
     keys().action([&] { dropped = term::screen_text(); }).key(K_ENTER);
-    // Item 1 again (the menu stands on the next item), left unchanged with Ctrl+W.
-    keys().key(K_UP).key(K_ENTER).key(K_CTRL_W);
+    // Item 1 again (the menu stands on the next item), an address typed, left with Ctrl+W.
+    keys().key(K_UP).key(K_ENTER).key(K_DOWN).type("ftp.kp.test").key(K_CTRL_W);
     keys().action([&] { taken = term::screen_text(); }).key(K_ENTER);
     keys().key(K_ESC);
     keys().action([&] { asked = term::screen_text(); }).type("N");  // the menu stays
@@ -112,12 +114,99 @@ TEST_F(Brewery3ParamMenu, TheScreensSayTheOutcomeAndTheMenuAsksBeforeLeaving) {
     EXPECT_NE(asked.find("Chcesz wyjść bez zapisania parametrów ?"), std::string::npos) << asked;
 }
 
+// A login and a password longer than the screen shows (45 of the 60 the settings keep), stored
+// before, come out of the location screen whole whether it is left from its first field or after
+// passing through every field, and the saved file still holds the password enciphered.
+TEST_F(Brewery3ParamMenu, ALongStoredLoginAndPasswordSurviveTheLocationScreen) {
+    using namespace term;
+    namespace mv = platform::memvar;
+    const std::string login = "dystrybutor.hurtowni.piwa.w.poznaniu.nr.00045";
+    const std::string password = "Tajne-1234567890-abcdefghij-ABCDEFGHIJ-XYZ!45";
+    ASSERT_EQ(login.size(), 45u);
+    ASSERT_EQ(password.size(), 45u);
+    struct Case {
+        const char* how;
+        int downs;  // fields passed with Down before Ctrl+W
+    };
+    for (const Case& c : {Case{"left from the first field", 0}, Case{"every field passed", 8}}) {
+        SCOPED_TRACE(c.how);
+        ASSERT_TRUE(exchange::brewery::kp_ini());
+        mv::assign("kp_ftp_adr", Value("ftp.kp.test"));
+        mv::assign("kp_ftp_log", Value(login));
+        mv::assign("kp_ftp_pas", Value(password));
+        ASSERT_TRUE(exchange::brewery::zap_param(false));
+        exchange::brewery::kp_release();
+        keys().key(K_ENTER);  // item 1: the location screen
+        for (int i = 0; i < c.downs; ++i) keys().key(K_DOWN);
+        keys().key(K_CTRL_W);
+        keys().key(K_END).key(K_ENTER).type("T");  // saved
+        ASSERT_TRUE(kp_param());
+        EXPECT_EQ(keys().pending(), 0u);
+        std::ifstream in(fs::map_path(exchange::brewery::kp_enterprise_file()), std::ios::binary);
+        const std::string file((std::istreambuf_iterator<char>(in)), {});
+        ASSERT_FALSE(file.empty());
+        EXPECT_EQ(file.find(password.substr(0, 20)), std::string::npos) << "in the clear";
+        ASSERT_TRUE(exchange::brewery::kp_ini(nullptr, nullptr, true));
+        EXPECT_EQ(mv::text("kp_ftp_log"), login);
+        EXPECT_EQ(mv::text("kp_ftp_pas"), password);
+        exchange::brewery::kp_release();
+    }
+}
+
+// Esc asks before leaving only when a screen of the menu changed a setting that is not saved
+// yet: not at once, not after a screen left as it was, not when the menu is opened again after
+// a save; after a change it asks, a No keeps the menu and a Yes leaves nothing saved.
+TEST_F(Brewery3ParamMenu, EscAsksOnlyWhenSomethingIsUnsaved) {
+    using namespace term;
+    std::string asked;
+    auto leave_unasked = [&] {
+        // A question would take the "T"; unasked, the menu is gone and the "T" is left over.
+        keys().key(K_ESC).type("T");
+        ASSERT_TRUE(kp_param());
+        EXPECT_EQ(keys().pending(), 1u);
+        term::inkey(0);
+    };
+    {
+        SCOPED_TRACE("Esc at once");
+        leave_unasked();
+    }
+    {
+        SCOPED_TRACE("a screen left as it was");
+        keys().key(K_ENTER).key(K_CTRL_W);
+        leave_unasked();
+    }
+    {
+        SCOPED_TRACE("a change");
+        keys().key(K_ENTER).key(K_DOWN).type("ftp.kp.test").key(K_CTRL_W);
+        keys().key(K_ESC).action([&] { asked = term::screen_text(); }).type("N");  // stays
+        keys().key(K_ESC).type("T");
+        ASSERT_TRUE(kp_param());
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(asked.find("Chcesz wyjść bez zapisania parametrów ?"), std::string::npos)
+            << asked;
+        ASSERT_TRUE(exchange::brewery::kp_ini());
+        EXPECT_EQ(memvar::text("kp_ftp_adr"), "");  // nothing saved
+        exchange::brewery::kp_release();
+    }
+    {
+        SCOPED_TRACE("saved, then opened again");
+        keys().key(K_ENTER).key(K_DOWN).type("ftp.kp.test").key(K_CTRL_W);
+        keys().key(K_END).key(K_ENTER).type("T");
+        ASSERT_TRUE(kp_param());
+        EXPECT_EQ(keys().pending(), 0u);
+        leave_unasked();
+        ASSERT_TRUE(exchange::brewery::kp_ini(nullptr, nullptr, true));
+        EXPECT_EQ(memvar::text("kp_ftp_adr"), "ftp.kp.test");
+        exchange::brewery::kp_release();
+    }
+}
+
 // The branch list marks the branch under the highlight with Ins; its key help names the keys,
 // the horizontal line standing for the minus key.
 TEST_F(Brewery3ParamMenu, InsMarksABranch) {
     using namespace term;
     std::string shown;
-    keys().key(K_DOWN).key(K_ENTER);  // item 2: the branches
+    keys().key(K_DOWN).key(K_ENTER);                               // item 2: the branches
     keys().action([&] { shown = term::screen_text(); }).key(' ');  // no key of the list
     keys().key(K_INS);
     keys().key(K_UP).key(K_ENTER);  // back on the first, taken
@@ -143,8 +232,8 @@ TEST_F(Brewery3ParamMenu, TheMappingsAreStoredAsDefinitionNumbersOrBrak) {
     mv::declare_public("md_n1") = Value("Kod SKU");
     mv::declare_public("md_hash2") = Value(3.0);
     mv::declare_public("md_n2") = Value("Litry");
-    ASSERT_TRUE(save_memvars(
-        fs::map_path(data + suite::_kat_mem() + "\\MD00011" + memorxpf()), "md_*"));
+    ASSERT_TRUE(
+        save_memvars(fs::map_path(data + suite::_kat_mem() + "\\MD00011" + memorxpf()), "md_*"));
     mv::declare_public("fx_ilosc") = Value(1.0);
     mv::declare_public("fx_hash1") = Value(5.0);
     mv::declare_public("fx_n1") = Value("Zamowienie KP");
@@ -152,12 +241,12 @@ TEST_F(Brewery3ParamMenu, TheMappingsAreStoredAsDefinitionNumbersOrBrak) {
     mv::release_publics("md_*");
     mv::release_publics("fx_*");
     ASSERT_TRUE(stock::brewery::kp_ini());
-    mv::assign("kz_kod_sku", Value("12"));      // found without its blanks
+    mv::assign("kz_kod_sku", Value("12"));  // found without its blanks
     mv::assign("kz_przel_l", Value("   3"));
-    mv::assign("kz_kateg", Value("Brak"));      // no datum
-    mv::assign("kz_id_kat", Value("  99"));     // no longer defined
+    mv::assign("kz_kateg", Value("Brak"));   // no datum
+    mv::assign("kz_id_kat", Value("  99"));  // no longer defined
     mv::assign("kz_nr_zam", Value("   5"));
-    mv::assign("kz_ph_imie", Value("  12"));    // a goods datum's number, not a document's
+    mv::assign("kz_ph_imie", Value("  12"));  // a goods datum's number, not a document's
     mv::assign("kp_viewer", Value(7));
     mv::assign("kp_wstecz", Value(3));
     mv::assign("kp_NrZTyp", Value(true));
@@ -306,7 +395,7 @@ TEST_F(Brewery3ParamMenu, TheWarehouseChoiceStartsFromTheStoredMarksAndEscKeepsT
 TEST_F(Brewery3ParamMenu, TheMenuClearsTheStatusRow) {
     tk::daj_wzorzec(Value(), Value("STARY WZORZEC"));
     std::string shown;
-    keys().action([&] { shown = term::screen_text(); }).key(term::K_ESC).type("T");
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ESC);
     ASSERT_TRUE(kp_param());
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_NE(shown.find("Definicja oddziałów"), std::string::npos) << shown;
@@ -387,7 +476,7 @@ TEST_F(Brewery3ParamMenu, TheMappingFieldsStayInsideTheWindow) {
     std::string shown;
     for (int i = 0; i < 8; ++i) keys().key(K_DOWN);
     keys().key(K_ENTER).action([&] { shown = term::screen_text(); }).key(K_ESC);
-    keys().key(K_ESC).type("T");
+    keys().key(K_ESC);
     ASSERT_TRUE(kp_param());
     EXPECT_EQ(keys().pending(), 0u);
     int checked = 0;
