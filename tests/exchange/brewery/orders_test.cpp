@@ -144,8 +144,18 @@ class BreweryOrders : public ReservationsTest {
     }
     // The tables of the next start, as a station opens them after another one died.
     void next_start() {
+        start_of_station();
+        if (HasFatalFailure()) return;
+        open_station_tables();
+    }
+    // The part of the next start that opens no table: the enterprise and branch chosen. A kill
+    // loop makes it once, in its prepared process.
+    void start_of_station() {
         db::areas().close_all();
         ASSERT_TRUE(suite::set_enterprise_and_branch("0001", "1"));
+    }
+    // The rest of the next start: the tables the import works on.
+    void open_station_tables() {
         open_tables(false);
         ASSERT_TRUE(db::_open_set("DOKUMENT", ""));
     }
@@ -210,10 +220,11 @@ class BreweryOrders : public ReservationsTest {
         EXPECT_EQ(reserved("B"), 2);
         EXPECT_EQ(processed(), std::vector<std::string>{"zam1.csv"});
     }
-    // One run of a kill loop's child: the next start, then the run answered with `answers`,
-    // killed at point `n` of the journal and of the import.
+    // One run of a kill loop's child, after its prepared process chose the enterprise: the
+    // tables opened, then the run answered with `answers`, killed at point `n` of the journal
+    // and of the import.
     bool run_killed_at(int n, std::initializer_list<int> answers = {term::K_ENTER}) {
-        next_start();
+        open_station_tables();
         const zel_test::KillAt kill(n);
         stock::set_journal_point_hook(kill);
         exchange::brewery::set_order_import_point_hook(kill);
@@ -856,15 +867,18 @@ TEST_F(BreweryOrders, TheImportKilledAtEveryPointLeavesTheOrderWholeOrAbsent) {
     int whole = 0, absent = 0;
     zel_test::KillLoop loop;
     loop.folder = dir;
+    loop.prepare = [&] { start_of_station(); };
     loop.child = [&](int n) { return run_killed_at(n); };
     loop.check = [&](const zel_test::KillRun& r) {
         next_start();
         ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
         expect_whole_or_absent(r, whole, absent);
     };
-    EXPECT_GT(zel_test::kill_at_every_point(loop), 5);
+    const int killed = zel_test::kill_at_every_point(loop);
+    EXPECT_GT(killed, 5);
     EXPECT_GT(whole, 2);
     EXPECT_GT(absent, 2);
+    std::fprintf(stderr, "order import killed at %d points, %d whole\n", killed, whole);
 }
 
 // The earlier order replaced (a yes to the question), killed at every point and before each
@@ -883,8 +897,9 @@ TEST_F(BreweryOrders, TheReplacementKilledAtEveryPointLeavesOneOrderWhole) {
     });
     zel_test::KillLoop loop;
     loop.folder = dir;
+    loop.prepare = [&] { start_of_station(); };
     loop.child = [&](int n) {
-        next_start();
+        open_station_tables();
         rounds.arm(n);
         return run({'T', term::K_ENTER});
     };
@@ -908,6 +923,8 @@ TEST_F(BreweryOrders, TheReplacementKilledAtEveryPointLeavesOneOrderWhole) {
     EXPECT_GT(changes, 10);
     EXPECT_GT(kept, 2);
     EXPECT_GT(replaced, 2);
+    std::fprintf(stderr, "replacement killed at %d points and %d changes, %d replaced\n", points,
+                 changes, replaced);
 }
 
 // Killed before every write it makes to any file (the record file, the journal, the masters and
@@ -925,7 +942,8 @@ TEST_F(BreweryOrders, KilledBeforeEveryWriteTheOrderIsWholeOrAbsent) {
     loop.folder = dir;
     loop.start = kept;
     loop.step = 3;
-    loop.open = [&] { next_start(); };
+    loop.prepare = [&] { start_of_station(); };
+    loop.open = [&] { open_station_tables(); };
     loop.work = [&] { return run(); };
     loop.check = [&](const zel_test::KillRun& r) {
         zel_test::recover_before_tables();

@@ -13,6 +13,7 @@
 #include "fiscal/receipts/receipts.h"
 #include "stock/journal/journal.h"
 #include "tests/fiscal/receipts/receipt_fixture.h"
+#include "tests/support/kill_loop.h"
 
 using namespace fiscal_testing;
 
@@ -21,8 +22,23 @@ namespace {
 class Fisc2ReceiptKilled : public ReceiptTest {
   protected:
     void start_again() {
-        restart();
+        start_settings();
+        if (HasFatalFailure()) return;
+        start_tables();
+    }
+    // The part of the start that opens no table: the folders, the enterprise, the run's
+    // settings. The kill loop makes it once, in its prepared process.
+    void start_settings() {
+        ASSERT_EQ(::chdir(dir.c_str()), 0);  // the folder made anew
+        start_of_run();
+        if (HasFatalFailure()) return;
         settings();
+    }
+    // The rest of the start: the tables, the journal's recovery, the printer.
+    void start_tables() {
+        ASSERT_EQ(::chdir(dir.c_str()), 0);
+        open_run_tables();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(db::_open_set("KONTRAHE", ""));
         ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
         fiscal::install_printer_driver(dir);
@@ -32,46 +48,26 @@ class Fisc2ReceiptKilled : public ReceiptTest {
 TEST_F(Fisc2ReceiptKilled, TheReceiptIsWhollyThereAndRecordedOrAbsent) {
     printer();
     db::areas().close_all();
-    const std::string base = dir + "-base";
-    std::filesystem::copy(dir, base, std::filesystem::copy_options::recursive);
-    int n = 1, saved = 0, printed_points = 0;
-    for (; n < 300; ++n) {
-        db::areas().close_all();
-        std::filesystem::remove_all(dir);
-        std::filesystem::copy(base, dir, std::filesystem::copy_options::recursive);
-        ASSERT_EQ(::chdir(dir.c_str()), 0);  // the folder made anew
-        pid_t pid = fork();
-        if (pid == 0) {
-            int code = 0;
-            try {
-                start_again();
-                int seen = 0;
-                auto kill_at = [&](std::string_view) {
-                    if (++seen == n) raise(SIGKILL);
-                };
-                auto* p = dynamic_cast<pdev::VirtualFiscalPrinter*>(pdev::fiscal_driver());
-                p->rates = {2300, 800, 500, 0, 700, 300, 0};
-                p->before_operation = [&](const std::string& op) { kill_at(op); };
-                stock::set_journal_point_hook(kill_at);
-                sales::set_save_point_hook([&](std::string_view pnt) {
-                    kill_at(pnt);
-                    return true;
-                });
-                if (!fiscal::_dfinit(false)) _exit(5);
-                fiscal::note_issue();
-                const std::string odn = save_receipt({{"A", "S", 3, 10}, {"B", "T", 2, 4.5}});
-                code = fiscal::_druk_parag(odn) ? 0 : 3;
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "child: %s\n", e.what());
-                code = 4;
-            } catch (...) {
-                code = 4;
-            }
-            _exit(code);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        SCOPED_TRACE("point " + std::to_string(n));
+    int saved = 0, printed_points = 0;
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.limit = 299;
+    loop.prepare = [&] { start_settings(); };
+    loop.child = [&](int n) {
+        start_tables();
+        if (HasFatalFailure()) return false;
+        const zel_test::KillAt kill_at(n);
+        auto* p = dynamic_cast<pdev::VirtualFiscalPrinter*>(pdev::fiscal_driver());
+        p->rates = {2300, 800, 500, 0, 700, 300, 0};
+        p->before_operation = [kill_at](const std::string& op) { kill_at(op); };
+        stock::set_journal_point_hook(kill_at);
+        sales::set_save_point_hook([kill_at](std::string_view pnt) { return kill_at.go_on(pnt); });
+        if (!fiscal::_dfinit(false)) return false;
+        fiscal::note_issue();
+        const std::string odn = save_receipt({{"A", "S", 3, 10}, {"B", "T", 2, 4.5}});
+        return fiscal::_druk_parag(odn);
+    };
+    loop.check = [&](const zel_test::KillRun&) {
         start_again();
         fiscal::finish_interrupted_receipt();
         EXPECT_FALSE(journal_left());
@@ -97,16 +93,10 @@ TEST_F(Fisc2ReceiptKilled, TheReceiptIsWhollyThereAndRecordedOrAbsent) {
             for (const auto& r : journal()) names += r.name + " ";
             return names;
         }();
-        if (HasFatalFailure()) break;
-        if (!WIFSIGNALED(status)) {
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-            break;
-        }
-    }
-    std::filesystem::remove_all(base);
-    EXPECT_LT(n, 300);
+    };
+    const int killed = zel_test::kill_at_every_point(loop);
     EXPECT_GT(saved, 0);
-    std::fprintf(stderr, "receipt killed at %d points, %d kept\n", n - 1, saved);
+    std::fprintf(stderr, "receipt killed at %d points, %d kept\n", killed, saved);
 }
 
 }  // namespace

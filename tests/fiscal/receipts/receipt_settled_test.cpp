@@ -66,9 +66,22 @@ class Fisc2ReceiptSettled : public ReceiptTest {
     // The next start of a station: the tables opened again, the printer installed, the
     // receipts dead stations left settled (their journals finished first).
     void next_start(bool settle = true) {
-        restart();
+        start_settings();
+        if (HasFatalFailure()) return;
+        start_tables(settle);
+    }
+    // The part of the next start that opens no table: the folders, the enterprise, the run's
+    // settings. A kill loop makes it once, in its prepared process.
+    void start_settings() {
+        start_of_run();
+        if (HasFatalFailure()) return;
         settings();
         posting_settings();
+    }
+    // The rest of the next start: the tables, the printer, the settling.
+    void start_tables(bool settle) {
+        open_run_tables();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(db::_open_set("KONTRAHE", ""));
         open_ledgers();
         fiscal::install_printer_driver(dir);
@@ -344,9 +357,14 @@ class Fisc2ReceiptKilledAnywhere : public Fisc2ReceiptSettled {
         loop.start = base;
         loop.step = 3;
         loop.limit = 600;
+        // The start of the run, the same at every point, is made once; each child opens its
+        // tables on the folder put back.
+        loop.prepare = [&] {
+            if (::chdir(dir.c_str()) == 0) start_settings();
+        };
         loop.open = [&] {
             if (::chdir(dir.c_str()) != 0) return;
-            next_start(false);
+            start_tables(false);
             // The printer's messages of a refusal and the deletion's are answered.
             for (int i = 0; i < 6; ++i) keys().key(platform::term::K_ENTER);
         };
