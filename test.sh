@@ -42,9 +42,15 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # binary's test that cut it and, through the program's error output, the end-to-end script; the
 # program a user runs cuts as it always has.
 export ZEL_STRICT_FIELDS=1
-# Two cases more than processors: the end-to-end scripts spend most of their time waiting for
-# the program's screen, and the processors would idle meanwhile.
-if ! ctest --output-on-failure -j "$(($(nproc) + 2))"; then
+# The tests in two rounds. First those that keep a processor busy (the test binaries' cases,
+# the kill tests among them): two more at once than there are processors. Then the end-to-end
+# scripts, which spend most of their time waiting for the program's screen: six more at once
+# than there are processors, or on a small machine the processors would idle meanwhile.
+cpus="$(nproc)"
+if ! ctest --output-on-failure -E '^e2e_' -j "$((cpus + 2))"; then
+  exit 1
+fi
+if ! ctest --output-on-failure -R '^e2e_' -j "$((cpus + 6))"; then
   # The end-to-end scripts drive the program through tmux, whose server now and then dies
   # under the load of the parallel run ("server exited unexpectedly"). When only such scripts
   # failed, they run once more, one at a time; any other failure fails the run.
