@@ -176,6 +176,30 @@ class Generators : public ::testing::Test {
         set_report_folder("");
     }
     db::WorkArea& area() { return *db::areas().area(area_); }
+    // The generator's arguments for the goods' code with the text of each related table:
+    // `related` is the related columns' first mark ('1' or '0'), the rest is the same.
+    static std::vector<Value> related_rows_args(char related) {
+        auto b = [](const char* t) { return Value(expr::compile_block(t)); };
+        const std::string mark = std::string(1, related) + "c4  ;";
+        std::vector<Value> a(25);
+        a[0] = Value(7);
+        a[1] = Value::array({Value(" 0|"), Value(" 1|"), Value(" 2|")});
+        a[2] = Value::array({b("{|| towary->kod}"), b("{|| zam->txt}"), b("{|| kon->txt}")});
+        a[3] = Value::array({Value("1c6  ;"), Value(mark), Value(mark)});
+        a[4] = Value::array({Value("Kod"), Value("Zam"), Value("Kon")});
+        a[6] = Value("Powiazania");
+        a[7] = Value::array({b("{|| 1}")});
+        a[8] = Value::array({Value("Kodu")});
+        a[11] = b("{|| '01'}");
+        a[12] = b("{|| towary->przeds == '01'}");
+        a[13] = Value("  1  2  3");
+        a[14] = b("{|| zam->(DBSEEK(towary->kod)), kon->(DBSEEK(towary->kod)), 'N'}");
+        a[15] = Value("");
+        a[16] = Value::array({Value("zam"), Value("kon")});
+        a[17] = Value::array({b("{|| zam->kod}"), b("{|| kon->kod}")});
+        a[18] = Value::array({b("{|| towary->kod}"), b("{|| towary->kod}")});
+        return a;
+    }
     // Two tables related to the goods by their code, each ordered by it: "zam" (A01 z1, A04 z4,
     // A01 z2) and "kon" (A01 k1, A05 k5). Their work areas go into `areas`.
     void open_related_tables(std::vector<int>& areas) {
@@ -789,24 +813,7 @@ TEST_F(Generators, Toolkit2GenerujPrintsTheRowsOfEveryRelatedTable) {
     db::areas().select_area(area_);
     memvar::PrivateScope scope;
     scope.declare("extension", Value(".RA2"));
-    auto b = [](const char* t) { return Value(expr::compile_block(t)); };
-    std::vector<Value> a(25);
-    a[0] = Value(7);
-    a[1] = Value::array({Value(" 0|"), Value(" 1|"), Value(" 2|")});
-    a[2] = Value::array({b("{|| towary->kod}"), b("{|| zam->txt}"), b("{|| kon->txt}")});
-    a[3] = Value::array({Value("1c6  ;"), Value("1c4  ;"), Value("1c4  ;")});
-    a[4] = Value::array({Value("Kod"), Value("Zam"), Value("Kon")});
-    a[6] = Value("Powiazania");
-    a[7] = Value::array({b("{|| 1}")});
-    a[8] = Value::array({Value("Kodu")});
-    a[11] = b("{|| '01'}");
-    a[12] = b("{|| towary->przeds == '01'}");
-    a[13] = Value("  1  2  3");
-    a[14] = b("{|| zam->(DBSEEK(towary->kod)), kon->(DBSEEK(towary->kod)), 'N'}");
-    a[15] = Value("");
-    a[16] = Value::array({Value("zam"), Value("kon")});
-    a[17] = Value::array({b("{|| zam->kod}"), b("{|| kon->kod}")});
-    a[18] = Value::array({b("{|| towary->kod}"), b("{|| towary->kod}")});
+    std::vector<Value> a = related_rows_args('1');
     vb_->keys({-9, K_DOWN, K_DOWN, K_ENTER});
     vb_->type("rel.txt");
     vb_->key(K_ENTER);
@@ -833,24 +840,7 @@ TEST_F(Generators, GenerujPrintsTheMainRowAboveItsRelatedRows) {
     std::vector<int> areas;
     ASSERT_NO_FATAL_FAILURE(open_related_tables(areas));
     db::areas().select_area(area_);
-    auto b = [](const char* t) { return Value(expr::compile_block(t)); };
-    std::vector<Value> a(25);
-    a[0] = Value(7);
-    a[1] = Value::array({Value(" 0|"), Value(" 1|"), Value(" 2|")});
-    a[2] = Value::array({b("{|| towary->kod}"), b("{|| zam->txt}"), b("{|| kon->txt}")});
-    a[3] = Value::array({Value("1c6  ;"), Value("0c4  ;"), Value("0c4  ;")});
-    a[4] = Value::array({Value("Kod"), Value("Zam"), Value("Kon")});
-    a[6] = Value("Powiazania");
-    a[7] = Value::array({b("{|| 1}")});
-    a[8] = Value::array({Value("Kodu")});
-    a[11] = b("{|| '01'}");
-    a[12] = b("{|| towary->przeds == '01'}");
-    a[13] = Value("  1  2  3");
-    a[14] = b("{|| zam->(DBSEEK(towary->kod)), kon->(DBSEEK(towary->kod)), 'N'}");
-    a[15] = Value("");
-    a[16] = Value::array({Value("zam"), Value("kon")});
-    a[17] = Value::array({b("{|| zam->kod}"), b("{|| kon->kod}")});
-    a[18] = Value::array({b("{|| towary->kod}"), b("{|| towary->kod}")});
+    std::vector<Value> a = related_rows_args('0');
     struct Case {
         const char* name;
         std::vector<Condition> conditions;
