@@ -11,7 +11,6 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "documents/dates_period.h"
@@ -247,18 +246,18 @@ void subtract(db::WorkArea& o, double nIlosc, double nKwNetto, double nKwBrutto)
 // has its orders built at its first seek, and the walk goes on with seeks.
 struct DeferredFill {
     const db::Table* table = nullptr;
-    std::unordered_set<std::string> customers;  // those written, as their keys begin
+    ShortKeyMap<bool> customers;  // those written, as their keys begin
 };
 DeferredFill g_fill;
 
 // Whether every row of the customer is new to KONTR_TOW (the table's orders being put off).
 bool rows_all_new(db::Table& t, const std::string& customer) {
     if (g_fill.table == &t && t.orders_deferred())
-        return g_fill.customers.insert(text::_pl(customer)).second;
+        return g_fill.customers.put_new(text::_pl(customer), true);
     if (t.record_count() != 0 || !t.defer_orders()) return false;
     g_fill.table = &t;
     g_fill.customers.clear();
-    g_fill.customers.insert(text::_pl(customer));
+    g_fill.customers.put_new(text::_pl(customer), true);
     return true;
 }
 
@@ -270,9 +269,10 @@ struct RowToWrite {
 
 // Writes the n summed rows row(0) .. row(n - 1) into KONTR_TOW; false when a row cannot be
 // appended. A row not there yet is appended whole, its keys made once: a blank row filled
-// afterwards would change every tag of the table twice more.
-template <class RowAt>
-bool write_rows(size_t n, RowAt row) {
+// afterwards would change every tag of the table twice more. ahead(i), called before row i is
+// written, may ask the processor for what later rows read (a hint: it changes nothing).
+template <class RowAt, class Ahead>
+bool write_rows(size_t n, RowAt row, Ahead ahead) {
     if (n == 0) return true;
     db::WorkArea* o = area(kTable);
     db::WorkArea* k = area("kontrahe");
@@ -303,6 +303,7 @@ bool write_rows(size_t n, RowAt row) {
                     &magazyn = field("MAGAZYN"), &ilosc = field("ILOSC"),
                     &wartosc_n = field("WARTOSC_N"), &wartosc_b = field("WARTOSC_B");
     for (size_t i = 0; i < n; ++i) {
+        ahead(i);
         const RowToWrite r = row(i);
         if (!all_new && o->seek(Value(text::_pl(customer + " " + std::string(kGroupWidth, ' ') +
                                                 r.material + str(r.magazyn, 3, 0))))) {
@@ -323,10 +324,13 @@ bool write_rows(size_t n, RowAt row) {
 
 // Writes the summed rows of a customer's walk (see write_rows).
 bool write_sums(GoodsRowSums& sums) {
-    if (!write_rows(sums.rows.size(), [&](size_t i) {
-            const GoodsRowSum& r = sums.rows[i];
-            return RowToWrite{r.material, r.nazwa_mat, r.magazyn, r.ilosc, r.netto, r.brutto};
-        }))
+    if (!write_rows(
+            sums.rows.size(),
+            [&](size_t i) {
+                const GoodsRowSum& r = sums.rows[i];
+                return RowToWrite{r.material, r.nazwa_mat, r.magazyn, r.ilosc, r.netto, r.brutto};
+            },
+            [](size_t) {}))
         return false;
     sums.rows.clear();
     sums.at.clear();
@@ -1300,16 +1304,34 @@ bool zapis_obrotow(const KindTable& kinds) {
     bool ok = true;
     if (const CustomerTurnoverPass::Customer* c = from_pass(kinds, *h, *p)) {
         const CustomerTurnoverPass& pass = *kinds.customer_pass;
-        ok = write_rows(c->end - c->begin, [&](size_t i) {
-            const CustomerTurnoverPass::Row& r = pass.rows[c->begin + i];
-            const KindTable::CardFacts& card = kinds.card_facts[r.card];
-            return RowToWrite{card.material,
-                              card.nazwa_mat,
-                              card.magazyn,
-                              static_cast<double>(r.q) / 1e5,
-                              static_cast<double>(r.net) / 100,
-                              static_cast<double>(r.gross) / 100};
-        });
+        const auto& rows = pass.rows;
+        const auto& facts = kinds.card_facts;
+        ok = write_rows(
+            c->end - c->begin,
+            [&](size_t i) {
+                const CustomerTurnoverPass::Row& r = rows[c->begin + i];
+                const KindTable::CardFacts& card = facts[r.card];
+                return RowToWrite{card.material,
+                                  card.nazwa_mat,
+                                  card.magazyn,
+                                  static_cast<double>(r.q) / 1e5,
+                                  static_cast<double>(r.net) / 100,
+                                  static_cast<double>(r.gross) / 100};
+            },
+            [&](size_t i) {
+                // The rows' cards lie anywhere among the run's: the facts of a card some rows
+                // on (the next customer's rows follow this one's) are fetched while this row
+                // is written, and the name text they point to a few rows later.
+                constexpr size_t kFacts = 8, kName = 4;
+                const size_t at = c->begin + i;
+                if (at + kFacts < rows.size()) {
+                    const char* f = reinterpret_cast<const char*>(&facts[rows[at + kFacts].card]);
+                    __builtin_prefetch(f);
+                    __builtin_prefetch(f + sizeof(KindTable::CardFacts) - 1);
+                }
+                if (at + kName < rows.size())
+                    __builtin_prefetch(facts[rows[at + kName].card].nazwa_mat.data());
+            });
         ++kinds.customers_read_at_once;
     } else {
         ok = documents_of_customer(kinds, h, p);
