@@ -1253,6 +1253,27 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
     pass.usable = true;
 }
 
+// The customers of the run's pass by their codes, in a flat map (a look-up reads about one
+// cache line where the pass's node map reads a bucket and a node apart, once for each customer
+// of the run); made with the pass, and used for none other (of: the pass it was made for).
+struct PassIndex {
+    std::weak_ptr<const CustomerTurnoverPass> of;
+    ShortKeyMap<uint32_t> at;
+};
+PassIndex g_pass_index;
+
+// The customer's place in the pass's customers; nullptr when the pass does not hold it.
+const uint32_t* customer_in_pass(const std::shared_ptr<CustomerTurnoverPass>& pass,
+                                 const std::string& code) {
+    const PassIndex& x = g_pass_index;
+    // The same pass still held: a weak pointer keeps its owner's place taken, so that another
+    // pass cannot be mistaken for it.
+    if (!x.of.expired() && !x.of.owner_before(pass) && !pass.owner_before(x.of))
+        return x.at.find(code);
+    const auto it = pass->at.find(code);
+    return it == pass->at.end() ? nullptr : &it->second;
+}
+
 // The customer's goods rows from the run's pass: when the run has one (read at the first
 // customer of a run that treats at least an eighth of KONTRAHE's records), read for these
 // parameters over the same orders, and the customer's walk would start on the record h stands
@@ -1268,15 +1289,19 @@ const CustomerTurnoverPass::Customer* from_pass(const KindTable& kinds, db::Work
         kinds.customer_pass = std::make_shared<CustomerTurnoverPass>();
         kinds.customer_pass->parameters = WalkParameters::of_run();
         read_turnover_pass(*kinds.customer_pass, kinds, h, p, *sm);
+        g_pass_index = {};
+        g_pass_index.at.reserve(kinds.customer_pass->at.size());
+        for (const auto& [code, at] : kinds.customer_pass->at) g_pass_index.at.put(code, at);
+        g_pass_index.of = kinds.customer_pass;
     }
     const CustomerTurnoverPass& pass = *kinds.customer_pass;
     if (!pass.usable || !(pass.parameters == WalkParameters::of_run()) ||
         db::order_for_walk(h, 0, kCustomerOrderKey) != pass.headers ||
         db::order_for_walk(p, 0, kReferenceOrderKey) != pass.items)
         return nullptr;
-    const auto it = pass.at.find(txt(*k, "kontrahent"));
-    if (it == pass.at.end()) return nullptr;
-    const CustomerTurnoverPass::Customer& c = pass.customers[it->second];
+    const uint32_t* at = customer_in_pass(kinds.customer_pass, txt(*k, "kontrahent"));
+    if (!at) return nullptr;
+    const CustomerTurnoverPass::Customer& c = pass.customers[*at];
     return !c.live && c.first != 0 && c.first == h.recno() ? &c : nullptr;
 }
 
@@ -1287,6 +1312,7 @@ void KindTable::forget_run() const {
     decltype(card_facts)().swap(card_facts);
     cards_read_ahead = false;
     customer_pass.reset();
+    g_pass_index = {};
     customers_read_at_once = 0;
 }
 
