@@ -1047,8 +1047,9 @@ void CdxTag::build(const CdxSortedKeys& sorted) {
         const size_t n_block = std::min(kBlock, total - from);
         for (size_t j = 0; j < n_block; ++j) {
             if (from + j + kAhead < total) {
+                // Every cache line of the key: a long key (a name) spans several.
                 const char* ahead = batch.key(order[from + j + kAhead].idx).data();
-                __builtin_prefetch(ahead);
+                for (size_t at = 0; at < key_len_; at += 64) __builtin_prefetch(ahead + at);
                 __builtin_prefetch(ahead + key_len_ - 1);
             }
             std::memcpy(block.get() + j * key_len_, batch.key(order[from + j].idx).data(),
