@@ -8,7 +8,6 @@
 #include <utility>
 
 #include <algorithm>
-#include <cctype>
 
 #include "platform/db/workarea.h"
 #include "platform/expr/error.h"
@@ -313,14 +312,14 @@ CdxOrder* order_for_walk(WorkArea& a, int n, std::string_view key) {
         o->tag().key_type() != CdxKeyType::Character || !o->scope(0).is_nil() ||
         !o->scope(1).is_nil())
         return nullptr;
-    // The expression without its blanks, in upper case, compared as it is read (a report asks
-    // once for each customer it treats).
+    // The expression without its blanks, its letters in upper case, compared as it is read (a
+    // report asks once for each customer it treats). The names and operators of an expression
+    // are ASCII: its letters are raised without the locale's tables.
     size_t matched = 0;
     for (const char c : o->tag().key_expr()) {
         if (c == ' ' || c == '\t') continue;
-        if (matched == key.size() ||
-            static_cast<char>(std::toupper(static_cast<unsigned char>(c))) != key[matched])
-            return nullptr;
+        const char up = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        if (matched == key.size() || up != key[matched]) return nullptr;
         ++matched;
     }
     return matched == key.size() ? o : nullptr;

@@ -1005,11 +1005,20 @@ void CdxTag::build(const CdxSortedKeys& sorted) {
         // The old tree is damaged: its pages are left unused and a fresh tree is written.
         if (e.gen_code() != kErrCorruption) throw;
     }
-    struct Item {
-        std::string key;
-        uint32_t rec, off;
+    // The pages of a level of the tree, each by its last key (the keys one after another in one
+    // text, rather than a text of its own for each page), its last record and its place.
+    struct Level {
+        std::string keys;
+        std::vector<uint32_t> recs, offs;
+        size_t size() const { return offs.size(); }
+        std::string_view key(size_t i, size_t klen) const { return {keys.data() + i * klen, klen}; }
+        void add(std::string_view k, uint32_t r, uint32_t off) {
+            keys.append(k);
+            recs.push_back(r);
+            offs.push_back(off);
+        }
     };
-    std::vector<Item> level;
+    Level level;
     // One node is every leaf in turn: a finished leaf goes to the file at once and is not kept
     // (a build's leaves would fill the memory and the page cache); the last one stays in the
     // cache as a changed page.
@@ -1038,8 +1047,9 @@ void CdxTag::build(const CdxSortedKeys& sorted) {
         const size_t n_block = std::min(kBlock, total - from);
         for (size_t j = 0; j < n_block; ++j) {
             if (from + j + kAhead < total) {
+                // Every cache line of the key: a long key (a name) spans several.
                 const char* ahead = batch.key(order[from + j + kAhead].idx).data();
-                __builtin_prefetch(ahead);
+                for (size_t at = 0; at < key_len_; at += 64) __builtin_prefetch(ahead + at);
                 __builtin_prefetch(ahead + key_len_ - 1);
             }
             std::memcpy(block.get() + j * key_len_, batch.key(order[from + j].idx).data(),
@@ -1075,7 +1085,7 @@ void CdxTag::build(const CdxSortedKeys& sorted) {
                 const uint32_t next = file_->alloc_page();
                 leaf.right = next;
                 file_->stream_leaf(leaf, dups.data(), trails.data());
-                level.push_back({std::string(leaf.last_key()), leaf.last_rec(), leaf.off});
+                level.add(leaf.last_key(), leaf.last_rec(), leaf.off);
                 leaf.left = leaf.off;
                 leaf.off = next;
                 leaf.clear_entries();
@@ -1094,7 +1104,7 @@ void CdxTag::build(const CdxSortedKeys& sorted) {
     }
     file_->stream_flush();
     if (have_leaf) {
-        level.push_back({std::string(leaf.last_key()), leaf.last_rec(), leaf.off});
+        level.add(leaf.last_key(), leaf.last_rec(), leaf.off);
         auto last = std::make_shared<CdxNode>(std::move(leaf));
         file_->cache_.put(last->off, last);
         file_->mark_dirty(last);
@@ -1109,25 +1119,33 @@ void CdxTag::build(const CdxSortedKeys& sorted) {
     const size_t per = kInteriorArea / (key_len_ + kInteriorEntryExtra);
     std::vector<CdxNodePtr> pages;
     while (level.size() > 1) {
-        std::vector<Item> up;
+        Level up;
         CdxNodePtr prev_node;
         size_t groups = (level.size() + per - 1) / per;
         size_t base = level.size() / groups, extra = level.size() % groups, i = 0;
+        up.keys.reserve(groups * key_len_);
+        up.recs.reserve(groups);
+        up.offs.reserve(groups);
         for (size_t g = 0; g < groups; ++g) {
             size_t take = base + (g < extra ? 1 : 0);
             CdxNodePtr p = file_->new_node(*this, false);
+            // Room for the page's entries at once: long keys (names) make many pages of a few
+            // entries each, which grew their rooms entry by entry.
+            p->keys.reserve(take * key_len_);
+            p->recs.reserve(take);
+            p->childs.reserve(take);
             for (size_t j = 0; j < take; ++j, ++i)
-                p->insert(p->size(), level[i].key, level[i].rec, level[i].off);
+                p->insert(p->size(), level.key(i, key_len_), level.recs[i], level.offs[i]);
             if (prev_node) {
                 prev_node->right = p->off;
                 p->left = prev_node->off;
             }
             prev_node = p;
-            up.push_back({std::string(p->last_key()), p->last_rec(), p->off});
+            up.add(p->last_key(), p->last_rec(), p->off);
         }
         level = std::move(up);
     }
-    CdxNodePtr root = node(level[0].off);
+    CdxNodePtr root = node(level.offs[0]);
     root->attr |= kAttrRoot;
     file_->mark_dirty(root);
     set_root(root->off);

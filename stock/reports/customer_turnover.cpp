@@ -11,7 +11,6 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "documents/dates_period.h"
@@ -247,18 +246,18 @@ void subtract(db::WorkArea& o, double nIlosc, double nKwNetto, double nKwBrutto)
 // has its orders built at its first seek, and the walk goes on with seeks.
 struct DeferredFill {
     const db::Table* table = nullptr;
-    std::unordered_set<std::string> customers;  // those written, as their keys begin
+    ShortKeyMap<bool> customers;  // those written, as their keys begin
 };
 DeferredFill g_fill;
 
 // Whether every row of the customer is new to KONTR_TOW (the table's orders being put off).
 bool rows_all_new(db::Table& t, const std::string& customer) {
     if (g_fill.table == &t && t.orders_deferred())
-        return g_fill.customers.insert(text::_pl(customer)).second;
+        return g_fill.customers.put_new(text::_pl(customer), true);
     if (t.record_count() != 0 || !t.defer_orders()) return false;
     g_fill.table = &t;
     g_fill.customers.clear();
-    g_fill.customers.insert(text::_pl(customer));
+    g_fill.customers.put_new(text::_pl(customer), true);
     return true;
 }
 
@@ -270,9 +269,10 @@ struct RowToWrite {
 
 // Writes the n summed rows row(0) .. row(n - 1) into KONTR_TOW; false when a row cannot be
 // appended. A row not there yet is appended whole, its keys made once: a blank row filled
-// afterwards would change every tag of the table twice more.
-template <class RowAt>
-bool write_rows(size_t n, RowAt row) {
+// afterwards would change every tag of the table twice more. ahead(i), called before row i is
+// written, may ask the processor for what later rows read (a hint: it changes nothing).
+template <class RowAt, class Ahead>
+bool write_rows(size_t n, RowAt row, Ahead ahead) {
     if (n == 0) return true;
     db::WorkArea* o = area(kTable);
     db::WorkArea* k = area("kontrahe");
@@ -303,6 +303,7 @@ bool write_rows(size_t n, RowAt row) {
                     &magazyn = field("MAGAZYN"), &ilosc = field("ILOSC"),
                     &wartosc_n = field("WARTOSC_N"), &wartosc_b = field("WARTOSC_B");
     for (size_t i = 0; i < n; ++i) {
+        ahead(i);
         const RowToWrite r = row(i);
         if (!all_new && o->seek(Value(text::_pl(customer + " " + std::string(kGroupWidth, ' ') +
                                                 r.material + str(r.magazyn, 3, 0))))) {
@@ -323,10 +324,13 @@ bool write_rows(size_t n, RowAt row) {
 
 // Writes the summed rows of a customer's walk (see write_rows).
 bool write_sums(GoodsRowSums& sums) {
-    if (!write_rows(sums.rows.size(), [&](size_t i) {
-            const GoodsRowSum& r = sums.rows[i];
-            return RowToWrite{r.material, r.nazwa_mat, r.magazyn, r.ilosc, r.netto, r.brutto};
-        }))
+    if (!write_rows(
+            sums.rows.size(),
+            [&](size_t i) {
+                const GoodsRowSum& r = sums.rows[i];
+                return RowToWrite{r.material, r.nazwa_mat, r.magazyn, r.ilosc, r.netto, r.brutto};
+            },
+            [](size_t) {}))
         return false;
     sums.rows.clear();
     sums.at.clear();
@@ -1249,6 +1253,27 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
     pass.usable = true;
 }
 
+// The customers of the run's pass by their codes, in a flat map (a look-up reads about one
+// cache line where the pass's node map reads a bucket and a node apart, once for each customer
+// of the run); made with the pass, and used for none other (of: the pass it was made for).
+struct PassIndex {
+    std::weak_ptr<const CustomerTurnoverPass> of;
+    ShortKeyMap<uint32_t> at;
+};
+PassIndex g_pass_index;
+
+// The customer's place in the pass's customers; nullptr when the pass does not hold it.
+const uint32_t* customer_in_pass(const std::shared_ptr<CustomerTurnoverPass>& pass,
+                                 const std::string& code) {
+    const PassIndex& x = g_pass_index;
+    // The same pass still held: a weak pointer keeps its owner's place taken, so that another
+    // pass cannot be mistaken for it.
+    if (!x.of.expired() && !x.of.owner_before(pass) && !pass.owner_before(x.of))
+        return x.at.find(code);
+    const auto it = pass->at.find(code);
+    return it == pass->at.end() ? nullptr : &it->second;
+}
+
 // The customer's goods rows from the run's pass: when the run has one (read at the first
 // customer of a run that treats at least an eighth of KONTRAHE's records), read for these
 // parameters over the same orders, and the customer's walk would start on the record h stands
@@ -1264,15 +1289,19 @@ const CustomerTurnoverPass::Customer* from_pass(const KindTable& kinds, db::Work
         kinds.customer_pass = std::make_shared<CustomerTurnoverPass>();
         kinds.customer_pass->parameters = WalkParameters::of_run();
         read_turnover_pass(*kinds.customer_pass, kinds, h, p, *sm);
+        g_pass_index = {};
+        g_pass_index.at.reserve(kinds.customer_pass->at.size());
+        for (const auto& [code, at] : kinds.customer_pass->at) g_pass_index.at.put(code, at);
+        g_pass_index.of = kinds.customer_pass;
     }
     const CustomerTurnoverPass& pass = *kinds.customer_pass;
     if (!pass.usable || !(pass.parameters == WalkParameters::of_run()) ||
         db::order_for_walk(h, 0, kCustomerOrderKey) != pass.headers ||
         db::order_for_walk(p, 0, kReferenceOrderKey) != pass.items)
         return nullptr;
-    const auto it = pass.at.find(txt(*k, "kontrahent"));
-    if (it == pass.at.end()) return nullptr;
-    const CustomerTurnoverPass::Customer& c = pass.customers[it->second];
+    const uint32_t* at = customer_in_pass(kinds.customer_pass, txt(*k, "kontrahent"));
+    if (!at) return nullptr;
+    const CustomerTurnoverPass::Customer& c = pass.customers[*at];
     return !c.live && c.first != 0 && c.first == h.recno() ? &c : nullptr;
 }
 
@@ -1283,6 +1312,7 @@ void KindTable::forget_run() const {
     decltype(card_facts)().swap(card_facts);
     cards_read_ahead = false;
     customer_pass.reset();
+    g_pass_index = {};
     customers_read_at_once = 0;
 }
 
@@ -1300,16 +1330,34 @@ bool zapis_obrotow(const KindTable& kinds) {
     bool ok = true;
     if (const CustomerTurnoverPass::Customer* c = from_pass(kinds, *h, *p)) {
         const CustomerTurnoverPass& pass = *kinds.customer_pass;
-        ok = write_rows(c->end - c->begin, [&](size_t i) {
-            const CustomerTurnoverPass::Row& r = pass.rows[c->begin + i];
-            const KindTable::CardFacts& card = kinds.card_facts[r.card];
-            return RowToWrite{card.material,
-                              card.nazwa_mat,
-                              card.magazyn,
-                              static_cast<double>(r.q) / 1e5,
-                              static_cast<double>(r.net) / 100,
-                              static_cast<double>(r.gross) / 100};
-        });
+        const auto& rows = pass.rows;
+        const auto& facts = kinds.card_facts;
+        ok = write_rows(
+            c->end - c->begin,
+            [&](size_t i) {
+                const CustomerTurnoverPass::Row& r = rows[c->begin + i];
+                const KindTable::CardFacts& card = facts[r.card];
+                return RowToWrite{card.material,
+                                  card.nazwa_mat,
+                                  card.magazyn,
+                                  static_cast<double>(r.q) / 1e5,
+                                  static_cast<double>(r.net) / 100,
+                                  static_cast<double>(r.gross) / 100};
+            },
+            [&](size_t i) {
+                // The rows' cards lie anywhere among the run's: the facts of a card some rows
+                // on (the next customer's rows follow this one's) are fetched while this row
+                // is written, and the name text they point to a few rows later.
+                constexpr size_t kFacts = 8, kName = 4;
+                const size_t at = c->begin + i;
+                if (at + kFacts < rows.size()) {
+                    const char* f = reinterpret_cast<const char*>(&facts[rows[at + kFacts].card]);
+                    __builtin_prefetch(f);
+                    __builtin_prefetch(f + sizeof(KindTable::CardFacts) - 1);
+                }
+                if (at + kName < rows.size())
+                    __builtin_prefetch(facts[rows[at + kName].card].nazwa_mat.data());
+            });
         ++kinds.customers_read_at_once;
     } else {
         ok = documents_of_customer(kinds, h, p);
