@@ -7,9 +7,13 @@
 //
 // Only the register kept with price history has the lots the goods rows are counted from.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -603,7 +607,8 @@ void read_cards_ahead(db::WorkArea& sm, const KindTable& cache) {
 
 // What one item of a document adds to its customer's goods row, as ZAPISZ_OBROTY counts it.
 struct ItemCount {
-    enum What { nothing, counted, no_card } what = nothing;
+    // not_kept: the run keeps no card under the item's key, and the count was not to seek one.
+    enum What { nothing, counted, no_card, not_kept } what = nothing;
     const KindTable::CardFacts* card = nullptr;  // the goods card of the row, in the run's cards
     KindTable::CardFacts sought;                 // the card, when the run keeps no cards
     bool same_as_key = false;  // the card's code and warehouse are the item's (pf.card_key)
@@ -672,10 +677,14 @@ bool image_fits(const db::Table& t, const ItemFields& pf) {
 // The count of an item (Item: AreaItem or ImageItem): odl_vat whether its header's odl_vat is
 // blank (or there is no header), gross the header's od_brutta. A card not found is told
 // (no_card) before the item's rules are looked at, as the walk asks about it. slot_asked: the
-// caller has asked memory for the card's slot already.
+// caller has asked memory for the card's slot already. may_seek false: a card the run does not
+// keep is not sought (nor the cards read ahead), and the count is not_kept; such a count reads
+// nothing but the run's cards, and may be made by several threads at once (each with its own
+// pf).
 template <class Item>
 ItemCount count_item(const CustomerItemKind& k, const Item& p, db::WorkArea& sm,
-                     const ItemFields& pf, bool odl_vat, bool gross, bool slot_asked = false) {
+                     const ItemFields& pf, bool odl_vat, bool gross, bool slot_asked = false,
+                     bool may_seek = true) {
     ItemCount out;
     // The item's texts are read in place: nothing moves POZYCJE until the item is done.
     std::string room_nr, room_mat, room;
@@ -695,6 +704,10 @@ ItemCount count_item(const CustomerItemKind& k, const Item& p, db::WorkArea& sm,
     // Equal keys are an equal code at its full width and an equal warehouse (an N(3) field):
     // whether the card's code and warehouse are the item's is known once for the key.
     const KindTable::CardPlace* place = g_cards ? g_cards->cards.find(card_key) : nullptr;
+    if (!place && !may_seek) {
+        out.what = ItemCount::not_kept;
+        return out;
+    }
     if (!place && g_cards && !g_cards->cards_read_ahead &&
         g_cards->card_facts.size() > sm.table().record_count() / 256) {
         read_cards_ahead(sm, *g_cards);
@@ -939,6 +952,15 @@ uint64_t ref_number(std::string_view ref) {
     return n;
 }
 
+// The fewest items a thread of the pass's item walk takes on, and the threads the walk of n
+// items is shared among: one for each that many, as many as the processors, at most four.
+constexpr size_t kItemsPerThread = size_t{1} << 17;
+size_t g_items_per_thread = kItemsPerThread;
+size_t walk_threads(size_t n) {
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    return std::min({cores, size_t{4}, std::max<size_t>(1, n / g_items_per_thread)});
+}
+
 void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::WorkArea& h,
                         db::WorkArea& p, db::WorkArea& sm) {
     const WalkParameters& w = pass.parameters;
@@ -1143,6 +1165,42 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
         std::vector<uint32_t> row_of_card;  // a card's goods row, by its place
         ShortKeyMap<uint32_t> row_keys;  // a goods row's number by its code and warehouse
         std::string row_key;
+        // The sums of an item (or of items of one card and customer) into the customer's goods
+        // row: cards of one code and warehouse make one row, whichever item key found them.
+        const auto into_row = [&](uint32_t customer, uint32_t card, uint64_t rank, int64_t q,
+                                  int64_t net, int64_t gross) {
+            if (row_of_card.size() <= card) row_of_card.resize(kinds.card_facts.size(), kNone);
+            uint32_t& id = row_of_card[card];
+            if (id == kNone) {
+                const KindTable::CardFacts& facts = kinds.card_facts[card];
+                row_key.assign(facts.material);
+                append_warehouse(row_key, facts.magazyn);
+                if (const uint32_t* known = row_keys.find(row_key)) {
+                    id = *known;
+                } else {
+                    id = static_cast<uint32_t>(row_keys.size());
+                    row_keys.put_new(row_key, id);
+                }
+            }
+            bool added = false;
+            const uint32_t at =
+                rows_of.find_or_keep(customer, id, static_cast<uint32_t>(pass.rows.size()), added);
+            if (added) pass.rows.push_back({customer, card, rank, 0, 0, 0});
+            CustomerTurnoverPass::Row& r = pass.rows[at];
+            if (rank < r.rank) {
+                r.rank = rank;
+                r.card = card;
+            }
+            r.q += q;
+            r.net += net;
+            r.gross += gross;
+        };
+        // What an item's count adds to its row: false when its customer walks itself (a card
+        // not found, an amount the exact sums cannot hold).
+        const auto in_sums = [](const ItemCount& n, int64_t& q, int64_t& net, int64_t& gross) {
+            return n.what != ItemCount::no_card && in_units(n.q, 1e5, q) &&
+                   in_units(n.net, 100, net) && in_units(n.net + n.vat, 100, gross);
+        };
         // The items are read a block at a time: the planned bytes of a block's records copied
         // out of the file's view at once, when the table gives them so and the area shows each
         // record as stored unless it is deleted (no filter, no choice of goods groups); else by
@@ -1155,36 +1213,172 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
         const size_t rl = pt.header().record_length;
         const bool images = image_fits(pt, pf) && p.filter_text().empty() && w.groups == "-1";
         const bool hide_deleted = db::set_deleted();
+        // A large walk of images is shared out among threads, each a stretch of the items in
+        // the order of the file, their records read straight from the file; the items they
+        // leave (a card the run does not keep yet, records not read so) are walked here after
+        // them, as every item is otherwise.
+        std::vector<ItemEntry> left;
+        const ItemEntry* walked = items.data();
+        size_t to_walk = items.size();
+        if (images && walk_threads(items.size()) > 1 && pt.stored_reads_ready()) {
+            // Each stretch's counts: the first stretch's into the rows themselves, the others'
+            // into rows of their own by customer and card, added to the rows after the walk in
+            // the order of the stretches. The sums are whole numbers and a row keeps the card of
+            // its first item by rank, so the rows are the same as the walk of one thread makes.
+            struct Stretch {
+                size_t from = 0, to = 0;
+                std::vector<CustomerTurnoverPass::Row,
+                            LargeTableAllocator<CustomerTurnoverPass::Row>>
+                    rows;
+                std::vector<ItemEntry> left;
+                std::vector<uint8_t> live;  // by customer: the customer walks itself
+                std::exception_ptr failed;
+            };
+            std::vector<Stretch> stretches(walk_threads(items.size()));
+            for (size_t t = 0; t < stretches.size(); ++t) {
+                stretches[t].from = items.size() * t / stretches.size();
+                stretches[t].to = items.size() * (t + 1) / stretches.size();
+                stretches[t].live.assign(pass.customers.size(), 0);
+            }
+            std::atomic<bool> stop{false};
+            // The walk of a stretch, its rows given to add: nothing but the items' records,
+            // read straight from the file, and the run's cards are read, nothing is changed
+            // but the stretch's own.
+            const auto walk_stretch = [&](Stretch& s, const auto& add) {
+                const ItemFields own(pf);  // its own room for the item's card key
+                std::string room;
+                const char* image_of[kBlock];
+                uint32_t recno_of[kBlock];
+                StoredCardKey ahead(pt, pf.material, pf.magazyn);
+                for (size_t from = s.from; from < s.to; from += kBlock) {
+                    if (stop.load(std::memory_order_relaxed)) return;
+                    const size_t n_block = std::min(kBlock, s.to - from);
+                    for (size_t j = 0; j < n_block; ++j) recno_of[j] = items[from + j].recno;
+                    if (!pt.read_stored_images(recno_of, n_block, room, image_of)) {
+                        s.left.insert(s.left.end(), items.begin() + static_cast<ptrdiff_t>(from),
+                                      items.begin() + static_cast<ptrdiff_t>(from + n_block));
+                        continue;
+                    }
+                    for (size_t j = 0; j < std::min(kCardAhead, n_block); ++j)
+                        kinds.cards.prefetch(ahead.of(image_of[j]));
+                    for (size_t j = 0; j < n_block; ++j) {
+                        const size_t i = from + j;
+                        if (i + kUseAhead < s.to)
+                            __builtin_prefetch(&uses[items[i + kUseAhead].use]);
+                        if (j + kCardAhead < n_block)
+                            kinds.cards.prefetch(ahead.of(image_of[j + kCardAhead]));
+                        const ItemEntry& e = items[i];
+                        const HeaderUse& u = uses[e.use];
+                        if (s.live[u.customer]) continue;
+                        const char* image = image_of[j];
+                        if (hide_deleted && image[0] == db::kDeletedMark) continue;
+                        const ItemCount n =
+                            count_item(item_kind(kinds, u.kind), ImageItem{{image, pt}}, sm, own,
+                                       u.odl_vat, u.gross, true, false);
+                        if (n.what == ItemCount::not_kept) {
+                            s.left.push_back(e);
+                            continue;
+                        }
+                        int64_t q = 0, net = 0, gross = 0;
+                        if (n.what == ItemCount::nothing) continue;
+                        if (!in_sums(n, q, net, gross)) {
+                            s.live[u.customer] = 1;
+                            continue;
+                        }
+                        add(u.customer, static_cast<uint32_t>(n.card - kinds.card_facts.data()),
+                            uint64_t{u.place} << 32 | e.place, q, net, gross);
+                    }
+                }
+            };
+            // A stretch of another thread, into its own rows.
+            const auto walk_own = [&](Stretch& s) {
+                try {
+                    RowsByOwner by_card(pass.customers.size());
+                    s.rows.reserve(s.to - s.from);
+                    walk_stretch(s, [&](uint32_t customer, uint32_t card, uint64_t rank, int64_t q,
+                                        int64_t net, int64_t gross) {
+                        bool added = false;
+                        const uint32_t at = by_card.find_or_keep(
+                            customer, card, static_cast<uint32_t>(s.rows.size()), added);
+                        if (added) s.rows.push_back({customer, card, rank, 0, 0, 0});
+                        CustomerTurnoverPass::Row& r = s.rows[at];
+                        r.rank = std::min(r.rank, rank);
+                        r.q += q;
+                        r.net += net;
+                        r.gross += gross;
+                    });
+                } catch (...) {
+                    s.failed = std::current_exception();
+                    stop = true;
+                }
+            };
+            {
+                // The threads are stopped and joined on every way out of here.
+                struct Joined {
+                    std::atomic<bool>& stop;
+                    std::vector<std::thread> threads;
+                    ~Joined() {
+                        stop = true;
+                        for (std::thread& t : threads) t.join();
+                    }
+                } joined{stop, {}};
+                std::vector<Stretch*> here;  // stretches no thread could be had for
+                for (size_t t = 1; t < stretches.size(); ++t) {
+                    try {
+                        joined.threads.emplace_back(
+                            [&walk_own, &s = stretches[t]] { walk_own(s); });
+                    } catch (const std::system_error&) {
+                        here.push_back(&stretches[t]);
+                    }
+                }
+                walk_stretch(stretches[0], into_row);
+                for (Stretch* s : here) walk_own(*s);
+                for (std::thread& t : joined.threads) t.join();
+                joined.threads.clear();
+            }
+            for (const Stretch& s : stretches)
+                if (s.failed) std::rethrow_exception(s.failed);
+            for (const Stretch& s : stretches)
+                for (uint32_t c = 0; c < s.live.size(); ++c)
+                    if (s.live[c]) pass.customers[c].live = true;
+            for (size_t t = 1; t < stretches.size(); ++t)
+                for (const CustomerTurnoverPass::Row& r : stretches[t].rows)
+                    if (!pass.customers[r.customer].live)
+                        into_row(r.customer, r.card, r.rank, r.q, r.net, r.gross);
+            for (const Stretch& s : stretches)
+                left.insert(left.end(), s.left.begin(), s.left.end());
+            walked = left.data();
+            to_walk = left.size();
+        }
         std::string block(images ? kBlock * rl : 0, ' ');
         uint32_t recnos[kBlock];
         StoredCardKey ahead(pt, pf.material, pf.magazyn);
-        for (size_t from = 0; from < items.size(); from += kBlock) {
-            const size_t n_block = std::min(kBlock, items.size() - from);
-            for (size_t j = 0; j < n_block; ++j) recnos[j] = items[from + j].recno;
+        for (size_t from = 0; from < to_walk; from += kBlock) {
+            const size_t n_block = std::min(kBlock, to_walk - from);
+            for (size_t j = 0; j < n_block; ++j) recnos[j] = walked[from + j].recno;
             const bool have = images && pt.read_planned(recnos, n_block, block.data());
             if (have)
                 for (size_t j = 0; j < std::min(kCardAhead, n_block); ++j)
                     kinds.cards.prefetch(ahead.of(block.data() + j * rl));
             for (size_t j = 0; j < n_block; ++j) {
                 const size_t i = from + j;
-                if (i + kBlock < items.size()) pt.prefetch_record(items[i + kBlock].recno);
+                if (i + kBlock < to_walk) pt.prefetch_record(walked[i + kBlock].recno);
                 // The header uses and the customers of the items a few on: they lie in the
                 // order of the headers, not of the file.
-                if (i + kUseAhead < items.size())
-                    __builtin_prefetch(&uses[items[i + kUseAhead].use]);
-                if (i + kCardAhead < items.size()) {
-                    const uint32_t ahead = uses[items[i + kCardAhead].use].customer;
+                if (i + kUseAhead < to_walk) __builtin_prefetch(&uses[walked[i + kUseAhead].use]);
+                if (i + kCardAhead < to_walk) {
+                    const uint32_t ahead = uses[walked[i + kCardAhead].use].customer;
                     __builtin_prefetch(&pass.customers[ahead]);
                     rows_of.prefetch(ahead);
                 }
                 if (have && j + kCardAhead < n_block) {
                     kinds.cards.prefetch(ahead.of(block.data() + (j + kCardAhead) * rl));
-                } else if (!have && i + kCardAhead < items.size()) {
-                    if (pt.peek_stored(items[i + kCardAhead].recno, {pf.material, pf.magazyn},
+                } else if (!have && i + kCardAhead < to_walk) {
+                    if (pt.peek_stored(walked[i + kCardAhead].recno, {pf.material, pf.magazyn},
                                        ahead.room()))
                         kinds.cards.prefetch(ahead.key());
                 }
-                const ItemEntry& e = items[i];
+                const ItemEntry& e = walked[i];
                 const HeaderUse& u = uses[e.use];
                 CustomerTurnoverPass::Customer& c = pass.customers[u.customer];
                 if (c.live) continue;
@@ -1202,38 +1396,12 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
                 }
                 int64_t q = 0, net = 0, gross = 0;
                 if (n.what == ItemCount::nothing) continue;
-                if (n.what == ItemCount::no_card || !in_units(n.q, 1e5, q) ||
-                    !in_units(n.net, 100, net) || !in_units(n.net + n.vat, 100, gross)) {
+                if (!in_sums(n, q, net, gross)) {
                     c.live = true;
                     continue;
                 }
-                // Cards of one code and warehouse make one row, whichever item key found them.
-                const auto card = static_cast<uint32_t>(n.card - kinds.card_facts.data());
-                if (row_of_card.size() <= card) row_of_card.resize(kinds.card_facts.size(), kNone);
-                uint32_t& id = row_of_card[card];
-                if (id == kNone) {
-                    row_key.assign(n.card->material);
-                    append_warehouse(row_key, n.card->magazyn);
-                    if (const uint32_t* known = row_keys.find(row_key)) {
-                        id = *known;
-                    } else {
-                        id = static_cast<uint32_t>(row_keys.size());
-                        row_keys.put_new(row_key, id);
-                    }
-                }
-                const uint64_t rank = uint64_t{u.place} << 32 | e.place;
-                bool added = false;
-                const uint32_t at = rows_of.find_or_keep(
-                    u.customer, id, static_cast<uint32_t>(pass.rows.size()), added);
-                if (added) pass.rows.push_back({u.customer, card, rank, 0, 0, 0});
-                CustomerTurnoverPass::Row& r = pass.rows[at];
-                if (rank < r.rank) {
-                    r.rank = rank;
-                    r.card = card;
-                }
-                r.q += q;
-                r.net += net;
-                r.gross += gross;
+                into_row(u.customer, static_cast<uint32_t>(n.card - kinds.card_facts.data()),
+                         uint64_t{u.place} << 32 | e.place, q, net, gross);
             }
         }
     }
@@ -1277,6 +1445,10 @@ const CustomerTurnoverPass::Customer* from_pass(const KindTable& kinds, db::Work
 }
 
 }  // namespace
+
+void set_items_per_walk_thread(size_t items) {
+    g_items_per_thread = items == 0 ? kItemsPerThread : items;
+}
 
 void KindTable::forget_run() const {
     cards.clear();
