@@ -952,13 +952,54 @@ uint64_t ref_number(std::string_view ref) {
     return n;
 }
 
-// The fewest items a thread of the pass's item walk takes on, and the threads the walk of n
-// items is shared among: one for each that many, as many as the processors, at most four.
-constexpr size_t kItemsPerThread = size_t{1} << 17;
-size_t g_items_per_thread = kItemsPerThread;
+// The fewest records a thread of the pass's walks takes on, and the threads a walk over n
+// records is shared among: one for each that many, as many as the processors, at most four.
+constexpr size_t kRecordsPerThread = size_t{1} << 15;
+size_t g_records_per_thread = kRecordsPerThread;
 size_t walk_threads(size_t n) {
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    return std::min({cores, size_t{4}, std::max<size_t>(1, n / g_items_per_thread)});
+    return std::min({cores, size_t{4}, std::max<size_t>(1, n / g_records_per_thread)});
+}
+
+// walk(t) for each t below n: 0 on this thread, each other on a thread of its own (or on this
+// one after its own, when no thread can be had). stop is set once a walk fails, for the others
+// to stop early; the threads are joined on every way out, and the first walk's exception is
+// thrown once all are.
+template <class Walk>
+void in_threads(size_t n, std::atomic<bool>& stop, const Walk& walk) {
+    std::vector<std::exception_ptr> failed(n);
+    const auto run = [&](size_t t) {
+        try {
+            walk(t);
+        } catch (...) {
+            failed[t] = std::current_exception();
+            stop = true;
+        }
+    };
+    {
+        struct Joined {
+            std::atomic<bool>& stop;
+            std::vector<std::thread> threads;
+            ~Joined() {
+                if (std::uncaught_exceptions() > 0) stop = true;
+                for (std::thread& t : threads) t.join();
+            }
+        } joined{stop, {}};
+        joined.threads.reserve(n);
+        std::vector<size_t> here;  // the walks no thread could be had for
+        here.reserve(n);
+        for (size_t t = 1; t < n; ++t) {
+            try {
+                joined.threads.emplace_back(run, t);
+            } catch (const std::system_error&) {
+                here.push_back(t);
+            }
+        }
+        run(0);
+        for (const size_t t : here) run(t);
+    }
+    for (const std::exception_ptr& e : failed)
+        if (e) std::rethrow_exception(e);
 }
 
 void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::WorkArea& h,
@@ -1017,9 +1058,10 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
         const std::vector<int> planned = {hf.data_dok, hf.status,   hf.dokument, hf.czy_nic,
                                           hf.aktualny, hf.odnosnik, hf.odl_vat,  od_brutta};
         const db::ReadPlanScope plan(h.table(), planned);
-        std::string room, kind_room;
-        // What the walk reads of a header (f: its AreaFields or ImageFields).
-        const auto read_header = [&](const auto& f, HeaderRead& r) {
+        // What the walk reads of a header (f: its AreaFields or ImageFields; room and kind_room
+        // the reader's own).
+        const auto read_header = [&](const auto& f, HeaderRead& r, std::string& room,
+                                     std::string& kind_room) {
             const Value dv = f.get(hf.data_dok);
             const Date d = dv.is_date() ? dv.date() : Date{};
             if (f.num(hf.status) != 0 || d < w.od || d > w.to) {
@@ -1039,32 +1081,67 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
             r.odl_vat = blank(f.text(hf.odl_vat, room));  // as odl_vat_blank reads it
             r.gross = f.get(od_brutta).as_log(false);     // as gross_prices reads it
         };
-        // The headers are read a block at a time, as the items are (see below).
+        // The headers are read a block at a time, as the items are (see below), and in
+        // threads as they are when there are many: each reads into the reads of its own
+        // headers, and leaves a block it cannot read so to the walk here after them.
         db::Table& ht = h.table();
         const bool images = h.filter_text().empty() && no_memo(ht, planned);
         const bool hide_deleted = db::set_deleted();
         constexpr size_t kBlock = 64;
         const size_t rl = ht.header().record_length;
+        const auto recno_at = [&](size_t at) { return static_cast<uint32_t>(by_file[at] >> 32); };
+        const auto read_of = [&](size_t at) -> HeaderRead& {
+            return reads[static_cast<uint32_t>(by_file[at])];
+        };
+        // The blocks left, each as its first place and its length.
+        std::vector<std::pair<size_t, size_t>> blocks_left;
+        const size_t threads = walk_threads(by_file.size());
+        if (images && threads > 1 && ht.stored_reads_ready()) {
+            std::vector<std::vector<std::pair<size_t, size_t>>> left(threads);
+            std::atomic<bool> stop{false};
+            in_threads(threads, stop, [&](size_t t) {
+                std::string room, kind_room, block;
+                const char* image_of[kBlock];
+                uint32_t recno_of[kBlock];
+                const size_t from = by_file.size() * t / threads,
+                             to = by_file.size() * (t + 1) / threads;
+                for (size_t at = from; at < to && !stop.load(std::memory_order_relaxed);
+                     at += kBlock) {
+                    const size_t n = std::min(kBlock, to - at);
+                    for (size_t j = 0; j < n; ++j) recno_of[j] = recno_at(at + j);
+                    if (!ht.read_stored_images(recno_of, n, block, image_of)) {
+                        left[t].emplace_back(at, n);
+                        continue;
+                    }
+                    for (size_t j = 0; j < n; ++j)
+                        if (!(hide_deleted && image_of[j][0] == db::kDeletedMark))
+                            read_header(ImageFields{image_of[j], ht}, read_of(at + j), room,
+                                        kind_room);
+                }
+            });
+            for (const auto& l : left) blocks_left.insert(blocks_left.end(), l.begin(), l.end());
+        } else {
+            for (size_t at = 0; at < by_file.size(); at += kBlock)
+                blocks_left.emplace_back(at, std::min(kBlock, by_file.size() - at));
+        }
+        std::string room, kind_room;
         std::string block(images ? kBlock * rl : 0, ' ');
         uint32_t recnos[kBlock];
-        for (size_t from = 0; from < by_file.size(); from += kBlock) {
-            const size_t n = std::min(kBlock, by_file.size() - from);
-            for (size_t j = 0; j < n; ++j)
-                recnos[j] = static_cast<uint32_t>(by_file[from + j] >> 32);
+        for (const auto& [from, n] : blocks_left) {
+            for (size_t j = 0; j < n; ++j) recnos[j] = recno_at(from + j);
             const bool have = images && ht.read_planned(recnos, n, block.data());
             for (size_t j = 0; j < n; ++j) {
-                const size_t at = from + j;
-                if (at + kBlock < by_file.size())
-                    ht.prefetch_record(static_cast<uint32_t>(by_file[at + kBlock] >> 32));
-                HeaderRead& r = reads[static_cast<uint32_t>(by_file[at])];
+                if (from + j + kBlock < by_file.size())
+                    ht.prefetch_record(recno_at(from + j + kBlock));
+                HeaderRead& r = read_of(from + j);
                 if (have) {
                     const char* image = block.data() + j * rl;
                     if (!(hide_deleted && image[0] == db::kDeletedMark))
-                        read_header(ImageFields{image, ht}, r);
+                        read_header(ImageFields{image, ht}, r, room, kind_room);
                     continue;
                 }
                 h.go_to(recnos[j]);
-                if (h.visible()) read_header(AreaFields{h}, r);
+                if (h.visible()) read_header(AreaFields{h}, r, room, kind_room);
             }
         }
     }
@@ -1232,7 +1309,6 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
                     rows;
                 std::vector<ItemEntry> left;
                 std::vector<uint8_t> live;  // by customer: the customer walks itself
-                std::exception_ptr failed;
             };
             std::vector<Stretch> stretches(walk_threads(items.size()));
             for (size_t t = 0; t < stretches.size(); ++t) {
@@ -1290,54 +1366,28 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
                     }
                 }
             };
-            // A stretch of another thread, into its own rows.
-            const auto walk_own = [&](Stretch& s) {
-                try {
-                    RowsByOwner by_card(pass.customers.size());
-                    s.rows.reserve(s.to - s.from);
-                    walk_stretch(s, [&](uint32_t customer, uint32_t card, uint64_t rank, int64_t q,
-                                        int64_t net, int64_t gross) {
-                        bool added = false;
-                        const uint32_t at = by_card.find_or_keep(
-                            customer, card, static_cast<uint32_t>(s.rows.size()), added);
-                        if (added) s.rows.push_back({customer, card, rank, 0, 0, 0});
-                        CustomerTurnoverPass::Row& r = s.rows[at];
-                        r.rank = std::min(r.rank, rank);
-                        r.q += q;
-                        r.net += net;
-                        r.gross += gross;
-                    });
-                } catch (...) {
-                    s.failed = std::current_exception();
-                    stop = true;
+            in_threads(stretches.size(), stop, [&](size_t t) {
+                Stretch& s = stretches[t];
+                if (t == 0) {
+                    walk_stretch(s, into_row);
+                    return;
                 }
-            };
-            {
-                // The threads are stopped and joined on every way out of here.
-                struct Joined {
-                    std::atomic<bool>& stop;
-                    std::vector<std::thread> threads;
-                    ~Joined() {
-                        stop = true;
-                        for (std::thread& t : threads) t.join();
-                    }
-                } joined{stop, {}};
-                std::vector<Stretch*> here;  // stretches no thread could be had for
-                for (size_t t = 1; t < stretches.size(); ++t) {
-                    try {
-                        joined.threads.emplace_back(
-                            [&walk_own, &s = stretches[t]] { walk_own(s); });
-                    } catch (const std::system_error&) {
-                        here.push_back(&stretches[t]);
-                    }
-                }
-                walk_stretch(stretches[0], into_row);
-                for (Stretch* s : here) walk_own(*s);
-                for (std::thread& t : joined.threads) t.join();
-                joined.threads.clear();
-            }
-            for (const Stretch& s : stretches)
-                if (s.failed) std::rethrow_exception(s.failed);
+                // Another stretch, into its own rows.
+                RowsByOwner by_card(pass.customers.size());
+                s.rows.reserve(s.to - s.from);
+                walk_stretch(s, [&](uint32_t customer, uint32_t card, uint64_t rank, int64_t q,
+                                    int64_t net, int64_t gross) {
+                    bool added = false;
+                    const uint32_t at = by_card.find_or_keep(
+                        customer, card, static_cast<uint32_t>(s.rows.size()), added);
+                    if (added) s.rows.push_back({customer, card, rank, 0, 0, 0});
+                    CustomerTurnoverPass::Row& r = s.rows[at];
+                    r.rank = std::min(r.rank, rank);
+                    r.q += q;
+                    r.net += net;
+                    r.gross += gross;
+                });
+            });
             for (const Stretch& s : stretches)
                 for (uint32_t c = 0; c < s.live.size(); ++c)
                     if (s.live[c]) pass.customers[c].live = true;
@@ -1446,8 +1496,8 @@ const CustomerTurnoverPass::Customer* from_pass(const KindTable& kinds, db::Work
 
 }  // namespace
 
-void set_items_per_walk_thread(size_t items) {
-    g_items_per_thread = items == 0 ? kItemsPerThread : items;
+void set_records_per_walk_thread(size_t records) {
+    g_records_per_thread = records == 0 ? kRecordsPerThread : records;
 }
 
 void KindTable::forget_run() const {

@@ -630,15 +630,15 @@ TEST_F(CustomerTurnoverManyCustomers, ARunOverManyCustomersWritesWhatEachCustome
     runs_write_what_each_customers_own_walk();
 }
 
-// The same with the walk over the items shared out among threads down to an item each: with
-// the stretches' rows added together, the deleted item passed over and the item whose card the
-// run does not keep (the goods with no card) left to the walk after them, the rows are the
-// same.
+// The same with the walks over the headers and the items shared out among threads down to a
+// record each: with the stretches' rows added together, the deleted records passed over and the
+// item whose card the run does not keep (the goods with no card) left to the walk after them,
+// the rows are the same.
 TEST_F(CustomerTurnoverManyCustomers, ARunWhoseItemWalkIsSharedOutWritesTheSame) {
     struct Usual {
-        ~Usual() { stock::set_items_per_walk_thread(0); }
+        ~Usual() { stock::set_records_per_walk_thread(0); }
     } usual;
-    stock::set_items_per_walk_thread(1);
+    stock::set_records_per_walk_thread(1);
     runs_write_what_each_customers_own_walk();
 }
 
