@@ -26,6 +26,7 @@
 #include "platform/core/dates.h"
 #include "platform/core/file_io.h"
 #include "platform/core/fitting.h"
+#include "platform/core/large_block.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -514,6 +515,56 @@ double num_in(const db::Table& t, const char* image, int i) {
     return db::decode_number(bytes_in(t, image, i));
 }
 
+// The fewest records a thread of the pass's walks takes on, and the threads a walk over n
+// records is shared among: one for each that many, as many as the processors, at most four.
+constexpr size_t kRecordsPerThread = size_t{1} << 15;
+size_t g_records_per_thread = kRecordsPerThread;
+size_t walk_threads(size_t n) {
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    return std::min({cores, size_t{4}, std::max<size_t>(1, n / g_records_per_thread)});
+}
+
+// walk(t) for each t below n: 0 on this thread, each other on a thread of its own (or on this
+// one after its own, when no thread can be had). stop is set once a walk fails, for the others
+// to stop early; the threads are joined on every way out, and the first walk's exception is
+// thrown once all are.
+template <class Walk>
+void in_threads(size_t n, std::atomic<bool>& stop, const Walk& walk) {
+    std::vector<std::exception_ptr> failed(n);
+    const auto run = [&](size_t t) {
+        try {
+            walk(t);
+        } catch (...) {
+            failed[t] = std::current_exception();
+            stop = true;
+        }
+    };
+    {
+        struct Joined {
+            std::atomic<bool>& stop;
+            std::vector<std::thread> threads;
+            ~Joined() {
+                if (std::uncaught_exceptions() > 0) stop = true;
+                for (std::thread& t : threads) t.join();
+            }
+        } joined{stop, {}};
+        joined.threads.reserve(n);
+        std::vector<size_t> here;  // the walks no thread could be had for
+        here.reserve(n);
+        for (size_t t = 1; t < n; ++t) {
+            try {
+                joined.threads.emplace_back(run, t);
+            } catch (const std::system_error&) {
+                here.push_back(t);
+            }
+        }
+        run(0);
+        for (const size_t t : here) run(t);
+    }
+    for (const std::exception_ptr& e : failed)
+        if (e) std::rethrow_exception(e);
+}
+
 // The goods cards of the branch read into the run's cache at once, in the order they lie in
 // STAN_MAG, once the run has sought a share of them one by one (a run over many customers meets
 // most of the cards; a seek for each reads the file a page here and there). A card is kept as
@@ -551,6 +602,10 @@ void read_cards_ahead(db::WorkArea& sm, const KindTable& cache) {
     const CardFields cf(sm);
     const db::ReadPlanScope plan(sm.table(), {cf.material, cf.nazwa_mat, cf.magazyn, cf.typ_rec});
     cache.card_facts.reserve(cache.card_facts.size() + single.size());
+    // The cards' facts are filled in one after another straight away: their pages are made by
+    // a few threads first.
+    platform::large_block_populate(cache.card_facts.data() + cache.card_facts.size(),
+                                   single.size() * sizeof(KindTable::CardFacts));
     cache.cards.reserve(cache.cards.size() + single.size());
     // The cards are read a block at a time: the planned bytes of a block's records copied out of
     // the file's view at once, when the table gives them so and the area shows each record as
@@ -569,17 +624,70 @@ void read_cards_ahead(db::WorkArea& sm, const KindTable& cache) {
     std::string block(images ? kBlock * rl : 0, ' ');
     StoredCardKey ahead(t, cf.material, cf.magazyn);
     std::string key;
-    const auto take = [&](KindTable::CardFacts f) {
+    const auto key_of = [](std::string& key, const KindTable::CardFacts& f) {
         key.assign(f.material);
         append_warehouse(key, f.magazyn);
+    };
+    const auto take = [&](KindTable::CardFacts f) {
+        key_of(key, f);
         KindTable::CardPlace place;
         place.at = static_cast<uint32_t>(cache.card_facts.size());
         place.typ_rec_2 = f.typ_rec == 2;
         place.same_as_key = true;  // found only by an item of this very code and warehouse
         if (cache.cards.put_new(key, place)) cache.card_facts.push_back(std::move(f));
     };
+    const auto facts_in = [&](const char* image) -> KindTable::CardFacts {
+        return {text_in(t, image, cf.material), text_in(t, image, cf.nazwa_mat),
+                num_in(t, image, cf.magazyn), num_in(t, image, cf.typ_rec)};
+    };
+    // Many cards are read in threads first, a stretch of the blocks each, straight from the file
+    // into facts of the thread's own: the cards of the blocks so read are taken here in their
+    // order from those, the other blocks read here as every block is otherwise.
+    const size_t blocks = (single.size() + kBlock - 1) / kBlock;
+    struct BlockRead {
+        bool have = false;
+        uint32_t thread = 0, begin = 0, end = 0;  // its facts in the thread's
+    };
+    std::vector<BlockRead> read_apart;
+    std::vector<std::vector<KindTable::CardFacts>> apart;
+    if (const size_t threads = walk_threads(single.size());
+        images && threads > 1 && t.stored_reads_ready()) {
+        read_apart.resize(blocks);
+        apart.resize(threads);
+        std::atomic<bool> stop{false};
+        in_threads(threads, stop, [&](size_t th) {
+            std::vector<KindTable::CardFacts>& facts = apart[th];
+            facts.reserve(single.size() / threads + kBlock);
+            std::string room;
+            const char* image_of[kBlock];
+            for (size_t b = blocks * th / threads; b < blocks * (th + 1) / threads; ++b) {
+                if (stop.load(std::memory_order_relaxed)) return;
+                const size_t from = b * kBlock, n = std::min(kBlock, single.size() - from);
+                BlockRead& r = read_apart[b];
+                if (!t.read_stored_images(single.data() + from, n, room, image_of)) continue;
+                r = {true, static_cast<uint32_t>(th), static_cast<uint32_t>(facts.size()), 0};
+                for (size_t j = 0; j < n; ++j)
+                    if (!(hide_deleted && image_of[j][0] == db::kDeletedMark))
+                        facts.push_back(facts_in(image_of[j]));
+                r.end = static_cast<uint32_t>(facts.size());
+            }
+        });
+    }
+    std::string ahead_key;
     for (size_t from = 0; from < single.size(); from += kBlock) {
         const size_t n = std::min(kBlock, single.size() - from);
+        if (!read_apart.empty() && read_apart[from / kBlock].have) {
+            const BlockRead& r = read_apart[from / kBlock];
+            std::vector<KindTable::CardFacts>& facts = apart[r.thread];
+            for (uint32_t i = r.begin; i < r.end; ++i) {
+                if (i + kAhead < r.end) {
+                    key_of(ahead_key, facts[i + kAhead]);
+                    cache.cards.prefetch(ahead_key);
+                }
+                take(std::move(facts[i]));
+            }
+            continue;
+        }
         const bool have = images && t.read_planned(single.data() + from, n, block.data());
         if (have)
             for (size_t j = 0; j < std::min(kAhead, n); ++j)
@@ -591,8 +699,7 @@ void read_cards_ahead(db::WorkArea& sm, const KindTable& cache) {
                 const char* image = block.data() + j * rl;
                 if (j + kAhead < n) cache.cards.prefetch(ahead.of(image + kAhead * rl));
                 if (hide_deleted && image[0] == db::kDeletedMark) continue;
-                take({text_in(t, image, cf.material), text_in(t, image, cf.nazwa_mat),
-                      num_in(t, image, cf.magazyn), num_in(t, image, cf.typ_rec)});
+                take(facts_in(image));
                 continue;
             }
             if (at + kAhead < single.size() &&
@@ -952,56 +1059,6 @@ uint64_t ref_number(std::string_view ref) {
     return n;
 }
 
-// The fewest records a thread of the pass's walks takes on, and the threads a walk over n
-// records is shared among: one for each that many, as many as the processors, at most four.
-constexpr size_t kRecordsPerThread = size_t{1} << 15;
-size_t g_records_per_thread = kRecordsPerThread;
-size_t walk_threads(size_t n) {
-    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    return std::min({cores, size_t{4}, std::max<size_t>(1, n / g_records_per_thread)});
-}
-
-// walk(t) for each t below n: 0 on this thread, each other on a thread of its own (or on this
-// one after its own, when no thread can be had). stop is set once a walk fails, for the others
-// to stop early; the threads are joined on every way out, and the first walk's exception is
-// thrown once all are.
-template <class Walk>
-void in_threads(size_t n, std::atomic<bool>& stop, const Walk& walk) {
-    std::vector<std::exception_ptr> failed(n);
-    const auto run = [&](size_t t) {
-        try {
-            walk(t);
-        } catch (...) {
-            failed[t] = std::current_exception();
-            stop = true;
-        }
-    };
-    {
-        struct Joined {
-            std::atomic<bool>& stop;
-            std::vector<std::thread> threads;
-            ~Joined() {
-                if (std::uncaught_exceptions() > 0) stop = true;
-                for (std::thread& t : threads) t.join();
-            }
-        } joined{stop, {}};
-        joined.threads.reserve(n);
-        std::vector<size_t> here;  // the walks no thread could be had for
-        here.reserve(n);
-        for (size_t t = 1; t < n; ++t) {
-            try {
-                joined.threads.emplace_back(run, t);
-            } catch (const std::system_error&) {
-                here.push_back(t);
-            }
-        }
-        run(0);
-        for (const size_t t : here) run(t);
-    }
-    for (const std::exception_ptr& e : failed)
-        if (e) std::rethrow_exception(e);
-}
-
 void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::WorkArea& h,
                         db::WorkArea& p, db::WorkArea& sm) {
     const WalkParameters& w = pass.parameters;
@@ -1180,10 +1237,15 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
     };
     std::vector<ItemEntry, LargeTableAllocator<ItemEntry>> items;
     // Room for as many items as the counted headers hold if they hold as many as a header holds
-    // on the average, and a tenth more: the vector is not grown (and copied) step by step.
-    if (const uint32_t headers = h.table().record_count(); headers > 0)
-        items.reserve(static_cast<size_t>(static_cast<double>(by_ref.size()) *
-                                          p.table().record_count() / headers * 1.1));
+    // on the average, and a tenth more: the vector is not grown (and copied) step by step. As
+    // many as the average gives are met at once: their pages are made by a few threads first.
+    if (const uint32_t headers = h.table().record_count(); headers > 0) {
+        const double expected =
+            static_cast<double>(by_ref.size()) * p.table().record_count() / headers;
+        items.reserve(static_cast<size_t>(expected * 1.1));
+        platform::large_block_populate(items.data(),
+                                       static_cast<size_t>(expected) * sizeof(ItemEntry));
+    }
     // The order's references rise: the counted headers' are met by going along with them, the
     // uses of the reference in hand from `from` to `to` in by_ref. A reference lower than the
     // one before (an order not as its tree should be) leaves every customer to its own walk.
