@@ -1352,45 +1352,49 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
         const size_t rl = pt.header().record_length;
         const bool images = image_fits(pt, pf) && p.filter_text().empty() && w.groups == "-1";
         const bool hide_deleted = db::set_deleted();
-        // A large walk of images is shared out among threads, each a stretch of the items in
-        // the order of the file, their records read straight from the file; the items they
-        // leave (a card the run does not keep yet, records not read so) are walked here after
-        // them, as every item is otherwise.
+        // A large walk of images is shared out among threads, each taking shares of the items
+        // (in the order of the file) in turn, their records read straight from the file; the
+        // items they leave (a card the run does not keep yet, records not read so) are walked
+        // here after them, as every item is otherwise.
         std::vector<ItemEntry> left;
         const ItemEntry* walked = items.data();
         size_t to_walk = items.size();
         if (images && walk_threads(items.size()) > 1 && pt.stored_reads_ready()) {
-            // Each stretch's counts: the first stretch's into the rows themselves, the others'
-            // into rows of their own by customer and card, added to the rows after the walk in
-            // the order of the stretches. The sums are whole numbers and a row keeps the card of
-            // its first item by rank, so the rows are the same as the walk of one thread makes.
-            struct Stretch {
-                size_t from = 0, to = 0;
+            // Each thread's counts: this thread's into the rows themselves, the others' into rows
+            // of their own by customer and card, added to the rows after the walk in the order
+            // of the threads. The sums are whole numbers and a row keeps the card of its first
+            // item by rank, so the rows are the same as the walk of one thread makes.
+            struct Walker {
                 std::vector<CustomerTurnoverPass::Row,
                             LargeTableAllocator<CustomerTurnoverPass::Row>>
                     rows;
                 std::vector<ItemEntry> left;
                 std::vector<uint8_t> live;  // by customer: the customer walks itself
             };
-            std::vector<Stretch> stretches(walk_threads(items.size()));
-            for (size_t t = 0; t < stretches.size(); ++t) {
-                stretches[t].from = items.size() * t / stretches.size();
-                stretches[t].to = items.size() * (t + 1) / stretches.size();
-                stretches[t].live.assign(pass.customers.size(), 0);
-            }
+            std::vector<Walker> walkers(walk_threads(items.size()));
+            for (Walker& s : walkers) s.live.assign(pass.customers.size(), 0);
             std::atomic<bool> stop{false};
-            // The walk of a stretch, its rows given to add: nothing but the items' records,
-            // read straight from the file, and the run's cards are read, nothing is changed
-            // but the stretch's own.
-            const auto walk_stretch = [&](Stretch& s, const auto& add) {
+            // The next share of the items a thread takes on (in turn, as each is done with its
+            // last: threads that go slower take fewer).
+            constexpr size_t kShare = 64 * kBlock;
+            std::atomic<size_t> next{0};
+            // A thread's walk, its rows given to add: nothing but the items' records, read
+            // straight from the file, and the run's cards are read, nothing is changed but the
+            // thread's own.
+            const auto walk_shares = [&](Walker& s, const auto& add) {
                 const ItemFields own(pf);  // its own room for the item's card key
                 std::string room;
                 const char* image_of[kBlock];
                 uint32_t recno_of[kBlock];
                 StoredCardKey ahead(pt, pf.material, pf.magazyn);
-                for (size_t from = s.from; from < s.to; from += kBlock) {
+                for (size_t from = 0, to = 0;; from += kBlock) {
+                    if (from >= to) {
+                        from = next.fetch_add(kShare, std::memory_order_relaxed);
+                        if (from >= items.size()) return;
+                        to = std::min(items.size(), from + kShare);
+                    }
                     if (stop.load(std::memory_order_relaxed)) return;
-                    const size_t n_block = std::min(kBlock, s.to - from);
+                    const size_t n_block = std::min(kBlock, to - from);
                     for (size_t j = 0; j < n_block; ++j) recno_of[j] = items[from + j].recno;
                     if (!pt.read_stored_images(recno_of, n_block, room, image_of)) {
                         s.left.insert(s.left.end(), items.begin() + static_cast<ptrdiff_t>(from),
@@ -1401,8 +1405,7 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
                         kinds.cards.prefetch(ahead.of(image_of[j]));
                     for (size_t j = 0; j < n_block; ++j) {
                         const size_t i = from + j;
-                        if (i + kUseAhead < s.to)
-                            __builtin_prefetch(&uses[items[i + kUseAhead].use]);
+                        if (i + kUseAhead < to) __builtin_prefetch(&uses[items[i + kUseAhead].use]);
                         if (j + kCardAhead < n_block)
                             kinds.cards.prefetch(ahead.of(image_of[j + kCardAhead]));
                         const ItemEntry& e = items[i];
@@ -1428,17 +1431,17 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
                     }
                 }
             };
-            in_threads(stretches.size(), stop, [&](size_t t) {
-                Stretch& s = stretches[t];
+            in_threads(walkers.size(), stop, [&](size_t t) {
+                Walker& s = walkers[t];
                 if (t == 0) {
-                    walk_stretch(s, into_row);
+                    walk_shares(s, into_row);
                     return;
                 }
-                // Another stretch, into its own rows.
+                // Another thread, into its own rows.
                 RowsByOwner by_card(pass.customers.size());
-                s.rows.reserve(s.to - s.from);
-                walk_stretch(s, [&](uint32_t customer, uint32_t card, uint64_t rank, int64_t q,
-                                    int64_t net, int64_t gross) {
+                s.rows.reserve(items.size());  // room only: a page is the system's until written
+                walk_shares(s, [&](uint32_t customer, uint32_t card, uint64_t rank, int64_t q,
+                                   int64_t net, int64_t gross) {
                     bool added = false;
                     const uint32_t at = by_card.find_or_keep(
                         customer, card, static_cast<uint32_t>(s.rows.size()), added);
@@ -1450,15 +1453,15 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
                     r.gross += gross;
                 });
             });
-            for (const Stretch& s : stretches)
+            for (const Walker& s : walkers)
                 for (uint32_t c = 0; c < s.live.size(); ++c)
                     if (s.live[c]) pass.customers[c].live = true;
-            for (size_t t = 1; t < stretches.size(); ++t)
-                for (const CustomerTurnoverPass::Row& r : stretches[t].rows)
+            for (size_t t = 1; t < walkers.size(); ++t)
+                for (const CustomerTurnoverPass::Row& r : walkers[t].rows)
                     if (!pass.customers[r.customer].live)
                         into_row(r.customer, r.card, r.rank, r.q, r.net, r.gross);
-            for (const Stretch& s : stretches)
-                left.insert(left.end(), s.left.begin(), s.left.end());
+            for (const Walker& s : walkers) left.insert(left.end(), s.left.begin(), s.left.end());
+            std::sort(left.begin(), left.end(), by_recno);
             walked = left.data();
             to_walk = left.size();
         }
