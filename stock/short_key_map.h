@@ -136,6 +136,9 @@ class ShortKeyMap {
     void grow(size_t slots) {
         std::vector<Slot, LargeTableAllocator<Slot>> old;
         old.swap(slots_);
+        // Every slot is written at once: the pages are made by a few threads first.
+        slots_.reserve(slots);
+        platform::large_block_populate(slots_.data(), slots * sizeof(Slot));
         slots_.resize(slots);
         for (Slot& s : old) {
             if (s.len == kEmpty) continue;

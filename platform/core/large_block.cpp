@@ -1,9 +1,13 @@
 #include "platform/core/large_block.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
+#include <thread>
+#include <vector>
 
 namespace platform {
 
@@ -36,6 +40,44 @@ void large_block_free(void* p, size_t bytes) noexcept {
         ::operator delete(p);
     else
         ::munmap(p, rounded(bytes));
+}
+
+void large_block_populate(void* p, size_t bytes) noexcept {
+#ifdef MADV_POPULATE_WRITE
+    if (bytes < 2 * kLargeBlock) return;
+    // Whole pages only: those the bytes share with others around them fault in as before.
+    const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(p) + page - 1) / page * page,
+                    to = (reinterpret_cast<uintptr_t>(p) + bytes) / page * page;
+    const size_t chunks = (to - from + kLargeBlock - 1) / kLargeBlock;
+    const size_t threads =
+        std::min<size_t>({4, chunks, std::max(1u, std::thread::hardware_concurrency())});
+    // Thread t makes every threads-th chunk of 2 MB from its t-th.
+    const auto make = [=](size_t t) {
+        for (size_t c = t; c < chunks; c += threads) {
+            const uintptr_t at = from + c * kLargeBlock;
+            ::madvise(reinterpret_cast<void*>(at), std::min<uintptr_t>(kLargeBlock, to - at),
+                      MADV_POPULATE_WRITE);
+        }
+    };
+    std::vector<std::thread> others;
+    size_t here_from = threads;  // the first share no thread could be had for
+    try {
+        others.reserve(threads - 1);
+        for (size_t t = 1; t < threads; ++t) {
+            others.emplace_back(make, t);
+            here_from = t + 1;
+        }
+    } catch (...) {
+        here_from = others.size() + 1;
+    }
+    make(0);
+    for (size_t t = here_from; t < threads; ++t) make(t);
+    for (std::thread& t : others) t.join();
+#else
+    (void)p;
+    (void)bytes;
+#endif
 }
 
 }  // namespace platform

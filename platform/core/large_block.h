@@ -16,6 +16,12 @@ inline constexpr size_t kLargeBlock = size_t{2} << 20;
 void* large_block_alloc(size_t bytes);
 // Gives back a block from large_block_alloc of the same size.
 void large_block_free(void* p, size_t bytes) noexcept;
+// Makes the pages of the `bytes` from p on (within one block from large_block_alloc) resident
+// at once, a few threads sharing the work, for a block about to be filled from there: the
+// system's making of fresh pages (zeroed) then does not wait on the filling thread one fault
+// at a time. No byte changes, those written before included. A hint: for less than 4 MB, or
+// where the system cannot, nothing is done.
+void large_block_populate(void* p, size_t bytes) noexcept;
 
 // The same as an allocator for the standard containers.
 template <class T>

@@ -919,6 +919,51 @@ bool Table::read_planned(const uint32_t* recnos, size_t n, char* out) {
     return true;
 }
 
+bool Table::stored_reads_ready() {
+    return !plan_spans_.empty() && shown_.empty() && !dirty_ && mapped_reads();
+}
+
+bool Table::read_stored_images(const uint32_t* recnos, size_t n, std::string& room,
+                               const char** images) const {
+    // The conditions read_planned asks (stored_reads_ready found the view usable).
+    if (plan_spans_.empty() || !shown_.empty() || dirty_ || local_disk_ != 1 ||
+        !g_file_views.load(std::memory_order_relaxed))
+        return false;
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t r = recnos[i];
+        if (r == 0 || r > count_ || (i > 0 && r < recnos[i - 1]) || held_record(r) ||
+            (pending_count_ && r >= pending_first_ && r < pending_first_ + pending_count_))
+            return false;
+    }
+    // Records near each other are read in one read: a run ends at a gap of more than a few
+    // pages or where its read would grow too long. The end of the run from record i on:
+    const size_t rl = h_.record_length;
+    constexpr size_t kGap = 8192, kMostRead = size_t{1} << 18;
+    const auto run_end = [&](size_t i) {
+        size_t j = i + 1;
+        while (j < n && (recnos[j] - recnos[j - 1]) * rl <= kGap + rl &&
+               (recnos[j] - recnos[i] + 1) * rl <= kMostRead)
+            ++j;
+        return j;
+    };
+    const auto run_bytes = [&](size_t i, size_t j) { return (recnos[j - 1] - recnos[i] + 1) * rl; };
+    size_t room_needed = 0;
+    for (size_t i = 0, j = 0; i < n; i = j) room_needed += run_bytes(i, j = run_end(i));
+    if (room.size() < room_needed) room.resize(room_needed);
+    char* at = room.data();
+    for (size_t i = 0, j = 0; i < n; i = j) {
+        j = run_end(i);
+        const size_t len = run_bytes(i, j);
+        size_t done = 0;
+        ++g_table_file_reads;
+        if (fileio::read_at(fd_, at, len, offset_of(recnos[i]), &done) != 0 || done < len)
+            return false;
+        for (size_t k = i; k < j; ++k) images[k] = at + (recnos[k] - recnos[i]) * rl;
+        at += len;
+    }
+    g_records_read += n;
+    return true;
+}
 
 std::string_view Table::stored_view(uint32_t recno) {
     if (recno == 0 || recno > count_ || dirty_ || !shown_.empty()) return {};

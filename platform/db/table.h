@@ -195,6 +195,18 @@ class Table {
     // through the view (held or appended in memory, changed and not yet written, past the
     // records the table knows of): the caller then moves to each record.
     bool read_planned(const uint32_t* recnos, size_t n, char* out);
+    // Whether read_stored_images may be asked now: the table would read records through the
+    // view of its file (read_planned's conditions, those of the records apart).
+    bool stored_reads_ready();
+    // The stored images of the n records recnos (in rising order), read straight from the
+    // file in few reads (records near each other in one) into room: images[i] points at the
+    // whole record i there, as read_planned would give its planned bytes. Each is counted as a
+    // record read. Nothing of the table changes, so that several threads may read at once
+    // while the table is otherwise left alone (after stored_reads_ready). False (room and
+    // images left unspecified) when read_planned would be false, or the file does not hold
+    // them all or cannot be read: the caller then reads them as it otherwise would.
+    bool read_stored_images(const uint32_t* recnos, size_t n, std::string& room,
+                            const char** images) const;
     // The first record from `from` on (deleted ones included) whose bytes of field `index`, as
     // stored, `test` accepts; 0 when none. The records are read straight from the file in large
     // reads into a buffer of the call's own (those this table holds in memory as it holds them),

@@ -7,9 +7,13 @@
 //
 // Only the register kept with price history has the lots the goods rows are counted from.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -21,6 +25,7 @@
 #include "platform/core/dates.h"
 #include "platform/core/file_io.h"
 #include "platform/core/fitting.h"
+#include "platform/core/large_block.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -514,6 +519,56 @@ double num_in(const db::Table& t, const char* image, int i) {
     return db::decode_number(bytes_in(t, image, i));
 }
 
+// The fewest records a thread of the pass's walks takes on, and the threads a walk over n
+// records is shared among: one for each that many, as many as the processors, at most four.
+constexpr size_t kRecordsPerThread = size_t{1} << 15;
+size_t g_records_per_thread = kRecordsPerThread;
+size_t walk_threads(size_t n) {
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    return std::min({cores, size_t{4}, std::max<size_t>(1, n / g_records_per_thread)});
+}
+
+// walk(t) for each t below n: 0 on this thread, each other on a thread of its own (or on this
+// one after its own, when no thread can be had). stop is set once a walk fails, for the others
+// to stop early; the threads are joined on every way out, and the first walk's exception is
+// thrown once all are.
+template <class Walk>
+void in_threads(size_t n, std::atomic<bool>& stop, const Walk& walk) {
+    std::vector<std::exception_ptr> failed(n);
+    const auto run = [&](size_t t) {
+        try {
+            walk(t);
+        } catch (...) {
+            failed[t] = std::current_exception();
+            stop = true;
+        }
+    };
+    {
+        struct Joined {
+            std::atomic<bool>& stop;
+            std::vector<std::thread> threads;
+            ~Joined() {
+                if (std::uncaught_exceptions() > 0) stop = true;
+                for (std::thread& t : threads) t.join();
+            }
+        } joined{stop, {}};
+        joined.threads.reserve(n);
+        std::vector<size_t> here;  // the walks no thread could be had for
+        here.reserve(n);
+        for (size_t t = 1; t < n; ++t) {
+            try {
+                joined.threads.emplace_back(run, t);
+            } catch (const std::system_error&) {
+                here.push_back(t);
+            }
+        }
+        run(0);
+        for (const size_t t : here) run(t);
+    }
+    for (const std::exception_ptr& e : failed)
+        if (e) std::rethrow_exception(e);
+}
+
 // The goods cards of the branch read into the run's cache at once, in the order they lie in
 // STAN_MAG, once the run has sought a share of them one by one (a run over many customers meets
 // most of the cards; a seek for each reads the file a page here and there). A card is kept as
@@ -551,6 +606,10 @@ void read_cards_ahead(db::WorkArea& sm, const KindTable& cache) {
     const CardFields cf(sm);
     const db::ReadPlanScope plan(sm.table(), {cf.material, cf.nazwa_mat, cf.magazyn, cf.typ_rec});
     cache.card_facts.reserve(cache.card_facts.size() + single.size());
+    // The cards' facts are filled in one after another straight away: their pages are made by
+    // a few threads first.
+    platform::large_block_populate(cache.card_facts.data() + cache.card_facts.size(),
+                                   single.size() * sizeof(KindTable::CardFacts));
     cache.cards.reserve(cache.cards.size() + single.size());
     // The cards are read a block at a time: the planned bytes of a block's records copied out of
     // the file's view at once, when the table gives them so and the area shows each record as
@@ -569,17 +628,70 @@ void read_cards_ahead(db::WorkArea& sm, const KindTable& cache) {
     std::string block(images ? kBlock * rl : 0, ' ');
     StoredCardKey ahead(t, cf.material, cf.magazyn);
     std::string key;
-    const auto take = [&](KindTable::CardFacts f) {
+    const auto key_of = [](std::string& key, const KindTable::CardFacts& f) {
         key.assign(f.material);
         append_warehouse(key, f.magazyn);
+    };
+    const auto take = [&](KindTable::CardFacts f) {
+        key_of(key, f);
         KindTable::CardPlace place;
         place.at = static_cast<uint32_t>(cache.card_facts.size());
         place.typ_rec_2 = f.typ_rec == 2;
         place.same_as_key = true;  // found only by an item of this very code and warehouse
         if (cache.cards.put_new(key, place)) cache.card_facts.push_back(std::move(f));
     };
+    const auto facts_in = [&](const char* image) -> KindTable::CardFacts {
+        return {text_in(t, image, cf.material), text_in(t, image, cf.nazwa_mat),
+                num_in(t, image, cf.magazyn), num_in(t, image, cf.typ_rec)};
+    };
+    // Many cards are read in threads first, a stretch of the blocks each, straight from the file
+    // into facts of the thread's own: the cards of the blocks so read are taken here in their
+    // order from those, the other blocks read here as every block is otherwise.
+    const size_t blocks = (single.size() + kBlock - 1) / kBlock;
+    struct BlockRead {
+        bool have = false;
+        uint32_t thread = 0, begin = 0, end = 0;  // its facts in the thread's
+    };
+    std::vector<BlockRead> read_apart;
+    std::vector<std::vector<KindTable::CardFacts>> apart;
+    if (const size_t threads = walk_threads(single.size());
+        images && threads > 1 && t.stored_reads_ready()) {
+        read_apart.resize(blocks);
+        apart.resize(threads);
+        std::atomic<bool> stop{false};
+        in_threads(threads, stop, [&](size_t th) {
+            std::vector<KindTable::CardFacts>& facts = apart[th];
+            facts.reserve(single.size() / threads + kBlock);
+            std::string room;
+            const char* image_of[kBlock];
+            for (size_t b = blocks * th / threads; b < blocks * (th + 1) / threads; ++b) {
+                if (stop.load(std::memory_order_relaxed)) return;
+                const size_t from = b * kBlock, n = std::min(kBlock, single.size() - from);
+                BlockRead& r = read_apart[b];
+                if (!t.read_stored_images(single.data() + from, n, room, image_of)) continue;
+                r = {true, static_cast<uint32_t>(th), static_cast<uint32_t>(facts.size()), 0};
+                for (size_t j = 0; j < n; ++j)
+                    if (!(hide_deleted && image_of[j][0] == db::kDeletedMark))
+                        facts.push_back(facts_in(image_of[j]));
+                r.end = static_cast<uint32_t>(facts.size());
+            }
+        });
+    }
+    std::string ahead_key;
     for (size_t from = 0; from < single.size(); from += kBlock) {
         const size_t n = std::min(kBlock, single.size() - from);
+        if (!read_apart.empty() && read_apart[from / kBlock].have) {
+            const BlockRead& r = read_apart[from / kBlock];
+            std::vector<KindTable::CardFacts>& facts = apart[r.thread];
+            for (uint32_t i = r.begin; i < r.end; ++i) {
+                if (i + kAhead < r.end) {
+                    key_of(ahead_key, facts[i + kAhead]);
+                    cache.cards.prefetch(ahead_key);
+                }
+                take(std::move(facts[i]));
+            }
+            continue;
+        }
         const bool have = images && t.read_planned(single.data() + from, n, block.data());
         if (have)
             for (size_t j = 0; j < std::min(kAhead, n); ++j)
@@ -591,8 +703,7 @@ void read_cards_ahead(db::WorkArea& sm, const KindTable& cache) {
                 const char* image = block.data() + j * rl;
                 if (j + kAhead < n) cache.cards.prefetch(ahead.of(image + kAhead * rl));
                 if (hide_deleted && image[0] == db::kDeletedMark) continue;
-                take({text_in(t, image, cf.material), text_in(t, image, cf.nazwa_mat),
-                      num_in(t, image, cf.magazyn), num_in(t, image, cf.typ_rec)});
+                take(facts_in(image));
                 continue;
             }
             if (at + kAhead < single.size() &&
@@ -607,7 +718,8 @@ void read_cards_ahead(db::WorkArea& sm, const KindTable& cache) {
 
 // What one item of a document adds to its customer's goods row, as ZAPISZ_OBROTY counts it.
 struct ItemCount {
-    enum What { nothing, counted, no_card } what = nothing;
+    // not_kept: the run keeps no card under the item's key, and the count was not to seek one.
+    enum What { nothing, counted, no_card, not_kept } what = nothing;
     const KindTable::CardFacts* card = nullptr;  // the goods card of the row, in the run's cards
     KindTable::CardFacts sought;                 // the card, when the run keeps no cards
     bool same_as_key = false;  // the card's code and warehouse are the item's (pf.card_key)
@@ -676,10 +788,14 @@ bool image_fits(const db::Table& t, const ItemFields& pf) {
 // The count of an item (Item: AreaItem or ImageItem): odl_vat whether its header's odl_vat is
 // blank (or there is no header), gross the header's od_brutta. A card not found is told
 // (no_card) before the item's rules are looked at, as the walk asks about it. slot_asked: the
-// caller has asked memory for the card's slot already.
+// caller has asked memory for the card's slot already. may_seek false: a card the run does not
+// keep is not sought (nor the cards read ahead), and the count is not_kept; such a count reads
+// nothing but the run's cards, and may be made by several threads at once (each with its own
+// pf).
 template <class Item>
 ItemCount count_item(const CustomerItemKind& k, const Item& p, db::WorkArea& sm,
-                     const ItemFields& pf, bool odl_vat, bool gross, bool slot_asked = false) {
+                     const ItemFields& pf, bool odl_vat, bool gross, bool slot_asked = false,
+                     bool may_seek = true) {
     ItemCount out;
     // The item's texts are read in place: nothing moves POZYCJE until the item is done.
     std::string room_nr, room_mat, room;
@@ -699,6 +815,10 @@ ItemCount count_item(const CustomerItemKind& k, const Item& p, db::WorkArea& sm,
     // Equal keys are an equal code at its full width and an equal warehouse (an N(3) field):
     // whether the card's code and warehouse are the item's is known once for the key.
     const KindTable::CardPlace* place = g_cards ? g_cards->cards.find(card_key) : nullptr;
+    if (!place && !may_seek) {
+        out.what = ItemCount::not_kept;
+        return out;
+    }
     if (!place && g_cards && !g_cards->cards_read_ahead &&
         g_cards->card_facts.size() > sm.table().record_count() / 256) {
         read_cards_ahead(sm, *g_cards);
@@ -999,9 +1119,10 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
         const std::vector<int> planned = {hf.data_dok, hf.status,   hf.dokument, hf.czy_nic,
                                           hf.aktualny, hf.odnosnik, hf.odl_vat,  od_brutta};
         const db::ReadPlanScope plan(h.table(), planned);
-        std::string room, kind_room;
-        // What the walk reads of a header (f: its AreaFields or ImageFields).
-        const auto read_header = [&](const auto& f, HeaderRead& r) {
+        // What the walk reads of a header (f: its AreaFields or ImageFields; room and kind_room
+        // the reader's own).
+        const auto read_header = [&](const auto& f, HeaderRead& r, std::string& room,
+                                     std::string& kind_room) {
             const Value dv = f.get(hf.data_dok);
             const Date d = dv.is_date() ? dv.date() : Date{};
             if (f.num(hf.status) != 0 || d < w.od || d > w.to) {
@@ -1021,32 +1142,67 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
             r.odl_vat = blank(f.text(hf.odl_vat, room));  // as odl_vat_blank reads it
             r.gross = f.get(od_brutta).as_log(false);     // as gross_prices reads it
         };
-        // The headers are read a block at a time, as the items are (see below).
+        // The headers are read a block at a time, as the items are (see below), and in
+        // threads as they are when there are many: each reads into the reads of its own
+        // headers, and leaves a block it cannot read so to the walk here after them.
         db::Table& ht = h.table();
         const bool images = h.filter_text().empty() && no_memo(ht, planned);
         const bool hide_deleted = db::set_deleted();
         constexpr size_t kBlock = 64;
         const size_t rl = ht.header().record_length;
+        const auto recno_at = [&](size_t at) { return static_cast<uint32_t>(by_file[at] >> 32); };
+        const auto read_of = [&](size_t at) -> HeaderRead& {
+            return reads[static_cast<uint32_t>(by_file[at])];
+        };
+        // The blocks left, each as its first place and its length.
+        std::vector<std::pair<size_t, size_t>> blocks_left;
+        const size_t threads = walk_threads(by_file.size());
+        if (images && threads > 1 && ht.stored_reads_ready()) {
+            std::vector<std::vector<std::pair<size_t, size_t>>> left(threads);
+            std::atomic<bool> stop{false};
+            in_threads(threads, stop, [&](size_t t) {
+                std::string room, kind_room, block;
+                const char* image_of[kBlock];
+                uint32_t recno_of[kBlock];
+                const size_t from = by_file.size() * t / threads,
+                             to = by_file.size() * (t + 1) / threads;
+                for (size_t at = from; at < to && !stop.load(std::memory_order_relaxed);
+                     at += kBlock) {
+                    const size_t n = std::min(kBlock, to - at);
+                    for (size_t j = 0; j < n; ++j) recno_of[j] = recno_at(at + j);
+                    if (!ht.read_stored_images(recno_of, n, block, image_of)) {
+                        left[t].emplace_back(at, n);
+                        continue;
+                    }
+                    for (size_t j = 0; j < n; ++j)
+                        if (!(hide_deleted && image_of[j][0] == db::kDeletedMark))
+                            read_header(ImageFields{image_of[j], ht}, read_of(at + j), room,
+                                        kind_room);
+                }
+            });
+            for (const auto& l : left) blocks_left.insert(blocks_left.end(), l.begin(), l.end());
+        } else {
+            for (size_t at = 0; at < by_file.size(); at += kBlock)
+                blocks_left.emplace_back(at, std::min(kBlock, by_file.size() - at));
+        }
+        std::string room, kind_room;
         std::string block(images ? kBlock * rl : 0, ' ');
         uint32_t recnos[kBlock];
-        for (size_t from = 0; from < by_file.size(); from += kBlock) {
-            const size_t n = std::min(kBlock, by_file.size() - from);
-            for (size_t j = 0; j < n; ++j)
-                recnos[j] = static_cast<uint32_t>(by_file[from + j] >> 32);
+        for (const auto& [from, n] : blocks_left) {
+            for (size_t j = 0; j < n; ++j) recnos[j] = recno_at(from + j);
             const bool have = images && ht.read_planned(recnos, n, block.data());
             for (size_t j = 0; j < n; ++j) {
-                const size_t at = from + j;
-                if (at + kBlock < by_file.size())
-                    ht.prefetch_record(static_cast<uint32_t>(by_file[at + kBlock] >> 32));
-                HeaderRead& r = reads[static_cast<uint32_t>(by_file[at])];
+                if (from + j + kBlock < by_file.size())
+                    ht.prefetch_record(recno_at(from + j + kBlock));
+                HeaderRead& r = read_of(from + j);
                 if (have) {
                     const char* image = block.data() + j * rl;
                     if (!(hide_deleted && image[0] == db::kDeletedMark))
-                        read_header(ImageFields{image, ht}, r);
+                        read_header(ImageFields{image, ht}, r, room, kind_room);
                     continue;
                 }
                 h.go_to(recnos[j]);
-                if (h.visible()) read_header(AreaFields{h}, r);
+                if (h.visible()) read_header(AreaFields{h}, r, room, kind_room);
             }
         }
     }
@@ -1085,10 +1241,15 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
     };
     std::vector<ItemEntry, LargeTableAllocator<ItemEntry>> items;
     // Room for as many items as the counted headers hold if they hold as many as a header holds
-    // on the average, and a tenth more: the vector is not grown (and copied) step by step.
-    if (const uint32_t headers = h.table().record_count(); headers > 0)
-        items.reserve(static_cast<size_t>(static_cast<double>(by_ref.size()) *
-                                          p.table().record_count() / headers * 1.1));
+    // on the average, and a tenth more: the vector is not grown (and copied) step by step. As
+    // many as the average gives are met at once: their pages are made by a few threads first.
+    if (const uint32_t headers = h.table().record_count(); headers > 0) {
+        const double expected =
+            static_cast<double>(by_ref.size()) * p.table().record_count() / headers;
+        items.reserve(static_cast<size_t>(expected * 1.1));
+        platform::large_block_populate(items.data(),
+                                       static_cast<size_t>(expected) * sizeof(ItemEntry));
+    }
     // The order's references rise: the counted headers' are met by going along with them, the
     // uses of the reference in hand from `from` to `to` in by_ref. A reference lower than the
     // one before (an order not as its tree should be) leaves every customer to its own walk.
@@ -1147,6 +1308,42 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
         std::vector<uint32_t> row_of_card;  // a card's goods row, by its place
         ShortKeyMap<uint32_t> row_keys;  // a goods row's number by its code and warehouse
         std::string row_key;
+        // The sums of an item (or of items of one card and customer) into the customer's goods
+        // row: cards of one code and warehouse make one row, whichever item key found them.
+        const auto into_row = [&](uint32_t customer, uint32_t card, uint64_t rank, int64_t q,
+                                  int64_t net, int64_t gross) {
+            if (row_of_card.size() <= card) row_of_card.resize(kinds.card_facts.size(), kNone);
+            uint32_t& id = row_of_card[card];
+            if (id == kNone) {
+                const KindTable::CardFacts& facts = kinds.card_facts[card];
+                row_key.assign(facts.material);
+                append_warehouse(row_key, facts.magazyn);
+                if (const uint32_t* known = row_keys.find(row_key)) {
+                    id = *known;
+                } else {
+                    id = static_cast<uint32_t>(row_keys.size());
+                    row_keys.put_new(row_key, id);
+                }
+            }
+            bool added = false;
+            const uint32_t at =
+                rows_of.find_or_keep(customer, id, static_cast<uint32_t>(pass.rows.size()), added);
+            if (added) pass.rows.push_back({customer, card, rank, 0, 0, 0});
+            CustomerTurnoverPass::Row& r = pass.rows[at];
+            if (rank < r.rank) {
+                r.rank = rank;
+                r.card = card;
+            }
+            r.q += q;
+            r.net += net;
+            r.gross += gross;
+        };
+        // What an item's count adds to its row: false when its customer walks itself (a card
+        // not found, an amount the exact sums cannot hold).
+        const auto in_sums = [](const ItemCount& n, int64_t& q, int64_t& net, int64_t& gross) {
+            return n.what != ItemCount::no_card && in_units(n.q, 1e5, q) &&
+                   in_units(n.net, 100, net) && in_units(n.net + n.vat, 100, gross);
+        };
         // The items are read a block at a time: the planned bytes of a block's records copied
         // out of the file's view at once, when the table gives them so and the area shows each
         // record as stored unless it is deleted (no filter, no choice of goods groups); else by
@@ -1159,36 +1356,148 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
         const size_t rl = pt.header().record_length;
         const bool images = image_fits(pt, pf) && p.filter_text().empty() && w.groups == "-1";
         const bool hide_deleted = db::set_deleted();
+        // A large walk of images is shared out among threads, each taking shares of the items
+        // (in the order of the file) in turn, their records read straight from the file; the
+        // items they leave (a card the run does not keep yet, records not read so) are walked
+        // here after them, as every item is otherwise.
+        std::vector<ItemEntry> left;
+        const ItemEntry* walked = items.data();
+        size_t to_walk = items.size();
+        if (images && walk_threads(items.size()) > 1 && pt.stored_reads_ready()) {
+            // Each thread's counts: this thread's into the rows themselves, the others' into rows
+            // of their own by customer and card, added to the rows after the walk in the order
+            // of the threads. The sums are whole numbers and a row keeps the card of its first
+            // item by rank, so the rows are the same as the walk of one thread makes.
+            struct Walker {
+                std::vector<CustomerTurnoverPass::Row,
+                            LargeTableAllocator<CustomerTurnoverPass::Row>>
+                    rows;
+                std::vector<ItemEntry> left;
+                std::vector<uint8_t> live;  // by customer: the customer walks itself
+            };
+            std::vector<Walker> walkers(walk_threads(items.size()));
+            for (Walker& s : walkers) s.live.assign(pass.customers.size(), 0);
+            std::atomic<bool> stop{false};
+            // The next share of the items a thread takes on (in turn, as each is done with its
+            // last: threads that go slower take fewer).
+            constexpr size_t kShare = 64 * kBlock;
+            std::atomic<size_t> next{0};
+            // A thread's walk, its rows given to add: nothing but the items' records, read
+            // straight from the file, and the run's cards are read, nothing is changed but the
+            // thread's own.
+            const auto walk_shares = [&](Walker& s, const auto& add) {
+                const ItemFields own(pf);  // its own room for the item's card key
+                std::string room;
+                const char* image_of[kBlock];
+                uint32_t recno_of[kBlock];
+                StoredCardKey ahead(pt, pf.material, pf.magazyn);
+                for (size_t from = 0, to = 0;; from += kBlock) {
+                    if (from >= to) {
+                        from = next.fetch_add(kShare, std::memory_order_relaxed);
+                        if (from >= items.size()) return;
+                        to = std::min(items.size(), from + kShare);
+                    }
+                    if (stop.load(std::memory_order_relaxed)) return;
+                    const size_t n_block = std::min(kBlock, to - from);
+                    for (size_t j = 0; j < n_block; ++j) recno_of[j] = items[from + j].recno;
+                    if (!pt.read_stored_images(recno_of, n_block, room, image_of)) {
+                        s.left.insert(s.left.end(), items.begin() + static_cast<ptrdiff_t>(from),
+                                      items.begin() + static_cast<ptrdiff_t>(from + n_block));
+                        continue;
+                    }
+                    for (size_t j = 0; j < std::min(kCardAhead, n_block); ++j)
+                        kinds.cards.prefetch(ahead.of(image_of[j]));
+                    for (size_t j = 0; j < n_block; ++j) {
+                        const size_t i = from + j;
+                        if (i + kUseAhead < to) __builtin_prefetch(&uses[items[i + kUseAhead].use]);
+                        if (j + kCardAhead < n_block)
+                            kinds.cards.prefetch(ahead.of(image_of[j + kCardAhead]));
+                        const ItemEntry& e = items[i];
+                        const HeaderUse& u = uses[e.use];
+                        if (s.live[u.customer]) continue;
+                        const char* image = image_of[j];
+                        if (hide_deleted && image[0] == db::kDeletedMark) continue;
+                        const ItemCount n =
+                            count_item(item_kind(kinds, u.kind), ImageItem{{image, pt}}, sm, own,
+                                       u.odl_vat, u.gross, true, false);
+                        if (n.what == ItemCount::not_kept) {
+                            s.left.push_back(e);
+                            continue;
+                        }
+                        int64_t q = 0, net = 0, gross = 0;
+                        if (n.what == ItemCount::nothing) continue;
+                        if (!in_sums(n, q, net, gross)) {
+                            s.live[u.customer] = 1;
+                            continue;
+                        }
+                        add(u.customer, static_cast<uint32_t>(n.card - kinds.card_facts.data()),
+                            uint64_t{u.place} << 32 | e.place, q, net, gross);
+                    }
+                }
+            };
+            in_threads(walkers.size(), stop, [&](size_t t) {
+                Walker& s = walkers[t];
+                if (t == 0) {
+                    walk_shares(s, into_row);
+                    return;
+                }
+                // Another thread, into its own rows.
+                RowsByOwner by_card(pass.customers.size());
+                s.rows.reserve(items.size());  // room only: a page is the system's until written
+                walk_shares(s, [&](uint32_t customer, uint32_t card, uint64_t rank, int64_t q,
+                                   int64_t net, int64_t gross) {
+                    bool added = false;
+                    const uint32_t at = by_card.find_or_keep(
+                        customer, card, static_cast<uint32_t>(s.rows.size()), added);
+                    if (added) s.rows.push_back({customer, card, rank, 0, 0, 0});
+                    CustomerTurnoverPass::Row& r = s.rows[at];
+                    r.rank = std::min(r.rank, rank);
+                    r.q += q;
+                    r.net += net;
+                    r.gross += gross;
+                });
+            });
+            for (const Walker& s : walkers)
+                for (uint32_t c = 0; c < s.live.size(); ++c)
+                    if (s.live[c]) pass.customers[c].live = true;
+            for (size_t t = 1; t < walkers.size(); ++t)
+                for (const CustomerTurnoverPass::Row& r : walkers[t].rows)
+                    if (!pass.customers[r.customer].live)
+                        into_row(r.customer, r.card, r.rank, r.q, r.net, r.gross);
+            for (const Walker& s : walkers) left.insert(left.end(), s.left.begin(), s.left.end());
+            std::sort(left.begin(), left.end(), by_recno);
+            walked = left.data();
+            to_walk = left.size();
+        }
         std::string block(images ? kBlock * rl : 0, ' ');
         uint32_t recnos[kBlock];
         StoredCardKey ahead(pt, pf.material, pf.magazyn);
-        for (size_t from = 0; from < items.size(); from += kBlock) {
-            const size_t n_block = std::min(kBlock, items.size() - from);
-            for (size_t j = 0; j < n_block; ++j) recnos[j] = items[from + j].recno;
+        for (size_t from = 0; from < to_walk; from += kBlock) {
+            const size_t n_block = std::min(kBlock, to_walk - from);
+            for (size_t j = 0; j < n_block; ++j) recnos[j] = walked[from + j].recno;
             const bool have = images && pt.read_planned(recnos, n_block, block.data());
             if (have)
                 for (size_t j = 0; j < std::min(kCardAhead, n_block); ++j)
                     kinds.cards.prefetch(ahead.of(block.data() + j * rl));
             for (size_t j = 0; j < n_block; ++j) {
                 const size_t i = from + j;
-                if (i + kBlock < items.size()) pt.prefetch_record(items[i + kBlock].recno);
+                if (i + kBlock < to_walk) pt.prefetch_record(walked[i + kBlock].recno);
                 // The header uses and the customers of the items a few on: they lie in the
                 // order of the headers, not of the file.
-                if (i + kUseAhead < items.size())
-                    __builtin_prefetch(&uses[items[i + kUseAhead].use]);
-                if (i + kCardAhead < items.size()) {
-                    const uint32_t ahead = uses[items[i + kCardAhead].use].customer;
+                if (i + kUseAhead < to_walk) __builtin_prefetch(&uses[walked[i + kUseAhead].use]);
+                if (i + kCardAhead < to_walk) {
+                    const uint32_t ahead = uses[walked[i + kCardAhead].use].customer;
                     __builtin_prefetch(&pass.customers[ahead]);
                     rows_of.prefetch(ahead);
                 }
                 if (have && j + kCardAhead < n_block) {
                     kinds.cards.prefetch(ahead.of(block.data() + (j + kCardAhead) * rl));
-                } else if (!have && i + kCardAhead < items.size()) {
-                    if (pt.peek_stored(items[i + kCardAhead].recno, {pf.material, pf.magazyn},
+                } else if (!have && i + kCardAhead < to_walk) {
+                    if (pt.peek_stored(walked[i + kCardAhead].recno, {pf.material, pf.magazyn},
                                        ahead.room()))
                         kinds.cards.prefetch(ahead.key());
                 }
-                const ItemEntry& e = items[i];
+                const ItemEntry& e = walked[i];
                 const HeaderUse& u = uses[e.use];
                 CustomerTurnoverPass::Customer& c = pass.customers[u.customer];
                 if (c.live) continue;
@@ -1206,38 +1515,12 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
                 }
                 int64_t q = 0, net = 0, gross = 0;
                 if (n.what == ItemCount::nothing) continue;
-                if (n.what == ItemCount::no_card || !in_units(n.q, 1e5, q) ||
-                    !in_units(n.net, 100, net) || !in_units(n.net + n.vat, 100, gross)) {
+                if (!in_sums(n, q, net, gross)) {
                     c.live = true;
                     continue;
                 }
-                // Cards of one code and warehouse make one row, whichever item key found them.
-                const auto card = static_cast<uint32_t>(n.card - kinds.card_facts.data());
-                if (row_of_card.size() <= card) row_of_card.resize(kinds.card_facts.size(), kNone);
-                uint32_t& id = row_of_card[card];
-                if (id == kNone) {
-                    row_key.assign(n.card->material);
-                    append_warehouse(row_key, n.card->magazyn);
-                    if (const uint32_t* known = row_keys.find(row_key)) {
-                        id = *known;
-                    } else {
-                        id = static_cast<uint32_t>(row_keys.size());
-                        row_keys.put_new(row_key, id);
-                    }
-                }
-                const uint64_t rank = uint64_t{u.place} << 32 | e.place;
-                bool added = false;
-                const uint32_t at = rows_of.find_or_keep(
-                    u.customer, id, static_cast<uint32_t>(pass.rows.size()), added);
-                if (added) pass.rows.push_back({u.customer, card, rank, 0, 0, 0});
-                CustomerTurnoverPass::Row& r = pass.rows[at];
-                if (rank < r.rank) {
-                    r.rank = rank;
-                    r.card = card;
-                }
-                r.q += q;
-                r.net += net;
-                r.gross += gross;
+                into_row(u.customer, static_cast<uint32_t>(n.card - kinds.card_facts.data()),
+                         uint64_t{u.place} << 32 | e.place, q, net, gross);
             }
         }
     }
@@ -1306,6 +1589,10 @@ const CustomerTurnoverPass::Customer* from_pass(const KindTable& kinds, db::Work
 }
 
 }  // namespace
+
+void set_records_per_walk_thread(size_t records) {
+    g_records_per_thread = records == 0 ? kRecordsPerThread : records;
+}
 
 void KindTable::forget_run() const {
     cards.clear();

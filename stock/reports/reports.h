@@ -560,6 +560,10 @@ bool zapisz_obroty(const CustomerItemKind& k);
 // ZAPIS_OBROTOW: the documents of the current customer (KONTRAHE) in the period, NAGLOWEK
 // positioned in its fifth order at the customer's first one; false stops the run.
 bool zapis_obrotow(const KindTable& kinds);
+// The fewest records each thread of a run's walk over many customers' documents takes on (a
+// walk of fewer is made by one thread); 0 gives back the usual. For tests, so that a small
+// folder's walk is shared out too.
+void set_records_per_walk_thread(size_t records);
 // ZAP_TOTAL: adds the amounts to the customer's total row (of the unit jm when it is a text).
 bool zap_total(const platform::Value& jm, const CustomerRow& c);
 // SUMUJ_KONTR: the current goods row into its group and total rows (by r_grupy, r_podsumy,

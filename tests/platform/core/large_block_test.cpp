@@ -34,4 +34,21 @@ TEST(LargeBlock, EverySizeHoldsItsBytesAndLargeOnesAreAligned) {
     EXPECT_EQ(sum, uint64_t{3} * 1499999 * 1500000 / 2);
 }
 
+// A block's pages made ahead of its filling, from a place inside it not on a page bound:
+// the bytes written before keep their values, the others read as zeros, and the block is
+// filled and read back as any other.
+TEST(LargeBlock, PagesMadeAheadKeepWhatWasWritten) {
+    const size_t bytes = 5 * platform::kLargeBlock + 12345;
+    unsigned char* p = static_cast<unsigned char*>(platform::large_block_alloc(bytes));
+    for (size_t i = 0; i < 10000; ++i) p[i] = static_cast<unsigned char>(i % 251 + 1);
+    p[bytes - 1] = 7;
+    platform::large_block_populate(p + 5000, bytes - 5000);
+    for (size_t i = 0; i < 10000; ++i) ASSERT_EQ(p[i], i % 251 + 1) << i;
+    EXPECT_EQ(p[bytes - 1], 7);
+    for (size_t i = 10000; i + 1 < bytes; i += 4093) ASSERT_EQ(p[i], 0) << i;
+    for (size_t i = 0; i < bytes; i += 4096) p[i] = static_cast<unsigned char>(i >> 12);
+    for (size_t i = 0; i < bytes; i += 4096) ASSERT_EQ(p[i], static_cast<unsigned char>(i >> 12));
+    platform::large_block_free(p, bytes);
+}
+
 }  // namespace

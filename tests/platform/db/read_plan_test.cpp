@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,76 @@ TEST(ReadPlan, PlannedBytesOfSeveralRecordsWithoutMoving) {
     EXPECT_FALSE(t->read_planned(recnos, 4, out.data()));
     ASSERT_TRUE(t->read_planned(recnos, 3, out.data()));
     EXPECT_EQ(std::string(out.data() + 2 * rl + ilosc.offset, ilosc.length), "     11.25");
+}
+
+// The stored images of several records read straight from the file, those near each other in
+// one read and those far apart (more than a few pages) each in its own: each image is its
+// record whole as stored, the same record asked twice included, each counted as a record
+// read, and the table stays on its record; another station's write is seen at the next read;
+// without a plan, with a record past the file's records or out of order, with the current
+// record changed and not yet written, and for a record the file no longer holds nothing is
+// given.
+TEST(ReadPlan, StoredImagesOfRecordsNearAndFarApart) {
+    TempFolder dir;
+    const int n = 2000;
+    const std::string path = make_table(dir, n);
+    auto t = Table::open(path);
+    const size_t rl = t->header().record_length;
+    const Field &kod_f = t->fields()[kKod], &ilosc = t->fields()[kIlosc],
+                &uwagi = t->fields()[kUwagi];
+    const uint32_t recnos[] = {3, 10, 10, 11, 200, 1500, 2000};
+    constexpr size_t kN = std::size(recnos);
+    std::string room;
+    const char* images[kN] = {};
+    EXPECT_FALSE(t->read_stored_images(recnos, kN, room, images));  // no plan
+    t->set_read_plan({kIlosc});
+    ASSERT_TRUE(t->stored_reads_ready());
+    t->go_to(7);
+    const uint64_t before = records_read();
+    ASSERT_TRUE(t->read_stored_images(recnos, kN, room, images));
+    EXPECT_EQ(records_read() - before, kN);
+    EXPECT_EQ(t->recno(), 7u);
+    const auto as_stored = [&](const char* image, int i) {
+        EXPECT_EQ(image[0], i % 5 == 0 ? '*' : ' ');
+        EXPECT_EQ(std::string(image + kod_f.offset, kod_f.length), kod(i));
+        EXPECT_EQ(trimmed(std::string(image + ilosc.offset, ilosc.length)),
+                  std::to_string(i) + ".25");
+        EXPECT_EQ(trimmed(std::string(image + uwagi.offset, uwagi.length)), tagged('u', i));
+    };
+    for (size_t i = 0; i < kN; ++i) {
+        SCOPED_TRACE(recnos[i]);
+        as_stored(images[i], static_cast<int>(recnos[i]));
+    }
+    EXPECT_EQ(images[2], images[1]);
+    EXPECT_EQ(trimmed(t->raw(kKod)), "K1007");
+    // Another station changes record 11: the next read gives it as changed.
+    {
+        auto other = Table::open(path);
+        ASSERT_TRUE(other->lock_record(11));
+        other->go_to(11);
+        other->put(kIlosc, Value(77.5, 10, 2));
+        other->flush_record();
+        other->unlock_all();
+    }
+    ASSERT_TRUE(t->read_stored_images(recnos, kN, room, images));
+    EXPECT_EQ(std::string(images[3] + ilosc.offset, ilosc.length), "     77.50");
+    const uint32_t past[] = {3, static_cast<uint32_t>(n + 1)}, falling[] = {11, 10};
+    EXPECT_FALSE(t->read_stored_images(past, 2, room, images));
+    EXPECT_FALSE(t->read_stored_images(falling, 2, room, images));
+    // The current record changed in memory: the caller moves to each record instead.
+    ASSERT_TRUE(t->lock_record(8));
+    t->go_to(8);
+    t->put(kIlosc, Value(9.5, 10, 2));
+    EXPECT_FALSE(t->read_stored_images(recnos, 1, room, images));
+    t->flush_record();
+    t->unlock_all();
+    ASSERT_TRUE(t->read_stored_images(recnos, 1, room, images));
+    // Cut short after record 100: the records past it are refused, those before given.
+    const size_t header = t->header().header_length;
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(header + 100 * rl)), 0);
+    EXPECT_FALSE(t->read_stored_images(recnos, kN, room, images));
+    ASSERT_TRUE(t->read_stored_images(recnos, 4, room, images));
+    as_stored(images[0], 3);
 }
 
 // The spans of records read rising through a file several stretches long (those read through

@@ -621,7 +621,28 @@ TEST_F(CustomerTurnover, ACardReadWithTheOthersIsTheOneTheSeekFinds) {
 // before and one after the period, an item and a header deleted, a header passed over, and an
 // item naming goods that have no card (its customer's walk asks about it, as a customer's own
 // walk does, and goes on when told so).
-TEST_F(CustomerTurnover, ARunOverManyCustomersWritesWhatEachCustomersOwnWalk) {
+class CustomerTurnoverManyCustomers : public CustomerTurnover {
+  protected:
+    void runs_write_what_each_customers_own_walk();
+};
+
+TEST_F(CustomerTurnoverManyCustomers, ARunOverManyCustomersWritesWhatEachCustomersOwnWalk) {
+    runs_write_what_each_customers_own_walk();
+}
+
+// The same with the walks over the headers and the items shared out among threads down to a
+// record each: with the stretches' rows added together, the deleted records passed over and the
+// item whose card the run does not keep (the goods with no card) left to the walk after them,
+// the rows are the same.
+TEST_F(CustomerTurnoverManyCustomers, ARunWhoseItemWalkIsSharedOutWritesTheSame) {
+    struct Usual {
+        ~Usual() { stock::set_records_per_walk_thread(0); }
+    } usual;
+    stock::set_records_per_walk_thread(1);
+    runs_write_what_each_customers_own_walk();
+}
+
+void CustomerTurnoverManyCustomers::runs_write_what_each_customers_own_walk() {
     for (const char* code : {"     2", "     3", "     4"})
         add("kontrahe", {{"przeds", Value("0001")},
                          {"kontrahent", Value(code)},
