@@ -11,7 +11,20 @@ using namespace platform::suite;
 
 namespace {
 
-class DocData : public docs_testing::DocsTest {};
+class DocData : public docs_testing::DocsTest {
+  protected:
+    // A saved invoice's header in NAGLOWEK (open), of branch 1 of enterprise 0001.
+    void add_invoice(const char* ref, const char* number, platform::Date date,
+                     const char* customer) {
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"odnosnik", Value(ref)},
+                         {"dokument", Value("Fa ")},
+                         {"nr_dowodu", Value(number)},
+                         {"data_dok", Value(date)},
+                         {"kontrahent", Value(customer)}});
+    }
+};
 
 TEST_F(DocData, ValuesKeepTheirTypeAndAreReplacedAndRemoved) {
     ASSERT_TRUE(expr::call("OPENDODDANE", {Value(true)}).log());
@@ -69,13 +82,7 @@ TEST_F(DocData, OpensNestAndAClosedStoreRefusesWrites) {
 TEST_F(DocData, DescriptionDataOfASavedDocument) {
     open("NAGLOWEK");
     area("naglowek").set_order(3);
-    add("naglowek", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"odnosnik", Value("   107")},
-                     {"dokument", Value("Fa ")},
-                     {"nr_dowodu", Value("FV 7/03/2024")},
-                     {"data_dok", Value(make_date(2024, 3, 5))},
-                     {"kontrahent", Value("000002")}});
+    add_invoice("   107", "FV 7/03/2024", make_date(2024, 3, 5), "000002");
     const uint32_t before = area("naglowek").recno();
     EXPECT_TRUE(expr::call("OSP_ZAPISZ", {Value("   107")}).log());
     EXPECT_EQ(area("naglowek").recno(), before);
@@ -123,13 +130,7 @@ TEST_F(DocData, AStoreHeldForARunSeesAnotherStationsWrites) {
 // next save's description datum still reaches the store, which its last close closes.
 TEST_F(DocData, AStoreClosedUnderItsOpensIsOpenedAgain) {
     open("NAGLOWEK");
-    add("naglowek", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"odnosnik", Value("   108")},
-                     {"dokument", Value("Fa ")},
-                     {"nr_dowodu", Value("FV 8/03/2024")},
-                     {"data_dok", Value(make_date(2024, 3, 6))},
-                     {"kontrahent", Value("000003")}});
+    add_invoice("   108", "FV 8/03/2024", make_date(2024, 3, 6), "000003");
     ASSERT_TRUE(opendoddane());
     db::areas().close_all();
     open("NAGLOWEK");
