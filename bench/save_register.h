@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "platform/db/workarea.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/datafolder.h"
+#include "platform/suite/docdata/docdata.h"
 #include "platform/suite/folders.h"
 #include "platform/suite/numbering/numbering.h"
 #include "platform/suite/operators.h"
@@ -213,6 +215,7 @@ inline void build(const std::string& d, int given_out = 0, int lots = kLots) {
 struct Run {
     zel_test::TempDir dir{"zel-bench-save"};
     zel_test::TempDir work{"zel-bench-save-work"};
+    std::optional<suite::StoreForRun> doc_data;
     explicit Run(int given_out = 0, int lots = kLots) {
         platform::term::install_virtual();
         build(dir.path(), given_out, lots);
@@ -225,6 +228,8 @@ struct Run {
                             {"sp_stawki", Value(1)}})
             mv::declare_public(n) = v;
         db::_open_set("STAN_MAG|SKLADNIK|POZYCJE|NAGLOWEK|DOKUMENT", "");
+        // The additional-data store, held open by the sales run for its documents.
+        doc_data.emplace();
         // The document's work table, made as the editor makes it.
         suite::make_work_table(*suite::find_schema("TYMCZAS"), work.path() + "/TYMCZAS", "tymczas");
     }

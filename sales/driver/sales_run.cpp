@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "documents/doc_kinds.h"
+#include "documents/editors.h"
 #include "fiscal/devices.h"
 #include "fiscal/fiscal_check.h"
 #include "packaging/packaging.h"
@@ -23,6 +24,7 @@
 #include "platform/fs/files.h"
 #include "platform/fs/paths.h"
 #include "platform/fs/raport.h"
+#include "platform/suite/docdata/docdata.h"
 #include "platform/suite/folders.h"
 #include "platform/suite/numbering/numbering.h"
 #include "platform/suite/operators.h"
@@ -38,7 +40,6 @@
 #include "sales/driver/others.h"
 #include "sales/sales.h"
 #include "stock/journal/journal.h"
-#include "documents/editors.h"
 
 namespace sales {
 
@@ -359,6 +360,8 @@ bool run(platform::expr::Args& args) {
         std::string name;
         ~CloseSet() { db::_close_set(name); }
     } close_set{tekst_close};
+    // The documents' description data go to the additional-data store at each save.
+    const platform::suite::StoreForRun doc_data;
     // Whatever a document of the run took is given back however the run ends (a failure on
     // the way or an exception included): the semaphore and locks on the stored document's
     // header and the work table. Ended before the tables of the run are closed.

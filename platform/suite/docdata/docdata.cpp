@@ -86,6 +86,11 @@ bool opendoddane(bool shared) {
             if (!db::_open_set("DODDANE", shared ? "S" : "E")) return false;
             s.opened_here = true;
         }
+    } else if (!db::_test_open(kAlias)) {
+        // Its table was closed under the opens (every table closed at once): opened again, and
+        // closed by the last close.
+        if (!db::_open_set("DODDANE", shared ? "S" : "E")) return false;
+        s.opened_here = true;
     }
     ++s.depth;
     return true;
@@ -188,6 +193,15 @@ bool osp_zapisz(std::string_view odnosnik, HeldStore* held) {
     if (held && ok) held->written_ = true;
     if (!held) closedoddane();
     return ok;
+}
+
+StoreForRun::~StoreForRun() {
+    if (!held_) return;
+    try {
+        closedoddane();
+    } catch (...) {
+        // A close the disk refused on the way out: nothing of the store waits to be written.
+    }
 }
 
 db::Table* HeldStore::table() const {

@@ -28,6 +28,20 @@ bool setdoddane(std::string_view odnosnik, std::string_view rodzaj, const Value&
 bool deldoddane(std::string_view odnosnik, std::string_view rodzaj);
 // GETDODDANE(cRef, cKind, @x): true when the datum exists; x then holds it in its type.
 bool getdoddane(std::string_view odnosnik, std::string_view rodzaj, Value& x);
+// The store opened (shared) for a run of documents and closed when the run ends, however it
+// ends: the saves of the run find it open instead of opening and closing it each. A store that
+// cannot be opened is not held; each save then opens it for itself as before.
+class StoreForRun {
+  public:
+    StoreForRun() : held_(opendoddane(true)) {}
+    StoreForRun(const StoreForRun&) = delete;
+    StoreForRun& operator=(const StoreForRun&) = delete;
+    ~StoreForRun();
+
+  private:
+    bool held_;
+};
+
 // The store held open for a caller that forces what was written to it together with its own
 // tables, and only then lets the store go (closing it when the store was opened for it).
 class HeldStore {
