@@ -203,8 +203,9 @@ inline void build(const std::string& d, int given_out = 0, int lots = kLots) {
             rec(goods(g), "11", 0, 1000.0 * lots);
             for (int l = 0; l < given_out + lots; ++l) {
                 rec(goods(g), "0 ", 1 + l * 0.01, l < given_out ? 0 : 1000);
-                suite::put(w, "data_fifo",
-                           Value(platform::Date{platform::make_date(2020, 1, 1).jd - given_out + l}));
+                suite::put(
+                    w, "data_fifo",
+                    Value(platform::Date{platform::make_date(2020, 1, 1).jd - given_out + l}));
             }
         }
     });
@@ -228,6 +229,12 @@ struct Run {
                             {"sp_stawki", Value(1)}})
             mv::declare_public(n) = v;
         db::_open_set("STAN_MAG|SKLADNIK|POZYCJE|NAGLOWEK|DOKUMENT", "");
+        // The tables the sales run holds open for its documents on this station (a bookkept
+        // invoice with VAT, no collector): a save finds them open, KNT_OPAK's journal among them.
+        if (!db::_open_set("ZAMIEN|ROZRACH|WALUTY|PLATNOSC|SUMY_VAT|VAT|OSS_VAT|VAT_WAL|KSIEGA|"
+                           "ZAKLAD_S|KONTRAHE|KNT_OPAK|OSS_ST|OPIS|PRZEDS|ZAKLAD|GRUPY|MATGRUPY",
+                           std::string(64, 'S')))
+            std::abort();
         // The additional-data store, held open by the sales run for its documents.
         doc_data.emplace();
         // The document's work table, made as the editor makes it.
