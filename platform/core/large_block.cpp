@@ -1,13 +1,14 @@
 #include "platform/core/large_block.h"
 
+#include "platform/core/in_threads.h"
+
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <new>
-#include <thread>
-#include <vector>
 
 namespace platform {
 
@@ -50,30 +51,20 @@ void large_block_populate(void* p, size_t bytes) noexcept {
     const uintptr_t from = (reinterpret_cast<uintptr_t>(p) + page - 1) / page * page,
                     to = (reinterpret_cast<uintptr_t>(p) + bytes) / page * page;
     const size_t chunks = (to - from + kLargeBlock - 1) / kLargeBlock;
-    const size_t threads =
-        std::min<size_t>({4, chunks, std::max(1u, std::thread::hardware_concurrency())});
+    const size_t threads = threads_for(chunks, 4);
     // Thread t makes every threads-th chunk of 2 MB from its t-th.
-    const auto make = [=](size_t t) {
-        for (size_t c = t; c < chunks; c += threads) {
-            const uintptr_t at = from + c * kLargeBlock;
-            ::madvise(reinterpret_cast<void*>(at), std::min<uintptr_t>(kLargeBlock, to - at),
-                      MADV_POPULATE_WRITE);
-        }
-    };
-    std::vector<std::thread> others;
-    size_t here_from = threads;  // the first share no thread could be had for
+    std::atomic<bool> stop{false};
     try {
-        others.reserve(threads - 1);
-        for (size_t t = 1; t < threads; ++t) {
-            others.emplace_back(make, t);
-            here_from = t + 1;
-        }
+        in_threads(threads, stop, [=](size_t t) {
+            for (size_t c = t; c < chunks; c += threads) {
+                const uintptr_t at = from + c * kLargeBlock;
+                ::madvise(reinterpret_cast<void*>(at), std::min<uintptr_t>(kLargeBlock, to - at),
+                          MADV_POPULATE_WRITE);
+            }
+        });
     } catch (...) {
-        here_from = others.size() + 1;
+        // No room for the threads' bookkeeping: the pages not made fault in as they are touched.
     }
-    make(0);
-    for (size_t t = here_from; t < threads; ++t) make(t);
-    for (std::thread& t : others) t.join();
 #else
     (void)p;
     (void)bytes;
