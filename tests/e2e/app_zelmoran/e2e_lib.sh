@@ -325,6 +325,44 @@ wait_for_any() {
   e2e_fail "not on the screen: $texts"
 }
 
+# wait_past_notes SECONDS TEXT NOTE...: until the text is on the screen, each note met on the way
+# (a message that closes by itself after its reading time, or at once with Enter, which it takes
+# for itself) closed with Enter.
+wait_past_notes() { notes_wait shown "$@"; }
+# wait_gone_past_notes TEXT NOTE...: until the text is no longer on the screen (10 s at most),
+# each note met on the way closed with Enter.
+wait_gone_past_notes() { notes_wait gone 10 "$@"; }
+notes_wait() {
+  local mode="$1" limit=$(($2 * 1000)) want="$3" waited=0 pause pause_ms shot note
+  shift 3
+  while ((waited < limit)); do
+    shot="$(screen)"
+    if [[ "$shot" == *"$want"* ]]; then
+      [ "$mode" = shown ] && return 0
+    elif [ "$mode" = gone ]; then
+      return 0
+    fi
+    for note in "$@"; do
+      if [[ "$shot" == *"$note"* ]]; then
+        keys Enter
+        wait_gone "$note"
+        continue 2
+      fi
+    done
+    [ -s "$work/rc.$S" ] && [ "$mode" = shown ] &&
+      e2e_fail "the program ended (code $(cat "$work/rc.$S")) before showing: $want"
+    next_pause "$waited"
+    sleep "$pause"
+    ((waited += pause_ms))
+  done
+  [ "$mode" = shown ] && e2e_fail "not on the screen: $want"
+  e2e_fail "still on the screen: $want"
+}
+
+# The notes of a cash register's link program run well, before what it read is shown.
+LINK_NOTES=("Uruchomienie programu komunikacyjnego przebiegło poprawnie !"
+  "Uruchomienie odbioru zwrotów opakowań przebiegło poprawnie !")
+
 # wait_gone TEXT: until the text is no longer on the screen (10 s at most).
 wait_gone() { wait_gone_all "$1"; }
 

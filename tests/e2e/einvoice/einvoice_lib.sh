@@ -103,7 +103,7 @@ read_received() {
   keys Enter
   wait_for "Parametry importu z KSeF"
   keys C-w
-  wait_gone "Parametry importu z KSeF"
+  wait_gone_past_notes "Parametry importu z KSeF" "Parametry zostały zapamiętane !"
   wait_for "Opcje importu danych z KSeF"
   keys Enter
   wait_for "Liczba zaimportowanych plików:            $1"
