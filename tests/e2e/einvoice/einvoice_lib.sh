@@ -79,7 +79,8 @@ finish_receipt_save() {
       IFS='|' read -r text key <<<"$entry"
       if [[ $shot == *"$text"* ]]; then
         give_answer "$key"
-        sleep 0.3
+        # until the answer is read (the screen another one), so that it is not given twice
+        [[ "$key" == @* ]] || answer_read "$shot"
         answered=1
         break
       fi
