@@ -80,6 +80,11 @@ save_receipt() {
     elif [[ $shot == *"Pozycja została włączona do modułu VAT !"* ]]; then
       keys Enter
       wait_gone "Pozycja została włączona do modułu VAT !"
+    elif [[ $shot == *"Wydruk paragonu zakończony pomyślnie."* ]]; then
+      # the printout's note closes by itself after some seconds, or at once with Enter (which
+      # it takes for itself)
+      keys Enter
+      wait_gone "Wydruk paragonu zakończony pomyślnie."
     elif [[ $shot == *"Informacja z drukarki fiskalnej"* ]]; then
       keys Enter
       sleep 0.5

@@ -68,7 +68,7 @@ wait_gone "Spacja/Enter-Zaznaczenie"
 keys Enter
 wait_for "Chcesz zapisać parametry ?"
 keys T
-wait_gone "Parametry eksportu danych do SWED ICE Nestle"
+wait_gone_past_notes "Parametry eksportu danych do SWED ICE Nestle" "Parametry zostały zapisane !"
 
 mem="$(find "$cfg" -iname 'NST00011.*' | head -n 1)"
 [ -n "$mem" ] || e2e_fail "no Nestle settings file"

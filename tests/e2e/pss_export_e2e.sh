@@ -115,7 +115,7 @@ rm -f "$out/DOWODY.TXT"
 keys End Up Up Up Up Enter
 wait_for "Eksport dokumentów PSS Społem"
 keys End Up Up Up Up Up Enter
-wait_for "F10-Wykonanie" 30
+generator_shown 30
 keys F6
 wait_for "Oznacz/Odznacz"
 keys Down Down Space Down Space Enter
@@ -125,7 +125,7 @@ wait_for "Chcesz obejrzeć plik z opisem przebiegu eksportu?" 60
 keys N
 # The generator's screen comes back after the run: Esc leaves it.
 leave_generator
-wait_gone "F10-Wykonanie" 30
+generator_gone
 check_file "$out/DOWODY.TXT" "FV 3" "FV 4" >/dev/null ||
   e2e_fail "the batch's DOWODY.TXT: $(check_file "$out/DOWODY.TXT" "FV 3" "FV 4" 2>&1 | tail -n 3)"
 

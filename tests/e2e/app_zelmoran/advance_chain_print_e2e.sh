@@ -105,6 +105,10 @@ answer_save() {
     "Pozycja została włączona do rozrachunków !|Enter|!"
     "Pozycja została włączona do modułu VAT !|Enter|!"
     "Zaksięgowano dokument|Enter|!"
+    # the notes of the e-invoice's file (the order it names looked up first): each closes by
+    # itself after some seconds, or at once with Enter, which it takes for itself
+    "w vazie dokumentów.|Enter|!"
+    "Plik jest gotowy do przesłania do KSeF.|Enter|!"
     "Czy wprowadzanie nowego dokumentu ?|N"
   )
   for ((n = 0; n < 400; n++)); do

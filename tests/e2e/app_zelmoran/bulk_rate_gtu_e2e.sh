@@ -50,7 +50,7 @@ settled
 
 # Alt+V: no condition, F10 runs; 5% typed and left with Enter; yes to the question.
 keys M-v
-wait_for "Enter-Warunek,Del-Usuń warunek" 30
+generator_shown 30
 settled
 keys F10
 wait_for "Nowa stawka VAT:"
@@ -67,7 +67,7 @@ settled
 
 # Ctrl+F9: no condition, F10 runs; the mark one step on from none (01), left with Enter; yes.
 keys C-F9
-wait_for "Enter-Warunek,Del-Usuń warunek" 30
+generator_shown 30
 settled
 keys F10
 wait_for "Oznaczenie:"

@@ -67,7 +67,7 @@ wait_for "Czy chcesz kontynuować operację ?"
 keys T
 # The sales document of the register opens on the read lines, on the demo's kind of a
 # register's sale. The station is killed there.
-wait_for "Ewidencja sprzedaży dla kasy fiskalnej" 30
+wait_past_notes 30 "Ewidencja sprzedaży dla kasy fiskalnej" "${LINK_NOTES[@]}"
 wait_for "Dokument Ok"
 on_screen "Nie znaleziono" && e2e_fail "the read failed"
 for pid in $(tmux -S "$sock" list-panes -a -F '#{pane_pid}'); do
@@ -109,7 +109,7 @@ keys End
 keys Enter
 wait_for "Czy chcesz kontynuować operację ?"
 keys T
-wait_for "Dokument Ok" 30
+wait_past_notes 30 "Dokument Ok" "${LINK_NOTES[@]}"
 on_screen "Czy utworzyć dokument na podstawie ostatniego odbioru" &&
   e2e_fail "the read kept aside was offered again"
 # Kind, date and number as proposed.
@@ -204,7 +204,7 @@ keys End
 keys Enter
 wait_for "Czy chcesz kontynuować operację ?"
 keys T
-wait_for "Dokument Ok" 30
+wait_past_notes 30 "Dokument Ok" "${LINK_NOTES[@]}"
 on_screen "Czy utworzyć dokument na podstawie ostatniego odbioru" &&
   e2e_fail "the stored read was offered again"
 echo "PASS"

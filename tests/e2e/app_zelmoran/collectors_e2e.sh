@@ -45,7 +45,8 @@ for ((i = 0; i < 100; i++)); do
   if on_screen "czytnika kodów kreskowych !"; then keys Enter; fi
   sleep 0.1
 done
-wait_for "T000009"
+# The scanner's note may still stand over the lines when their sum is drawn: closed with Enter.
+wait_past_notes 20 "T000009" "czytnika kodów kreskowych !"
 wait_for "591.20"
 keys C-w
 finish_save "Wybór opcji"

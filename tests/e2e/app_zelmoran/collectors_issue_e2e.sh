@@ -44,7 +44,8 @@ for ((i = 0; i < 100; i++)); do
   if on_screen "czytnika kodów kreskowych !"; then keys Enter; fi
   sleep 0.1
 done
-wait_for "A000007"
+# The scanner's note may still stand over the lines when their sum is drawn: closed with Enter.
+wait_past_notes 20 "A000007" "czytnika kodów kreskowych !"
 collector_saved_and_left
 
 "$PY" - "$data" "$fifo" <<'PY' || e2e_fail "the issue's lines or the stock are not as expected"

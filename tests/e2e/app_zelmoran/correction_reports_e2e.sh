@@ -108,7 +108,7 @@ rm -f "$pss/ERR_PSS.TXT"
 # The PSS batch over every document it offers.
 open_partner_menu "Eksport dokumentów PSS Społem"
 keys Home Down Down Down Down Enter
-wait_for "F10-Wykonanie" 30
+generator_shown 30
 keys F10
 # The run's question (no range, no mark) and its report's device, in the order they come.
 for ((n = 0; n < 300; n++)); do
@@ -129,7 +129,7 @@ wait_for "Chcesz obejrzeć plik z opisem przebiegu eksportu?" 30
 keys N
 # The generator's screen comes back after the run: Esc leaves it.
 leave_generator
-wait_gone "F10-Wykonanie" 30
+generator_gone
 keys Escape
 wait_gone "Eksport dokumentów PSS Społem"
 keys Escape

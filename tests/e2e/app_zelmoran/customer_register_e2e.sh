@@ -149,7 +149,7 @@ keys Enter
 wait_gone "Informacja o kontrahencie"
 # F6: the report generator; F10 runs it to a file (the device menu's third entry).
 keys F6
-wait_for "F10-Wykonani"
+generator_shown
 keys F10
 wait_for "Plik"
 keys Down Down Enter

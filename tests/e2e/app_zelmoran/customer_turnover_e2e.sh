@@ -53,12 +53,12 @@ settled
 keys Escape
 for _ in $(seq 50); do
   if on_screen "Czy kontynuować przegląd ?"; then keys n; break; fi
-  on_screen "Enter-Warunek,Del-Usuń warunek" && break
+  on_screen_any "${GENERATOR_HELP[@]}" && break
   sleep 0.2
 done
 # The generator's screen comes back after the run. A second run asks first whether to generate
 # anew: no keeps the rows and ends that run without a change, back on the screen; Esc leaves it.
-wait_for "Enter-Warunek,Del-Usuń warunek" 30
+generator_shown 30
 settled
 keys F10
 wait_for "Chcesz wygenerować nowe dane?"

@@ -96,7 +96,13 @@ for _ in $(seq 600); do
   s="$(screen)"
   # the window asking for the name ("Wprowadź nazwę pliku")
   if [[ $s == *"Plik raportu:"* ]]; then break; fi
-  if [[ $s == *"Dodatkowe dane towaru dla potrzeb raportu"* ]]; then keys Escape; fi
+  if [[ $s == *"Dodatkowe dane towaru dla potrzeb raportu"* ]]; then
+    keys Escape
+    # the next look once the window has read the key (the screen another one), so that no
+    # window gets the key twice
+    answer_read "$s"
+    continue
+  fi
   sleep 0.2
 done
 wait_for "Plik raportu:"

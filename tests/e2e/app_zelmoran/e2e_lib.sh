@@ -285,6 +285,16 @@ on_screen() {
   [[ "$shot" == *"$1"* ]]
 }
 
+# on_screen_any TEXT...: one of the texts is on the screen now (the screen read once).
+on_screen_any() {
+  local shot text
+  shot="$(screen)"
+  for text in "$@"; do
+    [[ "$shot" == *"$text"* ]] && return 0
+  done
+  return 1
+}
+
 # The pause before the next look at the screen, after WAITED ms of waiting: a look costs a
 # tmux client's start, so the looks come every 50 ms for the first second (most answers come
 # by then), every 100 ms up to 3 s and every 200 ms after that (a save, a report's run).
@@ -297,29 +307,88 @@ next_pause() {
 }
 
 # wait_for TEXT [SECONDS]: until the text is on the screen (20 s at most by default).
-wait_for() {
-  local limit=$((${2:-20} * 1000)) waited=0 pause pause_ms
+wait_for() { wait_for_any "${2:-20}" "$1"; }
+
+# wait_for_any SECONDS TEXT...: until one of the texts is on the screen.
+wait_for_any() {
+  local limit=$(($1 * 1000)) waited=0 pause pause_ms texts
+  shift
+  printf -v texts ' / %s' "$@"
+  texts="${texts# / }"
   while ((waited < limit)); do
-    if on_screen "$1"; then return 0; fi
-    [ -s "$work/rc.$S" ] && e2e_fail "the program ended (code $(cat "$work/rc.$S")) before showing: $1"
+    if on_screen_any "$@"; then return 0; fi
+    [ -s "$work/rc.$S" ] && e2e_fail "the program ended (code $(cat "$work/rc.$S")) before showing: $texts"
     next_pause "$waited"
     sleep "$pause"
     ((waited += pause_ms))
   done
-  e2e_fail "not on the screen: $1"
+  e2e_fail "not on the screen: $texts"
 }
 
-# wait_gone TEXT: until the text is no longer on the screen (10 s at most).
-wait_gone() {
-  local waited=0 pause pause_ms
-  while ((waited < 10000)); do
-    if ! on_screen "$1"; then return 0; fi
+# wait_past_notes SECONDS TEXT NOTE...: until the text is on the screen, each note met on the way
+# (a message that closes by itself after its reading time, or at once with Enter, which it takes
+# for itself) closed with Enter.
+wait_past_notes() { notes_wait shown "$@"; }
+# wait_gone_past_notes TEXT NOTE...: until the text is no longer on the screen (10 s at most),
+# each note met on the way closed with Enter.
+wait_gone_past_notes() { notes_wait gone 10 "$@"; }
+notes_wait() {
+  local mode="$1" limit=$(($2 * 1000)) want="$3" waited=0 pause pause_ms shot note
+  shift 3
+  while ((waited < limit)); do
+    shot="$(screen)"
+    if [[ "$shot" == *"$want"* ]]; then
+      [ "$mode" = shown ] && return 0
+    elif [ "$mode" = gone ]; then
+      return 0
+    fi
+    for note in "$@"; do
+      if [[ "$shot" == *"$note"* ]]; then
+        keys Enter
+        wait_gone "$note"
+        continue 2
+      fi
+    done
+    [ -s "$work/rc.$S" ] && [ "$mode" = shown ] &&
+      e2e_fail "the program ended (code $(cat "$work/rc.$S")) before showing: $want"
     next_pause "$waited"
     sleep "$pause"
     ((waited += pause_ms))
   done
-  e2e_fail "still on the screen: $1"
+  [ "$mode" = shown ] && e2e_fail "not on the screen: $want"
+  e2e_fail "still on the screen: $want"
 }
+
+# The notes of a cash register's link program run well, before what it read is shown.
+LINK_NOTES=("Uruchomienie programu komunikacyjnego przebiegło poprawnie !"
+  "Uruchomienie odbioru zwrotów opakowań przebiegło poprawnie !")
+
+# wait_gone TEXT: until the text is no longer on the screen (10 s at most).
+wait_gone() { wait_gone_all "$1"; }
+
+# wait_gone_all TEXT...: until none of the texts is on the screen (10 s at most).
+wait_gone_all() {
+  local waited=0 pause pause_ms texts
+  printf -v texts ' / %s' "$@"
+  while ((waited < 10000)); do
+    if ! on_screen_any "$@"; then return 0; fi
+    next_pause "$waited"
+    sleep "$pause"
+    ((waited += pause_ms))
+  done
+  e2e_fail "still on the screen: ${texts# / }"
+}
+
+# A key-help line wider than the screen is shown a page at a time, the next one every 3 seconds
+# while the program waits for a key: a screen is told by a text of each page of its help, or a
+# wait for a text of one page waits for the pages to come round to it. The selection generator's
+# help begins with the first of these and ends with the second (on its next page when the
+# generator has many keys).
+GENERATOR_HELP=("Enter-Warunek,Del-Usuń warunek" "F10-Wykonanie")
+# generator_shown [SECONDS]: until the selection generator's screen is shown (20 s at most).
+generator_shown() { wait_for_any "${1:-20}" "${GENERATOR_HELP[@]}"; }
+# generator_gone: until the selection generator's screen is gone (10 s at most).
+generator_gone() { wait_gone_all "${GENERATOR_HELP[@]}"; }
 
 # The line of the screen that holds TEXT (the first one).
 screen_line() { screen | grep -F -- "$1" | head -n 1; }
@@ -647,6 +716,9 @@ SAVE_ANSWERS=(
   "Pozycja została włączona do rozrachunków !|Enter|!"
   "Pozycja została włączona do modułu VAT !|Enter|!"
   "Czy wprowadzanie nowego dokumentu ?|N"
+  # the e-invoice's file made by the save: the note closes by itself after some seconds, or at
+  # once with Enter (which it takes for itself)
+  "Plik jest gotowy do przesłania do KSeF.|Enter|!"
   # the number was taken by the other station meanwhile: the next one is proposed
   "Wprowadź nowy numer dokumentu|Enter"
   "Zaksięgowano dokument|Enter|!"
@@ -772,10 +844,9 @@ open_reports_entry() {
 
 # leave_generator [SECONDS]: the selection generator's screen comes back after every run (and
 # after a run that did not start) until the operator leaves it: once it is back, Esc. (The
-# screen's window and key-help line are gone while a run goes on; the help's start is looked
-# for, its end being cut off at the screen's width when the generator has many keys.)
+# screen's window and key-help line are gone while a run goes on.)
 leave_generator() {
-  wait_for "Enter-Warunek,Del-Usuń warunek" "${1:-30}"
+  generator_shown "${1:-30}"
   settled
   keys Escape
 }
@@ -833,7 +904,7 @@ varico_ledger_run() {
   keys End Enter
   wait_for "Wybierz rodzaj eksportu"
   keys Enter # KPiR
-  wait_for "F10-Wykonanie" 30
+  generator_shown 30
 }
 
 # In a printout's device choice: "Plik" (third) and the file's name $1 (each typed once its
@@ -1174,11 +1245,13 @@ define_recipe_a000010() {
   keys T
   component A000007 1 2
   keys Escape
-  wait_for "Alt+Q-Wyliczenie"
+  # The register's key help, on either of its pages.
+  local help=("F4/Enter/Tab-Składniki" "Alt+Q-Wyliczenie")
+  wait_for_any 20 "${help[@]}"
   keys Escape
   wait_for "Czy kontynuować edycję receptur ?"
   keys N
-  wait_gone "Alt+Q-Wyliczenie"
+  wait_gone_all "${help[@]}"
   keys Escape
 }
 

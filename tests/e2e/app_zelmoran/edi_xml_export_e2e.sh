@@ -81,7 +81,7 @@ run_export() { # $1: the entry (1 or 2), $2: the report, $3: the answer to exist
   keys Home
   [ "$1" = 2 ] && keys Down
   keys Enter
-  wait_for "F10-Wykonanie" 30
+  generator_shown 30
   keys F6
   wait_for "Oznacz/Odznacz"
   keys Space Space Space Space Space Enter # the five invoices
@@ -95,7 +95,7 @@ run_export() { # $1: the entry (1 or 2), $2: the report, $3: the answer to exist
   fi
   # The generator's screen comes back after the run: Esc leaves it.
   leave_generator
-  wait_gone "F10-Wykonanie" 30
+  generator_gone
 }
 
 check() { # $1: the version (6 or 7)

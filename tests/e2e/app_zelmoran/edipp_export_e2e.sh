@@ -56,7 +56,7 @@ keys C-w
 wait_gone "Parametry generowania plików w formacie EDI++"
 
 keys Home Enter
-wait_for "F10-Wykonanie" 30
+generator_shown 30
 keys F10
 wait_for "Czy utworzyć raport dla wszystkich dokumentów ?"
 keys T
@@ -69,7 +69,7 @@ wait_for "Chcesz obejrzeć plik z opisem przebiegu eksportu?" 30
 keys N
 # The generator's screen comes back after the run: Esc leaves it.
 leave_generator
-wait_gone "F10-Wykonanie" 30
+generator_gone
 
 file="$(find "$out" -name '*.epp' | head -n 1)"
 [ -n "$file" ] || e2e_fail "no EDI++ file in $out: $(ls "$out")"

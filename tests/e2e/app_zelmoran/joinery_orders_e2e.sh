@@ -128,7 +128,8 @@ keys Space
 wait_for "Automatycznie"
 keys C-w
 if on_screen "Chcesz zapamiętać parametry ?"; then keys T; fi
-wait_gone "Parametry importu/eksportu z STOLCAD"
+wait_gone_past_notes "Parametry importu/eksportu z STOLCAD" \
+  "Parametry importu z plików STOLCAD zostały zapamiętane !"
 # The order file imported.
 keys Home
 keys Enter
@@ -185,7 +186,7 @@ keys Down Down Down
 type_text "szt."
 keys C-w
 if on_screen "Chcesz zapamiętać parametry ?"; then keys T; fi
-wait_gone "Parametry importu z WH OKNA"
+wait_gone_past_notes "Parametry importu z WH OKNA" "Parametry importu z plików WH OKNA zostały zapamiętane !"
 wait_for "Opcje importu zamówień"
 keys Enter
 wait_for "Wybierz plik importu"

@@ -64,7 +64,7 @@ keys Tab
 settled
 # Ctrl+F6: the verification of the balances against the documents, run to a file.
 keys C-F6
-wait_for "F10-Wykonani"
+generator_shown
 keys F10
 # The period and the question first, then the output device.
 wait_for "Podaj okres"

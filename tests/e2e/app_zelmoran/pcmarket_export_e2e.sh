@@ -38,7 +38,7 @@ PY
 
 run_export() { # $1: the report file, $2: the answer to an existing file ("" none asked)
   keys Home Down Down Enter
-  wait_for "F10-Wykonanie" 30
+  generator_shown 30
   keys F6
   wait_for "Oznacz/Odznacz"
   keys Space Space Enter # the two invoices
@@ -62,7 +62,7 @@ run_export() { # $1: the report file, $2: the answer to an existing file ("" non
   fi
   # The generator's screen comes back after the run: Esc leaves it.
   leave_generator
-  wait_gone "F10-Wykonanie" 30
+  generator_gone
 }
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1

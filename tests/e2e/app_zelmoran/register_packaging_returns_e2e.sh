@@ -73,8 +73,9 @@ keys Enter
 wait_for "Czy chcesz kontynuować operację ?"
 keys T
 # Before the document come the link's and the returns' success messages, each standing its
-# reading time (some 5 s) unless a key closes it: the wait leaves room for a loaded machine.
-wait_for "Dokument Ok" 60
+# reading time (some 5 s) unless a key closes it: closed with Enter. The wait leaves room for a
+# loaded machine.
+wait_past_notes 60 "Dokument Ok" "${LINK_NOTES[@]}"
 on_screen "Nie znaleziono" && e2e_fail "the read failed"
 for pid in $(tmux -S "$sock" list-panes -a -F '#{pane_pid}'); do
   kill -KILL -- "-$pid" 2>/dev/null || true
@@ -98,7 +99,7 @@ keys End
 keys Enter
 wait_for "Czy chcesz kontynuować operację ?"
 keys T
-wait_for "Dokument Ok" 60
+wait_past_notes 60 "Dokument Ok" "${LINK_NOTES[@]}"
 # The header's fields, each answered once it is on the screen: the document kind, the date,
 # then the number. The header and then the lines' editor empty the keyboard before they go on
 # (a key typed ahead there is lost), and a loaded machine may hold a still screen for a while

@@ -41,7 +41,7 @@ keys Enter
 wait_for "Przecena towarów na magazynie"
 for _ in 1 2 3 4 5 6 7; do keys Down; done
 keys Enter
-wait_for "Enter-Warunek,Del-Usuń warunek" 30
+generator_shown 30
 settled
 
 # The rounding table: its one default range edited in place to the step 0.10, then saved.
@@ -60,10 +60,10 @@ wait_for "Chcesz zapamiętać parametry zaokrągleń ?"
 keys T
 for ((i = 0; i < 40; i++)); do
   if on_screen "zapamiętane !"; then keys Enter; break; fi
-  if on_screen "Enter-Warunek,Del-Usuń warunek"; then break; fi
+  if on_screen_any "${GENERATOR_HELP[@]}"; then break; fi
   sleep 0.05
 done
-wait_for "Enter-Warunek,Del-Usuń warunek"
+generator_shown
 settled
 
 # The condition: the type (row 7 of the columns) is "Materiał".
@@ -124,7 +124,7 @@ done
 wait_gone "Wykaz przecenionych towarów"
 # The generator's screen comes back after the run: Esc leaves it.
 leave_generator
-wait_gone "Enter-Warunek,Del-Usuń warunek"
+generator_gone
 wait_for "Zerowanie ilości zdjętych" # back in the submenu
 keys Escape
 wait_gone "Zerowanie ilości zdjętych"

@@ -33,7 +33,8 @@ stocktaking_entry() {
   keys Enter
 }
 
-# Answers what comes on the screen, "text|keys" in the order looked for, until $1 is shown.
+# Answers what comes on the screen, "text|keys" in the order looked for, until $1 is shown (the
+# note of a book entry made closes by itself after some seconds, or at once with Enter).
 answer_until() {
   local until="$1" shot entry text key n
   shift
@@ -96,7 +97,8 @@ answer_until "$MAIN_MENU" \
   "Liczba egzemplarzy|Escape" \
   "Urządzenie wyjściowe|Escape" \
   "Czy zaksięgować|N" \
-  "w opcji \"Emisja różnic inwentaryzacyjnych\" !|Enter"
+  "w opcji \"Emisja różnic inwentaryzacyjnych\" !|Enter" \
+  "Zaksięgowano dokument|Enter"
 [ "$(stock_of A000005)" = "$before" ] || e2e_fail "the save of the count moved stock"
 
 # The emission: the statement by document to a file, then the update without zeroing.
@@ -133,7 +135,8 @@ post_stocktaking() {
 post_stocktaking
 answer_until "$MAIN_MENU" \
   "inwentaryzację ?|T" \
-  "Czy przesłać dane do FK ?|N"
+  "Czy przesłać dane do FK ?|N" \
+  "Zaksięgowano dokument|Enter"
 "$PY" - "$data" <<'PY' || e2e_fail "the posting did not leave its book entry"
 import sys
 import warehouse_checks as checks

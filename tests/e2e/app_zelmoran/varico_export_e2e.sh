@@ -58,7 +58,7 @@ run_export() { # $1: the variant's button (Enter for KPiR, Right Enter for the b
   keys End Enter
   wait_for "Wybierz rodzaj eksportu"
   keys $1
-  wait_for "F10-Wykonanie" 30
+  generator_shown 30
   keys F6
   wait_for "Oznacz/Odznacz"
   keys Space Down Space Space Enter # the first invoice, the correction and the import
@@ -108,7 +108,7 @@ wait_for "Eksport do pliku zakończony pomyślnie" 30
 keys Enter
 # The generator's screen comes back after the run: Esc leaves it.
 leave_generator
-wait_gone "F10-Wykonanie" 30
+generator_gone
 day="$(date +%Y%m%d).txt"
 [ -f "$out/$day" ] || e2e_fail "no file of the day: $(ls "$out")"
 
@@ -172,7 +172,7 @@ wait_for "Eksport do pliku zakończony pomyślnie" 30
 keys Enter
 # The generator's screen comes back after the run: Esc leaves it.
 leave_generator
-wait_gone "F10-Wykonanie" 30
+generator_gone
 r="$(check books "$out/$day" 2>&1)" || e2e_fail "the books file: $r"
 report="$(find "$work" -name var_raport2.txt | head -n 1)"
 grep -aqF "Wyeksportowany do pliku" "$report" || e2e_fail "the report: $(cat "$report")"
@@ -193,7 +193,7 @@ wait_for "Eksport do pliku zakończony pomyślnie" 30
 keys Enter
 # The generator's screen comes back after the run: Esc leaves it.
 leave_generator
-wait_gone "F10-Wykonanie" 30
+generator_gone
 r="$(check books "$out/$day" 2>&1)" || e2e_fail "the books of the books with VAT: $r"
 r="$(check ledger "$out/$day" 2>&1)" || e2e_fail "the VAT register of the books with VAT: $r"
 r="$("$PY" - "$out/$day" <<'PY' 2>&1

@@ -49,7 +49,7 @@ keys Enter # "Aktualny"
 wait_for "Eksport do pliku zakończony pomyślnie" 30
 keys Enter
 leave_generator
-wait_gone "F10-Wykonanie" 30
+generator_gone
 day="$(date +%Y%m%d).txt"
 [ -f "$out/$day" ] || e2e_fail "no file of the day: $(ls "$out")"
 report="$(find "$work" -name var_raport.txt | head -n 1)"

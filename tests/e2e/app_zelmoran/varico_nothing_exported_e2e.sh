@@ -37,7 +37,7 @@ wait_for "Żaden dokument nie został wyeksportowany" 30
 on_screen "Plik eksportu nie został zapisany." || e2e_fail "the closing box"
 keys Enter
 leave_generator
-wait_gone "F10-Wykonanie" 30
+generator_gone
 [ "$(ls "$out")" = "$day" ] || e2e_fail "the target folder holds: $(ls "$out")"
 [ "$(cat "$out/$day")" = "$(printf 'earlier run\r')" ] || e2e_fail "the earlier file changed"
 report="$(find "$work" -name var_raport.txt | head -n 1)"

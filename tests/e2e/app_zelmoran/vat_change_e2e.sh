@@ -42,7 +42,7 @@ keys Enter
 wait_for "Zmiana stawek VAT w magazynach"
 for _ in 1 2 3 4 5 6 7 8; do keys Down; done
 keys Enter
-wait_for "Enter-Warunek,Del-Usuń warunek" 30
+generator_shown 30
 settled
 
 # The condition: the type (row 7 of the columns) is "Materiał".
@@ -78,7 +78,7 @@ done
 wait_gone "Wykaz towarów do zmiany stawki VAT"
 # The generator's screen comes back after the run: Esc leaves it.
 leave_generator
-wait_gone "Enter-Warunek,Del-Usuń warunek"
+generator_gone
 wait_for "Zerowanie ilości zdjętych" # back in the submenu
 keys Escape
 wait_gone "Zerowanie ilości zdjętych"

@@ -70,7 +70,7 @@ keys Enter
 wait_for "Zmiana stawek VAT w magazynach"
 for _ in 1 2 3 4 5 6 7 8; do keys Down; done
 keys Enter
-wait_for "Enter-Warunek,Del-Usuń warunek" 30
+generator_shown 30
 settled
 
 # The conditions: warehouse (row 3 of the columns) equal to 2, the type (row 7) "Materiał".
@@ -138,7 +138,7 @@ keys T
 wait_gone "$LIST"
 # The generator's screen comes back after the run: Esc leaves it for the menu.
 leave_generator
-wait_gone "Enter-Warunek,Del-Usuń warunek"
+generator_gone
 wait_for "Zerowanie ilości zdjętych" # back in the submenu
 keys Escape
 wait_gone "Zerowanie ilości zdjętych"

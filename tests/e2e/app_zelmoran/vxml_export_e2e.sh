@@ -60,7 +60,7 @@ wait_gone "Parametry generowania plików w formacie XML"
 
 # The export run over the three marked documents.
 keys Up Up Enter
-wait_for "F10-Wykonanie" 30
+generator_shown 30
 keys F6
 wait_for "Oznacz/Odznacz"
 keys Space Space Space Enter
@@ -75,7 +75,7 @@ keys Enter
 wait_gone "Eksport do pliku zakończony pomyślnie"
 # The generator's screen comes back after the run: Esc leaves it.
 leave_generator
-wait_gone "F10-Wykonanie"
+generator_gone
 keys Escape
 wait_gone "Eksport dokumentów"
 keys Escape
@@ -154,7 +154,7 @@ grep -aqF "Dokument poprawny" "$report" || e2e_fail "the report: $(cat "$report"
 # column, "=" "DE") writes the documents of that customer only.
 rm -f "$out"/*.xml
 open_vxml_entry 0
-wait_for "F10-Wykonanie" 30
+generator_shown 30
 keys C-NPage
 wait_for "NIP UE kontrahenta"
 keys Enter Enter
@@ -173,7 +173,7 @@ wait_for "Eksport do pliku zakończony pomyślnie" 30
 keys Enter
 wait_gone "Eksport do pliku zakończony pomyślnie"
 leave_generator
-wait_gone "F10-Wykonanie"
+generator_gone
 keys Escape
 wait_gone "Eksport dokumentów"
 keys Escape

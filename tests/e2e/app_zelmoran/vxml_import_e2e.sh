@@ -129,7 +129,7 @@ PY
 # proposed); back at the main menu.
 export_marked() {
   open_vxml_entry 0
-  wait_for "F10-Wykonanie" 30
+  generator_shown 30
   keys F6
   wait_for "Oznacz/Odznacz"
   wait_for "$2"
@@ -149,7 +149,7 @@ export_marked() {
   wait_gone "Eksport do pliku zakończony pomyślnie"
   # The generator's screen comes back after the run: Esc leaves it.
   leave_generator
-  wait_gone "F10-Wykonanie"
+  generator_gone
   keys Escape
   wait_gone "Eksport dokumentów"
   keys Escape
@@ -340,7 +340,10 @@ done
 wait_for "Ins-Dodaj,Enter-Edycja pozycji"
 settled
 keys Enter
-wait_for "Edycja pozycji"
+# The form is told by its frame's title: the item list's key help names "Enter-Edycja pozycji"
+# too, on the first of the pages it turns every few seconds (a wait for that text to go would
+# wait for the page to turn, and the list's wait below for the pages to come round again).
+wait_for "─Edycja pozycji─"
 settled
 keys Escape
 for ((n = 0; n < 20; n++)); do
@@ -348,10 +351,10 @@ for ((n = 0; n < 20; n++)); do
     keys T
     break
   fi
-  on_screen "Edycja pozycji" || break
+  on_screen "─Edycja pozycji─" || break
   sleep 0.1
 done
-wait_gone "Edycja pozycji"
+wait_gone "─Edycja pozycji─"
 wait_for "Ins-Dodaj,Enter-Edycja pozycji"
 # The purchase left as it was stored.
 keys Escape

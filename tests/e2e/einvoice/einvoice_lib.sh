@@ -79,7 +79,8 @@ finish_receipt_save() {
       IFS='|' read -r text key <<<"$entry"
       if [[ $shot == *"$text"* ]]; then
         give_answer "$key"
-        sleep 0.3
+        # until the answer is read (the screen another one), so that it is not given twice
+        [[ "$key" == @* ]] || answer_read "$shot"
         answered=1
         break
       fi
@@ -103,7 +104,7 @@ read_received() {
   keys Enter
   wait_for "Parametry importu z KSeF"
   keys C-w
-  wait_gone "Parametry importu z KSeF"
+  wait_gone_past_notes "Parametry importu z KSeF" "Parametry zostały zapamiętane !"
   wait_for "Opcje importu danych z KSeF"
   keys Enter
   wait_for "Liczba zaimportowanych plików:            $1"

@@ -85,7 +85,8 @@ wait_for "Przepisać pozycje do tworzonego dokumentu?"
 keys T
 wait_gone "Pozycje dokumentu KSeF"
 wait_for "Ins-Dodaj,Enter-Edycja pozycji"
-wait_for "A000005"
+# The scanner's note over the copied lines closed with Enter.
+wait_past_notes 20 "A000005" "czytnika kodów kreskowych !"
 sleep 0.5
 keys C-w
 finish_receipt_save
