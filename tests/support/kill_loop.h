@@ -15,8 +15,11 @@
 //   const int killed = zel_test::kill_at_every_point(loop);
 #pragma once
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +36,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -148,6 +152,171 @@ inline void restore_folder(const std::string& base, const std::string& folder) {
 
 namespace kill_loop_detail {
 
+[[noreturn]] inline void folder_error(const char* what, const std::string& path) {
+    throw std::system_error(errno, std::generic_category(), std::string(what) + " " + path);
+}
+
+// A folder's tree as it stood when read: its folders and files, each with its permissions and a
+// file with its bytes. The loop puts the data folder back from it before each run.
+class FolderImage {
+  public:
+    // ok() is false when the tree holds anything but folders and regular files.
+    explicit FolderImage(const std::string& path) {
+        struct stat st {};
+        ok_ = ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        if (!ok_) return;
+        root_.folder = true;
+        root_.mode = st.st_mode & 07777;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) folder_error("cannot open the folder", path);
+        ok_ = read_folder(fd, path, root_);
+        ::close(fd);
+    }
+    bool ok() const { return ok_; }
+
+    // Makes the tree at `path` hold what the image holds, as removing it and copying the tree
+    // read whole would: the same names, kinds, permissions and bytes. A file that holds its
+    // bytes and permissions already is left as it is; anything else is removed and made anew.
+    void put_back(const std::string& path) const {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+            (st.st_mode & 07777) != root_.mode) {
+            std::filesystem::remove_all(path);
+            if (::mkdir(path.c_str(), 0700) != 0) folder_error("cannot make the folder", path);
+            make_entries(path, root_);
+            if (::chmod(path.c_str(), root_.mode) != 0) folder_error("cannot set", path);
+            return;
+        }
+        put_back_folder(path, root_);
+    }
+
+  private:
+    struct Node {
+        bool folder = false;
+        mode_t mode = 0;  // the permission bits
+        std::string bytes;
+        std::map<std::string, Node> entries;
+    };
+
+    static bool read_folder(int fd, const std::string& path, Node& node) {
+        for (const std::string& name : names(fd, path)) {
+            const std::string at = path + "/" + name;
+            struct stat st {};
+            if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                folder_error("cannot read the status of", at);
+            Node& e = node.entries[name];
+            e.mode = st.st_mode & 07777;
+            if (S_ISDIR(st.st_mode)) {
+                e.folder = true;
+                const int sub = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                if (sub < 0) folder_error("cannot open the folder", at);
+                const bool ok = read_folder(sub, at, e);
+                ::close(sub);
+                if (!ok) return false;
+            } else if (S_ISREG(st.st_mode)) {
+                if (!read_file(fd, name, static_cast<size_t>(st.st_size) + 1, e.bytes) ||
+                    e.bytes.size() != static_cast<size_t>(st.st_size))
+                    folder_error("cannot read the file", at);
+            } else {
+                return false;
+            }
+        }
+        return true;
+    }
+    // The names in the open folder fd.
+    static std::vector<std::string> names(int fd, const std::string& path) {
+        const int own = ::dup(fd);
+        DIR* d = own < 0 ? nullptr : ::fdopendir(own);
+        if (!d) {
+            if (own >= 0) ::close(own);
+            folder_error("cannot list the folder", path);
+        }
+        ::rewinddir(d);
+        std::vector<std::string> out;
+        while (const dirent* e = ::readdir(d)) {
+            const std::string_view n = e->d_name;
+            if (n != "." && n != "..") out.emplace_back(n);
+        }
+        ::closedir(d);
+        return out;
+    }
+    // Up to `most` bytes of the file `name` of the folder fd into `out`; false when it cannot
+    // be read.
+    static bool read_file(int fd, const std::string& name, size_t most, std::string& out) {
+        const int f = ::openat(fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (f < 0) return false;
+        out.resize(most);
+        size_t got = 0;
+        while (got < most) {
+            const ssize_t r = ::read(f, out.data() + got, most - got);
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) break;
+            got += static_cast<size_t>(r);
+        }
+        ::close(f);
+        out.resize(got);
+        return true;
+    }
+    void put_back_folder(const std::string& path, const Node& node) const {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) folder_error("cannot open the folder", path);
+        struct Close {
+            int fd;
+            ~Close() { ::close(fd); }
+        } close_fd{fd};
+        for (const std::string& name : names(fd, path))
+            if (!node.entries.count(name)) std::filesystem::remove_all(path + "/" + name);
+        static thread_local std::string now;
+        for (const auto& [name, e] : node.entries) {
+            const std::string at = path + "/" + name;
+            struct stat st {};
+            if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+                const bool same_kind = e.folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode);
+                if (same_kind && (st.st_mode & 07777) == e.mode) {
+                    if (e.folder) {
+                        put_back_folder(at, e);
+                        continue;
+                    }
+                    if (static_cast<size_t>(st.st_size) == e.bytes.size() &&
+                        read_file(fd, name, e.bytes.size() + 1, now) && now == e.bytes)
+                        continue;
+                }
+                std::filesystem::remove_all(at);
+            }
+            make(at, e);
+        }
+    }
+    static void make(const std::string& at, const Node& e) {
+        if (e.folder) {
+            if (::mkdir(at.c_str(), 0700) != 0) folder_error("cannot make the folder", at);
+            make_entries(at, e);
+            if (::chmod(at.c_str(), e.mode) != 0) folder_error("cannot set", at);
+            return;
+        }
+        const int f = ::open(at.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (f < 0) folder_error("cannot make the file", at);
+        size_t done = 0;
+        while (done < e.bytes.size()) {
+            const ssize_t w = ::write(f, e.bytes.data() + done, e.bytes.size() - done);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                ::close(f);
+                folder_error("cannot write the file", at);
+            }
+            done += static_cast<size_t>(w);
+        }
+        const bool set = ::fchmod(f, e.mode) == 0;
+        ::close(f);
+        if (!set) folder_error("cannot set", at);
+    }
+    static void make_entries(const std::string& path, const Node& node) {
+        for (const auto& [name, e] : node.entries) make(path + "/" + name, e);
+    }
+
+    bool ok_ = false;
+    Node root_;
+};
+
 // Runs the child of point n in a fork of this process and waits for it: its wait status.
 inline int run_child(const KillLoop& loop, int n) {
     std::fflush(nullptr);
@@ -241,7 +410,10 @@ inline int kill_at_every_point(const KillLoop& loop) {
     const std::string base = loop.folder + "-prepared";
     platform::db::areas().close_all();
     fs::remove_all(base);
-    fs::copy(loop.folder, base, fs::copy_options::recursive);
+    // The folder's state read once; each run's folder is put back from it, only the files the
+    // last run changed made anew. A tree it cannot hold (a link in it) is copied whole instead.
+    const kill_loop_detail::FolderImage image(loop.folder);
+    if (!image.ok()) fs::copy(loop.folder, base, fs::copy_options::recursive);
     struct Remove {
         std::string path;
         ~Remove() {
@@ -260,7 +432,12 @@ inline int kill_at_every_point(const KillLoop& loop) {
     int killed = 0;
     for (int n = 1; n <= loop.limit; ++n) {
         // The prepared process holds nothing of the folder open, so it may be put back.
-        if (n > 1) restore_folder(base, loop.folder);
+        if (n > 1 && image.ok()) {
+            platform::db::areas().close_all();
+            image.put_back(loop.folder);
+        } else if (n > 1) {
+            restore_folder(base, loop.folder);
+        }
         platform::db::areas().close_all();
         const int status = prepared ? prepared->run(n) : kill_loop_detail::run_child(loop, n);
         KillRun run;
