@@ -517,6 +517,27 @@ void CdxFile::flush() {
     uint32_t run_start = 0;
     for (size_t i = 0; i < offs.size(); ++i) {
         uint32_t off = offs[i].first;
+        // The pages after this one are asked of memory while it is encoded: the one after it
+        // whole, with the image of its last encoding (its entries were changed long before the
+        // flush and have mostly left the caches), the one after that its node alone.
+        if (i + 2 < offs.size() && offs[i + 2].second) __builtin_prefetch(offs[i + 2].second);
+        if (i + 1 < offs.size())
+            if (const CdxNode* next = offs[i + 1].second) {
+                const auto ask = [](const void* p, size_t bytes) {
+                    const char* c = static_cast<const char*>(p);
+                    for (size_t b = 0; b < bytes; b += 64) __builtin_prefetch(c + b);
+                };
+                ask(next->keys.data(), next->keys.size());
+                ask(next->recs.data(), next->recs.size() * sizeof(uint32_t));
+                if (next->leaf())
+                    if (const size_t slot = image_slot(*next); slot < images_.size()) {
+                        const CdxLeafImage& img = *images_[slot];
+                        ask(img.page, kPage);
+                        ask(img.keys.data(), img.keys.size());
+                        ask(img.recs.data(), img.recs.size() * sizeof(uint32_t));
+                        ask(img.key_at.data(), img.key_at.size() * sizeof(uint16_t));
+                    }
+            }
         if (run.empty()) run_start = off;
         run.resize(run.size() + kPage);
         unsigned char* buf = run.data() + run.size() - kPage;

@@ -547,8 +547,20 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
     CounterMoves counters;
     if (!headers || hold_headers) run.batch.emplace(m.table(), true);
     if (!headers) run.journal_marks.emplace(j.table(), true);
+    // The records of the next steps are asked of memory while this one is applied: the journal's
+    // record after the next, and the master record the next one names (read as a hint from the
+    // view of the journal's file; a wrong one costs nothing).
+    const db::Field& recno_field = j.table().fields()[static_cast<size_t>(jf.recno)];
+    std::string next_recno(recno_field.length, ' ');
     for (uint32_t r = first; r <= last; ++r) {
         j.go_to(r);
+        if (r < last) {
+            j.table().prefetch_record(r + 2);
+            if (j.table().peek_stored(r + 1, {jf.recno}, next_recno.data()))
+                if (const std::optional<double> n = plain_whole(recno_field, next_recno);
+                    n && *n > 0 && *n < 4294967296.0)
+                    m.table().prefetch_record(static_cast<uint32_t>(*n));
+        }
         if (headers) {
             db::areas().select_area(j.number());
             if (!move_counter(lSzukDok.as_log(true), hold_headers ? &counters : nullptr)) {
