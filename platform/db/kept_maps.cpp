@@ -118,6 +118,11 @@ void give_back_mapping(const char* map) {
     if (map) KeptMaps::get().give_back(map);
 }
 
+void give_back_kept_mappings(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) KeptMaps::get().forget(st);
+}
+
 size_t kept_mappings(const struct stat& st) { return KeptMaps::get().kept(st); }
 
 }  // namespace platform::db

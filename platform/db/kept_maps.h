@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <string>
 
 namespace platform::db {
 
@@ -22,6 +23,10 @@ const char* take_mapping(int fd, const struct stat& st, size_t len, size_t* got)
 // a few mappings are unused (the one unused longest is undone first). A file removed through
 // the file layer has its unused mapping undone at the removal.
 void give_back_mapping(const char* map);
+// The unused mappings kept of the file at path undone now (nothing when it is not there): for a
+// file closed for good and soon removed, at a point where the caller has time to spare, so
+// that its removal finds none to undo.
+void give_back_kept_mappings(const std::string& path);
 // The mappings kept of the file with this status, in use or not (for tests).
 size_t kept_mappings(const struct stat& st);
 

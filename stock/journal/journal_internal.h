@@ -41,6 +41,11 @@ class KeptJournalArea {
 };
 // Closes an open journal table (nothing when it is not open).
 void close_journal_area(std::string_view alias);
+// Closes the journal's two line tables where nothing of theirs is left to write, and undoes the
+// mappings kept of their files: for the time a save waits on its masters' forcing, after the
+// last write the replay makes to them (their marks of applied records) and before the journal
+// is erased. A table with a change not written yet is left to the erasing.
+void close_line_tables(const platform::Value& cPrzeds);
 // Writes and forces a table's buffers to disk (nothing when it is not open).
 void force_to_disk(std::string_view alias);
 // Calls the armed point hook.

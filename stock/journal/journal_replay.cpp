@@ -755,8 +755,13 @@ bool wpisz_trans(const Value& cPrzeds, const Value& lOdtw, const Value& lSzukDok
         // The documents' counter the headers' replay moved goes with them (else the closing
         // flush of the save would force it on its own).
         if (db::WorkArea* d = db::areas().find("DOKUMENT")) masters.push_back(&d->table());
-        // While the disk takes them, the next journal's tables are made (its header table forced).
-        db::force_tables(masters, make_journal_tables_ahead);
+        // While the disk takes them, the next journal's tables are made (its header table
+        // forced), and the journal's line tables, which the replay writes no more, are closed
+        // ahead of the erasing.
+        db::force_tables(masters, [&] {
+            make_journal_tables_ahead();
+            close_line_tables(cPrzeds);
+        });
         description.release();
     }
     for (const ReplayStep& step : kSteps) {

@@ -45,6 +45,7 @@
 #include "platform/db/field_positions.h"
 #include "platform/db/fields.h"
 #include "platform/db/kept_area.h"
+#include "platform/db/kept_maps.h"
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
@@ -600,6 +601,17 @@ void close_journal_area(std::string_view alias) {
         w->table().flush_record();
     }
     db::areas().close(w->number());
+}
+
+void close_line_tables(const Value& cPrzeds) {
+    const std::string f = journal_folder(cPrzeds) + "/";
+    for (const JournalTable* def : {&poz_def(), &mag_def()}) {
+        db::WorkArea* w = journal_area(def->name);
+        if (!w || w->table().dirty()) continue;
+        close_journal_area(def->name);
+        for (const char* ext : {".dbf", ".dbt", ".cdx"})
+            db::give_back_kept_mappings(f + def->name + ext);
+    }
 }
 
 void force_to_disk(std::string_view alias) {
