@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -46,6 +47,28 @@ struct Row {
 const std::vector<Row> kRows = {{"A1", 5, false},  {"B1", 10, true},  {"B2", 20, false},
                                 {"B3", 10, true},  {"C1", -3, false}, {"B2", 7, false},
                                 {"D1", 1e6, false}};
+
+// Another station: a process of its own opens the table (and its index) at path and runs change
+// on it; true when change answered true and nothing failed. (The path is a copy: the other
+// station closes the tables that may hold it.)
+bool in_another_station(std::string path, const std::function<bool(Table&)>& change) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int rc = 1;
+        try {
+            areas().close_all();
+            const int n = areas().open(path, "other", {}, 0, true);
+            rc = change(areas().area(n)->table()) ? 0 : 3;
+            areas().close(n);
+        } catch (...) {
+            rc = 2;
+        }
+        ::_exit(rc);
+    }
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    return WIFEXITED(st) && WEXITSTATUS(st) == 0;
+}
 
 class GoodsTable : public ::testing::Test {
   protected:
@@ -202,35 +225,18 @@ TEST_F(GoodsTable, KeysInRangeGiveTheStoredKeysWithoutMovingTheArea) {
     o->set_scope(0, Value());
 
     // Another station appends B4 and gives record 3 the key A9.
-    const std::string path = w.table().path();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        int rc = 1;
-        try {
-            areas().close_all();
-            const int n = areas().open(path, "other", {}, 0, true);
-            Table& t = areas().area(n)->table();
-            if (t.append_blank()) {
-                t.put(0, Value("B4"));
-                t.flush_record();
-                t.unlock_all();
-                if (t.lock_record(3)) {
-                    t.go_to(3);
-                    t.put(0, Value("A9"));
-                    t.flush_record();
-                    t.unlock_all();
-                    rc = 0;
-                }
-            }
-            areas().close(n);
-        } catch (...) {
-            rc = 2;
-        }
-        ::_exit(rc);
-    }
-    int st = 0;
-    ::waitpid(pid, &st, 0);
-    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+    ASSERT_TRUE(in_another_station(w.table().path(), [](Table& t) {
+        if (!t.append_blank()) return false;
+        t.put(0, Value("B4"));
+        t.flush_record();
+        t.unlock_all();
+        if (!t.lock_record(3)) return false;
+        t.go_to(3);
+        t.put(0, Value("A9"));
+        t.flush_record();
+        t.unlock_all();
+        return true;
+    }));
     EXPECT_EQ(range("A", "B"),
               (Entries{{"A1", 1}, {"A9", 3}, {"B1", 2}, {"B2", 6}, {"B3", 4}, {"B4", 8}}));
 }
@@ -395,31 +401,17 @@ TEST_F(ManyLeaves, WalksAfterChangesGiveTheKeysAsTheyAreNow) {
     std::sort(keys_.begin(), keys_.end());
     ASSERT_EQ(walk_all(), keys_);
     // Another station: a key added to every group between them.
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        int rc = 1;
-        try {
-            areas().close_all();
-            const int n = areas().open(path_, "other", {}, 0, true);
-            Table& t = areas().area(n)->table();
-            rc = 0;
-            for (int g = 5; g < 60 && rc == 0; g += 10) {
-                char k[16];
-                std::snprintf(k, sizeof k, "G%02d-00000", g);
-                if (!t.append_blank()) rc = 3;
-                t.put(0, Value(std::string(k)));
-                t.flush_record();
-                t.unlock_all();
-            }
-            areas().close(n);
-        } catch (...) {
-            rc = 2;
+    ASSERT_TRUE(in_another_station(path_, [](Table& t) {
+        for (int g = 5; g < 60; g += 10) {
+            char k[16];
+            std::snprintf(k, sizeof k, "G%02d-00000", g);
+            if (!t.append_blank()) return false;
+            t.put(0, Value(std::string(k)));
+            t.flush_record();
+            t.unlock_all();
         }
-        ::_exit(rc);
-    }
-    int st = 0;
-    ::waitpid(pid, &st, 0);
-    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+        return true;
+    }));
     for (int g = 5; g < 60; g += 10) {
         char k[16];
         std::snprintf(k, sizeof k, "G%02d-00000", g);
@@ -440,25 +432,6 @@ TEST_F(ManyLeaves, AStepFromARecordStoodOnBeforeFollowsTheIndexAsItIsNow) {
         w.go_to(rec);
         w.skip(n);
         return w.eof() || w.bof() ? 0 : w.recno();
-    };
-    // The other station runs change on its own opening of the table and its index.
-    const auto other_station = [&](const std::function<bool(Table&)>& change) {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            int rc = 1;
-            try {
-                areas().close_all();
-                const int n = areas().open(path_, "other", {}, 0, true);
-                rc = change(areas().area(n)->table()) ? 0 : 3;
-                areas().close(n);
-            } catch (...) {
-                rc = 2;
-            }
-            ::_exit(rc);
-        }
-        int st = 0;
-        ::waitpid(pid, &st, 0);
-        return WIFEXITED(st) && WEXITSTATUS(st) == 0;
     };
     // Keys after `after` (of the same group, before its next key): enough to split its leaf.
     const auto append_after = [](Table& t, const std::string& after, int n) {
@@ -520,7 +493,7 @@ TEST_F(ManyLeaves, AStepFromARecordStoodOnBeforeFollowsTheIndexAsItIsNow) {
         if (c.here)
             ASSERT_TRUE(change(w.table()));
         else
-            ASSERT_TRUE(other_station(change));
+            ASSERT_TRUE(in_another_station(path_, change));
         // The model: the keys added after the stood-on one, its own key moved.
         for (int i = 0; i < c.added; ++i) {
             char k[16];
