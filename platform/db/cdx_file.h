@@ -170,6 +170,10 @@ class CdxTag {
     CdxPos lower_bound(std::string_view key, uint32_t recno);
     // The first entry whose key, compared over the prefix's length, is >= (or >) the prefix.
     CdxPos lower_bound_prefix(std::string_view prefix);
+    // The same, looking first in the leaf at `near` as the cache holds it (when it has it): the
+    // answer is taken there when the leaf's first entry is before it and its last one is it or
+    // after it, without a descent (0: no such leaf).
+    CdxPos lower_bound_prefix(std::string_view prefix, uint32_t near);
     CdxPos upper_bound_prefix(std::string_view prefix);
     // Steps to the following (preceding) entry; false and an invalid position at the end.
     // (A step within the leaf, most of a walk's, is made here; a step onto another leaf by
@@ -190,6 +194,13 @@ class CdxTag {
     }
     std::string_view key_at(const CdxPos& p) const;
     uint32_t recno_at(const CdxPos& p) const;
+    // Inside the caller's lock: the entry (key of full length, recno) itself when the leaf at
+    // `leaf` holds it as the cache has that page now, found without a descent and without
+    // reading a page; an invalid position when the cache has no such leaf of this tag or the
+    // leaf does not hold the entry. (The cache holds the pages as the file has them, and an
+    // entry stands once in a tree: the position is the one lower_bound finds.) The leaf found
+    // is the tag's hint, as after a search.
+    CdxPos entry_in_cached_leaf(uint32_t leaf, std::string_view key, uint32_t recno);
 
     // Number of entries of the tag; of the entries from a to b inclusive (a not after b);
     // of the entries before p (its 0-based position).
@@ -208,7 +219,11 @@ class CdxTag {
     CdxTag(CdxFile* f) : file_(f) {}
 
     template <class Pred>
-    CdxPos find(Pred pred);
+    CdxPos find(Pred pred, uint32_t near = 0);
+    // The answer of pred's search when it lies in the leaf at off, as the cache holds it now
+    // (its first entry before the answer, its last one the answer or after it).
+    template <class Pred>
+    CdxPos find_in_leaf(Pred& pred, uint32_t off);
     bool next_leaf(CdxPos& p);
     bool prev_leaf(CdxPos& p);
     CdxNodePtr node(uint32_t off);

@@ -573,6 +573,7 @@ uint32_t CdxOrder::land(const CdxPos& p) {
     take_key(last_.key, tag_->key_at(p));
     last_.rec = tag_->recno_at(p);
     last_.gen = tag_->file().generation();
+    note_leaf(p, last_.rec);
     return last_.rec;
 }
 
@@ -648,7 +649,11 @@ uint32_t CdxOrder::move_locked(uint32_t from, bool forward) {
         std::string_view k = record_key(last_.key);
         if (k.data() != last_.key.data()) last_.key.assign(k);
         const std::string& key = last_.key;
-        CdxPos p = tag_->lower_bound(key, from);
+        if (!leaf_of_) leaf_of_ = std::make_unique<LeafOf[]>(kLeafSlots);
+        const LeafOf& seen = leaf_of_[from % kLeafSlots];
+        CdxPos p;
+        if (seen.rec == from) p = tag_->entry_in_cached_leaf(seen.leaf, key, from);
+        if (!p.valid()) p = tag_->lower_bound(key, from);
         // A record that is not in the tag steps from where its key would stand.
         bool exact = p.valid() && tag_->key_at(p) == key && tag_->recno_at(p) == from;
         last_.rec = from;
@@ -656,6 +661,7 @@ uint32_t CdxOrder::move_locked(uint32_t from, bool forward) {
         last_.p = exact ? p : CdxPos{};
     }
     if (!step(last_, forward)) return land({});
+    note_leaf(last_.p, last_.rec);
     return last_.rec;
 }
 
@@ -702,6 +708,10 @@ Order::SeekResult CdxOrder::seek(const Value& key, bool soft, bool last,
     std::string& k = outer ? seek_key_ : inner_key;
     ready();
     cdx_key_into(key, tag_->key_type(), tag_->key_len(), true, k);
+    const size_t hash = std::hash<std::string_view>{}(k);
+    uint32_t near = 0;  // the leaf the key was found in lately
+    if (seek_leaf_ && seek_leaf_[hash % kSeekSlots].hash == hash)
+        near = seek_leaf_[hash % kSeekSlots].leaf;
     const bool asc = !descending();
     // A key that begins with the one sought.
     auto matches = [&](std::string_view e) {
@@ -732,7 +742,7 @@ Order::SeekResult CdxOrder::seek(const Value& key, bool soft, bool last,
         }
         if (!from_last) {
             if (asc) {
-                p = tag_->lower_bound_prefix(k);
+                p = tag_->lower_bound_prefix(k, near);
             } else {
                 p = tag_->upper_bound_prefix(k);
                 if (p.valid())
@@ -752,6 +762,8 @@ Order::SeekResult CdxOrder::seek(const Value& key, bool soft, bool last,
             take_key(c.key, tag_->key_at(p));
             c.rec = tag_->recno_at(p);
             c.gen = tag_->file().generation();
+            if (!seek_leaf_) seek_leaf_ = std::make_unique<SeekLeaf[]>(kSeekSlots);
+            seek_leaf_[hash % kSeekSlots] = {hash, p.leaf->off};
         }
     });
     if (from_last) {

@@ -135,6 +135,8 @@ class CdxOrder final : public Order {
                     const KeyVisitor& take);
     void retag(CdxTag& t) {
         tag_ = &t;
+        leaf_of_.reset();
+        seek_leaf_.reset();
         ready_ = false;
         forget_bounds();
     }
@@ -192,6 +194,27 @@ class CdxOrder final : public Order {
     size_t read_from_ = 0, read_to_ = 0;  // from the first of those bytes to past the last
     Value scope_[2];
     Cur last_;                 // where the last navigation stood
+    // The leaf each record a navigation stood on lately was found in, one slot per record
+    // number modulo the slot count (made at the first step from elsewhere): a step from such a
+    // record finds its entry there when the cache still holds that leaf with the entry in it,
+    // without a descent (a walk that comes back to where it stopped, in a later save too).
+    struct LeafOf {
+        uint32_t rec = 0, leaf = 0;
+    };
+    static constexpr size_t kLeafSlots = 2048;
+    std::unique_ptr<LeafOf[]> leaf_of_;
+    void note_leaf(const CdxPos& p, uint32_t rec) {
+        if (leaf_of_) leaf_of_[rec % kLeafSlots] = {rec, p.leaf->off};
+    }
+    // The leaf each key sought lately was found in, one slot per hash of the key modulo the
+    // slot count (made at the first seek that finds an entry): a seek of the same key looks
+    // there first (the card of a goods item sought again in a later save).
+    struct SeekLeaf {
+        size_t hash = 0;
+        uint32_t leaf = 0;
+    };
+    static constexpr size_t kSeekSlots = 512;
+    std::unique_ptr<SeekLeaf[]> seek_leaf_;
     // A seek's cursor and the key it seeks (their room kept between seeks), and the seeks under
     // way (a seek inside a seek makes its own).
     Cur seek_cur_;

@@ -74,26 +74,39 @@ void CdxTag::set_root(uint32_t off) {
 }
 
 template <class Pred>
-CdxPos CdxTag::find(Pred pred) {
+CdxPos CdxTag::find_in_leaf(Pred& pred, uint32_t off) {
+    CdxNodePtr* hinted = off && !dropped_ ? file_->cache_.find(off) : nullptr;
+    if (!hinted) return {};
+    const CdxNode& n = **hinted;
+    const size_t last = n.size() - 1;
+    if (n.tag == this && n.leaf() && n.size() > 1 && !pred(n.key(0), n.recs[0]) &&
+        pred(n.key(last), n.recs[last])) {
+        size_t lo = 1, hi = last;
+        while (lo < hi) {
+            size_t mid = (lo + hi) / 2;
+            if (pred(n.key(mid), n.recs[mid]))
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        return {*hinted, static_cast<int>(lo)};
+    }
+    return {};
+}
+
+template <class Pred>
+CdxPos CdxTag::find(Pred pred, uint32_t near) {
     CdxFile::ReadLock lk(*file_);
     // The leaf the last search or step of this tag ended in, as the cache holds it now (the
     // cache holds the pages as the file has them: another station's change empties it): when
     // its first entry is before the answer and its last one is the answer or after it, the
-    // answer lies in it, and no descent is needed.
-    if (CdxNodePtr* hinted = hint_ && !dropped_ ? file_->cache_.find(hint_) : nullptr) {
-        const CdxNode& n = **hinted;
-        const size_t last = n.size() - 1;
-        if (n.tag == this && n.leaf() && n.size() > 1 && !pred(n.key(0), n.recs[0]) &&
-            pred(n.key(last), n.recs[last])) {
-            size_t lo = 1, hi = last;
-            while (lo < hi) {
-                size_t mid = (lo + hi) / 2;
-                if (pred(n.key(mid), n.recs[mid]))
-                    hi = mid;
-                else
-                    lo = mid + 1;
-            }
-            return {*hinted, static_cast<int>(lo)};
+    // answer lies in it, and no descent is needed. The same for the leaf the caller names.
+    if (CdxPos p = find_in_leaf(pred, hint_); p.valid()) return p;
+    if (near != hint_) {
+        if (CdxPos p = find_in_leaf(pred, near); p.valid()) {
+            hint_ = near;
+            hint_way_.clear();  // its way down is not known
+            return p;
         }
     }
     uint32_t off = root_;
@@ -140,6 +153,30 @@ CdxPos CdxTag::find(Pred pred) {
     fail("tree deeper than 64 levels (page loop)");
 }
 
+CdxPos CdxTag::entry_in_cached_leaf(uint32_t leaf, std::string_view key, uint32_t recno) {
+    if (dropped_ || leaf == 0 || !file_->reading()) return {};
+    CdxNodePtr* c = file_->cache_.find(leaf);
+    if (!c || (*c)->tag != this || !(*c)->leaf()) return {};
+    const CdxNode& n = **c;
+    const std::string_view k = stored_key(key);
+    size_t lo = 0, hi = n.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        if (cdx_compare_entry(n.key(mid), n.recs[mid], k, recno) >= 0)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    if (lo == n.size() || n.recs[lo] != recno || n.key(lo) != k) return {};
+    // The next search looks in this leaf first, as after a descent to it (its way down is not
+    // known).
+    if (hint_ != leaf) {
+        hint_ = leaf;
+        hint_way_.clear();
+    }
+    return {*c, static_cast<int>(lo)};
+}
+
 CdxPos CdxTag::lower_bound(std::string_view key, uint32_t recno) {
     const std::string_view k = stored_key(key);
     return find(
@@ -163,6 +200,14 @@ CdxPos CdxTag::lower_bound_prefix(std::string_view prefix) {
     // (Made part of the search's loop.)
     return find([&](std::string_view e, uint32_t)
                     __attribute__((always_inline)) { return compare_prefix(e, p) >= 0; });
+}
+
+CdxPos CdxTag::lower_bound_prefix(std::string_view prefix, uint32_t near) {
+    std::string_view p = prefix.substr(0, std::min(prefix.size(), key_len_));
+    return find(
+        [&](std::string_view e, uint32_t)
+            __attribute__((always_inline)) { return compare_prefix(e, p) >= 0; },
+        near);
 }
 
 CdxPos CdxTag::upper_bound_prefix(std::string_view prefix) {

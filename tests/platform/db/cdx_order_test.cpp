@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -46,6 +47,28 @@ struct Row {
 const std::vector<Row> kRows = {{"A1", 5, false},  {"B1", 10, true},  {"B2", 20, false},
                                 {"B3", 10, true},  {"C1", -3, false}, {"B2", 7, false},
                                 {"D1", 1e6, false}};
+
+// Another station: a process of its own opens the table (and its index) at path and runs change
+// on it; true when change answered true and nothing failed. (The path is a copy: the other
+// station closes the tables that may hold it.)
+bool in_another_station(std::string path, const std::function<bool(Table&)>& change) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int rc = 1;
+        try {
+            areas().close_all();
+            const int n = areas().open(path, "other", {}, 0, true);
+            rc = change(areas().area(n)->table()) ? 0 : 3;
+            areas().close(n);
+        } catch (...) {
+            rc = 2;
+        }
+        ::_exit(rc);
+    }
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    return WIFEXITED(st) && WEXITSTATUS(st) == 0;
+}
 
 class GoodsTable : public ::testing::Test {
   protected:
@@ -202,35 +225,18 @@ TEST_F(GoodsTable, KeysInRangeGiveTheStoredKeysWithoutMovingTheArea) {
     o->set_scope(0, Value());
 
     // Another station appends B4 and gives record 3 the key A9.
-    const std::string path = w.table().path();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        int rc = 1;
-        try {
-            areas().close_all();
-            const int n = areas().open(path, "other", {}, 0, true);
-            Table& t = areas().area(n)->table();
-            if (t.append_blank()) {
-                t.put(0, Value("B4"));
-                t.flush_record();
-                t.unlock_all();
-                if (t.lock_record(3)) {
-                    t.go_to(3);
-                    t.put(0, Value("A9"));
-                    t.flush_record();
-                    t.unlock_all();
-                    rc = 0;
-                }
-            }
-            areas().close(n);
-        } catch (...) {
-            rc = 2;
-        }
-        ::_exit(rc);
-    }
-    int st = 0;
-    ::waitpid(pid, &st, 0);
-    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+    ASSERT_TRUE(in_another_station(w.table().path(), [](Table& t) {
+        if (!t.append_blank()) return false;
+        t.put(0, Value("B4"));
+        t.flush_record();
+        t.unlock_all();
+        if (!t.lock_record(3)) return false;
+        t.go_to(3);
+        t.put(0, Value("A9"));
+        t.flush_record();
+        t.unlock_all();
+        return true;
+    }));
     EXPECT_EQ(range("A", "B"),
               (Entries{{"A1", 1}, {"A9", 3}, {"B1", 2}, {"B2", 6}, {"B3", 4}, {"B4", 8}}));
 }
@@ -395,31 +401,17 @@ TEST_F(ManyLeaves, WalksAfterChangesGiveTheKeysAsTheyAreNow) {
     std::sort(keys_.begin(), keys_.end());
     ASSERT_EQ(walk_all(), keys_);
     // Another station: a key added to every group between them.
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        int rc = 1;
-        try {
-            areas().close_all();
-            const int n = areas().open(path_, "other", {}, 0, true);
-            Table& t = areas().area(n)->table();
-            rc = 0;
-            for (int g = 5; g < 60 && rc == 0; g += 10) {
-                char k[16];
-                std::snprintf(k, sizeof k, "G%02d-00000", g);
-                if (!t.append_blank()) rc = 3;
-                t.put(0, Value(std::string(k)));
-                t.flush_record();
-                t.unlock_all();
-            }
-            areas().close(n);
-        } catch (...) {
-            rc = 2;
+    ASSERT_TRUE(in_another_station(path_, [](Table& t) {
+        for (int g = 5; g < 60; g += 10) {
+            char k[16];
+            std::snprintf(k, sizeof k, "G%02d-00000", g);
+            if (!t.append_blank()) return false;
+            t.put(0, Value(std::string(k)));
+            t.flush_record();
+            t.unlock_all();
         }
-        ::_exit(rc);
-    }
-    int st = 0;
-    ::waitpid(pid, &st, 0);
-    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+        return true;
+    }));
     for (int g = 5; g < 60; g += 10) {
         char k[16];
         std::snprintf(k, sizeof k, "G%02d-00000", g);
@@ -427,6 +419,113 @@ TEST_F(ManyLeaves, WalksAfterChangesGiveTheKeysAsTheyAreNow) {
     }
     std::sort(keys_.begin(), keys_.end());
     EXPECT_EQ(walk_all(), keys_);
+}
+
+// A step from a record the order stood on before, after a change between the two steps (by
+// another station, or by this one) that moved the record's entry, put keys after it or split
+// its leaf: the step lands where the index says now, whether the record's leaf was read again
+// in between (a seek near it) or not.
+TEST_F(ManyLeaves, AStepFromARecordStoodOnBeforeFollowsTheIndexAsItIsNow) {
+    WorkArea& w = *areas().area(area_);
+    // The record a skip from rec lands on (0: past the end), as the program skips.
+    const auto skip_from = [&](uint32_t rec, int n) -> uint32_t {
+        w.go_to(rec);
+        w.skip(n);
+        return w.eof() || w.bof() ? 0 : w.recno();
+    };
+    // Keys after `after` (of the same group, before its next key): enough to split its leaf.
+    const auto append_after = [](Table& t, const std::string& after, int n) {
+        for (int i = 0; i < n; ++i) {
+            char k[16];
+            std::snprintf(k, sizeof k, "%.9s%03d", after.c_str(), i);
+            if (!t.append_blank()) return false;
+            t.put(0, Value(std::string(k)));
+            t.flush_record();
+            t.unlock_all();
+        }
+        return true;
+    };
+    const auto rekey = [](Table& t, uint32_t rec, const std::string& key) {
+        if (!t.lock_record(rec)) return false;
+        t.go_to(rec);
+        t.put(0, Value(key));
+        t.flush_record();
+        t.unlock_all();
+        return true;
+    };
+    struct Case {
+        const char* name;
+        bool here;            // this station makes the change, else another one
+        bool seek_between;    // a seek near the record reads its leaf again before the step
+        int added;            // keys put after the stood-on record's key
+        const char* rekeyed;  // the stood-on record's new key, none when null
+    };
+    const Case cases[] = {
+        {"another station puts a key after it", false, false, 1, nullptr},
+        {"another station splits its leaf", false, false, 200, nullptr},
+        {"another station splits its leaf, leaf read again", false, true, 200, nullptr},
+        {"another station moves its key", false, false, 0, "G99-00000"},
+        {"another station moves its key, leaf read again", false, true, 0, "G99-00000"},
+        {"this station moves its key", true, false, 0, "G99-00000"},
+        {"this station splits its leaf", true, false, 200, nullptr},
+    };
+    size_t at = keys_.size() / 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        at += 250;  // each case on entries no case has touched
+        ASSERT_LT(at + 2, keys_.size());
+        const uint32_t from = keys_[at].second, stood = keys_[at + 1].second;
+        const std::string stood_key = keys_[at + 1].first;
+        // Stood on, stepped from, and the order taken elsewhere.
+        ASSERT_EQ(skip_from(from, 1), stood);
+        ASSERT_EQ(skip_from(stood, 1), keys_[at + 2].second);
+        // Its key sought (a prefix of it) before the change.
+        const std::string prefix = stood_key.substr(0, 9);
+        ASSERT_TRUE(w.seek(Value(prefix)));
+        ASSERT_EQ(w.recno(), stood);
+        w.go_top();
+        ASSERT_EQ(w.recno(), keys_.front().second);
+        uint32_t next_rec = static_cast<uint32_t>(w.table().record_count());
+        const auto change = [&](Table& t) {
+            if (c.added > 0 && !append_after(t, stood_key, c.added)) return false;
+            return !c.rekeyed || rekey(t, stood, c.rekeyed);
+        };
+        if (c.here)
+            ASSERT_TRUE(change(w.table()));
+        else
+            ASSERT_TRUE(in_another_station(path_, change));
+        // The model: the keys added after the stood-on one, its own key moved.
+        for (int i = 0; i < c.added; ++i) {
+            char k[16];
+            std::snprintf(k, sizeof k, "%.9s%03d", stood_key.c_str(), i);
+            keys_.emplace_back(k, ++next_rec);
+        }
+        std::string new_key = stood_key;
+        if (c.rekeyed) {
+            new_key = std::string(c.rekeyed) + "   ";
+            for (auto& e : keys_)
+                if (e.second == stood) e.first = new_key;
+        }
+        std::sort(keys_.begin(), keys_.end());
+        if (c.seek_between) {
+            ASSERT_TRUE(w.seek(Value(keys_[at].first)));
+            w.go_top();
+        }
+        const auto it = std::find_if(keys_.begin(), keys_.end(),
+                                     [&](const auto& e) { return e.second == stood; });
+        ASSERT_NE(it, keys_.end());
+        const uint32_t want = std::next(it) == keys_.end() ? 0 : std::next(it)->second;
+        EXPECT_EQ(skip_from(stood, 1), want);
+        // The key sought again: the first entry of the prefix as the index has it now.
+        const auto first_of =
+            std::lower_bound(keys_.begin(), keys_.end(), std::make_pair(prefix, uint32_t{0}));
+        const bool there = first_of != keys_.end() && first_of->first.starts_with(prefix);
+        EXPECT_EQ(w.seek(Value(prefix)), there);
+        if (there) EXPECT_EQ(w.recno(), first_of->second);
+        w.go_top();
+        EXPECT_EQ(skip_from(stood, -1), it == keys_.begin() ? 0 : std::prev(it)->second);
+    }
+    order_->tag().check();
 }
 
 // A walk begun on pages in memory that reaches a page it must read after another station
