@@ -140,8 +140,10 @@ void make_certificate(Key& k, bool for_tls, long valid_from_s, long valid_to_s, 
     X509_sign(k.cert, k.pkey, EVP_sha256());
 }
 
-// Key n of the process's pool (0 the TLS key), made at its first use: a 2048-bit key takes
-// most of a second of processor time, and the tests start a server in nearly every case.
+// Key n of the process's pool (0 the TLS key). The first keys are read from the test keys
+// kept beside this file (KSEF_STAND_IN_KEYS, made once with openssl genpkey, of no use but to
+// the stand-in): making a 2048-bit key takes most of a second of processor time, and every test
+// process and server run would make its own. A key past those kept is made at its first use.
 EVP_PKEY* pool_key(int n) {
     struct Pool {
         std::map<int, EVP_PKEY*> keys;
@@ -152,6 +154,19 @@ EVP_PKEY* pool_key(int n) {
     static std::mutex mu;
     static Pool pool;
     std::lock_guard<std::mutex> g(mu);
+    static const bool loaded = [] {
+        if (FILE* f = std::fopen(KSEF_STAND_IN_KEYS, "r")) {
+            for (int i = 0;; ++i) {
+                EVP_PKEY* k = PEM_read_PrivateKey(f, nullptr, nullptr, nullptr);
+                if (!k) break;
+                pool.keys[i] = k;
+            }
+            std::fclose(f);
+            ERR_clear_error();  // the end of the file, read as a failed key
+        }
+        return true;
+    }();
+    (void)loaded;
     EVP_PKEY*& k = pool.keys[n];
     if (!k) k = EVP_RSA_gen(2048);
     if (!k) throw std::runtime_error("no key");
