@@ -3,6 +3,7 @@
 // and definition files in place as the suite's other modules would have written them.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -14,13 +15,14 @@
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
+#include "platform/db/locks.h"
 #include "platform/db/toolkit.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/operators.h"
 #include "platform/suite/schema.h"
 #include "platform/suite/startup.h"
-#include "platform/term/keys.h"
 #include "platform/term/console.h"
+#include "platform/term/keys.h"
 #include "tests/app/data_fixture.h"
 
 namespace goods_testing {
@@ -46,7 +48,19 @@ class GoodsDataTest : public app_testing::DataFolderTest {
         ASSERT_TRUE(db::_open_set(suite::startup_open_set_list(), suite::startup_open_set_modes()));
         memvar::declare_public("p_query") = Value(1);
         suite::set_no_operator_control();
+        // The rows another station holds here stay held while the code tries them: each try
+        // waits a short while before the question, not the station's usual second and a half.
+        policy_ = db::lock_policy();
+        db::LockPolicy shorter = policy_;
+        shorter.wait = std::chrono::milliseconds(100);
+        shorter.step = std::chrono::milliseconds(10);
+        db::set_lock_policy(shorter);
     }
+    void TearDown() override {
+        db::set_lock_policy(policy_);
+        DataFolderTest::TearDown();
+    }
+    db::LockPolicy policy_;
 
     db::WorkArea& area(const char* alias) {
         db::WorkArea* w = db::areas().find(alias);
@@ -137,7 +151,8 @@ class GoodsDataTest : public app_testing::DataFolderTest {
             memvar::declare_public(prefix + "_s" + k) = Value(defs[i].width);
             memvar::declare_public(prefix + "_u" + k) = Value(defs[i].decimals);
             memvar::declare_public(prefix + "_hash" + k) = Value(defs[i].hash);
-            if (!defs[i].base.empty()) memvar::declare_public(prefix + "_b" + k) = Value(defs[i].base);
+            if (!defs[i].base.empty())
+                memvar::declare_public(prefix + "_b" + k) = Value(defs[i].base);
         }
         ASSERT_TRUE(save_memvars(path, prefix + "_*"));
         memvar::release_publics(prefix + "_*");
