@@ -2,14 +2,13 @@
 // put on a document made from an order (KOP_OP_PSI).
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 #include "exchange/pepsi/pepsi.h"
 #include "packaging/packaging.h"
-#include "platform/db/locks.h"
 #include "platform/term/keys.h"
 #include "tests/exchange/pepsi/pepsi_fixture.h"
+#include "tests/support/lock_wait.h"
 #include "tests/support/other_station.h"
 
 using namespace pepsi_testing;
@@ -22,13 +21,6 @@ class Links : public PepsiTest {
   protected:
     void SetUp() override {
         PepsiTest::SetUp();
-        // A line another station holds stays held for the whole case: the lock is waited for
-        // a short while, not the station's usual second and a half, each time it is tried.
-        policy_ = platform::db::lock_policy();
-        platform::db::LockPolicy shorter = policy_;
-        shorter.wait = std::chrono::milliseconds(100);
-        shorter.step = std::chrono::milliseconds(10);
-        platform::db::set_lock_policy(shorter);
         ASSERT_TRUE(db::_open_set("NAGLOWEK | POZYCJE", ""));
         append(
             "psi_nagl",
@@ -56,11 +48,8 @@ class Links : public PepsiTest {
         for (const auto& [f, v] : fields) db::put_field(a, f, v);
         db::_db_unlock(0);
     }
-    void TearDown() override {
-        platform::db::set_lock_policy(policy_);
-        PepsiTest::TearDown();
-    }
-    platform::db::LockPolicy policy_;
+    // The line another station holds stays held for the whole case.
+    zel_test::ShortLockWait short_wait_;
 };
 
 TEST_F(Links, OrderGetsTheDocumentsReference) {

@@ -3,7 +3,6 @@
 // and definition files in place as the suite's other modules would have written them.
 #pragma once
 
-#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -15,7 +14,6 @@
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
-#include "platform/db/locks.h"
 #include "platform/db/toolkit.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/operators.h"
@@ -24,6 +22,7 @@
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "tests/app/data_fixture.h"
+#include "tests/support/lock_wait.h"
 
 namespace goods_testing {
 
@@ -48,19 +47,9 @@ class GoodsDataTest : public app_testing::DataFolderTest {
         ASSERT_TRUE(db::_open_set(suite::startup_open_set_list(), suite::startup_open_set_modes()));
         memvar::declare_public("p_query") = Value(1);
         suite::set_no_operator_control();
-        // The rows another station holds here stay held while the code tries them: each try
-        // waits a short while before the question, not the station's usual second and a half.
-        policy_ = db::lock_policy();
-        db::LockPolicy shorter = policy_;
-        shorter.wait = std::chrono::milliseconds(100);
-        shorter.step = std::chrono::milliseconds(10);
-        db::set_lock_policy(shorter);
     }
-    void TearDown() override {
-        db::set_lock_policy(policy_);
-        DataFolderTest::TearDown();
-    }
-    db::LockPolicy policy_;
+    // The rows another station holds in these tests stay held while the code tries them.
+    zel_test::ShortLockWait short_wait_;
 
     db::WorkArea& area(const char* alias) {
         db::WorkArea* w = db::areas().find(alias);
