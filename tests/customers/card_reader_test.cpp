@@ -12,6 +12,7 @@
 #include "platform/term/layout.h"
 #include "platform/toolkit/get.h"
 #include "tests/customers/customer_fixture.h"
+#include "tests/support/lock_wait.h"
 #include "tests/support/other_station.h"
 
 using namespace platform;
@@ -282,6 +283,7 @@ TEST_F(CardEditor, AutomaticAddReadsTheCardFirst) {
 // A lock the operator gives up (the record's for a change, the table's for an addition) ends
 // the editor with false and writes nothing; the keys after it are not the form's.
 TEST_F(CardEditor, ALockGivenUpEndsTheEditorWithoutWriting) {
+    zel_test::ShortLockWait short_wait;  // the other station holds on throughout
     const uint32_t kowal = customer(4, "KOWAL", "Kowalski");
     for (const bool nowy : {false, true}) {
         SCOPED_TRACE(nowy ? "addition" : "change");

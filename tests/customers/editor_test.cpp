@@ -11,6 +11,7 @@
 #include "platform/term/keyboard.h"
 #include "platform/term/layout.h"
 #include "tests/customers/customer_fixture.h"
+#include "tests/support/lock_wait.h"
 #include "tests/support/other_station.h"
 
 using namespace platform;
@@ -68,8 +69,7 @@ TEST_F(Editor, FullFieldsLeaveTheirNeighboursWhole) {
     EXPECT_TRUE(customers::dane_kontrah(13, false));
     EXPECT_EQ(term::layout::take_overlaps(), std::vector<std::string>{}) << shot.text;
     term::layout::watch(false);
-    for (const char* label :
-         {"Upust:", "Nr:", "Lokal:", "Kod:", "Tx:", "Tel:", "Fax:", "Numer:"})
+    for (const char* label : {"Upust:", "Nr:", "Lokal:", "Kod:", "Tx:", "Tel:", "Fax:", "Numer:"})
         EXPECT_NE(shot.text.find(label), std::string::npos) << label << "\n" << shot.text;
     EXPECT_EQ(text("telex"), replicate("X", 20));
     EXPECT_EQ(text("uwagi"), replicate("X", 80));
@@ -98,6 +98,7 @@ TEST_F(Editor, ChangesTheCurrentCustomerAndArchivesTheEarlierVersion) {
 }
 
 TEST_F(Editor, AChangeTheArchiveCannotRecordIsToldAndKeepsTheForm) {
+    zel_test::ShortLockWait short_wait;  // the other station holds on throughout
     go(customer(4, "KOWAL", "Kowalski"));
     open("ARCHDANE");
     std::optional<zel_test::StationHoldingTable> other;
@@ -120,6 +121,7 @@ TEST_F(Editor, AChangeTheArchiveCannotRecordIsToldAndKeepsTheForm) {
 // A lock another station holds, not retried: the form ends with false and nothing written
 // (a change under the record's lock, an addition under the table's).
 TEST_F(Editor, ALockNotGrantedEndsTheFormWithNothingWritten) {
+    zel_test::ShortLockWait short_wait;  // the other station holds on throughout
     const uint32_t kowal = customer(4, "KOWAL", "Kowalski");
     for (const bool czy_nowy : {false, true}) {
         SCOPED_TRACE(czy_nowy ? "addition" : "change");

@@ -14,6 +14,7 @@
 #include "platform/expr/registry.h"
 #include "platform/suite/nip.h"
 #include "tests/customers/customer_fixture.h"
+#include "tests/support/lock_wait.h"
 
 using namespace platform;
 
@@ -164,6 +165,7 @@ TEST_F(Register, InsAddsFromTheListAndF4Edits) {
 }
 
 TEST_F(Register, F4OnACustomerEditedOnAnotherStationSaysSoAndChangesNothing) {
+    zel_test::ShortLockWait short_wait;  // the other station holds on throughout
     three();
     ASSERT_TRUE(find(1));
     const uint32_t rec = area("kontrahe").recno();
@@ -191,6 +193,7 @@ TEST_F(Register, F4OnACustomerEditedOnAnotherStationSaysSoAndChangesNothing) {
 // (Ctrl+F5) while another station edits the customer. Their windows offer no saving and
 // typing changes nothing on screen or in the record.
 TEST_F(Register, TextsShownWithoutEditingOfferNoSaving) {
+    zel_test::ShortLockWait short_wait;  // the other station holds on throughout
     three();
     ASSERT_TRUE(find(1));
     const uint32_t rec = area("kontrahe").recno();

@@ -5,6 +5,7 @@
 #include "stand_in.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -140,8 +141,10 @@ void make_certificate(Key& k, bool for_tls, long valid_from_s, long valid_to_s, 
     X509_sign(k.cert, k.pkey, EVP_sha256());
 }
 
-// Key n of the process's pool (0 the TLS key), made at its first use: a 2048-bit key takes
-// most of a second of processor time, and the tests start a server in nearly every case.
+// Key n of the process's pool (0 the TLS key). The first keys are read from the test keys
+// kept beside this file (KSEF_STAND_IN_KEYS, made once with openssl genpkey, of no use but to
+// the stand-in): making a 2048-bit key takes most of a second of processor time, and every test
+// process and server run would make its own. A key past those kept is made at its first use.
 EVP_PKEY* pool_key(int n) {
     struct Pool {
         std::map<int, EVP_PKEY*> keys;
@@ -152,6 +155,19 @@ EVP_PKEY* pool_key(int n) {
     static std::mutex mu;
     static Pool pool;
     std::lock_guard<std::mutex> g(mu);
+    static const bool loaded = [] {
+        if (FILE* f = std::fopen(KSEF_STAND_IN_KEYS, "r")) {
+            for (int i = 0;; ++i) {
+                EVP_PKEY* k = PEM_read_PrivateKey(f, nullptr, nullptr, nullptr);
+                if (!k) break;
+                pool.keys[i] = k;
+            }
+            std::fclose(f);
+            ERR_clear_error();  // the end of the file, read as a failed key
+        }
+        return true;
+    }();
+    (void)loaded;
     EVP_PKEY*& k = pool.keys[n];
     if (!k) k = EVP_RSA_gen(2048);
     if (!k) throw std::runtime_error("no key");
@@ -262,6 +278,9 @@ struct StandIn::Impl {
     int port = 0;
     std::thread thread;
     std::atomic<bool> stop{false};
+    // Written to once the server stops: every wait on the listening socket or a connection
+    // ends then, not at its next look at `stop`.
+    int wake[2] = {-1, -1};
     mutable std::mutex mu;
     Faults faults;
     int invoice_posts = 0;
@@ -801,7 +820,8 @@ Response StandIn::Impl::handle(const Request& rq) {
 
 // Reads one request of the connection into rq (what follows it stays in `in`); false when the
 // client closed the connection, it stayed idle past the read deadline, or the server stops.
-bool read_request(SSL* ssl, int fd, std::string& in, Request& rq, const std::atomic<bool>& stop) {
+bool read_request(SSL* ssl, int fd, std::string& in, Request& rq, const std::atomic<bool>& stop,
+                  int wake_fd) {
     size_t header_end = std::string::npos;
     size_t need = 0;
     auto idle_since = std::chrono::steady_clock::now();
@@ -823,8 +843,8 @@ bool read_request(SSL* ssl, int fd, std::string& in, Request& rq, const std::ato
         if (header_end != std::string::npos && in.size() >= need) break;
         if (in.size() > 64 * 1024 * 1024) return false;
         if (SSL_pending(ssl) == 0) {
-            pollfd p{fd, POLLIN, 0};
-            int ready = ::poll(&p, 1, 100);
+            pollfd p[2] = {{fd, POLLIN, 0}, {wake_fd, POLLIN, 0}};
+            int ready = ::poll(p, 2, 100);
             if (stop) return false;
             if (ready == 0) {
                 if (std::chrono::steady_clock::now() - idle_since >
@@ -875,7 +895,7 @@ void StandIn::Impl::serve_one(int fd) {
         std::string in;
         Request rq;
         // The connection stays open for the next request, as the service keeps it.
-        while (read_request(ssl, fd, in, rq, stop)) {
+        while (read_request(ssl, fd, in, rq, stop, wake[0])) {
             Response r;
             try {
                 r = handle(rq);
@@ -914,8 +934,8 @@ void StandIn::Impl::serve_one(int fd) {
 
 void StandIn::Impl::serve() {
     for (int served = 0; served < kMaxConnections && !stop;) {
-        pollfd p{listen_fd, POLLIN, 0};
-        if (::poll(&p, 1, 100) <= 0) continue;
+        pollfd p[2] = {{listen_fd, POLLIN, 0}, {wake[0], POLLIN, 0}};
+        if (::poll(p, 2, 100) <= 0 || !(p[0].revents & POLLIN)) continue;
         int fd = ::accept(listen_fd, nullptr, nullptr);
         if (fd < 0) continue;
         ++served;
@@ -954,6 +974,7 @@ StandIn::StandIn(std::string work_folder, std::string token) : impl_(std::make_u
     s.ctx = SSL_CTX_new(TLS_server_method());
     SSL_CTX_use_certificate(s.ctx, s.tls.cert);
     SSL_CTX_use_PrivateKey(s.ctx, s.tls.pkey);
+    if (::pipe2(s.wake, O_CLOEXEC) != 0) throw std::runtime_error("stand-in cannot make its pipe");
     s.listen_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -970,9 +991,14 @@ StandIn::StandIn(std::string work_folder, std::string token) : impl_(std::make_u
 
 StandIn::~StandIn() {
     impl_->stop = true;
+    if (::write(impl_->wake[1], "x", 1) != 1) {
+        // The waits end at their next look at `stop` all the same.
+    }
     if (impl_->thread.joinable()) impl_->thread.join();
     for (auto& c : impl_->connections) c.thread.join();
     ::close(impl_->listen_fd);
+    ::close(impl_->wake[0]);
+    ::close(impl_->wake[1]);
     SSL_CTX_free(impl_->ctx);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/term/keys.h"
 #include "tax/tax.h"
 #include "tax_fixture.h"
+#include "tests/support/lock_wait.h"
 #include "tests/support/other_station.h"
 
 using namespace platform;
@@ -144,6 +145,7 @@ TEST_F(Oss, ANewRateTakesTheHighestIdentifierPlusOne) {
 }
 
 TEST_F(Oss, NoRateIsAddedWhileAnotherStationHoldsTheTable) {
+    zel_test::ShortLockWait short_wait;  // the other station holds on throughout
     zel_test::StationHoldingTable other(area("oss_st").table().path());
     ASSERT_TRUE(other.locked());
     Value d = Value::array({Value(0), Value("AT"), Value(20.0), Value("P"), Value("A"), Value("")});

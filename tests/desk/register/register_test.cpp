@@ -15,6 +15,7 @@
 #include "platform/toolkit/print_dev.h"
 #include "tax/tax.h"
 #include "tests/documents/register/register_fixture.h"
+#include "tests/support/lock_wait.h"
 #include "tests/support/other_station.h"
 #include "warehouse/warehouse.h"
 
@@ -289,6 +290,7 @@ TEST_F(RegisterBrowse, ARefusedGroupRightOpensNothingAndFreesTheHeader) {
 
 // station is named only when its semaphore on one of the two headers was met.
 TEST_F(RegisterBrowse, ARefusedMoveNamesAnotherStationOnlyWhenItHoldsTheDocument) {
+    zel_test::ShortLockWait short_wait;  // the other station holds on throughout
     const struct {
         const char* name;
         bool items_differ;

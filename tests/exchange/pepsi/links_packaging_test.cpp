@@ -8,6 +8,7 @@
 #include "packaging/packaging.h"
 #include "platform/term/keys.h"
 #include "tests/exchange/pepsi/pepsi_fixture.h"
+#include "tests/support/lock_wait.h"
 #include "tests/support/other_station.h"
 
 using namespace pepsi_testing;
@@ -47,6 +48,8 @@ class Links : public PepsiTest {
         for (const auto& [f, v] : fields) db::put_field(a, f, v);
         db::_db_unlock(0);
     }
+    // The line another station holds stays held for the whole case.
+    zel_test::ShortLockWait short_wait_;
 };
 
 TEST_F(Links, OrderGetsTheDocumentsReference) {

@@ -9,6 +9,7 @@
 #include "exchange/pepsi/pepsi.h"
 #include "platform/term/keys.h"
 #include "tests/exchange/pepsi/pepsi_fixture.h"
+#include "tests/support/lock_wait.h"
 #include "tests/support/other_station.h"
 
 using namespace pepsi_testing;
@@ -462,6 +463,7 @@ TEST(OrderFileFields, SplitFromTheFourthCharacter) {
 // another station holds stops the reading at that order, though the buyer's record was free:
 // the order is not in the register and neither customer has the number.
 TEST_F(OrderFile, ATaxNumberWhoseRecipientIsHeldElsewhereStopsTheOrder) {
+    zel_test::ShortLockWait short_wait;  // the other station holds on throughout
     auto f = form("NOWY");
     zel_test::StationHolding other([] {
         db::areas().close_all();

@@ -19,9 +19,10 @@
 #include "platform/suite/operators.h"
 #include "platform/suite/schema.h"
 #include "platform/suite/startup.h"
-#include "platform/term/keys.h"
 #include "platform/term/console.h"
+#include "platform/term/keys.h"
 #include "tests/app/data_fixture.h"
+#include "tests/support/lock_wait.h"
 
 namespace goods_testing {
 
@@ -47,6 +48,8 @@ class GoodsDataTest : public app_testing::DataFolderTest {
         memvar::declare_public("p_query") = Value(1);
         suite::set_no_operator_control();
     }
+    // The rows another station holds in these tests stay held while the code tries them.
+    zel_test::ShortLockWait short_wait_;
 
     db::WorkArea& area(const char* alias) {
         db::WorkArea* w = db::areas().find(alias);
@@ -137,7 +140,8 @@ class GoodsDataTest : public app_testing::DataFolderTest {
             memvar::declare_public(prefix + "_s" + k) = Value(defs[i].width);
             memvar::declare_public(prefix + "_u" + k) = Value(defs[i].decimals);
             memvar::declare_public(prefix + "_hash" + k) = Value(defs[i].hash);
-            if (!defs[i].base.empty()) memvar::declare_public(prefix + "_b" + k) = Value(defs[i].base);
+            if (!defs[i].base.empty())
+                memvar::declare_public(prefix + "_b" + k) = Value(defs[i].base);
         }
         ASSERT_TRUE(save_memvars(path, prefix + "_*"));
         memvar::release_publics(prefix + "_*");

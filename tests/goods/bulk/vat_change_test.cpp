@@ -16,6 +16,7 @@
 #include "platform/core/file_io.h"
 #include "platform/suite/operators.h"
 #include "tests/support/kill_loop.h"
+#include "tests/support/lock_wait.h"
 #include "tests/support/other_station.h"
 #include "tests/support/table_checks.h"
 
@@ -206,6 +207,7 @@ TEST_F(VatChange, EnterLeavesTheNewRateWindowWithTheQuestion) {
 }
 
 TEST_F(VatChange, ATableAnotherStationHoldsIsLeftUnchanged) {
+    zel_test::ShortLockWait short_wait;  // the other station holds on throughout
     const uint32_t c = card({"G1", 1, "S", true, 123.00});
     zel_test::StationHoldingTable other(area("stan_mag").table().path());
     ASSERT_TRUE(other.locked());

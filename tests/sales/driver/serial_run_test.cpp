@@ -30,6 +30,7 @@
 #include "sales/header/header.h"
 #include "sales/services/services.h"
 #include "tests/sales/header/header_fixture.h"
+#include "tests/support/lock_wait.h"
 #include "tests/support/other_station.h"
 #include "warehouse/warehouse.h"
 
@@ -357,6 +358,7 @@ namespace {
 // unattended run must (no operator to wait for), logs it, and gives back what it took; once
 // that station is done the model's semaphore and the header table are free.
 TEST_F(Driver3aSerialRun, AModelHeldByAnotherStationIsLoggedAndGivesBackWhatTheRunTook) {
+    zel_test::ShortLockWait short_wait;  // the other station holds on throughout
     const uint32_t rec = model();
     ASSERT_NE(rec, 0u);
     zel_test::StationHoldingRecord other(area("naglowek").table().path(), rec);

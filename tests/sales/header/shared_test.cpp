@@ -11,6 +11,7 @@
 #include "sales/sales.h"
 #include "stock/stock.h"
 #include "tests/sales/header/header_fixture.h"
+#include "tests/support/lock_wait.h"
 #include "tests/support/other_station.h"
 
 using namespace platform;
@@ -118,6 +119,7 @@ TEST_F(HeaderShared, CancelQuestionDeclinedChangesNothing) {
 }
 
 TEST_F(HeaderShared, CancellingADocumentWithoutStockEffectTouchesNoStock) {
+    zel_test::ShortLockWait short_wait;  // the other station holds on throughout
     editor_state(1);
     item("T1", 1, 10, "S");
     // Another station holds the whole STAN_MAG: a give-back could not lock it.

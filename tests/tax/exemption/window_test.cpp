@@ -6,6 +6,7 @@
 #include "platform/core/strings.h"
 #include "platform/suite/datafolder.h"
 #include "platform/term/console.h"
+#include "tests/support/lock_wait.h"
 #include "tests/support/other_station.h"
 #include "tests/tax/exemption/exemption_fixture.h"
 
@@ -261,6 +262,7 @@ TEST_F(ZwolWindow, RegisterOpenBeforeStaysOpenOnItsRecordAndTheCallerComesBack) 
 // Another station holds the whole register: a new reason cannot be numbered (the operator stays
 // in the editor and nothing is written), and a choice stands without its use being counted.
 TEST_F(ZwolWindow, RegisterLockedByAnotherStation) {
+    zel_test::ShortLockWait short_wait;  // the other station holds on throughout
     reasons({{"      "}, {"     1", 1, "", "", 2}});
     zel_test::StationHoldingTable other(suite::table_file(data_folder(), "PRZ_ZWOL"));
     ASSERT_TRUE(other.locked());

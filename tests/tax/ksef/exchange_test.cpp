@@ -33,6 +33,7 @@
 #include "tax/qrcerty/qrcerty.h"
 #include "tests/platform/fs/tmpdir.h"
 #include "tests/support/kill_loop.h"
+#include "tests/support/lock_wait.h"
 #include "tests/support/other_station.h"
 #include "tests/support/table_checks.h"
 #include "tests/tax/ksef/ksef_fixture.h"
@@ -543,6 +544,7 @@ TEST_F(ExchangeTest, TheQueueNamesItsFoldersInTheProgramsForm) {
 // The queue whose table another station holds locked (its own visit to the queue) takes no file
 // in and writes nothing: the file stays in the export folder for a later visit.
 TEST_F(ExchangeTest, AQueueHeldByAnotherStationTakesNothingIn) {
+    zel_test::ShortLockWait short_wait;  // the other station holds on throughout
     document("   931", "Fa ", "F931/03/2025", {line("S", 100, 23)});
     ASSERT_TRUE(tax::ksef_rap_fa("   931"));
     open_extra("KSEF_EXP");
