@@ -22,8 +22,10 @@ case "${ZEL_COMPILER:-clang}" in
 esac
 compiler=(-DCMAKE_C_COMPILER="$(command -v "$cc")" -DCMAKE_CXX_COMPILER="$(command -v "$cxx")")
 # Line tables only (-g1): sanitizer reports keep their file and line, and the build is lighter.
+# The benchmarks, which the run does not run, are left out of the build (ZEL_BENCH_IN_ALL=OFF):
+# `cmake --build build-test --target bench_<name>` still builds one.
 "$root/scripts/build.sh" "$root/build-test" "${compiler[@]}" -DCMAKE_BUILD_TYPE=Debug -DZEL_SANITIZE=ON \
-  -DZEL_WERROR=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1
+  -DZEL_WERROR=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DZEL_BENCH_IN_ALL=OFF
 cd "$root/build-test"
 # The tests' temporary folders go to a memory file system when there is one with room (at least
 # 1 GB free; a whole run holds some tens of megabytes there at once): the tests make, force to
