@@ -5,13 +5,20 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
 "$root/scripts/setup.sh"
-# Areas reach each other through their headers: no routine of another area is called by name.
-(cd "$root" && python3 ../shared/tools/crossarea_calls.py)
-# Each area includes only the areas below it in the order of layers.txt (ARCHITECTURE.md's table).
-python3 "$root/scripts/check_layers.py" "$root"
-# Numbers are read and written the same under any locale (a Polish station's decimal comma):
-# no locale-dependent reader or writer in the program's sources.
-python3 "$root/scripts/check_locale.py" "$root"
+# The checks of the sources run while the build folder is configured (which keeps one processor
+# busy): their output is shown, and a failure fails the run, once the build is done.
+checks_log="$(mktemp)"
+(
+  set -e
+  # Areas reach each other through their headers: no routine of another area is called by name.
+  (cd "$root" && python3 ../shared/tools/crossarea_calls.py)
+  # Each area includes only the areas below it in the order of layers.txt (ARCHITECTURE.md's table).
+  python3 "$root/scripts/check_layers.py" "$root"
+  # Numbers are read and written the same under any locale (a Polish station's decimal comma):
+  # no locale-dependent reader or writer in the program's sources.
+  python3 "$root/scripts/check_locale.py" "$root"
+) >"$checks_log" 2>&1 &
+checks=$!
 # The sanitizer build is compiled with clang: its instrumented code costs about half the processor
 # time GCC's does, with the same checks. ZEL_COMPILER=gcc builds it with GCC (the folder is then
 # configured afresh; both compilers build without warnings).
@@ -22,8 +29,21 @@ case "${ZEL_COMPILER:-clang}" in
 esac
 compiler=(-DCMAKE_C_COMPILER="$(command -v "$cc")" -DCMAKE_CXX_COMPILER="$(command -v "$cxx")")
 # Line tables only (-g1): sanitizer reports keep their file and line, and the build is lighter.
+# The benchmarks, which the run does not run, are left out of the build (ZEL_BENCH_IN_ALL=OFF):
+# `cmake --build build-test --target bench_<name>` still builds one.
+build_status=0
 "$root/scripts/build.sh" "$root/build-test" "${compiler[@]}" -DCMAKE_BUILD_TYPE=Debug -DZEL_SANITIZE=ON \
-  -DZEL_WERROR=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1
+  -DZEL_WERROR=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DZEL_BENCH_IN_ALL=OFF || build_status=$?
+checks_status=0
+wait "$checks" || checks_status=$?
+cat "$checks_log"
+rm -f "$checks_log"
+if [ "$checks_status" -ne 0 ]; then
+  exit "$checks_status"
+fi
+if [ "$build_status" -ne 0 ]; then
+  exit "$build_status"
+fi
 cd "$root/build-test"
 # The tests' temporary folders go to a memory file system when there is one with room (at least
 # 1 GB free; a whole run holds some tens of megabytes there at once): the tests make, force to

@@ -138,15 +138,20 @@ foreach(kind low term)
     list(APPEND ZEL_LIBRARY_PCH_HEADERS_${kind} <${h}>)
   endforeach()
 endforeach()
+# zel_header_checks(<out-var> <folder> <header>...): for each header a source in <folder> of the
+# build tree that includes only it; <out-var> is set to the sources.
+function(zel_header_checks out folder)
+  set(checks)
+  foreach(h ${ARGN})
+    string(MAKE_C_IDENTIFIER "${h}" id)
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/${folder}/${id}.cpp CONTENT "#include \"${h}\"\n")
+    list(APPEND checks ${CMAKE_BINARY_DIR}/${folder}/${id}.cpp)
+  endforeach()
+  set(${out} ${checks} PARENT_SCOPE)
+endfunction()
 if(ZEL_PCH)
   # Each platform header of the precompiled headers compiled on its own, outside them.
-  set(zel_pch_checks)
-  foreach(h ${ZEL_PCH_PLATFORM_HEADERS_term})
-    string(MAKE_C_IDENTIFIER "${h}" id)
-    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/zel_pch_headers/${id}.cpp
-         CONTENT "#include \"${h}\"\n")
-    list(APPEND zel_pch_checks ${CMAKE_BINARY_DIR}/zel_pch_headers/${id}.cpp)
-  endforeach()
+  zel_header_checks(zel_pch_checks zel_pch_headers ${ZEL_PCH_PLATFORM_HEADERS_term})
   add_library(zel_pch_headers OBJECT ${zel_pch_checks})
   target_include_directories(zel_pch_headers PRIVATE ${CMAKE_SOURCE_DIR})
 endif()
@@ -327,10 +332,20 @@ endfunction()
 # binary). Every test binary compiles with the same options, so all of them reuse the one header
 # built by zel_test_pch; -Winvalid-pch (an error with ZEL_WERROR) reports a test whose options
 # differ. A source still includes what it uses, and -DZEL_PCH=OFF builds without it.
+# The tests' own helpers that most units include (through their fixtures) are in it too, with the
+# platform headers they bring: their inline code (the data folders' templates, the temporary
+# folders) was compiled again in each of some 140 units. Each of those helpers is compiled on its
+# own as well, outside the header, so that its warnings are seen (ZEL_TEST_PCH_CHECKED). A helper
+# whose headers declare a name that tests define for themselves stays out: the process place's
+# brings the namespace platform::fs, and a test with `using namespace platform;` and its own
+# `namespace fs = std::filesystem;` would then read `fs` as ambiguous.
+set(ZEL_TEST_PCH_CHECKED tests/support/temp_dir.h tests/support/data_folder.h
+    tests/support/config_folder.h)
 set(ZEL_TEST_PCH_HEADERS
     <gtest/gtest.h> <algorithm> <chrono> <cstdio> <cstdlib> <filesystem> <fstream> <functional>
     <map> <memory> <optional> <set> <sstream> <string> <string_view> <vector>)
-foreach(h ${ZEL_PCH_PLATFORM_HEADERS_term})
+foreach(h ${ZEL_PCH_PLATFORM_HEADERS_term} ${ZEL_TEST_PCH_CHECKED} platform/suite/vat_rates.h
+        platform/suite/schema.h)
   list(APPEND ZEL_TEST_PCH_HEADERS <${h}>)
 endforeach()
 
@@ -353,7 +368,10 @@ function(zel_test_options target)
     # An empty test binary that only builds the header; it is never run.
     file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/zel_test_pch.cpp
          CONTENT "// Builds the precompiled header of the test binaries.\n")
-    add_executable(zel_test_pch ${CMAKE_BINARY_DIR}/zel_test_pch.cpp)
+    # Each test helper of the header compiled on its own, without the header, with every warning.
+    zel_header_checks(checks zel_test_pch_headers ${ZEL_TEST_PCH_CHECKED})
+    set_source_files_properties(${checks} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    add_executable(zel_test_pch ${CMAKE_BINARY_DIR}/zel_test_pch.cpp ${checks})
     zel_test_options(zel_test_pch)
     target_precompile_headers(zel_test_pch PRIVATE ${ZEL_TEST_PCH_HEADERS})
     zel_pch_object(zel_test_pch -fPIE code)

@@ -56,6 +56,11 @@ CONFINED = re.compile(r'^\s*#\s*include\s*[<"](?:n?curses\w*|ncursesw?/\w+|term)
 FIXTURE_MACROS = {'TEST_F', 'TEST_P', 'TYPED_TEST', 'TYPED_TEST_P'}
 
 
+# The characters at which the scanner of strip() has something to decide; the text between two
+# of them is copied as it is.
+SPECIAL = re.compile(r'[\n/R"\']')
+
+
 def strip(text):
     """The text without comments, string and character literals and preprocessor lines, and
     the macros it defines."""
@@ -64,7 +69,6 @@ def strip(text):
     i, n = 0, len(text)
     line_start = True
     while i < n:
-        c = text[i]
         if line_start:
             j = i
             while j < n and text[j] in ' \t':
@@ -87,6 +91,14 @@ def strip(text):
                 i = e + 1
                 continue
             line_start = False
+        m = SPECIAL.search(text, i)
+        if not m:
+            out.append(text[i:])
+            break
+        if m.start() > i:
+            out.append(text[i:m.start()])
+            i = m.start()
+        c = text[i]
         if c == '\n':
             line_start = True
             out.append(c)
@@ -129,6 +141,8 @@ def local_names(text):
     names = set(macros)
     tokens = TOKEN.findall(code)
     scopes = []  # 'ns', 'anon', 'enum-local', or 'other' per open brace
+    anon = 0  # how many of the open scopes are anonymous namespaces
+    inner = 0  # how many are neither a namespace nor an anonymous one
     parens = 0
     stmt = []  # tokens of the declaration being read at namespace scope
     taken = False  # the declaration's name was taken already
@@ -137,10 +151,10 @@ def local_names(text):
     aliases = {}  # namespace and type aliases and using-declarations: name -> target
     fixtures = set()  # fixture classes of tests defined outside an anonymous namespace
     for i, t in enumerate(tokens):
-        if t in FIXTURE_MACROS and 'anon' not in scopes and i + 2 < len(tokens):
+        if t in FIXTURE_MACROS and not anon and i + 2 < len(tokens):
             fixtures.add(tokens[i + 2])
-        at_ns = all(s in ('ns', 'anon') for s in scopes)
-        internal = 'anon' in scopes
+        at_ns = not inner
+        internal = anon > 0
         if t in '([':
             if at_ns and parens == 0 and not taken and stmt:
                 name = stmt[-1]
@@ -175,11 +189,19 @@ def local_names(text):
                 if kind == 'other' and not taken:
                     declared(stmt, internal, names, aliases, directives)
             scopes.append(kind)
+            if kind == 'anon':
+                anon += 1
+            elif kind != 'ns':
+                inner += 1
             stmt, taken = [], False
             continue
         if t == '}':
             if scopes:
-                scopes.pop()
+                kind = scopes.pop()
+                if kind == 'anon':
+                    anon -= 1
+                elif kind != 'ns':
+                    inner -= 1
             stmt, taken = [], False
             continue
         if scopes and scopes[-1] == 'enum-local':

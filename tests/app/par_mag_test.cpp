@@ -150,8 +150,9 @@ class ParMag : public AppTest {
         }
         db::set_deleted(hidden);
         db::_close_set("STAN_MAG");
-        if (one_card)
+        if (one_card) {
             for (const auto& [key, n] : cards) EXPECT_EQ(n, 1) << key;
+        }
         return out;
     }
     std::map<std::string, std::array<double, 3>> totals(bool history) {

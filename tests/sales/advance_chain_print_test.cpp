@@ -193,8 +193,9 @@ TEST_F(AdvanceChainPrint, EveryPageOfALongChainTableCarriesItsOwnNumber) {
         for (size_t k = 0; k < pages.size(); ++k) {
             EXPECT_EQ(alltrim(pages[k].front()), "str. " + std::to_string(k + 1)) << all;
             for (const std::string& l : pages[k])
-                if (l.find("Przeniesione ze str.") != std::string::npos)
+                if (l.find("Przeniesione ze str.") != std::string::npos) {
                     EXPECT_EQ(alltrim(l), "Przeniesione ze str. " + std::to_string(k)) << all;
+                }
         }
         EXPECT_EQ(count(pages[c.head_page - 1], "Dokument"), 1u) << all;
         EXPECT_EQ(count(lines, "Fa  ZAL/"), 12u) << all;
@@ -275,9 +276,10 @@ TEST_F(AdvanceChainPrint, OnShortPagesEveryPageWithTheTablesHeadCarriesARow) {
                     size_t head = page.size();
                     for (size_t i = 0; i < page.size(); ++i)
                         if (page[i].find("Dokument") != std::string::npos) head = i;
-                    if (head < page.size())
+                    if (head < page.size()) {
                         EXPECT_GT(count(page, "Fa  ZAL/", head), 0u)
                             << "a head without a row" << all;
+                    }
                 }
                 for (int k = 1; k <= 6; ++k)
                     EXPECT_EQ(count(lines, "ZAL/" + std::to_string(k) + " "), 1u) << k << all;

@@ -363,7 +363,9 @@ TEST_F(RecipeRegister, ARecipeWithoutATypeTakesTheTypeItsLinesAllow) {
         const char* shown_type = c.typ == 3   ? "│ w trakcie 'Ww'"
                                  : c.typ == 1 ? "│ w trakcie 'Pw'"
                                               : "";
-        if (*shown_type) EXPECT_NE(shown.find(shown_type), std::string::npos) << shown;
+        if (*shown_type) {
+            EXPECT_NE(shown.find(shown_type), std::string::npos) << shown;
+        }
     }
 }
 

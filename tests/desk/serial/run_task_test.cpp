@@ -483,7 +483,9 @@ TEST_F(SerialTaskRun, TheBatchPrintAddsTheSalesPackagingToTheBalance) {
     }
     ASSERT_FALSE(rodzaj.empty());
     // the document's print format, its template cut down to the packaging balance line
-    if (!db::areas().find("poz_fakt")) ASSERT_TRUE(db::_open_set("POZ_FAKT", ""));
+    if (!db::areas().find("poz_fakt")) {
+        ASSERT_TRUE(db::_open_set("POZ_FAKT", ""));
+    }
     db::WorkArea& f = area("poz_fakt");
     std::string plik;
     for (uint32_t r = 1; r <= f.table().record_count(); ++r) {

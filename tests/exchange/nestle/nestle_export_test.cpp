@@ -522,7 +522,9 @@ TEST_F(NestleExport, APriceOrValueWiderThanItsFieldIsRefused) {
             continue;
         }
         ASSERT_EQ(fak[at + 2][0], "INVDET");
-        if (c.price) EXPECT_EQ(fak[at + 2][4], c.price);
+        if (c.price) {
+            EXPECT_EQ(fak[at + 2][4], c.price);
+        }
         if (c.whole) {
             EXPECT_EQ(fak[at + 2][5], c.whole);
             EXPECT_EQ(fak[at + 2][6], "0");

@@ -845,7 +845,9 @@ TEST_F(VaricoLines, ARunInWhichEveryDocumentFailsWritesNoFile) {
         run_selection();
         EXPECT_EQ(out_names(),
                   earlier ? std::vector<std::string>{day} : std::vector<std::string>{});
-        if (earlier) EXPECT_EQ(read(out + "/" + day), "earlier");
+        if (earlier) {
+            EXPECT_EQ(read(out + "/" + day), "earlier");
+        }
         const std::string nothing =
             platform::text::_p("X`aden dokument nie zostal` wyeksportowany");
         const std::string closing = platform::tk::last_message_text();

@@ -166,7 +166,7 @@ TEST(AsideWork, AForkedChildKeepsNoSanitizerMarksOfTheThreadsLeftBehind) {
     char* marked = nullptr;
     bool go = false;
     AsideWork w([&] {
-        char frame[kSize];
+        char frame[kSize] = {};
         __asan_poison_memory_region(frame, kSize);
         std::unique_lock<std::mutex> l(m);
         marked = frame;

@@ -419,7 +419,9 @@ TEST(Table, TextsCutOnTheirWayIntoAFieldFailInATestRun) {
                     } catch (const RuntimeError& e) {
                         const std::string what = e.what();
                         EXPECT_NE(what.find("value cut:"), std::string::npos) << what;
-                        if (w < 2) EXPECT_NE(what.find("kontrah.dbf"), std::string::npos) << what;
+                        if (w < 2) {
+                            EXPECT_NE(what.find("kontrah.dbf"), std::string::npos) << what;
+                        }
                         EXPECT_NE(what.find(w < 2 ? "NR_OBCEGO" : "field F"), std::string::npos)
                             << what;
                         // The copy is given the other field's bytes, blanks and all.

@@ -275,8 +275,9 @@ TEST_F(PrintengineDemoDocuments, ItemTablesKeepHeadingAndRowsTogetherAtPageEnds)
                         EXPECT_NE(l[i + 1].find('%'), std::string::npos) << l[i + 1] << all;
                     }
                     const size_t carried = l[i].find("Przeniesione ze str. ");
-                    if (carried != std::string::npos)
+                    if (carried != std::string::npos) {
                         EXPECT_EQ(rtrim(l[i].substr(carried + 21)), std::to_string(p)) << all;
+                    }
                     if (l[i].find("********") != std::string::npos) {
                         ++stars;
                         if (stars == 1) {
@@ -288,7 +289,9 @@ TEST_F(PrintengineDemoDocuments, ItemTablesKeepHeadingAndRowsTogetherAtPageEnds)
                 EXPECT_TRUE(!heading || row_after) << "page " << nr << " without a row" << all;
             }
             for (const auto& [row, times] : rows) EXPECT_EQ(times, 1) << row;
-            if (odn == kv && pl >= 19) EXPECT_EQ(rows.size(), 2u) << all;
+            if (odn == kv && pl >= 19) {
+                EXPECT_EQ(rows.size(), 2u) << all;
+            }
         }
     }
 }

@@ -74,7 +74,9 @@ TEST_F(RegisterDayAbandoned, AbandonedFromTheHeaderGivesBackWhatTheItemStageTook
             FAIL() << "the script ended on this screen:\n" << term::screen_text();
         }
         EXPECT_EQ(keys().pending(), 0u);
-        if (c.item_stage) EXPECT_EQ(during_a, 2);
+        if (c.item_stage) {
+            EXPECT_EQ(during_a, 2);
+        }
         EXPECT_EQ(taken_off("A"), 0);
         EXPECT_EQ(taken_off("B"), 0);
         EXPECT_EQ(on_hand("A"), 10);

@@ -308,7 +308,9 @@ TEST_F(StagnantLines, ASummedRowReachesItsGoodsAndIsDeletedOnlyWhole) {
         EXPECT_EQ(mv::text("opis_dzial"), platform::padr("Istnieje w magazynie", 40)) << mat;
         ASSERT_FALSE(sm.eof()) << mat;
         EXPECT_EQ(sm.recno(), mat == "QE" ? e1 : f1);
-        if (mat == "QE") EXPECT_EQ(mv::text("_vat"), platform::suite::getopsptu(Value("2")));
+        if (mat == "QE") {
+            EXPECT_EQ(mv::text("_vat"), platform::suite::getopsptu(Value("2")));
+        }
         stock::usuwanie();
         outcome[mat] = {platform::alltrim(mv::text("skasowany")),
                         platform::alltrim(mv::text("opis_dzial"))};
@@ -636,9 +638,13 @@ TEST_F(StockReports, StagnantDeletionKeepsGoodsHoldingStock) {
         stock::usuwanie();
         const bool kept = *c.why != 0;
         EXPECT_EQ(platform::alltrim(mv::text("skasowany")), kept ? "Nie skasowany" : "Skasowany");
-        if (kept) EXPECT_EQ(platform::alltrim(mv::text("opis_dzial")), platform::text::_p(c.why));
+        if (kept) {
+            EXPECT_EQ(platform::alltrim(mv::text("opis_dzial")), platform::text::_p(c.why));
+        }
         EXPECT_EQ(deleted("stan_mag", cr), !kept);
-        if (lr) EXPECT_EQ(deleted("stan_mag", lr), !kept);
+        if (lr) {
+            EXPECT_EQ(deleted("stan_mag", lr), !kept);
+        }
     }
 }
 

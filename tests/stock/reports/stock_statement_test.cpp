@@ -408,9 +408,10 @@ TEST_F(StockStatement, APageEndKeepsEachTableWholeOnItsPage) {
                 const int mag = std::stoi(l.substr(1, 7));
                 last_row_page[mag] = page;
                 last_page_row = page;
-                if (c.by_warehouse && first_row_of_page)
+                if (c.by_warehouse && first_row_of_page) {
                     EXPECT_EQ(std::stoi(page_warehouse), mag) << "title of page " << page << "\n"
                                                               << s;
+                }
                 first_row_of_page = false;
             }
             for (int mag : {1, 2})
