@@ -47,7 +47,7 @@ export ZEL_STRICT_FIELDS=1
 # scripts, which spend most of their time waiting for the program's screen: ten more at once
 # than there are processors, or on a small machine the processors would idle meanwhile (on two
 # processors, eight at once kept them busy little more than a third of the round; twelve at once
-# take the round from about 217 to about 157 seconds for the same processor time).
+# take the round from about 210 to about 156 seconds for the same processor time).
 cpus="$(nproc)"
 if ! ctest --output-on-failure -E '^e2e_' -j "$((cpus + 2))"; then
   exit 1
