@@ -64,13 +64,15 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export ZEL_STRICT_FIELDS=1
 # The tests in two rounds. First those that keep a processor busy (the test binaries' cases,
 # the kill tests among them): two more at once than there are processors. Then the end-to-end
-# scripts, which spend most of their time waiting for the program's screen: six more at once
-# than there are processors, or on a small machine the processors would idle meanwhile.
+# scripts, which spend most of their time waiting for the program's screen: ten more at once
+# than there are processors, or on a small machine the processors would idle meanwhile (on two
+# processors, eight at once kept them busy little more than a third of the round; twelve at once
+# take the round from about 210 to about 156 seconds for the same processor time).
 cpus="$(nproc)"
 if ! ctest --output-on-failure -E '^e2e_' -j "$((cpus + 2))"; then
   exit 1
 fi
-if ! ctest --output-on-failure -R '^e2e_' -j "$((cpus + 6))"; then
+if ! ctest --output-on-failure -R '^e2e_' -j "$((cpus + 10))"; then
   # The end-to-end scripts drive the program through tmux, whose server now and then dies
   # under the load of the parallel run ("server exited unexpectedly"). When only such scripts
   # failed, they run once more, one at a time; any other failure fails the run.
