@@ -72,6 +72,15 @@ cpus="$(nproc)"
 if ! ctest --output-on-failure -E '^e2e_' -j "$((cpus + 2))"; then
   exit 1
 fi
+# The benchmarks are compiled meanwhile at the lowest priority, in the time the scripts leave the
+# processors idle: none runs here, but one that no longer builds fails the run.
+bench_log="$(mktemp)"
+bench_targets=
+if ninja -C "$root/build-test" -t targets all >"$bench_log" && grep -q '^bench/all:' "$bench_log"; then
+  bench_targets=bench/all
+fi
+nice -n 19 ninja -C "$root/build-test" $bench_targets >"$bench_log" 2>&1 &
+bench=$!
 if ! ctest --output-on-failure -R '^e2e_' -j "$((cpus + 10))"; then
   # The end-to-end scripts drive the program through tmux, whose server now and then dies
   # under the load of the parallel run ("server exited unexpectedly"). When only such scripts
@@ -84,6 +93,14 @@ if ! ctest --output-on-failure -R '^e2e_' -j "$((cpus + 10))"; then
     exit 1
   fi
 fi
+bench_status=0
+wait "$bench" || bench_status=$?
+if [ "$bench_status" -ne 0 ]; then
+  echo "The benchmarks do not build:"
+  cat "$bench_log"
+  exit "$bench_status"
+fi
+rm -f "$bench_log"
 echo "Routines called by name and not registered:"
 status=0
 missing="$("$root/build-test/app/zelmoran" --check)" || status=$?
