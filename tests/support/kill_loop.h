@@ -432,13 +432,11 @@ inline int kill_at_every_point(const KillLoop& loop) {
     int killed = 0;
     for (int n = 1; n <= loop.limit; ++n) {
         // The prepared process holds nothing of the folder open, so it may be put back.
-        if (n > 1 && image.ok()) {
-            platform::db::areas().close_all();
-            image.put_back(loop.folder);
-        } else if (n > 1) {
-            restore_folder(base, loop.folder);
-        }
         platform::db::areas().close_all();
+        if (n > 1 && image.ok())
+            image.put_back(loop.folder);
+        else if (n > 1)
+            restore_folder(base, loop.folder);
         const int status = prepared ? prepared->run(n) : kill_loop_detail::run_child(loop, n);
         KillRun run;
         run.point = n;
