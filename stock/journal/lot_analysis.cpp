@@ -432,6 +432,9 @@ void work_out_changed_lots(db::WorkArea& s, db::CdxOrder& order, const detail::S
     last.erase(std::unique(last.begin(), last.end(),
                            [](uint64_t a, uint64_t b) { return a >> 32 == b >> 32; }),
                last.end());
+    // The records lie apart in the file and are mostly out of the processor's cache: all are
+    // asked of memory at once before the first is looked at, not one after another.
+    for (const uint64_t e : last) t.prefetch_record(static_cast<uint32_t>(e >> 32));
     const db::Field& filt = t.fields().at(static_cast<size_t>(f.filt));
     const size_t filt_at = filt.offset, filt_len = static_cast<size_t>(filt.length);
     std::string scratch;
