@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -225,14 +226,31 @@ int make_line_table(const JournalTable& def, const std::string& path,
 // journal made on that day while its files still stand as they did then renames them into
 // place instead of making its own: they are the files it would make. They are not forced: the
 // journal's forcing forces them with the rest of the journal, as it forces the ones it makes.
+// The table stays open as it was made, in no work area (nothing that walks the areas, a flush
+// of all or a closing of all, meets it), and is placed into one under its own name when
+// taken: the journal's making neither opens it again nor reads back what it wrote. Let go
+// unused, it is closed.
 struct LinesAhead : MadeAhead {
     platform::Date made;
     FileStand cdx;
+    std::unique_ptr<db::Table> table;
 };
-std::optional<LinesAhead> g_lines_ahead[2];
 
+// Kept for the whole run and never destroyed: a table still kept when the process ends is left
+// to the system to close (the tables layer may be gone by then). Every area closed closes them
+// too (nothing of the journal stays open then): the next journal opens them again.
+std::optional<LinesAhead>& lines_ahead(int which) {
+    static auto* const kept = [] {
+        db::add_close_all_listener([] {
+            for (int i : {0, 1})
+                if (std::optional<LinesAhead>& a = lines_ahead(i)) a->table.reset();
+        });
+        return new std::optional<LinesAhead>[2];
+    }();
+    return kept[which];
+}
 std::optional<LinesAhead>& lines_ahead(const JournalTable& def) {
-    return g_lines_ahead[&def == &poz_def() ? 0 : 1];
+    return lines_ahead(&def == &poz_def() ? 0 : 1);
 }
 
 std::string work_path(const JournalTable& def) {
@@ -250,11 +268,16 @@ void make_lines_ahead(const JournalTable& def) {
         // The day is taken before the table is made: a table dated the next day is never taken
         // on this one.
         const platform::Date day = platform::today();
-        db::areas().close(make_line_table(def, work, fields, def.work));
+        const int n = make_line_table(def, work, fields, def.work);
+        // What it holds goes to its files (as a closing would write it), so that they stand
+        // as the journal takes them.
+        db::areas().area(n)->table().flush(false);
+        std::unique_ptr<db::Table> table = db::areas().detach(n);
         const std::optional<FileStand> dbf = stand_of(work + ".dbf");
         const std::optional<FileStand> cdx = stand_of(work + ".cdx");
         if (dbf && cdx)
-            ahead = LinesAhead{{work, fields, *dbf, stand_of(work + ".dbt")}, day, *cdx};
+            ahead = LinesAhead{
+                {work, fields, *dbf, stand_of(work + ".dbt")}, day, *cdx, std::move(table)};
     } catch (const std::exception&) {
         // None made: the next journal makes its own.
         if (db::WorkArea* w = db::areas().find(def.work)) db::areas().close(w->number());
@@ -282,7 +305,11 @@ int take_lines_ahead(const JournalTable& def, const std::string& path,
          rename_file(work + ".dbt", path + ".dbt", FolderForcing::WithNextForcing) != 0) ||
         rename_file(work + ".dbf", path + ".dbf", FolderForcing::WithNextForcing) != 0)
         return 0;
-    return db::areas().open(path + ".dbf", def.name, {.exclusive = true});
+    if (!a->table) return db::areas().open(path + ".dbf", def.name, {.exclusive = true});
+    // The files the kept table stands on (they stand as it left them) are now under the
+    // table's own names.
+    a->table->renamed(path + ".dbf");
+    return db::areas().adopt(std::move(a->table), def.name);
 }
 
 // Builds TRANNAGL with its control record under the work name and renames it into place,
@@ -1146,7 +1173,7 @@ HeaderFileState header_file_state(const Value& cPrzeds) {
 
 void erase_journal_work_files(const Value& cPrzeds) {
     g_header_ahead.reset();
-    for (std::optional<LinesAhead>& a : g_lines_ahead) a.reset();
+    for (int which : {0, 1}) lines_ahead(which).reset();
     const std::string f = journal_folder(cPrzeds) + "/";
     erase(f + kHeaderWorkName + ".dbf");
     erase(f + kHeaderWorkName + ".dbt");
