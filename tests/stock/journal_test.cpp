@@ -457,11 +457,11 @@ TEST_F(JournalTest, TheLineTablesMadeAheadAreTheOnesAJournalMakes) {
     EXPECT_EQ(on_hand("A"), 10 - 4);
 }
 
-// A line table made ahead goes on, once taken, under the journal's names: its table, memo and
-// index files are named as the journal's, a copy's memo text lands in TRANMAG's memo file, and
-// the journal's deletion leaves nothing. A table made ahead and let go by a closing of every
+// A journal's table made ahead goes on, once taken, under the journal's names: its table, memo
+// and index files are named as the journal's, a copy's memo text lands in TRANMAG's memo file,
+// and the journal's deletion leaves nothing. A table made ahead and let go by a closing of every
 // area is opened again by the journal that takes it.
-TEST_F(JournalTest, ALineTableMadeAheadGoesOnUnderTheJournalsNames) {
+TEST_F(JournalTest, ATableMadeAheadGoesOnUnderTheJournalsNames) {
     for (const bool all_closed : {false, true}) {
         SCOPED_TRACE(all_closed ? "every area closed meanwhile" : "kept open");
         ASSERT_TRUE(save_document(all_closed ? 2 : 1, all_closed ? 2 : 1, {{"A", 1}}));
@@ -471,9 +471,15 @@ TEST_F(JournalTest, ALineTableMadeAheadGoesOnUnderTheJournalsNames) {
             db::areas().close_all();
             start_run();
         }
+        ASSERT_TRUE(journal_file("TRANNOWY.dbf"));
         ASSERT_TRUE(stock::zaloz_trans(Value(false)));
-        EXPECT_FALSE(journal_file("TRANNOWP.dbf"));
-        EXPECT_FALSE(journal_file("TRANNOWM.dbf"));
+        for (const char* work : {"TRANNOWY.dbf", "TRANNOWY.dbt", "TRANNOWP.dbf", "TRANNOWM.dbf"})
+            EXPECT_FALSE(journal_file(work)) << work;
+        db::Table& header = area("TRANNAGL").table();
+        EXPECT_EQ(header.path(), data() + "/TRANNAGL.dbf");
+        EXPECT_EQ(header.memo_path(), data() + "/TRANNAGL.dbt");
+        EXPECT_EQ(header.record_count(), 1u);
+        EXPECT_EQ(stock::pokaz_wyk(), 0);
         for (const char* name : {"TRANPOZ", "TRANMAG"}) {
             db::Table& t = area(name).table();
             EXPECT_EQ(t.path(), data() + "/" + name + ".dbf");
