@@ -321,6 +321,8 @@ class CdxFile {
     CdxFile& operator=(const CdxFile&) = delete;
 
     const std::string& path() const { return path_; }
+    // The file was renamed to path while open.
+    void renamed(std::string path) { path_ = std::move(path); }
     bool read_only() const { return read_only_; }
 
     // With exclusive use (the table is open exclusively) no other process touches the file:

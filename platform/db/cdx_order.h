@@ -257,6 +257,7 @@ class CdxBag final : public OrderBag {
     ~CdxBag() noexcept override;
 
     std::string path() const override { return file_->path(); }
+    void renamed(const std::string& path) override { file_->renamed(path); }
     bool structural() const override { return structural_; }
     size_t order_count() const override { return orders_.size(); }
     Order* order(size_t i) override { return i < orders_.size() ? orders_[i].get() : nullptr; }

@@ -32,6 +32,8 @@ class MemoFile {
     virtual ~MemoFile();
 
     const std::string& path() const { return path_; }
+    // The file was renamed to path while open.
+    void renamed(std::string path) { path_ = std::move(path); }
     uint32_t block_size() const { return block_size_; }
 
     // The memo stored from block on; throws FileError when the block lies past the file's end

@@ -88,6 +88,9 @@ class OrderBag {
     virtual ~OrderBag() = default;
 
     virtual std::string path() const = 0;
+    // The bag's file was renamed to path while open: it goes on under that name (a bag of no
+    // file has nothing to follow).
+    virtual void renamed(const std::string& path) { (void)path; }
     // True for the table's structural index (opened and maintained with the table).
     virtual bool structural() const = 0;
     virtual size_t order_count() const = 0;

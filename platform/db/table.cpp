@@ -516,6 +516,24 @@ std::string Table::memo_path() const {
     return memo_ ? memo_->path() : std::string();
 }
 
+void Table::renamed(const std::string& path) {
+    // A companion keeps what follows the table's stem in its name (its extension).
+    const auto stem = [](const std::string& p) {
+        const size_t slash = p.rfind('/');
+        const size_t dot = p.rfind('.');
+        return dot == std::string::npos || (slash != std::string::npos && dot < slash) ? p.size()
+                                                                                       : dot;
+    };
+    const std::string old_stem = path_.substr(0, stem(path_));
+    const std::string new_stem = path.substr(0, stem(path));
+    const auto moved = [&](const std::string& p) {
+        return p.starts_with(old_stem) ? new_stem + p.substr(old_stem.size()) : p;
+    };
+    if (memo_) memo_->renamed(moved(memo_->path()));
+    for (auto& b : bags_) b->renamed(moved(b->path()));
+    path_ = path;
+}
+
 void Table::index_names() {
     names_.reset(h_.fields.size());
     for (size_t i = 0; i < h_.fields.size(); ++i) {

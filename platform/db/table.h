@@ -114,6 +114,9 @@ class Table {
     // Identity and structure.
     const std::string& path() const { return path_; }
     std::string memo_path() const;
+    // The table file was renamed to path while open, its memo and index files with it to the
+    // names of the same stem: the table goes on under them.
+    void renamed(const std::string& path);
     bool exclusive() const { return exclusive_; }
     bool read_only() const { return read_only_; }
     // A work table of this process, made anew by every user (nothing after the process reads

@@ -66,6 +66,20 @@ void add_close_listener(CloseListener listener) {
     close_listeners().push_back(listener);
 }
 
+namespace {
+std::vector<CloseAllListener>& close_all_listeners() {
+    static std::vector<CloseAllListener> l;
+    return l;
+}
+void tell_close_all() {
+    for (CloseAllListener l : close_all_listeners()) l();
+}
+}  // namespace
+
+void add_close_all_listener(CloseAllListener listener) {
+    close_all_listeners().push_back(listener);
+}
+
 // ---------------------------------------------------------------------------------------------
 // WorkArea
 
@@ -76,6 +90,11 @@ WorkArea::WorkArea(int number, std::string alias, std::unique_ptr<Table> table)
 }
 
 WorkArea::~WorkArea() = default;
+
+std::unique_ptr<Table> WorkArea::release_table() {
+    table_->set_area(0);
+    return std::move(table_);
+}
 
 bool WorkArea::visible_here() {
     if (table_->phantom()) return false;
@@ -441,6 +460,22 @@ void WorkAreas::close(int number) {
     take_down(number)->table().close();
 }
 
+std::unique_ptr<Table> WorkAreas::detach(int number) {
+    WorkArea* w = area(number);
+    if (!w) return nullptr;
+    {
+        AreaGuard g(number);
+        w->table().flush_record();
+        w->table().build_deferred_orders();
+    }
+    return take_down(number)->release_table();
+}
+
+int WorkAreas::adopt(std::unique_ptr<Table> table, std::string_view alias) {
+    const std::string path = table->path();
+    return place(path, alias, 0, true, [&] { return std::move(table); });
+}
+
 std::unique_ptr<WorkArea> WorkAreas::take_down(int number) {
     WorkArea* w = area(number);
     // Other areas' relations into this one go with it.
@@ -477,6 +512,11 @@ std::string WorkAreas::close_surely(int number, const FailureWords& words) {
 
 std::vector<std::string> WorkAreas::close_at_end(const FailureWords& words) {
     std::vector<std::string> failures;
+    try {
+        tell_close_all();
+    } catch (const std::exception& e) {
+        failures.push_back(words ? words(e) : std::string(e.what()));
+    }
     for (int i = highest_used(); i >= 1; --i)
         if (std::string f = close_surely(i, words); !f.empty()) failures.push_back(std::move(f));
     current_ = 1;
@@ -493,6 +533,11 @@ AreasClosedAtEnd::~AreasClosedAtEnd() {
 
 void WorkAreas::close_all() {
     std::exception_ptr first;
+    try {
+        tell_close_all();
+    } catch (...) {
+        first = std::current_exception();
+    }
     for (int i = highest_used(); i >= 1; --i) {
         try {
             close(i);

@@ -40,6 +40,8 @@ class WorkArea {
     const NameKey& alias_key() const { return alias_key_; }
     Table& table() { return *table_; }
     const Table& table() const { return *table_; }
+    // The table taken out of the area, still open (the area is being taken down).
+    std::unique_ptr<Table> release_table();
 
     // Record pointer.
     uint32_t recno() const { return table_->recno(); }
@@ -141,6 +143,13 @@ class WorkAreas final : public expr::DataEnvironment {
     // Closes the table of an area (writes what is pending); nothing when the area is free.
     // When the pending change cannot be written the area stays open and nothing is lost.
     void close(int area);
+    // Takes the table of an area out as close does before it closes it (the pending change
+    // written, the indexes put off built) and gives it, still open, to the caller; the area is
+    // free then. nullptr when the area is free.
+    std::unique_ptr<Table> detach(int area);
+    // Places an open table (detach's) into the lowest free area under alias and selects it, as
+    // open does: the area's number. Throws as open does; the table is then closed.
+    int adopt(std::unique_ptr<Table> table, std::string_view alias);
     void close_all();
     // Closes an area whatever its pending change: one that cannot reach the indexes (a key
     // that cannot be made) reaches the table without them, and the indexes are left marked to
@@ -234,5 +243,9 @@ class AreasClosedAtEnd {
 // Called with the area and table of every table that is about to close (semaphores, sets).
 using CloseListener = void (*)(WorkArea& area);
 void add_close_listener(CloseListener listener);
+// Called when every area is closed (close_all, close_at_end), before the areas close: a layer
+// that keeps tables open outside the areas lets them go.
+using CloseAllListener = void (*)();
+void add_close_all_listener(CloseAllListener listener);
 
 }  // namespace platform::db

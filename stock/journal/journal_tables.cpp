@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -149,10 +150,12 @@ std::vector<db::FieldDef> journal_fields(const JournalTable& def) {
 }
 
 // Makes the header table with its control record under the work name, in an area of the alias,
-// and closes it: false when the control record could not be added. memo_made: whether its memo
-// file was made with it.
+// and closes it, or with kept gives it to *kept still open, its records and count written out
+// as the closing writes them: false when the control record could not be added. memo_made:
+// whether its memo file was made with it.
 bool make_header_work_table(const std::string& work, const std::vector<db::FieldDef>& fields,
-                            std::string_view alias, bool& memo_made) {
+                            std::string_view alias, bool& memo_made,
+                            std::unique_ptr<db::Table>* kept = nullptr) {
     erase(work + ".dbf");
     erase(work + ".dbt");
     const int n = db::areas().create_open(work + ".dbf", fields, kJournalCreate, alias);
@@ -160,7 +163,12 @@ bool make_header_work_table(const std::string& work, const std::vector<db::Field
     memo_made = w.table().memo_path() == work + ".dbt";
     bool ok = w.append_blank(false);
     if (ok) db::put_field(w, "TRANOPER", Value(kOpControl));
-    db::areas().close(n);
+    if (ok && kept) {
+        w.table().flush(false);
+        *kept = db::areas().detach(n);
+    } else {
+        db::areas().close(n);
+    }
     return ok;
 }
 
@@ -184,12 +192,16 @@ std::optional<FileStand> stand_of(const std::string& path) {
 
 // The header table of the next journal, made and forced by this process under the work name
 // at the end of a save. A journal made while its files still stand as they did once forced
-// takes it: it is not made and forced again.
+// takes it: it is not made and forced again. The table stays open as it was made, in no work
+// area (nothing that walks the areas, a flush or a closing of all of them, meets it), and is
+// placed into one under its own name when taken: the journal's making neither opens it again
+// nor reads back what it wrote. Let go unused, it is closed.
 struct MadeAhead {
     std::string work;
     std::vector<db::FieldDef> fields;
     FileStand dbf;
     std::optional<FileStand> dbt;  // none without a memo file
+    std::unique_ptr<db::Table> table;  // none once let go: the taking opens it by name
     // Whether the table and its memo file (or the lack of one) still stand as they were left.
     bool stands() const {
         return stand_of(work + ".dbf") == dbf &&
@@ -197,16 +209,51 @@ struct MadeAhead {
     }
 };
 using HeaderAhead = MadeAhead;
-std::optional<HeaderAhead> g_header_ahead;
+
+// A line table of the next journal, made by this process under its work name at the end of a
+// save as the journal's making makes it (empty, with its tags, dated the day it was made). A
+// journal made on that day while its files still stand as they did then renames them into
+// place instead of making its own: they are the files it would make. They are not forced: the
+// journal's forcing forces them with the rest of the journal, as it forces the ones it makes.
+// The table stays open as the header table made ahead does.
+struct LinesAhead : MadeAhead {
+    platform::Date made;
+    FileStand cdx;
+};
+
+// The tables made ahead, kept for the whole run and never destroyed: a table still kept when the
+// process ends is left to the system to close (the tables layer may be gone by then). Every
+// area closed closes them too (nothing of the journal stays open then): the next journal opens
+// them again by name.
+struct TablesAhead {
+    std::optional<HeaderAhead> header;
+    std::optional<LinesAhead> lines[2];
+    void close_all() {
+        if (header) header->table.reset();
+        for (std::optional<LinesAhead>& a : lines)
+            if (a) a->table.reset();
+    }
+};
+TablesAhead& tables_ahead() {
+    static TablesAhead* const kept = [] {
+        db::add_close_all_listener([] { tables_ahead().close_all(); });
+        return new TablesAhead;
+    }();
+    return *kept;
+}
+std::optional<HeaderAhead>& header_ahead() {
+    return tables_ahead().header;
+}
 
 // Whether the header table made ahead can be the one of a journal of these fields (then it is
-// taken: memo_made tells whether it has a memo file).
+// taken: memo_made tells whether it has a memo file, table is the table still open if kept).
 bool take_header_ahead(const std::string& work, const std::vector<db::FieldDef>& fields,
-                       bool& memo_made) {
+                       bool& memo_made, std::unique_ptr<db::Table>& table) {
     std::optional<HeaderAhead> a;
-    a.swap(g_header_ahead);
+    a.swap(header_ahead());
     if (!a || a->work != work || a->fields != fields || !a->stands()) return false;
     memo_made = a->dbt.has_value();
+    table = std::move(a->table);
     return true;
 }
 
@@ -220,19 +267,8 @@ int make_line_table(const JournalTable& def, const std::string& path,
     return n;
 }
 
-// A line table of the next journal, made by this process under its work name at the end of a
-// save as the journal's making makes it (empty, with its tags, dated the day it was made). A
-// journal made on that day while its files still stand as they did then renames them into
-// place instead of making its own: they are the files it would make. They are not forced: the
-// journal's forcing forces them with the rest of the journal, as it forces the ones it makes.
-struct LinesAhead : MadeAhead {
-    platform::Date made;
-    FileStand cdx;
-};
-std::optional<LinesAhead> g_lines_ahead[2];
-
 std::optional<LinesAhead>& lines_ahead(const JournalTable& def) {
-    return g_lines_ahead[&def == &poz_def() ? 0 : 1];
+    return tables_ahead().lines[&def == &poz_def() ? 0 : 1];
 }
 
 std::string work_path(const JournalTable& def) {
@@ -250,11 +286,16 @@ void make_lines_ahead(const JournalTable& def) {
         // The day is taken before the table is made: a table dated the next day is never taken
         // on this one.
         const platform::Date day = platform::today();
-        db::areas().close(make_line_table(def, work, fields, def.work));
+        const int n = make_line_table(def, work, fields, def.work);
+        // What it holds goes to its files (as a closing would write it), so that they stand
+        // as the journal takes them.
+        db::areas().area(n)->table().flush(false);
+        std::unique_ptr<db::Table> table = db::areas().detach(n);
         const std::optional<FileStand> dbf = stand_of(work + ".dbf");
         const std::optional<FileStand> cdx = stand_of(work + ".cdx");
         if (dbf && cdx)
-            ahead = LinesAhead{{work, fields, *dbf, stand_of(work + ".dbt")}, day, *cdx};
+            ahead = LinesAhead{
+                {work, fields, *dbf, stand_of(work + ".dbt"), std::move(table)}, day, *cdx};
     } catch (const std::exception&) {
         // None made: the next journal makes its own.
         if (db::WorkArea* w = db::areas().find(def.work)) db::areas().close(w->number());
@@ -282,7 +323,11 @@ int take_lines_ahead(const JournalTable& def, const std::string& path,
          rename_file(work + ".dbt", path + ".dbt", FolderForcing::WithNextForcing) != 0) ||
         rename_file(work + ".dbf", path + ".dbf", FolderForcing::WithNextForcing) != 0)
         return 0;
-    return db::areas().open(path + ".dbf", def.name, {.exclusive = true});
+    if (!a->table) return db::areas().open(path + ".dbf", def.name, {.exclusive = true});
+    // The files the kept table stands on (they stand as it left them) are now under the
+    // table's own names.
+    a->table->renamed(path + ".dbf");
+    return db::areas().adopt(std::move(a->table), def.name);
 }
 
 // Builds TRANNAGL with its control record under the work name and renames it into place,
@@ -295,7 +340,8 @@ bool create_header_table(const std::string& path, const std::vector<db::FieldDef
     if (db::table_in_use(path + ".dbf")) return false;
     const std::string work = header_work_path();
     bool memo_made = false;  // the work memo file, made with the table
-    const bool ahead = take_header_ahead(work, fields, memo_made);
+    std::unique_ptr<db::Table> kept;  // the one made ahead, still open
+    const bool ahead = take_header_ahead(work, fields, memo_made, kept);
     if (!ahead && !make_header_work_table(work, fields, "TRANNAGL", memo_made)) return false;
     // Written and closed: renamed and forced by name (the one made ahead is forced already).
     std::vector<std::string> forced = {work + ".dbf"};
@@ -314,7 +360,12 @@ bool create_header_table(const std::string& path, const std::vector<db::FieldDef
     if (platform::fileio::rename_file(work + ".dbf", path + ".dbf",
                                       platform::fileio::FolderForcing::WithNextForcing) != 0)
         return false;
-    db::areas().open(path + ".dbf", "TRANNAGL", {.exclusive = true}, 0, true);
+    if (kept) {
+        kept->renamed(path + ".dbf");
+        db::areas().adopt(std::move(kept), "TRANNAGL");
+    } else {
+        db::areas().open(path + ".dbf", "TRANNAGL", {.exclusive = true}, 0, true);
+    }
     return true;
 }
 
@@ -1054,7 +1105,7 @@ bool zazn_wyk(int nCoWyk, bool forced) {
 }
 
 void make_journal_tables_ahead() {
-    g_header_ahead.reset();
+    header_ahead().reset();
     const int remembered = db::areas().current_area();
     for (const JournalTable* def : {&poz_def(), &mag_def()}) make_lines_ahead(*def);
     db::areas().select_area(remembered);
@@ -1063,14 +1114,16 @@ void make_journal_tables_ahead() {
     const std::string work = header_work_path();
     try {
         bool memo = false;
-        if (make_header_work_table(work, fields, kHeaderWorkName, memo)) {
+        std::unique_ptr<db::Table> table;
+        if (make_header_work_table(work, fields, kHeaderWorkName, memo, &table)) {
             std::vector<std::string> files = {work + ".dbf"};
             if (memo) files.push_back(work + ".dbt");
             if (platform::fileio::sync_files(files) == 0) {
                 const std::optional<FileStand> dbf = stand_of(files[0]);
                 const std::optional<FileStand> dbt =
                     memo ? stand_of(files[1]) : std::optional<FileStand>();
-                if (dbf && (!memo || dbt)) g_header_ahead = HeaderAhead{work, fields, *dbf, dbt};
+                if (dbf && (!memo || dbt))
+                    header_ahead() = HeaderAhead{work, fields, *dbf, dbt, std::move(table)};
             }
         }
     } catch (const std::exception&) {
@@ -1145,8 +1198,8 @@ HeaderFileState header_file_state(const Value& cPrzeds) {
 }
 
 void erase_journal_work_files(const Value& cPrzeds) {
-    g_header_ahead.reset();
-    for (std::optional<LinesAhead>& a : g_lines_ahead) a.reset();
+    header_ahead().reset();
+    for (std::optional<LinesAhead>& a : tables_ahead().lines) a.reset();
     const std::string f = journal_folder(cPrzeds) + "/";
     erase(f + kHeaderWorkName + ".dbf");
     erase(f + kHeaderWorkName + ".dbt");

@@ -457,6 +457,53 @@ TEST_F(JournalTest, TheLineTablesMadeAheadAreTheOnesAJournalMakes) {
     EXPECT_EQ(on_hand("A"), 10 - 4);
 }
 
+// A journal's table made ahead goes on, once taken, under the journal's names: its table, memo
+// and index files are named as the journal's, a copy's memo text lands in TRANMAG's memo file,
+// and the journal's deletion leaves nothing. A table made ahead and let go by a closing of every
+// area is opened again by the journal that takes it.
+TEST_F(JournalTest, ATableMadeAheadGoesOnUnderTheJournalsNames) {
+    for (const bool all_closed : {false, true}) {
+        SCOPED_TRACE(all_closed ? "every area closed meanwhile" : "kept open");
+        ASSERT_TRUE(save_document(all_closed ? 2 : 1, all_closed ? 2 : 1, {{"A", 1}}));
+        ASSERT_TRUE(journal_file("TRANNOWP.dbf"));
+        ASSERT_TRUE(journal_file("TRANNOWM.dbf"));
+        if (all_closed) {
+            db::areas().close_all();
+            start_run();
+        }
+        ASSERT_TRUE(journal_file("TRANNOWY.dbf"));
+        ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+        for (const char* work : {"TRANNOWY.dbf", "TRANNOWY.dbt", "TRANNOWP.dbf", "TRANNOWM.dbf"})
+            EXPECT_FALSE(journal_file(work)) << work;
+        db::Table& header = area("TRANNAGL").table();
+        EXPECT_EQ(header.path(), data() + "/TRANNAGL.dbf");
+        EXPECT_EQ(header.memo_path(), data() + "/TRANNAGL.dbt");
+        EXPECT_EQ(header.record_count(), 1u);
+        EXPECT_EQ(stock::pokaz_wyk(), 0);
+        for (const char* name : {"TRANPOZ", "TRANMAG"}) {
+            db::Table& t = area(name).table();
+            EXPECT_EQ(t.path(), data() + "/" + name + ".dbf");
+            ASSERT_EQ(t.bag_count(), 1u);
+            EXPECT_EQ(t.bag(0)->path(), data() + "/" + name + ".cdx");
+        }
+        db::WorkArea& mag = area("TRANMAG");
+        EXPECT_EQ(mag.table().memo_path(), data() + "/TRANMAG.dbt");
+        const int memo = mag.table().field_index("opis");
+        ASSERT_GE(memo, 0);
+        ASSERT_TRUE(mag.append_blank(false));
+        mag.put(memo, Value("a copy's note"));
+        stock::close_journal_area("TRANMAG");
+        {
+            std::ifstream in(data() + "/TRANMAG.dbt", std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+            EXPECT_NE(bytes.find("a copy's note"), std::string::npos);
+        }
+        stock::del_trans();
+        EXPECT_FALSE(any_journal_file());
+    }
+}
+
 // The replay's points from the mark 30 on (a run of one point counted once), with what was
 // started and forced on the way.
 struct ReplayPoints {
