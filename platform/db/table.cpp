@@ -518,14 +518,8 @@ std::string Table::memo_path() const {
 
 void Table::renamed(const std::string& path) {
     // A companion keeps what follows the table's stem in its name (its extension).
-    const auto stem = [](const std::string& p) {
-        const size_t slash = p.rfind('/');
-        const size_t dot = p.rfind('.');
-        return dot == std::string::npos || (slash != std::string::npos && dot < slash) ? p.size()
-                                                                                       : dot;
-    };
-    const std::string old_stem = path_.substr(0, stem(path_));
-    const std::string new_stem = path.substr(0, stem(path));
+    const std::string old_stem = join(folder_of(path_), stem_of(path_));
+    const std::string new_stem = join(folder_of(path), stem_of(path));
     const auto moved = [&](const std::string& p) {
         return p.starts_with(old_stem) ? new_stem + p.substr(old_stem.size()) : p;
     };

@@ -446,28 +446,26 @@ int WorkAreas::place(const std::string& path, std::string_view alias, int area, 
     return target;
 }
 
-void WorkAreas::close(int number) {
-    WorkArea* w = area(number);
-    if (!w) return;
+void WorkAreas::settle(WorkArea& w) {
     // The pending change is written, and indexes whose upkeep was put off are built, while the
     // area still stands: the tags' key expressions name its fields. When that fails the area
     // stays open and nothing is lost.
-    {
-        AreaGuard g(number);
-        w->table().flush_record();
-        w->table().build_deferred_orders();
-    }
+    AreaGuard g(w.number());
+    w.table().flush_record();
+    w.table().build_deferred_orders();
+}
+
+void WorkAreas::close(int number) {
+    WorkArea* w = area(number);
+    if (!w) return;
+    settle(*w);
     take_down(number)->table().close();
 }
 
 std::unique_ptr<Table> WorkAreas::detach(int number) {
     WorkArea* w = area(number);
     if (!w) return nullptr;
-    {
-        AreaGuard g(number);
-        w->table().flush_record();
-        w->table().build_deferred_orders();
-    }
+    settle(*w);
     return take_down(number)->release_table();
 }
 

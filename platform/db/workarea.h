@@ -188,6 +188,8 @@ class WorkAreas final : public expr::DataEnvironment {
     // open's work: the alias and the area checked, then the table `opened` gives placed there.
     int place(const std::string& path, std::string_view alias, int area, bool select,
               const std::function<std::unique_ptr<Table>()>& opened);
+    // Writes an area's pending change and builds its put-off indexes before it is taken down.
+    static void settle(WorkArea& area);
     // Takes an open area out (its relations, the close listeners): the caller closes its table.
     std::unique_ptr<WorkArea> take_down(int number);
 

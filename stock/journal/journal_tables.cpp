@@ -149,6 +149,20 @@ std::vector<db::FieldDef> journal_fields(const JournalTable& def) {
     return fields;
 }
 
+// The table of area n written out as its closing would write it and taken out of its area
+// still open.
+std::unique_ptr<db::Table> keep_open(int n) {
+    db::areas().area(n)->table().flush(false);
+    return db::areas().detach(n);
+}
+
+// A kept table whose files were renamed to path (with its companions) placed under alias: the
+// area's number.
+int take_kept(std::unique_ptr<db::Table> table, const std::string& path, std::string_view alias) {
+    table->renamed(path);
+    return db::areas().adopt(std::move(table), alias);
+}
+
 // Makes the header table with its control record under the work name, in an area of the alias,
 // and closes it, or with kept gives it to *kept still open, its records and count written out
 // as the closing writes them: false when the control record could not be added. memo_made:
@@ -164,8 +178,7 @@ bool make_header_work_table(const std::string& work, const std::vector<db::Field
     bool ok = w.append_blank(false);
     if (ok) db::put_field(w, "TRANOPER", Value(kOpControl));
     if (ok && kept) {
-        w.table().flush(false);
-        *kept = db::areas().detach(n);
+        *kept = keep_open(n);
     } else {
         db::areas().close(n);
     }
@@ -286,11 +299,9 @@ void make_lines_ahead(const JournalTable& def) {
         // The day is taken before the table is made: a table dated the next day is never taken
         // on this one.
         const platform::Date day = platform::today();
-        const int n = make_line_table(def, work, fields, def.work);
         // What it holds goes to its files (as a closing would write it), so that they stand
         // as the journal takes them.
-        db::areas().area(n)->table().flush(false);
-        std::unique_ptr<db::Table> table = db::areas().detach(n);
+        std::unique_ptr<db::Table> table = keep_open(make_line_table(def, work, fields, def.work));
         const std::optional<FileStand> dbf = stand_of(work + ".dbf");
         const std::optional<FileStand> cdx = stand_of(work + ".cdx");
         if (dbf && cdx)
@@ -326,8 +337,7 @@ int take_lines_ahead(const JournalTable& def, const std::string& path,
     if (!a->table) return db::areas().open(path + ".dbf", def.name, {.exclusive = true});
     // The files the kept table stands on (they stand as it left them) are now under the
     // table's own names.
-    a->table->renamed(path + ".dbf");
-    return db::areas().adopt(std::move(a->table), def.name);
+    return take_kept(std::move(a->table), path + ".dbf", def.name);
 }
 
 // Builds TRANNAGL with its control record under the work name and renames it into place,
@@ -361,8 +371,7 @@ bool create_header_table(const std::string& path, const std::vector<db::FieldDef
                                       platform::fileio::FolderForcing::WithNextForcing) != 0)
         return false;
     if (kept) {
-        kept->renamed(path + ".dbf");
-        db::areas().adopt(std::move(kept), "TRANNAGL");
+        take_kept(std::move(kept), path + ".dbf", "TRANNAGL");
     } else {
         db::areas().open(path + ".dbf", "TRANNAGL", {.exclusive = true}, 0, true);
     }
