@@ -169,11 +169,10 @@ class CdxTag {
     // The first entry whose (key, record number) is >= the given ones (key of full length).
     CdxPos lower_bound(std::string_view key, uint32_t recno);
     // The first entry whose key, compared over the prefix's length, is >= (or >) the prefix.
-    CdxPos lower_bound_prefix(std::string_view prefix);
-    // The same, looking first in the leaf at `near` as the cache holds it (when it has it): the
-    // answer is taken there when the leaf's first entry is before it and its last one is it or
-    // after it, without a descent (0: no such leaf).
-    CdxPos lower_bound_prefix(std::string_view prefix, uint32_t near);
+    // With `near`, the leaf at that offset is looked in first as the cache holds it (when it
+    // has it): the answer is taken there when the leaf's first entry is before it and its last
+    // one is it or after it, without a descent (0: no such leaf).
+    CdxPos lower_bound_prefix(std::string_view prefix, uint32_t near = 0);
     CdxPos upper_bound_prefix(std::string_view prefix);
     // Steps to the following (preceding) entry; false and an invalid position at the end.
     // (A step within the leaf, most of a walk's, is made here; a step onto another leaf by

@@ -195,15 +195,9 @@ namespace {
 
 }  // namespace
 
-CdxPos CdxTag::lower_bound_prefix(std::string_view prefix) {
-    std::string_view p = prefix.substr(0, std::min(prefix.size(), key_len_));
-    // (Made part of the search's loop.)
-    return find([&](std::string_view e, uint32_t)
-                    __attribute__((always_inline)) { return compare_prefix(e, p) >= 0; });
-}
-
 CdxPos CdxTag::lower_bound_prefix(std::string_view prefix, uint32_t near) {
     std::string_view p = prefix.substr(0, std::min(prefix.size(), key_len_));
+    // (Made part of the search's loop.)
     return find(
         [&](std::string_view e, uint32_t)
             __attribute__((always_inline)) { return compare_prefix(e, p) >= 0; },
