@@ -159,15 +159,18 @@ CdxPos CdxTag::entry_in_cached_leaf(uint32_t leaf, std::string_view key, uint32_
     if (!c || (*c)->tag != this || !(*c)->leaf()) return {};
     const CdxNode& n = **c;
     const std::string_view k = stored_key(key);
-    size_t lo = 0, hi = n.size();
-    while (lo < hi) {
-        const size_t mid = (lo + hi) / 2;
-        if (cdx_compare_entry(n.key(mid), n.recs[mid], k, recno) >= 0)
-            hi = mid;
-        else
-            lo = mid + 1;
+    // The entry is looked for by its record number among the leaf's numbers, which lie together
+    // (a few cache lines, where a search by key reads a key of its own at every step), and its
+    // key is compared once: in a leaf in key order the first entry of the number and key is the
+    // one a search by key and number finds.
+    const uint32_t* const recs = n.recs.data();
+    const size_t size = n.size();
+    size_t lo = 0;
+    for (;; ++lo) {
+        while (lo < size && recs[lo] != recno) ++lo;
+        if (lo == size) return {};
+        if (n.key(lo) == k) break;
     }
-    if (lo == n.size() || n.recs[lo] != recno || n.key(lo) != k) return {};
     // The next search looks in this leaf first, as after a descent to it (its way down is not
     // known).
     if (hint_ != leaf) {
