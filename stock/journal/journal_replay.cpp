@@ -16,6 +16,7 @@
 
 #include "goods/goods.h"
 #include "stock/hooks.h"
+#include "platform/core/file_io.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -323,6 +324,11 @@ struct HeldRun {
         batch.reset();
         if (journal_marks) journal_marks->end();
         journal_marks.reset();
+    }
+    // What the end will write of the master's indexes worked out now, while `more` says the
+    // caller would otherwise wait.
+    void prepare(const std::function<bool()>& more) {
+        if (batch) batch->prepare_end(more);
     }
     // Drops it instead (the files left as they are).
     void drop() {
@@ -808,6 +814,10 @@ void commit_applying(const Value& cPrzeds) {
             g_early.active = true;
             g_early.failure = failure;
         }
+        // While the journal is still being forced, the index pages the applied runs will write
+        // are encoded (nothing is written before the commit is finished).
+        const std::function<bool()> waiting = [] { return platform::fileio::commit_in_flight(); };
+        for (size_t i = 0; i < g_early.count; ++i) g_early.runs[i].prepare(waiting);
         finish_journal_commit();
     } catch (...) {
         // The commit failed (or what was applied could not be dropped while it was in flight):
