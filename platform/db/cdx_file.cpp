@@ -520,17 +520,21 @@ bool CdxFile::encode_for_flush(uint32_t off, const CdxNode* n, unsigned char* bu
 }
 
 void CdxFile::prepare_flush(const std::function<bool()>& more) {
+    // Pages prepared before with nothing changed since are kept: the work goes on after them.
+    const bool going_on = prepared_.generation != 0 && prepared_.generation == generation_;
     prepared_.generation = 0;
     if (exclusive_ || read_only_ || write_depth_ == 0 || dirty_count_ + freed_.size() == 0) return;
     try {
-        changed_pages(prepared_.offs);
-        prepared_.pages.resize(prepared_.offs.size() * kPage);
-        prepared_.ready = 0;
-        for (const auto& [off, n] : prepared_.offs) {
+        if (!going_on) {
+            changed_pages(prepared_.offs);
+            prepared_.pages.resize(prepared_.offs.size() * kPage);
+            prepared_.ready = 0;
+        }
+        for (; prepared_.ready < prepared_.offs.size(); ++prepared_.ready) {
             if (more && !more()) break;
-            unsigned char* buf = prepared_.pages.data() + prepared_.ready * kPage;
-            if (!encode_for_flush(off, n, buf)) break;  // the flush tells it
-            ++prepared_.ready;
+            const auto& [off, n] = prepared_.offs[prepared_.ready];
+            if (!encode_for_flush(off, n, prepared_.pages.data() + prepared_.ready * kPage))
+                break;  // the flush tells it
         }
         if (prepared_.ready > 0) prepared_.generation = generation_;
     } catch (...) {

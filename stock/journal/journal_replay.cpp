@@ -16,6 +16,7 @@
 
 #include "goods/goods.h"
 #include "stock/hooks.h"
+#include "platform/core/aside.h"
 #include "platform/core/file_io.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -732,9 +733,19 @@ bool wpisz_trans(const Value& cPrzeds, const Value& lOdtw, const Value& lSzukDok
         bool early_ok = true;
         const std::function<void()> early_ahead = [&] {
             if (!early || g_early.failure) return;
+            // The items' index pages not encoded in the commit's wait are encoded beside the
+            // stock records' writes (nothing else touches the items' table or index meanwhile,
+            // and the encoding writes nothing); it ends before the stock records' point.
+            std::optional<platform::AsideWork> encoding;
+            if (g_early.count > 1)
+                encoding.emplace([&items = g_early.runs[1]] { items.prepare({}); });
             for (size_t i = 0; i < g_early.count && early_ok; ++i) {
                 HeldRun& run = g_early.runs[i];
                 run.end();
+                if (encoding) {
+                    encoding->wait();
+                    encoding.reset();
+                }
                 send_applied(*g_early.steps[i], *db::areas().find(g_early.steps[i]->master));
                 early_ok = run.ok;
             }
