@@ -368,6 +368,12 @@ class CdxFile {
     // as they are when no change came in between (else it encodes them all again). `more` is
     // asked before each page: false leaves the rest to the flush.
     void prepare_flush(const std::function<bool()>& more = {});
+    // Whether the flush has nothing left to encode (every changed page prepared, or none).
+    bool flush_prepared() const {
+        return dirty_count_ + freed_.size() == 0 ||
+               (prepared_.generation != 0 && prepared_.generation == generation_ &&
+                prepared_.ready == prepared_.offs.size());
+    }
 
     // The index lock. Both are reentrant; a write lock inside a read lock is refused. Changes
     // made under a write lock reach the file when the outermost write lock ends.

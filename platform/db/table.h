@@ -390,6 +390,8 @@ class Table {
         // writes the same bytes either way. `more` is asked before each piece: false leaves
         // the rest to the end.
         void prepare_end(const std::function<bool()>& more = {});
+        // Whether prepare_end has nothing left to do.
+        bool end_prepared() const;
 
       private:
         Table& t_;

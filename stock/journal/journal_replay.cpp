@@ -331,6 +331,7 @@ struct HeldRun {
     void prepare(const std::function<bool()>& more) {
         if (batch) batch->prepare_end(more);
     }
+    bool prepared() const { return !batch || batch->end_prepared(); }
     // Drops it instead (the files left as they are).
     void drop() {
         if (batch) batch->drop();
@@ -737,7 +738,7 @@ bool wpisz_trans(const Value& cPrzeds, const Value& lOdtw, const Value& lSzukDok
             // stock records' writes (nothing else touches the items' table or index meanwhile,
             // and the encoding writes nothing); it ends before the stock records' point.
             std::optional<platform::AsideWork> encoding;
-            if (g_early.count > 1)
+            if (g_early.count > 1 && !g_early.runs[1].prepared())
                 encoding.emplace([&items = g_early.runs[1]] { items.prepare({}); });
             for (size_t i = 0; i < g_early.count && early_ok; ++i) {
                 HeldRun& run = g_early.runs[i];
