@@ -1142,6 +1142,13 @@ CommitOutcome finish_commit() {
     return out;
 }
 
+bool commit_in_flight() {
+    if (!g_commit_held.load(std::memory_order_acquire)) return false;
+    Commit& c = commit_state();
+    std::lock_guard<std::mutex> g(c.m);
+    return !c.done;
+}
+
 void watch_files(FileWatcher watcher) { g_watcher = watcher; }
 
 void inject_fault(const Fault& fault) {

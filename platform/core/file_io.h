@@ -134,6 +134,8 @@ void start_commit(std::vector<int> forced, int mark_fd, std::string mark, uint64
 // Waits for the commit started last and gives its outcome (all zero when none is in flight);
 // the files are open to everyone again.
 CommitOutcome finish_commit();
+// Whether the commit started last is still being made (its finish would wait).
+bool commit_in_flight();
 
 // Faults for tests. The fault strikes at the `at_write`-th write from now (1: the next one) to a
 // file whose path contains `file` (any file when empty):

@@ -495,21 +495,73 @@ void CdxFile::free_page(uint32_t off) {
     ++generation_;
 }
 
-void CdxFile::flush() {
-    if (dirty_count_ == 0 && freed_.empty() && dirty_headers_.empty() && !header_dirty_ &&
-        !busy_marked_) {
-        mark_owed_ = false;  // a change that changed no page needs no mark
-        return;
-    }
-    // Pages in file order, so that a file grows without holes; runs of neighbouring pages are
-    // written with one call. A page freed stands with no page (its next free page is written).
-    std::vector<std::pair<uint32_t, const CdxNode*>> offs;
+void CdxFile::changed_pages(PageList& offs) const {
+    offs.clear();
     offs.reserve(dirty_count_ + freed_.size());
     for (auto& n : dirty_)
         if (n->dirty) offs.emplace_back(n->off, n.get());
     for (auto& [off, next] : freed_) offs.emplace_back(off, nullptr);
     std::sort(offs.begin(), offs.end());
     offs.erase(std::unique(offs.begin(), offs.end()), offs.end());  // a page marked twice
+}
+
+bool CdxFile::encode_for_flush(uint32_t off, const CdxNode* n, unsigned char* buf) {
+    if (n) {
+        if (!n->fits()) return false;
+        if (n->leaf())
+            cdx_encode_leaf_again(*n, image_of(*n), buf);
+        else
+            cdx_encode_page(*n, buf);
+    } else {
+        std::memset(buf, 0, kPage);
+        put32(buf + kPgNextFree, freed_.at(off));
+    }
+    return true;
+}
+
+void CdxFile::prepare_flush(const std::function<bool()>& more) {
+    // Pages prepared before with nothing changed since are kept: the work goes on after them.
+    const bool going_on = prepared_.generation != 0 && prepared_.generation == generation_;
+    prepared_.generation = 0;
+    if (exclusive_ || read_only_ || write_depth_ == 0 || dirty_count_ + freed_.size() == 0) return;
+    try {
+        if (!going_on) {
+            changed_pages(prepared_.offs);
+            prepared_.pages.resize(prepared_.offs.size() * kPage);
+            prepared_.ready = 0;
+        }
+        for (; prepared_.ready < prepared_.offs.size(); ++prepared_.ready) {
+            if (more && !more()) break;
+            const auto& [off, n] = prepared_.offs[prepared_.ready];
+            if (!encode_for_flush(off, n, prepared_.pages.data() + prepared_.ready * kPage))
+                break;  // the flush tells it
+        }
+        if (prepared_.ready > 0) prepared_.generation = generation_;
+    } catch (...) {
+        // Left to the flush, which meets the same trouble and tells it.
+        prepared_.generation = 0;
+    }
+}
+
+void CdxFile::flush() {
+    if (dirty_count_ == 0 && freed_.empty() && dirty_headers_.empty() && !header_dirty_ &&
+        !busy_marked_) {
+        mark_owed_ = false;  // a change that changed no page needs no mark
+        prepared_.generation = 0;
+        return;
+    }
+    // Pages in file order, so that a file grows without holes; runs of neighbouring pages are
+    // written with one call. A page freed stands with no page (its next free page is written).
+    // The pages prepared since the last change are taken as they were encoded then.
+    PageList offs;
+    size_t ready = 0;
+    if (prepared_.generation != 0 && prepared_.generation == generation_) {
+        offs.swap(prepared_.offs);
+        ready = prepared_.ready;
+    } else {
+        changed_pages(offs);
+    }
+    prepared_.generation = 0;
     mark_busy();
     constexpr size_t kRunPages = 256;
     std::vector<unsigned char> run;
@@ -520,8 +572,9 @@ void CdxFile::flush() {
         // The pages after this one are asked of memory while it is encoded: the one after it
         // whole, with the image of its last encoding (its entries were changed long before the
         // flush and have mostly left the caches), the one after that its node alone.
-        if (i + 2 < offs.size() && offs[i + 2].second) __builtin_prefetch(offs[i + 2].second);
-        if (i + 1 < offs.size())
+        if (i + 2 >= ready && i + 2 < offs.size() && offs[i + 2].second)
+            __builtin_prefetch(offs[i + 2].second);
+        if (i + 1 >= ready && i + 1 < offs.size())
             if (const CdxNode* next = offs[i + 1].second) {
                 const auto ask = [](const void* p, size_t bytes) {
                     const char* c = static_cast<const char*>(p);
@@ -541,16 +594,10 @@ void CdxFile::flush() {
         if (run.empty()) run_start = off;
         run.resize(run.size() + kPage);
         unsigned char* buf = run.data() + run.size() - kPage;
-        if (const CdxNode* n = offs[i].second) {
-            if (!n->fits()) fail("internal error: page overflow");
-            if (n->leaf())
-                cdx_encode_leaf_again(*n, image_of(*n), buf);
-            else
-                cdx_encode_page(*n, buf);
-        } else {
-            std::memset(buf, 0, kPage);
-            put32(buf + kPgNextFree, freed_[off]);
-        }
+        if (i < ready)
+            std::memcpy(buf, prepared_.pages.data() + i * kPage, kPage);
+        else if (!encode_for_flush(off, offs[i].second, buf))
+            fail("internal error: page overflow");
         bool last = i + 1 == offs.size() || offs[i + 1].first != off + kPage;
         if (last || run.size() >= kRunPages * kPage) {
             write_at(run.data(), run.size(), run_start);

@@ -363,6 +363,17 @@ class CdxFile {
     void mark_stale();
     // Raised whenever cached positions may no longer hold (a change here or by another process).
     uint64_t generation() const { return generation_; }
+    // Under the outermost write lock in shared use: the changed pages are encoded now (while the
+    // caller would wait on something else), and the flush that ends the lock writes these bytes
+    // as they are when no change came in between (else it encodes them all again). `more` is
+    // asked before each page: false leaves the rest to the flush.
+    void prepare_flush(const std::function<bool()>& more = {});
+    // Whether the flush has nothing left to encode (every changed page prepared, or none).
+    bool flush_prepared() const {
+        return dirty_count_ + freed_.size() == 0 ||
+               (prepared_.generation != 0 && prepared_.generation == generation_ &&
+                prepared_.ready == prepared_.offs.size());
+    }
 
     // The index lock. Both are reentrant; a write lock inside a read lock is refused. Changes
     // made under a write lock reach the file when the outermost write lock ends.
@@ -497,6 +508,11 @@ class CdxFile {
     bool reaches(uint64_t end);
     void see_file_end();
     void flush();
+    // The changed pages and the freed ones (no page), in file order, each once.
+    using PageList = std::vector<std::pair<uint32_t, const CdxNode*>>;
+    void changed_pages(PageList& offs) const;
+    // A page's bytes as flush writes them (false: the page overflows).
+    bool encode_for_flush(uint32_t off, const CdxNode* n, unsigned char* buf);
     void discard();
     // A finished leaf of a bulk build, with its entries' duplicate and trailing counts
     // (cdx_encode_leaf), goes to the file now (in runs of neighbouring pages) instead of
@@ -560,6 +576,14 @@ class CdxFile {
     std::unordered_map<uint32_t, uint32_t> freed_;  // pages freed under the current write lock
     std::vector<CdxTag*> dirty_headers_;
     std::vector<unsigned char> stream_;
+    // prepare_flush: the pages to write and the bytes of the first `ready` of them, while the
+    // file's generation stays `generation` (0: none prepared).
+    struct Prepared {
+        uint64_t generation = 0;
+        PageList offs;
+        std::vector<unsigned char> pages;
+        size_t ready = 0;
+    } prepared_;
     static constexpr size_t kLeafImages = 128;
     std::vector<std::unique_ptr<CdxLeafImage>> images_;
     uint32_t image_offs_[kLeafImages] = {};  // the page each image was last made of

@@ -1728,6 +1728,10 @@ void CdxBag::end_batch() {
     batch_.reset();  // writes the pages (or drops them while an exception is on its way)
 }
 
+void CdxBag::prepare_end_batch(const std::function<bool()>& more) {
+    if (batch_) file_->prepare_flush(more);
+}
+
 void CdxBag::drop_batch() {
     if (batch_depth_ == 0 || --batch_depth_ > 0) return;
     if (batch_) batch_->drop();

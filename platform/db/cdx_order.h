@@ -288,6 +288,8 @@ class CdxBag final : public OrderBag {
     void begin_batch() override;
     void end_batch() override;
     void drop_batch() override;
+    void prepare_end_batch(const std::function<bool()>& more) override;
+    bool end_batch_prepared() const override { return !batch_ || file_->flush_prepared(); }
     void hold_change_mark(bool on) override { hold_mark_ = on; }
     void write_change_mark() override { file_->write_owed_mark(); }
     // When a station died while writing the index (CdxFile::interrupted), every order is built

@@ -150,6 +150,12 @@ class OrderBag {
     virtual void end_batch() {}
     // Ends the run as end_batch does on an exception's way: its changes dropped.
     virtual void drop_batch() { end_batch(); }
+    // Works out ahead what end_batch will write of the changes made so far (while the caller
+    // waits on something else); end_batch then writes that unless a change came in between.
+    // `more` is asked before each piece of the work: false leaves the rest to end_batch.
+    virtual void prepare_end_batch(const std::function<bool()>& more) { (void)more; }
+    // Whether end_batch has nothing left to work out (prepare_end_batch would do nothing).
+    virtual bool end_batch_prepared() const { return true; }
     // Within such a run, while the table holds its written records in memory too: a bag that
     // marks its file as being changed before a change's first key (shared use) writes that
     // mark only when write_change_mark is called, which the table does before the first of

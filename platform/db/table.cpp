@@ -2190,6 +2190,18 @@ void Table::write_owed_marks() {
     for (auto& b : bags_) b->write_change_mark();
 }
 
+void Table::WriteBatch::prepare_end(const std::function<bool()>& more) {
+    if (!on_ || !t_.batch_) return;
+    for (auto& b : t_.bags_) b->prepare_end_batch(more);
+}
+
+bool Table::WriteBatch::end_prepared() const {
+    if (!on_ || !t_.batch_) return true;
+    for (const auto& b : t_.bags_)
+        if (!b->end_batch_prepared()) return false;
+    return true;
+}
+
 void Table::WriteBatch::drop() {
     if (holds_) {
         holds_ = false;

@@ -385,6 +385,13 @@ class Table {
         // here, where a holder that cannot let a destructor throw can take it); the run's end
         // then has nothing left to do.
         void end();
+        // Works out now, writing nothing, what the run's end will write of the index files'
+        // changes made so far (for a holder that waits on something else meanwhile); the end
+        // writes the same bytes either way. `more` is asked before each piece: false leaves
+        // the rest to the end.
+        void prepare_end(const std::function<bool()>& more = {});
+        // Whether prepare_end has nothing left to do.
+        bool end_prepared() const;
 
       private:
         Table& t_;

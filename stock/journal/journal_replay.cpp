@@ -16,6 +16,8 @@
 
 #include "goods/goods.h"
 #include "stock/hooks.h"
+#include "platform/core/aside.h"
+#include "platform/core/file_io.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -324,6 +326,12 @@ struct HeldRun {
         if (journal_marks) journal_marks->end();
         journal_marks.reset();
     }
+    // What the end will write of the master's indexes worked out now, while `more` says the
+    // caller would otherwise wait.
+    void prepare(const std::function<bool()>& more) {
+        if (batch) batch->prepare_end(more);
+    }
+    bool prepared() const { return !batch || batch->end_prepared(); }
     // Drops it instead (the files left as they are).
     void drop() {
         if (batch) batch->drop();
@@ -726,9 +734,19 @@ bool wpisz_trans(const Value& cPrzeds, const Value& lOdtw, const Value& lSzukDok
         bool early_ok = true;
         const std::function<void()> early_ahead = [&] {
             if (!early || g_early.failure) return;
+            // The items' index pages not encoded in the commit's wait are encoded beside the
+            // stock records' writes (nothing else touches the items' table or index meanwhile,
+            // and the encoding writes nothing); it ends before the stock records' point.
+            std::optional<platform::AsideWork> encoding;
+            if (g_early.count > 1 && !g_early.runs[1].prepared())
+                encoding.emplace([&items = g_early.runs[1]] { items.prepare({}); });
             for (size_t i = 0; i < g_early.count && early_ok; ++i) {
                 HeldRun& run = g_early.runs[i];
                 run.end();
+                if (encoding) {
+                    encoding->wait();
+                    encoding.reset();
+                }
                 send_applied(*g_early.steps[i], *db::areas().find(g_early.steps[i]->master));
                 early_ok = run.ok;
             }
@@ -808,6 +826,10 @@ void commit_applying(const Value& cPrzeds) {
             g_early.active = true;
             g_early.failure = failure;
         }
+        // While the journal is still being forced, the index pages the applied runs will write
+        // are encoded (nothing is written before the commit is finished).
+        const std::function<bool()> waiting = [] { return platform::fileio::commit_in_flight(); };
+        for (size_t i = 0; i < g_early.count; ++i) g_early.runs[i].prepare(waiting);
         finish_journal_commit();
     } catch (...) {
         // The commit failed (or what was applied could not be dropped while it was in flight):

@@ -547,5 +547,71 @@ TEST(SpeedLastWriteKeys, RecordsSharingAKeptSlotKeepEveryTagEqualToTheModel) {
     }
 }
 
+// What a run's end writes of the index may be encoded ahead (prepare_end, while the caller
+// waits on something else): the index file comes out byte for byte as a run's end without it
+// leaves it, also when keys change after the encoding or when only part of it was done ahead.
+TEST_F(SpeedWriteBatch, TheIndexEncodedAheadOfARunsEndIsWrittenAsTheEndWouldWriteIt) {
+    struct Case {
+        const char* name;
+        int pages_ahead;    // pages encoded ahead (-1: all of them)
+        bool change_after;  // a key changed and a record deleted after the encoding
+    };
+    const Case cases[] = {
+        {"all ahead", -1, false},
+        {"all ahead, changed after", -1, true},
+        {"one page ahead", 1, false},
+        {"one page ahead, changed after", 1, true},
+    };
+    // The same changes in a run, its end prepared or not; the index file's bytes and walks.
+    const auto make = [](const TempFolder& folder, const Case* c) {
+        const std::string path = make_coded_table(folder);
+        int n = areas().open(path, "g");
+        WorkArea& w = *areas().area(n);
+        EXPECT_TRUE(w.table().lock_file());
+        {
+            Table::WriteBatch run(w.table(), true);
+            for (int i = 0; i < 300; ++i) {
+                EXPECT_TRUE(w.append_blank(false));
+                w.put(0, Value("B" + std::to_string(999 - i)));
+                w.put(1, Value(i, 6, 0));
+            }
+            w.go_to(2);
+            w.put(0, Value("Z2"));
+            w.go_to(1);  // the change reaches the held records and the index
+            if (c) {
+                int left = c->pages_ahead;
+                run.prepare_end([&] { return left < 0 || left-- > 0; });
+            }
+            if (!c || c->change_after) {
+                w.go_to(150);
+                w.put(0, Value("A0"));
+                w.go_to(3);
+                w.delete_record();
+            }
+        }
+        w.table().unlock_all();
+        std::string walks = walk_codes(w, "KOD") + "| " + walk_codes(w, "N");
+        check_coded_tags(w);
+        areas().close_all();
+        return std::make_pair(slurp(folder.file("g.cdx")), walks);
+    };
+    TempFolder plain_folder, plain_unchanged_folder;
+    const auto [plain, plain_walks] = make(plain_folder, nullptr);
+    const Case unchanged{"", 0, false};
+    const auto [plain_unchanged, unchanged_walks] = make(plain_unchanged_folder, &unchanged);
+    // The walks of the changed run: A0 first, Z2 last, record 3 out of N's order.
+    EXPECT_EQ(plain_walks.substr(0, 7), "A0/150 ");
+    EXPECT_NE(plain_walks.find("Z2/2 | "), std::string::npos);
+    EXPECT_EQ(plain_walks.find("A3/3 ", plain_walks.find("| ")), std::string::npos);
+    EXPECT_NE(plain, plain_unchanged);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const auto [bytes, walks] = make(folder, &c);
+        EXPECT_EQ(bytes, c.change_after ? plain : plain_unchanged);
+        EXPECT_EQ(walks, c.change_after ? plain_walks : unchanged_walks);
+    }
+}
+
 }  // namespace
 }  // namespace platform::db
