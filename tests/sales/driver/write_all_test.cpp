@@ -340,6 +340,15 @@ TEST_F(DriverSave, AFailedForcingAtTheCommitLeavesTheMastersAsTheirFilesHaveThem
     EXPECT_EQ(live("pozycje").size(), items + 1);
 }
 
+// The first write to the file named, once the save's replay begins, fails.
+void fail_write_once_the_replay_begins(const std::string& file) {
+    sales::set_save_point_hook([file](std::string_view p) {
+        if (p == "replay")
+            platform::fileio::inject_fault({platform::fileio::Fault::Kind::FailWrite, 1, file});
+        return true;
+    });
+}
+
 // A held master whose write fails refuses the save as any failed write of the replay does (the
 // held records are written where the failure can be thrown, not in a destructor): the journal
 // stays complete, and the recovery finishes the document whole.
@@ -353,11 +362,7 @@ TEST_F(DriverSave, AHeldMastersWriteThatFailsIsFinishedByTheRecovery) {
         lines({{"A", 2}});
         const std::string file =
             std::filesystem::path(area(table).table().path()).filename().string();
-        sales::set_save_point_hook([&](std::string_view p) {
-            if (p == "replay")
-                platform::fileio::inject_fault({platform::fileio::Fault::Kind::FailWrite, 1, file});
-            return true;
-        });
+        fail_write_once_the_replay_begins(file);
         EXPECT_THROW(save(), db::FileError);
         sales::set_save_point_hook({});
         platform::fileio::clear_fault();
@@ -391,11 +396,7 @@ TEST_F(DriverSave, AWorkTableWriteThatFailsWhileTheMastersAreForcedLeavesTheSave
     stock::set_journal_point_hook([&](std::string_view p) {
         if (p == "stage 80") marked_80 = true;
     });
-    sales::set_save_point_hook([&](std::string_view p) {
-        if (p == "replay")
-            platform::fileio::inject_fault({platform::fileio::Fault::Kind::FailWrite, 1, file});
-        return true;
-    });
+    fail_write_once_the_replay_begins(file);
     EXPECT_THROW(save(), db::FileError);
     sales::set_save_point_hook({});
     stock::set_journal_point_hook({});
