@@ -376,15 +376,7 @@ TEST_F(JournalTest, TheHeaderTableMadeAheadIsTakenOnlyAsItWasForced) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(journal_file("TRANNOWY.dbf"));
         c.meanwhile();
-        uint64_t syncs = platform::fileio::syncs_done(), at_making = 0;
-        stock::set_journal_point_hook([&](std::string_view point) {
-            if (point == "created") at_making = platform::fileio::syncs_done() - syncs;
-        });
-        EXPECT_TRUE(save_document(odnosnik, odnosnik, {{"B", 1}}));
-        stock::set_journal_point_hook({});
-        EXPECT_EQ(at_making, c.forced_at_making);
-        EXPECT_EQ(records("NAGLOWEK", "odnosnik", std::to_string(odnosnik)).size(), 1u);
-        EXPECT_FALSE(any_journal_file());
+        EXPECT_EQ(forced_making_the_journal(odnosnik), c.forced_at_making);
         ++odnosnik;
     }
     EXPECT_EQ(on_hand("B"), 10 - 4);
@@ -426,16 +418,7 @@ TEST_F(JournalTest, WorkDoneWhileTheHeaderTableMadeAheadIsForcedRunsOnceAndKeeps
         EXPECT_EQ(runs, 1);
         EXPECT_EQ(forced_before_work, 0u);
         EXPECT_EQ(platform::fileio::syncs_done() - before, 2u);
-        uint64_t at_making = 99;
-        const uint64_t syncs = platform::fileio::syncs_done();
-        stock::set_journal_point_hook([&](std::string_view point) {
-            if (point == "created") at_making = platform::fileio::syncs_done() - syncs;
-        });
-        EXPECT_TRUE(save_document(odnosnik, odnosnik, {{"B", 1}}));
-        stock::set_journal_point_hook({});
-        EXPECT_EQ(at_making, c.forced_at_making);
-        EXPECT_EQ(records("NAGLOWEK", "odnosnik", std::to_string(odnosnik)).size(), 1u);
-        EXPECT_FALSE(any_journal_file());
+        EXPECT_EQ(forced_making_the_journal(odnosnik), c.forced_at_making);
         ++odnosnik;
     }
 }
