@@ -835,7 +835,7 @@ void sync_together(const int* fds, size_t n, int* err, const std::function<void(
     sync_together_with(fds, n, err, meanwhile ? &meanwhile : nullptr);
 }
 
-int sync_files(const std::vector<std::string>& paths) {
+int sync_files(const std::vector<std::string>& paths, const std::function<void()>& meanwhile) {
     std::vector<int> fds;
     int first = 0;
     for (const std::string& p : paths) {
@@ -850,7 +850,7 @@ int sync_files(const std::vector<std::string>& paths) {
     }
     std::vector<int> errs(fds.size(), 0);
     try {
-        sync_together(fds.data(), fds.size(), errs.data());
+        sync_together(fds.data(), fds.size(), errs.data(), meanwhile);
     } catch (...) {
         for (int fd : fds) ::close(fd);
         throw;

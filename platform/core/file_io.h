@@ -46,8 +46,8 @@ int sync(int fd);
 void sync_together(const int* fds, size_t n, int* err, const std::function<void()>& meanwhile = {});
 // Forces the files of these names together, as sync_together does (each opened for the
 // forcing and closed after it): 0, or the errno value of the first that could not be opened or
-// forced (the others are forced all the same).
-int sync_files(const std::vector<std::string>& paths);
+// forced (the others are forced all the same). `meanwhile` as sync_together's.
+int sync_files(const std::vector<std::string>& paths, const std::function<void()>& meanwhile = {});
 // Only the forcing of sync_together, for files written by other means (benchmarks).
 void force_together(const int* fds, size_t n, int* err);
 // How many times sync forced a file to disk, since the process started (for benchmarks).

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -184,6 +185,32 @@ struct Exit {
         restore_reservations();
         return stock::zamk_all1(Value(true), Value(true), Value(sa_zamow), ekr, Value(n_rek_tym),
                                 Value(lkntopak));
+    }
+};
+
+// The process's own work tables (TYMCZAS): private to it and cleared by the next start when it
+// dies, so nothing reads their files while the save goes on or after it is killed. Written
+// while the replay waits for the masters' forcing, in the areas' order as the closing flush
+// writes them, each with its area selected as its keys need; the closing flush then finds
+// nothing of them left to write. A failure is held and raised after that flush, where the
+// flush raised it: the replay goes on to its end as before.
+struct WorkTablesAhead {
+    std::exception_ptr failed;
+    void write() noexcept {
+        try {
+            db::WorkAreas& areas = db::areas();
+            for (int i = 1; i <= areas.highest_used(); ++i) {
+                db::WorkArea* w = areas.area(i);
+                if (!w || !w->table().scratch()) continue;
+                db::AreaGuard g(i);
+                w->table().flush(false);
+            }
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    }
+    void raise() {
+        if (failed) std::rethrow_exception(std::exchange(failed, nullptr));
     }
 };
 
@@ -1539,7 +1566,9 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
     if (exit.sa_zamow) db::_close_set("ZAMOW");
     dok.go_to(rek_dok);
     bool replayed = false;
+    WorkTablesAhead work_tables;
     try {
+        const stock::WhileMastersForced meanwhile([&] { work_tables.write(); });
         replayed =
             save_point("replay") && stock::wpisz_trans(V("p_przds"), Value(false), Value(), Value(),
                                                        Value(cTow2Vat), V("_odnosnik"));
@@ -1578,6 +1607,7 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
     platform::tk::follow_up_step([&] { odn_parag = secondary_receipt(totals); });
     set("rob_to", Value(false));
     db::flush_all();
+    work_tables.raise();
     db::_db_unlock(2);
     if (!automat && !exit.ekr.is_nil()) platform::tk::zwin(exit.ekr);
     set("ekr_", Value(""));

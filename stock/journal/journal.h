@@ -167,4 +167,21 @@ std::vector<int> spr_pl_tra(const platform::Value& cPrzeds = {});
 using JournalPointHook = std::function<void(std::string_view point)>;
 void set_journal_point_hook(JournalPointHook hook);
 
+// Work of the saving caller's own, run on its thread while its save's replay waits for the
+// master tables to reach the disk (after the journal's own work there): work that needs no
+// order on the disk, such as writing the process's private work tables, done where the save's
+// thread would only wait. Set for the replays of one save while the guard lives; the guard
+// puts back what was set before. An exception the work lets out stops the replay once the
+// forcing is over, so work that must not stop the save keeps its failure to itself.
+class WhileMastersForced {
+  public:
+    explicit WhileMastersForced(std::function<void()> work);
+    ~WhileMastersForced();
+    WhileMastersForced(const WhileMastersForced&) = delete;
+    WhileMastersForced& operator=(const WhileMastersForced&) = delete;
+
+  private:
+    std::function<void()> before_;
+};
+
 }  // namespace stock

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -128,7 +129,9 @@ void erase_journal_work_files(const platform::Value& cPrzeds = {});
 // Makes the tables of the next journal under their work names as a journal's making does, the
 // header table forced: a journal made afterwards, while their files stand as they were left,
 // takes them instead of making (and forcing) its own. Nothing is made where it cannot be.
-void make_journal_tables_ahead();
+// `meanwhile` runs once on the calling thread: while the header table made is forced, or at
+// the end where none is; what it throws is thrown at the end, the tables made kept.
+void make_journal_tables_ahead(const std::function<void()>& meanwhile = {});
 
 // A master whose fields lie where the first fields of its journal table do (the journal is
 // made from the master's structure) passes records to and from the journal as record images

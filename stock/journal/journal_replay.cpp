@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "goods/goods.h"
@@ -676,6 +677,12 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
     return ok;
 }
 
+// The work a WhileMastersForced guard set for the masters' forcing.
+std::function<void()>& while_masters_forced() {
+    static std::function<void()> work;
+    return work;
+}
+
 // USUN_TRANS: deletes a journal replayed to the end.
 bool usun_trans() {
     if (pokaz_wyk() != kStageStock) {
@@ -697,6 +704,13 @@ bool usun_trans() {
 }
 
 }  // namespace
+
+WhileMastersForced::WhileMastersForced(std::function<void()> work)
+    : before_(std::exchange(while_masters_forced(), std::move(work))) {}
+
+WhileMastersForced::~WhileMastersForced() {
+    while_masters_forced() = std::move(before_);
+}
 
 std::string enterprise_folder(const std::string& code) {
     std::string f = platform::fs::map_path(platform::suite::przeds_path(code));
@@ -776,9 +790,15 @@ bool wpisz_trans(const Value& cPrzeds, const Value& lOdtw, const Value& lSzukDok
         // While the disk takes them, the next journal's tables are made (its header table
         // forced), and the journal's line tables, which the replay writes no more, are closed
         // ahead of the erasing.
+        const std::function<void()>& callers_work = while_masters_forced();
         db::force_tables(masters, [&] {
-            make_journal_tables_ahead();
-            close_line_tables(cPrzeds);
+            // The closing, and the saving caller's own work (WhileMastersForced), are done
+            // while the header table made ahead is forced: its new files go to the disk after
+            // the masters' and are the last to reach it.
+            make_journal_tables_ahead([&] {
+                close_line_tables(cPrzeds);
+                if (callers_work) callers_work();
+            });
         });
         description.release();
     }

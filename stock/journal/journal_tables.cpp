@@ -27,8 +27,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -1113,7 +1115,9 @@ bool zazn_wyk(int nCoWyk, bool forced) {
     return true;
 }
 
-void make_journal_tables_ahead() {
+namespace {
+
+void make_tables_ahead(const std::function<void()>& while_forced) {
     header_ahead().reset();
     const int remembered = db::areas().current_area();
     for (const JournalTable* def : {&poz_def(), &mag_def()}) make_lines_ahead(*def);
@@ -1127,7 +1131,7 @@ void make_journal_tables_ahead() {
         if (make_header_work_table(work, fields, kHeaderWorkName, memo, &table)) {
             std::vector<std::string> files = {work + ".dbf"};
             if (memo) files.push_back(work + ".dbt");
-            if (platform::fileio::sync_files(files) == 0) {
+            if (platform::fileio::sync_files(files, while_forced) == 0) {
                 const std::optional<FileStand> dbf = stand_of(files[0]);
                 const std::optional<FileStand> dbt =
                     memo ? stand_of(files[1]) : std::optional<FileStand>();
@@ -1140,6 +1144,26 @@ void make_journal_tables_ahead() {
         if (db::WorkArea* w = db::areas().find(kHeaderWorkName)) db::areas().close(w->number());
     }
     db::areas().select_area(remembered);
+}
+
+}  // namespace
+
+void make_journal_tables_ahead(const std::function<void()>& meanwhile) {
+    // Its failure is its own: kept apart from the making's, which makes nothing.
+    bool ran = false;
+    std::exception_ptr failed;
+    const std::function<void()> once = [&] {
+        ran = true;
+        if (!meanwhile) return;
+        try {
+            meanwhile();
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    };
+    make_tables_ahead(once);
+    if (!ran) once();
+    if (failed) std::rethrow_exception(failed);
 }
 
 int pokaz_wyk() {

@@ -17,6 +17,7 @@
 
 #include "journal_checks.h"
 #include "platform/core/dates.h"
+#include "platform/core/file_io.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -209,6 +210,20 @@ class JournalTest : public ::testing::Test {
         bool ok = stock::wpisz_trans(Value("0001"), Value(false), Value(true));
         db::_db_unlock(2);
         return ok;
+    }
+    // A new document of one line of B saved whole, no journal left: the files forced while
+    // its journal was made (none where it took the tables made ahead).
+    uint64_t forced_making_the_journal(int odnosnik) {
+        uint64_t at_making = 99;
+        const uint64_t syncs = platform::fileio::syncs_done();
+        stock::set_journal_point_hook([&](std::string_view point) {
+            if (point == "created") at_making = platform::fileio::syncs_done() - syncs;
+        });
+        EXPECT_TRUE(save_document(odnosnik, odnosnik, {{"B", 1}}));
+        stock::set_journal_point_hook({});
+        EXPECT_EQ(records("NAGLOWEK", "odnosnik", std::to_string(odnosnik)).size(), 1u);
+        EXPECT_FALSE(any_journal_file());
+        return at_making;
     }
 
     double counter() {

@@ -340,6 +340,15 @@ TEST_F(DriverSave, AFailedForcingAtTheCommitLeavesTheMastersAsTheirFilesHaveThem
     EXPECT_EQ(live("pozycje").size(), items + 1);
 }
 
+// The first write to the file named, once the save's replay begins, fails.
+void fail_write_once_the_replay_begins(const std::string& file) {
+    sales::set_save_point_hook([file](std::string_view p) {
+        if (p == "replay")
+            platform::fileio::inject_fault({platform::fileio::Fault::Kind::FailWrite, 1, file});
+        return true;
+    });
+}
+
 // A held master whose write fails refuses the save as any failed write of the replay does (the
 // held records are written where the failure can be thrown, not in a destructor): the journal
 // stays complete, and the recovery finishes the document whole.
@@ -353,11 +362,7 @@ TEST_F(DriverSave, AHeldMastersWriteThatFailsIsFinishedByTheRecovery) {
         lines({{"A", 2}});
         const std::string file =
             std::filesystem::path(area(table).table().path()).filename().string();
-        sales::set_save_point_hook([&](std::string_view p) {
-            if (p == "replay")
-                platform::fileio::inject_fault({platform::fileio::Fault::Kind::FailWrite, 1, file});
-            return true;
-        });
+        fail_write_once_the_replay_begins(file);
         EXPECT_THROW(save(), db::FileError);
         sales::set_save_point_hook({});
         platform::fileio::clear_fault();
@@ -373,6 +378,39 @@ TEST_F(DriverSave, AHeldMastersWriteThatFailsIsFinishedByTheRecovery) {
         for (const char* t : {"naglowek", "pozycje", "stan_mag"})
             journal_testing::expect_tags_agree(area(t), t);
     }
+}
+
+// The work table is written while the masters are forced: a write of it that fails there does
+// not stop the replay. The document is saved whole, its journal deleted and its locks' tables
+// agree, and the failure comes out of the save afterwards, as the closing flush raised it.
+TEST_F(DriverSave, AWorkTableWriteThatFailsWhileTheMastersAreForcedLeavesTheSaveComplete) {
+    begin();
+    area("tymczas").table().zap();
+    // The editor's work table is the process's own, as the editor makes it.
+    area("tymczas").table().set_scratch();
+    lines({{"A", 2}, {"B", 1}});
+    const double a = on_hand("A"), b = on_hand("B");
+    const std::string file =
+        std::filesystem::path(area("tymczas").table().path()).filename().string();
+    bool marked_80 = false;
+    stock::set_journal_point_hook([&](std::string_view p) {
+        if (p == "stage 80") marked_80 = true;
+    });
+    fail_write_once_the_replay_begins(file);
+    EXPECT_THROW(save(), db::FileError);
+    sales::set_save_point_hook({});
+    stock::set_journal_point_hook({});
+    platform::fileio::clear_fault();
+    EXPECT_TRUE(marked_80);
+    EXPECT_TRUE(mv::log("byl_zapis"));
+    EXPECT_FALSE(journal_left());
+    EXPECT_EQ(on_hand("A"), a - 2);
+    EXPECT_EQ(on_hand("B"), b - 1);
+    EXPECT_EQ(live("naglowek").size(), 1u);
+    EXPECT_EQ(live("pozycje").size(), 2u);
+    EXPECT_EQ(counter(), 1);
+    for (const char* t : {"naglowek", "pozycje", "stan_mag"})
+        journal_testing::expect_tags_agree(area(t), t);
 }
 
 // A save whose replay does not come leaves the masters' files as they were before the commit,
@@ -507,6 +545,8 @@ int DriverSaveKilled::kill_invoice_save(const std::function<void(int)>& arm, int
     loop.child = [&](int n) {
         open_run_tables();
         begin();
+        // The editor's work table is the process's own, as the editor makes it.
+        area("tymczas").table().set_scratch();
         lines({{"A", 5}, {"B", 2}});
         arm(n);
         return save();
