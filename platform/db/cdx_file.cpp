@@ -521,7 +521,7 @@ bool CdxFile::encode_for_flush(uint32_t off, const CdxNode* n, unsigned char* bu
 
 void CdxFile::prepare_flush(const std::function<bool()>& more) {
     // Pages prepared before with nothing changed since are kept: the work goes on after them.
-    const bool going_on = prepared_.generation != 0 && prepared_.generation == generation_;
+    const bool going_on = prepared_current();
     prepared_.generation = 0;
     if (exclusive_ || read_only_ || write_depth_ == 0 || dirty_count_ + freed_.size() == 0) return;
     try {
@@ -555,7 +555,7 @@ void CdxFile::flush() {
     // The pages prepared since the last change are taken as they were encoded then.
     PageList offs;
     size_t ready = 0;
-    if (prepared_.generation != 0 && prepared_.generation == generation_) {
+    if (prepared_current()) {
         offs.swap(prepared_.offs);
         ready = prepared_.ready;
     } else {

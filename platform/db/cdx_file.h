@@ -371,8 +371,7 @@ class CdxFile {
     // Whether the flush has nothing left to encode (every changed page prepared, or none).
     bool flush_prepared() const {
         return dirty_count_ + freed_.size() == 0 ||
-               (prepared_.generation != 0 && prepared_.generation == generation_ &&
-                prepared_.ready == prepared_.offs.size());
+               (prepared_current() && prepared_.ready == prepared_.offs.size());
     }
 
     // The index lock. Both are reentrant; a write lock inside a read lock is refused. Changes
@@ -584,6 +583,10 @@ class CdxFile {
         std::vector<unsigned char> pages;
         size_t ready = 0;
     } prepared_;
+    // Whether pages were prepared and nothing changed since.
+    bool prepared_current() const {
+        return prepared_.generation != 0 && prepared_.generation == generation_;
+    }
     static constexpr size_t kLeafImages = 128;
     std::vector<std::unique_ptr<CdxLeafImage>> images_;
     uint32_t image_offs_[kLeafImages] = {};  // the page each image was last made of
