@@ -414,7 +414,10 @@ class SyncCrew {
         {
             std::lock_guard<std::mutex> g(m_);
             for (size_t i = first; i < n; ++i) jobs_.push_back({fds[i], &err[i], &b});
-            grow(n - first);
+            // Up to kForcing threads for these files besides those busy: forcing files handed
+            // over before, starting a write-back (which can hold a thread until the disk has
+            // taken the file's pages) or closing one.
+            grow(busy_ + std::min(jobs_.size(), kForcing));
         }
         // One thread is woken; each that takes a file wakes the next while files are left, so
         // that no thread waits for the wake-ups of all the others before it starts its own.
@@ -488,7 +491,8 @@ class SyncCrew {
         int* err;
         Batch* batch;
     };
-    static constexpr size_t kMaxThreads = 7;
+    static constexpr size_t kForcing = 7;      // threads a forcing's files are given at most
+    static constexpr size_t kMaxThreads = 14;  // with those busy with other work
 
     SyncCrew() : pid_(::getpid()) {}
 
@@ -574,6 +578,8 @@ class SyncCrew {
         if (--starting_ == 0) started_.notify_all();
         for (;;) {
             wake_.wait(l, [&] { return !jobs_.empty() || !backs_.empty() || !closes_.empty(); });
+            // Counted busy until it is back under the lock, its piece done.
+            ++busy_;
             if (jobs_.empty() && backs_.empty()) {
                 // Every close waiting is made before the thread waits again.
                 const int fd = closes_.front();
@@ -583,6 +589,7 @@ class SyncCrew {
                 ::close(fd);
                 l.lock();
                 --closing_;
+                --busy_;
                 continue;
             }
             if (jobs_.empty()) {
@@ -597,6 +604,7 @@ class SyncCrew {
                     backing_.erase(it);
                     back_done_.notify_all();
                 }
+                --busy_;
                 continue;
             }
             Job j = jobs_.front();
@@ -606,6 +614,7 @@ class SyncCrew {
             if (more) wake_.notify_one();
             *j.err = force_file(j.fd);
             l.lock();
+            --busy_;
             finish_one(*j.batch);
         }
     }
@@ -620,6 +629,7 @@ class SyncCrew {
     std::map<int, int> backing_;      // how many of them each descriptor has waiting
     std::condition_variable back_done_;
     size_t threads_ = 0;
+    size_t busy_ = 0;                 // threads forcing, starting a write-back or closing
     size_t starting_ = 0;             // threads made that have not reached m_ yet
     std::condition_variable started_;
 };

@@ -1131,13 +1131,17 @@ void make_tables_ahead(const std::function<void()>& while_forced) {
         if (make_header_work_table(work, fields, kHeaderWorkName, memo, &table)) {
             std::vector<std::string> files = {work + ".dbf"};
             if (memo) files.push_back(work + ".dbt");
-            if (platform::fileio::sync_files(files, while_forced) == 0) {
-                const std::optional<FileStand> dbf = stand_of(files[0]);
-                const std::optional<FileStand> dbt =
-                    memo ? stand_of(files[1]) : std::optional<FileStand>();
-                if (dbf && (!memo || dbt))
-                    header_ahead() = HeaderAhead{work, fields, *dbf, dbt, std::move(table)};
-            }
+            // Its files stand now as they will once forced (a forcing changes neither their size
+            // nor their time of change, and nothing else touches them meanwhile): noted before,
+            // so that only the taking of the note follows the forcing's end.
+            const std::optional<FileStand> dbf = stand_of(files[0]);
+            const std::optional<FileStand> dbt =
+                memo ? stand_of(files[1]) : std::optional<FileStand>();
+            std::optional<HeaderAhead> made;
+            if (dbf && (!memo || dbt))
+                made = HeaderAhead{work, fields, *dbf, dbt, std::move(table)};
+            if (platform::fileio::sync_files(files, while_forced) == 0 && made)
+                header_ahead() = std::move(made);
         }
     } catch (const std::exception&) {
         // None made: the next journal makes its own.
