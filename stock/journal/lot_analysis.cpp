@@ -571,7 +571,6 @@ struct WalkStart {
     uint32_t kept = 0;                          // the kept start's record (0: none to stand on)
     uint32_t passed = 0;                        // the exhausted lots before it
     std::optional<db::Table::ChangeMark> mark;  // none: the walk keeps no start
-    KeptStart* entry = nullptr;                 // the kept start's entry, when it is stood on
 };
 
 // sought: whether the caller's seek of the item's first lot came before; a walk from there keeps
@@ -601,22 +600,12 @@ WalkStart walk_start(db::WorkArea& s, const detail::StockFields& f,
             out += parts[i].size();
         }
     }
-    // The kept start is found before the mark is taken, and its key and record, which the look
-    // below reads first and which lie apart in memory, are asked of memory meanwhile: the mark's
-    // look at the file's status takes longer than they do. Only memory of this process is read
-    // before the mark.
-    auto& kept = kept_starts();
-    const auto it = kept.find(w.name);
-    if (it != kept.end()) {
-        __builtin_prefetch(it->second.key.data());
-        s.table().prefetch_record(it->second.recno);
-    }
     w.mark = s.table().change_mark();
-    if (it != kept.end()) {
+    auto& kept = kept_starts();
+    if (const auto it = kept.find(w.name); it != kept.end()) {
         if (start_holds(s, *w.cdx, f, texts, mat, mag, przeds, zaklad, it->second, *w.mark)) {
             w.kept = it->second.recno;
             w.passed = it->second.passed;
-            w.entry = &it->second;
             return w;
         }
         kept.erase(it);
@@ -669,7 +658,7 @@ bool walk_to_stock(db::WorkArea& s, const detail::StockFields& f, const detail::
                 // The item's entry mostly holds its start of the save before: its key's room is
                 // used again.
                 static std::string scratch;
-                KeptStart& k = from.entry ? *from.entry : kept_starts()[from.name];
+                KeptStart& k = kept_starts()[from.name];
                 k.mark = *from.mark;
                 k.recno = r;
                 k.key.assign(from.cdx->record_key(scratch));
