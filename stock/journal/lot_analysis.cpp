@@ -417,30 +417,35 @@ void work_out_changed_lots(db::WorkArea& s, db::CdxOrder& order, const detail::S
     c.valid = false;
     c.lots.clear();
     c.unseen.clear();
-    // Each record with the last change that changed it, in the order of the records: a record's
-    // number in the high half and, in the low half, how many changes came after one that
-    // changed it (a look takes no more than kMostChangedLooked), so that the first of a record's
-    // entries in order is its last change.
-    static_assert(kMostChangedLooked < (uint64_t{1} << 32));
-    static std::vector<uint64_t> last;
+    // Each record with the last change that changed it: the changes are gone through from the
+    // last back, and a record is taken the first time it is met (a look takes no more than
+    // kMostChangedLooked). What is found of them does not hang on the order they come in.
+    static std::vector<std::pair<uint32_t, uint64_t>> last;
+    static std::vector<uint64_t> met;  // one bit per record number, cleared again below
     last.clear();
-    const size_t n = changed.size();
-    for (size_t i = 0; i < n; ++i)
-        for (uint32_t r = changed[i].first; r <= changed[i].second && r <= count; ++r)
-            last.push_back(uint64_t{r} << 32 | (n - 1 - i));
-    std::sort(last.begin(), last.end());
-    last.erase(std::unique(last.begin(), last.end(),
-                           [](uint64_t a, uint64_t b) { return a >> 32 == b >> 32; }),
-               last.end());
+    if (met.size() < count / 64 + 1) met.resize(count / 64 + 1);
+    {
+        struct Cleared {
+            ~Cleared() {
+                for (const auto& e : last) met[e.first / 64] = 0;
+            }
+        } cleared;
+        for (size_t i = changed.size(); i-- > 0;)
+            for (uint32_t r = changed[i].first; r <= changed[i].second && r <= count; ++r) {
+                uint64_t& word = met[r / 64];
+                const uint64_t bit = uint64_t{1} << (r % 64);
+                if (word & bit) continue;
+                last.emplace_back(r, mark.own + i);
+                word |= bit;
+            }
+    }
     // The records lie apart in the file and are mostly out of the processor's cache: all are
     // asked of memory at once before the first is looked at, not one after another.
-    for (const uint64_t e : last) t.prefetch_record(static_cast<uint32_t>(e >> 32));
+    for (const auto& e : last) t.prefetch_record(e.first);
     const db::Field& filt = t.fields().at(static_cast<size_t>(f.filt));
     const size_t filt_at = filt.offset, filt_len = static_cast<size_t>(filt.length);
     std::string scratch;
-    for (const uint64_t e : last) {
-        const auto r = static_cast<uint32_t>(e >> 32);
-        const uint64_t at = mark.own + (n - 1 - (e & 0xFFFFFFFF));
+    for (const auto& [r, at] : last) {
         const std::string_view view = t.stored_view(r);
         if (view.empty()) {
             c.unseen.emplace_back(r, at);

@@ -889,4 +889,32 @@ TEST_F(LotsGivenOut, AStartKeptBeforeAnotherStationsChangeIsNotStoodOn) {
     EXPECT_EQ(lot_quantities("Y")[40], 9);
 }
 
+// A lot this station changed before a start was kept and again after it, getting stock with
+// the second change, bars that start (its last change counts, not its first), also when the
+// changed lots were worked out for a start kept before both changes.
+TEST_F(LotsGivenOut, ALotChangedBeforeAndAfterAStartWasKeptBarsTheStart) {
+    given_out_lots("X");
+    const std::vector<uint32_t> lots = given_out_lots("Y");
+    // Walks past the forty given-out lots of X, keeping its start.
+    analyse_and_give_up(1, "X");
+    // A change of the fifth lot of Y that leaves it without stock; the start of Y kept after it.
+    {
+        db::WorkArea& s = area("stan_mag");
+        db::AreaGuard g(s.number());
+        ASSERT_TRUE(db::_file_lock());
+        s.go_to(lots[4]);
+        db::put_field(s, "zdjety", Value(1));
+        s.table().flush_record();
+        db::_db_unlock(0);
+    }
+    analyse_and_give_up(2, "Y");
+    this_station_sets(lots[4], 3);
+    issue_two(3, "X", "Y");
+    EXPECT_EQ(items(3), (std::vector<std::string>{"X 1/1 9.00 1", "Y 2/2 1.04 1"}));
+    const std::vector<double> q = lot_quantities("Y");
+    ASSERT_EQ(q.size(), 42u);
+    EXPECT_EQ(q[4], 2);
+    EXPECT_EQ(q[40], 10);
+}
+
 }  // namespace
