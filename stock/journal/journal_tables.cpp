@@ -320,11 +320,12 @@ void make_lines_ahead(const JournalTable& def) {
 bool g_renames_aside = false;
 bool g_renames_handed = false;
 
-// A kept table's file renamed to its own name, reaching the disk with the journal's first
-// forcing: handed aside while a save lets it (0 then; a failure comes out of journal_made), else
-// made here. A table opened by its name is renamed here: that waits for any handed aside first.
-int rename_kept(const std::string& from, const std::string& to) {
-    if (!g_renames_aside)
+// A journal table's file renamed to its own name, reaching the disk with the journal's first
+// forcing. A kept table goes on through its descriptors: its renames are handed aside while a
+// save lets it (0 then; a failure comes out of journal_made). Else the rename is made here,
+// which waits for any handed aside first: a table opened by its name finds them all made.
+int rename_into_place(const std::string& from, const std::string& to, bool kept) {
+    if (!kept || !g_renames_aside)
         return platform::fileio::rename_file(from, to,
                                              platform::fileio::FolderForcing::WithNextForcing);
     g_renames_handed = true;
@@ -351,12 +352,8 @@ int take_lines_ahead(const JournalTable& def, const std::string& path,
     if (!a->stands() || stand_of(work + ".cdx") != a->cdx || exists(path + ".dbf")) return 0;
     // The table's name last: it is never found without its index and memo files. The names
     // reach the disk with the journal's first forcing, as those of a table made here do.
-    // The kept table goes on through its descriptors, so its renames may be made aside.
     const auto rename = [&](const char* ext) {
-        const std::string from = work + ext, to = path + ext;
-        return a->table ? rename_kept(from, to)
-                        : platform::fileio::rename_file(
-                              from, to, platform::fileio::FolderForcing::WithNextForcing);
+        return rename_into_place(work + ext, path + ext, a->table != nullptr);
     };
     if (rename(".cdx") != 0 || (a->dbt && rename(".dbt") != 0) || rename(".dbf") != 0) return 0;
     if (!a->table) return db::areas().open(path + ".dbf", def.name, {.exclusive = true});
@@ -380,12 +377,8 @@ bool create_header_table(const std::string& path, const std::vector<db::FieldDef
     if (!ahead && !make_header_work_table(work, fields, "TRANNAGL", memo_made)) return false;
     // Written and closed: renamed and forced by name (the one made ahead is forced already).
     std::vector<std::string> forced = {work + ".dbf"};
-    // The kept table goes on through its descriptors, so its renames may be made aside.
     const auto rename = [&](const char* ext) {
-        const std::string from = work + ext, to = path + ext;
-        return kept ? rename_kept(from, to)
-                    : platform::fileio::rename_file(
-                          from, to, platform::fileio::FolderForcing::WithNextForcing);
+        return rename_into_place(work + ext, path + ext, kept != nullptr);
     };
     if (memo_made) {
         if (rename(".dbt") != 0) return false;
