@@ -111,7 +111,12 @@ bool counted_and_due(const std::string& path, const std::string& other = {}) {
     return ++g_seen >= g_fault.at_write;
 }
 
+// Waits until every rename handed aside is made (see rename_aside).
+void wait_for_renames();
+
+// A kill leaves every rename handed over before it made, as when each was made at once.
 void die_now() {
+    wait_for_renames();
     ::kill(::getpid(), SIGKILL);
     ::pause();
 }
@@ -141,8 +146,7 @@ int fault_for(int fd, size_t n, size_t* partial) {
     switch (g_fault.kind) {
         case Fault::Kind::Die:
         case Fault::Kind::DieAtAny:
-            ::kill(::getpid(), SIGKILL);
-            ::pause();
+            die_now();
             return EIO;
         case Fault::Kind::NoSpace:
             return ENOSPC;  // and stays full
@@ -353,6 +357,7 @@ void wait_for_write_back(int fd);
 void close_file(int fd) {
     if (fd < 0) return;
     gate();  // the commit in flight may be forcing this descriptor's file
+    wait_for_renames();
     wait_for_write_back(fd);
     {
         std::lock_guard<std::mutex> g(g_unsynced_mutex);
@@ -378,6 +383,8 @@ void write_back(int fd) {
 // Write-back starts handed to the crew and not yet made, in all crews of the process (lets a
 // close that has none to wait for skip the crew).
 std::atomic<int> g_backs_waiting{0};
+// Renames handed to the crew and not yet made, likewise.
+std::atomic<int> g_renames_waiting{0};
 
 // A few threads that force files for sync_together, so that the disk has all of them at once.
 // The caller forces files too while any are left, so a crew that cannot grow (no thread to be
@@ -474,6 +481,49 @@ class SyncCrew {
             [&] { ::close(fd); });
     }
 
+    // Hands the rename of from to to over, to be made by one thread of the crew after those
+    // handed over before it (here and now when no thread can be had). Nothing is made once one
+    // has failed (or a failure was kept) until the failure is taken by finish_renames.
+    void rename_later(const std::string& from, const std::string& to) {
+        hand_over(
+            [&] {
+                if (rename_error_ != 0) return false;
+                renames_.push_back({from, to});
+                g_renames_waiting.fetch_add(1, std::memory_order_release);
+                return !renaming_;
+            },
+            [&] {
+                {
+                    std::lock_guard<std::mutex> g(m_);
+                    if (rename_error_ != 0) return;
+                }
+                const int e = ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+                std::lock_guard<std::mutex> g(m_);
+                if (e != 0) keep_rename_error(e, to);
+            });
+    }
+
+    // Keeps the error of a rename handed over (the first only).
+    void rename_failed(int e, const std::string& to) {
+        std::lock_guard<std::mutex> g(m_);
+        keep_rename_error(e, to);
+    }
+
+    // Waits until every rename handed over is made.
+    void wait_renames() {
+        std::unique_lock<std::mutex> l(m_);
+        renames_done_.wait(l, [&] { return renames_.empty() && !renaming_; });
+    }
+
+    // Waits as wait_renames, then gives the error kept and forgets it.
+    int finish_renames(std::string* failed_to) {
+        std::unique_lock<std::mutex> l(m_);
+        renames_done_.wait(l, [&] { return renames_.empty() && !renaming_; });
+        if (failed_to) *failed_to = std::move(rename_failed_to_);
+        rename_failed_to_.clear();
+        return std::exchange(rename_error_, 0);
+    }
+
     // Waits until no write-back start of fd is left to make (before fd is closed and its number
     // can name another file).
     void wait_back(int fd) {
@@ -491,6 +541,38 @@ class SyncCrew {
         int* err;
         Batch* batch;
     };
+    struct Rename {
+        std::string from, to;
+    };
+
+    // Under m_.
+    void keep_rename_error(int e, const std::string& to) {
+        if (rename_error_ != 0) return;
+        rename_error_ = e;
+        rename_failed_to_ = to;
+    }
+
+    // Makes the renames waiting, one after another, while no other thread is making one (under
+    // m_, given back while each is made). The names are the queue's own: the rename itself takes
+    // no memory, as nothing outside the lock does. After a failure the rest is dropped.
+    void make_renames(std::unique_lock<std::mutex>& l) {
+        renaming_ = true;
+        while (!renames_.empty()) {
+            const Rename& r = renames_.front();
+            l.unlock();
+            const int e = ::rename(r.from.c_str(), r.to.c_str()) == 0 ? 0 : errno;
+            l.lock();
+            if (e != 0) keep_rename_error(e, r.to);
+            const int made = rename_error_ != 0 ? static_cast<int>(renames_.size()) : 1;
+            if (rename_error_ != 0)
+                renames_.clear();
+            else
+                renames_.pop_front();
+            g_renames_waiting.fetch_sub(made, std::memory_order_release);
+        }
+        renaming_ = false;
+        renames_done_.notify_all();
+    }
     static constexpr size_t kForcing = 7;      // threads a forcing's files are given at most
     static constexpr size_t kMaxThreads = 14;  // with those busy with other work
 
@@ -577,9 +659,19 @@ class SyncCrew {
         std::unique_lock<std::mutex> l(m_);
         if (--starting_ == 0) started_.notify_all();
         for (;;) {
-            wake_.wait(l, [&] { return !jobs_.empty() || !backs_.empty() || !closes_.empty(); });
+            wake_.wait(l, [&] {
+                return !jobs_.empty() || !backs_.empty() || !closes_.empty() ||
+                       (!renames_.empty() && !renaming_);
+            });
             // Counted busy until it is back under the lock, its piece done.
             ++busy_;
+            // The renames first: their caller goes on meanwhile, but its next change of the
+            // folder or forcing waits for them.
+            if (!renames_.empty() && !renaming_) {
+                make_renames(l);
+                --busy_;
+                continue;
+            }
             if (jobs_.empty() && backs_.empty()) {
                 // Every close waiting is made before the thread waits again.
                 const int fd = closes_.front();
@@ -628,6 +720,11 @@ class SyncCrew {
     size_t closing_ = 0;              // threads closing one of them
     std::map<int, int> backing_;      // how many of them each descriptor has waiting
     std::condition_variable back_done_;
+    std::deque<Rename> renames_;      // renames handed over, in their order, the one made first
+    bool renaming_ = false;           // a thread is making them
+    int rename_error_ = 0;            // the first failure kept, until finish_renames takes it
+    std::string rename_failed_to_;    // its new name
+    std::condition_variable renames_done_;
     size_t threads_ = 0;
     size_t busy_ = 0;                 // threads forcing, starting a write-back or closing
     size_t starting_ = 0;             // threads made that have not reached m_ yet
@@ -662,6 +759,10 @@ void install_fork_handlers() {
 
 void wait_for_write_back(int fd) {
     if (g_backs_waiting.load(std::memory_order_relaxed) > 0) SyncCrew::mine().wait_back(fd);
+}
+
+void wait_for_renames() {
+    if (g_renames_waiting.load(std::memory_order_acquire) > 0) SyncCrew::mine().wait_renames();
 }
 
 // Takes a file out of those to force: false when it has nothing of ours to force.
@@ -746,6 +847,7 @@ bool folders_due() {
 
 int sync(int fd) {
     if (int e = gate()) return e;
+    wait_for_renames();
     if (folders_due()) {
         int err = 0;
         sync_together(&fd, 1, &err);
@@ -789,6 +891,7 @@ void sync_together_with(const int* fds, size_t n, int* err,
         if (failed) std::rethrow_exception(failed);
         return;
     }
+    wait_for_renames();
     std::vector<Forced> forced;
     std::vector<int> fd_list;
     forced.reserve(n);
@@ -944,6 +1047,7 @@ int create_file(const std::string& path, int flags, mode_t mode) {
         errno = e;
         return -1;
     }
+    wait_for_renames();
     step_fault(path);
     int fd;
     do {
@@ -965,6 +1069,7 @@ void on_removal(RemovalHook hook) { g_removal_hook.store(hook, std::memory_order
 
 int remove_file(const std::string& path, SpaceFreeing freeing) {
     if (int e = gate()) return e;
+    wait_for_renames();
     step_fault(path);
     if (g_watcher) {
         FileEvent e;
@@ -990,7 +1095,10 @@ int remove_file(const std::string& path, SpaceFreeing freeing) {
     return e;
 }
 
-int rename_file(const std::string& from, const std::string& to, FolderForcing forcing) {
+namespace {
+// The rename's checks, on the caller's thread: the commit's gate, the kill and the watcher; then
+// whether the armed fault fails it (EIO).
+int rename_checked(const std::string& from, const std::string& to) {
     if (int e = gate()) return e;
     step_fault(from, to);
     if (g_watcher) {
@@ -1000,21 +1108,48 @@ int rename_file(const std::string& from, const std::string& to, FolderForcing fo
         e.to = &to;
         tell(e);
     }
-    if (rename_fault(from, to)) return EIO;
-    if (::rename(from.c_str(), to.c_str()) != 0) return errno;
+    return rename_fault(from, to) ? EIO : 0;
+}
+
+void force_folder_with_next(const std::string& to) {
     std::string folder = folder_of(to);
+    std::lock_guard<std::mutex> g(g_unsynced_mutex);
+    if (std::find(g_folders_due.begin(), g_folders_due.end(), folder) == g_folders_due.end())
+        g_folders_due.push_back(std::move(folder));
+}
+}  // namespace
+
+int rename_file(const std::string& from, const std::string& to, FolderForcing forcing) {
+    wait_for_renames();
+    if (int e = rename_checked(from, to)) return e;
+    if (::rename(from.c_str(), to.c_str()) != 0) return errno;
     if (forcing == FolderForcing::WithNextForcing) {
-        std::lock_guard<std::mutex> g(g_unsynced_mutex);
-        if (std::find(g_folders_due.begin(), g_folders_due.end(), folder) == g_folders_due.end())
-            g_folders_due.push_back(std::move(folder));
+        force_folder_with_next(to);
         return 0;
     }
-    sync_folder(folder);
+    sync_folder(folder_of(to));
     return 0;
+}
+
+void rename_aside(const std::string& from, const std::string& to) {
+    if (int e = rename_checked(from, to)) {
+        SyncCrew::mine().rename_failed(e, to);
+        return;
+    }
+    // Every forcing waits for the renames handed over before it forces the folders due: the
+    // folder is forced after the rename is made.
+    force_folder_with_next(to);
+    SyncCrew::mine().rename_later(from, to);
+}
+
+int finish_renames(std::string* failed_to) {
+    if (failed_to) failed_to->clear();
+    return SyncCrew::mine().finish_renames(failed_to);
 }
 
 int sync_folder(const std::string& folder) {
     if (int e = gate()) return e;
+    wait_for_renames();
     die_at_any(folder);
     const int dir = open_folder_to_force(folder, false);
     if (dir < 0) return errno;

@@ -92,6 +92,27 @@ using RemovalHook = void (*)(const struct ::stat& st);
 void on_removal(RemovalHook hook);
 int rename_file(const std::string& from, const std::string& to,
                 FolderForcing forcing = FolderForcing::Now);
+// A rename handed over to be made aside: checked, counted and told here, on the caller's thread
+// and in its order, as rename_file with WithNextForcing would be (a fault that fails it keeps its
+// error, and it renames nothing), then made by one thread of the forcing crew, after every rename
+// handed over before it, while the caller goes on. Its folder is forced with the next forcing.
+// Until every one handed over is made, each creation, removal, rename made at once, folder's or
+// file's forcing and close_file made through here waits for them (writes, reads and write-back
+// starts do not): nothing else changes the folder, and no folder is forced, ahead of them. Once
+// one has failed, none handed over after it is made.
+void rename_aside(const std::string& from, const std::string& to);
+// Waits until every rename handed over is made: 0, or the error of the first that failed (its
+// new name in *failed_to), which is forgotten then.
+int finish_renames(std::string* failed_to = nullptr);
+// Waits for the renames handed over on every exit of a scope, an exception included, dropping
+// their error (the scope's own way out tells what came of it).
+class RenamesFinished {
+  public:
+    RenamesFinished() = default;
+    ~RenamesFinished() { finish_renames(); }
+    RenamesFinished(const RenamesFinished&) = delete;
+    RenamesFinished& operator=(const RenamesFinished&) = delete;
+};
 // Whether the file lies on a local disk file system, where every process sees what another
 // wrote the moment the write returns, also through a mapping (not so on network file systems,
 // whose caches are brought up to date by locks).

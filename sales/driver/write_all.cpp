@@ -1468,6 +1468,8 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
     if (locked && exit.lkntopak) locked = file_lock("knt_opak");
     if (!locked) return exit.b();
     rek_dok = dok.recno();
+    // The journal's tables made ahead take their names while the save goes on with them.
+    const stock::JournalRenamedAside renamed_aside;
     // Step 20: the journal. An error raised here gives the locks up before it goes on.
     try {
         if (!save_point("journal") || !stock::old_trans(V("p_przds"), Value(false)) ||
@@ -1520,6 +1522,8 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
             return exit.d();
         // Step 30: the lines.
         if (!lines_and_stock(exit.lkntopak, rek_trnag1)) return exit.d();
+        // The journal stands under its own names before anything of it is forced.
+        if (!stock::journal_made()) return exit.d();
     } catch (...) {
         exit.d();
         throw;

@@ -45,6 +45,25 @@ constexpr int kOpControl = -10;
 // open under their aliases); tr_kntopak also starts the packaging-account transaction. False
 // leaves no journal file.
 bool zaloz_trans(const platform::Value& tr_kntopak = {});
+// While one lives, a journal made of the tables made ahead (still open) gives them their names
+// aside (platform::fileio::rename_aside): the save goes on with the tables while they are
+// renamed, and asks journal_made before anything of its journal is forced. Its end waits for
+// the renames on every way out.
+class JournalRenamedAside {
+  public:
+    JournalRenamedAside();
+    ~JournalRenamedAside();
+    JournalRenamedAside(const JournalRenamedAside&) = delete;
+    JournalRenamedAside& operator=(const JournalRenamedAside&) = delete;
+
+  private:
+    bool was_;
+};
+// Whether the journal made last stands under its names: its renames handed aside are waited
+// for. False (with the journal's making's message) when one failed: the journal's tables are
+// closed and the work files removed, for the caller to delete the journal (as a journal that
+// could not be made, nothing of it reached the masters).
+bool journal_made();
 
 // NAGL2TRAN: the journal copy of the header cOdnosnik (found again or appended); for 5 and 10
 // NAGLOWEK stands on the master header. juz_jest tells whether it was there already.

@@ -36,6 +36,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/core/dates.h"
@@ -315,6 +316,28 @@ void make_lines_ahead(const JournalTable& def) {
     }
 }
 
+// Whether a save lets the journal's making hand its renames aside, and whether it did.
+bool g_renames_aside = false;
+bool g_renames_handed = false;
+
+// A journal table's file renamed to its own name, reaching the disk with the journal's first
+// forcing. A kept table goes on through its descriptors: its renames are handed aside while a
+// save lets it (0 then; a failure comes out of journal_made). Else the rename is made here,
+// which waits for any handed aside first: a table opened by its name finds them all made.
+int rename_into_place(const std::string& from, const std::string& to, bool kept) {
+    if (!kept || !g_renames_aside)
+        return platform::fileio::rename_file(from, to,
+                                             platform::fileio::FolderForcing::WithNextForcing);
+    g_renames_handed = true;
+    platform::fileio::rename_aside(from, to);
+    return 0;
+}
+
+// The renames handed aside, made (their failure dropped: the journal is being deleted).
+void settle_renames() {
+    if (std::exchange(g_renames_handed, false)) platform::fileio::finish_renames();
+}
+
 // The line table made ahead renamed to path (without extension) and opened under its alias: the
 // area's number, or 0 when there is none that can be taken (then nothing was renamed to the
 // table's own name but perhaps its index file, which the making replaces). A table already
@@ -329,13 +352,10 @@ int take_lines_ahead(const JournalTable& def, const std::string& path,
     if (!a->stands() || stand_of(work + ".cdx") != a->cdx || exists(path + ".dbf")) return 0;
     // The table's name last: it is never found without its index and memo files. The names
     // reach the disk with the journal's first forcing, as those of a table made here do.
-    using platform::fileio::FolderForcing;
-    using platform::fileio::rename_file;
-    if (rename_file(work + ".cdx", path + ".cdx", FolderForcing::WithNextForcing) != 0 ||
-        (a->dbt &&
-         rename_file(work + ".dbt", path + ".dbt", FolderForcing::WithNextForcing) != 0) ||
-        rename_file(work + ".dbf", path + ".dbf", FolderForcing::WithNextForcing) != 0)
-        return 0;
+    const auto rename = [&](const char* ext) {
+        return rename_into_place(work + ext, path + ext, a->table != nullptr);
+    };
+    if (rename(".cdx") != 0 || (a->dbt && rename(".dbt") != 0) || rename(".dbf") != 0) return 0;
     if (!a->table) return db::areas().open(path + ".dbf", def.name, {.exclusive = true});
     // The files the kept table stands on (they stand as it left them) are now under the
     // table's own names.
@@ -357,10 +377,11 @@ bool create_header_table(const std::string& path, const std::vector<db::FieldDef
     if (!ahead && !make_header_work_table(work, fields, "TRANNAGL", memo_made)) return false;
     // Written and closed: renamed and forced by name (the one made ahead is forced already).
     std::vector<std::string> forced = {work + ".dbf"};
+    const auto rename = [&](const char* ext) {
+        return rename_into_place(work + ext, path + ext, kept != nullptr);
+    };
     if (memo_made) {
-        if (platform::fileio::rename_file(work + ".dbt", path + ".dbt",
-                                          platform::fileio::FolderForcing::WithNextForcing) != 0)
-            return false;
+        if (rename(".dbt") != 0) return false;
         forced.push_back(path + ".dbt");
     } else {
         erase(path + ".dbt");
@@ -369,15 +390,21 @@ bool create_header_table(const std::string& path, const std::vector<db::FieldDef
     // Its own new name reaches the disk with the journal's first forcing, before the stage
     // mark that makes the journal count: a crash before then leaves a journal that changed
     // nothing, found under either name.
-    if (platform::fileio::rename_file(work + ".dbf", path + ".dbf",
-                                      platform::fileio::FolderForcing::WithNextForcing) != 0)
-        return false;
+    if (rename(".dbf") != 0) return false;
     if (kept) {
         take_kept(std::move(kept), path + ".dbf", "TRANNAGL");
     } else {
         db::areas().open(path + ".dbf", "TRANNAGL", {.exclusive = true}, 0, true);
     }
     return true;
+}
+
+// Tells that the journal table could not be made.
+void report_not_made(const JournalTable& def) {
+    platform::fs::raport(6201, std::string("Blad tworzenia transakcji ") + def.name);
+    platform::tk::kom3(Value(std::string("Bl`a`d toworzenia bazy transakcyjnej dla bazy ") +
+                             def.master_file + " !"),
+                       0, 0, 3);
 }
 
 // Creates, opens and indexes one journal table (Z_TR_NAGL, Z_TR_POZ, Z_TR_MAG).
@@ -426,12 +453,7 @@ bool create_journal_table(const JournalTable& def) {
             erase_journal_work_files();
         }
     }
-    if (!ok) {
-        platform::fs::raport(6201, std::string("Blad tworzenia transakcji ") + def.name);
-        platform::tk::kom3(Value(std::string("Bl`a`d toworzenia bazy transakcyjnej dla bazy ") +
-                                 def.master_file + " !"),
-                           0, 0, 3);
-    }
+    if (!ok) report_not_made(def);
     db::areas().select_area(remembered);
     return ok;
 }
@@ -678,6 +700,30 @@ void close_line_tables(const Value& cPrzeds) {
 
 void force_to_disk(std::string_view alias) {
     if (db::WorkArea* w = db::areas().find(alias)) w->table().flush(true);
+}
+
+JournalRenamedAside::JournalRenamedAside() : was_(std::exchange(g_renames_aside, true)) {}
+
+JournalRenamedAside::~JournalRenamedAside() {
+    g_renames_aside = was_;
+    settle_renames();
+}
+
+bool journal_made() {
+    if (!std::exchange(g_renames_handed, false)) return true;
+    std::string failed;
+    if (platform::fileio::finish_renames(&failed) == 0) return true;
+    // Nothing of it is used again: its tables (some on files left under the work names) are
+    // closed, and those files removed, as a journal whose making failed leaves them.
+    for (const JournalTable* def : {&poz_def(), &mag_def(), &nagl_def()})
+        close_journal_area(def->name);
+    erase_journal_work_files();
+    const std::string stem = std::filesystem::path(failed).stem().string();
+    const JournalTable* def = &nagl_def();
+    for (const JournalTable* d : {&poz_def(), &mag_def()})
+        if (stem == d->name) def = d;
+    report_not_made(*def);
+    return false;
 }
 
 bool zaloz_trans(const Value& tr_kntopak) {
@@ -1245,6 +1291,8 @@ void erase_journal_work_files(const Value& cPrzeds) {
 }
 
 bool del_trans(const Value& cPlikTrans, const Value& cPrzeds) {
+    // The names looked at below are the ones the journal's making gave.
+    settle_renames();
     forget_numbered_journal();
     const std::string f = journal_folder(cPrzeds) + "/";
     const int remembered = db::areas().current_area();

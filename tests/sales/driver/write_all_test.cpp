@@ -340,6 +340,63 @@ TEST_F(DriverSave, AFailedForcingAtTheCommitLeavesTheMastersAsTheirFilesHaveThem
     EXPECT_EQ(live("pozycje").size(), items + 1);
 }
 
+// The journal's files of the folder (its tables' names and those of the tables made ahead).
+std::set<std::string> journal_files(const std::string& folder) {
+    std::set<std::string> out;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::string name = entry.path().filename().string();
+        for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        if (name.starts_with("TRAN")) out.insert(name);
+    }
+    return out;
+}
+
+// The tables of the next journal, made ahead by a save, take their names while the next save
+// goes on with them. A rename of them that fails refuses that save before anything of its
+// journal is forced: the masters' files keep every byte, no journal file is left (nor one made
+// ahead), the stock is as before, and the save after it goes through. The header table's own
+// name, a line table's index (its first rename) and the stock lines' table (the last) in turn.
+TEST_F(DriverSave, AFailedRenameOfTheJournalMadeAheadRefusesTheSaveBeforeTheMasters) {
+    const std::string folder =
+        std::filesystem::path(area("naglowek").table().path()).parent_path().string();
+    const auto save_of = [&](double n) {
+        begin();
+        area("tymczas").table().zap();
+        lines({{"A", n}});
+    };
+    double a = on_hand("A");
+    size_t items = live("pozycje").size();
+    for (const char* file : {"TRANNAGL.dbf", "TRANPOZ.cdx", "TRANMAG.dbf"}) {
+        SCOPED_TRACE(file);
+        save_of(1);
+        ASSERT_TRUE(save());
+        a -= 1;
+        ++items;
+        // What the last save made ahead is there to be taken.
+        const std::set<std::string> ahead = journal_files(folder);
+        ASSERT_TRUE(ahead.count("TRANNOWY.DBF") && ahead.count("TRANNOWP.DBF") &&
+                    ahead.count("TRANNOWM.DBF"))
+            << ::testing::PrintToString(ahead);
+        save_of(2);
+        const std::map<std::string, std::string> before = master_files(folder);
+        platform::fileio::inject_fault({platform::fileio::Fault::Kind::FailRename, 1, file});
+        EXPECT_FALSE(save());
+        platform::fileio::clear_fault();
+        EXPECT_TRUE(master_files(folder) == before) << "a master's file changed";
+        EXPECT_FALSE(mv::log("byl_zapis"));
+        EXPECT_EQ(journal_files(folder), std::set<std::string>{})
+            << ::testing::PrintToString(journal_files(folder));
+        EXPECT_FALSE(journal_left());
+        EXPECT_EQ(on_hand("A"), a);
+        EXPECT_EQ(live("pozycje").size(), items);
+    }
+    save_of(1);
+    EXPECT_TRUE(save());
+    EXPECT_EQ(on_hand("A"), a - 1);
+    EXPECT_EQ(live("pozycje").size(), items + 1);
+    EXPECT_FALSE(journal_left());
+}
+
 // The first write to the file named, once the save's replay begins, fails.
 void fail_write_once_the_replay_begins(const std::string& file) {
     sales::set_save_point_hook([file](std::string_view p) {

@@ -298,6 +298,97 @@ TEST(Save4FileSync, AFolderDueIsForcedOnceWithTheNextForcing) {
     ::close(fd);
 }
 
+// Renames handed aside are told at the hand-over and made in their order (the second renames the
+// first's new name); a removal, a creation and a forcing made next wait for them: the removal
+// finds the renamed file, and the forcing takes the folder first. A fault failing one keeps its
+// error for the finish, which names it; it and every rename handed over after it are not made,
+// nor after a rename the system refuses (a file not there). The finish forgets the error.
+TEST(Save4FileSync, RenamesHandedAsideAreMadeInOrderBeforeTheNextChangeOfTheFolder) {
+    zel_test::TempDir dir("zel-file-sync");
+    const auto at = [&](const char* name) { return dir.path() + "/" + name; };
+    const auto there = [&](const char* name) { return std::filesystem::exists(at(name)); };
+    for (const char* name : {"a.dat", "c.dat", "d.dat", "e.dat"}) {
+        const int fd = fileio::create_file(at(name), O_RDWR | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    const int fd = fileio::create_file(at("f.dat"), O_RDWR | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    std::vector<std::string> seen;
+    g_seen_events = &seen;
+    fileio::watch_files(&note_event);
+    fileio::rename_aside(at("a.dat"), at("b.dat"));
+    fileio::rename_aside(at("b.dat"), at("x.dat"));
+    EXPECT_EQ(fileio::remove_file(at("x.dat")), 0);
+    ASSERT_EQ(fileio::write_at(fd, "x", 1, 0), 0);
+    fileio::rename_aside(at("c.dat"), at("y.dat"));
+    EXPECT_EQ(fileio::sync(fd), 0);
+    EXPECT_TRUE(there("y.dat"));
+    EXPECT_EQ(fileio::finish_renames(), 0);
+    fileio::watch_files(nullptr);
+    g_seen_events = nullptr;
+    const std::vector<std::string> want = {
+        "rename a.dat b.dat", "rename b.dat x.dat", "remove x.dat", "write f.dat 0 x",
+        "rename c.dat y.dat", "sync folder +",      "sync f.dat"};
+    EXPECT_EQ(seen, want);
+    fileio::close_file(fd);
+
+    struct Case {
+        bool fault;  // the second rename failed by the fault, else by the system
+        const char* second_from;
+    };
+    for (const Case& c : {Case{true, "d.dat"}, Case{false, "none.dat"}}) {
+        SCOPED_TRACE(c.fault ? "fault" : "system");
+        if (c.fault) fileio::inject_fault({fileio::Fault::Kind::FailRename, 2, ""});
+        fileio::rename_aside(at("y.dat"), at("c.dat"));
+        fileio::rename_aside(at(c.second_from), at("g.dat"));
+        fileio::rename_aside(at("e.dat"), at("h.dat"));
+        std::string failed;
+        EXPECT_EQ(fileio::finish_renames(&failed), c.fault ? EIO : ENOENT);
+        fileio::clear_fault();
+        EXPECT_EQ(failed, at("g.dat"));
+        EXPECT_TRUE(there("c.dat"));
+        EXPECT_FALSE(there("g.dat"));
+        EXPECT_TRUE(there("e.dat"));
+        EXPECT_FALSE(there("h.dat"));
+        EXPECT_EQ(fileio::finish_renames(&failed), 0);
+        EXPECT_EQ(failed, "");
+        std::filesystem::rename(at("c.dat"), at("y.dat"));
+    }
+    // The error forgotten, renames are made again.
+    fileio::rename_aside(at("e.dat"), at("h.dat"));
+    EXPECT_EQ(fileio::finish_renames(), 0);
+    EXPECT_TRUE(there("h.dat"));
+}
+
+// A child killed at the hand-over of its third rename aside leaves the first two made, as when
+// each was made at once.
+TEST(Save4FileSync, AKillAtARenameHandedAsideLeavesTheOnesBeforeItMade) {
+    zel_test::TempDir dir("zel-file-sync");
+    const auto at = [&](const char* name) { return dir.path() + "/" + name; };
+    for (const char* name : {"a.dat", "b.dat", "c.dat"}) {
+        const int fd = fileio::create_file(at(name), O_RDWR | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        fileio::inject_fault({fileio::Fault::Kind::DieAtStep, 3, ".dat"});
+        fileio::rename_aside(at("a.dat"), at("x.dat"));
+        fileio::rename_aside(at("b.dat"), at("y.dat"));
+        fileio::rename_aside(at("c.dat"), at("z.dat"));
+        ::_exit(0);
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_TRUE(std::filesystem::exists(at("x.dat")));
+    EXPECT_TRUE(std::filesystem::exists(at("y.dat")));
+    EXPECT_TRUE(std::filesystem::exists(at("c.dat")));
+    EXPECT_FALSE(std::filesystem::exists(at("z.dat")));
+}
+
 // Files forced together: each that was written is forced once and the watcher hears of them in
 // the order given, chained to the next; one with nothing to force is left out; a file that
 // cannot be forced gives its own error and the others are forced all the same.
