@@ -104,15 +104,6 @@ void rename_aside(const std::string& from, const std::string& to);
 // Waits until every rename handed over is made: 0, or the error of the first that failed (its
 // new name in *failed_to), which is forgotten then.
 int finish_renames(std::string* failed_to = nullptr);
-// Waits for the renames handed over on every exit of a scope, an exception included, dropping
-// their error (the scope's own way out tells what came of it).
-class RenamesFinished {
-  public:
-    RenamesFinished() = default;
-    ~RenamesFinished() { finish_renames(); }
-    RenamesFinished(const RenamesFinished&) = delete;
-    RenamesFinished& operator=(const RenamesFinished&) = delete;
-};
 // Whether the file lies on a local disk file system, where every process sees what another
 // wrote the moment the write returns, also through a mapping (not so on network file systems,
 // whose caches are brought up to date by locks).
