@@ -512,13 +512,13 @@ class SyncCrew {
     // Waits until every rename handed over is made.
     void wait_renames() {
         std::unique_lock<std::mutex> l(m_);
-        renames_done_.wait(l, [&] { return renames_.empty() && !renaming_; });
+        wait_renames(l);
     }
 
     // Waits as wait_renames, then gives the error kept and forgets it.
     int finish_renames(std::string* failed_to) {
         std::unique_lock<std::mutex> l(m_);
-        renames_done_.wait(l, [&] { return renames_.empty() && !renaming_; });
+        wait_renames(l);
         if (failed_to) *failed_to = std::move(rename_failed_to_);
         rename_failed_to_.clear();
         return std::exchange(rename_error_, 0);
@@ -550,6 +550,11 @@ class SyncCrew {
         if (rename_error_ != 0) return;
         rename_error_ = e;
         rename_failed_to_ = to;
+    }
+
+    // Under m_: waits until every rename handed over is made.
+    void wait_renames(std::unique_lock<std::mutex>& l) {
+        renames_done_.wait(l, [&] { return renames_.empty() && !renaming_; });
     }
 
     // Makes the renames waiting, one after another, while no other thread is making one (under
