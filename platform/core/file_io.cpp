@@ -1283,13 +1283,18 @@ void start_commit(std::vector<int> forced, int mark_fd, std::string mark, uint64
 }
 
 namespace {
-// The commit mostly ends about when its caller comes for it: its end is looked for a short while
-// before the caller sleeps, so that the caller does not wait for its wake-up as well.
+// The commit mostly ends within a few milliseconds of its caller coming for it: its end is
+// looked for that long before the caller sleeps, so that the caller does not wait for its
+// thread's wake-up as well. The processor is given up often meanwhile: on one processor the
+// commit's own thread goes on.
 void look_for_end(const Commit& c) {
-    constexpr auto kLooking = std::chrono::microseconds(200);
+    constexpr auto kLooking = std::chrono::microseconds(2000);
     const auto until = std::chrono::steady_clock::now() + kLooking;
     for (unsigned i = 1; !c.ended.load(std::memory_order_acquire); ++i) {
-        if (i % 64 == 0 && std::chrono::steady_clock::now() >= until) return;
+        if (i % 64 == 0) {
+            if (std::chrono::steady_clock::now() >= until) return;
+            std::this_thread::yield();
+        }
 #if defined(__x86_64__) || defined(__i386__)
         __builtin_ia32_pause();
 #endif
