@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -39,6 +40,7 @@ struct Commit {
     std::mutex m;
     std::condition_variable done_cv;
     bool done = true;
+    std::atomic<bool> ended{true};  // done, as it can be looked at without the lock
     CommitOutcome out;
     std::exception_ptr thrown;  // what its work threw (a watcher's exception)
     // The thread that makes the commits waits for the next one (none made yet: false), and
@@ -1197,6 +1199,7 @@ void run_commit(Commit& c, const std::vector<int>& forced, int mark_fd, const st
         c.out = std::move(out);
         c.thrown = thrown;
         c.done = true;
+        c.ended.store(true, std::memory_order_release);
     }
     c.done_cv.notify_all();
 }
@@ -1250,6 +1253,7 @@ void start_commit(std::vector<int> forced, int mark_fd, std::string mark, uint64
     {
         std::lock_guard<std::mutex> g(c.m);
         c.done = false;
+        c.ended.store(false, std::memory_order_relaxed);
         c.out = {};
         c.thrown = nullptr;
         have_thread = c.has_thread;
@@ -1278,9 +1282,30 @@ void start_commit(std::vector<int> forced, int mark_fd, std::string mark, uint64
     c.job_cv.notify_one();
 }
 
+namespace {
+// The commit mostly ends within a few milliseconds of its caller coming for it: its end is
+// looked for that long before the caller sleeps, so that the caller does not wait for its
+// thread's wake-up as well. The processor is given up often meanwhile: on one processor the
+// commit's own thread goes on.
+void look_for_end(const Commit& c) {
+    constexpr auto kLooking = std::chrono::microseconds(2000);
+    const auto until = std::chrono::steady_clock::now() + kLooking;
+    for (unsigned i = 1; !c.ended.load(std::memory_order_acquire); ++i) {
+        if (i % 64 == 0) {
+            if (std::chrono::steady_clock::now() >= until) return;
+            std::this_thread::yield();
+        }
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+}
+}  // namespace
+
 CommitOutcome finish_commit() {
     if (!g_commit_held.load(std::memory_order_acquire)) return {};
     Commit& c = commit_state();
+    look_for_end(c);
     {
         std::unique_lock<std::mutex> l(c.m);
         c.done_cv.wait(l, [&] { return c.done; });

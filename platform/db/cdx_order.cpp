@@ -1640,6 +1640,12 @@ void CdxBag::build_put_off() {
     rebuild_orders(which);
 }
 
+void CdxBag::make_orders_ready() {
+    in_area([&] {
+        for (auto& o : orders_) o->ready();
+    });
+}
+
 void CdxBag::build_put_off(CdxOrder& o) {
     if (!o.put_off_) return;
     rebuild_orders({&o});

@@ -278,6 +278,7 @@ class CdxBag final : public OrderBag {
     // tag of that name.
     bool put_off_order(std::string_view tag) override;
     void build_put_off() override;
+    void make_orders_ready() override;
     // The one order built again when it is put off (its first use).
     void build_put_off(CdxOrder& o);
     void flush(bool durable) override;

@@ -133,6 +133,9 @@ class OrderBag {
     }
     // Every order put off built again from the table (its area selected by the caller).
     virtual void build_put_off() {}
+    // Every order's key expression compiled now (as its first use would), with the table's
+    // area selected: nothing is read or written.
+    virtual void make_orders_ready() {}
     // Writes buffered pages; durable: and forces them to disk.
     virtual void flush(bool durable) = 0;
     // Writes buffered pages and names the files a durable flush forces, for the table to force

@@ -2450,6 +2450,10 @@ void Table::build_deferred_orders() {
     build_orders_put_off(true);
 }
 
+void Table::make_orders_ready() {
+    for (auto& b : bags_) b->make_orders_ready();
+}
+
 void Table::build_orders_put_off(bool single_too) {
     const bool single = single_too && orders_put_off_;
     if (!orders_deferred_ && !single) return;

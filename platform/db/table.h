@@ -313,6 +313,9 @@ class Table {
     bool put_off_order(std::string_view tag);
     // Builds what defer_orders and put_off_order put off.
     void build_deferred_orders();
+    // Compiles every order's key expression now, as its first use would, so that the first
+    // use (a key written, a build) finds it compiled.
+    void make_orders_ready();
     // Builds what defer_orders put off (before a use of one of the orders: an order put off on
     // its own is built at its own first use). Asked before every move through an order: with
     // nothing put off it is one look at the flag.

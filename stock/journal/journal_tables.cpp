@@ -302,9 +302,13 @@ void make_lines_ahead(const JournalTable& def) {
         // The day is taken before the table is made: a table dated the next day is never taken
         // on this one.
         const platform::Date day = platform::today();
+        const int n = make_line_table(def, work, fields, def.work);
+        // Its orders' keys are compiled now, while the disk takes the masters, rather than at
+        // their first use in the journal (the lines' keys, the commit's builds).
+        db::areas().area(n)->table().make_orders_ready();
         // What it holds goes to its files (as a closing would write it), so that they stand
         // as the journal takes them.
-        std::unique_ptr<db::Table> table = keep_open(make_line_table(def, work, fields, def.work));
+        std::unique_ptr<db::Table> table = keep_open(n);
         const std::optional<FileStand> dbf = stand_of(work + ".dbf");
         const std::optional<FileStand> cdx = stand_of(work + ".cdx");
         if (dbf && cdx)

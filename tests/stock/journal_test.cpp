@@ -427,7 +427,9 @@ TEST_F(JournalTest, WorkDoneWhileTheHeaderTableMadeAheadIsForcedRunsOnceAndKeeps
 // they were made, and hold what the journal's making makes: the journal's files, once written
 // out, are the same whether its line tables were taken or made by it, but for the change
 // counter of the index files (written out once more when made ahead; nothing reads it of a
-// table in exclusive use).
+// table in exclusive use). So are the keys of what a document writes to them (their orders
+// compiled while the tables were made ahead): a stock record changed (its copy looked up in
+// TRANMAG's orders) and one added.
 TEST_F(JournalTest, TheLineTablesMadeAheadAreTheOnesAJournalMakes) {
     const std::vector<std::string> files = {"TRANPOZ.dbf", "TRANPOZ.cdx", "TRANMAG.dbf",
                                             "TRANMAG.dbt", "TRANMAG.cdx"};
@@ -441,6 +443,10 @@ TEST_F(JournalTest, TheLineTablesMadeAheadAreTheOnesAJournalMakes) {
         EXPECT_EQ(journal_file("TRANNOWM.dbf"), stock_ahead && !stock_taken);
         EXPECT_EQ(area("TRANPOZ").order()->name(), "JEDEN");
         EXPECT_EQ(area("TRANMAG").order()->name(), "TRZY");
+        EXPECT_TRUE(lock_masters());
+        EXPECT_TRUE(fill_journal(900, 900, {{"C", 2}, {"ZX", 3}}));
+        EXPECT_EQ(area("TRANPOZ").table().record_count(), 2u);
+        EXPECT_EQ(area("TRANMAG").table().record_count(), 2u);
         for (const char* alias : {"TRANPOZ", "TRANMAG"}) stock::close_journal_area(alias);
         for (const std::string& f : files) {
             std::ifstream in(data() + "/" + f, std::ios::binary);
@@ -450,6 +456,7 @@ TEST_F(JournalTest, TheLineTablesMadeAheadAreTheOnesAJournalMakes) {
             if (f.ends_with(".cdx") && b.size() >= 12) b.replace(8, 4, 4, '\0');
         }
         stock::del_trans();
+        db::_db_unlock(2);
         return bytes;
     };
     const std::map<std::string, std::string> made = journal_files(false, false);
