@@ -1940,7 +1940,6 @@ void force_files(const ForcedFiles& files, const std::function<void()>& meanwhil
 
 void force_tables(std::span<Table* const> tables, const std::function<void()>& meanwhile) {
     ForcedFiles files;
-    files.reserve(tables.size() * 3);  // a table's data, index and memo files
     for (Table* t : tables) t->files_to_force(files);
     force_files(files, meanwhile);
 }
