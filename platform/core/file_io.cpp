@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -477,10 +478,21 @@ class SyncCrew {
     void close_later(int fd) {
         hand_over(
             [&] {
-                closes_.push_back(fd);
+                closes_.push_back({fd, nullptr, 0});
                 return closes_.size() == 1 && closing_ == 0;
             },
             [&] { ::close(fd); });
+    }
+
+    // Undoes a mapping on a thread of the crew, in the queue of the closes (here and now when no
+    // thread can be had).
+    void unmap_later(void* map, size_t len) {
+        hand_over(
+            [&] {
+                closes_.push_back({-1, map, len});
+                return closes_.size() == 1 && closing_ == 0;
+            },
+            [&] { ::munmap(map, len); });
     }
 
     // Hands the rename of from to to over, to be made by one thread of the crew after those
@@ -681,11 +693,14 @@ class SyncCrew {
             }
             if (jobs_.empty() && backs_.empty()) {
                 // Every close waiting is made before the thread waits again.
-                const int fd = closes_.front();
+                const Undo u = closes_.front();
                 closes_.pop_front();
                 ++closing_;
                 l.unlock();
-                ::close(fd);
+                if (u.map)
+                    ::munmap(u.map, u.len);
+                else
+                    ::close(u.fd);
                 l.lock();
                 --closing_;
                 --busy_;
@@ -723,7 +738,13 @@ class SyncCrew {
     std::condition_variable wake_;
     std::deque<Job> jobs_;
     std::deque<int> backs_;           // write-back starts to make, in the order asked
-    std::deque<int> closes_;          // descriptors to close, after the forcings and starts
+    // A descriptor to close, or a mapping to undo.
+    struct Undo {
+        int fd;
+        void* map;
+        size_t len;
+    };
+    std::deque<Undo> closes_;         // closes and unmappings, after the forcings and starts
     size_t closing_ = 0;              // threads closing one of them
     std::map<int, int> backing_;      // how many of them each descriptor has waiting
     std::condition_variable back_done_;
@@ -1074,6 +1095,8 @@ std::atomic<RemovalHook> g_removal_hook{nullptr};
 
 void on_removal(RemovalHook hook) { g_removal_hook.store(hook, std::memory_order_release); }
 
+void unmap_later(void* map, size_t len) { SyncCrew::mine().unmap_later(map, len); }
+
 int remove_file(const std::string& path, SpaceFreeing freeing) {
     if (int e = gate()) return e;
     wait_for_renames();
@@ -1090,7 +1113,8 @@ int remove_file(const std::string& path, SpaceFreeing freeing) {
     const int keep = freeing == SpaceFreeing::Later ? ::open(path.c_str(), O_PATH | O_CLOEXEC) : -1;
     if (RemovalHook hook = g_removal_hook.load(std::memory_order_acquire)) {
         struct stat st {};
-        if (keep >= 0 ? ::fstat(keep, &st) == 0 : ::lstat(path.c_str(), &st) == 0) hook(st);
+        if (keep >= 0 ? ::fstat(keep, &st) == 0 : ::lstat(path.c_str(), &st) == 0)
+            hook(st, freeing);
     }
     const int e = ::unlink(path.c_str()) == 0 ? 0 : errno;
     if (keep >= 0) {

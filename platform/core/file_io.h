@@ -85,11 +85,16 @@ int create_file(const std::string& path, int flags, mode_t mode);
 enum class SpaceFreeing { Now, Later };
 int remove_file(const std::string& path, SpaceFreeing freeing = SpaceFreeing::Now);
 // For the layer above that keeps files mapped past their closing: told of each file about to be
-// removed through remove_file (its status, read just before the name goes), so that it gives
-// back what it keeps of the file while the removal still holds the file. The space then comes
-// free where the removal says, not when the kept mapping is given back one day.
-using RemovalHook = void (*)(const struct ::stat& st);
+// removed through remove_file (its status, read just before the name goes, and the removal's
+// freeing), so that it gives back what it keeps of the file while the removal still holds the
+// file. The space then comes free where the removal says, not when the kept mapping is given
+// back one day: for a removal that frees it later, the mapping is undone through unmap_later.
+using RemovalHook = void (*)(const struct ::stat& st, SpaceFreeing freeing);
 void on_removal(RemovalHook hook);
+// Undoes a mapping (munmap) on a thread of the forcing crew, while the caller goes on: before
+// the space of a file removed with SpaceFreeing::Later comes free, when handed over before its
+// removal returns.
+void unmap_later(void* map, size_t len);
 int rename_file(const std::string& from, const std::string& to,
                 FolderForcing forcing = FolderForcing::Now);
 // A rename handed over to be made aside: checked, counted and told here, on the caller's thread

@@ -19,20 +19,26 @@ class KeptMaps {
     static KeptMaps& get() {
         static KeptMaps* maps = [] {
             auto* m = new KeptMaps;
-            fileio::on_removal([](const struct stat& st) { get().forget(st); });
+            fileio::on_removal([](const struct stat& st, fileio::SpaceFreeing freeing) {
+                get().forget(st, freeing);
+            });
             return m;
         }();
         return *maps;
     }
 
     // The file is being removed: a mapping of it that no one uses is given back now, while the
-    // removal still holds the file, so that its space comes free as the removal asks (by the
-    // forcing crew, when later) and not in a later unmapping on the way of the caller's work.
-    void forget(const struct stat& st) {
+    // removal still holds the file, so that its space comes free as the removal asks and not in
+    // a later unmapping on the way of the caller's work. When later, the forcing crew undoes it
+    // (before it lets the removed file go), and the caller goes on meanwhile.
+    void forget(const struct stat& st, fileio::SpaceFreeing freeing = fileio::SpaceFreeing::Now) {
         std::lock_guard<std::mutex> lock(mu_);
         for (auto it = maps_.begin(); it != maps_.end();) {
             if (it->users == 0 && it->dev == st.st_dev && it->ino == st.st_ino) {
-                ::munmap(it->map, it->len);
+                if (freeing == fileio::SpaceFreeing::Later)
+                    fileio::unmap_later(it->map, it->len);
+                else
+                    ::munmap(it->map, it->len);
                 it = maps_.erase(it);
             } else {
                 ++it;

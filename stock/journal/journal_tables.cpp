@@ -129,8 +129,8 @@ void erase(const std::string& path) {
 }
 
 bool exists(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::exists(path, ec);
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
 }
 
 std::string header_work_path() {

@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +31,14 @@ int made_file(const std::string& path, struct stat& st) {
     return fd;
 }
 
+// Whether the process maps the file of this name (removed or not).
+bool mapped(const std::string& path) {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find(path) != std::string::npos) return true;
+    return false;
+}
+
 TEST(KeptMappings, AnUnusedMappingGoesWithItsFilesRemoval) {
     for (auto freeing : {fileio::SpaceFreeing::Now, fileio::SpaceFreeing::Later}) {
         SCOPED_TRACE(freeing == fileio::SpaceFreeing::Now ? "now" : "later");
@@ -46,6 +57,15 @@ TEST(KeptMappings, AnUnusedMappingGoesWithItsFilesRemoval) {
         // ...until the file goes.
         ASSERT_EQ(fileio::remove_file(path, freeing), 0);
         EXPECT_EQ(kept_mappings(st), 0u);
+        // Undone at once, or (later) by the forcing crew while the caller goes on.
+        if (freeing == fileio::SpaceFreeing::Now) {
+            EXPECT_FALSE(mapped(path));
+        } else {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (mapped(path) && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            EXPECT_FALSE(mapped(path));
+        }
     }
 }
 
