@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -1310,8 +1311,15 @@ namespace {
 // The commit mostly ends within a few milliseconds of its caller coming for it: its end is
 // looked for that long before the caller sleeps, so that the caller does not wait for its
 // thread's wake-up as well. The processor is given up often meanwhile: on one processor the
-// commit's own thread goes on.
+// commit's own thread goes on. With fewer than four processors to run on, the caller sleeps at
+// once: its looking would take a processor from the commit's and the crew's forcing threads.
 void look_for_end(const Commit& c) {
+    static const bool spare = [] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        return ::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) >= 4;
+    }();
+    if (!spare) return;
     constexpr auto kLooking = std::chrono::microseconds(2000);
     const auto until = std::chrono::steady_clock::now() + kLooking;
     for (unsigned i = 1; !c.ended.load(std::memory_order_acquire); ++i) {
