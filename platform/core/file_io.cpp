@@ -41,8 +41,9 @@ FileWatcher g_watcher = nullptr;
 struct Commit {
     std::mutex m;
     std::condition_variable done_cv;
-    bool done = true;
-    std::atomic<bool> ended{true};  // done, as it can be looked at without the lock
+    // Set under m (its waits look at it there), and looked at without it by a caller coming for
+    // the commit's end (look_for_end).
+    std::atomic<bool> done{true};
     CommitOutcome out;
     std::exception_ptr thrown;  // what its work threw (a watcher's exception)
     // The thread that makes the commits waits for the next one (none made yet: false), and
@@ -82,7 +83,7 @@ int gate() {
     if (!g_commit_held.load(std::memory_order_acquire) || t_committing) return 0;
     Commit& c = commit_state();
     std::unique_lock<std::mutex> l(c.m);
-    c.done_cv.wait(l, [&] { return c.done; });
+    c.done_cv.wait(l, [&] { return c.done.load(); });
     return c.thrown ? EIO : c.out.error();
 }
 
@@ -1224,7 +1225,6 @@ void run_commit(Commit& c, const std::vector<int>& forced, int mark_fd, const st
         c.out = std::move(out);
         c.thrown = thrown;
         c.done = true;
-        c.ended.store(true, std::memory_order_release);
     }
     c.done_cv.notify_all();
 }
@@ -1278,7 +1278,6 @@ void start_commit(std::vector<int> forced, int mark_fd, std::string mark, uint64
     {
         std::lock_guard<std::mutex> g(c.m);
         c.done = false;
-        c.ended.store(false, std::memory_order_relaxed);
         c.out = {};
         c.thrown = nullptr;
         have_thread = c.has_thread;
@@ -1322,7 +1321,7 @@ void look_for_end(const Commit& c) {
     if (!spare) return;
     constexpr auto kLooking = std::chrono::microseconds(2000);
     const auto until = std::chrono::steady_clock::now() + kLooking;
-    for (unsigned i = 1; !c.ended.load(std::memory_order_acquire); ++i) {
+    for (unsigned i = 1; !c.done.load(std::memory_order_acquire); ++i) {
         if (i % 64 == 0) {
             if (std::chrono::steady_clock::now() >= until) return;
             std::this_thread::yield();
@@ -1340,7 +1339,7 @@ CommitOutcome finish_commit() {
     look_for_end(c);
     {
         std::unique_lock<std::mutex> l(c.m);
-        c.done_cv.wait(l, [&] { return c.done; });
+        c.done_cv.wait(l, [&] { return c.done.load(); });
     }
     g_commit_held.store(false, std::memory_order_release);
     CommitOutcome out = std::move(c.out);
