@@ -477,25 +477,11 @@ class SyncCrew {
     // Closes fd on a thread of the crew (here and now when no thread can be had). The closes
     // are made one after another: a thread is woken only when none has one to make, so that a
     // caller that hands over many wakes one thread, not one for each.
-    void close_later(int fd) {
-        hand_over(
-            [&] {
-                closes_.push_back({fd, nullptr, 0});
-                return closes_.size() == 1 && closing_ == 0;
-            },
-            [&] { ::close(fd); });
-    }
+    void close_later(int fd) { undo_later({fd, nullptr, 0}); }
 
     // Undoes a mapping on a thread of the crew, in the queue of the closes (here and now when no
     // thread can be had).
-    void unmap_later(void* map, size_t len) {
-        hand_over(
-            [&] {
-                closes_.push_back({-1, map, len});
-                return closes_.size() == 1 && closing_ == 0;
-            },
-            [&] { ::munmap(map, len); });
-    }
+    void unmap_later(void* map, size_t len) { undo_later({-1, map, len}); }
 
     // Hands the rename of from to to over, to be made by one thread of the crew after those
     // handed over before it (here and now when no thread can be had). Nothing is made once one
@@ -571,6 +557,27 @@ class SyncCrew {
     // Under m_: waits until every rename handed over is made.
     void wait_renames(std::unique_lock<std::mutex>& l) {
         renames_done_.wait(l, [&] { return renames_.empty() && !renaming_; });
+    }
+
+    // A descriptor to close, or a mapping to undo.
+    struct Undo {
+        int fd;
+        void* map;
+        size_t len;
+    };
+    static void undo(const Undo& u) {
+        if (u.map)
+            ::munmap(u.map, u.len);
+        else
+            ::close(u.fd);
+    }
+    void undo_later(const Undo& u) {
+        hand_over(
+            [&] {
+                closes_.push_back(u);
+                return closes_.size() == 1 && closing_ == 0;
+            },
+            [&] { undo(u); });
     }
 
     // Makes the renames waiting, one after another, while no other thread is making one (under
@@ -699,10 +706,7 @@ class SyncCrew {
                 closes_.pop_front();
                 ++closing_;
                 l.unlock();
-                if (u.map)
-                    ::munmap(u.map, u.len);
-                else
-                    ::close(u.fd);
+                undo(u);
                 l.lock();
                 --closing_;
                 --busy_;
@@ -740,12 +744,6 @@ class SyncCrew {
     std::condition_variable wake_;
     std::deque<Job> jobs_;
     std::deque<int> backs_;           // write-back starts to make, in the order asked
-    // A descriptor to close, or a mapping to undo.
-    struct Undo {
-        int fd;
-        void* map;
-        size_t len;
-    };
     std::deque<Undo> closes_;         // closes and unmappings, after the forcings and starts
     size_t closing_ = 0;              // threads closing one of them
     std::map<int, int> backing_;      // how many of them each descriptor has waiting
