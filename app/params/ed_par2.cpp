@@ -1,5 +1,6 @@
 // Screen 2 of the parameter screens: stock, goods and barcode-reader settings in one scrolling
 // list (ROLL_DANE).
+#include "platform/term/keys.h"
 #include "app/params/ed_par2.h"
 
 #include <algorithm>

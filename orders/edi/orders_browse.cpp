@@ -6,6 +6,7 @@
 // Both tables are held exclusively by the entry of the browse, so nothing here locks records.
 #include <string>
 
+#include "platform/core/dates.h"
 #include "documents/editors.h"
 #include "documents/order_settings.h"
 #include "fiscal/fiscal.h"

@@ -6,6 +6,7 @@
 // running debt. The entries from the menu (ZAMOW_Z_KONTR, ZAMOW_Z_DOK) open it.
 #include <memory>
 
+#include "platform/core/dates.h"
 #include "documents/documents.h"
 #include "documents/editors.h"
 #include "documents/order_settings.h"

@@ -1,3 +1,4 @@
+#include "platform/core/dates.h"
 #include "platform/suite/datafolder.h"
 #include "platform/suite/ksef_schema.h"
 

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/core/strings.h"
 #include "app/params/get_params.h"
 #include "app_fixture.h"
 #include "fiscal/devices.h"

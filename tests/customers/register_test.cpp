@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "platform/suite/current.h"
 #include "customers/internal.h"
 #include "platform/core/dates.h"
 #include "platform/db/fields.h"

@@ -8,6 +8,9 @@
 #include <sstream>
 #include <string>
 
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
+#include "platform/term/keys.h"
 #include "devices/collectors/collectors.h"
 #include "devices/devices.h"
 #include "platform/suite/operators.h"

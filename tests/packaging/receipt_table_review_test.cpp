@@ -5,6 +5,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/core/numfmt.h"
 #include "packaging/packaging.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"

@@ -10,6 +10,7 @@
 #include <map>
 #include <tuple>
 
+#include "platform/db/errors.h"
 #include "desk/deletion/deletion.h"
 #include "platform/core/file_io.h"
 #include "platform/core/strings.h"

@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/suite/current.h"
 #include "catalog/list/list.h"
 #include "devices/devices.h"
 #include "goods/hooks.h"

@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "platform/text/polish.h"
 #include "exchange/edi/edi_export.h"
 #include "platform/core/numfmt.h"
 #include "platform/term/console.h"

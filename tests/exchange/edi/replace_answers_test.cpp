@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/text/polish.h"
 #include "exchange/edi/edi_export.h"
 #include "exchange/run_frame.h"
 #include "platform/text/codepage.h"

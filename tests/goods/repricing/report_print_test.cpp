@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/strings.h"
 #include "goods/goods.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"

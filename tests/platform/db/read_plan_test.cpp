@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/db/errors.h"
 #include "platform/db/io_counts.h"
 #include "platform/db/record_map.h"
 #include "platform/db/table.h"

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "platform/suite/current.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/toolkit/messages.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"

@@ -7,6 +7,7 @@
 #include <regex>
 #include <stdexcept>
 
+#include "platform/core/strings.h"
 #include "platform/core/not_built.h"
 #include "platform/core/value.h"
 #include "platform/term/colour.h"

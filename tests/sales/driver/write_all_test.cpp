@@ -16,6 +16,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "platform/db/errors.h"
 #include "documents/numbering.h"
 #include "documents/serial_errors.h"
 #include "platform/core/file_io.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text/polish.h"
 #include "platform/suite/vat_rates.h"
 #include "tests/stock/reports/report_fixture.h"
 

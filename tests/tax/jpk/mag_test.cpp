@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "platform/term/keys.h"
 #include "platform/core/dates.h"
 #include "platform/core/strings.h"
 #include "platform/db/locks.h"
