@@ -294,7 +294,7 @@ bool ParamDef::acceptable(const Value& v) const {
             return v.is_log();
         case 'N':
             if (choice) return is_choice(v, lo, hi);
-            if (!v.is_num()) return false;
+            if (!v.is_num() || (whole() && v.num() != std::floor(v.num()))) return false;
             return lo > hi || (v.num() >= lo - 1e-9 && v.num() <= hi + 1e-9);
         default:
             return v.type() == Type::Character;
@@ -387,11 +387,12 @@ IniSpResult ini_sp(std::string_view enterprise, std::string_view branch) {
         if (!memvar::name_matches(n, "sp_*")) memvar::release_publics(n);
     // Only what the file lacks gets its default: a value of another type or range is kept as
     // saved (a default would hide what was chosen), the barcode parameters of older files aside,
-    // which are put right below. A choice holding a fraction is no option at all: the program
-    // would act on it while the screen shows another, so it takes the default too.
+    // which are put right below. A choice or a whole-number parameter (a count, a width, a
+    // warehouse number) holding a fraction is no value of it at all: the program would act on
+    // it while the screen shows another, so it takes the default too.
     for (const ParamDef& d : param_defs()) {
         const Value* v = memvar::find(d.name);
-        const bool fraction = d.choice && v && v->is_num() && !is_choice(*v, kAny, kMax);
+        const bool fraction = d.whole() && v && v->is_num() && !is_choice(*v, kAny, kMax);
         if (v && memvar::is_public(d.name) && !fraction) continue;
         memvar::declare_public(d.name) = d.default_value();
         r.defaulted.push_back(d.name);

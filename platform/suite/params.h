@@ -28,6 +28,9 @@ struct ParamDef {
     bool choice = false;
 
     Value default_value() const;
+    // A choice, or a number kept without decimals (a count, a width, a warehouse number): only
+    // whole numbers are its values.
+    bool whole() const { return type == 'N' && (choice || decimals == 0); }
     // True when the value has the parameter's type (and, for numbers, lies in the range).
     bool acceptable(const Value& v) const;
 };

@@ -191,14 +191,17 @@ void build_value_routines(TableState& s) {
         }
     }
 
-    // Column 10: the VAT rate.
+    // Column 10: the VAT rate. With the letter "u" it is the rate's share of a gross amount (18.70
+    // for 23 %), the figure a gross price is split by: rounded to two decimals for a home rate, the
+    // exact share of an OSS rate shown with two.
     def(10, [p, doc_date, has_oss] {
         if (doc_date.jd != 0 && doc_date.jd < ctod("05.07.93").jd)
             return sprawdz(e_transfor(0, "999.99"), 10);
         if (p->rodz_vat == "u") {
-            const double rate = has_oss ? suite::getprocptu(Value(number(p->poz, "id_st_oss")))
-                                        : suite::getprocptu(Value(text(p->poz, "vat_symbol")));
-            return sprawdz(str(rate, 5, 2), 10);
+            const double share = has_oss
+                                     ? suite::stbr(Value(number(p->poz, "id_st_oss")), true)
+                                     : suite::stbr(Value(text(p->poz, "vat_symbol")), false);
+            return sprawdz(str(share, 5, 2), 10);
         }
         return sprawdz(alltrim(sales::zalopsptu()), 10);
     });

@@ -131,7 +131,8 @@ TEST_F(Params, ValuesOfAnotherTypeOrRangeAreKeptAsSaved) {
 
 // A choice is a position of its list: a fraction in the file (written by hand or by another
 // program) is no option the screen can show, and the program would act on it, so it reads as
-// the default. Whole choices stay as saved, and amounts keep their decimals.
+// the default; so does a fraction in a whole-number parameter (copies, a warehouse number).
+// Whole values stay as saved, and amounts keep their decimals.
 TEST_F(Params, AFractionalChoiceTakesItsDefaultAndAmountsKeepTheirDecimals) {
     struct Case {
         const char* name;
@@ -147,6 +148,9 @@ TEST_F(Params, AFractionalChoiceTakesItsDefaultAndAmountsKeepTheirDecimals) {
         {"sp_c1", Value(12.5, 6, 2), 12.5},     // margin percent
         {"sp_cz_ocz", Value(0.07, 5, 2), 0.07},
         {"sp_mm_ile", Value(1.125, 9, 3), 1.125},
+        {"sp_kopii", Value(2.5, 5, 1), 1},      // copies of a printout, default 1
+        {"sp_psi_mag", Value(1.5, 5, 1), 1},    // the distributor's warehouse, default 1
+        {"sp_lmargin", Value(4), 4},            // a whole number in range stays
     };
     for (const ParamDef& d : param_defs()) memvar::declare_public(d.name) = d.default_value();
     for (const Case& c : cases) memvar::declare_public(c.name) = c.stored;
@@ -156,9 +160,12 @@ TEST_F(Params, AFractionalChoiceTakesItsDefaultAndAmountsKeepTheirDecimals) {
     IniSpResult r = ini_sp("0001", "1");
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(memvar::get(c.name).num(), c.read) << c.name;
     EXPECT_EQ(r.defaulted,
-              (std::vector<std::string>{"sp_spr_obc", "sp_ww_skl", "sp_fk", "sp_psi_pol"}));
+              (std::vector<std::string>{"sp_spr_obc", "sp_ww_skl", "sp_kopii", "sp_fk",
+                                        "sp_psi_mag", "sp_psi_pol"}));
     // Another station's fraction is not taken into this one either.
     EXPECT_FALSE(find_param("sp_psi_pol")->acceptable(Value(1.5, 5, 1)));
+    EXPECT_FALSE(find_param("sp_kopii")->acceptable(Value(2.5, 5, 1)));
+    EXPECT_TRUE(find_param("sp_kopii")->acceptable(Value(2.0)));
     EXPECT_TRUE(find_param("sp_psi_pol")->acceptable(Value(3)));
     EXPECT_TRUE(find_param("sp_c1")->acceptable(Value(12.5, 6, 2)));
 }

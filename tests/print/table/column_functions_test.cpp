@@ -2,6 +2,8 @@
 // table as the document print calls it.
 #include "tests/print/table/table_fixture.h"
 
+#include <tuple>
+
 using namespace print_table_testing;
 using platform::Value;
 
@@ -74,20 +76,25 @@ TEST_F(PrinttablesTable, OtherPriceAndItsValueInTheDocumentsCurrency) {
     EXPECT_NEAR(t.ww_dod.num(), 369.00, 1e-6);
 }
 
-// The VAT-rate column with the letter "u" prints the rate as a number; a document dated before
-// 5 July 1993 prints 0.00 there.
+// The VAT-rate column with the letter "u" prints the rate's share of a gross amount as a number
+// (23 %: 23 * 100 / 123 = 18.699..., printed 18.70); a document dated before 5 July 1993 prints
+// 0.00 there.
 TEST_F(PrinttablesTable, VatRateColumnAsANumberAndBeforeTheTax) {
     add_card("T1", "Towar");
     add_form("A", {{1, "1.0103  ", "Lp"}, {10, "1.0206  u", "VAT"}});
-    const std::pair<platform::Date, const char*> cases[] = {
-        {platform::make_date(1993, 7, 4), "0.00"},
-        {platform::make_date(1993, 7, 5), "23.00"},
-        {platform::make_date(2024, 3, 15), "23.00"}};
+    // 8 %: 8 * 100 / 108 = 7.407..., printed 7.41.
+    const std::tuple<platform::Date, const char*, const char*> cases[] = {
+        {platform::make_date(1993, 7, 4), "S", "0.00"},
+        {platform::make_date(1993, 7, 5), "S", "18.70"},
+        {platform::make_date(2024, 3, 15), "S", "18.70"},
+        {platform::make_date(2024, 3, 15), "T", "7.41"}};
     int doc = 0;
-    for (const auto& [when, want] : cases) {
+    for (const auto& [when, symbol, want] : cases) {
         SCOPED_TRACE(want);
         const std::string odn = "00000" + std::to_string(++doc);
-        add_document(odn, {Item{"T1", 1, 100.0}});
+        Item item{"T1", 1, 100.0};
+        item.vat_symbol = symbol;
+        add_document(odn, {item});
         change("naglowek", area("naglowek").recno(), {{"data_dok", Value(when)}});
         ASSERT_TRUE(platform::tk::dev_open());
         Totals t;
