@@ -386,6 +386,20 @@ double component_value(db::WorkArea& p, double znak) {
     return z;
 }
 
+// The six sale prices of the goods card under the cursor (net 1 to 3, gross 1 to 3, a price in
+// a currency at today's rate), each given to its variable too; all 0 with no card.
+void card_sale_prices(db::WorkArea& c, double (&prices)[6]) {
+    double kurs = 0;
+    if (!c.eof() && area("waluty") &&
+        suite::currency::dobra_wal(Value(today()), true, db::field_text(c, "waluta")))
+        kurs = db::field_num(*area("waluty"), "kurs_wal_s");
+    if (c.eof())
+        std::fill(std::begin(prices), std::end(prices), 0.0);
+    else
+        daj_cenki(kurs, prices);
+    for (int i = 0; i < 6; ++i) set(kPrices[i], prices[i]);
+}
+
 }  // namespace
 
 void daj_dane_0(const KindTable& kinds) {
@@ -400,17 +414,8 @@ void daj_dane_0(const KindTable& kinds) {
     db::WorkArea& c = card();
     const bool sp_ceny = memvar::log("sp_ceny");
     memvar::assign("_vat", Value(suite::getopsptu(db::field_value(&c, "vat_symbol"))));
-    double kurs = 0;
-    if (area("waluty") &&
-        suite::currency::dobra_wal(Value(today()), true, db::field_text(c, "waluta")))
-        kurs = db::field_num(*area("waluty"), "kurs_wal_s");
-    const char* rodzaj[] = {"n", "n", "n", "b", "b", "b"};
-    const char* sp[] = {"1", "2", "3", "1", "2", "3"};
     double prices[6];
-    for (int i = 0; i < 6; ++i) {
-        prices[i] = daj_cenke(rodzaj[i], false, sp[i], kurs);
-        set(kPrices[i], prices[i]);
-    }
+    card_sale_prices(c, prices);
     const double card_cena = db::field_num(c, "cena");
     if (sp_ceny) set("_cena_zak", e_round(card_cena, 2));
     const double ilosc = db::field_num(c, "ilosc");
@@ -585,6 +590,9 @@ void a_daj_dane() {
     memvar::assign("opis_dzial",
                    Value(padr(found ? "Istnieje w magazynie" : "Nie istnieje w magazynie", 40)));
     memvar::assign("_vat", Value(suite::getopsptu(db::field_value(&c, "vat_symbol"))));
+    // The sale-price columns print the prices of the row's card, as the gathering run read them.
+    double prices[6];
+    card_sale_prices(c, prices);
 }
 
 bool przed_wyk() {

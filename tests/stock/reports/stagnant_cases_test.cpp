@@ -694,4 +694,40 @@ TEST_F(StockReports, StagnantRowOfAMissingCard) {
     db::_close_only("obroty");
 }
 
+// The printout's sale-price columns read the prices of the row's card: net 10.00, 9.00 and 7.50,
+// gross at 23 % 12.30, 11.07 and 9.23 (7.50 * 1.23 = 9.225); a row without its card prints 0.
+TEST_F(StockReports, StagnantPrintoutRowsCarryTheirCardsSalePrices) {
+    set("sp_ceny", Value(false));
+    ASSERT_TRUE(
+        db::_open_set("ZAMIEN | WALUTY | KONTRAHE | SKLADNIK | GRUPY | MATGRUPY", "SSSSSS"));
+    card("QS", 1, 0, 3,
+         {{"cena1", Value(10.0)}, {"cena2", Value(9.0)}, {"cena3", Value(7.5)},
+          {"vat_symbol", Value("S")}});
+    mv::PrivateScope scope;
+    stock::declare_stagnant_rows(scope);
+    scope.declare("skasowany", Value(platform::padr("Istnieje", 15)));
+    scope.declare("opis_dzial", Value(platform::padr("Istnieje w magazynie", 40)));
+    ASSERT_TRUE(stock::zrob_b_obr());
+    db::WorkArea& o = area("obroty");
+    for (const char* mat : {"QS", "QQ"}) {
+        db::AreaGuard g(o.number());
+        ASSERT_TRUE(o.append_blank());
+        put(o, "material", Value(mat));
+        put(o, "magazyn", Value(1));
+        o.table().flush_record();
+    }
+    area("stan_mag").set_order(4);  // as the printout reaches the cards without price history
+    const std::vector<double> want[] = {{10.00, 9.00, 7.50, 12.30, 11.07, 9.23},
+                                        {0, 0, 0, 0, 0, 0}};
+    for (uint32_t row : {1u, 2u}) {
+        o.go_to(row);
+        stock::a_daj_dane();
+        std::vector<double> got;
+        for (const char* n : {"_cena_1", "_cena_2", "_cena_3", "_cena_1b", "_cena_2b", "_cena_3b"})
+            got.push_back(platform::e_round(mv::num(n), 2));
+        EXPECT_EQ(got, want[row - 1]) << "row " << row;
+    }
+    db::_close_only("obroty");
+}
+
 }  // namespace
