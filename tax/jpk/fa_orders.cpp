@@ -54,11 +54,13 @@ std::string daj_pop_zal() {
         tax::above::zal_doki(db::field_value(*n, "odnosnik"), Value(0), nullptr, false, true, nullptr);
     std::string out;
     if (!rows.is_array()) return out;
+    // Each invoice of the chain by its number as the file's invoice records give it in P_2A (the
+    // number alone, trimmed, without the kind's code), so that every number listed names an
+    // invoice of the file.
     for (const Value& r : rows.arr()) {
         if (!r.is_array() || r.arr().size() < 2) continue;
         const std::string d = left(r.arr()[1].as_str(), 54);
-        const std::string entry = alltrim(d.substr(0, std::min<size_t>(3, d.size()))) + " " +
-                                  alltrim(d.size() > 4 ? d.substr(4) : std::string());
+        const std::string entry = left(alltrim(d.size() > 4 ? d.substr(4) : std::string()), 29);
         out += (out.empty() ? "" : ", ") + entry;
     }
     return out;

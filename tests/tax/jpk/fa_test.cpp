@@ -306,7 +306,9 @@ TEST_F(JpkFa, AnAdvanceInvoiceReportsTheOrdersOfItsDescription) {
     const auto inv = records("FAFAKTUR");
     ASSERT_EQ(inv.size(), 1u);
     EXPECT_EQ(t(inv[0], "RODZAJFAKT"), "ZAL");
-    EXPECT_EQ(t(inv[0], "NRFAZAL"), "Fa 9/2024");
+    // The chain lists the invoice by its number as P_2A gives it, without the kind's code.
+    EXPECT_EQ(t(inv[0], "NRFAZAL"), "9/2024");
+    EXPECT_EQ(t(inv[0], "NRFAZAL"), t(inv[0], "P_2A"));
     const auto orders = records("ZAMOW");
     ASSERT_EQ(orders.size(), 2u) << error_log();
     EXPECT_EQ(orders[0].at("P_2AZ").as_str(), platform::padr("9/2024", 29));
@@ -556,6 +558,21 @@ TEST_F(JpkFa, AEuroAdvanceInvoiceAndItsOrderAreReportedInEuro) {
     EXPECT_DOUBLE_EQ(n(lines[0], "P_9AZ"), 50);
     EXPECT_DOUBLE_EQ(n(lines[0], "P_11NETTOZ"), 100);
     EXPECT_DOUBLE_EQ(n(lines[0], "P_11VATZ"), 23);
+}
+
+// The second advance invoice of a chain names both in NRFAZAL, each by the number its own
+// invoice record gives in P_2A, so that every invoice named is one of the file.
+TEST_F(JpkFa, AnAdvanceChainNamesItsInvoicesAsTheirRecordsNumberThem) {
+    doc("    21", "Fa ", "FV 1/2024", 5, {{"A", "S", 1, 100, 100, 23}},
+        {{"odn_poprz", Value("    -1")}, {"odn_nast", Value("    22")}});
+    doc("    22", "Fa ", "FV 2/2024", 6, {{"A", "S", 1, 50, 50, 11.5}},
+        {{"odn_poprz", Value("    21")}});
+    ASSERT_TRUE(run_march()) << error_log();
+    const auto inv = records("FAFAKTUR");
+    ASSERT_EQ(inv.size(), 2u) << error_log();
+    EXPECT_EQ(t(inv[0], "P_2A"), "FV 1/2024");
+    EXPECT_EQ(t(inv[1], "P_2A"), "FV 2/2024");
+    EXPECT_EQ(t(inv[1], "NRFAZAL"), "FV 1/2024, FV 2/2024");
 }
 
 // A one-stop-shop advance invoice (linked into a chain) is an advance invoice ("ZAL"), but the
