@@ -53,8 +53,7 @@ class OpenScope {
 // downward tee where each column line starts (plain characters without box drawing), and the
 // column line between blanks.
 inline void set_browse_lines(platform::tk::TBrowse& b) {
-    const std::string line = platform::tk::kody_ramek("-");
-    b.head_sep = line + (platform::tk::graphic_frames() ? "\xC2" : "+") + line;
+    b.head_sep = platform::tk::heading_separator();
     b.col_sep = " " + platform::tk::kody_ramek("|") + " ";
 }
 
