@@ -61,14 +61,17 @@ const char* const kAutomaticHelp[] = {"Ctrl+F1-Informacja,F2-NIP/Banki,F8-Stal`y
                                       "Alt+F4-Czytanie danych z czytnika kart chipowych KORDEMA",
                                       "F3-Pl`atnik VAT,Enter/Ctrl_W-Potwierdzenie,Esc-Rezygnacja"};
 
-// Key help of several lines for the time of a scope: the last line is the key-help line, the
-// others stand on the rows just above it in the key-help colours; what they cover comes back
-// on every exit.
+// Key help of several lines for the time of a scope. The lines that fit between the form's
+// window (its last row `window_bottom`) and the key-help line stand on the rows just above the
+// key-help line in the key-help colours; the key-help line shows the rest, a page at a time.
+// The form stays whole, and what the lines cover comes back on every exit.
 class KeyHelpLines {
   public:
-    explicit KeyHelpLines(std::span<const char* const> lines)
-        : last_(std::string(lines.back())),
-          top_(term::maxrow() - static_cast<int>(lines.size()) + 1),
+    KeyHelpLines(std::span<const char* const> lines, int window_bottom)
+        : above_(std::clamp<int>(term::maxrow() - 1 - window_bottom, 0,
+                                 static_cast<int>(lines.size()) - 1)),
+          last_(joined(lines.subspan(static_cast<size_t>(above_)))),
+          top_(term::maxrow() - above_),
           bottom_(term::maxrow() - 1),
           saved_(top_ <= bottom_ ? term::savescreen(top_, 0, bottom_, term::maxcol())
                                  : std::string()) {
@@ -85,6 +88,12 @@ class KeyHelpLines {
     KeyHelpLines& operator=(const KeyHelpLines&) = delete;
 
   private:
+    static std::string joined(std::span<const char* const> lines) {
+        std::string text;
+        for (const char* line : lines) text += (text.empty() ? "" : "\n") + std::string(line);
+        return text;
+    }
+    int above_;
     tk::StatlineGuard last_;
     int top_, bottom_;
     std::string saved_;
@@ -212,7 +221,8 @@ bool dan_kon_kar(int y, bool czy_nowy, bool czy_automat) {
                 "F2-NIP/Banki,F8-Stal`y/Jedn.,F4-Dodatkowe dane kontrahenta,F3-Pl`atnik VAT,"
                 "Enter/Ctrl_W-Potwierdzenie,Esc-Rezygnacja"};
             KeyHelpLines help(czy_automat ? std::span<const char* const>(kAutomaticHelp)
-                                          : std::span<const char* const>(kSemiAutomaticHelp));
+                                          : std::span<const char* const>(kSemiAutomaticHelp),
+                              r + 11);
             tk::myread(list, Value(), {term::K_F8, term::K_F4, term::K_F3, term::K_F2});
         }
         if (term::lastkey() == term::K_ESC) {

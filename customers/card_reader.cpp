@@ -8,7 +8,9 @@
 // No keystroke is lost: keys read ahead that do not form a card NIP go back to the queue in
 // their order, and an abandoned card read leaves the edited record as it was.
 #include <algorithm>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "customers/customers.h"
 #include "platform/core/memfile.h"
@@ -74,22 +76,26 @@ bool nip_z_czyt(Value& nip) {
     const int last = term::lastkey();
     nip = Value("");
     if (last < 0 || last > 255 || !is_digit(static_cast<char>(last))) return false;
-    std::string buffer(1, static_cast<char>(last));
-    while (buffer.size() < 13) {
+    // The keys as they came: a function key among them is no character of a NIP, and goes
+    // back to the queue as the same key.
+    std::vector<int> keys{last};
+    while (keys.size() < 13) {
         const int k = term::inkey(waiting_time());
         if (k == 0) break;
-        buffer += static_cast<char>(k);
+        keys.push_back(k);
     }
     bool result = false;
-    if (buffer.size() == 13) {
-        std::string digits = buffer;
+    if (keys.size() == 13 &&
+        std::all_of(keys.begin(), keys.end(), [](int k) { return k > 0 && k <= 255; })) {
+        std::string digits;
+        for (int k : keys) digits += static_cast<char>(k);
         result = czy_to_nip(digits);
         nip = Value(digits);
     }
-    if (!result && buffer.size() > 1) {
-        std::string back = buffer.substr(1);
-        while (term::nextkey() != 0) back += static_cast<char>(term::inkey());
-        term::keyboard(back);
+    if (!result && keys.size() > 1) {
+        std::vector<int> back(keys.begin() + 1, keys.end());
+        while (term::nextkey() != 0) back.push_back(term::inkey());
+        term::keyboard(std::span<const int>(back));
     }
     return result;
 }
@@ -116,6 +122,7 @@ bool czyt_pole(Value& field) {
             ok = true;
             break;
         }
+        if (k < 0 || k > 255) continue;  // a key without a character (a function key)
         text += static_cast<char>(k);
         if (shown < width) {
             term::devpos(row, col + shown);

@@ -461,7 +461,14 @@ bool dane_kontrah(int y, bool czy_nowy, const Value& aNewKontr) {
                 {term::K_F3, [&] { zmien_param(true, r, gety); }},
                 {term::K_F8, [&] { zmien_param(false, r, gety); }},
                 {term::K_F4, [&] { kontr_dod(dod_gety); }},
-                {term::K_CTRL_F5, [&] { ed_duza_nazwa(gety); }},
+                {term::K_CTRL_F5,
+                 [&] {
+                     // The window names the customer by the current record's stored short
+                     // name: a customer being added has none yet (the blank record).
+                     db::KeepArea cursor(&w, db::KeepArea::kRecord);
+                     if (czy_nowy) w.go_to(w.table().record_count() + 1);
+                     ed_duza_nazwa(gety);
+                 }},
                 {term::K_F7, [&] { sc::adr_koresp(r, gety); }},
             });
             tk::StatlineGuard line(

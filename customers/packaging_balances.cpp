@@ -37,17 +37,21 @@ namespace {
 
 constexpr const char* kSummaryAlias = "sum_opak";
 
-// The column-order string of the report: entries 2 to 6 print at positions 1 to 5, entries 44,
-// 45, 47, 48, 50 and 53 at 6 to 11 (three characters an entry).
-std::string column_order() {
-    std::string s(159, ' ');
-    auto put = [&s](int entry, int position) {
-        const std::string p = padl(std::to_string(position), 3);
-        s.replace(static_cast<size_t>(entry - 1) * 3, 3, p);
+// The column-order string of the report (three characters an entry, one entry per column of
+// the catalogue): customer columns 2 to 6 print at positions 1 to 5, and of the eleven
+// packaging columns that follow the customer ones the packaging name, warehouse, sale price,
+// quantity balance, its value at sale prices and the customer's balance at sale prices
+// (packaging columns 2, 3, 5, 6, 8 and 11) at 6 to 11. The packaging entries are counted from
+// the customer columns actually put first, so the default choice always meets them.
+std::string column_order(size_t n) {
+    std::string s((n + 11) * 3, ' ');
+    auto put = [&s](size_t entry, int position) {
+        if (entry == 0 || entry * 3 > s.size()) return;
+        s.replace((entry - 1) * 3, 3, padl(std::to_string(position), 3));
     };
-    for (int e = 2; e <= 6; ++e) put(e, e - 1);
-    const int tail[] = {44, 45, 47, 48, 50, 53};
-    for (int i = 0; i < 6; ++i) put(tail[i], 6 + i);
+    for (size_t e = 2; e <= 6 && e <= n; ++e) put(e, static_cast<int>(e) - 1);
+    const size_t packaging[] = {2, 3, 5, 6, 8, 11};
+    for (int i = 0; i < 6; ++i) put(n + packaging[i], 6 + i);
     return s;
 }
 
@@ -252,7 +256,7 @@ void gg_kntopak(const std::string& jaki_kontrah) {
     db::zap_obszar(saved, "STAN_MAG", 4);
     db::areas().select_area(detail::kontrahe().number());
 
-    a[13] = Value(column_order());
+    a[13] = Value(column_order(customer_columns));
     // A customer without a balance row in the branch is left out of the report.
     a[14] = block([] { return Value(fun_matka() ? "" : "T"); });
     a[15] = block([] { return Value(fun_dziecko()); });

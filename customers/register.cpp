@@ -602,7 +602,7 @@ bool Register::run() {
             c == 1 ? text::_p(kColumns[0].heading) : kColumns[c - 1].heading,
             block([w, c](std::span<Value>) { return Value(detail::column_text(*w, c)); }), colour));
     b_->set_freeze(2);
-    b_->head_sep = tk::kody_ramek("-") + tk::kody_ramek("+") + tk::kody_ramek("-");
+    b_->head_sep = tk::heading_separator();
     b_->col_sep = " " + tk::kody_ramek("|") + " ";
     b_->colour_spec = term::set_colours(35, {1, 3, 7, 13, 15, 17});
     const std::string title = "Kontrahenci " +

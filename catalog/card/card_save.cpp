@@ -49,8 +49,13 @@ void write_fields(CardForm& f, db::WorkArea& w) {
     put("waluta", f._waluta);
     if (f.creating() && memvar::type_of("symb_grupy") == 'C')
         put("grupa", Value(memvar::text("symb_grupy")));
-    if (!stock::price_history()) put("ilosc", f.get_ilosc);
-    stock::zap_il();
+    // The card's quantity is the form's only where the form edits it (without price history):
+    // there a change is logged. With price history the form shows the quantity less what
+    // documents being edited hold, and the card keeps its own: nothing changed, nothing logged.
+    if (!stock::price_history()) {
+        put("ilosc", f.get_ilosc);
+        stock::zap_il();
+    }
     put("cena1", f.get_cena1);
     put("cena2", f.get_cena2);
     put("cena3", f.get_cena3);

@@ -2,8 +2,10 @@
 // goods register (cards and analytic records), document items, recipe lines, account
 // assignments, group membership, packaging balances and links, substitute relations, order
 // reservations and price-list entries. In the register without price history the change can
-// be limited to the cards of the chosen purchase price (and the document items and account
-// keys of that price).
+// be limited to the cards of the chosen purchase price: then only the rows that name a card of
+// that price (document items, account keys, price-list entries, substitutes, packaging links
+// and balances, reservations) follow them. Every recoded card and analytic record carries the
+// change marks.
 //
 // All rewritten tables are locked whole, in a fixed order, before the first change and
 // released together (CLOSESKRBAS, last first). From the first change to the last the change is
@@ -142,7 +144,13 @@ void rewrite_all(db::WorkArea& w, Matches matches, Apply apply) {
 
 void set_code(db::WorkArea& w, const char* field, const Change& c) {
     db::put_field(w, field, Value(c.new_code));
-    (void)c;
+}
+
+// Whether a row names the card of the change by its price field: always outside the
+// chosen-price mode; in it only the rows of the chosen price follow the recoded cards, the
+// rows of the other prices stay with the cards that keep the old code.
+bool of_chosen_price(db::WorkArea& w, const char* price_field, const Change& c) {
+    return !c.chosen || fnum(w, price_field) == c.price;
 }
 
 // Every rewrite of the change, in order; each changes only what still holds the old code.
@@ -169,7 +177,10 @@ void rewrite(const Change& c) {
                 [&](db::WorkArea& a) { return !by_price || fnum(a, "cena") == c.price; },
                 [&](db::WorkArea& a) {
                     set_code(a, "material", c);
-                    if (by_price) db::put_field(a, "imp_status", Value(1.0));
+                    // A recoded record is a changed one for the suite's other modules.
+                    const bool is_card = filt == stock::kCardFilt;
+                    db::put_field(a, "imp_status", Value(is_card ? db::get_import(false) : 0.0));
+                    db::put_field(a, "stat_kwar", Value(""));
                 });
         }
     }
@@ -178,7 +189,7 @@ void rewrite(const Change& c) {
     rewrite_range(
         area("pozycje"), 3, branch + text::_pl(c.old_code),
         [&](db::WorkArea& a) { return of_branch(a) && ftext(a, "material") == c.old_code; },
-        [&](db::WorkArea& a) { return !c.chosen || fnum(a, "cena") == c.price; },
+        [&](db::WorkArea& a) { return of_chosen_price(a, "cena", c); },
         [&](db::WorkArea& a) { set_code(a, "material", c); });
     table_done();
     // Recipe lines.
@@ -216,41 +227,47 @@ void rewrite(const Change& c) {
                     a.delete_record();
             });
     table_done();
-    // Packaging balances of the branch.
+    // Packaging balances of the branch (a balance names its packaging card by price too).
     rewrite_all(
         area("knt_opak"),
         [&](db::WorkArea& a) {
             return alltrim(ftext(a, "transakcja")).empty() && ftext(a, "zaklad") == zaklad &&
-                   ftext(a, "opakowanie") == c.old_code;
+                   ftext(a, "opakowanie") == c.old_code && of_chosen_price(a, "cena", c);
         },
         [&](db::WorkArea& a) { set_code(a, "opakowanie", c); });
     table_done();
-    // Goods-packaging links, goods side and packaging side.
-    for (const char* field : {"material", "opakowanie"})
+    // Goods-packaging links, goods side and packaging side, each side with its own price.
+    for (const auto& [field, price] :
+         {std::pair{"material", "cen_mat"}, std::pair{"opakowanie", "cen_opak"}})
         rewrite_all(
             area("opakow"),
-            [&](db::WorkArea& a) {
-                return ftext(a, "zaklad") == zaklad && ftext(a, field) == c.old_code;
+            [&, f = field, p = price](db::WorkArea& a) {
+                return ftext(a, "zaklad") == zaklad && ftext(a, f) == c.old_code &&
+                       of_chosen_price(a, p, c);
             },
-            [&](db::WorkArea& a) { set_code(a, field, c); });
-    table_done();
-    // Substitute relations, goods side and substitute side.
-    for (const auto& [order, field] : {std::pair{1, "material"}, std::pair{2, "zamiennik"}})
-        rewrite_range(
-            area("zamien"), order, text::_pl(zaklad + c.old_code),
-            [&, f = field](db::WorkArea& a) {
-                return ftext(a, "zaklad") == zaklad && ftext(a, f) == c.old_code;
-            },
-            [](db::WorkArea&) { return true; },
             [&, f = field](db::WorkArea& a) { set_code(a, f, c); });
     table_done();
-    // Order reservations of the branch; with the chosen price only those of that price, as a
-    // reservation names its card by price and the cards of other prices keep the old code.
+    // Substitute relations, goods side and substitute side, each side with its own price.
+    struct Side {
+        int order;
+        const char* field;
+        const char* price;
+    };
+    for (const Side& side : {Side{1, "material", "cena"}, Side{2, "zamiennik", "cen_zam"}})
+        rewrite_range(
+            area("zamien"), side.order, text::_pl(zaklad + c.old_code),
+            [&](db::WorkArea& a) {
+                return ftext(a, "zaklad") == zaklad && ftext(a, side.field) == c.old_code;
+            },
+            [&](db::WorkArea& a) { return of_chosen_price(a, side.price, c); },
+            [&](db::WorkArea& a) { set_code(a, side.field, c); });
+    table_done();
+    // Order reservations of the branch.
     rewrite_all(
         area("zamow"),
         [&](db::WorkArea& a) {
             return ftext(a, "zaklad") == zaklad && ftext(a, "material") == c.old_code &&
-                   (!c.chosen || fnum(a, "cena") == c.price);
+                   of_chosen_price(a, "cena", c);
         },
         [&](db::WorkArea& a) { set_code(a, "material", c); });
     table_done();
@@ -261,7 +278,8 @@ void rewrite(const Change& c) {
             return ftext(a, "zaklad") == zaklad && ftext(a, "czy_grupa") == " " &&
                    ftext(a, "material") == c.old_code;
         },
-        [](db::WorkArea&) { return true; }, [&](db::WorkArea& a) { set_code(a, "material", c); });
+        [&](db::WorkArea& a) { return of_chosen_price(a, "cena", c); },
+        [&](db::WorkArea& a) { set_code(a, "material", c); });
     table_done();
 }
 

@@ -187,6 +187,9 @@ bool oz_tow_gtu() {
     bool result = false;
     if (db::_rec_lock()) {
         db::put_field(w, "oz_tow_gtu", mark);
+        // A changed card, as every write of a card marks it for the suite's other modules.
+        db::put_field(w, "imp_status", Value(db::get_import(false)));
+        db::put_field(w, "stat_kwar", Value(""));
         w.table().flush_record();
         db::_db_unlock(0);
         result = true;

@@ -114,6 +114,9 @@ bool pokazsww() {
         if (db::semaf_t(true)) {
             if (db::_rec_lock()) {
                 db::put_field(w, field, kod);
+                // A changed card, marked for the suite's other modules.
+                db::put_field(w, "imp_status", Value(db::get_import(false)));
+                db::put_field(w, "stat_kwar", Value(""));
                 w.table().flush_record();
                 db::_db_unlock(0);
             }

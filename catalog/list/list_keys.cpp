@@ -172,6 +172,9 @@ Next GoodsList::dispatch() {
             if (db::semaf_t(true)) {
                 if (db::_rec_lock()) {
                     db::put_field(w_, "opis", Value::memo(changed));
+                    // A changed card, marked for the suite's other modules.
+                    db::put_field(w_, "imp_status", Value(db::get_import(false)));
+                    db::put_field(w_, "stat_kwar", Value(""));
                     w_.table().flush_record();
                     db::_db_unlock(0);
                 }

@@ -154,7 +154,7 @@ bool tbpkwiu(Value& cKlasyfikator, bool lOtwieracSlownik) {
         devpos(20, 5);
         devout(" Opis:", k_norm(Value(0), Value(38)));
         auto b = tk::tbrowsedb(3, 2, 16, 77);
-        b->head_sep = tk::kody_ramek("-") + tk::kody_ramek("+") + tk::kody_ramek("-");
+        b->head_sep = tk::heading_separator();
         b->col_sep = " " + tk::kody_ramek("|") + " ";
         b->add_column(tk::tbcolumnnew("PKWiU", make_block([&w](std::span<Value>) {
                                           return Value(db::field_text(w, "pkwiu"));

@@ -347,7 +347,7 @@ bool slow_dod(Value& tekst, double nr_slownik, const Value& kol_naglowek, int le
         tk::WindowGuard inner(tk::_rozwin(1, 2, 1, 21, 78, "", Value(35)));
         tk::daj_wzorzec(Value(), Value(""));
         auto b = tk::tbrowsedb(3, 2, 20, 77);
-        b->head_sep = tk::kody_ramek("-") + tk::kody_ramek("+") + tk::kody_ramek("-");
+        b->head_sep = tk::heading_separator();
         b->col_sep = " " + tk::kody_ramek("|") + " ";
         b->add_column(tk::tbcolumnnew(caption, make_block([&s, len_pola](std::span<Value>) {
                                           return Value(padr(text::_p(db::field_text(s, "wartosc")),

@@ -189,6 +189,9 @@ bool przed_ozn(Value& oz_tow_gtu) {
 
 bool przyp_ozn() {
     db::put_field(stan_mag(), "oz_tow_gtu", memvar::value("_oz_tow_gtu"));
+    // A changed card, marked for the suite's other modules.
+    db::put_field(stan_mag(), "imp_status", Value(db::get_import(false)));
+    db::put_field(stan_mag(), "stat_kwar", Value(""));
     memvar::assign("nIleZm", Value(memvar::num("nIleZm") + 1));
     return true;
 }

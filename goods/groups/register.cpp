@@ -65,7 +65,7 @@ void scoped_blocks(tk::TBrowse& b, int area, std::function<std::string()> prefix
         db::WorkArea* w = db::areas().area(area);
         return !w || w->eof() || !tk::key_has_prefix(tk::order_prefix(prefix()));
     };
-    b.head_sep = tk::kody_ramek("-") + tk::kody_ramek("+") + tk::kody_ramek("-");
+    b.head_sep = tk::heading_separator();
     b.col_sep = " " + tk::kody_ramek("|") + " ";
 }
 

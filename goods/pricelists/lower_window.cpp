@@ -28,7 +28,7 @@ void hold_to_prefix(tk::TBrowse& b, std::function<std::string()> prefix) {
 }
 
 void browse_separators(tk::TBrowse& b) {
-    b.head_sep = tk::kody_ramek("-") + tk::kody_ramek("+") + tk::kody_ramek("-");
+    b.head_sep = tk::heading_separator();
     b.col_sep = " " + tk::kody_ramek("|") + " ";
 }
 

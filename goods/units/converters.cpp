@@ -35,6 +35,7 @@ namespace goods {
 using units_detail::jm_area;
 using units_detail::jm_width;
 using units_detail::OpenScope;
+using units_detail::set_browse_lines;
 
 namespace {
 
@@ -78,8 +79,7 @@ tk::TBrowsePtr inishjm(const std::string& code) {
     const int rows = maxrow() + 1, cols = maxcol() + 1;
     const int top = 2 + (rows - 7) / 2, bottom = rows - 5;
     auto b = tk::tbrowsedb(top, 2, bottom, cols - 3);
-    b->head_sep = tk::kody_ramek("-") + tk::kody_ramek("+") + tk::kody_ramek("-");
-    b->col_sep = " " + tk::kody_ramek("|") + " ";
+    set_browse_lines(*b);
     auto prefix = std::make_shared<std::string>("P" + code);
     b->cargo = Value(*prefix);
     b->go_top_block = make_block([prefix](std::span<Value>) {

@@ -9,6 +9,8 @@
 #include "platform/db/cdx_routines.h"
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
+#include "platform/toolkit/tbrowse.h"
+#include "platform/toolkit/windows.h"
 
 namespace goods::units_detail {
 
@@ -46,5 +48,13 @@ class OpenScope {
     platform::Value top_, bottom_;
     int order_ = 0;
 };
+
+// The lines of both windows of the register: under the headings a horizontal line with a
+// downward tee where each column line starts (plain characters without box drawing), and the
+// column line between blanks.
+inline void set_browse_lines(platform::tk::TBrowse& b) {
+    b.head_sep = platform::tk::heading_separator();
+    b.col_sep = " " + platform::tk::kody_ramek("|") + " ";
+}
 
 }  // namespace goods::units_detail

@@ -31,6 +31,7 @@ namespace goods {
 
 using units_detail::jm_area;
 using units_detail::OpenScope;
+using units_detail::set_browse_lines;
 
 namespace {
 
@@ -277,8 +278,7 @@ bool jmbrowse(const Value& dzialanie, Value& c_jm_, Value& c_nazwa_, Value* jm_s
     }
     b->add_column(tk::tbcolumnnew(
         "J.m.", make_block([w, f_nazwa](std::span<Value>) { return w->get(f_nazwa); })));
-    b->head_sep = tk::kody_ramek("-") + tk::kody_ramek("+") + tk::kody_ramek("-");
-    b->col_sep = " " + tk::kody_ramek("|") + " ";
+    set_browse_lines(*b);
     tk::TBrowsePtr lower = inishjm(db::field_text(*w, "jm"));
     const std::string empty_unit = str(0, width_of(*w, "jm", 6));
 

@@ -138,6 +138,11 @@ void _keyboard(std::string_view keys) {
     for (char c : keys) kb().buffer.push_back(static_cast<uint8_t>(c));
 }
 
+void keyboard(std::span<const int> codes) {
+    kb().buffer.clear();
+    for (int code : codes) kb().buffer.push_back(code);
+}
+
 void push_key(int code) {
     kb().buffer.push_back(code);
 }

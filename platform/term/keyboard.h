@@ -17,6 +17,9 @@ namespace platform::term {
 // keys (CHR(0) is the no-op key 0). KEYBOARD empties the buffer first, _KEYBOARD adds.
 void keyboard(std::string_view keys);
 void _keyboard(std::string_view keys);
+// KEYBOARD for keys read ahead: empties the buffer and puts the key codes as they are, so
+// that function and Alt keys come back as themselves (a text carries only the codes 0 to 255).
+void keyboard(std::span<const int> codes);
 // Puts one key code (any code, also function keys) at the end of the buffer.
 void push_key(int code);
 // Gives a key just read back: the next read takes it first.

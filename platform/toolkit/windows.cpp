@@ -59,6 +59,10 @@ std::string kody_ramek(std::string_view key) {
     return std::string(key);
 }
 
+std::string heading_separator() {
+    return graphic_frames() ? "\xC4\xC2\xC4" : "-+-";
+}
+
 namespace {
 
 // What lay under each scroll mark shown (a piece of a frame, mostly), by screen place.

@@ -74,6 +74,9 @@ void scroll_mark(int row, int col, int arrow, uint8_t attr);
 // corner keys "/" "\" the line characters (plain characters when p_graf is false); other
 // keys come back unchanged.
 std::string kody_ramek(std::string_view key);
+// The line under a browse's headings: a horizontal line with a downward tee where a column
+// line starts (plain "-+-" when p_graf is false).
+std::string heading_separator();
 // The eight frame bytes of a style (1 single, 2 double), plain when p_graf is false.
 std::string frame_chars(int style);
 // Whether box-drawing characters are used (the public p_graf; true when it does not exist).

@@ -11,6 +11,7 @@
 #include "platform/suite/nip.h"
 #include "platform/term/layout.h"
 #include "platform/toolkit/get.h"
+#include "platform/toolkit/statline.h"
 #include "tests/customers/customer_fixture.h"
 #include "tests/support/lock_wait.h"
 #include "tests/support/other_station.h"
@@ -68,6 +69,27 @@ TEST_F(Reader, TypingThatIsNoCardNipGoesBackInOrder) {
     EXPECT_EQ(keys().pending(), 2u);
 }
 
+// Keys read ahead that form no card NIP come back as the same keys, function keys included.
+TEST_F(Reader, FunctionKeysReadAheadComeBackAsTheSameKeys) {
+    const std::vector<int> ahead = {'2', term::K_F2, term::K_F10, term::K_ALT_F4, 'x'};
+    term::set_lastkey('1');
+    for (int k : ahead) keys().key(k);
+    Value nip;
+    EXPECT_FALSE(customers::nip_z_czyt(nip));
+    std::vector<int> back;
+    while (term::nextkey() != 0) back.push_back(term::inkey());
+    EXPECT_EQ(back, ahead);
+    // Thirteen keys of a NIP's length with a function key among them: no NIP, all given back.
+    const std::vector<int> thirteen = {'2', '3', '-', '4', '5', '6', term::K_F2,
+                                       '7', '8', '-', '9', '0', '1'};
+    term::set_lastkey('1');
+    for (int k : thirteen) keys().key(k);
+    EXPECT_FALSE(customers::nip_z_czyt(nip));
+    back.clear();
+    while (term::nextkey() != 0) back.push_back(term::inkey());
+    EXPECT_EQ(back, thirteen);
+}
+
 class Card : public CustomerTest {
   protected:
     Value record() {
@@ -93,6 +115,20 @@ TEST_F(Card, AllElevenFieldsReachTheRecord) {
     EXPECT_EQ(a_daj_dana(gety, "OSOBA").str(), "Jan Nowak");
     EXPECT_EQ(a_daj_dana(gety, "REGON").str(), "12345");
     EXPECT_EQ(term::text_at(3, 9, 5), "KARTA");
+}
+
+// A function key pressed while a card field comes in has no character: it is no part of the
+// field (no byte of its code reaches the record or the screen).
+TEST_F(Card, AKeyWithoutACharacterIsNoPartOfAField) {
+    Value gety = record();
+    keys().type("KARTA").key(term::K_DOWN);
+    keys().type("Firma").key(term::K_F2).type(" z karty").key(term::K_DOWN);
+    for (const char* v :
+         {"Polna", "5", "00950", "Radom", "PL123", "481234567", "12345", "odrzucone", "Jan Nowak"})
+        keys().type(v).key(term::K_DOWN);
+    EXPECT_TRUE(customers::czyt_karte(3, gety));
+    EXPECT_EQ(a_daj_dana(gety, "NAZWA").str(), "Firma z karty");
+    EXPECT_EQ(term::text_at(4, 9, 13), "Firma z karty");
 }
 
 TEST_F(Card, EscInTheSeventhFieldKeepsTheRecord) {
@@ -318,17 +354,29 @@ TEST_F(CardEditor, ARegonWithOtherThanDigitsIsRefused) {
     EXPECT_EQ(count(), 0u);
 }
 
+// The four lines of the automatic mode's key help: those that fit below the form's window
+// (rows 9 to 21 from the list's row 11) stand on the rows above the key-help line, the rest
+// share the key-help line a page at a time; the form's bottom frame stays whole.
 TEST_F(CardEditor, AutomaticModeShowsEachOfItsFourHelpLines) {
     go(customer(3, "KOWAL", "Kowalski"));
     const std::string below = term::text_at(term::maxrow() - 2, 0, 80);
-    suite_test::ScreenShot shot;
-    keys().action(shot.take()).key(term::K_ESC);
+    std::string frame, upper, lower;
+    std::vector<std::string> pages;
+    keys().action([&] {
+        frame = term::text_at(21, 2, 76);
+        upper = term::text_at(22, 0, 80);
+        lower = term::text_at(23, 0, 80);
+        pages = tk::statline_pages();
+    });
+    keys().key(term::K_ESC);
     EXPECT_FALSE(customers::dan_kon_kar(11, false, true));
-    for (const char* line :
-         {"Ctrl+F1-Informacja,F2-NIP/Banki,F8-Stały/Jednokrotny,", "F4-Dodatkowe dane kontrahenta,",
-          "Alt+F4-Czytanie danych z czytnika kart chipowych KORDEMA",
-          "F3-Płatnik VAT,Enter/Ctrl_W-Potwierdzenie,Esc-Rezygnacja"})
-        EXPECT_NE(shot.text.find(line), std::string::npos) << line << "\n" << shot.text;
+    EXPECT_EQ(frame.find_first_not_of("═─"), std::string::npos) << frame;
+    EXPECT_NE(frame.find_first_of("═─"), std::string::npos) << frame;
+    EXPECT_EQ(rtrim(upper), "Ctrl+F1-Informacja,F2-NIP/Banki,F8-Stały/Jednokrotny,");
+    EXPECT_EQ(rtrim(lower), "F4-Dodatkowe dane kontrahenta,");
+    EXPECT_EQ(pages, (std::vector<std::string>{
+                         "Alt+F4-Czytanie danych z czytnika kart chipowych KORDEMA",
+                         "F3-Pl`atnik VAT,Enter/Ctrl_W-Potwierdzenie,Esc-Rezygnacja"}));
     EXPECT_EQ(term::text_at(term::maxrow() - 2, 0, 80), below);  // what the lines covered
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <sstream>
 
 #include "platform/core/records.h"
 #include "platform/expr/registry.h"
@@ -237,6 +238,30 @@ TEST_F(Editor, DiscountUpToAHundredAndTheLimitOnlyWithRights) {
     EXPECT_TRUE(customers::dane_kontrah(13, false));
     EXPECT_EQ(field("kontrahe", "upust").num(), 12.5);
     EXPECT_EQ(field("kontrahe", "limit_z").num(), 0);
+}
+
+// The full-name window names the customer by its stored short name: the edited customer's, and
+// nothing for a customer being added, whatever customer the list stands on.
+TEST_F(Editor, TheFullNameWindowNamesOnlyTheCustomerBeingEdited) {
+    const uint32_t kowal = customer(4, "KOWAL", "Kowalski");
+    for (bool nowy : {true, false}) {
+        SCOPED_TRACE(nowy ? "new" : "edited");
+        go(kowal);
+        suite_test::ScreenShot shot;
+        // The window, then the form, left with Esc.
+        keys().key(term::K_CTRL_F5).action(shot.take()).key(term::K_ESC).key(term::K_ESC);
+        EXPECT_FALSE(customers::dane_kontrah(13, nowy));
+        std::string title;
+        std::istringstream lines(shot.text);
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("Pełna nazwa kontrahenta:") != std::string::npos) title = line;
+        ASSERT_FALSE(title.empty()) << shot.text;
+        if (nowy)
+            EXPECT_EQ(title.find("KOWAL"), std::string::npos) << title;
+        else
+            EXPECT_NE(title.find("Pełna nazwa kontrahenta: KOWAL═"), std::string::npos) << title;
+        EXPECT_EQ(keys().pending(), 0u);
+    }
 }
 
 TEST_F(Editor, TheDataOfANewCustomerAreSplitIntoTheFields) {

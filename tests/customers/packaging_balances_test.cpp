@@ -93,6 +93,18 @@ TEST_F(Goods2PackagingBalances, CustomerBalanceCountsOnlyItsBalanceRowsOfTheBran
     EXPECT_DOUBLE_EQ(db::field_num(area("knt_opak"), "ilosc"), 0.333);
 }
 
+// The customer's balance rows are the last ones of the order with a blank transaction: the
+// journal row of a save in progress that follows them in the order (same branch, customer and
+// blank document reference) is no balance row.
+TEST_F(Goods2PackagingBalances, AJournalRowAfterTheBalanceRowsIsNotCounted) {
+    go(customer(1, "ALFA", "Alfa"));
+    row({1, "SKRZ1", 1, 5, 1, 2});
+    row({1, "SKRZ1", 1, 70, 1, 1, "1", "", "_WRKabc"});
+    ASSERT_TRUE(customers::fun_matka());
+    EXPECT_DOUBLE_EQ(saldo("_saldo_zak"), 5);
+    EXPECT_DOUBLE_EQ(saldo("_saldo_sp"), 10);
+}
+
 TEST_F(Goods2PackagingBalances, CustomerWithoutBalanceRowsInTheBranch) {
     go(customer(1, "ALFA", "Alfa"));
     row({1, "SKRZ1", 1, 5, 1, 2, "2"});
@@ -251,6 +263,52 @@ TEST_F(Goods2PackagingBalances, ReportThroughTheGeneratorWithItsSummaryWindow) {
     EXPECT_EQ(area("knt_opak").order_number(), 1);
     EXPECT_EQ(area("knt_opak").recno(), knt_rec);
     EXPECT_EQ(area("stan_mag").order_number(), 4);
+}
+
+// The report run with its default choice of columns (nothing saved yet): besides the customer
+// columns it prints the packaging name, warehouse, sale price, quantity held and its value at
+// sale prices of each balance row, and the customer's balance at sale prices, eleven columns.
+TEST_F(Goods2PackagingBalances, TheDefaultChoicePrintsThePackagingColumns) {
+    card("SKRZ1", 1, "Skrzynka");
+    card("SKRZ2", 1, "Paleta");
+    customer(1, "ALFA", "Alfa");
+    row({1, "SKRZ1", 1, 10, 1, 2});
+    row({1, "SKRZ2", 1, 4, 2.5, 3});
+    keys().key(term::K_F10);
+    device_file("default.txt");
+    keys().key(0);
+    keys().key(term::K_ESC);  // the summary window
+    area("kontrahe").set_order(2);
+    customers::gg_kntopak("");
+    const std::string report = report_file("default.txt");
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < report.size();) {
+        const size_t end = report.find("\r\n", at);
+        lines.push_back(report.substr(at, end == std::string::npos ? end : end - at));
+        if (end == std::string::npos) break;
+        at = end + 2;
+    }
+    // The rule under the captions: one run of dashes per printed column.
+    size_t columns = 0;
+    for (const std::string& l : lines) {
+        if (l.empty() || l[0] != '-' || l.find_first_not_of("- ") != std::string::npos) continue;
+        for (size_t i = 0; i < l.size(); ++i)
+            if (l[i] == '-' && (i == 0 || l[i - 1] == ' ')) ++columns;
+        break;
+    }
+    EXPECT_EQ(columns, 11u) << report;
+    auto line_with = [&](const std::string& text) {
+        for (const std::string& l : lines)
+            if (l.find(text) != std::string::npos) return l;
+        return std::string();
+    };
+    // SKRZ1: 10 at 2.00 is 20.00; SKRZ2: 4 at 3.00 is 12.00; ALFA holds 32.00 at sale prices.
+    const std::string skrz1 = line_with("Skrzynka"), skrz2 = line_with("Paleta");
+    for (const char* v : {" 1 ", " 2.00", " 10.000", " 20.00"})
+        EXPECT_NE(skrz1.find(v), std::string::npos) << v << "\n" << report;
+    for (const char* v : {" 3.00", " 4.000", " 12.00"})
+        EXPECT_NE(skrz2.find(v), std::string::npos) << v << "\n" << report;
+    EXPECT_NE(line_with("Alfa").find(" 32.00"), std::string::npos) << report;
 }
 
 // The printout itself: each customer holding packaging in the branch is one row with its own

@@ -107,6 +107,18 @@ TEST_F(Register, TypingChoosesAndTheNameIsWritten) {
     EXPECT_NE(shot.text.find("F4-Edycja,F3-Selekcja,Ins-Dodanie"), std::string::npos);
 }
 
+// The line under the register's headings tees down into the lines between its columns.
+TEST_F(Register, TheHeadingLineTeesDownIntoTheColumns) {
+    three();
+    suite_test::ScreenShot shot;
+    keys().action(shot.take()).key(term::K_ESC);
+    customers::spf1_kontr();
+    Value skrot(""), kod("");
+    EXPECT_FALSE(pick("", skrot, kod));
+    EXPECT_NE(shot.text.find("─┬─"), std::string::npos) << shot.text;
+    EXPECT_EQ(shot.text.find("┼"), std::string::npos) << shot.text;
+}
+
 TEST_F(Register, TheEmptyCustomerIsNotChosenUnlessAllowed) {
     three();
     suite_test::ScreenShot message;

@@ -223,16 +223,30 @@ TEST_F(CardEditor, TheShownCodeStandsOneBlankAfterItsLabel) {
     EXPECT_EQ(row, "Skrót: MLEKO  ");
 }
 
+// A document being edited holds 2 of the card's 32: the card's quantity is not changed by the
+// save, in either register, so neither a quantity nor a price line is logged.
 TEST_F(CardEditor, EditSavedKeepsIdentifierAndLogsNothing) {
-    const uint32_t k =
-        card("MLEKO", 1, 0, 0, {{"nazwa_mat", Value("Mleko")}, {"id_mater", Value("0000042")}});
-    stan().go_to(k);
-    // The code is shown only: the name comes first; PgUp starts the form again with it kept.
-    keys().key(term::K_CTRL_Y).type("Kefir").key(term::K_PGUP).key(term::K_CTRL_W);
-    EXPECT_TRUE(goods::change_mater(args(true)));
-    EXPECT_EQ(platform::rtrim(text(k, "nazwa_mat")), "Kefir");
-    EXPECT_EQ(text(k, "id_mater"), "0000042");
-    EXPECT_EQ(records("11", "MLEKO", 1).size(), 1u);
+    for (bool cards : {false, true}) {
+        SCOPED_TRACE(cards ? "without price history" : "with price history");
+        card_mode(cards);
+        std::remove(platform::fs::event_log_path().c_str());
+        const uint32_t k = card("MLEKO", cards ? 2 : 1, cards ? 5 : 0, 32,
+                                {{"nazwa_mat", Value("Mleko")},
+                                 {"id_mater", Value("0000042")},
+                                 {"zdjety", Value(2)}});
+        stan().go_to(k);
+        // The code is shown only: the name comes first; PgUp starts the form again with it kept.
+        keys().key(term::K_CTRL_Y).type("Kefir").key(term::K_PGUP).key(term::K_CTRL_W);
+        EXPECT_TRUE(goods::change_mater(args(true)));
+        EXPECT_EQ(platform::rtrim(text(k, "nazwa_mat")), "Kefir");
+        EXPECT_EQ(text(k, "id_mater"), "0000042");
+        EXPECT_EQ(records("11", "MLEKO", cards ? 2 : 1).size(), 1u);
+        EXPECT_EQ(num(k, "ilosc"), 32);
+        EXPECT_EQ(num(k, "zdjety"), 2);
+        EXPECT_TRUE(log_lines(6000).empty()) << log_lines(6000)[0];
+        EXPECT_TRUE(log_lines(6001).empty());
+        EXPECT_EQ(keys().pending(), 0u);
+    }
 }
 
 TEST_F(CardEditor, SaveRefusedWhileTheRegisterIsLockedElsewhere) {

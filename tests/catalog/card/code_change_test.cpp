@@ -201,6 +201,125 @@ TEST_F(CodeChange, ChosenPriceMovesOnlyTheReservationsOfThatPrice) {
     }
 }
 
+// The price-list entries, substitutes, packaging links and packaging balances of a code name
+// their card by price as well: with the change limited to the card at 5.00 the rows of that
+// price follow it, and the rows of the card at 7.00, which keeps the old code, stay with it.
+TEST_F(CodeChange, ChosenPriceLeavesTheRowsOfTheOtherPriceWithTheirCard) {
+    card_mode(true);
+    stary = card("STARY", 1, 5);
+    card("STARY", 2, 7);
+    card("INNY", 1, 3);
+    for (double c : {5.0, 7.0}) {
+        const int mag = c == 5 ? 1 : 2;
+        add("cen_tow", {{"zaklad", Value("1")},
+                        {"cennik", Value("C1")},
+                        {"czy_grupa", Value(" ")},
+                        {"material", Value("STARY")},
+                        {"magazyn", Value(mag)},
+                        {"cena", Value(c)},
+                        {"cena_sp", Value(c * 2)}});
+        add("zamien", {{"zaklad", Value("1")},
+                       {"material", Value("STARY")},
+                       {"cena", Value(c)},
+                       {"magazyn", Value(mag)},
+                       {"zamiennik", Value("INNY")},
+                       {"cen_zam", Value(3)},
+                       {"mag_zam", Value(1)}});
+        add("zamien", {{"zaklad", Value("1")},
+                       {"material", Value("INNY")},
+                       {"cena", Value(3)},
+                       {"magazyn", Value(1)},
+                       {"zamiennik", Value("STARY")},
+                       {"cen_zam", Value(c)},
+                       {"mag_zam", Value(mag)}});
+        add("opakow", {{"zaklad", Value("1")},
+                       {"material", Value("STARY")},
+                       {"mag_mat", Value(mag)},
+                       {"cen_mat", Value(c)},
+                       {"typ", Value(" ")},
+                       {"opakowanie", Value("INNY")},
+                       {"mag_opak", Value(1)},
+                       {"cen_opak", Value(3)}});
+        add("opakow", {{"zaklad", Value("1")},
+                       {"material", Value("INNY")},
+                       {"mag_mat", Value(1)},
+                       {"cen_mat", Value(3)},
+                       {"typ", Value(" ")},
+                       {"opakowanie", Value("STARY")},
+                       {"mag_opak", Value(mag)},
+                       {"cen_opak", Value(c)}});
+        add("knt_opak", {{"transakcja", Value("")},
+                         {"zaklad", Value("1")},
+                         {"kontrahent", Value("K1")},
+                         {"opakowanie", Value("STARY")},
+                         {"magazyn", Value(mag)},
+                         {"cena", Value(c)},
+                         {"ilosc", Value(-4)}});
+    }
+    stan().go_to(stary);
+    keys().key(term::K_ENTER).type("T").key(term::K_CTRL_Y).type("NOWY").key(term::K_ENTER);
+    EXPECT_TRUE(goods::zmien_skrot(false, false));
+    ASSERT_EQ(text(stary, "material"), "NOWY         ");
+    // Each table, its code field and the price field that names the card on that side.
+    const struct {
+        const char* alias;
+        const char* code;
+        const char* price;
+    } sides[] = {{"cen_tow", "material", "cena"},        {"zamien", "material", "cena"},
+                 {"zamien", "zamiennik", "cen_zam"},     {"opakow", "material", "cen_mat"},
+                 {"opakow", "opakowanie", "cen_opak"},   {"knt_opak", "opakowanie", "cena"}};
+    for (const auto& s : sides) {
+        SCOPED_TRACE(std::string(s.alias) + "." + s.code);
+        EXPECT_EQ(count(s.alias, s.code, "NOWY"), 1u);
+        EXPECT_EQ(count(s.alias, s.code, "STARY"), 1u);
+        db::WorkArea& w = area(s.alias);
+        for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+            w.go_to(r);
+            const std::string code = platform::alltrim(db::field_text(w, s.code));
+            if (code == "INNY") continue;
+            EXPECT_EQ(code, db::field_num(w, s.price) == 5 ? "NOWY" : "STARY") << "record " << r;
+        }
+    }
+}
+
+// A recoded card is a changed card for the suite's other modules: imp_status 1 (the exchange
+// mark of a changed record) and an empty stat_kwar; a recoded analytic record imp_status 0.
+// Records that keep their code keep their marks.
+class CodeChangeMarks : public CodeChange {
+  protected:
+    void recode_and_check(bool chosen) {
+        cards_mode = chosen;
+        card_mode(chosen);
+        goods_everywhere();
+        db::WorkArea& w = stan();
+        for (uint32_t r = 1; r <= w.table().record_count(); ++r)
+            change(r, {{"imp_status", Value(7)}, {"stat_kwar", Value("X")}});
+        stan().go_to(stary);
+        keys().key(term::K_ENTER);
+        if (chosen) keys().type("T");
+        keys().key(term::K_CTRL_Y).type("NOWY").key(term::K_ENTER);
+        EXPECT_TRUE(goods::zmien_skrot(false, false));
+        size_t recoded = 0;
+        for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+            SCOPED_TRACE("record " + std::to_string(r));
+            const bool is_card = text(r, "filt") == "11";
+            if (platform::alltrim(text(r, "material")) == "NOWY") {
+                ++recoded;
+                EXPECT_EQ(num(r, "imp_status"), is_card ? 1 : 0);
+                EXPECT_EQ(platform::rtrim(text(r, "stat_kwar")), "");
+            } else {
+                EXPECT_EQ(num(r, "imp_status"), 7);
+                EXPECT_EQ(platform::rtrim(text(r, "stat_kwar")), "X");
+            }
+        }
+        // Two cards and two analytic records; with the chosen price the card at 5.00 alone.
+        EXPECT_EQ(recoded, chosen ? 1u : 4u);
+    }
+};
+
+TEST_F(CodeChangeMarks, EveryRecodedRecord) { recode_and_check(false); }
+TEST_F(CodeChangeMarks, TheRecodedCardOfTheChosenPrice) { recode_and_check(true); }
+
 TEST_F(CodeChange, ARefusedTableLockLeavesNothingLockedAndGoesBackToTheEntry) {
     goods_everywhere();
     const size_t before = old_rows();

@@ -9,8 +9,13 @@ namespace {
 
 class Gtu : public CardTest {};
 
+// A stored mark is a change of the card: it carries the change marks (imp_status 1, the
+// exchange mark of a changed record, and an empty stat_kwar); Esc leaves them as they were.
 TEST_F(Gtu, MarkOfACard) {
-    const uint32_t k = card("M", 1, 0, 0, {{"oz_tow_gtu", Value("05")}});
+    const uint32_t k = card("M", 1, 0, 0,
+                            {{"oz_tow_gtu", Value("05")},
+                             {"imp_status", Value(7)},
+                             {"stat_kwar", Value("X")}});
     struct Case {
         std::vector<int> keys;
         bool stored;
@@ -26,7 +31,10 @@ TEST_F(Gtu, MarkOfACard) {
         stan().go_to(k);
         EXPECT_EQ(goods::oz_tow_gtu(), c.stored);
         EXPECT_EQ(text(k, "oz_tow_gtu"), c.after);
+        EXPECT_EQ(num(k, "imp_status"), c.stored ? 1 : 7);
+        EXPECT_EQ(platform::rtrim(text(k, "stat_kwar")), c.stored ? "" : "X");
         EXPECT_EQ(keys().pending(), 0u);
+        change(k, {{"imp_status", Value(7)}, {"stat_kwar", Value("X")}});
     }
 }
 

@@ -125,6 +125,22 @@ TEST_F(ListKeys, FullNameIsKeptInTheMemo) {
     EXPECT_TRUE(has(w.get(w.field_index("opis")).as_str(), "Pelna nazwa"));
 }
 
+// A full name written to a card is a change of the card for the suite's other modules: its
+// change marks (imp_status 1, an empty stat_kwar); the other cards keep theirs.
+TEST_F(ListKeys, AWrittenFullNameMarksTheCardChanged) {
+    goods();
+    db::WorkArea& w = area("stan_mag");
+    for (uint32_t r = 1; r <= w.table().record_count(); ++r)
+        change(r, {{"imp_status", Value(7)}, {"stat_kwar", Value("X")}});
+    EXPECT_TRUE(
+        run("wybor", {k(term::K_F3), type("Pelna nazwa"), k(term::K_CTRL_W), k(term::K_ENTER)}));
+    for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+        const bool named = platform::alltrim(text(r, "material")) == "K101";
+        EXPECT_EQ(num(r, "imp_status"), named ? 1 : 7) << r;
+        EXPECT_EQ(platform::rtrim(text(r, "stat_kwar")), named ? "" : "X") << r;
+    }
+}
+
 TEST_F(ListKeys, HiddenCodeSearchLeftWithEscStaysPut) {
     goods();
     std::string question;

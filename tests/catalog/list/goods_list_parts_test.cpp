@@ -175,6 +175,26 @@ TEST_F(GoodsParts, ClassificationWindowWritesTheOtherCodeUnderItsLock) {
     term::clear_keyboard();
 }
 
+// A code written by the classification window marks the card changed for the suite's other
+// modules (imp_status 1, an empty stat_kwar); Esc leaves the marks as they were.
+TEST_F(GoodsParts, TheClassificationWindowMarksTheCardChanged) {
+    const uint32_t r = card("SWW", 1, 0, 0,
+                            {{"sww", Value("11.22")},
+                             {"imp_status", Value(7)},
+                             {"stat_kwar", Value("X")}});
+    area("stan_mag").go_to(r);
+    keys().type("99").key(term::K_ESC);
+    EXPECT_TRUE(goods::pokazsww());
+    EXPECT_EQ(num(r, "imp_status"), 7);
+    EXPECT_EQ(platform::rtrim(text(r, "stat_kwar")), "X");
+    area("stan_mag").go_to(r);
+    keys().type("33.44").key(term::K_ENTER);
+    EXPECT_TRUE(goods::pokazsww());
+    EXPECT_EQ(platform::rtrim(text(r, "sww")), "33.44");
+    EXPECT_EQ(num(r, "imp_status"), 1);
+    EXPECT_EQ(platform::rtrim(text(r, "stat_kwar")), "");
+}
+
 // Under SWW classification the window edits the PKWiU code: it is written there, the SWW code
 // stays, and the parameter is false again afterwards.
 TEST_F(GoodsParts, UnderSwwClassificationTheWindowWritesThePkwiuCode) {

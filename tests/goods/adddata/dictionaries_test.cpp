@@ -215,6 +215,17 @@ TEST_F(Pkwiu, PickerStartsNearTheCodeAndChooses) {
     EXPECT_FALSE(db::_test_open("PKWIU"));
 }
 
+// The line under the picker's headings tees down into the line between its two columns.
+TEST_F(Pkwiu, TheHeadingLineTeesDownIntoTheColumns) {
+    db::_close_set("PKWIU");
+    Value code("");
+    app_testing::ScreenShot shot;
+    keys().action(shot.take()).key(K_ESC);
+    EXPECT_FALSE(goods::tbpkwiu(code, true));
+    EXPECT_NE(shot.text.find("─┬─"), std::string::npos) << shot.text;
+    EXPECT_EQ(shot.text.find("┼"), std::string::npos) << shot.text;
+}
+
 // A search text past the last code stands on the last code (45.2): the dictionary holds codes,
 // so the new-code form does not open by itself and the dictionary is not closed as empty.
 TEST_F(Pkwiu, ASearchPastTheLastCodeStandsOnTheLastCode) {

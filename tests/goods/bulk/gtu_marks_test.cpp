@@ -46,6 +46,36 @@ TEST_F(GtuMarks, TheChosenMarkGoesToEveryCardRecordAndEachIsCounted) {
     area("stan_mag").table().unlock_all();
 }
 
+// A card given its mark is a changed card for the suite's other modules: imp_status 1 (the
+// exchange mark of a changed record) and an empty stat_kwar; records the run does not write
+// keep theirs.
+TEST_F(GtuMarks, EveryWrittenCardCarriesTheChangeMarks) {
+    const uint32_t a1 = card({"A1", 1});
+    const uint32_t an = card({"A1", 1, "S", false, 0, 0, 0, "1", "0 "});
+    const uint32_t other = card({"A1", 1, "S", false, 0, 0, 0, "2"});
+    db::WorkArea& w = area("stan_mag");
+    for (uint32_t r : {a1, an, other}) {
+        db::AreaGuard g(w.number());
+        w.go_to(r);
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(w, "imp_status", Value(7));
+        db::put_field(w, "stat_kwar", Value("X"));
+        w.table().flush_record();
+        db::_db_unlock(0);
+    }
+    vb().key(kF10).keys({' ', ' ', K_CTRL_W, K_ENTER});
+    answer_message("Liczba towar", nullptr, true);
+    ASSERT_TRUE(goods::bulk::gen_tow_gtu());
+    EXPECT_EQ(text(a1, "oz_tow_gtu"), "02");
+    EXPECT_EQ(num(a1, "imp_status"), 1);
+    EXPECT_EQ(rtrim(text(a1, "stat_kwar")), "");
+    for (uint32_t r : {an, other}) {
+        EXPECT_EQ(num(r, "imp_status"), 7) << r;
+        EXPECT_EQ(rtrim(text(r, "stat_kwar")), "X") << r;
+    }
+    area("stan_mag").table().unlock_all();
+}
+
 // Two runs in one call: the second, over the one card marked in the generator's list, writes
 // that card only and counts it alone; the first run's count is its own too.
 TEST_F(GtuMarks, EachRunOfOneCallCountsItsOwnCards) {

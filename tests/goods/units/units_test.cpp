@@ -108,6 +108,33 @@ TEST_F(Units, TheConvertersWindowAndFormNameTheirUnits) {
     EXPECT_NE(form.find("kg ="), std::string::npos) << form;
 }
 
+// Both windows of the register draw the line under their headings with downward tees where
+// the columns part (the column lines start there), not with crossings.
+TEST_F(Units, TheHeadingLinesOfBothWindowsTeeDownIntoTheColumns) {
+    add_converter(1, 2, 1000);
+    Value c = code(1), n = Value(padr("kg", 10));
+    std::string units, converters;
+    keys().action([&] {
+        units = term::text_at(4, 2, maxcol() - 3);
+        converters = term::text_at(12, 2, maxcol() - 3);
+    });
+    keys().key(K_ESC);
+    goods::jmbrowse(Value("edycja"), c, n);
+    for (const std::string* line : {&units, &converters}) {
+        EXPECT_EQ(line->find("┼"), std::string::npos) << *line;
+        EXPECT_NE(line->find("─"), std::string::npos) << *line;
+    }
+    // The units window has a single column; the converters window parts its columns with tees.
+    EXPECT_NE(converters.find("─┬─"), std::string::npos) << converters;
+    // Marking: the units window's marks column parts from the unit's with a tee.
+    Value marks("");
+    keys().action([&] { units = term::text_at(4, 2, maxcol() - 3); });
+    keys().key(K_ESC);
+    goods::jmbrowse(Value("edycja"), c, n, &marks);
+    EXPECT_NE(units.find("─┬─"), std::string::npos) << units;
+    EXPECT_EQ(units.find("┼"), std::string::npos) << units;
+}
+
 // The last converter of kg deleted in the converters window: the window's rows go blank, while
 // the question about a first converter is asked and after it is declined, though converters of
 // the units around kg in the table remain (1 g = 0.001 kg, 1 t = 1000 kg).

@@ -145,6 +145,17 @@ TEST_F(Term, KeyboardBufferComesBeforeTheDevice) {
     EXPECT_EQ(inkey(), 0);
 }
 
+// Keys given back after a look ahead are put as key codes: function and Alt keys come back as
+// themselves, not as the byte their code would make; the buffer is emptied first.
+TEST_F(Term, KeysPutAsCodesComeBackAsTheSameKeys) {
+    vb->key('d');
+    keyboard("zz");
+    const std::vector<int> codes = {'2', K_F2, K_F10, K_ALT_F4, 0xB1, K_ENTER};
+    keyboard(std::span<const int>(codes));
+    for (int code : codes) EXPECT_EQ(inkey(0.0), code);
+    EXPECT_EQ(inkey(0.0), 'd');
+}
+
 TEST_F(Term, TypedUtf8ArrivesInTheDataCodePage) {
     vb->type("Aż ą");
     EXPECT_EQ(inkey(0.0), 'A');
