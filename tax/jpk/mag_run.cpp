@@ -176,6 +176,12 @@ bool zr_doc(MagKind kind, bool ok) {
     }
     tk::daj_wzorzec(Value(), Value());
     if (!ok) return false;
+    // The document's value is the sum of its lines as the file lists them (each at the price its
+    // line carries), so that the file agrees with itself: a sale's header holds its net sale
+    // value, while its issue lines go at purchase prices.
+    double wartosc = 0;
+    for (const MagLine& l : lines) wartosc += l.wartosc;
+    wartosc = e_round(wartosc, 2);
     const char* const names[3][2] = {
         {"mapzwart", "mapzwier"}, {"mawzwart", "mawzwier"}, {"marwwart", "marwwier"}};
     const int i = static_cast<int>(kind);
@@ -191,7 +197,7 @@ bool zr_doc(MagKind kind, bool ok) {
     if (kind == MagKind::PZ) {
         db::put_field(v, "NUMERPZ", Value(numer));
         db::put_field(v, "DATAPZ", Value(data_dok));
-        db::put_field(v, "WARTOSCPZ", Value(mr_num(n, "wartosc")));
+        db::put_field(v, "WARTOSCPZ", Value(wartosc));
         db::put_field(v, "DATAOTRZPZ", Value(data_wpl));
         db::put_field(v, "DOSTAWCA", Value(kto));
         db::put_field(v, "NUMERFAPZ", Value(fa));
@@ -199,13 +205,13 @@ bool zr_doc(MagKind kind, bool ok) {
     } else if (kind == MagKind::WZ) {
         db::put_field(v, "NUMERWZ", Value(numer));
         db::put_field(v, "DATAWZ", Value(data_dok));
-        db::put_field(v, "WARTOSCWZ", Value(mr_num(n, "wartosc")));
+        db::put_field(v, "WARTOSCWZ", Value(wartosc));
         db::put_field(v, "DATAWYDWZ", Value(data_wpl));
         db::put_field(v, "ODBIORCAWZ", Value(kto));
     } else {
         db::put_field(v, "NUMERRW", Value(numer));
         db::put_field(v, "DATARW", Value(data_dok));
-        db::put_field(v, "WARTOSCRW", Value(mr_num(n, "wartosc")));
+        db::put_field(v, "WARTOSCRW", Value(wartosc));
         db::put_field(v, "DATAWYDRW", Value(data_dok));
     }
     const char* const suffix[3] = {"PZ", "WZ", "RW"};

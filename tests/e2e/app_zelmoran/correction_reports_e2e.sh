@@ -265,7 +265,12 @@ ns = {'j': 'http://jpk.mf.gov.pl/wzor/2016/03/09/03093/'}
 root = ET.parse(mag).getroot()
 issuing = {k for k, r in kinds.items() if r.oper_kier == 's' and r.magazyn == '3' and
            r.fiskalny == '0' and r.vat == '0'}
-want = {r.nr_dowodu.strip(): g(r.wartosc) for r in heads if r.dokument in issuing}
+# An issue's value is the sum of its lines, each its quantity at the price the line carries.
+line_sums = {}
+for r in rows('POZYCJE'):
+    if r.przeds == '0001' and r.zaklad == '1':
+        line_sums[r.odnosnik] = line_sums.get(r.odnosnik, D(0)) + g(D(str(r.ilosc)) * D(str(r.cena)))
+want = {r.nr_dowodu.strip(): line_sums.get(r.odnosnik, D(0)) for r in heads if r.dokument in issuing}
 got = {w.find('j:NumerWZ', ns).text: D(w.find('j:WartoscWZ', ns).text)
        for w in root.findall('j:WZ/j:WZWartosc', ns)}
 assert got == want, (got, want)

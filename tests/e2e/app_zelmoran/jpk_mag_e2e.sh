@@ -29,14 +29,26 @@ kinds = dbf.Table(d + '/DOKUMENT.dbf', codepage='cp852')
 kinds.open()
 wz = {k.dokument for k in kinds if not dbf.is_deleted(k) and k.przeds == '0001'
       and k.zaklad == '1' and k.oper_kier == 's' and k.magazyn == '3' and k.fiskalny == '0'}
+from decimal import Decimal as D, ROUND_HALF_UP
+def g(x):
+    return D(str(x)).quantize(D('0.01'), ROUND_HALF_UP)
+# An issue's value is the sum of its lines, each its quantity at the price the line carries.
+p = dbf.Table(d + '/POZYCJE.dbf', codepage='cp852')
+p.open(dbf.READ_ONLY)
+lines = {}
+for r in p:
+    if dbf.is_deleted(r) or r.przeds != '0001' or r.zaklad != '1':
+        continue
+    lines[r.odnosnik] = lines.get(r.odnosnik, D(0)) + g(D(str(r.ilosc)) * D(str(r.cena)))
+p.close()
 t = dbf.Table(d + '/NAGLOWEK.dbf', codepage='cp852')
 t.open(dbf.READ_ONLY)
 for r in t:
     if dbf.is_deleted(r) or not r.aktualny or r.dokument not in wz or not r.data_dok:
         continue
-    if r.data_dok.strftime('%Y%m') != month:
+    if r.data_dok.strftime('%Y%m') != month or r.przeds != '0001' or r.zaklad != '1':
         continue
-    print(r.dokument.strip() + ' ' + r.nr_dowodu.strip() + '|%.2f' % r.wartosc)
+    print(r.dokument.strip() + ' ' + r.nr_dowodu.strip() + '|%.2f' % lines.get(r.odnosnik, D(0)))
 t.close()
 PY
 }

@@ -224,7 +224,8 @@ TEST_F(JpkMag, AValueCorrectionAndAReturnAreNoGoodsIssues) {
     const auto wz = records("MAWZWART");
     ASSERT_EQ(wz.size(), 1u) << log();
     EXPECT_EQ(t(wz[0], "NUMERWZ"), "1/2024");
-    EXPECT_DOUBLE_EQ(n(wz[0], "WARTOSCWZ"), 100);
+    // The issue's value is its line's, 2 x 30.00 at the purchase price, not the sale's net 100.00.
+    EXPECT_DOUBLE_EQ(n(wz[0], "WARTOSCWZ"), 60);
     const auto lines = records("MAWZWIER");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_DOUBLE_EQ(n(lines[0], "ILOSCWYD"), 2);
@@ -243,7 +244,7 @@ TEST_F(JpkMag, AmountsAndControlSumsAreWrittenToTheCent) {
         for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
             p.go_to(r);
             ASSERT_TRUE(db::_rec_lock());
-            db::put_field(p, "cena", Value(r == 1 ? 1142.10 : 0.29, 13, 2));
+            db::put_field(p, "cena", Value(r == 1 ? 1142.10 : 48.69, 13, 2));
             p.table().flush_record();
             db::_db_unlock(0);
         }
@@ -258,8 +259,8 @@ TEST_F(JpkMag, AmountsAndControlSumsAreWrittenToTheCent) {
     EXPECT_EQ(values[1].child_text("WartoscWZ"), "146.07");
     const auto lines = wz.children("WZWiersz");
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[1].child_text("CenaJednWZ"), "0.29");
-    EXPECT_EQ(lines[1].child_text("WartoscPozycjiWZ"), "0.87");  // 3 x 0.29
+    EXPECT_EQ(lines[1].child_text("CenaJednWZ"), "48.69");
+    EXPECT_EQ(lines[1].child_text("WartoscPozycjiWZ"), "146.07");  // 3 x 48.69
     EXPECT_EQ(wz.child_text("WZCtrl/SumaWZ"), "1288.17");
     // The line numbers run over the whole run: 1 for the first document's line, 2 for the next.
     const auto numbered = records("MAWZWIER");
