@@ -110,8 +110,51 @@ bool from_utf8(const std::string& s, int line, std::string& out) {
                      4);
 }
 
-// One line of the file taken in; false after its message.
-bool category_line(const std::string& l, int n, const std::vector<std::string>& names) {
+bool line_refused(int line, const std::string& reason) {
+    return lines_msg({"Plik: KATEGORIE.csv", "Linia nr: " + std::to_string(line), reason}, 4);
+}
+
+// A unit converter as the file writes it: a positive number of plain digits, with a point
+// before its decimals ("2,5", "1e300", "NaN" or "-5" are none).
+bool plain_positive_number(const std::string& s) {
+    size_t digits = 0, points = 0;
+    for (char c : s) {
+        if (c >= '0' && c <= '9')
+            ++digits;
+        else if (c == '.' && ++points == 1 && digits > 0)
+            continue;
+        else
+            return false;
+    }
+    return digits > 0 && s.back() != '.' && val(s) > 0;
+}
+
+// Whether a converter fits a numeric datum of that width and decimals as it is, not rounded.
+bool fits_number(const std::string& s, int width, int decimals) {
+    const size_t point = s.find('.');
+    const size_t whole = point == std::string::npos ? s.size() : point;
+    const size_t fraction = point == std::string::npos ? 0 : s.size() - point - 1;
+    const int room = width - (decimals > 0 ? decimals + 1 : 0);
+    return static_cast<int>(fraction) <= std::max(decimals, 0) &&
+           static_cast<int>(whole) <= std::max(room, 0);
+}
+
+bool printable(const std::string& s) {
+    return std::none_of(s.begin(), s.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7F;
+    });
+}
+
+// One line of the file checked and, with `write`, taken in; false after its message. The whole
+// file is checked before its first line is written, so that a refused line leaves nothing of the
+// file stored.
+bool category_line(const std::string& l, int n, const std::vector<std::string>& names,
+                   bool write) {
+    // Every column of the heading must have its field: a short line (cut, or of another layout)
+    // would give the missing values as empty ones.
+    if (numtoken(l, ";", true) < static_cast<int>(names.size()))
+        return line_refused(n, "Niepoprawny format danych. Za mal`o po`l w linii.");
     std::string id, id_kat, kat, szt, litr;
     if (!dana_kat(l, names, "ID_PRODUKT", id) || !dana_kat(l, names, "ID_KAT", id_kat) ||
         !dana_kat(l, names, "KATEGORIA", kat) || !dana_kat(l, names, "PRZELICZNIK_SZT", szt) ||
@@ -119,6 +162,19 @@ bool category_line(const std::string& l, int n, const std::vector<std::string>& 
         return false;
     if (!from_utf8(id, n, id) || !from_utf8(id_kat, n, id_kat) || !from_utf8(kat, n, kat))
         return false;
+    szt = alltrim(szt);
+    litr = alltrim(litr);
+    for (const auto& [column, value] :
+         {std::pair<const char*, const std::string*>{"ID_KAT", &id_kat}, {"KATEGORIA", &kat}})
+        if (!printable(*value))
+            return line_refused(n, std::string("Wartos`c` pola ") + column +
+                                       " zawiera znaki niedrukowalne.");
+    for (const auto& [column, value] :
+         {std::pair<const char*, const std::string*>{"PRZELICZNIK_SZT", &szt},
+          {"PRZELICZNIK_L", &litr}})
+        if (!plain_positive_number(*value))
+            return line_refused(n, std::string("Wartos`c` pola ") + column +
+                                       " nie jest liczba` dodatnia`.");
     // The part before the first "_" is the branch code, one character as the branch code is
     // stored: a longer or an empty part names no branch (made current, it would be stored cut to
     // the first character, another branch's code).
@@ -132,6 +188,11 @@ bool category_line(const std::string& l, int n, const std::vector<std::string>& 
     // A code longer than the stored goods code names none of the branch's goods: cut to the
     // field it would find another goods item and write that one's data.
     const std::string code = id.substr(us + 1);
+    if (alltrim(code).empty())
+        return lines_msg({"Plik: KATEGORIE.csv", "Linia nr: " + std::to_string(n),
+                          "Niepoprawny format danych. Niepoprawne pole ID_PRODUKT",
+                          "Brak kodu towaru."},
+                         4);
     const std::string mat = padr(code, 13);
     memvar::assign("p_zkld", Value(branch));
     Value nBlad(0), cBlad("");
@@ -186,6 +247,13 @@ bool category_line(const std::string& l, int n, const std::vector<std::string>& 
                                   std::string("Wartos`c` pola ") + columns[i] + " dl`ux`sza nix` " +
                                       std::to_string(found[i]->width) + " znako`w."},
                                  4);
+        // A converter kept as a number must fit it as written, neither cut nor rounded.
+        for (size_t i = 2; i < 4; ++i)
+            if (found[i]->typ() == "N" &&
+                !fits_number(*values[i].second, found[i]->width, found[i]->decimals))
+                return line_refused(n, std::string("Wartos`c` pola ") + columns[i] +
+                                           " nie mies`ci sie` w danej dodatkowej.");
+        if (!write) continue;
         for (size_t i = 0; i < 4; ++i)
             if (!goods::zap_dodana(db::field_value(m, "id_mater"),
                                    Value(memvar::text(values[i].first)), Value(*values[i].second),
@@ -240,10 +308,13 @@ bool kp_kat() {
         if (!ust_nag_kp("KATEGORIE", names, lines[0])) return false;
         Value saved;
         db::zap_obszar(saved, "STAN_MAG", stock::kOrderGoodsWh);
-        for (size_t n = 2; n <= lines.size() && result; ++n) {
-            tk::goprogres(static_cast<double>(n - 1), static_cast<double>(lines.size()));
-            if (alltrim(lines[n - 1]).empty()) continue;
-            result = category_line(lines[n - 1], static_cast<int>(n), names);
+        // First every line is checked, then, when none is refused, the lines are taken in.
+        for (const bool write : {false, true}) {
+            for (size_t n = 2; n <= lines.size() && result; ++n) {
+                tk::goprogres(static_cast<double>(n - 1), static_cast<double>(lines.size()));
+                if (alltrim(lines[n - 1]).empty()) continue;
+                result = category_line(lines[n - 1], static_cast<int>(n), names, write);
+            }
         }
         db::odtw_obszar(saved);
         memvar::assign("p_zkld", Value(zaklad));

@@ -195,13 +195,13 @@ TEST_F(Brewery3Categories, ALineWithoutItsBranchStopsTheRunAtIt) {
     EXPECT_FALSE(run());
     EXPECT_NE(shown.find("Linia nr: 3"), std::string::npos) << shown;
     EXPECT_NE(shown.find("zakończył się niepowodzeniem!"), std::string::npos) << shown;
-    EXPECT_EQ(alltrim(datum(11).as_str()), "K7");  // the line before it stays taken in
+    EXPECT_EQ(alltrim(datum(11).as_str()), "");  // nothing of the file is taken in
     EXPECT_EQ(keys().pending(), 0u);
 }
 
 // The branch code is one character: a part before "_" of two characters, or none, names no
 // branch and stops the run at its line with the format message, as a missing branch part does;
-// the line before it stays taken in and the branch of the start is current again.
+// nothing of the file is taken in and the branch of the start is current again.
 TEST_F(Brewery3Categories, ABranchPartOfOtherThanOneCharacterStopsTheRunAtIt) {
     for (const std::string& id : {std::string("12_A"), std::string("_A")}) {
         SCOPED_TRACE(id);
@@ -218,8 +218,8 @@ TEST_F(Brewery3Categories, ABranchPartOfOtherThanOneCharacterStopsTheRunAtIt) {
         EXPECT_NE(reason.find("Brak identyfikatora zakładu (oddzału)."), std::string::npos)
             << reason;
         EXPECT_NE(closing.find("zakończył się niepowodzeniem!"), std::string::npos) << closing;
-        EXPECT_EQ(alltrim(datum(11).as_str()), "K7");
-        EXPECT_EQ(datum(13).as_num(), 20);
+        EXPECT_EQ(alltrim(datum(11).as_str()), "");
+        EXPECT_EQ(datum(13).as_num(), 0);
         EXPECT_EQ(memvar::text("p_zkld"), "1");
         EXPECT_EQ(keys().pending(), 0u);
     }
@@ -282,6 +282,55 @@ TEST_F(Brewery3Categories, AValueWiderThanItsDataIsRefusedByNameNotCut) {
         EXPECT_EQ(alltrim(datum(12).as_str()), "");
         EXPECT_EQ(keys().pending(), 0u);
     }
+}
+
+// A converter is a positive number the datum holds as written (20 places, 2 decimals here), a
+// category's identifier and name printable characters, a line every field of the heading, a
+// goods identifier a code after its branch: any other line is refused with its number and the
+// reason, after a good line before it, and nothing of the file is taken in.
+TEST_F(Brewery3Categories, ALineOfValuesNoDatumCanHoldRefusesTheWholeFile) {
+    const struct Case {
+        std::string line, reason;
+    } cases[] = {
+        {"1_A;K8;Inne;1e300;1", "Wartość pola PRZELICZNIK_SZT nie jest liczbą dodatnią."},
+        {"1_A;K8;Inne;2,5;1", "Wartość pola PRZELICZNIK_SZT nie jest liczbą dodatnią."},
+        {"1_A;K8;Inne;abc;1", "Wartość pola PRZELICZNIK_SZT nie jest liczbą dodatnią."},
+        {"1_A;K8;Inne;1;NaN", "Wartość pola PRZELICZNIK_L nie jest liczbą dodatnią."},
+        {"1_A;K8;Inne;-5;1", "Wartość pola PRZELICZNIK_SZT nie jest liczbą dodatnią."},
+        {"1_A;K8;Inne;0;1", "Wartość pola PRZELICZNIK_SZT nie jest liczbą dodatnią."},
+        {"1_A;K8;Inne;1;12345678901234567890",
+         "Wartość pola PRZELICZNIK_L nie mieści się w danej dodatkowej."},
+        {"1_A;K8;Inne;1.125;1", "Wartość pola PRZELICZNIK_SZT nie mieści się w danej dodatkowej."},
+        {std::string("1_A;K8;In") + '\0' + "ne;1;1",
+         "Wartość pola KATEGORIA zawiera znaki niedrukowalne."},
+        {"1_A;K8;In\x1B" "ne;1;1", "Wartość pola KATEGORIA zawiera znaki niedrukowalne."},
+        {"1_A;K8;Inne", "Niepoprawny format danych. Za mało pól w linii."},
+        {"1_", "Niepoprawny format danych. Za mało pól w linii."},
+        {"1_;K8;Inne;1;1", "Brak kodu towaru."},
+    };
+    for (const Case& c : cases) {
+        const std::string& line = c.line;
+        SCOPED_TRACE(c.line);
+        file("ID_PRODUKT;ID_KAT;KATEGORIA;PRZELICZNIK_SZT;PRZELICZNIK_L\r\n"
+             "1_A;K7;Piwo;20;10\r\n" +
+             line + "\r\n");
+        std::string reason, closing;
+        keys().action([&] { reason = term::screen_text(); }).key(term::K_ENTER);
+        keys().action([&] { closing = term::screen_text(); }).key(term::K_ENTER);
+        EXPECT_FALSE(run());
+        EXPECT_NE(reason.find("Linia nr: 3"), std::string::npos) << reason;
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+        EXPECT_NE(closing.find("zakończył się niepowodzeniem!"), std::string::npos) << closing;
+        EXPECT_EQ(alltrim(datum(11).as_str()), "");
+        EXPECT_EQ(datum(13).as_num(), 0);
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+    // Converters with decimals the datum holds are taken as written.
+    file("ID_PRODUKT;ID_KAT;KATEGORIA;PRZELICZNIK_SZT;PRZELICZNIK_L\r\n1_A;K7;Piwo;0.5;12.25\r\n");
+    keys().key(term::K_ENTER);
+    EXPECT_TRUE(run());
+    EXPECT_EQ(datum(13).as_num(), 0.5);
+    EXPECT_EQ(datum(14).as_num(), 12.25);
 }
 
 }  // namespace
