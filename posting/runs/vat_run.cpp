@@ -1177,14 +1177,20 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
                                    Value("Pliki indeksowe moga` byc` uszkodzone !")}),
                      0, 0, 3);
     }
-    // The currency is the first document's (the run's documents are of one kind): a sale in a
-    // foreign currency goes to each module in that currency.
+    // The currency of the document NAGLOWEK stands on, for the postings that follow: a sale in
+    // a foreign currency goes to each module in that currency, converted where the module keeps
+    // złoty.
+    auto document_currency = [&] {
+        memvar::assign("_waluta", db::field_value(*h, "waluta"));
+        const std::string waluta = memvar::text("_waluta");
+        sales::ust_waluta(Value(!alltrim(waluta).empty() && !contains(waluta, "PLN|PLZ") &&
+                                db::field_text(*dk, "oper_kier") == "s" && val(fisk) == 0 &&
+                                contains(db::field_text(*dk, "magazyn"), "3467") &&
+                                kind != "Sn "));
+    };
+    // A collective unit is posted in the currency of the run's first document.
     if (!records.empty()) h->go_to(records.front());
-    memvar::assign("_waluta", db::field_value(*h, "waluta"));
-    const std::string waluta = memvar::text("_waluta");
-    sales::ust_waluta(Value(!alltrim(waluta).empty() && !contains(waluta, "PLN|PLZ") &&
-                            db::field_text(*dk, "oper_kier") == "s" && val(fisk) == 0 &&
-                            contains(db::field_text(*dk, "magazyn"), "3467") && kind != "Sn "));
+    document_currency();
     if (lWszystkie) {
         db::areas().select_area(h->number());
         h->set_order(1);
@@ -1215,6 +1221,11 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
         h->go_to(rec);
         memvar::assign("_odnosnik", Value(odn));
         memvar::assign("_kontrahent", db::field_value(*h, "kontrahent"));
+        // A document posted on its own goes in its own currency: a kind without a currency of
+        // its own lets each of its documents have one, and a złoty invoice after a euro one (or
+        // a euro one after a złoty one) is still posted in what it is.
+        document_currency();
+        h->go_to(rec);
         if (fk) {
             fk_posting(*h, *dk, zn_fk, ksdatasp, ile_ok, ile_bad, do_rap);
             continue;
