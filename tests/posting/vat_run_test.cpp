@@ -2869,3 +2869,53 @@ TEST_F(SettleRun, AZlotySaleIsSettledWithItsZlotyGrossAndVat) {
     EXPECT_EQ(found, 1);
     EXPECT_TRUE(settled(rec));
 }
+
+// A collective entry is in one currency, that of the first document the run takes: of a kind
+// without a currency of its own, a document in another currency is left out (told, for the
+// posting one by one) and stays unmarked, and the entry holds the first one's amount alone:
+// 100.00 EUR at 4.0, 400.00 zł, or the złoty invoice's net. The run one by one then posts the
+// one left in its own currency.
+TEST_F(BookRun, ACollectiveEntryTakesOnlyTheDocumentsInItsFirstDocumentsCurrency) {
+    for (bool euro_first : kEuroFirst) {
+        SCOPED_TRACE(euro_first ? "euro first" : "zloty first");
+        if (!euro_first) {
+            TearDown();
+            SetUp();
+        }
+        month();
+        const Mixed m = mixed_currencies(euro_first);
+        for (auto [odn, rec] : invoices()) put(rec, "lp", Value(0));
+        delete_all("ksiega");
+        const auto [net, vat] = zl_amounts(m);
+        platform::term::clear_keyboard();
+        // The whole period, the description of economic events, the message of the document
+        // left out, the entry's number and remarks.
+        for (int k : {platform::term::K_RIGHT, platform::term::K_ENTER, platform::term::K_ENTER,
+                      platform::term::K_ENTER, platform::term::K_F2, platform::term::K_ENTER,
+                      platform::term::K_ENTER})
+            platform::term::push_key(k);
+        run("Wszystkie", "", 4, "", true);
+        db::WorkArea& k = area("ksiega");
+        int entries = 0;
+        double kwota = 0;
+        for (uint32_t i = 1; i <= k.table().record_count(); ++i) {
+            k.go_to(i);
+            if (k.table().deleted()) continue;
+            ++entries;
+            kwota += db::field_num(k, "kwota");
+        }
+        EXPECT_EQ(entries, 1);
+        EXPECT_NEAR(kwota, euro_first ? 400.0 : net, 0.005);
+        db::WorkArea& h = area("naglowek");
+        h.go_to(euro_first ? m.euro_rec : m.zl_rec);
+        EXPECT_GT(db::field_num(h, "lp"), 0);
+        h.go_to(euro_first ? m.zl_rec : m.euro_rec);
+        EXPECT_EQ(db::field_num(h, "lp"), 0);
+        platform::term::clear_keyboard();
+        run("Wszystkie - pojedynczo", "", 4, "\r");
+        const auto b = book();
+        const std::string left = euro_first ? m.zl : m.euro;
+        ASSERT_EQ(b.count(left), 1u);
+        EXPECT_NEAR(b.at(left).amount, euro_first ? net : 400.0, 0.005);
+    }
+}
