@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -225,6 +226,18 @@ class VatRun : public StockReports {
         db::WorkArea& h = area("naglowek");
         h.go_to(m.zl_rec);
         return {db::field_num(h, "wartosc"), db::field_num(h, "kw_podatku")};
+    }
+    // A check made with the euro invoice first in the run and then second, each on a folder of
+    // its own.
+    void in_both_orders(const std::function<void(bool)>& check) {
+        for (bool euro_first : {true, false}) {
+            SCOPED_TRACE(euro_first ? "euro first" : "zloty first");
+            if (!euro_first) {
+                TearDown();
+                SetUp();
+            }
+            check(euro_first);
+        }
     }
     std::string kind_ = "Fa ";  // the statement's kind
     bool ksdatasp_ = false;     // the statement dated by the receipt dates
@@ -2575,17 +2588,9 @@ TEST_F(VatRun, TheRegisterIsNotOfferedForAKindWithVatSettingTwo) {
 // goes to each module in its own currency, whichever comes first. The euro invoice (100.00 +
 // 23.00 EUR; 420.00 + 96.60 zł at its own rate) is entered at the average rate of 4.0 where the
 // module keeps złoty, in euro where it keeps the currency; the złoty one as it is.
-namespace {
-const bool kEuroFirst[] = {true, false};
-}  // namespace
 
 TEST_F(VatRun, OneByOneEachDocumentEntersTheRegisterInItsOwnCurrency) {
-    for (bool euro_first : kEuroFirst) {
-        SCOPED_TRACE(euro_first ? "euro first" : "zloty first");
-        if (!euro_first) {
-            TearDown();
-            SetUp();
-        }
+    in_both_orders([&](bool euro_first) {
         march();
         const Mixed m = mixed_currencies(euro_first);
         for (auto [odn, rec] : invoices()) put(rec, "do_vat", Value(0));
@@ -2602,16 +2607,11 @@ TEST_F(VatRun, OneByOneEachDocumentEntersTheRegisterInItsOwnCurrency) {
         EXPECT_NEAR(entries.at(m.zl).vat, vat, 0.005);
         EXPECT_EQ(mark(m.euro_rec), 1);
         EXPECT_EQ(mark(m.zl_rec), 1);
-    }
+    });
 }
 
 TEST_F(FkRun, OneByOneEachDocumentIsPostedInItsOwnCurrency) {
-    for (bool euro_first : kEuroFirst) {
-        SCOPED_TRACE(euro_first ? "euro first" : "zloty first");
-        if (!euro_first) {
-            TearDown();
-            SetUp();
-        }
+    in_both_orders([&](bool euro_first) {
         march();
         const Mixed m = mixed_currencies(euro_first);
         for (auto [odn, rec] : invoices()) put(rec, "do_fk", Value(0));
@@ -2625,16 +2625,11 @@ TEST_F(FkRun, OneByOneEachDocumentIsPostedInItsOwnCurrency) {
         EXPECT_NEAR(p.at(m.zl).amount, net + vat, 0.005);
         EXPECT_EQ(fk_mark(m.euro_rec), 1);
         EXPECT_EQ(fk_mark(m.zl_rec), 1);
-    }
+    });
 }
 
 TEST_F(SettleRun, OneByOneEachDocumentIsSettledInItsOwnCurrency) {
-    for (bool euro_first : kEuroFirst) {
-        SCOPED_TRACE(euro_first ? "euro first" : "zloty first");
-        if (!euro_first) {
-            TearDown();
-            SetUp();
-        }
+    in_both_orders([&](bool euro_first) {
         month();
         const Mixed m = mixed_currencies(euro_first);
         for (auto [odn, rec] : invoices()) {
@@ -2665,16 +2660,11 @@ TEST_F(SettleRun, OneByOneEachDocumentIsSettledInItsOwnCurrency) {
         EXPECT_EQ(std::get<2>(by_ref[m.zl]), "PLN");
         EXPECT_TRUE(settled(m.euro_rec));
         EXPECT_TRUE(settled(m.zl_rec));
-    }
+    });
 }
 
 TEST_F(CashRun, OneByOneEachDocumentIsReceivedInItsOwnCurrency) {
-    for (bool euro_first : kEuroFirst) {
-        SCOPED_TRACE(euro_first ? "euro first" : "zloty first");
-        if (!euro_first) {
-            TearDown();
-            SetUp();
-        }
+    in_both_orders([&](bool euro_first) {
         month();
         mark_kind("Fa ", {{"rozrach", "0"}});
         const Mixed m = mixed_currencies(euro_first);
@@ -2698,16 +2688,11 @@ TEST_F(CashRun, OneByOneEachDocumentIsReceivedInItsOwnCurrency) {
         EXPECT_EQ(received.size(), 2u);
         EXPECT_NEAR(received[euro_nr], 123.0, 0.005);
         EXPECT_NEAR(received[zl_nr], net + vat, 0.005);
-    }
+    });
 }
 
 TEST_F(BookRun, OneByOneEachDocumentEntersTheBookInItsOwnCurrency) {
-    for (bool euro_first : kEuroFirst) {
-        SCOPED_TRACE(euro_first ? "euro first" : "zloty first");
-        if (!euro_first) {
-            TearDown();
-            SetUp();
-        }
+    in_both_orders([&](bool euro_first) {
         month();
         const Mixed m = mixed_currencies(euro_first);
         for (auto [odn, rec] : invoices()) put(rec, "lp", Value(0));
@@ -2719,7 +2704,7 @@ TEST_F(BookRun, OneByOneEachDocumentEntersTheBookInItsOwnCurrency) {
         EXPECT_NEAR(b.at(m.euro).amount, 400.0, 0.005);
         ASSERT_EQ(b.count(m.zl), 1u);
         EXPECT_NEAR(b.at(m.zl).amount, net, 0.005);
-    }
+    });
 }
 
 // A sale in euro enters a book kept in a rounding unit converted first, then rounded in złoty:
@@ -2876,12 +2861,7 @@ TEST_F(SettleRun, AZlotySaleIsSettledWithItsZlotyGrossAndVat) {
 // 100.00 EUR at 4.0, 400.00 zł, or the złoty invoice's net. The run one by one then posts the
 // one left in its own currency.
 TEST_F(BookRun, ACollectiveEntryTakesOnlyTheDocumentsInItsFirstDocumentsCurrency) {
-    for (bool euro_first : kEuroFirst) {
-        SCOPED_TRACE(euro_first ? "euro first" : "zloty first");
-        if (!euro_first) {
-            TearDown();
-            SetUp();
-        }
+    in_both_orders([&](bool euro_first) {
         month();
         const Mixed m = mixed_currencies(euro_first);
         for (auto [odn, rec] : invoices()) put(rec, "lp", Value(0));
@@ -2917,5 +2897,5 @@ TEST_F(BookRun, ACollectiveEntryTakesOnlyTheDocumentsInItsFirstDocumentsCurrency
         const std::string left = euro_first ? m.zl : m.euro;
         ASSERT_EQ(b.count(left), 1u);
         EXPECT_NEAR(b.at(left).amount, euro_first ? net : 400.0, 0.005);
-    }
+    });
 }
