@@ -124,17 +124,14 @@ bool withdraw(const std::string& ksef, const std::string& file, const std::strin
     return allowed;
 }
 
-// The hand-off files of the program's queue in a month folder that name the file: the ones the
-// outside sender has taken over ("*.wys", worked now or in its next pass) when `claimed`, the
-// ones still waiting for it ("<process>e.ini") otherwise.
-bool handed_off(const std::string& month, const std::string& plik, bool claimed) {
+// Whether a hand-off file of the program's queue that the outside sender has taken over
+// ("*.wys" of the month folder: worked now, or in its next pass) names the file.
+bool taken_by_sender(const std::string& month, const std::string& plik) {
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(month, ec)) {
         if (!e.is_regular_file(ec)) continue;
         const std::string name = lower_ascii(e.path().filename().string());
-        const bool ini = name.size() > 5 && name.substr(name.size() - 5) == "e.ini";
-        const bool wys = name.size() > 4 && name.substr(name.size() - 4) == ".wys";
-        if (!(claimed ? wys : ini)) continue;
+        if (name.size() <= 4 || name.substr(name.size() - 4) != ".wys") continue;
         const fs::IniFile f(e.path().string());
         for (const std::string& key : f.keys("Pliki"))
             if (lower_ascii(key).rfind("plik_", 0) == 0 &&
@@ -205,7 +202,7 @@ Queue queue_guard(db::WorkArea& n) {
         kom({"Dokument jest aktualnie wysyl`any do KSeF.", "Nie mox`e byc` edytowany."}, 5);
         return Queue::refused;
     };
-    if (!rejected && !month.empty() && handed_off(month, plik, true)) return being_sent();
+    if (!rejected && !month.empty() && taken_by_sender(month, plik)) return being_sent();
     db::areas().select_area(n.number());
     const db::SemaphoreHold held(false);
     if (!held) return being_sent();

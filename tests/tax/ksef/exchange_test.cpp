@@ -466,6 +466,21 @@ TEST_F(QueueGuard, AHandedOffDocumentIsTakenBackBeforeItIsEdited) {
     EXPECT_TRUE(guard("   961", said)) << said;
     EXPECT_EQ(row("   961"), 0u);
     EXPECT_FALSE(fs::exists(fs::path(h.read_folder) / h.file));
+    // Edited, its e-invoice written again and taken in anew: a row of the queue again, waiting
+    // to be handed off (deleted rows hidden, as the program runs).
+    const bool hidden = db::set_deleted(true);
+    ASSERT_TRUE(tax::ksef_rap_fa("   961"));
+    {
+        tax::ksef_exp::TKSF_EXP q(2025, 3);
+        EXPECT_EQ(taken_in(q), h.file);
+        q.Destroy();
+    }
+    const uint32_t again = row("   961");
+    db::set_deleted(hidden);
+    ASSERT_NE(again, 0u);
+    EXPECT_NE(again, r);
+    EXPECT_EQ(db::field_num(area("ksef_exp"), "status"), 0);
+    EXPECT_TRUE(fs::exists(fs::path(h.read_folder) / h.file));
 }
 
 // Once the sender has taken the hand-off over, the document is being sent and refuses; once
