@@ -885,7 +885,8 @@ struct CollectiveRun {
         }
         std::string all_odnosnik;
         Date ostatnia = dokdata;
-        // The receipt and issue dates of the last document taken.
+        // The receipt and issue dates of the last document taken (VAT register and
+        // finance-accounting).
         Date last_wpl = dokdata, last_wst = dokdata;
         for (uint32_t rec : docs) {
             if (!candidate(rec)) continue;
@@ -904,6 +905,9 @@ struct CollectiveRun {
             } else if (nZnacz == 2) {
                 lczyFK = fk_document_amounts(h, dk, zn_fk, ackwoty) && lczyFK;
                 sums.add_document();
+                h.go_to(rec);
+                const Value wpl = db::field_value(h, "data_wpl");
+                if (wpl.is_date() && !wpl.date().empty()) last_wpl = wpl.date();
             } else if (nZnacz == 3) {
                 const double still = daj_wart_zapl(db::field_text(dk, "oper_kier"));
                 k.wartosc += still;
@@ -957,9 +961,10 @@ struct CollectiveRun {
             u.dokument = memvar::text("_dokument");
             u.text_dowodu = text_dowodu;
             u.dokdata = u.dokdata2 = ostatnia;
+            // The rate for income tax is that of the day before the receipt of the unit's last
+            // document, as the book's collective entry takes it.
+            u.cdata_wpl = last_wpl;
             h.go_to(docs.front());
-            const Value wpl = db::field_value(h, "data_wpl");
-            u.cdata_wpl = wpl.is_date() ? wpl.date() : ostatnia;
             u.uwagi_fk = db::field_text(h, "uwagi_fk");
             u.all_odnosnik = all_odnosnik;
             u.wszystkie = true;

@@ -2899,3 +2899,42 @@ TEST_F(BookRun, ACollectiveEntryTakesOnlyTheDocumentsInItsFirstDocumentsCurrency
         EXPECT_NEAR(b.at(left).amount, euro_first ? net : 400.0, 0.005);
     });
 }
+
+// A collective unit of sales in euro reaches finance-accounting converted at the income-tax rate
+// of the day before the receipt date of its last document: two sales of 100.00 + 23.00 EUR
+// received on 10 and 25 March, the rate of 24 March (the record of 20 March, 5.0), 1230.00 zł
+// in all (at the first one's rate of 4.0 it would be 984.00).
+TEST_F(FkRun, ACollectiveUnitInEuroIsConvertedAtTheRateOfItsLastDocument) {
+    march();
+    const auto [first, first_rec] = sale_in_euro();
+    const auto [last, last_rec] = sale_in_euro(true);
+    ASSERT_NE(first, last);
+    add("waluty", {{"id_kurs", Value("000079")},
+                   {"waluta", Value("EUR")},
+                   {"data", Value(make_date(2024, 3, 20))},
+                   {"kurs_wal_z", Value(5.1)},
+                   {"kurs_wal_s", Value(5.2)},
+                   {"kurs_sred", Value(5.0)}});
+    db::WorkArea& h = area("naglowek");
+    for (uint32_t rec : {first_rec, last_rec}) {
+        put(rec, "do_fk", Value(0));
+        h.go_to(rec);
+        put(rec, "data_wpl", db::field_value(h, "data_dok"));
+    }
+    set("sp_fktowar", Value(1));
+    db::WorkArea& f = area("fk_dok");
+    const uint32_t rows = f.table().record_count();
+    platform::term::clear_keyboard();
+    for (int k : {platform::term::K_RIGHT, platform::term::K_ENTER})  // the whole period
+        platform::term::push_key(k);
+    run("Wszystkie", "", 2, "", true);
+    double amount = 0;
+    for (uint32_t r = rows + 1; r <= f.table().record_count(); ++r) {
+        f.go_to(r);
+        if (!f.table().deleted() && db::field_text(f, "rodzaj") == "S")
+            amount += db::field_num(f, "kwota");
+    }
+    EXPECT_NEAR(amount, 1230.0, 0.005);
+    EXPECT_EQ(fk_mark(first_rec), 1);
+    EXPECT_EQ(fk_mark(last_rec), 1);
+}
