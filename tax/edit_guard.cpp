@@ -5,20 +5,25 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
+#include "platform/db/holds.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
+#include "platform/fs/ini.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/current.h"
+#include "platform/suite/datafolder.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
+#include "tax/ksef_shared.h"
 
 using namespace platform;
 
@@ -119,6 +124,107 @@ bool withdraw(const std::string& ksef, const std::string& file, const std::strin
     return allowed;
 }
 
+// Whether a hand-off file of the program's queue that the outside sender has taken over
+// ("*.wys" of the month folder: worked now, or in its next pass) names the file.
+bool taken_by_sender(const std::string& month, const std::string& plik) {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(month, ec)) {
+        if (!e.is_regular_file(ec)) continue;
+        const std::string name = lower_ascii(e.path().filename().string());
+        if (name.size() <= 4 || name.substr(name.size() - 4) != ".wys") continue;
+        const fs::IniFile f(e.path().string());
+        for (const std::string& key : f.keys("Pliki"))
+            if (lower_ascii(key).rfind("plik_", 0) == 0 &&
+                fs::same_name(f.get_string("Pliki", key), plik))
+                return true;
+    }
+    return false;
+}
+
+enum class Queue { nothing, allowed, refused };
+
+// The program's own outgoing queue (KSEF_EXP) and its sender. A row of the document that has
+// its KSeF number refuses for good; one the sender has taken over (listed in a hand-off file it
+// claimed, not rejected) is being sent and refuses; any other row (queued, or handed off in a
+// file the sender has not taken yet, or rejected) is taken back: the row deleted and the copy
+// the sender would read deleted, so that nothing of the document as it stands now goes to the
+// system after it has changed. The document's semaphore is held meanwhile, the one the sender
+// takes while it sends: a document being sent now refuses. A row that cannot be locked (the
+// queue is open at a station) refuses, its row and copy kept.
+Queue queue_guard(db::WorkArea& n) {
+    db::WorkArea* q = db::areas().find("ksef_exp");
+    bool opened = false;
+    if (!q) {
+        if (!suite::table_exists(fs::map_path(db::table_folder("KSEF_EXP")), "KSEF_EXP"))
+            return Queue::nothing;
+        if (!db::_open_set("KSEF_EXP", "S") || !(q = db::areas().find("ksef_exp"))) {
+            kom({"Nie mox`na edytowac` wybranego dokumentu,",
+                 "z powodu nieudanej pro`by otwarcia bazy KSEF_EXP.dbf"},
+                4);
+            return Queue::refused;
+        }
+        opened = true;
+    }
+    struct CloseQueue {
+        bool opened;
+        ~CloseQueue() {
+            if (opened) db::_close_set("KSEF_EXP");
+        }
+    } close_queue{opened};
+    db::KeepArea keep(q, db::KeepArea::kOrderRecord);
+    q->set_order(1);
+    const std::string key = db::field_text(n, "zaklad") + db::field_text(n, "odnosnik");
+    uint32_t row = 0;
+    for (q->seek(Value(key)); !q->eof() && db::field_text(q, "zaklad") +
+                                                   db::field_text(q, "odnosnik") ==
+                                               key;
+         q->skip(1))
+        if (!q->table().deleted()) {
+            row = q->recno();
+            break;
+        }
+    if (row == 0) return Queue::nothing;
+    if (!alltrim(db::field_text(q, "nr_ksef")).empty()) {
+        kom({"Wybrany dokument zostal` przesl`any do KSeF.", "Nie mox`e byc` edytowany."}, 4);
+        return Queue::refused;
+    }
+    const std::string plik = alltrim(db::field_text(q, "plik"));
+    // The month folder the queue keeps the file in: that of the date in its name.
+    std::string month;
+    const std::vector<std::string> parts = ksef_files::split(plik, '_');
+    if (parts.size() >= 5 && parts[2].size() >= 6) {
+        const int rok = static_cast<int>(val(parts[2].substr(0, 4)));
+        const int mies = static_cast<int>(val(parts[2].substr(4, 2)));
+        if (rok > 0 && mies >= 1 && mies <= 12) month = ksef_files::month_folder(rok, mies);
+    }
+    const bool rejected = db::field_num(*q, "status") == -1;
+    auto being_sent = [] {
+        kom({"Dokument jest aktualnie wysyl`any do KSeF.", "Nie mox`e byc` edytowany."}, 5);
+        return Queue::refused;
+    };
+    if (!rejected && !month.empty() && taken_by_sender(month, plik)) return being_sent();
+    db::areas().select_area(n.number());
+    const db::SemaphoreHold held(false);
+    if (!held) return being_sent();
+    q->go_to(row);
+    if (!q->table().lock_record(row)) {
+        kom({"Wybrany dokument nie mox`e byc` edytowany,",
+             "poniewax` kolejka e-faktur do KSeF jest otwarta na innym stanowisku."},
+            5);
+        return Queue::refused;
+    }
+    {
+        db::AreaGuard g(q->number());
+        q->delete_record();
+        q->table().flush_record();
+    }
+    q->table().unlock_record(row);
+    if (!month.empty())
+        if (const auto copy = fs::safe_join(ksef_files::find_or_join(month, "EOdczyt"), plik))
+            if (fs::file(*copy)) fs::e_filedelete(*copy);
+    return Queue::allowed;
+}
+
 }  // namespace
 
 bool ok_ed_ksef() {
@@ -145,6 +251,9 @@ bool ok_ed_ksef() {
             5);
         return false;
     }
+    const Queue queued = queue_guard(*n);
+    db::areas().select_area(area);
+    if (queued == Queue::refused) return false;
     const std::string plik = alltrim(db::field_text(n, "plik_ksef"));
     if (plik.empty()) return true;
     const std::string ksef = folder_of(db::przeds_path(), {"KSEF_XML"});

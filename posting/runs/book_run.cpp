@@ -83,7 +83,14 @@ bool m_ksieg_rycz(BookUnit u, double& ile_ok, double& ile_bad) {
     double kurs_ks = 0, wart_kks = 0;
     if (documents::jestwaluta()) income_tax_rate(u.cdata_wpl, id_kurs_ks, kurs_ks, wart_kks);
     const double zaokr = memvar::num("sp_zaokr");
-    auto round = [&](double v) { return suite::licz_zaokr(v, zaokr); };
+    // The book and the register are kept in złoty in their rounding unit (whole złoty, tenths,
+    // grosz): a currency amount is converted at the income-tax rate first and the złoty then
+    // rounded (100.40 EUR at 4.0 is 401.60 zł, 402 in whole złoty; rounded in euro first it
+    // would be 400). Without a rate the amount stays in the currency, rounded as it is.
+    const bool convert = !id_kurs_ks.empty() && kurs_ks != 0;
+    auto round = [&](double v) {
+        return suite::licz_zaokr(convert ? documents::wal2zl(v, Value(wart_kks)) : v, zaokr);
+    };
     const int selected = db::areas().current_area();
     auto mark = [&](const char* alias) {
         db::WorkArea* w = db::areas().find(alias);
@@ -94,16 +101,10 @@ bool m_ksieg_rycz(BookUnit u, double& ile_ok, double& ile_bad) {
     };
     if (book_active()) {
         const bool split = !u.kolumny.empty() || u.osobno;
-        // The book is kept in its rounding unit (whole złoty, tenths, grosz): the unit's value
-        // and its second value enter it rounded; a purchase split by columns keeps its lines'.
-        u.wartosc = round(u.wartosc);
+        // The unit's value and its second value enter in złoty, rounded; a purchase's
+        // per-column list keeps its lines' złoty values as they are.
+        if (!split) u.wartosc = round(u.wartosc);
         u.wart_dod = round(u.wart_dod);
-        // A currency document enters in złoty at the income-tax rate: its value (not a
-        // purchase's per-column list, whose lines are in złoty) and its second value alike.
-        if (!id_kurs_ks.empty() && kurs_ks != 0) {
-            if (!split) u.wartosc = round(documents::wal2zl(u.wartosc, Value(wart_kks)));
-            u.wart_dod = round(documents::wal2zl(u.wart_dod, Value(wart_kks)));
-        }
         if (split || u.wartosc != 0 || u.wart_dod != 0) {
             suite::BookEntry e;
             e.data = Value(u.dokdata);
@@ -140,11 +141,7 @@ bool m_ksieg_rycz(BookUnit u, double& ile_ok, double& ile_bad) {
     }
     if (!lump_sum_active()) return false;
     suite::LumpSumEntry e;
-    for (int i = 0; i < 10; ++i) {
-        e.kw[i] = round(u.kw[i]);
-        if (kurs_ks != 0 && !id_kurs_ks.empty())
-            e.kw[i] = round(documents::wal2zl(e.kw[i], Value(wart_kks)));
-    }
+    for (int i = 0; i < 10; ++i) e.kw[i] = round(u.kw[i]);
     e.data = Value(u.dokdata);
     e.opis = Value(alltrim(u.dokument) + " " + alltrim(u.text_dowodu));
     e.data_wpl = Value(u.cdata_wpl);

@@ -7,6 +7,7 @@
 // ODLICZDOVAT): an entry is found by its document's reference and replaced, so a document
 // posted again after a posting whose mark was lost stands in the register once.
 #include <map>
+#include <optional>
 #include <string>
 
 #include "documents/book_posting.h"
@@ -732,6 +733,27 @@ const std::vector<const char*> kFkAmounts = {
     "vat_material", "netto_tow_handl", "vat_tow_handl",   "netto_wyr_got", "vat_wyr_got",
     "_global_wart", "_global_sp",      "F_BRUTTO",        "F_NETTO",       "F_VAT"};
 
+// The foreign currency of the document NAGLOWEK stands on, as the postings take it: its
+// currency code for a sale of a kind that keeps currency amounts (not fiscal, not "Sn "), ""
+// for a document in złoty.
+std::string currency_of(db::WorkArea& h, db::WorkArea& dk) {
+    const std::string waluta = db::field_text(h, "waluta");
+    const bool foreign = !alltrim(waluta).empty() && !contains(waluta, "PLN|PLZ") &&
+                         db::field_text(dk, "oper_kier") == "s" &&
+                         val(db::field_text(dk, "fiskalny")) == 0 &&
+                         contains(db::field_text(dk, "magazyn"), "3467") &&
+                         memvar::text("_dokument") != "Sn ";
+    return foreign ? alltrim(waluta) : std::string();
+}
+
+// The currency of the document NAGLOWEK stands on, for the postings that follow: a sale in a
+// foreign currency goes to each module in that currency, converted where the module keeps
+// złoty.
+void document_currency(db::WorkArea& h, db::WorkArea& dk) {
+    memvar::assign("_waluta", db::field_value(h, "waluta"));
+    sales::ust_waluta(Value(!currency_of(h, dk).empty()));
+}
+
 // The collective run to the VAT register (1) or the book and lump-sum register (4): the
 // statement's documents still to post, cut into units of one date each (przesyl 1) or one unit
 // for the whole period (przesyl 2). Each unit is entered under the number and remarks the
@@ -773,10 +795,40 @@ struct CollectiveRun {
         return !(dokivat == 1 && !dost) && !(dokivat == 2 && dost);
     }
 
+    void other_currency(uint32_t rec) {
+        h.go_to(rec);
+        const std::string w = currency_of(h, dk);
+        const std::string nr = alltrim(db::field_text(h, "nr_dowodu"));
+        tk::kom3(Value::array({Value("Dokument \"" + db::field_text(h, "dokument") + "\" nr " + nr +
+                                     " jest w walucie " + (w.empty() ? std::string("PLN") : w) +
+                                     ","),
+                               Value("innej niz` pierwszy dokument przesyl`u zbiorczego."),
+                               Value("Nalez`y go przesl`ac` w opcji [Wszystkie - pojedynczo].")}),
+                 0, 0, 3);
+        ++ile_bad;
+        fs::raport(do_rap, "Nie przeslano \"" + memvar::text("_dokument") + "-" + nr + "\"");
+    }
+
     void run(const std::vector<uint32_t>& records) {
         std::map<int32_t, std::vector<uint32_t>> units;
-        for (uint32_t rec : records)
-            if (candidate(rec)) units[przesyl == 2 ? 0 : date_of(rec).jd].push_back(rec);
+        // One entry is in one currency: that of the first document the run takes. A document
+        // of a kind without a currency of its own in another currency is left for the posting
+        // one by one, where it goes in its own (added in, its amounts would be taken as the
+        // others' currency, or lost).
+        std::optional<std::string> waluta;
+        for (uint32_t rec : records) {
+            if (!candidate(rec)) continue;
+            h.go_to(rec);
+            const std::string w = currency_of(h, dk);
+            if (!waluta) {
+                waluta = w;
+                document_currency(h, dk);
+            } else if (w != *waluta) {
+                other_currency(rec);
+                continue;
+            }
+            units[przesyl == 2 ? 0 : date_of(rec).jd].push_back(rec);
+        }
         int wyb_wtorne = 3;
         for (auto& [key, docs] : units) {
             (void)key;
@@ -833,7 +885,8 @@ struct CollectiveRun {
         }
         std::string all_odnosnik;
         Date ostatnia = dokdata;
-        // The receipt and issue dates of the last document taken.
+        // The receipt and issue dates of the last document taken (VAT register and
+        // finance-accounting).
         Date last_wpl = dokdata, last_wst = dokdata;
         for (uint32_t rec : docs) {
             if (!candidate(rec)) continue;
@@ -852,6 +905,9 @@ struct CollectiveRun {
             } else if (nZnacz == 2) {
                 lczyFK = fk_document_amounts(h, dk, zn_fk, ackwoty) && lczyFK;
                 sums.add_document();
+                h.go_to(rec);
+                const Value wpl = db::field_value(h, "data_wpl");
+                if (wpl.is_date() && !wpl.date().empty()) last_wpl = wpl.date();
             } else if (nZnacz == 3) {
                 const double still = daj_wart_zapl(db::field_text(dk, "oper_kier"));
                 k.wartosc += still;
@@ -905,9 +961,10 @@ struct CollectiveRun {
             u.dokument = memvar::text("_dokument");
             u.text_dowodu = text_dowodu;
             u.dokdata = u.dokdata2 = ostatnia;
+            // The rate for income tax is that of the day before the receipt of the unit's last
+            // document, as the book's collective entry takes it.
+            u.cdata_wpl = last_wpl;
             h.go_to(docs.front());
-            const Value wpl = db::field_value(h, "data_wpl");
-            u.cdata_wpl = wpl.is_date() ? wpl.date() : ostatnia;
             u.uwagi_fk = db::field_text(h, "uwagi_fk");
             u.all_odnosnik = all_odnosnik;
             u.wszystkie = true;
@@ -1177,14 +1234,10 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
                                    Value("Pliki indeksowe moga` byc` uszkodzone !")}),
                      0, 0, 3);
     }
-    // The currency is the first document's (the run's documents are of one kind): a sale in a
-    // foreign currency goes to each module in that currency.
+    // A collective run takes the currency of the first document it posts (below); one document
+    // at a time, each document's own.
     if (!records.empty()) h->go_to(records.front());
-    memvar::assign("_waluta", db::field_value(*h, "waluta"));
-    const std::string waluta = memvar::text("_waluta");
-    sales::ust_waluta(Value(!alltrim(waluta).empty() && !contains(waluta, "PLN|PLZ") &&
-                            db::field_text(*dk, "oper_kier") == "s" && val(fisk) == 0 &&
-                            contains(db::field_text(*dk, "magazyn"), "3467") && kind != "Sn "));
+    document_currency(*h, *dk);
     if (lWszystkie) {
         db::areas().select_area(h->number());
         h->set_order(1);
@@ -1215,6 +1268,11 @@ void przesyl_do(int nZnacz, bool juz_ksieg, bool lNetFisk, bool ksdatasp, int do
         h->go_to(rec);
         memvar::assign("_odnosnik", Value(odn));
         memvar::assign("_kontrahent", db::field_value(*h, "kontrahent"));
+        // A document posted on its own goes in its own currency: a kind without a currency of
+        // its own lets each of its documents have one, and a złoty invoice after a euro one (or
+        // a euro one after a złoty one) is still posted in what it is.
+        document_currency(*h, *dk);
+        h->go_to(rec);
         if (fk) {
             fk_posting(*h, *dk, zn_fk, ksdatasp, ile_ok, ile_bad, do_rap);
             continue;

@@ -197,12 +197,15 @@ void lump_sum(Value& tab_przes, double& wart_kks) {
     if (!mv::value("__uwagi").is_char()) set("__uwagi", Value(std::string(25, ' ')));
     static const int kOrder[] = {3, 2, 1, 0, 6, 5, 4, 7, 8, 9};
     auto kw = [](int i) { return "_kw_" + std::to_string(i); };
-    for (int i : kOrder) set(kw(i), Value(suite::licz_zaokr(N(kw(i)), N("sp_zaokr"))));
-    if (documents::jestwaluta() &&
-        income_tax_rate(wart_kks, "dla potrzeb obliczenia podatku dochodowego"))
-        for (int i : kOrder)
-            set(kw(i), Value(suite::licz_zaokr(documents::wal2zl(N(kw(i)), Value(wart_kks)),
-                                               N("sp_zaokr"))));
+    // The register is kept in złoty in its rounding unit: a currency amount is converted at the
+    // income-tax rate first and the złoty then rounded (10.40 EUR at 4.0 is 41.60 zł, 42 in whole
+    // złoty; rounded in euro first it would be 40). Without a rate it stays in the currency.
+    const bool convert = documents::jestwaluta() &&
+                         income_tax_rate(wart_kks, "dla potrzeb obliczenia podatku dochodowego");
+    for (int i : kOrder) {
+        const double v = convert ? documents::wal2zl(N(kw(i)), Value(wart_kks)) : N(kw(i));
+        set(kw(i), Value(suite::licz_zaokr(v, N("sp_zaokr"))));
+    }
     if (N("sp_ksieg") != 1 && !L("rob_to")) return;
     suite::LumpSumEntry e;
     const double sign = N("_faktura") == 11 ? -1 : 1;

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "documents/vat_oss.h"
@@ -2115,7 +2116,7 @@ bool fb_fa_ksef(const std::string& odnosnik) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
         }
-        std::string file;
+        std::string file, draft;
         if (r.ok) {
             const std::string folder = fs::map_path(suite::przeds_path() + "KSEF_XML\\Eksport");
             std::error_code ec;
@@ -2130,23 +2131,44 @@ bool fb_fa_ksef(const std::string& odnosnik) {
             // reference before the number keeps it the document's own.
             const size_t width = static_cast<size_t>(db::field_width(n, "plik_ksef"));
             if (name.size() > width) name = name.substr(0, width - 4) + ".xml";
-            xml::TXML x(folder, name);
+            // The new file is written beside the document's file under a name of its own (one
+            // the queue does not take) and checked there: only a file that passed takes the
+            // document's name, in one step, so a refused one never stands in the good one's
+            // place, and the header keeps naming the file that passed.
+            xml::TXML x(folder, name + "." + std::to_string(::getpid()) + ".tmp");
             x.escape_ampersand_twice(true);
             r.ok = write_tree(x, r);
             if (r.ok) {
-                x.SaveFile();
-                obsl_spec(x.SciezkaPliku, x.NazwaPliku);
-                file = x.SciezkaPliku + x.NazwaPliku;
+                draft = x.SciezkaPliku + x.NazwaPliku;
+                file = x.SciezkaPliku + name;
+                if (x.SaveFile()) {
+                    obsl_spec(x.SciezkaPliku, x.NazwaPliku);
+                } else {
+                    kom({kTitle, "Nie zostal` zapisany plik XML:", name});
+                    r.ok = false;
+                }
             }
         }
-        if (r.ok && !file.empty() && fs::file(file)) {
+        // The draft goes on every way out.
+        struct DropDraft {
+            const std::string& path;
+            ~DropDraft() {
+                if (!path.empty() && fs::file(path)) fs::e_filedelete(path);
+            }
+        } drop_draft{draft};
+        if (r.ok && !draft.empty() && fs::file(draft)) {
             std::string where, plain;
             fs::split_path(file, where, plain);
             const int check = static_cast<int>(memvar::num("ksf_sprxsd", 2));
             if (check == 2 ||
                 (check == 1 && tk::decyzja(true, Value("Sprawdzic` poprawnos`c` pliku XML?"), 0, 0,
                                            Value::array({Value("Plik: " + plain)}))))
-                r.ok = ksef_xsd_runlink(file);
+                r.ok = ksef_xsd_runlink(draft);
+            if (r.ok) {
+                std::string data;
+                r.ok = fs::readfile(draft, data) && fs::write_file_atomic(file, data);
+                if (!r.ok) kom({kTitle, "Nie zostal` zapisany plik XML:", plain});
+            }
             if (r.ok) {
                 if (db::AreaGuard g(n.number()); db::_rec_lock()) {
                     HeaderLock lock(n);

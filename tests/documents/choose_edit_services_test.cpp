@@ -430,6 +430,30 @@ TEST_F(KsefGuard, AnUnreadableSendersTableGivesTheLockMarkerBack) {
     EXPECT_TRUE(std::filesystem::exists(file("PRZETW", "FV42.xml")));
 }
 
+// A row of the sender's table marked deleted is no row: a withdrawn document's old row, sent
+// under another file and deleted, does not refuse the document's file waiting now, which is
+// taken back from its own row.
+TEST_F(KsefGuard, ARowMarkedDeletedIsPassedOver) {
+    std::filesystem::remove(std::filesystem::path(ksef) / "DOKI_EXP.dbf");
+    std::filesystem::remove(std::filesystem::path(ksef) / "DOKI_EXP.cdx");
+    suite::create_table(ksef, *suite::find_schema("DOKI_EXP"), [](db::WorkArea& w) {
+        suite::append(w);
+        suite::put(w, "odnosnik", Value(42.0, 6, 0));
+        suite::put(w, "nr_ksef", Value("SENT-OLD"));
+        w.delete_record();
+        suite::append(w);
+        suite::put(w, "odnosnik", Value(42.0, 6, 0));
+        suite::put(w, "nr_ksef", Value(""));
+    });
+    header("Fa ", "42", "FV 42/03/2024", {{"plik_ksef", Value("FV42.xml")}});
+    touch(file("PRZETW", "FV42.xml"));
+    EXPECT_TRUE(tax::ok_ed_ksef());
+    EXPECT_FALSE(std::filesystem::exists(file("PRZETW", "FV42.xml")));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(ksef) / "INFO_DEL.exp"));
+    EXPECT_EQ(rows_left(), 0);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 TEST_F(KsefGuard, KsefNumberPurchaseKindsAndNamesLeavingTheFolder) {
     header("Fa ", "7", "FV 7/03/2024", {{"nr_ksef", Value("NR-7")}});
     std::string shot = shot_after([&] { EXPECT_FALSE(tax::ok_ed_ksef()); }, {term::K_ENTER});

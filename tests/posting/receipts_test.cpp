@@ -263,3 +263,26 @@ TEST_F(Receipts, MarkingListOfKinds) {
 }
 
 }  // namespace
+
+// Each payment form's sum is the sum of its own receipts: cash 24.60 + 5.00 = 29.60, card
+// 61.50, transfer 12.30; the total of all 103.40.
+TEST_F(Receipts, EachPaymentFormsSumIsItsOwn) {
+    receipt("Pa ", "1/11/2026", make_date(2026, 11, 3), "przelew", 10, 2.3);
+    receipt("Pa ", "2/11/2026", make_date(2026, 11, 2), "gotowka", 20, 4.6);
+    receipt("Pb ", "3/11/2026", make_date(2026, 11, 1), "gotowka", 5, 0);
+    receipt("Pa ", "4/11/2026", make_date(2026, 11, 4), "karta", 50, 11.5);
+    int opcja = 7;
+    const auto lines = run("M", Date{}, "202611", Date{}, Date{}, "wszystkie", opcja);
+    std::vector<double> sums;
+    std::string total;
+    for (const auto& l : lines) {
+        if (l.find("Suma formy pl") != std::string::npos)
+            sums.push_back(platform::read_number(l.substr(l.size() - 14, 13)));
+        if (l.find("Razem:") != std::string::npos) total = l;
+    }
+    ASSERT_EQ(sums.size(), 3u);
+    EXPECT_NEAR(sums[0], 29.60, 0.005);
+    EXPECT_NEAR(sums[1], 61.50, 0.005);
+    EXPECT_NEAR(sums[2], 12.30, 0.005);
+    EXPECT_NE(total.find("103.40"), std::string::npos) << total;
+}

@@ -2,6 +2,7 @@
 // statement per date, each foot holding the totals of its documents, the grand total the sum
 // of everything listed; documents with nothing left to post and documents no longer current
 // stay out.
+#include <array>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -490,4 +491,62 @@ TEST_F(Statement, BeforeTheVatTheGrossIsTheNet) {
         }
         EXPECT_EQ(found, 1) << joined(lines);
     }
+}
+
+// A day's statement longer than a page: the foot of each page holds the totals of the rows on
+// that page, the foot at the statement's end those of the rows after the last page foot, and
+// the grand total all of them. Twenty-four invoices of 15 March, 10.00 to 240.00 net at 23 %.
+TEST_F(Statement, EachPageFootHoldsTheTotalsOfItsOwnRows) {
+    march();
+    for (auto [odn, rec] : headers("Fa ")) put(rec, "do_vat", Value(1));
+    set("p_licz_wie", Value(30));
+    double net = 0, vat = 0;
+    for (int i = 1; i <= 24; ++i) {
+        const double n = 10.0 * i, v = platform::e_round(n * 0.23, 2);
+        net += n;
+        vat += v;
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"odnosnik", Value(platform::str(5000 + i, 6))},
+                         {"dokument", Value("Fa ")},
+                         {"nr_dowodu", Value("S/" + std::to_string(i))},
+                         {"data_dok", Value(make_date(2024, 3, 15))},
+                         {"data_wpl", Value(make_date(2024, 3, 15))},
+                         {"wartosc", Value(n)},
+                         {"kw_podatku", Value(v)},
+                         {"do_vat", Value(0)},
+                         {"aktualny", Value(true)}});
+    }
+    const auto lines = print("Fa ");
+    std::vector<std::array<double, 3>> feet, rows_since;
+    std::array<double, 3> since{0, 0, 0};
+    int rows = 0;
+    std::vector<double> grand;
+    for (const std::string& l : lines) {
+        if (l.find(" RAZEM WSZYSTKIE ZESTAWIENIA:") != std::string::npos) {
+            grand = amounts(l.substr(30));
+        } else if (l.find(" RAZEM:") != std::string::npos) {
+            const auto a = amounts(l);
+            ASSERT_EQ(a.size(), 3u) << l;
+            feet.push_back({a[0], a[1], a[2]});
+            rows_since.push_back(since);
+            since = {0, 0, 0};
+        } else if (is_row(l)) {
+            ++rows;
+            const auto a = amounts(l);
+            ASSERT_GE(a.size(), 3u) << l;
+            for (size_t k = 0; k < 3; ++k) since[k] += a[a.size() - 3 + k];
+        }
+    }
+    EXPECT_EQ(rows, 24);
+    ASSERT_GE(feet.size(), 2u) << joined(lines);  // the statement spans two pages at least
+    for (size_t f = 0; f < feet.size(); ++f) {
+        SCOPED_TRACE(f);
+        EXPECT_GT(rows_since[f][0], 0);
+        for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(feet[f][k], rows_since[f][k], 0.005);
+    }
+    ASSERT_EQ(grand.size(), 3u) << joined(lines);
+    EXPECT_NEAR(grand[0], net, 0.005);
+    EXPECT_NEAR(grand[1], net + vat, 0.005);
+    EXPECT_NEAR(grand[2], vat, 0.005);
 }

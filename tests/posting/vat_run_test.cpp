@@ -7,10 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
+#include <array>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
+#include <tuple>
 
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
@@ -157,10 +161,10 @@ class VatRun : public StockReports {
         else
             posting::przesyl_do(nZnacz, false, true, ksdatasp_, dokivat_);
     }
-    // The first of March's invoices made a sale of 100.00 + 23.00 EUR, under a rate record of
-    // 1 March (buying 4.1, selling 4.2, average 4.0), not yet in the VAT register; its
-    // reference and record ("" when the month has no invoice).
-    std::pair<std::string, uint32_t> sale_in_euro() {
+    // The first of March's invoices (the last one with `later`) made a sale of 100.00 + 23.00
+    // EUR, under a rate record of 1 March (buying 4.1, selling 4.2, average 4.0), not yet in the
+    // VAT register; its reference and record ("" when the month has no invoice).
+    std::pair<std::string, uint32_t> sale_in_euro(bool later = false) {
         mark_kind("Fa ", {{"oper_kier", "s"}, {"magazyn", "3"}, {"fiskalny", "0"}});
         if (!db::_test_open("WALUTY")) {
             EXPECT_TRUE(db::_open_set("WALUTY", "S"));
@@ -173,7 +177,7 @@ class VatRun : public StockReports {
                        {"kurs_sred", Value(4.0)}});
         const auto fa = invoices();
         if (fa.empty()) return {};
-        const auto [odn, rec] = *fa.begin();
+        const auto [odn, rec] = later ? *fa.rbegin() : *fa.begin();
         for (auto [f, v] : {std::pair<const char*, Value>{"waluta", Value("EUR")},
                             {"wal_wart", Value(100.0)},
                             {"wal_vat", Value(23.0)},
@@ -186,6 +190,54 @@ class VatRun : public StockReports {
             put_in("pozycje", r, "wkw_podatk", Value(first ? 23.0 : 0.0));
         }
         return {odn, rec};
+    }
+    // March's two invoices, one in euro (as sale_in_euro makes it) and one in złoty, the euro
+    // one first in the run (the invoice of 10 March) or second (that of 25 March); each received
+    // on its own date, so that the income-tax rate is the record of 1 March.
+    struct Mixed {
+        std::string euro, zl;
+        uint32_t euro_rec = 0, zl_rec = 0;
+    };
+    Mixed mixed_currencies(bool euro_first) {
+        Mixed m;
+        const auto [odn, rec] = sale_in_euro(!euro_first);
+        m.euro = odn;
+        m.euro_rec = rec;
+        db::WorkArea& h = area("naglowek");
+        for (auto [o, r] : invoices()) {
+            if (o == odn) continue;
+            m.zl = o;
+            m.zl_rec = r;
+            put(r, "waluta", Value("PLN"));
+            put(r, "wal_wart", Value(0.0));
+            put(r, "wal_vat", Value(0.0));
+        }
+        for (uint32_t r : {m.euro_rec, m.zl_rec}) {
+            h.go_to(r);
+            put(r, "data_wpl", db::field_value(h, "data_dok"));
+        }
+        // In złoty at its own selling rate of 4.2: what the run must not take for the euro one.
+        put(m.euro_rec, "wartosc", Value(420.0));
+        put(m.euro_rec, "kw_podatku", Value(96.6));
+        return m;
+    }
+    // The złoty invoice's own net and VAT.
+    std::pair<double, double> zl_amounts(const Mixed& m) {
+        db::WorkArea& h = area("naglowek");
+        h.go_to(m.zl_rec);
+        return {db::field_num(h, "wartosc"), db::field_num(h, "kw_podatku")};
+    }
+    // A check made with the euro invoice first in the run and then second, each on a folder of
+    // its own.
+    void in_both_orders(const std::function<void(bool)>& check) {
+        for (bool euro_first : {true, false}) {
+            SCOPED_TRACE(euro_first ? "euro first" : "zloty first");
+            if (!euro_first) {
+                TearDown();
+                SetUp();
+            }
+            check(euro_first);
+        }
     }
     std::string kind_ = "Fa ";  // the statement's kind
     bool ksdatasp_ = false;     // the statement dated by the receipt dates
@@ -2348,10 +2400,10 @@ TEST_F(BookRun, TheLumpSumEntryIsRoundedByThePostingUnitAndNamedByKindAndNumber)
 
 // A sale in euro enters the lump-sum register in złoty at the average NBP rate for income tax
 // (4.3211 here, the rate record of 1 March, the last one before the day before the receipt date
-// of 10 March; not the record of 10 March), each amount first rounded in the
-// posting's unit (whole złoty) and then converted and rounded again: 100.13 EUR at 3 % gives 100
-// and so 432.11, 432 zł (not 433 from 100.13 x 4.3211 = 432.67), 10.40 EUR at 8.5 % gives 10 and
-// so 43.21, 43 zł; the entry names the rate it was converted at.
+// of 10 March; not the record of 10 March), each amount converted first and the złoty then
+// rounded in the posting's unit (whole złoty): 100.13 EUR at 3 % is 432.67 zł, 433 (rounded in
+// euro first it would be 100, so 432), 10.40 EUR at 8.5 % is 44.94 zł, 45 (not 10, so 43); the
+// entry names the rate it was converted at.
 TEST_F(BookRun, ALumpSumEntryOfASaleInEuroIsConvertedAtTheIncomeTaxRate) {
     month();
     for (const char* f : {"_wrk_ksiega", "p_ksiega"}) set(f, Value(false));
@@ -2406,8 +2458,8 @@ TEST_F(BookRun, ALumpSumEntryOfASaleInEuroIsConvertedAtTheIncomeTaxRate) {
         w.go_to(i);
         if (w.table().deleted() || db::field_text(w, "odnosnik") != odn) continue;
         ++entries;
-        EXPECT_NEAR(db::field_num(w, "kw_1"), 432.0, 0.005);
-        EXPECT_NEAR(db::field_num(w, "kw_3"), 43.0, 0.005);
+        EXPECT_NEAR(db::field_num(w, "kw_1"), 433.0, 0.005);
+        EXPECT_NEAR(db::field_num(w, "kw_3"), 45.0, 0.005);
         EXPECT_NEAR(db::field_num(w, "kw_0"), 0.0, 0.005);
         EXPECT_EQ(db::field_text(w, "id_kurs"), "000077");
         EXPECT_EQ(db::field_num(w, "kurs_walut"), 3);
@@ -2530,4 +2582,359 @@ TEST_F(VatRun, TheRegisterIsNotOfferedForAKindWithVatSettingTwo) {
         EXPECT_EQ(mark(rec), offered ? 1 : 0);
         EXPECT_EQ(register_entries().count(odn), offered ? 1u : 0u);
     }
+}
+
+// A kind without a currency of its own lets each document have one: one by one, every document
+// goes to each module in its own currency, whichever comes first. The euro invoice (100.00 +
+// 23.00 EUR; 420.00 + 96.60 zł at its own rate) is entered at the average rate of 4.0 where the
+// module keeps złoty, in euro where it keeps the currency; the złoty one as it is.
+
+TEST_F(VatRun, OneByOneEachDocumentEntersTheRegisterInItsOwnCurrency) {
+    in_both_orders([&](bool euro_first) {
+        march();
+        const Mixed m = mixed_currencies(euro_first);
+        for (auto [odn, rec] : invoices()) put(rec, "do_vat", Value(0));
+        delete_all("vat");
+        run();
+        const auto entries = register_entries();
+        ASSERT_EQ(entries.count(m.euro), 1u);
+        EXPECT_NEAR(entries.at(m.euro).net, 400.0, 0.005);
+        EXPECT_NEAR(entries.at(m.euro).vat, 92.0, 0.005);
+        const auto [net, vat] = zl_amounts(m);
+        ASSERT_GT(net, 0);
+        ASSERT_EQ(entries.count(m.zl), 1u);
+        EXPECT_NEAR(entries.at(m.zl).net, net, 0.005);
+        EXPECT_NEAR(entries.at(m.zl).vat, vat, 0.005);
+        EXPECT_EQ(mark(m.euro_rec), 1);
+        EXPECT_EQ(mark(m.zl_rec), 1);
+    });
+}
+
+TEST_F(FkRun, OneByOneEachDocumentIsPostedInItsOwnCurrency) {
+    in_both_orders([&](bool euro_first) {
+        march();
+        const Mixed m = mixed_currencies(euro_first);
+        for (auto [odn, rec] : invoices()) put(rec, "do_fk", Value(0));
+        set("sp_fktowar", Value(1));
+        run("Wszystkie - pojedynczo", "", 2);
+        const auto p = posted();
+        const auto [net, vat] = zl_amounts(m);
+        ASSERT_EQ(p.count(m.euro), 1u);
+        EXPECT_NEAR(p.at(m.euro).amount, 400.0 + 92.0, 0.005);
+        ASSERT_EQ(p.count(m.zl), 1u);
+        EXPECT_NEAR(p.at(m.zl).amount, net + vat, 0.005);
+        EXPECT_EQ(fk_mark(m.euro_rec), 1);
+        EXPECT_EQ(fk_mark(m.zl_rec), 1);
+    });
+}
+
+TEST_F(SettleRun, OneByOneEachDocumentIsSettledInItsOwnCurrency) {
+    in_both_orders([&](bool euro_first) {
+        month();
+        const Mixed m = mixed_currencies(euro_first);
+        for (auto [odn, rec] : invoices()) {
+            put(rec, "rozrach", Value(false));
+            put(rec, "data_plat", Value(make_date(2024, 4, 15)));
+        }
+        clear_settlements();
+        auto& terminal = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+        terminal.key(platform::term::K_CTRL_W).key(platform::term::K_CTRL_W);
+        run("Wszystkie - pojedynczo", "", 5);
+        const auto [net, vat] = zl_amounts(m);
+        std::map<std::string, std::tuple<double, double, std::string>> by_ref;
+        db::WorkArea& r = area("rozrach");
+        for (uint32_t i = 1; i <= r.table().record_count(); ++i) {
+            r.go_to(i);
+            if (r.table().deleted()) continue;
+            by_ref[db::field_text(r, "vat_odn")] = {db::field_num(r, "wartosc"),
+                                                   db::field_num(r, "kw_pod_doz"),
+                                                   db::field_text(r, "waluta")};
+        }
+        ASSERT_EQ(by_ref.count(m.euro), 1u);
+        EXPECT_NEAR(std::get<0>(by_ref[m.euro]), 123.0, 0.005);
+        EXPECT_NEAR(std::get<1>(by_ref[m.euro]), 0.0, 0.005);
+        EXPECT_EQ(std::get<2>(by_ref[m.euro]), "EUR");
+        ASSERT_EQ(by_ref.count(m.zl), 1u);
+        EXPECT_NEAR(std::get<0>(by_ref[m.zl]), net + vat, 0.005);
+        EXPECT_NEAR(std::get<1>(by_ref[m.zl]), vat, 0.005);
+        EXPECT_EQ(std::get<2>(by_ref[m.zl]), "PLN");
+        EXPECT_TRUE(settled(m.euro_rec));
+        EXPECT_TRUE(settled(m.zl_rec));
+    });
+}
+
+TEST_F(CashRun, OneByOneEachDocumentIsReceivedInItsOwnCurrency) {
+    in_both_orders([&](bool euro_first) {
+        month();
+        mark_kind("Fa ", {{"rozrach", "0"}});
+        const Mixed m = mixed_currencies(euro_first);
+        for (auto [odn, rec] : invoices()) put(rec, "do_kasy", Value(0));
+        db::WorkArea& k = area("kasa_obr");
+        const uint32_t rows = k.table().record_count();
+        run("Wszystkie - pojedynczo", "", 3);
+        std::map<std::string, double> received;  // by number
+        for (uint32_t i = rows + 1; i <= k.table().record_count(); ++i) {
+            k.go_to(i);
+            if (!k.table().deleted())
+                received[platform::alltrim(db::field_text(k, "nr_dowodu"))] +=
+                    db::field_num(k, "kwota");
+        }
+        db::WorkArea& h = area("naglowek");
+        h.go_to(m.euro_rec);
+        const std::string euro_nr = platform::alltrim(db::field_text(h, "nr_dowodu"));
+        h.go_to(m.zl_rec);
+        const std::string zl_nr = platform::alltrim(db::field_text(h, "nr_dowodu"));
+        const auto [net, vat] = zl_amounts(m);
+        EXPECT_EQ(received.size(), 2u);
+        EXPECT_NEAR(received[euro_nr], 123.0, 0.005);
+        EXPECT_NEAR(received[zl_nr], net + vat, 0.005);
+    });
+}
+
+TEST_F(BookRun, OneByOneEachDocumentEntersTheBookInItsOwnCurrency) {
+    in_both_orders([&](bool euro_first) {
+        month();
+        const Mixed m = mixed_currencies(euro_first);
+        for (auto [odn, rec] : invoices()) put(rec, "lp", Value(0));
+        delete_all("ksiega");
+        run("Wszystkie - pojedynczo", "", 4, "\r");  // the description of economic events
+        const auto b = book();
+        const auto [net, vat] = zl_amounts(m);
+        ASSERT_EQ(b.count(m.euro), 1u);
+        EXPECT_NEAR(b.at(m.euro).amount, 400.0, 0.005);
+        ASSERT_EQ(b.count(m.zl), 1u);
+        EXPECT_NEAR(b.at(m.zl).amount, net, 0.005);
+    });
+}
+
+// A sale in euro enters a book kept in a rounding unit converted first, then rounded in złoty:
+// 100.40 EUR at 4.0 is 401.60 zł, 402 in whole złoty (rounded in euro first, 400); 100.44 EUR
+// is 401.76 zł, 401.80 in tenths (rounded in euro first, 100.40 and 401.60).
+TEST_F(BookRun, ASaleInEuroIsRoundedInZlotyAfterItsConversion) {
+    const struct {
+        double unit, euro, zl;
+    } cases[] = {{1, 100.40, 402.0}, {0.1, 100.44, 401.8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unit);
+        if (&c != cases) {
+            TearDown();
+            SetUp();
+        }
+        month();
+        set("sp_zaokr", Value(c.unit));
+        const auto [odn, rec] = sale_in_euro();
+        ASSERT_FALSE(odn.empty());
+        put(rec, "lp", Value(0));
+        put(rec, "wal_wart", Value(c.euro));
+        put(rec, "data_wpl", Value(make_date(2024, 3, 10)));
+        delete_all("ksiega");
+        run("Wybo`r numeru dokumentu", odn, 4, "\r");
+        const auto b = book();
+        ASSERT_EQ(b.count(odn), 1u);
+        EXPECT_NEAR(b.at(odn).amount, c.zl, 0.005);
+    }
+}
+
+// The gross, net and VAT finance-accounting is handed with a document (its private amounts, as
+// the module finds them while it posts), under a rate table whose symbol "A" is the deposit
+// packaging's (0 %): a line of 100.00 at 23 % and a deposit of 20.00 give a gross of 143.00, a
+// VAT of 23.00 and a net of the two nets less the deposit's gross, 120.00 - 20.00 = 100.00.
+TEST_F(FkRun, TheDocumentsGrossNetAndVatReachTheModule) {
+    march();
+    const auto fa = invoices();
+    ASSERT_FALSE(fa.empty());
+    const auto [odn, rec] = *fa.begin();
+    auto rows = platform::suite::standard_vat_rates();
+    int last = 0;
+    for (const auto& r : rows)
+        if (r.rodzaj == 1) last = std::max(last, r.pozycja);
+    rows.push_back({1, "", last + 1, "A", 0, "kaucja", true});
+    ASSERT_TRUE(platform::suite::load_vat_rates(rows, 1, ""));
+    const auto items = main_items(odn);
+    ASSERT_FALSE(items.empty());
+    for (uint32_t r : items) {
+        const bool first = r == items.front();
+        put_in("pozycje", r, "vat_symbol", Value("S"));
+        put_in("pozycje", r, "wartosc_p", Value(first ? 100.0 : 0.0));
+        put_in("pozycje", r, "kw_podatku", Value(first ? 23.0 : 0.0));
+    }
+    add("pozycje", {{"przeds", Value("0001")},
+                    {"zaklad", Value("1")},
+                    {"odnosnik", Value(odn)},
+                    {"nr_poz", Value("    9")},
+                    {"material", Value("B")},
+                    {"magazyn", Value(1)},
+                    {"vat_symbol", Value("A")},
+                    {"wartosc_p", Value(20.0)},
+                    {"kw_podatku", Value(0.0)}});
+    put(rec, "do_fk", Value(0));
+    set("sp_fktowar", Value(1));
+    std::optional<std::array<double, 3>> handed;
+    platform::suite::set_posting_fault([&](std::string_view point) {
+        if (point == "fk:record" && !handed)
+            handed = std::array<double, 3>{mv::num("F_BRUTTO"), mv::num("F_NETTO"),
+                                           mv::num("F_VAT")};
+    });
+    run("Wybo`r numeru dokumentu", odn, 2);
+    platform::suite::set_posting_fault(nullptr);
+    EXPECT_EQ(fk_mark(rec), 1);
+    ASSERT_TRUE(handed.has_value());
+    EXPECT_NEAR((*handed)[0], 143.00, 0.005);
+    EXPECT_NEAR((*handed)[1], 100.00, 0.005);
+    EXPECT_NEAR((*handed)[2], 23.00, 0.005);
+}
+
+// A collective unit the register refuses (its invoices have no amount at any rate) takes its
+// collective header away again: no header is left for an entry that was not made, and neither
+// invoice is marked.
+TEST_F(VatRun, ACollectiveHeaderWhoseEntryIsRefusedIsTakenAway) {
+    march();
+    const auto fa = invoices();
+    ASSERT_EQ(fa.size(), 2u);
+    db::WorkArea& p = area("pozycje");
+    for (auto [odn, rec] : fa) {
+        put(rec, "do_vat", Value(0));
+        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+            p.go_to(r);
+            if (p.table().deleted() || db::field_text(p, "odnosnik") != odn) continue;
+            put_in("pozycje", r, "wartosc_p", Value(0.0));
+            put_in("pozycje", r, "kw_podatku", Value(0.0));
+        }
+    }
+    delete_all("vat");
+    db::WorkArea& h = area("naglowek");
+    auto live = [&] {
+        size_t n = 0;
+        for (uint32_t r = 1; r <= h.table().record_count(); ++r) {
+            h.go_to(r);
+            if (!h.table().deleted()) ++n;
+        }
+        return n;
+    };
+    const size_t before = live();
+    platform::term::clear_keyboard();
+    platform::term::push_key(platform::term::K_ENTER);  // day by day: two units
+    for (int u = 0; u < 2; ++u)
+        for (int k : {platform::term::K_F2, platform::term::K_ENTER, platform::term::K_ENTER})
+            platform::term::push_key(k);
+    run("Wszystkie", "", 1, "", true);
+    EXPECT_GT(h.table().record_count(), 0u);
+    EXPECT_EQ(live(), before);
+    EXPECT_TRUE(register_entries().empty());
+    for (auto [odn, rec] : fa) EXPECT_EQ(mark(rec), 0) << odn;
+}
+
+// A złoty sale's receivable is its złoty gross with its VAT, not what its currency fields hold.
+TEST_F(SettleRun, AZlotySaleIsSettledWithItsZlotyGrossAndVat) {
+    month();
+    const auto fa = invoices();
+    ASSERT_FALSE(fa.empty());
+    const auto [odn, rec] = *fa.begin();
+    put(rec, "rozrach", Value(false));
+    put(rec, "data_plat", Value(make_date(2024, 4, 15)));
+    put(rec, "waluta", Value("PLN"));
+    put(rec, "wartosc", Value(200.0));
+    put(rec, "kw_podatku", Value(46.0));
+    put(rec, "wal_wart", Value(50.0));
+    put(rec, "wal_vat", Value(11.5));
+    clear_settlements();
+    auto& terminal = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    terminal.key(platform::term::K_CTRL_W);
+    run("Wybo`r numeru dokumentu", odn, 5);
+    db::WorkArea& r = area("rozrach");
+    int found = 0;
+    for (uint32_t i = 1; i <= r.table().record_count(); ++i) {
+        r.go_to(i);
+        if (r.table().deleted()) continue;
+        ++found;
+        EXPECT_NEAR(db::field_num(r, "wartosc"), 246.0, 0.005);
+        EXPECT_NEAR(db::field_num(r, "kw_pod_doz"), 46.0, 0.005);
+        EXPECT_EQ(db::field_text(r, "waluta"), "PLN");
+    }
+    EXPECT_EQ(found, 1);
+    EXPECT_TRUE(settled(rec));
+}
+
+// A collective entry is in one currency, that of the first document the run takes: of a kind
+// without a currency of its own, a document in another currency is left out (told, for the
+// posting one by one) and stays unmarked, and the entry holds the first one's amount alone:
+// 100.00 EUR at 4.0, 400.00 zł, or the złoty invoice's net. The run one by one then posts the
+// one left in its own currency.
+TEST_F(BookRun, ACollectiveEntryTakesOnlyTheDocumentsInItsFirstDocumentsCurrency) {
+    in_both_orders([&](bool euro_first) {
+        month();
+        const Mixed m = mixed_currencies(euro_first);
+        for (auto [odn, rec] : invoices()) put(rec, "lp", Value(0));
+        delete_all("ksiega");
+        const auto [net, vat] = zl_amounts(m);
+        platform::term::clear_keyboard();
+        // The whole period, the description of economic events, the message of the document
+        // left out, the entry's number and remarks.
+        for (int k : {platform::term::K_RIGHT, platform::term::K_ENTER, platform::term::K_ENTER,
+                      platform::term::K_ENTER, platform::term::K_F2, platform::term::K_ENTER,
+                      platform::term::K_ENTER})
+            platform::term::push_key(k);
+        run("Wszystkie", "", 4, "", true);
+        db::WorkArea& k = area("ksiega");
+        int entries = 0;
+        double kwota = 0;
+        for (uint32_t i = 1; i <= k.table().record_count(); ++i) {
+            k.go_to(i);
+            if (k.table().deleted()) continue;
+            ++entries;
+            kwota += db::field_num(k, "kwota");
+        }
+        EXPECT_EQ(entries, 1);
+        EXPECT_NEAR(kwota, euro_first ? 400.0 : net, 0.005);
+        db::WorkArea& h = area("naglowek");
+        h.go_to(euro_first ? m.euro_rec : m.zl_rec);
+        EXPECT_GT(db::field_num(h, "lp"), 0);
+        h.go_to(euro_first ? m.zl_rec : m.euro_rec);
+        EXPECT_EQ(db::field_num(h, "lp"), 0);
+        platform::term::clear_keyboard();
+        run("Wszystkie - pojedynczo", "", 4, "\r");
+        const auto b = book();
+        const std::string left = euro_first ? m.zl : m.euro;
+        ASSERT_EQ(b.count(left), 1u);
+        EXPECT_NEAR(b.at(left).amount, euro_first ? net : 400.0, 0.005);
+    });
+}
+
+// A collective unit of sales in euro reaches finance-accounting converted at the income-tax rate
+// of the day before the receipt date of its last document: two sales of 100.00 + 23.00 EUR
+// received on 10 and 25 March, the rate of 24 March (the record of 20 March, 5.0), 1230.00 zł
+// in all (at the first one's rate of 4.0 it would be 984.00).
+TEST_F(FkRun, ACollectiveUnitInEuroIsConvertedAtTheRateOfItsLastDocument) {
+    march();
+    const auto [first, first_rec] = sale_in_euro();
+    const auto [last, last_rec] = sale_in_euro(true);
+    ASSERT_NE(first, last);
+    add("waluty", {{"id_kurs", Value("000079")},
+                   {"waluta", Value("EUR")},
+                   {"data", Value(make_date(2024, 3, 20))},
+                   {"kurs_wal_z", Value(5.1)},
+                   {"kurs_wal_s", Value(5.2)},
+                   {"kurs_sred", Value(5.0)}});
+    db::WorkArea& h = area("naglowek");
+    for (uint32_t rec : {first_rec, last_rec}) {
+        put(rec, "do_fk", Value(0));
+        h.go_to(rec);
+        put(rec, "data_wpl", db::field_value(h, "data_dok"));
+    }
+    set("sp_fktowar", Value(1));
+    db::WorkArea& f = area("fk_dok");
+    const uint32_t rows = f.table().record_count();
+    platform::term::clear_keyboard();
+    for (int k : {platform::term::K_RIGHT, platform::term::K_ENTER})  // the whole period
+        platform::term::push_key(k);
+    run("Wszystkie", "", 2, "", true);
+    double amount = 0;
+    for (uint32_t r = rows + 1; r <= f.table().record_count(); ++r) {
+        f.go_to(r);
+        if (!f.table().deleted() && db::field_text(f, "rodzaj") == "S")
+            amount += db::field_num(f, "kwota");
+    }
+    EXPECT_NEAR(amount, 1230.0, 0.005);
+    EXPECT_EQ(fk_mark(first_rec), 1);
+    EXPECT_EQ(fk_mark(last_rec), 1);
 }

@@ -236,6 +236,27 @@ TEST_F(Driver2LumpSum, AnInvoiceAndItsPriceCorrectionAreEnteredByTheLinesRates) 
     db::semaf_f(true);
 }
 
+// An invoice in euro (at 4.0, the rate taken for income tax too) enters a register kept in whole
+// złoty converted first and rounded after: B 1 x 10.40 EUR at 3 % is 41.60 zł, 42 (rounded in
+// euro first, 10 and so 40).
+TEST_F(Driver2LumpSum, AnInvoiceInEuroIsRoundedInZlotyAfterItsConversion) {
+    set("sp_zaokr", Value(1));
+    set("sp_wyb_kwal", Value(1));
+    begin();
+    mv::assign("jest_waluta", Value(true));
+    mv::assign("_waluta", Value("EUR"));
+    mv::assign("_id_kurs", Value("000001"));
+    mv::assign("_wart_kursu", Value(4.0));
+    lines({{"B", 1, 10.40}});
+    db::WorkArea& t = area("tymczas");
+    t.go_top();
+    db::put_field(t, "ryczalt", Value(3.0));
+    passed_on();
+    ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
+    EXPECT_EQ(entry(mv::text("_odnosnik")), "1 0 42 0 0 0 0 0 0 0 0");
+    db::semaf_f(true);
+}
+
 // The save opens no lump-sum tables of its own: the register's posting takes them for itself and
 // gives them back, so that the invoice is entered (and its month's closure checked) all the same.
 TEST_F(Driver2LumpSum, AnInvoiceIsEnteredWhenTheSaveHasNotOpenedTheRegister) {

@@ -391,6 +391,142 @@ void mark_all_and_send(tax::ksef_exp::TKSF_EXP& q) {
 
 }  // namespace
 
+// The edit guard over the program's own queue and sender, the document taken there the way the
+// operator takes it: its e-invoice written, taken into the queue and handed off in the queue's
+// browse. What the sender holds is the hand-off file it has taken over (renamed "*.wys", as it
+// does) and the KSeF number it writes into the row.
+class QueueGuard : public ExchangeTest {
+  public:
+    struct HandedOff {
+        std::string file, month, read_folder;
+    };
+    HandedOff hand_off(const std::string& ref) {
+        document(ref, "Fa ", "F" + platform::alltrim(ref) + "/03/2025", {line("S", 100, 23)});
+        EXPECT_TRUE(tax::ksef_rap_fa(ref));
+        tax::ksef_exp::TKSF_EXP q(2025, 3);
+        HandedOff h{taken_in(q), q.folder_miesiaca(), q.sciezka_odcz()};
+        mark_all_and_send(q);
+        q.Destroy();
+        return h;
+    }
+    // The live queue row of the document: its record (0: none).
+    uint32_t row(const std::string& ref) {
+        open_extra("KSEF_EXP");
+        db::WorkArea& k = area("ksef_exp");
+        for (uint32_t r = 1; r <= k.table().record_count(); ++r) {
+            k.go_to(r);
+            if (!k.table().deleted() && db::field_text(k, "zaklad") == "1" &&
+                db::field_text(k, "odnosnik") == ref)
+                return r;
+        }
+        return 0;
+    }
+    // A field of the row written as the sender writes it, under the row's lock.
+    void sender_writes(uint32_t rec, const char* field, const Value& v) {
+        db::WorkArea& k = area("ksef_exp");
+        k.go_to(rec);
+        ASSERT_TRUE(k.table().lock_record(rec));
+        db::put_field(k, field, v);
+        k.table().flush_record();
+        k.table().unlock_record(rec);
+    }
+    // The sender's taking the station's hand-off file over.
+    void sender_claims(const HandedOff& h) {
+        const fs::path ini = fs::path(h.month) / (platform::fs::nazwa_procesu() + "e.ini");
+        ASSERT_TRUE(fs::exists(ini));
+        fs::rename(ini, fs::path(h.month) / (platform::fs::nazwa_procesu() +
+                                             "e_20250305120000_4242.wys"));
+    }
+    // The guard asked for the document, as the register asks it before the editor; what it
+    // said (the message taken at its key).
+    bool guard(const std::string& ref, std::string& said) {
+        db::WorkArea& n = area("naglowek");
+        n.set_order(3);
+        EXPECT_TRUE(n.seek(Value("00011" + ref)));
+        db::areas().select_area(n.number());
+        said.clear();
+        auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+        keys.action([&] { said += platform::term::screen_text(); }).key(platform::term::K_ENTER);
+        const bool ok = tax::ok_ed_ksef();
+        if (keys.pending()) platform::term::install_virtual();
+        return ok;
+    }
+};
+
+// Handed off and not yet taken by the sender: the document is taken back from the queue before
+// it is edited (its row and the copy the sender would read are gone), so the e-invoice of the
+// document as it stood does not go out after it has changed.
+TEST_F(QueueGuard, AHandedOffDocumentIsTakenBackBeforeItIsEdited) {
+    const HandedOff h = hand_off("   961");
+    const uint32_t r = row("   961");
+    ASSERT_NE(r, 0u);
+    EXPECT_EQ(db::field_num(area("ksef_exp"), "status"), 1);
+    ASSERT_TRUE(fs::exists(fs::path(h.read_folder) / h.file));
+    std::string said;
+    EXPECT_TRUE(guard("   961", said)) << said;
+    EXPECT_EQ(row("   961"), 0u);
+    EXPECT_FALSE(fs::exists(fs::path(h.read_folder) / h.file));
+    // Edited, its e-invoice written again and taken in anew: a row of the queue again, waiting
+    // to be handed off (deleted rows hidden, as the program runs).
+    const bool hidden = db::set_deleted(true);
+    ASSERT_TRUE(tax::ksef_rap_fa("   961"));
+    {
+        tax::ksef_exp::TKSF_EXP q(2025, 3);
+        EXPECT_EQ(taken_in(q), h.file);
+        q.Destroy();
+    }
+    const uint32_t again = row("   961");
+    db::set_deleted(hidden);
+    ASSERT_NE(again, 0u);
+    EXPECT_NE(again, r);
+    EXPECT_EQ(db::field_num(area("ksef_exp"), "status"), 0);
+    EXPECT_TRUE(fs::exists(fs::path(h.read_folder) / h.file));
+}
+
+// Once the sender has taken the hand-off over, the document is being sent and refuses; once
+// the sender has its KSeF number in the row (the header not yet), it is sent and refuses for
+// good. Row and copy stay as the sender left them. A rejected one is taken back.
+TEST_F(QueueGuard, ADocumentTheSenderHoldsIsNotEdited) {
+    const HandedOff h = hand_off("   962");
+    sender_claims(h);
+    const uint32_t r = row("   962");
+    ASSERT_NE(r, 0u);
+    std::string said;
+    EXPECT_FALSE(guard("   962", said));
+    EXPECT_NE(said.find("Dokument jest aktualnie wysyłany do KSeF."), std::string::npos) << said;
+    EXPECT_EQ(row("   962"), r);
+    EXPECT_TRUE(fs::exists(fs::path(h.read_folder) / h.file));
+
+    sender_writes(r, "nr_ksef", Value("5265877635-20250305-0100A0B1C2D3-4E"));
+    EXPECT_FALSE(guard("   962", said));
+    EXPECT_NE(said.find("Wybrany dokument został przesłany do KSeF."), std::string::npos)
+        << said;
+    EXPECT_EQ(row("   962"), r);
+    EXPECT_TRUE(fs::exists(fs::path(h.read_folder) / h.file));
+
+    sender_writes(r, "nr_ksef", Value(""));
+    sender_writes(r, "status", Value(-1));
+    EXPECT_TRUE(guard("   962", said)) << said;
+    EXPECT_EQ(row("   962"), 0u);
+    EXPECT_FALSE(fs::exists(fs::path(h.read_folder) / h.file));
+}
+
+// The queue open at another station (its visit holds the whole table): the row cannot be taken
+// back now, so the document refuses, its row and copy kept.
+TEST_F(QueueGuard, AQueueOpenAtAnotherStationKeepsTheDocumentFromEditing) {
+    zel_test::ShortLockWait short_wait;
+    const HandedOff h = hand_off("   963");
+    ASSERT_NE(row("   963"), 0u);
+    zel_test::StationHoldingTable other(area("ksef_exp").table().path());
+    ASSERT_TRUE(other.locked());
+    std::string said;
+    EXPECT_FALSE(guard("   963", said));
+    EXPECT_NE(said.find("kolejka e-faktur do KSeF jest otwarta"), std::string::npos) << said;
+    other.release();
+    EXPECT_NE(row("   963"), 0u);
+    EXPECT_TRUE(fs::exists(fs::path(h.read_folder) / h.file));
+}
+
 // Alt+Plus in the browse of branch 1 marks only the branch's rows: a row of branch 2 with the
 // same reference, which the browse does not show, is neither listed in the hand-off file nor set
 // handed over through branch 1's document.

@@ -405,6 +405,36 @@ TEST_F(KsefTest, SchemaRefusalLeavesTheHeaderUnmarked) {
         EXPECT_NE(e.path().extension(), ".err");
 }
 
+// A document's e-invoice written again and refused by the check (the buyer's NIP is now "12-34")
+// never takes the place of the file that passed: that file stays as it was under its name, the
+// header keeps naming it, and nothing of the refused one is left in the folder.
+TEST_F(KsefTest, ARefusedFileWrittenAgainLeavesTheGoodOneInPlace) {
+    document("   900", "Fa ", "20/03/2025", {line("S", 10, 23)});
+    ASSERT_TRUE(tax::ksef_rap_fa("   900")) << platform::term::screen_text();
+    const std::string good = tax::ksef::last_written_file();
+    const std::string name = plik_ksef("   900");
+    ASSERT_FALSE(name.empty());
+    auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream t;
+        t << in.rdbuf();
+        return t.str();
+    };
+    const std::string passed = read(good);
+    ASSERT_FALSE(passed.empty());
+    set_customer("1", {{"nip", Value("12-34")}});
+    platform::term::keyboard("N");  // no look at the error file
+    EXPECT_FALSE(tax::ksef_rap_fa("   900"));
+    EXPECT_EQ(read(good), passed);
+    EXPECT_EQ(plik_ksef("   900"), name);
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(
+             platform::fs::map_path(platform::suite::przeds_path() + "KSEF_XML\\Eksport")))
+        left.push_back(e.path().filename().string());
+    ASSERT_EQ(left.size(), 1u) << left.back();
+    EXPECT_EQ(left[0], name);
+}
+
 // An exempt line whose document names no legal basis (no reason, the blank reason, a reason
 // with neither a statutory basis nor a text) gets no file the schema would refuse: the run
 // stops before writing, saying what to fill in, and the header stays unmarked.
