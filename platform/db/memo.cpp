@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "platform/core/file_io.h"
@@ -51,24 +52,28 @@ class DbtMemo final : public MemoFile {
 
     std::string read(uint32_t block) override {
         if (block == 0) return {};
-        uint64_t size = file_size();
         uint64_t at = static_cast<uint64_t>(block) * kDbtBlock;
-        if (at >= size)
-            throw FileError(path_, "memo block " + std::to_string(block) + " past the end");
+        const uint64_t limit = memo_limit(at);
         std::string out;
         char buf[kDbtBlock];
-        while (at < size) {
-            size_t n = static_cast<size_t>(std::min<uint64_t>(kDbtBlock, size - at));
+        while (at < limit) {
+            size_t n = static_cast<size_t>(std::min<uint64_t>(kDbtBlock, limit - at));
             pread_all(buf, n, at);
             const void* end = std::memchr(buf, 0x1A, n);
-            if (end) {
-                out.append(buf, static_cast<const char*>(end) - buf);
-                return out;
-            }
-            out.append(buf, n);
+            const size_t text = end ? static_cast<size_t>(static_cast<const char*>(end) - buf) : n;
+            // A text memo holds no NUL: one before the end mark is a part of the file that was
+            // never written (a file cut, then written past its end) or another kind of data.
+            if (std::memchr(buf, 0, text))
+                throw FileError(path_, "memo at block " + std::to_string(block) +
+                                           " is damaged (no text before its end mark)");
+            out.append(buf, text);
+            if (end) return out;
             at += n;
         }
-        return out;  // no end mark before the end of the file: what is there
+        // No end mark before the end of the file or the header's next free block: the memo's
+        // end is lost, and reading on would take the memos after it (or nothing) for its text.
+        throw FileError(path_, "memo at block " + std::to_string(block) +
+                                   " is damaged (its end mark is missing)");
     }
 
     uint32_t write(uint32_t old_block, std::string_view text) override {
@@ -76,8 +81,15 @@ class DbtMemo final : public MemoFile {
         uint32_t need = static_cast<uint32_t>((text.size() + 2 + kDbtBlock - 1) / kDbtBlock);
         uint32_t block = 0;
         if (old_block != 0 && static_cast<uint64_t>(old_block) * kDbtBlock < file_size()) {
-            size_t old_len = read(old_block).size();
-            uint32_t have = static_cast<uint32_t>((old_len + 2 + kDbtBlock - 1) / kDbtBlock);
+            // The old memo's blocks are taken again only as far as its own end mark shows them
+            // to be its own: a damaged one may run into another record's memo.
+            std::optional<size_t> old_len;
+            try {
+                old_len = read(old_block).size();
+            } catch (const FileError&) {
+            }
+            const uint32_t have =
+                old_len ? static_cast<uint32_t>((*old_len + 2 + kDbtBlock - 1) / kDbtBlock) : 0;
             if (need <= have) block = old_block;
         }
         if (block == 0) block = allocate(need);
@@ -119,10 +131,13 @@ class FptMemo final : public MemoFile {
         uint64_t at = static_cast<uint64_t>(block) * block_size_;
         if (at < kFptHeader || at + 8 > size)
             throw FileError(path_, "memo block " + std::to_string(block) + " past the end");
+        const uint64_t limit = memo_limit(at);
+        if (at + 8 > limit)
+            throw FileError(path_, "memo block " + std::to_string(block) + " past the end");
         char head[8];
         pread_all(head, 8, at);
         uint32_t len = be32(head + 4);
-        if (len > size - at - 8)
+        if (len > limit - at - 8)
             throw FileError(path_, "memo at block " + std::to_string(block) + " runs past the end");
         std::string out(len, '\0');
         if (len) pread_all(out.data(), len, at + 8);
@@ -185,6 +200,14 @@ uint64_t MemoFile::file_size() const {
     uint64_t size = 0;
     if (fileio::size(fd_, &size) != 0) throw FileError(path_, "cannot read the memo file's status");
     return size;
+}
+
+uint64_t MemoFile::memo_limit(uint64_t at) {
+    const uint64_t size = file_size();
+    if (at >= size)
+        throw FileError(path_, "memo block " + std::to_string(at / block_size_) + " past the end");
+    const uint64_t next = static_cast<uint64_t>(read_next_free()) * block_size_;
+    return next > at && next < size ? next : size;
 }
 
 void MemoFile::pread_all(char* buf, size_t n, uint64_t at) const {

@@ -51,6 +51,10 @@ class MemoFile {
     MemoFile(std::string path, int fd, bool writable, bool shared)
         : path_(std::move(path)), fd_(fd), writable_(writable), shared_(shared) {}
     uint64_t file_size() const;
+    // Where a memo starting at byte `at` must end: the file's end, or the header's next free
+    // block when that lies between (the blocks from there on are no memo's yet). Throws
+    // FileError when `at` lies past the file's end.
+    uint64_t memo_limit(uint64_t at);
     void pread_all(char* buf, size_t n, uint64_t at) const;
     void pwrite_all(const char* buf, size_t n, uint64_t at);
     // Allocates `blocks` blocks at the end under the memo header lock; returns the first.

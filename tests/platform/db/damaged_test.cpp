@@ -395,6 +395,50 @@ TEST(Damaged, MemoFiles) {
     }
 }
 
+// A memo whose end mark is gone (blanked, or the file cut inside the last memo) is damage: its
+// read names the memo file instead of taking the memos after it (or nothing) for its text, and a
+// memo written into its record takes new blocks, never those of another record's memo.
+TEST(Damaged, AMemoWithoutItsEndMarkIsDamageAndItsBlocksAreNotTakenAgain) {
+    struct Case {
+        const char* what;
+        std::function<void(std::string&)> damage;
+        uint32_t refused;  // the record whose memo reads as damaged
+    } cases[] = {
+        {"end marks blanked",
+         [](std::string& m) {
+             for (char& c : m)
+                 if (c == '\x1A') c = 'N';
+         },
+         1},
+        {"cut by its last 10 bytes", [](std::string& m) { m.resize(m.size() - 10); }, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        std::string path = dir.file("t.dbf");
+        std::string mpath = dir.file("t.dbt");
+        make_sound(path, MemoKind::Dbt);
+        std::string memo = slurp(mpath);
+        c.damage(memo);
+        spit(mpath, memo);
+        auto t = Table::open(path, {.exclusive = true});
+        t->go_to(c.refused);
+        EXPECT_THROW(t->get(3), FileError);
+        // Record 1's memo written again, longer than a block: record 2's memo (block 2) keeps
+        // its bytes.
+        const std::string before = slurp(mpath).substr(2 * 512, 512);
+        const std::string longer(600, 'n');
+        t->go_to(1);
+        t->put(3, Value::memo(longer));
+        t->flush_record();
+        EXPECT_EQ(slurp(mpath).substr(2 * 512, before.size()), before);
+        EXPECT_EQ(t->get(3).str(), longer);
+        // The damaged memo still reads as damaged, not as its remains joined to a later memo.
+        t->go_to(c.refused == 1 ? 2 : c.refused);
+        EXPECT_THROW(t->get(3), FileError);
+    }
+}
+
 // A memo header whose next free block lies far past the file's end is a damaged memo file, never
 // a full one: the write of a memo that needs a new block names the memo file and writes nothing.
 TEST(Damaged, AMemoHeaderPointingPastItsEndIsDamageNotAFullFile) {
