@@ -13,7 +13,6 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
-#include "platform/db/cdx_routines.h"
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
@@ -90,17 +89,8 @@ RecipeQuantity recipe_quantity(const std::string& _rec, int _mag) {
     s->set_order(kOrderRecipe);
     // The cards are looked for among all cards: the goods list calling here may hold a filter
     // (goods in stock, a warehouse, the operator's warehouses) or a scope on the table, which
-    // would hide a component out of stock or of another warehouse. Both come back after.
-    db::KeepArea keep_scope(&m, db::KeepArea::kScopes);
-    db::db_set_scope(m, 255, Value());
-    struct FilterBack {
-        db::WorkArea& w;
-        const std::string filter;
-        ~FilterBack() {
-            if (!filter.empty()) w.set_filter(filter);
-        }
-    } filter_back{m, m.filter_text()};
-    if (!filter_back.filter.empty()) m.set_filter("");
+    // would hide a component out of stock or of another warehouse.
+    reports::WholeTable whole(m);
     const std::string rec_where =
         "Receptura: " + alltrim(_rec) + " w mag.: " + alltrim(str(_mag, 3, 0));
     if (!m.seek(Value(goods_wh_key(kCardFilt, _rec, _mag)))) {
