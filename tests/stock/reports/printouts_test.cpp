@@ -177,6 +177,16 @@ class Stockrep3Recipe : public Stockrep3Printouts {
                          {"ilosc", Value(per_unit)}});
     }
     static std::string cell(const char* q) { return " " + platform::padl(q, 13) + " "; }
+    // The goods card of a code in warehouse 1 changed in the given fields.
+    void change_card(const char* mat,
+                     std::initializer_list<std::pair<const char*, Value>> fields) {
+        db::WorkArea& sm = area("stan_mag");
+        sm.set_order(4);
+        ASSERT_TRUE(sm.seek(Value(platform::text::_pl("00011"
+                                                      "11" +
+                                                      platform::padr(mat, 13) + "  1"))));
+        change(sm.recno(), fields);
+    }
 };
 
 TEST_F(Stockrep3Recipe, PossibleQuantityIsTheSmallestShareOfTheComponents) {
@@ -703,14 +713,7 @@ TEST_F(Stockrep3Recipe, AltQUnderThePickersFilterFindsComponentsOutOfStock) {
     set("sp_ceny", Value(false));
     set("p_query", Value(1));
     recipe("P1", 1, {{"A", 1, 3, 0, "m"}});
-    {
-        db::WorkArea& sm = area("stan_mag");
-        sm.set_order(4);
-        ASSERT_TRUE(sm.seek(Value(platform::text::_pl("00011"
-                                                      "11" +
-                                                      platform::padr("P1", 13) + "  1"))));
-        change(sm.recno(), {{"ilosc", Value(1.0)}});
-    }
+    change_card("P1", {{"ilosc", Value(1.0)}});
     ASSERT_TRUE(stock::otwsymula());
     db::WorkArea& s = area("symulacja");
     {
@@ -919,14 +922,7 @@ TEST_F(Stockrep3Demand, AStoppedComputationLeavesNoDemandToOfferAsAnEarlierOne) 
     recipe("P1", 1, {{"B", 1, 3, 5, "m"}}, 2);
     plan("A0", 2);
     plan("P1", 1);
-    {
-        db::WorkArea& sm = area("stan_mag");
-        sm.set_order(4);
-        ASSERT_TRUE(sm.seek(Value(platform::text::_pl("00011"
-                                                      "11" +
-                                                      platform::padr("P1", 13) + "  1"))));
-        change(sm.recno(), {{"typ_rec", Value(0)}});
-    }
+    change_card("P1", {{"typ_rec", Value(0)}});
     // F6: yes to the computation, then the stop's message.
     ScreenShot stopped;
     keys().key(term::K_ENTER).action(stopped.take()).key(term::K_ENTER);
