@@ -834,11 +834,13 @@ bool f_spkontr(const std::string& kind, Value& skrot_kontrah, Value& kod_kontrah
     const int name_order = kind.empty() ? 2 : 5;
     w.set_order(name_order);
 
-    // The direct look-up.
+    // The direct look-up. A new customer's data ask for the list (its Ins is queued for it),
+    // never for a customer found at once.
     bool chosen = false;
     const std::string wanted = skrot_kontrah.as_str();
     const bool force = detail::take_force_list();
-    if (w.seek(Value(text::_pl(przeds + kind + wanted)), true) && !w.eof()) {
+    if (!o.aNewKontr.is_array() && w.seek(Value(text::_pl(przeds + kind + wanted)), true) &&
+        !w.eof()) {
         const uint32_t first = w.recno();
         const std::string found = db::field_text(w, "skrot");
         w.skip(1);
@@ -858,6 +860,10 @@ bool f_spkontr(const std::string& kind, Value& skrot_kontrah, Value& kod_kontrah
             candidate = hit;
         }
         chosen = candidate && !force && (o.czy_dopuscic_pustego || !detail::is_empty_customer(w));
+        // An empty short name names nobody: as a prefix it lands on the register's first
+        // customer, which is returned unseen only when it is the empty customer (where that one
+        // may be taken); any real customer is the operator's to choose in the list.
+        if (alltrim(wanted).empty() && !detail::is_empty_customer(w)) chosen = false;
     }
     detail::clear_force_list();
     if (!chosen) {

@@ -252,17 +252,17 @@ bool add_customer(const Value& lines, const Value& data, Value& kontrahent, Valu
         opisbledu = "Brak kontrahenta w bazie!";
         return false;
     }
+    // The register opens on the new customer's form filled from the data: the customer is the
+    // one the operator adds there, or picks in the list, and none when the list is left.
     customers::RegisterOptions o;
     o.aNewKontr = data;
     Value s(""), k("");
-    const bool chosen = customers::f_spkontr("", s, k, o);
-    db::WorkArea* w = db::areas().find("kontrahe");
-    if (!chosen || !w || w->eof() || alltrim(db::field_text(*w, "kontrahent")).empty()) {
+    if (!customers::f_spkontr("", s, k, o) || alltrim(k.as_str()).empty()) {
         opisbledu = "Nie wybrano kontrahenta !";
         return false;
     }
-    kontrahent = Value(db::field_text(*w, "kontrahent"));
-    skrot = Value(db::field_text(*w, "skrot"));
+    kontrahent = k;
+    skrot = s;
     return true;
 }
 

@@ -247,11 +247,11 @@ bool wh_zam(const std::string& cPlik, std::string& opisbledu) {
                          Value("zaimportowanemu kontrahentowi."),
                          Value(
                              "Mox`esz dokonac` wyboru kontrahenta z listy lub dodac` nowego.")}))) {
+                // Only the customer the operator chooses in the list is taken.
                 Value s(""), c("");
-                if (customers::f_spkontr("", s, c) &&
-                    !alltrim(db::field_text(k, "kontrahent")).empty()) {
-                    kontrahent = Value(db::field_text(k, "kontrahent"));
-                    skrot = Value(db::field_text(k, "skrot"));
+                if (customers::f_spkontr("", s, c) && !alltrim(c.as_str()).empty()) {
+                    kontrahent = c;
+                    skrot = s;
                     identified = true;
                 }
             }

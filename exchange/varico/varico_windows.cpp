@@ -166,11 +166,13 @@ bool zd_gosp(int nTypDok) {
                 result = false;
                 break;
             }
+            // Declining to give the entry up shows the field again, whichever key said "no"
+            // (Enter on the preselected "Nie" too): the entry never ends with a blank or
+            // half-given description taken for the document's.
+            continue;
         }
-        // Enter or a closing key ends the entry; the key that declined the question counts as
-        // the last one, so a "no" typed as N shows the field again.
-        const int last = term::lastkey();
-        if (last == term::K_ENTER || tk::k_close(last)) break;
+        // Enter or a closing key ends the entry.
+        if (key == term::K_ENTER || tk::k_close(key)) break;
     }
     return result;
 }

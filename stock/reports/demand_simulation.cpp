@@ -82,6 +82,15 @@ bool seek_row(db::WorkArea& s, const std::string& key) {
            text::_upper(txt(s, "produkt")) == text::_upper(key.substr(0, 1));
 }
 
+// Deletes every demand row of the work table (deleted rows are not found again).
+void delete_demand_rows(db::WorkArea& s) {
+    db::AreaGuard g(s.number());
+    while (seek_row(s, "P")) {
+        s.delete_record();
+        s.table().flush_record();
+    }
+}
+
 }  // namespace
 
 bool otwsymula() {
@@ -279,11 +288,7 @@ bool zr_zapotrz() {
         zal_scopy();
         total = static_cast<double>(db::cmx_key_count(*s));
         zdejm_scopy();
-        db::AreaGuard g(s->number());
-        while (seek_row(*s, "P")) {
-            s->delete_record();
-            s->table().flush_record();
-        }
+        delete_demand_rows(*s);
     }
     reports::Finally restore{[] { zal_scopy(); }};
     if (!seek_row(*s, "T")) {
@@ -350,6 +355,9 @@ bool zr_zapotrz() {
         s->go_to(rek_t);
         s->skip(1);
     }
+    // A computation stopped by an error leaves no demand behind: the rows written before the
+    // error are no result, and the next F6 would offer them as a whole earlier one.
+    if (!ok) delete_demand_rows(*s);
     return ok;
 }
 
@@ -642,8 +650,9 @@ bool symzapotrz() {
     b->head_sep = "\xCD\xCD\xCD";
     b->col_sep = " \xB3 ";
     const Value colours_of = expr::make_block([](std::span<Value>) { return sym_kolory(); });
-    // The goods code at its field's full width, blank past the last row as well: the columns
-    // take their widths from the row they are first drawn on, and the list may start empty.
+    // The goods code and name at their fields' full width, blank past the last row as well: the
+    // columns take their widths from the row they are first drawn on, and the list may start
+    // empty.
     auto field = [](const char* name) {
         db::WorkArea& t = *area(kTable);
         return Value(padr(txt(t, name), db::field_width(t, name)));
@@ -659,7 +668,7 @@ bool symzapotrz() {
     b->add_column(tk::tbcolumn(
         "Typ rec.", [] { return Value(daj_rec()); }, colours_of));
     b->add_column(tk::tbcolumn(
-        "Nazwa towaru", [] { return Value(txt(*area(kTable), "nazwa_mat")); }, colours_of));
+        "Nazwa towaru", [field] { return field("nazwa_mat"); }, colours_of));
     b->set_freeze(2);
     // The current column follows the order: the warehouse for order 2, the name for order 3.
     auto column_of_order = [&] {

@@ -7,6 +7,7 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/cdx_routines.h"
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/expr.h"
@@ -44,6 +45,16 @@ std::string row(const Frame& f, const std::vector<std::string>& cells, const std
         s += cells[i];
     }
     return s + f.v;
+}
+
+WholeTable::WholeTable(platform::db::WorkArea& w)
+    : w_(w), filter_(w.filter_text()), scopes_(&w, platform::db::KeepArea::kScopes) {
+    platform::db::db_set_scope(w_, 255, platform::Value());
+    if (!filter_.empty()) w_.set_filter("");
+}
+
+WholeTable::~WholeTable() {
+    if (!filter_.empty()) w_.set_filter(filter_);
 }
 
 platform::Value column_block(std::function<platform::Value()> fn) {

@@ -87,6 +87,10 @@ RecipeQuantity recipe_quantity(const std::string& _rec, int _mag) {
     db::KeepArea keep_s(s, db::KeepArea::kOrderRecord);
     m.set_order(kOrderGoodsWh);
     s->set_order(kOrderRecipe);
+    // The cards are looked for among all cards: the goods list calling here may hold a filter
+    // (goods in stock, a warehouse, the operator's warehouses) or a scope on the table, which
+    // would hide a component out of stock or of another warehouse.
+    reports::WholeTable whole(m);
     const std::string rec_where =
         "Receptura: " + alltrim(_rec) + " w mag.: " + alltrim(str(_mag, 3, 0));
     if (!m.seek(Value(goods_wh_key(kCardFilt, _rec, _mag)))) {

@@ -25,6 +25,7 @@
 #include "platform/toolkit/windows.h"
 #include "stock/records/fields.h"
 #include "stock/records/records.h"
+#include "stock/reports/reports.h"
 #include "stock/stock.h"
 
 using namespace platform;
@@ -71,6 +72,9 @@ void sum_stan(const std::string& _material, const std::string& _magazyn) {
                        (one ? " dla przedmiotu " + trimmed : std::string()) + " ...")));
     Rec r(w);
     detail::DeletedHidden hidden;
+    // Every lot of the card is summed: the goods list calling here may hold a filter (goods in
+    // stock, a warehouse, negative stock) that hides some of them.
+    reports::WholeTable whole(w);
     const uint32_t rek_mag = w.recno();
     const int order_mag = w.order_number();
     w.set_order(kOrderGoodsWh);

@@ -1194,11 +1194,19 @@ bool getpardod1(Value& r_gr_towar, Value& inw_roznice, Value& r_wzak_wt, Value& 
         o.left = 5;
         o.selectable = {true, true, false, true};
         o.current = 1;
+        // Left without remembering: the parameters are those of the entry again.
+        const Value entry[] = {r_gr_towar, inw_roznice, r_wzak_wt, r_ilsyntsp, r_czakpier};
         for (;;) {
             const int c = tk::menu(rows, o);
             if (c == 0) {
-                if (tk::decyzja(true, Value("Chcesz wyjs`c` bez zapamie`tania parametro`w ?")))
+                if (tk::decyzja(true, Value("Chcesz wyjs`c` bez zapamie`tania parametro`w ?"))) {
+                    r_gr_towar = entry[0];
+                    inw_roznice = entry[1];
+                    r_wzak_wt = entry[2];
+                    r_ilsyntsp = entry[3];
+                    r_czakpier = entry[4];
                     break;
+                }
                 continue;
             }
             if (c == 1) {
@@ -1234,8 +1242,9 @@ void ust_wart_z() {
 
 namespace {
 
-// The sub-row block: the item row; with no item column in the report only the document's
-// first record stands for it, so that a document prints once.
+// The sub-row block: the item row; with no item column in the report the document's first
+// record that the run takes (the stocktaking and goods-group choices leave some out) stands
+// for all of them, so that a document prints once, and prints although its first record is out.
 Value item_row() {
     const Value r = daj_dzieci(false);
     if (r.is_char()) return r;
@@ -1245,8 +1254,10 @@ Value item_row() {
     if (kolej.is_array() && typy.is_array())
         for (size_t i = 0; i < kolej.arr().size() && i < typy.arr().size() && !item_columns; ++i)
             item_columns = kolej.arr()[i].as_num() > 0 && left(typy.arr()[i].as_str(), 1) == "0";
-    if (!item_columns && tab("pozycje").recno() != static_cast<uint32_t>(mem("zm_first")))
-        return Value("T");
+    if (item_columns) return Value();
+    const uint32_t rec = tab("pozycje").recno();
+    if (mem("zm_first") == 0) setn("zm_first", rec);
+    if (rec != static_cast<uint32_t>(mem("zm_first"))) return Value("T");
     return Value();
 }
 
@@ -1396,7 +1407,8 @@ void gen_obroty() {
         db::WorkArea& pp = tab("pozycje");
         pp.seek(Value(txt("naglowek", "przeds") + txt("naglowek", "zaklad") +
                       txt("naglowek", "odnosnik")));
-        setn("zm_first", pp.eof() ? 0 : pp.recno());
+        // The record standing for the document is its first one the run takes (item_row).
+        setn("zm_first", 0);
         ZnakIlosc in;
         in.czy_kor = false;
         in.czy_obr_p = true;

@@ -14,7 +14,6 @@
 
 #include "documents/dates_period.h"
 #include "documents/doc_kinds.h"
-#include "documents/numbering.h"
 #include "platform/core/dates.h"
 #include "platform/core/fitting.h"
 #include "platform/core/memvar.h"
@@ -329,8 +328,8 @@ void druk_ws(int jakie_wtor) {
             const double wb = dd < kVatFrom ? wn : wn + pod;
             std::vector<std::string> cells = {str(ktora_to, 5, 0), rownaj_l(kind, 3)};
             if (szer_nr) {
-                cells.push_back(
-                    rownaj_l(documents::shown_number(db::field_text(*h, "nr_dowodu")), szer_nr));
+                // Every blank of the number goes before it is fitted to its column.
+                cells.push_back(rownaj_l(strtran(db::field_text(*h, "nr_dowodu"), " ", ""), szer_nr));
             }
             cells.push_back(dtoc(dd));
             if (szer_ko) cells.push_back(rownaj_l(knt, szer_ko));

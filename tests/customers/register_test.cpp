@@ -77,6 +77,33 @@ TEST_F(Register, DirectLookupReturnsAtOnceOrOpensTheList) {
     }
 }
 
+// An empty short name names nobody: without the empty customer at the head of the register,
+// its first customer is not returned unseen; the list opens (the empty customer, where it may be
+// taken, is still returned at once). With a new customer's data the list opens on its form.
+TEST_F(Register, AnEmptyShortNameReturnsNoRealCustomerUnseen) {
+    customer(1, "KOWAL", "Kowalski");
+    customer(5, "ZIELIN", "Zielinski");
+    for (const bool allow_empty : {false, true}) {
+        SCOPED_TRACE(allow_empty);
+        keys().key(term::K_ESC);
+        Value skrot(""), kod("");
+        customers::RegisterOptions o;
+        o.czy_dopuscic_pustego = allow_empty;
+        EXPECT_FALSE(pick("", skrot, kod, o));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(kod.str(), "");
+    }
+    // A short name given with new data: the form opens, Esc there and in the list adds nobody.
+    keys().key(term::K_ESC).key(term::K_ESC);
+    Value skrot("KOWAL"), kod("");
+    customers::RegisterOptions o;
+    o.aNewKontr = Value::array({Value("1234563218"), Value("Nowy"), Value("00950"),
+                                Value("Warszawa"), Value("Prosta"), Value("1")});
+    EXPECT_FALSE(pick("", skrot, kod, o));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(area("kontrahe").table().record_count(), 2u);
+}
+
 TEST_F(Register, TheForceFlagOpensTheListOnce) {
     three();
     customers::spf1_kontr();

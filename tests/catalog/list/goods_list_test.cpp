@@ -288,3 +288,25 @@ TEST_F(GoodsList, KeysThatTheirConditionBarsDoNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// F2 in the register under its filter of goods in stock (Ctrl+P): the card is summed from all
+// its lots, the one below zero that the filter hides included: 5 - 2 = 3, not 5. The filter is
+// the list's again afterwards.
+TEST_F(GoodsList, SummingACardUnderTheListsFilterTakesEveryLot) {
+    set("sp_ceny", Value(false));
+    const bool plus_before = goods::flt_plus();
+    const uint32_t a = card("A", 1, 0, 9);
+    analytic("A", 1, 2.0, 5);
+    analytic("A", 1, 3.0, -2);
+    std::string filter = "not looked at";
+    run("edycja", {k(term::K_CTRL_P), k(term::K_F2), type("T"), type("N"),
+                   look([&] { filter = area("stan_mag").filter_text(); }), k(term::K_ESC)});
+    goods::s_flt_plus(Value(plus_before));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_DOUBLE_EQ(num(a, "ilosc"), 3);
+    EXPECT_NE(filter.find("ilosc > 0"), std::string::npos) << filter;
+}
+
+}  // namespace

@@ -201,6 +201,37 @@ TEST_F(Joinery3Stolcad, AnOrderImportedAgainFindsItsGoodsCards) {
     EXPECT_EQ(rtrim(db::field_text(work_line("01/0007/ZAM/2"), "nazwa_mat")), "Okno z rejestru");
 }
 
+// The new card's net price goes to the sale price the settings name (1, 2 or 3) and to no
+// other; the item takes the card's VAT symbol as its symbol before any change too.
+TEST_F(Joinery3Stolcad, ANewCardsPriceGoesToTheSalePriceOfTheSettings) {
+    struct Case {
+        int cenasp;
+        const char* nr;
+        const char* code;
+    };
+    for (const Case& c : {Case{1, "ZK/2024/11", "01/0011/ZK/24"},
+                          Case{2, "ZK/2024/12", "01/0012/ZK/24"},
+                          Case{3, "ZK/2024/13", "01/0013/ZK/24"}}) {
+        SCOPED_TRACE(c.cenasp);
+        set("stc_cenasp", Value(c.cenasp));
+        write("z1_fv.xml", order_xml(c.nr, "", {kTwoProducts[0]}));
+        begin();
+        area("tymczas").table().zap();
+        inside_order("z1_fv.xml");
+        std::string opis;
+        ASSERT_TRUE(exchange::stc_pozzam(opis, c.nr)) << opis;
+        db::WorkArea& m = card_of(c.code);
+        const char* prices[] = {"cena1", "cena2", "cena3"};
+        for (int i = 1; i <= 3; ++i)
+            EXPECT_EQ(db::field_num(m, prices[i - 1]), i == c.cenasp ? 100 : 0) << prices[i - 1];
+        db::WorkArea& t = work_line(c.code);
+        EXPECT_EQ(db::field_text(t, "vat_symbol"), "S");
+        EXPECT_EQ(db::field_text(t, "old_vat"), "S");
+        tk::ie_destroy();
+        state_.reset();
+    }
+}
+
 TEST_F(Joinery3Stolcad, AGrossDocumentHoldsTheGrossUnitPrice) {
     write("z1_fv.xml", order_xml("ZK/2024/15", "", {{true, "Okno", "2", "100.00", "0"}}));
     begin();
@@ -521,3 +552,32 @@ TEST_F(Joinery3StolcadRun, TheNewCustomersNameIsShownCutBeyondSeventyCharacters)
 }
 
 }  // namespace
+
+// A customer not in the register, the new-customer question answered yes: the picker opens the
+// new customer's form with the file's data, and only what the operator does there decides the
+// order's customer; the register's first customer is never taken in its place.
+TEST_F(Joinery3StolcadRun, ANewCustomerIsTheOneTheOperatorAddsOrNone) {
+    std::string x = order_xml("ZK/2024/15", "1234563218", kTwoProducts);
+    x.replace(x.find("Stolarnia Dąb"), std::string("Stolarnia Dąb").size(), "Stolarnia Nowa");
+    write("z1_fv.xml", x);
+    // Esc in the form and in the register: no customer, no document.
+    keys().key(term::K_ENTER).type("T").type("T").key(term::K_ESC).key(term::K_ESC);
+    keys().action([this] { shown += term::screen_text(); }).key(term::K_ENTER);
+    EXPECT_FALSE(exchange::stc_imp("_fv"));
+    EXPECT_EQ(calls, 0);
+    EXPECT_NE(shown.find("Nie wybrano kontrahenta !"), std::string::npos) << shown;
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(area("kontrahe").table().record_count(), 1u);
+    // The form saved as the file filled it, the new customer chosen in the register.
+    keys().key(term::K_ENTER).type("T").type("T").key(term::K_CTRL_W).key(term::K_ENTER);
+    EXPECT_TRUE(exchange::stc_imp("_fv"));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(keys().pending(), 0u);
+    db::WorkArea& k = area("kontrahe");
+    ASSERT_EQ(k.table().record_count(), 2u);
+    k.go_to(2);
+    EXPECT_EQ(rtrim(db::field_text(k, "nazwa")), "Stolarnia Nowa");
+    EXPECT_EQ(rtrim(db::field_text(k, "nip")), "1234563218");
+    EXPECT_EQ(customer, db::field_text(k, "kontrahent"));
+    EXPECT_NE(customer, "    17");
+}

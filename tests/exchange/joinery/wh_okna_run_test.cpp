@@ -287,3 +287,22 @@ TEST_F(Joinery3WhOknaRun, AHeaderWithoutItemsOpensTheOrder) {
 }
 
 }  // namespace
+
+// Two customers answer the file's name and address and the operator asks for the list: the
+// register opens and only the customer chosen there is taken; leaving it takes none (the
+// register's first customer is not taken for an empty short name).
+TEST_F(Joinery3WhOknaRun, TheListOfferedForTwoMatchesTakesOnlyTheOperatorsChoice) {
+    customer_record("    31", "Okna Czarne", "", "00950");
+    customer_record("    32", "Okna Czarne", "", "00950");
+    order_file(";Okna Czarne;", ";00-950 Warszawa", {"1;Profil A;1200;1500;bialy;x;y;2;200,00;246,00"});
+    std::string listed, said;
+    keys().key(term::K_ENTER).type("T").type("T");
+    keys().action([&] { listed = term::screen_text(); }).key(term::K_ESC);
+    keys().type("N");
+    keys().action([&] { said = term::screen_text(); }).key(term::K_ENTER);
+    EXPECT_FALSE(exchange::wh_import());
+    EXPECT_EQ(calls, 0);
+    EXPECT_NE(listed.find("Kontrahenci wszyscy"), std::string::npos) << listed;
+    EXPECT_NE(said.find("Brak kontrahenta w bazie!"), std::string::npos) << said;
+    EXPECT_EQ(keys().pending(), 0u);
+}

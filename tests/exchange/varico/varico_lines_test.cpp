@@ -389,22 +389,24 @@ TEST_F(VaricoLines, TheBooksCarryTheRemarks) {
     EXPECT_TRUE(found) << all;
 }
 
-// The business event: Esc, and the abandonment declined with N, shows the field again and the
-// description typed then goes into the file; declined with Enter (its preselected "Nie"), the
-// entry ends there and the blank description is written.
+// The business event: Esc, and the abandonment declined, shows the field again and the
+// description typed then goes into the file, whether the "no" was typed as N or given with
+// Enter on its preselected "Nie"; a blank description is never written.
 TEST_F(VaricoLines, DecliningToAbandonTheEventShowsItsFieldAgain) {
-    keys().key(term::K_ENTER).key(term::K_ESC).key('N');
-    keys().type("Sprzedaz towarow").key(term::K_ENTER).key(term::K_ENTER);
-    std::vector<std::string> l = export_doc("1");
-    ASSERT_EQ(l.size(), 2u) << term::screen_text();
-    EXPECT_EQ(l[0].substr(119, 30), platform::padr("Sprzedaz towarow", 30));
-
-    clear_out();
-    keys().key(term::K_ENTER).key(term::K_ESC).key(term::K_ENTER).key(term::K_ENTER);
-    l = export_doc("1");
-    ASSERT_EQ(l.size(), 2u) << term::screen_text();
-    EXPECT_EQ(l[0].substr(119, 30), std::string(30, ' '));
-    EXPECT_EQ(keys().pending(), 0u);
+    struct Case {
+        int decline;
+        const char* typed;
+    };
+    for (const Case& c : {Case{'N', "Sprzedaz towarow"}, Case{term::K_ENTER, "Sprzedaz uslug"}}) {
+        SCOPED_TRACE(c.typed);
+        clear_out();
+        keys().key(term::K_ENTER).key(term::K_ESC).key(c.decline);
+        keys().type(c.typed).key(term::K_ENTER).key(term::K_ENTER);
+        const std::vector<std::string> l = export_doc("1");
+        ASSERT_EQ(l.size(), 2u) << term::screen_text();
+        EXPECT_EQ(l[0].substr(119, 30), platform::padr(c.typed, 30));
+        EXPECT_EQ(keys().pending(), 0u);
+    }
 }
 
 // The corrected number's field refuses Enter while blank, with its message; Esc and the

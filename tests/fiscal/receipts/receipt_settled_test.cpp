@@ -287,6 +287,33 @@ TEST_F(Fisc2ReceiptSettled, ANumberGivenBackOnceIsNotGivenBackAgainAtTheStart) {
                                          platform::suite::branch_key() + "_2.INF"));
 }
 
+// A dead station's note of its deleted receipt number 1, whose number text no receipt carries,
+// while the kind's last number is 2 (another station's receipt, printed since): number 1 is not
+// the kind's last any more, so nothing goes back and the next receipt does not repeat number 2.
+TEST_F(Fisc2ReceiptSettled, ANumberNoLongerTheKindsLastIsNotGivenBack) {
+    printer();
+    ASSERT_TRUE(fiscal::_dfinit(false));
+    std::vector<std::string> own;
+    for (int i = 0; i < 2; ++i) {
+        fiscal::note_issue();
+        own.push_back(save_receipt({{"A", "S", 1, 10}}));
+        ASSERT_TRUE(fiscal::_druk_parag(own.back()));
+        fiscal::printing_done();
+    }
+    ASSERT_EQ(pa_counter(), 2);
+    {
+        std::ofstream note(db::przeds_path() + "/FISKPAR" + platform::suite::branch_key() +
+                           "_2.INF");
+        note << "odnosnik=999999\nnumer=0\nurzadzenie=  1\ndruk=N\ndokument=Pa \nnr_dok=1\n"
+             << "nr_dowodu=PA 9999/99\nkoniec\n";
+    }
+    next_start();
+    EXPECT_EQ(pa_counter(), 2);
+    for (const std::string& r : own) EXPECT_NE(header(r), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(db::przeds_path() + "/FISKPAR" +
+                                         platform::suite::branch_key() + "_2.INF"));
+}
+
 // Station 2's receipt is refused and station 2 dies deleting it, its postings withdrawn and the
 // receipt still standing; station 1 then prints a receipt on the same printer. The next start
 // still deletes station 2's receipt: the printer's number moved on, but not for that receipt.

@@ -825,6 +825,57 @@ TEST_F(Labels, PricePartsOfTheCurrentGoodsCard) {
     EXPECT_EQ(platform::expr::call("JMJEDN", {Value(1.0)}).as_str(), "");
 }
 
+// CJEDN: sale price 1 per the unit of the goods' unit setting 1, rounded half up to the grosz:
+// 2.01 over a converter of 2 is 1.005, that is 1.01 (held a hair below 1.005 it must not
+// become 1.00); 2.01 over 3 is 0.67.
+TEST_F(Labels, AUnitPriceIsRoundedHalfUpToTheGrosz) {
+    ASSERT_TRUE(db::_open_set("MATERDOD | JM", "SS"));
+    append("jm", {{"slownik", Value(" ")}, {"jm", Value("     1")}, {"nazwa", Value("szt")}});
+    append("jm", {{"slownik", Value(" ")}, {"jm", Value("     2")}, {"nazwa", Value("opak")}});
+    append("jm", {{"slownik", Value(" ")}, {"jm", Value("     3")}, {"nazwa", Value("kpl")}});
+    for (const auto& [to, factor] : {std::pair{"     2", 2.0}, std::pair{"     3", 3.0}})
+        append("jm", {{"slownik", Value("P")},
+                      {"jm", Value("     1")},
+                      {"jm1", Value(to)},
+                      {"mnoznik", Value(factor)}});
+    append("stan_mag", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"filt", Value("11")},
+                        {"material", Value("U")},
+                        {"magazyn", Value(1.0)},
+                        {"id_mater", Value("0000043")},
+                        {"jm", Value("     1")},
+                        {"cena1", Value(2.01)},
+                        {"czy_brut", Value(false)},
+                        {"vat_symbol", Value("A")},
+                        {"grupa", Value("t")}});
+    const uint32_t card = area("stan_mag").recno();
+    append("materdod", {{"zaklad", Value("1")},
+                        {"id_mater", Value("0000043")},
+                        {"nr_pola", Value("   7")},
+                        {"typ", Value("S")},
+                        {"dlugosc", Value(6.0)},
+                        {"ulamek", Value(0.0)},
+                        {"wartosc", Value("2")}});
+    memvar::declare_public("sp_jmjedn1") = Value("7");
+    for (const auto& [unit, expected] : {std::pair{"2", 1.01}, std::pair{"3", 0.67}}) {
+        SCOPED_TRACE(unit);
+        {
+            db::WorkArea& m = area("materdod");
+            db::AreaGuard g(m.number());
+            m.go_to(m.table().record_count());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(m, "wartosc", Value(unit));
+            db::_db_unlock(0);
+        }
+        area("stan_mag").go_to(card);
+        EXPECT_DOUBLE_EQ(platform::expr::call("CJEDN", {Value(1.0), Value("n")}).as_num(),
+                         expected);
+    }
+    memvar::release_publics("sp_jmjedn1");
+    db::_close_set("MATERDOD");
+}
+
 // A parameter bound to an additional-data field takes the definition its own slot holds: the
 // field numbered 70 is the second slot, so the definition chosen there, not the first slot's,
 // gives the value; a slot without a definition gives an empty value.

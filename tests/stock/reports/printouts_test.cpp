@@ -177,6 +177,16 @@ class Stockrep3Recipe : public Stockrep3Printouts {
                          {"ilosc", Value(per_unit)}});
     }
     static std::string cell(const char* q) { return " " + platform::padl(q, 13) + " "; }
+    // The goods card of a code in warehouse 1 changed in the given fields.
+    void change_card(const char* mat,
+                     std::initializer_list<std::pair<const char*, Value>> fields) {
+        db::WorkArea& sm = area("stan_mag");
+        sm.set_order(4);
+        ASSERT_TRUE(sm.seek(Value(platform::text::_pl("00011"
+                                                      "11" +
+                                                      platform::padr(mat, 13) + "  1"))));
+        change(sm.recno(), fields);
+    }
 };
 
 TEST_F(Stockrep3Recipe, PossibleQuantityIsTheSmallestShareOfTheComponents) {
@@ -696,9 +706,39 @@ TEST_F(Stockrep3Recipe, AllGoodsChosenUnderThePickersFilterLeaveNoFilterBehind) 
     db::_close_only("symulacja");
 }
 
-// Goods added to a list that started empty show their whole code: the code column is as wide
-// as the work table's field, not as the empty row the list was first drawn on, and every
-// column still fits on the screen.
+// Alt+Q in the goods picker under its filter of goods in stock (Ctrl+P): the components are
+// looked for among all cards, not among those the filter shows. P1 (1 on hand) is made of A,
+// 3 a unit with none on hand: A is found and the possible quantity is 0.
+TEST_F(Stockrep3Recipe, AltQUnderThePickersFilterFindsComponentsOutOfStock) {
+    set("sp_ceny", Value(false));
+    set("p_query", Value(1));
+    recipe("P1", 1, {{"A", 1, 3, 0, "m"}});
+    change_card("P1", {{"ilosc", Value(1.0)}});
+    ASSERT_TRUE(stock::otwsymula());
+    db::WorkArea& s = area("symulacja");
+    {
+        db::AreaGuard g(s.number());
+        s.table().zap();
+        s.after_move();
+    }
+    const bool plus_before = goods::flt_plus();
+    ScreenShot window;
+    keys().key(term::K_ENTER);  // " Indywidualny ": the goods picker
+    keys().key(term::K_CTRL_P).key(term::K_ALT_Q);
+    keys().action(window.take()).key(term::K_ENTER).type("N");
+    keys().key(term::K_ESC).key(term::K_ESC);  // the picker, then the adding question
+    EXPECT_TRUE(stock::symzapotrz());
+    goods::s_flt_plus(Value(plus_before));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(window.text.find("Możliwa ilość do wytworzenia:"), std::string::npos)
+        << window.text;
+    EXPECT_EQ(window.text.find("Nie znaleziono"), std::string::npos) << window.text;
+    db::_close_only("symulacja");
+}
+
+// Goods added to a list that started empty show their whole code and name: the code and name
+// columns are as wide as the work table's fields, not as the empty row the list was first drawn
+// on; the list pans to the columns the name leaves no room for.
 TEST_F(Stockrep3Recipe, SimulationListStartedEmptyShowsWholeCodes) {
     set("sp_ceny", Value(false));
     set("p_query", Value(1));
@@ -716,12 +756,17 @@ TEST_F(Stockrep3Recipe, SimulationListStartedEmptyShowsWholeCodes) {
     to_file("gen.txt");
     keys().key('T');
     keys().action([] {}).key(term::K_ESC);  // the generator's screen, back after the run
-    keys().action(shot.take()).key(term::K_ESC);
+    ScreenShot panned;
+    keys().action(shot.take()).key(term::K_LEFT);
+    keys().action(panned.take()).key(term::K_ESC);
     EXPECT_TRUE(stock::symzapotrz());
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_NE(shot.text.find("ABCDEFGHIJKLM"), std::string::npos) << shot.text;
-    EXPECT_NE(shot.text.find("Typ rec."), std::string::npos) << shot.text;
     EXPECT_NE(shot.text.find("Nazwa towaru"), std::string::npos) << shot.text;
+    // One column to the left the list pans to the recipe kind.
+    EXPECT_NE(panned.text.find("Typ rec."), std::string::npos) << panned.text;
+    // The name column is as wide as its field too: the name is whole, not cut to its heading.
+    EXPECT_NE(shot.text.find("Nazwa pierwsza dluga towaru"), std::string::npos) << shot.text;
     db::_close_only("symulacja");
 }
 
@@ -867,6 +912,33 @@ TEST_F(Stockrep3Demand, ARecipeKindChangedSinceTheListingStopsTheComputation) {
     const auto got = rows_of("P");
     ASSERT_EQ(got.size(), 1u);
     EXPECT_DOUBLE_EQ(got.at("B1").ilosc, 6);
+}
+
+// A computation stopped by an error leaves no demand behind: the ordinary product A0 listed
+// before it was demanded, then P1 (listed as a recipe on sale, its card now ordinary) stopped
+// the computation. The next F6 has no earlier result to offer and asks for a computation.
+TEST_F(Stockrep3Demand, AStoppedComputationLeavesNoDemandToOfferAsAnEarlierOne) {
+    card("A0", 1, 0, 5);
+    recipe("P1", 1, {{"B", 1, 3, 5, "m"}}, 2);
+    plan("A0", 2);
+    plan("P1", 1);
+    change_card("P1", {{"typ_rec", Value(0)}});
+    // F6: yes to the computation, then the stop's message.
+    ScreenShot stopped;
+    keys().key(term::K_ENTER).action(stopped.take()).key(term::K_ENTER);
+    EXPECT_TRUE(stock::zapotrzeb());
+    EXPECT_NE(stopped.text.find("Błędnie okrślony typ receptury."), std::string::npos)
+        << stopped.text;
+    EXPECT_TRUE(rows_of("P").empty());
+    EXPECT_EQ(rows_of("T").size(), 2u);
+    ScreenShot asked;
+    keys().action(asked.take()).type("N");
+    EXPECT_TRUE(stock::zapotrzeb());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(asked.text.find("Chcesz przeprowadzić symulację zapotrzebowania na towary?"),
+              std::string::npos)
+        << asked.text;
+    EXPECT_EQ(asked.text.find("Stara symulacja"), std::string::npos) << asked.text;
 }
 
 // Without product rows the computation says so in its own words.

@@ -53,6 +53,7 @@ class Stockrep3RecipeTurnover : public StockTest {
         const char* nr_poz = nullptr;  // numbered from 1 when not given
         const char* nr_poz_gl = "";
         double il_analit = -1;  // the quantity when not given
+        const char* odl_vat = "";
     };
     void document(int odn, const char* kind, std::vector<Item> items, bool aktualny = true,
                   const char* zaklad = "1", platform::Date when = platform::Date()) {
@@ -78,6 +79,7 @@ class Stockrep3RecipeTurnover : public StockTest {
                  {"data_dok", date},
                  {"ilosc", Value(i.ilosc)},
                  {"il_analit", Value(i.il_analit < 0 ? i.ilosc : i.il_analit)},
+                 {"odl_vat", Value(i.odl_vat)},
                  {"cena", Value(2.5)}});
     }
     void recipe(const char* product, int nr, double typ_rec,
@@ -240,6 +242,24 @@ TEST_F(Stockrep3RecipeTurnover, InternalDocumentsResolveOnlyProductsWithoutSubIt
     EXPECT_EQ(got.at({"A", 1, "Pw/1"}), -6);
     EXPECT_EQ(got.at({"P1", 1, "Pw/2"}), 4);
     EXPECT_EQ(got.at({"A", 1, "Pw/2"}), 12);
+}
+
+// An item marked in odl_vat counts 0 on a kind whose corrections count 0 (a purchase correction
+// of stock effect "5", register "ZV", VAT mark "1"), and as any item elsewhere: on the
+// correction A's marked 4 pieces give nothing beside its unmarked 3; on an issue the marked
+// 2 pieces go out.
+TEST_F(Stockrep3RecipeTurnover, AMarkedItemCountsZeroOnAKindWhoseCorrectionsCountZero) {
+    card("A", 1);
+    Item marked{"A", 1, 4};
+    marked.odl_vat = "X";
+    document(1, "Ko ", {marked, {"A", 1, 3}});
+    Item issued{"A", 1, 2};
+    issued.odl_vat = "X";
+    document(2, "Wz ", {issued});
+    run();
+    const auto got = printed("zest.txt");
+    EXPECT_EQ(got.at({"A", 1, "Ko/1"}), 3);
+    EXPECT_EQ(got.at({"A", 1, "Wz/2"}), -2);
 }
 
 // A stocktaking document (direction "i") resolves its recipe products whatever it carries: the

@@ -480,11 +480,11 @@ TEST_F(TurnoverStatement, SecondaryOnlyPrintsTheFinalBoxWithZeros) {
 
 namespace {
 
-// Each document is listed by its number as the program shows it elsewhere: the numbering
-// template's inner blanks stay ("FV 3/03/2024", not "FV3/03/2024").
-TEST_F(TurnoverStatement, ADocumentIsListedByItsNumberAsShown) {
+// Each document is listed by its number closed up: every blank of the stored number goes before
+// the number is fitted to the column ("  FV 3/03/2024" prints "FV3/03/2024"; in a column of 4
+// "FV3/", never "FV 3").
+TEST_F(TurnoverStatement, ADocumentIsListedByItsNumberClosedUp) {
     march();
-    set("sp_szer_nr", Value(14));
     db::WorkArea& h = area("naglowek");
     uint32_t invoice = 0;
     for (uint32_t r = 1; r <= h.table().record_count() && !invoice; ++r) {
@@ -500,12 +500,21 @@ TEST_F(TurnoverStatement, ADocumentIsListedByItsNumberAsShown) {
         h.table().flush_record();
         db::_db_unlock(0);
     }
-    int rows = 0;
-    for (const std::string& l : print(3)) {
-        if (l.find("FV3/03/2024") != std::string::npos) ADD_FAILURE() << l;
-        if (l.find("FV 3/03/2024  ") != std::string::npos) ++rows;
+    struct Case {
+        int width;
+        const char* printed;
+        const char* never;
+    };
+    for (const Case& c : {Case{14, "FV3/03/2024   ", "FV 3"}, Case{4, "FV3/", "FV 3"}}) {
+        SCOPED_TRACE(c.width);
+        set("sp_szer_nr", Value(c.width));
+        int rows = 0;
+        for (const std::string& l : print(3)) {
+            if (l.find(c.never) != std::string::npos) ADD_FAILURE() << l;
+            if (l.find(c.printed) != std::string::npos) ++rows;
+        }
+        EXPECT_EQ(rows, 1);
     }
-    EXPECT_EQ(rows, 1);
 }
 
 }  // namespace

@@ -498,6 +498,41 @@ TEST_F(FullTurnover, ExtraParameterScreensByKeys) {
     EXPECT_EQ(groups.as_str(), "");
 }
 
+// Esc on the extra-parameters menu answered yes to leaving without remembering: the options
+// changed on the way are those of the entry again.
+TEST_F(FullTurnover, ExtraParametersLeftWithoutRememberingAreThoseOfTheEntry) {
+    Value groups("t"), roznice(false), wzak(false), synt(true), czak(1);
+    keys().key(term::K_DOWN).key(term::K_ENTER);    // " Parametry dodatkowe"
+    keys().key(term::K_SPACE).key(term::K_DOWN);    // the differences
+    keys().key(term::K_SPACE).key(term::K_DOWN);    // valued from the primaries
+    keys().key(term::K_SPACE).key(term::K_DOWN);    // synthetic quantities off
+    keys().key(term::K_SPACE).key(term::K_CTRL_W);  // " S`rednia"
+    keys().key(term::K_ESC).type("T");              // left without remembering
+    EXPECT_TRUE(stock::getpardod1(groups, roznice, wzak, synt, czak));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_FALSE(roznice.as_log());
+    EXPECT_FALSE(wzak.as_log());
+    EXPECT_TRUE(synt.as_log());
+    EXPECT_EQ(czak.as_num(), 1);
+    EXPECT_EQ(groups.as_str(), "t");
+}
+
+// With document columns alone a document prints once, whichever of its records the run leaves
+// out: a stocktaking emitted on the 31st (A counted 8 at 2.50 after a month that leaves 10)
+// has its difference records left out by the default setting, and still prints its net 20.00
+// below zero, as every document of the month prints.
+TEST_F(FullTurnover, ADocumentWhoseFirstRecordIsLeftOutStillPrints) {
+    opening_snapshot();
+    month();
+    stocktaking(make_date(2024, 3, 31), {{"A", 8, 2.5}});
+    const auto rows = printed(run({2, 1, 7, 47, 57}));
+    const auto docs = documents();
+    EXPECT_EQ(rows.size(), docs.size());
+    auto it = rows.find("31.03.2024 In");
+    ASSERT_NE(it, rows.end());
+    EXPECT_NEAR(it->second.netto, -20.00, 0.005);
+}
+
 // A sale and its secondary receipt recorded by the sales save (the test marker in the working
 // folder stands for the fiscal printer): the receipt moves no stock, carries no lot values of
 // its own and lists the sale in its description.

@@ -133,6 +133,22 @@ TEST_F(TurnoverSign, ItemValueNetOfVat) {
     // both turned by the factor; the stored VAT plays no part.
     EXPECT_DOUBLE_EQ(stock::wart_obr_poz(false, -1, false, false, &vat), -16.26);
     EXPECT_DOUBLE_EQ(vat, -3.74);
+    // The VAT share is rounded before it comes off: a quarter at 3.33 is 0.8325 with a share of
+    // 0.8325 x 23/123 = 0.15567, rounded 0.16, leaving 0.6725, that is 0.67 (taken off unrounded
+    // it would leave 0.67683, 0.68).
+    {
+        db::WorkArea& p = area("pozycje");
+        db::AreaGuard g(p.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(p, "il_analit", Value(0.25));
+        db::put_field(p, "cena_sp", Value(3.33));
+        p.table().flush_record();
+        db::_db_unlock(0);
+    }
+    EXPECT_DOUBLE_EQ(stock::wart_obr_poz(false, 1, false, false, &vat), 0.67);
+    EXPECT_DOUBLE_EQ(vat, 0.16);
+    EXPECT_DOUBLE_EQ(stock::wart_obr_poz(false, -1, false, false, &vat), -0.67);
+    EXPECT_DOUBLE_EQ(vat, -0.16);
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ class FullStatementValues : public stock_testing::EngineTest {
     // headers as the run relates them; the lot table is made for the row and closed after.
     // The first lot's turnover quantity (with price history) or the card's (without).
     double goods_turnover(uint32_t card_rec, const stock::KindTable& kinds, Date from,
-                          bool all_start = true) {
+                          bool all_start = true, double* value = nullptr) {
         mv::PrivateScope scope;
         for (auto [n, v] : {std::pair<const char*, Value>{"rodz_dat", Value("O")},
                             {"data_od", Value(from)},
@@ -129,7 +129,9 @@ class FullStatementValues : public stock_testing::EngineTest {
                               "_cena_3b"})
             scope.declare(n, Value(0.0));
         Value kolej = Value::array();
-        for (int i = 1; i <= 57; ++i) kolej.arr().push_back(Value(i == 14 ? 1 : 0));
+        // The turnover quantity, and with `value` the value at the items' own sale prices.
+        for (int i = 1; i <= 57; ++i)
+            kolej.arr().push_back(Value(i == 14 || (value && i == 28) ? 1 : 0));
         scope.declare("kolej", kolej);
         if (!stock::reports::create_lots(dir + "/lots2")) {
             ADD_FAILURE() << "no lot table";
@@ -145,8 +147,10 @@ class FullStatementValues : public stock_testing::EngineTest {
         stock::daj_dane_obroty(kinds, stock::reports::goods_turnover_shape());
         p.clear_relations();
         double q = mv::num("ilosc_obr");
+        if (value) *value = mv::num("wart_obr");
         db::WorkArea& l = area("analityki");
         if (!mv::log("sp_ceny")) q = l.eof() ? 0 : db::field_num(l, "ilosc_poz");
+        if (value && !mv::log("sp_ceny")) *value = l.eof() ? 0 : db::field_num(l, "w_obr");
         db::_close_only("analityki");
         return q;
     }
@@ -287,6 +291,33 @@ TEST_F(FullStatementValues, APriceCorrectionMovesTheQuantityBetweenTheCards) {
     kinds.typy_doki = {7};
     EXPECT_DOUBLE_EQ(goods_turnover(old_card, kinds, make_date(2024, 3, 1)), -3);
     EXPECT_DOUBLE_EQ(goods_turnover(new_card, kinds, make_date(2024, 3, 1)), 0);
+}
+
+// Without price history: a purchase correction that moves the price from 4.00 to 5.00 and the
+// quantity from 2 to 3 pieces (sale price 6.00) counts with the sign 1 in place of its kind's 0:
+// the card at 4.00 loses the item's 3 pieces and their 3 x 6.00 = 18.00, the card at 5.00
+// gains the change of quantity, 3 - 2 = 1, and the item's 18.00.
+TEST_F(FullStatementValues, APriceAndQuantityCorrectionCountsWithSignOne) {
+    set("sp_ceny", Value(true));
+    const uint32_t old_card = card("B", 1, 4.0, 10);
+    const uint32_t new_card = card("B", 1, 5.0, 3);
+    item_of_b("     6", "Kz ", make_date(2024, 3, 12),
+              {{"nr_poz", Value("    1")},
+               {"ilosc", Value(3.0)},
+               {"old_iloscp", Value(2.0)},
+               {"cena", Value(5.0)},
+               {"old_cw", Value(4.0)},
+               {"cena_sp", Value(6.0)},
+               {"cena_pobon", Value(6.0)}});
+    stock::KindTable kinds;
+    kinds.doki = {"Kz "};
+    kinds.te_znaki = {0};
+    kinds.typy_doki = {7};
+    double value = 0;
+    EXPECT_DOUBLE_EQ(goods_turnover(old_card, kinds, make_date(2024, 3, 1), true, &value), -3);
+    EXPECT_DOUBLE_EQ(value, -18.0);
+    EXPECT_DOUBLE_EQ(goods_turnover(new_card, kinds, make_date(2024, 3, 1), true, &value), 1);
+    EXPECT_DOUBLE_EQ(value, 18.0);
 }
 
 // A sales return: its lines' value at purchase prices, 2 x 10.00, counts against it, so the
