@@ -21,6 +21,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/cdx_page.h"
 #include "platform/db/kept_maps.h"
+#include "platform/db/record_map.h"
 #include "platform/db/table.h"
 
 namespace platform::db {
@@ -35,12 +36,13 @@ namespace {
 // The header's first bytes (root, free list, change counter) as the mapped first page shows
 // them, read a word at a time (the mapping is page-aligned).
 static_assert(kHdrKeyLen % 4 == 0);
-void read_mapped_head(const volatile void* map, unsigned char* h) {
-    const auto* words = static_cast<const volatile uint32_t*>(map);
-    for (size_t i = 0; i < kHdrKeyLen / 4; ++i) {
-        const uint32_t w = words[i];
-        std::memcpy(h + 4 * i, &w, 4);
-    }
+// The head as the mapping shows it, each word read whole; false when the file no longer holds
+// its first page (cut short by another process).
+bool read_mapped_head(const volatile void* map, unsigned char* h) {
+    uint32_t words[kHdrKeyLen / 4];
+    if (!copy_mapped_words(map, words, kHdrKeyLen / 4)) return false;
+    std::memcpy(h, words, sizeof words);
+    return true;
 }
 
 }  // namespace
@@ -125,6 +127,22 @@ void CdxFile::map_head() {
     head_map_ = take_mapping(fd_, kPage, &got);
 }
 
+void CdxFile::drop_head_map() {
+    drop_mapping(static_cast<const char*>(const_cast<const void*>(head_map_)));
+    head_map_ = nullptr;
+}
+
+bool CdxFile::mapped_busy_mark() const {
+    uint32_t word = 0;
+    // A first page gone from under the mapping: the lock's read of the file finds out why.
+    if (!copy_mapped_words(static_cast<const volatile unsigned char*>(head_map_) + kHdrVersion,
+                           &word, 1))
+        return true;
+    unsigned char first = 0;
+    std::memcpy(&first, &word, 1);
+    return (first & (kVersionBusy >> 24)) != 0;
+}
+
 void CdxFile::fail(const std::string& what) const {
     throw CdxError(path_, what);
 }
@@ -198,13 +216,11 @@ void CdxFile::unlock_os() {
 void CdxFile::refresh_if_changed() {
     if (loaded_ && exclusive_) return;
     unsigned char h[kHdrKeyLen];
-    if (head_map_) {
-        // The first page mapped from the page cache: what a writer wrote before it released
-        // the lock is seen here without a read call.
-        read_mapped_head(head_map_, h);
-    } else {
-        read_at(h, sizeof h, 0);
-    }
+    // The first page mapped from the page cache: what a writer wrote before it released the
+    // lock is seen here without a read call. A file cut short under the mapping loses it, and
+    // the read says what the file holds now.
+    if (head_map_ && !read_mapped_head(head_map_, h)) drop_head_map();
+    if (!head_map_) read_at(h, sizeof h, 0);
     if (loaded_ && head_matches(h)) return;
     drop_cache();
     ++generation_;
@@ -224,8 +240,7 @@ bool CdxFile::head_matches(const unsigned char* h) const {
 bool CdxFile::head_current() const {
     if (!head_map_ || !loaded_) return false;
     unsigned char h[kHdrKeyLen];
-    read_mapped_head(head_map_, h);
-    return head_matches(h);
+    return read_mapped_head(head_map_, h) && head_matches(h);
 }
 
 void CdxFile::drop_cache() {

@@ -352,8 +352,7 @@ class CdxFile {
     bool interrupted_maybe() const {
         if (interrupted_) return true;
         if (!head_map_ || exclusive_ || write_depth_ > 0 || read_depth_ > 0) return false;
-        auto* m = static_cast<const volatile unsigned char*>(head_map_) + cdx::kHdrVersion;
-        return (m[0] & (cdx::kVersionBusy >> 24)) != 0;
+        return mapped_busy_mark();
     }
     // Every tree was built again (under the write lock): the mark goes with the next write.
     void repaired();
@@ -483,6 +482,10 @@ class CdxFile {
     bool head_matches(const unsigned char* h) const;
     bool head_current() const;
     void map_head();
+    // The mapping of the first page undone for good (the file was cut short under it).
+    void drop_head_map();
+    // The writer's mark in the mapped first page (true when the page is gone: a lock tells).
+    bool mapped_busy_mark() const;
     void load_directory();
     void read_tag_header(CdxTag& t);
     // Takes a tag (upper-case name) out of the directory and frees its tree, and its header

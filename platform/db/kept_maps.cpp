@@ -57,7 +57,7 @@ class KeptMaps {
         if (len == 0) return nullptr;
         std::lock_guard<std::mutex> lock(mu_);
         for (auto it = maps_.begin(); it != maps_.end(); ++it) {
-            if (it->dev != st.st_dev || it->ino != st.st_ino) continue;
+            if (it->dev != st.st_dev || it->ino != st.st_ino || it->dropped) continue;
             if (it->len >= len) {
                 ++it->users;
                 *got = it->len;
@@ -79,6 +79,12 @@ class KeptMaps {
 
     void give_back(const char* map) {
         std::lock_guard<std::mutex> lock(mu_);
+        for (auto it = maps_.begin(); it != maps_.end(); ++it)
+            if (it->map == map && it->dropped && it->users == 1) {
+                ::munmap(it->map, it->len);
+                maps_.erase(it);
+                return;
+            }
         size_t idle = 0;
         for (Entry& e : maps_) {
             if (e.map == map && --e.users == 0) e.last_used = ++clock_;
@@ -93,6 +99,22 @@ class KeptMaps {
         maps_.erase(oldest);
     }
 
+    void drop(const char* map) {
+        std::lock_guard<std::mutex> lock(mu_);
+        for (auto it = maps_.begin(); it != maps_.end(); ++it) {
+            if (it->map != map) continue;
+            if (--it->users > 0) {
+                // Others still read through it (they are guarded too): undone with the last.
+                it->last_used = 0;
+                it->dropped = true;
+                return;
+            }
+            ::munmap(it->map, it->len);
+            maps_.erase(it);
+            return;
+        }
+    }
+
   private:
     static constexpr size_t kIdle = 8;
     struct Entry {
@@ -102,6 +124,7 @@ class KeptMaps {
         size_t len;
         int users;
         uint64_t last_used;
+        bool dropped = false;  // to be undone when its last user gives it back, never kept
     };
     std::mutex mu_;
     std::vector<Entry> maps_;
@@ -122,6 +145,10 @@ const char* take_mapping(int fd, const struct stat& st, size_t len, size_t* got)
 
 void give_back_mapping(const char* map) {
     if (map) KeptMaps::get().give_back(map);
+}
+
+void drop_mapping(const char* map) {
+    if (map) KeptMaps::get().drop(map);
 }
 
 void give_back_kept_mappings(const std::string& path) {

@@ -23,6 +23,9 @@ const char* take_mapping(int fd, const struct stat& st, size_t len, size_t* got)
 // a few mappings are unused (the one unused longest is undone first). A file removed through
 // the file layer has its unused mapping undone at the removal.
 void give_back_mapping(const char* map);
+// A mapping from take_mapping given back and undone once no one uses it, never kept: the file
+// was cut short under it (its pages are gone), so that the next opening maps the file anew.
+void drop_mapping(const char* map);
 // The unused mappings kept of the file at path undone now (nothing when it is not there): for a
 // file closed for good and soon removed, at a point where the caller has time to spare, so
 // that its removal finds none to undo.

@@ -71,6 +71,14 @@ bool guarded(F f) {
 
 }  // namespace
 
+bool copy_mapped_words(const volatile void* from, uint32_t* to, size_t words) {
+    take_bus_signal();
+    const auto* src = static_cast<const volatile uint32_t*>(from);
+    return guarded([&] {
+        for (size_t i = 0; i < words; ++i) to[i] = src[i];
+    });
+}
+
 void RecordMap::reset() {
     give_back_mapping(base_);
     base_ = nullptr;

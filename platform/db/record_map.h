@@ -91,4 +91,9 @@ class RecordMap {
     size_t size_ = 0;  // how far the file reached when last asked (at most len_)
 };
 
+// Copies `words` 32-bit words (each read whole) from a read-only mapping of a file, guarded as a
+// view's reads are: false when the file no longer holds them (cut short under the mapping),
+// where a plain read would end the process with a bus error.
+bool copy_mapped_words(const volatile void* from, uint32_t* to, size_t words);
+
 }  // namespace platform::db

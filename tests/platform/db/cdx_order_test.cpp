@@ -1377,6 +1377,62 @@ TEST(CdxMaintenance, RandomWritesOverWideKeysKeepEveryTag) {
         }
 }
 
+// An index file cut to nothing by another process under a table open in shared use (its first
+// page mapped): a move, a seek and a write each end in an error naming the index file, never a
+// bus error; the mapping of the cut file is not kept for its next opening.
+TEST(CdxDamage, AnIndexCutUnderASharedTableIsDamageNotACrash) {
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(step);
+        TempDir dir;
+        const std::string path = dir / "K.dbf";
+        const std::string cdx = dir / "K.cdx";
+        Table::create(path, kFields, {.structural_index = true});
+        {
+            int n = areas().open(path, "k", {}, 0, true);
+            WorkArea& w = *areas().area(n);
+            ord_create(w, "", {"KOD", "KOD", "", false, false});
+            for (int i = 1; i <= 40; ++i) {
+                ASSERT_TRUE(w.append_blank());
+                w.put(0, Value("K" + std::to_string(i)));
+            }
+            areas().close(n);
+        }
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            int rc = 3;
+            try {
+                int n = areas().open(path, "k", {}, 0, true);
+                WorkArea& w = *areas().area(n);
+                w.set_order(1);
+                w.go_top();
+                w.skip(1);
+                if (::truncate(cdx.c_str(), 0) != 0) ::_exit(4);
+                try {
+                    if (step == 0) w.skip(1);
+                    if (step == 1) w.seek(Value("K3"));
+                    if (step == 2) {
+                        if (!w.table().lock_record(w.recno())) ::_exit(6);
+                        w.put(0, Value("K99"));
+                        w.table().flush_record();
+                    }
+                    rc = 7;  // went on as if nothing had happened
+                } catch (const FileError& e) {
+                    rc = std::string(e.path()) == cdx ? 0 : 2;
+                }
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "%s\n", e.what());
+                rc = 5;
+            }
+            ::_exit(rc);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        // Exit 1: a bus error the sanitizer's handler caught; 7: no error at all.
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+}
+
 // Several processes ------------------------------------------------------------------------------
 
 TEST(CdxMaintenance, ProcessesAppendingAndChangingKeysAtOnce) {
