@@ -377,14 +377,22 @@ bool TKSF_IMP::DaneZXML(const std::string& cPlik, DaneXml& d) {
     d = DaneXml{};
     d.nr_ksef = padr(cPlik.substr(0, std::min<size_t>(35, cPlik.size())), 35);
     const std::string path = sciezkaImp + cPlik;
+    // The name as a message can show it: a control character (a line break) as "?".
+    std::string shown = cPlik;
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 32) c = '?';
     // A file refused is named with the reason; nothing of it reaches the register.
     auto refuse = [&](const std::string& why, const std::string& detail = {}) {
-        Array lines{Value(pm("Plik " + cPlik + " nie zostal` zapisany do rejestru:")),
+        Array lines{Value(pm("Plik " + shown + " nie zostal` zapisany do rejestru:")),
                     Value(pm(why))};
         if (!detail.empty()) lines.push_back(Value(pm(detail)));
         tk::kom3(Value::array(std::move(lines)), 0, 0, 7);
         return false;
     };
+    // The register keeps the file by its name, which later opens it from the folder again: a name
+    // with a folder part ("..\"), a drive, a wildcard or a control character is no file of the
+    // folder that can be named safely.
+    if (!fs::sprawdz_naz(cPlik)) return refuse("niepoprawna nazwa pliku.");
     std::string reason, detail;
     auto doc = read_fa3_file(path, reason, &detail);
     if (!doc) return refuse(reason, detail);

@@ -1153,6 +1153,48 @@ TEST_F(ExchangeTest, ReceivedFilesThatAreNotSoundInvoicesOfTheBuyerAreRefusedAnd
     }
 }
 
+// A received file whose name holds a folder part or a line break is no file of the import folder
+// the register can name safely: it is refused by its name, no row is written for it, and the
+// sound file beside it is registered.
+TEST_F(ExchangeTest, AReceivedFileNamedWithAFolderPartOrALineBreakGetsNoRow) {
+    const std::string folder = tax::ksef_files::import_folder();
+    const std::string sound = "5260250274-20260304-0102030405AB-01";
+    for (const std::string& name : {std::string("..\\5260250274-20260304-0102030405AB-77.xml"),
+                                    std::string("5260250274-20260304\n0102030405AB-77.xml")}) {
+        SCOPED_TRACE(name);
+        fs::create_directories(folder);
+        for (const auto& e : fs::directory_iterator(folder)) fs::remove(e.path());
+        lay_received("purchase1.xml", sound + ".xml", nip_digits);
+        lay_received("purchase1.xml", name, nip_digits);
+        tax::ksef_imp::TKSF_IMP o(true);
+        ASSERT_TRUE(o.OpenSet());
+        std::string said;
+        auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+        for (int i = 0; i < 3; ++i)
+            keys.action([&] { said += platform::term::screen_text(); })
+                .key(platform::term::K_ENTER);
+        EXPECT_TRUE(o.XMLe2Baza());
+        platform::term::clear_keyboard();
+        EXPECT_NE(said.find("niepoprawna nazwa pliku."), std::string::npos) << said;
+        EXPECT_NE(said.find("Liczba błędnie odczytanych plików:        1"), std::string::npos)
+            << said;
+        db::WorkArea& k = area("ksef_imp");
+        int rows = 0;
+        for (k.go_top(); !k.eof(); k.skip(1)) {
+            ++rows;
+            EXPECT_EQ(platform::alltrim(db::field_text(k, "plik_xml")), sound + ".xml");
+        }
+        EXPECT_EQ(rows, 1);
+        db::AreaGuard g(k.number());
+        for (k.go_top(); !k.eof(); k.skip(1)) {
+            ASSERT_TRUE(db::_rec_lock());
+            k.delete_record();
+            k.table().flush_record();
+        }
+        db::_db_unlock(1);
+    }
+}
+
 // A received file of one text of 50 MB (past the 10 000 000 bytes kept for a text read from
 // outside) is refused by the register's import and by the lines' reader with the file, the limit
 // and the line named, and the import ends with its counts; a sound file of 10 000 lines (the most
