@@ -928,9 +928,9 @@ TEST_F(StocktakingCollector, TheCopyReportKeepsItsWidthsOnAWideScreen) {
                   "   Cena:          5.00: " + std::string(18, ' ') + "dodany do dokumentu\r\n");
 }
 
-// An opening balance in the second layout creates the lot of a price the goods lack: with the
-// card's name for a goods code, with no name for a barcode found at once (its name is not taken
-// from the card), each with quantity 0; the lines take their name from the lot.
+// An opening balance in the second layout creates the lot of a price the goods lack, with the
+// card's name whether the goods came by their code or by a barcode found at once, each with
+// quantity 0; the lines take their name from the lot.
 TEST_F(StocktakingCollector, AnOpeningBalanceCreatesTheLotsOfItsPrices) {
     application(6.0);
     write("TOWAR:,A,7.00,1\r\nKOD:,5900000000022,8.00,2\r\n");
@@ -946,13 +946,13 @@ TEST_F(StocktakingCollector, AnOpeningBalanceCreatesTheLotsOfItsPrices) {
     stock::inwentar(1, 2);
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_EQ(seen, (std::vector<std::string>{"A 1 7.00 1", "B 1 8.00 2"}));
-    EXPECT_EQ(names, (std::vector<std::string>{"Towar A", ""}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Towar A", "Towar B"}));
     struct Lot {
         const char* material;
         double cena;
         const char* nazwa;
     };
-    for (const Lot& want : {Lot{"A", 7.0, "Towar A"}, Lot{"B", 8.0, ""}}) {
+    for (const Lot& want : {Lot{"A", 7.0, "Towar A"}, Lot{"B", 8.0, "Towar B"}}) {
         SCOPED_TRACE(want.material);
         int found = 0;
         db::WorkArea& s = area("stan_mag");
