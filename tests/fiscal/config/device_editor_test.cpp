@@ -814,17 +814,7 @@ TEST_F(Fisc3DeviceEditor, TheOperatingSystemIsStoredOnlyOnceItsFieldIsVisited) {
         const std::vector<Row> r = rows();
         ASSERT_EQ(r.size(), 1u);
         EXPECT_EQ(r[0].sysop, c.sysop);
-        ASSERT_TRUE(db::_open_set("FISK_URZ", "S"));
-        db::WorkArea& w = *db::areas().find("fisk_urz");
-        {
-            db::AreaGuard sel(w.number());
-            w.go_top();
-            ASSERT_TRUE(db::_file_lock());
-            w.delete_record();
-            w.table().flush_record();
-            db::_db_unlock(0);
-        }
-        db::_close_set("FISK_URZ");
+        change_device([](db::WorkArea& w) { w.delete_record(); });  // the next case's list empty
     }
 }
 

@@ -23,6 +23,17 @@ namespace tk = platform::tk;
 
 class StockCard : public StockReports {
   protected:
+    // The price-change kind "Zc ": stock effect "5", a purchase correction's register.
+    void price_change_kind() {
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("Zc ")},
+                         {"nazwa_dok", Value("Zmiana ceny")},
+                         {"oper_kier", Value("z")},
+                         {"magazyn", Value("5")},
+                         {"rodz_ewid", Value("ZV")},
+                         {"vat", Value("1")}});
+    }
     struct CardRow {
         std::string kind;
         double przychod, rozchod, stan;
@@ -172,14 +183,7 @@ TEST_F(StockCard, DepositItemsAreIssuesAndReturnsByTheirOwnSign) {
 // second one, of 7 units, that keeps its price at 3.00 is listed on neither card.
 TEST_F(StockCard, APriceChangeLeavesTheOldLotAndEntersTheNew) {
     opening_snapshot();
-    add("dokument", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"dokument", Value("Zc ")},
-                     {"nazwa_dok", Value("Zmiana ceny")},
-                     {"oper_kier", Value("z")},
-                     {"magazyn", Value("5")},
-                     {"rodz_ewid", Value("ZV")},
-                     {"vat", Value("1")}});
+    price_change_kind();
     const Date day = make_date(2024, 3, 15);
     const struct {
         const char* odn;
@@ -223,14 +227,7 @@ TEST_F(StockCard, APriceChangeLeavesTheOldLotAndEntersTheNew) {
 // line's whole quantity is on neither card.
 TEST_F(StockCard, APriceChangeMovesTheLotsShareOfItsLine) {
     opening_snapshot();
-    add("dokument", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"dokument", Value("Zc ")},
-                     {"nazwa_dok", Value("Zmiana ceny")},
-                     {"oper_kier", Value("z")},
-                     {"magazyn", Value("5")},
-                     {"rodz_ewid", Value("ZV")},
-                     {"vat", Value("1")}});
+    price_change_kind();
     const Date day = make_date(2024, 3, 15);
     add("naglowek", {{"przeds", Value("0001")},
                      {"zaklad", Value("1")},
