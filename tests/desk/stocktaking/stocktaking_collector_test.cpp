@@ -557,6 +557,40 @@ TEST_F(StocktakingCollector, TheSecondLayoutGoesIntoAReceipt) {
     EXPECT_FALSE(work_tables_left());
 }
 
+// Onto a receipt in the second layout a barcode found at once (an additional barcode of A) at a
+// price A has no lot of: the new lot at 2.50 and the document's line carry the card's name.
+TEST_F(StocktakingCollector, ABarcodeFoundAtOnceGivesItsNewLotTheCardsName) {
+    application(6.0);
+    ASSERT_TRUE(db::_open_set("KODYKRES", "S"));
+    add("kodykres", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"material", Value("A")},
+                     {"magazyn", Value(1.0)},
+                     {"kodpaskowy", Value("5900000000099")}});
+    write("KOD:,5900000000099,2.50,1\r\n");
+    begin_wh("3");
+    keys().key(k::K_ENTER);  // warehouse 1
+    ASSERT_TRUE(devices::kl_daj_tow(2, "3")) << platform::term::screen_text();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"A 1 2.50 1"}));
+    db::WorkArea& t = area("tymczas");
+    t.go_top();
+    ASSERT_FALSE(t.eof());
+    EXPECT_EQ(platform::alltrim(db::field_text(t, "nazwa_mat")), "Towar A");
+    int found = 0;
+    db::WorkArea& s = area("stan_mag");
+    for (uint32_t r : live("stan_mag")) {
+        s.go_to(r);
+        if (db::field_text(s, "filt") != "0 " ||
+            platform::alltrim(db::field_text(s, "material")) != "A" ||
+            db::field_num(s, "cena") != 2.5)
+            continue;
+        ++found;
+        EXPECT_EQ(platform::alltrim(db::field_text(s, "nazwa_mat")), "Towar A");
+    }
+    EXPECT_EQ(found, 1);
+}
+
 // A collected barcode whose lookup record names goods whose card is in the warehouse without
 // that barcode: the goods list is opened on that card with the proposal to complete it (the
 // fifth element true), the barcode joins the card and the count becomes a line.
