@@ -297,9 +297,8 @@ std::string Run::identify_kod_2() {
     if (ok_kod_mag(kod_, material_, cmag)) {
         material_ = db::field_text(s_, "material");
         rec_mag_ = static_cast<int>(db::field_num(s_, "magazyn"));
-        grupa_ = db::field_value(s_, "grupa");
-        jm_ = db::field_value(s_, "jm");
-        vat_ = db::field_value(s_, "vat_symbol");
+        // The card's name too: a lot made for a new price, and the line, carry it.
+        take_card();
         found_ = true;
         return line;
     }

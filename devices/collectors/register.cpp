@@ -93,7 +93,8 @@ Value kl_sh_cpt(const Value& top, bool wait) {
     term::dispbegin();
     put(y, 3, "Aplikacja:", 14, item(6, Value(app)), 25);
     put(y, 40, "Program kolektora:", 59, kl_plik(1, 1), 12);
-    put(y + 1, 3, "Komunikacja:", 15, item(9, device_value("urz_komun"), Value(1.0)), 9);
+    // The label in full takes the columns 3 to 14: its value starts one blank after it.
+    put(y + 1, 3, "Komunikacja:", 16, item(9, device_value("urz_komun"), Value(1.0)), 9);
     put(y + 1, 39, "Port:", 45, item(3, device_value("komunik")), 6);
     put(y + 1, 53, "Transmisja:", 65, item(4, device_value("transmisja")), 6);
     put(y + 2, 3, "Program l`aduja`cy program kolektora:", 39, item(7, Value(app), Value(1.0)), 12);

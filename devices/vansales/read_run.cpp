@@ -113,7 +113,7 @@ bool sa_pliki(std::string_view cSciezka) {
 bool unread_files_stay(std::string_view cSciezka) {
     const std::string name = unread_file(cSciezka, true);
     if (name.empty()) return false;
-    tk::kom3(Value::array({Value("W podkatalogu SETa lez`y nieodczytany plik: \"" + name + "\"."),
+    tk::kom3(Value::array({Value("W podkatalogu SETa lex`y nieodczytany plik: \"" + name + "\"."),
                            Value("Odczytaj dokumenty z SETa (F8), zanim usuniesz"),
                            Value("przypisanie magazynu do SETa.")}),
              0, 0, 3);
@@ -134,7 +134,7 @@ bool plikizseta(std::string_view cListExt, const Value& /*cZnaczek*/, const Valu
         if (fs::file(target + name)) {
             result = false;
             tk::kom3(Value::array({Value("Plik \"" + name + "\" nie zostal` przeniesiony:"),
-                                   Value("w podkatalogu SETa lez`y jeszcze nieodczytany"),
+                                   Value("w podkatalogu SETa lex`y jeszcze nieodczytany"),
                                    Value("plik o tej nazwie.")}),
                      0, 0, 4);
             continue;
@@ -267,7 +267,7 @@ bool set_imp1() {
     // would otherwise stand in its place.
     if (const std::string unread = unread_file(folder, false); !unread.empty()) {
         tk::kom3(
-            Value::array({Value("W podkatalogu SETa lez`y nieodczytany plik: \"" + unread + "\"."),
+            Value::array({Value("W podkatalogu SETa lex`y nieodczytany plik: \"" + unread + "\"."),
                           Value("Teraz zostana` odczytane pliki z podkatalogu,"),
                           Value("bez transmisji z urza`dzenia SET."),
                           Value("Potem odczytaj dokumenty z SETa ponownie.")}),

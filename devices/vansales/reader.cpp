@@ -104,7 +104,7 @@ bool report_refused_line(Report& report, LineRead r, int counter, int buffer) {
     report(text::_p("Bl`a`d odczytu w linii: " + counter_text(counter)));
     if (r == LineRead::cut)
         return report(text::_p("Linia niepel`na na kon`cu pliku - dane nie skopiowane"));
-    return report(text::_p("Linia dl`uz`sza niz` " + counter_text(buffer - 2) +
+    return report(text::_p("Linia dl`ux`sza nix` " + counter_text(buffer - 2) +
                            " znako`w - dane nie skopiowane"));
 }
 

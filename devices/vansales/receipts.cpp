@@ -3,6 +3,8 @@
 // in NAGLOWEK, whose total is the sum of its lines' discounted values. A line that cannot be
 // read withdraws the whole report, as the document reader does.
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "devices/vansales/file_reading.h"
@@ -10,6 +12,7 @@
 #include "platform/core/dates.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/field_fit.h"
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
@@ -59,6 +62,50 @@ std::string next_number(const std::string& symbol) {
             highest = std::max(highest, db::field_num(*dokument, "nr_dow_os"));
     }
     return highest + 1 > kLastNumber ? std::string() : strzero(highest + 1, kNumberDigits);
+}
+
+// A line's value: its quantity at its discounted price, the discounted price rounded to the
+// cent first.
+double line_value(double ile, double cena, double rabat) {
+    return e_round(ile * e_round(cena - cena * rabat / 100, 2), 2);
+}
+
+// A number as the column of SET_POZ keeps it (rounded to the column's decimals).
+double as_kept(const db::WorkArea& poz, const char* field, double x) {
+    const int i = poz.field_index(field);
+    return i < 0 ? x : e_round(x, poz.table().fields()[static_cast<size_t>(i)].decimals);
+}
+
+// The total the read of the file (open, at its start) will add up for the report, the file
+// given back at its start; nothing when some line fails the way the read refuses it (the report
+// is withdrawn then and no total is written).
+std::optional<double> file_total(int handle, const db::WorkArea& poz) {
+    double total = 0;
+    bool whole = true;
+    for (;;) {
+        std::string line;
+        const LineRead r = read_device_line(handle, line, kBuffer, kFields);
+        if (r == LineRead::end) break;
+        if (r != LineRead::line) {
+            whole = false;
+            break;
+        }
+        double got[3] = {0, 0, 0};
+        std::string v;
+        whole = wytnij_dana(line, v, 1);
+        for (int i = 0; i < 3 && whole; ++i) {
+            const int n = i == 0 ? 2 : i == 1 ? 3 : 6;
+            const char* field = i == 0 ? "ile" : i == 1 ? "cena" : "rabat";
+            whole = wytnij_dana(line, v, n) && device_number(v, got[i]) &&
+                    db::number_fits(poz, field, got[i]);
+            if (whole) got[i] = as_kept(poz, field, got[i]);
+        }
+        if (!whole) break;
+        total += line_value(got[0], got[1], got[2]);
+    }
+    fs::fseek(handle, 0, 0);
+    if (!whole) return std::nullopt;
+    return total;
 }
 
 }  // namespace
@@ -139,7 +186,7 @@ bool add2pozpr(std::string_view cLinia, const std::string& cDok, double& nSuma, 
         (n == 2 ? ile : n == 3 ? cena : rabat) = db::field_value(*w, field).as_num();
     }
     w->table().flush_record();
-    nSuma += e_round(ile * e_round(cena - cena * rabat / 100, 2), 2);
+    nSuma += line_value(ile, cena, rabat);
     if (!whole) {
         const Value line("Bl`a`d odczytu danych w linii nr \"" + alltrim(str(nrlin, 10)) + "\" !");
         tk::kom3(line_refusal().empty() ? line : Value::array({line, Value(line_refusal())}), 0, 0,
@@ -161,6 +208,20 @@ bool set_p2b(int nErrHandle) {
     if (symbol.empty()) return report.ok;
     reading::FileBack file;
     if (!reading::open_file(report, path, file)) return report.ok;
+    // A total the report's header cannot hold refuses the file before anything of it is
+    // written; the run goes on with what follows.
+    if (const std::optional<double> sum = file_total(file.handle, *poz);
+        sum && (!db::number_fits(*nagl, "suma", *sum) || !db::number_fits(*nagl, "wplata", *sum))) {
+        const std::string said = "Suma raportu paragono`w " + db::said_number(*sum) +
+                                 " nie mies`ci sie` w polu sumy dokumentu";
+        const std::string name = start.uzytkownik + ".pae";
+        tk::kom3(Value::array({Value(said + " !"),
+                               Value("Plik " + name + " nie zostal` skopiowany:"), Value(path)}),
+                 0, 0, 3);
+        if (!report(text::_p(said))) return false;
+        if (!report(text::_p("Plik " + name + " nie zostal` skopiowany."))) return false;
+        return report(text::_p("Zamknie`cie pliku: ") + path);
+    }
     {
         tk::WindowGuard note(
             tk::kom4(Value("kopiowanie pozycji " + kind_name + text::_p(" do bazy pos`redniej"))));

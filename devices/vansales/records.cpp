@@ -321,7 +321,7 @@ bool store_item_number(db::WorkArea& w, const char* field, double x, Quantity q 
     if (std::string_view(field) == "ile" && q == Quantity::sold && !(x > 0))
         return refuse("Ilos`c` musi byc` wie`ksza od zera: " + db::said_number(x));
     if (std::string_view(field) == "ile" && q == Quantity::returned && x == 0)
-        return refuse("Ilos`c` zwrotu nie moz`e byc` zerem");
+        return refuse("Ilos`c` zwrotu nie mox`e byc` zerem");
     if (std::string_view(field) == "cena" && x < 0)
         return refuse("Ujemna cena: " + db::said_number(x));
     if (std::string_view(field) == "rabat" && !discount_value(x)) return false;

@@ -101,6 +101,8 @@ platform::Value texts(std::initializer_list<std::string> list);
 // The key loop of a picker's browse over w: the field of the record chosen with Enter, "" on Esc.
 std::string browse_choice(platform::tk::TBrowse& b, platform::db::WorkArea& w, const char* field);
 platform::Value check_block(std::function<bool()> fn);
+// The check block of a warehouse field: OK_MAGAZYN of the number in nMag.
+platform::Value warehouse_check(platform::Value& nMag);
 bool seek_kind(platform::db::WorkArea& slo, const std::string& kodslo);
 // FIS_STOPKA(): the receipt footer of the printer on which FISK_URZ stands, edited, stored and
 // loaded into the printer.
@@ -168,6 +170,10 @@ void save_konfig();
 // (non-numbers: centred rows, column 32); "   " when the operator left with Esc or the table
 // cannot be opened. FISK_SLO, when it stays open, rests on the kind chosen.
 std::string obs_fisk(const platform::Value& y, const platform::Value& x);
+// The operating-system field of the printer screens at row, col: it shows the position sysop - 1
+// of the two systems and stores the chosen position + 1 once the operator has been in it (2 or
+// 3); the first pass that draws the form leaves sysop as it is (1: not chosen).
+void sysop_field(int row, int col, platform::Value& sysop);
 // POLE_OK(cPole): the field is filled (not blank, not zero), else "Pole musi byc` wypel`nione!".
 // OK_MAXPLU(lPLU): a PLU count is not below 0, else its message.
 bool pole_ok(const platform::Value& v);

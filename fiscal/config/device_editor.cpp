@@ -189,6 +189,15 @@ std::vector<std::pair<int, std::string>> device_labels(const DeviceFamily& f,
     return rows;
 }
 
+void sysop_field(int row, int col, Value& sysop) {
+    // The first pass only draws the fields: a system not chosen (1) stays not chosen until
+    // the operator comes into the field.
+    const bool drawn_only = tk::pikedycja();
+    Value s(std::max(1.0, sysop.as_num() - 1));
+    tk::wybor_op(row, col, s, texts({" Windows 98/Me      ", " Windows NT/2000/XP/Vista/7 "}));
+    if (!drawn_only) sysop = Value(s.as_num() + 1);
+}
+
 namespace {
 
 const char* const kDeviceSpeeds[] = {"115200", " 57600", " 38400", " 19200", "  9600",
@@ -278,7 +287,8 @@ bool edit_device(db::WorkArea& urz, const Value& ckodUrz, const std::string& kod
         if (ok_win) {
             const double so = db::field_num(urz, "sysop");
             v.sysop = Value(so >= 1 && so <= 3 ? so : 1.0);
-            if (fp600) v.wersja = Value(std::max(1, position(versions, text("eprom"))) * 1.0);
+            if (fp600)
+                v.wersja = Value(std::max(1, position(versions, alltrim(text("eprom")))) * 1.0);
         }
         v.magazyn = Value(db::field_num(urz, "magazyn"));
     }
@@ -303,7 +313,6 @@ bool edit_device(db::WorkArea& urz, const Value& ckodUrz, const std::string& kod
         for (const std::string& e : k_sys600(kind) ? models : eproms)
             eprom_list.push_back(Value(e));
         const Value eprom_texts = Value::array(std::move(eprom_list));
-        const Value systems = texts({" Windows 98/Me      ", " Windows NT/2000/XP/Vista/7 "});
         tk::statline("F2-Lista," + tk::unichr(24) + tk::unichr(25) + "-Wybo`r opcji," +
                      tk::unichr(26) + tk::unichr(27) +
                      "SPACE-Zmiana wartos`ci pola,Ctrl_W/Esc-Wyjs`cie");
@@ -346,12 +355,9 @@ bool edit_device(db::WorkArea& urz, const Value& ckodUrz, const std::string& kod
                 case F::datecs_type:
                     tk::wybor_op(row, x + 12, v.eprom, list_of(kDatecsTypes));
                     break;
-                case F::sysop: {
-                    Value s(std::max(1.0, v.sysop.as_num() - 1));
-                    tk::wybor_op(row, x + 23, s, systems);
-                    v.sysop = Value(s.as_num() + 1);
+                case F::sysop:
+                    sysop_field(row, x + 23, v.sysop);
                     break;
-                }
                 case F::plekser:
                     tk::read_par(row, x + 23, v.plekser, Value("9"));
                     break;
@@ -367,9 +373,7 @@ bool edit_device(db::WorkArea& urz, const Value& ckodUrz, const std::string& kod
                     break;
                 case F::magazyn:
                     tk::read_par(row, x + (family.kodslo == "  1  1" ? 20 : 16), v.magazyn,
-                                 Value("999"), check_block([&] {
-                                     return suite::ok_magazyn(static_cast<int>(v.magazyn.as_num()));
-                                 }));
+                                 Value("999"), warehouse_check(v.magazyn));
                     break;
                 case F::printer_version:
                     tk::wybor_op(row, x + 20, v.wersja, list_of(kPrinterVersionNames));

@@ -180,12 +180,12 @@ bool ok_autoryz(std::string& haslo, const std::string& tel, const std::string& o
         yes = tk::decyzja(
             true, Value("Chcesz wprowadzic` hasl`o zgodne z innymi kasami ?"), 0, 0,
             Value::array({Value("Wprowadzono jux` pol`a`czenie o  takim numerze telefonu"),
-                          Value(""), Value("Wprowadzone hasl`o jest ro`z`ne od hasl`a"),
+                          Value(""), Value("Wprowadzone hasl`o jest ro`x`ne od hasl`a"),
                           Value("ustawionego dla innych kas o tym numerze telefonu.")}));
     } else if (new_line) {
         yes = tk::decyzja(true, Value("Chcesz wprowadzic` hasl`o producenta ?"), 0, 0,
                           Value::array({Value("Definicja nowego pol`a`czenia."), Value(""),
-                                        Value("Wprowadzone hasl`o jest ro`z`ne od hasl`a"),
+                                        Value("Wprowadzone hasl`o jest ro`x`ne od hasl`a"),
                                         Value("ustawianego pocza`tkowo przez producenta.")}));
     } else {
         yes = tk::decyzja(true, Value("Pozostawaic` poprzednie hasl`o ?"));

@@ -44,10 +44,16 @@ bool ed_mod_konf(bool lEdycja) {
     const std::string modkonf((std::istreambuf_iterator<char>(in)),
                               std::istreambuf_iterator<char>());
     in.close();
-    const std::string edited = tk::edyt_opis(modkonf, "Sekwencje AT modemu do komunikacji z kasa`");
-    // Esc gives the text back as it was; only a confirmed text of an editing operator is kept,
-    // written through a work file so that a failed write leaves the former text.
-    if (lEdycja && term::lastkey() != term::K_ESC && !fs::write_file_atomic(path, edited))
+    const char* const title = "Sekwencje AT modemu do komunikacji z kasa`";
+    // An operator without the right to edit only looks through the text: nothing typed shows.
+    if (!lEdycja) {
+        tk::pokaz_opis(modkonf, title);
+        return true;
+    }
+    const std::string edited = tk::edyt_opis(modkonf, title);
+    // Esc gives the text back as it was; only a confirmed text is kept, written through a work
+    // file so that a failed write leaves the former text.
+    if (term::lastkey() != term::K_ESC && !fs::write_file_atomic(path, edited))
         tk::kom3(Value::array({Value(kOpenError), Value("Zmiany nie be`da` zapisane.")}), 0, 0, 3);
     return true;
 }

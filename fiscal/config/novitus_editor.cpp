@@ -277,9 +277,6 @@ struct Opening {
 Value colon_check(Value& c2kropek) {
     return check_block([&c2kropek] { return ok_nvs2krop(c2kropek.as_str(), true); });
 }
-Value warehouse_check(Value& nMag) {
-    return check_block([&nMag] { return suite::ok_magazyn(static_cast<int>(nMag.as_num())); });
-}
 
 }  // namespace
 

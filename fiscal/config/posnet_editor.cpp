@@ -255,9 +255,7 @@ bool f_ed_pos_1(const Value& ckodUrz, const std::string& nazwa) {
                                  return ok_dwukropek(dwukropek.as_str(), nPOSZnaki.as_num(), true);
                              }));
             } else if (n == 6 && l.w) {
-                tk::read_par(13, 28, nMag, Value("999"), check_block([&] {
-                                 return suite::ok_magazyn(static_cast<int>(nMag.as_num()));
-                             }));
+                tk::read_par(13, 28, nMag, Value("999"), warehouse_check(nMag));
             } else if (f == 6 + l.w) {
                 tk::read_par(row, 29, maxnazwa, Value("999"),
                              check_block([&] { return maxnazwa.as_num() >= 0; }));

@@ -23,6 +23,7 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/current.h"
+#include "platform/suite/dict/dict.h"
 #include "platform/suite/operators.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
@@ -61,6 +62,10 @@ Value texts(std::initializer_list<std::string> list) {
 
 Value check_block(std::function<bool()> fn) {
     return Value(expr::make_block([fn](std::span<Value>) { return Value(fn()); }));
+}
+
+Value warehouse_check(Value& nMag) {
+    return check_block([&nMag] { return suite::ok_magazyn(static_cast<int>(nMag.as_num())); });
 }
 
 bool seek_kind(db::WorkArea& slo, const std::string& kodslo) {
@@ -225,7 +230,6 @@ bool f_edytuj_p(const Value& ckodUrz, const std::string& chosen_kind) {
         const Value clocks = Value::array(std::move(clock));
         const Value nips = texts({"   W stopce paragonu    ", text::_p(" Wg protokol`u POSNET "),
                                   text::_p(" Wg protokol`u NOVITUS ")});
-        const Value systems = texts({" Windows 98/Me      ", " Windows NT/2000/XP/Vista/7 "});
         tk::statline(
             "F2-Lista,\x18\x19-Wybo`r opcji,\x1a\x1bSPACE-Zmiana wartos`ci pola,"
             "Ctrl_W/Esc-Wyjs`cie");
@@ -256,12 +260,9 @@ bool f_edytuj_p(const Value& ckodUrz, const std::string& chosen_kind) {
                 case 6:
                     tk::wybor_op(row, x + 17, portszuf, coms);
                     break;
-                case 7: {
-                    Value s(std::max(1.0, sysop.as_num() - 1));
-                    tk::wybor_op(row, x + 23, s, systems);
-                    sysop = Value(s.as_num() + 1);
+                case 7:
+                    sysop_field(row, x + 23, sysop);
                     break;
-                }
                 case 8:
                     tk::wybor_op(row, x + 29, t1);
                     break;
@@ -272,7 +273,7 @@ bool f_edytuj_p(const Value& ckodUrz, const std::string& chosen_kind) {
                     tk::wybor_op(row, x + 32, nip, nips);
                     break;
                 case 11:
-                    tk::read_par(row, x + 20, magazyn, Value("999"));
+                    tk::read_par(row, x + 20, magazyn, Value("999"), warehouse_check(magazyn));
                     break;
             }
             if (tk::inc_opcje(opcja, fields, 3)) break;

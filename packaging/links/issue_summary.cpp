@@ -39,7 +39,7 @@ namespace {
 constexpr int kNaglowekByKindDate = 1;  // przeds + zaklad + dokument + dtos( data_dok ) + nr
 constexpr int kPozycjeByLine = 1;       // przeds + zaklad + odnosnik + nr_poz
 constexpr int kDokumentByKind = 1;
-constexpr int kStanMagByGoodsPriceWh = 2;
+constexpr int kStanMagByGoodsWh = 4;  // przeds + zaklad + filt + material + magazyn
 
 std::string branch() {
     return mv::text("p_przds") + mv::text("p_zkld");
@@ -68,7 +68,7 @@ bool op_pow_poz(IssueLine& il_wagi) {
     bool result = true;
     db::SavedAreas saved;
     saved.save("POZYCJE", kPozycjeByLine);
-    saved.save("STAN_MAG", kStanMagByGoodsPriceWh);
+    saved.save("STAN_MAG", kStanMagByGoodsWh);
     db::WorkArea& s = *db::areas().find("stan_mag");
     const std::string zero = platform::str(0, 5);
     for (p.seek(Value(branch() + odn + zero));
@@ -78,8 +78,10 @@ bool op_pow_poz(IssueLine& il_wagi) {
          p.skip(1)) {
         const std::string pow = db::field_text(p, "nr_poz_pow");
         if (platform::alltrim(pow).empty() || pow != nr) continue;
+        // The packaging's card by its code and warehouse, whatever purchase price it carries
+        // (cards kept per price carry their own, not 0).
         const std::string key = platform::text::_pl(
-            branch() + "11" + db::field_text(p, "material") + platform::str(0, 13, 2) +
+            branch() + "11" + db::field_text(p, "material") +
             platform::str(db::field_num(p, "magazyn"), 3));
         if (!s.seek(Value(key))) {
             tk::kom3(Value::array(

@@ -249,12 +249,22 @@ bool s_ok_ilosc(double old_il, bool czy_real_zam, int n_seryjny, bool l_blokada,
         break;
     }
 
+    const bool moves = db::field_text(t, "grupa") != "u" && stock_kind_moves();
+    const bool packaging_follows = moves && memvar::log("czy_opak");
+    const bool linked_packaging =
+        packaging_follows && memvar::log("czy_pelu") &&
+        memvar::text("sp_dokpelu").find(memvar::text("_dokument")) != std::string::npos;
+    // A lowered line whose linked cartons and foils cannot follow is refused before anything
+    // of it is booked or re-quantified.
+    if (linked_packaging && db::field_num(t, "ilosc") < old_il)
+        return packaging::pelu_op_zdj(old_il, db::field_num(t, "ilosc"));
     if (l_powiaz) {
         if (!packaging::spr_powiaz(jak_usunac)) return false;
         memvar::assign("odswiezyc", Value(true));
     }
-    if (db::field_text(t, "grupa") != "u" && stock_kind_moves()) {
-        if (!db::field_value(t, "czy_recep").as_log()) {
+    if (moves) {
+        const bool books = !db::field_value(t, "czy_recep").as_log();
+        if (books) {
             const bool booked = book_taken_off(t, m, old_il, db::field_num(t, "ilosc"), l_blokada);
             if (!booked) {
                 // The linked lines the link validation re-quantified are put back.
@@ -267,15 +277,31 @@ bool s_ok_ilosc(double old_il, bool czy_real_zam, int n_seryjny, bool l_blokada,
                 return false;
             }
         }
-        if (memvar::log("czy_opak")) {
+        if (packaging_follows) {
             hold.release();
-            if (memvar::log("czy_pelu") &&
-                memvar::text("sp_dokpelu").find(memvar::text("_dokument")) != std::string::npos)
-                return packaging::pelu_op_zdj(old_il, db::field_num(t, "ilosc"));
-            const Value faktura = memvar::value("_faktura");
-            const bool oper_z = faktura.is_num() && faktura.num() == 11;
-            return packaging::op_zdj_zw(old_il, db::field_num(t, "ilosc"), oper_z,
-                                        memvar::log("_czy_vat"), Value(), !memvar::log("czy_kasa"));
+            const uint32_t rec = t.recno();
+            const double new_il = db::field_num(t, "ilosc");
+            bool followed = false;
+            if (linked_packaging) {
+                followed = packaging::pelu_op_zdj(old_il, new_il);
+            } else {
+                const Value faktura = memvar::value("_faktura");
+                const bool oper_z = faktura.is_num() && faktura.num() == 11;
+                followed = packaging::op_zdj_zw(old_il, new_il, oper_z, memvar::log("_czy_vat"),
+                                                Value(), !memvar::log("czy_kasa"));
+            }
+            if (!followed) {
+                // The line keeps its quantity before the change: what was booked for the new
+                // one and the linked lines re-quantified for it go back to that quantity.
+                t.go_to(rec);
+                if (books) book_taken_off(t, m, new_il, old_il, true);
+                if (jak_usunac > 0) {
+                    t.go_to(rec);
+                    packaging::del_powiaz(jak_usunac, rec, false, Value(old_il, 13, 5));
+                }
+                t.go_to(rec);
+            }
+            return followed;
         }
     }
     return true;

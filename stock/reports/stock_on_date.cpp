@@ -306,7 +306,8 @@ namespace {
 
 // With no snapshot serving the date the stock on it is counted from the documents alone, which
 // is the stock only of a card whose documents give its whole current stock. The number of the
-// branch's cards whose documents do not, with the first one's code in first.
+// branch's goods cards whose documents do not (services hold no stock), with the first one's
+// code in first.
 int cards_without_their_documents(const KindTable& kinds, std::string& first) {
     db::WorkArea& c = card();
     db::KeepArea keep(&c, db::KeepArea::kOrderRecord);
@@ -319,6 +320,8 @@ int cards_without_their_documents(const KindTable& kinds, std::string& first) {
         if (c.table().deleted() || db::field_text(c, "przeds") != przeds ||
             db::field_text(c, "zaklad") != zaklad || db::field_text(c, "filt") != "11")
             continue;
+        // A service's documents never move its card: its stock is nothing to agree with.
+        if (db::field_text(c, "grupa") == "u") continue;
         ItemWalk w;
         w.cMat = db::field_text(c, "material");
         w.nMag = static_cast<int>(db::field_num(c, "magazyn"));

@@ -351,6 +351,14 @@ TEST_F(CollectorRegister, ANewDeviceIsShownBehindTheMessagesOfItsGoodsTable) {
     // The panel's labels in the register's own words.
     EXPECT_TRUE(line_with({"Komunikacja:", "Port:", "Transmisja:"})) << screen;
     EXPECT_TRUE(line_with({"Plik 4:", "Plik 5:", "Ceny w kolektorze:"})) << screen;
+    // Each value stands apart from its label: the communication kind after a blank.
+    for (const std::string& l : shown) {
+        const size_t at = l.find("Komunikacja:");
+        if (at == std::string::npos) continue;
+        const size_t value = l.find_first_not_of(' ', at + 12);
+        EXPECT_GT(value, at + 12) << l;
+        EXPECT_LT(value, l.find("Port:")) << l;
+    }
 }
 
 // A device added below the one under the cursor takes the row after it: the register shows

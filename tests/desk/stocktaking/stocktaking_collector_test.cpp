@@ -557,6 +557,40 @@ TEST_F(StocktakingCollector, TheSecondLayoutGoesIntoAReceipt) {
     EXPECT_FALSE(work_tables_left());
 }
 
+// Onto a receipt in the second layout a barcode found at once (an additional barcode of A) at a
+// price A has no lot of: the new lot at 2.50 and the document's line carry the card's name.
+TEST_F(StocktakingCollector, ABarcodeFoundAtOnceGivesItsNewLotTheCardsName) {
+    application(6.0);
+    ASSERT_TRUE(db::_open_set("KODYKRES", "S"));
+    add("kodykres", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"material", Value("A")},
+                     {"magazyn", Value(1.0)},
+                     {"kodpaskowy", Value("5900000000099")}});
+    write("KOD:,5900000000099,2.50,1\r\n");
+    begin_wh("3");
+    keys().key(k::K_ENTER);  // warehouse 1
+    ASSERT_TRUE(devices::kl_daj_tow(2, "3")) << platform::term::screen_text();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"A 1 2.50 1"}));
+    db::WorkArea& t = area("tymczas");
+    t.go_top();
+    ASSERT_FALSE(t.eof());
+    EXPECT_EQ(platform::alltrim(db::field_text(t, "nazwa_mat")), "Towar A");
+    int found = 0;
+    db::WorkArea& s = area("stan_mag");
+    for (uint32_t r : live("stan_mag")) {
+        s.go_to(r);
+        if (db::field_text(s, "filt") != "0 " ||
+            platform::alltrim(db::field_text(s, "material")) != "A" ||
+            db::field_num(s, "cena") != 2.5)
+            continue;
+        ++found;
+        EXPECT_EQ(platform::alltrim(db::field_text(s, "nazwa_mat")), "Towar A");
+    }
+    EXPECT_EQ(found, 1);
+}
+
 // A collected barcode whose lookup record names goods whose card is in the warehouse without
 // that barcode: the goods list is opened on that card with the proposal to complete it (the
 // fifth element true), the barcode joins the card and the count becomes a line.
@@ -928,9 +962,9 @@ TEST_F(StocktakingCollector, TheCopyReportKeepsItsWidthsOnAWideScreen) {
                   "   Cena:          5.00: " + std::string(18, ' ') + "dodany do dokumentu\r\n");
 }
 
-// An opening balance in the second layout creates the lot of a price the goods lack: with the
-// card's name for a goods code, with no name for a barcode found at once (its name is not taken
-// from the card), each with quantity 0; the lines take their name from the lot.
+// An opening balance in the second layout creates the lot of a price the goods lack, with the
+// card's name whether the goods came by their code or by a barcode found at once, each with
+// quantity 0; the lines take their name from the lot.
 TEST_F(StocktakingCollector, AnOpeningBalanceCreatesTheLotsOfItsPrices) {
     application(6.0);
     write("TOWAR:,A,7.00,1\r\nKOD:,5900000000022,8.00,2\r\n");
@@ -946,13 +980,13 @@ TEST_F(StocktakingCollector, AnOpeningBalanceCreatesTheLotsOfItsPrices) {
     stock::inwentar(1, 2);
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_EQ(seen, (std::vector<std::string>{"A 1 7.00 1", "B 1 8.00 2"}));
-    EXPECT_EQ(names, (std::vector<std::string>{"Towar A", ""}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Towar A", "Towar B"}));
     struct Lot {
         const char* material;
         double cena;
         const char* nazwa;
     };
-    for (const Lot& want : {Lot{"A", 7.0, "Towar A"}, Lot{"B", 8.0, ""}}) {
+    for (const Lot& want : {Lot{"A", 7.0, "Towar A"}, Lot{"B", 8.0, "Towar B"}}) {
         SCOPED_TRACE(want.material);
         int found = 0;
         db::WorkArea& s = area("stan_mag");

@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "",
                 {"2"},
                 0,
-                "Linia dl`uz`sza niz` 148 znako`w - dane nie skopiowane"},
+                "Linia dl`ux`sza nix` 148 znako`w - dane nie skopiowane"},
         // Values the device must not write: the document is refused whole, said with what
         // was wrong, and the other document of the file is read.
         Refusal{"total too wide for its column",

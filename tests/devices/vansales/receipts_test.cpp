@@ -186,4 +186,30 @@ TEST_F(ReceiptsTest, AValueTooWideForItsColumnWithdrawsTheReport) {
     }
 }
 
+// A total the header's sum cannot hold (999 999.99) refuses the file before anything of it is
+// stored: one line of 9000 at 150.00 is 1 350 000.00. The message and the report name the file,
+// and the read goes on (the reader answers true). 6666 at 150.00 = 999 900.00 still fits.
+TEST_F(ReceiptsTest, ATotalBeyondTheHeadersSumRefusesTheFile) {
+    device_file("JAN.pae", quoted({"A1", "9000", "150.00", "", "", "0"}));
+    std::string said;
+    keys().action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    ASSERT_NO_THROW(EXPECT_TRUE(vs::set_p2b(report)));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(said.find("Suma raportu paragonów 1350000 nie mieści się w polu sumy dokumentu !"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("Plik JAN.pae nie został skopiowany:"), std::string::npos) << said;
+    EXPECT_TRUE(rows("set_nagl", {"numer"}).empty());
+    EXPECT_TRUE(rows("set_poz", {"kod"}).empty());
+    EXPECT_TRUE(reported(platform::text::_p("Suma raportu paragono`w 1350000 nie mies`ci sie` w "
+                                            "polu sumy dokumentu")));
+    EXPECT_TRUE(reported(platform::text::_p("Plik JAN.pae nie zostal` skopiowany.")));
+    // The same file within the sum is read whole.
+    vs::set_zap_pos();
+    device_file("JAN.pae", quoted({"A1", "6666", "150.00", "", "", "0"}));
+    ASSERT_TRUE(vs::set_p2b(report));
+    EXPECT_EQ(rows("set_nagl", {"numer", "suma", "wplata", "status"}),
+              std::vector<std::string>{"0001|999900.00|999900.00|1.00"});
+}
+
 }  // namespace

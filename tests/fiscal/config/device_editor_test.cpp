@@ -792,6 +792,102 @@ TEST_F(Fisc3DeviceEditor, ThePrinterFormKeepsItsChoicesInsideItsFrame) {
     EXPECT_TRUE(seen) << screen.text;
 }
 
+// A new printer saved without coming into the operating-system field keeps it not chosen (1),
+// on the "DF301" screen and on the "FP600" form alike; coming into it and leaving it as shown
+// stores the system it shows (2, " Windows 98/Me      ").
+TEST_F(Fisc3DeviceEditor, TheOperatingSystemIsStoredOnlyOnceItsFieldIsVisited) {
+    struct Case {
+        const char* family;
+        bool visit;
+        double sysop;
+    };
+    for (const Case& c : {Case{"DF301", false, 1}, Case{"FP600", false, 1}, Case{"DF301", true, 2},
+                          Case{"FP600", true, 2}}) {
+        SCOPED_TRACE(std::string(c.family) + (c.visit ? " visited" : " not visited"));
+        printer(c.family);
+        keys().type("T").key(term::K_ENTER).type("Drukarka");
+        if (c.visit)
+            for (int i = 0; i < 6; ++i) keys().key(term::K_DOWN);
+        keys().key(term::K_CTRL_W).key(term::K_ESC);
+        fiscal::_ufkonfig();
+        EXPECT_EQ(keys().pending(), 0u);
+        const std::vector<Row> r = rows();
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(r[0].sysop, c.sysop);
+        change_device([](db::WorkArea& w) { w.delete_record(); });  // the next case's list empty
+    }
+}
+
+// On an "FP600" system a printer stored with the version "MER30" (in its six-character field)
+// opens on " MERA TE 3.0 " and a save without a change keeps "MER30"; "FP600" opens on its own.
+TEST_F(Fisc3DeviceEditor, AnFp600PrinterOpensOnItsStoredVersion) {
+    printer("FP600");
+    Device d;
+    d.eprom = "MER30";
+    d.sysop = 3;
+    add_device(d);
+    ScreenShot screen;
+    keys().key(term::K_ENTER).action(screen.take()).key(term::K_CTRL_W).key(term::K_ESC);
+    fiscal::_ufkonfig();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(screen.text.find("MERA TE 3.0"), std::string::npos) << screen.text;
+    EXPECT_EQ(screen.text.find("ELZAB FP600"), std::string::npos) << screen.text;
+    const std::vector<Row> r = rows();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].eprom, "MER30");
+    EXPECT_EQ(r[0].sysop, 3);
+}
+
+// The "DF301" printer's warehouse (with PLU numbers unique across devices) must be one of the
+// dictionary's: 999 is refused with the dictionary's message and the field is not left; Esc
+// then writes nothing.
+TEST_F(Fisc3DeviceEditor, AWarehouseOutsideTheDictionaryIsNotStored) {
+    printer("DF301");
+    platform::memvar::declare_public("p_unik_plu") = Value(true);
+    add_device({});
+    ScreenShot said;
+    keys().key(term::K_ENTER).key(term::K_PGDN).type("999").key(term::K_CTRL_W);
+    keys().action(said.take()).key(term::K_ENTER).key(term::K_ESC).key(term::K_ESC);
+    fiscal::_ufkonfig();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(said.text.find("Nie ma magazynu nr 999"), std::string::npos) << said.text;
+    ASSERT_TRUE(db::_open_set("FISK_URZ", "S"));
+    db::WorkArea& w = *db::areas().find("fisk_urz");
+    w.go_top();
+    ASSERT_FALSE(w.eof());
+    EXPECT_EQ(db::field_num(w, "magazyn"), 0);
+    db::_close_set("FISK_URZ");
+}
+
+// The "DF301" printer's way of printing the buyer's NIP: by the POSNET protocol is stored as
+// nip_posnet, by the NOVITUS protocol as nip_novi, in the footer as neither.
+TEST_F(Fisc3DeviceEditor, ThePrintersNipChoiceIsStoredAsItsFlag) {
+    printer("DF301");
+    add_device({});
+    struct Case {
+        int rights;  // presses of Right from the footer choice
+        bool posnet, novi;
+    };
+    for (const Case& c : {Case{1, true, false}, Case{2, false, true}, Case{3, false, false}}) {
+        SCOPED_TRACE(c.rights);
+        change_device([](db::WorkArea& w) {
+            db::put_field(w, "nip_novi", Value(false));
+            db::put_field(w, "nip_posnet", Value(false));
+        });
+        keys().key(term::K_ENTER).key(term::K_PGDN);
+        for (int i = 0; i < c.rights; ++i) keys().key(term::K_RIGHT);
+        keys().key(term::K_CTRL_W).key(term::K_ESC);
+        fiscal::_ufkonfig();
+        EXPECT_EQ(keys().pending(), 0u);
+        ASSERT_TRUE(db::_open_set("FISK_URZ", "S"));
+        db::WorkArea& w = *db::areas().find("fisk_urz");
+        w.go_top();
+        EXPECT_EQ(db::field_value(w, "nip_posnet").as_log(), c.posnet);
+        EXPECT_EQ(db::field_value(w, "nip_novi").as_log(), c.novi);
+        db::_close_set("FISK_URZ");
+    }
+}
+
 }  // namespace
 
 // A device deleted from the register leaves what was last sent to it (FISK_CEN) and its closed

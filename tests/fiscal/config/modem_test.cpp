@@ -120,10 +120,14 @@ TEST_F(Fisc3Modem, ATypedPasswordAgainstTheLinesIsAgreed) {
         SCOPED_TRACE(c.stored);
         keys().key(term::K_DOWN).key(term::K_CTRL_F4).key(term::K_DOWN).key(term::K_DOWN);
         keys().key(term::K_CTRL_Y).type("MINE").action(take()).key(term::K_CTRL_W);
+        std::string question;
+        keys().action([&] { question = term::screen_text(); });
         keys().key(c.answer).key(term::K_ESC);
         fiscal::_ufkonfig();
         EXPECT_EQ(keys().pending(), 0u);
         EXPECT_EQ(shot.find("MINE"), std::string::npos);
+        EXPECT_NE(question.find("Wprowadzone hasło jest różne od hasła"), std::string::npos)
+            << question;
         EXPECT_EQ(modems().at("1  2"), std::string("P|555 100|") + c.stored);
         // Back to a register without a modem for the next case.
         ASSERT_TRUE(db::_open_set("FISK_URZ", "S"));

@@ -11,6 +11,7 @@
 #include "fiscal/config/config.h"
 #include "platform/fs/identity.h"
 #include "platform/suite/dictionaries.h"
+#include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "tests/fiscal/receipts/receipt_fixture.h"
 
@@ -114,9 +115,14 @@ TEST_F(Fisc3ModemSequences, TheFileIsShownMadeAndWrittenWhole) {
     EXPECT_TRUE(fiscal::ed_mod_konf(true));
     EXPECT_EQ(content(), "ATZ");
 
-    keys().type("Y").key(term::K_CTRL_W);
+    // A viewer's window is only looked through: what is typed does not show in it.
+    std::string shown;
+    keys().type("Y").action([&] { shown = term::screen_text(); }).key(term::K_CTRL_W);
     EXPECT_TRUE(fiscal::ed_mod_konf(false));
+    EXPECT_EQ(keys().pending(), 0u);
     EXPECT_EQ(content(), "ATZ");
+    EXPECT_NE(shown.find("ATZ"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("YATZ"), std::string::npos) << shown;
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ class Pack12BoundPackaging : public RulesTest {
         set("PlikOpak", Value(""));
         set("czy_opak", Value(packaging::zrob_tymopak()));
         ASSERT_TRUE(var_log("czy_opak"));
-        card("PIWO", "S", 500);
+        beer = card("PIWO", "S", 500);
         crate = card("SKRZYNKA", "S", 40, "o");
         db::WorkArea& m = area("stan_mag");
         m.go_to(crate);
@@ -108,7 +108,7 @@ class Pack12BoundPackaging : public RulesTest {
         t.go_to(rec);
         return db::field_text(t, f);
     }
-    uint32_t crate = 0;
+    uint32_t beer = 0, crate = 0;
     ScreenShot shot;
 };
 
@@ -172,6 +172,8 @@ TEST_F(Pack12BoundPackaging, ARaiseTheCratesCannotFollowGivesBackWhatTheLineBrou
     EXPECT_NE(shot.text.find("Ilość zaktualizowana wcześniej została oddana."), std::string::npos)
         << shot.text;
     EXPECT_DOUBLE_EQ(line_num(l, "ilosc"), 48);
+    // The refused raise takes no bottles either: the line's 48 stay taken off.
+    EXPECT_DOUBLE_EQ(stock(beer, "zdjety"), 48);
     EXPECT_DOUBLE_EQ(crates(), 0);
     EXPECT_DOUBLE_EQ(stock(crate, "zdjety"), 0);
     EXPECT_DOUBLE_EQ(line_num(l, "il_opak_zw"), 0);

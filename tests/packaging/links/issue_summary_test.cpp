@@ -160,4 +160,36 @@ TEST_F(Pack6IssueSummary, AProblemIsToldAndLeavesZeros) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// Cards kept per purchase price carry their own price, not 0: the packaging of a note is found
+// by its code and warehouse all the same. A note carried onto an intra-Community delivery (WD)
+// fills the third column alone: 5 cartons of 0.4 kg, 2 foils of 0.05 kg.
+TEST_F(Pack6IssueSummary, PricedCardsCountAndAnIntraCommunityDeliveryHasItsOwnColumn) {
+    set("sp_ceny", Value(true));
+    card("KARTP", 2, 3.75, 0, {{"waga_net", Value(0.4)}});
+    card("FOLP", 2, 0.2, 0, {{"waga_net", Value(0.05)}});
+    kind("Fw ", "WD");
+    header("000010", "Fw ", "FW/1", march5);
+    note("000001", march5, "Fw ", "FW/1", march5);
+    item("000001", "    1", "TOWAR", 10);
+    add("pozycje", {{"przeds", Value("0001")}, {"zaklad", Value("1")},
+                    {"odnosnik", Value("000001")}, {"nr_poz", Value("    0")},
+                    {"material", Value("KARTP")}, {"magazyn", Value(2)}, {"ilosc", Value(5.0)},
+                    {"nr_poz_pow", Value("    1")}, {"rodz_opak", Value("K")}});
+    add("pozycje", {{"przeds", Value("0001")}, {"zaklad", Value("1")},
+                    {"odnosnik", Value("000001")}, {"nr_poz", Value("    0")},
+                    {"material", Value("FOLP")}, {"magazyn", Value(2)}, {"ilosc", Value(2.0)},
+                    {"nr_poz_pow", Value("    1")}, {"rodz_opak", Value("F")}});
+    packaging::IssueSummary s{};
+    ASSERT_TRUE(packaging::t_oblpods(platform::make_date(2024, 3, 1), march31, s));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_DOUBLE_EQ(s[0][2][0], 5);
+    EXPECT_DOUBLE_EQ(s[0][2][1], 2);
+    EXPECT_DOUBLE_EQ(s[1][2][0], 2);
+    EXPECT_NEAR(s[1][2][1], 0.1, 1e-9);
+    for (int kind = 0; kind < 2; ++kind)
+        for (int column = 0; column < 2; ++column)
+            for (int amount = 0; amount < 2; ++amount)
+                EXPECT_DOUBLE_EQ(s[kind][column][amount], 0) << kind << column << amount;
+}
+
 }  // namespace

@@ -257,4 +257,66 @@ TEST_F(Link3LinkedGoods, ARequantifiedLinkedLineTakesTheQuantityANewLineWouldHav
     EXPECT_DOUBLE_EQ(l["U"].ilosc, 1);
 }
 
+// On a document of the linked carton mode a lowered main line is refused whole, as the
+// cartons cannot follow it: its own taken-off stock, its linked line and the carton entry all
+// keep the 10 the line holds, so that raising it to 12 afterwards books 12 (not 10).
+TEST_F(Link3LinkedGoods, ALoweringTheCartonsRefuseBooksNothing) {
+    set("ps_opak_zw", Value(2));
+    set("global_opak", money(0));
+    set("PlikOpak", Value(""));
+    set("czy_opak", Value(packaging::zrob_tymopak()));
+    ASSERT_TRUE(memvar::log("czy_opak"));
+    set("czy_pelu", Value(true));
+    set("sp_dokpelu", Value("Fa |Pa "));
+    const uint32_t ca = card("A", "S", 100);
+    const uint32_t cb = card("B", "S", 100);
+    const uint32_t ck = card("KARTON", "S", 100, "o");
+    {
+        db::WorkArea& m = area("stan_mag");
+        m.go_to(ck);
+        db::AreaGuard g(m.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(m, "rodz_opak", Value("K"));
+        m.table().flush_record();
+        db::_db_unlock(0);
+    }
+    link("A", "B", 0.5, 0);
+    add("opakow", {{"zaklad", Value("1")},
+                   {"material", Value("A")},
+                   {"mag_mat", Value(1)},
+                   {"cen_mat", Value(5.0)},
+                   {"typ", Value("T")},
+                   {"opakowanie", Value("KARTON")},
+                   {"mag_opak", Value(1)},
+                   {"ilosc", Value(0.25)},
+                   {"nr_pow", Value("  2")}});
+    const auto cartons = [] {
+        double k = 0, f = 0, o = 0;
+        packaging::sum_tymop(k, f, o);
+        return k;
+    };
+    const uint32_t a = line("A", 0, 10);
+    ASSERT_TRUE(confirm(a, 10));
+    ASSERT_DOUBLE_EQ(stock(ca, "zdjety"), 10);
+    ASSERT_DOUBLE_EQ(lines()["B"].ilosc, 5);
+    ASSERT_DOUBLE_EQ(stock(cb, "zdjety"), 5);
+    ASSERT_DOUBLE_EQ(cartons(), 2.5);
+    keys().action(shot.take()).key(term::K_ENTER);
+    EXPECT_FALSE(confirm(a, 8));
+    EXPECT_NE(shot.text.find("Próba zapisu ujemnej ilości opakowań!"), std::string::npos)
+        << shot.text;
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_DOUBLE_EQ(lines()["A"].ilosc, 10);
+    EXPECT_DOUBLE_EQ(stock(ca, "zdjety"), 10);
+    EXPECT_DOUBLE_EQ(lines()["B"].ilosc, 5);
+    EXPECT_DOUBLE_EQ(stock(cb, "zdjety"), 5);
+    EXPECT_DOUBLE_EQ(cartons(), 2.5);
+    // Raised to 12: 2 more of A, 1 more of B (2 x 0.5), half a carton more (2 x 0.25).
+    ASSERT_TRUE(confirm(a, 12));
+    EXPECT_DOUBLE_EQ(stock(ca, "zdjety"), 12);
+    EXPECT_DOUBLE_EQ(lines()["B"].ilosc, 6);
+    EXPECT_DOUBLE_EQ(stock(cb, "zdjety"), 6);
+    EXPECT_DOUBLE_EQ(cartons(), 3);
+}
+
 }  // namespace

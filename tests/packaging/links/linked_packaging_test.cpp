@@ -3,6 +3,8 @@
 // entries, loading a stored document's items into entries, and what the printout reads.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "packaging/hooks.h"
 #include "packaging/links/links.h"
 #include "packaging/packaging.h"
@@ -365,6 +367,48 @@ TEST_F(Link3LinkedPackaging, SavedEntriesPointToTheItemNumbersOfTheirWrittenLine
         {"KARTON    1", 2}, {"FOLIA    1", 6}, {"FOLIA    2", 3}};
     ASSERT_EQ(quantity.size(), expected.size());
     for (const auto& [k, q] : expected) EXPECT_NEAR(quantity[k], q, 1e-9) << k;
+}
+
+// Saving an edited document puts its stored linked packaging items into the journal for
+// deletion before the entries are written anew; a returnable packaging item (no goods line
+// named), the goods line itself and another document's linked item stay.
+TEST_F(Link3LinkedPackaging, SavingAnEditedDocumentDeletesItsOldLinkedItems) {
+    const auto stored = [this](const char* odn, const char* nr, const char* mat, const char* pow) {
+        return add("pozycje", {{"przeds", Value("0001")},
+                               {"zaklad", Value("1")},
+                               {"odnosnik", Value(odn)},
+                               {"nr_poz", Value(nr)},
+                               {"material", Value(mat)},
+                               {"magazyn", Value(1)},
+                               {"ilosc", Value(2.0)},
+                               {"nr_poz_pow", Value(pow)}});
+    };
+    const uint32_t goods = stored("A00001", "    1", "MLEKO", "     ");
+    const uint32_t returnable = stored("A00001", "    0", "SKRZYNKA", "     ");
+    const uint32_t carton = stored("A00001", "    0", "KARTON", "    1");
+    const uint32_t foil = stored("A00001", "    0", "FOLIA", "    1");
+    const uint32_t other = stored("A00002", "    0", "KARTON", "    1");
+    carton_foil("MLEKO", 1, "KARTON", 0.5);
+    const uint32_t mleko = line("MLEKO", 1, 4);
+    area("tymczas").go_to(mleko);
+    ASSERT_TRUE(packaging::pelu_op_zdj(0, 4));
+    if (!db::areas().find("naglowek")) {
+        ASSERT_TRUE(db::_open_set("NAGLOWEK", ""));
+    }
+    ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+    ASSERT_TRUE(packaging::pelu2poz("A00001"));
+    std::set<uint32_t> removed;
+    int added = 0;
+    db::WorkArea& jp = area("tranpoz");
+    for (uint32_t r = 1; r <= jp.table().record_count(); ++r) {
+        jp.go_to(r);
+        if (db::field_num(jp, "tranoper") == 5)
+            removed.insert(static_cast<uint32_t>(db::field_num(jp, "tranrecno")));
+        if (db::field_num(jp, "tranoper") == 7) ++added;
+    }
+    EXPECT_EQ(removed, (std::set<uint32_t>{carton, foil}));
+    EXPECT_EQ(removed.count(goods) + removed.count(returnable) + removed.count(other), 0u);
+    EXPECT_EQ(added, 1);  // MLEKO's 4 x 0.5 cartons
 }
 
 // The same quantity confirmed again changes no quantity, but gives the line the entries of the

@@ -23,6 +23,17 @@ namespace tk = platform::tk;
 
 class StockCard : public StockReports {
   protected:
+    // The price-change kind "Zc ": stock effect "5", a purchase correction's register.
+    void price_change_kind() {
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("Zc ")},
+                         {"nazwa_dok", Value("Zmiana ceny")},
+                         {"oper_kier", Value("z")},
+                         {"magazyn", Value("5")},
+                         {"rodz_ewid", Value("ZV")},
+                         {"vat", Value("1")}});
+    }
     struct CardRow {
         std::string kind;
         double przychod, rozchod, stan;
@@ -172,14 +183,7 @@ TEST_F(StockCard, DepositItemsAreIssuesAndReturnsByTheirOwnSign) {
 // second one, of 7 units, that keeps its price at 3.00 is listed on neither card.
 TEST_F(StockCard, APriceChangeLeavesTheOldLotAndEntersTheNew) {
     opening_snapshot();
-    add("dokument", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"dokument", Value("Zc ")},
-                     {"nazwa_dok", Value("Zmiana ceny")},
-                     {"oper_kier", Value("z")},
-                     {"magazyn", Value("5")},
-                     {"rodz_ewid", Value("ZV")},
-                     {"vat", Value("1")}});
+    price_change_kind();
     const Date day = make_date(2024, 3, 15);
     const struct {
         const char* odn;
@@ -215,6 +219,42 @@ TEST_F(StockCard, APriceChangeLeavesTheOldLotAndEntersTheNew) {
     ASSERT_EQ(new_lot.size(), 2u);
     EXPECT_DOUBLE_EQ(new_lot[1].przychod, 4);
     EXPECT_DOUBLE_EQ(new_lot[1].rozchod, 0);
+    EXPECT_DOUBLE_EQ(new_lot[1].stan, 4);
+}
+
+// With price history a price change moves a lot's own share of its line: of a line of 10
+// units, the 4 of the lot at 2.00 (il_analit) leave that lot and enter the lot at 3.00; the
+// line's whole quantity is on neither card.
+TEST_F(StockCard, APriceChangeMovesTheLotsShareOfItsLine) {
+    opening_snapshot();
+    price_change_kind();
+    const Date day = make_date(2024, 3, 15);
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("900031")},
+                     {"dokument", Value("Zc ")},
+                     {"data_dok", Value(day)},
+                     {"aktualny", Value(true)}});
+    add("pozycje", {{"przeds", Value("0001")},
+                    {"zaklad", Value("1")},
+                    {"odnosnik", Value("900031")},
+                    {"material", Value("A")},
+                    {"magazyn", Value(1)},
+                    {"data_dok", Value(day)},
+                    {"nr_poz", Value("    1")},
+                    {"cena", Value(3.0)},
+                    {"old_cw", Value(2.0)},
+                    {"ilosc", Value(10.0)},
+                    {"il_analit", Value(4.0)},
+                    {"grupa", Value("t")}});
+    const auto old_lot = card_rows("A", 1, 2.0, day, day, false);
+    ASSERT_EQ(old_lot.size(), 2u);
+    EXPECT_DOUBLE_EQ(old_lot[1].przychod, 0);
+    EXPECT_DOUBLE_EQ(old_lot[1].rozchod, 4);
+    EXPECT_DOUBLE_EQ(old_lot[1].stan, -4);
+    const auto new_lot = card_rows("A", 1, 3.0, day, day, false);
+    ASSERT_EQ(new_lot.size(), 2u);
+    EXPECT_DOUBLE_EQ(new_lot[1].przychod, 4);
     EXPECT_DOUBLE_EQ(new_lot[1].stan, 4);
 }
 

@@ -555,4 +555,106 @@ TEST_F(PrintedReports, StockOnADateDefaultLayout) {
     }
 }
 
+// Without a snapshot the stock on a date comes from the documents alone, and the report is
+// made when they give every goods card's current stock. A sold service is on the documents,
+// but its card never holds stock: it does not stand in the way. With cards kept per price (the
+// documents then count a service's quantity) the report shows A's 10 received on 5 March.
+TEST_F(PrintedReports, ASoldServiceDoesNotStopTheStockFromTheDocuments) {
+    namespace term = platform::term;
+    set("sp_ceny", Value(true));
+    db::WorkArea& sm = area("stan_mag");
+    // A's card of warehouse 1 holds the 10 of a receipt of 5 March; every other card nothing.
+    for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
+        sm.go_to(r);
+        const bool a1 = platform::alltrim(db::field_text(sm, "material")) == "A" &&
+                        db::field_num(sm, "magazyn") == 1 && db::field_text(sm, "filt") == "11";
+        change(r, {{"ilosc", Value(a1 ? 10.0 : 0.0)}});
+    }
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("900041")},
+                     {"dokument", Value("Pz ")},
+                     {"data_dok", Value(make_date(2024, 3, 5))},
+                     {"aktualny", Value(true)}});
+    add("pozycje", {{"przeds", Value("0001")},
+                    {"zaklad", Value("1")},
+                    {"odnosnik", Value("900041")},
+                    {"material", Value("A")},
+                    {"magazyn", Value(1)},
+                    {"data_dok", Value(make_date(2024, 3, 5))},
+                    {"nr_poz", Value("    1")},
+                    {"cena", Value(0.0)},
+                    {"ilosc", Value(10.0)},
+                    {"il_analit", Value(10.0)},
+                    {"grupa", Value("t")}});
+    card("U", 1, 0, 0, {{"grupa", Value("u")}, {"nazwa_mat", Value("Usluga")}});
+    clear_work();
+    begin();
+    mv::assign("_data_dok", Value(make_date(2024, 3, 8)));
+    add("tymczas", {{"material", Value("U")},
+                    {"magazyn", Value(1)},
+                    {"ilosc", Value(2.0)},
+                    {"cena_sp", Value(10.0)},
+                    {"cena_pobon", Value(10.0)},
+                    {"wart_obl", Value(20.0)},
+                    {"wartosc_p", Value(20.0)},
+                    {"kw_podatku", Value(4.6)},
+                    {"vat_symbol", Value("S")},
+                    {"grupa", Value("u")}});
+    mv::assign("global_wart", Value(20.0));
+    mv::assign("global_podat", Value(4.6));
+    ASSERT_TRUE(save());
+    state_.reset();
+    ASSERT_DOUBLE_EQ(now("U", 1), 0);
+    keys().key(term::K_F10).key(term::K_ENTER);
+    keys().key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
+    keys().type("stdz.txt").key(term::K_ENTER);
+    EXPECT_TRUE(stock::gen_stdz(make_date(2024, 3, 11), false));
+    EXPECT_EQ(keys().pending(), 0u);
+    std::vector<std::string> lines;
+    ASSERT_TRUE(printed_lines(dir + "/stdz.txt", lines));
+    const auto a = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.rfind("A ", 0) == 0 && l.find(" 10.00000 ") != std::string::npos;
+    });
+    std::string all;
+    for (const std::string& l : lines) all += l + "\n";
+    EXPECT_NE(a, lines.end()) << all;
+}
+
+// With price history the sub-lines ("    0") of an internal document count against the kind's
+// sign: an internal receipt of 8 March takes in 5 of A and uses up 2 of B (its sub-line), so on
+// 10 March A holds 10 + 5 = 15 and B 5 - 2 = 3 of the snapshot's stock.
+TEST_F(StockReports, TheSubLinesOfAnInternalDocumentCountAgainstItsSign) {
+    opening_snapshot();
+    mark_kind("Pw ", {{"oper_kier", "z"}, {"magazyn", "1"}});
+    const Date day = make_date(2024, 3, 8);
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("900021")},
+                     {"dokument", Value("Pw ")},
+                     {"data_dok", Value(day)},
+                     {"aktualny", Value(true)}});
+    const struct {
+        const char* mat;
+        const char* nr_poz;
+        double cena, il;
+    } items[] = {{"A", "    1", 2.0, 5}, {"B", "    0", 5.0, 2}};
+    for (const auto& it : items)
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value("900021")},
+                        {"material", Value(it.mat)},
+                        {"magazyn", Value(1)},
+                        {"data_dok", Value(day)},
+                        {"nr_poz", Value(it.nr_poz)},
+                        {"cena", Value(it.cena)},
+                        {"ilosc", Value(it.il)},
+                        {"il_analit", Value(it.il)},
+                        {"grupa", Value("t")}});
+    const Date after = make_date(2024, 3, 10);
+    EXPECT_DOUBLE_EQ(report("A", 1, after).ilosc, 15);
+    EXPECT_DOUBLE_EQ(report("B", 1, after).ilosc, 3);
+    EXPECT_DOUBLE_EQ(report("B", 1, make_date(2024, 3, 7)).ilosc, 5);
+}
+
 }  // namespace
