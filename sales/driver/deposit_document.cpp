@@ -175,7 +175,8 @@ bool dok_kaucyjne(const std::string& odn_in) {
     n->set_order(3);
     const std::string branch = platform::suite::branch_key();
     const std::string odnosnik = mv::text("_odnosnik");
-    if (!n->seek(Value(branch + odnosnik))) {
+    // An empty reference names no document (a part of a key would find the branch's first).
+    if (platform::alltrim(odnosnik).empty() || !n->seek(Value(branch + odnosnik))) {
         tk::kom3(Value::array({Value("Tworzenie dokumentu kaucyjnego."),
                                Value("Nie znalezion dokumentu pierwotnego o odnos`niku: " +
                                      platform::alltrim(odnosnik))}),
@@ -184,6 +185,9 @@ bool dok_kaucyjne(const std::string& odn_in) {
     }
     std::string cdok_kauc;
     bool zwrot = false;
+    // The deposit document is the sale's customer's, also when it is made again after an edit
+    // moved the sale to another customer.
+    const Value kontrahent = db::field_value(*n, "kontrahent");
     const std::string codn_kauc = db::field_text(*n, "odn_kauc");
     if (!platform::alltrim(codn_kauc).empty()) {
         const std::string main_kind = db::field_text(*n, "dokument");
@@ -198,17 +202,19 @@ bool dok_kaucyjne(const std::string& odn_in) {
                      0, 0, 4);
         }
     } else {
-        zwrot = par_d_kauc(db::field_text(*n, "kontrahent"), cdok_kauc);
+        zwrot = par_d_kauc(kontrahent.as_str(), cdok_kauc);
     }
     if (!zwrot) return false;
     mv::PrivateScope scope;
     const Value* osoba = mv::find("_osoba_pr");
     if (!osoba || !osoba->is_char()) scope.declare("_osoba_pr", Value(""));
     Value odn(odn_in);
-    documents::above::drukru(odn, Value(cdok_kauc), mv::value("_osoba_pr"), Value(true), Value(false),
-                  db::field_value(*n, "kontrahent"), Value(), Value(), Value(true));
+    documents::above::drukru(odn, Value(cdok_kauc), mv::value("_osoba_pr"), Value(true),
+                             Value(false), kontrahent, Value(), Value(), Value(true));
     n->set_order(3);
-    if (!n->seek(Value(branch + odn.as_str()))) {
+    // A deposit document not made comes back as an empty reference: it names no document.
+    const std::string made = odn.is_char() ? odn.str() : std::string();
+    if (platform::alltrim(made).empty() || !n->seek(Value(branch + made))) {
         tk::kom3(Value::array({Value("Nie znaleziono dokumentu kaucyjnego o odnos`niku: " +
                                      platform::alltrim(odnosnik)),
                                Value("Przesyl` do modul`u ROZRACH nie be`dzie przeprowadzony.")}),
@@ -228,7 +234,7 @@ bool dok_kaucyjne(const std::string& odn_in) {
     }
     {
         SwitchedEditor editor;
-        editor.to(*n, odn.as_str());
+        editor.to(*n, made);
         const uint32_t rec = n->recno();
         rozr_zapl(tab_przes, rozr_wart, zaplacono, data_zpl, Value(""),
                   Value(documents::jestwaluta()), kw > 0 ? Value(kw) : Value(), rozr_kw_pod,

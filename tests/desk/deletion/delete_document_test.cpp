@@ -889,6 +889,103 @@ TEST_F(Deletion, LinkedSecondaryAndPrimaryDocumentsAreCutLoose) {
     EXPECT_EQ(platform::alltrim(field(other, "opis").as_str()), "");
 }
 
+// A secondary document whose primary is open in another station's editor is not deleted, nor a
+// primary whose secondary document is: the deletion would rewrite the partner's description and
+// mark under that editor, which then saves its own back. Nothing changes; once nobody holds the
+// partner the deletion goes through and cuts the link.
+TEST_F(Deletion, ADocumentWhoseLinkedPartnerIsHeldElsewhereIsNotDeleted) {
+    const std::string prim = invoice();
+    area("tymczas").table().zap();
+    const std::string sec = invoice();
+    db::WorkArea& n = area("naglowek");
+    n.set_order(3);
+    auto entry = [&](const std::string& odn) {
+        EXPECT_TRUE(n.seek(Value("00011" + odn)));
+        return documents::link_entry(db::field_text(n, "dokument"), db::field_text(n, "nr_dowodu"),
+                                     db::field_value(n, "data_dok"));
+    };
+    auto field = [&](const std::string& odn, const char* f) {
+        n.set_order(3);
+        EXPECT_TRUE(n.seek(Value("00011" + odn)));
+        return db::field_value(n, f);
+    };
+    set_header(sec, "wtorny", Value(1));
+    set_header(sec, "opis", Value(entry(prim)));
+    set_header(prim, "wtorny", Value(2));
+    set_header(prim, "opis", Value(entry(sec)));
+    struct Case {
+        const std::string& deleted;
+        const std::string& held;
+    } cases[] = {{sec, prim}, {prim, sec}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.deleted);
+        const std::string opis = field(c.held, "opis").as_str();
+        zel_test::StationHolding editor([&] {
+            restart(dir + "/other");
+            db::WorkArea& h = area("naglowek");
+            db::areas().select_area(h.number());
+            h.set_order(3);
+            if (!h.seek(Value("00011" + c.held))) return false;
+            return db::semaf_t();
+        });
+        ASSERT_TRUE(editor.held());
+        std::string why;
+        EXPECT_FALSE(del(c.deleted, why));
+        EXPECT_EQ(why, "niesk.- nie udana blok. semafor.");
+        EXPECT_EQ(live("naglowek").size(), 2u);
+        EXPECT_EQ(field(c.held, "opis").as_str(), opis);
+        EXPECT_EQ(field(c.held, "wtorny").as_num(), c.held == prim ? 2 : 1);
+        EXPECT_FALSE(journal_left());
+    }
+    std::string why;
+    ASSERT_TRUE(del(sec, why)) << why;
+    EXPECT_EQ(field(prim, "wtorny").as_num(), 0);
+    EXPECT_EQ(platform::alltrim(field(prim, "opis").as_str()), "");
+}
+
+// The packaging settled on a document (the counterparty's rows carrying its reference) goes
+// with the document whenever the register keeps packaging balances, also when the deletion
+// gives no stock back or the document has no packaging item; the counterparty's balance row
+// and another document's row stay.
+TEST_F(Deletion, ThePackagingSettledOnTheDocumentGoesWithIt) {
+    set("sp_kntopak", Value(true));
+    ASSERT_TRUE(db::_open_set("KNT_OPAK", ""));
+    struct Case {
+        const char* what;
+        bool stock;
+    } cases[] = {{"stock given back", true}, {"no stock given back", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clear("knt_opak");
+        area("tymczas").table().zap();
+        const std::string odn = invoice();
+        auto row = [&](const std::string& ref, double ilosc) {
+            add("knt_opak", {{"zaklad", Value("1")},
+                             {"kontrahent", Value("     1")},
+                             {"odnosnik", Value(ref)},
+                             {"opakowanie", Value("SKRZ")},
+                             {"magazyn", Value(1)},
+                             {"cena", Value(1.0)},
+                             {"cena_sp", Value(1.23)},
+                             {"ilosc", Value(ilosc)}});
+        };
+        row("      ", 7);
+        row(odn, 3);
+        row("999999", 2);
+        std::string why;
+        ASSERT_TRUE(del(odn, why, c.stock)) << why;
+        std::vector<std::string> left;
+        db::WorkArea& k = area("knt_opak");
+        for (uint32_t r : live("knt_opak")) {
+            k.go_to(r);
+            left.push_back(platform::alltrim(db::field_text(k, "odnosnik")) + ":" +
+                           platform::str(db::field_num(k, "ilosc"), 1, 0));
+        }
+        EXPECT_EQ(left, (std::vector<std::string>{":7", "999999:2"}))
+            << ::testing::PrintToString(left);
+    }
+}
+
 // An invoice whose item was gathered into a collective delivery document: once the invoice is
 // gone, the collective document's item loses its delivery link; a link to a collective document
 // or item that does not exist refuses the deletion and changes nothing.

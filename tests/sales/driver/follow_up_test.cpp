@@ -291,6 +291,89 @@ TEST_F(Driver3bFollowUp, TheDepositSettlementOfAnEditedSaleLeavesTheSalesRecordA
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// The deposit document that cannot be made again (its customer is gone from the register)
+// comes back as an empty reference: that names no document, so nothing is settled or marked
+// for it; above all not the branch's first header, the sale, which would get a second
+// receivable. The operator is told that the deposit document was not found.
+TEST_F(Driver3bFollowUp, ADepositDocumentNotMadeGivesNoSettlementToAnyOtherDocument) {
+    set("sp_psk_wys", Value(2));
+    packaging_at_follow_up({{"OP1", 4, 0.5, true}});
+    keys().key(term::K_ENTER).key(term::K_ENTER);
+    ASSERT_TRUE(save_with_deposit(1));
+    const std::string sale = mv::text("_odnosnik");
+    const std::string deposit = db::field_text(header(sale), "odn_kauc");
+    ASSERT_FALSE(platform::alltrim(deposit).empty());
+    // Settlements kept and filled in without a window, as after a save.
+    ASSERT_TRUE(db::_open_set("ROZRACH", ""));
+    set("_wrk_rozrach", Value(true));
+    set("czy_fakt", Value(true));
+    set("sp_rozr", Value(1));
+    set("sp_kontr", Value(1));
+    set("sp_rr_dane", Value(1));
+    mv::assign("_forma_plat", Value("Przelew"));
+    mv::assign("_data_plat", Value(platform::make_date(2030, 1, 31)));
+    {
+        db::WorkArea& k = area("kontrahe");
+        db::AreaGuard g(k.number());
+        for (k.go_top(); !k.eof() && db::field_text(k, "kontrahent") != "     1"; k.skip()) {
+        }
+        ASSERT_FALSE(k.eof());
+        ASSERT_TRUE(db::_rec_lock());
+        k.delete_record();
+        k.table().flush_record();
+        db::_db_unlock(0);
+    }
+    const std::vector<uint32_t> headers = live("naglowek");
+    ScreenShot told;
+    keys()
+        .key(term::K_ENTER)  // the customer is not in the register
+        .action(told.take())
+        .key(term::K_ENTER);  // the deposit document is not found
+    try {
+        sales::dok_kaucyjne(sale);
+    } catch (const term::ScriptEnded&) {
+        FAIL() << "the script ended on this screen:\n" << term::screen_text();
+    }
+    EXPECT_NE(told.text.find("Nie znaleziono dokumentu kaucyjnego o odnośniku:"), std::string::npos)
+        << told.text;
+    EXPECT_TRUE(live("rozrach").empty());
+    EXPECT_EQ(live("naglowek"), headers);
+    EXPECT_FALSE(db::field_value(header(sale), "rozrach").log());
+    EXPECT_EQ(db::field_text(header(sale), "odn_kauc"), deposit);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// An edit that moved the sale to another customer makes its deposit document again for that
+// customer: the deposit and its receivable follow the sale.
+TEST_F(Driver3bFollowUp, TheDepositDocumentMadeAgainFollowsTheSalesCustomer) {
+    set("sp_psk_wys", Value(2));
+    packaging_at_follow_up({{"OP1", 4, 0.5, true}});
+    keys().key(term::K_ENTER).key(term::K_ENTER);
+    ASSERT_TRUE(save_with_deposit(1));
+    const std::string sale = mv::text("_odnosnik");
+    const std::string deposit = db::field_text(header(sale), "odn_kauc");
+    ASSERT_FALSE(platform::alltrim(deposit).empty());
+    EXPECT_EQ(db::field_text(header(deposit), "kontrahent"), "     1");
+    add("kontrahe", {{"przeds", Value("0001")},
+                     {"kontrahent", Value("     2")},
+                     {"skrot", Value("DRUGI")}});
+    // The edit's save has written the sale's header with the new customer.
+    {
+        db::WorkArea& n = header(sale);
+        db::AreaGuard g(n.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(n, "kontrahent", Value("     2"));
+        db::put_field(n, "skrot", Value("DRUGI"));
+        n.table().flush_record();
+        db::_db_unlock(0);
+    }
+    mv::assign("_kontrahent", Value("     2"));
+    ASSERT_TRUE(sales::dok_kaucyjne(sale));
+    EXPECT_EQ(db::field_text(header(sale), "odn_kauc"), deposit);
+    EXPECT_EQ(db::field_text(header(deposit), "kontrahent"), "     2");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 TEST_F(Driver3bFollowUp, NoQualifyingPackagingLeavesNoDepositDocumentAndNoLink) {
     set("sp_psk_wys", Value(2));
     packaging_at_follow_up({{"OP3", 3, 1.0, false}, {"OP1", 0, 0.5, true}});

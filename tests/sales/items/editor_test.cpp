@@ -7,6 +7,7 @@
 #include <deque>
 #include <filesystem>
 
+#include "documents/doc_kinds.h"
 #include "goods/barcodes/scanner.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
@@ -805,4 +806,82 @@ TEST_F(ItemsEditor, AnAdvanceInvoiceFromAnOrderListsThatOrderByItsReference) {
         if (!t.table().deleted() && db::field_text(t, "zamodn") == "000417") from_order = true;
     }
     EXPECT_TRUE(from_order);
+}
+
+// A delivery copy that copies nothing ("Nie skopiowano żadnych pozycji!") leaves the document
+// made of nothing: the picked document is not kept as its source, so the save does not write
+// the new document into the picked one's description. F9 passes over a document without a
+// delivery date (Ctrl+F9 differs only in the deliveries flag it hands on).
+TEST_F(ItemsEditor, ADeliveryCopyThatCopiesNothingKeepsNoPickedDocumentAsItsSource) {
+    auto add = [this](const char* alias, std::initializer_list<std::pair<const char*, Value>> f) {
+        db::WorkArea& w = area(alias);
+        db::AreaGuard g(w.number());
+        ASSERT_TRUE(w.append_blank());
+        for (const auto& [name, value] : f) db::put_field(w, name, value);
+        w.table().flush_record();
+        db::_db_unlock(0);
+    };
+    goods("A");
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Wz ")},
+                     {"nazwa_dok", Value("Wydanie zewnetrzne")},
+                     {"oper_kier", Value("s")},
+                     {"magazyn", Value("3")},
+                     {"vat", Value("0")}});
+    ASSERT_TRUE(documents::przep_dok());
+    struct Case {
+        const char* what;
+        int key;
+        const char* odnosnik;
+        bool with_line;
+        const char* kontrahent;
+    } cases[] = {{"F9, no delivery date", K_F9, "000418", true, "     1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set("_kontrahent", Value(c.kontrahent));
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"odnosnik", Value(c.odnosnik)},
+                         {"dokument", Value("Wz ")},
+                         {"nr_dowodu", Value(std::string("WZ ") + c.odnosnik)},
+                         {"data_dok", Value(make_date(2024, 3, 14))},
+                         {"kontrahent", Value(c.kontrahent)},
+                         {"aktualny", Value(true)}});
+        if (c.with_line)
+            add("pozycje", {{"przeds", Value("0001")},
+                            {"zaklad", Value("1")},
+                            {"odnosnik", Value(c.odnosnik)},
+                            {"nr_poz", Value("    1")},
+                            {"material", Value("A")},
+                            {"magazyn", Value(1, 3, 0)},
+                            {"ilosc", Value(3.0, 13, 5)},
+                            {"cena_sp", Value(10.0, 13, 2)},
+                            {"vat_symbol", Value("S")},
+                            {"grupa", Value("t")}});
+        sales::s_doki(Value(""));
+        area("tymczas").table().zap();
+        line(" ", 0, 0);
+        ScreenShot told;
+        keys()
+            .key(c.key)
+            .key(K_ENTER)  // the kind
+            .key(K_ENTER)  // a period
+            .key(K_ENTER)  // from
+            .key(K_ENTER)  // to, as proposed
+            .key(K_ENTER)  // those not yet in the VAT register
+            .key(K_INS)    // the document marked
+            .key(K_ENTER)  // and confirmed
+            .key(K_ENTER)  // repeated lines summed
+            .action(told.take())
+            .key(K_ESC);  // the message
+        // The emptied document opens a new line and waits there: the script ends on it.
+        db::areas().select_area(area("tymczas").number());
+        area("tymczas").go_top();
+        EXPECT_THROW(sales::ed_fakt(8, 1, 20, 78), ScriptEnded);
+        EXPECT_NE(told.text.find("Nie skopiowano żadnych pozycji!"), std::string::npos)
+            << told.text;
+        EXPECT_EQ(sales::s_doki(), "");
+        EXPECT_EQ(keys().pending(), 0u);
+    }
 }
