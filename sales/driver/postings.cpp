@@ -285,9 +285,11 @@ void post_saved_document(Value& tab_przes, SaveTotals& t) {
                     wart_kvat = N("_wart_kursu");
                 } else {
                     const Value wpl = mv::value("_data_wpl");
+                    // A day's record without its average rate gives no rate.
                     if (wpl.is_date() &&
                         suite::currency::dobra_wal(Value(platform::Date{wpl.date().jd - 1}), false,
-                                                   T("_waluta"))) {
+                                                   T("_waluta")) &&
+                        suite::currency::wart_kursu(3) > 0) {
                         db::WorkArea* w = db::areas().find("waluty");
                         id_kurs_vat = w ? db::field_text(*w, "id_kurs") : std::string();
                         kurs_vat = 3;

@@ -320,6 +320,25 @@ TEST_F(Delivery, TheDeliveryOfAEuroSaleSavedByTheSaleIsPricedAtTheBasesRateKind)
     stock::anuluj_stany(mv::text("_typ"), false, mv::text("_odnosnik"));
 }
 
+// The delivery line carries the base item's purchase price as it stands (2.35 on the base's
+// line of A), which names the goods card's lot without price history.
+TEST_F(Delivery, TheDeliveryLineCarriesTheBaseItemsPurchasePrice) {
+    const std::string base = base_sale();
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+        p.go_to(r);
+        if (db::field_text(p, "odnosnik") == base &&
+            platform::alltrim(db::field_text(p, "nr_poz")) == "1")
+            edit("pozycje", r, {{"cena", Value(2.35)}});
+    }
+    delivery_state(base, kDay1);
+    ASSERT_TRUE(sales::dst_wpisz_poz_dost(base, kDay1));
+    db::WorkArea& t = area("tymczas");
+    t.go_top();
+    EXPECT_NEAR(db::field_num(t, "cena"), 2.35, 1e-9);
+    stock::anuluj_stany(mv::text("_typ"), false, mv::text("_odnosnik"));
+}
+
 // Without a rate for the base sale's euro (10.00 EUR a unit of A, 40.00 zł as stored) a delivery
 // document in złoty keeps the base's złoty price: the euro price is never taken for złoty.
 TEST_F(Delivery, WithoutTheBaseRateADeliveryInZlotyKeepsTheZlotyPrice) {

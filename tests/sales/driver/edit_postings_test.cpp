@@ -176,3 +176,47 @@ TEST_F(Driver2PaymentToFk, APaymentTakenAtTheSaveIsPostedWithItsAmount) {
 }
 
 }  // namespace
+
+namespace {
+
+using Driver2CurrencyRates = driver_testing::PostingsSave;
+
+// A euro invoice whose rate record of the day before its sale holds no average rate (only the
+// buying and selling ones): the book and the VAT register have no rate of theirs. Each is told
+// so, and neither entry claims the average rate while its amounts were turned at 0.
+TEST_F(Driver2CurrencyRates, ARateRecordWithoutItsAverageRateGivesThePostingsNoRate) {
+    set("sp_wyb_kwal", Value(0));
+    for (const char* f : {"_wrk_fk", "p_fk", "_wrk_rozrach"}) set(f, Value(false));
+    edit("waluty", 1, {{"kurs_sred", Value(0.0)}});
+    stock_testing::ScreenShot book, vat;
+    keys()
+        .action(book.take())
+        .key(platform::term::K_ENTER)
+        .key(platform::term::K_ENTER)  // the note that the book took it
+        .action(vat.take())
+        .key(platform::term::K_ENTER);
+    begin();
+    in_euro();
+    mv::assign("_data_wpl", Value(platform::make_date(2024, 3, 15)));
+    lines({{"A", 5}});
+    passed_on();
+    EXPECT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
+    state_.reset();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(book.text.find("Nie wybrano kursu średniego NBP  w walucie: EUR"), std::string::npos)
+        << book.text;
+    EXPECT_NE(book.text.find("dla potrzeb obliczenia podatku dochodowego"), std::string::npos)
+        << book.text;
+    EXPECT_NE(vat.text.find("dla potrzeb obliczenia podatku VAT"), std::string::npos) << vat.text;
+    for (const char* alias : {"ksiega", "vat"}) {
+        SCOPED_TRACE(alias);
+        db::WorkArea& w = area(alias);
+        const std::vector<uint32_t> rows = live(alias);
+        ASSERT_FALSE(rows.empty());
+        w.go_to(rows.back());
+        EXPECT_EQ(db::field_num(w, "kurs_walut"), 0);
+        EXPECT_EQ(platform::alltrim(db::field_text(w, "id_kurs")), "");
+    }
+}
+
+}  // namespace

@@ -343,6 +343,45 @@ TEST_F(Driver3bFollowUp, ADepositDocumentNotMadeGivesNoSettlementToAnyOtherDocum
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// The deposit document's payment taken at once is its gross, 2.46 (2.00 and VAT 0.46), as the
+// settlement records the deposit document.
+TEST_F(Driver3bFollowUp, TheDepositDocumentsPaymentCarriesItsVat) {
+    set("sp_psk_wys", Value(2));
+    packaging_at_follow_up({{"OP1", 4, 0.5, true}});
+    keys().key(term::K_ENTER).key(term::K_ENTER);
+    ASSERT_TRUE(save_with_deposit(1));
+    const std::string sale = mv::text("_odnosnik");
+    ASSERT_TRUE(db::_open_set("ROZRACH|PLATNOSC", ""));
+    set("_wrk_rozrach", Value(true));
+    set("czy_fakt", Value(true));
+    set("sp_rozr", Value(1));
+    set("sp_kontr", Value(1));
+    set("sp_rr_dane", Value(1));
+    set("sp_zaplac", Value(1));
+    set("sp_kasa", Value(0));
+    mv::assign("_forma_plat", Value("Przelew"));
+    mv::assign("_data_plat", Value(platform::make_date(2030, 1, 31)));
+    keys()
+        .key(term::K_ENTER)  // the deposit document's "made" message
+        .type("T")           // its payment now
+        .key(term::K_CTRL_W);  // as proposed
+    try {
+        ASSERT_TRUE(sales::dok_kaucyjne(sale));
+    } catch (const term::ScriptEnded&) {
+        FAIL() << "the script ended on this screen:\n" << term::screen_text();
+    }
+    std::vector<std::string> payments;
+    db::WorkArea& p = area("platnosc");
+    for (uint32_t rec : live("platnosc")) {
+        p.go_to(rec);
+        payments.push_back(db::field_text(p, "dokument") + " " +
+                           platform::str(db::field_num(p, "kwota"), 6, 2));
+    }
+    EXPECT_EQ(payments, (std::vector<std::string>{"Kau   2.46"}))
+        << ::testing::PrintToString(payments);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 // An edit that moved the sale to another customer makes its deposit document again for that
 // customer: the deposit and its receivable follow the sale.
 TEST_F(Driver3bFollowUp, TheDepositDocumentMadeAgainFollowsTheSalesCustomer) {
