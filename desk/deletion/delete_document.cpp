@@ -610,6 +610,22 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
         }
         nag->go_to(h.recno);
     }
+    // The deposit document bound to this one loses its link to it: held too, for the same
+    // reason as the chain's neighbours.
+    std::unique_ptr<db::SemaphoreHold> deposit_semaphore;
+    if (o.czy_lock && !alltrim(h.odn_kauc).empty()) {
+        db::AreaGuard g(nag->number());
+        db::KeepArea keep(nag, db::KeepArea::kOrderRecord);
+        nag->set_order(3);
+        if (nag->seek(Value(suite::branch_key() + h.odn_kauc)) &&
+            db::field_text(*nag, "odn_kauc") == h.odnosnik) {
+            deposit_semaphore = std::make_unique<db::SemaphoreHold>(o.czy_komy);
+            if (!*deposit_semaphore) {
+                opisbledu = "niesk.- nie udana blok. semafor.";
+                return false;
+            }
+        }
+    }
     // The store of the document's additional data must open: its taxable-item description goes
     // with the document.
     {
@@ -657,7 +673,11 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
         return false;
     // Items gathered into a collective delivery document: their items there lose the link once
     // this document is gone; a collective document or item that is missing refuses the deletion.
+    // Taking locks, each collective document is held to the end: its items lose their links
+    // under an editor open on it otherwise.
     std::string dostawy;
+    std::vector<std::string> collective_held;
+    std::vector<std::unique_ptr<db::SemaphoreHold>> collective_semaphores;
     for (const Item& it : items) {
         poz->go_to(it.recno);
         const std::string odn_dost = db::field_text(*poz, "odn_dost");
@@ -671,6 +691,16 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
             if (!nag->seek(Value(suite::branch_key() + odn_dost))) {
                 opisbledu = "nieskas.-brak dokumentu zbiorczego dost.";
                 return false;
+            }
+            if (o.czy_lock && std::find(collective_held.begin(), collective_held.end(),
+                                        odn_dost) == collective_held.end()) {
+                db::AreaGuard g(nag->number());
+                collective_semaphores.push_back(std::make_unique<db::SemaphoreHold>(o.czy_komy));
+                if (!*collective_semaphores.back()) {
+                    opisbledu = "nieskas.-niezablok.dok.zbiorczy dost.";
+                    return false;
+                }
+                collective_held.push_back(odn_dost);
             }
         }
         {

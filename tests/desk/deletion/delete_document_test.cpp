@@ -820,7 +820,8 @@ TEST_F(Deletion, AChainDocumentWhoseNeighbourIsHeldElsewhereIsNotDeleted) {
 }
 
 // A document bound to its deposit document deleted: the deposit document no longer names it; a
-// deposit document bound to another document keeps its link.
+// deposit document bound to another document keeps its link. While the deposit document is open
+// in another station's editor the deletion is refused.
 TEST_F(Deletion, TheDepositDocumentLosesItsLinkToTheDeletedDocument) {
     std::vector<std::string> doc;
     for (int i = 0; i < 3; ++i) {
@@ -832,6 +833,22 @@ TEST_F(Deletion, TheDepositDocumentLosesItsLinkToTheDeletedDocument) {
     set_header(doc[1], "odn_kauc", Value(doc[0]));
     set_header(doc[2], "odn_kauc", Value(doc[1]));
     std::string why;
+    {
+        // The deposit document open in another station's editor: nothing changes.
+        zel_test::StationHolding editor([&] {
+            restart(dir + "/other");
+            db::WorkArea& n = area("naglowek");
+            db::areas().select_area(n.number());
+            n.set_order(3);
+            if (!n.seek(Value("00011" + doc[1]))) return false;
+            return db::semaf_t();
+        });
+        ASSERT_TRUE(editor.held());
+        EXPECT_FALSE(del(doc[0], why));
+        EXPECT_EQ(why, "niesk.- nie udana blok. semafor.");
+        EXPECT_EQ(live("naglowek").size(), 3u);
+        EXPECT_FALSE(journal_left());
+    }
     ASSERT_TRUE(del(doc[0], why)) << why;
     db::WorkArea& n = area("naglowek");
     n.set_order(3);
@@ -1031,6 +1048,23 @@ TEST_F(Deletion, ACollectiveDeliveryItemLosesItsLinkToTheDeletedDocument) {
     // The real link both ways.
     link(inv, coll, "    1");
     link(coll, inv, "    1");
+    {
+        // The collective document open in another station's editor: nothing changes.
+        zel_test::StationHolding editor([&] {
+            restart(dir + "/other");
+            db::WorkArea& n = area("naglowek");
+            db::areas().select_area(n.number());
+            n.set_order(3);
+            if (!n.seek(Value("00011" + coll))) return false;
+            return db::semaf_t();
+        });
+        ASSERT_TRUE(editor.held());
+        EXPECT_FALSE(del(inv, why));
+        EXPECT_EQ(why, "nieskas.-niezablok.dok.zbiorczy dost.");
+        EXPECT_EQ(live("naglowek").size(), headers);
+        EXPECT_EQ(link_of(coll), inv + "/    1");
+        EXPECT_FALSE(journal_left());
+    }
     ASSERT_TRUE(del(inv, why)) << why;
     EXPECT_EQ(live("naglowek").size(), headers - 1);
     EXPECT_EQ(link_of(coll), "      /     ");
