@@ -885,3 +885,46 @@ TEST_F(ItemsEditor, ADeliveryCopyThatCopiesNothingKeepsNoPickedDocumentAsItsSour
         EXPECT_EQ(keys().pending(), 0u);
     }
 }
+
+// An order chosen with Alt+F7 whose lines give the document nothing (it has none) is not made a
+// source of the document: the save would link the order, its reservations and its realisation,
+// to a document none of its lines came to.
+TEST_F(ItemsEditor, AnOrderThatGivesNoLinesIsNotListedAsASource) {
+    auto add = [this](const char* alias, std::initializer_list<std::pair<const char*, Value>> f) {
+        db::WorkArea& w = area(alias);
+        db::AreaGuard g(w.number());
+        ASSERT_TRUE(w.append_blank());
+        for (const auto& [name, value] : f) db::put_field(w, name, value);
+        w.table().flush_record();
+        db::_db_unlock(0);
+    };
+    set("no_stany", Value(false));
+    set("_kontrahent", Value("     1"));
+    goods("A");
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Zm ")},
+                     {"nazwa_dok", Value("Zamowienie odbiorcy")},
+                     {"oper_kier", Value("s")},
+                     {"magazyn", Value("7")}});
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("000420")},
+                     {"dokument", Value("Zm ")},
+                     {"nr_dowodu", Value("ZM 420")},
+                     {"data_dok", Value(today())},
+                     {"kontrahent", Value("     1")},
+                     {"status", Value(2)}});
+    sales::s_doki(Value(""));
+    line("A", 2, 10);
+    ScreenShot told;
+    // The kind, the period as proposed, the order; the note that it has no lines.
+    keys().key(K_ALT_F7).key(K_ENTER).key(K_CTRL_W).key(K_ENTER).action(told.take()).key(K_ENTER);
+    // Left with nothing taken off stock to give back (the line was never booked).
+    keys().action([this] { set("no_stany", Value(true)); });
+    leave_abandoning();
+    edit();
+    EXPECT_NE(told.text.find("Brak pozycji"), std::string::npos) << told.text;
+    EXPECT_EQ(sales::s_doki(), "");
+    EXPECT_EQ(keys().pending(), 0u);
+}
