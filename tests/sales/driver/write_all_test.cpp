@@ -1306,3 +1306,44 @@ TEST_F(InteractiveSave, ACurrencyInvoiceWithoutARateIsNotSaved) {
 }
 
 }  // namespace
+
+namespace {
+
+// A crate the sale hands the customer goes to the customer's packaging balance where the stock
+// register keeps price lots; without price history no packaging balance is kept, and the save
+// leaves the balances alone.
+TEST_F(DriverSave, APackagingLineReachesTheBalanceOnlyWhereTheRegisterKeepsPriceLots) {
+    ASSERT_TRUE(db::_open_set("KNT_OPAK", ""));
+    set("sp_kntopak", Value(true));
+    card("SKRZ", 1, 0, 20, {{"grupa", Value("o")}});
+    lot("SKRZ", 1, 1.0, 20, 1);
+    auto rows = [&] {
+        std::vector<std::string> out;
+        db::WorkArea& k = area("knt_opak");
+        for (uint32_t r : live("knt_opak")) {
+            k.go_to(r);
+            out.push_back(platform::alltrim(db::field_text(k, "kontrahent")) + " " +
+                          platform::alltrim(db::field_text(k, "opakowanie")) + " " +
+                          qty(db::field_num(k, "ilosc")));
+        }
+        return out;
+    };
+    for (const bool sp_ceny : {true, false}) {
+        SCOPED_TRACE(sp_ceny ? "without price history" : "with price lots");
+        set("sp_ceny", Value(sp_ceny));
+        begin();
+        area("tymczas").table().zap();
+        lines({{"SKRZ", 3, 1.0}});
+        db::WorkArea& t = area("tymczas");
+        t.go_top();
+        db::put_field(t, "grupa", Value("o"));
+        ASSERT_TRUE(save());
+        state_.reset();
+        if (sp_ceny)
+            EXPECT_TRUE(rows().empty()) << ::testing::PrintToString(rows());
+        else
+            EXPECT_EQ(rows().size(), 1u) << ::testing::PrintToString(rows());
+    }
+}
+
+}  // namespace
