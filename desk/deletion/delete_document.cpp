@@ -692,8 +692,8 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
                 opisbledu = "nieskas.-brak dokumentu zbiorczego dost.";
                 return false;
             }
-            if (o.czy_lock && std::find(collective_held.begin(), collective_held.end(),
-                                        odn_dost) == collective_held.end()) {
+            if (o.czy_lock && std::find(collective_held.begin(), collective_held.end(), odn_dost) ==
+                                  collective_held.end()) {
                 db::AreaGuard g(nag->number());
                 collective_semaphores.push_back(std::make_unique<db::SemaphoreHold>(o.czy_komy));
                 if (!*collective_semaphores.back()) {

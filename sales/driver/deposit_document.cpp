@@ -60,20 +60,27 @@ class SwitchedEditor {
     SwitchedEditor(const SwitchedEditor&) = delete;
     SwitchedEditor& operator=(const SwitchedEditor&) = delete;
 
-    // The editor now names the deposit document whose header n stands on.
-    void to(db::WorkArea& n, const std::string& odnosnik) {
+    // The editor now names the deposit document whose header n stands on; before it was made
+    // again it was that of the customer `before` for the gross `wart` with the VAT `vat` (its
+    // settlement record, when the customer changed, is taken off as an edited document's is).
+    void to(db::WorkArea& n, const std::string& odnosnik, const Value& before, double wart,
+            double vat) {
         mv::assign("_odnosnik", Value(odnosnik));
         mv::assign("_dokument", db::field_value(n, "dokument"));
         mv::assign("text_dowodu", db::field_value(n, "nr_dowodu"));
-        if (held_[3]) mv::assign("_old_kont", db::field_value(n, "kontrahent"));
+        if (held_[3])
+            mv::assign("_old_kont", before.is_char() ? before : db::field_value(n, "kontrahent"));
         if (held_[4]) mv::assign("_old_dok", db::field_value(n, "dokument"));
         if (held_[5]) mv::assign("_old_numer", db::field_value(n, "nr_dowodu"));
+        if (held_[6]) mv::assign("_old_wart", Value(wart));
+        if (held_[7]) mv::assign("_old_kw_pod", Value(vat));
     }
 
   private:
-    static constexpr int kCount = 6;
-    static constexpr const char* kNames[kCount] = {"_odnosnik", "_dokument", "text_dowodu",
-                                                   "_old_kont", "_old_dok",  "_old_numer"};
+    static constexpr int kCount = 8;
+    static constexpr const char* kNames[kCount] = {"_odnosnik", "_dokument",  "text_dowodu",
+                                                   "_old_kont", "_old_dok",   "_old_numer",
+                                                   "_old_wart", "_old_kw_pod"};
     bool held_[kCount] = {};
     Value saved_[kCount];
 };
@@ -188,6 +195,9 @@ bool dok_kaucyjne(const std::string& odn_in) {
     // The deposit document is the sale's customer's, also when it is made again after an edit
     // moved the sale to another customer.
     const Value kontrahent = db::field_value(*n, "kontrahent");
+    // The deposit document made before, as it stood: its customer and gross value.
+    Value deposit_kontrahent;
+    double deposit_wart = 0, deposit_vat = 0;
     const std::string codn_kauc = db::field_text(*n, "odn_kauc");
     if (!platform::alltrim(codn_kauc).empty()) {
         const std::string main_kind = db::field_text(*n, "dokument");
@@ -195,6 +205,9 @@ bool dok_kaucyjne(const std::string& odn_in) {
         if (n->seek(Value(branch + codn_kauc))) {
             cdok_kauc = db::field_text(*n, "dokument");
             zwrot = true;
+            deposit_kontrahent = db::field_value(*n, "kontrahent");
+            deposit_vat = db::field_num(*n, "kw_podatku");
+            deposit_wart = db::field_num(*n, "wartosc") + deposit_vat;
         } else {
             tk::kom3(Value::array({Value("Dok.: " + platform::alltrim(main_kind) + " nr " +
                                          platform::alltrim(main_nr)),
@@ -234,7 +247,7 @@ bool dok_kaucyjne(const std::string& odn_in) {
     }
     {
         SwitchedEditor editor;
-        editor.to(*n, made);
+        editor.to(*n, made, deposit_kontrahent, deposit_wart, deposit_vat);
         const uint32_t rec = n->recno();
         rozr_zapl(tab_przes, rozr_wart, zaplacono, data_zpl, Value(""),
                   Value(documents::jestwaluta()), kw > 0 ? Value(kw) : Value(), rozr_kw_pod,

@@ -134,8 +134,7 @@ void value_primary_documents(Estimate& e, db::WorkArea& t, const std::string& re
                     il <= 0)
                     continue;
                 const double q = std::min(e.remaining, il);
-                e.value +=
-                    share_value(q, db::field_num(p, "cena"));
+                e.value += share_value(q, db::field_num(p, "cena"));
                 e.remaining -= q;
             }
             continue;
@@ -161,8 +160,7 @@ void value_primary_documents(Estimate& e, db::WorkArea& t, const std::string& re
                 if (db::field_text(p, "nr_poz_gl") != nr) continue;
                 const double il = db::field_num(p, "il_analit");
                 e.remaining -= il;
-                e.value +=
-                    share_value(il, db::field_num(p, "cena"));
+                e.value += share_value(il, db::field_num(p, "cena"));
             }
             p.go_to(main);
         }

@@ -300,7 +300,8 @@ TEST_F(Delivery, TheDeliveryOfAEuroSaleSavedByTheSaleIsPricedAtTheBasesRateKind)
     db::WorkArea& p = area("pozycje");
     for (uint32_t r : live("pozycje")) {
         p.go_to(r);
-        if (db::field_text(p, "odnosnik") == base && platform::alltrim(db::field_text(p, "nr_poz")) == "1")
+        if (db::field_text(p, "odnosnik") == base &&
+            platform::alltrim(db::field_text(p, "nr_poz")) == "1")
             base_cena = db::field_num(p, "cena");
     }
     state_.reset();

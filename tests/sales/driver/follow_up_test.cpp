@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
@@ -362,8 +363,8 @@ TEST_F(Driver3bFollowUp, TheDepositDocumentsPaymentCarriesItsVat) {
     mv::assign("_forma_plat", Value("Przelew"));
     mv::assign("_data_plat", Value(platform::make_date(2030, 1, 31)));
     keys()
-        .key(term::K_ENTER)  // the deposit document's "made" message
-        .type("T")           // its payment now
+        .key(term::K_ENTER)    // the deposit document's "made" message
+        .type("T")             // its payment now
         .key(term::K_CTRL_W);  // as proposed
     try {
         ASSERT_TRUE(sales::dok_kaucyjne(sale));
@@ -393,9 +394,8 @@ TEST_F(Driver3bFollowUp, TheDepositDocumentMadeAgainFollowsTheSalesCustomer) {
     const std::string deposit = db::field_text(header(sale), "odn_kauc");
     ASSERT_FALSE(platform::alltrim(deposit).empty());
     EXPECT_EQ(db::field_text(header(deposit), "kontrahent"), "     1");
-    add("kontrahe", {{"przeds", Value("0001")},
-                     {"kontrahent", Value("     2")},
-                     {"skrot", Value("DRUGI")}});
+    add("kontrahe",
+        {{"przeds", Value("0001")}, {"kontrahent", Value("     2")}, {"skrot", Value("DRUGI")}});
     // The edit's save has written the sale's header with the new customer.
     {
         db::WorkArea& n = header(sale);
@@ -410,6 +410,68 @@ TEST_F(Driver3bFollowUp, TheDepositDocumentMadeAgainFollowsTheSalesCustomer) {
     ASSERT_TRUE(sales::dok_kaucyjne(sale));
     EXPECT_EQ(db::field_text(header(sale), "odn_kauc"), deposit);
     EXPECT_EQ(db::field_text(header(deposit), "kontrahent"), "     2");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// The same with settlements kept: the deposit document's receivable of the first customer goes
+// when it is made again for the second (the old record is taken off, as for any document whose
+// customer changed), so that only the new customer owes the deposit.
+TEST_F(Driver3bFollowUp, TheDepositReceivableFollowsTheSalesCustomer) {
+    set("sp_psk_wys", Value(2));
+    packaging_at_follow_up({{"OP1", 4, 0.5, true}});
+    keys().key(term::K_ENTER).key(term::K_ENTER);
+    ASSERT_TRUE(save_with_deposit(1));
+    const std::string sale = mv::text("_odnosnik");
+    ASSERT_TRUE(db::_open_set("ROZRACH", ""));
+    set("_wrk_rozrach", Value(true));
+    set("czy_fakt", Value(true));
+    set("sp_rozr", Value(1));
+    set("sp_kontr", Value(1));
+    set("sp_rr_dane", Value(1));
+    mv::assign("_forma_plat", Value("Przelew"));
+    mv::assign("_data_plat", Value(platform::make_date(2030, 1, 31)));
+    // The deposit document's receivable of the first customer.
+    keys().key(term::K_ENTER).key('N');
+    ASSERT_TRUE(sales::dok_kaucyjne(sale));
+    add("kontrahe",
+        {{"przeds", Value("0001")}, {"kontrahent", Value("     2")}, {"skrot", Value("DRUGI")}});
+    {
+        db::WorkArea& n = header(sale);
+        db::AreaGuard g(n.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(n, "kontrahent", Value("     2"));
+        n.table().flush_record();
+        db::_db_unlock(0);
+    }
+    // The sale as the editor holds it after the edit: its stored customer the first one.
+    mv::assign("czy_edycja", Value(true));
+    mv::assign("_old_kont", Value("     1"));
+    mv::assign("_old_dok", mv::value("_dokument"));
+    mv::assign("_old_numer", mv::value("text_dowodu"));
+    mv::assign("_old_wart", Value(24.6));
+    mv::assign("_kontrahent", Value("     2"));
+    ScreenShot asked;
+    keys()
+        .key(term::K_ENTER)  // the deposit document's "made" message
+        .action(asked.take())
+        .key(term::K_ENTER)  // the old record taken off
+        .key('N');           // no payment now
+    try {
+        ASSERT_TRUE(sales::dok_kaucyjne(sale));
+    } catch (const term::ScriptEnded&) {
+        FAIL() << "the script ended on this screen:\n" << term::screen_text();
+    }
+    EXPECT_NE(asked.text.find("Czy usunąć stary zapis w rozrachunkach ?"), std::string::npos)
+        << asked.text;
+    std::map<std::string, double> owed;
+    db::WorkArea& r = area("rozrach");
+    for (uint32_t rec : live("rozrach")) {
+        r.go_to(rec);
+        owed[db::field_text(r, "dokument") + db::field_text(r, "kontrahent")] +=
+            db::field_num(r, "do_zaplaty");
+    }
+    EXPECT_EQ(owed, (std::map<std::string, double>{{"Kau     1", 0.0}, {"Kau     2", 2.46}}))
+        << ::testing::PrintToString(owed);
     EXPECT_EQ(keys().pending(), 0u);
 }
 

@@ -200,7 +200,8 @@ TEST_F(RulesQuantity, AQuantityAddedBelowTheMinimumIsWarnedOfByHowMuch) {
     keys().action(shot.take()).key(13);
     EXPECT_TRUE(sales::ok_il_t(il));
     EXPECT_DOUBLE_EQ(il, 4);
-    EXPECT_NE(shot.text.find("Przekroczono ilość minimalną o 2.00000 !"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("Przekroczono ilość minimalną o 2.00000 !"), std::string::npos)
+        << shot.text;
     EXPECT_NE(shot.text.find("Ilość minimalna      : 8.00000"), std::string::npos) << shot.text;
     EXPECT_NE(shot.text.find("Wprowadzana ilość    : 4.00000"), std::string::npos) << shot.text;
     EXPECT_NE(shot.text.find("Ilość na magazynie   : 10.00000"), std::string::npos) << shot.text;
