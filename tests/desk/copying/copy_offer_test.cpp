@@ -110,6 +110,16 @@ class CopyOffer : public driver_testing::DriverSave {
         }
         return out;
     }
+    // The euro's rates of the 14th: buying 3.9, selling 4.1234, average 3.95.
+    void euro_rate() {
+        ASSERT_TRUE(db::_open_set("WALUTY", ""));
+        add("waluty", {{"id_kurs", Value("000001")},
+                       {"waluta", Value("EUR")},
+                       {"data", Value(platform::make_date(2024, 3, 14))},
+                       {"kurs_wal_z", Value(3.9)},
+                       {"kurs_wal_s", Value(4.1234)},
+                       {"kurs_sred", Value(3.95)}});
+    }
     std::vector<std::string> shots;
     int next_ = 8000;
 };
@@ -348,13 +358,7 @@ TEST_F(CopyOffer, DeliveryDocumentsAreCopiedUntilOneIsMissing) {
 // the source's rate kind rounded to the grosz, 41.23 (2 of them 82.46), never the złoty price
 // multiplied by the rate again.
 TEST_F(CopyOffer, AForeignCurrencySourceIsPricedInZlotyOnce) {
-    ASSERT_TRUE(db::_open_set("WALUTY", ""));
-    add("waluty", {{"id_kurs", Value("000001")},
-                   {"waluta", Value("EUR")},
-                   {"data", Value(platform::make_date(2024, 3, 14))},
-                   {"kurs_wal_z", Value(3.9)},
-                   {"kurs_wal_s", Value(4.1234)},
-                   {"kurs_sred", Value(3.95)}});
+    euro_rate();
     for (const bool delivery : {false, true}) {
         SCOPED_TRACE(delivery ? "onto a delivery" : "an offer");
         area("tymczas").table().zap();
@@ -380,13 +384,7 @@ TEST_F(CopyOffer, AForeignCurrencySourceIsPricedInZlotyOnce) {
 // rate, 4.1234): the save keeps the rate kind in kurs_walut, and the copies into a złoty
 // invoice, as an offer and onto a delivery, are priced 41.23 (2 of them 82.46), not 0.00.
 TEST_F(CopyOffer, ASourceSavedInEuroByTheSaleIsPricedAtItsRateKind) {
-    ASSERT_TRUE(db::_open_set("WALUTY", ""));
-    add("waluty", {{"id_kurs", Value("000001")},
-                   {"waluta", Value("EUR")},
-                   {"data", Value(platform::make_date(2024, 3, 14))},
-                   {"kurs_wal_z", Value(3.9)},
-                   {"kurs_wal_s", Value(4.1234)},
-                   {"kurs_sred", Value(3.95)}});
+    euro_rate();
     begin();
     area("tymczas").table().zap();
     mv::assign("_waluta", Value("EUR"));

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <tuple>
 
 #include "platform/db/errors.h"
@@ -97,6 +98,18 @@ class Deletion : public driver_testing::DriverSave {
             w.table().flush_record();
             db::_db_unlock(0);
         }
+    }
+    // Another station's editor open on the document of reference odn: it holds the header's
+    // semaphore while the result lives.
+    std::unique_ptr<zel_test::StationHolding> held_elsewhere(const std::string& odn) {
+        return std::make_unique<zel_test::StationHolding>([this, odn] {
+            restart(dir + "/other");
+            db::WorkArea& n = area("naglowek");
+            db::areas().select_area(n.number());
+            n.set_order(3);
+            if (!n.seek(Value("00011" + odn))) return false;
+            return db::semaf_t();
+        });
     }
     void set_header(const std::string& odn, const char* field, const Value& v) {
         db::WorkArea& n = area("naglowek");
@@ -793,15 +806,8 @@ TEST_F(Deletion, AChainDocumentWhoseNeighbourIsHeldElsewhereIsNotDeleted) {
     const uint32_t headers = static_cast<uint32_t>(live("naglowek").size());
     for (int held : {0, 2}) {
         SCOPED_TRACE(held);
-        zel_test::StationHolding editor([&] {
-            restart(dir + "/other");
-            db::WorkArea& n = area("naglowek");
-            db::areas().select_area(n.number());
-            n.set_order(3);
-            if (!n.seek(Value("00011" + doc[held]))) return false;
-            return db::semaf_t();
-        });
-        ASSERT_TRUE(editor.held());
+        const auto editor = held_elsewhere(doc[held]);
+        ASSERT_TRUE(editor->held());
         std::string why;
         EXPECT_FALSE(del(doc[1], why));
         EXPECT_EQ(why, "niesk.- nie udana blok. semafor.");
@@ -835,15 +841,8 @@ TEST_F(Deletion, TheDepositDocumentLosesItsLinkToTheDeletedDocument) {
     std::string why;
     {
         // The deposit document open in another station's editor: nothing changes.
-        zel_test::StationHolding editor([&] {
-            restart(dir + "/other");
-            db::WorkArea& n = area("naglowek");
-            db::areas().select_area(n.number());
-            n.set_order(3);
-            if (!n.seek(Value("00011" + doc[1]))) return false;
-            return db::semaf_t();
-        });
-        ASSERT_TRUE(editor.held());
+        const auto editor = held_elsewhere(doc[1]);
+        ASSERT_TRUE(editor->held());
         EXPECT_FALSE(del(doc[0], why));
         EXPECT_EQ(why, "niesk.- nie udana blok. semafor.");
         EXPECT_EQ(live("naglowek").size(), 3u);
@@ -937,15 +936,8 @@ TEST_F(Deletion, ADocumentWhoseLinkedPartnerIsHeldElsewhereIsNotDeleted) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.deleted);
         const std::string opis = field(c.held, "opis").as_str();
-        zel_test::StationHolding editor([&] {
-            restart(dir + "/other");
-            db::WorkArea& h = area("naglowek");
-            db::areas().select_area(h.number());
-            h.set_order(3);
-            if (!h.seek(Value("00011" + c.held))) return false;
-            return db::semaf_t();
-        });
-        ASSERT_TRUE(editor.held());
+        const auto editor = held_elsewhere(c.held);
+        ASSERT_TRUE(editor->held());
         std::string why;
         EXPECT_FALSE(del(c.deleted, why));
         EXPECT_EQ(why, "niesk.- nie udana blok. semafor.");
@@ -1050,15 +1042,8 @@ TEST_F(Deletion, ACollectiveDeliveryItemLosesItsLinkToTheDeletedDocument) {
     link(coll, inv, "    1");
     {
         // The collective document open in another station's editor: nothing changes.
-        zel_test::StationHolding editor([&] {
-            restart(dir + "/other");
-            db::WorkArea& n = area("naglowek");
-            db::areas().select_area(n.number());
-            n.set_order(3);
-            if (!n.seek(Value("00011" + coll))) return false;
-            return db::semaf_t();
-        });
-        ASSERT_TRUE(editor.held());
+        const auto editor = held_elsewhere(coll);
+        ASSERT_TRUE(editor->held());
         EXPECT_FALSE(del(inv, why));
         EXPECT_EQ(why, "nieskas.-niezablok.dok.zbiorczy dost.");
         EXPECT_EQ(live("naglowek").size(), headers);

@@ -91,6 +91,42 @@ class Driver3bFollowUp : public DriverSave {
         mv::assign("psk_ile_ok", Value(psk_ile_ok));
         return save();
     }
+    // A sale of A with 4 deposit crates OP1 at 0.50, its deposit document made without a
+    // question (the kind and the number as proposed): the sale's reference.
+    std::string sale_with_deposit_document() {
+        set("sp_psk_wys", Value(2));
+        packaging_at_follow_up({{"OP1", 4, 0.5, true}});
+        keys().key(term::K_ENTER).key(term::K_ENTER);
+        EXPECT_TRUE(save_with_deposit(1));
+        EXPECT_FALSE(platform::alltrim(db::field_text(header(mv::text("_odnosnik")), "odn_kauc"))
+                         .empty());
+        return mv::text("_odnosnik");
+    }
+    // Settlements kept (tables open as the save has them), asked nothing and filled in without
+    // a window.
+    void settlements_kept(const char* tables = "ROZRACH") {
+        ASSERT_TRUE(db::_open_set(tables, ""));
+        set("_wrk_rozrach", Value(true));
+        set("czy_fakt", Value(true));
+        set("sp_rozr", Value(1));
+        set("sp_kontr", Value(1));
+        set("sp_rr_dane", Value(1));
+        mv::assign("_forma_plat", Value("Przelew"));
+        mv::assign("_data_plat", Value(platform::make_date(2030, 1, 31)));
+    }
+    // The sale's header as an edit that moved it to the customer "     2" wrote it.
+    void sale_moved_to_second_customer(const std::string& sale) {
+        add("kontrahe",
+            {{"przeds", Value("0001")}, {"kontrahent", Value("     2")}, {"skrot", Value("DRUGI")}});
+        db::WorkArea& n = header(sale);
+        db::AreaGuard g(n.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(n, "kontrahent", Value("     2"));
+        db::put_field(n, "skrot", Value("DRUGI"));
+        n.table().flush_record();
+        db::_db_unlock(0);
+        mv::assign("_kontrahent", Value("     2"));
+    }
     db::WorkArea& header(const std::string& odn) {
         db::WorkArea& n = area("naglowek");
         for (uint32_t r : live("naglowek")) {
@@ -297,22 +333,9 @@ TEST_F(Driver3bFollowUp, TheDepositSettlementOfAnEditedSaleLeavesTheSalesRecordA
 // for it; above all not the branch's first header, the sale, which would get a second
 // receivable. The operator is told that the deposit document was not found.
 TEST_F(Driver3bFollowUp, ADepositDocumentNotMadeGivesNoSettlementToAnyOtherDocument) {
-    set("sp_psk_wys", Value(2));
-    packaging_at_follow_up({{"OP1", 4, 0.5, true}});
-    keys().key(term::K_ENTER).key(term::K_ENTER);
-    ASSERT_TRUE(save_with_deposit(1));
-    const std::string sale = mv::text("_odnosnik");
+    const std::string sale = sale_with_deposit_document();
     const std::string deposit = db::field_text(header(sale), "odn_kauc");
-    ASSERT_FALSE(platform::alltrim(deposit).empty());
-    // Settlements kept and filled in without a window, as after a save.
-    ASSERT_TRUE(db::_open_set("ROZRACH", ""));
-    set("_wrk_rozrach", Value(true));
-    set("czy_fakt", Value(true));
-    set("sp_rozr", Value(1));
-    set("sp_kontr", Value(1));
-    set("sp_rr_dane", Value(1));
-    mv::assign("_forma_plat", Value("Przelew"));
-    mv::assign("_data_plat", Value(platform::make_date(2030, 1, 31)));
+    settlements_kept();
     {
         db::WorkArea& k = area("kontrahe");
         db::AreaGuard g(k.number());
@@ -346,22 +369,11 @@ TEST_F(Driver3bFollowUp, ADepositDocumentNotMadeGivesNoSettlementToAnyOtherDocum
 
 // The deposit document's payment taken at once is its gross, 2.46 (2.00 and VAT 0.46), as the
 // settlement records the deposit document.
-TEST_F(Driver3bFollowUp, TheDepositDocumentsPaymentCarriesItsVat) {
-    set("sp_psk_wys", Value(2));
-    packaging_at_follow_up({{"OP1", 4, 0.5, true}});
-    keys().key(term::K_ENTER).key(term::K_ENTER);
-    ASSERT_TRUE(save_with_deposit(1));
-    const std::string sale = mv::text("_odnosnik");
-    ASSERT_TRUE(db::_open_set("ROZRACH|PLATNOSC", ""));
-    set("_wrk_rozrach", Value(true));
-    set("czy_fakt", Value(true));
-    set("sp_rozr", Value(1));
-    set("sp_kontr", Value(1));
-    set("sp_rr_dane", Value(1));
+TEST_F(Driver3bFollowUp, TheDepositDocumentsPaymentIsItsGross) {
+    const std::string sale = sale_with_deposit_document();
+    settlements_kept("ROZRACH|PLATNOSC");
     set("sp_zaplac", Value(1));
     set("sp_kasa", Value(0));
-    mv::assign("_forma_plat", Value("Przelew"));
-    mv::assign("_data_plat", Value(platform::make_date(2030, 1, 31)));
     keys()
         .key(term::K_ENTER)    // the deposit document's "made" message
         .type("T")             // its payment now
@@ -386,27 +398,10 @@ TEST_F(Driver3bFollowUp, TheDepositDocumentsPaymentCarriesItsVat) {
 // An edit that moved the sale to another customer makes its deposit document again for that
 // customer: the deposit and its receivable follow the sale.
 TEST_F(Driver3bFollowUp, TheDepositDocumentMadeAgainFollowsTheSalesCustomer) {
-    set("sp_psk_wys", Value(2));
-    packaging_at_follow_up({{"OP1", 4, 0.5, true}});
-    keys().key(term::K_ENTER).key(term::K_ENTER);
-    ASSERT_TRUE(save_with_deposit(1));
-    const std::string sale = mv::text("_odnosnik");
+    const std::string sale = sale_with_deposit_document();
     const std::string deposit = db::field_text(header(sale), "odn_kauc");
-    ASSERT_FALSE(platform::alltrim(deposit).empty());
     EXPECT_EQ(db::field_text(header(deposit), "kontrahent"), "     1");
-    add("kontrahe",
-        {{"przeds", Value("0001")}, {"kontrahent", Value("     2")}, {"skrot", Value("DRUGI")}});
-    // The edit's save has written the sale's header with the new customer.
-    {
-        db::WorkArea& n = header(sale);
-        db::AreaGuard g(n.number());
-        ASSERT_TRUE(db::_rec_lock());
-        db::put_field(n, "kontrahent", Value("     2"));
-        db::put_field(n, "skrot", Value("DRUGI"));
-        n.table().flush_record();
-        db::_db_unlock(0);
-    }
-    mv::assign("_kontrahent", Value("     2"));
+    sale_moved_to_second_customer(sale);
     ASSERT_TRUE(sales::dok_kaucyjne(sale));
     EXPECT_EQ(db::field_text(header(sale), "odn_kauc"), deposit);
     EXPECT_EQ(db::field_text(header(deposit), "kontrahent"), "     2");
@@ -417,39 +412,18 @@ TEST_F(Driver3bFollowUp, TheDepositDocumentMadeAgainFollowsTheSalesCustomer) {
 // when it is made again for the second (the old record is taken off, as for any document whose
 // customer changed), so that only the new customer owes the deposit.
 TEST_F(Driver3bFollowUp, TheDepositReceivableFollowsTheSalesCustomer) {
-    set("sp_psk_wys", Value(2));
-    packaging_at_follow_up({{"OP1", 4, 0.5, true}});
-    keys().key(term::K_ENTER).key(term::K_ENTER);
-    ASSERT_TRUE(save_with_deposit(1));
-    const std::string sale = mv::text("_odnosnik");
-    ASSERT_TRUE(db::_open_set("ROZRACH", ""));
-    set("_wrk_rozrach", Value(true));
-    set("czy_fakt", Value(true));
-    set("sp_rozr", Value(1));
-    set("sp_kontr", Value(1));
-    set("sp_rr_dane", Value(1));
-    mv::assign("_forma_plat", Value("Przelew"));
-    mv::assign("_data_plat", Value(platform::make_date(2030, 1, 31)));
+    const std::string sale = sale_with_deposit_document();
+    settlements_kept();
     // The deposit document's receivable of the first customer.
     keys().key(term::K_ENTER).key('N');
     ASSERT_TRUE(sales::dok_kaucyjne(sale));
-    add("kontrahe",
-        {{"przeds", Value("0001")}, {"kontrahent", Value("     2")}, {"skrot", Value("DRUGI")}});
-    {
-        db::WorkArea& n = header(sale);
-        db::AreaGuard g(n.number());
-        ASSERT_TRUE(db::_rec_lock());
-        db::put_field(n, "kontrahent", Value("     2"));
-        n.table().flush_record();
-        db::_db_unlock(0);
-    }
     // The sale as the editor holds it after the edit: its stored customer the first one.
     mv::assign("czy_edycja", Value(true));
     mv::assign("_old_kont", Value("     1"));
     mv::assign("_old_dok", mv::value("_dokument"));
     mv::assign("_old_numer", mv::value("text_dowodu"));
     mv::assign("_old_wart", Value(24.6));
-    mv::assign("_kontrahent", Value("     2"));
+    sale_moved_to_second_customer(sale);
     ScreenShot asked;
     keys()
         .key(term::K_ENTER)  // the deposit document's "made" message

@@ -43,6 +43,34 @@ class ItemsEditor : public ItemsTest {
     void right(int n) {
         for (int i = 0; i < n; ++i) keys().key(K_RIGHT);
     }
+
+  public:
+    // The customer order kind and an order of customer 1 dated today.
+    void order(const char* odnosnik, const char* nr) {
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("Zm ")},
+                         {"nazwa_dok", Value("Zamowienie odbiorcy")},
+                         {"oper_kier", Value("s")},
+                         {"magazyn", Value("7")}});
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"odnosnik", Value(odnosnik)},
+                         {"dokument", Value("Zm ")},
+                         {"nr_dowodu", Value(nr)},
+                         {"data_dok", Value(today())},
+                         {"kontrahent", Value("     1")},
+                         {"status", Value(2)}});
+    }
+    // A record of a shared table, as a station writes it.
+    void add(const char* alias, std::initializer_list<std::pair<const char*, Value>> f) {
+        db::WorkArea& w = area(alias);
+        db::AreaGuard g(w.number());
+        ASSERT_TRUE(w.append_blank());
+        for (const auto& [name, value] : f) db::put_field(w, name, value);
+        w.table().flush_record();
+        db::_db_unlock(0);
+    }
 };
 
 TEST_F(ItemsEditor, ANewInvoiceOpensItsFirstLineInTheGoodsColumnWithoutAKey) {
@@ -762,28 +790,7 @@ TEST_F(ItemsEditor, AnAdvanceInvoiceFromAnOrderListsThatOrderByItsReference) {
     set("f_zalicz", Value(true));
     set("_kontrahent", Value("     1"));
     goods("A");
-    auto add = [this](const char* alias, std::initializer_list<std::pair<const char*, Value>> f) {
-        db::WorkArea& w = area(alias);
-        db::AreaGuard g(w.number());
-        ASSERT_TRUE(w.append_blank());
-        for (const auto& [name, value] : f) db::put_field(w, name, value);
-        w.table().flush_record();
-        db::_db_unlock(0);
-    };
-    add("dokument", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"dokument", Value("Zm ")},
-                     {"nazwa_dok", Value("Zamowienie odbiorcy")},
-                     {"oper_kier", Value("s")},
-                     {"magazyn", Value("7")}});
-    add("naglowek", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"odnosnik", Value("000417")},
-                     {"dokument", Value("Zm ")},
-                     {"nr_dowodu", Value("ZM 417")},
-                     {"data_dok", Value(today())},
-                     {"kontrahent", Value("     1")},
-                     {"status", Value(2)}});
+    order("000417", "ZM 417");
     add("pozycje", {{"przeds", Value("0001")},
                     {"zaklad", Value("1")},
                     {"odnosnik", Value("000417")},
@@ -813,14 +820,6 @@ TEST_F(ItemsEditor, AnAdvanceInvoiceFromAnOrderListsThatOrderByItsReference) {
 // the new document into the picked one's description. F9 passes over a document without a
 // delivery date (Ctrl+F9 differs only in the deliveries flag it hands on).
 TEST_F(ItemsEditor, ADeliveryCopyThatCopiesNothingKeepsNoPickedDocumentAsItsSource) {
-    auto add = [this](const char* alias, std::initializer_list<std::pair<const char*, Value>> f) {
-        db::WorkArea& w = area(alias);
-        db::AreaGuard g(w.number());
-        ASSERT_TRUE(w.append_blank());
-        for (const auto& [name, value] : f) db::put_field(w, name, value);
-        w.table().flush_record();
-        db::_db_unlock(0);
-    };
     goods("A");
     add("dokument", {{"przeds", Value("0001")},
                      {"zaklad", Value("1")},
@@ -890,31 +889,10 @@ TEST_F(ItemsEditor, ADeliveryCopyThatCopiesNothingKeepsNoPickedDocumentAsItsSour
 // source of the document: the save would link the order, its reservations and its realisation,
 // to a document none of its lines came to.
 TEST_F(ItemsEditor, AnOrderThatGivesNoLinesIsNotListedAsASource) {
-    auto add = [this](const char* alias, std::initializer_list<std::pair<const char*, Value>> f) {
-        db::WorkArea& w = area(alias);
-        db::AreaGuard g(w.number());
-        ASSERT_TRUE(w.append_blank());
-        for (const auto& [name, value] : f) db::put_field(w, name, value);
-        w.table().flush_record();
-        db::_db_unlock(0);
-    };
     set("no_stany", Value(false));
     set("_kontrahent", Value("     1"));
     goods("A");
-    add("dokument", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"dokument", Value("Zm ")},
-                     {"nazwa_dok", Value("Zamowienie odbiorcy")},
-                     {"oper_kier", Value("s")},
-                     {"magazyn", Value("7")}});
-    add("naglowek", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"odnosnik", Value("000420")},
-                     {"dokument", Value("Zm ")},
-                     {"nr_dowodu", Value("ZM 420")},
-                     {"data_dok", Value(today())},
-                     {"kontrahent", Value("     1")},
-                     {"status", Value(2)}});
+    order("000420", "ZM 420");
     sales::s_doki(Value(""));
     line("A", 2, 10);
     ScreenShot told;
