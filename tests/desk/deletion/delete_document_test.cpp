@@ -99,6 +99,20 @@ class Deletion : public driver_testing::DriverSave {
             db::_db_unlock(0);
         }
     }
+    // The link entry naming the document of reference odn, as a linked header's list holds it.
+    std::string link_entry_of(const std::string& odn) {
+        db::WorkArea& n = area("naglowek");
+        n.set_order(3);
+        EXPECT_TRUE(n.seek(Value("00011" + odn)));
+        return documents::link_entry(db::field_text(n, "dokument"), db::field_text(n, "nr_dowodu"),
+                                     db::field_value(n, "data_dok"));
+    }
+    Value header_field(const std::string& odn, const char* f) {
+        db::WorkArea& n = area("naglowek");
+        n.set_order(3);
+        EXPECT_TRUE(n.seek(Value("00011" + odn)));
+        return db::field_value(n, f);
+    }
     // Another station's editor open on the document of reference odn: it holds the header's
     // semaphore while the result lives.
     std::unique_ptr<zel_test::StationHolding> held_elsewhere(const std::string& odn) {
@@ -871,15 +885,8 @@ TEST_F(Deletion, LinkedSecondaryAndPrimaryDocumentsAreCutLoose) {
     const std::string other = invoice();
     db::WorkArea& n = area("naglowek");
     n.set_order(3);
-    auto entry = [&](const std::string& odn) {
-        EXPECT_TRUE(n.seek(Value("00011" + odn)));
-        return documents::link_entry(db::field_text(n, "dokument"), db::field_text(n, "nr_dowodu"),
-                                     db::field_value(n, "data_dok"));
-    };
-    auto field = [&](const std::string& odn, const char* f) {
-        EXPECT_TRUE(n.seek(Value("00011" + odn)));
-        return db::field_value(n, f);
-    };
+    auto entry = [&](const std::string& odn) { return link_entry_of(odn); };
+    auto field = [&](const std::string& odn, const char* f) { return header_field(odn, f); };
     const std::string sec_entry = entry(sec);
     set_header(sec, "wtorny", Value(1));
     set_header(sec, "opis", Value(entry(p1) + entry(p2)));
@@ -915,16 +922,8 @@ TEST_F(Deletion, ADocumentWhoseLinkedPartnerIsHeldElsewhereIsNotDeleted) {
     const std::string sec = invoice();
     db::WorkArea& n = area("naglowek");
     n.set_order(3);
-    auto entry = [&](const std::string& odn) {
-        EXPECT_TRUE(n.seek(Value("00011" + odn)));
-        return documents::link_entry(db::field_text(n, "dokument"), db::field_text(n, "nr_dowodu"),
-                                     db::field_value(n, "data_dok"));
-    };
-    auto field = [&](const std::string& odn, const char* f) {
-        n.set_order(3);
-        EXPECT_TRUE(n.seek(Value("00011" + odn)));
-        return db::field_value(n, f);
-    };
+    auto entry = [&](const std::string& odn) { return link_entry_of(odn); };
+    auto field = [&](const std::string& odn, const char* f) { return header_field(odn, f); };
     set_header(sec, "wtorny", Value(1));
     set_header(sec, "opis", Value(entry(prim)));
     set_header(prim, "wtorny", Value(2));

@@ -97,6 +97,17 @@ class Delivery : public InteractiveSave {
         ADD_FAILURE() << "no card " << mat;
         return -1;
     }
+    // Fields of the base sale's first item changed.
+    void edit_first_item(const std::string& base,
+                         std::initializer_list<std::pair<const char*, Value>> fields) {
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+            p.go_to(r);
+            if (db::field_text(p, "odnosnik") == base &&
+                platform::alltrim(db::field_text(p, "nr_poz")) == "1")
+                edit("pozycje", r, fields);
+        }
+    }
     db::WorkArea& saved_header_of_last() {
         db::WorkArea& n = area("naglowek");
         n.go_to(live("naglowek").back());
@@ -325,13 +336,7 @@ TEST_F(Delivery, TheDeliveryOfAEuroSaleSavedByTheSaleIsPricedAtTheBasesRateKind)
 // line of A), which names the goods card's lot without price history.
 TEST_F(Delivery, TheDeliveryLineCarriesTheBaseItemsPurchasePrice) {
     const std::string base = base_sale();
-    db::WorkArea& p = area("pozycje");
-    for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
-        p.go_to(r);
-        if (db::field_text(p, "odnosnik") == base &&
-            platform::alltrim(db::field_text(p, "nr_poz")) == "1")
-            edit("pozycje", r, {{"cena", Value(2.35)}});
-    }
+    edit_first_item(base, {{"cena", Value(2.35)}});
     delivery_state(base, kDay1);
     ASSERT_TRUE(sales::dst_wpisz_poz_dost(base, kDay1));
     db::WorkArea& t = area("tymczas");

@@ -29,6 +29,17 @@ namespace {
 
 class RulesQuantity : public RulesTest {
   protected:
+    // The card of A in warehouse 1 with its minimum stock and its quantity on hand.
+    void minimum_card(double minimum, double ilosc) {
+        add("stan_mag", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"filt", Value("11")},
+                         {"material", Value("A")},
+                         {"magazyn", Value(1.0, 3, 0)},
+                         {"cena", Value(5.0, 13, 2)},
+                         {"minimum", Value(minimum, 13, 5)},
+                         {"ilosc", Value(ilosc, 13, 5)}});
+    }
     void SetUp() override {
         RulesTest::SetUp();
         set("sp_kontrol", Value(true));
@@ -166,14 +177,7 @@ TEST_F(RulesQuantity, SerialRunLogsTheShortageUnderItsTask) {
 
 TEST_F(RulesQuantity, MinimumStockOnlyWarns) {
     set("sp_minim", Value(true));
-    add("stan_mag", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"filt", Value("11")},
-                     {"material", Value("A")},
-                     {"magazyn", Value(1.0, 3, 0)},
-                     {"cena", Value(5.0, 13, 2)},
-                     {"minimum", Value(5.0, 13, 5)},
-                     {"ilosc", Value(10.0, 13, 5)}});
+    minimum_card(5, 10);
     line("A", 6, 10);
     std::string reason;
     EXPECT_TRUE(sales::s_ok_ilosc(0, false, 0, true, true, true, &reason));
@@ -186,14 +190,7 @@ TEST_F(RulesQuantity, MinimumStockOnlyWarns) {
 // may take; the addition is accepted.
 TEST_F(RulesQuantity, AQuantityAddedBelowTheMinimumIsWarnedOfByHowMuch) {
     set("sp_minim", Value(true));
-    add("stan_mag", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"filt", Value("11")},
-                     {"material", Value("A")},
-                     {"magazyn", Value(1.0, 3, 0)},
-                     {"cena", Value(5.0, 13, 2)},
-                     {"minimum", Value(8.0, 13, 5)},
-                     {"ilosc", Value(10.0, 13, 5)}});
+    minimum_card(8, 10);
     line("A", 0, 10);
     double il = 4;
     ScreenShot shot;
