@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/term/console.h"
 #include "tests/sales/driver/postings_fixture.h"
 
 namespace {
@@ -217,6 +218,59 @@ TEST_F(Driver2CurrencyRates, ARateRecordWithoutItsAverageRateGivesThePostingsNoR
         EXPECT_EQ(db::field_num(w, "kurs_walut"), 0);
         EXPECT_EQ(platform::alltrim(db::field_text(w, "id_kurs")), "");
     }
+}
+
+}  // namespace
+
+namespace {
+
+using Driver2ReturnCorrection = driver_testing::PostingsSave;
+
+// A return of 3 of the 5 A invoiced (10.00 net at 23 %) goes to finance-accounting with the
+// document's own amounts negative, -30.00 net and -6.90 VAT, -36.90 in all, and to the VAT
+// register as -30.00 and -6.90.
+TEST_F(Driver2ReturnCorrection, AReturnCorrectionPostsItsAmountsNegative) {
+    set("sp_fktowar", Value(1));
+    set("_wrk_rozrach", Value(false));
+    const uint32_t rec = invoice(5, false);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(rec);
+    const std::string corrected = db::field_text(n, "odnosnik");
+    begin(11, "Fa ");
+    mv::assign("czy_fakt", Value(true));
+    mv::assign("_typ", Value("ujemny_rozchod"));
+    mv::assign("ujemna_sprz", Value(-1));
+    mv::assign("_odnosnik", Value(corrected));
+    mv::assign("odn_list", Value(corrected + "|"));
+    lines({{"A", 3}});
+    passed_on();
+    try {
+        ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
+    } catch (const platform::term::ScriptEnded&) {
+        FAIL() << "the script ended on this screen:\n" << platform::term::screen_text();
+    }
+    const std::string odn = mv::text("_odnosnik");
+    state_.reset();
+    ASSERT_NE(odn, corrected);
+    const Entry fk = entries("fk_dok", odn, "kwota", "S");
+    EXPECT_EQ(fk.records, 2);
+    EXPECT_DOUBLE_EQ(fk.amount, -36.90);
+    // The VAT register's entry the same way.
+    double net = 0, vat = 0;
+    int found = 0;
+    db::WorkArea& v = area("vat");
+    for (uint32_t r : live("vat")) {
+        v.go_to(r);
+        if (db::field_text(v, "odnosnik") != odn) continue;
+        ++found;
+        for (int i = 1; i <= 10; ++i) {
+            net += db::field_num(v, "netto" + std::to_string(i));
+            vat += db::field_num(v, "vat" + std::to_string(i));
+        }
+    }
+    EXPECT_EQ(found, 1);
+    EXPECT_NEAR(net, -30.00, 1e-9);
+    EXPECT_NEAR(vat, -6.90, 1e-9);
 }
 
 }  // namespace
