@@ -267,6 +267,56 @@ TEST_F(Deletion, TwoRunsInOneCallEachReportItsOwnDocuments) {
     }
 }
 
+// A run that deleted a document reads the customer it stands on again at its end: what another
+// station changed in that customer meanwhile (its short name here) is what the run leaves shown.
+TEST_F(Deletion, TheEndOfARunThatDeletedReadsTheCustomerAgain) {
+    const std::string odn = invoice();
+    ASSERT_TRUE(db::_open_set("KONTRAHE", ""));
+    add("kontrahe",
+        {{"przeds", Value("0001")}, {"kontrahent", Value("     1")}, {"skrot", Value("STARY")}});
+    std::string before, after;
+    platform::Seam<bool(const std::vector<Value>&)>::StandIn gen(
+        documents::deletion_generator, [&](const std::vector<Value>& a) {
+            // All documents, with stock given back, without messages.
+            keys().key('T').key('Z').key('N');
+            if (!platform::expr::eval_block(a[14]).as_log(false)) return false;
+            db::WorkArea& n = area("naglowek");
+            n.set_order(3);
+            EXPECT_TRUE(n.seek(Value("00011" + odn)));
+            platform::expr::eval_block(a[11]);
+            db::WorkArea& k = area("kontrahe");
+            before = platform::alltrim(db::field_text(k, "skrot"));
+            {
+                zel_test::StationHolding other([this] {
+                    restart(dir + "/other");
+                    if (!db::_open_set("KONTRAHE", "")) return false;
+                    db::WorkArea& c = area("kontrahe");
+                    db::areas().select_area(c.number());
+                    for (c.go_top(); !c.eof(); c.skip())
+                        if (db::field_text(c, "kontrahent") == "     1") {
+                            if (!db::_rec_lock()) return false;
+                            db::put_field(c, "skrot", Value("NOWY"));
+                            c.table().flush_record();
+                            db::_db_unlock(0);
+                            return true;
+                        }
+                    return false;
+                });
+                EXPECT_TRUE(other.held());
+            }
+            n.seek(Value("00011" + odn));
+            EXPECT_TRUE(platform::expr::eval_block(a[12]).as_log(false));
+            platform::expr::eval_block(a[15]);
+            after = platform::alltrim(db::field_text(k, "skrot"));
+            return true;
+        });
+    EXPECT_TRUE(documents::zeruj());
+    EXPECT_EQ(before, "STARY");
+    EXPECT_EQ(after, "NOWY");
+    EXPECT_TRUE(live("naglowek").empty());
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 TEST_F(Deletion, AnInvoiceGivesItsStockLotsSettlementAndPaymentsBack) {
     const std::string odn = invoice();
     settle(odn);
