@@ -17,6 +17,7 @@
 #include "print/print.h"
 #include "sales/driver/driver.h"
 #include "tests/sales/driver/driver_fixture.h"
+#include "tests/support/other_station.h"
 
 namespace {
 
@@ -98,8 +99,8 @@ class Driver3bFollowUp : public DriverSave {
         packaging_at_follow_up({{"OP1", 4, 0.5, true}});
         keys().key(term::K_ENTER).key(term::K_ENTER);
         EXPECT_TRUE(save_with_deposit(1));
-        EXPECT_FALSE(platform::alltrim(db::field_text(header(mv::text("_odnosnik")), "odn_kauc"))
-                         .empty());
+        EXPECT_FALSE(
+            platform::alltrim(db::field_text(header(mv::text("_odnosnik")), "odn_kauc")).empty());
         return mv::text("_odnosnik");
     }
     // Settlements kept (tables open as the save has them), asked nothing and filled in without
@@ -116,8 +117,9 @@ class Driver3bFollowUp : public DriverSave {
     }
     // The sale's header as an edit that moved it to the customer "     2" wrote it.
     void sale_moved_to_second_customer(const std::string& sale) {
-        add("kontrahe",
-            {{"przeds", Value("0001")}, {"kontrahent", Value("     2")}, {"skrot", Value("DRUGI")}});
+        add("kontrahe", {{"przeds", Value("0001")},
+                         {"kontrahent", Value("     2")},
+                         {"skrot", Value("DRUGI")}});
         db::WorkArea& n = header(sale);
         db::AreaGuard g(n.number());
         ASSERT_TRUE(db::_rec_lock());
@@ -568,6 +570,49 @@ TEST_F(Driver3bSecondaryReceipt, AnInvoiceGetsItsAnonymousReceiptAndThePairIsMar
 
 // A secondary document whose lines do not end where the primary's end (a gap in the primary's
 // numbering) is taken away again and the primary is an ordinary document again.
+// The receipt of an invoice the printer does not take is deleted again, and only then does the
+// invoice lose its mark: while another station holds the stock the receipt's goods would go back
+// to, the receipt stays, and so do the invoice's mark and the entry naming the receipt.
+TEST_F(Driver3bSecondaryReceipt, AnInvoiceStaysMarkedWhileItsUnprintedReceiptStays) {
+    begin();
+    lines({{"A", 2}});
+    mv::assign("wtorny_paragon", Value("Par"));
+    keys().key(term::K_ENTER).key(term::K_ENTER);
+    ASSERT_TRUE(save());
+    const std::string sale = mv::text("_odnosnik");
+    std::string receipt;
+    db::WorkArea& n = area("naglowek");
+    for (uint32_t r : live("naglowek")) {
+        n.go_to(r);
+        if (db::field_text(n, "dokument") == "Par") receipt = db::field_text(n, "odnosnik");
+    }
+    ASSERT_FALSE(receipt.empty());
+    const std::string opis = db::field_text(header(sale), "opis");
+    ASSERT_FALSE(platform::alltrim(opis).empty());
+    // The follow-up of that save as a station with a printer to be asked runs it.
+    std::filesystem::remove("DEBUG");
+    mv::PrivateScope scope;
+    scope.declare("czy_dr_dok", Value(false));
+    zel_test::StationHoldingTable other(area("stan_mag").table().path());
+    ASSERT_TRUE(other.locked());
+    sales::SaveTotals totals;
+    ScreenShot told;
+    keys()
+        .key(term::K_ENTER)  // no printer to take the receipt
+        .action(told.take())
+        .key(term::K_ENTER);  // the receipt not deleted
+    try {
+        sales::follow_up(false, totals, receipt);
+    } catch (const term::ScriptEnded&) {
+        FAIL() << "the script ended on this screen:\n" << term::screen_text();
+    }
+    EXPECT_NE(told.text.find("Paragon nie został skasowany !"), std::string::npos) << told.text;
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(db::field_num(header(sale), "wtorny"), 2);
+    EXPECT_EQ(db::field_text(header(sale), "opis"), opis);
+    EXPECT_NO_THROW(header(receipt));
+}
+
 TEST_F(Driver3bSecondaryReceipt, ACopyWithAGapInTheLinesIsRemovedAgain) {
     kind("Fw ", {{"vat", "1"}, {"oper_kier", "s"}, {"magazyn", "3"}});
     begin();
