@@ -129,10 +129,12 @@ bool copy_lines(const Value& odnosnik, const Value& dokument, const Value& nr_do
                                                 alltrim(db::field_text(*n, "waluta")))) {
             Date when = db::field_value(*n, "data_dok").date();
             if (mv::log("sp_datawal")) when = Date{when.jd - 1};
+            // The source's rate kind is where the sales save keeps it (kurs_walut); a rate of
+            // that kind that is 0 is no rate.
             if (suite::currency::dobra_wal(Value(when), true,
-                                           alltrim(db::field_text(*n, "waluta")))) {
-                rate =
-                    suite::currency::wart_kursu(static_cast<int>(db::field_num(*n, "kursd_walu")));
+                                           alltrim(db::field_text(*n, "waluta"))) &&
+                (rate = suite::currency::wart_kursu(
+                     static_cast<int>(db::field_num(*n, "kurs_walut")))) > 0) {
                 to_pln = true;
                 to_currency = doc_foreign;
             } else {

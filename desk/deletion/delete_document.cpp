@@ -610,6 +610,22 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
         }
         nag->go_to(h.recno);
     }
+    // The deposit document bound to this one loses its link to it: held too, for the same
+    // reason as the chain's neighbours.
+    std::unique_ptr<db::SemaphoreHold> deposit_semaphore;
+    if (o.czy_lock && !alltrim(h.odn_kauc).empty()) {
+        db::AreaGuard g(nag->number());
+        db::KeepArea keep(nag, db::KeepArea::kOrderRecord);
+        nag->set_order(3);
+        if (nag->seek(Value(suite::branch_key() + h.odn_kauc)) &&
+            db::field_text(*nag, "odn_kauc") == h.odnosnik) {
+            deposit_semaphore = std::make_unique<db::SemaphoreHold>(o.czy_komy);
+            if (!*deposit_semaphore) {
+                opisbledu = "niesk.- nie udana blok. semafor.";
+                return false;
+            }
+        }
+    }
     // The store of the document's additional data must open: its taxable-item description goes
     // with the document.
     {
@@ -636,7 +652,7 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
     Locks locks;
     std::vector<const char*> locked{"naglowek", "pozycje",  "stan_mag",
                                     "rozrach",  "platnosc", "zamow"};
-    if (czy_z_akt && memvar::log("sp_kntopak")) locked.push_back("knt_opak");
+    if (memvar::log("sp_kntopak") && !o.czy_rozn_inw) locked.push_back("knt_opak");
     if (o.czy_lock && !locks.take(locked)) {
         if (o.czy_komy)
             tk::kom3(Value::array({Value("Dokument lub baza zwia`zana z nim jest w tej chwili"),
@@ -657,7 +673,11 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
         return false;
     // Items gathered into a collective delivery document: their items there lose the link once
     // this document is gone; a collective document or item that is missing refuses the deletion.
+    // Taking locks, each collective document is held to the end: its items lose their links
+    // under an editor open on it otherwise.
     std::string dostawy;
+    std::vector<std::string> collective_held;
+    std::vector<std::unique_ptr<db::SemaphoreHold>> collective_semaphores;
     for (const Item& it : items) {
         poz->go_to(it.recno);
         const std::string odn_dost = db::field_text(*poz, "odn_dost");
@@ -672,6 +692,16 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
                 opisbledu = "nieskas.-brak dokumentu zbiorczego dost.";
                 return false;
             }
+            if (o.czy_lock && std::find(collective_held.begin(), collective_held.end(), odn_dost) ==
+                                  collective_held.end()) {
+                db::AreaGuard g(nag->number());
+                collective_semaphores.push_back(std::make_unique<db::SemaphoreHold>(o.czy_komy));
+                if (!*collective_semaphores.back()) {
+                    opisbledu = "nieskas.-niezablok.dok.zbiorczy dost.";
+                    return false;
+                }
+                collective_held.push_back(odn_dost);
+            }
         }
         {
             db::KeepArea keep(poz, db::KeepArea::kOrderRecord);
@@ -685,7 +715,11 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
     }
     nag->seek(Value(key));
     // The secondary and primary documents linked with this one, cut loose once it is gone.
+    // Taking locks, each of them is held to the end like the document itself: an editor open
+    // on one (here or on another station) would save back the description and mark the
+    // deletion rewrites.
     std::string powiazane;
+    std::vector<std::unique_ptr<db::SemaphoreHold>> linked_semaphores;
     if (!o.czy_rozn_inw) {
         LinkedRecords linked;
         nag->seek(Value(key));
@@ -695,14 +729,26 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
             for (uint32_t r : linked.linked) {
                 nag->go_to(r);
                 powiazane += (powiazane.empty() ? "" : "|") + db::field_text(*nag, "odnosnik");
+                if (!o.czy_lock) continue;
+                db::AreaGuard g(nag->number());
+                linked_semaphores.push_back(std::make_unique<db::SemaphoreHold>(o.czy_komy));
+                if (!*linked_semaphores.back()) {
+                    opisbledu = "niesk.- nie udana blok. semafor.";
+                    return false;
+                }
             }
         }
         nag->seek(Value(key));
     }
-    // The counterparty's packaging balances go back in the same journal as the stock.
+    // The counterparty's packaging balances go back in the same journal as the stock. The
+    // packaging settled on the document itself (the rows carrying its reference) goes with the
+    // document whether or not its stock is given back.
     bool packaging_items = false;
     for (const Item& it : items) packaging_items = packaging_items || it.grupa == "o";
     const bool kntopak = czy_z_akt && memvar::log("sp_kntopak") && packaging_items;
+    const bool kntopak_rows =
+        memvar::log("sp_kntopak") && !o.czy_rozn_inw && find("knt_opak") != nullptr;
+    const bool packaging_journal = kntopak || kntopak_rows;
 
     // The decisions about the settlement entry and the payments. A settlement entry deleted
     // takes its payments with it (a single document is still asked about them, a run's "Tak" or
@@ -746,7 +792,7 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
     double done = 0;
 
     // The journal: the header (unless only difference lines go), the items and their stock.
-    if (!stock::zaloz_trans(Value(kntopak))) {
+    if (!stock::zaloz_trans(Value(packaging_journal))) {
         opisbledu = "niesk. - blad blokady bazy";
         return false;
     }
@@ -759,7 +805,7 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
             stock::del_trans();
         }
     } drop;
-    drop.kntopak = kntopak;
+    drop.kntopak = packaging_journal;
     bool ok = true;
     nag->seek(Value(key));
     if (!o.czy_rozn_inw) {
@@ -790,7 +836,10 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
             db::put_field(*j, "opis", Value::memo(""));
         }
     }
-    if (ok && kntopak) ok = packaging::delkntopd(o.czy_komy);
+    if (ok && kntopak_rows) {
+        nag->seek(Value(key));
+        ok = packaging::delkntopd(o.czy_komy);
+    }
     for (const Item& it : items) {
         if (!ok) break;
         poz->go_to(it.recno);

@@ -19,6 +19,7 @@
 #include "platform/expr/registry.h"
 #include "platform/fs/raport.h"
 #include "platform/suite/current.h"
+#include "platform/suite/customers/customers.h"
 #include "platform/suite/nip.h"
 #include "platform/suite/operators.h"
 #include "platform/text/polish.h"
@@ -415,6 +416,8 @@ bool zeruj() {
     });
     a[15] = block([&run] {
         fs::raport(6005, "Koniec-" + run_text(run.jak_aktual));
+        // The customer shown is read again: the deletions changed its settlements.
+        if (run.dok_skas > 0) suite::customers::osp_odsw();
         db::flush_all();
         return Value(true);
     });

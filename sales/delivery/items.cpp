@@ -111,9 +111,11 @@ bool dst_wpisz_poz_dost(const std::string& m_odn, const Date& data) {
     if (base_foreign && (!delivery_foreign || alltrim(mv::text("_waluta")) != alltrim(base_cur))) {
         Date d = db::field_value(nag, "data_dok").date();
         if (mv::log("sp_datawal")) d.jd -= 1;
-        if (suite::currency::dobra_wal(Value(d), true, alltrim(base_cur))) {
-            kurs_b =
-                suite::currency::wart_kursu(static_cast<int>(db::field_num(nag, "kursd_walu")));
+        // The base's rate kind is where the sales save keeps it (kurs_walut); a rate of that
+        // kind that is 0 is no rate.
+        if (suite::currency::dobra_wal(Value(d), true, alltrim(base_cur)) &&
+            (kurs_b = suite::currency::wart_kursu(
+                 static_cast<int>(db::field_num(nag, "kurs_walut")))) > 0) {
             to_pln = true;
             to_delivery = delivery_foreign;
         } else {

@@ -60,20 +60,27 @@ class SwitchedEditor {
     SwitchedEditor(const SwitchedEditor&) = delete;
     SwitchedEditor& operator=(const SwitchedEditor&) = delete;
 
-    // The editor now names the deposit document whose header n stands on.
-    void to(db::WorkArea& n, const std::string& odnosnik) {
+    // The editor now names the deposit document whose header n stands on; before it was made
+    // again it was that of the customer `before` for the gross `wart` with the VAT `vat` (its
+    // settlement record, when the customer changed, is taken off as an edited document's is).
+    void to(db::WorkArea& n, const std::string& odnosnik, const Value& before, double wart,
+            double vat) {
         mv::assign("_odnosnik", Value(odnosnik));
         mv::assign("_dokument", db::field_value(n, "dokument"));
         mv::assign("text_dowodu", db::field_value(n, "nr_dowodu"));
-        if (held_[3]) mv::assign("_old_kont", db::field_value(n, "kontrahent"));
+        if (held_[3])
+            mv::assign("_old_kont", before.is_char() ? before : db::field_value(n, "kontrahent"));
         if (held_[4]) mv::assign("_old_dok", db::field_value(n, "dokument"));
         if (held_[5]) mv::assign("_old_numer", db::field_value(n, "nr_dowodu"));
+        if (held_[6]) mv::assign("_old_wart", Value(wart));
+        if (held_[7]) mv::assign("_old_kw_pod", Value(vat));
     }
 
   private:
-    static constexpr int kCount = 6;
-    static constexpr const char* kNames[kCount] = {"_odnosnik", "_dokument", "text_dowodu",
-                                                   "_old_kont", "_old_dok",  "_old_numer"};
+    static constexpr int kCount = 8;
+    static constexpr const char* kNames[kCount] = {"_odnosnik", "_dokument",  "text_dowodu",
+                                                   "_old_kont", "_old_dok",   "_old_numer",
+                                                   "_old_wart", "_old_kw_pod"};
     bool held_[kCount] = {};
     Value saved_[kCount];
 };
@@ -175,7 +182,8 @@ bool dok_kaucyjne(const std::string& odn_in) {
     n->set_order(3);
     const std::string branch = platform::suite::branch_key();
     const std::string odnosnik = mv::text("_odnosnik");
-    if (!n->seek(Value(branch + odnosnik))) {
+    // An empty reference names no document (a part of a key would find the branch's first).
+    if (platform::alltrim(odnosnik).empty() || !n->seek(Value(branch + odnosnik))) {
         tk::kom3(Value::array({Value("Tworzenie dokumentu kaucyjnego."),
                                Value("Nie znalezion dokumentu pierwotnego o odnos`niku: " +
                                      platform::alltrim(odnosnik))}),
@@ -184,6 +192,12 @@ bool dok_kaucyjne(const std::string& odn_in) {
     }
     std::string cdok_kauc;
     bool zwrot = false;
+    // The deposit document is the sale's customer's, also when it is made again after an edit
+    // moved the sale to another customer.
+    const Value kontrahent = db::field_value(*n, "kontrahent");
+    // The deposit document made before, as it stood: its customer and gross value.
+    Value deposit_kontrahent;
+    double deposit_wart = 0, deposit_vat = 0;
     const std::string codn_kauc = db::field_text(*n, "odn_kauc");
     if (!platform::alltrim(codn_kauc).empty()) {
         const std::string main_kind = db::field_text(*n, "dokument");
@@ -191,6 +205,9 @@ bool dok_kaucyjne(const std::string& odn_in) {
         if (n->seek(Value(branch + codn_kauc))) {
             cdok_kauc = db::field_text(*n, "dokument");
             zwrot = true;
+            deposit_kontrahent = db::field_value(*n, "kontrahent");
+            deposit_vat = db::field_num(*n, "kw_podatku");
+            deposit_wart = db::field_num(*n, "wartosc") + deposit_vat;
         } else {
             tk::kom3(Value::array({Value("Dok.: " + platform::alltrim(main_kind) + " nr " +
                                          platform::alltrim(main_nr)),
@@ -198,17 +215,19 @@ bool dok_kaucyjne(const std::string& odn_in) {
                      0, 0, 4);
         }
     } else {
-        zwrot = par_d_kauc(db::field_text(*n, "kontrahent"), cdok_kauc);
+        zwrot = par_d_kauc(kontrahent.as_str(), cdok_kauc);
     }
     if (!zwrot) return false;
     mv::PrivateScope scope;
     const Value* osoba = mv::find("_osoba_pr");
     if (!osoba || !osoba->is_char()) scope.declare("_osoba_pr", Value(""));
     Value odn(odn_in);
-    documents::above::drukru(odn, Value(cdok_kauc), mv::value("_osoba_pr"), Value(true), Value(false),
-                  db::field_value(*n, "kontrahent"), Value(), Value(), Value(true));
+    documents::above::drukru(odn, Value(cdok_kauc), mv::value("_osoba_pr"), Value(true),
+                             Value(false), kontrahent, Value(), Value(), Value(true));
     n->set_order(3);
-    if (!n->seek(Value(branch + odn.as_str()))) {
+    // A deposit document not made comes back as an empty reference: it names no document.
+    const std::string made = odn.is_char() ? odn.str() : std::string();
+    if (platform::alltrim(made).empty() || !n->seek(Value(branch + made))) {
         tk::kom3(Value::array({Value("Nie znaleziono dokumentu kaucyjnego o odnos`niku: " +
                                      platform::alltrim(odnosnik)),
                                Value("Przesyl` do modul`u ROZRACH nie be`dzie przeprowadzony.")}),
@@ -228,7 +247,7 @@ bool dok_kaucyjne(const std::string& odn_in) {
     }
     {
         SwitchedEditor editor;
-        editor.to(*n, odn.as_str());
+        editor.to(*n, made, deposit_kontrahent, deposit_wart, deposit_vat);
         const uint32_t rec = n->recno();
         rozr_zapl(tab_przes, rozr_wart, zaplacono, data_zpl, Value(""),
                   Value(documents::jestwaluta()), kw > 0 ? Value(kw) : Value(), rozr_kw_pod,

@@ -103,8 +103,11 @@ bool income_tax_rate(double& wart_kks, const char* purpose_line) {
         return true;
     }
     const Value wpl = mv::value("_data_wpl");
+    // A day's record without its average rate gives no rate: an amount turned at 0 would go in
+    // as the currency amount itself.
     if (wpl.is_date() &&
-        suite::currency::dobra_wal(Value(platform::Date{wpl.date().jd - 1}), false, T("_waluta"))) {
+        suite::currency::dobra_wal(Value(platform::Date{wpl.date().jd - 1}), false, T("_waluta")) &&
+        suite::currency::wart_kursu(3) > 0) {
         db::WorkArea* w = db::areas().find("waluty");
         set("id_kurs_ks", Value(w ? db::field_text(*w, "id_kurs") : std::string()));
         set("kurs_ks", Value(3));
@@ -285,9 +288,11 @@ void post_saved_document(Value& tab_przes, SaveTotals& t) {
                     wart_kvat = N("_wart_kursu");
                 } else {
                     const Value wpl = mv::value("_data_wpl");
+                    // A day's record without its average rate gives no rate.
                     if (wpl.is_date() &&
                         suite::currency::dobra_wal(Value(platform::Date{wpl.date().jd - 1}), false,
-                                                   T("_waluta"))) {
+                                                   T("_waluta")) &&
+                        suite::currency::wart_kursu(3) > 0) {
                         db::WorkArea* w = db::areas().find("waluty");
                         id_kurs_vat = w ? db::field_text(*w, "id_kurs") : std::string();
                         kurs_vat = 3;

@@ -1277,6 +1277,15 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
         for (const auto& [i, n] : kDates)
             if (lustro.arr().size() >= i) set(n, lustro.at(i));
     }
+    // A document in a foreign currency without its rate has no złoty values: the header, the
+    // book, the VAT register and the settlement would take its currency amounts for złoty.
+    if (documents::jestwaluta() && N("_wart_kursu") <= 0) {
+        if (automat)
+            serial_log(platform::text::_p("Brak kursu waluty dla dokumentu"), Value(1));
+        else
+            platform::tk::kom3(Value("Brak kursu waluty dla dokumentu !"), 0, 0, 3);
+        return exit.a();
+    }
     // Step 3: the split-payment notice.
     const double brutto = N("global_wart") + N("global_podat");
     const std::string waluta = T("_waluta");

@@ -60,6 +60,14 @@ int kind() {
 int lines() {
     return static_cast<int>(documents::moj_eof());
 }
+int goods_lines() {
+    db::WorkArea& t = tymczas();
+    db::KeepArea keep(&t, db::KeepArea::kRecord);
+    int n = 0;
+    for (t.go_top(); !t.eof(); t.skip())
+        if (!t.table().deleted() && !alltrim(db::field_text(t, "material")).empty()) ++n;
+    return n;
+}
 db::WorkArea& tymczas() {
     db::WorkArea* t = db::areas().find("tymczas");
     if (!t) throw RuntimeError("ED_FAKT", "the work table TYMCZAS is not open");

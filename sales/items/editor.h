@@ -49,6 +49,13 @@ bool mirror();
 int kind();
 // MOJ_EOF(): the number of lines.
 int lines();
+// The lines that carry goods (a blank line waiting for its goods is not one).
+int goods_lines();
+// The lines of the order chosen in the editor (e.m_odnosnik ...) copied onto the document, the
+// order already added to the document's sources: when none of its lines came over the sources
+// are put back as they were (the save links every listed order, its reservations and its
+// realisation).
+void copy_order_lines(Editor& e, const std::string& sources);
 // The work table of the document and its current line.
 platform::db::WorkArea& tymczas();
 void select_tymczas();

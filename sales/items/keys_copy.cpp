@@ -75,10 +75,14 @@ Case copy_keys(Editor& e) {
                                   text("sp_wzbkont").find(text("_dokument")) == std::string::npos);
         const std::string list =
             wyb_dok(e.lFiltKontr, Value(), Value(), true, Value(), Value(), &e.co_wz2fakt, dostawy);
+        const std::string sources = s_doki();
         s_doki(Value(list));
         Value sum(czy_sum());
         const bool copied_lines = skopiuj_wz(list, sum, tab_tymczas(), e.ost_ddost, dostawy);
         czy_sum() = sum.as_log(false);
+        // Nothing copied: the document is made of what it was before, and the save names none
+        // of the picked documents.
+        if (!copied_lines) s_doki(Value(sources));
         if (copied_lines) {
             set("_typ", Value("nic"));
             set("no_stany", Value(true));

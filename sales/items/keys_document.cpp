@@ -35,6 +35,15 @@ std::pair<int, int> packaging_window() {
 
 }  // namespace
 
+void copy_order_lines(Editor& e, const std::string& sources) {
+    const int before = goods_lines();
+    documents::above::wpisz_oferte(e.m_odnosnik, e.m_dokument, e.m_nr_dowodu, 2);
+    if (goods_lines() == before) s_doki(Value(sources));
+    e.key = 0;
+    forget_goods();
+    e.przeglad->refresh_all();
+}
+
 Case document_keys(Editor& e) {
     const int key = e.key, k = kind();
     const bool kasa = flag("czy_kasa"), parag = flag("czy_parag");
@@ -44,15 +53,13 @@ Case document_keys(Editor& e) {
                           : (!flag("no_stany") || flag("czy_zamowienie") || flag("czy_oferta")))) {
         if (documents::switch_(memvar::value("_kontrahent"), e.m_odnosnik, e.m_dokument,
                                e.m_nr_dowodu, 2, s_doki())) {
-            const std::string list = s_doki(Value(s_doki() + "?" + e.m_odnosnik.as_str()));
+            const std::string sources = s_doki();
+            const std::string list = s_doki(Value(sources + "?" + e.m_odnosnik.as_str()));
             if (!list.empty() && flag("zam_real") && fs::file("lobrant") && !flag("f_zalicz"))
                 set("zam_real",
                     Value(tk::decyzja(true,
                                       Value("Ustawic` status zamo`wienia na \"zrealizowane\"?"))));
-            documents::above::wpisz_oferte(e.m_odnosnik, e.m_dokument, e.m_nr_dowodu, 2);
-            e.key = 0;
-            forget_goods();
-            e.przeglad->refresh_all();
+            copy_order_lines(e, sources);
         }
         return Case::Loop;
     }

@@ -93,13 +93,11 @@ bool start_steps(Editor& e) {
                                e.m_nr_dowodu, 2, s_doki())) {
             // The order goes onto the list of source orders with its reference, as every copy
             // of an order does: the save links it and the follow-up order finds it.
-            s_doki(Value(s_doki() + "?" + e.m_odnosnik.as_str()));
+            const std::string sources = s_doki();
+            s_doki(Value(sources + "?" + e.m_odnosnik.as_str()));
             select_tymczas();
             db::_appe_blan();
-            documents::above::wpisz_oferte(e.m_odnosnik, e.m_dokument, e.m_nr_dowodu, 2);
-            e.key = 0;
-            forget_goods();
-            e.przeglad->refresh_all();
+            copy_order_lines(e, sources);
         }
     }
     return false;

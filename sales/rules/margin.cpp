@@ -2,8 +2,8 @@
 // purchase prices, estimated from the purchase-price lots its quantity uses up (the lot shares
 // of the primary documents of a secondary document, the shares already stored for an edited
 // line, then the stock lots in index order; a recipe product through its components), set
-// against its sale value. Nothing is written; every table a stage moves comes back. Also the
-// recipe number of a line's goods (SPR_CZY_REC).
+// against its sale value, both net. Nothing is written; every table a stage moves comes back.
+// Also the recipe number of a line's goods (SPR_CZY_REC).
 #include <algorithm>
 #include <string>
 
@@ -16,7 +16,6 @@
 #include "platform/expr/registry.h"
 #include "platform/suite/current.h"
 #include "platform/suite/operators.h"
-#include "platform/suite/vat_rates.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
@@ -36,10 +35,11 @@ namespace sales {
 
 namespace {
 
-// The purchase value of q units at price p and rate s, in the document's basis.
-double share_value(double q, double p, const Value& s) {
-    if (memvar::log("_czy_vat")) return e_round(q * p, 2);
-    return e_round(q * (p + suite::getprocptu(s) * p / 100), 2);
+// The purchase value of q units at price p. The sale value it is set against is the line's net
+// value (wartosc_p) on a document priced from net or from gross alike, so the purchase is
+// valued net too: a gross purchase against a net sale would show a margin short by the VAT.
+double share_value(double q, double p) {
+    return e_round(q * p, 2);
 }
 
 struct Estimate {
@@ -60,8 +60,7 @@ Value two(const std::string& a, const std::string& b) {
 
 // Walks the stock lots (filt "0 ") of a goods item and warehouse for qty units; the uncovered
 // rest at the price of the last lot visited. False when the goods has no lots.
-bool value_from_lots(const std::string& mat, double mag, double& qty, const Value& rate,
-                     double& value) {
+bool value_from_lots(const std::string& mat, double mag, double& qty, double& value) {
     db::WorkArea& m = stock::stan_mag();
     m.set_order(stock::kOrderGoodsWh);
     const std::string key = stock::goods_wh_key("0 ", mat, static_cast<int>(mag));
@@ -74,10 +73,10 @@ bool value_from_lots(const std::string& mat, double mag, double& qty, const Valu
         const double on_hand = db::field_num(m, "ilosc");
         if (on_hand <= 0) continue;
         const double q = std::min(qty, on_hand);
-        value += share_value(q, last, rate);
+        value += share_value(q, last);
         qty -= q;
     }
-    if (qty > 0) value += share_value(qty, last, rate);
+    if (qty > 0) value += share_value(qty, last);
     return true;
 }
 
@@ -135,8 +134,7 @@ void value_primary_documents(Estimate& e, db::WorkArea& t, const std::string& re
                     il <= 0)
                     continue;
                 const double q = std::min(e.remaining, il);
-                e.value +=
-                    share_value(q, db::field_num(p, "cena"), db::field_value(p, "vat_symbol"));
+                e.value += share_value(q, db::field_num(p, "cena"));
                 e.remaining -= q;
             }
             continue;
@@ -162,8 +160,7 @@ void value_primary_documents(Estimate& e, db::WorkArea& t, const std::string& re
                 if (db::field_text(p, "nr_poz_gl") != nr) continue;
                 const double il = db::field_num(p, "il_analit");
                 e.remaining -= il;
-                e.value +=
-                    share_value(il, db::field_num(p, "cena"), db::field_value(p, "vat_symbol"));
+                e.value += share_value(il, db::field_num(p, "cena"));
             }
             p.go_to(main);
         }
@@ -185,7 +182,7 @@ void value_stored_shares(Estimate& e, db::WorkArea& t) {
         const double il = db::field_num(p, "il_analit");
         if (db::field_text(p, "nr_poz_gl") != gl || il <= 0) continue;
         const double q = std::min(e.remaining, il);
-        e.value += share_value(q, db::field_num(p, "cena"), db::field_value(p, "vat_symbol"));
+        e.value += share_value(q, db::field_num(p, "cena"));
         e.remaining -= q;
     }
 }
@@ -224,7 +221,6 @@ void value_stored_components(Estimate& e, db::WorkArea& t, const std::string& re
             return;
         }
         if (db::field_text(m, "grupa") == "u") continue;
-        const Value rate = db::field_value(m, "vat_symbol");
         if (!p.seek(Value(branch + odn + "    0"))) {
             stop(e, Value("Nie znaleziono pozycji analitycznych w edytowanym dokumencie !"));
             return;
@@ -236,7 +232,7 @@ void value_stored_components(Estimate& e, db::WorkArea& t, const std::string& re
                 db::field_num(p, "magazyn") != cmag)
                 continue;
             const double q = std::min(qty, db::field_num(p, "il_analit"));
-            e.value += share_value(q, db::field_num(p, "cena"), rate);
+            e.value += share_value(q, db::field_num(p, "cena"));
             qty -= q;
         }
         if (qty > 0) {
@@ -272,7 +268,6 @@ void daj_marze() {
     db::WorkArea& t = *db::areas().find("tymczas");
     const std::string mat = db::field_text(t, "material");
     const double mag = db::field_num(t, "magazyn"), ilosc = db::field_num(t, "ilosc");
-    const Value rate = db::field_value(t, "vat_symbol");
     const bool service = db::field_text(t, "grupa") == "u";
     Estimate e{ilosc, 0, false};
     if (memvar::log("sp_ceny"))
@@ -314,7 +309,7 @@ void daj_marze() {
         db::SavedAreas saved;
         saved.save("STAN_MAG", stock::kOrderGoodsWh);
         if (recepta.empty()) {
-            if (!value_from_lots(mat, mag, e.remaining, rate, e.value))
+            if (!value_from_lots(mat, mag, e.remaining, e.value))
                 stop(e, two("Towar: " + alltrim(mat) + ", mag.: " + alltrim(str(mag, 10)),
                             "Brak analityk dla towaru. Nie dokonano zakupu !"));
         } else {
@@ -335,7 +330,7 @@ void daj_marze() {
                         break;
                     }
                     if (db::field_text(m, "grupa") == "u") continue;
-                    if (!value_from_lots(cm, cmag, qty, rate, e.value)) {
+                    if (!value_from_lots(cm, cmag, qty, e.value)) {
                         tk::kom3(two("Towar: " + alltrim(cm) + ", mag.: " + alltrim(str(cmag, 10)),
                                      "Brak analityk dla towaru. Nie dokonano zakupu !"),
                                  0, 0, 3);

@@ -13,6 +13,7 @@
 #include "platform/fs/files.h"
 #include "platform/fs/identity.h"
 #include "platform/term/keys.h"
+#include "stock/records/records.h"
 #include "tests/sales/driver/driver_fixture.h"
 
 using namespace stock_testing;
@@ -109,6 +110,16 @@ class CopyOffer : public driver_testing::DriverSave {
         }
         return out;
     }
+    // The euro's rates of the 14th: buying 3.9, selling 4.1234, average 3.95.
+    void euro_rate() {
+        ASSERT_TRUE(db::_open_set("WALUTY", ""));
+        add("waluty", {{"id_kurs", Value("000001")},
+                       {"waluta", Value("EUR")},
+                       {"data", Value(platform::make_date(2024, 3, 14))},
+                       {"kurs_wal_z", Value(3.9)},
+                       {"kurs_wal_s", Value(4.1234)},
+                       {"kurs_sred", Value(3.95)}});
+    }
     std::vector<std::string> shots;
     int next_ = 8000;
 };
@@ -142,6 +153,40 @@ TEST_F(CopyOffer, AnOfferOfTwoLinesComesIntoTheInvoicePricedAndTakenOffStock) {
                   {"B", "  1.0", "  20.00", "  20.00", "   4.60", "      ", "", "   0.00"}}));
     // The copied quantity is taken off stock as the editor's lines are.
     EXPECT_EQ(taken("A"), a + 2);
+}
+
+// An offer copied into an invoice priced from gross, and into one in euro at 4.00: the gross
+// line of 2 x 12.30 (from a net 10.00 at 23 %) is 24.60, of which VAT 24.60 x 23/123 = 4.60 and
+// the net the rest, 20.00; in euro the złoty price 10.00 is divided by the rate, 2.50 a unit,
+// net 5.00 with VAT 1.15.
+TEST_F(CopyOffer, AnOfferIsPricedInTheInvoicesPriceKindAndCurrency) {
+    struct Case {
+        const char* what;
+        bool czy_vat;
+        double kurs;  // 0: złoty
+        std::vector<std::string> line;
+    } cases[] = {
+        {"gross", false, 0, {"A", "  2.0", "  12.30", "  20.00", "   4.60"}},
+        {"in euro", true, 4, {"A", "  2.0", "   2.50", "   5.00", "   1.15"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        area("tymczas").table().zap();
+        const std::string odn = source("Of ", 0, {{"A", 2, 10}});
+        mv::assign("_czy_vat", Value(c.czy_vat));
+        mv::assign("_waluta", Value(c.kurs > 0 ? "EUR" : "PLN"));
+        mv::assign("jest_waluta", Value(c.kurs > 0));
+        mv::assign("_wart_kursu", Value(c.kurs, 12, 4));
+        documents::wpisz_oferte(Value(odn), Value("Of "), Value("OF " + std::to_string(next_)), 1);
+        EXPECT_EQ(keys().pending(), 0u);
+        const auto got = lines_now();
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(std::vector<std::string>(got[0].begin(), got[0].begin() + 5), c.line);
+        db::WorkArea& t = area("tymczas");
+        t.go_top();
+        EXPECT_NEAR(db::field_num(t, "wart_brut"), c.kurs > 0 ? 6.15 : 24.60, 1e-9);
+        stock::anuluj_stany(mv::text("_typ"), false, mv::text("_odnosnik"));
+    }
 }
 
 // The line's discount after the parameter of discount rounding: the discount amount rounded
@@ -313,26 +358,57 @@ TEST_F(CopyOffer, DeliveryDocumentsAreCopiedUntilOneIsMissing) {
 // the source's rate kind rounded to the grosz, 41.23 (2 of them 82.46), never the złoty price
 // multiplied by the rate again.
 TEST_F(CopyOffer, AForeignCurrencySourceIsPricedInZlotyOnce) {
-    ASSERT_TRUE(db::_open_set("WALUTY", ""));
-    add("waluty", {{"id_kurs", Value("000001")},
-                   {"waluta", Value("EUR")},
-                   {"data", Value(platform::make_date(2024, 3, 14))},
-                   {"kurs_wal_z", Value(3.9)},
-                   {"kurs_wal_s", Value(4.1234)},
-                   {"kurs_sred", Value(3.95)}});
+    euro_rate();
     for (const bool delivery : {false, true}) {
         SCOPED_TRACE(delivery ? "onto a delivery" : "an offer");
         area("tymczas").table().zap();
         const std::string odn = source(delivery ? "Zm " : "Of ", delivery ? 2 : 0,
                                        {{"A", 2, 41.23}}, platform::make_date(2024, 3, 15));
         const std::vector<uint32_t> heads = live("naglowek");
-        edit("naglowek", heads.back(), {{"waluta", Value("EUR")}, {"kursd_walu", Value(2)}});
+        edit("naglowek", heads.back(), {{"waluta", Value("EUR")}, {"kurs_walut", Value(2)}});
         edit("pozycje", live("pozycje").back(), {{"wcena_sp", Value(10)}});
         const std::string nr = "OF " + std::to_string(next_);
         if (delivery)
             EXPECT_TRUE(documents::dok2dost(odn, "Zm ", nr));
         else
             documents::wpisz_oferte(Value(odn), Value("Of "), Value(nr), 1);
+        EXPECT_EQ(keys().pending(), 0u);
+        const auto lines = lines_now();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0][2], "  41.23");
+        EXPECT_EQ(lines[0][3], "  82.46");
+    }
+}
+
+// The same from a euro invoice saved by the sales save (A at 10.00 EUR, its rate kind the sale
+// rate, 4.1234): the save keeps the rate kind in kurs_walut, and the copies into a złoty
+// invoice, as an offer and onto a delivery, are priced 41.23 (2 of them 82.46), not 0.00.
+TEST_F(CopyOffer, ASourceSavedInEuroByTheSaleIsPricedAtItsRateKind) {
+    euro_rate();
+    begin();
+    area("tymczas").table().zap();
+    mv::assign("_waluta", Value("EUR"));
+    mv::assign("jest_waluta", Value(true));
+    mv::assign("cena_sprzedazy", Value(2));
+    mv::assign("_id_kurs", Value("000001"));
+    mv::assign("_wart_kursu", Value(4.1234, 12, 4));
+    lines({{"A", 2, 10}});
+    ASSERT_TRUE(save());
+    const std::string odn = mv::text("_odnosnik");
+    const std::string nr = mv::text("text_dowodu");
+    for (const bool delivery : {false, true}) {
+        SCOPED_TRACE(delivery ? "onto a delivery" : "an offer");
+        begin();
+        area("tymczas").table().zap();
+        mv::assign("_czy_vat", Value(true));
+        mv::assign("_czy_export", Value("N"));
+        mv::assign("no_stany", Value(false));
+        mv::assign("f_zalicz", Value(false));
+        mv::assign("p_query", Value(1));
+        if (delivery)
+            EXPECT_TRUE(documents::dok2dost(odn, "Fa ", nr));
+        else
+            documents::wpisz_oferte(Value(odn), Value("Fa "), Value(nr), 1);
         EXPECT_EQ(keys().pending(), 0u);
         const auto lines = lines_now();
         ASSERT_EQ(lines.size(), 1u);

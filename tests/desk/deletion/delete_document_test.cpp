@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <tuple>
 
 #include "platform/db/errors.h"
@@ -97,6 +98,32 @@ class Deletion : public driver_testing::DriverSave {
             w.table().flush_record();
             db::_db_unlock(0);
         }
+    }
+    // The link entry naming the document of reference odn, as a linked header's list holds it.
+    std::string link_entry_of(const std::string& odn) {
+        db::WorkArea& n = area("naglowek");
+        n.set_order(3);
+        EXPECT_TRUE(n.seek(Value("00011" + odn)));
+        return documents::link_entry(db::field_text(n, "dokument"), db::field_text(n, "nr_dowodu"),
+                                     db::field_value(n, "data_dok"));
+    }
+    Value header_field(const std::string& odn, const char* f) {
+        db::WorkArea& n = area("naglowek");
+        n.set_order(3);
+        EXPECT_TRUE(n.seek(Value("00011" + odn)));
+        return db::field_value(n, f);
+    }
+    // Another station's editor open on the document of reference odn: it holds the header's
+    // semaphore while the result lives.
+    std::unique_ptr<zel_test::StationHolding> held_elsewhere(const std::string& odn) {
+        return std::make_unique<zel_test::StationHolding>([this, odn] {
+            restart(dir + "/other");
+            db::WorkArea& n = area("naglowek");
+            db::areas().select_area(n.number());
+            n.set_order(3);
+            if (!n.seek(Value("00011" + odn))) return false;
+            return db::semaf_t();
+        });
     }
     void set_header(const std::string& odn, const char* field, const Value& v) {
         db::WorkArea& n = area("naglowek");
@@ -238,6 +265,56 @@ TEST_F(Deletion, TwoRunsInOneCallEachReportItsOwnDocuments) {
         EXPECT_NE(text.find("Liczba dokumentów nieskasowanych :      0"), std::string::npos)
             << text;
     }
+}
+
+// A run that deleted a document reads the customer it stands on again at its end: what another
+// station changed in that customer meanwhile (its short name here) is what the run leaves shown.
+TEST_F(Deletion, TheEndOfARunThatDeletedReadsTheCustomerAgain) {
+    const std::string odn = invoice();
+    ASSERT_TRUE(db::_open_set("KONTRAHE", ""));
+    add("kontrahe",
+        {{"przeds", Value("0001")}, {"kontrahent", Value("     1")}, {"skrot", Value("STARY")}});
+    std::string before, after;
+    platform::Seam<bool(const std::vector<Value>&)>::StandIn gen(
+        documents::deletion_generator, [&](const std::vector<Value>& a) {
+            // All documents, with stock given back, without messages.
+            keys().key('T').key('Z').key('N');
+            if (!platform::expr::eval_block(a[14]).as_log(false)) return false;
+            db::WorkArea& n = area("naglowek");
+            n.set_order(3);
+            EXPECT_TRUE(n.seek(Value("00011" + odn)));
+            platform::expr::eval_block(a[11]);
+            db::WorkArea& k = area("kontrahe");
+            before = platform::alltrim(db::field_text(k, "skrot"));
+            {
+                zel_test::StationHolding other([this] {
+                    restart(dir + "/other");
+                    if (!db::_open_set("KONTRAHE", "")) return false;
+                    db::WorkArea& c = area("kontrahe");
+                    db::areas().select_area(c.number());
+                    for (c.go_top(); !c.eof(); c.skip())
+                        if (db::field_text(c, "kontrahent") == "     1") {
+                            if (!db::_rec_lock()) return false;
+                            db::put_field(c, "skrot", Value("NOWY"));
+                            c.table().flush_record();
+                            db::_db_unlock(0);
+                            return true;
+                        }
+                    return false;
+                });
+                EXPECT_TRUE(other.held());
+            }
+            n.seek(Value("00011" + odn));
+            EXPECT_TRUE(platform::expr::eval_block(a[12]).as_log(false));
+            platform::expr::eval_block(a[15]);
+            after = platform::alltrim(db::field_text(k, "skrot"));
+            return true;
+        });
+    EXPECT_TRUE(documents::zeruj());
+    EXPECT_EQ(before, "STARY");
+    EXPECT_EQ(after, "NOWY");
+    EXPECT_TRUE(live("naglowek").empty());
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 TEST_F(Deletion, AnInvoiceGivesItsStockLotsSettlementAndPaymentsBack) {
@@ -793,15 +870,8 @@ TEST_F(Deletion, AChainDocumentWhoseNeighbourIsHeldElsewhereIsNotDeleted) {
     const uint32_t headers = static_cast<uint32_t>(live("naglowek").size());
     for (int held : {0, 2}) {
         SCOPED_TRACE(held);
-        zel_test::StationHolding editor([&] {
-            restart(dir + "/other");
-            db::WorkArea& n = area("naglowek");
-            db::areas().select_area(n.number());
-            n.set_order(3);
-            if (!n.seek(Value("00011" + doc[held]))) return false;
-            return db::semaf_t();
-        });
-        ASSERT_TRUE(editor.held());
+        const auto editor = held_elsewhere(doc[held]);
+        ASSERT_TRUE(editor->held());
         std::string why;
         EXPECT_FALSE(del(doc[1], why));
         EXPECT_EQ(why, "niesk.- nie udana blok. semafor.");
@@ -820,7 +890,8 @@ TEST_F(Deletion, AChainDocumentWhoseNeighbourIsHeldElsewhereIsNotDeleted) {
 }
 
 // A document bound to its deposit document deleted: the deposit document no longer names it; a
-// deposit document bound to another document keeps its link.
+// deposit document bound to another document keeps its link. While the deposit document is open
+// in another station's editor the deletion is refused.
 TEST_F(Deletion, TheDepositDocumentLosesItsLinkToTheDeletedDocument) {
     std::vector<std::string> doc;
     for (int i = 0; i < 3; ++i) {
@@ -832,6 +903,15 @@ TEST_F(Deletion, TheDepositDocumentLosesItsLinkToTheDeletedDocument) {
     set_header(doc[1], "odn_kauc", Value(doc[0]));
     set_header(doc[2], "odn_kauc", Value(doc[1]));
     std::string why;
+    {
+        // The deposit document open in another station's editor: nothing changes.
+        const auto editor = held_elsewhere(doc[1]);
+        ASSERT_TRUE(editor->held());
+        EXPECT_FALSE(del(doc[0], why));
+        EXPECT_EQ(why, "niesk.- nie udana blok. semafor.");
+        EXPECT_EQ(live("naglowek").size(), 3u);
+        EXPECT_FALSE(journal_left());
+    }
     ASSERT_TRUE(del(doc[0], why)) << why;
     db::WorkArea& n = area("naglowek");
     n.set_order(3);
@@ -855,15 +935,8 @@ TEST_F(Deletion, LinkedSecondaryAndPrimaryDocumentsAreCutLoose) {
     const std::string other = invoice();
     db::WorkArea& n = area("naglowek");
     n.set_order(3);
-    auto entry = [&](const std::string& odn) {
-        EXPECT_TRUE(n.seek(Value("00011" + odn)));
-        return documents::link_entry(db::field_text(n, "dokument"), db::field_text(n, "nr_dowodu"),
-                                     db::field_value(n, "data_dok"));
-    };
-    auto field = [&](const std::string& odn, const char* f) {
-        EXPECT_TRUE(n.seek(Value("00011" + odn)));
-        return db::field_value(n, f);
-    };
+    auto entry = [&](const std::string& odn) { return link_entry_of(odn); };
+    auto field = [&](const std::string& odn, const char* f) { return header_field(odn, f); };
     const std::string sec_entry = entry(sec);
     set_header(sec, "wtorny", Value(1));
     set_header(sec, "opis", Value(entry(p1) + entry(p2)));
@@ -887,6 +960,88 @@ TEST_F(Deletion, LinkedSecondaryAndPrimaryDocumentsAreCutLoose) {
     ASSERT_TRUE(del(p2, why)) << why;
     EXPECT_EQ(field(other, "wtorny").as_num(), 0);
     EXPECT_EQ(platform::alltrim(field(other, "opis").as_str()), "");
+}
+
+// A secondary document whose primary is open in another station's editor is not deleted, nor a
+// primary whose secondary document is: the deletion would rewrite the partner's description and
+// mark under that editor, which then saves its own back. Nothing changes; once nobody holds the
+// partner the deletion goes through and cuts the link.
+TEST_F(Deletion, ADocumentWhoseLinkedPartnerIsHeldElsewhereIsNotDeleted) {
+    const std::string prim = invoice();
+    area("tymczas").table().zap();
+    const std::string sec = invoice();
+    db::WorkArea& n = area("naglowek");
+    n.set_order(3);
+    auto entry = [&](const std::string& odn) { return link_entry_of(odn); };
+    auto field = [&](const std::string& odn, const char* f) { return header_field(odn, f); };
+    set_header(sec, "wtorny", Value(1));
+    set_header(sec, "opis", Value(entry(prim)));
+    set_header(prim, "wtorny", Value(2));
+    set_header(prim, "opis", Value(entry(sec)));
+    struct Case {
+        const std::string& deleted;
+        const std::string& held;
+    } cases[] = {{sec, prim}, {prim, sec}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.deleted);
+        const std::string opis = field(c.held, "opis").as_str();
+        const auto editor = held_elsewhere(c.held);
+        ASSERT_TRUE(editor->held());
+        std::string why;
+        EXPECT_FALSE(del(c.deleted, why));
+        EXPECT_EQ(why, "niesk.- nie udana blok. semafor.");
+        EXPECT_EQ(live("naglowek").size(), 2u);
+        EXPECT_EQ(field(c.held, "opis").as_str(), opis);
+        EXPECT_EQ(field(c.held, "wtorny").as_num(), c.held == prim ? 2 : 1);
+        EXPECT_FALSE(journal_left());
+    }
+    std::string why;
+    ASSERT_TRUE(del(sec, why)) << why;
+    EXPECT_EQ(field(prim, "wtorny").as_num(), 0);
+    EXPECT_EQ(platform::alltrim(field(prim, "opis").as_str()), "");
+}
+
+// The packaging settled on a document (the counterparty's rows carrying its reference) goes
+// with the document whenever the register keeps packaging balances, also when the deletion
+// gives no stock back or the document has no packaging item; the counterparty's balance row
+// and another document's row stay.
+TEST_F(Deletion, ThePackagingSettledOnTheDocumentGoesWithIt) {
+    set("sp_kntopak", Value(true));
+    ASSERT_TRUE(db::_open_set("KNT_OPAK", ""));
+    struct Case {
+        const char* what;
+        bool stock;
+    } cases[] = {{"stock given back", true}, {"no stock given back", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clear("knt_opak");
+        area("tymczas").table().zap();
+        const std::string odn = invoice();
+        auto row = [&](const std::string& ref, double ilosc) {
+            add("knt_opak", {{"zaklad", Value("1")},
+                             {"kontrahent", Value("     1")},
+                             {"odnosnik", Value(ref)},
+                             {"opakowanie", Value("SKRZ")},
+                             {"magazyn", Value(1)},
+                             {"cena", Value(1.0)},
+                             {"cena_sp", Value(1.23)},
+                             {"ilosc", Value(ilosc)}});
+        };
+        row("      ", 7);
+        row(odn, 3);
+        row("999999", 2);
+        std::string why;
+        ASSERT_TRUE(del(odn, why, c.stock)) << why;
+        std::vector<std::string> left;
+        db::WorkArea& k = area("knt_opak");
+        for (uint32_t r : live("knt_opak")) {
+            k.go_to(r);
+            left.push_back(platform::alltrim(db::field_text(k, "odnosnik")) + ":" +
+                           platform::str(db::field_num(k, "ilosc"), 1, 0));
+        }
+        EXPECT_EQ(left, (std::vector<std::string>{":7", "999999:2"}))
+            << ::testing::PrintToString(left);
+    }
 }
 
 // An invoice whose item was gathered into a collective delivery document: once the invoice is
@@ -934,6 +1089,16 @@ TEST_F(Deletion, ACollectiveDeliveryItemLosesItsLinkToTheDeletedDocument) {
     // The real link both ways.
     link(inv, coll, "    1");
     link(coll, inv, "    1");
+    {
+        // The collective document open in another station's editor: nothing changes.
+        const auto editor = held_elsewhere(coll);
+        ASSERT_TRUE(editor->held());
+        EXPECT_FALSE(del(inv, why));
+        EXPECT_EQ(why, "nieskas.-niezablok.dok.zbiorczy dost.");
+        EXPECT_EQ(live("naglowek").size(), headers);
+        EXPECT_EQ(link_of(coll), inv + "/    1");
+        EXPECT_FALSE(journal_left());
+    }
     ASSERT_TRUE(del(inv, why)) << why;
     EXPECT_EQ(live("naglowek").size(), headers - 1);
     EXPECT_EQ(link_of(coll), "      /     ");

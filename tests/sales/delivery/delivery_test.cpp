@@ -97,6 +97,22 @@ class Delivery : public InteractiveSave {
         ADD_FAILURE() << "no card " << mat;
         return -1;
     }
+    // Fields of the base sale's first item changed.
+    void edit_first_item(const std::string& base,
+                         std::initializer_list<std::pair<const char*, Value>> fields) {
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+            p.go_to(r);
+            if (db::field_text(p, "odnosnik") == base &&
+                platform::alltrim(db::field_text(p, "nr_poz")) == "1")
+                edit("pozycje", r, fields);
+        }
+    }
+    db::WorkArea& saved_header_of_last() {
+        db::WorkArea& n = area("naglowek");
+        n.go_to(live("naglowek").back());
+        return n;
+    }
     db::WorkArea& header_of(const std::string& odn) {
         db::WorkArea& n = area("naglowek");
         for (uint32_t r : live("naglowek")) {
@@ -227,7 +243,7 @@ TEST_F(Delivery, TheLastDocumentsDateIsTakenFromTheWorkingMonth) {
 // delivery document of the same currency, never the złoty price multiplied again.
 TEST_F(Delivery, TheItemOfAForeignCurrencySaleIsPricedFromItsCurrencyPrice) {
     const std::string base = base_sale();
-    edit("naglowek", header_of(base).recno(), {{"waluta", Value("EUR")}, {"kursd_walu", Value(2)}});
+    edit("naglowek", header_of(base).recno(), {{"waluta", Value("EUR")}, {"kurs_walut", Value(2)}});
     db::WorkArea& p = area("pozycje");
     for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
         p.go_to(r);
@@ -264,11 +280,76 @@ TEST_F(Delivery, TheItemOfAForeignCurrencySaleIsPricedFromItsCurrencyPrice) {
     }
 }
 
+// A euro sale saved by the sales save (3 of A at 45.68 EUR, its rate kind the average one, as
+// the currency invoice's kind has it) gives its delivery document in złoty the price at the
+// base's average rate: 45.68 x 4.2290 = 193.18 a unit, 579.54 net for the three. The save keeps
+// the rate kind in kurs_walut. The line carries the base item's purchase price as it is.
+TEST_F(Delivery, TheDeliveryOfAEuroSaleSavedByTheSaleIsPricedAtTheBasesRateKind) {
+    ASSERT_TRUE(db::_open_set("WALUTY", ""));
+    add("waluty", {{"id_kurs", Value("000001")},
+                   {"waluta", Value("EUR")},
+                   {"data", Value(make_date(2024, 3, 14))},
+                   {"kurs_wal_z", Value(4.1811)},
+                   {"kurs_wal_s", Value(4.2657)},
+                   {"kurs_sred", Value(4.2290)}});
+    begin();
+    mv::assign("_dostawa", Value(1));
+    mv::assign("_data_dost", Value(Date()));
+    mv::assign("no_stany", Value(true));
+    mv::assign("_waluta", Value("EUR"));
+    mv::assign("jest_waluta", Value(true));
+    mv::assign("cena_sprzedazy", Value(3));
+    mv::assign("_id_kurs", Value("000001"));
+    mv::assign("_wart_kursu", Value(4.2290, 12, 4));
+    lines({{"A", 3, 45.68}});
+    db::WorkArea& t = area("tymczas");
+    for (t.go_top(); !t.eof(); t.skip()) db::put_field(t, "data_dost", Value(kDay1));
+    ASSERT_TRUE(save());
+    const std::string base = db::field_text(saved_header_of_last(), "odnosnik");
+    EXPECT_EQ(db::field_text(header_of(base), "waluta"), "EUR");
+    double base_cena = -1;
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r : live("pozycje")) {
+        p.go_to(r);
+        if (db::field_text(p, "odnosnik") == base &&
+            platform::alltrim(db::field_text(p, "nr_poz")) == "1")
+            base_cena = db::field_num(p, "cena");
+    }
+    state_.reset();
+    t.table().zap();
+
+    delivery_state(base, kDay1);
+    mv::assign("_czy_vat", Value(true));
+    mv::assign("_czy_export", Value("N"));
+    mv::assign("_waluta", Value("PLN"));
+    mv::assign("jest_waluta", Value(false));
+    mv::assign("_wart_kursu", Value(0.0));
+    ASSERT_TRUE(sales::dst_wpisz_poz_dost(base, kDay1));
+    t.go_top();
+    EXPECT_NEAR(db::field_num(t, "cena_sp"), 193.18, 1e-9);
+    EXPECT_NEAR(db::field_num(t, "wartosc_p"), 579.54, 1e-9);
+    EXPECT_NEAR(db::field_num(t, "cena"), base_cena, 1e-9);
+    stock::anuluj_stany(mv::text("_typ"), false, mv::text("_odnosnik"));
+}
+
+// The delivery line carries the base item's purchase price as it stands (2.35 on the base's
+// line of A), which names the goods card's lot without price history.
+TEST_F(Delivery, TheDeliveryLineCarriesTheBaseItemsPurchasePrice) {
+    const std::string base = base_sale();
+    edit_first_item(base, {{"cena", Value(2.35)}});
+    delivery_state(base, kDay1);
+    ASSERT_TRUE(sales::dst_wpisz_poz_dost(base, kDay1));
+    db::WorkArea& t = area("tymczas");
+    t.go_top();
+    EXPECT_NEAR(db::field_num(t, "cena"), 2.35, 1e-9);
+    stock::anuluj_stany(mv::text("_typ"), false, mv::text("_odnosnik"));
+}
+
 // Without a rate for the base sale's euro (10.00 EUR a unit of A, 40.00 zł as stored) a delivery
 // document in złoty keeps the base's złoty price: the euro price is never taken for złoty.
 TEST_F(Delivery, WithoutTheBaseRateADeliveryInZlotyKeepsTheZlotyPrice) {
     const std::string base = base_sale();
-    edit("naglowek", header_of(base).recno(), {{"waluta", Value("EUR")}, {"kursd_walu", Value(2)}});
+    edit("naglowek", header_of(base).recno(), {{"waluta", Value("EUR")}, {"kurs_walut", Value(2)}});
     db::WorkArea& p = area("pozycje");
     for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
         p.go_to(r);

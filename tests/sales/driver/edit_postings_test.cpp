@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/term/console.h"
 #include "tests/sales/driver/postings_fixture.h"
 
 namespace {
@@ -173,6 +174,103 @@ TEST_F(Driver2PaymentToFk, APaymentTakenAtTheSaveIsPostedWithItsAmount) {
     EXPECT_EQ(fk.accounts.records, 1);
     EXPECT_EQ(fk.own.records, 2);
     EXPECT_DOUBLE_EQ(fk.own.amount, 61.50);
+}
+
+}  // namespace
+
+namespace {
+
+using Driver2CurrencyRates = driver_testing::PostingsSave;
+
+// A euro invoice whose rate record of the day before its sale holds no average rate (only the
+// buying and selling ones): the book and the VAT register have no rate of theirs. Each is told
+// so, and neither entry claims the average rate while its amounts were turned at 0.
+TEST_F(Driver2CurrencyRates, ARateRecordWithoutItsAverageRateGivesThePostingsNoRate) {
+    set("sp_wyb_kwal", Value(0));
+    for (const char* f : {"_wrk_fk", "p_fk", "_wrk_rozrach"}) set(f, Value(false));
+    edit("waluty", 1, {{"kurs_sred", Value(0.0)}});
+    stock_testing::ScreenShot book, vat;
+    keys()
+        .action(book.take())
+        .key(platform::term::K_ENTER)
+        .key(platform::term::K_ENTER)  // the note that the book took it
+        .action(vat.take())
+        .key(platform::term::K_ENTER);
+    begin();
+    in_euro();
+    mv::assign("_data_wpl", Value(platform::make_date(2024, 3, 15)));
+    lines({{"A", 5}});
+    passed_on();
+    EXPECT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
+    state_.reset();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(book.text.find("Nie wybrano kursu średniego NBP  w walucie: EUR"), std::string::npos)
+        << book.text;
+    EXPECT_NE(book.text.find("dla potrzeb obliczenia podatku dochodowego"), std::string::npos)
+        << book.text;
+    EXPECT_NE(vat.text.find("dla potrzeb obliczenia podatku VAT"), std::string::npos) << vat.text;
+    for (const char* alias : {"ksiega", "vat"}) {
+        SCOPED_TRACE(alias);
+        db::WorkArea& w = area(alias);
+        const std::vector<uint32_t> rows = live(alias);
+        ASSERT_FALSE(rows.empty());
+        w.go_to(rows.back());
+        EXPECT_EQ(db::field_num(w, "kurs_walut"), 0);
+        EXPECT_EQ(platform::alltrim(db::field_text(w, "id_kurs")), "");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using Driver2ReturnCorrection = driver_testing::PostingsSave;
+
+// A return of 3 of the 5 A invoiced (10.00 net at 23 %) goes to finance-accounting with the
+// document's own amounts negative, -30.00 net and -6.90 VAT, -36.90 in all, and to the VAT
+// register as -30.00 and -6.90.
+TEST_F(Driver2ReturnCorrection, AReturnCorrectionPostsItsAmountsNegative) {
+    set("sp_fktowar", Value(1));
+    set("_wrk_rozrach", Value(false));
+    const uint32_t rec = invoice(5, false);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(rec);
+    const std::string corrected = db::field_text(n, "odnosnik");
+    begin(11, "Fa ");
+    mv::assign("czy_fakt", Value(true));
+    mv::assign("_typ", Value("ujemny_rozchod"));
+    mv::assign("ujemna_sprz", Value(-1));
+    mv::assign("_odnosnik", Value(corrected));
+    mv::assign("odn_list", Value(corrected + "|"));
+    lines({{"A", 3}});
+    passed_on();
+    try {
+        ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
+    } catch (const platform::term::ScriptEnded&) {
+        FAIL() << "the script ended on this screen:\n" << platform::term::screen_text();
+    }
+    const std::string odn = mv::text("_odnosnik");
+    state_.reset();
+    ASSERT_NE(odn, corrected);
+    const Entry fk = entries("fk_dok", odn, "kwota", "S");
+    EXPECT_EQ(fk.records, 2);
+    EXPECT_DOUBLE_EQ(fk.amount, -36.90);
+    // The VAT register's entry the same way.
+    double net = 0, vat = 0;
+    int found = 0;
+    db::WorkArea& v = area("vat");
+    for (uint32_t r : live("vat")) {
+        v.go_to(r);
+        if (db::field_text(v, "odnosnik") != odn) continue;
+        ++found;
+        for (int i = 1; i <= 10; ++i) {
+            net += db::field_num(v, "netto" + std::to_string(i));
+            vat += db::field_num(v, "vat" + std::to_string(i));
+        }
+    }
+    EXPECT_EQ(found, 1);
+    EXPECT_NEAR(net, -30.00, 1e-9);
+    EXPECT_NEAR(vat, -6.90, 1e-9);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
@@ -16,6 +17,7 @@
 #include "print/print.h"
 #include "sales/driver/driver.h"
 #include "tests/sales/driver/driver_fixture.h"
+#include "tests/support/other_station.h"
 
 namespace {
 
@@ -89,6 +91,43 @@ class Driver3bFollowUp : public DriverSave {
         lines({{"A", 2}});
         mv::assign("psk_ile_ok", Value(psk_ile_ok));
         return save();
+    }
+    // A sale of A with 4 deposit crates OP1 at 0.50, its deposit document made without a
+    // question (the kind and the number as proposed): the sale's reference.
+    std::string sale_with_deposit_document() {
+        set("sp_psk_wys", Value(2));
+        packaging_at_follow_up({{"OP1", 4, 0.5, true}});
+        keys().key(term::K_ENTER).key(term::K_ENTER);
+        EXPECT_TRUE(save_with_deposit(1));
+        EXPECT_FALSE(
+            platform::alltrim(db::field_text(header(mv::text("_odnosnik")), "odn_kauc")).empty());
+        return mv::text("_odnosnik");
+    }
+    // Settlements kept (tables open as the save has them), asked nothing and filled in without
+    // a window.
+    void settlements_kept(const char* tables = "ROZRACH") {
+        ASSERT_TRUE(db::_open_set(tables, ""));
+        set("_wrk_rozrach", Value(true));
+        set("czy_fakt", Value(true));
+        set("sp_rozr", Value(1));
+        set("sp_kontr", Value(1));
+        set("sp_rr_dane", Value(1));
+        mv::assign("_forma_plat", Value("Przelew"));
+        mv::assign("_data_plat", Value(platform::make_date(2030, 1, 31)));
+    }
+    // The sale's header as an edit that moved it to the customer "     2" wrote it.
+    void sale_moved_to_second_customer(const std::string& sale) {
+        add("kontrahe", {{"przeds", Value("0001")},
+                         {"kontrahent", Value("     2")},
+                         {"skrot", Value("DRUGI")}});
+        db::WorkArea& n = header(sale);
+        db::AreaGuard g(n.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(n, "kontrahent", Value("     2"));
+        db::put_field(n, "skrot", Value("DRUGI"));
+        n.table().flush_record();
+        db::_db_unlock(0);
+        mv::assign("_kontrahent", Value("     2"));
     }
     db::WorkArea& header(const std::string& odn) {
         db::WorkArea& n = area("naglowek");
@@ -291,6 +330,127 @@ TEST_F(Driver3bFollowUp, TheDepositSettlementOfAnEditedSaleLeavesTheSalesRecordA
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// The deposit document that cannot be made again (its customer is gone from the register)
+// comes back as an empty reference: that names no document, so nothing is settled or marked
+// for it; above all not the branch's first header, the sale, which would get a second
+// receivable. The operator is told that the deposit document was not found.
+TEST_F(Driver3bFollowUp, ADepositDocumentNotMadeGivesNoSettlementToAnyOtherDocument) {
+    const std::string sale = sale_with_deposit_document();
+    const std::string deposit = db::field_text(header(sale), "odn_kauc");
+    settlements_kept();
+    {
+        db::WorkArea& k = area("kontrahe");
+        db::AreaGuard g(k.number());
+        for (k.go_top(); !k.eof() && db::field_text(k, "kontrahent") != "     1"; k.skip()) {
+        }
+        ASSERT_FALSE(k.eof());
+        ASSERT_TRUE(db::_rec_lock());
+        k.delete_record();
+        k.table().flush_record();
+        db::_db_unlock(0);
+    }
+    const std::vector<uint32_t> headers = live("naglowek");
+    ScreenShot told;
+    keys()
+        .key(term::K_ENTER)  // the customer is not in the register
+        .action(told.take())
+        .key(term::K_ENTER);  // the deposit document is not found
+    try {
+        sales::dok_kaucyjne(sale);
+    } catch (const term::ScriptEnded&) {
+        FAIL() << "the script ended on this screen:\n" << term::screen_text();
+    }
+    EXPECT_NE(told.text.find("Nie znaleziono dokumentu kaucyjnego o odnośniku:"), std::string::npos)
+        << told.text;
+    EXPECT_TRUE(live("rozrach").empty());
+    EXPECT_EQ(live("naglowek"), headers);
+    EXPECT_FALSE(db::field_value(header(sale), "rozrach").log());
+    EXPECT_EQ(db::field_text(header(sale), "odn_kauc"), deposit);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// The deposit document's payment taken at once is its gross, 2.46 (2.00 and VAT 0.46), as the
+// settlement records the deposit document.
+TEST_F(Driver3bFollowUp, TheDepositDocumentsPaymentIsItsGross) {
+    const std::string sale = sale_with_deposit_document();
+    settlements_kept("ROZRACH|PLATNOSC");
+    set("sp_zaplac", Value(1));
+    set("sp_kasa", Value(0));
+    keys()
+        .key(term::K_ENTER)    // the deposit document's "made" message
+        .type("T")             // its payment now
+        .key(term::K_CTRL_W);  // as proposed
+    try {
+        ASSERT_TRUE(sales::dok_kaucyjne(sale));
+    } catch (const term::ScriptEnded&) {
+        FAIL() << "the script ended on this screen:\n" << term::screen_text();
+    }
+    std::vector<std::string> payments;
+    db::WorkArea& p = area("platnosc");
+    for (uint32_t rec : live("platnosc")) {
+        p.go_to(rec);
+        payments.push_back(db::field_text(p, "dokument") + " " +
+                           platform::str(db::field_num(p, "kwota"), 6, 2));
+    }
+    EXPECT_EQ(payments, (std::vector<std::string>{"Kau   2.46"}))
+        << ::testing::PrintToString(payments);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// An edit that moved the sale to another customer makes its deposit document again for that
+// customer: the deposit and its receivable follow the sale.
+TEST_F(Driver3bFollowUp, TheDepositDocumentMadeAgainFollowsTheSalesCustomer) {
+    const std::string sale = sale_with_deposit_document();
+    const std::string deposit = db::field_text(header(sale), "odn_kauc");
+    EXPECT_EQ(db::field_text(header(deposit), "kontrahent"), "     1");
+    sale_moved_to_second_customer(sale);
+    ASSERT_TRUE(sales::dok_kaucyjne(sale));
+    EXPECT_EQ(db::field_text(header(sale), "odn_kauc"), deposit);
+    EXPECT_EQ(db::field_text(header(deposit), "kontrahent"), "     2");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// The same with settlements kept: the deposit document's receivable of the first customer goes
+// when it is made again for the second (the old record is taken off, as for any document whose
+// customer changed), so that only the new customer owes the deposit.
+TEST_F(Driver3bFollowUp, TheDepositReceivableFollowsTheSalesCustomer) {
+    const std::string sale = sale_with_deposit_document();
+    settlements_kept();
+    // The deposit document's receivable of the first customer.
+    keys().key(term::K_ENTER).key('N');
+    ASSERT_TRUE(sales::dok_kaucyjne(sale));
+    // The sale as the editor holds it after the edit: its stored customer the first one.
+    mv::assign("czy_edycja", Value(true));
+    mv::assign("_old_kont", Value("     1"));
+    mv::assign("_old_dok", mv::value("_dokument"));
+    mv::assign("_old_numer", mv::value("text_dowodu"));
+    mv::assign("_old_wart", Value(24.6));
+    sale_moved_to_second_customer(sale);
+    ScreenShot asked;
+    keys()
+        .key(term::K_ENTER)  // the deposit document's "made" message
+        .action(asked.take())
+        .key(term::K_ENTER)  // the old record taken off
+        .key('N');           // no payment now
+    try {
+        ASSERT_TRUE(sales::dok_kaucyjne(sale));
+    } catch (const term::ScriptEnded&) {
+        FAIL() << "the script ended on this screen:\n" << term::screen_text();
+    }
+    EXPECT_NE(asked.text.find("Czy usunąć stary zapis w rozrachunkach ?"), std::string::npos)
+        << asked.text;
+    std::map<std::string, double> owed;
+    db::WorkArea& r = area("rozrach");
+    for (uint32_t rec : live("rozrach")) {
+        r.go_to(rec);
+        owed[db::field_text(r, "dokument") + db::field_text(r, "kontrahent")] +=
+            db::field_num(r, "do_zaplaty");
+    }
+    EXPECT_EQ(owed, (std::map<std::string, double>{{"Kau     1", 0.0}, {"Kau     2", 2.46}}))
+        << ::testing::PrintToString(owed);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 TEST_F(Driver3bFollowUp, NoQualifyingPackagingLeavesNoDepositDocumentAndNoLink) {
     set("sp_psk_wys", Value(2));
     packaging_at_follow_up({{"OP3", 3, 1.0, false}, {"OP1", 0, 0.5, true}});
@@ -410,6 +570,49 @@ TEST_F(Driver3bSecondaryReceipt, AnInvoiceGetsItsAnonymousReceiptAndThePairIsMar
 
 // A secondary document whose lines do not end where the primary's end (a gap in the primary's
 // numbering) is taken away again and the primary is an ordinary document again.
+// The receipt of an invoice the printer does not take is deleted again, and only then does the
+// invoice lose its mark: while another station holds the stock the receipt's goods would go back
+// to, the receipt stays, and so do the invoice's mark and the entry naming the receipt.
+TEST_F(Driver3bSecondaryReceipt, AnInvoiceStaysMarkedWhileItsUnprintedReceiptStays) {
+    begin();
+    lines({{"A", 2}});
+    mv::assign("wtorny_paragon", Value("Par"));
+    keys().key(term::K_ENTER).key(term::K_ENTER);
+    ASSERT_TRUE(save());
+    const std::string sale = mv::text("_odnosnik");
+    std::string receipt;
+    db::WorkArea& n = area("naglowek");
+    for (uint32_t r : live("naglowek")) {
+        n.go_to(r);
+        if (db::field_text(n, "dokument") == "Par") receipt = db::field_text(n, "odnosnik");
+    }
+    ASSERT_FALSE(receipt.empty());
+    const std::string opis = db::field_text(header(sale), "opis");
+    ASSERT_FALSE(platform::alltrim(opis).empty());
+    // The follow-up of that save as a station with a printer to be asked runs it.
+    std::filesystem::remove("DEBUG");
+    mv::PrivateScope scope;
+    scope.declare("czy_dr_dok", Value(false));
+    zel_test::StationHoldingTable other(area("stan_mag").table().path());
+    ASSERT_TRUE(other.locked());
+    sales::SaveTotals totals;
+    ScreenShot told;
+    keys()
+        .key(term::K_ENTER)  // no printer to take the receipt
+        .action(told.take())
+        .key(term::K_ENTER);  // the receipt not deleted
+    try {
+        sales::follow_up(false, totals, receipt);
+    } catch (const term::ScriptEnded&) {
+        FAIL() << "the script ended on this screen:\n" << term::screen_text();
+    }
+    EXPECT_NE(told.text.find("Paragon nie został skasowany !"), std::string::npos) << told.text;
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(db::field_num(header(sale), "wtorny"), 2);
+    EXPECT_EQ(db::field_text(header(sale), "opis"), opis);
+    EXPECT_NO_THROW(header(receipt));
+}
+
 TEST_F(Driver3bSecondaryReceipt, ACopyWithAGapInTheLinesIsRemovedAgain) {
     kind("Fw ", {{"vat", "1"}, {"oper_kier", "s"}, {"magazyn", "3"}});
     begin();

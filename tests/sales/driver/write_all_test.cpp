@@ -25,6 +25,7 @@
 #include "platform/text/polish.h"
 #include "sales/driver.h"
 #include "sales/driver/driver.h"
+#include "sales/header/form_common.h"
 #include "tests/sales/driver/driver_fixture.h"
 #include "tests/stock/journal_checks.h"
 #include "tests/stock/stock_engine_fixture.h"
@@ -1249,6 +1250,100 @@ TEST_F(DriverCorrection, AReturnSavedAgainAfterAFailureStoresItsTotalsNegative) 
     EXPECT_EQ(platform::alltrim(db::field_text(n, "nr_obcego")), platform::alltrim(odn));
     EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), -30.0);
     EXPECT_DOUBLE_EQ(db::field_num(n, "kw_podatku"), -6.9);
+}
+
+}  // namespace
+
+namespace {
+
+using driver_testing::InteractiveSave;
+
+// A euro invoice dated before the first euro rate of the table: the header's rate step finds no
+// rate and leaves it 0, and the save refuses the document, whose złoty values cannot be known
+// (5 x 38.64 EUR would otherwise be stored as 193.20 zł). Nothing of it is written; the
+// operator is told, or a serial run's log is.
+TEST_F(InteractiveSave, ACurrencyInvoiceWithoutARateIsNotSaved) {
+    ASSERT_TRUE(db::_open_set("WALUTY", ""));
+    add("waluty", {{"id_kurs", Value("000001")},
+                   {"waluta", Value("EUR")},
+                   {"data", Value(platform::make_date(2024, 3, 20))},
+                   {"kurs_wal_z", Value(4.1)},
+                   {"kurs_wal_s", Value(4.3)},
+                   {"kurs_sred", Value(4.2)}});
+    for (const bool serial : {false, true}) {
+        SCOPED_TRACE(serial ? "serial" : "on screen");
+        if (serial)
+            begin();
+        else
+            begin_on_screen();
+        area("tymczas").table().zap();
+        mv::assign("_waluta", Value("EUR"));
+        mv::assign("jest_waluta", Value(true));
+        mv::assign("_wart_kursu", Value(4.0, 12, 4));
+        lines({{"A", 5, 38.64}});
+        // The header's rate step on the 15th, before the table's first rate (the kind's rate
+        // kind taken, the note that there is no rate seen).
+        db::WorkArea& d = area("dokument");
+        for (d.go_top(); !d.eof() && db::field_text(d, "dokument") != "Fa "; d.skip()) {
+        }
+        ASSERT_FALSE(d.eof());
+        keys().key(platform::term::K_ENTER);
+        sales::header_form::exchange_rate(false);
+        ASSERT_EQ(mv::num("_wart_kursu"), 0);
+        ScreenShot told;
+        if (!serial) keys().action(told.take()).key(platform::term::K_ENTER);
+        EXPECT_FALSE(serial ? save() : save_on_screen());
+        if (!serial)
+            EXPECT_NE(told.text.find("Brak kursu waluty dla dokumentu !"), std::string::npos)
+                << told.text;
+        EXPECT_TRUE(live("naglowek").empty());
+        EXPECT_TRUE(live("pozycje").empty());
+        EXPECT_EQ(on_hand("A"), 10);
+        EXPECT_FALSE(journal_left());
+        EXPECT_EQ(keys().pending(), 0u);
+        state_.reset();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A crate the sale hands the customer goes to the customer's packaging balance where the stock
+// register keeps price lots; without price history no packaging balance is kept, and the save
+// leaves the balances alone.
+TEST_F(DriverSave, APackagingLineReachesTheBalanceOnlyWhereTheRegisterKeepsPriceLots) {
+    ASSERT_TRUE(db::_open_set("KNT_OPAK", ""));
+    set("sp_kntopak", Value(true));
+    card("SKRZ", 1, 0, 20, {{"grupa", Value("o")}});
+    lot("SKRZ", 1, 1.0, 20, 1);
+    auto rows = [&] {
+        std::vector<std::string> out;
+        db::WorkArea& k = area("knt_opak");
+        for (uint32_t r : live("knt_opak")) {
+            k.go_to(r);
+            out.push_back(platform::alltrim(db::field_text(k, "kontrahent")) + " " +
+                          platform::alltrim(db::field_text(k, "opakowanie")) + " " +
+                          qty(db::field_num(k, "ilosc")));
+        }
+        return out;
+    };
+    for (const bool sp_ceny : {true, false}) {
+        SCOPED_TRACE(sp_ceny ? "without price history" : "with price lots");
+        set("sp_ceny", Value(sp_ceny));
+        begin();
+        area("tymczas").table().zap();
+        lines({{"SKRZ", 3, 1.0}});
+        db::WorkArea& t = area("tymczas");
+        t.go_top();
+        db::put_field(t, "grupa", Value("o"));
+        ASSERT_TRUE(save());
+        state_.reset();
+        if (sp_ceny)
+            EXPECT_TRUE(rows().empty()) << ::testing::PrintToString(rows());
+        else
+            EXPECT_EQ(rows().size(), 1u) << ::testing::PrintToString(rows());
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <deque>
 #include <filesystem>
 
+#include "documents/doc_kinds.h"
 #include "goods/barcodes/scanner.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
@@ -41,6 +42,34 @@ class ItemsEditor : public ItemsTest {
     // Right n times from the column the editor starts in.
     void right(int n) {
         for (int i = 0; i < n; ++i) keys().key(K_RIGHT);
+    }
+
+  public:
+    // The customer order kind and an order of customer 1 dated today.
+    void order(const char* odnosnik, const char* nr) {
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("Zm ")},
+                         {"nazwa_dok", Value("Zamowienie odbiorcy")},
+                         {"oper_kier", Value("s")},
+                         {"magazyn", Value("7")}});
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"odnosnik", Value(odnosnik)},
+                         {"dokument", Value("Zm ")},
+                         {"nr_dowodu", Value(nr)},
+                         {"data_dok", Value(today())},
+                         {"kontrahent", Value("     1")},
+                         {"status", Value(2)}});
+    }
+    // A record of a shared table, as a station writes it.
+    void add(const char* alias, std::initializer_list<std::pair<const char*, Value>> f) {
+        db::WorkArea& w = area(alias);
+        db::AreaGuard g(w.number());
+        ASSERT_TRUE(w.append_blank());
+        for (const auto& [name, value] : f) db::put_field(w, name, value);
+        w.table().flush_record();
+        db::_db_unlock(0);
     }
 };
 
@@ -761,28 +790,7 @@ TEST_F(ItemsEditor, AnAdvanceInvoiceFromAnOrderListsThatOrderByItsReference) {
     set("f_zalicz", Value(true));
     set("_kontrahent", Value("     1"));
     goods("A");
-    auto add = [this](const char* alias, std::initializer_list<std::pair<const char*, Value>> f) {
-        db::WorkArea& w = area(alias);
-        db::AreaGuard g(w.number());
-        ASSERT_TRUE(w.append_blank());
-        for (const auto& [name, value] : f) db::put_field(w, name, value);
-        w.table().flush_record();
-        db::_db_unlock(0);
-    };
-    add("dokument", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"dokument", Value("Zm ")},
-                     {"nazwa_dok", Value("Zamowienie odbiorcy")},
-                     {"oper_kier", Value("s")},
-                     {"magazyn", Value("7")}});
-    add("naglowek", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"odnosnik", Value("000417")},
-                     {"dokument", Value("Zm ")},
-                     {"nr_dowodu", Value("ZM 417")},
-                     {"data_dok", Value(today())},
-                     {"kontrahent", Value("     1")},
-                     {"status", Value(2)}});
+    order("000417", "ZM 417");
     add("pozycje", {{"przeds", Value("0001")},
                     {"zaklad", Value("1")},
                     {"odnosnik", Value("000417")},
@@ -805,4 +813,96 @@ TEST_F(ItemsEditor, AnAdvanceInvoiceFromAnOrderListsThatOrderByItsReference) {
         if (!t.table().deleted() && db::field_text(t, "zamodn") == "000417") from_order = true;
     }
     EXPECT_TRUE(from_order);
+}
+
+// A delivery copy that copies nothing ("Nie skopiowano żadnych pozycji!") leaves the document
+// made of nothing: the picked document is not kept as its source, so the save does not write
+// the new document into the picked one's description. F9 passes over a document without a
+// delivery date (Ctrl+F9 differs only in the deliveries flag it hands on).
+TEST_F(ItemsEditor, ADeliveryCopyThatCopiesNothingKeepsNoPickedDocumentAsItsSource) {
+    goods("A");
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Wz ")},
+                     {"nazwa_dok", Value("Wydanie zewnetrzne")},
+                     {"oper_kier", Value("s")},
+                     {"magazyn", Value("3")},
+                     {"vat", Value("0")}});
+    ASSERT_TRUE(documents::przep_dok());
+    struct Case {
+        const char* what;
+        int key;
+        const char* odnosnik;
+        bool with_line;
+        const char* kontrahent;
+    } cases[] = {{"F9, no delivery date", K_F9, "000418", true, "     1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set("_kontrahent", Value(c.kontrahent));
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"odnosnik", Value(c.odnosnik)},
+                         {"dokument", Value("Wz ")},
+                         {"nr_dowodu", Value(std::string("WZ ") + c.odnosnik)},
+                         {"data_dok", Value(make_date(2024, 3, 14))},
+                         {"kontrahent", Value(c.kontrahent)},
+                         {"aktualny", Value(true)}});
+        if (c.with_line)
+            add("pozycje", {{"przeds", Value("0001")},
+                            {"zaklad", Value("1")},
+                            {"odnosnik", Value(c.odnosnik)},
+                            {"nr_poz", Value("    1")},
+                            {"material", Value("A")},
+                            {"magazyn", Value(1, 3, 0)},
+                            {"ilosc", Value(3.0, 13, 5)},
+                            {"cena_sp", Value(10.0, 13, 2)},
+                            {"vat_symbol", Value("S")},
+                            {"grupa", Value("t")}});
+        sales::s_doki(Value(""));
+        area("tymczas").table().zap();
+        line(" ", 0, 0);
+        ScreenShot told;
+        keys()
+            .key(c.key)
+            .key(K_ENTER)  // the kind
+            .key(K_ENTER)  // a period
+            .key(K_ENTER)  // from
+            .key(K_ENTER)  // to, as proposed
+            .key(K_ENTER)  // those not yet in the VAT register
+            .key(K_INS)    // the document marked
+            .key(K_ENTER)  // and confirmed
+            .key(K_ENTER)  // repeated lines summed
+            .action(told.take())
+            .key(K_ESC);  // the message
+        // The emptied document opens a new line and waits there: the script ends on it.
+        db::areas().select_area(area("tymczas").number());
+        area("tymczas").go_top();
+        EXPECT_THROW(sales::ed_fakt(8, 1, 20, 78), ScriptEnded);
+        EXPECT_NE(told.text.find("Nie skopiowano żadnych pozycji!"), std::string::npos)
+            << told.text;
+        EXPECT_EQ(sales::s_doki(), "");
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
+// An order chosen with Alt+F7 whose lines give the document nothing (it has none) is not made a
+// source of the document: the save would link the order, its reservations and its realisation,
+// to a document none of its lines came to.
+TEST_F(ItemsEditor, AnOrderThatGivesNoLinesIsNotListedAsASource) {
+    set("no_stany", Value(false));
+    set("_kontrahent", Value("     1"));
+    goods("A");
+    order("000420", "ZM 420");
+    sales::s_doki(Value(""));
+    line("A", 2, 10);
+    ScreenShot told;
+    // The kind, the period as proposed, the order; the note that it has no lines.
+    keys().key(K_ALT_F7).key(K_ENTER).key(K_CTRL_W).key(K_ENTER).action(told.take()).key(K_ENTER);
+    // Left with nothing taken off stock to give back (the line was never booked).
+    keys().action([this] { set("no_stany", Value(true)); });
+    leave_abandoning();
+    edit();
+    EXPECT_NE(told.text.find("Brak pozycji"), std::string::npos) << told.text;
+    EXPECT_EQ(sales::s_doki(), "");
+    EXPECT_EQ(keys().pending(), 0u);
 }

@@ -29,6 +29,17 @@ namespace {
 
 class RulesQuantity : public RulesTest {
   protected:
+    // The card of A in warehouse 1 with its minimum stock and its quantity on hand.
+    void minimum_card(double minimum, double ilosc) {
+        add("stan_mag", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"filt", Value("11")},
+                         {"material", Value("A")},
+                         {"magazyn", Value(1.0, 3, 0)},
+                         {"cena", Value(5.0, 13, 2)},
+                         {"minimum", Value(minimum, 13, 5)},
+                         {"ilosc", Value(ilosc, 13, 5)}});
+    }
     void SetUp() override {
         RulesTest::SetUp();
         set("sp_kontrol", Value(true));
@@ -166,19 +177,32 @@ TEST_F(RulesQuantity, SerialRunLogsTheShortageUnderItsTask) {
 
 TEST_F(RulesQuantity, MinimumStockOnlyWarns) {
     set("sp_minim", Value(true));
-    add("stan_mag", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"filt", Value("11")},
-                     {"material", Value("A")},
-                     {"magazyn", Value(1.0, 3, 0)},
-                     {"cena", Value(5.0, 13, 2)},
-                     {"minimum", Value(5.0, 13, 5)},
-                     {"ilosc", Value(10.0, 13, 5)}});
+    minimum_card(5, 10);
     line("A", 6, 10);
     std::string reason;
     EXPECT_TRUE(sales::s_ok_ilosc(0, false, 0, true, true, true, &reason));
     EXPECT_EQ(reason, "Towar: A przekroczone minimum");
     EXPECT_DOUBLE_EQ(num("ilosc"), 6);
+}
+
+// Four added to a new line of goods with 10 on the card and a minimum of 8: 6 stay, 2 below the
+// minimum, which the warning names with the minimum, the quantity added and the stock the line
+// may take; the addition is accepted.
+TEST_F(RulesQuantity, AQuantityAddedBelowTheMinimumIsWarnedOfByHowMuch) {
+    set("sp_minim", Value(true));
+    minimum_card(8, 10);
+    line("A", 0, 10);
+    double il = 4;
+    ScreenShot shot;
+    keys().action(shot.take()).key(13);
+    EXPECT_TRUE(sales::ok_il_t(il));
+    EXPECT_DOUBLE_EQ(il, 4);
+    EXPECT_NE(shot.text.find("Przekroczono ilość minimalną o 2.00000 !"), std::string::npos)
+        << shot.text;
+    EXPECT_NE(shot.text.find("Ilość minimalna      : 8.00000"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("Wprowadzana ilość    : 4.00000"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("Ilość na magazynie   : 10.00000"), std::string::npos) << shot.text;
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 TEST_F(RulesQuantity, LinesNeverMeasuredAgainstStock) {
@@ -565,17 +589,24 @@ TEST_F(RulesMargin, LotsInIndexOrderValueTheLine) {
     EXPECT_EQ(recepta, "");
 }
 
-// On a document priced from gross each share is valued at its purchase price raised by the
-// line's rate (23 %) before it is multiplied: 5 x 2.46 + 2 x 3.69 = 12.30 + 7.38 = 19.68.
-TEST_F(RulesMargin, GrossDocumentValuesEachShareAtTheGrossPurchasePrice) {
+// On a document priced from gross the sale value set against the purchase is still the line's
+// net value (gross 24.60 at 23 %, net 20.00), so the shares are valued at their net purchase
+// prices: 5 x 2.00 + 2 x 3.00 = 16.00, a margin of 4.00 and 25.00 %. Raised by the rate they
+// would be 19.68, and a margin of 0.32 set net against gross.
+TEST_F(RulesMargin, GrossDocumentSetsTheNetSaleAgainstTheNetPurchase) {
     suite::set_no_operator_control();
     set("_czy_vat", Value(false));
-    line("A", 7, 2.86);
+    line("A", 7, 3.51);
+    put("wart_brut", money(24.6));
+    put("kw_podatku", money(4.6));
     put("wartosc_p", money(20));
     ScreenShot shot;
     keys().action(shot.take()).key(13);
     sales::daj_marze();
-    EXPECT_NE(shot.text.find("19.68"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("Warość zakupu:         16.00"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("(wartościowo):          4.00"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("25.00%"), std::string::npos) << shot.text;
+    EXPECT_EQ(shot.text.find("19.68"), std::string::npos) << shot.text;
 }
 
 // Lots that do not cover the quantity: 5 x 2.00 + 4 x 3.00, and the rest of 2 at the price of
