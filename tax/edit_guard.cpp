@@ -151,7 +151,15 @@ enum class Queue { nothing, allowed, refused };
 // system after it has changed. The document's semaphore is held meanwhile, the one the sender
 // takes while it sends: a document being sent now refuses. A row that cannot be locked (the
 // queue is open at a station) refuses, its row and copy kept.
-Queue queue_guard(db::WorkArea& n) {
+Queue queue_guard(db::WorkArea& n, std::string* reason = nullptr) {
+    // A refusal is shown, or (a deletion, which reports each document) given back as its short
+    // reason.
+    auto kom = [reason](std::vector<std::string> lines, int n, const char* brief) {
+        if (reason)
+            *reason = brief;
+        else
+            tax::kom(std::move(lines), n);
+    };
     db::WorkArea* q = db::areas().find("ksef_exp");
     bool opened = false;
     if (!q) {
@@ -160,7 +168,7 @@ Queue queue_guard(db::WorkArea& n) {
         if (!db::_open_set("KSEF_EXP", "S") || !(q = db::areas().find("ksef_exp"))) {
             kom({"Nie mox`na edytowac` wybranego dokumentu,",
                  "z powodu nieudanej pro`by otwarcia bazy KSEF_EXP.dbf"},
-                4);
+                4, "nieotwarta baza KSEF_EXP");
             return Queue::refused;
         }
         opened = true;
@@ -185,7 +193,8 @@ Queue queue_guard(db::WorkArea& n) {
         }
     if (row == 0) return Queue::nothing;
     if (!alltrim(db::field_text(q, "nr_ksef")).empty()) {
-        kom({"Wybrany dokument zostal` przesl`any do KSeF.", "Nie mox`e byc` edytowany."}, 4);
+        kom({"Wybrany dokument zostal` przesl`any do KSeF.", "Nie mox`e byc` edytowany."}, 4,
+            "przesl`any do KSeF");
         return Queue::refused;
     }
     const std::string plik = alltrim(db::field_text(q, "plik"));
@@ -198,8 +207,9 @@ Queue queue_guard(db::WorkArea& n) {
         if (rok > 0 && mies >= 1 && mies <= 12) month = ksef_files::month_folder(rok, mies);
     }
     const bool rejected = db::field_num(*q, "status") == -1;
-    auto being_sent = [] {
-        kom({"Dokument jest aktualnie wysyl`any do KSeF.", "Nie mox`e byc` edytowany."}, 5);
+    auto being_sent = [&kom] {
+        kom({"Dokument jest aktualnie wysyl`any do KSeF.", "Nie mox`e byc` edytowany."}, 5,
+            "wysyl`any do KSeF");
         return Queue::refused;
     };
     if (!rejected && !month.empty() && taken_by_sender(month, plik)) return being_sent();
@@ -210,7 +220,7 @@ Queue queue_guard(db::WorkArea& n) {
     if (!q->table().lock_record(row)) {
         kom({"Wybrany dokument nie mox`e byc` edytowany,",
              "poniewax` kolejka e-faktur do KSeF jest otwarta na innym stanowisku."},
-            5);
+            5, "kolejka KSeF otwarta na innym stanowisku");
         return Queue::refused;
     }
     {
@@ -226,6 +236,15 @@ Queue queue_guard(db::WorkArea& n) {
 }
 
 }  // namespace
+
+bool ok_del_ksef_queue(std::string& reason) {
+    db::WorkArea* n = db::areas().find("naglowek");
+    if (!n || n->eof()) return true;
+    const int area = db::areas().current_area();
+    const Queue queued = queue_guard(*n, &reason);
+    db::areas().select_area(area);
+    return queued != Queue::refused;
+}
 
 bool ok_ed_ksef() {
     db::WorkArea* n = db::areas().find("naglowek");

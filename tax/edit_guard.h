@@ -11,4 +11,11 @@ namespace tax {
 // where it was; DOKUMENT and the current work area are put back.
 bool ok_ed_ksef();
 
+// For a deletion: the document on which NAGLOWEK stands taken back from the program's own
+// outgoing e-invoice queue as the edit guard takes it back (its queue row and the sender's copy
+// deleted), so that the sender never sends a document that is gone. False, with the reason in
+// `reason` and nothing shown, when the queue will not give it back (numbered, being sent, or the
+// queue held at another station). NAGLOWEK stays where it was.
+bool ok_del_ksef_queue(std::string& reason);
+
 }  // namespace tax

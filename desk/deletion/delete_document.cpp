@@ -39,6 +39,7 @@
 #include "platform/toolkit/progress.h"
 #include "stock/journal/journal.h"
 #include "stock/stock.h"
+#include "tax/tax.h"
 
 using namespace platform;
 
@@ -559,6 +560,12 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
     }
     if (in_exchange("PRZETW", h.plik_ksef)) {
         opisbledu = "przetwarzany w KSeFQx";
+        return false;
+    }
+    // Taken back from the program's own e-invoice queue first, or its sender would still send
+    // the document once it is gone.
+    if (std::string why; !tax::ok_del_ksef_queue(why)) {
+        opisbledu = "niesk.- " + why;
         return false;
     }
     // The kind: the sign with which it counts in stock, negated.

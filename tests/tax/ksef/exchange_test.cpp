@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "documents/deletion_options.h"
 #include "goods/hooks.h"
 #include "goods/list/list.h"
 #include "platform/core/memfile.h"
@@ -525,6 +526,38 @@ TEST_F(QueueGuard, AQueueOpenAtAnotherStationKeepsTheDocumentFromEditing) {
     other.release();
     EXPECT_NE(row("   963"), 0u);
     EXPECT_TRUE(fs::exists(fs::path(h.read_folder) / h.file));
+}
+
+// A document deleted while it waits in the queue is taken back from it first (its row and the
+// sender's copy gone), so the sender never sends a document that no longer stands; one with its
+// KSeF number in the row is not deleted, and says so.
+TEST_F(QueueGuard, ADocumentDeletedIsTakenBackFromTheQueueAndASentOneStays) {
+    const HandedOff h = hand_off("   964");
+    ASSERT_NE(row("   964"), 0u);
+    documents::DelDokOptions o;
+    o.czy_komy = false;
+    o.belka = false;
+    std::string why;
+    db::areas().select_area(area("naglowek").number());
+    EXPECT_TRUE(documents::above::del_dok("   964", false, o, why)) << why;
+    EXPECT_EQ(row("   964"), 0u);
+    EXPECT_FALSE(fs::exists(fs::path(h.read_folder) / h.file));
+    db::WorkArea& n = area("naglowek");
+    n.set_order(3);
+    EXPECT_TRUE(!n.seek(Value("00011   964")) || n.table().deleted());
+
+    const HandedOff sent = hand_off("   965");
+    const uint32_t r = row("   965");
+    ASSERT_NE(r, 0u);
+    sender_writes(r, "nr_ksef", Value("5265877635-20250305-0100A0B1C2D3-4F"));
+    why.clear();
+    db::areas().select_area(area("naglowek").number());
+    EXPECT_FALSE(documents::above::del_dok("   965", false, o, why));
+    EXPECT_NE(why.find("KSeF"), std::string::npos) << why;
+    EXPECT_EQ(row("   965"), r);
+    EXPECT_TRUE(fs::exists(fs::path(sent.read_folder) / sent.file));
+    n.set_order(3);
+    EXPECT_TRUE(n.seek(Value("00011   965")) && !n.table().deleted());
 }
 
 // Alt+Plus in the browse of branch 1 marks only the branch's rows: a row of branch 2 with the
