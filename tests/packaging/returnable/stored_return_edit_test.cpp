@@ -121,6 +121,19 @@ class Pack3StoredReturnEdit : public DriverSave {
         EXPECT_EQ(items(odn), want_items);
         EXPECT_EQ(holdings(), want_holdings);
     }
+    // An invoice on which six crates come back, saved (4 settle the row at 1.00, 2 the row at
+    // 2.00: two items), and opened again for editing; odn gets its reference.
+    void stored_return_of_six(std::string& odn) {
+        begin();
+        lines({{"A", 1}});
+        mv::assign("czy_opak", Value(true));
+        ASSERT_TRUE(packaging::zrob_tymopak());
+        book(true, -6);
+        ASSERT_TRUE(save());
+        odn = mv::text("_odnosnik");
+        ASSERT_EQ(items(odn), (std::vector<std::string>{"1.00 -4", "2.00 -2"}));
+        ASSERT_NO_FATAL_FAILURE(open_stored(odn));
+    }
     uint32_t card_ = 0, lot1_ = 0, lot2_ = 0;
 };
 
@@ -211,15 +224,8 @@ TEST_F(Pack3StoredReturnEdit, WhileEditedEachLotHoldsWhatLeavesItsOwnStoredItem)
         SCOPED_TRACE(c.shown);
         TearDown();
         SetUp();
-        begin();
-        lines({{"A", 1}});
-        mv::assign("czy_opak", Value(true));
-        ASSERT_TRUE(packaging::zrob_tymopak());
-        book(true, -6);
-        ASSERT_TRUE(save());
-        const std::string odn = mv::text("_odnosnik");
-        ASSERT_EQ(items(odn), (std::vector<std::string>{"1.00 -4", "2.00 -2"}));
-        ASSERT_NO_FATAL_FAILURE(open_stored(odn));
+        std::string odn;
+        ASSERT_NO_FATAL_FAILURE(stored_return_of_six(odn));
         book(false, c.shown);
         EXPECT_EQ(field(card_, "zdjety"), c.card_held);
         EXPECT_EQ(field(lot1_, "zdjety"), c.lot1_held);
@@ -232,14 +238,8 @@ TEST_F(Pack3StoredReturnEdit, WhileEditedEachLotHoldsWhatLeavesItsOwnStoredItem)
 // edited, the edit that takes all 6 back out needs 2 of that lot: it is refused (the operator
 // declines the largest allowed quantity) and nothing is held for it.
 TEST_F(Pack3StoredReturnEdit, AnEditIsCheckedAgainstTheLotOfEveryStoredItem) {
-    begin();
-    lines({{"A", 1}});
-    mv::assign("czy_opak", Value(true));
-    ASSERT_TRUE(packaging::zrob_tymopak());
-    book(true, -6);
-    ASSERT_TRUE(save());
-    const std::string odn = mv::text("_odnosnik");
-    ASSERT_NO_FATAL_FAILURE(open_stored(odn));
+    std::string odn;
+    ASSERT_NO_FATAL_FAILURE(stored_return_of_six(odn));
     set("sp_kontrol", Value(true));
     set("sp_uj_stan", Value(false));
     set("sp_minim", Value(false));
