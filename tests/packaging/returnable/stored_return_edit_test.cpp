@@ -234,6 +234,24 @@ TEST_F(Pack3StoredReturnEdit, WhileEditedEachLotHoldsWhatLeavesItsOwnStoredItem)
     }
 }
 
+// The edit to 1 crate back abandoned: each lot gives back what it held (3 and 2), the card its 5,
+// and the stored document's stock stands as it was saved.
+TEST_F(Pack3StoredReturnEdit, AnAbandonedEditGivesEachLotBackItsHold) {
+    std::string odn;
+    ASSERT_NO_FATAL_FAILURE(stored_return_of_six(odn));
+    book(false, -1);
+    ASSERT_EQ(field(lot1_, "zdjety"), 3);
+    ASSERT_EQ(field(lot2_, "zdjety"), 2);
+    ASSERT_TRUE(packaging::del_opak_s());
+    EXPECT_EQ(field(card_, "zdjety"), 0);
+    EXPECT_EQ(field(lot1_, "zdjety"), 0);
+    EXPECT_EQ(field(lot2_, "zdjety"), 0);
+    EXPECT_EQ(field(card_, "ilosc"), 16);
+    EXPECT_EQ(field(lot1_, "ilosc"), 14);
+    EXPECT_EQ(field(lot2_, "ilosc"), 2);
+    EXPECT_FALSE(db::jest_semaf(Value(0)));
+}
+
 // Under stock control, with 1 of the 2 crates of the lot at 2.00 held by another document being
 // edited, the edit that takes all 6 back out needs 2 of that lot: it is refused (the operator
 // declines the largest allowed quantity) and nothing is held for it.
