@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "documents/checks_documents.h"
 #include "packaging/balances/knt_journal.h"
@@ -18,6 +19,7 @@
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
+#include "platform/db/kept_area.h"
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
@@ -33,7 +35,8 @@ namespace tk = platform::tk;
 
 namespace {
 
-constexpr int kTymopakByPrices = 1;
+constexpr int kTymopakByPrices = 1;  // stary, packaging, warehouse, purchase price, sale price
+constexpr int kTymopakBySale = 2;    // stary, packaging, warehouse, sale price
 
 db::WorkArea& tymopak_area() {
     db::WorkArea* w = db::areas().find("tymopak");
@@ -67,6 +70,65 @@ bool seek_card(const std::string& code, int mag, double cen) {
 bool seek_lot(const std::string& code, int mag, double cen) {
     return stock::stan_mag().seek(
         Value(stock::analytic_key(platform::padr(code, 13), stock::po_den(cen), mag)));
+}
+
+// The copy lines of the stored version's items of the packaging and warehouse, in the order the
+// save keeps them in (tymopak order 2), each with its purchase price and the quantity its item
+// brought into stock (the work table's sign, whatever the sign the items were stored with).
+struct StoredCopy {
+    double cen = 0;
+    double brought = 0;
+};
+std::vector<StoredCopy> stored_copies(db::WorkArea& t, const std::string& code, int mag,
+                                      double pocz) {
+    std::vector<StoredCopy> out;
+    db::KeepArea keep(&t, db::KeepArea::kOrderRecord);
+    t.set_order(kTymopakBySale);
+    double sum = 0;
+    for (bool at = seek_copy(t, code, mag);
+         at && !t.eof() && db::field_text(t, "stary") == "T" &&
+         db::field_text(t, "opakowanie") == platform::padr(code, 13) &&
+         db::field_num(t, "mag_opak") == mag;
+         t.skip(1)) {
+        out.push_back({db::field_num(t, "cen_opak"), db::field_num(t, "il_pocz")});
+        sum += out.back().brought;
+    }
+    if (sum * pocz < 0)
+        for (StoredCopy& c : out) c.brought = -c.brought;
+    return out;
+}
+
+// What each copy's lot holds while the line stands at v: the stored items stay in their lots,
+// in their order, as far as v reaches, and each lot holds the rest of its own item, as the save
+// then takes it out of that lot.
+std::vector<double> held_per_copy(const std::vector<StoredCopy>& copies, double pocz, double v) {
+    std::vector<double> out;
+    double keep = std::min(std::max(v, 0.0), std::max(pocz, 0.0)), left = pocz;
+    for (const StoredCopy& c : copies) {
+        const double x = std::min(c.brought, left);
+        if (x <= 0) {
+            out.push_back(0);
+            continue;
+        }
+        left -= x;
+        const double m = std::min(x, keep);
+        keep -= m;
+        out.push_back(x - m);
+    }
+    return out;
+}
+
+// By how much a booking in direction kier (1 a change, 3 a deletion, 2 and 4 giving those back)
+// raises the hold of each copy's lot; together the change zdj_ile_dod makes of the line's.
+std::vector<double> hold_change(const std::vector<StoredCopy>& copies, int kier, double pocz,
+                                double stara, double nowa) {
+    const bool change = kier == 1 || kier == 2;
+    const std::vector<double> from = held_per_copy(copies, pocz, change ? stara : nowa);
+    const std::vector<double> to = held_per_copy(copies, pocz, change ? nowa : 0);
+    const double sign = kier == 1 || kier == 3 ? 1 : -1;
+    std::vector<double> out;
+    for (size_t i = 0; i < copies.size(); ++i) out.push_back(sign * (to[i] - from[i]));
+    return out;
 }
 
 // The semaphore and record locks of STAN_MAG taken by a booking, given back when it ends.
@@ -136,18 +198,28 @@ uint32_t op_blokan(const std::string& code, int mag) {
                                Value("Brak starego zapisu w bazie tymopak !")}),
                  0, 0, 3);
     } else {
-        const double cen = db::field_num(t, "cen_opak");
-        if (!seek_lot(code, mag, cen)) {
-            stock::komnotznal(code, mag, cen);
-        } else {
-            db::areas().select_area(s.number());
-            if (db::semaf_t(true)) {
-                if (db::_rec_lock(s.recno()))
-                    result = s.recno();
-                else
-                    db::semaf_f();
+        // The lot of every stored item: the edit holds on each what leaves it.
+        uint32_t first = 0;
+        bool ok = true;
+        for (const StoredCopy& c : stored_copies(t, code, mag, 1)) {
+            if (!seek_lot(code, mag, c.cen)) {
+                stock::komnotznal(code, mag, c.cen);
+                ok = false;
+                break;
             }
+            db::areas().select_area(s.number());
+            if (!db::semaf_t(true)) {
+                ok = false;
+                break;
+            }
+            if (!db::_rec_lock(s.recno())) {
+                db::semaf_f();
+                ok = false;
+                break;
+            }
+            if (first == 0) first = s.recno();
         }
+        if (ok) result = first;
     }
     db::odtw_obszar(saved);
     return result;
@@ -168,22 +240,36 @@ bool op_rezoldan(const std::string& code, int mag, int kier, double pocz, double
     if (!seek_copy(t, code, mag)) {
         tk::kom3(Value("Brak starego zapisu w bazie tymczasowej opakowan` !"), 0, 0, 3);
         ok = false;
-    } else if (rek) {
-        s.go_to(*rek);
     } else {
-        const double cen = db::field_num(t, "cen_opak");
-        if (!seek_lot(code, mag, cen)) {
-            tk::kom3(Value::array({Value("Brak rekordu analitycznego dla opakowania:"),
-                                   Value("skro`t: " + quoted(code) +
-                                         " mag.: " + quoted(platform::str(mag, 3)) +
-                                         " cena: " + quoted(platform::str(cen, 13, 2)))}),
-                     0, 0, 3);
-            ok = false;
+        // Every stored item's lot changes its hold by its own share; all are found first, so a
+        // missing one changes none.
+        const std::vector<StoredCopy> copies = stored_copies(t, code, mag, pocz);
+        const std::vector<double> by = hold_change(copies, kier, pocz, stara, nowa);
+        std::vector<uint32_t> lots;
+        for (size_t i = 0; ok && i < copies.size(); ++i) {
+            if (by[i] == 0) {
+                lots.push_back(0);
+            } else if (rek && lots.empty() && copies.size() == 1) {
+                lots.push_back(*rek);
+            } else if (seek_lot(code, mag, copies[i].cen)) {
+                lots.push_back(s.recno());
+            } else {
+                tk::kom3(Value::array({Value("Brak rekordu analitycznego dla opakowania:"),
+                                       Value("skro`t: " + quoted(code) +
+                                             " mag.: " + quoted(platform::str(mag, 3)) +
+                                             " cena: " + quoted(platform::str(copies[i].cen, 13, 2)))}),
+                         0, 0, 3);
+                ok = false;
+            }
+        }
+        for (size_t i = 0; ok && i < lots.size(); ++i) {
+            if (lots[i] == 0) continue;
+            s.go_to(lots[i]);
+            stock::put_taken_off(s, db::field_num(s, "zdjety") + by[i]);
+            s.table().flush_record();
         }
     }
     if (ok) {
-        stock::put_taken_off(s, db::field_num(s, "zdjety") - zdj);
-        s.table().flush_record();
         const double copy = kier == 1 ? nowa : kier == 2 ? stara : kier == 3 ? 0 : pocz;
         db::put_field(t, "ilosc", Value(copy));
         t.table().flush_record();
@@ -253,28 +339,31 @@ bool op_ok_an(const std::string& code, int mag, int kier, double pocz, double st
     DeletedRowsHidden hidden;
     db::WorkArea& t = tymopak_area();
     bool ok = true;
-    double zostalo = zdj;
     if (seek_copy(t, code, mag)) {
-        const double t_il = db::field_num(t, "ilosc");
-        const double cen = db::field_num(t, "cen_opak");
-        const double zdj_an =
-            t_il > 0 && db::field_num(t, "il_pocz") > 0 ? std::min(t_il, std::abs(zostalo)) : 0;
+        // Each stored item's lot must hold what the change takes out of it.
+        const std::vector<StoredCopy> copies = stored_copies(t, code, mag, pocz);
+        const std::vector<double> by =
+            hold_change(copies, kier, pocz, std::max(stara, 0.0), std::max(nowa, 0.0));
         bool brak = false;
-        double przekr = 0, ilmag = 0;
-        if (zdj_an > 0 && !seek_lot(code, mag, cen)) {
-            stock::komnotznal(code, mag, cen);
-            ok = false;
-        }
-        if (ok && zdj_an > 0) {
-            const double lot = stock::il_mat_dost();
-            if (lot - zdj_an < 0) {
-                brak = true;
-                przekr = std::abs(lot - zdj_an);
-                ilmag = lot - zdj_an;
+        double przekr = 0, ilmag = 0, cen = 0;
+        for (size_t i = 0; ok && i < copies.size(); ++i) {
+            if (by[i] <= 0) continue;
+            if (!seek_lot(code, mag, copies[i].cen)) {
+                stock::komnotznal(code, mag, copies[i].cen);
+                ok = false;
+                break;
             }
-            if (lot > 0) zostalo += std::min(lot, zdj_an);
+            const double lot = stock::il_mat_dost();
+            if (lot - by[i] < 0) {
+                if (!brak) {
+                    cen = copies[i].cen;
+                    ilmag = lot - by[i];
+                }
+                brak = true;
+                przekr += by[i] - lot;
+            }
         }
-        if (ok && zostalo < 0 && brak) {
+        if (ok && brak) {
             if (platform::memvar::log("sp_uj_stan")) {
                 documents::kom3min(Value(code), Value(mag), Value(cen), Value(""), Value(przekr),
                                    Value(), Value(), Value(), Value(ilmag));

@@ -135,19 +135,6 @@ struct Writer {
     }
 };
 
-// The lot on which the edit holds what a stored receipt of the line's packaging and warehouse
-// gives up: that of its first copy line by purchase price, where the booking finds it. The
-// copy line found in the active order is current again afterwards.
-double held_lot_price(db::WorkArea& t, const Line& l) {
-    const uint32_t at = t.recno();
-    const int order = t.order_number();
-    t.set_order(kTymopakByPrices);
-    const double price = seek_copy(t, l) ? db::field_num(t, "cen_opak") : 0;
-    t.set_order(order);
-    t.go_to(at);
-    return price;
-}
-
 // The stored effect of one deleted line given back. Without price history its own stored
 // quantity leaves the card; with price history every copy line of its packaging and warehouse
 // (one per stored item: an issue taken from two lots has two) goes back to its own lot and
@@ -168,21 +155,13 @@ bool settle_deleted(db::WorkArea& t, const Line& d, bool oper_zak, bool netto,
     }
     const double sale = netto ? gross(d.cena_sp, vat) : d.cena_sp;
     const Writer w{{}, {}, netto, oper_zak, kntopak};
-    const double held_at = held_lot_price(t, d);
     for (; is_copy_of(t, d); t.skip(1)) {
         const uint32_t at = t.recno();
         const Line copy = read_line(t);
         const double stored = oper_zak ? copy.il_pocz : -copy.il_pocz;
         if (stored == 0) continue;
+        // Its lot gives back what the deletion held on it: the stored receipt's own item.
         if (!book_line(stored, 0, 0, 4)) return false;
-        // The stock engine releases a stored receipt's held quantity on the copy's own lot; the
-        // deletion held all of it on one lot.
-        if (stored > 0 && !d.kauc && platform::e_round(copy.cen_opak - held_at, 2) != 0) {
-            if (!stock::dajtrstmg0(d.code, d.mag, copy.cen_opak, false)) return false;
-            change_copy(0, stored);
-            if (!stock::dajtrstmg0(d.code, d.mag, held_at, false)) return false;
-            change_copy(0, -stored);
-        }
         // Reversed on the balance row the stored movement was posted to: the lot price of the
         // stored item.
         if (!w.post(d, copy.cen_opak, -stored, sale, copy.kauc)) return false;
@@ -294,9 +273,9 @@ class HistoryLine {
 
     // A stored version that brought the packaging in (s0 > 0), its items one copy line each: in
     // the order of the copy lines they stay in their lots as far as the new quantity reaches,
-    // and the rest of each leaves its own lot and balance row. What the edit held for them
-    // stands on the lot of the first copy by purchase price, where the booking holds it, and is
-    // released there. q loses what the stored items keep.
+    // and the rest of each leaves its own lot and balance row. Each lot held that rest while the
+    // document was edited (the booking holds it there) and gives it back now. q loses what the
+    // stored items keep.
     bool keep_stored(double& q, double s0) {
         const double wanted = std::min(std::max(q, 0.0), s0);
         double keep = wanted, left = s0;
@@ -310,17 +289,11 @@ class HistoryLine {
             if (m > 0 && !w_.item(l_, m, c.cen_opak, c.kauc)) return false;
             if (m < x) {
                 if (!lot(c.cen_opak, false)) return false;
-                change_copy(m - x);
+                change_copy(m - x, l_.kauc ? 0 : m - x);
                 if (!w_.post(l_, c.cen_opak, m - x, sale_, c.kauc)) return false;
             }
         }
         q -= wanted - keep;
-        const double held = s0 - wanted;
-        if (held <= 0 || l_.kauc) return true;
-        // Without a copy line nothing could be held on a lot.
-        if (!seek_copy(t_, l_)) return true;
-        if (!lot(held_lot_price(t_, l_), false)) return false;
-        change_copy(0, -held);
         return true;
     }
 

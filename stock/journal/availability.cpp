@@ -6,7 +6,9 @@
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
+#include "platform/db/kept_area.h"
 #include "platform/db/workarea.h"
+#include "platform/suite/current.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 #include "documents/correction_check.h"
@@ -59,6 +61,29 @@ double il_mat_dost(std::string_view cMat, int nMag, double nCena) {
     platform::tk::kom3(
         lines({first, "Brak towaru !", "Wykonaj porza`dkowanie lub wprowadz` towar."}), 0, 0, 3);
     return 0;
+}
+
+double il_lots_dost() {
+    db::WorkArea& s = stan_mag();
+    db::KeepArea keep(&s, db::KeepArea::kOrderRecord);
+    detail::DeletedHidden hidden;
+    const auto key_here = [&] {
+        detail::Rec r(s);
+        return analytic_key(r.text("material"), po_den(r.num("cena")),
+                            static_cast<int>(r.num("magazyn")));
+    };
+    if (s.eof()) return 0;
+    const std::string key = key_here();
+    s.set_order(kOrderGoodsPriceWh);
+    double free = 0;
+    for (bool at = s.seek(Value(key)); at && !s.eof() && key_here() == key; s.skip(1)) {
+        detail::Rec r(s);
+        if (r.text("filt") != kAnalyticFilt || r.text("przeds") != platform::suite::przeds() ||
+            r.text("zaklad") != platform::suite::zaklad())
+            break;
+        free += r.num("ilosc") - r.num("zdjety");
+    }
+    return platform::e_round(free, 5);
 }
 
 bool ok_all_ilosci(bool lSprStany) {

@@ -37,6 +37,10 @@ double il_mat_dost();
 // IL_MAT_DOST(cMat, nMag, nCena): the same of the goods' card (the price counts only without
 // price history); 0 with a message when the card is missing.
 double il_mat_dost(std::string_view cMat, int nMag, double nCena);
+// The available quantity of every lot of the goods item, warehouse and price of the lot stan_mag
+// stands on (two lots of one price, received on two days, hold one price's stock between them),
+// rounded to 5 decimals; stan_mag's order and record come back.
+double il_lots_dost();
 // OK_ALL_ILOSCI(lSprStany): every line of TYMCZAS passes the check of a correction's quantity.
 bool ok_all_ilosci(bool lSprStany = true);
 // KOMNOTZNAL(cMat, nMag, nCena): the message that the stock record was not found. Always true.

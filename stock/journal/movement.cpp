@@ -5,6 +5,7 @@
 // a move or a price correction hands the issuing lot's date to its receiving side.
 #include <algorithm>
 #include <array>
+#include <vector>
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 
@@ -13,6 +14,8 @@
 #include "platform/db/fields.h"
 #include "platform/db/kept_area.h"
 #include "platform/db/workarea.h"
+#include "platform/suite/current.h"
+#include "platform/text/polish.h"
 #include "stock/journal/engine.h"
 #include "stock/journal/journal.h"
 #include "stock/journal/journal_internal.h"
@@ -237,6 +240,116 @@ bool tr_towilosci(std::string_view kind, const AktStTowArgs& a) {
     return true;
 }
 
+namespace {
+
+// A lot of a goods item, warehouse and price: a record of STAN_MAG, or a new one of the journal.
+struct LotAt {
+    bool journal = false;
+    uint32_t recno = 0;
+};
+
+// The lots of the line's goods item and warehouse at its price, in the order the lots are
+// taken in: those of STAN_MAG in lot order, then those the journal made in this save.
+std::vector<LotAt> lots_of_price(const LineOfSource& l) {
+    std::vector<LotAt> out;
+    db::WorkArea& s = stan_mag();
+    db::WorkArea& j = journal_area_or_throw("TRANMAG");
+    db::KeepArea keep_s(&s, db::KeepArea::kOrderRecord);
+    db::KeepArea keep_j(&j, db::KeepArea::kOrderRecord);
+    detail::DeletedHidden hidden;
+    const std::string mat = code(l.material);
+    const auto same = [&](db::WorkArea& w) {
+        detail::Rec r(w);
+        return r.text("filt") == kAnalyticFilt && r.text("material") == mat &&
+               r.num("magazyn") == l.magazyn;
+    };
+    s.set_order(lot_order());
+    for (bool at = s.seek(Value(goods_wh_key(kAnalyticFilt, l.material, l.magazyn)));
+         at && !s.eof() && same(s); s.skip(1)) {
+        detail::Rec r(s);
+        if (r.text("przeds") != platform::suite::przeds() ||
+            r.text("zaklad") != platform::suite::zaklad())
+            break;
+        if (po_den(r.num("cena")) == l.cena) out.push_back({false, s.recno()});
+    }
+    j.set_order(3);
+    for (bool at = j.seek(Value(platform::text::_pl("N" + tran_lots_prefix(l.material, l.magazyn))));
+         at && !j.eof() && same(j) && detail::Rec(j).num("TRANRECNO") == 0; j.skip(1))
+        if (po_den(detail::Rec(j).num("cena")) == l.cena) out.push_back({true, j.recno()});
+    return out;
+}
+
+// The journal copy of a lot made current in TRANMAG (its own copy: another lot of the same
+// price has its own); 0 when it could not be made.
+uint32_t copy_of(const LotAt& lot, const LineOfSource& l) {
+    db::WorkArea& j = journal_area_or_throw("TRANMAG");
+    if (lot.journal) {
+        j.go_to(lot.recno);
+        return lot.recno;
+    }
+    db::WorkArea& s = stan_mag();
+    db::KeepArea keep(&s, db::KeepArea::kOrderRecord);
+    s.set_order(kOrderGoodsPriceWh);
+    s.go_to(lot.recno);
+    if (!rek2tran("STAN_MAG", kOpChange, kAnalyticFilt, {}, {}, code(l.material), l.magazyn,
+                  l.cena))
+        return 0;
+    return j.recno();
+}
+
+// An issue-like line's lot side when several lots share its price. The lot the editor's
+// booking held the line's quantity on (the first of the price by key) gives it back, and takes
+// the lot date a receipt brings, as with one lot; the quantity itself is taken from the lots of
+// the price in their order, each as far as it holds and none below zero, what they all lack from
+// the last one; a quantity given back (an issue lowered or deleted in an edit) goes to the last
+// one, which an issue takes from last. A move or a price correction hands on the date of the
+// last lot it took from.
+bool issue_over_lots(std::string_view kind, const AktStTowArgs& a, const LineOfSource& l) {
+    if (!dajtrstmg0(l.material, l.magazyn, l.cena)) return false;
+    db::WorkArea& j = journal_area_or_throw("TRANMAG");
+    const uint32_t held = j.recno();
+    const CopyMove m = copy_move(kind, a);
+    tr_towilosci(kind, a);
+    const std::vector<LotAt> lots = lots_of_price(l);
+    const double d = m.n1 - m.p1;
+    if (lots.size() < 2 || d == 0) return true;
+    j.go_to(held);
+    db::put_field(j, "ilosc", Value(db::field_num(j, "ilosc") - d));
+    uint32_t last = 0;
+    const auto move_on = [&](const LotAt& lot, double by) {
+        const uint32_t c = copy_of(lot, l);
+        if (c == 0) return false;
+        db::put_field(j, "ilosc", Value(db::field_num(j, "ilosc") + by));
+        last = c;
+        return true;
+    };
+    if (d > 0) {
+        if (!move_on(lots.back(), d)) return false;
+    } else {
+        double left = -d;
+        for (const LotAt& lot : lots) {
+            if (left <= 0) break;
+            const uint32_t c = copy_of(lot, l);
+            if (c == 0) return false;
+            const double take = std::min(std::max(db::field_num(j, "ilosc"), 0.0), left);
+            if (take <= 0) continue;
+            db::put_field(j, "ilosc", Value(db::field_num(j, "ilosc") - take));
+            left = platform::e_round(left - take, 5);
+            last = c;
+        }
+        if (left > 0 && !move_on(lots.back(), -left)) return false;
+    }
+    j.go_to(last);
+    if (a._data_fifo && (kind == kPrzesuniecie || (kind == kRozchodWew && a.lZmCeny))) {
+        const int df = j.table().field_index("data_fifo");
+        const bool dated = df >= 0 && j.table().fields()[static_cast<size_t>(df)].type == 'D';
+        *a._data_fifo = dated ? j.get(df) : Value(platform::Date{});
+    }
+    return true;
+}
+
+}  // namespace
+
 bool akt_st_tow(std::string_view kind, const AktStTowArgs& a) {
     if (kind == "nic") return true;
     const bool history = price_history();
@@ -284,6 +397,7 @@ bool akt_st_tow(std::string_view kind, const AktStTowArgs& a) {
                                                card_price, fill);
     if (!copied) return false;
     if (!moved) tr_towilosci(kind, card_args);
+    if (lots && issue_like(kind)) return issue_over_lots(kind, a, l);
     if (lots) {
         if (!dajtrstmg0(l.material, l.magazyn, l.cena)) return false;
         tr_towilosci(kind, a);

@@ -584,7 +584,8 @@ bool z_ok_ilosc(ZOkIloscArgs& a) {
                 return false;
             }
             select(s);
-            mag_ilosc = stock::il_mat_dost();
+            // Every lot of the price: two received on two days hold its stock between them.
+            mag_ilosc = stock::il_lots_dost();
             s.set_order(ord_s);
             s.go_to(old_rec);
             select(tym);

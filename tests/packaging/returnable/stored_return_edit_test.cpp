@@ -121,6 +121,19 @@ class Pack3StoredReturnEdit : public DriverSave {
         EXPECT_EQ(items(odn), want_items);
         EXPECT_EQ(holdings(), want_holdings);
     }
+    // An invoice on which six crates come back, saved (4 settle the row at 1.00, 2 the row at
+    // 2.00: two items), and opened again for editing; odn gets its reference.
+    void stored_return_of_six(std::string& odn) {
+        begin();
+        lines({{"A", 1}});
+        mv::assign("czy_opak", Value(true));
+        ASSERT_TRUE(packaging::zrob_tymopak());
+        book(true, -6);
+        ASSERT_TRUE(save());
+        odn = mv::text("_odnosnik");
+        ASSERT_EQ(items(odn), (std::vector<std::string>{"1.00 -4", "2.00 -2"}));
+        ASSERT_NO_FATAL_FAILURE(open_stored(odn));
+    }
     uint32_t card_ = 0, lot1_ = 0, lot2_ = 0;
 };
 
@@ -179,12 +192,98 @@ TEST_F(Pack3StoredReturnEdit, EachStoredItemGoesBackToItsOwnLot) {
             packaging::zal_scopy();
             ASSERT_TRUE(packaging::del_tymopak(total, false, true));
             packaging::zdj_scopy();
-            EXPECT_EQ(field(lot1_, "zdjety"), 6);
+            // Each lot holds its own stored item while the deletion waits for the save.
+            EXPECT_EQ(field(lot1_, "zdjety"), 4);
+            EXPECT_EQ(field(lot2_, "zdjety"), 2);
         } else {
             book(false, c.shown);
         }
         expect_saved_edit(odn, c.card, c.lot1, c.lot2, c.items, c.holdings);
     }
+}
+
+// The same stored return of 4 + 2 crates edited: while the document is edited each lot holds
+// what will leave it, the stored items staying in their lots, in their order, as far as the new
+// quantity reaches (other stations see every lot as the save will leave it); the save then gives
+// every hold back.
+TEST_F(Pack3StoredReturnEdit, WhileEditedEachLotHoldsWhatLeavesItsOwnStoredItem) {
+    struct Case {
+        double shown;
+        double card_held, lot1_held, lot2_held;
+        double card, lot1, lot2;
+        std::vector<std::string> items, holdings;
+    } cases[] = {
+        // 5 back: 4 stay at 1.00 and 1 at 2.00; 1 leaves the lot at 2.00.
+        {-5, 1, 0, 1, 15, 14, 1, {"1.00 -4", "2.00 -1"}, {"2.00 -2"}},
+        // 1 back: 3 leave the lot at 1.00 and 2 the lot at 2.00.
+        {-1, 5, 3, 2, 11, 11, 0, {"1.00 -1"}, {"1.00 -3", "2.00 -3"}},
+        // 2 sold instead: both items leave their lots; the card holds the 2 sold too.
+        {2, 8, 4, 2, 8, 8, 0, {"1.00 2"}, {"1.00 -6", "2.00 -3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        TearDown();
+        SetUp();
+        std::string odn;
+        ASSERT_NO_FATAL_FAILURE(stored_return_of_six(odn));
+        book(false, c.shown);
+        EXPECT_EQ(field(card_, "zdjety"), c.card_held);
+        EXPECT_EQ(field(lot1_, "zdjety"), c.lot1_held);
+        EXPECT_EQ(field(lot2_, "zdjety"), c.lot2_held);
+        expect_saved_edit(odn, c.card, c.lot1, c.lot2, c.items, c.holdings);
+    }
+}
+
+// The edit to 1 crate back abandoned: each lot gives back what it held (3 and 2), the card its 5,
+// and the stored document's stock stands as it was saved.
+TEST_F(Pack3StoredReturnEdit, AnAbandonedEditGivesEachLotBackItsHold) {
+    std::string odn;
+    ASSERT_NO_FATAL_FAILURE(stored_return_of_six(odn));
+    book(false, -1);
+    ASSERT_EQ(field(lot1_, "zdjety"), 3);
+    ASSERT_EQ(field(lot2_, "zdjety"), 2);
+    ASSERT_TRUE(packaging::del_opak_s());
+    EXPECT_EQ(field(card_, "zdjety"), 0);
+    EXPECT_EQ(field(lot1_, "zdjety"), 0);
+    EXPECT_EQ(field(lot2_, "zdjety"), 0);
+    EXPECT_EQ(field(card_, "ilosc"), 16);
+    EXPECT_EQ(field(lot1_, "ilosc"), 14);
+    EXPECT_EQ(field(lot2_, "ilosc"), 2);
+    EXPECT_FALSE(db::jest_semaf(Value(0)));
+}
+
+// Under stock control, with 1 of the 2 crates of the lot at 2.00 held by another document being
+// edited, the edit that takes all 6 back out needs 2 of that lot: it is refused (the operator
+// declines the largest allowed quantity) and nothing is held for it.
+TEST_F(Pack3StoredReturnEdit, AnEditIsCheckedAgainstTheLotOfEveryStoredItem) {
+    std::string odn;
+    ASSERT_NO_FATAL_FAILURE(stored_return_of_six(odn));
+    set("sp_kontrol", Value(true));
+    set("sp_uj_stan", Value(false));
+    set("sp_minim", Value(false));
+    change(lot2_, {{"zdjety", Value(1)}});
+    change(card_, {{"zdjety", Value(1)}});
+    db::WorkArea& t = area("tymopak");
+    db::areas().select_area(t.number());
+    for (t.go_top(); !t.eof() && db::field_text(t, "stary") != " "; t.skip()) {
+    }
+    ASSERT_FALSE(t.eof());
+    packaging::OpAktEd a;
+    a.opakowanie = "OP";
+    a.mag_opak = 1;
+    a.cen_sp = 1.0;
+    a.netto = true;
+    a.ilosc = 0;
+    a.old_il = db::field_num(t, "ilosc");
+    a.il_pocz = db::field_num(t, "il_pocz");
+    keys().key('N');
+    uint32_t nr = 0;
+    EXPECT_FALSE(packaging::op_akt_ed(a, nullptr, nr));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(field(card_, "zdjety"), 1);
+    EXPECT_EQ(field(lot1_, "zdjety"), 0);
+    EXPECT_EQ(field(lot2_, "zdjety"), 1);
+    EXPECT_FALSE(db::jest_semaf(Value(0)));
 }
 
 }  // namespace
