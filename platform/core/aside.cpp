@@ -33,10 +33,12 @@ struct NotedStack {
     size_t size;
 };
 
-// Under m from the fork's start to its end in both processes, so that no thread is noting its
-// stack while the child copies the list.
-std::mutex g_stacks_mutex;
-std::vector<NotedStack> g_stacks;
+// Under the mutex from the fork's start to its end in both processes, so that no thread is
+// noting its stack while the child copies the list. Both are never destroyed: a thread of the
+// forcing crew may still be starting (noting its stack) while the process ends and runs the
+// destructors of its statics.
+std::mutex& g_stacks_mutex = *new std::mutex;
+std::vector<NotedStack>& g_stacks = *new std::vector<NotedStack>;
 
 void stacks_before_fork() {
     g_stacks_mutex.lock();
