@@ -67,10 +67,13 @@ namespace zel_test {
 // What a check after a loss found wrong, by kind.
 enum class LossFault {
     Other,             // neither as before the work nor as after it, a recovery that threw, ...
-    CommitNotRedone,   // the document stands after the recovery, records the work added do not
+    CommitNotRedone,   // the headers stand as after the work, the lots it wrote do not (the
+                       // journal's work reached the disk in part and the recovery did not redo
+                       // the rest)
     TagsApart,         // a tag disagrees with its table after the recovery
     ToldLost,          // what the work told as saved is not all there after the loss
     LaterSaveRefused,  // the next save after the recovery fails
+    WorkFilesLeft,     // a journal's own file (one made ahead for the next save) left damaged
 };
 inline const char* loss_fault_name(LossFault k) {
     switch (k) {
@@ -79,6 +82,7 @@ inline const char* loss_fault_name(LossFault k) {
         case LossFault::TagsApart: return "tags-apart";
         case LossFault::ToldLost: return "told-lost";
         case LossFault::LaterSaveRefused: return "later-save-refused";
+        case LossFault::WorkFilesLeft: return "work-files-left";
     }
     return "?";
 }
@@ -91,6 +95,9 @@ inline constexpr bool kFailOnCommitNotRedone = false;
 inline constexpr bool kFailOnTagsApart = false;
 inline constexpr bool kFailOnToldLost = false;
 inline constexpr bool kFailOnLaterSaveRefused = false;
+// Found by the sweeps besides those four: the journal's tables made ahead for the next save
+// (TRANNOW*) left half-written by a loss, which the next save makes anew.
+inline constexpr bool kFailOnWorkFilesLeft = false;
 
 inline bool loss_fault_fails(LossFault k) {
     if (const char* s = std::getenv("ZEL_POWER_LOSS_STRICT")) {
@@ -106,6 +113,7 @@ inline bool loss_fault_fails(LossFault k) {
         case LossFault::TagsApart: return kFailOnTagsApart;
         case LossFault::ToldLost: return kFailOnToldLost;
         case LossFault::LaterSaveRefused: return kFailOnLaterSaveRefused;
+        case LossFault::WorkFilesLeft: return kFailOnWorkFilesLeft;
     }
     return true;
 }
@@ -144,6 +152,9 @@ struct PowerLossLoop {
     // Here, after the checks: a new save through the program's path works on what the recovery
     // left (empty: not tried).
     std::function<bool()> again;
+    // The recovery runs the work again to its end (a run over many documents, which the next
+    // run finishes): every loss must then leave the state after the work.
+    bool resumed = false;
     // The document's header table and the lots' table (their aliases in `state`): the document
     // standing with records the work added to the lots missing is a commit not redone.
     std::string header_alias = "naglowek";
@@ -651,6 +662,14 @@ inline uint64_t image_hash(const Image& image) {
     return h;
 }
 
+// Whether the line is one of the ledger check's violations ("rule: where: what").
+inline bool ledger_line(const std::string& line) {
+    for (const char* rule :
+         {"lots:", "movement:", "totals:", "lines:", "numbers:", "postings:", "scope:", "index:"})
+        if (line.rfind(rule, 0) == 0) return true;
+    return false;
+}
+
 // The ledger's rules of `after` against `before`: one line per violation ("rule: where: what").
 inline std::vector<std::string> ledger_violations(const std::string& before,
                                                   const std::string& after,
@@ -669,6 +688,7 @@ inline std::vector<std::string> ledger_violations(const std::string& before,
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(out[1], 1);
+        ::dup2(out[1], 2);
         ::close(out[0]);
         ::close(out[1]);
         std::vector<char*> argv;
@@ -698,17 +718,20 @@ inline std::vector<std::string> ledger_violations(const std::string& before,
         if (nl == std::string::npos) break;
         at = nl + 1;
     }
+    // A violation's line names its rule; anything else is the check's own failure.
+    std::vector<std::string> out_lines;
+    bool failed = false;
+    for (const std::string& l : lines) {
+        if (ledger_line(l))
+            out_lines.push_back(l);
+        else
+            failed = true;
+    }
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (code != 0 && code != 1) lines.push_back("ledger check ended with " + std::to_string(code));
-    return lines;
-}
-
-// Whether the line is one of the ledger check's violations ("rule: where: what").
-inline bool ledger_line(const std::string& line) {
-    for (const char* rule :
-         {"lots:", "movement:", "totals:", "lines:", "numbers:", "postings:", "scope:", "index:"})
-        if (line.rfind(rule, 0) == 0) return true;
-    return false;
+    if (failed || (code != 0 && code != 1) || (code == 1 && out_lines.empty()))
+        out_lines.push_back("the ledger check failed (" + std::to_string(code) +
+                            "): " + (lines.empty() ? std::string() : lines.back()));
+    return out_lines;
 }
 
 // Runs the work in a forked child with every change written down in the log.
@@ -885,8 +908,11 @@ inline PowerLossResult lose_power_at_every_change(const PowerLossLoop& loop) {
         if (loop.ledger)
             for (const std::string& v : d::ledger_violations(before_copy, root, loop.ledger_skip))
                 if (!baseline.count(v))
-                    o.faults.push_back(
-                        {v.rfind("index:", 0) == 0 ? LossFault::TagsApart : LossFault::Other, v});
+                    o.faults.push_back({v.find("/TRANNOW") != std::string::npos
+                                            ? LossFault::WorkFilesLeft
+                                        : v.rfind("index:", 0) == 0 ? LossFault::TagsApart
+                                                                    : LossFault::Other,
+                                        v});
         took.ledger += since(t);
         t = std::chrono::steady_clock::now();
         if (loop.again) {
@@ -924,7 +950,13 @@ inline PowerLossResult lose_power_at_every_change(const PowerLossLoop& loop) {
     faults_of(first.faults, "before the work");
     faults_of(last.faults, "after the work");
     if (!first.ok || !last.ok) return result;
-    if (first.state == last.state) {
+    if (loop.resumed) {
+        // The work run again after a loss before it: as after the work.
+        if (!(first.state == last.state))
+            fault(LossFault::Other, "before the work",
+                  "the run made again is not as the run made once: " +
+                      state_difference(first.state, last.state));
+    } else if (first.state == last.state) {
         ADD_FAILURE() << "the work changed nothing the state shows";
         return result;
     }
@@ -999,7 +1031,7 @@ inline PowerLossResult lose_power_at_every_change(const PowerLossLoop& loop) {
                                       (told ? ", told saved" : "") + ")";
             faults_of(o.faults, where);
             if (!o.ok) continue;
-            const bool absent = o.state == first.state;
+            const bool absent = !loop.resumed && o.state == first.state;
             const bool whole = o.state == last.state;
             if (whole) {
                 ++result.saved_points;
@@ -1013,8 +1045,8 @@ inline PowerLossResult lose_power_at_every_change(const PowerLossLoop& loop) {
             if (!absent && !whole && same_rows(o.state, last.state, loop.header_alias) &&
                 lots_missing) {
                 fault(LossFault::CommitNotRedone, where,
-                      "the document stands, records it added to " + loop.lots_alias +
-                          " do not; " + state_difference(o.state, last.state));
+                      loop.header_alias + " stands as after the work, records the work wrote to " +
+                          loop.lots_alias + " do not; " + state_difference(o.state, last.state));
             } else if (told && !(whole && o.told_state == last.told_state)) {
                 fault(LossFault::ToldLost, where,
                       std::string(absent ? "the document is gone" : "not all of it stands") +
