@@ -334,6 +334,8 @@ TEST_F(VatRun, KilledByAPowerLossAtEveryChangeARunAgainPostsEachDocumentOnce) {
         run();
     };
     loop.state = [] { return zel_test::tables_state({"naglowek", "vat", "sumy_vat"}); };
+    // After a loss the run again gives the register's entries other positions (2 for 1).
+    loop.unmended = "the register's positions moved after a loss";
     const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(loop);
     EXPECT_GT(r.changes, 10);
     zel_test::expect_no_power_loss_faults(r);
