@@ -166,6 +166,10 @@ struct PowerLossLoop {
     // checked at every `step`-th point, each forcing under way done alone (or all but it) only
     // just before the first of them ends; nothing unforced and all under way done at every point.
     int step = 12;
+    // Files of a device kept in the folder past the file layer and only appended to (a fiscal
+    // printer's journal), by path from the folder: the device keeps them through the station's
+    // loss of power, so each loss finds them as long as they were when the work reached it.
+    std::vector<std::string> device_files;
     // Faults of the kind Other that this sweep meets and nobody has mended yet: named here, they
     // are told on stderr and do not fail the sweep (unless ZEL_POWER_LOSS_STRICT says so). Empty
     // once they are mended.
@@ -193,7 +197,7 @@ struct PowerLossResult {
     int points = 0;        // the losses checked (points times states, the same folder once)
     int folders = 0;       // different folders a loss left, each recovered and checked
     int saved_points = 0;  // losses after which the document stood
-    int told_at = 0;       // the point before which the work told its end (0: never told)
+    int told_at = 0;       // the first point after the work told its end (0: never told)
     // Files the work changed past the file layer (so that their changes are taken as never
     // forced): a process's own files (a log, its settings, its work table) and any other.
     std::vector<std::string> past_layer;
@@ -227,6 +231,17 @@ inline std::string rows_difference(const TablesState& got, const TablesState& wa
         std::set_difference(wr.begin(), wr.end(), gr.begin(), gr.end(),
                             std::back_inserter(missing));
         out += t + ":";
+        if (!missing.empty() && !extra.empty()) {
+            // Where the first two differ: the field's place and both values.
+            const std::string& a = missing[0];
+            const std::string& b = extra[0];
+            size_t field = 0, at = 0;
+            while (at < a.size() && at < b.size() && a[at] == b[at]) field += a[at++] == '|';
+            const size_t start = a.rfind('|', at == 0 ? 0 : at - 1);
+            const size_t from = start == std::string::npos ? 0 : start + 1;
+            out += " field " + std::to_string(field + 1) + " [" + cut(a.substr(from, a.find('|', from) - from)) +
+                   "] where after the loss [" + cut(b.substr(from, b.find('|', from) - from)) + "];";
+        }
         if (!missing.empty())
             out += " " + std::to_string(missing.size()) + " row(s) missing, as [" +
                    cut(missing[0]) + "]";
@@ -256,7 +271,14 @@ struct Rec {
     uint64_t off = 0;
     uint64_t size = 0;
     std::string path, to, bytes;
+    std::vector<int64_t> devices;  // the device files' sizes then (-1: none)
 };
+
+// The device files the child notes the sizes of (full paths).
+inline std::vector<std::string>& device_paths() {
+    static auto* paths = new std::vector<std::string>;
+    return *paths;
+}
 
 // --- the child's log ------------------------------------------------------------------------
 
@@ -307,6 +329,12 @@ inline void log_rec(const Rec& r) {
     put_text(out, r.path);
     put_text(out, r.to);
     put_text(out, r.bytes);
+    put_u64(out, device_paths().size());
+    for (const std::string& p : device_paths()) {
+        struct stat st {};
+        put_u64(out, ::stat(p.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size)
+                                                 : ~uint64_t{0});
+    }
     std::lock_guard<std::mutex> g(log_lock());
     size_t done = 0;
     while (done < out.size()) {
@@ -417,9 +445,15 @@ inline bool read_log(const std::string& path, std::vector<Rec>& out) {
     while (at < all.size()) {
         Rec r;
         r.kind = static_cast<uint8_t>(all[at++]);
+        uint64_t devices = 0;
         if (!u64(r.ino) || !u64(r.off) || !u64(r.size) || !text(r.path) || !text(r.to) ||
-            !text(r.bytes))
+            !text(r.bytes) || !u64(devices))
             return false;
+        for (uint64_t i = 0; i < devices; ++i) {
+            uint64_t n = 0;
+            if (!u64(n)) return false;
+            r.devices.push_back(static_cast<int64_t>(n));
+        }
         out.push_back(std::move(r));
     }
     return true;
@@ -820,6 +854,8 @@ inline bool run_watched(const PowerLossLoop& loop, const std::string& log,
             log_fd() = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC,
                               0600);
             if (log_fd() < 0) _exit(5);
+            for (const std::string& f : loop.device_files)
+                device_paths().push_back(real_folder(loop.folder) + "/" + f);
             platform::fileio::watch_forcing_ends(&note_end);
             platform::fileio::watch_files(&note_change);
             const bool told = loop.work();
@@ -912,15 +948,19 @@ inline PowerLossResult lose_power_at_every_change(const PowerLossLoop& loop) {
     }
     result.moments = static_cast<int>(point_at.size()) + 1;
 
+    d::Image after_work;  // the folder as the work left it
     // What the system holds after the work must be the folder as it stands: else a change was
     // made past the file layer and the losses would not be what a disk leaves.
     {
         d::Disk disk(root, before, inos);
         for (const d::Rec& r : recs) disk.play(r);
         const d::Image now = disk.now(), real = d::read_folder(root);
+        after_work = real;
         for (const auto& [rel, bytes] : real) {
             const auto it = now.find(rel);
-            if (it == now.end() || it->second != bytes)
+            const bool device = std::find(loop.device_files.begin(), loop.device_files.end(),
+                                          rel) != loop.device_files.end();
+            if (!device && (it == now.end() || it->second != bytes))
                 result.past_layer.push_back(rel + " changed");
         }
         for (const auto& [rel, bytes] : now)
@@ -1034,7 +1074,10 @@ inline PowerLossResult lose_power_at_every_change(const PowerLossLoop& loop) {
     Outcome first = check_image(before, true);
     d::Disk end_disk(root, before, inos);
     for (const d::Rec& r : recs) end_disk.play(r);
-    Outcome last = check_image(end_disk.now(), true);
+    d::Image end_image = end_disk.now();
+    for (const std::string& rel : loop.device_files)
+        if (after_work.count(rel)) end_image[rel] = after_work.at(rel);
+    Outcome last = check_image(end_image, true);
     for (Outcome* o : {&first, &last}) {
         std::vector<std::pair<LossFault, std::string>> kept;
         for (const auto& f : o->faults) {
@@ -1086,7 +1129,7 @@ inline PowerLossResult lose_power_at_every_change(const PowerLossLoop& loop) {
     for (int point = 1; point <= end_point; ++point) {
         const size_t upto = point < end_point ? point_at[point - 1] : recs.size();
         for (; next < upto; ++next) disk.play(recs[next]);
-        const bool told = result.told_at != 0 && point > result.told_at;
+        const bool told = result.told_at != 0 && point >= result.told_at;
         // The states of this point.
         std::vector<std::pair<std::string, d::Image>> states;
         states.push_back({"nothing unforced", disk.image({}, Kept::None)});
@@ -1122,6 +1165,24 @@ inline PowerLossResult lose_power_at_every_change(const PowerLossLoop& loop) {
         }
         bool saved_here = false;
         std::optional<LossFault> known_here;
+        // The device files as the work left them at this point.
+        if (!loop.device_files.empty()) {
+            const std::vector<int64_t> none(loop.device_files.size(), -2);
+            const std::vector<int64_t>& sizes =
+                point < end_point && !recs[upto].devices.empty() ? recs[upto].devices : none;
+            for (auto& [name, image] : states)
+                for (size_t i = 0; i < loop.device_files.size(); ++i) {
+                    const std::string& rel = loop.device_files[i];
+                    const auto a = after_work.find(rel);
+                    if (sizes[i] == -2) {  // after the work: as it stands
+                        if (a != after_work.end()) image[rel] = a->second;
+                    } else if (sizes[i] < 0 || a == after_work.end()) {
+                        image.erase(rel);
+                    } else {
+                        image[rel] = a->second.substr(0, static_cast<size_t>(sizes[i]));
+                    }
+                }
+        }
         std::vector<std::string> way_names;
         for (const std::string& item : disk.under_way()) way_names.push_back(disk.under_way_name(item));
         const std::string next_path =
@@ -1168,8 +1229,11 @@ inline PowerLossResult lose_power_at_every_change(const PowerLossLoop& loop) {
                          std::string(absent ? "the document is gone" : "not all of it stands") +
                              "; " + d::rows_difference(o.told_state, last.told_state)});
                 } else if (!absent && !whole) {
-                    found.push_back({LossFault::Other, "neither as before the work nor as after it: " +
-                                                           d::rows_difference(o.state, last.state)});
+                    found.push_back({LossFault::Other,
+                                     "neither as before the work nor as after it: against after: " +
+                                         d::rows_difference(o.state, last.state) +
+                                         " against before: " +
+                                         d::rows_difference(o.state, first.state)});
                 }
             }
             // What else goes wrong at a loss that meets a known kind follows from it (a seek by
