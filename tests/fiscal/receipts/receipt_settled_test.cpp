@@ -365,26 +365,30 @@ class Fisc2ReceiptKilledAnywhere : public Fisc2ReceiptSettled {
             if (::chdir(dir.c_str()) == 0) start_settings();
         };
         loop.open = [&] {
-            if (::chdir(dir.c_str()) != 0) return;
-            start_tables(false);
-            // The printer's messages of a refusal and the deletion's are answered.
-            for (int i = 0; i < 6; ++i) keys().key(platform::term::K_ENTER);
+            if (::chdir(dir.c_str()) == 0) open_issue();
         };
-        // As the receipt issue does: the note, the save, the print, then the deletion of a
-        // receipt the printer refused or the note put away.
-        loop.work = [&] {
-            if (!fiscal::_dfinit(false)) return false;
-            fiscal::note_issue();
-            const std::string odn = save_receipt({{"A", "S", 3, 10}, {"B", "T", 2, 4.5}});
-            if (!fiscal::_druk_parag(odn)) return fiscal::del_parag(odn, true);
-            fiscal::printing_done();
-            return true;
-        };
+        loop.work = [&] { return issue_receipt(); };
         loop.check = [&](const zel_test::KillRun&) { expect_after_start(c); };
         const int killed = zel_test::kill_at_every_file_point(loop);
         std::fprintf(stderr, "receipt killed at %d points (writes every %d), %d kept, %d in part\n",
                      killed, zel_test::file_kill_step(loop.step), c.kept, c.in_part);
         return c;
+    }
+    // The station's tables and printer as the issue finds them, the printer's messages of a
+    // refusal and the deletion's answered.
+    void open_issue() {
+        start_tables(false);
+        for (int i = 0; i < 6; ++i) keys().key(platform::term::K_ENTER);
+    }
+    // As the receipt issue does: the note, the save, the print, then the deletion of a receipt
+    // the printer refused or the note put away.
+    bool issue_receipt() {
+        if (!fiscal::_dfinit(false)) return false;
+        fiscal::note_issue();
+        const std::string odn = save_receipt({{"A", "S", 3, 10}, {"B", "T", 2, 4.5}});
+        if (!fiscal::_druk_parag(odn)) return fiscal::del_parag(odn, true);
+        fiscal::printing_done();
+        return true;
     }
     void expect_after_start(Counts& c) {
         ASSERT_EQ(::chdir(dir.c_str()), 0);
@@ -461,18 +465,9 @@ TEST_F(Fisc2ReceiptKilledAnywhere, TheReceiptKilledByAPowerLossAtEveryChangeAgre
     loop.open = [&] {
         if (::chdir(dir.c_str()) != 0) throw std::runtime_error("no data folder");
         start_settings();
-        start_tables(false);
-        // The printer's messages of a refusal and the deletion's are answered.
-        for (int i = 0; i < 6; ++i) keys().key(platform::term::K_ENTER);
+        open_issue();
     };
-    loop.work = [&] {
-        if (!fiscal::_dfinit(false)) return false;
-        fiscal::note_issue();
-        const std::string odn = save_receipt({{"A", "S", 3, 10}, {"B", "T", 2, 4.5}});
-        if (!fiscal::_druk_parag(odn)) return fiscal::del_parag(odn, true);
-        fiscal::printing_done();
-        return true;
-    };
+    loop.work = [&] { return issue_receipt(); };
     loop.recover = [&] {
         ASSERT_EQ(::chdir(dir.c_str()), 0);
         zel_test::recover_before_tables();
