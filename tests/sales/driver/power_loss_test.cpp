@@ -80,4 +80,22 @@ TEST_F(InvoicePowerLoss, AnInvoiceWithItsPostingsKilledByAPowerLossAtEveryChange
     zel_test::expect_no_power_loss_faults(r);
 }
 
+// A loss after the invoice told its end, with nothing unforced: the invoice stands with every
+// posting and the header's marks of them (its book position among them).
+TEST_F(InvoicePowerLoss, AnInvoiceToldSavedKeepsItsPostingMarksAfterALossOfEverythingUnforced) {
+    if (!zel_test::loss_fault_fails(zel_test::LossFault::ToldLost))
+        GTEST_SKIP() << "known, being mended: "
+                     << zel_test::loss_fault_name(zel_test::LossFault::ToldLost);
+    zel_test::PowerLossLoop l = loop();
+    l.ledger = false;
+    l.again = {};
+    l.pick = [](const zel_test::PowerLossLoop::Loss& loss) {
+        return loss.next.empty() && loss.state == "nothing unforced";
+    };
+    const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(l);
+    EXPECT_EQ(r.points, 1);
+    EXPECT_FALSE(r.has(zel_test::LossFault::ToldLost));
+    zel_test::expect_no_power_loss_faults(r);
+}
+
 }  // namespace
