@@ -1282,6 +1282,9 @@ inline void expect_no_power_loss_faults(const PowerLossResult& r) {
     for (const auto& [kind, list] : r.faults) {
         std::string text;
         for (const std::string& s : list) text += "\n  " + s;
+        const int met = r.fault_count.count(kind) ? r.fault_count.at(kind) : 0;
+        if (met > static_cast<int>(list.size()))
+            text += "\n  (" + std::to_string(met - static_cast<int>(list.size())) + " more)";
         const bool unmended = kind == LossFault::Other && !r.unmended.empty() &&
                               !std::getenv("ZEL_POWER_LOSS_STRICT");
         if (unmended)
