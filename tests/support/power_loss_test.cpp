@@ -3,6 +3,7 @@
 // made and not forced empty, forcings under way done or not.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -186,6 +187,13 @@ TEST(PowerLossModel, FilesForcedTogetherAreUnderWayEachOnItsOwnUntilTheForcingEn
     EXPECT_EQ(p.at(7), both);
     EXPECT_EQ(p.at(8), both);
     EXPECT_EQ(p.at(9), (d::Image{{"j.dbf", "j1"}, {"t.cdx", "c1"}, {"t.dbf", "t1"}}));
+    // The forcing crew's threads may still be starting (each notes its stack in a list that
+    // the process's end destroys): a fork waits until every one has started, so that none is
+    // still starting should this be the binary's last test.
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) _exit(0);
+    ::waitpid(pid, nullptr, 0);
 }
 
 }  // namespace
