@@ -11,6 +11,7 @@
 #include "platform/db/table.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/expr.h"
+#include "tests/support/table_checks.h"
 
 namespace journal_testing {
 
@@ -18,28 +19,21 @@ namespace journal_testing {
 // records give, in key order.
 inline void expect_tags_agree(platform::db::WorkArea& w, const char* alias) {
     namespace db = platform::db;
+    for (const std::string& d : zel_test::tag_disagreements(w)) ADD_FAILURE() << alias << ": " << d;
     db::AreaGuard g(w.number());
     const int saved = w.order_number();
     const bool deleted = db::set_deleted(false);
     for (int n = 1; n <= w.order_count(); ++n) {
         w.set_order(n);
-        db::Order* o = w.order();
-        auto key = platform::expr::compile(o->key_expression());
-        platform::expr::CompiledPtr cond;
-        if (!o->for_expression().empty()) cond = platform::expr::compile(o->for_expression());
-        std::vector<std::pair<std::string, uint32_t>> walked, scanned;
-        for (w.go_top(); !w.eof(); w.skip()) walked.emplace_back(key->eval().str(), w.recno());
-        for (size_t i = 1; i < walked.size(); ++i)
-            EXPECT_LE(walked[i - 1].first, walked[i].first) << alias << " tag " << n;
-        w.set_order(0);
-        for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
-            w.go_to(r);
-            if (cond && !cond->eval().log()) continue;
-            scanned.emplace_back(key->eval().str(), r);
+        auto key = platform::expr::compile(w.order()->key_expression());
+        std::string last;
+        bool first = true;
+        for (w.go_top(); !w.eof(); w.skip()) {
+            const std::string k = key->eval().str();
+            if (!first) EXPECT_LE(last, k) << alias << " tag " << n;
+            last = k;
+            first = false;
         }
-        std::sort(walked.begin(), walked.end());
-        std::sort(scanned.begin(), scanned.end());
-        EXPECT_EQ(walked, scanned) << alias << " tag " << n << " " << o->name();
     }
     db::set_deleted(deleted);
     w.set_order(saved);
