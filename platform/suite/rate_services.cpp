@@ -306,6 +306,9 @@ const expr::Registrar reg_oss_stawki("OSS_STAWKI", [](expr::Args& a) {
     a[1] = Value(static_cast<double>(id), 2, 0);
     return Value(true);
 });
+// OSS_KLUCZ(nId): the key in the rate table in force of the OSS_ST rate an item names.
+const expr::Registrar reg_oss_klucz("OSS_KLUCZ",
+                                    [](expr::Args& a) { return oss_rate_key(a[0]); });
 // FISKI(nDevice, cVatSymbol[, cFiscal]).
 const expr::Registrar reg_fiski("FISKI", [](expr::Args& a) {
     const int device = static_cast<int>(a[0].as_num());
