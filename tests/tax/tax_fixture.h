@@ -29,6 +29,7 @@
 #include "platform/toolkit/params.h"
 #include "tests/support/config_folder.h"
 #include "tests/support/data_folder.h"
+#include "tests/support/oss_rates.h"
 
 namespace tax_testing {
 
@@ -49,34 +50,7 @@ inline void add_rates(const std::string& config_folder,
     });
 }
 
-// A rate of the suite's OSS table OSS_ST: the identifier items name it by in id_st_oss.
-struct OssRate {
-    int id;
-    const char* kraj;
-    double procent;
-    const char* rodzaj;
-};
-
-// Rates added to OSS_ST of the data folder in force (opened for it when it is not open).
-inline void add_oss_rates(std::initializer_list<OssRate> rates) {
-    namespace db = platform::db;
-    const bool was_open = db::_test_open("oss_st");
-    ASSERT_TRUE(was_open || db::_open_set("OSS_ST", "S"));
-    db::WorkArea& w = *db::areas().find("oss_st");
-    {
-        db::AreaGuard g(w.number());
-        for (const OssRate& r : rates) {
-            ASSERT_TRUE(w.append_blank());
-            db::put_field(w, "id_stawki", platform::Value(r.id, 3, 0));
-            db::put_field(w, "kraj", platform::Value(r.kraj));
-            db::put_field(w, "procent", platform::Value(r.procent, 6, 2));
-            db::put_field(w, "rodzaj", platform::Value(r.rodzaj));
-            w.table().flush_record();
-            db::_db_unlock(0);
-        }
-    }
-    if (!was_open) db::_close_only("oss_st");
-}
+using zel_test::add_oss_rates;
 
 // The rates of the OSS country DE in force (1 "A" 19 %, 2 "B" 7 %), loaded and added to the
 // suite's rate table of the configuration folder, which offers them to the picker too; OSS_ST
