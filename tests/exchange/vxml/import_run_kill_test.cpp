@@ -99,6 +99,30 @@ class ImportRunKilled : public ImportTest {
         for (auto& [k, v] : s) out.push_back(v);
         return out;
     }
+    // The file's run killed at the points the rounds arm: the start of a run is the same at
+    // every point, made once in the loop's prepared process.
+    zel_test::KillLoop run_killed(zel_test::KillRounds& rounds) {
+        zel_test::KillLoop loop;
+        loop.folder = dir;
+        loop.prepare = [this] { start_of_run(); };
+        loop.child = [this, &rounds](int n) {
+            open_import();
+            run_settings();
+            rounds.arm(n);
+            return run();
+        };
+        return loop;
+    }
+    // The invoice of the file numbered nr instead of 12, of one line of A.
+    std::string invoice_nr(int nr) {
+        std::string d = invoice({{"A", "1", "10.00", "10.00", "2.30"}}, "10.00", "2.30");
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{
+                                           "FV 12/2024", "FV " + std::to_string(nr) + "/2024"},
+                                       {"<NumerWlasciwyDok>12<",
+                                        "<NumerWlasciwyDok>" + std::to_string(nr) + "<"}})
+            d.replace(d.find(from), from.size(), to);
+        return d;
+    }
     // The next start: the journal the killed station left finished or discarded, what its
     // lines took off stock given back.
     void next_start() {
@@ -118,16 +142,7 @@ TEST_F(ImportRunKilled, TheReportFieldAndTheDocumentStandOrFallTogether) {
     int there = 0, absent = 0;
     zel_test::KillRounds rounds([](int n) { stock::set_journal_point_hook(zel_test::KillAt(n)); },
                                 4);
-    zel_test::KillLoop loop;
-    loop.folder = dir;
-    // The start of a run is the same at every point: made once, in the loop's prepared process.
-    loop.prepare = [&] { start_of_run(); };
-    loop.child = [&](int n) {
-        open_import();
-        run_settings();
-        rounds.arm(n);
-        return run();
-    };
+    zel_test::KillLoop loop = run_killed(rounds);
     loop.check = [&](const zel_test::KillRun& r) {
         next_start();
         EXPECT_FALSE(journal_left());
@@ -206,28 +221,11 @@ TEST_F(ImportRunKilled, KilledAtEveryChangeOfItsReportTheNextRunReportsAgain) {
 // finds the run's note, naming the file and the last invoice that stands (none before the
 // first does); a run that got to its end (or was killed after it) leaves no note.
 TEST_F(ImportRunKilled, AKilledRunIsToldWithItsFileAndHowFarItGot) {
-    std::vector<std::string> documents;
-    for (int nr : {12, 13, 14}) {
-        std::string d = invoice({{"A", "1", "10.00", "10.00", "2.30"}}, "10.00", "2.30");
-        for (const auto& [from, to] :
-             {std::pair<std::string, std::string>{"FV 12/2024", "FV " + std::to_string(nr) + "/2024"},
-              {"<NumerWlasciwyDok>12<", "<NumerWlasciwyDok>" + std::to_string(nr) + "<"}})
-            d.replace(d.find(from), from.size(), to);
-        documents.push_back(d);
-    }
-    write_file(documents);
+    write_file({invoice_nr(12), invoice_nr(13), invoice_nr(14)});
     int told_with_one = 0, told_with_two = 0;
     zel_test::KillRounds rounds([](int n) { stock::set_journal_point_hook(zel_test::KillAt(n)); },
                                 4);
-    zel_test::KillLoop loop;
-    loop.folder = dir;
-    loop.prepare = [&] { start_of_run(); };
-    loop.child = [&](int n) {
-        open_import();
-        run_settings();
-        rounds.arm(n);
-        return run();
-    };
+    zel_test::KillLoop loop = run_killed(rounds);
     loop.check = [&](const zel_test::KillRun& r) {
         next_start();
         const size_t standing = live("naglowek").size();
