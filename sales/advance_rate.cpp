@@ -9,6 +9,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
+#include "platform/suite/rate_services.h"
 #include "platform/suite/vat_rates.h"
 #include "sales/sales.h"
 
@@ -22,7 +23,7 @@ std::string zalopsptu() {
     const bool oss =
         memvar::type_of("os_panstwo") == 'C' && !alltrim(memvar::text("os_panstwo")).empty();
     const std::string symbol = db::field_text(*p, "vat_symbol");
-    std::string opis = oss ? suite::getopsptu(Value(db::field_num(*p, "id_st_oss")))
+    std::string opis = oss ? suite::getopsptu(suite::oss_rate_key(Value(db::field_num(*p, "id_st_oss"))))
                            : suite::getopsptu(Value(symbol));
     db::WorkArea* n = db::areas().find("naglowek");
     if (!n || n->eof()) return opis;

@@ -15,6 +15,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
+#include "platform/suite/rate_services.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
@@ -140,7 +141,8 @@ bool _oblicz(const Value& pole, const Value& czy_nowe_bon_arg, const Value& czy_
             } else if (oss) {
                 const double id = db::field_num(t, "id_st_oss");
                 value_set = id > 0;
-                if (value_set && !netto) wart -= product * gross_share(Value(id, 3, 0)) / 100;
+                if (value_set && !netto)
+                    wart -= product * gross_share(suite::oss_rate_key(Value(id, 3, 0))) / 100;
             } else if (!netto) {
                 wart -= product * gross_share(db::field_value(t, "vat_symbol")) / 100;
             }
@@ -191,9 +193,10 @@ bool _oblicz(const Value& pole, const Value& czy_nowe_bon_arg, const Value& czy_
             v = e_round(
                 wyl_vatpoz(Value(db::field_num(t, "ilosc") * db::field_num(t, "cena_pobon"))), 2);
         } else {
-            // On OSS documents the line's rate is the OSS rate identifier of the country's
-            // table in force.
-            const Value key = oss ? db::field_value(t, "id_st_oss") : Value(symbol);
+            // On OSS documents the line's rate is its OSS_ST rate among the country's rates
+            // in force.
+            const Value key =
+                oss ? suite::oss_rate_key(db::field_value(t, "id_st_oss")) : Value(symbol);
             v = netto ? e_round(suite::getprocptu(key) * db::field_num(t, "wartosc_p") / 100, 2)
                       : e_round(gross_share(key) * db::field_num(t, "wart_brut") / 100, 2);
         }
@@ -222,7 +225,7 @@ bool _oblicz(const Value& pole, const Value& czy_nowe_bon_arg, const Value& czy_
     }
 
     if (oss && db::field_num(t, "id_st_oss") > 0) {
-        const int pos = suite::getpozptu(db::field_value(t, "id_st_oss"));
+        const int pos = suite::getpozptu(suite::oss_rate_key(db::field_value(t, "id_st_oss")));
         Value* lista = memvar::find("os_dost_usl");
         if (pos > 0 && lista && lista->is_array()) {
             while (lista->arr().size() < static_cast<size_t>(pos)) lista->arr().push_back(Value());

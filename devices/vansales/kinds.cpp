@@ -155,9 +155,16 @@ bool set_ok_doki(std::string_view cDoki) {
         if (w.recno() == own) continue;
         const std::string name = text::_p(alltrim(db::field_value(w, "nazwa").as_str()));
         tk::daj_wzorzec(Value(), Value("SET: " + name));
+        // A kind another device holds at any of its positions would give both devices the
+        // same next numbers.
         const std::string theirs = db::field_value(w, "doki").as_str();
+        const auto held = [&](const std::string& symbol) {
+            for (int k = 1; k <= kPositions; ++k)
+                if (at(theirs, k) == symbol) return true;
+            return false;
+        };
         for (int i = 1; i <= kPositions; ++i)
-            if (real(at(cDoki, i)) && at(cDoki, i) == at(theirs, i)) {
+            if (real(at(cDoki, i)) && held(at(cDoki, i))) {
                 tk::kom3(Value::array({Value("Dokument: \"" + at(cDoki, i) +
                                              "\"jest jux` przypisany do SETa"),
                                        Value("o nazwie: \"" + name + "\" !")}),

@@ -28,6 +28,7 @@
 #include "platform/fs/files.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/params.h"
+#include "platform/suite/posting/pending.h"
 #include "platform/suite/vxml_conversion.h"
 #include "platform/term/backend.h"
 #include "platform/text/polish.h"
@@ -420,6 +421,8 @@ void one_document(LoopState& s) {
                     pending =
                         fadd_pole(std::string("Dokumenty"), s.klucz, pending_outcome(odn, desc)) &&
                         frap_force();
+                    // The run's note: this document stands once its header does.
+                    if (pending) suite::run_marking(odn, "", s.klucz);
                     return pending;
                 });
             try {
@@ -466,7 +469,10 @@ void one_document(LoopState& s) {
     // to say: a refusal after it (a replay left to the recovery) keeps the field's first form.
     if (ok) {
         ++s.documents;
-        if (outcome.rfind("Zaimportowany", 0) == 0) ++s.imported;
+        if (outcome.rfind("Zaimportowany", 0) == 0) {
+            ++s.imported;
+            suite::run_done(s.klucz);
+        }
     }
     if (ok && !(pending && refused_outcome(outcome)))
         ok = fadd_pole(std::string("Dokumenty"), s.klucz, outcome, again);
@@ -707,7 +713,15 @@ bool vxml_imp1(const ImportArgs& args) {
     if (ok && report) ok = va_childnode("VORNA_Eksport", err);
     if (!ok && report) fadd_sekcja("VORNA - Import danych", err);
     if (ok && report) ok = vxml_idpliku(err, wersja);
+    // A station killed in the middle of the documents leaves each of them imported whole or not
+    // at all: its next start says which file it was and how far the run got.
+    std::optional<suite::RunEnd> run_end;
+    if (ok && report) {
+        suite::begin_run("import", alltrim(name));
+        run_end.emplace();
+    }
     if (ok && report) ok = vxml_doki(args, okdoki, wersja);
+    run_end.reset();
     if (ok && report) ok = va_parentnode(err);
     tk::ie_destroy();
     engine.on = false;

@@ -127,11 +127,10 @@ class Register {
 
 void Register::show_lower() {
     which_recno_ = cn_->recno();
-    {
-        db::AreaGuard g(ct_->number());
-        ct_->set_order(1);
-        ct_->seek(Value(text::_pl(goods_prefix())));
-    }
+    // The goods window's moves work on the selected area: it is drawn with its own selected.
+    db::AreaGuard g(ct_->number());
+    ct_->set_order(1);
+    ct_->seek(Value(text::_pl(goods_prefix())));
     dispbegin();
     lower_->refresh_all();
     lower_->force_stable();

@@ -225,6 +225,13 @@ bool op2pozbhist(const std::string& cOdn, const Value& data, bool netto, bool op
                 result = false;
                 break;
             }
+            // A deposit line held nothing while it was edited: the booking's release of a hold
+            // is taken back on the card's copy it left TRANMAG on.
+            if (l.kauc) {
+                const double released =
+                    stock::zdj_ile_dod(stock::kPrzychod, Value(2), l.il_pocz, l.il_pocz, q, "TYMOPAK");
+                if (released != 0) change_copy(0, released);
+            }
             t.go_to(rec);
             t.skip(1);
         }

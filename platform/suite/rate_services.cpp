@@ -3,6 +3,7 @@
 // written with ZAPIS_STAWEK), the journal-file check of an enterprise and the tobacco
 // track-and-trace report object.
 #include <array>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/error.h"
@@ -142,6 +144,38 @@ bool oss_stawki(std::string_view mode, int& id, std::string_view country) {
     return true;
 }
 
+Value oss_rate_key(const Value& id_st_oss) {
+    const double id = id_st_oss.as_num(0);
+    Value none(0.0, 3, 0);
+    if (id <= 0) return none;
+    db::WorkArea* const current = db::areas().current();
+    const bool was_open = db::_test_open("oss_st");
+    if (!was_open && !db::_open_set("OSS_ST", "S")) {
+        if (current) db::areas().select_area(current->number());
+        return none;
+    }
+    std::string kraj;
+    double procent = -1;
+    {
+        db::SavedAreas saved;
+        if (saved.save("oss_st", 1)) {
+            db::WorkArea& w = *db::areas().find("oss_st");
+            if (w.seek(Value(str(id, 3)))) {
+                kraj = upper_ascii(alltrim(db::record_field(w, "kraj").as_str()));
+                procent = db::record_field(w, "procent").as_num(-1);
+            }
+        }
+    }
+    if (!was_open) db::_close_only("oss_st");
+    if (current) db::areas().select_area(current->number());
+    if (procent < 0 || kraj != upper_ascii(alltrim(osskraj()))) return none;
+    const std::vector<VatRate>& rates = vat_rates();
+    for (size_t i = 0; i < rates.size(); ++i)
+        if (std::abs(rates[i].procent - procent) < 0.005)
+            return Value(static_cast<double>(i + 1), 3, 0);
+    return none;
+}
+
 std::string fiski(int device, std::string_view symbol) {
     load_letters();
     const std::string s = padr(symbol, 1);
@@ -272,6 +306,9 @@ const expr::Registrar reg_oss_stawki("OSS_STAWKI", [](expr::Args& a) {
     a[1] = Value(static_cast<double>(id), 2, 0);
     return Value(true);
 });
+// OSS_KLUCZ(nId): the key in the rate table in force of the OSS_ST rate an item names.
+const expr::Registrar reg_oss_klucz("OSS_KLUCZ",
+                                    [](expr::Args& a) { return oss_rate_key(a[0]); });
 // FISKI(nDevice, cVatSymbol[, cFiscal]).
 const expr::Registrar reg_fiski("FISKI", [](expr::Args& a) {
     const int device = static_cast<int>(a[0].as_num());

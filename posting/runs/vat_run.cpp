@@ -90,6 +90,9 @@ void zapisz_lp(const Value& lp, double& ile_bad, std::string_view all_odnosnik,
             continue;
         }
         last = db::field_text(*h, "dokument") + " " + alltrim(db::field_text(*h, "nr_dowodu"));
+        static const char* const kMarks[] = {"lp", "do_vat", "do_fk", "do_kasy", "", "rozrach"};
+        if (znacz >= 0 && znacz <= 5 && *kMarks[znacz])
+            suite::run_marking(db::field_text(*h, "odnosnik"), kMarks[znacz], last);
         switch (znacz) {
             case 0:
                 db::put_field(*h, "lp", lp);

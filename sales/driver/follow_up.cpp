@@ -24,6 +24,7 @@
 #include "platform/db/workarea.h"
 #include "platform/fs/raport.h"
 #include "platform/suite/dict/dict.h"
+#include "platform/suite/posting/pending.h"
 #include "platform/suite/startup.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/table_messages.h"
@@ -216,7 +217,8 @@ void follow_up(bool automat, SaveTotals& totals, const std::string& odn_parag) {
     Value tab_przes = Value::array({Value(0), Value(false), Value(0), Value(0), Value(0)});
     {
         db::KeepArea keep(&nag, db::KeepArea::kRecord);
-        step([&] { post_saved_document(tab_przes, totals); });
+        if (platform::tk::follow_up_step([&] { post_saved_document(tab_przes, totals); }))
+            platform::suite::postings_posted();
     }
     if (dok2ksef == 2) step([] { tax::ksef_rap_fa(T("_odnosnik")); });
     if (drukuj && (dok2ksef == 2 || L("sp_wydr_sp"))) step([&] { printout(nag, mode); });
@@ -229,6 +231,7 @@ void follow_up(bool automat, SaveTotals& totals, const std::string& odn_parag) {
             step([&] { pisz_znaczniki(tab_przes); });
         }
     }
+    platform::suite::end_postings();
     db::areas().select_area(area("stan_mag").number());
     if (N("_faktura") == 11 && L("sa_wt_kor") && mv::find("odn_fisk"))
         set("odn_fisk", mv::value("_odnosnik"));

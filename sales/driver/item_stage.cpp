@@ -87,7 +87,7 @@ void fill_column_tables(int max_pol) {
         const Value oss = mv::value("os_panstwo");
         put(11,
             Value(oss.is_char() && !alltrim(oss.str()).empty()
-                      ? "GetOpsPTU( tymczas->id_st_oss )"
+                      ? "GetOpsPTU( OSS_KLUCZ( tymczas->id_st_oss ) )"
                       : "GetOpsPTU( tymczas->vat_symbol )"),
             "XXXXXXXXXX");
         put(12, Value("tymczas->kw_podatku"), tk::tax_picture());

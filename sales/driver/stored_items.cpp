@@ -17,6 +17,7 @@
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/suite/current.h"
+#include "platform/suite/rate_services.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
@@ -261,7 +262,7 @@ bool load_stored_items() {
                 if (net) {
                     put("cena_sp", Value(stored_price));
                 } else {
-                    const double share = gross_share(oss ? f("id_st_oss") : stored_vat);
+                    const double share = gross_share(oss ? suite::oss_rate_key(f("id_st_oss")) : stored_vat);
                     put("cena_sp", Value(stored_price - e_round(stored_price * share / 100, 2)));
                 }
                 put("vat_symbol", Value(new_export == "T" ? "J" : "E"));
@@ -279,7 +280,7 @@ bool load_stored_items() {
                     if (net) {
                         put("cena_sp", Value(stored_price));
                     } else {
-                        const double pct = suite::getprocptu(oss ? f("id_st_oss") : card_vat);
+                        const double pct = suite::getprocptu(oss ? suite::oss_rate_key(f("id_st_oss")) : card_vat);
                         put("cena_sp", Value(stored_price + e_round(stored_price * pct / 100, 2)));
                     }
                 } else {
@@ -356,7 +357,7 @@ bool load_stored_items() {
             put("old_cw", Value(amount("wartosc_p", "wwartosc_p")));
             if (oss) {
                 Value* list = mv::find("os_dost_usl");
-                const int poz = suite::getpozptu(f("id_st_oss"));
+                const int poz = suite::getpozptu(suite::oss_rate_key(f("id_st_oss")));
                 if (list && list->is_array() && poz > 0 &&
                     static_cast<size_t>(poz) <= list->arr().size() &&
                     list->arr()[poz - 1].is_array() && list->arr()[poz - 1].arr().size() >= 2) {

@@ -18,6 +18,7 @@
 #include "platform/expr/registry.h"
 #include "platform/suite/dictionaries.h"
 #include "platform/suite/operators.h"
+#include "platform/suite/rate_services.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
@@ -176,7 +177,7 @@ tk::TBrowsePtr build_browse(Editor& e, int x1, int y1, int x2, int y2) {
         b->add_column(column("VAT", 11, [] {
             // An OSS line's rate is a position of the country's rates loaded for the document,
             // as the line's value computation reads it.
-            return Value(suite::getopsptu(oss() ? field("id_st_oss") : field("vat_symbol")));
+            return Value(suite::getopsptu(oss() ? suite::oss_rate_key(field("id_st_oss")) : field("vat_symbol")));
         }));
         b->add_column(column("Kw.podatku", 12, [] { return field("kw_podatku"); }));
         b->add_column(column("Wart.BRUTTO", 13, [] { return field("wart_brut"); }));

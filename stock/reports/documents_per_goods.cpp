@@ -9,6 +9,7 @@
 // puts back the orders, records, next-key seeking and selected work area it found.
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "documents/doc_kinds.h"
@@ -474,6 +475,23 @@ StockAtDateState& run_cache() {
     return cache;
 }
 
+// The warehouse and price of the card the goods report stands on and of the cards of the same
+// goods right after it in the report's order and scope; the card stays where it stood.
+std::vector<std::pair<int, double>> cards_of_the_goods(db::WorkArea& card) {
+    std::vector<std::pair<int, double>> out;
+    db::KeepArea keep(&card, db::KeepArea::kOrderRecord);
+    const std::string goods = db::field_text(card, "przeds") + db::field_text(card, "zaklad") +
+                              db::field_text(card, "filt") + db::field_text(card, "material");
+    for (; !card.eof() && db::field_text(card, "przeds") + db::field_text(card, "zaklad") +
+                                  db::field_text(card, "filt") +
+                                  db::field_text(card, "material") ==
+                              goods;
+         card.skip(1))
+        out.emplace_back(static_cast<int>(db::field_num(card, "magazyn")),
+                         db::field_num(card, "cena"));
+    return out;
+}
+
 std::string g_dok_mat() {
     db::WorkArea* card = area("stan_mag");
     db::WorkArea* p = area("pozycje");
@@ -494,13 +512,26 @@ std::string g_dok_mat() {
         memvar::assign("_skr_dost2", Value(s2));
         memvar::assign("_skr_dost3", Value(s3));
         // The stock at the end of the day before the period: the items of the first day are
-        // the report's own lines and change the running stock themselves.
+        // the report's own lines and change the running stock themselves. The items listed are
+        // those of every warehouse of the goods, so the stock is that of every card of the
+        // goods the report lists (they follow one another from this one).
         double stan = 0;
-        StdzTowArgs args;
-        args.ddata = Date{od.jd - 1};
-        args.lZamBazy = false;
-        args.lZamkRelacje = false;
-        const bool ok = stdz_tow(args, stan, run_cache());
+        bool ok = true;
+        for (const auto& [mag, cena] : cards_of_the_goods(*card)) {
+            StdzTowArgs args;
+            args.ddata = Date{od.jd - 1};
+            args.cMat = mat;
+            args.nMag = mag;
+            args.nCena = cena;
+            args.lZamBazy = false;
+            args.lZamkRelacje = false;
+            double one = 0;
+            if (!stdz_tow(args, one, run_cache())) {
+                ok = false;
+                break;
+            }
+            stan += one;
+        }
         memvar::assign("nOtwBaza", Value(run_cache().nOtwBaza));
         memvar::assign("nStanMag", Value(stan));
         // The walk of the items must start where the main-row seek left it.

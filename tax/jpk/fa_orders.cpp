@@ -15,6 +15,7 @@
 #include "platform/suite/current.h"
 #include "platform/suite/dictionaries.h"
 #include "platform/suite/jpk/jpk.h"
+#include "platform/suite/rate_services.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
 #include "tax/hooks.h"
@@ -145,7 +146,7 @@ bool zap_zam_zal() {
             if (found) {
                 std::string rate;
                 if (oss) {
-                    const Value key(zo_num(*p, "id_st_oss"));
+                    const Value key = suite::oss_rate_key(Value(zo_num(*p, "id_st_oss")));
                     rate = alltrim(str(suite::getprocptu(key), 6, 2));
                 }
                 db::areas().select_area(wier->number());
@@ -158,7 +159,7 @@ bool zap_zam_zal() {
                 db::put_field(*wier, "P_8BZ", Value(zo_num(*p, "ilosc")));
                 if (oss) {
                     const double c = zo_num(*p, "wcena_sp");
-                    const Value key(zo_num(*p, "id_st_oss"));
+                    const Value key = suite::oss_rate_key(Value(zo_num(*p, "id_st_oss")));
                     db::put_field(
                         *wier, "P_9AZ",
                         Value(od_brutta ? e_round(c - c * suite::stbr(key, exact) / 100, 2) : c));

@@ -27,6 +27,7 @@
 #include "platform/suite/current.h"
 #include "platform/suite/dictionaries.h"
 #include "platform/suite/jpk/jpk.h"
+#include "platform/suite/rate_services.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/browse_db.h"
@@ -189,7 +190,7 @@ void line_rows(Walk& walk, db::WorkArea& n, std::vector<Row>& rows, bool rev, bo
             const double oss_rate = num(src, "id_st_oss");
             if (oss) {
                 const double cena = num(src, "wcena_sp");
-                const Value key(oss_rate);
+                const Value key = suite::oss_rate_key(Value(oss_rate));
                 const double pct = suite::getprocptu(key);
                 if (gross) {
                     out.p_9b = cena;

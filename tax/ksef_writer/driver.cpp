@@ -36,6 +36,7 @@
 #include "platform/suite/customers/customers.h"
 #include "platform/suite/dictionaries.h"
 #include "platform/suite/folders.h"
+#include "platform/suite/rate_services.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/text/codepage.h"
 #include "platform/text/polish.h"
@@ -814,7 +815,7 @@ bool build_row(Run& r, db::WorkArea& p, bool gross, bool before, bool own_sign_c
             return false;
         }
         // The OSS rates of the country were loaded by the totals' step.
-        row.p12xii = alltrim(str(suite::getprocptu(Value(id)), 6, 2));
+        row.p12xii = alltrim(str(suite::getprocptu(suite::oss_rate_key(Value(id))), 6, 2));
     } else {
         const std::string sym = T(p, "vat_symbol");
         row.p12 = daj_p12(sym, Value(r.odwr_obc), alltrim(T(d, "rodz_ewid")), N(n, "status_vat"));
@@ -1915,7 +1916,7 @@ bool zamwiersze(Writer& w, bool currency) {
             w.raw("P_12Z",
                   daj_p12(T(p, "vat_symbol"), Value(ewid == "DN"), ewid, N(n, "status_vat")));
         } else if (N(p, "id_st_oss") > 0) {
-            w.raw("P_12Z_XII", alltrim(str(suite::getprocptu(Value(N(p, "id_st_oss"))), 6, 2)));
+            w.raw("P_12Z_XII", alltrim(str(suite::getprocptu(suite::oss_rate_key(Value(N(p, "id_st_oss")))), 6, 2)));
         } else if (w.ok) {
             kom({kTitle, doc_line(n), "Transakcja w procedurze unijnej (OSS).",
                  "Nie okres`lono stawki VAT w pozycji " + alltrim(T(p, "nr_poz")) + "."});

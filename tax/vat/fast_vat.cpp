@@ -10,6 +10,7 @@
 #include "platform/core/numfmt.h"
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
+#include "platform/suite/rate_services.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
@@ -51,9 +52,10 @@ bool strstfast(const std::string& rodzaj, const Value& czy_dokladna, bool czy_ne
     if (!tym) return true;
     const bool oss = oss_on();
     const std::string grupa = db::field_text(*tym, "grupa");
-    const Value old_key = element(tab_old, 2);
-    const Value new_key =
-        oss ? db::field_value(*tym, "id_st_oss") : db::field_value(*tym, "vat_symbol");
+    // On an OSS document both keys are OSS_ST identifiers, summed by their rates in force.
+    const Value old_key = oss ? suite::oss_rate_key(element(tab_old, 2)) : element(tab_old, 2);
+    const Value new_key = oss ? suite::oss_rate_key(db::field_value(*tym, "id_st_oss"))
+                              : db::field_value(*tym, "vat_symbol");
 
     suite::addptu(old_key, -element(tab_old, 0).as_num(), -element(tab_old, 1).as_num(),
                   &new_stawki);

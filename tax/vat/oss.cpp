@@ -4,6 +4,7 @@
 // latter appended under a lock of the whole table, so two stations never give one identifier
 // twice).
 #include <string>
+#include <vector>
 
 #include "documents/documents.h"
 #include "platform/core/memvar.h"
@@ -16,6 +17,7 @@
 #include "platform/expr/registry.h"
 #include "platform/suite/current.h"
 #include "platform/suite/rate_services.h"
+#include "platform/suite/vat_rates.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/toolkit/messages.h"
@@ -42,6 +44,31 @@ bool listed_country(db::WorkArea& kontrahe, std::string& country) {
              0, 0, 5);
     country = "  ";
     return false;
+}
+
+// The OSS_ST identifier of the rate at position pos of the country's rates in force: the rate
+// of the country and percentage (basic "P" or reduced "O", whichever the suite knows), or a new
+// one, "P" for the country's highest rate; -1 when it can be neither found nor added.
+double oss_rate_id(int pos) {
+    const std::vector<suite::VatRate>& rates = suite::vat_rates();
+    if (pos < 1 || static_cast<size_t>(pos) > rates.size()) return -1;
+    const suite::VatRate& r = rates[static_cast<size_t>(pos - 1)];
+    const std::string kraj = suite::osskraj();
+    auto rate = [&](const char* kind) {
+        return Value::array({Value(-1), Value(kraj), Value(r.procent), Value(kind),
+                             Value(r.symbol), Value("")});
+    };
+    for (const char* kind : {"P", "O"}) {
+        Value d = rate(kind);
+        os_daj_id(d, Value(false));
+        if (d.at(1).as_num(-1) > 0) return d.at(1).num();
+    }
+    bool highest = true;
+    for (const suite::VatRate& o : rates)
+        if (o.procent > r.procent) highest = false;
+    Value d = rate(highest ? "P" : "O");
+    os_daj_id(d, Value(true));
+    return d.at(1).as_num(-1);
 }
 
 }  // namespace
@@ -95,11 +122,16 @@ int os_daj_stawke() {
     const bool was_open = db::_test_open("oss_st");
     if (!was_open && !db::_open_set("OSS_ST", "S")) return 1;
     int result = 1;
-    int id = static_cast<int>(db::field_num(*tym, "id_st_oss"));
-    if (suite::oss_stawki("wybor", id, memvar::text("os_panstwo"))) {
-        db::put_field(*tym, "id_st_oss", Value(static_cast<double>(id), 3, 0));
-        tax::above::_oblicz(Value(6), {}, {}, {});
-        result = 2;
+    // The picker works in the positions of the country's rates in force; the item keeps the
+    // identifier of the chosen rate in OSS_ST, added there when the suite does not know it yet.
+    int pos = static_cast<int>(suite::oss_rate_key(db::field_value(*tym, "id_st_oss")).as_num(0));
+    if (suite::oss_stawki("wybor", pos, memvar::text("os_panstwo"))) {
+        const double id = oss_rate_id(pos);
+        if (id > 0) {
+            db::put_field(*tym, "id_st_oss", Value(id, 3, 0));
+            tax::above::_oblicz(Value(6), {}, {}, {});
+            result = 2;
+        }
     }
     if (!was_open) db::_close_only("oss_st");
     return result;

@@ -20,6 +20,7 @@
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/suite/current.h"
+#include "platform/suite/rate_services.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/toolkit/messages.h"
 #include "tax/vat/vat.h"
@@ -244,7 +245,7 @@ bool strstaw0(const std::string& cbaza, const std::string& rodzaj, const Value& 
     };
     auto amount = [&](const char* pln, const char* cur) { return it.num(waluta ? cur : pln); };
     auto key_of = [&](bool before) {
-        if (oss) return Value(it.num(before ? "old_st_oss" : "id_st_oss"));
+        if (oss) return suite::oss_rate_key(Value(it.num(before ? "old_st_oss" : "id_st_oss")));
         return Value(it.text(before ? "old_vat" : "vat_symbol"));
     };
 

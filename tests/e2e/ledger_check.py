@@ -14,14 +14,17 @@ folder's own history raises no alarm; a movement rule compares the changes):
   lots       a goods card's quantity equals the sum of its lots (where the branch keeps lots)
   movement   each card's change equals the stock movement of the documents added, changed or
              removed (each kind's sign from DOKUMENT; a stocktaking by its difference records)
-  totals     a header's net and VAT equal the sums of its main lines
+  totals     a header's net and VAT equal the sums of its main lines (or its VAT the net per
+             rate, a correction's each rate's VAT after less before; a document priced from
+             gross each rate's gross split once)
   lines      every line has its header; every header of a kind with lines has lines
   numbers    document numbers are unique per kind, branch and year
   postings   a posting mark has its entry in the register it names; no document has two
              entries in one register
   scope      no record of another enterprise or branch than the run's changed, appeared or
              disappeared
-  index      every tag of a changed table's index agrees with its table
+  index      every tag of a changed table's index agrees with its table (the journal tables
+             made ahead, TRANNOWP and TRANNOWM, and the scratch tables _WRK* left out)
 """
 import filecmp
 import os
@@ -34,6 +37,7 @@ import dbf  # noqa: E402
 
 RULES = ('lots', 'movement', 'totals', 'lines', 'numbers', 'postings', 'scope', 'index')
 SUB_LINE = '    0'
+WORK_TABLES = ('TRANNOWP', 'TRANNOWM', '_WRK')
 EPS = 1e-6
 
 # ---------------------------------------------------------------------------------------------
@@ -515,20 +519,54 @@ def home_currency(h):
     return text(h.get('waluta')).strip(' \0') in ('', 'PLN', 'PLZ')
 
 
-def per_rate_vat(main, f_net, f_tax):
-    """The VAT of lines reckoned per rate (a header whose VAT comes from its net per rate):
-    each rate's VAT its net sum times the rate, rounded to the grosz; the rate of a VAT symbol
-    read from its lines (their VAT over their net, to a whole percent)."""
-    by = defaultdict(lambda: [0.0, 0.0])
+def _grosz(v):
+    """V rounded to the grosz, halves away from zero."""
+    return round(v + (1e-9 if v >= 0 else -1e-9), 2)
+
+
+def _by_rate(main, fields):
+    """Per VAT symbol of the lines, the sums of each of FIELDS."""
+    by = defaultdict(lambda: [0.0] * len(fields))
     for r in main:
         s = by[text(r.get('vat_symbol'))]
-        s[0] += num(r.get(f_net))
-        s[1] += num(r.get(f_tax))
+        for i, f in enumerate(fields):
+            s[i] += num(r.get(f))
+    return by
+
+
+def _rate(net, tax):
+    """The rate of a VAT symbol read from its lines: their VAT over their net, to a whole
+    percent (0 without a net)."""
+    return round(tax / net * 100) if abs(net) > 0.001 else 0
+
+
+def per_rate_vat(main, f_net, f_tax, old=None):
+    """The VAT of lines reckoned per rate (a header whose VAT comes from its net per rate):
+    each rate's VAT its net sum times the rate, rounded to the grosz. With OLD (the fields of a
+    correction's values before it) the VAT of the change: each rate's VAT after less its VAT
+    before."""
+    fields = (f_net, f_tax) + (tuple(old) if old else ())
     total = 0.0
-    for net, tax in by.values():
-        rate = round(tax / net * 100) if abs(net) > 0.001 else 0
-        total += round(net * rate / 100 + (1e-9 if net >= 0 else -1e-9), 2)
+    for s in _by_rate(main, fields).values():
+        rate = _rate(s[0], s[1]) if abs(s[0]) > 0.001 or not old else _rate(s[2], s[3])
+        total += _grosz(s[0] * rate / 100)
+        if old:
+            total -= _grosz(s[2] * rate / 100)
     return round(total, 2)
+
+
+def gross_per_rate(main, f_net, f_tax):
+    """The net and VAT of lines priced from gross, reckoned per rate: each rate's gross sum
+    (its lines' net and VAT) split once, its VAT the gross times rate / (100 + rate) rounded to
+    the grosz and its net the rest."""
+    net = vat = 0.0
+    for s in _by_rate(main, (f_net, f_tax)).values():
+        rate = _rate(s[0], s[1])
+        gross = s[0] + s[1]
+        v = _grosz(gross * rate / (100 + rate))
+        net += gross - v
+        vat += v
+    return round(net, 2), round(vat, 2)
 
 
 def line_totals(kind, main, fields=('wartosc_p', 'kw_podatku', 'old_cw', 'old_kw_pod')):
@@ -635,6 +673,10 @@ class Check:
             base, ext = os.path.splitext(rel)
             if ext not in ('.DBF', '.CDX') or base in seen:
                 continue
+            # The next save's journal tables made ahead and a station's scratch tables: no other
+            # process reads them, and their owner makes them afresh after a kill tore them.
+            if os.path.basename(base).startswith(WORK_TABLES):
+                continue
             seen.add(base)
             cdx, tbl = self.a.files.get(base + '.CDX'), self.a.files.get(base + '.DBF')
             if cdx is None or tbl is None:
@@ -689,15 +731,28 @@ class Check:
                 net, vat = line_totals(kinds.get((k[0], k[1], kind)), main) if home else \
                     line_totals(kinds.get((k[0], k[1], kind)), main,
                                 ('wwartosc_p', 'wkw_podatk', 'wold_cw', 'wold_kw_po'))
-                h_net = num(h['wartosc'] if home else h.get('wal_wart'))
-                h_vat = num(h['kw_podatku'] if home else h.get('wal_vat'))
+                h_net = round(num(h['wartosc'] if home else h.get('wal_wart')), 2)
+                h_vat = round(num(h['kw_podatku'] if home else h.get('wal_vat')), 2)
                 cur = '' if home else ' (%s)' % text(h.get('waluta')).strip()
-                if abs(net - round(h_net, 2)) > 0.001:
+                f_net, f_tax = ('wartosc_p', 'kw_podatku') if home else ('wwartosc_p', 'wkw_podatk')
+                kind_of = kinds.get((k[0], k[1], kind))
+                mag = text(kind_of['magazyn']) if kind_of else ''
+                old = ('old_cw', 'old_kw_pod') if home else ('wold_cw', 'wold_kw_po')
+                # A value correction keeps its lines' values before it beside those after.
+                correction = bool(kind_of) and text(kind_of['vat']) == '1' and mag != '4' and \
+                    any(num(r.get(old[0])) for r in main)
+                # A document priced from gross may split each rate's gross once: its net and VAT
+                # by that rule are right too (a grosz off its lines' own splits).
+                g_net, g_vat = gross_per_rate(main, f_net, f_tax)
+                by_gross = h.get('od_brutta') is True and mag != '4' and not correction and \
+                    abs(g_net - h_net) < 0.001 and abs(g_vat - h_vat) < 0.001
+                if abs(net - h_net) > 0.001 and not by_gross:
                     out.add(('totals', name, 'net%s %.2f, its lines %.2f' % (cur, h_net, net)))
-                if abs(vat - round(h_vat, 2)) > 0.001 and not (
-                        text(h.get('o_p_vat')) == '1' and abs(per_rate_vat(
-                            main, 'wartosc_p' if home else 'wwartosc_p',
-                            'kw_podatku' if home else 'wkw_podatk') - round(h_vat, 2)) < 0.001):
+                # Its VAT may come from the net per rate; a correction's from each rate's VAT
+                # after less its VAT before.
+                per_rate = (text(h.get('o_p_vat')) == '1' or correction) and abs(per_rate_vat(
+                    main, f_net, f_tax, old if correction else None) - h_vat) < 0.001
+                if abs(vat - h_vat) > 0.001 and not (per_rate or by_gross):
                     out.add(('totals', name, 'VAT%s %.2f, its lines %.2f' % (cur, h_vat, vat)))
             elif not ls and (k[0], k[1], kind) in with_lines and h.get('aktualny') is not False:
                 # (A document of packaging alone has its packaging items and no main line.)

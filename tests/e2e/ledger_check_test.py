@@ -119,6 +119,57 @@ def stale_tag(after):
     t.close()
 
 
+def _lines_of(t, odn):
+    return [r for r in t if not dbf.is_deleted(r) and r.odnosnik.strip() == odn and
+            r.nr_poz != '    0']
+
+
+def gross_receipt(after, off=0.0):
+    # The receipt SN 2/01/2027 priced from gross: two lines of 1.00 gross at 23 %, each 0.81 net
+    # and 0.19 VAT; the header by the per-rate rule: VAT of the rate's 2.00 gross 0.37, net 1.63
+    # (a grosz above the lines' 1.62), plus OFF.
+    t = table(after, 'P0001/POZYCJE.dbf')
+    for r in _lines_of(t, '4'):
+        with r:
+            r.vat_symbol, r.wartosc_p, r.kw_podatku = 'S', 0.81, 0.19
+    t.close()
+    t = table(after, 'P0001/NAGLOWEK.dbf')
+    with first(t, lambda r: r.odnosnik.strip() == '4') as r:
+        r.od_brutta = True
+        r.wartosc, r.kw_podatku = 1.63 + off, 0.37
+    t.close()
+
+
+def euro_correction(after, off=0.0):
+    # The value correction KV 1/01/2027 in euro, its VAT per rate: two lines at 8 % from 10.06
+    # net (0.80 VAT) to 5.03 (0.40) each; the rate's VAT after, 0.80 of 10.06, less its VAT
+    # before, 1.61 of 20.12: -0.81 (the lines' own differences give -0.80), plus OFF.
+    t = table(after, 'P0001/POZYCJE.dbf')
+    for r in _lines_of(t, '5'):
+        with r:
+            r.vat_symbol = 'T'
+            r.wwartosc_p, r.wkw_podatk, r.wold_cw, r.wold_kw_po = 5.03, 0.40, 10.06, 0.80
+    t.close()
+    t = table(after, 'P0001/NAGLOWEK.dbf')
+    with first(t, lambda r: r.odnosnik.strip() == '5') as r:
+        r.waluta = 'EUR'
+        r.wal_wart, r.wal_vat = -10.06, -0.81 + off
+    t.close()
+
+
+def torn_work_tables(after):
+    # The next save's journal tables made ahead and a station's scratch table, their indexes
+    # torn by a kill (a stale tag): nothing reads them from another process.
+    base = os.path.join(after, 'P0001')
+    for name in ('TRANNOWP', 'TRANNOWM', '_WRK001A'):
+        for ext in ('.dbf', '.cdx'):
+            shutil.copy(os.path.join(base, 'JM' + ext), os.path.join(base, name + ext))
+        t = table(after, 'P0001/%s.dbf' % name)
+        with first(t, lambda r: r.nazwa.strip() == 'kg') as r:
+            r.nazwa = 'kilogram'
+        t.close()
+
+
 def sound_change(after):
     # A customer's remark (no key, no ledger) changed: nothing to report.
     t = table(after, 'P0001/KONTRAHE.dbf')
@@ -139,6 +190,13 @@ CASES = [
     ('a line without header', None, line_without_header, 'lines', ['index']),
     ('a branch-2 record changed', branch2_card, branch2_changed, 'scope', ['index']),
     ('a stale tag', None, stale_tag, 'index', []),
+    ('a receipt priced from gross, per rate', None, gross_receipt, None, []),
+    ('a receipt priced from gross two grosze off', None,
+     lambda after: gross_receipt(after, 0.02), 'totals', []),
+    ('a euro value correction, VAT per rate', None, euro_correction, None, []),
+    ('a euro value correction two grosze off', None,
+     lambda after: euro_correction(after, 0.02), 'totals', []),
+    ('journal tables made ahead and scratch tables torn', None, torn_work_tables, None, []),
     ('a sound change', None, sound_change, None, []),
     ('no change', None, lambda after: None, None, []),
 ]

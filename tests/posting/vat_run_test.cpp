@@ -332,6 +332,21 @@ TEST_F(VatRun, KilledAnywhereARunAgainPostsEachDocumentOnce) {
             EXPECT_TRUE(r.killed);
             EXPECT_EQ(left->kind, "posting");
             EXPECT_EQ(left->opis, "Fa  -> rejestr VAT, okres: 03.2024");
+            // The document named is the last one marked (the run takes them in the order they
+            // were written): never the one before it, nor none while one stands marked.
+            std::string last_marked;
+            {
+                std::vector<uint32_t> recs;
+                for (auto [odn, rec] : fa) recs.push_back(rec);
+                std::sort(recs.begin(), recs.end());
+                db::WorkArea& h = area("naglowek");
+                for (uint32_t rec : recs)
+                    if (mark(rec) == 1) {
+                        h.go_to(rec);
+                        last_marked = "Fa  " + platform::alltrim(db::field_text(h, "nr_dowodu"));
+                    }
+            }
+            EXPECT_EQ(left->last, last_marked) << "at point " << r.point;
             if (!left->last.empty()) {
                 bool marked = false;
                 db::WorkArea& h = area("naglowek");

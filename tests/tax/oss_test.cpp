@@ -40,6 +40,22 @@ class Oss : public TaxTest {
                          {"nip", Value(nip)}});
     }
     term::VirtualBackend& vb() { return static_cast<term::VirtualBackend&>(term::backend()); }
+    // An item of an OSS invoice under edit: 100.00 net and 19.00 VAT at the OSS rate id, the
+    // running summary holding it in the 19 % row, worked out again from its price 1 x 100.00.
+    void item_at_19_percent(double id) {
+        set("_czy_vat", Value(true));
+        set("_faktura", Value(1));
+        set("_dokument", Value("Fo "));
+        set("tab_fast", Value::array({Value(0), Value(0), Value(""), Value(0)}));
+        Line l;
+        l.net = 100;
+        l.vat = 19;
+        l.id_oss = id;
+        edit_line(l);
+        db::put_field(area("tymczas"), "cena_sp", Value(100.0, 13, 2));
+        set("new_stawki", Value::array({Value::array({money(100), money(19)}),
+                                        Value::array({money(0), money(0)})}));
+    }
     // The check of a customer; with shown, the text of the message box it is expected to show.
     bool check(const char* code, Value& country, std::string* shown = nullptr) {
         if (shown) {
@@ -197,20 +213,7 @@ TEST_F(Oss, ARateAddedByAnotherStationWhileTheLockIsAwaitedIsNotAddedTwice) {
 
 TEST_F(Oss, ItemRateChosenFromTheCountrysRatesReworksTheItemAndTheSummary) {
     load_de_rates();
-    set("_czy_vat", Value(true));
-    set("_faktura", Value(1));
-    set("_dokument", Value("Fo "));
-    set("tab_fast", Value::array({Value(0), Value(0), Value(""), Value(0)}));
-    Line l;
-    l.net = 100;
-    l.vat = 19;
-    l.id_oss = 1;
-    edit_line(l);
-    // The item is worked out again from its price: 1 x 100.00.
-    db::put_field(area("tymczas"), "cena_sp", Value(100.0, 13, 2));
-    Value nowe =
-        Value::array({Value::array({money(100), money(19)}), Value::array({money(0), money(0)})});
-    set("new_stawki", nowe);
+    item_at_19_percent(1);
     // The picker opens on the item's rate; Down and Enter choose the second (7 %).
     vb().keys({term::K_DOWN, term::K_ENTER});
     EXPECT_EQ(tax::vat::os_daj_stawke(), 2);
@@ -260,9 +263,33 @@ TEST_F(Oss, TheRateChosenIsTheRateTheItemIsWorkedOutBy) {
         EXPECT_FALSE(has("16.00 %")) << offered;
         EXPECT_TRUE(has(c.shown)) << offered;
         const double id = db::field_num(area("tymczas"), "id_st_oss");
-        EXPECT_DOUBLE_EQ(suite::getprocptu(Value(id, 3, 0)), c.pct);
+        EXPECT_DOUBLE_EQ(tax::vat::os_dane_st(id).at(3).num(), c.pct);
         EXPECT_DOUBLE_EQ(db::field_num(area("tymczas"), "kw_podatku"), c.pct);
     }
+}
+
+// OSS_ST learnt DE 7 % as 1 and DE 19 % as 2, the rate table in force has 19 % first and 7 %
+// second. The picker opens on the item's rate (19 %, identifier 2); choosing 7 % stores the
+// suite's identifier of 7 % (1) and works the item out at 7 %: 7.00 of 100.00 moved from the
+// 19 % row of the summary to the 7 % row.
+TEST_F(Oss, TheRateChosenIsStoredByTheSuiteTablesIdentifier) {
+    std::vector<suite::VatRateRow> rows = {{1, "DE", 1, "A", 19, "19%", true},
+                                           {1, "DE", 2, "B", 7, "7%", true}};
+    tax_testing::add_rates(dir, rows);
+    ASSERT_TRUE(suite::ini_stawki(1, "DE"));
+    tax_testing::add_oss_rates({{1, "DE", 7, "O"}, {2, "DE", 19, "P"}});
+    set("os_panstwo", Value("DE"));
+    item_at_19_percent(2);
+    vb().keys({term::K_DOWN, term::K_ENTER});
+    EXPECT_EQ(tax::vat::os_daj_stawke(), 2);
+    EXPECT_EQ(db::field_num(area("tymczas"), "id_st_oss"), 1);
+    EXPECT_DOUBLE_EQ(db::field_num(area("tymczas"), "kw_podatku"), 7);
+    Value& after = memvar::get("new_stawki");
+    EXPECT_DOUBLE_EQ(after.at(1).at(1).num(), 0);
+    EXPECT_DOUBLE_EQ(after.at(1).at(2).num(), 0);
+    EXPECT_DOUBLE_EQ(after.at(2).at(1).num(), 100);
+    EXPECT_DOUBLE_EQ(after.at(2).at(2).num(), 7);
+    EXPECT_EQ(area("oss_st").table().record_count(), 2u);  // nothing added
 }
 
 }  // namespace

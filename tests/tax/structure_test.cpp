@@ -470,6 +470,29 @@ TEST_F(Structures, OssDocumentIsKeyedByTheOssRateAndNotRecomputed) {
     EXPECT_DOUBLE_EQ(col(2, 2), 7);
 }
 
+// The lines name their OSS rates by the identifiers of the suite's table OSS_ST, which learnt
+// DE 7 % first (1) and DE 19 % after (2), while the rate table in force has 19 % at position 1
+// and 7 % at 2: each line is summed at the rate its identifier names.
+TEST_F(Structures, OssLinesAreSummedAtTheRateTheirSuiteIdentifierNames) {
+    std::vector<platform::suite::VatRateRow> rows = {{1, "DE", 1, "A", 19, "19%", true},
+                                                     {1, "DE", 2, "B", 7, "7%", true}};
+    ASSERT_TRUE(platform::suite::load_vat_rates(rows, 1, "DE"));
+    tax_testing::add_rates(dir, rows);
+    tax_testing::add_oss_rates({{1, "DE", 7, "O"}, {2, "DE", 19, "P"}});
+    set("os_panstwo", Value("DE"));
+    kind("Fo ", "s", "3", "OS");
+    Line reduced = L("S", 100, 7);
+    reduced.id_oss = 1;
+    Line basic = L("S", 50, 9.50);
+    basic.id_oss = 2;
+    document("000001", "Fo ", 150, false, " ", {reduced, basic});
+    stored("sp");
+    EXPECT_DOUBLE_EQ(col(1, 1), 50);  // 19 %
+    EXPECT_DOUBLE_EQ(col(1, 2), 9.50);
+    EXPECT_DOUBLE_EQ(col(2, 1), 100);  // 7 %
+    EXPECT_DOUBLE_EQ(col(2, 2), 7);
+}
+
 TEST_F(Structures, RescalingToAPartOfTheGrossTotal) {
     kind("Fa ", "s", "3", "FV");
     document("000001", "Fa ", 150, false, " ",

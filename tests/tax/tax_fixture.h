@@ -29,6 +29,7 @@
 #include "platform/toolkit/params.h"
 #include "tests/support/config_folder.h"
 #include "tests/support/data_folder.h"
+#include "tests/support/oss_rates.h"
 
 namespace tax_testing {
 
@@ -49,13 +50,17 @@ inline void add_rates(const std::string& config_folder,
     });
 }
 
+using zel_test::add_oss_rates;
+
 // The rates of the OSS country DE in force (1 "A" 19 %, 2 "B" 7 %), loaded and added to the
-// suite's rate table of the configuration folder, which offers them to the picker too.
+// suite's rate table of the configuration folder, which offers them to the picker too; OSS_ST
+// knows them by the identifiers 1 (19 %) and 2 (7 %).
 inline void add_de_rates(const std::string& config_folder) {
     std::vector<platform::suite::VatRateRow> rows = {{1, "DE", 1, "A", 19, "19%", true},
                                                      {1, "DE", 2, "B", 7, "7%", true}};
     ASSERT_TRUE(platform::suite::load_vat_rates(rows, 1, "DE"));
     add_rates(config_folder, rows);
+    add_oss_rates({{1, "DE", 19, "P"}, {2, "DE", 7, "O"}});
 }
 
 using platform::Value;

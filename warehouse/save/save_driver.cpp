@@ -366,7 +366,9 @@ bool zapis_dan(bool czy_kontynu, bool czy_pomijac_z, const std::string& text_clo
         });
     // Step 14.
     PostingMarks tab_zn, tab_zn_lstrz;
-    follow_up_step([&] { post_document(tab_zn, tab_zn_lstrz, lLustrzane); });
+    // Every posting made: a station dying before the marks is not said to have posted in part.
+    if (follow_up_step([&] { post_document(tab_zn, tab_zn_lstrz, lLustrzane); }))
+        platform::suite::postings_posted();
     // Step 15.
     select(nag);
     if (op == "4" && L("sp_pz2fisk"))

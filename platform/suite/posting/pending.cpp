@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/file_io.h"
 #include "platform/core/strings.h"
@@ -18,6 +19,7 @@
 #include "platform/fs/identity.h"
 #include "platform/fs/raport.h"
 #include "platform/suite/current.h"
+#include "platform/suite/posting/posting_undo.h"
 #include "platform/toolkit/messages.h"
 
 namespace platform::suite {
@@ -75,6 +77,16 @@ void begin_postings(const std::string& odnosnik, const std::string& opis) {
                "odnosnik=" + odnosnik + "\nopis=" + opis + "\nkoniec\n");
 }
 
+void postings_posted() {
+    Note& n = note();
+    if (n.fd < 0) return;
+    static constexpr std::string_view kPosted = "zaksiegowano\n";
+    ::lseek(n.fd, 0, SEEK_END);
+    fileio::write_all(n.fd, kPosted.data(), kPosted.size());
+    fileio::sync(n.fd);
+    posting_point("postings:posted");
+}
+
 void end_postings() {
     drop_note(note());
 }
@@ -94,15 +106,16 @@ std::vector<std::string> left_unposted() {
             continue;
         }
         std::string odnosnik, opis;
-        bool whole = false;
+        bool whole = false, posted = false;
         for (const std::string& line : fs::file2array(path)) {
             if (line.rfind("odnosnik=", 0) == 0) odnosnik = line.substr(9);
             if (line.rfind("opis=", 0) == 0) opis = line.substr(5);
             if (line == "koniec") whole = true;
+            if (line == "zaksiegowano") posted = true;
         }
         // A note cut short by the kill was written before the first posting: its document may
         // not stand yet either, and nothing of it was posted.
-        if (whole) out.push_back(odnosnik + "|" + opis);
+        if (whole) out.push_back(odnosnik + "|" + opis + (posted ? "|zaksiegowano" : ""));
         ::unlink(path.c_str());
         ::close(fd);
     }
@@ -145,9 +158,50 @@ void run_done(const std::string& document) {
     fileio::write_all(n.fd, line.data(), line.size());
 }
 
+void run_marking(const std::string& odnosnik, const std::string& mark, const std::string& document) {
+    Note& n = run_note();
+    if (n.fd < 0) return;
+    const std::string line =
+        "znacznik=" + one_line(odnosnik) + "|" + one_line(mark) + "|" + one_line(document) + "\n";
+    ::lseek(n.fd, 0, SEEK_END);
+    fileio::write_all(n.fd, line.data(), line.size());
+}
+
 void end_run() {
     drop_note(run_note());
 }
+
+namespace {
+
+// Whether the header of the branch's document stands with its mark of the field written (a
+// logical true or a number other than 0). NAGLOWEK is opened for the look when it is not open.
+bool header_marked(const std::string& odnosnik, const std::string& mark) {
+    const int selected = db::areas().current_area();
+    struct Opened {
+        bool on = false;
+        int selected;
+        ~Opened() {
+            if (on) db::_close_only("naglowek");
+            db::areas().select_area(selected);
+        }
+    } opened{false, selected};
+    if (!db::_test_open("naglowek")) {
+        if (!db::_open_set("NAGLOWEK", "S")) return false;
+        opened.on = true;
+    }
+    db::WorkArea* n = db::areas().find("naglowek");
+    if (!n) return false;
+    db::KeepArea keep(n, db::KeepArea::kOrderRecord);
+    n->set_order(3);
+    if (!n->seek(Value(branch_key() + padr(odnosnik, 6)))) return false;
+    if (mark.empty()) return true;  // the document's standing is its mark
+    const int at = n->field_index(mark);
+    if (at < 0) return false;
+    const Value v = n->get(at);
+    return v.is_log() ? v.log() : v.as_num(0) != 0;
+}
+
+}  // namespace
 
 std::optional<LeftRun> left_run() {
     if (run_note().fd >= 0) return std::nullopt;  // this process's own run goes on
@@ -164,16 +218,31 @@ std::optional<LeftRun> left_run() {
         text.append(buf, static_cast<size_t>(got));
     LeftRun r;
     bool begun = false;
+    // The documents whose marks were about to be written since the last one finished.
+    std::vector<std::string> marking;
     for (size_t at = 0, nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1) {
         const std::string line = text.substr(at, nl - at);
         auto take = [&line](std::string_view key, std::string& out) {
-            if (line.compare(0, key.size(), key) == 0) out = line.substr(key.size());
+            if (line.compare(0, key.size(), key) != 0) return false;
+            out = line.substr(key.size());
+            return true;
         };
         take("rodzaj=", r.kind);
         take("opis=", r.opis);
         take("odnosnik=", r.odnosnik);
-        take("ostatni=", r.last);
+        if (take("ostatni=", r.last)) marking.clear();
+        std::string m;
+        if (take("znacznik=", m)) marking.push_back(m);
         if (line == "poczatek") begun = true;
+    }
+    // The run got as far as the latest of them whose header stands marked.
+    for (auto m = marking.rbegin(); m != marking.rend(); ++m) {
+        const size_t a = m->find('|'), b = a == std::string::npos ? a : m->find('|', a + 1);
+        if (b == std::string::npos) continue;
+        if (header_marked(m->substr(0, a), m->substr(a + 1, b - a - 1))) {
+            r.last = m->substr(b + 1);
+            break;
+        }
     }
     ::unlink(path.c_str());
     ::close(fd);
@@ -210,6 +279,16 @@ void tell_run(const LeftRun& left) {
             line("Stany pozostal`y bez zmian, spis nie zostal` wyemitowany.");
             line("Wykonaj aktualizacje` stano`w ponownie.");
         }
+    } else if (r->kind == "import") {
+        fs::raport(kUnpostedLog, "Przerwany import z pliku: " + r->opis +
+                                     " do: " + (r->last.empty() ? std::string("-") : r->last));
+        line("Import dokumento`w z pliku:");
+        line(r->opis);
+        line("zostal` przerwany przy poprzednim uruchomieniu programu.");
+        line(r->last.empty() ? std::string("Nie zaimportowano x`adnego dokumentu.")
+                             : "Zaimportowano dokumenty do: " + r->last);
+        line("Kax`dy zaimportowany dokument zapisano w cal`os`ci; pozostal`e");
+        line("zaimportuj, uruchamiaja`c import z tego pliku ponownie.");
     } else {
         fs::raport(kUnpostedLog, "Przerwany przesyl: " + r->opis +
                                      " do: " + (r->last.empty() ? std::string("-") : r->last));
@@ -225,12 +304,27 @@ void tell_run(const LeftRun& left) {
 
 void tell_left_unposted() {
     for (const std::string& d : left_unposted()) {
-        const std::string odnosnik = d.substr(0, d.find('|')), opis = d.substr(d.find('|') + 1);
+        const size_t bar = d.find('|');
+        const std::string odnosnik = d.substr(0, bar);
+        std::string opis = d.substr(bar + 1);
+        const size_t mark = opis.find('|');
+        const bool posted = mark != std::string::npos;
+        if (posted) opis.resize(mark);
         // A save that died before its document stood left nothing to post.
         if (db::WorkArea* n = db::areas().find("naglowek")) {
             db::KeepArea keep(n, db::KeepArea::kOrderRecord);
             n->set_order(3);
             if (!n->seek(Value(branch_key() + odnosnik))) continue;
+        }
+        if (posted) {
+            // Every posting is there; the header's marks of them may not be.
+            fs::raport(kUnpostedLog, "Przerwany zapis po ksiegowaniu: " + opis);
+            tk::kom3(Value::array({Value("Dokument zapisany przy przerwaniu programu:"),
+                                   Value(alltrim(opis)),
+                                   Value("Jego ksie`gowania zakon`czono. Jes`li brak przy nim"),
+                                   Value("znaczniko`w przesl`ania, zapisz go ponownie.")}),
+                     0, 0, 0);
+            continue;
         }
         fs::raport(kUnpostedLog, "Przerwane ksiegowanie: " + opis);
         tk::kom3(Value::array({Value("Dokument zapisany przy przerwaniu programu:"),

@@ -15,6 +15,9 @@ namespace platform::suite {
 // The station's note of the document it is saving and will post: written and forced (nothing
 // when the folder refuses it). The document's reference and the words it is named by.
 void begin_postings(const std::string& odnosnik, const std::string& opis);
+// Every posting of the document is made; what is left is the marks of its header: the note says
+// so (forced), so that a station dying now is not said to have posted the document in part.
+void postings_posted();
 // The postings are over (or given up by a living station, which said why): the note goes.
 void end_postings();
 // end_postings on every exit of the save that began them.
@@ -26,10 +29,12 @@ struct PostingsEnd {
 };
 
 // The documents whose stations died during their postings, in the branch's notes of the current
-// enterprise folder: each named once (the note is removed). "reference|words" each.
+// enterprise folder: each named once (the note is removed). "reference|words" each, followed by
+// "|zaksiegowano" when every posting was made and only the header's marks may be missing.
 std::vector<std::string> left_unposted();
 // The same, each whose document stands in NAGLOWEK told to the operator ("Dokument zapisany
-// przy przerwaniu programu ...") and written into the event log.
+// przy przerwaniu programu ...": posted in part, or posted whole with its marks perhaps
+// missing) and written into the event log.
 void tell_left_unposted();
 
 // A run of many documents (a statement's posting run to one module, a stocktaking's update of
@@ -39,7 +44,7 @@ void tell_left_unposted();
 // done whole or not at all, but the run itself half done, which nothing else tells: its next
 // start finds the note and says which run it was and how far it got.
 struct LeftRun {
-    std::string kind;      // "posting", "emission"
+    std::string kind;      // "posting", "emission", "import"
     std::string opis;      // what the run was, in the operator's words
     std::string odnosnik;  // the run's own document, when it has one
     std::string last;      // the last document the run finished ("" none)
@@ -48,6 +53,11 @@ struct LeftRun {
 void begin_run(const std::string& kind, const std::string& opis, const std::string& odnosnik = "");
 // One more document finished by the run of the note (nothing without a note).
 void run_done(const std::string& document);
+// The run is about to write the mark of a document (its reference in NAGLOWEK, the header field
+// of the mark, its words) whose postings are made: a station dying before run_done is then
+// told to have got as far as that document when its header stands marked (with no field: when
+// its header stands at all, for a document the run is writing).
+void run_marking(const std::string& odnosnik, const std::string& mark, const std::string& document);
 // The run is over (or given up by a living station, which said why): the note goes.
 void end_run();
 // end_run on every exit of the routine that began the run.

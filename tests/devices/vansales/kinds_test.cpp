@@ -35,7 +35,8 @@ TEST_F(KindsTest, AListIsCheckedAgainstItselfAndTheOtherDevices) {
         {2, "      ZWKZWK", true},                  // 4 exempt
         {1, "?????????", true},                     // no-document marks never clash
         {1, "WZA", false},                          // Van 2 holds it at position 1
-        {1, "   WZA", true},                        // ... but not at position 2
+        {1, "   WZA", false},                       // ... and at any other position too
+        {2, std::string(27, ' ') + "WZA", false},   // even at an exempt one
         {1, "FVX", true},                           // another branch's device
         {1, std::string(12, ' ') + "ZAMZAM", true}  // 5 exempt with the first set
     };
@@ -44,6 +45,17 @@ TEST_F(KindsTest, AListIsCheckedAgainstItselfAndTheOtherDevices) {
         EXPECT_EQ(vs::set_ok_doki(platform::padr(c.doki, 30)), c.ok) << c.typ << " " << c.doki;
         EXPECT_EQ(area("setslo").recno(), device);
     }
+}
+
+// The device holding the kind is named, whatever position each of the two lists has it at.
+TEST_F(KindsTest, AKindHeldByAnotherDeviceNamesThatDevice) {
+    change_device({{"typ_plikow", Value(1)}});
+    std::string said;
+    keys().action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    EXPECT_FALSE(vs::set_ok_doki(platform::padr("      WZA", 30)));  // at position 3
+    EXPECT_NE(said.find("Dokument: \"WZA\"jest już przypisany do SETa"), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("o nazwie: \"Van 2\" !"), std::string::npos) << said;
 }
 
 TEST_F(KindsTest, TheEditStoresTheChoicesAndNoDocumentMarks) {

@@ -6,12 +6,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "documents/settings_loaders.h"
 #include "exchange/vxml/import.h"
 #include "exchange/vxml/import_outcome.h"
 #include "exchange/vxml/tree_helpers.h"
 #include "platform/core/file_io.h"
+#include "platform/suite/posting/pending.h"
 #include "platform/suite/vxml_conversion.h"
 #include "platform/term/keyboard.h"
 #include "tests/exchange/vxml/import_fixture.h"
@@ -99,6 +101,30 @@ class ImportRunKilled : public ImportTest {
         for (auto& [k, v] : s) out.push_back(v);
         return out;
     }
+    // The file's run killed at the points the rounds arm: the start of a run is the same at
+    // every point, made once in the loop's prepared process.
+    zel_test::KillLoop run_killed(zel_test::KillRounds& rounds) {
+        zel_test::KillLoop loop;
+        loop.folder = dir;
+        loop.prepare = [this] { start_of_run(); };
+        loop.child = [this, &rounds](int n) {
+            open_import();
+            run_settings();
+            rounds.arm(n);
+            return run();
+        };
+        return loop;
+    }
+    // The invoice of the file numbered nr instead of 12, of one line of A.
+    std::string invoice_nr(int nr) {
+        std::string d = invoice({{"A", "1", "10.00", "10.00", "2.30"}}, "10.00", "2.30");
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{
+                                           "FV 12/2024", "FV " + std::to_string(nr) + "/2024"},
+                                       {"<NumerWlasciwyDok>12<",
+                                        "<NumerWlasciwyDok>" + std::to_string(nr) + "<"}})
+            d.replace(d.find(from), from.size(), to);
+        return d;
+    }
     // The next start: the journal the killed station left finished or discarded, what its
     // lines took off stock given back.
     void next_start() {
@@ -118,16 +144,7 @@ TEST_F(ImportRunKilled, TheReportFieldAndTheDocumentStandOrFallTogether) {
     int there = 0, absent = 0;
     zel_test::KillRounds rounds([](int n) { stock::set_journal_point_hook(zel_test::KillAt(n)); },
                                 4);
-    zel_test::KillLoop loop;
-    loop.folder = dir;
-    // The start of a run is the same at every point: made once, in the loop's prepared process.
-    loop.prepare = [&] { start_of_run(); };
-    loop.child = [&](int n) {
-        open_import();
-        run_settings();
-        rounds.arm(n);
-        return run();
-    };
+    zel_test::KillLoop loop = run_killed(rounds);
     loop.check = [&](const zel_test::KillRun& r) {
         next_start();
         EXPECT_FALSE(journal_left());
@@ -252,6 +269,41 @@ TEST_F(ImportRunKilled, KilledAtEveryChangeOfItsReportTheNextRunReportsAgain) {
         EXPECT_EQ(after.rbegin()->second.rfind("Zaimportowany", 0), 0u) << after.rbegin()->second;
     };
     EXPECT_GT(zel_test::kill_at_every_point(loop), 3);
+}
+
+// A file of three invoices, the run killed at every point of their journals: the next start
+// finds the run's note, naming the file and the last invoice that stands (none before the
+// first does); a run that got to its end (or was killed after it) leaves no note.
+TEST_F(ImportRunKilled, AKilledRunIsToldWithItsFileAndHowFarItGot) {
+    write_file({invoice_nr(12), invoice_nr(13), invoice_nr(14)});
+    int told_with_one = 0, told_with_two = 0;
+    zel_test::KillRounds rounds([](int n) { stock::set_journal_point_hook(zel_test::KillAt(n)); },
+                                4);
+    zel_test::KillLoop loop = run_killed(rounds);
+    loop.check = [&](const zel_test::KillRun& r) {
+        next_start();
+        const size_t standing = live("naglowek").size();
+        const std::optional<platform::suite::LeftRun> left = platform::suite::left_run();
+        if (!r.killed) {
+            EXPECT_EQ(standing, 3u);
+            EXPECT_FALSE(left.has_value());
+            return;
+        }
+        // Killed before the run's first document, or after its last, when it was over.
+        if ((standing == 0 || standing == 3) && !left) return;
+        ASSERT_TRUE(left.has_value()) << "at point " << r.point << ", " << standing << " standing";
+        EXPECT_EQ(left->kind, "import");
+        EXPECT_EQ(left->opis, "faktury.xml");
+        const std::string want =
+            standing == 0 ? "" : "FV Fv  FV " + std::to_string(11 + standing) + "/2024";
+        EXPECT_EQ(left->last, want) << "at point " << r.point;
+        if (standing == 1) ++told_with_one;
+        if (standing == 2) ++told_with_two;
+        EXPECT_FALSE(platform::suite::left_run().has_value());  // told once
+    };
+    rounds.run(loop, 500);
+    EXPECT_GT(told_with_one, 0);
+    EXPECT_GT(told_with_two, 0);
 }
 
 TEST_F(ImportRunKilled, ARefusedInvoiceIsPassedByAndTheNextPosted) {

@@ -443,6 +443,37 @@ TEST_F(Register, EveryEmptyGoodsWindowEnteredOffersItsFirstEntry) {
     EXPECT_NE(offered.text.find("Czy dodać nowy towar ?"), std::string::npos) << offered.text;
 }
 
+// The goods window under the lists shows every goods entry of the list the upper cursor stands
+// on: on entry (Detal, first in name order: 3.25, 5.50, 7.75) and after moving to the next list
+// (Hurt: 11.25, 13.50), without the other list's entries.
+TEST_F(Register, TheGoodsWindowShowsEveryEntryOfTheListUnderTheCursor) {
+    card("B", 1, 10);
+    card("C", 1, 10);
+    list(0, "Hurt");
+    list(1, "Detal");
+    goods_entry(1, "A", 1, 10, 3.25);
+    goods_entry(1, "B", 1, 10, 5.50);
+    goods_entry(1, "C", 1, 10, 7.75);
+    goods_entry(0, "A", 1, 10, 11.25);
+    goods_entry(0, "B", 1, 10, 13.50);
+    ScreenShot first, next;
+    keys().action(first.take()).key(term::K_DOWN);
+    keys().action(next.take());
+    leave();
+    run();
+    const auto shown = [](const ScreenShot& s, const char* price) {
+        return s.text.find(price) != std::string::npos;
+    };
+    for (const char* p : {"3.25", "5.50", "7.75"}) {
+        EXPECT_TRUE(shown(first, p)) << p << "\n" << first.text;
+        EXPECT_FALSE(shown(next, p)) << p << "\n" << next.text;
+    }
+    for (const char* p : {"11.25", "13.50"}) {
+        EXPECT_FALSE(shown(first, p)) << p << "\n" << first.text;
+        EXPECT_TRUE(shown(next, p)) << p << "\n" << next.text;
+    }
+}
+
 TEST_F(Register, NetOrGrossSwitchRecomputesThePrice) {
     add("stan_mag", {{"przeds", Value("0001")},
                      {"zaklad", Value("1")},

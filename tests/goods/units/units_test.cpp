@@ -25,6 +25,19 @@ class Units : public GoodsDataTest {
         add_unit(5, "t");
     }
     static Value code(int n) { return Value(str(n, 6)); }
+    // Every converter of the table deleted, as another station would.
+    void remove_converters() {
+        db::WorkArea& w = area("jm");
+        db::AreaGuard g(w.number());
+        for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+            w.go_to(r);
+            if (w.table().deleted() || db::field_text(w, "slownik") != "P") continue;
+            ASSERT_TRUE(db::_rec_lock());
+            w.delete_record();
+            w.table().flush_record();
+            db::_db_unlock(0);
+        }
+    }
     size_t converters_of(int base) {
         size_t n = 0;
         for (auto& r : rows("jm", {"slownik", "jm"}))
@@ -138,6 +151,40 @@ TEST_F(Units, TheHeadingLinesOfBothWindowsTeeDownIntoTheColumns) {
 // The last converter of kg deleted in the converters window: the window's rows go blank, while
 // the question about a first converter is asked and after it is declined, though converters of
 // the units around kg in the table remain (1 g = 0.001 kg, 1 t = 1000 kg).
+// So whatever converters stand around it: none at all, only before it, only after it.
+TEST_F(Units, DeletingTheOnlyConverterLeavesTheWindowEmptyWhateverStandsAroundIt) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<int, int>> before, after;
+    } cases[] = {{"alone in the table", {}, {}},
+                 {"the table's last", {{2, 1}, {3, 2}}, {}},
+                 {"the table's first", {}, {{5, 1}, {3, 2}}}};
+    memvar::assign("p_query", Value(3));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (auto [from, to] : c.before) add_converter(from, to, 10);
+        add_converter(1, 2, 1000);
+        for (auto [from, to] : c.after) add_converter(from, to, 10);
+        Value code1 = code(1), n = Value(padr("kg", 10));
+        std::string before, asked, left;
+        keys().key(K_TAB);
+        keys().action([&] { before = term::text_at(13, 2, 30); });
+        keys().key(K_DEL).key('T');
+        keys().key(K_ENTER);
+        keys().action([&] { asked = term::text_at(13, 2, 16); });
+        keys().key('N');
+        keys().action([&] { left = term::text_at(13, 2, 30); });
+        keys().key(K_ESC).key(K_ENTER);
+        goods::jmbrowse(Value("edycja"), code1, n);
+        EXPECT_NE(before.find("1000.00000"), std::string::npos) << before;
+        EXPECT_EQ(converters_of(1), 0u);
+        EXPECT_EQ(asked, std::string(16, ' '));
+        EXPECT_EQ(left, std::string(30, ' '));
+        EXPECT_EQ(keys().pending(), 0u);
+        remove_converters();
+    }
+}
+
 TEST_F(Units, DeletingTheLastConverterLeavesTheWindowEmpty) {
     add_converter(2, 1, 0.001);
     add_converter(1, 2, 1000);

@@ -110,6 +110,19 @@ TEST_F(Pack3DocumentPackaging, WithoutPriceHistoryTheCardTakesTheDifference) {
          -5,
          {"P 0/0 2.00 5"}},
         {"a purchase keeps its sign", true, {{" ", 2, 0.5, 4, 0}}, 4, 0, {"P 0/0 2.00 4"}},
+        // A deposit line was never held while edited: the 10 other documents hold stay held.
+        {"a new deposit sale of 5",
+         false,
+         {{" ", 2, 0.5, -5, 0, false, true}},
+         -5,
+         0,
+         {"P 0/0 2.00 5"}},
+        {"a stored deposit sale of 5 raised to 8",
+         false,
+         {{" ", 2, 0.5, -8, -5, false, true}},
+         -3,
+         0,
+         {"P 0/0 2.00 8"}},
     };
     card_mode(true);
     int odn = 0;

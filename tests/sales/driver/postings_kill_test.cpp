@@ -14,6 +14,8 @@
 
 #include "platform/core/file_io.h"
 #include "platform/suite/posting/pending.h"
+#include "platform/term/console.h"
+#include "platform/term/keys.h"
 #include "platform/suite/posting/posting_undo.h"
 #include "sales/driver.h"
 #include "tests/sales/driver/postings_fixture.h"
@@ -160,12 +162,17 @@ TEST_F(Driver2PostingsKilled, KilledAnywhereThePostingsStandOnceAfterPostingAgai
 
 // A save killed after its document stood and before its postings were over leaves a note that the
 // next start finds: the document is named (once), while a save that ran to its end, or one killed
-// before its journal was complete, leaves none.
+// before its journal was complete, leaves none. Killed once every posting was made (before the
+// header's marks), it is named as posted, never as posted in part.
 TEST_F(Driver2PostingsKilled, ADocumentLeftUnpostedIsNamedAtTheNextStart) {
     const struct {
         const char* point;
-        bool named;
-    } cases[] = {{"journal", false}, {"follow-up", true}, {"vat:begin", true}, {nullptr, false}};
+        bool named, posted;
+    } cases[] = {{"journal", false, false},
+                 {"follow-up", true, false},
+                 {"vat:begin", true, false},
+                 {"postings:posted", true, true},
+                 {nullptr, false, false}};
     const std::string base = dir + "-base";
     db::areas().close_all();
     std::filesystem::remove_all(base);
@@ -204,9 +211,22 @@ TEST_F(Driver2PostingsKilled, ADocumentLeftUnpostedIsNamedAtTheNextStart) {
         waitpid(pid, &status, 0);
         EXPECT_EQ(WIFSIGNALED(status), c.point != nullptr) << status;
         next_start();
+        if (c.posted) {
+            // What the start tells of it: the postings finished, the marks perhaps missing.
+            std::string said;
+            keys().action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+            platform::suite::tell_left_unposted();
+            EXPECT_NE(said.find("Jego księgowania zakończono."), std::string::npos) << said;
+            EXPECT_EQ(said.find("nie został zaksięgowany w całości"), std::string::npos) << said;
+            EXPECT_TRUE(platform::suite::left_unposted().empty());  // named once
+            EXPECT_EQ(live("naglowek").size(), 1u);
+            EXPECT_EQ(live("vat").size(), 1u);  // its VAT register entry is there
+            continue;
+        }
         const std::vector<std::string> left = platform::suite::left_unposted();
         if (c.named) {
             ASSERT_EQ(left.size(), 1u);
+            EXPECT_EQ(left.front().find("|zaksiegowano"), std::string::npos);
             ASSERT_EQ(live("naglowek").size(), 1u);
             area("naglowek").go_to(live("naglowek").front());
             EXPECT_EQ(left.front().substr(0, left.front().find('|')),

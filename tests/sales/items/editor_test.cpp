@@ -22,6 +22,7 @@
 #include "sales/header/header.h"
 #include "sales/items/others.h"
 #include "tests/sales/items/items_fixture.h"
+#include "tests/support/oss_rates.h"
 
 using namespace platform;
 using namespace platform::term;
@@ -212,7 +213,9 @@ TEST_F(ItemsEditor, TheRateColumnOfAnOssLineShowsTheCountrysRateOfTheLine) {
     set("os_panstwo", Value("DE"));
     ASSERT_TRUE(suite::load_vat_rates(
         {{1, "DE", 1, "S", 19, "19% DE", true}, {1, "DE", 2, "T", 7, "7% DE", true}}, 1, "DE"));
-    line("A", 2, 10, {{"id_st_oss", Value(2.0, 3, 0)}});
+    // The suite's OSS table knows DE 7 % as 5: the line names its rate so.
+    zel_test::add_oss_rates({{1, "DE", 19, "P"}, {5, "DE", 7, "O"}});
+    line("A", 2, 10, {{"id_st_oss", Value(5.0, 3, 0)}});
     right(10);  // the rate column in view
     ScreenShot shown;
     keys().action(shown.take());

@@ -7,6 +7,7 @@
 #include "platform/suite/vat_rates.h"
 #include "rules_fixture.h"
 #include "sales/sales.h"
+#include "tests/support/oss_rates.h"
 
 using namespace platform;
 using namespace rules_testing;
@@ -176,14 +177,16 @@ TEST_F(RulesLineValue, GoodsStageFillsTheLineFromTheCardAndAKnownPrice) {
 namespace {
 
 TEST_F(RulesLineValue, OneStopShopLineTakesTheCountrysRate) {
-    // The rates of the OSS country DE in force: 1 "A" 19 %, 2 "B" 7 %.
+    // The rates of the OSS country DE in force: 1 "A" 19 %, 2 "B" 7 %; the suite's OSS table
+    // knows DE 7 % as 5. The line names its rate by that identifier.
     ASSERT_TRUE(suite::load_vat_rates(
         {{1, "DE", 1, "A", 19, "19%", true}, {1, "DE", 2, "B", 7, "7%", true}}, 1, "DE"));
+    zel_test::add_oss_rates({{1, "DE", 19, "P"}, {5, "DE", 7, "O"}});
     set("os_panstwo", Value("DE"));
     set("os_dost_usl", Value::array(2));
     line("A", 2, 50, " ");
     put("nazwa_mat", Value("Towar A"));
-    put("id_st_oss", Value(2.0, 3, 0));
+    put("id_st_oss", Value(5.0, 3, 0));
     sales::_oblicz(Value(6));
     EXPECT_DOUBLE_EQ(num("wart_obl"), 100);
     EXPECT_DOUBLE_EQ(num("kw_podatku"), 7);

@@ -159,7 +159,7 @@ TEST_F(Stockrep3DocumentsPerGoods, ListsThePeriodsItemsWithTheRunningStock) {
     document(6, "Wz ", 2024, 3, 31, {{"ALFA", 1, 2}});         // last day
     document(7, "Wz ", 2024, 4, 1, {{"ALFA", 1, 7}});          // after the period
     document(8, "Pz ", 2024, 3, 5, {{"ALFA", 1, 9}}, 0, "2");  // another branch
-    // Before the period in the other warehouse: the opening stock is the first card's.
+    // Before the period in the other warehouse: the opening stock is that of both cards.
     document(9, "Pz ", 2024, 2, 25, {{"ALFA", 2, 100}});
     // Goods code, kind, date, warehouse, quantity, stock.
     columns({{1, 1}, {4, 2}, {6, 3}, {9, 4}, {10, 5}, {47, 6}});
@@ -172,11 +172,12 @@ TEST_F(Stockrep3DocumentsPerGoods, ListsThePeriodsItemsWithTheRunningStock) {
     const auto alfa = rows_of(lines, "ALFA");
     ASSERT_EQ(alfa.size(), 3u) << all(lines);
     using Cells = std::vector<std::string>;
-    // The opening 5 plus 10 received on the first day, 3 issued from the other warehouse, 2
-    // issued on the last day; the quantities carry the item's direction (a receipt below zero).
-    EXPECT_EQ(cells(alfa[0]), (Cells{"ALFA", "Pz", "01.03.2024", "1", "-10.00000", "15.00000"}));
-    EXPECT_EQ(cells(alfa[1]), (Cells{"ALFA", "Wz", "10.03.2024", "2", "3.00000", "12.00000"}));
-    EXPECT_EQ(cells(alfa[2]), (Cells{"ALFA", "Wz", "31.03.2024", "1", "2.00000", "10.00000"}));
+    // The opening 5 + 100 of the two warehouses plus 10 received on the first day, 3 issued
+    // from the other warehouse, 2 issued on the last day; the quantities carry the item's
+    // direction (a receipt below zero).
+    EXPECT_EQ(cells(alfa[0]), (Cells{"ALFA", "Pz", "01.03.2024", "1", "-10.00000", "115.00000"}));
+    EXPECT_EQ(cells(alfa[1]), (Cells{"ALFA", "Wz", "10.03.2024", "2", "3.00000", "112.00000"}));
+    EXPECT_EQ(cells(alfa[2]), (Cells{"ALFA", "Wz", "31.03.2024", "1", "2.00000", "110.00000"}));
     const auto beta = rows_of(lines, "BETA");
     ASSERT_EQ(beta.size(), 1u);
     EXPECT_EQ(cells(beta[0]), (Cells{"BETA", "Wz", "10.03.2024", "1", "1.00000", "-1.00000"}));

@@ -463,6 +463,13 @@ TEST_F(WarehousePostings, KilledBeforeEveryWriteTheStateAfterTheStartHolds) {
         }
         const bool fk_entry = ledger("fk_dok", odn, "kwota").records > 0;
         EXPECT_EQ(turnover(), fk_entry ? after : before);
+        // A note that tells the postings over has every ledger's entry behind it.
+        if (!left.empty() && left.front().ends_with("|zaksiegowano")) {
+            EXPECT_EQ(ledger("ksiega", odn, "kwota").records, 1);
+            EXPECT_EQ(ledger("vat", odn, "netto_bezp").records, 1);
+            EXPECT_EQ(ledger("rozrach", odn, "wartosc").records, 1);
+            EXPECT_TRUE(fk_entry);
+        }
         if (!(lp && vat && fk && roz)) {
             ++in_part;
             ASSERT_EQ(left.size(), 1u);
