@@ -169,7 +169,7 @@ bool rate_group(const char* group, const char* node, int column, int nTypDok, st
 
 }  // namespace
 
-bool tax_var(std::string& opis, int nTypDok, const Value& lNETTO) {
+bool tax_var(std::string& opis, int nTypDok, const Value& lNETTO, bool as_header_total) {
     if (!kind_has_structure(false)) {
         opis = "Struktura stawkowa nie liczona dla dokumentu!";
         return false;
@@ -186,6 +186,8 @@ bool tax_var(std::string& opis, int nTypDok, const Value& lNETTO) {
     for (int pos = 1; pos <= suite::lstawek() && !any; ++pos)
         any = suite::getsetptu_get(Value(suite::getsymbptu(pos)), 3).value_or(0) != 0;
     if (!any) return true;
+    // Only the sign is what the document type gives the rate nodes.
+    if (as_header_total && nTypDok == 1) nTypDok = header_sign_multiplier() < 0 ? 1 : 0;
     return rate_group("GrKwNETBRU", "KwNETBRU", column, nTypDok, opis) &&
            rate_group("GrKwVAT", "KwVAT", 2, nTypDok, opis);
 }

@@ -22,6 +22,7 @@
 #include "platform/suite/numbering/numbering.h"
 #include "platform/suite/schema.h"
 #include "platform/suite/vat_rates.h"
+#include "platform/text/polish.h"
 #include "platform/term/keyboard.h"
 #include "sales/rules/rules.h"
 #include "sales/sales.h"
@@ -244,6 +245,97 @@ class ExportTest : public header_test::HeaderTest {
         }
         db::_close_only("tymczas");
         return odnosnik;
+    }
+    // Polish letters in the data code page, capitals and small, repeated to n characters.
+    static std::string polish_letters(size_t n) {
+        const std::string l = platform::text::_p("X`O`L`C`E`S`A`Z`N`x`o`l`c`e`s`a`z`n`");
+        std::string s;
+        while (s.size() < n) s += l[s.size() % l.size()];
+        return s;
+    }
+    // The customer of a document with every text field the exports copy filled to the width
+    // the card stores: Polish letters with a blank every eleventh place (so that a name a
+    // format shortens breaks at a blank), a postal code, a tax number with its country's
+    // prefix in the full width of its field, a bank account of 26 digits in groups. The
+    // filled values by field name.
+    std::map<std::string, std::string> widest_customer(const std::string& odnosnik) {
+        stand_on(odnosnik);
+        db::WorkArea& k = area("kontrahe");
+        k.set_order(1);
+        std::map<std::string, std::string> v;
+        if (!k.seek(Value("0001" + db::field_text(area("naglowek"), "kontrahent")))) {
+            ADD_FAILURE() << "no customer of " << odnosnik;
+            return v;
+        }
+        for (const char* f : {"skrot", "nazwa", "ulica", "miasto", "tel", "fax", "telex", "email",
+                              "osoba", "bank"}) {
+            std::string t = polish_letters(static_cast<size_t>(db::field_width(k, f)));
+            for (size_t i = 10; i + 1 < t.size(); i += 11) t[i] = ' ';
+            v[f] = t;
+        }
+        v["regon"] = "12345678512347 ";  // 14 digits: a local unit's
+        v["nr_d"] = "123456789";
+        v["nr_m"] = "123456";
+        v["kod"] = "00-950";
+        v["nip"] = "PL 526 - 025 - 09 95";
+        v["konto"] = "PL61 1090 1014 0000 0712 1981 2874";
+        v["konto"] += std::string(static_cast<size_t>(db::field_width(k, "konto")) - v["konto"].size(), '0');
+        for (const auto& [f, t] : v) {
+            EXPECT_EQ(platform::rtrim(t).size(), static_cast<size_t>(db::field_width(k, f)) - (f == "regon"))
+                << f;
+            put("kontrahe", f.c_str(), Value(t));
+        }
+        return v;
+    }
+    // A document made a return to the supplier as the warehouse save stores it: kind "Zd "
+    // (stock effect "4"), one line of 1 x 10.00 at 23 % deducted at once ("P"), its VAT stored
+    // negated (-2.30), its value before the return twice its price (20.00), the header's totals
+    // negated (-10.00 / -2.30); the document's other lines emptied.
+    void as_supplier_return(const std::string& odnosnik) {
+        stand_on(odnosnik);
+        put("naglowek", "dokument", Value("Zd "));
+        put("naglowek", "wartosc", Value(-10.0));
+        put("naglowek", "kw_podatku", Value(-2.30));
+        db::WorkArea& p = area("pozycje");
+        p.set_order(0);
+        int first = 0;
+        for (p.go_top(); !p.eof(); p.skip(1))
+            if (platform::alltrim(db::field_text(p, "odnosnik")) == odnosnik &&
+                db::field_text(p, "zaklad") == "1") {
+                const bool one = platform::alltrim(db::field_text(p, "nr_poz")) == "1";
+                first += one ? 1 : 0;
+                put("pozycje", "ilosc", Value(one ? 1.0 : 0.0));
+                put("pozycje", "il_analit", Value(one ? 1.0 : 0.0));
+                put("pozycje", "cena", Value(one ? 10.0 : 0.0));
+                put("pozycje", "old_cw", Value(one ? 20.0 : 0.0));
+                put("pozycje", "wartosc_p", Value(one ? 10.0 : 0.0));
+                put("pozycje", "kw_podatku", Value(one ? -2.30 : 0.0));
+                put("pozycje", "vat_symbol", Value("S"));
+                put("pozycje", "old_vat", Value("S"));
+                put("pozycje", "odl_vat", Value("P"));
+            }
+        ASSERT_EQ(first, 1);
+    }
+    // A line of returnable packaging added to a stored document: qty crates at a net sale price
+    // of 1.00 at 23 % (1.23 gross each).
+    void add_packaging(const std::string& odnosnik, double qty) {
+        db::WorkArea& p = area("pozycje");
+        db::AreaGuard sel(p.number());
+        ASSERT_TRUE(db::_appe_blan());
+        for (const auto& [f, v] : std::initializer_list<std::pair<const char*, Value>>{
+                 {"przeds", Value("0001")},
+                 {"zaklad", Value("1")},
+                 {"odnosnik", Value(platform::padl(odnosnik, 6))},
+                 {"nr_poz", Value("    0")},
+                 {"nr_poz_gl", Value("    0")},
+                 {"material", Value("SKRZYNKA")},
+                 {"grupa", Value("o")},
+                 {"cena_sp", Value(1.0)},
+                 {"il_analit", Value(qty)},
+                 {"vat_symbol", Value("S")}})
+            db::put_field(p, f, v);
+        p.table().flush_record();
+        db::_db_unlock();
     }
     // {net, VAT} of the stored lines of a document per VAT symbol.
     std::map<std::string, std::array<double, 2>> line_sums(const std::string& odnosnik) {
