@@ -22,11 +22,11 @@
 #include "platform/suite/numbering/numbering.h"
 #include "platform/suite/schema.h"
 #include "platform/suite/vat_rates.h"
-#include "platform/text/polish.h"
 #include "platform/term/keyboard.h"
 #include "sales/rules/rules.h"
 #include "sales/sales.h"
 #include "tests/sales/header/header_fixture.h"
+#include "tests/support/wide_values.h"
 
 namespace export_test {
 
@@ -246,46 +246,16 @@ class ExportTest : public header_test::HeaderTest {
         db::_close_only("tymczas");
         return odnosnik;
     }
-    // Polish letters in the data code page, capitals and small, repeated to n characters.
-    static std::string polish_letters(size_t n) {
-        const std::string l = platform::text::_p("X`O`L`C`E`S`A`Z`N`x`o`l`c`e`s`a`z`n`");
-        std::string s;
-        while (s.size() < n) s += l[s.size() % l.size()];
-        return s;
-    }
-    // The customer of a document with every text field the exports copy filled to the width
-    // the card stores: Polish letters with a blank every eleventh place (so that a name a
-    // format shortens breaks at a blank), a postal code, a tax number with its country's
-    // prefix in the full width of its field, a bank account of 26 digits in groups. The
-    // filled values by field name.
+    // The customer of a document filled to every width its card stores (wide_values.h).
     std::map<std::string, std::string> widest_customer(const std::string& odnosnik) {
         stand_on(odnosnik);
         db::WorkArea& k = area("kontrahe");
         k.set_order(1);
-        std::map<std::string, std::string> v;
         if (!k.seek(Value("0001" + db::field_text(area("naglowek"), "kontrahent")))) {
             ADD_FAILURE() << "no customer of " << odnosnik;
-            return v;
+            return {};
         }
-        for (const char* f : {"skrot", "nazwa", "ulica", "miasto", "tel", "fax", "telex", "email",
-                              "osoba", "bank"}) {
-            std::string t = polish_letters(static_cast<size_t>(db::field_width(k, f)));
-            for (size_t i = 10; i + 1 < t.size(); i += 11) t[i] = ' ';
-            v[f] = t;
-        }
-        v["regon"] = "12345678512347 ";  // 14 digits: a local unit's
-        v["nr_d"] = "123456789";
-        v["nr_m"] = "123456";
-        v["kod"] = "00-950";
-        v["nip"] = "PL 526 - 025 - 09 95";
-        v["konto"] = "PL61 1090 1014 0000 0712 1981 2874";
-        v["konto"] += std::string(static_cast<size_t>(db::field_width(k, "konto")) - v["konto"].size(), '0');
-        for (const auto& [f, t] : v) {
-            EXPECT_EQ(platform::rtrim(t).size(), static_cast<size_t>(db::field_width(k, f)) - (f == "regon"))
-                << f;
-            put("kontrahe", f.c_str(), Value(t));
-        }
-        return v;
+        return zel_test::fill_widest_customer(k);
     }
     // A document made a return to the supplier as the warehouse save stores it: kind "Zd "
     // (stock effect "4"), one line of 1 x 10.00 at 23 % deducted at once ("P"), its VAT stored
