@@ -17,7 +17,7 @@ void add_jpk_tables(Tables& t) {
     // JPK_FA invoices: 59 fields in file order.
     t.push_back(
         table("FAFAKTUR", TableKind::jpk, "JPK_FA (ZR_FAKTURA)",
-              "P_1 D, P_2A C29, P_3A C120, P_3B C120, P_3C C120, P_3D C120, P_4A C2, P_4B C18, "
+              "P_1 D, P_2A C50, P_3A C120, P_3B C120, P_3C C120, P_3D C120, P_4A C2, P_4B C18, "
               "P_5A C2, P_5B C18, P_6 D, P_13_1 N15.2, P_14_1 N13.2, P_13_2 N15.2, P_14_2 N13.2, "
               "P_13_3 N15.2, P_14_3 N13.2, P_13_4 N15.2, P_14_4 N13.2, P_13_5 N15.2, P_14_5 N13.2, "
               "P_13_6 N15.2, P_13_7 N15.2, P_15 N15.2, P_16 L, P_17 L, P_18 L, P_19 L, P_19A C120, "
@@ -28,7 +28,7 @@ void add_jpk_tables(Tables& t) {
               "P_14_2W N13.2, P_14_3W N13.2, P_14_4W N13.2, NRFAZAL C100",
               jeden()));
     t.push_back(table("FAWIERSZ", TableKind::jpk, "JPK_FA (ZR_FAWIERSZ)",
-                      "LP N7, P_2B C29, P_7 C40, P_8A C10, P_8B N14.6, P_9A N13.2, P_9B N13.2, "
+                      "LP N7, P_2B C50, P_7 C40, P_8A C10, P_8B N14.6, P_9A N13.2, P_9B N13.2, "
                       "P_10 N13.2, P_11 N13.2, P_11A N13.2, P_12 C2, P_12_XII C6",
                       jeden()));
     t.push_back(table("FASTPOD", TableKind::jpk, "JPK_FA (ZR_FASTPOD)",
@@ -38,7 +38,7 @@ void add_jpk_tables(Tables& t) {
     // shared reservation table of the same name.
     {
         TableSchema z = table("ZAMOW", TableKind::jpk, "JPK_FA (advance invoices)",
-                              "P_2AZ C29, WART_ZAM N15.2", jeden());
+                              "P_2AZ C50, WART_ZAM N15.2", jeden());
         z.variant = "JPK";
         t.push_back(std::move(z));
     }
