@@ -47,30 +47,31 @@ void add_jpk_tables(Tables& t) {
                       "P_11NettoZ N15.2, P_11VatZ N15.2, P_12Z C2, P_12Z_XII C6",
                       jeden()));
 
-    // JPK_MAG.
+    // JPK_MAG. A document's number and its party's name, address and tax number whole: the
+    // file's elements take up to 256 characters.
     t.push_back(table("MAMAGAZ", TableKind::jpk, "JPK_MAG", "MAGAZYN C120", jeden()));
     t.push_back(table("MAPZWART", TableKind::jpk, "JPK_MAG",
-                      "NUMERPZ C29, DATAPZ D, WARTOSCPZ N13.2, DATAOTRZPZ D, DOSTAWCA C120, "
+                      "NUMERPZ C50, DATAPZ D, WARTOSCPZ N13.2, DATAOTRZPZ D, DOSTAWCA C254, "
                       "NUMERFAPZ C50, DATAFAPZ D",
                       jeden()));
     t.push_back(table("MAPZWIER", TableKind::jpk, "JPK_MAG",
-                      "LP N7, NUMERPZ C29, KODTOWARU C13, NAZWATOWAR C40, ILOSCPRPZ N14.6, "
+                      "LP N7, NUMERPZ C50, KODTOWARU C13, NAZWATOWAR C40, ILOSCPRPZ N14.6, "
                       "JEDNMIARY C10, CENAJEDNPZ N13.2, WARTPOZPZ N13.2",
                       jeden("str( LP, 7 )")));
     t.push_back(table("MAWZWART", TableKind::jpk, "JPK_MAG",
-                      "NUMERWZ C29, DATAWZ D, WARTOSCWZ N13.2, DATAWYDWZ D, ODBIORCAWZ C120, "
+                      "NUMERWZ C50, DATAWZ D, WARTOSCWZ N13.2, DATAWYDWZ D, ODBIORCAWZ C254, "
                       "NUMERFAWZ C50, DATAFAWZ D",
                       jeden()));
     t.push_back(table("MAWZWIER", TableKind::jpk, "JPK_MAG",
-                      "LP N7, NUMERWZ C29, KODTOWARU C13, NAZWATOWAR C40, ILOSCWYD N14.6, "
+                      "LP N7, NUMERWZ C50, KODTOWARU C13, NAZWATOWAR C40, ILOSCWYD N14.6, "
                       "JEDNMIARY C10, CENAJEDNWZ N13.2, WARTPOZWZ N13.2",
                       jeden("str( LP, 7 )")));
     t.push_back(table("MARWWART", TableKind::jpk, "JPK_MAG",
-                      "NUMERRW C29, DATARW D, WARTOSCRW N13.2, DATAWYDRW D, SKADRW C120, "
+                      "NUMERRW C50, DATARW D, WARTOSCRW N13.2, DATAWYDRW D, SKADRW C120, "
                       "DOKADRW C120",
                       jeden()));
     t.push_back(table("MARWWIER", TableKind::jpk, "JPK_MAG",
-                      "LP N7, NUMERRW C29, KODTOWARU C13, NAZWATOWAR C40, ILOSCWYD N14.6, "
+                      "LP N7, NUMERRW C50, KODTOWARU C13, NAZWATOWAR C40, ILOSCWYD N14.6, "
                       "JEDNMIARY C10, CENAJEDNRW N13.2, WARTPOZRW N13.2",
                       jeden("str( LP, 7 )")));
 
