@@ -3,6 +3,7 @@
 // a tax number with its country's prefix and a bank account in the full width of their fields.
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -36,6 +37,8 @@ inline std::map<std::string, std::string> fill_widest_customer(platform::db::Wor
     for (const char* f : {"skrot", "nazwa", "ulica", "miasto", "tel", "fax", "telex", "email",
                           "osoba", "bank", "poczta"})
         v[f] = polish_letters(width(f));
+    // A post office other than the town (the exports name it only then).
+    std::reverse(v["poczta"].begin(), v["poczta"].end());
     v["nr_d"] = std::string("123456789").substr(0, width("nr_d"));
     v["nr_m"] = std::string("123456").substr(0, width("nr_m"));
     v["regon"] = "12345678512347";  // 14 digits: a local unit's
