@@ -1,5 +1,7 @@
 // The records of the Varico tree and their value forms, the VAT and deduction structure of a
 // document (its amounts by rate and its deduction categories), and the payment of a purchase.
+#include <algorithm>
+
 #include "exchange/edi/edi_export.h"
 #include "exchange/export_fields.h"
 #include "exchange/varico/varico.h"
@@ -38,6 +40,18 @@ bool va_addnode(const std::string& nazwa, std::string& opis) {
 }
 
 bool va_addelem(const std::string& nazwa, const Value& wartosc, int dlugosc, std::string& opis) {
+    // The file's records have fixed fields: an amount too wide for its field would be written
+    // as stars, so the document is refused, named, before anything is written.
+    if (wartosc.is_num() && dlugosc > 0) {
+        const int dec = std::max(0, static_cast<int>(wartosc.decimals()));
+        if (str(wartosc.num(), dlugosc, dec).find('*') != std::string::npos) {
+            opis = "Dokument " + alltrim(ft("NAGLOWEK", "dokument")) + " " +
+                   alltrim(ft("NAGLOWEK", "nr_dowodu")) + ": kwota " + nazwa + " " +
+                   alltrim(str(wartosc.num(), 30, dec)) + " nie mies`ci sie` w " +
+                   std::to_string(dlugosc) + " znakach";
+            return false;
+        }
+    }
     const bool ok = tk::ie_addelem(nazwa, wartosc, Value(static_cast<double>(dlugosc)));
     if (!ok) opis = kWriteFailed;
     return ok;

@@ -937,3 +937,22 @@ TEST_F(VaricoLines, TheCustomsCurrencyRefusesZlotyAndUnknownSymbols) {
         EXPECT_GT(platform::read_number(l[1].substr(11 + 7 * 12 + 12, 12)), 0);  // the duty
     }
 }
+
+// A document whose total is too wide for the file's 12-character amount field (a net value of
+// 9 999 999 999.99 with its VAT) is not written in the commercial books' variant, whose
+// document amount is the header's total: the closing window names the document and the amount,
+// and no file is left (no amount written as stars).
+TEST_F(VaricoLines, ATotalWiderThanItsFieldIsRefusedNamingTheDocument) {
+    stand_on("1");
+    put("naglowek", "wartosc", Value(9999999999.99));
+    const std::string nr = platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu"));
+    ASSERT_GT(db::field_num(area("naglowek"), "kw_podatku"), 0.01);
+    books_keys();
+    keys().action([this] { shown = term::screen_text(); }).key(term::K_ENTER);
+    EXPECT_TRUE(export_doc("1").empty());
+    EXPECT_NE(shown.find("Dokument Fa " + nr), std::string::npos) << shown;
+    const double vat = db::field_num(area("naglowek"), "kw_podatku");
+    const std::string total = platform::alltrim(platform::str(9999999999.99 + vat, 30, 2));
+    EXPECT_NE(shown.find("KwotaDok " + total + " nie mieści się w"), std::string::npos) << shown;
+    EXPECT_TRUE(stdfs::is_empty(out));
+}
