@@ -943,16 +943,7 @@ TEST_F(JpkFa, TheWidestBuyerGoodsNameAndNumberComeWhole) {
         {{"przeds", Value("0001")}, {"kontrahent", Value("     3")}, {"czy_vat", Value(true)}});
     const std::map<std::string, std::string> v = zel_test::fill_widest_customer(area("kontrahe"));
     const std::string goods = zel_test::polish_letters(40);
-    {
-        db::WorkArea& s = area("stan_mag");
-        db::AreaGuard g(s.number());
-        s.go_top();
-        ASSERT_TRUE(db::_rec_lock());
-        ASSERT_EQ(platform::alltrim(db::field_text(s, "material")), "A");
-        db::put_field(s, "nazwa_mat", Value(goods));
-        s.table().flush_record();
-        db::_db_unlock(0);
-    }
+    ASSERT_NO_FATAL_FAILURE(goods_name("A", goods));
     const std::string nr = "FV/" + std::string(44, '7') + "/24";
     ASSERT_EQ(nr.size(), 50u);
     doc("     1", "Fa ", nr, 4, {{"A"}}, {{"kontrahent", Value("     3")}});

@@ -412,16 +412,7 @@ TEST_F(JpkMag, TheWidestPartiesGoodsNameAndNumbersComeWhole) {
     ASSERT_EQ(platform::alltrim(db::field_text(k, "kontrahent")), "1");
     const std::map<std::string, std::string> v = zel_test::fill_widest_customer(k);
     const std::string goods = zel_test::polish_letters(40);
-    {
-        db::WorkArea& s = area("stan_mag");
-        db::AreaGuard g(s.number());
-        s.go_top();
-        ASSERT_TRUE(db::_rec_lock());
-        ASSERT_EQ(platform::alltrim(db::field_text(s, "material")), "A");
-        db::put_field(s, "nazwa_mat", Value(goods));
-        s.table().flush_record();
-        db::_db_unlock(0);
-    }
+    ASSERT_NO_FATAL_FAILURE(goods_name("A", goods));
     const std::string tail = "/" + std::string(44, '7') + "/24";
     doc("     1", "Pz ", "PZ" + tail, 4, {{"A", "S", 2, 0, 30, 0}},
         {{"dok_obcego", Value("FV ")},
