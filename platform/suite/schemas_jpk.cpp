@@ -86,15 +86,15 @@ void add_jpk_tables(Tables& t) {
                       "NRDOMU C9, NRLOKALU C10, MIEJSC C56, KODPOCZT C8",
                       jeden()));
 
-    // JPK_FA_RR.
+    // JPK_FA_RR. The invoice's number and the corrected one as wide as the document holds them.
     t.push_back(table("RRFAKTUR", TableKind::jpk, "JPK_FA_RR",
                       "P_1A C100, P_1B C100, P_1C C100, P_1D C100, P_2A C18, P_2B C18, P_3A M, "
-                      "P_3B M, P_4A D, P_4B D, P_4C1 C29, P_11_1 N13.2, P_11_2 N13.2, "
+                      "P_3B M, P_4A D, P_4B D, P_4C1 C50, P_11_1 N13.2, P_11_2 N13.2, "
                       "P_12_1 N13.2, P_12_2 M, P_116_3 L, RodzFa C10, PrzyczKor C40, "
-                      "NrKoryg C25",
+                      "NrKoryg C50",
                       jeden()));
     t.push_back(table("RRWIERSZ", TableKind::jpk, "JPK_FA_RR",
-                      "P_4C2 C29, P_5 C40, P_6A C10, P_6B N14.6, P_6C C40, P_7 N13.2, "
+                      "P_4C2 C50, P_5 C40, P_6A C10, P_6B N14.6, P_6C C40, P_7 N13.2, "
                       "P_8 N13.2, P_9 N6.2, P_10 N13.2",
                       jeden()));
 }
