@@ -153,6 +153,13 @@ void export_structure(const std::string& rodzaj, const platform::Value& p_zkld,
                       const platform::Value& czy_od_netta = {},
                       const platform::Value& wart_zal = {});
 
+// The multiplier that gives the rate sums of the structure last made the sign of the current
+// header's totals (wartosc + kw_podatku): -1 when the two are of opposite signs, else 1. A
+// return's sums come out either way by how its lines are stored: a customer's return's lines
+// hold the returned amounts (the sign opposite to its negated header), a return to the
+// supplier's the difference they make (the header's sign already).
+double header_sign_multiplier();
+
 // ---- The VAT summary of both formats ---------------------------------------------------------
 
 // TAX_XML(@opis, nTypDok, _fmt_): the document's VAT structure computed and one summary block

@@ -161,6 +161,10 @@ void parties(Tree& t, bool lGenerator) {
         if (name.empty()) name = alltrim(ft(alias, "nazwa"));
         if (!name.empty()) t.text("Name", name, 175, false);
         const std::string street = street_and_number(alias);
+        // The format holds 35 characters: a longer address is refused, named, not cut.
+        if (t.ok && street.size() > 35)
+            t.fail(std::string(buyer ? "Adres kupuja`cego" : "Adres sprzedaja`cego") +
+                   " dl`ux`szy nix` 35 znako`w: " + street);
         if (!street.empty()) t.text("StreetAndNumber", street, 35, false);
         const std::string city = alltrim(ft(alias, "miasto"));
         if (!city.empty()) t.text("CityName", city, 35, false);

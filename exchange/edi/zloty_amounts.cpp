@@ -92,4 +92,16 @@ void export_structure(const std::string& rodzaj, const Value& p_zkld, const std:
                      odnosnik.substr(0, std::min<size_t>(odnosnik.size(), 6)), s);
 }
 
+double header_sign_multiplier() {
+    double sums = 0;
+    for (int n = 1; n <= suite::lstawek(); ++n) {
+        const Value s(suite::getsymbptu(n));
+        sums += suite::getsetptu_get(s, 1).value_or(0) + suite::getsetptu_get(s, 2).value_or(0);
+    }
+    db::WorkArea* h = db::areas().find("NAGLOWEK");
+    if (!h) return 1;
+    const double header = db::field_num(*h, "wartosc") + db::field_num(*h, "kw_podatku");
+    return (sums < 0 && header > 0) || (sums > 0 && header < 0) ? -1 : 1;
+}
+
 }  // namespace exchange

@@ -617,7 +617,6 @@ bool dok2edi(RunFile& we, RunFile& errwe, Date od, Date do_, LeftOut* left) {
             zwrot = false;
         } else {
             code = edi_typdok();
-            if (in(code, {"KFS", "KFZ"}) && ft("DOKUMENT", "magazyn") == "4") mnoznik = -1;
         }
     }
     if (zwrot && !code.empty()) {
@@ -626,6 +625,8 @@ bool dok2edi(RunFile& we, RunFile& errwe, Date od, Date do_, LeftOut* left) {
             zwrot = false;
         } else {
             prepare_structure();
+            if (in(code, {"KFS", "KFZ"}) && ft("DOKUMENT", "magazyn") == "4")
+                mnoznik = header_sign_multiplier();
             if (!line(we, errwe, header_line(code), blad, place + " po [ZAWARTOSC]")) zwrot = false;
         }
         if (zwrot && in(code, {"FS", "KFS", "PA", "WZ", "ZW", "FZ", "KFZ"}) &&

@@ -65,8 +65,10 @@ bool names_payer(const std::string& platnik) {
 
 std::string dates_fields() {
     const Date dok = fd("NAGLOWEK", "data_dok"), plat = fd("NAGLOWEK", "data_plat");
-    return dtos(dok) + ";" + dtos(fd("NAGLOWEK", "data_wpl")) + ";" +
-           alltrim(str(static_cast<double>(plat.jd - dok.jd), 2, 0)) + ";" + dtos(plat);
+    // No payment date, no term (its difference from the document's date is no number of days).
+    const std::string term =
+        plat.empty() || dok.empty() ? "" : alltrim(str(static_cast<double>(plat.jd - dok.jd), 2, 0));
+    return dtos(dok) + ";" + dtos(fd("NAGLOWEK", "data_wpl")) + ";" + term + ";" + dtos(plat);
 }
 
 std::string document_line_a() {

@@ -1,5 +1,7 @@
 // The records of the Varico tree and their value forms, the VAT and deduction structure of a
 // document (its amounts by rate and its deduction categories), and the payment of a purchase.
+#include <algorithm>
+
 #include "exchange/edi/edi_export.h"
 #include "exchange/export_fields.h"
 #include "exchange/varico/varico.h"
@@ -38,6 +40,18 @@ bool va_addnode(const std::string& nazwa, std::string& opis) {
 }
 
 bool va_addelem(const std::string& nazwa, const Value& wartosc, int dlugosc, std::string& opis) {
+    // The file's records have fixed fields: an amount too wide for its field would be written
+    // as stars, so the document is refused, named, before anything is written.
+    if (wartosc.is_num() && dlugosc > 0) {
+        const int dec = std::max(0, static_cast<int>(wartosc.decimals()));
+        if (str(wartosc.num(), dlugosc, dec).find('*') != std::string::npos) {
+            opis = "Dokument " + alltrim(ft("NAGLOWEK", "dokument")) + " " +
+                   alltrim(ft("NAGLOWEK", "nr_dowodu")) + ": kwota " + nazwa + " " +
+                   alltrim(str(wartosc.num(), 30, dec)) + " nie mies`ci sie` w " +
+                   std::to_string(dlugosc) + " znakach";
+            return false;
+        }
+    }
     const bool ok = tk::ie_addelem(nazwa, wartosc, Value(static_cast<double>(dlugosc)));
     if (!ok) opis = kWriteFailed;
     return ok;
@@ -169,7 +183,7 @@ bool rate_group(const char* group, const char* node, int column, int nTypDok, st
 
 }  // namespace
 
-bool tax_var(std::string& opis, int nTypDok, const Value& lNETTO) {
+bool tax_var(std::string& opis, int nTypDok, const Value& lNETTO, bool as_header_total) {
     if (!kind_has_structure(false)) {
         opis = "Struktura stawkowa nie liczona dla dokumentu!";
         return false;
@@ -186,6 +200,8 @@ bool tax_var(std::string& opis, int nTypDok, const Value& lNETTO) {
     for (int pos = 1; pos <= suite::lstawek() && !any; ++pos)
         any = suite::getsetptu_get(Value(suite::getsymbptu(pos)), 3).value_or(0) != 0;
     if (!any) return true;
+    // Only the sign is what the document type gives the rate nodes.
+    if (as_header_total && nTypDok == 1) nTypDok = header_sign_multiplier() < 0 ? 1 : 0;
     return rate_group("GrKwNETBRU", "KwNETBRU", column, nTypDok, opis) &&
            rate_group("GrKwVAT", "KwVAT", 2, nTypDok, opis);
 }

@@ -161,12 +161,13 @@ void add_reports_and_exports(Tables& t) {
              "pozy->id_oddzial + pozy->id_magazyn + str( pozy->id_nag, 6 ) + "
              "str( pozy->lp, 5 )")}));
 
-    // EDI++ / Varico and EDI XML export work tables.
+    // EDI++ / Varico and EDI XML export work tables. The contractor's fields copied unchanged
+    // from the customer card are as wide as the card's (the names are shortened at a blank).
     t.push_back(
         table("KNT_TMP", TableKind::work, "accounting program exports",
-              "KONTRAHENT C6, DOSTAWCA C1, SKROT C10, NAZWA C40, NAZWAP C80, MIASTO C23, KOD C6, "
-              "ULICA C28, NR_D C9, NR_M C6, NIP C18, REGON C15, TEL C15, FAX C15, TELEX C15, "
-              "EMAIL C50, OSOBA C50, BANK C40, KONTO C50, PANSTWO C2, UNIJNY L",
+              "KONTRAHENT C6, DOSTAWCA C2, SKROT C10, NAZWA C40, NAZWAP C80, MIASTO C30, KOD C6, "
+              "ULICA C40, NR_D C9, NR_M C6, NIP C20, REGON C15, TEL C20, FAX C20, TELEX C20, "
+              "EMAIL C60, OSOBA C50, BANK C40, KONTO C50, PANSTWO C2, UNIJNY L",
               {tag("jeden", "knt_tmp->kontrahent", "! DELETED ()")}));
     t.push_back(table("ZN_JPKV7", TableKind::work, "accounting program exports",
                       "DOK_NUMER C30, ZNACZNIKI C28", {tag("jeden", "dok_numer")}));

@@ -17,7 +17,7 @@ void add_jpk_tables(Tables& t) {
     // JPK_FA invoices: 59 fields in file order.
     t.push_back(
         table("FAFAKTUR", TableKind::jpk, "JPK_FA (ZR_FAKTURA)",
-              "P_1 D, P_2A C29, P_3A C120, P_3B C120, P_3C C120, P_3D C120, P_4A C2, P_4B C18, "
+              "P_1 D, P_2A C50, P_3A C120, P_3B C120, P_3C C120, P_3D C120, P_4A C2, P_4B C18, "
               "P_5A C2, P_5B C18, P_6 D, P_13_1 N15.2, P_14_1 N13.2, P_13_2 N15.2, P_14_2 N13.2, "
               "P_13_3 N15.2, P_14_3 N13.2, P_13_4 N15.2, P_14_4 N13.2, P_13_5 N15.2, P_14_5 N13.2, "
               "P_13_6 N15.2, P_13_7 N15.2, P_15 N15.2, P_16 L, P_17 L, P_18 L, P_19 L, P_19A C120, "
@@ -28,7 +28,7 @@ void add_jpk_tables(Tables& t) {
               "P_14_2W N13.2, P_14_3W N13.2, P_14_4W N13.2, NRFAZAL C100",
               jeden()));
     t.push_back(table("FAWIERSZ", TableKind::jpk, "JPK_FA (ZR_FAWIERSZ)",
-                      "LP N7, P_2B C29, P_7 C40, P_8A C10, P_8B N14.6, P_9A N13.2, P_9B N13.2, "
+                      "LP N7, P_2B C50, P_7 C40, P_8A C10, P_8B N14.6, P_9A N13.2, P_9B N13.2, "
                       "P_10 N13.2, P_11 N13.2, P_11A N13.2, P_12 C2, P_12_XII C6",
                       jeden()));
     t.push_back(table("FASTPOD", TableKind::jpk, "JPK_FA (ZR_FASTPOD)",
@@ -38,7 +38,7 @@ void add_jpk_tables(Tables& t) {
     // shared reservation table of the same name.
     {
         TableSchema z = table("ZAMOW", TableKind::jpk, "JPK_FA (advance invoices)",
-                              "P_2AZ C29, WART_ZAM N15.2", jeden());
+                              "P_2AZ C50, WART_ZAM N15.2", jeden());
         z.variant = "JPK";
         t.push_back(std::move(z));
     }
@@ -47,30 +47,31 @@ void add_jpk_tables(Tables& t) {
                       "P_11NettoZ N15.2, P_11VatZ N15.2, P_12Z C2, P_12Z_XII C6",
                       jeden()));
 
-    // JPK_MAG.
+    // JPK_MAG. A document's number and its party's name, address and tax number whole: the
+    // file's elements take up to 256 characters.
     t.push_back(table("MAMAGAZ", TableKind::jpk, "JPK_MAG", "MAGAZYN C120", jeden()));
     t.push_back(table("MAPZWART", TableKind::jpk, "JPK_MAG",
-                      "NUMERPZ C29, DATAPZ D, WARTOSCPZ N13.2, DATAOTRZPZ D, DOSTAWCA C120, "
+                      "NUMERPZ C50, DATAPZ D, WARTOSCPZ N13.2, DATAOTRZPZ D, DOSTAWCA C254, "
                       "NUMERFAPZ C50, DATAFAPZ D",
                       jeden()));
     t.push_back(table("MAPZWIER", TableKind::jpk, "JPK_MAG",
-                      "LP N7, NUMERPZ C29, KODTOWARU C13, NAZWATOWAR C40, ILOSCPRPZ N14.6, "
+                      "LP N7, NUMERPZ C50, KODTOWARU C13, NAZWATOWAR C40, ILOSCPRPZ N14.6, "
                       "JEDNMIARY C10, CENAJEDNPZ N13.2, WARTPOZPZ N13.2",
                       jeden("str( LP, 7 )")));
     t.push_back(table("MAWZWART", TableKind::jpk, "JPK_MAG",
-                      "NUMERWZ C29, DATAWZ D, WARTOSCWZ N13.2, DATAWYDWZ D, ODBIORCAWZ C120, "
+                      "NUMERWZ C50, DATAWZ D, WARTOSCWZ N13.2, DATAWYDWZ D, ODBIORCAWZ C254, "
                       "NUMERFAWZ C50, DATAFAWZ D",
                       jeden()));
     t.push_back(table("MAWZWIER", TableKind::jpk, "JPK_MAG",
-                      "LP N7, NUMERWZ C29, KODTOWARU C13, NAZWATOWAR C40, ILOSCWYD N14.6, "
+                      "LP N7, NUMERWZ C50, KODTOWARU C13, NAZWATOWAR C40, ILOSCWYD N14.6, "
                       "JEDNMIARY C10, CENAJEDNWZ N13.2, WARTPOZWZ N13.2",
                       jeden("str( LP, 7 )")));
     t.push_back(table("MARWWART", TableKind::jpk, "JPK_MAG",
-                      "NUMERRW C29, DATARW D, WARTOSCRW N13.2, DATAWYDRW D, SKADRW C120, "
+                      "NUMERRW C50, DATARW D, WARTOSCRW N13.2, DATAWYDRW D, SKADRW C120, "
                       "DOKADRW C120",
                       jeden()));
     t.push_back(table("MARWWIER", TableKind::jpk, "JPK_MAG",
-                      "LP N7, NUMERRW C29, KODTOWARU C13, NAZWATOWAR C40, ILOSCWYD N14.6, "
+                      "LP N7, NUMERRW C50, KODTOWARU C13, NAZWATOWAR C40, ILOSCWYD N14.6, "
                       "JEDNMIARY C10, CENAJEDNRW N13.2, WARTPOZRW N13.2",
                       jeden("str( LP, 7 )")));
 
@@ -85,15 +86,15 @@ void add_jpk_tables(Tables& t) {
                       "NRDOMU C9, NRLOKALU C10, MIEJSC C56, KODPOCZT C8",
                       jeden()));
 
-    // JPK_FA_RR.
+    // JPK_FA_RR. The invoice's number and the corrected one as wide as the document holds them.
     t.push_back(table("RRFAKTUR", TableKind::jpk, "JPK_FA_RR",
                       "P_1A C100, P_1B C100, P_1C C100, P_1D C100, P_2A C18, P_2B C18, P_3A M, "
-                      "P_3B M, P_4A D, P_4B D, P_4C1 C29, P_11_1 N13.2, P_11_2 N13.2, "
+                      "P_3B M, P_4A D, P_4B D, P_4C1 C50, P_11_1 N13.2, P_11_2 N13.2, "
                       "P_12_1 N13.2, P_12_2 M, P_116_3 L, RodzFa C10, PrzyczKor C40, "
-                      "NrKoryg C25",
+                      "NrKoryg C50",
                       jeden()));
     t.push_back(table("RRWIERSZ", TableKind::jpk, "JPK_FA_RR",
-                      "P_4C2 C29, P_5 C40, P_6A C10, P_6B N14.6, P_6C C40, P_7 N13.2, "
+                      "P_4C2 C50, P_5 C40, P_6A C10, P_6B N14.6, P_6C C40, P_7 N13.2, "
                       "P_8 N13.2, P_9 N6.2, P_10 N13.2",
                       jeden()));
 }

@@ -61,7 +61,7 @@ std::string daj_pop_zal() {
     for (const Value& r : rows.arr()) {
         if (!r.is_array() || r.arr().size() < 2) continue;
         const std::string d = left(r.arr()[1].as_str(), 54);
-        const std::string entry = left(alltrim(d.size() > 4 ? d.substr(4) : std::string()), 29);
+        const std::string entry = alltrim(d.size() > 4 ? d.substr(4) : std::string());
         out += (out.empty() ? "" : ", ") + entry;
     }
     return out;
@@ -78,7 +78,7 @@ bool zap_zam_zal() {
     const std::string opis = alltrim(db::field_value(*n, "opis").as_str());
     if (opis.empty()) return true;
     const int selected = db::areas().current_area();
-    const std::string p_2az = left(alltrim(zo_txt(*n, "nr_dowodu")), 29);
+    const std::string p_2az = alltrim(zo_txt(*n, "nr_dowodu"));
     const bool oss = dk && !dk->eof() && zo_txt(*dk, "rodz_ewid") == "OS";
     // The orders of a currency invoice are given in its currency, as the invoice is.
     const std::string waluta = upper_ascii(alltrim(zo_txt(*n, "waluta")));

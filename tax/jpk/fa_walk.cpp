@@ -491,7 +491,8 @@ bool one_document(Walk& walk, db::WorkArea& n, bool& oss_document) {
         }
     }
     f.p_1 = date(n, "data_dok");
-    f.p_2a = alltrim(txt(n, "nr_dowodu")).substr(0, 29);
+    // The number whole: its record field is as wide as the document's.
+    f.p_2a = alltrim(txt(n, "nr_dowodu"));
     f.p_3c = walk.seller_name;
     f.p_3d = walk.seller_address;
     f.p_4a = walk.seller_prefix;

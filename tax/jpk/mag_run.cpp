@@ -79,7 +79,7 @@ bool zr_doc(MagKind kind, bool ok) {
         Value(alltrim(dok) + " " + alltrim(nr) + " z dnia " + dtoc(mr_date(n, "data_dok"))),
         Value("Dokument"));
     // The document's number as the document holds it and its screens and printouts show it.
-    const std::string numer = left(documents::shown_number(nr), 29);
+    const std::string numer = documents::shown_number(nr);
     std::string fa, kto;
     if (kind == MagKind::PZ) {
         if (alltrim(mr_txt(n, "dok_obcego")).empty()) {

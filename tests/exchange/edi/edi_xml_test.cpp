@@ -765,3 +765,32 @@ TEST_F(EdiXml, TheBuyersTaxNumberIsItsDomesticOrItsEuFormWithoutHyphens) {
         EXPECT_EQ(doc->root().child_text("Invoice-Parties/Buyer/TaxID"), want);
     }
 }
+
+// The customer filled to its card's widths in the 2011 format: its name, town and postal code
+// whole; a street with house and flat numbers of the format's 35 characters whole, and one
+// longer refused before any file is written, the closing window naming it (no street cut).
+TEST_F(EdiXml, TheWidestBuyerIsWrittenWholeOrRefusedNamingTheLongStreet) {
+    mv::declare_public("xml_wersja") = Value(3);
+    std::map<std::string, std::string> v = widest_customer("1");
+    ASSERT_FALSE(v.empty());
+    stand_on("1");
+    put("naglowek", "data_wpl", db::field_value(area("naglowek"), "data_dok"));
+    put("kontrahe", "ulica", Value(v["ulica"].substr(0, 18)));
+    std::string name, text;
+    std::optional<xml::Document> doc = export_xml("1", name, &text);
+    ASSERT_TRUE(doc) << text;
+    auto utf8 = [](const std::string& t) { return platform::text::std2utf8(t); };
+    const xml::Node b = doc->root().child("Invoice-Parties/Buyer");
+    EXPECT_EQ(b.child_text("Name/Name"), utf8(v["nazwa"]));
+    EXPECT_EQ(b.child_text("CityName/CityName"), utf8(platform::alltrim(v["miasto"])));
+    EXPECT_EQ(b.child_text("PostalCode/PostalCode"), "00-950");
+    const std::string street = v["ulica"].substr(0, 18) + " 123456789/123456";
+    ASSERT_EQ(street.size(), 35u);
+    EXPECT_EQ(b.child_text("StreetAndNumber/StreetAndNumber"), utf8(street));
+
+    clear_out();
+    put("kontrahe", "ulica", Value(v["ulica"]));
+    const std::string screen = refusal("1");
+    EXPECT_NE(screen.find("Adres kupującego dłuższy niż 35 znaków"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(utf8(v["ulica"].substr(0, 10))), std::string::npos) << screen;
+}

@@ -26,6 +26,7 @@
 #include "sales/rules/rules.h"
 #include "sales/sales.h"
 #include "tests/sales/header/header_fixture.h"
+#include "tests/support/wide_values.h"
 
 namespace export_test {
 
@@ -244,6 +245,67 @@ class ExportTest : public header_test::HeaderTest {
         }
         db::_close_only("tymczas");
         return odnosnik;
+    }
+    // The customer of a document filled to every width its card stores (wide_values.h).
+    std::map<std::string, std::string> widest_customer(const std::string& odnosnik) {
+        stand_on(odnosnik);
+        db::WorkArea& k = area("kontrahe");
+        k.set_order(1);
+        if (!k.seek(Value("0001" + db::field_text(area("naglowek"), "kontrahent")))) {
+            ADD_FAILURE() << "no customer of " << odnosnik;
+            return {};
+        }
+        return zel_test::fill_widest_customer(k);
+    }
+    // A document made a return to the supplier as the warehouse save stores it: kind "Zd "
+    // (stock effect "4"), one line of 1 x 10.00 at 23 % deducted at once ("P"), its VAT stored
+    // negated (-2.30), its value before the return twice its price (20.00), the header's totals
+    // negated (-10.00 / -2.30); the document's other lines emptied.
+    void as_supplier_return(const std::string& odnosnik) {
+        stand_on(odnosnik);
+        put("naglowek", "dokument", Value("Zd "));
+        put("naglowek", "wartosc", Value(-10.0));
+        put("naglowek", "kw_podatku", Value(-2.30));
+        db::WorkArea& p = area("pozycje");
+        p.set_order(0);
+        int first = 0;
+        for (p.go_top(); !p.eof(); p.skip(1))
+            if (platform::alltrim(db::field_text(p, "odnosnik")) == odnosnik &&
+                db::field_text(p, "zaklad") == "1") {
+                const bool one = platform::alltrim(db::field_text(p, "nr_poz")) == "1";
+                first += one ? 1 : 0;
+                put("pozycje", "ilosc", Value(one ? 1.0 : 0.0));
+                put("pozycje", "il_analit", Value(one ? 1.0 : 0.0));
+                put("pozycje", "cena", Value(one ? 10.0 : 0.0));
+                put("pozycje", "old_cw", Value(one ? 20.0 : 0.0));
+                put("pozycje", "wartosc_p", Value(one ? 10.0 : 0.0));
+                put("pozycje", "kw_podatku", Value(one ? -2.30 : 0.0));
+                put("pozycje", "vat_symbol", Value("S"));
+                put("pozycje", "old_vat", Value("S"));
+                put("pozycje", "odl_vat", Value("P"));
+            }
+        ASSERT_EQ(first, 1);
+    }
+    // A line of returnable packaging added to a stored document: qty crates at a net sale price
+    // of 1.00 at 23 % (1.23 gross each).
+    void add_packaging(const std::string& odnosnik, double qty) {
+        db::WorkArea& p = area("pozycje");
+        db::AreaGuard sel(p.number());
+        ASSERT_TRUE(db::_appe_blan());
+        for (const auto& [f, v] : std::initializer_list<std::pair<const char*, Value>>{
+                 {"przeds", Value("0001")},
+                 {"zaklad", Value("1")},
+                 {"odnosnik", Value(platform::padl(odnosnik, 6))},
+                 {"nr_poz", Value("    0")},
+                 {"nr_poz_gl", Value("    0")},
+                 {"material", Value("SKRZYNKA")},
+                 {"grupa", Value("o")},
+                 {"cena_sp", Value(1.0)},
+                 {"il_analit", Value(qty)},
+                 {"vat_symbol", Value("S")}})
+            db::put_field(p, f, v);
+        p.table().flush_record();
+        db::_db_unlock();
     }
     // {net, VAT} of the stored lines of a document per VAT symbol.
     std::map<std::string, std::array<double, 2>> line_sums(const std::string& odnosnik) {

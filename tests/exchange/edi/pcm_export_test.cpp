@@ -645,3 +645,27 @@ TEST_F(PcmExport, EachFormatOffersTheDocumentsOfItsKinds) {
                 EXPECT_EQ(shown.find(nr), std::string::npos) << nr << "\n" << shown;
     }
 }
+
+// The customer filled to every width its card stores: the buyer's section carries each value
+// whole (the file in the data's letters).
+TEST_F(PcmExport, TheWidestBuyersValuesAreWrittenWhole) {
+    const std::map<std::string, std::string> v = widest_customer("1");
+    ASSERT_FALSE(v.empty());
+    std::string name;
+    const std::vector<Section> f = parse(export_one("1", name));
+    ASSERT_FALSE(sections(f, "ODBIORCA").empty());
+    const Section& odb = *sections(f, "ODBIORCA")[0];
+    auto at = [&odb](const char* k) {
+        auto i = odb.values.find(k);
+        return i == odb.values.end() ? std::string("(none)") : i->second;
+    };
+    EXPECT_EQ(at("Nazwa"), v.at("nazwa"));
+    EXPECT_EQ(at("Miasto"), v.at("miasto"));
+    EXPECT_EQ(at("KodPocztowy"), "00-950");
+    EXPECT_EQ(at("Ulica"), v.at("ulica") + " 123456789/ 123456");
+    EXPECT_EQ(at("Adres"), "00-950 " + v.at("miasto") + ", " + v.at("ulica") + " 123456789/ 123456");
+    EXPECT_EQ(at("Telefon"), v.at("tel"));
+    EXPECT_EQ(at("Bank"), v.at("bank"));
+    EXPECT_EQ(at("Konto"), v.at("konto"));
+    EXPECT_EQ(at("NIP"), "526-025-09-95");
+}

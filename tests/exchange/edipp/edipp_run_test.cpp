@@ -67,6 +67,18 @@ Documents documents_of(const std::vector<std::string>& l) {
     return d;
 }
 
+// The content lines of a closing section, split into fields.
+std::vector<std::vector<std::string>> section_of(const std::vector<std::string>& l,
+                                                 const std::string& name) {
+    for (size_t i = 0; i + 4 < l.size(); ++i)
+        if (l[i] == "[NAGLOWEK]" && l[i + 1] == "\"" + name + "\"") {
+            std::vector<std::vector<std::string>> rows;
+            for (size_t j = i + 4; j < l.size() && !l[j].empty(); ++j) rows.push_back(split(l[j]));
+            return rows;
+        }
+    return {};
+}
+
 std::string amount4(double v) {
     return platform::alltrim(platform::str(v, 13, 4));
 }
@@ -192,16 +204,7 @@ TEST_F(EdiRun, TheDocumentsOfThePeriodAreWrittenFieldByField) {
     }
     ASSERT_GT(in_period, 0);
     // The closing sections: one contractor, the marks and the KSeF number of invoice 3.
-    auto section = [&l](const std::string& name) {
-        for (size_t i = 0; i + 4 < l.size(); ++i)
-            if (l[i] == "[NAGLOWEK]" && l[i + 1] == "\"" + name + "\"") {
-                std::vector<std::vector<std::string>> rows;
-                for (size_t j = i + 4; j < l.size() && !l[j].empty(); ++j)
-                    rows.push_back(split(l[j]));
-                return rows;
-            }
-        return std::vector<std::vector<std::string>>{};
-    };
+    auto section = [&l](const std::string& name) { return section_of(l, name); };
     const auto knt = section("KONTRAHENCI");
     ASSERT_EQ(knt.size(), 1u);
     EXPECT_EQ(knt[0].size(), 30u);
@@ -310,13 +313,19 @@ TEST_F(EdiRun, AReturnsRateLinesCarryTheSignOfItsTotals) {
     const double net = db::field_num(n, "wartosc"), vat = db::field_num(n, "kw_podatku");
     ASSERT_LT(net, 0);
     EXPECT_EQ(headers[nr][27], amount4(net));
-    double rn = 0, rv = 0;
+    double rn = 0, rv = 0, rg = 0;
     for (const auto& r : rates[nr]) {
         rn += platform::read_number(r[2]);
         rv += platform::read_number(r[3]);
+        rg += platform::read_number(r[4]);
+        // The repeated columns are the first three.
+        EXPECT_EQ(r[5], r[2]);
+        EXPECT_EQ(r[6], r[3]);
+        EXPECT_EQ(r[7], r[4]);
     }
     EXPECT_NEAR(rn, net, 0.00005);
     EXPECT_NEAR(rv, vat, 0.00005);
+    EXPECT_NEAR(rg, net + vat, 0.00005);
 }
 
 // The transaction kind of the header: by the export flag and the kind's register.
@@ -727,5 +736,109 @@ TEST_F(EdiRun, TheContractorsEuFlagOnlyForAnotherMemberStatesNumber) {
         EXPECT_EQ(f[27], kraj);
         EXPECT_EQ(f[28], kod);
         EXPECT_EQ(f[29], mark);
+    }
+}
+
+// The customer filled to every width its card stores: the contractor line and the header line
+// carry its town, street with house and flat, telephones, e-mail, person, bank and account
+// whole; the tax number of the contractor line is the header's, from the card. The name,
+// shortened by the format to 40 characters, breaks at its last blank within them (place 33).
+TEST_F(EdiRun, TheWidestCustomersValuesAreWrittenWhole) {
+    only_in_period({"1"});
+    const std::map<std::string, std::string> v = widest_customer("1");
+    ASSERT_FALSE(v.empty());
+    stand_on("1");
+    const std::string nr =
+        "\"" + platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu")) + "\"";
+    const std::vector<std::string> l = lines_of_file(run());
+    auto q = [](const std::string& t) { return "\"" + platform::alltrim(t) + "\""; };
+    const std::string street = v.at("ulica") + " " + v.at("nr_d") + "/" + v.at("nr_m");
+    auto [headers, rates] = documents_of(l);
+    ASSERT_TRUE(headers.count(nr)) << nr;
+    const std::vector<std::string>& h = headers[nr];
+    EXPECT_EQ(h[11], q(v.at("skrot")));
+    EXPECT_EQ(h[14], q(v.at("miasto")));
+    EXPECT_EQ(h[15], "\"00-950\"");
+    EXPECT_EQ(h[16], q(street));
+    EXPECT_EQ(h[20], q(v.at("miasto")));
+    const auto knt = section_of(l, "KONTRAHENCI");
+    ASSERT_EQ(knt.size(), 1u);
+    const std::vector<std::string>& k = knt[0];
+    ASSERT_EQ(k.size(), 30u);
+    EXPECT_EQ(k[1], q(v.at("skrot")));
+    EXPECT_EQ(k[2], q(v.at("nazwa").substr(0, 32)));
+    EXPECT_EQ(k[4], q(v.at("miasto")));
+    EXPECT_EQ(k[5], "\"00-950\"");
+    EXPECT_EQ(k[6], q(street));
+    EXPECT_EQ(k[7], h[17]);
+    EXPECT_NE(k[7].find("5260250995"), std::string::npos) << k[7];
+    EXPECT_EQ(k[8], q(v.at("regon")));
+    EXPECT_EQ(k[9], q(v.at("tel")));
+    EXPECT_EQ(k[10], q(v.at("fax")));
+    EXPECT_EQ(k[11], q(v.at("telex")));
+    EXPECT_EQ(k[12], q(v.at("email")));
+    EXPECT_EQ(k[14], q(v.at("osoba")));
+    EXPECT_EQ(k[25], q(v.at("bank")));
+    EXPECT_EQ(k[26], q(v.at("konto")));
+    EXPECT_EQ(k[28], "\"PL\"");
+}
+
+// A return to the supplier, its header -10.00 net and -2.30 VAT as the warehouse save stores
+// it: its one rate line carries the header's sign in every column (net, VAT, gross -12.30, and
+// the three repeated), and its header the stored totals.
+TEST_F(EdiRun, AReturnToTheSupplierRateLineCarriesTheHeadersSign) {
+    only_in_period({"1"});
+    as_supplier_return("1");
+    stand_on("1");
+    const std::string nr =
+        "\"" + platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu")) + "\"";
+    auto [headers, rates] = documents_of(lines_of_file(run()));
+    ASSERT_TRUE(headers.count(nr)) << nr;
+    const std::vector<std::string>& h = headers[nr];
+    EXPECT_EQ(h[0], "\"KFZ\"");
+    EXPECT_EQ(h[27], "-10.0000");
+    EXPECT_EQ(h[28], "-2.3000");
+    EXPECT_EQ(h[29], "-12.3000");
+    EXPECT_EQ(h[24], "1");
+    ASSERT_EQ(rates[nr].size(), 1u);
+    const std::vector<std::string>& r = rates[nr][0];
+    EXPECT_EQ(r[0], "\"23\"");
+    EXPECT_EQ(r[1], "23.0000");
+    const char* want[6] = {"-10.0000", "-2.3000", "-12.3000", "-10.0000", "-2.3000", "-12.3000"};
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(r[2 + i], want[i]) << "column " << 3 + i;
+    }
+}
+
+// Returnable packaging in the header's fields 45 and 46: 2 crates at 1.00 net and 23 % (2.46
+// gross) issued on a sale go to field 45; taken back on a customer's return (stock effect "4",
+// the value negated) go to field 46 as 2.46, the sign reversed; the other field stays empty.
+TEST_F(EdiRun, PackagingIssuedAndTakenBackByItsSign) {
+    only_in_period({"1", "5"});
+    as_return("5");
+    for (const char* odn : {"1", "5"}) {
+        stand_on(odn);
+        put("naglowek", "od_brutta", Value(false));
+        add_packaging(odn, 2);
+    }
+    std::map<std::string, std::string> nr;
+    for (const char* odn : {"1", "5"}) {
+        stand_on(odn);
+        nr[odn] = "\"" + platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu")) + "\"";
+    }
+    auto [headers, rates] = documents_of(lines_of_file(run()));
+    const struct {
+        const char* odn;
+        const char* code;
+        const char* f45;
+        const char* f46;
+    } cases[] = {{"1", "\"FS\"", "2.4600", ""}, {"5", "\"KFS\"", "", "2.4600"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.odn);
+        ASSERT_TRUE(headers.count(nr[c.odn])) << nr[c.odn];
+        const std::vector<std::string>& h = headers[nr[c.odn]];
+        EXPECT_EQ(h[0], c.code);
+        EXPECT_EQ(h[44], c.f45);
+        EXPECT_EQ(h[45], c.f46);
     }
 }

@@ -672,3 +672,27 @@ TEST(NestleLetters, EachStandardOfTheCatalogue) {
             << name;
     EXPECT_EQ(exchange::nestle::polkonwert("Ry" + own, "OTHER"), "Ry" + own);
 }
+
+// The payment term of the invoice header in days: 14 for a payment date two weeks after the
+// document's; none (an empty field, not a number past its two characters) for a document
+// without a payment date, whose date field is blank.
+TEST_F(NestleExport, ThePaymentTermInDaysOrEmptyWithoutAPaymentDate) {
+    stand_on("1");
+    const platform::Date d = db::field_value(area("naglowek"), "data_dok").date();
+    put("naglowek", "data_plat", Value(platform::Date{d.jd + 14}));
+    const std::string nr1 = alltrim(db::field_text(area("naglowek"), "nr_dowodu"));
+    stand_on("3");
+    put("naglowek", "data_plat", Value(platform::Date{}));
+    const std::string nr3 = alltrim(db::field_text(area("naglowek"), "nr_dowodu"));
+    ASSERT_TRUE(run());
+    int seen = 0;
+    for (const Record& r : records(file("faktury.txt"))) {
+        if (r[0] != "INVHDR" || (r[2] != nr1 && r[2] != nr3)) continue;
+        ++seen;
+        ASSERT_EQ(r.size(), 17u);
+        EXPECT_EQ(r[15], r[2] == nr1 ? "14" : "") << r[2];
+        EXPECT_EQ(r[16], r[2] == nr1 ? platform::dtos(platform::Date{d.jd + 14}) : "        ")
+            << r[2];
+    }
+    EXPECT_EQ(seen, 2);
+}

@@ -146,6 +146,31 @@ TEST_F(Varico, TheCommercialBooksOfAnInvoice) {
     }
 }
 
+// A customer's return in the commercial books: its document amount the stored total, negative,
+// and its rate sums, net and VAT, adding up to the header's with the same sign.
+TEST_F(Varico, TheCommercialBooksOfACustomersReturnCarryItsSign) {
+    as_return();
+    std::string name;
+    const std::string text = export_one("5", 2, name);
+    ASSERT_FALSE(text.empty()) << term::screen_text();
+    const std::vector<std::string> l = file_lines(text);
+    stand_on("5");
+    db::WorkArea& h = area("naglowek");
+    const double net = db::field_num(h, "wartosc"), vat = db::field_num(h, "kw_podatku");
+    ASSERT_LT(net, 0);
+    ASSERT_FALSE(l.empty());
+    EXPECT_NEAR(platform::read_number(l[0].substr(59, 12)), net + vat, 0.005);
+    std::vector<std::string> rates;
+    for (size_t i = 1; i < l.size() && l[i].size() == 16; ++i) rates.push_back(l[i]);
+    ASSERT_FALSE(rates.empty());
+    ASSERT_EQ(rates.size() % 2, 0u) << text;
+    double rn = 0, rv = 0;
+    for (size_t i = 0; i < rates.size(); ++i)
+        (i < rates.size() / 2 ? rn : rv) += platform::read_number(rates[i].substr(4, 12));
+    EXPECT_NEAR(rn, net, 0.005) << text;
+    EXPECT_NEAR(rv, vat, 0.005) << text;
+}
+
 // The commercial books with VAT: one file written by the second pass, the books' lines first and
 // the ledger's lines of the VAT register after them.
 TEST_F(Varico, TheBooksWithVatMakeOneFileOfBothBlocks) {

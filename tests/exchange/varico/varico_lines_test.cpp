@@ -262,34 +262,12 @@ TEST_F(VaricoLines, APurchaseReturnCarriesTheNumberTyped) {
 // deduction sums come out as 10.00 - 2 x 10.00 = -10.00 net and -2.30 VAT, the rate sums as
 // -10.00 net, -2.30 VAT, -12.30 gross; a return writes both with the sign reversed, so the
 // ledger of an enterprise with a VAT register carries ZSSO 10.00 and V1 2.30 in its second
-// line and 23 % with 10.00 and 2.30 in its third, the other deduction elements 0; the
-// commercial books the same rate sums.
+// line and 23 % with 10.00 and 2.30 in its third, the other deduction elements 0. The
+// commercial books write the document's amount as stored (-12.30), and its rate sums with the
+// same sign: -10.00 net and -2.30 VAT.
 TEST_F(VaricoLines, AReturnToTheSupplierCarriesItsDeductionAndRateSums) {
     mv::assign("p_vat", Value(true));
-    stand_on("1");
-    put("naglowek", "dokument", Value("Zd "));
-    put("naglowek", "wartosc", Value(-10.0));
-    put("naglowek", "kw_podatku", Value(-2.30));
-    db::WorkArea& p = area("pozycje");
-    p.set_order(0);
-    int first = 0;
-    for (p.go_top(); !p.eof(); p.skip(1))
-        if (platform::alltrim(db::field_text(p, "odnosnik")) == "1" &&
-            db::field_text(p, "zaklad") == "1") {
-            const bool one = platform::alltrim(db::field_text(p, "nr_poz")) == "1";
-            first += one ? 1 : 0;
-            // The demo's other lines are emptied: they add nothing to any sum.
-            put("pozycje", "ilosc", Value(one ? 1.0 : 0.0));
-            put("pozycje", "il_analit", Value(one ? 1.0 : 0.0));
-            put("pozycje", "cena", Value(one ? 10.0 : 0.0));
-            put("pozycje", "old_cw", Value(one ? 20.0 : 0.0));
-            put("pozycje", "wartosc_p", Value(one ? 10.0 : 0.0));
-            put("pozycje", "kw_podatku", Value(one ? -2.30 : 0.0));
-            put("pozycje", "vat_symbol", Value("S"));
-            put("pozycje", "old_vat", Value("S"));
-            put("pozycje", "odl_vat", Value("P"));
-        }
-    ASSERT_EQ(first, 1);
+    as_supplier_return("1");
     keys().key(term::K_ENTER).type("FZ 12/2026").key(term::K_ENTER);
     keys().type("Zwrot towarow").key(term::K_ENTER).key(term::K_ENTER);
     const std::vector<std::string> l = export_doc("1");
@@ -306,7 +284,7 @@ TEST_F(VaricoLines, AReturnToTheSupplierCarriesItsDeductionAndRateSums) {
     EXPECT_EQ(l[1].substr(11 + 7 * 12), platform::padr("FZ 12/2026", 15));
     EXPECT_EQ(l[2], "23,0       10.0023,0        2.30");
 
-    // The commercial books give the rate sums of the same return the same way, net.
+    // The commercial books: the document's amount as stored, the rate sums, net, with its sign.
     clear_out();
     put("naglowek", "dok_obcego", Value("Fo "));
     books_keys();
@@ -314,8 +292,9 @@ TEST_F(VaricoLines, AReturnToTheSupplierCarriesItsDeductionAndRateSums) {
     const std::vector<std::string> b = export_doc("1");
     ASSERT_GE(b.size(), 3u) << term::screen_text();
     EXPECT_EQ(b[0].substr(0, 5), "ZAFK-");
-    EXPECT_EQ(b[1], "23,0       10.00");
-    EXPECT_EQ(b[2], "23,0        2.30");
+    EXPECT_EQ(b[0].substr(59, 12), "      -12.30");
+    EXPECT_EQ(b[1], "23,0      -10.00");
+    EXPECT_EQ(b[2], "23,0       -2.30");
 }
 
 // A sales correction whose corrected document cannot be found writes no file in either
@@ -957,4 +936,23 @@ TEST_F(VaricoLines, TheCustomsCurrencyRefusesZlotyAndUnknownSymbols) {
         EXPECT_EQ(l[1].substr(l[1].size() - 12), "        7.00");
         EXPECT_GT(platform::read_number(l[1].substr(11 + 7 * 12 + 12, 12)), 0);  // the duty
     }
+}
+
+// A document whose total is too wide for the file's 12-character amount field (a net value of
+// 9 999 999 999.99 with its VAT) is not written in the commercial books' variant, whose
+// document amount is the header's total: the closing window names the document and the amount,
+// and no file is left (no amount written as stars).
+TEST_F(VaricoLines, ATotalWiderThanItsFieldIsRefusedNamingTheDocument) {
+    stand_on("1");
+    put("naglowek", "wartosc", Value(9999999999.99));
+    const std::string nr = platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu"));
+    ASSERT_GT(db::field_num(area("naglowek"), "kw_podatku"), 0.01);
+    books_keys();
+    keys().action([this] { shown = term::screen_text(); }).key(term::K_ENTER);
+    EXPECT_TRUE(export_doc("1").empty());
+    EXPECT_NE(shown.find("Dokument Fa " + nr), std::string::npos) << shown;
+    const double vat = db::field_num(area("naglowek"), "kw_podatku");
+    const std::string total = platform::alltrim(platform::str(9999999999.99 + vat, 30, 2));
+    EXPECT_NE(shown.find("KwotaDok " + total + " nie mieści się w"), std::string::npos) << shown;
+    EXPECT_TRUE(stdfs::is_empty(out));
 }

@@ -21,10 +21,12 @@
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/term/keyboard.h"
+#include "platform/text/codepage.h"
 #include "platform/toolkit/xml_tree.h"
 #include "platform/xml/xml.h"
 #include "sales/sales.h"
 #include "tests/exchange/vxml/vxml_fixture.h"
+#include "tests/support/wide_values.h"
 
 namespace {
 
@@ -600,4 +602,43 @@ TEST_F(VxmlExport, TheExportableKindsAreListedCommaSeparatedInTheirOrder) {
     EXPECT_EQ(exchange::dajdokiexp(), joined);
     EXPECT_EQ(joined.size(), want.size() * 4 - 1);
     EXPECT_EQ(k.recno(), at);
+}
+
+// The customer filled to every width its card stores: each of its values the buyer's node
+// carries comes back whole (the file's letters read back into the data code page).
+TEST_F(VxmlExport, TheWidestBuyersValuesComeBackWhole) {
+    stand_on("1");
+    db::WorkArea& k = area("kontrahe");
+    k.set_order(1);
+    ASSERT_TRUE(k.seek(Value("0001" + db::field_text(area("naglowek"), "kontrahent"))));
+    const std::map<std::string, std::string> v = zel_test::fill_widest_customer(k);
+    std::string name;
+    std::optional<xml::Document> doc = export_one("1", name);
+    ASSERT_TRUE(doc) << platform::tk::ie_errors().size();
+    const xml::Node b = doc->root()
+                            .child("Dane-dokumenty")
+                            .children("Dokument")[0]
+                            .child("DaneDokumentu/FV/Naglowek/Kupujacy");
+    ASSERT_TRUE(b);
+    // An element in its field form or in a block of its own name.
+    auto value = [&b](const char* name) -> std::string {
+        const xml::Node n = b.child(name);
+        if (!n) return "(none)";
+        const xml::Node inner = n.child(name);
+        return (inner ? inner.text() : n.text());
+    };
+    const struct {
+        const char* element;
+        const char* field;
+    } cases[] = {{"SkrotNazwy", "skrot"}, {"Nazwa", "nazwa"},       {"DlugaNazwa", "nazwa"},
+                 {"KodPocztowy", "kod"},  {"Miejscowosc", "miasto"}, {"Poczta", "poczta"},
+                 {"Ulica", "ulica"},      {"NrDomu", "nr_d"},        {"NrMieszkania", "nr_m"},
+                 {"Regon", "regon"},      {"NIP", "nip"},            {"Telefon", "tel"},
+                 {"Fax", "fax"},          {"Bank", "bank"},          {"Konto", "konto"},
+                 {"Email", "email"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::alltrim(value(c.element)),
+                  platform::text::std2utf8(platform::alltrim(v.at(c.field))))
+            << c.element;
+    }
 }

@@ -11,6 +11,8 @@
 #include "platform/term/console.h"
 #include "platform/text/polish.h"
 #include "tests/tax/jpk/jpk_fixture.h"
+#include "tests/support/wide_values.h"
+#include "platform/text/codepage.h"
 
 namespace {
 
@@ -311,7 +313,7 @@ TEST_F(JpkFa, AnAdvanceInvoiceReportsTheOrdersOfItsDescription) {
     EXPECT_EQ(t(inv[0], "NRFAZAL"), t(inv[0], "P_2A"));
     const auto orders = records("ZAMOW");
     ASSERT_EQ(orders.size(), 2u) << error_log();
-    EXPECT_EQ(orders[0].at("P_2AZ").as_str(), platform::padr("9/2024", 29));
+    EXPECT_EQ(orders[0].at("P_2AZ").as_str(), platform::padr("9/2024", 50));
     EXPECT_DOUBLE_EQ(n(orders[0], "WART_ZAM"), 307.5);
     EXPECT_DOUBLE_EQ(n(orders[1], "WART_ZAM"), 49.2);
     const auto lines = records("ZAMWIER");
@@ -932,3 +934,37 @@ TEST_F(JpkFa, TheMenuRefusesACurrencyCodeOutsideTheCurrencyTable) {
 }
 
 }  // namespace
+
+// A buyer filled to every width its card stores, a goods name of its card's 40 letters and an
+// invoice number of the document's 50 characters: the invoice record and its line carry them
+// whole (no value cut into a record's field), and so does the file.
+TEST_F(JpkFa, TheWidestBuyerGoodsNameAndNumberComeWhole) {
+    add("kontrahe",
+        {{"przeds", Value("0001")}, {"kontrahent", Value("     3")}, {"czy_vat", Value(true)}});
+    const std::map<std::string, std::string> v = zel_test::fill_widest_customer(area("kontrahe"));
+    const std::string goods = zel_test::polish_letters(40);
+    ASSERT_NO_FATAL_FAILURE(goods_name("A", goods));
+    const std::string nr = "FV/" + std::string(44, '7') + "/24";
+    ASSERT_EQ(nr.size(), 50u);
+    doc("     1", "Fa ", nr, 4, {{"A"}}, {{"kontrahent", Value("     3")}});
+    ASSERT_TRUE(run_march()) << error_log();
+    const auto inv = records("FAFAKTUR");
+    ASSERT_EQ(inv.size(), 1u);
+    EXPECT_EQ(t(inv[0], "P_2A"), nr);
+    EXPECT_EQ(t(inv[0], "P_3A"), v.at("nazwa"));
+    const std::string p_3b = t(inv[0], "P_3B");
+    for (const char* f : {"ulica", "miasto"})
+        EXPECT_NE(p_3b.find(platform::alltrim(v.at(f))), std::string::npos) << f << ": " << p_3b;
+    EXPECT_NE(p_3b.find("123456789/123456"), std::string::npos) << p_3b;
+    EXPECT_EQ(t(inv[0], "P_5B"), "5260250995");
+    const auto rows = records("FAWIERSZ");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(t(rows[0], "P_2B"), nr);
+    EXPECT_EQ(t(rows[0], "P_7"), goods);
+    std::ifstream in(xml_file());
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("P_2A>" + nr + "</"), std::string::npos);
+    EXPECT_NE(text.str().find("P_2B>" + nr + "</"), std::string::npos);
+    EXPECT_NE(text.str().find(platform::text::std2utf8(goods)), std::string::npos);
+}

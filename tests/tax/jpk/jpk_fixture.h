@@ -102,6 +102,18 @@ class JpkTest : public tax_testing::TaxTest {
                          {"uwzg_jpkfa", Value(true)}});
     }
 
+    // The goods card of material m (the first card, A or B) given the name.
+    void goods_name(const std::string& m, const std::string& nazwa) {
+        db::WorkArea& s = area("stan_mag");
+        db::AreaGuard g(s.number());
+        for (s.go_top(); !s.eof() && platform::alltrim(db::field_text(s, "material")) != m;)
+            s.skip(1);
+        ASSERT_FALSE(s.eof()) << m;
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(s, "nazwa_mat", Value(nazwa));
+        s.table().flush_record();
+        db::_db_unlock(0);
+    }
     // A document of March 2024 with its items; extra header fields after the usual ones.
     void doc(const std::string& ref, const char* kind, const std::string& number, int day,
              const std::vector<Item>& items,

@@ -18,6 +18,7 @@
 #include "platform/term/console.h"
 #include "platform/text/polish.h"
 #include "tests/tax/jpk/jpk_fixture.h"
+#include "tests/support/wide_values.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ TEST_F(JpkMag, TheMonthsWarehouseDocumentsAreReportedWithTheirValues) {
     ASSERT_TRUE(run()) << log();
     const auto pz = records("MAPZWART");
     ASSERT_EQ(pz.size(), 1u) << log();
-    EXPECT_EQ(pz[0].at("NUMERPZ").as_str(), platform::padr("1/2024", 29));
+    EXPECT_EQ(pz[0].at("NUMERPZ").as_str(), platform::padr("1/2024", 50));
     EXPECT_DOUBLE_EQ(n(pz[0], "WARTOSCPZ"), 42.5);
     // The supplier's invoice number as it stands, without the foreign document's kind.
     EXPECT_EQ(pz[0].at("NUMERFAPZ").as_str(), platform::padr("FV/2024/03/77", 50));
@@ -401,3 +402,62 @@ TEST_F(JpkMagMenu, ACurrencyCodeOutsideTheCurrencyTableIsNotTaken) {
 }
 
 }  // namespace
+
+// Customer and supplier filled to every width their card stores, a goods name of its card's
+// 40 letters and document numbers of the document's 50 characters: each receipt's, issue's and
+// internal issue's records and the file carry them whole.
+TEST_F(JpkMag, TheWidestPartiesGoodsNameAndNumbersComeWhole) {
+    db::WorkArea& k = area("kontrahe");
+    k.go_top();
+    ASSERT_EQ(platform::alltrim(db::field_text(k, "kontrahent")), "1");
+    const std::map<std::string, std::string> v = zel_test::fill_widest_customer(k);
+    const std::string goods = zel_test::polish_letters(40);
+    ASSERT_NO_FATAL_FAILURE(goods_name("A", goods));
+    const std::string tail = "/" + std::string(44, '7') + "/24";
+    doc("     1", "Pz ", "PZ" + tail, 4, {{"A", "S", 2, 0, 30, 0}},
+        {{"dok_obcego", Value("FV ")},
+         {"nr_obcego", Value("FV/2024/03/7777")},
+         {"data_wpl", Value(make_date(2024, 3, 4))},
+         {"data_wst", Value(make_date(2024, 3, 3))}});
+    doc("     2", "Wz ", "WZ" + tail, 6, {{"A", "S", 1, 0, 15, 0}},
+        {{"data_wpl", Value(make_date(2024, 3, 6))}});
+    doc("     3", "Rw ", "RW" + tail, 7, {{"A", "S", 1, 0, 15, 0}});
+    ASSERT_TRUE(run()) << log();
+    const struct {
+        const char* head;
+        const char* lines;
+        const char* field;
+        const char* number;
+    } cases[] = {{"MAPZWART", "MAPZWIER", "NUMERPZ", "PZ"},
+                 {"MAWZWART", "MAWZWIER", "NUMERWZ", "WZ"},
+                 {"MARWWART", "MARWWIER", "NUMERRW", "RW"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.head);
+        const auto h = records(c.head);
+        ASSERT_EQ(h.size(), 1u) << log();
+        EXPECT_EQ(t(h[0], c.field), c.number + tail);
+        const auto l = records(c.lines);
+        ASSERT_EQ(l.size(), 1u);
+        EXPECT_EQ(t(l[0], c.field), c.number + tail);
+        EXPECT_EQ(t(l[0], "NAZWATOWAR"), goods);
+    }
+    const auto pz = records("MAPZWART");
+    EXPECT_EQ(t(pz[0], "NUMERFAPZ"), "FV/2024/03/7777");
+    for (const auto& [table, field] :
+         {std::pair{"MAPZWART", "DOSTAWCA"}, std::pair{"MAWZWART", "ODBIORCAWZ"}}) {
+        const std::string who = t(records(table)[0], field);
+        for (const char* f : {"nazwa", "ulica", "miasto"})
+            EXPECT_NE(who.find(platform::alltrim(v.at(f))), std::string::npos)
+                << table << " " << f << ": " << who;
+    }
+    std::ifstream in(file());
+    std::stringstream text;
+    text << in.rdbuf();
+    for (const char* n : {"PZ", "WZ", "RW"}) {
+        EXPECT_NE(text.str().find(">" + std::string(n) + tail + "</"), std::string::npos) << n;
+    }
+    const std::string s = platform::suite::jpk::schema_source();
+    const auto x = platform::xml::validate_file(file(), s + "/jpk/Schemat_JPK_MAG(1)_v1-0.xsd",
+                                                s + "/catalog.xml");
+    EXPECT_TRUE(x.valid) << (x.errors.empty() ? "" : x.errors[0]);
+}

@@ -21,6 +21,7 @@
 #include "platform/term/keys.h"
 #include "tax/jpk/jpk_internal.h"
 #include "tests/tax/jpk/jpk_fixture.h"
+#include "tests/support/wide_values.h"
 
 namespace {
 
@@ -124,12 +125,12 @@ TEST_F(RrWalk, InvoicesAndCorrectionsWithTheirLines) {
     // In the order of the walk: by date, kind and number. The number is the document's own,
     // as its screens show it, without the kind symbol.
     // The return: the price, value and refund negative.
-    EXPECT_EQ(f[0].at("P_4C1").str(), platform::padr("3/2024", 29));
+    EXPECT_EQ(f[0].at("P_4C1").str(), platform::padr("3/2024", 50));
     EXPECT_DOUBLE_EQ(l[0].at("P_7").num(), -50);
     EXPECT_DOUBLE_EQ(l[0].at("P_8").num(), -50);
     EXPECT_DOUBLE_EQ(f[0].at("P_11_1").num(), -50);
     // The invoice: its two flat-rate lines, their sums, the amount due in words.
-    EXPECT_EQ(f[1].at("P_4C1").str(), platform::padr("1/2024", 29));
+    EXPECT_EQ(f[1].at("P_4C1").str(), platform::padr("1/2024", 50));
     EXPECT_EQ(f[1].at("RODZFA").str(), platform::padr("VAT_RR", 10));
     EXPECT_DOUBLE_EQ(f[1].at("P_11_1").num(), 150);
     EXPECT_NEAR(f[1].at("P_11_2").num(),
@@ -451,6 +452,49 @@ TEST_F(RrWalk, TheErrorReportIsNamedAsTheProgramNamesIt) {
     sj::jpkerrclr();
     EXPECT_NE(shown.find("JPKTMP_1\\JPK_RR.err"), std::string::npos) << shown;
     EXPECT_TRUE(platform::fs::file(named));
+}
+
+}  // namespace
+
+namespace {
+
+// A farmer filled to every width the card stores and a purchase whose number, and the number
+// of the invoice it corrects, take the document's 50 characters: the invoice record and its
+// line carry the numbers, the farmer's name and address whole.
+TEST_F(RrWalk, TheWidestFarmerAndNumbersComeWhole) {
+    db::WorkArea& k = area("kontrahe");
+    k.set_order(1);
+    ASSERT_TRUE(k.seek(Value("0001     1")));
+    const std::map<std::string, std::string> v = zel_test::fill_widest_customer(k);
+    const std::string nr = "RR/" + std::string(44, '7') + "/24";
+    const std::string kor = "RR/" + std::string(44, '6') + "/24";
+    ASSERT_EQ(nr.size(), 50u);
+    header("000001", "Rr ", nr.c_str(), "KR ", 10, 0);
+    item("000001", 1, "O", 2, 55, 50);
+    {
+        db::WorkArea& n = area("naglowek");
+        n.go_top();
+        db::AreaGuard g(n.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(n, "kzp_numer", Value(kor));
+        n.table().flush_record();
+        db::_db_unlock(0);
+    }
+    bool ok = true;
+    ASSERT_TRUE(walk(ok)) << log;
+    EXPECT_TRUE(ok) << log;
+    const auto f = records("RRFAKTUR");
+    const auto l = records("RRWIERSZ");
+    ASSERT_EQ(f.size(), 1u) << log;
+    ASSERT_EQ(l.size(), 1u);
+    EXPECT_EQ(platform::alltrim(f[0].at("P_4C1").str()), nr);
+    EXPECT_EQ(platform::alltrim(l[0].at("P_4C2").str()), nr);
+    EXPECT_EQ(platform::alltrim(f[0].at("NRKORYG").str()), kor);
+    EXPECT_EQ(platform::alltrim(f[0].at("P_1A").str()), v.at("nazwa"));
+    const std::string adr = platform::alltrim(f[0].at("P_1B").str());
+    for (const char* fld : {"ulica", "miasto"})
+        EXPECT_NE(adr.find(platform::alltrim(v.at(fld))), std::string::npos) << fld << ": " << adr;
+    EXPECT_NE(adr.find("123456789/123456"), std::string::npos) << adr;
 }
 
 }  // namespace

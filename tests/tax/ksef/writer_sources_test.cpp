@@ -15,6 +15,8 @@
 #include "platform/xml/xml.h"
 #include "tests/support/other_station.h"
 #include "tests/tax/ksef/ksef_fixture.h"
+#include "tests/support/wide_values.h"
+#include "platform/text/codepage.h"
 
 using namespace ksef_test;
 using platform::Value;
@@ -456,6 +458,46 @@ TEST_F(KsefTest, TheSchemaCheckOnRequestAsksNamingTheFile) {
     EXPECT_NE(asked.find("Sprawdzi\xc4\x87 poprawno\xc5\x9b\xc4\x87 pliku XML?"), std::string::npos)
         << asked;
     EXPECT_NE(asked.find("Plik: " + name), std::string::npos) << asked;
+}
+
+}  // namespace
+
+namespace {
+
+// The buyer filled to every width its card stores, the goods name of its card's 40 letters and
+// a number of the document's 50 characters: the file carries each whole.
+TEST_F(KsefTest, TheWidestBuyerGoodsNameAndNumberAreWrittenWhole) {
+    platform::db::WorkArea& k = area("kontrahe");
+    k.set_order(1);
+    ASSERT_TRUE(k.seek(Value("0001" + platform::padl("1", 6))));
+    const std::map<std::string, std::string> v = zel_test::fill_widest_customer(k);
+    set(k, {{"nazwapelna", Value("")}});
+    platform::db::WorkArea& s = area("stan_mag");
+    bool card = false;
+    for (s.go_top(); !s.eof() && !card; s.skip(1))
+        card = platform::db::field_text(s, "filt") == "11" &&
+               platform::db::field_text(s, "material") == material &&
+               platform::db::field_num(s, "magazyn") == magazyn;
+    ASSERT_TRUE(card);
+    s.skip(-1);
+    const std::string goods = zel_test::polish_letters(40);
+    set(s, {{"nazwa_mat", Value(goods)}});
+    const std::string nr = "FV/" + std::string(44, '7') + "/25";
+    ASSERT_EQ(nr.size(), 50u);
+    document("   930", "Fa ", nr, {sale(100)});
+    auto doc = written("   930");
+    ASSERT_TRUE(doc);
+    auto u = [](const std::string& t) { return platform::text::std2utf8(platform::alltrim(t)); };
+    const platform::xml::Node root = doc->root();
+    EXPECT_EQ(root.child_text("Fa/P_2").value_or(""), nr);
+    EXPECT_EQ(root.child_text("Podmiot2/DaneIdentyfikacyjne/Nazwa").value_or(""), u(v.at("nazwa")));
+    EXPECT_EQ(root.child_text("Podmiot2/DaneIdentyfikacyjne/NIP").value_or(""), "5260250995");
+    EXPECT_EQ(root.child_text("Podmiot2/Adres/AdresL1").value_or(""),
+              "00-950 " + u(v.at("miasto")) + ", ul. " + u(v.at("ulica")) +
+                  " 123456789/123456, Poczta: " + u(v.at("poczta")));
+    auto lines = root.child("Fa").children("FaWiersz");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].child_text("P_7").value_or(""), u(goods));
 }
 
 }  // namespace
