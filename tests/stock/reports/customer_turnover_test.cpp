@@ -175,6 +175,35 @@ TEST_F(CustomerTurnover, GoodsRowsAndTotalAgreeWithTheDocuments) {
     EXPECT_NEAR(total.netto, sum.netto, 0.005);
 }
 
+// A purchase of 1 500 000 of A from the customer: A's row in warehouse 1 is 7 + 3 - 10 -
+// 1 500 000 = -1 500 000, held whole, and the total row after it is written too: the run ends
+// with its browse.
+TEST_F(CustomerTurnover, AGoodsRowPastAMillionAndItsTotalAreHeldWhole) {
+    purchase(make_date(2024, 3, 28), {{"A", 1500000, 1}});
+    mv::PrivateScope scope;
+    parameters(scope, "", 2);
+    generate();
+    keys().key(term::K_ESC);  // the browse shown after the summaries
+    EXPECT_TRUE(stock::po_wykonaniu());
+    EXPECT_EQ(keys().pending(), 0u);
+    Row a, total, sum;
+    for (const Row& r : table_rows()) {
+        if (r.kind == "T") {
+            total = r;
+            continue;
+        }
+        if (r.material == "A" && r.magazyn == 1) a = r;
+        sum.ilosc += r.ilosc;
+        sum.netto += r.netto;
+    }
+    EXPECT_DOUBLE_EQ(a.ilosc, -1500000);
+    const Row want = sold("A", 1);
+    EXPECT_NEAR(a.netto, want.netto, 0.005);
+    EXPECT_EQ(total.kind, "T");
+    EXPECT_NEAR(total.ilosc, sum.ilosc, 1e-9);
+    EXPECT_NEAR(total.netto, sum.netto, 0.005);
+}
+
 // The text file: a header line, then a line per row of the table, fields separated by tabs,
 // lines ended with CR LF, the address and postcode formed, the quantity with sp_ilosc places.
 TEST_F(CustomerTurnover, TextFileExportGolden) {

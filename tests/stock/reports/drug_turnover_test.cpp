@@ -260,6 +260,25 @@ TEST_F(DrugTurnover, PeriodQuantitiesAgreeWithTheDocumentsAndReachTheMessage) {
     ASSERT_TRUE(platform::fs::file(out_ + "/m2024_1.xml"));
 }
 
+// A purchase of 1 500 000 of A from HURT on 5 March: period I's sum of A for HURT is 7 - 10 -
+// 1 500 000 = -1 500 003, held whole, and the run goes on to its message.
+TEST_F(DrugTurnover, APeriodsSumPastAMillionIsHeldWhole) {
+    purchase(make_date(2024, 3, 5), {{"A", 1500000, 1}});
+    card_put(nullptr, 0, "opis", Value(drug::stored_description(description("Lek"))));
+    kept_parameters();
+    std::map<Key, Sum> got;
+    keys().key(F10);
+    keys().key(term::K_ENTER);
+    keys().action([&] { got = turnover(); });
+    keys().key(term::K_ENTER);
+    keys().pause().key(term::K_ESC);
+    EXPECT_TRUE(drug::rapmarku());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_DOUBLE_EQ((got[Key{"A", 1, 1, "HURT"}].ilosc), -1500003);
+    EXPECT_DOUBLE_EQ((got[Key{"A", 1, 2, "HURT"}].ilosc), 7);
+    EXPECT_TRUE(platform::fs::file(out_ + "/m2024_1.xml"));
+}
+
 // The message tree element by element: the header nodes with the parameters and the branch,
 // one Towary per goods card, a card with a barcode as LekKatalog, one without as LekNazwa with
 // its description, three Miesiac each, and a Wydanie per customer number with turnover, in
