@@ -199,6 +199,15 @@ TEST_F(Links, APrintoutTellsADocumentOfAPepsiOrder) {
 }
 
 TEST_F(Links, OrderDataForTheEditors) {
+    // The document's item of the order line's own goods.
+    {
+        db::WorkArea& p = w("pozycje");
+        db::AreaGuard g(p.number());
+        p.go_to(1);
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(p, "material", Value("PEPSI050"));
+        db::_db_unlock(0);
+    }
     EXPECT_EQ(pepsi::psi_st_vat(Value("   300")), " 0");
     {
         db::WorkArea& p = w("psi_poz");
@@ -323,6 +332,15 @@ TEST_F(Packaging, GrossDocument) {
     EXPECT_TRUE(pepsi::kop_op_psi(Value(false), Value(false)));
     EXPECT_EQ(rows("tymopak", {"opakowanie", "cena_sp"}),
               (Rows{{"SKRZYNKA", "12.30"}, {"PALETA", "0.49"}}));
+}
+
+// Called without the document's price basis (as a caller that does not pass it), the prices
+// are net: the gross card's 12.30 at 23 % is 10.00, the net card's 0.40 stays.
+TEST_F(Packaging, NoPriceBasisGivenPricesAsNet) {
+    platform::memvar::assign("sp_psi_op", Value(entry("SKRZYNKA", 12) + entry("PALETA", 1)));
+    EXPECT_TRUE(pepsi::kop_op_psi());
+    EXPECT_EQ(rows("tymopak", {"opakowanie", "cena_sp"}),
+              (Rows{{"SKRZYNKA", "10.00"}, {"PALETA", "0.40"}}));
 }
 
 // The second packaging has no card in its warehouse: said, and the first one's line taken away
