@@ -223,6 +223,37 @@ TEST_F(CustomerTurnover, TextFileExportGolden) {
                   "B\tTowar B\t-2.000\t\r\n" + who + "TOTAL\tTOTAL\t-1.000\t\r\n");
 }
 
+// The text file's street and number: both numbers "5/12"; one of them alone without a "/".
+TEST_F(CustomerTurnover, TextFileAddressWithOneNumberAlone) {
+    mv::PrivateScope scope;
+    parameters(scope, "", 2);
+    generate();
+    keys().key(term::K_ESC);
+    stock::po_wykonaniu();
+    const struct {
+        const char *nr_d, *nr_m, *street;
+    } cases[] = {{"5", "12", "Polna 5/12"}, {"5", "", "Polna 5"}, {"", "12", "Polna 12"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.street);
+        db::WorkArea& k = area("kontrahe");
+        ASSERT_TRUE(k.seek(Value("0001     1")));
+        {
+            db::AreaGuard g(k.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(k, "nr_d", Value(c.nr_d));
+            db::put_field(k, "nr_m", Value(c.nr_m));
+            k.table().flush_record();
+            db::_db_unlock(0);
+        }
+        ASSERT_TRUE(stock::zest_bat("OBR.TXT"));
+        std::string text;
+        ASSERT_TRUE(platform::fs::readfile(dir + "/OBR.TXT", text));
+        EXPECT_NE(text.find("\r\nZ1\tKlient pierwszy\t" + std::string(c.street) + "\tRadom\t"),
+                  std::string::npos)
+            << text;
+    }
+}
+
 // The text file takes its name only when whole: an Esc answered Yes after the header leaves
 // no file of the name (or the older one as it was) and no work file beside it; a whole run
 // over an older file puts the statement's lines in its place.

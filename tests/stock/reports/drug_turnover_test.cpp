@@ -814,6 +814,127 @@ TEST_F(DrugTurnover, APeriodValuesAnItemAtItsSaleOrItsPurchasePrice) {
 }
 
 
+// A price correction (kind type 7) of 0.25 from 0.01 to 0.02 is valued at each value rounded
+// first: 0.25 * 0.02 = 0.005 is 0.01, 0.25 * 0.01 = 0.0025 is 0.00, so the period's value is
+// -(0.01 - 0.00) = -0.01 (the difference unrounded, 0.0025, would be 0.00).
+TEST_F(DrugTurnover, APriceCorrectionIsValuedAtItsRoundedValues) {
+    db::WorkArea& p = area("pozycje");
+    uint32_t item = 0;
+    for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+        p.go_to(r);
+        if (alltrim(db::field_text(p, "material")) == "A" &&
+            db::field_value(&p, "data_dok").date() == make_date(2024, 3, 28))
+            item = r;
+    }
+    ASSERT_GT(item, 0u);
+    p.go_to(item);
+    {
+        db::AreaGuard g(p.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(p, "il_analit", Value(0.25));
+        db::put_field(p, "cena", Value(0.02));
+        db::put_field(p, "old_cw", Value(0.01));
+        p.table().flush_record();
+        db::_db_unlock(0);
+    }
+    mv::PrivateScope scope;
+    scope.declare("r_doki", Value("Fa |"));
+    scope.declare("r_nr_kontr", Value(platform::padr("APTEKA", 25) + "|"));
+    ASSERT_TRUE(drug::zrob_b_obr(platform::fs::nazwa_procesu() + "p",
+                                 platform::fs::nazwa_procesu() + "q"));
+    db::WorkArea& sm = area("stan_mag");
+    for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
+        sm.go_to(r);
+        if (db::field_text(sm, "filt") == "11" && alltrim(db::field_text(sm, "material")) == "A" &&
+            db::field_num(sm, "magazyn") == 1)
+            break;
+    }
+    area("naglowek").set_order(3);
+    p.set_order(3);
+    area("kontrahe").set_order(1);
+    const drug::KindArrays kinds{{"Fa "}, {-1}, {7}};
+    EXPECT_TRUE(drug::obl_mies(3, make_date(2024, 3, 21), make_date(2024, 3, 31), kinds));
+    db::WorkArea& o = area("obroty");
+    int records = 0;
+    for (o.go_top(); !o.eof(); o.skip(1)) {
+        ++records;
+        EXPECT_NEAR(db::field_num(o, "ilosc"), 0, 1e-9);
+        EXPECT_NEAR(db::field_num(o, "wartosc"), -0.01, 1e-9);
+    }
+    EXPECT_EQ(records, 1);
+    db::_close_only("towary");
+    db::_close_only("obroty");
+    area("naglowek").set_order(0);
+    p.set_order(0);
+}
+
+// In the register without price history a receipt's item is valued at its quantity times its
+// price rounded to grosze, item by item: two items of 0.25 at 0.02 (0.005 each) are 0.01 each,
+// -0.02 for the period (their unrounded sum, 0.01, would be less).
+TEST_F(DrugTurnover, AnItemOfTheCardRegisterIsValuedRoundedItemByItem) {
+    set("sp_ceny", Value(true));
+    db::WorkArea& p = area("pozycje");
+    uint32_t item = 0;
+    for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+        p.go_to(r);
+        if (alltrim(db::field_text(p, "material")) == "A" &&
+            db::field_value(&p, "data_dok").date() == make_date(2024, 3, 28))
+            item = r;
+    }
+    ASSERT_GT(item, 0u);
+    p.go_to(item);
+    Value copy;
+    {
+        db::AreaGuard g(p.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(p, "ilosc", Value(0.25));
+        db::put_field(p, "cena", Value(0.02));
+        p.table().flush_record();
+        copy = db::read_rekord();
+        db::_db_unlock(0);
+        ASSERT_TRUE(db::_appe_blan());
+        db::write_rekord(copy);
+        p.table().flush_record();
+        db::_db_unlock(0);
+    }
+    mv::PrivateScope scope;
+    scope.declare("r_doki", Value("Fa |"));
+    scope.declare("r_nr_kontr", Value(platform::padr("APTEKA", 25) + "|"));
+    ASSERT_TRUE(drug::zrob_b_obr(platform::fs::nazwa_procesu() + "p",
+                                 platform::fs::nazwa_procesu() + "q"));
+    db::WorkArea& sm = area("stan_mag");
+    for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
+        sm.go_to(r);
+        if (db::field_text(sm, "filt") == "11" && alltrim(db::field_text(sm, "material")) == "A" &&
+            db::field_num(sm, "magazyn") == 1)
+            break;
+    }
+    {
+        db::AreaGuard g(sm.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(sm, "cena", Value(0.02));
+        sm.table().flush_record();
+        db::_db_unlock(0);
+    }
+    area("naglowek").set_order(3);
+    p.set_order(3);
+    area("kontrahe").set_order(1);
+    const drug::KindArrays kinds{{"Fa "}, {1}, {0}};
+    EXPECT_TRUE(drug::obl_mies(3, make_date(2024, 3, 21), make_date(2024, 3, 31), kinds));
+    db::WorkArea& o = area("obroty");
+    int records = 0;
+    for (o.go_top(); !o.eof(); o.skip(1)) {
+        ++records;
+        EXPECT_NEAR(db::field_num(o, "ilosc"), -0.5, 1e-9);
+        EXPECT_NEAR(db::field_num(o, "wartosc"), -0.02, 1e-9);
+    }
+    EXPECT_EQ(records, 1);
+    db::_close_only("towary");
+    db::_close_only("obroty");
+    area("naglowek").set_order(0);
+    p.set_order(0);
+}
+
 // The message's Wydanie of a period: one per turnover record of the goods item, warehouse and
 // period whose quantity and value are both other than 0.
 TEST_F(DrugTurnover, AWydanieOnlyForATurnoverOfQuantityAndValue) {
