@@ -443,7 +443,9 @@ TEST_F(Brewery3Branches, TheAssortmentFileHoldsTheOwnGoodsThenTheCompetitors) {
                    {"mag_mat", Value(1.0, 3, 0)},
                    {"opakowanie", Value("P")},
                    {"mag_opak", Value(1.0, 3, 0)}});
-    for (auto [cena, ilosc] : {std::pair{2.0, 10.0}, std::pair{3.0, 30.0}})
+    // Every batch counts, the one of a negative quantity too.
+    for (auto [cena, ilosc] :
+         {std::pair{2.0, 10.0}, std::pair{3.0, 30.0}, std::pair{2.5, -8.0}, std::pair{9.0, 0.0}})
         add("stan_mag", {{"przeds", Value("0001")},
                          {"zaklad", Value("1")},
                          {"filt", Value("0 ")},
@@ -481,10 +483,11 @@ TEST_F(Brewery3Branches, TheAssortmentFileHoldsTheOwnGoodsThenTheCompetitors) {
         if (n++) rows.push_back(exchange::brewery::line2array(l.substr(0, l.size() - 1), n));
     ASSERT_EQ(rows.size(), 2u);
     ASSERT_EQ(rows[0].size(), 21u);
-    // The own goods: the batches' average price 2.75 net, 3.38 gross at 23%.
+    // The own goods: the batches' average price (20 + 90 - 20 + 0) / (10 + 30 - 8 + 0) = 2.8125,
+    // 2.81 net, 3.46 gross at 23%.
     EXPECT_EQ(rows[0][2], "1_A");
-    EXPECT_EQ(rows[0][7], "2.75");
-    EXPECT_EQ(rows[0][10], "3.38");
+    EXPECT_EQ(rows[0][7], "2.81");
+    EXPECT_EQ(rows[0][10], "3.46");
     EXPECT_EQ(rows[0][12], "23");
     EXPECT_EQ(rows[0][17], "True");
     EXPECT_EQ(rows[0][19], "Skrzynka \"Z\"");
