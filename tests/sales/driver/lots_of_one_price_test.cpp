@@ -133,4 +133,27 @@ TEST_F(LotsOfOnePrice, AReturnCorrectionGivesEachLotBackItsOwnShare) {
     }
 }
 
+// Two lines of the correction returning 2 and then 3 of that sale: the first gives the newer
+// lot 2 of its share of 4, which keeps the other 2; the second gives the newer lot those 2 and
+// the older one 1 of its 3. The lots hold 1 and 4, as one return of 5 leaves them.
+TEST_F(LotsOfOnePrice, TwoReturnLinesTakeTheSharesTheFirstLeft) {
+    goods_c();
+    const uint32_t rec = invoice(7);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(rec);
+    const std::string odn = db::field_text(n, "odnosnik");
+    begin(11, "Fa ");
+    mv::assign("czy_fakt", Value(true));
+    mv::assign("_typ", Value("ujemny_rozchod"));
+    mv::assign("ujemna_sprz", Value(-1));
+    mv::assign("_odnosnik", Value(odn));
+    mv::assign("odn_list", Value(odn + "|"));
+    lines({{"C", 2}, {"C", 3}});
+    ASSERT_TRUE(save());
+    state_.reset();
+    EXPECT_EQ(lot_quantities("C"), (std::vector<double>{1, 4}));
+    EXPECT_EQ(card_quantity("C"), 5);
+    EXPECT_FALSE(journal_left());
+}
+
 }  // namespace
