@@ -133,12 +133,13 @@ TEST_F(LotsOfOnePrice, AReturnCorrectionGivesEachLotBackItsOwnShare) {
     }
 }
 
-// The sale's lot share carries the VAT of its value rounded first: 1.5 at 0.33 is 0.495, 0.50,
-// whose 23 % is 0.115, 0.12 (the unrounded value's 0.11385 would be 0.11).
+// A sale's second lot share carries the VAT of its own value rounded first: 4.5 at 0.33 takes 3
+// of the older lot and 1.5 of the newer one; that share's 0.495 is 0.50, whose 23 % is 0.115,
+// 0.12 (the unrounded value's 0.11385 would be 0.11).
 TEST_F(LotsOfOnePrice, AShareTaxesItsValueRoundedToTheGrosz) {
     goods_c();
     begin();
-    lines({{"C", 1.5, 0.33}});
+    lines({{"C", 4.5, 0.33}});
     db::WorkArea& t = area("tymczas");
     {
         db::AreaGuard g(t.number());
@@ -147,7 +148,7 @@ TEST_F(LotsOfOnePrice, AShareTaxesItsValueRoundedToTheGrosz) {
     ASSERT_TRUE(save());
     state_.reset();
     const uint32_t rec = live("naglowek").back();
-    EXPECT_EQ(items_of(rec), (std::vector<std::string>{"C 1/1 2.00 1.5"}));
+    EXPECT_EQ(items_of(rec), (std::vector<std::string>{"C 1/1 2.00 3", "C 0/1 2.00 1.5"}));
     db::WorkArea& n = area("naglowek");
     n.go_to(rec);
     const std::string odn = db::field_text(n, "odnosnik");
@@ -155,7 +156,7 @@ TEST_F(LotsOfOnePrice, AShareTaxesItsValueRoundedToTheGrosz) {
     int shares = 0;
     for (uint32_t r : live("pozycje")) {
         p.go_to(r);
-        if (db::field_text(p, "odnosnik") != odn) continue;
+        if (db::field_text(p, "odnosnik") != odn || db::field_num(p, "il_analit") != 1.5) continue;
         ++shares;
         EXPECT_NEAR(db::field_num(p, "kw_podatku"), 0.12, 1e-9);
     }
