@@ -154,6 +154,46 @@ TEST_F(WarehousePostings, APurchaseReachesTheBookTheVatRegisterFinanceAndSettlem
     EXPECT_GE(ledger("fk_dok", odn, "kwota").records, 1);
 }
 
+// A purchase whose VAT on B is not deducted (B's 15.00 at 23 %: 3.45, which the editor keeps
+// apart as its VAT adjustment): the book takes the net value with that VAT, 27.50 + 3.45 =
+// 30.95, whether by the rows' columns or, the rows having no column (-1), as the document's
+// value in the default column; the payable stays the gross 33.83.
+TEST_F(WarehousePostings, TheBookTakesTheVatNotDeductedWithTheNetValue) {
+    for (const double column : {0.0, -1.0}) {
+        SCOPED_TRACE(column);
+        begin_wh("4");
+        mv::assign("_dok_obcy", Value("Fo "));
+        mv::assign("_nr_obcy", Value(column == 0 ? "FZ 9/2024" : "FZ 10/2024"));
+        mv::assign("_data_plat", Value(platform::make_date(2024, 3, 29)));
+        mv::assign("_forma_plat", Value("przelew"));
+        rows({{"A", 5, 2.5}, {"B", 3, 5.0}});
+        db::WorkArea& t = area("tymczas");
+        for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
+            t.go_to(r);
+            db::put_field(t, "odl_vat", Value(r == 1 ? "P" : "N"));
+            db::put_field(t, "vat_symbol", Value("S"));
+            db::put_field(t, "kol_ks", Value(column));
+        }
+        mv::assign("_kw_podatku", Value(2.88));  // A's VAT, deducted
+        mv::assign("dodaj_p", Value(3.45));      // B's, not deducted
+        ASSERT_TRUE(save_wh());
+        db::WorkArea& n = area("naglowek");
+        uint32_t last = 0;
+        for (uint32_t r : live("naglowek")) {
+            n.go_to(r);
+            if (db::field_text(n, "dokument") == "Pz ") last = r;
+        }
+        n.go_to(last);
+        const std::string odn = db::field_text(n, "odnosnik");
+        const Ledger book = ledger("ksiega", odn, "kwota");
+        EXPECT_GE(book.records, 1);
+        EXPECT_NEAR(book.amount, 30.95, 0.001);
+        EXPECT_NEAR(ledger("rozrach", odn, "wartosc").amount, 33.83, 0.001);
+        wh_state_.reset();
+        t.table().zap();
+    }
+}
+
 // A purchase line of 3 A at 4.00 (12.00) swapped with Ctrl+Y for 5 B at 4.00, the editor's
 // totals taken again as the key does: the book takes 20.00 and the supplier's payable 24.60 with
 // 4.60 of VAT at 23 %.
