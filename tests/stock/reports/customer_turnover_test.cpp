@@ -683,7 +683,9 @@ TEST_F(CustomerTurnover, ACardReadWithTheOthersIsTheOneTheSeekFinds) {
 // walk does, and goes on when told so).
 class CustomerTurnoverManyCustomers : public CustomerTurnover {
   protected:
-    void runs_write_what_each_customers_own_walk();
+    // huge: the second customer's sale of 15 March made past what the exact sums of a shared
+    // walk hold (1 000 000 of A at 9 000 000 000.00): that customer walks itself.
+    void runs_write_what_each_customers_own_walk(bool huge = false);
 };
 
 TEST_F(CustomerTurnoverManyCustomers, ARunOverManyCustomersWritesWhatEachCustomersOwnWalk) {
@@ -702,7 +704,18 @@ TEST_F(CustomerTurnoverManyCustomers, ARunWhoseItemWalkIsSharedOutWritesTheSame)
     runs_write_what_each_customers_own_walk();
 }
 
-void CustomerTurnoverManyCustomers::runs_write_what_each_customers_own_walk() {
+// The walk shared out among threads with an item whose amount its exact sums cannot hold: the
+// thread that meets it hands its customer to the customer's own walk, which writes that
+// customer's rows (the 1 000 000 of A among them) as a run of one customer does.
+TEST_F(CustomerTurnoverManyCustomers, AThreadsCustomerWalkingItselfIsHandedToItsOwnWalk) {
+    struct Usual {
+        ~Usual() { stock::set_records_per_walk_thread(0); }
+    } usual;
+    stock::set_records_per_walk_thread(1);
+    runs_write_what_each_customers_own_walk(true);
+}
+
+void CustomerTurnoverManyCustomers::runs_write_what_each_customers_own_walk(bool huge) {
     for (const char* code : {"     2", "     3", "     4"})
         add("kontrahe", {{"przeds", Value("0001")},
                          {"kontrahent", Value(code)},
@@ -744,6 +757,13 @@ void CustomerTurnoverManyCustomers::runs_write_what_each_customers_own_walk() {
         const int day = d.jd - make_date(2024, 3, 1).jd + 1;
         if (db::field_text(h, "dokument") != "Fa " || d < make_date(2024, 3, 1)) continue;
         if (day == 15 || day == 16) change(h, r, "kontrahent", Value("     2"));
+        if (day == 15 && huge)
+            for (uint32_t i : items_of(r)) {
+                p.go_to(i);
+                if (platform::alltrim(db::field_text(p, "material")) != "A") continue;
+                change(p, i, "il_analit", Value(1000000.0));
+                change(p, i, "cena_pobon", Value(9000000000.0));
+            }
         if (day == 18) change(h, r, "kontrahent", Value("     2"));
         if (day == 19) change(h, r, "kontrahent", Value("     3"));
         if (day == 16) change(h, r, nullptr, Value());
@@ -808,7 +828,9 @@ void CustomerTurnoverManyCustomers::runs_write_what_each_customers_own_walk() {
     db::set_deleted(hidden);
     EXPECT_EQ(read, walked);
     EXPECT_EQ(walked_at_once, 0u);
-    EXPECT_EQ(read_at_once, 2u);  // the third customer walks, the fourth has no documents
+    // The third customer walks, the fourth has no documents; with the huge sale the second
+    // walks itself too.
+    EXPECT_EQ(read_at_once, huge ? 1u : 2u);
     ASSERT_FALSE(walked.empty());
     // The dated-back sale's goods first.
     EXPECT_EQ(walked[0].substr(0, 20), "     1|KLIENT1   |B ");
