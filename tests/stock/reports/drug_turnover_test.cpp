@@ -216,6 +216,41 @@ class DrugTurnover : public PrintedReports {
         }
         return out;
     }
+    // The turnover records OBL_MIES makes of A in warehouse 1 in period III (21 to 31 March)
+    // for the customer number APTEKA and the kinds given (the work tables gone afterwards).
+    struct Turn {
+        std::string numer;
+        double ilosc = 0, wartosc = 0;
+    };
+    std::vector<Turn> period_three(const drug::KindArrays& kinds) {
+        std::vector<Turn> out;
+        mv::PrivateScope scope;
+        scope.declare("r_doki", Value("Fa |"));
+        scope.declare("r_nr_kontr", Value(platform::padr("APTEKA", 25) + "|"));
+        EXPECT_TRUE(drug::zrob_b_obr(platform::fs::nazwa_procesu() + "p",
+                                     platform::fs::nazwa_procesu() + "q"));
+        db::WorkArea& sm = area("stan_mag");
+        for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
+            sm.go_to(r);
+            if (db::field_text(sm, "filt") == "11" &&
+                alltrim(db::field_text(sm, "material")) == "A" && db::field_num(sm, "magazyn") == 1)
+                break;
+        }
+        db::WorkArea& p = area("pozycje");
+        area("naglowek").set_order(3);
+        p.set_order(3);
+        area("kontrahe").set_order(1);
+        EXPECT_TRUE(drug::obl_mies(3, make_date(2024, 3, 21), make_date(2024, 3, 31), kinds));
+        db::WorkArea& o = area("obroty");
+        for (o.go_top(); !o.eof(); o.skip(1))
+            out.push_back({alltrim(db::field_text(o, "numer_knt")), db::field_num(o, "ilosc"),
+                           db::field_num(o, "wartosc")});
+        db::_close_only("towary");
+        db::_close_only("obroty");
+        area("naglowek").set_order(0);
+        p.set_order(0);
+        return out;
+    }
     std::string out_;
 };
 
@@ -780,36 +815,11 @@ TEST_F(DrugTurnover, APeriodValuesAnItemAtItsSaleOrItsPurchasePrice) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "te " << c.te << " type " << c.type);
-        mv::PrivateScope scope;
-        scope.declare("r_doki", Value("Fa |"));
-        scope.declare("r_nr_kontr", Value(platform::padr("APTEKA", 25) + "|"));
-        ASSERT_TRUE(drug::zrob_b_obr(platform::fs::nazwa_procesu() + "p",
-                                     platform::fs::nazwa_procesu() + "q"));
-        db::WorkArea& sm = area("stan_mag");
-        for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
-            sm.go_to(r);
-            if (db::field_text(sm, "filt") == "11" &&
-                alltrim(db::field_text(sm, "material")) == "A" && db::field_num(sm, "magazyn") == 1)
-                break;
-        }
-        area("naglowek").set_order(3);
-        p.set_order(3);
-        area("kontrahe").set_order(1);
-        const drug::KindArrays kinds{{"Fa "}, {c.te}, {c.type}};
-        EXPECT_TRUE(drug::obl_mies(3, make_date(2024, 3, 21), make_date(2024, 3, 31), kinds));
-        db::WorkArea& o = area("obroty");
-        int records = 0;
-        for (o.go_top(); !o.eof(); o.skip(1)) {
-            ++records;
-            EXPECT_EQ(alltrim(db::field_text(o, "numer_knt")), "APTEKA");
-            EXPECT_NEAR(db::field_num(o, "ilosc"), c.ilosc, 1e-9);
-            EXPECT_NEAR(db::field_num(o, "wartosc"), c.wartosc, 1e-9);
-        }
-        EXPECT_EQ(records, 1);
-        db::_close_only("towary");
-        db::_close_only("obroty");
-        area("naglowek").set_order(0);
-        p.set_order(0);
+        const std::vector<Turn> got = period_three(drug::KindArrays{{"Fa "}, {c.te}, {c.type}});
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].numer, "APTEKA");
+        EXPECT_NEAR(got[0].ilosc, c.ilosc, 1e-9);
+        EXPECT_NEAR(got[0].wartosc, c.wartosc, 1e-9);
     }
 }
 
@@ -837,35 +847,10 @@ TEST_F(DrugTurnover, APriceCorrectionIsValuedAtItsRoundedValues) {
         p.table().flush_record();
         db::_db_unlock(0);
     }
-    mv::PrivateScope scope;
-    scope.declare("r_doki", Value("Fa |"));
-    scope.declare("r_nr_kontr", Value(platform::padr("APTEKA", 25) + "|"));
-    ASSERT_TRUE(drug::zrob_b_obr(platform::fs::nazwa_procesu() + "p",
-                                 platform::fs::nazwa_procesu() + "q"));
-    db::WorkArea& sm = area("stan_mag");
-    for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
-        sm.go_to(r);
-        if (db::field_text(sm, "filt") == "11" && alltrim(db::field_text(sm, "material")) == "A" &&
-            db::field_num(sm, "magazyn") == 1)
-            break;
-    }
-    area("naglowek").set_order(3);
-    p.set_order(3);
-    area("kontrahe").set_order(1);
-    const drug::KindArrays kinds{{"Fa "}, {-1}, {7}};
-    EXPECT_TRUE(drug::obl_mies(3, make_date(2024, 3, 21), make_date(2024, 3, 31), kinds));
-    db::WorkArea& o = area("obroty");
-    int records = 0;
-    for (o.go_top(); !o.eof(); o.skip(1)) {
-        ++records;
-        EXPECT_NEAR(db::field_num(o, "ilosc"), 0, 1e-9);
-        EXPECT_NEAR(db::field_num(o, "wartosc"), -0.01, 1e-9);
-    }
-    EXPECT_EQ(records, 1);
-    db::_close_only("towary");
-    db::_close_only("obroty");
-    area("naglowek").set_order(0);
-    p.set_order(0);
+    const std::vector<Turn> got = period_three(drug::KindArrays{{"Fa "}, {-1}, {7}});
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_NEAR(got[0].ilosc, 0, 1e-9);
+    EXPECT_NEAR(got[0].wartosc, -0.01, 1e-9);
 }
 
 // In the register without price history a receipt's item is valued at its quantity times its
@@ -897,11 +882,7 @@ TEST_F(DrugTurnover, AnItemOfTheCardRegisterIsValuedRoundedItemByItem) {
         p.table().flush_record();
         db::_db_unlock(0);
     }
-    mv::PrivateScope scope;
-    scope.declare("r_doki", Value("Fa |"));
-    scope.declare("r_nr_kontr", Value(platform::padr("APTEKA", 25) + "|"));
-    ASSERT_TRUE(drug::zrob_b_obr(platform::fs::nazwa_procesu() + "p",
-                                 platform::fs::nazwa_procesu() + "q"));
+    // A's card at the items' price.
     db::WorkArea& sm = area("stan_mag");
     for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
         sm.go_to(r);
@@ -916,23 +897,10 @@ TEST_F(DrugTurnover, AnItemOfTheCardRegisterIsValuedRoundedItemByItem) {
         sm.table().flush_record();
         db::_db_unlock(0);
     }
-    area("naglowek").set_order(3);
-    p.set_order(3);
-    area("kontrahe").set_order(1);
-    const drug::KindArrays kinds{{"Fa "}, {1}, {0}};
-    EXPECT_TRUE(drug::obl_mies(3, make_date(2024, 3, 21), make_date(2024, 3, 31), kinds));
-    db::WorkArea& o = area("obroty");
-    int records = 0;
-    for (o.go_top(); !o.eof(); o.skip(1)) {
-        ++records;
-        EXPECT_NEAR(db::field_num(o, "ilosc"), -0.5, 1e-9);
-        EXPECT_NEAR(db::field_num(o, "wartosc"), -0.02, 1e-9);
-    }
-    EXPECT_EQ(records, 1);
-    db::_close_only("towary");
-    db::_close_only("obroty");
-    area("naglowek").set_order(0);
-    p.set_order(0);
+    const std::vector<Turn> got = period_three(drug::KindArrays{{"Fa "}, {1}, {0}});
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_NEAR(got[0].ilosc, -0.5, 1e-9);
+    EXPECT_NEAR(got[0].wartosc, -0.02, 1e-9);
 }
 
 // The message's Wydanie of a period: one per turnover record of the goods item, warehouse and

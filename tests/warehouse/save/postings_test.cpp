@@ -75,7 +75,10 @@ class WarehousePostings : public WarehouseSave {
     // editing parks it.
     db::WorkArea& purchase(bool mirror = false, const std::string& nr_obcy = "FZ 7/2024") {
         EXPECT_TRUE(save_purchase(mirror, nr_obcy));
-        // The header just saved: the newest of the kind.
+        return last_purchase();
+    }
+    // The header just saved: the newest of the kind.
+    db::WorkArea& last_purchase() {
         db::WorkArea& n = area("naglowek");
         uint32_t last = 0;
         for (uint32_t r : live("naglowek")) {
@@ -85,14 +88,18 @@ class WarehousePostings : public WarehouseSave {
         n.go_to(last);
         return n;
     }
-    // The purchase typed and saved; false when the save failed.
-    bool save_purchase(bool mirror = false, const std::string& nr_obcy = "FZ 7/2024") {
+    // A new purchase from the supplier's invoice nr_obcy, paid by transfer in two weeks.
+    void begin_purchase(const std::string& nr_obcy) {
         begin_wh("4");
-        if (mirror) work_table_under_its_working_name();
         mv::assign("_dok_obcy", Value("Fo "));
         mv::assign("_nr_obcy", Value(nr_obcy));
         mv::assign("_data_plat", Value(platform::make_date(2024, 3, 29)));
         mv::assign("_forma_plat", Value("przelew"));
+    }
+    // The purchase typed and saved; false when the save failed.
+    bool save_purchase(bool mirror = false, const std::string& nr_obcy = "FZ 7/2024") {
+        begin_purchase(nr_obcy);
+        if (mirror) work_table_under_its_working_name();
         rows({{"A", 5, 2.5}, {"B", 3, 5.0}});
         // Both items at the purchase rate of 23 %, deducted in full, as the item form sets them.
         db::WorkArea& t = area("tymczas");
@@ -161,11 +168,7 @@ TEST_F(WarehousePostings, APurchaseReachesTheBookTheVatRegisterFinanceAndSettlem
 TEST_F(WarehousePostings, TheBookTakesTheVatNotDeductedWithTheNetValue) {
     for (const double column : {0.0, -1.0}) {
         SCOPED_TRACE(column);
-        begin_wh("4");
-        mv::assign("_dok_obcy", Value("Fo "));
-        mv::assign("_nr_obcy", Value(column == 0 ? "FZ 9/2024" : "FZ 10/2024"));
-        mv::assign("_data_plat", Value(platform::make_date(2024, 3, 29)));
-        mv::assign("_forma_plat", Value("przelew"));
+        begin_purchase(column == 0 ? "FZ 9/2024" : "FZ 10/2024");
         rows({{"A", 5, 2.5}, {"B", 3, 5.0}});
         db::WorkArea& t = area("tymczas");
         for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
@@ -177,14 +180,7 @@ TEST_F(WarehousePostings, TheBookTakesTheVatNotDeductedWithTheNetValue) {
         mv::assign("_kw_podatku", Value(2.88));  // A's VAT, deducted
         mv::assign("dodaj_p", Value(3.45));      // B's, not deducted
         ASSERT_TRUE(save_wh());
-        db::WorkArea& n = area("naglowek");
-        uint32_t last = 0;
-        for (uint32_t r : live("naglowek")) {
-            n.go_to(r);
-            if (db::field_text(n, "dokument") == "Pz ") last = r;
-        }
-        n.go_to(last);
-        const std::string odn = db::field_text(n, "odnosnik");
+        const std::string odn = db::field_text(last_purchase(), "odnosnik");
         const Ledger book = ledger("ksiega", odn, "kwota");
         EXPECT_GE(book.records, 1);
         EXPECT_NEAR(book.amount, 30.95, 0.001);
@@ -198,11 +194,7 @@ TEST_F(WarehousePostings, TheBookTakesTheVatNotDeductedWithTheNetValue) {
 // totals taken again as the key does: the book takes 20.00 and the supplier's payable 24.60 with
 // 4.60 of VAT at 23 %.
 TEST_F(WarehousePostings, ALineSwappedForItsSubstituteReachesTheBookAndThePayableAtItsValue) {
-    begin_wh("4");
-    mv::assign("_dok_obcy", Value("Fo "));
-    mv::assign("_nr_obcy", Value("FZ 8/2024"));
-    mv::assign("_data_plat", Value(platform::make_date(2024, 3, 29)));
-    mv::assign("_forma_plat", Value("przelew"));
+    begin_purchase("FZ 8/2024");
     rows({{"A", 3, 4.0}});
     db::WorkArea& t = area("tymczas");
     t.go_top();
@@ -243,13 +235,7 @@ TEST_F(WarehousePostings, ALineSwappedForItsSubstituteReachesTheBookAndThePayabl
     warehouse::wysw_sumy(true);
     EXPECT_NEAR(mv::num("_kw_podatku"), 4.6, 0.001);
     ASSERT_TRUE(save_wh());
-    db::WorkArea& n = area("naglowek");
-    uint32_t last = 0;
-    for (uint32_t r : live("naglowek")) {
-        n.go_to(r);
-        if (db::field_text(n, "dokument") == "Pz ") last = r;
-    }
-    n.go_to(last);
+    db::WorkArea& n = last_purchase();
     const std::string odn = db::field_text(n, "odnosnik");
     EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 20);
     EXPECT_NEAR(ledger("ksiega", odn, "kwota").amount, 20, 0.001);

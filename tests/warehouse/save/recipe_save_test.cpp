@@ -42,6 +42,7 @@ class RecipeDocument : public WarehouseSave {
         set("sp_uj_stan", Value(false));
         set("sp_minim", Value(false));
     }
+    void lowered_and_revalued(double before);
     void component(const std::string& recipe, const char* mat, double per_unit, int mag = 1) {
         add("skladnik", {{"przeds", Value("0001")},
                          {"zaklad", Value("1")},
@@ -425,12 +426,11 @@ TEST_F(RecipeDocument, AReceiptTakesFractionalLotsWithoutAHairLeft) {
     EXPECT_EQ(lot_quantities("M"), (std::vector<double>{0, 0, 1}));
 }
 
-// A stored receipt of 2 of the product lowered to 1 while its price follows the real value of
-// its components: the holding at the old price (none: the item was at its stored quantity) is
-// given back, and the lowering held at the new price from the stored quantity, so the card and
-// the new price's lot each hold 1 and the old lot nothing; the save then leaves nothing held,
-// the stored 2 gone from the old price's lot and the 1 received in the new price's lot.
-TEST_F(RecipeDocument, AnEditedReceiptRevaluedFromItsComponentsIsHeldAtItsNewPrice) {
+// A stored receipt of 2 of the product opened again for editing, its item at the quantity
+// `before` (the stored 2, or what an earlier check of this edit lowered it to, holding the
+// difference at the stored price), then lowered to 1 while its price follows the real value of
+// its components.
+void RecipeDocument::lowered_and_revalued(double before) {
     document("3");
     ASSERT_TRUE(item("P", 2, 10));
     ASSERT_TRUE(save_wh());
@@ -452,7 +452,7 @@ TEST_F(RecipeDocument, AnEditedReceiptRevaluedFromItsComponentsIsHeldAtItsNewPri
     }
     const uint32_t row = add("tymczas", {{"material", Value("P")},
                                          {"magazyn", Value(1)},
-                                         {"ilosc", Value(2)},
+                                         {"ilosc", Value(before)},
                                          {"old_ilosc", Value(2)},
                                          {"cena", Value(10.0)},
                                          {"old_cena", Value(10.0)},
@@ -482,7 +482,13 @@ TEST_F(RecipeDocument, AnEditedReceiptRevaluedFromItsComponentsIsHeldAtItsNewPri
     db::areas().select_area(t.number());
     t.go_to(row);
     warehouse::ZOkIloscArgs a;
-    a.old_il = 2;
+    a.old_il = before;
+    // What an earlier lowering in this edit held, on the card and the lot at the stored price.
+    if (before < 2) {
+        change(records("11", "P", 1).front().recno, {{"zdjety", Value(2 - before)}});
+        for (const Row_& r : lot_rows("P", 1))
+            if (r.cena == 10) change(r.recno, {{"zdjety", Value(2 - before)}});
+    }
     a.spr_cenka = 10;
     a.tym_czyrec = true;
     a.czy_new = false;
@@ -525,107 +531,21 @@ TEST_F(RecipeDocument, AnEditedReceiptRevaluedFromItsComponentsIsHeldAtItsNewPri
     EXPECT_FALSE(journal_left());
 }
 
+// A stored receipt of 2 of the product lowered to 1 while its price follows the real value of
+// its components: the holding at the old price (none: the item was at its stored quantity) is
+// given back, and the lowering held at the new price from the stored quantity, so the card and
+// the new price's lot each hold 1 and the old lot nothing; the save then leaves nothing held,
+// the stored 2 gone from the old price's lot and the 1 received in the new price's lot.
+TEST_F(RecipeDocument, AnEditedReceiptRevaluedFromItsComponentsIsHeldAtItsNewPrice) {
+    lowered_and_revalued(2);
+}
+
 // The same stored receipt of 2, first lowered to 1.5 in the item form (0.5 held at its stored
 // price), then lowered to 1 while its price follows its components: the stored price's holding
 // is given back and the new price's lot holds what the stored 2 lose, 1, not the 0.5 that the
 // step from 1.5 would.
 TEST_F(RecipeDocument, AReceiptLoweredThenRevaluedIsHeldFromItsStoredQuantity) {
-    document("3");
-    ASSERT_TRUE(item("P", 2, 10));
-    ASSERT_TRUE(save_wh());
-    const std::string odn = mv::text("_odnosnik");
-    // 10 more of the component at 4.00, the lot its next share is taken from.
-    lot("K", 1, 4.0, 10, 4);
-    change(records("11", "K", 1).front().recno, {{"ilosc", Value(8.0)}});
-
-    // Opened again for editing: the stored item and its component rows come back.
-    area("tymczas").table().zap();
-    drop_work_table();
-    mv::assign("jest_tym_rec", Value(false));
-    mv::assign("czy_edycja", Value(true));
-    mv::assign("ostat_stary", Value(1));
-    db::WorkArea& p = area("pozycje");
-    for (uint32_t r : live("pozycje")) {
-        p.go_to(r);
-        if (db::field_text(p, "odnosnik") == odn && db::field_text(p, "nr_poz") == "    1") break;
-    }
-    const uint32_t row = add("tymczas", {{"material", Value("P")},
-                                         {"magazyn", Value(1)},
-                                         {"ilosc", Value(1.5)},
-                                         {"old_ilosc", Value(2)},
-                                         {"cena", Value(10.0)},
-                                         {"old_cena", Value(10.0)},
-                                         {"czy_recep", Value(true)},
-                                         {"wartosc_p", Value(20.0)},
-                                         {"vat_symbol", Value("A")},
-                                         {"grupa", Value("t")}});
-    db::areas().select_area(p.number());
-    bool jest = false;
-    ASSERT_TRUE(warehouse::spr_rec_poz(jest, "rozchod_wew"));
-    mv::assign("jest_tym_rec", Value(jest));
-
-    // The quantity lowered to 1 in the item form.
-    for (const auto& [n, v] :
-         std::initializer_list<std::pair<const char*, Value>>{{"_ilosc", Value(1)},
-                                                              {"_cena", Value(10.0)},
-                                                              {"_cena_bez", Value(10.0)},
-                                                              {"_material", Value("P")},
-                                                              {"_magazyn", Value(1)},
-                                                              {"_grupa", Value("t")}})
-        mv::assign(n, v);
-    db::WorkArea& s = area("stan_mag");
-    s.set_order(4);
-    ASSERT_TRUE(s.seek(Value(platform::text::_pl("00011" + std::string("11") +
-                                                 platform::padr("P", 13) + platform::str(1, 3)))));
-    db::WorkArea& t = area("tymczas");
-    db::areas().select_area(t.number());
-    t.go_to(row);
-    warehouse::ZOkIloscArgs a;
-    a.old_il = 1.5;
-    // The earlier lowering's holding of 0.5, on the card and the lot at the stored price.
-    change(records("11", "P", 1).front().recno, {{"zdjety", Value(0.5)}});
-    for (const Row_& r : lot_rows("P", 1))
-        if (r.cena == 10) change(r.recno, {{"zdjety", Value(0.5)}});
-    a.spr_cenka = 10;
-    a.tym_czyrec = true;
-    a.czy_new = false;
-    a.rec_rzecz = 1;
-    a.lValid = false;
-    platform::term::set_lastkey(13);
-    ScreenShot question;
-    keys().action(question.take()).key('N');  // the new lot's sale prices kept
-    ASSERT_TRUE(warehouse::z_ok_ilosc(a));
-    EXPECT_NE(question.text.find("Czy zmienić (wprowadzić) ceny sprzedaży ?"), std::string::npos)
-        << question.text;
-    EXPECT_EQ(keys().pending(), 0u);
-    const double new_cena = mv::num("_cena");
-    ASSERT_NE(new_cena, 10);
-    auto lot_taken = [&](double cena) {
-        for (const Row_& r : lot_rows("P", 1))
-            if (r.cena == cena) return num(r.recno, "zdjety");
-        return -100.0;
-    };
-    EXPECT_EQ(taken("P"), 1);
-    EXPECT_EQ(lot_taken(10), 0);
-    EXPECT_EQ(lot_taken(new_cena), 1);
-
-    // Saved at the new price, as the editor saves a document opened for editing.
-    t.go_to(row);
-    db::put_field(t, "ilosc", Value(1));
-    db::put_field(t, "cena", Value(new_cena));
-    db::put_field(t, "wartosc_p", Value(new_cena));
-    ASSERT_TRUE(warehouse::zapis_dan(true, false, ""));
-    EXPECT_EQ(card_quantity("P"), 1);
-    EXPECT_EQ(taken("P"), 0);
-    std::vector<std::string> lots;
-    for (const Row_& r : lot_rows("P", 1))
-        lots.push_back(platform::alltrim(platform::str(r.cena, 13, 2)) + " " + qty(r.ilosc) + " " +
-                       qty(num(r.recno, "zdjety")));
-    EXPECT_EQ(lots, (std::vector<std::string>{
-                        "10.00 0 0", platform::alltrim(platform::str(new_cena, 13, 2)) + " 1 0"}));
-    EXPECT_EQ(doc_items(odn).front(),
-              "P 1 " + platform::alltrim(platform::str(new_cena, 13, 2)) + " 1 1/1");
-    EXPECT_FALSE(journal_left());
+    lowered_and_revalued(1.5);
 }
 
 // A stored receipt of 2 of the product (its component issued 4 at 1.00, 3 at 2.00 and 3 at
