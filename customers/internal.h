@@ -22,6 +22,9 @@ void clear_force_list();
 // The word of a customer kind: "" all, "1" regular, any other one-time.
 std::string kind_word(const std::string& kind, const char* all, const char* regular,
                       const char* one_time);
+// The change marks of the current customer record for the exchange with the other modules:
+// a new record's import mark, a changed record's when it has none yet; the status mark emptied.
+void mark_changed(platform::db::WorkArea& w, bool is_new);
 // Whether the current record is of the kind ("" any).
 bool of_kind(platform::db::WorkArea& w, const std::string& kind);
 // Whether the current record is the enterprise's empty customer (code value 0).

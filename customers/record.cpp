@@ -85,6 +85,14 @@ bool is_empty_customer(db::WorkArea& w) {
     return val(db::field_text(w, "kontrahent")) == 0;
 }
 
+void mark_changed(db::WorkArea& w, bool is_new) {
+    if (is_new)
+        db::put_field(w, "imp_status", Value(db::get_import(true)));
+    else if (db::field_num(w, "imp_status") == 0)
+        db::put_field(w, "imp_status", Value(db::get_import(false)));
+    db::put_field(w, "stat_kwar", Value(""));
+}
+
 }  // namespace detail
 
 const std::string& ktora_grupa() {
@@ -250,12 +258,7 @@ bool zamiana(const Value& tab_bank, Value& gety, const std::optional<std::string
     db::AreaGuard g(w.number());
     if (!sc::zmiany2bazy(gety, "KONTRAHE", suite::przeds() + code, archive ? old_gety : Value()))
         return false;
-    const double mark = db::field_num(w, "imp_status");
-    if (nowy_nr)
-        db::put_field(w, "imp_status", Value(db::get_import(true)));
-    else if (mark == 0)
-        db::put_field(w, "imp_status", Value(db::get_import(false)));
-    db::put_field(w, "stat_kwar", Value(""));
+    detail::mark_changed(w, nowy_nr.has_value());
     if (nowy_nr) {
         db::put_field(w, "przeds", Value(suite::przeds()));
         db::put_field(w, "kontrahent", Value(*nowy_nr));

@@ -502,9 +502,17 @@ void Register::description() {
     if (!custom() && db::semaf_t(true)) {
         const std::string edited = tk::edyt_opis(text, title);
         db::areas().select_area(w_.number());
-        if (edited != text && db::_rec_lock()) {
-            db::put_field(w_, "opis", Value::memo(edited));
-            db::_db_unlock(1);
+        if (edited != text) {
+            // A changed description is a change of the customer: the exchange with the other
+            // modules takes it by its marks. A lock refused loses the edit, and says so.
+            if (db::_rec_lock()) {
+                db::put_field(w_, "opis", Value::memo(edited));
+                detail::mark_changed(w_, false);
+                w_.table().flush_record();
+                db::_db_unlock(1);
+            } else {
+                tk::kom3(Value("Nie zapisano opisu kontrahenta !"), 0, 0, 3);
+            }
         }
         db::semaf_f();
         return;

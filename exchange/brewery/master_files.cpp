@@ -51,7 +51,6 @@ struct Frame {
     // One branch's lines (p_zkld is the branch, its settings loaded); false after its message.
     std::function<bool(const std::string& branch, CsvFile& f)> body;
     std::string done_mark = "!";      // the final messages' closing mark
-    std::string done_name;            // the file as the final messages name it ("" the file)
     std::vector<std::string> orders;  // "ALIAS=order" set after the table set opens
 };
 
@@ -158,8 +157,9 @@ bool run_frame(const Frame& fr) {
                       "Eksport nie be`dzie wykonany!"},
                      4);
     if (result) result = preview_and_send(folder, fr.file, fr.preview);
+    // The closing message names the file written, under its real name.
     tk::kom3(
-        Value("Tworzenie pliku " + (fr.done_name.empty() ? fr.file : fr.done_name) +
+        Value("Tworzenie pliku " + fr.file +
               (result ? " zakon`czyl`o sie` powodzeniem" : " zakon`czyl`o sie` niepowodzeniem") +
               fr.done_mark),
         0, 0, 4);
@@ -307,7 +307,8 @@ bool groups_chosen(const char* setting) {
 }
 
 // The stock lines of one branch: the goods of its own goods groups per chosen warehouse, group
-// by group, so a goods item of two chosen groups has a line under each of them.
+// by group. One line per goods item and warehouse, even for an item of two chosen groups: the
+// brewery adds a product's lines, so a second line would count its stock twice.
 bool stock_lines(const std::string& b, CsvFile& f, const std::string& stamp) {
     if (!branch_exists(b)) return false;
     return with_branch_settings(
@@ -315,10 +316,14 @@ bool stock_lines(const std::string& b, CsvFile& f, const std::string& stamp) {
         [&] {
             if (!groups_chosen("kz_grkomp")) return true;
             db::WorkArea& m = *db::areas().find("stan_mag");
+            std::vector<std::string> written;  // goods item and warehouse already on a line
             return walk_groups(
                 b, memvar::text("kz_grkomp"),
                 "wyszukiwanie towaro`w KP. Zakl`ad: ", [&](const std::string&) {
                     const std::string mat = db::field_text(m, "material");
+                    const std::string id = mat + "|" + str(db::field_num(m, "magazyn"), 3, 0);
+                    if (std::find(written.begin(), written.end(), id) != written.end()) return true;
+                    written.push_back(id);
                     return f.line({b, kp_whole(db::field_num(m, "magazyn")),
                                    kp_text(b + "_" + alltrim(text::_p(mat))),
                                    kp_amount(db::field_num(m, "ilosc")), "True", stamp}) ||
@@ -476,8 +481,8 @@ bool kp_kartotek() {
                   "ID_KAT",      "GRATIS",     "PRODUCENT",  "OBJ_ALK",         "OPAK",
                   "DATA_EXP"};
     fr.body = [stamp](const std::string& b, CsvFile& f) { return assortment_lines(b, f, stamp); };
-    // The closing messages name the assortment file in the singular.
-    fr.done_name = "KARTOTEKA.csv";
+    // The closing messages name the file this run writes, KARTOTEKI.csv, like every other file's
+    // run: a name in the singular would point the operator to a file that is never written.
     return run_frame(fr);
 }
 

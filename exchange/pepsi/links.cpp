@@ -127,7 +127,7 @@ bool czy_f_psi(bool& lNieStrStaw) {
 namespace {
 
 // A field of the order line of the current document item (PSI_POZ order 2: the item's goods
-// code in the product symbol's width, its warehouse and the header's order reference); nil
+// code, when it fits the product symbol's width, its warehouse and the header's order reference); nil
 // when the document (cOdnVor, else the current header) or the line is not there.
 Value order_line_field(const Value& cOdnVor, std::string_view field) {
     db::WorkArea* lines = db::areas().find("psi_poz");
@@ -139,9 +139,14 @@ Value order_line_field(const Value& cOdnVor, std::string_view field) {
     lines->set_order(2);
     nag->set_order(3);
     if (cOdnVor.is_char() && !nag->seek(Value(suite::branch_key() + cOdnVor.str()))) return Value();
+    // A goods code longer than the product symbol is no order line's product: cut to the
+    // symbol's width it would take the line of another goods item ("PEPSI050XL" the line of
+    // "PEPSI050").
+    const size_t width = static_cast<size_t>(db::field_width(*lines, "symb_prod"));
+    const std::string material = platform::rtrim(db::field_text(*item, "material"));
+    if (material.size() > width) return Value();
     const std::string key =
-        suite::zaklad() +
-        platform::padr(platform::substr(db::field_text(*item, "material"), 1, 8), 8) +
+        suite::zaklad() + platform::padr(material, width) +
         platform::padl(std::to_string(static_cast<int>(db::field_num(*item, "magazyn"))), 3) +
         db::field_text(*nag, "odn_psi");
     if (!lines->seek(Value(key))) return Value();

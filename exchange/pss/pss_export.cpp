@@ -336,14 +336,21 @@ bool wystaw_pssdok() {
     }
     if (ifgen == 3 && !tk::decyzja(true, Value("Czy zapisac` plik eksportu PSS Spol`em?")))
         return true;
+    // A folder that is not there is said, as the batch export says it: the export the operator
+    // asked for did not happen.
+    const auto folder_usable = [](const std::string& f) {
+        if (fs::sprawdz_kat(fs::map_path(f))) return true;
+        message({"Niepoprawny katalog do zapisu pliko`w"});
+        return false;
+    };
     std::string folder = alltrim(memvar::text("pss_fcat"));
-    if (!fs::sprawdz_kat(fs::map_path(folder))) return false;
+    if (!folder_usable(folder)) return false;
     folder = shop_folder(folder, sklep);
     if (folder.empty()) {
         message({"Niepoprawny symbol sklepu odbiorcy: " + sklep});
         return false;
     }
-    if (!fs::sprawdz_kat(fs::map_path(alltrim(folder)))) return false;
+    if (!folder_usable(alltrim(folder))) return false;
     RunFile we, errwe;
     if (!open_files(folder, we, errwe)) return false;
     bool result;

@@ -19,6 +19,7 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/current.h"
+#include "platform/suite/vat_rates.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
@@ -117,6 +118,20 @@ bool create_lot(db::WorkArea& m, double cena) {
     db::_db_unlock(0);
     m.go_to(card);
     return made;
+}
+
+// The line valued again at its new goods, price and quantity: the save and the editor's totals
+// take a purchase line's stored value, which would otherwise stay the first goods' value.
+void revalue_line(db::WorkArea& t) {
+    const double net = e_round(db::field_num(t, "cena") * db::field_num(t, "ilosc"), 2);
+    db::put_field(t, "wartosc_p", Value(net, 15, 2));
+    if (!memvar::log("p_vat", false)) return;
+    const double vat =
+        db::field_text(t, "odl_vat") == "Z"
+            ? 0.0
+            : e_round(net * suite::getprocptu(db::field_value(t, "vat_symbol")) / 100, 2);
+    db::put_field(t, "kw_podatku", Value(vat, 15, 2));
+    db::put_field(t, "wart_brut", Value(net + vat, 15, 2));
 }
 
 }  // namespace
@@ -371,6 +386,7 @@ bool wpr_zam_zak() {
                 db::put_field(t, "vat_symbol", db::field_value(m, "vat_symbol"));
                 db::put_field(t, "jm", db::field_value(m, "jm"));
                 db::put_field(t, "czy_recep", Value(false));
+                revalue_line(t);
                 t.table().flush_record();
                 zwrot = true;
                 break;

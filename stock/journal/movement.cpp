@@ -11,11 +11,13 @@
 
 #include "platform/db/dbf_format.h"
 #include "platform/db/field_positions.h"
+#include "platform/db/field_fit.h"
 #include "platform/db/fields.h"
 #include "platform/db/kept_area.h"
 #include "platform/db/workarea.h"
 #include "platform/suite/current.h"
 #include "platform/text/polish.h"
+#include "platform/toolkit/messages.h"
 #include "stock/journal/engine.h"
 #include "stock/journal/journal.h"
 #include "stock/journal/journal_internal.h"
@@ -225,9 +227,24 @@ bool tr_towilosci(std::string_view kind, const AktStTowArgs& a) {
     const auto& at = copy_positions().in(j);
     const int ilosc = at[db::field_slot(kCopyFields, "ilosc")];
     const int zdjety = at[db::field_slot(kCopyFields, "zdjety")];
-    j.put(ilosc, Value(db::field_num_at(j, ilosc) - m.p1 + m.n1));
-    j.put(zdjety, Value(db::field_num_at(j, zdjety) -
-                        zdj_ile_dod(m.release, Value(a.nOperKier), m.p, m.p, m.n, a.cBaza)));
+    const double new_ilosc = db::field_num_at(j, ilosc) - m.p1 + m.n1;
+    const double new_zdjety = db::field_num_at(j, zdjety) -
+                              zdj_ile_dod(m.release, Value(a.nOperKier), m.p, m.p, m.n, a.cBaza);
+    // The stock table's quantities keep the width other programs read: a change it cannot hold
+    // refuses the save with its goods named, before the copy is changed (the save then leaves
+    // nothing of the document), never a data width error half-way.
+    if (!db::number_fits(j, "ilosc", new_ilosc) || !db::number_fits(j, "zdjety", new_zdjety)) {
+        platform::tk::kom3(
+            Value::array({Value("Ilos`c` towaru: " + platform::alltrim(db::field_text(j, "material")) +
+                                " w magazynie: " +
+                                platform::alltrim(platform::str(db::field_num(j, "magazyn"), 3)) +
+                                " przekracza zakres kartoteki magazynowej."),
+                          Value("Dokument nie zostanie zapisany !")}),
+            0, 0, 4);
+        return false;
+    }
+    j.put(ilosc, Value(new_ilosc));
+    j.put(zdjety, Value(new_zdjety));
     const bool lot =
         db::field_text_at(j, at[db::field_slot(kCopyFields, "filt")]) == kAnalyticFilt;
     const int df = at.found(db::field_slot(kCopyFields, "data_fifo"));
@@ -309,7 +326,7 @@ bool issue_over_lots(std::string_view kind, const AktStTowArgs& a, const LineOfS
     db::WorkArea& j = journal_area_or_throw("TRANMAG");
     const uint32_t held = j.recno();
     const CopyMove m = copy_move(kind, a);
-    tr_towilosci(kind, a);
+    if (!tr_towilosci(kind, a)) return false;
     const std::vector<LotAt> lots = lots_of_price(l);
     const double d = m.n1 - m.p1;
     if (lots.size() < 2 || d == 0) return true;
@@ -396,11 +413,11 @@ bool akt_st_tow(std::string_view kind, const AktStTowArgs& a) {
                                   : stock2tran(kCardFilt, platform::padr(l.material, 13), l.magazyn,
                                                card_price, fill);
     if (!copied) return false;
-    if (!moved) tr_towilosci(kind, card_args);
+    if (!moved && !tr_towilosci(kind, card_args)) return false;
     if (lots && issue_like(kind)) return issue_over_lots(kind, a, l);
     if (lots) {
         if (!dajtrstmg0(l.material, l.magazyn, l.cena)) return false;
-        tr_towilosci(kind, a);
+        if (!tr_towilosci(kind, a)) return false;
     }
     return true;
 }

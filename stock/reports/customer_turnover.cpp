@@ -76,6 +76,10 @@ namespace stock {
 namespace {
 
 constexpr const char* kTable = "kontr_tow";
+// The quantity and value sums of a row add many items (and the group and total rows many rows):
+// their fields hold 14 whole digits and a sign, past any one item's width, so that no sum stops
+// the run half-way.
+constexpr int kSumWidth = 20;
 constexpr int kGroupWidth = 20;  // NAZWA_GR, the width of GRUPY's nazwa
 
 using reports::area;
@@ -120,8 +124,8 @@ bool zrob_bazke(Value& name) {
                     row("KONTRAHENT", "C", 6, 0), row("NAZWA_KON", "C", 70, 0),
                     row("GRUPA", "C", 5, 0),      row("NAZWA_GR", "C", kGroupWidth, 0),
                     row("MATERIAL", "C", 13, 0),  row("NAZWA_MAT", "C", 40, 0),
-                    row("MAGAZYN", "N", 3, 0),    row("ILOSC", "N", 13, 5),
-                    row("WARTOSC_N", "N", 13, 2), row("WARTOSC_B", "N", 13, 2)};
+                    row("MAGAZYN", "N", 3, 0),    row("ILOSC", "N", kSumWidth, 5),
+                    row("WARTOSC_N", "N", kSumWidth, 2), row("WARTOSC_B", "N", kSumWidth, 2)};
     if (db::_test_open(kTable)) db::_close_only(kTable);
     fs::ferase(base + ".cdx");
     if (!db::create_dbf(base, kTable, Value::array(std::move(fields)))) {
@@ -1905,7 +1909,7 @@ BatLine bat_line(const std::string& oddzial) {
         goods         ? alltrim(db::field_text(*sm, "nazwa_mat"))
         : kind == "T" ? "TOTAL"
                       : alltrim(db::field_text(o, "NAZWA_GR")),
-        alltrim(str(db::field_num(o, "ILOSC"), 13, decimals)),
+        alltrim(str(db::field_num(o, "ILOSC"), kSumWidth, decimals)),
         alltrim(unit)};
     for (size_t i = 0; i < f.size(); ++i) out.text += (i ? "\t" : "") + f[i];
     out.written = true;
@@ -2273,9 +2277,10 @@ bool przyg_kolumny(Value& wartosci, Value& typy, Value& naglowki) {
     col(row_field("material"), "1c13 ;daj_view_mat( \"\", 1 )", "Skro`t towaru");
     col(row_field("nazwa_mat"), "1c40 ;daj_view_mat( \"\", 2 )", "Nazwa towaru");
     col(row_num("magazyn"), "1n3  ;wyb_mag (\"wybor\")$", "Numer magazynu");
-    col(row_num("ilosc"), "1n135;", "Ilos`c`");
-    col(row_num("wartosc_n"), "1n132;", "Wartos`c` NETTO");
-    col(row_num("wartosc_b"), "1n132;", "Wartos`c` BRUTTO");
+    const std::string sum = "1n" + std::to_string(kSumWidth);
+    col(row_num("ilosc"), sum + "5;", "Ilos`c`");
+    col(row_num("wartosc_n"), sum + "2;", "Wartos`c` NETTO");
+    col(row_num("wartosc_b"), sum + "2;", "Wartos`c` BRUTTO");
     col(var("jm_nazwa"), "1c10;", "Jednostka miary");
     col(var("k_nip_ue"), "1c15 Daj_nip(kontrahe->nip,.t.,.t.);DajKontr(27)", "NIP UE kontrahenta");
     wartosci = Value::array(std::move(v));

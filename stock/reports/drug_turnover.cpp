@@ -57,6 +57,9 @@ constexpr const char* kGoodsKey = "_pl( material + str( magazyn, 3 ))";
 constexpr const char* kTurnoverKey =
     "_pl( material + str( magazyn, 3 ) + str( miesiac, 1 ) + numer_knt )";
 constexpr int kNumberWidth = 25;  // numer_knt
+// A month's sums per goods item and receiver kind add many items: 14 whole digits and a sign,
+// past any one item's width, so that no sum stops the run half-way.
+constexpr int kSumWidth = 20;
 
 Value block(std::function<Value()> fn) {
     return reports::column_block(std::move(fn));
@@ -122,7 +125,7 @@ bool zrob_b_obr(const std::string& goods, const std::string& turnover) {
         row("podmiot", "C", 70, 0),   row("kraj", "C", 40, 0)};
     Array tf = {row("material", "C", 13, 0), row("magazyn", "N", 3, 0),
                 row("miesiac", "N", 1, 0),   row("numer_knt", "C", kNumberWidth, 0),
-                row("ilosc", "N", 13, 5),    row("wartosc", "N", 13, 2)};
+                row("ilosc", "N", kSumWidth, 5), row("wartosc", "N", kSumWidth, 2)};
     bool ok = make_table(g, kGoods, std::move(gf), kGoodsKey);
     if (ok && !make_table(t, kTurnover, std::move(tf), kTurnoverKey)) {
         db::_close_only(kGoods);

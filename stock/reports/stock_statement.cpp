@@ -7,6 +7,7 @@
 // The parameters are privates of the entry, read by name by the statement's filter text and
 // by the printout. STAN_MAG is read under an index scope of the branch and a filter; its
 // filter, scopes, order and record come back as they were found.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,10 @@ namespace {
 
 constexpr const char* kUnits = "ilejm";
 constexpr int kUnitWidth = 10;
+// A unit's sum adds many cards' quantities (N(13,5) each): its field and pictures hold 14 whole
+// digits, enough for any statement, where one card's width would stop the print half-way.
+constexpr int kUnitSumWidth = 20;
+constexpr const char* kUnitSumWhole = "99 999 999 999 999";
 
 using reports::area;
 
@@ -167,7 +172,7 @@ bool zrob_ilejm(std::string& n_b_jm) {
     if (db::_test_open(kUnits)) db::_close_only(kUnits);
     fs::ferase(base + ".cdx");
     const Value fields =
-        Value::array({field("JM", "C", kUnitWidth, 0), field("ILOSC", "N", 13, 5)});
+        Value::array({field("JM", "C", kUnitWidth, 0), field("ILOSC", "N", kUnitSumWidth, 5)});
     if (!db::create_dbf(base, kUnits, fields)) {
         // The table was not made, or was made and could not be opened.
         if (fs::file(base + ".dbf")) {
@@ -230,22 +235,23 @@ void print_units(db::WorkArea& u) {
     try {
         tk::wyb_urz("Ilos`ci w jednostkach miary");
         tk::dev_open();
+        const std::string picture = decimals_of(kUnitSumWhole, inum("sp_ilosc"));
+        const size_t column = std::max<size_t>(16, picture.size());
         const std::string head = padc("Lp", 8) + "  " + "Jednostka miary" + "  " +
-                                 padc(text::_p("Ilos`c`"), 16);
+                                 padc(text::_p("Ilos`c`"), column);
         const std::string rule(head.size(), '\xC4');
         memvar::assign("dev_stopka", Value::array({Value(rule), Value(tk::txt_reklama())}));
         memvar::assign(
             "dev_tytul",
             Value::array({Value(text::_p("Ilos`ci w poszczego`lnych jednostkach miary.")),
                           Value(rule), Value(head), Value(rule)}));
-        const std::string picture = decimals_of("9 999 999", inum("sp_ilosc"));
         // The first page's title here; the pages after it get theirs from the device.
         tk::dev_tytul();
         int num = 0;
         for (u.go_top(); !u.eof(); u.skip(1)) {
             ++num;
             tk::dev_linia(Value(str(num, 8, 0) + ". " + padc(db::field_text(u, "jm"), 15) + "  " +
-                                padc(transform(Value(db::field_num(u, "ilosc")), picture), 16)));
+                                padc(transform(Value(db::field_num(u, "ilosc")), picture), column)));
         }
         // The last page's footer: the rule and the program's line.
         tk::dev_stopka(false);
@@ -291,8 +297,9 @@ bool pokaz_ilejm() {
     tk::_rozwin(1, 2, 1, 21, 78, "", Value(35));
     tk::StatlineGuard help("F6-Wydruk,Esc/Ctrl_W-Koniec przegla`dania");
     term::clear_keyboard();
-    const Value cols = Value::array(
-        {Value("ilejm->jm"), Value("e_transfor( ilejm->ilosc, \"9 999 999.99999\" )")});
+    const Value cols =
+        Value::array({Value("ilejm->jm"), Value("e_transfor( ilejm->ilosc, \"" +
+                                                std::string(kUnitSumWhole) + ".99999\" )")});
     const Value heads = Value::array({Value("Jednostka miary"), Value(text::_p("Ilos`c`"))});
     tk::e_dbedit(3, 2, 20, 77, cols, "ach_ilejm", Value(true), heads, "\xC4\xC2\xC4", " \xB3 ");
     return true;

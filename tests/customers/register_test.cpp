@@ -2,6 +2,7 @@
 // choosing, Esc, the kinds, adding from an empty register, editing, typing and selection per
 // column, the custom order, the colour legend, and the call by name with references.
 #include <fcntl.h>
+#include <optional>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include "platform/suite/nip.h"
 #include "tests/customers/customer_fixture.h"
 #include "tests/support/lock_wait.h"
+#include "tests/support/other_station.h"
 
 using namespace platform;
 
@@ -263,6 +265,58 @@ TEST_F(Register, TextsShownWithoutEditingOfferNoSaving) {
     ASSERT_TRUE(find(1));
     EXPECT_EQ(rtrim(text("opis")), "Odbiorca hurtowy");
     EXPECT_EQ(rtrim(text("blok_opis")), "Wstrzymany");
+}
+
+// A description edited in the register (Ctrl+F5, Ctrl+W) is a change of the customer: a record
+// without an import mark gets the changed record's mark, one with a mark keeps it, and the
+// status mark is emptied either way.
+TEST_F(Register, AnEditedDescriptionIsSavedWithTheChangeMarks) {
+    three();
+    const double changed = db::get_import(false);
+    ASSERT_NE(changed, 0);
+    for (const double mark : {0.0, 7.0}) {
+        SCOPED_TRACE(mark);
+        ASSERT_TRUE(find(1));
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(area("kontrahe"), "opis", Value::memo(""));
+        db::put_field(area("kontrahe"), "imp_status", Value(mark));
+        db::put_field(area("kontrahe"), "stat_kwar", Value("K"));
+        db::_db_unlock(0);
+        keys().type("KOWAL").key(term::K_CTRL_F5).type("Nowy opis").key(term::K_CTRL_W);
+        keys().key(term::K_ESC);
+        Value skrot(""), kod("");
+        EXPECT_FALSE(pick("", skrot, kod));
+        EXPECT_EQ(keys().pending(), 0u);
+        ASSERT_TRUE(find(1));
+        EXPECT_NE(text("opis").find("Nowy opis"), std::string::npos) << text("opis");
+        EXPECT_EQ(db::field_num(area("kontrahe"), "imp_status"), mark == 0 ? changed : mark);
+        EXPECT_EQ(text("stat_kwar"), "");
+    }
+}
+
+// The record's lock refused (another station holds the table; no to trying again): the edit
+// is not saved, and that is said.
+TEST_F(Register, ADescriptionWhoseLockIsRefusedIsSaidNotSaved) {
+    zel_test::ShortLockWait short_wait;
+    three();
+    ASSERT_TRUE(find(1));
+    ASSERT_TRUE(db::_rec_lock());
+    db::put_field(area("kontrahe"), "opis", Value::memo("Stary opis"));
+    db::_db_unlock(0);
+    std::optional<zel_test::StationHoldingTable> other;
+    other.emplace(area("kontrahe").table().path());
+    ASSERT_TRUE(other->locked());
+    suite_test::ScreenShot said;
+    keys().type("KOWAL").key(term::K_CTRL_F5).type("zz").key(term::K_CTRL_W);
+    keys().key('N').action(said.take()).key(term::K_ENTER);
+    keys().key(term::K_ESC);
+    Value skrot(""), kod("");
+    EXPECT_FALSE(pick("", skrot, kod));
+    other.reset();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(said.text.find("Nie zapisano opisu kontrahenta !"), std::string::npos) << said.text;
+    ASSERT_TRUE(find(1));
+    EXPECT_EQ(text("opis"), "Stary opis");
 }
 
 TEST_F(Register, SelectionNarrowsTheColumnAndIsRememberedPerColumn) {

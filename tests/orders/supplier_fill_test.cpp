@@ -118,4 +118,37 @@ TEST_F(Orders3SupplierFill, BelowTheMinimumWithoutAMaximumAboveTheStockOrdersUpT
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// A filled line is valued at its quantity times its purchase price, to the grosz, with its VAT:
+// 2 of E at 1.23 is 2.46 net, 0.57 of VAT at 23 % (0.5658), 3.03 gross.
+TEST_F(Orders3SupplierFill, AFilledLineIsValuedToTheGrosz) {
+    set("sp_ceny", Value(true));  // the purchase price is the card's
+    const uint32_t r = card("E", 1, 0, true, 1.23);
+    {
+        db::WorkArea& m = area("stan_mag");
+        db::AreaGuard g(m.number());
+        m.go_to(r);
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(m, "dostawca1", Value("SUP001"));
+        db::put_field(m, "minimum", Value(3.0));
+        db::put_field(m, "maximum", Value(3.0));
+        db::put_field(m, "vat_symbol", Value("S"));
+        m.table().flush_record();
+        db::_db_unlock(0);
+    }
+    setting6(2);
+    EXPECT_TRUE(orders::tow_kontr0("SUP001"));
+    db::WorkArea& t = area("tymczas");
+    bool found = false;
+    for (t.go_top(); !t.eof(); t.skip()) {
+        if (alltrim(db::field_text(t, "material")) != "E") continue;
+        found = true;
+        EXPECT_DOUBLE_EQ(db::field_num(t, "ilosc"), 2);
+        EXPECT_DOUBLE_EQ(db::field_num(t, "cena"), 1.23);
+        EXPECT_DOUBLE_EQ(db::field_num(t, "wartosc_p"), 2.46);
+        EXPECT_DOUBLE_EQ(db::field_num(t, "kw_podatku"), 0.57);
+        EXPECT_DOUBLE_EQ(db::field_num(t, "wart_brut"), 3.03);
+    }
+    EXPECT_TRUE(found);
+}
+
 }  // namespace

@@ -226,6 +226,26 @@ TEST_F(Recipes, RealCostTakesAvailableLotsOldestFirstAndTheLastTakesTheRest) {
     EXPECT_EQ(num(c, "zdjety"), 0);
 }
 
+// The real cost adds each lot share's value rounded to the grosz: 1.5 of K at 0.33 is 0.495,
+// 0.50, and 1.5 more at 0.11 is 0.165, 0.17: 0.67 (the unrounded sum would be 0.66).
+TEST_F(Recipes, RealCostAddsEachSharesValueRoundedToTheGrosz) {
+    card("K", 1, 0, 3);
+    lot("K", 1, 0.33, 1.5, 1);
+    lot("K", 1, 0.11, 1.5, 2);
+    item();
+    const uint32_t line =
+        add("tym_rec", {{"czy_old", Value(" ")},
+                        {"nr_poz_gl", Value(platform::str(area("tymczas").recno(), 5))},
+                        {"material", Value("K")},
+                        {"magazyn", Value(1)},
+                        {"ilosc", Value(3)}});
+    area("tymczas").go_to(1);
+    area("tym_rec").go_to(line);
+    double value = -1;
+    ASSERT_TRUE(stock::an_rec_rzecz(1, "P", 1, 3, value));
+    EXPECT_NEAR(value, 0.67, 1e-9);
+}
+
 TEST_F(Recipes, ComponentItemsAndStockReachTheMastersThroughTheJournal) {
     card("K", 1, 0, 10, {{"vat_symbol", Value("A")}});
     const uint32_t k1 = lot("K", 1, 2.0, 10, 1);

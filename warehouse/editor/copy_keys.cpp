@@ -133,7 +133,10 @@ bool copy_key(int key, tk::TBrowse& b) {
             return true;
         case 25:  // Ctrl-Y
             if (ceny || mv::log("czy_edycja") || op != "4") return false;
-            if (goods::wpr_zam_zak()) redisplay(b);
+            if (goods::wpr_zam_zak()) {
+                wysw_sumy(true);  // the line swapped has its own value now
+                redisplay(b);
+            }
             return true;
         default:
             return false;

@@ -60,7 +60,7 @@ keys Enter
 run_done "Tworzenie pliku STANY.csv zakończyło się"
 keys Home Down Down
 keys Enter
-run_done "Tworzenie pliku KARTOTEKA.csv zakończyło się"
+run_done "Tworzenie pliku KARTOTEKI.csv zakończyło się"
 # The sales report (the entry before the parameters) from a month ago to today (the demo sets
 # no server to send it to).
 keys End Up

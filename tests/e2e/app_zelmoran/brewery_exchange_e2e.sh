@@ -170,7 +170,7 @@ keys Enter
 run_done "Tworzenie pliku STANY.csv zakończyło się"
 keys Home Down Down
 keys Enter
-run_done "Tworzenie pliku KARTOTEKA.csv zakończyło się"
+run_done "Tworzenie pliku KARTOTEKI.csv zakończyło się"
 # The sales report of the month so far (the entry before the parameters), sent: the period from
 # the month's first day to today.
 keys End Up

@@ -255,24 +255,22 @@ TEST_F(Brewery3Branches, TheStockFileHoldsTheBrewerysGoodsOfTheChosenWarehouses)
     text << f.rdbuf();
     std::vector<std::string> lines;
     for (std::string l; std::getline(text, l);) lines.push_back(l);
-    ASSERT_EQ(lines.size(), 4u) << text.str();
+    ASSERT_EQ(lines.size(), 3u) << text.str();
     EXPECT_EQ(lines[0],
               "\"ID_ODDZIAL\",\"ID_MAGAZYN\",\"ID_PRODUKT\",\"STAN\",\"MOBILE\",\"DATA_EXP\"\r");
-    // A under each of its two groups (group 1, then group 2 before C); C's negative stock with
-    // its sign; one stamp for the run.
+    // A of both groups on one line (the brewery adds a product's lines: a second one would
+    // double its stock); C's negative stock with its sign; one stamp for the run.
     std::vector<std::vector<std::string>> rows;
     for (size_t i = 1; i < lines.size(); ++i)
         rows.push_back(exchange::brewery::line2array(lines[i].substr(0, lines[i].size() - 1),
                                                      static_cast<int>(i + 1)));
-    for (size_t i : {0u, 1u}) {
-        ASSERT_EQ(rows[i].size(), 6u);
-        EXPECT_EQ(std::vector<std::string>(rows[i].begin(), rows[i].begin() + 5),
-                  (std::vector<std::string>{"1", "1", "1_A", "12.50", "True"}));
-    }
-    ASSERT_EQ(rows[2].size(), 6u);
-    EXPECT_EQ(rows[2].at(2), "1_C");
-    EXPECT_EQ(rows[2].at(3), "-2.00");
-    EXPECT_EQ(rows[0].at(5), rows[2].at(5));
+    ASSERT_EQ(rows[0].size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(rows[0].begin(), rows[0].begin() + 5),
+              (std::vector<std::string>{"1", "1", "1_A", "12.50", "True"}));
+    ASSERT_EQ(rows[1].size(), 6u);
+    EXPECT_EQ(rows[1].at(2), "1_C");
+    EXPECT_EQ(rows[1].at(3), "-2.00");
+    EXPECT_EQ(rows[0].at(5), rows[1].at(5));
     EXPECT_EQ(rows[0].at(5).size(), 19u);
 }
 
@@ -381,7 +379,7 @@ TEST_F(Brewery3Branches, ABranchWithoutGroupsWritesNothingAndTheRunGoesOn) {
         EXPECT_NE(reason.find("Nazwa zmiennej: Współczynnik do otrzymywanaia sztuk."),
                   std::string::npos)
             << reason;
-        EXPECT_NE(closing.find("Tworzenie pliku KARTOTEKA.csv zakończyło się niepowodzeniem!"),
+        EXPECT_NE(closing.find("Tworzenie pliku KARTOTEKI.csv zakończyło się niepowodzeniem!"),
                   std::string::npos)
             << closing;
         EXPECT_FALSE(sfs::exists(exchange_dir / "KARTOTEKI.csv"));
@@ -445,7 +443,9 @@ TEST_F(Brewery3Branches, TheAssortmentFileHoldsTheOwnGoodsThenTheCompetitors) {
                    {"mag_mat", Value(1.0, 3, 0)},
                    {"opakowanie", Value("P")},
                    {"mag_opak", Value(1.0, 3, 0)}});
-    for (auto [cena, ilosc] : {std::pair{2.0, 10.0}, std::pair{3.0, 30.0}})
+    // Every batch counts, the one of a negative quantity too.
+    for (auto [cena, ilosc] :
+         {std::pair{2.0, 10.0}, std::pair{3.0, 30.0}, std::pair{2.5, -8.0}, std::pair{9.0, 0.0}})
         add("stan_mag", {{"przeds", Value("0001")},
                          {"zaklad", Value("1")},
                          {"filt", Value("0 ")},
@@ -473,7 +473,7 @@ TEST_F(Brewery3Branches, TheAssortmentFileHoldsTheOwnGoodsThenTheCompetitors) {
     keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
     expr::Args a;
     ASSERT_TRUE(expr::call("KP_KARTOTEK", a).as_log(false)) << shown;
-    EXPECT_NE(shown.find("Tworzenie pliku KARTOTEKA.csv zakończyło się powodzeniem!"),
+    EXPECT_NE(shown.find("Tworzenie pliku KARTOTEKI.csv zakończyło się powodzeniem!"),
               std::string::npos)
         << shown;
     std::ifstream f(exchange_dir / "KARTOTEKI.csv", std::ios::binary);
@@ -483,10 +483,11 @@ TEST_F(Brewery3Branches, TheAssortmentFileHoldsTheOwnGoodsThenTheCompetitors) {
         if (n++) rows.push_back(exchange::brewery::line2array(l.substr(0, l.size() - 1), n));
     ASSERT_EQ(rows.size(), 2u);
     ASSERT_EQ(rows[0].size(), 21u);
-    // The own goods: the batches' average price 2.75 net, 3.38 gross at 23%.
+    // The own goods: the batches' average price (20 + 90 - 20 + 0) / (10 + 30 - 8 + 0) = 2.8125,
+    // 2.81 net, 3.46 gross at 23%.
     EXPECT_EQ(rows[0][2], "1_A");
-    EXPECT_EQ(rows[0][7], "2.75");
-    EXPECT_EQ(rows[0][10], "3.38");
+    EXPECT_EQ(rows[0][7], "2.81");
+    EXPECT_EQ(rows[0][10], "3.46");
     EXPECT_EQ(rows[0][12], "23");
     EXPECT_EQ(rows[0][17], "True");
     EXPECT_EQ(rows[0][19], "Skrzynka \"Z\"");

@@ -85,15 +85,46 @@ TEST_F(Links, MissingOrderTakesTheLinkOffTheSavedDocumentUnderItsOwnLock) {
     EXPECT_TRUE(n.table().locked_records().empty());
 }
 
-// The unit of the order line of the item: the goods code cut to the product symbol's width.
+// The unit and VAT rate of the order line of the item: the line of its own goods code only. The
+// item "PEPSI050XL" is not the line "PEPSI050" (its code is longer than any product symbol):
+// no unit, no rate; the item "PEPSI050" has the line's, and not in another warehouse.
 TEST_F(Links, UnitOfTheOrderLine) {
-    EXPECT_EQ(platform::alltrim(pepsi::psi_daj_jm(Value("   300"))), "zgrzewka 6 szt");
-    EXPECT_EQ(pepsi::psi_daj_jm(Value("   301")), "");
     {
-        db::AreaGuard g(w("pozycje").number());
+        db::WorkArea& l = w("psi_poz");
+        db::AreaGuard g(l.number());
+        l.go_to(1);
         ASSERT_TRUE(db::_rec_lock());
-        db::put_field(w("pozycje"), "magazyn", Value(1));
+        db::put_field(l, "vat", Value(8));
+        db::_db_unlock(0);
     }
+    const auto item = [&](const char* material, int magazyn) {
+        db::WorkArea& p = w("pozycje");
+        db::AreaGuard g(p.number());
+        p.go_to(1);
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(p, "material", Value(material));
+        db::put_field(p, "magazyn", Value(magazyn));
+        db::_db_unlock(0);
+    };
+    const struct {
+        const char* material;
+        int magazyn;
+        const char* reference;
+        const char* unit;
+        const char* vat;
+    } cases[] = {
+        {"PEPSI050XL", 12, "   300", "", ""},
+        {"PEPSI050", 12, "   300", "zgrzewka 6 szt", " 8"},
+        {"PEPSI050", 12, "   301", "", ""},
+        {"PEPSI050", 1, "   300", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.material) + " " + std::to_string(c.magazyn) + c.reference);
+        item(c.material, c.magazyn);
+        EXPECT_EQ(platform::alltrim(pepsi::psi_daj_jm(Value(c.reference))), c.unit);
+        EXPECT_EQ(pepsi::psi_st_vat(Value(c.reference)), c.vat);
+    }
+    item("PEPSI050", 1);
     EXPECT_EQ(pepsi::psi_daj_jm(), "");
 }
 
@@ -168,6 +199,15 @@ TEST_F(Links, APrintoutTellsADocumentOfAPepsiOrder) {
 }
 
 TEST_F(Links, OrderDataForTheEditors) {
+    // The document's item of the order line's own goods.
+    {
+        db::WorkArea& p = w("pozycje");
+        db::AreaGuard g(p.number());
+        p.go_to(1);
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(p, "material", Value("PEPSI050"));
+        db::_db_unlock(0);
+    }
     EXPECT_EQ(pepsi::psi_st_vat(Value("   300")), " 0");
     {
         db::WorkArea& p = w("psi_poz");
@@ -292,6 +332,15 @@ TEST_F(Packaging, GrossDocument) {
     EXPECT_TRUE(pepsi::kop_op_psi(Value(false), Value(false)));
     EXPECT_EQ(rows("tymopak", {"opakowanie", "cena_sp"}),
               (Rows{{"SKRZYNKA", "12.30"}, {"PALETA", "0.49"}}));
+}
+
+// Called without the document's price basis (as a caller that does not pass it), the prices
+// are net: the gross card's 12.30 at 23 % is 10.00, the net card's 0.40 stays.
+TEST_F(Packaging, NoPriceBasisGivenPricesAsNet) {
+    platform::memvar::assign("sp_psi_op", Value(entry("SKRZYNKA", 12) + entry("PALETA", 1)));
+    EXPECT_TRUE(pepsi::kop_op_psi());
+    EXPECT_EQ(rows("tymopak", {"opakowanie", "cena_sp"}),
+              (Rows{{"SKRZYNKA", "10.00"}, {"PALETA", "0.40"}}));
 }
 
 // The second packaging has no card in its warehouse: said, and the first one's line taken away

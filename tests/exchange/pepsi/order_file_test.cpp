@@ -412,20 +412,30 @@ TEST_F(OrderFile, AnOrderAlreadyInTheRegister) {
     EXPECT_NE(shot.text.find("plik jest pusty"), std::string::npos) << shot.text;
 }
 
-// A customer linked already whose street changed: taken over (trimmed) and marked changed; an
-// order of its own kind (ZASN, ZRDN) changes no customer it knows.
+// A customer linked already whose street changed: taken over (trimmed) and marked changed (the
+// status mark of the other modules' exchange emptied); an order of its own kind (ZASN, ZRDN)
+// changes no customer it knows.
 TEST_F(OrderFile, LinkedCustomersTakeTheFileDataOverExceptInOwnKinds) {
     const auto file = [&](const char* kind) {
         return order_file("PSI_ZAM.TXT",
                           {"#!PEPSI", std::string("H0;20261229;") + kind + ";77;;555;0001;;14;F",
                            "H3;P100;Sklep Ala;00-950;Warszawa;  Nowa 2 ;221234567", "S0", "S1"});
     };
+    {
+        db::WorkArea& k = w("kontrahe");
+        db::AreaGuard g(k.number());
+        k.go_to(1);
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(k, "stat_kwar", Value("K"));
+        k.table().flush_record();
+        db::_db_unlock(0);
+    }
     ASSERT_TRUE(read(file("ZRDN")));
-    EXPECT_EQ(rows("kontrahe", {"ulica", "imp_status"})[0],
-              (std::vector<std::string>{"Polna 1", "0.00"}));
+    EXPECT_EQ(rows("kontrahe", {"ulica", "imp_status", "stat_kwar"})[0],
+              (std::vector<std::string>{"Polna 1", "0.00", "K"}));
     ASSERT_TRUE(read(file("ZADP")));
-    EXPECT_EQ(rows("kontrahe", {"ulica", "imp_status"})[0],
-              (std::vector<std::string>{"Nowa 2", "1.00"}));
+    EXPECT_EQ(rows("kontrahe", {"ulica", "imp_status", "stat_kwar"})[0],
+              (std::vector<std::string>{"Nowa 2", "1.00", ""}));
     EXPECT_EQ(db::field_text(w("psi_kont"), "ulica").substr(0, 9), "  Nowa 2 ");
     EXPECT_EQ(rows("psi_nagl", {"kontrahent", "skrot"}), (Rows{{"457", "ALA"}, {"457", "ALA"}}));
 }

@@ -199,8 +199,11 @@ TEST_F(PssExport, TheShopsSubFolder) {
     ASSERT_TRUE(
         area("kontrahe").seek(Value("0001" + db::field_text(area("naglowek"), "kontrahent"))));
     put("kontrahe", "symb_sklep", Value("SKLEP1"));
-    // The sub-folder must exist: without it nothing is written.
+    // The sub-folder must exist: without it nothing is written, and that is said.
+    std::string said;
+    keys().action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
     EXPECT_FALSE(run("1"));
+    EXPECT_NE(said.find("Niepoprawny katalog do zapisu plików"), std::string::npos) << said;
     EXPECT_TRUE(stdfs::is_empty(out));
     stdfs::create_directory(out + "/SKLEP1");
     EXPECT_TRUE(run("1"));
@@ -214,6 +217,20 @@ TEST_F(PssExport, TheShopsSubFolder) {
     put("kontrahe", "symb_sklep", Value("..\\"));
     EXPECT_FALSE(run("1", "\r"));
     EXPECT_FALSE(stdfs::exists(dir + "/DOWODY.TXT"));
+}
+
+// The export asked for after a save ("Tak" to the question) into an output folder that is not
+// there writes nothing and says so, as the batch export does.
+TEST_F(PssExport, AMissingOutputFolderAfterTheQuestionIsSaid) {
+    mv::assign("pss_ifgen", Value(3));
+    mv::assign("pss_fcat", Value(out + "/brak/"));
+    std::string said;
+    keys().key('T');
+    keys().action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    EXPECT_FALSE(run("1"));
+    EXPECT_NE(said.find("Niepoprawny katalog do zapisu plików"), std::string::npos) << said;
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_TRUE(stdfs::is_empty(out));
 }
 
 TEST_F(PssExport, ARefusedLineLeavesTheLastFileAndSaysWhy) {

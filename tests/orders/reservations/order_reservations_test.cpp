@@ -2,10 +2,12 @@
 // records rebuilt from the order's lines, the reservation handed over on a re-save, applied to
 // the goods cards; every refusal leaves the tables as they were; two stations at once keep
 // each card's reservation equal to what its records hold.
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "orders/orders.h"
+#include "platform/db/locks.h"
 #include "platform/term/keys.h"
 #include "tests/orders/reservations/reservations_fixture.h"
 #include "tests/support/stations.h"
@@ -139,6 +141,31 @@ TEST_F(Orders3Reservations, LeftoversOfAFailedRebuildAreRemovedByTheNext) {
     EXPECT_EQ(records("000001"), (std::vector<Rec>{{1, 5, 5, 5}}));
     EXPECT_EQ(on_card("A"), 5);
     ::unsetenv("WRK");
+}
+
+// A rebuild whose new record cannot be taken (another station holds its semaphore) releases
+// what the order held with its records: the old record of 5 goes, and the card's reservation
+// of 5 with it (the order is reserved again when it is saved again).
+TEST_F(Orders3Reservations, AFailedRebuildReleasesTheCardsReservationWithTheRecords) {
+    card("A");
+    order("000001", {{"A", 5}});
+    ASSERT_TRUE(orders::errorplik("000001", true, false));
+    ASSERT_EQ(on_card("A"), 5);
+    set_lines("000001", {{"A", 2}});
+    header("000001");
+    db::WorkArea& z = area("zamow");
+    std::string sem = z.table().path();
+    sem = sem.substr(0, sem.find_last_of('.')) + ".sem";
+    const int fd = ::open(sem.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(fd, 0);
+    const off_t next = static_cast<off_t>(z.table().record_count() + 1);
+    ASSERT_TRUE(db::ofd_try_lock(fd, next, 1, db::LockKind::Write));
+    Value opis("");
+    EXPECT_FALSE(orders::poz2zamow("000001", &opis));
+    ::close(fd);
+    EXPECT_TRUE(records("000001").empty());
+    EXPECT_EQ(on_card("A"), 0);
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 TEST_F(Orders3Reservations, ApplyingIsAllOrNothingAndLeftoversWaitForTheNext) {

@@ -133,4 +133,57 @@ TEST_F(LotsOfOnePrice, AReturnCorrectionGivesEachLotBackItsOwnShare) {
     }
 }
 
+// A sale's second lot share carries the VAT of its own value rounded first: 4.5 at 0.33 takes 3
+// of the older lot and 1.5 of the newer one; that share's 0.495 is 0.50, whose 23 % is 0.115,
+// 0.12 (the unrounded value's 0.11385 would be 0.11).
+TEST_F(LotsOfOnePrice, AShareTaxesItsValueRoundedToTheGrosz) {
+    goods_c();
+    begin();
+    lines({{"C", 4.5, 0.33}});
+    db::WorkArea& t = area("tymczas");
+    {
+        db::AreaGuard g(t.number());
+        for (t.go_top(); !t.eof(); t.skip()) EXPECT_TRUE(sales::s_ok_ilosc(0));
+    }
+    ASSERT_TRUE(save());
+    state_.reset();
+    const uint32_t rec = live("naglowek").back();
+    EXPECT_EQ(items_of(rec), (std::vector<std::string>{"C 1/1 2.00 3", "C 0/1 2.00 1.5"}));
+    db::WorkArea& n = area("naglowek");
+    n.go_to(rec);
+    const std::string odn = db::field_text(n, "odnosnik");
+    db::WorkArea& p = area("pozycje");
+    int shares = 0;
+    for (uint32_t r : live("pozycje")) {
+        p.go_to(r);
+        if (db::field_text(p, "odnosnik") != odn || db::field_num(p, "il_analit") != 1.5) continue;
+        ++shares;
+        EXPECT_NEAR(db::field_num(p, "kw_podatku"), 0.12, 1e-9);
+    }
+    EXPECT_EQ(shares, 1);
+}
+
+// Two lines of the correction returning 2 and then 3 of that sale: the first gives the newer
+// lot 2 of its share of 4, which keeps the other 2; the second gives the newer lot those 2 and
+// the older one 1 of its 3. The lots hold 1 and 4, as one return of 5 leaves them.
+TEST_F(LotsOfOnePrice, TwoReturnLinesTakeTheSharesTheFirstLeft) {
+    goods_c();
+    const uint32_t rec = invoice(7);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(rec);
+    const std::string odn = db::field_text(n, "odnosnik");
+    begin(11, "Fa ");
+    mv::assign("czy_fakt", Value(true));
+    mv::assign("_typ", Value("ujemny_rozchod"));
+    mv::assign("ujemna_sprz", Value(-1));
+    mv::assign("_odnosnik", Value(odn));
+    mv::assign("odn_list", Value(odn + "|"));
+    lines({{"C", 2}, {"C", 3}});
+    ASSERT_TRUE(save());
+    state_.reset();
+    EXPECT_EQ(lot_quantities("C"), (std::vector<double>{1, 4}));
+    EXPECT_EQ(card_quantity("C"), 5);
+    EXPECT_FALSE(journal_left());
+}
+
 }  // namespace

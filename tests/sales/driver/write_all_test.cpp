@@ -45,6 +45,30 @@ namespace {
 using driver_testing::DriverSave;
 using driver_testing::Line;
 
+// A sale of 1 000 000 of M (1 500 000 on stock) saved as the serial run saves it, its quantity
+// not taken off while edited: the stock table's taken-off quantity would have to hold -1 000 000,
+// past its width (N(13,5)). The save is refused with the goods named, and nothing of the
+// document is written: no header, no item, the stock as it was, no journal left.
+TEST_F(DriverSave, AQuantityTheStockTableCannotHoldRefusesTheSaveWhole) {
+    card("M", 1, 0, 1500000);
+    lot("M", 1, 2.0, 1500000, 1);
+    begin();
+    lines({{"M", 1000000}});
+    std::string said;
+    keys().action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    EXPECT_FALSE(save());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(said.find("Ilość towaru: M w magazynie: 1 przekracza zakres kartoteki"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("Dokument nie zostanie zapisany !"), std::string::npos) << said;
+    EXPECT_TRUE(live("naglowek").empty());
+    EXPECT_TRUE(live("pozycje").empty());
+    EXPECT_EQ(card_quantity("M"), 1500000);
+    EXPECT_EQ(lot_quantities("M"), (std::vector<double>{1500000}));
+    EXPECT_FALSE(journal_left());
+}
+
 TEST_F(DriverSave, InvoiceGoesThroughTheJournalWithItsReferenceNumberAndStock) {
     begin();
     lines({{"A", 5}, {"", 0}, {"B", 2, 7.5}});

@@ -175,6 +175,35 @@ TEST_F(CustomerTurnover, GoodsRowsAndTotalAgreeWithTheDocuments) {
     EXPECT_NEAR(total.netto, sum.netto, 0.005);
 }
 
+// A purchase of 1 500 000 of A from the customer: A's row in warehouse 1 is 7 + 3 - 10 -
+// 1 500 000 = -1 500 000, held whole, and the total row after it is written too: the run ends
+// with its browse.
+TEST_F(CustomerTurnover, AGoodsRowPastAMillionAndItsTotalAreHeldWhole) {
+    purchase(make_date(2024, 3, 28), {{"A", 1500000, 1}});
+    mv::PrivateScope scope;
+    parameters(scope, "", 2);
+    generate();
+    keys().key(term::K_ESC);  // the browse shown after the summaries
+    EXPECT_TRUE(stock::po_wykonaniu());
+    EXPECT_EQ(keys().pending(), 0u);
+    Row a, total, sum;
+    for (const Row& r : table_rows()) {
+        if (r.kind == "T") {
+            total = r;
+            continue;
+        }
+        if (r.material == "A" && r.magazyn == 1) a = r;
+        sum.ilosc += r.ilosc;
+        sum.netto += r.netto;
+    }
+    EXPECT_DOUBLE_EQ(a.ilosc, -1500000);
+    const Row want = sold("A", 1);
+    EXPECT_NEAR(a.netto, want.netto, 0.005);
+    EXPECT_EQ(total.kind, "T");
+    EXPECT_NEAR(total.ilosc, sum.ilosc, 1e-9);
+    EXPECT_NEAR(total.netto, sum.netto, 0.005);
+}
+
 // The text file: a header line, then a line per row of the table, fields separated by tabs,
 // lines ended with CR LF, the address and postcode formed, the quantity with sp_ilosc places.
 TEST_F(CustomerTurnover, TextFileExportGolden) {
@@ -192,6 +221,37 @@ TEST_F(CustomerTurnover, TextFileExportGolden) {
               "ODDZIAL\tNAZWA\tULICA_NR\tMIASTO\tZIP\tNIP\tTOW_KOD\tTOW_OPIS\tILOSC\tMIARA\r\n" +
                   who + "A\tTowar A\t0.000\t\r\n" + who + "B\tTowar B\t1.000\t\r\n" + who +
                   "B\tTowar B\t-2.000\t\r\n" + who + "TOTAL\tTOTAL\t-1.000\t\r\n");
+}
+
+// The text file's street and number: both numbers "5/12"; one of them alone without a "/".
+TEST_F(CustomerTurnover, TextFileAddressWithOneNumberAlone) {
+    mv::PrivateScope scope;
+    parameters(scope, "", 2);
+    generate();
+    keys().key(term::K_ESC);
+    stock::po_wykonaniu();
+    const struct {
+        const char *nr_d, *nr_m, *street;
+    } cases[] = {{"5", "12", "Polna 5/12"}, {"5", "", "Polna 5"}, {"", "12", "Polna 12"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.street);
+        db::WorkArea& k = area("kontrahe");
+        ASSERT_TRUE(k.seek(Value("0001     1")));
+        {
+            db::AreaGuard g(k.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(k, "nr_d", Value(c.nr_d));
+            db::put_field(k, "nr_m", Value(c.nr_m));
+            k.table().flush_record();
+            db::_db_unlock(0);
+        }
+        ASSERT_TRUE(stock::zest_bat("OBR.TXT"));
+        std::string text;
+        ASSERT_TRUE(platform::fs::readfile(dir + "/OBR.TXT", text));
+        EXPECT_NE(text.find("\r\nZ1\tKlient pierwszy\t" + std::string(c.street) + "\tRadom\t"),
+                  std::string::npos)
+            << text;
+    }
 }
 
 // The text file takes its name only when whole: an Esc answered Yes after the header leaves
@@ -623,7 +683,9 @@ TEST_F(CustomerTurnover, ACardReadWithTheOthersIsTheOneTheSeekFinds) {
 // walk does, and goes on when told so).
 class CustomerTurnoverManyCustomers : public CustomerTurnover {
   protected:
-    void runs_write_what_each_customers_own_walk();
+    // huge: the second customer's sale of 15 March made past what the exact sums of a shared
+    // walk hold (1 000 000 of A at 9 000 000 000.00): that customer walks itself.
+    void runs_write_what_each_customers_own_walk(bool huge = false);
 };
 
 TEST_F(CustomerTurnoverManyCustomers, ARunOverManyCustomersWritesWhatEachCustomersOwnWalk) {
@@ -642,7 +704,18 @@ TEST_F(CustomerTurnoverManyCustomers, ARunWhoseItemWalkIsSharedOutWritesTheSame)
     runs_write_what_each_customers_own_walk();
 }
 
-void CustomerTurnoverManyCustomers::runs_write_what_each_customers_own_walk() {
+// The walk shared out among threads with an item whose amount its exact sums cannot hold: the
+// thread that meets it hands its customer to the customer's own walk, which writes that
+// customer's rows (the 1 000 000 of A among them) as a run of one customer does.
+TEST_F(CustomerTurnoverManyCustomers, AThreadsCustomerWalkingItselfIsHandedToItsOwnWalk) {
+    struct Usual {
+        ~Usual() { stock::set_records_per_walk_thread(0); }
+    } usual;
+    stock::set_records_per_walk_thread(1);
+    runs_write_what_each_customers_own_walk(true);
+}
+
+void CustomerTurnoverManyCustomers::runs_write_what_each_customers_own_walk(bool huge) {
     for (const char* code : {"     2", "     3", "     4"})
         add("kontrahe", {{"przeds", Value("0001")},
                          {"kontrahent", Value(code)},
@@ -684,6 +757,13 @@ void CustomerTurnoverManyCustomers::runs_write_what_each_customers_own_walk() {
         const int day = d.jd - make_date(2024, 3, 1).jd + 1;
         if (db::field_text(h, "dokument") != "Fa " || d < make_date(2024, 3, 1)) continue;
         if (day == 15 || day == 16) change(h, r, "kontrahent", Value("     2"));
+        if (day == 15 && huge)
+            for (uint32_t i : items_of(r)) {
+                p.go_to(i);
+                if (platform::alltrim(db::field_text(p, "material")) != "A") continue;
+                change(p, i, "il_analit", Value(1000000.0));
+                change(p, i, "cena_pobon", Value(9000000000.0));
+            }
         if (day == 18) change(h, r, "kontrahent", Value("     2"));
         if (day == 19) change(h, r, "kontrahent", Value("     3"));
         if (day == 16) change(h, r, nullptr, Value());
@@ -748,7 +828,9 @@ void CustomerTurnoverManyCustomers::runs_write_what_each_customers_own_walk() {
     db::set_deleted(hidden);
     EXPECT_EQ(read, walked);
     EXPECT_EQ(walked_at_once, 0u);
-    EXPECT_EQ(read_at_once, 2u);  // the third customer walks, the fourth has no documents
+    // The third customer walks, the fourth has no documents; with the huge sale the second
+    // walks itself too.
+    EXPECT_EQ(read_at_once, huge ? 1u : 2u);
     ASSERT_FALSE(walked.empty());
     // The dated-back sale's goods first.
     EXPECT_EQ(walked[0].substr(0, 20), "     1|KLIENT1   |B ");

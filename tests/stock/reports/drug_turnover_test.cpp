@@ -216,6 +216,41 @@ class DrugTurnover : public PrintedReports {
         }
         return out;
     }
+    // The turnover records OBL_MIES makes of A in warehouse 1 in period III (21 to 31 March)
+    // for the customer number APTEKA and the kinds given (the work tables gone afterwards).
+    struct Turn {
+        std::string numer;
+        double ilosc = 0, wartosc = 0;
+    };
+    std::vector<Turn> period_three(const drug::KindArrays& kinds) {
+        std::vector<Turn> out;
+        mv::PrivateScope scope;
+        scope.declare("r_doki", Value("Fa |"));
+        scope.declare("r_nr_kontr", Value(platform::padr("APTEKA", 25) + "|"));
+        EXPECT_TRUE(drug::zrob_b_obr(platform::fs::nazwa_procesu() + "p",
+                                     platform::fs::nazwa_procesu() + "q"));
+        db::WorkArea& sm = area("stan_mag");
+        for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
+            sm.go_to(r);
+            if (db::field_text(sm, "filt") == "11" &&
+                alltrim(db::field_text(sm, "material")) == "A" && db::field_num(sm, "magazyn") == 1)
+                break;
+        }
+        db::WorkArea& p = area("pozycje");
+        area("naglowek").set_order(3);
+        p.set_order(3);
+        area("kontrahe").set_order(1);
+        EXPECT_TRUE(drug::obl_mies(3, make_date(2024, 3, 21), make_date(2024, 3, 31), kinds));
+        db::WorkArea& o = area("obroty");
+        for (o.go_top(); !o.eof(); o.skip(1))
+            out.push_back({alltrim(db::field_text(o, "numer_knt")), db::field_num(o, "ilosc"),
+                           db::field_num(o, "wartosc")});
+        db::_close_only("towary");
+        db::_close_only("obroty");
+        area("naglowek").set_order(0);
+        p.set_order(0);
+        return out;
+    }
     std::string out_;
 };
 
@@ -258,6 +293,25 @@ TEST_F(DrugTurnover, PeriodQuantitiesAgreeWithTheDocumentsAndReachTheMessage) {
     EXPECT_FALSE(db::_test_open("towary"));
     EXPECT_FALSE(db::_test_open("obroty"));
     ASSERT_TRUE(platform::fs::file(out_ + "/m2024_1.xml"));
+}
+
+// A purchase of 1 500 000 of A from HURT on 5 March: period I's sum of A for HURT is 7 - 10 -
+// 1 500 000 = -1 500 003, held whole, and the run goes on to its message.
+TEST_F(DrugTurnover, APeriodsSumPastAMillionIsHeldWhole) {
+    purchase(make_date(2024, 3, 5), {{"A", 1500000, 1}});
+    card_put(nullptr, 0, "opis", Value(drug::stored_description(description("Lek"))));
+    kept_parameters();
+    std::map<Key, Sum> got;
+    keys().key(F10);
+    keys().key(term::K_ENTER);
+    keys().action([&] { got = turnover(); });
+    keys().key(term::K_ENTER);
+    keys().pause().key(term::K_ESC);
+    EXPECT_TRUE(drug::rapmarku());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_DOUBLE_EQ((got[Key{"A", 1, 1, "HURT"}].ilosc), -1500003);
+    EXPECT_DOUBLE_EQ((got[Key{"A", 1, 2, "HURT"}].ilosc), 7);
+    EXPECT_TRUE(platform::fs::file(out_ + "/m2024_1.xml"));
 }
 
 // The message tree element by element: the header nodes with the parameters and the branch,
@@ -761,39 +815,93 @@ TEST_F(DrugTurnover, APeriodValuesAnItemAtItsSaleOrItsPurchasePrice) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "te " << c.te << " type " << c.type);
-        mv::PrivateScope scope;
-        scope.declare("r_doki", Value("Fa |"));
-        scope.declare("r_nr_kontr", Value(platform::padr("APTEKA", 25) + "|"));
-        ASSERT_TRUE(drug::zrob_b_obr(platform::fs::nazwa_procesu() + "p",
-                                     platform::fs::nazwa_procesu() + "q"));
-        db::WorkArea& sm = area("stan_mag");
-        for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
-            sm.go_to(r);
-            if (db::field_text(sm, "filt") == "11" &&
-                alltrim(db::field_text(sm, "material")) == "A" && db::field_num(sm, "magazyn") == 1)
-                break;
-        }
-        area("naglowek").set_order(3);
-        p.set_order(3);
-        area("kontrahe").set_order(1);
-        const drug::KindArrays kinds{{"Fa "}, {c.te}, {c.type}};
-        EXPECT_TRUE(drug::obl_mies(3, make_date(2024, 3, 21), make_date(2024, 3, 31), kinds));
-        db::WorkArea& o = area("obroty");
-        int records = 0;
-        for (o.go_top(); !o.eof(); o.skip(1)) {
-            ++records;
-            EXPECT_EQ(alltrim(db::field_text(o, "numer_knt")), "APTEKA");
-            EXPECT_NEAR(db::field_num(o, "ilosc"), c.ilosc, 1e-9);
-            EXPECT_NEAR(db::field_num(o, "wartosc"), c.wartosc, 1e-9);
-        }
-        EXPECT_EQ(records, 1);
-        db::_close_only("towary");
-        db::_close_only("obroty");
-        area("naglowek").set_order(0);
-        p.set_order(0);
+        const std::vector<Turn> got = period_three(drug::KindArrays{{"Fa "}, {c.te}, {c.type}});
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].numer, "APTEKA");
+        EXPECT_NEAR(got[0].ilosc, c.ilosc, 1e-9);
+        EXPECT_NEAR(got[0].wartosc, c.wartosc, 1e-9);
     }
 }
 
+
+// A price correction (kind type 7) of 0.25 from 0.01 to 0.02 is valued at each value rounded
+// first: 0.25 * 0.02 = 0.005 is 0.01, 0.25 * 0.01 = 0.0025 is 0.00, so the period's value is
+// -(0.01 - 0.00) = -0.01 (the difference unrounded, 0.0025, would be 0.00).
+TEST_F(DrugTurnover, APriceCorrectionIsValuedAtItsRoundedValues) {
+    db::WorkArea& p = area("pozycje");
+    uint32_t item = 0;
+    for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+        p.go_to(r);
+        if (alltrim(db::field_text(p, "material")) == "A" &&
+            db::field_value(&p, "data_dok").date() == make_date(2024, 3, 28))
+            item = r;
+    }
+    ASSERT_GT(item, 0u);
+    p.go_to(item);
+    {
+        db::AreaGuard g(p.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(p, "il_analit", Value(0.25));
+        db::put_field(p, "cena", Value(0.02));
+        db::put_field(p, "old_cw", Value(0.01));
+        p.table().flush_record();
+        db::_db_unlock(0);
+    }
+    const std::vector<Turn> got = period_three(drug::KindArrays{{"Fa "}, {-1}, {7}});
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_NEAR(got[0].ilosc, 0, 1e-9);
+    EXPECT_NEAR(got[0].wartosc, -0.01, 1e-9);
+}
+
+// In the register without price history a receipt's item is valued at its quantity times its
+// price rounded to grosze, item by item: two items of 0.25 at 0.02 (0.005 each) are 0.01 each,
+// -0.02 for the period (their unrounded sum, 0.01, would be less).
+TEST_F(DrugTurnover, AnItemOfTheCardRegisterIsValuedRoundedItemByItem) {
+    set("sp_ceny", Value(true));
+    db::WorkArea& p = area("pozycje");
+    uint32_t item = 0;
+    for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+        p.go_to(r);
+        if (alltrim(db::field_text(p, "material")) == "A" &&
+            db::field_value(&p, "data_dok").date() == make_date(2024, 3, 28))
+            item = r;
+    }
+    ASSERT_GT(item, 0u);
+    p.go_to(item);
+    Value copy;
+    {
+        db::AreaGuard g(p.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(p, "ilosc", Value(0.25));
+        db::put_field(p, "cena", Value(0.02));
+        p.table().flush_record();
+        copy = db::read_rekord();
+        db::_db_unlock(0);
+        ASSERT_TRUE(db::_appe_blan());
+        db::write_rekord(copy);
+        p.table().flush_record();
+        db::_db_unlock(0);
+    }
+    // A's card at the items' price.
+    db::WorkArea& sm = area("stan_mag");
+    for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
+        sm.go_to(r);
+        if (db::field_text(sm, "filt") == "11" && alltrim(db::field_text(sm, "material")) == "A" &&
+            db::field_num(sm, "magazyn") == 1)
+            break;
+    }
+    {
+        db::AreaGuard g(sm.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(sm, "cena", Value(0.02));
+        sm.table().flush_record();
+        db::_db_unlock(0);
+    }
+    const std::vector<Turn> got = period_three(drug::KindArrays{{"Fa "}, {1}, {0}});
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_NEAR(got[0].ilosc, -0.5, 1e-9);
+    EXPECT_NEAR(got[0].wartosc, -0.02, 1e-9);
+}
 
 // The message's Wydanie of a period: one per turnover record of the goods item, warehouse and
 // period whose quantity and value are both other than 0.

@@ -275,11 +275,11 @@ TEST_F(StockStatement, LotsTakeTheUnitOfTheirCardAndQuantitiesAreSummedPerUnit) 
     EXPECT_NE(unit_rows[1].find("2.000"), std::string::npos) << u;
     EXPECT_NE(unit_rows[2].find("sztuka"), std::string::npos) << u;
     EXPECT_NE(unit_rows[2].find("10.000"), std::string::npos) << u;
-    EXPECT_EQ(unit_rows[2].size(), 43u);
+    EXPECT_EQ(unit_rows[2].size(), 49u);  // the quantity column as wide as its picture
     // The list's title, its rules and headings, and its footer: the rule and the program's line.
     ASSERT_GE(ul.size(), 9u) << u;
     EXPECT_NE(ul[0].find("lnych jednostkach miary."), std::string::npos) << u;
-    EXPECT_EQ(ul[1].size(), 43u) << u;
+    EXPECT_EQ(ul[1].size(), 49u) << u;
     EXPECT_EQ(ul[1].find_first_not_of(ul[1][0]), std::string::npos) << u;
     EXPECT_EQ(ul[2].rfind("   Lp     Jednostka miary  ", 0), 0u) << u;
     EXPECT_EQ(ul[3], ul[1]) << u;
@@ -289,6 +289,40 @@ TEST_F(StockStatement, LotsTakeTheUnitOfTheirCardAndQuantitiesAreSummedPerUnit) 
     EXPECT_FALSE(db::_test_open("ilejm"));
     EXPECT_FALSE(platform::fs::file(platform::fs::map_path(
         platform::fs::join(db::przeds_path(), platform::fs::nazwa_procesu() + "j.dbf"))));
+}
+
+// A unit's sum past the quantities of one card: 9 000 000 and 1 000 000 pieces are 10 000 000
+// pieces, summed and shown whole, and the rows after them (C in kilograms) are printed and
+// summed too, the statement ending with its total: 9 000 000 * 1 + 1 000 000 * 1 + 2 * 3 =
+// 10 000 006.00.
+TEST_F(StockStatement, AUnitsSumPastOneCardsQuantityIsHeldWhole) {
+    set("sp_il_jm", Value(3));
+    goods("A", 1, 1, 9000000, "szt");
+    goods("B", 1, 1, 1000000, "szt");
+    goods("C", 1, 3, 2, "kg");
+    std::string shown;
+    print_line();
+    to_file("big.txt");
+    keys().action([&] { shown = term::screen_text(); });
+    keys().key(term::K_F6);
+    to_file("bigjm.txt");
+    keys().key(term::K_ESC);
+    const std::string s = run("big.txt");
+    EXPECT_EQ(codes(s), (std::vector<std::string>{"A", "B", "C"})) << s;
+    EXPECT_TRUE(has(s, "10 000 006.00")) << s;
+    EXPECT_TRUE(has(shown, "10 000 000.00000")) << shown;
+    EXPECT_TRUE(has(shown, "2.00000")) << shown;
+    std::string u;
+    ASSERT_TRUE(platform::fs::readfile(dir + "/bigjm.txt", u));
+    std::vector<std::string> unit_rows;
+    for (const auto& l : lines(u))
+        if (l.size() > 9 && l[8] == '.') unit_rows.push_back(l);
+    ASSERT_EQ(unit_rows.size(), 2u) << u;
+    EXPECT_NE(unit_rows[0].find("kilogram"), std::string::npos) << u;
+    EXPECT_NE(unit_rows[0].find(" 2.000"), std::string::npos) << u;
+    EXPECT_NE(unit_rows[1].find("sztuka"), std::string::npos) << u;
+    EXPECT_NE(unit_rows[1].find("10 000 000.000"), std::string::npos) << u;
+    EXPECT_FALSE(db::_test_open("ilejm"));
 }
 
 // The browse of the units after the print, left with Esc: with the question level at 1 or

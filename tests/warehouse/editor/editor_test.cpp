@@ -592,6 +592,91 @@ TEST_F(PurchaseEditor, APurchaseSavedFromAnOrderMarksTheOrderRealised) {
         << db::field_text(n, "opis");
 }
 
+// A new purchase line swapped for its substitute with Ctrl+Y is saved at the substitute's own
+// value: 3 of TOWAR1 at 4.00 (12.00) swapped for 5 of TOWAR2 at 4.00 is 20.00 with 4.60 of VAT at
+// 23 %, in the work row, the item and the header, and the editor's totals show 24.60 gross
+// before the save.
+TEST_F(PurchaseEditor, ALineSwappedForItsSubstituteIsSavedAtItsOwnValue) {
+    goods("TOWAR2", 1, 0, 0);
+    set("sp_zamien", Value(2));
+    set("sp_pict", Value("@!"));
+    ASSERT_TRUE(db::_open_set("ZAMIEN", ""));
+    add("zamien", {{"zaklad", Value("1")},
+                   {"material", Value("TOWAR1")},
+                   {"cena", Value(0.0, 13, 2)},
+                   {"magazyn", Value(1.0, 3, 0)},
+                   {"zamiennik", Value("TOWAR2")},
+                   {"cen_zam", Value(0.0, 13, 2)},
+                   {"mag_zam", Value(1.0, 3, 0)},
+                   {"typ_zam", Value(0.0)}});
+    db::_close_set("ZAMIEN");  // the editor opens it for a purchase
+    header_keys();
+    std::vector<EditorTest::Row> before, after;
+    ScreenShot totals;
+    keys()
+        .type("TOWAR1")
+        .key(K_ENTER)  // goods
+        .key(K_ENTER)  // VAT rate of the card (23%)
+        .key(K_ENTER)  // VAT deduction kind: deducted in full
+        .key(K_ESC)    // the lot list: no lot of a price, its message closed
+        .type("4")
+        .key(K_ENTER)  // price before discount
+        .type("3")
+        .key(K_ENTER)  // quantity
+        .key('N')      // the sale prices of the lot kept
+        .action([&] { before = rows(); })
+        .key(K_CTRL_Y)
+        .type("TOWAR2")
+        .key(K_ENTER)  // the substitute
+        .key(K_ENTER)  // its price, 4.00 as proposed
+        .type("5")     // its quantity
+        .key(K_CTRL_W)
+        .action([&] { after = rows(); })
+        .action(totals.take())
+        .key(K_CTRL_W)  // save
+        .key(K_ENTER)   // "Brak formatów wydruku dokumentów !"
+        .key(K_CTRL_W)  // the document's JPK marks accepted
+        .key(K_ENTER)   // one copy
+        .key(K_ESC)     // no device: not printed
+        .key(K_ENTER)   // the posting's message
+        .key(K_CTRL_W)  // the settlement's data
+        .key('N')       // no payment now
+        .key('N');      // no further document
+    EXPECT_TRUE(run("4"));
+    ASSERT_EQ(before.size(), 1u);
+    EXPECT_DOUBLE_EQ(before[0].wartosc_p, 12);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].material, "TOWAR2");
+    EXPECT_DOUBLE_EQ(after[0].ilosc, 5);
+    EXPECT_DOUBLE_EQ(after[0].cena, 4);
+    EXPECT_DOUBLE_EQ(after[0].wartosc_p, 20);
+    EXPECT_NEAR(after[0].kw_podatku, 4.6, 0.001);
+    EXPECT_NE(totals.text.find("24.60"), std::string::npos) << totals.text;
+    db::WorkArea& n = area("naglowek");
+    std::string odn;
+    for (uint32_t r = 1; r <= n.table().record_count(); ++r) {
+        n.go_to(r);
+        if (!n.table().deleted() && db::field_text(n, "dokument") == "Pz ") {
+            odn = db::field_text(n, "odnosnik");
+            EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 20);
+        }
+    }
+    ASSERT_FALSE(odn.empty());
+    auto sum = [&](const char* alias, const char* field) {
+        db::WorkArea& w = area(alias);
+        double s = 0;
+        for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+            w.go_to(r);
+            if (!w.table().deleted() && db::field_text(w, "odnosnik") == odn)
+                s += db::field_num(w, field);
+        }
+        return s;
+    };
+    EXPECT_DOUBLE_EQ(sum("pozycje", "wartosc_p"), 20);
+    EXPECT_NEAR(sum("pozycje", "kw_podatku"), 4.6, 0.001);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 // On a screen of 112 columns or more the purchase header stands two columns further left, but
 // the document's number fields stay where they are.
 TEST_F(PurchaseEditor, AWideScreenHasTheHeaderTwoColumnsFurtherLeft) {

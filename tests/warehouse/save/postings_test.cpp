@@ -10,6 +10,7 @@
 #include <string>
 
 #include "documents/doc_kinds.h"
+#include "goods/goods.h"
 #include "platform/core/file_io.h"
 #include "platform/core/seam.h"
 #include "platform/core/strings.h"
@@ -74,7 +75,10 @@ class WarehousePostings : public WarehouseSave {
     // editing parks it.
     db::WorkArea& purchase(bool mirror = false, const std::string& nr_obcy = "FZ 7/2024") {
         EXPECT_TRUE(save_purchase(mirror, nr_obcy));
-        // The header just saved: the newest of the kind.
+        return last_purchase();
+    }
+    // The header just saved: the newest of the kind.
+    db::WorkArea& last_purchase() {
         db::WorkArea& n = area("naglowek");
         uint32_t last = 0;
         for (uint32_t r : live("naglowek")) {
@@ -84,14 +88,18 @@ class WarehousePostings : public WarehouseSave {
         n.go_to(last);
         return n;
     }
-    // The purchase typed and saved; false when the save failed.
-    bool save_purchase(bool mirror = false, const std::string& nr_obcy = "FZ 7/2024") {
+    // A new purchase from the supplier's invoice nr_obcy, paid by transfer in two weeks.
+    void begin_purchase(const std::string& nr_obcy) {
         begin_wh("4");
-        if (mirror) work_table_under_its_working_name();
         mv::assign("_dok_obcy", Value("Fo "));
         mv::assign("_nr_obcy", Value(nr_obcy));
         mv::assign("_data_plat", Value(platform::make_date(2024, 3, 29)));
         mv::assign("_forma_plat", Value("przelew"));
+    }
+    // The purchase typed and saved; false when the save failed.
+    bool save_purchase(bool mirror = false, const std::string& nr_obcy = "FZ 7/2024") {
+        begin_purchase(nr_obcy);
+        if (mirror) work_table_under_its_working_name();
         rows({{"A", 5, 2.5}, {"B", 3, 5.0}});
         // Both items at the purchase rate of 23 %, deducted in full, as the item form sets them.
         db::WorkArea& t = area("tymczas");
@@ -151,6 +159,91 @@ TEST_F(WarehousePostings, APurchaseReachesTheBookTheVatRegisterFinanceAndSettlem
     EXPECT_NEAR(payable.vat, 6.33, 0.001);
     EXPECT_EQ(payable.number, "FZ 7/2024");
     EXPECT_GE(ledger("fk_dok", odn, "kwota").records, 1);
+}
+
+// A purchase whose VAT on B is not deducted (B's 15.00 at 23 %: 3.45, which the editor keeps
+// apart as its VAT adjustment): the book takes the net value with that VAT, 27.50 + 3.45 =
+// 30.95, whether by the rows' columns or, the rows having no column (-1), as the document's
+// value in the default column; the payable stays the gross 33.83.
+TEST_F(WarehousePostings, TheBookTakesTheVatNotDeductedWithTheNetValue) {
+    for (const double column : {0.0, -1.0}) {
+        SCOPED_TRACE(column);
+        begin_purchase(column == 0 ? "FZ 9/2024" : "FZ 10/2024");
+        rows({{"A", 5, 2.5}, {"B", 3, 5.0}});
+        db::WorkArea& t = area("tymczas");
+        for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
+            t.go_to(r);
+            db::put_field(t, "odl_vat", Value(r == 1 ? "P" : "N"));
+            db::put_field(t, "vat_symbol", Value("S"));
+            db::put_field(t, "kol_ks", Value(column));
+        }
+        mv::assign("_kw_podatku", Value(2.88));  // A's VAT, deducted
+        mv::assign("dodaj_p", Value(3.45));      // B's, not deducted
+        ASSERT_TRUE(save_wh());
+        const std::string odn = db::field_text(last_purchase(), "odnosnik");
+        const Ledger book = ledger("ksiega", odn, "kwota");
+        EXPECT_GE(book.records, 1);
+        EXPECT_NEAR(book.amount, 30.95, 0.001);
+        EXPECT_NEAR(ledger("rozrach", odn, "wartosc").amount, 33.83, 0.001);
+        wh_state_.reset();
+        t.table().zap();
+    }
+}
+
+// A purchase line of 3 A at 4.00 (12.00) swapped with Ctrl+Y for 5 B at 4.00, the editor's
+// totals taken again as the key does: the book takes 20.00 and the supplier's payable 24.60 with
+// 4.60 of VAT at 23 %.
+TEST_F(WarehousePostings, ALineSwappedForItsSubstituteReachesTheBookAndThePayableAtItsValue) {
+    begin_purchase("FZ 8/2024");
+    rows({{"A", 3, 4.0}});
+    db::WorkArea& t = area("tymczas");
+    t.go_top();
+    db::put_field(t, "odl_vat", Value("P"));
+    db::put_field(t, "vat_symbol", Value("S"));
+    db::put_field(t, "tzam_mat", Value("A"));
+    db::put_field(t, "tzam_mag", Value(1));
+    db::put_field(t, "tzam_cena", Value(4.0));
+    t.table().flush_record();
+    for (const char* g : {"A", "B"}) {
+        db::WorkArea& m = area("stan_mag");
+        for (uint32_t r = 1; r <= m.table().record_count(); ++r) {
+            m.go_to(r);
+            if (platform::alltrim(db::field_text(m, "material")) != g) continue;
+            db::AreaGuard ag(m.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(m, "vat_symbol", Value("S"));
+            m.table().flush_record();
+            db::_db_unlock(0);
+        }
+    }
+    ASSERT_TRUE(db::_open_set("ZAMIEN", ""));
+    add("zamien", {{"zaklad", Value("1")},
+                   {"material", Value("A")},
+                   {"cena", Value(0.0, 13, 2)},
+                   {"magazyn", Value(1.0, 3, 0)},
+                   {"zamiennik", Value("B")},
+                   {"cen_zam", Value(0.0, 13, 2)},
+                   {"mag_zam", Value(1.0, 3, 0)},
+                   {"typ_zam", Value(0.0)}});
+    set("sp_zamien", Value(2));
+    set("sp_pict", Value("@!"));
+    set("sp_ceny", Value(false));
+    keys().type("B").key(platform::term::K_ENTER).key(platform::term::K_ENTER).type("5");
+    keys().key(platform::term::K_CTRL_W);
+    t.go_top();
+    ASSERT_TRUE(goods::wpr_zam_zak());
+    warehouse::wysw_sumy(true);
+    EXPECT_NEAR(mv::num("_kw_podatku"), 4.6, 0.001);
+    ASSERT_TRUE(save_wh());
+    db::WorkArea& n = last_purchase();
+    const std::string odn = db::field_text(n, "odnosnik");
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 20);
+    EXPECT_NEAR(ledger("ksiega", odn, "kwota").amount, 20, 0.001);
+    const Ledger payable = ledger("rozrach", odn, "wartosc", "kw_pod_doz");
+    EXPECT_EQ(payable.records, 1);
+    EXPECT_NEAR(payable.amount, 24.6, 0.001);
+    EXPECT_NEAR(payable.vat, 4.6, 0.001);
+    db::_close_set("ZAMIEN");
 }
 
 // A purchase saved without its data window opened (no receipt, issue or tax-obligation date

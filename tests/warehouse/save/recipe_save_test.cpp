@@ -42,6 +42,7 @@ class RecipeDocument : public WarehouseSave {
         set("sp_uj_stan", Value(false));
         set("sp_minim", Value(false));
     }
+    void lowered_and_revalued(double before);
     void component(const std::string& recipe, const char* mat, double per_unit, int mag = 1) {
         add("skladnik", {{"przeds", Value("0001")},
                          {"zaklad", Value("1")},
@@ -425,12 +426,11 @@ TEST_F(RecipeDocument, AReceiptTakesFractionalLotsWithoutAHairLeft) {
     EXPECT_EQ(lot_quantities("M"), (std::vector<double>{0, 0, 1}));
 }
 
-// A stored receipt of 2 of the product lowered to 1 while its price follows the real value of
-// its components: the holding at the old price (none: the item was at its stored quantity) is
-// given back, and the lowering held at the new price from the stored quantity, so the card and
-// the new price's lot each hold 1 and the old lot nothing; the save then leaves nothing held,
-// the stored 2 gone from the old price's lot and the 1 received in the new price's lot.
-TEST_F(RecipeDocument, AnEditedReceiptRevaluedFromItsComponentsIsHeldAtItsNewPrice) {
+// A stored receipt of 2 of the product opened again for editing, its item at the quantity
+// `before` (the stored 2, or what an earlier check of this edit lowered it to, holding the
+// difference at the stored price), then lowered to 1 while its price follows the real value of
+// its components.
+void RecipeDocument::lowered_and_revalued(double before) {
     document("3");
     ASSERT_TRUE(item("P", 2, 10));
     ASSERT_TRUE(save_wh());
@@ -452,7 +452,7 @@ TEST_F(RecipeDocument, AnEditedReceiptRevaluedFromItsComponentsIsHeldAtItsNewPri
     }
     const uint32_t row = add("tymczas", {{"material", Value("P")},
                                          {"magazyn", Value(1)},
-                                         {"ilosc", Value(2)},
+                                         {"ilosc", Value(before)},
                                          {"old_ilosc", Value(2)},
                                          {"cena", Value(10.0)},
                                          {"old_cena", Value(10.0)},
@@ -482,7 +482,13 @@ TEST_F(RecipeDocument, AnEditedReceiptRevaluedFromItsComponentsIsHeldAtItsNewPri
     db::areas().select_area(t.number());
     t.go_to(row);
     warehouse::ZOkIloscArgs a;
-    a.old_il = 2;
+    a.old_il = before;
+    // What an earlier lowering in this edit held, on the card and the lot at the stored price.
+    if (before < 2) {
+        change(records("11", "P", 1).front().recno, {{"zdjety", Value(2 - before)}});
+        for (const Row_& r : lot_rows("P", 1))
+            if (r.cena == 10) change(r.recno, {{"zdjety", Value(2 - before)}});
+    }
     a.spr_cenka = 10;
     a.tym_czyrec = true;
     a.czy_new = false;
@@ -523,6 +529,23 @@ TEST_F(RecipeDocument, AnEditedReceiptRevaluedFromItsComponentsIsHeldAtItsNewPri
     EXPECT_EQ(doc_items(odn).front(),
               "P 1 " + platform::alltrim(platform::str(new_cena, 13, 2)) + " 1 1/1");
     EXPECT_FALSE(journal_left());
+}
+
+// A stored receipt of 2 of the product lowered to 1 while its price follows the real value of
+// its components: the holding at the old price (none: the item was at its stored quantity) is
+// given back, and the lowering held at the new price from the stored quantity, so the card and
+// the new price's lot each hold 1 and the old lot nothing; the save then leaves nothing held,
+// the stored 2 gone from the old price's lot and the 1 received in the new price's lot.
+TEST_F(RecipeDocument, AnEditedReceiptRevaluedFromItsComponentsIsHeldAtItsNewPrice) {
+    lowered_and_revalued(2);
+}
+
+// The same stored receipt of 2, first lowered to 1.5 in the item form (0.5 held at its stored
+// price), then lowered to 1 while its price follows its components: the stored price's holding
+// is given back and the new price's lot holds what the stored 2 lose, 1, not the 0.5 that the
+// step from 1.5 would.
+TEST_F(RecipeDocument, AReceiptLoweredThenRevaluedIsHeldFromItsStoredQuantity) {
+    lowered_and_revalued(1.5);
 }
 
 // A stored receipt of 2 of the product (its component issued 4 at 1.00, 3 at 2.00 and 3 at

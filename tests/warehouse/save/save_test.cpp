@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <tuple>
 
@@ -180,6 +181,18 @@ TEST_F(WarehouseSave, AMoveWritesBothLinkedDocumentsAndMovesTheStock) {
         EXPECT_EQ(db::field_text(p, "vat_symbol"), "S");
         EXPECT_EQ(db::field_text(p, "old_vat"), "S");
         EXPECT_DOUBLE_EQ(db::field_num(p, "cena_sp"), 4.0);
+    }
+    // Each half's items carry the rows' values: 3 at 2.00 is 6.00, 1 at 5.00 is 5.00.
+    for (const std::string& odn : {issue, receipt}) {
+        SCOPED_TRACE(odn);
+        std::map<std::string, double> values;
+        for (uint32_t r : live("pozycje")) {
+            p.go_to(r);
+            if (db::field_text(p, "odnosnik") == odn)
+                values[platform::alltrim(db::field_text(p, "material"))] +=
+                    db::field_num(p, "wartosc_p");
+        }
+        EXPECT_EQ(values, (std::map<std::string, double>{{"A", 6.0}, {"B", 5.0}}));
     }
     EXPECT_EQ(card_quantity("A", 1), 7);
     EXPECT_EQ(card_quantity("A", 2), 3);
