@@ -650,6 +650,42 @@ TEST_F(Pack5Printouts, TheBalancePrintoutOfUneditedParametersHasItsDefaultColumn
     EXPECT_EQ(crate.find("0.50"), std::string::npos) << out;
 }
 
+// A packaging's card is found by its code and warehouse, whatever price its key holds (a card
+// kept at its purchase price from the time every price had its own card): the crate's card of
+// 0.30 gives the row its name for the customer's 4 held at 0.50, without the window of a card
+// taken out of the warehouse.
+TEST_F(Pack5Printouts, TheBalancePrintoutFindsACardOfItsOwnPurchasePrice) {
+    add("stan_mag", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"filt", Value("11")},
+                     {"grupa", Value("o")},
+                     {"material", Value("SKRZ")},
+                     {"magazyn", Value(1)},
+                     {"cena", Value(0.30)},
+                     {"nazwa_mat", Value("Skrzynka")},
+                     {"jm", Value("szt")},
+                     {"vat_symbol", Value("S")}});
+    knt("      ", "SKRZ", 0.30, 0.50, 4);
+    db::WorkArea& k = area("kontrahe");
+    k.set_order(1);
+    ASSERT_TRUE(k.seek(Value(std::string("0001000001"))));
+    vb().keys({term::K_DOWN, term::K_DOWN, term::K_ENTER}).type("saldo.txt").key(term::K_ENTER);
+    packaging::dr_sal_opa("000001");
+    std::string raw;
+    ASSERT_TRUE(fs::readfile(dir + "/saldo.txt", raw));
+    const std::string out = text::to_utf8(raw, 852);
+    std::string crate;
+    for (size_t a = 0, b; a < out.size(); a = b + 1) {
+        b = out.find('\n', a);
+        if (b == std::string::npos) b = out.size();
+        const std::string l = out.substr(a, b - a);
+        if (l.find(" -4 ") != std::string::npos) crate = l;
+    }
+    ASSERT_FALSE(crate.empty()) << out;
+    EXPECT_NE(crate.find("Skrzynka"), std::string::npos) << out;
+    EXPECT_NE(crate.find(" -2.00 "), std::string::npos) << out;
+}
+
 // The town line of the balance printout shows the postal code as "99-999 " whether the customer
 // keeps it as its five digits or, written by an older program, with its hyphen.
 TEST_F(Pack5Printouts, TheBalancePrintoutShowsThePostalCodeOnce) {
