@@ -82,7 +82,7 @@ TEST_F(Dev4CodeExchange, MarkedCodesWrittenThenDeleted) {
     EXPECT_FALSE(std::filesystem::exists(dir + "/FISK/" + proc() + "f.pks"));
     EXPECT_EQ(codes(), (std::map<std::string, std::string>{{"5900000000017", "SER/sent"},
                                                            {"5900000000024", "SER/sent"},
-                                                           {"5900000000031", "MLEKO/-"},
+                                                           {"5900000000031", "MLEKO/sent"},
                                                            {"5900000000048", "KEFIR/-"}}));
     // Only codes known to be in the register are deleted from it.
     edit("kodykres", a, {{"przeslany", Value(false)}});
