@@ -309,6 +309,13 @@ class ReturnsFile {
     int total() const;
     bool next(ReturnRecord& r);
     bool damaged() const { return damaged_; }
+    // The damaged record as the operator reads it: "Rekord nr N: why" (N from 1, the record
+    // after the last sound one); "" for a sound file.
+    std::string damage() const {
+        return damaged_ ? "Rekord nr " + std::to_string(records_ + 1) + ": " + damage_ : "";
+    }
+    // The records read so far.
+    int records() const { return records_; }
 
   private:
     int handle_ = -1;
@@ -318,6 +325,8 @@ class ReturnsFile {
     bool read_one_ = false;
     bool ended_ = false;
     bool damaged_ = false;
+    int records_ = 0;
+    std::string damage_;
 };
 
 // KL_DAJ_TOW(nCo, operacja, @sum_netto, lDodAnalit): the data file of the current KOLE_URZ

@@ -964,9 +964,8 @@ bool pos_plu_kod(const std::string& lin, std::string& cplu, std::string& cbarkod
 
 namespace {
 
-// The goods card other than (mat, mag) holding `code`: as its main barcode, or (for `main`,
-// the code that is to become this card's main barcode) as an additional code; "" when none
-// does. Both work areas are left where they stood.
+// The goods card other than (mat, mag) holding `code`: as its main barcode, or (with `main`)
+// as an additional code; "" when none does. Both work areas are left where they stood.
 std::string code_holder(db::WorkArea& s, db::WorkArea& k, const std::string& code,
                         const std::string& mat, double mag, bool main) {
     auto other = [&](db::WorkArea& w) {
@@ -998,8 +997,9 @@ std::string code_holder(db::WorkArea& s, db::WorkArea& k, const std::string& cod
 }  // namespace
 
 // ZAP_POS_KODY(cplu, cbarkodes, lBlokowac, KasKodyTow): the codes of one PLU stored: the first
-// the goods' main barcode, the others its additional codes (moved from any goods that held
-// them); with KasKodyTow the goods' other additional codes deleted first.
+// the goods' main barcode, the others its additional codes; with KasKodyTow the goods' other
+// additional codes deleted first. A PLU no goods has, and a code another goods card holds, are
+// told (the operator may stop the run) and nothing of the line is stored.
 bool zap_pos_kody(const std::string& cplu, const std::string& cbarkodes, bool lock,
                   bool kas_kody_tow) {
     std::vector<std::string> tokens;
@@ -1013,7 +1013,6 @@ bool zap_pos_kody(const std::string& cplu, const std::string& cbarkodes, bool lo
             start = p + 1;
         }
     }
-    if (tokens.empty()) return true;
     db::WorkArea* s = area("stan_mag");
     db::WorkArea* k = area("kodykres");
     if (!s || !k) return false;
@@ -1043,14 +1042,15 @@ bool zap_pos_kody(const std::string& cplu, const std::string& cbarkodes, bool lo
         return !tk::decyzja(
             false, Value("Przerwac` kopiowanie kodo`w kreskowych do baz?"), 0, 0,
             Value::array({Value("Brak w nagazynie towaru o numerze PLU: \"" + cplu + "\"!")}));
+    // A PLU without codes changes nothing of its goods (it is told above when no goods has it).
+    if (tokens.empty()) return true;
     const std::string mat = db::field_text(*s, "material");
     const double mag = db::field_num(*s, "magazyn");
     const int code_width = db::field_width(*k, "kodpaskowy");
-    // A code another card holds (as its main barcode, or the main one of this line as another
-    // card's additional code) is not given to this card: the line is refused by name, nothing
-    // of it stored.
+    // A code another card holds (as its main barcode or as an additional code) is not given to
+    // this card, nor taken from the other: the line is refused by name, nothing of it stored.
     for (size_t i = 0; i < tokens.size(); ++i) {
-        const std::string holder = code_holder(*s, *k, tokens[i], mat, mag, i == 0);
+        const std::string holder = code_holder(*s, *k, tokens[i], mat, mag, true);
         if (holder.empty()) continue;
         return go_on("Przerwac` kopiowanie kodo`w kreskowych do baz?",
                      Value::array({Value("Kod kreskowy: " + tokens[i] + " z kasy (PLU: " +

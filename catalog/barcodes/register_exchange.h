@@ -39,8 +39,9 @@ bool kody2baza(const std::string& filename);
 // POS_PLU_KOD(line, @cplu, @cbarkodes, @cblad): a line of a Posnet register's codes reply parsed
 // (cblad the reason of a line of another form). ZAP_POS_KODY(cplu, cbarkodes, lBlokowac,
 // KasKodyTow): the first code the goods' main barcode, the others its additional codes (the
-// goods' other codes deleted first with KasKodyTow); false when the operator stopped or a lock
-// was refused. KODPO2BAZA(filename): the reply file read in.
+// goods' other codes deleted first with KasKodyTow); a PLU no goods has and a code another
+// card holds are told, the line storing nothing; false when the operator stopped or a lock was
+// refused. KODPO2BAZA(filename): the reply file read in.
 bool pos_plu_kod(const std::string& lin, std::string& cplu, std::string& cbarkodes,
                  std::string& cblad);
 bool zap_pos_kody(const std::string& cplu, const std::string& cbarkodes, bool lock,

@@ -38,16 +38,24 @@ std::string kind_code() {
     return slo ? db::field_text(*slo, "kodslo") : "";
 }
 
+// The most digits a register writes a number of (a double holds them exactly).
+constexpr int kMostDigits = 15;
+
 // A number as the registers write it: blanks around, an optional minus, digits with at most
-// one point.
-bool numeric(const std::string& t) {
+// one point. `too_long` tells one of more digits than a register writes.
+bool numeric(const std::string& t, bool* too_long = nullptr) {
     const std::string s = alltrim(t);
     size_t i = 0;
     if (i < s.size() && s[i] == '-') ++i;
     bool digit = false, point = false;
+    int digits = 0;
     for (; i < s.size(); ++i) {
         if (std::isdigit(static_cast<unsigned char>(s[i]))) {
             digit = true;
+            if (++digits > kMostDigits) {
+                if (too_long) *too_long = true;
+                return false;
+            }
         } else if (s[i] == '.' && !point) {
             point = true;
         } else {
@@ -57,8 +65,12 @@ bool numeric(const std::string& t) {
     return digit;
 }
 
-// The record is one of the layout's: its fields there and its numbers numbers.
-bool well_formed(ReturnsLayout layout, const std::string& r) {
+// The record is one of the layout's: its fields there and its numbers numbers (`too_long`: a
+// number of more digits than a register writes).
+bool well_formed(ReturnsLayout layout, const std::string& r, bool& too_long) {
+    const auto numeric = [&too_long](const std::string& t) {
+        return ::devices::numeric(t, &too_long);
+    };
     if (layout == ReturnsLayout::sys600) {
         const size_t dollar = r.find('$');
         if (dollar == std::string::npos) return false;
@@ -153,10 +165,15 @@ bool ReturnsFile::next(ReturnRecord& r) {
         fs::fseek(handle_, start, 0);
         got = false;
     }
-    if (got && !well_formed(layout_, line)) {
+    bool too_long = false;
+    if (got && !well_formed(layout_, line, too_long)) {
         // A blank line is no record: the records ended before it, and what follows it is
         // looked at below as whatever follows the last record is.
-        if (!alltrim(line).empty()) damaged_ = true;
+        if (!alltrim(line).empty()) {
+            damaged_ = true;
+            damage_ = too_long ? "liczba dl`ux`sza nix` " + std::to_string(kMostDigits) + " cyfr"
+                               : "zapis innej postaci nix` rekord kasy";
+        }
         got = false;
     }
     if (!got) {
@@ -172,10 +189,12 @@ bool ReturnsFile::next(ReturnRecord& r) {
             const std::string bare = alltrim(strtran(strtran(rest, "\r", ""), "\n", ""));
             damaged_ = layout_ == ReturnsLayout::sys600 ? bare.find('$') != std::string::npos
                                                         : !bare.empty();
+            if (damaged_) damage_ = "zapis urwany lub innej postaci nix` rekord kasy";
         }
         return false;
     }
     read_one_ = true;
+    ++records_;
     r = ReturnRecord{};
     dajwar_odb(line, kod_, static_cast<int>(ile), r.wartosc, r.ilosc, r.plu,
                Value(family_of(kod_) == Family::posnet));

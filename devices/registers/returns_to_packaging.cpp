@@ -9,12 +9,14 @@
 // a document.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "devices/devices.h"
 #include "packaging/packaging.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/field_fit.h"
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
@@ -91,6 +93,11 @@ struct Line {
     double cena_sp = 0;
 };
 
+// Whether a line's quantity and price fit the work table's fields whole.
+bool fits(db::WorkArea& t, const Line& l) {
+    return db::number_fits(t, "ilosc", l.ilosc) && db::number_fits(t, "cena_sp", l.cena_sp);
+}
+
 bool append(db::WorkArea& t, const Line& l) {
     db::AreaGuard g(t.number());
     if (!db::_appe_blan()) return false;
@@ -108,9 +115,12 @@ bool append(db::WorkArea& t, const Line& l) {
 }
 
 // One record's lines: its quantity, value and unit price by family, a unit carrying the
-// rounding when the unit price does not give the value back.
+// rounding when the unit price does not give the value back. `too_big`: a quantity or price
+// the work table's fields cannot hold whole (nothing of the record appended).
 bool record_lines(db::WorkArea& t, ReturnsLayout layout, const ::devices::ReturnRecord& r,
-                  const std::string& plu_found, const std::string& material, double magazyn) {
+                  const std::string& plu_found, const std::string& material, double magazyn,
+                  bool& too_big) {
+    too_big = false;
     const double n = r.ilosc, a = r.wartosc;
     double q = 0, v = 0, c = 0;
     switch (layout) {
@@ -134,17 +144,26 @@ bool record_lines(db::WorkArea& t, ReturnsLayout layout, const ::devices::Return
     l.plu_z_kas = layout == ReturnsLayout::posnet_dll ? plu_found : std::string(7, ' ') + r.plu;
     l.opakowanie = material;
     l.mag_opak = magazyn;
+    std::vector<Line> made;
     if (std::fabs(q) > 1 && platform::e_round(c * q, 2) != v) {
         Line one = l;
         one.ilosc = q > 0 ? 1 : -1;
         one.cena_sp = platform::e_round(c + (std::fabs(v) - std::fabs(c * q)), 2);
-        if (!append(t, one)) return false;
+        made.push_back(one);
         q += q > 0 ? -1 : 1;
         v = platform::e_round(c * q, 2);
     }
     l.ilosc = q;
     l.cena_sp = platform::e_round(v / q, 2);
-    return append(t, l);
+    made.push_back(l);
+    for (const Line& m : made)
+        if (!std::isfinite(m.ilosc) || !std::isfinite(m.cena_sp) || !fits(t, m)) {
+            too_big = true;
+            return false;
+        }
+    for (const Line& m : made)
+        if (!append(t, m)) return false;
+    return true;
 }
 
 }  // namespace
@@ -223,7 +242,19 @@ bool opak2tym() {
                             ok = false;
                             break;
                         }
-                        if (!record_lines(*t, layout, r, plu, material, magazyn)) {
+                        bool too_big = false;
+                        if (!record_lines(*t, layout, r, plu, material, magazyn, too_big)) {
+                            if (too_big)
+                                report("Zwrot opakowan spoza zakresu, rekord " +
+                                           std::to_string(in.records()),
+                                       {"Odbio`r zwrotu opakowan` zostanie przerwany,",
+                                        "poniewax` ilos`c` lub wartos`c` rekordu nr " +
+                                            std::to_string(in.records()) + " (" +
+                                            (posnet && layout == ReturnsLayout::posnet_link
+                                                 ? "Nazwa fis.: "
+                                                 : "PLU : ") +
+                                            kQuote + p + kQuote + ")",
+                                        "nie mieszcza` sie` w polach dokumentu !"});
                             ok = false;
                             break;
                         }
@@ -233,9 +264,9 @@ bool opak2tym() {
                 }
             }
             if (ok && in.damaged()) {
-                report("Uszkodzony zbior zwrotow opakowan z kasy.",
+                report("Uszkodzony zbior zwrotow opakowan z kasy. " + in.damage(),
                        {"Zbio`r zwroto`w opakowan` odczytany z kasy jest uszkodzony !",
-                        "Nie odebrano zwroto`w opakowan`."});
+                        in.damage() + ".", "Nie odebrano zwroto`w opakowan`."});
                 ok = false;
             }
             tk::goprogres(1, 1);

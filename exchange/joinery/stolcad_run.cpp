@@ -141,13 +141,17 @@ std::string check_element(const xml::Node& n, const tk::DefinitionFile& def) {
     return "";
 }
 
-// A line's value as the item editor makes it (quantity times the price with its surcharge)
-// fits the document's fields.
+// A line has a quantity (one left out is read as 0: an item of nothing), and its value as the
+// item editor makes it (quantity times the price with its surcharge) fits the document's
+// fields.
 std::string check_line_value(const xml::Node& pozycja) {
     const auto num = [&](const char* name) {
         const std::optional<std::string> t = pozycja.child_text(name);
         return t ? decimal_of(*t).value_or(0) : 0.0;
     };
+    if (num("Ilosc") == 0)
+        return "linia " + std::to_string(pozycja.line()) +
+               ": ilos`c` pozycji (Ilosc) ro`wna zero";
     const double value = num("Ilosc") * (num("CenaNetto") + num("Doplata"));
     if (std::fabs(value) > kLargestValue)
         return "linia " + std::to_string(pozycja.line()) + ": wartos`c` pozycji spoza zakresu";

@@ -38,6 +38,39 @@ std::string par_file() {
     return "UNILEVER\\UNILEVER.PAR";
 }
 
+namespace {
+
+// The most choices a list of the file may hold, and the longest wholesaler's code.
+constexpr size_t kMostChoices = 9999;
+constexpr size_t kCodeWidth = 10;
+
+bool has_control(const std::string& t) {
+    return std::any_of(t.begin(), t.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 32 || u == 127;
+    });
+}
+
+// Why a list line (a `lead` character and a choice of `width - 1` characters, per choice; a
+// group holds no bar) is no list the screen's choosers write: "" when it is one.
+std::string list_fault(const std::string& t, char lead, size_t width) {
+    if (has_control(t)) return ": znak steruja`cy";
+    bool form = t.size() % width == 0;
+    for (size_t i = 0; form && i < t.size(); i += width)
+        form = t[i] == lead && (lead == ' ' || t.find(lead, i + 1) >= i + width);
+    if (!form) return " nie ma postaci zapisywanej przez program";
+    if (t.size() / width > kMostChoices)
+        return " dl`ux`sza nix` " + std::to_string(kMostChoices) + " pozycji";
+    std::vector<std::string> seen;
+    for (size_t i = 0; i < t.size(); i += width) seen.push_back(t.substr(i + 1, width - 1));
+    std::sort(seen.begin(), seen.end());
+    const auto twice = std::adjacent_find(seen.begin(), seen.end());
+    if (twice != seen.end()) return ": \"" + *twice + "\" powto`rzone";
+    return {};
+}
+
+}  // namespace
+
 bool czyt_plik(Params& p) {
     p = Params{};
     if (!fs::file(par_file())) return true;
@@ -48,13 +81,37 @@ bool czyt_plik(Params& p) {
     }
     // A short file reads as though its missing lines were empty.
     auto line = [&](size_t n) { return n <= lines.size() ? lines[n - 1] : std::string(); };
-    p.grupy = line(2);
-    p.doki = line(4);
-    p.przeds = line(6);
-    p.zaklad = line(8);
+    bool sound = true;
+    // A value of no form the program writes is said with its line and keeps its default.
+    auto refuse = [&](size_t n, const std::string& what) {
+        sound = false;
+        tk::kom3(Value::array({Value("Plik UNILEVER\\UNILEVER.PAR, linia " + std::to_string(n) +
+                                     ":"),
+                               Value(what + "."), Value("Nie przyje`to wartos`ci z pliku.")}),
+                 0, 0, 3);
+    };
+    auto list = [&](size_t n, const char* what, char lead, size_t width, std::string& out) {
+        const std::string t = line(n);
+        if (const std::string why = list_fault(t, lead, width); !why.empty())
+            refuse(n, what + why);
+        else
+            out = t;
+    };
+    auto text = [&](size_t n, const char* what, size_t width, std::string& out) {
+        const std::string t = line(n);
+        if (has_control(t))
+            refuse(n, std::string(what) + ": znak steruja`cy");
+        else if (rtrim(t).size() > width)
+            refuse(n, std::string(what) + " dl`ux`szy nix` " + std::to_string(width) + " znako`w");
+        else
+            out = t;
+    };
+    list(2, "lista grup", '|', 6, p.grupy);
+    list(4, "lista dokumento`w", ' ', 4, p.doki);
+    text(6, "kod przedsie`biorstwa", 4, p.przeds);
+    text(8, "kod zakl`adu", 1, p.zaklad);
     // A choice of the file is one of its numbers, or empty for the default; anything else is
     // said with its line and the default taken in its place.
-    bool sound = true;
     auto choice = [&](size_t n, const char* what, int highest, double& out) {
         const std::string t = alltrim(line(n));
         double x = 0;
@@ -73,7 +130,7 @@ bool czyt_plik(Params& p) {
     choice(10, "cena sprzedax`y", 3, p.cena_sp);
     if (lines.size() >= 12) p.wszystkie = upper_ascii(line(12)) == "TAK";
     if (lines.size() >= 14) choice(14, "znacznik NIP z kreskami", 2, p.plnip);
-    if (lines.size() >= 16) p.id_oddzial = line(16);
+    if (lines.size() >= 16) text(16, "kod hurtownika", kCodeWidth, p.id_oddzial);
     return sound;
 }
 

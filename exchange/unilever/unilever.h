@@ -24,8 +24,10 @@ struct Params {
 // The file in the program's path form.
 std::string par_file();
 // CZYT_PLIK(...): the file read over the defaults; false when it exists and holds no line, or
-// when its sale price (1 to 3) or tax-number mark (1 or 2) is another text: said with its line,
-// that value's default taken (after its message).
+// when a value is of no form the screen writes (a sale price other than 1 to 3, a tax-number
+// mark other than 1 or 2, a list of another form, of a choice twice or of more than 9 999
+// choices, a control byte, a code longer than its field): said with its line, that value's
+// default taken (after its message).
 bool czyt_plik(Params& p);
 // The sixteen lines of the file.
 bool write_par_file(const Params& p);

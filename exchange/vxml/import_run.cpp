@@ -349,6 +349,14 @@ Tally& last_tally() {
     return t;
 }
 
+// The width of a document's number in the header table: the open table's, else the field's
+// declared 50.
+size_t number_width() {
+    db::WorkArea* n = db::areas().find("NAGLOWEK");
+    return n && db::has_field(*n, "nr_dowodu") ? static_cast<size_t>(db::field_width(*n, "nr_dowodu"))
+                                               : 50;
+}
+
 bool text_arg(const Value& v) {
     return v.is_char();
 }
@@ -402,6 +410,11 @@ void one_document(LoopState& s) {
         // Cut to the kind's three characters, it would name another kind.
         outcome = fimp_opis(false, "Wartosc elementu SymbolDokumentu dluzsza niz pole dokument (" +
                                        std::to_string(n) + " > 3)");
+    } else if (const size_t n = alltrim(shown(nr)).size(); n > number_width()) {
+        // A number the header cannot hold whole is never handed to the posting, cut or not.
+        outcome = fimp_opis(false, "Wartosc elementu NumerDokumentu dluzsza niz pole nr_dowodu (" +
+                                       std::to_string(n) + " > " +
+                                       std::to_string(number_width()) + ")");
     } else if (czy_przeslany(s.klucz, dup)) {
         outcome = dup;
     } else {

@@ -7,6 +7,7 @@
 // as the call found it.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "documents/currency.h"
 #include "documents/item_services.h"
@@ -60,9 +61,7 @@ struct LineValues {
 
 // The checks of a line's numbers before anything of it is stored or taken off stock: each a
 // plain number that fits its field (and its zloty form, for a document in a currency), a
-// positive quantity and no negative price. The value and the VAT are the file's as they stand,
-// never checked against the quantity, the price or the rate. The refusal names the goods and
-// the element.
+// positive quantity and no negative price. The refusal names the goods and the element.
 bool line_values_ok(const std::string& code, const Value* read, LineValues& l, bool foreign,
                     std::string& opisbledu) {
     static const char* const names[] = {"Ilosc",          "CenaSprzedazy",
@@ -87,6 +86,64 @@ bool line_values_ok(const std::string& code, const Value* read, LineValues& l, b
     }
     if (l.cena_sp < 0 || l.cena_pobon < 0) {
         opisbledu = "Ujemna cena" + goods;
+        return false;
+    }
+    return true;
+}
+
+std::string amount(double x) {
+    return platform::alltrim(platform::str(x, 20, 2));
+}
+
+std::string figure(double x) {
+    std::string t = platform::alltrim(platform::str(x, 20, 4));
+    while (t.size() > 1 && t.back() == '0') t.pop_back();
+    if (!t.empty() && t.back() == '.') t.pop_back();
+    return t;
+}
+
+// A line's values are stored as the file gives them, so they must be what its quantity, price
+// and rate give, as the sales editor values a line: the value (the net one, or the gross one
+// of a gross document) the quantity times the price after the discount, rounded to the grosz;
+// the VAT the rate of the net value, or for a gross document the rate's share (exact or to two
+// decimals) of the gross value, or none at all. A grosz of rounding either way is allowed, no
+// more. A price
+// after the discount the file leaves out is the price less the discount, rounded before or
+// after the subtraction.
+bool line_amounts_agree(const std::string& code, const LineValues& l, double procent, bool gross,
+                        std::string& opisbledu) {
+    constexpr double kGrosz = 0.01 + 1e-7;
+    const std::string goods = " towaru " + platform::alltrim(code);
+    const double value = gross ? l.netto + l.vat : l.netto;
+    std::vector<double> prices{l.cena_pobon};
+    if (l.bon_proc != 0 && l.cena_pobon == l.cena_sp) {
+        const double d = l.cena_sp * l.bon_proc / 100;
+        prices.push_back(l.cena_sp - platform::e_round(d, 2));
+        prices.push_back(platform::e_round(l.cena_sp - d, 2));
+    }
+    bool priced = false;
+    for (double p : prices)
+        if (std::fabs(value - platform::e_round(l.ilosc * p, 2)) <= kGrosz) priced = true;
+    if (!priced) {
+        opisbledu = "Wartosc pozycji niezgodna z iloscia i cena" + goods + " (" + figure(l.ilosc) +
+                    " x " + amount(l.cena_pobon) + " = " + amount(platform::e_round(l.ilosc * l.cena_pobon, 2)) +
+                    ", " + (gross ? "WartoscNETTO + WartoscVAT " : "WartoscNETTO ") +
+                    amount(value) + ")";
+        return false;
+    }
+    // A line without VAT (of a seller outside VAT, or of a bill) keeps its rate.
+    if (procent < 0 || l.vat == 0) return true;
+    const double of_net = platform::e_round(l.netto * procent / 100, 2);
+    bool taxed = std::fabs(l.vat - of_net) <= kGrosz;
+    if (!taxed && gross) {
+        const double share = procent * 100 / (100 + procent);
+        for (double s : {share, platform::e_round(share, 2)})
+            if (std::fabs(l.vat - platform::e_round(value * s / 100, 2)) <= kGrosz) taxed = true;
+    }
+    if (!taxed) {
+        opisbledu = "Kwota VAT pozycji niezgodna ze stawka" + goods + " (" + figure(procent) +
+                    "% od " + amount(l.netto) + " = " + amount(of_net) + ", WartoscVAT " +
+                    amount(l.vat) + ")";
         return false;
     }
     return true;
@@ -211,8 +268,12 @@ bool fi_sp_poz(bool& okdok, std::string& opisbledu) {
             double oss = -1;
             bool ok_rate = true;
             std::string symbol;
-            result = fi_st_oss(oss, ok_rate, opisbledu);
-            if (result && ok_rate && oss <= 0) result = fi_st_vat(symbol, ok_rate, opisbledu);
+            double procent = -1;
+            result = fi_st_oss(oss, ok_rate, opisbledu, &procent);
+            if (result && ok_rate && oss <= 0) {
+                result = fi_st_vat(symbol, ok_rate, opisbledu);
+                procent = vat_percent_of(symbol);
+            }
             if (result && !ok_rate) okdok = false;
             struct Read {
                 const char* name;
@@ -236,7 +297,8 @@ bool fi_sp_poz(bool& okdok, std::string& opisbledu) {
             if (result && okdok) {
                 const Value read[] = {reads[0].value, reads[1].value, reads[2].value,
                                       reads[3].value, reads[4].value, reads[5].value};
-                okdok = line_values_ok(code, read, values, foreign_document(), opisbledu);
+                okdok = line_values_ok(code, read, values, foreign_document(), opisbledu) &&
+                        line_amounts_agree(code, values, procent, !L("_czy_vat"), opisbledu);
             }
             if (result && okdok) {
                 const std::string dana = text_of(reads[6].value);

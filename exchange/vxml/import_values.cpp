@@ -88,6 +88,12 @@ std::string vat_symbol_of(double procent, int rodzaj) {
     return {};
 }
 
+double vat_percent_of(const std::string& symbol) {
+    for (const RateSymbol& r : kRateSymbols)
+        if (symbol.size() == 1 && symbol[0] == r.symbol) return r.procent;
+    return -1;
+}
+
 std::string vat_kind_name(int rodzaj) {
     return rodzaj >= 1 && rodzaj <= 7 ? kKindNames[rodzaj - 1] : "";
 }

@@ -40,6 +40,8 @@ bool fi_wartosc(std::string_view cPole, const ValueBlock& aWartosci, platform::V
 bool fi_st_vat(std::string& cStVAT, bool& okstawka, std::string& opisbledu);
 // The symbol of a percentage and kind of the suite-XML rates ("" for a pair not in the table).
 std::string vat_symbol_of(double procent, int rodzaj);
+// The percentage of a symbol of the suite-XML rates (-1 for a symbol not in the table).
+double vat_percent_of(const std::string& symbol);
 // The name of a kind of suite-XML rate, 1 "STANDARD" .. 7 "NIE_ROZL" ("" outside).
 std::string vat_kind_name(int rodzaj);
 

@@ -10,6 +10,7 @@
 
 #include "packaging/balances/table_print.h"
 #include "stock/column_screens.h"
+#include "stock/records/records.h"
 #include "packaging/packaging.h"
 #include "platform/core/dates.h"
 #include "platform/core/fitting.h"
@@ -68,9 +69,8 @@ bool balance_lines(const std::string& kontr, std::vector<tables::Row>& rows) {
         const std::string opak = db::field_text(k, "opakowanie");
         const double mag = db::field_num(k, "magazyn");
         tables::Row card;
-        card.card = s && s->seek(Value(platform::text::_pl(
-                             platform::suite::branch_key() + "11" + opak +
-                             platform::str(0, 13, 2) + platform::str(mag, 3))));
+        card.card = s && s->seek(Value(stock::goods_wh_key(stock::kCardFilt, opak,
+                                                           static_cast<int>(mag))));
         if (card.card) {
             card.material = db::field_text(*s, "material");
             card.nazwa_mat = db::field_text(*s, "nazwa_mat");
@@ -253,7 +253,8 @@ void dr_sal_opa(const std::string& kontrahent) {
         {
             Value walk;
             db::zap_obszar(walk, "KNT_OPAK", 2);
-            db::zap_obszar(walk, "STAN_MAG", 2);
+            // A packaging's card by its code and warehouse, whatever price its key holds.
+            db::zap_obszar(walk, "STAN_MAG", stock::kOrderGoodsWh);
             balance_lines(kontr, rows);
             db::odtw_obszar(walk);
         }

@@ -120,6 +120,28 @@ class Pack5Printouts : public PrintTest {
             if (l.find(what) != std::string::npos) out.push_back(l);
         return out;
     }
+    // Customer 000001's balance printout into the file saldo.txt, as the operator picks it:
+    // its text (empty when no file was written).
+    std::string balance_printout() {
+        db::WorkArea& k = area("kontrahe");
+        k.set_order(1);
+        EXPECT_TRUE(k.seek(Value(std::string("0001000001"))));
+        vb().keys({term::K_DOWN, term::K_DOWN, term::K_ENTER}).type("saldo.txt").key(term::K_ENTER);
+        packaging::dr_sal_opa("000001");
+        std::string raw;
+        if (!fs::readfile(dir + "/saldo.txt", raw)) return "";
+        return text::to_utf8(raw, 852);
+    }
+    // The printout's first line holding `what` ("" when none does).
+    static std::string line_with(const std::string& out, const std::string& what) {
+        for (size_t a = 0, b; a < out.size(); a = b + 1) {
+            b = out.find('\n', a);
+            if (b == std::string::npos) b = out.size();
+            const std::string l = out.substr(a, b - a);
+            if (l.find(what) != std::string::npos) return l;
+        }
+        return "";
+    }
     // The screens of the windows shown while fn runs (each closed with Enter).
     std::vector<std::string> windows(const std::function<void()>& fn) {
         std::vector<std::string> seen;
@@ -614,22 +636,9 @@ TEST_F(Pack5Printouts, TheBalancePrintoutOfUneditedParametersHasItsDefaultColumn
     platform::suite::ini_sp("0001", "1");  // the set as the start-up restores it
     card("SKRZ", "Skrzynka");
     knt("      ", "SKRZ", 0.30, 0.50, 5);
-    db::WorkArea& k = area("kontrahe");
-    k.set_order(1);
-    ASSERT_TRUE(k.seek(Value(std::string("0001000001"))));
-    vb().keys({term::K_DOWN, term::K_DOWN, term::K_ENTER}).type("saldo.txt").key(term::K_ENTER);
-    packaging::dr_sal_opa("000001");
-    std::string raw;
-    ASSERT_TRUE(fs::readfile(dir + "/saldo.txt", raw));
-    const std::string out = text::to_utf8(raw, 852);
-    std::string captions, crate;
-    for (size_t a = 0, b; a < out.size(); a = b + 1) {
-        b = out.find('\n', a);
-        if (b == std::string::npos) b = out.size();
-        const std::string l = out.substr(a, b - a);
-        if (l.find("Saldo il.") != std::string::npos) captions = l;
-        if (l.find("Skrzynka") != std::string::npos) crate = l;
-    }
+    const std::string out = balance_printout();
+    ASSERT_FALSE(out.empty());
+    const std::string captions = line_with(out, "Saldo il."), crate = line_with(out, "Skrzynka");
     // Each caption in its column, in the order of the layout, cut to its width ("Saldo wart."
     // in 10); the fourth and fifth columns (warehouse and sale price) are hidden by their
     // width 0.
@@ -648,6 +657,29 @@ TEST_F(Pack5Printouts, TheBalancePrintoutOfUneditedParametersHasItsDefaultColumn
     EXPECT_NE(v, std::string::npos) << out;
     EXPECT_LT(q, v) << out;
     EXPECT_EQ(crate.find("0.50"), std::string::npos) << out;
+}
+
+// A packaging's card is found by its code and warehouse, whatever price its key holds (a card
+// kept at its purchase price from the time every price had its own card): the crate's card of
+// 0.30 gives the row its name for the customer's 4 held at 0.50, without the window of a card
+// taken out of the warehouse.
+TEST_F(Pack5Printouts, TheBalancePrintoutFindsACardOfItsOwnPurchasePrice) {
+    add("stan_mag", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"filt", Value("11")},
+                     {"grupa", Value("o")},
+                     {"material", Value("SKRZ")},
+                     {"magazyn", Value(1)},
+                     {"cena", Value(0.30)},
+                     {"nazwa_mat", Value("Skrzynka")},
+                     {"jm", Value("szt")},
+                     {"vat_symbol", Value("S")}});
+    knt("      ", "SKRZ", 0.30, 0.50, 4);
+    const std::string out = balance_printout();
+    const std::string crate = line_with(out, " -4 ");
+    ASSERT_FALSE(crate.empty()) << out;
+    EXPECT_NE(crate.find("Skrzynka"), std::string::npos) << out;
+    EXPECT_NE(crate.find(" -2.00 "), std::string::npos) << out;
 }
 
 // The town line of the balance printout shows the postal code as "99-999 " whether the customer

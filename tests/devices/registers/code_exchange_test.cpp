@@ -400,12 +400,13 @@ TEST_F(Dev4CodeExchange, PosnetDeletionsOfCodesAndOfGoods) {
 TEST_F(Dev4CodeExchange, APosnetReadWithZeroingLeavesTheLinesCodesOnly) {
     link("  2  7", "posnnew.exe",
          {{"eprom", Value("revox")}, {"port", Value("2")}, {"szybkosct", Value(" 9600")}});
-    write_all(dir + "/FISK/posnet.codes", "\"41\",\"5900000000099;5900000000031\"\r\n");
+    write_all(dir + "/FISK/posnet.codes", "\"41\",\"5900000000099;5900000000086\"\r\n");
     keys().key('T').key('T');  // read; the goods' codes zeroed first
     EXPECT_TRUE(goods::odcz_kodow());
     EXPECT_EQ(keys().pending(), 0u);
-    EXPECT_EQ(codes(), (std::map<std::string, std::string>{{"5900000000031", "SER/sent"},
-                                                           {"5900000000048", "KEFIR/-"}}));
+    EXPECT_EQ(codes(), (std::map<std::string, std::string>{{"5900000000031", "MLEKO/-"},
+                                                           {"5900000000048", "KEFIR/-"},
+                                                           {"5900000000086", "SER/sent"}}));
 }
 
 // With PLU numbers unique per warehouse, the codes of a PLU held in two warehouses go to the
@@ -476,19 +477,20 @@ TEST_F(Dev4CodeExchange, ASendingTestsItsCodesFileFirst) {
 }
 
 // A Posnet register's codes read back: the first code of a PLU the goods' main barcode, the
-// others its additional codes, one moved from the goods that held it; a line of another form
+// others its additional codes (its own one marked, a new one added); a line of another form
 // stops the storing with a message naming it.
 TEST_F(Dev4CodeExchange, PosnetRegisterCodesReadBack) {
     link("  2  7", "posnnew.exe",
          {{"eprom", Value("revox")}, {"port", Value("2")}, {"szybkosct", Value(" 9600")}});
     write_all(dir + "/FISK/posnet.codes",
-              "\"41\",\"5900000000099;5900000000017;5900000000031\"\r\n");
+              "\"41\",\"5900000000099;5900000000017;5900000000086\"\r\n");
     keys().key('T').key('N');  // read; the goods' other codes kept
     EXPECT_TRUE(goods::odcz_kodow());
     EXPECT_EQ(codes(), (std::map<std::string, std::string>{{"5900000000017", "SER/sent"},
                                                            {"5900000000024", "SER/-"},
-                                                           {"5900000000031", "SER/sent"},
-                                                           {"5900000000048", "KEFIR/-"}}));
+                                                           {"5900000000031", "MLEKO/-"},
+                                                           {"5900000000048", "KEFIR/-"},
+                                                           {"5900000000086", "SER/sent"}}));
     db::WorkArea& s = area("stan_mag");
     s.go_to(ser);
     EXPECT_EQ(platform::rtrim(db::field_text(s, "kodpaskowy")), "5900000000099");
@@ -619,6 +621,37 @@ TEST_F(Dev4CodeExchange, APosnetCodeOfAnotherCardIsRefusedByName) {
     }
     EXPECT_EQ(codes().count("5900000000077"), 0u);
     EXPECT_EQ(codes()["5900000000017"], "SER/sent");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// Nothing of a Posnet read goes without a word: a PLU no goods has is named even when the
+// register gives it no code, and an additional code another card holds as its own additional
+// code is named with that card, the line storing nothing (the other card keeps its code).
+TEST_F(Dev4CodeExchange, APosnetReadNamesAPluOfNoGoodsAndACodeAnotherCardHolds) {
+    link("  2  7", "posnnew.exe",
+         {{"eprom", Value("revox")}, {"port", Value("2")}, {"szybkosct", Value(" 9600")}});
+    write_all(dir + "/FISK/posnet.codes",
+              "\"99\",\"\"\r\n"
+              "\"41\",\"5900000000099;5900000000031\"\r\n");  // 031: MLEKO's additional code
+    stock_testing::ScreenShot first, second;
+    keys().key('T').key('N');  // read; the goods' other codes kept
+    keys().action(first.take()).key('N').action(second.take()).key('N');
+    EXPECT_TRUE(goods::odcz_kodow());
+    EXPECT_NE(first.text.find("Brak w nagazynie towaru o numerze PLU: \"99\"!"), std::string::npos)
+        << first.text;
+    EXPECT_NE(second.text.find("Kod kreskowy: 5900000000031 z kasy (PLU: 41) dla towaru: SER"),
+              std::string::npos)
+        << second.text;
+    EXPECT_NE(second.text.find("jako kod dodatkowy towaru: MLEKO, mag.: 1"), std::string::npos)
+        << second.text;
+    // Every mark cleared by the read, no code moved nor added.
+    EXPECT_EQ(codes(), (std::map<std::string, std::string>{{"5900000000017", "SER/-"},
+                                                           {"5900000000024", "SER/-"},
+                                                           {"5900000000031", "MLEKO/-"},
+                                                           {"5900000000048", "KEFIR/-"}}));
+    db::WorkArea& s = area("stan_mag");
+    s.go_to(ser);
+    EXPECT_EQ(platform::rtrim(db::field_text(s, "kodpaskowy")), "5900000000010");
     EXPECT_EQ(keys().pending(), 0u);
 }
 

@@ -262,17 +262,45 @@ TEST_F(RegReturns, AFileNotTakenWholeKeepsNothing) {
          "  2  8",
          "NOVI",
          good + "\"7\",\"SKRZ",
-         {"Zbio`r zwroto`w opakowan` odczytany z kasy jest uszkodzony !"}},
+         {"Zbio`r zwroto`w opakowan` odczytany z kasy jest uszkodzony !", "Rekord nr 2: "}},
         {"a quantity that is no number",
          "  2  8",
          "NOVI",
          good + "\"7\",\"SKRZYNKA\",\"\",\"\",\"1x00\",\"50\"\r\n",
-         {"Zbio`r zwroto`w opakowan` odczytany z kasy jest uszkodzony !"}},
+         {"Zbio`r zwroto`w opakowan` odczytany z kasy jest uszkodzony !", "Rekord nr 2: "}},
         {"a SYSTEM 600 record without its value",
          "  2  4",
          "",
          "#12\r\n#\r\n#\r\n$12\t2\t150;\r\n$7\t1\r\n",
-         {"Zbio`r zwroto`w opakowan` odczytany z kasy jest uszkodzony !"}},
+         {"Zbio`r zwroto`w opakowan` odczytany z kasy jest uszkodzony !", "Rekord nr 2: "}},
+        // Numbers of 25 digits are no register's: the record is named, nothing of the file kept.
+        {"a Novitus record of 25-digit numbers",
+         "  2  8",
+         "NOVI",
+         good + "\"7\",\"SKRZYNKA\",\"\",\"\",\"" + std::string(25, '9') + "\",\"" +
+             std::string(25, '9') + "\"\r\n",
+         {"Zbio`r zwroto`w opakowan` odczytany z kasy jest uszkodzony !",
+          "Rekord nr 2: liczba dl`ux`sza nix` 15 cyfr."}},
+        {"a Posnet record of 25-digit numbers",
+         "  2  7",
+         "ecr",
+         "\"SKRZYNKA\",\"" + std::string(25, '5') + "\",\"0\",\"" + std::string(25, '1') +
+             "\"\r\n",
+         {"Rekord nr 1: liczba dl`ux`sza nix` 15 cyfr."}},
+        {"a SYSTEM 600 record of 25-digit numbers",
+         "  2  4",
+         "",
+         "#12\r\n#\r\n#\r\n$12\t2\t150;\r\n$7\t" + std::string(25, '2') + "\t" +
+             std::string(25, '3') + ";\r\n",
+         {"Rekord nr 2: liczba dl`ux`sza nix` 15 cyfr."}},
+        // 99 999 999 crates: more than the document's quantity holds.
+        {"a quantity past its field",
+         "  2  8",
+         "NOVI",
+         good + "\"7\",\"SKRZYNKA\",\"\",\"\",\"99999999000\",\"100\"\r\n",
+         {"Odbio`r zwrotu opakowan` zostanie przerwany,",
+          "poniewax` ilos`c` lub wartos`c` rekordu nr 2 (PLU : \"7\")",
+          "nie mieszcza` sie` w polach dokumentu !"}},
     };
     for (const auto& c : cases) {
         device(c.kodslo, {{"eprom", Value(c.eprom)}});

@@ -471,6 +471,18 @@ TEST_F(Joinery3StolcadRun, ADamagedFileIsSaidWithItsLineAndOpensNoDocument) {
          "drugi dokument w pliku"},
         {"a negative quantity", order_xml("ZK/2024/15", "", {{true, "Okno", "-2", "1", "0"}}),
          "ujemna wartość pola Ilosc"},
+        // A line of no quantity (0, or none given) would be an item of nothing.
+        {"a quantity of 0", order_xml("ZK/2024/15", "", {{true, "Okno", "0", "1", "0"}}),
+         "linia 6: ilość pozycji (Ilosc) równa zero"},
+        {"an accessory of quantity 0.00",
+         order_xml("ZK/2024/15", "", {kTwoProducts[0], {false, "Klamka", "0.00", "5.00", "0"}}),
+         "linia 7: ilość pozycji (Ilosc) równa zero"},
+        {"a product without its quantity",
+         [] {
+             std::string x = order_xml("ZK/2024/15", "", {{true, "Okno", "1", "1", "0"}});
+             return x.replace(x.find("<Ilosc>1</Ilosc>"), 16, "");
+         }(),
+         "linia 6: ilość pozycji (Ilosc) równa zero"},
         {"a negative price", order_xml("ZK/2024/15", "", {{true, "Okno", "2", "-1", "0"}}),
          "ujemna wartość pola CenaNetto"},
         {"a negative surcharge", order_xml("ZK/2024/15", "", {{true, "Okno", "2", "1", "-5"}}),

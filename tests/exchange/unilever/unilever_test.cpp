@@ -113,6 +113,79 @@ TEST_F(UnileverFile, TheReaderTakesTheValuesByLineOverTheDefaults) {
     EXPECT_EQ(p.przeds, "   0");
 }
 
+// A value line the screen's choosers could never have written (a list of another form, one
+// past the ten thousand choices, a group or kind twice, a control byte, a wholesaler's code past
+// its ten characters) is said with the file and its line, and that value keeps its default; the
+// other values are read.
+TEST_F(UnileverFile, AValueOfNoFormTheScreenWritesIsRefusedWithItsLine) {
+    std::string groups, kinds;
+    for (int i = 1; i <= 16667; ++i) groups += "|" + platform::padl(std::to_string(i), 5);
+    const std::string letters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    for (size_t i = 0; i < 10000; ++i)
+        kinds += std::string(" ") + letters[i / 1296] + letters[i / 36 % 36] + letters[i % 36];
+    const struct {
+        size_t line;
+        std::string value;
+        const char* said;
+    } bad[] = {
+        {2, groups, "lista grup dłuższa niż 9999 pozycji."},
+        {2, std::string(100000, 'x'), "lista grup nie ma postaci zapisywanej przez program."},
+        {2, "|    3|   12|    3", "lista grup: \"    3\" powtórzone."},
+        {4, std::string(" Fa \0Fk ", 8), "lista dokumentów: znak sterujący."},
+        {4, kinds, "lista dokumentów dłuższa niż 9999 pozycji."},
+        {4, " Fa Fk ", "lista dokumentów nie ma postaci zapisywanej przez program."},
+        {16, std::string(300, 'H'), "kod hurtownika dłuższy niż 10 znaków."},
+        {16, "HURT\x1b", "kod hurtownika: znak sterujący."},
+        {6, "00\x01", "kod przedsiębiorstwa: znak sterujący."},
+    };
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.said);
+        std::vector<std::string> damaged = kWritten;
+        damaged[b.line - 1] = b.value;
+        write(damaged);
+        std::string shown;
+        keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
+        Params p;
+        EXPECT_FALSE(exchange::unilever::czyt_plik(p));
+        EXPECT_NE(shown.find("Plik UNILEVER\\UNILEVER.PAR, linia " + std::to_string(b.line) + ":"),
+                  std::string::npos)
+            << shown;
+        EXPECT_NE(shown.find(b.said), std::string::npos) << shown;
+        EXPECT_EQ(p.grupy, b.line == 2 ? "" : "|    3|   12");
+        EXPECT_EQ(p.doki, b.line == 4 ? "" : " Fa  Fk ");
+        EXPECT_EQ(p.przeds, b.line == 6 ? "   0" : "0001");
+        EXPECT_EQ(p.id_oddzial, b.line == 16 ? "" : "HURT01    ");
+        EXPECT_EQ(p.cena_sp, 3);
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+    // The longest lists the choosers make are read.
+    std::vector<std::string> longest = kWritten;
+    longest[1] = groups.substr(0, 9999 * 6);
+    longest[3] = kinds.substr(0, 9999 * 4);
+    write(longest);
+    Params p;
+    ASSERT_TRUE(exchange::unilever::czyt_plik(p));
+    EXPECT_EQ(p.grupy.size(), 9999u * 6);
+    EXPECT_EQ(p.doki.size(), 9999u * 4);
+}
+
+// The screen opened on a file of a group list of 100 000 characters says so and starts from no
+// group; left with Esc it leaves the file as it was.
+TEST_F(UnileverFile, TheScreenOnADamagedGroupListSaysItAndKeepsTheFile) {
+    std::vector<std::string> damaged = kWritten;
+    damaged[1] = std::string(100000, '|');
+    write(damaged);
+    platform::tk::pikedycja(false);
+    std::string said;
+    keys().action([&] { said = term::screen_text(); }).key(term::K_ENTER);
+    keys().key(term::K_ESC);
+    ASSERT_TRUE(exchange::unilever::par_unilever());
+    EXPECT_NE(said.find("UNILEVER.PAR, linia 2:"), std::string::npos) << said;
+    EXPECT_NE(said.find("lista grup nie ma postaci"), std::string::npos) << said;
+    EXPECT_EQ(lines(), damaged);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 TEST_F(UnileverFile, TheScreenWritesTheChangedParametersStampedWithTheBranch) {
     write(kWritten);
     platform::tk::pikedycja(false);

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "exchange/vxml/import_outcome.h"
 #include "exchange/vxml/import_sales.h"
@@ -260,36 +261,151 @@ TEST_F(ImportSales, DamagedInvoicesAreRefusedWithNothingStoredNorHeld) {
     }
 }
 
-// A line's values are the file's even where they disagree with its quantity and price or with
-// its rate: nothing is priced or checked again. B: 2 at 20.00 stated as 30.00 net and 1.00 VAT
-// (2 x 20.00 would be 40.00, and 23% of 30.00 is 6.90); the document's totals are the footer's.
-TEST_F(ImportSales, ALineIsWrittenWithTheFilesValuesEvenWhereTheyDisagreeWithItsPrice) {
-    read_file({invoice({{"A", "3", "10.00", "30.00", "6.90"}, {"B", "2", "20.00", "30.00", "1.00"}},
-                       "60.00", "7.90")});
-    on_document(1, "FV");
-    std::string opis;
-    bool okdok = false;
-    ASSERT_TRUE(post(1, kInvoice, opis, okdok));
-    ASSERT_TRUE(okdok) << opis;
-    ASSERT_EQ(live("naglowek").size(), 1u);
-    db::WorkArea& n = area("naglowek");
-    n.go_to(live("naglowek")[0]);
-    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 60.00);
-    EXPECT_DOUBLE_EQ(db::field_num(n, "kw_podatku"), 7.90);
+// A line's values are stored as the file gives them, so they must be what its quantity, price
+// after the discount and rate give, within a grosz of rounding: the net value of a net document,
+// the gross one of a gross document (whose VAT is the rate's share of the gross, exact or to two
+// decimals). A line that disagrees refuses the document, named, with nothing written and nothing
+// left taken off stock.
+TEST_F(ImportSales, ALinesValueAndVatMustBeWhatItsQuantityPriceAndRateGive) {
+    struct Line {
+        const char* goods;
+        const char* ilosc;
+        const char* cena;
+        const char* bon;    // "" none
+        const char* pobon;  // "" none
+        const char* netto;
+        const char* vat;
+        double procent = 23;
+        int rodzaj = 1;
+    };
+    auto file_of = [](const char* netto_brutto, const std::vector<Line>& ls, const char* netto,
+                      const char* vat, int number = 12) {
+        std::string lines;
+        for (const Line& l : ls) {
+            std::string x = x_node("Towar", x_field("Skrot", l.goods)) +
+                            rate(l.procent, l.rodzaj) + x_field("Ilosc", l.ilosc) +
+                            x_field("CenaSprzedazy", l.cena);
+            if (*l.bon) x += x_block("BonifikataProc", l.bon);
+            if (*l.pobon) x += x_block("CenaPoBonifikacie", l.pobon);
+            lines += x_node("Pozycja", x + x_field("WartoscNETTO", l.netto) +
+                                           x_field("WartoscVAT", l.vat));
+        }
+        std::string file = invoice({{"A", "1", "1.00", "1.00", "0.23"}}, netto, vat);
+        const size_t from = file.find("<Tabela-pozycje>") + 16;
+        file.replace(from, file.find("</Tabela-pozycje>") - from, lines);
+        const std::string nb = x_block("NETTO_BRUTTO", "1");
+        file.replace(file.find(nb), nb.size(), x_block("NETTO_BRUTTO", netto_brutto));
+        const std::string own = x_field("NumerWlasciwyDok", "12");
+        file.replace(file.find(own), own.size(),
+                     x_field("NumerWlasciwyDok", std::to_string(number)));
+        const std::string text = "FV 12/2024";
+        file.replace(file.find(text), text.size(), "FV " + std::to_string(number) + "/2024");
+        return file;
+    };
+    struct Case {
+        const char* name;
+        const char* netto_brutto;
+        std::vector<Line> lines;
+        const char* netto;  // the footer: the lines' sums
+        const char* vat;
+        const char* says;
+    };
+    const Line sound{"A", "3", "10.00", "", "", "30.00", "6.90"};
+    const Case refused[] = {
+        {"value 5000.00 for 1 x 10.00", "1", {{"A", "1", "10.00", "", "", "5000.00", "1150.00"}},
+         "5000.00", "1150.00",
+         "Wartosc pozycji niezgodna z iloscia i cena towaru A (1 x 10.00 = 10.00, WartoscNETTO "
+         "5000.00)"},
+        {"VAT beside its rate", "1", {{"A", "1", "10.00", "", "", "10.00", "5.00"}}, "10.00",
+         "5.00",
+         "Kwota VAT pozycji niezgodna ze stawka towaru A (23% od 10.00 = 2.30, WartoscVAT 5.00)"},
+        {"two groszy of VAT over", "1", {{"A", "1", "10.00", "", "", "10.00", "2.32"}}, "10.00",
+         "2.32",
+         "Kwota VAT pozycji niezgodna ze stawka towaru A (23% od 10.00 = 2.30, WartoscVAT 2.32)"},
+        {"second line below its price", "1", {sound, {"B", "2", "20.00", "", "", "30.00", "6.90"}},
+         "60.00", "13.80",
+         "Wartosc pozycji niezgodna z iloscia i cena towaru B (2 x 20.00 = 40.00, WartoscNETTO "
+         "30.00)"},
+        {"gross document, gross beside its price", "2",
+         {{"A", "1", "12.30", "", "", "10.00", "1.00"}}, "10.00", "1.00",
+         "Wartosc pozycji niezgodna z iloscia i cena towaru A (1 x 12.30 = 12.30, WartoscNETTO + "
+         "WartoscVAT 11.00)"},
+        {"exempt rate with VAT", "1", {{"A", "1", "10.00", "", "", "10.00", "1.00", 0, 2}},
+         "10.00", "1.00",
+         "Kwota VAT pozycji niezgodna ze stawka towaru A (0% od 10.00 = 0.00, WartoscVAT 1.00)"},
+        {"value at the price before the discount", "1",
+         {{"A", "2", "10.00", "15", "8.50", "20.00", "4.60"}}, "20.00", "4.60",
+         "Wartosc pozycji niezgodna z iloscia i cena towaru A (2 x 8.50 = 17.00, WartoscNETTO "
+         "20.00)"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        read_file({file_of(c.netto_brutto, c.lines, c.netto, c.vat)});
+        on_document(1, "FV");
+        std::string opis;
+        bool okdok = true;
+        ASSERT_TRUE(post(1, kInvoice, opis, okdok));
+        EXPECT_FALSE(okdok);
+        EXPECT_EQ(opis, std::string("Niezaimportowany|") + c.says + "|");
+        EXPECT_TRUE(live("naglowek").empty());
+        EXPECT_TRUE(live("pozycje").empty());
+        EXPECT_EQ(card_quantity("A"), 10);
+        EXPECT_EQ(card_quantity("B"), 5);
+        EXPECT_EQ(zdjete_total(), 0);
+        EXPECT_FALSE(journal_left());
+    }
+    // Sound lines, three documents that take the whole stock of A (10) and B (5).
+    const Case written[] = {
+        {"net document",
+         "1",
+         {// 9.99 x 23% = 2.2977
+          {"B", "3", "3.33", "", "", "9.99", "2.30"},
+          // a grosz over 2.30
+          {"B", "1", "10.00", "", "", "10.00", "2.31"},
+          {"A", "2", "10.00", "15", "8.50", "17.00", "3.91"},
+          // 9.99 less 10% is 8.99 either way of rounding: 3 x 8.99 = 26.97
+          {"A", "3", "9.99", "10", "", "26.97", "6.20"},
+          {"B", "1", "10.00", "", "", "10.00", "0.00", 0, 2}},
+         "73.96",
+         "14.72",
+         ""},
+        {"gross document", "2", {{"A", "3", "12.30", "", "", "30.00", "6.90"}}, "30.00", "6.90",
+         ""},
+        // 23% of 2 032.50 is 467.48 and the exact share (23/123) of 2 500.00 is 467.48; the
+        // share to two decimals (18.70%) gives 467.50.
+        {"gross, the share to two decimals",
+         "3",
+         {{"A", "2", "1250.00", "", "", "2032.50", "467.50"}},
+         "2032.50",
+         "467.50",
+         ""},
+    };
+    size_t documents = 0;
+    for (const Case& c : written) {
+        SCOPED_TRACE(c.name);
+        read_file({file_of(c.netto_brutto, c.lines, c.netto, c.vat,
+                           12 + static_cast<int>(documents))});
+        on_document(1, "FV");
+        std::string opis;
+        bool okdok = false;
+        ASSERT_TRUE(post(1, kInvoice, opis, okdok));
+        ASSERT_TRUE(okdok) << opis;
+        ASSERT_EQ(live("naglowek").size(), ++documents);
+    }
+    EXPECT_EQ(card_quantity("A"), 0);
+    EXPECT_EQ(card_quantity("B"), 0);
+    // Each line as the file gave it.
     db::WorkArea& p = area("pozycje");
-    int b_lines = 0;
+    std::multiset<std::pair<std::string, std::string>> stored, given;
     for (uint32_t r : live("pozycje")) {
         p.go_to(r);
-        if (platform::alltrim(db::field_text(p, "material")) != "B") continue;
-        ++b_lines;
-        EXPECT_DOUBLE_EQ(db::field_num(p, "ilosc"), 2);
-        EXPECT_DOUBLE_EQ(db::field_num(p, "cena_sp"), 20.00);
-        EXPECT_DOUBLE_EQ(db::field_num(p, "wartosc_p"), 30.00);
-        EXPECT_DOUBLE_EQ(db::field_num(p, "kw_podatku"), 1.00);
+        if (db::field_text(p, "nr_poz") != db::field_text(p, "nr_poz_gl")) continue;
+        stored.insert({platform::alltrim(platform::str(db::field_num(p, "wartosc_p"), 12, 2)),
+                       platform::alltrim(platform::str(db::field_num(p, "kw_podatku"), 12, 2))});
     }
-    EXPECT_EQ(b_lines, 1);
-    EXPECT_EQ(card_quantity("B"), 3);
-    EXPECT_FALSE(journal_left());
+    for (const Case& c : written)
+        for (const Line& l : c.lines) given.insert({l.netto, l.vat});
+    EXPECT_EQ(stored, given);
 }
 
 // A line's discount and price after it are the file's; a line without them has no discount and
@@ -920,6 +1036,11 @@ TEST_F(ImportSales, TheHeadersPricingDiscountMarksAndDatesGoToTheDocument) {
         std::string file = invoice({{"A", "1", "10.00", "10.00", "2.30"}}, "10.00", "2.30");
         const std::string nb = x_block("NETTO_BRUTTO", "1");
         file.replace(file.find(nb), nb.size(), c.extra);
+        if (c.od_brutta) {
+            // A gross document's price is the gross one: 10.00 net and 2.30 VAT at 12.30.
+            const std::string net_price = x_field("CenaSprzedazy", "10.00");
+            file.replace(file.find(net_price), net_price.size(), x_field("CenaSprzedazy", "12.30"));
+        }
         const std::string n = std::to_string(++nr);
         const std::string own = x_field("NumerWlasciwyDok", "12");
         file.replace(file.find(own), own.size(), x_field("NumerWlasciwyDok", n));

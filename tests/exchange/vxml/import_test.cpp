@@ -1057,6 +1057,27 @@ TEST_F(VxmlImport, AKindSymbolTooLongIsRefusedByName) {
               "> 3)|");
 }
 
+// A document number longer than the header's number field (50) is refused by name before the
+// posting sees it, however long; the walk goes on to the next document.
+TEST_F(VxmlImport, ADocumentNumberTooLongIsRefusedBeforeThePosting) {
+    write("numer.xml", file_text(doc(1, "FV", std::string(500, '9')) +
+                                 doc(1, "FV", std::string(1000000, '8')) +
+                                 doc(1, "FV", std::string(50, '7'))));
+    run();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].dok_pierw.substr(0, 4 + 50), "Fa  " + std::string(50, '7'));
+    const auto docs = fields(report("numer"), 1, 2);
+    ASSERT_EQ(docs.size(), 3u);
+    EXPECT_EQ(docs[0].second,
+              "Niezaimportowany|Wartosc elementu NumerDokumentu dluzsza niz pole nr_dowodu (500 "
+              "> 50)|");
+    EXPECT_EQ(docs[1].second,
+              "Niezaimportowany|Wartosc elementu NumerDokumentu dluzsza niz pole nr_dowodu "
+              "(1000000 > 50)|");
+    EXPECT_EQ(docs[0].first.substr(0, 10), "FV Fa  999");
+    EXPECT_EQ(docs[1].first.substr(0, 10), "FV Fa  888");
+}
+
 // The export's selection keeps its settings in a memory file named after the generator with
 // the export's extension (GEN.XML) in the station's folder: the file choice does not offer it.
 TEST_F(VxmlImport, TheFileChoiceOffersOnlyXmlTexts) {
