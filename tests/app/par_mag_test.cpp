@@ -289,21 +289,23 @@ TEST_F(ParMag, CardAboveItsLotsKeepsTheDifferenceAtPriceZero) {
 // holds them all.
 TEST_F(ParMag, LotsOfOnePriceBecomeOneCard) {
     suite::append_to_table(data_folder(), "STAN_MAG", [&](db::WorkArea& w) {
-        add(w, "1", "11", "J", 4, 0, 9, "kg");
+        add(w, "1", "11", "J", 4, 0, 10, "kg");
         add(w, "1", "0 ", "J", 4, 2.00, 4, "");
         add(w, "1", "0 ", "J", 4, 3.00, 2, "");
         add(w, "1", "0 ", "J", 4, 2.00, 3, "");
+        add(w, "1", "0 ", "J", 4, 2.40, 1, "");  // a price of its own, by its grosze
     });
     set_taken_and_reserved("J", 0, 1, 2);       // the card's totals
     set_taken_and_reserved("J", 2.00, 0.5, 1);  // on each lot of 2.00
     ASSERT_TRUE(run("c"));
     // Taken off and reserved go with the lots: 2 x 0.5 and 2 x 1 on the card of 2.00.
-    EXPECT_EQ(sums("11", false).at("1 J 4"), (std::array<double, 3>{9, 1, 2}));
+    EXPECT_EQ(sums("11", false).at("1 J 4"), (std::array<double, 3>{10, 1, 2}));
     std::vector<Card> j;
     for (const Card& c : snapshot())
         if (c.material == "J") j.push_back(c);
     EXPECT_EQ(j, sorted({
                      {"1", "11", "J", 4, 2.00, 7, "kg"},
+                     {"1", "11", "J", 4, 2.40, 1, "kg"},
                      {"1", "11", "J", 4, 3.00, 2, "kg"},
                  }));
 }
