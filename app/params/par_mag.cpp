@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -210,6 +212,11 @@ struct Quantities {
     }
     void take(const Fields& f) { add(f, -1); }
     bool on_hand() const { return e_round(q[0], 5) != 0; }
+    bool any() const {
+        for (double v : q)
+            if (e_round(v, 5) != 0) return true;
+        return false;
+    }
     void put(const Fields& f) const {
         for (int i = 0; i < 3; ++i)
             if (kept(f, i)) f.put(kNames[i], Value(e_round(q[i], 5), 13, 5));
@@ -277,6 +284,61 @@ void to_history(db::WorkArea& w, const std::string& branch, long& lpp, long ile_
     }
 }
 
+// The purchase price of the current record as the stock engine's keys hold it (2 decimals).
+long long price_key(const Fields& f) {
+    return std::llround(e_round(f.get("cena").as_num(), 2) * 100);
+}
+
+// Turns the lots of one goods and warehouse (those under `lot_key`) into cards. Without price
+// history a goods item has one card per warehouse and purchase price, so lots of a price that
+// has its card already add their quantities to it and go. With `tab` every lot becomes a card
+// with the old card's eighteen fields; without it (lots whose card is missing) a lot keeps its
+// own fields, and one that holds nothing goes. Adds the lots' quantities to `taken`; gives the
+// first card made, and the first one at price 0.
+struct MadeCards {
+    uint32_t first = 0, at_zero = 0;
+};
+
+MadeCards lots_to_cards(db::WorkArea& w, const std::string& lot_key, const std::vector<Value>* tab,
+                        long& lpp, long ile_rek, Quantities& taken) {
+    Fields f{w};
+    MadeCards made;
+    std::map<long long, uint32_t> card_of_price;
+    while (w.seek(Value(lot_key))) {
+        const uint32_t lot = w.recno();
+        const long long price = price_key(f);
+        Quantities held;
+        held.add(f);
+        taken.add(f);
+        auto it = card_of_price.find(price);
+        if (it != card_of_price.end()) {
+            w.delete_record();
+            w.table().flush_record();
+            w.go_to(it->second);
+            Quantities sum;
+            sum.add(f);
+            for (int i = 0; i < 3; ++i) sum.q[i] += held.q[i];
+            sum.put(f);
+            w.table().flush_record();
+        } else if (!tab && !held.any()) {
+            w.delete_record();  // a lot without its card that holds nothing
+            w.table().flush_record();
+        } else {
+            if (!made.first) made.first = lot;
+            if (!made.at_zero && price == 0) made.at_zero = lot;
+            card_of_price[price] = lot;
+            f.put("filt", Value("11"));
+            if (tab)
+                for (int i = 0; i < 18; ++i) f.put(kCardFields[i], (*tab)[i]);
+            f.put("imp_status", Value(1));
+            w.table().flush_record();
+        }
+        at_point("record", ++lpp);
+        tk::goprogres(static_cast<double>(lpp), static_cast<double>(ile_rek));
+    }
+    return made;
+}
+
 void to_no_history(db::WorkArea& w, const std::string& branch, long& lpp, long ile_rek) {
     Fields f{w};
     std::string lots = branch + "0 ";
@@ -292,19 +354,10 @@ void to_no_history(db::WorkArea& w, const std::string& branch, long& lpp, long i
             // their quantity on hand in the warehouse.
             Quantities rest;
             rest.add(f);
-            uint32_t first = 0, at_zero = 0;
-            while (w.seek(Value(lot_key))) {
-                rest.take(f);
-                if (!first) first = w.recno();
-                if (!at_zero && f.get("cena").as_num() == 0) at_zero = w.recno();
-                f.put("filt", Value("11"));
-                for (int i = 0; i < 18; ++i) f.put(kCardFields[i], tab[i]);
-                f.put("imp_status", Value(1));
-                w.table().flush_record();
-                at_point("record", ++lpp);
-                tk::goprogres(static_cast<double>(lpp), static_cast<double>(ile_rek));
-            }
-            const uint32_t keeper = at_zero ? at_zero : rest.on_hand() ? card : first;
+            Quantities lots_held;
+            const MadeCards made = lots_to_cards(w, lot_key, &tab, lpp, ile_rek, lots_held);
+            for (int i = 0; i < 3; ++i) rest.q[i] -= lots_held.q[i];
+            const uint32_t keeper = made.at_zero ? made.at_zero : rest.on_hand() ? card : made.first;
             w.go_to(card);
             if (keeper != card) {
                 w.delete_record();
@@ -317,11 +370,10 @@ void to_no_history(db::WorkArea& w, const std::string& branch, long& lpp, long i
             rest.put(f);
             f.put("imp_status", Value(1));
             w.table().flush_record();
-        } else if (w.seek(Value(lot_key))) {
-            w.delete_record();  // a lot record without its card
-            w.table().flush_record();
-            at_point("record", ++lpp);
-            tk::goprogres(static_cast<double>(lpp), static_cast<double>(ile_rek));
+        } else {
+            // Lots whose card is missing keep the stock they hold as cards of their prices.
+            Quantities taken;
+            lots_to_cards(w, lot_key, nullptr, lpp, ile_rek, taken);
         }
     }
 }

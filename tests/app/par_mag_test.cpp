@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <ostream>
 #include <tuple>
 
 #include "app/params/par_mag.h"
@@ -33,6 +34,11 @@ struct Card {
                std::tie(o.zaklad, o.filt, o.material, o.magazyn, o.cena, o.ilosc, o.jm);
     }
 };
+
+void PrintTo(const Card& c, std::ostream* os) {
+    *os << c.zaklad << " '" << c.filt << "' " << c.material << " " << c.magazyn << " " << c.cena
+        << " x " << c.ilosc << " " << c.jm;
+}
 
 class ParMag : public AppTest {
   protected:
@@ -278,17 +284,51 @@ TEST_F(ParMag, CardAboveItsLotsKeepsTheDifferenceAtPriceZero) {
                   }));
 }
 
-TEST_F(ParMag, LotRecordsWithoutTheirCardAreDropped) {
+// Without price history a goods item has one card per warehouse and purchase price (the stock
+// engine seeks it by price). Lots of one price, usual with price history, become one card that
+// holds them all.
+TEST_F(ParMag, LotsOfOnePriceBecomeOneCard) {
+    suite::append_to_table(data_folder(), "STAN_MAG", [&](db::WorkArea& w) {
+        add(w, "1", "11", "J", 4, 0, 10, "kg");
+        add(w, "1", "0 ", "J", 4, 2.00, 4, "");
+        add(w, "1", "0 ", "J", 4, 3.00, 2, "");
+        add(w, "1", "0 ", "J", 4, 2.00, 3, "");
+        add(w, "1", "0 ", "J", 4, 2.40, 1, "");  // a price of its own, by its grosze
+    });
+    set_taken_and_reserved("J", 0, 1, 2);       // the card's totals
+    set_taken_and_reserved("J", 2.00, 0.5, 1);  // on each lot of 2.00
+    ASSERT_TRUE(run("c"));
+    // Taken off and reserved go with the lots: 2 x 0.5 and 2 x 1 on the card of 2.00.
+    EXPECT_EQ(sums("11", false).at("1 J 4"), (std::array<double, 3>{10, 1, 2}));
+    std::vector<Card> j;
+    for (const Card& c : snapshot())
+        if (c.material == "J") j.push_back(c);
+    EXPECT_EQ(j, sorted({
+                     {"1", "11", "J", 4, 2.00, 7, "kg"},
+                     {"1", "11", "J", 4, 2.40, 1, "kg"},
+                     {"1", "11", "J", 4, 3.00, 2, "kg"},
+                 }));
+}
+
+// Lot records whose card is missing: a lot that holds nothing goes, a lot that holds stock
+// becomes a card of its own price and quantity, so the switch loses no stock.
+TEST_F(ParMag, LotRecordsWithoutTheirCardKeepTheirStock) {
     suite::append_to_table(data_folder(), "STAN_MAG", [&](db::WorkArea& w) {
         add(w, "1", "0 ", "D", 1, 4.00, 2, "");
         add(w, "1", "0 ", "D", 1, 6.00, 1, "");
+        add(w, "1", "0 ", "D", 1, 8.00, 0, "");  // empty: dropped
+        add(w, "1", "0 ", "H", 5, 1.25, 0, "");  // empty, its goods gone
     });
     ASSERT_TRUE(run("c"));
     std::vector<Card> after = snapshot();
-    EXPECT_EQ(
-        std::count_if(after.begin(), after.end(), [](const Card& c) { return c.material == "D"; }),
-        0);
-    EXPECT_EQ(after.size(), 6u);  // the cards without history are left as they were
+    std::vector<Card> dh;
+    for (const Card& c : after)
+        if (c.material == "D" || c.material == "H") dh.push_back(c);
+    EXPECT_EQ(dh, sorted({
+                      {"1", "11", "D", 1, 4.00, 2, ""},
+                      {"1", "11", "D", 1, 6.00, 1, ""},
+                  }));
+    EXPECT_EQ(after.size(), 8u);  // the six cards without history are left as they were
 }
 
 TEST_F(ParMag, BranchWithoutRecordsDoesNothing) {
