@@ -436,9 +436,16 @@ bool replay(const std::vector<Note>& notes) {
                 break;
         }
     }
+    // The posting's tables and their indexes may have reached the disk one without the other
+    // (a loss of power between their forcings): a key of a record the table never got, or a
+    // record put back under its later key. The tags of every table the notes name are built
+    // again from the tables as the undo leaves them, and forced with them.
     for (auto& [path, a] : areas_of)
         if (a) {
-            if (db::WorkArea* w = db::areas().area(a)) w->table().flush(true);
+            if (db::WorkArea* w = db::areas().area(a)) {
+                w->table().rebuild_indexes();
+                w->table().flush(true);
+            }
             db::areas().close(a);
         }
     return complete;
