@@ -40,6 +40,10 @@ inline void expect_tags_agree(platform::db::WorkArea& w, const char* alias) {
         std::sort(walked.begin(), walked.end());
         std::sort(scanned.begin(), scanned.end());
         EXPECT_EQ(walked, scanned) << alias << " tag " << n << " " << o->name();
+        // A key naming no record of the table (past its end) is not met by the walk.
+        w.set_order(n);
+        EXPECT_EQ(w.order()->key_count(), scanned.size()) << alias << " tag " << n << " "
+                                                          << o->name();
     }
     db::set_deleted(deleted);
     w.set_order(saved);

@@ -228,4 +228,41 @@ TEST_F(PowerLoss, AJournalLostBeforeItsLineTablesReachedTheDiskIsDiscardedAndThe
     }
 }
 
+// A purchase whose masters were being forced, each table and its index at the same time on
+// different threads, when the power went: the journal's mark still 30, one of the two files of
+// each master on the disk as the save left it and the other as before the save. The start's
+// replay leaves the purchase whole (a lot of A at 10.00 with 4, B's lot raised to 7) and every
+// tag of every master agreeing with its table, whichever of the two the disk kept.
+TEST_F(PowerLoss, AReplayAfterTablesAndIndexesWereForcedApartLeavesEveryTagAgreeing) {
+    const struct {
+        const char* name;
+        bool index_lost;  // else the table's file
+    } cases[] = {{"tables without their indexes", true}, {"indexes without their tables", false}};
+    const Files before = disk_now();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        lose(before, [](const std::string&) { return true; });
+        ASSERT_TRUE(killed_at("forced NAGLOWEK", [&] {
+            begin_wh("4");
+            rows({{"A", 4, 10.0}, {"B", 2, 5.0}});
+            return save_wh();
+        }));
+        lose(before, [&](const std::string& name) {
+            if (!master(name)) return false;
+            const bool index = name.size() > 4 && name.substr(name.size() - 4) == ".CDX";
+            return index == c.index_lost;
+        });
+        next_start();
+        EXPECT_FALSE(journal_left());
+        EXPECT_EQ(live("naglowek").size(), 1u);
+        EXPECT_EQ(live("pozycje").size(), 2u);
+        EXPECT_EQ(card_quantity("A"), 14);
+        EXPECT_EQ(lot_quantities("A"), (std::vector<double>{4, 6, 4}));
+        EXPECT_EQ(card_quantity("B"), 7);
+        EXPECT_EQ(lot_quantities("B"), (std::vector<double>{7}));
+        expect_consistent();
+        expect_tags_agree_everywhere();
+    }
+}
+
 }  // namespace
