@@ -36,6 +36,7 @@ namespace {
 Fault g_fault;
 int g_seen = 0;  // matching writes since the fault was set
 FileWatcher g_watcher = nullptr;
+FileWatcher g_end_watcher = nullptr;  // told of each forcing's end
 
 // The commit started last (start_commit): its thread and, once it is done, its outcome.
 struct Commit {
@@ -103,6 +104,22 @@ void tell(FileEvent e) {
         e.path = &path;
     }
     g_watcher(e);
+}
+
+// Tells the watcher of forcings' ends that the forcing of fd's file (or of the folder) ended.
+void tell_end(FileEvent::Kind kind, int fd, const std::string* folder = nullptr) {
+    if (!g_end_watcher || !g_watcher) return;
+    FileEvent e;
+    e.kind = kind;
+    e.fd = folder ? -1 : fd;
+    std::string path;
+    if (folder) {
+        e.path = folder;
+    } else {
+        path = path_of(fd);
+        e.path = &path;
+    }
+    g_end_watcher(e);
 }
 
 // The process dies here when the armed fault counts every change and this one, on a file
@@ -852,8 +869,10 @@ class DueFolders {
         }
         for (size_t i = 0; i < due.size(); ++i)
             if (const int dir = open_folder_to_force(due[i], files_follow || i + 1 < due.size());
-                dir >= 0)
+                dir >= 0) {
                 fds_.push_back(dir);
+                names_.push_back(due[i]);
+            }
     }
     ~DueFolders() {
         for (int dir : fds_) ::close(dir);
@@ -861,9 +880,14 @@ class DueFolders {
     DueFolders(const DueFolders&) = delete;
     DueFolders& operator=(const DueFolders&) = delete;
     const std::vector<int>& fds() const { return fds_; }
+    // The watcher of forcings' ends is told that they were forced.
+    void tell_forced() const {
+        for (const std::string& name : names_) tell_end(FileEvent::Kind::SyncFolder, -1, &name);
+    }
 
   private:
     std::vector<int> fds_;
+    std::vector<std::string> names_;
 };
 
 bool folders_due() {
@@ -887,6 +911,7 @@ int sync(int fd) {
     tell_sync(fd, false);
     die_at_any(fd);
     const int e = sync_fault(fd) ? EIO : force_file(fd);
+    if (e == 0) tell_end(FileEvent::Kind::Sync, fd);
     after_sync(e, regular, key);
     return e;
 }
@@ -959,6 +984,9 @@ void sync_together_with(const int* fds, size_t n, int* err,
     live.insert(live.end(), folders->fds().begin(), folders->fds().end());
     std::vector<int> live_errs(live.size(), 0);
     force_together_with(live.data(), live.size(), live_errs.data(), meanwhile, &failed);
+    folders->tell_forced();
+    for (size_t i = 0; i < live_at.size(); ++i)
+        if (live_errs[i] == 0) tell_end(FileEvent::Kind::Sync, fd_list[live_at[i]]);
     for (size_t i = 0; i < live_at.size(); ++i) errs[live_at[i]] = live_errs[i];
     for (size_t i = 0; i < forced.size(); ++i) {
         after_sync(errs[i], forced[i].regular, forced[i].key);
@@ -1186,6 +1214,7 @@ int sync_folder(const std::string& folder) {
     if (dir < 0) return errno;
     const int e = force_file(dir);
     ::close(dir);
+    if (e == 0) tell_end(FileEvent::Kind::SyncFolder, -1, &folder);
     return e;
 }
 
@@ -1354,6 +1383,8 @@ bool commit_in_flight() {
 }
 
 void watch_files(FileWatcher watcher) { g_watcher = watcher; }
+
+void watch_forcing_ends(FileWatcher watcher) { g_end_watcher = watcher; }
 
 void inject_fault(const Fault& fault) {
     g_fault = fault;

@@ -130,6 +130,13 @@ struct FileEvent {
 };
 using FileWatcher = void (*)(const FileEvent&);
 void watch_files(FileWatcher watcher);
+// For tests that model what a loss of power leaves on the disk: told, once a forcing told to the
+// watcher above has ended with the file (or the folder's entries) on disk, of the same
+// event again (a file's Sync, a folder's SyncFolder), on the thread that made the forcing, before
+// the call that made it returns. Until then a forcing is under way: writes made meanwhile (by the
+// work run while files are forced together) may or may not be on the disk with it. None is set in
+// the program.
+void watch_forcing_ends(FileWatcher watcher);
 
 // A commit made on a thread of its own while the caller goes on: the files of `forced` are
 // forced together (as sync_together), and once every one of them is on disk, `mark` is written

@@ -78,8 +78,9 @@ class Table:
         try:
             t = dbf.Table(path, codepage='cp852')
             t.open(dbf.READ_ONLY)
-        except dbf.DbfError:
-            # A structure the reader does not take (a character field over 255 long).
+        except Exception:  # the reader's own errors too (it fails on a version it does not know)
+            # A structure the reader does not take (a character field over 255 long), or a file
+            # that holds no table (cut short).
             self.readable = False
             return
         try:

@@ -29,6 +29,8 @@
 #include "posting/runs/runs.h"
 #include "tests/stock/reports/report_fixture.h"
 #include "tests/support/kill_loop.h"
+#include "tests/support/next_start.h"
+#include "tests/support/power_loss.h"
 #include "tests/support/table_checks.h"
 
 namespace {
@@ -301,6 +303,40 @@ TEST_F(VatRun, KilledAnywhereARunAgainPostsEachDocumentOnce) {
     EXPECT_GT(changes, 10);
     EXPECT_GT(killed_with_entries, 1);
     EXPECT_GT(told_up_to, 0);
+}
+
+// The run cut short by a loss of power at each change it makes to a file: after the next start's
+// recovery and the run once more every document stands in the register once, marked, every tag
+// agrees with its table and the ledger's rules hold.
+TEST_F(VatRun, KilledByAPowerLossAtEveryChangeARunAgainPostsEachDocumentOnce) {
+    march();
+    const auto fa = invoices();
+    ASSERT_EQ(fa.size(), 2u);
+    for (auto [odn, rec] : fa) put(rec, "do_vat", Value(0));
+    delete_all("vat");
+    auto reopen = [this] {
+        open_run_tables();
+        ASSERT_TRUE(db::_open_set("SUMY_VAT | VAT | VAT_WAL", "SSS"));
+    };
+    db::areas().close_all();
+    zel_test::PowerLossLoop loop;
+    loop.folder = dir;
+    loop.resumed = true;
+    loop.open = reopen;
+    loop.work = [&] {
+        run();
+        return true;
+    };
+    loop.recover = [&] {
+        zel_test::recover_before_tables();
+        reopen();
+        (void)platform::suite::left_run();
+        run();
+    };
+    loop.state = [] { return zel_test::tables_state({"naglowek", "vat", "sumy_vat"}); };
+    const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(loop);
+    EXPECT_GT(r.changes, 10);
+    zel_test::expect_no_power_loss_faults(r);
 }
 
 // A run this station's dead process left is told at the next start, the message waiting for a

@@ -25,6 +25,8 @@
 #include "tests/stock/journal_checks.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/next_start.h"
+#include "tests/support/power_loss.h"
+#include "tests/support/next_start.h"
 #include "tests/support/other_station.h"
 
 using namespace stock_testing;
@@ -994,6 +996,50 @@ TEST_F(Deletion, KilledAtEveryPointTheInvoiceIsWhollyThereOrWhollyGone) {
     };
     EXPECT_GE(zel_test::kill_at_every_point(loop), 5);
     EXPECT_GE(deleted_runs, 1);
+}
+
+// Cut short by a loss of power at each change it makes to a file: after the next start's
+// recoveries the invoice is wholly there (with its stock taken, settlement and payments) or
+// wholly gone, every tag agrees with its table, the ledger's rules hold, a deletion told done
+// stays done and the next invoice is saved.
+TEST_F(Deletion, KilledByAPowerLossAtEveryChangeTheInvoiceIsWhollyThereOrWhollyGone) {
+    const std::string odn = invoice();
+    settle(odn);
+    db::areas().close_all();
+    zel_test::PowerLossLoop loop;
+    loop.folder = dir;
+    loop.open = [&] {
+        start_of_run();
+        reopen_tables();
+    };
+    loop.work = [&] {
+        std::string why;
+        return del(odn, why);
+    };
+    loop.recover = [&] {
+        zel_test::recover_before_tables();
+        again();
+        zel_test::recover_with_tables();
+    };
+    loop.state = [] {
+        return zel_test::tables_state(
+            {"naglowek", "pozycje", "stan_mag", "rozrach", "platnosc", "dokument"});
+    };
+    loop.more = [&] {
+        std::vector<std::string> out;
+        if (journal_left()) out.push_back("a journal is left after the start");
+        return out;
+    };
+    loop.again = [&] {
+        again();
+        begin();
+        lines({{"B", 1}});
+        return save();
+    };
+    const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(loop);
+    EXPECT_GT(r.changes, 10);
+    EXPECT_GT(r.saved_points, 0);
+    zel_test::expect_no_power_loss_faults(r);
 }
 
 TEST_F(Deletion, KilledAtEveryPointTheReceiptIsWhollyThereOrWhollyGone) {

@@ -11,6 +11,8 @@
 #include "platform/term/keys.h"
 #include "tests/desk/stocktaking/stocktaking_fixture.h"
 #include "tests/support/kill_loop.h"
+#include "tests/support/next_start.h"
+#include "tests/support/power_loss.h"
 
 using namespace stocktaking_testing;
 
@@ -470,6 +472,55 @@ TEST_F(Stocktaking, KilledAtEveryPointTheEmissionIsWholeOrAbsent) {
     EXPECT_GE(changes, 7);
     EXPECT_GT(whole, 2);
     EXPECT_GT(told_runs, 10);
+}
+
+// The emission cut short by a loss of power at each change it makes to a file: after the next
+// start's recoveries (the sheet of an update left named and its key pressed) the stocktaking is
+// wholly emitted or wholly as before, every tag agrees with its table and the ledger's rules
+// hold.
+TEST_F(Stocktaking, KilledByAPowerLossAtEveryChangeTheEmissionIsWholeOrAbsent) {
+    lot("B", 1, 5.0, 2, 2);
+    {
+        db::WorkArea& s = area("stan_mag");
+        for (uint32_t r : live("stan_mag")) {
+            s.go_to(r);
+            if (db::field_text(s, "filt") == "11" && db::field_num(s, "magazyn") == 1 &&
+                platform::alltrim(db::field_text(s, "material")) == "B")
+                change(r, {{"ilosc", Value(7.0)}});
+        }
+    }
+    ASSERT_TRUE(save_count({{"A", 5, 2.0}, {"A", 1, 7.0}}));
+    db::areas().close_all();
+    zel_test::PowerLossLoop loop;
+    loop.folder = dir;
+    loop.open = [&] {
+        start_of_run();
+        open_run_tables();
+    };
+    loop.work = [&] { return emit(true, true); };
+    auto& terminal = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    loop.recover = [&] {
+        zel_test::recover_before_tables();
+        restart();
+        if (HasFatalFailure()) return;
+        for (int i = 0; i < 4; ++i) terminal.key(platform::term::K_ENTER);
+        zel_test::recover_with_tables();
+        if (const auto left = platform::suite::left_run()) platform::suite::tell_run(*left);
+        while (terminal.pending() > 0) terminal.read_key(1);
+    };
+    loop.state = [] {
+        return zel_test::tables_state({"naglowek", "pozycje", "stan_mag"},
+                                      {"czas", "data_obow", "data_kontr", "data_zakld"});
+    };
+    loop.more = [&] {
+        std::vector<std::string> out;
+        if (journal_left()) out.push_back("a journal is left after the start");
+        return out;
+    };
+    const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(loop);
+    EXPECT_GT(r.changes, 10);
+    EXPECT_GT(r.saved_points, 0);
+    zel_test::expect_no_power_loss_faults(r);
 }
 
 TEST_F(StocktakingCancel, KilledAtEveryPointTheCancellationIsWholeOrAbsent) {

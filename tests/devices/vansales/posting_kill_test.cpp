@@ -7,11 +7,14 @@
 #include <unistd.h>
 
 #include <functional>
+#include <stdexcept>
 
 #include "desk/deletion/deletion.h"
 #include "platform/core/file_io.h"
 #include "stock/journal/journal.h"
 #include "tests/devices/vansales/posting_fixture.h"
+#include "tests/support/next_start.h"
+#include "tests/support/power_loss.h"
 #include "tests/support/stations.h"
 
 using namespace vansales_testing;
@@ -101,6 +104,40 @@ TEST_F(PostingKillTest, AStationKilledAtAnyPointLeavesEachDocumentWholeOrAbsent)
     EXPECT_GT(killed, 10);
     // Some kills fell between a document's replay and its mark on the device document.
     EXPECT_GT(completed_by_recovery, 0);
+}
+
+// The posting of the device's three documents cut short by a loss of power at each change it
+// makes to a file: after the next start's recoveries and the device's run again every document
+// is posted once with its stock taken once, every tag agrees with its table, the ledger's rules
+// hold, and the next invoice is saved.
+TEST_F(PostingKillTest, KilledByAPowerLossAtEveryChangeTheNextRunPostsEachDocumentOnce) {
+    db::areas().close_all();
+    zel_test::PowerLossLoop loop;
+    loop.folder = dir;
+    loop.resumed = true;
+    loop.open = [&] {
+        if (!open_station()) throw std::runtime_error("the station's tables do not open");
+    };
+    loop.work = [&] { return post(); };
+    loop.recover = [&] {
+        zel_test::recover_before_tables();
+        ASSERT_TRUE(open_station());
+        zel_test::recover_with_tables();
+        vs::finish_left_postings(folder);
+        ASSERT_TRUE(post());
+    };
+    loop.state = [] {
+        return zel_test::tables_state({"naglowek", "pozycje", "stan_mag", "dokument", "set_nagl"},
+                                      {"czas", "data_obow", "data_kontr", "data_zakld"});
+    };
+    loop.more = [&] {
+        std::vector<std::string> out;
+        if (left_postings() != 0) out.push_back("a posting's record is left after the run");
+        return out;
+    };
+    const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(loop);
+    EXPECT_GT(r.changes, 20);
+    zel_test::expect_no_power_loss_faults(r);
 }
 
 TEST_F(PostingKillTest, TwoStationsPostingTheSameDeviceTakeEachDocumentOnce) {

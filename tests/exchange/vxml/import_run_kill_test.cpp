@@ -16,6 +16,8 @@
 #include "platform/term/keyboard.h"
 #include "tests/exchange/vxml/import_fixture.h"
 #include "tests/support/kill_loop.h"
+#include "tests/support/next_start.h"
+#include "tests/support/power_loss.h"
 #include "tests/support/table_checks.h"
 
 namespace import_testing {
@@ -169,6 +171,51 @@ TEST_F(ImportRunKilled, TheReportFieldAndTheDocumentStandOrFallTogether) {
     EXPECT_GT(changes, 10);
     EXPECT_GT(there, 2);
     EXPECT_GT(absent, 2);
+}
+
+// The run cut short by a loss of power at each change it makes to a file (the journal, the
+// masters, the report): after the next start's recoveries the invoice is whole or not there,
+// its report field never says imported of an invoice that is not there, every tag agrees with
+// its table, the ledger's rules hold, and the file run again leaves the invoice there once.
+TEST_F(ImportRunKilled, KilledByAPowerLossAtEveryChangeTheInvoiceAndItsReportStandOrFallTogether) {
+    write_file();
+    db::areas().close_all();
+    zel_test::PowerLossLoop loop;
+    loop.folder = dir;
+    loop.open = [&] {
+        start_of_run();
+        open_import();
+        run_settings();
+    };
+    loop.work = [&] { return run(); };
+    loop.recover = [&] {
+        zel_test::recover_before_tables();
+        restart_import();
+        if (HasFatalFailure()) return;
+        zel_test::recover_with_tables();
+        run_settings();
+    };
+    loop.state = [] {
+        return zel_test::tables_state({"naglowek", "pozycje", "stan_mag", "dokument"},
+                                      {"czas", "data_obow", "data_kontr", "data_zakld"});
+    };
+    loop.more = [&] {
+        std::vector<std::string> out;
+        if (journal_left()) out.push_back("a journal is left after the start");
+        const bool there = !live("naglowek").empty();
+        for (const auto& [run, v] : fields())
+            if (v.rfind("Zaimportowany", 0) == 0 && !there)
+                out.push_back("the report says imported (" + v + "), the invoice is not there");
+        return out;
+    };
+    loop.again = [&] {
+        next_start();
+        return run() && live("naglowek").size() == 1;
+    };
+    const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(loop);
+    EXPECT_GT(r.changes, 10);
+    EXPECT_GT(r.saved_points, 0);
+    zel_test::expect_no_power_loss_faults(r);
 }
 
 // An invoice refused in its header is reported and the walk goes on to the next one, which is

@@ -1,0 +1,83 @@
+// The sales invoice with its postings (book, VAT register, finance-accounting, settlements) cut
+// short by a loss of power at each change it makes to a file: after the next start's recoveries
+// the invoice is whole or not there, each posting whole or undone and never doubled, every tag
+// agrees with its table, the ledger's rules hold, nothing told as saved is lost (the header's
+// posting marks included) and the next invoice is saved.
+#include <string>
+#include <vector>
+
+#include "tests/sales/driver/postings_fixture.h"
+#include "tests/support/next_start.h"
+#include "tests/support/power_loss.h"
+
+namespace {
+
+using platform::Value;
+namespace db = platform::db;
+
+class InvoicePowerLoss : public driver_testing::PostingsSave {
+  protected:
+    // The next start as far as its main menu: the postings and quantities a dead station left
+    // undone, the tables opened, the journal finished.
+    void next_start() {
+        zel_test::recover_before_tables();
+        restart();
+        if (HasFatalFailure()) return;
+        open_ledgers();
+        settings();
+        zel_test::recover_with_tables();
+    }
+    // An invoice of A x a passed on (its postings made), saved.
+    bool save_invoice(double a) {
+        begin();
+        lines({{"A", a}});
+        passed_on();
+        return sales::write_all(Value("tak"), Value(false), Value());
+    }
+    zel_test::PowerLossLoop loop() {
+        db::areas().close_all();
+        zel_test::PowerLossLoop l;
+        l.folder = dir;
+        l.open = [this] {
+            start_of_run();
+            settings();
+            open_run_tables();
+            open_ledgers();
+        };
+        l.work = [this] { return save_invoice(5); };
+        l.recover = [this] { next_start(); };
+        // The document and the stock; its postings (undone by the next start while the save
+        // had not told its end, to be made again) only once it was told saved.
+        l.state = [] {
+            return zel_test::tables_state(
+                {"naglowek", "pozycje", "stan_mag", "dokument"},
+                {"czas", "data_obow", "data_kontr", "data_zakld", "lp", "do_vat", "do_fk",
+                 "rozrach"});
+        };
+        l.told_state = [] {
+            return zel_test::tables_state({"naglowek", "pozycje", "stan_mag", "dokument", "ksiega",
+                                           "vat", "rozrach", "fk_dok"},
+                                          {"czas", "data_obow", "data_kontr", "data_zakld"});
+        };
+        l.more = [this] {
+            std::vector<std::string> out;
+            if (journal_left()) out.push_back("a journal is left after the start");
+            return out;
+        };
+        l.again = [this] {
+            next_start();
+            return save_invoice(1);
+        };
+        return l;
+    }
+};
+
+TEST_F(InvoicePowerLoss, AnInvoiceWithItsPostingsKilledByAPowerLossAtEveryChange) {
+    const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(loop());
+    EXPECT_GT(r.changes, 20);
+    EXPECT_GT(r.saved_points, 0);
+    EXPECT_GT(r.points - r.saved_points, 0);
+    zel_test::expect_no_power_loss_faults(r);
+}
+
+}  // namespace

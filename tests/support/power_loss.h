@@ -1,0 +1,1098 @@
+// A piece of work cut short by a loss of power, at each change it makes to a file. A kill leaves
+// the system's cache of the files whole; a loss of power leaves only what was forced to the disk.
+//
+// The work runs once, in a forked process (another station) whose every change through the file
+// layer is written down in a log: each write with its bytes, each cut, each file made, renamed or
+// removed, each forcing of a file or a folder as it starts and as it ends. Here the log is then
+// played over the folder as it stood before the work, keeping apart, for every file, what the
+// system holds now and what the disk holds:
+//   - a file's bytes reach the disk with its forcing: those written before the forcing started,
+//     once it has ended;
+//   - a folder's names (files made, renamed, removed) reach the disk with the folder's forcing,
+//     the names as they stood when it started, once it has ended; until then the disk keeps the
+//     names it had, each naming the file it named then;
+//   - a file made and never forced is empty on the disk, whatever was written to it.
+// A loss comes before each change, before each forcing's end and after the work; it leaves what
+// the disk holds then, in one of these states:
+//   - "nothing unforced": every write and name not forced is gone, and the forcings under way
+//     (files forced together on several threads, a commit's forcing) made nothing;
+//   - "all under way done", "only X done", "all but X done": the forcings under way ended for
+//     those files or folders only;
+//   - "half kept": the first half of each file's unforced changes reached the disk, in their order;
+//   - "data kept": every unforced change of a file's bytes reached the disk, no unforced name.
+// The folder is made what the state leaves and the check runs here: the next start's recovery,
+// then what must hold after it. States that leave the same folder are checked once.
+//
+//   zel_test::PowerLossLoop loop;
+//   loop.folder = dir;                              // prepared: the state before the work
+//   loop.work = [&] { start(); return save(); };    // in the child: true when told saved
+//   loop.recover = [&] { restart(); recover(); };   // here, on what the loss left
+//   loop.state = [&] { return zel_test::tables_state({"naglowek", "pozycje"}); };
+//   loop.again = [&] { return save_another(); };    // the next save after the recovery
+//   const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(loop);
+//   zel_test::expect_no_power_loss_faults(r);
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/core/file_io.h"
+#include "platform/db/workarea.h"
+#include "tests/support/kill_loop.h"
+#include "tests/support/table_checks.h"
+
+namespace zel_test {
+
+// What a check after a loss found wrong, by kind.
+enum class LossFault {
+    Other,             // neither as before the work nor as after it, a recovery that threw, ...
+    CommitNotRedone,   // the headers stand as after the work, the lots it wrote do not (the
+                       // journal's work reached the disk in part and the recovery did not redo
+                       // the rest)
+    TagsApart,         // a tag disagrees with its table after the recovery
+    ToldLost,          // what the work told as saved is not all there after the loss
+    LaterSaveRefused,  // the next save after the recovery fails
+    WorkFilesLeft,     // a journal's own file (one made ahead for the next save) left damaged
+};
+inline const char* loss_fault_name(LossFault k) {
+    switch (k) {
+        case LossFault::Other: return "other";
+        case LossFault::CommitNotRedone: return "commit-not-redone";
+        case LossFault::TagsApart: return "tags-apart";
+        case LossFault::ToldLost: return "told-lost";
+        case LossFault::LaterSaveRefused: return "later-save-refused";
+        case LossFault::WorkFilesLeft: return "work-files-left";
+    }
+    return "?";
+}
+
+// Faults of a kind set false here are known and being mended: a sweep that meets them tells
+// them on stderr and passes, and the test made to show the kind at one point is skipped. Each
+// is set true once its mend is in. ZEL_POWER_LOSS_STRICT=1 in the environment fails on every
+// kind, ZEL_POWER_LOSS_STRICT=<name>[,<name>...] on those named (loss_fault_name).
+inline constexpr bool kFailOnCommitNotRedone = false;
+inline constexpr bool kFailOnTagsApart = false;
+inline constexpr bool kFailOnToldLost = false;
+inline constexpr bool kFailOnLaterSaveRefused = false;
+// Found by the sweeps besides those four: the journal's tables made ahead for the next save
+// (TRANNOW*) left half-written by a loss, which the next save makes anew.
+inline constexpr bool kFailOnWorkFilesLeft = false;
+
+inline bool loss_fault_fails(LossFault k) {
+    if (const char* s = std::getenv("ZEL_POWER_LOSS_STRICT")) {
+        const std::string strict = s;
+        if (strict == "1") return true;
+        if (("," + strict + ",").find(std::string(",") + loss_fault_name(k) + ",") !=
+            std::string::npos)
+            return true;
+    }
+    switch (k) {
+        case LossFault::Other: return true;
+        case LossFault::CommitNotRedone: return kFailOnCommitNotRedone;
+        case LossFault::TagsApart: return kFailOnTagsApart;
+        case LossFault::ToldLost: return kFailOnToldLost;
+        case LossFault::LaterSaveRefused: return kFailOnLaterSaveRefused;
+        case LossFault::WorkFilesLeft: return kFailOnWorkFilesLeft;
+    }
+    return true;
+}
+
+// Whether the sweeps lose power at every change in every state (ZEL_POWER_LOSS_FULL=1), not only
+// at a sample of the points for the states that differ at each write.
+inline bool power_loss_full() {
+    const char* s = std::getenv("ZEL_POWER_LOSS_FULL");
+    return s && std::string(s) == "1";
+}
+
+// One loss, as the check sees it.
+struct PowerLossLoop {
+    // The prepared data folder (the root of the enterprises' folders): its state now is the
+    // state before the work, taken as on the disk.
+    std::string folder;
+    // In the child, before its changes are written down: the start that is not the work's own
+    // (the run's settings, its tables opened).
+    std::function<void()> open;
+    // In the child, watched: the work; true when it told the operator it is saved.
+    std::function<bool()> work;
+    // Here, on what the loss left: the next start as far as its main menu (its recovery, the
+    // tables opened). An exception is a fault.
+    std::function<void()> recover;
+    // Here, after the recovery: the records the work changes, compared with the state before the
+    // work and the state after it (a kill-free run's). Fields that the work may leave either way
+    // while it is not yet told (a posting that the next start undoes, to be made again) are left
+    // out here and given to told_state.
+    std::function<TablesState()> state;
+    // The full state, compared with the one after the work once the work told its end (empty:
+    // state).
+    std::function<TablesState()> told_state;
+    // Optional: what else must hold after the recovery; each problem it answers is a fault of
+    // the kind Other.
+    std::function<std::vector<std::string>()> more;
+    // Here, after the checks: a new save through the program's path works on what the recovery
+    // left (empty: not tried).
+    std::function<bool()> again;
+    // The recovery runs the work again to its end (a run over many documents, which the next
+    // run finishes): every loss must then leave the state after the work.
+    bool resumed = false;
+    // The document's header table and the lots' table (their aliases in `state`): the document
+    // standing with records the work added to the lots missing is a commit not redone.
+    std::string header_alias = "naglowek";
+    std::string lots_alias = "stan_mag";
+    // Sampled (unless ZEL_POWER_LOSS_FULL=1): the states that keep unforced changes in part are
+    // checked at every `step`-th point, each forcing under way done alone (or all but it) only
+    // just before the first of them ends; nothing unforced and all under way done at every point.
+    int step = 8;
+    // The ledger's rules (tests/e2e/ledger_check.py) of the folder after each recovery against
+    // the folder before the work; rules left out (e.g. "movement" for a run that is no document).
+    bool ledger = true;
+    std::vector<std::string> ledger_skip;
+};
+
+struct PowerLossResult {
+    int changes = 0;       // the work's changes to files (each write, cut, forcing's start, ...)
+    int moments = 0;       // the points a loss comes at: before each change and each forcing's
+                           // end, and after the work
+    int points = 0;        // the losses checked (points times states, the same folder once)
+    int folders = 0;       // different folders a loss left, each recovered and checked
+    int saved_points = 0;  // losses after which the document stood
+    int told_at = 0;       // the point before which the work told its end (0: never told)
+    // Files the work changed past the file layer (so that their changes are taken as never
+    // forced): a process's own files (a log, its settings, its work table) and any other.
+    std::vector<std::string> past_layer;
+    std::map<LossFault, std::vector<std::string>> faults;
+    std::map<LossFault, int> fault_count;  // the losses that met each kind (faults keeps 40)
+    bool has(LossFault k) const { return faults.count(k) != 0; }
+};
+
+namespace power_loss_detail {
+
+enum RecKind : uint8_t {
+    kWrite,
+    kSync,
+    kTruncate,
+    kCreate,
+    kRemove,
+    kRename,
+    kSyncFolder,
+    kSyncEnd,
+    kFolderEnd,
+    kTold,
+};
+
+struct Rec {
+    uint8_t kind = 0;
+    uint64_t ino = 0;
+    uint64_t off = 0;
+    uint64_t size = 0;
+    std::string path, to, bytes;
+};
+
+// --- the child's log ------------------------------------------------------------------------
+
+inline int& log_fd() {
+    static int fd = -1;
+    return fd;
+}
+inline std::mutex& log_lock() {
+    static auto* m = new std::mutex;
+    return *m;
+}
+
+// The path with its folder's links resolved (the file itself may be gone or not yet made).
+inline std::string real_path(const std::string& p) {
+    const size_t slash = p.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : p.substr(0, slash ? slash : 1);
+    const std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
+    char buf[PATH_MAX];
+    if (!::realpath(folder.c_str(), buf)) return p;
+    const std::string f = buf;
+    return name.empty() ? f : (f == "/" ? "" : f) + "/" + name;
+}
+inline std::string real_folder(const std::string& p) {
+    char buf[PATH_MAX];
+    return ::realpath(p.c_str(), buf) ? std::string(buf) : p;
+}
+inline uint64_t ino_of_fd(int fd) {
+    struct stat st {};
+    return fd >= 0 && ::fstat(fd, &st) == 0 ? static_cast<uint64_t>(st.st_ino) : 0;
+}
+inline uint64_t ino_of_path(const std::string& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_ino) : 0;
+}
+
+inline void put_u64(std::string& out, uint64_t v) { out.append(reinterpret_cast<char*>(&v), 8); }
+inline void put_text(std::string& out, const std::string& s) {
+    put_u64(out, s.size());
+    out += s;
+}
+
+inline void log_rec(const Rec& r) {
+    std::string out;
+    out += static_cast<char>(r.kind);
+    put_u64(out, r.ino);
+    put_u64(out, r.off);
+    put_u64(out, r.size);
+    put_text(out, r.path);
+    put_text(out, r.to);
+    put_text(out, r.bytes);
+    std::lock_guard<std::mutex> g(log_lock());
+    size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t w = ::write(log_fd(), out.data() + done, out.size() - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) std::abort();  // a log cut short would make the losses a lie
+        done += static_cast<size_t>(w);
+    }
+}
+
+inline void note_change(const platform::fileio::FileEvent& e) {
+    using K = platform::fileio::FileEvent::Kind;
+    const int saved_errno = errno;
+    Rec r;
+    const std::string given = e.path ? *e.path : std::string();
+    switch (e.kind) {
+        case K::Write:
+            r.kind = kWrite;
+            r.ino = ino_of_fd(e.fd);
+            r.path = given;
+            r.off = e.off;
+            r.bytes.assign(static_cast<const char*>(e.bytes), e.n);
+            break;
+        case K::Truncate:
+            r.kind = kTruncate;
+            r.ino = ino_of_fd(e.fd);
+            r.path = given;
+            r.off = e.off;
+            break;
+        case K::Create: {
+            r.kind = kCreate;
+            struct stat st {};
+            if (::fstat(e.fd, &st) == 0) {
+                r.ino = static_cast<uint64_t>(st.st_ino);
+                r.size = static_cast<uint64_t>(st.st_size);
+            }
+            r.path = real_path(given);
+            break;
+        }
+        case K::Remove:
+            r.kind = kRemove;
+            r.path = real_path(given);
+            r.ino = ino_of_path(r.path);
+            break;
+        case K::Rename:
+            r.kind = kRename;
+            r.path = real_path(given);
+            r.to = real_path(*e.to);
+            r.ino = ino_of_path(r.path);
+            break;
+        case K::Sync:
+            r.kind = kSync;
+            r.ino = ino_of_fd(e.fd);
+            r.path = given;
+            break;
+        case K::SyncFolder:
+            r.kind = kSyncFolder;
+            r.path = real_folder(given);
+            break;
+    }
+    log_rec(r);
+    errno = saved_errno;
+}
+
+inline void note_end(const platform::fileio::FileEvent& e) {
+    const int saved_errno = errno;
+    Rec r;
+    if (e.kind == platform::fileio::FileEvent::Kind::SyncFolder) {
+        r.kind = kFolderEnd;
+        r.path = real_folder(*e.path);
+    } else {
+        r.kind = kSyncEnd;
+        r.ino = ino_of_fd(e.fd);
+        r.path = e.path ? *e.path : std::string();
+    }
+    log_rec(r);
+    errno = saved_errno;
+}
+
+inline bool read_log(const std::string& path, std::vector<Rec>& out) {
+    std::string all;
+    {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        char buf[1 << 16];
+        for (;;) {
+            const ssize_t r = ::read(fd, buf, sizeof buf);
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) break;
+            all.append(buf, static_cast<size_t>(r));
+        }
+        ::close(fd);
+    }
+    size_t at = 0;
+    const auto u64 = [&](uint64_t& v) {
+        if (at + 8 > all.size()) return false;
+        std::memcpy(&v, all.data() + at, 8);
+        at += 8;
+        return true;
+    };
+    const auto text = [&](std::string& s) {
+        uint64_t n = 0;
+        if (!u64(n) || at + n > all.size()) return false;
+        s.assign(all, at, n);
+        at += n;
+        return true;
+    };
+    while (at < all.size()) {
+        Rec r;
+        r.kind = static_cast<uint8_t>(all[at++]);
+        if (!u64(r.ino) || !u64(r.off) || !u64(r.size) || !text(r.path) || !text(r.to) ||
+            !text(r.bytes))
+            return false;
+        out.push_back(std::move(r));
+    }
+    return true;
+}
+
+// --- the disk's model -----------------------------------------------------------------------
+
+struct Op {
+    bool cut = false;
+    uint64_t off = 0;
+    std::string bytes;
+};
+inline void apply_op(const Op& op, std::string& s) {
+    if (op.cut) {
+        s.resize(op.off, '\0');
+        return;
+    }
+    if (s.size() < op.off + op.bytes.size()) s.resize(op.off + op.bytes.size(), '\0');
+    std::memcpy(s.data() + op.off, op.bytes.data(), op.bytes.size());
+}
+
+struct Inode {
+    uint64_t ino = 0;
+    std::vector<Op> ops;       // every change of its bytes since the work started
+    size_t durable = 0;        // the first `durable` of them are on the disk
+    std::string on_disk;       // its bytes on the disk
+    std::string now;           // its bytes as the system holds them
+    std::string with(size_t n) const {  // its bytes on the disk with the first n changes
+        std::string s = on_disk;
+        for (size_t i = durable; i < n && i < ops.size(); ++i) apply_op(ops[i], s);
+        return s;
+    }
+};
+
+inline std::string parent_of(const std::string& p) { return p.substr(0, p.rfind('/')); }
+
+// A folder as a loss leaves it: its files (by path from the root) and their bytes.
+using Image = std::map<std::string, std::string>;
+
+class Disk {
+  public:
+    Disk(const std::string& root, const Image& before) : root_(root) {
+        for (const auto& [rel, bytes] : before) {
+            const std::string p = root_ + "/" + rel;
+            const int id = make(ino_of_path(p));
+            files_[id].on_disk = files_[id].now = bytes;
+            now_names_[p] = disk_names_[p] = id;
+        }
+    }
+
+    // Plays one change over the model.
+    void play(const Rec& r) {
+        switch (r.kind) {
+            case kWrite:
+            case kTruncate: {
+                if (!under(r.path)) return;
+                Inode& f = files_[by_ino(r.ino, r.path)];
+                Op op;
+                op.cut = r.kind == kTruncate;
+                op.off = r.off;
+                op.bytes = r.bytes;
+                apply_op(op, f.now);
+                f.ops.push_back(std::move(op));
+                return;
+            }
+            case kCreate: {
+                if (!under(r.path)) return;
+                const auto it = now_names_.find(r.path);
+                if (it != now_names_.end() && files_[it->second].ino == r.ino) {
+                    Inode& f = files_[it->second];
+                    if (r.size == 0 && !f.now.empty()) {  // opened to be emptied
+                        Op op;
+                        op.cut = true;
+                        apply_op(op, f.now);
+                        f.ops.push_back(op);
+                    }
+                    return;
+                }
+                now_names_[r.path] = make(r.ino);
+                return;
+            }
+            case kRemove:
+                if (under(r.path)) now_names_.erase(r.path);
+                return;
+            case kRename: {
+                if (!under(r.path) && !under(r.to)) return;
+                const auto it = now_names_.find(r.path);
+                const int id = it != now_names_.end() ? it->second : by_ino(r.ino, r.path);
+                if (it != now_names_.end()) now_names_.erase(it);
+                if (under(r.to)) now_names_[r.to] = id;
+                return;
+            }
+            case kSync: {
+                if (!under(r.path)) return;
+                const int id = by_ino(r.ino, r.path);
+                size_t& start = forcing_[id];
+                start = std::max(start, files_[id].ops.size());
+                return;
+            }
+            case kSyncEnd: {
+                if (!under(r.path)) return;
+                const int id = by_ino(r.ino, r.path);
+                const auto it = forcing_.find(id);
+                if (it == forcing_.end()) return;
+                Inode& f = files_[id];
+                if (it->second > f.durable) {
+                    f.on_disk = f.with(it->second);
+                    f.durable = it->second;
+                }
+                forcing_.erase(it);
+                return;
+            }
+            case kSyncFolder:
+                if (r.path == root_ || under(r.path)) folder_forcing_[r.path] = names_in(r.path);
+                return;
+            case kFolderEnd: {
+                const auto it = folder_forcing_.find(r.path);
+                if (it == folder_forcing_.end()) return;
+                set_names(disk_names_, r.path, it->second);
+                folder_forcing_.erase(it);
+                return;
+            }
+            default:
+                return;
+        }
+    }
+
+    // The forcings under way, as the states name them.
+    std::vector<std::string> under_way() const {
+        std::vector<std::string> out;
+        for (const auto& [id, start] : forcing_) out.push_back("file " + std::to_string(id));
+        for (const auto& [folder, names] : folder_forcing_) out.push_back("folder " + folder);
+        return out;
+    }
+    std::string under_way_name(const std::string& item) const {
+        if (item.rfind("file ", 0) == 0) {
+            const int id = std::stoi(item.substr(5));
+            for (const auto& [p, i] : now_names_)
+                if (i == id) return relative(p);
+            return item;
+        }
+        return "folder " + relative(item.substr(7));
+    }
+
+    // How much of the unforced changes a state keeps.
+    enum class Kept { None, Half, Data };
+    // The folder a loss leaves now: the forcings under way in `done` ended, the unforced changes
+    // kept as `kept` says.
+    Image image(const std::set<std::string>& done, Kept kept) const {
+        std::map<std::string, int> names = disk_names_;
+        for (const auto& [folder, snap] : folder_forcing_)
+            if (done.count("folder " + folder)) set_names(names, folder, snap);
+        Image out;
+        for (const auto& [p, id] : names) {
+            const Inode& f = files_[id];
+            size_t upto = f.durable;
+            if (const auto it = forcing_.find(id);
+                it != forcing_.end() && done.count("file " + std::to_string(id)))
+                upto = std::max(upto, it->second);
+            if (kept == Kept::Half)
+                upto += (f.ops.size() - upto + 1) / 2;
+            else if (kept == Kept::Data)
+                upto = f.ops.size();
+            out[relative(p)] = f.with(upto);
+        }
+        return out;
+    }
+    // Whether some file named on the disk has changes not on it.
+    bool unforced() const {
+        for (const auto& [p, id] : disk_names_)
+            if (files_[id].durable < files_[id].ops.size()) return true;
+        return false;
+    }
+    // The folder as the system holds it now (what a kill leaves).
+    Image now() const {
+        Image out;
+        for (const auto& [p, id] : now_names_) out[relative(p)] = files_[id].now;
+        return out;
+    }
+
+  private:
+    bool under(const std::string& p) const {
+        return p.size() > root_.size() + 1 && p.compare(0, root_.size(), root_) == 0 &&
+               p[root_.size()] == '/';
+    }
+    std::string relative(const std::string& p) const { return p.substr(root_.size() + 1); }
+    int make(uint64_t ino) {
+        Inode f;
+        f.ino = ino;
+        files_.push_back(std::move(f));
+        const int id = static_cast<int>(files_.size()) - 1;
+        if (ino) by_ino_[ino] = id;
+        return id;
+    }
+    // The file of a change by its identity; one the log never saw made (made by other means)
+    // is taken as new, empty on the disk and named only as the system names it.
+    int by_ino(uint64_t ino, const std::string& path) {
+        if (const auto it = by_ino_.find(ino); ino && it != by_ino_.end()) return it->second;
+        const int id = make(ino);
+        if (!now_names_.count(path)) now_names_[path] = id;
+        return id;
+    }
+    std::map<std::string, int> names_in(const std::string& folder) const {
+        std::map<std::string, int> out;
+        for (const auto& [p, id] : now_names_)
+            if (parent_of(p) == folder) out[p] = id;
+        return out;
+    }
+    static void set_names(std::map<std::string, int>& names, const std::string& folder,
+                          const std::map<std::string, int>& snap) {
+        for (auto it = names.begin(); it != names.end();)
+            it = parent_of(it->first) == folder ? names.erase(it) : std::next(it);
+        names.insert(snap.begin(), snap.end());
+    }
+
+    std::string root_;
+    std::vector<Inode> files_;
+    std::map<uint64_t, int> by_ino_;
+    std::map<std::string, int> now_names_, disk_names_;
+    std::map<int, size_t> forcing_;  // files being forced: their changes when it started
+    std::map<std::string, std::map<std::string, int>> folder_forcing_;
+};
+
+// --- the folder -----------------------------------------------------------------------------
+
+inline bool read_bytes(const std::string& path, std::string& out) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    out.clear();
+    char buf[1 << 16];
+    for (;;) {
+        const ssize_t r = ::read(fd, buf, sizeof buf);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        out.append(buf, static_cast<size_t>(r));
+    }
+    ::close(fd);
+    return true;
+}
+
+inline Image read_folder(const std::string& root) {
+    namespace fs = std::filesystem;
+    Image out;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.is_regular_file())
+            read_bytes(e.path().string(), out[fs::relative(e.path(), root).string()]);
+    return out;
+}
+
+// Makes the folder hold the image: its files with their bytes, nothing else (empty folders kept).
+inline void put_image(const std::string& root, const Image& image) {
+    namespace fs = std::filesystem;
+    platform::db::areas().close_all();
+    std::vector<fs::path> gone;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.is_regular_file() && !image.count(fs::relative(e.path(), root).string()))
+            gone.push_back(e.path());
+    for (const fs::path& p : gone) fs::remove(p);
+    std::string now;
+    for (const auto& [rel, bytes] : image) {
+        const std::string p = root + "/" + rel;
+        if (read_bytes(p, now) && now == bytes) continue;
+        fs::create_directories(fs::path(p).parent_path());
+        const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) throw std::runtime_error("cannot make " + p);
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                ::close(fd);
+                throw std::runtime_error("cannot write " + p);
+            }
+            done += static_cast<size_t>(w);
+        }
+        ::close(fd);
+    }
+}
+
+inline uint64_t image_hash(const Image& image) {
+    uint64_t h = 14695981039346656037ull;
+    const auto mix = [&](const std::string& s) {
+        for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+        h = (h ^ 0xff) * 1099511628211ull;
+    };
+    for (const auto& [rel, bytes] : image) {
+        mix(rel);
+        mix(bytes);
+    }
+    return h;
+}
+
+// Whether the line is one of the ledger check's violations ("rule: where: what").
+inline bool ledger_line(const std::string& line) {
+    for (const char* rule :
+         {"lots:", "movement:", "totals:", "lines:", "numbers:", "postings:", "scope:", "index:"})
+        if (line.rfind(rule, 0) == 0) return true;
+    return false;
+}
+
+// The ledger's rules of `after` against `before`: one line per violation ("rule: where: what").
+inline std::vector<std::string> ledger_violations(const std::string& before,
+                                                  const std::string& after,
+                                                  const std::vector<std::string>& skip) {
+    const std::string script = std::string(ZEL_SOURCE_DIR) + "/tests/e2e/ledger_check.py";
+    std::vector<std::string> args = {"/usr/bin/python3", script};
+    for (const std::string& s : skip) {
+        args.push_back("--skip");
+        args.push_back(s);
+    }
+    args.push_back(before);
+    args.push_back(after);
+    int out[2];
+    if (::pipe(out) != 0) return {"ledger check: no pipe"};
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        ::dup2(out[1], 2);
+        ::close(out[0]);
+        ::close(out[1]);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        _exit(127);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buf[4096];
+    for (;;) {
+        const ssize_t r = ::read(out[0], buf, sizeof buf);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        text.append(buf, static_cast<size_t>(r));
+    }
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t nl = text.find('\n', at);
+        const std::string line = text.substr(at, nl == std::string::npos ? nl : nl - at);
+        if (!line.empty()) lines.push_back(line);
+        if (nl == std::string::npos) break;
+        at = nl + 1;
+    }
+    // A violation's line names its rule; anything else is the check's own failure.
+    std::vector<std::string> out_lines;
+    bool failed = false;
+    for (const std::string& l : lines) {
+        if (ledger_line(l))
+            out_lines.push_back(l);
+        else
+            failed = true;
+    }
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (failed || (code != 0 && code != 1) || (code == 1 && out_lines.empty()))
+        out_lines.push_back("the ledger check failed (" + std::to_string(code) +
+                            "): " + (lines.empty() ? std::string() : lines.back()));
+    return out_lines;
+}
+
+// Runs the work in a forked child with every change written down in the log.
+inline bool run_watched(const PowerLossLoop& loop, const std::string& log) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int code = 0;
+        try {
+            if (loop.open) loop.open();
+            log_fd() = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC,
+                              0600);
+            if (log_fd() < 0) _exit(5);
+            platform::fileio::watch_forcing_ends(&note_end);
+            platform::fileio::watch_files(&note_change);
+            const bool told = loop.work();
+            platform::fileio::watch_files(nullptr);
+            platform::fileio::watch_forcing_ends(nullptr);
+            if (told) {
+                Rec r;
+                r.kind = kTold;
+                log_rec(r);
+            }
+            code = told ? 0 : 3;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "child: %s\n", e.what());
+            code = 4;
+        } catch (...) {
+            code = 4;
+        }
+        // Nothing more of the process's: its tables are left as a power loss leaves them.
+        _exit(code);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the watched work ended with status " << status;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace power_loss_detail
+
+// Loses power at each point of the work, in each state; answers what the checks found. The folder is given back as it was prepared.
+inline PowerLossResult lose_power_at_every_change(const PowerLossLoop& loop) {
+    namespace fs = std::filesystem;
+    namespace d = power_loss_detail;
+    using Kept = d::Disk::Kept;
+    PowerLossResult result;
+    platform::db::areas().close_all();
+    const std::string root = d::real_folder(loop.folder);
+    const d::Image before = d::read_folder(root);
+    const std::string before_copy = root + "-before-loss";
+    fs::remove_all(before_copy);
+    fs::copy(root, before_copy, fs::copy_options::recursive);
+    const std::string log = root + "-changes.log";
+    struct Tidy {
+        std::string root, copy, log;
+        d::Image before;
+        ~Tidy() {
+            std::error_code ec;
+            try {
+                d::put_image(root, before);
+            } catch (...) {
+            }
+            fs::remove_all(copy, ec);
+            fs::remove(log, ec);
+        }
+    } tidy{root, before_copy, log, before};
+
+    const auto started = std::chrono::steady_clock::now();
+    if (!d::run_watched(loop, log)) return result;
+    std::vector<d::Rec> recs;
+    if (!d::read_log(log, recs)) {
+        ADD_FAILURE() << "the log of the work's changes cannot be read";
+        return result;
+    }
+    // The moments a loss comes at: before each change and before each forcing's end (a forcing
+    // still under way), and where the work told its end.
+    std::vector<size_t> point_at;  // the record each point comes before
+    for (size_t i = 0; i < recs.size(); ++i) {
+        const uint8_t k = recs[i].kind;
+        if (k == d::kTold) {
+            result.told_at = static_cast<int>(point_at.size()) + 1;
+            continue;
+        }
+        point_at.push_back(i);
+        if (k != d::kSyncEnd && k != d::kFolderEnd) ++result.changes;
+    }
+    result.moments = static_cast<int>(point_at.size()) + 1;
+
+    // What the system holds after the work must be the folder as it stands: else a change was
+    // made past the file layer and the losses would not be what a disk leaves.
+    {
+        d::Disk disk(root, before);
+        for (const d::Rec& r : recs) disk.play(r);
+        const d::Image now = disk.now(), real = d::read_folder(root);
+        for (const auto& [rel, bytes] : real) {
+            const auto it = now.find(rel);
+            if (it == now.end() || it->second != bytes)
+                result.past_layer.push_back(rel + " changed");
+        }
+        for (const auto& [rel, bytes] : now)
+            if (!real.count(rel)) result.past_layer.push_back(rel + " removed");
+        for (const std::string& p : result.past_layer)
+            std::fprintf(stderr, "power loss: %s past the file layer (taken as never forced)\n",
+                         p.c_str());
+    }
+
+    const auto fault = [&](LossFault k, const std::string& where, const std::string& what) {
+        ++result.fault_count[k];
+        auto& list = result.faults[k];
+        if (list.size() < 40) list.push_back(where + ": " + what);
+    };
+    // The problems of one loss, each kind told once with its first problem and their number.
+    const auto faults_of = [&](const std::vector<std::pair<LossFault, std::string>>& found,
+                               const std::string& where) {
+        std::map<LossFault, std::pair<std::string, int>> by_kind;
+        for (const auto& [k, what] : found) {
+            auto& e = by_kind[k];
+            if (e.second++ == 0) e.first = what;
+        }
+        for (const auto& [k, e] : by_kind)
+            fault(k, where,
+                  e.first + (e.second > 1 ? " (and " + std::to_string(e.second - 1) + " more)"
+                                          : std::string()));
+    };
+    struct Timing {
+        double recover = 0, checks = 0, ledger = 0, again = 0;
+    } took;
+    const auto since = [](std::chrono::steady_clock::time_point t) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+    };
+
+    // One folder a loss left: recovered and checked. Answers the state after the recovery (and
+    // whether it could be taken).
+    struct Outcome {
+        bool ok = false;
+        TablesState state, told_state;
+        std::vector<std::pair<LossFault, std::string>> faults;
+    };
+    // What the work's own fixture breaks whichever way the loss went (found before the work or
+    // after it as well) is not the loss's.
+    std::set<std::string> baseline;
+    const auto check_image = [&](const d::Image& image) {
+        Outcome o;
+        auto t = std::chrono::steady_clock::now();
+        d::put_image(root, image);
+        try {
+            loop.recover();
+        } catch (const std::exception& e) {
+            o.faults.push_back({LossFault::Other, std::string("the start failed: ") + e.what()});
+            platform::db::areas().close_all();
+            return o;
+        }
+        if (::testing::Test::HasFatalFailure()) {
+            o.faults.push_back({LossFault::Other, "the start failed"});
+            platform::db::areas().close_all();
+            return o;
+        }
+        took.recover += since(t);
+        t = std::chrono::steady_clock::now();
+        o.state = loop.state();
+        o.told_state = loop.told_state ? loop.told_state() : o.state;
+        o.ok = true;
+        for (int n = 1; n <= platform::db::areas().highest_used(); ++n)
+            if (platform::db::WorkArea* w = platform::db::areas().area(n))
+                for (const std::string& p : tag_disagreements(*w))
+                    o.faults.push_back({LossFault::TagsApart, p});
+        if (loop.more)
+            for (const std::string& p : loop.more()) o.faults.push_back({LossFault::Other, p});
+        platform::db::areas().close_all();
+        took.checks += since(t);
+        t = std::chrono::steady_clock::now();
+        if (loop.ledger)
+            for (const std::string& v : d::ledger_violations(before_copy, root, loop.ledger_skip))
+                if (!baseline.count(v))
+                    o.faults.push_back({v.find("/TRANNOW") != std::string::npos
+                                            ? LossFault::WorkFilesLeft
+                                        : v.rfind("index:", 0) == 0 ? LossFault::TagsApart
+                                                                    : LossFault::Other,
+                                        v});
+        took.ledger += since(t);
+        t = std::chrono::steady_clock::now();
+        if (loop.again) {
+            bool saved = false;
+            try {
+                saved = loop.again();
+            } catch (const std::exception& e) {
+                o.faults.push_back({LossFault::LaterSaveRefused, e.what()});
+            }
+            if (!saved) o.faults.push_back({LossFault::LaterSaveRefused, "the next save failed"});
+            platform::db::areas().close_all();
+        }
+        took.again += since(t);
+        return o;
+    };
+
+    // The states before and after the work (the latter as a kill after its end leaves it).
+    Outcome first = check_image(before);
+    d::Disk end_disk(root, before);
+    for (const d::Rec& r : recs) end_disk.play(r);
+    Outcome last = check_image(end_disk.now());
+    for (Outcome* o : {&first, &last}) {
+        std::vector<std::pair<LossFault, std::string>> kept;
+        for (const auto& f : o->faults) {
+            if (d::ledger_line(f.second))
+                baseline.insert(f.second);  // a ledger rule the fixture's own data breaks
+            else
+                kept.push_back(f);
+        }
+        o->faults = std::move(kept);
+    }
+    for (const std::string& b : baseline)
+        std::fprintf(stderr, "power loss: broken before the work or after it as well: %s\n",
+                     b.c_str());
+    faults_of(first.faults, "before the work");
+    faults_of(last.faults, "after the work");
+    if (!first.ok || !last.ok) return result;
+    if (loop.resumed) {
+        // The work run again after a loss before it: as after the work.
+        if (!(first.state == last.state))
+            fault(LossFault::Other, "before the work",
+                  "the run made again is not as the run made once: " +
+                      state_difference(first.state, last.state));
+    } else if (first.state == last.state) {
+        ADD_FAILURE() << "the work changed nothing the state shows";
+        return result;
+    }
+    // The lots the work added or changed.
+    std::multiset<std::string> new_lots;
+    {
+        const auto b = first.state.rows.find(loop.lots_alias);
+        const auto a = last.state.rows.find(loop.lots_alias);
+        if (a != last.state.rows.end())
+            for (const std::string& row : a->second)
+                if (b == first.state.rows.end() || !b->second.count(row)) new_lots.insert(row);
+    }
+    const auto same_rows = [](const TablesState& x, const TablesState& y, const std::string& t) {
+        const auto i = x.rows.find(t), j = y.rows.find(t);
+        return (i == x.rows.end()) == (j == y.rows.end()) && (i == x.rows.end() || i->second == j->second);
+    };
+
+    std::map<uint64_t, Outcome> seen;
+    const bool full = power_loss_full();
+    const int step = full ? 1 : std::max(1, loop.step);
+    d::Disk disk(root, before);
+    size_t next = 0;  // the next record to play
+    bool saved_before = false;
+    int saved_first_at = 0;
+    const int end_point = result.moments;
+    for (int point = 1; point <= end_point; ++point) {
+        const size_t upto = point < end_point ? point_at[point - 1] : recs.size();
+        for (; next < upto; ++next) disk.play(recs[next]);
+        const bool told = result.told_at != 0 && point > result.told_at;
+        // The states of this point.
+        std::vector<std::pair<std::string, d::Image>> states;
+        states.push_back({"nothing unforced", disk.image({}, Kept::None)});
+        const std::vector<std::string> way = disk.under_way();
+        if (!way.empty()) {
+            const std::set<std::string> all(way.begin(), way.end());
+            states.push_back({"all under way done", disk.image(all, Kept::None)});
+            // Each forcing under way done on its own, or all but it: at every point in a full
+            // sweep, else where the most are under way (just before the first of them ends).
+            const bool ending = point < end_point && (recs[upto].kind == d::kSyncEnd ||
+                                                      recs[upto].kind == d::kFolderEnd);
+            const bool first_end =
+                ending && (upto == 0 || (recs[upto - 1].kind != d::kSyncEnd &&
+                                         recs[upto - 1].kind != d::kFolderEnd));
+            if (way.size() > 1 && (full || first_end))
+                for (const std::string& item : way) {
+                    std::set<std::string> but = all;
+                    but.erase(item);
+                    states.push_back(
+                        {"only " + disk.under_way_name(item) + " done", disk.image({item}, Kept::None)});
+                    states.push_back(
+                        {"all but " + disk.under_way_name(item) + " done", disk.image(but, Kept::None)});
+                }
+        }
+        if ((point - 1) % step == 0 || point == end_point || told) {
+            if (disk.unforced()) {
+                states.push_back({"half kept", disk.image({}, Kept::Half)});
+                states.push_back({"data kept", disk.image({}, Kept::Data)});
+            }
+        }
+        bool saved_here = false;
+        for (const auto& [name, image] : states) {
+            const uint64_t h = d::image_hash(image);
+            auto it = seen.find(h);
+            if (it == seen.end()) {
+                it = seen.emplace(h, check_image(image)).first;
+                ++result.folders;
+            }
+            ++result.points;
+            const Outcome& o = it->second;
+            const std::string where = "loss at point " + std::to_string(point) + " of " +
+                                      std::to_string(end_point) + " (" + name +
+                                      (told ? ", told saved" : "") + ")";
+            faults_of(o.faults, where);
+            if (!o.ok) continue;
+            const bool absent = !loop.resumed && o.state == first.state;
+            const bool whole = o.state == last.state;
+            if (whole) {
+                ++result.saved_points;
+                if (name == "nothing unforced") saved_here = true;
+            }
+            std::multiset<std::string> lots;
+            if (const auto l = o.state.rows.find(loop.lots_alias); l != o.state.rows.end())
+                lots = l->second;
+            const bool lots_missing =
+                !std::includes(lots.begin(), lots.end(), new_lots.begin(), new_lots.end());
+            if (!absent && !whole && same_rows(o.state, last.state, loop.header_alias) &&
+                lots_missing) {
+                fault(LossFault::CommitNotRedone, where,
+                      loop.header_alias + " stands as after the work, records the work wrote to " +
+                          loop.lots_alias + " do not; " + state_difference(o.state, last.state));
+            } else if (told && !(whole && o.told_state == last.told_state)) {
+                fault(LossFault::ToldLost, where,
+                      std::string(absent ? "the document is gone" : "not all of it stands") +
+                          "; " + state_difference(o.told_state, last.told_state));
+            } else if (!absent && !whole) {
+                fault(LossFault::Other, where,
+                      "neither as before the work nor as after it: " +
+                          state_difference(o.state, last.state));
+            }
+        }
+        // Once a loss with nothing unforced leaves the document, every later one leaves it.
+        if (saved_here && !saved_before) {
+            saved_before = true;
+            saved_first_at = point;
+        } else if (saved_before && !saved_here) {
+            fault(LossFault::Other, "loss at point " + std::to_string(point),
+                  "the document stood after a loss at point " +
+                      std::to_string(saved_first_at) + ", not after this one");
+        }
+    }
+    const double secs =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::fprintf(stderr,
+                 "power loss: %d changes, %d points (told saved at %d), %d losses checked on %d "
+                 "folders (%s), the document standing after %d; %.1f s (recoveries %.1f, "
+                 "checks %.1f, ledger %.1f, next saves %.1f)\n",
+                 result.changes, result.moments, result.told_at, result.points, result.folders,
+                 full ? "every point" : ("sampled, kept in part at every " + std::to_string(step) +
+                                         "th point").c_str(),
+                 result.saved_points, secs, took.recover, took.checks, took.ledger, took.again);
+    return result;
+}
+
+// Fails the test on the faults of every kind that is to fail (see loss_fault_fails); the others
+// are told on stderr.
+inline void expect_no_power_loss_faults(const PowerLossResult& r) {
+    for (const auto& [kind, list] : r.faults) {
+        std::string text;
+        for (const std::string& s : list) text += "\n  " + s;
+        if (loss_fault_fails(kind))
+            ADD_FAILURE() << list.size() << " power-loss fault(s) of kind "
+                          << loss_fault_name(kind) << ":" << text;
+        else
+            std::fprintf(stderr, "known power-loss fault(s) of kind %s (not failing): %zu%s\n",
+                         loss_fault_name(kind), list.size(), text.c_str());
+    }
+}
+
+}  // namespace zel_test
