@@ -44,6 +44,14 @@ inline void expect_tags_agree(platform::db::WorkArea& w, const char* alias) {
         w.set_order(n);
         EXPECT_EQ(w.order()->key_count(), scanned.size()) << alias << " tag " << n << " "
                                                           << o->name();
+        // Nor is a record listed under a key it no longer gives: each is sought by its own.
+        for (const auto& [k, r] : scanned) {
+            bool found = false;
+            if (w.seek(platform::Value(k)))
+                for (; !w.eof() && !found && key->eval().str() == k; w.skip()) found = w.recno() == r;
+            EXPECT_TRUE(found) << alias << " tag " << n << " " << o->name() << ": record " << r
+                               << " not found under its key \"" << k << "\"";
+        }
     }
     db::set_deleted(deleted);
     w.set_order(saved);

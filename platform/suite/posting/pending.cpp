@@ -224,7 +224,17 @@ void tell_run(const LeftRun& left) {
 }
 
 void tell_left_unposted() {
-    for (const std::string& d : left_unposted()) {
+    const std::vector<std::string> left = left_unposted();
+    // The header's marks a dead station was writing after its postings: the header table and its
+    // index are forced together (on different threads), and a loss of power between the two
+    // leaves its tags apart from it. Built again from the table (under the index's lock), and
+    // forced, before its documents are sought.
+    if (!left.empty())
+        if (db::WorkArea* n = db::areas().find("naglowek")) {
+            n->table().rebuild_indexes();
+            n->table().flush(true);
+        }
+    for (const std::string& d : left) {
         const std::string odnosnik = d.substr(0, d.find('|')), opis = d.substr(d.find('|') + 1);
         // A save that died before its document stood left nothing to post.
         if (db::WorkArea* n = db::areas().find("naglowek")) {

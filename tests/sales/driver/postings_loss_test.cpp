@@ -18,7 +18,9 @@
 
 #include "platform/core/file_io.h"
 #include "platform/core/strings.h"
+#include "platform/suite/posting/pending.h"
 #include "platform/suite/posting/posting_undo.h"
+#include "platform/term/keys.h"
 #include "sales/driver.h"
 #include "tests/sales/driver/postings_fixture.h"
 #include "tests/stock/journal_checks.h"
@@ -169,6 +171,80 @@ TEST_F(PostingsLoss, APostingUndoneAfterALossLeavesTheLedgersTagsAgreeingWithIt)
     ASSERT_EQ(live("naglowek").size(), 1u);
     area("naglowek").go_to(live("naglowek").front());
     EXPECT_EQ(db::field_num(area("naglowek"), "lp"), 0);
+}
+
+// The marks' forcing of NAGLOWEK cut by the loss: the table's file reached the disk with the
+// marks, its index not (it holds the header as the follow-up found it, unposted). The note of
+// the postings is still there, and the next start, naming the document, leaves every tag of
+// NAGLOWEK agreeing with the table (the book's position set, lp > 0: the tag of the posted
+// state names the header under its 'T').
+TEST_F(PostingsLoss, AHeaderForcedApartFromItsIndexByALossAgreesWithItAfterTheNextStart) {
+    static std::string cdx;
+    static std::map<fs::path, std::string> at_follow_up;
+    at_follow_up.clear();
+    db::areas().close_all();
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        int code = 0;
+        try {
+            restart();
+            open_ledgers();
+            settings();
+            sales::set_save_point_hook([](std::string_view p) {
+                if (p == "follow-up") {
+                    at_follow_up = files_of(db::przeds_path(), "NAGLOWEK.");
+                    for (const auto& [path, bytes] : at_follow_up)
+                        if (platform::upper_ascii(path.extension().string()) == ".CDX")
+                            cdx = path.string();
+                    // Killed as the header's index is about to be forced (the page cache
+                    // holds the marks in both files).
+                    platform::fileio::watch_files([](const platform::fileio::FileEvent& e) {
+                        forced().clear();
+                        note_forced(e);
+                        if (forced().count(cdx)) raise(SIGKILL);
+                    });
+                    // The header's files as the follow-up found them, for the parent.
+                    for (const auto& [path, bytes] : at_follow_up)
+                        write_bytes(path.string() + ".follow-up", bytes);
+                }
+                return true;
+            });
+            begin();
+            lines({{"A", 5}});
+            passed_on();
+            code = sales::write_all(Value("tak"), Value(false), Value()) ? 0 : 3;
+        } catch (...) {
+            code = 4;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    // The index as the disk held it (as the follow-up found it); the table's file with the marks.
+    bool put_back = false;
+    for (const auto& e : fs::recursive_directory_iterator(db::przeds_path())) {
+        const std::string name = e.path().string();
+        if (!name.ends_with(".follow-up")) continue;
+        const std::string file = name.substr(0, name.size() - std::string(".follow-up").size());
+        if (platform::upper_ascii(fs::path(file).extension().string()) == ".CDX") {
+            write_bytes(file, read_bytes(e.path()));
+            put_back = true;
+        }
+    }
+    for (const auto& e : files_of(db::przeds_path(), "NAGLOWEK."))
+        if (e.first.string().ends_with(".follow-up")) fs::remove(e.first);
+    ASSERT_TRUE(put_back);
+    next_start();
+    keys().key(platform::term::K_ENTER);
+    platform::suite::tell_left_unposted();
+    while (keys().pending() > 0) keys().read_key(1);
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek").front());
+    EXPECT_GT(db::field_num(n, "lp"), 0);
+    journal_testing::expect_tags_agree(n, "NAGLOWEK");
 }
 
 }  // namespace
