@@ -181,17 +181,49 @@ TEST_F(PowerLoss, APurchaseCommittedBeforeALossMakesItsNewLot) {
 
 // A loss after the journal's header table took its name (its control record alone, mark 0),
 // before its two line tables reached the disk: they are left empty files, or torn, or not
-// there at all. Nothing of the journal was committed, so nothing of it is kept: the start
-// discards it and says so, the masters are as before the save, and the next purchase (3 of B
+// there at all; or the header table itself is torn, cut before its control record, or not
+// there beside the line tables. Nothing of the journal was committed, so nothing of it is
+// kept: the start discards it and says so, the masters are as before the save, and the next purchase (3 of B
 // at 5.00) is saved: B's lot and card from 5 to 8.
 TEST_F(PowerLoss, AJournalLostBeforeItsLineTablesReachedTheDiskIsDiscardedAndTheNextSaveGoesOn) {
+    // What the loss leaves of each file of the journal (its name given: the header table's
+    // files are TRANNAGL's).
     const struct {
         const char* name;
-        std::function<void(const fs::path&)> left;
+        std::function<void(const fs::path&, const std::string&)> left;
     } cases[] = {
-        {"empty", [](const fs::path& p) { write_bytes(p, ""); }},
-        {"torn", [](const fs::path& p) { write_bytes(p, read_bytes(p).substr(0, 20)); }},
-        {"missing", [](const fs::path& p) { fs::remove(p); }},
+        {"line tables empty",
+         [](const fs::path& p, const std::string& n) {
+             if (n.rfind("TRANNAGL.", 0) != 0) write_bytes(p, "");
+         }},
+        {"line tables torn",
+         [](const fs::path& p, const std::string& n) {
+             if (n.rfind("TRANNAGL.", 0) != 0) write_bytes(p, read_bytes(p).substr(0, 20));
+         }},
+        {"line tables missing",
+         [](const fs::path& p, const std::string& n) {
+             if (n.rfind("TRANNAGL.", 0) != 0) fs::remove(p);
+         }},
+        {"header table torn, line tables empty",
+         [](const fs::path& p, const std::string& n) {
+             write_bytes(p, n == "TRANNAGL.DBF" ? read_bytes(p).substr(0, 100) : "");
+         }},
+        {"header table cut before its control record",
+         [](const fs::path& p, const std::string& n) {
+             if (n == "TRANNAGL.DBF") {
+                 const std::string b = read_bytes(p);
+                 const size_t header = static_cast<unsigned char>(b[8]) |
+                                       (static_cast<unsigned char>(b[9]) << 8);
+                 write_bytes(p, b.substr(0, header + 3));
+             }
+         }},
+        {"header table missing, line tables empty",
+         [](const fs::path& p, const std::string& n) {
+             if (n.rfind("TRANNAGL.", 0) == 0)
+                 fs::remove(p);
+             else
+                 write_bytes(p, "");
+         }},
     };
     const Files before = disk_now();
     for (const auto& c : cases) {
@@ -203,14 +235,15 @@ TEST_F(PowerLoss, AJournalLostBeforeItsLineTablesReachedTheDiskIsDiscardedAndThe
             return save_wh();
         }));
         lose(before, master);
-        std::vector<fs::path> lines;
+        std::vector<fs::path> journal;
         for (const auto& e : fs::recursive_directory_iterator(dir)) {
             const std::string name = upper_name(e.path());
-            if (name.rfind("TRANPOZ.", 0) == 0 || name.rfind("TRANMAG.", 0) == 0)
-                lines.push_back(e.path());
+            if (name.rfind("TRANPOZ.", 0) == 0 || name.rfind("TRANMAG.", 0) == 0 ||
+                name.rfind("TRANNAGL.", 0) == 0)
+                journal.push_back(e.path());
         }
-        ASSERT_FALSE(lines.empty());
-        for (const fs::path& p : lines) c.left(p);
+        ASSERT_GE(journal.size(), 5u);
+        for (const fs::path& p : journal) c.left(p, upper_name(p));
         const std::string said = next_start();
         EXPECT_FALSE(journal_left());
         EXPECT_NE(said.find("Przerwany dokument trzeba"), std::string::npos) << said;
@@ -219,7 +252,7 @@ TEST_F(PowerLoss, AJournalLostBeforeItsLineTablesReachedTheDiskIsDiscardedAndThe
         EXPECT_EQ(lot_quantities("A"), (std::vector<double>{4, 6}));
         begin_wh("4");
         rows({{"B", 3, 5.0}});
-        ASSERT_TRUE(save_wh());
+        EXPECT_TRUE(save_wh());
         EXPECT_EQ(live("naglowek").size(), 1u);
         EXPECT_EQ(card_quantity("B"), 8);
         EXPECT_EQ(lot_quantities("B"), (std::vector<double>{8}));
