@@ -235,12 +235,13 @@ bool taxable_item(const Value& cTow2Vat, bool is_new, db::WorkArea& j, bool lOdt
 // its master m, after the master's last record; true when any was given (or a change was made
 // an append, below).
 //
-// A change of a record past the master's last one names a record appended to the master ahead
-// of the journal (a card or lot made while the document was edited, outside the journal) that
-// the disk lost with everything not forced, the journal's commit excepted: the copy is the
-// whole record, so it is made a new record, appended again at the number it had when it is
-// still free, else after the last.
-bool reserve_new(db::WorkArea& j, db::WorkArea& m, uint32_t first) {
+// For a recovery (`recovery`), a change of a record past the master's last one names a record
+// appended to the master ahead of the journal (a card or lot made while the document was
+// edited, outside the journal) that the disk lost with everything not forced, the journal's
+// commit excepted: the copy is the whole record, so it is made a new record, appended again at
+// the number it had when it is still free, else after the last. (A save numbers its journal
+// while it holds the masters' locks, every record it appended counted.)
+bool reserve_new(db::WorkArea& j, db::WorkArea& m, uint32_t first, bool recovery) {
     const JournalFields jf(j);
     const uint32_t last = j.table().record_count();
     const uint32_t held = m.table().record_count();
@@ -274,7 +275,7 @@ bool reserve_new(db::WorkArea& j, db::WorkArea& m, uint32_t first) {
         const int op = static_cast<int>(number(jf.oper, oper));
         if (op != kOpAppend && op != kOpChange) continue;
         const double at = number(jf.recno, recno);
-        const bool lost = op == kOpChange && at > held;
+        const bool lost = recovery && op == kOpChange && at > held;
         if (at <= 0 || lost) {
             if (!standing) j.go_to(r);
             if (!lost) j.put(jf.recno, Value(static_cast<double>(++next)));
@@ -301,7 +302,7 @@ void number_new_records(const ReplayStep& step, db::WorkArea& j, db::WorkArea& m
     const uint32_t last = j.table().record_count();
     const bool all_numbered = !lOdtw && numbered.table == &j.table() && numbered.count == last;
     if (all_numbered) return;
-    if (reserve_new(j, m, step.stage == kStageHeaders ? 2 : 1)) {
+    if (reserve_new(j, m, step.stage == kStageHeaders ? 2 : 1, lOdtw)) {
         j.table().flush(true);
         journal_point(std::string("reserved ") + step.master);
     }
@@ -908,7 +909,7 @@ void reserve_new_records() {
         db::WorkArea* m = db::areas().find(step.master);
         if (!j || !m) continue;
         db::KeepArea keep(j, db::KeepArea::kRecord);
-        reserve_new(*j, *m, step.stage == kStageHeaders ? 2 : 1);
+        reserve_new(*j, *m, step.stage == kStageHeaders ? 2 : 1, false);
         numbered = {&j->table(), j->table().record_count()};
     }
 }
