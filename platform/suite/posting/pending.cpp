@@ -231,8 +231,12 @@ void tell_left_unposted() {
     // forced, before its documents are sought.
     if (!left.empty())
         if (db::WorkArea* n = db::areas().find("naglowek")) {
-            n->table().rebuild_indexes();
-            n->table().flush(true);
+            try {
+                n->table().rebuild_indexes();
+                n->table().flush(true);
+            } catch (const std::exception& e) {
+                fs::raport(kUnpostedLog, std::string("Nie odbudowane indeksy NAGLOWEK: ") + e.what());
+            }
         }
     for (const std::string& d : left) {
         const std::string odnosnik = d.substr(0, d.find('|')), opis = d.substr(d.find('|') + 1);
