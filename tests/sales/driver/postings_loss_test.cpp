@@ -4,7 +4,6 @@
 // with its table, whichever of the table and its index the disk kept.
 #include <limits.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -24,22 +23,15 @@
 #include "sales/driver.h"
 #include "tests/sales/driver/postings_fixture.h"
 #include "tests/stock/journal_checks.h"
+#include "tests/stock/lost_files.h"
 
 namespace {
 
 using platform::Value;
 namespace db = platform::db;
 namespace fs = std::filesystem;
-
-std::string read_bytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void write_bytes(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using loss_testing::read_bytes;
+using loss_testing::write_bytes;
 
 // The files of the folder whose names begin with `stem` (case ignored), with their bytes.
 std::map<fs::path, std::string> files_of(const std::string& folder, const std::string& stem) {
@@ -71,16 +63,6 @@ class PostingsLoss : public driver_testing::PostingsSave {
         sales::set_save_point_hook({});
         platform::suite::set_posting_fault({});
         PostingsSave::TearDown();
-    }
-    // The next start: the postings a dead process left half-way undone, the tables opened
-    // again, a journal left completed.
-    void next_start() {
-        db::areas().close_all();
-        platform::suite::recover_postings(db::przeds_path());
-        restart();
-        open_ledgers();
-        settings();
-        ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
     }
 };
 
@@ -132,29 +114,18 @@ TEST_F(PostingsLoss, APostingUndoneAfterALossLeavesTheLedgersTagsAgreeingWithIt)
     db::areas().close_all();
     const std::map<fs::path, std::string> before = files_of(db::przeds_path(), "KSIEGA.");
     ASSERT_FALSE(before.empty());
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        int code = 0;
-        try {
-            restart();
-            open_ledgers();
-            settings();
-            platform::suite::set_posting_fault([](std::string_view p) {
-                if (p == "book:record") raise(SIGKILL);
-            });
-            begin();
-            lines({{"A", 5}});
-            passed_on();
-            code = sales::write_all(Value("tak"), Value(false), Value()) ? 0 : 3;
-        } catch (...) {
-            code = 4;
-        }
-        _exit(code);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    ASSERT_TRUE(loss_testing::killed_in_child([&] {
+        restart();
+        open_ledgers();
+        settings();
+        platform::suite::set_posting_fault([](std::string_view p) {
+            if (p == "book:record") raise(SIGKILL);
+        });
+        begin();
+        lines({{"A", 5}});
+        passed_on();
+        return sales::write_all(Value("tak"), Value(false), Value());
+    }));
     // The table's file as the disk held it; its index as the killed station left it.
     for (const auto& [path, bytes] : before)
         if (path.extension() != ".cdx" && path.extension() != ".CDX") write_bytes(path, bytes);
@@ -183,45 +154,34 @@ TEST_F(PostingsLoss, AHeaderForcedApartFromItsIndexByALossAgreesWithItAfterTheNe
     static std::map<fs::path, std::string> at_follow_up;
     at_follow_up.clear();
     db::areas().close_all();
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        int code = 0;
-        try {
-            restart();
-            open_ledgers();
-            settings();
-            sales::set_save_point_hook([](std::string_view p) {
-                if (p == "follow-up") {
-                    at_follow_up = files_of(db::przeds_path(), "NAGLOWEK.");
-                    for (const auto& [path, bytes] : at_follow_up)
-                        if (platform::upper_ascii(path.extension().string()) == ".CDX")
-                            cdx = path.string();
-                    // Killed as the header's index is about to be forced (the page cache
-                    // holds the marks in both files).
-                    platform::fileio::watch_files([](const platform::fileio::FileEvent& e) {
-                        forced().clear();
-                        note_forced(e);
-                        if (forced().count(cdx)) raise(SIGKILL);
-                    });
-                    // The header's files as the follow-up found them, for the parent.
-                    for (const auto& [path, bytes] : at_follow_up)
-                        write_bytes(path.string() + ".follow-up", bytes);
-                }
-                return true;
-            });
-            begin();
-            lines({{"A", 5}});
-            passed_on();
-            code = sales::write_all(Value("tak"), Value(false), Value()) ? 0 : 3;
-        } catch (...) {
-            code = 4;
-        }
-        _exit(code);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    ASSERT_TRUE(loss_testing::killed_in_child([&] {
+        restart();
+        open_ledgers();
+        settings();
+        sales::set_save_point_hook([](std::string_view p) {
+            if (p == "follow-up") {
+                at_follow_up = files_of(db::przeds_path(), "NAGLOWEK.");
+                for (const auto& [path, bytes] : at_follow_up)
+                    if (platform::upper_ascii(path.extension().string()) == ".CDX")
+                        cdx = path.string();
+                // Killed as the header's index is about to be forced (the page cache
+                // holds the marks in both files).
+                platform::fileio::watch_files([](const platform::fileio::FileEvent& e) {
+                    forced().clear();
+                    note_forced(e);
+                    if (forced().count(cdx)) raise(SIGKILL);
+                });
+                // The header's files as the follow-up found them, for the parent.
+                for (const auto& [path, bytes] : at_follow_up)
+                    write_bytes(path.string() + ".follow-up", bytes);
+            }
+            return true;
+        });
+        begin();
+        lines({{"A", 5}});
+        passed_on();
+        return sales::write_all(Value("tak"), Value(false), Value());
+    }));
     // The index as the disk held it (as the follow-up found it); the table's file with the marks.
     bool put_back = false;
     for (const auto& e : fs::recursive_directory_iterator(db::przeds_path())) {

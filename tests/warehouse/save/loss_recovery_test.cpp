@@ -5,7 +5,6 @@
 // or absent, the stock it moved is all there, every tag agrees with its table, and the folder
 // takes the next save.
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -22,6 +21,7 @@
 #include "platform/core/strings.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
+#include "tests/stock/lost_files.h"
 #include "tests/support/next_start.h"
 #include "tests/warehouse/save/save_fixture.h"
 
@@ -30,16 +30,8 @@ using namespace warehouse_save_testing;
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_bytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void write_bytes(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using loss_testing::read_bytes;
+using loss_testing::write_bytes;
 
 std::string upper_name(const fs::path& p) {
     return platform::upper_ascii(p.filename().string());
@@ -77,25 +69,14 @@ class PowerLoss : public WarehouseSave {
     // when it died there.
     bool killed_at(std::string_view point, const std::function<bool()>& work) {
         db::areas().close_all();
-        std::fflush(nullptr);
         const std::string at(point);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            int code = 0;
-            try {
-                restart();
-                stock::set_journal_point_hook([at](std::string_view p) {
-                    if (p == at) raise(SIGKILL);
-                });
-                code = work() ? 0 : 3;
-            } catch (...) {
-                code = 4;
-            }
-            _exit(code);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        return loss_testing::killed_in_child([&] {
+            restart();
+            stock::set_journal_point_hook([at](std::string_view p) {
+                if (p == at) raise(SIGKILL);
+            });
+            return work();
+        });
     }
     // The next start's recoveries, its messages answered; what it said while it recovered.
     std::string next_start() {
@@ -116,6 +97,20 @@ class PowerLoss : public WarehouseSave {
         for (const char* m : {"NAGLOWEK.", "POZYCJE.", "STAN_MAG.", "DOKUMENT."})
             if (name.rfind(m, 0) == 0) return true;
         return false;
+    }
+    // The purchase of 4 of A at 10.00 (a new lot) and 2 of B at 5.00 whole after the start: A's
+    // card from 10 to 14 with the lot of 4 beside those of 4 and 6, B's lot and card from 5 to
+    // 7, no journal left, every tag agreeing.
+    void expect_purchase_whole() {
+        EXPECT_FALSE(journal_left());
+        EXPECT_EQ(live("naglowek").size(), 1u);
+        EXPECT_EQ(live("pozycje").size(), 2u);
+        EXPECT_EQ(card_quantity("A"), 14);
+        EXPECT_EQ(lot_quantities("A"), (std::vector<double>{4, 6, 4}));
+        EXPECT_EQ(card_quantity("B"), 7);
+        EXPECT_EQ(lot_quantities("B"), (std::vector<double>{7}));
+        expect_consistent();
+        expect_tags_agree_everywhere();
     }
     void expect_tags_agree_everywhere() {
         for (const char* t : {"NAGLOWEK", "POZYCJE", "STAN_MAG", "DOKUMENT"})
@@ -169,14 +164,7 @@ TEST_F(PowerLoss, APurchaseCommittedBeforeALossMakesItsNewLot) {
     }));
     lose(before, master);
     next_start();
-    EXPECT_FALSE(journal_left());
-    EXPECT_EQ(live("naglowek").size(), 1u);
-    EXPECT_EQ(card_quantity("A"), 14);
-    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{4, 6, 4}));
-    EXPECT_EQ(card_quantity("B"), 7);
-    EXPECT_EQ(lot_quantities("B"), (std::vector<double>{7}));
-    expect_consistent();
-    expect_tags_agree_everywhere();
+    expect_purchase_whole();
 }
 
 // A loss after the journal's header table took its name (its control record alone, mark 0),
@@ -286,15 +274,7 @@ TEST_F(PowerLoss, AReplayAfterTablesAndIndexesWereForcedApartLeavesEveryTagAgree
             return index == c.index_lost;
         });
         next_start();
-        EXPECT_FALSE(journal_left());
-        EXPECT_EQ(live("naglowek").size(), 1u);
-        EXPECT_EQ(live("pozycje").size(), 2u);
-        EXPECT_EQ(card_quantity("A"), 14);
-        EXPECT_EQ(lot_quantities("A"), (std::vector<double>{4, 6, 4}));
-        EXPECT_EQ(card_quantity("B"), 7);
-        EXPECT_EQ(lot_quantities("B"), (std::vector<double>{7}));
-        expect_consistent();
-        expect_tags_agree_everywhere();
+        expect_purchase_whole();
     }
 }
 
