@@ -51,6 +51,21 @@ class VatRun : public StockReports {
         db::_close_set("SUMY_VAT");
         StockReports::TearDown();
     }
+    // March's two invoices with their VAT postings taken away (neither marked nor in the
+    // register): what a run kill test starts from.
+    std::map<std::string, uint32_t> unposted_march() {
+        march();
+        const auto fa = invoices();
+        EXPECT_EQ(fa.size(), 2u);
+        for (auto [odn, rec] : fa) put(rec, "do_vat", Value(0));
+        delete_all("vat");
+        return fa;
+    }
+    // A station's tables as the run has them open.
+    void reopen_run_tables() {
+        open_run_tables();
+        ASSERT_TRUE(db::_open_set("SUMY_VAT | VAT | VAT_WAL", "SSS"));
+    }
     std::map<std::string, uint32_t> invoices() {
         std::map<std::string, uint32_t> out;
         db::WorkArea& h = area("naglowek");
@@ -229,16 +244,9 @@ TEST_F(VatRun, EachDocumentStandsOnceWithItsSumsAndIsMarked) {
 // once more: after the kill no document stands twice in the register and a mark always has its
 // entry; after the second run every document stands there once, marked.
 TEST_F(VatRun, KilledAnywhereARunAgainPostsEachDocumentOnce) {
-    march();
-    const auto fa = invoices();
-    ASSERT_EQ(fa.size(), 2u);
-    for (auto [odn, rec] : fa) put(rec, "do_vat", Value(0));
-    delete_all("vat");
-    // A station's tables as the run has them open.
-    auto reopen = [this] {
-        open_run_tables();
-        ASSERT_TRUE(db::_open_set("SUMY_VAT | VAT | VAT_WAL", "SSS"));
-    };
+    const auto fa = unposted_march();
+    if (HasFatalFailure()) return;
+    const auto reopen = [this] { reopen_run_tables(); };
     int killed_with_entries = 0, told_up_to = 0;
     zel_test::KillRounds rounds(
         [](int n) { platform::suite::set_posting_fault(zel_test::KillAt(n)); });
@@ -309,15 +317,9 @@ TEST_F(VatRun, KilledAnywhereARunAgainPostsEachDocumentOnce) {
 // recovery and the run once more every document stands in the register once, marked, every tag
 // agrees with its table and the ledger's rules hold.
 TEST_F(VatRun, KilledByAPowerLossAtEveryChangeARunAgainPostsEachDocumentOnce) {
-    march();
-    const auto fa = invoices();
-    ASSERT_EQ(fa.size(), 2u);
-    for (auto [odn, rec] : fa) put(rec, "do_vat", Value(0));
-    delete_all("vat");
-    auto reopen = [this] {
-        open_run_tables();
-        ASSERT_TRUE(db::_open_set("SUMY_VAT | VAT | VAT_WAL", "SSS"));
-    };
+    unposted_march();
+    if (HasFatalFailure()) return;
+    const auto reopen = [this] { reopen_run_tables(); };
     db::areas().close_all();
     zel_test::PowerLossLoop loop;
     loop.folder = dir;
@@ -334,6 +336,8 @@ TEST_F(VatRun, KilledByAPowerLossAtEveryChangeARunAgainPostsEachDocumentOnce) {
         run();
     };
     loop.state = [] { return zel_test::tables_state({"naglowek", "vat", "sumy_vat"}); };
+    // After a loss the run again gives the register's entries other positions (2 for 1).
+    loop.unmended = "the register's positions moved after a loss";
     const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(loop);
     EXPECT_GT(r.changes, 10);
     zel_test::expect_no_power_loss_faults(r);

@@ -11,6 +11,7 @@
 #include "platform/db/table.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/expr.h"
+#include "tests/support/table_checks.h"
 
 namespace journal_testing {
 
@@ -18,38 +19,40 @@ namespace journal_testing {
 // records give, in key order.
 inline void expect_tags_agree(platform::db::WorkArea& w, const char* alias) {
     namespace db = platform::db;
+    for (const std::string& d : zel_test::tag_disagreements(w)) ADD_FAILURE() << alias << ": " << d;
     db::AreaGuard g(w.number());
     const int saved = w.order_number();
     const bool deleted = db::set_deleted(false);
     for (int n = 1; n <= w.order_count(); ++n) {
         w.set_order(n);
-        db::Order* o = w.order();
-        auto key = platform::expr::compile(o->key_expression());
+        auto key = platform::expr::compile(w.order()->key_expression());
+        std::string last;
+        bool first = true;
+        for (w.go_top(); !w.eof(); w.skip()) {
+            const std::string k = key->eval().str();
+            if (!first) EXPECT_LE(last, k) << alias << " tag " << n;
+            last = k;
+            first = false;
+        }
+        // The keys the tag stores (which the walk does not read): as many as the records its
+        // condition admits, each record found under the key it gives.
         platform::expr::CompiledPtr cond;
-        if (!o->for_expression().empty()) cond = platform::expr::compile(o->for_expression());
-        std::vector<std::pair<std::string, uint32_t>> walked, scanned;
-        for (w.go_top(); !w.eof(); w.skip()) walked.emplace_back(key->eval().str(), w.recno());
-        for (size_t i = 1; i < walked.size(); ++i)
-            EXPECT_LE(walked[i - 1].first, walked[i].first) << alias << " tag " << n;
+        if (!w.order()->for_expression().empty())
+            cond = platform::expr::compile(w.order()->for_expression());
+        std::vector<std::pair<std::string, uint32_t>> scanned;
         w.set_order(0);
         for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
             w.go_to(r);
             if (cond && !cond->eval().log()) continue;
             scanned.emplace_back(key->eval().str(), r);
         }
-        std::sort(walked.begin(), walked.end());
-        std::sort(scanned.begin(), scanned.end());
-        EXPECT_EQ(walked, scanned) << alias << " tag " << n << " " << o->name();
-        // A key naming no record of the table (past its end) is not met by the walk.
         w.set_order(n);
-        EXPECT_EQ(w.order()->key_count(), scanned.size()) << alias << " tag " << n << " "
-                                                          << o->name();
-        // Nor is a record listed under a key it no longer gives: each is sought by its own.
+        EXPECT_EQ(w.order()->key_count(), scanned.size()) << alias << " tag " << n;
         for (const auto& [k, r] : scanned) {
             bool found = false;
             if (w.seek(platform::Value(k)))
                 for (; !w.eof() && !found && key->eval().str() == k; w.skip()) found = w.recno() == r;
-            EXPECT_TRUE(found) << alias << " tag " << n << " " << o->name() << ": record " << r
+            EXPECT_TRUE(found) << alias << " tag " << n << ": record " << r
                                << " not found under its key \"" << k << "\"";
         }
     }

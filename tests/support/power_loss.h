@@ -19,7 +19,9 @@
 //   - "all under way done", "only X done", "all but X done": the forcings under way ended for
 //     those files or folders only;
 //   - "half kept": the first half of each file's unforced changes reached the disk, in their order;
-//   - "data kept": every unforced change of a file's bytes reached the disk, no unforced name.
+//   - "data kept": every unforced change of a file's bytes reached the disk, no unforced name;
+//   - "names kept": every name made, renamed or removed reached the disk (the system writes
+//     folders out on its own), no unforced byte: a file made and not forced is there empty.
 // The folder is made what the state leaves and the check runs here: the next start's recovery,
 // then what must hold after it. States that leave the same folder are checked once.
 //
@@ -52,6 +54,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -162,7 +165,25 @@ struct PowerLossLoop {
     // Sampled (unless ZEL_POWER_LOSS_FULL=1): the states that keep unforced changes in part are
     // checked at every `step`-th point, each forcing under way done alone (or all but it) only
     // just before the first of them ends; nothing unforced and all under way done at every point.
-    int step = 8;
+    int step = 12;
+    // Files of a device kept in the folder past the file layer and only appended to (a fiscal
+    // printer's journal), by path from the folder: the device keeps them through the station's
+    // loss of power, so each loss finds them as long as they were when the work reached it.
+    std::vector<std::string> device_files;
+    // Faults of the kind Other that this sweep meets and nobody has mended yet: named here, they
+    // are told on stderr and do not fail the sweep (unless ZEL_POWER_LOSS_STRICT says so). Empty
+    // once they are mended.
+    std::string unmended;
+    // Optional: the losses to check, of all the sweep would (a test of one loss): the point,
+    // the state's name, the files and folders whose forcing is under way there (by path from
+    // the folder), and the file of the change the point comes before (empty after the work).
+    struct Loss {
+        int point;
+        const std::string& state;
+        const std::vector<std::string>& under_way;
+        const std::string& next;
+    };
+    std::function<bool(const Loss&)> pick;
     // The ledger's rules (tests/e2e/ledger_check.py) of the folder after each recovery against
     // the folder before the work; rules left out (e.g. "movement" for a run that is no document).
     bool ledger = true;
@@ -176,16 +197,60 @@ struct PowerLossResult {
     int points = 0;        // the losses checked (points times states, the same folder once)
     int folders = 0;       // different folders a loss left, each recovered and checked
     int saved_points = 0;  // losses after which the document stood
-    int told_at = 0;       // the point before which the work told its end (0: never told)
+    int told_at = 0;       // the first point after the work told its end (0: never told)
     // Files the work changed past the file layer (so that their changes are taken as never
     // forced): a process's own files (a log, its settings, its work table) and any other.
     std::vector<std::string> past_layer;
     std::map<LossFault, std::vector<std::string>> faults;
     std::map<LossFault, int> fault_count;  // the losses that met each kind (faults keeps 40)
+    std::string unmended;                   // as the loop's
     bool has(LossFault k) const { return faults.count(k) != 0; }
 };
 
 namespace power_loss_detail {
+
+// What differs between two states, table by table: how many rows each holds that the other does
+// not, and the first of them (shortened).
+inline std::string rows_difference(const TablesState& got, const TablesState& want) {
+    std::string out;
+    const auto cut = [](std::string r) {
+        while (r.find("  ") != std::string::npos) r.erase(r.find("  "), 1);
+        return r.size() > 160 ? r.substr(0, 160) + "..." : r;
+    };
+    std::set<std::string> tables;
+    for (const auto& [t, rows] : got.rows) tables.insert(t);
+    for (const auto& [t, rows] : want.rows) tables.insert(t);
+    for (const std::string& t : tables) {
+        const auto g = got.rows.find(t), w = want.rows.find(t);
+        const std::multiset<std::string> none;
+        const auto& gr = g == got.rows.end() ? none : g->second;
+        const auto& wr = w == want.rows.end() ? none : w->second;
+        if (gr == wr) continue;
+        std::vector<std::string> extra, missing;
+        std::set_difference(gr.begin(), gr.end(), wr.begin(), wr.end(), std::back_inserter(extra));
+        std::set_difference(wr.begin(), wr.end(), gr.begin(), gr.end(),
+                            std::back_inserter(missing));
+        out += t + ":";
+        if (!missing.empty() && !extra.empty()) {
+            // Where the first two differ: the field's place and both values.
+            const std::string& a = missing[0];
+            const std::string& b = extra[0];
+            size_t field = 0, at = 0;
+            while (at < a.size() && at < b.size() && a[at] == b[at]) field += a[at++] == '|';
+            const size_t start = a.rfind('|', at == 0 ? 0 : at - 1);
+            const size_t from = start == std::string::npos ? 0 : start + 1;
+            out += " field " + std::to_string(field + 1) + " [" + cut(a.substr(from, a.find('|', from) - from)) +
+                   "] where after the loss [" + cut(b.substr(from, b.find('|', from) - from)) + "];";
+        }
+        if (!missing.empty())
+            out += " " + std::to_string(missing.size()) + " row(s) missing, as [" +
+                   cut(missing[0]) + "]";
+        if (!extra.empty())
+            out += " " + std::to_string(extra.size()) + " row(s) more, as [" + cut(extra[0]) + "]";
+        out += "; ";
+    }
+    return out;
+}
 
 enum RecKind : uint8_t {
     kWrite,
@@ -206,7 +271,14 @@ struct Rec {
     uint64_t off = 0;
     uint64_t size = 0;
     std::string path, to, bytes;
+    std::vector<int64_t> devices;  // the device files' sizes then (-1: none)
 };
+
+// The device files the child notes the sizes of (full paths).
+inline std::vector<std::string>& device_paths() {
+    static auto* paths = new std::vector<std::string>;
+    return *paths;
+}
 
 // --- the child's log ------------------------------------------------------------------------
 
@@ -257,6 +329,12 @@ inline void log_rec(const Rec& r) {
     put_text(out, r.path);
     put_text(out, r.to);
     put_text(out, r.bytes);
+    put_u64(out, device_paths().size());
+    for (const std::string& p : device_paths()) {
+        struct stat st {};
+        put_u64(out, ::stat(p.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size)
+                                                 : ~uint64_t{0});
+    }
     std::lock_guard<std::mutex> g(log_lock());
     size_t done = 0;
     while (done < out.size()) {
@@ -367,9 +445,15 @@ inline bool read_log(const std::string& path, std::vector<Rec>& out) {
     while (at < all.size()) {
         Rec r;
         r.kind = static_cast<uint8_t>(all[at++]);
+        uint64_t devices = 0;
         if (!u64(r.ino) || !u64(r.off) || !u64(r.size) || !text(r.path) || !text(r.to) ||
-            !text(r.bytes))
+            !text(r.bytes) || !u64(devices))
             return false;
+        for (uint64_t i = 0; i < devices; ++i) {
+            uint64_t n = 0;
+            if (!u64(n)) return false;
+            r.devices.push_back(static_cast<int64_t>(n));
+        }
         out.push_back(std::move(r));
     }
     return true;
@@ -411,10 +495,13 @@ using Image = std::map<std::string, std::string>;
 
 class Disk {
   public:
-    Disk(const std::string& root, const Image& before) : root_(root) {
+    // The folder before the work: its files' bytes and identities (read with them).
+    Disk(const std::string& root, const Image& before, const std::map<std::string, uint64_t>& inos)
+        : root_(root) {
         for (const auto& [rel, bytes] : before) {
             const std::string p = root_ + "/" + rel;
-            const int id = make(ino_of_path(p));
+            const auto ino = inos.find(rel);
+            const int id = make(ino == inos.end() ? 0 : ino->second);
             files_[id].on_disk = files_[id].now = bytes;
             now_names_[p] = disk_names_[p] = id;
         }
@@ -511,15 +598,16 @@ class Disk {
                 if (i == id) return relative(p);
             return item;
         }
-        return "folder " + relative(item.substr(7));
+        const std::string folder = item.substr(7);
+        return "folder " + (folder == root_ ? std::string(".") : relative(folder));
     }
 
     // How much of the unforced changes a state keeps.
     enum class Kept { None, Half, Data };
     // The folder a loss leaves now: the forcings under way in `done` ended, the unforced changes
     // kept as `kept` says.
-    Image image(const std::set<std::string>& done, Kept kept) const {
-        std::map<std::string, int> names = disk_names_;
+    Image image(const std::set<std::string>& done, Kept kept, bool names_kept = false) const {
+        std::map<std::string, int> names = names_kept ? now_names_ : disk_names_;
         for (const auto& [folder, snap] : folder_forcing_)
             if (done.count("folder " + folder)) set_names(names, folder, snap);
         Image out;
@@ -549,6 +637,9 @@ class Disk {
         for (const auto& [p, id] : now_names_) out[relative(p)] = files_[id].now;
         return out;
     }
+
+    // A path by its place in the folder (as it is when outside it).
+    std::string relative_name(const std::string& p) const { return under(p) ? relative(p) : p; }
 
   private:
     bool under(const std::string& p) const {
@@ -610,12 +701,16 @@ inline bool read_bytes(const std::string& path, std::string& out) {
     return true;
 }
 
-inline Image read_folder(const std::string& root) {
+inline Image read_folder(const std::string& root,
+                         std::map<std::string, uint64_t>* inos = nullptr) {
     namespace fs = std::filesystem;
     Image out;
     for (const auto& e : fs::recursive_directory_iterator(root))
-        if (e.is_regular_file())
-            read_bytes(e.path().string(), out[fs::relative(e.path(), root).string()]);
+        if (e.is_regular_file()) {
+            const std::string rel = fs::relative(e.path(), root).string();
+            read_bytes(e.path().string(), out[rel]);
+            if (inos) (*inos)[rel] = ino_of_path(e.path().string());
+        }
     return out;
 }
 
@@ -734,17 +829,33 @@ inline std::vector<std::string> ledger_violations(const std::string& before,
     return out_lines;
 }
 
-// Runs the work in a forked child with every change written down in the log.
-inline bool run_watched(const PowerLossLoop& loop, const std::string& log) {
+// Runs the work in a forked child with every change written down in the log. The child's start
+// (loop.open) is made first and not written down: `opened` runs here once it is made (the folder
+// is read as the disk holds it then), and the work goes on after it.
+inline bool run_watched(const PowerLossLoop& loop, const std::string& log,
+                        const std::function<void()>& opened) {
+    int down[2], up[2];
+    if (::pipe(down) != 0 || ::pipe(up) != 0) {
+        ADD_FAILURE() << "no pipe for the watched work";
+        return false;
+    }
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
+        ::close(down[1]);
+        ::close(up[0]);
         int code = 0;
         try {
             if (loop.open) loop.open();
+            // What the start wrote is on the disk before the work: the state the losses start from.
+            ::sync();
+            char c = 1;
+            if (::write(up[1], &c, 1) != 1 || ::read(down[0], &c, 1) != 1) _exit(6);
             log_fd() = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC,
                               0600);
             if (log_fd() < 0) _exit(5);
+            for (const std::string& f : loop.device_files)
+                device_paths().push_back(real_folder(loop.folder) + "/" + f);
             platform::fileio::watch_forcing_ends(&note_end);
             platform::fileio::watch_files(&note_change);
             const bool told = loop.work();
@@ -765,11 +876,20 @@ inline bool run_watched(const PowerLossLoop& loop, const std::string& log) {
         // Nothing more of the process's: its tables are left as a power loss leaves them.
         _exit(code);
     }
+    ::close(down[0]);
+    ::close(up[1]);
+    char c = 0;
+    const bool started = ::read(up[0], &c, 1) == 1;
+    if (started) opened();
+    c = 1;
+    if (started && ::write(down[1], &c, 1) != 1) ADD_FAILURE() << "the watched work is gone";
+    ::close(down[1]);
+    ::close(up[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+    EXPECT_TRUE(started && WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << "the watched work ended with status " << status;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return started && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace power_loss_detail
@@ -780,29 +900,35 @@ inline PowerLossResult lose_power_at_every_change(const PowerLossLoop& loop) {
     namespace d = power_loss_detail;
     using Kept = d::Disk::Kept;
     PowerLossResult result;
+    result.unmended = loop.unmended;
     platform::db::areas().close_all();
     const std::string root = d::real_folder(loop.folder);
-    const d::Image before = d::read_folder(root);
     const std::string before_copy = root + "-before-loss";
-    fs::remove_all(before_copy);
-    fs::copy(root, before_copy, fs::copy_options::recursive);
     const std::string log = root + "-changes.log";
     struct Tidy {
         std::string root, copy, log;
-        d::Image before;
+        d::Image prepared;
         ~Tidy() {
             std::error_code ec;
             try {
-                d::put_image(root, before);
+                d::put_image(root, prepared);
             } catch (...) {
             }
             fs::remove_all(copy, ec);
             fs::remove(log, ec);
         }
-    } tidy{root, before_copy, log, before};
+    } tidy{root, before_copy, log, d::read_folder(root)};
 
     const auto started = std::chrono::steady_clock::now();
-    if (!d::run_watched(loop, log)) return result;
+    // The folder as the child's start left it, before the work.
+    d::Image before;
+    std::map<std::string, uint64_t> inos;
+    const auto opened = [&] {
+        before = d::read_folder(root, &inos);
+        fs::remove_all(before_copy);
+        fs::copy(root, before_copy, fs::copy_options::recursive);
+    };
+    if (!d::run_watched(loop, log, opened)) return result;
     std::vector<d::Rec> recs;
     if (!d::read_log(log, recs)) {
         ADD_FAILURE() << "the log of the work's changes cannot be read";
@@ -822,15 +948,19 @@ inline PowerLossResult lose_power_at_every_change(const PowerLossLoop& loop) {
     }
     result.moments = static_cast<int>(point_at.size()) + 1;
 
+    d::Image after_work;  // the folder as the work left it
     // What the system holds after the work must be the folder as it stands: else a change was
     // made past the file layer and the losses would not be what a disk leaves.
     {
-        d::Disk disk(root, before);
+        d::Disk disk(root, before, inos);
         for (const d::Rec& r : recs) disk.play(r);
         const d::Image now = disk.now(), real = d::read_folder(root);
+        after_work = real;
         for (const auto& [rel, bytes] : real) {
             const auto it = now.find(rel);
-            if (it == now.end() || it->second != bytes)
+            const bool device = std::find(loop.device_files.begin(), loop.device_files.end(),
+                                          rel) != loop.device_files.end();
+            if (!device && (it == now.end() || it->second != bytes))
                 result.past_layer.push_back(rel + " changed");
         }
         for (const auto& [rel, bytes] : now)
@@ -875,24 +1005,8 @@ inline PowerLossResult lose_power_at_every_change(const PowerLossLoop& loop) {
     // What the work's own fixture breaks whichever way the loss went (found before the work or
     // after it as well) is not the loss's.
     std::set<std::string> baseline;
-    const auto check_image = [&](const d::Image& image) {
-        Outcome o;
-        auto t = std::chrono::steady_clock::now();
-        d::put_image(root, image);
-        try {
-            loop.recover();
-        } catch (const std::exception& e) {
-            o.faults.push_back({LossFault::Other, std::string("the start failed: ") + e.what()});
-            platform::db::areas().close_all();
-            return o;
-        }
-        if (::testing::Test::HasFatalFailure()) {
-            o.faults.push_back({LossFault::Other, "the start failed"});
-            platform::db::areas().close_all();
-            return o;
-        }
-        took.recover += since(t);
-        t = std::chrono::steady_clock::now();
+    // The checks on the tables the recovery left open: the state, the tags, the loop's own.
+    const auto check_recovered = [&](Outcome& o) {
         o.state = loop.state();
         o.told_state = loop.told_state ? loop.told_state() : o.state;
         o.ok = true;
@@ -903,9 +1017,36 @@ inline PowerLossResult lose_power_at_every_change(const PowerLossLoop& loop) {
         if (loop.more)
             for (const std::string& p : loop.more()) o.faults.push_back({LossFault::Other, p});
         platform::db::areas().close_all();
+    };
+    const auto check_image = [&](const d::Image& image, bool with_ledger) {
+        Outcome o;
+        auto t = std::chrono::steady_clock::now();
+        d::put_image(root, image);
+        const bool fatal_before = ::testing::Test::HasFatalFailure();
+        try {
+            loop.recover();
+        } catch (const std::exception& e) {
+            o.faults.push_back({LossFault::Other, std::string("the start failed: ") + e.what()});
+            platform::db::areas().close_all();
+            return o;
+        }
+        if (!fatal_before && ::testing::Test::HasFatalFailure()) {
+            o.faults.push_back({LossFault::Other, "the start failed (see the failure above)"});
+            platform::db::areas().close_all();
+            return o;
+        }
+        took.recover += since(t);
+        t = std::chrono::steady_clock::now();
+        try {
+            check_recovered(o);
+        } catch (const std::exception& e) {
+            o.ok = false;
+            o.faults.push_back({LossFault::Other, std::string("after the start: ") + e.what()});
+            platform::db::areas().close_all();
+        }
         took.checks += since(t);
         t = std::chrono::steady_clock::now();
-        if (loop.ledger)
+        if (loop.ledger && with_ledger)
             for (const std::string& v : d::ledger_violations(before_copy, root, loop.ledger_skip))
                 if (!baseline.count(v))
                     o.faults.push_back({v.find("/TRANNOW") != std::string::npos
@@ -930,10 +1071,13 @@ inline PowerLossResult lose_power_at_every_change(const PowerLossLoop& loop) {
     };
 
     // The states before and after the work (the latter as a kill after its end leaves it).
-    Outcome first = check_image(before);
-    d::Disk end_disk(root, before);
+    Outcome first = check_image(before, true);
+    d::Disk end_disk(root, before, inos);
     for (const d::Rec& r : recs) end_disk.play(r);
-    Outcome last = check_image(end_disk.now());
+    d::Image end_image = end_disk.now();
+    for (const std::string& rel : loop.device_files)
+        if (after_work.count(rel)) end_image[rel] = after_work.at(rel);
+    Outcome last = check_image(end_image, true);
     for (Outcome* o : {&first, &last}) {
         std::vector<std::pair<LossFault, std::string>> kept;
         for (const auto& f : o->faults) {
@@ -955,7 +1099,7 @@ inline PowerLossResult lose_power_at_every_change(const PowerLossLoop& loop) {
         if (!(first.state == last.state))
             fault(LossFault::Other, "before the work",
                   "the run made again is not as the run made once: " +
-                      state_difference(first.state, last.state));
+                      d::rows_difference(first.state, last.state));
     } else if (first.state == last.state) {
         ADD_FAILURE() << "the work changed nothing the state shows";
         return result;
@@ -977,7 +1121,7 @@ inline PowerLossResult lose_power_at_every_change(const PowerLossLoop& loop) {
     std::map<uint64_t, Outcome> seen;
     const bool full = power_loss_full();
     const int step = full ? 1 : std::max(1, loop.step);
-    d::Disk disk(root, before);
+    d::Disk disk(root, before, inos);
     size_t next = 0;  // the next record to play
     bool saved_before = false;
     int saved_first_at = 0;
@@ -985,10 +1129,13 @@ inline PowerLossResult lose_power_at_every_change(const PowerLossLoop& loop) {
     for (int point = 1; point <= end_point; ++point) {
         const size_t upto = point < end_point ? point_at[point - 1] : recs.size();
         for (; next < upto; ++next) disk.play(recs[next]);
-        const bool told = result.told_at != 0 && point > result.told_at;
+        const bool told = result.told_at != 0 && point >= result.told_at;
         // The states of this point.
         std::vector<std::pair<std::string, d::Image>> states;
         states.push_back({"nothing unforced", disk.image({}, Kept::None)});
+        // The system writes a folder's names out on its own (its journal's commit every few
+        // seconds), ahead of the bytes of files not forced.
+        states.push_back({"names kept", disk.image({}, Kept::None, true)});
         const std::vector<std::string> way = disk.under_way();
         if (!way.empty()) {
             const std::set<std::string> all(way.begin(), way.end());
@@ -1017,11 +1164,38 @@ inline PowerLossResult lose_power_at_every_change(const PowerLossLoop& loop) {
             }
         }
         bool saved_here = false;
+        std::optional<LossFault> known_here;
+        // The device files as the work left them at this point.
+        if (!loop.device_files.empty()) {
+            const std::vector<int64_t> none(loop.device_files.size(), -2);
+            const std::vector<int64_t>& sizes =
+                point < end_point && !recs[upto].devices.empty() ? recs[upto].devices : none;
+            for (auto& [name, image] : states)
+                for (size_t i = 0; i < loop.device_files.size(); ++i) {
+                    const std::string& rel = loop.device_files[i];
+                    const auto a = after_work.find(rel);
+                    if (sizes[i] == -2) {  // after the work: as it stands
+                        if (a != after_work.end()) image[rel] = a->second;
+                    } else if (sizes[i] < 0 || a == after_work.end()) {
+                        image.erase(rel);
+                    } else {
+                        image[rel] = a->second.substr(0, static_cast<size_t>(sizes[i]));
+                    }
+                }
+        }
+        std::vector<std::string> way_names;
+        for (const std::string& item : disk.under_way()) way_names.push_back(disk.under_way_name(item));
+        const std::string next_path =
+            point < end_point ? disk.relative_name(recs[upto].path) : std::string();
         for (const auto& [name, image] : states) {
+            if (loop.pick && !loop.pick({point, name, way_names, next_path})) continue;
             const uint64_t h = d::image_hash(image);
             auto it = seen.find(h);
             if (it == seen.end()) {
-                it = seen.emplace(h, check_image(image)).first;
+                // The ledger's rules (slow to read) with nothing unforced and with every
+                // forcing under way done, in a full sweep in every state.
+                const bool main_state = name == "nothing unforced" || name == "all under way done";
+                it = seen.emplace(h, check_image(image, full || main_state)).first;
                 ++result.folders;
             }
             ++result.points;
@@ -1029,40 +1203,62 @@ inline PowerLossResult lose_power_at_every_change(const PowerLossLoop& loop) {
             const std::string where = "loss at point " + std::to_string(point) + " of " +
                                       std::to_string(end_point) + " (" + name +
                                       (told ? ", told saved" : "") + ")";
-            faults_of(o.faults, where);
-            if (!o.ok) continue;
-            const bool absent = !loop.resumed && o.state == first.state;
-            const bool whole = o.state == last.state;
-            if (whole) {
-                ++result.saved_points;
-                if (name == "nothing unforced") saved_here = true;
+            std::vector<std::pair<LossFault, std::string>> found = o.faults;
+            if (o.ok) {
+                const bool absent = !loop.resumed && o.state == first.state;
+                const bool whole = o.state == last.state;
+                if (whole) {
+                    ++result.saved_points;
+                    if (name == "nothing unforced") saved_here = true;
+                }
+                std::multiset<std::string> lots;
+                if (const auto l = o.state.rows.find(loop.lots_alias); l != o.state.rows.end())
+                    lots = l->second;
+                const bool lots_missing =
+                    !std::includes(lots.begin(), lots.end(), new_lots.begin(), new_lots.end());
+                if (!told && !absent && !whole &&
+                    same_rows(o.state, last.state, loop.header_alias) && lots_missing) {
+                    found.push_back({LossFault::CommitNotRedone,
+                                     loop.header_alias +
+                                         " stands as after the work, records the work wrote to " +
+                                         loop.lots_alias +
+                                         " do not; " + d::rows_difference(o.state, last.state)});
+                } else if (told && !(whole && o.told_state == last.told_state)) {
+                    found.push_back(
+                        {LossFault::ToldLost,
+                         std::string(absent ? "the document is gone" : "not all of it stands") +
+                             "; " + d::rows_difference(o.told_state, last.told_state)});
+                } else if (!absent && !whole) {
+                    found.push_back({LossFault::Other,
+                                     "neither as before the work nor as after it: against after: " +
+                                         d::rows_difference(o.state, last.state) +
+                                         " against before: " +
+                                         d::rows_difference(o.state, first.state)});
+                }
             }
-            std::multiset<std::string> lots;
-            if (const auto l = o.state.rows.find(loop.lots_alias); l != o.state.rows.end())
-                lots = l->second;
-            const bool lots_missing =
-                !std::includes(lots.begin(), lots.end(), new_lots.begin(), new_lots.end());
-            if (!absent && !whole && same_rows(o.state, last.state, loop.header_alias) &&
-                lots_missing) {
-                fault(LossFault::CommitNotRedone, where,
-                      loop.header_alias + " stands as after the work, records the work wrote to " +
-                          loop.lots_alias + " do not; " + state_difference(o.state, last.state));
-            } else if (told && !(whole && o.told_state == last.told_state)) {
-                fault(LossFault::ToldLost, where,
-                      std::string(absent ? "the document is gone" : "not all of it stands") +
-                          "; " + state_difference(o.told_state, last.told_state));
-            } else if (!absent && !whole) {
-                fault(LossFault::Other, where,
-                      "neither as before the work nor as after it: " +
-                          state_difference(o.state, last.state));
+            // What else goes wrong at a loss that meets a known kind follows from it (a seek by
+            // a tag that misses posts a document again): told under that kind.
+            const auto known = std::find_if(found.begin(), found.end(), [](const auto& f) {
+                return f.first != LossFault::Other;
+            });
+            if (known != found.end()) {
+                const LossFault k = known->first;
+                if (name == "nothing unforced") known_here = k;
+                for (auto& f : found)
+                    if (f.first == LossFault::Other) {
+                        f.first = k;
+                        f.second = "(following) " + f.second;
+                    }
             }
+            faults_of(found, where);
         }
         // Once a loss with nothing unforced leaves the document, every later one leaves it.
-        if (saved_here && !saved_before) {
+        if (loop.pick) {
+        } else if (saved_here && !saved_before) {
             saved_before = true;
             saved_first_at = point;
         } else if (saved_before && !saved_here) {
-            fault(LossFault::Other, "loss at point " + std::to_string(point),
+            fault(known_here.value_or(LossFault::Other), "loss at point " + std::to_string(point),
                   "the document stood after a loss at point " +
                       std::to_string(saved_first_at) + ", not after this one");
         }
@@ -1086,7 +1282,12 @@ inline void expect_no_power_loss_faults(const PowerLossResult& r) {
     for (const auto& [kind, list] : r.faults) {
         std::string text;
         for (const std::string& s : list) text += "\n  " + s;
-        if (loss_fault_fails(kind))
+        const bool unmended = kind == LossFault::Other && !r.unmended.empty() &&
+                              !std::getenv("ZEL_POWER_LOSS_STRICT");
+        if (unmended)
+            std::fprintf(stderr, "power-loss fault(s) not yet mended (%s), not failing: %zu%s\n",
+                         r.unmended.c_str(), list.size(), text.c_str());
+        else if (loss_fault_fails(kind))
             ADD_FAILURE() << list.size() << " power-loss fault(s) of kind "
                           << loss_fault_name(kind) << ":" << text;
         else

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,15 +33,17 @@ void write_file(const std::string& path, const std::string& bytes) {
 struct Played {
     std::vector<d::Rec> recs;
     d::Image before;
+    std::map<std::string, uint64_t> inos;
     std::string root;
     // The disk after the first n records (changes and forcings' ends).
     d::Disk after(size_t n) const {
-        d::Disk disk(root, before);
+        d::Disk disk(root, before, inos);
         for (size_t i = 0; i < n && i < recs.size(); ++i) disk.play(recs[i]);
         return disk;
     }
-    d::Image at(size_t n, const std::set<std::string>& done = {}, Kept kept = Kept::None) const {
-        return after(n).image(done, kept);
+    d::Image at(size_t n, const std::set<std::string>& done = {}, Kept kept = Kept::None,
+                bool names_kept = false) const {
+        return after(n).image(done, kept, names_kept);
     }
     std::vector<std::string> under_way(size_t n) const { return after(n).under_way(); }
 };
@@ -48,7 +51,7 @@ struct Played {
 Played play(const std::string& root, const std::function<void()>& work) {
     Played p;
     p.root = d::real_folder(root);
-    p.before = d::read_folder(p.root);
+    p.before = d::read_folder(p.root, &p.inos);
     const std::string log = p.root + "-log";
     d::log_fd() = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
     fio::watch_forcing_ends(&d::note_end);
@@ -86,6 +89,8 @@ TEST(PowerLossModel, AFileMadeIsThereOnlyOnceItsFolderIsForcedAndHasOnlyItsForce
     EXPECT_EQ(p.at(0), d::Image{});
     EXPECT_EQ(p.at(6), d::Image{});  // forced, its name not
     EXPECT_EQ(p.at(6, {}, Kept::Data), d::Image{});
+    // The names written out by the system on its own: b there empty, never forced.
+    EXPECT_EQ(p.at(6, {}, Kept::None, true), (d::Image{{"a.dbf", "abc"}, {"b.dbf", ""}}));
     EXPECT_EQ(p.at(7), d::Image{});  // the folder's forcing under way
     EXPECT_EQ(p.at(8), (d::Image{{"a.dbf", "abc"}, {"b.dbf", ""}}));
     EXPECT_EQ(p.at(9), (d::Image{{"a.dbf", "abc"}, {"b.dbf", ""}}));
@@ -141,6 +146,8 @@ TEST(PowerLossModel, ARenameAndARemovalReachTheDiskWithTheirFolder) {
     const std::vector<std::string> way = p.under_way(7);
     ASSERT_EQ(way.size(), 1u);
     EXPECT_EQ(p.at(7, {way[0]}), (d::Image{{"n.dbf", "new"}}));
+    EXPECT_EQ(p.at(6, {}, Kept::None, true), (d::Image{{"n.dbf", "new"}}));
+    EXPECT_EQ(p.at(5, {}, Kept::None, true), (d::Image{{"n.dbf", "old"}, {"w.dbf", "new"}}));
     EXPECT_EQ(p.at(8), (d::Image{{"n.dbf", "new"}}));
 }
 

@@ -400,18 +400,7 @@ TEST_F(StocktakingCancel, WithoutTheUpdateStockStaysAtTheCount) {
 // stocktaking is wholly emitted (stock at the count, every difference recorded, the header
 // marked) or wholly as before.
 TEST_F(Stocktaking, KilledAtEveryPointTheEmissionIsWholeOrAbsent) {
-    // B holds a second lot at its price: its own change goes through the recovery too.
-    lot("B", 1, 5.0, 2, 2);
-    {
-        db::WorkArea& s = area("stan_mag");
-        for (uint32_t r : live("stan_mag")) {
-            s.go_to(r);
-            if (db::field_text(s, "filt") == "11" && db::field_num(s, "magazyn") == 1 &&
-                platform::alltrim(db::field_text(s, "material")) == "B")
-                change(r, {{"ilosc", Value(7.0)}});
-        }
-    }
-    ASSERT_TRUE(save_count({{"A", 5, 2.0}, {"A", 1, 7.0}}));
+    count_with_a_second_lot_of_b();
     db::areas().close_all();
     restart();
     const zel_test::TablesState before = zel_test::tables_state({"naglowek", "pozycje", "stan_mag"});
@@ -479,17 +468,7 @@ TEST_F(Stocktaking, KilledAtEveryPointTheEmissionIsWholeOrAbsent) {
 // wholly emitted or wholly as before, every tag agrees with its table and the ledger's rules
 // hold.
 TEST_F(Stocktaking, KilledByAPowerLossAtEveryChangeTheEmissionIsWholeOrAbsent) {
-    lot("B", 1, 5.0, 2, 2);
-    {
-        db::WorkArea& s = area("stan_mag");
-        for (uint32_t r : live("stan_mag")) {
-            s.go_to(r);
-            if (db::field_text(s, "filt") == "11" && db::field_num(s, "magazyn") == 1 &&
-                platform::alltrim(db::field_text(s, "material")) == "B")
-                change(r, {{"ilosc", Value(7.0)}});
-        }
-    }
-    ASSERT_TRUE(save_count({{"A", 5, 2.0}, {"A", 1, 7.0}}));
+    count_with_a_second_lot_of_b();
     db::areas().close_all();
     zel_test::PowerLossLoop loop;
     loop.folder = dir;

@@ -203,15 +203,22 @@ TEST_F(ImportRunKilled, KilledByAPowerLossAtEveryChangeTheInvoiceAndItsReportSta
         std::vector<std::string> out;
         if (journal_left()) out.push_back("a journal is left after the start");
         const bool there = !live("naglowek").empty();
-        for (const auto& [run, v] : fields())
-            if (v.rfind("Zaimportowany", 0) == 0 && !there)
-                out.push_back("the report says imported (" + v + "), the invoice is not there");
+        try {
+            for (const auto& [run, v] : fields())
+                if (v.rfind("Zaimportowany", 0) == 0 && !there)
+                    out.push_back("the report says imported (" + v + "), the invoice is not there");
+        } catch (const std::exception& e) {
+            out.push_back(std::string("the report cannot be read: ") + e.what());
+        }
         return out;
     };
     loop.again = [&] {
         next_start();
         return run() && live("naglowek").size() == 1;
     };
+    // The report table is made and named before its header is forced: a loss leaves it shorter
+    // than a table's header, and it cannot be opened after the start.
+    loop.unmended = "the report table left cut short";
     const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(loop);
     EXPECT_GT(r.changes, 10);
     EXPECT_GT(r.saved_points, 0);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include "fiscal/receipts/receipts.h"
 #include "platform/core/file_io.h"
@@ -21,6 +22,7 @@
 #include "tests/stock/journal_checks.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/next_start.h"
+#include "tests/support/power_loss.h"
 
 using namespace fiscal_testing;
 
@@ -363,26 +365,30 @@ class Fisc2ReceiptKilledAnywhere : public Fisc2ReceiptSettled {
             if (::chdir(dir.c_str()) == 0) start_settings();
         };
         loop.open = [&] {
-            if (::chdir(dir.c_str()) != 0) return;
-            start_tables(false);
-            // The printer's messages of a refusal and the deletion's are answered.
-            for (int i = 0; i < 6; ++i) keys().key(platform::term::K_ENTER);
+            if (::chdir(dir.c_str()) == 0) open_issue();
         };
-        // As the receipt issue does: the note, the save, the print, then the deletion of a
-        // receipt the printer refused or the note put away.
-        loop.work = [&] {
-            if (!fiscal::_dfinit(false)) return false;
-            fiscal::note_issue();
-            const std::string odn = save_receipt({{"A", "S", 3, 10}, {"B", "T", 2, 4.5}});
-            if (!fiscal::_druk_parag(odn)) return fiscal::del_parag(odn, true);
-            fiscal::printing_done();
-            return true;
-        };
+        loop.work = [&] { return issue_receipt(); };
         loop.check = [&](const zel_test::KillRun&) { expect_after_start(c); };
         const int killed = zel_test::kill_at_every_file_point(loop);
         std::fprintf(stderr, "receipt killed at %d points (writes every %d), %d kept, %d in part\n",
                      killed, zel_test::file_kill_step(loop.step), c.kept, c.in_part);
         return c;
+    }
+    // The station's tables and printer as the issue finds them, the printer's messages of a
+    // refusal and the deletion's answered.
+    void open_issue() {
+        start_tables(false);
+        for (int i = 0; i < 6; ++i) keys().key(platform::term::K_ENTER);
+    }
+    // As the receipt issue does: the note, the save, the print, then the deletion of a receipt
+    // the printer refused or the note put away.
+    bool issue_receipt() {
+        if (!fiscal::_dfinit(false)) return false;
+        fiscal::note_issue();
+        const std::string odn = save_receipt({{"A", "S", 3, 10}, {"B", "T", 2, 4.5}});
+        if (!fiscal::_druk_parag(odn)) return fiscal::del_parag(odn, true);
+        fiscal::printing_done();
+        return true;
     }
     void expect_after_start(Counts& c) {
         ASSERT_EQ(::chdir(dir.c_str()), 0);
@@ -443,6 +449,61 @@ TEST_F(Fisc2ReceiptKilledAnywhere, TheReceiptsAgreeWithThePrinterAfterTheStart) 
     printer();
     keep_base();
     EXPECT_GT(kill_the_issue().kept, 0);
+}
+
+// The issue of a receipt (its note, its save with its postings, its print) cut short by a loss
+// of power at each change it makes to a file, the printer keeping what it printed: after the
+// next start's recoveries the receipts saved are the receipts the printer recorded, each whole
+// with its stock issued or absent, nothing is left open in the printer, every tag agrees with
+// its table, the ledger's rules hold and nothing told as saved is lost.
+TEST_F(Fisc2ReceiptKilledAnywhere, TheReceiptKilledByAPowerLossAtEveryChangeAgreesWithThePrinter) {
+    printer();
+    db::areas().close_all();
+    zel_test::PowerLossLoop loop;
+    loop.folder = dir;
+    loop.device_files = {pdev::kPrinterJournal};
+    loop.open = [&] {
+        if (::chdir(dir.c_str()) != 0) throw std::runtime_error("no data folder");
+        start_settings();
+        open_issue();
+    };
+    loop.work = [&] { return issue_receipt(); };
+    loop.recover = [&] {
+        ASSERT_EQ(::chdir(dir.c_str()), 0);
+        zel_test::recover_before_tables();
+        next_start(false);
+        if (HasFatalFailure()) return;
+        zel_test::recover_with_tables(true);
+    };
+    // The receipt and the stock; its postings (undone by the start while the issue had not told
+    // its end) only once it was told done.
+    loop.state = [] {
+        return zel_test::tables_state(
+            {"naglowek", "pozycje", "stan_mag"},
+            {"czas", "data_obow", "data_kontr", "data_zakld", "lp", "do_vat"});
+    };
+    loop.told_state = [] {
+        return zel_test::tables_state({"naglowek", "pozycje", "stan_mag", "vat", "ksiega"},
+                                      {"czas", "data_obow", "data_kontr", "data_zakld"});
+    };
+    loop.more = [&] {
+        std::vector<std::string> out;
+        if (journal_left()) out.push_back("a journal is left after the start");
+        const size_t printed = journal("PARAGON").size(), saved = live("naglowek").size();
+        if (printed != saved)
+            out.push_back("receipts saved: " + std::to_string(saved) +
+                          ", recorded by the printer: " + std::to_string(printed));
+        auto* p = dynamic_cast<pdev::VirtualFiscalPrinter*>(pdev::fiscal_driver());
+        if (p && p->receipt_open()) out.push_back("a receipt is left open in the printer");
+        return out;
+    };
+    // A receipt undone by the start after a loss leaves the lots it had issued from marked as
+    // changed (imp_status 1), their quantities as before.
+    loop.unmended = "the lots of a receipt undone keep their change mark";
+    const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(loop);
+    EXPECT_GT(r.changes, 20);
+    EXPECT_GT(r.saved_points, 0);
+    zel_test::expect_no_power_loss_faults(r);
 }
 
 // The printer refuses the receipt's second line: the receipt is deleted with its postings, and

@@ -3,7 +3,9 @@
 // the program makes them, every document is whole or not there, a loss after the journal's
 // commit leaves it whole with the lots it adds, every tag agrees with its table, the ledger's
 // rules hold, nothing told as saved is lost, and the next save works.
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/term/keys.h"
@@ -73,6 +75,20 @@ TEST_F(WarehousePowerLoss, APurchaseKilledByAPowerLossAtEveryChange) {
     zel_test::expect_no_power_loss_faults(r);
 }
 
+// The same purchase after an earlier one: its journal is made of the tables the earlier save
+// made ahead for it.
+TEST_F(WarehousePowerLoss, APurchaseAfterAnotherKilledByAPowerLossAtEveryChange) {
+    restart();
+    begin_wh("4");
+    rows({{"B", 1, 5.0}});
+    ASSERT_TRUE(save_wh());
+    const zel_test::PowerLossResult r =
+        zel_test::lose_power_at_every_change(loop_of("4", {{"A", 5, 2.5}, {"B", 3, 5.0}}));
+    EXPECT_GT(r.changes, 20);
+    EXPECT_GT(r.saved_points, 0);
+    zel_test::expect_no_power_loss_faults(r);
+}
+
 // A move of 3 of A and 1 of B from warehouse 1 to 2, where neither has a lot yet: the lots the
 // receipt into 2 makes are new records.
 TEST_F(WarehousePowerLoss, AMoveKilledByAPowerLossAtEveryChange) {
@@ -80,6 +96,81 @@ TEST_F(WarehousePowerLoss, AMoveKilledByAPowerLossAtEveryChange) {
         loop_of("8", {{"A", 3, 2.0, 1, 2}, {"B", 1, 5.0, 1, 2}}));
     EXPECT_GT(r.changes, 20);
     EXPECT_GT(r.saved_points, 0);
+    zel_test::expect_no_power_loss_faults(r);
+}
+
+// One kind of loss each, where the kind of fault named was met: skipped while the kind is known
+// and not yet mended (see loss_fault_fails), a failure once it is switched on and still met.
+class WarehousePowerLossAt : public WarehousePowerLoss {
+  protected:
+    zel_test::PowerLossResult lose(zel_test::PowerLossLoop loop,
+                                   std::function<bool(const zel_test::PowerLossLoop::Loss&)> pick,
+                                   bool with_next_save = false) {
+        loop.pick = std::move(pick);
+        loop.ledger = false;
+        if (!with_next_save) loop.again = {};
+        return zel_test::lose_power_at_every_change(loop);
+    }
+    static std::vector<WhRow> purchase() { return {{"A", 5, 2.5}, {"B", 3, 5.0}}; }
+    static std::vector<WhRow> move() { return {{"A", 3, 2.0, 1, 2}, {"B", 1, 5.0, 1, 2}}; }
+};
+
+// A loss with nothing unforced while the move's journal stands committed and its stock table
+// not yet forced: the replay at the next start makes the lots the move adds in warehouse 2.
+TEST_F(WarehousePowerLossAt, AMoveLosingItsUnforcedStockAfterItsCommitGetsItsNewLotsBack) {
+    if (!zel_test::loss_fault_fails(zel_test::LossFault::CommitNotRedone))
+        GTEST_SKIP() << "known, being mended: " << zel_test::loss_fault_name(
+                            zel_test::LossFault::CommitNotRedone);
+    const zel_test::PowerLossResult r = lose(loop_of("8", move()), [](const auto& l) {
+        return l.state == "nothing unforced" && !l.next.empty();
+    });
+    EXPECT_FALSE(r.has(zel_test::LossFault::CommitNotRedone));
+    zel_test::expect_no_power_loss_faults(r);
+}
+
+// A loss while a table and its index are forced together, the table on the disk and its index
+// not: every tag agrees with its table after the next start.
+TEST_F(WarehousePowerLossAt, APurchaseLosingTheHeadersIndexForcedApartFromItsTableHasItsTagsAgree) {
+    if (!zel_test::loss_fault_fails(zel_test::LossFault::TagsApart))
+        GTEST_SKIP() << "known, being mended: "
+                     << zel_test::loss_fault_name(zel_test::LossFault::TagsApart);
+    const zel_test::PowerLossResult r = lose(loop_of("4", purchase()), [](const auto& l) {
+        return l.state == "only P0001/NAGLOWEK.dbf done";
+    });
+    EXPECT_GT(r.points, 0);
+    EXPECT_FALSE(r.has(zel_test::LossFault::TagsApart));
+    zel_test::expect_no_power_loss_faults(r);
+}
+
+// A loss after the move told its end, with nothing unforced: the move stands whole, in both
+// warehouses.
+TEST_F(WarehousePowerLossAt, AMoveToldSavedStandsWholeAfterALossOfEverythingUnforced) {
+    if (!zel_test::loss_fault_fails(zel_test::LossFault::ToldLost))
+        GTEST_SKIP() << "known, being mended: "
+                     << zel_test::loss_fault_name(zel_test::LossFault::ToldLost);
+    const zel_test::PowerLossResult r = lose(loop_of("8", move()), [](const auto& l) {
+        return l.next.empty() && l.state == "nothing unforced";
+    });
+    EXPECT_EQ(r.points, 1);
+    EXPECT_FALSE(r.has(zel_test::LossFault::ToldLost));
+    zel_test::expect_no_power_loss_faults(r);
+}
+
+// Losses where every name made or renamed reached the disk and no unforced byte did, in a
+// purchase whose journal is made of the tables made ahead for it: the next purchase is saved
+// (never refused for a journal left by a save that did not commit).
+TEST_F(WarehousePowerLossAt, APurchaseLosingItsUnforcedBytesLeavesNoJournalThatRefusesTheNextSave) {
+    if (!zel_test::loss_fault_fails(zel_test::LossFault::LaterSaveRefused))
+        GTEST_SKIP() << "known, being mended: "
+                     << zel_test::loss_fault_name(zel_test::LossFault::LaterSaveRefused);
+    restart();
+    begin_wh("4");
+    rows({{"B", 1, 5.0}});
+    ASSERT_TRUE(save_wh());
+    const zel_test::PowerLossResult r = lose(
+        loop_of("4", purchase()), [](const auto& l) { return l.state == "names kept"; }, true);
+    EXPECT_GT(r.points, 0);
+    EXPECT_FALSE(r.has(zel_test::LossFault::LaterSaveRefused));
     zel_test::expect_no_power_loss_faults(r);
 }
 
