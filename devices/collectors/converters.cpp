@@ -520,7 +520,7 @@ bool Run::go() {
         return false;
     }
     fs::HandleCloser close{h_};
-    if (!write(padc("Raport z przebiegu kopiowania towaro`w z kolektora", kReportWidth)) ||
+    if (!write(padc(text::_p("Raport z przebiegu kopiowania towaro`w z kolektora"), kReportWidth)) ||
         !write(std::string(kReportWidth, ' '))) {
         tk::kom3(Value("Nie udana pro`ba zapisania informacji do raportu!"), 0, 0, 3);
         return false;

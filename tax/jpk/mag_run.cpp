@@ -65,8 +65,10 @@ struct MagLine {
     double ilosc = 0, cena = 0, wartosc = 0;
 };
 
-// ZR_PZ / ZR_WZ / ZR_RW: the document NAGLOWEK stands on; the new run flag.
-bool zr_doc(MagKind kind, bool ok) {
+// ZR_PZ / ZR_WZ / ZR_RW: the document NAGLOWEK stands on; the new run flag. A counter sale
+// (a fiscal receipt or the register's day of sales) is a goods issue whose recipient, when the
+// sale names no customer, is the kind of sale itself (kind_name).
+bool zr_doc(MagKind kind, bool ok, const std::string& counter_sale = {}) {
     db::WorkArea& n = mr_area("naglowek");
     db::WorkArea& p = mr_area("pozycje");
     db::WorkArea& s = mr_area("stan_mag");
@@ -95,10 +97,10 @@ bool zr_doc(MagKind kind, bool ok) {
         }
     }
     // An undocumented retail sale has no customer by nature: its recipient is the retail sale.
-    const bool retail = kind == MagKind::WZ && dok == "Sn ";
+    const bool retail = kind == MagKind::WZ && (dok == "Sn " || !counter_sale.empty());
     auto no_customer = [&](const std::string& message) {
         if (retail) {
-            kto = text::_p("Sprzedax` niefakturowana");
+            kto = counter_sale.empty() ? text::_p("Sprzedax` niefakturowana") : counter_sale;
         } else {
             mr_entry({message});
             ok = false;
@@ -249,6 +251,12 @@ bool b_magaz() {
     return true;
 }
 
+// The recipient of a counter sale without a customer: the kind's own name, or the retail sale.
+std::string counter_sale(db::WorkArea& d) {
+    const std::string name = alltrim(mr_txt(d, "nazwa_dok"));
+    return name.empty() ? text::_p("Sprzedax` detaliczna") : name;
+}
+
 // B_MAG: the walk over the period's headers; false when the operator stopped it.
 bool b_mag(Date od, Date do_, bool& ok_dok) {
     db::WorkArea& n = mr_area("naglowek");
@@ -292,9 +300,14 @@ bool b_mag(Date od, Date do_, bool& ok_dok) {
             continue;
         }
         const std::string oper = mr_txt(d, "oper_kier"), mag = mr_txt(d, "magazyn");
+        const std::string fiskalny = mr_txt(d, "fiskalny");
         // A value correction (a kind of the register's corrections) moves no stock: no issue.
-        if (oper == "s" && mag == "3" && mr_txt(d, "fiskalny") == "0" && mr_txt(d, "vat") != "1")
-            ok_dok = zr_doc(MagKind::WZ, ok_dok);
+        // The counter's sales (fiscal receipts, the register's day of sales) issue goods from
+        // the warehouse like any sale; a deposit document moves only returnable packaging.
+        if (oper == "s" && mag == "3" && mr_txt(d, "vat") != "1" &&
+            (fiskalny == "0" || fiskalny == "1" || fiskalny == "2"))
+            ok_dok = zr_doc(MagKind::WZ, ok_dok,
+                            fiskalny == "0" ? std::string() : counter_sale(d));
         else if (oper == "s" && mag == "1" && alltrim(mr_txt(n, "dok_obcego")).empty() &&
                  alltrim(mr_txt(n, "nr_obcego")).empty())
             ok_dok = zr_doc(MagKind::RW, ok_dok);

@@ -970,7 +970,8 @@ TEST_F(StocktakingCollector, TheCopyReportKeepsItsWidthsOnAWideScreen) {
     keys().key(k::K_ESC);
     stock::inwentar(1, 2);
     EXPECT_EQ(keys().pending(), 0u);
-    const std::string title = "Raport z przebiegu kopiowania towaro`w z kolektora";  // 50
+    const std::string title =
+        platform::text::_p("Raport z przebiegu kopiowania towaro`w z kolektora");  // 50
     const std::string B = "B            ", none(13, ' ');
     EXPECT_EQ(read(devices::kl_rap_plik()),
               std::string(14, ' ') + title + std::string(14, ' ') + "\r\n" + std::string(78, ' ') +

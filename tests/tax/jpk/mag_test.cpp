@@ -63,7 +63,7 @@ TEST_F(JpkMag, TheMonthsWarehouseDocumentsAreReportedWithTheirValues) {
         {{"data_wpl", Value(make_date(2024, 3, 6))}});
     doc("     3", "Rw ", "3/2024", 7, {{"B", "S", 2, 0, 25, 0}});
     doc("     4", "Rw ", "4/2024", 8, {{"B"}}, {{"nr_obcego", Value("X")}});  // not an RW
-    doc("     5", "Pa ", "5/2024", 9, {{"A"}});                               // a receipt
+    doc("     5", "Pa ", "5/2024", 9, {{"A"}});  // a counter sale: a goods issue too
     doc("     6", "Pz ", "6/2024", 10, {{"A"}}, {{"aktualny", Value(false)}});
     doc("     7", "Wz ", "7/2024", 12, {{"A", "S", 1, 0, 15, 0}});  // no day of issue
     // Purchase prices of the lines, which the issues are valued at.
@@ -96,12 +96,13 @@ TEST_F(JpkMag, TheMonthsWarehouseDocumentsAreReportedWithTheirValues) {
     EXPECT_EQ(t(pzl[0], "NAZWATOWAR"), "Towar A");
     EXPECT_EQ(t(pzl[0], "JEDNMIARY"), "sztuka");
     const auto wz = records("MAWZWART");
-    ASSERT_EQ(wz.size(), 2u);
+    ASSERT_EQ(wz.size(), 3u);
     EXPECT_EQ(t(wz[0], "NUMERWZ"), "2/2024");
+    EXPECT_EQ(t(wz[1], "NUMERWZ"), "5/2024");
     // Issued on its own date when the document has no day of issue.
-    EXPECT_EQ(wz[1].at("DATAWYDWZ").date(), make_date(2024, 3, 12));
+    EXPECT_EQ(wz[2].at("DATAWYDWZ").date(), make_date(2024, 3, 12));
     const auto wzl = records("MAWZWIER");
-    ASSERT_EQ(wzl.size(), 2u);
+    ASSERT_EQ(wzl.size(), 3u);
     EXPECT_DOUBLE_EQ(n(wzl[0], "WARTPOZWZ"), 15);  // quantity x purchase price
     const auto rw = records("MARWWART");
     ASSERT_EQ(rw.size(), 1u);
@@ -120,8 +121,8 @@ TEST_F(JpkMag, TheMonthsWarehouseDocumentsAreReportedWithTheirValues) {
     EXPECT_EQ(root.child_text("PZ/PZCtrl/LiczbaPZ"), "1");
     EXPECT_EQ(root.child_text("PZ/PZCtrl/SumaPZ"), "42.50");
     EXPECT_EQ(root.child("PZ").children("PZWiersz").size(), 2u);
-    EXPECT_EQ(root.child_text("WZ/WZCtrl/SumaWZ"), "30.00");
-    EXPECT_EQ(root.child("WZ").children("WZWartosc").size(), 2u);
+    EXPECT_EQ(root.child_text("WZ/WZCtrl/SumaWZ"), "45.00");
+    EXPECT_EQ(root.child("WZ").children("WZWartosc").size(), 3u);
     EXPECT_EQ(root.child_text("RW/RWCtrl/LiczbaRW"), "1");
 }
 
@@ -180,6 +181,46 @@ TEST_F(JpkMag, AnUndocumentedRetailSaleIsReportedWithoutACustomer) {
     EXPECT_NE(log().find("Dokument Wz nr 3/2024 z dnia 06.03.2024 - brak kontrahenta w bazie"),
               std::string::npos)
         << log();
+}
+
+// The counter's sales issue goods from the warehouse: a fiscal receipt without a customer and
+// the register's day of sales are goods issues whose recipient is the retail sale, valued at
+// their lines (2 x 15.00 and 3 x 12.50); a deposit document moves no goods and is left out.
+TEST_F(JpkMag, TheCountersSalesAreGoodsIssues) {
+    kind_of("Ok ", "s", "3", "SP", "0", "2");
+    kind_of("Kp ", "s", "3", "", "2", "3");
+    doc("     1", "Pa ", "PA 1/2024", 4, {{"A", "S", 2, 0, 30, 0}}, {{"kontrahent", Value("")}});
+    doc("     2", "Ok ", "OK 2/2024", 5, {{"B", "S", 3, 0, 37.5, 0}});
+    doc("     3", "Kp ", "KP 3/2024", 6, {{"B", "S", 1, 0, 1, 0}});
+    {
+        db::WorkArea& p = area("pozycje");
+        db::AreaGuard g(p.number());
+        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+            p.go_to(r);
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(
+                p, "cena",
+                Value(platform::alltrim(db::field_text(p, "material")) == "A" ? 15.0 : 12.5));
+            p.table().flush_record();
+            db::_db_unlock(0);
+        }
+    }
+    ASSERT_TRUE(run()) << log();
+    const auto wz = records("MAWZWART");
+    ASSERT_EQ(wz.size(), 2u) << log();
+    EXPECT_EQ(t(wz[0], "NUMERWZ"), "PA 1/2024");
+    EXPECT_EQ(t(wz[0], "ODBIORCAWZ"), platform::text::_p("Sprzedax` detaliczna"));
+    EXPECT_DOUBLE_EQ(n(wz[0], "WARTOSCWZ"), 30);
+    EXPECT_EQ(t(wz[1], "NUMERWZ"), "OK 2/2024");
+    EXPECT_NE(t(wz[1], "ODBIORCAWZ").find("Odbiorca"), std::string::npos);
+    EXPECT_DOUBLE_EQ(n(wz[1], "WARTOSCWZ"), 37.5);
+    const auto lines = records("MAWZWIER");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_DOUBLE_EQ(n(lines[1], "ILOSCWYD"), 3);
+    const std::string s = platform::suite::jpk::schema_source();
+    const auto v = platform::xml::validate_file(file(), s + "/jpk/Schemat_JPK_MAG(1)_v1-0.xsd",
+                                                s + "/catalog.xml");
+    EXPECT_TRUE(v.valid) << (v.errors.empty() ? "" : v.errors[0]);
 }
 
 // A period without documents: an empty file with the warehouse, valid.
