@@ -971,10 +971,10 @@ TEST_F(StocktakingCollector, TheCopyReportKeepsItsWidthsOnAWideScreen) {
     stock::inwentar(1, 2);
     EXPECT_EQ(keys().pending(), 0u);
     const std::string title =
-        platform::text::_p("Raport z przebiegu kopiowania towaro`w z kolektora");  // 50
+        platform::text::_p("Raport z przebiegu kopiowania towaro`w z kolektora");  // 49
     const std::string B = "B            ", none(13, ' ');
     EXPECT_EQ(read(devices::kl_rap_plik()),
-              std::string(14, ' ') + title + std::string(14, ' ') + "\r\n" + std::string(78, ' ') +
+              std::string(14, ' ') + title + std::string(15, ' ') + "\r\n" + std::string(78, ' ') +
                   "\r\n" + "towar: " + B + ", kod: " + none + ": istnieje w magazynie\r\n" +
                   "   Cena:          5.00: " + std::string(18, ' ') + "dodany do dokumentu\r\n");
 }
