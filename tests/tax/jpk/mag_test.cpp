@@ -39,6 +39,20 @@ class JpkMag : public jpk_testing::JpkTest {
         return tax::jpk::zr_bazy_mag(make_date(2024, 3, 1), make_date(2024, 3, 31), 1, "PLN");
     }
     std::string file() const { return folder() + "/JPK_MAG_2024_03.xml"; }
+    // Purchase prices of the lines, which the issues are valued at: A 15.00, B 12.50.
+    void purchase_prices() {
+        db::WorkArea& p = area("pozycje");
+        db::AreaGuard g(p.number());
+        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+            p.go_to(r);
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(
+                p, "cena",
+                Value(platform::alltrim(db::field_text(p, "material")) == "A" ? 15.0 : 12.5));
+            p.table().flush_record();
+            db::_db_unlock(0);
+        }
+    }
     std::string log() const {
         std::ifstream in(folder() + "/JPK_MAG.err");
         std::stringstream s;
@@ -66,20 +80,7 @@ TEST_F(JpkMag, TheMonthsWarehouseDocumentsAreReportedWithTheirValues) {
     doc("     5", "Pa ", "5/2024", 9, {{"A"}});  // a counter sale: a goods issue too
     doc("     6", "Pz ", "6/2024", 10, {{"A"}}, {{"aktualny", Value(false)}});
     doc("     7", "Wz ", "7/2024", 12, {{"A", "S", 1, 0, 15, 0}});  // no day of issue
-    // Purchase prices of the lines, which the issues are valued at.
-    {
-        db::WorkArea& p = area("pozycje");
-        db::AreaGuard g(p.number());
-        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
-            p.go_to(r);
-            ASSERT_TRUE(db::_rec_lock());
-            db::put_field(
-                p, "cena",
-                Value(platform::alltrim(db::field_text(p, "material")) == "A" ? 15.0 : 12.5));
-            p.table().flush_record();
-            db::_db_unlock(0);
-        }
-    }
+    purchase_prices();
     ASSERT_TRUE(run()) << log();
     const auto pz = records("MAPZWART");
     ASSERT_EQ(pz.size(), 1u) << log();
@@ -192,19 +193,7 @@ TEST_F(JpkMag, TheCountersSalesAreGoodsIssues) {
     doc("     1", "Pa ", "PA 1/2024", 4, {{"A", "S", 2, 0, 30, 0}}, {{"kontrahent", Value("")}});
     doc("     2", "Ok ", "OK 2/2024", 5, {{"B", "S", 3, 0, 37.5, 0}});
     doc("     3", "Kp ", "KP 3/2024", 6, {{"B", "S", 1, 0, 1, 0}});
-    {
-        db::WorkArea& p = area("pozycje");
-        db::AreaGuard g(p.number());
-        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
-            p.go_to(r);
-            ASSERT_TRUE(db::_rec_lock());
-            db::put_field(
-                p, "cena",
-                Value(platform::alltrim(db::field_text(p, "material")) == "A" ? 15.0 : 12.5));
-            p.table().flush_record();
-            db::_db_unlock(0);
-        }
-    }
+    purchase_prices();
     ASSERT_TRUE(run()) << log();
     const auto wz = records("MAWZWART");
     ASSERT_EQ(wz.size(), 2u) << log();

@@ -167,6 +167,20 @@ class PurchaseEditor : public EditorTest {
             .key(K_ENTER)   // discount percent
             .key(K_ENTER);  // supplier's kind "Fo "
     }
+    // The first item: 3 of TOWAR1 at 10.00 at the card's VAT rate, the lot's sale prices kept.
+    void item_keys() {
+        keys()
+            .type("TOWAR1")
+            .key(K_ENTER)  // goods
+            .key(K_ENTER)  // VAT rate of the card (23%)
+            .key(K_ENTER)  // VAT deduction kind: deducted in full
+            .key(K_ESC)    // the lot list: no lot of a price, its message closed
+            .type("10")
+            .key(K_ENTER)  // price before discount
+            .type("3")
+            .key(K_ENTER)  // quantity
+            .key('N');     // the sale prices of the lot kept
+    }
     // The whole header, with the supplier's number FV 12/2024.
     void header_keys() {
         header_keys_to_suppliers_number();
@@ -206,17 +220,8 @@ TEST_F(PurchaseEditor, APurchaseItemIsValuedWithItsVatAndTheSaveIsAskedForAtCtrl
     std::vector<EditorTest::Row> seen;
     ScreenShot totals, save;
     Value nr_obcy, kontrahent;
+    item_keys();
     keys()
-        .type("TOWAR1")
-        .key(K_ENTER)  // goods
-        .key(K_ENTER)  // VAT rate of the card (23%)
-        .key(K_ENTER)  // VAT deduction kind: deducted in full
-        .key(K_ESC)    // the lot list: no lot of a price, its message closed
-        .type("10")
-        .key(K_ENTER)  // price before discount
-        .type("3")
-        .key(K_ENTER)  // quantity
-        .key('N')      // the sale prices of the lot kept
         .action([&] {
             seen = rows();
             nr_obcy = memvar::value("_nr_obcy");
@@ -541,17 +546,8 @@ TEST_F(PurchaseEditor, ASaveWithoutTheSuppliersNumberAsksForIt) {
     } unhook;
     ScreenShot asked;
     Value nr_obcy;
+    item_keys();
     keys()
-        .type("TOWAR1")
-        .key(K_ENTER)  // goods
-        .key(K_ENTER)  // VAT rate of the card (23%)
-        .key(K_ENTER)  // VAT deduction kind: deducted in full
-        .key(K_ESC)    // the lot list: no lot of a price, its message closed
-        .type("10")
-        .key(K_ENTER)  // price before discount
-        .type("3")
-        .key(K_ENTER)  // quantity
-        .key('N')      // the sale prices of the lot kept
         .key(K_CTRL_W)
         .action(asked.take())
         .key(K_ESC)     // the number not given: nothing saved
