@@ -1,6 +1,7 @@
 // The JPK_MAG run (menu "JPK_MAG", JPK_RAP_MA): the warehouse record and, for the period's
 // warehouse documents of the branch, one value record and its line records per goods receipt
-// (PZ), goods issue (WZ) and internal issue (RW) in the JPK_MAG work tables, handed to the
+// (PZ), goods issue (WZ), internal issue (RW) and move between warehouses (MM, its issuing
+// half) in the JPK_MAG work tables, handed to the
 // converter when nothing failed. Every fault of a document is an entry of the run's error log;
 // the walk goes on so that the log lists all of them, and after the first fault no document is
 // written any more.
@@ -58,7 +59,7 @@ void mr_entry(const std::vector<std::string>& lines) {
     sj::jpkerrzap(lines.size() == 1 ? e.arr()[0] : e);
 }
 
-enum class MagKind { PZ, WZ, RW };
+enum class MagKind { PZ, WZ, RW, MM };
 
 struct MagLine {
     std::string material, nazwa, jm;
@@ -106,7 +107,7 @@ bool zr_doc(MagKind kind, bool ok, const std::string& counter_sale = {}) {
             ok = false;
         }
     };
-    if (kind != MagKind::RW) {
+    if (kind == MagKind::PZ || kind == MagKind::WZ) {
         const std::string kontrahent = mr_txt(n, "kontrahent");
         if (alltrim(kontrahent).empty()) {
             no_customer(desc + " - brak kontrahenta.");
@@ -184,8 +185,10 @@ bool zr_doc(MagKind kind, bool ok, const std::string& counter_sale = {}) {
     double wartosc = 0;
     for (const MagLine& l : lines) wartosc += l.wartosc;
     wartosc = e_round(wartosc, 2);
-    const char* const names[3][2] = {
-        {"mapzwart", "mapzwier"}, {"mawzwart", "mawzwier"}, {"marwwart", "marwwier"}};
+    const char* const names[4][2] = {{"mapzwart", "mapzwier"},
+                                     {"mawzwart", "mawzwier"},
+                                     {"marwwart", "marwwier"},
+                                     {"mammwart", "mammwier"}};
     const int i = static_cast<int>(kind);
     db::WorkArea& v = mr_area(names[i][0]);
     db::WorkArea& w = mr_area(names[i][1]);
@@ -210,13 +213,18 @@ bool zr_doc(MagKind kind, bool ok, const std::string& counter_sale = {}) {
         db::put_field(v, "WARTOSCWZ", Value(wartosc));
         db::put_field(v, "DATAWYDWZ", Value(data_wpl));
         db::put_field(v, "ODBIORCAWZ", Value(kto));
-    } else {
+    } else if (kind == MagKind::RW) {
         db::put_field(v, "NUMERRW", Value(numer));
         db::put_field(v, "DATARW", Value(data_dok));
         db::put_field(v, "WARTOSCRW", Value(wartosc));
         db::put_field(v, "DATAWYDRW", Value(data_dok));
+    } else {
+        db::put_field(v, "NUMERMM", Value(numer));
+        db::put_field(v, "DATAMM", Value(data_dok));
+        db::put_field(v, "WARTOSCMM", Value(wartosc));
+        db::put_field(v, "DATAWYDMM", Value(data_dok));
     }
-    const char* const suffix[3] = {"PZ", "WZ", "RW"};
+    const char* const suffix[4] = {"PZ", "WZ", "RW", "MM"};
     const std::string sfx = suffix[i];
     db::areas().select_area(w.number());
     for (const MagLine& l : lines) {
@@ -311,6 +319,11 @@ bool b_mag(Date od, Date do_, bool& ok_dok) {
         else if (oper == "s" && mag == "1" && alltrim(mr_txt(n, "dok_obcego")).empty() &&
                  alltrim(mr_txt(n, "nr_obcego")).empty())
             ok_dok = zr_doc(MagKind::RW, ok_dok);
+        // An internal issue naming its internal receipt is the issuing half of a move between
+        // warehouses; the receiving half is no document of its own in the file.
+        else if (oper == "s" && mag == "1" && !alltrim(mr_txt(n, "dok_obcego")).empty() &&
+                 !alltrim(mr_txt(n, "nr_obcego")).empty())
+            ok_dok = zr_doc(MagKind::MM, ok_dok);
         else if (oper == "z" && mag == "3")
             ok_dok = zr_doc(MagKind::PZ, ok_dok);
         db::areas().select_area(n.number());
@@ -335,7 +348,7 @@ bool zr_bazy_mag(Date od, Date do_, int celzloz, const std::string& kodwal) {
                           sj::close_work_table("MAMAGAZ");
                           std::vector<std::pair<std::string, std::function<bool()>>> makers;
                           for (const char* t : {"MAPZWART", "MAPZWIER", "MAWZWART", "MAWZWIER",
-                                                "MARWWART", "MARWWIER"})
+                                                "MARWWART", "MARWWIER", "MAMMWART", "MAMMWIER"})
                               makers.push_back({t, [t] { return sj::create_work_table(t); }});
                           return jpk_tables(
                               makers, [&] { return b_mag(od, do_, ok_dok); }, ok_dok);

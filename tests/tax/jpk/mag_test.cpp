@@ -212,6 +212,37 @@ TEST_F(JpkMag, TheCountersSalesAreGoodsIssues) {
     EXPECT_TRUE(v.valid) << (v.errors.empty() ? "" : v.errors[0]);
 }
 
+// A move between warehouses is its issuing half, an internal issue naming its internal receipt:
+// an MM valued at its lines (2 x 12.50); the receiving half is no document of the file.
+TEST_F(JpkMag, AMoveIsReportedOnceAsAnMm) {
+    kind_of("Pw ", "z", "1", "");
+    doc("     1", "Rw ", "MM 1/2024", 4, {{"B", "S", 2, 0, 25, 0}},
+        {{"dok_obcego", Value("Pw ")}, {"nr_obcego", Value("PW 1/2024")}});
+    doc("     2", "Pw ", "PW 1/2024", 4, {{"B", "S", 2, 0, 25, 0}},
+        {{"dok_obcego", Value("Rw ")}, {"nr_obcego", Value("MM 1/2024")}});
+    purchase_prices();
+    ASSERT_TRUE(run()) << log();
+    const auto mm = records("MAMMWART");
+    ASSERT_EQ(mm.size(), 1u) << log();
+    EXPECT_EQ(t(mm[0], "NUMERMM"), "MM 1/2024");
+    EXPECT_DOUBLE_EQ(n(mm[0], "WARTOSCMM"), 25);
+    const auto lines = records("MAMMWIER");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(n(lines[0], "ILOSCWYD"), 2);
+    EXPECT_DOUBLE_EQ(n(lines[0], "WARTPOZMM"), 25);
+    EXPECT_TRUE(records("MARWWART").empty());
+    EXPECT_TRUE(records("MAPZWART").empty());
+    const std::string s = platform::suite::jpk::schema_source();
+    const auto v = platform::xml::validate_file(file(), s + "/jpk/Schemat_JPK_MAG(1)_v1-0.xsd",
+                                                s + "/catalog.xml");
+    EXPECT_TRUE(v.valid) << (v.errors.empty() ? "" : v.errors[0]);
+    auto x = platform::xml::Document::load_file(file());
+    ASSERT_TRUE(x);
+    EXPECT_EQ(x->root().child_text("MM/MMCtrl/LiczbaMM"), "1");
+    EXPECT_EQ(x->root().child_text("MM/MMCtrl/SumaMM"), "25.00");
+    EXPECT_EQ(x->root().child_text("MM/MMWiersz/Numer2MM"), "MM 1/2024");
+}
+
 // A period without documents: an empty file with the warehouse, valid.
 TEST_F(JpkMag, AnEmptyPeriodGivesAFileWithTheWarehouseOnly) {
     ASSERT_TRUE(run()) << log();
