@@ -19,6 +19,7 @@
 #include "platform/devices/fiscal_driver.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/identity.h"
+#include "platform/fs/paths.h"
 #include "platform/suite/current.h"
 #include "platform/term/colour.h"
 #include "platform/term/keyboard.h"
@@ -255,6 +256,22 @@ static const expr::Registrar reg_dfszuflady("_DFSZUFLADY", [](expr::Args& a) {
     _dfszuflady(a[0].as_log(false));
     return Value();
 });
+
+void no_link_program(const std::string& program) {
+    const std::string name = alltrim(program);
+    Value lines = Value::array({Value("Nie znaleziono programu komunikacyjnego !")});
+    if (name.empty()) {
+        lines.arr().push_back(Value("Rodzaj urza`dzenia w sl`owniku FISK_SLO"));
+        lines.arr().push_back(Value("nie ma programu komunikacyjnego (pole komunik)."));
+    } else {
+        lines.arr().push_back(Value("Szukano pliku: " + upper_ascii("FISK\\" + name)));
+        // The folder as the system sees it, its end kept when it is wider than the window.
+        std::string where = fs::map_path("fisk\\" + name);
+        if (where.size() > 70) where = "..." + where.substr(where.size() - 67);
+        lines.arr().push_back(Value(where));
+    }
+    tk::kom3(lines, 0, 0, 3);
+}
 
 }  // namespace fiscal
 

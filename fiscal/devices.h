@@ -64,6 +64,12 @@ bool ok_par_nvs(double komunik, double port, double szybkosc, double plexer, dou
 // the printer's initialisation. Nothing without a drawer configured.
 void _dfszuflady(bool z_menu);
 
+// The message of a device's link program that is not where it is looked for: "Nie znaleziono
+// programu komunikacyjnego !" followed by the file looked for ("fisk\" + program, as the data
+// folder maps it), or, when the device's kind names no program, by that. program is the file
+// name alone (the link text up to its first blank).
+void no_link_program(const std::string& program);
+
 }  // namespace fiscal
 
 namespace devices {

@@ -138,6 +138,9 @@ class Run {
 
     int mag_, co_;
     int rec_mag_ = 0;  // the warehouse of the record under work
+    // Counts of a stocktaking that did not become a line (no lot at the price taken): the
+    // operator is told on screen at the end of the copy, not only in the report.
+    int left_out_ = 0;
     Target target_;
     db::WorkArea &t_, &s_, &k_;
     int h_ = -1;
@@ -438,6 +441,7 @@ bool Run::price_and_item() {
         if (!jest_analityka_) {
             if (target_.stocktaking && !target_.dod_analit) {
                 line += "brak analityki w magazynie";
+                ++left_out_;
             } else {
                 const Value card_grupa = grupa_, card_vat = vat_;
                 db::AreaGuard sel(s_.number());
@@ -456,6 +460,7 @@ bool Run::price_and_item() {
                     jest_analityka_ = true;
                 } else {
                     line += "brak analityki";
+                    if (target_.stocktaking) ++left_out_;
                 }
             }
         }
@@ -501,6 +506,7 @@ bool Run::price_and_item() {
             line += "dodany do dokumentu";
         } else {
             line += "nie dodany do dokumentu";
+            if (target_.stocktaking) ++left_out_;
         }
     }
     return write(line);
@@ -514,7 +520,7 @@ bool Run::go() {
         return false;
     }
     fs::HandleCloser close{h_};
-    if (!write(padc("Raport z przebiegu kopiowania towaro`w z kolektora", kReportWidth)) ||
+    if (!write(padc(text::_p("Raport z przebiegu kopiowania towaro`w z kolektora"), kReportWidth)) ||
         !write(std::string(kReportWidth, ' '))) {
         tk::kom3(Value("Nie udana pro`ba zapisania informacji do raportu!"), 0, 0, 3);
         return false;
@@ -567,6 +573,14 @@ bool Run::go() {
                      0, 0, 3);
             return false;
         }
+    }
+    if (left_out_ > 0) {
+        note.close();
+        tk::kom3(Value::array({Value("Nie przeniesiono na dokument " + std::to_string(left_out_) +
+                                     " pozycji z kolektora:"),
+                               Value("brak analityki w magazynie w wybranej cenie."),
+                               Value("Szczego`l`y w raporcie kopiowania (Ctrl+K).")}),
+                 0, 0, 0);
     }
     return true;
 }

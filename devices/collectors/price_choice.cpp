@@ -50,7 +50,7 @@ bool ok_cena(tk::Get& g, const std::vector<std::string>& linie, int& nKtoraCena)
         const std::string kind = alltrim(linie[static_cast<size_t>(nKtoraCena - 1)].substr(0, 23));
         const bool all =
             tk::decyzja(false, Value("Chcesz wyliczenia tej ceny dla wszystkich pozycji? "), 0, 0,
-                        Value::array({Value("Wybrano rodzaj ceny`: \"" + kind + "\""),
+                        Value::array({Value("Wybrano rodzaj ceny: \"" + kind + "\""),
                                       Value("Ta cena mox`e byc` automatycznie wyliczona dla"),
                                       Value("wszystkich pozycji s`cia`ganych z kolektora,"),
                                       Value("dla kto`rych cena jest ro`wna ZERO !")}));

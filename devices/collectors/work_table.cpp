@@ -32,6 +32,7 @@
 #include "platform/fs/identity.h"
 #include "platform/fs/lowio.h"
 #include "platform/suite/schema.h"
+#include "platform/text/polish.h"
 #include "platform/suite/work_table.h"
 #include "platform/term/console.h"
 #include "platform/toolkit/browse_db.h"
@@ -159,7 +160,7 @@ bool fireadline(int handle, std::string& line, bool& ok, const Value& plik, bool
 void refuse_damaged_file(const std::string& shown, const std::vector<DamagedLine>& refused) {
     const std::string report = kl_rap_plik();
     const int width = 78;  // the copy report's width, whatever the screen's
-    std::string body = padc("Raport z przebiegu kopiowania towaro`w z kolektora", width) + "\r\n" +
+    std::string body = padc(text::_p("Raport z przebiegu kopiowania towaro`w z kolektora"), width) + "\r\n" +
                        std::string(static_cast<size_t>(width), ' ') + "\r\n";
     for (const DamagedLine& d : refused)
         body += "Wiersz " + std::to_string(d.line) + " pliku pominie`ty (" + d.reason +

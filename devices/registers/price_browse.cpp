@@ -364,7 +364,7 @@ bool Browse::confirm_sending(bool& kasowac) {
         lines.push_back(Value(""));
     }
     for (const char* l : {"Pamie`taj o koniecznos`ci wykonania odbioru sprzedax`y",
-                          "z kasy ba`dx` raportu zeruja`cego w celu wyzerowania",
+                          "z kasy ba`dz` raportu zeruja`cego w celu wyzerowania",
                           "sprzedax`y przed przesl`aniem cennika,",
                           "jex`eli przesyl`ane sa` zmiany w danych towarowych",
                           "na kasie lub usuwasz towary z kasy."})

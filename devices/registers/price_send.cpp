@@ -9,6 +9,7 @@
 #include "devices/devices.h"
 #include "devices/registers/exchange.h"
 #include "devices/registers/price_list.h"
+#include "fiscal/devices.h"
 #include "fiscal/config/config.h"
 #include "fiscal/fiscal.h"
 #include "platform/core/memvar.h"
@@ -156,7 +157,7 @@ bool sendps2(const Value& kasowac_v) {
     const std::string exe = program.substr(0, program.find(' '));
     const bool debug = fs::file("DEBUG"), test_run = debug || fs::file("DEBUGNVS");
     if (!debug && (exe.empty() || !fs::file("fisk\\" + exe))) {
-        tk::kom3(Value("Nie znaleziono programu komunikacyjnego !"), 0, 0, 3);
+        fiscal::no_link_program(exe);
         fs::raport(kPriceLog, "Nie znaleziono link'a kasy fiskalnej.");
         return false;
     }

@@ -16,6 +16,7 @@
 
 #include "devices/devices.h"
 #include "devices/registers/exchange.h"
+#include "fiscal/devices.h"
 #include "fiscal/config/config.h"
 #include "fiscal/fiscal.h"
 #include "packaging/packaging.h"
@@ -550,7 +551,7 @@ bool readps2() {
     const std::string program = link.substr(0, link.find(' '));
     const bool debug = fs::file("DEBUG");
     if (!debug && (program.empty() || !fs::file("fisk\\" + program))) {
-        tk::kom3(Value("Nie znaleziono programu komunikacyjnego !"), 0, 0, 3);
+        fiscal::no_link_program(program);
         fs::raport(kSalesLog, "Nie znaleziono link'a kasy fiskalnej.");
         return false;
     }
@@ -685,7 +686,7 @@ bool zerops2(bool z_menu, const std::string& kodurz) {
     const std::string link = sales_link(*urz, *slo);
     const std::string program = link.substr(0, link.find(' '));
     if (program.empty() || !fs::file("fisk\\" + program)) {
-        tk::kom3(Value("Nie znaleziono programu komunikacyjnego !"), 0, 0, 3);
+        fiscal::no_link_program(program);
         fs::raport(log, "Nie znaleziono link'a kasy fiskalnej.");
         return false;
     }

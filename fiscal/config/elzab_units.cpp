@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "fiscal/devices.h"
 #include "fiscal/config/config.h"
 #include "fiscal/fiscal.h"
 #include "goods/goods.h"
@@ -89,7 +90,7 @@ bool jm2kasa() {
                debugnvs = debug_marker("DEBUGNVS");
     if (!debug && !debugwin) {
         if (program.empty() || !fs::file("fisk\\" + program)) {
-            tk::kom3(Value("Nie znaleziono programu komunikacyjnego !"), 0, 0, 3);
+            fiscal::no_link_program(program);
             fs::raport(kLinkLog, "Nie znaleziono link'a kasy fiskalnej.");
             return false;
         }

@@ -240,7 +240,7 @@ bool sendhasmod(const std::string& haslo) {
     // The kind's link is the whole komunik text: one with arguments is no program file.
     const std::string program = alltrim(fld(*slo, "komunik"));
     if (program.empty() || !fs::file("fisk\\" + program)) {
-        tk::kom3(Value("Nie znaleziono programu komunikacyjnego !"), 0, 0, 3);
+        fiscal::no_link_program(program);
         fs::raport(kPasswordLog, "Nie znaleziono link'a kasy fiskalnej.");
         return false;
     }

@@ -68,7 +68,12 @@ bool eti_ini() {
     const Value wydruk = memvar::value("eti_wydruk");
     if (!wydruk.is_num() || wydruk.num() < 1 || wydruk.num() > 3)
         memvar::assign("eti_wydruk", Value(3.0));
-    if (!memvar::value("eti_program").is_char()) memvar::assign("eti_program", Value("etykiety"));
+    // No program named (a branch whose settings were never saved, or saved blank) is the
+    // settings screen's first program: a blank name would make the label program ".exe" and
+    // its parameter file ".INI".
+    const Value program = memvar::value("eti_program");
+    if (!program.is_char() || platform::alltrim(program.str()).empty())
+        memvar::assign("eti_program", Value("etykiety"));
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "platform/core/events.h"
 #include "platform/core/memvar.h"
@@ -202,13 +203,20 @@ void create_config_folder() {
     ensure_ksef_schema();
 }
 
+// The device kinds with the link program of the register families whose program is known by
+// name: Datecs "datecs.exe", Posnet the newer link "posnnew.exe", Novitus the resident link
+// "WAITNOVI.exe". The maker's program itself is put into the fiscal folder FISK by the shop;
+// the other families' link is named in the kind when the maker's program is installed.
 void fill_device_kinds(db::WorkArea& w) {
-    static const char* const kKinds[] = {"  1  1", "  2  1", "  2  2", "  2  3", "  2  4",
-                                         "  2  5", "  2  6", "  2  7", "  2  8"};
-    for (const char* kind : kKinds) {
+    static const std::pair<const char*, const char*> kKinds[] = {
+        {"  1  1", ""}, {"  2  1", ""},           {"  2  2", ""},
+        {"  2  3", ""}, {"  2  4", ""},           {"  2  5", ""},
+        {"  2  6", "datecs.exe"}, {"  2  7", "posnnew.exe"}, {"  2  8", "WAITNOVI.exe"}};
+    for (const auto& [kind, link] : kKinds) {
         append(w);
         put(w, "kodslo", Value(kind));
         put(w, "co", Value(std::string_view(kind) == "  1  1" ? "D" : " "));
+        put(w, "komunik", Value(link));
     }
 }
 

@@ -617,7 +617,7 @@ std::vector<std::string> build_demo(const DemoSize& size) {
     store.numer = 3;
     store.nazwisko = "Magazynier";
     store.uprawn = 2;
-    store.blokady = "FTFTFT";
+    store.blokady = "FFFTFT";  // as the seller: deleting goods and bulk VAT change barred
     // Purchase and internal documents made and changed, goods added and changed, purchase
     // prices seen.
     store.rights = {"01", "02", "022", "023", "041", "0411", "042"};

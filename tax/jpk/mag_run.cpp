@@ -1,6 +1,7 @@
 // The JPK_MAG run (menu "JPK_MAG", JPK_RAP_MA): the warehouse record and, for the period's
 // warehouse documents of the branch, one value record and its line records per goods receipt
-// (PZ), goods issue (WZ) and internal issue (RW) in the JPK_MAG work tables, handed to the
+// (PZ), goods issue (WZ), internal issue (RW) and move between warehouses (MM, its issuing
+// half) in the JPK_MAG work tables, handed to the
 // converter when nothing failed. Every fault of a document is an entry of the run's error log;
 // the walk goes on so that the log lists all of them, and after the first fault no document is
 // written any more.
@@ -58,15 +59,17 @@ void mr_entry(const std::vector<std::string>& lines) {
     sj::jpkerrzap(lines.size() == 1 ? e.arr()[0] : e);
 }
 
-enum class MagKind { PZ, WZ, RW };
+enum class MagKind { PZ, WZ, RW, MM };
 
 struct MagLine {
     std::string material, nazwa, jm;
     double ilosc = 0, cena = 0, wartosc = 0;
 };
 
-// ZR_PZ / ZR_WZ / ZR_RW: the document NAGLOWEK stands on; the new run flag.
-bool zr_doc(MagKind kind, bool ok) {
+// ZR_PZ / ZR_WZ / ZR_RW: the document NAGLOWEK stands on; the new run flag. A counter sale
+// (a fiscal receipt or the register's day of sales) is a goods issue whose recipient, when the
+// sale names no customer, is the kind of sale itself (kind_name).
+bool zr_doc(MagKind kind, bool ok, const std::string& counter_sale = {}) {
     db::WorkArea& n = mr_area("naglowek");
     db::WorkArea& p = mr_area("pozycje");
     db::WorkArea& s = mr_area("stan_mag");
@@ -95,16 +98,16 @@ bool zr_doc(MagKind kind, bool ok) {
         }
     }
     // An undocumented retail sale has no customer by nature: its recipient is the retail sale.
-    const bool retail = kind == MagKind::WZ && dok == "Sn ";
+    const bool retail = kind == MagKind::WZ && (dok == "Sn " || !counter_sale.empty());
     auto no_customer = [&](const std::string& message) {
         if (retail) {
-            kto = text::_p("Sprzedax` niefakturowana");
+            kto = counter_sale.empty() ? text::_p("Sprzedax` niefakturowana") : counter_sale;
         } else {
             mr_entry({message});
             ok = false;
         }
     };
-    if (kind != MagKind::RW) {
+    if (kind == MagKind::PZ || kind == MagKind::WZ) {
         const std::string kontrahent = mr_txt(n, "kontrahent");
         if (alltrim(kontrahent).empty()) {
             no_customer(desc + " - brak kontrahenta.");
@@ -182,8 +185,10 @@ bool zr_doc(MagKind kind, bool ok) {
     double wartosc = 0;
     for (const MagLine& l : lines) wartosc += l.wartosc;
     wartosc = e_round(wartosc, 2);
-    const char* const names[3][2] = {
-        {"mapzwart", "mapzwier"}, {"mawzwart", "mawzwier"}, {"marwwart", "marwwier"}};
+    const char* const names[4][2] = {{"mapzwart", "mapzwier"},
+                                     {"mawzwart", "mawzwier"},
+                                     {"marwwart", "marwwier"},
+                                     {"mammwart", "mammwier"}};
     const int i = static_cast<int>(kind);
     db::WorkArea& v = mr_area(names[i][0]);
     db::WorkArea& w = mr_area(names[i][1]);
@@ -208,13 +213,18 @@ bool zr_doc(MagKind kind, bool ok) {
         db::put_field(v, "WARTOSCWZ", Value(wartosc));
         db::put_field(v, "DATAWYDWZ", Value(data_wpl));
         db::put_field(v, "ODBIORCAWZ", Value(kto));
-    } else {
+    } else if (kind == MagKind::RW) {
         db::put_field(v, "NUMERRW", Value(numer));
         db::put_field(v, "DATARW", Value(data_dok));
         db::put_field(v, "WARTOSCRW", Value(wartosc));
         db::put_field(v, "DATAWYDRW", Value(data_dok));
+    } else {
+        db::put_field(v, "NUMERMM", Value(numer));
+        db::put_field(v, "DATAMM", Value(data_dok));
+        db::put_field(v, "WARTOSCMM", Value(wartosc));
+        db::put_field(v, "DATAWYDMM", Value(data_dok));
     }
-    const char* const suffix[3] = {"PZ", "WZ", "RW"};
+    const char* const suffix[4] = {"PZ", "WZ", "RW", "MM"};
     const std::string sfx = suffix[i];
     db::areas().select_area(w.number());
     for (const MagLine& l : lines) {
@@ -247,6 +257,12 @@ bool b_magaz() {
         }
     }
     return true;
+}
+
+// The recipient of a counter sale without a customer: the kind's own name, or the retail sale.
+std::string counter_sale(db::WorkArea& d) {
+    const std::string name = alltrim(mr_txt(d, "nazwa_dok"));
+    return name.empty() ? text::_p("Sprzedax` detaliczna") : name;
 }
 
 // B_MAG: the walk over the period's headers; false when the operator stopped it.
@@ -292,12 +308,22 @@ bool b_mag(Date od, Date do_, bool& ok_dok) {
             continue;
         }
         const std::string oper = mr_txt(d, "oper_kier"), mag = mr_txt(d, "magazyn");
+        const std::string fiskalny = mr_txt(d, "fiskalny");
         // A value correction (a kind of the register's corrections) moves no stock: no issue.
-        if (oper == "s" && mag == "3" && mr_txt(d, "fiskalny") == "0" && mr_txt(d, "vat") != "1")
-            ok_dok = zr_doc(MagKind::WZ, ok_dok);
+        // The counter's sales (fiscal receipts, the register's day of sales) issue goods from
+        // the warehouse like any sale; a deposit document moves only returnable packaging.
+        if (oper == "s" && mag == "3" && mr_txt(d, "vat") != "1" &&
+            (fiskalny == "0" || fiskalny == "1" || fiskalny == "2"))
+            ok_dok = zr_doc(MagKind::WZ, ok_dok,
+                            fiskalny == "0" ? std::string() : counter_sale(d));
         else if (oper == "s" && mag == "1" && alltrim(mr_txt(n, "dok_obcego")).empty() &&
                  alltrim(mr_txt(n, "nr_obcego")).empty())
             ok_dok = zr_doc(MagKind::RW, ok_dok);
+        // An internal issue naming its internal receipt is the issuing half of a move between
+        // warehouses; the receiving half is no document of its own in the file.
+        else if (oper == "s" && mag == "1" && !alltrim(mr_txt(n, "dok_obcego")).empty() &&
+                 !alltrim(mr_txt(n, "nr_obcego")).empty())
+            ok_dok = zr_doc(MagKind::MM, ok_dok);
         else if (oper == "z" && mag == "3")
             ok_dok = zr_doc(MagKind::PZ, ok_dok);
         db::areas().select_area(n.number());
@@ -322,7 +348,7 @@ bool zr_bazy_mag(Date od, Date do_, int celzloz, const std::string& kodwal) {
                           sj::close_work_table("MAMAGAZ");
                           std::vector<std::pair<std::string, std::function<bool()>>> makers;
                           for (const char* t : {"MAPZWART", "MAPZWIER", "MAWZWART", "MAWZWIER",
-                                                "MARWWART", "MARWWIER"})
+                                                "MARWWART", "MARWWIER", "MAMMWART", "MAMMWIER"})
                               makers.push_back({t, [t] { return sj::create_work_table(t); }});
                           return jpk_tables(
                               makers, [&] { return b_mag(od, do_, ok_dok); }, ok_dok);

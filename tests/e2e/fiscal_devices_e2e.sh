@@ -3,7 +3,9 @@
 # a fresh demo folder: a DATECS register on its own screen, a Posnet register on the Posnet
 # screen (a Neo on a LAN link) and a Novitus register for the direct link program. An outside
 # reader (python3-dbf) then finds the three registers in FISK_URZ with the codes, models and
-# links their screens stored, and the Novitus colon substitute.
+# links their screens stored, and the Novitus colon substitute. The dictionary names the link
+# programs of the families whose program is known by name, and reading the DATECS register's
+# sales without its program in FISK names the file looked for.
 # Usage: fiscal_devices_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/app_zelmoran/e2e_lib.sh"
@@ -24,6 +26,8 @@ t = dbf.Table(sys.argv[1], codepage='cp852')
 t.open()
 kinds = sorted(r.kodslo.strip().replace(' ', '') for r in t if not dbf.is_deleted(r))
 assert kinds == ['11', '21', '22', '23', '24', '25', '26', '27', '28'], kinds
+links = {r.kodslo.strip().replace(' ', ''): r.komunik.strip() for r in t if not dbf.is_deleted(r)}
+assert (links['26'], links['27'], links['28']) == ('datecs.exe', 'posnnew.exe', 'WAITNOVI.exe'), links
 PY
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
@@ -95,6 +99,19 @@ keys C-w
 wait_for "Kasa N"
 keys Escape
 wait_gone "Zdefiniowane urządzenia"
+
+# "Odbiór sprzedaży z kasy" (six rows below the configuration) on the DATECS register: its link
+# program is not in FISK, and the message says which file was looked for.
+for _ in 1 2 3 4 5 6; do keys Down; sleep 0.1; done
+keys Enter
+wait_for "Kasa D"
+keys Enter
+wait_for "Czy chcesz kontynuować operację ?"
+keys Enter
+wait_for "Nie znaleziono programu komunikacyjnego !"
+wait_for 'Szukano pliku: FISK\DATECS.EXE'
+keys Enter
+wait_gone "Nie znaleziono programu komunikacyjnego !"
 keys Escape
 leave_program
 e2e_expect_end 0

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "documents/adddata_window.h"
+#include "documents/checks_documents.h"
 #include "documents/documents.h"
 #include "documents/szukanko.h"
 #include "goods/goods.h"
@@ -40,13 +41,16 @@
 #include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/get.h"
 #include "platform/toolkit/messages.h"
+#include "platform/toolkit/params.h"
 #include "platform/toolkit/picture.h"
 #include "platform/toolkit/table_messages.h"
 #include "platform/toolkit/tbrowse.h"
+#include "platform/toolkit/windows.h"
 #include "sales/sales.h"
 #include "stock/records/records.h"
 #include "tax/tax.h"
 #include "warehouse/editor/editor.h"
+#include "warehouse/editor_state.h"
 #include "warehouse/vars.h"
 #include "warehouse/warehouse.h"
 
@@ -63,6 +67,7 @@ using platform::text::_p;
 
 namespace {
 
+using vars::D;
 using vars::L;
 using vars::set;
 using vars::T;
@@ -233,6 +238,32 @@ bool abandon() {
     return false;
 }
 
+// A goods receipt from a supplier stands in the warehouse control file (JPK_MAG) with the
+// supplier's document number: a receipt without it asks for the number before it is saved.
+// False when the operator leaves the question with Esc (nothing is saved).
+bool suppliers_number_given() {
+    if (operation() != "4" || L("lZamow") || !alltrim(T("_nr_obcy")).empty()) return true;
+    const int width = header_width("nr_obcego", 15);
+    Value nr(platform::padr(T("_nr_obcy"), static_cast<size_t>(width)));
+    const int top = 9, left = 8, right = 72;
+    tk::WindowGuard win(tk::_rozwin(-2, top, left, top + 5, right, "Dokument obcy", Value(38)));
+    term::devpos(top + 1, left + 2);
+    term::devout(platform::text::_p("Brak numeru dokumentu obcego (") + alltrim(T("_dok_obcy")) +
+                 ").");
+    term::devpos(top + 2, left + 2);
+    term::devout(platform::text::_p("Przyje`cie od dostawcy wymaga go w pliku JPK_MAG."));
+    term::devpos(top + 4, left + 2);
+    term::devout(platform::text::_p("Nr dok. obcego:"));
+    while (alltrim(nr.as_str()).empty()) {
+        if (!tk::read_one_field(top + 4, left + 18, nr, Value("@S40"), Value())) return false;
+    }
+    if (!documents::ok_nr_obcego(T("_dok_obcy"), nr.as_str(), T("_kontrahent"), D("_data_dok"),
+                                 L("czy_edycja")))
+        return false;
+    set("_nr_obcy", nr);
+    return true;
+}
+
 // Ctrl-W: the checks and the save; true when the document was saved.
 bool save(const std::string& text_close) {
     // Packaging alone (crates received or returned) is a document's contents too.
@@ -240,6 +271,7 @@ bool save(const std::string& text_close) {
         tk::kom3(Value("Nie wprowadzono danych - brak mox`liwos`ci zapisu !"), 0, 0, 3);
         return false;
     }
+    if (!suppliers_number_given()) return false;
     if (!orders::spr_cen_all()) return false;
     // Packaging is entered on a receipt only: its lines carry what the crates cost.
     if (L("czy_opak") && !packaging::op_spr_ceny(true)) return false;

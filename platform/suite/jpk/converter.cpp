@@ -517,7 +517,7 @@ std::string write_rr(const std::string& folder, const std::string& path, const H
 
 constexpr const char* kMagNs = "http://jpk.mf.gov.pl/wzor/2016/03/09/03093/";
 
-// One kind of warehouse documents (PZ, WZ or RW): its value records, each followed by its lines
+// One kind of warehouse documents (PZ, WZ, RW or MM): its value records, each followed by its lines
 // (linked by the document number), and the control sums of the values written.
 struct MagKind {
     const char* kind;                  // "PZ", "WZ", "RW"
@@ -600,6 +600,9 @@ std::string write_mag(const std::string& folder, const std::string& path, const 
         {"RW", "MARWWART", "MARWWIER", "NUMERRW", "DATARW", "WARTOSCRW", "DATAWYDRW", nullptr,
          nullptr, nullptr, nullptr, "SKADRW", "DOKADRW", "ILOSCWYD", "IloscWydana", "CENAJEDNRW",
          "WARTPOZRW"},
+        {"MM", "MAMMWART", "MAMMWIER", "NUMERMM", "DATAMM", "WARTOSCMM", "DATAWYDMM", nullptr,
+         nullptr, nullptr, nullptr, "SKADMM", "DOKADMM", "ILOSCWYD", "IloscWydana", "CENAJEDNMM",
+         "WARTPOZMM"},
     };
     for (const MagKind& k : kinds) {
         const std::string why = mag_kind(o, folder, k);

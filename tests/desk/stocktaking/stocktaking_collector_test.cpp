@@ -250,6 +250,12 @@ TEST_F(StocktakingCollector, TheCollectedCountsBecomeTheLinesOfTheStocktaking) {
         double suma = -1;
         ScreenShot viewer;
         header(c.balance, c.analytics);
+        // A count that did not become a line is told on screen at the end of the copy.
+        size_t left_out = 0;
+        for (const std::string& l : c.report)
+            if (l.find("brak analityki") != std::string::npos) ++left_out;
+        ScreenShot notice;
+        if (left_out) keys().action(notice.take()).key(k::K_ENTER);
         keys().key(k::K_CTRL_K).action(viewer.take()).key(k::K_ESC);
         keys().action([&] {
             seen = rows();
@@ -261,6 +267,11 @@ TEST_F(StocktakingCollector, TheCollectedCountsBecomeTheLinesOfTheStocktaking) {
         EXPECT_EQ(seen, c.rows);
         EXPECT_DOUBLE_EQ(suma, c.suma);
         EXPECT_EQ(report(), c.report);
+        if (left_out)
+            EXPECT_NE(notice.text.find("Nie przeniesiono na dokument " +
+                                       std::to_string(left_out) + " pozycji z kolektora"),
+                      std::string::npos)
+                << notice.text;
         EXPECT_NE(viewer.text.find("Raport z przebiegu kopiowania"), std::string::npos)
             << viewer.text;
         EXPECT_EQ(lots(), c.lots);
@@ -924,6 +935,8 @@ TEST_F(StocktakingCollector, TheFifoKindPickedForOneRecordDoesNotPriceTheNextOne
     keys().key(k::K_ESC).action(window.take()).key(k::K_ENTER);
     keys().key(k::K_END).key(k::K_ENTER);  // the price kinds: "Ceny wg FIFO"
     keys().key('N');                       // for this record only
+    ScreenShot notice;
+    keys().action(notice.take()).key(k::K_ENTER);  // the count at 7.00 not copied: said so
     keys().action([&] { seen = rows(); }).key(k::K_ESC);
     stock::inwentar(1, 2);
     EXPECT_EQ(keys().pending(), 0u);
@@ -937,6 +950,9 @@ TEST_F(StocktakingCollector, TheFifoKindPickedForOneRecordDoesNotPriceTheNextOne
     EXPECT_EQ(r[1], price(0, "Liczba dodanych pozycji 1"));
     EXPECT_EQ(r[3], price(7.00, "brak analityki w magazynie"));
     EXPECT_NE(window.text.find("Wprowadź cenę zakupu towaru"), std::string::npos) << window.text;
+    EXPECT_NE(notice.text.find("Nie przeniesiono na dokument 1 pozycji z kolektora"),
+              std::string::npos)
+        << notice.text;
 }
 
 // The copy report's lines have their own widths, whatever the screen's: the title centred in
@@ -954,10 +970,11 @@ TEST_F(StocktakingCollector, TheCopyReportKeepsItsWidthsOnAWideScreen) {
     keys().key(k::K_ESC);
     stock::inwentar(1, 2);
     EXPECT_EQ(keys().pending(), 0u);
-    const std::string title = "Raport z przebiegu kopiowania towaro`w z kolektora";  // 50
+    const std::string title =
+        platform::text::_p("Raport z przebiegu kopiowania towaro`w z kolektora");  // 49
     const std::string B = "B            ", none(13, ' ');
     EXPECT_EQ(read(devices::kl_rap_plik()),
-              std::string(14, ' ') + title + std::string(14, ' ') + "\r\n" + std::string(78, ' ') +
+              std::string(14, ' ') + title + std::string(15, ' ') + "\r\n" + std::string(78, ' ') +
                   "\r\n" + "towar: " + B + ", kod: " + none + ": istnieje w magazynie\r\n" +
                   "   Cena:          5.00: " + std::string(18, ' ') + "dodany do dokumentu\r\n");
 }

@@ -318,7 +318,7 @@ TEST_F(Dev4SalesRead, FailuresLeaveNoLines) {
     } cases[] = {
         {"the link program is missing",
          [](const std::string& d) { std::filesystem::remove(d + "/FISK/posnnew.exe"); },
-         "Nie znaleziono programu komunikacyjnego !"},
+         "Szukano pliku: FISK\\POSNNEW.EXE"},
         {"the link ends with an error code",
          [](const std::string& d) { write_all(d + "/FISK/exit.code", "2"); },
          "Program komunikacyjny zakon`czyl` prace` z bl`e`dem !"},
@@ -347,6 +347,28 @@ TEST_F(Dev4SalesRead, FailuresLeaveNoLines) {
         EXPECT_EQ(keys().pending(), 0u) << c.what;
     }
     EXPECT_FALSE(platform::fs::file("FISK\\POSNET.ERR"));
+}
+
+// A missing link program is named with the file looked for; a kind that names no program says
+// so, pointing at the device dictionary.
+TEST_F(Dev4SalesRead, AMissingLinkProgramIsNamed) {
+    link("  2  4", "sys600.exe");
+    std::filesystem::remove(dir + "/FISK/sys600.exe");
+    stock_testing::ScreenShot missing, unnamed;
+    keys().action(missing.take()).key(platform::term::K_ESC);
+    EXPECT_FALSE(devices::readps2());
+    EXPECT_NE(missing.text.find("Nie znaleziono programu komunikacyjnego !"), std::string::npos)
+        << missing.text;
+    EXPECT_NE(missing.text.find("Szukano pliku: FISK\\SYS600.EXE"), std::string::npos)
+        << missing.text;
+    edit("fisk_slo", slo, {{"komunik", Value("")}});
+    keys().action(unnamed.take()).key(platform::term::K_ESC);
+    EXPECT_FALSE(devices::readps2());
+    EXPECT_NE(unnamed.text.find(utf8("Rodzaj urza`dzenia w sl`owniku FISK_SLO")),
+              std::string::npos)
+        << unnamed.text;
+    EXPECT_TRUE(lines().empty());
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 // A sales file that holds no record (line ends only, lines without a record's marker) is said

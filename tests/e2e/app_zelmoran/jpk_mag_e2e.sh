@@ -17,8 +17,9 @@ find_schemas
 month="$(date -d "$(date +%Y-%m-15) -1 month" +%Y%m)"
 label="${month:0:4}_${month:4:2}"
 
-# The month's issues: the current documents of the sale kinds that move stock ("3"), not
-# fiscal: number, net value.
+# The month's issues: the current documents of the sale kinds that move stock ("3"), the
+# counter's sales (fiscal receipts, a register's day of sales) among them, but no deposit
+# document and no value correction: number, value.
 issues() {
   "$PY" - "$data" "$month" <<'PY'
 import sys
@@ -28,7 +29,8 @@ d, month = sys.argv[1], sys.argv[2]
 kinds = dbf.Table(d + '/DOKUMENT.dbf', codepage='cp852')
 kinds.open()
 wz = {k.dokument for k in kinds if not dbf.is_deleted(k) and k.przeds == '0001'
-      and k.zaklad == '1' and k.oper_kier == 's' and k.magazyn == '3' and k.fiskalny == '0'}
+      and k.zaklad == '1' and k.oper_kier == 's' and k.magazyn == '3'
+      and k.fiskalny in ('0', '1', '2') and k.vat != '1'}
 from decimal import Decimal as D, ROUND_HALF_UP
 def g(x):
     return D(str(x)).quantize(D('0.01'), ROUND_HALF_UP)

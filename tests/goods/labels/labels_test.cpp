@@ -207,7 +207,8 @@ TEST_F(Labels, SettingsTakeTheirDefaults) {
         std::string want_program;
     } cases[] = {
         {Value(0.0), Value(0.0), Value(1.0), 2, 3, "etykiety"},
-        {Value(4.0), Value(5.0), Value(""), 2, 3, ""},
+        // A blank program is the first program: the label program is never ".exe".
+        {Value(4.0), Value(5.0), Value(""), 2, 3, "etykiety"},
         {Value(3.0), Value(3.0), Value("etilabel"), 3, 3, "etilabel"},
         {Value(1.0), Value(2.0), Value("etykiety"), 1, 2, "etykiety"},
     };

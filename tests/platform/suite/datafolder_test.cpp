@@ -531,7 +531,8 @@ TEST_F(Demo, OperatorWithAPasswordMustGiveIt) {
 }
 
 // The salesperson makes and changes sales documents, the warehouseman purchase and internal
-// ones; a refusal names the operation.
+// ones; a refusal names the operation. Both change stored documents and goods cards (lock level
+// 1 free); deleting goods (3) and the bulk VAT change (5) are barred to both.
 TEST_F(Demo, EachDemoOperatorHoldsTheRightsOfItsWork) {
     struct Case {
         const char* op;
@@ -544,6 +545,7 @@ TEST_F(Demo, EachDemoOperatorHoldsTheRightsOfItsWork) {
          {"022", "023", "0413"}},
         {"3", "", {"01", "02", "022", "023", "041", "0411", "042"}, {"021", "0412"}},
     };
+    const std::vector<int> free_levels = {0, 1, 2, 4}, barred_levels = {3, 5};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.op);
         FakeConsole console;
@@ -551,6 +553,8 @@ TEST_F(Demo, EachDemoOperatorHoldsTheRightsOfItsWork) {
         suite_test::EnvVar o("ZEL_OPERATOR", c.op);
         ASSERT_TRUE(choose_operator());
         for (const char* r : c.held) EXPECT_TRUE(spr_upraw(r, "f", "Operacja")) << r;
+        for (int level : free_levels) EXPECT_FALSE(blokada(level)) << level;
+        for (int level : barred_levels) EXPECT_TRUE(blokada(level)) << level;
         EXPECT_TRUE(console.shown.empty());
         for (const char* r : c.refused) {
             console.shown.clear();

@@ -40,6 +40,20 @@ class JpkMag : public jpk_testing::JpkTest {
         return tax::jpk::zr_bazy_mag(make_date(2024, 3, 1), make_date(2024, 3, 31), 1, "PLN");
     }
     std::string file() const { return folder() + "/JPK_MAG_2024_03.xml"; }
+    // Purchase prices of the lines, which the issues are valued at: A 15.00, B 12.50.
+    void purchase_prices() {
+        db::WorkArea& p = area("pozycje");
+        db::AreaGuard g(p.number());
+        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+            p.go_to(r);
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(
+                p, "cena",
+                Value(platform::alltrim(db::field_text(p, "material")) == "A" ? 15.0 : 12.5));
+            p.table().flush_record();
+            db::_db_unlock(0);
+        }
+    }
     std::string log() const {
         std::ifstream in(folder() + "/JPK_MAG.err");
         std::stringstream s;
@@ -64,23 +78,10 @@ TEST_F(JpkMag, TheMonthsWarehouseDocumentsAreReportedWithTheirValues) {
         {{"data_wpl", Value(make_date(2024, 3, 6))}});
     doc("     3", "Rw ", "3/2024", 7, {{"B", "S", 2, 0, 25, 0}});
     doc("     4", "Rw ", "4/2024", 8, {{"B"}}, {{"nr_obcego", Value("X")}});  // not an RW
-    doc("     5", "Pa ", "5/2024", 9, {{"A"}});                               // a receipt
+    doc("     5", "Pa ", "5/2024", 9, {{"A"}});  // a counter sale: a goods issue too
     doc("     6", "Pz ", "6/2024", 10, {{"A"}}, {{"aktualny", Value(false)}});
     doc("     7", "Wz ", "7/2024", 12, {{"A", "S", 1, 0, 15, 0}});  // no day of issue
-    // Purchase prices of the lines, which the issues are valued at.
-    {
-        db::WorkArea& p = area("pozycje");
-        db::AreaGuard g(p.number());
-        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
-            p.go_to(r);
-            ASSERT_TRUE(db::_rec_lock());
-            db::put_field(
-                p, "cena",
-                Value(platform::alltrim(db::field_text(p, "material")) == "A" ? 15.0 : 12.5));
-            p.table().flush_record();
-            db::_db_unlock(0);
-        }
-    }
+    purchase_prices();
     ASSERT_TRUE(run()) << log();
     const auto pz = records("MAPZWART");
     ASSERT_EQ(pz.size(), 1u) << log();
@@ -97,12 +98,13 @@ TEST_F(JpkMag, TheMonthsWarehouseDocumentsAreReportedWithTheirValues) {
     EXPECT_EQ(t(pzl[0], "NAZWATOWAR"), "Towar A");
     EXPECT_EQ(t(pzl[0], "JEDNMIARY"), "sztuka");
     const auto wz = records("MAWZWART");
-    ASSERT_EQ(wz.size(), 2u);
+    ASSERT_EQ(wz.size(), 3u);
     EXPECT_EQ(t(wz[0], "NUMERWZ"), "2/2024");
+    EXPECT_EQ(t(wz[1], "NUMERWZ"), "5/2024");
     // Issued on its own date when the document has no day of issue.
-    EXPECT_EQ(wz[1].at("DATAWYDWZ").date(), make_date(2024, 3, 12));
+    EXPECT_EQ(wz[2].at("DATAWYDWZ").date(), make_date(2024, 3, 12));
     const auto wzl = records("MAWZWIER");
-    ASSERT_EQ(wzl.size(), 2u);
+    ASSERT_EQ(wzl.size(), 3u);
     EXPECT_DOUBLE_EQ(n(wzl[0], "WARTPOZWZ"), 15);  // quantity x purchase price
     const auto rw = records("MARWWART");
     ASSERT_EQ(rw.size(), 1u);
@@ -121,8 +123,8 @@ TEST_F(JpkMag, TheMonthsWarehouseDocumentsAreReportedWithTheirValues) {
     EXPECT_EQ(root.child_text("PZ/PZCtrl/LiczbaPZ"), "1");
     EXPECT_EQ(root.child_text("PZ/PZCtrl/SumaPZ"), "42.50");
     EXPECT_EQ(root.child("PZ").children("PZWiersz").size(), 2u);
-    EXPECT_EQ(root.child_text("WZ/WZCtrl/SumaWZ"), "30.00");
-    EXPECT_EQ(root.child("WZ").children("WZWartosc").size(), 2u);
+    EXPECT_EQ(root.child_text("WZ/WZCtrl/SumaWZ"), "45.00");
+    EXPECT_EQ(root.child("WZ").children("WZWartosc").size(), 3u);
     EXPECT_EQ(root.child_text("RW/RWCtrl/LiczbaRW"), "1");
 }
 
@@ -181,6 +183,65 @@ TEST_F(JpkMag, AnUndocumentedRetailSaleIsReportedWithoutACustomer) {
     EXPECT_NE(log().find("Dokument Wz nr 3/2024 z dnia 06.03.2024 - brak kontrahenta w bazie"),
               std::string::npos)
         << log();
+}
+
+// The counter's sales issue goods from the warehouse: a fiscal receipt without a customer and
+// the register's day of sales are goods issues whose recipient is the retail sale, valued at
+// their lines (2 x 15.00 and 3 x 12.50); a deposit document moves no goods and is left out.
+TEST_F(JpkMag, TheCountersSalesAreGoodsIssues) {
+    kind_of("Ok ", "s", "3", "SP", "0", "2");
+    kind_of("Kp ", "s", "3", "", "2", "3");
+    doc("     1", "Pa ", "PA 1/2024", 4, {{"A", "S", 2, 0, 30, 0}}, {{"kontrahent", Value("")}});
+    doc("     2", "Ok ", "OK 2/2024", 5, {{"B", "S", 3, 0, 37.5, 0}});
+    doc("     3", "Kp ", "KP 3/2024", 6, {{"B", "S", 1, 0, 1, 0}});
+    purchase_prices();
+    ASSERT_TRUE(run()) << log();
+    const auto wz = records("MAWZWART");
+    ASSERT_EQ(wz.size(), 2u) << log();
+    EXPECT_EQ(t(wz[0], "NUMERWZ"), "PA 1/2024");
+    EXPECT_EQ(t(wz[0], "ODBIORCAWZ"), platform::text::_p("Sprzedax` detaliczna"));
+    EXPECT_DOUBLE_EQ(n(wz[0], "WARTOSCWZ"), 30);
+    EXPECT_EQ(t(wz[1], "NUMERWZ"), "OK 2/2024");
+    EXPECT_NE(t(wz[1], "ODBIORCAWZ").find("Odbiorca"), std::string::npos);
+    EXPECT_DOUBLE_EQ(n(wz[1], "WARTOSCWZ"), 37.5);
+    const auto lines = records("MAWZWIER");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_DOUBLE_EQ(n(lines[1], "ILOSCWYD"), 3);
+    const std::string s = platform::suite::jpk::schema_source();
+    const auto v = platform::xml::validate_file(file(), s + "/jpk/Schemat_JPK_MAG(1)_v1-0.xsd",
+                                                s + "/catalog.xml");
+    EXPECT_TRUE(v.valid) << (v.errors.empty() ? "" : v.errors[0]);
+}
+
+// A move between warehouses is its issuing half, an internal issue naming its internal receipt:
+// an MM valued at its lines (2 x 12.50); the receiving half is no document of the file.
+TEST_F(JpkMag, AMoveIsReportedOnceAsAnMm) {
+    kind_of("Pw ", "z", "1", "");
+    doc("     1", "Rw ", "MM 1/2024", 4, {{"B", "S", 2, 0, 25, 0}},
+        {{"dok_obcego", Value("Pw ")}, {"nr_obcego", Value("PW 1/2024")}});
+    doc("     2", "Pw ", "PW 1/2024", 4, {{"B", "S", 2, 0, 25, 0}},
+        {{"dok_obcego", Value("Rw ")}, {"nr_obcego", Value("MM 1/2024")}});
+    purchase_prices();
+    ASSERT_TRUE(run()) << log();
+    const auto mm = records("MAMMWART");
+    ASSERT_EQ(mm.size(), 1u) << log();
+    EXPECT_EQ(t(mm[0], "NUMERMM"), "MM 1/2024");
+    EXPECT_DOUBLE_EQ(n(mm[0], "WARTOSCMM"), 25);
+    const auto lines = records("MAMMWIER");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(n(lines[0], "ILOSCWYD"), 2);
+    EXPECT_DOUBLE_EQ(n(lines[0], "WARTPOZMM"), 25);
+    EXPECT_TRUE(records("MARWWART").empty());
+    EXPECT_TRUE(records("MAPZWART").empty());
+    const std::string s = platform::suite::jpk::schema_source();
+    const auto v = platform::xml::validate_file(file(), s + "/jpk/Schemat_JPK_MAG(1)_v1-0.xsd",
+                                                s + "/catalog.xml");
+    EXPECT_TRUE(v.valid) << (v.errors.empty() ? "" : v.errors[0]);
+    auto x = platform::xml::Document::load_file(file());
+    ASSERT_TRUE(x);
+    EXPECT_EQ(x->root().child_text("MM/MMCtrl/LiczbaMM"), "1");
+    EXPECT_EQ(x->root().child_text("MM/MMCtrl/SumaMM"), "25.00");
+    EXPECT_EQ(x->root().child_text("MM/MMWiersz/Numer2MM"), "MM 1/2024");
 }
 
 // A period without documents: an empty file with the warehouse, valid.

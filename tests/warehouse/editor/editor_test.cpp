@@ -167,6 +167,20 @@ class PurchaseEditor : public EditorTest {
             .key(K_ENTER)   // discount percent
             .key(K_ENTER);  // supplier's kind "Fo "
     }
+    // The first item: 3 of TOWAR1 at 10.00 at the card's VAT rate, the lot's sale prices kept.
+    void item_keys() {
+        keys()
+            .type("TOWAR1")
+            .key(K_ENTER)  // goods
+            .key(K_ENTER)  // VAT rate of the card (23%)
+            .key(K_ENTER)  // VAT deduction kind: deducted in full
+            .key(K_ESC)    // the lot list: no lot of a price, its message closed
+            .type("10")
+            .key(K_ENTER)  // price before discount
+            .type("3")
+            .key(K_ENTER)  // quantity
+            .key('N');     // the sale prices of the lot kept
+    }
     // The whole header, with the supplier's number FV 12/2024.
     void header_keys() {
         header_keys_to_suppliers_number();
@@ -206,17 +220,8 @@ TEST_F(PurchaseEditor, APurchaseItemIsValuedWithItsVatAndTheSaveIsAskedForAtCtrl
     std::vector<EditorTest::Row> seen;
     ScreenShot totals, save;
     Value nr_obcy, kontrahent;
+    item_keys();
     keys()
-        .type("TOWAR1")
-        .key(K_ENTER)  // goods
-        .key(K_ENTER)  // VAT rate of the card (23%)
-        .key(K_ENTER)  // VAT deduction kind: deducted in full
-        .key(K_ESC)    // the lot list: no lot of a price, its message closed
-        .type("10")
-        .key(K_ENTER)  // price before discount
-        .type("3")
-        .key(K_ENTER)  // quantity
-        .key('N')      // the sale prices of the lot kept
         .action([&] {
             seen = rows();
             nr_obcy = memvar::value("_nr_obcy");
@@ -524,6 +529,41 @@ TEST_F(PurchaseEditor, CtrlWOnADocumentWithoutItemsSaysSoAndStays) {
     EXPECT_NE(shot.text.find("Nie wprowadzono danych - brak możliwości zapisu !"),
               std::string::npos)
         << shot.text;
+}
+
+// A goods receipt whose supplier's number was left empty asks for it at the save: Esc on the
+// question saves nothing and stays in the document; the number typed goes on the document.
+TEST_F(PurchaseEditor, ASaveWithoutTheSuppliersNumberAsksForIt) {
+    header_keys_to_suppliers_number();
+    keys().key(K_ENTER).key(K_ENTER);  // supplier's number left empty, KSeF number
+    std::vector<std::string> points;
+    warehouse::set_save_point_hook([&](std::string_view point) {
+        points.emplace_back(point);
+        return false;
+    });
+    struct Unhook {
+        ~Unhook() { warehouse::set_save_point_hook({}); }
+    } unhook;
+    ScreenShot asked;
+    Value nr_obcy;
+    item_keys();
+    keys()
+        .key(K_CTRL_W)
+        .action(asked.take())
+        .key(K_ESC)     // the number not given: nothing saved
+        .key(K_CTRL_W)  // asked again
+        .type("FV 7/2024")
+        .key(K_ENTER)
+        .action([&] { nr_obcy = memvar::value("_nr_obcy"); })
+        .key(K_ENTER)   // "Brak formatów wydruku dokumentów !"
+        .key(K_CTRL_W)  // the document's JPK marks accepted; the save stops at its locks
+        .key(K_ESC)     // abandoned after all
+        .key(K_ENTER);  // no further document
+    EXPECT_FALSE(run("4"));
+    EXPECT_NE(asked.text.find("Brak numeru dokumentu obcego"), std::string::npos) << asked.text;
+    EXPECT_NE(asked.text.find("Nr dok. obcego:"), std::string::npos) << asked.text;
+    EXPECT_EQ(rtrim(nr_obcy.as_str()), "FV 7/2024");
+    EXPECT_FALSE(points.empty());
 }
 
 // A purchase order of the supplier (4 of TOWAR1 at 2.50) copied into a purchase with Alt+F7: its
