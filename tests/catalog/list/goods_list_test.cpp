@@ -330,4 +330,27 @@ TEST_F(GoodsList, TheStockValueUnderTheListsFilterTakesEveryLot) {
     EXPECT_NE(filter.find("ilosc > 0"), std::string::npos) << filter;
 }
 
+// F9 in the register under its filter of goods in stock (Ctrl+P), for the card under the
+// cursor: the empty lot the filter hides is deleted, the lot holding stock stays, and the list's
+// filter is its own again afterwards.
+TEST_F(GoodsList, ZeroLotsUnderTheListsFilterAreDeleted) {
+    set("sp_ceny", Value(false));
+    set("p_query", Value(1));
+    const bool plus_before = goods::flt_plus();
+    card("A", 1, 0, 5);
+    const uint32_t full = analytic("A", 1, 2.0, 5);
+    const uint32_t empty = analytic("A", 1, 3.0, 0);
+    std::string filter;
+    run("edycja", {k(term::K_CTRL_P), k(term::K_F9), type("T"), k(term::K_ENTER),
+                   look([&] { filter = area("stan_mag").filter_text(); }), k(term::K_ESC)});
+    goods::s_flt_plus(Value(plus_before));
+    EXPECT_EQ(keys().pending(), 0u);
+    db::WorkArea& w = area("stan_mag");
+    w.go_to(empty);
+    EXPECT_TRUE(w.table().deleted());
+    w.go_to(full);
+    EXPECT_FALSE(w.table().deleted());
+    EXPECT_NE(filter.find("ilosc > 0"), std::string::npos) << filter;
+}
+
 }  // namespace
