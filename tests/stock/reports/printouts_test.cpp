@@ -435,12 +435,7 @@ TEST_F(Stockrep3Recipe, DemandPastOnePlannedQuantityIsHeldWhole) {
     }
     EXPECT_DOUBLE_EQ(got["A"], 12000000);
     EXPECT_DOUBLE_EQ(got["B"], 24000000);
-    keys()
-        .key(term::K_DOWN)
-        .key(term::K_DOWN)
-        .key(term::K_ENTER)
-        .type("zap.txt")
-        .key(term::K_ENTER);
+    to_file("zap.txt");
     stock::dr_zapotrz();
     std::string text;
     ASSERT_TRUE(platform::fs::readfile(dir + "/zap.txt", text));
