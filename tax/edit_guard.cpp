@@ -199,13 +199,7 @@ Queue queue_guard(db::WorkArea& n, std::string* reason = nullptr) {
     }
     const std::string plik = alltrim(db::field_text(q, "plik"));
     // The month folder the queue keeps the file in: that of the date in its name.
-    std::string month;
-    const std::vector<std::string> parts = ksef_files::split(plik, '_');
-    if (parts.size() >= 5 && parts[2].size() >= 6) {
-        const int rok = static_cast<int>(val(parts[2].substr(0, 4)));
-        const int mies = static_cast<int>(val(parts[2].substr(4, 2)));
-        if (rok > 0 && mies >= 1 && mies <= 12) month = ksef_files::month_folder(rok, mies);
-    }
+    const std::string month = ksef_files::file_month_folder(plik);
     const bool rejected = db::field_num(*q, "status") == -1;
     auto being_sent = [&kom] {
         kom({"Dokument jest aktualnie wysyl`any do KSeF.", "Nie mox`e byc` edytowany."}, 5,

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/core/events.h"
+#include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
@@ -39,6 +40,15 @@ std::string month_folder(int year, int month) {
     f = find_or_join(f, y);
     f = find_or_join(f, m);
     return f + "/";
+}
+
+std::string file_month_folder(const std::string& file) {
+    const std::vector<std::string> parts = split(file, '_');
+    if (parts.size() < 5 || parts[2].size() < 6) return "";
+    const int rok = static_cast<int>(val(parts[2].substr(0, 4)));
+    const int mies = static_cast<int>(val(parts[2].substr(4, 2)));
+    if (rok <= 0 || mies < 1 || mies > 12) return "";
+    return month_folder(rok, mies);
 }
 
 std::string import_folder() {

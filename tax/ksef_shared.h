@@ -22,6 +22,10 @@ namespace tax::ksef_files {
 std::string enterprise_ksef_folder();
 // The month folder of the current branch: E/KSEF_XML/_<branch>/<YYYY>/<MM>/ (with a separator).
 std::string month_folder(int year, int month);
+// The month folder of an e-invoice file of the current branch by the date in its name
+// (identifier_branch_YYYYMMDD_reference_number.xml), as the queue keeps it; "" when the name
+// holds no such date.
+std::string file_month_folder(const std::string& file);
 // The import folder of received e-invoices: E/KSEF_XML/Import/ (with a separator).
 std::string import_folder();
 // base/name, with the spelling of an existing entry of base when there is one.

@@ -47,6 +47,9 @@ namespace orders {
 namespace {
 
 constexpr const char* kZamTow = "zam_tow";
+// A row's quantity adds the items of many orders: it holds 14 whole digits and a sign, past any
+// one item's width, so that no sum stops the run half-way.
+constexpr int kSumWidth = 20;
 constexpr const char* kZtPrices[] = {"_cena_1",  "_cena_2",   "_cena_3",   "_cena_1b",
                                      "_cena_2b", "_cena_3b",  "_ncena_1",  "_ncena_2",
                                      "_ncena_3", "_ncena_1b", "_ncena_2b", "_ncena_3b"};
@@ -153,7 +156,7 @@ bool zrob_bazke(std::string& naz_bazka) {
     fs::ferase(naz_bazka + ".cdx");
     if (!db::create_dbf(naz_bazka, kZamTow,
                         Value::array({row("MATERIAL", "C", 13, 0), row("CENA", "N", 13, 2),
-                                      row("MAGAZYN", "N", 3, 0), row("ILOSC", "N", 13, 5)}))) {
+                                      row("MAGAZYN", "N", 3, 0), row("ILOSC", "N", kSumWidth, 5)}))) {
         if (db::_test_open(kZamTow)) db::_close_only(kZamTow);
         fs::ferase(naz_bazka + ".dbf");
         db::areas().select_area(selected);
@@ -224,7 +227,7 @@ bool dod_il_tow() {
             const double magazyn = db::field_num(*p, "magazyn");
             const double ilosc = db::field_num(*p, "ilosc");
             if (t->seek(Value(zt_row_key(material, cena, magazyn)))) {
-                db::put_field(*t, "ilosc", Value(db::field_num(*t, "ilosc") + ilosc, 13, 5));
+                db::put_field(*t, "ilosc", Value(db::field_num(*t, "ilosc") + ilosc, kSumWidth, 5));
                 t->table().flush_record();
                 result = true;
                 continue;
@@ -233,7 +236,7 @@ bool dod_il_tow() {
             db::put_field(*t, "material", Value(material));
             db::put_field(*t, "magazyn", Value(magazyn, 3, 0));
             db::put_field(*t, "cena", Value(cena, 13, 2));
-            db::put_field(*t, "ilosc", Value(ilosc, 13, 5));
+            db::put_field(*t, "ilosc", Value(ilosc, kSumWidth, 5));
             t->table().flush_record();
             result = true;
         }

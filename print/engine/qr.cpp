@@ -6,6 +6,9 @@
 // codes when it is closed with that file (platform/toolkit/qr_codes.h); the caller deletes the
 // file afterwards. The program runs no outside program for the signature.
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
@@ -15,14 +18,17 @@
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/expr.h"
+#include "platform/fs/files.h"
 #include "platform/fs/identity.h"
 #include "platform/fs/ini.h"
+#include "platform/fs/paths.h"
 #include "platform/suite/current.h"
 #include "platform/suite/nip.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/print_dev.h"
 #include "print/engine/engine.h"
 #include "print/engine/state.h"
+#include "tax/ksef_shared.h"
 
 using namespace platform;
 
@@ -147,30 +153,39 @@ bool qrlinie(const std::string& linia, const std::string& odnosnik, Value& plik_
                             : srod == "P" ? "Produkcyjne"
                                           : "Brak";
     ini.set("DaneGlowne", "Srodowisko", env);
-    // The e-invoice XML file.
-    const std::string folder = db::przeds_path() + "/KSEF_XML/";
+    // The e-invoice XML file, where the program keeps it: taken into the queue (and sent), the
+    // copy in the read folder of its month; moved into the month, its export folder; not yet
+    // moved, where the writer saved it.
     const std::string nr_ksef = alltrim(fstr(nag, "nr_ksef"));
     Value dd = nag->get(nag->field_index("data_dok"));
     int y = 0, m = 0, d = 0;
     if (dd.is_date()) split_date(dd.date(), y, m, d);
+    const std::string plik = alltrim(fstr(nag, "plik_ksef"));
+    std::string month = tax::ksef_files::file_month_folder(plik);
+    if (month.empty() && y > 0) month = tax::ksef_files::month_folder(y, m);
+    std::vector<std::string> folders;
+    if (!month.empty()) {
+        folders.push_back(tax::ksef_files::find_or_join(month, "EOdczyt"));
+        folders.push_back(tax::ksef_files::find_or_join(month, "Eksport"));
+    }
+    folders.push_back(
+        tax::ksef_files::find_or_join(tax::ksef_files::enterprise_ksef_folder(), "Eksport"));
     std::string xml;
-    if (!nr_ksef.empty()) {
-        xml = folder + strzero(y, 4) + "/" + strzero(m, 2) + "/" + alltrim(fstr(nag, "plik_ksef"));
-    } else {
-        const std::string plik = alltrim(fstr(nag, "plik_ksef"));
-        for (const char* sub : {"EKSPORT/", "EKSPORT/SYNCHR/"}) {
-            std::string p = folder + sub + plik;
-            if (!plik.empty() && std::filesystem::is_regular_file(p)) {
-                xml = p;
-                break;
-            }
+    for (const std::string& folder : folders) {
+        const auto p = plik.empty() ? std::nullopt : fs::safe_join(folder, plik);
+        if (p && fs::file(*p)) {
+            xml = *p;
+            break;
         }
-        if (xml.empty()) {
-            tk::kom3(lines_value({"Brak pliku XML: " + plik, "w katalogu:", folder + "EKSPORT/",
-                                  "lub w katalogu:", folder + "EKSPORT/SYNCHR/"}),
-                     0, 0, 7);
-            return false;
+    }
+    if (xml.empty()) {
+        std::vector<std::string> lines = {"Brak pliku XML: " + plik};
+        for (size_t i = 0; i < folders.size(); ++i) {
+            lines.push_back(i == 0 ? "w katalogu:" : "lub w katalogu:");
+            lines.push_back(fs::shown_path(folders[i]));
         }
+        tk::kom3(lines_value(lines), 0, 0, static_cast<int>(lines.size()) + 1);
+        return false;
     }
     ini.set("DaneGlowne", "PlikXML", xml);
     ini.set("DaneGlowne", "NIPSprz", nip);

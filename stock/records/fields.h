@@ -102,4 +102,21 @@ class DeletedHidden {
     bool old_;
 };
 
+// A table seen whole while the scope lasts: the filter of the caller's list (goods in stock, a
+// warehouse, the operator's warehouses) and the scopes of the order in force are lifted, and
+// given back, with that order, when the scope ends. For the look-ups and sums of a routine
+// called from a list, which must not pass over the records the list hides.
+class WholeTable {
+  public:
+    explicit WholeTable(platform::db::WorkArea& w);
+    ~WholeTable();
+    WholeTable(const WholeTable&) = delete;
+    WholeTable& operator=(const WholeTable&) = delete;
+
+  private:
+    platform::db::WorkArea& w_;
+    std::string filter_;
+    platform::db::KeepArea scopes_;
+};
+
 }  // namespace stock::detail

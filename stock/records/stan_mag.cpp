@@ -16,6 +16,7 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/cdx_routines.h"
 #include "platform/db/dbf_format.h"
 #include "platform/db/field_positions.h"
 #include "platform/db/kept_area.h"
@@ -42,6 +43,16 @@ void mark_changed(Rec& r) {
 
 bool is_record_of(const Rec& r, std::string_view filt, std::string_view material, int magazyn) {
     return is_record_of(r, filt, material, magazyn, suite::przeds(), suite::zaklad());
+}
+
+WholeTable::WholeTable(db::WorkArea& w)
+    : w_(w), filter_(w.filter_text()), scopes_(&w, db::KeepArea::kScopes) {
+    db::db_set_scope(w_, 255, Value());
+    if (!filter_.empty()) w_.set_filter("");
+}
+
+WholeTable::~WholeTable() {
+    if (!filter_.empty()) w_.set_filter(filter_);
 }
 
 namespace {

@@ -33,6 +33,8 @@ double purchase_value(db::WorkArea& w, std::string_view material, int magazyn) {
     if (!price_history()) return r.num("ilosc") * stanmag_cena();
     tk::WindowGuard note(tk::kom4(Value("wyszukiwanie danych ...")));
     detail::DeletedHidden hidden;
+    // The list's filter (goods in stock) hides the lots below zero: every lot counts.
+    detail::WholeTable whole(w);
     db::KeepArea back(&w, db::KeepArea::kOrderRecord);
     w.set_order(kOrderGoodsWh);
     double sum = 0;

@@ -29,6 +29,9 @@ using detail::Rec;
 bool kas_zerowe(std::string_view /*_mm*/, int /*_mg*/) {
     db::WorkArea& w = stan_mag();
     Rec r(w);
+    // The list's filter (goods in stock) hides the empty lots, its scopes the other cards: the
+    // run sees the whole table, and the list gets both back.
+    detail::WholeTable whole(w);
     db::KeepArea back(&w, db::KeepArea::kOrderRecord);
     w.set_order(kOrderGoodsWh);
 

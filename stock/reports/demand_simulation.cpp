@@ -69,12 +69,24 @@ bool seek_card(db::WorkArea& sm, const std::string& material, double magazyn) {
     return sm.seek(
         Value(text::_pl(suite::przeds() + suite::zaklad() + "11" + material + str(magazyn, 3, 0))));
 }
-std::string quantity_picture() {
+// A demand adds the products' quantities times their recipes' lines: the quantities hold 14
+// whole digits and a sign, past any one planned quantity, and so do the printout's columns of
+// quantities and values. The list's column and the entry of a planned quantity keep a card's
+// width.
+constexpr int kSumWidth = 20;
+std::string picture_of(const char* whole) {
     const int d = static_cast<int>(memvar::num("sp_ilosc"));
-    return "9 999 999" + (d > 0 ? "." + std::string(static_cast<size_t>(d), '9') : std::string());
+    return whole + (d > 0 ? "." + std::string(static_cast<size_t>(d), '9') : std::string());
+}
+std::string quantity_picture() {
+    return picture_of("9 999 999");
+}
+std::string printed_quantity_picture() {
+    return picture_of("99 999 999 999 999");
 }
 std::string quantity(double q) {
-    return padl(transform(Value(q), quantity_picture()), 13);
+    const std::string picture = printed_quantity_picture();
+    return padl(transform(Value(q), picture), picture.size());
 }
 // Seeks the work table (order 1) for the row kind and key.
 bool seek_row(db::WorkArea& s, const std::string& key) {
@@ -101,7 +113,7 @@ bool otwsymula() {
     };
     Array fields = {row("produkt", "C", 1, 0), row("material", "C", 13, 0),
                     row("magazyn", "N", 3, 0), row("nazwa_mat", "C", 40, 0),
-                    row("typ_rec", "N", 1, 0), row("ilosc", "N", 13, 5),
+                    row("typ_rec", "N", 1, 0), row("ilosc", "N", kSumWidth, 5),
                     row("ilmag", "N", 13, 5),  row("cena", "N", 13, 2)};
     const int selected = db::areas().current_area();
     if (db::_test_open(kTable)) db::_close_only(kTable);
@@ -364,7 +376,12 @@ bool zr_zapotrz() {
 bool dr_zapotrz() {
     db::WorkArea* s = area(kTable);
     if (!s) return true;
-    constexpr int nSzer = 103;
+    // The columns of quantities as wide as their picture and those of values as their sums, the
+    // totals ending where the value column ends.
+    const int qw = std::max(15, static_cast<int>(printed_quantity_picture().size()) + 2);
+    const int vw = kSumWidth + 2;
+    const int wider = vw - 15 - (kSumWidth - 13);
+    const int nSzer = 15 + 5 + 15 + 3 * qw + vw + 8;
     tk::WindowGuard note(tk::kom4(Value("drukowanie zapotrzebowania...")));
     memvar::PrivateScope scope;
     for (const char* name : {"dev_ss", "dev_ll", "dev_lp", "dev_druk_lp"}) scope.declare(name);
@@ -397,16 +414,16 @@ bool dr_zapotrz() {
         const std::vector<Section> sections = {
             {"T",
              "Produkty:",
-             {15, 5, 15, 15, 15},
+             {15, 5, 15, qw, vw},
              {"Towar", " Mag.", "Cena", "Ilos`c`", "Wartos`c`"},
              "Razem wartos`c` produkto`w: ",
-             31},
+             31 + (qw - 15) + wider},
             {"P",
              "Zapotrzebowanie na towary:",
-             {15, 5, 15, 15, 15, 15, 15},
+             {15, 5, 15, qw, qw, qw, vw},
              {"Towar", " Mag.", "Cena", "Ilos`c`", "Ilos`c` na mag.", "Zapotrzeb.", "Wartos`c`"},
              "Razem wartos`c` towaro`w: ",
-             65}};
+             65 + 3 * (qw - 15) + wider}};
         // The first page's header stands once the first line is printed; a page begun by the
         // page end after the products has its header printed with its first line.
         bool header_due = true;
@@ -454,7 +471,7 @@ bool dr_zapotrz() {
                             Value::array(
                                 {Value(bottom),
                                  Value(std::string(static_cast<size_t>(sec.total_indent), ' ') +
-                                       text::_p(sec.total_label) + str(suma, 13, 2)),
+                                       text::_p(sec.total_label) + str(suma, kSumWidth, 2)),
                                  Value(tk::txt_reklama())}),
                             Value::array({Value(bottom), Value(tk::txt_reklama())}));
                     std::vector<std::string> cells = {" " + padr(txt(*s, "material"), 14),
@@ -465,7 +482,7 @@ bool dr_zapotrz() {
                         cells.push_back(" " + quantity(ilmag) + " ");
                         cells.push_back(" " + quantity(brak) + " ");
                     }
-                    cells.push_back(" " + str(wart, 13, 2) + " ");
+                    cells.push_back(" " + str(wart, kSumWidth, 2) + " ");
                     if (header_due) {
                         tk::dev_tytul();
                         header_due = false;

@@ -47,16 +47,6 @@ std::string row(const Frame& f, const std::vector<std::string>& cells, const std
     return s + f.v;
 }
 
-WholeTable::WholeTable(platform::db::WorkArea& w)
-    : w_(w), filter_(w.filter_text()), scopes_(&w, platform::db::KeepArea::kScopes) {
-    platform::db::db_set_scope(w_, 255, platform::Value());
-    if (!filter_.empty()) w_.set_filter("");
-}
-
-WholeTable::~WholeTable() {
-    if (!filter_.empty()) w_.set_filter(filter_);
-}
-
 platform::Value column_block(std::function<platform::Value()> fn) {
     return platform::expr::make_block(
         [fn = std::move(fn)](std::span<platform::Value>) { return fn(); });

@@ -55,6 +55,11 @@ using reports::area;
 
 constexpr const char* kGoods = "MATERY";
 constexpr const char* kMoves = "OBRMAT";
+// A movement's quantity adds the items of a document, each item a product's quantity times its
+// recipe's line: it holds 14 whole digits and a sign, past any one item's width, so that no sum
+// stops the run; the columns showing a material's quantity are as wide.
+constexpr int kSumWidth = 20;
+constexpr const char* kQuantityPicture = "0n205";
 const std::string kSubItem = "    0";
 
 std::string txt(const char* alias, const char* name) {
@@ -190,9 +195,10 @@ bool zrob_bazy(const std::string& naz_baza1, const std::string& naz_baza2) {
         return back(false);
     }
     area(kGoods)->set_order(1);
-    const Value moves = Value::array({field("MATERIAL", "C", 13, 0), field("MAGAZYN", "N", 3, 0),
-                                      field("DATA_DOK", "D", 8, 0), field("DOKUMENT", "C", 3, 0),
-                                      field("NR_DOWODU", "C", 50, 0), field("ILOSC", "N", 13, 5)});
+    const Value moves =
+        Value::array({field("MATERIAL", "C", 13, 0), field("MAGAZYN", "N", 3, 0),
+                      field("DATA_DOK", "D", 8, 0), field("DOKUMENT", "C", 3, 0),
+                      field("NR_DOWODU", "C", 50, 0), field("ILOSC", "N", kSumWidth, 5)});
     fs::ferase(naz_baza2 + give_ext());
     bool ok = db::create_dbf(naz_baza2, kMoves, moves);
     if (ok) {
@@ -427,7 +433,8 @@ void przyg_tab(Value& wartosci, Value& typy, Value& naglowki, Value& mnozniki) {
          "Nazwa material`u",
          {}},
         {[] { return fld("pozycje", "magazyn"); }, "0n3  ;wyb_mag(\"wybor\")$", "Nr magazynu", {}},
-        {[] { return Value(mem("_poz_il")); }, "0n135", "Ilos`c` material`u", sign("jaki_znak")},
+        {[] { return Value(mem("_poz_il")); }, kQuantityPicture, "Ilos`c` material`u",
+         sign("jaki_znak")},
         {[] { return Value(suite::getopsptu(Value(symbptu()))); },
          "0c10  ;",
          "Stawka VAT material`u",
@@ -770,7 +777,7 @@ void przyg_kolumny(Value& wartosci, Value& typy, Value& naglowki) {
          "Symbol dokumentu"},
         {[] { return fld("obrmat", "data_dok"); }, "0d10", "Data dokumentu"},
         {[] { return fld("obrmat", "nr_dowodu"); }, "0c25 ;", "Nr dokumentu"},
-        {[] { return fld("obrmat", "ilosc"); }, "0n135", "Ilos`c` material`u"},
+        {[] { return fld("obrmat", "ilosc"); }, kQuantityPicture, "Ilos`c` material`u"},
     };
     for (const Column& col : c) {
         wartosci.arr().push_back(block(col.value));

@@ -10,6 +10,7 @@
 #include "platform/core/value.h"
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
+#include "stock/records/fields.h"
 #include "stock/stock.h"
 
 namespace stock {
@@ -331,22 +332,9 @@ struct Finally {
     std::function<void()> fn;
     ~Finally() { fn(); }
 };
-// A table seen whole while the scope lasts: the filter of the caller's list (goods in stock, a
-// warehouse, the operator's warehouses) and the scopes of the order in force are lifted, and
-// given back, with that order, when the scope ends. For the look-ups and sums of a routine
-// called from a list, which must not pass over the records the list hides.
-class WholeTable {
-public:
-    explicit WholeTable(platform::db::WorkArea& w);
-    ~WholeTable();
-    WholeTable(const WholeTable&) = delete;
-    WholeTable& operator=(const WholeTable&) = delete;
-
-private:
-    platform::db::WorkArea& w_;
-    std::string filter_;
-    platform::db::KeepArea scopes_;
-};
+// A table seen whole while the scope lasts (the stock records' own, which their look-ups from a
+// list take too).
+using WholeTable = detail::WholeTable;
 // The parameter dialogs of the turnover screens over the run variables; each true when the
 // operator confirmed. The title (tytul_zest), edited under the screen's corner top, lc.
 bool ask_title(int top, int lc);

@@ -63,6 +63,10 @@ constexpr auto private_value = &reports::private_block;
 constexpr auto field_of = &reports::field_block;
 
 constexpr const char* kTable = "obroty";
+// The width of the table's sums and of the columns that show them.
+constexpr int kSumWidth = 20;
+constexpr const char* kSumQuantity = "1n205";
+constexpr const char* kSumValue = "1n202";
 constexpr const char* kSubLine = "    0";
 
 double mem(const char* n) {
@@ -120,23 +124,28 @@ bool zrob_b_obr() {
     auto row = [](const char* name, const char* type, double width, double dec) {
         return Value::array({Value(name), Value(type), Value(width), Value(dec)});
     };
+    // The cards of a goods item and the items of a period add up: every sum holds 14 whole
+    // digits and a sign, past any one card's or item's width, so that no sum stops the run.
+    const double q = kSumWidth;
     Array fields = {
-        row("material", "C", 13, 0),   row("cena", "N", 13, 2),       row("magazyn", "N", 3, 0),
-        row("obrot_il", "N", 13, 5),   row("wart_obr_s", "N", 13, 2), row("wart_obr_z", "N", 13, 2),
-        row("wart_obr_r", "N", 13, 2), row("przych_il", "N", 13, 5),  row("przych_s", "N", 13, 2),
-        row("przych_z", "N", 13, 2),   row("przych_r", "N", 13, 2),   row("rozch_il", "N", 13, 5),
-        row("rozch_s", "N", 13, 2),    row("rozch_z", "N", 13, 2),    row("rozch_r", "N", 13, 2),
-        row("stagnacja", "N", 13, 2),  row("mag_ilosc", "N", 13, 5),  row("w_mag_zak", "N", 13, 2)};
-    for (const char* f : kStockFields) fields.push_back(row(f, "N", 13, 2));
-    for (const char* f : kTurnFields) fields.push_back(row(f, "N", 13, 2));
+        row("material", "C", 13, 0),  row("cena", "N", 13, 2),      row("magazyn", "N", 3, 0),
+        row("obrot_il", "N", q, 5),   row("wart_obr_s", "N", q, 2), row("wart_obr_z", "N", q, 2),
+        row("wart_obr_r", "N", q, 2), row("przych_il", "N", q, 5),  row("przych_s", "N", q, 2),
+        row("przych_z", "N", q, 2),   row("przych_r", "N", q, 2),   row("rozch_il", "N", q, 5),
+        row("rozch_s", "N", q, 2),    row("rozch_z", "N", q, 2),    row("rozch_r", "N", q, 2),
+        row("stagnacja", "N", q, 2),  row("mag_ilosc", "N", q, 5),  row("w_mag_zak", "N", q, 2)};
+    for (const char* f : kStockFields) fields.push_back(row(f, "N", q, 2));
+    for (const char* f : kTurnFields) fields.push_back(row(f, "N", q, 2));
     if (db::_test_open(kTable)) db::_close_only(kTable);
     fs::ferase(base + ".cdx");
     if (!db::create_dbf(base, kTable, Value::array(std::move(fields)))) {
         fs::ferase(base + ".dbf");
         return false;
     }
-    const char* q = "str( %s + 100000000, 15, 5 )";
-    const char* v = "str( %s + 100000000000, 15, 2  )";
+    // The sums' orders: each sum moved past zero, its key as wide as the widest sum the move
+    // leaves, the move small enough that the key keeps the sum's places.
+    const char* qk = "str( %s + 100000000000, 22, 5 )";
+    const char* v = "str( %s + 10000000000000, 19, 2  )";
     auto key = [](const char* pattern, const char* field) {
         std::string k = pattern;
         k.replace(k.find("%s"), 2, field);
@@ -148,9 +157,9 @@ bool zrob_b_obr() {
         bool descending;
     };
     const std::vector<Tag> tags = {
-        {"jeden", key(q, "obrot_il"), false},     {"dwa", key(v, "wart_obr_r"), false},
+        {"jeden", key(qk, "obrot_il"), false},    {"dwa", key(v, "wart_obr_r"), false},
         {"trzy", key(v, "wart_obr_s"), false},    {"cztery", key(v, "wart_obr_z"), false},
-        {"piec", key(q, "stagnacja"), false},     {"szesc", key(q, "obrot_il"), true},
+        {"piec", key(qk, "stagnacja"), false},    {"szesc", key(qk, "obrot_il"), true},
         {"siedem", key(v, "wart_obr_r"), true},   {"osiem", key(v, "wart_obr_s"), true},
         {"dziewiec", key(v, "wart_obr_z"), true}, {"dziesiec", key(v, "stagnacja"), true},
         {"jedenascie", "_pl( material )", false}};
@@ -225,19 +234,20 @@ void przyg_stagn(Value& wartosci, Value& typy, Value& naglowki, bool lDuzyGen, b
     card_col("Nazwa material`u", "1c40 ;daj_view_mat ( \"\", 2 )", "nazwa_mat");
     col("Numer magazynu", "1n3  ;wyb_mag (\"wybor\")$", field_of("stan_mag", "magazyn"),
         field_of(kTable, "magazyn"), l_tow_mag);
-    pair_col("Ilos`c` obrotu", "1n135", "_obrot_il", "obrot_il");
-    pair_col("Faktyczna wartos`c` obrotu", "1n132", "_w_obr_r", "wart_obr_r");
-    pair_col("Wartos`c` obrotu (wg cen sprzedax`y)", "1n132", "_w_obr_s", "wart_obr_s");
-    pair_col("Wartos`c` obrotu (wg cen zakupu)", "1n132", "_w_obr_z", "wart_obr_z");
-    pair_col("Ilos`c` przychodu", "1n135", "_przych_il", "przych_il");
-    pair_col("Faktyczna wartos`c` przychodu", "1n132", "_przych_r", "przych_r");
-    pair_col("Wartos`c` przychodu (wg cen sprzedax`y)", "1n132", "_przych_s", "przych_s");
-    pair_col("Wartos`c` przychodu (wg cen zakupu)", "1n132", "_przych_z", "przych_z");
-    pair_col("Ilos`c` rozchodu", "1n135", "_rozch_il", "rozch_il");
-    pair_col("Faktyczna wartos`c` rozchodu", "1n132", "_rozch_r", "rozch_r");
-    pair_col("Wartos`c` rozchodu (wg cen sprzedax`y)", "1n132", "_rozch_s", "rozch_s");
-    pair_col("Wartos`c` rozchodu (wg cen zakupu)", "1n132", "_rozch_z", "rozch_z");
-    pair_col("Procent rozchodu do ilos`ci na magazynie", "1n132;$", "_stagnacja", "stagnacja");
+    pair_col("Ilos`c` obrotu", kSumQuantity, "_obrot_il", "obrot_il");
+    pair_col("Faktyczna wartos`c` obrotu", kSumValue, "_w_obr_r", "wart_obr_r");
+    pair_col("Wartos`c` obrotu (wg cen sprzedax`y)", kSumValue, "_w_obr_s", "wart_obr_s");
+    pair_col("Wartos`c` obrotu (wg cen zakupu)", kSumValue, "_w_obr_z", "wart_obr_z");
+    pair_col("Ilos`c` przychodu", kSumQuantity, "_przych_il", "przych_il");
+    pair_col("Faktyczna wartos`c` przychodu", kSumValue, "_przych_r", "przych_r");
+    pair_col("Wartos`c` przychodu (wg cen sprzedax`y)", kSumValue, "_przych_s", "przych_s");
+    pair_col("Wartos`c` przychodu (wg cen zakupu)", kSumValue, "_przych_z", "przych_z");
+    pair_col("Ilos`c` rozchodu", kSumQuantity, "_rozch_il", "rozch_il");
+    pair_col("Faktyczna wartos`c` rozchodu", kSumValue, "_rozch_r", "rozch_r");
+    pair_col("Wartos`c` rozchodu (wg cen sprzedax`y)", kSumValue, "_rozch_s", "rozch_s");
+    pair_col("Wartos`c` rozchodu (wg cen zakupu)", kSumValue, "_rozch_z", "rozch_z");
+    pair_col("Procent rozchodu do ilos`ci na magazynie", std::string(kSumValue) + ";$",
+             "_stagnacja", "stagnacja");
     const Value jm = block([] { return Value(suite::jm_nazwa(db::field_value(&card(), "jm"))); });
     col("J.m.", width_def("jm", "nazwa", ";Slownik_jm()"), jm, jm);
     const char* net_caps[] = {"Cena sprzedax`y 1 NETTO", "Cena sprzedax`y 2 NETTO",
@@ -245,7 +255,7 @@ void przyg_stagn(Value& wartosci, Value& typy, Value& naglowki, bool lDuzyGen, b
     for (int i = 0; i < 3; ++i)
         col(net_caps[i], "1n132;$", private_value(kPrices[i]), private_value(kPrices[i]),
             r_tow_mag);
-    col("Ilos`c` wg stanu mag.", "1n135", field_of("stan_mag", "ilosc"),
+    col("Ilos`c` wg stanu mag.", kSumQuantity, field_of("stan_mag", "ilosc"),
         field_of(kTable, "mag_ilosc"));
     const char* stock_caps[] = {
         "Wartos`c` wg stanu mag. i ceny sp.1 NETTO",  "Wartos`c` wg stanu mag. i ceny sp.2 NETTO",
@@ -263,13 +273,13 @@ void przyg_stagn(Value& wartosci, Value& typy, Value& naglowki, bool lDuzyGen, b
                                "Ro`x`nica wartos`ci wg obrotu i ceny sp. 3 BRUTTO"};
     auto values_block = [&](int from) {
         for (int i = from; i < from + 3; ++i)
-            pair_col(stock_caps[i], "1n152", kStockVars[i], kStockFields[i]);
+            pair_col(stock_caps[i], kSumValue, kStockVars[i], kStockFields[i]);
         if (from == 0)
-            pair_col("Wartos`c` wg stanu mag. i cen zakupu", "1n152", "w_mag_c_z", "w_mag_zak");
+            pair_col("Wartos`c` wg stanu mag. i cen zakupu", kSumValue, "w_mag_c_z", "w_mag_zak");
         for (int i = from; i < from + 3; ++i)
-            pair_col(turn_caps[i], "1n152", kTurnVars[i], kTurnFields[i]);
+            pair_col(turn_caps[i], kSumValue, kTurnVars[i], kTurnFields[i]);
         for (int i = from; i < from + 3; ++i)
-            col(diff_caps[i], "1n152", diff(kTurnVars[i], "_w_obr_z"),
+            col(diff_caps[i], kSumValue, diff(kTurnVars[i], "_w_obr_z"),
                 field_diff(kTurnFields[i], "wart_obr_z"));
     };
     values_block(0);
@@ -280,7 +290,7 @@ void przyg_stagn(Value& wartosci, Value& typy, Value& naglowki, bool lDuzyGen, b
     const Value ryczalt = reports::lump_sum_rate_column();
     col("Stawka ryczal`tu", "1n 41;$", ryczalt, ryczalt, l_tow_mag);
     card_col("SWW", "1c20 ;", "sww", l_tow_mag);
-    pair_col("Wartos`c` wg obrotu i fakt.ceny sp", "1n152", "_w_obr_s", "wart_obr_s");
+    pair_col("Wartos`c` wg obrotu i fakt.ceny sp", kSumValue, "_w_obr_s", "wart_obr_s");
     const char* gross_caps[] = {"Cena sprzedax`y 1 BRUTTO", "Cena sprzedax`y 2 BRUTTO",
                                 "Cena sprzedax`y 3 BRUTTO"};
     for (int i = 0; i < 3; ++i)

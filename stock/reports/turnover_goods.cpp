@@ -64,6 +64,11 @@ constexpr auto field_of = &reports::field_block;
 
 constexpr const char* kLots = "analityki";
 constexpr const char* kSubLine = "    0";
+// The width of a lot's turnover sums, and the pictures of the columns of turnover (the digit of
+// the lot rows before them).
+constexpr int kSumWidth = 20;
+constexpr const char* kTurnoverQuantity = "n205";
+constexpr const char* kTurnoverValue = "n202";
 
 double mem(const char* n) {
     return memvar::num(n);
@@ -524,13 +529,14 @@ std::vector<Col> leading_columns(const std::string& L) {
         {"Wartos`c` wg stanu mag. i ceny sp.1 NETTO", L + "n152", private_value("w_mag_c1")},
         {"Wartos`c` wg stanu mag. i ceny sp.2 NETTO", L + "n152", private_value("w_mag_c2")},
         {"Wartos`c` wg stanu mag. i ceny sp.3 NETTO", L + "n152", private_value("w_mag_c3")},
-        {"Ilos`c` wg obrotu", L + "n135", block([] { return Value(turnover_quantity()); })},
-        {"Wart. wg obrotu i ceny zak.", L + "n152", private_value("wart_zak_p")},
+        {"Ilos`c` wg obrotu", L + kTurnoverQuantity,
+         block([] { return Value(turnover_quantity()); })},
+        {"Wart. wg obrotu i ceny zak.", L + kTurnoverValue, private_value("wart_zak_p")},
     };
     for (int i = 0; i < 3; ++i)
         cols.push_back(
             {std::string("Wartos`c` wg obrotu i ceny sp. ") + std::to_string(i + 1) + " NETTO",
-             L + "n152", private_value(kTurnover[i])});
+             L + kTurnoverValue, private_value(kTurnover[i])});
     return cols;
 }
 
@@ -546,8 +552,8 @@ void przyg_obroty(Value& wartosci, Value& typy, Value& naglowki) {
     const char* kind_b[] = {"sp. 1 BRUTTO", "sp. 2 BRUTTO", "sp. 3 BRUTTO"};
     std::vector<Col> cols = leading_columns(L);
     for (int i = 0; i < 3; ++i)
-        cols.push_back({std::string("Ro`x`nica wartos`ci wg obrotu i ceny ") + kind[i], L + "n152",
-                        diff(kTurnover[i], "wart_zak_p")});
+        cols.push_back({std::string("Ro`x`nica wartos`ci wg obrotu i ceny ") + kind[i],
+                        L + kTurnoverValue, diff(kTurnover[i], "wart_zak_p")});
     std::vector<Col> mid = {
         {"Uwagi", width_def("stan_mag", "uwagi"), card_field("uwagi")},
         {"Grupa", "1s1", card_field("grupa")},
@@ -555,7 +561,7 @@ void przyg_obroty(Value& wartosci, Value& typy, Value& naglowki) {
         {"Stawka VAT", "1c10 ;", private_value("_vat")},
         {"Stawka ryczal`tu", "1n 41;$", reports::lump_sum_rate_column()},
         {"SWW", "1c20 ;", card_field("sww")},
-        {"Wartos`c` wg obrotu i fakt.ceny sp", L + "n152", private_value("wart_obr")},
+        {"Wartos`c` wg obrotu i fakt.ceny sp", L + kTurnoverValue, private_value("wart_obr")},
         {"Cena sprzedax`y 1 BRUTTO", "1n132;$", private_value("_cena_1b")},
         {"Cena sprzedax`y 2 BRUTTO", "1n132;$", private_value("_cena_2b")},
         {"Cena sprzedax`y 3 BRUTTO", "1n132;$", private_value("_cena_3b")},
@@ -565,11 +571,11 @@ void przyg_obroty(Value& wartosci, Value& typy, Value& naglowki) {
     };
     cols.insert(cols.end(), mid.begin(), mid.end());
     for (int i = 0; i < 3; ++i)
-        cols.push_back({std::string("Wartos`c` wg obrotu i ceny ") + kind_b[i], L + "n152",
+        cols.push_back({std::string("Wartos`c` wg obrotu i ceny ") + kind_b[i], L + kTurnoverValue,
                         private_value(kTurnover[i + 3])});
     for (int i = 0; i < 3; ++i)
         cols.push_back({std::string("Ro`x`nica wartos`ci wg obrotu i ceny ") + kind_b[i],
-                        L + "n152", diff(kTurnover[i + 3], "wart_zak_p")});
+                        L + kTurnoverValue, diff(kTurnover[i + 3], "wart_zak_p")});
     std::vector<Col> rest = {
         {"Czy cena sp. brutto ?", "1l1", card_field("czy_brut")},
     };
@@ -585,7 +591,7 @@ void przyg_obroty(Value& wartosci, Value& typy, Value& naglowki) {
         {"Grupa towarowa", width_def("grupy", "nazwa", ";ViewGroups( \"wybor\", .f., NIL, .f. )"),
          block([] { return Value(goods::gr_towarowa(db::field_text(card(), "material"))); })},
         {"PKWiU", "1c18 ;SlowPKWiUg()", card_field("pkwiu")},
-        {"Ro`z`nica ilos`ci wg stanu mag. i obrotu", L + "n135",
+        {"Ro`z`nica ilos`ci wg stanu mag. i obrotu", L + kTurnoverQuantity,
          block([] { return Value(stock_quantity() - turnover_quantity()); })},
         {"Identyfikator towaru wg dystrybutora (Connector)", "0c39", block([] {
              return Value(
@@ -617,7 +623,7 @@ void przyg_o2j(Value& wartosci, Value& typy, Value& naglowki) {
         {"Grupa", "1s1", card_field("grupa")},
         {"Waluta", "1c3  ;", card_field("waluta")},
         {"Stawka VAT", "1c10 ;", private_value("_vat")},
-        {"Wartos`c` wg obrotu i fakt.ceny sp", P + "n152", private_value("wart_obr")},
+        {"Wartos`c` wg obrotu i fakt.ceny sp", P + kTurnoverValue, private_value("wart_obr")},
         {"Cena sprzedax`y 1 BRUTTO", "1n132;$", private_value("_cena_1b")},
         {"Cena sprzedax`y 2 BRUTTO", "1n132;$", private_value("_cena_2b")},
         {"Cena sprzedax`y 3 BRUTTO", "1n132;$", private_value("_cena_3b")},
@@ -627,8 +633,8 @@ void przyg_o2j(Value& wartosci, Value& typy, Value& naglowki) {
         cols.push_back({std::string("Wartos`c` wg stanu mag. i ceny ") + gross[i], P + "n152",
                         private_value(kStock[i + 3])});
     for (int i = 0; i < 3; ++i)
-        cols.push_back({std::string("Wartos`c` wg obrotu i ceny sp. ") + (gross[i] + 3), P + "n152",
-                        private_value(kTurnover[i + 3])});
+        cols.push_back({std::string("Wartos`c` wg obrotu i ceny sp. ") + (gross[i] + 3),
+                        P + kTurnoverValue, private_value(kTurnover[i + 3])});
     std::vector<Col> rest = {
         {"PLU", width_def("stan_mag", "plu"), card_field("plu")},
         {"Nazwa fiskalna towaru", width_def("stan_mag", "nazwa_fis"), card_field("nazwa_fis")},
@@ -637,7 +643,7 @@ void przyg_o2j(Value& wartosci, Value& typy, Value& naglowki) {
         {"Grupa towarowa", width_def("grupy", "nazwa", ";ViewGroups( \"wybor\", .f., NIL, .f. )"),
          block([] { return Value(goods::gr_towarowa(db::field_text(card(), "material"))); })},
         {"PKWiU", "1c18 ;SlowPKWiUg()", card_field("pkwiu")},
-        {"Ilos`c` wg dodatkowej jedn. miary", P + "n135", private_value("ilosc_obr2")},
+        {"Ilos`c` wg dodatkowej jedn. miary", P + kTurnoverQuantity, private_value("ilosc_obr2")},
     };
     cols.insert(cols.end(), rest.begin(), rest.end());
     append_columns(cols, wartosci, typy, naglowki);
@@ -717,8 +723,11 @@ bool reports::create_lots(const std::string& plik) {
     auto row = [](const char* name, const char* type, double width, double dec) {
         return Value::array({Value(name), Value(type), Value(width), Value(dec)});
     };
-    const Value structure = Value::array({row("Cena", "N", 13, 2), row("Ilosc_mag", "N", 13, 5),
-                                          row("Ilosc_poz", "N", 13, 5), row("W_obr", "N", 13, 2)});
+    // A lot's turnover adds the items of the period: its sums hold 14 whole digits and a sign,
+    // past any one item's width, so that no sum stops the run half-way.
+    const Value structure =
+        Value::array({row("Cena", "N", 13, 2), row("Ilosc_mag", "N", 13, 5),
+                      row("Ilosc_poz", "N", kSumWidth, 5), row("W_obr", "N", kSumWidth, 2)});
     if (db::_test_open(kLots)) db::_close_only(kLots);
     fs::ferase(plik + ".cdx");
     if (!db::create_dbf(plik, kLots, structure)) {

@@ -4,6 +4,8 @@
 // reach routines of other subsystems, and what the caller finds afterwards.
 #include "goods_list_fixture.h"
 #include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
 #include "platform/db/workarea.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
@@ -306,6 +308,48 @@ TEST_F(GoodsList, SummingACardUnderTheListsFilterTakesEveryLot) {
     goods::s_flt_plus(Value(plus_before));
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_DOUBLE_EQ(num(a, "ilosc"), 3);
+    EXPECT_NE(filter.find("ilosc > 0"), std::string::npos) << filter;
+}
+
+// Alt+F7 in the register under its filter of goods in stock (Ctrl+P): the purchase value sums
+// every lot of the card, the one below zero that the filter hides included: 5 * 2.00 - 2 * 3.00
+// = 4.00, not 10.00. The filter is the list's again afterwards.
+TEST_F(GoodsList, TheStockValueUnderTheListsFilterTakesEveryLot) {
+    set("sp_ceny", Value(false));
+    const bool plus_before = goods::flt_plus();
+    card("A", 1, 0, 3);
+    analytic("A", 1, 2.0, 5);
+    analytic("A", 1, 3.0, -2);
+    std::string shown, filter;
+    run("edycja", {k(term::K_CTRL_P), k(term::K_ALT_F7),
+                   look([&] { shown = platform::rtrim(term::text_at(3, 2, 76)); }), k(' '),
+                   look([&] { filter = area("stan_mag").filter_text(); }), k(term::K_ESC)});
+    goods::s_flt_plus(Value(plus_before));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(shown, "Ceny zakupu: " + platform::transform(Value(4.0), "9 999 999 999.99"));
+    EXPECT_NE(filter.find("ilosc > 0"), std::string::npos) << filter;
+}
+
+// F9 in the register under its filter of goods in stock (Ctrl+P), for the card under the
+// cursor: the empty lot the filter hides is deleted, the lot holding stock stays, and the list's
+// filter is its own again afterwards.
+TEST_F(GoodsList, ZeroLotsUnderTheListsFilterAreDeleted) {
+    set("sp_ceny", Value(false));
+    set("p_query", Value(1));
+    const bool plus_before = goods::flt_plus();
+    card("A", 1, 0, 5);
+    const uint32_t full = analytic("A", 1, 2.0, 5);
+    const uint32_t empty = analytic("A", 1, 3.0, 0);
+    std::string filter;
+    run("edycja", {k(term::K_CTRL_P), k(term::K_F9), type("T"), k(term::K_ENTER),
+                   look([&] { filter = area("stan_mag").filter_text(); }), k(term::K_ESC)});
+    goods::s_flt_plus(Value(plus_before));
+    EXPECT_EQ(keys().pending(), 0u);
+    db::WorkArea& w = area("stan_mag");
+    w.go_to(empty);
+    EXPECT_TRUE(w.table().deleted());
+    w.go_to(full);
+    EXPECT_FALSE(w.table().deleted());
     EXPECT_NE(filter.find("ilosc > 0"), std::string::npos) << filter;
 }
 

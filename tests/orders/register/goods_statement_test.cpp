@@ -143,6 +143,21 @@ TEST_F(Orders4GoodsStatement, QuantitiesSummedPerGoodsPriceAndWarehouse) {
     no_work_table_left();
 }
 
+// A ordered 6 000 000 on one order and 5 000 000 on another at 5.00: its row sums 11 000 000,
+// past one item's quantity, and the statement prints it whole with B's row after it.
+TEST_F(Orders4GoodsStatement, ARowPastOneItemsQuantityIsHeldWhole) {
+    card("A", 100, 0, true, 5);
+    card("B", 100, 0, true, 5);
+    edit_header(order("000001", {{"A", 6000000}, {"B", 1}}), "ZO ", true);
+    edit_header(order("000002", {{"A", 5000000}}), "ZO ", true);
+    auto rows = run();
+    ASSERT_EQ(rows["A"].size(), 1u);
+    ASSERT_EQ(rows["B"].size(), 1u);
+    EXPECT_DOUBLE_EQ(val(rows["A"][0][5]), 11000000);
+    EXPECT_DOUBLE_EQ(val(rows["B"][0][5]), 1);
+    no_work_table_left();
+}
+
 // In the register with price history the goods card of a goods item and warehouse has no price
 // of its own, while a line of an order to a supplier carries the purchase price it was ordered
 // at: the row still prints the card's goods name beside the ordered quantity.

@@ -177,6 +177,8 @@ class Stockrep3Recipe : public Stockrep3Printouts {
                          {"ilosc", Value(per_unit)}});
     }
     static std::string cell(const char* q) { return " " + platform::padl(q, 13) + " "; }
+    // A quantity's cell of the demand printout, three places: as wide as 14 whole digits.
+    static std::string demand_cell(const char* q) { return " " + platform::padl(q, 22) + " "; }
     // The goods card of a code in warehouse 1 changed in the given fields.
     void change_card(const char* mat,
                      std::initializer_list<std::pair<const char*, Value>> fields) {
@@ -394,9 +396,53 @@ TEST_F(Stockrep3Recipe, DemandOfPlannedProductsFromTheirRecipes) {
     std::string text;
     ASSERT_TRUE(platform::fs::readfile(dir + "/zap.txt", text));
     EXPECT_NE(text.find("Zapotrzebowanie na towary:"), std::string::npos) << text;
-    EXPECT_NE(text.find(cell("8.000") + "|" + cell("5.000") + "|" + cell("3.000")),
-              std::string::npos)
+    EXPECT_NE(
+        text.find(demand_cell("8.000") + "|" + demand_cell("5.000") + "|" + demand_cell("3.000")),
+        std::string::npos)
         << text;
+    db::_close_only("symulacja");
+}
+
+// Demand past one planned quantity: 4 000 000 of P1 take 2 of A each and 8 000 000 of P2 take
+// 0.5 of A and 3 of B each, so A is demanded 8 000 000 + 4 000 000 = 12 000 000 (5 on hand,
+// 11 999 995 short) and B 24 000 000; the sums are held and printed whole.
+TEST_F(Stockrep3Recipe, DemandPastOnePlannedQuantityIsHeldWhole) {
+    set("sp_ceny", Value(false));
+    set("sp_ilosc", Value(3));
+    recipe("P1", 1, {{"A", 1, 2, 5, "m"}});
+    recipe("P2", 2, {{"A", 1, 0.5, 5, "m"}, {"B", 2, 3, 1, "t"}});
+    ASSERT_TRUE(stock::otwsymula());
+    db::WorkArea& sm = area("stan_mag");
+    db::WorkArea& s = area("symulacja");
+    sm.set_order(4);
+    for (auto [mat, ilosc] : {std::pair{"P1", 4000000.0}, std::pair{"P2", 8000000.0}}) {
+        ASSERT_TRUE(
+            sm.seek(Value(platform::text::_pl("00011"
+                                              "11" +
+                                              platform::padr(mat, 13) + "  1"))));
+        ASSERT_TRUE(stock::dopisztow(nullptr));
+        db::AreaGuard g(s.number());
+        db::put_field(s, "ilosc", Value(ilosc));
+        s.table().flush_record();
+    }
+    s.set_order(1);
+    ASSERT_TRUE(stock::zr_zapotrz());
+    std::map<std::string, double> got;
+    for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
+        s.go_to(r);
+        if (s.table().deleted() || db::field_text(s, "produkt") != "P") continue;
+        got[platform::alltrim(db::field_text(s, "material"))] = db::field_num(s, "ilosc");
+    }
+    EXPECT_DOUBLE_EQ(got["A"], 12000000);
+    EXPECT_DOUBLE_EQ(got["B"], 24000000);
+    to_file("zap.txt");
+    stock::dr_zapotrz();
+    std::string text;
+    ASSERT_TRUE(platform::fs::readfile(dir + "/zap.txt", text));
+    EXPECT_NE(text.find("12 000 000.000"), std::string::npos) << text;
+    EXPECT_NE(text.find("11 999 995.000"), std::string::npos) << text;
+    EXPECT_NE(text.find("24 000 000.000"), std::string::npos) << text;
+    EXPECT_NE(text.find(" 8 000 000.000"), std::string::npos) << text;
     db::_close_only("symulacja");
 }
 
@@ -464,8 +510,9 @@ TEST_F(Stockrep3Recipe, SimulationListComputesAndPrintsOnF6) {
     EXPECT_EQ(keys().pending(), 0u);
     std::string text;
     ASSERT_TRUE(platform::fs::readfile(dir + "/sym.txt", text));
-    EXPECT_NE(text.find(cell("6.000") + "|" + cell("5.000") + "|" + cell("1.000")),
-              std::string::npos)
+    EXPECT_NE(
+        text.find(demand_cell("6.000") + "|" + demand_cell("5.000") + "|" + demand_cell("1.000")),
+        std::string::npos)
         << text;
 
     // Emptied, the list asks how to add goods; left there, it ends.
@@ -1055,21 +1102,23 @@ TEST_F(Stockrep3Demand, PrintedValuesAreThePriceTimesTheShortfall) {
     stock::dr_zapotrz();
     const auto lines = lines_of("zap.txt");
     auto amount = [](double v) { return " " + platform::str(v, 13, 2) + " "; };
+    // A value's cell: as wide as 14 whole digits.
+    auto value = [](double v) { return " " + platform::str(v, 20, 2) + " "; };
     // P1: 10.00 x 3 = 30.00.
-    EXPECT_TRUE(has(lines, amount(10) + "|" + cell("3.000") + "|" + amount(30) + "|"));
+    EXPECT_TRUE(has(lines, amount(10) + "|" + demand_cell("3.000") + "|" + value(30) + "|"));
     // A: 6 needed, 5 on hand, 1 short at 1.50; C: 3 needed, 10 on hand, nothing short.
-    EXPECT_TRUE(has(lines, amount(1.5) + "|" + cell("6.000") + "|" + cell("5.000") + "|" +
-                               cell("1.000") + "|" + amount(1.5) + "|"));
-    EXPECT_TRUE(has(lines, amount(2) + "|" + cell("3.000") + "|" + cell("10.000") + "|" +
-                               cell("0.000") + "|" + amount(0) + "|"));
+    EXPECT_TRUE(has(lines, amount(1.5) + "|" + demand_cell("6.000") + "|" + demand_cell("5.000") +
+                               "|" + demand_cell("1.000") + "|" + value(1.5) + "|"));
+    EXPECT_TRUE(has(lines, amount(2) + "|" + demand_cell("3.000") + "|" + demand_cell("10.000") +
+                               "|" + demand_cell("0.000") + "|" + value(0) + "|"));
     auto total = [&](size_t indent, const std::string& label, double v) {
         for (const auto& l : lines)
             if (l.rfind(std::string(indent, ' ') + label, 0) == 0)
-                return l.substr(l.size() - 13) == platform::str(v, 13, 2);
+                return l.substr(l.size() - 20) == platform::str(v, 20, 2);
         return false;
     };
-    EXPECT_TRUE(total(31, "Razem warto", 30));
-    EXPECT_TRUE(total(65, "Razem warto", 1.5));
+    EXPECT_TRUE(total(40, "Razem warto", 30));
+    EXPECT_TRUE(total(92, "Razem warto", 1.5));
 }
 
 // The list's warehouse column is as wide as the warehouse number (three places), leaving the

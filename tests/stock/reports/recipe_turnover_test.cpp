@@ -228,6 +228,21 @@ TEST_F(Stockrep3RecipeTurnover, FiguresAgreeWithTheItemsAndRecipeLines) {
         }
 }
 
+// Two items of C on one issue, 6 000 000 and 5 000 000, and a product of 4 000 000 whose
+// recipe takes 3 of A each: the document's rows are -11 000 000 of C and -12 000 000 of A, sums
+// past one item's quantity, printed whole.
+TEST_F(Stockrep3RecipeTurnover, ADocumentsSumPastOneItemsQuantityIsHeldWhole) {
+    recipe("P1", 1, 1, {{"A", 1, 3}});
+    card("A", 1);
+    card("C", 1);
+    document(1, "Wz ", {{"C", 1, 6000000}, {"C", 1, 5000000}, {"P1", 1, 4000000}});
+    run();
+    const auto got = printed("zest.txt");
+    EXPECT_EQ(got.at({"C", 1, "Wz/1"}), -11000000);
+    EXPECT_EQ(got.at({"A", 1, "Wz/1"}), -12000000);
+    EXPECT_EQ(got.at({"P1", 1, "Wz/1"}), -4000000);
+}
+
 // On an internal document a product item whose components the stock engine wrote as its
 // sub-items is not resolved again, the sub-items counting against the item's sign; one without
 // them is resolved.

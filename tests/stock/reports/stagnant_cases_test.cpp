@@ -276,6 +276,32 @@ TEST_F(StagnantLines, RowsSummedPerGoodsItem) {
     }
 }
 
+// A goods item's row summed over its two cards, each with 6 000 000 in stock and a sale of
+// 5 000 000 at 1 500.00: the row holds issues of 10 000 000, 15 000 000 000.00 at sale prices
+// and a stock of 12 000 000, sums past one card's figures, and the gathering goes on.
+TEST_F(StagnantLines, ARowSummedPastOneCardsFiguresIsHeldWhole) {
+    set("sp_ceny", Value(false));
+    const uint32_t w1 = card("QE", 1, 0, 6000000);
+    const uint32_t w2 = card("QE", 2, 0, 6000000);
+    line(header("Q1 "), {"QE", 1, "    1", 5000000, 5000000, 8, 8, 1500});
+    line(header("Q1 "), {"QE", 2, "    1", 5000000, 5000000, 8, 8, 1500});
+    mv::assign("r_tow_mag", Value(false));
+    ASSERT_TRUE(stock::zrob_b_obr());
+    for (uint32_t r : {w1, w2}) {
+        gather(r);
+        EXPECT_TRUE(stock::daj_dane_stagn().is_nil());
+    }
+    db::WorkArea& o = area("obroty");
+    o.go_top();
+    ASSERT_FALSE(o.eof());
+    EXPECT_DOUBLE_EQ(db::field_num(o, "rozch_il"), 10000000);
+    EXPECT_DOUBLE_EQ(db::field_num(o, "rozch_s"), 15000000000.0);
+    EXPECT_DOUBLE_EQ(db::field_num(o, "mag_ilosc"), 12000000);
+    EXPECT_DOUBLE_EQ(db::field_num(o, "obrot_il"), -10000000);
+    o.skip(1);
+    EXPECT_TRUE(o.eof());
+}
+
 // Rows summed per goods item reach the goods item's first card in the printout: they read
 // "Istnieje", with that card's columns. Deleting, a goods item with one card goes as a row per
 // card would; one with cards in two warehouses stays whole, and its row says why.

@@ -259,6 +259,39 @@ void GoodsTurnover::lots_agree() {
     EXPECT_NEAR(total, moved("A", 1, make_date(2024, 3, 1), make_date(2024, 3, 31)).quantity, 1e-9);
 }
 
+// A purchase of 3 000 000 of B at 7.00 on 6 March and two internal issues of 1 000 000 of B on
+// 8 and 9 March: from 7 March B's lots in warehouse 1 turn over 2 000 000 less than without
+// them, the sum over its lots of the two issues' quantities, held though it is past a lot's
+// width; the new lot 7.00 gave what the older lot did not, at its price, and holds the rest.
+TEST_F(GoodsTurnover, ALotsTurnoverPastOneItemsQuantityIsHeldWhole) {
+    set("sp_ceny", Value(false));
+    march();
+    const Date from = make_date(2024, 3, 7), to = make_date(2024, 3, 31);
+    auto sums = [&](const std::vector<std::string>& lines) {
+        LotRow all{};
+        for (const LotRow& r : rows_of(lines, "B", 1)) {
+            all.obrot += r.obrot;
+            all.stan += r.stan;
+        }
+        return all;
+    };
+    const LotRow before = sums(run(from, to));
+    purchase(make_date(2024, 3, 6), {{"B", 3000000, 7}});
+    internal_issue(make_date(2024, 3, 8), {{"B", 1000000, 7}});
+    internal_issue(make_date(2024, 3, 9), {{"B", 1000000, 7}});
+    const auto lines = run(from, to);
+    const LotRow after = sums(lines);
+    EXPECT_NEAR(after.obrot, before.obrot - 2000000, 1e-9);
+    EXPECT_NEAR(after.stan, before.stan + 1000000, 1e-9);
+    LotRow lot{};
+    for (const LotRow& r : rows_of(lines, "B", 1))
+        if (r.cena == 7) lot = r;
+    ASSERT_EQ(lot.cena, 7);
+    EXPECT_LE(lot.obrot, -1999990);
+    EXPECT_NEAR(lot.wart, lot.obrot * 7, 0.005);
+    EXPECT_FALSE(rows_of(lines, "A", 1).empty());
+}
+
 // The quantity difference column of a lot row is the lot's stock less its turnover over the
 // period, both taken from the tables: from 6 March lot 2.50 of A in warehouse 1 holds what the
 // purchase left after the sale and the issue, and its turnover is the sale's and the issue's

@@ -26,6 +26,8 @@
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 #include "platform/text/polish.h"
+#include "platform/toolkit/print_dev.h"
+#include "print/engine/engine.h"
 #include "tax/ksef_exp/ksef_exp.h"
 #include "tax/ksef_imp/ksef_imp.h"
 #include "tax/ksef_shared.h"
@@ -558,6 +560,62 @@ TEST_F(QueueGuard, ADocumentDeletedIsTakenBackFromTheQueueAndASentOneStays) {
     EXPECT_TRUE(fs::exists(fs::path(sent.read_folder) / sent.file));
     n.set_order(3);
     EXPECT_TRUE(n.seek(Value("00011   965")) && !n.table().deleted());
+}
+
+// The e-invoice's QR codes on the printout name the file where the program keeps it: written
+// and not yet in the queue, where the writer saved it (KSEF_XML/Eksport); taken into the queue,
+// and after it was sent with its KSeF number, the copy in its month's read folder (EOdczyt).
+TEST_F(QueueGuard, TheQrCodesOfTheDocumentNameItsFileWhereTheProgramKeepsIt) {
+    {
+        db::WorkArea& p = area("przeds");
+        db::AreaGuard g(p.number());
+        p.set_order(1);
+        ASSERT_TRUE(p.seek(Value("0001")));
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(p, "ksef_srod", Value("T"));
+        p.table().flush_record();
+        db::_db_unlock(0);
+    }
+    fs::create_directories(fs::path(dir) / "KSEF" / "WYDRINI");
+    fs::create_directories(fs::path(dir) / "KSEF" / "QRCERTY");
+    // The file the codes' settings name for the document (the mark printed to a file).
+    auto named = [&](const std::string& ref) {
+        platform::memvar::PrivateScope scope;
+        scope.declare("dev_stopka", Value::array());
+        platform::tk::choose_device(platform::tk::Device::File, "qr.txt");
+        EXPECT_TRUE(platform::tk::dev_open());
+        Value ini;
+        const bool made = print::qrlinie("Kody: %%QRKody( 3 )", ref, ini);
+        platform::tk::dev_close();
+        if (!made) return std::string("(no codes)");
+        platform::fs::IniFile settings(ini.as_str());
+        return settings.get_string("DaneGlowne", "PlikXML");
+    };
+    const HandedOff h = hand_off("   967");
+    ASSERT_TRUE(fs::exists(fs::path(h.read_folder) / h.file));
+    EXPECT_EQ(fs::path(named("   967")), fs::path(h.read_folder) / h.file);
+    db::WorkArea& n = area("naglowek");
+    n.set_order(3);
+    ASSERT_TRUE(n.seek(Value("00011   967")));
+    {
+        db::AreaGuard g(n.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(n, "nr_ksef", Value("5265877635-20250305-0100A0B1C2D3-4F"));
+        n.table().flush_record();
+        db::_db_unlock(0);
+    }
+    EXPECT_EQ(fs::path(named("   967")), fs::path(h.read_folder) / h.file);
+    // Written after the queue took the other in: it waits where the writer saved it.
+    document("   966", "Fa ", "F966/03/2025", {line("S", 100, 23)});
+    ASSERT_TRUE(tax::ksef_rap_fa("   966"));
+    ASSERT_TRUE(n.seek(Value("00011   966")));
+    const std::string plik = platform::alltrim(db::field_text(n, "plik_ksef"));
+    ASSERT_FALSE(plik.empty());
+    const fs::path written = fs::path(tax::ksef_files::find_or_join(
+                                 tax::ksef_files::enterprise_ksef_folder(), "Eksport")) /
+                             plik;
+    ASSERT_TRUE(fs::exists(written));
+    EXPECT_EQ(fs::path(named("   966")), written);
 }
 
 // Alt+Plus in the browse of branch 1 marks only the branch's rows: a row of branch 2 with the
