@@ -73,16 +73,7 @@ TEST_F(VatChange, EveryChangedCardCarriesTheChangeMarks) {
     const uint32_t gross = card({"G1", 1, "S", true, 123.00});
     const uint32_t net = card({"N1", 1, "S", false, 100.00});
     const uint32_t other = card({"G1", 1, "S", true, 123.00, 0, 0, "2"});
-    db::WorkArea& w = area("stan_mag");
-    for (uint32_t r : {gross, net, other}) {
-        db::AreaGuard g(w.number());
-        w.go_to(r);
-        ASSERT_TRUE(db::_rec_lock());
-        db::put_field(w, "imp_status", Value(7));
-        db::put_field(w, "stat_kwar", Value("X"));
-        w.table().flush_record();
-        db::_db_unlock(0);
-    }
+    stamp_change_marks({gross, net, other});
     script("T");
     ASSERT_TRUE(goods::bulk::zm_stvat());
     for (uint32_t r : {gross, net}) {
