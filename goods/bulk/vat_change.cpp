@@ -257,6 +257,10 @@ bool zmien_stawke() {
     if (!run_record().add(s.recno(), change)) return true;
     for (size_t i = 0; i < 3; ++i) db::put_field(s, kPriceFields[i], Value(change.after[i], 13, 2));
     db::put_field(s, "vat_symbol", Value(nowa));
+    // A changed card, marked for the suite's other modules (the cash registers take the new
+    // rate and prices from it).
+    db::put_field(s, "imp_status", Value(db::get_import(false)));
+    db::put_field(s, "stat_kwar", Value(""));
     memvar::assign("nIleZm", Value(memvar::num("nIleZm") + 1));
     if (!memvar::log("sp_ceny")) {
         // The analytic records of the same goods item and warehouse.

@@ -101,8 +101,9 @@ bool mm_kontrah(const KontrahArgs& a) {
         if (r) {
             const Value* panstwo = memvar::find("os_panstwo");
             if (panstwo && panstwo->is_char() && !alltrim(panstwo->str()).empty()) {
-                Value kraj = *panstwo;
-                if (!tax::vat::os_ok_knt(Value(), kraj)) r = false;
+                // The document's own country: a customer of another country taken before the
+                // first item makes it his.
+                if (!tax::vat::os_ok_knt(Value(), memvar::get("os_panstwo"))) r = false;
             }
         }
         // An accepted customer always moves the cursor on to the next field.

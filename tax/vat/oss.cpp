@@ -93,6 +93,15 @@ bool os_ok_knt(const Value& kontr, Value& cpanstwo) {
     const std::string doc = cpanstwo.is_char() ? cpanstwo.str() : std::string();
     if (alltrim(doc).empty()) {
         cpanstwo = Value(country);
+    } else if (ok && country != doc && documents::moj_eof() == 0 && !alltrim(country).empty()) {
+        // No items yet: the document becomes the new customer's country's, as the stored
+        // document is read by its customer; the rates in force follow when they are a country's.
+        if (!suite::osskraj().empty() && !suite::ini_stawki(1, country)) {
+            suite::ini_stawki(1, doc);
+            ok = false;
+        } else {
+            cpanstwo = Value(country);
+        }
     } else if (ok && documents::moj_eof() > 0 && country != doc) {
         tk::kom3(Value::array(
             {Value("Kontrahentowi przypisani pan`stwo: " + country_name(country) + "."),

@@ -8,6 +8,7 @@
 // when formed; the VAT of a rate, where the document's settings ask for it, is worked out once
 // per rate after the walk. The table ends with the structure (for a correction, the state after
 // less the state before); the source table and DOKUMENT end where they stood.
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -303,7 +304,11 @@ bool strstaw0(const std::string& cbaza, const std::string& rodzaj, const Value& 
             if (rodzaj == "zk") {
                 suite::addptu(sym, e_round(ilosc * cena, 2), it.num("kw_podatku"));
             } else if (magazyn == "4") {
-                suite::addptu(sym, e_round(-ilosc * cena, 2), it.num("kw_podatku"));
+                // A return: the net enters negative, and its VAT (written as positive as the
+                // line's quantity and price) with the sign of that net.
+                const double net = e_round(-ilosc * cena, 2);
+                const double kw = it.num("kw_podatku");
+                suite::addptu(sym, net, net < 0 ? -std::fabs(kw) : net > 0 ? std::fabs(kw) : kw);
             } else {
                 double w = e_round(ilosc * cena, 2);
                 suite::addptu(sym, w, e_round(w * suite::getprocptu(sym) / 100, 2));

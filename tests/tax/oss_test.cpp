@@ -104,8 +104,12 @@ TEST_F(Oss, AnotherCountryIsRefusedOnceTheDocumentHasItems) {
     ASSERT_TRUE(check("000008", country));
     EXPECT_EQ(country.str(), "AT");
     EXPECT_EQ(term::text_at(2, 69, 9), "[OSS: AT]");
-    // No items yet: a customer from CZ is accepted, the document's country stays.
+    // No items yet: a customer from CZ is accepted and the document is his country's from now
+    // on (its items take that country's rates, and the stored document is read as his).
     EXPECT_TRUE(check("000009", country));
+    EXPECT_EQ(country.str(), "CZ");
+    EXPECT_EQ(term::text_at(2, 69, 9), "[OSS: CZ]");
+    EXPECT_TRUE(check("000008", country));
     EXPECT_EQ(country.str(), "AT");
     edit_line(Line{});
     std::string shown;
@@ -119,6 +123,21 @@ TEST_F(Oss, AnotherCountryIsRefusedOnceTheDocumentHasItems) {
     Value empty("  ");
     EXPECT_TRUE(check("000003", empty));
     EXPECT_EQ(term::text_at(2, 69, 9), "         ");
+}
+
+// A document still without items that takes a customer of another country takes that
+// country's rates too: the rates in force are the new country's, never the old one's under the
+// new country's name.
+TEST_F(Oss, ACustomerOfAnotherCountryBeforeTheFirstItemBringsHisCountrysRates) {
+    tax_testing::add_rates(dir, {{1, "AT", 1, "A", 20, "20%", true},
+                                 {1, "CZ", 1, "A", 21, "21%", true}});
+    ASSERT_TRUE(suite::ini_stawki(1, "AT"));
+    Value country("AT");
+    EXPECT_TRUE(check("000009", country));
+    EXPECT_EQ(country.str(), "CZ");
+    EXPECT_EQ(suite::osskraj(), "CZ");
+    EXPECT_DOUBLE_EQ(suite::getprocptu(Value(1)), 21.0);
+    ASSERT_TRUE(suite::ini_stawki(1));
 }
 
 TEST_F(Oss, RatesOfTheSuiteTableByIdentifierAndByData) {

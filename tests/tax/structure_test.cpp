@@ -268,6 +268,13 @@ TEST_F(Structures, PurchasesAndTheirCorrections) {
         {"value correction: new less old", "Zk ", "3", "1", "zk_kor", " ", 2, 10, 12, 0, -4, -0.92},
         {"return (stock code 4): negative nets, VAT recomputed", "Zd4", "4", "1", "zk_kor", " ", 2,
          10, 0, -4.61, -20, -4.60},
+        // A return's line holds its VAT as the warehouse writes it, positive like its quantity
+        // and price: with the VAT per line it goes out with the sign of the line's net, so the
+        // rate's gross is -24.60, not -15.40.
+        {"return, VAT per line, stored positive", "Zd4", "4", "1", "zk_kor", "2", 2, 10, 0, 4.60,
+         -20, -4.60},
+        {"return, VAT per line, stored negative", "Zd4", "4", "1", "zk_kor", "2", 2, 10, 0, -4.60,
+         -20, -4.60},
         {"0.01", "Pz ", "3", "0", "zk", " ", 1, 0.01, 0, 0, 0.01, 0},
         {"99 999 999.99", "Pz ", "3", "0", "zk", " ", 1, 99999999.99, 0, 0, 99999999.99,
          23000000.00},

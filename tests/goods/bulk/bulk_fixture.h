@@ -110,6 +110,20 @@ class BulkTest : public ::testing::Test {
         platform::db::_db_unlock(0);
         return w.recno();
     }
+    // Gives the records the change marks of another module's earlier pass (imp_status 7,
+    // stat_kwar "X"), so that a run that writes them is seen to set its own.
+    void stamp_change_marks(std::initializer_list<uint32_t> records) {
+        platform::db::WorkArea& w = area("stan_mag");
+        for (uint32_t r : records) {
+            platform::db::AreaGuard g(w.number());
+            w.go_to(r);
+            if (!platform::db::_rec_lock()) throw std::runtime_error("lock refused");
+            platform::db::put_field(w, "imp_status", Value(7));
+            platform::db::put_field(w, "stat_kwar", Value("X"));
+            w.table().flush_record();
+            platform::db::_db_unlock(0);
+        }
+    }
     Value field(uint32_t recno, const char* name) {
         platform::db::WorkArea& w = area("stan_mag");
         platform::db::KeepArea keep(&w, platform::db::KeepArea::kRecord);

@@ -53,16 +53,7 @@ TEST_F(GtuMarks, EveryWrittenCardCarriesTheChangeMarks) {
     const uint32_t a1 = card({"A1", 1});
     const uint32_t an = card({"A1", 1, "S", false, 0, 0, 0, "1", "0 "});
     const uint32_t other = card({"A1", 1, "S", false, 0, 0, 0, "2"});
-    db::WorkArea& w = area("stan_mag");
-    for (uint32_t r : {a1, an, other}) {
-        db::AreaGuard g(w.number());
-        w.go_to(r);
-        ASSERT_TRUE(db::_rec_lock());
-        db::put_field(w, "imp_status", Value(7));
-        db::put_field(w, "stat_kwar", Value("X"));
-        w.table().flush_record();
-        db::_db_unlock(0);
-    }
+    stamp_change_marks({a1, an, other});
     vb().key(kF10).keys({' ', ' ', K_CTRL_W, K_ENTER});
     answer_message("Liczba towar", nullptr, true);
     ASSERT_TRUE(goods::bulk::gen_tow_gtu());

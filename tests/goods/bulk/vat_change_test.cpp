@@ -66,6 +66,26 @@ TEST_F(VatChange, GrossPricesKeepTheirNetAndNetPricesStay) {
     EXPECT_NE(closing.find("Liczba towarów, którym zmieniono stawki: 3"), std::string::npos);
 }
 
+// A card given a new rate (and, kept gross, new prices) is a changed card for the suite's other
+// modules, the cash registers among them: imp_status 1 and an empty stat_kwar, as every other
+// write of a card leaves them; a card of another branch, not written, keeps its marks.
+TEST_F(VatChange, EveryChangedCardCarriesTheChangeMarks) {
+    const uint32_t gross = card({"G1", 1, "S", true, 123.00});
+    const uint32_t net = card({"N1", 1, "S", false, 100.00});
+    const uint32_t other = card({"G1", 1, "S", true, 123.00, 0, 0, "2"});
+    stamp_change_marks({gross, net, other});
+    script("T");
+    ASSERT_TRUE(goods::bulk::zm_stvat());
+    for (uint32_t r : {gross, net}) {
+        EXPECT_EQ(text(r, "vat_symbol"), "T") << r;
+        EXPECT_EQ(num(r, "imp_status"), 1) << r;
+        EXPECT_EQ(rtrim(text(r, "stat_kwar")), "") << r;
+    }
+    EXPECT_DOUBLE_EQ(num(gross, "cena1"), 108.00);
+    EXPECT_EQ(num(other, "imp_status"), 7);
+    EXPECT_EQ(rtrim(text(other, "stat_kwar")), "X");
+}
+
 TEST_F(VatChange, ACardAlreadyAtTheNewRateIsComputedAgainAndCounted) {
     const uint32_t same = card({"G1", 1, "S", true, 0.99, 123.00, 0});
     card({"G1", 2, "T", true, 1.08, 0, 0});  // the same goods in warehouse 2
