@@ -60,6 +60,11 @@ std::string first_group(db::WorkArea& m, const std::string& code) {
     return grupa;
 }
 
+// Whether the goods code is a member of the group (MATGRUPY in its order 2).
+bool is_member(db::WorkArea& m, const std::string& code, const std::string& grupa) {
+    return m.seek(Value(branch_prefix() + text::_pl(code) + grupa));
+}
+
 // The group tables by goods for a test of the card under the STAN_MAG cursor; their orders and
 // records come back at the end.
 struct ByGoods {
@@ -95,7 +100,7 @@ bool czy_wpisany(bool czy_kom, const Value& nr_grupy) {
     const std::string filled = db::field_text(g, "nazwa");
     const std::string grupa = nr_grupy.is_char() ? nr_grupy.str() : db::field_text(g, "grupa");
     const std::string code = db::field_text(s, "material");
-    if (m.seek(Value(branch_prefix() + text::_pl(code) + grupa))) {
+    if (is_member(m, code, grupa)) {
         if (czy_kom) tk::kom3(refusal_lines(code, group_name(g, grupa)), 0, 0, 3);
         return true;
     }
@@ -305,7 +310,16 @@ bool dodtowdogrupy(bool czy_fk) {
             (prz == 3 && tk::decyzja(true, Value("Czy przypisac` towar do grupy towarowej ?")))) {
             const std::string name = viewgroups("wybor", false, &grupa, czy_fk);
             if (!alltrim(name).empty() && !pricelists::tow_w_grcen(code, grupa)) {
-                if (!append_membership(grupa, code)) grupa.clear();
+                // A code already in the chosen group (a new card of a grouped code) stays one
+                // member of it.
+                bool member = false;
+                {
+                    db::WorkArea& m = need("DODTOWDOGRUPY", "matgrupy");
+                    db::KeepArea keep(&m, db::KeepArea::kOrderRecord);
+                    m.set_order(2);
+                    member = is_member(m, code, grupa);
+                }
+                if (!member && !append_membership(grupa, code)) grupa.clear();
             } else {
                 grupa.clear();
             }

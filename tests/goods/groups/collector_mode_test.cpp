@@ -250,4 +250,24 @@ TEST_F(Dev3CollectorMode, PriceKinds) {
     EXPECT_EQ(p[6], 3);
 }
 
+// An additional barcode longer than the collector's barcode field (13): the goods list must not
+// get it cut, where the cut code stands for another goods item's barcode or for none. Two
+// barcodes of A that differ only in their 14th character now become one record of the cut
+// code, the second overwriting the first, and the scanner's reading of either finds nothing.
+// Left so: how such a barcode is to reach the collector is not settled.
+TEST_F(Dev3CollectorMode, DISABLED_ALongAdditionalBarcodeIsNotStoredCut) {
+    collector(7);
+    priced_card("A", 1, 10, "5900000000011");
+    extra_barcode("A", 1, "20000000000011");
+    extra_barcode("A", 1, "20000000000012");
+    keys().key(term::K_F10).key('T');
+    for (int i = 0; i < 6; ++i) keys().key(term::K_DOWN);
+    keys().key(term::K_ENTER).key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
+    keys().type("dlugi.txt").key(term::K_ENTER);
+    keys().pause().key(term::K_ESC);
+    EXPECT_TRUE(goods::gr_gen_tow(Value(3.0)));
+    EXPECT_EQ(keys().pending(), 0u);
+    for (const Row& r : goods_list()) EXPECT_NE(r.kod, "2000000000001");
+}
+
 }  // namespace

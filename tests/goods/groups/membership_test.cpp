@@ -175,3 +175,31 @@ TEST_F(Membership, RemovingAGoodsItemFromTheGroup) {
 }
 
 }  // namespace
+
+namespace {
+
+// A new goods card of a code that is in a group already (another warehouse) is offered a group
+// at once (sp_prz_gru 2); the operator takes, in the picker, the group the code is in. The code
+// stays one member of that group: a goods item is never a member of one group twice.
+TEST_F(Membership, AGroupOfferedToANewCardOfAGroupedCodeIsNotWrittenTwice) {
+    set("sp_prz_gru", Value(2.0));
+    for (double unik : {2.0, 3.0}) {
+        SCOPED_TRACE(unik);
+        set("sp_gr_unik", Value(unik));
+        const uint32_t second = add_card("A", 2 + unik);
+        stand_on_card(second);
+        keys().key(platform::term::K_ENTER);  // the picker opens on "Alfa", the first by name
+        EXPECT_TRUE(goods::dodtowdogrupy(false));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(column("matgrupy", "grupa", "material", padr_code("A")),
+                  std::vector<std::string>{nr(1)});
+    }
+    // A code in no group is still written on the same offer.
+    stand_on_card(add_card("C", 1));
+    keys().key(platform::term::K_ENTER);
+    EXPECT_TRUE(goods::dodtowdogrupy(false));
+    EXPECT_EQ(column("matgrupy", "grupa", "material", padr_code("C")),
+              std::vector<std::string>{nr(1)});
+}
+
+}  // namespace

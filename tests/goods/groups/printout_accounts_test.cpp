@@ -67,4 +67,24 @@ TEST_F(Dev3GroupPrintout, TheGroupsAccountsOfTheWorkingYearAreItsRows) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// The group list as it first comes up (no settings kept yet): the group's name, remarks and
+// priority are printed, the goods columns are offered to be switched on. The printout now
+// starts with the name and the goods' code and name instead: the generator takes its
+// fourteenth argument ("  1  0  2  3") for the columns' first places, over the columns'
+// visibility digits. Left so until the meaning of that argument for this printout is settled.
+TEST_F(Dev3GroupPrintout, DISABLED_TheFirstPrintoutShowsNameRemarksAndPriority) {
+    keys().key(term::K_F10).key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
+    keys().type("first.txt").key(term::K_ENTER);
+    EXPECT_TRUE(goods::wydruk_grup(false));
+    bool remarks = false, priority = false, goods_name = false;
+    for (const std::string& l : platform::fs::file2array(dir + "/first.txt")) {
+        remarks = remarks || l.find("Uwagi") != std::string::npos;
+        priority = priority || l.find("Priorytet") != std::string::npos;
+        goods_name = goods_name || l.find("Nazwa towaru") != std::string::npos;
+    }
+    EXPECT_TRUE(remarks);
+    EXPECT_TRUE(priority);
+    EXPECT_FALSE(goods_name);
+}
+
 }  // namespace
