@@ -933,3 +933,53 @@ TEST_F(Register, MarkedGoodsAreAddedToTheListTogetherFromTheGoodsWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Row `row` of a screen taken by a ScreenShot.
+std::string screen_row(const ScreenShot& s, size_t row) {
+    std::istringstream in(s.text);
+    std::string line;
+    for (size_t i = 0; std::getline(in, line); ++i)
+        if (i == row) return line;
+    return {};
+}
+
+// The price a changed net/gross flag recomputes is shown at once over the form's price field:
+// the field (row 13, column 39) holds exactly the new price, with nothing of the old one left
+// beside it. Net 100.00 at 23 percent made gross is 123.00.
+//
+// Shows a fault of the edit form: the price field stands at column 38 while the recomputed
+// price is drawn at column 39, so the field's redraw leaves the last digit drawn at column 54
+// beside it and the form reads "123.000".
+TEST_F(Register, DISABLED_RecomputedPriceStandsOverThePriceFieldOfTheForm) {
+    add("stan_mag", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"filt", Value("11")},
+                     {"material", Value("V")},
+                     {"magazyn", Value(1, 3, 0)},
+                     {"cena", Value(10.0, 13, 2)},
+                     {"vat_symbol", Value("S")}});
+    set("p_vat", Value(true));
+    ASSERT_TRUE(suite::load_vat_rates(suite::standard_vat_rates(), 1, ""));
+    list(0, "Hurt");
+    goods_entry(0, "V", 1, 10, 100);
+    ScreenShot form;
+    keys().key(term::K_TAB);                    // the goods window
+    keys().key(term::K_F4).key('T');            // "Chcesz zmienic` dane ?"
+    keys().key(term::K_ENTER).type("T");        // the price kept; the flag made "Tak"
+    keys().key(term::K_UP).key(term::K_ENTER);  // leaving the flag: " Przeliczyc` "
+    keys().action(form.take()).key(term::K_ENTER).key(term::K_ENTER);
+    keys().key(term::K_TAB);
+    leave();
+    run();
+    const std::string row = screen_row(form, 13);
+    EXPECT_NE(row.find("Cena sprzedaży:           123.00 "), std::string::npos) << form.text;
+    EXPECT_EQ(row.find("123.000"), std::string::npos) << form.text;
+    db::WorkArea& ct = area("cen_tow");
+    ct.go_to(1);
+    EXPECT_DOUBLE_EQ(db::field_num(ct, "cena_sp"), 123);
+    EXPECT_TRUE(db::field_value(ct, "czy_brut").as_log());
+}
+
+}  // namespace
