@@ -640,6 +640,27 @@ TEST_F(GroupWindow, AssignEditAndRemoveAGroup) {
     EXPECT_TRUE(group_entries().empty());
 }
 
+// The price field of the group form starts one column after its label, as the group field and
+// the flag field do: "Cena sprzedaży:" at column 30 ends at 44, the field runs from 46.
+//
+// Shows a fault of the form: the field stands at column 47, two blanks after its label.
+TEST_F(GroupWindow, DISABLED_ThePriceFieldOfTheFormStandsOneColumnAfterItsLabel) {
+    ScreenShot form;
+    keys().key(term::K_ALT_F9).key(term::K_TAB);
+    keys().key('T');  // "Czy przypisac` nowa` grupe`?"
+    keys().action(form.take()).key(term::K_ESC).key('T');  // given up
+    keys().key('N');  // the empty window's question again: back to the list
+    leave();
+    run();
+    std::istringstream in(form.text);
+    std::string row;
+    for (int i = 0; i <= 13 && std::getline(in, row); ++i) {
+    }
+    EXPECT_NE(row.find("Cena sprzedaży: " + std::string(12, ' ') + "0.00 "), std::string::npos)
+        << form.text;
+    EXPECT_TRUE(group_entries().empty());
+}
+
 TEST_F(GroupWindow, AGroupWhoseGoodsStandInTheListIsRefused) {
     area("cennik").go_to(1);
     Value grupa, nazwa("Beta");
