@@ -661,6 +661,22 @@ TEST_F(GroupWindow, DISABLED_ThePriceFieldOfTheFormStandsOneColumnAfterItsLabel)
     EXPECT_TRUE(group_entries().empty());
 }
 
+// The window of the group form is titled "Wprowadx` dane" ("Wprowadż dane" on the screen),
+// the title the form of a customer's price list carries too.
+//
+// Shows a departure: the form is titled "Wprowadz` dane" ("Wprowadź dane"), the price-list
+// form's title.
+TEST_F(GroupWindow, DISABLED_TheGroupFormKeepsItsOwnTitle) {
+    ScreenShot form;
+    keys().key(term::K_ALT_F9).key(term::K_TAB);
+    keys().key('T');  // "Czy przypisac` nowa` grupe`?"
+    keys().action(form.take()).key(term::K_ESC).key('T');  // given up
+    keys().key('N');  // the empty window's question again: back to the list
+    leave();
+    run();
+    EXPECT_NE(form.text.find("Wprowadż dane"), std::string::npos) << form.text;
+}
+
 TEST_F(GroupWindow, AGroupWhoseGoodsStandInTheListIsRefused) {
     area("cennik").go_to(1);
     Value grupa, nazwa("Beta");
