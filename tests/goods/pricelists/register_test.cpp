@@ -20,6 +20,15 @@ namespace pl = goods::pricelists;
 
 namespace {
 
+// Row `row` of a screen taken by a ScreenShot.
+std::string screen_row(const ScreenShot& s, size_t row) {
+    std::istringstream in(s.text);
+    std::string line;
+    for (size_t i = 0; std::getline(in, line); ++i)
+        if (i == row) return line;
+    return {};
+}
+
 class Register : public PriceListTest {
   protected:
     void SetUp() override {
@@ -55,6 +64,19 @@ class Register : public PriceListTest {
         return out;
     }
     void leave() { keys().key(term::K_ESC).key('N'); }  // "Czy kontynuowac` przegla`d ?" no
+    // The goods card V of warehouse 1 at the lot price 10 with the VAT rate S (23 percent), the
+    // enterprise a VAT payer.
+    void vat_card() {
+        add("stan_mag", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"filt", Value("11")},
+                         {"material", Value("V")},
+                         {"magazyn", Value(1, 3, 0)},
+                         {"cena", Value(10.0, 13, 2)},
+                         {"vat_symbol", Value("S")}});
+        set("p_vat", Value(true));
+        ASSERT_TRUE(suite::load_vat_rates(suite::standard_vat_rates(), 1, ""));
+    }
     // A progress bar takes the keys typed ahead of it; a 0 in the script holds its look-ahead
     // until the program waits for a key again (which then passes over the 0).
     void after_progress() { keys().key(0); }
@@ -475,15 +497,7 @@ TEST_F(Register, TheGoodsWindowShowsEveryEntryOfTheListUnderTheCursor) {
 }
 
 TEST_F(Register, NetOrGrossSwitchRecomputesThePrice) {
-    add("stan_mag", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"filt", Value("11")},
-                     {"material", Value("V")},
-                     {"magazyn", Value(1, 3, 0)},
-                     {"cena", Value(10.0, 13, 2)},
-                     {"vat_symbol", Value("S")}});
-    set("p_vat", Value(true));
-    ASSERT_TRUE(suite::load_vat_rates(suite::standard_vat_rates(), 1, ""));
+    vat_card();
     ASSERT_DOUBLE_EQ(suite::getprocptu(Value("S")), 23);
     struct Case {
         const char* was;
@@ -611,6 +625,17 @@ class GroupWindow : public Register {
         }
         return out;
     }
+    // The form of a new group entry of the empty group window, as the screen shows it; given up.
+    ScreenShot new_group_form() {
+        ScreenShot form;
+        keys().key(term::K_ALT_F9).key(term::K_TAB);
+        keys().key('T');  // "Czy przypisac` nowa` grupe`?"
+        keys().action(form.take()).key(term::K_ESC).key('T');  // given up
+        keys().key('N');  // the empty window's question again: back to the list
+        leave();
+        run();
+        return form;
+    }
 };
 
 TEST_F(GroupWindow, AssignEditAndRemoveAGroup) {
@@ -645,17 +670,8 @@ TEST_F(GroupWindow, AssignEditAndRemoveAGroup) {
 //
 // Shows a fault of the form: the field stands at column 47, two blanks after its label.
 TEST_F(GroupWindow, DISABLED_ThePriceFieldOfTheFormStandsOneColumnAfterItsLabel) {
-    ScreenShot form;
-    keys().key(term::K_ALT_F9).key(term::K_TAB);
-    keys().key('T');  // "Czy przypisac` nowa` grupe`?"
-    keys().action(form.take()).key(term::K_ESC).key('T');  // given up
-    keys().key('N');  // the empty window's question again: back to the list
-    leave();
-    run();
-    std::istringstream in(form.text);
-    std::string row;
-    for (int i = 0; i <= 13 && std::getline(in, row); ++i) {
-    }
+    const ScreenShot form = new_group_form();
+    const std::string row = screen_row(form, 13);
     EXPECT_NE(row.find("Cena sprzedaży: " + std::string(12, ' ') + "0.00 "), std::string::npos)
         << form.text;
     EXPECT_TRUE(group_entries().empty());
@@ -667,13 +683,7 @@ TEST_F(GroupWindow, DISABLED_ThePriceFieldOfTheFormStandsOneColumnAfterItsLabel)
 // Shows a departure: the form is titled "Wprowadz` dane" ("Wprowadź dane"), the price-list
 // form's title.
 TEST_F(GroupWindow, DISABLED_TheGroupFormKeepsItsOwnTitle) {
-    ScreenShot form;
-    keys().key(term::K_ALT_F9).key(term::K_TAB);
-    keys().key('T');  // "Czy przypisac` nowa` grupe`?"
-    keys().action(form.take()).key(term::K_ESC).key('T');  // given up
-    keys().key('N');  // the empty window's question again: back to the list
-    leave();
-    run();
+    const ScreenShot form = new_group_form();
     EXPECT_NE(form.text.find("Wprowadż dane"), std::string::npos) << form.text;
 }
 
@@ -969,19 +979,6 @@ TEST_F(Register, MarkedGoodsAreAddedToTheListTogetherFromTheGoodsWindow) {
     }
 }
 
-}  // namespace
-
-namespace {
-
-// Row `row` of a screen taken by a ScreenShot.
-std::string screen_row(const ScreenShot& s, size_t row) {
-    std::istringstream in(s.text);
-    std::string line;
-    for (size_t i = 0; std::getline(in, line); ++i)
-        if (i == row) return line;
-    return {};
-}
-
 // The price a changed net/gross flag recomputes is shown at once over the form's price field:
 // the field (row 13, column 39) holds exactly the new price, with nothing of the old one left
 // beside it. Net 100.00 at 23 percent made gross is 123.00.
@@ -990,15 +987,7 @@ std::string screen_row(const ScreenShot& s, size_t row) {
 // price is drawn at column 39, so the field's redraw leaves the last digit drawn at column 54
 // beside it and the form reads "123.000".
 TEST_F(Register, DISABLED_RecomputedPriceStandsOverThePriceFieldOfTheForm) {
-    add("stan_mag", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"filt", Value("11")},
-                     {"material", Value("V")},
-                     {"magazyn", Value(1, 3, 0)},
-                     {"cena", Value(10.0, 13, 2)},
-                     {"vat_symbol", Value("S")}});
-    set("p_vat", Value(true));
-    ASSERT_TRUE(suite::load_vat_rates(suite::standard_vat_rates(), 1, ""));
+    vat_card();
     list(0, "Hurt");
     goods_entry(0, "V", 1, 10, 100);
     ScreenShot form;
