@@ -20,6 +20,15 @@ namespace pl = goods::pricelists;
 
 namespace {
 
+// Row `row` of a screen taken by a ScreenShot.
+std::string screen_row(const ScreenShot& s, size_t row) {
+    std::istringstream in(s.text);
+    std::string line;
+    for (size_t i = 0; std::getline(in, line); ++i)
+        if (i == row) return line;
+    return {};
+}
+
 class Register : public PriceListTest {
   protected:
     void SetUp() override {
@@ -55,6 +64,19 @@ class Register : public PriceListTest {
         return out;
     }
     void leave() { keys().key(term::K_ESC).key('N'); }  // "Czy kontynuowac` przegla`d ?" no
+    // The goods card V of warehouse 1 at the lot price 10 with the VAT rate S (23 percent), the
+    // enterprise a VAT payer.
+    void vat_card() {
+        add("stan_mag", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"filt", Value("11")},
+                         {"material", Value("V")},
+                         {"magazyn", Value(1, 3, 0)},
+                         {"cena", Value(10.0, 13, 2)},
+                         {"vat_symbol", Value("S")}});
+        set("p_vat", Value(true));
+        ASSERT_TRUE(suite::load_vat_rates(suite::standard_vat_rates(), 1, ""));
+    }
     // A progress bar takes the keys typed ahead of it; a 0 in the script holds its look-ahead
     // until the program waits for a key again (which then passes over the 0).
     void after_progress() { keys().key(0); }
@@ -475,15 +497,7 @@ TEST_F(Register, TheGoodsWindowShowsEveryEntryOfTheListUnderTheCursor) {
 }
 
 TEST_F(Register, NetOrGrossSwitchRecomputesThePrice) {
-    add("stan_mag", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"filt", Value("11")},
-                     {"material", Value("V")},
-                     {"magazyn", Value(1, 3, 0)},
-                     {"cena", Value(10.0, 13, 2)},
-                     {"vat_symbol", Value("S")}});
-    set("p_vat", Value(true));
-    ASSERT_TRUE(suite::load_vat_rates(suite::standard_vat_rates(), 1, ""));
+    vat_card();
     ASSERT_DOUBLE_EQ(suite::getprocptu(Value("S")), 23);
     struct Case {
         const char* was;
@@ -611,6 +625,17 @@ class GroupWindow : public Register {
         }
         return out;
     }
+    // The form of a new group entry of the empty group window, as the screen shows it; given up.
+    ScreenShot new_group_form() {
+        ScreenShot form;
+        keys().key(term::K_ALT_F9).key(term::K_TAB);
+        keys().key('T');  // "Czy przypisac` nowa` grupe`?"
+        keys().action(form.take()).key(term::K_ESC).key('T');  // given up
+        keys().key('N');  // the empty window's question again: back to the list
+        leave();
+        run();
+        return form;
+    }
 };
 
 TEST_F(GroupWindow, AssignEditAndRemoveAGroup) {
@@ -638,6 +663,28 @@ TEST_F(GroupWindow, AssignEditAndRemoveAGroup) {
     leave();
     run();
     EXPECT_TRUE(group_entries().empty());
+}
+
+// The price field of the group form starts one column after its label, as the group field and
+// the flag field do: "Cena sprzedaży:" at column 30 ends at 44, the field runs from 46.
+//
+// Shows a fault of the form: the field stands at column 47, two blanks after its label.
+TEST_F(GroupWindow, DISABLED_ThePriceFieldOfTheFormStandsOneColumnAfterItsLabel) {
+    const ScreenShot form = new_group_form();
+    const std::string row = screen_row(form, 13);
+    EXPECT_NE(row.find("Cena sprzedaży: " + std::string(12, ' ') + "0.00 "), std::string::npos)
+        << form.text;
+    EXPECT_TRUE(group_entries().empty());
+}
+
+// The window of the group form is titled "Wprowadx` dane" ("Wprowadż dane" on the screen),
+// the title the form of a customer's price list carries too.
+//
+// Shows a departure: the form is titled "Wprowadz` dane" ("Wprowadź dane"), the price-list
+// form's title.
+TEST_F(GroupWindow, DISABLED_TheGroupFormKeepsItsOwnTitle) {
+    const ScreenShot form = new_group_form();
+    EXPECT_NE(form.text.find("Wprowadż dane"), std::string::npos) << form.text;
 }
 
 TEST_F(GroupWindow, AGroupWhoseGoodsStandInTheListIsRefused) {
@@ -930,6 +977,35 @@ TEST_F(Register, MarkedGoodsAreAddedToTheListTogetherFromTheGoodsWindow) {
             db::_db_unlock(0);
         }
     }
+}
+
+// The price a changed net/gross flag recomputes is shown at once over the form's price field:
+// the field (row 13, column 39) holds exactly the new price, with nothing of the old one left
+// beside it. Net 100.00 at 23 percent made gross is 123.00.
+//
+// Shows a fault of the edit form: the price field stands at column 38 while the recomputed
+// price is drawn at column 39, so the field's redraw leaves the last digit drawn at column 54
+// beside it and the form reads "123.000".
+TEST_F(Register, DISABLED_RecomputedPriceStandsOverThePriceFieldOfTheForm) {
+    vat_card();
+    list(0, "Hurt");
+    goods_entry(0, "V", 1, 10, 100);
+    ScreenShot form;
+    keys().key(term::K_TAB);                    // the goods window
+    keys().key(term::K_F4).key('T');            // "Chcesz zmienic` dane ?"
+    keys().key(term::K_ENTER).type("T");        // the price kept; the flag made "Tak"
+    keys().key(term::K_UP).key(term::K_ENTER);  // leaving the flag: " Przeliczyc` "
+    keys().action(form.take()).key(term::K_ENTER).key(term::K_ENTER);
+    keys().key(term::K_TAB);
+    leave();
+    run();
+    const std::string row = screen_row(form, 13);
+    EXPECT_NE(row.find("Cena sprzedaży:           123.00 "), std::string::npos) << form.text;
+    EXPECT_EQ(row.find("123.000"), std::string::npos) << form.text;
+    db::WorkArea& ct = area("cen_tow");
+    ct.go_to(1);
+    EXPECT_DOUBLE_EQ(db::field_num(ct, "cena_sp"), 123);
+    EXPECT_TRUE(db::field_value(ct, "czy_brut").as_log());
 }
 
 }  // namespace
