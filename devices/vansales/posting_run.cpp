@@ -190,7 +190,9 @@ void note_own(const std::string& folder, const std::string& odn) {
     if (line.empty()) return;
     std::string text;
     fs::readfile(own_register(folder), text);
-    if (!fs::write_file_atomic(own_register(folder), text + line + "\r\n"))
+    // Forced with its folder before the posting's record goes: after a loss of power the next
+    // run knows the document for the device's own.
+    if (!fs::write_file_forced(own_register(folder), text + line + "\r\n"))
         fs::raport(6004, "SET: nie zapisano rejestru dokumento`w urza`dzenia: " + own_register(folder));
 }
 
