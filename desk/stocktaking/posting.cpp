@@ -57,7 +57,8 @@ bool send_to_fk(db::WorkArea& n, const Value& acKwoty) {
     // The mark says the document is in finance-accounting: not when the transfer refused it.
     if (!suite::do_efki(p)) return false;
     db::put_field(n, "do_fk", Value(1.0));
-    n.table().flush_record();
+    // Forced: the mark stands for a transfer already on the disk.
+    n.table().flush(true);
     return true;
 }
 
@@ -164,7 +165,7 @@ bool inw_ksieg() {
             suite::posting_point("stocktaking:entry");
             if (lp > 0) {
                 db::put_field(n, "lp", Value(lp));
-                n.table().flush_record();
+                n.table().flush(true);
             }
         }
     }

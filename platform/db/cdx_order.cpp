@@ -1400,6 +1400,21 @@ void CdxBag::repair_if_interrupted() {
     repairing_ = false;
 }
 
+void CdxBag::rebuild_locked() {
+    if (table_.read_only()) return;
+    repairing_ = true;
+    try {
+        CdxFile::WriteLock lk(*file_);
+        rebuild();
+        // A mark a dead writer left goes with the trees built again.
+        if (file_->interrupted_seen()) file_->repaired();
+    } catch (...) {
+        repairing_ = false;
+        throw;
+    }
+    repairing_ = false;
+}
+
 void CdxBag::rebuild() {
     std::vector<CdxOrder*> all;
     for (auto& o : orders_) all.push_back(o.get());

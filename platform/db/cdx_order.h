@@ -270,6 +270,7 @@ class CdxBag final : public OrderBag {
     void abandon() override { file_->abandon(); }
     void mark_stale() override { file_->mark_stale(); }
     void rebuild() override;
+    void rebuild_locked() override;
     // Exclusive use (the table sees to it): the key upkeep of the tag named is put off from
     // here on. Record writes leave its entries alone, and it is built again from the table, in
     // one pass over its records, at its first use (a move, a seek, a count: CdxOrder::enter)

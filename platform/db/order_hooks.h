@@ -125,6 +125,10 @@ class OrderBag {
     virtual void mark_stale() {}
     // Every record changed at once (pack, zap): rebuild every order from the table.
     virtual void rebuild() = 0;
+    // The same in any use, under the file's own lock (other stations wait to read it meanwhile
+    // and read the new trees after): for a recovery that cannot tell which of its keys a lost
+    // write left in the file.
+    virtual void rebuild_locked() { rebuild(); }
     // Exclusive use: the key upkeep of the named order is put off until its first use or
     // build_put_off (false: the bag has no such order, or cannot put one off).
     virtual bool put_off_order(std::string_view tag) {

@@ -1892,6 +1892,16 @@ void Table::flush(bool durable) {
     for (auto& b : bags_) b->flush(false);
 }
 
+void Table::rebuild_indexes() {
+    if (fd_ < 0 || read_only_) return;
+    build_deferred_orders();
+    write_out();
+    for (auto& b : bags_) {
+        b->rebuild_locked();
+        b->flush(false);
+    }
+}
+
 void Table::files_to_force(ForcedFiles& out) {
     if (fd_ < 0) return;
     build_deferred_orders();

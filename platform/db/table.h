@@ -283,6 +283,11 @@ class Table {
     bool dirty() const { return dirty_ || append_unindexed_; }
     // Writes every buffer; durable: and forces table, memo and index files to disk.
     void flush(bool durable = false);
+    // Builds every order of every index file again from the table as its file holds it now
+    // (what the table holds in memory written first), under each index file's lock: for a
+    // recovery after a loss of power, when an index file and its table may have reached the
+    // disk one without the other. Nothing is forced here.
+    void rebuild_indexes();
     // Writes what the table holds (as flush does) and names the files a durable flush forces:
     // the table's own, its index's and its memo file's (none of a scratch table).
     void files_to_force(ForcedFiles& out);

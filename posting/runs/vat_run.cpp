@@ -110,7 +110,8 @@ void zapisz_lp(const Value& lp, double& ile_bad, std::string_view all_odnosnik,
                 break;
         }
     }
-    h->table().flush();
+    // Forced before the run's note says so: the marks stand for postings already on the disk.
+    h->table().flush(true);
     db::_db_unlock(0);
     h->set_order(1);
     // The run's note: posted up to this document.

@@ -203,7 +203,11 @@ void pisz_znaczniki(const Value& tab_znacz) {
             if (do_vat) db::put_field(*n, "do_vat", el(3));
             if (do_fk) db::put_field(*n, "do_fk", el(4));
             if (do_kasy) db::put_field(*n, "do_kasy", el(5));
-            n->table().flush_record();
+            // The marks stand for postings already on the disk, and the save that writes them
+            // ends with them: forced before it does (a loss of power would else leave the
+            // postings with a header saying none of them is made, and the document posted
+            // twice by the next save).
+            n->table().flush(true);
             db::_db_unlock(0);
             return;
         }

@@ -108,7 +108,8 @@ bool journal_has_lots_under(const std::string& prefix);
 
 // What TRANNAGL's data file says on disk, read without opening the table (so also when its
 // memo file is missing). stage: the control record's mark; kNoControlRecord when the file has
-// no record (it was being made); empty when the file cannot be read as a table.
+// no whole control record (it was being made, or it is torn); empty when there is no field of
+// the mark in it.
 constexpr int kNoControlRecord = -1;
 struct HeaderFileState {
     bool present = false;

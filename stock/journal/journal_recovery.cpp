@@ -247,8 +247,11 @@ bool old_trans(const Value&, const Value& lBlokada) {
         erase_journal_work_files();
         platform::fs::raport(6240, "Usuniecie - etap zapisu do transakcji");
         result = true;
-    } else if (header.making_cut && !header.only_own_leftovers) {
-        // A journal whose making was cut short changed nothing.
+    } else if (!header.only_own_leftovers) {
+        // Files of the line tables without the header table: a journal whose making was cut
+        // short (its header table's name reaches the disk before any mark does, at the
+        // journal's first forcing, and it is the last file a deletion takes), so one that
+        // changed nothing, whatever its files hold.
         discard_journal();
         settle_left_saves(false);
         tell_settled(true);

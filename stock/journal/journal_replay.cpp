@@ -232,11 +232,20 @@ bool taxable_item(const Value& cTow2Vat, bool is_new, db::WorkArea& j, bool lOdt
 }
 
 // Gives each new record of journal table j (from record first on) the number it will have in
-// its master m, after the master's last record; true when any was given.
-bool reserve_new(db::WorkArea& j, db::WorkArea& m, uint32_t first) {
+// its master m, after the master's last record; true when any was given (or a change was made
+// an append, below).
+//
+// For a recovery (`recovery`), a change of a record past the master's last one names a record
+// appended to the master ahead of the journal (a card or lot made while the document was
+// edited, outside the journal) that the disk lost with everything not forced, the journal's
+// commit excepted: the copy is the whole record, so it is made a new record, appended again at
+// the number it had when it is still free, else after the last. (A save numbers its journal
+// while it holds the masters' locks, every record it appended counted.)
+bool reserve_new(db::WorkArea& j, db::WorkArea& m, uint32_t first, bool recovery) {
     const JournalFields jf(j);
     const uint32_t last = j.table().record_count();
-    uint32_t next = m.table().record_count();
+    const uint32_t held = m.table().record_count();
+    uint32_t next = held;
     bool reserved = false;
     const db::Field& oper = j.table().fields()[static_cast<size_t>(jf.oper)];
     const db::Field& recno = j.table().fields()[static_cast<size_t>(jf.recno)];
@@ -264,9 +273,12 @@ bool reserve_new(db::WorkArea& j, db::WorkArea& m, uint32_t first) {
             return whole_at(j, index);
         };
         const int op = static_cast<int>(number(jf.oper, oper));
-        if ((op == kOpAppend || op == kOpChange) && number(jf.recno, recno) <= 0) {
+        if (op != kOpAppend && op != kOpChange) continue;
+        const double at = number(jf.recno, recno);
+        const bool lost = recovery && op == kOpChange && at > held;
+        if (at <= 0 || lost) {
             if (!standing) j.go_to(r);
-            j.put(jf.recno, Value(static_cast<double>(++next)));
+            if (!lost) j.put(jf.recno, Value(static_cast<double>(++next)));
             if (append_bytes.empty()) {
                 append_bytes.assign(static_cast<size_t>(oper.length), ' ');
                 encode_operation(oper, kOpAppend, append_bytes.data());
@@ -290,7 +302,7 @@ void number_new_records(const ReplayStep& step, db::WorkArea& j, db::WorkArea& m
     const uint32_t last = j.table().record_count();
     const bool all_numbered = !lOdtw && numbered.table == &j.table() && numbered.count == last;
     if (all_numbered) return;
-    if (reserve_new(j, m, step.stage == kStageHeaders ? 2 : 1)) {
+    if (reserve_new(j, m, step.stage == kStageHeaders ? 2 : 1, lOdtw)) {
         j.table().flush(true);
         journal_point(std::string("reserved ") + step.master);
     }
@@ -476,6 +488,20 @@ bool move_counter(bool lock, CounterMoves* held) {
     return true;
 }
 
+// The tags of a master a recovery replays built again from its table, and with `store` those
+// of the documents' data store (its description data and item data), under its own lock.
+void rebuild_tags(db::WorkArea& m, bool store) {
+    m.table().rebuild_indexes();
+    if (!store || !platform::suite::opendoddane(true)) return;
+    struct Close {
+        ~Close() { platform::suite::closedoddane(); }
+    } close;
+    if (db::WorkArea* d = db::areas().find("doddane")) {
+        d->table().rebuild_indexes();
+        d->table().flush(true);
+    }
+}
+
 // WPISZ_TR1: replays one master table. The headers' description datum is forced before the
 // headers' own forcing: with `held` (the phase of applying) it waits there to be forced with
 // the masters, else it is forced as it is stored.
@@ -550,6 +576,13 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
     // documents' counter they move: nothing of them reaches a file before the last header has
     // passed every point where the replay can refuse, and a refused replay leaves the masters
     // as they are.
+    // A recovery cannot tell which of a table's writes the disk kept: after a loss of power a
+    // table and its index may stand one without the other (forced at the same time, on
+    // different threads). The tags of the master it replays, and of the store the headers'
+    // data go to, are built again from the tables first, so that the replay's look-ups and its
+    // key upkeep start from tags that agree with them; they reach the disk with the table's
+    // forcing, before its mark.
+    if (lOdtw) rebuild_tags(m, headers);
     HeldRun own;
     HeldRun& run = keep && !headers ? *keep : own;
     const bool hold_headers = headers && phase == Phase::kApply;
@@ -876,7 +909,7 @@ void reserve_new_records() {
         db::WorkArea* m = db::areas().find(step.master);
         if (!j || !m) continue;
         db::KeepArea keep(j, db::KeepArea::kRecord);
-        reserve_new(*j, *m, step.stage == kStageHeaders ? 2 : 1);
+        reserve_new(*j, *m, step.stage == kStageHeaders ? 2 : 1, false);
         numbered = {&j->table(), j->table().record_count()};
     }
 }

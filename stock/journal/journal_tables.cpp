@@ -1265,12 +1265,17 @@ HeaderFileState header_file_state(const Value& cPrzeds) {
         st.stage = kNoControlRecord;
         return st;
     }
+    // The header table is made whole and forced under its work name before it takes its own,
+    // and every mark is forced into it: a file under its name that does not hold a whole
+    // control record (torn, cut short, by a loss of power or a disk that lost its writes) never
+    // had a mark that made the journal count, and is read as one whose control record was not
+    // made yet.
+    st.stage = kNoControlRecord;
     try {
         const db::Header h = db::parse_header(bytes, bytes.size(), dbf);
-        if (h.record_count == 0) {
-            st.stage = kNoControlRecord;
+        if (h.record_count == 0 ||
+            bytes.size() < size_t{h.header_length} + size_t{h.record_length})
             return st;
-        }
         for (const db::Field& fd : h.fields) {
             if (fd.name != "TRANSTAT") continue;
             const size_t at = size_t{h.header_length} + fd.offset;
@@ -1279,7 +1284,7 @@ HeaderFileState header_file_state(const Value& cPrzeds) {
             st.stage = text.empty() ? 0 : std::stoi(text);
         }
     } catch (const std::exception&) {
-        st.stage.reset();
+        st.stage = kNoControlRecord;
     }
     return st;
 }

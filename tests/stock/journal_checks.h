@@ -34,6 +34,27 @@ inline void expect_tags_agree(platform::db::WorkArea& w, const char* alias) {
             last = k;
             first = false;
         }
+        // The keys the tag stores (which the walk does not read): as many as the records its
+        // condition admits, each record found under the key it gives.
+        platform::expr::CompiledPtr cond;
+        if (!w.order()->for_expression().empty())
+            cond = platform::expr::compile(w.order()->for_expression());
+        std::vector<std::pair<std::string, uint32_t>> scanned;
+        w.set_order(0);
+        for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+            w.go_to(r);
+            if (cond && !cond->eval().log()) continue;
+            scanned.emplace_back(key->eval().str(), r);
+        }
+        w.set_order(n);
+        EXPECT_EQ(w.order()->key_count(), scanned.size()) << alias << " tag " << n;
+        for (const auto& [k, r] : scanned) {
+            bool found = false;
+            if (w.seek(platform::Value(k)))
+                for (; !w.eof() && !found && key->eval().str() == k; w.skip()) found = w.recno() == r;
+            EXPECT_TRUE(found) << alias << " tag " << n << ": record " << r
+                               << " not found under its key \"" << k << "\"";
+        }
     }
     db::set_deleted(deleted);
     w.set_order(saved);

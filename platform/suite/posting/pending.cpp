@@ -53,7 +53,9 @@ namespace {
 // forced (nothing when the folder refuses it).
 void write_note(Note& n, std::string path, const std::string& text) {
     n.path = std::move(path);
-    n.fd = ::open(n.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Made and removed through the file layer: its name reaches the disk with the folder's
+    // next forcing, the journal's commit that follows it.
+    n.fd = fileio::create_file(n.path, O_RDWR | O_TRUNC, 0644);
     if (n.fd < 0) return;
     fileio::lock_range(n.fd, F_WRLCK, 0, 1, false);
     fileio::write_all(n.fd, text.data(), text.size());
@@ -62,7 +64,7 @@ void write_note(Note& n, std::string path, const std::string& text) {
 
 void drop_note(Note& n) {
     if (n.fd < 0) return;
-    ::unlink(n.path.c_str());
+    fileio::remove_file(n.path);
     ::close(n.fd);
     n.fd = -1;
 }
@@ -77,6 +79,20 @@ void begin_postings(const std::string& odnosnik, const std::string& opis) {
 
 void end_postings() {
     drop_note(note());
+}
+
+bool postings_left_in(const std::string& in) {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(in, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("ZELPOST", 0) != 0 || !name.ends_with(".INF")) continue;
+        const int fd = ::open(e.path().c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) continue;
+        const bool gone = fileio::lock_range(fd, F_WRLCK, 0, 1, false) == 0;
+        ::close(fd);
+        if (gone) return true;
+    }
+    return false;
 }
 
 std::vector<std::string> left_unposted() {
@@ -103,7 +119,7 @@ std::vector<std::string> left_unposted() {
         // A note cut short by the kill was written before the first posting: its document may
         // not stand yet either, and nothing of it was posted.
         if (whole) out.push_back(odnosnik + "|" + opis);
-        ::unlink(path.c_str());
+        fileio::remove_file(path);
         ::close(fd);
     }
     return out;
@@ -175,7 +191,7 @@ std::optional<LeftRun> left_run() {
         take("ostatni=", r.last);
         if (line == "poczatek") begun = true;
     }
-    ::unlink(path.c_str());
+    fileio::remove_file(path);
     ::close(fd);
     // A note cut short by the kill was written before the run's first step: nothing was done.
     if (!begun) return std::nullopt;

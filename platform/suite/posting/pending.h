@@ -25,6 +25,10 @@ struct PostingsEnd {
     ~PostingsEnd() { end_postings(); }
 };
 
+// Whether the folder holds a postings note of a station that is gone (the note not locked, in
+// any branch): a save that died between its postings' start and their end, its header's marks
+// perhaps written in part. The note stays for left_unposted.
+bool postings_left_in(const std::string& folder);
 // The documents whose stations died during their postings, in the branch's notes of the current
 // enterprise folder: each named once (the note is removed). "reference|words" each.
 std::vector<std::string> left_unposted();

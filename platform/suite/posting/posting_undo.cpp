@@ -31,6 +31,8 @@
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
+#include "platform/fs/raport.h"
+#include "platform/suite/posting/pending.h"
 
 namespace platform::suite {
 namespace {
@@ -106,13 +108,14 @@ class UndoFile {
         ::gethostname(host, sizeof host - 1);
         path_ = folder_ + "/" + std::string(kPrefix) + host + "-" + std::to_string(::getpid()) +
                 "-" + std::to_string(++serial) + std::string(kSuffix);
-        fd_ = ::open(path_.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0644);
+        // Made, written, forced and removed through the file layer, as the tables it covers are.
+        fd_ = platform::fileio::create_file(path_, O_EXCL | O_RDWR, 0644);
         if (fd_ < 0)
             throw std::runtime_error("cannot create the posting's undo file " + path_ + ": " +
                                      std::strerror(errno));
         if (!lock_whole(fd_)) {
             ::close(fd_);
-            ::unlink(path_.c_str());
+            platform::fileio::remove_file(path_);
             throw std::runtime_error("cannot lock the posting's undo file " + path_);
         }
         // The mark goes out with the first note, in the same forced write: a file killed before
@@ -145,7 +148,7 @@ class UndoFile {
     }
     // The posting is complete or undone: nothing is left to replay.
     void remove() {
-        ::unlink(path_.c_str());
+        platform::fileio::remove_file(path_);
         platform::fileio::sync_folder(folder_);
         ::close(fd_);
         fd_ = -1;
@@ -154,16 +157,10 @@ class UndoFile {
 
   private:
     void write_all(std::string_view bytes) {
-        size_t done = 0;
-        while (done < bytes.size()) {
-            ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0)
-                throw std::runtime_error("cannot write the posting's undo file " + path_ + ": " +
-                                         std::strerror(errno));
-            done += static_cast<size_t>(n);
-        }
-        if (::fdatasync(fd_) != 0)
+        if (const int e = platform::fileio::write_all(fd_, bytes.data(), bytes.size()))
+            throw std::runtime_error("cannot write the posting's undo file " + path_ + ": " +
+                                     std::strerror(e));
+        if (platform::fileio::sync(fd_) != 0)
             throw std::runtime_error("cannot flush the posting's undo file " + path_);
     }
     std::string folder_, path_, pending_;
@@ -436,9 +433,22 @@ bool replay(const std::vector<Note>& notes) {
                 break;
         }
     }
+    // The posting's tables and their indexes may have reached the disk one without the other
+    // (a loss of power between their forcings): a key of a record the table never got, or a
+    // record put back under its later key. The tags of every table the notes name are built
+    // again from the tables as the undo leaves them, and forced with them.
     for (auto& [path, a] : areas_of)
         if (a) {
-            if (db::WorkArea* w = db::areas().area(a)) w->table().flush(true);
+            if (db::WorkArea* w = db::areas().area(a)) {
+                try {
+                    w->table().rebuild_indexes();
+                } catch (const std::exception& e) {
+                    // The undo file stays: the next start builds them again.
+                    platform::fs::raport(6231, "Nie odbudowane indeksy " + path + ": " + e.what());
+                    complete = false;
+                }
+                w->table().flush(true);
+            }
             db::areas().close(a);
         }
     return complete;
@@ -475,12 +485,34 @@ int recover_postings(const std::string& folder) {
         const bool complete = replay(read_notes(bytes));
         db::areas().select_area(saved_area);
         if (complete) {
-            ::unlink(path.c_str());
+            platform::fileio::remove_file(path);
             ++undone;
         }
         ::close(fd);
     }
     if (undone) platform::fileio::sync_folder(folder);
+    // A save that died while it wrote its header's posting marks, after its postings: the header
+    // table and its index are forced together on different threads, and a loss of power between
+    // the two leaves them apart. Its tags are built again from it, and forced, before anything
+    // seeks a document by them.
+    if (postings_left_in(folder)) {
+        const std::string file = db::find_file_nocase(folder, "NAGLOWEK.dbf");
+        if (!file.empty()) {
+            try {
+                const int a = db::areas().open(file, "ZELUNDON", {}, 0, false);
+                struct Close {
+                    int a;
+                    ~Close() { db::areas().close(a); }
+                } close{a};
+                db::Table& t = db::areas().area(a)->table();
+                t.rebuild_indexes();
+                t.flush(true);
+            } catch (const std::exception& e) {
+                platform::fs::raport(6231, "Nie odbudowane indeksy NAGLOWEK: " +
+                                               std::string(e.what()));
+            }
+        }
+    }
     return undone;
 }
 

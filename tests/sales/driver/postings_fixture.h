@@ -11,8 +11,10 @@
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
 #include "platform/suite/folders.h"
+#include "platform/suite/posting/posting_undo.h"
 #include "platform/term/keys.h"
 #include "sales/driver/driver.h"
+#include "stock/journal/journal.h"
 #include "tests/sales/driver/driver_fixture.h"
 
 namespace driver_testing {
@@ -71,6 +73,16 @@ class PostingsSave : public DriverSave {
             "FK_OBR | FK_STAT | MATKONTA | WALUTY",
             ""));
         ASSERT_TRUE(db::_open_local(platform::suite::config_folder(), "PRZEDS", "przeds"));
+    }
+    // The next start after a station died: the postings it left half-way undone, the tables
+    // opened again, a journal it left completed.
+    void next_start() {
+        db::areas().close_all();
+        platform::suite::recover_postings(db::przeds_path());
+        restart();
+        open_ledgers();
+        settings();
+        ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
     }
     // What the header form leaves for a document passed on by an operator.
     void passed_on() {

@@ -34,16 +34,6 @@ class Driver2PostingsKilled : public driver_testing::PostingsSave {
         platform::suite::set_posting_fault({});
         PostingsSave::TearDown();
     }
-    // The next start: the tables opened again, the journal and the postings a dead process
-    // left behind undone or completed.
-    void next_start() {
-        db::areas().close_all();
-        platform::suite::recover_postings(db::przeds_path());
-        restart();
-        open_ledgers();
-        settings();
-        ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
-    }
     // The document's state in every ledger after a kill: at most once each, and each mark of
     // the header backed by its entry.
     void expect_at_most_once(uint32_t rec) {
