@@ -465,7 +465,12 @@ void finish_left_postings(const std::string& folder) {
     } unlock{locks};
     stock::old_trans(memvar::value("p_przds"), Value(false));
     db::WorkArea& sn = posting_area("set_nagl");
+    // The device's header table and its index are forced together as a document is marked: a
+    // loss of power between them leaves its tags naming a status the table does not hold, and
+    // the run would pass the document by. Built again from the table, forced, before the run.
     db::KeepArea keep(&sn, db::KeepArea::kOrderRecord);
+    sn.table().rebuild_indexes();
+    sn.table().flush(true);
     for (db::LeftRecordFile& f : left) {
         const uint32_t record = static_cast<uint32_t>(val(f.lines["record"]));
         if (f.complete && record > 0 && record <= sn.table().record_count()) {
