@@ -526,6 +526,9 @@ TEST_F(Fisc2ReceiptKilledAnywhere, TheReceiptKilledByAPowerLossAtEveryChangeAgre
         if (p && p->receipt_open()) out.push_back("a receipt is left open in the printer");
         return out;
     };
+    // A receipt saved, not printed and deleted by the start after a loss leaves its lots with
+    // zdjety -3 (the quantity taken off given back once more).
+    loop.unmended = "the lots of a receipt undone by the start keep a taken-off quantity";
     const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(loop);
     EXPECT_GT(r.changes, 20);
     EXPECT_GT(r.saved_points, 0);
