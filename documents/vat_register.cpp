@@ -183,12 +183,13 @@ bool take_entry(db::WorkArea& vat, suite::PostingUndo& undo, const Value& rodz_e
     found = false;
     if (!db::_file_lock()) return false;
     found = vat.seek(Value(suite::branch_key() + ref));
-    // The document's entry found (posted again after a loss of power took its mark but left its
-    // entry) keeps its position while it stays in the same register and month: the next
-    // position would be given after its own.
-    pozycja = found && entry_month_key(vat) == month_key(vat, rodz_ewid, nr_ewid, data)
-                  ? static_cast<int>(db::record_field(vat, "pozycja").as_num())
-                  : add_pozyc(rodz_ewid, nr_ewid, data);
+    pozycja = add_pozyc(rodz_ewid, nr_ewid, data);
+    // An entry transferred again moves to the end of its month; one that stands there already
+    // (the document posted again after a loss of power took its mark but left its entry) keeps
+    // its position, which a move after itself would leave empty.
+    if (found && entry_month_key(vat) == month_key(vat, rodz_ewid, nr_ewid, data) &&
+        static_cast<int>(db::record_field(vat, "pozycja").as_num()) == pozycja - 1)
+        --pozycja;
     if (found) {
         undo.before_change(vat);
         return true;
