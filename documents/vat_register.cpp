@@ -155,6 +155,23 @@ Value explanation(const std::vector<std::string>& texts) {
     return Value::array(std::move(lines));
 }
 
+// The beginning of the register's order 2 for a register and the month of a date: enterprise,
+// branch, register kind and number, year and month.
+std::string month_key(db::WorkArea& vat, const Value& rodz_ewid, const Value& nr_ewid,
+                      const Value& data) {
+    return suite::branch_key() + padr(rodz_ewid.as_str(), field_len(vat, "rodz_ewid", 2)) +
+           padr(nr_ewid.as_str(), field_len(vat, "nr_ewid", 3)) +
+           left(data.is_date() ? dtos(data.date()) : space(8), 6);
+}
+
+// The same of the current entry, its month taken from the date the order takes for its kind.
+std::string entry_month_key(db::WorkArea& vat) {
+    const Value rodz = db::record_field(vat, "rodz_ewid");
+    const bool by_sale = std::string("ZV|IM|WN|IU|DP|KZ").find(rodz.as_str()) != std::string::npos;
+    return month_key(vat, rodz, db::record_field(vat, "nr_ewid"),
+                     db::record_field(vat, by_sale ? "data_wp_sp" : "data_wyst"));
+}
+
 // Takes the register's file lock and, under it, the next position of the register and month
 // (ADD_POZYC); then finds the document's entry, or appends a blank one. The lock is held until
 // the entry is written (write_entry) or given up, so that two stations never give one position
@@ -165,8 +182,14 @@ bool take_entry(db::WorkArea& vat, suite::PostingUndo& undo, const Value& rodz_e
                 bool& found) {
     found = false;
     if (!db::_file_lock()) return false;
-    pozycja = add_pozyc(rodz_ewid, nr_ewid, data);
     found = vat.seek(Value(suite::branch_key() + ref));
+    pozycja = add_pozyc(rodz_ewid, nr_ewid, data);
+    // An entry transferred again moves to the end of its month; one that stands there already
+    // (the document posted again after a loss of power took its mark but left its entry) keeps
+    // its position, which a move after itself would leave empty.
+    if (found && entry_month_key(vat) == month_key(vat, rodz_ewid, nr_ewid, data) &&
+        static_cast<int>(db::record_field(vat, "pozycja").as_num()) == pozycja - 1)
+        --pozycja;
     if (found) {
         undo.before_change(vat);
         return true;
@@ -242,10 +265,7 @@ int add_pozyc(const Value& rodz_ewid, const Value& nr_ewid, const Value& data) {
     db::AreaGuard g(vat->number());
     db::KeepArea keep(vat, db::KeepArea::kOrderRecord);
     vat->set_order(2);
-    const std::string key = suite::branch_key() +
-                            padr(rodz_ewid.as_str(), field_len(*vat, "rodz_ewid", 2)) +
-                            padr(nr_ewid.as_str(), field_len(*vat, "nr_ewid", 3)) +
-                            left(data.is_date() ? dtos(data.date()) : space(8), 6);
+    const std::string key = month_key(*vat, rodz_ewid, nr_ewid, data);
     double last = 0;
     if (vat->seek(Value(key), false, true)) last = db::record_field(*vat, "pozycja").as_num();
     return static_cast<int>(last) + 1;

@@ -190,7 +190,9 @@ void note_own(const std::string& folder, const std::string& odn) {
     if (line.empty()) return;
     std::string text;
     fs::readfile(own_register(folder), text);
-    if (!fs::write_file_atomic(own_register(folder), text + line + "\r\n"))
+    // Forced with its folder before the posting's record goes: after a loss of power the next
+    // run knows the document for the device's own.
+    if (!fs::write_file_forced(own_register(folder), text + line + "\r\n"))
         fs::raport(6004, "SET: nie zapisano rejestru dokumento`w urza`dzenia: " + own_register(folder));
 }
 
@@ -463,7 +465,12 @@ void finish_left_postings(const std::string& folder) {
     } unlock{locks};
     stock::old_trans(memvar::value("p_przds"), Value(false));
     db::WorkArea& sn = posting_area("set_nagl");
+    // The device's header table and its index are forced together as a document is marked: a
+    // loss of power between them leaves its tags naming a status the table does not hold, and
+    // the run would pass the document by. Built again from the table, forced, before the run.
     db::KeepArea keep(&sn, db::KeepArea::kOrderRecord);
+    sn.table().rebuild_indexes();
+    sn.table().flush(true);
     for (db::LeftRecordFile& f : left) {
         const uint32_t record = static_cast<uint32_t>(val(f.lines["record"]));
         if (f.complete && record > 0 && record <= sn.table().record_count()) {

@@ -223,12 +223,14 @@ bool frap_init(const std::string& nazwa) {
         if (create && fs::ferase(dbf) != 0) create = false;
     }
     if (create) {
-        // Made under a name of this process's own beside it, then given the report's name in
-        // one step: a station killed while making it leaves no half-made table of that name,
-        // which no later run could open.
+        // Made under a name of this process's own beside it and forced, then given the
+        // report's name in one step (the folder forced): a station killed or losing its power
+        // while making it leaves no half-made table of that name, which no later run could open.
         const std::string made = fs::map_path(folder() + "~" + fs::nazwa_procesu() + ".dbf");
         try {
             db::Table::create(made, kLayout, {});
+            if (const int e = fileio::sync_files({made}))
+                throw std::system_error(e, std::generic_category(), made);
             if (const int e = fileio::rename_file(made, dbf))
                 throw std::system_error(e, std::generic_category(), made);
         } catch (const std::exception&) {

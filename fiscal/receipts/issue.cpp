@@ -52,6 +52,12 @@ std::string printing_file(int station) {
     return folder + "FISKPAR" + suite::branch_key() + "_" + std::to_string(station) + ".INF";
 }
 
+// The folder of a note's path.
+std::string note_folder(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash ? slash : 1);
+}
+
 struct Printing {
     int fd = -1;
     std::string path;
@@ -97,11 +103,15 @@ NoteOnFile read_note(const std::string& path) {
 
 void write_note(const NoteOnFile& n) {
     Printing& p = printing();
+    bool made = false;
     if (p.fd < 0) {
         p.path = printing_file(fs::station_nr());
-        p.fd = ::open(p.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        // Made through the file layer, its name forced with the folder once its text is: a
+        // station that loses its power finds the note of the receipt it was printing.
+        p.fd = fileio::create_file(p.path, O_RDWR, 0644);
         if (p.fd < 0) return;
         fileio::lock_range(p.fd, F_WRLCK, 0, 1, false);
+        made = true;
     }
     const std::string text =
         "odnosnik=" + n.odnosnik + "\nnumer=" + std::to_string(n.last) +
@@ -112,9 +122,9 @@ void write_note(const NoteOnFile& n) {
         "\nkoniec\n";
     // Rewritten in place; a shorter note is padded, so that no old line is left behind.
     const std::string padded = text + std::string(text.size() < 200 ? 200 - text.size() : 0, ' ');
-    ::lseek(p.fd, 0, SEEK_SET);
-    fileio::write_all(p.fd, padded.data(), padded.size());
+    fileio::write_at(p.fd, padded.data(), padded.size(), 0);
     fileio::sync(p.fd);
+    if (made) fileio::sync_folder(note_folder(p.path));
 }
 
 // What the receipt's save posted (the book, the lump-sum register, VAT, finance-accounting)
@@ -226,7 +236,8 @@ void note_printing(const std::string& codnosnik, int last_number) {
 void printing_done() {
     Printing& p = printing();
     if (p.fd < 0) return;
-    ::unlink(p.path.c_str());
+    fileio::remove_file(p.path);
+    fileio::sync_folder(note_folder(p.path));
     ::close(p.fd);
     p.fd = -1;
 }
@@ -253,7 +264,10 @@ bool finish_interrupted_receipt() {
         const NoteOnFile n = read_note(path);
         const bool done =
             n.odnosnik.empty() || (stock::finish_left_journal() && settle_left_receipt(n));
-        if (done) ::unlink(path.c_str());
+        if (done) {
+            fileio::remove_file(path);
+            fileio::sync_folder(folder);
+        }
         ::close(fd);
     }
     return nothing;

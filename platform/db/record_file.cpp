@@ -44,7 +44,10 @@ HeldRecordFile::~HeldRecordFile() {
 
 bool HeldRecordFile::begin(const std::string& path, const RecordLines& lines) {
     path_ = path;
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // Made, written, forced and removed through the file layer, the folder forced after each
+    // change of its names: a station that loses its power finds the file as the change it
+    // guards needs it.
+    fd_ = fileio::create_file(path_, O_RDWR, 0666);
     if (fd_ < 0) return false;
     if (!lock_fd(fd_)) {
         ::close(fd_);
@@ -55,17 +58,16 @@ bool HeldRecordFile::begin(const std::string& path, const RecordLines& lines) {
     for (const auto& [name, value] : lines) text += name + "=" + value + "\n";
     text += std::string(kEnd) + "\n";
     if (fileio::truncate(fd_, 0) != 0 || fileio::write_at(fd_, text.data(), text.size(), 0) != 0 ||
-        fileio::sync(fd_) != 0) {
+        fileio::sync(fd_) != 0 || fileio::sync_folder(folder_of(path_)) != 0) {
         end();
         return false;
     }
-    fileio::sync_folder(folder_of(path_));
     return true;
 }
 
 void HeldRecordFile::end() {
     if (fd_ < 0) return;
-    ::unlink(path_.c_str());
+    fileio::remove_file(path_);
     fileio::sync_folder(folder_of(path_));
     ::close(fd_);
     fd_ = -1;
@@ -110,7 +112,7 @@ std::vector<LeftRecordFile> left_record_files(const std::string& folder,
 void release_record_file(LeftRecordFile& f, bool remove) {
     if (f.fd < 0) return;
     if (remove) {
-        ::unlink(f.path.c_str());
+        fileio::remove_file(f.path);
         fileio::sync_folder(folder_of(f.path));
     }
     ::close(f.fd);

@@ -363,6 +363,31 @@ bool write_file_atomic(std::string_view path, std::string_view data) {
     return true;
 }
 
+bool write_file_forced(std::string_view path, std::string_view data) {
+    if (path.empty()) {
+        set_ferror(2);
+        return false;
+    }
+    const std::string target = map_path(path);
+    const std::string tmp = target + temp_suffix();
+    const int fd = fileio::create_file(tmp, O_WRONLY | O_EXCL, 0666);
+    if (fd < 0) {
+        set_ferror(dos_error_of(errno));
+        return false;
+    }
+    int e = data.empty() ? 0 : fileio::write_at(fd, data.data(), data.size(), 0);
+    if (e == 0) e = fileio::sync(fd);
+    ::close(fd);
+    if (e == 0) e = fileio::rename_file(tmp, target);
+    if (e != 0) {
+        fileio::remove_file(tmp);
+        set_ferror(dos_error_of(e));
+        return false;
+    }
+    set_ferror(0);
+    return true;
+}
+
 bool readfile(std::string_view path, std::string& text) {
     if (path.empty()) {
         set_ferror(2);

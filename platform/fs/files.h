@@ -59,6 +59,10 @@ bool long_copy1(std::string_view dir1, std::string_view name1, std::string_view 
 // Writes a whole file atomically: a temporary file in the same folder, flushed to disk, then
 // renamed over the target. True on success (nothing is left behind on failure).
 bool write_file_atomic(std::string_view path, std::string_view data);
+// The same through the file layer, for a record a recovery reads: the temporary file written and
+// forced, renamed over the target and the folder forced, so that after a loss of power the
+// target holds the old content or the new one, never neither. True on success.
+bool write_file_forced(std::string_view path, std::string_view data);
 // A file (the program's form of path) written whole, readable and writable by this user only
 // (it may carry a password an outside program needs); false when it could not be.
 bool write_private_file(std::string_view path, std::string_view data);

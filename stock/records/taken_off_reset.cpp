@@ -89,6 +89,13 @@ class Ledger {
     Ledger& operator=(const Ledger&) = delete;
     Ledger(std::string path, std::string table) : path_(std::move(path)), table_(std::move(table)) {
         fd_ = platform::fileio::create_file(path_, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
+        // Its name on the disk before the first booking: a mark saying the run keeps a record,
+        // with none beside it, is a run that booked nothing.
+        const size_t slash = path_.rfind('/');
+        if (fd_ >= 0 && platform::fileio::sync_folder(slash == std::string::npos
+                                                          ? std::string(".")
+                                                          : path_.substr(0, slash ? slash : 1)) != 0)
+            broken_ = true;
     }
     ~Ledger() {
         if (fd_ >= 0) platform::fileio::close_file(fd_);
@@ -100,6 +107,12 @@ class Ledger {
         if (!ok()) return;
         const std::string l = line + "\n";
         if (platform::fileio::write_all(fd_, l.data(), l.size()) != 0) broken_ = true;
+    }
+    // A line the change it notes must not reach the disk without: forced before the change is
+    // made (a loss of power may write the register's change out and lose the line).
+    void note_forced(const std::string& line) {
+        note(line);
+        if (ok() && platform::fileio::sync(fd_) != 0) broken_ = true;
     }
     void change(uint32_t rec, double d) {
         double& h = held_[rec];
@@ -461,8 +474,8 @@ void put_taken_off(db::WorkArea& s, double zdjety) {
     const double change = platform::e_round(zdjety - db::field_num(s, "zdjety"), 5);
     const bool noted = ledger && change != 0 && rec >= 1 && !s.eof();
     if (noted)
-        ledger->note("P " + std::to_string(rec) + " " + number_text(change) + " " +
-                     record_identity(s));
+        ledger->note_forced("P " + std::to_string(rec) + " " + number_text(change) + " " +
+                            record_identity(s));
     db::put_field(s, "zdjety", Value(zdjety));
     if (!noted) return;
     s.table().flush_record();
@@ -513,13 +526,17 @@ void note_save_changes() {
     keep_s.restore();
     keep_j.restore();
     if (ledger->saving.empty()) return;
-    ledger->note(line);
+    // On the disk before the journal commits: a record without it would give back after a loss
+    // what the committed save has used.
+    ledger->note_forced(line);
 }
 
 void note_save_committed() {
     Ledger* ledger = marks().ledger_of(folder_of(stan_mag().table().path()));
     if (!ledger || ledger->saving.empty()) return;
-    ledger->note("E");
+    // On the disk before the journal is done with and removed: a record ending in the save's
+    // note with no journal left is taken for a save that never stood, and given back.
+    ledger->note_forced("E");
     for (const auto& [r, d] : ledger->saving) ledger->change(r, d);
     ledger->saving.clear();
 }

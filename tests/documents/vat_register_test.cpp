@@ -99,6 +99,14 @@ TEST_F(VatRegister, PositionsPerRegisterAndMonthAndTheEntryWritten) {
     EXPECT_EQ(get("vat", "data_wyst").date(), march);
     // The register's locks are released and the caller's area is selected again.
     EXPECT_TRUE(area("vat").table().locked_records().empty());
+    // Already the last of its month (3 of March), it stays there: 4 would leave 3 empty. Moved
+    // to April, it takes April's next position.
+    ASSERT_TRUE(documents::stawkidovat(sale("000001", march, "FV 10/2024")));
+    EXPECT_EQ(position("000001"), 3);
+    EXPECT_EQ(position("000002"), 2);
+    ASSERT_TRUE(documents::stawkidovat(sale("000001", april, "FV 10/2024")));
+    EXPECT_EQ(position("000001"), 2);
+    EXPECT_EQ(position("000003"), 1);
 }
 
 TEST_F(VatRegister, FailurePartWayLeavesNothingHalfWrittenAndARetryCompletes) {

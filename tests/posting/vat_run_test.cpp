@@ -65,6 +65,30 @@ class VatRun : public StockReports {
         delete_all("vat");
         return fa;
     }
+    // The run's loss of power at each change, recovered by the next start and the run once more.
+    zel_test::PowerLossResult lose_power_in_the_run(
+        std::function<bool(const zel_test::PowerLossLoop::Loss&)> pick, const std::string& unmended) {
+        const auto reopen = [this] { reopen_run_tables(); };
+        db::areas().close_all();
+        zel_test::PowerLossLoop loop;
+        loop.folder = dir;
+        loop.resumed = true;
+        loop.open = reopen;
+        loop.work = [&] {
+            run();
+            return true;
+        };
+        loop.recover = [&] {
+            zel_test::recover_before_tables();
+            reopen();
+            (void)platform::suite::left_run();
+            run();
+        };
+        loop.state = [] { return zel_test::tables_state({"naglowek", "vat", "sumy_vat"}); };
+        loop.pick = std::move(pick);
+        loop.unmended = unmended;
+        return zel_test::lose_power_at_every_change(loop);
+    }
     // A station's tables as the run has them open.
     void reopen_run_tables() {
         open_run_tables();
@@ -386,27 +410,24 @@ TEST_F(VatRun, KilledAnywhereARunAgainPostsEachDocumentOnce) {
 TEST_F(VatRun, KilledByAPowerLossAtEveryChangeARunAgainPostsEachDocumentOnce) {
     unposted_march();
     if (HasFatalFailure()) return;
-    const auto reopen = [this] { reopen_run_tables(); };
-    db::areas().close_all();
-    zel_test::PowerLossLoop loop;
-    loop.folder = dir;
-    loop.resumed = true;
-    loop.open = reopen;
-    loop.work = [&] {
-        run();
-        return true;
-    };
-    loop.recover = [&] {
-        zel_test::recover_before_tables();
-        reopen();
-        (void)platform::suite::left_run();
-        run();
-    };
-    loop.state = [] { return zel_test::tables_state({"naglowek", "vat", "sumy_vat"}); };
-    // After a loss the run again gives the register's entries other positions (2 for 1).
-    loop.unmended = "the register's positions moved after a loss";
-    const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(loop);
+    // A loss that keeps half of the register's unforced changes leaves a blank entry that the
+    // postings' undo does not take back.
+    const zel_test::PowerLossResult r =
+        lose_power_in_the_run({}, "a blank register entry left after a loss");
     EXPECT_GT(r.changes, 10);
+    zel_test::expect_no_power_loss_faults(r);
+}
+
+// A loss of power after a document's entries reached the disk and before its mark did: the run
+// again finds the entries by the document's reference and rewrites them in their own positions
+// (1 and 2 in March, the next free ones), never after themselves.
+TEST_F(VatRun, APowerLossBeforeTheMarkLeavesTheEntriesInTheirPositionsWhenPostedAgain) {
+    unposted_march();
+    if (HasFatalFailure()) return;
+    const zel_test::PowerLossResult r = lose_power_in_the_run(
+        [](const zel_test::PowerLossLoop::Loss& l) { return l.state == "nothing unforced"; },
+        "");
+    EXPECT_GT(r.points, 10);
     zel_test::expect_no_power_loss_faults(r);
 }
 

@@ -136,8 +136,6 @@ TEST_F(PostingKillTest, KilledByAPowerLossAtEveryChangeTheNextRunPostsEachDocume
         if (left_postings() != 0) out.push_back("a posting's record is left after the run");
         return out;
     };
-    // After some losses the run again refuses the second document (status 2, error 4).
-    loop.unmended = "a device document refused by the run after a loss";
     const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(loop);
     EXPECT_GT(r.changes, 20);
     zel_test::expect_no_power_loss_faults(r);

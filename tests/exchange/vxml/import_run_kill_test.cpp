@@ -233,9 +233,6 @@ TEST_F(ImportRunKilled, KilledByAPowerLossAtEveryChangeTheInvoiceAndItsReportSta
         next_start();
         return run() && live("naglowek").size() == 1;
     };
-    // The report table is made and named before its header is forced: a loss leaves it shorter
-    // than a table's header, and it cannot be opened after the start.
-    loop.unmended = "the report table left cut short";
     const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(loop);
     EXPECT_GT(r.changes, 10);
     EXPECT_GT(r.saved_points, 0);

@@ -503,11 +503,13 @@ TEST_F(Fisc2ReceiptKilledAnywhere, TheReceiptKilledByAPowerLossAtEveryChangeAgre
         zel_test::recover_with_tables(true);
     };
     // The receipt and the stock; its postings (undone by the start while the issue had not told
-    // its end) only once it was told done.
+    // its end) only once it was told done. A receipt saved and never printed is deleted by the
+    // start: its stock comes back and its lots stay marked as changed for the next export
+    // (imp_status), as after any deletion, so the mark is compared only once the issue was told.
     loop.state = [] {
         return zel_test::tables_state(
             {"naglowek", "pozycje", "stan_mag"},
-            {"czas", "data_obow", "data_kontr", "data_zakld", "lp", "do_vat"});
+            {"czas", "data_obow", "data_kontr", "data_zakld", "lp", "do_vat", "imp_status"});
     };
     loop.told_state = [] {
         return zel_test::tables_state({"naglowek", "pozycje", "stan_mag", "vat", "ksiega"},
@@ -524,9 +526,9 @@ TEST_F(Fisc2ReceiptKilledAnywhere, TheReceiptKilledByAPowerLossAtEveryChangeAgre
         if (p && p->receipt_open()) out.push_back("a receipt is left open in the printer");
         return out;
     };
-    // A receipt undone by the start after a loss leaves the lots it had issued from marked as
-    // changed (imp_status 1), their quantities as before.
-    loop.unmended = "the lots of a receipt undone keep their change mark";
+    // A receipt saved, not printed and deleted by the start after a loss leaves its lots with
+    // zdjety -3 (the quantity taken off given back once more).
+    loop.unmended = "the lots of a receipt undone by the start keep a taken-off quantity";
     const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(loop);
     EXPECT_GT(r.changes, 20);
     EXPECT_GT(r.saved_points, 0);
