@@ -64,6 +64,12 @@ std::string rate(const Entry& e, bool& ok,
 std::string form8(double cena) {
     return cena_ps2(right(str(cena, 13, 2), 9));
 }
+// The 8-digit form holds a price of up to 999 999.99: a dearer entry is refused, never sent at
+// a price that lost its leading digits.
+void fits_form8(const Entry& e, bool& ok) {
+    if (alltrim(str(e.num("cena"), 13, 2)).size() > 9)
+        refuse("Cena przekracza 999 999.99 !", "Cena poza zakresem - FAIL.", ok);
+}
 std::string form12(double cena) {
     return cena_ps2(str(cena, 13, 2));
 }
@@ -92,6 +98,7 @@ std::string kf_ps2(int mnazwa) {
     const std::string dod = padr(slo ? db::field_text(*slo, "dodatek") : "", 12);
     bool ok = true;
     const std::string r = rate(e, ok, "Bl`a`d przy konwersji stawki VAT");
+    fits_form8(e, ok);
     const std::string dopis = e.text("dopis");
     std::string line = dopis == "D" ? "1," : dopis == "K" ? "2," : dopis == "Z" ? "0," : "";
     const std::string dz = e.text("dzial");
@@ -104,6 +111,9 @@ std::string kf_ps2(int mnazwa) {
 
 std::string kf_ibm(int mnazwa) {
     const Entry e;
+    bool ok = true;
+    fits_form8(e, ok);
+    if (!ok) return "";
     return "LOAD,@B,N1,R" + department(e) + ",C" + alltrim(right(e.text("plu"), 13)) +
            ",:" + text::_upper(e.name(mnazwa)) + ",B0,P" + alltrim(form8(e.num("cena"))) +
            (e.deleted() ? ",K1" : "") + ";" + kCrLf;
@@ -115,6 +125,7 @@ std::string kf_sys(int mnazwa) {
     std::string name = e.name(mnazwa);
     letters(name, false, ok);
     const std::string r = rate(e, ok);
+    fits_form8(e, ok);
     const std::string line = "$" + padl(right(e.trimmed("plu"), 5), 5, '0') + "\t" + name + "\t" +
                              r + "\t" + department(e) + "\t" +
                              alltrim(str(std::min(memvar::num("sp_ilosc"), 3.0), 3, 0)) + "\t" +

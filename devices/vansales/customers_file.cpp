@@ -62,8 +62,10 @@ bool set_k2kont() {
         s, "kod_p",
         Value(transform(Value(strtran(db::field_value(k, "kod").as_str(), "-", "")), "@R 99-999")));
     db::put_field(s, "miasto", db::field_value(k, "miasto"));
-    db::put_field(s, "NIP", Value(suite::daj_nip(db::field_value(k, "nip").as_str())));
-    db::put_field(s, "regon", db::field_value(k, "regon"));
+    // The row's widths are the device's: a wider tax number or a local unit's 14-digit number
+    // is cut to them, as the name and the address are.
+    db::put_field(s, "NIP", Value(padr(suite::daj_nip(db::field_value(k, "nip").as_str()), 13)));
+    db::put_field(s, "regon", Value(padr(db::field_value(k, "regon").as_str(), 11)));
     db::put_field(s, "inne", Value(text_of(k, "uwagi").substr(0, 23)));
     s.table().flush_record();
     return true;

@@ -159,6 +159,8 @@ void export_structure(const std::string& rodzaj, const platform::Value& p_zkld,
 // hold the returned amounts (the sign opposite to its negated header), a return to the
 // supplier's the difference they make (the header's sign already).
 double header_sign_multiplier();
+// The same for any sums the caller made (a purchase's deduction elements, say).
+double header_sign_multiplier(double sums);
 
 // ---- The VAT summary of both formats ---------------------------------------------------------
 

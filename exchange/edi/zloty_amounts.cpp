@@ -98,6 +98,10 @@ double header_sign_multiplier() {
         const Value s(suite::getsymbptu(n));
         sums += suite::getsetptu_get(s, 1).value_or(0) + suite::getsetptu_get(s, 2).value_or(0);
     }
+    return header_sign_multiplier(sums);
+}
+
+double header_sign_multiplier(double sums) {
     db::WorkArea* h = db::areas().find("NAGLOWEK");
     if (!h) return 1;
     const double header = db::field_num(*h, "wartosc") + db::field_num(*h, "kw_podatku");

@@ -37,7 +37,7 @@ bool rap_pepsi();
 // ---- Stocktaking ----------------------------------------------------------------------------
 
 // ZAP_L_INW(line, nUchwyt, @nr_hash): the records of one pattern line; false when a write
-// failed (said).
+// failed or a quantity does not fit the file's 7 characters (said).
 bool zap_l_inw(const std::string& line, PepsiOutput& out, int& nr_hash);
 // INW2PSI(): the stocktaking file from a pattern the operator picks (menu entry).
 bool inw2psi();

@@ -2,6 +2,7 @@
 // orders folder, turned line by line (ZAP_L_INW) into the stocktaking file with the quantity on
 // hand of each listed product in the Pepsi warehouse; written into the temporary file of the
 // output-file service and given its final name only when whole.
+#include <optional>
 #include <string>
 
 #include "exchange/pepsi/output_file.h"
@@ -36,8 +37,10 @@ namespace {
 
 // The quantity on hand of the goods item in the Pepsi warehouse, as written. Where the item
 // has several cards in that warehouse (one per purchase price) their quantities add up: the
-// first card alone would report only part of the stock.
-std::string stock_of(const std::string& code) {
+// first card alone would report only part of the stock. The file holds the whole number in 7
+// characters: a quantity that needs more is refused, naming the goods item and the quantity,
+// and nothing is returned.
+std::optional<std::string> stock_of(const std::string& code) {
     db::WorkArea* s = db::areas().find("stan_mag");
     if (!s) return "0";
     const int pepsi_mag = static_cast<int>(memvar::num("sp_psi_mag"));
@@ -53,7 +56,13 @@ std::string stock_of(const std::string& code) {
             break;
         ilosc += db::field_num(*s, "ilosc");
     }
-    return platform::alltrim(platform::str(ilosc, 7, 0));
+    const std::string q = platform::alltrim(platform::str(ilosc, 20, 0));
+    if (q.size() > 7) {
+        tk::kom3(Value::array({Value("Stan towaru \"" + platform::alltrim(code) + "\": " + q),
+                               Value("nie mies`ci sie` w 7 znakach pliku inwentaryzacji!")}));
+        return std::nullopt;
+    }
+    return q;
 }
 
 bool write_whole(PepsiOutput& out, const std::string& record) {
@@ -80,7 +89,9 @@ bool zap_l_inw(const std::string& line, PepsiOutput& out, int& nr_hash) {
         const std::string b = platform::tokenright(line, ";", 3);
         const std::string f2 = platform::token(line, ";", 2, true);
         const std::string code = platform::token(line, ";", 3, true);
-        record = a + ";;" + b + ";0;" + stock_of(code) + ";" + f2 + ";";
+        const std::optional<std::string> q = stock_of(code);
+        if (!q) return false;
+        record = a + ";;" + b + ";0;" + *q + ";" + f2 + ";";
     }
     return write_whole(out, record + "\r\n");
 }

@@ -53,11 +53,10 @@ std::string tax_number(const char* alias);
 bool daj_plat_z(double& kw_plat, platform::Date& d_plat, std::string& nr_plat);
 
 // The VAT structure (TAX_VAR, with its rates' nodes), the deduction elements (VAR_STRODL) and
-// the third line of the ledger (VAR_LIN_3). A return's sums are written with their sign
-// reversed; with as_header_total (the commercial books, whose document amount is the stored
-// total) they take the sign of the header's totals instead, however its lines are stored.
-bool tax_var(std::string& opis, int nTypDok, const platform::Value& lNETTO = {},
-             bool as_header_total = false);
+// the third line of the ledger (VAR_LIN_3). A return's sums, and its deduction elements, take
+// the sign of the header's totals (the document's amount as stored), however its lines are
+// stored.
+bool tax_var(std::string& opis, int nTypDok, const platform::Value& lNETTO = {});
 bool var_strodl(std::string& opis, int nTypDok);
 bool var_lin_3(std::string& opis, int nTypDok);
 

@@ -362,7 +362,7 @@ bool var_lin_fk(std::string& opis, int nTypDok, const std::string& NrDokKor, boo
             !text_elem("Adres", converted(address("KONTRAHE")), 40, opis) ||
             !text_elem("NIP", converted(tax_number("KONTRAHE")), 15, opis))
             return false;
-        if ((kind == "SP" || kind == "ZA") && !tax_var(opis, nTypDok, Value(true), true)) return false;
+        if ((kind == "SP" || kind == "ZA") && !tax_var(opis, nTypDok, Value(true))) return false;
         const std::string uwagi = alltrim(ft("NAGLOWEK", "uwagi"));
         if (!uwagi.empty()) {
             const bool ok =

@@ -183,7 +183,7 @@ bool rate_group(const char* group, const char* node, int column, int nTypDok, st
 
 }  // namespace
 
-bool tax_var(std::string& opis, int nTypDok, const Value& lNETTO, bool as_header_total) {
+bool tax_var(std::string& opis, int nTypDok, const Value& lNETTO) {
     if (!kind_has_structure(false)) {
         opis = "Struktura stawkowa nie liczona dla dokumentu!";
         return false;
@@ -201,7 +201,7 @@ bool tax_var(std::string& opis, int nTypDok, const Value& lNETTO, bool as_header
         any = suite::getsetptu_get(Value(suite::getsymbptu(pos)), 3).value_or(0) != 0;
     if (!any) return true;
     // Only the sign is what the document type gives the rate nodes.
-    if (as_header_total && nTypDok == 1) nTypDok = header_sign_multiplier() < 0 ? 1 : 0;
+    if (nTypDok == 1) nTypDok = header_sign_multiplier() < 0 ? 1 : 0;
     return rate_group("GrKwNETBRU", "KwNETBRU", column, nTypDok, opis) &&
            rate_group("GrKwVAT", "KwVAT", 2, nTypDok, opis);
 }
@@ -214,7 +214,10 @@ bool var_strodl(std::string& opis, int nTypDok) {
     tax::vat::Deduction d;
     tax::vat::strodliczen(structure_code() == "zk_kor" ? "zk_kor" : "zk", memvar::text("p_zkld"),
                           ft("NAGLOWEK", "odnosnik"), d, memvar::value("sp_cfk"));
-    const double sign = nTypDok == 1 ? -1 : 1;
+    // A return's elements take the header's sign, as its rate sums do.
+    const double all = d.netto_bezp + d.netto_rozl + d.netto_nptr + d.netto_npa + d.netto_nps +
+                       d.vat_bezp + d.vat_rozl + d.vat_nptr + d.vat_npa + d.vat_nps + d.netto_zwol;
+    const double sign = nTypDok == 1 ? header_sign_multiplier(all) : 1;
     const std::pair<const char*, double> el[] = {
         {"ZSSO", d.netto_bezp},
         {"ZSSOiN", d.netto_rozl},

@@ -467,12 +467,17 @@ void to_collector(const Frame& f, double& ile_wszystkich, double& ile_jest, doub
             db::field_text(b, "przeds") + db::field_text(b, "zaklad") != branch)
             break;
         ile_wszystkich += 1;
-        // KOLE_TOW keeps a barcode in 13 characters.
-        const std::string kod = padr(left(rtrim(db::field_text(b, "kodpaskowy")), 13), 13);
+        // KOLE_TOW keeps a barcode in 13 characters: a longer one (a Code 128 code) is not
+        // assigned, for its first 13 would be another code, perhaps another goods item's.
+        const std::string whole = rtrim(db::field_text(b, "kodpaskowy"));
+        const std::string kod = padr(whole, 13);
         const std::string bline = priced_line(f, ile_wszystkich, code, magazyn, kod, cena);
         bool append_failed = false;
         db::areas().select_area(b.number());
-        if (!db::semaf_t()) {
+        if (whole.size() > 13) {
+            status = "kod nieprzypisany - dl`ux`szy nix` 13 zn.";
+            ile_niedopis += 1;
+        } else if (!db::semaf_t()) {
             status = "niezalozona blokada semaforowa";
             ile_niedopis += 1;
         } else {

@@ -134,6 +134,31 @@ TEST_F(Dev4PriceRecords, GoldenLinesOfEveryFamily) {
     EXPECT_EQ(lines("  1  1", 18), "");
 }
 
+// The families whose price goes in 8 digits (PS2000, ENTRY01, System 600) take 999 999.99 as
+// "99999999"; a price of 1 234 567.89 would lose its leading digit there (23456789), so the
+// entry is refused with its message and writes nothing.
+TEST_F(Dev4PriceRecords, APriceWiderThanTheEightDigitFormIsRefused) {
+    for (const char* kod : {"  2  1", "  2  2", "  2  4"}) {
+        SCOPED_TRACE(kod);
+        device(kod);
+        edit("fiskal", first, {{"cena", Value(999999.99)}});
+        area("fiskal").go_to(first);
+        std::string line;
+        EXPECT_NE(devices::getline(kod, line, 18, false, 9999).find("99999999"),
+                  std::string::npos)
+            << line;
+        edit("fiskal", first, {{"cena", Value(1234567.89)}});
+        area("fiskal").go_to(first);
+        stock_testing::ScreenShot shot;
+        keys().action(shot.take()).key(platform::term::K_ENTER);
+        line = "old";
+        EXPECT_EQ(devices::getline(kod, line, 18, false, 9999), "");
+        EXPECT_EQ(line, "");
+        EXPECT_NE(shot.text.find("Cena przekracza 999 999.99 !"), std::string::npos) << shot.text;
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
 // On the newer Posnet link a packaging card's PLU above the packaging base is sent less the
 // base, without the range check, and a goods item linked to it names that same number as its
 // packaging: card PLU 9001 with base 9000 is register packaging 1 both ways; with base 0 the

@@ -9,6 +9,7 @@
 #include "platform/suite/vat_rates.h"
 #include "platform/text/codepage.h"
 #include "tests/devices/vansales/vansales_fixture.h"
+#include "tests/support/wide_values.h"
 
 using namespace vansales_testing;
 
@@ -231,6 +232,39 @@ TEST_F(GoodsFileTest, TheLimitsHoldAtTheirEdges) {
         std::filesystem::remove(folder + "/JAN.tow");
         std::filesystem::remove(folder + "/JAN.!ow");
     }
+}
+
+// The customer file of the widest customer card: each field as wide as the device's list row
+// holds it and no wider, the values written whole up to there. The name (70) is cut to the
+// row's 40 after its warning, the address to 40 (the street alone, 40 wide), the 14 digits of
+// a local unit's number to the row's 11, the remarks to their first 23; the town (30), the post
+// code and the tax number in its domestic form (with its dashes) whole.
+TEST_F(GoodsFileTest, TheWidestCustomerIsWrittenToTheWidthsOfTheDevicesList) {
+    change_device({{"max_kontr", Value(1)}});
+    const std::string uwagi = zel_test::polish_letters(80);
+    const uint32_t r = add("kontrahe", {{"przeds", Value("0001")},
+                                        {"kontrahent", Value("    12")},
+                                        {"uwagi", Value(uwagi)}});
+    db::WorkArea& k = area("kontrahe");
+    k.go_to(r);
+    const std::map<std::string, std::string> v = zel_test::fill_widest_customer(k);
+    platform::suite::create_table(folder, *platform::suite::find_schema("SET_KONT"));
+    ASSERT_TRUE(db::_open_local(folder, "SET_KONT", "set_kont", "E"));
+    add("set_kont", {{"kod", Value("      12")}});
+    db::_close_local("set_kont");
+    stock_testing::ScreenShot warned;
+    keys().action(warned.take()).key(platform::term::K_ENTER);  // the name's warning
+    keys().key(platform::term::K_ENTER);                        // the closing message
+    ASSERT_TRUE(vs::set_kont2plik());
+    EXPECT_NE(warned.text.find("do 40 znaków"), std::string::npos) << warned.text;
+    auto q = [](const std::string& t) { return "\"" + platform::alltrim(t) + "\""; };
+    const std::string want = q("12") + "," + q(v.at("nazwa").substr(0, 40)) + ",\"\"," +
+                             q(v.at("ulica")) + "," + q("00-950") + "," + q(v.at("miasto")) +
+                             ",\"\"," + q("526-025-09-95") + "," + q("12345678512") + ",\"\"," +
+                             q(uwagi.substr(0, 23)) + ",\"\"\r\n";
+    EXPECT_EQ(read_all(folder + "/JAN.kon"),
+              platform::text::_rt(want, platform::text::data_codepage(),
+                                  platform::text::kMazovia));
 }
 
 }  // namespace

@@ -135,6 +135,46 @@ TEST_F(Stocktaking, CardsOfOneItemInTheWarehouseAddUp) {
     EXPECT_EQ(result(), "1;;U;0;8;X;\r\n2;;V;0;7;Y;\r\n");
 }
 
+// The file holds a quantity in 7 characters, rounded to whole units: 9999999.4 and -999999 fit
+// and are written; 9999999.5 (rounded to 10000000) needs 8 and is refused with a message naming
+// the goods item and the quantity, and no file is made.
+TEST_F(Stocktaking, AQuantityWiderThanItsSevenCharactersIsRefused) {
+    const struct {
+        double ilosc;
+        const char* written;  // nullptr: refused
+        const char* shown;
+    } cases[] = {{9999999.4, "9999999", nullptr},
+                 {-999999, "-999999", nullptr},
+                 {9999999.5, nullptr, "Stan towaru \"T9\": 10000000"}};
+    card("T9", 12, 0);
+    db::WorkArea& s = w("stan_mag");
+    const uint32_t t9 = s.recno();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ilosc);
+        {
+            db::AreaGuard g(s.number());
+            s.go_to(t9);
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(s, "ilosc", Value(c.ilosc));
+            db::_db_unlock(0);
+        }
+        pattern("#!A\r\n1;X;T1;U\r\n2;Y;T9;V\r\n");
+        if (c.written) {
+            ASSERT_TRUE(run());
+            EXPECT_EQ(result(), std::string("1;;U;0;5;X;\r\n2;;V;0;") + c.written + ";Y;\r\n");
+        } else {
+            app_testing::ScreenShot refused;
+            keys().key(term::K_ENTER).key(term::K_CTRL_W).action(refused.take());
+            keys().key(term::K_ENTER);
+            EXPECT_FALSE(pepsi::inw2psi());
+            EXPECT_NE(refused.text.find(c.shown), std::string::npos) << refused.text;
+            EXPECT_EQ(files(), 0u);
+        }
+        EXPECT_EQ(keys().pending(), 0u);
+        for (const auto& e : fsys::directory_iterator(out)) fsys::remove(e.path());
+    }
+}
+
 TEST_F(Stocktaking, SecondHeaderWithoutBlank) {
     pattern("#!A\r\n#!B\r\n");
     ASSERT_TRUE(run());

@@ -260,11 +260,11 @@ TEST_F(VaricoLines, APurchaseReturnCarriesTheNumberTyped) {
 // line of 1 x 10.00 at 23 % deducted at once ("P"), its VAT stored negated (-2.30), its value
 // before the return twice its price (20.00), the header's totals negated (-10.00 / -2.30). The
 // deduction sums come out as 10.00 - 2 x 10.00 = -10.00 net and -2.30 VAT, the rate sums as
-// -10.00 net, -2.30 VAT, -12.30 gross; a return writes both with the sign reversed, so the
-// ledger of an enterprise with a VAT register carries ZSSO 10.00 and V1 2.30 in its second
-// line and 23 % with 10.00 and 2.30 in its third, the other deduction elements 0. The
-// commercial books write the document's amount as stored (-12.30), and its rate sums with the
-// same sign: -10.00 net and -2.30 VAT.
+// -10.00 net, -2.30 VAT, -12.30 gross. Both variants write the sums with the header's sign,
+// however the lines are stored: the ledger of an enterprise with a VAT register carries ZSSO
+// -10.00 and V1 -2.30 in its second line and 23 % with -10.00 and -2.30 in its third, the
+// other deduction elements 0; the commercial books the document's amount as stored (-12.30)
+// and its rate sums -10.00 net and -2.30 VAT.
 TEST_F(VaricoLines, AReturnToTheSupplierCarriesItsDeductionAndRateSums) {
     mv::assign("p_vat", Value(true));
     as_supplier_return("1");
@@ -275,14 +275,14 @@ TEST_F(VaricoLines, AReturnToTheSupplierCarriesItsDeductionAndRateSums) {
     EXPECT_EQ(l[0].substr(198, 2), "SK");
     // Date, register, the seven deduction elements, then the corrected number.
     ASSERT_EQ(l[1].size(), 11u + 7 * 12 + 15) << l[1];
-    const char* want[7] = {"       10.00", "        0.00", "        0.00", "        2.30",
+    const char* want[7] = {"      -10.00", "        0.00", "        0.00", "       -2.30",
                            "        0.00", "        0.00", "        0.00"};
     const char* name[7] = {"ZSSO", "ZSSOiN", "ZSSN", "V1", "V2", "V3", "ZZ"};
     for (size_t i = 0; i < 7; ++i) {
         EXPECT_EQ(l[1].substr(11 + 12 * i, 12), want[i]) << name[i] << ": " << l[1];
     }
     EXPECT_EQ(l[1].substr(11 + 7 * 12), platform::padr("FZ 12/2026", 15));
-    EXPECT_EQ(l[2], "23,0       10.0023,0        2.30");
+    EXPECT_EQ(l[2], "23,0      -10.0023,0       -2.30");
 
     // The commercial books: the document's amount as stored, the rate sums, net, with its sign.
     clear_out();

@@ -107,6 +107,30 @@ class Dev3CollectorMode : public GroupsTest {
     }
 };
 
+// An additional barcode longer than the collector's 13 characters (a Code 128 code whose first
+// 13 are another goods item's barcode) is not assigned: the other item's line keeps its goods,
+// no line carries the cut code, and the report says why and counts it among those not assigned.
+TEST_F(Dev3CollectorMode, ABarcodeWiderThanTheCollectorsIsNotAssigned) {
+    collector(7);
+    priced_card("A", 1, 10, "5900000000011");
+    extra_barcode("A", 1, "59000000000350");
+    listed("Z", "5900000000035", 1);
+    keys().key(term::K_F10).key('T');
+    for (int i = 0; i < 6; ++i) keys().key(term::K_DOWN);
+    keys().key(term::K_ENTER).key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
+    keys().type("kol.txt").key(term::K_ENTER);
+    keys().pause().key(term::K_ESC);
+    EXPECT_TRUE(goods::gr_gen_tow(Value(3.0)));
+    EXPECT_EQ(keys().pending(), 0u);
+    const std::vector<Row> want = {{"Z", "5900000000035", 1, 0}, {"A", "5900000000011", 1, 10}};
+    EXPECT_EQ(goods_list(), want);
+    const std::string text = report("kol.txt");
+    EXPECT_NE(text.find("kod nieprzypisany - dłuższy niż 13 zn."), std::string::npos) << text;
+    EXPECT_NE(text.find("Liczba towarów, które przypisano do kolektora:         1"),
+              std::string::npos)
+        << text;
+}
+
 // The generator's screen shows its title bar once, inside the window that names it.
 TEST_F(Dev3CollectorMode, TheGeneratorScreenShowsItsTitleOnce) {
     collector(7);
