@@ -94,10 +94,10 @@ inline const char* loss_fault_name(LossFault k) {
 // them on stderr and passes, and the test made to show the kind at one point is skipped. Each
 // is set true once its mend is in. ZEL_POWER_LOSS_STRICT=1 in the environment fails on every
 // kind, ZEL_POWER_LOSS_STRICT=<name>[,<name>...] on those named (loss_fault_name).
-inline constexpr bool kFailOnCommitNotRedone = false;
-inline constexpr bool kFailOnTagsApart = false;
-inline constexpr bool kFailOnToldLost = false;
-inline constexpr bool kFailOnLaterSaveRefused = false;
+inline constexpr bool kFailOnCommitNotRedone = true;
+inline constexpr bool kFailOnTagsApart = true;
+inline constexpr bool kFailOnToldLost = true;
+inline constexpr bool kFailOnLaterSaveRefused = true;
 // Found by the sweeps besides those four: the journal's tables made ahead for the next save
 // (TRANNOW*) left half-written by a loss, which the next save makes anew.
 inline constexpr bool kFailOnWorkFilesLeft = false;
@@ -174,6 +174,10 @@ struct PowerLossLoop {
     // are told on stderr and do not fail the sweep (unless ZEL_POWER_LOSS_STRICT says so). Empty
     // once they are mended.
     std::string unmended;
+    // Faults of one of the kinds below that this sweep still meets where the others are mended,
+    // each named with what is left: told on stderr, not failing (unless ZEL_POWER_LOSS_STRICT
+    // says so). Empty once they are mended.
+    std::map<LossFault, std::string> unmended_kinds;
     // Optional: the losses to check, of all the sweep would (a test of one loss): the point,
     // the state's name, the files and folders whose forcing is under way there (by path from
     // the folder), and the file of the change the point comes before (empty after the work).
@@ -204,6 +208,7 @@ struct PowerLossResult {
     std::map<LossFault, std::vector<std::string>> faults;
     std::map<LossFault, int> fault_count;  // the losses that met each kind (faults keeps 40)
     std::string unmended;                   // as the loop's
+    std::map<LossFault, std::string> unmended_kinds;  // as the loop's
     bool has(LossFault k) const { return faults.count(k) != 0; }
 };
 
@@ -901,6 +906,7 @@ inline PowerLossResult lose_power_at_every_change(const PowerLossLoop& loop) {
     using Kept = d::Disk::Kept;
     PowerLossResult result;
     result.unmended = loop.unmended;
+    result.unmended_kinds = loop.unmended_kinds;
     platform::db::areas().close_all();
     const std::string root = d::real_folder(loop.folder);
     const std::string before_copy = root + "-before-loss";
@@ -1285,11 +1291,14 @@ inline void expect_no_power_loss_faults(const PowerLossResult& r) {
         const int met = r.fault_count.count(kind) ? r.fault_count.at(kind) : 0;
         if (met > static_cast<int>(list.size()))
             text += "\n  (" + std::to_string(met - static_cast<int>(list.size())) + " more)";
-        const bool unmended = kind == LossFault::Other && !r.unmended.empty() &&
-                              !std::getenv("ZEL_POWER_LOSS_STRICT");
+        const auto left = r.unmended_kinds.find(kind);
+        const std::string why = kind == LossFault::Other       ? r.unmended
+                                : left != r.unmended_kinds.end() ? left->second
+                                                                 : std::string();
+        const bool unmended = !why.empty() && !std::getenv("ZEL_POWER_LOSS_STRICT");
         if (unmended)
             std::fprintf(stderr, "power-loss fault(s) not yet mended (%s), not failing: %zu%s\n",
-                         r.unmended.c_str(), list.size(), text.c_str());
+                         why.c_str(), list.size(), text.c_str());
         else if (loss_fault_fails(kind))
             ADD_FAILURE() << list.size() << " power-loss fault(s) of kind "
                           << loss_fault_name(kind) << ":" << text;

@@ -199,6 +199,10 @@ TEST_F(ImportRunKilled, KilledByAPowerLossAtEveryChangeTheInvoiceAndItsReportSta
     db::areas().close_all();
     zel_test::PowerLossLoop loop;
     loop.folder = dir;
+    // A customer the import adds is written outside the journal: a loss between its table's
+    // forcing and its index's leaves KONTRAHE's tags apart, which no recovery builds again yet.
+    loop.unmended_kinds[zel_test::LossFault::TagsApart] =
+        "a customer the import adds, its table and index forced apart";
     loop.open = [&] {
         start_of_run();
         open_import();
