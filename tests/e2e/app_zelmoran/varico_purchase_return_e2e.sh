@@ -9,7 +9,8 @@
 # as an outside reader (python3-dbf) finds it in NAGLOWEK, the event, the marks of a purchase
 # of an enterprise with a VAT register and of a correction, the second line dated by the
 # document and ending with the corrected number, its deduction elements and the third line's
-# rate sums the return's 10.00 and its VAT as positive amounts.
+# rate sums the return's 10.00 and its VAT with the sign of the document's stored totals
+# (negative: the purchase is reduced).
 # Usage: varico_purchase_return_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
@@ -111,8 +112,9 @@ assert w1[196:200] == 'NNSK', w1[196:200]
 assert w2[:8] == zd[0].data_dok.strftime('%Y%m%d'), w2[:8]
 assert w2[11 + 7 * 12:] == 'FZ 81/2026'.ljust(15), w2
 # The return of 1 x 10.00: its deduction elements and its third line's rate sums carry the
-# net and the VAT given back as positive amounts (a return's sums written with their sign
-# reversed), the VAT that of the line's rate worked out from 10.00.
+# net and the VAT given back with the sign of the return's stored totals (-10.00 and its VAT),
+# so that the file's sums agree with the document's; the VAT that of the line's rate worked out
+# from 10.00.
 p = dbf.Table(d + '/POZYCJE.dbf', codepage='cp852')
 p.open()
 items = [r for r in p if not dbf.is_deleted(r) and r.odnosnik == zd[0].odnosnik]
@@ -120,12 +122,12 @@ assert len(items) == 1, len(items)
 rate = {'S': 23, 'T': 8, 'O': 5, 'E': 0}[items[0].vat_symbol]
 vat = round(10.00 * rate / 100 + 1e-9, 2)
 el = [float(w2[11 + 12 * i:23 + 12 * i]) for i in range(7)]
-assert abs(el[0] + el[1] + el[2] - 10.00) < 0.001 and min(el[:3]) >= 0, w2
-assert abs(el[3] + el[4] + el[5] - vat) < 0.001 and min(el[3:6]) >= 0, w2
+assert abs(el[0] + el[1] + el[2] + 10.00) < 0.001 and max(el[:3]) <= 0, w2
+assert abs(el[3] + el[4] + el[5] + vat) < 0.001 and max(el[3:6]) <= 0, w2
 assert el[6] == 0, w2
 w3 = lines[2].decode('cp852')
 text = ('%4.1f' % rate).replace('.', ',')
-assert w3 == text + '%12.2f' % 10.00 + text + '%12.2f' % vat, w3
+assert w3 == text + '%12.2f' % -10.00 + text + '%12.2f' % -vat, w3
 print('ok')
 PY
 )" || e2e_fail "the file of the return: $r"
