@@ -107,18 +107,13 @@ int mag_rek_synt(std::string_view cMat, int nMag, int nMagNew, double nCena, boo
         result = static_cast<int>(s.recno());
     } else if (nMag == nMagNew || !s.seek(Value(card_key(cMat, price, nMag)))) {
         komnotznal(cMat, nMag, price_if_cards(price));
-    } else {
-        // The card made in the receiving warehouse keeps the goods' barcode, unless the register
-        // allows no barcode on two warehouses' cards of one goods code.
-        const Value barcode = db::field_value(s, "kodpaskowy");
-        if (zrob_appe(cMat, price, nMagNew, true, false, lRodzRec)) {
-            result = static_cast<int>(s.recno());
-            is_new = true;
-            if (platform::memvar::num("sp_kodp_un", 1) != 3) {
-                db::put_field(s, "kodpaskowy", barcode);
-                s.table().flush_record();
-            }
-        }
+    } else if (zrob_appe(cMat, price, nMagNew, true, false, lRodzRec,
+                         // The card made in the receiving warehouse keeps the goods' barcode,
+                         // unless the register allows no barcode on two warehouses' cards of
+                         // one goods code.
+                         platform::memvar::num("sp_kodp_un", 1) != 3)) {
+        result = static_cast<int>(s.recno());
+        is_new = true;
     }
     const uint32_t at = result > 0 ? static_cast<uint32_t>(result) : 0;
     result = protect(result, is_new, lLock, lSemafor);
