@@ -107,7 +107,11 @@ int mag_rek_synt(std::string_view cMat, int nMag, int nMagNew, double nCena, boo
         result = static_cast<int>(s.recno());
     } else if (nMag == nMagNew || !s.seek(Value(card_key(cMat, price, nMag)))) {
         komnotznal(cMat, nMag, price_if_cards(price));
-    } else if (zrob_appe(cMat, price, nMagNew, true, false, lRodzRec)) {
+    } else if (zrob_appe(cMat, price, nMagNew, true, false, lRodzRec,
+                         // The card made in the receiving warehouse keeps the goods' barcode,
+                         // unless the register allows no barcode on two warehouses' cards of
+                         // one goods code.
+                         platform::memvar::num("sp_kodp_un", 1) != 3)) {
         result = static_cast<int>(s.recno());
         is_new = true;
     }

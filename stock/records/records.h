@@ -61,8 +61,9 @@ std::string goods_wh_key(std::string_view filt, std::string_view material, int m
 // analytic record for the goods item, price and warehouse, copying the goods data from the
 // record stan_mag stands on. The new record is current and stays locked (the caller releases
 // it with its other locks). False when the append was refused; nothing is written then.
+// with_barcode: a card made for another warehouse keeps the source card's barcode too.
 bool zrob_appe(std::string_view _mm, double _cc, int _mg, bool _czy_synt, bool _z_odbl = true,
-               bool czy_zap_rec = true);
+               bool czy_zap_rec = true, bool with_barcode = false);
 
 // STANMAG_CENA([kwota]): kwota rounded to 2 decimals; without it the cena of the current
 // stan_mag record so rounded.

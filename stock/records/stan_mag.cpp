@@ -250,7 +250,7 @@ std::string goods_wh_key(std::string_view filt, std::string_view material, int m
 }
 
 bool zrob_appe(std::string_view _mm, double _cc, int _mg, bool _czy_synt, bool _z_odbl,
-               bool czy_zap_rec) {
+               bool czy_zap_rec, bool with_barcode) {
     db::WorkArea& w = stan_mag();
     db::AreaGuard selected(w.number());
     Rec r(w);
@@ -260,6 +260,7 @@ bool zrob_appe(std::string_view _mm, double _cc, int _mg, bool _czy_synt, bool _
                             "pkwiu", "skladniki", "typ_rec", "ryczalt",  "opis",       "aktualny"};
     std::vector<Value> from;
     for (const char* f : copied) from.push_back(r.get(f));
+    const Value barcode = with_barcode ? r.get("kodpaskowy") : Value();
     if (!czy_zap_rec) {
         from[13] = Value(std::string(static_cast<size_t>(r.width("skladniki")), ' '));
         from[14] = Value(0.0);
@@ -284,6 +285,7 @@ bool zrob_appe(std::string_view _mm, double _cc, int _mg, bool _czy_synt, bool _
     n.put("magazyn", Value(_mg));
     if (_czy_synt) {
         for (size_t i = 2; i < std::size(copied); ++i) n.put(copied[i], from[i]);
+        if (with_barcode) n.put("kodpaskowy", barcode);
         n.put("imp_status", Value(db::get_import(false)));
     } else {
         n.put("jm", blank("jm"));

@@ -1,5 +1,6 @@
 // Taken-off quantities while a document is edited: the change a quantity edit makes, its
 // booking on the card and lot (found, made or refused), and the records of a booking.
+#include "platform/core/memvar.h"
 #include "stock_engine_fixture.h"
 #include "tests/support/kill_loop.h"
 
@@ -139,6 +140,32 @@ TEST_F(TakenOff, NotesAreWrittenOnTheLotWithPriceHistory) {
 }
 
 // --- Records of a booking ---
+
+// The card a move's receipt makes in another warehouse carries the goods' barcode, so that a
+// scanner there finds it; where the register refuses one barcode on two warehouses' cards it
+// stays blank for the operator to give.
+TEST_F(TakenOff, AReceivingWarehousesCardTakesTheBarcodeTheRegisterAllows) {
+    const Value before = platform::memvar::value("sp_kodp_un");
+    struct Back {
+        Value v;
+        ~Back() { platform::memvar::assign("sp_kodp_un", v); }
+    } back{before};
+    const struct {
+        int uniqueness;
+        const char* barcode;
+    } cases[] = {{1, "2000201"}, {2, "2000201"}, {3, ""}};
+    int mag = 2;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.uniqueness);
+        platform::memvar::assign("sp_kodp_un", Value(c.uniqueness));
+        card(("K" + std::to_string(mag)).c_str(), 1, 0, 10, {{"kodpaskowy", Value("2000201")}});
+        const int made = stock::mag_rek_synt("K" + std::to_string(mag), 1, mag, 0);
+        ASSERT_GT(made, 0);
+        platform::db::_db_unlock(0);
+        EXPECT_EQ(platform::alltrim(text(static_cast<uint32_t>(made), "kodpaskowy")), c.barcode);
+        ++mag;
+    }
+}
 
 TEST_F(TakenOff, BookingRecordsAreFoundMadeOrRefused) {
     const uint32_t c1 = card("A", 1, 0, 10);

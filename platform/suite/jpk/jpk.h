@@ -7,6 +7,7 @@
 // system's own); the error log and the XML file are written in UTF-8.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ struct ParamField {
     bool required = false;
     std::vector<std::string> symbols;  // a multi-choice: one symbol per line of `choices`
     bool currency = false;             // a code of the currency table (another opens the table)
+    // Run after the field was left (not with Esc) on the screen's values, one a field in turn;
+    // the edit fields it changes are shown again.
+    std::function<void(std::vector<Value>&)> after;
 
     static ParamField choice(std::string label, Value* v, std::vector<std::string> texts) {
         ParamField f;

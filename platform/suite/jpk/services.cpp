@@ -32,6 +32,7 @@
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
+#include "platform/toolkit/get.h"
 #include "platform/text/codepage.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
@@ -255,6 +256,16 @@ bool run_params_screen(const std::string& title, const std::vector<ParamField>& 
     int opcja = 1;
     for (;;) {
         edit(opcja);
+        const ParamField& left = fields[static_cast<size_t>(opcja - 1)];
+        if (left.after && term::lastkey() != term::K_ESC) {
+            left.after(work);
+            for (int i = 1; i <= n; ++i) {
+                const ParamField& f = fields[static_cast<size_t>(i - 1)];
+                if (f.choices.empty() && f.symbols.empty() && !f.picture.empty())
+                    tk::Get::ref(3 + i, col(i), work[static_cast<size_t>(i - 1)], "", f.picture)
+                        ->display(false);
+            }
+        }
         if (tk::inc_opcje(opcja, n, 3)) break;
     }
     tk::pikedycja(display_pass);
@@ -283,11 +294,20 @@ bool jpk_czasy(const std::string& title) {
         do_ = eom(od);
     }
     Value miesiac(okres), v_od(od), v_do(do_);
+    // A month typed there moves the range beside it to that month.
+    ParamField month = ParamField::edit("Miesia`c (RRRRMM):", &miesiac, "999999");
+    month.after = [](std::vector<Value>& v) {
+        const std::string m = alltrim(v[1].as_str());
+        const Date first = m.size() == 6 ? stod(std::string_view(m + "01")) : Date{};
+        if (first.empty()) return;
+        v[2] = Value(first);
+        v[3] = Value(eom(first));
+    };
     for (;;) {
         if (!run_params_screen(" " + title + " ",
                                {ParamField::choice("Rodzaj okresu:", &rodzaj,
                                                    {" Miesia`c ", " Zakres dat ", " Dzien` "}),
-                                ParamField::edit("Miesia`c (RRRRMM):", &miesiac, "999999"),
+                                month,
                                 ParamField::edit("Od dnia:", &v_od, "@D"),
                                 ParamField::edit("Do dnia:", &v_do, "@D")}))
             return false;

@@ -439,6 +439,22 @@ TEST_F(JpkMagMenu, ThePeriodIsAskedFirstThenTheParameters) {
     EXPECT_FALSE(std::filesystem::exists(folder() + "/JPK_MAG.err"));
 }
 
+// A month typed over the proposed one moves the range beside it to that month's first and last
+// day, so that the window never shows one month and another month's dates.
+TEST_F(JpkMagMenu, ATypedMonthMovesTheDatesBesideIt) {
+    std::string shot;
+    keys().key('T').key(platform::term::K_ENTER).type("201905").key(platform::term::K_ENTER);
+    keys().action([&] { shot = platform::term::screen_text(); }).key(platform::term::K_ESC);
+    EXPECT_TRUE(tax::jpk::jpk_rap_ma());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shot.find("201905"), std::string::npos) << shot;
+    EXPECT_NE(shot.find("Od dnia: " + day(platform::make_date(2019, 5, 1))), std::string::npos)
+        << shot;
+    EXPECT_NE(shot.find("Do dnia: " + day(platform::make_date(2019, 5, 31))), std::string::npos)
+        << shot;
+    EXPECT_FALSE(std::filesystem::exists(folder() + "/JPK_MAG.err"));
+}
+
 TEST_F(JpkMagMenu, ACurrencyCodeOutsideTheCurrencyTableIsNotTaken) {
     ASSERT_TRUE(db::_open_set("SLO_WAL", ""));
     add("slo_wal", {{"waluta", Value("EUR")}, {"nazwa", Value("Euro")}});
