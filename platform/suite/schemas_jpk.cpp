@@ -76,11 +76,11 @@ void add_jpk_tables(Tables& t) {
                       jeden("str( LP, 7 )")));
     // Moves between warehouses (MM): the issuing half of each move.
     t.push_back(table("MAMMWART", TableKind::jpk, "JPK_MAG",
-                      "NUMERMM C29, DATAMM D, WARTOSCMM N13.2, DATAWYDMM D, SKADMM C120, "
+                      "NUMERMM C50, DATAMM D, WARTOSCMM N13.2, DATAWYDMM D, SKADMM C120, "
                       "DOKADMM C120",
                       jeden()));
     t.push_back(table("MAMMWIER", TableKind::jpk, "JPK_MAG",
-                      "LP N7, NUMERMM C29, KODTOWARU C13, NAZWATOWAR C40, ILOSCWYD N14.6, "
+                      "LP N7, NUMERMM C50, KODTOWARU C13, NAZWATOWAR C40, ILOSCWYD N14.6, "
                       "JEDNMIARY C10, CENAJEDNMM N13.2, WARTPOZMM N13.2",
                       jeden("str( LP, 7 )")));
 

@@ -244,6 +244,23 @@ TEST_F(JpkMag, AMoveIsReportedOnceAsAnMm) {
     EXPECT_EQ(x->root().child_text("MM/MMWiersz/Numer2MM"), "MM 1/2024");
 }
 
+// A move's number is written whole, as the other documents' are (up to the 50 characters of the
+// header's number), never cut to a narrower work field.
+TEST_F(JpkMag, AMovesLongNumberIsWrittenWhole) {
+    kind_of("Pw ", "z", "1", "");
+    const std::string mm = "MM " + std::string(40, '7') + "/2024";  // 48 characters
+    doc("     1", "Rw ", mm, 4, {{"B", "S", 2, 0, 25, 0}},
+        {{"dok_obcego", Value("Pw ")}, {"nr_obcego", Value("PW 1/2024")}});
+    doc("     2", "Pw ", "PW 1/2024", 4, {{"B", "S", 2, 0, 25, 0}});
+    purchase_prices();
+    ASSERT_TRUE(run()) << log();
+    const auto rows = records("MAMMWART");
+    ASSERT_EQ(rows.size(), 1u) << log();
+    EXPECT_EQ(t(rows[0], "NUMERMM"), mm);
+    ASSERT_EQ(records("MAMMWIER").size(), 1u);
+    EXPECT_EQ(t(records("MAMMWIER")[0], "NUMERMM"), mm);
+}
+
 // A period without documents: an empty file with the warehouse, valid.
 TEST_F(JpkMag, AnEmptyPeriodGivesAFileWithTheWarehouseOnly) {
     ASSERT_TRUE(run()) << log();
