@@ -332,22 +332,21 @@ void tell_left_unposted() {
             n->set_order(3);
             if (!n->seek(Value(branch_key() + odnosnik))) continue;
         }
-        if (posted) {
-            // Every posting is there; the header's marks of them may not be.
-            fs::raport(kUnpostedLog, "Przerwany zapis po ksiegowaniu: " + opis);
+        const auto tell = [&](const char* logged, const char* first, const char* second) {
+            fs::raport(kUnpostedLog, logged + opis);
             tk::kom3(Value::array({Value("Dokument zapisany przy przerwaniu programu:"),
-                                   Value(alltrim(opis)),
-                                   Value("Jego ksie`gowania zakon`czono. Jes`li brak przy nim"),
-                                   Value("znaczniko`w przesl`ania, zapisz go ponownie.")}),
+                                   Value(alltrim(opis)), Value(first), Value(second)}),
                      0, 0, 0);
-            continue;
-        }
-        fs::raport(kUnpostedLog, "Przerwane ksiegowanie: " + opis);
-        tk::kom3(Value::array({Value("Dokument zapisany przy przerwaniu programu:"),
-                               Value(alltrim(opis)),
-                               Value("nie zostal` zaksie`gowany w cal`os`ci. Zapisz go ponownie,"),
-                               Value("aby zaksie`gowac` go w cal`os`ci.")}),
-                 0, 0, 0);
+        };
+        if (posted)
+            // Every posting is there; the header's marks of them may not be.
+            tell("Przerwany zapis po ksiegowaniu: ",
+                 "Jego ksie`gowania zakon`czono. Jes`li brak przy nim",
+                 "znaczniko`w przesl`ania, zapisz go ponownie.");
+        else
+            tell("Przerwane ksiegowanie: ",
+                 "nie zostal` zaksie`gowany w cal`os`ci. Zapisz go ponownie,",
+                 "aby zaksie`gowac` go w cal`os`ci.");
     }
 }
 
