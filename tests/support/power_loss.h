@@ -57,6 +57,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -749,15 +750,17 @@ inline void put_image(const std::string& root, const Image& image) {
     }
 }
 
+// The standard library's hash of the bytes (compiled optimised in the library, where a loop of our
+// own runs unoptimised under the sanitizers: the sweeps hash every state of every point, and a
+// byte-at-a-time loop was a third of their time), each file's name, length and bytes in turn.
 inline uint64_t image_hash(const Image& image) {
     uint64_t h = 14695981039346656037ull;
-    const auto mix = [&](const std::string& s) {
-        for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
-        h = (h ^ 0xff) * 1099511628211ull;
-    };
+    const auto mix = [&](uint64_t v) { h = (h ^ v) * 1099511628211ull + 0x9e3779b97f4a7c15ull; };
+    const std::hash<std::string_view> bytes_hash;
     for (const auto& [rel, bytes] : image) {
-        mix(rel);
-        mix(bytes);
+        mix(bytes_hash(rel));
+        mix(bytes.size());
+        mix(bytes_hash(bytes));
     }
     return h;
 }
