@@ -167,6 +167,11 @@ struct PowerLossLoop {
     // checked at every `step`-th point, each forcing under way done alone (or all but it) only
     // just before the first of them ends; nothing unforced and all under way done at every point.
     int step = 12;
+    // Sampled as well (unless ZEL_POWER_LOSS_FULL=1 or a pick is given): the states of a point
+    // at every `stride`-th point only, the point the work told its end and those after it always.
+    // Consecutive points mostly leave the same folders (the disk changes at a forcing's end), so
+    // every other point still meets most of the distinct ones at half the time.
+    int stride = 2;
     // Files of a device kept in the folder past the file layer and only appended to (a fiscal
     // printer's journal), by path from the folder: the device keeps them through the station's
     // loss of power, so each loss finds them as long as they were when the work reached it.
@@ -1139,6 +1144,9 @@ inline PowerLossResult lose_power_at_every_change(const PowerLossLoop& loop) {
         const size_t upto = point < end_point ? point_at[point - 1] : recs.size();
         for (; next < upto; ++next) disk.play(recs[next]);
         const bool told = result.told_at != 0 && point >= result.told_at;
+        if (!full && !loop.pick && loop.stride > 1 && (point - 1) % loop.stride != 0 &&
+            point != end_point && !told)
+            continue;
         // The states of this point.
         std::vector<std::pair<std::string, d::Image>> states;
         states.push_back({"nothing unforced", disk.image({}, Kept::None)});
@@ -1279,8 +1287,11 @@ inline PowerLossResult lose_power_at_every_change(const PowerLossLoop& loop) {
                  "folders (%s), the document standing after %d; %.1f s (recoveries %.1f, "
                  "checks %.1f, ledger %.1f, next saves %.1f)\n",
                  result.changes, result.moments, result.told_at, result.points, result.folders,
-                 full ? "every point" : ("sampled, kept in part at every " + std::to_string(step) +
-                                         "th point").c_str(),
+                 full ? "every point"
+                      : ("sampled: every " + std::to_string(std::max(1, loop.stride)) +
+                         (loop.stride == 2 ? "nd" : "th") + " point, kept in part at every " +
+                         std::to_string(step) + "th")
+                            .c_str(),
                  result.saved_points, secs, took.recover, took.checks, took.ledger, took.again);
     return result;
 }
