@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/db/table.h"
@@ -60,15 +61,19 @@ std::vector<std::string_view> names_in(std::string_view text) {
 }
 
 struct Kept {
-    std::string text;
     std::vector<NameUse> uses;
     std::shared_ptr<const KeyPlan> plan;  // nullptr: the text has no plan for such a table
 };
 
-// The plans worked out, most recent last; the oldest give way past the limit.
+// The plans worked out, by their text (one per layout of the fields the text names). Every tag
+// of every table a station opens is looked up here at each opening: a search through a short
+// list that the oldest left gave no hit once a station's tags outnumbered it (a save's tables
+// hold more), and the plans were worked out again at every opening. Past the limit the plans
+// are forgotten together and worked out again as they are met.
 struct Plans {
-    static constexpr size_t kLimit = 64;
-    std::vector<Kept> kept;
+    static constexpr size_t kLimit = 2048;
+    std::unordered_map<std::string, std::vector<Kept>> by_text;
+    size_t count = 0;
 };
 
 Plans& plans() {
@@ -94,15 +99,21 @@ bool finds_alike(const Table& t, const std::vector<NameUse>& uses) {
 std::shared_ptr<const KeyPlan> shared_key_plan(const Table& t, std::string_view text) {
     if (text.find("->") != std::string_view::npos) return KeyPlan::compile(t, text);
     Plans& p = plans();
-    for (const Kept& k : p.kept)
-        if (k.text == text && finds_alike(t, k.uses)) return k.plan;
+    const std::string key(text);
+    if (const auto it = p.by_text.find(key); it != p.by_text.end())
+        for (const Kept& k : it->second)
+            if (finds_alike(t, k.uses)) return k.plan;
     Kept k;
-    k.text = std::string(text);
     for (std::string_view name : names_in(text)) k.uses.push_back(use_of(t, name));
     k.plan = KeyPlan::compile(t, text);
-    if (p.kept.size() >= Plans::kLimit) p.kept.erase(p.kept.begin());
-    p.kept.push_back(std::move(k));
-    return p.kept.back().plan;
+    if (p.count >= Plans::kLimit) {
+        p.by_text.clear();
+        p.count = 0;
+    }
+    std::vector<Kept>& kept = p.by_text[key];
+    kept.push_back(std::move(k));
+    ++p.count;
+    return kept.back().plan;
 }
 
 }  // namespace platform::db
