@@ -91,7 +91,17 @@ struct KillLoop {
     // every point is then forked. The tables it opens are closed again before the children
     // are forked (a child would share their locks), so the child opens its own.
     std::function<void()> prepare;
+    // Kills at point 1 and every `stride`-th after it (1, 1 + stride, ...), at every point when
+    // the environment has ZEL_KILL_SWEEP=all: a long work's neighbouring points mostly leave the
+    // same files, so the run in CI samples them and the full sweep stays one switch away.
+    int stride = 1;
 };
+
+// The stride a loop's kills take: `ci_stride`, or 1 with ZEL_KILL_SWEEP=all.
+inline int kill_stride(int ci_stride) {
+    const char* sweep = std::getenv("ZEL_KILL_SWEEP");
+    return sweep && std::string(sweep) == "all" ? 1 : std::max(1, ci_stride);
+}
 
 // The live records of some open tables, each record as its fields' values joined (memo fields
 // left out): a kill check compares it with the states the work may leave, the state before the
@@ -402,9 +412,10 @@ class Prepared {
 
 }  // namespace kill_loop_detail
 
-// Runs the work killed at point 1, 2, ... until a run is not killed. Answers how many runs were
-// killed; a run left unkilled within the limit, or a child ending otherwise than by the kill or
-// with code 0, fails the test.
+// Runs the work killed at point 1, 2, ... (every `stride`-th, see KillLoop::stride) until a run
+// is not killed. Answers the points passed: the last point a run was killed at (with a stride
+// of 1 the number of runs killed); a run left unkilled within the limit, or a child ending
+// otherwise than by the kill or with code 0, fails the test.
 inline int kill_at_every_point(const KillLoop& loop) {
     namespace fs = std::filesystem;
     const std::string base = loop.folder + "-prepared";
@@ -430,7 +441,8 @@ inline int kill_at_every_point(const KillLoop& loop) {
         }
     }
     int killed = 0;
-    for (int n = 1; n <= loop.limit; ++n) {
+    const int stride = kill_stride(loop.stride);
+    for (int n = 1; n <= loop.limit; n += stride) {
         // The prepared process holds nothing of the folder open, so it may be put back.
         platform::db::areas().close_all();
         if (n > 1 && image.ok())
@@ -449,7 +461,7 @@ inline int kill_at_every_point(const KillLoop& loop) {
         }
         loop.check(run);
         if (::testing::Test::HasFatalFailure() || !run.killed) return killed;
-        ++killed;
+        killed = n;
     }
     ADD_FAILURE() << "the work was still killed at point " << loop.limit;
     return killed;
@@ -469,6 +481,7 @@ struct FileKillLoop {
     std::function<void()> open;                 // in the child, before the fault is armed
     std::function<bool()> work;                 // in the child, the fault armed
     std::function<void(const KillRun&)> check;  // here, after each run
+    int stride = 1;                             // the first round's, as KillLoop::stride
 };
 // The step of changes a FileKillLoop kills at: `ci_step`, or 1 with ZEL_KILL_SWEEP=all.
 inline int file_kill_step(int ci_step) {
@@ -499,7 +512,11 @@ class KillRounds {
     }
     // Whether the round now running kills at the changes to files.
     bool files() const { return files_; }
-    // Answers the runs killed in each round; the second round runs at most file_limit times.
+    // The second round's stride over its points (KillLoop::stride): in CI it kills before
+    // every (2 * file_step)-th change, at each one with ZEL_KILL_SWEEP=all.
+    int file_stride = 2;
+    // Answers the points passed in each round (see kill_at_every_point); the second round runs
+    // at most file_limit times.
     std::pair<int, int> run(KillLoop loop, int file_limit) {
         namespace fs = std::filesystem;
         const std::string start = loop.folder + "-rounds";
@@ -514,6 +531,7 @@ class KillRounds {
             restore_folder(start, loop.folder);
             files_ = true;
             loop.limit = file_limit;
+            loop.stride = file_stride;
             changes = kill_at_every_point(loop);
             files_ = false;
         }
@@ -528,7 +546,7 @@ class KillRounds {
     bool files_ = false;
 };
 
-// Answers the runs killed, over both rounds.
+// Answers the points passed, over both rounds.
 inline int kill_at_every_file_point(const FileKillLoop& f) {
     using Kind = platform::fileio::Fault::Kind;
     const int step = std::max(1, file_kill_step(f.step));
@@ -548,6 +566,7 @@ inline int kill_at_every_file_point(const FileKillLoop& f) {
             return f.work();
         };
         loop.check = f.check;
+        if (every) loop.stride = f.stride;
         killed += kill_at_every_point(loop);
         if (::testing::Test::HasFatalFailure()) break;
     }

@@ -211,6 +211,7 @@ TEST_F(StationTest, APostingKilledAtAnyWriteIsFinishedOnce) {
         zel_test::KillLoop loop;
         loop.folder = dir;
         loop.limit = 1000;
+        loop.stride = 2;
         loop.child = [&](int n) {
             if (!open_station()) return false;
             platform::fileio::inject_fault({kind, n, ""});

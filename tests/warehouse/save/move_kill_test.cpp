@@ -75,6 +75,7 @@ TEST_F(WarehouseSave, AMoveKilledBeforeEveryFileChangeIsWhollyThereOrAbsentAfter
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.limit = 2000;
+    loop.stride = 2;
     // The start of a run is the same at every point: made once, in the loop's prepared process.
     loop.prepare = [&] { start_of_run(); };
     loop.child = [&](int n) {
@@ -144,7 +145,8 @@ TEST_F(WarehouseSave, AMoveKilledBeforeEveryFileChangeIsWhollyThereOrAbsentAfter
     const int killed = zel_test::kill_at_every_point(loop);
     platform::fileio::watch_files(nullptr);
     ASSERT_GT(killed, 20);
-    ASSERT_EQ(states.size(), static_cast<size_t>(killed + 1));
+    const int stride = zel_test::kill_stride(loop.stride);
+    ASSERT_EQ(states.size(), static_cast<size_t>((killed - 1) / stride + 2));
     // Killed before its first change the move is absent; run to its end it is whole: every
     // other run left one of the two.
     ASSERT_FALSE(saved_at.front());
@@ -153,10 +155,10 @@ TEST_F(WarehouseSave, AMoveKilledBeforeEveryFileChangeIsWhollyThereOrAbsentAfter
         const MoveState& expected = saved_at[i] ? states.back() : states.front();
         for (size_t t = 0; t < std::size(kTables); ++t)
             EXPECT_EQ(states[i].tables[t], expected.tables[t])
-                << kTables[t] << " killed at point " << i + 1;
+                << kTables[t] << " killed at point " << i * stride + 1;
     }
     EXPECT_GT(wholly_there, 1);
-    EXPECT_GT(killed + 1 - wholly_there, 1);
+    EXPECT_GT(static_cast<int>(states.size()) - wholly_there, 1);
     // The start said which of the two a settled journal left, both ways.
     EXPECT_GT(said_whole, 0);
     EXPECT_GT(said_absent, 0);

@@ -77,6 +77,7 @@ TEST_F(WarehouseSave, AnEditorKilledAtEveryPointGetsBackOnlyItsOwnTakenOffQuanti
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.limit = 1000;
+    loop.stride = 2;
     // The start of a run is the same at every point: made once, in the loop's prepared process.
     loop.prepare = [&] { start_of_run(); };
     loop.child = [&](int n) {
