@@ -20,6 +20,7 @@
 #include "platform/core/file_io.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/db/io_counts.h"
 #include "platform/db/table.h"
@@ -136,7 +137,13 @@ inline std::unique_ptr<mv::PrivateScope> new_purchase_state(platform::Date day) 
              {"_data_potw", Value(none)},
              {"_data_kont", Value(none)},
              {"_data_zakl", Value(none)},
-             {"_data_dost", Value(none)}})
+             {"_data_dost", Value(none)},
+             // The payment's date and form, as the header asks them: without them the posting
+             // to the settlements would open its window for them.
+             {"_data_plat", Value(platform::Date{day.jd + 14})},
+             {"_forma_plat", Value(platform::padr("przelew", 30))},
+             // Not paid at its save (the question whether to pay it is not asked).
+             {"sp_zaplac", Value(0)}})
         scope->declare(n, v);
     const double n = documents::_numer_d("Pz ", Value(true));
     mv::assign("_nr_dowodu", Value(n));
