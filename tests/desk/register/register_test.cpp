@@ -206,6 +206,36 @@ TEST_F(RegisterBrowse, TheWayOfEditingFollowsTheKind) {
     }
 }
 
+// A document open on another station is not opened here: every kind whose way of editing takes
+// the header's semaphore is refused with the reason while another station holds it.
+TEST_F(RegisterBrowse, ADocumentOpenOnAnotherStationIsNotEdited) {
+    zel_test::ShortLockWait short_wait;  // the other station holds on throughout
+    bool first = true;
+    for (const char* kind : {"Pz ", "Sn ", "Ww ", "Pw ", "In "}) {
+        SCOPED_TRACE(kind);
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        const uint32_t rec = doc({.odn = 1, .dokument = kind});
+        zel_test::StationHolding other([&] {
+            db::WorkArea& n = area("naglowek");
+            db::AreaGuard g(n.number());
+            n.go_to(rec);
+            return db::semaf_t();
+        });
+        ASSERT_TRUE(other.held());
+        db::WorkArea& n = area("naglowek");
+        db::areas().select_area(n.number());
+        n.go_to(rec);
+        std::string pair, why;
+        EXPECT_EQ(documents::sposobedycji(pair, &why), 0);
+        EXPECT_EQ(why, "dokument jest otwarty na innym stanowisku.");
+        db::semaf_f(true);
+    }
+}
+
 // A document that cannot be edited here is refused with the reason: on Enter in the register,
 // and for each kind the way of editing refuses.
 TEST_F(RegisterBrowse, ARefusedEditSaysWhy) {
