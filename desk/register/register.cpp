@@ -174,12 +174,13 @@ void Register::on_branch(bool scope_back, const std::function<void()>& fn) {
     const Value bottom = order > 0 ? w.order()->scope(1) : Value();
     scpy_zaloz();
     reg::guarded(fn);
-    if (!scope_back || order <= 0 || !db::areas().find("naglowek")) return;
-    const int now = w.order_number();
-    w.set_order(order);
-    db::cmx_set_scope(w, 0, top);
-    db::cmx_set_scope(w, 1, bottom);
-    w.set_order(now);
+    db::WorkArea* after = db::areas().find("naglowek");
+    if (!scope_back || order <= 0 || !after || order > after->order_count()) return;
+    const int now = after->order_number();
+    after->set_order(order);
+    db::cmx_set_scope(*after, 0, top);
+    db::cmx_set_scope(*after, 1, bottom);
+    after->set_order(now);
 }
 
 bool Register::new_document() {
