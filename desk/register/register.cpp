@@ -80,6 +80,7 @@ class Register {
     void incremental(int k);
     void column_search();
     void tab_to_items();
+    void on_branch(bool scope_back, const std::function<void()>& fn);
 
     tk::TBrowsePtr b_;
     Value przeglad2_;
@@ -159,6 +160,29 @@ void Register::show_pattern() {
     tk::daj_wzorzec(Value(*st_war_ + wwar_), Value(desc));
 }
 
+// Runs a routine of another part of the system on the register's document: a selection's scope
+// narrows the register's own list only, so the routine finds every document of the branch in
+// every order (a number check, a day's statement to join, the documents an e-invoice names). The
+// register's list stays narrowed by the record condition meanwhile. scope_back puts the
+// selection's scope back on the register's order afterwards; without it the branch scopes stay,
+// as the routines that lay them again when they end leave them.
+void Register::on_branch(bool scope_back, const std::function<void()>& fn) {
+    select();
+    db::WorkArea& w = n();
+    const int order = w.order_number();
+    const Value top = order > 0 ? w.order()->scope(0) : Value();
+    const Value bottom = order > 0 ? w.order()->scope(1) : Value();
+    scpy_zaloz();
+    reg::guarded(fn);
+    db::WorkArea* after = db::areas().find("naglowek");
+    if (!scope_back || order <= 0 || !after || order > after->order_count()) return;
+    const int now = after->order_number();
+    after->set_order(order);
+    db::cmx_set_scope(*after, 0, top);
+    db::cmx_set_scope(*after, 1, bottom);
+    after->set_order(now);
+}
+
 bool Register::new_document() {
     select();
     const bool empty = n().eof();
@@ -169,7 +193,7 @@ bool Register::new_document() {
     }
     if (!go) return !empty;
     db::_close_set("KONTRAHE");
-    reg::guarded([] { nowy_dok(); });
+    on_branch(false, [] { nowy_dok(); });
     tk::statline(help_);
     if (!reopen_customers()) return false;
     select();
@@ -191,7 +215,7 @@ bool Register::edit_document() {
     select();
     const Value old_key = key_value();
     db::_close_set("KONTRAHE");
-    reg::guarded([] { edyc_dok(); });
+    on_branch(false, [] { edyc_dok(); });
     tk::statline(help_);
     if (!reopen_customers()) return false;
     select();
@@ -405,11 +429,11 @@ bool Register::run() {
                 (reg::p_query() <= 1 ||
                  tk::decyzja(true,
                              Value("Chcesz wprowadzic` przyczyne` zwolnienia dla dokumentu?"))))
-                reg::guarded([] { tax::daj_prz_zwol(); });
+                on_branch(true, [] { tax::daj_prz_zwol(); });
         } else if (k == term::K_CTRL_T) {
             if (!n().eof() && (reg::p_query() <= 1 ||
                                tk::decyzja(true, Value("Chcesz wprowadzic` dane dla JPK?"))))
-                reg::guarded([] { tax::jpk_dok(); });
+                on_branch(true, [] { tax::jpk_dok(); });
         } else if (k == term::K_CTRL_K) {
             if (colours_on())
                 tk::legenda(Value::array({
@@ -429,7 +453,7 @@ bool Register::run() {
             selection();
         } else if (k == term::K_CTRL_F6) {
             if (!n().eof()) {
-                reg::guarded([this] { _dr_dok(wylot_); });
+                on_branch(false, [this] { _dr_dok(wylot_); });
                 if (wylot_) break;
                 select();
                 b_->refresh_all();
@@ -437,7 +461,7 @@ bool Register::run() {
         } else if (k == term::K_F8) {
             if (!n().eof()) {
                 const std::string odn = db::field_text(n(), "odnosnik");
-                reg::guarded([&odn] { tax::ks_rap_worek(odn); });
+                on_branch(true, [&odn] { tax::ks_rap_worek(odn); });
             }
         } else if (k == term::K_CTRL_N) {
             if (!n().eof()) pok_duplikat();

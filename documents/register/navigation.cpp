@@ -60,6 +60,11 @@ std::string key_part(db::WorkArea& w, bool& known) {
     }
 }
 
+// Whether the current order keeps its keys in collation form (letter case folded).
+bool collated_order(db::WorkArea& w) {
+    return w.order() && upper_ascii(alltrim(w.order()->key_expression())).rfind("_PL", 0) == 0;
+}
+
 bool matches(db::WorkArea& w) {
     return !w.eof() && condition();
 }
@@ -78,8 +83,13 @@ bool fblok(const Value& st_war) {
     db::WorkArea& w = current("FBLOK");
     if (st_war.is_char() && !st_war.str().empty()) {
         bool known = false;
-        const std::string part = key_part(w, known);
-        const std::string& s = st_war.str();
+        std::string part = key_part(w, known);
+        std::string s = st_war.str();
+        // An order kept in collation form compares in that form, as its scope and seek do.
+        if (known && collated_order(w)) {
+            part = text::_pl(part);
+            s = text::_pl(s);
+        }
         if (known && (part.size() < s.size() || part.compare(0, s.size(), s) != 0)) return false;
     }
     return db::field_value(w, "aktualny").as_log(false) && db::field_num(w, "status") == 0;
@@ -221,8 +231,7 @@ bool for_every_order(Fn fn) {
 bool scpy_zaloz() {
     return for_every_order([](db::WorkArea& w) {
         // An order keyed in collation form compares the prefix in that form too.
-        const bool pl =
-            w.order() && upper_ascii(alltrim(w.order()->key_expression())).rfind("_PL", 0) == 0;
+        const bool pl = collated_order(w);
         const Value block(expr::make_block([pl](std::span<Value>) {
             const std::string s = suite::przeds() + suite::zaklad();
             return Value(pl ? text::_pl(s) : s);

@@ -11,8 +11,10 @@
 #include "desk/register/register.h"
 #include "fiscal/fiscal.h"
 #include "platform/core/not_built.h"
+#include "platform/core/numfmt.h"
 #include "platform/db/toolkit.h"
 #include "platform/toolkit/print_dev.h"
+#include "sales/services/services.h"
 #include "tax/tax.h"
 #include "tests/documents/register/register_fixture.h"
 #include "tests/support/lock_wait.h"
@@ -200,6 +202,36 @@ TEST_F(RegisterBrowse, TheWayOfEditingFollowsTheKind) {
         std::string other;
         EXPECT_EQ(documents::sposobedycji(other), c.mode);
         EXPECT_EQ(n.recno(), rec);
+        db::semaf_f(true);
+    }
+}
+
+// A document open on another station is not opened here: every kind whose way of editing takes
+// the header's semaphore is refused with the reason while another station holds it.
+TEST_F(RegisterBrowse, ADocumentOpenOnAnotherStationIsNotEdited) {
+    zel_test::ShortLockWait short_wait;  // the other station holds on throughout
+    bool first = true;
+    for (const char* kind : {"Pz ", "Sn ", "Ww ", "Pw ", "In "}) {
+        SCOPED_TRACE(kind);
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        const uint32_t rec = doc({.odn = 1, .dokument = kind});
+        zel_test::StationHolding other([&] {
+            db::WorkArea& n = area("naglowek");
+            db::AreaGuard g(n.number());
+            n.go_to(rec);
+            return db::semaf_t();
+        });
+        ASSERT_TRUE(other.held());
+        db::WorkArea& n = area("naglowek");
+        db::areas().select_area(n.number());
+        n.go_to(rec);
+        std::string pair, why;
+        EXPECT_EQ(documents::sposobedycji(pair, &why), 0);
+        EXPECT_EQ(why, "dokument jest otwarty na innym stanowisku.");
         db::semaf_f(true);
     }
 }
@@ -416,6 +448,68 @@ TEST_F(RegisterBrowse, ColumnsSwitchOrdersAndKeepASelectionEach) {
     EXPECT_NE(refused.text.find("Brak danych spełniających podany warunek selekcji !"),
               std::string::npos)
         << refused.text;
+}
+
+// A selection narrows the register's own list only. The routines run from it (the editors, the
+// e-invoice file, the exemption reason, the JPK marks) find every document of the branch in
+// every order: the sales editor's own number check sees a non-invoiced sale numbered 5 while
+// the register shows only the invoices, so a new one gets number 6, not a second number 5.
+TEST_F(RegisterBrowse, ASelectionHidesNoDocumentFromTheRoutinesRunFromTheRegister) {
+    three();
+    const uint32_t sn = doc({.odn = 5, .dokument = "Sn ", .nr = "5", .skrot = ""});
+    change("naglowek", sn, {{"numer", Value(str(5, 6))}});
+    std::vector<std::string> seen;
+    auto look = [this, &seen](const std::string& who) {
+        db::WorkArea& n = area("naglowek");
+        db::KeepArea keep(&n, db::KeepArea::kSelection | db::KeepArea::kOrderRecord);
+        db::areas().select_area(n.number());
+        n.set_order(1);
+        const bool by_kind = n.seek(Value("00011Sn "));
+        n.set_order(4);
+        const bool by_number = n.seek(Value("00011Sn 5"));
+        seen.push_back(who + (by_kind && by_number ? " sees" : " blind"));
+    };
+    double numbered = 0;
+    driver = [&](int mode) {
+        look("FAKTURA(" + std::to_string(mode) + ")");
+        if (mode == 2) {
+            memvar::PrivateScope vars;
+            vars.declare("_dokument", Value("Sn "));
+            vars.declare("_szablon", Value(""));
+            vars.declare("_data_dok", Value(make_date(2024, 3, 10)));
+            vars.declare("czy_magazyn", Value(false));
+            vars.declare("_nr_dowodu", Value(5.0, 6, 0));
+            vars.declare("text_dowodu", Value("5"));
+            sales::spr_n(false, Value(false), Value(), Value(true));
+            numbered = memvar::num("_nr_dowodu");
+        }
+        return false;
+    };
+    Seam<void(const std::string&)>::StandIn e_invoice(
+        tax::ks_rap_worek, [&look](const std::string&) { look("F8"); });
+    Seam<void()>::StandIn reason(tax::daj_prz_zwol, [&look] { look("Ctrl+Z"); });
+    Seam<bool()>::StandIn jpk(tax::jpk_dok, [&look] {
+        look("Ctrl+T");
+        return false;
+    });
+    ScreenShot selected;
+    // By number (order 4), only the invoices; then a non-invoiced sale.
+    keys().key(term::K_RIGHT).key(term::K_F3).type("Fa").key(term::K_ENTER);
+    keys().key(term::K_INS).key(term::K_DOWN).key(term::K_ENTER);
+    // The selection again (a new document lays the branch scopes), then the keys of the
+    // routines that work on the highlighted invoice, and its edit.
+    keys().key(term::K_F3).key(term::K_CTRL_Y).type("Fa").key(term::K_ENTER);
+    keys().key(term::K_F8).key(term::K_CTRL_Z).key(term::K_CTRL_T).action(selected.take());
+    keys().key(term::K_ENTER).key(term::K_ESC);
+    EXPECT_TRUE(run());
+    EXPECT_EQ(seen, (std::vector<std::string>{"FAKTURA(2) sees", "F8 sees", "Ctrl+Z sees",
+                                              "Ctrl+T sees", "FAKTURA(3) sees"}));
+    EXPECT_EQ(numbered, 6);
+    // The register itself still shows the selected documents only.
+    EXPECT_NE(selected.text.find("FV 1/2024"), std::string::npos) << selected.text;
+    EXPECT_EQ(selected.text.find("FV 3/2024"), std::string::npos) << selected.text;
+    EXPECT_EQ(selected.text.find("Sn "), std::string::npos) << selected.text;
+    no_scopes_left();
 }
 
 TEST_F(RegisterBrowse, TypingSeeksInTheCurrentOrder) {

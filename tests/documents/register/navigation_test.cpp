@@ -119,6 +119,9 @@ TEST_F(RegisterNavigation, TheSelectionTextComparesTheKeyPartOfTheOrder) {
     } cases[] = {
         {1, "Fa ", {"1", "3"}}, {7, "Fa ", {"2"}},        {2, "202405", {"3"}},
         {4, "Fa FV 3", {"3"}},  {1, "", {"1", "3", "2"}},
+        // The customer order is kept in collation form, letter case folded: a name typed in
+        // small letters selects it as the order's scope and typed search do.
+        {7, "fa b", {"2"}},     {7, "nowak", {"1"}},      {7, "nowaki", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.order) + " " + c.text);
