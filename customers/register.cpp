@@ -316,7 +316,9 @@ void Register::selection() {
     db::areas().select_area(w_.number());
     if (term::lastkey() == term::K_ESC) return;
     std::string cond = alltrim(warunek.as_str());
-    if (!custom() && b_->col_pos() == 4) cond = suite::ok_nip(cond);
+    // The NIP column's keys hold the normalised NIP padded to its width: the digits typed,
+    // normalised, are the prefix of the NIPs that begin with them.
+    if (!custom() && b_->col_pos() == 4) cond = alltrim(suite::ok_nip(cond));
     const uint32_t rec = w_.recno();
     const std::string key = seek_key(cond);
     w_.seek(Value(key), true);
