@@ -146,12 +146,14 @@ bool dan_kon_kar(int y, bool czy_nowy, bool czy_automat) {
     }
     detail::starting_values(it, czy_nowy);
     auto at = [&](int n) -> Value& { return *it[static_cast<size_t>(n) - 1]; };
+    // The copy the write compares with and archives is the record as stored: the postal code
+    // without the dash the form shows it with.
+    const Value old_gety = detail::record_copy(gety);
     const int kod_width = static_cast<int>(at(10).as_str().size());
     // Each field takes as many characters as the record keeps of it, never more.
     const std::string kod = alltrim(at(10).as_str());
     at(10) =
         at_least(Value(kod.empty() ? std::string() : daj_kod(kod)), std::max(kod_width + 1, 9));
-    const Value old_gety = detail::record_copy(gety);
     Value dod_gety;
     if (!detail::additional_data(gety, dod_gety)) {
         entry.restore();
@@ -234,7 +236,10 @@ bool dan_kon_kar(int y, bool czy_nowy, bool czy_automat) {
         if (!regon_digits(at(5))) continue;
         detail::fix_group(at(18));
         const Value typed_code = at(10);
-        at(10) = Value(strtran(at(10).as_str(), "-", ""));
+        // Back in its stored form and width (a longer one is cut with the card's values).
+        const std::string digits = rtrim(strtran(at(10).as_str(), "-", ""));
+        at(10) = Value(static_cast<int>(digits.size()) <= kod_width ? padr(digits, kod_width)
+                                                                    : digits);
         fit_card_values(w, gety, it);
         // A write the suite refused keeps the form open with the entries; a lock not granted
         // (or a failed append) ends it with nothing written.

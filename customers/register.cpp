@@ -316,7 +316,9 @@ void Register::selection() {
     db::areas().select_area(w_.number());
     if (term::lastkey() == term::K_ESC) return;
     std::string cond = alltrim(warunek.as_str());
-    if (!custom() && b_->col_pos() == 4) cond = suite::ok_nip(cond);
+    // The NIP column's keys hold the normalised NIP padded to its width: the digits typed,
+    // normalised, are the prefix of the NIPs that begin with them.
+    if (!custom() && b_->col_pos() == 4) cond = alltrim(suite::ok_nip(cond));
     const uint32_t rec = w_.recno();
     const std::string key = seek_key(cond);
     w_.seek(Value(key), true);
@@ -453,7 +455,7 @@ void Register::edit(bool card) {
 void Register::offer_account() {
     if (!(setting("_wrk_fk") && setting("p_fk") && !o_.plan_kont)) return;
     if (tk::decyzja(true, Value("Czy przejs`c` do definicji konta rozrachunkowego ?"), 0, 0,
-                    Value::array({Value("Aktualne przedsie`biorstwo prowadzi FK. Dodano nowego "
+                    Value::array({Value("Aktualne przedsiebiorstwo prowadzi FK. Dodano nowego "
                                         "kontrahenta !")}))) {
         k_pl_kont(db::field_text(w_, "kontrahent"), space(18));
         tk::statline(help_);

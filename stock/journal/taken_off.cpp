@@ -80,16 +80,28 @@ void write_booking(db::WorkArea& s, uint32_t recno, double d, bool notes, const 
     s.go_to(recno);
     put_taken_off(s, db::field_num(s, "zdjety") - d);
     if (notes) db::put_field(s, "uwagi", uwagi);
+    // The sale prices are written here, not through the journal (they stay when the document
+    // is abandoned): a record whose prices change is marked changed for the suite's other
+    // modules, as every write of a goods card marks it.
+    bool changed = false;
+    const auto put = [&](const char* f, const Value& v) {
+        if (db::field_num(s, f) != v.as_num()) changed = true;
+        db::put_field(s, f, v);
+    };
     if (pc.c1.as_num() >= 0 || pc.c2.as_num() >= 0 || pc.c3.as_num() >= 0) {
-        db::put_field(s, "cena1", pc.c1);
-        db::put_field(s, "cena2", pc.c2);
-        db::put_field(s, "cena3", pc.c3);
-        db::put_field(s, "marza1", pc.m1);
-        db::put_field(s, "marza2", pc.m2);
-        db::put_field(s, "marza3", pc.m3);
+        put("cena1", pc.c1);
+        put("cena2", pc.c2);
+        put("cena3", pc.c3);
+        put("marza1", pc.m1);
+        put("marza2", pc.m2);
+        put("marza3", pc.m3);
     }
-    if (pc.cmin.is_num()) db::put_field(s, "csp_min", pc.cmin);
-    if (pc.wspcmin.is_num()) db::put_field(s, "mar_cmin", pc.wspcmin);
+    if (pc.cmin.is_num()) put("csp_min", pc.cmin);
+    if (pc.wspcmin.is_num()) put("mar_cmin", pc.wspcmin);
+    if (changed) {
+        db::put_field(s, "imp_status", Value(db::get_import(false)));
+        db::put_field(s, "stat_kwar", Value(""));
+    }
     s.table().flush_record();
 }
 

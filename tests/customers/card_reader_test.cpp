@@ -189,6 +189,39 @@ TEST_F(CardEditor, SemiAutomaticAddTypesEveryField) {
     EXPECT_EQ(text("nazwa"), "Firma kartowa");
 }
 
+// A customer confirmed in the card editor as it stood, its postal code shown with its dash,
+// is no change: nothing is written or archived and its exchange mark stays. A change archives
+// the earlier version as it was stored (the postal code without the dash).
+TEST_F(CardEditor, AConfirmedCustomerUnchangedIsNoChange) {
+    go(add("KONTRAHE", {{"przeds", Value("0001")},
+                        {"kontrahent", Value("     1")},
+                        {"skrot", Value("KOWAL")},
+                        {"nazwa", Value("Kowalski")},
+                        {"dostawca", Value(" 1")},
+                        {"grupa", Value("1")},
+                        {"kod", Value("00950")},
+                        {"miasto", Value("Warszawa")}}));
+    open("ARCHDANE");
+    go(1);
+    keys().key(term::K_CTRL_W);
+    EXPECT_TRUE(customers::dan_kon_kar(11, false, false));
+    EXPECT_EQ(text("kod"), "00950");
+    EXPECT_EQ(field("kontrahe", "imp_status").num(), 0);
+    EXPECT_EQ(area("archdane").table().record_count(), 0u);
+    // The name changed: the archived version holds the postal code as it was stored.
+    go(1);
+    keys().key(term::K_ENTER).key(term::K_ENTER).key(term::K_ENTER).type("Kowalski i syn");
+    keys().key(term::K_CTRL_W);
+    EXPECT_TRUE(customers::dan_kon_kar(11, false, false));
+    EXPECT_EQ(text("nazwa"), "Kowalski i syn");
+    EXPECT_EQ(text("kod"), "00950");
+    ASSERT_EQ(area("archdane").table().record_count(), 1u);
+    area("archdane").go_to(1);
+    const std::string dane = field("archdane", "dane").as_str();
+    EXPECT_EQ(dane.find("00-950"), std::string::npos) << dane;
+    EXPECT_NE(dane.find("00950"), std::string::npos) << dane;
+}
+
 // The NIP field leaves the "Regon:" label after it whole.
 TEST_F(CardEditor, TheFieldsOfTheFormLeaveTheLabelsWhole) {
     term::layout::watch(true);

@@ -206,6 +206,29 @@ TEST_F(Register, InsAddsFromTheListAndF4Edits) {
     EXPECT_EQ(text("nazwa"), "Nowy klient sp. z o.o.");
 }
 
+// In an enterprise that keeps finance accounts, a customer added is offered its settlement
+// account, in the register's own words; No goes back to the list.
+TEST_F(Register, ACustomerAddedIsOfferedItsSettlementAccountWhereFinanceAccountsAreKept) {
+    three();
+    memvar::PrivateScope scope;
+    scope.declare("_wrk_fk", Value(true));
+    scope.declare("p_fk", Value(true));
+    suite_test::ScreenShot offer;
+    keys().key(term::K_INS).type("NOWY").keys({term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    keys().type("Nowy klient").key(term::K_CTRL_W).action(offer.take()).type("N");
+    keys().key(term::K_ENTER);
+    customers::spf1_kontr();
+    Value skrot(""), kod("");
+    EXPECT_TRUE(pick("", skrot, kod));
+    EXPECT_EQ(kod.str(), "     6");
+    EXPECT_NE(offer.text.find("Czy przejść do definicji konta rozrachunkowego ?"),
+              std::string::npos)
+        << offer.text;
+    EXPECT_NE(offer.text.find("Aktualne przedsiebiorstwo prowadzi FK. Dodano nowego kontrahenta !"),
+              std::string::npos)
+        << offer.text;
+}
+
 TEST_F(Register, F4OnACustomerEditedOnAnotherStationSaysSoAndChangesNothing) {
     zel_test::ShortLockWait short_wait;  // the other station holds on throughout
     three();
@@ -365,6 +388,28 @@ TEST_F(Register, TheNipColumnFindsACustomerByTypedDigits) {
     EXPECT_TRUE(pick("", skrot, kod));
     EXPECT_EQ(kod.str(), "     6");
     EXPECT_EQ(shot.text.find("Zielinski"), std::string::npos) << shot.text;
+}
+
+// A selection on the NIP column narrows the list to the NIPs that begin with the digits typed,
+// dashes or not, as on every other column; typing then goes on from them.
+TEST_F(Register, ASelectionOnTheNipColumnTakesTheLeadingDigitsOfANip) {
+    three();
+    customer({6, "PODATNIK", "Podatnik", true, "526-104-08-28", "", 0, 0});
+    customer({7, "PODATNIK2", "Podatnik drugi", true, "526-100-00-01", "", 0, 0});
+    customer({8, "INNY", "Inny platnik", true, "777-104-08-28", "", 0, 0});
+    suite_test::ScreenShot selected;
+    keys().keys({term::K_RIGHT, term::K_RIGHT, term::K_RIGHT, term::K_F3});
+    keys().type("526-10").key(term::K_ENTER).action(selected.take());
+    // Typing after the selection goes on from its digits: "526104" is the first customer.
+    keys().type("4").key(term::K_ENTER);
+    customers::spf1_kontr();
+    Value skrot(""), kod("");
+    EXPECT_TRUE(pick("", skrot, kod));
+    EXPECT_EQ(selected.text.find("Brak danych"), std::string::npos) << selected.text;
+    EXPECT_NE(selected.text.find("Podatnik drugi"), std::string::npos) << selected.text;
+    EXPECT_EQ(selected.text.find("Inny platnik"), std::string::npos) << selected.text;
+    EXPECT_EQ(selected.text.find("Zielinski"), std::string::npos) << selected.text;
+    EXPECT_EQ(kod.str(), "     6");
 }
 
 TEST_F(Register, TheCustomOrderIsBuiltSwitchedAndLeft) {

@@ -97,6 +97,11 @@ bool kontr_blok() {
     if (!db::_rec_lock()) return false;
     w.put(w.field_index("blokada"), Value(chosen - 1));
     if (bi >= 0) w.put(bi, Value::memo(opis));
+    // A changed customer is marked for the exchange with the suite's other modules.
+    const int im = w.field_index("imp_status");
+    if (im >= 0 && w.get(im).as_num() == 0) w.put(im, Value(db::get_import(false)));
+    const int sk = w.field_index("stat_kwar");
+    if (sk >= 0) w.put(sk, Value(""));
     w.table().flush_record();
     db::_db_unlock(1);
     return true;

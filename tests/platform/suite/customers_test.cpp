@@ -457,6 +457,8 @@ TEST_F(Customers, SaleBlockIsStoredWithItsMessage) {
     EXPECT_TRUE(cust::kontr_blok());
     EXPECT_DOUBLE_EQ(field("kontrahe", "blokada").num(), 3);
     EXPECT_NE(field("kontrahe", "blok_opis").str().find("Zalega z platnoscia"), std::string::npos);
+    // A changed customer carries the change marks the suite's other modules read.
+    EXPECT_DOUBLE_EQ(field("kontrahe", "imp_status").num(), db::get_import(false));
     keys().key(term::K_ESC);
     EXPECT_FALSE(cust::kontr_blok());
     EXPECT_DOUBLE_EQ(field("kontrahe", "blokada").num(), 3);

@@ -274,7 +274,7 @@ TEST_F(QuantityCheck, AReceiptItemAsksWhetherToChangeTheSalePricesOfItsLot) {
         set("sp_minim", Value(false));
         for (const char* m : {"sp_c1", "sp_c2", "sp_c3"}) set(m, Value(0));  // no default margins
         const uint32_t card1 = records("11", "A", 1).front().recno;
-        change(card1, {{"cena1", Value(7.0)}});
+        change(card1, {{"cena1", Value(7.0)}, {"imp_status", Value(0)}, {"stat_kwar", Value("K")}});
         for (const Row_& r : lot_rows("A", 1)) change(r.recno, {{"cena1", Value(7.0)}});
         item(c.operacja, 1, c.cena);
         wh_state_->declare("lZamow", Value(c.zamow));
@@ -298,6 +298,14 @@ TEST_F(QuantityCheck, AReceiptItemAsksWhetherToChangeTheSalePricesOfItsLot) {
             if (r.cena == c.cena) lot_cena1 = num(r.recno, "cena1");
         EXPECT_DOUBLE_EQ(lot_cena1, c.cena1_lot);
         EXPECT_DOUBLE_EQ(num(card1, "cena1"), c.cena1_card);
+        // New sale prices written on the card carry the change marks the suite's other modules
+        // read, as every write of the card does (the document may yet be abandoned: the prices
+        // stay); a card whose prices stay keeps its marks.
+        const bool priced = c.answer == 'T';
+        EXPECT_EQ(num(card1, "imp_status"), priced ? db::get_import(false) : 0.0);
+        area("stan_mag").go_to(card1);
+        EXPECT_EQ(platform::rtrim(db::field_text(area("stan_mag"), "stat_kwar")),
+                  priced ? "" : "K");
         TearDown();
     }
 }
