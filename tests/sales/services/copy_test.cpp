@@ -88,6 +88,26 @@ TEST_F(ServicesCopy, MissingDocumentAndSummingAcrossDocuments) {
     EXPECT_EQ(tab.arr().size(), 1u);
 }
 
+// Documents that do not change stock (Ctrl+F9) summed into one line: the line is valued for the
+// quantity it now holds, as the totals are, not for the first document's quantity alone.
+TEST_F(ServicesCopy, SummedLineOfDocumentsNotChangingStockIsValuedForItsQuantity) {
+    header("    10", "Zo ");
+    item("    10", 1, "A", 1, 5, "S");
+    header("    12", "Zo ");
+    item("    12", 1, "A", 2, 5, "S");
+    Value czy_sum, tab = Value::array(), ost;
+    keys().key('T');
+    ASSERT_TRUE(sales::skopiuj_wz("!    10!    12", czy_sum, tab, ost, false));
+    ASSERT_EQ(area("tymczas").table().record_count(), 1u);
+    // 3 x 5.00 = 15.00 net, 23 % of it 3.45.
+    EXPECT_EQ(num("tymczas", 1, "ilosc"), 3);
+    EXPECT_EQ(num("tymczas", 1, "wartosc_p"), 15);
+    EXPECT_EQ(num("tymczas", 1, "kw_podatku"), 3.45);
+    EXPECT_EQ(num("tymczas", 1, "wart_brut"), 18.45);
+    EXPECT_DOUBLE_EQ(memvar::num("global_wart"), 15);
+    EXPECT_DOUBLE_EQ(memvar::num("global_podat"), 3.45);
+}
+
 // An export document priced gross: the line's sale price stays net, the price before discount
 // and after it are the gross ones, and the VAT symbol is the export one.
 TEST_F(ServicesCopy, ExportDocumentPricedGrossKeepsTheNetSalePrice) {
