@@ -250,6 +250,39 @@ TEST_F(ServicesCopy, PaymentOfAnAdvanceInvoice) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// An order of three lines of 100.00 gross each at 23 %, 8 % and 5 %, paid on account with
+// 100.00: a third of each rate is 33.33 when rounded, yet the advance invoice is worth what was
+// paid, so the grosz the rounding leaves goes to one of the rates (100.00 = 33.34 + 33.33 +
+// 33.33), never lost or added.
+TEST_F(ServicesCopy, PaymentOnAccountOverSeveralRatesKeepsTheAmountPaid) {
+    line({{"material", Value("A")},
+          {"vat_symbol", Value("S")},
+          {"wartosc_p", Value(81.30)},
+          {"kw_podatku", Value(18.70)}});
+    line({{"material", Value("B")},
+          {"vat_symbol", Value("T")},
+          {"wartosc_p", Value(92.59)},
+          {"kw_podatku", Value(7.41)}});
+    line({{"material", Value("C")},
+          {"vat_symbol", Value("O")},
+          {"wartosc_p", Value(95.24)},
+          {"kw_podatku", Value(4.76)}});
+    set("f_zalicz", Value(true));
+    set("rek_num", Value(0));
+    set("czy_edycja", Value(false));
+    set("_data_dok", Value(make_date(2024, 3, 15)));
+    set("_waluta", Value("PLN"));
+    set("_forma_plat", Value("gotowka"));
+    set("sp_zaokr", Value(0.01));
+    sales::daj_wart_vat("sp");
+    ASSERT_DOUBLE_EQ(memvar::num("global_wart") + memvar::num("global_podat"), 300);
+    Value amount(100), date, remarks;
+    keys().key(23);  // the payment window confirmed as proposed
+    ASSERT_TRUE(sales::plat_zalicz(amount, date, remarks, Value(300)));
+    EXPECT_NEAR(memvar::num("global_wart") + memvar::num("global_podat"), 100, 0.001);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 // Editing the second advance of a chain whose first advance was 123.00: the earlier advance
 // lowers the ordered value the window shows (1,230.00 - 123.00), not the proposed payment.
 TEST_F(ServicesCopy, EditedAdvanceKeepsItsProposedPayment) {
