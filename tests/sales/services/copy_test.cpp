@@ -88,6 +88,39 @@ TEST_F(ServicesCopy, MissingDocumentAndSummingAcrossDocuments) {
     EXPECT_EQ(tab.arr().size(), 1u);
 }
 
+// A document in euro at 4.30: an issue note in złoty comes in at its prices divided by the
+// rate (8.60 / 4.30 = 2.00), one in euro at its own euro prices, unchanged.
+TEST_F(ServicesCopy, DocumentInEuroTakesZlotyPricesAtItsRateAndEuroPricesAsTheyAre) {
+    set("jest_waluta", Value(true));
+    set("_waluta", Value("EUR"));
+    set("_wart_kursu", Value(4.30));
+    header("    10", "Wz ");
+    item("    10", 1, "A", 2, 8.60, "S");
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("    12")},
+                     {"dokument", Value("Wz ")},
+                     {"waluta", Value("EUR")},
+                     {"data_dost", Value(make_date(2024, 3, 10))}});
+    stored_item("    12", 1, "B",
+                {{"ilosc", Value(1)},
+                 {"cena_sp", Value(12.90)},
+                 {"cena_pobon", Value(12.90)},
+                 {"wcena_sp", Value(3.00)},
+                 {"wcena_pobo", Value(3.00)},
+                 {"vat_symbol", Value("S")},
+                 {"grupa", Value("t")}});
+    Value czy_sum, tab = Value::array(), ost;
+    keys().key('N');
+    ASSERT_TRUE(sales::skopiuj_wz("!    10!    12", czy_sum, tab, ost, false));
+    ASSERT_EQ(area("tymczas").table().record_count(), 2u);
+    EXPECT_EQ(num("tymczas", 1, "cena_sp"), 2);
+    EXPECT_EQ(num("tymczas", 1, "cena_pobon"), 2);
+    EXPECT_EQ(num("tymczas", 1, "wartosc_p"), 4);
+    EXPECT_EQ(num("tymczas", 2, "cena_sp"), 3);
+    EXPECT_EQ(num("tymczas", 2, "wartosc_p"), 3);
+}
+
 // Documents that do not change stock (Ctrl+F9) summed into one line: the line is valued for the
 // quantity it now holds, as the totals are, not for the first document's quantity alone.
 TEST_F(ServicesCopy, SummedLineOfDocumentsNotChangingStockIsValuedForItsQuantity) {
