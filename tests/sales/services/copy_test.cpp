@@ -117,6 +117,8 @@ TEST_F(ServicesCopy, DocumentInEuroTakesZlotyPricesAtItsRateAndEuroPricesAsTheyA
     EXPECT_EQ(num("tymczas", 1, "cena_sp"), 2);
     EXPECT_EQ(num("tymczas", 1, "cena_pobon"), 2);
     EXPECT_EQ(num("tymczas", 1, "wartosc_p"), 4);
+    EXPECT_EQ(num("tymczas", 1, "old_cena"), 2);
+    EXPECT_EQ(num("tymczas", 1, "wart_obl"), 4);
     EXPECT_EQ(num("tymczas", 2, "cena_sp"), 3);
     EXPECT_EQ(num("tymczas", 2, "wartosc_p"), 3);
 }
