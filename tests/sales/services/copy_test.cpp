@@ -23,6 +23,18 @@ class ServicesCopy : public ServicesTest {
         set("global_podat", Value(0));
         set("_oz_tow_gtu", Value(""));
     }
+    // The editor of an advance invoice (header record rek_num, edited or new) of 15 March 2024
+    // in złoty, its totals taken from the lines already in the work table.
+    void advance_invoice(double rek_num, bool edycja) {
+        set("f_zalicz", Value(true));
+        set("rek_num", Value(rek_num));
+        set("czy_edycja", Value(edycja));
+        set("_data_dok", Value(make_date(2024, 3, 15)));
+        set("_waluta", Value("PLN"));
+        set("_forma_plat", Value("gotowka"));
+        set("sp_zaokr", Value(0.01));
+        sales::daj_wart_vat("sp");
+    }
     void header(const char* odn, const char* kind, const char* ref_to = "") {
         add("naglowek", {{"przeds", Value("0001")},
                          {"zaklad", Value("1")},
@@ -252,14 +264,7 @@ TEST_F(ServicesCopy, PaymentOfAnAdvanceInvoice) {
           {"vat_symbol", Value("S")},
           {"wartosc_p", Value(1000)},
           {"kw_podatku", Value(230)}});
-    set("f_zalicz", Value(true));
-    set("rek_num", Value(0));
-    set("czy_edycja", Value(false));
-    set("_data_dok", Value(make_date(2024, 3, 15)));
-    set("_waluta", Value("PLN"));
-    set("_forma_plat", Value("gotowka"));
-    set("sp_zaokr", Value(0.01));
-    sales::daj_wart_vat("sp");
+    advance_invoice(0, false);
     Value amount(123), date, remarks;
     keys().key(23);  // the payment window confirmed as proposed
     ASSERT_TRUE(sales::plat_zalicz(amount, date, remarks, Value(1230)));
@@ -302,14 +307,7 @@ TEST_F(ServicesCopy, PaymentOnAccountOverSeveralRatesKeepsTheAmountPaid) {
           {"vat_symbol", Value("O")},
           {"wartosc_p", Value(95.24)},
           {"kw_podatku", Value(4.76)}});
-    set("f_zalicz", Value(true));
-    set("rek_num", Value(0));
-    set("czy_edycja", Value(false));
-    set("_data_dok", Value(make_date(2024, 3, 15)));
-    set("_waluta", Value("PLN"));
-    set("_forma_plat", Value("gotowka"));
-    set("sp_zaokr", Value(0.01));
-    sales::daj_wart_vat("sp");
+    advance_invoice(0, false);
     ASSERT_DOUBLE_EQ(memvar::num("global_wart") + memvar::num("global_podat"), 300);
     Value amount(100), date, remarks;
     keys().key(23);  // the payment window confirmed as proposed
@@ -336,14 +334,7 @@ TEST_F(ServicesCopy, EditedAdvanceKeepsItsProposedPayment) {
           {"vat_symbol", Value("S")},
           {"wartosc_p", Value(1000)},
           {"kw_podatku", Value(230)}});
-    set("f_zalicz", Value(true));
-    set("rek_num", Value(2));
-    set("czy_edycja", Value(true));
-    set("_data_dok", Value(make_date(2024, 3, 15)));
-    set("_waluta", Value("PLN"));
-    set("_forma_plat", Value("gotowka"));
-    set("sp_zaokr", Value(0.01));
-    sales::daj_wart_vat("sp");
+    advance_invoice(2, true);
     Value amount(200), date, remarks;
     std::string screen;
     keys().action([&] { screen = term::screen_text(); }).key(23);
