@@ -76,6 +76,10 @@ TEST_F(ServicesDialogs, AuthorisedPersonStoredOnTheCustomerWithF2) {
     keys().key(term::K_ESC);
     sales::inputosoba(true);
     EXPECT_EQ(memvar::text("_osoba_pr"), "x");
+    // Esc after typing: the document keeps the person it had.
+    keys().type("Ewa").key(term::K_ESC);
+    sales::inputosoba(false);
+    EXPECT_EQ(rtrim(memvar::text("_osoba")), "Anna");
 }
 
 TEST_F(ServicesDialogs, SalePriceFromTheGoodsCard) {
