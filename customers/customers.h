@@ -16,6 +16,10 @@
 
 #include "platform/core/value.h"
 
+namespace platform::db {
+class WorkArea;
+}
+
 namespace customers {
 
 // ---- Customer record ----------------------------------------------------------------------
@@ -30,6 +34,10 @@ std::string allowed_groups();
 // The code a new customer of the current enterprise takes: the highest code plus one, right-
 // aligned in six characters ("     1" for the first). The caller holds the table lock.
 std::string next_code();
+// The change marks of a changed customer record (the current record of w, whose lock the
+// caller holds) that the suite's other modules read: the import mark of a changed record when
+// it has none yet, the exchange mark emptied. Every write of a customer card sets them.
+void mark_customer_changed(platform::db::WorkArea& w);
 
 // ---- Checks and toggles (work in KONTRAHE, order and record kept) -------------------------
 

@@ -95,6 +95,10 @@ void mark_changed(db::WorkArea& w, bool is_new) {
 
 }  // namespace detail
 
+void mark_customer_changed(db::WorkArea& w) {
+    detail::mark_changed(w, false);
+}
+
 const std::string& ktora_grupa() {
     return g_ktora_grupa;
 }

@@ -1,6 +1,7 @@
 // The person authorised to collect the goods of the edited document: a small window over the
 // editor's _osoba; F2 there stores the person typed so far on the customer's card as the
 // default for later documents, under the table's semaphore and the record's lock.
+#include "customers/customers.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -43,6 +44,7 @@ void saveosoba(const std::string& cosoba) {
         }
     } unlock;
     db::put_field(k, "osoba", Value(cosoba));
+    customers::mark_customer_changed(k);
     k.table().flush_record();
     unlock.held = false;
     db::_db_unlock(0);

@@ -38,7 +38,6 @@ namespace {
 
 struct CopyRun {
     bool czy_sum = false;
-    bool dostakt = false;
     bool z_wal = false, na_wal = false;
     bool czy_przerwac = false;
     Value* tab_tymczas = nullptr;
@@ -89,7 +88,10 @@ bool copy_line(CopyRun& run, db::WorkArea& n, db::WorkArea& p, db::WorkArea& t) 
                 e_round(db::field_num(t, "cena_pobon"), 2) == e_round(cspb, 2)) {
                 db::put_field(t, "ilosc", Value(db::field_num(t, "ilosc") + ilosc, 13, 5));
                 t.table().flush_record();
-                if (run.dostakt) _oblicz(Value(6));
+                // Valued again for the quantity it now holds, whichever kind of documents it
+                // came from: a line whose value is that of its first source alone would go
+                // into the totals and the saved document short.
+                _oblicz(Value(6));
                 return true;
             }
         }
@@ -239,7 +241,6 @@ bool skopiuj_wz(const std::string& s_odn, Value& czy_sum, Value& tab_tymczas, Va
     const bool sum = tk::decyzja(true, Value("Czy sumowac` powtarzaja`ce sie` pozycje ?"));
     czy_sum = Value(sum);
     run.czy_sum = sum;
-    run.dostakt = dostakt;
     run.tab_tymczas = &tab_tymczas;
     run.ost_ddost = &ost_ddost;
     db::areas().select_area(t.number());

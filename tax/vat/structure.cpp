@@ -11,6 +11,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "documents/documents.h"
@@ -423,12 +424,27 @@ bool zmien_stru(double nowe_brutto, Structure& out) {
     const double mnoznik = nowe_brutto / total;
     const bool oss = oss_on();
     const bool exact = exact_of(Value());
+    // Each rate's gross rounded on its own; the grosz the rounding leaves between them goes to
+    // the rate of the largest gross, so that the rates add up to the new gross exactly.
+    std::vector<std::pair<int, double>> grosses;
+    double rounded_total = 0;
     for (int iii = 1; iii <= suite::lstawek(); ++iii) {
         const Value key = oss ? Value(iii) : Value(suite::getsymbptu(iii));
         const double net = suite::getsetptu_get(key, 1).value_or(0);
         const double vat = suite::getsetptu_get(key, 2).value_or(0);
         if (net == 0 && vat == 0) continue;
         const double new_br = e_round(e_round(net + vat, 2) * mnoznik, 2);
+        grosses.emplace_back(iii, new_br);
+        rounded_total += new_br;
+    }
+    if (!grosses.empty()) {
+        auto largest = grosses.begin();
+        for (auto it = grosses.begin(); it != grosses.end(); ++it)
+            if (std::fabs(it->second) > std::fabs(largest->second)) largest = it;
+        largest->second = e_round(largest->second + e_round(nowe_brutto - rounded_total, 2), 2);
+    }
+    for (const auto& [iii, new_br] : grosses) {
+        const Value key = oss ? Value(iii) : Value(suite::getsymbptu(iii));
         const double new_vat = e_round(new_br * suite::stbr(Value(iii), exact) / 100, 2);
         suite::getsetptu_set(key, 2, new_vat);
         suite::getsetptu_set(key, 1, e_round(new_br - new_vat, 2));

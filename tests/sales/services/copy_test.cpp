@@ -23,6 +23,18 @@ class ServicesCopy : public ServicesTest {
         set("global_podat", Value(0));
         set("_oz_tow_gtu", Value(""));
     }
+    // The editor of an advance invoice (header record rek_num, edited or new) of 15 March 2024
+    // in złoty, its totals taken from the lines already in the work table.
+    void advance_invoice(double rek_num, bool edycja) {
+        set("f_zalicz", Value(true));
+        set("rek_num", Value(rek_num));
+        set("czy_edycja", Value(edycja));
+        set("_data_dok", Value(make_date(2024, 3, 15)));
+        set("_waluta", Value("PLN"));
+        set("_forma_plat", Value("gotowka"));
+        set("sp_zaokr", Value(0.01));
+        sales::daj_wart_vat("sp");
+    }
     void header(const char* odn, const char* kind, const char* ref_to = "") {
         add("naglowek", {{"przeds", Value("0001")},
                          {"zaklad", Value("1")},
@@ -86,6 +98,61 @@ TEST_F(ServicesCopy, MissingDocumentAndSummingAcrossDocuments) {
     ASSERT_EQ(area("tymczas").table().record_count(), 1u);
     EXPECT_EQ(num("tymczas", 1, "ilosc"), 3);
     EXPECT_EQ(tab.arr().size(), 1u);
+}
+
+// A document in euro at 4.30: an issue note in złoty comes in at its prices divided by the
+// rate (8.60 / 4.30 = 2.00), one in euro at its own euro prices, unchanged.
+TEST_F(ServicesCopy, DocumentInEuroTakesZlotyPricesAtItsRateAndEuroPricesAsTheyAre) {
+    set("jest_waluta", Value(true));
+    set("_waluta", Value("EUR"));
+    set("_wart_kursu", Value(4.30));
+    header("    10", "Wz ");
+    item("    10", 1, "A", 2, 8.60, "S");
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("    12")},
+                     {"dokument", Value("Wz ")},
+                     {"waluta", Value("EUR")},
+                     {"data_dost", Value(make_date(2024, 3, 10))}});
+    stored_item("    12", 1, "B",
+                {{"ilosc", Value(1)},
+                 {"cena_sp", Value(12.90)},
+                 {"cena_pobon", Value(12.90)},
+                 {"wcena_sp", Value(3.00)},
+                 {"wcena_pobo", Value(3.00)},
+                 {"vat_symbol", Value("S")},
+                 {"grupa", Value("t")}});
+    Value czy_sum, tab = Value::array(), ost;
+    keys().key('N');
+    ASSERT_TRUE(sales::skopiuj_wz("!    10!    12", czy_sum, tab, ost, false));
+    ASSERT_EQ(area("tymczas").table().record_count(), 2u);
+    EXPECT_EQ(num("tymczas", 1, "cena_sp"), 2);
+    EXPECT_EQ(num("tymczas", 1, "cena_pobon"), 2);
+    EXPECT_EQ(num("tymczas", 1, "wartosc_p"), 4);
+    EXPECT_EQ(num("tymczas", 1, "old_cena"), 2);
+    EXPECT_EQ(num("tymczas", 1, "wart_obl"), 4);
+    EXPECT_EQ(num("tymczas", 2, "cena_sp"), 3);
+    EXPECT_EQ(num("tymczas", 2, "wartosc_p"), 3);
+}
+
+// Documents that do not change stock (Ctrl+F9) summed into one line: the line is valued for the
+// quantity it now holds, as the totals are, not for the first document's quantity alone.
+TEST_F(ServicesCopy, SummedLineOfDocumentsNotChangingStockIsValuedForItsQuantity) {
+    header("    10", "Zo ");
+    item("    10", 1, "A", 1, 5, "S");
+    header("    12", "Zo ");
+    item("    12", 1, "A", 2, 5, "S");
+    Value czy_sum, tab = Value::array(), ost;
+    keys().key('T');
+    ASSERT_TRUE(sales::skopiuj_wz("!    10!    12", czy_sum, tab, ost, false));
+    ASSERT_EQ(area("tymczas").table().record_count(), 1u);
+    // 3 x 5.00 = 15.00 net, 23 % of it 3.45.
+    EXPECT_EQ(num("tymczas", 1, "ilosc"), 3);
+    EXPECT_EQ(num("tymczas", 1, "wartosc_p"), 15);
+    EXPECT_EQ(num("tymczas", 1, "kw_podatku"), 3.45);
+    EXPECT_EQ(num("tymczas", 1, "wart_brut"), 18.45);
+    EXPECT_DOUBLE_EQ(memvar::num("global_wart"), 15);
+    EXPECT_DOUBLE_EQ(memvar::num("global_podat"), 3.45);
 }
 
 // An export document priced gross: the line's sale price stays net, the price before discount
@@ -197,14 +264,7 @@ TEST_F(ServicesCopy, PaymentOfAnAdvanceInvoice) {
           {"vat_symbol", Value("S")},
           {"wartosc_p", Value(1000)},
           {"kw_podatku", Value(230)}});
-    set("f_zalicz", Value(true));
-    set("rek_num", Value(0));
-    set("czy_edycja", Value(false));
-    set("_data_dok", Value(make_date(2024, 3, 15)));
-    set("_waluta", Value("PLN"));
-    set("_forma_plat", Value("gotowka"));
-    set("sp_zaokr", Value(0.01));
-    sales::daj_wart_vat("sp");
+    advance_invoice(0, false);
     Value amount(123), date, remarks;
     keys().key(23);  // the payment window confirmed as proposed
     ASSERT_TRUE(sales::plat_zalicz(amount, date, remarks, Value(1230)));
@@ -230,6 +290,32 @@ TEST_F(ServicesCopy, PaymentOfAnAdvanceInvoice) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// An order of three lines of 100.00 gross each at 23 %, 8 % and 5 %, paid on account with
+// 100.00: a third of each rate is 33.33 when rounded, yet the advance invoice is worth what was
+// paid, so the grosz the rounding leaves goes to one of the rates (100.00 = 33.34 + 33.33 +
+// 33.33), never lost or added.
+TEST_F(ServicesCopy, PaymentOnAccountOverSeveralRatesKeepsTheAmountPaid) {
+    line({{"material", Value("A")},
+          {"vat_symbol", Value("S")},
+          {"wartosc_p", Value(81.30)},
+          {"kw_podatku", Value(18.70)}});
+    line({{"material", Value("B")},
+          {"vat_symbol", Value("T")},
+          {"wartosc_p", Value(92.59)},
+          {"kw_podatku", Value(7.41)}});
+    line({{"material", Value("C")},
+          {"vat_symbol", Value("O")},
+          {"wartosc_p", Value(95.24)},
+          {"kw_podatku", Value(4.76)}});
+    advance_invoice(0, false);
+    ASSERT_DOUBLE_EQ(memvar::num("global_wart") + memvar::num("global_podat"), 300);
+    Value amount(100), date, remarks;
+    keys().key(23);  // the payment window confirmed as proposed
+    ASSERT_TRUE(sales::plat_zalicz(amount, date, remarks, Value(300)));
+    EXPECT_NEAR(memvar::num("global_wart") + memvar::num("global_podat"), 100, 0.001);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 // Editing the second advance of a chain whose first advance was 123.00: the earlier advance
 // lowers the ordered value the window shows (1,230.00 - 123.00), not the proposed payment.
 TEST_F(ServicesCopy, EditedAdvanceKeepsItsProposedPayment) {
@@ -248,14 +334,7 @@ TEST_F(ServicesCopy, EditedAdvanceKeepsItsProposedPayment) {
           {"vat_symbol", Value("S")},
           {"wartosc_p", Value(1000)},
           {"kw_podatku", Value(230)}});
-    set("f_zalicz", Value(true));
-    set("rek_num", Value(2));
-    set("czy_edycja", Value(true));
-    set("_data_dok", Value(make_date(2024, 3, 15)));
-    set("_waluta", Value("PLN"));
-    set("_forma_plat", Value("gotowka"));
-    set("sp_zaokr", Value(0.01));
-    sales::daj_wart_vat("sp");
+    advance_invoice(2, true);
     Value amount(200), date, remarks;
     std::string screen;
     keys().action([&] { screen = term::screen_text(); }).key(23);

@@ -29,7 +29,8 @@ class ServicesDialogs : public ServicesTest {
         add("kontrahe", {{"przeds", Value("0001")},
                          {"kontrahent", Value("     1")},
                          {"skrot", Value("ALFA")},
-                         {"osoba", Value("Jan")}});
+                         {"osoba", Value("Jan")},
+                         {"stat_kwar", Value("K")}});
     }
 };
 
@@ -66,11 +67,19 @@ TEST_F(ServicesDialogs, AuthorisedPersonStoredOnTheCustomerWithF2) {
     EXPECT_EQ(rtrim(memvar::text("_osoba")), "Anna");
     EXPECT_EQ(rtrim(memvar::text("_osoba_pr")), "Anna");
     EXPECT_EQ(rtrim(text("kontrahe", 1, "osoba")), "Anna");
+    // The card is marked changed for the suite's other modules, as every write of it is: the
+    // import status 1 (changed) and the exchange mark cleared.
+    EXPECT_EQ(num("kontrahe", 1, "imp_status"), 1);
+    EXPECT_EQ(rtrim(text("kontrahe", 1, "stat_kwar")), "");
     // Esc: the receipt's copy is not touched.
     set("_osoba_pr", Value("x"));
     keys().key(term::K_ESC);
     sales::inputosoba(true);
     EXPECT_EQ(memvar::text("_osoba_pr"), "x");
+    // Esc after typing: the document keeps the person it had.
+    keys().type("Ewa").key(term::K_ESC);
+    sales::inputosoba(false);
+    EXPECT_EQ(rtrim(memvar::text("_osoba")), "Anna");
 }
 
 TEST_F(ServicesDialogs, SalePriceFromTheGoodsCard) {

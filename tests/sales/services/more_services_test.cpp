@@ -533,6 +533,39 @@ TEST_F(ServicesAfterSave, ReceivableUnderTheCustomer) {
     EXPECT_NE(log.find("ROZR:Fa  FV 7/03/2024 End"), std::string::npos);
 }
 
+// An edited document that changed its customer: the entry under the old customer (one the
+// document did not make itself, e.g. typed in the settlements) is taken down by the old value
+// (110.70 - 110.70 = 0) once the operator agrees, and the new one is made under the new customer.
+TEST_F(ServicesAfterSave, ChangedCustomerCancelsTheOldEntryByItsValue) {
+    add("rozrach", {{"przeds", Value("0001")},
+                    {"zaklad", Value("1")},
+                    {"oper_kier", Value("s")},
+                    {"kontrahent", Value("     2")},
+                    {"dokument", Value("Fa ")},
+                    {"nr_dowodu", Value("FV 7/03/2024")},
+                    {"wartosc", Value(110.70)},
+                    {"do_zaplaty", Value(110.70)}});
+    set("czy_edycja", Value(true));
+    set("_old_kont", Value("     2"));
+    set("_old_dok", Value("Fa "));
+    set("_old_numer", Value("FV 7/03/2024"));
+    set("_old_wart", Value(110.70));
+    set("_old_kw_pod", Value(0));
+    std::string asked;
+    keys().action([&] { asked = term::screen_text(); }).key('T');
+    EXPECT_TRUE(run());
+    EXPECT_NE(asked.find("Czy usun"), std::string::npos) << asked;
+    db::WorkArea& r = area("rozrach");
+    ASSERT_EQ(r.table().record_count(), 2u);
+    r.go_to(1);
+    EXPECT_EQ(db::field_text(r, "kontrahent"), "     2");
+    EXPECT_NEAR(db::field_num(r, "wartosc"), 0, 0.001);
+    EXPECT_NEAR(db::field_num(r, "do_zaplaty"), 0, 0.001);
+    r.go_to(2);
+    EXPECT_EQ(db::field_text(r, "kontrahent"), "     1");
+    EXPECT_EQ(db::field_num(r, "wartosc"), 123);
+}
+
 // The entry carries the external document (only while the header is not yet in settlements),
 // the document date as its date of receipt and the date of sale.
 TEST_F(ServicesAfterSave, EntryCarriesTheExternalDocumentAndTheSaleDate) {
