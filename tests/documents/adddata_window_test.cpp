@@ -76,6 +76,18 @@ TEST_F(AddInfo, AcceptedWithCtrlWKeepsTheEditedFields) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// A document that carries the branch's third account (slot 3), edited with a format that shows
+// no bank account: the window offers no bank row, and accepting it keeps the document's
+// account, which its e-invoice names; only a bank row the operator sees changes it.
+TEST_F(AddInfo, AcceptedWithoutABankRowKeepsTheDocumentsAccount) {
+    set("_bank", Value(3));
+    keys().key(term::K_CTRL_W);  // the data window
+    keys().key(term::K_CTRL_W);  // the continued page
+    documents::add_info();
+    EXPECT_EQ(memvar::get("_bank").num(), 3);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 TEST_F(AddInfo, EscRestoresTheSnapshotAndTheContinuedPageStillOpens) {
     set("_bank", Value(3));
     ScreenShot page;
