@@ -315,6 +315,42 @@ TEST_F(AddInfo, UserDefinedFieldPictures) {
     }
 }
 
+// A user-defined text field wider than the window (90 characters) is shown over 68 places and
+// scrolls: accepting the window, with the field passed over or edited at its start, keeps
+// every character of the stored value.
+TEST_F(AddInfo, AWideUserDefinedFieldKeepsItsWholeValue) {
+    std::string stored;
+    for (int i = 0; i < 90; ++i) stored += static_cast<char>('A' + i % 26);
+    format("#70");
+    set("fx_ilosc", Value(1));
+    set("fx_hash1", Value(70));
+    set("fx_n1", Value(padr("Opis", 20)));
+    set("fx_t1", Value(2));
+    set("fx_s1", Value(90));
+    set("fx_u1", Value(0));
+    struct Case {
+        const char* name;
+        std::function<void()> keys;
+        std::string want;
+    } cases[] = {
+        {"passed over", [this] { keys().key(term::K_CTRL_W); }, stored},
+        {"first letter typed over",
+         [this] { keys().key(term::K_DOWN).key(term::K_DOWN).type("z").key(term::K_ENTER); },
+         "z" + stored.substr(1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set("fx_s1", Value(90));
+        set("w_fx1", Value(stored));
+        c.keys();                    // the data window
+        keys().key(term::K_CTRL_W);  // the continued page
+        documents::add_info();
+        EXPECT_EQ(memvar::get("w_fx1").str(), c.want);
+        EXPECT_EQ(memvar::get("fx_s1").num(), 68);
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
 // A payment date before the document date is questioned, an emptied one too (an empty date
 // lies before every date); No shows the rows again, Yes keeps the dates.
 TEST_F(AddInfo, EarlyOrEmptyPaymentDateIsQuestioned) {
