@@ -650,6 +650,9 @@ void take_back(Window& win, const Value& opcje) {
         else
             setv(name, r.at(4));
     }
+    // The account is the one chosen in the bank row; a format without that row leaves the
+    // document's account as it was (its e-invoice still names it).
+    if (!win.f.bank) return;
     const int b1 = static_cast<int>(memvar::num("_bank1", 1));
     const Value slot = b1 >= 1 && static_cast<size_t>(b1) <= win.bank_slots.size()
                            ? win.bank_slots[static_cast<size_t>(b1 - 1)]

@@ -84,15 +84,13 @@ void add_rozrach(const SettleData& s) {
     Value d_plat = s.d_plat && s.d_plat->is_date() ? *s.d_plat : Value(Date{});
     const Value d_dok = s.d_dok.is_date() ? s.d_dok : Value(Date{});
 
-    // The proposal.
+    // The proposal: the payment term counts from the document's date, as everywhere else the
+    // program proposes a payment date, whatever month the station works in (from the working
+    // date only for a document without a date).
     if (is_empty_date(d_plat)) {
-        int y = 0, m = 0, d = 0, py = 0, pm = 0, pd = 0;
-        split_date(d_dok.date(), y, m, d);
+        Date base = d_dok.date();
         const Value* pik = memvar::find("pik_data");
-        if (pik && pik->is_date()) split_date(pik->date(), py, pm, pd);
-        Date base = ctod(strzero(d, 2) + "." + strzero(pm, 2) + "." + strzero(py, 4));
-        // A day the working month does not have becomes the month's last day.
-        if (base.empty() && py > 0) base = eom(make_date(py, pm, 1));
+        if (base.empty() && pik && pik->is_date()) base = pik->date();
         if (!base.empty()) base.jd += static_cast<int32_t>(term_plat());
         d_plat = Value(base);
     } else if (sprzed && !is_empty_date(d_dok) && d_dok.date() > d_plat.date()) {

@@ -1,5 +1,6 @@
 #include "documents/vat_register.h"
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -226,6 +227,27 @@ void give_up(suite::PostingUndo& undo, db::WorkArea& vat, int saved_area, const 
     report_failure(e);
 }
 
+// Gives back, when it ends, the record locks of the sums table SUMY_VAT taken while it lived
+// (those the station held before stay).
+class PeriodLocks {
+  public:
+    PeriodLocks() {
+        if (db::WorkArea* w = db::areas().find("sumy_vat")) held_ = w->table().locked_records();
+    }
+    PeriodLocks(const PeriodLocks&) = delete;
+    PeriodLocks& operator=(const PeriodLocks&) = delete;
+    ~PeriodLocks() {
+        db::WorkArea* w = db::areas().find("sumy_vat");
+        if (!w) return;
+        for (uint32_t r : w->table().locked_records())
+            if (std::find(held_.begin(), held_.end(), r) == held_.end())
+                w->table().unlock_record(r);
+    }
+
+  private:
+    std::vector<uint32_t> held_;
+};
+
 // The entry's identity, the first fields of every transfer.
 void put_identity(db::WorkArea& vat, const Value& nr_ewid, const Value& rodz_ewid,
                   const Value& odnosnik, int pozycja) {
@@ -359,6 +381,9 @@ bool stawkidovat(const SalesTransfer& t) {
     int pozycja = 0;
     bool found = false;
     suite::posting_point("vat:begin");
+    // The lock the split-payment mark takes on its period's sums record is given back with the
+    // register's, whichever way the transfer ends (after a failure, once the record is put back).
+    PeriodLocks period_locks;
     suite::PostingUndo undo;
     if (!take_entry(*vat, undo, t.rodz_ewid, t.nr_ewid, t.data, ref, pozycja, found)) return false;
 

@@ -76,6 +76,18 @@ TEST_F(AddInfo, AcceptedWithCtrlWKeepsTheEditedFields) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// A document that carries the branch's third account (slot 3), edited with a format that shows
+// no bank account: the window offers no bank row, and accepting it keeps the document's
+// account, which its e-invoice names; only a bank row the operator sees changes it.
+TEST_F(AddInfo, AcceptedWithoutABankRowKeepsTheDocumentsAccount) {
+    set("_bank", Value(3));
+    keys().key(term::K_CTRL_W);  // the data window
+    keys().key(term::K_CTRL_W);  // the continued page
+    documents::add_info();
+    EXPECT_EQ(memvar::get("_bank").num(), 3);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 TEST_F(AddInfo, EscRestoresTheSnapshotAndTheContinuedPageStillOpens) {
     set("_bank", Value(3));
     ScreenShot page;
@@ -299,6 +311,42 @@ TEST_F(AddInfo, UserDefinedFieldPictures) {
         else
             EXPECT_TRUE(r->at(8).is_nil());
         EXPECT_EQ(r->at(2).as_str(), std::string(c.label) + ":");
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
+// A user-defined text field wider than the window (90 characters) is shown over 68 places and
+// scrolls: accepting the window, with the field passed over or edited at its start, keeps
+// every character of the stored value.
+TEST_F(AddInfo, AWideUserDefinedFieldKeepsItsWholeValue) {
+    std::string stored;
+    for (int i = 0; i < 90; ++i) stored += static_cast<char>('A' + i % 26);
+    format("#70");
+    set("fx_ilosc", Value(1));
+    set("fx_hash1", Value(70));
+    set("fx_n1", Value(padr("Opis", 20)));
+    set("fx_t1", Value(2));
+    set("fx_s1", Value(90));
+    set("fx_u1", Value(0));
+    struct Case {
+        const char* name;
+        std::function<void()> keys;
+        std::string want;
+    } cases[] = {
+        {"passed over", [this] { keys().key(term::K_CTRL_W); }, stored},
+        {"first letter typed over",
+         [this] { keys().key(term::K_DOWN).key(term::K_DOWN).type("z").key(term::K_ENTER); },
+         "z" + stored.substr(1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set("fx_s1", Value(90));
+        set("w_fx1", Value(stored));
+        c.keys();                    // the data window
+        keys().key(term::K_CTRL_W);  // the continued page
+        documents::add_info();
+        EXPECT_EQ(memvar::get("w_fx1").str(), c.want);
+        EXPECT_EQ(memvar::get("fx_s1").num(), 68);
         EXPECT_EQ(keys().pending(), 0u);
     }
 }

@@ -59,9 +59,10 @@ TEST_F(SettleData, WindowProposesAndEscKeepsTheProposal) {
     ScreenShot shot;
     keys().action(shot.take()).key(term::K_ESC);
     documents::add_rozrach(s);
-    EXPECT_EQ(d_plat.date(), make_date(2024, 5, 4));
+    // Dated 20 March, typed in April: the term of 14 days counts from the document's date.
+    EXPECT_EQ(d_plat.date(), make_date(2024, 4, 3));
     EXPECT_NE(shot.text.find("Informacje dla rozrachunków"), std::string::npos);
-    EXPECT_NE(shot.text.find("04.05.2024"), std::string::npos);
+    EXPECT_NE(shot.text.find("03.04.2024"), std::string::npos);
     // A sale whose given date is before the document date gets the document date.
     d_plat = Value(make_date(2024, 3, 1));
     keys().key(term::K_CTRL_W);
@@ -108,7 +109,7 @@ TEST_F(SettleData, EscSaysWhatLeavingKeepsAndAsksWhetherToGoBack) {
     set("p_query", Value(3));
     const struct {
         const char* name;
-        Date given;        // the payment date given (none: proposed from the working date)
+        Date given;        // the payment date given (none: nothing to propose it from)
         const char* said;  // the line above the question
         bool back;         // "Tak": back to the window, a new date typed and confirmed
         Date kept;
@@ -120,12 +121,12 @@ TEST_F(SettleData, EscSaysWhatLeavingKeepsAndAsksWhetherToGoBack) {
         {"no date", Date{}, "Wyjście z okna zostawi dokument bez daty płatności.", false, Date{}},
     };
     for (const auto& c : cases) {
-        // Without a working date no date is proposed.
+        // Without a document date and a working date no date is proposed.
         set("pik_data", Value(c.given.empty() ? Date{} : make_date(2024, 4, 10)));
         Value d_plat = Value(c.given), forma = Value(padr("Przelew", 30));
         documents::SettleData s;
         s.czy_sprzed = Value(true);
-        s.d_dok = Value(make_date(2024, 3, 20));
+        s.d_dok = Value(c.given.empty() ? Date{} : make_date(2024, 3, 20));
         s.d_plat = &d_plat;
         s.forma_zapl = &forma;
         ScreenShot shot;

@@ -305,6 +305,36 @@ TEST_F(VatRegister, SplitPaymentMarksThePeriod) {
     EXPECT_FALSE(documents::splpay2vat(Value("000041"), true));  // a purchase kind
 }
 
+// A split-payment invoice transferred to the register marks its VAT period and gives back the
+// lock it took on the period's sums record, with the register's own: for a period without a sums
+// record (the record appended) and for one whose record is not marked yet (the record locked).
+TEST_F(VatRegister, SplitPaymentTransferGivesBackTheLockOfThePeriodsSums) {
+    set("_wrk_vat", Value(true));
+    set("_podz_plat", Value(true));
+    rate("S", 100, 23);
+    const char* refs[] = {"000042", "000043"};
+    const Date dates[] = {march, april};
+    // April's sums record stands there, not marked.
+    add("sumy_vat", {{"przeds", Value("0001")},
+                     {"rok", Value(2024)},
+                     {"miesiac", Value(4)},
+                     {"podz_plat", Value(false)}});
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(refs[i]);
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"odnosnik", Value(refs[i])},
+                         {"dokument", Value("Fa ")},
+                         {"data_obow", Value(dates[i])}});
+        ASSERT_TRUE(documents::stawkidovat(sale(refs[i], dates[i])));
+        ASSERT_TRUE(seek("sumy_vat", "00012024" + str(i == 0 ? 3 : 4, 2)));
+        EXPECT_TRUE(get("sumy_vat", "podz_plat").log());
+        EXPECT_TRUE(area("sumy_vat").table().locked_records().empty());
+        EXPECT_FALSE(area("sumy_vat").table().file_locked());
+        EXPECT_TRUE(area("vat").table().locked_records().empty());
+    }
+}
+
 TEST_F(VatRegister, PurchaseTransfer) {
     add("naglowek", {{"przeds", Value("0001")},
                      {"zaklad", Value("1")},

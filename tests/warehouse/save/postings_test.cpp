@@ -283,6 +283,49 @@ TEST_F(WarehousePostings, EachPaymentOfAPurchaseCarriesItsShareOfTheVat) {
     EXPECT_NEAR(payable.vat, 0, 0.001);
 }
 
+// A purchase saved without a payment date: the settlement window proposes the document's date
+// plus the payment term, whatever month the station works in, and the payable falls due then.
+// Dated 15 March with a term of 14 days it falls due on 29 March when typed on 2 April (not on
+// 16 April, the 15th of the working month plus 14 days), and on 29 March when typed ahead on
+// 1 February too (not on 29 February, before the document's own date).
+TEST_F(WarehousePostings, APurchaseWithoutPaymentDateFallsDueItsTermAfterItsDate) {
+    set("sp_term_pl", Value(1));
+    set("sp_data", Value(14));
+    set("p_query", Value(1));
+    int number = 0;
+    for (const platform::Date working :
+         {platform::make_date(2024, 4, 2), platform::make_date(2024, 2, 1)}) {
+        SCOPED_TRACE(platform::dtos(working));
+        set("pik_data", Value(working));
+        begin_purchase("FZ " + std::to_string(++number) + "/2024");
+        mv::assign("_data_plat", Value(platform::Date{}));
+        rows({{"A", 5, 2.5}});
+        db::WorkArea& t = area("tymczas");
+        t.go_to(1);
+        db::put_field(t, "odl_vat", Value("P"));
+        db::put_field(t, "vat_symbol", Value("S"));
+        mv::assign("_kw_podatku", Value(2.88));
+        // The book's message takes a key; the settlement window is accepted as proposed.
+        keys().type("\r").key(platform::term::K_CTRL_W);
+        ASSERT_TRUE(save_wh());
+        EXPECT_EQ(keys().pending(), 0u);
+        db::WorkArea& n = last_purchase();
+        const std::string odn = db::field_text(n, "odnosnik");
+        db::WorkArea& r = area("rozrach");
+        int found = 0;
+        for (uint32_t rec : live("rozrach")) {
+            r.go_to(rec);
+            if (db::field_text(r, "vat_odn") != odn) continue;
+            ++found;
+            EXPECT_EQ(db::field_value(r, "data_plat").date().jd,
+                      platform::make_date(2024, 3, 29).jd);
+        }
+        EXPECT_EQ(found, 1);
+        wh_state_.reset();
+        t.table().zap();
+    }
+}
+
 TEST_F(WarehousePostings, AVatEntryWithoutTypedDatesTakesTheDocumentsDate) {
     db::WorkArea& n = purchase();
     const std::string odn = db::field_text(n, "odnosnik");
