@@ -23,19 +23,7 @@ e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 wait_for "$MAIN_MENU"
 add_novitus_register "Kasa N"
 
-fiscal_menu
-keys End Up Up
-keys Enter
-for ((n = 0; n < 100; n++)); do
-  shot="$(screen)"
-  if [[ $shot == *"Pracujące urządzenia"* ]]; then
-    keys End Enter
-    break
-  fi
-  [[ $shot == *"Sposób działania:"* ]] && break
-  sleep 0.1
-done
-wait_for "Sposób działania:"
+open_empty_register_price_list
 keys I
 # The goods list of a choice: Ctrl+Enter chooses every goods item.
 wait_for "Lista przedmiotów obrotu"
