@@ -1011,6 +1011,13 @@ PY
 # resident link "novitus.exe".
 novitus_kind() { kind_link "$1" 28 novitus.exe NOVITUS; }
 
+# The stand-in link program installed as the Novitus kind's "novitus.exe" in the station's FISK.
+install_novitus_link() {
+  mkdir -p "$work/cwd/FISK"
+  cp "$E2E_REGISTER_LINK" "$work/cwd/FISK/novitus.exe"
+  chmod +x "$work/cwd/FISK/novitus.exe"
+}
+
 # From the main menu: "Cennik urządzenia fiskalnego" of the register added last (the one
 # device, or the last of the working devices' list), up to the question how its empty list is
 # filled ("Sposób działania:").

@@ -15,9 +15,7 @@ data="$cfg/P0001"
 PY=/usr/bin/python3
 
 novitus_kind "$data"
-mkdir -p "$work/cwd/FISK"
-cp "$E2E_REGISTER_LINK" "$work/cwd/FISK/novitus.exe"
-chmod +x "$work/cwd/FISK/novitus.exe"
+install_novitus_link
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 wait_for "$MAIN_MENU"

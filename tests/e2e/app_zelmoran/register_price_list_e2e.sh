@@ -33,9 +33,7 @@ PY
 )"
 [ "${expected:-0}" -gt 0 ] || e2e_fail "the demo has no goods A000001 to A000009"
 
-mkdir -p "$work/cwd/FISK"
-cp "$E2E_REGISTER_LINK" "$work/cwd/FISK/novitus.exe"
-chmod +x "$work/cwd/FISK/novitus.exe"
+install_novitus_link
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 wait_for "$MAIN_MENU"
