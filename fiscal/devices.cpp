@@ -17,7 +17,9 @@
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/devices/fiscal_driver.h"
+#include "platform/devices/scale.h"
 #include "platform/expr/registry.h"
+#include "platform/fs/files.h"
 #include "platform/fs/identity.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/current.h"
@@ -90,6 +92,7 @@ bool szyfrfis() {
 }
 
 bool is_waga() {
+    if (fs::file(platform::devices::kScaleProgram)) return true;
     const int station = fs::station_nr();
     bool found = false;
     walk_devices(kScaleFamily, [&](db::WorkArea& w) {

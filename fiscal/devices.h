@@ -33,9 +33,10 @@ bool k_novitus(const platform::Value& kodslo);
 // The device family of scales in FISK_URZ kinds ("  3  1" is the Axis scale).
 inline constexpr const char* kScaleFamily = "  3";
 
-// IS_WAGA(): true when a scale is configured for this workstation: a FISK_URZ device of the
-// current enterprise and branch of the scale family whose station number (numer) is this
-// station's (STATION_NR), or is left empty for every station of the branch.
+// IS_WAGA(): true when a scale serves this workstation: the scale maker's program is in the
+// station's working folder (FISK\AXIS.EXE, what a shop installs with the scale), or a FISK_URZ
+// device of the current enterprise and branch of the scale family has this station's number
+// (numer, STATION_NR) or none (every station of the branch).
 bool is_waga();
 
 // PRAC_FISK(y, x, wybor, klucz, cFiltr): the code of a configured device of the enterprise and

@@ -63,6 +63,12 @@ bool can_continue() {
     return _dfsymbol() == "DF301" && marker("END_TASM") && ask_continue();
 }
 
+// A line's unit price as the printer takes it: gross, a net price made gross by its VAT rate.
+double gross_price(double price, bool od_brutta, const std::string& vat_symbol) {
+    return od_brutta ? price
+                     : price + e_round(price * suite::getprocptu(Value(vat_symbol)) / 100, 2);
+}
+
 // The line of the receipt on which POZYCJE stands, as the printer takes it; false with the
 // line's message and event when it cannot be sent. number_is_line: the line number goes to
 // the printer instead of the PLU number.
@@ -94,8 +100,7 @@ bool receipt_line(db::WorkArea& poz, db::WorkArea& mag, bool od_brutta, int nnr_
         fs::raport(kReceiptLog, "Przekroczony zakres PLU.");
         return false;
     }
-    double cena_br = db::field_num(poz, "cena_pobon");
-    if (!od_brutta) cena_br += e_round(cena_br * suite::getprocptu(Value(vat_symbol)) / 100, 2);
+    const double cena_br = gross_price(db::field_num(poz, "cena_pobon"), od_brutta, vat_symbol);
     std::string cnazfis = alltrim(left(db::field_text(mag, "nazwa_fis"), mNazwa));
     pdev::FiscalDriver* d = pdev::fiscal_driver();
     if (d && !d->to_printer(cnazfis)) fs::raport(kReceiptLog, "Kowersja LATIN - FAIL.");
@@ -109,6 +114,24 @@ bool receipt_line(db::WorkArea& poz, db::WorkArea& mag, bool od_brutta, int nnr_
         static_cast<long long>(e_round(e_round(db::field_num(poz, "ilosc"), decimals) * 1000, 0));
     out.value = grosze(db::field_num(poz, "wartosc_p") + db::field_num(poz, "kw_podatku"));
     return true;
+}
+
+// The discount of the line POZYCJE stands on, for a whole receipt: the gross price before the
+// discount (the sale price, made gross as the price after it is), its percent and the amount
+// taken off, the gross value before the discount less the line's value. A line sold at its
+// price (or above it) has none.
+void line_discount(db::WorkArea& poz, bool od_brutta, pdev::ReceiptLine& l) {
+    const double bon_proc = db::field_num(poz, "bon_proc");
+    if (bon_proc <= 0) return;
+    const double before =
+        gross_price(db::field_num(poz, "cena_sp"), od_brutta, db::field_text(poz, "vat_symbol"));
+    const int decimals = static_cast<int>(mv::num("sp_ilosc", 3));
+    const long long value_before =
+        grosze(e_round(e_round(db::field_num(poz, "ilosc"), decimals) * before, 2));
+    if (value_before <= l.value) return;
+    l.price_before = grosze(before);
+    l.discount = value_before - l.value;
+    l.discount_percent = grosze(bon_proc);
 }
 
 // The reference key (enterprise, branch, reference) of the line POZYCJE stands on.
@@ -150,6 +173,7 @@ bool whole_receipt(db::WorkArea& nag, db::WorkArea& poz, db::WorkArea& mag, bool
     for (int n = 1; on_line(poz, key, n); ++n) {
         pdev::ReceiptLine l;
         if (!receipt_line(poz, mag, od_brutta, n, mPLU, mNazwa, l)) return false;
+        line_discount(poz, od_brutta, l);
         r.lines.push_back(l);
         poz.skip(1);
     }

@@ -166,7 +166,11 @@ void VirtualFiscalPrinter::record_line(int n, const ReceiptLine& l) {
            kSeparator + "nazwa=" + clean(l.name) + kSeparator + "stawka=" + clean(l.rate) +
            kSeparator + "jm=" + clean(l.unit) + kSeparator + "cena=" + amount(l.price) +
            kSeparator + "ilosc=" + std::to_string(l.quantity) + kSeparator +
-           "wartosc=" + amount(l.value));
+           "wartosc=" + amount(l.value) +
+           (l.discount > 0 ? kSeparator + std::string("rabat=") + amount(l.discount_percent) +
+                                 kSeparator + "cena_przed=" + amount(l.price_before) + kSeparator +
+                                 "kwota_rabatu=" + amount(l.discount)
+                           : std::string()));
 }
 
 void VirtualFiscalPrinter::replay() {

@@ -24,11 +24,15 @@
 
 namespace platform::devices {
 
-// One line of a receipt: amounts in grosze, the quantity in thousandths.
+// One line of a receipt: amounts in grosze, the quantity in thousandths; the price and value
+// are those after the line's discount. A line of a whole receipt also carries its discount (the
+// gross price before it, the amount taken off and the percent in hundredths; all 0 for a line
+// without one); the line protocol's line has no place for it.
 struct ReceiptLine {
     long long number = 0;  // the line number or the PLU number
     std::string name, rate, unit;
     long long price = 0, quantity = 0, value = 0;
+    long long price_before = 0, discount = 0, discount_percent = 0;
 };
 // One payment of a receipt: the payment form's name and its amount in grosze.
 struct ReceiptPayment {

@@ -33,7 +33,7 @@ bool run_scale(int port, const std::string& result_path) {
 
 bool AxisScaleProgram::run(int port, const std::string& result_path) {
     failure_.clear();
-    constexpr const char* kProgram = "FISK\\AXIS.EXE";
+    constexpr const char* kProgram = kScaleProgram;
     if (!fs::file(kProgram)) {
         failure_ = "Brak programu obsl`ugi wagi: FISK\\AXIS.EXE";
         return false;

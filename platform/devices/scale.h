@@ -25,6 +25,9 @@ std::unique_ptr<ScaleProgram> install_scale_program(std::unique_ptr<ScaleProgram
 // Runs the installed scale program; false when there is none or it failed to run.
 bool run_scale(int port, const std::string& result_path);
 
+// The scale maker's program, in the fiscal folder of the station's working folder.
+inline constexpr const char* kScaleProgram = "FISK\\AXIS.EXE";
+
 // The scale maker's program "AXIS.EXE" in "FISK": started there through the program runner
 // with the port digit and the bare result file name (it writes the file into "FISK"), the
 // terminal lent to it and the screen and key-help line set back after it. A

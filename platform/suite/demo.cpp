@@ -619,8 +619,9 @@ std::vector<std::string> build_demo(const DemoSize& size) {
     store.uprawn = 2;
     store.blokady = "FFFTFT";  // as the seller: deleting goods and bulk VAT change barred
     // Purchase and internal documents made and changed, goods added and changed, purchase
-    // prices seen.
-    store.rights = {"01", "02", "022", "023", "041", "0411", "042"};
+    // prices seen; on a warehouse document's item the lots' purchase prices offered ("09"; "08"
+    // on an internal receipt), so that an issue or a move takes the price of a lot.
+    store.rights = {"01", "02", "022", "023", "041", "0411", "042", "08", "09"};
     add_operator(store);
 
     NewEnterprise e1{"0001", text::_p("Hurtownia Demo Sp. z o.o."), "HURTDEMO", demo_nip(1), true,

@@ -2,6 +2,7 @@
 // two framed windows (the item browse and the totals box), the item editor's private state,
 // the work table filled from the document's source, the totals, the browse's column tables and
 // key help, then the item editor; an automatic serial run saves at once without a screen.
+#include <optional>
 #include <string>
 
 #include "documents/currency.h"
@@ -253,12 +254,14 @@ bool run_dbedit() {
         daj_wart_vat(kind, Value(!automatic));
     }
 
-    // 7. Column tables and key help.
+    // 7. Column tables and key help. The caller's key help comes back when the session ends
+    // (the menu a receipt was issued from shows its own keys again, not the session's).
+    std::optional<tk::StatlineGuard> key_help;
     if (!automatic) {
         Value tekst(stat_fakt());
         mv::assign("tekst_st", tekst);
         fill_column_tables(max_pol);
-        tk::statline(tekst.str());
+        key_help.emplace(tekst.str());
     }
 
     // 8.

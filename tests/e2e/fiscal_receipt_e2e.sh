@@ -163,6 +163,9 @@ wait_for "Chcesz go wprowadzić mimo to?"
 keys T
 wait_gone "F2-Wybór kontrahenta"
 save_receipt
+# Back in the fiscal menu the key help is the menu's own: the receipt's keys are not left on it.
+wait_for "Enter-Wybór,Esc-Powrót"
+on_screen "F6-Nagłówek" && e2e_fail "the receipt's key help is left on the fiscal menu"
 keys Escape
 
 # A packaging-return receipt ("Paragon zwrotu opakowań"): two packagings taken back on the

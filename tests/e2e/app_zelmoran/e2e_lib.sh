@@ -1011,6 +1011,34 @@ PY
 # resident link "novitus.exe".
 novitus_kind() { kind_link "$1" 28 novitus.exe NOVITUS; }
 
+# The stand-in link program installed as the Novitus kind's "novitus.exe" in the station's FISK.
+install_novitus_link() {
+  mkdir -p "$work/cwd/FISK"
+  cp "$E2E_REGISTER_LINK" "$work/cwd/FISK/novitus.exe"
+  chmod +x "$work/cwd/FISK/novitus.exe"
+}
+
+# From the main menu: "Cennik urządzenia fiskalnego" of the register added last (the one
+# device, or the last of the working devices' list), up to the question how its empty list is
+# filled ("Sposób działania:").
+open_empty_register_price_list() {
+  local n shot
+  fiscal_menu
+  keys End Up Up
+  keys Enter
+  for ((n = 0; n < 100; n++)); do
+    shot="$(screen)"
+    if [[ $shot == *"Pracujące urządzenia"* ]]; then
+      # The register is the last device added.
+      keys End Enter
+      break
+    fi
+    [[ $shot == *"Sposób działania:"* ]] && break
+    sleep 0.1
+  done
+  wait_for "Sposób działania:"
+}
+
 # The kinds of the folder's dictionary, as the device register offers them: row N of the list.
 pick_kind() {
   local k

@@ -47,9 +47,7 @@ PY
 [ -n "${plu2:-}" ] || e2e_fail "no free PLU in the demo"
 
 # What the register holds: its price list as the Novitus link leaves it (rate A is 23 %).
-mkdir -p "$work/cwd/FISK"
-cp "$E2E_REGISTER_LINK" "$work/cwd/FISK/novitus.exe"
-chmod +x "$work/cwd/FISK/novitus.exe"
+install_novitus_link
 printf '"%014d","HERBATA E2E","5901234123457","1234","0","0","0","0","0","A"\r\n"%014d","T000001","","250","0","0","0","0","0","A"\r\n' \
   "$plu1" "$plu2" >"$work/cwd/FISK/novitus.prices"
 

@@ -48,9 +48,7 @@ PY
 
 # What the register holds: its price list as the Novitus link leaves it (rate A is 23 %); the
 # names follow the PLUs, so the list shows them in this order by name and by PLU alike.
-mkdir -p "$work/cwd/FISK"
-cp "$E2E_REGISTER_LINK" "$work/cwd/FISK/novitus.exe"
-chmod +x "$work/cwd/FISK/novitus.exe"
+install_novitus_link
 printf '"%014d","HERBATA E2E","5901234123457","1234","0","0","0","0","0","A"\r\n"%014d","KAWA E2E","","990","0","0","0","0","0","A"\r\n"%014d","ZIOLA E2E","5901234123464","450","0","0","0","0","0","A"\r\n' \
   "$plu1" "$plu2" "$plu3" >"$work/cwd/FISK/novitus.prices"
 

@@ -33,29 +33,14 @@ PY
 )"
 [ "${expected:-0}" -gt 0 ] || e2e_fail "the demo has no goods A000001 to A000009"
 
-mkdir -p "$work/cwd/FISK"
-cp "$E2E_REGISTER_LINK" "$work/cwd/FISK/novitus.exe"
-chmod +x "$work/cwd/FISK/novitus.exe"
+install_novitus_link
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 wait_for "$MAIN_MENU"
 add_novitus_register "Kasa N"
 
 # The register's price list: empty, so the way of filling it is asked; the automatic copying.
-fiscal_menu
-keys End Up Up
-keys Enter
-for ((n = 0; n < 100; n++)); do
-  shot="$(screen)"
-  if [[ $shot == *"Pracujące urządzenia"* ]]; then
-    # The register is the last device added.
-    keys End Enter
-    break
-  fi
-  [[ $shot == *"Sposób działania:"* ]] && break
-  sleep 0.1
-done
-wait_for "Sposób działania:"
+open_empty_register_price_list
 wait_for "Brak towarów w cenniku"
 keys A
 wait_for "Automatyczne kopiowania towarów"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The scale on a sales line, on a fresh demo folder with a scale among the branch's devices and
-# its port set to COM2 (the reading taken as read): Ctrl+Q on the first line of a new invoice
-# starts the stand-in FISK\AXIS.EXE (standins/), which answers 1.250 kg, and the line's quantity
-# becomes 1.25. An outside reader (python3-dbf) then finds the saved invoice's item with the
-# quantity 1.25, and the stand-in was given the port 2 and a bare file name in FISK.
+# The scale on a sales line, on a fresh demo folder: the scale maker's program FISK\AXIS.EXE (the
+# stand-in, standins/) put into the station's working folder makes the station one with a scale,
+# so "Parametry systemowe" offers "Port wagi:", set there to COM2 (the reading taken as read).
+# Ctrl+Q on the first line of a new invoice starts the program, which answers 1.250 kg, and the
+# line's quantity becomes 1.25. An outside reader (python3-dbf) then finds the saved invoice's
+# item with the quantity 1.25, and the stand-in was given the port 2 and a bare file name in FISK.
 # Usage: scale_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
@@ -12,17 +13,29 @@ e2e_setup "$@"
 data="$cfg/P0001"
 PY=/usr/bin/python3
 here="$(cd "$(dirname "$0")" && pwd)"
-fixture="${ZEL_E2E_FIXTURE:-}"
-[ -x "$fixture" ] || e2e_fail "no fixture helper (ZEL_E2E_FIXTURE)"
-file="$(param_file 0001 1)"
-"$fixture" "$cfg" 0001 1 scale || e2e_fail "no scale device"
-"$fixture" "$cfg" 0001 1 param "$file" sp_axiscom 2 || e2e_fail "sp_axiscom not set"
-"$fixture" "$cfg" 0001 1 param "$file" sp_axisjm 1 || e2e_fail "sp_axisjm not set"
 mkdir -p "$work/cwd/FISK"
 cp "$here/standins/AXIS.EXE" "$work/cwd/FISK/AXIS.EXE"
 chmod +x "$work/cwd/FISK/AXIS.EXE"
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+wait_for "$MAIN_MENU"
+# The port from the menus: the third row of "Parametry systemowe", from "Brak" to COM2.
+open_params_menu
+run_params_entry 1
+wait_for "Port wagi:"
+on_screen "Port wagi: Brak" || e2e_fail "the scale port does not start at Brak"
+keys Down Down
+keys Space
+wait_for "Port wagi: COM1"
+keys Space
+wait_for "Port wagi: COM2"
+keys Down
+on_screen "Nie przeliczać" || keys Space
+wait_for "Nie przeliczać"
+keys C-w
+wait_gone "Port wagi:"
+wait_for "═Parametry═"
+keys Escape
 wait_for "$MAIN_MENU"
 new_invoice_to_discount_question
 keys N

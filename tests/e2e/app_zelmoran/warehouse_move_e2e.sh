@@ -4,6 +4,9 @@
 # card and a lot at the same price 3 higher, the issuing (Ww) and receiving (Pw) documents each
 # stored once and naming each other as their other document, with their items, and the journal
 # tables empty.
+# The demo's warehouseman (operator 3) moves 2 A000007 the same way: the lots' list opens on the
+# price field by itself, Enter on its second lot (92.02) puts that price into the field, and the
+# move's items carry it.
 # Usage: warehouse_move_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
@@ -45,5 +48,44 @@ for h, mag in ((ww, 1), (pw, 2)):
     got = [(r.material.strip(), r.ilosc, r.magazyn) for r in items if r.odnosnik == h.odnosnik]
     assert got == [('A000005', 3, mag)], (h.dokument, got)
 assert_journal_empty(data)
+PY
+
+# The warehouseman's move: the price picked from the lots' list with Enter.
+before1="$(stock_of A000007 1)"
+e2e_start ZEL_OPERATOR=3 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+new_move 1 2
+keys IC
+wait_for "Czy dodać nową pozycję ?"
+keys T
+wait_for "Towar:"
+type_text A000007
+keys Enter
+wait_for "Ilość towaru       Cena zakupu"
+wait_for "92.02"
+keys Down
+keys Enter
+wait_gone "Ilość towaru       Cena zakupu"
+[[ "$(screen_line "Cena zakupu:")" == *"92.02"* ]] ||
+  e2e_fail "the price picked from the lots' list is not in the field"
+keys Enter
+type_text 2
+sleep 0.4 # a digit typed waits for a scanner burst
+keys Enter
+to_item_browse
+keys C-w
+finish_save
+close_and_leave
+
+"$PY" - "$data" "$before1" "$(stock_of A000007 1)" <<'PY' || e2e_fail "the warehouseman's move is not in the tables"
+import ast, sys
+import warehouse_checks as checks
+data = sys.argv[1]
+c1, l1 = ast.literal_eval(sys.argv[2])
+a1, m1 = ast.literal_eval(sys.argv[3])
+assert round(c1 - a1, 5) == 2 and round(l1[92.02] - m1[92.02], 5) == 2, (sys.argv[2:4])
+moves = {r.odnosnik for r in checks.table(data, 'NAGLOWEK') if r.dokument.strip() in ('Ww', 'Pw')}
+items = [(r.material.strip(), r.ilosc, r.cena, r.magazyn) for r in checks.table(data, 'POZYCJE')
+         if r.odnosnik in moves and r.material.strip() == 'A000007']
+assert sorted(items) == [('A000007', 2, 92.02, 1), ('A000007', 2, 92.02, 2)], items
 PY
 echo "ok"

@@ -36,7 +36,8 @@ struct ReceiptLine {
     const char* material;
     const char* vat;
     double ilosc;
-    double cena;
+    double cena;          // the price before the line's discount
+    double bon_proc = 0;  // the line's discount percent
 };
 
 class ReceiptTest : public driver_testing::DriverSave {
@@ -133,20 +134,22 @@ class ReceiptTest : public driver_testing::DriverSave {
         double net = 0, vat = 0;
         for (const ReceiptLine& l : ls) {
             const double p = platform::suite::getprocptu(Value(l.vat));
+            const double pobon = platform::e_round(l.cena - l.cena * l.bon_proc / 100, 2);
             double w = 0, v = 0;
             if (brutto) {
-                const double gross = platform::e_round(l.ilosc * l.cena, 2);
+                const double gross = platform::e_round(l.ilosc * pobon, 2);
                 v = platform::e_round(gross * p / (100 + p), 2);
                 w = gross - v;
             } else {
-                w = platform::e_round(l.ilosc * l.cena, 2);
+                w = platform::e_round(l.ilosc * pobon, 2);
                 v = platform::e_round(w * p / 100, 2);
             }
             add("tymczas", {{"material", Value(l.material)},
                             {"magazyn", Value(1)},
                             {"ilosc", Value(l.ilosc)},
                             {"cena_sp", Value(l.cena)},
-                            {"cena_pobon", Value(l.cena)},
+                            {"cena_pobon", Value(pobon)},
+                            {"bon_proc", Value(l.bon_proc)},
                             {"wart_obl", Value(w)},
                             {"wartosc_p", Value(w)},
                             {"kw_podatku", Value(v)},

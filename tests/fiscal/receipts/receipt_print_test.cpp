@@ -113,6 +113,58 @@ TEST_F(Fisc2Receipt, PaymentsAndTheBuyersNipReachThePrinter) {
     EXPECT_EQ(nip[0].fields.at("nip"), "1234563218");
 }
 
+// A discounted line: a whole receipt tells the printer the price before the discount, the
+// percent and the amount taken off (the gross value before the discount less the line's value),
+// so the receipt shows the discount; the line's price and value stay those after it. The line
+// protocol's line carries no discount: only the lowered price goes there.
+TEST_F(Fisc2Receipt, AWholeReceiptCarriesALinesDiscount) {
+    struct Case {
+        const char* name;
+        const char* protocol;
+        ReceiptLine line;
+        bool brutto;
+        const char* cena;
+        const char* wartosc;
+        const char* rabat;  // nullptr: no discount on the line
+        const char* cena_przed;
+        const char* kwota_rabatu;
+    };
+    const Case cases[] = {
+        // 0.437 kg at 39.90 gross less 10 %: 35.91, 0.437 x 35.91 = 15.69 against
+        // 0.437 x 39.90 = 17.44.
+        {"gross, whole", "calosc", {"A", "S", 0.437, 39.90, 10}, true, "35.91", "15.69", "10.00",
+         "39.90", "1.75"},
+        // 3 at 10.00 net less 10 %: 9.00 net, 27.00 + 6.21 VAT = 33.21 against 3 x 12.30 = 36.90.
+        {"net, whole", "calosc", {"A", "S", 3, 10, 10}, false, "11.07", "33.21", "10.00", "12.30",
+         "3.69"},
+        {"no discount, whole", "calosc", {"A", "S", 3, 10, 0}, false, "12.30", "36.90", nullptr,
+         nullptr, nullptr},
+        {"gross, line by line", "linie", {"A", "S", 0.437, 39.90, 10}, true, "35.91", "15.69",
+         nullptr, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        printer({{"drukarka.paragon", c.protocol}});
+        ASSERT_TRUE(fiscal::_dfinit(false));
+        const size_t before = journal("LINIA").size();
+        ASSERT_TRUE(fiscal::_druk_parag(save_receipt({c.line}, c.brutto)));
+        const auto lines = journal("LINIA");
+        ASSERT_EQ(lines.size(), before + 1);
+        const auto& f = lines.back().fields;
+        EXPECT_EQ(f.at("cena"), c.cena);
+        EXPECT_EQ(f.at("wartosc"), c.wartosc);
+        if (!c.rabat) {
+            EXPECT_EQ(f.count("rabat"), 0u);
+            EXPECT_EQ(f.count("kwota_rabatu"), 0u);
+            continue;
+        }
+        ASSERT_EQ(f.count("rabat"), 1u);
+        EXPECT_EQ(f.at("rabat"), c.rabat);
+        EXPECT_EQ(f.at("cena_przed"), c.cena_przed);
+        EXPECT_EQ(f.at("kwota_rabatu"), c.kwota_rabatu);
+    }
+}
+
 // The line-by-line protocol sends the same lines and closes with the header's total.
 TEST_F(Fisc2Receipt, LineByLineTheSameReceipt) {
     pdev::VirtualFiscalPrinter& p = printer({{"drukarka.paragon", "linie"}});

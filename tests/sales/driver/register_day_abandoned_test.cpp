@@ -3,6 +3,7 @@
 // the header, Esc, "Tak" to "Czy anulować dane ?") gives them back; before the item stage the
 // header's Esc has nothing to give back.
 #include "platform/term/keyboard.h"
+#include "platform/toolkit/statline.h"
 #include "platform/term/keys.h"
 #include "sales/driver/driver.h"
 #include "sales/header/header.h"
@@ -83,6 +84,27 @@ TEST_F(RegisterDayAbandoned, AbandonedFromTheHeaderGivesBackWhatTheItemStageTook
         EXPECT_EQ(on_hand("B"), 5);
         EXPECT_EQ(live("naglowek").size(), 0u);
     }
+}
+
+// The item session shows its key help while it runs and gives back the caller's when it ends:
+// the menu a receipt was issued from shows its own keys again, not the session's.
+TEST_F(RegisterDayAbandoned, TheItemSessionGivesTheCallersKeyHelpBack) {
+    register_day();
+    platform::tk::statline("Enter-Wybo`r,Esc-Powro`t");
+    std::string during;
+    keys()
+        .action([&] { during = platform::tk::current_statline(); })
+        .key(term::K_F6)
+        .key(term::K_ESC)
+        .key(term::K_ENTER);
+    try {
+        sales::run_dbedit();
+    } catch (const term::ScriptEnded&) {
+        FAIL() << "the script ended on this screen:\n" << term::screen_text();
+    }
+    EXPECT_NE(during, "Enter-Wybo`r,Esc-Powro`t");
+    EXPECT_EQ(platform::tk::current_statline(), "Enter-Wybo`r,Esc-Powro`t");
+    platform::tk::statline(-1);
 }
 
 }  // namespace
