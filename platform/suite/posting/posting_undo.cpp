@@ -491,6 +491,9 @@ int recover_postings(const std::string& folder) {
         ::close(fd);
     }
     if (undone) platform::fileio::sync_folder(folder);
+    // A run this station left part-way may have changed tables outside its documents' journals
+    // (a customer an import added) whose indexes did not reach the disk with them.
+    rebuild_left_run_tags(folder);
     // A save that died while it wrote its header's posting marks, after its postings: the header
     // table and its index are forced together on different threads, and a loss of power between
     // the two leaves them apart. Its tags are built again from it, and forced, before anything

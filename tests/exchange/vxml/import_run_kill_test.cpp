@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 
 #include "documents/settings_loaders.h"
 #include "exchange/vxml/import.h"
@@ -125,6 +126,72 @@ class ImportRunKilled : public ImportTest {
             d.replace(d.find(from), from.size(), to);
         return d;
     }
+    // The run cut short by a loss of power: the next start's recoveries, the records of the
+    // invoice compared, what else must hold after them (no journal left, the report field
+    // never saying imported of an invoice that is not there, the customer of every invoice
+    // there), and the file run again.
+    zel_test::PowerLossLoop power_loss_loop() {
+        db::areas().close_all();
+        zel_test::PowerLossLoop loop;
+        loop.folder = dir;
+        loop.open = [this] {
+            start_of_run();
+            open_import();
+            run_settings();
+        };
+        loop.work = [this] { return run(); };
+        loop.recover = [this] {
+            zel_test::recover_before_tables();
+            restart_import();
+            if (HasFatalFailure()) return;
+            zel_test::recover_with_tables();
+            run_settings();
+        };
+        loop.state = [] {
+            return zel_test::tables_state({"naglowek", "pozycje", "stan_mag", "dokument"},
+                                          {"czas", "data_obow", "data_kontr", "data_zakld"});
+        };
+        loop.more = [this] {
+            std::vector<std::string> out;
+            if (journal_left()) out.push_back("a journal is left after the start");
+            const bool there = !live("naglowek").empty();
+            try {
+                for (const auto& [run, v] : fields())
+                    if (v.rfind("Zaimportowany", 0) == 0 && !there)
+                        out.push_back("the report says imported (" + v +
+                                      "), the invoice is not there");
+            } catch (const std::exception& e) {
+                out.push_back(std::string("the report cannot be read: ") + e.what());
+            }
+            for (const std::string& c : missing_customers())
+                out.push_back("the invoice names customer " + c + ", which is not there");
+            return out;
+        };
+        loop.again = [this] {
+            next_start();
+            return run() && live("naglowek").size() == 1;
+        };
+        return loop;
+    }
+    // The customers the standing invoices name that KONTRAHE does not hold (read record by
+    // record, not by a tag).
+    std::vector<std::string> missing_customers() {
+        std::set<std::string> held;
+        db::WorkArea& k = area("kontrahe");
+        for (const uint32_t r : live("kontrahe")) {
+            k.go_to(r);
+            held.insert(db::field_text(k, "przeds") + db::field_text(k, "kontrahent"));
+        }
+        std::vector<std::string> out;
+        db::WorkArea& n = area("naglowek");
+        for (const uint32_t r : live("naglowek")) {
+            n.go_to(r);
+            const std::string c = db::field_text(n, "kontrahent");
+            if (!platform::alltrim(c).empty() && !held.count(db::field_text(n, "przeds") + c))
+                out.push_back(platform::alltrim(c));
+        }
+        return out;
+    }
     // The next start: the journal the killed station left finished or discarded, what its
     // lines took off stock given back.
     void next_start() {
@@ -192,54 +259,75 @@ TEST_F(ImportRunKilled, TheReportFieldAndTheDocumentStandOrFallTogether) {
 
 // The run cut short by a loss of power at each change it makes to a file (the journal, the
 // masters, the report): after the next start's recoveries the invoice is whole or not there,
-// its report field never says imported of an invoice that is not there, every tag agrees with
-// its table, the ledger's rules hold, and the file run again leaves the invoice there once.
+// its report field never says imported of an invoice that is not there, the customer it names
+// is there, every tag agrees with its table, the ledger's rules hold, and the file run again
+// leaves the invoice there once.
 TEST_F(ImportRunKilled, KilledByAPowerLossAtEveryChangeTheInvoiceAndItsReportStandOrFallTogether) {
     write_file();
-    db::areas().close_all();
-    zel_test::PowerLossLoop loop;
-    loop.folder = dir;
-    // A customer the import adds is written outside the journal: a loss between its table's
-    // forcing and its index's leaves KONTRAHE's tags apart, which no recovery builds again yet.
-    loop.unmended_kinds[zel_test::LossFault::TagsApart] =
-        "a customer the import adds, its table and index forced apart";
-    loop.open = [&] {
-        start_of_run();
-        open_import();
-        run_settings();
+    const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(power_loss_loop());
+    EXPECT_GT(r.changes, 10);
+    EXPECT_GT(r.saved_points, 0);
+    zel_test::expect_no_power_loss_faults(r);
+}
+
+// The customer the invoice names is added by the import before the invoice's journal: a loss
+// with nothing unforced never leaves the invoice standing without it, and a loss while the
+// customer table and its index are forced (one of them on the disk, the other not) leaves tags
+// that the next start has built again from the table.
+TEST_F(ImportRunKilled, ACustomerTheImportAddsStandsWithItsTagsWhereverTheLossComes) {
+    write_file();
+    zel_test::PowerLossLoop loop = power_loss_loop();
+    loop.ledger = false;
+    loop.again = {};
+    int customer_forcings = 0;
+    loop.pick = [&](const zel_test::PowerLossLoop::Loss& loss) {
+        const bool customers = platform::lower_ascii(loss.state).find("kontrahe.") !=
+                               std::string::npos;
+        customer_forcings += customers;
+        return customers || loss.state == "nothing unforced";
     };
-    loop.work = [&] { return run(); };
+    const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(loop);
+    EXPECT_GT(customer_forcings, 0);
+    EXPECT_GT(r.saved_points, 0);
+    zel_test::expect_no_power_loss_faults(r);
+}
+
+// A file of two invoices, each loss with nothing unforced: the next start tells the run with
+// the last invoice that stands (a note, once the first of them stands), and the file run again
+// imports the rest.
+TEST_F(ImportRunKilled, ARunCutShortByALossIsToldWithTheLastInvoiceThatStands) {
+    write_file({invoice_nr(12), invoice_nr(13)});
+    std::vector<std::string> told_wrong;
+    std::set<size_t> told_standing;
+    zel_test::PowerLossLoop loop = power_loss_loop();
+    loop.resumed = true;
+    loop.ledger = false;
+    loop.again = {};
+    loop.pick = [](const zel_test::PowerLossLoop::Loss& loss) {
+        return loss.state == "nothing unforced";
+    };
     loop.recover = [&] {
+        told_wrong.clear();
         zel_test::recover_before_tables();
         restart_import();
         if (HasFatalFailure()) return;
         zel_test::recover_with_tables();
         run_settings();
+        const size_t standing = live("naglowek").size();
+        const std::optional<platform::suite::LeftRun> left = platform::suite::left_run();
+        const std::string want =
+            standing == 0 ? "" : "FV Fv  FV " + std::to_string(11 + standing) + "/2024";
+        if (left) told_standing.insert(standing);
+        if (standing == 1 && !left)
+            told_wrong.push_back(std::to_string(standing) + " standing, no run told");
+        else if (left && left->last != want)
+            told_wrong.push_back(std::to_string(standing) + " standing, told as far as [" +
+                                 left->last + "]");
+        ASSERT_TRUE(run());
     };
-    loop.state = [] {
-        return zel_test::tables_state({"naglowek", "pozycje", "stan_mag", "dokument"},
-                                      {"czas", "data_obow", "data_kontr", "data_zakld"});
-    };
-    loop.more = [&] {
-        std::vector<std::string> out;
-        if (journal_left()) out.push_back("a journal is left after the start");
-        const bool there = !live("naglowek").empty();
-        try {
-            for (const auto& [run, v] : fields())
-                if (v.rfind("Zaimportowany", 0) == 0 && !there)
-                    out.push_back("the report says imported (" + v + "), the invoice is not there");
-        } catch (const std::exception& e) {
-            out.push_back(std::string("the report cannot be read: ") + e.what());
-        }
-        return out;
-    };
-    loop.again = [&] {
-        next_start();
-        return run() && live("naglowek").size() == 1;
-    };
+    loop.more = [&] { return told_wrong; };
     const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(loop);
-    EXPECT_GT(r.changes, 10);
-    EXPECT_GT(r.saved_points, 0);
+    EXPECT_TRUE(told_standing.count(1));
     zel_test::expect_no_power_loss_faults(r);
 }
 
