@@ -2,10 +2,15 @@
 // document's journal: after the next start's recovery the document and its report field agree
 // (a later run of the file reads the field as imported exactly when the document is there), and
 // the next run of the same file leaves the document written once, with the stock moved once.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -27,6 +32,62 @@ namespace import_testing {
 namespace {
 
 const std::string kKey = "FV Fv  FV 12/2024";
+
+// Whether a walk over every point of a run is wanted (ZEL_POWER_LOSS_FULL=1, as for the sweeps'
+// full run, or ZEL_KILL_SWEEP=all); else a sample of them is walked.
+bool whole_walk() {
+    const char* sweep = std::getenv("ZEL_KILL_SWEEP");
+    return zel_test::power_loss_full() || (sweep && std::string(sweep) == "all");
+}
+
+// What an unkilled run passes, in order, as a kill at the n-th of them counts them: the
+// journal's points by name, and the changes to files by their kind and the kind of file (a
+// table, an index, a memo, ... by the name's ending), each change of the run's note marked
+// with '*' (the note the test reads).
+struct WalkedPoints {
+    std::vector<std::string> journal, files;
+};
+int& walk_log() {
+    static int fd = -1;
+    return fd;
+}
+void walk_note(char what, const std::string& text) {
+    const std::string line = std::string(1, what) + text + "\n";
+    if (::write(walk_log(), line.data(), line.size()) < 0) std::abort();
+}
+void walk_change(const platform::fileio::FileEvent& e) {
+    using Kind = platform::fileio::FileEvent::Kind;
+    // The folders a forcing of files takes with it are not counted apart from the files.
+    if (e.kind == Kind::SyncFolder && e.with_next) return;
+    const int saved = errno;
+    static const char* const kKinds[] = {"write",  "force",  "cut",         "make",
+                                         "remove", "rename", "force folder"};
+    const std::string path = e.path ? *e.path : std::string();
+    const std::string name = platform::lower_ascii(path.substr(path.rfind('/') + 1));
+    const size_t dot = name.rfind('.');
+    const std::string kind = kKinds[static_cast<int>(e.kind)];
+    if (name.rfind("zelrun", 0) == 0)
+        walk_note('F', "*" + kind + " run note");
+    else
+        walk_note('F', kind + (e.kind == Kind::SyncFolder || dot == std::string::npos
+                                   ? std::string()
+                                   : " " + name.substr(dot)));
+    errno = saved;
+}
+// The points of a walk killed when not all of them are: the first and the last few, every
+// `every`-th, the first of each kind and every one marked '*' (1 the first point).
+std::vector<int> sampled(const std::vector<std::string>& kinds, int every) {
+    std::vector<int> out;
+    std::set<std::string> seen;
+    const int n = static_cast<int>(kinds.size());
+    for (int i = 1; i <= n; ++i) {
+        const std::string& kind = kinds[static_cast<size_t>(i - 1)];
+        const bool first_of_kind = seen.insert(kind).second;
+        if (i <= 3 || i > n - 3 || (i - 1) % every == 0 || first_of_kind || kind[0] == '*')
+            out.push_back(i);
+    }
+    return out;
+}
 
 class ImportRunKilled : public ImportTest {
   protected:
@@ -105,16 +166,47 @@ class ImportRunKilled : public ImportTest {
     // The file's run killed at the points the rounds arm: the start of a run is the same at
     // every point, made once in the loop's prepared process.
     zel_test::KillLoop run_killed(zel_test::KillRounds& rounds) {
+        return run_killed_at([&rounds](int n) { rounds.arm(n); });
+    }
+    // The same, the point of run n armed by `arm`.
+    zel_test::KillLoop run_killed_at(std::function<void(int)> arm) {
         zel_test::KillLoop loop;
         loop.folder = dir;
         loop.prepare = [this] { start_of_run(); };
-        loop.child = [this, &rounds](int n) {
+        loop.child = [this, arm](int n) {
             open_import();
             run_settings();
-            rounds.arm(n);
+            arm(n);
             return run();
         };
         return loop;
+    }
+    // The points an unkilled run of the file passes, as the kills count them; the folder is
+    // given back as it was.
+    WalkedPoints walk_of_run() {
+        namespace fs = std::filesystem;
+        const std::string log = dir + "-walk.log", copy = dir + "-walked";
+        db::areas().close_all();
+        fs::remove_all(copy);
+        fs::copy(dir, copy, fs::copy_options::recursive);
+        zel_test::KillLoop loop = run_killed_at([log](int) {
+            walk_log() = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC,
+                                0600);
+            stock::set_journal_point_hook(
+                [](std::string_view p) { walk_note('J', std::string(p)); });
+            platform::fileio::watch_files(&walk_change);
+        });
+        loop.limit = 1;
+        loop.check = [](const zel_test::KillRun&) {};
+        zel_test::kill_at_every_point(loop);
+        zel_test::restore_folder(copy, dir);
+        fs::remove_all(copy);
+        WalkedPoints out;
+        std::ifstream in(log);
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty()) (line[0] == 'J' ? out.journal : out.files).push_back(line.substr(1));
+        fs::remove(log);
+        return out;
     }
     // The invoice of the file numbered nr instead of 12, of one line of A.
     std::string invoice_nr(int nr) {
@@ -360,16 +452,21 @@ TEST_F(ImportRunKilled, KilledAtEveryChangeOfItsReportTheNextRunReportsAgain) {
     EXPECT_GT(zel_test::kill_at_every_point(loop), 3);
 }
 
-// A file of three invoices, the run killed at every point of their journals: the next start
-// finds the run's note, naming the file and the last invoice that stands (none before the
-// first does); a run that got to its end (or was killed after it) leaves no note.
+// A file of three invoices, the run killed at every point of their journals and before the
+// changes it makes to files: the next start finds the run's note, naming the file and the last
+// invoice that stands (none before the first does); a run that got to its end (or was killed
+// after it) leaves no note. Unless the whole walk is asked for, the kills come at a sample of
+// the points: the first and last few, every few, and the first of each kind.
 TEST_F(ImportRunKilled, AKilledRunIsToldWithItsFileAndHowFarItGot) {
     write_file({invoice_nr(12), invoice_nr(13), invoice_nr(14)});
     int told_with_one = 0, told_with_two = 0;
-    zel_test::KillRounds rounds([](int n) { stock::set_journal_point_hook(zel_test::KillAt(n)); },
-                                4);
-    zel_test::KillLoop loop = run_killed(rounds);
-    loop.check = [&](const zel_test::KillRun& r) {
+    // The points of the walk's runs, by run (none: run n kills at point n).
+    const std::vector<int>* walked = nullptr;
+    const auto point = [&](int n) {
+        return walked && n <= static_cast<int>(walked->size()) ? (*walked)[static_cast<size_t>(n - 1)]
+                                                               : n;
+    };
+    const auto check = [&](const zel_test::KillRun& r) {
         next_start();
         const size_t standing = live("naglowek").size();
         const std::optional<platform::suite::LeftRun> left = platform::suite::left_run();
@@ -380,17 +477,61 @@ TEST_F(ImportRunKilled, AKilledRunIsToldWithItsFileAndHowFarItGot) {
         }
         // Killed before the run's first document, or after its last, when it was over.
         if ((standing == 0 || standing == 3) && !left) return;
-        ASSERT_TRUE(left.has_value()) << "at point " << r.point << ", " << standing << " standing";
+        ASSERT_TRUE(left.has_value()) << "at point " << point(r.point) << ", " << standing
+                                      << " standing";
         EXPECT_EQ(left->kind, "import");
         EXPECT_EQ(left->opis, "faktury.xml");
         const std::string want =
             standing == 0 ? "" : "FV Fv  FV " + std::to_string(11 + standing) + "/2024";
-        EXPECT_EQ(left->last, want) << "at point " << r.point;
+        EXPECT_EQ(left->last, want) << "at point " << point(r.point);
         if (standing == 1) ++told_with_one;
         if (standing == 2) ++told_with_two;
         EXPECT_FALSE(platform::suite::left_run().has_value());  // told once
     };
-    rounds.run(loop, 500);
+    if (whole_walk()) {
+        zel_test::KillRounds rounds(
+            [](int n) { stock::set_journal_point_hook(zel_test::KillAt(n)); }, 4);
+        zel_test::KillLoop loop = run_killed(rounds);
+        loop.check = check;
+        rounds.run(loop, 500);
+    } else {
+        namespace fs = std::filesystem;
+        const WalkedPoints walk = walk_of_run();
+        ASSERT_GT(walk.journal.size(), 10u);
+        ASSERT_GT(walk.files.size(), 100u);
+        const std::vector<int> journal = sampled(walk.journal, 4);
+        const std::vector<int> files = sampled(walk.files, 24);
+        const std::string start = dir + "-rounds";
+        db::areas().close_all();
+        fs::remove_all(start);
+        fs::copy(dir, start, fs::copy_options::recursive);
+        for (const std::vector<int>* round : {&journal, &files}) {
+            SCOPED_TRACE(round == &files ? "killed before a change to a file"
+                                         : "killed at a point of the journal");
+            walked = round;
+            const bool at_files = round == &files;
+            zel_test::KillLoop loop = run_killed_at([round, at_files](int n) {
+                if (n > static_cast<int>(round->size())) return;  // the run to its end
+                const int at = (*round)[static_cast<size_t>(n - 1)];
+                if (at_files)
+                    platform::fileio::inject_fault(
+                        {platform::fileio::Fault::Kind::DieAtAny, at, ""});
+                else
+                    stock::set_journal_point_hook(zel_test::KillAt(at));
+            });
+            loop.check = check;
+            loop.limit = static_cast<int>(round->size()) + 1;
+            zel_test::restore_folder(start, dir);
+            // Every run of the sample is killed up to the run's end: the walk's count of the
+            // changes to files takes a few more at the end than the kill's does (a folder forced
+            // with no file after it), so the last few may lie past it.
+            EXPECT_GE(zel_test::kill_at_every_point(loop), static_cast<int>(round->size()) - 3);
+            if (HasFatalFailure()) break;
+        }
+        walked = nullptr;
+        std::error_code ec;
+        fs::remove_all(start, ec);
+    }
     EXPECT_GT(told_with_one, 0);
     EXPECT_GT(told_with_two, 0);
 }
