@@ -15,7 +15,6 @@
 
 #include "platform/core/file_io.h"
 #include "platform/core/strings.h"
-#include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/fs/files.h"
@@ -266,19 +265,7 @@ void rebuild_left_run_tags(const std::string& in) {
         if (line.compare(0, kTableLine.size(), kTableLine) != 0) continue;
         const std::string path = line.substr(kTableLine.size());
         struct stat st {};
-        if (::stat(path.c_str(), &st) != 0) continue;
-        try {
-            const int a = db::areas().open(path, "ZELRUNTG", {}, 0, false);
-            struct Close {
-                int a;
-                ~Close() { db::areas().close(a); }
-            } close{a};
-            db::Table& t = db::areas().area(a)->table();
-            t.rebuild_indexes();
-            t.flush(true);
-        } catch (const std::exception& e) {
-            fs::raport(6231, "Nie odbudowane indeksy " + path + ": " + e.what());
-        }
+        if (::stat(path.c_str(), &st) == 0) rebuild_tags_of(path, "ZELRUNTG", path);
     }
     ::close(fd);
 }
