@@ -4,6 +4,8 @@
 // the next run of the same file leaves the document written once, with the stock moved once.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,6 +22,7 @@
 #include "exchange/vxml/tree_helpers.h"
 #include "platform/core/file_io.h"
 #include "platform/suite/posting/pending.h"
+#include "platform/suite/posting/posting_undo.h"
 #include "platform/suite/vxml_conversion.h"
 #include "platform/term/keyboard.h"
 #include "tests/exchange/vxml/import_fixture.h"
@@ -534,6 +537,68 @@ TEST_F(ImportRunKilled, AKilledRunIsToldWithItsFileAndHowFarItGot) {
     }
     EXPECT_GT(told_with_one, 0);
     EXPECT_GT(told_with_two, 0);
+}
+
+// A run left by a dead station names the tables it changed outside its documents' journals:
+// the next start of that station builds their tags again from the tables (here an index left
+// without the table's last customer), and leaves the note for the run to be told; another
+// station's start leaves the tables as they are (the run is not its own).
+TEST_F(ImportRunKilled, TheTagsOfTheTablesALeftRunNamesAreBuiltAgainByItsOwnStationOnly) {
+    namespace fs = std::filesystem;
+    const std::string table = area("kontrahe").table().path();
+    const std::string folder = table.substr(0, table.rfind('/'));
+    const std::string index = db::find_file_nocase(folder, "KONTRAHE.cdx");
+    ASSERT_TRUE(fs::exists(index));
+    db::areas().close_all();
+    const std::string before = dir + "-kontrahe.cdx";
+    fs::copy_file(index, before, fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(db::_open_set("KONTRAHE", ""));
+    add("kontrahe", {{"przeds", Value("0001")},
+                     {"kontrahent", Value("    77")},
+                     {"skrot", Value("NOWY")}});
+    db::areas().close_all();
+    fs::copy_file(before, index, fs::copy_options::overwrite_existing);
+    fs::remove(before);
+    const char* own = std::getenv("ZEL_STATION");
+    const std::string kept = own ? own : "";
+    struct Station {
+        std::string kept;
+        ~Station() {
+            if (kept.empty())
+                unsetenv("ZEL_STATION");
+            else
+                setenv("ZEL_STATION", kept.c_str(), 1);
+        }
+    } station{kept};
+    // Station 3 dies in its run.
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("ZEL_STATION", "3", 1);
+        platform::suite::begin_run("import", "faktury.xml");
+        platform::suite::run_changes_table(table);
+        raise(SIGKILL);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const auto tags_apart = [&] {
+        db::areas().close_all();
+        EXPECT_TRUE(db::_open_set("KONTRAHE", ""));
+        const size_t n = zel_test::tag_disagreements(area("kontrahe")).size();
+        db::areas().close_all();
+        return n;
+    };
+    setenv("ZEL_STATION", "4", 1);
+    platform::suite::recover_postings(db::przeds_path());
+    EXPECT_GT(tags_apart(), 0u);
+    setenv("ZEL_STATION", "3", 1);
+    platform::suite::recover_postings(db::przeds_path());
+    EXPECT_EQ(tags_apart(), 0u);
+    const std::optional<platform::suite::LeftRun> left = platform::suite::left_run();
+    ASSERT_TRUE(left.has_value());
+    EXPECT_EQ(left->opis, "faktury.xml");
+    EXPECT_EQ(left->last, "");
 }
 
 TEST_F(ImportRunKilled, ARefusedInvoiceIsPassedByAndTheNextPosted) {
