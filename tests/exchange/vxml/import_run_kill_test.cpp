@@ -366,20 +366,24 @@ TEST_F(ImportRunKilled, KilledByAPowerLossAtEveryChangeTheInvoiceAndItsReportSta
 }
 
 // The customer the invoice names is added by the import before the invoice's journal: a loss
-// with nothing unforced never leaves the invoice standing without it, and a loss while the
-// customer table and its index are forced (one of them on the disk, the other not) leaves tags
+// of everything unforced before a change to the customer table or after the run never leaves
+// the invoice standing without it, and a loss while the customer table and its index are forced (one of them on the disk, the other not) leaves tags
 // that the next start has built again from the table.
 TEST_F(ImportRunKilled, ACustomerTheImportAddsStandsWithItsTagsWhereverTheLossComes) {
     write_file();
     zel_test::PowerLossLoop loop = power_loss_loop();
     loop.ledger = false;
     loop.again = {};
+    // The states of the customer table's forcing, and the losses of everything unforced just
+    // before a change to it and after the run.
     int customer_forcings = 0;
     loop.pick = [&](const zel_test::PowerLossLoop::Loss& loss) {
-        const bool customers = platform::lower_ascii(loss.state).find("kontrahe.") !=
-                               std::string::npos;
-        customer_forcings += customers;
-        return customers || loss.state == "nothing unforced";
+        const auto customers = [](const std::string& s) {
+            return platform::lower_ascii(s).find("kontrahe.") != std::string::npos;
+        };
+        customer_forcings += customers(loss.state);
+        return customers(loss.state) || (loss.state == "nothing unforced" &&
+                                         (customers(loss.next) || loss.next.empty()));
     };
     const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(loop);
     EXPECT_GT(customer_forcings, 0);
@@ -387,9 +391,9 @@ TEST_F(ImportRunKilled, ACustomerTheImportAddsStandsWithItsTagsWhereverTheLossCo
     zel_test::expect_no_power_loss_faults(r);
 }
 
-// A file of two invoices, each loss with nothing unforced: the next start tells the run with
-// the last invoice that stands (a note, once the first of them stands), and the file run again
-// imports the rest.
+// A file of two invoices, a loss of everything unforced just before each change to the run's
+// note: the next start tells the run with the last invoice that stands (a note, once the first
+// of them stands), and the file run again imports the rest.
 TEST_F(ImportRunKilled, ARunCutShortByALossIsToldWithTheLastInvoiceThatStands) {
     write_file({invoice_nr(12), invoice_nr(13)});
     std::vector<std::string> told_wrong;
@@ -398,8 +402,11 @@ TEST_F(ImportRunKilled, ARunCutShortByALossIsToldWithTheLastInvoiceThatStands) {
     loop.resumed = true;
     loop.ledger = false;
     loop.again = {};
+    // Just before each change to the run's note, and after the run.
     loop.pick = [](const zel_test::PowerLossLoop::Loss& loss) {
-        return loss.state == "nothing unforced";
+        return loss.state == "nothing unforced" &&
+               (loss.next.empty() ||
+                platform::lower_ascii(loss.next).find("zelrun") != std::string::npos);
     };
     loop.recover = [&] {
         told_wrong.clear();
