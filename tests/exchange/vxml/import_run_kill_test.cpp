@@ -359,7 +359,11 @@ TEST_F(ImportRunKilled, TheReportFieldAndTheDocumentStandOrFallTogether) {
 // leaves the invoice there once.
 TEST_F(ImportRunKilled, KilledByAPowerLossAtEveryChangeTheInvoiceAndItsReportStandOrFallTogether) {
     write_file();
-    const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(power_loss_loop());
+    zel_test::PowerLossLoop loop = power_loss_loop();
+    // The report's index is made anew whenever the report is opened (its table names no index
+    // of its own): whatever a loss leaves of it is never read.
+    loop.ledger_skip = {"index:imp/faktury.cdx"};
+    const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(loop);
     EXPECT_GT(r.changes, 10);
     EXPECT_GT(r.saved_points, 0);
     zel_test::expect_no_power_loss_faults(r);
