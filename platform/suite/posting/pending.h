@@ -55,12 +55,14 @@ struct LeftRun {
 };
 // The note of a run beginning: written and forced (nothing when the folder refuses it).
 void begin_run(const std::string& kind, const std::string& opis, const std::string& odnosnik = "");
-// One more document finished by the run of the note (nothing without a note).
+// One more document finished by the run of the note (nothing without a note): on the disk before
+// the run goes on, unless run_marking's line of the same document tells it already.
 void run_done(const std::string& document);
 // The run is about to write the mark of a document (its reference in NAGLOWEK, the header field
 // of the mark, its words) whose postings are made: a station dying before run_done is then
 // told to have got as far as that document when its header stands marked (with no field: when
-// its header stands at all, for a document the run is writing).
+// its header stands at all, for a document the run is writing). The line is on the disk (the
+// note's name with it) when this returns, before the mark or the document's journal can be.
 void run_marking(const std::string& odnosnik, const std::string& mark, const std::string& document);
 // The run is about to change a table outside its documents' journals (a customer it adds to
 // KONTRAHE), by the table's path: named in the note once a run, on the disk before the change.
