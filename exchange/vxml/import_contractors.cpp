@@ -24,6 +24,7 @@
 #include "platform/db/workarea.h"
 #include "platform/fs/raport.h"
 #include "platform/suite/nip.h"
+#include "platform/suite/posting/pending.h"
 #include "platform/text/polish.h"
 
 namespace exchange {
@@ -345,6 +346,10 @@ bool fimp_kontr(const std::string& cKontrWezel, bool& okkontr, std::string& opis
             // until its fields are in and then written once. A blank record, left by a station
             // that died between the append and the write of its fields, would stand among the
             // contractors.
+            // Outside the document's journal: the run's note names the table before it is
+            // changed, for the next start to build its tags again should the station die
+            // before the table and its index are both on the disk.
+            platform::suite::run_changes_table(k.table().path());
             db::Table::WriteBatch whole(k.table(), true);
             okkontr = db::_appe_blan(false);
             if (!okkontr) {
@@ -379,6 +384,9 @@ bool fimp_kontr(const std::string& cKontrWezel, bool& okkontr, std::string& opis
                 }
             }
             whole.end();
+            // On the disk with its index before the document that names it is journaled: a
+            // loss never leaves the document without its customer.
+            if (okkontr) k.table().flush(true);
         }
     }
     if (result) result = va_parentnode(opisbledu);

@@ -2,12 +2,13 @@
 """The ledger's invariants of a data folder before and after a run, as an outside reader sees
 them.
 
-    ledger_check.py [--scope PRZEDS ZAKLAD] [--skip RULE]... BEFORE AFTER
+    ledger_check.py [--scope PRZEDS ZAKLAD] [--skip RULE[:PLACE]]... BEFORE AFTER
 
 BEFORE and AFTER are two roots of a data folder (the folder that holds the enterprises' folders
 P0001, P0002, ...): a copy taken before the run and the folder after it. Only the tables whose
 files changed are read. One line is printed per violation; the exit code is 1 when there is
-one, 0 when there is none, 2 on bad arguments.
+one, 0 when there is none, 2 on bad arguments. --skip RULE leaves a rule out; RULE:PLACE leaves
+it out at that place alone (a file by its path from the root, as the rule's lines name it).
 
 Rules (a state rule reports only what is wrong in AFTER and was not in BEFORE, so that the
 folder's own history raises no alarm; a movement rule compares the changes):
@@ -594,12 +595,13 @@ class Check:
     def __init__(self, before, after, scope, skip):
         self.b, self.a = Folder(before), Folder(after)
         self.scope = scope
-        self.skip = set(skip)
+        self.skip = {s for s in skip if ':' not in s}
+        self.skip_at = {(s.split(':', 1)[0], s.split(':', 1)[1].upper()) for s in skip if ':' in s}
         self.out = []
         self.changed = changed_files(self.b.files, self.a.files)
 
     def report(self, rule, where, message):
-        if rule not in self.skip:
+        if rule not in self.skip and (rule, where.upper()) not in self.skip_at:
             self.out.append('%s: %s: %s' % (rule, where, message))
 
     def changed_tables(self):
@@ -957,7 +959,7 @@ def main(argv):
             scope = (argv[i + 1], argv[i + 2])
             i += 3
         elif argv[i] == '--skip' and i + 1 < len(argv):
-            if argv[i + 1] not in RULES:
+            if argv[i + 1].split(':', 1)[0] not in RULES:
                 print('unknown rule: %s (rules: %s)' % (argv[i + 1], ' '.join(RULES)))
                 return 2
             skip.append(argv[i + 1])

@@ -4,8 +4,10 @@
 #include "platform/suite/posting/pending.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -43,6 +45,14 @@ std::string prefix() {
 struct Note {
     int fd = -1;
     std::string path;
+    // The document the last forced line of a run's note names as being marked, until the run
+    // says it done: its header stands marked on the disk before that line does, so the line
+    // vouches for it already.
+    std::string vouched;
+    // The tables outside the documents' journals the run's note names (changed by the run).
+    std::vector<std::string> tables;
+    // Whether the note's name was forced with its folder since it was made.
+    bool named = false;
 };
 Note& note() {
     static Note n;
@@ -65,10 +75,24 @@ void write_note(Note& n, std::string path, const std::string& text) {
 }
 
 void drop_note(Note& n) {
+    n.vouched.clear();
+    n.tables.clear();
+    n.named = false;
     if (n.fd < 0) return;
     fileio::remove_file(n.path);
     ::close(n.fd);
     n.fd = -1;
+}
+
+// A whole line appended to the note; with `forced` on the disk before the caller goes on to
+// what the line tells of, and so is the note's name (made with the note, it reaches the disk
+// with its folder's forcing, which may come only after what the line tells of).
+void append_line(Note& n, const std::string& line, bool forced) {
+    ::lseek(n.fd, 0, SEEK_END);
+    fileio::write_all(n.fd, line.data(), line.size());
+    if (!forced) return;
+    fileio::sync(n.fd);
+    if (!n.named) n.named = fileio::sync_folder(n.path.substr(0, n.path.rfind('/'))) == 0;
 }
 
 }  // namespace
@@ -77,15 +101,15 @@ void begin_postings(const std::string& odnosnik, const std::string& opis) {
     end_postings();
     write_note(note(), folder() + "/" + prefix() + std::to_string(fs::station_nr()) + ".INF",
                "odnosnik=" + odnosnik + "\nopis=" + opis + "\nkoniec\n");
+    // Its name reaches the disk with the journal's commit that follows, before the postings
+    // whose end a line appended to it tells.
+    note().named = true;
 }
 
 void postings_posted() {
     Note& n = note();
     if (n.fd < 0) return;
-    static constexpr std::string_view kPosted = "zaksiegowano\n";
-    ::lseek(n.fd, 0, SEEK_END);
-    fileio::write_all(n.fd, kPosted.data(), kPosted.size());
-    fileio::sync(n.fd);
+    append_line(n, "zaksiegowano\n", true);
     posting_point("postings:posted");
 }
 
@@ -145,9 +169,40 @@ Note& run_note() {
     return n;
 }
 
-std::string run_path() {
-    return folder() + "/ZELRUN" + branch_key() + "_" + std::to_string(fs::station_nr()) + ".INF";
+std::string run_path_in(const std::string& in) {
+    return in + "/ZELRUN" + branch_key() + "_" + std::to_string(fs::station_nr()) + ".INF";
 }
+
+std::string run_path() {
+    return run_path_in(folder());
+}
+
+// The note of a run this station's dead process left at the path: open with its lock taken
+// (-1 when there is none, or a living process of this station holds it).
+int open_left_note(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (fileio::lock_range(fd, F_WRLCK, 0, 1, false) != 0) {
+        ::close(fd);  // a living process of this station runs it
+        return -1;
+    }
+    return fd;
+}
+
+// The note's whole lines.
+std::vector<std::string> note_lines(int fd) {
+    std::string text;
+    char buf[4096];
+    ::lseek(fd, 0, SEEK_SET);
+    for (ssize_t got; (got = ::read(fd, buf, sizeof buf)) > 0;)
+        text.append(buf, static_cast<size_t>(got));
+    std::vector<std::string> out;
+    for (size_t at = 0, nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
+        out.push_back(text.substr(at, nl - at));
+    return out;
+}
+
+constexpr std::string_view kTableLine = "tabela=";
 
 // A line of the note: its words kept on one line.
 std::string one_line(std::string text) {
@@ -168,23 +223,51 @@ void begin_run(const std::string& kind, const std::string& opis, const std::stri
 void run_done(const std::string& document) {
     Note& n = run_note();
     if (n.fd < 0) return;
-    // Appended whole lines only: a line cut short by a kill is not read as a document.
-    const std::string line = "ostatni=" + one_line(document) + "\n";
-    ::lseek(n.fd, 0, SEEK_END);
-    fileio::write_all(n.fd, line.data(), line.size());
+    // Appended whole lines only: a line cut short by a kill is not read as a document. Forced
+    // before the run goes on to its next document, unless the forced line of the document's
+    // mark tells as much already (its header stands marked on the disk now).
+    const bool vouched = !n.vouched.empty() && n.vouched == one_line(document);
+    append_line(n, "ostatni=" + one_line(document) + "\n", !vouched);
+    n.vouched.clear();
 }
 
 void run_marking(const std::string& odnosnik, const std::string& mark, const std::string& document) {
     Note& n = run_note();
     if (n.fd < 0) return;
-    const std::string line =
-        "znacznik=" + one_line(odnosnik) + "|" + one_line(mark) + "|" + one_line(document) + "\n";
-    ::lseek(n.fd, 0, SEEK_END);
-    fileio::write_all(n.fd, line.data(), line.size());
+    // On the disk before the mark (or the document's journal) is written: a loss after the
+    // mark reached the disk finds the line that names it.
+    append_line(n,
+                "znacznik=" + one_line(odnosnik) + "|" + one_line(mark) + "|" +
+                    one_line(document) + "\n",
+                true);
+    n.vouched = one_line(document);
+}
+
+void run_changes_table(const std::string& path) {
+    Note& n = run_note();
+    if (n.fd < 0) return;
+    const std::string name = one_line(path);
+    if (std::find(n.tables.begin(), n.tables.end(), name) != n.tables.end()) return;
+    append_line(n, std::string(kTableLine) + name + "\n", true);
+    n.tables.push_back(name);
 }
 
 void end_run() {
     drop_note(run_note());
+}
+
+void rebuild_left_run_tags(const std::string& in) {
+    if (run_note().fd >= 0) return;  // this process's own run goes on
+    const int fd = open_left_note(run_path_in(in));
+    if (fd < 0) return;
+    const std::vector<std::string> lines = note_lines(fd);
+    for (const std::string& line : lines) {
+        if (line.compare(0, kTableLine.size(), kTableLine) != 0) continue;
+        const std::string path = line.substr(kTableLine.size());
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0) rebuild_tags_of(path, "ZELRUNTG", path);
+    }
+    ::close(fd);
 }
 
 namespace {
@@ -222,22 +305,13 @@ bool header_marked(const std::string& odnosnik, const std::string& mark) {
 std::optional<LeftRun> left_run() {
     if (run_note().fd >= 0) return std::nullopt;  // this process's own run goes on
     const std::string path = run_path();
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    const int fd = open_left_note(path);
     if (fd < 0) return std::nullopt;
-    if (fileio::lock_range(fd, F_WRLCK, 0, 1, false) != 0) {
-        ::close(fd);  // a living process of this station runs it
-        return std::nullopt;
-    }
-    std::string text;
-    char buf[4096];
-    for (ssize_t got; (got = ::read(fd, buf, sizeof buf)) > 0;)
-        text.append(buf, static_cast<size_t>(got));
     LeftRun r;
     bool begun = false;
     // The documents whose marks were about to be written since the last one finished.
     std::vector<std::string> marking;
-    for (size_t at = 0, nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1) {
-        const std::string line = text.substr(at, nl - at);
+    for (const std::string& line : note_lines(fd)) {
         auto take = [&line](std::string_view key, std::string& out) {
             if (line.compare(0, key.size(), key) != 0) return false;
             out = line.substr(key.size());

@@ -55,13 +55,21 @@ struct LeftRun {
 };
 // The note of a run beginning: written and forced (nothing when the folder refuses it).
 void begin_run(const std::string& kind, const std::string& opis, const std::string& odnosnik = "");
-// One more document finished by the run of the note (nothing without a note).
+// One more document finished by the run of the note (nothing without a note): on the disk before
+// the run goes on, unless run_marking's line of the same document tells it already.
 void run_done(const std::string& document);
 // The run is about to write the mark of a document (its reference in NAGLOWEK, the header field
 // of the mark, its words) whose postings are made: a station dying before run_done is then
 // told to have got as far as that document when its header stands marked (with no field: when
-// its header stands at all, for a document the run is writing).
+// its header stands at all, for a document the run is writing). The line is on the disk (the
+// note's name with it) when this returns, before the mark or the document's journal can be.
 void run_marking(const std::string& odnosnik, const std::string& mark, const std::string& document);
+// The run is about to change a table outside its documents' journals (a customer it adds to
+// KONTRAHE), by the table's path: named in the note once a run, on the disk before the change.
+// A station that dies before the table and its index have both reached the disk leaves them
+// apart; its next start builds the tags of the tables its note names again
+// (rebuild_left_run_tags). Nothing without a note.
+void run_changes_table(const std::string& path);
 // The run is over (or given up by a living station, which said why): the note goes.
 void end_run();
 // end_run on every exit of the routine that began the run.
@@ -71,6 +79,11 @@ struct RunEnd {
     RunEnd& operator=(const RunEnd&) = delete;
     ~RunEnd() { end_run(); }
 };
+// The run note this station's dead process left in the folder (the current branch's): the tags
+// of every table it names built again from the table and forced, before anything seeks by
+// them; the note stays for left_run. Nothing when this station left none, nor for the notes of
+// other stations (theirs to recover).
+void rebuild_left_run_tags(const std::string& folder);
 // The run this station's dead process left, its note read and removed; none when this station
 // left none (the notes of other stations are theirs to tell).
 std::optional<LeftRun> left_run();

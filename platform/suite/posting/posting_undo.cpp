@@ -491,29 +491,33 @@ int recover_postings(const std::string& folder) {
         ::close(fd);
     }
     if (undone) platform::fileio::sync_folder(folder);
+    // A run this station left part-way may have changed tables outside its documents' journals
+    // (a customer an import added) whose indexes did not reach the disk with them.
+    rebuild_left_run_tags(folder);
     // A save that died while it wrote its header's posting marks, after its postings: the header
     // table and its index are forced together on different threads, and a loss of power between
     // the two leaves them apart. Its tags are built again from it, and forced, before anything
     // seeks a document by them.
     if (postings_left_in(folder)) {
         const std::string file = db::find_file_nocase(folder, "NAGLOWEK.dbf");
-        if (!file.empty()) {
-            try {
-                const int a = db::areas().open(file, "ZELUNDON", {}, 0, false);
-                struct Close {
-                    int a;
-                    ~Close() { db::areas().close(a); }
-                } close{a};
-                db::Table& t = db::areas().area(a)->table();
-                t.rebuild_indexes();
-                t.flush(true);
-            } catch (const std::exception& e) {
-                platform::fs::raport(6231, "Nie odbudowane indeksy NAGLOWEK: " +
-                                               std::string(e.what()));
-            }
-        }
+        if (!file.empty()) rebuild_tags_of(file, "ZELUNDON", "NAGLOWEK");
     }
     return undone;
+}
+
+void rebuild_tags_of(const std::string& file, const std::string& alias, const std::string& name) {
+    try {
+        const int a = db::areas().open(file, alias, {}, 0, false);
+        struct Close {
+            int a;
+            ~Close() { db::areas().close(a); }
+        } close{a};
+        db::Table& t = db::areas().area(a)->table();
+        t.rebuild_indexes();
+        t.flush(true);
+    } catch (const std::exception& e) {
+        platform::fs::raport(6231, "Nie odbudowane indeksy " + name + ": " + e.what());
+    }
 }
 
 }  // namespace platform::suite

@@ -90,4 +90,9 @@ class PostingUndo {
 // locked by another station stays for the next start.
 int recover_postings(const std::string& folder);
 
+// The tags of the table of that file built again from it and forced with it (the table opened
+// under `alias` for it, shared, and closed again): for a table and its index that a loss of power
+// may have left apart. A failure is written into the event log under `name`.
+void rebuild_tags_of(const std::string& file, const std::string& alias, const std::string& name);
+
 }  // namespace platform::suite

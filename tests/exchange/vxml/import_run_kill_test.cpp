@@ -2,11 +2,19 @@
 // document's journal: after the next start's recovery the document and its report field agree
 // (a later run of the file reads the field as imported exactly when the document is there), and
 // the next run of the same file leaves the document written once, with the stock moved once.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
+#include <set>
 
 #include "documents/settings_loaders.h"
 #include "exchange/vxml/import.h"
@@ -14,6 +22,7 @@
 #include "exchange/vxml/tree_helpers.h"
 #include "platform/core/file_io.h"
 #include "platform/suite/posting/pending.h"
+#include "platform/suite/posting/posting_undo.h"
 #include "platform/suite/vxml_conversion.h"
 #include "platform/term/keyboard.h"
 #include "tests/exchange/vxml/import_fixture.h"
@@ -26,6 +35,62 @@ namespace import_testing {
 namespace {
 
 const std::string kKey = "FV Fv  FV 12/2024";
+
+// Whether a walk over every point of a run is wanted (ZEL_POWER_LOSS_FULL=1, as for the sweeps'
+// full run, or ZEL_KILL_SWEEP=all); else a sample of them is walked.
+bool whole_walk() {
+    const char* sweep = std::getenv("ZEL_KILL_SWEEP");
+    return zel_test::power_loss_full() || (sweep && std::string(sweep) == "all");
+}
+
+// What an unkilled run passes, in order, as a kill at the n-th of them counts them: the
+// journal's points by name, and the changes to files by their kind and the kind of file (a
+// table, an index, a memo, ... by the name's ending), each change of the run's note marked
+// with '*' (the note the test reads).
+struct WalkedPoints {
+    std::vector<std::string> journal, files;
+};
+int& walk_log() {
+    static int fd = -1;
+    return fd;
+}
+void walk_note(char what, const std::string& text) {
+    const std::string line = std::string(1, what) + text + "\n";
+    if (::write(walk_log(), line.data(), line.size()) < 0) std::abort();
+}
+void walk_change(const platform::fileio::FileEvent& e) {
+    using Kind = platform::fileio::FileEvent::Kind;
+    // The folders a forcing of files takes with it are not counted apart from the files.
+    if (e.kind == Kind::SyncFolder && e.with_next) return;
+    const int saved = errno;
+    static const char* const kKinds[] = {"write",  "force",  "cut",         "make",
+                                         "remove", "rename", "force folder"};
+    const std::string path = e.path ? *e.path : std::string();
+    const std::string name = platform::lower_ascii(path.substr(path.rfind('/') + 1));
+    const size_t dot = name.rfind('.');
+    const std::string kind = kKinds[static_cast<int>(e.kind)];
+    if (name.rfind("zelrun", 0) == 0)
+        walk_note('F', "*" + kind + " run note");
+    else
+        walk_note('F', kind + (e.kind == Kind::SyncFolder || dot == std::string::npos
+                                   ? std::string()
+                                   : " " + name.substr(dot)));
+    errno = saved;
+}
+// The points of a walk killed when not all of them are: the first and the last few, every
+// `every`-th, the first of each kind and every one marked '*' (1 the first point).
+std::vector<int> sampled(const std::vector<std::string>& kinds, int every) {
+    std::vector<int> out;
+    std::set<std::string> seen;
+    const int n = static_cast<int>(kinds.size());
+    for (int i = 1; i <= n; ++i) {
+        const std::string& kind = kinds[static_cast<size_t>(i - 1)];
+        const bool first_of_kind = seen.insert(kind).second;
+        if (i <= 3 || i > n - 3 || (i - 1) % every == 0 || first_of_kind || kind[0] == '*')
+            out.push_back(i);
+    }
+    return out;
+}
 
 class ImportRunKilled : public ImportTest {
   protected:
@@ -104,16 +169,47 @@ class ImportRunKilled : public ImportTest {
     // The file's run killed at the points the rounds arm: the start of a run is the same at
     // every point, made once in the loop's prepared process.
     zel_test::KillLoop run_killed(zel_test::KillRounds& rounds) {
+        return run_killed_at([&rounds](int n) { rounds.arm(n); });
+    }
+    // The same, the point of run n armed by `arm`.
+    zel_test::KillLoop run_killed_at(std::function<void(int)> arm) {
         zel_test::KillLoop loop;
         loop.folder = dir;
         loop.prepare = [this] { start_of_run(); };
-        loop.child = [this, &rounds](int n) {
+        loop.child = [this, arm](int n) {
             open_import();
             run_settings();
-            rounds.arm(n);
+            arm(n);
             return run();
         };
         return loop;
+    }
+    // The points an unkilled run of the file passes, as the kills count them; the folder is
+    // given back as it was.
+    WalkedPoints walk_of_run() {
+        namespace fs = std::filesystem;
+        const std::string log = dir + "-walk.log", copy = dir + "-walked";
+        db::areas().close_all();
+        fs::remove_all(copy);
+        fs::copy(dir, copy, fs::copy_options::recursive);
+        zel_test::KillLoop loop = run_killed_at([log](int) {
+            walk_log() = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC,
+                                0600);
+            stock::set_journal_point_hook(
+                [](std::string_view p) { walk_note('J', std::string(p)); });
+            platform::fileio::watch_files(&walk_change);
+        });
+        loop.limit = 1;
+        loop.check = [](const zel_test::KillRun&) {};
+        zel_test::kill_at_every_point(loop);
+        zel_test::restore_folder(copy, dir);
+        fs::remove_all(copy);
+        WalkedPoints out;
+        std::ifstream in(log);
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty()) (line[0] == 'J' ? out.journal : out.files).push_back(line.substr(1));
+        fs::remove(log);
+        return out;
     }
     // The invoice of the file numbered nr instead of 12, of one line of A.
     std::string invoice_nr(int nr) {
@@ -124,6 +220,72 @@ class ImportRunKilled : public ImportTest {
                                         "<NumerWlasciwyDok>" + std::to_string(nr) + "<"}})
             d.replace(d.find(from), from.size(), to);
         return d;
+    }
+    // The run cut short by a loss of power: the next start's recoveries, the records of the
+    // invoice compared, what else must hold after them (no journal left, the report field
+    // never saying imported of an invoice that is not there, the customer of every invoice
+    // there), and the file run again.
+    zel_test::PowerLossLoop power_loss_loop() {
+        db::areas().close_all();
+        zel_test::PowerLossLoop loop;
+        loop.folder = dir;
+        loop.open = [this] {
+            start_of_run();
+            open_import();
+            run_settings();
+        };
+        loop.work = [this] { return run(); };
+        loop.recover = [this] {
+            zel_test::recover_before_tables();
+            restart_import();
+            if (HasFatalFailure()) return;
+            zel_test::recover_with_tables();
+            run_settings();
+        };
+        loop.state = [] {
+            return zel_test::tables_state({"naglowek", "pozycje", "stan_mag", "dokument"},
+                                          {"czas", "data_obow", "data_kontr", "data_zakld"});
+        };
+        loop.more = [this] {
+            std::vector<std::string> out;
+            if (journal_left()) out.push_back("a journal is left after the start");
+            const bool there = !live("naglowek").empty();
+            try {
+                for (const auto& [run, v] : fields())
+                    if (v.rfind("Zaimportowany", 0) == 0 && !there)
+                        out.push_back("the report says imported (" + v +
+                                      "), the invoice is not there");
+            } catch (const std::exception& e) {
+                out.push_back(std::string("the report cannot be read: ") + e.what());
+            }
+            for (const std::string& c : missing_customers())
+                out.push_back("the invoice names customer " + c + ", which is not there");
+            return out;
+        };
+        loop.again = [this] {
+            next_start();
+            return run() && live("naglowek").size() == 1;
+        };
+        return loop;
+    }
+    // The customers the standing invoices name that KONTRAHE does not hold (read record by
+    // record, not by a tag).
+    std::vector<std::string> missing_customers() {
+        std::set<std::string> held;
+        db::WorkArea& k = area("kontrahe");
+        for (const uint32_t r : live("kontrahe")) {
+            k.go_to(r);
+            held.insert(db::field_text(k, "przeds") + db::field_text(k, "kontrahent"));
+        }
+        std::vector<std::string> out;
+        db::WorkArea& n = area("naglowek");
+        for (const uint32_t r : live("naglowek")) {
+            n.go_to(r);
+            const std::string c = db::field_text(n, "kontrahent");
+            if (!platform::alltrim(c).empty() && !held.count(db::field_text(n, "przeds") + c))
+                out.push_back(platform::alltrim(c));
+        }
+        return out;
     }
     // The next start: the journal the killed station left finished or discarded, what its
     // lines took off stock given back.
@@ -192,54 +354,86 @@ TEST_F(ImportRunKilled, TheReportFieldAndTheDocumentStandOrFallTogether) {
 
 // The run cut short by a loss of power at each change it makes to a file (the journal, the
 // masters, the report): after the next start's recoveries the invoice is whole or not there,
-// its report field never says imported of an invoice that is not there, every tag agrees with
-// its table, the ledger's rules hold, and the file run again leaves the invoice there once.
+// its report field never says imported of an invoice that is not there, the customer it names
+// is there, every tag agrees with its table, the ledger's rules hold, and the file run again
+// leaves the invoice there once.
 TEST_F(ImportRunKilled, KilledByAPowerLossAtEveryChangeTheInvoiceAndItsReportStandOrFallTogether) {
     write_file();
-    db::areas().close_all();
-    zel_test::PowerLossLoop loop;
-    loop.folder = dir;
-    // A customer the import adds is written outside the journal: a loss between its table's
-    // forcing and its index's leaves KONTRAHE's tags apart, which no recovery builds again yet.
-    loop.unmended_kinds[zel_test::LossFault::TagsApart] =
-        "a customer the import adds, its table and index forced apart";
-    loop.open = [&] {
-        start_of_run();
-        open_import();
-        run_settings();
+    zel_test::PowerLossLoop loop = power_loss_loop();
+    // The report's index is made anew whenever the report is opened (its table names no index
+    // of its own): whatever a loss leaves of it is never read.
+    loop.ledger_skip = {"index:imp/faktury.cdx"};
+    const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(loop);
+    EXPECT_GT(r.changes, 10);
+    EXPECT_GT(r.saved_points, 0);
+    zel_test::expect_no_power_loss_faults(r);
+}
+
+// The customer the invoice names is added by the import before the invoice's journal: a loss
+// of everything unforced before a change to the customer table or after the run never leaves
+// the invoice standing without it, and a loss while the customer table and its index are forced (one of them on the disk, the other not) leaves tags
+// that the next start has built again from the table.
+TEST_F(ImportRunKilled, ACustomerTheImportAddsStandsWithItsTagsWhereverTheLossComes) {
+    write_file();
+    zel_test::PowerLossLoop loop = power_loss_loop();
+    loop.ledger = false;
+    loop.again = {};
+    // The states of the customer table's forcing, and the losses of everything unforced just
+    // before a change to it and after the run.
+    int customer_forcings = 0;
+    loop.pick = [&](const zel_test::PowerLossLoop::Loss& loss) {
+        const auto customers = [](const std::string& s) {
+            return platform::lower_ascii(s).find("kontrahe.") != std::string::npos;
+        };
+        customer_forcings += customers(loss.state);
+        return customers(loss.state) || (loss.state == "nothing unforced" &&
+                                         (customers(loss.next) || loss.next.empty()));
     };
-    loop.work = [&] { return run(); };
+    const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(loop);
+    EXPECT_GT(customer_forcings, 0);
+    EXPECT_GT(r.saved_points, 0);
+    zel_test::expect_no_power_loss_faults(r);
+}
+
+// A file of two invoices, a loss of everything unforced just before each change to the run's
+// note: the next start tells the run with the last invoice that stands (a note, once the first
+// of them stands), and the file run again imports the rest.
+TEST_F(ImportRunKilled, ARunCutShortByALossIsToldWithTheLastInvoiceThatStands) {
+    write_file({invoice_nr(12), invoice_nr(13)});
+    std::vector<std::string> told_wrong;
+    std::set<size_t> told_standing;
+    zel_test::PowerLossLoop loop = power_loss_loop();
+    loop.resumed = true;
+    loop.ledger = false;
+    loop.again = {};
+    // Just before each change to the run's note, and after the run.
+    loop.pick = [](const zel_test::PowerLossLoop::Loss& loss) {
+        return loss.state == "nothing unforced" &&
+               (loss.next.empty() ||
+                platform::lower_ascii(loss.next).find("zelrun") != std::string::npos);
+    };
     loop.recover = [&] {
+        told_wrong.clear();
         zel_test::recover_before_tables();
         restart_import();
         if (HasFatalFailure()) return;
         zel_test::recover_with_tables();
         run_settings();
+        const size_t standing = live("naglowek").size();
+        const std::optional<platform::suite::LeftRun> left = platform::suite::left_run();
+        const std::string want =
+            standing == 0 ? "" : "FV Fv  FV " + std::to_string(11 + standing) + "/2024";
+        if (left) told_standing.insert(standing);
+        if (standing == 1 && !left)
+            told_wrong.push_back(std::to_string(standing) + " standing, no run told");
+        else if (left && left->last != want)
+            told_wrong.push_back(std::to_string(standing) + " standing, told as far as [" +
+                                 left->last + "]");
+        ASSERT_TRUE(run());
     };
-    loop.state = [] {
-        return zel_test::tables_state({"naglowek", "pozycje", "stan_mag", "dokument"},
-                                      {"czas", "data_obow", "data_kontr", "data_zakld"});
-    };
-    loop.more = [&] {
-        std::vector<std::string> out;
-        if (journal_left()) out.push_back("a journal is left after the start");
-        const bool there = !live("naglowek").empty();
-        try {
-            for (const auto& [run, v] : fields())
-                if (v.rfind("Zaimportowany", 0) == 0 && !there)
-                    out.push_back("the report says imported (" + v + "), the invoice is not there");
-        } catch (const std::exception& e) {
-            out.push_back(std::string("the report cannot be read: ") + e.what());
-        }
-        return out;
-    };
-    loop.again = [&] {
-        next_start();
-        return run() && live("naglowek").size() == 1;
-    };
+    loop.more = [&] { return told_wrong; };
     const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(loop);
-    EXPECT_GT(r.changes, 10);
-    EXPECT_GT(r.saved_points, 0);
+    EXPECT_TRUE(told_standing.count(1));
     zel_test::expect_no_power_loss_faults(r);
 }
 
@@ -272,16 +466,21 @@ TEST_F(ImportRunKilled, KilledAtEveryChangeOfItsReportTheNextRunReportsAgain) {
     EXPECT_GT(zel_test::kill_at_every_point(loop), 3);
 }
 
-// A file of three invoices, the run killed at every point of their journals: the next start
-// finds the run's note, naming the file and the last invoice that stands (none before the
-// first does); a run that got to its end (or was killed after it) leaves no note.
+// A file of three invoices, the run killed at every point of their journals and before the
+// changes it makes to files: the next start finds the run's note, naming the file and the last
+// invoice that stands (none before the first does); a run that got to its end (or was killed
+// after it) leaves no note. Unless the whole walk is asked for, the kills come at a sample of
+// the points: the first and last few, every few, and the first of each kind.
 TEST_F(ImportRunKilled, AKilledRunIsToldWithItsFileAndHowFarItGot) {
     write_file({invoice_nr(12), invoice_nr(13), invoice_nr(14)});
     int told_with_one = 0, told_with_two = 0;
-    zel_test::KillRounds rounds([](int n) { stock::set_journal_point_hook(zel_test::KillAt(n)); },
-                                4);
-    zel_test::KillLoop loop = run_killed(rounds);
-    loop.check = [&](const zel_test::KillRun& r) {
+    // The points of the walk's runs, by run (none: run n kills at point n).
+    const std::vector<int>* walked = nullptr;
+    const auto point = [&](int n) {
+        return walked && n <= static_cast<int>(walked->size()) ? (*walked)[static_cast<size_t>(n - 1)]
+                                                               : n;
+    };
+    const auto check = [&](const zel_test::KillRun& r) {
         next_start();
         const size_t standing = live("naglowek").size();
         const std::optional<platform::suite::LeftRun> left = platform::suite::left_run();
@@ -292,19 +491,125 @@ TEST_F(ImportRunKilled, AKilledRunIsToldWithItsFileAndHowFarItGot) {
         }
         // Killed before the run's first document, or after its last, when it was over.
         if ((standing == 0 || standing == 3) && !left) return;
-        ASSERT_TRUE(left.has_value()) << "at point " << r.point << ", " << standing << " standing";
+        ASSERT_TRUE(left.has_value()) << "at point " << point(r.point) << ", " << standing
+                                      << " standing";
         EXPECT_EQ(left->kind, "import");
         EXPECT_EQ(left->opis, "faktury.xml");
         const std::string want =
             standing == 0 ? "" : "FV Fv  FV " + std::to_string(11 + standing) + "/2024";
-        EXPECT_EQ(left->last, want) << "at point " << r.point;
+        EXPECT_EQ(left->last, want) << "at point " << point(r.point);
         if (standing == 1) ++told_with_one;
         if (standing == 2) ++told_with_two;
         EXPECT_FALSE(platform::suite::left_run().has_value());  // told once
     };
-    rounds.run(loop, 500);
+    if (whole_walk()) {
+        zel_test::KillRounds rounds(
+            [](int n) { stock::set_journal_point_hook(zel_test::KillAt(n)); }, 4);
+        zel_test::KillLoop loop = run_killed(rounds);
+        loop.check = check;
+        rounds.run(loop, 500);
+    } else {
+        namespace fs = std::filesystem;
+        const WalkedPoints walk = walk_of_run();
+        ASSERT_GT(walk.journal.size(), 10u);
+        ASSERT_GT(walk.files.size(), 100u);
+        const std::vector<int> journal = sampled(walk.journal, 4);
+        const std::vector<int> files = sampled(walk.files, 24);
+        const std::string start = dir + "-rounds";
+        db::areas().close_all();
+        fs::remove_all(start);
+        fs::copy(dir, start, fs::copy_options::recursive);
+        for (const std::vector<int>* round : {&journal, &files}) {
+            SCOPED_TRACE(round == &files ? "killed before a change to a file"
+                                         : "killed at a point of the journal");
+            walked = round;
+            const bool at_files = round == &files;
+            zel_test::KillLoop loop = run_killed_at([round, at_files](int n) {
+                if (n > static_cast<int>(round->size())) return;  // the run to its end
+                const int at = (*round)[static_cast<size_t>(n - 1)];
+                if (at_files)
+                    platform::fileio::inject_fault(
+                        {platform::fileio::Fault::Kind::DieAtAny, at, ""});
+                else
+                    stock::set_journal_point_hook(zel_test::KillAt(at));
+            });
+            loop.check = check;
+            loop.limit = static_cast<int>(round->size()) + 1;
+            zel_test::restore_folder(start, dir);
+            // Every run of the sample is killed up to the run's end: the walk's count of the
+            // changes to files takes a few more at the end than the kill's does (a folder forced
+            // with no file after it), so the last few may lie past it.
+            EXPECT_GE(zel_test::kill_at_every_point(loop), static_cast<int>(round->size()) - 3);
+            if (HasFatalFailure()) break;
+        }
+        walked = nullptr;
+        std::error_code ec;
+        fs::remove_all(start, ec);
+    }
     EXPECT_GT(told_with_one, 0);
     EXPECT_GT(told_with_two, 0);
+}
+
+// A run left by a dead station names the tables it changed outside its documents' journals:
+// the next start of that station builds their tags again from the tables (here an index left
+// without the table's last customer), and leaves the note for the run to be told; another
+// station's start leaves the tables as they are (the run is not its own).
+TEST_F(ImportRunKilled, TheTagsOfTheTablesALeftRunNamesAreBuiltAgainByItsOwnStationOnly) {
+    namespace fs = std::filesystem;
+    const std::string table = area("kontrahe").table().path();
+    const std::string folder = table.substr(0, table.rfind('/'));
+    const std::string index = db::find_file_nocase(folder, "KONTRAHE.cdx");
+    ASSERT_TRUE(fs::exists(index));
+    db::areas().close_all();
+    const std::string before = dir + "-kontrahe.cdx";
+    fs::copy_file(index, before, fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(db::_open_set("KONTRAHE", ""));
+    add("kontrahe", {{"przeds", Value("0001")},
+                     {"kontrahent", Value("    77")},
+                     {"skrot", Value("NOWY")}});
+    db::areas().close_all();
+    fs::copy_file(before, index, fs::copy_options::overwrite_existing);
+    fs::remove(before);
+    const char* own = std::getenv("ZEL_STATION");
+    const std::string kept = own ? own : "";
+    struct Station {
+        std::string kept;
+        ~Station() {
+            if (kept.empty())
+                unsetenv("ZEL_STATION");
+            else
+                setenv("ZEL_STATION", kept.c_str(), 1);
+        }
+    } station{kept};
+    // Station 3 dies in its run.
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("ZEL_STATION", "3", 1);
+        platform::suite::begin_run("import", "faktury.xml");
+        platform::suite::run_changes_table(table);
+        raise(SIGKILL);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const auto tags_apart = [&] {
+        db::areas().close_all();
+        EXPECT_TRUE(db::_open_set("KONTRAHE", ""));
+        const size_t n = zel_test::tag_disagreements(area("kontrahe")).size();
+        db::areas().close_all();
+        return n;
+    };
+    setenv("ZEL_STATION", "4", 1);
+    platform::suite::recover_postings(db::przeds_path());
+    EXPECT_GT(tags_apart(), 0u);
+    setenv("ZEL_STATION", "3", 1);
+    platform::suite::recover_postings(db::przeds_path());
+    EXPECT_EQ(tags_apart(), 0u);
+    const std::optional<platform::suite::LeftRun> left = platform::suite::left_run();
+    ASSERT_TRUE(left.has_value());
+    EXPECT_EQ(left->opis, "faktury.xml");
+    EXPECT_EQ(left->last, "");
 }
 
 TEST_F(ImportRunKilled, ARefusedInvoiceIsPassedByAndTheNextPosted) {
