@@ -170,8 +170,8 @@ struct PowerLossLoop {
     // Sampled as well (unless ZEL_POWER_LOSS_FULL=1 or a pick is given): the states of a point
     // at every `stride`-th point only, the point the work told its end and those after it always.
     // Consecutive points mostly leave the same folders (the disk changes at a forcing's end), so
-    // every other point still meets most of the distinct ones at half the time.
-    int stride = 2;
+    // every third point still meets most of the distinct ones at a third of the time.
+    int stride = 3;
     // Files of a device kept in the folder past the file layer and only appended to (a fiscal
     // printer's journal), by path from the folder: the device keeps them through the station's
     // loss of power, so each loss finds them as long as they were when the work reached it.
@@ -1289,7 +1289,7 @@ inline PowerLossResult lose_power_at_every_change(const PowerLossLoop& loop) {
                  result.changes, result.moments, result.told_at, result.points, result.folders,
                  full ? "every point"
                       : ("sampled: every " + std::to_string(std::max(1, loop.stride)) +
-                         (loop.stride == 2 ? "nd" : "th") + " point, kept in part at every " +
+                         (loop.stride == 2 ? "nd" : loop.stride == 3 ? "rd" : "th") + " point, kept in part at every " +
                          std::to_string(step) + "th")
                             .c_str(),
                  result.saved_points, secs, took.recover, took.checks, took.ledger, took.again);

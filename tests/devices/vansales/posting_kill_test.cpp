@@ -89,6 +89,7 @@ class PostingKillTest : public StationTest {
 
 TEST_F(PostingKillTest, AStationKilledAtAnyPointLeavesEachDocumentWholeOrAbsent) {
     zel_test::KillLoop loop = posting_loop();
+    loop.stride = 2;
     int completed_by_recovery = 0;
     loop.check = [&](const zel_test::KillRun& run) {
         ASSERT_TRUE(open_station());

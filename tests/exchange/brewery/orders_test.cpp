@@ -942,6 +942,7 @@ TEST_F(BreweryOrders, KilledBeforeEveryWriteTheOrderIsWholeOrAbsent) {
     loop.folder = dir;
     loop.start = kept;
     loop.step = 3;
+    loop.stride = 2;
     loop.prepare = [&] { start_of_station(); };
     loop.open = [&] { open_station_tables(); };
     loop.work = [&] { return run(); };

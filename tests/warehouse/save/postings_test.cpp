@@ -531,6 +531,7 @@ TEST_F(WarehousePostings, KilledBeforeEveryWriteTheStateAfterTheStartHolds) {
     loop.folder = dir;
     loop.start = kept;
     loop.step = 5;
+    loop.stride = 2;
     // The start of a run is the same at every point: made once, in the loop's prepared process.
     loop.prepare = [&] { start_of_run(); };
     loop.open = [&] {

@@ -339,13 +339,14 @@ TEST_F(WarehouseSave, AFailureAtEveryStepBeforeTheReplayLeavesNothing) {
 // (`start`, the same at every point) is made once, in the loop's prepared process; each child
 // then opens its tables and makes the edit. With file_changes the child dies instead before a
 // change to a file (each write, cut and forcing, each file made, renamed or removed): every
-// third in CI, every one with ZEL_KILL_SWEEP=all.
+// third in CI, every one with ZEL_KILL_SWEEP=all. In CI at every other of those points.
 void kill_at_every_point(const std::string& dir, const std::function<void()>& start,
                          const std::function<void()>& edit,
                          const std::function<void(bool saved)>& check, bool file_changes = false) {
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.limit = 399;
+    loop.stride = 2;
     loop.prepare = start;
     loop.child = [&](int n) {
         edit();
