@@ -455,7 +455,7 @@ void Register::edit(bool card) {
 void Register::offer_account() {
     if (!(setting("_wrk_fk") && setting("p_fk") && !o_.plan_kont)) return;
     if (tk::decyzja(true, Value("Czy przejs`c` do definicji konta rozrachunkowego ?"), 0, 0,
-                    Value::array({Value("Aktualne przedsiebiorstwo prowadzi FK. Dodano nowego "
+                    Value::array({Value("Aktualne przedsie`biorstwo prowadzi FK. Dodano nowego "
                                         "kontrahenta !")}))) {
         k_pl_kont(db::field_text(w_, "kontrahent"), space(18));
         tk::statline(help_);

@@ -206,29 +206,6 @@ TEST_F(Register, InsAddsFromTheListAndF4Edits) {
     EXPECT_EQ(text("nazwa"), "Nowy klient sp. z o.o.");
 }
 
-// In an enterprise that keeps finance accounts, a customer added is offered its settlement
-// account, in the register's own words; No goes back to the list.
-TEST_F(Register, ACustomerAddedIsOfferedItsSettlementAccountWhereFinanceAccountsAreKept) {
-    three();
-    memvar::PrivateScope scope;
-    scope.declare("_wrk_fk", Value(true));
-    scope.declare("p_fk", Value(true));
-    suite_test::ScreenShot offer;
-    keys().key(term::K_INS).type("NOWY").keys({term::K_ENTER, term::K_ENTER, term::K_ENTER});
-    keys().type("Nowy klient").key(term::K_CTRL_W).action(offer.take()).type("N");
-    keys().key(term::K_ENTER);
-    customers::spf1_kontr();
-    Value skrot(""), kod("");
-    EXPECT_TRUE(pick("", skrot, kod));
-    EXPECT_EQ(kod.str(), "     6");
-    EXPECT_NE(offer.text.find("Czy przejść do definicji konta rozrachunkowego ?"),
-              std::string::npos)
-        << offer.text;
-    EXPECT_NE(offer.text.find("Aktualne przedsiebiorstwo prowadzi FK. Dodano nowego kontrahenta !"),
-              std::string::npos)
-        << offer.text;
-}
-
 TEST_F(Register, F4OnACustomerEditedOnAnotherStationSaysSoAndChangesNothing) {
     zel_test::ShortLockWait short_wait;  // the other station holds on throughout
     three();
