@@ -18,7 +18,7 @@
 // ZDJ<station>_<process>.ZDL:
 //   "P <record> <change> <identity>"  a change of a record's zdjety about to be written (the
 //                          identity: the record's kind, goods, warehouse and price);
-//   "C"                    that change is in the register's file;
+//   "C"                    that change is in the register's file, forced to the disk;
 //   "S <record> <change>..." the changes a save's journal makes (what the save used) about to be
 //                          committed: the journal's mark 30 follows;
 //   "E"                    the mark is on disk, so the save's changes stand (the recovery of
@@ -478,7 +478,11 @@ void put_taken_off(db::WorkArea& s, double zdjety) {
                             record_identity(s));
     db::put_field(s, "zdjety", Value(zdjety));
     if (!noted) return;
+    // The change on the disk before the line confirming it: a loss of power may write the
+    // record's line out and lose the register's change, and the next start would give back a
+    // quantity the register never held.
     s.table().flush_record();
+    s.table().flush(true);
     ledger->note("C");
     ledger->change(rec, change);
 }
