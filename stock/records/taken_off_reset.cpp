@@ -24,7 +24,8 @@
 //   "E"                    the mark is on disk, so the save's changes stand (the recovery of
 //                          the journal completes it whatever comes after);
 //   "X"                    the save's journal was thrown away: its changes never stood;
-//   "G"                    the start-up of this station began to give the quantities back.
+//   "G"                    the start-up of this station began to give the quantities back
+//                          (forced before its first change).
 //   "Z" (after a blank line) a zeroing of the whole register made the record void.
 // A run killed between "S" and "E" leaves its journal: whoever settles that journal (the first
 // settlement after the kill, as no other journal can be made before it) writes "E" or "X" into
@@ -450,9 +451,13 @@ int give_back_own(const std::string& folder, const std::string& mark, const Hold
         if (t.deleted() || id == holding.identity.end() || id->second != record_identity(s))
             return kNotByNumber;
     }
+    // The record marked on the disk before the first change: a loss of power may write the
+    // changes out and lose the mark with the removal of the record, and the next start would
+    // give the record's quantities back a second time.
     const int fd = platform::fileio::create_file(ledger_path(mark), O_WRONLY | O_APPEND, 0644);
     if (fd < 0) return -1;
-    const int wrote = platform::fileio::write_all(fd, "G\n", 2);
+    const int wrote =
+        platform::fileio::write_all(fd, "G\n", 2) == 0 ? platform::fileio::sync(fd) : -1;
     platform::fileio::close_file(fd);
     if (wrote != 0) return -1;
     int changed = 0;
