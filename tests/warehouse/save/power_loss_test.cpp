@@ -4,9 +4,6 @@
 // commit leaves it whole with the lots it adds, every tag agrees with its table, the ledger's
 // rules hold, nothing told as saved is lost, and the next save works.
 #include <dirent.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -186,18 +183,8 @@ TEST_F(WarehousePowerLossAt, APurchaseLosingItsUnforcedBytesLeavesNoJournalThatR
 // quantity taken off ends at 0, none given back twice, and no mark or record of the dead run
 // is left.
 TEST_F(WarehousePowerLoss, AGiveBackCutShortByAPowerLossGivesNothingBackTwice) {
-    db::areas().close_all();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        restart();
-        begin_wh("1");
-        rows({{"A", 3, 2.0}, {"B", 1, 5.0}});
-        raise(SIGKILL);
-        _exit(1);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    editor_killed({{"A", 3, 2.0}, {"B", 1, 5.0}});
+    if (HasFatalFailure()) return;
     db::areas().close_all();
     zel_test::PowerLossLoop loop;
     loop.folder = dir;
