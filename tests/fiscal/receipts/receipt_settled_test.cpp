@@ -369,10 +369,10 @@ TEST_F(Fisc2ReceiptSettled, AReceiptDiedInItsDeletionIsDeletedThoughThePrinterPr
 // the printer's journal among them. Right after the next start's recoveries, before any editor
 // opens: the receipts saved are the receipts the printer recorded (one, whole, with its stock
 // issued, or none, the stock as before and its number given back), nothing stays taken off
-// stock, nothing is left open in the printer, the ledgers hold only the receipt's entries and each at most once, a mark of the
-// header stands only with its entry, every tag agrees with its table, and a receipt kept but
-// posted in part is named to be saved again. CI kills at every third write; ZEL_KILL_SWEEP=all
-// kills at every one.
+// stock, nothing is left open in the printer, the ledgers hold only the receipt's entries and each
+// at most once, a mark of the header stands only with its entry, every tag agrees with its table,
+// and a receipt kept but posted in part is named to be saved again. CI kills at every third write;
+// ZEL_KILL_SWEEP=all kills at every one.
 class Fisc2ReceiptKilledAnywhere : public Fisc2ReceiptSettled {
   protected:
     struct Counts {
