@@ -18,13 +18,14 @@
 // ZDJ<station>_<process>.ZDL:
 //   "P <record> <change> <identity>"  a change of a record's zdjety about to be written (the
 //                          identity: the record's kind, goods, warehouse and price);
-//   "C"                    that change is in the register's file;
+//   "C"                    that change is in the register's file, forced to the disk;
 //   "S <record> <change>..." the changes a save's journal makes (what the save used) about to be
 //                          committed: the journal's mark 30 follows;
 //   "E"                    the mark is on disk, so the save's changes stand (the recovery of
 //                          the journal completes it whatever comes after);
 //   "X"                    the save's journal was thrown away: its changes never stood;
-//   "G"                    the start-up of this station began to give the quantities back.
+//   "G"                    the start-up of this station began to give the quantities back
+//                          (forced before its first change).
 //   "Z" (after a blank line) a zeroing of the whole register made the record void.
 // A run killed between "S" and "E" leaves its journal: whoever settles that journal (the first
 // settlement after the kill, as no other journal can be made before it) writes "E" or "X" into
@@ -450,9 +451,13 @@ int give_back_own(const std::string& folder, const std::string& mark, const Hold
         if (t.deleted() || id == holding.identity.end() || id->second != record_identity(s))
             return kNotByNumber;
     }
+    // The record marked on the disk before the first change: a loss of power may write the
+    // changes out and lose the mark with the removal of the record, and the next start would
+    // give the record's quantities back a second time.
     const int fd = platform::fileio::create_file(ledger_path(mark), O_WRONLY | O_APPEND, 0644);
     if (fd < 0) return -1;
-    const int wrote = platform::fileio::write_all(fd, "G\n", 2);
+    const int wrote =
+        platform::fileio::write_all(fd, "G\n", 2) == 0 ? platform::fileio::sync(fd) : -1;
     platform::fileio::close_file(fd);
     if (wrote != 0) return -1;
     int changed = 0;
@@ -478,7 +483,11 @@ void put_taken_off(db::WorkArea& s, double zdjety) {
                             record_identity(s));
     db::put_field(s, "zdjety", Value(zdjety));
     if (!noted) return;
+    // The change on the disk before the line confirming it: a loss of power may write the
+    // record's line out and lose the register's change, and the next start would give back a
+    // quantity the register never held.
     s.table().flush_record();
+    s.table().flush(true);
     ledger->note("C");
     ledger->change(rec, change);
 }

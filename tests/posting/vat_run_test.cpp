@@ -65,9 +65,11 @@ class VatRun : public StockReports {
         delete_all("vat");
         return fa;
     }
-    // The run's loss of power at each change, recovered by the next start and the run once more.
+    // The run's loss of power at each change, recovered by the next start and the run once more
+    // (the states kept in part at every `step`-th point; 0: as the sweeps sample them).
     zel_test::PowerLossResult lose_power_in_the_run(
-        std::function<bool(const zel_test::PowerLossLoop::Loss&)> pick, const std::string& unmended) {
+        std::function<bool(const zel_test::PowerLossLoop::Loss&)> pick, const std::string& unmended,
+        int step = 0) {
         const auto reopen = [this] { reopen_run_tables(); };
         db::areas().close_all();
         zel_test::PowerLossLoop loop;
@@ -87,6 +89,7 @@ class VatRun : public StockReports {
         loop.state = [] { return zel_test::tables_state({"naglowek", "vat", "sumy_vat"}); };
         loop.pick = std::move(pick);
         loop.unmended = unmended;
+        if (step > 0) loop.step = step;
         return zel_test::lose_power_at_every_change(loop);
     }
     // A station's tables as the run has them open.
@@ -405,17 +408,37 @@ TEST_F(VatRun, KilledAnywhereARunAgainPostsEachDocumentOnce) {
 }
 
 // The run cut short by a loss of power at each change it makes to a file: after the next start's
-// recovery and the run once more every document stands in the register once, marked, every tag
-// agrees with its table and the ledger's rules hold.
+// recovery and the run once more every document stands in the register once, marked, no blank
+// entry is left, every tag agrees with its table and the ledger's rules hold.
 TEST_F(VatRun, KilledByAPowerLossAtEveryChangeARunAgainPostsEachDocumentOnce) {
     unposted_march();
     if (HasFatalFailure()) return;
-    // A loss that keeps half of the register's unforced changes leaves a blank entry that the
-    // postings' undo does not take back.
-    const zel_test::PowerLossResult r =
-        lose_power_in_the_run({}, "a blank register entry left after a loss");
+    const zel_test::PowerLossResult r = lose_power_in_the_run({}, "");
     EXPECT_GT(r.changes, 10);
     zel_test::expect_no_power_loss_faults(r);
+}
+
+// One loss of power while a document's entry is being forced, after its posting's undo file
+// holds the entry's image after the posting: half of the register's unforced writes reach the
+// disk (the entry appended blank, its amounts not yet written). The next start's undo takes the
+// blank entry away, though it is not the image the posting noted, and the run again posts the
+// document into a new one: no blank entry is left in the register.
+TEST_F(VatRun, APowerLossKeepingHalfAnEntryLeavesNoBlankEntry) {
+    unposted_march();
+    if (HasFatalFailure()) return;
+    // The first document's entry: its record's write next, the forcing of the index under way.
+    bool picked = false;
+    const zel_test::PowerLossResult r = lose_power_in_the_run(
+        [&picked](const zel_test::PowerLossLoop::Loss& l) {
+            if (picked || l.state != "half kept" || l.next != "P0001/VAT.dbf" ||
+                l.under_way != std::vector<std::string>{"P0001/VAT.cdx"})
+                return false;
+            return picked = true;
+        },
+        "", 1);
+    EXPECT_EQ(r.points, 1);
+    zel_test::expect_no_power_loss_faults(r);
+    EXPECT_TRUE(r.faults.empty());
 }
 
 // A loss of power after a document's entries reached the disk and before its mark did: the run

@@ -345,6 +345,12 @@ std::vector<Note> read_notes(std::string_view bytes) {
     return out;
 }
 
+// Whether a record stands as a posting appended it: blank, or the image noted for its append.
+bool as_appended(std::string_view image, std::string_view noted) {
+    return image.find_first_not_of(' ', 1) == std::string_view::npos ||
+           (!noted.empty() && image == noted);
+}
+
 // Replays one undo file's notes; false when a record could not be locked (the file stays).
 bool replay(const std::vector<Note>& notes) {
     std::map<std::string, int> areas_of;
@@ -367,13 +373,14 @@ bool replay(const std::vector<Note>& notes) {
         return it->second ? db::areas().area(it->second) : nullptr;
     };
     // Puts image on the record unless it holds it already or another station has changed it
-    // since the posting's last flush.
-    auto restore = [&](db::WorkArea& w, uint32_t recno, const std::string& image) {
+    // since the posting's last flush (an own record: one only this posting can have written).
+    auto restore = [&](db::WorkArea& w, uint32_t recno, const std::string& image,
+                       bool own = false) {
         db::Table& t = w.table();
         if (recno == 0 || recno > t.record_count()) return;
         t.go_to(recno);
         auto a = after.find({t.path(), recno});
-        if (a != after.end() && t.image() != a->second) return;
+        if (!own && a != after.end() && t.image() != a->second) return;
         if (t.image() == image) return;
         if (!t.lock_record(recno)) {
             complete = false;
@@ -396,11 +403,20 @@ bool replay(const std::vector<Note>& notes) {
             case 'B':
                 restore(*w, n.recno, n.data);
                 break;
-            case 'R':
+            case 'R': {
                 if (n.recno == 0 || n.recno > t.record_count()) break;
                 t.go_to(n.recno);
-                if (!t.deleted()) restore(*w, n.recno, blank_image(t.image().size()));
+                if (t.deleted()) break;
+                // Still as it was appended (a loss kept the append and not the writes after it,
+                // though the images after the posting were noted): nobody but this posting has
+                // written it, and it goes whatever those images say.
+                const auto made = std::find_if(notes.begin(), notes.end(), [&](const Note& o) {
+                    return o.type == 'A' && o.table == n.table && o.count + 1 == n.recno;
+                });
+                restore(*w, n.recno, blank_image(t.image().size()),
+                        as_appended(t.image(), made == notes.end() ? std::string() : made->data));
                 break;
+            }
             case 'A': {
                 // An append whose record number was never noted: the record after the count, when
                 // it is still blank or holds the image noted for it, is this posting's.
@@ -410,10 +426,8 @@ bool replay(const std::vector<Note>& notes) {
                 });
                 if (noted || r > t.record_count()) break;
                 t.go_to(r);
-                const std::string_view img = t.image();
-                if (!t.deleted() && (img.find_first_not_of(' ', 1) == std::string_view::npos ||
-                                     (!n.data.empty() && img == n.data)))
-                    restore(*w, r, blank_image(img.size()));
+                if (!t.deleted() && as_appended(t.image(), n.data))
+                    restore(*w, r, blank_image(t.image().size()));
                 break;
             }
             case 'W': {

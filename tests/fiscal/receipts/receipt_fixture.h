@@ -124,6 +124,10 @@ class ReceiptTest : public driver_testing::DriverSave {
 
     // "tak": the receipt's save posts it (to the ledgers a test opens); "nie": it does not.
     const char* przesyly = "nie";
+    // The lines taken off stock (zdjety) one by one before the save, as the receipt editor
+    // takes them while they are entered, the save then issuing what they hold; false: nothing
+    // taken off before the save.
+    bool book_lines = false;
     // What a test sets in the editor's state right before the save (none: nothing).
     std::function<void()> before_save;
     // A receipt of the lines saved (gross prices when brutto); its reference.
@@ -157,6 +161,12 @@ class ReceiptTest : public driver_testing::DriverSave {
                             {"grupa", Value(l.material[0] == 'O' ? "o" : "t")}});
             net += w;
             vat += v;
+        }
+        // As the editor books each line off stock while it is entered.
+        if (book_lines) {
+            db::WorkArea& t = area("tymczas");
+            db::AreaGuard g(t.number());
+            for (t.go_top(); !t.eof(); t.skip()) EXPECT_TRUE(sales::s_ok_ilosc(0));
         }
         mv::assign("global_wart", Value(net));
         mv::assign("global_podat", Value(vat));

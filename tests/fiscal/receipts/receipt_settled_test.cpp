@@ -33,6 +33,7 @@ class Fisc2ReceiptSettled : public ReceiptTest {
     void SetUp() override {
         ReceiptTest::SetUp();
         przesyly = "tak";
+        book_lines = true;
         before_save = [] { mv::assign("czy_ksieg", Value(true)); };
         open_ledgers();
         mark_kind("Pa ", {{"ksiega", "1"}, {"rodz_ewid", "SP"}, {"nr_ewid", "1"}});
@@ -367,11 +368,11 @@ TEST_F(Fisc2ReceiptSettled, AReceiptDiedInItsDeletionIsDeletedThoughThePrinterPr
 // before each write it makes to any file, and before each file it makes, renames or removes,
 // the printer's journal among them. Right after the next start's recoveries, before any editor
 // opens: the receipts saved are the receipts the printer recorded (one, whole, with its stock
-// issued, or none, the stock as before and its number given back), nothing is left open in the
-// printer, the ledgers hold only the receipt's entries and each at most once, a mark of the
-// header stands only with its entry, every tag agrees with its table, and a receipt kept but
-// posted in part is named to be saved again. CI kills at every third write; ZEL_KILL_SWEEP=all
-// kills at every one.
+// issued, or none, the stock as before and its number given back), nothing stays taken off
+// stock, nothing is left open in the printer, the ledgers hold only the receipt's entries and each
+// at most once, a mark of the header stands only with its entry, every tag agrees with its table,
+// and a receipt kept but posted in part is named to be saved again. CI kills at every third write;
+// ZEL_KILL_SWEEP=all kills at every one.
 class Fisc2ReceiptKilledAnywhere : public Fisc2ReceiptSettled {
   protected:
     struct Counts {
@@ -417,6 +418,52 @@ class Fisc2ReceiptKilledAnywhere : public Fisc2ReceiptSettled {
         fiscal::printing_done();
         return true;
     }
+    // The issue's losses of power: the loop of the sweep, each loss recovered by the next start.
+    zel_test::PowerLossLoop issue_losses() {
+        db::areas().close_all();
+        zel_test::PowerLossLoop loop;
+        loop.folder = dir;
+        loop.device_files = {pdev::kPrinterJournal};
+        loop.open = [this] {
+            if (::chdir(dir.c_str()) != 0) throw std::runtime_error("no data folder");
+            start_settings();
+            open_issue();
+        };
+        loop.work = [this] { return issue_receipt(); };
+        loop.recover = [this] {
+            ASSERT_EQ(::chdir(dir.c_str()), 0);
+            zel_test::recover_before_tables();
+            next_start(false);
+            if (HasFatalFailure()) return;
+            zel_test::recover_with_tables(true);
+        };
+        // The receipt and the stock; its postings (undone by the start while the issue had not
+        // told its end) only once it was told done. A receipt saved and never printed is
+        // deleted by the start: its stock comes back and its lots stay marked as changed for the
+        // next export (imp_status), as after any deletion, so the mark is compared only once the
+        // issue was told.
+        loop.state = [] {
+            return zel_test::tables_state(
+                {"naglowek", "pozycje", "stan_mag"},
+                {"czas", "data_obow", "data_kontr", "data_zakld", "lp", "do_vat", "imp_status"});
+        };
+        loop.told_state = [] {
+            return zel_test::tables_state({"naglowek", "pozycje", "stan_mag", "vat", "ksiega"},
+                                          {"czas", "data_obow", "data_kontr", "data_zakld"});
+        };
+        loop.more = [this] {
+            std::vector<std::string> out;
+            if (journal_left()) out.push_back("a journal is left after the start");
+            const size_t printed = journal("PARAGON").size(), saved = live("naglowek").size();
+            if (printed != saved)
+                out.push_back("receipts saved: " + std::to_string(saved) +
+                              ", recorded by the printer: " + std::to_string(printed));
+            auto* p = dynamic_cast<pdev::VirtualFiscalPrinter*>(pdev::fiscal_driver());
+            if (p && p->receipt_open()) out.push_back("a receipt is left open in the printer");
+            return out;
+        };
+        return loop;
+    }
     void expect_after_start(Counts& c) {
         ASSERT_EQ(::chdir(dir.c_str()), 0);
         zel_test::recover_before_tables();
@@ -441,6 +488,14 @@ class Fisc2ReceiptKilledAnywhere : public Fisc2ReceiptSettled {
         for (const char* t : {"vat", "ksiega"}) {
             EXPECT_LE(live(t).size(), 1u) << t;
             EXPECT_EQ(entries(t, odn), live(t).size()) << t;
+        }
+        // Whether saved or not, nothing stays taken off stock once the issue is gone.
+        {
+            db::WorkArea& s = area("stan_mag");
+            for (const uint32_t r : live("stan_mag")) {
+                s.go_to(r);
+                EXPECT_EQ(db::field_num(s, "zdjety"), 0) << "record " << r;
+            }
         }
         const std::vector<std::string> left = platform::suite::left_unposted();
         if (!saved) {
@@ -478,61 +533,37 @@ TEST_F(Fisc2ReceiptKilledAnywhere, TheReceiptsAgreeWithThePrinterAfterTheStart) 
     EXPECT_GT(kill_the_issue().kept, 0);
 }
 
-// The issue of a receipt (its note, its save with its postings, its print) cut short by a loss
-// of power at each change it makes to a file, the printer keeping what it printed: after the
-// next start's recoveries the receipts saved are the receipts the printer recorded, each whole
-// with its stock issued or absent, nothing is left open in the printer, every tag agrees with
-// its table, the ledger's rules hold and nothing told as saved is lost.
+// The issue of a receipt (its note, its lines taken off stock, its save with its postings, its
+// print) cut short by a loss of power at each change it makes to a file, the printer keeping what
+// it printed: after the next start's recoveries the receipts saved are the receipts the printer
+// recorded, each whole with its stock issued or absent (the quantities taken off as before the
+// issue), nothing is left open in the printer, every tag agrees with its table, the ledger's
+// rules hold and nothing told as saved is lost.
 TEST_F(Fisc2ReceiptKilledAnywhere, TheReceiptKilledByAPowerLossAtEveryChangeAgreesWithThePrinter) {
     printer();
-    db::areas().close_all();
-    zel_test::PowerLossLoop loop;
-    loop.folder = dir;
-    loop.device_files = {pdev::kPrinterJournal};
-    loop.open = [&] {
-        if (::chdir(dir.c_str()) != 0) throw std::runtime_error("no data folder");
-        start_settings();
-        open_issue();
-    };
-    loop.work = [&] { return issue_receipt(); };
-    loop.recover = [&] {
-        ASSERT_EQ(::chdir(dir.c_str()), 0);
-        zel_test::recover_before_tables();
-        next_start(false);
-        if (HasFatalFailure()) return;
-        zel_test::recover_with_tables(true);
-    };
-    // The receipt and the stock; its postings (undone by the start while the issue had not told
-    // its end) only once it was told done. A receipt saved and never printed is deleted by the
-    // start: its stock comes back and its lots stay marked as changed for the next export
-    // (imp_status), as after any deletion, so the mark is compared only once the issue was told.
-    loop.state = [] {
-        return zel_test::tables_state(
-            {"naglowek", "pozycje", "stan_mag"},
-            {"czas", "data_obow", "data_kontr", "data_zakld", "lp", "do_vat", "imp_status"});
-    };
-    loop.told_state = [] {
-        return zel_test::tables_state({"naglowek", "pozycje", "stan_mag", "vat", "ksiega"},
-                                      {"czas", "data_obow", "data_kontr", "data_zakld"});
-    };
-    loop.more = [&] {
-        std::vector<std::string> out;
-        if (journal_left()) out.push_back("a journal is left after the start");
-        const size_t printed = journal("PARAGON").size(), saved = live("naglowek").size();
-        if (printed != saved)
-            out.push_back("receipts saved: " + std::to_string(saved) +
-                          ", recorded by the printer: " + std::to_string(printed));
-        auto* p = dynamic_cast<pdev::VirtualFiscalPrinter*>(pdev::fiscal_driver());
-        if (p && p->receipt_open()) out.push_back("a receipt is left open in the printer");
-        return out;
-    };
-    // A receipt saved, not printed and deleted by the start after a loss leaves its lots with
-    // zdjety -3 (the quantity taken off given back once more).
-    loop.unmended = "the lots of a receipt undone by the start keep a taken-off quantity";
-    const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(loop);
+    const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(issue_losses());
     EXPECT_GT(r.changes, 20);
     EXPECT_GT(r.saved_points, 0);
     zel_test::expect_no_power_loss_faults(r);
+}
+
+// One loss of power right after the lines were taken off stock, before the save began, that
+// keeps half of each file's unforced changes: the station's record of what it took off confirms
+// the second line's change, which the stock table lost. The next start gives back what the
+// table holds of the station's quantities and no more: goods B is not left with -2 taken off.
+TEST_F(Fisc2ReceiptKilledAnywhere, ALossAfterTheLinesWereTakenOffGivesBackOnlyWhatTheTableHolds) {
+    printer();
+    zel_test::PowerLossLoop loop = issue_losses();
+    loop.step = 1;
+    bool picked = false;
+    loop.pick = [&picked](const zel_test::PowerLossLoop::Loss& l) {
+        if (picked || l.state != "half kept" || l.next != "P0001/TRANNAGL.cdx") return false;
+        return picked = true;
+    };
+    const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(loop);
+    EXPECT_EQ(r.points, 1);
+    zel_test::expect_no_power_loss_faults(r);
+    EXPECT_TRUE(r.faults.empty());
 }
 
 // The printer refuses the receipt's second line: the receipt is deleted with its postings, and

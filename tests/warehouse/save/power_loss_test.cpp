@@ -3,12 +3,15 @@
 // the program makes them, every document is whole or not there, a loss after the journal's
 // commit leaves it whole with the lots it adds, every tag agrees with its table, the ledger's
 // rules hold, nothing told as saved is lost, and the next save works.
+#include <dirent.h>
+
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/term/keys.h"
+#include "stock/stock.h"
 #include "tests/support/next_start.h"
 #include "tests/support/power_loss.h"
 #include "tests/warehouse/save/save_fixture.h"
@@ -171,6 +174,42 @@ TEST_F(WarehousePowerLossAt, APurchaseLosingItsUnforcedBytesLeavesNoJournalThatR
         loop_of("4", purchase()), [](const auto& l) { return l.state == "names kept"; }, true);
     EXPECT_GT(r.points, 0);
     EXPECT_FALSE(r.has(zel_test::LossFault::LaterSaveRefused));
+    zel_test::expect_no_power_loss_faults(r);
+}
+
+// The start giving back what a dead run of this station left taken off (3 of A and 1 of B, card
+// and lot each, its own record whole), another station working on the register, cut short by a
+// loss of power at each change it makes: the next start gives back what is left, so that every
+// quantity taken off ends at 0, none given back twice, and no mark or record of the dead run
+// is left.
+TEST_F(WarehousePowerLoss, AGiveBackCutShortByAPowerLossGivesNothingBackTwice) {
+    editor_killed({{"A", 3, 2.0}, {"B", 1, 5.0}});
+    if (HasFatalFailure()) return;
+    db::areas().close_all();
+    zel_test::PowerLossLoop loop;
+    loop.folder = dir;
+    loop.resumed = true;
+    // The register open, as another station's would be: the record's quantities are given back
+    // under its records' locks.
+    loop.open = [this] {
+        start_of_run();
+        open_run_tables();
+    };
+    loop.work = [] { return stock::zeruj_zdjete(db::przeds_path()) == 4; };
+    loop.recover = [this] { next_start(); };
+    loop.state = [] { return zel_test::tables_state({"stan_mag"}); };
+    loop.more = [] {
+        std::vector<std::string> out;
+        if (DIR* d = opendir(db::przeds_path().c_str())) {
+            while (dirent* e = readdir(d))
+                if (std::string(e->d_name).rfind("ZDJ", 0) == 0)
+                    out.push_back(std::string("left: ") + e->d_name);
+            closedir(d);
+        }
+        return out;
+    };
+    const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(loop);
+    EXPECT_GT(r.changes, 4);
     zel_test::expect_no_power_loss_faults(r);
 }
 

@@ -6,6 +6,10 @@
 // off, every tag agrees with its table.
 #pragma once
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -204,6 +208,22 @@ class WarehouseSave : public driver_testing::DriverSave {
         }
     }
     bool save_wh() { return warehouse::zapis_dan(false, false, ""); }
+    // This station's editor of an internal issue killed once the rows are taken off stock: its
+    // mark and its whole record of what it took off are left in the folder.
+    void editor_killed(const std::vector<WhRow>& rs) {
+        db::areas().close_all();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            restart();
+            begin_wh("1");
+            rows(rs);
+            raise(SIGKILL);
+            _exit(1);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+    }
     // The item work table moved to the name the editor works it under (the process name and
     // "t"), as the mirror document's editing expects to find it; gives that name's stem.
     std::string work_table_under_its_working_name() {

@@ -49,18 +49,8 @@ double taken_off_sum(db::WorkArea& s) {
 // A station killed while it edits: its next start gives back exactly what its run held taken
 // off, while another station has the register open.
 TEST_F(WarehouseSave, QuantitiesTakenOffByAKilledEditorComeBackAtItsNextStartWhileOthersWork) {
-    db::areas().close_all();
-    pid_t pid = fork();
-    if (pid == 0) {
-        restart();
-        begin_wh("1");
-        rows({{"A", 3, 2.0}, {"B", 1, 5.0}});
-        raise(SIGKILL);
-        _exit(1);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    editor_killed({{"A", 3, 2.0}, {"B", 1, 5.0}});
+    if (HasFatalFailure()) return;
     restart();
     // Card and lot of each row.
     EXPECT_DOUBLE_EQ(taken_off_sum(area("stan_mag")), 8);
