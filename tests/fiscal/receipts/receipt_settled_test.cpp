@@ -386,6 +386,7 @@ class Fisc2ReceiptKilledAnywhere : public Fisc2ReceiptSettled {
         loop.folder = dir;
         loop.start = base;
         loop.step = 3;
+        loop.stride = 2;
         loop.limit = 600;
         // The start of the run, the same at every point, is made once; each child opens its
         // tables on the folder put back.
