@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <iostream>
 #include <sstream>
 
 #include "platform/core/numfmt.h"
@@ -15,6 +16,7 @@
 #include "print/picker/picker.h"
 #include "sales/sales.h"
 #include "tests/print/engine/print_fixture.h"
+#include "tests/support/wide_values.h"
 
 using namespace platform;
 
@@ -294,6 +296,49 @@ TEST_F(PrintengineDemoDocuments, ItemTablesKeepHeadingAndRowsTogetherAtPageEnds)
             }
         }
     }
+}
+
+}  // namespace
+}  // namespace print_testing
+
+namespace print_testing {
+namespace {
+
+// The invoice of the widest customer prints the buyer whole: the name of the card's full width
+// over the lines of its field, broken at a blank and nothing of it lost, the street with the
+// house number, the postal code and the town in the full widths of the card; no amount of the
+// printout turns into stars.
+TEST_F(PrintengineDemoDocuments, TheWidestCustomerPrintsWhole) {
+    const Invoice& inv = invoices[1];
+    db::WorkArea& k = *db::areas().find("kontrahe");
+    k.set_order(1);
+    ASSERT_TRUE(k.seek(Value("0001" + padl(inv.kontrahent, 6))));
+    std::map<std::string, std::string> v = zel_test::fill_widest_customer(k);
+    tk::choose_device(tk::Device::File, "faktura.txt");
+    ASSERT_TRUE(tk::dev_open());
+    Value kom(false);
+    const bool ok = print::druk_fakt(Value(inv.odnosnik), Value(1), Value("sprzedaz"), Value(1),
+                                     &kom, Value(""), Value(false), Value());
+    ASSERT_TRUE(tk::dev_close());
+    EXPECT_TRUE(ok);
+    const std::string out = printout("faktura.txt");
+    EXPECT_EQ(out.find('*'), std::string::npos) << out;
+    // The buyer's lines: from "Nabywca:" to the tax number, each without the frame and the
+    // label's indent.
+    std::vector<std::string> buyer;
+    std::istringstream lines(out.substr(out.find("Nabywca:")));
+    for (std::string l; std::getline(lines, l) && l.find("NIP:") == std::string::npos;) {
+        const size_t from = l.find("Nabywca:") == std::string::npos ? l.find_first_not_of(" \xe2\x94\x82")
+                                                                   : l.find("Nabywca:") + 8;
+        buyer.push_back(alltrim(l.substr(from == std::string::npos ? l.size() : from)));
+        if (!buyer.back().empty() && buyer.back().find("\xe2\x94\x82") != std::string::npos)
+            buyer.back() = alltrim(buyer.back().substr(0, buyer.back().rfind("\xe2\x94\x82")));
+    }
+    auto utf8 = [](const std::string& s) { return text::to_utf8(alltrim(s), 852); };
+    ASSERT_EQ(buyer.size(), 4u) << out;
+    EXPECT_EQ(buyer[0] + " " + buyer[1], utf8(v["nazwa"])) << out;
+    EXPECT_EQ(buyer[2], utf8(v["ulica"]) + " " + v["nr_d"]) << out;
+    EXPECT_EQ(buyer[3], v["kod"] + " " + utf8(v["miasto"])) << out;
 }
 
 }  // namespace
