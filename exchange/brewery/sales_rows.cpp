@@ -109,7 +109,7 @@ std::string document_words(db::WorkArea& n) {
 // The files write an amount in 13 characters with two decimals: one that needs more is refused,
 // naming the document and the column, and the run stops before any file is written.
 bool amount_fits(db::WorkArea& n, const char* column, double v) {
-    if (kp_amount(v).find('*') == std::string::npos) return true;
+    if (kp_amount_fits(v)) return true;
     return kp_message({"Dokument " + document_words(n),
                        "Kwota " + std::string(column) + " " + alltrim(str(v, 30, 2)) +
                            " nie mies`ci sie` w 13 znakach pliku.",

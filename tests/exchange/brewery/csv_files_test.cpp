@@ -499,4 +499,54 @@ TEST_F(Brewery3Branches, TheAssortmentFileHoldsTheOwnGoodsThenTheCompetitors) {
     EXPECT_EQ(rows[1][17], "False");
 }
 
+// A price whose written form needs more than the file's 13 characters refuses the assortment
+// file, naming the goods item, the column and the amount, and leaves no file: a batch at
+// 9 999 999 999.99 fits as the net price, its gross at 23 % (12 299 999 999.99) does not.
+TEST_F(Brewery3Branches, APricePastTheFilesWidthRefusesTheAssortmentFile) {
+    platform::suite::load_vat_rates(platform::suite::standard_vat_rates(), 1, "");
+    ASSERT_TRUE(db::_open_set("GRUPY|MATGRUPY", ""));
+    add("grupy", {{"przeds", Value("0001")},
+                  {"zaklad", Value("1")},
+                  {"grupa", Value("    1")},
+                  {"nazwa", Value("Piwo")}});
+    add("matgrupy", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"grupa", Value("    1")},
+                     {"material", Value("A")}});
+    card("A", 1);
+    add("stan_mag", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"filt", Value("0 ")},
+                     {"material", Value("A")},
+                     {"magazyn", Value(1.0, 3, 0)},
+                     {"cena", Value(9999999999.99, 13, 2)},
+                     {"ilosc", Value(1.0, 13, 5)}});
+    db::WorkArea& m = area("stan_mag");
+    for (uint32_t r = 1; r <= m.table().record_count(); ++r) {
+        m.go_to(r);
+        db::AreaGuard g(m.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(m, "vat_symbol", Value("S"));
+        m.table().flush_record();
+        db::_db_unlock(0);
+    }
+    ASSERT_TRUE(exchange::brewery::kp_ini());
+    memvar::assign("kz_grkomp", Value("|    1"));
+    for (const char* v : {"kz_przel_s", "kz_przel_l", "kz_obj_alk"})
+        memvar::assign(v, Value("   1"));
+    ASSERT_TRUE(exchange::brewery::zap_param(false));
+    exchange::brewery::kp_release();
+    std::string shown;
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
+    keys().key(term::K_ENTER);
+    expr::Args a;
+    EXPECT_FALSE(expr::call("KP_KARTOTEK", a).as_log(false));
+    EXPECT_NE(shown.find("Towar A: kwota CENA_BRUTTO 12299999999.99 nie mieści się w 13 znakach"),
+              std::string::npos)
+        << shown;
+    EXPECT_FALSE(sfs::exists(exchange_dir / "KARTOTEKI.csv"));
+    for (const auto& e : sfs::directory_iterator(exchange_dir))
+        ADD_FAILURE() << "left: " << e.path();
+}
+
 }  // namespace
