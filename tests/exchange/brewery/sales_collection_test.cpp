@@ -182,6 +182,28 @@ class BrewerySalesRun : public DriverSave {
         n.table().flush_record();
         db::_db_unlock(0);
     }
+    // Fields of item 1 of the document at rec written as another station's edit would leave
+    // them; false when the document has no item 1.
+    bool put_first_item(uint32_t rec,
+                        std::initializer_list<std::pair<const char*, Value>> fields) {
+        area("naglowek").go_to(rec);
+        const std::string odn = db::field_text(area("naglowek"), "odnosnik");
+        db::WorkArea& p = area("pozycje");
+        bool changed = false;
+        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+            p.go_to(r);
+            if (p.table().deleted() || db::field_text(p, "odnosnik") != odn ||
+                db::field_text(p, "nr_poz") != "    1")
+                continue;
+            db::AreaGuard g(p.number());
+            if (!db::_rec_lock()) return false;
+            for (const auto& [f, v] : fields) db::put_field(p, f, v);
+            p.table().flush_record();
+            db::_db_unlock(0);
+            changed = true;
+        }
+        return changed;
+    }
     // The order number the brewery's order left in the header.
     void order_number(uint32_t rec, const char* nr) { put_header(rec, "F1", Value(nr)); }
     std::string header(uint32_t rec, const char* field) {
@@ -210,6 +232,17 @@ class BrewerySalesRun : public DriverSave {
         if (closing) *closing = shot.text;
         return ok;
     }
+    // The report from the menu stopped by a message: the period confirmed, the message read
+    // and closed, then the closing message read; the run's answer.
+    bool stopped_run(std::string& message, std::string& closing) {
+        ScreenShot shot;
+        keys().keys({platform::term::K_ENTER, platform::term::K_ENTER});
+        keys().action(shot.take()).key(platform::term::K_ENTER);
+        keys().action([&] { closing = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+        const bool ok = exchange::brewery::kp_raport();
+        message = shot.text;
+        return ok;
+    }
     std::string file_text(const char* name) {
         std::ifstream f(exchange_dir / name, std::ios::binary);
         std::stringstream s;
@@ -227,6 +260,16 @@ class BrewerySalesRun : public DriverSave {
             at = end;
         }
         return out;
+    }
+    // The values of the one data line of a file, which has the columns given.
+    std::vector<std::string> only_row(const char* name, size_t columns) {
+        const std::vector<std::string> r = rows(name);
+        EXPECT_EQ(r.size(), 1u) << name;
+        if (r.size() != 1) return std::vector<std::string>(columns);
+        std::vector<std::string> values = exchange::brewery::line2array(r[0], 2);
+        EXPECT_EQ(values.size(), columns) << name;
+        values.resize(columns);
+        return values;
     }
     sfs::path exchange_dir;
     sfs::path previous_folder;
@@ -341,26 +384,10 @@ TEST_F(BrewerySalesRun, AValueCorrectionAddsItsChangeToTheTotals) {
                       {"fiskalny", "0"},
                       {"rodz_ewid", "S"},
                       {"vat", "1"}});
-    area("naglowek").go_to(zo);
-    const std::string zo_odn = db::field_text(area("naglowek"), "odnosnik");
-    db::WorkArea& p = area("pozycje");
-    bool changed = false;
-    for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
-        p.go_to(r);
-        if (p.table().deleted() || db::field_text(p, "odnosnik") != zo_odn ||
-            db::field_text(p, "nr_poz") != "    1")
-            continue;
-        db::AreaGuard g(p.number());
-        ASSERT_TRUE(db::_rec_lock());
-        db::put_field(p, "wartosc_p", Value(8.0));
-        db::put_field(p, "kw_podatku", Value(1.84));
-        db::put_field(p, "old_cw", Value(10.0));
-        db::put_field(p, "old_kw_pod", Value(2.30));
-        p.table().flush_record();
-        db::_db_unlock(0);
-        changed = true;
-    }
-    ASSERT_TRUE(changed);
+    ASSERT_TRUE(put_first_item(zo, {{"wartosc_p", Value(8.0)},
+                                    {"kw_podatku", Value(1.84)},
+                                    {"old_cw", Value(10.0)},
+                                    {"old_kw_pod", Value(2.30)}}));
     std::string closing;
     ASSERT_TRUE(run(&closing)) << closing;
     const std::vector<std::string> heads = rows("NAGLOWKI.csv");
@@ -391,29 +418,10 @@ TEST_F(BrewerySalesRun, AGrossPricedItemGivesTheNetPricesOfItsNetTwin) {
         const uint32_t fa = invoice({{"A", 5}});
         order_number(fa, "ZAM-77");
         db::WorkArea& n = area("naglowek");
-        n.go_to(fa);
-        const std::string odn = db::field_text(n, "odnosnik");
-        {
-            db::AreaGuard g(n.number());
-            ASSERT_TRUE(db::_rec_lock());
-            db::put_field(n, "od_brutta", Value(c.gross));
-            n.table().flush_record();
-            db::_db_unlock(0);
-        }
-        db::WorkArea& p = area("pozycje");
-        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
-            p.go_to(r);
-            if (p.table().deleted() || db::field_text(p, "odnosnik") != odn ||
-                db::field_text(p, "nr_poz") != "    1")
-                continue;
-            db::AreaGuard g(p.number());
-            ASSERT_TRUE(db::_rec_lock());
-            db::put_field(p, "cena_sp", Value(c.cena_sp));
-            db::put_field(p, "cena_pobon", Value(c.cena_pobon));
-            db::put_field(p, "bon_proc", Value(10.0));
-            p.table().flush_record();
-            db::_db_unlock(0);
-        }
+        put_header(fa, "od_brutta", Value(c.gross));
+        ASSERT_TRUE(put_first_item(fa, {{"cena_sp", Value(c.cena_sp)},
+                                        {"cena_pobon", Value(c.cena_pobon)},
+                                        {"bon_proc", Value(10.0)}}));
         brewery_kinds();
         ASSERT_TRUE(run());
         const std::vector<std::string> items = rows("POZYCJE.csv");
@@ -602,17 +610,13 @@ TEST_F(BrewerySalesRun, AReturnWithoutItsInvoiceStopsTheRunWithNoFile) {
         n.table().flush_record();
         db::_db_unlock(0);
     }
-    ScreenShot message;
-    keys().keys({platform::term::K_ENTER, platform::term::K_ENTER});
-    keys().action(message.take()).key(platform::term::K_ENTER);
-    std::string closing;
-    keys().action([&] { closing = platform::term::screen_text(); }).key(platform::term::K_ENTER);
-    EXPECT_FALSE(exchange::brewery::kp_raport());
-    EXPECT_NE(message.text.find("Brak dokumentu korygowanego dla zwrotu od odbiorcy:"),
+    std::string message, closing;
+    EXPECT_FALSE(stopped_run(message, closing));
+    EXPECT_NE(message.find("Brak dokumentu korygowanego dla zwrotu od odbiorcy:"),
               std::string::npos)
-        << message.text;
-    EXPECT_NE(message.text.find("Zo nr " + header(zo, "nr_dowodu") + " z dnia"), std::string::npos)
-        << message.text;
+        << message;
+    EXPECT_NE(message.find("Zo nr " + header(zo, "nr_dowodu") + " z dnia"), std::string::npos)
+        << message;
     EXPECT_NE(closing.find("zakończyło się niepowodzeniem"), std::string::npos) << closing;
     for (const char* f : {"KLIENCI.csv", "NAGLOWKI.csv", "POZYCJE.csv"})
         EXPECT_FALSE(sfs::exists(exchange_dir / f)) << f;
@@ -729,11 +733,7 @@ TEST_F(BrewerySalesRun, ACustomerRowsPayerIsTheDocumentsPayer) {
         brewery_kinds();
         std::string closing;
         ASSERT_TRUE(run(&closing)) << closing;
-        const std::vector<std::string> kli = rows("KLIENCI.csv");
-        ASSERT_EQ(kli.size(), 1u);
-        const std::vector<std::string> values = exchange::brewery::line2array(kli[0], 2);
-        ASSERT_EQ(values.size(), 18u);
-        EXPECT_EQ(values[11], *platnik ? "7" : "1");  // ID_PLATNIK
+        EXPECT_EQ(only_row("KLIENCI.csv", 18)[11], *platnik ? "7" : "1");  // ID_PLATNIK
         db::WorkArea& n = area("naglowek");
         db::AreaGuard g(n.number());
         n.go_to(fa);
@@ -1028,10 +1028,7 @@ TEST_F(BrewerySalesRun, TheWidestCustomerAndNumberAsTheirColumnsHoldThem) {
         }
         std::string closing;
         ASSERT_TRUE(run(&closing)) << closing;
-        const std::vector<std::string> kli = rows("KLIENCI.csv");
-        ASSERT_EQ(kli.size(), 1u);
-        const std::vector<std::string> c = exchange::brewery::line2array(kli[0], 2);
-        ASSERT_EQ(c.size(), 18u);
+        const std::vector<std::string> c = only_row("KLIENCI.csv", 18);
         auto cut = [](const std::string& s, size_t n) { return platform::rtrim(s.substr(0, n)); };
         EXPECT_EQ(c[3], cut(pelna, 160));                                     // NAZWA_1
         EXPECT_EQ(c[4], platform::text::_p(v["skrot"]));                      // NAZWA_2
@@ -1043,10 +1040,7 @@ TEST_F(BrewerySalesRun, TheWidestCustomerAndNumberAsTheirColumnsHoldThem) {
         EXPECT_EQ(c[12], upust > 0 ? "100.00" : "-12.50");                    // RABAT
         EXPECT_EQ(c[13], "GT");                                               // TYP_PLAT
         EXPECT_EQ(c[14], "999");                                              // TERM_PLAT
-        const std::vector<std::string> heads = rows("NAGLOWKI.csv");
-        ASSERT_EQ(heads.size(), 1u);
-        const std::vector<std::string> h = exchange::brewery::line2array(heads[0], 2);
-        ASSERT_EQ(h.size(), 17u);
+        const std::vector<std::string> h = only_row("NAGLOWKI.csv", 17);
         EXPECT_EQ(h[4], number.substr(0, 29));                                // NUMER
         EXPECT_EQ(h[10], forma.substr(0, 3));                                 // FORMA_ZAPL
         EXPECT_EQ(h[14], "10.00");
@@ -1072,36 +1066,17 @@ TEST_F(BrewerySalesRun, AnAmountPastTheFilesWidthRefusesTheRunNamingTheDocument)
         const uint32_t fa = invoice({{"A", 1}});
         order_number(fa, "Z1");
         brewery_kinds();
-        area("naglowek").go_to(fa);
-        const std::string odn = db::field_text(area("naglowek"), "odnosnik");
-        db::WorkArea& p = area("pozycje");
-        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
-            p.go_to(r);
-            if (p.table().deleted() || db::field_text(p, "odnosnik") != odn ||
-                db::field_text(p, "nr_poz") != "    1")
-                continue;
-            db::AreaGuard g(p.number());
-            ASSERT_TRUE(db::_rec_lock());
-            db::put_field(p, "wartosc_p", Value(c.wartosc_p));
-            db::put_field(p, "kw_podatku", Value(c.kw_podatku));
-            db::put_field(p, "cena_sp", Value(c.cena));
-            db::put_field(p, "cena_pobon", Value(c.cena));
-            p.table().flush_record();
-            db::_db_unlock(0);
-        }
-        ScreenShot message;
-        keys().keys({platform::term::K_ENTER, platform::term::K_ENTER});
-        keys().action(message.take()).key(platform::term::K_ENTER);
-        std::string closing;
-        keys().action([&] { closing = platform::term::screen_text(); }).key(platform::term::K_ENTER);
-        EXPECT_FALSE(exchange::brewery::kp_raport());
-        EXPECT_NE(message.text.find("Dokument Fa nr " + header(fa, "nr_dowodu") + " z dnia"),
+        ASSERT_TRUE(put_first_item(fa, {{"wartosc_p", Value(c.wartosc_p)},
+                                        {"kw_podatku", Value(c.kw_podatku)},
+                                        {"cena_sp", Value(c.cena)},
+                                        {"cena_pobon", Value(c.cena)}}));
+        std::string message, closing;
+        EXPECT_FALSE(stopped_run(message, closing));
+        EXPECT_NE(message.find("Dokument Fa nr " + header(fa, "nr_dowodu") + " z dnia"),
                   std::string::npos)
-            << message.text;
-        EXPECT_NE(message.text.find(std::string(c.column) + " "), std::string::npos)
-            << message.text;
-        EXPECT_NE(message.text.find("nie mieści się w 13 znakach"), std::string::npos)
-            << message.text;
+            << message;
+        EXPECT_NE(message.find(std::string(c.column) + " "), std::string::npos) << message;
+        EXPECT_NE(message.find("nie mieści się w 13 znakach"), std::string::npos) << message;
         EXPECT_NE(closing.find("zakończyło się niepowodzeniem"), std::string::npos) << closing;
         for (const char* f : {"KLIENCI.csv", "NAGLOWKI.csv", "POZYCJE.csv"})
             EXPECT_FALSE(sfs::exists(exchange_dir / f)) << f;

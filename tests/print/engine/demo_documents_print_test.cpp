@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
-#include <iostream>
 #include <sstream>
 
 #include "platform/core/numfmt.h"
@@ -94,6 +93,17 @@ class PrintengineDemoDocuments : public ::testing::Test {
         EXPECT_TRUE(fs::readfile(folder->path() + "/" + name, out));
         return text::to_utf8(out, 852);
     }
+    // The invoice printed through the document print into the report file faktura.txt; its
+    // text, the print's answer in ok.
+    std::string print_to_file(const Invoice& inv, bool& ok) {
+        tk::choose_device(tk::Device::File, "faktura.txt");
+        EXPECT_TRUE(tk::dev_open());
+        Value kom(false);
+        ok = print::druk_fakt(Value(inv.odnosnik), Value(1), Value("sprzedaz"), Value(1), &kom,
+                              Value(""), Value(false), Value());
+        EXPECT_TRUE(tk::dev_close());
+        return printout("faktura.txt");
+    }
     // The customer's name as the printout shows it.
     std::string customer_name(const std::string& kontrahent) {
         db::WorkArea& k = *db::areas().find("kontrahe");
@@ -134,16 +144,11 @@ TEST_F(PrintengineDemoDocuments, TodaysInvoicePrintsThroughTheDocumentPrintToAFi
             db::_db_unlock(0);
         }
     }
-    tk::choose_device(tk::Device::File, "faktura.txt");
-    ASSERT_TRUE(tk::dev_open());
-    Value kom(false);
-    const bool ok = print::druk_fakt(Value(inv.odnosnik), Value(1), Value("sprzedaz"), Value(1),
-                                     &kom, Value(""), Value(false), Value());
-    ASSERT_TRUE(tk::dev_close());
+    bool ok = false;
+    const std::string out = print_to_file(inv, ok);
     EXPECT_TRUE(ok);
     auto& vb = static_cast<term::VirtualBackend&>(term::backend());
     EXPECT_EQ(vb.pending(), 0u);
-    const std::string out = printout("faktura.txt");
     EXPECT_NE(out.find(inv.number), std::string::npos) << out;
     EXPECT_NE(out.find("FAKTURA VAT"), std::string::npos) << out;
     EXPECT_NE(out.find(customer_name(inv.kontrahent)), std::string::npos) << out;
@@ -314,14 +319,9 @@ TEST_F(PrintengineDemoDocuments, TheWidestCustomerPrintsWhole) {
     k.set_order(1);
     ASSERT_TRUE(k.seek(Value("0001" + padl(inv.kontrahent, 6))));
     std::map<std::string, std::string> v = zel_test::fill_widest_customer(k);
-    tk::choose_device(tk::Device::File, "faktura.txt");
-    ASSERT_TRUE(tk::dev_open());
-    Value kom(false);
-    const bool ok = print::druk_fakt(Value(inv.odnosnik), Value(1), Value("sprzedaz"), Value(1),
-                                     &kom, Value(""), Value(false), Value());
-    ASSERT_TRUE(tk::dev_close());
+    bool ok = false;
+    const std::string out = print_to_file(inv, ok);
     EXPECT_TRUE(ok);
-    const std::string out = printout("faktura.txt");
     EXPECT_EQ(out.find('*'), std::string::npos) << out;
     // The buyer's lines: from "Nabywca:" to the tax number, each without the frame and the
     // label's indent.
