@@ -341,5 +341,46 @@ TEST_F(PrintengineDemoDocuments, TheWidestCustomerPrintsWhole) {
     EXPECT_EQ(buyer[3], v["kod"] + " " + utf8(v["miasto"])) << out;
 }
 
+// The invoice's totals print whole however wide the sum of its lines: its first line made
+// 99 999 999 711.50 net at 8 % (VAT 7 999 999 976.92) beside the second's 288.46 (VAT 23.08)
+// makes 99 999 999 999.96 net, 8 000 000 000.00 VAT and 107 999 999 999.96 to pay, 18
+// characters with the picture's thousands blanks in a column of 17: the blanks give way, no
+// digit is cut, in the totals and in the summary per rate.
+TEST_F(PrintengineDemoDocuments, TheTotalsOfTheWidestLinesPrintWhole) {
+    const Invoice& inv = invoices[1];
+    db::WorkArea& p = *db::areas().find("pozycje");
+    bool changed = false;
+    {
+        db::AreaGuard g(p.number());
+        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+            p.go_to(r);
+            if (db::field_text(p, "odnosnik") != inv.odnosnik ||
+                alltrim(db::field_text(p, "nr_poz")) != "1")
+                continue;
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(p, "wartosc_p", Value(99999999711.50));
+            db::put_field(p, "kw_podatku", Value(7999999976.92));
+            p.table().flush_record();
+            db::_db_unlock(0);
+            changed = true;
+        }
+    }
+    ASSERT_TRUE(changed);
+    bool ok = false;
+    const std::string out = print_to_file(inv, ok);
+    EXPECT_TRUE(ok);
+    auto line_of = [&out](const std::string& label) {
+        const size_t at = out.find(label);
+        return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+    };
+    EXPECT_NE(line_of("Wartość netto:").find(" 99 999 999 999.96"), std::string::npos) << out;
+    EXPECT_NE(line_of("Podatek VAT:").find(" 8 000 000 000.00"), std::string::npos) << out;
+    EXPECT_NE(line_of("Do zapłaty:").find(" 107999999999.96"), std::string::npos) << out;
+    // The summary per rate likewise, each amount in its own 17 positions.
+    EXPECT_NE(line_of("Razem").find(" 99 999 999 999.96 8 000 000 000.00  107999999999.96"),
+              std::string::npos)
+        << out;
+}
+
 }  // namespace
 }  // namespace print_testing
