@@ -36,10 +36,11 @@ std::string zn(const char* name) {
     return memvar::text(name);
 }
 
-// A formatted number fitted to its column: its leading blanks give way first, so a picture
-// wider than the column keeps the number's digits.
+// A formatted number fitted to its column: its leading blanks give way first, then its
+// thousands blanks, so a picture wider than the column keeps the number's digits; no digit is
+// ever cut.
 std::string fit(const std::string& formatted, int width) {
-    return rownaj(alltrim(formatted), width);
+    return fit_number(formatted, width);
 }
 
 std::string repeat(const std::string& s, int n) {

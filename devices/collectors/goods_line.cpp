@@ -138,6 +138,16 @@ bool copy_barcodes(db::WorkArea& t, const std::string& material, int magazyn,
             break;
         const std::string barcode = db::field_text(*codes, "kodpaskowy");
         const std::string nie_dodano = "Nie dodano kodu kreskowego: \"" + barcode + "\" !";
+        // KOLE_TOW keeps a barcode in 13 characters: a longer one (a Code 128 code) is not
+        // written, for its first 13 would be another code, perhaps another goods item's.
+        const std::string whole = rtrim(barcode);
+        if (whole.size() > 13) {
+            tk::kom3(Value::array({Value(goods_line_text(material, magazyn)),
+                                   Value("Kod kreskowy dl`ux`szy nix` 13 znako`w."),
+                                   Value("Nie dodano kodu kreskowego: \"" + whole + "\" !")}),
+                     0, 0, 5);
+            continue;
+        }
         db::areas().select_area(codes->number());
         db::SemaphoreHold held;
         if (!held) {
@@ -147,7 +157,7 @@ bool copy_barcodes(db::WorkArea& t, const std::string& material, int magazyn,
                      0, 0, 5);
             continue;
         }
-        const std::string kod = padr(rtrim(barcode), 13).substr(0, 13);
+        const std::string kod = padr(whole, 13);
         db::areas().select_area(t.number());
         if (t.seek(Value(text::_pl(zaklad + kod)))) continue;
         if (!db::_appe_blan(false)) {

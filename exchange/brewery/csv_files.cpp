@@ -38,6 +38,10 @@ std::string kp_amount(double v) {
     return alltrim(str(e_round(v, 2), 13, 2));
 }
 
+bool kp_amount_fits(double v) {
+    return kp_amount(v).find('*') == std::string::npos;
+}
+
 std::string kp_whole(double v) {
     return alltrim(str(v, 13, 0));
 }

@@ -22,6 +22,9 @@ std::string data_e_kp();
 // The written forms of the values: an amount with two decimals ("-12.50", "0.00"), a whole
 // number, a logical ("True"/"False"), a text trimmed with every double quote doubled.
 std::string kp_amount(double v);
+// Whether an amount's written form fits the files' 13 characters (kp_amount gives stars when
+// it does not).
+bool kp_amount_fits(double v);
 std::string kp_whole(double v);
 std::string kp_logical(bool b);
 std::string kp_text(std::string_view s);

@@ -422,6 +422,21 @@ bool assortment_lines(const std::string& b, CsvFile& f, const std::string& stamp
                         const std::string vat = db::field_text(m, "vat_symbol");
                         const double rate = suite::getprocptu(Value(vat));
                         const double net = sr_cenazak();
+                        const double gross = net + e_round(net * rate / 100, 2);
+                        // An amount the file cannot hold in its 13 characters refuses the file,
+                        // named, rather than a field of stars going to the brewery.
+                        for (const auto& [column, amount] :
+                             {std::pair{"CENA_NETTO", net},
+                              {"PRZELICZNIK_SZT", datum_number_value("kz_przel_s")},
+                              {"PRELICZNIK_L", datum_number_value("kz_przel_l")},
+                              {"CENA_BRUTTO", gross},
+                              {"OBJ_ALK", datum_number_value("kz_obj_alk")}})
+                            if (!kp_amount_fits(amount))
+                                return kom({"Towar " + alltrim(text::_p(mat)) + ": kwota " +
+                                                column + " " + alltrim(str(amount, 30, 2)) +
+                                                " nie mies`ci sie` w 13 znakach pliku.",
+                                            "Eksport nie be`dzie wykonany!"},
+                                           4);
                         return f.line({b,
                                        kp_whole(db::field_num(m, "magazyn")),
                                        kp_text(b + "_" + alltrim(text::_p(mat))),
@@ -432,7 +447,7 @@ bool assortment_lines(const std::string& b, CsvFile& f, const std::string& stamp
                                        kp_amount(net),
                                        kp_amount(datum_number_value("kz_przel_s")),
                                        kp_amount(datum_number_value("kz_przel_l")),
-                                       kp_amount(net + e_round(net * rate / 100, 2)),
+                                       kp_amount(gross),
                                        kp_text(alltrim(suite::jm_nazwa(db::field_value(m, "jm")))),
                                        alltrim(str(rate, 6, 0)),
                                        kp_logical(vat == "B"),

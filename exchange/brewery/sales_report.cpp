@@ -71,7 +71,8 @@ const Layout& klienci() {
          {"NR_LOKALU", 'C', 10, 0, "NR_LOKALU"},
          {"NIP", 'C', 18, 0, "NIP"},
          {"ID_PLATNIK", 'C', 6, 0, "ID_PLATNIK"},
-         {"RABAT", 'N', 5, 2, "RABAT"},
+         // As wide as the card's discount: a surcharge (negative) or a discount of 100 % kept.
+         {"RABAT", 'N', 6, 2, "RABAT"},
          {"TYP_PLAT", 'C', 3, 0, "TYP_PLAT"},
          {"TERM_PLAT", 'N', 3, 0, "TERM_PLAT"},
          {"WOJEWODZTW", 'C', 30, 0, "WOJEWODZTWO"},

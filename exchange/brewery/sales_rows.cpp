@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "documents/prices_conversions.h"
+#include "exchange/brewery/csv_files.h"
 #include "exchange/brewery/sales_report.h"
 #include "exchange/brewery/settings.h"
 #include "platform/core/dates.h"
@@ -79,8 +80,12 @@ std::string text(db::WorkArea& w, const char* f) {
 double num(db::WorkArea& w, const char* f) {
     return db::field_num(w, f);
 }
+// A text longer than its column is cut to the column's width as the row is stored.
 void put(db::WorkArea& w, const char* f, const Value& v) {
-    db::put_field(w, f, v);
+    if (v.is_char())
+        db::put_field(w, f, Value(left(v.str(), static_cast<size_t>(db::field_width(w, f)))));
+    else
+        db::put_field(w, f, v);
 }
 
 std::string branch_key() {
@@ -99,6 +104,23 @@ std::string no_blanks(const std::string& s) {
 std::string document_words(db::WorkArea& n) {
     return alltrim(text(n, "dokument")) + " nr " + alltrim(text(n, "nr_dowodu")) + " z dnia " +
            dtoc(date_of(db::field_value(n, "data_dok")));
+}
+
+// The files write an amount in 13 characters with two decimals: one that needs more is refused,
+// naming the document and the column, and the run stops before any file is written.
+bool amount_fits(db::WorkArea& n, const char* column, double v) {
+    if (kp_amount_fits(v)) return true;
+    return kp_message({"Dokument " + document_words(n),
+                       "Kwota " + std::string(column) + " " + alltrim(str(v, 30, 2)) +
+                           " nie mies`ci sie` w 13 znakach pliku.",
+                       "Raportowanie sprzedax`y zostanie przerwane!"},
+                      5);
+}
+// An amount of an item row stored when it fits the files (amount_fits).
+bool put_amount(const char* column, double v) {
+    if (!amount_fits(table("naglowek"), column, v)) return false;
+    put(table("pozy"), column, Value(v));
+    return true;
 }
 
 // The code of the document's customer: KONTRAHE's record, or the header's code for the
@@ -222,21 +244,19 @@ bool fill_row(bool own, const std::string& id_kat, double q, double& value) {
         put(r, "ID_PRO_KAT", Value(zaklad + "_" + material));
         put(r, "NAZWA", Value(text::_p(text(m, "nazwa_mat"))));
         put(r, "LP", Value(val(text(p, "nr_poz"))));
-        put(r, "CENA_ZAK", Value(cena_z()));
-        put(r, "CENA_N_B", Value(pr.n_b));
-        put(r, "CENA_B_B", Value(pr.b_b));
-        put(r, "CENA_N", Value(pr.n));
-        put(r, "CENA_B", Value(pr.b));
+        value = q * pr.n;
+        for (const auto& [column, amount] :
+             {std::pair{"CENA_ZAK", cena_z()}, {"CENA_N_B", pr.n_b}, {"CENA_B_B", pr.b_b},
+              {"CENA_N", pr.n}, {"CENA_B", pr.b}, {"WARTOSC", value}})
+            if (!put_amount(column, amount)) return false;
         put(r, "RABAT", Value(e_int(num(p, "bon_proc"))));
         put(r, "VAT", Value(suite::getprocptu(Value(card_vat))));
         put(r, "VAT_ZW", Value(card_vat == "B"));
-        value = q * pr.n;
-        put(r, "WARTOSC", Value(value));
     } else {
         put(r, "ID_PRO_KAT", Value(id_kat));
         put(r, "ID_KAT", Value(id_kat));
     }
-    put(r, "ILOSC", Value(q));
+    if (!put_amount("ILOSC", q)) return false;
     for (const auto& [setting, column, what] :
          {std::tuple{"kz_przel_s", "ILOSC_SZT", "sztuki."}, {"kz_przel_l", "ILOSC_L", "litry."}}) {
         const int at = datum_number(setting);
@@ -246,7 +266,7 @@ bool fill_row(bool own, const std::string& id_kat, double q, double& value) {
                  "Obliczenia zostana` przerwane!"},
                 4);
         const Value conv = card_datum(at);
-        put(r, column, Value((conv.is_num() ? conv.num() : 0) * q));
+        if (!put_amount(column, (conv.is_num() ? conv.num() : 0) * q)) return false;
     }
     const Value nr_zam = daj_dod_zm(static_cast<int>(val(memvar::text("kz_nr_zam"))));
     if (!nr_zam.is_char())
@@ -293,7 +313,9 @@ bool zap_kontr() {
     }
     std::string name = text(k, "nazwapelna");
     if (!alltrim(name).empty()) {
-        for (const char* from : {"\x8D\n", "\x8D", "\r\n", "\n", "\r"})
+        // The editor's soft line break is the byte 141 before a line feed; alone, the byte is a
+        // Polish letter of the data's code page (Ź in Latin 2, ć in Mazovia) and stays.
+        for (const char* from : {"\x8D\n", "\r\n", "\n", "\r"})
             name = strtran(name, from, " ");
     } else {
         name = text(k, "nazwa");
@@ -410,9 +432,14 @@ bool zap_naglowek(bool lProdKP) {
             dn = w - num(p, "old_cw");
             dv = v - num(p, "old_kw_pod");
         }
-        put(h, "NETTO", Value(num(h, "NETTO") + dn));
-        put(h, "VAT", Value(num(h, "VAT") + dv));
-        put(h, "BRUTTO", Value(num(h, "BRUTTO") + dn + dv));
+        const double netto = num(h, "NETTO") + dn, vat = num(h, "VAT") + dv,
+                     brutto = num(h, "BRUTTO") + dn + dv;
+        if (!amount_fits(n, "NETTO", netto) || !amount_fits(n, "VAT", vat) ||
+            !amount_fits(n, "BRUTTO", brutto))
+            return false;
+        put(h, "NETTO", Value(netto));
+        put(h, "VAT", Value(vat));
+        put(h, "BRUTTO", Value(brutto));
     }
     flush(h);
     return true;

@@ -179,6 +179,10 @@ std::string to_label_text(const Value& v, bool& ok) {
         t = text::_rt(v.str(), text::daj_pol(text::data_codepage()), kPolish1250);
     } else if (v.is_num()) {
         t = platform::alltrim(platform::str(v));
+        // A number past the width it carries (a gross price of a net price of full width) is
+        // written whole with its decimals, never as stars.
+        if (t.find('*') != std::string::npos)
+            t = platform::alltrim(platform::str(v.num(), 40, v.decimals()));
         for (char& c : t)
             if (c == '.') c = ',';
     } else if (v.is_date()) {

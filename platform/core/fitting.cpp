@@ -50,6 +50,14 @@ std::string rownaj(std::string_view text, int width) {
     return padl(t, width);
 }
 
+std::string fit_number(std::string_view formatted, int width) {
+    if (width <= 0) return {};
+    std::string t = alltrim(formatted);
+    if (static_cast<int>(t.size()) > width) t = strtran(t, " ", "");
+    if (static_cast<int>(t.size()) > width) return std::string(static_cast<size_t>(width), '*');
+    return padl(t, width);
+}
+
 std::string rownaj_l(std::string_view text, int width) {
     return padr(text, width);
 }

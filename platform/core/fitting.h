@@ -18,6 +18,10 @@ namespace platform {
 std::string rownaj(std::string_view text, int width);
 std::string rownaj_l(std::string_view text, int width);
 std::string centr(std::string_view text, int width);
+// A formatted number right-aligned in a print column of width, never cut: its picture's
+// thousands blanks give way when the digits need the room, and a number too wide even without
+// them is a row of "*" of the width.
+std::string fit_number(std::string_view formatted, int width);
 
 // STRING2ARRAY(cText, nWidth, lWords): the text as lines of at most width characters. A line
 // ends at CR LF, LF or CR always; with words, a line longer than the width is broken after the

@@ -11,7 +11,8 @@ namespace platform::suite {
 
 namespace {
 std::string amount(double x) {
-    return rownaj(alltrim(transform(Value(x, 18, 2), "999 999 999 999.99")), 17);
+    // 18 characters of the picture in a column of 17: never a digit cut (fit_number).
+    return fit_number(transform(Value(x, 18, 2), "999 999 999 999.99"), 17);
 }
 }  // namespace
 

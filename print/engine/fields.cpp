@@ -89,8 +89,9 @@ double rounded(double x) {
     return unit > 0 ? suite::licz_zaokr(x, unit) : e_round(x, 2);
 }
 std::string amount(double x, const char* pic = "pt_wart_s") {
-    // The picture gives 18 characters with leading blanks; the column takes the digits.
-    return rownaj(alltrim(transform(Value(x, 18, 2), picture(pic))), 17);
+    // The picture gives 18 characters with leading blanks; the column of 17 takes the digits,
+    // and an amount that needs all 18 gives up its thousands blanks rather than a digit.
+    return fit_number(transform(Value(x, 18, 2), picture(pic)), 17);
 }
 std::string percent(double x) {
     return rownaj(alltrim(str(x, 6, 2)), 17);

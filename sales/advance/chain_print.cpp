@@ -108,9 +108,8 @@ std::string op_razem(int dl_, double total, int szer, const Form& f) {
     if (dl_ > 0) {
         const std::string v =
             alltrim(transform(Value(total), f.spacja ? "999 999 999 999.99" : "999999999999.99"));
-        const std::string fitted = static_cast<int>(v.size()) > szer
-                                       ? std::string(static_cast<size_t>(szer), '*')
-                                       : rownaj(v, szer);
+        // The thousands blanks give way before the total turns into stars.
+        const std::string fitted = fit_number(v, szer);
         const size_t at = static_cast<size_t>(dl_ - 1);
         if (body.size() < at + fitted.size()) body.resize(at + fitted.size(), ' ');
         body.replace(at, fitted.size(), fitted);
@@ -224,8 +223,9 @@ bool chain_table(bool detailed, const std::string& rodzaj_fa, const std::string&
         std::vector<std::string> cells = {rownaj(std::to_string(k + 1), cols[0].width),
                                           rownaj_l(cDok, cols[1].width)};
         // The picture with thousands blanks is 16 characters wide: the value is aligned without
-        // its leading blanks, or its last digit would be cut off in the 15 of the column.
-        auto amount = [&](double v) { return rownaj(alltrim(transform(Value(v), picture)), 15); };
+        // its leading blanks, and without its thousands blanks when it needs all 16, or its last
+        // digit would be cut off in the 15 of the column.
+        auto amount = [&](double v) { return fit_number(transform(Value(v), picture), 15); };
         if (detailed) {
             cells.push_back(amount(nWart));
             cells.push_back(amount(nPodat));

@@ -289,4 +289,39 @@ TEST_F(AdvanceChainPrint, OnShortPagesEveryPageWithTheTablesHeadCarriesARow) {
     }
 }
 
+// An advance as wide as its header's fields hold (9 999 999 999.99 net, no VAT) is listed with
+// every digit on a form that writes amounts with thousands blanks: they would make it 16
+// characters in the row's 15, and they give way rather than the last digit; the total too,
+// rather than turning into stars.
+TEST_F(AdvanceChainPrint, TheWidestAdvanceIsListedWhole) {
+    customer("000001", "Odbiorca Testowy", "5260001246");
+    const std::string odn = chain(1);
+    form_flag("czy_spacja", true);  // amounts with thousands blanks
+    db::WorkArea& n = area("naglowek");
+    {
+        db::AreaGuard g(n.number());
+        for (n.go_top(); !n.eof(); n.skip())
+            if (db::field_text(n, "odnosnik") == str(1, 6)) {
+                ASSERT_TRUE(db::_rec_lock());
+                db::put_field(n, "wartosc", Value(9999999999.99));
+                db::put_field(n, "kw_podatku", Value(0.0));
+                n.table().flush_record();
+                db::_db_unlock(0);
+            }
+    }
+    bool ok = false;
+    const std::vector<std::string> lines = print(odn, 1, "sprzedaz", &ok);
+    const std::string all = ::testing::PrintToString(lines);
+    EXPECT_TRUE(ok) << all;
+    size_t row = lines.size();
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].find("Fa  ZAL/1 ") != std::string::npos) row = i;
+    ASSERT_LT(row, lines.size()) << all;
+    EXPECT_NE(lines[row].find(" 9999999999.99"), std::string::npos) << all;
+    // The total under it likewise, not a row of stars.
+    EXPECT_EQ(count(lines, "9999999999.99"), 2u) << all;
+    EXPECT_EQ(count(lines, "*"), 0u) << all;
+}
+
 }  // namespace
+

@@ -266,4 +266,19 @@ TEST_F(StocktakingEmissionRun, TheTotalsBoxIsNeverSplitByAPageEnd) {
         }
 }
 
+// A value as wide as its column of 13 holds its digits comes out whole, in the line and the
+// totals alike: 9 999 999 of A at 12.35 is 123 499 987.65, which with the picture's thousands
+// blanks would need 14 positions; the blanks give way, no digit is cut.
+TEST_F(StocktakingEmissionRun, AValueAsWideAsItsColumnComesOutWhole) {
+    ASSERT_TRUE(save_count({{"A", 9999999, 12.35}}));
+    print_only(false);
+    std::vector<std::vector<std::string>> rows;
+    statement("roznice.txt", rows);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1][3], "9 999 999.000");
+    EXPECT_EQ(rows[1][4], "123499987.65");
+    ASSERT_EQ(rows[2].size(), 1u);
+    EXPECT_NE(rows[2][0].find(" 123499987.65 "), std::string::npos) << rows[2][0];
+}
+
 }  // namespace

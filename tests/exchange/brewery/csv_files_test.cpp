@@ -5,6 +5,7 @@
 // in the data leaving no file under the name.
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -115,6 +116,54 @@ class Brewery3Branches : public ReservationsTest {
         std::stringstream s;
         s << f.rdbuf();
         return s.str();
+    }
+    // The assortment's tables: each goods item given a group of the branch of its own ("    1",
+    // "    2", ...), the VAT rates loaded.
+    void assortment_groups(std::initializer_list<const char*> goods) {
+        platform::suite::load_vat_rates(platform::suite::standard_vat_rates(), 1, "");
+        ASSERT_TRUE(db::_open_set("GRUPY|MATGRUPY", ""));
+        int n = 0;
+        for (const char* mat : goods) {
+            const std::string g = "    " + std::to_string(++n);
+            add("grupy", {{"przeds", Value("0001")},
+                          {"zaklad", Value("1")},
+                          {"grupa", Value(g)},
+                          {"nazwa", Value("Piwo")}});
+            add("matgrupy", {{"przeds", Value("0001")},
+                             {"zaklad", Value("1")},
+                             {"grupa", Value(g)},
+                             {"material", Value(mat)}});
+        }
+    }
+    // A batch of the goods in warehouse 1.
+    void batch(const char* mat, double cena, double ilosc) {
+        add("stan_mag", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"filt", Value("0 ")},
+                         {"material", Value(mat)},
+                         {"magazyn", Value(1.0, 3, 0)},
+                         {"cena", Value(cena, 13, 2)},
+                         {"ilosc", Value(ilosc, 13, 5)}});
+    }
+    // Every goods record at 23 %, the own and competitors' groups and the data settings of the
+    // assortment's lines stored.
+    void assortment_settings(const char* grkomp, const char* grkon) {
+        db::WorkArea& m = area("stan_mag");
+        for (uint32_t r = 1; r <= m.table().record_count(); ++r) {
+            m.go_to(r);
+            db::AreaGuard g(m.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(m, "vat_symbol", Value("S"));
+            m.table().flush_record();
+            db::_db_unlock(0);
+        }
+        ASSERT_TRUE(exchange::brewery::kp_ini());
+        memvar::assign("kz_grkomp", Value(grkomp));
+        memvar::assign("kz_grkon", Value(grkon));
+        for (const char* v : {"kz_przel_s", "kz_przel_l", "kz_obj_alk"})
+            memvar::assign(v, Value("   1"));
+        ASSERT_TRUE(exchange::brewery::zap_param(false));
+        exchange::brewery::kp_release();
     }
     sfs::path exchange_dir;
 };
@@ -414,18 +463,7 @@ TEST_F(Brewery3Branches, ABranchWithoutGroupsWritesNothingAndTheRunGoesOn) {
 }
 
 TEST_F(Brewery3Branches, TheAssortmentFileHoldsTheOwnGoodsThenTheCompetitors) {
-    platform::suite::load_vat_rates(platform::suite::standard_vat_rates(), 1, "");
-    ASSERT_TRUE(db::_open_set("GRUPY|MATGRUPY", ""));
-    for (const char* g : {"    1", "    2"})
-        add("grupy", {{"przeds", Value("0001")},
-                      {"zaklad", Value("1")},
-                      {"grupa", Value(g)},
-                      {"nazwa", Value("Piwo")}});
-    for (auto [g, mat] : {std::pair{"    1", "A"}, std::pair{"    2", "K\"1"}})
-        add("matgrupy", {{"przeds", Value("0001")},
-                         {"zaklad", Value("1")},
-                         {"grupa", Value(g)},
-                         {"material", Value(mat)}});
+    assortment_groups({"A", "K\"1"});
     card("A", 40);
     card("K\"1", 1);
     // A's packaging: P of warehouse 1, a name with a quote; K"1 has none.
@@ -446,29 +484,8 @@ TEST_F(Brewery3Branches, TheAssortmentFileHoldsTheOwnGoodsThenTheCompetitors) {
     // Every batch counts, the one of a negative quantity too.
     for (auto [cena, ilosc] :
          {std::pair{2.0, 10.0}, std::pair{3.0, 30.0}, std::pair{2.5, -8.0}, std::pair{9.0, 0.0}})
-        add("stan_mag", {{"przeds", Value("0001")},
-                         {"zaklad", Value("1")},
-                         {"filt", Value("0 ")},
-                         {"material", Value("A")},
-                         {"magazyn", Value(1.0, 3, 0)},
-                         {"cena", Value(cena, 13, 2)},
-                         {"ilosc", Value(ilosc, 13, 5)}});
-    db::WorkArea& m = area("stan_mag");
-    for (uint32_t r = 1; r <= m.table().record_count(); ++r) {
-        m.go_to(r);
-        db::AreaGuard g(m.number());
-        ASSERT_TRUE(db::_rec_lock());
-        db::put_field(m, "vat_symbol", Value("S"));
-        m.table().flush_record();
-        db::_db_unlock(0);
-    }
-    ASSERT_TRUE(exchange::brewery::kp_ini());
-    memvar::assign("kz_grkomp", Value("|    1"));
-    memvar::assign("kz_grkon", Value("|    2"));
-    for (const char* v : {"kz_przel_s", "kz_przel_l", "kz_obj_alk"})
-        memvar::assign(v, Value("   1"));
-    ASSERT_TRUE(exchange::brewery::zap_param(false));
-    exchange::brewery::kp_release();
+        batch("A", cena, ilosc);
+    assortment_settings("|    1", "|    2");
     std::string shown;
     keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
     expr::Args a;
@@ -497,6 +514,27 @@ TEST_F(Brewery3Branches, TheAssortmentFileHoldsTheOwnGoodsThenTheCompetitors) {
     EXPECT_EQ(rows[1][6], "K\"1");
     EXPECT_EQ(rows[1][7], "0.00");
     EXPECT_EQ(rows[1][17], "False");
+}
+
+// A price whose written form needs more than the file's 13 characters refuses the assortment
+// file, naming the goods item, the column and the amount, and leaves no file: a batch at
+// 9 999 999 999.99 fits as the net price, its gross at 23 % (12 299 999 999.99) does not.
+TEST_F(Brewery3Branches, APricePastTheFilesWidthRefusesTheAssortmentFile) {
+    assortment_groups({"A"});
+    card("A", 1);
+    batch("A", 9999999999.99, 1);
+    assortment_settings("|    1", "");
+    std::string shown;
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
+    keys().key(term::K_ENTER);
+    expr::Args a;
+    EXPECT_FALSE(expr::call("KP_KARTOTEK", a).as_log(false));
+    EXPECT_NE(shown.find("Towar A: kwota CENA_BRUTTO 12299999999.99 nie mieści się w 13 znakach"),
+              std::string::npos)
+        << shown;
+    EXPECT_FALSE(sfs::exists(exchange_dir / "KARTOTEKI.csv"));
+    for (const auto& e : sfs::directory_iterator(exchange_dir))
+        ADD_FAILURE() << "left: " << e.path();
 }
 
 }  // namespace

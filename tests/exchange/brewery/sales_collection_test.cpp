@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -21,10 +22,12 @@
 #include "platform/suite/folders.h"
 #include "platform/suite/schema.h"
 #include "platform/suite/vxml_conversion.h"
+#include "platform/text/polish.h"
 #include "platform/term/keys.h"
 #include "platform/toolkit/selection.h"
 #include "sales/header/header.h"
 #include "tests/sales/driver/driver_fixture.h"
+#include "tests/support/wide_values.h"
 
 namespace {
 
@@ -179,6 +182,28 @@ class BrewerySalesRun : public DriverSave {
         n.table().flush_record();
         db::_db_unlock(0);
     }
+    // Fields of item 1 of the document at rec written as another station's edit would leave
+    // them; false when the document has no item 1.
+    bool put_first_item(uint32_t rec,
+                        std::initializer_list<std::pair<const char*, Value>> fields) {
+        area("naglowek").go_to(rec);
+        const std::string odn = db::field_text(area("naglowek"), "odnosnik");
+        db::WorkArea& p = area("pozycje");
+        bool changed = false;
+        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+            p.go_to(r);
+            if (p.table().deleted() || db::field_text(p, "odnosnik") != odn ||
+                db::field_text(p, "nr_poz") != "    1")
+                continue;
+            db::AreaGuard g(p.number());
+            if (!db::_rec_lock()) return false;
+            for (const auto& [f, v] : fields) db::put_field(p, f, v);
+            p.table().flush_record();
+            db::_db_unlock(0);
+            changed = true;
+        }
+        return changed;
+    }
     // The order number the brewery's order left in the header.
     void order_number(uint32_t rec, const char* nr) { put_header(rec, "F1", Value(nr)); }
     std::string header(uint32_t rec, const char* field) {
@@ -207,6 +232,17 @@ class BrewerySalesRun : public DriverSave {
         if (closing) *closing = shot.text;
         return ok;
     }
+    // The report from the menu stopped by a message: the period confirmed, the message read
+    // and closed, then the closing message read; the run's answer.
+    bool stopped_run(std::string& message, std::string& closing) {
+        ScreenShot shot;
+        keys().keys({platform::term::K_ENTER, platform::term::K_ENTER});
+        keys().action(shot.take()).key(platform::term::K_ENTER);
+        keys().action([&] { closing = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+        const bool ok = exchange::brewery::kp_raport();
+        message = shot.text;
+        return ok;
+    }
     std::string file_text(const char* name) {
         std::ifstream f(exchange_dir / name, std::ios::binary);
         std::stringstream s;
@@ -224,6 +260,16 @@ class BrewerySalesRun : public DriverSave {
             at = end;
         }
         return out;
+    }
+    // The values of the one data line of a file, which has the columns given.
+    std::vector<std::string> only_row(const char* name, size_t columns) {
+        const std::vector<std::string> r = rows(name);
+        EXPECT_EQ(r.size(), 1u) << name;
+        if (r.size() != 1) return std::vector<std::string>(columns);
+        std::vector<std::string> values = exchange::brewery::line2array(r[0], 2);
+        EXPECT_EQ(values.size(), columns) << name;
+        values.resize(columns);
+        return values;
     }
     sfs::path exchange_dir;
     sfs::path previous_folder;
@@ -338,26 +384,10 @@ TEST_F(BrewerySalesRun, AValueCorrectionAddsItsChangeToTheTotals) {
                       {"fiskalny", "0"},
                       {"rodz_ewid", "S"},
                       {"vat", "1"}});
-    area("naglowek").go_to(zo);
-    const std::string zo_odn = db::field_text(area("naglowek"), "odnosnik");
-    db::WorkArea& p = area("pozycje");
-    bool changed = false;
-    for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
-        p.go_to(r);
-        if (p.table().deleted() || db::field_text(p, "odnosnik") != zo_odn ||
-            db::field_text(p, "nr_poz") != "    1")
-            continue;
-        db::AreaGuard g(p.number());
-        ASSERT_TRUE(db::_rec_lock());
-        db::put_field(p, "wartosc_p", Value(8.0));
-        db::put_field(p, "kw_podatku", Value(1.84));
-        db::put_field(p, "old_cw", Value(10.0));
-        db::put_field(p, "old_kw_pod", Value(2.30));
-        p.table().flush_record();
-        db::_db_unlock(0);
-        changed = true;
-    }
-    ASSERT_TRUE(changed);
+    ASSERT_TRUE(put_first_item(zo, {{"wartosc_p", Value(8.0)},
+                                    {"kw_podatku", Value(1.84)},
+                                    {"old_cw", Value(10.0)},
+                                    {"old_kw_pod", Value(2.30)}}));
     std::string closing;
     ASSERT_TRUE(run(&closing)) << closing;
     const std::vector<std::string> heads = rows("NAGLOWKI.csv");
@@ -388,29 +418,10 @@ TEST_F(BrewerySalesRun, AGrossPricedItemGivesTheNetPricesOfItsNetTwin) {
         const uint32_t fa = invoice({{"A", 5}});
         order_number(fa, "ZAM-77");
         db::WorkArea& n = area("naglowek");
-        n.go_to(fa);
-        const std::string odn = db::field_text(n, "odnosnik");
-        {
-            db::AreaGuard g(n.number());
-            ASSERT_TRUE(db::_rec_lock());
-            db::put_field(n, "od_brutta", Value(c.gross));
-            n.table().flush_record();
-            db::_db_unlock(0);
-        }
-        db::WorkArea& p = area("pozycje");
-        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
-            p.go_to(r);
-            if (p.table().deleted() || db::field_text(p, "odnosnik") != odn ||
-                db::field_text(p, "nr_poz") != "    1")
-                continue;
-            db::AreaGuard g(p.number());
-            ASSERT_TRUE(db::_rec_lock());
-            db::put_field(p, "cena_sp", Value(c.cena_sp));
-            db::put_field(p, "cena_pobon", Value(c.cena_pobon));
-            db::put_field(p, "bon_proc", Value(10.0));
-            p.table().flush_record();
-            db::_db_unlock(0);
-        }
+        put_header(fa, "od_brutta", Value(c.gross));
+        ASSERT_TRUE(put_first_item(fa, {{"cena_sp", Value(c.cena_sp)},
+                                        {"cena_pobon", Value(c.cena_pobon)},
+                                        {"bon_proc", Value(10.0)}}));
         brewery_kinds();
         ASSERT_TRUE(run());
         const std::vector<std::string> items = rows("POZYCJE.csv");
@@ -599,17 +610,13 @@ TEST_F(BrewerySalesRun, AReturnWithoutItsInvoiceStopsTheRunWithNoFile) {
         n.table().flush_record();
         db::_db_unlock(0);
     }
-    ScreenShot message;
-    keys().keys({platform::term::K_ENTER, platform::term::K_ENTER});
-    keys().action(message.take()).key(platform::term::K_ENTER);
-    std::string closing;
-    keys().action([&] { closing = platform::term::screen_text(); }).key(platform::term::K_ENTER);
-    EXPECT_FALSE(exchange::brewery::kp_raport());
-    EXPECT_NE(message.text.find("Brak dokumentu korygowanego dla zwrotu od odbiorcy:"),
+    std::string message, closing;
+    EXPECT_FALSE(stopped_run(message, closing));
+    EXPECT_NE(message.find("Brak dokumentu korygowanego dla zwrotu od odbiorcy:"),
               std::string::npos)
-        << message.text;
-    EXPECT_NE(message.text.find("Zo nr " + header(zo, "nr_dowodu") + " z dnia"), std::string::npos)
-        << message.text;
+        << message;
+    EXPECT_NE(message.find("Zo nr " + header(zo, "nr_dowodu") + " z dnia"), std::string::npos)
+        << message;
     EXPECT_NE(closing.find("zakończyło się niepowodzeniem"), std::string::npos) << closing;
     for (const char* f : {"KLIENCI.csv", "NAGLOWKI.csv", "POZYCJE.csv"})
         EXPECT_FALSE(sfs::exists(exchange_dir / f)) << f;
@@ -726,11 +733,7 @@ TEST_F(BrewerySalesRun, ACustomerRowsPayerIsTheDocumentsPayer) {
         brewery_kinds();
         std::string closing;
         ASSERT_TRUE(run(&closing)) << closing;
-        const std::vector<std::string> kli = rows("KLIENCI.csv");
-        ASSERT_EQ(kli.size(), 1u);
-        const std::vector<std::string> values = exchange::brewery::line2array(kli[0], 2);
-        ASSERT_EQ(values.size(), 18u);
-        EXPECT_EQ(values[11], *platnik ? "7" : "1");  // ID_PLATNIK
+        EXPECT_EQ(only_row("KLIENCI.csv", 18)[11], *platnik ? "7" : "1");  // ID_PLATNIK
         db::WorkArea& n = area("naglowek");
         db::AreaGuard g(n.number());
         n.go_to(fa);
@@ -986,5 +989,97 @@ TEST_F(BrewerySalesRun, OnlyTheServiceOperatorMayKeepTheWorkTables) {
         for (char l : {'k', 'n', 'p'})
             EXPECT_FALSE(sfs::exists(exchange::brewery::sales_table_base(l) + ".dbf")) << l;
         EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
+// The widest customer and document through the run: every customer text the row's columns hold
+// comes out whole, the longer ones cut to their columns as the rows store them (the town to 23
+// characters, the street and its second part to 28, the house and flat numbers to 10, the full
+// name to 160, its letter of the byte 141 (Ź in Latin 2) kept, not taken for the editor's soft
+// line break); a discount of 100 % and a surcharge (a negative discount) in their 6 characters;
+// the document's number longer than the header's 29 characters cut to them, its form of payment
+// to 3.
+TEST_F(BrewerySalesRun, TheWidestCustomerAndNumberAsTheirColumnsHoldThem) {
+    const uint32_t fa = invoice({{"A", 1}});
+    order_number(fa, "Z1");
+    brewery_kinds();
+    const std::string number = zel_test::polish_letters(50, false);
+    put_header(fa, "nr_dowodu", Value(number));
+    const std::string forma = zel_test::polish_letters(30);
+    put_header(fa, "forma_plat", Value(forma));
+    db::WorkArea& k = area("kontrahe");
+    k.set_order(1);
+    ASSERT_TRUE(k.seek(Value("0001     1")));
+    std::map<std::string, std::string> v = zel_test::fill_widest_customer(k);
+    const std::string pelna = zel_test::polish_letters(170);
+    const std::string ulica2 = zel_test::polish_letters(40);
+    for (const double upust : {100.0, -12.5}) {
+        SCOPED_TRACE(upust);
+        {
+            db::AreaGuard g(k.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(k, "nazwapelna", Value(pelna));
+            db::put_field(k, "ulica2", Value(ulica2));
+            db::put_field(k, "upust", Value(upust));
+            db::put_field(k, "forma_pl", Value("GT"));
+            db::put_field(k, "termin_pla", Value(999.0));
+            k.table().flush_record();
+            db::_db_unlock(0);
+        }
+        std::string closing;
+        ASSERT_TRUE(run(&closing)) << closing;
+        const std::vector<std::string> c = only_row("KLIENCI.csv", 18);
+        auto cut = [](const std::string& s, size_t n) { return platform::rtrim(s.substr(0, n)); };
+        EXPECT_EQ(c[3], cut(pelna, 160));                                     // NAZWA_1
+        EXPECT_EQ(c[4], platform::text::_p(v["skrot"]));                      // NAZWA_2
+        EXPECT_EQ(c[6], "00-950");                                            // KOD_POCZTOWY
+        EXPECT_EQ(c[7], cut(v["miasto"], 23));                                // MIEJSCOWOSC
+        EXPECT_EQ(c[8], cut(v["ulica"], 28));                                 // ULICA
+        EXPECT_EQ(c[9], "123456789/");                                        // NR_LOKALU
+        EXPECT_EQ(c[10], "PL 526  025  09 95");                               // NIP
+        EXPECT_EQ(c[12], upust > 0 ? "100.00" : "-12.50");                    // RABAT
+        EXPECT_EQ(c[13], "GT");                                               // TYP_PLAT
+        EXPECT_EQ(c[14], "999");                                              // TERM_PLAT
+        const std::vector<std::string> h = only_row("NAGLOWKI.csv", 17);
+        EXPECT_EQ(h[4], number.substr(0, 29));                                // NUMER
+        EXPECT_EQ(h[10], forma.substr(0, 3));                                 // FORMA_ZAPL
+        EXPECT_EQ(h[14], "10.00");
+    }
+}
+
+// An amount whose written form needs more than the files' 13 characters refuses the run before
+// any file is written, naming the document and the column: a header's gross total of
+// 12 299 999 998.77 (net 9 999 999 999.00 and VAT 2 299 999 999.77, each fitting) and an
+// item's gross price before discount of 11 070 000 000.00 (9 000 000 000.00 net at 23 %).
+TEST_F(BrewerySalesRun, AnAmountPastTheFilesWidthRefusesTheRunNamingTheDocument) {
+    const struct {
+        const char* column;
+        double wartosc_p, kw_podatku, cena;
+    } cases[] = {
+        {"BRUTTO", 9999999999.0, 2299999999.77, 10},
+        {"CENA_B_B", 10, 2.3, 9000000000.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        for (const char* f : {"KLIENCI.csv", "NAGLOWKI.csv", "POZYCJE.csv"})
+            sfs::remove(exchange_dir / f);
+        const uint32_t fa = invoice({{"A", 1}});
+        order_number(fa, "Z1");
+        brewery_kinds();
+        ASSERT_TRUE(put_first_item(fa, {{"wartosc_p", Value(c.wartosc_p)},
+                                        {"kw_podatku", Value(c.kw_podatku)},
+                                        {"cena_sp", Value(c.cena)},
+                                        {"cena_pobon", Value(c.cena)}}));
+        std::string message, closing;
+        EXPECT_FALSE(stopped_run(message, closing));
+        EXPECT_NE(message.find("Dokument Fa nr " + header(fa, "nr_dowodu") + " z dnia"),
+                  std::string::npos)
+            << message;
+        EXPECT_NE(message.find(std::string(c.column) + " "), std::string::npos) << message;
+        EXPECT_NE(message.find("nie mieści się w 13 znakach"), std::string::npos) << message;
+        EXPECT_NE(closing.find("zakończyło się niepowodzeniem"), std::string::npos) << closing;
+        for (const char* f : {"KLIENCI.csv", "NAGLOWKI.csv", "POZYCJE.csv"})
+            EXPECT_FALSE(sfs::exists(exchange_dir / f)) << f;
+        put_header(fa, "aktualny", Value(false));
     }
 }

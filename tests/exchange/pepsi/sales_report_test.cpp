@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/fs/paths.h"
 #include "platform/term/keys.h"
 #include "tests/sales/driver/driver_fixture.h"
+#include "tests/support/wide_values.h"
 
 namespace {
 
@@ -139,6 +141,43 @@ TEST_F(SalesReport, RecordsOfAPlainAndAPepsiDocument) {
                   // The Pepsi sale: the order's numbers and the customer's Pepsi number only.
                   d + "5001;FP77;P100;A;1;;;;;\r\n" + d + "5001;FP77;P100;B;1;;;;;\r\n" +
                   "S1;2;5001;2\r\n" + "S2;2\r\n");
+}
+
+// The widest customer and document number come back whole: the D0 record of a plain sale split
+// at its separators gives the number in its 50 characters, the customer's short name, name,
+// town and street in the full widths of the card, and and the quantity.
+TEST_F(SalesReport, TheWidestCustomerAndNumberComeBackWhole) {
+    sell({{"A", 7}});
+    db::WorkArea& k = area("kontrahe");
+    k.set_order(1);
+    ASSERT_TRUE(k.seek(Value("0001     1")));
+    std::map<std::string, std::string> v = zel_test::fill_widest_customer(k);
+    const std::string number = zel_test::polish_letters(50, false);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek").front());
+    {
+        db::AreaGuard g(n.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(n, "nr_dowodu", Value(number));
+        n.table().flush_record();
+        db::_db_unlock(0);
+    }
+    ASSERT_TRUE(run());
+    const std::string f = slurp(out / final_name());
+    const size_t at = f.find("D0;"), end = f.find("\r\n", at);
+    ASSERT_NE(at, std::string::npos) << f;
+    std::vector<std::string> fields;
+    std::stringstream line(f.substr(at, end - at));
+    for (std::string x; std::getline(line, x, ';');) fields.push_back(x);
+    ASSERT_EQ(fields.size(), 13u) << f;
+    EXPECT_EQ(fields[4], number);
+    EXPECT_EQ(fields[7], "7");
+    EXPECT_EQ(fields[8], platform::alltrim(v["skrot"]));
+    EXPECT_EQ(fields[9], platform::alltrim(v["nazwa"]));
+    EXPECT_EQ(fields[10], "00-950");
+    EXPECT_EQ(fields[11], platform::alltrim(v["miasto"]));
+    EXPECT_EQ(fields[12], platform::alltrim(v["ulica"]));
+    EXPECT_NE(f.find("S1;1;;7\r\nS2;1\r\n"), std::string::npos) << f;
 }
 
 // A header that is not current is no sale of the day: it is not reported, the current one

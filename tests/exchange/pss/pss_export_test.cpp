@@ -460,3 +460,48 @@ TEST_F(PssExport, AFractionInTheSettingsFileIsNoChoice) {
 }
 
 }  // namespace
+
+// The widest values come back whole: the goods name, barcode, PKWiU and SWW of the line's goods
+// card in the full widths of their fields, the branch's name as the supplier marking, the
+// widest price of a line (9 999 999 999.99) and quantity (9 999 999.999) in their digits.
+TEST_F(PssExport, TheWidestValuesComeBackWhole) {
+    db::WorkArea& p = area("pozycje");
+    p.set_order(1);
+    ASSERT_TRUE(p.seek(Value("00011     1    1")));
+    const std::string material = db::field_text(p, "material");
+    put("pozycje", "cena_sp", Value(9999999999.99, 13, 2));
+    put("pozycje", "ilosc", Value(9999999.999, 13, 5));
+    std::map<std::string, std::string> v;
+    db::WorkArea& s = area("stan_mag");
+    for (const char* f : {"nazwa_mat", "kodpaskowy", "pkwiu", "sww"})
+        v[f] = f == std::string("nazwa_mat") ? zel_test::polish_letters(db::field_width(s, f))
+                                             : std::string(db::field_width(s, f), '7');
+    int cards = 0;
+    for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
+        s.go_to(r);
+        if (s.table().deleted() || db::field_text(s, "material") != material) continue;
+        ++cards;
+        for (const auto& [f, t] : v) put("stan_mag", f.c_str(), Value(t));
+    }
+    ASSERT_GT(cards, 0);
+    db::WorkArea& z = area("zaklad");
+    ASSERT_TRUE(z.seek(Value(std::string("0001") + "1")));
+    const std::string nazwa = zel_test::polish_letters(db::field_width(z, "nazwa"));
+    put("zaklad", "nazwa", Value(nazwa));
+    mv::assign("pss_pskrot", Value(2));
+    ASSERT_TRUE(run("1", "N")) << (stdfs::exists(out + "/ERR_PSS.TXT") ? file("ERR_PSS.TXT") : "");
+    const auto recs = records(file("DOWODY.TXT"));
+    ASSERT_FALSE(recs.empty());
+    const auto& f = recs[0];
+    ASSERT_EQ(f.size(), 17u);
+    auto letters = [](const std::string& t) {
+        return exchange::pss::pss_letters(platform::alltrim(t));
+    };
+    EXPECT_EQ(f[0], letters(nazwa));
+    EXPECT_EQ(f[2], v["kodpaskowy"]);
+    EXPECT_EQ(f[3], v["pkwiu"]);
+    EXPECT_EQ(f[4], letters(v["nazwa_mat"]));
+    EXPECT_EQ(f[6], "9999999999.99");
+    EXPECT_EQ(f[9], "9999999.999");
+    EXPECT_EQ(f[16], v["sww"]);
+}

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/collectors/collectors.h"
 #include "devices/devices.h"
 #include "groups_fixture.h"
 #include "platform/core/numfmt.h"
@@ -274,12 +275,10 @@ TEST_F(Dev3CollectorMode, PriceKinds) {
     EXPECT_EQ(p[6], 3);
 }
 
-// An additional barcode longer than the collector's barcode field (13): the goods list must not
-// get it cut, where the cut code stands for another goods item's barcode or for none. Two
-// barcodes of A that differ only in their 14th character now become one record of the cut
-// code, the second overwriting the first, and the scanner's reading of either finds nothing.
-// Left so: how such a barcode is to reach the collector is not settled.
-TEST_F(Dev3CollectorMode, DISABLED_ALongAdditionalBarcodeIsNotStoredCut) {
+// An additional barcode longer than the collector's barcode field (13): the goods list does not
+// get it cut, where the cut code would stand for another goods item's barcode or for none (two
+// barcodes of A that differ only in their 14th character would become one line of the cut code).
+TEST_F(Dev3CollectorMode, ALongAdditionalBarcodeIsNotStoredCut) {
     collector(7);
     priced_card("A", 1, 10, "5900000000011");
     extra_barcode("A", 1, "20000000000011");
@@ -292,6 +291,39 @@ TEST_F(Dev3CollectorMode, DISABLED_ALongAdditionalBarcodeIsNotStoredCut) {
     EXPECT_TRUE(goods::gr_gen_tow(Value(3.0)));
     EXPECT_EQ(keys().pending(), 0u);
     for (const Row& r : goods_list()) EXPECT_NE(r.kod, "2000000000001");
+}
+
+// The goods form of the list with additional codes (Ins) writes the goods' line and each
+// additional barcode that fits the list's 13 characters; one longer is not written cut (a line
+// of its first 13 characters would stand for a code no goods item has), said with the goods
+// item and the barcode.
+TEST_F(Dev3CollectorMode, TheGoodsFormLeavesOutABarcodeLongerThanTheList) {
+    collector(7);
+    {
+        db::WorkArea& u = area("kole_urz");
+        db::AreaGuard sel(u.number());
+        u.go_top();
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(u, "kodslo", Value(" 10  1"));
+        u.table().flush_record();
+        db::_db_unlock(0);
+    }
+    priced_card("A", 1, 10, "5900000000011");
+    extra_barcode("A", 1, "20000000000011");
+    extra_barcode("A", 1, "5900000000042");
+    std::string said;
+    keys().type("A").key(term::K_ENTER).key(term::K_CTRL_W);
+    keys().action([&] { said = term::screen_text(); }).key(term::K_ENTER);
+    EXPECT_TRUE(devices::collectors::kl_nowy_tow());
+    EXPECT_EQ(keys().pending(), 0u);
+    std::vector<Row> list = goods_list();
+    std::sort(list.begin(), list.end(),
+              [](const Row& a, const Row& b) { return a.kod < b.kod; });
+    const std::vector<Row> want = {{"A", "5900000000011", 1, 0}, {"A", "5900000000042", 1, 0}};
+    EXPECT_EQ(list, want);
+    EXPECT_NE(said.find("Nie dodano kodu kreskowego: \"20000000000011\" !"), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("dłuższy niż 13 znaków"), std::string::npos) << said;
 }
 
 }  // namespace

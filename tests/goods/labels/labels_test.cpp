@@ -1063,3 +1063,57 @@ TEST_F(Labels, AfterTheLastLabelIsDeletedTheListShowsNoRow) {
     EXPECT_EQ(shot.text.substr(0, shot.text.find("Wzorzec")).find("Polka"), std::string::npos)
         << shot.text;
 }
+
+namespace {
+
+// The widest values of a goods card on a document's labels come whole: the name and barcode in
+// the full widths of their fields, the widest sale price made gross (9 999 999 999.99 net at
+// 23 % is 12 299 999 999.99, past the 13 characters of a price) and the item's quantity with
+// its five decimals, each with a comma.
+TEST_F(Labels, TheWidestGoodsValuesComeWholeOnTheLabel) {
+    document_and_label();
+    runner();
+    db::WorkArea& s = area("stan_mag");
+    const std::string nazwa = std::string(db::field_width(s, "nazwa_mat"), 'N');
+    const std::string kod = std::string(db::field_width(s, "kodpaskowy"), '5');
+    for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
+        s.go_to(r);
+        if (platform::alltrim(db::field_text(s, "material")) != "A") continue;
+        db::AreaGuard g(s.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(s, "nazwa_mat", Value(nazwa));
+        db::put_field(s, "kodpaskowy", Value(kod));
+        db::put_field(s, "cena1", Value(9999999999.99));
+        db::put_field(s, "vat_symbol", Value("S"));
+        s.table().flush_record();
+        db::_db_unlock(0);
+    }
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+        p.go_to(r);
+        if (db::field_text(p, "nr_poz") != "    1") continue;
+        db::AreaGuard g(p.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(p, "ilosc", Value(12.34567));
+        p.table().flush_record();
+        db::_db_unlock(0);
+    }
+    ASSERT_TRUE(db::_open_set("ETIKIETY", "S"));
+    {
+        db::WorkArea& e = area("etikiety");
+        db::AreaGuard g(e.number());
+        e.go_top();
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(e, "parametry", Value(lp::eti_konw_param(std::vector<int>{3, 11, 16, 25})));
+        e.table().flush_record();
+        db::_db_unlock(0);
+    }
+    db::_close_set("ETIKIETY");
+    ASSERT_TRUE(print_document());
+    const std::string file = slurp("ETI/Cenowka.par");
+    EXPECT_EQ(file.substr(0, file.find("\r\n")),
+              "P;13;\"" + nazwa + "\";\"12299999999,99\";\"" + kod + "\";\"12,34567\"")
+        << file;
+}
+
+}  // namespace

@@ -15,6 +15,7 @@
 #include "print/picker/picker.h"
 #include "sales/sales.h"
 #include "tests/print/engine/print_fixture.h"
+#include "tests/support/wide_values.h"
 
 using namespace platform;
 
@@ -92,6 +93,17 @@ class PrintengineDemoDocuments : public ::testing::Test {
         EXPECT_TRUE(fs::readfile(folder->path() + "/" + name, out));
         return text::to_utf8(out, 852);
     }
+    // The invoice printed through the document print into the report file faktura.txt; its
+    // text, the print's answer in ok.
+    std::string print_to_file(const Invoice& inv, bool& ok) {
+        tk::choose_device(tk::Device::File, "faktura.txt");
+        EXPECT_TRUE(tk::dev_open());
+        Value kom(false);
+        ok = print::druk_fakt(Value(inv.odnosnik), Value(1), Value("sprzedaz"), Value(1), &kom,
+                              Value(""), Value(false), Value());
+        EXPECT_TRUE(tk::dev_close());
+        return printout("faktura.txt");
+    }
     // The customer's name as the printout shows it.
     std::string customer_name(const std::string& kontrahent) {
         db::WorkArea& k = *db::areas().find("kontrahe");
@@ -132,16 +144,11 @@ TEST_F(PrintengineDemoDocuments, TodaysInvoicePrintsThroughTheDocumentPrintToAFi
             db::_db_unlock(0);
         }
     }
-    tk::choose_device(tk::Device::File, "faktura.txt");
-    ASSERT_TRUE(tk::dev_open());
-    Value kom(false);
-    const bool ok = print::druk_fakt(Value(inv.odnosnik), Value(1), Value("sprzedaz"), Value(1),
-                                     &kom, Value(""), Value(false), Value());
-    ASSERT_TRUE(tk::dev_close());
+    bool ok = false;
+    const std::string out = print_to_file(inv, ok);
     EXPECT_TRUE(ok);
     auto& vb = static_cast<term::VirtualBackend&>(term::backend());
     EXPECT_EQ(vb.pending(), 0u);
-    const std::string out = printout("faktura.txt");
     EXPECT_NE(out.find(inv.number), std::string::npos) << out;
     EXPECT_NE(out.find("FAKTURA VAT"), std::string::npos) << out;
     EXPECT_NE(out.find(customer_name(inv.kontrahent)), std::string::npos) << out;
@@ -294,6 +301,85 @@ TEST_F(PrintengineDemoDocuments, ItemTablesKeepHeadingAndRowsTogetherAtPageEnds)
             }
         }
     }
+}
+
+}  // namespace
+}  // namespace print_testing
+
+namespace print_testing {
+namespace {
+
+// The invoice of the widest customer prints the buyer whole: the name of the card's full width
+// over the lines of its field, broken at a blank and nothing of it lost, the street with the
+// house number, the postal code and the town in the full widths of the card; no amount of the
+// printout turns into stars.
+TEST_F(PrintengineDemoDocuments, TheWidestCustomerPrintsWhole) {
+    const Invoice& inv = invoices[1];
+    db::WorkArea& k = *db::areas().find("kontrahe");
+    k.set_order(1);
+    ASSERT_TRUE(k.seek(Value("0001" + padl(inv.kontrahent, 6))));
+    std::map<std::string, std::string> v = zel_test::fill_widest_customer(k);
+    bool ok = false;
+    const std::string out = print_to_file(inv, ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(out.find('*'), std::string::npos) << out;
+    // The buyer's lines: from "Nabywca:" to the tax number, each without the frame and the
+    // label's indent.
+    std::vector<std::string> buyer;
+    std::istringstream lines(out.substr(out.find("Nabywca:")));
+    for (std::string l; std::getline(lines, l) && l.find("NIP:") == std::string::npos;) {
+        const size_t from = l.find("Nabywca:") == std::string::npos ? l.find_first_not_of(" \xe2\x94\x82")
+                                                                   : l.find("Nabywca:") + 8;
+        buyer.push_back(alltrim(l.substr(from == std::string::npos ? l.size() : from)));
+        if (!buyer.back().empty() && buyer.back().find("\xe2\x94\x82") != std::string::npos)
+            buyer.back() = alltrim(buyer.back().substr(0, buyer.back().rfind("\xe2\x94\x82")));
+    }
+    auto utf8 = [](const std::string& s) { return text::to_utf8(alltrim(s), 852); };
+    ASSERT_EQ(buyer.size(), 4u) << out;
+    EXPECT_EQ(buyer[0] + " " + buyer[1], utf8(v["nazwa"])) << out;
+    EXPECT_EQ(buyer[2], utf8(v["ulica"]) + " " + v["nr_d"]) << out;
+    EXPECT_EQ(buyer[3], v["kod"] + " " + utf8(v["miasto"])) << out;
+}
+
+// The invoice's totals print whole however wide the sum of its lines: its first line made
+// 99 999 999 711.50 net at 8 % (VAT 7 999 999 976.92) beside the second's 288.46 (VAT 23.08)
+// makes 99 999 999 999.96 net, 8 000 000 000.00 VAT and 107 999 999 999.96 to pay, 18
+// characters with the picture's thousands blanks in a column of 17: the blanks give way, no
+// digit is cut, in the totals and in the summary per rate.
+TEST_F(PrintengineDemoDocuments, TheTotalsOfTheWidestLinesPrintWhole) {
+    const Invoice& inv = invoices[1];
+    db::WorkArea& p = *db::areas().find("pozycje");
+    bool changed = false;
+    {
+        db::AreaGuard g(p.number());
+        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+            p.go_to(r);
+            if (db::field_text(p, "odnosnik") != inv.odnosnik ||
+                alltrim(db::field_text(p, "nr_poz")) != "1")
+                continue;
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(p, "wartosc_p", Value(99999999711.50));
+            db::put_field(p, "kw_podatku", Value(7999999976.92));
+            p.table().flush_record();
+            db::_db_unlock(0);
+            changed = true;
+        }
+    }
+    ASSERT_TRUE(changed);
+    bool ok = false;
+    const std::string out = print_to_file(inv, ok);
+    EXPECT_TRUE(ok);
+    auto line_of = [&out](const std::string& label) {
+        const size_t at = out.find(label);
+        return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+    };
+    EXPECT_NE(line_of("Wartość netto:").find(" 99 999 999 999.96"), std::string::npos) << out;
+    EXPECT_NE(line_of("Podatek VAT:").find(" 8 000 000 000.00"), std::string::npos) << out;
+    EXPECT_NE(line_of("Do zapłaty:").find(" 107999999999.96"), std::string::npos) << out;
+    // The summary per rate likewise, each amount in its own 17 positions.
+    EXPECT_NE(line_of("Razem").find(" 99 999 999 999.96 8 000 000 000.00  107999999999.96"),
+              std::string::npos)
+        << out;
 }
 
 }  // namespace
