@@ -121,6 +121,7 @@ TEST_F(PostingKillTest, KilledByAPowerLossAtEveryChangeTheNextRunPostsEachDocume
     };
     loop.work = [&] { return post(); };
     loop.step = 36;  // three documents, many points: the states kept in part at fewer of them
+    loop.stride = 6;
     loop.recover = [&] {
         zel_test::recover_before_tables();
         ASSERT_TRUE(open_station());

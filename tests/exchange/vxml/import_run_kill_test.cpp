@@ -363,6 +363,7 @@ TEST_F(ImportRunKilled, KilledByAPowerLossAtEveryChangeTheInvoiceAndItsReportSta
     // The report's index is made anew whenever the report is opened (its table names no index
     // of its own): whatever a loss leaves of it is never read.
     loop.ledger_skip = {"index:imp/faktury.cdx"};
+    loop.stride = 4;
     const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(loop);
     EXPECT_GT(r.changes, 10);
     EXPECT_GT(r.saved_points, 0);

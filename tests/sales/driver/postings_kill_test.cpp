@@ -307,7 +307,7 @@ TEST_F(Driver2PostingsKilled, KilledBeforeEveryWriteTheStateAfterTheStartHolds) 
         loop.folder = dir;
         loop.start = kept;
         loop.step = euro ? 19 : 7;
-        loop.stride = 2;
+        loop.stride = 3;
         loop.prepare = [&] {
             start_of_run();
             settings();

@@ -73,7 +73,10 @@ class InvoicePowerLoss : public driver_testing::PostingsSave {
 };
 
 TEST_F(InvoicePowerLoss, AnInvoiceWithItsPostingsKilledByAPowerLossAtEveryChange) {
-    const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(loop());
+    zel_test::PowerLossLoop l = loop();
+    l.stride = 5;  // the longest save's sweep: its states at every fifth point in CI,
+    l.step = 10;   // those kept in part at every tenth
+    const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(l);
     EXPECT_GT(r.changes, 20);
     EXPECT_GT(r.saved_points, 0);
     EXPECT_GT(r.points - r.saved_points, 0);

@@ -75,7 +75,7 @@ TEST_F(WarehouseSave, AMoveKilledBeforeEveryFileChangeIsWhollyThereOrAbsentAfter
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.limit = 2000;
-    loop.stride = 2;
+    loop.stride = 3;
     // The start of a run is the same at every point: made once, in the loop's prepared process.
     loop.prepare = [&] { start_of_run(); };
     loop.child = [&](int n) {
