@@ -303,6 +303,44 @@ TEST_F(Pack5Printouts, EveryPurchasePriceOfACrateIsARowOfItsOwnWhereItHasItsOwnC
     }
 }
 
+// Without price history a document's packaging line keeps the purchase price it was issued at
+// (0.30) while the crate's card has since had its price edited to 0.40: the row still shows the
+// crate's name, and a net-priced document grosses its deposit price up at the card's 23 %
+// (1.00 -> 1.23, ten crates 12.30), from the code's card of the warehouse.
+TEST_F(Pack5Printouts, ALineAtAPurchasePriceEditedSinceFindsTheCardOfItsCode) {
+    set("sp_ceny", Value(true));
+    add("stan_mag", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"filt", Value("11")},
+                     {"grupa", Value("o")},
+                     {"material", Value("SKRZ")},
+                     {"magazyn", Value(1)},
+                     {"cena", Value(0.40)},
+                     {"nazwa_mat", Value("Skrzynka")},
+                     {"jm", Value("szt")},
+                     {"vat_symbol", Value("S")}});
+    document("Nr #11\n~~Razem\n#op\nPodpis\n~@\n", false);
+    add("pozycje", {{"przeds", Value("0001")},
+                    {"zaklad", Value("1")},
+                    {"odnosnik", Value("000001")},
+                    {"nr_poz", Value("    0")},
+                    {"nr_poz_gl", Value("    0")},
+                    {"grupa", Value("o")},
+                    {"material", Value("SKRZ")},
+                    {"magazyn", Value(1)},
+                    {"cena", Value(0.30)},
+                    {"cena_sp", Value(1.0)},
+                    {"ilosc", Value(10)},
+                    {"il_analit", Value(10)}});
+    bool ok = false;
+    const std::vector<std::string> lines = print("000001", 1, "sprzedaz", &ok);
+    EXPECT_TRUE(ok);
+    const auto rows = with(lines, "Skrzynka");
+    ASSERT_EQ(rows.size(), 1u) << ::testing::PrintToString(lines);
+    for (const char* v : {"1.23", "12.30"}) EXPECT_NE(rows[0].find(v), std::string::npos) << rows[0];
+    EXPECT_EQ(vb().pending(), 0u);
+}
+
 // A document whose every packaging line goes to the deposit document (or is bound to a goods
 // line) has no packaging row of its own: no table, not an empty frame with a 0.00 total, and
 // the print goes on past the marker.
