@@ -1,8 +1,9 @@
 // The saving sequence of the goods card form: the checks without locks, the recipe question of
 // a copy, the lock of the whole STAN_MAG (SKLADNIK first when a recipe is copied), the
 // decisive checks again under the lock, the card written from the form's variables, the logged
-// purchase-price change (carried on request to the other cards of the code) and the code given
-// to the line of an EDI delivery order being processed.
+// purchase-price change (carried on request to the other cards of the code, and always to the
+// rows of other tables that name a changed card by its price: price_change.cpp) and the code
+// given to the line of an EDI delivery order being processed.
 //
 // A pass that refuses writes nothing and releases what it locked; the locks of STAN_MAG of a
 // written pass are released by the form as it ends.

@@ -37,19 +37,13 @@ bool card_into(tables::Row& r, const std::string& material, double magazyn, doub
     db::WorkArea* s = db::areas().find("stan_mag");
     if (!s) return r.card = false;
     const int mag = static_cast<int>(magazyn);
-    r.card = s->seek(Value(stock::card_key(material, cena, mag)));
-    if (!r.card && cena != 0) {
+    bool found = s->seek(Value(stock::card_key(material, cena, mag)));
+    if (!found && cena != 0) {
         db::KeepArea keep(s, db::KeepArea::kOrder);
         s->set_order(stock::kOrderGoodsWh);
-        r.card = s->seek(Value(stock::goods_wh_key(stock::kCardFilt, material, mag)));
+        found = s->seek(Value(stock::goods_wh_key(stock::kCardFilt, material, mag)));
     }
-    if (r.card) {
-        r.material = db::field_text(*s, "material");
-        r.nazwa_mat = db::field_text(*s, "nazwa_mat");
-        r.jm = db::field_text(*s, "jm");
-        r.magazyn = db::field_num(*s, "magazyn");
-    }
-    return r.card;
+    return tables::take_card(r, found);
 }
 
 // Whether the printed document is priced gross: its header (the one the print stands on, or

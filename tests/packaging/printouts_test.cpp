@@ -87,6 +87,19 @@ class Pack5Printouts : public PrintTest {
                          {"jm", Value(jm)},
                          {"vat_symbol", Value("S")}});
     }
+    // The crate's card of warehouse 1 at its purchase price.
+    void crate_at(double cena) {
+        add("stan_mag", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"filt", Value("11")},
+                         {"grupa", Value("o")},
+                         {"material", Value("SKRZ")},
+                         {"magazyn", Value(1)},
+                         {"cena", Value(cena)},
+                         {"nazwa_mat", Value("Skrzynka")},
+                         {"jm", Value("szt")},
+                         {"vat_symbol", Value("S")}});
+    }
     // A packaging item of the document (nr_poz "    0").
     void item(const char* mat, double il, double cena_sp, const char* nr_poz_gl = "    0",
               bool kauc = false, const char* grupa = "o") {
@@ -259,17 +272,7 @@ TEST_F(Pack5Printouts, DocumentPackagingTableRowsPricesAndTotal) {
 // Where every purchase price has its own card, two lines of one crate at purchase prices 0.30
 // and 0.40 are two rows, each with its own quantity; without that register they make one row.
 TEST_F(Pack5Printouts, EveryPurchasePriceOfACrateIsARowOfItsOwnWhereItHasItsOwnCard) {
-    for (double cena : {0.30, 0.40})
-        add("stan_mag", {{"przeds", Value("0001")},
-                         {"zaklad", Value("1")},
-                         {"filt", Value("11")},
-                         {"grupa", Value("o")},
-                         {"material", Value("SKRZ")},
-                         {"magazyn", Value(1)},
-                         {"cena", Value(cena)},
-                         {"nazwa_mat", Value("Skrzynka")},
-                         {"jm", Value("szt")},
-                         {"vat_symbol", Value("S")}});
+    for (double cena : {0.30, 0.40}) crate_at(cena);
     card("SKRZ", "Skrzynka");
     document("Nr #11\n~~Razem\n#op\nPodpis\n~@\n");
     for (const auto& [cena, il] : {std::pair{0.30, 2.0}, std::pair{0.40, 3.0}}) {
@@ -309,16 +312,7 @@ TEST_F(Pack5Printouts, EveryPurchasePriceOfACrateIsARowOfItsOwnWhereItHasItsOwnC
 // (1.00 -> 1.23, ten crates 12.30), from the code's card of the warehouse.
 TEST_F(Pack5Printouts, ALineAtAPurchasePriceEditedSinceFindsTheCardOfItsCode) {
     set("sp_ceny", Value(true));
-    add("stan_mag", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"filt", Value("11")},
-                     {"grupa", Value("o")},
-                     {"material", Value("SKRZ")},
-                     {"magazyn", Value(1)},
-                     {"cena", Value(0.40)},
-                     {"nazwa_mat", Value("Skrzynka")},
-                     {"jm", Value("szt")},
-                     {"vat_symbol", Value("S")}});
+    crate_at(0.40);
     document("Nr #11\n~~Razem\n#op\nPodpis\n~@\n", false);
     add("pozycje", {{"przeds", Value("0001")},
                     {"zaklad", Value("1")},
@@ -702,16 +696,7 @@ TEST_F(Pack5Printouts, TheBalancePrintoutOfUneditedParametersHasItsDefaultColumn
 // 0.30 gives the row its name for the customer's 4 held at 0.50, without the window of a card
 // taken out of the warehouse.
 TEST_F(Pack5Printouts, TheBalancePrintoutFindsACardOfItsOwnPurchasePrice) {
-    add("stan_mag", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"filt", Value("11")},
-                     {"grupa", Value("o")},
-                     {"material", Value("SKRZ")},
-                     {"magazyn", Value(1)},
-                     {"cena", Value(0.30)},
-                     {"nazwa_mat", Value("Skrzynka")},
-                     {"jm", Value("szt")},
-                     {"vat_symbol", Value("S")}});
+    crate_at(0.30);
     knt("      ", "SKRZ", 0.30, 0.50, 4);
     const std::string out = balance_printout();
     const std::string crate = line_with(out, " -4 ");

@@ -25,14 +25,7 @@ class PriceEdit : public CardTest {
   protected:
     void SetUp() override {
         CardTest::SetUp();
-        set("sp_jm", Value("szt"));
-        set("sp_czy_br", Value(true));
-        set("sp_stv2", Value(false));
-        set("p_ryczalt", Value(false));
-        set("sp_kontrol", Value(false));
-        set("_DefRows", Value(25));
-        set("symb_grupy", Value("t"));
-        set("_tryb", Value(""));
+        editor_settings();
         set("p_fk", Value(true));
         set("_wrk_fk", Value(true));
         card_mode(true);
