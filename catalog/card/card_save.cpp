@@ -1,17 +1,18 @@
 // The saving sequence of the goods card form: the checks without locks, the recipe question of
 // a copy, the lock of the whole STAN_MAG (SKLADNIK first when a recipe is copied), the
 // decisive checks again under the lock, the card written from the form's variables, the logged
-// purchase-price change (carried on request to the other cards of the code) and the code given
-// to the line of an EDI delivery order being processed.
+// purchase-price change (carried on request to the other cards of the code, and always to the
+// rows of other tables that name a changed card by its price: price_change.cpp) and the code
+// given to the line of an EDI delivery order being processed.
 //
 // A pass that refuses writes nothing and releases what it locked; the locks of STAN_MAG of a
 // written pass are released by the form as it ends.
 #include <optional>
-#include <vector>
 
 #include "catalog/card/card.h"
 #include "catalog/card/card_form.h"
 #include "catalog/card/card_internal.h"
+#include "catalog/card/table_rewrite.h"
 #include "catalog/catalog.h"
 #include "fiscal/fiscal.h"
 #include "orders/orders.h"
@@ -177,6 +178,28 @@ SaveOutcome save_card(CardForm& f) {
         w.go_to(f.rekord_);
         return SaveOutcome::refused;
     }
+    // A purchase price edited without price history: the rows that name the card (and the
+    // other cards of the code, when asked) by its price follow it, so their tables are locked
+    // and the change recorded before the card is written.
+    const double new_price = e_round(memvar::num("get_cena"), 2);
+    const bool price_edit = !stock::price_history() && f.edycja_mat && stored_price != 0 &&
+                            stored_price != new_price;
+    PriceEditGuard reprice;
+    if (price_edit) {
+        w.go_to(f.rekord_);
+        PriceChange c;
+        c.code = ftext(w, "material");
+        c.old_price = stored_price;
+        c.new_price = new_price;
+        if (!reprice.begin(std::move(c), f.rekord_, ftext(w, "grupa"), f.zm_cen)) {
+            db::areas().select_area(w.number());
+            db::_db_unlock(0);
+            w.go_to(f.rekord_);
+            return SaveOutcome::refused;
+        }
+        db::areas().select_area(w.number());
+        w.go_to(f.rekord_);
+    }
     const uint32_t target = w.recno();
     // 12: the recipe under a new number.
     if (recipe_copy) {
@@ -206,41 +229,13 @@ SaveOutcome save_card(CardForm& f) {
     write_fields(f, w);
     w.table().flush_record();
     if (whole) whole->end();
-    // 15: the purchase price of an edited card without price history.
-    const double new_price = e_round(memvar::num("get_cena"), 2);
-    if (!stock::price_history() && f.edycja_mat && stored_price != 0 && stored_price != new_price) {
+    // 15: the purchase price of an edited card without price history, logged, and carried to
+    // the rows naming the card (and to the other cards of the code when asked).
+    if (price_edit) {
         fs::raport(6001, "\"" + padr(memvar::text("get_mater"), 13) + "\" cena" +
                              alltrim(str(new_price, 13, 2)));
-        if (f.zm_cen) {
-            DeletedHidden hidden;
-            w.set_order(1);
-            const std::string code = code13(memvar::text("get_mater"));
-            const std::string key =
-                text::_pl(suite::branch_key() + ftext(w, "grupa") + std::string(stock::kCardFilt) +
-                          memvar::text("get_mater")) +
-                str(stored_price, 13, 2);
-            const std::string grupa = ftext(w, "grupa");
-            // The cards of the old price, taken first: a changed card leaves the key range.
-            std::vector<uint32_t> cards;
-            for (bool found = w.seek(Value(key));
-                 found && !w.eof() && of_branch(w) && ftext(w, "grupa") == grupa &&
-                 ftext(w, "material") == code && fnum(w, "cena") == stored_price;
-                 w.skip(1))
-                cards.push_back(w.recno());
-            w.set_order(stock::kOrderGoodsPriceWh);
-            for (uint32_t rec : cards) {
-                w.go_to(rec);
-                // A warehouse that holds a card of the code at the new price keeps this one at
-                // the old price: one code, price and warehouse is one card.
-                const int mag = static_cast<int>(fnum(w, "magazyn"));
-                if (w.seek(Value(stock::card_key(code, new_price, mag)))) continue;
-                w.go_to(rec);
-                db::put_field(w, "cena", Value(new_price));
-                db::put_field(w, "imp_status", Value(db::get_import(false)));
-                db::put_field(w, "stat_kwar", Value(""));
-                w.table().flush_record();
-            }
-        }
+        reprice.complete();
+        db::areas().select_area(w.number());
         w.set_order(f.zn1);
         w.go_to(f.rekord_);
     }

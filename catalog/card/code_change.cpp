@@ -11,11 +11,10 @@
 // released together (CLOSESKRBAS, last first). From the first change to the last the change is
 // recorded in a file of the data folder (pending_change.h): every rewrite replaces the old code
 // where it is still found, so a change a dead station left is completed by repeating it.
-#include <array>
-
 #include "catalog/card/card.h"
 #include "catalog/card/card_internal.h"
 #include "catalog/card/pending_change.h"
+#include "catalog/card/table_rewrite.h"
 #include "catalog/catalog.h"
 #include "goods/goods.h"
 #include "platform/core/memvar.h"
@@ -43,11 +42,6 @@ namespace goods {
 using namespace card_detail;
 
 namespace {
-
-// The tables locked for the change, in locking order (the flags of CLOSESKRBAS follow it).
-constexpr std::array<const char*, 10> kTables = {"POZYCJE",  "STAN_MAG", "SKLADNIK", "MATGRUPY",
-                                                 "MATKONTA", "CEN_TOW",  "KNT_OPAK", "OPAKOW",
-                                                 "ZAMIEN",   "ZAMOW"};
 
 // How the group membership follows the new code.
 enum class Groups { stay, follow, drop };
@@ -94,52 +88,6 @@ bool table_used(const Change& c, size_t i) {
     if (i == 2) return c.history;
     if (i == 4) return c.fk;
     return true;
-}
-
-bool fk_on() {
-    return memvar::log("p_fk") && memvar::log("_wrk_fk");
-}
-
-// Rewrites, in one order of a table, the rows of the key range that begin at key: each row
-// in range that matches gets its change; a changed row leaves the range, so the walk keeps its
-// place by the row after it.
-template <class InRange, class Matches, class Apply>
-void rewrite_range(db::WorkArea& w, int order, const std::string& key, InRange in_range,
-                   Matches matches, Apply apply) {
-    db::AreaGuard sel(w.number());
-    db::KeepArea keep(&w, db::KeepArea::kOrder);
-    DeletedHidden hidden;
-    w.set_order(order);
-    w.seek(Value(key), true);
-    while (!w.eof() && in_range(w)) {
-        if (!matches(w)) {
-            w.skip(1);
-            continue;
-        }
-        const uint32_t here = w.recno();
-        w.skip(1);
-        const uint32_t next = w.eof() ? 0 : w.recno();
-        w.go_to(here);
-        apply(w);
-        w.table().flush_record();
-        step(w.alias());
-        if (next == 0) break;
-        w.go_to(next);
-    }
-}
-
-// Rewrites the rows of a table in record order (tables whose orders do not lead with the code).
-template <class Matches, class Apply>
-void rewrite_all(db::WorkArea& w, Matches matches, Apply apply) {
-    db::AreaGuard sel(w.number());
-    db::KeepArea keep(&w, db::KeepArea::kRecord);
-    for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
-        w.go_to(r);
-        if (w.table().deleted() || !matches(w)) continue;
-        apply(w);
-        w.table().flush_record();
-        step(w.alias());
-    }
 }
 
 void set_code(db::WorkArea& w, const char* field, const Change& c) {
@@ -285,17 +233,7 @@ void rewrite(const Change& c) {
 
 // Locks the tables of the change in order; false (those taken released) at the first refusal.
 bool lock_tables(const Change& c, Value& flags) {
-    for (size_t i = 0; i < kTables.size(); ++i) {
-        if (!table_used(c, i)) continue;
-        db::AreaGuard sel(area(lower_ascii(kTables[i])).number());
-        const bool ok = db::_file_lock();
-        flags.at(i + 1) = Value(ok);
-        if (!ok) {
-            closeskrbas(flags);
-            return false;
-        }
-    }
-    return true;
+    return lock_change_tables([&](size_t i) { return table_used(c, i); }, flags);
 }
 
 const char* kOpenList = "ZAMIEN | KNT_OPAK | SKLADNIK | MATGRUPY | MATKONTA | CEN_TOW | ZAMOW";
@@ -315,9 +253,9 @@ void reopen_list_tables(bool with_fk_module) {
 bool closeskrbas(Value& aBlokBazy) {
     if (!aBlokBazy.is_array()) return true;
     const int selected = db::areas().current_area();
-    for (size_t i = kTables.size(); i >= 1; --i) {
+    for (size_t i = kChangeTables.size(); i >= 1; --i) {
         if (i > aBlokBazy.arr().size() || !aBlokBazy.at(i).as_log()) continue;
-        if (db::WorkArea* w = db::areas().find(lower_ascii(kTables[i - 1]))) {
+        if (db::WorkArea* w = db::areas().find(lower_ascii(kChangeTables[i - 1]))) {
             db::AreaGuard sel(w->number());
             db::_db_unlock(0);
         }
@@ -327,14 +265,41 @@ bool closeskrbas(Value& aBlokBazy) {
     return true;
 }
 
+namespace card_detail {
+
+bool fk_on() {
+    return memvar::log("p_fk") && memvar::log("_wrk_fk");
+}
+
+Value no_tables_locked() {
+    Value flags = Value::array(kChangeTables.size());
+    for (size_t i = 1; i <= kChangeTables.size(); ++i) flags.at(i) = Value(false);
+    return flags;
+}
+
+bool lock_change_tables(const std::function<bool(size_t)>& used, Value& flags) {
+    for (size_t i = 0; i < kChangeTables.size(); ++i) {
+        if (!used(i) || flags.at(i + 1).as_log()) continue;
+        db::AreaGuard sel(area(lower_ascii(kChangeTables[i])).number());
+        const bool ok = db::_file_lock();
+        flags.at(i + 1) = Value(ok);
+        if (!ok) {
+            closeskrbas(flags);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace card_detail
+
 bool zmien_skrot(bool dodgrupy, bool czy_fk) {
     finish_interrupted_goods_changes();
     db::WorkArea& w = stock::stan_mag();
     db::areas().select_area(w.number());
     const uint32_t recno = w.recno();
     const int order = w.order_number();
-    Value flags = Value::array(kTables.size());
-    for (size_t i = 1; i <= kTables.size(); ++i) flags.at(i) = Value(false);
+    Value flags = no_tables_locked();
     auto back = [&] {
         db::areas().select_area(w.number());
         w.set_order(order);
@@ -459,8 +424,7 @@ bool complete_code_change(ChangeValues& values) {
     struct CloseBack {
         ~CloseBack() { db::_close_set("ZAMIEN"); }
     } close_back;
-    Value flags = Value::array(kTables.size());
-    for (size_t i = 1; i <= kTables.size(); ++i) flags.at(i) = Value(false);
+    Value flags = no_tables_locked();
     if (!lock_tables(c, flags)) return false;
     rewrite(c);
     db::flush_all();

@@ -7,7 +7,8 @@
 // goods item keeps all it had. From the first change to the last the deletion is recorded in a
 // file of the data folder (pending_change.h); a station that dies part-way leaves it, and the
 // next run completes the deletion. A neighbour routine that refuses (a row locked elsewhere)
-// ends the deletion with the operator told, the goods item still there.
+// ends the deletion with the operator told: at the first neighbour the goods item keeps all it
+// had; after it the deletion stays recorded, and the next run completes it.
 //
 // The card's semaphore is held from the first change to the end on every path; the table or
 // record locks of STAN_MAG from before the first change.
@@ -179,12 +180,14 @@ std::vector<uint32_t> recipe_lines(db::WorkArea& s, const std::string& skl) {
 
 // The removals after the checks, each repeatable. False when a neighbour refused (its message
 // shown; kNotDeleted follows unless the neighbour reports itself).
-bool remove_related(const Goods& g) {
+bool remove_related(const Goods& g, bool& touched) {
     step("groups");
     if (!deltowgr_entry(g.material))
         return refuse(g.history ? "Nie usunie`ty z grupy towarowej"
                                 : "Towar nie usnie`ty z grupy material`owej",
                       Value(kNotDeleted));
+    // From here on a refusal finds the goods item already stripped of its group membership.
+    touched = true;
     step("substitutes");
     if (!del_zamien(substitute_key(g))) return refuse("Nie usunie`te zamienniki do towaru");
     if (g.history) {
@@ -305,10 +308,10 @@ void log_deletion(const Goods& g, bool recipe) {
 }
 
 // The changes of a deletion from the first to the last, under the locks the caller holds.
-// False when a neighbour refused.
-bool carry_out(const Goods& g) {
+// False when a neighbour refused; touched tells whether something was removed before.
+bool carry_out(const Goods& g, bool& touched) {
     db::WorkArea& w = stock::stan_mag();
-    if (!remove_related(g)) return false;
+    if (!remove_related(g, touched)) return false;
     if (g.history) {
         if (!delete_recipe(g.skl)) {
             return refuse("Nie zal`ox`ona blokada rekordu", Value("Receptury nie usunie`to !"));
@@ -457,15 +460,25 @@ bool del_mater(bool czy_del_fk, std::string* refusal) {
     PendingChange pending;
     if (!pending.begin("delete", g.recno, to_values(g)))
         return refuse("Towar nie zostal` usunie`ty", Value(kNotDeleted));
-    const bool done = carry_out(g);
+    bool touched = false;
+    const bool done = carry_out(g, touched);
     if (done && refusal)
         *refusal = g.used ? (g.history ? "Usunie`ty wykorzystany w dokumentach"
                                        : "Usunie`ty, wykorzystany w dokumentach")
                           : "Usunie`ty";
-    if (done)
+    if (done) {
         pending.complete();
-    else
+    } else if (touched) {
+        // A neighbour refused after others had removed their rows: the goods item can no longer
+        // stay as it was, so its deletion stays recorded and is completed whole by the next
+        // deletion, code change or start of the program, once the rows are free.
+        db::flush_all();
+        if (!unattended())
+            tk::kom3(Value("Usuwanie towaru zostanie dokon`czone przy naste`pnym uruchomieniu !"),
+                     0, 0, 3);
+    } else {
         pending.abandon();
+    }
     db::areas().select_area(w.number());
     w.go_to(g.recno);
     w.skip(0);
@@ -481,7 +494,8 @@ bool complete_deletion(ChangeValues& values) {
     db::AreaGuard sel(w.number());
     db::KeepArea keep(&w, db::KeepArea::kAll);
     if (g.history ? !db::_file_lock() : !db::_rec_lock(g.recno)) return false;
-    const bool done = carry_out(g);
+    bool touched = false;
+    const bool done = carry_out(g, touched);
     db::AreaGuard again(w.number());
     db::_db_unlock(0);
     return done;

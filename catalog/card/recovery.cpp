@@ -1,9 +1,10 @@
-// Completion of goods deletions and code changes that a station left part-way when it died
+// Completion of goods deletions, code changes and purchase-price edits that a station left part-way when it died
 // (pending_change.h). Run when the program starts on an enterprise and branch, and before a
 // new deletion or code change begins; a change whose station still runs is left alone.
 #include "catalog/card/card.h"
 #include "catalog/card/card_internal.h"
 #include "catalog/card/pending_change.h"
+#include "catalog/card/table_rewrite.h"
 #include "catalog/catalog.h"
 #include "goods/goods.h"
 #include "platform/db/toolkit.h"
@@ -35,6 +36,8 @@ bool finish_interrupted_goods_changes() {
                 done = complete_deletion(c.values);
             else if (c.kind == "recode")
                 done = complete_code_change(c.values);
+            else if (c.kind == "reprice")
+                done = complete_price_change(c.values);
         } catch (const RuntimeError&) {
             done = false;
         }

@@ -69,14 +69,8 @@ bool balance_lines(const std::string& kontr, std::vector<tables::Row>& rows) {
         const std::string opak = db::field_text(k, "opakowanie");
         const double mag = db::field_num(k, "magazyn");
         tables::Row card;
-        card.card = s && s->seek(Value(stock::goods_wh_key(stock::kCardFilt, opak,
-                                                           static_cast<int>(mag))));
-        if (card.card) {
-            card.material = db::field_text(*s, "material");
-            card.nazwa_mat = db::field_text(*s, "nazwa_mat");
-            card.jm = db::field_text(*s, "jm");
-            card.magazyn = db::field_num(*s, "magazyn");
-        }
+        tables::take_card(card, s && s->seek(Value(stock::goods_wh_key(
+                                         stock::kCardFilt, opak, static_cast<int>(mag)))));
         // The rows of one packaging and warehouse; a row whose packaging has no card forms a
         // group of its own code and warehouse, printed with the cells of an empty card.
         std::vector<std::pair<double, double>> prices;

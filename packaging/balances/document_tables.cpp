@@ -19,6 +19,7 @@
 #include "platform/suite/current.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
+#include "stock/stock.h"
 
 namespace packaging {
 
@@ -28,19 +29,21 @@ namespace mv = platform::memvar;
 
 namespace {
 
-// The packaging's card of the warehouse and purchase price into the row; false when missing.
+// The packaging's card of the warehouse and purchase price into the row, left current for the
+// cell expressions; false when missing. Without price history a line keeps the purchase price
+// it was issued at, and the card's price may have been edited since: then the card of the
+// code in the warehouse gives the name, unit and VAT rate.
 bool card_into(tables::Row& r, const std::string& material, double magazyn, double cena) {
     db::WorkArea* s = db::areas().find("stan_mag");
-    r.card = s && s->seek(Value(platform::text::_pl(platform::suite::branch_key() + "11" +
-                                                     material + platform::str(cena, 13, 2) +
-                                                     platform::str(magazyn, 3))));
-    if (r.card) {
-        r.material = db::field_text(*s, "material");
-        r.nazwa_mat = db::field_text(*s, "nazwa_mat");
-        r.jm = db::field_text(*s, "jm");
-        r.magazyn = db::field_num(*s, "magazyn");
+    if (!s) return r.card = false;
+    const int mag = static_cast<int>(magazyn);
+    bool found = s->seek(Value(stock::card_key(material, cena, mag)));
+    if (!found && cena != 0) {
+        db::KeepArea keep(s, db::KeepArea::kOrder);
+        s->set_order(stock::kOrderGoodsWh);
+        found = s->seek(Value(stock::goods_wh_key(stock::kCardFilt, material, mag)));
     }
-    return r.card;
+    return tables::take_card(r, found);
 }
 
 // Whether the printed document is priced gross: its header (the one the print stands on, or

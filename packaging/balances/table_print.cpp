@@ -98,6 +98,17 @@ std::string cell(int k, int w, const Row& r, int number, const Format& f, bool& 
 
 }  // namespace
 
+bool take_card(Row& r, bool found) {
+    r.card = found;
+    if (!found) return false;
+    db::WorkArea& s = *db::areas().find("stan_mag");
+    r.material = db::field_text(s, "material");
+    r.nazwa_mat = db::field_text(s, "nazwa_mat");
+    r.jm = db::field_text(s, "jm");
+    r.magazyn = db::field_num(s, "magazyn");
+    return true;
+}
+
 bool find_format(const std::string& rodzaj_fa, Format& f) {
     db::WorkArea* form = db::areas().find("poz_fakt");
     if (!form || platform::alltrim(rodzaj_fa).empty()) return false;

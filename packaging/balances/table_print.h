@@ -25,6 +25,10 @@ struct Row {
     double cena = 0, ilosc = 0, wart = 0;
 };
 
+// Whether the packaging's card was found (found): then its code, name, unit and warehouse
+// into the row from the current record of STAN_MAG.
+bool take_card(Row& r, bool found);
+
 // The frame and figures of the print format the table goes into.
 struct Format {
     bool framed = false, style3 = false, rozdz = false, suma = false, spacja = false;

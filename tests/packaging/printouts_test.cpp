@@ -87,6 +87,19 @@ class Pack5Printouts : public PrintTest {
                          {"jm", Value(jm)},
                          {"vat_symbol", Value("S")}});
     }
+    // The crate's card of warehouse 1 at its purchase price.
+    void crate_at(double cena) {
+        add("stan_mag", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"filt", Value("11")},
+                         {"grupa", Value("o")},
+                         {"material", Value("SKRZ")},
+                         {"magazyn", Value(1)},
+                         {"cena", Value(cena)},
+                         {"nazwa_mat", Value("Skrzynka")},
+                         {"jm", Value("szt")},
+                         {"vat_symbol", Value("S")}});
+    }
     // A packaging item of the document (nr_poz "    0").
     void item(const char* mat, double il, double cena_sp, const char* nr_poz_gl = "    0",
               bool kauc = false, const char* grupa = "o") {
@@ -259,17 +272,7 @@ TEST_F(Pack5Printouts, DocumentPackagingTableRowsPricesAndTotal) {
 // Where every purchase price has its own card, two lines of one crate at purchase prices 0.30
 // and 0.40 are two rows, each with its own quantity; without that register they make one row.
 TEST_F(Pack5Printouts, EveryPurchasePriceOfACrateIsARowOfItsOwnWhereItHasItsOwnCard) {
-    for (double cena : {0.30, 0.40})
-        add("stan_mag", {{"przeds", Value("0001")},
-                         {"zaklad", Value("1")},
-                         {"filt", Value("11")},
-                         {"grupa", Value("o")},
-                         {"material", Value("SKRZ")},
-                         {"magazyn", Value(1)},
-                         {"cena", Value(cena)},
-                         {"nazwa_mat", Value("Skrzynka")},
-                         {"jm", Value("szt")},
-                         {"vat_symbol", Value("S")}});
+    for (double cena : {0.30, 0.40}) crate_at(cena);
     card("SKRZ", "Skrzynka");
     document("Nr #11\n~~Razem\n#op\nPodpis\n~@\n");
     for (const auto& [cena, il] : {std::pair{0.30, 2.0}, std::pair{0.40, 3.0}}) {
@@ -301,6 +304,35 @@ TEST_F(Pack5Printouts, EveryPurchasePriceOfACrateIsARowOfItsOwnWhereItHasItsOwnC
         for (size_t i = 0; i < rows.size(); ++i)
             EXPECT_NE(rows[i].find(c.values[i]), std::string::npos) << rows[i];
     }
+}
+
+// Without price history a document's packaging line keeps the purchase price it was issued at
+// (0.30) while the crate's card has since had its price edited to 0.40: the row still shows the
+// crate's name, and a net-priced document grosses its deposit price up at the card's 23 %
+// (1.00 -> 1.23, ten crates 12.30), from the code's card of the warehouse.
+TEST_F(Pack5Printouts, ALineAtAPurchasePriceEditedSinceFindsTheCardOfItsCode) {
+    set("sp_ceny", Value(true));
+    crate_at(0.40);
+    document("Nr #11\n~~Razem\n#op\nPodpis\n~@\n", false);
+    add("pozycje", {{"przeds", Value("0001")},
+                    {"zaklad", Value("1")},
+                    {"odnosnik", Value("000001")},
+                    {"nr_poz", Value("    0")},
+                    {"nr_poz_gl", Value("    0")},
+                    {"grupa", Value("o")},
+                    {"material", Value("SKRZ")},
+                    {"magazyn", Value(1)},
+                    {"cena", Value(0.30)},
+                    {"cena_sp", Value(1.0)},
+                    {"ilosc", Value(10)},
+                    {"il_analit", Value(10)}});
+    bool ok = false;
+    const std::vector<std::string> lines = print("000001", 1, "sprzedaz", &ok);
+    EXPECT_TRUE(ok);
+    const auto rows = with(lines, "Skrzynka");
+    ASSERT_EQ(rows.size(), 1u) << ::testing::PrintToString(lines);
+    for (const char* v : {"1.23", "12.30"}) EXPECT_NE(rows[0].find(v), std::string::npos) << rows[0];
+    EXPECT_EQ(vb().pending(), 0u);
 }
 
 // A document whose every packaging line goes to the deposit document (or is bound to a goods
@@ -664,16 +696,7 @@ TEST_F(Pack5Printouts, TheBalancePrintoutOfUneditedParametersHasItsDefaultColumn
 // 0.30 gives the row its name for the customer's 4 held at 0.50, without the window of a card
 // taken out of the warehouse.
 TEST_F(Pack5Printouts, TheBalancePrintoutFindsACardOfItsOwnPurchasePrice) {
-    add("stan_mag", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"filt", Value("11")},
-                     {"grupa", Value("o")},
-                     {"material", Value("SKRZ")},
-                     {"magazyn", Value(1)},
-                     {"cena", Value(0.30)},
-                     {"nazwa_mat", Value("Skrzynka")},
-                     {"jm", Value("szt")},
-                     {"vat_symbol", Value("S")}});
+    crate_at(0.30);
     knt("      ", "SKRZ", 0.30, 0.50, 4);
     const std::string out = balance_printout();
     const std::string crate = line_with(out, " -4 ");

@@ -19,14 +19,7 @@ class CardEditor : public CardTest {
   protected:
     void SetUp() override {
         CardTest::SetUp();
-        set("sp_jm", Value("szt"));
-        set("sp_czy_br", Value(true));
-        set("sp_stv2", Value(false));
-        set("p_ryczalt", Value(false));
-        set("sp_kontrol", Value(false));
-        set("_DefRows", Value(25));
-        set("symb_grupy", Value("t"));
-        set("_tryb", Value(""));
+        editor_settings();
     }
     // The browser's call; a new card goes to the browser's warehouse 1.
     goods::ChangeMaterArgs args(bool edit) {

@@ -49,6 +49,18 @@ class CardTest : public stock_testing::StockTest {
         StockTest::TearDown();
     }
 
+    // The settings the card form reads, at their usual values (the form's tests).
+    void editor_settings() {
+        set("sp_jm", Value("szt"));
+        set("sp_czy_br", Value(true));
+        set("sp_stv2", Value(false));
+        set("p_ryczalt", Value(false));
+        set("sp_kontrol", Value(false));
+        set("_DefRows", Value(25));
+        set("symb_grupy", Value("t"));
+        set("_tryb", Value(""));
+    }
+
     // The neighbours: group rows of MATGRUPY and price-list rows of CEN_TOW removed directly;
     // step, when given, sees every step between two changes of tables.
     void install_neighbours(std::function<void(std::string_view)> step = {}) {

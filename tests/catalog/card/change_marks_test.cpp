@@ -42,14 +42,7 @@ class PriceCarried : public ChangeMarks {
   protected:
     void SetUp() override {
         ChangeMarks::SetUp();
-        set("sp_jm", Value("szt"));
-        set("sp_czy_br", Value(true));
-        set("sp_stv2", Value(false));
-        set("p_ryczalt", Value(false));
-        set("sp_kontrol", Value(false));
-        set("_DefRows", Value(25));
-        set("symb_grupy", Value("t"));
-        set("_tryb", Value(""));
+        editor_settings();
     }
 };
 

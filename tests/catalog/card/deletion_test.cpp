@@ -89,6 +89,30 @@ TEST_F(Deletion, RemovesTheGoodsItemWithWhatHangsOnIt) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// The additional data locked elsewhere when the deletion reaches them: group membership,
+// substitutes, barcodes and price-list entries are already removed, so the goods item cannot
+// stay as it was; the deletion stays recorded and the next run, the data free again, completes
+// it whole instead of leaving a goods item stripped of its price-list entries.
+TEST_F(Deletion, ANeighbourRefusingPartWayLeavesTheDeletionToBeCompleted) {
+    goods_with_links();
+    bool data_locked = true;
+    stand_in(goods::del_mat_dod_entry, [&](std::string_view) { return !data_locked; });
+    stan().go_to(mleko1);
+    keys().type("T");            // it is a substitute of another goods item
+    keys().key(term::K_ENTER).key(term::K_ENTER);  // the refusal, the completion to come
+    EXPECT_FALSE(goods::del_mater(true));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_TRUE(any_record_file());
+    EXPECT_TRUE(log_lines(6015).empty());
+    data_locked = false;
+    EXPECT_TRUE(goods::finish_interrupted_goods_changes());
+    EXPECT_FALSE(any_record_file());
+    EXPECT_TRUE(deleted_whole());
+    EXPECT_EQ(stock_rows("MLEKO", 2), 2u);
+    EXPECT_EQ(stock_rows("SER", 1), 2u);
+    EXPECT_EQ(log_lines(6015).size(), 1u);
+}
+
 TEST_F(Deletion, RefusalsKeepEverything) {
     struct Case {
         const char* name;
