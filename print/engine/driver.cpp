@@ -267,6 +267,14 @@ void fill_payer(const Value& d) {
     set("_nrkli3", Value(item(d, "NR_KLIENTA")));
 }
 
+// The date at which a party's data are taken: the header's own date for them, else the
+// document date.
+Value data_date(db::WorkArea* nag, const char* field) {
+    Value when = fld(nag, field);
+    if (!when.is_date() || when.date().empty()) when = fld(nag, "data_dok");
+    return when;
+}
+
 bool open_if_missing(const char* alias, const char* set_names, const char* modes) {
     if (db::areas().find(alias)) return true;
     try {
@@ -293,8 +301,7 @@ bool parties_and_branch(db::WorkArea* nag, bool& grupy_otwarte) {
         // Found by enterprise and code whatever order another screen left the table on.
         db::KeepArea keep(k, db::KeepArea::kOrder);
         k->set_order(1);
-        Value when = fld(nag, "data_kontr");
-        if (!when.is_date() || when.date().empty()) when = fld(nag, "data_dok");
+        const Value when = data_date(nag, "data_kontr");
         if (k->seek(Value(przeds + fstr(nag, "platnik"))))
             fill_payer(suite::customers::dane_arch("KONTRAHE", when));
         if (k->seek(Value(przeds + fstr(nag, "kontrahent")))) {
@@ -329,10 +336,11 @@ bool parties_and_branch(db::WorkArea* nag, bool& grupy_otwarte) {
     }
     for (const char* a : {"grupy", "matgrupy"})
         if (db::WorkArea* w = db::areas().find(a)) w->set_order(2);
+    // The branch as it stood at the date the document keeps for the branch's data.
     Value zd;
     {
         db::AreaGuard g(z->number());
-        zd = suite::customers::dane_arch("ZAKLAD", fld(nag, "data_dok"));
+        zd = suite::customers::dane_arch("ZAKLAD", data_date(nag, "data_zakld"));
     }
     set("_zaklad", Value(alltrim(item(zd, "NAZWA") + item(zd, "NAZWA2"))));
     std::string kod = item(zd, "KOD");

@@ -1248,6 +1248,54 @@ TEST_F(PrintengineDriver, TheBranchAccountIsTheOneTheDocumentNames) {
     }
 }
 
+// The branch prints as it stood at the date the document keeps for the branch's data
+// (data_zakld), not at the document date: the branch moved from Poznań to Gniezno on
+// 10.03.2024, and a document of 14.03.2024 whose branch-data date is 01.03.2024 still names
+// Poznań, as its e-invoice does.
+TEST_F(PrintengineDriver, TheBranchPrintsAsItStoodAtTheDocumentsBranchDataDate) {
+    {
+        db::WorkArea& z = area("zaklad");
+        db::AreaGuard g(z.number());
+        z.set_order(1);
+        ASSERT_TRUE(z.seek(Value(std::string("00011"))));
+        const Value before = db::read_rekord();
+        Value after = db::read_rekord();
+        for (Value& item : after.arr())
+            if (item.at(1).str() == "MIASTO") item.arr()[1] = Value("Gniezno");
+        ASSERT_TRUE(db::_rec_lock());
+        ASSERT_TRUE(suite::customers::zmiany2bazy(after, "ZAKLAD", "00011", before));
+        db::_db_unlock(1);
+    }
+    {
+        // The earlier version was valid until 10.03.2024.
+        ASSERT_TRUE(db::_open_set("ARCHDANE", "S"));
+        db::WorkArea& a = area("archdane");
+        db::AreaGuard g(a.number());
+        a.set_order(0);
+        a.go_top();
+        ASSERT_FALSE(a.eof());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(a, "data_do", Value(make_date(2024, 3, 10)));
+        a.table().flush_record();
+        db::_db_unlock(0);
+        db::_close_set("ARCHDANE");
+    }
+    form("T", "WZOR", "M=#04|\n~~\n~@\n", 60);
+    document("T");
+    struct Case {
+        Date data_zakld;
+        const char* printed;
+    } cases[] = {{make_date(2024, 3, 1), "M=Poznań|"}, {make_date(2024, 3, 12), "M=Gniezno|"}};
+    for (const Case& c : cases) {
+        change_header({{"data_zakld", Value(c.data_zakld)}});
+        bool ok = false;
+        const std::vector<std::string> l = print("000001", 1, "sprzedaz", &ok);
+        ASSERT_TRUE(ok);
+        ASSERT_FALSE(l.empty());
+        EXPECT_EQ(rtrim(l[0]), c.printed) << dtoc(c.data_zakld);
+    }
+}
+
 // The sign switch of "69": in the header it holds for every later header line; each line of
 // the closing section starts without it, so there it holds for the rest of its own line only.
 TEST_F(PrintengineDriver, TheSignSwitchHoldsForTheRestOfItsClosingLineOnly) {
