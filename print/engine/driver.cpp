@@ -154,13 +154,13 @@ void declare_privates(memvar::PrivateScope& s) {
 }
 
 // A postal code as printed: a foreign code as it stands; a domestic one through the picture
-// "99-999", or six blanks when it is empty or (with `zero_is_empty`) of numeric value 0.
-std::string postcode(const std::string& zagr, const std::string& kod, bool zero_is_empty = true) {
+// "99-999", or six blanks when it is empty or of numeric value 0.
+std::string postcode(const std::string& zagr, const std::string& kod) {
     if (!blank(zagr)) return alltrim(zagr);
     std::string digits;
     for (char c : kod)
         if (c >= '0' && c <= '9') digits += c;
-    if (blank(kod) || (zero_is_empty && digits.find_first_not_of('0') == std::string::npos))
+    if (blank(kod) || digits.find_first_not_of('0') == std::string::npos)
         return std::string(6, ' ');
     if (digits.size() == 5) return digits.substr(0, 2) + "-" + digits.substr(2);
     return kod;
@@ -343,8 +343,7 @@ bool parties_and_branch(db::WorkArea* nag, bool& grupy_otwarte) {
         zd = suite::customers::dane_arch("ZAKLAD", data_date(nag, "data_zakld"));
     }
     set("_zaklad", Value(alltrim(item(zd, "NAZWA") + item(zd, "NAZWA2"))));
-    std::string kod = item(zd, "KOD");
-    set("_kod_zkld", Value(postcode("", kod, false)));
+    set("_kod_zkld", Value(postcode("", item(zd, "KOD"))));
     set("_miast_zkld", Value(item(zd, "MIASTO")));
     set("_poczt_zkld", Value(item(zd, "POCZTA")));
     set("_ulic_zkld", Value(item(zd, "ULICA")));

@@ -1179,6 +1179,25 @@ TEST_F(PrintengineDriver, PartyPostcodesPrintThroughThePictureOrAsBlanks) {
     }
 }
 
+// The branch's postcode follows the same rule: of value 0 it prints as six blanks, not as
+// "00-000".
+TEST_F(PrintengineDriver, TheBranchPostcodeOfValueZeroPrintsAsBlanks) {
+    struct Case {
+        const char* kod;
+        const char* printed;
+    } cases[] = {{"60101", "60-101|"}, {"00000", "      |"}, {"", "      |"}};
+    document("T");
+    form("T", "WZOR", "|#03|\n~~\n~@\n", 30);
+    for (const Case& c : cases) {
+        change_record("zaklad", 1, "00011", "kod", Value(c.kod));
+        bool ok = false;
+        const std::vector<std::string> l = print("000001", 1, "sprzedaz", &ok);
+        ASSERT_TRUE(ok);
+        ASSERT_FALSE(l.empty());
+        EXPECT_EQ(rtrim(l[0]).substr(1), c.printed) << c.kod;
+    }
+}
+
 // The parties are found by enterprise and contractor code whatever order another screen left
 // the customer table on: a name order must not give an empty or a wrong buyer.
 TEST_F(PrintengineDriver, TheBuyerIsFoundWhateverOrderTheCustomerTableWasLeftOn) {
