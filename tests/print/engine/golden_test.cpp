@@ -299,6 +299,53 @@ TEST_F(PrintengineGolden, CurrencyInvoiceWithItsRateAndHomeAmounts) {
     expect_golden("currency", lines);
 }
 
+// The rate printed is the one the header names: 1 the purchase rate, 2 the sale rate, 3 the
+// average rate of the rate record; any other value prints 0.
+TEST_F(PrintengineGolden, TheRatePrintedIsTheKindTheHeaderNames) {
+    form("W", "WALUTA", "K=#4D|\n~~\n~@\n", 60);
+    customer("000003", "Importer GmbH", "");
+    add("waluty", {{"id_kurs", Value("000077")},
+                   {"waluta", Value("EUR")},
+                   {"data", Value(make_date(2024, 3, 8))},
+                   {"kurs_wal_z", Value(4.28, 12, 6)},
+                   {"kurs_wal_s", Value(4.32, 12, 6)},
+                   {"kurs_sred", Value(4.3, 12, 6)}});
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("000030")},
+                     {"dokument", Value("Fa ")},
+                     {"nr_dowodu", Value("FV 30/03/2024")},
+                     {"data_dok", Value(make_date(2024, 3, 10))},
+                     {"kontrahent", Value("000003")},
+                     {"rodzaj_fa", Value("W")},
+                     {"waluta", Value("EUR")},
+                     {"id_kurs", Value("000077")}});
+    struct Case {
+        int kurs_walut;
+        const char* printed;
+    } cases[] = {{1, "K=      4.2800|"},
+                 {2, "K=      4.3200|"},
+                 {3, "K=      4.3000|"},
+                 {0, "K=      0.0000|"}};
+    for (const Case& c : cases) {
+        db::WorkArea& n = area("naglowek");
+        {
+            db::AreaGuard g(n.number());
+            n.set_order(3);
+            ASSERT_TRUE(n.seek(Value(std::string("00011000030"))));
+            ASSERT_TRUE(db::_rec_lock());
+            n.put(n.field_index("kurs_walut"), Value(c.kurs_walut));
+            n.table().flush_record();
+            db::_db_unlock(0);
+        }
+        bool ok = false;
+        std::vector<std::string> lines = print("000030", 1, "sprzedaz", &ok);
+        EXPECT_TRUE(ok);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(rtrim(lines[0]), c.printed) << c.kurs_walut;
+    }
+}
+
 TEST_F(PrintengineGolden, TwoTablesPageNumbersAndTableMarkersOfTheClosingSection) {
     ListingTable table;
     set("sp_str", Value(true));
