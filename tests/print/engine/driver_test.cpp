@@ -1156,6 +1156,53 @@ TEST_F(PrintengineDriver, CorrectionPrintsTheBuyerAsTheCorrectedDocumentHadIt) {
     EXPECT_EQ(all.find("Nowak"), std::string::npos) << all;
 }
 
+// A document of two format codes prints its first form for the first format and its second
+// form for the second.
+TEST_F(PrintengineDriver, EachFormatPrintsItsOwnForm) {
+    form("A", "PIERWSZY", "pierwszy #1A\n~~\n~@\n", 40);
+    form("B", "DRUGI", "drugi #1A\n~~\n~@\n", 40);
+    document("AB");
+    for (int ktory : {1, 2}) {
+        bool ok = false;
+        const std::vector<std::string> l = print("000001", ktory, "sprzedaz", &ok);
+        ASSERT_TRUE(ok);
+        ASSERT_FALSE(l.empty());
+        EXPECT_EQ(rtrim(l[0]), ktory == 1 ? "pierwszy FV 1/03/2024" : "drugi FV 1/03/2024");
+    }
+}
+
+// A correction of a stock-reversing kind (magazyn "4") names the document it corrects and its
+// customer, as a value correction does.
+TEST_F(PrintengineDriver, AStockReversingDocumentNamesTheDocumentItCorrects) {
+    customer("000002", "Firma Kowalski", "5260001246");
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("000020")},
+                     {"dokument", Value("Fa ")},
+                     {"nr_dowodu", Value("FV 20/03/2024")},
+                     {"data_dok", Value(make_date(2024, 3, 1))},
+                     {"kontrahent", Value("000002")},
+                     {"aktualny", Value(true)}});
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("000021")},
+                     {"dokument", Value("Fk ")},
+                     {"nr_dowodu", Value("FK 1/03/2024")},
+                     {"data_dok", Value(make_date(2024, 3, 20))},
+                     {"kontrahent", Value("000002")},
+                     {"nr_obcego", Value("FV 20/03 000020")},
+                     {"rodzaj_fa", Value("T")},
+                     {"aktualny", Value(true)}});
+    form("T", "WZOR", "do #2c #2d z #2e: #7D\n~~\n~@\n", 60);
+    bool ok = false;
+    const std::vector<std::string> l = print("000021", 1, "sprzedaz", &ok);
+    EXPECT_TRUE(ok);
+    ASSERT_FALSE(l.empty());
+    std::string all;
+    for (const std::string& line : l) all += "<" + line + ">\n";
+    EXPECT_EQ(rtrim(l[0]), "do Fa FV 20/03/2024 z 01.03.2024: Firma Kowalski") << all;
+}
+
 // The postcode of a party: a domestic code of value 0 prints as six blanks, any other through
 // the picture "99-999", a foreign code as stored.
 TEST_F(PrintengineDriver, PartyPostcodesPrintThroughThePictureOrAsBlanks) {
