@@ -1203,6 +1203,29 @@ TEST_F(PrintengineDriver, AStockReversingDocumentNamesTheDocumentItCorrects) {
     EXPECT_EQ(rtrim(l[0]), "do Fa FV 20/03/2024 z 01.03.2024: Firma Kowalski") << all;
 }
 
+// The correction marker "##" (written "###") of the header makes two tables only for a sale
+// correcting another document of a kind that does not reverse stock: on a sale without a foreign
+// number, and on a stock-reversing kind, it drops the text in front of it and the rest of its
+// line, and the header goes on.
+TEST_F(PrintengineDriver, TheCorrectionMarkerOfANonCorrectionDropsItsLineAndTheHeaderGoesOn) {
+    form("T", "WZOR", "A\nprzed ###po\nB\n~~\n~@\n", 40);
+    document("T");
+    struct Case {
+        const char* kind;
+        const char* nr_obcego;
+    } cases[] = {{"Fa ", ""}, {"Fk ", "FV 20/03 000020"}};
+    for (const Case& c : cases) {
+        change_header({{"dokument", Value(c.kind)}, {"nr_obcego", Value(c.nr_obcego)}});
+        bool ok = false;
+        const std::vector<std::string> l = print("000001", 1, "sprzedaz", &ok);
+        ASSERT_TRUE(ok);
+        ASSERT_GE(l.size(), 3u) << c.kind;
+        EXPECT_EQ(rtrim(l[0]), "A") << c.kind;
+        EXPECT_EQ(rtrim(l[1]), "") << c.kind;
+        EXPECT_EQ(rtrim(l[2]), "B") << c.kind;
+    }
+}
+
 // The postcode of a party: a domestic code of value 0 prints as six blanks, any other through
 // the picture "99-999", a foreign code as stored.
 TEST_F(PrintengineDriver, PartyPostcodesPrintThroughThePictureOrAsBlanks) {
