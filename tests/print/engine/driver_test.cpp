@@ -35,6 +35,29 @@ class PrintengineDriver : public PrintTest {
                          {"rodzaj_fa", Value(rodzaj_fa)},
                          {"forma_plat", Value("")}});
     }
+    // The invoice FV 20/03/2024 (000020) of the customer 000002 and its correction 000021 of
+    // the kind given, which names it in its foreign number and prints with the form "T".
+    void correction_of_fv20(const char* kind, const char* nr) {
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"odnosnik", Value("000020")},
+                         {"dokument", Value("Fa ")},
+                         {"nr_dowodu", Value("FV 20/03/2024")},
+                         {"data_dok", Value(make_date(2024, 3, 1))},
+                         {"data_kontr", Value(make_date(2024, 3, 1))},
+                         {"kontrahent", Value("000002")},
+                         {"aktualny", Value(true)}});
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"odnosnik", Value("000021")},
+                         {"dokument", Value(kind)},
+                         {"nr_dowodu", Value(nr)},
+                         {"data_dok", Value(make_date(2024, 3, 20))},
+                         {"kontrahent", Value("000002")},
+                         {"nr_obcego", Value("FV 20/03 000020")},
+                         {"rodzaj_fa", Value("T")},
+                         {"aktualny", Value(true)}});
+    }
     // Changes fields of the document 000001.
     void change_header(std::initializer_list<std::pair<const char*, Value>> fields) {
         db::WorkArea& n = area("naglowek");
@@ -1127,25 +1150,7 @@ TEST_F(PrintengineDriver, CorrectionPrintsTheBuyerAsTheCorrectedDocumentHadIt) {
         ASSERT_TRUE(suite::customers::zmiany2bazy(after, "KONTRAHE", "0001000002", before));
         db::_db_unlock(1);
     }
-    add("naglowek", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"odnosnik", Value("000020")},
-                     {"dokument", Value("Fa ")},
-                     {"nr_dowodu", Value("FV 20/03/2024")},
-                     {"data_dok", Value(make_date(2024, 3, 1))},
-                     {"data_kontr", Value(make_date(2024, 3, 1))},
-                     {"kontrahent", Value("000002")},
-                     {"aktualny", Value(true)}});
-    add("naglowek", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"odnosnik", Value("000021")},
-                     {"dokument", Value("Kv ")},
-                     {"nr_dowodu", Value("KV 1/03/2024")},
-                     {"data_dok", Value(make_date(2024, 3, 20))},
-                     {"kontrahent", Value("000002")},
-                     {"nr_obcego", Value("FV 20/03 000020")},
-                     {"rodzaj_fa", Value("T")},
-                     {"aktualny", Value(true)}});
+    correction_of_fv20("Kv ", "KV 1/03/2024");
     form("T", "WZOR", "do #2d: #7D, #7E\n~~\n~@\n", 60);
     bool ok = false;
     const std::vector<std::string> l = print("000021", 1, "sprzedaz", &ok);
@@ -1175,24 +1180,7 @@ TEST_F(PrintengineDriver, EachFormatPrintsItsOwnForm) {
 // customer, as a value correction does.
 TEST_F(PrintengineDriver, AStockReversingDocumentNamesTheDocumentItCorrects) {
     customer("000002", "Firma Kowalski", "5260001246");
-    add("naglowek", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"odnosnik", Value("000020")},
-                     {"dokument", Value("Fa ")},
-                     {"nr_dowodu", Value("FV 20/03/2024")},
-                     {"data_dok", Value(make_date(2024, 3, 1))},
-                     {"kontrahent", Value("000002")},
-                     {"aktualny", Value(true)}});
-    add("naglowek", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"odnosnik", Value("000021")},
-                     {"dokument", Value("Fk ")},
-                     {"nr_dowodu", Value("FK 1/03/2024")},
-                     {"data_dok", Value(make_date(2024, 3, 20))},
-                     {"kontrahent", Value("000002")},
-                     {"nr_obcego", Value("FV 20/03 000020")},
-                     {"rodzaj_fa", Value("T")},
-                     {"aktualny", Value(true)}});
+    correction_of_fv20("Fk ", "FK 1/03/2024");
     form("T", "WZOR", "do #2c #2d z #2e: #7D\n~~\n~@\n", 60);
     bool ok = false;
     const std::vector<std::string> l = print("000021", 1, "sprzedaz", &ok);
