@@ -544,8 +544,12 @@ bool druk_fakt(const Value& odnosnik, const Value& ktory_rodz, const Value& jaka
     {
         db::AreaGuard g(nag->number());
         if (fstr(nag, "odnosnik") != odn) {
+            // The whole reference: a shorter one must not take the first document it begins.
             nag->set_order(3);
-            nag->seek(Value(przeds + zaklad + odn));
+            if (nag->seek(Value(przeds + zaklad + odn)) && fstr(nag, "odnosnik") != odn) {
+                nag->go_bottom();
+                nag->skip(1);
+            }
             nag->set_order(1);
         }
     }

@@ -1161,6 +1161,23 @@ TEST_F(PrintengineDriver, CorrectionPrintsTheBuyerAsTheCorrectedDocumentHadIt) {
     EXPECT_EQ(all.find("Nowak"), std::string::npos) << all;
 }
 
+// The document is sought by its whole reference: an empty or shorter reference finds no
+// document (the print stops at its missing form) and never prints the branch's first one.
+TEST_F(PrintengineDriver, AReferenceOfNoDocumentPrintsNoOtherDocument) {
+    form("T", "WZOR", "dokument #1A\n~~\n~@\n", 40);
+    document("T");
+    for (const char* odn : {"", "00000"}) {
+        bool ok = true;
+        std::vector<std::string> lines;
+        const std::vector<std::string> w =
+            windows([&] { lines = print(odn, 1, "sprzedaz", &ok); });
+        EXPECT_FALSE(ok) << "[" << odn << "]";
+        ASSERT_EQ(w.size(), 1u) << "[" << odn << "]";
+        EXPECT_NE(w[0].find("Dokument nie ma skojarzonego formatu dokumentu !"), std::string::npos);
+        for (const std::string& l : lines) EXPECT_EQ(l.find("FV 1/03/2024"), std::string::npos);
+    }
+}
+
 // A document of two format codes prints its first form for the first format and its second
 // form for the second.
 TEST_F(PrintengineDriver, EachFormatPrintsItsOwnForm) {
