@@ -154,13 +154,13 @@ void declare_privates(memvar::PrivateScope& s) {
 }
 
 // A postal code as printed: a foreign code as it stands; a domestic one through the picture
-// "99-999", or six blanks when it is empty or (with `zero_is_empty`) of numeric value 0.
-std::string postcode(const std::string& zagr, const std::string& kod, bool zero_is_empty = true) {
+// "99-999", or six blanks when it is empty or of numeric value 0.
+std::string postcode(const std::string& zagr, const std::string& kod) {
     if (!blank(zagr)) return alltrim(zagr);
     std::string digits;
     for (char c : kod)
         if (c >= '0' && c <= '9') digits += c;
-    if (blank(kod) || (zero_is_empty && digits.find_first_not_of('0') == std::string::npos))
+    if (blank(kod) || digits.find_first_not_of('0') == std::string::npos)
         return std::string(6, ' ');
     if (digits.size() == 5) return digits.substr(0, 2) + "-" + digits.substr(2);
     return kod;
@@ -267,6 +267,14 @@ void fill_payer(const Value& d) {
     set("_nrkli3", Value(item(d, "NR_KLIENTA")));
 }
 
+// The date at which a party's data are taken: the header's own date for them, else the
+// document date.
+Value data_date(db::WorkArea* nag, const char* field) {
+    Value when = fld(nag, field);
+    if (!when.is_date() || when.date().empty()) when = fld(nag, "data_dok");
+    return when;
+}
+
 bool open_if_missing(const char* alias, const char* set_names, const char* modes) {
     if (db::areas().find(alias)) return true;
     try {
@@ -293,8 +301,7 @@ bool parties_and_branch(db::WorkArea* nag, bool& grupy_otwarte) {
         // Found by enterprise and code whatever order another screen left the table on.
         db::KeepArea keep(k, db::KeepArea::kOrder);
         k->set_order(1);
-        Value when = fld(nag, "data_kontr");
-        if (!when.is_date() || when.date().empty()) when = fld(nag, "data_dok");
+        const Value when = data_date(nag, "data_kontr");
         if (k->seek(Value(przeds + fstr(nag, "platnik"))))
             fill_payer(suite::customers::dane_arch("KONTRAHE", when));
         if (k->seek(Value(przeds + fstr(nag, "kontrahent")))) {
@@ -329,14 +336,14 @@ bool parties_and_branch(db::WorkArea* nag, bool& grupy_otwarte) {
     }
     for (const char* a : {"grupy", "matgrupy"})
         if (db::WorkArea* w = db::areas().find(a)) w->set_order(2);
+    // The branch as it stood at the date the document keeps for the branch's data.
     Value zd;
     {
         db::AreaGuard g(z->number());
-        zd = suite::customers::dane_arch("ZAKLAD", fld(nag, "data_dok"));
+        zd = suite::customers::dane_arch("ZAKLAD", data_date(nag, "data_zakld"));
     }
     set("_zaklad", Value(alltrim(item(zd, "NAZWA") + item(zd, "NAZWA2"))));
-    std::string kod = item(zd, "KOD");
-    set("_kod_zkld", Value(postcode("", kod, false)));
+    set("_kod_zkld", Value(postcode("", item(zd, "KOD"))));
     set("_miast_zkld", Value(item(zd, "MIASTO")));
     set("_poczt_zkld", Value(item(zd, "POCZTA")));
     set("_ulic_zkld", Value(item(zd, "ULICA")));
@@ -537,8 +544,12 @@ bool druk_fakt(const Value& odnosnik, const Value& ktory_rodz, const Value& jaka
     {
         db::AreaGuard g(nag->number());
         if (fstr(nag, "odnosnik") != odn) {
+            // The whole reference: a shorter one must not take the first document it begins.
             nag->set_order(3);
-            nag->seek(Value(przeds + zaklad + odn));
+            if (nag->seek(Value(przeds + zaklad + odn)) && fstr(nag, "odnosnik") != odn) {
+                nag->go_bottom();
+                nag->skip(1);
+            }
             nag->set_order(1);
         }
     }

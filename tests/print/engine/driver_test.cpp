@@ -35,6 +35,29 @@ class PrintengineDriver : public PrintTest {
                          {"rodzaj_fa", Value(rodzaj_fa)},
                          {"forma_plat", Value("")}});
     }
+    // The invoice FV 20/03/2024 (000020) of the customer 000002 and its correction 000021 of
+    // the kind given, which names it in its foreign number and prints with the form "T".
+    void correction_of_fv20(const char* kind, const char* nr) {
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"odnosnik", Value("000020")},
+                         {"dokument", Value("Fa ")},
+                         {"nr_dowodu", Value("FV 20/03/2024")},
+                         {"data_dok", Value(make_date(2024, 3, 1))},
+                         {"data_kontr", Value(make_date(2024, 3, 1))},
+                         {"kontrahent", Value("000002")},
+                         {"aktualny", Value(true)}});
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"odnosnik", Value("000021")},
+                         {"dokument", Value(kind)},
+                         {"nr_dowodu", Value(nr)},
+                         {"data_dok", Value(make_date(2024, 3, 20))},
+                         {"kontrahent", Value("000002")},
+                         {"nr_obcego", Value("FV 20/03 000020")},
+                         {"rodzaj_fa", Value("T")},
+                         {"aktualny", Value(true)}});
+    }
     // Changes fields of the document 000001.
     void change_header(std::initializer_list<std::pair<const char*, Value>> fields) {
         db::WorkArea& n = area("naglowek");
@@ -1127,25 +1150,7 @@ TEST_F(PrintengineDriver, CorrectionPrintsTheBuyerAsTheCorrectedDocumentHadIt) {
         ASSERT_TRUE(suite::customers::zmiany2bazy(after, "KONTRAHE", "0001000002", before));
         db::_db_unlock(1);
     }
-    add("naglowek", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"odnosnik", Value("000020")},
-                     {"dokument", Value("Fa ")},
-                     {"nr_dowodu", Value("FV 20/03/2024")},
-                     {"data_dok", Value(make_date(2024, 3, 1))},
-                     {"data_kontr", Value(make_date(2024, 3, 1))},
-                     {"kontrahent", Value("000002")},
-                     {"aktualny", Value(true)}});
-    add("naglowek", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"odnosnik", Value("000021")},
-                     {"dokument", Value("Kv ")},
-                     {"nr_dowodu", Value("KV 1/03/2024")},
-                     {"data_dok", Value(make_date(2024, 3, 20))},
-                     {"kontrahent", Value("000002")},
-                     {"nr_obcego", Value("FV 20/03 000020")},
-                     {"rodzaj_fa", Value("T")},
-                     {"aktualny", Value(true)}});
+    correction_of_fv20("Kv ", "KV 1/03/2024");
     form("T", "WZOR", "do #2d: #7D, #7E\n~~\n~@\n", 60);
     bool ok = false;
     const std::vector<std::string> l = print("000021", 1, "sprzedaz", &ok);
@@ -1154,6 +1159,76 @@ TEST_F(PrintengineDriver, CorrectionPrintsTheBuyerAsTheCorrectedDocumentHadIt) {
     for (const std::string& line : l) all += line + "\n";
     EXPECT_NE(all.find("do FV 20/03/2024: Firma Kowalski, Kraków"), std::string::npos) << all;
     EXPECT_EQ(all.find("Nowak"), std::string::npos) << all;
+}
+
+// The document is sought by its whole reference: an empty or shorter reference finds no
+// document (the print stops at its missing form) and never prints the branch's first one.
+TEST_F(PrintengineDriver, AReferenceOfNoDocumentPrintsNoOtherDocument) {
+    form("T", "WZOR", "dokument #1A\n~~\n~@\n", 40);
+    document("T");
+    for (const char* odn : {"", "00000"}) {
+        bool ok = true;
+        std::vector<std::string> lines;
+        const std::vector<std::string> w =
+            windows([&] { lines = print(odn, 1, "sprzedaz", &ok); });
+        EXPECT_FALSE(ok) << "[" << odn << "]";
+        ASSERT_EQ(w.size(), 1u) << "[" << odn << "]";
+        EXPECT_NE(w[0].find("Dokument nie ma skojarzonego formatu dokumentu !"), std::string::npos);
+        for (const std::string& l : lines) EXPECT_EQ(l.find("FV 1/03/2024"), std::string::npos);
+    }
+}
+
+// A document of two format codes prints its first form for the first format and its second
+// form for the second.
+TEST_F(PrintengineDriver, EachFormatPrintsItsOwnForm) {
+    form("A", "PIERWSZY", "pierwszy #1A\n~~\n~@\n", 40);
+    form("B", "DRUGI", "drugi #1A\n~~\n~@\n", 40);
+    document("AB");
+    for (int ktory : {1, 2}) {
+        bool ok = false;
+        const std::vector<std::string> l = print("000001", ktory, "sprzedaz", &ok);
+        ASSERT_TRUE(ok);
+        ASSERT_FALSE(l.empty());
+        EXPECT_EQ(rtrim(l[0]), ktory == 1 ? "pierwszy FV 1/03/2024" : "drugi FV 1/03/2024");
+    }
+}
+
+// A correction of a stock-reversing kind (magazyn "4") names the document it corrects and its
+// customer, as a value correction does.
+TEST_F(PrintengineDriver, AStockReversingDocumentNamesTheDocumentItCorrects) {
+    customer("000002", "Firma Kowalski", "5260001246");
+    correction_of_fv20("Fk ", "FK 1/03/2024");
+    form("T", "WZOR", "do #2c #2d z #2e: #7D\n~~\n~@\n", 60);
+    bool ok = false;
+    const std::vector<std::string> l = print("000021", 1, "sprzedaz", &ok);
+    EXPECT_TRUE(ok);
+    ASSERT_FALSE(l.empty());
+    std::string all;
+    for (const std::string& line : l) all += "<" + line + ">\n";
+    EXPECT_EQ(rtrim(l[0]), "do Fa FV 20/03/2024 z 01.03.2024: Firma Kowalski") << all;
+}
+
+// The correction marker "##" (written "###") of the header makes two tables only for a sale
+// correcting another document of a kind that does not reverse stock: on a sale without a foreign
+// number, and on a stock-reversing kind, it drops the text in front of it and the rest of its
+// line, and the header goes on.
+TEST_F(PrintengineDriver, TheCorrectionMarkerOfANonCorrectionDropsItsLineAndTheHeaderGoesOn) {
+    form("T", "WZOR", "A\nprzed ###po\nB\n~~\n~@\n", 40);
+    document("T");
+    struct Case {
+        const char* kind;
+        const char* nr_obcego;
+    } cases[] = {{"Fa ", ""}, {"Fk ", "FV 20/03 000020"}};
+    for (const Case& c : cases) {
+        change_header({{"dokument", Value(c.kind)}, {"nr_obcego", Value(c.nr_obcego)}});
+        bool ok = false;
+        const std::vector<std::string> l = print("000001", 1, "sprzedaz", &ok);
+        ASSERT_TRUE(ok);
+        ASSERT_GE(l.size(), 3u) << c.kind;
+        EXPECT_EQ(rtrim(l[0]), "A") << c.kind;
+        EXPECT_EQ(rtrim(l[1]), "") << c.kind;
+        EXPECT_EQ(rtrim(l[2]), "B") << c.kind;
+    }
 }
 
 // The postcode of a party: a domestic code of value 0 prints as six blanks, any other through
@@ -1176,6 +1251,25 @@ TEST_F(PrintengineDriver, PartyPostcodesPrintThroughThePictureOrAsBlanks) {
         ASSERT_FALSE(l.empty());
         // the opening mark goes with an empty value; what follows it is the code's value.
         EXPECT_EQ(rtrim(l[0]).substr(1), c.printed) << c.kod << " " << c.kod_zagr;
+    }
+}
+
+// The branch's postcode follows the same rule: of value 0 it prints as six blanks, not as
+// "00-000".
+TEST_F(PrintengineDriver, TheBranchPostcodeOfValueZeroPrintsAsBlanks) {
+    struct Case {
+        const char* kod;
+        const char* printed;
+    } cases[] = {{"60101", "60-101|"}, {"00000", "      |"}, {"", "      |"}};
+    document("T");
+    form("T", "WZOR", "|#03|\n~~\n~@\n", 30);
+    for (const Case& c : cases) {
+        change_record("zaklad", 1, "00011", "kod", Value(c.kod));
+        bool ok = false;
+        const std::vector<std::string> l = print("000001", 1, "sprzedaz", &ok);
+        ASSERT_TRUE(ok);
+        ASSERT_FALSE(l.empty());
+        EXPECT_EQ(rtrim(l[0]).substr(1), c.printed) << c.kod;
     }
 }
 
@@ -1245,6 +1339,54 @@ TEST_F(PrintengineDriver, TheBranchAccountIsTheOneTheDocumentNames) {
         ASSERT_TRUE(ok);
         ASSERT_FALSE(l.empty());
         EXPECT_EQ(rtrim(l[0]), c.printed) << c.bank;
+    }
+}
+
+// The branch prints as it stood at the date the document keeps for the branch's data
+// (data_zakld), not at the document date: the branch moved from Poznań to Gniezno on
+// 10.03.2024, and a document of 14.03.2024 whose branch-data date is 01.03.2024 still names
+// Poznań, as its e-invoice does.
+TEST_F(PrintengineDriver, TheBranchPrintsAsItStoodAtTheDocumentsBranchDataDate) {
+    {
+        db::WorkArea& z = area("zaklad");
+        db::AreaGuard g(z.number());
+        z.set_order(1);
+        ASSERT_TRUE(z.seek(Value(std::string("00011"))));
+        const Value before = db::read_rekord();
+        Value after = db::read_rekord();
+        for (Value& item : after.arr())
+            if (item.at(1).str() == "MIASTO") item.arr()[1] = Value("Gniezno");
+        ASSERT_TRUE(db::_rec_lock());
+        ASSERT_TRUE(suite::customers::zmiany2bazy(after, "ZAKLAD", "00011", before));
+        db::_db_unlock(1);
+    }
+    {
+        // The earlier version was valid until 10.03.2024.
+        ASSERT_TRUE(db::_open_set("ARCHDANE", "S"));
+        db::WorkArea& a = area("archdane");
+        db::AreaGuard g(a.number());
+        a.set_order(0);
+        a.go_top();
+        ASSERT_FALSE(a.eof());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(a, "data_do", Value(make_date(2024, 3, 10)));
+        a.table().flush_record();
+        db::_db_unlock(0);
+        db::_close_set("ARCHDANE");
+    }
+    form("T", "WZOR", "M=#04|\n~~\n~@\n", 60);
+    document("T");
+    struct Case {
+        Date data_zakld;
+        const char* printed;
+    } cases[] = {{make_date(2024, 3, 1), "M=Poznań|"}, {make_date(2024, 3, 12), "M=Gniezno|"}};
+    for (const Case& c : cases) {
+        change_header({{"data_zakld", Value(c.data_zakld)}});
+        bool ok = false;
+        const std::vector<std::string> l = print("000001", 1, "sprzedaz", &ok);
+        ASSERT_TRUE(ok);
+        ASSERT_FALSE(l.empty());
+        EXPECT_EQ(rtrim(l[0]), c.printed) << dtoc(c.data_zakld);
     }
 }
 

@@ -38,6 +38,32 @@ const char* const kInvoice =
 
 class PrintengineGolden : public PrintTest {
   protected:
+    // The euro invoice FV 30/03/2024 (000030, form "W") of the rate record 000077 of 08.03.2024
+    // (purchase 4.28, sale 4.32, average 4.30), the rate kind `kurs_walut` chosen.
+    void currency_invoice(int kurs_walut) {
+        customer("000003", "Importer GmbH", "");
+        add("waluty", {{"id_kurs", Value("000077")},
+                       {"waluta", Value("EUR")},
+                       {"data", Value(make_date(2024, 3, 8))},
+                       {"kurs_wal_z", Value(4.28, 12, 6)},
+                       {"kurs_wal_s", Value(4.32, 12, 6)},
+                       {"kurs_sred", Value(4.3, 12, 6)}});
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"odnosnik", Value("000030")},
+                         {"dokument", Value("Fa ")},
+                         {"nr_dowodu", Value("FV 30/03/2024")},
+                         {"data_dok", Value(make_date(2024, 3, 10))},
+                         {"kontrahent", Value("000003")},
+                         {"rodzaj_fa", Value("W")},
+                         {"waluta", Value("EUR")},
+                         {"id_kurs", Value("000077")},
+                         {"kurs_walut", Value(kurs_walut)},
+                         {"wal_wart", Value(100.0, 13, 2)},
+                         {"wal_vat", Value(23.0, 13, 2)},
+                         {"wartosc", Value(430.0, 13, 2)},
+                         {"kw_podatku", Value(98.9, 13, 2)}});
+    }
     void invoice_setup() {
         form("F", "FAKTURA", kInvoice, 70);
         customer("000001", "Przedsie`biorstwo Handlowo-Usl`ugowe \"Kowalski i Synowie\" sp.j.",
@@ -270,33 +296,39 @@ const char* const kCurrency =
 TEST_F(PrintengineGolden, CurrencyInvoiceWithItsRateAndHomeAmounts) {
     ListingTable table;
     form("W", "WALUTA", kCurrency, 60, true, true);
-    customer("000003", "Importer GmbH", "");
-    add("waluty", {{"id_kurs", Value("000077")},
-                   {"waluta", Value("EUR")},
-                   {"data", Value(make_date(2024, 3, 8))},
-                   {"kurs_wal_z", Value(4.28, 12, 6)},
-                   {"kurs_wal_s", Value(4.32, 12, 6)},
-                   {"kurs_sred", Value(4.3, 12, 6)}});
-    add("naglowek", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"odnosnik", Value("000030")},
-                     {"dokument", Value("Fa ")},
-                     {"nr_dowodu", Value("FV 30/03/2024")},
-                     {"data_dok", Value(make_date(2024, 3, 10))},
-                     {"kontrahent", Value("000003")},
-                     {"rodzaj_fa", Value("W")},
-                     {"waluta", Value("EUR")},
-                     {"id_kurs", Value("000077")},
-                     {"kurs_walut", Value(3)},
-                     {"wal_wart", Value(100.0, 13, 2)},
-                     {"wal_vat", Value(23.0, 13, 2)},
-                     {"wartosc", Value(430.0, 13, 2)},
-                     {"kw_podatku", Value(98.9, 13, 2)}});
+    currency_invoice(3);
     item(*this, "000030", "    1", "TOW9", 2, 430, 98.9, 100, 23);
     bool ok = false;
     std::vector<std::string> lines = print("000030", 1, "sprzedaz", &ok);
     EXPECT_TRUE(ok);
     expect_golden("currency", lines);
+}
+
+// The rate printed is the one the header names: 1 the purchase rate, 2 the sale rate, 3 the
+// average rate of the rate record; any other value prints 0.
+TEST_F(PrintengineGolden, TheRatePrintedIsTheKindTheHeaderNames) {
+    struct Case {
+        int kurs_walut;
+        const char* printed;
+    } cases[] = {{1, "K=      4.2800|"},
+                 {2, "K=      4.3200|"},
+                 {3, "K=      4.3000|"},
+                 {0, "K=      0.0000|"}};
+    bool first = true;
+    for (const Case& c : cases) {
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        form("W", "WALUTA", "K=#4D|\n~~\n~@\n", 60);
+        currency_invoice(c.kurs_walut);
+        bool ok = false;
+        std::vector<std::string> lines = print("000030", 1, "sprzedaz", &ok);
+        EXPECT_TRUE(ok);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(rtrim(lines[0]), c.printed) << c.kurs_walut;
+    }
 }
 
 TEST_F(PrintengineGolden, TwoTablesPageNumbersAndTableMarkersOfTheClosingSection) {
