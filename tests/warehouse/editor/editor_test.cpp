@@ -1223,3 +1223,47 @@ TEST_F(PurchaseEditor, InsPressedOverTheScannersMessageStillAddsAnItem) {
     EXPECT_NE(after.text.find("Czy dodać nową pozycję ?"), std::string::npos) << after.text;
 }
 }  // namespace
+
+namespace {
+// A quantity typed and then left with Up is refused by its check (the check runs on Enter), so
+// nothing is taken off stock for it. When the item is then kept through Esc and "No" and
+// accepted with Enter, the check still sees the change from what the item holds off stock and
+// takes the 3 off; giving the document up gives them back, down to 0 again.
+TEST_F(EditorTest, AQuantityRefusedBeforeTheItemWasKeptIsTakenOffStockWhenAccepted) {
+    set("p_query", Value(2));
+    goods("TOWAR1", 1, 10, 5);
+    double taken_card = -1, taken_lot = -1;
+    std::vector<EditorTest::Row> seen;
+    ScreenShot kept;
+    keys()
+        .key(K_ENTER)
+        .key(K_ENTER)
+        .key(K_ENTER)  // kind, date, number of a new internal issue
+        .key('T')      // "Czy dodać nową pozycję ?"
+        .type("TOWAR1")
+        .key(K_ENTER)
+        .key(K_ENTER)  // the lot list opened on the price: the lot at 5.00 chosen
+        .key(K_ENTER)  // price of the lot
+        .type("3")
+        .key(K_UP)     // refused by the quantity check: nothing taken off yet
+        .key(K_ESC)
+        .key('N')      // "Czy zrezygnować z edycji pozycji ?": the values typed are kept
+        .action(kept.take())
+        .key(K_ENTER)  // the kept quantity accepted
+        .action([&] {
+            seen = rows();
+            taken_card = zdjety("TOWAR1", 1, "11");
+            taken_lot = zdjety("TOWAR1", 1, "0 ");
+        })
+        .key(K_ESC)
+        .key('T')   // "Czy anulować dane ?"
+        .key('N');  // no further document
+    EXPECT_FALSE(run("1"));
+    ASSERT_EQ(seen.size(), 1u) << kept.text;
+    EXPECT_DOUBLE_EQ(seen[0].ilosc, 3);
+    EXPECT_DOUBLE_EQ(taken_card, 3);
+    EXPECT_DOUBLE_EQ(taken_lot, 3);
+    EXPECT_DOUBLE_EQ(zdjety("TOWAR1", 1, "11"), 0);
+    EXPECT_DOUBLE_EQ(zdjety("TOWAR1", 1, "0 "), 0);
+}
+}  // namespace
