@@ -1267,3 +1267,75 @@ TEST_F(EditorTest, AQuantityRefusedBeforeTheItemWasKeptIsTakenOffStockWhenAccept
     EXPECT_DOUBLE_EQ(zdjety("TOWAR1", 1, "0 "), 0);
 }
 }  // namespace
+
+namespace {
+// The item of a new move holds 3 off the issuing warehouse's card and lot while it is typed;
+// deleting it gives the 3 back there, and the receiving warehouse, which a new receipt has not
+// touched, stays at 0.
+TEST_F(EditorTest, DeletingAMoveItemGivesBackWhatItTookOffTheIssuingWarehouse) {
+    goods("TOWAR1", 1, 10, 5);
+    double taken_card = -1, taken_lot = -1;
+    std::vector<EditorTest::Row> after;
+    keys()
+        .key(K_ENTER)
+        .key(K_ENTER)
+        .key(K_ENTER)  // issuing kind, date, number
+        .key(K_ENTER)  // receiving kind "Pw "
+        .key(K_ENTER)  // its number
+        .type("TOWAR1")
+        .key(K_ENTER)
+        .type("2")
+        .key(K_ENTER)  // target warehouse
+        .key(K_ENTER)  // the lot list opened on the price: the lot at 5.00 chosen
+        .key(K_ENTER)  // price of the lot
+        .type("3")
+        .key(K_ENTER)  // quantity
+        .action([&] {
+            taken_card = zdjety("TOWAR1", 1, "11");
+            taken_lot = zdjety("TOWAR1", 1, "0 ");
+        })
+        .key(K_DEL)
+        .type("T")  // "Czy skasować pozycję ?"
+        .action([&] { after = rows(); })
+        .key(K_ESC);
+    EXPECT_FALSE(run("8"));
+    EXPECT_DOUBLE_EQ(taken_card, 3);
+    EXPECT_DOUBLE_EQ(taken_lot, 3);
+    EXPECT_TRUE(after.empty());
+    EXPECT_DOUBLE_EQ(zdjety("TOWAR1", 1, "11"), 0);
+    EXPECT_DOUBLE_EQ(zdjety("TOWAR1", 1, "0 "), 0);
+    EXPECT_LE(zdjety("TOWAR1", 2, "11"), 0);  // no card (-1) or nothing taken off (0)
+    EXPECT_GE(zdjety("TOWAR1", 2, "11"), -1);
+}
+}  // namespace
+
+namespace {
+// An item of a new purchase changed again before the save is keyed by its new price after
+// discount: 3 at 12.00 instead of the 10.00 it was entered at.
+TEST_F(PurchaseEditor, AnItemOfANewPurchaseChangedAgainTakesItsNewPrice) {
+    header_keys();
+    item_keys();
+    double cena = 0, wartosc = 0;
+    keys()
+        .key(K_ENTER)  // the item opened again
+        .key(K_ENTER)  // VAT rate
+        .key(K_ENTER)  // VAT deduction kind
+        .key(K_ESC)    // the lot list: its message closed
+        .key(K_CTRL_Y)
+        .type("12")
+        .key(K_ENTER)  // price before discount
+        .key(K_ENTER)  // quantity 3 kept
+        .key('N')      // the sale prices of the lot kept
+        .action([&] {
+            db::WorkArea& t = area("tymczas");
+            t.go_top();
+            cena = db::field_num(t, "cena");
+            wartosc = db::field_num(t, "wartosc_p");
+        })
+        .key(K_ESC)
+        .key(K_ENTER);
+    EXPECT_FALSE(run("4"));
+    EXPECT_DOUBLE_EQ(wartosc, 36);
+    EXPECT_DOUBLE_EQ(cena, 12);
+}
+}  // namespace
