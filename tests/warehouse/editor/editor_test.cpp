@@ -1339,3 +1339,30 @@ TEST_F(PurchaseEditor, AnItemOfANewPurchaseChangedAgainTakesItsNewPrice) {
     EXPECT_DOUBLE_EQ(cena, 12);
 }
 }  // namespace
+
+namespace {
+// An edited issue takes an item's quantity from what was last booked to stock (il_analit), not
+// from the stored quantity: stored 3, booked 2, loaded 2 with 2 as its starting quantity.
+TEST_F(EditorTest, AnEditedIssueLoadsTheQuantityLastBookedToStock) {
+    goods("TOWAR1", 1, 10, 5);
+    const uint32_t rec = header(1, "Ww ", "WW 0001/03/2024");
+    change("naglowek", rec, {{"numer", Value("     1")}});
+    item(1, 1, "TOWAR1", 3, 2, 5, "S");
+    area("naglowek").go_to(rec);
+    double ilosc = -1, old_ilosc = -1;
+    keys()
+        .key(K_ENTER)
+        .key(K_ENTER)
+        .key(K_ENTER)  // kind, date and the stored number accepted
+        .action([&] {
+            db::WorkArea& t = area("tymczas");
+            t.go_top();
+            ilosc = db::field_num(t, "ilosc");
+            old_ilosc = db::field_num(t, "old_ilosc");
+        })
+        .key(K_ESC);
+    EXPECT_FALSE(run("1 E"));
+    EXPECT_DOUBLE_EQ(ilosc, 2);
+    EXPECT_DOUBLE_EQ(old_ilosc, 2);
+}
+}  // namespace
