@@ -972,6 +972,19 @@ TEST_F(EditorTest, AnInternalIssueOpenedForEditingLoadsItsStoredItems) {
     EXPECT_NE(header_shot.text.find("EDYCJA"), std::string::npos) << header_shot.text;
 }
 
+// The first item of a new move: TOWAR1 from the lot at 5.00 into warehouse 2, the quantity
+// typed.
+void move_item_keys(VirtualBackend& k, const char* quantity) {
+    k.type("TOWAR1")
+        .key(K_ENTER)
+        .type("2")
+        .key(K_ENTER)  // target warehouse
+        .key(K_ENTER)  // the lot list opened on the price: the lot at 5.00 chosen
+        .key(K_ENTER)  // price of the lot
+        .type(quantity)
+        .key(K_ENTER);  // quantity
+}
+
 TEST_F(EditorTest, ANewMoveNumbersBothDocumentsAndTakesTheTargetWarehousePerItem) {
     goods("TOWAR1", 1, 10, 5);
     std::vector<double> mag_new;
@@ -983,15 +996,9 @@ TEST_F(EditorTest, ANewMoveNumbersBothDocumentsAndTakesTheTargetWarehousePerItem
         .key(K_ENTER)  // issuing kind, date, number
         .key(K_ENTER)  // receiving kind "Pw "
         .action(header.take())
-        .key(K_ENTER)  // its number
-        .type("TOWAR1")
-        .key(K_ENTER)
-        .type("2")
-        .key(K_ENTER)  // target warehouse
-        .key(K_ENTER)  // the lot list opened on the price: the lot at 5.00 chosen
-        .key(K_ENTER)  // price of the lot
-        .type("1")
-        .key(K_ENTER)  // quantity
+        .key(K_ENTER);  // its number
+    move_item_keys(keys(), "1");
+    keys()
         .action([&] {
             db::WorkArea& t = area("tymczas");
             t.go_top();
@@ -1281,15 +1288,9 @@ TEST_F(EditorTest, DeletingAMoveItemGivesBackWhatItTookOffTheIssuingWarehouse) {
         .key(K_ENTER)
         .key(K_ENTER)  // issuing kind, date, number
         .key(K_ENTER)  // receiving kind "Pw "
-        .key(K_ENTER)  // its number
-        .type("TOWAR1")
-        .key(K_ENTER)
-        .type("2")
-        .key(K_ENTER)  // target warehouse
-        .key(K_ENTER)  // the lot list opened on the price: the lot at 5.00 chosen
-        .key(K_ENTER)  // price of the lot
-        .type("3")
-        .key(K_ENTER)  // quantity
+        .key(K_ENTER);  // its number
+    move_item_keys(keys(), "3");
+    keys()
         .action([&] {
             taken_card = zdjety("TOWAR1", 1, "11");
             taken_lot = zdjety("TOWAR1", 1, "0 ");
