@@ -31,7 +31,6 @@
 namespace warehouse {
 
 using platform::alltrim;
-using platform::rtrim;
 using platform::Value;
 namespace db = platform::db;
 namespace mv = platform::memvar;
@@ -96,7 +95,7 @@ bool daj_z_koryg() {
         n->go_top();
     }
     if (n->eof()) {
-        tk::kom3(Value("Brak dokumento`w " + rtrim(kind) + " w podanym okresie!"), 0, 0, 3);
+        tk::kom3(Value("Brak dokumento`w " + kind + " w podanym okresie!"), 0, 0, 3);
         return false;
     }
     tk::WindowGuard okno(tk::_rozwin(

@@ -94,6 +94,10 @@ struct Item {
     int xx = 11;
     int yy = 4;
     int do_w = 1;
+    // The quantity the form opened with, which is what the stock side holds for the item: the
+    // quantity check that accepts a change ends the form. A quantity typed and refused stays in
+    // the field when the form goes back to the goods, but nothing was taken off stock for it.
+    double open_il = 0;
 };
 
 // STAN_MAG on the goods card of the item (the card of its price without price history).
@@ -590,7 +594,7 @@ Pass pass(Item& it) {
         documents::kol_ks_poz(qrow, 23, kol, mv::value("kol_"), false);
         it.kol_ks = static_cast<int>(kol.as_num());
     }
-    set("old_il", mv::value("_ilosc"));
+    set("old_il", Value(it.open_il));
     const double sp_ilosc = N("sp_ilosc");
     const std::string qpict =
         sp_ilosc < 1 ? "9 999 999" : "9 999 999." + std::string(static_cast<size_t>(sp_ilosc), '9');
@@ -680,6 +684,7 @@ bool edyc_poz(bool czy_new, const Value& zn_mat, const Value& zn_mag, const Valu
         set("_magazyn", db::field_value(t, "magazyn"));
     }
     set("_ilosc", il_pocz.is_num() ? il_pocz : db::field_value(t, "ilosc"));
+    it.open_il = N("_ilosc");
     set("_cena", db::field_value(t, "cena"));
     set("_grupa", db::field_value(t, "grupa"));
     set("_nazwa_mat", db::field_value(t, "nazwa_mat"));

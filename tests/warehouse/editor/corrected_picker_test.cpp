@@ -115,6 +115,18 @@ TEST_F(CorrectedPicker, CtrlKShowsTheColourLegendOnlyWhereColoursAreShown) {
     }
 }
 
+// No document of the kind in the period: the message names the kind as held, three
+// characters with its trailing blank, so two blanks stand before "w podanym okresie!".
+TEST_F(CorrectedPicker, AKindWithoutDocumentsInThePeriodIsNamedAsHeld) {
+    set("_kzp_dokum", Value("Fy "));
+    ScreenShot message;
+    keys().key(K_ENTER).key(K_ENTER).action(message.take()).key(K_ENTER);
+    EXPECT_FALSE(warehouse::daj_z_koryg());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(message.text.find("Brak dokumentów Fy  w podanym okresie!"), std::string::npos)
+        << message.text;
+}
+
 TEST_F(CorrectedPicker, EscChoosesNothing) {
     bool chosen = true;
     pick([](auto& k) { k.key(K_ESC); }, &chosen);

@@ -972,6 +972,19 @@ TEST_F(EditorTest, AnInternalIssueOpenedForEditingLoadsItsStoredItems) {
     EXPECT_NE(header_shot.text.find("EDYCJA"), std::string::npos) << header_shot.text;
 }
 
+// The first item of a new move: TOWAR1 from the lot at 5.00 into warehouse 2, the quantity
+// typed.
+void move_item_keys(VirtualBackend& k, const char* quantity) {
+    k.type("TOWAR1")
+        .key(K_ENTER)
+        .type("2")
+        .key(K_ENTER)  // target warehouse
+        .key(K_ENTER)  // the lot list opened on the price: the lot at 5.00 chosen
+        .key(K_ENTER)  // price of the lot
+        .type(quantity)
+        .key(K_ENTER);  // quantity
+}
+
 TEST_F(EditorTest, ANewMoveNumbersBothDocumentsAndTakesTheTargetWarehousePerItem) {
     goods("TOWAR1", 1, 10, 5);
     std::vector<double> mag_new;
@@ -983,15 +996,9 @@ TEST_F(EditorTest, ANewMoveNumbersBothDocumentsAndTakesTheTargetWarehousePerItem
         .key(K_ENTER)  // issuing kind, date, number
         .key(K_ENTER)  // receiving kind "Pw "
         .action(header.take())
-        .key(K_ENTER)  // its number
-        .type("TOWAR1")
-        .key(K_ENTER)
-        .type("2")
-        .key(K_ENTER)  // target warehouse
-        .key(K_ENTER)  // the lot list opened on the price: the lot at 5.00 chosen
-        .key(K_ENTER)  // price of the lot
-        .type("1")
-        .key(K_ENTER)  // quantity
+        .key(K_ENTER);  // its number
+    move_item_keys(keys(), "1");
+    keys()
         .action([&] {
             db::WorkArea& t = area("tymczas");
             t.go_top();
@@ -1221,5 +1228,142 @@ TEST_F(PurchaseEditor, InsPressedOverTheScannersMessageStillAddsAnItem) {
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_NE(message.text.find("czytnika kodów kreskowych !"), std::string::npos) << message.text;
     EXPECT_NE(after.text.find("Czy dodać nową pozycję ?"), std::string::npos) << after.text;
+}
+}  // namespace
+
+namespace {
+// A quantity typed and then left with Up is refused by its check (the check runs on Enter), so
+// nothing is taken off stock for it. When the item is then kept through Esc and "No" and
+// accepted with Enter, the check still sees the change from what the item holds off stock and
+// takes the 3 off; giving the document up gives them back, down to 0 again.
+TEST_F(EditorTest, AQuantityRefusedBeforeTheItemWasKeptIsTakenOffStockWhenAccepted) {
+    set("p_query", Value(2));
+    goods("TOWAR1", 1, 10, 5);
+    double taken_card = -1, taken_lot = -1;
+    std::vector<EditorTest::Row> seen;
+    ScreenShot kept;
+    keys()
+        .key(K_ENTER)
+        .key(K_ENTER)
+        .key(K_ENTER)  // kind, date, number of a new internal issue
+        .key('T')      // "Czy dodać nową pozycję ?"
+        .type("TOWAR1")
+        .key(K_ENTER)
+        .key(K_ENTER)  // the lot list opened on the price: the lot at 5.00 chosen
+        .key(K_ENTER)  // price of the lot
+        .type("3")
+        .key(K_UP)     // refused by the quantity check: nothing taken off yet
+        .key(K_ESC)
+        .key('N')      // "Czy zrezygnować z edycji pozycji ?": the values typed are kept
+        .action(kept.take())
+        .key(K_ENTER)  // the kept quantity accepted
+        .action([&] {
+            seen = rows();
+            taken_card = zdjety("TOWAR1", 1, "11");
+            taken_lot = zdjety("TOWAR1", 1, "0 ");
+        })
+        .key(K_ESC)
+        .key('T')   // "Czy anulować dane ?"
+        .key('N');  // no further document
+    EXPECT_FALSE(run("1"));
+    ASSERT_EQ(seen.size(), 1u) << kept.text;
+    EXPECT_DOUBLE_EQ(seen[0].ilosc, 3);
+    EXPECT_DOUBLE_EQ(taken_card, 3);
+    EXPECT_DOUBLE_EQ(taken_lot, 3);
+    EXPECT_DOUBLE_EQ(zdjety("TOWAR1", 1, "11"), 0);
+    EXPECT_DOUBLE_EQ(zdjety("TOWAR1", 1, "0 "), 0);
+}
+}  // namespace
+
+namespace {
+// The item of a new move holds 3 off the issuing warehouse's card and lot while it is typed;
+// deleting it gives the 3 back there, and the receiving warehouse, which a new receipt has not
+// touched, stays at 0.
+TEST_F(EditorTest, DeletingAMoveItemGivesBackWhatItTookOffTheIssuingWarehouse) {
+    goods("TOWAR1", 1, 10, 5);
+    double taken_card = -1, taken_lot = -1;
+    std::vector<EditorTest::Row> after;
+    keys()
+        .key(K_ENTER)
+        .key(K_ENTER)
+        .key(K_ENTER)  // issuing kind, date, number
+        .key(K_ENTER)  // receiving kind "Pw "
+        .key(K_ENTER);  // its number
+    move_item_keys(keys(), "3");
+    keys()
+        .action([&] {
+            taken_card = zdjety("TOWAR1", 1, "11");
+            taken_lot = zdjety("TOWAR1", 1, "0 ");
+        })
+        .key(K_DEL)
+        .type("T")  // "Czy skasować pozycję ?"
+        .action([&] { after = rows(); })
+        .key(K_ESC);
+    EXPECT_FALSE(run("8"));
+    EXPECT_DOUBLE_EQ(taken_card, 3);
+    EXPECT_DOUBLE_EQ(taken_lot, 3);
+    EXPECT_TRUE(after.empty());
+    EXPECT_DOUBLE_EQ(zdjety("TOWAR1", 1, "11"), 0);
+    EXPECT_DOUBLE_EQ(zdjety("TOWAR1", 1, "0 "), 0);
+    EXPECT_LE(zdjety("TOWAR1", 2, "11"), 0);  // no card (-1) or nothing taken off (0)
+    EXPECT_GE(zdjety("TOWAR1", 2, "11"), -1);
+}
+}  // namespace
+
+namespace {
+// An item of a new purchase changed again before the save is keyed by its new price after
+// discount: 3 at 12.00 instead of the 10.00 it was entered at.
+TEST_F(PurchaseEditor, AnItemOfANewPurchaseChangedAgainTakesItsNewPrice) {
+    header_keys();
+    item_keys();
+    double cena = 0, wartosc = 0;
+    keys()
+        .key(K_ENTER)  // the item opened again
+        .key(K_ENTER)  // VAT rate
+        .key(K_ENTER)  // VAT deduction kind
+        .key(K_ESC)    // the lot list: its message closed
+        .key(K_CTRL_Y)
+        .type("12")
+        .key(K_ENTER)  // price before discount
+        .key(K_ENTER)  // quantity 3 kept
+        .key('N')      // the sale prices of the lot kept
+        .action([&] {
+            db::WorkArea& t = area("tymczas");
+            t.go_top();
+            cena = db::field_num(t, "cena");
+            wartosc = db::field_num(t, "wartosc_p");
+        })
+        .key(K_ESC)
+        .key(K_ENTER);
+    EXPECT_FALSE(run("4"));
+    EXPECT_DOUBLE_EQ(wartosc, 36);
+    EXPECT_DOUBLE_EQ(cena, 12);
+}
+}  // namespace
+
+namespace {
+// An edited issue takes an item's quantity from what was last booked to stock (il_analit), not
+// from the stored quantity: stored 3, booked 2, loaded 2 with 2 as its starting quantity.
+TEST_F(EditorTest, AnEditedIssueLoadsTheQuantityLastBookedToStock) {
+    goods("TOWAR1", 1, 10, 5);
+    const uint32_t rec = header(1, "Ww ", "WW 0001/03/2024");
+    change("naglowek", rec, {{"numer", Value("     1")}});
+    item(1, 1, "TOWAR1", 3, 2, 5, "S");
+    area("naglowek").go_to(rec);
+    double ilosc = -1, old_ilosc = -1;
+    keys()
+        .key(K_ENTER)
+        .key(K_ENTER)
+        .key(K_ENTER)  // kind, date and the stored number accepted
+        .action([&] {
+            db::WorkArea& t = area("tymczas");
+            t.go_top();
+            ilosc = db::field_num(t, "ilosc");
+            old_ilosc = db::field_num(t, "old_ilosc");
+        })
+        .key(K_ESC);
+    EXPECT_FALSE(run("1 E"));
+    EXPECT_DOUBLE_EQ(ilosc, 2);
+    EXPECT_DOUBLE_EQ(old_ilosc, 2);
 }
 }  // namespace

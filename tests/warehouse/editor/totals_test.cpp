@@ -8,6 +8,7 @@
 
 #include "platform/core/memvar.h"
 #include "platform/db/toolkit.h"
+#include "platform/term/console.h"
 #include "sales/sales.h"
 #include "tests/warehouse/editor/editor_fixture.h"
 #include "warehouse/editor/editor.h"
@@ -24,12 +25,15 @@ struct Item {
     const char* odl_vat;
     double r_netto = 0;
     double old_kw_pod = 0;
+    double wcena = 0;
+    double ilosc = 0;
 };
 
 class Totals : public EditorTest {
   protected:
     // The totals of a document of the operation with these items, computed as the editor does.
-    void compute(const char* operacja, const char* o_p_vat, std::initializer_list<Item> items) {
+    void compute(const char* operacja, const char* o_p_vat, std::initializer_list<Item> items,
+                 const char* waluta = "PLN") {
         memvar::PrivateScope scope;
         scope.declare("operacja", Value(operacja));
         scope.declare("czy_edycja", Value(false));
@@ -38,6 +42,7 @@ class Totals : public EditorTest {
         scope.declare("cStcNrZlec", Value());
         warehouse::declare_editor_state(scope);
         memvar::assign("_o_p_vat", Value(o_p_vat));
+        memvar::assign("_waluta", Value(waluta));
         ASSERT_TRUE(sales::przep_tymczas());
         db::WorkArea& t = area("tymczas");
         for (const Item& i : items) {
@@ -49,15 +54,19 @@ class Totals : public EditorTest {
             db::put_field(t, "odl_vat", Value(i.odl_vat));
             db::put_field(t, "r_netto", Value(i.r_netto, 15, 2));
             db::put_field(t, "old_kw_pod", Value(i.old_kw_pod, 15, 2));
+            db::put_field(t, "wcena", Value(i.wcena, 13, 2));
+            db::put_field(t, "ilosc", Value(i.ilosc, 13, 5));
             db::_db_unlock(0);
         }
         db::areas().select_area(t.number());
         warehouse::wysw_sumy(true);
+        screen = term::screen_text();
         for (const char* n : {"suma_wart", "_kw_podatku", "dodaj_p", "s_r_netto", "s_r_podat"})
             got[n] = memvar::num(n);
         sales::zamknij_tymczas();
     }
     std::map<std::string, double> got;
+    std::string screen;
 };
 
 TEST_F(Totals, PurchaseVatFromTheNetSumsPerRateIsRoundedOncePerRate) {
@@ -84,6 +93,22 @@ TEST_F(Totals, ACorrectionSumsItsValueAndVatDifferences) {
     EXPECT_DOUBLE_EQ(got["s_r_podat"], -0.92);
     EXPECT_DOUBLE_EQ(got["dodaj_p"], -0.23);
     EXPECT_DOUBLE_EQ(got["suma_wart"], 46);
+}
+
+// The currency line of a purchase in euro: each item's VAT in the currency is rounded by
+// itself, 0.15 x 23 % = 0.0345 giving 0.03 twice, so the gross in the currency is 0.30 + 0.06.
+TEST_F(Totals, TheCurrencyVatOfAPurchaseIsRoundedPerItem) {
+    compute("4", "1", {{0.60, 0, "P", 0, 0, 0.15, 1}, {0.60, 0, "P", 0, 0, 0.15, 1}}, "EUR");
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at <= screen.size();) {
+        const std::size_t end = std::min(screen.find('\n', at), screen.size());
+        lines.push_back(screen.substr(at, end - at));
+        at = end + 1;
+    }
+    const std::size_t row = static_cast<std::size_t>(warehouse::def_rows() - 6);
+    ASSERT_GT(lines.size(), row) << screen;
+    EXPECT_NE(lines[row].find("0.36"), std::string::npos) << lines[row];
+    EXPECT_EQ(lines[row].find("0.37"), std::string::npos) << lines[row];
 }
 
 TEST_F(Totals, AnInternalDocumentHasOnlyItsNetTotal) {
