@@ -434,7 +434,7 @@ int status_row() {
 
 PatternRowGuard::PatternRowGuard()
     : row_(status_row()),
-      right_(std::max(0, maxcol() - 19)),
+      right_(maxcol()),
       saved_(term::savescreen(row_, 0, row_, right_)) {}
 
 PatternRowGuard::~PatternRowGuard() {
