@@ -233,15 +233,15 @@ TEST_F(EditServices, NumberEntryFindsTheWholeNumberTypedNotALongerOne) {
     keys().type("1").key(term::K_ENTER);  // FV/2024/1 does not exist
     keys().action(refused.take()).key(term::K_ENTER);
     keys().key(term::K_ESC);
-    EXPECT_FALSE(print::wpis_nr(14, 39, Value(make_date(2024, 3, 10)), Value(), Value(),
-                                Value("D")));
+    EXPECT_FALSE(
+        print::wpis_nr(14, 39, Value(make_date(2024, 3, 10)), Value(), Value(), Value("D")));
     EXPECT_NE(refused.text.find("Nie ma dokumentu Fa  o takim numerze !"), std::string::npos)
         << refused.text;
     EXPECT_EQ(n.recno(), before);
     EXPECT_FALSE(print::ok_numerek("Fa ", "FV/2024/1"));
     keys().key(term::K_HOME).type("12").key(term::K_ENTER);
-    EXPECT_TRUE(print::wpis_nr(14, 39, Value(make_date(2024, 3, 10)), Value(), Value(),
-                               Value("D")));
+    EXPECT_TRUE(
+        print::wpis_nr(14, 39, Value(make_date(2024, 3, 10)), Value(), Value(), Value("D")));
     EXPECT_EQ(n.recno(), twelve);
     EXPECT_EQ(nr.num(), 12);
 }
