@@ -5,6 +5,7 @@
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
+#include "platform/db/fields.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/current.h"
@@ -37,8 +38,12 @@ bool ok_numerek(std::string_view dokument, std::string_view text_dowodu) {
     db::areas().select_area(n->number());
     const uint32_t rek_akt = n->recno();
     n->set_order(4);
-    const bool found =
-        n->seek(Value(suite::branch_key() + std::string(dokument) + std::string(text_dowodu)));
+    // The whole number typed, as wide as the header keeps it: a number that only begins
+    // another one ("FV/2024/1" of "FV/2024/12") names no document.
+    const int width = db::field_width(*n, "nr_dowodu");
+    const std::string number =
+        width > 0 ? padr(std::string(text_dowodu), width) : std::string(text_dowodu);
+    const bool found = n->seek(Value(suite::branch_key() + std::string(dokument) + number));
     if (!found) {
         tk::kom3(Value("Nie ma dokumentu " + std::string(dokument) + " o takim numerze !"), 0, 0,
                  3);

@@ -18,8 +18,9 @@ namespace print {
 bool wpis_nr(int xx, int yy, const platform::Value& d, const platform::Value& rok_mies,
              const platform::Value& d_od, const platform::Value& znak_okresu);
 
-// OK_NUMEREK(_dokument, text_dowodu): the first header (order 4) of the kind whose number
-// begins with text_dowodu; NAGLOWEK stays on it. Otherwise the message and NAGLOWEK back on its
+// OK_NUMEREK(_dokument, text_dowodu): the header (order 4) of the kind whose number is
+// text_dowodu, the whole of it (a longer number that begins with it is another document);
+// NAGLOWEK stays on it. Otherwise the message and NAGLOWEK back on its
 // record. Either way NAGLOWEK is left in order 1 and the caller's area selected.
 bool ok_numerek(std::string_view dokument, std::string_view text_dowodu);
 

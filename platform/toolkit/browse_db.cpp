@@ -433,9 +433,7 @@ int status_row() {
 }
 
 PatternRowGuard::PatternRowGuard()
-    : row_(status_row()),
-      right_(std::max(0, maxcol() - 19)),
-      saved_(term::savescreen(row_, 0, row_, right_)) {}
+    : row_(status_row()), right_(maxcol()), saved_(term::savescreen(row_, 0, row_, right_)) {}
 
 PatternRowGuard::~PatternRowGuard() {
     term::restscreen(row_, 0, row_, right_, saved_);

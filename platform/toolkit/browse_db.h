@@ -105,8 +105,8 @@ bool pattern_key(std::string& pattern, int key);
 void daj_wzorzec(const Value& pattern, const Value& caption);
 // The row DAJ_WZORZEC writes on.
 int status_row();
-// A picker that shows its own pattern on that row keeps the caller's row (from the first column
-// to the 20th before the right edge) for its time: the guard puts it back when the picker ends,
+// A picker that shows its own pattern on that row keeps the caller's row for its time, the whole
+// of it, as the pattern line covers the whole row: the guard puts it back when the picker ends,
 // whichever way it is left.
 class PatternRowGuard {
   public:

@@ -50,6 +50,7 @@ struct DevState {
     PrinterConfig printer;
     int file_cp = 0;  // 0: the data code page
     std::string folder;
+    std::vector<QrSettings> qr_marks;  // the settings of every "%%QRKody" mark printed, in order
 };
 
 DevState& st() {
@@ -331,6 +332,7 @@ bool dev_open(int min_lines) {
     s.device = d;
     s.open = true;
     s.out.clear();
+    s.qr_marks.clear();
     s.min_lines = std::max(0, min_lines);
     s.title_pending = false;
     set_var("dev_ll", Value(0));
@@ -438,10 +440,18 @@ bool dev_close() {
     return false;
 }
 
+void dev_qr_mark(const std::string& settings_file) {
+    if (!st().open) return;
+    QrSettings s;
+    // Settings that cannot be read make no codes: the close says why.
+    if (!read_qr_settings(settings_file, s)) s = QrSettings{};
+    st().qr_marks.push_back(std::move(s));
+}
+
 bool dev_close(const std::string&, const std::string& qr_ini) {
-    if (st().open && !qr_ini.empty()) {
+    if (st().open && (!qr_ini.empty() || !st().qr_marks.empty())) {
         std::string why;
-        if (!place_qr_codes(st().out, qr_ini, &why)) kom3(Value(why), 0, 0, 3);
+        if (!place_qr_codes(st().out, st().qr_marks, qr_ini, &why)) kom3(Value(why), 0, 0, 3);
     }
     return dev_close();
 }

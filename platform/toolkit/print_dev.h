@@ -96,9 +96,15 @@ void dev_end_page();
 // why); nothing is lost silently.
 bool dev_close();
 // DEV_CLOSE(x, x, x, cPlikCfg, cQRPlikIni): the same, after the lines reserved by the
-// "%%QRKody" mark got the verification codes of the QR settings file (see qr_codes.h); when
-// the codes cannot be made a message says why and the printout goes out without them.
+// "%%QRKody" marks got their verification codes (see qr_codes.h): every mark those of the
+// settings its document's print named as it printed the mark (dev_qr_mark), a mark without
+// them those of the QR settings file; when the codes cannot be made a message says why and the
+// printout goes out without them.
 bool dev_close(const std::string& plik_cfg, const std::string& qr_ini);
+// The settings of the "%%QRKody" mark just printed, read now from its QR settings file: a
+// printout of several documents rewrites the file for each of them, and each mark keeps its
+// own document's codes.
+void dev_qr_mark(const std::string& settings_file);
 // TXT_REKLAMA(): the closing line printed under printouts.
 std::string txt_reklama();
 

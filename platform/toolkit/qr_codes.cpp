@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "platform/fs/files.h"
 #include "platform/fs/ini.h"
@@ -189,9 +190,13 @@ std::vector<std::string> qr_block_lines(const std::string& text) {
     return lines;
 }
 
-bool place_qr_codes(std::string& printout, const std::string& settings_file, std::string* why) {
-    QrSettings s;
-    if (!read_qr_settings(settings_file, s, why)) return false;
+namespace {
+
+// Puts code I and code II of the settings at the mark that stands first from line `from` on;
+// the line after the block it filled goes to `from`. False (and why) when there is no mark or
+// the codes cannot be made.
+bool place_at_next_mark(std::vector<std::string>& lines, size_t& from, const QrSettings& s,
+                        std::string* why) {
     std::string a1 = qr_code1_address(s, why);
     if (a1.empty()) return false;
     std::string a2 = qr_code2_address(s, why);
@@ -201,14 +206,8 @@ bool place_qr_codes(std::string& printout, const std::string& settings_file, std
         if (why) *why = "Nie mox`na utworzyc` kodu QR";
         return false;
     }
-    // The printout's lines.
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t p; (p = printout.find(kLineEnd, start)) != std::string::npos; start = p + 2)
-        lines.push_back(printout.substr(start, p - start));
-    std::string tail = printout.substr(start);
     size_t at = lines.size();
-    for (size_t i = 0; i < lines.size(); ++i)
+    for (size_t i = from; i < lines.size(); ++i)
         if (lines[i].find(kMark) != std::string::npos) {
             at = i;
             break;
@@ -238,9 +237,57 @@ bool place_qr_codes(std::string& printout, const std::string& settings_file, std
         if (l.size() < col + row.size()) l.resize(col + row.size(), ' ');
         l.replace(col, row.size(), row);
     }
+    from = at + rows;
+    return true;
+}
+
+size_t count_marks(const std::vector<std::string>& lines) {
+    size_t n = 0;
+    for (const std::string& l : lines)
+        if (l.find(kMark) != std::string::npos) ++n;
+    return n;
+}
+
+}  // namespace
+
+bool place_qr_codes(std::string& printout, const std::vector<QrSettings>& per_mark,
+                    const std::string& settings_file, std::string* why) {
+    // The printout's lines.
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t p; (p = printout.find(kLineEnd, start)) != std::string::npos; start = p + 2)
+        lines.push_back(printout.substr(start, p - start));
+    const std::string tail = printout.substr(start);
+    const size_t marks = std::max<size_t>(count_marks(lines), settings_file.empty() ? 0 : 1);
+    bool ok = true;
+    size_t from = 0;
+    std::optional<QrSettings> from_file;
+    for (size_t m = 0; m < marks && ok; ++m) {
+        if (m < per_mark.size()) {
+            ok = place_at_next_mark(lines, from, per_mark[m], why);
+            continue;
+        }
+        if (settings_file.empty()) break;
+        if (!from_file) {
+            QrSettings s;
+            if (!read_qr_settings(settings_file, s, why)) {
+                ok = false;
+                break;
+            }
+            from_file = s;
+        }
+        ok = place_at_next_mark(lines, from, *from_file, why);
+    }
     std::string out;
     for (const std::string& l : lines) out += l + kLineEnd;
     printout = out + tail;
+    return ok;
+}
+
+bool place_qr_codes(std::string& printout, const std::string& settings_file, std::string* why) {
+    std::string placed = printout;
+    if (!place_qr_codes(placed, {}, settings_file, why)) return false;
+    printout = std::move(placed);
     return true;
 }
 

@@ -34,5 +34,11 @@ std::vector<std::string> qr_block_lines(const std::string& text);
 // when the settings or a code cannot be made; the printout is then left as it was.
 bool place_qr_codes(std::string& printout, const std::string& settings_file,
                     std::string* why = nullptr);
+// The same for every mark of a printout of several documents: the n-th mark gets the codes of
+// the n-th settings of `per_mark` (those its document's print wrote when it printed the mark),
+// a mark past them those of `settings_file` (none when it is empty). False (and why) when a
+// mark's codes cannot be made; the marks before it keep theirs.
+bool place_qr_codes(std::string& printout, const std::vector<QrSettings>& per_mark,
+                    const std::string& settings_file, std::string* why = nullptr);
 
 }  // namespace platform::tk

@@ -278,6 +278,9 @@ bool qrlinie(const std::string& linia, const std::string& odnosnik, Value& plik_
         }
     }
     tk::dev_linia(Value(first));
+    // The device keeps this document's settings for its mark: the file is written anew by the
+    // next document of the same printout.
+    tk::dev_qr_mark(ini_name);
     for (int i = 1; i < n; ++i) tk::dev_linia(Value(other));
     return true;
 }

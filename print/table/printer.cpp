@@ -351,14 +351,20 @@ bool druk_poz(const Value& _rodzaj_fa, const Value& _odnosnik, const Value& _jak
         *s.ktora_to = Value(s.ktora_to->as_num() + 1);
         const std::string item_text = s.rozm >= 48 ? drpdoddan(48, true) : std::string();
 
+        // Both row lines are built first, so that the positions of every total column are
+        // known before anything of the item is printed.
         const std::string linia1 = build_row(s, 1, byl_kom, item_text);
+        const std::string linia2 = build_row(s, 2, byl_kom, item_text);
         memvar::assign("linia1", Value(linia1));
         tk::dev_linia(Value(linia1), blok_s);
+        // The item counts on the page its first line is printed on: a page that ends inside
+        // its continuation or second line carries it, in its footer and in the next page's
+        // title alike.
+        add_item(s, after_1994);
+        evaluate_carry_over(s, carry);
         print_continuations(s, 1, blok_s, byl_kom, item_text);
 
-        const std::string linia2 = build_row(s, 2, byl_kom, item_text);
         memvar::assign("linia2", Value(linia2));
-        add_item(s, after_1994);
         if (s.tak_l2) {
             tk::dev_linia(Value(linia2), blok_s);
             print_continuations(s, 2, blok_s, byl_kom, item_text);

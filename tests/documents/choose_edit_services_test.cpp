@@ -145,10 +145,16 @@ TEST_F(EditServices, NumberCheckAndColumnFitting) {
     n.set_order(3);
     n.go_to(a);
     memvar::declare_public("_dokument") = Value("Fa ");
-    // A prefix of a stored number finds the first such header in key order.
-    EXPECT_TRUE(print::ok_numerek("Fa ", "FV 1"));
+    // The whole stored number finds its header; its beginning names no document.
+    EXPECT_TRUE(print::ok_numerek("Fa ", "FV 1/03/2024"));
     EXPECT_EQ(n.order_number(), 1);
     EXPECT_EQ(n.get(n.field_index("odnosnik")).str(), "     2");
+    n.go_to(a);
+    ScreenShot prefix;
+    keys().action(prefix.take()).key(term::K_ENTER);
+    EXPECT_FALSE(print::ok_numerek("Fa ", "FV 1"));
+    EXPECT_NE(prefix.text.find("o takim numerze"), std::string::npos);
+    EXPECT_EQ(n.recno(), a);
     n.go_to(a);
     std::string shot =
         shot_after([&] { EXPECT_FALSE(print::ok_numerek("Fa ", "FV 7/")); }, {term::K_ENTER});
@@ -199,6 +205,45 @@ TEST_F(EditServices, NumberEntryUsesTheMonthOfThePeriodAndRepeatsUntilFound) {
     EXPECT_EQ(nr.num(), 3);
     db::WorkArea& n = area("naglowek");
     EXPECT_EQ(n.get(n.field_index("nr_dowodu")).str(), padr("FV 3/02/2024", 50));
+}
+
+// A kind whose number ends with the sequence number ("FV/2024/12"): the number typed is the
+// document's whole number, not the beginning of another one. Typed 1 where only 12 is stored,
+// the entry refuses it and asks again; typed 12, it stands on that document.
+TEST_F(EditServices, NumberEntryFindsTheWholeNumberTypedNotALongerOne) {
+    {
+        db::WorkArea& d = area("dokument");
+        db::AreaGuard g(d.number());
+        d.set_order(1);
+        ASSERT_TRUE(d.seek(Value("00011Fa ")));
+        ASSERT_TRUE(d.table().lock_record(d.recno()));
+        d.put(d.field_index("szablon"), Value("FV/!!!!/****"));
+        d.table().unlock_record(d.recno());
+    }
+    const uint32_t twelve = header("Fa ", "1", "FV/2024/12");
+    header("Pa ", "2", "PA/2024/1");
+    memvar::PrivateScope scope;
+    scope.declare("_dokument", Value("Fa "));
+    Value& nr = scope.declare("_nr_dow", Value(""));
+    db::WorkArea& n = area("naglowek");
+    n.set_order(3);
+    n.go_bottom();
+    const uint32_t before = n.recno();
+    ScreenShot refused;
+    keys().type("1").key(term::K_ENTER);  // FV/2024/1 does not exist
+    keys().action(refused.take()).key(term::K_ENTER);
+    keys().key(term::K_ESC);
+    EXPECT_FALSE(
+        print::wpis_nr(14, 39, Value(make_date(2024, 3, 10)), Value(), Value(), Value("D")));
+    EXPECT_NE(refused.text.find("Nie ma dokumentu Fa  o takim numerze !"), std::string::npos)
+        << refused.text;
+    EXPECT_EQ(n.recno(), before);
+    EXPECT_FALSE(print::ok_numerek("Fa ", "FV/2024/1"));
+    keys().key(term::K_HOME).type("12").key(term::K_ENTER);
+    EXPECT_TRUE(
+        print::wpis_nr(14, 39, Value(make_date(2024, 3, 10)), Value(), Value(), Value("D")));
+    EXPECT_EQ(n.recno(), twelve);
+    EXPECT_EQ(nr.num(), 12);
 }
 
 TEST_F(EditServices, PickerListOfAKindAndMonth) {

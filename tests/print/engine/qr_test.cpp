@@ -172,17 +172,21 @@ class PrintengineQr : public PrintTest {
         form("Q", "QRWZOR", "FAKTURA #11\n~~Razem: #36\nKody: %%QRKody( 30 )\nKoniec\n~@\n", 80,
              true);
         customer("000001", "Odbiorca", "5260001246");
+        invoice("000007", "FV 7/2024", "FA7.xml");
+        return kc;
+    }
+    // An invoice of 5 March 2024 printed by the form "Q", with its e-invoice XML file's name.
+    void invoice(const char* odnosnik, const char* nr, const char* plik_ksef) {
         add("naglowek", {{"przeds", Value("0001")},
                          {"zaklad", Value("1")},
-                         {"odnosnik", Value("000007")},
+                         {"odnosnik", Value(odnosnik)},
                          {"dokument", Value("Fa ")},
-                         {"nr_dowodu", Value("FV 7/2024")},
+                         {"nr_dowodu", Value(nr)},
                          {"data_dok", Value(make_date(2024, 3, 5))},
                          {"kontrahent", Value("000001")},
                          {"rodzaj_fa", Value("Q")},
-                         {"plik_ksef", Value("FA7.xml")},
+                         {"plik_ksef", Value(plik_ksef)},
                          {"aktualny", Value(true)}});
-        return kc;
     }
     static constexpr const char* kXml = "<Faktura><P_2>FV 7/2024</P_2></Faktura>";
     KeyAndCert kc;
@@ -318,6 +322,53 @@ TEST_F(PrintengineQr, EveryPrintPathPutsTheCodesIntoItsPrintout) {
                         code.find("/certificate/") != std::string::npos)
                 << code;
         EXPECT_FALSE(std::filesystem::exists("KSEF/WYDRINI/" + fs::nazwa_procesu() + "q.ini"));
+    }
+}
+
+// A batch of two e-invoices: each printed invoice carries the codes of its own e-invoice (its
+// own XML file's digest in code I), not both those of the last one printed, and no mark is left
+// in the printout.
+TEST_F(PrintengineQr, EveryDocumentOfABatchCarriesItsOwnCodes) {
+    qr_document();
+    const std::string xml8 = "<Faktura><P_2>FV 8/2024</P_2></Faktura>";
+    std::ofstream(db::przeds_path() + "/KSEF_XML/EKSPORT/FA8.xml", std::ios::binary) << xml8;
+    invoice("000008", "FV 8/2024", "FA8.xml");
+    memvar::declare_public("sp_kopii") = Value(1);
+    memvar::declare_public("sp_lmargin") = Value(0);
+    memvar::declare_public("sp_dwa") = Value(false);
+    memvar::declare_public("czy_pelu") = Value(false);
+    for (int i = 0; i < 6; ++i) keys().key(term::K_DOWN);
+    keys().key(term::K_ENTER);                     // WYDRUKI
+    keys().key(term::K_ENTER).key(term::K_ENTER);  // 1 and 1 copies
+    keys()
+        .key(term::K_DOWN)
+        .key(term::K_DOWN)
+        .key(term::K_ENTER)
+        .type("qr2.txt")
+        .key(term::K_ENTER);
+    keys().key(term::K_ESC);
+    print::emisja();
+    EXPECT_EQ(keys().pending(), 0u);
+    std::string out;
+    ASSERT_TRUE(fs::readfile(dir + "/qr2.txt", out));
+    EXPECT_EQ(out.find("%%QRKody"), std::string::npos) << out;
+    const size_t second = out.find("FAKTURA FV8/2024");
+    ASSERT_NE(second, std::string::npos) << out;
+    ASSERT_NE(out.find("FAKTURA FV7/2024"), std::string::npos) << out;
+    ASSERT_LT(out.find("FAKTURA FV7/2024"), second);
+    struct Part {
+        std::string text, hash;
+    } parts[] = {{out.substr(0, second), sha256_b64url(kXml)},
+                 {out.substr(second), sha256_b64url(xml8)}};
+    for (const Part& part : parts) {
+        std::vector<std::string> lines;
+        for (size_t s = 0, p; (p = part.text.find("\r\n", s)) != std::string::npos; s = p + 2)
+            lines.push_back(part.text.substr(s, p - s));
+        write_pbm(lines, dir + "/part.pbm");
+        const std::vector<std::string> codes = zbar(dir + "/part.pbm");
+        ASSERT_EQ(codes.size(), 2u) << part.text;
+        for (const std::string& code : codes)
+            EXPECT_NE(code.find("/" + part.hash), std::string::npos) << code;
     }
 }
 

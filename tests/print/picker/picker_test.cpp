@@ -379,8 +379,11 @@ TEST_F(PrinttablesPicker, TheCallersPatternLineIsPutBack) {
         scope.declare("okres", Value("202403"));
         scope.declare("s_odn", Value(""));
         const int row = term::maxrow() - 1;
+        // The caller's row reaches the right edge (the main window's operator stands there).
+        const std::string caller =
+            padr("Suma pozycji: 12,50", term::maxcol() + 1 - 23) + "Operator: Administrator";
         term::devpos(row, 0);
-        term::devout(padr("Suma pozycji: 12,50", term::maxcol() + 1));
+        term::devout(caller);
         docs_testing::ScreenShot list;
         keys().action(list.take()).key(last);
         Value co;
@@ -388,8 +391,7 @@ TEST_F(PrinttablesPicker, TheCallersPatternLineIsPutBack) {
         EXPECT_NE(list.text.find("Wzorzec:"), std::string::npos) << list.text;
         const std::vector<std::string> lines = term::screen_lines();
         ASSERT_GT(lines.size(), static_cast<size_t>(row));
-        EXPECT_EQ(rtrim(lines[static_cast<size_t>(row)]), "Suma pozycji: 12,50")
-            << term::screen_text();
+        EXPECT_EQ(rtrim(lines[static_cast<size_t>(row)]), caller) << term::screen_text();
     }
 }
 

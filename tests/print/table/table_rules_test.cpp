@@ -399,3 +399,62 @@ TEST_F(PrinttablesTable, FilteredTablesEndWithAnItemAtEveryPageLength) {
         }
     }
 }
+// An item whose lines run over a page end counts on the page its first line is printed on:
+// the totals under "Do przeniesienia :" are those the next page brings under "Przeniesione ze
+// str. ", and both are the sums of the items whose first line stands above. Two-line items with
+// a description of six lines under line 2 break their pages inside the description.
+TEST_F(PrinttablesTable, CarriedTotalsAgreeWhenAnItemRunsOverThePageEnd) {
+    add_card("G1", "Towar", "opis jeden dwa trzy cztery piec szesc siedem osiem");
+    std::vector<Item> items;
+    for (int k = 1; k <= 12; ++k) items.push_back(Item{"G1", 1, 10.0 * k});
+    add_document("000001", items);
+    add_form("A",
+             {{1, "1.0103  ", "Lp"},
+              {2, "1.0210l ", "Nazwa"},
+              {9, "1.0312  ", "Netto"},
+              {13, "2.0312  ", "Brutto"},
+              {16, "2.0210l ", "Opis"}},
+             true, false);
+    auto amount = [](const std::string& s) { return platform::val(s.substr(19, 13)); };
+    auto is_item = [](const std::string& s) {
+        return s.size() > 4 && s[0] == '|' && s[3] >= '0' && s[3] <= '9';
+    };
+    for (int page = 20; page <= 40; ++page) {
+        SCOPED_TRACE("page of " + std::to_string(page) + " lines");
+        ASSERT_TRUE(platform::tk::dev_open());
+        set("p_licz_wie", Value(page));
+        nr_str = Value(2);
+        Totals t;
+        ASSERT_TRUE(print_table("A", "000001", t));
+        const auto l = printed_lines();
+        if (page == 20) {
+            // Page 1 holds item 1 and the first lines of item 2: 10 + 20 net, 12.30 + 24.60
+            // gross; page 2 only the rest of item 2's description; page 3 begins item 3.
+            std::vector<std::string> carried;
+            for (size_t i = 0; i + 2 < l.size(); ++i)
+                if (l[i].find("Do przeniesienia :") != std::string::npos)
+                    carried.push_back(platform::alltrim(l[i + 1]) + " " +
+                                      platform::alltrim(l[i + 2]));
+            ASSERT_GE(carried.size(), 3u);
+            EXPECT_EQ(carried[0], "30.00 36.90");
+            EXPECT_EQ(carried[1], "30.00 36.90");
+            EXPECT_EQ(carried[2], "60.00 73.80");
+        }
+        double net = 0;
+        std::string to_carry;
+        int pages = 0;
+        for (size_t i = 0; i + 1 < l.size(); ++i) {
+            if (is_item(l[i])) net += amount(l[i]);
+            if (l[i].find("Do przeniesienia :") != std::string::npos) {
+                to_carry = l[i + 1];
+                EXPECT_EQ(platform::val(to_carry.substr(19, 13)), net) << "page end at " << i;
+            }
+            if (l[i].find("Przeniesione ze str.") != std::string::npos) {
+                ++pages;
+                EXPECT_EQ(l[i + 1], to_carry) << "page begun at " << i;
+            }
+        }
+        EXPECT_GT(pages, 0);
+        EXPECT_EQ(t.w_bon.num(), 780);
+    }
+}
