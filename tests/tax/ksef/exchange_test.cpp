@@ -562,6 +562,42 @@ TEST_F(QueueGuard, ADocumentDeletedIsTakenBackFromTheQueueAndASentOneStays) {
     EXPECT_TRUE(n.seek(Value("00011   965")) && !n.table().deleted());
 }
 
+// The queue's own browse deletes no row the sender has taken over and not yet finished (listed
+// in a hand-off file it claimed, no KSeF number, not rejected): while the queue is open the
+// sender cannot write its number into the row, and a row deleted then would lose the number the
+// system gave the document. Row and copy stay; a rejected row is deleted with its copy.
+TEST_F(QueueGuard, TheQueueBrowseDeletesNoRowTheSenderIsSending) {
+    const HandedOff h = hand_off("   966");
+    sender_claims(h);
+    const uint32_t r = row("   966");
+    ASSERT_NE(r, 0u);
+    auto del_in_browse = [&](std::string& said) {
+        auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+        tax::ksef_exp::TKSF_EXP q(2025, 3);
+        ASSERT_TRUE(q.bazy_otwarte());
+        said.clear();
+        // Del, the screen taken at the next key (the message or the question, answered yes),
+        // the browse left.
+        keys.key(platform::term::K_DEL);
+        keys.action([&] { said = platform::term::screen_text(); }).key('T');
+        keys.key(platform::term::K_ESC).key(platform::term::K_ESC);
+        EXPECT_TRUE(q.PokazDoki());
+        if (keys.pending()) platform::term::install_virtual();
+        q.Destroy();
+    };
+    std::string said;
+    del_in_browse(said);
+    EXPECT_NE(said.find("Dokument jest aktualnie wysyłany do KSeF."), std::string::npos)
+        << said;
+    EXPECT_EQ(row("   966"), r);
+    EXPECT_TRUE(fs::exists(fs::path(h.read_folder) / h.file));
+
+    sender_writes(r, "status", Value(-1));
+    del_in_browse(said);
+    EXPECT_EQ(row("   966"), 0u);
+    EXPECT_FALSE(fs::exists(fs::path(h.read_folder) / h.file));
+}
+
 // The e-invoice's QR codes on the printout name the file where the program keeps it: written
 // and not yet in the queue, where the writer saved it (KSEF_XML/Eksport); taken into the queue,
 // and after it was sent with its KSeF number, the copy in its month's read folder (EOdczyt).
