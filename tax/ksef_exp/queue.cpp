@@ -303,11 +303,20 @@ bool TKSF_EXP::XML2Baza(const std::string& cPlik, Opis& aOpis) {
         aOpis[1] = pm("Brak w bazie kontrahenta o NIPie " + other);
         return false;
     }
-    const std::string kontrahent = db::field_text(k, "kontrahent");
+    std::string kontrahent = db::field_text(k, "kontrahent");
     db::WorkArea& n = area("naglowek");
     if (!n.seek(Value(przeds + zaklad + ref))) {
         aOpis[1] = pm("Brak dokumentu o odnos`niku " + alltrim(ref));
         return false;
+    }
+    // Several customers may share one NIP (one firm's delivery points): the other party is the
+    // document's own customer when it has that NIP, not merely the first the NIP finds.
+    if (const std::string own_knt = db::field_text(n, "kontrahent"); own_knt != kontrahent) {
+        k.set_order(1);
+        if (k.seek(Value(przeds + own_knt)) &&
+            text::_pl(suite::ok_nip(db::field_text(k, "nip"))) ==
+                text::_pl(suite::ok_nip(suite::daj_nip(other))))
+            kontrahent = own_knt;
     }
     RecordSemaphore header(n);
     if (!header.taken()) {

@@ -804,6 +804,31 @@ TEST_F(ExchangeTest, TheQueueNamesItsFoldersInTheProgramsForm) {
     q.Destroy();
 }
 
+// Two customers of one NIP (one firm's two records, say two delivery points): an invoice of the
+// second is queued with the second as its other party, not refused as another customer's and not
+// named after the first one the NIP finds.
+TEST_F(ExchangeTest, AnInvoiceOfASecondCustomerOfTheSameNipIsQueuedWithItsCustomer) {
+    db::WorkArea& k = area("kontrahe");
+    k.set_order(1);
+    ASSERT_TRUE(k.seek(Value("0001" + platform::padl("1", 6))));
+    const std::string image(k.table().image());
+    {
+        db::AreaGuard g(k.number());
+        ASSERT_TRUE(k.append_image(image));
+    }
+    set(k, {{"kontrahent", Value(platform::padl("777", 6))}, {"skrot", Value("HURT1-B")}});
+    document("   957", "Fa ", "F957/03/2025", {line("S", 100, 23)},
+             {{"kontrahent", Value(platform::padl("777", 6))}});
+    ASSERT_TRUE(tax::ksef_rap_fa("   957"));
+    tax::ksef_exp::TKSF_EXP q(2025, 3);
+    ASSERT_FALSE(taken_in(q).empty());
+    db::WorkArea& e = area("ksef_exp");
+    e.set_order(1);
+    ASSERT_TRUE(e.seek(Value("1   957")));
+    EXPECT_EQ(db::field_text(e, "kontrahent"), platform::padl("777", 6));
+    q.Destroy();
+}
+
 // The queue whose table another station holds locked (its own visit to the queue) takes no file
 // in and writes nothing: the file stays in the export folder for a later visit.
 TEST_F(ExchangeTest, AQueueHeldByAnotherStationTakesNothingIn) {
