@@ -611,6 +611,12 @@ bool TKSF_EXP::XML2Ini(const std::vector<uint32_t>& czy_oznacz, std::string& cPl
                         "; pozycja nie zostal`a przekazana.")};
             good = false;
             keep_status = true;
+        } else if (db::field_num(q, "status") != -1 && ksef_files::taken_by_sender(month, plik)) {
+            // Listed in a hand-off the sender has taken and not finished: listed again, it would
+            // be sent a second time before its number reaches the row.
+            aOpis = {"Plik: " + plik, pm("Dokument jest aktualnie wysyl`any do KSeF.")};
+            good = false;
+            keep_status = true;
         } else {
             aOpis.clear();
             // The row's header: the document of the row's own branch with its reference.

@@ -598,6 +598,33 @@ TEST_F(QueueGuard, TheQueueBrowseDeletesNoRowTheSenderIsSending) {
     EXPECT_FALSE(fs::exists(fs::path(h.read_folder) / h.file));
 }
 
+// A row the sender has taken over and not finished, marked and sent again, is not listed in a
+// new hand-off file: the sender would send the document a second time while its number is not
+// yet in the row. The row keeps its status and the report names it.
+TEST_F(QueueGuard, ARowTheSenderIsSendingIsNotHandedOffAgain) {
+    const HandedOff h = hand_off("   968");
+    sender_claims(h);
+    const uint32_t r = row("   968");
+    ASSERT_NE(r, 0u);
+    {
+        tax::ksef_exp::TKSF_EXP q(2025, 3);
+        ASSERT_TRUE(q.bazy_otwarte());
+        mark_all_and_send(q);
+        q.Destroy();
+    }
+    const fs::path ini = fs::path(h.month) / (platform::fs::nazwa_procesu() + "e.ini");
+    ASSERT_TRUE(fs::exists(ini));
+    platform::fs::IniFile f(ini.string());
+    EXPECT_FALSE(f.get("Pliki", "Plik_1"));
+    EXPECT_EQ(row("   968"), r);
+    EXPECT_EQ(db::field_num(area("ksef_exp"), "status"), 1);
+    const std::string rap = read_text(fs::path(h.month) /
+                                      ("Eksport_" + platform::dtos(platform::today()) + ".rap"));
+    const size_t named = rap.find("Plik: " + h.file);
+    ASSERT_NE(named, std::string::npos) << rap;
+    EXPECT_NE(rap.find(platform::text::_p("wysyl`any do KSeF"), named), std::string::npos) << rap;
+}
+
 // The e-invoice's QR codes on the printout name the file where the program keeps it: written
 // and not yet in the queue, where the writer saved it (KSEF_XML/Eksport); taken into the queue,
 // and after it was sent with its KSeF number, the copy in its month's read folder (EOdczyt).
