@@ -605,6 +605,11 @@ bool TKSF_EXP::XML2Ini(const std::vector<uint32_t>& czy_oznacz, std::string& cPl
         const std::string ref = OdnZPliku(plik, aOpis);
         if (ref.empty()) {
             good = false;
+        } else if (q.table().deleted()) {
+            // A marked row deleted meanwhile (its copy could not be erased): nothing to send.
+            aOpis = {"Plik: " + plik, pm("Pozycja zostal`a usunie`ta; nie zostal`a przekazana.")};
+            good = false;
+            keep_status = true;
         } else if (!lies_here(plik)) {
             aOpis = {"Plik: " + plik,
                      pm(std::string("Plik nie lez`y w katalogu EOdczyt miesia`ca ") + okres +

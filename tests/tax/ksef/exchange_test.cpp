@@ -856,6 +856,35 @@ TEST_F(ExchangeTest, AnInvoiceOfASecondCustomerOfTheSameNipIsQueuedWithItsCustom
     q.Destroy();
 }
 
+// A marked row deleted meanwhile (the browse keeps the mark of a row whose copy could not be
+// erased) is not handed over: its file is not listed, nor counted as handed over.
+TEST_F(ExchangeTest, AMarkedRowDeletedMeanwhileIsNotHandedOver) {
+    document("   958", "Fa ", "F958/03/2025", {line("S", 100, 23)});
+    ASSERT_TRUE(tax::ksef_rap_fa("   958"));
+    tax::ksef_exp::TKSF_EXP q(2025, 3);
+    const std::string file = taken_in(q);
+    ASSERT_FALSE(file.empty());
+    db::WorkArea& k = area("ksef_exp");
+    k.set_order(1);
+    ASSERT_TRUE(k.seek(Value("1   958")));
+    const uint32_t rec = k.recno();
+    {
+        db::AreaGuard g(k.number());  // under the queue's lock of the visit
+        k.delete_record();
+        k.table().flush_record();
+    }
+    std::string ini_name;
+    std::vector<std::string> rap;
+    int ok = 0;
+    EXPECT_TRUE(q.XML2Ini({rec}, ini_name, rap, ok));
+    EXPECT_EQ(ok, 0);
+    platform::fs::IniFile ini(q.folder_miesiaca() + ini_name);
+    EXPECT_FALSE(ini.get("Pliki", "Plik_1"));
+    k.go_to(rec);
+    EXPECT_EQ(db::field_num(k, "status"), 0);
+    q.Destroy();
+}
+
 // The queue whose table another station holds locked (its own visit to the queue) takes no file
 // in and writes nothing: the file stays in the export folder for a later visit.
 TEST_F(ExchangeTest, AQueueHeldByAnotherStationTakesNothingIn) {
