@@ -162,6 +162,14 @@ bool TKSF_EXP::DajDok1() {
             lines.push_back(Value(zle_nazwy_[i]));
         tk::kom3(Value::array(std::move(lines)), 0, 0, 0);
     }
+    // Every write of the intake and the hand-off needs the queue's lock of the visit: while
+    // another station holds the queue, nothing is taken in or handed over here.
+    if (!KsefZablokowany) {
+        tk::kom3(Value::array({Value(pm("Kolejka e-faktur do KSeF jest otwarta na innym stanowisku.")),
+                               Value(pm("Spro`buj ponownie po jej zamknie`ciu."))}),
+                 0, 0, 5);
+        return false;
+    }
     if (SaDoki() || fs::isdir(sciezkaExp)) {
         if (!Odcz_XMLe()) return false;
         if (SaDoki())
@@ -231,6 +239,10 @@ std::string TKSF_EXP::OdnZPliku(const std::string& cNazwa, Opis& aOpis) {
 bool TKSF_EXP::XML2Baza(const std::string& cPlik, Opis& aOpis) {
     const std::string ref = OdnZPliku(cPlik, aOpis);
     if (ref.empty()) return false;
+    if (!KsefZablokowany) {
+        aOpis = {"Plik: " + cPlik, pm("Kolejka e-faktur do KSeF jest otwarta na innym stanowisku.")};
+        return false;
+    }
 
     // The five values of the file.
     std::string nip1, nip2, p1, p2, p15_text;

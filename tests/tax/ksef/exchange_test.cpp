@@ -910,6 +910,49 @@ TEST_F(ExchangeTest, AQueueHeldByAnotherStationTakesNothingIn) {
     q.Destroy();
 }
 
+// A file written anew for a queued document, met while another station holds the queue: the copy
+// the sender reads is not replaced (its row cannot be written now), and the new file waits in the
+// export folder for a later visit.
+TEST_F(ExchangeTest, AQueueHeldByAnotherStationKeepsTheCopyOfAQueuedDocument) {
+    zel_test::ShortLockWait short_wait;
+    document("   932", "Fa ", "F932/03/2025", {line("S", 100, 23)});
+    ASSERT_TRUE(tax::ksef_rap_fa("   932"));
+    std::string f, taken, read_folder, export_folder;
+    {
+        tax::ksef_exp::TKSF_EXP q(2025, 3);
+        f = taken_in(q);
+        ASSERT_FALSE(f.empty());
+        read_folder = q.sciezka_odcz();
+        export_folder = q.sciezka_exp();
+        q.Destroy();
+    }
+    taken = read_text(fs::path(read_folder) / f);
+    std::string sound = taken;
+    const size_t made = sound.find("<DataWytworzeniaFa>");
+    ASSERT_NE(made, std::string::npos);
+    sound.replace(made + 19, 20, "2026-12-31T08:00:00Z");
+    std::ofstream(fs::path(export_folder) / f, std::ios::binary) << sound;
+    open_extra("KSEF_EXP");
+    const std::string path = area("ksef_exp").table().path();
+    zel_test::StationHoldingTable other(path);
+    ASSERT_TRUE(other.locked());
+    tax::ksef_exp::TKSF_EXP q(2025, 3);
+    ASSERT_TRUE(q.bazy_otwarte());
+    EXPECT_FALSE(q.zablokowany());
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    std::string said;
+    keys.action([&] { said = platform::term::screen_text(); });
+    for (int i = 0; i < 4; ++i) keys.key(platform::term::K_ESC);
+    EXPECT_NO_THROW(q.DajDok1());
+    if (keys.pending()) platform::term::install_virtual();
+    EXPECT_NE(said.find("Kolejka e-faktur do KSeF jest otwarta na innym stanowisku."),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(read_text(fs::path(read_folder) / f), taken);
+    EXPECT_TRUE(fs::exists(fs::path(export_folder) / f));
+    q.Destroy();
+}
+
 // A file of the export folder is queued only as the e-invoice of its document: one whose total,
 // number or namespace was changed is named and left, the others are queued, and the queue opens
 // even when the refused file is read last. A file without the writer's name parts is named.
