@@ -365,6 +365,12 @@ bool TKSF_EXP::XML2Baza(const std::string& cPlik, Opis& aOpis) {
         // The row is appended only once the file is safely in the read folder (below), so a
         // failing file leaves no blank row behind.
         appended = true;
+    } else if (const std::string nr = alltrim(db::field_text(q, "nr_ksef")); !nr.empty()) {
+        // The copy of a sent document is the invoice the system holds (its printout's QR code
+        // is made of it): a file written again never replaces it.
+        aOpis[1] = pm("Dokument zostal` juz` przesl`any do KSeF (nr " + nr +
+                      "); plik nie zostal` przyje`ty.");
+        return false;
     }
     if (!fs::isdir(sciezkaOdcz)) fs::makedir(sciezkaOdcz);
     if (!fs::isdir(sciezkaOdcz)) {

@@ -625,6 +625,28 @@ TEST_F(QueueGuard, ARowTheSenderIsSendingIsNotHandedOffAgain) {
     EXPECT_NE(rap.find(platform::text::_p("wysyl`any do KSeF"), named), std::string::npos) << rap;
 }
 
+// A document sent (its KSeF number in the row) whose e-invoice is written again: the new file does
+// not replace the copy the system holds (the QR code of the printout is made of that copy), and
+// the row keeps the sent file's data; the new file stays in the export folder, named.
+TEST_F(QueueGuard, ANewFileOfASentDocumentLeavesTheSentCopy) {
+    const HandedOff h = hand_off("   969");
+    const uint32_t r = row("   969");
+    ASSERT_NE(r, 0u);
+    sender_writes(r, "nr_ksef", Value("5265877635-20250305-0100A0B1C2D3-4E"));
+    const std::string sent = read_text(fs::path(h.read_folder) / h.file);
+    ASSERT_TRUE(tax::ksef_rap_fa("   969"));
+    tax::ksef_exp::TKSF_EXP q(2025, 3);
+    ASSERT_EQ(q.Rozdziel(), 1);
+    const std::vector<std::string> files = tax::ksef_files::xml_files(q.sciezka_exp());
+    ASSERT_EQ(files.size(), 1u);
+    tax::ksef_exp::Opis o;
+    EXPECT_FALSE(q.XML2Baza(files[0], o));
+    EXPECT_NE(o[1].find("KSeF"), std::string::npos) << o[1];
+    EXPECT_EQ(read_text(fs::path(h.read_folder) / h.file), sent);
+    EXPECT_TRUE(fs::exists(fs::path(q.sciezka_exp()) / files[0]));
+    q.Destroy();
+}
+
 // The e-invoice's QR codes on the printout name the file where the program keeps it: written
 // and not yet in the queue, where the writer saved it (KSEF_XML/Eksport); taken into the queue,
 // and after it was sent with its KSeF number, the copy in its month's read folder (EOdczyt).
