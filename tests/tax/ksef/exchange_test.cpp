@@ -647,6 +647,45 @@ TEST_F(QueueGuard, ANewFileOfASentDocumentLeavesTheSentCopy) {
     q.Destroy();
 }
 
+// A total with grosze is queued to the grosz: the row's value is the invoice's P_15 (and the
+// document's total), 110.45 + 25.40 = 135.85.
+TEST_F(ExchangeTest, TheQueuedValueKeepsTheGrosze) {
+    document("   959", "Fa ", "F959/03/2025", {line("S", 110.45, 23)});
+    ASSERT_TRUE(tax::ksef_rap_fa("   959"));
+    tax::ksef_exp::TKSF_EXP q(2025, 3);
+    ASSERT_FALSE(taken_in(q).empty());
+    db::WorkArea& e = area("ksef_exp");
+    e.set_order(1);
+    ASSERT_TRUE(e.seek(Value("1   959")));
+    EXPECT_DOUBLE_EQ(db::field_num(e, "wartosc"), 135.85);
+    q.Destroy();
+}
+
+// After the hand-off the document headers it held are free again: another station can take the
+// header's semaphore (as the sender does when it sends the document).
+TEST_F(QueueGuard, TheHandOffGivesTheHeadersBack) {
+    hand_off("   960");
+    db::WorkArea& n = area("naglowek");
+    n.set_order(3);
+    ASSERT_TRUE(n.seek(Value("00011   960")));
+    zel_test::StationHoldingRecord other(n.table().path(), n.recno());
+    EXPECT_TRUE(other.held());
+}
+
+// Alt+Plus marks only the rows without a KSeF number: of a sent row and an unsent one, the hand-off
+// lists the unsent one alone (LiczbaPlikow 1).
+TEST_F(QueueGuard, MarkingAllLeavesTheSentRowsUnmarked) {
+    hand_off("   970");
+    const uint32_t sent = row("   970");
+    ASSERT_NE(sent, 0u);
+    sender_writes(sent, "nr_ksef", Value("5265877635-20250305-0100A0B1C2D3-4E"));
+    const HandedOff h = hand_off("   971");
+    platform::fs::IniFile ini(
+        (fs::path(h.month) / (platform::fs::nazwa_procesu() + "e.ini")).string());
+    EXPECT_EQ(ini.get_number("Pliki", "LiczbaPlikow"), 1);
+    EXPECT_EQ(ini.get_string("Pliki", "Plik_1"), h.file);
+}
+
 // The e-invoice's QR codes on the printout name the file where the program keeps it: written
 // and not yet in the queue, where the writer saved it (KSEF_XML/Eksport); taken into the queue,
 // and after it was sent with its KSeF number, the copy in its month's read folder (EOdczyt).
