@@ -92,6 +92,12 @@ class ExchangeTest : public KsefTest {
         nip_digits = digits;
     }
     std::string nip, nip_digits;
+    // The queue row of the branch-1 document with the reference, current in KSEF_EXP (0: none).
+    uint32_t queue_row(const std::string& ref) {
+        db::WorkArea& e = area("ksef_exp");
+        e.set_order(1);
+        return e.seek(Value("1" + ref)) ? e.recno() : 0;
+    }
 };
 
 TEST(KsefQueue, ReferenceIsTheFourthPartOfTheFileName) {
@@ -440,6 +446,13 @@ class QueueGuard : public ExchangeTest {
         fs::rename(ini, fs::path(h.month) / (platform::fs::nazwa_procesu() +
                                              "e_20250305120000_4242.wys"));
     }
+    // Handed off and taken over by the sender: the hand-off and the document's row (0: none).
+    HandedOff claimed(const std::string& ref, uint32_t& rec) {
+        const HandedOff h = hand_off(ref);
+        sender_claims(h);
+        rec = row(ref);
+        return h;
+    }
     // The guard asked for the document, as the register asks it before the editor; what it
     // said (the message taken at its key).
     bool guard(const std::string& ref, std::string& said) {
@@ -490,9 +503,8 @@ TEST_F(QueueGuard, AHandedOffDocumentIsTakenBackBeforeItIsEdited) {
 // the sender has its KSeF number in the row (the header not yet), it is sent and refuses for
 // good. Row and copy stay as the sender left them. A rejected one is taken back.
 TEST_F(QueueGuard, ADocumentTheSenderHoldsIsNotEdited) {
-    const HandedOff h = hand_off("   962");
-    sender_claims(h);
-    const uint32_t r = row("   962");
+    uint32_t r = 0;
+    const HandedOff h = claimed("   962", r);
     ASSERT_NE(r, 0u);
     std::string said;
     EXPECT_FALSE(guard("   962", said));
@@ -567,9 +579,8 @@ TEST_F(QueueGuard, ADocumentDeletedIsTakenBackFromTheQueueAndASentOneStays) {
 // sender cannot write its number into the row, and a row deleted then would lose the number the
 // system gave the document. Row and copy stay; a rejected row is deleted with its copy.
 TEST_F(QueueGuard, TheQueueBrowseDeletesNoRowTheSenderIsSending) {
-    const HandedOff h = hand_off("   966");
-    sender_claims(h);
-    const uint32_t r = row("   966");
+    uint32_t r = 0;
+    const HandedOff h = claimed("   966", r);
     ASSERT_NE(r, 0u);
     auto del_in_browse = [&](std::string& said) {
         auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
@@ -602,9 +613,8 @@ TEST_F(QueueGuard, TheQueueBrowseDeletesNoRowTheSenderIsSending) {
 // new hand-off file: the sender would send the document a second time while its number is not
 // yet in the row. The row keeps its status and the report names it.
 TEST_F(QueueGuard, ARowTheSenderIsSendingIsNotHandedOffAgain) {
-    const HandedOff h = hand_off("   968");
-    sender_claims(h);
-    const uint32_t r = row("   968");
+    uint32_t r = 0;
+    const HandedOff h = claimed("   968", r);
     ASSERT_NE(r, 0u);
     {
         tax::ksef_exp::TKSF_EXP q(2025, 3);
@@ -654,10 +664,8 @@ TEST_F(ExchangeTest, TheQueuedValueKeepsTheGrosze) {
     ASSERT_TRUE(tax::ksef_rap_fa("   959"));
     tax::ksef_exp::TKSF_EXP q(2025, 3);
     ASSERT_FALSE(taken_in(q).empty());
-    db::WorkArea& e = area("ksef_exp");
-    e.set_order(1);
-    ASSERT_TRUE(e.seek(Value("1   959")));
-    EXPECT_DOUBLE_EQ(db::field_num(e, "wartosc"), 135.85);
+    ASSERT_NE(queue_row("   959"), 0u);
+    EXPECT_DOUBLE_EQ(db::field_num(area("ksef_exp"), "wartosc"), 135.85);
     q.Destroy();
 }
 
@@ -910,10 +918,8 @@ TEST_F(ExchangeTest, AnInvoiceOfASecondCustomerOfTheSameNipIsQueuedWithItsCustom
     ASSERT_TRUE(tax::ksef_rap_fa("   957"));
     tax::ksef_exp::TKSF_EXP q(2025, 3);
     ASSERT_FALSE(taken_in(q).empty());
-    db::WorkArea& e = area("ksef_exp");
-    e.set_order(1);
-    ASSERT_TRUE(e.seek(Value("1   957")));
-    EXPECT_EQ(db::field_text(e, "kontrahent"), platform::padl("777", 6));
+    ASSERT_NE(queue_row("   957"), 0u);
+    EXPECT_EQ(db::field_text(area("ksef_exp"), "kontrahent"), platform::padl("777", 6));
     q.Destroy();
 }
 
@@ -923,12 +929,10 @@ TEST_F(ExchangeTest, AMarkedRowDeletedMeanwhileIsNotHandedOver) {
     document("   958", "Fa ", "F958/03/2025", {line("S", 100, 23)});
     ASSERT_TRUE(tax::ksef_rap_fa("   958"));
     tax::ksef_exp::TKSF_EXP q(2025, 3);
-    const std::string file = taken_in(q);
-    ASSERT_FALSE(file.empty());
+    ASSERT_FALSE(taken_in(q).empty());
+    const uint32_t rec = queue_row("   958");
+    ASSERT_NE(rec, 0u);
     db::WorkArea& k = area("ksef_exp");
-    k.set_order(1);
-    ASSERT_TRUE(k.seek(Value("1   958")));
-    const uint32_t rec = k.recno();
     {
         db::AreaGuard g(k.number());  // under the queue's lock of the visit
         k.delete_record();
