@@ -124,23 +124,6 @@ bool withdraw(const std::string& ksef, const std::string& file, const std::strin
     return allowed;
 }
 
-// Whether a hand-off file of the program's queue that the outside sender has taken over
-// ("*.wys" of the month folder: worked now, or in its next pass) names the file.
-bool taken_by_sender(const std::string& month, const std::string& plik) {
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(month, ec)) {
-        if (!e.is_regular_file(ec)) continue;
-        const std::string name = lower_ascii(e.path().filename().string());
-        if (name.size() <= 4 || name.substr(name.size() - 4) != ".wys") continue;
-        const fs::IniFile f(e.path().string());
-        for (const std::string& key : f.keys("Pliki"))
-            if (lower_ascii(key).rfind("plik_", 0) == 0 &&
-                fs::same_name(f.get_string("Pliki", key), plik))
-                return true;
-    }
-    return false;
-}
-
 enum class Queue { nothing, allowed, refused };
 
 // The program's own outgoing queue (KSEF_EXP) and its sender. A row of the document that has
@@ -206,7 +189,8 @@ Queue queue_guard(db::WorkArea& n, std::string* reason = nullptr) {
             "wysyl`any do KSeF");
         return Queue::refused;
     };
-    if (!rejected && !month.empty() && taken_by_sender(month, plik)) return being_sent();
+    if (!rejected && !month.empty() && ksef_files::taken_by_sender(month, plik))
+        return being_sent();
     db::areas().select_area(n.number());
     const db::SemaphoreHold held(false);
     if (!held) return being_sent();

@@ -10,6 +10,7 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/error.h"
 #include "platform/fs/files.h"
+#include "platform/fs/ini.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/current.h"
 #include "platform/suite/folders.h"
@@ -217,6 +218,23 @@ std::string bare_nip(const std::string& kept) {
     if (out.size() > 2 && (out[0] == 'P' || out[0] == 'p') && (out[1] == 'L' || out[1] == 'l'))
         out.erase(0, 2);
     return out;
+}
+
+// Whether a hand-off file of the program's queue that the outside sender has taken over
+// ("*.wys" of the month folder: worked now, or in its next pass) names the file.
+bool taken_by_sender(const std::string& month, const std::string& plik) {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(month, ec)) {
+        if (!e.is_regular_file(ec)) continue;
+        const std::string name = lower_ascii(e.path().filename().string());
+        if (name.size() <= 4 || name.substr(name.size() - 4) != ".wys") continue;
+        const fs::IniFile f(e.path().string());
+        for (const std::string& key : f.keys("Pliki"))
+            if (lower_ascii(key).rfind("plik_", 0) == 0 &&
+                fs::same_name(f.get_string("Pliki", key), plik))
+                return true;
+    }
+    return false;
 }
 
 }  // namespace tax::ksef_files

@@ -59,6 +59,10 @@ std::string payment_form_of_code(const std::string& code);
 // the separators "-", "/", "\" and ".", and without a leading country prefix "PL" in either case.
 std::string bare_nip(const std::string& kept);
 
+// Whether a hand-off file of the program's queue that the outside sender has taken over
+// ("*.wys" of the month folder: worked now, or in its next pass) names the file.
+bool taken_by_sender(const std::string& month, const std::string& plik);
+
 // Whether a text fits the width of the field of an area's table whole (blanks around aside).
 bool fits_field(platform::db::WorkArea& w, const char* field, const std::string& text);
 

@@ -276,6 +276,20 @@ bool TKSF_EXP::PokazDoki() {
             if (suite::blokada_kom(3)) continue;
             const bool ksef = !alltrim(db::field_text(q, "nr_ksef")).empty();
             const bool upo = !alltrim(db::field_text(q, "upo")).empty();
+            // A row the sender has taken over and not finished keeps until it has: while the
+            // queue is open the sender cannot write the number the system gave the document,
+            // and a row deleted now would lose it (the document then looks never sent).
+            if (!ksef && db::field_num(q, "status") != -1) {
+                const std::string plik = alltrim(db::field_text(q, "plik"));
+                std::string month = ksef_files::file_month_folder(plik);
+                if (month.empty()) month = folder_miesiaca();
+                if (ksef_files::taken_by_sender(month, plik)) {
+                    tk::kom3(Value::array({Value(text::_p("Dokument jest aktualnie wysyl`any do KSeF.")),
+                                           Value(text::_p("Pozycja nie mox`e byc` usunie`ta."))}),
+                             0, 0, 5);
+                    continue;
+                }
+            }
             Value lines;
             bool def = true;
             if (!ksef && !upo) {

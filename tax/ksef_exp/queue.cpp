@@ -162,6 +162,14 @@ bool TKSF_EXP::DajDok1() {
             lines.push_back(Value(zle_nazwy_[i]));
         tk::kom3(Value::array(std::move(lines)), 0, 0, 0);
     }
+    // Every write of the intake and the hand-off needs the queue's lock of the visit: while
+    // another station holds the queue, nothing is taken in or handed over here.
+    if (!KsefZablokowany) {
+        tk::kom3(Value::array({Value(pm("Kolejka e-faktur do KSeF jest otwarta na innym stanowisku.")),
+                               Value(pm("Spro`buj ponownie po jej zamknie`ciu."))}),
+                 0, 0, 5);
+        return false;
+    }
     if (SaDoki() || fs::isdir(sciezkaExp)) {
         if (!Odcz_XMLe()) return false;
         if (SaDoki())
@@ -231,6 +239,10 @@ std::string TKSF_EXP::OdnZPliku(const std::string& cNazwa, Opis& aOpis) {
 bool TKSF_EXP::XML2Baza(const std::string& cPlik, Opis& aOpis) {
     const std::string ref = OdnZPliku(cPlik, aOpis);
     if (ref.empty()) return false;
+    if (!KsefZablokowany) {
+        aOpis = {"Plik: " + cPlik, pm("Kolejka e-faktur do KSeF jest otwarta na innym stanowisku.")};
+        return false;
+    }
 
     // The five values of the file.
     std::string nip1, nip2, p1, p2, p15_text;
@@ -303,11 +315,20 @@ bool TKSF_EXP::XML2Baza(const std::string& cPlik, Opis& aOpis) {
         aOpis[1] = pm("Brak w bazie kontrahenta o NIPie " + other);
         return false;
     }
-    const std::string kontrahent = db::field_text(k, "kontrahent");
+    std::string kontrahent = db::field_text(k, "kontrahent");
     db::WorkArea& n = area("naglowek");
     if (!n.seek(Value(przeds + zaklad + ref))) {
         aOpis[1] = pm("Brak dokumentu o odnos`niku " + alltrim(ref));
         return false;
+    }
+    // Several customers may share one NIP (one firm's delivery points): the other party is the
+    // document's own customer when it has that NIP, not merely the first the NIP finds.
+    if (const std::string own_knt = db::field_text(n, "kontrahent"); own_knt != kontrahent) {
+        k.set_order(1);
+        if (k.seek(Value(przeds + own_knt)) &&
+            text::_pl(suite::ok_nip(db::field_text(k, "nip"))) ==
+                text::_pl(suite::ok_nip(suite::daj_nip(other))))
+            kontrahent = own_knt;
     }
     RecordSemaphore header(n);
     if (!header.taken()) {
@@ -344,6 +365,12 @@ bool TKSF_EXP::XML2Baza(const std::string& cPlik, Opis& aOpis) {
         // The row is appended only once the file is safely in the read folder (below), so a
         // failing file leaves no blank row behind.
         appended = true;
+    } else if (const std::string nr = alltrim(db::field_text(q, "nr_ksef")); !nr.empty()) {
+        // The copy of a sent document is the invoice the system holds (its printout's QR code
+        // is made of it): a file written again never replaces it.
+        aOpis[1] = pm("Dokument zostal` juz` przesl`any do KSeF (nr " + nr +
+                      "); plik nie zostal` przyje`ty.");
+        return false;
     }
     if (!fs::isdir(sciezkaOdcz)) fs::makedir(sciezkaOdcz);
     if (!fs::isdir(sciezkaOdcz)) {
@@ -596,10 +623,21 @@ bool TKSF_EXP::XML2Ini(const std::vector<uint32_t>& czy_oznacz, std::string& cPl
         const std::string ref = OdnZPliku(plik, aOpis);
         if (ref.empty()) {
             good = false;
+        } else if (q.table().deleted()) {
+            // A marked row deleted meanwhile (its copy could not be erased): nothing to send.
+            aOpis = {"Plik: " + plik, pm("Pozycja zostal`a usunie`ta; nie zostal`a przekazana.")};
+            good = false;
+            keep_status = true;
         } else if (!lies_here(plik)) {
             aOpis = {"Plik: " + plik,
                      pm(std::string("Plik nie lez`y w katalogu EOdczyt miesia`ca ") + okres +
                         "; pozycja nie zostal`a przekazana.")};
+            good = false;
+            keep_status = true;
+        } else if (db::field_num(q, "status") != -1 && ksef_files::taken_by_sender(month, plik)) {
+            // Listed in a hand-off the sender has taken and not finished: listed again, it would
+            // be sent a second time before its number reaches the row.
+            aOpis = {"Plik: " + plik, pm("Dokument jest aktualnie wysyl`any do KSeF.")};
             good = false;
             keep_status = true;
         } else {

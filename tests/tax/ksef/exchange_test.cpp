@@ -92,6 +92,12 @@ class ExchangeTest : public KsefTest {
         nip_digits = digits;
     }
     std::string nip, nip_digits;
+    // The queue row of the branch-1 document with the reference, current in KSEF_EXP (0: none).
+    uint32_t queue_row(const std::string& ref) {
+        db::WorkArea& e = area("ksef_exp");
+        e.set_order(1);
+        return e.seek(Value("1" + ref)) ? e.recno() : 0;
+    }
 };
 
 TEST(KsefQueue, ReferenceIsTheFourthPartOfTheFileName) {
@@ -440,6 +446,13 @@ class QueueGuard : public ExchangeTest {
         fs::rename(ini, fs::path(h.month) / (platform::fs::nazwa_procesu() +
                                              "e_20250305120000_4242.wys"));
     }
+    // Handed off and taken over by the sender: the hand-off and the document's row (0: none).
+    HandedOff claimed(const std::string& ref, uint32_t& rec) {
+        const HandedOff h = hand_off(ref);
+        sender_claims(h);
+        rec = row(ref);
+        return h;
+    }
     // The guard asked for the document, as the register asks it before the editor; what it
     // said (the message taken at its key).
     bool guard(const std::string& ref, std::string& said) {
@@ -490,9 +503,8 @@ TEST_F(QueueGuard, AHandedOffDocumentIsTakenBackBeforeItIsEdited) {
 // the sender has its KSeF number in the row (the header not yet), it is sent and refuses for
 // good. Row and copy stay as the sender left them. A rejected one is taken back.
 TEST_F(QueueGuard, ADocumentTheSenderHoldsIsNotEdited) {
-    const HandedOff h = hand_off("   962");
-    sender_claims(h);
-    const uint32_t r = row("   962");
+    uint32_t r = 0;
+    const HandedOff h = claimed("   962", r);
     ASSERT_NE(r, 0u);
     std::string said;
     EXPECT_FALSE(guard("   962", said));
@@ -560,6 +572,126 @@ TEST_F(QueueGuard, ADocumentDeletedIsTakenBackFromTheQueueAndASentOneStays) {
     EXPECT_TRUE(fs::exists(fs::path(sent.read_folder) / sent.file));
     n.set_order(3);
     EXPECT_TRUE(n.seek(Value("00011   965")) && !n.table().deleted());
+}
+
+// The queue's own browse deletes no row the sender has taken over and not yet finished (listed
+// in a hand-off file it claimed, no KSeF number, not rejected): while the queue is open the
+// sender cannot write its number into the row, and a row deleted then would lose the number the
+// system gave the document. Row and copy stay; a rejected row is deleted with its copy.
+TEST_F(QueueGuard, TheQueueBrowseDeletesNoRowTheSenderIsSending) {
+    uint32_t r = 0;
+    const HandedOff h = claimed("   966", r);
+    ASSERT_NE(r, 0u);
+    auto del_in_browse = [&](std::string& said) {
+        auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+        tax::ksef_exp::TKSF_EXP q(2025, 3);
+        ASSERT_TRUE(q.bazy_otwarte());
+        said.clear();
+        // Del, the screen taken at the next key (the message or the question, answered yes),
+        // the browse left.
+        keys.key(platform::term::K_DEL);
+        keys.action([&] { said = platform::term::screen_text(); }).key('T');
+        keys.key(platform::term::K_ESC).key(platform::term::K_ESC);
+        EXPECT_TRUE(q.PokazDoki());
+        if (keys.pending()) platform::term::install_virtual();
+        q.Destroy();
+    };
+    std::string said;
+    del_in_browse(said);
+    EXPECT_NE(said.find("Dokument jest aktualnie wysyłany do KSeF."), std::string::npos)
+        << said;
+    EXPECT_EQ(row("   966"), r);
+    EXPECT_TRUE(fs::exists(fs::path(h.read_folder) / h.file));
+
+    sender_writes(r, "status", Value(-1));
+    del_in_browse(said);
+    EXPECT_EQ(row("   966"), 0u);
+    EXPECT_FALSE(fs::exists(fs::path(h.read_folder) / h.file));
+}
+
+// A row the sender has taken over and not finished, marked and sent again, is not listed in a
+// new hand-off file: the sender would send the document a second time while its number is not
+// yet in the row. The row keeps its status and the report names it.
+TEST_F(QueueGuard, ARowTheSenderIsSendingIsNotHandedOffAgain) {
+    uint32_t r = 0;
+    const HandedOff h = claimed("   968", r);
+    ASSERT_NE(r, 0u);
+    {
+        tax::ksef_exp::TKSF_EXP q(2025, 3);
+        ASSERT_TRUE(q.bazy_otwarte());
+        mark_all_and_send(q);
+        q.Destroy();
+    }
+    const fs::path ini = fs::path(h.month) / (platform::fs::nazwa_procesu() + "e.ini");
+    ASSERT_TRUE(fs::exists(ini));
+    platform::fs::IniFile f(ini.string());
+    EXPECT_FALSE(f.get("Pliki", "Plik_1"));
+    EXPECT_EQ(row("   968"), r);
+    EXPECT_EQ(db::field_num(area("ksef_exp"), "status"), 1);
+    const std::string rap = read_text(fs::path(h.month) /
+                                      ("Eksport_" + platform::dtos(platform::today()) + ".rap"));
+    const size_t named = rap.find("Plik: " + h.file);
+    ASSERT_NE(named, std::string::npos) << rap;
+    EXPECT_NE(rap.find(platform::text::_p("wysyl`any do KSeF"), named), std::string::npos) << rap;
+}
+
+// A document sent (its KSeF number in the row) whose e-invoice is written again: the new file does
+// not replace the copy the system holds (the QR code of the printout is made of that copy), and
+// the row keeps the sent file's data; the new file stays in the export folder, named.
+TEST_F(QueueGuard, ANewFileOfASentDocumentLeavesTheSentCopy) {
+    const HandedOff h = hand_off("   969");
+    const uint32_t r = row("   969");
+    ASSERT_NE(r, 0u);
+    sender_writes(r, "nr_ksef", Value("5265877635-20250305-0100A0B1C2D3-4E"));
+    const std::string sent = read_text(fs::path(h.read_folder) / h.file);
+    ASSERT_TRUE(tax::ksef_rap_fa("   969"));
+    tax::ksef_exp::TKSF_EXP q(2025, 3);
+    ASSERT_EQ(q.Rozdziel(), 1);
+    const std::vector<std::string> files = tax::ksef_files::xml_files(q.sciezka_exp());
+    ASSERT_EQ(files.size(), 1u);
+    tax::ksef_exp::Opis o;
+    EXPECT_FALSE(q.XML2Baza(files[0], o));
+    EXPECT_NE(o[1].find("KSeF"), std::string::npos) << o[1];
+    EXPECT_EQ(read_text(fs::path(h.read_folder) / h.file), sent);
+    EXPECT_TRUE(fs::exists(fs::path(q.sciezka_exp()) / files[0]));
+    q.Destroy();
+}
+
+// A total with grosze is queued to the grosz: the row's value is the invoice's P_15 (and the
+// document's total), 110.45 + 25.40 = 135.85.
+TEST_F(ExchangeTest, TheQueuedValueKeepsTheGrosze) {
+    document("   959", "Fa ", "F959/03/2025", {line("S", 110.45, 23)});
+    ASSERT_TRUE(tax::ksef_rap_fa("   959"));
+    tax::ksef_exp::TKSF_EXP q(2025, 3);
+    ASSERT_FALSE(taken_in(q).empty());
+    ASSERT_NE(queue_row("   959"), 0u);
+    EXPECT_DOUBLE_EQ(db::field_num(area("ksef_exp"), "wartosc"), 135.85);
+    q.Destroy();
+}
+
+// After the hand-off the document headers it held are free again: another station can take the
+// header's semaphore (as the sender does when it sends the document).
+TEST_F(QueueGuard, TheHandOffGivesTheHeadersBack) {
+    hand_off("   960");
+    db::WorkArea& n = area("naglowek");
+    n.set_order(3);
+    ASSERT_TRUE(n.seek(Value("00011   960")));
+    zel_test::StationHoldingRecord other(n.table().path(), n.recno());
+    EXPECT_TRUE(other.held());
+}
+
+// Alt+Plus marks only the rows without a KSeF number: of a sent row and an unsent one, the hand-off
+// lists the unsent one alone (LiczbaPlikow 1).
+TEST_F(QueueGuard, MarkingAllLeavesTheSentRowsUnmarked) {
+    hand_off("   970");
+    const uint32_t sent = row("   970");
+    ASSERT_NE(sent, 0u);
+    sender_writes(sent, "nr_ksef", Value("5265877635-20250305-0100A0B1C2D3-4E"));
+    const HandedOff h = hand_off("   971");
+    platform::fs::IniFile ini(
+        (fs::path(h.month) / (platform::fs::nazwa_procesu() + "e.ini")).string());
+    EXPECT_EQ(ini.get_number("Pliki", "LiczbaPlikow"), 1);
+    EXPECT_EQ(ini.get_string("Pliki", "Plik_1"), h.file);
 }
 
 // The e-invoice's QR codes on the printout name the file where the program keeps it: written
@@ -768,6 +900,56 @@ TEST_F(ExchangeTest, TheQueueNamesItsFoldersInTheProgramsForm) {
     q.Destroy();
 }
 
+// Two customers of one NIP (one firm's two records, say two delivery points): an invoice of the
+// second is queued with the second as its other party, not refused as another customer's and not
+// named after the first one the NIP finds.
+TEST_F(ExchangeTest, AnInvoiceOfASecondCustomerOfTheSameNipIsQueuedWithItsCustomer) {
+    db::WorkArea& k = area("kontrahe");
+    k.set_order(1);
+    ASSERT_TRUE(k.seek(Value("0001" + platform::padl("1", 6))));
+    const std::string image(k.table().image());
+    {
+        db::AreaGuard g(k.number());
+        ASSERT_TRUE(k.append_image(image));
+    }
+    set(k, {{"kontrahent", Value(platform::padl("777", 6))}, {"skrot", Value("HURT1-B")}});
+    document("   957", "Fa ", "F957/03/2025", {line("S", 100, 23)},
+             {{"kontrahent", Value(platform::padl("777", 6))}});
+    ASSERT_TRUE(tax::ksef_rap_fa("   957"));
+    tax::ksef_exp::TKSF_EXP q(2025, 3);
+    ASSERT_FALSE(taken_in(q).empty());
+    ASSERT_NE(queue_row("   957"), 0u);
+    EXPECT_EQ(db::field_text(area("ksef_exp"), "kontrahent"), platform::padl("777", 6));
+    q.Destroy();
+}
+
+// A marked row deleted meanwhile (the browse keeps the mark of a row whose copy could not be
+// erased) is not handed over: its file is not listed, nor counted as handed over.
+TEST_F(ExchangeTest, AMarkedRowDeletedMeanwhileIsNotHandedOver) {
+    document("   958", "Fa ", "F958/03/2025", {line("S", 100, 23)});
+    ASSERT_TRUE(tax::ksef_rap_fa("   958"));
+    tax::ksef_exp::TKSF_EXP q(2025, 3);
+    ASSERT_FALSE(taken_in(q).empty());
+    const uint32_t rec = queue_row("   958");
+    ASSERT_NE(rec, 0u);
+    db::WorkArea& k = area("ksef_exp");
+    {
+        db::AreaGuard g(k.number());  // under the queue's lock of the visit
+        k.delete_record();
+        k.table().flush_record();
+    }
+    std::string ini_name;
+    std::vector<std::string> rap;
+    int ok = 0;
+    EXPECT_TRUE(q.XML2Ini({rec}, ini_name, rap, ok));
+    EXPECT_EQ(ok, 0);
+    platform::fs::IniFile ini(q.folder_miesiaca() + ini_name);
+    EXPECT_FALSE(ini.get("Pliki", "Plik_1"));
+    k.go_to(rec);
+    EXPECT_EQ(db::field_num(k, "status"), 0);
+    q.Destroy();
+}
+
 // The queue whose table another station holds locked (its own visit to the queue) takes no file
 // in and writes nothing: the file stays in the export folder for a later visit.
 TEST_F(ExchangeTest, AQueueHeldByAnotherStationTakesNothingIn) {
@@ -790,6 +972,49 @@ TEST_F(ExchangeTest, AQueueHeldByAnotherStationTakesNothingIn) {
     db::WorkArea& k = area("ksef_exp");
     k.set_order(1);
     EXPECT_FALSE(k.seek(Value("1   931")));
+    q.Destroy();
+}
+
+// A file written anew for a queued document, met while another station holds the queue: the copy
+// the sender reads is not replaced (its row cannot be written now), and the new file waits in the
+// export folder for a later visit.
+TEST_F(ExchangeTest, AQueueHeldByAnotherStationKeepsTheCopyOfAQueuedDocument) {
+    zel_test::ShortLockWait short_wait;
+    document("   932", "Fa ", "F932/03/2025", {line("S", 100, 23)});
+    ASSERT_TRUE(tax::ksef_rap_fa("   932"));
+    std::string f, taken, read_folder, export_folder;
+    {
+        tax::ksef_exp::TKSF_EXP q(2025, 3);
+        f = taken_in(q);
+        ASSERT_FALSE(f.empty());
+        read_folder = q.sciezka_odcz();
+        export_folder = q.sciezka_exp();
+        q.Destroy();
+    }
+    taken = read_text(fs::path(read_folder) / f);
+    std::string sound = taken;
+    const size_t made = sound.find("<DataWytworzeniaFa>");
+    ASSERT_NE(made, std::string::npos);
+    sound.replace(made + 19, 20, "2026-12-31T08:00:00Z");
+    std::ofstream(fs::path(export_folder) / f, std::ios::binary) << sound;
+    open_extra("KSEF_EXP");
+    const std::string path = area("ksef_exp").table().path();
+    zel_test::StationHoldingTable other(path);
+    ASSERT_TRUE(other.locked());
+    tax::ksef_exp::TKSF_EXP q(2025, 3);
+    ASSERT_TRUE(q.bazy_otwarte());
+    EXPECT_FALSE(q.zablokowany());
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    std::string said;
+    keys.action([&] { said = platform::term::screen_text(); });
+    for (int i = 0; i < 4; ++i) keys.key(platform::term::K_ESC);
+    EXPECT_NO_THROW(q.DajDok1());
+    if (keys.pending()) platform::term::install_virtual();
+    EXPECT_NE(said.find("Kolejka e-faktur do KSeF jest otwarta na innym stanowisku."),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(read_text(fs::path(read_folder) / f), taken);
+    EXPECT_TRUE(fs::exists(fs::path(export_folder) / f));
     q.Destroy();
 }
 
