@@ -799,6 +799,34 @@ TEST_F(JpkFa, TheZeroRateNetAddsItsSymbols) {
     EXPECT_EQ(t(rows[1], "P_12"), "np");
 }
 
+// Every symbol of the 0 % group and of the sales not subject to VAT counts in the zero-rate net:
+// with the further 0 % rate "J" and the further not-subject rate "P" in the rate table, lines of
+// 10.00 at "E", 15.00 at "J", 20.00 at "K" and 25.00 at "P" give 70.00; the exempt 5.00 stands
+// apart.
+TEST_F(JpkFa, EachSymbolOfTheZeroRateGroupAddsToItsNet) {
+    std::vector<platform::suite::VatRateRow> rows = platform::suite::standard_vat_rates();
+    rows.push_back({1, "", 7, "J", 0, "0% WDT", true});
+    rows.push_back({1, "", 8, "P", 0, "np art. 100", true});
+    ASSERT_TRUE(platform::suite::load_vat_rates(rows, 1, ""));
+    tax_testing::add_rates(dir, rows);
+    doc("     1", "Fa ", "1/2024", 4,
+        {{"A", "E", 1, 10, 10, 0},
+         {"B", "J", 1, 15, 15, 0},
+         {"A", "K", 1, 20, 20, 0},
+         {"B", "P", 1, 25, 25, 0},
+         {"A", "B", 1, 5, 5, 0}},
+        {{"prz_zwol", Value("     1")}});
+    ASSERT_TRUE(run_march()) << error_log();
+    const auto inv = records("FAFAKTUR");
+    ASSERT_EQ(inv.size(), 1u) << error_log();
+    EXPECT_DOUBLE_EQ(n(inv[0], "P_13_6"), 70);
+    EXPECT_DOUBLE_EQ(n(inv[0], "P_13_7"), 5);
+    const auto r = records("FAWIERSZ");
+    ASSERT_EQ(r.size(), 5u);
+    EXPECT_EQ(t(r[1], "P_12"), "0");
+    EXPECT_EQ(t(r[3], "P_12"), "np");
+}
+
 // With the former 22 % and 7 % rates in the rate table, an invoice's net and VAT at "C" count
 // with those at 23 % ("S") and at "D" with those at 8 % ("T"); its lines take their own codes.
 TEST_F(JpkFa, TheFormerRatesAddToTheGroupsOfTheirSuccessors) {
