@@ -241,6 +241,40 @@ TEST_F(JpkFa, AFileTheSchemaRefusesIsARunErrorNamingTheElement) {
     EXPECT_FALSE(exists(xml_file()));
 }
 
+// A run of a period whose file the converter refuses (the schema refuses a currency code, or
+// the form variant) makes no file and loses none: the file an earlier run made of the period
+// stays whole, and no half-made file is left in the folder.
+TEST_F(JpkFa, ARefusedRunLeavesTheEarlierFileOfThePeriodWhole) {
+    doc("     1", "Fa ", "1/2024", 4, {{"A"}});
+    ASSERT_TRUE(run_march()) << error_log();
+    auto whole = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    const std::string made = whole(xml_file());
+    ASSERT_NE(made.find("<P_2A>1/2024</P_2A>"), std::string::npos) << made;
+    auto others = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(folder())) {
+            const std::string n = e.path().filename().string();
+            if (n.find("JPK_FA_2024_03") != std::string::npos && n != "JPK_FA_2024_03.xml")
+                names.push_back(n);
+        }
+        return names;
+    };
+    doc("     2", "Fa ", "2/2024", 5, {{"A"}}, {{"waluta", Value("XYZ")}});
+    EXPECT_FALSE(run_march());
+    EXPECT_NE(error_log().find("niezgodny ze schematem"), std::string::npos) << error_log();
+    EXPECT_EQ(whole(xml_file()), made);
+    EXPECT_TRUE(others().empty()) << others().front();
+    EXPECT_FALSE(run_march(3));
+    EXPECT_NE(error_log().find("Wariant formularza 3"), std::string::npos) << error_log();
+    EXPECT_EQ(whole(xml_file()), made);
+    EXPECT_TRUE(others().empty()) << others().front();
+}
+
 // A period without invoices is said and makes no file; earlier variants are refused by the
 // converter with the reason.
 TEST_F(JpkFa, AnEmptyPeriodIsSaidAndEarlierVariantsAreRefused) {
