@@ -838,11 +838,7 @@ TEST_F(JpkFa, TheZeroRateNetAddsItsSymbols) {
 // 10.00 at "E", 15.00 at "J", 20.00 at "K" and 25.00 at "P" give 70.00; the exempt 5.00 stands
 // apart.
 TEST_F(JpkFa, EachSymbolOfTheZeroRateGroupAddsToItsNet) {
-    std::vector<platform::suite::VatRateRow> rows = platform::suite::standard_vat_rates();
-    rows.push_back({1, "", 7, "J", 0, "0% WDT", true});
-    rows.push_back({1, "", 8, "P", 0, "np art. 100", true});
-    ASSERT_TRUE(platform::suite::load_vat_rates(rows, 1, ""));
-    tax_testing::add_rates(dir, rows);
+    home_rates_with({{1, "", 7, "J", 0, "0% WDT", true}, {1, "", 8, "P", 0, "np art. 100", true}});
     doc("     1", "Fa ", "1/2024", 4,
         {{"A", "E", 1, 10, 10, 0},
          {"B", "J", 1, 15, 15, 0},
@@ -864,11 +860,7 @@ TEST_F(JpkFa, EachSymbolOfTheZeroRateGroupAddsToItsNet) {
 // With the former 22 % and 7 % rates in the rate table, an invoice's net and VAT at "C" count
 // with those at 23 % ("S") and at "D" with those at 8 % ("T"); its lines take their own codes.
 TEST_F(JpkFa, TheFormerRatesAddToTheGroupsOfTheirSuccessors) {
-    std::vector<platform::suite::VatRateRow> rows = platform::suite::standard_vat_rates();
-    rows.push_back({1, "", 7, "C", 22, "22%", true});
-    rows.push_back({1, "", 8, "D", 7, "7%", true});
-    ASSERT_TRUE(platform::suite::load_vat_rates(rows, 1, ""));
-    tax_testing::add_rates(dir, rows);
+    home_rates_with({{1, "", 7, "C", 22, "22%", true}, {1, "", 8, "D", 7, "7%", true}});
     doc("     1", "Fa ", "1/2024", 4,
         {{"A", "S", 1, 100, 100, 23},
          {"B", "C", 1, 10, 10, 2.2},
