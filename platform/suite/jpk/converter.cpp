@@ -12,6 +12,8 @@
 #include <functional>
 #include <unordered_map>
 
+#include <unistd.h>
+
 #include "platform/core/numfmt.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
@@ -358,7 +360,8 @@ void fa_orders(Out& o, const std::string& folder) {
 }
 
 // Writes the file; "" when done, else what failed.
-std::string write_fa(const std::string& folder, const std::string& path, const Header& h,
+std::string write_fa(const std::string& folder, const std::string& path,
+                     const std::string& shown, const Header& h,
                      const SubjectRec& s) {
     if (h.wariant != 4)
         return "Wariant formularza " + std::to_string(h.wariant) +
@@ -390,7 +393,7 @@ std::string write_fa(const std::string& folder, const std::string& path, const H
     o.money("WartoscWierszyFaktur", net);
     o.end();
     fa_orders(o, folder);
-    if (!o.close()) return "Bl`a`d zapisu pliku " + path;
+    if (!o.close()) return "Bl`a`d zapisu pliku " + shown;
     return "";
 }
 
@@ -476,7 +479,8 @@ double rr_line(Out& o, Reader& l) {
     return net;
 }
 
-std::string write_rr(const std::string& folder, const std::string& path, const Header& h,
+std::string write_rr(const std::string& folder, const std::string& path,
+                     const std::string& shown, const Header& h,
                      const SubjectRec& s) {
     Reader f(folder, "RRFAKTUR"), l(folder, "RRWIERSZ");
     if (!f.open()) return "Bl`a`d otwarcia bazy RRFAKTUR.";
@@ -505,7 +509,7 @@ std::string write_rr(const std::string& folder, const std::string& path, const H
     o.field("LiczbaWierszyFakturRR", std::to_string(lines));
     o.money("WartoscWierszyFakturRR", net);
     o.end();
-    if (!o.close()) return "Bl`a`d zapisu pliku " + path;
+    if (!o.close()) return "Bl`a`d zapisu pliku " + shown;
     if (!unsigned_nr.empty())
         return "Faktura RR " + text::from_utf8(unsigned_nr, text::data_codepage()) +
                ": brak danych kwalifikowanego podpisu elektronicznego dostawcy i nabywcy "
@@ -583,7 +587,8 @@ std::string mag_kind(Out& o, const std::string& folder, const MagKind& k) {
     return "";
 }
 
-std::string write_mag(const std::string& folder, const std::string& path, const Header& h,
+std::string write_mag(const std::string& folder, const std::string& path,
+                     const std::string& shown, const Header& h,
                       const SubjectRec& s) {
     Reader m(folder, "MAMAGAZ");
     if (!m.open()) return "Bl`a`d otwarcia bazy MAMAGAZ.";
@@ -611,7 +616,7 @@ std::string write_mag(const std::string& folder, const std::string& path, const 
             return why;
         }
     }
-    if (!o.close()) return "Bl`a`d zapisu pliku " + path;
+    if (!o.close()) return "Bl`a`d zapisu pliku " + shown;
     return "";
 }
 
@@ -654,44 +659,49 @@ bool jpk_runlink(const std::string& name, const std::vector<std::string>& params
     std::string out_folder = alltrim(memvar::text("p_jpkkat"));
     out_folder = out_folder.empty() ? folder : fs::map_path(out_folder);
     const std::string path = fs::join(out_folder, name + "_" + label + ".xml");
+    // The file is made beside its name and takes the name only whole, checked and forced to
+    // the disk: a refused or broken run leaves the file an earlier run made of the period as
+    // it was.
+    struct Scratch {
+        std::string path;
+        ~Scratch() {
+            if (fs::file(path)) fs::ferase(path);
+        }
+    } scratch{path + "." + std::to_string(::getpid()) + ".tmp"};
+    const std::string& work = scratch.path;
     std::string schema;
     std::string why;
     bool empty = false;
     if (name == "JPK_FA") {
         schema = "Schemat_JPK_FA(4)_v1-0.xsd";
-        why = write_fa(folder, path, h, s);
+        why = write_fa(folder, work, fs::shown_path(path), h, s);
         if (why.empty()) {
             Reader f(folder, "FAFAKTUR");
             empty = !f.next();
         }
     } else if (name == "JPK_RR") {
         schema = "Schemat_JPK_FA_RR(1)_v1-0.xsd";
-        why = write_rr(folder, path, h, s);
+        why = write_rr(folder, work, fs::shown_path(path), h, s);
         if (why.empty()) {
             Reader f(folder, "RRFAKTUR");
             empty = !f.next();
         }
     } else if (name == "JPK_MAG") {
         schema = "Schemat_JPK_MAG(1)_v1-0.xsd";
-        why = write_mag(folder, path, h, s);
+        why = write_mag(folder, work, fs::shown_path(path), h, s);
     } else {
         why = "Konwersja pliku " + name + " nie jest doste`pna.";
     }
     if (empty) {
-        fs::ferase(path);
         append_to_log(log_file, {"Brak dokumento`w do wykazania w okresie."});
         tk::kom3(Value("Brak dokumento`w do wykazania w podanym okresie."), 0, 0, 5);
         return false;
     }
-    if (!why.empty()) {
-        fs::ferase(path);
-        return fail({why});
-    }
+    if (!why.empty()) return fail({why});
     const std::string source = schema_source();
     const xml::Validation v = xml::validate_file_streamed(
-        path, fs::join(fs::join(source, "jpk"), schema), fs::join(source, "catalog.xml"));
+        work, fs::join(fs::join(source, "jpk"), schema), fs::join(source, "catalog.xml"));
     if (!v.valid) {
-        fs::ferase(path);
         std::vector<std::string> lines{
             v.schema_loaded ? "Plik " + name + " niezgodny ze schematem " + schema + ":"
                             : "Brak schematu " + schema + ":"};
@@ -702,6 +712,7 @@ bool jpk_runlink(const std::string& name, const std::vector<std::string>& params
             lines.push_back(" ... i " + std::to_string(v.errors.size() - shown) + " dalszych");
         return fail(lines);
     }
+    if (fs::copyfile(work, path) != 0) return fail({"Bl`a`d zapisu pliku " + fs::shown_path(path)});
     g_last_file = path;
     tk::kom3(Value::array({Value("Utworzono plik " + name + ":"), Value(fs::shown_path(path))}), 0,
              0, 5);

@@ -241,6 +241,40 @@ TEST_F(JpkFa, AFileTheSchemaRefusesIsARunErrorNamingTheElement) {
     EXPECT_FALSE(exists(xml_file()));
 }
 
+// A run of a period whose file the converter refuses (the schema refuses a currency code, or
+// the form variant) makes no file and loses none: the file an earlier run made of the period
+// stays whole, and no half-made file is left in the folder.
+TEST_F(JpkFa, ARefusedRunLeavesTheEarlierFileOfThePeriodWhole) {
+    doc("     1", "Fa ", "1/2024", 4, {{"A"}});
+    ASSERT_TRUE(run_march()) << error_log();
+    auto whole = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    const std::string made = whole(xml_file());
+    ASSERT_NE(made.find("<P_2A>1/2024</P_2A>"), std::string::npos) << made;
+    auto others = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(folder())) {
+            const std::string n = e.path().filename().string();
+            if (n.find("JPK_FA_2024_03") != std::string::npos && n != "JPK_FA_2024_03.xml")
+                names.push_back(n);
+        }
+        return names;
+    };
+    doc("     2", "Fa ", "2/2024", 5, {{"A"}}, {{"waluta", Value("XYZ")}});
+    EXPECT_FALSE(run_march());
+    EXPECT_NE(error_log().find("niezgodny ze schematem"), std::string::npos) << error_log();
+    EXPECT_EQ(whole(xml_file()), made);
+    EXPECT_TRUE(others().empty()) << others().front();
+    EXPECT_FALSE(run_march(3));
+    EXPECT_NE(error_log().find("Wariant formularza 3"), std::string::npos) << error_log();
+    EXPECT_EQ(whole(xml_file()), made);
+    EXPECT_TRUE(others().empty()) << others().front();
+}
+
 // A period without invoices is said and makes no file; earlier variants are refused by the
 // converter with the reason.
 TEST_F(JpkFa, AnEmptyPeriodIsSaidAndEarlierVariantsAreRefused) {
@@ -799,14 +833,34 @@ TEST_F(JpkFa, TheZeroRateNetAddsItsSymbols) {
     EXPECT_EQ(t(rows[1], "P_12"), "np");
 }
 
+// Every symbol of the 0 % group and of the sales not subject to VAT counts in the zero-rate net:
+// with the further 0 % rate "J" and the further not-subject rate "P" in the rate table, lines of
+// 10.00 at "E", 15.00 at "J", 20.00 at "K" and 25.00 at "P" give 70.00; the exempt 5.00 stands
+// apart.
+TEST_F(JpkFa, EachSymbolOfTheZeroRateGroupAddsToItsNet) {
+    home_rates_with({{1, "", 7, "J", 0, "0% WDT", true}, {1, "", 8, "P", 0, "np art. 100", true}});
+    doc("     1", "Fa ", "1/2024", 4,
+        {{"A", "E", 1, 10, 10, 0},
+         {"B", "J", 1, 15, 15, 0},
+         {"A", "K", 1, 20, 20, 0},
+         {"B", "P", 1, 25, 25, 0},
+         {"A", "B", 1, 5, 5, 0}},
+        {{"prz_zwol", Value("     1")}});
+    ASSERT_TRUE(run_march()) << error_log();
+    const auto inv = records("FAFAKTUR");
+    ASSERT_EQ(inv.size(), 1u) << error_log();
+    EXPECT_DOUBLE_EQ(n(inv[0], "P_13_6"), 70);
+    EXPECT_DOUBLE_EQ(n(inv[0], "P_13_7"), 5);
+    const auto r = records("FAWIERSZ");
+    ASSERT_EQ(r.size(), 5u);
+    EXPECT_EQ(t(r[1], "P_12"), "0");
+    EXPECT_EQ(t(r[3], "P_12"), "np");
+}
+
 // With the former 22 % and 7 % rates in the rate table, an invoice's net and VAT at "C" count
 // with those at 23 % ("S") and at "D" with those at 8 % ("T"); its lines take their own codes.
 TEST_F(JpkFa, TheFormerRatesAddToTheGroupsOfTheirSuccessors) {
-    std::vector<platform::suite::VatRateRow> rows = platform::suite::standard_vat_rates();
-    rows.push_back({1, "", 7, "C", 22, "22%", true});
-    rows.push_back({1, "", 8, "D", 7, "7%", true});
-    ASSERT_TRUE(platform::suite::load_vat_rates(rows, 1, ""));
-    tax_testing::add_rates(dir, rows);
+    home_rates_with({{1, "", 7, "C", 22, "22%", true}, {1, "", 8, "D", 7, "7%", true}});
     doc("     1", "Fa ", "1/2024", 4,
         {{"A", "S", 1, 100, 100, 23},
          {"B", "C", 1, 10, 10, 2.2},

@@ -102,6 +102,13 @@ class JpkTest : public tax_testing::TaxTest {
                          {"uwzg_jpkfa", Value(true)}});
     }
 
+    // The home rates with further rates after them, in force and in the rate table.
+    void home_rates_with(std::initializer_list<platform::suite::VatRateRow> extra) {
+        std::vector<platform::suite::VatRateRow> rows = platform::suite::standard_vat_rates();
+        rows.insert(rows.end(), extra);
+        ASSERT_TRUE(platform::suite::load_vat_rates(rows, 1, ""));
+        tax_testing::add_rates(dir, rows);
+    }
     // The goods card of material m (the first card, A or B) given the name.
     void goods_name(const std::string& m, const std::string& nazwa) {
         db::WorkArea& s = area("stan_mag");

@@ -128,6 +128,23 @@ TEST_F(JpkMag, TheMonthsWarehouseDocumentsAreReportedWithTheirValues) {
     EXPECT_EQ(root.child_text("RW/RWCtrl/LiczbaRW"), "1");
 }
 
+// A receipt's line goes at the value its supplier's invoice gave it, as stored, not at its
+// quantity times its unit price: 3 x 15.00 received for 44.99 is a line of 44.99 and a receipt
+// of 44.99, its unit price still 15.00.
+TEST_F(JpkMag, AReceiptLineKeepsItsStoredValue) {
+    doc("     1", "Pz ", "1/2024", 4, {{"A", "S", 3, 0, 44.99, 0}},
+        {{"dok_obcego", Value("FV ")}, {"nr_obcego", Value("FV/2024/03/78")}});
+    purchase_prices();
+    ASSERT_TRUE(run()) << log();
+    const auto pz = records("MAPZWART");
+    ASSERT_EQ(pz.size(), 1u) << log();
+    EXPECT_DOUBLE_EQ(n(pz[0], "WARTOSCPZ"), 44.99);
+    const auto lines = records("MAPZWIER");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(n(lines[0], "WARTPOZPZ"), 44.99);
+    EXPECT_DOUBLE_EQ(n(lines[0], "CENAJEDNPZ"), 15);
+}
+
 // A document saved without any stock movement is not reported, nor looked up among the kinds:
 // a receipt marked so, and one of a kind missing from the kinds, leave no record and no entry.
 TEST_F(JpkMag, ADocumentSavedWithoutAMovementIsLeftOut) {
