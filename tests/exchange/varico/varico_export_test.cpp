@@ -539,15 +539,8 @@ TEST_F(Varico, AEuroCorrectionsRatesAreTheHeadersTurnedPerRate) {
     for (const int button : {1, 2}) {
         SCOPED_TRACE(button);
         clear_out();
-        stand_on(kw);
-        db::areas().select_area(area("naglowek").number());
-        for (int i = 1; i < button; ++i) keys().key(term::K_RIGHT);
-        keys().key(term::K_ENTER);
-        if (button == 1) keys().type("Sprzedaz towarow").key(term::K_ENTER);
-        keys().key(term::K_ENTER);
-        exchange::wystaw_vardok();
-        std::string text;
-        for (const auto& e : stdfs::directory_iterator(out)) text = read(e.path().string());
+        std::string name;
+        const std::string text = export_one(kw, button, name);
         ASSERT_FALSE(text.empty()) << term::screen_text();
         const std::vector<std::string> l = file_lines(text);
         ASSERT_FALSE(l.empty());

@@ -13,6 +13,7 @@
 #include "platform/suite/jpk/jpk.h"
 #include "tax/jpk/jpk_internal.h"
 #include "tests/exchange/edi/export_fixture.h"
+#include "tests/tax/jpk/jpk_fixture.h"
 
 namespace {
 
@@ -40,24 +41,8 @@ class JpkSavedKinds : public export_test::ExportTest {
                  {"sp_ceny", Value(false)}})
             mv::declare_public(n) = v;
     }
-    std::string folder() const { return platform::suite::jpk::work_folder(); }
-    // Records of a closed work table of the run, as maps of field to value.
     std::vector<std::map<std::string, Value>> records(const char* name) {
-        std::vector<std::map<std::string, Value>> out;
-        const std::string path = platform::fs::find_in_folder(folder(), std::string(name) + ".dbf");
-        if (path.empty()) return out;
-        const int a =
-            db::areas().open(path, std::string("t_") + name, {.read_only = true}, 0, false);
-        db::WorkArea& w = *db::areas().area(a);
-        for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
-            w.go_to(r);
-            std::map<std::string, Value> rec;
-            for (int i = 0; i < static_cast<int>(w.table().field_count()); ++i)
-                rec[w.table().fields()[static_cast<size_t>(i)].name] = w.get(i);
-            out.push_back(rec);
-        }
-        db::areas().close(a);
-        return out;
+        return jpk_testing::work_table_records(platform::suite::jpk::work_folder(), name);
     }
     static std::string t(const std::map<std::string, Value>& r, const char* f) {
         return platform::alltrim(r.at(f).as_str());
