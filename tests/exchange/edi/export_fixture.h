@@ -276,11 +276,13 @@ class ExportTest : public header_test::HeaderTest {
         db::_close_only("tymczas");
         return odnosnik;
     }
-    // An internal issue ("Ww ", operation "1") or receipt ("Pw ", operation "3") of today saved
-    // through the warehouse save: one row of qty of each of the first two goods with a lot in
-    // warehouse 1 holding at least qty, at the lot's price (an issue takes them off it first).
-    // Its reference.
-    std::string save_internal(const std::string& operacja, double qty) {
+    // An internal issue ("Ww ", operation "1"), internal receipt ("Pw ", operation "3") or goods
+    // receipt ("Pz ", operation "4") of today saved through the warehouse save: one row of qty of
+    // each of the first two goods with a lot in warehouse 1 (holding at least qty for an issue),
+    // at the lot's price or at price when one is given (an issue takes them off the lot first);
+    // a goods receipt names the supplier's invoice "Fo FV/2027/01/77". Its reference.
+    std::string save_internal(const std::string& operacja, double qty, double price = 0) {
+        const bool issue = operacja == "1";
         std::vector<warehouse_save_testing::WhRow> rs;
         std::vector<std::string> names;
         db::WorkArea& s = area("stan_mag");
@@ -288,11 +290,12 @@ class ExportTest : public header_test::HeaderTest {
             s.go_to(r);
             const std::string m = db::field_text(s, "material");
             if (s.table().deleted() || db::field_text(s, "filt") != "0 " ||
-                db::field_num(s, "magazyn") != 1 || db::field_num(s, "ilosc") < qty ||
+                db::field_num(s, "magazyn") != 1 || (issue && db::field_num(s, "ilosc") < qty) ||
                 db::field_text(s, "grupa") != "t" || (!names.empty() && names[0] == m))
                 continue;
             names.push_back(m);
-            rs.push_back({nullptr, qty, db::field_num(s, "cena"), 1, 0, rs.empty() ? "S" : "T"});
+            rs.push_back({nullptr, qty, price > 0 ? price : db::field_num(s, "cena"), 1, 0,
+                          rs.empty() ? "S" : "T"});
         }
         if (rs.size() < 2) throw std::runtime_error("no goods in stock");
         for (size_t i = 0; i < rs.size(); ++i) rs[i].material = names[i].c_str();
@@ -314,6 +317,11 @@ class ExportTest : public header_test::HeaderTest {
                      {"p_query", Value(1)},
                      {"pikoperator", Value("TEST")}})
                 if (mv::type_of(n) == 'U') scope.declare(n, v);
+            // A goods receipt names the supplier's invoice it came with.
+            if (operacja == "4") {
+                mv::assign("_dok_obcy", Value("Fo "));
+                mv::assign("_nr_obcy", Value("FV/2027/01/77"));
+            }
             if (!warehouse_save_testing::put_warehouse_rows(tym, rs))
                 throw std::runtime_error("the rows were refused");
             if (!warehouse::zapis_dan(false, false, ""))

@@ -11,7 +11,9 @@
 #include "platform/core/dates.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/jpk/jpk.h"
+#include "platform/xml/xml.h"
 #include "tax/jpk/jpk_internal.h"
+#include "platform/term/keys.h"
 #include "tests/exchange/edi/export_fixture.h"
 #include "tests/tax/jpk/jpk_fixture.h"
 
@@ -125,4 +127,53 @@ TEST_F(JpkSavedKinds, AnInternalIssueIsAnRwOfItsStoredValueAndAReceiptIsLeftOut)
                 if (v.is_char()) {
                     EXPECT_NE(platform::alltrim(v.as_str()), nr_pw) << table << "." << f;
                 }
+}
+
+// A goods receipt as wide as its header's value field holds: 2 lines of 4 999 999 at 999.99
+// (4 999 949 000.01 each, 9 999 898 000.02 the document, 13 characters of N13.2), reported in
+// JPK_MAG whole: its value, each line's value, quantity and price as stored, the supplier's
+// invoice it came with.
+TEST_F(JpkSavedKinds, AReceiptAsWideAsItsHeaderIsReportedWhole) {
+    // The save's windows: the message that no income book is open, the settlements window and
+    // the question of a payment, each left with Esc.
+    std::string seen;
+    for (int i = 0; i < 3; ++i)
+        keys().action([&seen] { seen += platform::term::screen_text() + "\n----\n"; })
+            .key(platform::term::K_ESC);
+    std::string pz;
+    try {
+        pz = save_internal("4", 4999999, 999.99);
+    } catch (const std::exception& e) {
+        FAIL() << e.what() << "\n" << seen;
+    }
+    const std::string nr = number_of(pz);
+    stand_on(pz);
+    ASSERT_NEAR(db::field_num(area("naglowek"), "wartosc"), 9999898000.02, 1e-5);
+    const platform::Date today = platform::today();
+    ASSERT_TRUE(tax::jpk::zr_bazy_mag(platform::bom(today), platform::eom(today), 1, "PLN"));
+    const std::map<std::string, Value>* r = nullptr;
+    const auto docs = records("MAPZWART");
+    for (const auto& x : docs)
+        if (t(x, "NUMERPZ") == nr) r = &x;
+    ASSERT_NE(r, nullptr) << nr;
+    EXPECT_NEAR(n(*r, "WARTOSCPZ"), 9999898000.02, 1e-5);
+    EXPECT_EQ(t(*r, "NUMERFAPZ"), "FV/2027/01/77");
+    int lines = 0;
+    for (const auto& x : records("MAPZWIER"))
+        if (t(x, "NUMERPZ") == nr) {
+            ++lines;
+            EXPECT_NEAR(n(x, "WARTPOZPZ"), 4999949000.01, 1e-5);
+            EXPECT_EQ(n(x, "ILOSCPRPZ"), 4999999);
+            EXPECT_NEAR(n(x, "CENAJEDNPZ"), 999.99, 1e-9);
+        }
+    EXPECT_EQ(lines, 2);
+    // The file itself, read back: the document's value and the control sum whole.
+    int y = 0, m = 0, d = 0;
+    platform::split_date(today, y, m, d);
+    const std::string file = platform::suite::jpk::work_folder() + "/JPK_MAG_" +
+                             std::to_string(y) + "_" + platform::strzero(m, 2) + ".xml";
+    auto x = platform::xml::Document::load_file(file);
+    ASSERT_TRUE(x) << file;
+    EXPECT_EQ(x->root().child_text("PZ/PZCtrl/SumaPZ").value_or(""), "9999898000.02");
+    EXPECT_EQ(x->root().child_text("PZ/PZWartosc/WartoscPZ").value_or(""), "9999898000.02");
 }
