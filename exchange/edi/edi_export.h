@@ -150,8 +150,9 @@ double document_rate();
 // sums in the currency turned at the document's rate, as the save turned them into the header's
 // totals and the VAT register takes them, where those give the header's totals, else the sums
 // of its stored złoty lines (for an invoice correction the lines after less the lines before,
-// with new_stawki and old_stawki set to the złoty two): the VAT worked out again from a rate's
-// złoty net would differ from them and from the header.
+// with new_stawki and old_stawki set to the two; where the rates are turned, old_stawki the
+// lines before turned so and new_stawki those and the change): the VAT worked out again from a
+// rate's złoty net would differ from them and from the header.
 void export_structure(const std::string& rodzaj, const platform::Value& p_zkld,
                       const std::string& odnosnik, tax::vat::Structure& s,
                       const platform::Value& czy_dokladna = {},

@@ -46,14 +46,17 @@ double cell(const Value& rows, size_t i, size_t col) {
     return r.is_array() && col < r.arr().size() ? r.arr()[col].as_num() : 0;
 }
 
-// The difference of two rate-sum arrays, row by row (rows alone when before is empty).
-Value difference(const Value& now, const Value* before) {
+// A new rate-sum array of a and b added row by row with b's sign (a alone when b is empty).
+Value combine(const Value& a, const Value* b, double sign) {
     Value table = zero_rows();
     for (size_t i = 0; i < table.arr().size(); ++i)
         table.arr()[i] = Value::array(
-            {Value(e_round(cell(now, i, 0) - (before ? cell(*before, i, 0) : 0), 2), 15, 2),
-             Value(e_round(cell(now, i, 1) - (before ? cell(*before, i, 1) : 0), 2), 15, 2)});
+            {Value(e_round(cell(a, i, 0) + sign * (b ? cell(*b, i, 0) : 0), 2), 15, 2),
+             Value(e_round(cell(a, i, 1) + sign * (b ? cell(*b, i, 1) : 0), 2), 15, 2)});
     return table;
+}
+Value difference(const Value& now, const Value* before) {
+    return combine(now, before, -1);
 }
 
 // Whether the net and VAT sums of a rate-sum array give the header's totals (of either sign:
@@ -73,7 +76,9 @@ bool gives_header_totals(const Value& table) {
 
 // The rows of the stored lines of the document: {net, VAT} per rate after (now) and, for an
 // invoice correction, before it; the rate-sum table the difference (or now): the rates in the
-// currency turned one at a time where that gives the header's totals, else the złoty lines'.
+// currency turned one at a time where that gives the header's totals (then before is the lines
+// before turned so, as the corrected invoice's rates were, and now is before and the change),
+// else the złoty lines'.
 void stored_line_sums(const std::string& rodzaj, const std::string& zkld, const std::string& odn,
                       tax::vat::Structure& s) {
     db::WorkArea& p = area("POZYCJE");
@@ -106,11 +111,20 @@ void stored_line_sums(const std::string& rodzaj, const std::string& zkld, const 
     Value table = difference(now, kor ? &before : nullptr);
     const double kurs = document_rate();
     if (kurs > 0) {
+        const bool net_priced = !db::field_value(area("NAGLOWEK"), "od_brutta").as_log(false);
         Value turned = difference(cur_now, kor ? &cur_before : nullptr);
-        documents::przel_stawki(kurs, Value("*"),
-                                !db::field_value(area("NAGLOWEK"), "od_brutta").as_log(false),
-                                &turned);
-        if (gives_header_totals(turned)) table = turned;
+        documents::przel_stawki(kurs, Value("*"), net_priced, &turned);
+        if (gives_header_totals(turned)) {
+            table = turned;
+            if (kor) {
+                Value turned_before = combine(cur_before, nullptr, 1);
+                documents::przel_stawki(kurs, Value("*"), net_priced, &turned_before);
+                s.old_stawki = turned_before;
+                s.new_stawki = combine(turned_before, &turned, 1);
+            } else {
+                s.new_stawki = combine(turned, nullptr, 1);
+            }
+        }
     }
     suite::allnettovat_set(table);
 }
