@@ -33,13 +33,15 @@ class VxmlSavedKinds : public export_test::ExportTest {
         scope = std::make_unique<mv::PrivateScope>();
         scope->declare("vxml_blad", Value(false));
     }
-    // The saved document exported after a save as the program does it; the file read back.
+    // The saved document exported after a save as the program does it (the export after the
+    // save switched on for it alone); the file read back.
     std::optional<xml::Document> export_doc(const std::string& odnosnik) {
         clear_out();
         mv::assign("vxml_ifgen", Value(1));
         stand_on(odnosnik);
         platform::term::keyboard("\r\r\r");
         exchange::wyst_vxmld();
+        mv::assign("vxml_ifgen", Value(0));
         for (const auto& e : std::filesystem::directory_iterator(out)) {
             std::string why;
             return xml::Document::load_file(e.path().string(), &why);
