@@ -142,11 +142,17 @@ bool tax_pcm_1(const std::string& cSymbVAT, int iii, bool& koniec, bool& lPierws
 // converted to złoty at a rate (its code neither empty, "PLN" nor "PLZ", and its rate record
 // named): its stored amounts are złoty, so the export files name the currency PLN.
 bool zloty_converted();
+// The exchange rate of the current header: its stored rate record, of the kind the document
+// took (buying, selling or average; average when it names none); 0 when the record is gone.
+double document_rate();
 // The VAT structure of the stored document as STRSTAWKOWA gives it (NAGLOWEK standing on the
-// document), but for a sale of such a document, not rescaled, each rate's sums are the sums of
-// its stored lines (for an invoice correction the lines after less the lines before, with
-// new_stawki and old_stawki set to the two): the save converted every line on its own, and the
-// VAT worked out again from a rate's złoty net would differ from them and from the header.
+// document), but for a sale of such a document, not rescaled, each rate's sums are its rate's
+// sums in the currency turned at the document's rate, as the save turned them into the header's
+// totals and the VAT register takes them, where those give the header's totals, else the sums
+// of its stored złoty lines (for an invoice correction the lines after less the lines before,
+// with new_stawki and old_stawki set to the two; where the rates are turned, old_stawki the
+// lines before turned so and new_stawki those and the change): the VAT worked out again from a
+// rate's złoty net would differ from them and from the header.
 void export_structure(const std::string& rodzaj, const platform::Value& p_zkld,
                       const std::string& odnosnik, tax::vat::Structure& s,
                       const platform::Value& czy_dokladna = {},

@@ -385,20 +385,6 @@ bool in(const std::string& code, std::initializer_list<const char*> codes) {
     return false;
 }
 
-// The exchange rate of the current document: its stored rate record, of the kind the document
-// took (buying, selling or average); 0 when the record is gone.
-double document_rate() {
-    db::WorkArea* w = db::areas().find("WALUTY");
-    std::optional<db::KeepArea> keep;
-    if (w) keep.emplace(w, db::KeepArea::kOrderRecord);
-    Value id = db::field_value(area("NAGLOWEK"), "id_kurs");
-    if (!suite::currency::dajkurs4id(id, alltrim(ft("NAGLOWEK", "waluta")),
-                                     db::field_value(area("NAGLOWEK"), "data_dok")))
-        return 0;
-    const int kind = static_cast<int>(fn("NAGLOWEK", "kurs_walut"));
-    return suite::currency::wart_kursu(kind >= 1 && kind <= 3 ? kind : 3);
-}
-
 // A rate with its four decimals.
 std::string edi_kurs(double v) {
     return alltrim(str(e_round(v, 4), 13, 4));

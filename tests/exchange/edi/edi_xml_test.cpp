@@ -794,3 +794,44 @@ TEST_F(EdiXml, TheWidestBuyerIsWrittenWholeOrRefusedNamingTheLongStreet) {
     EXPECT_NE(screen.find("Adres kupującego dłuższy niż 35 znaków"), std::string::npos) << screen;
     EXPECT_NE(screen.find(utf8(v["ulica"].substr(0, 10))), std::string::npos) << screen;
 }
+
+// A value correction in euro of the euro invoice in the 2011 file: its totals the header's
+// (-8.46 net, -1.31 VAT in złoty), and its change per rate each rate's difference in euro turned
+// at 4.229 as the save turned the header's totals (23 %: -4.23 / -0.97, 8 %: -4.23 / -0.34),
+// adding up to them, not the stored złoty lines' differences (-4.22 / -0.98 at 23 %); before it
+// each rate as the invoice's was turned (42.37 / 9.73 and 42.46 / 3.38), after it the two
+// together (38.14 / 8.76 and 38.23 / 3.04).
+TEST_F(EdiXml, AEuroCorrectionsChangePerRateIsItsHeadersTurnedPerRate) {
+    keys().key(platform::term::K_ENTER);  // the window of the file the save writes at once
+    const std::string fw = save_euro_invoice();
+    keys().key(platform::term::K_ENTER);
+    const std::string kw = save_euro_correction(fw);
+    for (const std::string& odn : {fw, kw}) {
+        stand_on(odn);
+        put("naglowek", "data_wpl", db::field_value(area("naglowek"), "data_dok"));
+    }
+    mv::declare_public("xml_wersja") = Value(3);
+    clear_out();
+    std::string name, text;
+    std::optional<xml::Document> doc = export_xml(kw, name, &text);
+    ASSERT_TRUE(doc) << text;
+    const xml::Node sum = doc->root().child("Invoice-Summary");
+    EXPECT_NEAR(num(sum, "CorrectionTotalNetAmount/CorrectionTotalNetAmount"), -8.46, 1e-9);
+    EXPECT_NEAR(num(sum, "CorrectionTotalTaxAmount/CorrectionTotalTaxAmount"), -1.31, 1e-9);
+    std::map<double, std::array<double, 6>> got;
+    for (const xml::Node& r : sum.child("Tax-Summary").children("Tax-Summary-Line"))
+        got[num(r, "TaxRate")] = {num(r, "CorrectionTaxAbleAmount/CorrectionTaxAbleAmount"),
+                                  num(r, "CorrectionTaxAmount/CorrectionTaxAmount"),
+                                  num(r, "PreviousTaxAbleAmount/PreviousTaxAbleAmount"),
+                                  num(r, "PreviousTaxAmount/PreviousTaxAmount"),
+                                  num(r, "TaxAbleAmount"),
+                                  num(r, "TaxAmount")};
+    ASSERT_EQ(got.size(), 2u) << text;
+    const std::map<double, std::array<double, 6>> want = {
+        {23, {-4.23, -0.97, 42.37, 9.73, 38.14, 8.76}},
+        {8, {-4.23, -0.34, 42.46, 3.38, 38.23, 3.04}}};
+    for (const auto& [rate, w] : want)
+        for (size_t i = 0; i < 6; ++i) {
+            EXPECT_NEAR(got[rate][i], w[i], 1e-9) << rate << " % value " << i;
+        }
+}

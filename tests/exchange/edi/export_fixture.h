@@ -27,6 +27,8 @@
 #include "sales/sales.h"
 #include "tests/sales/header/header_fixture.h"
 #include "tests/support/wide_values.h"
+#include "tests/warehouse/save/editor_state.h"
+#include "warehouse/warehouse.h"
 
 namespace export_test {
 
@@ -145,16 +147,32 @@ class ExportTest : public header_test::HeaderTest {
         return l;
     }
     // A sales invoice in euro of the demo's kind "Fw " saved through the sales save at the rate
-    // 4.229 (the demo's rate record 000016): one line at 23% of 10.02 EUR (VAT 2.30) and one at
+    // 4.229 (the demo's rate record 16): one line at 23% of 10.02 EUR (VAT 2.30) and one at
     // 8% of 10.04 EUR (VAT 0.80). Each line's złoty VAT (9.73, 3.38) differs from the VAT worked
     // out from its złoty net (42.37 and 42.46: 9.75, 3.40). Its reference.
-    std::string save_euro_invoice() {
-        const platform::suite::TableSchema* schema = platform::suite::find_schema("TYMCZAS");
-        platform::suite::create_table(dir, *schema);
-        db::areas().open(platform::suite::table_file(dir, "TYMCZAS"), "tymczas",
-                         {.exclusive = true}, 0, false);
+    std::string save_euro_invoice() { return save_euro(""); }
+    // The editor's item work table made anew and open, in its order.
+    db::WorkArea& fresh_work_table() {
+        db::_close_only("tymczas");
+        const std::string file = platform::suite::table_file(dir, "TYMCZAS");
+        const bool made = stdfs::exists(file);
+        if (!made) platform::suite::create_table(dir, *platform::suite::find_schema("TYMCZAS"));
+        db::areas().open(file, "tymczas", {.exclusive = true}, 0, false);
         db::WorkArea& tym = area("tymczas");
+        if (made) tym.table().zap();
         tym.set_order(1);
+        return tym;
+    }
+    // A value correction in euro (kind "Kw ") of the euro invoice of reference corrected, saved
+    // through the sales save as the correction editor leaves it: each line's price lowered by
+    // 1.00 EUR, the 23 % line to 9.02 (VAT 2.07), the 8 % line to 9.04 (VAT 0.72), its old_
+    // fields those of the invoice; the document's values the difference, -2.00 net and -0.31
+    // VAT. Its reference.
+    std::string save_euro_correction(const std::string& corrected) { return save_euro(corrected); }
+    std::string save_euro(const std::string& corrected) {
+        const bool kor = !corrected.empty();
+        const int mode = kor ? 12 : 1;
+        db::WorkArea& tym = fresh_work_table();
         std::vector<std::string> goods;
         db::WorkArea& s = area("stan_mag");
         for (uint32_t r = 1; r <= s.table().record_count() && goods.size() < 2; ++r) {
@@ -168,8 +186,8 @@ class ExportTest : public header_test::HeaderTest {
         std::string odnosnik;
         {
             mv::PrivateScope scope;
-            sales::declare_state(scope, 1);
-            scope.declare("_faktura", Value(1));
+            sales::declare_state(scope, mode);
+            scope.declare("_faktura", Value(mode));
             scope.declare("nSeryjny", Value(2));
             scope.declare("ujemna_sprz", Value(1));
             for (const char* n : {"odn_fisk", "kontr", "cOdnSer", "aLustrzane"}) scope.declare(n);
@@ -178,7 +196,7 @@ class ExportTest : public header_test::HeaderTest {
                      {"czy_edycja", Value(false)},
                      {"czy_kasa", Value(false)},
                      {"czy_opak", Value(false)},
-                     {"_typ", Value("rozchod")},
+                     {"_typ", Value(kor ? "nic" : "rozchod")},
                      {"_kol", Value(7)},
                      {"__uwagi", Value(std::string(25, ' '))}})
                 mv::assign(n, v);
@@ -192,7 +210,7 @@ class ExportTest : public header_test::HeaderTest {
                 throw std::runtime_error("no customer");
             const platform::Date today = platform::today();
             for (const auto& [name, v] : std::initializer_list<std::pair<const char*, Value>>{
-                     {"_dokument", Value("Fw ")},
+                     {"_dokument", Value(kor ? "Kw " : "Fw ")},
                      {"_data_dok", Value(today)},
                      {"_data_obow", Value(today)},
                      {"_data_plat", Value(platform::Date{today.jd + 14})},
@@ -201,11 +219,13 @@ class ExportTest : public header_test::HeaderTest {
                      {"_skrot", Value(db::field_text(k, "skrot"))},
                      {"_waluta", Value("EUR")},
                      {"jest_waluta", Value(true)},
-                     {"_id_kurs", Value("000016")},
+                     {"_id_kurs", Value(platform::str(16, 6))},
                      {"_wart_kursu", Value(4.229)},
                      {"cena_sprzedazy", Value(3)}})
                 mv::assign(name, v);
-            const double numer = documents::_numer_d("Fw ", Value(true));
+            if (kor) mv::assign("_odnosnik", Value(platform::padl(corrected, 6)));
+            if (kor) mv::assign("_uwagi", Value(platform::padr("Rabat potransakcyjny", 40)));
+            const double numer = documents::_numer_d(kor ? "Kw " : "Fw ", Value(true));
             const std::string szablon = db::field_text(area("dokument"), "szablon");
             mv::assign("_szablon", Value(szablon));
             mv::assign("_nr_dowodu", Value(numer));
@@ -216,9 +236,18 @@ class ExportTest : public header_test::HeaderTest {
                 const struct {
                     double net, vat;
                     const char* symbol;
-                } lines[] = {{10.02, 2.30, "S"}, {10.04, 0.80, "T"}};
+                } invoice[] = {{10.02, 2.30, "S"}, {10.04, 0.80, "T"}},
+                  after[] = {{9.02, 2.07, "S"}, {9.04, 0.72, "T"}};
+                const auto& lines = kor ? after : invoice;
                 for (size_t i = 0; i < 2; ++i) {
                     tym.append_blank();
+                    if (kor)
+                        for (const auto& [f, v] :
+                             std::initializer_list<std::pair<const char*, Value>>{
+                                 {"old_ilosc", Value(1)},
+                                 {"old_cw", Value(invoice[i].net)},
+                                 {"old_kw_pod", Value(invoice[i].vat)}})
+                            db::put_field(tym, f, v);
                     for (const auto& [f, v] : std::initializer_list<std::pair<const char*, Value>>{
                              {"material", Value(goods[i])},
                              {"magazyn", Value(1)},
@@ -226,7 +255,7 @@ class ExportTest : public header_test::HeaderTest {
                              {"grupa", Value("t")},
                              {"cena_sp", Value(lines[i].net)},
                              {"cena_pobon", Value(lines[i].net)},
-                             {"old_cena", Value(lines[i].net)},
+                             {"old_cena", Value(invoice[i].net)},
                              {"wart_obl", Value(lines[i].net)},
                              {"wartosc_p", Value(lines[i].net)},
                              {"wart_brut", Value(lines[i].net + lines[i].vat)},
@@ -234,13 +263,69 @@ class ExportTest : public header_test::HeaderTest {
                              {"vat_symbol", Value(lines[i].symbol)},
                              {"old_vat", Value(lines[i].symbol)}})
                         db::put_field(tym, f, v);
-                    sales::s_ok_ilosc(0, false, 0);
+                    if (!kor) sales::s_ok_ilosc(0, false, 0);
                 }
             }
-            mv::assign("global_wart", Value(20.06));
-            mv::assign("global_podat", Value(3.10));
+            mv::assign("global_wart", Value(kor ? -2.00 : 20.06));
+            mv::assign("global_podat", Value(kor ? -0.31 : 3.10));
             if (!sales::write_all(Value("nie"), Value(false), Value()) || !mv::log("byl_zapis"))
-                throw std::runtime_error("the euro invoice was not saved");
+                throw std::runtime_error(kor ? "the euro correction was not saved"
+                                             : "the euro invoice was not saved");
+            odnosnik = platform::alltrim(mv::text("_odnosnik"));
+        }
+        db::_close_only("tymczas");
+        return odnosnik;
+    }
+    // An internal issue ("Ww ", operation "1"), internal receipt ("Pw ", operation "3") or goods
+    // receipt ("Pz ", operation "4") of today saved through the warehouse save: one row of qty of
+    // each of the first two goods with a lot in warehouse 1 (holding at least qty for an issue),
+    // at the lot's price or at price when one is given (an issue takes them off the lot first);
+    // a goods receipt names the supplier's invoice "Fo FV/2027/01/77". Its reference.
+    std::string save_internal(const std::string& operacja, double qty, double price = 0) {
+        const bool issue = operacja == "1";
+        std::vector<warehouse_save_testing::WhRow> rs;
+        std::vector<std::string> names;
+        db::WorkArea& s = area("stan_mag");
+        for (uint32_t r = 1; r <= s.table().record_count() && rs.size() < 2; ++r) {
+            s.go_to(r);
+            const std::string m = db::field_text(s, "material");
+            if (s.table().deleted() || db::field_text(s, "filt") != "0 " ||
+                db::field_num(s, "magazyn") != 1 || (issue && db::field_num(s, "ilosc") < qty) ||
+                db::field_text(s, "grupa") != "t" || (!names.empty() && names[0] == m))
+                continue;
+            names.push_back(m);
+            rs.push_back({nullptr, qty, price > 0 ? price : db::field_num(s, "cena"), 1, 0,
+                          rs.empty() ? "S" : "T"});
+        }
+        if (rs.size() < 2) throw std::runtime_error("no goods in stock");
+        for (size_t i = 0; i < rs.size(); ++i) rs[i].material = names[i].c_str();
+        db::WorkArea& k = area("dokument");
+        k.set_order(1);
+        if (!k.seek(Value(std::string("00011") + warehouse_save_testing::warehouse_kind_of(operacja))))
+            throw std::runtime_error("no kind of operation " + operacja);
+        const std::string szablon = db::field_text(k, "szablon");
+        db::WorkArea& tym = fresh_work_table();
+        std::string odnosnik;
+        {
+            mv::PrivateScope scope;
+            warehouse_save_testing::declare_new_warehouse_document(
+                scope, operacja, platform::today(), "     1", "DOSTAWCA", szablon);
+            for (const auto& [n, v] : std::initializer_list<std::pair<const char*, Value>>{
+                     {"sp_cfk", Value(1)},
+                     {"sp_lustrz", Value(0)},
+                     {"sp_kntopak", Value(false)},
+                     {"p_query", Value(1)},
+                     {"pikoperator", Value("TEST")}})
+                if (mv::type_of(n) == 'U') scope.declare(n, v);
+            // A goods receipt names the supplier's invoice it came with.
+            if (operacja == "4") {
+                mv::assign("_dok_obcy", Value("Fo "));
+                mv::assign("_nr_obcy", Value("FV/2027/01/77"));
+            }
+            if (!warehouse_save_testing::put_warehouse_rows(tym, rs))
+                throw std::runtime_error("the rows were refused");
+            if (!warehouse::zapis_dan(false, false, ""))
+                throw std::runtime_error("the internal document was not saved");
             odnosnik = platform::alltrim(mv::text("_odnosnik"));
         }
         db::_close_only("tymczas");

@@ -842,3 +842,72 @@ TEST_F(EdiRun, PackagingIssuedAndTakenBackByItsSign) {
         EXPECT_EQ(h[45], c.f46);
     }
 }
+
+// The documents of the warehouse save and the euro correction: an internal issue (3 of each of
+// two goods) and an internal receipt (4 of each) are written as RW and PW with the value the
+// warehouse save stored, positive as the format keeps an internal document, and no rate lines;
+// the euro value correction is a KFS naming the euro invoice, its totals the header's, negative
+// as a lowering correction is, each rate line its rate's difference in euro turned at 4.229 as
+// the save turned the header's totals (23 %: -1.00 / -0.23 EUR, -4.23 / -0.97 zł; 8 %: -1.00 /
+// -0.08 EUR, -4.23 / -0.34 zł), adding up to the header (-8.46 / -1.31), not the stored złoty
+// lines' differences (-4.22 / -0.98, -4.23 / -0.34), which miss it by a grosz.
+TEST_F(EdiRun, InternalDocumentsAndAEuroCorrectionKeepTheirValuesAndSigns) {
+    only_in_period({});
+    const std::string ww = save_internal("1", 3), pw = save_internal("3", 4);
+    const std::string fw = save_euro_invoice(), kw = save_euro_correction(fw);
+    db::WorkArea& n = area("naglowek");
+    auto number = [&](const std::string& odn) {
+        stand_on(odn);
+        return "\"" + platform::alltrim(db::field_text(n, "nr_dowodu")) + "\"";
+    };
+    const std::string nr_ww = number(ww), nr_pw = number(pw), nr_fw = number(fw),
+                      nr_kw = number(kw);
+    auto [headers, rates] = documents_of(lines_of_file(run()));
+    for (const auto& [odn, nr, code, qty] :
+         {std::tuple{ww, nr_ww, "\"RW\"", 3.0}, std::tuple{pw, nr_pw, "\"PW\"", 4.0}}) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(headers.count(nr)) << nr;
+        stand_on(odn);
+        const double net = db::field_num(n, "wartosc");
+        double lines = 0;
+        for (const auto& l : lines_of(odn)) {
+            EXPECT_EQ(l[0], qty);
+            lines += l[1];
+        }
+        EXPECT_GT(net, 0);
+        EXPECT_NEAR(net, lines, 0.005);
+        const std::vector<std::string>& h = headers[nr];
+        EXPECT_EQ(h[0], code);
+        EXPECT_EQ(h[27], amount4(net));
+        EXPECT_EQ(h[24], "0");
+        EXPECT_TRUE(rates[nr].empty());
+    }
+    ASSERT_TRUE(headers.count(nr_kw)) << nr_kw;
+    stand_on(kw);
+    const double net = db::field_num(n, "wartosc"), vat = db::field_num(n, "kw_podatku");
+    EXPECT_LT(net, 0);
+    EXPECT_LT(vat, 0);
+    const std::vector<std::string>& h = headers[nr_kw];
+    EXPECT_EQ(h[0], "\"KFS\"");
+    EXPECT_EQ(h[7], nr_fw);
+    EXPECT_EQ(h[27], amount4(net));
+    EXPECT_EQ(h[28], amount4(vat));
+    EXPECT_EQ(h[29], amount4(net + vat));
+    EXPECT_EQ(h[46], "\"EUR\"");
+    EXPECT_EQ(h[27], "-8.4600");
+    EXPECT_EQ(h[28], "-1.3100");
+    ASSERT_EQ(rates[nr_kw].size(), 2u);
+    const std::map<std::string, std::array<const char*, 3>> want = {
+        {"\"23\"", {"-4.2300", "-0.9700", "-5.2000"}}, {"\"8\"", {"-4.2300", "-0.3400", "-4.5700"}}};
+    double rn = 0, rv = 0;
+    for (const auto& r : rates[nr_kw]) {
+        ASSERT_TRUE(want.count(r[0])) << r[0];
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(r[2 + i], want.at(r[0])[i]) << r[0] << " column " << 3 + i;
+        }
+        rn += platform::read_number(r[2]);
+        rv += platform::read_number(r[3]);
+    }
+    EXPECT_NEAR(rn, net, 0.00005);
+    EXPECT_NEAR(rv, vat, 0.00005);
+}

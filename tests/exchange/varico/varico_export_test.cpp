@@ -506,3 +506,58 @@ TEST_F(Varico, AGrossPricedSalesLedgerGroupHoldsTheGrossSums) {
         EXPECT_NEAR(vat, amount * p / (100 + p), 0.03) << rate << ": " << w2;
     }
 }
+
+// A value correction in euro (kind "Kw ") of the euro invoice, in the ledger and in the books:
+// a correction, its document amount the header's (-8.46 net, -1.31 VAT: each rate's difference
+// in euro turned at 4.229 as the save turned them), and per rate the same turned amounts (23 %:
+// -4.23 / -0.97, 8 %: -4.23 / -0.34), negative as a lowering correction is, never the stored
+// złoty lines' differences (-4.22 / -0.98 at 23 %) that miss the header by a grosz.
+TEST_F(Varico, AEuroCorrectionsRatesAreTheHeadersTurnedPerRate) {
+    mv::assign("var_ifgen", Value(0));  // no file at the saves themselves
+    const std::string kw = save_euro_correction(save_euro_invoice());
+    mv::assign("var_ifgen", Value(1));
+    stand_on(kw);
+    db::WorkArea& h = area("naglowek");
+    ASSERT_NEAR(db::field_num(h, "wartosc"), -8.46, 1e-9);
+    ASSERT_NEAR(db::field_num(h, "kw_podatku"), -1.31, 1e-9);
+    const std::map<std::string, std::array<double, 2>> want = {{"23,0", {-4.23, -0.97}},
+                                                               {" 8,0", {-4.23, -0.34}}};
+    auto check = [&](const std::vector<std::string>& f, const char* where) {
+        SCOPED_TRACE(where);
+        ASSERT_EQ(f.size(), 4u);
+        for (size_t i = 0; i < 2; ++i) {
+            ASSERT_TRUE(want.count(f[i].substr(0, 4))) << f[i];
+            EXPECT_EQ(f[i].substr(0, 4), f[2 + i].substr(0, 4));
+            EXPECT_NEAR(platform::read_number(f[i].substr(4, 12)), want.at(f[i].substr(0, 4))[0],
+                        1e-9)
+                << f[i];
+            EXPECT_NEAR(platform::read_number(f[2 + i].substr(4, 12)),
+                        want.at(f[i].substr(0, 4))[1], 1e-9)
+                << f[2 + i];
+        }
+    };
+    for (const int button : {1, 2}) {
+        SCOPED_TRACE(button);
+        clear_out();
+        std::string name;
+        const std::string text = export_one(kw, button, name);
+        ASSERT_FALSE(text.empty()) << term::screen_text();
+        const std::vector<std::string> l = file_lines(text);
+        ASSERT_FALSE(l.empty());
+        if (button == 1) {
+            ASSERT_EQ(l.size(), 2u) << text;
+            EXPECT_EQ(l[0][199], 'K') << l[0].substr(190);
+            const std::string& w2 = l[1];
+            ASSERT_EQ(w2.size(), 11u + 4 * 16) << w2;
+            std::vector<std::string> f;
+            for (size_t i = 0; i < 4; ++i) f.push_back(w2.substr(11 + 16 * i, 16));
+            check(f, "ledger");
+        } else {
+            EXPECT_NEAR(platform::read_number(l[0].substr(59, 12)), -8.46 - 1.31, 1e-9) << l[0];
+            std::vector<std::string> f;
+            for (const std::string& s : l)
+                if (s.size() == 16) f.push_back(s);
+            check(f, "books");
+        }
+    }
+}

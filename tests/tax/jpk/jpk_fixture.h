@@ -36,6 +36,26 @@ struct Item {
     std::string nr;  // "" numbered in order
 };
 
+// Records of a closed work table of a run's folder, as maps of field to value (none when the
+// table is not there).
+inline std::vector<std::map<std::string, Value>> work_table_records(const std::string& folder,
+                                                                    const char* name) {
+    std::vector<std::map<std::string, Value>> out;
+    const std::string path = platform::fs::find_in_folder(folder, std::string(name) + ".dbf");
+    if (path.empty()) return out;
+    const int a = db::areas().open(path, std::string("t_") + name, {.read_only = true}, 0, false);
+    db::WorkArea& w = *db::areas().area(a);
+    for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+        w.go_to(r);
+        std::map<std::string, Value> rec;
+        for (int i = 0; i < static_cast<int>(w.table().field_count()); ++i)
+            rec[w.table().fields()[static_cast<size_t>(i)].name] = w.get(i);
+        out.push_back(rec);
+    }
+    db::areas().close(a);
+    return out;
+}
+
 class JpkTest : public tax_testing::TaxTest {
   protected:
     void SetUp() override {
@@ -189,21 +209,7 @@ class JpkTest : public tax_testing::TaxTest {
     bool exists(const std::string& path) const { return std::ifstream(path).good(); }
     // Records of a closed work table, as maps of field to value.
     std::vector<std::map<std::string, Value>> records(const char* name) {
-        std::vector<std::map<std::string, Value>> out;
-        const std::string path = platform::fs::find_in_folder(folder(), std::string(name) + ".dbf");
-        if (path.empty()) return out;
-        const int a =
-            db::areas().open(path, std::string("t_") + name, {.read_only = true}, 0, false);
-        db::WorkArea& w = *db::areas().area(a);
-        for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
-            w.go_to(r);
-            std::map<std::string, Value> rec;
-            for (int i = 0; i < static_cast<int>(w.table().field_count()); ++i)
-                rec[w.table().fields()[static_cast<size_t>(i)].name] = w.get(i);
-            out.push_back(rec);
-        }
-        db::areas().close(a);
-        return out;
+        return work_table_records(folder(), name);
     }
     platform::xml::Validation validate(const std::string& path) {
         const std::string s = platform::suite::jpk::schema_source();

@@ -20,6 +20,7 @@
 #include "stock/stock.h"
 #include "tests/sales/driver/driver_fixture.h"
 #include "tests/stock/journal_checks.h"
+#include "tests/warehouse/save/editor_state.h"
 #include "warehouse/warehouse.h"
 
 namespace warehouse_save_testing {
@@ -28,14 +29,6 @@ using namespace stock_testing;
 using platform::Value;
 namespace db = platform::db;
 namespace mv = platform::memvar;
-
-struct WhRow {
-    const char* material;
-    double ilosc;
-    double cena;
-    int magazyn = 1;
-    int mag_new = 0;
-};
 
 class WarehouseSave : public driver_testing::DriverSave {
   protected:
@@ -78,135 +71,14 @@ class WarehouseSave : public driver_testing::DriverSave {
     void begin_wh(const std::string& operacja) {
         wh_state_.reset();
         wh_state_ = std::make_unique<mv::PrivateScope>();
-        const bool move = operacja == "8";
-        const char* kind = operacja == "4"   ? "Pz "
-                           : operacja == "5" ? "Zd "
-                                             : (operacja == "1" || move ? "Ww " : "Pw ");
-        const char* typ = operacja == "4" || operacja == "3" ? "przychod"
-                          : move                             ? "przesuniecie"
-                          : operacja == "5"                  ? "ujemny_przychod"
-                                                             : "rozchod_wew";
-        const platform::Date day = platform::make_date(2024, 3, 15);
-        const platform::Date none{};
-        for (const auto& [name, v] : std::initializer_list<std::pair<const char*, Value>>{
-                 {"operacja", Value(operacja)},
-                 {"lZamow", Value(false)},
-                 {"czy_edycja", Value(false)},
-                 {"czy_opak", Value(false)},
-                 {"bylo_f10", Value(true)},
-                 {"_typ", Value(typ)},
-                 {"s_doki", Value("")},
-                 {"_dokument", Value(kind)},
-                 {"_odnosnik", Value(platform::str(0, 6))},
-                 {"_data_dok", Value(day)},
-                 {"_kontrahent", Value("     1")},
-                 {"_skrot", Value("DOSTAWCA")},
-                 {"_dok_obcy", Value("   ")},
-                 {"_nr_obcy", Value("")},
-                 {"_dok_2", Value(move ? "Pw " : "   ")},
-                 {"_nr_d_2", Value(0)},
-                 {"text_d_2", Value("")},
-                 {"codndok2", Value("")},
-                 {"_kontr_old", Value("")},
-                 {"kol_", Value(0)},
-                 {"_kw_podatku", Value(0)},
-                 {"dodaj_p", Value(0)},
-                 {"s_r_podat", Value(0)},
-                 {"s_r_netto", Value(0)},
-                 {"_rodzaj_fa", Value("")},
-                 {"_bon_proc", Value(0)},
-                 {"_waluta", Value("PLN")},
-                 {"kurs_wal", Value(0)},
-                 {"_id_kurs", Value("")},
-                 {"_wart_kursu", Value(0)},
-                 {"__uwagi", Value(std::string(25, ' '))},
-                 {"_uwagi", Value("")},
-                 {"_uwagi_fk", Value("")},
-                 {"_nr_zamow", Value("")},
-                 {"lNettoSp", Value(true)},
-                 {"lNettoSp2", Value(true)},
-                 {"OldNettoSp", Value(true)},
-                 {"_szablon", Value("")},
-                 {"cOdnLustrz", Value("")},
-                 {"_czas", Value("")},
-                 {"_operator", Value("")},
-                 {"_stat_dok", Value("")},
-                 {"_kzp_dokum", Value("")},
-                 {"_kzp_numer", Value("")},
-                 {"_kzp_data", Value(none)},
-                 {"_oz_dow_dok", Value("")},
-                 {"_oz_sw_mpp", Value("")},
-                 {"jpk_samo", Value(false)},
-                 {"_znacz_ksef", Value("")},
-                 {"_data_wst", Value(day)},
-                 {"_data_wpl", Value(day)},
-                 {"_data_obow", Value(none)},
-                 {"_data_sprz", Value(day)},
-                 {"_data_zpl", Value(none)},
-                 {"_data_potw", Value(none)},
-                 {"_data_kont", Value(none)},
-                 {"_data_zakl", Value(none)},
-                 {"_data_dost", Value(none)},
-                 // The item being edited.
-                 {"_material", Value("")},
-                 {"_magazyn", Value(1)},
-                 {"_mag_new", Value(0)},
-                 {"_ilosc", Value(0)},
-                 {"_cena", Value(0)},
-                 {"_cena_bez", Value(0)},
-                 {"_grupa", Value("t")},
-                 {"_nazwa_mat", Value("")},
-                 {"znam_cene", Value(false)},
-                 {"ostat_stary", Value(0)},
-                 {"spr_upr_08", Value(true)},
-                 {"ob_mm_magi", Value(move)},
-                 {"mag_przyj", Value(2)}})
-            wh_state_->declare(name, v);
-        propose(kind, "_nr_dowodu", "text_dowodu");
-        if (move) propose("Pw ", "_nr_d_2", "text_d_2");
+        declare_new_warehouse_document(*wh_state_, operacja, platform::make_date(2024, 3, 15));
     }
     void propose(const char* kind, const char* nr, const char* text) {
-        const double n = documents::_numer_d(kind, Value(true));
-        mv::assign(nr, Value(n));
-        mv::assign(text,
-                   Value(platform::suite::szabl_zloz("", n, "", platform::make_date(2024, 3, 15))));
+        warehouse_save_testing::propose_number(kind, nr, text, platform::make_date(2024, 3, 15));
     }
     // The document's rows; the quantity of an issue row is taken off stock as the item check
     // takes it while the document is edited.
-    void rows(const std::vector<WhRow>& rs) {
-        const std::string typ = mv::text("_typ");
-        for (const WhRow& r : rs) {
-            const double w = platform::e_round(r.ilosc * r.cena, 2);
-            add("tymczas", {{"material", Value(r.material)},
-                            {"magazyn", Value(r.magazyn)},
-                            {"mag_new", Value(r.mag_new)},
-                            {"ilosc", Value(r.ilosc)},
-                            {"cena", Value(r.cena)},
-                            {"old_cena", Value(r.cena)},
-                            {"wartosc_p", Value(w)},
-                            {"kw_podatku", Value(platform::e_round(w * 0.23, 2))},
-                            {"vat_symbol", Value("A")},
-                            {"grupa", Value("t")}});
-            // The item check books the change as the item form accepts it: an internal issue
-            // or a return to the supplier on the row's lot, a move as an issue there and a
-            // receipt into the target.
-            if (typ == "rozchod_wew" || typ == "przesuniecie" || typ == "ujemny_przychod") {
-                stock::ZdjZap1Args a;
-                a.cOperacja = typ == "ujemny_przychod" ? typ : "rozchod_wew";
-                a.nOperKier = 1;
-                a.cMater = r.material;
-                a.nMag = r.magazyn;
-                a.nCena = r.cena;
-                a.nilNowa = r.ilosc;
-                ASSERT_TRUE(stock::zdj_zap1(a));
-                if (typ == "przesuniecie") {
-                    a.cOperacja = "przychod";
-                    a.nMagNew = r.mag_new;
-                    ASSERT_TRUE(stock::zdj_zap1(a));
-                }
-            }
-        }
-    }
+    void rows(const std::vector<WhRow>& rs) { ASSERT_TRUE(put_warehouse_rows(area("tymczas"), rs)); }
     bool save_wh() { return warehouse::zapis_dan(false, false, ""); }
     // This station's editor of an internal issue killed once the rows are taken off stock: its
     // mark and its whole record of what it took off are left in the folder.

@@ -1,0 +1,179 @@
+// The JPK_FA and JPK_MAG runs over documents the program's own saves made in the demo folder:
+// a value correction in euro of a euro invoice (the sales save) in JPK_FA, an internal issue and
+// an internal receipt (the warehouse save) in JPK_MAG; each read back from the run's work tables
+// and checked against the documents' stored values and the rates the save turned them at.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/core/dates.h"
+#include "platform/fs/paths.h"
+#include "platform/suite/jpk/jpk.h"
+#include "platform/xml/xml.h"
+#include "tax/jpk/jpk_internal.h"
+#include "platform/term/keys.h"
+#include "tests/exchange/edi/export_fixture.h"
+#include "tests/tax/jpk/jpk_fixture.h"
+
+namespace {
+
+using platform::Value;
+namespace db = platform::db;
+namespace mv = platform::memvar;
+
+class JpkSavedKinds : public export_test::ExportTest {
+  protected:
+    void SetUp() override {
+        ExportTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(db::_open_set(
+            "STAN_MAG | ROZRACH | PLATNOSC | VAT | PRZ_ZWOL | PRZEDS | ZAKLAD | JM", ""));
+        for (const auto& [n, v] : std::initializer_list<std::pair<const char*, Value>>{
+                 {"p_vat", Value(true)},
+                 {"_wrk_vat", Value(true)},
+                 {"_wrk_rozrach", Value(true)},
+                 {"p_query", Value(1)},
+                 {"p_jpk_us", Value("1471")},
+                 {"p_jpk_woj", Value("mazowieckie")},
+                 {"p_jpk_pow", Value("Warszawa")},
+                 {"p_jpk_gmi", Value("Warszawa")},
+                 {"p_jpkkat", Value("")},
+                 {"sp_ceny", Value(false)}})
+            mv::declare_public(n) = v;
+    }
+    std::vector<std::map<std::string, Value>> records(const char* name) {
+        return jpk_testing::work_table_records(platform::suite::jpk::work_folder(), name);
+    }
+    static std::string t(const std::map<std::string, Value>& r, const char* f) {
+        return platform::alltrim(r.at(f).as_str());
+    }
+    static double n(const std::map<std::string, Value>& r, const char* f) {
+        return r.at(f).as_num();
+    }
+    std::string number_of(const std::string& odn) {
+        stand_on(odn);
+        return platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu"));
+    }
+};
+
+}  // namespace
+
+// The euro correction in JPK_FA: a correction naming the euro invoice, its amounts in euro as
+// the document is kept (per rate its difference: 23 % -1.00 / -0.23, 8 % -1.00 / -0.08; gross
+// -2.31), its VAT per rate in złoty as the save turned it at 4.229 and the VAT register holds
+// it (-0.97 and -0.34, adding up to the header's -1.31).
+TEST_F(JpkSavedKinds, AEuroCorrectionIsReportedInEuroWithItsZlotyVatPerRate) {
+    const std::string fw = save_euro_invoice();
+    const std::string kw = save_euro_correction(fw);
+    const std::string nr_kw = number_of(kw), nr_fw = number_of(fw);
+    tax::jpk::FaParams p;
+    p.warform = 4;
+    const platform::Date today = platform::today();
+    ASSERT_TRUE(tax::jpk::zr_bazy_fa(platform::bom(today), platform::eom(today), p));
+    const auto fa = records("FAFAKTUR");
+    const std::map<std::string, Value>* k = nullptr;
+    for (const auto& r : fa)
+        if (t(r, "P_2A") == nr_kw) k = &r;
+    ASSERT_NE(k, nullptr) << nr_kw << " of " << fa.size();
+    EXPECT_EQ(t(*k, "RODZAJFAKT"), "KOREKTA");
+    EXPECT_EQ(t(*k, "NRFAKTKOR"), nr_fw);
+    EXPECT_EQ(t(*k, "KODWALUTY"), "EUR");
+    EXPECT_NEAR(n(*k, "P_13_1"), -1.00, 1e-9);
+    EXPECT_NEAR(n(*k, "P_14_1"), -0.23, 1e-9);
+    EXPECT_NEAR(n(*k, "P_13_2"), -1.00, 1e-9);
+    EXPECT_NEAR(n(*k, "P_14_2"), -0.08, 1e-9);
+    EXPECT_NEAR(n(*k, "P_14_1W"), -0.97, 1e-9);
+    EXPECT_NEAR(n(*k, "P_14_2W"), -0.34, 1e-9);
+    EXPECT_NEAR(n(*k, "P_15"), -2.31, 1e-9);
+    stand_on(kw);
+    EXPECT_NEAR(n(*k, "P_14_1W") + n(*k, "P_14_2W"),
+                db::field_num(area("naglowek"), "kw_podatku"), 1e-9);
+}
+
+// The internal issue in JPK_MAG: one RW record of the value the warehouse save stored and its
+// two lines of 3 each at their lots' prices; the internal receipt, which JPK_MAG has no section
+// for, is in none of its tables.
+TEST_F(JpkSavedKinds, AnInternalIssueIsAnRwOfItsStoredValueAndAReceiptIsLeftOut) {
+    const std::string ww = save_internal("1", 3), pw = save_internal("3", 4);
+    const std::string nr_ww = number_of(ww), nr_pw = number_of(pw);
+    stand_on(ww);
+    const double value = db::field_num(area("naglowek"), "wartosc");
+    ASSERT_GT(value, 0);
+    const std::vector<std::array<double, 3>> lines = lines_of(ww);
+    const platform::Date today = platform::today();
+    ASSERT_TRUE(tax::jpk::zr_bazy_mag(platform::bom(today), platform::eom(today), 1, "PLN"));
+    const auto rw = records("MARWWART");
+    const std::map<std::string, Value>* r = nullptr;
+    for (const auto& x : rw)
+        if (t(x, "NUMERRW") == nr_ww) r = &x;
+    ASSERT_NE(r, nullptr) << nr_ww << " of " << rw.size();
+    EXPECT_NEAR(n(*r, "WARTOSCRW"), value, 1e-9);
+    std::vector<double> values, quantities;
+    for (const auto& x : records("MARWWIER"))
+        if (t(x, "NUMERRW") == nr_ww) {
+            values.push_back(n(x, "WARTPOZRW"));
+            quantities.push_back(n(x, "ILOSCWYD"));
+        }
+    ASSERT_EQ(values.size(), lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_NEAR(values[i], lines[i][1], 1e-9);
+        EXPECT_EQ(quantities[i], 3);
+    }
+    for (const char* table : {"MAPZWART", "MAWZWART", "MARWWART", "MAMMWART"})
+        for (const auto& x : records(table))
+            for (const auto& [f, v] : x)
+                if (v.is_char()) {
+                    EXPECT_NE(platform::alltrim(v.as_str()), nr_pw) << table << "." << f;
+                }
+}
+
+// A goods receipt as wide as its header's value field holds: 2 lines of 4 999 999 at 999.99
+// (4 999 949 000.01 each, 9 999 898 000.02 the document, 13 characters of N13.2), reported in
+// JPK_MAG whole: its value, each line's value, quantity and price as stored, the supplier's
+// invoice it came with.
+TEST_F(JpkSavedKinds, AReceiptAsWideAsItsHeaderIsReportedWhole) {
+    // The save's windows: the message that no income book is open, the settlements window and
+    // the question of a payment, each left with Esc.
+    std::string seen;
+    for (int i = 0; i < 3; ++i)
+        keys().action([&seen] { seen += platform::term::screen_text() + "\n----\n"; })
+            .key(platform::term::K_ESC);
+    std::string pz;
+    try {
+        pz = save_internal("4", 4999999, 999.99);
+    } catch (const std::exception& e) {
+        FAIL() << e.what() << "\n" << seen;
+    }
+    const std::string nr = number_of(pz);
+    stand_on(pz);
+    ASSERT_NEAR(db::field_num(area("naglowek"), "wartosc"), 9999898000.02, 1e-5);
+    const platform::Date today = platform::today();
+    ASSERT_TRUE(tax::jpk::zr_bazy_mag(platform::bom(today), platform::eom(today), 1, "PLN"));
+    const std::map<std::string, Value>* r = nullptr;
+    const auto docs = records("MAPZWART");
+    for (const auto& x : docs)
+        if (t(x, "NUMERPZ") == nr) r = &x;
+    ASSERT_NE(r, nullptr) << nr;
+    EXPECT_NEAR(n(*r, "WARTOSCPZ"), 9999898000.02, 1e-5);
+    EXPECT_EQ(t(*r, "NUMERFAPZ"), "FV/2027/01/77");
+    int lines = 0;
+    for (const auto& x : records("MAPZWIER"))
+        if (t(x, "NUMERPZ") == nr) {
+            ++lines;
+            EXPECT_NEAR(n(x, "WARTPOZPZ"), 4999949000.01, 1e-5);
+            EXPECT_EQ(n(x, "ILOSCPRPZ"), 4999999);
+            EXPECT_NEAR(n(x, "CENAJEDNPZ"), 999.99, 1e-9);
+        }
+    EXPECT_EQ(lines, 2);
+    // The file itself, read back: the document's value and the control sum whole.
+    int y = 0, m = 0, d = 0;
+    platform::split_date(today, y, m, d);
+    const std::string file = platform::suite::jpk::work_folder() + "/JPK_MAG_" +
+                             std::to_string(y) + "_" + platform::strzero(m, 2) + ".xml";
+    auto x = platform::xml::Document::load_file(file);
+    ASSERT_TRUE(x) << file;
+    EXPECT_EQ(x->root().child_text("PZ/PZCtrl/SumaPZ").value_or(""), "9999898000.02");
+    EXPECT_EQ(x->root().child_text("PZ/PZWartosc/WartoscPZ").value_or(""), "9999898000.02");
+}

@@ -1,0 +1,103 @@
+// The e-invoice file of a document the program's own sales save made in the demo folder: a value
+// correction in euro of a euro invoice, written by KSEF_RAP_FA (the entry the save calls),
+// checked against the official schema and read back: its amounts in euro per rate as the
+// document keeps them, its VAT per rate in złoty as the save turned it and the VAT register
+// holds it.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/core/numfmt.h"
+#include "platform/suite/currency/currency.h"
+#include "platform/suite/ksef_schema.h"
+#include "platform/term/keys.h"
+#include "platform/xml/xml.h"
+#include "tax/ksef_writer/ksef_writer.h"
+#include "tax/tax.h"
+#include "tests/exchange/edi/export_fixture.h"
+
+namespace {
+
+using platform::Value;
+namespace db = platform::db;
+namespace mv = platform::memvar;
+namespace xml = platform::xml;
+
+class KsefSavedKinds : public export_test::ExportTest {
+  protected:
+    void SetUp() override {
+        ExportTest::SetUp();
+        if (HasFatalFailure()) return;
+        std::string why;
+        ASSERT_TRUE(platform::suite::install_ksef_schema(std::string(ZEL_SHARED_DIR) + "/schemas",
+                                                         &why))
+            << why;
+        for (const char* t : {"PRZEDS", "ZAKLAD"})
+            if (!db::areas().find(t)) {
+                ASSERT_TRUE(db::_open_set(t, "")) << t;
+            }
+        // The rate table open where the currency services keep it, as after a rate was looked up.
+        Value id(platform::str(16, 6));
+        ASSERT_TRUE(platform::suite::currency::dajkurs4id(id, "EUR", Value(platform::today())));
+        mv::declare_public("p_query") = Value(1);
+        mv::declare_public("sp_ks_ind") = Value(true);
+    }
+    std::optional<xml::Document> written(const std::string& ref) {
+        bool made = false;
+        std::string seen;
+        for (int i = 0; i < 3; ++i)
+            keys().action([&seen] { seen += platform::term::screen_text() + "\n----\n"; })
+                .key(platform::term::K_ESC);
+        try {
+            made = tax::ksef_rap_fa(platform::padl(ref, 6));
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what() << "\n" << seen;
+            return std::nullopt;
+        }
+        if (!made) {
+            ADD_FAILURE() << "no file for " << ref << "\n" << seen;
+            return std::nullopt;
+        }
+        const std::string path = tax::ksef::last_written_file();
+        const xml::Validation v = xml::validate_file(
+            path, std::string(ZEL_SHARED_DIR) + "/schemas/ksef/schemat_FA(3)_v1-0E.xsd",
+            std::string(ZEL_SHARED_DIR) + "/schemas/catalog.xml");
+        EXPECT_TRUE(v.valid) << (v.errors.empty() ? "" : v.errors.front());
+        return xml::Document::load_file(path);
+    }
+};
+
+}  // namespace
+
+// The euro correction: a KOR naming the euro invoice, per rate its difference in euro (23 %:
+// -1.00 / -0.23; 8 %: -1.00 / -0.08), its VAT in złoty turned at 4.229 (-0.97, -0.34: the
+// header's -1.31), its gross -2.31 in euro.
+TEST_F(KsefSavedKinds, AEuroCorrectionCarriesItsEuroAmountsAndItsZlotyVatPerRate) {
+    const std::string fw = save_euro_invoice();
+    const std::string kw = save_euro_correction(fw);
+    stand_on(fw);
+    const std::string nr_fw = platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu"));
+    std::optional<xml::Document> doc = written(kw);
+    ASSERT_TRUE(doc);
+    const xml::Node fa = doc->root().child("Fa");
+    ASSERT_TRUE(fa);
+    auto num = [&](const char* path) {
+        const std::optional<std::string> t = fa.child_text(path);
+        EXPECT_TRUE(t) << path;
+        return t ? platform::read_number(*t) : 0.0;
+    };
+    EXPECT_EQ(fa.child_text("KodWaluty").value_or(""), "EUR");
+    EXPECT_EQ(fa.child_text("RodzajFaktury").value_or(""), "KOR");
+    EXPECT_EQ(fa.child_text("DaneFaKorygowanej/NrFaKorygowanej").value_or(""), nr_fw);
+    EXPECT_NEAR(num("P_13_1"), -1.00, 1e-9);
+    EXPECT_NEAR(num("P_14_1"), -0.23, 1e-9);
+    EXPECT_NEAR(num("P_14_1W"), -0.97, 1e-9);
+    EXPECT_NEAR(num("P_13_2"), -1.00, 1e-9);
+    EXPECT_NEAR(num("P_14_2"), -0.08, 1e-9);
+    EXPECT_NEAR(num("P_14_2W"), -0.34, 1e-9);
+    EXPECT_NEAR(num("P_15"), -2.31, 1e-9);
+    stand_on(kw);
+    EXPECT_NEAR(num("P_14_1W") + num("P_14_2W"), db::field_num(area("naglowek"), "kw_podatku"),
+                1e-9);
+}
