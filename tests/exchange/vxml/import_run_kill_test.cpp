@@ -401,12 +401,16 @@ TEST_F(ImportRunKilled, ACustomerTheImportAddsStandsWithItsTagsWhereverTheLossCo
     zel_test::expect_no_power_loss_faults(r);
 }
 
-// A line of an internal receipt: goods of the code with its goods node (of the group), 3 at 2.00.
-std::string receipt_line(const char* goods, const char* grupa) {
+// A line of an internal receipt: goods of the code with its goods node (of the group; none: the
+// register's goods by the code alone), 3 at the price.
+std::string receipt_line(const char* goods, const char* grupa = nullptr,
+                         const char* cena = "2.00") {
     return x_node("Pozycja",
-                  x_node("Towar", x_field("Skrot", goods) + x_field("Nazwa", "Nowy") + rate(23) +
-                                      x_block("GrupaTowarowa", grupa)) +
-                      x_field("Ilosc", "3") + x_field("CenaZakupu", "2.00"));
+                  x_node("Towar", x_field("Skrot", goods) +
+                                      (grupa ? x_field("Nazwa", "Nowy") + rate(23) +
+                                                   x_block("GrupaTowarowa", grupa)
+                                             : std::string())) +
+                      x_field("Ilosc", "3") + x_field("CenaZakupu", cena));
 }
 std::string receipt(const std::string& lines) {
     return document(
@@ -439,16 +443,20 @@ void ImportRunKilled::goods_card_loss(const std::vector<std::string>& documents)
         if (!there && cards > 1) out.push_back(std::to_string(cards) + " cards of NOWY");
         if (!there && cards == 1 && card_quantity("NOWY") != 0)
             out.push_back("no receipt, NOWY on hand " + std::to_string(card_quantity("NOWY")));
+        if (!there && lot_of("A", 7.00) > 0)
+            out.push_back("no receipt, A's lot at 7.00 holds " + std::to_string(lot_of("A", 7.00)));
         return out;
     };
-    // The card and the lot of NOWY are made before the receipt's journal and may stand without
-    // it, empty: they are checked above, apart from the state.
+    // The card and the lot of NOWY, and A's lot at 7.00, are made before the receipt's journal
+    // and may stand without it, empty: they are checked above, apart from the state.
     const std::function<zel_test::TablesState()> state = loop.state;
     loop.state = [state] {
         zel_test::TablesState out = state();
         std::multiset<std::string>& rows = out.rows["stan_mag"];
         for (auto it = rows.begin(); it != rows.end();)
-            it = it->find("NOWY") != std::string::npos ? rows.erase(it) : std::next(it);
+            it = it->find("NOWY") != std::string::npos || it->find(" 7.00000|") != std::string::npos
+                     ? rows.erase(it)
+                     : std::next(it);
         return out;
     };
     int card_forcings = 0;
@@ -474,6 +482,13 @@ TEST_F(ImportRunKilled, AGoodsCardTheImportAddsStandsWithItsTagsWhereverTheLossC
 // card and lot of NOWY are added and then taken back, before an invoice the run imports.
 TEST_F(ImportRunKilled, AGoodsCardTakenBackOfARefusedReceiptLeavesTagsThatAgree) {
     goods_card_loss({receipt(receipt_line("NOWY", "1") + receipt_line("ZLY", "9")),
+                     invoice({{"A", "5", "10.00", "50.00", "11.50"}}, "50.00", "11.50")});
+}
+
+// The same with a new lot only: the receipt's first line is of goods A, known, at 7.00, a price
+// it has no lot of.
+TEST_F(ImportRunKilled, ALotTakenBackOfARefusedReceiptLeavesTagsThatAgree) {
+    goods_card_loss({receipt(receipt_line("A", nullptr, "7.00") + receipt_line("ZLY", "9")),
                      invoice({{"A", "5", "10.00", "50.00", "11.50"}}, "50.00", "11.50")});
 }
 
