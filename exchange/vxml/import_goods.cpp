@@ -23,6 +23,7 @@
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/suite/dictionaries.h"
+#include "platform/suite/posting/pending.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 
@@ -227,6 +228,10 @@ bool fi_tow_synt(const std::string& cMat, double nMag, double nGr, bool lLock, b
         if (s.seek(Value(card_key(code, nMag)))) {
             okmat = true;  // added meanwhile by another station: used as an existing card
         } else {
+            // Outside the document's journal: the run's note names the table before it is
+            // changed, for the next start to build its tags again should the station die
+            // before the table and its index are both on the disk.
+            platform::suite::run_changes_table(s.table().path());
             whole.emplace(s.table(), true);
             okmat = db::_appe_blan(false);
             nowy = okmat;
@@ -254,6 +259,8 @@ bool fi_tow_synt(const std::string& cMat, double nMag, double nGr, bool lLock, b
         if (nowy && result && okmat) note_added("stan_mag", s.recno());
     }
     if (whole) whole->end();
+    // On the disk with its index before the document that names it is journaled.
+    if (nowy) s.table().flush(true);
     if (locked) {
         db::AreaGuard g(s.number());
         db::_db_unlock(0);

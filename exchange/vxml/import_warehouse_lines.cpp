@@ -21,6 +21,7 @@
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
+#include "platform/suite/posting/pending.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/toolkit/xml_tree.h"
 #include "stock/journal/engine.h"
@@ -361,11 +362,16 @@ bool fi_pw_poz(bool& okdok, std::string& opisbledu, const Value& gr_kontr, bool 
                         } else {
                             if (!stan.seek(Value(lot_key(code, cena, magazyn)))) {
                                 stan.go_to(card);
+                                // Outside the document's journal, as a new card: the run's
+                                // note names the table first, and the lot is on the disk with
+                                // its index before the document is journaled.
+                                platform::suite::run_changes_table(stan.table().path());
                                 okdok = stock::zrob_appe(code, cena, static_cast<int>(magazyn),
                                                          false, false);
                                 if (okdok) {
                                     stan.table().flush_record();
                                     note_added("stan_mag", stan.recno());
+                                    stan.table().flush(true);
                                 } else
                                     opisbledu =
                                         "Nie dopisano analityki towaru: " + platform::alltrim(code);

@@ -94,6 +94,9 @@ std::vector<int> sampled(const std::vector<std::string>& kinds, int every) {
 
 class ImportRunKilled : public ImportTest {
   protected:
+    // The kinds the run posts: the file's sales invoices made as Fv.
+    std::string conversions = platform::padr("FV FV Fv ", 31);
+    void goods_card_loss(const std::vector<std::string>& documents);
     std::string folder() { return dir + "/imp/"; }
     void write_file(const std::vector<std::string>& documents = {}) {
         std::filesystem::create_directories(folder());
@@ -111,7 +114,7 @@ class ImportRunKilled : public ImportTest {
     void run_settings() {
         exchange::fini_imp();
         mv::declare_public("vxml_imcat") = Value(folder());
-        mv::declare_public("vxml_imkon") = Value(platform::padr("FV FV Fv ", 31));
+        mv::declare_public("vxml_imkon") = Value(conversions);
         mv::declare_public("p_query") = Value(1);
         exchange::fimp_przeb(0.0);
     }
@@ -281,6 +284,8 @@ class ImportRunKilled : public ImportTest {
         db::WorkArea& n = area("naglowek");
         for (const uint32_t r : live("naglowek")) {
             n.go_to(r);
+            // An internal receipt names no customer.
+            if (db::field_text(n, "dokument") == "Pw ") continue;
             const std::string c = db::field_text(n, "kontrahent");
             if (!platform::alltrim(c).empty() && !held.count(db::field_text(n, "przeds") + c))
                 out.push_back(platform::alltrim(c));
@@ -394,6 +399,97 @@ TEST_F(ImportRunKilled, ACustomerTheImportAddsStandsWithItsTagsWhereverTheLossCo
     EXPECT_GT(customer_forcings, 0);
     EXPECT_GT(r.saved_points, 0);
     zel_test::expect_no_power_loss_faults(r);
+}
+
+// A line of an internal receipt: goods of the code with its goods node (of the group; none: the
+// register's goods by the code alone), 3 at the price.
+std::string receipt_line(const char* goods, const char* grupa = nullptr,
+                         const char* cena = "2.00") {
+    return x_node("Pozycja",
+                  x_node("Towar", x_field("Skrot", goods) +
+                                      (grupa ? x_field("Nazwa", "Nowy") + rate(23) +
+                                                   x_block("GrupaTowarowa", grupa)
+                                             : std::string())) +
+                      x_field("Ilosc", "3") + x_field("CenaZakupu", cena));
+}
+std::string receipt(const std::string& lines) {
+    return document(
+        "PW", 8,
+        x_node("Naglowek", x_block("SymbolDokumentu", "Pw") + x_field("NumerDokumentu", "PW 4") +
+                               x_field("DataDokumentu", "14.03.2024")) +
+            x_node("Tabela-pozycje", lines) + x_node("Stopka", ""));
+}
+
+// A run of a file with an internal receipt naming goods NOWY that the register does not know:
+// the import adds its card and its lot to STAN_MAG outside the receipt's journal (and takes
+// them back when the receipt is refused over a later line). A loss while STAN_MAG and its index
+// are forced (one of them on the disk, the other not), or of everything unforced just before a
+// change to STAN_MAG or after the run, leaves tags that agree with the table after the next
+// start, and the receipt standing only with its card and lot, of what it received.
+void ImportRunKilled::goods_card_loss(const std::vector<std::string>& documents) {
+    write_file(documents);
+    conversions = platform::padr("FV FV Fv ", 31) + ";" + platform::padr("PW PW Pw ", 31);
+    zel_test::PowerLossLoop loop = power_loss_loop();
+    loop.ledger_skip = {"index:imp/faktury.cdx"};
+    loop.again = {};
+    const std::function<std::vector<std::string>()> more = loop.more;
+    loop.more = [this, more] {
+        std::vector<std::string> out = more();
+        const size_t cards = records("11", "NOWY", 1).size();
+        const bool there = !where("naglowek", "dokument", "Pw").empty();
+        if (there && (cards != 1 || card_quantity("NOWY") != 3 || lot_of("NOWY", 2.00) != 3))
+            out.push_back("the receipt stands with " + std::to_string(cards) +
+                          " cards of NOWY, on hand " + std::to_string(card_quantity("NOWY")));
+        if (!there && cards > 1) out.push_back(std::to_string(cards) + " cards of NOWY");
+        if (!there && cards == 1 && card_quantity("NOWY") != 0)
+            out.push_back("no receipt, NOWY on hand " + std::to_string(card_quantity("NOWY")));
+        if (!there && lot_of("A", 7.00) > 0)
+            out.push_back("no receipt, A's lot at 7.00 holds " + std::to_string(lot_of("A", 7.00)));
+        return out;
+    };
+    // The card and the lot of NOWY, and A's lot at 7.00, are made before the receipt's journal
+    // and may stand without it, empty: they are checked above, apart from the state.
+    const std::function<zel_test::TablesState()> state = loop.state;
+    loop.state = [state] {
+        zel_test::TablesState out = state();
+        std::multiset<std::string>& rows = out.rows["stan_mag"];
+        for (auto it = rows.begin(); it != rows.end();)
+            it = it->find("NOWY") != std::string::npos || it->find(" 7.00000|") != std::string::npos
+                     ? rows.erase(it)
+                     : std::next(it);
+        return out;
+    };
+    int card_forcings = 0;
+    loop.pick = [&](const zel_test::PowerLossLoop::Loss& loss) {
+        const auto cards = [](const std::string& s) {
+            return platform::lower_ascii(s).find("stan_mag.") != std::string::npos;
+        };
+        card_forcings += cards(loss.state);
+        return cards(loss.state) ||
+               (loss.state == "nothing unforced" && (cards(loss.next) || loss.next.empty()));
+    };
+    const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(loop);
+    EXPECT_GT(card_forcings, 0);
+    EXPECT_GT(r.saved_points, 0);
+    zel_test::expect_no_power_loss_faults(r);
+}
+
+TEST_F(ImportRunKilled, AGoodsCardTheImportAddsStandsWithItsTagsWhereverTheLossComes) {
+    goods_card_loss({receipt(receipt_line("NOWY", "1"))});
+}
+
+// The receipt refused over its second line (goods of a group the register has not), after the
+// card and lot of NOWY are added and then taken back, before an invoice the run imports.
+TEST_F(ImportRunKilled, AGoodsCardTakenBackOfARefusedReceiptLeavesTagsThatAgree) {
+    goods_card_loss({receipt(receipt_line("NOWY", "1") + receipt_line("ZLY", "9")),
+                     invoice({{"A", "5", "10.00", "50.00", "11.50"}}, "50.00", "11.50")});
+}
+
+// The same with a new lot only: the receipt's first line is of goods A, known, at 7.00, a price
+// it has no lot of.
+TEST_F(ImportRunKilled, ALotTakenBackOfARefusedReceiptLeavesTagsThatAgree) {
+    goods_card_loss({receipt(receipt_line("A", nullptr, "7.00") + receipt_line("ZLY", "9")),
+                     invoice({{"A", "5", "10.00", "50.00", "11.50"}}, "50.00", "11.50")});
 }
 
 // A file of two invoices, a loss of everything unforced just before each change to the run's
