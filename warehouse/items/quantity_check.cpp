@@ -274,8 +274,10 @@ bool book(const ZOkIloscArgs& a, double start) {
     const bool zamow = L("lZamow");
     // The item's own booking (own) offers the change of the sale prices on a receipt and writes
     // the remarks of a purchase or an internal receipt; a move's two bookings do neither.
+    // A move's receipt (rec) finds or makes the receiving records; the card it makes takes the
+    // issuing card's recipe only for a recipe item whose recipe goes over with it.
     auto zap1 = [&](const std::string& kind, int dir, std::optional<int> mag_new, bool lock,
-                    bool own = false) {
+                    bool own = false, std::optional<bool> rec = std::nullopt) {
         stock::ZdjZap1Args z;
         z.cOperacja = kind;
         z.nOperKier = dir;
@@ -291,6 +293,10 @@ bool book(const ZOkIloscArgs& a, double start) {
         z.lZmCeny = own;
         z.lUsuwacUwagi = own && code_in(op, "3|4");
         z.PokazCeny = L("spr_upr_08");
+        if (rec) {
+            z.lDodRec = Value(*rec);
+            z.lDodRek = Value(true);
+        }
         return stock::zdj_zap1(z);
     };
     if (op != "8") {
@@ -387,7 +393,8 @@ bool book(const ZOkIloscArgs& a, double start) {
     if (!zap1("rozchod_wew", 1, std::nullopt, false)) {
         refuse_text(a.cTextError, "blad rezerwacji ilosci zdjetych");
         zwrot = false;
-    } else if (!zap1("przychod", 1, static_cast<int>(N("_mag_new")), false)) {
+    } else if (!zap1("przychod", 1, static_cast<int>(N("_mag_new")), false, false,
+                     recipe.typ_rec > 0)) {
         // The receipt failed: the issue is taken back, and the quantity refused either way.
         if (!zap1("rozchod_wew", 2, std::nullopt, false)) advice();
         refuse_text(a.cTextError, "blad rezerwacji ilosci zdjetych");

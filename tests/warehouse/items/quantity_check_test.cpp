@@ -416,3 +416,59 @@ TEST_F(QuantityCheck, AnExistingReceiptOrMoveBelowTheReceivingMinimumIsWarnedOf)
 }
 
 }  // namespace
+
+namespace {
+
+// A new item moved into a warehouse that holds no card of the goods yet: the receipt's booking
+// makes the card there from the issuing one (the receiving side of a new item holds nothing off,
+// yet the card is made), and the card then takes what the item asks for: a PLU number of its own,
+// the barcode of a new item. The recipe goes over only with a recipe item's booked components: a
+// recipe product moved as plain goods gives the new card no recipe.
+TEST_F(QuantityCheck, ANewItemMovedIntoAWarehouseWithoutTheCardMakesItThere) {
+    const struct {
+        const char* name;
+        int czyfiski;
+        const char* kod;
+        bool recipe_card;  // the issuing card is a recipe product (kind 1), moved as plain goods
+        bool plu;          // a PLU number of its own
+        const char* kodpaskowy;
+        double typ_rec;
+    } cases[] = {
+        {"a PLU number of its own", 1, "", false, true, "", 0},
+        {"a new item's barcode", 0, "5900000000017", false, false, "5900000000017", 0},
+        {"a recipe product moved as plain goods", 1, "", true, true, "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        const uint32_t card1 = records("11", "A", 1).front().recno;
+        change(card1, {{"nazwa_fis", Value("TOWAR A FISK")}, {"dzial", Value(" 3")}});
+        if (c.recipe_card)
+            change(card1, {{"skladniki", Value(platform::padl("1", 10))}, {"typ_rec", Value(1)}});
+        ASSERT_TRUE(records("11", "A", 3).empty());
+        set("sp_kontrol", Value(true));
+        set("sp_uj_stan", Value(false));
+        item("8", 2, 2.0, 3);
+        db::put_field(area("tymczas"), "mag_new", Value(3));
+        warehouse::ZOkIloscArgs a;
+        a.spr_cenka = 2.0;
+        a.lValid = false;
+        a.czyfiski = c.czyfiski;
+        a.kodNewTow = Value(c.kod);
+        platform::term::set_lastkey(13);
+        // No key given: a message saying the receiving card is missing would end the script.
+        ASSERT_TRUE(warehouse::z_ok_ilosc(a));
+        ASSERT_EQ(records("11", "A", 3).size(), 1u);
+        const uint32_t card3 = records("11", "A", 3).front().recno;
+        EXPECT_EQ(!platform::alltrim(text(card3, "plu")).empty(), c.plu);
+        EXPECT_EQ(platform::alltrim(text(card3, "kodpaskowy")), c.kodpaskowy);
+        EXPECT_EQ(num(card3, "typ_rec"), c.typ_rec);
+        EXPECT_EQ(platform::alltrim(text(card3, "skladniki")), "");
+        // Only the issue holds anything off: 2 of the lot of 2.00 in warehouse 1.
+        EXPECT_DOUBLE_EQ(lot_taken(1, 2.0), 2);
+        EXPECT_DOUBLE_EQ(num(card3, "zdjety"), 0);
+        TearDown();
+    }
+}
+
+}  // namespace
