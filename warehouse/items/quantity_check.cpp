@@ -8,6 +8,7 @@
 // Every exit restores STAN_MAG where the check left it and ends every section of the stock
 // semaphore the check opened (a guard object, so an exception gives it back as well).
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -178,7 +179,8 @@ void unlock_stock(db::WorkArea& s) {
 // of the table; a failed booking of the product takes the components back. With the real value
 // of its components the product may be revalued: the item's earlier booking at the old price is
 // taken back to its stored quantity and the product booked at the new price from there.
-bool book_recipe_receipt(const ZOkIloscArgs& a, double start) {
+// take_back receives what gives the booking back, should a later step refuse the quantity.
+bool book_recipe_receipt(const ZOkIloscArgs& a, double start, std::function<bool()>& take_back) {
     db::WorkArea& s = area("stan_mag");
     const std::string material = db::field_text(s, "material");
     const int magazyn = static_cast<int>(db::field_num(s, "magazyn"));
@@ -186,7 +188,7 @@ bool book_recipe_receipt(const ZOkIloscArgs& a, double start) {
     const std::string kind = T("_typ");
     // ZDJ_ZAP1 of the product under the table's lock: the receipt asks whether to change the
     // sale prices when zm_ceny; a purchase or an internal receipt writes the item's remarks.
-    auto zap1 = [&](int dir, double cena, double stara, double nowa, bool zm_ceny) {
+    auto zap1 = [=, &a](int dir, double cena, double stara, double nowa, bool zm_ceny) {
         stock::ZdjZap1Args z;
         z.cOperacja = kind;
         z.nOperKier = dir;
@@ -261,11 +263,28 @@ bool book_recipe_receipt(const ZOkIloscArgs& a, double start) {
     set("_cena", Value(new_cena));
     if (mv::find("_cena_tabu")) set("_cena_tabu", Value(stock::po_den(N("_cena"))));
     unlock_stock(s);
+    // Given back in the reverse order, under the table's lock: the product at its new price, its
+    // holding at the old price put back, the components, and the price the item had.
+    const double q = price_changed ? start : a.old_il;
+    take_back = [=, &a, &s] {
+        if (!lock_stock(s)) return false;
+        bool ok = zap1(2, new_cena, q, il, false);
+        if (ok && price_changed && !a.czy_new) ok = zap1(1, old_cena, start, a.old_il, false);
+        ok = ok &&
+             stock::zdj_an_rec("rozchod_wew", 2, material, magazyn, start, a.old_il, il, false, 0);
+        unlock_stock(s);
+        if (ok) {
+            set("_cena", Value(old_cena));
+            if (mv::find("_cena_tabu")) set("_cena_tabu", Value(stock::po_den(old_cena)));
+        }
+        return ok;
+    };
     return true;
 }
 
 // The booking step: the change taken off stock for the item (the card STAN_MAG stands on).
-bool book(const ZOkIloscArgs& a, double start) {
+// take_back receives what gives the booking back, should a later step refuse the quantity.
+bool book(const ZOkIloscArgs& a, double start, std::function<bool()>& take_back) {
     db::WorkArea& s = area("stan_mag");
     const std::string op = T("operacja");
     const std::string material = db::field_text(s, "material");
@@ -276,8 +295,8 @@ bool book(const ZOkIloscArgs& a, double start) {
     // the remarks of a purchase or an internal receipt; a move's two bookings do neither.
     // A move's receipt (rec) finds or makes the receiving records; the card it makes takes the
     // issuing card's recipe only for a recipe item whose recipe goes over with it.
-    auto zap1 = [&](const std::string& kind, int dir, std::optional<int> mag_new, bool lock,
-                    bool own = false, std::optional<bool> rec = std::nullopt) {
+    auto zap1 = [=, &a](const std::string& kind, int dir, std::optional<int> mag_new, bool lock,
+                        bool own = false, std::optional<bool> rec = std::nullopt) {
         stock::ZdjZap1Args z;
         z.cOperacja = kind;
         z.nOperKier = dir;
@@ -301,7 +320,7 @@ bool book(const ZOkIloscArgs& a, double start) {
     };
     if (op != "8") {
         if (ok_recepta("Pw", op) && L("jest_tym_rec") && a.tym_czyrec)
-            return book_recipe_receipt(a, start);
+            return book_recipe_receipt(a, start, take_back);
         const bool rise = op == "5a" || op == "5b";
         if ((rise || (L("sp_ceny") && code_in(op, "4|5") && op.size() == 1)) && !zamow) {
             stock::ZdjZapiszArgs z;
@@ -322,9 +341,19 @@ bool book(const ZOkIloscArgs& a, double start) {
                 refuse_text(a.cTextError, "blad rezerwacji ilosci zdjetych");
                 return false;
             }
+            // Given back without asking again or touching the remarks.
+            take_back = [z]() mutable {
+                z.nOperKier = 2;
+                z.lZmCSp = false;
+                z.lUsuwacUwagi = false;
+                return stock::zdj_zapisz(z);
+            };
             return true;
         }
-        if (zamow) return true;
+        if (zamow) {
+            take_back = [] { return true; };
+            return true;
+        }
         // The components of an issued recipe product come back into stock with it, booked with
         // the product under one lock of the table.
         const bool components = ok_recepta("Ww", op) && L("jest_tym_rec") && a.tym_czyrec;
@@ -351,6 +380,17 @@ bool book(const ZOkIloscArgs& a, double start) {
             return false;
         }
         if (components) unlock_stock(s);
+        const std::string typ = T("_typ");
+        const double cena = N("_cena");
+        take_back = [=, &s] {
+            if (!components) return zap1(typ, 2, std::nullopt, true);
+            if (!lock_stock(s)) return false;
+            const bool ok = zap1(typ, 2, std::nullopt, false) &&
+                            stock::zdj_an_rec("przychod", 2, material, magazyn, start, a.old_il, il,
+                                              false, cena);
+            unlock_stock(s);
+            return ok;
+        };
         return true;
     }
     // A move: the issue from the item's warehouse and the receipt into _mag_new, under the
@@ -409,6 +449,15 @@ bool book(const ZOkIloscArgs& a, double start) {
         db::AreaGuard g(s.number());
         db::_db_unlock(0);
     }
+    // Both sides given back under the table's lock; the receiving card keeps what it was given.
+    if (zwrot)
+        take_back = [=, &s] {
+            if (!lock_stock(s)) return false;
+            const bool ok = zap1("przychod", 2, static_cast<int>(N("_mag_new")), false) &&
+                            zap1("rozchod_wew", 2, std::nullopt, false);
+            unlock_stock(s);
+            return ok;
+        };
     return zwrot;
 }
 
@@ -757,11 +806,16 @@ bool z_ok_ilosc(ZOkIloscArgs& a) {
     }
     // Step 15: the booking, on the item's card; the returnable packaging linked to the goods
     // follows the changed quantity.
-    bool zwrot = book(a, start);
-    if (zwrot && L("czy_opak") && L("ok_pow_op"))
+    std::function<bool()> take_back;
+    bool zwrot = book(a, start, take_back);
+    if (zwrot && L("czy_opak") && L("ok_pow_op")) {
         zwrot = packaging::op_zdj_zw(a.old_il, N("_ilosc"), true, true, Value(), true,
                                      db::field_value(s, "material"), db::field_value(s, "magazyn"),
                                      L("sp_ceny") ? db::field_value(s, "cena") : Value());
+        // A quantity refused holds nothing off: its booking is given back, so that the quantity
+        // the operator confirms next is booked once from the same starting point.
+        if (!zwrot && take_back && !take_back()) advice();
+    }
     place.restore(s);
     select(tym);
     return zwrot;

@@ -472,3 +472,71 @@ TEST_F(QuantityCheck, ANewItemMovedIntoAWarehouseWithoutTheCardMakesItThere) {
 }
 
 }  // namespace
+
+namespace {
+
+// A quantity the linked packaging refuses (2 bottles a crate, whole crates only: 3 makes 1.5) is
+// refused whole: what its booking held off stock is given back, so the quantity the operator
+// then confirms is held off once. The goods' lot of 4 at 2.00 in warehouse 1.
+TEST_F(QuantityCheck, AQuantityThePackagingRefusesHoldsNothingOffStock) {
+    const struct {
+        const char* name;
+        const char* operacja;
+        int mag_new;
+    } cases[] = {
+        {"internal issue", "1", 0},
+        {"return to the supplier", "5", 0},
+        {"move", "8", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        set("sp_kontrol", Value(true));
+        set("sp_uj_stan", Value(false));
+        set("sp_minim", Value(false));
+        ASSERT_TRUE(db::_open_set("OPAKOW", ""));
+        card("SK", 1, 0, 40, {{"grupa", Value("o")}, {"vat_symbol", Value("S")}});
+        add("opakow", {{"zaklad", Value("1")},
+                       {"material", Value("A")},
+                       {"mag_mat", Value(1)},
+                       {"cen_mat", Value(0.0)},
+                       {"typ", Value(" ")},
+                       {"opakowanie", Value("SK")},
+                       {"mag_opak", Value(1)},
+                       {"cen_opak", Value(0.0)},
+                       {"ilosc", Value(2.0)},
+                       {"il_calk", Value(1)},  // whole crates only
+                       {"nr_c_sp", Value(1)},
+                       {"nr_pow", Value("  1")}});
+        item(c.operacja, 3, 2.0, c.mag_new);
+        db::put_field(area("tymczas"), "mag_new", Value(c.mag_new));
+        wh_state_->declare("czy_opak", Value(packaging::zrob_tymopak()));
+        wh_state_->declare("ok_pow_op", Value(true));
+        wh_state_->declare("ps_opak_zw", Value(2));  // updated without asking
+        wh_state_->declare("czy_parag", Value(false));
+        warehouse::ZOkIloscArgs a;
+        a.spr_cenka = 2.0;
+        a.lValid = false;
+        platform::term::set_lastkey(13);
+        // The rule's message and the packaging's own account of the refusal.
+        keys().key(platform::term::K_ENTER).key(platform::term::K_ENTER);
+        EXPECT_FALSE(warehouse::z_ok_ilosc(a));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_DOUBLE_EQ(lot_taken(1, 2.0), 0);
+        EXPECT_DOUBLE_EQ(num(records("11", "A", 1).front().recno, "zdjety"), 0);
+        if (c.mag_new) EXPECT_DOUBLE_EQ(num(records("11", "A", 2).front().recno, "zdjety"), 0);
+        EXPECT_FALSE(db::jest_semaf(Value(0)));
+        // The operator corrects the quantity in the same field: its value at entry is still 0.
+        mv::assign("_ilosc", Value(2));
+        platform::term::set_lastkey(13);
+        // One crate now: its card has no sale price, the price window comes up, Esc keeps none.
+        keys().key(platform::term::K_ESC);
+        EXPECT_TRUE(warehouse::z_ok_ilosc(a));
+        EXPECT_DOUBLE_EQ(lot_taken(1, 2.0), 2);
+        EXPECT_DOUBLE_EQ(num(records("11", "A", 1).front().recno, "zdjety"), 2);
+        EXPECT_EQ(keys().pending(), 0u);
+        TearDown();
+    }
+}
+
+}  // namespace
