@@ -141,6 +141,7 @@ void receiving_card(const ZOkIloscArgs& a, bool kod, double nplu, const Value& c
         }
     }
     const int plu_width = db::field_width(s, "plu");
+    bool wrote = false;  // the card's fiscal data or barcode changed
     if (a.czyfiski == 1) {
         double nowy = nplu;
         goods::above::last_plu(nowy, mag_new, Value());
@@ -149,6 +150,7 @@ void receiving_card(const ZOkIloscArgs& a, bool kod, double nplu, const Value& c
                       Value(goods::above::fisk_name(db::field_text(s, "nazwa_mat"), nowy, false,
                                                     Value(), Value(), mag_new, Value(), Value())));
         db::put_field(s, "dzial", cdzial);
+        wrote = true;
     } else if (a.czyfiski == 2) {
         const bool was_open = db::areas().find("fisk_urz") != nullptr;
         if (was_open || db::_open_set("FISK_URZ", "S")) {
@@ -158,11 +160,20 @@ void receiving_card(const ZOkIloscArgs& a, bool kod, double nplu, const Value& c
                 db::put_field(s, "plu", Value(platform::str(nplu, plu_width, 0)));
                 db::put_field(s, "nazwa_fis", cnazwa_fis);
                 db::put_field(s, "dzial", cdzial);
+                wrote = true;
             }
             if (!was_open) db::_close_set("FISK_URZ");
         }
     }
-    if (kod) db::put_field(s, "kodpaskowy", a.kodNewTow);
+    if (kod) {
+        db::put_field(s, "kodpaskowy", a.kodNewTow);
+        wrote = true;
+    }
+    // A changed card carries the change marks the exchanges of changed cards read.
+    if (wrote) {
+        db::put_field(s, "imp_status", Value(db::get_import(false)));
+        db::put_field(s, "stat_kwar", Value(""));
+    }
     s.table().flush_record();
 }
 

@@ -129,7 +129,8 @@ namespace {
 // The receiving card of a move takes the issuing card's fiscal data as the item asks: 0
 // nothing, 1 a PLU number and fiscal name of its own with the issuing department, 2 the
 // issuing card's PLU number, name and department when both are free in warehouse 2 (PLU
-// numbers are kept per warehouse).
+// numbers are kept per warehouse). A card so changed carries the change marks the exchanges
+// read; one left alone keeps its own.
 TEST_F(QuantityCheck, AMovesReceivingCardTakesTheFiscalDataTheItemAsksFor) {
     const struct {
         int czyfiski;
@@ -150,6 +151,8 @@ TEST_F(QuantityCheck, AMovesReceivingCardTakesTheFiscalDataTheItemAsksFor) {
         change(records("11", "A", 1).front().recno, {{"plu", Value(platform::padl("12", 20))},
                                                      {"nazwa_fis", Value("TOWAR A FISK")},
                                                      {"dzial", Value(" 3")}});
+        change(records("11", "A", 2).front().recno,
+               {{"imp_status", Value(0)}, {"stat_kwar", Value("K")}});
         if (c.plu_taken)
             change(records("11", "B", 2).front().recno, {{"plu", Value(platform::padl("12", 20))}});
         if (c.plu_taken) keys().key(platform::term::K_ENTER);  // the message of the taken PLU
@@ -163,6 +166,9 @@ TEST_F(QuantityCheck, AMovesReceivingCardTakesTheFiscalDataTheItemAsksFor) {
             EXPECT_EQ(platform::alltrim(text(card2, "nazwa_fis")), c.nazwa_fis);
         }
         EXPECT_EQ(text(card2, "dzial"), platform::padr(c.dzial, 2));
+        const bool changed = *c.plu != '\0';
+        EXPECT_EQ(num(card2, "imp_status"), changed ? db::get_import(false) : 0);
+        EXPECT_EQ(platform::alltrim(text(card2, "stat_kwar")), changed ? "" : "K");
         TearDown();
     }
 }
