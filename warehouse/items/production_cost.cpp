@@ -201,6 +201,28 @@ bool wart_rec(double& fakt_wart, const std::string& mat_rec, double mag_rec) {
     return true;
 }
 
+bool wart_rec_back(const std::string& mat_rec, double mag_rec) {
+    db::WorkArea& t = area("tym_rec");
+    db::WorkArea& tym = area("tymczas");
+    db::KeepArea keep(&t, db::KeepArea::kOrderRecord);
+    t.set_order("dwa");
+    const std::string key = recipe_rows::item_key(tym.recno());
+    if (!t.seek(Value(" " + key))) return true;
+    std::vector<uint32_t> rows;
+    for (; !t.eof() && db::field_text(t, "czy_old") == " " && db::field_text(t, "nr_poz_gl") == key;
+         t.skip(1))
+        rows.push_back(t.recno());
+    bool ok = true;
+    for (uint32_t r : rows) {
+        t.go_to(r);
+        double value = 0;
+        ok = stock::an_rec_rzecz(2, mat_rec, static_cast<int>(mag_rec), db::field_num(t, "ilosc"),
+                                 value) &&
+             ok;
+    }
+    return ok;
+}
+
 namespace {
 const platform::expr::Registrar reg_koszt_wytw("KOSZT_WYTW", [](platform::expr::Args& a) {
     Value none;

@@ -177,6 +177,14 @@ void receiving_card(const ZOkIloscArgs& a, bool kod, double nplu, const Value& c
     s.table().flush_record();
 }
 
+// The components of the recipe item TYMCZAS stands on booked back from the quantity from_il
+// to to_il (the table already locked): their rows in TYM_REC keep the quantity they held last,
+// so a booking is taken back by booking the way back.
+bool components_back(std::string_view kind, const std::string& material, int magazyn,
+                     double start, double from_il, double to_il, double cena) {
+    return stock::zdj_an_rec(kind, 1, material, magazyn, start, from_il, to_il, false, cena);
+}
+
 bool lock_stock(db::WorkArea& s) {
     db::AreaGuard g(s.number());
     return db::_file_lock();
@@ -240,8 +248,7 @@ bool book_recipe_receipt(const ZOkIloscArgs& a, double start, std::function<bool
             // What the item held at the old price (from its stored quantity to the quantity it
             // had) is given back before it is held at the new one.
             if (price_changed && !a.czy_new && !zap1(2, old_cena, start, a.old_il, false)) {
-                if (!stock::zdj_an_rec("rozchod_wew", 2, material, magazyn, start, a.old_il, il,
-                                       false, 0))
+                if (!components_back("rozchod_wew", material, magazyn, start, il, a.old_il, 0))
                     advice();
                 unlock_stock(s);
                 refuse_text(a.cTextError, "blad rezerwacji ilosci zdjetych");
@@ -265,8 +272,7 @@ bool book_recipe_receipt(const ZOkIloscArgs& a, double start, std::function<bool
             refuse_text(a.cTextError, "blad rezerwacji ilosci zdjetych");
             return false;
         }
-        if (!stock::zdj_an_rec("rozchod_wew", 2, material, magazyn, start, a.old_il, il, false, 0))
-            advice();
+        if (!components_back("rozchod_wew", material, magazyn, start, il, a.old_il, 0)) advice();
         unlock_stock(s);
         refuse_text(a.cTextError, "blad rezerwacji ilosci zdjetych");
         return false;
@@ -275,14 +281,16 @@ bool book_recipe_receipt(const ZOkIloscArgs& a, double start, std::function<bool
     if (mv::find("_cena_tabu")) set("_cena_tabu", Value(stock::po_den(N("_cena"))));
     unlock_stock(s);
     // Given back in the reverse order, under the table's lock: the product at its new price, its
-    // holding at the old price put back, the components, and the price the item had.
+    // holding at the old price put back, the lot shares the costing held off, the components,
+    // and the price the item had.
     const double q = price_changed ? start : a.old_il;
+    const bool costed = a.rec_rzecz == 1;
     take_back = [=, &a, &s] {
         if (!lock_stock(s)) return false;
         bool ok = zap1(2, new_cena, q, il, false);
         if (ok && price_changed && !a.czy_new) ok = zap1(1, old_cena, start, a.old_il, false);
-        ok = ok &&
-             stock::zdj_an_rec("rozchod_wew", 2, material, magazyn, start, a.old_il, il, false, 0);
+        if (ok && costed) ok = wart_rec_back(material, magazyn);
+        ok = ok && components_back("rozchod_wew", material, magazyn, start, il, a.old_il, 0);
         unlock_stock(s);
         if (ok) {
             set("_cena", Value(old_cena));
@@ -382,8 +390,8 @@ bool book(const ZOkIloscArgs& a, double start, std::function<bool()>& take_back)
             }
         }
         if (!zap1(T("_typ"), 1, std::nullopt, !components, true)) {
-            if (components && !stock::zdj_an_rec("przychod", 2, material, magazyn, start, a.old_il,
-                                                 il, false, N("_cena")))
+            if (components &&
+                !components_back("przychod", material, magazyn, start, il, a.old_il, N("_cena")))
                 advice();
             if (components) unlock_stock(s);
             advice();
@@ -396,9 +404,9 @@ bool book(const ZOkIloscArgs& a, double start, std::function<bool()>& take_back)
         take_back = [=, &s] {
             if (!components) return zap1(typ, 2, std::nullopt, true);
             if (!lock_stock(s)) return false;
-            const bool ok = zap1(typ, 2, std::nullopt, false) &&
-                            stock::zdj_an_rec("przychod", 2, material, magazyn, start, a.old_il, il,
-                                              false, cena);
+            const bool ok =
+                zap1(typ, 2, std::nullopt, false) &&
+                components_back("przychod", material, magazyn, start, il, a.old_il, cena);
             unlock_stock(s);
             return ok;
         };

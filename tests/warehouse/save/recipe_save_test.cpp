@@ -9,6 +9,7 @@
 // of 3 units of K per unit.
 #include <filesystem>
 
+#include "packaging/packaging.h"
 #include "platform/fs/files.h"
 #include "platform/fs/identity.h"
 #include "platform/suite/demo_forms.h"
@@ -1171,4 +1172,98 @@ INSTANTIATE_TEST_SUITE_P(PageLengths, RecipeIssuePages,
                                            std::pair<int, size_t>{28, 2},
                                            std::pair<int, size_t>{29, 1},
                                            std::pair<int, size_t>{30, 1}));
+}  // namespace
+
+namespace {
+
+// A recipe item's quantity that the product's linked packaging refuses (2 a crate, whole crates
+// only: 1 makes half a crate) is refused whole: the product's and its components' holdings are
+// given back, the costing's shares on the components' lots too, and the price the operator
+// entered stays; the quantity then confirmed is held once.
+TEST_F(RecipeDocument, ARecipeQuantityThePackagingRefusesHoldsNothingOff) {
+    const struct {
+        const char* name;
+        const char* operacja;
+        const char* product;
+        int rec_rzecz;
+        double taken_k, taken_product;  // held off for 2 of the product
+    } cases[] = {
+        {"internal receipt", "3", "P", 0, 10, 0},
+        {"internal receipt costed from its components", "3", "P", 1, 10, 0},
+        {"internal issue", "1", "W", 0, 0, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();  // without stock control: 2 of P need 10 of K, which has 8
+        ASSERT_TRUE(db::_open_set("OPAKOW", ""));
+        card("SK", 1, 0, 40, {{"grupa", Value("o")}, {"vat_symbol", Value("S")}});
+        add("opakow", {{"zaklad", Value("1")},
+                       {"material", Value(c.product)},
+                       {"mag_mat", Value(1)},
+                       {"cen_mat", Value(0.0)},
+                       {"typ", Value(" ")},
+                       {"opakowanie", Value("SK")},
+                       {"mag_opak", Value(1)},
+                       {"cen_opak", Value(0.0)},
+                       {"ilosc", Value(2.0)},
+                       {"il_calk", Value(1)},  // whole crates only
+                       {"nr_c_sp", Value(1)},
+                       {"nr_pow", Value("  1")}});
+        document(c.operacja);
+        wh_state_->declare("czy_opak", Value(packaging::zrob_tymopak()));
+        wh_state_->declare("ok_pow_op", Value(true));
+        wh_state_->declare("ps_opak_zw", Value(2));  // updated without asking
+        wh_state_->declare("czy_parag", Value(false));
+        const bool receipt = std::string(c.operacja) == "3";
+        const double cena = 10;
+        for (const auto& [n, v] :
+             std::initializer_list<std::pair<const char*, Value>>{{"_ilosc", Value(1)},
+                                                                  {"_cena", Value(cena)},
+                                                                  {"_cena_bez", Value(cena)},
+                                                                  {"_material", Value(c.product)},
+                                                                  {"_magazyn", Value(1)},
+                                                                  {"_grupa", Value("t")}})
+            mv::assign(n, v);
+        const uint32_t row = add("tymczas", {{"material", Value(c.product)},
+                                             {"magazyn", Value(1)},
+                                             {"cena", Value(cena)}});
+        db::WorkArea& s = area("stan_mag");
+        s.set_order(4);
+        ASSERT_TRUE(s.seek(Value(platform::text::_pl(
+            "00011" + std::string("11") + platform::padr(c.product, 13) + platform::str(1, 3)))));
+        db::areas().select_area(area("tymczas").number());
+        Value nowy;
+        keys().key(platform::term::K_ENTER);  // the components' stock updated
+        ASSERT_TRUE(warehouse::czy_rec_pw(nowy, false));
+        warehouse::ZOkIloscArgs a;
+        a.spr_cenka = cena;
+        a.lValid = false;
+        a.tym_czyrec = true;
+        a.rec_rzecz = c.rec_rzecz;
+        area("tymczas").go_to(row);
+        platform::term::set_lastkey(13);
+        if (receipt) keys().key('N');  // the lot's sale prices kept
+        // The rule's message and the packaging's own account of the refusal.
+        keys().key(platform::term::K_ENTER).key(platform::term::K_ENTER);
+        EXPECT_FALSE(warehouse::z_ok_ilosc(a));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(taken("K"), 0);
+        for (const std::string& l : lot_states("K")) EXPECT_EQ(l.substr(l.rfind(' ')), " 0") << l;
+        EXPECT_EQ(taken(c.product), 0);
+        EXPECT_EQ(mv::num("_cena"), cena);
+        EXPECT_FALSE(db::jest_semaf(Value(0)));
+        // The operator corrects the quantity in the same field: its value at entry is still 0.
+        mv::assign("_ilosc", Value(2));
+        area("tymczas").go_to(row);
+        platform::term::set_lastkey(13);
+        if (receipt) keys().key('N');
+        keys().key(platform::term::K_ESC);  // the crate's price window: none kept
+        EXPECT_TRUE(warehouse::z_ok_ilosc(a));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(taken("K"), c.taken_k);
+        EXPECT_EQ(taken(c.product), c.taken_product);
+    }
+}
+
 }  // namespace
