@@ -1267,3 +1267,63 @@ TEST_F(RecipeDocument, ARecipeQuantityThePackagingRefusesHoldsNothingOff) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stored internal issue of 1 of W (3 of K brought in: 2 at 3.33, 1 at 3.34) opened again and
+// lowered to half a unit: it then brings 1.5 less of K, which must still be free. With 1 free the
+// quantity is refused and the smallest allowed one named, (3 - 1) / 3; with 1.5 free it passes.
+TEST_F(RecipeDocument, ALoweredStoredIssueOfARecipeProductNeedsWhatItNoLongerBringsFree) {
+    document("1");
+    ASSERT_TRUE(item("W", 1, 10));
+    ASSERT_TRUE(save_wh());
+    const std::string odn = mv::text("_odnosnik");
+    for (const auto& [free_k, ok] : {std::pair{1.0, false}, std::pair{1.5, true}}) {
+        SCOPED_TRACE(free_k);
+        open_stored_issue(odn);
+        mv::assign("czy_edycja", Value(true));
+        mv::assign("ostat_stary", Value(1));
+        set("sp_kontrol", Value(true));
+        const Row_ k = records("11", "K", 1).front();
+        change(k.recno, {{"zdjety", Value(k.ilosc - free_k)}});
+        for (const auto& [n, v] :
+             std::initializer_list<std::pair<const char*, Value>>{{"_ilosc", Value(0.5)},
+                                                                  {"_cena", Value(10)},
+                                                                  {"_cena_bez", Value(10)},
+                                                                  {"_material", Value("W")},
+                                                                  {"_magazyn", Value(1)},
+                                                                  {"_grupa", Value("t")}})
+            mv::assign(n, v);
+        db::WorkArea& s = area("stan_mag");
+        s.set_order(4);
+        ASSERT_TRUE(s.seek(Value(platform::text::_pl(
+            "00011" + std::string("11") + platform::padr("W", 13) + platform::str(1, 3)))));
+        db::WorkArea& t = area("tymczas");
+        db::areas().select_area(t.number());
+        t.go_to(1);
+        db::put_field(t, "old_ilosc", Value(1));
+        warehouse::ZOkIloscArgs a;
+        a.old_il = 1;
+        a.spr_cenka = 10;
+        a.tym_czyrec = true;
+        a.czy_new = false;
+        a.lValid = false;
+        platform::term::set_lastkey(13);
+        keys().key(platform::term::K_ENTER);  // the fractional quantity of a recipe: a warning
+        stock_testing::ScreenShot shot;
+        if (!ok) keys().action(shot.take()).key(platform::term::K_ENTER);
+        EXPECT_EQ(warehouse::z_ok_ilosc(a), ok);
+        EXPECT_EQ(keys().pending(), 0u);
+        if (!ok) {
+            EXPECT_NE(shot.text.find("Podana ilość przewyższa stan magazynowy składnika: K !"),
+                      std::string::npos)
+                << shot.text;
+            EXPECT_NE(shot.text.find("Minimalna ilość dla pozycji : 0.66667"), std::string::npos)
+                << shot.text;
+        }
+        EXPECT_FALSE(db::jest_semaf(Value(0)));
+        set("sp_kontrol", Value(false));
+    }
+}
+
+}  // namespace
