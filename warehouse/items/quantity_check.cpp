@@ -185,14 +185,30 @@ bool components_back(std::string_view kind, const std::string& material, int mag
     return stock::zdj_an_rec(kind, 1, material, magazyn, start, from_il, to_il, false, cena);
 }
 
-bool lock_stock(db::WorkArea& s) {
-    db::AreaGuard g(s.number());
-    return db::_file_lock();
-}
-void unlock_stock(db::WorkArea& s) {
-    db::AreaGuard g(s.number());
-    db::_db_unlock(0);
-}
+// A whole table locked for a booking (STAN_MAG, or the recipe lines a move copies), given back
+// when released or on any way out, so that no station is left waiting on it.
+class TableLock {
+  public:
+    explicit TableLock(db::WorkArea* w) : w_(w) {
+        if (!w_) return;
+        db::AreaGuard g(w_->number());
+        held_ = db::_file_lock();
+    }
+    ~TableLock() { release(); }
+    TableLock(const TableLock&) = delete;
+    TableLock& operator=(const TableLock&) = delete;
+    bool held() const { return held_; }
+    void release() {
+        if (!held_) return;
+        held_ = false;
+        db::AreaGuard g(w_->number());
+        db::_db_unlock(0);
+    }
+
+  private:
+    db::WorkArea* w_;
+    bool held_ = false;
+};
 
 // The receipt of a recipe product: its components issued and the product booked under one lock
 // of the table; a failed booking of the product takes the components back. With the real value
@@ -224,12 +240,13 @@ bool book_recipe_receipt(const ZOkIloscArgs& a, double start, std::function<bool
         z.PokazCeny = L("spr_upr_08");
         return stock::zdj_zap1(z);
     };
-    if (!lock_stock(s)) {
+    TableLock lock(&s);
+    if (!lock.held()) {
         refuse_text(a.cTextError, "nie wykonana blokada bazy");
         return false;
     }
     if (!stock::zdj_an_rec("rozchod_wew", 1, material, magazyn, start, a.old_il, il, false, 0)) {
-        unlock_stock(s);
+        lock.release();
         advice();
         refuse_text(a.cTextError, "blad rezerwacji ilosci zdjetch");
         return false;
@@ -250,7 +267,7 @@ bool book_recipe_receipt(const ZOkIloscArgs& a, double start, std::function<bool
             if (price_changed && !a.czy_new && !zap1(2, old_cena, start, a.old_il, false)) {
                 if (!components_back("rozchod_wew", material, magazyn, start, il, a.old_il, 0))
                     advice();
-                unlock_stock(s);
+                lock.release();
                 refuse_text(a.cTextError, "blad rezerwacji ilosci zdjetych");
                 return false;
             }
@@ -267,31 +284,32 @@ bool book_recipe_receipt(const ZOkIloscArgs& a, double start, std::function<bool
     if (!zap1(1, new_cena, price_changed ? start : a.old_il, il, true)) {
         // The old price's holding put back as it was before the revaluation took it back.
         if (price_changed && !a.czy_new && !zap1(1, old_cena, start, a.old_il, false)) {
-            unlock_stock(s);
+            lock.release();
             advice();
             refuse_text(a.cTextError, "blad rezerwacji ilosci zdjetych");
             return false;
         }
         if (!components_back("rozchod_wew", material, magazyn, start, il, a.old_il, 0)) advice();
-        unlock_stock(s);
+        lock.release();
         refuse_text(a.cTextError, "blad rezerwacji ilosci zdjetych");
         return false;
     }
     set("_cena", Value(new_cena));
     if (mv::find("_cena_tabu")) set("_cena_tabu", Value(stock::po_den(N("_cena"))));
-    unlock_stock(s);
+    lock.release();
     // Given back in the reverse order, under the table's lock: the product at its new price, its
     // holding at the old price put back, the lot shares the costing held off, the components,
     // and the price the item had.
     const double q = price_changed ? start : a.old_il;
     const bool costed = a.rec_rzecz == 1;
     take_back = [=, &a, &s] {
-        if (!lock_stock(s)) return false;
+        TableLock again(&s);
+        if (!again.held()) return false;
         bool ok = zap1(2, new_cena, q, il, false);
         if (ok && price_changed && !a.czy_new) ok = zap1(1, old_cena, start, a.old_il, false);
         if (ok && costed) ok = wart_rec_back(material, magazyn);
         ok = ok && components_back("rozchod_wew", material, magazyn, start, il, a.old_il, 0);
-        unlock_stock(s);
+        again.release();
         if (ok) {
             set("_cena", Value(old_cena));
             if (mv::find("_cena_tabu")) set("_cena_tabu", Value(stock::po_den(old_cena)));
@@ -376,14 +394,15 @@ bool book(const ZOkIloscArgs& a, double start, std::function<bool()>& take_back)
         // The components of an issued recipe product come back into stock with it, booked with
         // the product under one lock of the table.
         const bool components = ok_recepta("Ww", op) && L("jest_tym_rec") && a.tym_czyrec;
+        TableLock lock(components ? &s : nullptr);
         if (components) {
-            if (!lock_stock(s)) {
+            if (!lock.held()) {
                 refuse_text(a.cTextError, "nie wykonana blokada bazy");
                 return false;
             }
             if (!stock::zdj_an_rec("przychod", 1, material, magazyn, start, a.old_il, il, false,
                                    N("_cena"))) {
-                unlock_stock(s);
+                lock.release();
                 advice();
                 refuse_text(a.cTextError, "blad rezerwacji ilosci zdjetych");
                 return false;
@@ -393,22 +412,20 @@ bool book(const ZOkIloscArgs& a, double start, std::function<bool()>& take_back)
             if (components &&
                 !components_back("przychod", material, magazyn, start, il, a.old_il, N("_cena")))
                 advice();
-            if (components) unlock_stock(s);
+            lock.release();
             advice();
             refuse_text(a.cTextError, "blad rezerwacji ilosci zdjetych");
             return false;
         }
-        if (components) unlock_stock(s);
+        lock.release();
         const std::string typ = T("_typ");
         const double cena = N("_cena");
         take_back = [=, &s] {
             if (!components) return zap1(typ, 2, std::nullopt, true);
-            if (!lock_stock(s)) return false;
-            const bool ok =
-                zap1(typ, 2, std::nullopt, false) &&
-                components_back("przychod", material, magazyn, start, il, a.old_il, cena);
-            unlock_stock(s);
-            return ok;
+            TableLock again(&s);
+            if (!again.held()) return false;
+            return zap1(typ, 2, std::nullopt, false) &&
+                   components_back("przychod", material, magazyn, start, il, a.old_il, cena);
         };
         return true;
     }
@@ -417,29 +434,16 @@ bool book(const ZOkIloscArgs& a, double start, std::function<bool()>& take_back)
     MovedRecipe recipe;
     recipe.is = a.tym_czyrec && !L("sp_ceny");
     db::WorkArea* skl = recipe.is ? db::areas().find("skladnik") : nullptr;
-    {
-        db::AreaGuard g(s.number());
-        if (!db::_file_lock()) {
-            refuse_text(a.cTextError, "nie wykonana blokada bazy");
-            return false;
-        }
+    TableLock stock_lock(&s);
+    if (!stock_lock.held()) {
+        refuse_text(a.cTextError, "nie wykonana blokada bazy");
+        return false;
     }
-    if (skl) {
-        db::AreaGuard g(skl->number());
-        if (!db::_file_lock()) {
-            unlock_stock(s);
-            refuse_text(a.cTextError, "nie wykonana blokada bazy");
-            return false;
-        }
+    TableLock lines_lock(skl);
+    if (skl && !lines_lock.held()) {
+        refuse_text(a.cTextError, "nie wykonana blokada bazy");
+        return false;
     }
-    struct RecipeLinesLock {
-        db::WorkArea* w;
-        ~RecipeLinesLock() {
-            if (!w) return;
-            db::AreaGuard g(w->number());
-            db::_db_unlock(0);
-        }
-    } recipe_lines_lock{skl};
     if (recipe.is) {
         recipe.sklad1 = db::field_text(s, "skladniki");
         recipe.typ_rec = db::field_num(s, "typ_rec");
@@ -464,18 +468,15 @@ bool book(const ZOkIloscArgs& a, double start, std::function<bool()>& take_back)
         if (recipe.is || a.czyfiski > 0 || kod)
             receiving_card(a, kod, nplu, cnazwa_fis, cdzial, recipe);
     }
-    {
-        db::AreaGuard g(s.number());
-        db::_db_unlock(0);
-    }
+    stock_lock.release();
+    lines_lock.release();
     // Both sides given back under the table's lock; the receiving card keeps what it was given.
     if (zwrot)
         take_back = [=, &s] {
-            if (!lock_stock(s)) return false;
-            const bool ok = zap1("przychod", 2, static_cast<int>(N("_mag_new")), false) &&
-                            zap1("rozchod_wew", 2, std::nullopt, false);
-            unlock_stock(s);
-            return ok;
+            TableLock again(&s);
+            if (!again.held()) return false;
+            return zap1("przychod", 2, static_cast<int>(N("_mag_new")), false) &&
+                   zap1("rozchod_wew", 2, std::nullopt, false);
         };
     return zwrot;
 }

@@ -546,3 +546,21 @@ TEST_F(QuantityCheck, AQuantityThePackagingRefusesHoldsNothingOffStock) {
 }
 
 }  // namespace
+
+namespace {
+
+// A move's booking holds the whole stock table locked while it books both warehouses and writes
+// the receiving card; a routine that stops it half-way (here the message on the PLU number
+// already taken in warehouse 2, which finds no key to read) leaves neither that lock nor the
+// stock semaphore behind for the other stations.
+TEST_F(QuantityCheck, AMoveStoppedHalfWayLeavesTheStockTableUnlocked) {
+    set("p_unik_plu", Value(true));
+    change(records("11", "A", 1).front().recno,
+           {{"plu", Value(platform::padl("12", 20))}, {"nazwa_fis", Value("TOWAR A FISK")}});
+    change(records("11", "B", 2).front().recno, {{"plu", Value(platform::padl("12", 20))}});
+    EXPECT_ANY_THROW(check_move(1, 2));
+    EXPECT_FALSE(area("stan_mag").table().file_locked());
+    EXPECT_FALSE(db::jest_semaf(Value(0)));
+}
+
+}  // namespace
