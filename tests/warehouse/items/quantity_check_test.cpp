@@ -51,6 +51,14 @@ class QuantityCheck : public WarehouseSave {
         platform::term::set_lastkey(13);
         return warehouse::z_ok_ilosc(a);
     }
+    // The check's arguments of an item at the price, confirmed with Enter in its form.
+    static warehouse::ZOkIloscArgs confirmed(double cena) {
+        warehouse::ZOkIloscArgs a;
+        a.spr_cenka = cena;
+        a.lValid = false;
+        platform::term::set_lastkey(13);
+        return a;
+    }
     double lot_taken(int mag, double cena) {
         for (const Row_& r : lot_rows("A", mag))
             if (r.cena == cena) return num(r.recno, "zdjety");
@@ -212,29 +220,10 @@ namespace {
 // A receipt's quantity confirmed on a document that carries returnable packaging: the crates
 // linked to the goods follow it into the document's packaging.
 TEST_F(QuantityCheck, ThePackagingLinkedToTheGoodsFollowsTheConfirmedQuantity) {
-    ASSERT_TRUE(db::_open_set("OPAKOW", ""));
-    card("SK", 1, 0, 40, {{"grupa", Value("o")}, {"vat_symbol", Value("S")}});
-    add("opakow", {{"zaklad", Value("1")},
-                   {"material", Value("A")},
-                   {"mag_mat", Value(1)},
-                   {"cen_mat", Value(0.0)},
-                   {"typ", Value(" ")},
-                   {"opakowanie", Value("SK")},
-                   {"mag_opak", Value(1)},
-                   {"cen_opak", Value(0.0)},
-                   {"ilosc", Value(1.0)},
-                   {"il_calk", Value(1)},
-                   {"nr_c_sp", Value(1)},
-                   {"nr_pow", Value("  1")}});
+    crate_link("A", 1, 1);
     item("3", 4, 2.0);
-    wh_state_->declare("czy_opak", Value(packaging::zrob_tymopak()));
-    wh_state_->declare("ok_pow_op", Value(true));
-    wh_state_->declare("ps_opak_zw", Value(2));  // updated without asking
-    wh_state_->declare("czy_parag", Value(false));
-    warehouse::ZOkIloscArgs a;
-    a.spr_cenka = 2.0;
-    a.lValid = false;
-    platform::term::set_lastkey(13);
+    packaging_on_document();
+    warehouse::ZOkIloscArgs a = confirmed(2.0);
     keys().key('N');  // the receipt's sale prices kept
     // The crate's card has no sale price: its price window comes up and Esc keeps none.
     keys().key(platform::term::K_ESC);
@@ -285,10 +274,7 @@ TEST_F(QuantityCheck, AReceiptItemAsksWhetherToChangeTheSalePricesOfItsLot) {
         item(c.operacja, 1, c.cena);
         wh_state_->declare("lZamow", Value(c.zamow));
         if (c.zamow) mv::assign("_typ", Value("nic_zk"));
-        warehouse::ZOkIloscArgs a;
-        a.spr_cenka = c.cena;
-        a.lValid = false;
-        platform::term::set_lastkey(13);
+        warehouse::ZOkIloscArgs a = confirmed(c.cena);
         ScreenShot question;
         if (c.answer) keys().action(question.take()).key(c.answer);
         if (c.answer == 'T') keys().type("12.5").key(platform::term::K_CTRL_W);
@@ -456,12 +442,9 @@ TEST_F(QuantityCheck, ANewItemMovedIntoAWarehouseWithoutTheCardMakesItThere) {
         set("sp_uj_stan", Value(false));
         item("8", 2, 2.0, 3);
         db::put_field(area("tymczas"), "mag_new", Value(3));
-        warehouse::ZOkIloscArgs a;
-        a.spr_cenka = 2.0;
-        a.lValid = false;
+        warehouse::ZOkIloscArgs a = confirmed(2.0);
         a.czyfiski = c.czyfiski;
         a.kodNewTow = Value(c.kod);
-        platform::term::set_lastkey(13);
         // No key given: a message saying the receiving card is missing would end the script.
         ASSERT_TRUE(warehouse::z_ok_ilosc(a));
         ASSERT_EQ(records("11", "A", 3).size(), 1u);
@@ -500,30 +483,11 @@ TEST_F(QuantityCheck, AQuantityThePackagingRefusesHoldsNothingOffStock) {
         set("sp_kontrol", Value(true));
         set("sp_uj_stan", Value(false));
         set("sp_minim", Value(false));
-        ASSERT_TRUE(db::_open_set("OPAKOW", ""));
-        card("SK", 1, 0, 40, {{"grupa", Value("o")}, {"vat_symbol", Value("S")}});
-        add("opakow", {{"zaklad", Value("1")},
-                       {"material", Value("A")},
-                       {"mag_mat", Value(1)},
-                       {"cen_mat", Value(0.0)},
-                       {"typ", Value(" ")},
-                       {"opakowanie", Value("SK")},
-                       {"mag_opak", Value(1)},
-                       {"cen_opak", Value(0.0)},
-                       {"ilosc", Value(2.0)},
-                       {"il_calk", Value(1)},  // whole crates only
-                       {"nr_c_sp", Value(1)},
-                       {"nr_pow", Value("  1")}});
+        crate_link("A", 2, 1);  // whole crates only
         item(c.operacja, 3, 2.0, c.mag_new);
         db::put_field(area("tymczas"), "mag_new", Value(c.mag_new));
-        wh_state_->declare("czy_opak", Value(packaging::zrob_tymopak()));
-        wh_state_->declare("ok_pow_op", Value(true));
-        wh_state_->declare("ps_opak_zw", Value(2));  // updated without asking
-        wh_state_->declare("czy_parag", Value(false));
-        warehouse::ZOkIloscArgs a;
-        a.spr_cenka = 2.0;
-        a.lValid = false;
-        platform::term::set_lastkey(13);
+        packaging_on_document();
+        warehouse::ZOkIloscArgs a = confirmed(2.0);
         // The rule's message and the packaging's own account of the refusal.
         keys().key(platform::term::K_ENTER).key(platform::term::K_ENTER);
         EXPECT_FALSE(warehouse::z_ok_ilosc(a));

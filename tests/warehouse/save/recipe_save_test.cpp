@@ -9,7 +9,6 @@
 // of 3 units of K per unit.
 #include <filesystem>
 
-#include "packaging/packaging.h"
 #include "platform/fs/files.h"
 #include "platform/fs/identity.h"
 #include "platform/suite/demo_forms.h"
@@ -72,21 +71,9 @@ class RecipeDocument : public WarehouseSave {
     // the item form checks it; its row written when the check passed.
     bool item(const char* mat, double ilosc, double cena, int key = platform::term::K_ENTER,
               Value* reason = nullptr, int rec_rzecz = 0) {
-        for (const auto& [n, v] :
-             std::initializer_list<std::pair<const char*, Value>>{{"_ilosc", Value(ilosc)},
-                                                                  {"_cena", Value(cena)},
-                                                                  {"_cena_bez", Value(cena)},
-                                                                  {"_material", Value(mat)},
-                                                                  {"_magazyn", Value(1)},
-                                                                  {"_grupa", Value("t")}})
-            mv::assign(n, v);
         const uint32_t row = add(
             "tymczas", {{"material", Value(mat)}, {"magazyn", Value(1)}, {"cena", Value(cena)}});
-        db::WorkArea& s = area("stan_mag");
-        s.set_order(4);
-        EXPECT_TRUE(s.seek(Value(platform::text::_pl(
-            "00011" + std::string("11") + platform::padr(mat, 13) + platform::str(1, 3)))));
-        db::areas().select_area(area("tymczas").number());
+        on_item(mat, ilosc, cena, row);
         Value nowy;
         keys().key(key);
         const bool decided = warehouse::czy_rec_pw(nowy, false);
@@ -164,6 +151,25 @@ class RecipeDocument : public WarehouseSave {
         ASSERT_TRUE(warehouse::spr_rec_poz(jest, "przychod"));
         mv::assign("jest_tym_rec", Value(true));
     }
+    // The item form's variables of a product item, STAN_MAG on the product's card and TYMCZAS on
+    // the item's row, as the quantity check finds them.
+    void on_item(const char* mat, double ilosc, double cena, uint32_t row) {
+        for (const auto& [n, v] :
+             std::initializer_list<std::pair<const char*, Value>>{{"_ilosc", Value(ilosc)},
+                                                                  {"_cena", Value(cena)},
+                                                                  {"_cena_bez", Value(cena)},
+                                                                  {"_material", Value(mat)},
+                                                                  {"_magazyn", Value(1)},
+                                                                  {"_grupa", Value("t")}})
+            mv::assign(n, v);
+        db::WorkArea& s = area("stan_mag");
+        s.set_order(4);
+        ASSERT_TRUE(s.seek(Value(platform::text::_pl(
+            "00011" + std::string("11") + platform::padr(mat, 13) + platform::str(1, 3)))));
+        db::WorkArea& t = area("tymczas");
+        db::areas().select_area(t.number());
+        t.go_to(row);
+    }
     void drop_work_table() {
         if (db::WorkArea* t = db::areas().find("tym_rec")) db::areas().close(t->number());
     }
@@ -202,21 +208,8 @@ class RecipeDocument : public WarehouseSave {
     // the real value of its components (the lot's sale prices kept when asked); the item form
     // then stores the quantity and the price. The price the check gave back.
     double edit_revalued(uint32_t row, double old, double ilosc, double cena) {
-        for (const auto& [n, v] :
-             std::initializer_list<std::pair<const char*, Value>>{{"_ilosc", Value(ilosc)},
-                                                                  {"_cena", Value(cena)},
-                                                                  {"_cena_bez", Value(cena)},
-                                                                  {"_material", Value("P")},
-                                                                  {"_magazyn", Value(1)},
-                                                                  {"_grupa", Value("t")}})
-            mv::assign(n, v);
-        db::WorkArea& s = area("stan_mag");
-        s.set_order(4);
-        EXPECT_TRUE(s.seek(Value(platform::text::_pl(
-            "00011" + std::string("11") + platform::padr("P", 13) + platform::str(1, 3)))));
+        on_item("P", ilosc, cena, row);
         db::WorkArea& t = area("tymczas");
-        db::areas().select_area(t.number());
-        t.go_to(row);
         warehouse::ZOkIloscArgs a;
         a.old_il = old;
         a.spr_cenka = cena;
@@ -357,21 +350,8 @@ TEST_F(RecipeDocument, AnEditedReceiptReusesItsStoredSharesUpToTheNewQuantity) {
         ASSERT_TRUE(save_wh());
         const std::string odn = mv::text("_odnosnik");
         const uint32_t row = open_stored(odn, 2, 10);
-        for (const auto& [n, v] :
-             std::initializer_list<std::pair<const char*, Value>>{{"_ilosc", Value(c.ilosc)},
-                                                                  {"_cena", Value(10.0)},
-                                                                  {"_cena_bez", Value(10.0)},
-                                                                  {"_material", Value("P")},
-                                                                  {"_magazyn", Value(1)},
-                                                                  {"_grupa", Value("t")}})
-            mv::assign(n, v);
-        db::WorkArea& s = area("stan_mag");
-        s.set_order(4);
-        ASSERT_TRUE(s.seek(Value(platform::text::_pl(
-            "00011" + std::string("11") + platform::padr("P", 13) + platform::str(1, 3)))));
+        on_item("P", c.ilosc, 10.0, row);
         db::WorkArea& t = area("tymczas");
-        db::areas().select_area(t.number());
-        t.go_to(row);
         warehouse::ZOkIloscArgs a;
         a.old_il = 2;
         a.spr_cenka = 10;
@@ -1196,43 +1176,15 @@ TEST_F(RecipeDocument, ARecipeQuantityThePackagingRefusesHoldsNothingOff) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();  // without stock control: 2 of P need 10 of K, which has 8
-        ASSERT_TRUE(db::_open_set("OPAKOW", ""));
-        card("SK", 1, 0, 40, {{"grupa", Value("o")}, {"vat_symbol", Value("S")}});
-        add("opakow", {{"zaklad", Value("1")},
-                       {"material", Value(c.product)},
-                       {"mag_mat", Value(1)},
-                       {"cen_mat", Value(0.0)},
-                       {"typ", Value(" ")},
-                       {"opakowanie", Value("SK")},
-                       {"mag_opak", Value(1)},
-                       {"cen_opak", Value(0.0)},
-                       {"ilosc", Value(2.0)},
-                       {"il_calk", Value(1)},  // whole crates only
-                       {"nr_c_sp", Value(1)},
-                       {"nr_pow", Value("  1")}});
+        crate_link(c.product, 2, 1);  // whole crates only
         document(c.operacja);
-        wh_state_->declare("czy_opak", Value(packaging::zrob_tymopak()));
-        wh_state_->declare("ok_pow_op", Value(true));
-        wh_state_->declare("ps_opak_zw", Value(2));  // updated without asking
-        wh_state_->declare("czy_parag", Value(false));
+        packaging_on_document();
         const bool receipt = std::string(c.operacja) == "3";
         const double cena = 10;
-        for (const auto& [n, v] :
-             std::initializer_list<std::pair<const char*, Value>>{{"_ilosc", Value(1)},
-                                                                  {"_cena", Value(cena)},
-                                                                  {"_cena_bez", Value(cena)},
-                                                                  {"_material", Value(c.product)},
-                                                                  {"_magazyn", Value(1)},
-                                                                  {"_grupa", Value("t")}})
-            mv::assign(n, v);
         const uint32_t row = add("tymczas", {{"material", Value(c.product)},
                                              {"magazyn", Value(1)},
                                              {"cena", Value(cena)}});
-        db::WorkArea& s = area("stan_mag");
-        s.set_order(4);
-        ASSERT_TRUE(s.seek(Value(platform::text::_pl(
-            "00011" + std::string("11") + platform::padr(c.product, 13) + platform::str(1, 3)))));
-        db::areas().select_area(area("tymczas").number());
+        on_item(c.product, 1, cena, row);
         Value nowy;
         keys().key(platform::term::K_ENTER);  // the components' stock updated
         ASSERT_TRUE(warehouse::czy_rec_pw(nowy, false));
@@ -1286,21 +1238,8 @@ TEST_F(RecipeDocument, ALoweredStoredIssueOfARecipeProductNeedsWhatItNoLongerBri
         set("sp_kontrol", Value(true));
         const Row_ k = records("11", "K", 1).front();
         change(k.recno, {{"zdjety", Value(k.ilosc - free_k)}});
-        for (const auto& [n, v] :
-             std::initializer_list<std::pair<const char*, Value>>{{"_ilosc", Value(0.5)},
-                                                                  {"_cena", Value(10)},
-                                                                  {"_cena_bez", Value(10)},
-                                                                  {"_material", Value("W")},
-                                                                  {"_magazyn", Value(1)},
-                                                                  {"_grupa", Value("t")}})
-            mv::assign(n, v);
-        db::WorkArea& s = area("stan_mag");
-        s.set_order(4);
-        ASSERT_TRUE(s.seek(Value(platform::text::_pl(
-            "00011" + std::string("11") + platform::padr("W", 13) + platform::str(1, 3)))));
+        on_item("W", 0.5, 10, 1);
         db::WorkArea& t = area("tymczas");
-        db::areas().select_area(t.number());
-        t.go_to(1);
         db::put_field(t, "old_ilosc", Value(1));
         warehouse::ZOkIloscArgs a;
         a.old_il = 1;
