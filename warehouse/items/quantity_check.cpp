@@ -809,9 +809,9 @@ bool z_ok_ilosc(ZOkIloscArgs& a) {
                         return back(unattended ? "brak na magazynie" : nullptr);
                     }
                 }
-                // A new item has brought nothing in yet: only what it brought must stay free.
-                if (new_issue && zabrane > 0 && !ok_an_skl(il))
-                    return back("brak analityki skladnika");
+                // An issue item added during this editing has brought nothing into stock yet:
+                // its components come in with the save, on lots of the split prices that may hold
+                // nothing yet, so a change of its quantity needs nothing of them free.
             }
             product.restore(s);
             select(tym);

@@ -147,6 +147,7 @@ class RecipeDocument : public WarehouseSave {
                 break;
         }
         add("tymczas", {{"material", Value("W")}, {"magazyn", Value(1)}, {"ilosc", Value(1)}});
+        mv::assign("ostat_stary", Value(1));  // the items the document had when opened
         bool jest = false;
         ASSERT_TRUE(warehouse::spr_rec_poz(jest, "przychod"));
         mv::assign("jest_tym_rec", Value(true));
@@ -1263,6 +1264,51 @@ TEST_F(RecipeDocument, ALoweredStoredIssueOfARecipeProductNeedsWhatItNoLongerBri
         EXPECT_FALSE(db::jest_semaf(Value(0)));
         set("sp_kontrol", Value(false));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// An internal issue item of W added during this editing has brought no K into stock yet (its
+// components come in when the document is saved, at the split prices 3.33 and 3.34, on lots
+// that hold nothing yet): lowering it, or deleting it from a stored document opened for
+// editing, needs nothing free and is not refused.
+TEST_F(RecipeDocument, AnIssueItemAddedDuringTheEditingMayBeLoweredOrDeleted) {
+    set("sp_kontrol", Value(true));
+    document("1");
+    ASSERT_TRUE(item("W", 2, 10));
+    ASSERT_EQ(work_rows(), (std::vector<std::string>{"  K 3.33 4/4/0", "  K 3.34 2/2/0"}));
+    // Lowered to 1 in its form: no message, nothing to keep free.
+    on_item("W", 1, 10, 1);
+    warehouse::ZOkIloscArgs a;
+    a.old_il = 2;
+    a.spr_cenka = 10;
+    a.tym_czyrec = true;
+    a.lValid = false;
+    Value reason("");
+    a.cTextError = &reason;  // unattended: a refusal says why
+    platform::term::set_lastkey(13);
+    EXPECT_TRUE(warehouse::z_ok_ilosc(a)) << reason.as_str();
+    EXPECT_EQ(work_rows(), (std::vector<std::string>{"  K 3.33 2/2/0", "  K 3.34 1/1/0"}));
+    EXPECT_EQ(taken("K"), 0);
+    db::put_field(area("tymczas"), "ilosc", Value(1));
+    ASSERT_TRUE(save_wh());
+
+    // The stored issue opened again, a second item of W added; another station takes all of
+    // the lot at 3.33 meanwhile. The added item may go all the same.
+    open_stored_issue(mv::text("_odnosnik"));
+    mv::assign("czy_edycja", Value(true));
+    ASSERT_TRUE(item("W", 1, 10));
+    for (const Row_& r : lot_rows("K", 1))
+        if (r.cena == 3.33) change(r.recno, {{"zdjety", Value(r.ilosc)}});
+    area("tymczas").go_to(2);
+    EXPECT_NO_THROW(EXPECT_TRUE(warehouse::ok_skl_ww(true)));
+    // The stored item still needs what it brought there.
+    area("tymczas").go_to(1);
+    keys().key(platform::term::K_ENTER);
+    EXPECT_FALSE(warehouse::ok_skl_ww(true));
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 }  // namespace
