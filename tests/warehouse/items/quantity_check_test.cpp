@@ -5,6 +5,7 @@
 #include "packaging/packaging.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
+#include "platform/toolkit/get.h"
 #include "platform/text/polish.h"
 #include "tests/warehouse/save/save_fixture.h"
 
@@ -524,6 +525,43 @@ TEST_F(QuantityCheck, AMoveStoppedHalfWayLeavesTheStockTableUnlocked) {
     change(records("11", "B", 2).front().recno, {{"plu", Value(platform::padl("12", 20))}});
     EXPECT_ANY_THROW(check_move(1, 2));
     EXPECT_FALSE(area("stan_mag").table().file_locked());
+    EXPECT_FALSE(db::jest_semaf(Value(0)));
+}
+
+}  // namespace
+
+namespace {
+
+// A stored move of 3 from warehouse 1 to 2 lowered to 1 in the item form takes 2 back out of
+// warehouse 2, which holds 1 free: the smallest allowed quantity, 2, is offered; taken, the
+// quantity field shows it for the operator to confirm, as the other offers of the check do.
+TEST_F(QuantityCheck, TheReceivingSidesOfferOfAMoveIsShownInTheQuantityField) {
+    set("sp_kontrol", Value(true));
+    set("sp_uj_stan", Value(false));
+    set("sp_minim", Value(false));
+    change(records("11", "A", 2).front().recno, {{"ilosc", Value(1.0)}});
+    analytic("A", 2, 2.0, 1);
+    item("8", 1, 2.0, 2);
+    db::WorkArea& t = area("tymczas");
+    db::put_field(t, "mag_new", Value(2));
+    db::put_field(t, "ilosc", Value(3));
+    db::put_field(t, "old_ilosc", Value(3));
+    mv::assign("ostat_stary", Value(1));
+    mv::assign("_ilosc", Value(3));
+    warehouse::ZOkIloscArgs a = confirmed(2.0);
+    a.old_il = 3;
+    a.lValid = true;
+    namespace tk = platform::tk;
+    tk::GetList list{tk::Get::memvar(10, 10, "_ilosc", "9999.999")};
+    list.front()->valid([&](tk::Get&) { return warehouse::z_ok_ilosc(a); });
+    std::string shown;
+    keys().type("1").key(platform::term::K_ENTER);
+    keys().key('T');  // the smallest allowed quantity taken
+    keys().action([&] { shown = platform::alltrim(tk::getactive()->buffer()); });
+    keys().key(platform::term::K_ESC);
+    tk::readmodal(list);
+    EXPECT_EQ(shown, "2.000");
+    EXPECT_EQ(keys().pending(), 0u);
     EXPECT_FALSE(db::jest_semaf(Value(0)));
 }
 
