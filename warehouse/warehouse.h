@@ -224,6 +224,9 @@ std::vector<std::string> daj_tab_kosztow(const std::string& mat_rec, double mag_
 double koszt_wytw(const std::string& rec_mat, double rec_mag, bool czy_do_get,
                   platform::Value& nrzeczkoszt);
 bool wart_rec(double& fakt_wart, const std::string& mat_rec, double mag_rec);
+// The lot shares WART_REC held off for the components of the item TYMCZAS stands on given back
+// to their lots; false when one could not be.
+bool wart_rec_back(const std::string& mat_rec, double mag_rec);
 // The journal header of a warehouse document as every writer of one fills it (the editor's save
 // and the suite-XML import): journal_header_fields sets on the current TRANNAGL record the
 // fields both take alike from the editor's variables (identity, customer, the other document

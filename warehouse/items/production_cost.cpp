@@ -165,18 +165,29 @@ double koszt_wytw(const std::string& rec_mat, double rec_mag, bool czy_do_get, V
     return amount;
 }
 
-bool wart_rec(double& fakt_wart, const std::string& mat_rec, double mag_rec) {
-    db::WorkArea& t = area("tym_rec");
-    db::WorkArea& tym = area("tymczas");
-    db::KeepArea keep(&t, db::KeepArea::kOrderRecord);
+namespace {
+
+// The records of the component rows (kind blank) of the item TYMCZAS stands on, with TYM_REC on
+// order "dwa" (the caller keeps its order and record).
+std::vector<uint32_t> item_lines(db::WorkArea& t) {
     t.set_order("dwa");
-    fakt_wart = 0;
-    const std::string key = recipe_rows::item_key(tym.recno());
-    if (!t.seek(Value(" " + key))) return false;
+    const std::string key = recipe_rows::item_key(area("tymczas").recno());
     std::vector<uint32_t> rows;
+    if (!t.seek(Value(" " + key))) return rows;
     for (; !t.eof() && db::field_text(t, "czy_old") == " " && db::field_text(t, "nr_poz_gl") == key;
          t.skip(1))
         rows.push_back(t.recno());
+    return rows;
+}
+
+}  // namespace
+
+bool wart_rec(double& fakt_wart, const std::string& mat_rec, double mag_rec) {
+    db::WorkArea& t = area("tym_rec");
+    db::KeepArea keep(&t, db::KeepArea::kOrderRecord);
+    fakt_wart = 0;
+    const std::vector<uint32_t> rows = item_lines(t);
+    if (rows.empty()) return false;
     for (uint32_t r : rows) {
         t.go_to(r);
         const double il = db::field_num(t, "ilosc");
@@ -199,6 +210,20 @@ bool wart_rec(double& fakt_wart, const std::string& mat_rec, double mag_rec) {
         return false;
     }
     return true;
+}
+
+bool wart_rec_back(const std::string& mat_rec, double mag_rec) {
+    db::WorkArea& t = area("tym_rec");
+    db::KeepArea keep(&t, db::KeepArea::kOrderRecord);
+    bool ok = true;
+    for (uint32_t r : item_lines(t)) {
+        t.go_to(r);
+        double value = 0;
+        ok = stock::an_rec_rzecz(2, mat_rec, static_cast<int>(mag_rec), db::field_num(t, "ilosc"),
+                                 value) &&
+             ok;
+    }
+    return ok;
 }
 
 namespace {

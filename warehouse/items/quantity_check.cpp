@@ -8,6 +8,7 @@
 // Every exit restores STAN_MAG where the check left it and ends every section of the stock
 // semaphore the check opened (a guard object, so an exception gives it back as well).
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -140,6 +141,7 @@ void receiving_card(const ZOkIloscArgs& a, bool kod, double nplu, const Value& c
         }
     }
     const int plu_width = db::field_width(s, "plu");
+    bool wrote = false;  // the card's fiscal data or barcode changed
     if (a.czyfiski == 1) {
         double nowy = nplu;
         goods::above::last_plu(nowy, mag_new, Value());
@@ -148,6 +150,7 @@ void receiving_card(const ZOkIloscArgs& a, bool kod, double nplu, const Value& c
                       Value(goods::above::fisk_name(db::field_text(s, "nazwa_mat"), nowy, false,
                                                     Value(), Value(), mag_new, Value(), Value())));
         db::put_field(s, "dzial", cdzial);
+        wrote = true;
     } else if (a.czyfiski == 2) {
         const bool was_open = db::areas().find("fisk_urz") != nullptr;
         if (was_open || db::_open_set("FISK_URZ", "S")) {
@@ -157,28 +160,62 @@ void receiving_card(const ZOkIloscArgs& a, bool kod, double nplu, const Value& c
                 db::put_field(s, "plu", Value(platform::str(nplu, plu_width, 0)));
                 db::put_field(s, "nazwa_fis", cnazwa_fis);
                 db::put_field(s, "dzial", cdzial);
+                wrote = true;
             }
             if (!was_open) db::_close_set("FISK_URZ");
         }
     }
-    if (kod) db::put_field(s, "kodpaskowy", a.kodNewTow);
+    if (kod) {
+        db::put_field(s, "kodpaskowy", a.kodNewTow);
+        wrote = true;
+    }
+    // A changed card carries the change marks the exchanges of changed cards read.
+    if (wrote) {
+        db::put_field(s, "imp_status", Value(db::get_import(false)));
+        db::put_field(s, "stat_kwar", Value(""));
+    }
     s.table().flush_record();
 }
 
-bool lock_stock(db::WorkArea& s) {
-    db::AreaGuard g(s.number());
-    return db::_file_lock();
+// The components of the recipe item TYMCZAS stands on booked back from the quantity from_il
+// to to_il (the table already locked): their rows in TYM_REC keep the quantity they held last,
+// so a booking is taken back by booking the way back.
+bool components_back(std::string_view kind, const std::string& material, int magazyn,
+                     double start, double from_il, double to_il, double cena) {
+    return stock::zdj_an_rec(kind, 1, material, magazyn, start, from_il, to_il, false, cena);
 }
-void unlock_stock(db::WorkArea& s) {
-    db::AreaGuard g(s.number());
-    db::_db_unlock(0);
-}
+
+// A whole table locked for a booking (STAN_MAG, or the recipe lines a move copies), given back
+// when released or on any way out, so that no station is left waiting on it.
+class TableLock {
+  public:
+    explicit TableLock(db::WorkArea* w) : w_(w) {
+        if (!w_) return;
+        db::AreaGuard g(w_->number());
+        held_ = db::_file_lock();
+    }
+    ~TableLock() { release(); }
+    TableLock(const TableLock&) = delete;
+    TableLock& operator=(const TableLock&) = delete;
+    bool held() const { return held_; }
+    void release() {
+        if (!held_) return;
+        held_ = false;
+        db::AreaGuard g(w_->number());
+        db::_db_unlock(0);
+    }
+
+  private:
+    db::WorkArea* w_;
+    bool held_ = false;
+};
 
 // The receipt of a recipe product: its components issued and the product booked under one lock
 // of the table; a failed booking of the product takes the components back. With the real value
 // of its components the product may be revalued: the item's earlier booking at the old price is
 // taken back to its stored quantity and the product booked at the new price from there.
-bool book_recipe_receipt(const ZOkIloscArgs& a, double start) {
+// take_back receives what gives the booking back, should a later step refuse the quantity.
+bool book_recipe_receipt(const ZOkIloscArgs& a, double start, std::function<bool()>& take_back) {
     db::WorkArea& s = area("stan_mag");
     const std::string material = db::field_text(s, "material");
     const int magazyn = static_cast<int>(db::field_num(s, "magazyn"));
@@ -186,7 +223,7 @@ bool book_recipe_receipt(const ZOkIloscArgs& a, double start) {
     const std::string kind = T("_typ");
     // ZDJ_ZAP1 of the product under the table's lock: the receipt asks whether to change the
     // sale prices when zm_ceny; a purchase or an internal receipt writes the item's remarks.
-    auto zap1 = [&](int dir, double cena, double stara, double nowa, bool zm_ceny) {
+    auto zap1 = [=, &a](int dir, double cena, double stara, double nowa, bool zm_ceny) {
         stock::ZdjZap1Args z;
         z.cOperacja = kind;
         z.nOperKier = dir;
@@ -203,12 +240,13 @@ bool book_recipe_receipt(const ZOkIloscArgs& a, double start) {
         z.PokazCeny = L("spr_upr_08");
         return stock::zdj_zap1(z);
     };
-    if (!lock_stock(s)) {
+    TableLock lock(&s);
+    if (!lock.held()) {
         refuse_text(a.cTextError, "nie wykonana blokada bazy");
         return false;
     }
     if (!stock::zdj_an_rec("rozchod_wew", 1, material, magazyn, start, a.old_il, il, false, 0)) {
-        unlock_stock(s);
+        lock.release();
         advice();
         refuse_text(a.cTextError, "blad rezerwacji ilosci zdjetch");
         return false;
@@ -227,10 +265,9 @@ bool book_recipe_receipt(const ZOkIloscArgs& a, double start) {
             // What the item held at the old price (from its stored quantity to the quantity it
             // had) is given back before it is held at the new one.
             if (price_changed && !a.czy_new && !zap1(2, old_cena, start, a.old_il, false)) {
-                if (!stock::zdj_an_rec("rozchod_wew", 2, material, magazyn, start, a.old_il, il,
-                                       false, 0))
+                if (!components_back("rozchod_wew", material, magazyn, start, il, a.old_il, 0))
                     advice();
-                unlock_stock(s);
+                lock.release();
                 refuse_text(a.cTextError, "blad rezerwacji ilosci zdjetych");
                 return false;
             }
@@ -247,25 +284,44 @@ bool book_recipe_receipt(const ZOkIloscArgs& a, double start) {
     if (!zap1(1, new_cena, price_changed ? start : a.old_il, il, true)) {
         // The old price's holding put back as it was before the revaluation took it back.
         if (price_changed && !a.czy_new && !zap1(1, old_cena, start, a.old_il, false)) {
-            unlock_stock(s);
+            lock.release();
             advice();
             refuse_text(a.cTextError, "blad rezerwacji ilosci zdjetych");
             return false;
         }
-        if (!stock::zdj_an_rec("rozchod_wew", 2, material, magazyn, start, a.old_il, il, false, 0))
-            advice();
-        unlock_stock(s);
+        if (!components_back("rozchod_wew", material, magazyn, start, il, a.old_il, 0)) advice();
+        lock.release();
         refuse_text(a.cTextError, "blad rezerwacji ilosci zdjetych");
         return false;
     }
     set("_cena", Value(new_cena));
     if (mv::find("_cena_tabu")) set("_cena_tabu", Value(stock::po_den(N("_cena"))));
-    unlock_stock(s);
+    lock.release();
+    // Given back in the reverse order, under the table's lock: the product at its new price, its
+    // holding at the old price put back, the lot shares the costing held off, the components,
+    // and the price the item had.
+    const double q = price_changed ? start : a.old_il;
+    const bool costed = a.rec_rzecz == 1;
+    take_back = [=, &a, &s] {
+        TableLock again(&s);
+        if (!again.held()) return false;
+        bool ok = zap1(2, new_cena, q, il, false);
+        if (ok && price_changed && !a.czy_new) ok = zap1(1, old_cena, start, a.old_il, false);
+        if (ok && costed) ok = wart_rec_back(material, magazyn);
+        ok = ok && components_back("rozchod_wew", material, magazyn, start, il, a.old_il, 0);
+        again.release();
+        if (ok) {
+            set("_cena", Value(old_cena));
+            if (mv::find("_cena_tabu")) set("_cena_tabu", Value(stock::po_den(old_cena)));
+        }
+        return ok;
+    };
     return true;
 }
 
 // The booking step: the change taken off stock for the item (the card STAN_MAG stands on).
-bool book(const ZOkIloscArgs& a, double start) {
+// take_back receives what gives the booking back, should a later step refuse the quantity.
+bool book(const ZOkIloscArgs& a, double start, std::function<bool()>& take_back) {
     db::WorkArea& s = area("stan_mag");
     const std::string op = T("operacja");
     const std::string material = db::field_text(s, "material");
@@ -274,8 +330,10 @@ bool book(const ZOkIloscArgs& a, double start) {
     const bool zamow = L("lZamow");
     // The item's own booking (own) offers the change of the sale prices on a receipt and writes
     // the remarks of a purchase or an internal receipt; a move's two bookings do neither.
-    auto zap1 = [&](const std::string& kind, int dir, std::optional<int> mag_new, bool lock,
-                    bool own = false) {
+    // A move's receipt (rec) finds or makes the receiving records; the card it makes takes the
+    // issuing card's recipe only for a recipe item whose recipe goes over with it.
+    auto zap1 = [=, &a](const std::string& kind, int dir, std::optional<int> mag_new, bool lock,
+                        bool own = false, std::optional<bool> rec = std::nullopt) {
         stock::ZdjZap1Args z;
         z.cOperacja = kind;
         z.nOperKier = dir;
@@ -291,11 +349,15 @@ bool book(const ZOkIloscArgs& a, double start) {
         z.lZmCeny = own;
         z.lUsuwacUwagi = own && code_in(op, "3|4");
         z.PokazCeny = L("spr_upr_08");
+        if (rec) {
+            z.lDodRec = Value(*rec);
+            z.lDodRek = Value(true);
+        }
         return stock::zdj_zap1(z);
     };
     if (op != "8") {
         if (ok_recepta("Pw", op) && L("jest_tym_rec") && a.tym_czyrec)
-            return book_recipe_receipt(a, start);
+            return book_recipe_receipt(a, start, take_back);
         const bool rise = op == "5a" || op == "5b";
         if ((rise || (L("sp_ceny") && code_in(op, "4|5") && op.size() == 1)) && !zamow) {
             stock::ZdjZapiszArgs z;
@@ -316,35 +378,55 @@ bool book(const ZOkIloscArgs& a, double start) {
                 refuse_text(a.cTextError, "blad rezerwacji ilosci zdjetych");
                 return false;
             }
+            // Given back without asking again or touching the remarks.
+            take_back = [z]() mutable {
+                z.nOperKier = 2;
+                z.lZmCSp = false;
+                z.lUsuwacUwagi = false;
+                return stock::zdj_zapisz(z);
+            };
             return true;
         }
-        if (zamow) return true;
+        if (zamow) {
+            take_back = [] { return true; };
+            return true;
+        }
         // The components of an issued recipe product come back into stock with it, booked with
         // the product under one lock of the table.
         const bool components = ok_recepta("Ww", op) && L("jest_tym_rec") && a.tym_czyrec;
+        TableLock lock(components ? &s : nullptr);
         if (components) {
-            if (!lock_stock(s)) {
+            if (!lock.held()) {
                 refuse_text(a.cTextError, "nie wykonana blokada bazy");
                 return false;
             }
             if (!stock::zdj_an_rec("przychod", 1, material, magazyn, start, a.old_il, il, false,
                                    N("_cena"))) {
-                unlock_stock(s);
+                lock.release();
                 advice();
                 refuse_text(a.cTextError, "blad rezerwacji ilosci zdjetych");
                 return false;
             }
         }
         if (!zap1(T("_typ"), 1, std::nullopt, !components, true)) {
-            if (components && !stock::zdj_an_rec("przychod", 2, material, magazyn, start, a.old_il,
-                                                 il, false, N("_cena")))
+            if (components &&
+                !components_back("przychod", material, magazyn, start, il, a.old_il, N("_cena")))
                 advice();
-            if (components) unlock_stock(s);
+            lock.release();
             advice();
             refuse_text(a.cTextError, "blad rezerwacji ilosci zdjetych");
             return false;
         }
-        if (components) unlock_stock(s);
+        lock.release();
+        const std::string typ = T("_typ");
+        const double cena = N("_cena");
+        take_back = [=, &s] {
+            if (!components) return zap1(typ, 2, std::nullopt, true);
+            TableLock again(&s);
+            if (!again.held()) return false;
+            return zap1(typ, 2, std::nullopt, false) &&
+                   components_back("przychod", material, magazyn, start, il, a.old_il, cena);
+        };
         return true;
     }
     // A move: the issue from the item's warehouse and the receipt into _mag_new, under the
@@ -352,29 +434,16 @@ bool book(const ZOkIloscArgs& a, double start) {
     MovedRecipe recipe;
     recipe.is = a.tym_czyrec && !L("sp_ceny");
     db::WorkArea* skl = recipe.is ? db::areas().find("skladnik") : nullptr;
-    {
-        db::AreaGuard g(s.number());
-        if (!db::_file_lock()) {
-            refuse_text(a.cTextError, "nie wykonana blokada bazy");
-            return false;
-        }
+    TableLock stock_lock(&s);
+    if (!stock_lock.held()) {
+        refuse_text(a.cTextError, "nie wykonana blokada bazy");
+        return false;
     }
-    if (skl) {
-        db::AreaGuard g(skl->number());
-        if (!db::_file_lock()) {
-            unlock_stock(s);
-            refuse_text(a.cTextError, "nie wykonana blokada bazy");
-            return false;
-        }
+    TableLock lines_lock(skl);
+    if (skl && !lines_lock.held()) {
+        refuse_text(a.cTextError, "nie wykonana blokada bazy");
+        return false;
     }
-    struct RecipeLinesLock {
-        db::WorkArea* w;
-        ~RecipeLinesLock() {
-            if (!w) return;
-            db::AreaGuard g(w->number());
-            db::_db_unlock(0);
-        }
-    } recipe_lines_lock{skl};
     if (recipe.is) {
         recipe.sklad1 = db::field_text(s, "skladniki");
         recipe.typ_rec = db::field_num(s, "typ_rec");
@@ -387,7 +456,8 @@ bool book(const ZOkIloscArgs& a, double start) {
     if (!zap1("rozchod_wew", 1, std::nullopt, false)) {
         refuse_text(a.cTextError, "blad rezerwacji ilosci zdjetych");
         zwrot = false;
-    } else if (!zap1("przychod", 1, static_cast<int>(N("_mag_new")), false)) {
+    } else if (!zap1("przychod", 1, static_cast<int>(N("_mag_new")), false, false,
+                     recipe.typ_rec > 0)) {
         // The receipt failed: the issue is taken back, and the quantity refused either way.
         if (!zap1("rozchod_wew", 2, std::nullopt, false)) advice();
         refuse_text(a.cTextError, "blad rezerwacji ilosci zdjetych");
@@ -398,10 +468,16 @@ bool book(const ZOkIloscArgs& a, double start) {
         if (recipe.is || a.czyfiski > 0 || kod)
             receiving_card(a, kod, nplu, cnazwa_fis, cdzial, recipe);
     }
-    {
-        db::AreaGuard g(s.number());
-        db::_db_unlock(0);
-    }
+    stock_lock.release();
+    lines_lock.release();
+    // Both sides given back under the table's lock; the receiving card keeps what it was given.
+    if (zwrot)
+        take_back = [=, &s] {
+            TableLock again(&s);
+            if (!again.held()) return false;
+            return zap1("przychod", 2, static_cast<int>(N("_mag_new")), false) &&
+                   zap1("rozchod_wew", 2, std::nullopt, false);
+        };
     return zwrot;
 }
 
@@ -733,9 +809,9 @@ bool z_ok_ilosc(ZOkIloscArgs& a) {
                         return back(unattended ? "brak na magazynie" : nullptr);
                     }
                 }
-                // A new item has brought nothing in yet: only what it brought must stay free.
-                if (new_issue && zabrane > 0 && !ok_an_skl(il))
-                    return back("brak analityki skladnika");
+                // An issue item added during this editing has brought nothing into stock yet:
+                // its components come in with the save, on lots of the split prices that may hold
+                // nothing yet, so a change of its quantity needs nothing of them free.
             }
             product.restore(s);
             select(tym);
@@ -750,11 +826,16 @@ bool z_ok_ilosc(ZOkIloscArgs& a) {
     }
     // Step 15: the booking, on the item's card; the returnable packaging linked to the goods
     // follows the changed quantity.
-    bool zwrot = book(a, start);
-    if (zwrot && L("czy_opak") && L("ok_pow_op"))
+    std::function<bool()> take_back;
+    bool zwrot = book(a, start, take_back);
+    if (zwrot && L("czy_opak") && L("ok_pow_op")) {
         zwrot = packaging::op_zdj_zw(a.old_il, N("_ilosc"), true, true, Value(), true,
                                      db::field_value(s, "material"), db::field_value(s, "magazyn"),
                                      L("sp_ceny") ? db::field_value(s, "cena") : Value());
+        // A quantity refused holds nothing off: its booking is given back, so that the quantity
+        // the operator confirms next is booked once from the same starting point.
+        if (!zwrot && take_back && !take_back()) advice();
+    }
     place.restore(s);
     select(tym);
     return zwrot;

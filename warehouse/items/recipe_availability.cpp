@@ -3,6 +3,7 @@
 // the component's card and on every lot the item's rows of TYM_REC name. Both checks only read.
 #include <vector>
 
+#include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
@@ -145,6 +146,10 @@ bool ok_skl_ww(bool tym_czyrec) {
         return true;
     const std::string recipe = db::field_text(s, "skladniki");
     const std::string przeds = platform::suite::przeds(), zaklad = platform::suite::zaklad();
+    // An item added during this editing has brought nothing into stock yet (its components
+    // come in with the save): its deletion takes nothing back.
+    const Value* stary = platform::memvar::find("ostat_stary");
+    const bool added = stary && stary->is_num() && tym.recno() > stary->num();
     select(skl);
     for (skl.seek(Value(_pl(platform::suite::branch_key() + recipe)));
          !skl.eof() && db::field_text(skl, "przeds") == przeds &&
@@ -156,7 +161,7 @@ bool ok_skl_ww(bool tym_czyrec) {
             say({"Brak skl`adnika : " + m + " receptury na magazynie : " + str(mag, 3) + " !"});
             return false;
         }
-        if (alltrim(db::field_text(s, "grupa")) == "u" || !L("czy_edycja")) continue;
+        if (alltrim(db::field_text(s, "grupa")) == "u" || !L("czy_edycja") || added) continue;
         if (free_here(s) < ilosc_zabrana()) {
             say({"Podana ilos`c` przewyx`sza stan magazynowy skl`adnika: " + alltrim(m) + " !",
                  "Pozycja nie mox`e byc` usunie`ta !"});

@@ -5,6 +5,7 @@
 #include "packaging/packaging.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
+#include "platform/toolkit/get.h"
 #include "platform/text/polish.h"
 #include "tests/warehouse/save/save_fixture.h"
 
@@ -50,6 +51,14 @@ class QuantityCheck : public WarehouseSave {
         a.tym_czyrec = recipe;
         platform::term::set_lastkey(13);
         return warehouse::z_ok_ilosc(a);
+    }
+    // The check's arguments of an item at the price, confirmed with Enter in its form.
+    static warehouse::ZOkIloscArgs confirmed(double cena) {
+        warehouse::ZOkIloscArgs a;
+        a.spr_cenka = cena;
+        a.lValid = false;
+        platform::term::set_lastkey(13);
+        return a;
     }
     double lot_taken(int mag, double cena) {
         for (const Row_& r : lot_rows("A", mag))
@@ -129,7 +138,8 @@ namespace {
 // The receiving card of a move takes the issuing card's fiscal data as the item asks: 0
 // nothing, 1 a PLU number and fiscal name of its own with the issuing department, 2 the
 // issuing card's PLU number, name and department when both are free in warehouse 2 (PLU
-// numbers are kept per warehouse).
+// numbers are kept per warehouse). A card so changed carries the change marks the exchanges
+// read; one left alone keeps its own.
 TEST_F(QuantityCheck, AMovesReceivingCardTakesTheFiscalDataTheItemAsksFor) {
     const struct {
         int czyfiski;
@@ -150,6 +160,8 @@ TEST_F(QuantityCheck, AMovesReceivingCardTakesTheFiscalDataTheItemAsksFor) {
         change(records("11", "A", 1).front().recno, {{"plu", Value(platform::padl("12", 20))},
                                                      {"nazwa_fis", Value("TOWAR A FISK")},
                                                      {"dzial", Value(" 3")}});
+        change(records("11", "A", 2).front().recno,
+               {{"imp_status", Value(0)}, {"stat_kwar", Value("K")}});
         if (c.plu_taken)
             change(records("11", "B", 2).front().recno, {{"plu", Value(platform::padl("12", 20))}});
         if (c.plu_taken) keys().key(platform::term::K_ENTER);  // the message of the taken PLU
@@ -163,6 +175,9 @@ TEST_F(QuantityCheck, AMovesReceivingCardTakesTheFiscalDataTheItemAsksFor) {
             EXPECT_EQ(platform::alltrim(text(card2, "nazwa_fis")), c.nazwa_fis);
         }
         EXPECT_EQ(text(card2, "dzial"), platform::padr(c.dzial, 2));
+        const bool changed = *c.plu != '\0';
+        EXPECT_EQ(num(card2, "imp_status"), changed ? db::get_import(false) : 0);
+        EXPECT_EQ(platform::alltrim(text(card2, "stat_kwar")), changed ? "" : "K");
         TearDown();
     }
 }
@@ -206,29 +221,10 @@ namespace {
 // A receipt's quantity confirmed on a document that carries returnable packaging: the crates
 // linked to the goods follow it into the document's packaging.
 TEST_F(QuantityCheck, ThePackagingLinkedToTheGoodsFollowsTheConfirmedQuantity) {
-    ASSERT_TRUE(db::_open_set("OPAKOW", ""));
-    card("SK", 1, 0, 40, {{"grupa", Value("o")}, {"vat_symbol", Value("S")}});
-    add("opakow", {{"zaklad", Value("1")},
-                   {"material", Value("A")},
-                   {"mag_mat", Value(1)},
-                   {"cen_mat", Value(0.0)},
-                   {"typ", Value(" ")},
-                   {"opakowanie", Value("SK")},
-                   {"mag_opak", Value(1)},
-                   {"cen_opak", Value(0.0)},
-                   {"ilosc", Value(1.0)},
-                   {"il_calk", Value(1)},
-                   {"nr_c_sp", Value(1)},
-                   {"nr_pow", Value("  1")}});
+    crate_link("A", 1, 1);
     item("3", 4, 2.0);
-    wh_state_->declare("czy_opak", Value(packaging::zrob_tymopak()));
-    wh_state_->declare("ok_pow_op", Value(true));
-    wh_state_->declare("ps_opak_zw", Value(2));  // updated without asking
-    wh_state_->declare("czy_parag", Value(false));
-    warehouse::ZOkIloscArgs a;
-    a.spr_cenka = 2.0;
-    a.lValid = false;
-    platform::term::set_lastkey(13);
+    packaging_on_document();
+    warehouse::ZOkIloscArgs a = confirmed(2.0);
     keys().key('N');  // the receipt's sale prices kept
     // The crate's card has no sale price: its price window comes up and Esc keeps none.
     keys().key(platform::term::K_ESC);
@@ -279,10 +275,7 @@ TEST_F(QuantityCheck, AReceiptItemAsksWhetherToChangeTheSalePricesOfItsLot) {
         item(c.operacja, 1, c.cena);
         wh_state_->declare("lZamow", Value(c.zamow));
         if (c.zamow) mv::assign("_typ", Value("nic_zk"));
-        warehouse::ZOkIloscArgs a;
-        a.spr_cenka = c.cena;
-        a.lValid = false;
-        platform::term::set_lastkey(13);
+        warehouse::ZOkIloscArgs a = confirmed(c.cena);
         ScreenShot question;
         if (c.answer) keys().action(question.take()).key(c.answer);
         if (c.answer == 'T') keys().type("12.5").key(platform::term::K_CTRL_W);
@@ -421,6 +414,163 @@ TEST_F(QuantityCheck, AnExistingReceiptOrMoveBelowTheReceivingMinimumIsWarnedOf)
         EXPECT_FALSE(db::jest_semaf(Value(0)));
         TearDown();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A new item moved into a warehouse that holds no card of the goods yet: the receipt's booking
+// makes the card there from the issuing one (the receiving side of a new item holds nothing off,
+// yet the card is made), and the card then takes what the item asks for: a PLU number of its own,
+// the barcode of a new item. The recipe goes over only with a recipe item's booked components: a
+// recipe product moved as plain goods gives the new card no recipe.
+TEST_F(QuantityCheck, ANewItemMovedIntoAWarehouseWithoutTheCardMakesItThere) {
+    const struct {
+        const char* name;
+        int czyfiski;
+        const char* kod;
+        bool recipe_card;  // the issuing card is a recipe product (kind 1), moved as plain goods
+        bool plu;          // a PLU number of its own
+        const char* kodpaskowy;
+        double typ_rec;
+    } cases[] = {
+        {"a PLU number of its own", 1, "", false, true, "", 0},
+        {"a new item's barcode", 0, "5900000000017", false, false, "5900000000017", 0},
+        {"a recipe product moved as plain goods", 1, "", true, true, "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        const uint32_t card1 = records("11", "A", 1).front().recno;
+        change(card1, {{"nazwa_fis", Value("TOWAR A FISK")}, {"dzial", Value(" 3")}});
+        if (c.recipe_card)
+            change(card1, {{"skladniki", Value(platform::padl("1", 10))}, {"typ_rec", Value(1)}});
+        ASSERT_TRUE(records("11", "A", 3).empty());
+        set("sp_kontrol", Value(true));
+        set("sp_uj_stan", Value(false));
+        item("8", 2, 2.0, 3);
+        db::put_field(area("tymczas"), "mag_new", Value(3));
+        warehouse::ZOkIloscArgs a = confirmed(2.0);
+        a.czyfiski = c.czyfiski;
+        a.kodNewTow = Value(c.kod);
+        // No key given: a message saying the receiving card is missing would end the script.
+        ASSERT_TRUE(warehouse::z_ok_ilosc(a));
+        ASSERT_EQ(records("11", "A", 3).size(), 1u);
+        const uint32_t card3 = records("11", "A", 3).front().recno;
+        EXPECT_EQ(!platform::alltrim(text(card3, "plu")).empty(), c.plu);
+        EXPECT_EQ(platform::alltrim(text(card3, "kodpaskowy")), c.kodpaskowy);
+        EXPECT_EQ(num(card3, "typ_rec"), c.typ_rec);
+        EXPECT_EQ(platform::alltrim(text(card3, "skladniki")), "");
+        // Only the issue holds anything off: 2 of the lot of 2.00 in warehouse 1.
+        EXPECT_DOUBLE_EQ(lot_taken(1, 2.0), 2);
+        EXPECT_DOUBLE_EQ(num(card3, "zdjety"), 0);
+        TearDown();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A quantity the linked packaging refuses (2 bottles a crate, whole crates only: 3 makes 1.5) is
+// refused whole: what its booking held off stock is given back, so the quantity the operator
+// then confirms is held off once. The goods' lot of 4 at 2.00 in warehouse 1.
+TEST_F(QuantityCheck, AQuantityThePackagingRefusesHoldsNothingOffStock) {
+    const struct {
+        const char* name;
+        const char* operacja;
+        int mag_new;
+    } cases[] = {
+        {"internal issue", "1", 0},
+        {"return to the supplier", "5", 0},
+        {"move", "8", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        set("sp_kontrol", Value(true));
+        set("sp_uj_stan", Value(false));
+        set("sp_minim", Value(false));
+        crate_link("A", 2, 1);  // whole crates only
+        item(c.operacja, 3, 2.0, c.mag_new);
+        db::put_field(area("tymczas"), "mag_new", Value(c.mag_new));
+        packaging_on_document();
+        warehouse::ZOkIloscArgs a = confirmed(2.0);
+        // The rule's message and the packaging's own account of the refusal.
+        keys().key(platform::term::K_ENTER).key(platform::term::K_ENTER);
+        EXPECT_FALSE(warehouse::z_ok_ilosc(a));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_DOUBLE_EQ(lot_taken(1, 2.0), 0);
+        EXPECT_DOUBLE_EQ(num(records("11", "A", 1).front().recno, "zdjety"), 0);
+        if (c.mag_new) EXPECT_DOUBLE_EQ(num(records("11", "A", 2).front().recno, "zdjety"), 0);
+        EXPECT_FALSE(db::jest_semaf(Value(0)));
+        // The operator corrects the quantity in the same field: its value at entry is still 0.
+        mv::assign("_ilosc", Value(2));
+        platform::term::set_lastkey(13);
+        // One crate now: its card has no sale price, the price window comes up, Esc keeps none.
+        keys().key(platform::term::K_ESC);
+        EXPECT_TRUE(warehouse::z_ok_ilosc(a));
+        EXPECT_DOUBLE_EQ(lot_taken(1, 2.0), 2);
+        EXPECT_DOUBLE_EQ(num(records("11", "A", 1).front().recno, "zdjety"), 2);
+        EXPECT_EQ(keys().pending(), 0u);
+        TearDown();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A move's booking holds the whole stock table locked while it books both warehouses and writes
+// the receiving card; a routine that stops it half-way (here the message on the PLU number
+// already taken in warehouse 2, which finds no key to read) leaves neither that lock nor the
+// stock semaphore behind for the other stations.
+TEST_F(QuantityCheck, AMoveStoppedHalfWayLeavesTheStockTableUnlocked) {
+    set("p_unik_plu", Value(true));
+    change(records("11", "A", 1).front().recno,
+           {{"plu", Value(platform::padl("12", 20))}, {"nazwa_fis", Value("TOWAR A FISK")}});
+    change(records("11", "B", 2).front().recno, {{"plu", Value(platform::padl("12", 20))}});
+    EXPECT_ANY_THROW(check_move(1, 2));
+    EXPECT_FALSE(area("stan_mag").table().file_locked());
+    EXPECT_FALSE(db::jest_semaf(Value(0)));
+}
+
+}  // namespace
+
+namespace {
+
+// A stored move of 3 from warehouse 1 to 2 lowered to 1 in the item form takes 2 back out of
+// warehouse 2, which holds 1 free: the smallest allowed quantity, 2, is offered; taken, the
+// quantity field shows it for the operator to confirm, as the other offers of the check do.
+TEST_F(QuantityCheck, TheReceivingSidesOfferOfAMoveIsShownInTheQuantityField) {
+    set("sp_kontrol", Value(true));
+    set("sp_uj_stan", Value(false));
+    set("sp_minim", Value(false));
+    change(records("11", "A", 2).front().recno, {{"ilosc", Value(1.0)}});
+    analytic("A", 2, 2.0, 1);
+    item("8", 1, 2.0, 2);
+    db::WorkArea& t = area("tymczas");
+    db::put_field(t, "mag_new", Value(2));
+    db::put_field(t, "ilosc", Value(3));
+    db::put_field(t, "old_ilosc", Value(3));
+    mv::assign("ostat_stary", Value(1));
+    mv::assign("_ilosc", Value(3));
+    warehouse::ZOkIloscArgs a = confirmed(2.0);
+    a.old_il = 3;
+    a.lValid = true;
+    namespace tk = platform::tk;
+    tk::GetList list{tk::Get::memvar(10, 10, "_ilosc", "9999.999")};
+    list.front()->valid([&](tk::Get&) { return warehouse::z_ok_ilosc(a); });
+    std::string shown;
+    keys().type("1").key(platform::term::K_ENTER);
+    keys().key('T');  // the smallest allowed quantity taken
+    keys().action([&] { shown = platform::alltrim(tk::getactive()->buffer()); });
+    keys().key(platform::term::K_ESC);
+    tk::readmodal(list);
+    EXPECT_EQ(shown, "2.000");
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_FALSE(db::jest_semaf(Value(0)));
 }
 
 }  // namespace

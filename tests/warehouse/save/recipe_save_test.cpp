@@ -71,21 +71,9 @@ class RecipeDocument : public WarehouseSave {
     // the item form checks it; its row written when the check passed.
     bool item(const char* mat, double ilosc, double cena, int key = platform::term::K_ENTER,
               Value* reason = nullptr, int rec_rzecz = 0) {
-        for (const auto& [n, v] :
-             std::initializer_list<std::pair<const char*, Value>>{{"_ilosc", Value(ilosc)},
-                                                                  {"_cena", Value(cena)},
-                                                                  {"_cena_bez", Value(cena)},
-                                                                  {"_material", Value(mat)},
-                                                                  {"_magazyn", Value(1)},
-                                                                  {"_grupa", Value("t")}})
-            mv::assign(n, v);
         const uint32_t row = add(
             "tymczas", {{"material", Value(mat)}, {"magazyn", Value(1)}, {"cena", Value(cena)}});
-        db::WorkArea& s = area("stan_mag");
-        s.set_order(4);
-        EXPECT_TRUE(s.seek(Value(platform::text::_pl(
-            "00011" + std::string("11") + platform::padr(mat, 13) + platform::str(1, 3)))));
-        db::areas().select_area(area("tymczas").number());
+        on_item(mat, ilosc, cena, row);
         Value nowy;
         keys().key(key);
         const bool decided = warehouse::czy_rec_pw(nowy, false);
@@ -159,9 +147,29 @@ class RecipeDocument : public WarehouseSave {
                 break;
         }
         add("tymczas", {{"material", Value("W")}, {"magazyn", Value(1)}, {"ilosc", Value(1)}});
+        mv::assign("ostat_stary", Value(1));  // the items the document had when opened
         bool jest = false;
         ASSERT_TRUE(warehouse::spr_rec_poz(jest, "przychod"));
         mv::assign("jest_tym_rec", Value(true));
+    }
+    // The item form's variables of a product item, STAN_MAG on the product's card and TYMCZAS on
+    // the item's row, as the quantity check finds them.
+    void on_item(const char* mat, double ilosc, double cena, uint32_t row) {
+        for (const auto& [n, v] :
+             std::initializer_list<std::pair<const char*, Value>>{{"_ilosc", Value(ilosc)},
+                                                                  {"_cena", Value(cena)},
+                                                                  {"_cena_bez", Value(cena)},
+                                                                  {"_material", Value(mat)},
+                                                                  {"_magazyn", Value(1)},
+                                                                  {"_grupa", Value("t")}})
+            mv::assign(n, v);
+        db::WorkArea& s = area("stan_mag");
+        s.set_order(4);
+        ASSERT_TRUE(s.seek(Value(platform::text::_pl(
+            "00011" + std::string("11") + platform::padr(mat, 13) + platform::str(1, 3)))));
+        db::WorkArea& t = area("tymczas");
+        db::areas().select_area(t.number());
+        t.go_to(row);
     }
     void drop_work_table() {
         if (db::WorkArea* t = db::areas().find("tym_rec")) db::areas().close(t->number());
@@ -201,21 +209,8 @@ class RecipeDocument : public WarehouseSave {
     // the real value of its components (the lot's sale prices kept when asked); the item form
     // then stores the quantity and the price. The price the check gave back.
     double edit_revalued(uint32_t row, double old, double ilosc, double cena) {
-        for (const auto& [n, v] :
-             std::initializer_list<std::pair<const char*, Value>>{{"_ilosc", Value(ilosc)},
-                                                                  {"_cena", Value(cena)},
-                                                                  {"_cena_bez", Value(cena)},
-                                                                  {"_material", Value("P")},
-                                                                  {"_magazyn", Value(1)},
-                                                                  {"_grupa", Value("t")}})
-            mv::assign(n, v);
-        db::WorkArea& s = area("stan_mag");
-        s.set_order(4);
-        EXPECT_TRUE(s.seek(Value(platform::text::_pl(
-            "00011" + std::string("11") + platform::padr("P", 13) + platform::str(1, 3)))));
+        on_item("P", ilosc, cena, row);
         db::WorkArea& t = area("tymczas");
-        db::areas().select_area(t.number());
-        t.go_to(row);
         warehouse::ZOkIloscArgs a;
         a.old_il = old;
         a.spr_cenka = cena;
@@ -356,21 +351,8 @@ TEST_F(RecipeDocument, AnEditedReceiptReusesItsStoredSharesUpToTheNewQuantity) {
         ASSERT_TRUE(save_wh());
         const std::string odn = mv::text("_odnosnik");
         const uint32_t row = open_stored(odn, 2, 10);
-        for (const auto& [n, v] :
-             std::initializer_list<std::pair<const char*, Value>>{{"_ilosc", Value(c.ilosc)},
-                                                                  {"_cena", Value(10.0)},
-                                                                  {"_cena_bez", Value(10.0)},
-                                                                  {"_material", Value("P")},
-                                                                  {"_magazyn", Value(1)},
-                                                                  {"_grupa", Value("t")}})
-            mv::assign(n, v);
-        db::WorkArea& s = area("stan_mag");
-        s.set_order(4);
-        ASSERT_TRUE(s.seek(Value(platform::text::_pl(
-            "00011" + std::string("11") + platform::padr("P", 13) + platform::str(1, 3)))));
+        on_item("P", c.ilosc, 10.0, row);
         db::WorkArea& t = area("tymczas");
-        db::areas().select_area(t.number());
-        t.go_to(row);
         warehouse::ZOkIloscArgs a;
         a.old_il = 2;
         a.spr_cenka = 10;
@@ -1171,4 +1153,162 @@ INSTANTIATE_TEST_SUITE_P(PageLengths, RecipeIssuePages,
                                            std::pair<int, size_t>{28, 2},
                                            std::pair<int, size_t>{29, 1},
                                            std::pair<int, size_t>{30, 1}));
+}  // namespace
+
+namespace {
+
+// A recipe item's quantity that the product's linked packaging refuses (2 a crate, whole crates
+// only: 1 makes half a crate) is refused whole: the product's and its components' holdings are
+// given back, the costing's shares on the components' lots too, and the price the operator
+// entered stays; the quantity then confirmed is held once.
+TEST_F(RecipeDocument, ARecipeQuantityThePackagingRefusesHoldsNothingOff) {
+    const struct {
+        const char* name;
+        const char* operacja;
+        const char* product;
+        int rec_rzecz;
+        double taken_k, taken_product;  // held off for 2 of the product
+    } cases[] = {
+        {"internal receipt", "3", "P", 0, 10, 0},
+        {"internal receipt costed from its components", "3", "P", 1, 10, 0},
+        {"internal issue", "1", "W", 0, 0, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();  // without stock control: 2 of P need 10 of K, which has 8
+        crate_link(c.product, 2, 1);  // whole crates only
+        document(c.operacja);
+        packaging_on_document();
+        const bool receipt = std::string(c.operacja) == "3";
+        const double cena = 10;
+        const uint32_t row = add("tymczas", {{"material", Value(c.product)},
+                                             {"magazyn", Value(1)},
+                                             {"cena", Value(cena)}});
+        on_item(c.product, 1, cena, row);
+        Value nowy;
+        keys().key(platform::term::K_ENTER);  // the components' stock updated
+        ASSERT_TRUE(warehouse::czy_rec_pw(nowy, false));
+        warehouse::ZOkIloscArgs a;
+        a.spr_cenka = cena;
+        a.lValid = false;
+        a.tym_czyrec = true;
+        a.rec_rzecz = c.rec_rzecz;
+        area("tymczas").go_to(row);
+        platform::term::set_lastkey(13);
+        if (receipt) keys().key('N');  // the lot's sale prices kept
+        // The rule's message and the packaging's own account of the refusal.
+        keys().key(platform::term::K_ENTER).key(platform::term::K_ENTER);
+        EXPECT_FALSE(warehouse::z_ok_ilosc(a));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(taken("K"), 0);
+        for (const std::string& l : lot_states("K")) EXPECT_EQ(l.substr(l.rfind(' ')), " 0") << l;
+        EXPECT_EQ(taken(c.product), 0);
+        EXPECT_EQ(mv::num("_cena"), cena);
+        EXPECT_FALSE(db::jest_semaf(Value(0)));
+        // The operator corrects the quantity in the same field: its value at entry is still 0.
+        mv::assign("_ilosc", Value(2));
+        area("tymczas").go_to(row);
+        platform::term::set_lastkey(13);
+        if (receipt) keys().key('N');
+        keys().key(platform::term::K_ESC);  // the crate's price window: none kept
+        EXPECT_TRUE(warehouse::z_ok_ilosc(a));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(taken("K"), c.taken_k);
+        EXPECT_EQ(taken(c.product), c.taken_product);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A stored internal issue of 1 of W (3 of K brought in: 2 at 3.33, 1 at 3.34) opened again and
+// lowered to half a unit: it then brings 1.5 less of K, which must still be free. With 1 free the
+// quantity is refused and the smallest allowed one named, (3 - 1) / 3; with 1.5 free it passes.
+TEST_F(RecipeDocument, ALoweredStoredIssueOfARecipeProductNeedsWhatItNoLongerBringsFree) {
+    document("1");
+    ASSERT_TRUE(item("W", 1, 10));
+    ASSERT_TRUE(save_wh());
+    const std::string odn = mv::text("_odnosnik");
+    for (const auto& [free_k, ok] : {std::pair{1.0, false}, std::pair{1.5, true}}) {
+        SCOPED_TRACE(free_k);
+        open_stored_issue(odn);
+        mv::assign("czy_edycja", Value(true));
+        mv::assign("ostat_stary", Value(1));
+        set("sp_kontrol", Value(true));
+        const Row_ k = records("11", "K", 1).front();
+        change(k.recno, {{"zdjety", Value(k.ilosc - free_k)}});
+        on_item("W", 0.5, 10, 1);
+        db::WorkArea& t = area("tymczas");
+        db::put_field(t, "old_ilosc", Value(1));
+        warehouse::ZOkIloscArgs a;
+        a.old_il = 1;
+        a.spr_cenka = 10;
+        a.tym_czyrec = true;
+        a.czy_new = false;
+        a.lValid = false;
+        platform::term::set_lastkey(13);
+        keys().key(platform::term::K_ENTER);  // the fractional quantity of a recipe: a warning
+        stock_testing::ScreenShot shot;
+        if (!ok) keys().action(shot.take()).key(platform::term::K_ENTER);
+        EXPECT_EQ(warehouse::z_ok_ilosc(a), ok);
+        EXPECT_EQ(keys().pending(), 0u);
+        if (!ok) {
+            EXPECT_NE(shot.text.find("Podana ilość przewyższa stan magazynowy składnika: K !"),
+                      std::string::npos)
+                << shot.text;
+            EXPECT_NE(shot.text.find("Minimalna ilość dla pozycji : 0.66667"), std::string::npos)
+                << shot.text;
+        }
+        EXPECT_FALSE(db::jest_semaf(Value(0)));
+        set("sp_kontrol", Value(false));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// An internal issue item of W added during this editing has brought no K into stock yet (its
+// components come in when the document is saved, at the split prices 3.33 and 3.34, on lots
+// that hold nothing yet): lowering it, or deleting it from a stored document opened for
+// editing, needs nothing free and is not refused.
+TEST_F(RecipeDocument, AnIssueItemAddedDuringTheEditingMayBeLoweredOrDeleted) {
+    set("sp_kontrol", Value(true));
+    document("1");
+    ASSERT_TRUE(item("W", 2, 10));
+    ASSERT_EQ(work_rows(), (std::vector<std::string>{"  K 3.33 4/4/0", "  K 3.34 2/2/0"}));
+    // Lowered to 1 in its form: no message, nothing to keep free.
+    on_item("W", 1, 10, 1);
+    warehouse::ZOkIloscArgs a;
+    a.old_il = 2;
+    a.spr_cenka = 10;
+    a.tym_czyrec = true;
+    a.lValid = false;
+    Value reason("");
+    a.cTextError = &reason;  // unattended: a refusal says why
+    platform::term::set_lastkey(13);
+    EXPECT_TRUE(warehouse::z_ok_ilosc(a)) << reason.as_str();
+    EXPECT_EQ(work_rows(), (std::vector<std::string>{"  K 3.33 2/2/0", "  K 3.34 1/1/0"}));
+    EXPECT_EQ(taken("K"), 0);
+    db::put_field(area("tymczas"), "ilosc", Value(1));
+    ASSERT_TRUE(save_wh());
+
+    // The stored issue opened again, a second item of W added; another station takes all of
+    // the lot at 3.33 meanwhile. The added item may go all the same.
+    open_stored_issue(mv::text("_odnosnik"));
+    mv::assign("czy_edycja", Value(true));
+    ASSERT_TRUE(item("W", 1, 10));
+    for (const Row_& r : lot_rows("K", 1))
+        if (r.cena == 3.33) change(r.recno, {{"zdjety", Value(r.ilosc)}});
+    area("tymczas").go_to(2);
+    EXPECT_NO_THROW(EXPECT_TRUE(warehouse::ok_skl_ww(true)));
+    // The stored item still needs what it brought there.
+    area("tymczas").go_to(1);
+    keys().key(platform::term::K_ENTER);
+    EXPECT_FALSE(warehouse::ok_skl_ww(true));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "packaging/packaging.h"
 #include "platform/core/dates.h"
 #include "platform/fs/identity.h"
 #include "stock/stock.h"
@@ -54,6 +55,32 @@ class WarehouseSave : public driver_testing::DriverSave {
         warehouse::set_save_point_hook({});
         wh_state_.reset();
         DriverSave::TearDown();
+    }
+
+    // The crate SK (warehouse 1, no sale price) linked to the goods, per_crate of them a crate,
+    // il_calk the rule for part crates (0 none, 1 whole crates only); the document under edit
+    // then carries returnable packaging, updated without asking.
+    void crate_link(const char* material, double per_crate, int il_calk) {
+        ASSERT_TRUE(db::_open_set("OPAKOW", ""));
+        card("SK", 1, 0, 40, {{"grupa", Value("o")}, {"vat_symbol", Value("S")}});
+        add("opakow", {{"zaklad", Value("1")},
+                       {"material", Value(material)},
+                       {"mag_mat", Value(1)},
+                       {"cen_mat", Value(0.0)},
+                       {"typ", Value(" ")},
+                       {"opakowanie", Value("SK")},
+                       {"mag_opak", Value(1)},
+                       {"cen_opak", Value(0.0)},
+                       {"ilosc", Value(per_crate)},
+                       {"il_calk", Value(il_calk)},
+                       {"nr_c_sp", Value(1)},
+                       {"nr_pow", Value("  1")}});
+    }
+    void packaging_on_document() {
+        wh_state_->declare("czy_opak", Value(packaging::zrob_tymopak()));
+        wh_state_->declare("ok_pow_op", Value(true));
+        wh_state_->declare("ps_opak_zw", Value(2));  // updated without asking
+        wh_state_->declare("czy_parag", Value(false));
     }
 
     // The last own number of a kind.
