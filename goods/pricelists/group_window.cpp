@@ -172,7 +172,7 @@ bool edgrupa(bool nowa, Value& grupa, Value& nazwa, Value& cena_sp, Value& czy_b
         }
         devpos(13, 30);
         devout(text::_p("Cena sprzedax`y:"));
-        auto gp = tk::Get::ref(13, 47, cena_sp, "_cena_sp", "9 999 999 999.99");
+        auto gp = tk::Get::ref(13, 46, cena_sp, "_cena_sp", "9 999 999 999.99");
         gp->valid([](tk::Get& g) { return ok_cena_sp(g.var_get().as_num()); });
         gets.push_back(gp);
         devpos(14, 30);

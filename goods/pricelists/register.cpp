@@ -381,7 +381,7 @@ bool Register::goods_form(Value& material, Value& cena, Value& magazyn, Value& c
         devout(material.as_str(), k_bold(Value(0), Value(38)));
     }
     col = label(13, 23, "Cena sprzedax`y:");
-    auto gp = tk::Get::ref(13, col, cena_sp, "_cena1", kPricePicture);
+    auto gp = tk::Get::ref(13, col + 1, cena_sp, "_cena1", kPricePicture);
     gp->valid([](tk::Get& g) { return ok_cena_sp(g.var_get().as_num()); });
     gets.push_back(gp);
     col = label(14, 23, "Czy cena BRUTTO ?");

@@ -667,9 +667,7 @@ TEST_F(GroupWindow, AssignEditAndRemoveAGroup) {
 
 // The price field of the group form starts one column after its label, as the group field and
 // the flag field do: "Cena sprzedaży:" at column 30 ends at 44, the field runs from 46.
-//
-// Shows a fault of the form: the field stands at column 47, two blanks after its label.
-TEST_F(GroupWindow, DISABLED_ThePriceFieldOfTheFormStandsOneColumnAfterItsLabel) {
+TEST_F(GroupWindow, ThePriceFieldOfTheFormStandsOneColumnAfterItsLabel) {
     const ScreenShot form = new_group_form();
     const std::string row = screen_row(form, 13);
     EXPECT_NE(row.find("Cena sprzedaży: " + std::string(12, ' ') + "0.00 "), std::string::npos)
@@ -982,11 +980,7 @@ TEST_F(Register, MarkedGoodsAreAddedToTheListTogetherFromTheGoodsWindow) {
 // The price a changed net/gross flag recomputes is shown at once over the form's price field:
 // the field (row 13, column 39) holds exactly the new price, with nothing of the old one left
 // beside it. Net 100.00 at 23 percent made gross is 123.00.
-//
-// Shows a fault of the edit form: the price field stands at column 38 while the recomputed
-// price is drawn at column 39, so the field's redraw leaves the last digit drawn at column 54
-// beside it and the form reads "123.000".
-TEST_F(Register, DISABLED_RecomputedPriceStandsOverThePriceFieldOfTheForm) {
+TEST_F(Register, RecomputedPriceStandsOverThePriceFieldOfTheForm) {
     vat_card();
     list(0, "Hurt");
     goods_entry(0, "V", 1, 10, 100);
