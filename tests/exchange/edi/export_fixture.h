@@ -164,16 +164,8 @@ class ExportTest : public header_test::HeaderTest {
         tym.set_order(1);
         return tym;
     }
-    // A value correction in euro (kind "Kw ") of the euro invoice of reference corrected, saved
-    // through the sales save as the correction editor leaves it: each line's price lowered by
-    // 1.00 EUR, the 23 % line to 9.02 (VAT 2.07), the 8 % line to 9.04 (VAT 0.72), its old_
-    // fields those of the invoice; the document's values the difference, -2.00 net and -0.31
-    // VAT. Its reference.
-    std::string save_euro_correction(const std::string& corrected) { return save_euro(corrected); }
-    std::string save_euro(const std::string& corrected) {
-        const bool kor = !corrected.empty();
-        const int mode = kor ? 12 : 1;
-        db::WorkArea& tym = fresh_work_table();
+    // The first two goods of warehouse 1 with 20 or more in stock.
+    std::vector<std::string> two_goods_in_stock() {
         std::vector<std::string> goods;
         db::WorkArea& s = area("stan_mag");
         for (uint32_t r = 1; r <= s.table().record_count() && goods.size() < 2; ++r) {
@@ -184,31 +176,49 @@ class ExportTest : public header_test::HeaderTest {
                 goods.push_back(db::field_text(s, "material"));
         }
         if (goods.size() < 2) throw std::runtime_error("no goods in stock");
+        return goods;
+    }
+    // The editor state of a new sales document of mode as an automatic serial run declares it,
+    // the header made anew; the customer of the demo's first invoice, current in KONTRAHE.
+    db::WorkArea& begin_sale(mv::PrivateScope& scope, int mode, const char* typ) {
+        sales::declare_state(scope, mode);
+        scope.declare("_faktura", Value(mode));
+        scope.declare("nSeryjny", Value(2));
+        scope.declare("ujemna_sprz", Value(1));
+        for (const char* n : {"odn_fisk", "kontr", "cOdnSer", "aLustrzane"}) scope.declare(n);
+        for (const auto& [n, v] : std::initializer_list<std::pair<const char*, Value>>{
+                 {"czy_fakt", Value(true)},
+                 {"czy_edycja", Value(false)},
+                 {"czy_kasa", Value(false)},
+                 {"czy_opak", Value(false)},
+                 {"_typ", Value(typ)},
+                 {"_kol", Value(7)},
+                 {"__uwagi", Value(std::string(25, ' '))}})
+            mv::assign(n, v);
+        sales::new_header();
+        db::WorkArea& n = area("naglowek");
+        n.go_to(1);
+        db::WorkArea& k = area("kontrahe");
+        k.set_order(1);
+        if (!k.seek(Value("0001" + db::field_text(n, "kontrahent"))))
+            throw std::runtime_error("no customer");
+        return k;
+    }
+    // A value correction in euro (kind "Kw ") of the euro invoice of reference corrected, saved
+    // through the sales save as the correction editor leaves it: each line's price lowered by
+    // 1.00 EUR, the 23 % line to 9.02 (VAT 2.07), the 8 % line to 9.04 (VAT 0.72), its old_
+    // fields those of the invoice; the document's values the difference, -2.00 net and -0.31
+    // VAT. Its reference.
+    std::string save_euro_correction(const std::string& corrected) { return save_euro(corrected); }
+    std::string save_euro(const std::string& corrected) {
+        const bool kor = !corrected.empty();
+        const int mode = kor ? 12 : 1;
+        db::WorkArea& tym = fresh_work_table();
+        const std::vector<std::string> goods = two_goods_in_stock();
         std::string odnosnik;
         {
             mv::PrivateScope scope;
-            sales::declare_state(scope, mode);
-            scope.declare("_faktura", Value(mode));
-            scope.declare("nSeryjny", Value(2));
-            scope.declare("ujemna_sprz", Value(1));
-            for (const char* n : {"odn_fisk", "kontr", "cOdnSer", "aLustrzane"}) scope.declare(n);
-            for (const auto& [n, v] : std::initializer_list<std::pair<const char*, Value>>{
-                     {"czy_fakt", Value(true)},
-                     {"czy_edycja", Value(false)},
-                     {"czy_kasa", Value(false)},
-                     {"czy_opak", Value(false)},
-                     {"_typ", Value(kor ? "nic" : "rozchod")},
-                     {"_kol", Value(7)},
-                     {"__uwagi", Value(std::string(25, ' '))}})
-                mv::assign(n, v);
-            sales::new_header();
-            // The customer of the demo's first invoice.
-            db::WorkArea& n = area("naglowek");
-            n.go_to(1);
-            db::WorkArea& k = area("kontrahe");
-            k.set_order(1);
-            if (!k.seek(Value("0001" + db::field_text(n, "kontrahent"))))
-                throw std::runtime_error("no customer");
+            db::WorkArea& k = begin_sale(scope, mode, kor ? "nic" : "rozchod");
             const platform::Date today = platform::today();
             for (const auto& [name, v] : std::initializer_list<std::pair<const char*, Value>>{
                      {"_dokument", Value(kor ? "Kw " : "Fw ")},
@@ -293,45 +303,16 @@ class ExportTest : public header_test::HeaderTest {
     std::string save_chain_document(uint32_t rek_first) {
         const bool final_one = rek_first != 0;
         db::WorkArea& tym = fresh_work_table();
-        std::vector<std::string> goods;
-        db::WorkArea& s = area("stan_mag");
-        for (uint32_t r = 1; r <= s.table().record_count() && goods.size() < 2; ++r) {
-            s.go_to(r);
-            if (!s.table().deleted() && db::field_text(s, "filt") == "11" &&
-                db::field_num(s, "magazyn") == 1 && db::field_num(s, "ilosc") >= 20 &&
-                db::field_text(s, "grupa") == "t")
-                goods.push_back(db::field_text(s, "material"));
-        }
-        if (goods.size() < 2) throw std::runtime_error("no goods in stock");
+        const std::vector<std::string> goods = two_goods_in_stock();
         std::string odnosnik;
         {
             mv::PrivateScope scope;
-            sales::declare_state(scope, 1);
-            scope.declare("_faktura", Value(1));
-            scope.declare("nSeryjny", Value(2));
-            scope.declare("ujemna_sprz", Value(1));
-            for (const char* n : {"odn_fisk", "kontr", "cOdnSer", "aLustrzane"}) scope.declare(n);
             if (mv::type_of("sp_zaldost") == 'U') scope.declare("sp_zaldost", Value(1));
-            for (const auto& [n, v] : std::initializer_list<std::pair<const char*, Value>>{
-                     {"czy_fakt", Value(true)},
-                     {"czy_edycja", Value(false)},
-                     {"czy_kasa", Value(false)},
-                     {"czy_opak", Value(false)},
-                     {"_typ", Value("nic")},
-                     {"_kol", Value(7)},
-                     {"__uwagi", Value(std::string(25, ' '))}})
-                mv::assign(n, v);
-            sales::new_header();
-            db::WorkArea& n = area("naglowek");
-            n.go_to(1);
-            db::WorkArea& k = area("kontrahe");
-            k.set_order(1);
-            if (!k.seek(Value("0001" + db::field_text(n, "kontrahent"))))
-                throw std::runtime_error("no customer");
+            db::WorkArea& k = begin_sale(scope, 1, "nic");
             std::string first_ref;
             if (final_one) {
-                n.go_to(rek_first);
-                first_ref = db::field_text(n, "odnosnik");
+                area("naglowek").go_to(rek_first);
+                first_ref = db::field_text(area("naglowek"), "odnosnik");
             }
             const platform::Date today = platform::today();
             for (const auto& [name, v] : std::initializer_list<std::pair<const char*, Value>>{

@@ -43,6 +43,12 @@ class KsefSavedKinds : public export_test::ExportTest {
         mv::declare_public("p_query") = Value(1);
         mv::declare_public("sp_ks_ind") = Value(true);
     }
+    // The number at path under node; a failure when it is not there.
+    static double number_at(const xml::Node& node, const char* path) {
+        const std::optional<std::string> t = node.child_text(path);
+        EXPECT_TRUE(t) << path;
+        return t ? platform::read_number(*t) : 0.0;
+    }
     std::optional<xml::Document> written(const std::string& ref) {
         bool made = false;
         std::string seen;
@@ -82,11 +88,7 @@ TEST_F(KsefSavedKinds, AEuroCorrectionCarriesItsEuroAmountsAndItsZlotyVatPerRate
     ASSERT_TRUE(doc);
     const xml::Node fa = doc->root().child("Fa");
     ASSERT_TRUE(fa);
-    auto num = [&](const char* path) {
-        const std::optional<std::string> t = fa.child_text(path);
-        EXPECT_TRUE(t) << path;
-        return t ? platform::read_number(*t) : 0.0;
-    };
+    auto num = [&](const char* path) { return number_at(fa, path); };
     EXPECT_EQ(fa.child_text("KodWaluty").value_or(""), "EUR");
     EXPECT_EQ(fa.child_text("RodzajFaktury").value_or(""), "KOR");
     EXPECT_EQ(fa.child_text("DaneFaKorygowanej/NrFaKorygowanej").value_or(""), nr_fw);
@@ -120,11 +122,7 @@ TEST_F(KsefSavedKinds, AnAdvanceAndItsFinalInvoiceCarryWhatEachSettlesPerRate) {
         ASSERT_TRUE(doc);
         const xml::Node fa = doc->root().child("Fa");
         ASSERT_TRUE(fa);
-        auto num = [&](const char* path) {
-            const std::optional<std::string> t = fa.child_text(path);
-            EXPECT_TRUE(t) << path;
-            return t ? platform::read_number(*t) : 0.0;
-        };
+        auto num = [&](const char* path) { return number_at(fa, path); };
         EXPECT_EQ(fa.child_text("RodzajFaktury").value_or(""), c.rodzaj);
         EXPECT_NEAR(num("P_13_1"), 100.00, 1e-9);
         EXPECT_NEAR(num("P_14_1"), 23.00, 1e-9);
