@@ -204,6 +204,26 @@ class ExportTest : public header_test::HeaderTest {
             throw std::runtime_error("no customer");
         return k;
     }
+    // One of the goods on the current work-table record: 1 at the net price at the rate of the
+    // VAT symbol, its VAT given; old_cena the price before a correction (0 on a new document).
+    static void put_sale_line(db::WorkArea& tym, const std::string& material, double net,
+                              double vat, const char* symbol, double old_cena = 0) {
+        for (const auto& [f, v] : std::initializer_list<std::pair<const char*, Value>>{
+                 {"material", Value(material)},
+                 {"magazyn", Value(1)},
+                 {"ilosc", Value(1)},
+                 {"grupa", Value("t")},
+                 {"cena_sp", Value(net)},
+                 {"cena_pobon", Value(net)},
+                 {"old_cena", Value(old_cena)},
+                 {"wart_obl", Value(net)},
+                 {"wartosc_p", Value(net)},
+                 {"wart_brut", Value(net + vat)},
+                 {"kw_podatku", Value(vat)},
+                 {"vat_symbol", Value(symbol)},
+                 {"old_vat", Value(symbol)}})
+            db::put_field(tym, f, v);
+    }
     // A value correction in euro (kind "Kw ") of the euro invoice of reference corrected, saved
     // through the sales save as the correction editor leaves it: each line's price lowered by
     // 1.00 EUR, the 23 % line to 9.02 (VAT 2.07), the 8 % line to 9.04 (VAT 0.72), its old_
@@ -259,21 +279,8 @@ class ExportTest : public header_test::HeaderTest {
                                  {"old_cw", Value(invoice[i].net)},
                                  {"old_kw_pod", Value(invoice[i].vat)}})
                             db::put_field(tym, f, v);
-                    for (const auto& [f, v] : std::initializer_list<std::pair<const char*, Value>>{
-                             {"material", Value(goods[i])},
-                             {"magazyn", Value(1)},
-                             {"ilosc", Value(1)},
-                             {"grupa", Value("t")},
-                             {"cena_sp", Value(lines[i].net)},
-                             {"cena_pobon", Value(lines[i].net)},
-                             {"old_cena", Value(invoice[i].net)},
-                             {"wart_obl", Value(lines[i].net)},
-                             {"wartosc_p", Value(lines[i].net)},
-                             {"wart_brut", Value(lines[i].net + lines[i].vat)},
-                             {"kw_podatku", Value(lines[i].vat)},
-                             {"vat_symbol", Value(lines[i].symbol)},
-                             {"old_vat", Value(lines[i].symbol)}})
-                        db::put_field(tym, f, v);
+                    put_sale_line(tym, goods[i], lines[i].net, lines[i].vat, lines[i].symbol,
+                                  invoice[i].net);
                     if (!kor) sales::s_ok_ilosc(0, false, 0);
                 }
             }
@@ -347,20 +354,7 @@ class ExportTest : public header_test::HeaderTest {
                 db::AreaGuard g(tym.number());
                 for (size_t i = 0; i < 2; ++i) {
                     tym.append_blank();
-                    for (const auto& [f, v] : std::initializer_list<std::pair<const char*, Value>>{
-                             {"material", Value(goods[i])},
-                             {"magazyn", Value(1)},
-                             {"ilosc", Value(1)},
-                             {"grupa", Value("t")},
-                             {"cena_sp", Value(lines[i].net)},
-                             {"cena_pobon", Value(lines[i].net)},
-                             {"wart_obl", Value(lines[i].net)},
-                             {"wartosc_p", Value(lines[i].net)},
-                             {"wart_brut", Value(lines[i].net + lines[i].vat)},
-                             {"kw_podatku", Value(lines[i].vat)},
-                             {"vat_symbol", Value(lines[i].symbol)},
-                             {"old_vat", Value(lines[i].symbol)}})
-                        db::put_field(tym, f, v);
+                    put_sale_line(tym, goods[i], lines[i].net, lines[i].vat, lines[i].symbol);
                     su::getsetptu_set(Value(lines[i].symbol), 1, lines[i].net);
                     su::getsetptu_set(Value(lines[i].symbol), 2, lines[i].vat);
                     su::getsetptu_set(Value(lines[i].symbol), 3, lines[i].net + lines[i].vat);
