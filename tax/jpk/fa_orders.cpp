@@ -51,8 +51,10 @@ bool zr_zamwier() {
 std::string daj_pop_zal() {
     db::WorkArea* n = db::areas().find("naglowek");
     if (!n || n->eof()) return "";
+    // Only the documents of the chain before the invoice: the file names the advance invoices
+    // an invoice settles on top of, never the invoice itself or one issued after it.
     const Value rows =
-        tax::above::zal_doki(db::field_value(*n, "odnosnik"), Value(0), nullptr, false, true, nullptr);
+        tax::above::zal_doki(db::field_value(*n, "odnosnik"), Value(2), nullptr, false, true, nullptr);
     std::string out;
     if (!rows.is_array()) return out;
     // Each invoice of the chain by its number as the file's invoice records give it in P_2A (the

@@ -82,8 +82,8 @@ bool zr_zamwier();
 // with their lines, appended to ZAMOW and ZAMWIER; false (with the error log's entry) when an
 // order, its first line or a line's goods card is missing.
 bool zap_zam_zal();
-// DAJ_POP_ZAL(): the documents of the current header's advance-invoice chain, "kind number"
-// joined by ", ".
+// DAJ_POP_ZAL(): the documents of the current header's advance-invoice chain before it (its
+// earlier advances and their corrections), "kind number" joined by ", "; "" for a chain's first.
 std::string daj_pop_zal();
 // B_FASTPOD: the table of rates of variants 1 and 2, made and filled.
 bool b_fastpod();

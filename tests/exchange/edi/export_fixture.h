@@ -23,6 +23,7 @@
 #include "platform/suite/schema.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/keyboard.h"
+#include "platform/term/keys.h"
 #include "sales/rules/rules.h"
 #include "sales/sales.h"
 #include "tests/sales/header/header_fixture.h"
@@ -163,16 +164,8 @@ class ExportTest : public header_test::HeaderTest {
         tym.set_order(1);
         return tym;
     }
-    // A value correction in euro (kind "Kw ") of the euro invoice of reference corrected, saved
-    // through the sales save as the correction editor leaves it: each line's price lowered by
-    // 1.00 EUR, the 23 % line to 9.02 (VAT 2.07), the 8 % line to 9.04 (VAT 0.72), its old_
-    // fields those of the invoice; the document's values the difference, -2.00 net and -0.31
-    // VAT. Its reference.
-    std::string save_euro_correction(const std::string& corrected) { return save_euro(corrected); }
-    std::string save_euro(const std::string& corrected) {
-        const bool kor = !corrected.empty();
-        const int mode = kor ? 12 : 1;
-        db::WorkArea& tym = fresh_work_table();
+    // The first two goods of warehouse 1 with 20 or more in stock.
+    std::vector<std::string> two_goods_in_stock() {
         std::vector<std::string> goods;
         db::WorkArea& s = area("stan_mag");
         for (uint32_t r = 1; r <= s.table().record_count() && goods.size() < 2; ++r) {
@@ -183,31 +176,69 @@ class ExportTest : public header_test::HeaderTest {
                 goods.push_back(db::field_text(s, "material"));
         }
         if (goods.size() < 2) throw std::runtime_error("no goods in stock");
+        return goods;
+    }
+    // The editor state of a new sales document of mode as an automatic serial run declares it,
+    // the header made anew; the customer of the demo's first invoice, current in KONTRAHE.
+    db::WorkArea& begin_sale(mv::PrivateScope& scope, int mode, const char* typ) {
+        sales::declare_state(scope, mode);
+        scope.declare("_faktura", Value(mode));
+        scope.declare("nSeryjny", Value(2));
+        scope.declare("ujemna_sprz", Value(1));
+        for (const char* n : {"odn_fisk", "kontr", "cOdnSer", "aLustrzane"}) scope.declare(n);
+        for (const auto& [n, v] : std::initializer_list<std::pair<const char*, Value>>{
+                 {"czy_fakt", Value(true)},
+                 {"czy_edycja", Value(false)},
+                 {"czy_kasa", Value(false)},
+                 {"czy_opak", Value(false)},
+                 {"_typ", Value(typ)},
+                 {"_kol", Value(7)},
+                 {"__uwagi", Value(std::string(25, ' '))}})
+            mv::assign(n, v);
+        sales::new_header();
+        db::WorkArea& n = area("naglowek");
+        n.go_to(1);
+        db::WorkArea& k = area("kontrahe");
+        k.set_order(1);
+        if (!k.seek(Value("0001" + db::field_text(n, "kontrahent"))))
+            throw std::runtime_error("no customer");
+        return k;
+    }
+    // One of the goods on the current work-table record: 1 at the net price at the rate of the
+    // VAT symbol, its VAT given; old_cena the price before a correction (0 on a new document).
+    static void put_sale_line(db::WorkArea& tym, const std::string& material, double net,
+                              double vat, const char* symbol, double old_cena = 0) {
+        for (const auto& [f, v] : std::initializer_list<std::pair<const char*, Value>>{
+                 {"material", Value(material)},
+                 {"magazyn", Value(1)},
+                 {"ilosc", Value(1)},
+                 {"grupa", Value("t")},
+                 {"cena_sp", Value(net)},
+                 {"cena_pobon", Value(net)},
+                 {"old_cena", Value(old_cena)},
+                 {"wart_obl", Value(net)},
+                 {"wartosc_p", Value(net)},
+                 {"wart_brut", Value(net + vat)},
+                 {"kw_podatku", Value(vat)},
+                 {"vat_symbol", Value(symbol)},
+                 {"old_vat", Value(symbol)}})
+            db::put_field(tym, f, v);
+    }
+    // A value correction in euro (kind "Kw ") of the euro invoice of reference corrected, saved
+    // through the sales save as the correction editor leaves it: each line's price lowered by
+    // 1.00 EUR, the 23 % line to 9.02 (VAT 2.07), the 8 % line to 9.04 (VAT 0.72), its old_
+    // fields those of the invoice; the document's values the difference, -2.00 net and -0.31
+    // VAT. Its reference.
+    std::string save_euro_correction(const std::string& corrected) { return save_euro(corrected); }
+    std::string save_euro(const std::string& corrected) {
+        const bool kor = !corrected.empty();
+        const int mode = kor ? 12 : 1;
+        db::WorkArea& tym = fresh_work_table();
+        const std::vector<std::string> goods = two_goods_in_stock();
         std::string odnosnik;
         {
             mv::PrivateScope scope;
-            sales::declare_state(scope, mode);
-            scope.declare("_faktura", Value(mode));
-            scope.declare("nSeryjny", Value(2));
-            scope.declare("ujemna_sprz", Value(1));
-            for (const char* n : {"odn_fisk", "kontr", "cOdnSer", "aLustrzane"}) scope.declare(n);
-            for (const auto& [n, v] : std::initializer_list<std::pair<const char*, Value>>{
-                     {"czy_fakt", Value(true)},
-                     {"czy_edycja", Value(false)},
-                     {"czy_kasa", Value(false)},
-                     {"czy_opak", Value(false)},
-                     {"_typ", Value(kor ? "nic" : "rozchod")},
-                     {"_kol", Value(7)},
-                     {"__uwagi", Value(std::string(25, ' '))}})
-                mv::assign(n, v);
-            sales::new_header();
-            // The customer of the demo's first invoice.
-            db::WorkArea& n = area("naglowek");
-            n.go_to(1);
-            db::WorkArea& k = area("kontrahe");
-            k.set_order(1);
-            if (!k.seek(Value("0001" + db::field_text(n, "kontrahent"))))
-                throw std::runtime_error("no customer");
+            db::WorkArea& k = begin_sale(scope, mode, kor ? "nic" : "rozchod");
             const platform::Date today = platform::today();
             for (const auto& [name, v] : std::initializer_list<std::pair<const char*, Value>>{
                      {"_dokument", Value(kor ? "Kw " : "Fw ")},
@@ -248,21 +279,8 @@ class ExportTest : public header_test::HeaderTest {
                                  {"old_cw", Value(invoice[i].net)},
                                  {"old_kw_pod", Value(invoice[i].vat)}})
                             db::put_field(tym, f, v);
-                    for (const auto& [f, v] : std::initializer_list<std::pair<const char*, Value>>{
-                             {"material", Value(goods[i])},
-                             {"magazyn", Value(1)},
-                             {"ilosc", Value(1)},
-                             {"grupa", Value("t")},
-                             {"cena_sp", Value(lines[i].net)},
-                             {"cena_pobon", Value(lines[i].net)},
-                             {"old_cena", Value(invoice[i].net)},
-                             {"wart_obl", Value(lines[i].net)},
-                             {"wartosc_p", Value(lines[i].net)},
-                             {"wart_brut", Value(lines[i].net + lines[i].vat)},
-                             {"kw_podatku", Value(lines[i].vat)},
-                             {"vat_symbol", Value(lines[i].symbol)},
-                             {"old_vat", Value(lines[i].symbol)}})
-                        db::put_field(tym, f, v);
+                    put_sale_line(tym, goods[i], lines[i].net, lines[i].vat, lines[i].symbol,
+                                  invoice[i].net);
                     if (!kor) sales::s_ok_ilosc(0, false, 0);
                 }
             }
@@ -271,6 +289,91 @@ class ExportTest : public header_test::HeaderTest {
             if (!sales::write_all(Value("nie"), Value(false), Value()) || !mv::log("byl_zapis"))
                 throw std::runtime_error(kor ? "the euro correction was not saved"
                                              : "the euro invoice was not saved");
+            odnosnik = platform::alltrim(mv::text("_odnosnik"));
+        }
+        db::_close_only("tymczas");
+        return odnosnik;
+    }
+    // An advance-invoice chain of the demo's invoice kind "Fa " saved through the sales save as
+    // the editor leaves it, priced from gross, on two goods ordered: 1 x 246.00 gross at 23 %
+    // (200.00 + 46.00) and 1 x 108.00 gross at 8 % (100.00 + 8.00), 354.00 in all. The advance
+    // starts the chain and pays 177.00 (typed in the payment window), the goods' structure scaled
+    // to it: 23 % 100.00 + 23.00, 8 % 50.00 + 4.00. The final invoice continues the chain, pays
+    // the rest the window proposes (354.00 - 177.00), closes the chain and takes the goods off
+    // stock: again 100.00 + 23.00 and 50.00 + 4.00. Their references {advance, final}.
+    std::array<std::string, 2> save_advance_chain() {
+        const std::string zal = save_chain_document(0);
+        stand_on(zal);
+        const std::string fin = save_chain_document(area("naglowek").recno());
+        return {zal, fin};
+    }
+    std::string save_chain_document(uint32_t rek_first) {
+        const bool final_one = rek_first != 0;
+        db::WorkArea& tym = fresh_work_table();
+        const std::vector<std::string> goods = two_goods_in_stock();
+        std::string odnosnik;
+        {
+            mv::PrivateScope scope;
+            if (mv::type_of("sp_zaldost") == 'U') scope.declare("sp_zaldost", Value(1));
+            db::WorkArea& k = begin_sale(scope, 1, "nic");
+            std::string first_ref;
+            if (final_one) {
+                area("naglowek").go_to(rek_first);
+                first_ref = db::field_text(area("naglowek"), "odnosnik");
+            }
+            const platform::Date today = platform::today();
+            for (const auto& [name, v] : std::initializer_list<std::pair<const char*, Value>>{
+                     {"_dokument", Value("Fa ")},
+                     {"_data_dok", Value(today)},
+                     {"_data_obow", Value(today)},
+                     {"_data_plat", Value(platform::Date{today.jd + 14})},
+                     {"_czy_vat", Value(false)},
+                     {"_kontrahent", Value(db::field_text(k, "kontrahent"))},
+                     {"_skrot", Value(db::field_text(k, "skrot"))},
+                     {"f_zalicz", Value(true)},
+                     {"rek_num", Value(static_cast<double>(rek_first))},
+                     {"no_stany", Value(true)},
+                     {"mozna_zmienic", Value(true)},
+                     {"PTUZalPop", Value::array()},
+                     {"sp_zaldost", Value(1)}})
+                mv::assign(name, v);
+            if (final_one) mv::assign("_odnosnik", Value(first_ref));
+            const double numer = documents::_numer_d("Fa ", Value(true));
+            const std::string szablon = db::field_text(area("dokument"), "szablon");
+            mv::assign("_szablon", Value(szablon));
+            mv::assign("_nr_dowodu", Value(numer));
+            mv::assign("text_dowodu",
+                       Value(platform::suite::szabl_zloz(szablon, numer, "", today)));
+            const struct {
+                double net, vat;
+                const char* symbol;
+            } lines[] = {{200.00, 46.00, "S"}, {100.00, 8.00, "T"}};
+            namespace su = platform::suite;
+            su::getsetptu_set(Value("ALL"), 3, 0);
+            {
+                db::AreaGuard g(tym.number());
+                for (size_t i = 0; i < 2; ++i) {
+                    tym.append_blank();
+                    put_sale_line(tym, goods[i], lines[i].net, lines[i].vat, lines[i].symbol);
+                    su::getsetptu_set(Value(lines[i].symbol), 1, lines[i].net);
+                    su::getsetptu_set(Value(lines[i].symbol), 2, lines[i].vat);
+                    su::getsetptu_set(Value(lines[i].symbol), 3, lines[i].net + lines[i].vat);
+                    if (!sales::s_ok_ilosc(0)) throw std::runtime_error("a line was refused");
+                }
+            }
+            mv::assign("global_wart", Value(300.00));
+            mv::assign("global_podat", Value(54.00));
+            // The payment window: the advance's amount typed, the final one's proposed rest
+            // accepted; the final invoice closes the chain (Enter) and moves its stock (T).
+            if (final_one)
+                keys().key(23).key(platform::term::K_ENTER).key('T');
+            else
+                keys().key('1').key('7').key('7').key(23);
+            db::areas().select_area(tym.number());
+            const bool saved = sales::write_all(Value("nie"), Value(false), Value());
+            if (!saved || !mv::log("byl_zapis") || keys().pending() != 0)
+                throw std::runtime_error(final_one ? "the final invoice was not saved"
+                                                   : "the advance invoice was not saved");
             odnosnik = platform::alltrim(mv::text("_odnosnik"));
         }
         db::_close_only("tymczas");

@@ -4,6 +4,7 @@
 // contractor, the JPK_V7 marks and the KSeF numbers; documents outside the period are left out.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <map>
 #include <tuple>
@@ -326,6 +327,40 @@ TEST_F(EdiRun, AReturnsRateLinesCarryTheSignOfItsTotals) {
     EXPECT_NEAR(rn, net, 0.00005);
     EXPECT_NEAR(rv, vat, 0.00005);
     EXPECT_NEAR(rg, net + vat, 0.00005);
+}
+
+// An advance chain the sales save made: the advance and the invoice paying the rest (closing
+// the chain) each written at what it was paid, per rate 23 % 100.00 / 23.00 / 123.00 and 8 %
+// 50.00 / 4.00 / 54.00, the header line their sums as the header keeps them, never the order's
+// 354.00.
+TEST_F(EdiRun, AnAdvanceAndTheInvoicePayingTheRestAreWrittenAtWhatEachWasPaid) {
+    const auto [zal, fin] = save_advance_chain();
+    const std::string text = run();
+    ASSERT_FALSE(text.empty()) << platform::term::screen_text();
+    auto [headers, rates] = documents_of(lines_of_file(text));
+    db::WorkArea& n = area("naglowek");
+    for (const std::string& odn : {zal, fin}) {
+        stand_on(odn);
+        const std::string nr =
+            std::string("\"").append(platform::alltrim(db::field_text(n, "nr_dowodu"))) + "\"";
+        SCOPED_TRACE(nr);
+        ASSERT_TRUE(headers.count(nr)) << nr;
+        const std::vector<std::string>& h = headers[nr];
+        EXPECT_EQ(h[0], "\"FS\"");
+        EXPECT_NEAR(db::field_num(n, "wartosc"), 150.00, 1e-9);
+        EXPECT_NEAR(db::field_num(n, "kw_podatku"), 27.00, 1e-9);
+        EXPECT_EQ(h[27], amount4(150.00));
+        EXPECT_EQ(h[28], amount4(27.00));
+        EXPECT_EQ(h[29], amount4(177.00));
+        std::map<std::string, std::array<double, 3>> by_gross;
+        for (const auto& r : rates[nr])
+            by_gross[r[4]] = {platform::read_number(r[2]), platform::read_number(r[3]),
+                              platform::read_number(r[4])};
+        ASSERT_EQ(by_gross.size(), 2u);
+        const std::array<double, 3> s23 = {100.00, 23.00, 123.00}, s8 = {50.00, 4.00, 54.00};
+        EXPECT_EQ(by_gross[amount4(123.00)], s23);
+        EXPECT_EQ(by_gross[amount4(54.00)], s8);
+    }
 }
 
 // The transaction kind of the header: by the export flag and the kind's register.

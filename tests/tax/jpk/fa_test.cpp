@@ -324,8 +324,8 @@ namespace {
 
 // An advance invoice reports the orders its description names: one order record per order
 // with the advance's number and the order's gross, its lines from the order's items with the
-// goods card's name and unit and the gross price brought to net; the invoice names its chain,
-// and the file with its order elements validates. An order that is not there is an entry of
+// goods card's name and unit and the gross price brought to net; the chain's first invoice
+// names no earlier advance, and the file with its order elements validates. An order that is not there is an entry of
 // the error log naming it, while the run's file is still made.
 TEST_F(JpkFa, AnAdvanceInvoiceReportsTheOrdersOfItsDescription) {
     kind_of("Zo ", "s", "6", "");
@@ -342,9 +342,8 @@ TEST_F(JpkFa, AnAdvanceInvoiceReportsTheOrdersOfItsDescription) {
     const auto inv = records("FAFAKTUR");
     ASSERT_EQ(inv.size(), 1u);
     EXPECT_EQ(t(inv[0], "RODZAJFAKT"), "ZAL");
-    // The chain lists the invoice by its number as P_2A gives it, without the kind's code.
-    EXPECT_EQ(t(inv[0], "NRFAZAL"), "9/2024");
-    EXPECT_EQ(t(inv[0], "NRFAZAL"), t(inv[0], "P_2A"));
+    // The chain's first invoice has no earlier advance to name.
+    EXPECT_EQ(t(inv[0], "NRFAZAL"), "");
     const auto orders = records("ZAMOW");
     ASSERT_EQ(orders.size(), 2u) << error_log();
     EXPECT_EQ(orders[0].at("P_2AZ").as_str(), platform::padr("9/2024", 50));
@@ -596,8 +595,9 @@ TEST_F(JpkFa, AEuroAdvanceInvoiceAndItsOrderAreReportedInEuro) {
     EXPECT_DOUBLE_EQ(n(lines[0], "P_11VATZ"), 23);
 }
 
-// The second advance invoice of a chain names both in NRFAZAL, each by the number its own
-// invoice record gives in P_2A, so that every invoice named is one of the file.
+// The second advance invoice of a chain names the first in NRFAZAL (not itself), by the number
+// its invoice record gives in P_2A, so that every invoice named is one of the file; the first
+// names none.
 TEST_F(JpkFa, AnAdvanceChainNamesItsInvoicesAsTheirRecordsNumberThem) {
     doc("    21", "Fa ", "FV 1/2024", 5, {{"A", "S", 1, 100, 100, 23}},
         {{"odn_poprz", Value("    -1")}, {"odn_nast", Value("    22")}});
@@ -608,7 +608,8 @@ TEST_F(JpkFa, AnAdvanceChainNamesItsInvoicesAsTheirRecordsNumberThem) {
     ASSERT_EQ(inv.size(), 2u) << error_log();
     EXPECT_EQ(t(inv[0], "P_2A"), "FV 1/2024");
     EXPECT_EQ(t(inv[1], "P_2A"), "FV 2/2024");
-    EXPECT_EQ(t(inv[1], "NRFAZAL"), "FV 1/2024, FV 2/2024");
+    EXPECT_EQ(t(inv[0], "NRFAZAL"), "");
+    EXPECT_EQ(t(inv[1], "NRFAZAL"), "FV 1/2024");
 }
 
 // A one-stop-shop advance invoice (linked into a chain) is an advance invoice ("ZAL"), but the

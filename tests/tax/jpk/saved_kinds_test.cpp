@@ -177,3 +177,40 @@ TEST_F(JpkSavedKinds, AReceiptAsWideAsItsHeaderIsReportedWhole) {
     EXPECT_EQ(x->root().child_text("PZ/PZCtrl/SumaPZ").value_or(""), "9999898000.02");
     EXPECT_EQ(x->root().child_text("PZ/PZWartosc/WartoscPZ").value_or(""), "9999898000.02");
 }
+
+// An advance chain the sales save made, in JPK_FA: the advance and the invoice paying the rest
+// before the goods leave (which closes the chain) are both advance invoices, each of what it
+// was paid per rate (23 %: 100.00 / 23.00; 8 %: 50.00 / 4.00; 177.00 gross, 27.00 VAT), never
+// of the order's 354.00; their VAT adds up to each header's; each names the advance invoices
+// of the chain before it.
+TEST_F(JpkSavedKinds, AnAdvanceAndTheInvoicePayingTheRestAreReportedAtWhatEachWasPaid) {
+    const auto [zal, fin] = save_advance_chain();
+    const std::string nr_zal = number_of(zal), nr_fin = number_of(fin);
+    tax::jpk::FaParams p;
+    p.warform = 4;
+    const platform::Date today = platform::today();
+    ASSERT_TRUE(tax::jpk::zr_bazy_fa(platform::bom(today), platform::eom(today), p));
+    const auto fa = records("FAFAKTUR");
+    for (const auto& [ref, nr] : {std::pair{zal, nr_zal}, std::pair{fin, nr_fin}}) {
+        SCOPED_TRACE(nr);
+        const std::map<std::string, Value>* k = nullptr;
+        for (const auto& r : fa)
+            if (t(r, "P_2A") == nr) k = &r;
+        ASSERT_NE(k, nullptr) << nr << " of " << fa.size();
+        EXPECT_EQ(t(*k, "RODZAJFAKT"), "ZAL");
+        EXPECT_NEAR(n(*k, "P_13_1"), 100.00, 1e-9);
+        EXPECT_NEAR(n(*k, "P_14_1"), 23.00, 1e-9);
+        EXPECT_NEAR(n(*k, "P_13_2"), 50.00, 1e-9);
+        EXPECT_NEAR(n(*k, "P_14_2"), 4.00, 1e-9);
+        EXPECT_NEAR(n(*k, "P_15"), 177.00, 1e-9);
+        EXPECT_NEAR(n(*k, "ZALZAPLATA"), 177.00, 1e-9);
+        EXPECT_NEAR(n(*k, "ZALPODATEK"), 27.00, 1e-9);
+        // The earlier advance invoices of the chain: none before the advance, the advance
+        // before the invoice paying the rest.
+        EXPECT_EQ(t(*k, "NRFAZAL"), ref == zal ? "" : nr_zal);
+        stand_on(ref);
+        db::WorkArea& h = area("naglowek");
+        EXPECT_NEAR(n(*k, "P_13_1") + n(*k, "P_13_2"), db::field_num(h, "wartosc"), 1e-9);
+        EXPECT_NEAR(n(*k, "P_14_1") + n(*k, "P_14_2"), db::field_num(h, "kw_podatku"), 1e-9);
+    }
+}

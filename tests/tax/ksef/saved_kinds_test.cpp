@@ -43,6 +43,12 @@ class KsefSavedKinds : public export_test::ExportTest {
         mv::declare_public("p_query") = Value(1);
         mv::declare_public("sp_ks_ind") = Value(true);
     }
+    // The number at path under node; a failure when it is not there.
+    static double number_at(const xml::Node& node, const char* path) {
+        const std::optional<std::string> t = node.child_text(path);
+        EXPECT_TRUE(t) << path;
+        return t ? platform::read_number(*t) : 0.0;
+    }
     std::optional<xml::Document> written(const std::string& ref) {
         bool made = false;
         std::string seen;
@@ -82,11 +88,7 @@ TEST_F(KsefSavedKinds, AEuroCorrectionCarriesItsEuroAmountsAndItsZlotyVatPerRate
     ASSERT_TRUE(doc);
     const xml::Node fa = doc->root().child("Fa");
     ASSERT_TRUE(fa);
-    auto num = [&](const char* path) {
-        const std::optional<std::string> t = fa.child_text(path);
-        EXPECT_TRUE(t) << path;
-        return t ? platform::read_number(*t) : 0.0;
-    };
+    auto num = [&](const char* path) { return number_at(fa, path); };
     EXPECT_EQ(fa.child_text("KodWaluty").value_or(""), "EUR");
     EXPECT_EQ(fa.child_text("RodzajFaktury").value_or(""), "KOR");
     EXPECT_EQ(fa.child_text("DaneFaKorygowanej/NrFaKorygowanej").value_or(""), nr_fw);
@@ -100,4 +102,43 @@ TEST_F(KsefSavedKinds, AEuroCorrectionCarriesItsEuroAmountsAndItsZlotyVatPerRate
     stand_on(kw);
     EXPECT_NEAR(num("P_14_1W") + num("P_14_2W"), db::field_num(area("naglowek"), "kw_podatku"),
                 1e-9);
+}
+
+// An advance chain the sales save made: the advance a ZAL of what it was paid per rate (23 %:
+// 100.00 / 23.00; 8 %: 50.00 / 4.00; 177.00 gross), naming no earlier advance; the
+// final invoice closing the chain a ROZ of the rest per rate (the same amounts: 354.00 less the
+// 177.00 paid before), naming the advance. Each file's VAT adds up to its header's.
+TEST_F(KsefSavedKinds, AnAdvanceAndItsFinalInvoiceCarryWhatEachSettlesPerRate) {
+    const auto [zal, fin] = save_advance_chain();
+    stand_on(zal);
+    const std::string nr_zal = platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu"));
+    struct Case {
+        std::string ref;
+        const char* rodzaj;
+    };
+    for (const Case& c : {Case{zal, "ZAL"}, Case{fin, "ROZ"}}) {
+        SCOPED_TRACE(c.rodzaj);
+        std::optional<xml::Document> doc = written(c.ref);
+        ASSERT_TRUE(doc);
+        const xml::Node fa = doc->root().child("Fa");
+        ASSERT_TRUE(fa);
+        auto num = [&](const char* path) { return number_at(fa, path); };
+        EXPECT_EQ(fa.child_text("RodzajFaktury").value_or(""), c.rodzaj);
+        EXPECT_NEAR(num("P_13_1"), 100.00, 1e-9);
+        EXPECT_NEAR(num("P_14_1"), 23.00, 1e-9);
+        EXPECT_NEAR(num("P_13_2"), 50.00, 1e-9);
+        EXPECT_NEAR(num("P_14_2"), 4.00, 1e-9);
+        EXPECT_NEAR(num("P_15"), 177.00, 1e-9);
+        stand_on(c.ref);
+        db::WorkArea& n = area("naglowek");
+        EXPECT_NEAR(num("P_13_1") + num("P_13_2"), db::field_num(n, "wartosc"), 1e-9);
+        EXPECT_NEAR(num("P_14_1") + num("P_14_2"), db::field_num(n, "kw_podatku"), 1e-9);
+        // The chain was paid for no order document: the advance names none.
+        if (c.ref == zal) {
+            EXPECT_FALSE(fa.child("Zamowienie"));
+            EXPECT_FALSE(fa.child("FakturaZaliczkowa"));
+        } else {
+            EXPECT_EQ(fa.child_text("FakturaZaliczkowa/NrFaZaliczkowej").value_or(""), nr_zal);
+        }
+    }
 }
