@@ -254,8 +254,8 @@ bool run_dbedit() {
         daj_wart_vat(kind, Value(!automatic));
     }
 
-    // 7. Column tables and key help. The caller's key help comes back when the session ends
-    // (the menu a receipt was issued from shows its own keys again, not the session's).
+    // Column tables and key help. The caller's key help comes back when the item entry ends:
+    // the menu a receipt was issued from shows its own keys again, not those of the entry.
     std::optional<tk::StatlineGuard> key_help;
     if (!automatic) {
         Value tekst(stat_fakt());

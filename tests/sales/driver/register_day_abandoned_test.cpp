@@ -86,8 +86,8 @@ TEST_F(RegisterDayAbandoned, AbandonedFromTheHeaderGivesBackWhatTheItemStageTook
     }
 }
 
-// The item session shows its key help while it runs and gives back the caller's when it ends:
-// the menu a receipt was issued from shows its own keys again, not the session's.
+// The item entry shows its key help while it runs and gives back the caller's when it ends:
+// the menu a receipt was issued from shows its own keys again, not those of the entry.
 TEST_F(RegisterDayAbandoned, TheItemSessionGivesTheCallersKeyHelpBack) {
     register_day();
     platform::tk::statline("Enter-Wybo`r,Esc-Powro`t");
