@@ -56,6 +56,10 @@ void set_public(const char* name, Value v) {
     memvar::declare_public(name) = std::move(v);
 }
 
+// Quantities this station's dead runs left taken off and the start has not given back yet: a
+// save's journal is still left.
+bool give_back_pending = false;
+
 // A half-done switch of the stock register is completed or thrown away before the table is
 // opened by anyone.
 void recover_stock_register() {
@@ -68,13 +72,15 @@ void recover_stock_register() {
     // other station works on the register. A save left in the journal is settled first (once
     // the tables are open, give_back_after_journal): until then the dead run's record cannot
     // say what that save used, and its replay writes the register's quantities as they stood.
-    if (!stock::journal_files_left()) stock::zeruj_zdjete(folder);
+    give_back_pending = !stock::give_back_when_no_journal(folder);
 }
 
 // After the left journal is settled: what this station's dead runs held and the journal's
-// settlement told their records is given back at this start, not the next.
+// settlement told their records is given back at this start, not the next. A journal the start
+// could not settle (another station holds the tables) is settled before a later option, and
+// the quantities are given back then.
 void give_back_after_journal() {
-    stock::zeruj_zdjete(db::przeds_path());
+    give_back_pending = !stock::give_back_when_no_journal(db::przeds_path());
 }
 
 }  // namespace
@@ -176,7 +182,9 @@ void main(const Value& _pathini) {
     // thrown away) before anything reads the documents, and so again before every option.
     stock::finish_left_journal();
     give_back_after_journal();
-    tk::set_before_menu_call([] { stock::finish_left_journal(); });
+    tk::set_before_menu_call([] {
+        if (stock::finish_left_journal() && give_back_pending) give_back_after_journal();
+    });
     // 13: the group renumbering, then the document kinds.
     if (!goods::okoldzmgr() || !documents::przep_dok()) {
         svc::close_set("FORMAT_N");

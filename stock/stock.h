@@ -152,6 +152,11 @@ void alfa_inw(const std::string& rodz_dok);
 // A dead run whose own record (put_taken_off) is whole gets exactly its quantities back, under
 // the records' locks, while other stations work on the register: the count includes them.
 int zeruj_zdjete(const std::string& folder);
+// What this station's dead runs left taken off, given back (zeruj_zdjete) once no save's journal
+// is left in the folder: a journal's replay writes the stock records as they stood at its save,
+// so a quantity given back before it would be taken off again. false (nothing given back) while
+// a journal is left: the caller gives back once it is finished.
+bool give_back_when_no_journal(const std::string& folder);
 // A zeroing of the zdjety of the folder's register, run under its exclusive hold (the table
 // taken alone or its file lock): every dead run's record of what it holds (and this run's own)
 // is first made void, so that no later start gives back what the zeroing took. Once zero() has

@@ -578,6 +578,12 @@ void settle_left_saves(bool committed) {
     }
 }
 
+bool give_back_when_no_journal(const std::string& folder) {
+    if (journal_files_left()) return false;
+    zeruj_zdjete(folder);
+    return true;
+}
+
 bool zero_taken_off(const std::string& folder, bool whole, const std::function<void()>& zero) {
     // Under the caller's hold no run opens the register, so no mark dies meanwhile unseen.
     DeadMarks dead(folder);

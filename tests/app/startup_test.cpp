@@ -745,3 +745,107 @@ TEST_F(Startup, QuantityOfASaveKilledBeforeItsCommitComesBackAtTheSameStart) {
 }
 
 }  // namespace
+
+namespace {
+
+// A station killed once its save was committed (the journal's mark 30 on the disk), before the
+// replay: the save used 1 of the 3 its run had taken off, so 2 are the dead run's to give back.
+// At the next start another station holds the header table, so the journal cannot be settled
+// there: nothing is given back while it is left (its replay writes the card as it stood at the
+// save, and would take a quantity given back before it off once more). Once the other station
+// lets go, the next option settles the journal and the 2 come back: only the other station's 1
+// stays taken off, and the card holds what the issue of 1 left.
+TEST_F(Startup, QuantityOfACommittedSaveLeftUnsettledComesBackOnceItsJournalIsSettled) {
+    db::areas().close_all();
+    const double before = 1;
+    {
+        enter_branch();
+        ASSERT_TRUE(db::_open_set("STAN_MAG", ""));
+        db::WorkArea& s = *db::areas().find("STAN_MAG");
+        ASSERT_TRUE(s.append_blank());
+        db::put_field(s, "przeds", Value("0001"));
+        db::put_field(s, "zaklad", Value("1"));
+        db::put_field(s, "filt", Value("11"));
+        db::put_field(s, "material", Value("A"));
+        db::put_field(s, "magazyn", Value(1.0));
+        db::put_field(s, "ilosc", Value(10.0));
+        db::put_field(s, "zdjety", Value(before));
+        s.table().flush(true);
+        db::areas().close_all();
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        try {
+            enter_branch();
+            if (!db::_open_set("NAGLOWEK|POZYCJE|STAN_MAG|DOKUMENT", "")) _exit(3);
+            for (const char* t : {"NAGLOWEK", "POZYCJE", "STAN_MAG"}) {
+                db::AreaGuard g(db::areas().find(t)->number());
+                if (!db::_file_lock()) _exit(3);
+            }
+            db::WorkArea& s = *db::areas().find("STAN_MAG");
+            db::AreaGuard g(s.number());
+            s.go_to(1);
+            stock::put_taken_off(s, before + 3);
+            if (!stock::zaloz_trans(Value(false))) _exit(3);
+            if (!stock::rek2tran("STAN_MAG", stock::kOpChange)) _exit(3);
+            db::WorkArea& j = *db::areas().find("TRANMAG");
+            db::put_field(j, "ilosc", Value(9.0));
+            db::put_field(j, "zdjety", Value(before + 2));
+            stock::set_journal_point_hook([](std::string_view p) {
+                if (p == "stage 30") raise(SIGKILL);
+            });
+            stock::zazn_wyk(stock::kStageComplete);
+        } catch (...) {
+        }
+        _exit(4);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    const std::string folder = dir + "/" + suite::enterprise_folder_name("0001");
+    zel_test::StationHolding working([&] {
+        db::areas().close_all();
+        return db::_open_local(folder, "STAN_MAG", "B_STAN", "S");
+    });
+    ASSERT_TRUE(working.held());
+    zel_test::StationHoldingTable headers(suite::table_file(folder, "NAGLOWEK"));
+    ASSERT_TRUE(headers.held());
+    struct Card {
+        double ilosc = -1, zdjety = -1;
+    };
+    const auto card = [] {
+        Card c;
+        if (db::WorkArea* s = db::areas().find("stan_mag")) {
+            s->go_to(1);
+            c.ilosc = db::field_num(*s, "ilosc");
+            c.zdjety = db::field_num(*s, "zdjety");
+        }
+        return c;
+    };
+    Card at_menu, after_option;
+    ScreenShot shot;
+    keys()
+        .key('N')  // no more tries at the header table's lock
+        .action(shot.take())
+        .action([&] {
+            at_menu = card();
+            headers.release();
+        })
+        .key(term::K_ENTER)  // the parameters' menu
+        .key(term::K_ENTER)  // the system parameters: the journal is settled before them
+        .key(term::K_ENTER)  // the settlement told
+        .key(term::K_ESC)
+        .key(term::K_ESC)
+        .action([&] { after_option = card(); })
+        .key(term::K_ESC)
+        .key('T');
+    EXPECT_EQ(app::run_program(Value(dir)), 0);
+    // Nothing given back while the journal was left: the dead run's 3 and the other's 1.
+    EXPECT_EQ(at_menu.zdjety, before + 3) << shot.text;
+    EXPECT_EQ(at_menu.ilosc, 10);
+    EXPECT_EQ(after_option.ilosc, 9);
+    EXPECT_EQ(after_option.zdjety, before);
+    EXPECT_FALSE(stock::journal_files_left());
+}
+
+}  // namespace
