@@ -62,7 +62,8 @@ bool give_back_pending = false;
 
 // A half-done switch of the stock register is completed or thrown away before the table is
 // opened by anyone.
-void recover_stock_register() {
+// true when the register was left for after the journal (a save's journal is left).
+bool recover_stock_register() {
     std::string folder = db::przeds_path();
     std::string file = db::find_file_nocase(folder, "STAN_MAG.dbf");
     params::recover_table_switch(folder + "/" + (file.empty() ? "STAN_MAG.dbf" : file));
@@ -73,13 +74,27 @@ void recover_stock_register() {
     // the tables are open, give_back_after_journal): until then the dead run's record cannot
     // say what that save used, and its replay writes the register's quantities as they stood.
     give_back_pending = !stock::give_back_when_no_journal(folder);
+    return give_back_pending;
+}
+
+void open_startup_tables() {
+    if (!svc::open_set(suite::startup_open_set_list(), suite::startup_open_set_modes()))
+        tk::mfkoniec();
 }
 
 // After the left journal is settled: what this station's dead runs held and the journal's
 // settlement told their records is given back at this start, not the next. A journal the start
 // could not settle (another station holds the tables) is settled before a later option, and
 // the quantities are given back then.
-void give_back_after_journal() {
+// When the journal left the register unlooked at before the tables were opened, it is looked
+// at now as then, the tables closed for the moment: a start that has the register alone gives
+// back what no dead run's record can tell (one cut short by a loss of power).
+void give_back_after_journal(bool register_left) {
+    if (register_left && !stock::journal_files_left()) {
+        svc::close_set("FORMAT_N");
+        recover_stock_register();
+        open_startup_tables();
+    }
     give_back_pending = !stock::give_back_when_no_journal(db::przeds_path());
 }
 
@@ -94,11 +109,10 @@ void reopen_tables_on_enterprise_change() {
     suite::add_enterprise_change_listener([](const std::string&, const std::string&) {
         if (!db::areas().find("format_n")) return;
         svc::close_set("FORMAT_N");
-        recover_stock_register();
-        if (!svc::open_set(suite::startup_open_set_list(), suite::startup_open_set_modes()))
-            tk::mfkoniec();
+        const bool register_left = recover_stock_register();
+        open_startup_tables();
         stock::finish_left_journal();
-        give_back_after_journal();
+        give_back_after_journal(register_left);
     });
 }
 
@@ -174,16 +188,15 @@ void main(const Value& _pathini) {
         if (!suite::ttr_ini(false, nBlad, cBlad) && nBlad > 0) suite::ttr_kom3(nBlad, cBlad);
     }
     // 12: the shared tables.
-    recover_stock_register();
-    if (!svc::open_set(suite::startup_open_set_list(), suite::startup_open_set_modes()))
-        tk::mfkoniec();
+    const bool register_left = recover_stock_register();
+    open_startup_tables();
     reopen_tables_on_enterprise_change();
     // A save a station left half-replayed is completed (or one that never reached the tables
     // thrown away) before anything reads the documents, and so again before every option.
     stock::finish_left_journal();
-    give_back_after_journal();
+    give_back_after_journal(register_left);
     tk::set_before_menu_call([] {
-        if (stock::finish_left_journal() && give_back_pending) give_back_after_journal();
+        if (stock::finish_left_journal() && give_back_pending) give_back_after_journal(false);
     });
     // 13: the group renumbering, then the document kinds.
     if (!goods::okoldzmgr() || !documents::przep_dok()) {

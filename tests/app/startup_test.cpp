@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -845,6 +846,86 @@ TEST_F(Startup, QuantityOfACommittedSaveLeftUnsettledComesBackOnceItsJournalIsSe
     EXPECT_EQ(at_menu.ilosc, 10);
     EXPECT_EQ(after_option.ilosc, 9);
     EXPECT_EQ(after_option.zdjety, before);
+    EXPECT_FALSE(stock::journal_files_left());
+}
+
+}  // namespace
+
+namespace {
+
+// A station lost its power while it saved, its journal made and not committed, its own record
+// of what it took off ending inside a step (it cannot say what the register holds for it). The
+// next start, the only station, settles the journal (the save never stood) and then, as it
+// does when no journal is left, takes the register alone and gives back everything left taken
+// off: the card's 3 come back at this start, not at some later one.
+TEST_F(Startup, QuantityARecordCannotTellComesBackAtALoneStartAfterTheJournal) {
+    db::areas().close_all();
+    {
+        enter_branch();
+        ASSERT_TRUE(db::_open_set("STAN_MAG", ""));
+        db::WorkArea& s = *db::areas().find("STAN_MAG");
+        ASSERT_TRUE(s.append_blank());
+        db::put_field(s, "przeds", Value("0001"));
+        db::put_field(s, "zaklad", Value("1"));
+        db::put_field(s, "filt", Value("11"));
+        db::put_field(s, "material", Value("A"));
+        db::put_field(s, "magazyn", Value(1.0));
+        db::put_field(s, "ilosc", Value(10.0));
+        s.table().flush(true);
+        db::areas().close_all();
+    }
+    const std::string folder = dir + "/" + suite::enterprise_folder_name("0001");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        try {
+            enter_branch();
+            if (!db::_open_set("NAGLOWEK|POZYCJE|STAN_MAG|DOKUMENT", "")) _exit(3);
+            for (const char* t : {"NAGLOWEK", "POZYCJE", "STAN_MAG"}) {
+                db::AreaGuard g(db::areas().find(t)->number());
+                if (!db::_file_lock()) _exit(3);
+            }
+            db::WorkArea& s = *db::areas().find("STAN_MAG");
+            db::AreaGuard g(s.number());
+            s.go_to(1);
+            stock::put_taken_off(s, 3);
+            if (!stock::zaloz_trans(Value(false))) _exit(3);
+            if (!stock::rek2tran("STAN_MAG", stock::kOpChange)) _exit(3);
+            db::put_field(*db::areas().find("TRANMAG"), "ilosc", Value(9.0));
+            // The record's last step cut short.
+            for (const auto& e : std::filesystem::directory_iterator(folder)) {
+                const std::string n = e.path().filename().string();
+                if (n.rfind("ZDJ", 0) == 0 && e.path().extension() == ".ZDL")
+                    std::ofstream(e.path(), std::ios::app) << "P 1 1.00000\n";
+            }
+            stock::set_journal_point_hook([](std::string_view p) {
+                if (p == "filled") raise(SIGKILL);
+            });
+            stock::zazn_wyk(stock::kStageComplete);
+        } catch (...) {
+        }
+        _exit(4);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    ASSERT_TRUE(stock::journal_files_left());
+    double ilosc = -1, zdjety = -1;
+    ScreenShot shot;
+    keys()
+        .key(term::K_ENTER)  // the journal's settlement told
+        .action(shot.take())
+        .action([&] {
+            db::WorkArea* s = db::areas().find("stan_mag");
+            if (!s) return;
+            s->go_to(1);
+            ilosc = db::field_num(*s, "ilosc");
+            zdjety = db::field_num(*s, "zdjety");
+        })
+        .key(term::K_ESC)
+        .key('T');
+    EXPECT_EQ(app::run_program(Value(dir)), 0);
+    EXPECT_EQ(ilosc, 10) << shot.text;
+    EXPECT_EQ(zdjety, 0) << shot.text;
     EXPECT_FALSE(stock::journal_files_left());
 }
 

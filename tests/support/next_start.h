@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "desk/deletion/deletion.h"
 #include "fiscal/fiscal.h"
 #include "platform/db/workarea.h"
@@ -18,14 +22,50 @@
 
 namespace zel_test {
 
+// Whether the start left the register for after the journal (a save's journal was left).
+inline bool& register_left_for_the_journal() {
+    static bool left = false;
+    return left;
+}
+
+// The tables this process has open closed for a moment and opened again as they were (each in
+// its area, under its alias, with its order), as the start closes its own to look at the
+// register alone.
+inline void with_tables_closed(const std::function<void()>& f) {
+    namespace db = platform::db;
+    struct Open {
+        int area;
+        std::string alias, path;
+        db::OpenOptions options;
+        int order;
+    };
+    std::vector<Open> open;
+    const int current = db::areas().current_area();
+    for (int i = 1; i <= db::areas().highest_used(); ++i)
+        if (db::WorkArea* w = db::areas().area(i))
+            open.push_back({i, w->alias(), w->table().path(),
+                            {w->table().exclusive(), w->table().read_only()}, w->order_number()});
+    db::areas().close_all();
+    f();
+    for (const Open& o : open) {
+        db::areas().open(o.path, o.alias, o.options, o.area, false);
+        db::areas().area(o.area)->set_order(o.order);
+    }
+    db::areas().select_area(current);
+}
+
 inline void recover_before_tables() {
     platform::db::areas().close_all();
     platform::suite::recover_postings(platform::db::przeds_path());
-    stock::give_back_when_no_journal(platform::db::przeds_path());
+    register_left_for_the_journal() =
+        !stock::give_back_when_no_journal(platform::db::przeds_path());
 }
 
 inline void recover_with_tables(bool receipts = false) {
     EXPECT_TRUE(stock::finish_left_journal());
+    if (register_left_for_the_journal() && !stock::journal_files_left())
+        with_tables_closed([] { stock::give_back_when_no_journal(platform::db::przeds_path()); });
+    register_left_for_the_journal() = false;
     stock::give_back_when_no_journal(platform::db::przeds_path());
     documents::complete_left_deletions();
     if (receipts) fiscal::finish_interrupted_receipt();
