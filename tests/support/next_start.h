@@ -15,6 +15,7 @@
 
 #include "desk/deletion/deletion.h"
 #include "fiscal/fiscal.h"
+#include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/suite/posting/posting_undo.h"
 #include "stock/journal/journal.h"
@@ -48,8 +49,13 @@ inline void with_tables_closed(const std::function<void()>& f) {
     db::areas().close_all();
     f();
     for (const Open& o : open) {
-        db::areas().open(o.path, o.alias, o.options, o.area, false);
-        db::areas().area(o.area)->set_order(o.order);
+        // A table of the data folder under its own name goes back into the sets it came by.
+        const std::string own = db::find_file_nocase(db::table_folder(o.alias), o.alias + ".dbf");
+        if (!own.empty() && own == o.path && !o.options.read_only)
+            EXPECT_TRUE(db::_open_set(o.alias, o.options.exclusive ? "E" : "S")) << o.alias;
+        else
+            db::areas().open(o.path, o.alias, o.options, o.area, false);
+        if (db::WorkArea* w = db::areas().find(o.alias)) w->set_order(o.order);
     }
     db::areas().select_area(current);
 }
@@ -61,10 +67,20 @@ inline void recover_before_tables() {
         !stock::give_back_when_no_journal(platform::db::przeds_path());
 }
 
-inline void recover_with_tables(bool receipts = false) {
+// reopen: how the caller opens its tables again after the start has closed them to look at the
+// register alone (by default each table as it was).
+inline void recover_with_tables(bool receipts = false, const std::function<void()>& reopen = {}) {
     EXPECT_TRUE(stock::finish_left_journal());
-    if (register_left_for_the_journal() && !stock::journal_files_left())
-        with_tables_closed([] { stock::give_back_when_no_journal(platform::db::przeds_path()); });
+    if (register_left_for_the_journal() && !stock::journal_files_left()) {
+        const auto give_back = [] { stock::give_back_when_no_journal(platform::db::przeds_path()); };
+        if (reopen) {
+            platform::db::areas().close_all();
+            give_back();
+            reopen();
+        } else {
+            with_tables_closed(give_back);
+        }
+    }
     register_left_for_the_journal() = false;
     stock::give_back_when_no_journal(platform::db::przeds_path());
     documents::complete_left_deletions();

@@ -242,7 +242,7 @@ class ImportRunKilled : public ImportTest {
             zel_test::recover_before_tables();
             restart_import();
             if (HasFatalFailure()) return;
-            zel_test::recover_with_tables();
+            zel_test::recover_with_tables(false, [this] { restart_import(); });
             run_settings();
         };
         loop.state = [] {
@@ -514,7 +514,7 @@ TEST_F(ImportRunKilled, ARunCutShortByALossIsToldWithTheLastInvoiceThatStands) {
         zel_test::recover_before_tables();
         restart_import();
         if (HasFatalFailure()) return;
-        zel_test::recover_with_tables();
+        zel_test::recover_with_tables(false, [this] { restart_import(); });
         run_settings();
         const size_t standing = live("naglowek").size();
         const std::optional<platform::suite::LeftRun> left = platform::suite::left_run();
