@@ -3,6 +3,10 @@
 // report never shows "Niezaimportowany|Niezaimportowany|...".
 #include "exchange/vxml/import_outcome.h"
 
+#include <algorithm>
+#include <vector>
+
+
 #include "exchange/vxml/import_report.h"
 #include "exchange/vxml/import_warehouse_state.h"
 #include "exchange/vxml/tree_helpers.h"
@@ -96,6 +100,9 @@ void note_added(std::string_view alias, uint32_t recno) {
 void AddedForDocument::take_back() {
     if (committed_) return;
     namespace db = platform::db;
+    // Each table a record was taken back in, forced with its index once the records are: a
+    // loss of power after the run finds them taken back, as the report says.
+    std::vector<db::WorkArea*> touched;
     for (auto it = added_.rbegin(); it != added_.rend(); ++it) {
         db::WorkArea* w = db::areas().find(it->first);
         if (!w || it->second == 0 || it->second > w->table().record_count()) continue;
@@ -110,10 +117,12 @@ void AddedForDocument::take_back() {
         if (!held) {
             w->table().set_deleted(true);
             w->table().flush_record();
+            if (std::find(touched.begin(), touched.end(), w) == touched.end()) touched.push_back(w);
         }
         w->table().unlock_record(it->second);
     }
     added_.clear();
+    for (db::WorkArea* w : touched) w->table().flush(true);
 }
 
 std::string pending_outcome(const std::string& odnosnik, const std::string& opis) {

@@ -96,7 +96,7 @@ class ImportRunKilled : public ImportTest {
   protected:
     // The kinds the run posts: the file's sales invoices made as Fv.
     std::string conversions = platform::padr("FV FV Fv ", 31);
-    void goods_card_loss(const std::vector<std::string>& documents);
+    void goods_card_loss(const std::vector<std::string>& documents, bool after_the_run = false);
     std::string folder() { return dir + "/imp/"; }
     void write_file(const std::vector<std::string>& documents = {}) {
         std::filesystem::create_directories(folder());
@@ -426,14 +426,17 @@ std::string receipt(const std::string& lines) {
 // are forced (one of them on the disk, the other not), or of everything unforced just before a
 // change to STAN_MAG or after the run, leaves tags that agree with the table after the next
 // start, and the receipt standing only with its card and lot, of what it received.
-void ImportRunKilled::goods_card_loss(const std::vector<std::string>& documents) {
+// after_the_run: only the loss of everything unforced after the run, where a card or lot taken
+// back must stay taken back.
+void ImportRunKilled::goods_card_loss(const std::vector<std::string>& documents,
+                                      bool after_the_run) {
     write_file(documents);
     conversions = platform::padr("FV FV Fv ", 31) + ";" + platform::padr("PW PW Pw ", 31);
     zel_test::PowerLossLoop loop = power_loss_loop();
     loop.ledger_skip = {"index:imp/faktury.cdx"};
     loop.again = {};
     const std::function<std::vector<std::string>()> more = loop.more;
-    loop.more = [this, more] {
+    loop.more = [this, more, after_the_run] {
         std::vector<std::string> out = more();
         const size_t cards = records("11", "NOWY", 1).size();
         const bool there = !where("naglowek", "dokument", "Pw").empty();
@@ -445,6 +448,8 @@ void ImportRunKilled::goods_card_loss(const std::vector<std::string>& documents)
             out.push_back("no receipt, NOWY on hand " + std::to_string(card_quantity("NOWY")));
         if (!there && lot_of("A", 7.00) > 0)
             out.push_back("no receipt, A's lot at 7.00 holds " + std::to_string(lot_of("A", 7.00)));
+        if (after_the_run && !there && (cards != 0 || lot_of("A", 7.00) >= 0))
+            out.push_back("no receipt, and what it added is still there after the run");
         return out;
     };
     // The card and the lot of NOWY, and A's lot at 7.00, are made before the receipt's journal
@@ -464,12 +469,13 @@ void ImportRunKilled::goods_card_loss(const std::vector<std::string>& documents)
         const auto cards = [](const std::string& s) {
             return platform::lower_ascii(s).find("stan_mag.") != std::string::npos;
         };
+        if (after_the_run) return loss.state == "nothing unforced" && loss.next.empty();
         card_forcings += cards(loss.state);
         return cards(loss.state) ||
                (loss.state == "nothing unforced" && (cards(loss.next) || loss.next.empty()));
     };
     const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(loop);
-    EXPECT_GT(card_forcings, 0);
+    if (!after_the_run) EXPECT_GT(card_forcings, 0);
     EXPECT_GT(r.saved_points, 0);
     zel_test::expect_no_power_loss_faults(r);
 }
@@ -490,6 +496,15 @@ TEST_F(ImportRunKilled, AGoodsCardTakenBackOfARefusedReceiptLeavesTagsThatAgree)
 TEST_F(ImportRunKilled, ALotTakenBackOfARefusedReceiptLeavesTagsThatAgree) {
     goods_card_loss({receipt(receipt_line("A", nullptr, "7.00") + receipt_line("ZLY", "9")),
                      invoice({{"A", "5", "10.00", "50.00", "11.50"}}, "50.00", "11.50")});
+}
+
+// The card and lot of NOWY, and A's lot at 7.00, taken back when their receipts (the file's last
+// documents) are refused: everything unforced lost after the run, they are still gone.
+TEST_F(ImportRunKilled, WhatARefusedReceiptAddedStaysTakenBackAfterALossOfEverythingUnforced) {
+    goods_card_loss({invoice({{"A", "5", "10.00", "50.00", "11.50"}}, "50.00", "11.50"),
+                     receipt(receipt_line("NOWY", "1") + receipt_line("ZLY", "9")),
+                     receipt(receipt_line("A", nullptr, "7.00") + receipt_line("ZLY", "9"))},
+                    true);
 }
 
 // A file of two invoices, a loss of everything unforced just before each change to the run's
