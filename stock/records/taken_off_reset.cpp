@@ -569,7 +569,9 @@ void settle_left_saves(bool committed) {
             if (last.rfind("S ", 0) == 0) {
                 const int fd = platform::fileio::create_file(path, O_WRONLY | O_APPEND, 0644);
                 if (fd >= 0) {
-                    platform::fileio::write_all(fd, committed ? "E\n" : "X\n", 2);
+                    // On the disk before the journal is removed, as the run's own note is.
+                    if (platform::fileio::write_all(fd, committed ? "E\n" : "X\n", 2) == 0)
+                        platform::fileio::sync(fd);
                     platform::fileio::close_file(fd);
                 }
             }
