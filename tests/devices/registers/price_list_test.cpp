@@ -1123,6 +1123,67 @@ TEST_F(Dev5PriceList, TheGoodsTypeOfCardsMadeFromANovitusList) {
     }
 }
 
+// The GRUPA of a list read back from a Datecs register holds the price kind ("1" open, "0"
+// closed), that of a Posnet register on the driver library the "m" the read puts in every entry:
+// neither is the goods type of the goods item, so the cards made from such a list take the type
+// chosen on the screen (here "Towar handlowy") as a Novitus list's do; no card gets a type "0"
+// or "1" the goods register does not know.
+TEST_F(Dev5PriceList, CardsMadeFromAListWhoseGroupIsNoGoodsTypeTakeTheTypeChosen) {
+    const std::string symbol = platform::suite::getsymbptu(1);
+    for (int d = 2; d <= 9; ++d) platform::suite::fiski_set(d, symbol, "A");
+    // Options: warehouse 1, sale price 1, the fourth goods type (" Towar handlowy ", "t").
+    auto options = [this] {
+        keys().type("1").key(platform::term::K_ENTER).key(platform::term::K_ENTER);
+        keys().key(' ').key(' ').key(' ').key(platform::term::K_CTRL_W);
+    };
+    auto grupa_of = [this](const char* nazwa) {
+        db::WorkArea& s = area("stan_mag");
+        for (s.go_top(); !s.eof(); s.skip(1))
+            if (db::field_text(s, "filt") == "11" && alltrim(db::field_text(s, "nazwa_fis")) == nazwa)
+                return db::field_text(s, "grupa");
+        return std::string("none");
+    };
+    // A Datecs register's list as its link leaves it: an open-price and a closed-price goods.
+    link("  2  6", "datecs.exe",
+         {{"sysop", Value(2)},
+          {"eprom", Value("3")},
+          {"port", Value("1")},
+          {"szybkosct", Value("9600")},
+          {"numer", Value("1")}});
+    write_all(dir + "/FISK/datecs.prices",
+              "$000000000000041" + platform::padr("HERBATA", 18) + ";" + padl("1234", 12) +
+                  ";1;A;" + std::string(12, '0') + "\r\n" + "$000000000000042" +
+                  platform::padr("KAKAO", 18) + ";" + padl("250", 12) + ";0;A;" +
+                  std::string(12, '0') + "\r\n");
+    db::_close_only("fiskal");
+    ASSERT_TRUE(devices::otworzcenn(Value(true)));
+    {
+        db::AreaGuard g(area("fiskal").number());
+        ASSERT_TRUE(devices::cennps2("  5"));
+    }
+    ASSERT_EQ(entries(), "41:D 42:D ");
+    options();
+    {
+        db::AreaGuard g(area("fiskal").number());
+        devices::cen2mag(nullptr, "  5");
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(grupa_of("HERBATA"), "t");
+    EXPECT_EQ(grupa_of("KAKAO"), "t");
+    // A Posnet register on the driver library: its read puts "m" into every entry.
+    device("  2  7", {{"eprom", Value("ergo")}});
+    const uint32_t e = entry("43", "SOK", 5);
+    change_entry(e, "grupa", Value("m"));
+    options();
+    const std::vector<double> marked = {static_cast<double>(e)};
+    {
+        db::AreaGuard g(area("fiskal").number());
+        devices::cen2mag(&marked, "  5");
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(grupa_of("SOK"), "t");
+}
+
 // The first rows of the list's browse on the screen, each trimmed ("PLU NAME" of an entry, ""
 // for a row without one): rows 5 to 7, above the question that the browse asks next.
 std::vector<std::string> first_rows() {

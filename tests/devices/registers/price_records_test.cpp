@@ -206,6 +206,45 @@ TEST_F(Dev4PriceRecords, PosnetTakesAPluUpToItsHighest) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// A PLU a register cannot hold is refused with its message: a Novitus register takes PLU numbers
+// up to its highest one; the five digits of a SYSTEM 600/ALFA record and the digits of a SHARP
+// register's highest PLU never lose the PLU's leading digits, which would program the goods item
+// under another goods item's number.
+TEST_F(Dev4PriceRecords, APluTheRegisterCannotHoldIsRefusedNotSentAsAnother) {
+    const struct {
+        const char* what;
+        const char* kod;
+        const char* plu;
+        double max_plu;
+        const char* starts;  // the record's beginning; "" when refused
+    } cases[] = {
+        {"Novitus, its highest PLU", "  2  8", "12", 12, "\"00000000000012\","},
+        {"Novitus, past its highest PLU", "  2  8", "12", 11, ""},
+        {"SYSTEM 600, five digits", "  2  4", "99999", 9999, "$99999\t"},
+        {"SYSTEM 600, six digits", "  2  4", "123456", 999999, ""},
+        {"SHARP, the digits of its highest PLU", "  2  5", "9999", 9999, "PLU9999,"},
+        {"SHARP, more digits", "  2  5", "12345", 9999, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        device(c.kod);
+        edit("fiskal", first, {{"plu", Value(platform::padl(c.plu, 20))}});
+        area("fiskal").go_to(first);
+        const bool refused = std::string(c.starts).empty();
+        stock_testing::ScreenShot shot;
+        if (refused) keys().action(shot.take()).key(platform::term::K_ENTER);
+        std::string line = "old";
+        const std::string got = devices::getline(c.kod, line, 18, false, c.max_plu);
+        EXPECT_EQ(got.substr(0, std::string(c.starts).size()), c.starts) << got;
+        if (refused) {
+            EXPECT_EQ(got, "");
+            EXPECT_EQ(line, "");
+            EXPECT_NE(shot.text.find("Przekroczony zakres PLU !"), std::string::npos) << shot.text;
+        }
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
 TEST_F(Dev4PriceRecords, RefusedEntriesWriteNothing) {
     // A character the registers' letters do not have.
     std::string odd;
