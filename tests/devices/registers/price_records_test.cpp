@@ -6,6 +6,7 @@
 #include <string>
 
 #include "devices/registers/exchange.h"
+#include "devices/registers/price_list.h"
 #include "platform/core/strings.h"
 #include "platform/suite/rate_services.h"
 #include "platform/text/codepage.h"
@@ -203,6 +204,29 @@ TEST_F(Dev4PriceRecords, PosnetTakesAPluUpToItsHighest) {
     keys().action(shot.take()).key(platform::term::K_ENTER);
     EXPECT_EQ(devices::getline("  2  7", line, 40, false, 6, Value(true)), "");
     EXPECT_NE(shot.text.find("Przekroczony zakres PLU !"), std::string::npos) << shot.text;
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// A Posnet register on the driver library keeps its price kind in RODZ_CENY as "1" closed, "0"
+// open (what the bulk change and the entry form store): a list made closed goes to the register
+// with the closed mark "1", made open with "0".
+TEST_F(Dev4PriceRecords, APosnetPriceKindMadeClosedIsSentClosed) {
+    device("  2  7", {{"eprom", Value("ergo")}});
+    for (const auto& [kind, mark] : {std::pair{"Z", "1"}, std::pair{"O", "0"}}) {
+        SCOPED_TRACE(kind);
+        area("fiskal").go_to(first);
+        {
+            db::AreaGuard g(area("fiskal").number());
+            ASSERT_TRUE(devices::save_rodz(kind, Value(2.0)));
+        }
+        area("fiskal").go_to(first);
+        std::string line;
+        const std::string got = devices::getline("  2  7", line, 40, false, 9999, Value(true));
+        // PLU, name, barcode, price, two empty fields, then the price kind.
+        const std::string want = "\"12\",\"" + kYellow1250 + "\",\"5900000000012\",\"1234\",\"\",\"\",\"" +
+                                 mark + "\",";
+        EXPECT_EQ(got.substr(0, want.size()), want) << got;
+    }
     EXPECT_EQ(keys().pending(), 0u);
 }
 
