@@ -914,6 +914,42 @@ TEST_F(Dev5PriceList, AllGoodsChosenIntoAnEmptyListGoInPluOrder) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// Every goods item chosen in the goods list (Ctrl+Enter) of a register whose PLU numbers go per
+// warehouse: the goods list leaves its warehouse filter on for the run, which takes the device's
+// warehouse only; once the goods are in, the goods register is given back without that filter,
+// so that no later look-up (here a card of another warehouse by its code) misses a card.
+TEST_F(Dev5PriceList, AllGoodsChosenLeaveTheGoodsRegisterUnfiltered) {
+    set("p_unik_plu", Value(true));  // before the cards: the PLU order's key holds the warehouse
+    set("p_query", Value(1));
+    ASSERT_TRUE(db::_open_set("GRUPY|MATGRUPY|JM", "S"));
+    struct Back {
+        ~Back() { db::_close_set("GRUPY"); }
+    } back;
+    device("  2  4");
+    goods("W1", "1", "JEDEN", 2);
+    card("W2", 2, 0, 0,
+         {{"plu", Value(padl("2", db::field_width(area("stan_mag"), "plu")))},
+          {"nazwa_fis", Value("DWA")},
+          {"cena1", Value(3.0)},
+          {"czy_brut", Value(true)},
+          {"vat_symbol", Value("A")}});
+    namespace term = platform::term;
+    // The empty list asks for goods; every goods item of the goods list; the list left.
+    keys().key('T').pause().key(term::K_CTRL_ENTER).key('T').pause().key(term::K_ESC);
+    bool kasowac = false;
+    {
+        db::AreaGuard g(area("fiskal").number());
+        EXPECT_FALSE(devices::cennikfisk("  5", true, kasowac));
+    }
+    EXPECT_EQ(keys().pending(), 0u) << term::screen_text();
+    EXPECT_EQ(entries(), "1:D ");
+    db::WorkArea& s = area("stan_mag");
+    EXPECT_EQ(s.filter_text(), "");
+    db::KeepArea keep(&s, db::KeepArea::kAll);
+    s.set_order(4);
+    EXPECT_TRUE(s.seek(Value(platform::text::_pl("00011" "11" + platform::padr("W2", 13) + "  2"))));
+}
+
 // The packaging of an entry is the returnable packaging linked to the goods item; a carton
 // linked to it is no returnable packaging.
 TEST_F(Dev5PriceList, AnEntryCarriesOnlyTheReturnablePackagingOfItsGoods) {
