@@ -13,6 +13,7 @@
 
 #include "devices/devices.h"
 #include "devices/registers/price_list.h"
+#include "catalog/list/list.h"
 #include "goods/hooks.h"
 #include "platform/term/keyboard.h"
 #include "platform/core/memvar.h"
@@ -901,7 +902,7 @@ TEST_F(Dev5PriceList, AllGoodsChosenIntoAnEmptyListGoInPluOrder) {
     goods("A3", "3", "TRZY", 3);
     goods::above::view_mater.install(&all_goods_chosen);
     struct Back {
-        ~Back() { goods::above::view_mater.install(nullptr); }
+        ~Back() { goods::above::view_mater.install(&goods::view_mater); }
     } back;
     // The run looks for an Esc between goods: the operator's Esc comes only after it.
     keys().key('T').pause().key(platform::term::K_ESC);
@@ -1288,7 +1289,7 @@ TEST_F(Dev5PriceList, CopiesAfterAGoodsListKeepToTheDevicesWarehouse) {
     ASSERT_TRUE(db::_open_set("GRUPY|MATGRUPY|JM", "S"));
     struct Back {
         ~Back() {
-            goods::above::view_mater.install(nullptr);
+            goods::above::view_mater.install(&goods::view_mater);
             platform::tk::set_report_folder("");
             db::_close_set("GRUPY");
         }

@@ -110,13 +110,14 @@ TEST_F(Dev4PriceRecords, GoldenLinesOfEveryFamily) {
     device("  2  6", {{"sysop", Value(2)}});
     EXPECT_EQ(lines("  2  6", 18).substr(0, 16), "$00000000000012;");
 
+    // The second entry's price kind "Z" is Novitus's closed mark; this register's is "1".
     device("  2  7", {{"eprom", Value("ergo")}});
     EXPECT_EQ(lines("  2  7", 40, 9999, Value(true)),
               "\"12\",\"" + kYellow1250 +
                   "\",\"5900000000012\",\"1234\",\"\",\"\",\"0\",\"0\",\"\","
                   "\"1\",\"0\",\"D\"" +
                   kCrLf + "\"7\",\"" + kLong +
-                  "\",\"\",\"5\",\"\",\"\",\"1\",\"0\",\"2\",\"2\",\"0\",\"K\"" + kCrLf);
+                  "\",\"\",\"5\",\"\",\"\",\"0\",\"0\",\"2\",\"2\",\"0\",\"K\"" + kCrLf);
     device("  2  7", {{"eprom", Value("ecr")}});
     EXPECT_EQ(lines("  2  7", 40, 9999, Value(false)),
               "\"00000000000012\",\"" + kYellow1250 +
