@@ -316,6 +316,32 @@ TEST_F(Dev5PriceList, WhatWasSentRecordedComparedAndVerified) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// The record of what was sent held by another station (its file lock): the verification
+// changes nothing, neither the entries' records nor the surplus one, and says it did not run.
+TEST_F(Dev5PriceList, AVerificationWhileAnotherStationHoldsTheRecordChangesNothing) {
+    entry("1", "JEDEN", 2);
+    // PLU 1 recorded at its old price, PLU 8 the register no longer holds.
+    add("fisk_cen", {{"zaklad", Value("1")},
+                     {"kodurz", Value("  5")},
+                     {"plu", Value(padl("1", 20))},
+                     {"cena", Value(1.0)}});
+    add("fisk_cen", {{"zaklad", Value("1")}, {"kodurz", Value("  5")}, {"plu", Value(padl("8", 20))}});
+    db::WorkArea& f = area("fiskal");
+    {
+        auto held = stock_testing::ForeignLock::table(area("fisk_cen").table().path());
+        db::AreaGuard g(f.number());
+        EXPECT_FALSE(devices::fc_wercen("  5", Value(true)));
+    }
+    db::WorkArea& c = area("fisk_cen");
+    std::string plus;
+    for (c.go_top(); !c.eof(); c.skip(1))
+        if (!c.table().deleted())
+            plus += alltrim(db::field_text(c, "plu")) + ":" +
+                    platform::str(db::field_num(c, "cena"), 4, 2) + " ";
+    EXPECT_EQ(plus, "1:1.00 8:0.00 ");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 // The station's table still holds another enterprise's list: the verification after a sending
 // and the recording pass take only the current enterprise's and branch's entries, so the
 // device's record neither gains a PLU it was never sent nor loses one on another list's
