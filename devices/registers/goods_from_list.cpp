@@ -7,6 +7,7 @@
 
 #include "devices/registers/exchange.h"
 #include "devices/registers/price_list.h"
+#include "fiscal/devices.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -190,7 +191,12 @@ bool cen2mag(const std::vector<double>* pozycje, const std::string& /*kodurz*/) 
     static const char* const letters[] = {"m", "u", "w", "t", "o"};
     const int g = static_cast<int>(grupa.num());
     const std::string letter = letters[g >= 1 && g <= 5 ? g - 1 : 0];
-    const bool novitus = family_of(db::field_text(*urz, "kodslo")) == Family::novitus;
+    const Family fam = family_of(db::field_text(*urz, "kodslo"));
+    // The lists read back from a Novitus register and from a Posnet register on the driver
+    // library carry "m" in every goods entry, a Datecs register's its price kind ("0", "1"):
+    // none of them names the goods type, which is then the one chosen here.
+    const bool no_types = fam == Family::novitus ||
+                          (fam == Family::posnet && czy_posdll(db::field_text(*urz, "eprom")));
     const double mag = magazyn.num();
     const int price = static_cast<int>(cena.num());
     const std::string w = list_key_warehouse(*urz);
@@ -199,8 +205,9 @@ bool cen2mag(const std::vector<double>* pozycje, const std::string& /*kodurz*/) 
     auto treat = [&]() {
         if (s->seek(Value(text::_pl(goods_branch() + "11" + w + db::field_text(*f, "nazwa"))))) return true;
         const std::string own = alltrim(db::field_text(*f, "grupa"));
+        const bool goods_type = own.size() == 1 && std::string("mtuwo").find(own) != std::string::npos;
         Value tekst;
-        if (zrob_towar(tekst, mag, price, own.empty() || novitus ? letter : own)) return true;
+        if (zrob_towar(tekst, mag, price, !goods_type || no_types ? letter : own)) return true;
         return tk::decyzja(true, Value("Czy kontynuowac` ?"), 0, 0,
                            tekst.is_array() ? tekst : Value());
     };

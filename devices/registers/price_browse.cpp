@@ -216,6 +216,18 @@ void Browse::add_goods() {
         for (const Value& r : picked.arr()) chosen.push_back(static_cast<uint32_t>(r.as_num()));
     const bool all = chosen.empty() && term::nextkey() == term::K_CTRL_ENTER;
     if (all) term::inkey();
+    // The goods list left its filter on for the choice of every goods item: the goods register
+    // is given back without it however the run ends (the filter names the browse's own
+    // variables, which end with the browse).
+    struct Unfilter {
+        db::WorkArea* s;
+        bool on;
+        ~Unfilter() {
+            if (!on) return;
+            db::AreaGuard g(s->number());
+            db::cmfilter(std::string_view());
+        }
+    } unfilter{s, all};
     const bool several = !chosen.empty() || all;
     std::string wh = memvar::log("p_unik_plu") ? str(db::field_num(*urz, "magazyn"), 3, 0) : "";
     if (all && !none) {

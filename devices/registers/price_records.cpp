@@ -119,9 +119,23 @@ std::string kf_ibm(int mnazwa) {
            (e.deleted() ? ",K1" : "") + ";" + kCrLf;
 }
 
+// The highest PLU a record of n digits holds.
+double highest_of_digits(int n) {
+    double h = 0;
+    for (int i = 0; i < n; ++i) h = h * 10 + 9;
+    return h;
+}
+
+// A PLU the register cannot hold is refused, never cut to another goods item's number.
+void fits_plu(const Entry& e, double highest, bool& ok) {
+    if (val(e.trimmed("plu")) > highest)
+        refuse("Przekroczony zakres PLU !", "Przekroczony PLU", ok);
+}
+
 std::string kf_sys(int mnazwa) {
     const Entry e;
     bool ok = true;
+    fits_plu(e, highest_of_digits(5), ok);
     std::string name = e.name(mnazwa);
     letters(name, false, ok);
     const std::string r = rate(e, ok);
@@ -138,6 +152,9 @@ std::string kf_sys(int mnazwa) {
 std::string kf_shp(int mnazwa, double max_plu) {
     const Entry e;
     const int n = static_cast<int>(alltrim(str(max_plu, 20, 0)).size());
+    bool ok = true;
+    fits_plu(e, highest_of_digits(n), ok);
+    if (!ok) return "";
     std::string line = "PLU" + strzero(val(alltrim(right(e.text("plu"), n))), n) + "," +
                        department(e) + ",0,0,1,0,0,3,0,0," + decimal(e.num("cena")) + "," +
                        e.name(mnazwa);
@@ -181,7 +198,8 @@ std::string kf_psn(int mnazwa, double max_plu, bool new_posnet) {
         // A packaging item goes under the number its goods' packaging link names.
         const std::string plu =
             e.text("grupa") == "o" ? register_packaging_number(e.trimmed("plu")) : e.trimmed("plu");
-        return quoted_line({plu, name, code, price, "", "", e.text("rodz_ceny") == "Z" ? "1" : "0",
+        // Its price kind is kept as "1" closed, any other value open.
+        return quoted_line({plu, name, code, price, "", "", e.text("rodz_ceny") == "1" ? "1" : "0",
                             whole_qty ? "1" : "0", e.trimmed("dzial"), r,
                             pos_pluopak(e.text("opakowanie"), e.num("mag_opak")), op});
     }
@@ -190,10 +208,11 @@ std::string kf_psn(int mnazwa, double max_plu, bool new_posnet) {
                         e.trimmed("dzial") == "1" || whole_qty ? "1" : "0", "0", r, op});
 }
 
-std::string kf_nvs(int mnazwa) {
+std::string kf_nvs(int mnazwa, double max_plu) {
     const Entry e;
     bool ok = true;
-    if (val(e.trimmed("plu")) <= 0) refuse("Przekroczony zakres PLU !", "Przekroczony PLU", ok);
+    const double plu = val(e.trimmed("plu"));
+    if (plu <= 0 || plu > max_plu) refuse("Przekroczony zakres PLU !", "Przekroczony PLU", ok);
     std::string name = e.name(mnazwa);
     letters(name, false, ok);
     std::string r;
@@ -235,7 +254,7 @@ std::string getline(std::string_view kod, std::string& linia_danych, int mnazwa,
             linia_danych = kf_psn(mnazwa, max_plu, newer);
             break;
         case Family::novitus:
-            linia_danych = kf_nvs(mnazwa);
+            linia_danych = kf_nvs(mnazwa, max_plu);
             break;
         case Family::none:
             break;

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "devices/devices.h"
 #include "devices/registers/exchange.h"
@@ -15,6 +17,7 @@
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
+#include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/fs/files.h"
@@ -53,6 +56,55 @@ bool structure_ok(db::WorkArea& w) {
     return true;
 }
 
+// One entry of a kept list: its fields by name.
+using KeptEntry = std::vector<std::pair<std::string, Value>>;
+
+// The live entries of the kept list in the table file of dir, read in record order without its
+// index file (which may be missing or stale); nullopt when the table cannot be read or lacks
+// the fields the list is known by (it is then made anew empty).
+std::optional<std::vector<KeptEntry>> kept_entries(const std::string& dir, const std::string& name) {
+    const std::string path = db::find_file_nocase(dir, name + ".dbf");
+    if (path.empty()) return std::nullopt;
+    int a = 0;
+    for (int attempt = 0; attempt < 2 && a == 0; ++attempt) {
+        try {
+            a = db::areas().open(path, "FISKAL_KEPT", {.exclusive = true, .read_only = true}, 0,
+                                 false);
+        } catch (const std::exception&) {
+            // An index file that cannot be read is no part of the list: the list is read
+            // without it.
+            const std::string cdx = db::find_file_nocase(dir, name + ".cdx");
+            std::error_code ec;
+            if (cdx.empty() || !std::filesystem::remove(cdx, ec)) return std::nullopt;
+        }
+    }
+    if (a == 0) return std::nullopt;
+    struct Close {
+        int a;
+        ~Close() { db::areas().close(a); }
+    } close{a};
+    db::WorkArea& w = *db::areas().area(a);
+    if (!structure_ok(w)) return std::nullopt;
+    const suite::TableSchema* schema = suite::find_schema("FISKAL");
+    if (!schema) return std::nullopt;
+    std::vector<KeptEntry> out;
+    try {
+        w.set_order(0);
+        for (w.go_top(); !w.eof(); w.skip(1)) {
+            if (w.table().deleted()) continue;
+            KeptEntry e;
+            for (const suite::FieldDef& fd : schema->fields) {
+                const int i = w.field_index(fd.name);
+                if (i >= 0) e.emplace_back(fd.name, w.get(i));
+            }
+            out.push_back(std::move(e));
+        }
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return out;
+}
+
 bool is_packaging(db::WorkArea& f) {
     return db::field_text(f, "grupa") == "o";
 }
@@ -80,39 +132,42 @@ bool otworzcenn(const Value& create_v) {
     const std::string name = fs::nazwa_procesu() + "f";
     const std::string dir = folder();
     db::_close_only("fiskal");
+    // A kept list is read whole and written into the table made anew, so that its tags are
+    // built afresh on every opening, whatever index file an earlier run left beside it.
+    std::optional<std::vector<KeptEntry>> kept;
     if (!create) {
-        if (!suite::table_exists(dir, name)) {
-            create = true;
-        } else if (!db::_open_local(dir, name, "fiskal", "E")) {
-            create = true;
-        } else if (!structure_ok(*db::areas().find("fiskal"))) {
-            db::_close_only("fiskal");
-            create = true;
-        }
+        if (suite::table_exists(dir, name)) kept = kept_entries(dir, name);
+        create = true;
     }
     tk::WindowGuard note(tk::kom4(Value("indeksowanie bazy tymczasowej ...")));
     const suite::TableSchema* schema = suite::find_schema("FISKAL");
     if (!schema) return false;
     std::error_code ec;
-    if (create) {
-        for (const char* ext : {".dbf", ".cdx", ".DBF", ".CDX"})
-            std::filesystem::remove(dir + "/" + name + ext, ec);
-        // Made under its own name (its tags name the alias fiskal) in a folder of its own,
-        // then given the process's name beside the other work tables.
-        const std::string made = dir + "/" + name + ".new";
+    // Made under its own name (its tags name the alias fiskal) in a folder of its own, then
+    // given the process's name beside the other work tables; the kept files give way only to a
+    // table made whole.
+    const std::string made = dir + "/" + name + ".new";
+    std::filesystem::remove_all(made, ec);
+    std::filesystem::create_directories(made, ec);
+    try {
+        suite::create_table(made, *schema, [&kept](db::WorkArea& w) {
+            if (!kept) return;
+            for (const KeptEntry& e : *kept) {
+                suite::append(w);
+                for (const auto& [field, value] : e) suite::put(w, field, value);
+                w.table().flush_record();
+            }
+        });
+    } catch (const std::exception&) {
         std::filesystem::remove_all(made, ec);
-        std::filesystem::create_directories(made, ec);
-        try {
-            suite::create_table(made, *schema);
-        } catch (const std::exception&) {
-            std::filesystem::remove_all(made, ec);
-            return false;
-        }
-        for (const auto& e : std::filesystem::directory_iterator(made, ec))
-            std::filesystem::rename(e.path(), dir + "/" + name + e.path().extension().string(), ec);
-        std::filesystem::remove_all(made, ec);
-        if (!db::_open_local(dir, name, "fiskal", "E")) return false;
+        return false;
     }
+    for (const char* ext : {".dbf", ".cdx", ".DBF", ".CDX"})
+        std::filesystem::remove(dir + "/" + name + ext, ec);
+    for (const auto& e : std::filesystem::directory_iterator(made, ec))
+        std::filesystem::rename(e.path(), dir + "/" + name + e.path().extension().string(), ec);
+    std::filesystem::remove_all(made, ec);
+    if (!db::_open_local(dir, name, "fiskal", "E")) return false;
     db::WorkArea* f = db::areas().find("fiskal");
     if (!f) return false;
     f->set_order(2);

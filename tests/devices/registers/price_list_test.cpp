@@ -13,6 +13,7 @@
 
 #include "devices/devices.h"
 #include "devices/registers/price_list.h"
+#include "catalog/list/list.h"
 #include "goods/hooks.h"
 #include "platform/term/keyboard.h"
 #include "platform/core/memvar.h"
@@ -312,6 +313,32 @@ TEST_F(Dev5PriceList, WhatWasSentRecordedComparedAndVerified) {
     db::AreaGuard g(c.number());
     EXPECT_TRUE(db::_file_lock());
     db::_db_unlock(0);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// The record of what was sent held by another station (its file lock): the verification
+// changes nothing, neither the entries' records nor the surplus one, and says it did not run.
+TEST_F(Dev5PriceList, AVerificationWhileAnotherStationHoldsTheRecordChangesNothing) {
+    entry("1", "JEDEN", 2);
+    // PLU 1 recorded at its old price, PLU 8 the register no longer holds.
+    add("fisk_cen", {{"zaklad", Value("1")},
+                     {"kodurz", Value("  5")},
+                     {"plu", Value(padl("1", 20))},
+                     {"cena", Value(1.0)}});
+    add("fisk_cen", {{"zaklad", Value("1")}, {"kodurz", Value("  5")}, {"plu", Value(padl("8", 20))}});
+    db::WorkArea& f = area("fiskal");
+    {
+        auto held = stock_testing::ForeignLock::table(area("fisk_cen").table().path());
+        db::AreaGuard g(f.number());
+        EXPECT_FALSE(devices::fc_wercen("  5", Value(true)));
+    }
+    db::WorkArea& c = area("fisk_cen");
+    std::string plus;
+    for (c.go_top(); !c.eof(); c.skip(1))
+        if (!c.table().deleted())
+            plus += alltrim(db::field_text(c, "plu")) + ":" +
+                    platform::str(db::field_num(c, "cena"), 4, 2) + " ";
+    EXPECT_EQ(plus, "1:1.00 8:0.00 ");
     EXPECT_EQ(keys().pending(), 0u);
 }
 
@@ -901,7 +928,7 @@ TEST_F(Dev5PriceList, AllGoodsChosenIntoAnEmptyListGoInPluOrder) {
     goods("A3", "3", "TRZY", 3);
     goods::above::view_mater.install(&all_goods_chosen);
     struct Back {
-        ~Back() { goods::above::view_mater.install(nullptr); }
+        ~Back() { goods::above::view_mater.install(&goods::view_mater); }
     } back;
     // The run looks for an Esc between goods: the operator's Esc comes only after it.
     keys().key('T').pause().key(platform::term::K_ESC);
@@ -912,6 +939,42 @@ TEST_F(Dev5PriceList, AllGoodsChosenIntoAnEmptyListGoInPluOrder) {
     }
     EXPECT_EQ(entries(), "3:D 5:D ");
     EXPECT_EQ(keys().pending(), 0u);
+}
+
+// Every goods item chosen in the goods list (Ctrl+Enter) of a register whose PLU numbers go per
+// warehouse: the goods list leaves its warehouse filter on for the run, which takes the device's
+// warehouse only; once the goods are in, the goods register is given back without that filter,
+// so that no later look-up (here a card of another warehouse by its code) misses a card.
+TEST_F(Dev5PriceList, AllGoodsChosenLeaveTheGoodsRegisterUnfiltered) {
+    set("p_unik_plu", Value(true));  // before the cards: the PLU order's key holds the warehouse
+    set("p_query", Value(1));
+    ASSERT_TRUE(db::_open_set("GRUPY|MATGRUPY|JM", "S"));
+    struct Back {
+        ~Back() { db::_close_set("GRUPY"); }
+    } back;
+    device("  2  4");
+    goods("W1", "1", "JEDEN", 2);
+    card("W2", 2, 0, 0,
+         {{"plu", Value(padl("2", db::field_width(area("stan_mag"), "plu")))},
+          {"nazwa_fis", Value("DWA")},
+          {"cena1", Value(3.0)},
+          {"czy_brut", Value(true)},
+          {"vat_symbol", Value("A")}});
+    namespace term = platform::term;
+    // The empty list asks for goods; every goods item of the goods list; the list left.
+    keys().key('T').pause().key(term::K_CTRL_ENTER).key('T').pause().key(term::K_ESC);
+    bool kasowac = false;
+    {
+        db::AreaGuard g(area("fiskal").number());
+        EXPECT_FALSE(devices::cennikfisk("  5", true, kasowac));
+    }
+    EXPECT_EQ(keys().pending(), 0u) << term::screen_text();
+    EXPECT_EQ(entries(), "1:D ");
+    db::WorkArea& s = area("stan_mag");
+    EXPECT_EQ(s.filter_text(), "");
+    db::KeepArea keep(&s, db::KeepArea::kAll);
+    s.set_order(4);
+    EXPECT_TRUE(s.seek(Value(platform::text::_pl("00011" "11" + platform::padr("W2", 13) + "  2"))));
 }
 
 // The packaging of an entry is the returnable packaging linked to the goods item; a carton
@@ -1123,6 +1186,67 @@ TEST_F(Dev5PriceList, TheGoodsTypeOfCardsMadeFromANovitusList) {
     }
 }
 
+// The GRUPA of a list read back from a Datecs register holds the price kind ("1" open, "0"
+// closed), that of a Posnet register on the driver library the "m" the read puts in every entry:
+// neither is the goods type of the goods item, so the cards made from such a list take the type
+// chosen on the screen (here "Towar handlowy") as a Novitus list's do; no card gets a type "0"
+// or "1" the goods register does not know.
+TEST_F(Dev5PriceList, CardsMadeFromAListWhoseGroupIsNoGoodsTypeTakeTheTypeChosen) {
+    const std::string symbol = platform::suite::getsymbptu(1);
+    for (int d = 2; d <= 9; ++d) platform::suite::fiski_set(d, symbol, "A");
+    // Options: warehouse 1, sale price 1, the fourth goods type (" Towar handlowy ", "t").
+    auto options = [this] {
+        keys().type("1").key(platform::term::K_ENTER).key(platform::term::K_ENTER);
+        keys().key(' ').key(' ').key(' ').key(platform::term::K_CTRL_W);
+    };
+    auto grupa_of = [this](const char* nazwa) {
+        db::WorkArea& s = area("stan_mag");
+        for (s.go_top(); !s.eof(); s.skip(1))
+            if (db::field_text(s, "filt") == "11" && alltrim(db::field_text(s, "nazwa_fis")) == nazwa)
+                return db::field_text(s, "grupa");
+        return std::string("none");
+    };
+    // A Datecs register's list as its link leaves it: an open-price and a closed-price goods.
+    link("  2  6", "datecs.exe",
+         {{"sysop", Value(2)},
+          {"eprom", Value("3")},
+          {"port", Value("1")},
+          {"szybkosct", Value("9600")},
+          {"numer", Value("1")}});
+    write_all(dir + "/FISK/datecs.prices",
+              "$000000000000041" + platform::padr("HERBATA", 18) + ";" + padl("1234", 12) +
+                  ";1;A;" + std::string(12, '0') + "\r\n" + "$000000000000042" +
+                  platform::padr("KAKAO", 18) + ";" + padl("250", 12) + ";0;A;" +
+                  std::string(12, '0') + "\r\n");
+    db::_close_only("fiskal");
+    ASSERT_TRUE(devices::otworzcenn(Value(true)));
+    {
+        db::AreaGuard g(area("fiskal").number());
+        ASSERT_TRUE(devices::cennps2("  5"));
+    }
+    ASSERT_EQ(entries(), "41:D 42:D ");
+    options();
+    {
+        db::AreaGuard g(area("fiskal").number());
+        devices::cen2mag(nullptr, "  5");
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(grupa_of("HERBATA"), "t");
+    EXPECT_EQ(grupa_of("KAKAO"), "t");
+    // A Posnet register on the driver library: its read puts "m" into every entry.
+    device("  2  7", {{"eprom", Value("ergo")}});
+    const uint32_t e = entry("43", "SOK", 5);
+    change_entry(e, "grupa", Value("m"));
+    options();
+    const std::vector<double> marked = {static_cast<double>(e)};
+    {
+        db::AreaGuard g(area("fiskal").number());
+        devices::cen2mag(&marked, "  5");
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(grupa_of("SOK"), "t");
+}
+
 // The first rows of the list's browse on the screen, each trimmed ("PLU NAME" of an entry, ""
 // for a row without one): rows 5 to 7, above the question that the browse asks next.
 std::vector<std::string> first_rows() {
@@ -1191,7 +1315,7 @@ TEST_F(Dev5PriceList, CopiesAfterAGoodsListKeepToTheDevicesWarehouse) {
     ASSERT_TRUE(db::_open_set("GRUPY|MATGRUPY|JM", "S"));
     struct Back {
         ~Back() {
-            goods::above::view_mater.install(nullptr);
+            goods::above::view_mater.install(&goods::view_mater);
             platform::tk::set_report_folder("");
             db::_close_set("GRUPY");
         }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "devices/registers/exchange.h"
+#include "devices/registers/price_list.h"
 #include "platform/core/strings.h"
 #include "platform/suite/rate_services.h"
 #include "platform/text/codepage.h"
@@ -109,13 +110,14 @@ TEST_F(Dev4PriceRecords, GoldenLinesOfEveryFamily) {
     device("  2  6", {{"sysop", Value(2)}});
     EXPECT_EQ(lines("  2  6", 18).substr(0, 16), "$00000000000012;");
 
+    // The second entry's price kind "Z" is Novitus's closed mark; this register's is "1".
     device("  2  7", {{"eprom", Value("ergo")}});
     EXPECT_EQ(lines("  2  7", 40, 9999, Value(true)),
               "\"12\",\"" + kYellow1250 +
                   "\",\"5900000000012\",\"1234\",\"\",\"\",\"0\",\"0\",\"\","
                   "\"1\",\"0\",\"D\"" +
                   kCrLf + "\"7\",\"" + kLong +
-                  "\",\"\",\"5\",\"\",\"\",\"1\",\"0\",\"2\",\"2\",\"0\",\"K\"" + kCrLf);
+                  "\",\"\",\"5\",\"\",\"\",\"0\",\"0\",\"2\",\"2\",\"0\",\"K\"" + kCrLf);
     device("  2  7", {{"eprom", Value("ecr")}});
     EXPECT_EQ(lines("  2  7", 40, 9999, Value(false)),
               "\"00000000000012\",\"" + kYellow1250 +
@@ -204,6 +206,68 @@ TEST_F(Dev4PriceRecords, PosnetTakesAPluUpToItsHighest) {
     EXPECT_EQ(devices::getline("  2  7", line, 40, false, 6, Value(true)), "");
     EXPECT_NE(shot.text.find("Przekroczony zakres PLU !"), std::string::npos) << shot.text;
     EXPECT_EQ(keys().pending(), 0u);
+}
+
+// A Posnet register on the driver library keeps its price kind in RODZ_CENY as "1" closed, "0"
+// open (what the bulk change and the entry form store): a list made closed goes to the register
+// with the closed mark "1", made open with "0".
+TEST_F(Dev4PriceRecords, APosnetPriceKindMadeClosedIsSentClosed) {
+    device("  2  7", {{"eprom", Value("ergo")}});
+    for (const auto& [kind, mark] : {std::pair{"Z", "1"}, std::pair{"O", "0"}}) {
+        SCOPED_TRACE(kind);
+        area("fiskal").go_to(first);
+        {
+            db::AreaGuard g(area("fiskal").number());
+            ASSERT_TRUE(devices::save_rodz(kind, Value(2.0)));
+        }
+        area("fiskal").go_to(first);
+        std::string line;
+        const std::string got = devices::getline("  2  7", line, 40, false, 9999, Value(true));
+        // PLU, name, barcode, price, two empty fields, then the price kind.
+        const std::string want = "\"12\",\"" + kYellow1250 + "\",\"5900000000012\",\"1234\",\"\",\"\",\"" +
+                                 mark + "\",";
+        EXPECT_EQ(got.substr(0, want.size()), want) << got;
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// A PLU a register cannot hold is refused with its message: a Novitus register takes PLU numbers
+// up to its highest one; the five digits of a SYSTEM 600/ALFA record and the digits of a SHARP
+// register's highest PLU never lose the PLU's leading digits, which would program the goods item
+// under another goods item's number.
+TEST_F(Dev4PriceRecords, APluTheRegisterCannotHoldIsRefusedNotSentAsAnother) {
+    const struct {
+        const char* what;
+        const char* kod;
+        const char* plu;
+        double max_plu;
+        const char* starts;  // the record's beginning; "" when refused
+    } cases[] = {
+        {"Novitus, its highest PLU", "  2  8", "12", 12, "\"00000000000012\","},
+        {"Novitus, past its highest PLU", "  2  8", "12", 11, ""},
+        {"SYSTEM 600, five digits", "  2  4", "99999", 9999, "$99999\t"},
+        {"SYSTEM 600, six digits", "  2  4", "123456", 999999, ""},
+        {"SHARP, the digits of its highest PLU", "  2  5", "9999", 9999, "PLU9999,"},
+        {"SHARP, more digits", "  2  5", "12345", 9999, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        device(c.kod);
+        edit("fiskal", first, {{"plu", Value(platform::padl(c.plu, 20))}});
+        area("fiskal").go_to(first);
+        const bool refused = std::string(c.starts).empty();
+        stock_testing::ScreenShot shot;
+        if (refused) keys().action(shot.take()).key(platform::term::K_ENTER);
+        std::string line = "old";
+        const std::string got = devices::getline(c.kod, line, 18, false, c.max_plu);
+        EXPECT_EQ(got.substr(0, std::string(c.starts).size()), c.starts) << got;
+        if (refused) {
+            EXPECT_EQ(got, "");
+            EXPECT_EQ(line, "");
+            EXPECT_NE(shot.text.find("Przekroczony zakres PLU !"), std::string::npos) << shot.text;
+        }
+        EXPECT_EQ(keys().pending(), 0u);
+    }
 }
 
 TEST_F(Dev4PriceRecords, RefusedEntriesWriteNothing) {

@@ -10,6 +10,7 @@
 
 #include "devices/devices.h"
 #include "platform/core/strings.h"
+#include "platform/db/toolkit.h"
 #include "platform/fs/files.h"
 #include "platform/fs/identity.h"
 #include "platform/fs/raport.h"
@@ -71,6 +72,32 @@ TEST_F(Dev4PriceSend, TheTableKeptOrMadeAnew) {
     db::_close_only("fiskal");
     ASSERT_TRUE(devices::otworzcenn());  // no argument: made anew
     EXPECT_EQ(area("fiskal").table().record_count(), 0u);
+}
+
+// The kept list's tags are built again whenever it is opened: a list whose index file is gone
+// (or left behind by an earlier run) is offered whole, in PLU order, its entries found by PLU.
+TEST_F(Dev4PriceSend, TheKeptTableIsIndexedAgainWhenItsIndexIsGone) {
+    db::_close_only("fiskal");
+    ASSERT_TRUE(devices::otworzcenn(Value(false)));
+    db::_close_only("fiskal");
+    const std::string stem = platform::fs::nazwa_procesu() + "f";
+    std::error_code ec;
+    const std::string folder = db::przeds_path().empty() ? dir : db::przeds_path();
+    int removed = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = e.path().filename().string();
+        if (platform::upper_ascii(name) == platform::upper_ascii(stem + ".cdx"))
+            removed += std::filesystem::remove(e.path(), ec) ? 1 : 0;
+    }
+    ASSERT_EQ(removed, 1);
+    ASSERT_TRUE(devices::otworzcenn(Value(false)));
+    db::WorkArea& f = area("fiskal");
+    EXPECT_EQ(f.table().record_count(), 3u);
+    EXPECT_EQ(f.order_number(), 2);
+    f.go_top();
+    EXPECT_EQ(platform::alltrim(db::field_text(f, "plu")), "3");
+    EXPECT_TRUE(f.seek(Value(platform::text::_pl("00011" + padl("12", 20)))));
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 TEST_F(Dev4PriceSend, GoodsFileOfEachFamilyAndTheLinksLine) {
