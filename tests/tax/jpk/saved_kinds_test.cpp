@@ -214,3 +214,79 @@ TEST_F(JpkSavedKinds, AnAdvanceAndTheInvoicePayingTheRestAreReportedAtWhatEachWa
         EXPECT_NEAR(n(*k, "P_14_1") + n(*k, "P_14_2"), db::field_num(h, "kw_podatku"), 1e-9);
     }
 }
+
+// A move between warehouses and a stocktaking the program's own saves made, in JPK_MAG: the
+// move's issuing half is one MM of the value the save stored, its lines 3 of each goods at its
+// lot's price; its receiving half (an internal receipt naming it) and the stocktaking emitted
+// with its difference items (+2 and -1) are in none of the file's tables.
+TEST_F(JpkSavedKinds, AMoveIsOneMmOfItsValueAndItsReceiptAndAStocktakingAreLeftOut) {
+    const auto [ww, pw] = save_move(3);
+    const std::string in = save_stocktaking(2, 1);
+    const std::string nr_ww = number_of(ww), nr_pw = number_of(pw), nr_in = number_of(in);
+    const std::vector<std::array<double, 3>> lines = lines_of(ww);
+    ASSERT_EQ(lines.size(), 2u);
+    const double value = platform::e_round(lines[0][1] + lines[1][1], 2);
+    ASSERT_GT(value, 0);
+    stand_on(ww);
+    EXPECT_NEAR(db::field_num(area("naglowek"), "wartosc"), value, 1e-9);
+    const platform::Date today = platform::today();
+    ASSERT_TRUE(tax::jpk::zr_bazy_mag(platform::bom(today), platform::eom(today), 1, "PLN"));
+    std::vector<const std::map<std::string, Value>*> mm;
+    const auto docs = records("MAMMWART");
+    for (const auto& x : docs)
+        if (t(x, "NUMERMM") == nr_ww) mm.push_back(&x);
+    ASSERT_EQ(mm.size(), 1u) << nr_ww << " of " << docs.size();
+    EXPECT_NEAR(n(*mm[0], "WARTOSCMM"), value, 1e-9);
+    std::vector<double> values;
+    for (const auto& x : records("MAMMWIER"))
+        if (t(x, "NUMERMM") == nr_ww) {
+            values.push_back(n(x, "WARTPOZMM"));
+            EXPECT_EQ(n(x, "ILOSCWYD"), 3);
+        }
+    EXPECT_EQ(values, (std::vector<double>{lines[0][1], lines[1][1]}));
+    for (const char* table :
+         {"MAPZWART", "MAPZWIER", "MAWZWART", "MAWZWIER", "MARWWART", "MARWWIER", "MAMMWART",
+          "MAMMWIER"})
+        for (const auto& x : records(table))
+            for (const auto& [f, v] : x)
+                if (v.is_char()) {
+                    EXPECT_NE(platform::alltrim(v.as_str()), nr_pw) << table << "." << f;
+                    EXPECT_NE(platform::alltrim(v.as_str()), nr_in) << table << "." << f;
+                }
+}
+
+// A move as wide as its header's value field: 4 999 999 of each of two goods received at 999.99
+// (an internal receipt) and moved on to warehouse 2, 4 999 949 000.01 each line, 9 999 898 000.02
+// the move; reported whole in its MM record, its lines and the file's control sum.
+TEST_F(JpkSavedKinds, AMoveAsWideAsItsHeaderIsReportedWhole) {
+    save_internal("3", 4999999, 999.99);
+    const auto [ww, pw] = save_move(4999999);
+    const std::string nr = number_of(ww);
+    stand_on(ww);
+    ASSERT_NEAR(db::field_num(area("naglowek"), "wartosc"), 9999898000.02, 1e-5);
+    const platform::Date today = platform::today();
+    ASSERT_TRUE(tax::jpk::zr_bazy_mag(platform::bom(today), platform::eom(today), 1, "PLN"));
+    const std::map<std::string, Value>* r = nullptr;
+    const auto docs = records("MAMMWART");
+    for (const auto& x : docs)
+        if (t(x, "NUMERMM") == nr) r = &x;
+    ASSERT_NE(r, nullptr) << nr;
+    EXPECT_NEAR(n(*r, "WARTOSCMM"), 9999898000.02, 1e-5);
+    int count = 0;
+    for (const auto& x : records("MAMMWIER"))
+        if (t(x, "NUMERMM") == nr) {
+            ++count;
+            EXPECT_NEAR(n(x, "WARTPOZMM"), 4999949000.01, 1e-5);
+            EXPECT_EQ(n(x, "ILOSCWYD"), 4999999);
+            EXPECT_NEAR(n(x, "CENAJEDNMM"), 999.99, 1e-9);
+        }
+    EXPECT_EQ(count, 2);
+    int y = 0, m = 0, d = 0;
+    platform::split_date(today, y, m, d);
+    const std::string file = platform::suite::jpk::work_folder() + "/JPK_MAG_" +
+                             std::to_string(y) + "_" + platform::strzero(m, 2) + ".xml";
+    auto x = platform::xml::Document::load_file(file);
+    ASSERT_TRUE(x) << file;
+    EXPECT_EQ(x->root().child_text("MM/MMCtrl/SumaMM").value_or(""), "9999898000.02");
+    EXPECT_EQ(x->root().child_text("MM/MMWartosc/WartoscMM").value_or(""), "9999898000.02");
+}
