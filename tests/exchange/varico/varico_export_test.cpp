@@ -561,3 +561,59 @@ TEST_F(Varico, AEuroCorrectionsRatesAreTheHeadersTurnedPerRate) {
         }
     }
 }
+
+// The moves between warehouses and the stocktaking, kinds of no sale nor purchase, make no file
+// after their saves in either variant.
+TEST_F(Varico, AMoveAndAStocktakingMakeNoFile) {
+    mv::assign("var_ifgen", Value(0));  // no file at the saves themselves
+    const auto [ww, pw] = save_move(3);
+    const std::string in = save_stocktaking(2, 1);
+    mv::assign("var_ifgen", Value(1));
+    for (const std::string& odn : {ww, pw, in}) {
+        SCOPED_TRACE(odn);
+        clear_out();
+        stand_on(odn);
+        db::areas().select_area(area("naglowek").number());
+        exchange::wystaw_vardok();  // nothing asked: no key typed
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_TRUE(stdfs::is_empty(out));
+    }
+}
+
+// The euro correction of a customer whose card is filled to every width, in the ledger and in
+// the books: the file's fields are fixed, the name and the address padded or cut to their 40
+// characters (the name its first 40, the address its postal code, town and the street's first
+// letter), the customer's code whole in its 20 and the tax number whole in its 15, the
+// amounts whole beside them (-9.77 gross).
+TEST_F(Varico, TheWidestCustomerOfAEuroCorrectionFillsTheFixedFields) {
+    mv::assign("var_ifgen", Value(0));
+    const std::string kw = save_euro_correction(save_euro_invoice());
+    mv::assign("var_ifgen", Value(1));
+    const std::map<std::string, std::string> v = widest_customer(kw);
+    ASSERT_FALSE(v.empty());
+    stand_on(kw);
+    const std::string nr =
+        platform::padr(platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu")), 16);
+    const std::string name = v.at("nazwa").substr(0, 40);
+    const std::string address =
+        (v.at("kod") + " " + v.at("miasto") + ", " + v.at("ulica")).substr(0, 40);
+    const std::string nip = platform::padr("526-025-09-95", 15);
+    for (const int button : {1, 2}) {
+        SCOPED_TRACE(button);
+        clear_out();
+        std::string file;
+        const std::vector<std::string> l = file_lines(export_one(kw, button, file));
+        ASSERT_FALSE(l.empty()) << term::screen_text();
+        if (button == 1) {
+            ASSERT_EQ(l[0].size(), 200u);
+            EXPECT_EQ(l[0].substr(8, 16), nr);
+            EXPECT_EQ(l[0].substr(24, 40), name);
+            EXPECT_EQ(l[0].substr(64, 40), address);
+            EXPECT_EQ(l[0].substr(104, 15), nip);
+        } else {
+            const size_t at = l[0].find(platform::padr(v.at("skrot"), 20) + name + address + nip);
+            EXPECT_NE(at, std::string::npos) << l[0];
+            EXPECT_NEAR(platform::read_number(l[0].substr(59, 12)), -8.46 - 1.31, 1e-9) << l[0];
+        }
+    }
+}
