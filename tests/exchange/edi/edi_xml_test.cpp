@@ -835,3 +835,40 @@ TEST_F(EdiXml, AEuroCorrectionsChangePerRateIsItsHeadersTurnedPerRate) {
             EXPECT_NEAR(got[rate][i], w[i], 1e-9) << rate << " % value " << i;
         }
 }
+
+// The euro correction's buyer filled to its card's widths in the 2011 file, as the invoice's:
+// name, town and postal code whole, a street of the format's 35 characters whole; the card's
+// full street refused before any file, naming it.
+TEST_F(EdiXml, TheWidestBuyerOfAEuroCorrectionIsWrittenWholeOrRefused) {
+    keys().key(platform::term::K_ENTER);  // the window of the file the save writes at once
+    const std::string fw = save_euro_invoice();
+    keys().key(platform::term::K_ENTER);
+    const std::string kw = save_euro_correction(fw);
+    for (const std::string& odn : {fw, kw}) {
+        stand_on(odn);
+        put("naglowek", "data_wpl", db::field_value(area("naglowek"), "data_dok"));
+    }
+    mv::declare_public("xml_wersja") = Value(3);
+    std::map<std::string, std::string> v = widest_customer(kw);
+    ASSERT_FALSE(v.empty());
+    put("kontrahe", "ulica", Value(v["ulica"].substr(0, 18)));
+    clear_out();
+    std::string name, text;
+    std::optional<xml::Document> doc = export_xml(kw, name, &text);
+    ASSERT_TRUE(doc) << text;
+    auto utf8 = [](const std::string& t) { return platform::text::std2utf8(t); };
+    const xml::Node b = doc->root().child("Invoice-Parties/Buyer");
+    EXPECT_EQ(b.child_text("Name/Name"), utf8(v["nazwa"])) << text;
+    EXPECT_EQ(b.child_text("CityName/CityName"), utf8(platform::alltrim(v["miasto"])));
+    EXPECT_EQ(b.child_text("PostalCode/PostalCode"), "00-950");
+    EXPECT_EQ(b.child_text("StreetAndNumber/StreetAndNumber"),
+              utf8(v["ulica"].substr(0, 18) + " 123456789/123456"));
+    EXPECT_NEAR(num(doc->root().child("Invoice-Summary"),
+                    "CorrectionTotalNetAmount/CorrectionTotalNetAmount"),
+                -8.46, 1e-9);
+    clear_out();
+    put("kontrahe", "ulica", Value(v["ulica"]));
+    const std::string screen = refusal(kw);
+    EXPECT_NE(screen.find("Adres kupującego dłuższy niż 35 znaków"), std::string::npos) << screen;
+    EXPECT_TRUE(std::filesystem::is_empty(out));
+}
