@@ -6,6 +6,7 @@
 // into stars.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "platform/core/strings.h"
@@ -13,6 +14,7 @@
 #include "platform/term/console.h"
 #include "platform/text/codepage.h"
 #include "platform/toolkit/print_dev.h"
+#include "posting/statements/statements.h"
 #include "print/engine/engine.h"
 #include "tests/exchange/edi/export_fixture.h"
 
@@ -153,4 +155,92 @@ TEST_F(SavedKindsPrint, TheWidestCustomersValueCorrectionPrintsWhole) {
             rate = s.find("-56.25") != std::string::npos && s.find("-4.50") != std::string::npos &&
                    s.find("-60.75") != std::string::npos;
     EXPECT_TRUE(rate) << all;
+}
+
+// The printed statement of documents over the demo's two invoices made as wide as their headers'
+// fields hold (9 999 999 999.99 net and 2 299 999 999.99 VAT each, 12 299 999 999.98 gross) and
+// dated today, the first of the widest customer: each row and the grand total (19 999 999 999.98
+// net, 24 599 999 999.96 gross, 4 599 999 999.98 VAT) whole in the picture's columns, the
+// customer's code and name in the row's 40 characters (cut there, as the row has them).
+TEST_F(SavedKindsPrint, TheStatementOfTheWidestInvoicesPrintsItsTotalsWhole) {
+    const std::map<std::string, std::string> v = widest_customer("1");
+    ASSERT_FALSE(v.empty());
+    for (const char* odn : {"1", "3"}) {
+        stand_on(odn);
+        put("naglowek", "data_dok", Value(platform::today()));
+        put("naglowek", "wartosc", Value(9999999999.99));
+        put("naglowek", "kw_podatku", Value(2299999999.99));
+        put("naglowek", "do_vat", Value(0));
+    }
+    for (const auto& [n, val] : std::initializer_list<std::pair<const char*, Value>>{
+             {"p_graf", Value(false)},
+             {"sp_waski", Value(false)},
+             {"sp_lmargin", Value(0)},
+             {"_wrk_fk", Value(false)},
+             {"p_fk", Value(false)},
+             {"_wrk_rozrach", Value(false)},
+             {"_wrk_ksiega", Value(false)},
+             {"p_ksiega", Value(false)},
+             {"_wrk_ryczalt", Value(false)},
+             {"p_ryczalt", Value(false)},
+             {"_wrk_vat", Value(true)},
+             {"p_vat", Value(true)}})
+        mv::declare_public(n) = val;
+    const platform::Date today = platform::today();
+    mv::PrivateScope scope;
+    for (auto [n, val] : {std::pair<const char*, Value>{"tekst_1", Value("M")},
+                          {"okres", Value(platform::dtos(today).substr(0, 6))},
+                          {"_data_dok", Value(platform::bom(today))},
+                          {"_data_od", Value(platform::bom(today))},
+                          {"_data_do", Value(platform::eom(today))},
+                          {"_dokument", Value("Fa ")},
+                          {"tekst_3", Value("Wszystkie")},
+                          {"tekst_4", Value("Wszyscy")},
+                          {"_kontrahent", Value("     0")},
+                          {"_odnosnik", Value("")},
+                          {"brak_faktur", Value(false)},
+                          {"_waluta", Value("")},
+                          {"jest_waluta", Value(false)},
+                          {"_szablon", Value("")}})
+        scope.declare(n, val);
+    for (const char* n :
+         {"global_wn", "global_wb", "global_podat", "suma_wn", "suma_wb", "suma_podat"})
+        scope.declare(n, Value(0));
+    scope.declare("dev_tytul", Value::array(7));
+    scope.declare("dev_stopka", Value::array(4));
+    db::WorkArea& d = area("dokument");
+    d.set_order(1);
+    ASSERT_TRUE(d.seek(Value(std::string("00011Fa "))));
+    db::areas().select_area(area("naglowek").number());
+    area("naglowek").set_order(1);
+    platform::tk::choose_device(platform::tk::Device::File, "zestaw.txt");
+    ASSERT_TRUE(platform::tk::dev_open(12));
+    posting::drukowanie(false, true, false);
+    EXPECT_FALSE(mv::log("brak_faktur"));
+    EXPECT_TRUE(platform::tk::dev_close());
+    std::string raw;
+    ASSERT_TRUE(platform::fs::readfile(dir + "/zestaw.txt", raw));
+    const std::string all = platform::text::to_utf8(raw, 852);
+    EXPECT_EQ(all.find('*'), std::string::npos) << all;
+    int rows = 0;
+    std::string grand;
+    std::istringstream in(all);
+    const std::string knt = platform::text::to_utf8(
+        (platform::rtrim(v.at("skrot")) + " " + v.at("nazwa")).substr(0, 40), 852);
+    for (std::string l; std::getline(in, l);) {
+        if (l.find("RAZEM WSZYSTKIE ZESTAWIENIA:") != std::string::npos) grand = l;
+        if (l.find("9 999 999 999.99") == std::string::npos || l.find("RAZEM") != std::string::npos)
+            continue;
+        ++rows;
+        EXPECT_NE(l.find("12 299 999 999.98"), std::string::npos) << l;
+        EXPECT_NE(l.find("2 299 999 999.99"), std::string::npos) << l;
+        if (l.find(knt.substr(0, 20)) != std::string::npos) {
+            EXPECT_NE(l.find(knt), std::string::npos) << l;
+        }
+    }
+    EXPECT_EQ(rows, 2) << all;
+    EXPECT_NE(grand.find("19 999 999 999.98"), std::string::npos) << all;
+    EXPECT_NE(grand.find("24 599 999 999.96"), std::string::npos) << grand;
+    EXPECT_NE(grand.find("4 599 999 999.98"), std::string::npos) << grand;
+    EXPECT_NE(all.find(knt), std::string::npos) << all;
 }
