@@ -617,3 +617,55 @@ TEST_F(Varico, TheWidestCustomerOfAEuroCorrectionFillsTheFixedFields) {
         }
     }
 }
+
+// The selection run of the books over the demo's invoice made as wide as its header's net value
+// holds (9 999 999 999.99, its total past the file's 12-character amount) and its correction:
+// the invoice is refused, and the run report's row gives the refusal whole, the document, the
+// amount and the field's width, over as many lines of its column as it takes; the correction's
+// row says it was written.
+TEST_F(Varico, TheRunReportGivesARefusalWhole) {
+    using term::K_DOWN;
+    using term::K_ENTER;
+    stand_on("1");
+    put("naglowek", "wartosc", Value(9999999999.99));
+    const std::string nr = platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu"));
+    const double vat = db::field_num(area("naglowek"), "kw_podatku");
+    const std::string total = platform::alltrim(platform::str(9999999999.99 + vat, 30, 2));
+    platform::tk::set_report_folder(dir);
+    db::areas().select_area(area("naglowek").number());
+    keys().key(term::K_RIGHT).key(K_ENTER);  // "Ks.handl."
+    keys().key(term::K_F6).key(' ').key(K_DOWN).key(' ').key(K_ENTER).key(term::K_F10);
+    keys().keys({K_DOWN, K_DOWN, K_ENTER}).type("raport.txt").key(K_ENTER);
+    keys().key(K_ENTER);  // the closing window of the file
+    keys().key(term::K_ESC);  // the generator's screen
+    try {
+        exchange::gendok2xml(Value(3));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what() << "\n" << term::screen_text();
+    }
+    platform::tk::set_report_folder("");
+    EXPECT_EQ(keys().pending(), 0u);
+    const std::string report = platform::text::to_utf8(read(dir + "/raport.txt"), 852);
+    // The entries: a row naming a document begins one, the rows under it with an empty document
+    // cell continue it; each entry's description joined.
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const std::string& l : file_lines(report)) {
+        const std::string bar = "\xe2\x94\x82";
+        const size_t a = l.find(bar), b = a == std::string::npos ? a : l.find(bar, a + 3);
+        const size_t c = b == std::string::npos ? b : l.find(bar, b + 3);
+        if (c == std::string::npos) continue;
+        const std::string dok = platform::alltrim(l.substr(a + 3, b - a - 3)),
+                          opis = platform::alltrim(l.substr(b + 3, c - b - 3));
+        if (dok == "Dokument") continue;
+        if (!dok.empty() || entries.empty())
+            entries.push_back({dok, opis});
+        else
+            entries.back().second += " " + opis;
+    }
+    ASSERT_GE(entries.size(), 2u) << report;
+    EXPECT_EQ(entries[0].first, "Fa " + nr);
+    EXPECT_EQ(entries[0].second,
+              "Dokument Fa " + nr + ": kwota KwotaDok " + total + " nie mieści się w 12 znakach")
+        << report;
+    EXPECT_EQ(entries[1].second, "Wyeksportowany do pliku") << report;
+}
