@@ -617,6 +617,17 @@ class ExportTest : public header_test::HeaderTest {
         p.table().flush_record();
         db::_db_unlock();
     }
+    // The goods of a document's stored lines in line order.
+    std::vector<std::string> goods_of(const std::string& odnosnik) {
+        std::vector<std::string> g;
+        db::WorkArea& p = area("pozycje");
+        p.set_order(0);
+        for (p.go_top(); !p.eof(); p.skip(1))
+            if (platform::alltrim(db::field_text(p, "odnosnik")) == odnosnik &&
+                db::field_text(p, "zaklad") == "1")
+                g.push_back(db::field_text(p, "material"));
+        return g;
+    }
     // {net, VAT} of the stored lines of a document per VAT symbol.
     std::map<std::string, std::array<double, 2>> line_sums(const std::string& odnosnik) {
         std::map<std::string, std::array<double, 2>> m;

@@ -163,20 +163,30 @@ TEST_F(VxmlSavedKinds, AMovesHalvesAreAWwAndAPwOfOneValueAndAStocktakingHasNoFil
 }
 
 // The widest values: an internal receipt as wide as its header's value field (2 lines of
-// 4 999 999 at 999.99: 4 999 949 000.01 each, 9 999 898 000.02 the footer) is written whole;
+// 4 999 999 at 999.99: 4 999 949 000.01 each, 9 999 898 000.02 the footer) of goods named to the
+// full width of their cards is written whole, the names too;
 // the euro correction of a customer whose card is filled to every width names its buyer whole.
 TEST_F(VxmlSavedKinds, TheWidestInternalReceiptAndEuroCorrectionAreWrittenWhole) {
     const std::string pw = save_internal("3", 4999999, 999.99);
     ASSERT_EQ(keys().pending(), 0u);
+    std::vector<std::string> names;
+    for (const std::string& m : goods_of(pw))
+        names.push_back(zel_test::fill_widest_goods_name(area("stan_mag"), m));
+    ASSERT_EQ(names.size(), 2u);
     std::optional<xml::Document> doc = export_doc(pw);
     ASSERT_TRUE(doc) << platform::tk::ie_errors().size();
     const xml::Node w = doc->root().child("Dane-dokumenty/Dokument/DaneDokumentu/PW");
     ASSERT_TRUE(w);
     const std::vector<xml::Node> lines = w.child("Tabela-pozycje").children("Pozycja");
     ASSERT_EQ(lines.size(), 2u);
-    for (const xml::Node& l : lines) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const xml::Node& l = lines[i];
         EXPECT_EQ(l.child_text("Ilosc").value_or(""), "4999999") << out_text();
         EXPECT_EQ(l.child_text("WartoscNETTO").value_or(""), "4999949000.01");
+        const xml::Node t = l.child("Towar/Nazwa"), inner = t ? t.child("Nazwa") : xml::Node();
+        EXPECT_EQ(platform::alltrim(t ? (inner ? inner.text() : t.text()) : "(none)"),
+                  platform::text::to_utf8(platform::alltrim(names[i]), 852))
+            << out_text();
     }
     EXPECT_EQ(w.child_text("Stopka/WartoscNETTO").value_or(""), "9999898000.02");
     const std::string fw = save_euro_invoice(), kw = save_euro_correction(fw);

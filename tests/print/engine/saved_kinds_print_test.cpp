@@ -244,3 +244,39 @@ TEST_F(SavedKindsPrint, TheStatementOfTheWidestInvoicesPrintsItsTotalsWhole) {
     EXPECT_NE(grand.find("4 599 999 999.98"), std::string::npos) << grand;
     EXPECT_NE(all.find(knt), std::string::npos) << all;
 }
+
+// A move of 3 of each of two goods and a stocktaking emitted with its differences (+2 and -1),
+// both made by the warehouse saves, printed by the forms their headers propose (the move's
+// issuing half "x", the stocktaking "i"): the kind's name and number, and the value the save
+// stored whole (the move's at its lots' prices; the stocktaking's the counted value).
+TEST_F(SavedKindsPrint, AMoveAndAStocktakingPrintTheirStoredValues) {
+    const auto [ww, pw] = save_move(3);
+    const std::string in = save_stocktaking(2, 1);
+    const struct {
+        std::string odn;
+        const char* form;
+        const char* title;
+        const char* value_label;
+    } cases[] = {{ww, "x", "Wydanie wewnętrzne nr ", "Wartość netto:"},
+                 {in, "i", "Inwentaryzacja nr ", "Wartość spisu:"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        stand_on(c.odn);
+        put("naglowek", "rodzaj_fa", Value(c.form));
+        const double value = db::field_num(area("naglowek"), "wartosc");
+        const std::string nr = utf8(db::field_text(area("naglowek"), "nr_dowodu"));
+        ASSERT_GT(value, 0);
+        bool ok = false;
+        std::string all;
+        const std::vector<std::string> l = print(c.odn, "zakup", ok, all);
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(all.find('*'), std::string::npos) << all;
+        EXPECT_NE(all.find(c.title + nr), std::string::npos) << all;
+        std::string shown;
+        for (const std::string& s : l)
+            if (s.rfind(c.value_label, 0) == 0) shown = platform::alltrim(s.substr(std::string(c.value_label).size()));
+        EXPECT_EQ(platform::strtran(shown, " ", ""),
+                  platform::alltrim(platform::str(value, 20, 2)))
+            << all;
+    }
+}

@@ -257,10 +257,15 @@ TEST_F(JpkSavedKinds, AMoveIsOneMmOfItsValueAndItsReceiptAndAStocktakingAreLeftO
 
 // A move as wide as its header's value field: 4 999 999 of each of two goods received at 999.99
 // (an internal receipt) and moved on to warehouse 2, 4 999 949 000.01 each line, 9 999 898 000.02
-// the move; reported whole in its MM record, its lines and the file's control sum.
+// the move, the goods named to the full width of their cards; reported whole in its MM record,
+// its lines (the goods' names too) and the file's control sum.
 TEST_F(JpkSavedKinds, AMoveAsWideAsItsHeaderIsReportedWhole) {
     save_internal("3", 4999999, 999.99);
     const auto [ww, pw] = save_move(4999999);
+    std::map<std::string, std::string> names;
+    for (const std::string& m : goods_of(ww))
+        names[platform::alltrim(m)] = zel_test::fill_widest_goods_name(area("stan_mag"), m);
+    ASSERT_EQ(names.size(), 2u);
     const std::string nr = number_of(ww);
     stand_on(ww);
     ASSERT_NEAR(db::field_num(area("naglowek"), "wartosc"), 9999898000.02, 1e-5);
@@ -279,6 +284,8 @@ TEST_F(JpkSavedKinds, AMoveAsWideAsItsHeaderIsReportedWhole) {
             EXPECT_NEAR(n(x, "WARTPOZMM"), 4999949000.01, 1e-5);
             EXPECT_EQ(n(x, "ILOSCWYD"), 4999999);
             EXPECT_NEAR(n(x, "CENAJEDNMM"), 999.99, 1e-9);
+            ASSERT_TRUE(names.count(t(x, "KODTOWARU"))) << t(x, "KODTOWARU");
+            EXPECT_EQ(x.at("NAZWATOWAR").as_str(), names.at(t(x, "KODTOWARU")));
         }
     EXPECT_EQ(count, 2);
     int y = 0, m = 0, d = 0;
