@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <map>
+#include <sstream>
 
 #include "exchange/edi/edi_export.h"
 #include "exchange/varico/varico.h"
@@ -668,4 +669,68 @@ TEST_F(Varico, TheRunReportGivesARefusalWhole) {
               "Dokument Fa " + nr + ": kwota KwotaDok " + total + " nie mieści się w 12 znakach")
         << report;
     EXPECT_EQ(entries[1].second, "Wyeksportowany do pliku") << report;
+}
+
+// The selection run of the books takes the warehouse documents too: a move of 3 of each of two
+// goods from warehouse 1 to 2 the warehouse save made is its receiving half MMP and its issuing
+// half MMW, each with its document amount (net and VAT of the header) and its items' NETTO and
+// VAT as the save stored them (3 at each lot's price), positive as stored; the stocktaking, of
+// neither direction, is not in the run.
+TEST_F(Varico, TheBooksRunWritesAMovesHalvesAtTheirStoredValues) {
+    using term::K_DOWN;
+    using term::K_ENTER;
+    mv::assign("var_ifgen", Value(0));  // no file at the saves themselves
+    const auto [ww, pw] = save_move(3);
+    const std::string in = save_stocktaking(2, 1);
+    mv::assign("var_ifgen", Value(1));
+    platform::tk::set_report_folder(dir);
+    db::areas().select_area(area("naglowek").number());
+    keys().key(term::K_RIGHT).key(K_ENTER);  // "Ks.handl."
+    keys().key(term::K_F10).key('T');      // every document of the kinds
+    keys().keys({K_DOWN, K_DOWN, K_ENTER}).type("raport.txt").key(K_ENTER);
+    // The demo's two undocumented sales without a customer, the closing window, the generator.
+    for (int i = 0; i < 4; ++i) keys().action([] {}).key(term::K_ESC);
+    try {
+        exchange::gendok2xml(Value(3));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what() << "\n" << term::screen_text();
+    }
+    platform::tk::set_report_folder("");
+    std::string text;
+    for (const auto& e : stdfs::directory_iterator(out)) text = read(e.path().string());
+    ASSERT_FALSE(text.empty());
+    const std::vector<std::string> l = file_lines(text);
+    db::WorkArea& h = area("naglowek");
+    stand_on(in);
+    EXPECT_EQ(text.find(platform::alltrim(db::field_text(h, "nr_dowodu"))), std::string::npos)
+        << text;
+    for (const auto& [odn, head] : {std::pair{ww, "MAMMW"}, std::pair{pw, "MAMMP"}}) {
+        SCOPED_TRACE(head);
+        stand_on(odn);
+        const std::string nr = platform::alltrim(db::field_text(h, "nr_dowodu"));
+        const double amount = db::field_num(h, "wartosc") + db::field_num(h, "kw_podatku");
+        EXPECT_GT(amount, 0);
+        size_t at = l.size();
+        for (size_t i = 0; i < l.size(); ++i)
+            if (l[i].rfind(head, 0) == 0 && l[i].find(nr) != std::string::npos) at = i;
+        ASSERT_LT(at, l.size()) << text;
+        EXPECT_NEAR(platform::read_number(l[at].substr(59, 12)), amount, 1e-9) << l[at];
+        // The items under it: goods, NETTO, VAT.
+        std::vector<std::array<double, 2>> items;
+        for (size_t i = at + 1; i < l.size() && l[i].rfind("MA", 0) != 0 &&
+                                l[i].rfind("SP", 0) != 0 && !platform::alltrim(l[i]).empty();
+             ++i) {
+            std::istringstream f(l[i]);
+            std::string code;
+            double net = 0, vat = 0;
+            f >> code >> net >> vat;
+            items.push_back({net, vat});
+        }
+        const std::vector<std::array<double, 3>> stored = lines_of(odn);
+        ASSERT_EQ(items.size(), stored.size()) << text;
+        for (size_t i = 0; i < stored.size(); ++i) {
+            EXPECT_NEAR(items[i][0], stored[i][1], 1e-9) << i;
+            EXPECT_NEAR(items[i][1], stored[i][2], 1e-9) << i;
+        }
+    }
 }
