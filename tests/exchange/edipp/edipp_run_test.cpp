@@ -1036,3 +1036,45 @@ TEST_F(EdiRun, TheWidestInternalReceiptAndEuroCorrectionAreWrittenWhole) {
     EXPECT_EQ(knt[0][12], q(v.at("email")));
     EXPECT_EQ(knt[0][26], q(v.at("konto")));
 }
+
+// The demo's invoice at 8 % made as wide as its header's fields hold: its first line
+// 9 999 999 711.53 net and 799 999 976.92 VAT beside the second's 288.46 / 23.08 make
+// 9 999 999 999.99 net, 800 000 000.00 VAT and 10 799 999 999.99 gross, written whole with their
+// four decimals in the header and in the rate line.
+TEST_F(EdiRun, AnInvoiceAsWideAsItsHeaderIsWrittenWholeInItsRateLine) {
+    only_in_period({"3"});
+    db::WorkArea& p = area("pozycje");
+    p.set_order(0);
+    int changed = 0;
+    for (p.go_top(); !p.eof(); p.skip(1))
+        if (platform::alltrim(db::field_text(p, "odnosnik")) == "3" &&
+            platform::alltrim(db::field_text(p, "nr_poz")) == "1") {
+            put("pozycje", "wartosc_p", Value(9999999711.53));
+            put("pozycje", "kw_podatku", Value(799999976.92));
+            ++changed;
+        }
+    ASSERT_EQ(changed, 1);
+    const auto sums = line_sums("3");
+    ASSERT_EQ(sums.size(), 1u);
+    ASSERT_NEAR(sums.begin()->second[0], 9999999999.99, 1e-5);
+    ASSERT_NEAR(sums.begin()->second[1], 800000000.00, 1e-5);
+    stand_on("3");
+    put("naglowek", "wartosc", Value(9999999999.99));
+    put("naglowek", "kw_podatku", Value(800000000.00));
+    const std::string nr =
+        "\"" + platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu")) + "\"";
+    auto [headers, rates] = documents_of(lines_of_file(run()));
+    ASSERT_TRUE(headers.count(nr)) << nr;
+    const std::vector<std::string>& h = headers[nr];
+    EXPECT_EQ(h[27], "9999999999.9900");
+    EXPECT_EQ(h[28], "800000000.0000");
+    EXPECT_EQ(h[29], "10799999999.9900");
+    ASSERT_EQ(rates[nr].size(), 1u);
+    const std::vector<std::string>& r = rates[nr][0];
+    EXPECT_EQ(r[0], "\"8\"");
+    const char* want[6] = {"9999999999.9900", "800000000.0000", "10799999999.9900",
+                           "9999999999.9900", "800000000.0000", "10799999999.9900"};
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(r[2 + i], want[i]) << "column " << 3 + i;
+    }
+}
