@@ -89,8 +89,10 @@ bool logical_true(const Value& v) {
 
 }  // namespace
 
+// An amount of the files, which have no widths of their own: whole however many digits it has
+// (13 places would write a total past 9 999 999 999.99 as stars).
 std::string amount_text(double v) {
-    return alltrim(str(v, 13, 2));
+    return alltrim(str(v, 24, 2));
 }
 std::string whole_text(double v) {
     return alltrim(str(v, 20, 0));

@@ -872,3 +872,56 @@ TEST_F(EdiXml, TheWidestBuyerOfAEuroCorrectionIsWrittenWholeOrRefused) {
     EXPECT_NE(screen.find("Adres kupującego dłuższy niż 35 znaków"), std::string::npos) << screen;
     EXPECT_TRUE(std::filesystem::is_empty(out));
 }
+
+// The demo's invoice at 8 % made as wide as its header's fields hold: its first line
+// 9 999 999 711.53 net and 799 999 976.92 VAT beside the second's 288.46 / 23.08 make
+// 9 999 999 999.99 net, 800 000 000.00 VAT and 10 799 999 999.99 gross; in the file of 2007 and
+// in that of 2011 every amount is written whole, the lines', the rate's and the totals.
+TEST_F(EdiXml, AnInvoiceAsWideAsItsHeaderIsWrittenWhole) {
+    db::WorkArea& p = area("pozycje");
+    p.set_order(0);
+    int changed = 0;
+    for (p.go_top(); !p.eof(); p.skip(1))
+        if (platform::alltrim(db::field_text(p, "odnosnik")) == "3" &&
+            platform::alltrim(db::field_text(p, "nr_poz")) == "1") {
+            put("pozycje", "wartosc_p", Value(9999999711.53));
+            put("pozycje", "kw_podatku", Value(799999976.92));
+            ++changed;
+        }
+    ASSERT_EQ(changed, 1);
+    stand_on("3");
+    put("naglowek", "wartosc", Value(9999999999.99));
+    put("naglowek", "kw_podatku", Value(800000000.00));
+    put("naglowek", "data_wpl", db::field_value(area("naglowek"), "data_dok"));
+    put("naglowek", "data_plat",
+        Value(platform::Date{db::field_value(area("naglowek"), "data_dok").date().jd + 14}));
+    for (const int version : {1, 3}) {
+        SCOPED_TRACE(version);
+        mv::declare_public("xml_wersja") = Value(version);
+        clear_out();
+        std::string name, text;
+        std::optional<xml::Document> doc = export_xml("3", name, &text);
+        ASSERT_TRUE(doc) << text;
+        EXPECT_EQ(text.find('*'), std::string::npos) << text;
+        const xml::Node root = doc->root();
+        const std::vector<xml::Node> l = root.child("Invoice-Lines").children("Line");
+        ASSERT_EQ(l.size(), 2u) << text;
+        auto amount = [](const xml::Node& n, const char* path) {
+            // An element in its field form or in a block of its own name.
+            const xml::Node e = n.child(path);
+            const std::string last = std::string(path).substr(std::string(path).rfind('/') + 1);
+            const xml::Node inner = e ? e.child(last) : xml::Node();
+            return platform::alltrim(e ? (inner ? inner.text() : e.text()) : "(none)");
+        };
+        const xml::Node first = version == 1 ? l[0] : l[0].child("Line-Item");
+        EXPECT_EQ(amount(first, version == 1 ? "NetAmount" : "NetAmount"), "9999999711.53") << text;
+        EXPECT_EQ(amount(first, "TaxAmount"), "799999976.92") << text;
+        const xml::Node sum = root.child("Invoice-Summary");
+        EXPECT_EQ(amount(sum, version == 1 ? "TotalNetAmount" : "TotalNetAmount"),
+                  "9999999999.99")
+            << text;
+        EXPECT_EQ(amount(sum, version == 1 ? "TotalGrossAmount" : "TotalGrossAmount"),
+                  "10799999999.99")
+            << text;
+    }
+}
