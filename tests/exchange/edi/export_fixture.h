@@ -232,7 +232,11 @@ class ExportTest : public header_test::HeaderTest {
     // fields those of the invoice; the document's values the difference, -2.00 net and -0.31
     // VAT. Its reference.
     std::string save_euro_correction(const std::string& corrected) { return save_euro(corrected); }
-    std::string save_euro(const std::string& corrected) {
+    // The same invoice (corrected empty) or correction with every amount scale times as large:
+    // of 10^8 the invoice is 1 002 000 000.00 EUR at 23 % (VAT 230 460 000.00) and
+    // 1 004 000 000.00 at 8 % (VAT 80 320 000.00), the correction -200 000 000.00 EUR net and
+    // -31 000 000.00 VAT, whose złoty net, -845 800 000.00, fills its header's 13 places.
+    std::string save_euro(const std::string& corrected, double scale = 1) {
         const bool kor = !corrected.empty();
         const int mode = kor ? 12 : 1;
         db::WorkArea& tym = fresh_work_table();
@@ -264,30 +268,40 @@ class ExportTest : public header_test::HeaderTest {
             mv::assign("_nr_dowodu", Value(numer));
             mv::assign("text_dowodu",
                        Value(platform::suite::szabl_zloz(szablon, numer, "", today)));
+            double sum_net = 0, sum_vat = 0;
             {
                 db::AreaGuard g(tym.number());
+                // The nets; each VAT its rate's share of the net (at the scale 1: 2.30 and 0.80
+                // on the invoice, 2.07 and 0.72 after the correction).
                 const struct {
-                    double net, vat;
+                    double net;
                     const char* symbol;
-                } invoice[] = {{10.02, 2.30, "S"}, {10.04, 0.80, "T"}},
-                  after[] = {{9.02, 2.07, "S"}, {9.04, 0.72, "T"}};
+                } invoice[] = {{10.02, "S"}, {10.04, "T"}}, after[] = {{9.02, "S"}, {9.04, "T"}};
                 const auto& lines = kor ? after : invoice;
+                // Each amount scale times as large.
+                auto net_of = [scale](double net) { return platform::e_round(net * scale, 2); };
+                auto vat_of = [&net_of](const auto& l) {
+                    return platform::e_round(
+                        net_of(l.net) * (std::string(l.symbol) == "S" ? 0.23 : 0.08), 2);
+                };
                 for (size_t i = 0; i < 2; ++i) {
                     tym.append_blank();
                     if (kor)
                         for (const auto& [f, v] :
                              std::initializer_list<std::pair<const char*, Value>>{
                                  {"old_ilosc", Value(1)},
-                                 {"old_cw", Value(invoice[i].net)},
-                                 {"old_kw_pod", Value(invoice[i].vat)}})
+                                 {"old_cw", Value(net_of(invoice[i].net))},
+                                 {"old_kw_pod", Value(vat_of(invoice[i]))}})
                             db::put_field(tym, f, v);
-                    put_sale_line(tym, goods[i], lines[i].net, lines[i].vat, lines[i].symbol,
-                                  invoice[i].net);
+                    put_sale_line(tym, goods[i], net_of(lines[i].net), vat_of(lines[i]),
+                                  lines[i].symbol, net_of(invoice[i].net));
+                    sum_net += net_of(lines[i].net) - (kor ? net_of(invoice[i].net) : 0);
+                    sum_vat += vat_of(lines[i]) - (kor ? vat_of(invoice[i]) : 0);
                     if (!kor) sales::s_ok_ilosc(0, false, 0);
                 }
             }
-            mv::assign("global_wart", Value(kor ? -2.00 : 20.06));
-            mv::assign("global_podat", Value(kor ? -0.31 : 3.10));
+            mv::assign("global_wart", Value(platform::e_round(sum_net, 2)));
+            mv::assign("global_podat", Value(platform::e_round(sum_vat, 2)));
             if (!sales::write_all(Value("nie"), Value(false), Value()) || !mv::log("byl_zapis"))
                 throw std::runtime_error(kor ? "the euro correction was not saved"
                                              : "the euro invoice was not saved");

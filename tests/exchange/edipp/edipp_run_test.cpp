@@ -1078,3 +1078,36 @@ TEST_F(EdiRun, AnInvoiceAsWideAsItsHeaderIsWrittenWholeInItsRateLine) {
         EXPECT_EQ(r[2 + i], want[i]) << "column " << 3 + i;
     }
 }
+
+// The euro invoice and its correction at 10^8 times their amounts: the correction's złoty net,
+// -845 800 000.00, fills its header's 13 places; its KFS header and rate lines are whole, each
+// rate its difference in euro turned at 4.229 (23 %: -100 000 000.00 / -23 000 000.00 EUR,
+// -422 900 000.00 / -97 267 000.00 zł; 8 %: -100 000 000.00 / -8 000 000.00 EUR,
+// -422 900 000.00 / -33 832 000.00 zł), adding up to the header (-845 800 000.00 /
+// -131 099 000.00), negative as a lowering correction is.
+TEST_F(EdiRun, AEuroCorrectionAsWideAsItsHeaderIsWrittenWhole) {
+    only_in_period({});
+    const std::string fw = save_euro("", 1e8), kw = save_euro(fw, 1e8);
+    stand_on(kw);
+    db::WorkArea& n = area("naglowek");
+    ASSERT_NEAR(db::field_num(n, "wartosc"), -845800000.00, 1e-5);
+    ASSERT_NEAR(db::field_num(n, "kw_podatku"), -131099000.00, 1e-5);
+    const std::string nr = "\"" + platform::alltrim(db::field_text(n, "nr_dowodu")) + "\"";
+    auto [headers, rates] = documents_of(lines_of_file(run()));
+    ASSERT_TRUE(headers.count(nr)) << nr;
+    const std::vector<std::string>& h = headers[nr];
+    EXPECT_EQ(h[0], "\"KFS\"");
+    EXPECT_EQ(h[27], "-845800000.0000");
+    EXPECT_EQ(h[28], "-131099000.0000");
+    EXPECT_EQ(h[29], "-976899000.0000");
+    ASSERT_EQ(rates[nr].size(), 2u);
+    const std::map<std::string, std::array<const char*, 3>> want = {
+        {"\"23\"", {"-422900000.0000", "-97267000.0000", "-520167000.0000"}},
+        {"\"8\"", {"-422900000.0000", "-33832000.0000", "-456732000.0000"}}};
+    for (const auto& r : rates[nr]) {
+        ASSERT_TRUE(want.count(r[0])) << r[0];
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(r[2 + i], want.at(r[0])[i]) << r[0] << " column " << 3 + i;
+        }
+    }
+}

@@ -734,3 +734,25 @@ TEST_F(Varico, TheBooksRunWritesAMovesHalvesAtTheirStoredValues) {
         }
     }
 }
+
+// The euro correction at 10^8 times its amounts: its document amount, -976 899 000.00 (net and
+// VAT of the header), is wider than the books' 12-character field: the export after its save
+// is refused before any file, the closing window naming the document and the amount.
+TEST_F(Varico, AEuroCorrectionWiderThanTheBooksFieldIsRefusedNamingIt) {
+    mv::assign("var_ifgen", Value(0));
+    const std::string kw = save_euro(save_euro("", 1e8), 1e8);
+    mv::assign("var_ifgen", Value(1));
+    stand_on(kw);
+    const std::string nr = platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu"));
+    db::areas().select_area(area("naglowek").number());
+    std::string shown;
+    keys().key(term::K_RIGHT).key(term::K_ENTER);
+    keys().action([&shown] { shown = term::screen_text(); }).key(term::K_ENTER);
+    exchange::wystaw_vardok();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shown.find("Dokument Kw " + nr), std::string::npos) << shown;
+    // The window breaks the reason over its lines.
+    EXPECT_NE(shown.find("KwotaDok -976899000.00 nie mieści się w"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("12 znakach"), std::string::npos) << shown;
+    EXPECT_TRUE(stdfs::is_empty(out));
+}

@@ -4,6 +4,7 @@
 // and checked against the documents' stored values and the rates the save turned them at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -296,4 +297,39 @@ TEST_F(JpkSavedKinds, AMoveAsWideAsItsHeaderIsReportedWhole) {
     ASSERT_TRUE(x) << file;
     EXPECT_EQ(x->root().child_text("MM/MMCtrl/SumaMM").value_or(""), "9999898000.02");
     EXPECT_EQ(x->root().child_text("MM/MMWartosc/WartoscMM").value_or(""), "9999898000.02");
+}
+
+// The euro correction at 10^8 times its amounts (its złoty net -845 800 000.00 filling its
+// header's 13 places) in JPK_FA, its lines whole in their work table: in euro per rate -100 000 000.00 / -23 000 000.00 and
+// -100 000 000.00 / -8 000 000.00, gross -231 000 000.00; its VAT per rate in złoty as the save
+// turned it (-97 267 000.00 and -33 832 000.00, adding up to the header's -131 099 000.00).
+TEST_F(JpkSavedKinds, AEuroCorrectionAsWideAsItsHeaderIsReportedWhole) {
+    const std::string fw = save_euro("", 1e8), kw = save_euro(fw, 1e8);
+    const std::string nr_kw = number_of(kw);
+    tax::jpk::FaParams p;
+    p.warform = 4;
+    const platform::Date today = platform::today();
+    ASSERT_TRUE(tax::jpk::zr_bazy_fa(platform::bom(today), platform::eom(today), p));
+    const std::map<std::string, Value>* k = nullptr;
+    const auto fa = records("FAFAKTUR");
+    for (const auto& r : fa)
+        if (t(r, "P_2A") == nr_kw) k = &r;
+    ASSERT_NE(k, nullptr) << nr_kw << " of " << fa.size();
+    EXPECT_NEAR(n(*k, "P_13_1"), -100000000.00, 1e-5);
+    EXPECT_NEAR(n(*k, "P_14_1"), -23000000.00, 1e-5);
+    EXPECT_NEAR(n(*k, "P_13_2"), -100000000.00, 1e-5);
+    EXPECT_NEAR(n(*k, "P_14_2"), -8000000.00, 1e-5);
+    EXPECT_NEAR(n(*k, "P_14_1W"), -97267000.00, 1e-5);
+    EXPECT_NEAR(n(*k, "P_14_2W"), -33832000.00, 1e-5);
+    EXPECT_NEAR(n(*k, "P_15"), -231000000.00, 1e-5);
+    stand_on(kw);
+    EXPECT_NEAR(db::field_num(area("naglowek"), "kw_podatku"), -131099000.00, 1e-5);
+    // Its lines in euro: each invoice line before the correction negated (-1 002 000 000.00 and
+    // -1 004 000 000.00, 14 places with the sign), then as it stands after it.
+    std::vector<double> nets;
+    for (const auto& r : records("FAWIERSZ"))
+        if (t(r, "P_2B") == nr_kw) nets.push_back(n(r, "P_11"));
+    std::sort(nets.begin(), nets.end());
+    EXPECT_EQ(nets, (std::vector<double>{-1004000000.00, -1002000000.00, 902000000.00,
+                                         904000000.00}));
 }
