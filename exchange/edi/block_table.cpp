@@ -15,6 +15,7 @@
 //                   "@block name" ... "@end" repeat their lines once per occurrence of the block;
 //                   a line beginning with "?" is written (without the "?") only when every
 //                   record it names is there.
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -88,8 +89,10 @@ bool logical_true(const Value& v) {
 
 }  // namespace
 
+// An amount of the files, which have no widths of their own: whole however many digits it has
+// (13 places would write a total past 9 999 999 999.99 as stars).
 std::string amount_text(double v) {
-    return alltrim(str(v, 13, 2));
+    return alltrim(str(v, 24, 2));
 }
 std::string whole_text(double v) {
     return alltrim(str(v, 20, 0));
@@ -244,9 +247,17 @@ std::string zn(const char* name) {
     return memvar::text(name);
 }
 
-std::string row_line(const std::string& a, const std::string& b) {
-    return zn("zn_pion") + " " + padr(text::_p(a), 34) + zn("zn_dz") + padr(text::_p(b), 55) + " " +
-           zn("zn_pion");
+// The rows of one entry: the document in its 34 columns and the description in its 55, each
+// broken over as many rows as it takes (at blanks where it can), so that nothing of a refusal
+// naming a document and an amount is cut off the report.
+std::vector<std::string> row_lines(const std::string& a, const std::string& b) {
+    const std::string dok = text::_p(a), opis = text::_p(b);
+    const int rows = std::max({1, mlcount(dok, 34), mlcount(opis, 55)});
+    std::vector<std::string> out;
+    for (int i = 1; i <= rows; ++i)
+        out.push_back(zn("zn_pion") + " " + padr(memoline(dok, 34, i), 34) + zn("zn_dz") +
+                      padr(memoline(opis, 55, i), 55) + " " + zn("zn_pion"));
+    return out;
 }
 
 std::string bottom_border() {
@@ -278,16 +289,16 @@ void rap_opis(const std::string& dok, const std::string& opis) {
         memvar::assign("_xml_druk", Value(true));
     }
     if (dok.empty() || opis.empty()) return;
-    const std::string row = row_line(dok, opis);
+    const std::vector<std::string> rows = row_lines(dok, opis);
     bool esc = false;
     if (term::nextkey() == term::K_ESC) {
         term::clear_keyboard();
         esc = true;
     }
     try {
-        tk::dev_linia(Value(row));
+        for (const std::string& row : rows) tk::dev_linia(Value(row));
     } catch (const expr::BreakSignal&) {
-        // The device gave up on this row; the run goes on.
+        // The device gave up on this entry; the run goes on.
     }
     if (esc) term::push_key(term::K_ESC);
 }

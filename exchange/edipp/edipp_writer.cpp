@@ -189,8 +189,11 @@ std::string edi_data(Date d) {
     return d.empty() ? "" : dtos(d) + "000000";
 }
 
+// The file's amounts have no width of their own: an amount is written whole with its four
+// decimals however many digits its integer part has (a width of 13 would leave only 8, and
+// the widest header value, 9 999 999 999.99, came out as stars).
 std::string edi_kwota(double v) {
-    return alltrim(str(e_round(v, 4), 13, 4));
+    return alltrim(str(e_round(v, 4), 24, 4));
 }
 
 std::string edi_stawka(const std::string& s) {

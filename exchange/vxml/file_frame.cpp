@@ -7,6 +7,8 @@
 // long name.
 #include "exchange/vxml/file_frame.h"
 
+#include <algorithm>
+
 #include "exchange/vxml/document_writer.h"
 #include "exchange/vxml/tree_helpers.h"
 #include "platform/core/dates.h"
@@ -313,12 +315,16 @@ void frap_opis(const std::string& _dok, const std::string& opisbledu) {
     memvar::assign("dev_tytul", Value::array(std::move(tytul)));
     memvar::assign("dev_stopka", Value::array(std::move(stopka)));
     if (_dok.empty() || opisbledu.empty()) return;
-    const std::string line =
-        pion + " " + fit(text::_p(_dok), 34) + dz + fit(text::_p(opisbledu), 55) + " " + pion;
+    // The document in its 34 columns and the description in its 55, each broken over as many
+    // rows as it takes (at blanks where it can): nothing of a refusal is cut off the report.
+    const std::string dok = text::_p(_dok), opis = text::_p(opisbledu);
+    const int rows = std::max({1, mlcount(dok, 34), mlcount(opis, 55)});
     const bool esc = term::nextkey() == term::K_ESC;
     if (esc) term::clear_keyboard();
     try {
-        tk::dev_linia(Value(line));
+        for (int i = 1; i <= rows; ++i)
+            tk::dev_linia(Value(pion + " " + fit(memoline(dok, 34, i), 34) + dz +
+                                fit(memoline(opis, 55, i), 55) + " " + pion));
     } catch (const std::exception&) {
     }
     if (esc) term::keyboard(std::string(1, static_cast<char>(term::K_ESC)));

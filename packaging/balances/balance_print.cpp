@@ -268,8 +268,10 @@ void dr_sal_opa(const std::string& kontrahent) {
             tk::dev_linia(Value(p.ostat));
             tk::dev_linia(Value(tables::op_raz_ro(p.dl_, total, p.value_width, p.ile_znakow)));
         }
+        // The balance line is free text, no column: its amount is given whole however many
+        // digits the rows' values add up to (13 places would print a wide balance as stars).
         tk::dev_linia(Value(margin + platform::text::_p("Saldo rozliczenia opakowan`: ") +
-                            platform::alltrim(platform::str(total, 13, 2))));
+                            platform::alltrim(platform::str(total, 24, 2))));
         tk::dev_linia(Value(""));
         tk::dev_linia(Value(margin + std::string(7, ' ') + "Podpis wystawcy" +
                             std::string(50, ' ') + "Czytelny podpis odbiorcy"));

@@ -29,7 +29,7 @@ void add_jpk_tables(Tables& t) {
               jeden()));
     t.push_back(table("FAWIERSZ", TableKind::jpk, "JPK_FA (ZR_FAWIERSZ)",
                       "LP N7, P_2B C50, P_7 C40, P_8A C10, P_8B N14.6, P_9A N13.2, P_9B N13.2, "
-                      "P_10 N13.2, P_11 N13.2, P_11A N13.2, P_12 C2, P_12_XII C6",
+                      "P_10 N16.2, P_11 N16.2, P_11A N16.2, P_12 C2, P_12_XII C6",
                       jeden()));
     t.push_back(table("FASTPOD", TableKind::jpk, "JPK_FA (ZR_FASTPOD)",
                       "STAWKA1 N6.2, STAWKA2 N6.2, STAWKA3 N6.2, STAWKA4 N6.2, STAWKA5 N6.2",

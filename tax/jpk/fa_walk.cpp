@@ -352,9 +352,11 @@ void write_rows(const std::vector<Row>& rows) {
         db::put_field(w, "P_8B", Value(r.p_8b, 14, 6));
         db::put_field(w, "P_9A", Value(r.p_9a, 13, 2));
         db::put_field(w, "P_9B", Value(r.p_9b, 13, 2));
-        db::put_field(w, "P_10", Value(r.p_10, 13, 2));
-        db::put_field(w, "P_11", Value(r.p_11, 13, 2));
-        db::put_field(w, "P_11A", Value(r.p_11a, 13, 2));
+        // A line's values as wide as the document's lines hold them (15 places), with the sign
+        // a correction's lines before it take.
+        db::put_field(w, "P_10", Value(r.p_10, 16, 2));
+        db::put_field(w, "P_11", Value(r.p_11, 16, 2));
+        db::put_field(w, "P_11A", Value(r.p_11a, 16, 2));
         db::put_field(w, "P_12", Value(r.p_12));
         db::put_field(w, "P_12_XII", Value(r.p_12_xii));
     }

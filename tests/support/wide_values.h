@@ -57,4 +57,27 @@ inline std::map<std::string, std::string> fill_widest_customer(platform::db::Wor
     return v;
 }
 
+// Every stock record of the goods material in the work area (STAN_MAG: its cards and its lots)
+// named by a name filled to the width of nazwa_mat with Polish letters, each record locked and
+// given back; the name.
+inline std::string fill_widest_goods_name(platform::db::WorkArea& s, const std::string& material) {
+    namespace db = platform::db;
+    const std::string name = polish_letters(static_cast<size_t>(db::field_width(s, "nazwa_mat")));
+    db::AreaGuard sel(s.number());
+    int named = 0;
+    for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
+        s.go_to(r);
+        if (s.table().deleted() ||
+            platform::rtrim(db::field_text(s, "material")) != platform::rtrim(material))
+            continue;
+        if (!db::_rec_lock()) throw std::runtime_error("the goods record cannot be locked");
+        db::put_field(s, "nazwa_mat", platform::Value(name));
+        s.table().flush_record();
+        db::_db_unlock();
+        ++named;
+    }
+    if (named == 0) throw std::runtime_error("no goods " + material);
+    return name;
+}
+
 }  // namespace zel_test

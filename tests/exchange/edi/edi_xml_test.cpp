@@ -835,3 +835,93 @@ TEST_F(EdiXml, AEuroCorrectionsChangePerRateIsItsHeadersTurnedPerRate) {
             EXPECT_NEAR(got[rate][i], w[i], 1e-9) << rate << " % value " << i;
         }
 }
+
+// The euro correction's buyer filled to its card's widths in the 2011 file, as the invoice's:
+// name, town and postal code whole, a street of the format's 35 characters whole; the card's
+// full street refused before any file, naming it.
+TEST_F(EdiXml, TheWidestBuyerOfAEuroCorrectionIsWrittenWholeOrRefused) {
+    keys().key(platform::term::K_ENTER);  // the window of the file the save writes at once
+    const std::string fw = save_euro_invoice();
+    keys().key(platform::term::K_ENTER);
+    const std::string kw = save_euro_correction(fw);
+    for (const std::string& odn : {fw, kw}) {
+        stand_on(odn);
+        put("naglowek", "data_wpl", db::field_value(area("naglowek"), "data_dok"));
+    }
+    mv::declare_public("xml_wersja") = Value(3);
+    std::map<std::string, std::string> v = widest_customer(kw);
+    ASSERT_FALSE(v.empty());
+    put("kontrahe", "ulica", Value(v["ulica"].substr(0, 18)));
+    clear_out();
+    std::string name, text;
+    std::optional<xml::Document> doc = export_xml(kw, name, &text);
+    ASSERT_TRUE(doc) << text;
+    auto utf8 = [](const std::string& t) { return platform::text::std2utf8(t); };
+    const xml::Node b = doc->root().child("Invoice-Parties/Buyer");
+    EXPECT_EQ(b.child_text("Name/Name"), utf8(v["nazwa"])) << text;
+    EXPECT_EQ(b.child_text("CityName/CityName"), utf8(platform::alltrim(v["miasto"])));
+    EXPECT_EQ(b.child_text("PostalCode/PostalCode"), "00-950");
+    EXPECT_EQ(b.child_text("StreetAndNumber/StreetAndNumber"),
+              utf8(v["ulica"].substr(0, 18) + " 123456789/123456"));
+    EXPECT_NEAR(num(doc->root().child("Invoice-Summary"),
+                    "CorrectionTotalNetAmount/CorrectionTotalNetAmount"),
+                -8.46, 1e-9);
+    clear_out();
+    put("kontrahe", "ulica", Value(v["ulica"]));
+    const std::string screen = refusal(kw);
+    EXPECT_NE(screen.find("Adres kupującego dłuższy niż 35 znaków"), std::string::npos) << screen;
+    EXPECT_TRUE(std::filesystem::is_empty(out));
+}
+
+// The demo's invoice at 8 % made as wide as its header's fields hold: its first line
+// 9 999 999 711.53 net and 799 999 976.92 VAT beside the second's 288.46 / 23.08 make
+// 9 999 999 999.99 net, 800 000 000.00 VAT and 10 799 999 999.99 gross; in the file of 2007 and
+// in that of 2011 every amount is written whole, the lines', the rate's and the totals.
+TEST_F(EdiXml, AnInvoiceAsWideAsItsHeaderIsWrittenWhole) {
+    db::WorkArea& p = area("pozycje");
+    p.set_order(0);
+    int changed = 0;
+    for (p.go_top(); !p.eof(); p.skip(1))
+        if (platform::alltrim(db::field_text(p, "odnosnik")) == "3" &&
+            platform::alltrim(db::field_text(p, "nr_poz")) == "1") {
+            put("pozycje", "wartosc_p", Value(9999999711.53));
+            put("pozycje", "kw_podatku", Value(799999976.92));
+            ++changed;
+        }
+    ASSERT_EQ(changed, 1);
+    stand_on("3");
+    put("naglowek", "wartosc", Value(9999999999.99));
+    put("naglowek", "kw_podatku", Value(800000000.00));
+    put("naglowek", "data_wpl", db::field_value(area("naglowek"), "data_dok"));
+    put("naglowek", "data_plat",
+        Value(platform::Date{db::field_value(area("naglowek"), "data_dok").date().jd + 14}));
+    for (const int version : {1, 3}) {
+        SCOPED_TRACE(version);
+        mv::declare_public("xml_wersja") = Value(version);
+        clear_out();
+        std::string name, text;
+        std::optional<xml::Document> doc = export_xml("3", name, &text);
+        ASSERT_TRUE(doc) << text;
+        EXPECT_EQ(text.find('*'), std::string::npos) << text;
+        const xml::Node root = doc->root();
+        const std::vector<xml::Node> l = root.child("Invoice-Lines").children("Line");
+        ASSERT_EQ(l.size(), 2u) << text;
+        auto amount = [](const xml::Node& n, const char* path) {
+            // An element in its field form or in a block of its own name.
+            const xml::Node e = n.child(path);
+            const std::string last = std::string(path).substr(std::string(path).rfind('/') + 1);
+            const xml::Node inner = e ? e.child(last) : xml::Node();
+            return platform::alltrim(e ? (inner ? inner.text() : e.text()) : "(none)");
+        };
+        const xml::Node first = version == 1 ? l[0] : l[0].child("Line-Item");
+        EXPECT_EQ(amount(first, version == 1 ? "NetAmount" : "NetAmount"), "9999999711.53") << text;
+        EXPECT_EQ(amount(first, "TaxAmount"), "799999976.92") << text;
+        const xml::Node sum = root.child("Invoice-Summary");
+        EXPECT_EQ(amount(sum, version == 1 ? "TotalNetAmount" : "TotalNetAmount"),
+                  "9999999999.99")
+            << text;
+        EXPECT_EQ(amount(sum, version == 1 ? "TotalGrossAmount" : "TotalGrossAmount"),
+                  "10799999999.99")
+            << text;
+    }
+}

@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 
+#include "desk/stocktaking/stocktaking.h"
 #include "documents/numbering.h"
 #include "exchange/exchange.h"
 #include "platform/core/dates.h"
@@ -26,6 +27,7 @@
 #include "platform/term/keys.h"
 #include "sales/rules/rules.h"
 #include "sales/sales.h"
+#include "sales/services/services.h"
 #include "tests/sales/header/header_fixture.h"
 #include "tests/support/wide_values.h"
 #include "tests/warehouse/save/editor_state.h"
@@ -230,7 +232,11 @@ class ExportTest : public header_test::HeaderTest {
     // fields those of the invoice; the document's values the difference, -2.00 net and -0.31
     // VAT. Its reference.
     std::string save_euro_correction(const std::string& corrected) { return save_euro(corrected); }
-    std::string save_euro(const std::string& corrected) {
+    // The same invoice (corrected empty) or correction with every amount scale times as large:
+    // of 10^8 the invoice is 1 002 000 000.00 EUR at 23 % (VAT 230 460 000.00) and
+    // 1 004 000 000.00 at 8 % (VAT 80 320 000.00), the correction -200 000 000.00 EUR net and
+    // -31 000 000.00 VAT, whose złoty net, -845 800 000.00, fills its header's 13 places.
+    std::string save_euro(const std::string& corrected, double scale = 1) {
         const bool kor = !corrected.empty();
         const int mode = kor ? 12 : 1;
         db::WorkArea& tym = fresh_work_table();
@@ -262,30 +268,40 @@ class ExportTest : public header_test::HeaderTest {
             mv::assign("_nr_dowodu", Value(numer));
             mv::assign("text_dowodu",
                        Value(platform::suite::szabl_zloz(szablon, numer, "", today)));
+            double sum_net = 0, sum_vat = 0;
             {
                 db::AreaGuard g(tym.number());
+                // The nets; each VAT its rate's share of the net (at the scale 1: 2.30 and 0.80
+                // on the invoice, 2.07 and 0.72 after the correction).
                 const struct {
-                    double net, vat;
+                    double net;
                     const char* symbol;
-                } invoice[] = {{10.02, 2.30, "S"}, {10.04, 0.80, "T"}},
-                  after[] = {{9.02, 2.07, "S"}, {9.04, 0.72, "T"}};
+                } invoice[] = {{10.02, "S"}, {10.04, "T"}}, after[] = {{9.02, "S"}, {9.04, "T"}};
                 const auto& lines = kor ? after : invoice;
+                // Each amount scale times as large.
+                auto net_of = [scale](double net) { return platform::e_round(net * scale, 2); };
+                auto vat_of = [&net_of](const auto& l) {
+                    return platform::e_round(
+                        net_of(l.net) * (std::string(l.symbol) == "S" ? 0.23 : 0.08), 2);
+                };
                 for (size_t i = 0; i < 2; ++i) {
                     tym.append_blank();
                     if (kor)
                         for (const auto& [f, v] :
                              std::initializer_list<std::pair<const char*, Value>>{
                                  {"old_ilosc", Value(1)},
-                                 {"old_cw", Value(invoice[i].net)},
-                                 {"old_kw_pod", Value(invoice[i].vat)}})
+                                 {"old_cw", Value(net_of(invoice[i].net))},
+                                 {"old_kw_pod", Value(vat_of(invoice[i]))}})
                             db::put_field(tym, f, v);
-                    put_sale_line(tym, goods[i], lines[i].net, lines[i].vat, lines[i].symbol,
-                                  invoice[i].net);
+                    put_sale_line(tym, goods[i], net_of(lines[i].net), vat_of(lines[i]),
+                                  lines[i].symbol, net_of(invoice[i].net));
+                    sum_net += net_of(lines[i].net) - (kor ? net_of(invoice[i].net) : 0);
+                    sum_vat += vat_of(lines[i]) - (kor ? vat_of(invoice[i]) : 0);
                     if (!kor) sales::s_ok_ilosc(0, false, 0);
                 }
             }
-            mv::assign("global_wart", Value(kor ? -2.00 : 20.06));
-            mv::assign("global_podat", Value(kor ? -0.31 : 3.10));
+            mv::assign("global_wart", Value(platform::e_round(sum_net, 2)));
+            mv::assign("global_podat", Value(platform::e_round(sum_vat, 2)));
             if (!sales::write_all(Value("nie"), Value(false), Value()) || !mv::log("byl_zapis"))
                 throw std::runtime_error(kor ? "the euro correction was not saved"
                                              : "the euro invoice was not saved");
@@ -379,13 +395,15 @@ class ExportTest : public header_test::HeaderTest {
         db::_close_only("tymczas");
         return odnosnik;
     }
-    // An internal issue ("Ww ", operation "1"), internal receipt ("Pw ", operation "3") or goods
-    // receipt ("Pz ", operation "4") of today saved through the warehouse save: one row of qty of
-    // each of the first two goods with a lot in warehouse 1 (holding at least qty for an issue),
-    // at the lot's price or at price when one is given (an issue takes them off the lot first);
-    // a goods receipt names the supplier's invoice "Fo FV/2027/01/77". Its reference.
+    // An internal issue ("Ww ", operation "1"), internal receipt ("Pw ", operation "3"), goods
+    // receipt ("Pz ", operation "4") or move to warehouse 2 (operation "8") of today saved
+    // through the warehouse save: one row of qty of each of the first two goods with a lot in
+    // warehouse 1 (holding at least qty for an issue or a move), at the lot's price or at price
+    // when one is given (an issue takes them off the lot first); a goods receipt names the
+    // supplier's invoice "Fo FV/2027/01/77". Its reference (of a move, its issuing half's).
     std::string save_internal(const std::string& operacja, double qty, double price = 0) {
-        const bool issue = operacja == "1";
+        const bool move = operacja == "8";
+        const bool issue = operacja == "1" || move;
         std::vector<warehouse_save_testing::WhRow> rs;
         std::vector<std::string> names;
         db::WorkArea& s = area("stan_mag");
@@ -397,8 +415,8 @@ class ExportTest : public header_test::HeaderTest {
                 db::field_text(s, "grupa") != "t" || (!names.empty() && names[0] == m))
                 continue;
             names.push_back(m);
-            rs.push_back({nullptr, qty, price > 0 ? price : db::field_num(s, "cena"), 1, 0,
-                          rs.empty() ? "S" : "T"});
+            rs.push_back({nullptr, qty, price > 0 ? price : db::field_num(s, "cena"), 1,
+                          move ? 2 : 0, rs.empty() ? "S" : "T"});
         }
         if (rs.size() < 2) throw std::runtime_error("no goods in stock");
         for (size_t i = 0; i < rs.size(); ++i) rs[i].material = names[i].c_str();
@@ -413,6 +431,12 @@ class ExportTest : public header_test::HeaderTest {
             mv::PrivateScope scope;
             warehouse_save_testing::declare_new_warehouse_document(
                 scope, operacja, platform::today(), "     1", "DOSTAWCA", szablon);
+            // A move's receiving half numbered by its own kind's template, as the header
+            // proposes it.
+            if (move && k.seek(Value(std::string("00011Pw "))))
+                warehouse_save_testing::propose_number("Pw ", "_nr_d_2", "text_d_2",
+                                                       platform::today(),
+                                                       db::field_text(k, "szablon"));
             for (const auto& [n, v] : std::initializer_list<std::pair<const char*, Value>>{
                      {"sp_cfk", Value(1)},
                      {"sp_lustrz", Value(0)},
@@ -432,6 +456,118 @@ class ExportTest : public header_test::HeaderTest {
             odnosnik = platform::alltrim(mv::text("_odnosnik"));
         }
         db::_close_only("tymczas");
+        return odnosnik;
+    }
+    // A move of qty of each of the first two goods with a lot in warehouse 1 to warehouse 2
+    // saved through the warehouse save (save_internal): the references of its two halves, the
+    // issue "Ww " out of warehouse 1 and the receipt "Pw " into 2, which name each other.
+    std::array<std::string, 2> save_move(double qty) {
+        // The save leaves the receiving half's reference as the document's.
+        const std::string pw = save_internal("8", qty);
+        stand_on(pw);
+        db::WorkArea& n = area("naglowek");
+        const std::string nr = platform::alltrim(db::field_text(n, "nr_obcego"));
+        if (db::field_text(n, "dokument") == "Pw " && db::field_text(n, "dok_obcego") == "Ww ")
+            for (n.go_top(); !n.eof(); n.skip(1))
+                if (db::field_text(n, "dokument") == "Ww " &&
+                    platform::alltrim(db::field_text(n, "nr_dowodu")) == nr)
+                    return {platform::alltrim(db::field_text(n, "odnosnik")), pw};
+        throw std::runtime_error("the move's receipt was not saved");
+    }
+    // A stocktaking ("In ") of today counting the first two goods with a lot in warehouse 1 at
+    // their lots' prices, saved through the warehouse save as its editor saves a count, and
+    // emitted as its closing runs (the locks, the differences table, the stock update without
+    // zeroing): the first counted plus more than its lot holds, the second less by minus (so
+    // that their difference items are +plus and -minus). Its reference; the goods and prices
+    // counted in counted.
+    std::string save_stocktaking(double plus, double minus,
+                                 std::vector<std::pair<std::string, double>>* counted = nullptr) {
+        struct Row {
+            std::string material;
+            double ilosc, cena;
+        };
+        std::vector<Row> rows;
+        db::WorkArea& s = area("stan_mag");
+        for (uint32_t r = 1; r <= s.table().record_count() && rows.size() < 2; ++r) {
+            s.go_to(r);
+            const std::string m = db::field_text(s, "material");
+            if (s.table().deleted() || db::field_text(s, "filt") != "0 " ||
+                db::field_num(s, "magazyn") != 1 || db::field_text(s, "grupa") != "t" ||
+                db::field_num(s, "ilosc") < minus + 1 || db::field_num(s, "cena") <= 0 ||
+                (!rows.empty() && rows[0].material == m))
+                continue;
+            rows.push_back({m, db::field_num(s, "ilosc") + (rows.empty() ? plus : -minus),
+                            db::field_num(s, "cena")});
+        }
+        if (rows.size() < 2) throw std::runtime_error("no goods in stock");
+        if (counted) {
+            counted->clear();
+            for (const Row& r : rows) counted->push_back({r.material, r.cena});
+        }
+        db::WorkArea& k = area("dokument");
+        k.set_order(1);
+        if (!k.seek(Value(std::string("00011In "))))
+            throw std::runtime_error("no stocktaking kind");
+        const std::string szablon = db::field_text(k, "szablon");
+        db::WorkArea& tym = fresh_work_table();
+        std::string odnosnik;
+        {
+            mv::PrivateScope scope;
+            warehouse_save_testing::declare_new_warehouse_document(
+                scope, "1", platform::today(), platform::str(0, 6), "", szablon);
+            for (const auto& [n, v] : std::initializer_list<std::pair<const char*, Value>>{
+                     {"sp_cfk", Value(1)},
+                     {"sp_lustrz", Value(0)},
+                     {"sp_kntopak", Value(false)},
+                     {"p_query", Value(1)},
+                     {"pikoperator", Value("TEST")}})
+                if (mv::type_of(n) == 'U') scope.declare(n, v);
+            for (const auto& [n, v] : std::initializer_list<std::pair<const char*, Value>>{
+                     {"operacja", Value("9")},
+                     {"_typ", Value("nic")},
+                     {"_dokument", Value("In ")},
+                     {"_czy_bilans", Value(false)},
+                     {"czy_inw", Value(true)},
+                     {"suma_wart", Value(0)}})
+                if (mv::type_of(n) == 'U')
+                    scope.declare(n, v);
+                else
+                    mv::assign(n, v);
+            warehouse_save_testing::propose_number("In ", "_nr_dowodu", "text_dowodu",
+                                                   platform::today(), szablon);
+            {
+                db::AreaGuard g(tym.number());
+                for (const Row& r : rows) {
+                    tym.append_blank();
+                    for (const auto& [f, v] : std::initializer_list<std::pair<const char*, Value>>{
+                             {"material", Value(r.material)},
+                             {"magazyn", Value(1)},
+                             {"ilosc", Value(r.ilosc)},
+                             {"cena", Value(r.cena)},
+                             {"wartosc_p", Value(platform::e_round(r.ilosc * r.cena, 2))},
+                             {"vat_symbol", Value("A")},
+                             {"grupa", Value("t")}})
+                        db::put_field(tym, f, v);
+                }
+            }
+            if (!warehouse::zapis_dan(false, true, ""))
+                throw std::runtime_error("the stocktaking was not saved");
+            odnosnik = platform::alltrim(mv::text("_odnosnik"));
+        }
+        db::_close_only("tymczas");
+        stand_on(odnosnik);
+        const std::string odn = db::field_text(area("naglowek"), "odnosnik");
+        {
+            stock::StocktakingLocks locks;
+            if (!stock::blokuj_inwent(locks) || !stock::baza_roznic(odn))
+                throw std::runtime_error("the stocktaking's differences were not built");
+            stand_on(odnosnik);
+            keys().key(platform::term::K_ENTER);  // the closing report
+            const bool ok = stock::akt_stany("", false, false);
+            sales::zamknij_tymczas();
+            if (!ok || keys().pending() != 0)
+                throw std::runtime_error("the stocktaking was not emitted");
+        }
         return odnosnik;
     }
     // The customer of a document filled to every width its card stores (wide_values.h).
@@ -494,6 +630,17 @@ class ExportTest : public header_test::HeaderTest {
             db::put_field(p, f, v);
         p.table().flush_record();
         db::_db_unlock();
+    }
+    // The goods of a document's stored lines in line order.
+    std::vector<std::string> goods_of(const std::string& odnosnik) {
+        std::vector<std::string> g;
+        db::WorkArea& p = area("pozycje");
+        p.set_order(0);
+        for (p.go_top(); !p.eof(); p.skip(1))
+            if (platform::alltrim(db::field_text(p, "odnosnik")) == odnosnik &&
+                db::field_text(p, "zaklad") == "1")
+                g.push_back(db::field_text(p, "material"));
+        return g;
     }
     // {net, VAT} of the stored lines of a document per VAT symbol.
     std::map<std::string, std::array<double, 2>> line_sums(const std::string& odnosnik) {

@@ -669,3 +669,37 @@ TEST_F(PcmExport, TheWidestBuyersValuesAreWrittenWhole) {
     EXPECT_EQ(at("Konto"), v.at("konto"));
     EXPECT_EQ(at("NIP"), "526-025-09-95");
 }
+
+// The demo's invoice at 8 % made as wide as its header's fields hold (its first line
+// 9 999 999 711.53 net and 799 999 976.92 VAT; 9 999 999 999.99 net, 800 000 000.00 VAT and
+// 10 799 999 999.99 gross in all): every amount of the file whole, the line's, the rate's and
+// the total's.
+TEST_F(PcmExport, AnInvoiceAsWideAsItsHeaderIsWrittenWhole) {
+    db::WorkArea& p = area("pozycje");
+    p.set_order(0);
+    int changed = 0;
+    for (p.go_top(); !p.eof(); p.skip(1))
+        if (platform::alltrim(db::field_text(p, "odnosnik")) == "3" &&
+            platform::alltrim(db::field_text(p, "nr_poz")) == "1") {
+            put("pozycje", "wartosc_p", Value(9999999711.53));
+            put("pozycje", "kw_podatku", Value(799999976.92));
+            ++changed;
+        }
+    ASSERT_EQ(changed, 1);
+    stand_on("3");
+    put("naglowek", "wartosc", Value(9999999999.99));
+    put("naglowek", "kw_podatku", Value(800000000.00));
+    std::string name;
+    const std::string text = export_one("3", name);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.find('*'), std::string::npos) << text;
+    const std::vector<Section> f = parse(text);
+    const std::vector<const Section*> poz = sections(f, "POZYCJA ");
+    ASSERT_EQ(poz.size(), 2u) << text;
+    EXPECT_EQ(poz[0]->values.at("Wartosc"), "n9999999711.53");
+    const std::vector<const Section*> vat = sections(f, "VAT ");
+    ASSERT_EQ(vat.size(), 1u) << text;
+    EXPECT_EQ(vat[0]->values.at("Netto"), "9999999999.99");
+    EXPECT_EQ(vat[0]->values.at("Podatek"), "800000000.00");
+    EXPECT_EQ(sections(f, "RAZEM")[0]->values.at("Brutto"), "10799999999.99") << text;
+}

@@ -65,8 +65,9 @@ TEST_F(ReplaceAnswers, AnAnswerForAllHoldsForTheRestOfTheRun) {
 }  // namespace
 
 // The run report: its first call sets up the heading and the page foot (every line 96 wide)
-// even without a row; a row is printed only with both texts, its columns cut to 34 and 55;
-// an Esc waiting before a row is waiting there again after it, other keys waiting are gone.
+// even without a row; a row is printed only with both texts, its columns 34 and 55 wide, a text
+// wider than its column continued on the rows under it; an Esc waiting before a row is waiting
+// there again after it, other keys waiting are gone.
 class RunReport : public export_test::ExportTest {};
 
 TEST_F(RunReport, TheHeadingComesFirstAndARowNeedsBothTexts) {
@@ -114,7 +115,13 @@ TEST_F(RunReport, TheHeadingComesFirstAndARowNeedsBothTexts) {
     const std::string text = platform::text::to_utf8(ss.str(), tk::file_codepage());
     EXPECT_EQ(text.find("Fa 1"), std::string::npos) << text;
     EXPECT_EQ(text.find("bez dokumentu"), std::string::npos) << text;
-    EXPECT_NE(text.find("| Fa 2" + std::string(30, '2') + " | Wyeksportowany do pliku: fa2.xml"),
+    // A document wider than its 34 columns continues on the rows under its entry (broken at its
+    // blank, then at the width), nothing of it cut; the outcome stands on the entry's first row.
+    const std::string blank55(55, ' '), lines = platform::strtran(text, "\r\n", "\n");
+    EXPECT_NE(lines.find("| Fa" + std::string(33, ' ') + "| " +
+                         platform::padr("Wyeksportowany do pliku: fa2.xml", 55) + " |\n| " +
+                         std::string(34, '2') + " | " + blank55 + " |\n| " +
+                         platform::padr(std::string(7, '2'), 34) + " | " + blank55 + " |\n"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("| Fa 3"), std::string::npos) << text;

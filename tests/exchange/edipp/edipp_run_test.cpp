@@ -81,7 +81,7 @@ std::vector<std::vector<std::string>> section_of(const std::vector<std::string>&
 }
 
 std::string amount4(double v) {
-    return platform::alltrim(platform::str(v, 13, 4));
+    return platform::alltrim(platform::str(v, 24, 4));
 }
 
 class EdiRun : public export_test::ExportTest {
@@ -945,4 +945,169 @@ TEST_F(EdiRun, InternalDocumentsAndAEuroCorrectionKeepTheirValuesAndSigns) {
     }
     EXPECT_NEAR(rn, net, 0.00005);
     EXPECT_NEAR(rv, vat, 0.00005);
+}
+
+// A move between warehouses and a stocktaking the program's own saves made: the move's issuing
+// half out of warehouse 1 is an RW, its receiving half into warehouse 2 a PW, each of the value
+// the save stored (3 of each goods at its lot's price, the same on both halves), positive, no
+// rate lines, no contractor; the stocktaking, with its difference items of +2 and -1, is a kind
+// EDI++ has no code for and is not in the file.
+TEST_F(EdiRun, AMoveIsAnRwAndAPwOfItsValueAndAStocktakingIsLeftOut) {
+    only_in_period({});
+    const auto [ww, pw] = save_move(3);
+    std::vector<std::pair<std::string, double>> counted;
+    const std::string in = save_stocktaking(2, 1, &counted);
+    db::WorkArea& n = area("naglowek");
+    auto number = [&](const std::string& odn) {
+        stand_on(odn);
+        return "\"" + platform::alltrim(db::field_text(n, "nr_dowodu")) + "\"";
+    };
+    const std::string nr_ww = number(ww), nr_pw = number(pw), nr_in = number(in);
+    ASSERT_EQ(db::field_text(n, "dokument"), "In ");
+    // The move's value by hand: 3 of each goods at its lot's price.
+    double value = 0;
+    for (const auto& l : lines_of(ww)) {
+        EXPECT_EQ(l[0], 3);
+        value += l[1];
+    }
+    ASSERT_GT(value, 0);
+    const std::string text = run();
+    auto [headers, rates] = documents_of(lines_of_file(text));
+    for (const auto& [odn, nr, code] : {std::tuple{ww, nr_ww, "\"RW\""}, std::tuple{pw, nr_pw, "\"PW\""}}) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(headers.count(nr)) << nr;
+        stand_on(odn);
+        EXPECT_NEAR(db::field_num(n, "wartosc"), value, 0.005);
+        const std::vector<std::string>& h = headers[nr];
+        EXPECT_EQ(h[0], code);
+        EXPECT_EQ(h[27], amount4(value));
+        EXPECT_EQ(h[29], amount4(value + db::field_num(n, "kw_podatku")));
+        for (size_t i = 11; i <= 17; ++i) EXPECT_EQ(h[i], "") << "position " << i + 1;
+        EXPECT_EQ(h[24], "0");
+        EXPECT_TRUE(rates[nr].empty());
+    }
+    EXPECT_EQ(headers.count(nr_in), 0u);
+    EXPECT_EQ(text.find(nr_in), std::string::npos);
+    EXPECT_EQ(headers.size(), 2u);
+}
+
+// The internal documents and the euro correction at the widest values: an internal receipt as
+// wide as its header's value field (2 lines of 4 999 999 at 999.99, 9 999 898 000.02, VAT
+// 1 149 976 540.00 each line's 23 %) is written whole with its 4 decimals; the euro correction
+// whose customer's card is filled to every width carries the customer whole in its header.
+TEST_F(EdiRun, TheWidestInternalReceiptAndEuroCorrectionAreWrittenWhole) {
+    only_in_period({});
+    const std::string pw = save_internal("3", 4999999, 999.99);
+    ASSERT_EQ(keys().pending(), 0u);
+    const std::string fw = save_euro_invoice(), kw = save_euro_correction(fw);
+    const std::map<std::string, std::string> v = widest_customer(kw);
+    ASSERT_FALSE(v.empty());
+    db::WorkArea& n = area("naglowek");
+    auto number = [&](const std::string& odn) {
+        stand_on(odn);
+        return "\"" + platform::alltrim(db::field_text(n, "nr_dowodu")) + "\"";
+    };
+    const std::string nr_pw = number(pw), nr_kw = number(kw);
+    stand_on(pw);
+    ASSERT_NEAR(db::field_num(n, "wartosc"), 9999898000.02, 1e-5);
+    const double vat = db::field_num(n, "kw_podatku");
+    EXPECT_EQ(vat, 0);  // an internal document's header holds no VAT
+    std::string end;
+    const std::string text = run(&end);
+    const std::vector<std::string> l = lines_of_file(text);
+    auto [headers, rates] = documents_of(l);
+    ASSERT_TRUE(headers.count(nr_pw)) << nr_pw << "\n" << end << "\n" << text;
+    EXPECT_EQ(headers[nr_pw][0], "\"PW\"");
+    EXPECT_EQ(headers[nr_pw][27], "9999898000.0200");
+    EXPECT_EQ(headers[nr_pw][28], "0.0000");
+    EXPECT_EQ(headers[nr_pw][29], "9999898000.0200");
+    ASSERT_TRUE(headers.count(nr_kw)) << nr_kw;
+    const std::vector<std::string>& h = headers[nr_kw];
+    auto q = [](const std::string& t) { return "\"" + platform::alltrim(t) + "\""; };
+    EXPECT_EQ(h[0], "\"KFS\"");
+    EXPECT_EQ(h[11], q(v.at("skrot")));
+    EXPECT_EQ(h[14], q(v.at("miasto")));
+    EXPECT_EQ(h[16], q(v.at("ulica") + " " + v.at("nr_d") + "/" + v.at("nr_m")));
+    EXPECT_EQ(h[27], "-8.4600");
+    EXPECT_EQ(h[28], "-1.3100");
+    const auto knt = section_of(l, "KONTRAHENCI");
+    ASSERT_EQ(knt.size(), 1u);
+    EXPECT_EQ(knt[0][9], q(v.at("tel")));
+    EXPECT_EQ(knt[0][12], q(v.at("email")));
+    EXPECT_EQ(knt[0][26], q(v.at("konto")));
+}
+
+// The demo's invoice at 8 % made as wide as its header's fields hold: its first line
+// 9 999 999 711.53 net and 799 999 976.92 VAT beside the second's 288.46 / 23.08 make
+// 9 999 999 999.99 net, 800 000 000.00 VAT and 10 799 999 999.99 gross, written whole with their
+// four decimals in the header and in the rate line.
+TEST_F(EdiRun, AnInvoiceAsWideAsItsHeaderIsWrittenWholeInItsRateLine) {
+    only_in_period({"3"});
+    db::WorkArea& p = area("pozycje");
+    p.set_order(0);
+    int changed = 0;
+    for (p.go_top(); !p.eof(); p.skip(1))
+        if (platform::alltrim(db::field_text(p, "odnosnik")) == "3" &&
+            platform::alltrim(db::field_text(p, "nr_poz")) == "1") {
+            put("pozycje", "wartosc_p", Value(9999999711.53));
+            put("pozycje", "kw_podatku", Value(799999976.92));
+            ++changed;
+        }
+    ASSERT_EQ(changed, 1);
+    const auto sums = line_sums("3");
+    ASSERT_EQ(sums.size(), 1u);
+    ASSERT_NEAR(sums.begin()->second[0], 9999999999.99, 1e-5);
+    ASSERT_NEAR(sums.begin()->second[1], 800000000.00, 1e-5);
+    stand_on("3");
+    put("naglowek", "wartosc", Value(9999999999.99));
+    put("naglowek", "kw_podatku", Value(800000000.00));
+    const std::string nr =
+        "\"" + platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu")) + "\"";
+    auto [headers, rates] = documents_of(lines_of_file(run()));
+    ASSERT_TRUE(headers.count(nr)) << nr;
+    const std::vector<std::string>& h = headers[nr];
+    EXPECT_EQ(h[27], "9999999999.9900");
+    EXPECT_EQ(h[28], "800000000.0000");
+    EXPECT_EQ(h[29], "10799999999.9900");
+    ASSERT_EQ(rates[nr].size(), 1u);
+    const std::vector<std::string>& r = rates[nr][0];
+    EXPECT_EQ(r[0], "\"8\"");
+    const char* want[6] = {"9999999999.9900", "800000000.0000", "10799999999.9900",
+                           "9999999999.9900", "800000000.0000", "10799999999.9900"};
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(r[2 + i], want[i]) << "column " << 3 + i;
+    }
+}
+
+// The euro invoice and its correction at 10^8 times their amounts: the correction's złoty net,
+// -845 800 000.00, fills its header's 13 places; its KFS header and rate lines are whole, each
+// rate its difference in euro turned at 4.229 (23 %: -100 000 000.00 / -23 000 000.00 EUR,
+// -422 900 000.00 / -97 267 000.00 zł; 8 %: -100 000 000.00 / -8 000 000.00 EUR,
+// -422 900 000.00 / -33 832 000.00 zł), adding up to the header (-845 800 000.00 /
+// -131 099 000.00), negative as a lowering correction is.
+TEST_F(EdiRun, AEuroCorrectionAsWideAsItsHeaderIsWrittenWhole) {
+    only_in_period({});
+    const std::string fw = save_euro("", 1e8), kw = save_euro(fw, 1e8);
+    stand_on(kw);
+    db::WorkArea& n = area("naglowek");
+    ASSERT_NEAR(db::field_num(n, "wartosc"), -845800000.00, 1e-5);
+    ASSERT_NEAR(db::field_num(n, "kw_podatku"), -131099000.00, 1e-5);
+    const std::string nr = "\"" + platform::alltrim(db::field_text(n, "nr_dowodu")) + "\"";
+    auto [headers, rates] = documents_of(lines_of_file(run()));
+    ASSERT_TRUE(headers.count(nr)) << nr;
+    const std::vector<std::string>& h = headers[nr];
+    EXPECT_EQ(h[0], "\"KFS\"");
+    EXPECT_EQ(h[27], "-845800000.0000");
+    EXPECT_EQ(h[28], "-131099000.0000");
+    EXPECT_EQ(h[29], "-976899000.0000");
+    ASSERT_EQ(rates[nr].size(), 2u);
+    const std::map<std::string, std::array<const char*, 3>> want = {
+        {"\"23\"", {"-422900000.0000", "-97267000.0000", "-520167000.0000"}},
+        {"\"8\"", {"-422900000.0000", "-33832000.0000", "-456732000.0000"}}};
+    for (const auto& r : rates[nr]) {
+        ASSERT_TRUE(want.count(r[0])) << r[0];
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(r[2 + i], want.at(r[0])[i]) << r[0] << " column " << 3 + i;
+        }
+    }
 }

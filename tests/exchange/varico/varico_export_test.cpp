@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <map>
+#include <sstream>
 
 #include "exchange/edi/edi_export.h"
 #include "exchange/varico/varico.h"
@@ -560,4 +561,198 @@ TEST_F(Varico, AEuroCorrectionsRatesAreTheHeadersTurnedPerRate) {
             check(f, "books");
         }
     }
+}
+
+// The moves between warehouses and the stocktaking, kinds of no sale nor purchase, make no file
+// after their saves in either variant.
+TEST_F(Varico, AMoveAndAStocktakingMakeNoFile) {
+    mv::assign("var_ifgen", Value(0));  // no file at the saves themselves
+    const auto [ww, pw] = save_move(3);
+    const std::string in = save_stocktaking(2, 1);
+    mv::assign("var_ifgen", Value(1));
+    for (const std::string& odn : {ww, pw, in}) {
+        SCOPED_TRACE(odn);
+        clear_out();
+        stand_on(odn);
+        db::areas().select_area(area("naglowek").number());
+        exchange::wystaw_vardok();  // nothing asked: no key typed
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_TRUE(stdfs::is_empty(out));
+    }
+}
+
+// The euro correction of a customer whose card is filled to every width, in the ledger and in
+// the books: the file's fields are fixed, the name and the address padded or cut to their 40
+// characters (the name its first 40, the address its postal code, town and the street's first
+// letter), the customer's code whole in its 20 and the tax number whole in its 15, the
+// amounts whole beside them (-9.77 gross).
+TEST_F(Varico, TheWidestCustomerOfAEuroCorrectionFillsTheFixedFields) {
+    mv::assign("var_ifgen", Value(0));
+    const std::string kw = save_euro_correction(save_euro_invoice());
+    mv::assign("var_ifgen", Value(1));
+    const std::map<std::string, std::string> v = widest_customer(kw);
+    ASSERT_FALSE(v.empty());
+    stand_on(kw);
+    const std::string nr =
+        platform::padr(platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu")), 16);
+    const std::string name = v.at("nazwa").substr(0, 40);
+    const std::string address =
+        (v.at("kod") + " " + v.at("miasto") + ", " + v.at("ulica")).substr(0, 40);
+    const std::string nip = platform::padr("526-025-09-95", 15);
+    for (const int button : {1, 2}) {
+        SCOPED_TRACE(button);
+        clear_out();
+        std::string file;
+        const std::vector<std::string> l = file_lines(export_one(kw, button, file));
+        ASSERT_FALSE(l.empty()) << term::screen_text();
+        if (button == 1) {
+            ASSERT_EQ(l[0].size(), 200u);
+            EXPECT_EQ(l[0].substr(8, 16), nr);
+            EXPECT_EQ(l[0].substr(24, 40), name);
+            EXPECT_EQ(l[0].substr(64, 40), address);
+            EXPECT_EQ(l[0].substr(104, 15), nip);
+        } else {
+            const size_t at = l[0].find(platform::padr(v.at("skrot"), 20) + name + address + nip);
+            EXPECT_NE(at, std::string::npos) << l[0];
+            EXPECT_NEAR(platform::read_number(l[0].substr(59, 12)), -8.46 - 1.31, 1e-9) << l[0];
+        }
+    }
+}
+
+// The selection run of the books over the demo's invoice made as wide as its header's net value
+// holds (9 999 999 999.99, its total past the file's 12-character amount) and its correction:
+// the invoice is refused, and the run report's row gives the refusal whole, the document, the
+// amount and the field's width, over as many lines of its column as it takes; the correction's
+// row says it was written.
+TEST_F(Varico, TheRunReportGivesARefusalWhole) {
+    using term::K_DOWN;
+    using term::K_ENTER;
+    stand_on("1");
+    put("naglowek", "wartosc", Value(9999999999.99));
+    const std::string nr = platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu"));
+    const double vat = db::field_num(area("naglowek"), "kw_podatku");
+    const std::string total = platform::alltrim(platform::str(9999999999.99 + vat, 30, 2));
+    platform::tk::set_report_folder(dir);
+    db::areas().select_area(area("naglowek").number());
+    keys().key(term::K_RIGHT).key(K_ENTER);  // "Ks.handl."
+    keys().key(term::K_F6).key(' ').key(K_DOWN).key(' ').key(K_ENTER).key(term::K_F10);
+    keys().keys({K_DOWN, K_DOWN, K_ENTER}).type("raport.txt").key(K_ENTER);
+    keys().key(K_ENTER);  // the closing window of the file
+    keys().key(term::K_ESC);  // the generator's screen
+    try {
+        exchange::gendok2xml(Value(3));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what() << "\n" << term::screen_text();
+    }
+    platform::tk::set_report_folder("");
+    EXPECT_EQ(keys().pending(), 0u);
+    const std::string report = platform::text::to_utf8(read(dir + "/raport.txt"), 852);
+    // The entries: a row naming a document begins one, the rows under it with an empty document
+    // cell continue it; each entry's description joined.
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const std::string& l : file_lines(report)) {
+        const std::string bar = "\xe2\x94\x82";
+        const size_t a = l.find(bar), b = a == std::string::npos ? a : l.find(bar, a + 3);
+        const size_t c = b == std::string::npos ? b : l.find(bar, b + 3);
+        if (c == std::string::npos) continue;
+        const std::string dok = platform::alltrim(l.substr(a + 3, b - a - 3)),
+                          opis = platform::alltrim(l.substr(b + 3, c - b - 3));
+        if (dok == "Dokument") continue;
+        if (!dok.empty() || entries.empty())
+            entries.push_back({dok, opis});
+        else
+            entries.back().second += " " + opis;
+    }
+    ASSERT_GE(entries.size(), 2u) << report;
+    EXPECT_EQ(entries[0].first, "Fa " + nr);
+    EXPECT_EQ(entries[0].second,
+              "Dokument Fa " + nr + ": kwota KwotaDok " + total + " nie mieści się w 12 znakach")
+        << report;
+    EXPECT_EQ(entries[1].second, "Wyeksportowany do pliku") << report;
+}
+
+// The selection run of the books takes the warehouse documents too: a move of 3 of each of two
+// goods from warehouse 1 to 2 the warehouse save made is its receiving half MMP and its issuing
+// half MMW, each with its document amount (net and VAT of the header) and its items' NETTO and
+// VAT as the save stored them (3 at each lot's price), positive as stored; the stocktaking, of
+// neither direction, is not in the run.
+TEST_F(Varico, TheBooksRunWritesAMovesHalvesAtTheirStoredValues) {
+    using term::K_DOWN;
+    using term::K_ENTER;
+    mv::assign("var_ifgen", Value(0));  // no file at the saves themselves
+    const auto [ww, pw] = save_move(3);
+    const std::string in = save_stocktaking(2, 1);
+    mv::assign("var_ifgen", Value(1));
+    platform::tk::set_report_folder(dir);
+    db::areas().select_area(area("naglowek").number());
+    keys().key(term::K_RIGHT).key(K_ENTER);  // "Ks.handl."
+    keys().key(term::K_F10).key('T');      // every document of the kinds
+    keys().keys({K_DOWN, K_DOWN, K_ENTER}).type("raport.txt").key(K_ENTER);
+    // The demo's two undocumented sales without a customer, the closing window, the generator.
+    for (int i = 0; i < 4; ++i) keys().action([] {}).key(term::K_ESC);
+    try {
+        exchange::gendok2xml(Value(3));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what() << "\n" << term::screen_text();
+    }
+    platform::tk::set_report_folder("");
+    std::string text;
+    for (const auto& e : stdfs::directory_iterator(out)) text = read(e.path().string());
+    ASSERT_FALSE(text.empty());
+    const std::vector<std::string> l = file_lines(text);
+    db::WorkArea& h = area("naglowek");
+    stand_on(in);
+    EXPECT_EQ(text.find(platform::alltrim(db::field_text(h, "nr_dowodu"))), std::string::npos)
+        << text;
+    for (const auto& [odn, head] : {std::pair{ww, "MAMMW"}, std::pair{pw, "MAMMP"}}) {
+        SCOPED_TRACE(head);
+        stand_on(odn);
+        const std::string nr = platform::alltrim(db::field_text(h, "nr_dowodu"));
+        const double amount = db::field_num(h, "wartosc") + db::field_num(h, "kw_podatku");
+        EXPECT_GT(amount, 0);
+        size_t at = l.size();
+        for (size_t i = 0; i < l.size(); ++i)
+            if (l[i].rfind(head, 0) == 0 && l[i].find(nr) != std::string::npos) at = i;
+        ASSERT_LT(at, l.size()) << text;
+        EXPECT_NEAR(platform::read_number(l[at].substr(59, 12)), amount, 1e-9) << l[at];
+        // The items under it: goods, NETTO, VAT.
+        std::vector<std::array<double, 2>> items;
+        for (size_t i = at + 1; i < l.size() && l[i].rfind("MA", 0) != 0 &&
+                                l[i].rfind("SP", 0) != 0 && !platform::alltrim(l[i]).empty();
+             ++i) {
+            std::istringstream f(l[i]);
+            std::string code;
+            double net = 0, vat = 0;
+            f >> code >> net >> vat;
+            items.push_back({net, vat});
+        }
+        const std::vector<std::array<double, 3>> stored = lines_of(odn);
+        ASSERT_EQ(items.size(), stored.size()) << text;
+        for (size_t i = 0; i < stored.size(); ++i) {
+            EXPECT_NEAR(items[i][0], stored[i][1], 1e-9) << i;
+            EXPECT_NEAR(items[i][1], stored[i][2], 1e-9) << i;
+        }
+    }
+}
+
+// The euro correction at 10^8 times its amounts: its document amount, -976 899 000.00 (net and
+// VAT of the header), is wider than the books' 12-character field: the export after its save
+// is refused before any file, the closing window naming the document and the amount.
+TEST_F(Varico, AEuroCorrectionWiderThanTheBooksFieldIsRefusedNamingIt) {
+    mv::assign("var_ifgen", Value(0));
+    const std::string kw = save_euro(save_euro("", 1e8), 1e8);
+    mv::assign("var_ifgen", Value(1));
+    stand_on(kw);
+    const std::string nr = platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu"));
+    db::areas().select_area(area("naglowek").number());
+    std::string shown;
+    keys().key(term::K_RIGHT).key(term::K_ENTER);
+    keys().action([&shown] { shown = term::screen_text(); }).key(term::K_ENTER);
+    exchange::wystaw_vardok();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shown.find("Dokument Kw " + nr), std::string::npos) << shown;
+    // The window breaks the reason over its lines.
+    EXPECT_NE(shown.find("KwotaDok -976899000.00 nie mieści się w"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("12 znakach"), std::string::npos) << shown;
+    EXPECT_TRUE(stdfs::is_empty(out));
 }

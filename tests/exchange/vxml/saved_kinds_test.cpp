@@ -10,6 +10,7 @@
 #include "exchange/exchange.h"
 #include "platform/core/numfmt.h"
 #include "platform/term/keyboard.h"
+#include "platform/text/codepage.h"
 #include "platform/toolkit/xml_tree.h"
 #include "platform/xml/xml.h"
 #include "tests/exchange/edi/export_fixture.h"
@@ -47,6 +48,11 @@ class VxmlSavedKinds : public export_test::ExportTest {
             return xml::Document::load_file(e.path().string(), &why);
         }
         return std::nullopt;
+    }
+    // The exported file's text (for the messages of a failure).
+    std::string out_text() {
+        for (const auto& e : std::filesystem::directory_iterator(out)) return read(e.path().string());
+        return "";
     }
     static double num(const xml::Node& n, const char* path) {
         const std::optional<std::string> t = n.child_text(path);
@@ -122,4 +128,96 @@ TEST_F(VxmlSavedKinds, AEuroCorrectionCarriesItsLinesAndItsNegativeDifferenceInE
     EXPECT_EQ(num(k, "Stopka/WartoscBRUTTO"), -2.31);
     EXPECT_EQ(k.child_text("Stopka/Waluta/Waluta"), "EUR");
     EXPECT_EQ(num(k, "Stopka/KursWaluty/KursWaluty"), 4.229);
+}
+
+// A move between warehouses saved through the warehouse save, 3 of each of two goods from
+// warehouse 1 to 2: its issuing half is a WW of warehouse 1, its receiving half a PW of
+// warehouse 2, both with every line's value and the footer the value the save stored, the same
+// positive value on both; a stocktaking emitted with its difference items is a kind the file
+// does not carry: no file is written after its save.
+TEST_F(VxmlSavedKinds, AMovesHalvesAreAWwAndAPwOfOneValueAndAStocktakingHasNoFile) {
+    const auto [ww, pw] = save_move(3);
+    const std::string in = save_stocktaking(2, 1);
+    const std::vector<std::array<double, 3>> issued = lines_of(ww);
+    ASSERT_EQ(issued.size(), 2u);
+    const double value = platform::e_round(issued[0][1] + issued[1][1], 2);
+    ASSERT_GT(value, 0);
+    for (const auto& [odn, node, mag] : {std::tuple{ww, "WW", 1.0}, std::tuple{pw, "PW", 2.0}}) {
+        SCOPED_TRACE(node);
+        stand_on(odn);
+        EXPECT_NEAR(db::field_num(area("naglowek"), "wartosc"), value, 1e-9);
+        std::optional<xml::Document> doc = export_doc(odn);
+        ASSERT_TRUE(doc) << platform::tk::ie_errors().size();
+        const xml::Node w = doc->root().child(std::string("Dane-dokumenty/Dokument/DaneDokumentu/") + node);
+        ASSERT_TRUE(w) << out_text();
+        const std::vector<xml::Node> lines = w.child("Tabela-pozycje").children("Pozycja");
+        ASSERT_EQ(lines.size(), 2u);
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(num(lines[i], "Ilosc"), 3);
+            EXPECT_NEAR(num(lines[i], "WartoscNETTO"), issued[i][1], 1e-9);
+            EXPECT_EQ(num(lines[i], "Towar/NrMagazynu"), mag) << out_text();
+        }
+        EXPECT_NEAR(num(w, "Stopka/WartoscNETTO"), value, 1e-9);
+    }
+    EXPECT_FALSE(export_doc(in));
+}
+
+// The widest values: an internal receipt as wide as its header's value field (2 lines of
+// 4 999 999 at 999.99: 4 999 949 000.01 each, 9 999 898 000.02 the footer) of goods named to the
+// full width of their cards is written whole, the names too;
+// the euro correction of a customer whose card is filled to every width names its buyer whole.
+TEST_F(VxmlSavedKinds, TheWidestInternalReceiptAndEuroCorrectionAreWrittenWhole) {
+    const std::string pw = save_internal("3", 4999999, 999.99);
+    ASSERT_EQ(keys().pending(), 0u);
+    std::vector<std::string> names;
+    for (const std::string& m : goods_of(pw))
+        names.push_back(zel_test::fill_widest_goods_name(area("stan_mag"), m));
+    ASSERT_EQ(names.size(), 2u);
+    std::optional<xml::Document> doc = export_doc(pw);
+    ASSERT_TRUE(doc) << platform::tk::ie_errors().size();
+    const xml::Node w = doc->root().child("Dane-dokumenty/Dokument/DaneDokumentu/PW");
+    ASSERT_TRUE(w);
+    const std::vector<xml::Node> lines = w.child("Tabela-pozycje").children("Pozycja");
+    ASSERT_EQ(lines.size(), 2u);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const xml::Node& l = lines[i];
+        EXPECT_EQ(l.child_text("Ilosc").value_or(""), "4999999") << out_text();
+        EXPECT_EQ(l.child_text("WartoscNETTO").value_or(""), "4999949000.01");
+        const xml::Node t = l.child("Towar/Nazwa"), inner = t ? t.child("Nazwa") : xml::Node();
+        EXPECT_EQ(platform::alltrim(t ? (inner ? inner.text() : t.text()) : "(none)"),
+                  platform::text::to_utf8(platform::alltrim(names[i]), 852))
+            << out_text();
+    }
+    EXPECT_EQ(w.child_text("Stopka/WartoscNETTO").value_or(""), "9999898000.02");
+    const std::string fw = save_euro_invoice(), kw = save_euro_correction(fw);
+    const std::map<std::string, std::string> v = widest_customer(kw);
+    ASSERT_FALSE(v.empty());
+    doc = export_doc(kw);
+    ASSERT_TRUE(doc) << platform::tk::ie_errors().size();
+    const xml::Node k = doc->root().child("Dane-dokumenty/Dokument/DaneDokumentu/KF");
+    ASSERT_TRUE(k);
+    const xml::Node b = k.child("Naglowek/Kupujacy");
+    ASSERT_TRUE(b) << out_text();
+    auto utf8 = [](const std::string& t) {
+        return platform::text::to_utf8(platform::alltrim(t), 852);
+    };
+    for (const auto& [node, field] : {std::pair{"SkrotNazwy", "skrot"},
+                                      {"Nazwa", "nazwa"},
+                                      {"Miejscowosc", "miasto"},
+                                      {"Poczta", "poczta"},
+                                      {"Ulica", "ulica"},
+                                      {"NrDomu", "nr_d"},
+                                      {"NrMieszkania", "nr_m"},
+                                      {"Telefon", "tel"},
+                                      {"Fax", "fax"},
+                                      {"Bank", "bank"},
+                                      {"Konto", "konto"}})
+    {
+        // An element in its field form or in a block of its own name.
+        const xml::Node n = b.child(node), inner = n ? n.child(node) : xml::Node();
+        EXPECT_EQ(platform::alltrim(n ? (inner ? inner.text() : n.text()) : "(none)"),
+                  utf8(v.at(field)))
+            << node;
+    }
+    EXPECT_EQ(num(k, "Stopka/WartoscNETTO"), -2.00);
 }

@@ -249,3 +249,61 @@ TEST_F(SelectionTable, TheRunReportHasAnEntryPerDocument) {
 }
 
 }  // namespace
+
+namespace {
+
+// A number as wide as the header stores it (50 characters) is given whole in the run report:
+// the document's cell of 34 columns continues on the rows under its entry (broken at the blank
+// after the kind, then at the cell's width), the outcome on the first; no other entry changes.
+TEST_F(SelectionTable, TheRunReportGivesTheWidestNumberWhole) {
+    namespace term = platform::term;
+    const std::string nr = "FV/" + std::string(42, '9') + "/2027";
+    ASSERT_EQ(nr.size(), 50u);
+    stand_on("1");
+    {
+        db::WorkArea& n = area("naglowek");
+        db::AreaGuard g(n.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(n, "nr_dowodu", Value(nr));
+        n.table().flush_record();
+        db::_db_unlock();
+    }
+    keys().keys({term::K_F10, 'T', term::K_DOWN, term::K_DOWN, term::K_ENTER});
+    keys().type("raport.txt");
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    keys().pause().key(term::K_ESC);
+    ASSERT_TRUE(exchange::vxml_exp());
+    EXPECT_EQ(keys().pending(), 0u);
+    std::string report;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+        if (e.path().filename() == "raport.txt") {
+            std::ifstream in(e.path(), std::ios::binary);
+            report.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    ASSERT_FALSE(report.empty());
+    // The entries: a row with an outcome begins one, a row without continues its document.
+    std::vector<std::pair<std::string, std::string>> entries;
+    size_t at = 0;
+    for (size_t nl; (nl = report.find('\n', at)) != std::string::npos; at = nl + 1) {
+        std::string line = report.substr(at, nl - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() != 96 || line.substr(37, 1) != line.substr(0, 1)) continue;
+        const std::string dok = platform::alltrim(line.substr(2, 34)),
+                          opis = platform::alltrim(line.substr(39, 55));
+        if (dok == "Dokument" && opis == "Opis") continue;
+        if (!opis.empty() || entries.empty())
+            entries.push_back({dok, opis});
+        else
+            entries.back().first += " " + dok;
+    }
+    ASSERT_EQ(entries.size(), 5u) << report;
+    const std::string cut = nr.substr(0, 34);
+    EXPECT_EQ(entries[0], (std::pair<std::string, std::string>{
+                              "Fa " + cut + " " + nr.substr(34), "Dokument poprawny"}))
+        << report;
+    for (size_t i = 1; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].second, "Dokument poprawny") << report;
+    }
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 // and checked against the documents' stored values and the rates the save turned them at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -213,4 +214,122 @@ TEST_F(JpkSavedKinds, AnAdvanceAndTheInvoicePayingTheRestAreReportedAtWhatEachWa
         EXPECT_NEAR(n(*k, "P_13_1") + n(*k, "P_13_2"), db::field_num(h, "wartosc"), 1e-9);
         EXPECT_NEAR(n(*k, "P_14_1") + n(*k, "P_14_2"), db::field_num(h, "kw_podatku"), 1e-9);
     }
+}
+
+// A move between warehouses and a stocktaking the program's own saves made, in JPK_MAG: the
+// move's issuing half is one MM of the value the save stored, its lines 3 of each goods at its
+// lot's price; its receiving half (an internal receipt naming it) and the stocktaking emitted
+// with its difference items (+2 and -1) are in none of the file's tables.
+TEST_F(JpkSavedKinds, AMoveIsOneMmOfItsValueAndItsReceiptAndAStocktakingAreLeftOut) {
+    const auto [ww, pw] = save_move(3);
+    const std::string in = save_stocktaking(2, 1);
+    const std::string nr_ww = number_of(ww), nr_pw = number_of(pw), nr_in = number_of(in);
+    const std::vector<std::array<double, 3>> lines = lines_of(ww);
+    ASSERT_EQ(lines.size(), 2u);
+    const double value = platform::e_round(lines[0][1] + lines[1][1], 2);
+    ASSERT_GT(value, 0);
+    stand_on(ww);
+    EXPECT_NEAR(db::field_num(area("naglowek"), "wartosc"), value, 1e-9);
+    const platform::Date today = platform::today();
+    ASSERT_TRUE(tax::jpk::zr_bazy_mag(platform::bom(today), platform::eom(today), 1, "PLN"));
+    std::vector<const std::map<std::string, Value>*> mm;
+    const auto docs = records("MAMMWART");
+    for (const auto& x : docs)
+        if (t(x, "NUMERMM") == nr_ww) mm.push_back(&x);
+    ASSERT_EQ(mm.size(), 1u) << nr_ww << " of " << docs.size();
+    EXPECT_NEAR(n(*mm[0], "WARTOSCMM"), value, 1e-9);
+    std::vector<double> values;
+    for (const auto& x : records("MAMMWIER"))
+        if (t(x, "NUMERMM") == nr_ww) {
+            values.push_back(n(x, "WARTPOZMM"));
+            EXPECT_EQ(n(x, "ILOSCWYD"), 3);
+        }
+    EXPECT_EQ(values, (std::vector<double>{lines[0][1], lines[1][1]}));
+    for (const char* table :
+         {"MAPZWART", "MAPZWIER", "MAWZWART", "MAWZWIER", "MARWWART", "MARWWIER", "MAMMWART",
+          "MAMMWIER"})
+        for (const auto& x : records(table))
+            for (const auto& [f, v] : x)
+                if (v.is_char()) {
+                    EXPECT_NE(platform::alltrim(v.as_str()), nr_pw) << table << "." << f;
+                    EXPECT_NE(platform::alltrim(v.as_str()), nr_in) << table << "." << f;
+                }
+}
+
+// A move as wide as its header's value field: 4 999 999 of each of two goods received at 999.99
+// (an internal receipt) and moved on to warehouse 2, 4 999 949 000.01 each line, 9 999 898 000.02
+// the move, the goods named to the full width of their cards; reported whole in its MM record,
+// its lines (the goods' names too) and the file's control sum.
+TEST_F(JpkSavedKinds, AMoveAsWideAsItsHeaderIsReportedWhole) {
+    save_internal("3", 4999999, 999.99);
+    const auto [ww, pw] = save_move(4999999);
+    std::map<std::string, std::string> names;
+    for (const std::string& m : goods_of(ww))
+        names[platform::alltrim(m)] = zel_test::fill_widest_goods_name(area("stan_mag"), m);
+    ASSERT_EQ(names.size(), 2u);
+    const std::string nr = number_of(ww);
+    stand_on(ww);
+    ASSERT_NEAR(db::field_num(area("naglowek"), "wartosc"), 9999898000.02, 1e-5);
+    const platform::Date today = platform::today();
+    ASSERT_TRUE(tax::jpk::zr_bazy_mag(platform::bom(today), platform::eom(today), 1, "PLN"));
+    const std::map<std::string, Value>* r = nullptr;
+    const auto docs = records("MAMMWART");
+    for (const auto& x : docs)
+        if (t(x, "NUMERMM") == nr) r = &x;
+    ASSERT_NE(r, nullptr) << nr;
+    EXPECT_NEAR(n(*r, "WARTOSCMM"), 9999898000.02, 1e-5);
+    int count = 0;
+    for (const auto& x : records("MAMMWIER"))
+        if (t(x, "NUMERMM") == nr) {
+            ++count;
+            EXPECT_NEAR(n(x, "WARTPOZMM"), 4999949000.01, 1e-5);
+            EXPECT_EQ(n(x, "ILOSCWYD"), 4999999);
+            EXPECT_NEAR(n(x, "CENAJEDNMM"), 999.99, 1e-9);
+            ASSERT_TRUE(names.count(t(x, "KODTOWARU"))) << t(x, "KODTOWARU");
+            EXPECT_EQ(x.at("NAZWATOWAR").as_str(), names.at(t(x, "KODTOWARU")));
+        }
+    EXPECT_EQ(count, 2);
+    int y = 0, m = 0, d = 0;
+    platform::split_date(today, y, m, d);
+    const std::string file = platform::suite::jpk::work_folder() + "/JPK_MAG_" +
+                             std::to_string(y) + "_" + platform::strzero(m, 2) + ".xml";
+    auto x = platform::xml::Document::load_file(file);
+    ASSERT_TRUE(x) << file;
+    EXPECT_EQ(x->root().child_text("MM/MMCtrl/SumaMM").value_or(""), "9999898000.02");
+    EXPECT_EQ(x->root().child_text("MM/MMWartosc/WartoscMM").value_or(""), "9999898000.02");
+}
+
+// The euro correction at 10^8 times its amounts (its złoty net -845 800 000.00 filling its
+// header's 13 places) in JPK_FA, its lines whole in their work table: in euro per rate -100 000 000.00 / -23 000 000.00 and
+// -100 000 000.00 / -8 000 000.00, gross -231 000 000.00; its VAT per rate in złoty as the save
+// turned it (-97 267 000.00 and -33 832 000.00, adding up to the header's -131 099 000.00).
+TEST_F(JpkSavedKinds, AEuroCorrectionAsWideAsItsHeaderIsReportedWhole) {
+    const std::string fw = save_euro("", 1e8), kw = save_euro(fw, 1e8);
+    const std::string nr_kw = number_of(kw);
+    tax::jpk::FaParams p;
+    p.warform = 4;
+    const platform::Date today = platform::today();
+    ASSERT_TRUE(tax::jpk::zr_bazy_fa(platform::bom(today), platform::eom(today), p));
+    const std::map<std::string, Value>* k = nullptr;
+    const auto fa = records("FAFAKTUR");
+    for (const auto& r : fa)
+        if (t(r, "P_2A") == nr_kw) k = &r;
+    ASSERT_NE(k, nullptr) << nr_kw << " of " << fa.size();
+    EXPECT_NEAR(n(*k, "P_13_1"), -100000000.00, 1e-5);
+    EXPECT_NEAR(n(*k, "P_14_1"), -23000000.00, 1e-5);
+    EXPECT_NEAR(n(*k, "P_13_2"), -100000000.00, 1e-5);
+    EXPECT_NEAR(n(*k, "P_14_2"), -8000000.00, 1e-5);
+    EXPECT_NEAR(n(*k, "P_14_1W"), -97267000.00, 1e-5);
+    EXPECT_NEAR(n(*k, "P_14_2W"), -33832000.00, 1e-5);
+    EXPECT_NEAR(n(*k, "P_15"), -231000000.00, 1e-5);
+    stand_on(kw);
+    EXPECT_NEAR(db::field_num(area("naglowek"), "kw_podatku"), -131099000.00, 1e-5);
+    // Its lines in euro: each invoice line before the correction negated (-1 002 000 000.00 and
+    // -1 004 000 000.00, 14 places with the sign), then as it stands after it.
+    std::vector<double> nets;
+    for (const auto& r : records("FAWIERSZ"))
+        if (t(r, "P_2B") == nr_kw) nets.push_back(n(r, "P_11"));
+    std::sort(nets.begin(), nets.end());
+    EXPECT_EQ(nets, (std::vector<double>{-1004000000.00, -1002000000.00, 902000000.00,
+                                         904000000.00}));
 }

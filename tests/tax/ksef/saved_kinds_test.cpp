@@ -142,3 +142,23 @@ TEST_F(KsefSavedKinds, AnAdvanceAndItsFinalInvoiceCarryWhatEachSettlesPerRate) {
         }
     }
 }
+
+// The euro correction at 10^8 times its amounts (its złoty net -845 800 000.00 filling its
+// header's 13 places): whole in its FA(3) file, per rate in euro -100 000 000.00 /
+// -23 000 000.00 and -100 000 000.00 / -8 000 000.00, its złoty VAT -97 267 000.00 and
+// -33 832 000.00, gross -231 000 000.00; the file valid against its schema.
+TEST_F(KsefSavedKinds, AEuroCorrectionAsWideAsItsHeaderIsWrittenWhole) {
+    const std::string kw = save_euro(save_euro("", 1e8), 1e8);
+    std::optional<xml::Document> doc = written(kw);
+    ASSERT_TRUE(doc);
+    const xml::Node fa = doc->root().child("Fa");
+    ASSERT_TRUE(fa);
+    auto num = [&](const char* path) { return number_at(fa, path); };
+    EXPECT_NEAR(num("P_13_1"), -100000000.00, 1e-5);
+    EXPECT_NEAR(num("P_14_1"), -23000000.00, 1e-5);
+    EXPECT_NEAR(num("P_14_1W"), -97267000.00, 1e-5);
+    EXPECT_NEAR(num("P_13_2"), -100000000.00, 1e-5);
+    EXPECT_NEAR(num("P_14_2"), -8000000.00, 1e-5);
+    EXPECT_NEAR(num("P_14_2W"), -33832000.00, 1e-5);
+    EXPECT_NEAR(num("P_15"), -231000000.00, 1e-5);
+}
