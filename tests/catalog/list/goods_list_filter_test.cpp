@@ -1,0 +1,125 @@
+// The goods list's filter as the operator changes it in the list: where the cursor lands when
+// the new filter hides the card under it, and which warehouse a list fixed to one warehouse
+// keeps when the saved filter settings are restored over it.
+#include <string>
+#include <vector>
+
+#include "goods_list_fixture.h"
+#include "platform/core/memfile.h"
+#include "platform/core/memvar.h"
+#include "platform/db/workarea.h"
+#include "platform/fs/paths.h"
+#include "platform/suite/dict/dict.h"
+#include "platform/term/console.h"
+#include "platform/term/keys.h"
+
+using namespace goods_list_testing;
+using platform::Value;
+namespace db = platform::db;
+namespace term = platform::term;
+namespace memvar = platform::memvar;
+
+namespace {
+
+class GoodsListFilter : public GoodsListTest {
+  protected:
+    void TearDown() override {
+        goods::s_flt_plus(Value(false));
+        GoodsListTest::TearDown();
+    }
+    std::string filt_here() {
+        db::WorkArea& w = area("stan_mag");
+        return w.eof() ? "<eof>" : w.get(w.field_index("filt")).as_str();
+    }
+    // F8, the stock-state item, the state `down` rows below "Wszystkie", Esc from the dialog.
+    void stock_state(std::vector<std::function<void(term::VirtualBackend&)>>& s, int down) {
+        s.push_back(k(term::K_F8));
+        s.push_back(k(term::K_DOWN));
+        s.push_back(k(term::K_ENTER));
+        for (int i = 0; i < down; ++i) s.push_back(k(term::K_DOWN));
+        s.push_back(k(term::K_ENTER));
+        s.push_back(k(term::K_ESC));
+    }
+};
+
+// With price history the lots of a goods type stand between the cards in the order by type.
+// The service under the cursor is hidden by "Dodatnie": the cursor goes on to the next card the
+// filter lets through (W1), never onto a lot, and no lot is shown as a row of the list.
+TEST_F(GoodsListFilter, AHiddenCardGivesWayToTheNextCardNeverToALot) {
+    set("sp_ceny", Value(false));
+    card("M1", 1, 0, 5, {{"grupa", Value("m")}});
+    analytic("M1", 1, 2.0, 5, {{"grupa", Value("m")}});
+    card("U1", 1, 0, 0, {{"grupa", Value("u")}});
+    card("W1", 1, 0, 3, {{"grupa", Value("w")}});
+    analytic("W1", 1, 4.0, 3, {{"grupa", Value("w")}});
+    std::vector<std::function<void(term::VirtualBackend&)>> s = {k(term::K_HOME),
+                                                                  k(term::K_ALT_U)};
+    stock_state(s, 1);
+    std::vector<std::string> rows;
+    s.push_back(look([&] { rows = shown_rows(); }));
+    s.push_back(k(term::K_ENTER));
+    ASSERT_TRUE(run("wybor", s));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(here(), "W1");
+    EXPECT_EQ(filt_here(), "11");
+    int m1 = 0, w1 = 0;
+    for (const std::string& r : rows) {
+        if (has(r, "M1 ")) ++m1;
+        if (has(r, "W1 ")) ++w1;
+    }
+    EXPECT_EQ(m1, 1) << rows[0] << "\n" << rows[1] << "\n" << rows[2];
+    EXPECT_EQ(w1, 1) << rows[0] << "\n" << rows[1] << "\n" << rows[2];
+}
+
+// The last card hidden and no later card let through: the cursor lands on the last card that
+// is, and Enter gives that card.
+TEST_F(GoodsListFilter, TheLastCardHiddenGivesWayToTheLastCardLetThrough) {
+    set("sp_ceny", Value(false));
+    card("M1", 1, 0, 5, {{"grupa", Value("m")}});
+    analytic("M1", 1, 2.0, 5, {{"grupa", Value("m")}});
+    card("T1", 1, 0, 2, {{"grupa", Value("t")}});
+    analytic("T1", 1, 3.0, 2, {{"grupa", Value("t")}});
+    card("U1", 1, 0, 0, {{"grupa", Value("u")}});
+    std::vector<std::function<void(term::VirtualBackend&)>> s = {k(term::K_HOME),
+                                                                  k(term::K_CTRL_PGDN)};
+    stock_state(s, 1);
+    s.push_back(k(term::K_ENTER));
+    ASSERT_TRUE(run("wybor", s));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(here(), "T1");
+    EXPECT_EQ(filt_here(), "11");
+}
+
+// A list fixed to warehouse 1 (the issuing warehouse of a move) with the positive-stock switch
+// on: the saved filter settings of the goods list, restored when the list opens, hold "all
+// warehouses"; the list still shows the goods of warehouse 1 only, as on its first opening.
+TEST_F(GoodsListFilter, TheFixedWarehouseOutlivesTheRestoredSettings) {
+    card("A", 1, 0, 5);
+    card("B", 2, 0, 5);
+    ASSERT_TRUE(platform::update_memfile(
+        platform::fs::map_path(platform::suite::filt_mem()), [](platform::MemVars& v) {
+            v = {{"FILT_O_MAG", Value("wszystkie")}, {"FILT_O_ST", Value(1)}};
+        }));
+    goods::ViewMaterArgs fixed;
+    fixed.nr_mag_set = 1;
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        goods::s_flt_plus(Value(true));
+        std::vector<std::string> rows;
+        std::string filter;
+        ASSERT_TRUE(run("wybor", {look([&] {
+                                      rows = shown_rows();
+                                      filter = area("stan_mag").filter_text();
+                                  }),
+                                  k(term::K_DOWN),
+                                  k(term::K_ENTER)},
+                        fixed));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(here(), "A");
+        for (const std::string& r : rows) EXPECT_FALSE(has(r, " B ")) << r;
+        EXPECT_EQ(filter, "magazyn =   1 .AND. ( grupa == 'u' .OR. typ_rec == 2 .OR. ilosc > 0 )");
+    }
+    memvar::release_publics("filt_o_*");
+}
+
+}  // namespace
