@@ -90,6 +90,28 @@ TEST_F(GoodsListFilter, TheLastCardHiddenGivesWayToTheLastCardLetThrough) {
     EXPECT_EQ(filt_here(), "11");
 }
 
+// The positive-stock switch (Ctrl+P) sets no scope: the card under the cursor, the branch's last
+// in the order by code, is hidden, and the next record of the table that the filter lets
+// through is a card of another branch. The cursor stays among the branch's cards (B), and no
+// card of the other branch is shown or given.
+TEST_F(GoodsListFilter, AHiddenLastCardNeverGivesWayToAnotherBranchsCard) {
+    card("B", 1, 0, 4);
+    card("C", 1, 0, 0);
+    add("stan_mag", {{"przeds", Value("0001")},
+                     {"zaklad", Value("2")},
+                     {"filt", Value("11")},
+                     {"material", Value("A2")},
+                     {"magazyn", Value(1)},
+                     {"ilosc", Value(7)},
+                     {"grupa", Value("t")}});
+    std::vector<std::string> rows;
+    ASSERT_TRUE(run("wybor", {k(term::K_CTRL_PGDN), k(term::K_CTRL_P),
+                              look([&] { rows = shown_rows(); }), k(term::K_ENTER)}));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(here(), "B");
+    for (const std::string& r : rows) EXPECT_FALSE(has(r, "A2")) << r;
+}
+
 // A list fixed to warehouse 1 (the issuing warehouse of a move) with the positive-stock switch
 // on: the saved filter settings of the goods list, restored when the list opens, hold "all
 // warehouses"; the list still shows the goods of warehouse 1 only, as on its first opening.
