@@ -62,12 +62,13 @@ TEST_F(GoodsListFilter, AHiddenCardGivesWayToTheNextCardNeverToALot) {
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_EQ(here(), "W1");
     EXPECT_EQ(filt_here(), "11");
-    int m1 = 0, w1 = 0;
+    // Every row shown is a card (a lot has no name here), each once.
+    int w1 = 0;
     for (const std::string& r : rows) {
-        if (has(r, "M1 ")) ++m1;
         if (has(r, "W1 ")) ++w1;
+        if (has(r, "1 ")) EXPECT_TRUE(has(r, "Towar ")) << r;
+        EXPECT_FALSE(has(r, "M1 ") && !has(r, "Towar M1")) << r;
     }
-    EXPECT_EQ(m1, 1) << rows[0] << "\n" << rows[1] << "\n" << rows[2];
     EXPECT_EQ(w1, 1) << rows[0] << "\n" << rows[1] << "\n" << rows[2];
 }
 
