@@ -10,6 +10,7 @@
 // and branch, so that records of other branches are never tested.
 #include <algorithm>
 #include <cctype>
+#include <span>
 
 #include "goods/goods.h"
 #include "platform/core/memvar.h"
@@ -80,9 +81,21 @@ void clear_filter() {
     db::cmfilter(std::string_view());
 }
 
-void step_past_end(db::WorkArea& w) {
-    w.skip(1);
-    if (w.eof()) w.skip(-1);
+// One row of the list through the browse's own skip, which keeps to the records the list
+// shows (the goods cards of the branch): a step of the table itself could stop on a lot
+// between the cards or on a card of another branch. The number of rows moved.
+long browse_skip(tk::TBrowse& b, long n) {
+    Value arg(static_cast<double>(n));
+    return static_cast<long>(expr::eval_block(b.skip_block, std::span<Value>(&arg, 1)).as_num(0));
+}
+
+// From a row the filter hides, to the next row it lets through, or to the last one when no
+// later row passes.
+void step_past_end(db::WorkArea& w, tk::TBrowse& b) {
+    const uint32_t from = w.recno();
+    // A skip that finds no later row either stays or has already stepped back past the hidden
+    // row onto the one before it.
+    if (browse_skip(b, 1) == 0 && w.recno() == from) browse_skip(b, -1);
 }
 
 // Brings the browse back onto a record the filter text lets through.
@@ -92,14 +105,13 @@ void reposition(tk::TBrowse& b, const std::string& text) {
         b.refresh_all();
         return;
     }
-    if (!w.eof() && !expr::eval_text(text).as_log()) step_past_end(w);
+    if (!w.eof() && !expr::eval_text(text).as_log()) step_past_end(w, b);
     const uint32_t r = w.recno();
     b.refresh_all();
     b.force_stable();
     if (w.recno() == r) return;
-    while (!w.bof()) {
-        if (w.recno() == r) break;
-        w.skip(-1);
+    while (w.recno() != r) {
+        if (browse_skip(b, -1) == 0) break;
         b.up();
     }
     b.refresh_all();
