@@ -127,6 +127,56 @@ std::string append(const std::string& base, const std::string& joiner, const std
 
 }  // namespace
 
+namespace {
+
+// A text constant of the expression language holding v: pieces in double quotes, a double
+// quote of the value itself in single quotes, so that no value can end the constant early.
+std::string text_constant(const std::string& v) {
+    std::string out, piece;
+    auto flush = [&] {
+        if (!out.empty()) out += " + ";
+        out += "\"" + piece + "\"";
+        piece.clear();
+    };
+    for (char c : v) {
+        if (c != '"') {
+            piece += c;
+            continue;
+        }
+        flush();
+        out += " + '\"'";
+    }
+    flush();
+    return out;
+}
+
+}  // namespace
+
+std::string filter_standing_alone(const std::string& text) {
+    std::string out = text;
+    for (const char* name : {"flt_mag_tow", "flt_m_oper", "flt_m_fis"}) {
+        const std::string n(name);
+        const Value* v = memvar::find(n);
+        if (!v || !v->is_char()) continue;
+        const std::string constant = "(" + text_constant(v->str()) + ")";
+        for (size_t at = out.find(n); at != std::string::npos; at = out.find(n, at)) {
+            const bool whole =
+                (at == 0 || !(std::isalnum(static_cast<unsigned char>(out[at - 1])) ||
+                              out[at - 1] == '_')) &&
+                (at + n.size() == out.size() ||
+                 !(std::isalnum(static_cast<unsigned char>(out[at + n.size()])) ||
+                   out[at + n.size()] == '_'));
+            if (!whole) {
+                at += n.size();
+                continue;
+            }
+            out.replace(at, n.size(), constant);
+            at += constant.size();
+        }
+    }
+    return out;
+}
+
 bool s_flt_plus(const Value& flag) {
     const bool old = g_flt_plus;
     if (flag.is_log()) g_flt_plus = flag.log();

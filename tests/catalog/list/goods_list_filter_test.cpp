@@ -1,6 +1,8 @@
 // The goods list's filter as the operator changes it in the list: where the cursor lands when
 // the new filter hides the card under it, and which warehouse a list fixed to one warehouse
 // keeps when the saved filter settings are restored over it.
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -143,6 +145,33 @@ TEST_F(GoodsListFilter, TheFixedWarehouseOutlivesTheRestoredSettings) {
         EXPECT_EQ(filter, "magazyn =   1 .AND. ( grupa == 'u' .OR. typ_rec == 2 .OR. ilosc > 0 )");
     }
     memvar::release_publics("filt_o_*");
+}
+
+// The filter the list leaves for its caller stands without the list's state: the names are
+// replaced by their values, and a value holding quotes stays a text, never code.
+TEST_F(GoodsListFilter, TheFilterLeftToTheCallerStandsAlone) {
+    card("W1", 1, 0, 1);
+    card("W2", 2, 0, 1);
+    const std::string canary = dir + "/canary.txt";
+    std::ofstream(canary) << "x";
+    const std::string hostile = "  1|\" .OR. FERASE(\"" + canary + "\") == 0 .OR. \"'";
+    std::string text;
+    {
+        memvar::PrivateScope list;
+        list.declare("flt_mag_tow", Value(hostile));
+        list.declare("flt_m_oper", Value("  1|  2|"));
+        text = goods::filter_standing_alone(
+            "str( magazyn, 3 ) $ flt_mag_tow .AND. ilosc > 0.and. str( magazyn, 3 ) $ flt_m_oper");
+    }
+    EXPECT_EQ(text.find("flt_m"), std::string::npos) << text;
+    db::WorkArea& w = area("stan_mag");
+    w.set_order(2);
+    w.set_filter(text);
+    std::vector<std::string> seen;
+    for (w.go_top(); !w.eof(); w.skip(1)) seen.push_back(here());
+    w.set_filter("");
+    EXPECT_EQ(seen, std::vector<std::string>{"W1"});
+    EXPECT_TRUE(std::filesystem::exists(canary));
 }
 
 }  // namespace
