@@ -430,7 +430,12 @@ void GoodsList::leave() {
     {
         db::AreaGuard g(w_.number());
         w_.set_order(ind_open_);
-        if (!(a_.czy_wszyst && key_ == term::K_CTRL_ENTER)) w_.set_filter("");
+        if (!(a_.czy_wszyst && key_ == term::K_CTRL_ENTER))
+            w_.set_filter("");
+        else if (!w_.filter_text().empty())
+            // The caller walks the chosen goods under this filter after the list's own state
+            // variables have ended with it.
+            w_.set_filter(filter_standing_alone(w_.filter_text()));
         const int order = w_.order_number();
         w_.set_order(4);
         db::db_set_scope(w_, 255, Value());

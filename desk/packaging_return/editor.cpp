@@ -1255,7 +1255,11 @@ bool fiskopak(Value& odn_fisk) {
                   right_col = term::maxcol() - 2;
         tk::_rozwin(1, top - 1, left_col - 1, bottom + 1, right_col + 1, {}, Value(35));
         tk::_rozwin(1, bottom + 2, left_col - 1, term::maxrow() - 3, right_col + 1, {}, Value(38));
+        // The goods list offered while the lines are edited shows the goods in stock only when
+        // the parameter asks it; the switch is the caller's again afterwards.
+        const Value flt = goods::s_flt_plus(mv::value("sp_st_plus"));
         ed_fakt(top, left_col, bottom, right_col);
+        goods::s_flt_plus(flt);
         term::k_set_zestaw(old_set);
     }
     if (czy_parag) odn_fisk = mv::value("_odnosnik");

@@ -10,6 +10,7 @@
 // and branch, so that records of other branches are never tested.
 #include <algorithm>
 #include <cctype>
+#include <span>
 
 #include "goods/goods.h"
 #include "platform/core/memvar.h"
@@ -80,9 +81,21 @@ void clear_filter() {
     db::cmfilter(std::string_view());
 }
 
-void step_past_end(db::WorkArea& w) {
-    w.skip(1);
-    if (w.eof()) w.skip(-1);
+// One row of the list through the browse's own skip, which keeps to the records the list
+// shows (the goods cards of the branch): a step of the table itself could stop on a lot
+// between the cards or on a card of another branch. The number of rows moved.
+long browse_skip(tk::TBrowse& b, long n) {
+    Value arg(static_cast<double>(n));
+    return static_cast<long>(expr::eval_block(b.skip_block, std::span<Value>(&arg, 1)).as_num(0));
+}
+
+// From a row the filter hides, to the next row it lets through, or to the last one when no
+// later row passes.
+void step_past_end(db::WorkArea& w, tk::TBrowse& b) {
+    const uint32_t from = w.recno();
+    // A skip that finds no later row either stays or has already stepped back past the hidden
+    // row onto the one before it.
+    if (browse_skip(b, 1) == 0 && w.recno() == from) browse_skip(b, -1);
 }
 
 // Brings the browse back onto a record the filter text lets through.
@@ -92,14 +105,13 @@ void reposition(tk::TBrowse& b, const std::string& text) {
         b.refresh_all();
         return;
     }
-    if (!w.eof() && !expr::eval_text(text).as_log()) step_past_end(w);
+    if (!w.eof() && !expr::eval_text(text).as_log()) step_past_end(w, b);
     const uint32_t r = w.recno();
     b.refresh_all();
     b.force_stable();
     if (w.recno() == r) return;
-    while (!w.bof()) {
-        if (w.recno() == r) break;
-        w.skip(-1);
+    while (w.recno() != r) {
+        if (browse_skip(b, -1) == 0) break;
         b.up();
     }
     b.refresh_all();
@@ -114,6 +126,56 @@ std::string append(const std::string& base, const std::string& joiner, const std
 }
 
 }  // namespace
+
+namespace {
+
+// A text constant of the expression language holding v: pieces in double quotes, a double
+// quote of the value itself in single quotes, so that no value can end the constant early.
+std::string text_constant(const std::string& v) {
+    std::string out, piece;
+    auto flush = [&] {
+        if (!out.empty()) out += " + ";
+        out += "\"" + piece + "\"";
+        piece.clear();
+    };
+    for (char c : v) {
+        if (c != '"') {
+            piece += c;
+            continue;
+        }
+        flush();
+        out += " + '\"'";
+    }
+    flush();
+    return out;
+}
+
+}  // namespace
+
+std::string filter_standing_alone(const std::string& text) {
+    std::string out = text;
+    for (const char* name : {"flt_mag_tow", "flt_m_oper", "flt_m_fis"}) {
+        const std::string n(name);
+        const Value* v = memvar::find(n);
+        if (!v || !v->is_char()) continue;
+        const std::string constant = "(" + text_constant(v->str()) + ")";
+        for (size_t at = out.find(n); at != std::string::npos; at = out.find(n, at)) {
+            const bool whole =
+                (at == 0 || !(std::isalnum(static_cast<unsigned char>(out[at - 1])) ||
+                              out[at - 1] == '_')) &&
+                (at + n.size() == out.size() ||
+                 !(std::isalnum(static_cast<unsigned char>(out[at + n.size()])) ||
+                   out[at + n.size()] == '_'));
+            if (!whole) {
+                at += n.size();
+                continue;
+            }
+            out.replace(at, n.size(), constant);
+            at += constant.size();
+        }
+    }
+    return out;
+}
 
 bool s_flt_plus(const Value& flag) {
     const bool old = g_flt_plus;

@@ -39,6 +39,10 @@ struct ViewMaterArgs {
 bool zrob_filtr(bool czy_set, const platform::Value& przeglad = {}, bool filtr_z_mema = true);
 // NALOZ_FILTR(only_mag, przeglad): the filter dialog, then ZROB_FILTR.
 bool naloz_filtr(bool only_mag, const platform::Value& przeglad = {});
+// The filter text of the list with the names of its state variables (flt_mag_tow, flt_m_oper,
+// flt_m_fis) replaced by their values: for the filter the list leaves on STAN_MAG for its
+// caller's walk over the chosen goods, after the list's own variables have ended.
+std::string filter_standing_alone(const std::string& text);
 // S_FLT_PLUS(flag): sets the positive-stock switch when flag is logical; gives the old value.
 bool s_flt_plus(const platform::Value& flag = {});
 // FLT_PLUS(): the positive-stock switch.

@@ -403,3 +403,84 @@ TEST_F(AddInfo, FormatFileNameWithAPathIsRefusedWithAMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A purchase with the dates tied to the special-invoice flag: the cursor moves over the two
+// flags only while the document is not special; setting the flag makes the payment date and,
+// unless the sale date is only shown, the sale date editable; a document special on opening has
+// them editable at once. Enter on the last field accepts the page.
+TEST_F(AddInfo, ContinuedPageOfAPurchaseWithDatesTiedToTheSpecialFlag) {
+    set("sp_dodspec", Value(true));
+    set("operacja", Value("4"));
+    const Date d0 = make_date(2024, 1, 2), z0 = make_date(2024, 1, 9);
+    struct Case {
+        const char* name;
+        const char* stat;  // on opening
+        bool gray;
+        std::vector<int> keys_before;  // before the typed dates
+        std::vector<const char*> typed;
+        Date sale, payment;
+        const char* written;
+    } cases[] = {
+        // Not special: Enter on the special flag, Enter on the MP flag (the last field).
+        {"not special", "    ", false, {term::K_ENTER, term::K_ENTER}, {}, d0, z0, "    "},
+        // Set special, then the MP flag, the sale date and the payment date.
+        {"set special", "    ", false, {term::K_SPACE, term::K_ENTER, term::K_ENTER},
+         {"03032024", "04032024"}, make_date(2024, 3, 3), make_date(2024, 3, 4), "   1"},
+        // Set special with the sale date only shown: the payment date follows the MP flag.
+        {"set special, sale date shown only", "    ", true,
+         {term::K_SPACE, term::K_ENTER, term::K_ENTER}, {"04032024"}, d0,
+         make_date(2024, 3, 4), "   1"},
+        // Special on opening: the dates at once, after both flags.
+        {"special on opening", "  11", false, {term::K_ENTER, term::K_ENTER},
+         {"03032024", "04032024"}, make_date(2024, 3, 3), make_date(2024, 3, 4), "  11"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set("sp_cspgray", Value(c.gray));
+        Value s(d0), z(z0), p(Date{}), st(std::string(c.stat));
+        for (int k : c.keys_before) keys().key(k);
+        for (const char* t : c.typed) keys().type(t).key(term::K_ENTER);
+        ASSERT_NO_THROW(ASSERT_TRUE(documents::dane_dod2(s, z, p, st, false, false)));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(s.date(), c.sale);
+        EXPECT_EQ(z.date(), c.payment);
+        EXPECT_EQ(st.str(), c.written);
+    }
+}
+
+// A purchase correction of the warehouse editor is written as a correction, a purchase is not;
+// the flags the page does not offer come back as they were, a character other than "1" as a
+// blank; a sales invoice's advance flag is the editor's.
+TEST_F(AddInfo, ContinuedPageRewritesTheWholeStatus) {
+    set("sp_dodspec", Value(false));
+    set("sp_cspgray", Value(false));
+    struct Case {
+        bool sprz, data_sp;
+        const char* op;
+        double faktura;
+        bool zalicz;
+        const char* stat;
+        const char* written;
+    } cases[] = {
+        {false, false, "5b", 0, false, "1x1 ", "111 "},
+        {false, false, "4", 0, false, " 1 1", "   1"},
+        {true, false, "", 3, true, "1 1x", "1 1 "},   // the sale date not offered: kept
+        {true, true, "", 3, true, "  1 ", "1 1 "},    // offered: the editor's advance flag
+        {true, true, "", 12, false, "11 1", " 1 1"},  // a correction, not an advance
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.op) + "/" + std::to_string(c.faktura) + "/" + c.stat);
+        set("operacja", Value(c.op));
+        set("_faktura", Value(c.faktura));
+        set("f_zalicz", Value(c.zalicz));
+        Value s, z, p, st(std::string(c.stat));
+        keys().key(term::K_ESC);
+        ASSERT_TRUE(documents::dane_dod2(s, z, p, st, c.sprz, c.data_sp));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(st.str(), c.written);
+    }
+}
+
+}  // namespace

@@ -377,6 +377,19 @@ TEST_F(Filter, MarkedWarehousesLimitTheList) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// The marking offers only the warehouses the operator may work with: of the branch's 1 and 2,
+// the operator's 2 is the first row; the dictionary's own filter is gone afterwards.
+TEST_F(Filter, TheMarkingOffersTheOperatorsWarehousesOnly) {
+    memvar::assign("flt_m_oper", Value("  2|"));
+    std::string shown;
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_SPACE).key(term::K_CTRL_W);
+    EXPECT_TRUE(goods::naloz_filtr(true));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(memvar::text("filt_o_mag").substr(0, 4), "  2|");
+    EXPECT_EQ(shown.find("  1  "), std::string::npos) << shown;
+    EXPECT_EQ(area("id_magaz").filter_text(), "");
+}
+
 // ---- The scoped skip -----------------------------------------------------------------------
 
 TEST_F(GoodsParts, ScopedSkipTakesBackAStepPastThePrefix) {

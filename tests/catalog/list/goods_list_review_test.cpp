@@ -48,6 +48,11 @@ TEST_F(GoodsReview, TheTrailingRemainderOfTheMarkedListIsNotAWarehouse) {
     memvar::assign("filt_o_st", Value(1));
     goods::zrob_filtr(false);
     EXPECT_EQ(memvar::text("flt_mag_tow"), "  1|");
+    // A whole piece is looked for, its separator included: pieces saved with another
+    // separator are none of the operator's, and the choice falls back to all warehouses.
+    memvar::assign("filt_o_mag", Value("  1,  2,"));
+    goods::zrob_filtr(false);
+    EXPECT_EQ(memvar::text("flt_mag_tow"), "wszystkie");
 }
 
 class ReviewLastPurchase : public GoodsListTest {

@@ -10,6 +10,7 @@
 #include "documents/doc_kinds.h"
 #include "desk/packaging_return/packaging_return.h"
 #include "fiscal/receipts/receipts.h"
+#include "goods/goods.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/devices/scale.h"
@@ -1258,6 +1259,36 @@ TEST_F(Fisc4PackagingLineEditor, LockedDiscountsAreRefusedAfterTheDiscountPercen
     EXPECT_EQ(with_percent.text.find("Edycja bonifikaty indywidualnej zablokowana"),
               std::string::npos)
         << with_percent.text;
+}
+
+}  // namespace
+
+namespace {
+
+// With "positive stock for issue documents" on, the goods list offered while the lines are
+// edited shows only goods in stock, as in the sales editor; the switch is the caller's again
+// when the receipt ends.
+TEST_F(Fisc4PackagingReturn, TheLinesAreEditedWithThePositiveStockSwitchOfTheParameter) {
+    using namespace platform::term;
+    kind_register();
+    set("p_vat", Value(false));
+    set("sp_prosto", Value(false));
+    set("sp_st_plus", Value(true));
+    const bool before = goods::s_flt_plus(Value(false));
+    bool while_editing = false;
+    keys().keys({K_ENTER, K_ENTER, K_ENTER, K_ENTER, K_ENTER});
+    keys().key(K_ESC).action([&] { while_editing = goods::flt_plus(); });
+    keys().keys({K_ESC, K_ENTER});  // the end menu: cancel
+    Value odn("");
+    try {
+        EXPECT_FALSE(fiscal::fiskopak(odn));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << screen_text() << e.what() << " with " << keys().pending() << " keys left";
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_TRUE(while_editing);
+    EXPECT_FALSE(goods::flt_plus());
+    goods::s_flt_plus(Value(before));
 }
 
 }  // namespace

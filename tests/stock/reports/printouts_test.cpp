@@ -753,6 +753,43 @@ TEST_F(Stockrep3Recipe, AllGoodsChosenUnderThePickersFilterLeaveNoFilterBehind) 
     db::_close_only("symulacja");
 }
 
+// All goods chosen under the picker's filter of the marked warehouses (Alt+F8, warehouse 1):
+// the filter names the list's own state, which ends with the list; the walk over the chosen
+// cards still takes those of warehouse 1, and no filter stays behind.
+TEST_F(Stockrep3Recipe, AllGoodsChosenUnderThePickersWarehouseFilterJoinTheSimulation) {
+    set("sp_ceny", Value(false));
+    set("p_query", Value(1));
+    card("G1", 1, 0, 1);
+    card("G2", 2, 0, 1);
+    ASSERT_TRUE(stock::otwsymula());
+    db::WorkArea& s = area("symulacja");
+    {
+        db::AreaGuard g(s.number());
+        s.table().zap();
+        s.after_move();
+    }
+    keys().key(term::K_ENTER);  // the first way: through the goods picker
+    keys().key(term::K_ALT_F8).key(term::K_SPACE).key(term::K_CTRL_W);
+    keys().key(term::K_CTRL_ENTER).key('T');
+    std::string filter = "not looked at";
+    keys().action([&] { filter = area("stan_mag").filter_text(); }).key(term::K_ESC);
+    try {
+        EXPECT_TRUE(stock::symzapotrz());
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what() << "\n" << term::screen_text();
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    std::vector<std::string> out;
+    for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
+        s.go_to(r);
+        if (!s.table().deleted() && db::field_text(s, "produkt") == "T")
+            out.push_back(platform::alltrim(db::field_text(s, "material")));
+    }
+    EXPECT_EQ(out, (std::vector<std::string>{"G1"}));
+    EXPECT_EQ(filter, "");
+    db::_close_only("symulacja");
+}
+
 // Alt+Q in the goods picker under its filter of goods in stock (Ctrl+P): the components are
 // looked for among all cards, not among those the filter shows. P1 (1 on hand) is made of A,
 // 3 a unit with none on hand: A is found and the possible quantity is 0.

@@ -1,0 +1,177 @@
+// The goods list's filter as the operator changes it in the list: where the cursor lands when
+// the new filter hides the card under it, and which warehouse a list fixed to one warehouse
+// keeps when the saved filter settings are restored over it.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "goods_list_fixture.h"
+#include "platform/core/memfile.h"
+#include "platform/core/memvar.h"
+#include "platform/db/workarea.h"
+#include "platform/fs/paths.h"
+#include "platform/suite/dict/dict.h"
+#include "platform/term/console.h"
+#include "platform/term/keys.h"
+
+using namespace goods_list_testing;
+using platform::Value;
+namespace db = platform::db;
+namespace term = platform::term;
+namespace memvar = platform::memvar;
+
+namespace {
+
+class GoodsListFilter : public GoodsListTest {
+  protected:
+    void TearDown() override {
+        goods::s_flt_plus(Value(false));
+        GoodsListTest::TearDown();
+    }
+    std::string filt_here() {
+        db::WorkArea& w = area("stan_mag");
+        return w.eof() ? "<eof>" : w.get(w.field_index("filt")).as_str();
+    }
+    // F8, the stock-state item, the state `down` rows below "Wszystkie", Esc from the dialog.
+    void stock_state(std::vector<std::function<void(term::VirtualBackend&)>>& s, int down) {
+        s.push_back(k(term::K_F8));
+        s.push_back(k(term::K_DOWN));
+        s.push_back(k(term::K_ENTER));
+        for (int i = 0; i < down; ++i) s.push_back(k(term::K_DOWN));
+        s.push_back(k(term::K_ENTER));
+        s.push_back(k(term::K_ESC));
+    }
+};
+
+// With price history the lots of a goods type stand between the cards in the order by type.
+// The service under the cursor is hidden by "Dodatnie": the cursor goes on to the next card the
+// filter lets through (W1), never onto a lot, and no lot is shown as a row of the list.
+TEST_F(GoodsListFilter, AHiddenCardGivesWayToTheNextCardNeverToALot) {
+    set("sp_ceny", Value(false));
+    card("M1", 1, 0, 5, {{"grupa", Value("m")}});
+    analytic("M1", 1, 2.0, 5, {{"grupa", Value("m")}});
+    card("U1", 1, 0, 0, {{"grupa", Value("u")}});
+    card("W1", 1, 0, 3, {{"grupa", Value("w")}});
+    analytic("W1", 1, 4.0, 3, {{"grupa", Value("w")}});
+    std::vector<std::function<void(term::VirtualBackend&)>> s = {k(term::K_HOME),
+                                                                  k(term::K_ALT_U)};
+    stock_state(s, 1);
+    std::vector<std::string> rows;
+    s.push_back(look([&] { rows = shown_rows(); }));
+    s.push_back(k(term::K_ENTER));
+    ASSERT_TRUE(run("wybor", s));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(here(), "W1");
+    EXPECT_EQ(filt_here(), "11");
+    // Every row shown is a card (a lot has no name here), each once.
+    int w1 = 0;
+    for (const std::string& r : rows) {
+        if (has(r, "W1 ")) ++w1;
+        if (has(r, "1 ")) EXPECT_TRUE(has(r, "Towar ")) << r;
+        EXPECT_FALSE(has(r, "M1 ") && !has(r, "Towar M1")) << r;
+    }
+    EXPECT_EQ(w1, 1) << rows[0] << "\n" << rows[1] << "\n" << rows[2];
+}
+
+// The last card hidden and no later card let through: the cursor lands on the last card that
+// is, and Enter gives that card.
+TEST_F(GoodsListFilter, TheLastCardHiddenGivesWayToTheLastCardLetThrough) {
+    set("sp_ceny", Value(false));
+    card("M1", 1, 0, 5, {{"grupa", Value("m")}});
+    analytic("M1", 1, 2.0, 5, {{"grupa", Value("m")}});
+    card("T1", 1, 0, 2, {{"grupa", Value("t")}});
+    analytic("T1", 1, 3.0, 2, {{"grupa", Value("t")}});
+    card("U1", 1, 0, 0, {{"grupa", Value("u")}});
+    std::vector<std::function<void(term::VirtualBackend&)>> s = {k(term::K_HOME),
+                                                                  k(term::K_CTRL_PGDN)};
+    stock_state(s, 1);
+    s.push_back(k(term::K_ENTER));
+    ASSERT_TRUE(run("wybor", s));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(here(), "T1");
+    EXPECT_EQ(filt_here(), "11");
+}
+
+// The positive-stock switch (Ctrl+P) sets no scope: the card under the cursor, the branch's last
+// in the order by code, is hidden, and the next record of the table that the filter lets
+// through is a card of another branch. The cursor stays among the branch's cards (B), and no
+// card of the other branch is shown or given.
+TEST_F(GoodsListFilter, AHiddenLastCardNeverGivesWayToAnotherBranchsCard) {
+    card("B", 1, 0, 4);
+    card("C", 1, 0, 0);
+    add("stan_mag", {{"przeds", Value("0001")},
+                     {"zaklad", Value("2")},
+                     {"filt", Value("11")},
+                     {"material", Value("A2")},
+                     {"magazyn", Value(1)},
+                     {"ilosc", Value(7)},
+                     {"grupa", Value("t")}});
+    std::vector<std::string> rows;
+    ASSERT_TRUE(run("wybor", {k(term::K_CTRL_PGDN), k(term::K_CTRL_P),
+                              look([&] { rows = shown_rows(); }), k(term::K_ENTER)}));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(here(), "B");
+    for (const std::string& r : rows) EXPECT_FALSE(has(r, "A2")) << r;
+}
+
+// A list fixed to warehouse 1 (the issuing warehouse of a move) with the positive-stock switch
+// on: the saved filter settings of the goods list, restored when the list opens, hold "all
+// warehouses"; the list still shows the goods of warehouse 1 only, as on its first opening.
+TEST_F(GoodsListFilter, TheFixedWarehouseOutlivesTheRestoredSettings) {
+    card("A", 1, 0, 5);
+    card("B", 2, 0, 5);
+    ASSERT_TRUE(platform::update_memfile(
+        platform::fs::map_path(platform::suite::filt_mem()), [](platform::MemVars& v) {
+            v = {{"FILT_O_MAG", Value("wszystkie")}, {"FILT_O_ST", Value(1)}};
+        }));
+    goods::ViewMaterArgs fixed;
+    fixed.nr_mag_set = 1;
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        goods::s_flt_plus(Value(true));
+        std::vector<std::string> rows;
+        std::string filter;
+        ASSERT_TRUE(run("wybor", {look([&] {
+                                      rows = shown_rows();
+                                      filter = area("stan_mag").filter_text();
+                                  }),
+                                  k(term::K_DOWN),
+                                  k(term::K_ENTER)},
+                        fixed));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(here(), "A");
+        for (const std::string& r : rows) EXPECT_FALSE(has(r, " B ")) << r;
+        EXPECT_EQ(filter, "magazyn =   1 .AND. ( grupa == 'u' .OR. typ_rec == 2 .OR. ilosc > 0 )");
+    }
+    memvar::release_publics("filt_o_*");
+}
+
+// The filter the list leaves for its caller stands without the list's state: the names are
+// replaced by their values, and a value holding quotes stays a text, never code.
+TEST_F(GoodsListFilter, TheFilterLeftToTheCallerStandsAlone) {
+    card("W1", 1, 0, 1);
+    card("W2", 2, 0, 1);
+    const std::string canary = dir + "/canary.txt";
+    std::ofstream(canary) << "x";
+    const std::string hostile = "  1|\" .OR. FERASE(\"" + canary + "\") == 0 .OR. \"'";
+    std::string text;
+    {
+        memvar::PrivateScope list;
+        list.declare("flt_mag_tow", Value(hostile));
+        list.declare("flt_m_oper", Value("  1|  2|"));
+        text = goods::filter_standing_alone(
+            "str( magazyn, 3 ) $ flt_mag_tow .AND. ilosc > 0.and. str( magazyn, 3 ) $ flt_m_oper");
+    }
+    EXPECT_EQ(text.find("flt_m"), std::string::npos) << text;
+    db::WorkArea& w = area("stan_mag");
+    w.set_order(2);
+    w.set_filter(text);
+    std::vector<std::string> seen;
+    for (w.go_top(); !w.eof(); w.skip(1)) seen.push_back(here());
+    w.set_filter("");
+    EXPECT_EQ(seen, std::vector<std::string>{"W1"});
+    EXPECT_TRUE(std::filesystem::exists(canary));
+}
+
+}  // namespace
