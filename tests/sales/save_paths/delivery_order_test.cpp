@@ -250,3 +250,40 @@ TEST_F(DeliveryOrderSave, ALocationNumberLongerThanACustomerCodeNamesNoCustomer)
 }
 
 }  // namespace
+
+namespace {
+
+// The enterprise's additional data are of three kinds (number, text, date) and the module's
+// settings screen offers every one of them. An order's number or representative named for a
+// field of a number or a date is not a value that field can hold: the document is saved, the
+// order realised, and the text goes only into the text field it names.
+TEST_F(DeliveryOrderSave, AnOrdersTextNamedForANumberOrDateFieldLeavesThatFieldAndTheSaveWhole) {
+    const std::string folder = db::przeds_path();
+    db::areas().close_all();
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (platform::upper_ascii(e.path().stem().string()) == "NAGLOWEK")
+            std::filesystem::remove(e.path());
+    platform::suite::TableSchema headers = *platform::suite::find_schema("NAGLOWEK");
+    headers.fields.push_back({"F1", 'N', 10, 0});
+    headers.fields.push_back({"F2", 'D', 8, 0});
+    headers.fields.push_back({"F3", 'C', 20, 0});
+    platform::suite::create_table(folder, headers);
+    restart();
+    open_order();
+    set("dlr_nrzlec", Value("   1"));
+    set("dlr_prz_na", Value("   2"));
+    set("dlr_prz_im", Value("   3"));
+    set("dlr_prz_id", Value("brak"));
+    begin();
+    lines({{"A", 1}});
+    ASSERT_TRUE(save());
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek")[0]);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "F1"), 0);
+    EXPECT_TRUE(db::field_value(n, "F2").date().empty());
+    EXPECT_EQ(platform::alltrim(db::field_text(n, "F3")), "Anna");
+    EXPECT_EQ(order_reference(), db::field_text(n, "odnosnik"));
+}
+
+}  // namespace
