@@ -429,6 +429,16 @@ TEST_F(CardEditor, ACardSavedWhileNoOrderItemIsResolvedLeavesTheOrderItems) {
     ASSERT_TRUE(goods::change_mater(args(false)));
     p.go_top();
     EXPECT_EQ(platform::alltrim(db::field_text(p, "material")), "KAKAO");
+    // The same card saved for the item being resolved names it.
+    {
+        const orders::DeliveryItemResolved resolving(p.recno());
+        stan().go_to(records("11", "JOGURT", 1)[0].recno);
+        keys().key(term::K_CTRL_W);
+        ASSERT_TRUE(goods::change_mater(args(true)));
+    }
+    p.go_top();
+    EXPECT_EQ(platform::alltrim(db::field_text(p, "material")), "JOGURT");
+    EXPECT_EQ(orders::delord_item_resolved(), 0u);
     EXPECT_EQ(keys().pending(), 0u);
 }
 
