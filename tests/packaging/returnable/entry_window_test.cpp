@@ -297,7 +297,8 @@ TEST_F(Pack3Entry, APackagingPickedWithF2IsTakenWithItsWarehouse) {
         .key(K_CTRL_W);
     double total = 0;
     ASSERT_TRUE(packaging::edyttop(true, total, false, false));
-    EXPECT_EQ(after_pick.text.find("Lista opakowań"), std::string::npos) << after_pick.text;
+    EXPECT_EQ(after_pick.text.find("Nazwa opakowania"), std::string::npos) << after_pick.text;
+    EXPECT_NE(after_pick.text.find("Magazyn:    1"), std::string::npos) << after_pick.text;
     db::WorkArea& t = area("tymopak");
     ASSERT_EQ(t.table().record_count(), 1u);
     EXPECT_DOUBLE_EQ(tym(1, "mag_opak"), 1);
