@@ -773,11 +773,19 @@ TEST_F(DeliveryOrders, AReceiptGivenUpAfterItsSaveLeavesTheOrderNotRealised) {
             db::WorkArea& d = *db::areas().find("delnagl");
             db::put_field(d, "odnosnik", Value("    12"));
             d.table().flush_record();
-            if (kept)
-                add("naglowek", {{"przeds", Value("0001")},
-                                 {"zaklad", Value("1")},
-                                 {"odnosnik", Value("    12")},
-                                 {"dokument", Value("Pr ")}});
+            const uint32_t h = add("naglowek", {{"przeds", Value("0001")},
+                                                {"zaklad", Value("1")},
+                                                {"odnosnik", Value("    12")},
+                                                {"dokument", Value("Pr ")}});
+            if (!kept) {
+                db::WorkArea& n = area("naglowek");
+                db::AreaGuard g(n.number());
+                n.go_to(h);
+                ASSERT_TRUE(db::_rec_lock());
+                n.delete_record();
+                n.table().flush_record();
+                db::_db_unlock(0);
+            }
         });
         keys().key(term::K_ENTER).key(term::K_ESC);
         edi::dlr_przeglad();
