@@ -287,3 +287,34 @@ TEST_F(DeliveryOrderSave, AnOrdersTextNamedForANumberOrDateFieldLeavesThatFieldA
 }
 
 }  // namespace
+
+namespace {
+
+// A receipt holds at most the printer's number of lines (100 for the usual printer): an order
+// of 101 items fills 100 lines, says the limit once and leaves the last item out.
+TEST_F(DeliveryOrderLines, AReceiptTakesTheOrderUpToItsLimitOfLines) {
+    for (int n = 2; n <= 101; ++n)
+        add("delpoz", {{"onbr", Value("ZL/2024/17")},
+                       {"nbr", Value(static_cast<double>(n))},
+                       {"ean", Value("5900000000017")},
+                       {"qty", Value(0.1)}});
+    add("kontrahe", {{"przeds", Value(platform::suite::przeds())},
+                     {"kontrahent", Value("     1")},
+                     {"skrot", Value("KLIENT")},
+                     {"grupa", Value("1")}});
+    area("kontrahe").set_order(1);
+    begin();
+    // The document is a receipt (the driver's own variable).
+    mv::assign("czy_parag", Value(true));
+    set("sp_kontrol", Value(false));
+    std::string said;
+    keys().action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    area("delnagl").go_top();
+    ASSERT_TRUE(orders::wpisz_zlecenie());
+    EXPECT_EQ(area("tymczas").table().record_count(), 100u);
+    EXPECT_NE(said.find("Na paragonie nie może być więcej pozycji niż  100"), std::string::npos)
+        << said;
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+}  // namespace
