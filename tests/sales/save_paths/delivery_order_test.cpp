@@ -11,6 +11,8 @@
 #include "platform/suite/datafolder.h"
 #include "platform/suite/schema.h"
 #include "platform/term/console.h"
+#include "platform/term/keys.h"
+#include "stock/stock.h"
 #include "sales/edi/delivery_order_lines.h"
 #include "tests/sales/driver/driver_fixture.h"
 
@@ -54,6 +56,7 @@ TEST_F(DeliveryOrderSave, TheSavedInvoiceRealisesTheOrderItWasMadeFrom) {
     EXPECT_FALSE(save());
     sales::set_save_point_hook({});
     EXPECT_EQ(platform::alltrim(order_reference()), "");
+
 
     area("tymczas").table().zap();
     begin();
@@ -315,6 +318,32 @@ TEST_F(DeliveryOrderLines, AReceiptTakesTheOrderUpToItsLimitOfLines) {
     EXPECT_NE(said.find("Na paragonie nie może być więcej pozycji niż  100"), std::string::npos)
         << said;
     EXPECT_EQ(keys().pending(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The journal committed but its replay into the tables interrupted: the recovery completes the
+// document, so the order is realised by it already (issued again meanwhile, it would be
+// invoiced twice).
+TEST_F(DeliveryOrderSave, AJournalLeftToTheRecoveryRealisesTheOrderAlready) {
+    begin();
+    lines({{"A", 1}});
+    sales::set_save_point_hook([](std::string_view p) { return p != "replay"; });
+    keys().key(platform::term::K_ENTER);  // the note of the replay left to the recovery
+    save();
+    sales::set_save_point_hook({});
+    EXPECT_TRUE(live("naglowek").empty());
+    const std::string reference = platform::alltrim(mv::text("_odnosnik"));
+    ASSERT_NE(reference, "");
+    EXPECT_EQ(platform::alltrim(order_reference()), reference);
+    // The recovery writes the document the order names.
+    ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek")[0]);
+    EXPECT_EQ(platform::alltrim(db::field_text(n, "odnosnik")), reference);
 }
 
 }  // namespace
