@@ -66,6 +66,22 @@ bool czy_delord() {
     return db::_test_open("DELNAGL");
 }
 
+namespace {
+uint32_t g_item_resolved = 0;
+}  // namespace
+
+uint32_t delord_item_resolved() {
+    return g_item_resolved;
+}
+
+DeliveryItemResolved::DeliveryItemResolved(uint32_t recno) : previous_(g_item_resolved) {
+    g_item_resolved = recno;
+}
+
+DeliveryItemResolved::~DeliveryItemResolved() {
+    g_item_resolved = previous_;
+}
+
 std::string delord_customer_code(const std::string& pay_locid, int width) {
     const std::string id = platform::alltrim(pay_locid);
     if (width <= 0) return std::string();

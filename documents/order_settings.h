@@ -1,6 +1,7 @@
 // The order-processing settings of the current enterprise and branch (tab_par_zam).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/core/value.h"
@@ -20,6 +21,21 @@ void set_tab_par_zam(platform::Value settings);
 platform::Value daj_par_zam(int n);
 // CZY_DELORD(): an EDI delivery order is being processed (its header table DELNAGL is open).
 bool czy_delord();
+// The delivery-order item whose goods the goods search is resolving (its DELPOZ record number),
+// 0 while none is: a goods card saved meanwhile names that item's goods, and no other card
+// saved while the orders browse runs names the goods of any item.
+uint32_t delord_item_resolved();
+// The item being resolved for the time of a scope; the one before it again after.
+class DeliveryItemResolved {
+  public:
+    explicit DeliveryItemResolved(uint32_t recno);
+    ~DeliveryItemResolved();
+    DeliveryItemResolved(const DeliveryItemResolved&) = delete;
+    DeliveryItemResolved& operator=(const DeliveryItemResolved&) = delete;
+
+  private:
+    uint32_t previous_;
+};
 // The customer code an EDI delivery order's payer names: its location id pay_locid, trimmed and
 // right-aligned with leading blanks to width. A location id longer than a customer code names no
 // customer (cut to the width it would name another one): the result is then width blanks.

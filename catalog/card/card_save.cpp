@@ -240,14 +240,19 @@ SaveOutcome save_card(CardForm& f) {
         w.go_to(f.rekord_);
     }
     // 16: the line of an EDI delivery order.
-    if (orders::czy_delord()) {
+    // Only the item the goods search is resolving: a card saved while the document made from an
+    // order is edited names no order item's goods.
+    if (const uint32_t item = orders::delord_item_resolved(); item != 0 && orders::czy_delord()) {
         if (db::WorkArea* d = db::areas().find("delpoz")) {
             db::AreaGuard sel(d->number());
+            const uint32_t here = d->recno();
+            d->go_to(item);
             if (!d->eof() && db::_rec_lock()) {
                 db::put_field(*d, "material", Value(memvar::text("get_mater")));
                 d->table().flush_record();
                 db::_db_unlock(1);
             }
+            d->go_to(here);
         }
     }
     db::areas().select_area(w.number());

@@ -141,6 +141,29 @@ Value search_columns(bool blocks) {
     return out;
 }
 
+// Whether the branch's documents hold a header of the reference (true too when the header
+// table cannot be read: nothing is then undone).
+bool document_kept(const std::string& odnosnik) {
+    bool opened = false;
+    db::WorkArea* h = db::areas().find("naglowek");
+    if (!h) {
+        if (!db::_open_set("NAGLOWEK", "S")) return true;
+        opened = true;
+        h = db::areas().find("naglowek");
+    }
+    bool found = true;
+    if (h) {
+        // A header deleted with its receipt is no document kept.
+        const bool hidden = db::set_deleted(true);
+        db::KeepArea keep(h, db::KeepArea::kOrderRecord);
+        h->set_order(3);
+        found = h->seek(Value(suite::branch_key() + odnosnik)) && !h->table().deleted();
+        db::set_deleted(hidden);
+    }
+    if (opened) db::_close_set("NAGLOWEK");
+    return found;
+}
+
 bool realised_deletion_allowed() {
     return tk::decyzja(false, Value("Chcesz usuna`c` wszystkie zrealizowane zlecenia?")) &&
            !suite::blokada(2);
@@ -195,12 +218,20 @@ bool dlr_fa_par() {
     db::areas().select_area(selected);
     if (code.empty()) return true;
     const std::string kind = db::field_text(n, "hdo_ibil");
+    const std::string before = db::field_text(n, "odnosnik");
     if (kind == "I") {
         expr::Args a;
         a.push(Value(1.0));
         documents::above::faktura(a);
     } else if (kind == "R") {
         fiscal::_dfparag();
+        // A receipt given up after its save (its printing failed) is deleted with its header:
+        // the order it realised is again as it was.
+        const std::string after = db::field_text(n, "odnosnik");
+        if (after != before && !alltrim(after).empty() && !document_kept(after)) {
+            db::put_field(n, "odnosnik", Value(before));
+            n.table().flush_record();
+        }
     } else {
         tk::kom3(Value("Nie okres`lono rodzaju dokumentu sprzedax`y!"), 0, 0, 3);
     }

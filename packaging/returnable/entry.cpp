@@ -291,10 +291,13 @@ bool edyttop(bool czy_nowe, double& wart_opak, bool oper_zak, bool netto,
                                                           a.cen_opak = cz;
                                                           a.cen_sp = cs;
                                                       }
-                                                  } else if (view_opak(code.as_str())) {
-                                                      db::WorkArea& s = stock::stan_mag();
-                                                      code = Value(db::field_text(s, "material"));
-                                                      picked = true;
+                                                  } else {
+                                                      // SLOW_OPAK: the packaging picked with
+                                                      // its warehouse and purchase price.
+                                                      std::string c = code.as_str();
+                                                      picked = slow_opak(c, a.mag_opak,
+                                                                         a.cen_opak);
+                                                      if (picked) code = Value(c);
                                                   }
                                                   if (picked) {
                                                       if (tk::GetPtr g = tk::getactive()) {

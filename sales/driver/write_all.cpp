@@ -1593,10 +1593,14 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
     }
     set("byl_zapis", Value(replayed));
     // The delivery order the document was made from is realised by it (the orders browse
-    // holds DELNAGL exclusively: no record lock).
-    if (replayed && orders::czy_delord())
-        if (db::WorkArea* d = db::areas().find("delnagl"); d && !d->eof())
+    // holds DELNAGL exclusively: no record lock), also when the replay was interrupted: the
+    // committed journal is the document, which the recovery completes, and the order issued
+    // again meanwhile would be invoiced twice.
+    if (orders::czy_delord())
+        if (db::WorkArea* d = db::areas().find("delnagl"); d && !d->eof()) {
             put(*d, "odnosnik", Value(platform::padl(platform::alltrim(T("_odnosnik")), 6)));
+            d->table().flush_record();
+        }
     if (!replayed) {
         stock::drop_applied();  // before the tables close (which would write what is held)
         stock::replay_interrupted_note();

@@ -90,6 +90,7 @@ bool szuk_towar() {
             a.aNewTowar = Value::array({db::field_value(p, "material"), Value(0.0),
                                         Value(alltrim(db::field_text(p, "desc"))),
                                         Value(alltrim(db::field_text(p, "ean")))});
+            const orders::DeliveryItemResolved resolving(p.recno());
             found = goods::above::view_mater("wybor", a);
             if (!found) {
                 not_on_document(p, "nie istnieje w magazynie lub nie wybrano odpowiadaja`cego",
@@ -116,7 +117,10 @@ bool szuk_towar() {
     goods::ViewMaterArgs a;
     a.wybr_m = db::field_text(p, "material");
     db::areas().select_area(m.number());
-    if (goods::above::view_mater("wybor", a)) return true;
+    {
+        const orders::DeliveryItemResolved resolving(p.recno());
+        if (goods::above::view_mater("wybor", a)) return true;
+    }
     not_on_document(p, "Nie wybrano odpowiadaja`cego mu towaru w magazynie. ",
                     "W zwia`zku z powyx`szym nie zostanie");
     return false;
@@ -278,6 +282,9 @@ bool dlr_dane_dod() {
         if (item.empty() || item == "brak") continue;
         const int at = j.field_index("F" + item);
         if (at < 0) continue;
+        // The enterprise's additional data hold numbers and dates too: the order's texts go
+        // only into a text field (as the document's own additional data are written).
+        if (!j.get(at).is_char()) continue;
         j.put(at, db::field_value(n, field));
     }
     return true;

@@ -753,3 +753,45 @@ TEST_F(DeliveryOrders, ThePreviewAndTheItemsRemarks) {
 }
 
 }  // namespace
+
+namespace {
+
+// A receipt issued from an order realises it when it is saved; a receipt given up after its
+// printing failed is deleted again, header and all. The order it had realised is then not
+// realised: nothing was issued for it, and the deletion of realised orders must not take it.
+TEST_F(DeliveryOrders, AReceiptGivenUpAfterItsSaveLeavesTheOrderNotRealised) {
+    add("kontrahe",
+        {{"przeds", Value("0001")}, {"kontrahent", Value("    77")}, {"skrot", Value("Hurt")}});
+    for (const bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "receipt kept" : "receipt given up");
+        std::filesystem::remove_all(folder);
+        lay_tables();
+        order("ZL/9", "", "R", "77");
+        Seam<void()>::StandIn rec(fiscal::_dfparag, [&] {
+            // The receipt's save writes its reference into the order; the one kept keeps its
+            // header, the one given up is deleted with it.
+            db::WorkArea& d = *db::areas().find("delnagl");
+            db::put_field(d, "odnosnik", Value("    12"));
+            d.table().flush_record();
+            const uint32_t h = add("naglowek", {{"przeds", Value("0001")},
+                                                {"zaklad", Value("1")},
+                                                {"odnosnik", Value("    12")},
+                                                {"dokument", Value("Pr ")}});
+            if (!kept) {
+                db::WorkArea& n = area("naglowek");
+                db::AreaGuard g(n.number());
+                n.go_to(h);
+                ASSERT_TRUE(db::_rec_lock());
+                n.delete_record();
+                n.table().flush_record();
+                db::_db_unlock(0);
+            }
+        });
+        keys().key(term::K_ENTER).key(term::K_ESC);
+        edi::dlr_przeglad();
+        EXPECT_EQ(column("DELNAGL", "odnosnik"), std::vector<std::string>{kept ? "12" : ""});
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
+}  // namespace

@@ -5,6 +5,9 @@
 #include "platform/core/memvar.h"
 #include "platform/term/console.h"
 #include "platform/term/layout.h"
+#include "documents/order_settings.h"
+#include "platform/db/fields.h"
+#include "platform/suite/schema.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/table_checks.h"
 
@@ -400,3 +403,43 @@ TEST_F(CardEditor, TheClassificationFieldEditsTheCodeTheParameterChooses) {
         EXPECT_NE(field.find(c.shown), std::string::npos) << field;
     }
 }
+
+namespace {
+
+// A goods card saved while the delivery-order browse holds its tables open names the order
+// item's goods only when it was made for the item being resolved (from the goods search of the
+// order's items). A card saved later, while the document made from an order is edited (from the
+// goods list of a line), is no goods of any order item: the item the items table stands on,
+// perhaps of another order, keeps its goods code.
+TEST_F(CardEditor, ACardSavedWhileNoOrderItemIsResolvedLeavesTheOrderItems) {
+    for (const char* name : {"DELNAGL", "DELPOZ"}) {
+        const platform::suite::TableSchema* s = platform::suite::find_schema(name);
+        ASSERT_NE(s, nullptr);
+        platform::suite::create_table(dir, *s);
+        db::areas().open(platform::suite::table_file(dir, name), name, {.exclusive = true}, 0,
+                         false);
+    }
+    add("DELNAGL", {{"hdo_onbr", Value("ZL/2")}});
+    add("DELPOZ", {{"onbr", Value("ZL/2")}, {"nbr", Value(1.0)}, {"material", Value("KAKAO")}});
+    db::WorkArea& p = area("DELPOZ");
+    p.go_top();
+    ASSERT_TRUE(orders::czy_delord());
+    keys().type("JOGURT").key(term::K_ENTER).type("Jogurt naturalny");
+    keys().key(term::K_ENTER).key(term::K_CTRL_W);
+    ASSERT_TRUE(goods::change_mater(args(false)));
+    p.go_top();
+    EXPECT_EQ(platform::alltrim(db::field_text(p, "material")), "KAKAO");
+    // The same card saved for the item being resolved names it.
+    {
+        const orders::DeliveryItemResolved resolving(p.recno());
+        stan().go_to(records("11", "JOGURT", 1)[0].recno);
+        keys().key(term::K_CTRL_W);
+        ASSERT_TRUE(goods::change_mater(args(true)));
+    }
+    p.go_top();
+    EXPECT_EQ(platform::alltrim(db::field_text(p, "material")), "JOGURT");
+    EXPECT_EQ(orders::delord_item_resolved(), 0u);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+}  // namespace

@@ -280,3 +280,31 @@ TEST_F(Pack3Entry, RegisterReturnsNotBookedAreNamedToTheOperator) {
 }
 
 }  // namespace
+
+namespace {
+
+// F2 on the code of a new line picks the packaging with its warehouse and purchase price: the
+// code check that follows finds that card and does not open the list a second time, and the
+// line is booked on the card picked.
+TEST_F(Pack3Entry, APackagingPickedWithF2IsTakenWithItsWarehouse) {
+    stock_testing::ScreenShot after_pick;
+    keys()
+        .key(K_F2)
+        .key(K_ENTER)
+        .key(K_ENTER)
+        .action(after_pick.take())
+        .type("3")
+        .key(K_CTRL_W);
+    double total = 0;
+    ASSERT_TRUE(packaging::edyttop(true, total, false, false));
+    EXPECT_EQ(after_pick.text.find("Nazwa opakowania"), std::string::npos) << after_pick.text;
+    EXPECT_NE(after_pick.text.find("Magazyn:    1"), std::string::npos) << after_pick.text;
+    db::WorkArea& t = area("tymopak");
+    ASSERT_EQ(t.table().record_count(), 1u);
+    EXPECT_DOUBLE_EQ(tym(1, "mag_opak"), 1);
+    EXPECT_DOUBLE_EQ(tym(1, "ilosc"), -3);
+    EXPECT_DOUBLE_EQ(num(card_rec, "zdjety"), 3);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+}  // namespace

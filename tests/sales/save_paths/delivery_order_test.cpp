@@ -11,6 +11,8 @@
 #include "platform/suite/datafolder.h"
 #include "platform/suite/schema.h"
 #include "platform/term/console.h"
+#include "platform/term/keys.h"
+#include "stock/stock.h"
 #include "sales/edi/delivery_order_lines.h"
 #include "tests/sales/driver/driver_fixture.h"
 
@@ -54,6 +56,7 @@ TEST_F(DeliveryOrderSave, TheSavedInvoiceRealisesTheOrderItWasMadeFrom) {
     EXPECT_FALSE(save());
     sales::set_save_point_hook({});
     EXPECT_EQ(platform::alltrim(order_reference()), "");
+
 
     area("tymczas").table().zap();
     begin();
@@ -247,6 +250,100 @@ TEST_F(DeliveryOrderSave, ALocationNumberLongerThanACustomerCodeNamesNoCustomer)
     d.table().flush_record();
     sales::new_header();
     EXPECT_EQ(mv::text("_kontrahent"), "     1");
+}
+
+}  // namespace
+
+namespace {
+
+// The enterprise's additional data are of three kinds (number, text, date) and the module's
+// settings screen offers every one of them. An order's number or representative named for a
+// field of a number or a date is not a value that field can hold: the document is saved, the
+// order realised, and the text goes only into the text field it names.
+TEST_F(DeliveryOrderSave, AnOrdersTextNamedForANumberOrDateFieldLeavesThatFieldAndTheSaveWhole) {
+    const std::string folder = db::przeds_path();
+    db::areas().close_all();
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (platform::upper_ascii(e.path().stem().string()) == "NAGLOWEK")
+            std::filesystem::remove(e.path());
+    platform::suite::TableSchema headers = *platform::suite::find_schema("NAGLOWEK");
+    headers.fields.push_back({"F1", 'N', 10, 0});
+    headers.fields.push_back({"F2", 'D', 8, 0});
+    headers.fields.push_back({"F3", 'C', 20, 0});
+    platform::suite::create_table(folder, headers);
+    restart();
+    open_order();
+    set("dlr_nrzlec", Value("   1"));
+    set("dlr_prz_na", Value("   2"));
+    set("dlr_prz_im", Value("   3"));
+    set("dlr_prz_id", Value("brak"));
+    begin();
+    lines({{"A", 1}});
+    ASSERT_TRUE(save());
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek")[0]);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "F1"), 0);
+    EXPECT_TRUE(db::field_value(n, "F2").date().empty());
+    EXPECT_EQ(platform::alltrim(db::field_text(n, "F3")), "Anna");
+    EXPECT_EQ(order_reference(), db::field_text(n, "odnosnik"));
+}
+
+}  // namespace
+
+namespace {
+
+// A receipt holds at most the printer's number of lines (100 for the usual printer): an order
+// of 101 items fills 100 lines, says the limit once and leaves the last item out.
+TEST_F(DeliveryOrderLines, AReceiptTakesTheOrderUpToItsLimitOfLines) {
+    for (int n = 2; n <= 101; ++n)
+        add("delpoz", {{"onbr", Value("ZL/2024/17")},
+                       {"nbr", Value(static_cast<double>(n))},
+                       {"ean", Value("5900000000017")},
+                       {"qty", Value(0.1)}});
+    add("kontrahe", {{"przeds", Value(platform::suite::przeds())},
+                     {"kontrahent", Value("     1")},
+                     {"skrot", Value("KLIENT")},
+                     {"grupa", Value("1")}});
+    area("kontrahe").set_order(1);
+    begin();
+    // The document is a receipt (the driver's own variable).
+    mv::assign("czy_parag", Value(true));
+    set("sp_kontrol", Value(false));
+    std::string said;
+    keys().action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    area("delnagl").go_top();
+    ASSERT_TRUE(orders::wpisz_zlecenie());
+    EXPECT_EQ(area("tymczas").table().record_count(), 100u);
+    EXPECT_NE(said.find("Na paragonie nie może być więcej pozycji niż  100"), std::string::npos)
+        << said;
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The journal committed but its replay into the tables interrupted: the recovery completes the
+// document, so the order is realised by it already (issued again meanwhile, it would be
+// invoiced twice).
+TEST_F(DeliveryOrderSave, AJournalLeftToTheRecoveryRealisesTheOrderAlready) {
+    begin();
+    lines({{"A", 1}});
+    sales::set_save_point_hook([](std::string_view p) { return p != "replay"; });
+    keys().key(platform::term::K_ENTER);  // the note of the replay left to the recovery
+    save();
+    sales::set_save_point_hook({});
+    EXPECT_TRUE(live("naglowek").empty());
+    const std::string reference = platform::alltrim(mv::text("_odnosnik"));
+    ASSERT_NE(reference, "");
+    EXPECT_EQ(platform::alltrim(order_reference()), reference);
+    // The recovery writes the document the order names.
+    ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek")[0]);
+    EXPECT_EQ(platform::alltrim(db::field_text(n, "odnosnik")), reference);
 }
 
 }  // namespace
