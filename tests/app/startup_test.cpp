@@ -51,7 +51,27 @@ class RoutineOverride {
     expr::Routine old_;
 };
 
-class Startup : public AppTest {};
+class Startup : public AppTest {
+  protected:
+    // A goods card of A in warehouse 1 holding 10, `zdjety` of it taken off (another station's
+    // edit).
+    void put_card_of_ten(double zdjety) {
+        db::areas().close_all();
+        enter_branch();
+        ASSERT_TRUE(db::_open_set("STAN_MAG", ""));
+        db::WorkArea& s = *db::areas().find("STAN_MAG");
+        ASSERT_TRUE(s.append_blank());
+        db::put_field(s, "przeds", Value("0001"));
+        db::put_field(s, "zaklad", Value("1"));
+        db::put_field(s, "filt", Value("11"));
+        db::put_field(s, "material", Value("A"));
+        db::put_field(s, "magazyn", Value(1.0));
+        db::put_field(s, "ilosc", Value(10.0));
+        db::put_field(s, "zdjety", Value(zdjety));
+        s.table().flush(true);
+        db::areas().close_all();
+    }
+};
 
 // Another station holding a table alone: it opens the table exclusively, and gives it back
 // `hold` after this process first opens the file (or after a minute without that).
@@ -679,24 +699,10 @@ namespace {
 // back at the same start the 3 it held taken off; the other station's 1 stays.
 TEST_F(Startup, QuantityOfASaveKilledBeforeItsCommitComesBackAtTheSameStart) {
     db::areas().close_all();
-    double before = -1;
-    {
-        enter_branch();
-        ASSERT_TRUE(db::_open_set("STAN_MAG", ""));
-        // A card of 10, 1 of it taken off by another station's edit.
-        db::WorkArea& s = *db::areas().find("STAN_MAG");
-        ASSERT_TRUE(s.append_blank());
-        db::put_field(s, "przeds", Value("0001"));
-        db::put_field(s, "zaklad", Value("1"));
-        db::put_field(s, "filt", Value("11"));
-        db::put_field(s, "material", Value("A"));
-        db::put_field(s, "magazyn", Value(1.0));
-        db::put_field(s, "ilosc", Value(10.0));
-        db::put_field(s, "zdjety", Value(1.0));
-        s.table().flush(true);
-        before = db::field_num(s, "zdjety");
-        db::areas().close_all();
-    }
+    // A card of 10, 1 of it taken off by another station's edit.
+    const double before = 1;
+    put_card_of_ten(before);
+    if (HasFatalFailure()) return;
     const pid_t pid = fork();
     if (pid == 0) {
         try {
@@ -759,21 +765,8 @@ namespace {
 TEST_F(Startup, QuantityOfACommittedSaveLeftUnsettledComesBackOnceItsJournalIsSettled) {
     db::areas().close_all();
     const double before = 1;
-    {
-        enter_branch();
-        ASSERT_TRUE(db::_open_set("STAN_MAG", ""));
-        db::WorkArea& s = *db::areas().find("STAN_MAG");
-        ASSERT_TRUE(s.append_blank());
-        db::put_field(s, "przeds", Value("0001"));
-        db::put_field(s, "zaklad", Value("1"));
-        db::put_field(s, "filt", Value("11"));
-        db::put_field(s, "material", Value("A"));
-        db::put_field(s, "magazyn", Value(1.0));
-        db::put_field(s, "ilosc", Value(10.0));
-        db::put_field(s, "zdjety", Value(before));
-        s.table().flush(true);
-        db::areas().close_all();
-    }
+    put_card_of_ten(before);
+    if (HasFatalFailure()) return;
     const pid_t pid = fork();
     if (pid == 0) {
         try {
@@ -860,20 +853,8 @@ namespace {
 // off: the card's 3 come back at this start, not at some later one.
 TEST_F(Startup, QuantityARecordCannotTellComesBackAtALoneStartAfterTheJournal) {
     db::areas().close_all();
-    {
-        enter_branch();
-        ASSERT_TRUE(db::_open_set("STAN_MAG", ""));
-        db::WorkArea& s = *db::areas().find("STAN_MAG");
-        ASSERT_TRUE(s.append_blank());
-        db::put_field(s, "przeds", Value("0001"));
-        db::put_field(s, "zaklad", Value("1"));
-        db::put_field(s, "filt", Value("11"));
-        db::put_field(s, "material", Value("A"));
-        db::put_field(s, "magazyn", Value(1.0));
-        db::put_field(s, "ilosc", Value(10.0));
-        s.table().flush(true);
-        db::areas().close_all();
-    }
+    put_card_of_ten(0);
+    if (HasFatalFailure()) return;
     const std::string folder = dir + "/" + suite::enterprise_folder_name("0001");
     const pid_t pid = fork();
     if (pid == 0) {
