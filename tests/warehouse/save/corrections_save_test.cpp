@@ -166,6 +166,37 @@ TEST_F(WarehouseCorrectionSave, ADeletedRowOfAnyStoredDocumentGivesItsStockBack)
     }
 }
 
+// The header's VAT is the document's VAT with the editor's VAT adjustment: a purchase of 2.30
+// VAT adjusted by 0.01 stores 2.31, a return to the supplier the same negated; without the VAT
+// register the header carries no VAT.
+TEST_F(WarehouseCorrectionSave, TheHeadersVatTakesTheAdjustmentWithTheDocumentsSign) {
+    struct Case {
+        const char* op;
+        bool p_vat;
+        double kw_podatku;
+    };
+    for (const Case& c : {Case{"4", true, 2.31}, Case{"5", true, -2.31}, Case{"4", false, 0}}) {
+        SCOPED_TRACE(std::string(c.op) + (c.p_vat ? " with VAT" : " without VAT"));
+        area("tymczas").table().zap();
+        begin_wh(c.op);
+        set("p_vat", Value(c.p_vat));
+        mv::assign("_kw_podatku", Value(2.30));
+        mv::assign("dodaj_p", Value(0.01));
+        rows({{"A", 5, 2.0}});
+        ASSERT_TRUE(save_wh());
+        const std::string odn = mv::text("_odnosnik");
+        db::WorkArea& n = area("naglowek");
+        bool found = false;
+        for (uint32_t r : live("naglowek")) {
+            n.go_to(r);
+            if (db::field_text(n, "odnosnik") != odn) continue;
+            found = true;
+            EXPECT_NEAR(db::field_num(n, "kw_podatku"), c.kw_podatku, 1e-9);
+        }
+        EXPECT_TRUE(found);
+    }
+}
+
 // An order to a supplier of 5 A at 2.00 moves no stock and is stored as an order (status 5,
 // czy_nic, no analytic quantity on its items). A purchase made from it (its reference listed in
 // s_doki) marks it realised: status 6, the purchase's date as data_wpl, and one line naming the
