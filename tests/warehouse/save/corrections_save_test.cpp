@@ -1,7 +1,11 @@
-// The saves of the purchase corrections and of the orders through ZAPIS_DAN: a price correction
-// moves its quantity from the lot of the old price to the lot of the new one, an edit that
-// deletes its row moves it back; an order to a supplier changes no stock; a purchase made from
-// orders marks them realised.
+// Saves through ZAPIS_DAN of what the other save tests leave out: a price correction moves its
+// quantity from the lot of the old price to the lot of the new one, an edit that deletes its row
+// moves it back and an edit that keeps it moves only its change; a deleted row of any stored
+// kind gives its stock back; the header's VAT takes the VAT adjustment; an order to a supplier
+// changes no stock and a purchase made from orders marks them realised.
+#include <map>
+#include <string>
+
 #include "tests/warehouse/save/save_fixture.h"
 
 using namespace warehouse_save_testing;
