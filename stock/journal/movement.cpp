@@ -147,7 +147,10 @@ CopyMove copy_move(std::string_view kind, const AktStTowArgs& a) {
         } else if (base == "TYMCZAS") {
             const double old = line.num(line_field("old_ilosc"));
             const double now = line.num(line_field("ilosc"));
-            m.p = a.lZmCeny ? 0 : old;
+            // What the editing held off for the row is its change beyond the stored quantity
+            // (old_ilosc), also on the old price's lot of a price correction; the new price's
+            // lot of a correction had nothing held off.
+            m.p = a.lZmCeny && !issue ? 0 : old;
             m.n = now;
             if (issue) {
                 m.release = kRozchodWew;

@@ -250,12 +250,21 @@ bool stored_items(bool czy_opak, bool lZamow, bool lkntopak, double& total, Valu
                         db::field_text(poz, "nr_poz") == kSubItemNumber) {
                         ok = stock::akt_st_tow(op == "1" ? stock::kPrzychod : stock::kRozchodWew,
                                                movement(false, "POZYCJE", 4, false, true));
+                    } else if (rise) {
+                        // A price correction moved the item's quantity from the lot of its old
+                        // price (old_cw) to the lot of its new one (cena): undone, the quantity
+                        // goes back onto the old price's lot and leaves the new price's lot, and
+                        // nothing was held off either of them for it while the document was
+                        // edited.
+                        const double q = db::field_num(poz, "ilosc");
+                        stock::AktStTowArgs back = movement(true, "POZYCJE", 4);
+                        back.aIlosci = std::array<double, 3>{0, 0, q};
+                        stock::AktStTowArgs off = movement(false, "POZYCJE", 4);
+                        off.aIlosci = std::array<double, 3>{q, 0, 0};
+                        ok = stock::akt_st_tow(stock::kPrzychod, back) &&
+                             stock::akt_st_tow(stock::kPrzychod, off);
                     } else {
-                        ok = stock::akt_st_tow(rise ? std::string(stock::kPrzychod) : typ,
-                                               movement(rise, "POZYCJE", 4));
-                        if (ok && rise)
-                            ok =
-                                stock::akt_st_tow(stock::kRozchodWew, movement(true, "POZYCJE", 4));
+                        ok = stock::akt_st_tow(typ, movement(false, "POZYCJE", 4));
                         // A deleted packaging row is taken off the balance it was posted to.
                         if (ok && code_in(op, "4|5") && op.size() == 1 &&
                             db::field_text(poz, "grupa") == "o" && !L("sp_ceny") && lkntopak &&
