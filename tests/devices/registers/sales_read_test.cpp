@@ -450,6 +450,41 @@ TEST_F(Dev4SalesRead, SavedDocumentThenZeroing) {
     EXPECT_NE(calls().find("/D3"), std::string::npos) << calls();
 }
 
+// A PS2000 register writes its PLU in thirteen digits with leading zeros; the goods card
+// holds its PLU as the program numbers it (right-aligned, no zeros): the card is found and the
+// document made, valued as the record says.
+TEST_F(Dev4SalesRead, APs2000SaleFindsTheCardNumberedAsTheProgramNumbersIt) {
+    link("  2  1", "ps2000.exe");
+    set("p_unik_plu", Value(false));
+    set("sp_netto", Value(false));
+    card("SER", 1, 4, 10, {{"plu", Value(padl("12", 20))}, {"vat_symbol", Value("S")}});
+    write_all(dir + "/FISK/ps2000.sales", "0000000000012 00000100 0000000450\r\n");
+    ASSERT_TRUE(devices::readps2());
+    int opened = 0;
+    std::string material;
+    double gross = 0, vat = 0;
+    platform::Seam<bool(platform::expr::Args&)>::StandIn driver(
+        sales::faktura, [&](platform::expr::Args&) {
+            ++opened;
+            db::WorkArea& t = area("tymczas");
+            t.set_order(0);
+            t.go_top();
+            material = platform::rtrim(db::field_text(t, "material"));
+            gross = db::field_num(t, "wart_brut");
+            vat = db::field_num(t, "kw_podatku");
+            return false;
+        });
+    db::_close_set("FISK_URZ");
+    stock_testing::ScreenShot shot;
+    keys().action(shot.take()).key(platform::term::K_ENTER);
+    devices::fresh_stany("  5", 1, "fisk\\" + devices::file_ok("  2  1"));
+    EXPECT_EQ(opened, 1) << shot.text;
+    EXPECT_EQ(material, "SER");
+    // 4.50 gross at 23 %: VAT 4.50 x 23 / 123 = 0.84.
+    EXPECT_DOUBLE_EQ(gross, 4.5);
+    EXPECT_DOUBLE_EQ(vat, 0.84);
+}
+
 TEST_F(Dev4SalesRead, UnknownPluMakesNoDocument) {
     link("  2  1", "ps2000.exe");
     write_all(dir + "/FISK/ps2000.sales", "0000000000099 00000100 0000000100\r\n");
