@@ -206,6 +206,40 @@ TEST_F(Dev4PriceRecords, PosnetTakesAPluUpToItsHighest) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// A SYSTEM 600/ALFA record holds five digits of PLU and a Sharp record as many as the
+// register's highest PLU has: a PLU that does not fit is refused, never sent cut to its last
+// digits, which name another goods item of the register (100012 is not PLU 12).
+TEST_F(Dev4PriceRecords, APluWiderThanTheRecordsFieldIsRefused) {
+    const struct {
+        const char* what;
+        const char* kod;
+        const char* plu;
+        double max_plu;
+    } cases[] = {
+        {"SYSTEM 600: six digits", "  2  4", "100012", 99999},
+        {"Sharp: five digits of a register up to 9999", "  2  5", "12345", 9999},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        device(c.kod);
+        edit("fiskal", first, {{"plu", Value(platform::padl(c.plu, 20))}});
+        area("fiskal").go_to(first);
+        stock_testing::ScreenShot shot;
+        keys().action(shot.take()).key(platform::term::K_ENTER);
+        std::string line = "old";
+        EXPECT_EQ(devices::getline(c.kod, line, 18, false, c.max_plu), "");
+        EXPECT_EQ(line, "");
+        EXPECT_NE(shot.text.find("Przekroczony zakres PLU !"), std::string::npos) << shot.text;
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+    // The highest PLU the field holds still goes.
+    device("  2  5");
+    edit("fiskal", first, {{"plu", Value(platform::padl("9999", 20))}});
+    area("fiskal").go_to(first);
+    std::string line;
+    EXPECT_EQ(devices::getline("  2  5", line, 18, false, 9999).substr(0, 8), "PLU9999,");
+}
+
 TEST_F(Dev4PriceRecords, RefusedEntriesWriteNothing) {
     // A character the registers' letters do not have.
     std::string odd;
