@@ -87,9 +87,9 @@ TEST_F(Dev4SalesRead, EveryFamilysSalesFileIntoLines) {
          {},
          "0000000000012 00000300 0000001000\r\n0000000000007 -0000100 -000000250\r\n"
          "0000000000009 00000100 0000000900\r\n",
-         space(7) + "0000000000012",
-         space(7) + "0000000000007",
-         space(7) + "0000000000009"},
+         padl("12", 20),
+         padl("7", 20),
+         padl("9", 20)},
         {"  2  2",
          "entry.exe",
          {},
@@ -411,7 +411,7 @@ TEST_F(Dev4SalesRead, SavedDocumentThenZeroing) {
     link("  2  1", "ps2000.exe");
     set("p_unik_plu", Value(false));
     set("sp_netto", Value(false));
-    card("SER", 1, 4, 10, {{"plu", Value(padl("0000000000012", 20))}, {"vat_symbol", Value("S")}});
+    card("SER", 1, 4, 10, {{"plu", Value(padl("12", 20))}, {"vat_symbol", Value("S")}});
     write_all(dir + "/FISK/ps2000.sales", "0000000000012 00000300 0000001000\r\n");
     ASSERT_TRUE(devices::readps2());
     const std::string read = "fisk\\" + devices::file_ok("  2  1");
@@ -496,7 +496,7 @@ TEST_F(Dev4SalesRead, UnknownPluMakesNoDocument) {
     keys().action(shot.take()).key(platform::term::K_ENTER);
     EXPECT_FALSE(devices::fresh_stany("  5", 1, "fisk\\" + devices::file_ok("  2  1")));
     EXPECT_EQ(opened, 0);
-    EXPECT_NE(shot.text.find("PLU : \"0000000000099\""), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("PLU : \"99\""), std::string::npos) << shot.text;
 }
 
 }  // namespace
