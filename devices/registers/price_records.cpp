@@ -80,6 +80,13 @@ std::string grosze(double cena) {
     return alltrim(str(e_round(cena * 100, 0), 20, 0));
 }
 
+// A PLU the record's field of `digits` digits holds; one that does not fit is refused, never
+// sent cut to its last digits, which name another goods item of the register.
+void fits_plu(const Entry& e, size_t digits, bool& ok) {
+    if (alltrim(str(val(e.trimmed("plu")), 20, 0)).size() > digits)
+        refuse("Przekroczony zakres PLU !", "Przekroczony PLU", ok);
+}
+
 std::string department(const Entry& e) {
     const std::string d = e.trimmed("dzial");
     return d.empty() ? "1" : d;
@@ -122,6 +129,7 @@ std::string kf_ibm(int mnazwa) {
 std::string kf_sys(int mnazwa) {
     const Entry e;
     bool ok = true;
+    fits_plu(e, 5, ok);
     std::string name = e.name(mnazwa);
     letters(name, false, ok);
     const std::string r = rate(e, ok);
@@ -138,6 +146,9 @@ std::string kf_sys(int mnazwa) {
 std::string kf_shp(int mnazwa, double max_plu) {
     const Entry e;
     const int n = static_cast<int>(alltrim(str(max_plu, 20, 0)).size());
+    bool ok = true;
+    fits_plu(e, static_cast<size_t>(n), ok);
+    if (!ok) return "";
     std::string line = "PLU" + strzero(val(alltrim(right(e.text("plu"), n))), n) + "," +
                        department(e) + ",0,0,1,0,0,3,0,0," + decimal(e.num("cena")) + "," +
                        e.name(mnazwa);
