@@ -177,6 +177,20 @@ TEST_F(Dev4SalesRead, EveryFamilysSalesFileIntoLines) {
         }
 }
 
+// A record of quantity 0 (a line cancelled on the register) makes no line; the records around
+// it make theirs.
+TEST_F(Dev4SalesRead, ARecordOfQuantityZeroMakesNoLine) {
+    link("  2  7", "posnnew.exe", {{"eprom", Value("ergo")}});
+    write_all(dir + "/FISK/posnet.sales",
+              "\"12\",\"SER\",\"\",\"\",\"1000\",\"450\"\r\n"
+              "\"7\",\"MLEKO\",\"\",\"\",\"0\",\"250\"\r\n"
+              "\"9\",\"SOK\",\"\",\"\",\"2000\",\"600\"\r\n");
+    ASSERT_TRUE(devices::readps2()) << calls();
+    const std::vector<Line> want = {{padl("12", 20), 1, 4.5, 1, 4.5},
+                                    {padl("9", 20), 2, 6, 2, 6}};
+    EXPECT_EQ(lines(), want);
+}
+
 // A damaged sales file is refused whole, with its line, before any line is made.
 TEST_F(Dev4SalesRead, DamagedSalesFilesAreRefusedWholeWithTheirLine) {
     const std::string good = "\"12\",\"SER\",\"\",\"\",\"3000\",\"1000\"\r\n";
