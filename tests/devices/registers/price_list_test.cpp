@@ -460,7 +460,9 @@ TEST_F(Dev5PriceList, ARegistersPriceListReadBack) {
     EXPECT_DOUBLE_EQ(db::field_num(f, "cena"), 12.34);
     EXPECT_EQ(db::field_text(f, "vat_symbol"), symbol.substr(0, 1));
     EXPECT_EQ(db::field_text(f, "grupa"), "m");
-    EXPECT_EQ(db::field_text(f, "rodz_ceny"), " ");
+    // An open price is read as the open price kind "O" the list's entries carry, so that the
+    // entry's form shows it open and sends it back open.
+    EXPECT_EQ(db::field_text(f, "rodz_ceny"), "O");
     EXPECT_EQ(db::field_text(f, "barcode"), "5900000000012");
     f.skip(1);
     EXPECT_DOUBLE_EQ(db::field_num(f, "cena"), 0.05);
