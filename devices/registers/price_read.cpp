@@ -296,7 +296,7 @@ bool dajwar_cen(const std::string& lin, std::string_view kod, PriceLine& out, De
             out.nazwa = field(f, 2);
             out.barcode = field(f, 3);
             out.cena = price(alltrim(field(f, 4)));
-            out.grupa = alltrim(field(f, 7)) == "1" ? "Z" : " ";
+            out.grupa = alltrim(field(f, 7)) == "1" ? "Z" : "O";
             out.vat = padl(alltrim(field(f, 10)), 2);
             if (memvar::num("sp_novi2c") == 2) {
                 db::WorkArea* s = area("stan_mag");
