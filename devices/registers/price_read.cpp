@@ -192,7 +192,7 @@ bool dajwar_cen(const std::string& lin, std::string_view kod, PriceLine& out, De
         case Family::ps2000: {
             out.plu = std::string(7, ' ') + mid(lin, 3, 13);
             out.nazwa = mid(lin, 18, 12);
-            out.cena = price(mid(lin, 35, 8));
+            out.cena = price(alltrim(mid(lin, 35, 8)));
             out.vat = mid(lin, 47, 2);
             if (!rate_to_symbol(out.vat))
                 return skipped("Bl`a`d przy konwersji stawki VAT.", out.plu);
@@ -235,7 +235,7 @@ bool dajwar_cen(const std::string& lin, std::string_view kod, PriceLine& out, De
             out.jm = alltrim(field(f, 6));
             out.blokada = field(f, 7);
             out.barcode = field(f, 8);
-            out.cena = price(field(f, 9));
+            out.cena = price(alltrim(field(f, 9)));
             std::string tail;
             for (size_t i = 10; i <= f.size(); ++i) tail += (i > 10 ? "\t" : "") + field(f, i);
             if (number_of(tail) == 1) out.grupa = "o";
@@ -296,7 +296,7 @@ bool dajwar_cen(const std::string& lin, std::string_view kod, PriceLine& out, De
             out.nazwa = field(f, 2);
             out.barcode = field(f, 3);
             out.cena = price(alltrim(field(f, 4)));
-            out.grupa = alltrim(field(f, 7)) == "1" ? "Z" : " ";
+            out.grupa = alltrim(field(f, 7)) == "1" ? "Z" : "O";
             out.vat = padl(alltrim(field(f, 10)), 2);
             if (memvar::num("sp_novi2c") == 2) {
                 db::WorkArea* s = area("stan_mag");

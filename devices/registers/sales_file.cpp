@@ -125,7 +125,8 @@ void dajwar_odb(const std::string& r, std::string_view kod, int i_ilosc, double&
     const bool opak = opak_psnet.is_log() && opak_psnet.as_log(false);
     switch (family_of(kod)) {
         case Family::ps2000:
-            plu = substr(r, 1, 13);
+            // Thirteen digits with leading zeros: the number as the goods cards hold it.
+            plu = right_aligned_13(substr(r, 1, 13));
             if (i_ilosc == 6) {
                 ilosc = val(substr(r, 15, 6));
                 wartosc = price_text(substr(r, 22, 10));

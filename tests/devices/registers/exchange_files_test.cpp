@@ -159,10 +159,10 @@ TEST_F(Dev4ExchangeFiles, SalesRecordsOfEveryFamily) {
         std::string plu;
         double ilosc, wartosc;
     } cases[] = {
-        {"PS2000, quantity of 6", "  2  1", 6, "0000000000123 000150 0000001234", "0000000000123",
+        {"PS2000, quantity of 6", "  2  1", 6, "0000000000123 000150 0000001234", plu123,
          150, 12.34},
         {"PS2000, quantity of 8 in hundredths", "  2  1", 8, "0000000000123 00000150 0000001234",
-         "0000000000123", 1.5, 12.34},
+         plu123, 1.5, 12.34},
         {"ENTRY01", "  2  2", 0, "00001@B,C000123,V1234,Q2,", plu123, 2, 12.34},
         {"SYSTEM 600 with the closing mark", "  2  4", 0, "$000123\t2.5\t1234;", plu123, 2.5,
          12.34},

@@ -487,7 +487,9 @@ TEST_F(Dev5PriceList, ARegistersPriceListReadBack) {
     EXPECT_DOUBLE_EQ(db::field_num(f, "cena"), 12.34);
     EXPECT_EQ(db::field_text(f, "vat_symbol"), symbol.substr(0, 1));
     EXPECT_EQ(db::field_text(f, "grupa"), "m");
-    EXPECT_EQ(db::field_text(f, "rodz_ceny"), " ");
+    // An open price is read as the open price kind "O" the list's entries carry, so that the
+    // entry's form shows it open and sends it back open.
+    EXPECT_EQ(db::field_text(f, "rodz_ceny"), "O");
     EXPECT_EQ(db::field_text(f, "barcode"), "5900000000012");
     f.skip(1);
     EXPECT_DOUBLE_EQ(db::field_num(f, "cena"), 0.05);
@@ -1129,6 +1131,33 @@ TEST_F(Dev5PriceList, APriceListLineOfEachFamilyIntoAnEntry) {
         EXPECT_EQ(got.jm, c.want.jm);
         EXPECT_EQ(got.opak, c.want.opak);
         EXPECT_DOUBLE_EQ(got.cena, c.want.cena);
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// A register's price text is trimmed before its point is put back: 0.05 written right-aligned
+// in blanks ("       5") is 0.05, not the 0.00 the text with its blanks would give.
+TEST_F(Dev5PriceList, APriceWrittenInBlanksIsReadWhole) {
+    const std::string symbol = platform::suite::getsymbptu(1);
+    for (int d = 2; d <= 9; ++d) platform::suite::fiski_set(d, symbol, "A");
+    std::string ps2000 = "xx0000000000123xxCHLEB       xx 2x       5xxxx A";
+    ps2000 += std::string(120 - ps2000.size(), ' ');
+    const struct {
+        const char* what;
+        const char* kod;
+        std::string line;
+    } cases[] = {
+        {"PS2000", "  2  1", ps2000},
+        {"SYSTEM 600", "  2  4", "$12\tMLEKO\tA\t3\tx\tszt\t1\t5900000000012\t       5\t0"},
+        {"SYSTEM 600, two digits", "  2  4", "$12\tMLEKO\tA\t3\tx\tszt\t1\t5900000000012\t      50\t0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        device(c.kod);
+        devices::DeptRates rates;
+        devices::PriceLine got;
+        ASSERT_TRUE(devices::dajwar_cen(c.line, c.kod, got, rates));
+        EXPECT_DOUBLE_EQ(got.cena, std::string(c.what).find("two") != std::string::npos ? 0.5 : 0.05);
     }
     EXPECT_EQ(keys().pending(), 0u);
 }

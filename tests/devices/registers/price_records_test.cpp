@@ -247,6 +247,7 @@ TEST_F(Dev4PriceRecords, APluTheRegisterCannotHoldIsRefusedNotSentAsAnother) {
         {"Novitus, past its highest PLU", "  2  8", "12", 11, ""},
         {"SYSTEM 600, five digits", "  2  4", "99999", 9999, "$99999\t"},
         {"SYSTEM 600, six digits", "  2  4", "123456", 999999, ""},
+        {"SYSTEM 600, 100012 is not PLU 12", "  2  4", "100012", 99999, ""},
         {"SHARP, the digits of its highest PLU", "  2  5", "9999", 9999, "PLU9999,"},
         {"SHARP, more digits", "  2  5", "12345", 9999, ""},
     };

@@ -4,6 +4,7 @@
 // the link's command line, and a failing link reported with the files left for a new try.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -132,6 +133,25 @@ TEST_F(Dev4PriceSend, GoodsFileOfEachFamilyAndTheLinksLine) {
     EXPECT_EQ(pack.substr(0, 27), "\"00000000900001\",\"SKRZYNKA\"");
     EXPECT_NE(fisk(platform::fs::nazwa_procesu() + "n.par").find("Plik2=" + stem() + "f.cn2"),
               std::string::npos);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// A Novitus register on its resident link whose list holds no packaging goods gets its goods in
+// the one run all the same, without a packaging file.
+TEST_F(Dev4PriceSend, ANovitusListWithoutPackagingIsSentInOneRun) {
+    db::WorkArea& f = area("fiskal");
+    for (f.go_top(); !f.eof(); f.skip(1))
+        if (db::field_text(f, "grupa") == "o") put(f, "grupa", Value("t"));
+    f.table().flush_record();
+    link("  2  8", "novitus.exe", {{"eprom", Value("NOVI")}, {"szuflady", Value(1)}});
+    keys().key('N');  // the whole list, not only the changed goods
+    ASSERT_TRUE(devices::sendps2());
+    const std::string sent = fisk("novitus.sent");
+    EXPECT_NE(sent.find("\"00000000000012\",\"SER\""), std::string::npos) << sent;
+    EXPECT_NE(sent.find("\"00000000000003\",\"MLEKO\""), std::string::npos) << sent;
+    const std::string calls = fisk("calls.txt");
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), '\n'), 1) << calls;
+    EXPECT_EQ(fisk(platform::fs::nazwa_procesu() + "n.par").find("Plik2="), std::string::npos);
     EXPECT_EQ(keys().pending(), 0u);
 }
 

@@ -87,9 +87,9 @@ TEST_F(Dev4SalesRead, EveryFamilysSalesFileIntoLines) {
          {},
          "0000000000012 00000300 0000001000\r\n0000000000007 -0000100 -000000250\r\n"
          "0000000000009 00000100 0000000900\r\n",
-         space(7) + "0000000000012",
-         space(7) + "0000000000007",
-         space(7) + "0000000000009"},
+         padl("12", 20),
+         padl("7", 20),
+         padl("9", 20)},
         {"  2  2",
          "entry.exe",
          {},
@@ -175,6 +175,20 @@ TEST_F(Dev4SalesRead, EveryFamilysSalesFileIntoLines) {
             }
             std::filesystem::remove(dir + "/FISK/" + devices::file_ok(c.kodslo));
         }
+}
+
+// A record of quantity 0 (a line cancelled on the register) makes no line; the records around
+// it make theirs.
+TEST_F(Dev4SalesRead, ARecordOfQuantityZeroMakesNoLine) {
+    link("  2  7", "posnnew.exe", {{"eprom", Value("ergo")}});
+    write_all(dir + "/FISK/posnet.sales",
+              "\"12\",\"SER\",\"\",\"\",\"1000\",\"450\"\r\n"
+              "\"7\",\"MLEKO\",\"\",\"\",\"0\",\"250\"\r\n"
+              "\"9\",\"SOK\",\"\",\"\",\"2000\",\"600\"\r\n");
+    ASSERT_TRUE(devices::readps2()) << calls();
+    const std::vector<Line> want = {{padl("12", 20), 1, 4.5, 1, 4.5},
+                                    {padl("9", 20), 2, 6, 2, 6}};
+    EXPECT_EQ(lines(), want);
 }
 
 // A damaged sales file is refused whole, with its line, before any line is made.
@@ -411,7 +425,7 @@ TEST_F(Dev4SalesRead, SavedDocumentThenZeroing) {
     link("  2  1", "ps2000.exe");
     set("p_unik_plu", Value(false));
     set("sp_netto", Value(false));
-    card("SER", 1, 4, 10, {{"plu", Value(padl("0000000000012", 20))}, {"vat_symbol", Value("S")}});
+    card("SER", 1, 4, 10, {{"plu", Value(padl("12", 20))}, {"vat_symbol", Value("S")}});
     write_all(dir + "/FISK/ps2000.sales", "0000000000012 00000300 0000001000\r\n");
     ASSERT_TRUE(devices::readps2());
     const std::string read = "fisk\\" + devices::file_ok("  2  1");
@@ -450,6 +464,41 @@ TEST_F(Dev4SalesRead, SavedDocumentThenZeroing) {
     EXPECT_NE(calls().find("/D3"), std::string::npos) << calls();
 }
 
+// A PS2000 register writes its PLU in thirteen digits with leading zeros; the goods card
+// holds its PLU as the program numbers it (right-aligned, no zeros): the card is found and the
+// document made, valued as the record says.
+TEST_F(Dev4SalesRead, APs2000SaleFindsTheCardNumberedAsTheProgramNumbersIt) {
+    link("  2  1", "ps2000.exe");
+    set("p_unik_plu", Value(false));
+    set("sp_netto", Value(false));
+    card("SER", 1, 4, 10, {{"plu", Value(padl("12", 20))}, {"vat_symbol", Value("S")}});
+    write_all(dir + "/FISK/ps2000.sales", "0000000000012 00000100 0000000450\r\n");
+    ASSERT_TRUE(devices::readps2());
+    int opened = 0;
+    std::string material;
+    double gross = 0, vat = 0;
+    platform::Seam<bool(platform::expr::Args&)>::StandIn driver(
+        sales::faktura, [&](platform::expr::Args&) {
+            ++opened;
+            db::WorkArea& t = area("tymczas");
+            t.set_order(0);
+            t.go_top();
+            material = platform::rtrim(db::field_text(t, "material"));
+            gross = db::field_num(t, "wart_brut");
+            vat = db::field_num(t, "kw_podatku");
+            return false;
+        });
+    db::_close_set("FISK_URZ");
+    stock_testing::ScreenShot shot;
+    keys().action(shot.take()).key(platform::term::K_ENTER);
+    devices::fresh_stany("  5", 1, "fisk\\" + devices::file_ok("  2  1"));
+    EXPECT_EQ(opened, 1) << shot.text;
+    EXPECT_EQ(material, "SER");
+    // 4.50 gross at 23 %: VAT 4.50 x 23 / 123 = 0.84.
+    EXPECT_DOUBLE_EQ(gross, 4.5);
+    EXPECT_DOUBLE_EQ(vat, 0.84);
+}
+
 TEST_F(Dev4SalesRead, UnknownPluMakesNoDocument) {
     link("  2  1", "ps2000.exe");
     write_all(dir + "/FISK/ps2000.sales", "0000000000099 00000100 0000000100\r\n");
@@ -461,7 +510,7 @@ TEST_F(Dev4SalesRead, UnknownPluMakesNoDocument) {
     keys().action(shot.take()).key(platform::term::K_ENTER);
     EXPECT_FALSE(devices::fresh_stany("  5", 1, "fisk\\" + devices::file_ok("  2  1")));
     EXPECT_EQ(opened, 0);
-    EXPECT_NE(shot.text.find("PLU : \"0000000000099\""), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("PLU : \"99\""), std::string::npos) << shot.text;
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ class RegisterSaleSave : public driver_testing::DriverSave {
             s.go_to(r);
             if (platform::rtrim(db::field_text(s, "material")) == "A" &&
                 db::field_text(s, "filt") == "11")
-                change(r, {{"plu", Value(platform::padl("0000000000012", 20))},
+                change(r, {{"plu", Value(platform::padl("12", 20))},
                            {"vat_symbol", Value("S")}});
         }
         set("p_pol", Value(2));
