@@ -151,6 +151,55 @@ TEST_F(Pack42BalancePane, InsAddsTheTypedRowToTheCustomersBalance) {
     db::_db_unlock(0);
 }
 
+// The row form's quantity field takes no more than the balance row's quantity holds (7 digits
+// before the point of its 13 with 5 decimals): 12345678 typed is not taken whole, and the row Ins
+// writes is whole, its quantity the one the form was left with (the eighth digit not taken, or
+// taken after the point), not a blank quantity left behind by a write the table refuses.
+TEST_F(Pack42BalancePane, AQuantityTypedPastWhatTheRowHoldsLeavesNoRowHalfWritten) {
+    for (int d : {3, 0}) {
+        SCOPED_TRACE(d);
+        set("sp_ilosc", Value(d));
+        const Value pane = packaging::inishkopak(kKontr);
+        packaging::freshshkopak(pane, kKontr);
+        stock_testing::ScreenShot form;
+        keys()
+            .key(K_INS)
+            .key('T')  // "Chcesz dodać nowe opakowanie dla kontrahenta ?"
+            .type("OP")
+            .key(K_ENTER)
+            .key(K_ENTER)  // the list of the packaging's cards: its card chosen
+            .type("1.5")
+            .key(K_ENTER)
+            .type("2.5")
+            .key(K_ENTER)
+            .type("12345678")
+            .action(form.take())
+            .key(K_CTRL_W)
+            .key(K_TAB);
+        EXPECT_NO_THROW(packaging::shkopak(pane, kKontr));
+        packaging::clshkopak(pane);
+        while (keys().pending() > 0) platform::term::inkey(0);
+        const std::vector<std::string> now = rows();
+        ASSERT_EQ(now.size(), 1u) << form.text;
+        db::WorkArea& w = area("knt_opak");
+        w.go_to(w.table().record_count());
+        const double q = db::field_num(w, "ilosc");
+        EXPECT_GT(q, 0) << now[0];
+        EXPECT_LT(q, 1e7) << now[0];
+        EXPECT_EQ(now[0].rfind("7 OP 1 1.50 2.50 ", 0), 0u) << now[0];
+        EXPECT_EQ(form.text.find("12345678"), std::string::npos) << form.text;
+        // The next round starts from an empty balance.
+        db::AreaGuard g(w.number());
+        ASSERT_TRUE(db::_rec_lock());
+        w.delete_record();
+        w.table().flush_record();
+        db::_db_unlock(1);
+    }
+    db::AreaGuard g(area("knt_opak").number());
+    EXPECT_TRUE(db::_file_lock());
+    db::_db_unlock(0);
+}
+
 // With the notes key on, Alt+F4 edits the notes of the row alone and writes them; the notes of a
 // row whose quantity is 0 cannot be confirmed.
 TEST_F(Pack42BalancePane, NotesOfARowEditedAlone) {
