@@ -335,6 +335,41 @@ TEST_F(Pack5Printouts, ALineAtAPurchasePriceEditedSinceFindsTheCardOfItsCode) {
     EXPECT_EQ(vb().pending(), 0u);
 }
 
+// A net-priced invoice sold ten crates at 1.00 net under the 23 % rate its line keeps; the
+// crate's card has since been moved to 8 %. Printed again, the table shows what the invoice
+// charged and the customer's balance holds: 1.23 a crate, 12.30 for ten, not the card's rate of
+// today (1.08, 10.80).
+TEST_F(Pack5Printouts, ANetDocumentsPackagingIsGrossedUpAtTheRateOfItsLine) {
+    add("stan_mag", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"filt", Value("11")},
+                     {"grupa", Value("o")},
+                     {"material", Value("SKRZ")},
+                     {"magazyn", Value(1)},
+                     {"nazwa_mat", Value("Skrzynka")},
+                     {"jm", Value("szt")},
+                     {"vat_symbol", Value("T")}});
+    document("Nr #11\n~~Razem\n#op\nPodpis\n~@\n", false);
+    add("pozycje", {{"przeds", Value("0001")},
+                    {"zaklad", Value("1")},
+                    {"odnosnik", Value("000001")},
+                    {"nr_poz", Value("    0")},
+                    {"nr_poz_gl", Value("    0")},
+                    {"grupa", Value("o")},
+                    {"material", Value("SKRZ")},
+                    {"magazyn", Value(1)},
+                    {"vat_symbol", Value("S")},
+                    {"cena_sp", Value(1.0)},
+                    {"ilosc", Value(10)},
+                    {"il_analit", Value(10)}});
+    bool ok = false;
+    const std::vector<std::string> lines = print("000001", 1, "sprzedaz", &ok);
+    EXPECT_TRUE(ok);
+    const auto rows = with(lines, "Skrzynka");
+    ASSERT_EQ(rows.size(), 1u) << ::testing::PrintToString(lines);
+    for (const char* v : {"1.23", "12.30"}) EXPECT_NE(rows[0].find(v), std::string::npos) << rows[0];
+}
+
 // A document whose every packaging line goes to the deposit document (or is bound to a goods
 // line) has no packaging row of its own: no table, not an empty frame with a 0.00 total, and
 // the print goes on past the marker.
