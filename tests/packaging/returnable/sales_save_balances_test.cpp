@@ -123,6 +123,45 @@ TEST_F(Pack3SalesSave, AnEditToAnotherCustomerMovesThePackagingToIt) {
     }
 }
 
+// The balance a document keeps as the one before it is its customer's: an edit that gives the
+// sale to another customer (who holds 6 of the packaging) keeps that customer's 6 with the
+// document, valued at 6 x 1.23 = 7.38, not the 4 the first customer held when it was first saved.
+TEST_F(Pack3SalesSave, AnEditToAnotherCustomerKeepsThatCustomersBalanceBeforeIt) {
+    add("knt_opak", {{"zaklad", Value("1")},
+                     {"kontrahent", Value("     2")},
+                     {"opakowanie", Value("OP")},
+                     {"magazyn", Value(1)},
+                     {"cena", Value(1.0)},
+                     {"cena_sp", Value(1.23)},
+                     {"ilosc", Value(-6)}});
+    begin();
+    lines({{"A", 1}});
+    packaging_line(3);
+    ASSERT_TRUE(save());
+    const std::string ref = mv::text("_odnosnik");
+    const std::string odn = platform::alltrim(ref);
+    EXPECT_DOUBLE_EQ(packaging::opak_saldo(ref), 4.92);
+    const uint32_t rec = area("naglowek").recno();
+    area("tymczas").table().zap();
+    open_as(3, rec);
+    ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+    ASSERT_TRUE(sales::load_stored_items());
+    mv::assign("_kontrahent", Value("     2"));
+    ASSERT_TRUE(sales::write_all(Value("nie"), Value(false), mv::value("wart_zal_ed")));
+    state_.reset();
+    std::vector<std::string> kept;
+    for (const std::string& b : balances())
+        if (b.find(" " + odn + " ") != std::string::npos) kept.push_back(b);
+    EXPECT_EQ(kept, (std::vector<std::string>{"2 -6 1.23 " + odn + " "}));
+    EXPECT_DOUBLE_EQ(packaging::opak_saldo(ref), 7.38);
+    std::vector<std::string> general;
+    for (const std::string& b : balances())
+        if (b.size() >= 2 && b.substr(b.size() - 2) == "  ") general.push_back(b);
+    std::sort(general.begin(), general.end());
+    EXPECT_EQ(general, (std::vector<std::string>{"1 -4 1.23  ", "2 -9 1.23  "}));
+    EXPECT_FALSE(journal_left());
+}
+
 // A correction that takes packaging back (the first correction mode) posts the quantity it
 // takes back: the customer held 4 and bought 3 (7), the correction returns 2, 5 are left.
 TEST_F(Pack3SalesSave, ACorrectionTakingPackagingBackPostsItBack) {
