@@ -228,6 +228,11 @@ bool opak2kontr(const std::string& cKontr, const std::string& cMat, int nMag, do
 // OPAK2DOK(cKontr, cOdn, lKntOpak): the counterparty's balance rows copied as the document
 // balance rows of the new document cOdn; false when a row was not read or written.
 bool opak2dok(const std::string& cKontr, const std::string& cOdn, bool lKntOpak);
+// The document balance rows of an edited document cOdn given to another counterparty: the rows
+// of the previous counterparty cOld removed through the journal and those of cKontr copied in
+// their place, so that the balance kept with the document is its counterparty's.
+bool opak2dok_again(const std::string& cOld, const std::string& cKontr, const std::string& cOdn,
+                    bool lKntOpak);
 // DELOPAK0(cKontr): every pending row of this save whose quantity is 0 turned into a deletion.
 bool delopak0(const std::string& cKontr);
 // DOK_ROZL_OP(cOdn): the document has document balance rows.
