@@ -38,8 +38,8 @@ bool write_trpoz(const std::string& cOdn, const std::string& cMat, int nMag, dou
 // focus (rows added, corrected, deleted, searched; with uwagi the notes of a row edited with
 // Alt+F4), closed (packaging/balances/pane.cpp).
 // ED_OPAK: the form of one balance row (new: packaging, prices, quantity; otherwise the
-// quantity); OK_KNT_OPAK the check of the whole row, OK_KNT_CENA / OK_KNT_ILOSC of a price and
-// a quantity. DR_SAL_OPA(cCustomer): the customer's packaging balance printed on the device the
+// quantity); OK_KNT_OPAK the check of the whole row (of a correction: its quantity and that the
+// row is still there), OK_KNT_CENA / OK_KNT_ILOSC of a price and a quantity. DR_SAL_OPA(cCustomer): the customer's packaging balance printed on the device the
 // operator chooses (packaging/balances/balance_print.cpp); L_OP_SALDA(cCustomer) the number of
 // its table lines (0: nothing to print, or a packaging with more sale prices than can be held).
 platform::Value inishkopak(const std::string& kontrahent);
@@ -228,6 +228,11 @@ bool opak2kontr(const std::string& cKontr, const std::string& cMat, int nMag, do
 // OPAK2DOK(cKontr, cOdn, lKntOpak): the counterparty's balance rows copied as the document
 // balance rows of the new document cOdn; false when a row was not read or written.
 bool opak2dok(const std::string& cKontr, const std::string& cOdn, bool lKntOpak);
+// The document balance rows of an edited document cOdn given to another counterparty: the rows
+// of the previous counterparty cOld removed through the journal and those of cKontr copied in
+// their place, so that the balance kept with the document is its counterparty's.
+bool opak2dok_again(const std::string& cOld, const std::string& cKontr, const std::string& cOdn,
+                    bool lKntOpak);
 // DELOPAK0(cKontr): every pending row of this save whose quantity is 0 turned into a deletion.
 bool delopak0(const std::string& cKontr);
 // DOK_ROZL_OP(cOdn): the document has document balance rows.

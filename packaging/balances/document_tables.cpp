@@ -93,9 +93,12 @@ std::vector<tables::Row> packaging_rows(const std::string& odn) {
         const double cena_sp = db::field_num(p, "cena_sp");
         r.cena = cena_sp;
         if (!gross) {
-            const Value symbol = r.card ? db::field_value(*db::areas().find("stan_mag"),
-                                                          "vat_symbol")
-                                        : Value("");
+            // The rate the line was sold at, as the document's value and the customer's balance
+            // took it: a card's rate may have changed since (the card's for a line without one).
+            Value symbol = db::field_value(p, "vat_symbol");
+            if (platform::alltrim(symbol.as_str()).empty())
+                symbol = r.card ? db::field_value(*db::areas().find("stan_mag"), "vat_symbol")
+                                : Value("");
             r.cena = cena_sp + platform::e_round(
                                    cena_sp * platform::suite::getprocptu(symbol) / 100, 2);
         }

@@ -36,10 +36,19 @@ namespace {
 
 constexpr int kBalancesByTransaction = 3;  // transakcja + zaklad + odnosnik + ...
 constexpr int kCardsByCode = 4;            // przeds + zaklad + filt + code + warehouse
+// The sums' field: each balance row holds 13 with 5 decimals, a sum of many rows takes more.
+constexpr int kSumWidth = 20;
 
 std::string folder_of_files() {
     const std::string& f = db::przeds_path();
     return f.empty() ? std::string(".") : f;
+}
+
+// A sum in its column of 15: right-aligned in 13 between blanks, a wider one taking the blanks.
+std::string sum_cell(double x) {
+    std::string v = platform::str(x, 13, 5);
+    if (v.find('*') != std::string::npos) v = platform::alltrim(platform::str(x, kSumWidth, 5));
+    return platform::padl(v + " ", 15);
 }
 
 void note(const std::string& text) {
@@ -78,7 +87,8 @@ bool zr_tmp_op(std::string& nazwa_bazy) {
         options.structural_index = true;
         db::Table::create(
             nazwa_bazy + ".dbf",
-            {{"OPAKOWANIE", 'C', 13, 0}, {"MAGAZYN", 'N', 3, 0}, {"ILOSC", 'N', 13, 5}}, options);
+            {{"OPAKOWANIE", 'C', 13, 0}, {"MAGAZYN", 'N', 3, 0}, {"ILOSC", 'N', kSumWidth, 5}},
+            options);
     } catch (const std::exception&) {
         db::areas().select_area(selected);
         return false;
@@ -218,9 +228,9 @@ void opakukontr() {
                         ? db::field_num(s, "ilosc")
                         : 0;
                 line(b.v + platform::str(row, 7) + " " + b.v + " " + platform::padr(code, 13) +
-                     " " + b.v + " " + platform::str(mag, 3) + " " + b.v + " " +
-                     platform::str(db::field_num(t, "ilosc"), 13, 5) + " " + b.v + " " +
-                     platform::str(stock, 13, 5) + " " + b.v);
+                     " " + b.v + " " + platform::str(mag, 3) + " " + b.v +
+                     sum_cell(db::field_num(t, "ilosc")) + b.v + " " + platform::str(stock, 13, 5) +
+                     " " + b.v);
             }
             // A printing stopped by the operator is shown as far as it went, without its
             // closing border.

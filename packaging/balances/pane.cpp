@@ -78,6 +78,19 @@ std::string quantity_picture() {
                  : std::string(13, '9');
 }
 
+// The quantity field of the row form: the quantity picture, given no more digits before the
+// point than the balance row's quantity holds (7 of its 13 with 5 decimals; a minus sign takes
+// one of them), so that a quantity the form takes is one the row can store.
+std::string form_quantity_picture() {
+    const int d = static_cast<int>(memvar::num("sp_ilosc", 0));
+    db::WorkArea& w = knt();
+    const db::Field& f = w.table().fields()[static_cast<size_t>(db::field_at(w, "ilosc"))];
+    const int whole = f.length - (f.decimals > 0 ? f.decimals + 1 : 0);
+    const int nines = std::min(whole, d > 0 ? 14 - d : 13);
+    return std::string(static_cast<size_t>(std::max(1, nines)), '9') +
+           (d > 0 ? "." + std::string(static_cast<size_t>(d), '9') : std::string());
+}
+
 void say(const char* text) {
     tk::kom3(Value(text), 0, 0, 3);
 }
@@ -167,7 +180,11 @@ bool seek_balance_row(const std::string& kontr, const std::string& opak, int mag
 
 bool ok_knt_opak(bool nowy, const std::string& kontr, const std::string& opak, int mag, double cena,
                  double cena_sp, double ilosc) {
-    if (!ok_knt_cena(cena) || !ok_knt_cena(cena_sp) || !ok_knt_ilosc(ilosc)) return false;
+    // A correction changes only the quantity of a row that exists: its prices, card and lot are
+    // the key it was posted under (a document may post a sale price of 0, and the lot of its
+    // purchase price may have gone since), so only the quantity and the row itself are checked.
+    if ((nowy && (!ok_knt_cena(cena) || !ok_knt_cena(cena_sp))) || !ok_knt_ilosc(ilosc))
+        return false;
     if (alltrim(opak).empty()) {
         say("Skro`t opakowania jest pusty !");
         return false;
@@ -177,11 +194,11 @@ bool ok_knt_opak(bool nowy, const std::string& kontr, const std::string& opak, i
     db::zap_obszar(saved, "STAN_MAG", stock::kOrderGoodsPriceWh);
     db::zap_obszar(saved, "KNT_OPAK", kOrderCounterparty);
     bool ok = true;
-    if (!seek_packaging_card(opak, mag)) {
+    if (nowy && !seek_packaging_card(opak, mag)) {
         say("Nie znaleziono opakowania w magazynie !");
         ok = false;
-    } else if (!stock::stan_mag().seek(
-                   Value(stock::analytic_key(padr(opak, 13), e_round(cena, 2), mag)))) {
+    } else if (nowy && !stock::stan_mag().seek(Value(
+                           stock::analytic_key(padr(opak, 13), e_round(cena, 2), mag)))) {
         say("Nie znaleziono w magazynie opakowania o okres`lonej cenie !");
         ok = false;
     } else {
@@ -230,7 +247,8 @@ bool ed_opak(const Value& lNowy, const std::string& kontr, std::string& opak, in
     label(12, 36, "Magazyn: ", str(m, 3));
     const int price_col = label(12, 51, "Cena: ", str(p, 13, 2));
     const int sale_col = label(13, 8, "Cena sprzedax`y: ", str(s, 13, 2));
-    const int qty_col = label(13, 40, "Ilos`c`: ", str(q, 13, dec));
+    const std::string qpic = form_quantity_picture();
+    const int qty_col = label(13, 40, "Ilos`c`: ", transform(Value(q), qpic));
     const int notes_col = notes ? label(14, 8, "Uwagi: ", u) : 0;
     tk::StatlineGuard help(
         "F2-Lista,\x18\x19-Wybo`r pozycji,\x1B\x1ASPACE-Zmiana,Ctrl_W/Esc-Wyjs`cie");
@@ -290,7 +308,7 @@ bool ed_opak(const Value& lNowy, const std::string& kontr, std::string& opak, in
             Value x(q, 13, dec);
             const Value check =
                 make_block([&](std::span<Value>) { return Value(ok_knt_ilosc(x.as_num())); });
-            tk::read_par(13, qty_col, x, Value(quantity_picture()), check);
+            tk::read_par(13, qty_col, x, Value(qpic), check);
             q = x.as_num();
         }
         if (!tk::inc_opcje(at, count, 3)) continue;

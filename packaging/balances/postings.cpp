@@ -138,6 +138,32 @@ bool opak2dok(const std::string& cKontr, const std::string& cOdn, bool lKntOpak)
     return result;
 }
 
+bool opak2dok_again(const std::string& cOld, const std::string& cKontr, const std::string& cOdn,
+                    bool lKntOpak) {
+    DeletedRowsHidden hidden;
+    if (!posting_on(Value(lKntOpak))) return true;
+    {
+        db::SavedAreas saved;
+        saved.save("KNT_OPAK", kOrderCounterparty);
+        db::WorkArea& w = knt_opak("OPAK2DOK");
+        const std::string blank = blank_name(w);
+        const std::string old = platform::padr(cOld, 6), ref = platform::padr(cOdn, 6);
+        std::vector<uint32_t> rows;
+        if (w.seek(Value(blank + platform::text::_pl(branch() + old + ref))))
+            for (; !w.eof() && db::field_text(w, "odnosnik") == ref &&
+                   db::field_text(w, "kontrahent") == old &&
+                   db::field_text(w, "zaklad") == branch() &&
+                   db::field_text(w, "transakcja") == blank;
+                 w.skip(1))
+                rows.push_back(w.recno());
+        for (uint32_t r : rows) {
+            w.go_to(r);
+            if (!t_delete()) return false;
+        }
+    }
+    return opak2dok(cKontr, cOdn, lKntOpak);
+}
+
 bool delopak0(const std::string&) {
     DeletedRowsHidden hidden;
     db::WorkArea& w = knt_opak("DELOPAK0");

@@ -228,14 +228,17 @@ Printed print(const Table& t, const std::vector<std::string>& tab_nagl,
         if (t.widths[static_cast<size_t>(k - 1)] > 0) printed.push_back(k);
     const int W = t.lin_przed_w;
     const std::string lin_przed0 = blanks(W);
+    // A framed document prints its format lines whole between the frame's sides: the text in
+    // front of the marker stands after the left side, and the table after the text, on every
+    // line of the table.
     const std::string lin_p0 =
-        W > 0 ? (framed && !t.standalone ? p0 + lin_przed0.substr(1) : lin_przed0) : std::string();
+        W > 0 ? (framed && !t.standalone ? p0 + lin_przed0 : lin_przed0) : std::string();
 
     // The table's lines.
     std::string pocz, poc1, nagl, rozdz, ostat;
     if (W > 0) {
         pocz = lin_p0 + rlg;
-        poc1 = (framed && !t.lin_przed.empty() ? p0 + t.lin_przed.substr(1) : t.lin_przed) + rlg;
+        poc1 = (framed && !t.standalone ? p0 + t.lin_przed : t.lin_przed) + rlg;
         nagl = lin_p0 + pocz0;
         rozdz = lin_p0 + pocz1;
         ostat = lin_p0 + rld;

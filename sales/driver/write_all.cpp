@@ -455,6 +455,8 @@ bool correction_lot_shares(int mode) {
     return true;
 }
 
+std::string stored_customer();
+
 bool reference_and_number(bool lkntopak) {
     select(area("pozycje"));
     if (!L("czy_edycja") && !L("bez_naglowkow")) {
@@ -469,6 +471,13 @@ bool reference_and_number(bool lkntopak) {
     if (lkntopak && !L("czy_edycja") && !L("sp_ceny") && L("czy_fakt") &&
         !packaging::opak2dok(T("_kontrahent"), T("_odnosnik"), lkntopak))
         return false;
+    // An edit that gives the document to another customer keeps that customer's balance with it.
+    if (lkntopak && L("czy_edycja") && !L("sp_ceny") && L("czy_fakt")) {
+        const std::string stored = stored_customer();
+        if (stored != T("_kontrahent") &&
+            !packaging::opak2dok_again(stored, T("_kontrahent"), T("_odnosnik"), lkntopak))
+            return false;
+    }
     if (L("czy_fakt") || L("czy_parag") || L("czy_kasa"))
         spr_n(L("czy_edycja"), L("czy_parag") || L("czy_kasa"), Value(), L("sp_bloknrd"));
     select(area("naglowek"));

@@ -74,6 +74,25 @@ TEST_F(Pack4HoldingsReport, BalancesSummedPerPackagingAndWarehouseBesideTheStock
     EXPECT_FALSE(std::filesystem::exists(db::przeds_path() + "/" + name() + "o.dbf"));
 }
 
+// Balances that each fit their row but together pass what a quantity of 13 with 5 decimals holds
+// (two customers holding 600000 and 700000 bottles): the sum is kept whole and printed whole in
+// its column, -1300000.00000 taking the column's blank before it, and the report is shown.
+TEST_F(Pack4HoldingsReport, ASumPastWhatOneBalanceHoldsIsPrintedWhole) {
+    set("p_graf", Value(false));
+    card("SK", 1, 0, 40, {{"grupa", Value("o")}});
+    balance("     7", "SK", 1, 1.23, -600000);
+    balance("     8", "SK", 1, 1.23, -700000);
+    keys().key('T').key(K_ESC);
+    EXPECT_NO_THROW(packaging::opakukontr());
+    EXPECT_EQ(keys().pending(), 0u);
+    const std::vector<std::string> l = printed();
+    ASSERT_EQ(l.size(), 12u) << testing::PrintToString(l);
+    EXPECT_EQ(l[10], "|      1 | SK            |   1 |-1300000.00000 |      40.00000 |");
+    EXPECT_EQ(l[10].size(), 64u);
+    EXPECT_EQ(db::areas().find("tmp_opknt"), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(db::przeds_path() + "/" + name() + "o.dbf"));
+}
+
 // Stopping during the printing shows what was written without the closing border; a "no" to
 // the stop question while summing goes on.
 TEST_F(Pack4HoldingsReport, PrintingStoppedShowsThePartialFileWithoutItsClosingBorder) {

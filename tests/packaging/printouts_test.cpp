@@ -335,6 +335,41 @@ TEST_F(Pack5Printouts, ALineAtAPurchasePriceEditedSinceFindsTheCardOfItsCode) {
     EXPECT_EQ(vb().pending(), 0u);
 }
 
+// A net-priced invoice sold ten crates at 1.00 net under the 23 % rate its line keeps; the
+// crate's card has since been moved to 8 %. Printed again, the table shows what the invoice
+// charged and the customer's balance holds: 1.23 a crate, 12.30 for ten, not the card's rate of
+// today (1.08, 10.80).
+TEST_F(Pack5Printouts, ANetDocumentsPackagingIsGrossedUpAtTheRateOfItsLine) {
+    add("stan_mag", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"filt", Value("11")},
+                     {"grupa", Value("o")},
+                     {"material", Value("SKRZ")},
+                     {"magazyn", Value(1)},
+                     {"nazwa_mat", Value("Skrzynka")},
+                     {"jm", Value("szt")},
+                     {"vat_symbol", Value("T")}});
+    document("Nr #11\n~~Razem\n#op\nPodpis\n~@\n", false);
+    add("pozycje", {{"przeds", Value("0001")},
+                    {"zaklad", Value("1")},
+                    {"odnosnik", Value("000001")},
+                    {"nr_poz", Value("    0")},
+                    {"nr_poz_gl", Value("    0")},
+                    {"grupa", Value("o")},
+                    {"material", Value("SKRZ")},
+                    {"magazyn", Value(1)},
+                    {"vat_symbol", Value("S")},
+                    {"cena_sp", Value(1.0)},
+                    {"ilosc", Value(10)},
+                    {"il_analit", Value(10)}});
+    bool ok = false;
+    const std::vector<std::string> lines = print("000001", 1, "sprzedaz", &ok);
+    EXPECT_TRUE(ok);
+    const auto rows = with(lines, "Skrzynka");
+    ASSERT_EQ(rows.size(), 1u) << ::testing::PrintToString(lines);
+    for (const char* v : {"1.23", "12.30"}) EXPECT_NE(rows[0].find(v), std::string::npos) << rows[0];
+}
+
 // A document whose every packaging line goes to the deposit document (or is bound to a goods
 // line) has no packaging row of its own: no table, not an empty frame with a 0.00 total, and
 // the print goes on past the marker.
@@ -476,6 +511,55 @@ TEST_F(Pack5Printouts, AFramedTableWiderThanTheFormatEndsOnTheFramesJoints) {
         EXPECT_EQ(l.back(), w.last) << l;
     }
     EXPECT_NE((head + 2)->find("Skrzynka"), std::string::npos) << all;
+}
+
+// A framed document prints every format line whole between the frame's sides: the text in front
+// of "#op" and "#ro" ("Opak: ", "Saldo: ") is printed whole after the frame's left side on the
+// table's first line, and every later line of the table carries blanks of that width in its
+// place, so that the table's left edge stands right after the text on every line.
+TEST_F(Pack5Printouts, AFramedDocumentKeepsTheTextBeforeATableWhole) {
+    const std::pair<const char*, const char*> chars[] = {
+        {"zn_lg", "t"},    {"zn_ld", "b"},    {"zn_l1", "+"},   {"zn_poz1", "-"},
+        {"zn_rlg", "1"},   {"zn_rpg", "2"},   {"zn_rld", "3"},  {"zn_rpd", "4"},
+        {"zn_pocz0", "!"}, {"zn_pocz1", "L"}, {"zn_kon1", "R"}, {"zn_pion", " i "}};
+    for (const auto& [name, c] : chars) set(name, Value(c));
+    card("SKRZ", "Skrzynka");
+    form("T", "WZOR", "Nr #11\n~~Razem\nOpak: #op\nSaldo: #ro\nPodpis\n~@\n", 120, true);
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("000001")},
+                     {"dokument", Value("Fa ")},
+                     {"nr_dowodu", Value("FV 1/03/2024")},
+                     {"data_dok", Value(make_date(2024, 3, 14))},
+                     {"kontrahent", Value("000001")},
+                     {"rodzaj_fa", Value("T")},
+                     {"od_brutta", Value(true)},
+                     {"forma_plat", Value("")}});
+    item("SKRZ", 2, 10);
+    knt("000001", "SKRZ", 0.30, 0.50, -10);
+    bool ok = false;
+    std::vector<std::string> lines;
+    windows([&] { lines = print("000001", 1, "sprzedaz", &ok); });
+    EXPECT_TRUE(ok);
+    const std::string all = ::testing::PrintToString(lines);
+    for (const std::string text : {"Opak: ", "Saldo: "}) {
+        SCOPED_TRACE(text);
+        // The frame's side, the whole text, then the table's top-left corner.
+        const auto first = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.rfind("!" + text.substr(1), 0) == 0 || l.rfind("!" + text, 0) == 0;
+        });
+        ASSERT_NE(first, lines.end()) << all;
+        EXPECT_EQ(first->substr(0, 1 + text.size() + 1), "!" + text + "1") << *first;
+        // The caption row, its separator, the row and the bottom edge: the frame's side, blanks
+        // as wide as the text, then the table's own edge.
+        const std::string pad = "!" + std::string(text.size(), ' ');
+        const char edges[] = {'!', 'L', '!', '3'};
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_LT(first + 1 + i, lines.end()) << all;
+            const std::string& l = *(first + 1 + i);
+            EXPECT_EQ(l.substr(0, pad.size() + 1), pad + edges[i]) << l << "\n" << all;
+        }
+    }
 }
 
 // The same crate in the same warehouse at two deposit prices: two rows, each its balance at its

@@ -87,6 +87,52 @@ TEST_F(Pack42BalancePane, PaneCorrectsAQuantityAndDeletesARow) {
     db::_db_unlock(0);
 }
 
+// A row a document posted at purchase price 1.50, whose lot has since gone from the warehouse
+// (emptied and removed with the unused lots), and a row posted at a sale price of 0 (a receipt
+// of crates whose card has no sale price): each is corrected like a hand-made row, its quantity
+// after the correction exactly the typed -5; the correction changes only the quantity, never
+// the prices or the lot the row was posted at.
+TEST_F(Pack42BalancePane, ARowWhoseLotIsGoneOrWithoutASalePriceIsCorrectedToo) {
+    const uint32_t lot_gone = balance(kKontr, "OP", 1.5, 2, -3);
+    const uint32_t no_sale_price = balance(kKontr, "OP", 1.5, 0, -2);
+    {
+        db::WorkArea& s = area("stan_mag");
+        for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
+            s.go_to(r);
+            if (s.table().deleted() || db::field_text(s, "filt") != "0 ") continue;
+            db::AreaGuard g(s.number());
+            ASSERT_TRUE(db::_rec_lock());
+            s.delete_record();
+            s.table().flush_record();
+            db::_db_unlock(1);
+        }
+    }
+    for (uint32_t row : {no_sale_price, lot_gone}) {
+        SCOPED_TRACE(row);
+        const Value pane = packaging::inishkopak(kKontr);
+        packaging::freshshkopak(pane, kKontr);
+        area("knt_opak").go_to(row);
+        stock_testing::ScreenShot after;
+        keys()
+            .key(K_ENTER)
+            .key('T')  // "Chcesz przeprowadzić edycję ?"
+            .type("-5")
+            .key(K_CTRL_W)
+            .action(after.take())
+            .key(K_TAB);
+        packaging::shkopak(pane, kKontr);
+        packaging::clshkopak(pane);
+        while (keys().pending() > 0) platform::term::inkey(0);
+        db::WorkArea& w = area("knt_opak");
+        w.go_to(row);
+        EXPECT_EQ(db::field_num(w, "ilosc"), -5) << after.text;
+    }
+    EXPECT_EQ(rows(), (std::vector<std::string>{"7 OP 1 1.50 2.00 -5", "7 OP 1 1.50 0.00 -5"}));
+    db::AreaGuard g(area("knt_opak").number());
+    EXPECT_TRUE(db::_file_lock());
+    db::_db_unlock(0);
+}
+
 // A row the operator corrects that a document save drops (its balance reached 0) and a later
 // save makes again under the same key while the form is open: the correction reaches the row
 // the check finds, the typed -5 replacing its -4, not the dropped record.
@@ -146,6 +192,55 @@ TEST_F(Pack42BalancePane, InsAddsTheTypedRowToTheCustomersBalance) {
     packaging::clshkopak(pane);
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_EQ(rows(), (std::vector<std::string>{"8 OP 1 1.50 2.00 -9", "7 OP 1 1.50 2.50 -4"}));
+    db::AreaGuard g(area("knt_opak").number());
+    EXPECT_TRUE(db::_file_lock());
+    db::_db_unlock(0);
+}
+
+// The row form's quantity field takes no more than the balance row's quantity holds (7 digits
+// before the point of its 13 with 5 decimals): 12345678 typed is not taken whole, and the row Ins
+// writes is whole, its quantity the one the form was left with (the eighth digit not taken, or
+// taken after the point), not a blank quantity left behind by a write the table refuses.
+TEST_F(Pack42BalancePane, AQuantityTypedPastWhatTheRowHoldsLeavesNoRowHalfWritten) {
+    for (int d : {3, 0}) {
+        SCOPED_TRACE(d);
+        set("sp_ilosc", Value(d));
+        const Value pane = packaging::inishkopak(kKontr);
+        packaging::freshshkopak(pane, kKontr);
+        stock_testing::ScreenShot form;
+        keys()
+            .key(K_INS)
+            .key('T')  // "Chcesz dodać nowe opakowanie dla kontrahenta ?"
+            .type("OP")
+            .key(K_ENTER)
+            .key(K_ENTER)  // the list of the packaging's cards: its card chosen
+            .type("1.5")
+            .key(K_ENTER)
+            .type("2.5")
+            .key(K_ENTER)
+            .type("12345678")
+            .action(form.take())
+            .key(K_CTRL_W)
+            .key(K_TAB);
+        EXPECT_NO_THROW(packaging::shkopak(pane, kKontr));
+        packaging::clshkopak(pane);
+        while (keys().pending() > 0) platform::term::inkey(0);
+        const std::vector<std::string> now = rows();
+        ASSERT_EQ(now.size(), 1u) << form.text;
+        db::WorkArea& w = area("knt_opak");
+        w.go_to(w.table().record_count());
+        const double q = db::field_num(w, "ilosc");
+        EXPECT_GT(q, 0) << now[0];
+        EXPECT_LT(q, 1e7) << now[0];
+        EXPECT_EQ(now[0].rfind("7 OP 1 1.50 2.50 ", 0), 0u) << now[0];
+        EXPECT_EQ(form.text.find("12345678"), std::string::npos) << form.text;
+        // The next round starts from an empty balance.
+        db::AreaGuard g(w.number());
+        ASSERT_TRUE(db::_rec_lock());
+        w.delete_record();
+        w.table().flush_record();
+        db::_db_unlock(1);
+    }
     db::AreaGuard g(area("knt_opak").number());
     EXPECT_TRUE(db::_file_lock());
     db::_db_unlock(0);

@@ -123,6 +123,121 @@ TEST_F(Pack3SalesSave, AnEditToAnotherCustomerMovesThePackagingToIt) {
     }
 }
 
+// The balance a document keeps as the one before it is its customer's: an edit that gives the
+// sale to another customer (who holds 6 of the packaging) keeps that customer's 6 with the
+// document, valued at 6 x 1.23 = 7.38, not the 4 the first customer held when it was first saved.
+TEST_F(Pack3SalesSave, AnEditToAnotherCustomerKeepsThatCustomersBalanceBeforeIt) {
+    add("knt_opak", {{"zaklad", Value("1")},
+                     {"kontrahent", Value("     2")},
+                     {"opakowanie", Value("OP")},
+                     {"magazyn", Value(1)},
+                     {"cena", Value(1.0)},
+                     {"cena_sp", Value(1.23)},
+                     {"ilosc", Value(-6)}});
+    begin();
+    lines({{"A", 1}});
+    packaging_line(3);
+    ASSERT_TRUE(save());
+    const std::string ref = mv::text("_odnosnik");
+    const std::string odn = platform::alltrim(ref);
+    EXPECT_DOUBLE_EQ(packaging::opak_saldo(ref), 4.92);
+    const uint32_t rec = area("naglowek").recno();
+    area("tymczas").table().zap();
+    open_as(3, rec);
+    ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+    ASSERT_TRUE(sales::load_stored_items());
+    mv::assign("_kontrahent", Value("     2"));
+    ASSERT_TRUE(sales::write_all(Value("nie"), Value(false), mv::value("wart_zal_ed")));
+    state_.reset();
+    std::vector<std::string> kept;
+    for (const std::string& b : balances())
+        if (b.find(" " + odn + " ") != std::string::npos) kept.push_back(b);
+    EXPECT_EQ(kept, (std::vector<std::string>{"2 -6 1.23 " + odn + " "}));
+    EXPECT_DOUBLE_EQ(packaging::opak_saldo(ref), 7.38);
+    std::vector<std::string> general;
+    for (const std::string& b : balances())
+        if (b.size() >= 2 && b.substr(b.size() - 2) == "  ") general.push_back(b);
+    std::sort(general.begin(), general.end());
+    EXPECT_EQ(general, (std::vector<std::string>{"1 -4 1.23  ", "2 -9 1.23  "}));
+    EXPECT_FALSE(journal_left());
+}
+
+// That edit killed at every point of its save and before each change it makes to a file: the
+// document, both customers' balances and the balance kept with the document are all the first
+// customer's or all the second's.
+TEST_F(Pack3SalesSave, AnEditToAnotherCustomerKilledAtEveryPointIsWholeOrAbsent) {
+    add("knt_opak", {{"zaklad", Value("1")},
+                     {"kontrahent", Value("     2")},
+                     {"opakowanie", Value("OP")},
+                     {"magazyn", Value(1)},
+                     {"cena", Value(1.0)},
+                     {"cena_sp", Value(1.23)},
+                     {"ilosc", Value(-6)}});
+    begin();
+    lines({{"A", 1}});
+    packaging_line(3);
+    ASSERT_TRUE(save());
+    const std::string odn = platform::alltrim(mv::text("_odnosnik"));
+    const uint32_t rec = area("naglowek").recno();
+    db::areas().close_all();
+    int moved_runs = 0;
+    zel_test::KillRounds rounds([](int n) {
+        const zel_test::KillAt kill_at(n);
+        stock::set_journal_point_hook(kill_at);
+        packaging::set_balance_point_hook(kill_at);
+        sales::set_save_point_hook([kill_at](std::string_view p) { return kill_at.go_on(p); });
+    });
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.limit = 160;
+    loop.prepare = [&] { start_of_run(); };
+    loop.child = [&](int n) {
+        open_run_tables();
+        balances_on();
+        area("tymczas").table().zap();
+        open_as(3, rec);
+        if (sales::load_stored_header() != sales::StoredHeader::kLoaded ||
+            !sales::load_stored_items())
+            return false;
+        mv::assign("_kontrahent", Value("     2"));
+        // The change window of the cash paid for the edited sale confirmed, and the note that
+        // the document has no print format.
+        keys()
+            .key(platform::term::K_ENTER)
+            .key(platform::term::K_CTRL_W)
+            .key(platform::term::K_ENTER)
+            .key(platform::term::K_ENTER);
+        rounds.arm(n);
+        return save();
+    };
+    loop.check = [&](const zel_test::KillRun&) {
+        restart();
+        balances_on();
+        ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+        EXPECT_FALSE(journal_left());
+        ASSERT_EQ(live("naglowek").size(), 1u);
+        db::WorkArea& h = area("naglowek");
+        h.go_to(live("naglowek")[0]);
+        const bool moved = db::field_text(h, "kontrahent") == "     2";
+        moved_runs += moved;
+        std::vector<std::string> now = balances();
+        std::sort(now.begin(), now.end());
+        const std::vector<std::string> want =
+            moved ? std::vector<std::string>{"1 -4 1.23  ", "2 -6 1.23 " + odn + " ",
+                                             "2 -9 1.23  "}
+                  : std::vector<std::string>{"1 -4 1.23 " + odn + " ", "1 -7 1.23  ",
+                                             "2 -6 1.23  "};
+        EXPECT_EQ(now, want);
+        Value nr;
+        EXPECT_FALSE(packaging::t_niezreal(nr));
+        zel_test::expect_open_tables_agree();
+    };
+    const auto [points, changes] = rounds.run(loop, 500);
+    EXPECT_GE(points, 15);
+    EXPECT_GE(changes, 10);
+    EXPECT_GT(moved_runs, 2);
+}
+
 // A correction that takes packaging back (the first correction mode) posts the quantity it
 // takes back: the customer held 4 and bought 3 (7), the correction returns 2, 5 are left.
 TEST_F(Pack3SalesSave, ACorrectionTakingPackagingBackPostsItBack) {
@@ -247,6 +362,13 @@ TEST_F(Pack3SalesSave, KilledAtEveryPointTheBalancesFollowTheDocument) {
         begin();
         lines({{"A", 5}});
         packaging_line(3);
+        // The change window of the cash paid for the edited sale confirmed, and the note that
+        // the document has no print format.
+        keys()
+            .key(platform::term::K_ENTER)
+            .key(platform::term::K_CTRL_W)
+            .key(platform::term::K_ENTER)
+            .key(platform::term::K_ENTER);
         rounds.arm(n);
         return save();
     };
