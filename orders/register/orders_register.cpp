@@ -123,6 +123,7 @@ class Register {
     void open_tables();
     void close_tables();
     void kind_of_current();
+    void kind_of_direction();
     void show_lines(bool force);
     void remember_session(const std::string& odn);
 
@@ -209,6 +210,25 @@ void Register::kind_of_current() {
         d->set_order(1);
         d->seek(Value(suite::branch_key() + db::field_text(n(), "dokument")));
     }
+}
+
+void Register::kind_of_direction() {
+    db::WorkArea* d = db::areas().find("dokument");
+    if (!d) return;
+    db::AreaGuard g(d->number());
+    d->set_order(2);
+    uint32_t kind = 0;
+    for (d->seek(Value(suite::branch_key() + kier_));
+         !d->eof() && db::field_text(*d, "przeds") == suite::przeds() &&
+         db::field_text(*d, "zaklad") == suite::zaklad() &&
+         db::field_text(*d, "oper_kier") == kier_;
+         d->skip())
+        if (db::field_text(*d, "magazyn") == "7") {
+            kind = d->recno();
+            break;
+        }
+    d->set_order(1);
+    if (kind) d->go_to(kind);
 }
 
 void Register::show_lines(bool force) {
@@ -569,8 +589,12 @@ std::string Register::run() {
             tk::do_rekordu(a.empty() ? 1 : static_cast<long>(a[0].as_num()), prefix)));
     });
     kind_of_current();
+    // A register without orders yet makes its lines window on an order kind of its direction,
+    // so that the lines of its first order show what an order's lines show.
+    if (h.eof()) kind_of_direction();
     lines_ = documents::inishpoz(h.eof() ? std::string(6, ' ') : db::field_text(h, "odnosnik"),
                                  Value(true), Value(), Value());
+    if (h.eof()) kind_of_current();
     struct CloseLines {
         Value& l;
         ~CloseLines() { documents::closeshpoz(l); }

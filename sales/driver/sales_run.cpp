@@ -589,6 +589,9 @@ bool run(platform::expr::Args& args) {
             set("czy_fakt", Value(true));
             set("czy_edycja", Value(false));
             *vars[3] = mv::value("_kontrahent");
+            // The invoice's delivery date stays with the invoice: the new order is one not yet
+            // delivered (nor, through it, realised).
+            set("_data_dost", Value(platform::Date()));
             set("no_stany", Value(true));
             s_doki(Value(""));
             next = true;

@@ -2,9 +2,9 @@
 # A customer order entered and invoiced on a fresh demo folder: the order register of the
 # customer AGRO15 ("Wprowadzanie", "Zamówienia", "Zamówienia odbiorców"), a new order of 3 of
 # A000005 saved from its editor; an outside reader (python3-dbf) then finds the order with its
-# reservation record and the goods card's reservation raised by 3. The order, over the
-# customer's credit limit, is approved with F2; a new invoice for AGRO15 takes the order's
-# lines with Alt+F7 (the order kind, the period as proposed, the order picked) and is saved;
+# reservation record and the goods card's reservation raised by 3, which its line shows in the
+# register's column "Rezerwacja". The order, over the customer's credit limit, is approved
+# with F2; a new invoice for AGRO15 takes the order's lines with Alt+F7 (the order kind, the period as proposed, the order picked) and is saved;
 # before it, the ordered-goods statement of the order kind prints the 3 ordered;
 # the reader then finds the invoice's item, the reservation record gone, the goods card's
 # reservation back where it was and the order realised.
@@ -54,6 +54,18 @@ read -r card1 held1 orders1 statuses1 <<<"$(state)" || e2e_fail "the tables coul
 [ "$orders1" = 1 ] || e2e_fail "no order of AGRO15 saved: $orders1"
 # The saved order stands in the register's list, not only its lines below.
 wait_for "│Zm        │ ZM 1/${E2E_NOW_MY}"
+# Its lines below show what each holds reserved, also in a register that opened empty: Tab to
+# the lines, panned right up to the column "Rezerwacja", Tab back.
+settled
+keys Tab
+for _ in 1 2 3 4; do
+  keys Right
+  settled
+done
+on_screen "│ Rezerwacja" || e2e_fail "the lines of the first order of the register have no reservation column"
+wait_for "│        3.000"
+keys Tab
+settled
 "$PY" -c "import sys; a,b,c,d=map(float,sys.argv[1:]); sys.exit(0 if round(b-a,5)==3 and round(d-c,5)==3 else 1)" \
   "$card0" "$card1" "$held0" "$held1" || e2e_fail "the order reserves no 3 of A000005: card $card0 -> $card1, records $held0 -> $held1"
 # Approved for realisation over the customer's credit limit (F2).

@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# The follow-up order of what an invoice left unrealised, on a fresh demo folder: a customer
+# order of AGRO15 for 3 of A000005 and 2 of A000007 saved with its reservations and approved
+# (F2); a new invoice takes its lines with Alt+F7, the first line lowered to 1, and is saved;
+# the question "Utworzyć zamówienie ?" answered yes opens a new order holding the rest, 2 of
+# A000005, which is saved with its reservation. An outside reader (python3-dbf) then finds the
+# first order realised and the follow-up order not realised, with no realisation date and no
+# delivery date (the invoice's dates stay with the invoice), its one line of 2 of A000005 at
+# the invoice line's price, its reservation record and the goods card holding those 2.
+# Usage: order_follow_up_e2e.sh <zelmoran> <brelstan> <app_memcheck>
+set -euo pipefail
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_setup "$@"
+
+data="$cfg/P0001"
+[ -d "$data" ] || e2e_fail "no data folder of the enterprise 0001"
+
+e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+new_order_for_agro15
+to_items
+add_line A000005 3
+keys Down
+add_line A000007 2
+to_save_choice
+keys Enter
+SAVE_ANSWERS=("═Pierwszy format dokumentu═|Enter" "═Drugi format dokumentu═|Enter" "${SAVE_ANSWERS[@]}")
+answer_until "Rezerwacja towarów"
+# Both lines reserved as the save proposes them.
+keys C-w
+wait_for "Czy zapisać rezerwację ?"
+keys T
+answer_until "ZM 1/${E2E_NOW_MY}"
+if on_screen "Zamówienie nie dopuszczone do realizacji !"; then keys Enter; fi
+wait_gone "Przekroczony limit należności."
+wait_for "│Zm        │ ZM 1/${E2E_NOW_MY}"
+keys F2
+wait_for "Chcesz zmienić status dokumentu ?"
+keys T
+wait_gone "Chcesz zmienić status dokumentu ?"
+settled
+keys Escape
+settled
+if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
+wait_for "Zamówienia odbiorców wg dokumentów"
+keys Escape
+settled
+escape_to_the_end
+e2e_expect_end 0
+
+# Alt with a function key reaches the program as xterm writes it.
+e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1 TERM=xterm-256color
+invoice_from_order "ZM 1/${E2E_NOW_MY}" "BRUTTO:        1 072.24"
+# The first line (3 of A000005) lowered to 1: its goods code kept, the quantity typed, the
+# price and discount as they stand.
+settled
+keys Enter
+settled
+keys Enter
+settled
+type_text 1
+sleep 0.4 # a digit typed in the item list waits for a scanner burst
+keys Enter
+wait_for "% bon."
+keys Enter
+settled
+keys Enter
+wait_for "BRUTTO:          596.97"
+settled
+SAVE_ANSWERS+=("Chcesz przepisać dodatkowe dane z zamówienia?|Enter|!"
+  "Dane dodatkowe z zamówienia zostały skopiowane|Enter|!")
+to_save_choice
+keys Enter
+finish_save "Utworzyć zamówienie ?"
+keys T
+wait_gone "Utworzyć zamówienie ?"
+# The follow-up order's header as proposed, its line the rest of the first order's line.
+wait_for "Wystawianie zamówienia"
+to_items
+wait_for "BRUTTO:          475.27"
+settled
+# The editor of a new document stands on a new empty line; Esc leaves it first.
+if on_screen "  2│              │   0│"; then
+  keys Escape
+  wait_gone "  2│              │   0│"
+fi
+to_save_choice
+keys Enter
+answer_until "Rezerwacja towarów"
+keys C-w
+wait_for "Czy zapisać rezerwację ?"
+keys T
+# The follow-up order is weighed against the customer's limit of 0 on its save.
+SAVE_ANSWERS+=("Zamówienie nie dopuszczone do realizacji !|Enter|!")
+answer_until "Ins-Dodanie dokumentu"
+keys Escape
+settled
+if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
+settled
+escape_to_the_end
+e2e_expect_end 0
+
+outside_reader "$data" <<'PY' || e2e_fail "the follow-up order is not as the invoice left it"
+import os
+import sys
+from dbf_tables import live_rows
+data = sys.argv[1]
+NOW_MY = os.environ['E2E_NOW_MY']
+def rows(name):
+    return live_rows(data, name)
+k = [r.kontrahent for r in rows('KONTRAHE') if r.skrot.strip() == 'AGRO15'][0]
+orders = {r.nr_dowodu.strip(): r for r in rows('NAGLOWEK')
+          if r.dokument.strip() == 'Zm' and r.kontrahent == k}
+assert sorted(orders) == ['ZM 1/' + NOW_MY, 'ZM 2/' + NOW_MY], sorted(orders)
+first, follow = orders['ZM 1/' + NOW_MY], orders['ZM 2/' + NOW_MY]
+assert int(first.status) == 3, first.status
+assert int(follow.status or 0) == 1, follow.status
+# An order not yet realised has no realisation date, and an order no delivery date.
+assert follow.data_wpl is None, ('data_wpl', follow.data_wpl)
+assert follow.data_dost is None, ('data_dost', follow.data_dost)
+lines = [(r.nr_poz.strip(), r.material.strip(), round(r.ilosc, 3), round(r.cena_sp, 2))
+         for r in rows('POZYCJE') if r.odnosnik == follow.odnosnik and r.nr_poz.strip() != '0']
+assert lines == [('1', 'A000005', 2.0, 193.2)], lines
+held = [(r.material.strip(), r.il_zamow, r.il_blok, r.new_blok) for r in rows('ZAMOW')
+        if r.odnosnik == follow.odnosnik]
+assert held == [('A000005', 2.0, 2.0, 2.0)], held
+card = [r.rezerwacja for r in rows('STAN_MAG')
+        if r.filt.strip() == '11' and r.material.strip() == 'A000005' and r.magazyn == 1]
+assert card == [2.0], card
+PY
+echo "follow-up order of what the invoice left: OK"
