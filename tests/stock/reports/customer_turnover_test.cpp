@@ -1013,6 +1013,59 @@ TEST_F(CustomerTurnover, AnInternalIssueCountsAtItsSalePrice) {
 // once; above 1 it asks "Czy kontynuowac` przegla`d ?", Yes keeps it, No ends it. F2 counts
 // the records of the table, a deleted goods row among them: the customer's three goods rows
 // and the total row.
+// The sale flag of an item's value is the item's own VAT-deduction mark: the customer's
+// purchase items of A in warehouse 1 marked "P" (deductible) count at their price cena_sp, not
+// at their price after discount, although their header's mark is blank. Raising cena_pobon of
+// those items changes nothing; raising cena_sp by 1.00 lowers the row (a receipt from the
+// customer) by 1.00 for each piece received.
+TEST_F(CustomerTurnover, APurchaseItemMarkedForDeductionCountsAtItsPurchasePrice) {
+    db::WorkArea& h = area("naglowek");
+    db::WorkArea& p = area("pozycje");
+    std::set<std::string> refs;
+    for (uint32_t r = 1; r <= h.table().record_count(); ++r) {
+        h.go_to(r);
+        if (db::field_text(h, "dokument") == "Pz " && db::field_text(h, "kontrahent") == "     1") {
+            refs.insert(db::field_text(h, "odnosnik"));
+            ASSERT_EQ(platform::alltrim(db::field_text(h, "odl_vat")), "");
+        }
+    }
+    ASSERT_FALSE(refs.empty());
+    double received = 0;  // pieces of A in warehouse 1 received from the customer
+    const auto change = [&](const char* field, const Value& to, double by) {
+        received = 0;
+        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+            p.go_to(r);
+            if (!refs.count(db::field_text(p, "odnosnik"))) continue;
+            if (platform::alltrim(db::field_text(p, "material")) != "A" ||
+                db::field_num(p, "magazyn") != 1)
+                continue;
+            received += db::field_num(p, "il_analit");
+            db::AreaGuard g(p.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(p, field, to.is_nil() ? Value(db::field_num(p, field) + by) : to);
+            p.table().flush_record();
+            db::_db_unlock(0);
+        }
+    };
+    const auto row_a = [&] {
+        mv::PrivateScope scope;
+        parameters(scope, "", 1);
+        generate();
+        Row a;
+        for (const Row& r : table_rows())
+            if (r.material == "A" && r.magazyn == 1) a = r;
+        db::_close_only("kontr_tow");
+        return a;
+    };
+    change("odl_vat", Value("P"), 0);
+    ASSERT_GT(received, 0);
+    const Row before = row_a();
+    change("cena_pobon", Value(), 40);
+    EXPECT_NEAR(row_a().netto, before.netto, 0.005);
+    change("cena_sp", Value(), 1);
+    EXPECT_NEAR(row_a().netto, before.netto - received, 0.005);
+}
+
 TEST_F(CustomerTurnover, BrowseCountsItsRecordsAndAsksBeforeClosingAboveLevelOne) {
     for (const int level : {1, 2}) {
         SCOPED_TRACE(level);

@@ -291,6 +291,28 @@ TEST_F(StockStatement, LotsTakeTheUnitOfTheirCardAndQuantitiesAreSummedPerUnit) 
         platform::fs::join(db::przeds_path(), platform::fs::nazwa_procesu() + "j.dbf"))));
 }
 
+// A lot's unit is its card's, whatever the statement's filter says of the card: an emptied
+// lot of A (0 pieces at 3.00) listed among the zero stock, its card holding 10 pieces, is a
+// row in "sztuka", not in a blank unit.
+TEST_F(StockStatement, ALotListedWhoseCardTheFilterLeavesOutKeepsTheCardsUnit) {
+    card_mode(false);
+    goods("A", 1, 0, 10, "szt");
+    analytic("A", 1, 2, 10);
+    analytic("A", 1, 3, 0);
+    option(9);
+    item(3);                  // zero stock; the cursor goes to the kind of records
+    keys().key(term::K_ENTER);
+    item(2);                  // analytic records; the cursor goes to "WYDRUKI"
+    keys().key(term::K_ENTER);
+    to_file("zero_lot.txt");
+    const std::string s = run("zero_lot.txt");
+    EXPECT_EQ(codes(s), std::vector<std::string>{"A"}) << s;
+    std::string row;
+    for (const auto& l : lines(s))
+        if (l.find("| A  ") != std::string::npos) row = l;
+    EXPECT_NE(row.find("| sztuka     |"), std::string::npos) << s;
+}
+
 // A unit's sum past the quantities of one card: 9 000 000 and 1 000 000 pieces are 10 000 000
 // pieces, summed and shown whole, and the rows after them (C in kilograms) are printed and
 // summed too, the statement ending with its total: 9 000 000 * 1 + 1 000 000 * 1 + 2 * 3 =
