@@ -939,11 +939,15 @@ TEST_F(CustomerTurnover, AnItemCountsByTheClassOfItsDocument) {
         const char* oper_kier;
         const char* magazyn;
         double ilosc;  // A in warehouse 1: -10 purchased, +3 issued, and the document's
+        const char* vat = "0";  // "1" with "FV": a sales correction kind, whose sign 0 counts as 1
     };
     for (const Case& c : {Case{"s", "3", -10 + 3 + 7.0}, Case{"s", "1", -10 + 3 + 4 - 3.0},
-                          Case{"i", "1", -10 + 3 - 3.0}}) {
-        SCOPED_TRACE(std::string(c.oper_kier) + c.magazyn);
-        mark_kind("Fa ", {{"oper_kier", c.oper_kier}, {"magazyn", c.magazyn}, {"vat", "0"}});
+                          Case{"i", "1", -10 + 3 - 3.0}, Case{"s", "3", -10 + 3 - 7.0, "1"}}) {
+        SCOPED_TRACE(std::string(c.oper_kier) + c.magazyn + c.vat);
+        mark_kind("Fa ", {{"oper_kier", c.oper_kier},
+                          {"magazyn", c.magazyn},
+                          {"rodz_ewid", "FV"},
+                          {"vat", c.vat}});
         mv::PrivateScope scope;
         parameters(scope, "", 1);
         generate();
