@@ -291,6 +291,30 @@ TEST_F(StockStatement, LotsTakeTheUnitOfTheirCardAndQuantitiesAreSummedPerUnit) 
         platform::fs::join(db::przeds_path(), platform::fs::nazwa_procesu() + "j.dbf"))));
 }
 
+// The marked warehouses restrict the rows, and a warehouse's value is the sum of its rows'
+// values in grosze: warehouse 1 alone marked, its two cards of 1.006 pieces at 1.00 are 1.01
+// each, 2.02 together (not the 2.01 of the unrounded 2.012); warehouse 2's card is left out.
+TEST_F(StockStatement, MarkedWarehousesAndTheirValueSummedInGrosze) {
+    goods("A1", 1, 1, 1.006, "szt");
+    goods("A2", 1, 1, 1.006, "szt");
+    goods("B", 2, 1, 5, "szt");
+    option(3);
+    keys().key(term::K_SPACE).key(term::K_CTRL_W);  // warehouse 1 marked; the cursor to line 5
+    keys().key(term::K_END).key(term::K_ENTER);
+    to_file("marked.txt");
+    const std::string s = run("marked.txt");
+    EXPECT_EQ(codes(s), (std::vector<std::string>{"A1", "A2"})) << s;
+    EXPECT_TRUE(has(s, "     Magazyn:   1.")) << s;
+    std::string w1, all;
+    for (const auto& l : lines(s)) {
+        if (l.find("w magazynie   1 wynosi") != std::string::npos) w1 = l;
+        if (l.find("wyszczeg") != std::string::npos) all = l;
+    }
+    EXPECT_EQ(w1.substr(w1.size() - 5), " 2.02") << s;
+    EXPECT_EQ(all.substr(all.size() - 5), " 2.02") << s;
+    EXPECT_FALSE(has(s, "w magazynie   2")) << s;
+}
+
 // A lot's unit is its card's, whatever the statement's filter says of the card: an emptied
 // lot of A (0 pieces at 3.00) listed among the zero stock, its card holding 10 pieces, is a
 // row in "sztuka", not in a blank unit.
