@@ -1561,6 +1561,8 @@ void KindTable::forget_run() const {
     customers_read_at_once = 0;
 }
 
+bool customer_kind_table(KindTable& kinds) { return build_kind_table(kinds, false, true, true); }
+
 bool zapis_obrotow(const KindTable& kinds) {
     db::WorkArea* h = area("naglowek");
     db::WorkArea* p = area("pozycje");
@@ -2449,7 +2451,7 @@ bool obr_kon_tow() {
     KindTable kinds;
     {
         tk::WindowGuard note(tk::kom4(Value("przygotowanie danych ...")));
-        if (!build_kind_table(kinds)) return true;
+        if (!customer_kind_table(kinds)) return true;
         if (!db::_open_set("KONTRAHE | ZAKLAD | GRUPY | MATGRUPY", "SSSS")) return false;
     }
     Value s_h, s_p, s_s, s_g, s_m;

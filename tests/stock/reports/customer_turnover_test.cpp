@@ -75,7 +75,7 @@ class CustomerTurnover : public PrintedReports {
     void generate(const std::vector<std::string>& customers = {"     1"}) {
         make_table();
         stock::KindTable kinds;
-        ASSERT_TRUE(stock::build_kind_table(kinds));
+        ASSERT_TRUE(stock::customer_kind_table(kinds));
         for (const std::string& customer : customers) write_customer(kinds, customer);
     }
     // The work table made, the tables in the orders the generator's walk has them in.
@@ -501,7 +501,7 @@ TEST_F(CustomerTurnover, WalkOverCustomersKeepsTheOrdersAndSumsACustomerMetAgain
     // The first customer once more in the walk: its rows take its sums again, nothing is
     // appended.
     stock::KindTable kinds;
-    ASSERT_TRUE(stock::build_kind_table(kinds));
+    ASSERT_TRUE(stock::customer_kind_table(kinds));
     write_customer(kinds, "     1");
     const std::vector<Written> again = rows_in_record_order();
     ASSERT_EQ(again.size(), first.size());
@@ -655,7 +655,7 @@ TEST_F(CustomerTurnover, ACardReadWithTheOthersIsTheOneTheSeekFinds) {
     make_table();
     {
         stock::KindTable kinds;
-        ASSERT_TRUE(stock::build_kind_table(kinds));
+        ASSERT_TRUE(stock::customer_kind_table(kinds));
         ASSERT_TRUE(area("kontrahe").seek(Value("0001     1")));
         area("naglowek").seek(Value("00011     1A20240301"), true);
         keys().key(term::K_ESC);  // "Kontynuowac` dzial`anie generatora?": no
@@ -665,7 +665,7 @@ TEST_F(CustomerTurnover, ACardReadWithTheOthersIsTheOneTheSeekFinds) {
     mark(false);
     {
         stock::KindTable kinds;
-        ASSERT_TRUE(stock::build_kind_table(kinds));
+        ASSERT_TRUE(stock::customer_kind_table(kinds));
         write_customer(kinds, "     1");
     }
     db::set_deleted(hidden);
@@ -791,7 +791,7 @@ void CustomerTurnoverManyCustomers::runs_write_what_each_customers_own_walk(bool
     const auto run = [&](size_t chosen, uint32_t& read_at_once, bool from_second = false) {
         make_table();
         stock::KindTable kinds;
-        EXPECT_TRUE(stock::build_kind_table(kinds));
+        EXPECT_TRUE(stock::customer_kind_table(kinds));
         kinds.customers_chosen = chosen;
         for (const char* code : {"     1", "     2", "     3", "     4"}) {
             EXPECT_TRUE(area("kontrahe").seek(Value(std::string("0001") + code)));
