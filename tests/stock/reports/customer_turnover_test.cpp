@@ -964,6 +964,93 @@ TEST_F(CustomerTurnover, AnItemCountsByTheClassOfItsDocument) {
     }
 }
 
+// A service sold counts its own quantity with the sale's sign: the sale of 25 March (3 pieces
+// of B, one main item) with its item made a service without lot shares (grupa "u", il_analit
+// 0) raises the customer's row of B by the same 3 pieces as the goods item did.
+TEST_F(CustomerTurnover, AServiceSoldCountsItsQuantityAsASale) {
+    const auto row_b = [&] {
+        mv::PrivateScope scope;
+        parameters(scope, "", 1);
+        generate();
+        Row b;
+        for (const Row& r : table_rows())
+            if (r.material == "B" && r.magazyn == 1) b = r;
+        db::_close_only("kontr_tow");
+        return b;
+    };
+    const Row before = row_b();
+    db::WorkArea& h = area("naglowek");
+    db::WorkArea& p = area("pozycje");
+    std::string odnosnik;
+    for (uint32_t r = 1; r <= h.table().record_count(); ++r) {
+        h.go_to(r);
+        if (db::field_text(h, "dokument") == "Fa " &&
+            db::field_value(&h, "data_dok").date() == make_date(2024, 3, 25))
+            odnosnik = db::field_text(h, "odnosnik");
+    }
+    ASSERT_FALSE(odnosnik.empty());
+    int items = 0;
+    for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+        p.go_to(r);
+        if (db::field_text(p, "odnosnik") != odnosnik) continue;
+        ASSERT_NE(db::field_text(p, "nr_poz"), "    0");
+        ASSERT_DOUBLE_EQ(db::field_num(p, "ilosc"), 3);
+        ++items;
+        db::AreaGuard g(p.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(p, "grupa", Value("u"));
+        db::put_field(p, "il_analit", Value(0.0));
+        p.table().flush_record();
+        db::_db_unlock(0);
+    }
+    ASSERT_EQ(items, 1);
+    EXPECT_DOUBLE_EQ(row_b().ilosc, before.ilosc);
+}
+
+// The sale of 10 March (A in warehouse 1: the main item's lot share of 4, a sub-item's of 3)
+// counted as an internal issue and as an internal receipt: as an issue both items count out,
+// at their sale price; as a receipt the main item counts in and the sub-item, a component of
+// the main item, out. The row's net value of the issue less that of the receipt is therefore
+// twice the main item's value.
+TEST_F(CustomerTurnover, AnInternalReceiptsSubItemCountsAgainstItsMainItem) {
+    db::WorkArea& h = area("naglowek");
+    db::WorkArea& p = area("pozycje");
+    std::string odnosnik;
+    for (uint32_t r = 1; r <= h.table().record_count(); ++r) {
+        h.go_to(r);
+        if (db::field_text(h, "dokument") == "Fa " &&
+            db::field_value(&h, "data_dok").date() == make_date(2024, 3, 10))
+            odnosnik = db::field_text(h, "odnosnik");
+    }
+    ASSERT_FALSE(odnosnik.empty());
+    double main_value = 0, sub_value = 0;
+    for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+        p.go_to(r);
+        if (db::field_text(p, "odnosnik") != odnosnik ||
+            platform::alltrim(db::field_text(p, "material")) != "A" ||
+            db::field_num(p, "magazyn") != 1)
+            continue;
+        const double v = platform::e_round(
+            db::field_num(p, "il_analit") * platform::e_round(db::field_num(p, "cena_sp"), 2), 2);
+        (db::field_text(p, "nr_poz") == "    0" ? sub_value : main_value) += v;
+    }
+    ASSERT_GT(main_value, 0);
+    ASSERT_GT(sub_value, 0);
+    const auto netto_as = [&](const char* oper_kier) {
+        mark_kind("Fa ", {{"oper_kier", oper_kier}, {"magazyn", "1"}, {"vat", "0"}});
+        mv::PrivateScope scope;
+        parameters(scope, "", 1);
+        generate();
+        double netto = 0;
+        for (const Row& r : table_rows())
+            if (r.material == "A" && r.magazyn == 1) netto = r.netto;
+        db::_close_only("kontr_tow");
+        return netto;
+    };
+    const double issue = netto_as("s"), receipt = netto_as("z");
+    EXPECT_NEAR(issue - receipt, 2 * main_value, 0.005);
+}
+
 // The customer's internal issue of 3 pieces of A counts at its items' sale price, not at
 // their price after discount, although its header leaves the VAT in the document (odl_vat
 // blank): raising the price after discount of its items changes nothing, raising the sale

@@ -13,6 +13,8 @@
 #include "platform/fs/paths.h"
 #include "platform/term/console.h"
 #include "platform/toolkit/print_dev.h"
+#include "catalog/list/list.h"
+#include "goods/hooks.h"
 #include "stock/reports/reports.h"
 #include "tests/stock/stock_fixture.h"
 
@@ -313,6 +315,45 @@ TEST_F(StockStatement, MarkedWarehousesAndTheirValueSummedInGrosze) {
     EXPECT_EQ(w1.substr(w1.size() - 5), " 2.02") << s;
     EXPECT_EQ(all.substr(all.size() - 5), " 2.02") << s;
     EXPECT_FALSE(has(s, "w magazynie   2")) << s;
+}
+
+// The goods picker's choice, a card by its record number, for the time of a scope; the
+// program's own picker is put back at its end.
+struct ChosenCard {
+    static uint32_t& recno() {
+        static uint32_t r = 0;
+        return r;
+    }
+    explicit ChosenCard(uint32_t r) {
+        recno() = r;
+        goods::above::view_mater.install(&choose);
+    }
+    ~ChosenCard() { goods::above::view_mater.install(&goods::view_mater); }
+    static bool choose(std::string_view, const goods::ViewMaterArgs&) {
+        db::WorkArea* w = db::areas().find("stan_mag");
+        if (!w) return false;
+        w->go_to(recno());
+        return true;
+    }
+};
+
+// One goods item chosen in the picker: the statement lists the chosen card alone, not the
+// same goods' card in another warehouse nor other goods.
+TEST_F(StockStatement, OneGoodsItemChosenListsItsCardInItsWarehouse) {
+    goods("A", 1, 2, 5, "szt");
+    const uint32_t a2 = goods("A", 2, 2, 7, "szt");
+    goods("B", 2, 1, 1, "szt");
+    ChosenCard chosen(a2);
+    option(5);
+    item(3);  // wg towaru: the picker
+    print_line();
+    to_file("one.txt");
+    const std::string s = run("one.txt");
+    EXPECT_EQ(codes(s), std::vector<std::string>{"A"}) << s;
+    EXPECT_TRUE(has(s, "     Towar: A  ")) << s;
+    EXPECT_TRUE(has(s, "w magazynie   2 wynosi")) << s;
+    EXPECT_FALSE(has(s, "w magazynie   1 wynosi")) << s;
+    EXPECT_TRUE(has(s, "7.000")) << s;
 }
 
 // A lot's unit is its card's, whatever the statement's filter says of the card: an emptied
