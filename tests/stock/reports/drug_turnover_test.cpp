@@ -424,6 +424,9 @@ TEST_F(DrugTurnover, DescriptionIsEditedStoredAndTakenBack) {
     card_put(nullptr, 0, "kodpaskowy", Value("5909990000001"));
     card_put("A", 1, "kodpaskowy", Value(""));
     card_put("A", 1, "opis", Value("notatki o towarze"));
+    // The card's change marks, as an exchange of the suite's other modules left them.
+    card_put("A", 1, "imp_status", Value(0));
+    card_put("A", 1, "stat_kwar", Value("K"));
     kept_parameters();
     bool window = false;
     keys().key(F10);
@@ -451,6 +454,17 @@ TEST_F(DrugTurnover, DescriptionIsEditedStoredAndTakenBack) {
     EXPECT_EQ(alltrim(d[3]), "200 mg");
     EXPECT_EQ(alltrim(d[6]), "Polska");
     EXPECT_EQ(opis.substr(40, 2), "\r\n");
+    // The stored description is a change of the card: marked changed for the suite's other
+    // modules (imp_status 1, as every card change), the exchange mark emptied.
+    db::WorkArea& sm = area("stan_mag");
+    for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
+        sm.go_to(r);
+        if (alltrim(db::field_text(sm, "material")) != "A" || db::field_num(sm, "magazyn") != 1 ||
+            db::field_text(sm, "filt") != "11")
+            continue;
+        EXPECT_EQ(db::field_num(sm, "imp_status"), 1);
+        EXPECT_EQ(alltrim(db::field_text(sm, "stat_kwar")), "");
+    }
     // Again: no window, the stored description in the message.
     std::filesystem::remove(out_ + "/m2024_1.xml");
     keys().key(F10).key(term::K_ENTER).key(term::K_ENTER);
