@@ -163,6 +163,9 @@ bool store_description(const Description& d) {
         if (!semaphore) return true;
         if (db::_rec_lock()) {
             db::put_field(c, "opis", Value(stored_description(d)));
+            // A changed card, marked for the suite's other modules.
+            db::put_field(c, "imp_status", Value(db::get_import(false)));
+            db::put_field(c, "stat_kwar", Value(""));
             c.table().flush_record();
             db::_db_unlock(0);
             stored = true;
