@@ -12,6 +12,7 @@
 #include "platform/core/numfmt.h"
 #include "platform/db/locks.h"
 #include "platform/core/memfile.h"
+#include "platform/core/file_io.h"
 #include "platform/core/strings.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
@@ -430,9 +431,12 @@ TEST_F(DrugTurnover, DescriptionIsEditedStoredAndTakenBack) {
     kept_parameters();
     bool window = false;
     keys().key(F10);
+    uint64_t forced_at_window = 0, forced_at_message = 0;
+    bool told = false;
     keys().action([&] {
         window = platform::term::screen_text().find("Dodatkowe dane towaru dla potrzeb raportu") !=
                  std::string::npos;
+        forced_at_window = platform::fileio::syncs_done();
     });
     // Common name, product name (over the notes cut from its place), form, dose, package,
     // entity, country; Ctrl+W.
@@ -440,12 +444,19 @@ TEST_F(DrugTurnover, DescriptionIsEditedStoredAndTakenBack) {
     keys().type("kapsulki").key(term::K_ENTER).type("200 mg").key(term::K_ENTER);
     keys().type("10 szt.").key(term::K_ENTER).type("Hasco").key(term::K_ENTER);
     keys().type("Polska").key(term::K_CTRL_W);
-    keys().key(term::K_ENTER);                     // "zostal` zapamie`tany"
+    // "zostal` zapamie`tany", told once the card is on disk.
+    keys().action([&] {
+        told = platform::term::screen_text().find("zapami") != std::string::npos;
+        forced_at_message = platform::fileio::syncs_done();
+    });
+    keys().key(term::K_ENTER);
     keys().key(term::K_ENTER).key(term::K_ENTER);  // file name, success
     keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
     EXPECT_TRUE(drug::rapmarku());
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_TRUE(window);
+    EXPECT_TRUE(told);
+    EXPECT_GT(forced_at_message, forced_at_window);
     const std::string opis = card_text("A", 1, "opis");
     ASSERT_EQ(opis.size(), 282u);
     const drug::Description d = drug::restore_description(opis);
