@@ -276,8 +276,10 @@ struct KindTable {
 };
 // Builds it from the branch's work copy baza_dok (DOKUMENT when there is none); false, with
 // the message of CZY_SA_DOKI, when the branch has no document kinds. Without ask_kinds that
-// question is not put: a branch without kinds gives an empty table.
-bool build_kind_table(KindTable& t, bool card_types = false, bool ask_kinds = true);
+// question is not put: a branch without kinds gives an empty table. With sales_corrections_zero
+// the sales value corrections take the sign 0 (ZNAK_ILOSC's default), else the sales one.
+bool build_kind_table(KindTable& t, bool card_types = false, bool ask_kinds = true,
+                      bool sales_corrections_zero = false);
 
 // The stock at a date: the snapshot table in use (nOtwBaza: 1 open under STANDZIEN, 0 none
 // serves, -1 opening failed), the snapshot date and the kind table, kept by a report from one

@@ -229,7 +229,7 @@ void BM_CustomerTurnoverYear(benchmark::State& state) {
     folder();
     db::_open_set("ZAKLAD|GRUPY|MATGRUPY", "");
     stock::KindTable kinds;
-    stock::build_kind_table(kinds);
+    stock::customer_kind_table(kinds);
     reset_peak();
     TurnoverDone done;
     for (auto _ : state) {
@@ -479,7 +479,7 @@ double customer_turnover_sqlite(const std::string& path) {
 void BM_CustomerTurnoverYear_Sqlite(benchmark::State& state) {
     folder();
     stock::KindTable kinds;
-    stock::build_kind_table(kinds);
+    stock::customer_kind_table(kinds);
     const std::string& path = sqlite_copy(kinds);
     double rows = 0;
     for (auto _ : state) rows = customer_turnover_sqlite(path);
@@ -495,7 +495,7 @@ void BM_CustomerTurnoverByTurns(benchmark::State& state) {
     folder();
     db::_open_set("ZAKLAD|GRUPY|MATGRUPY", "");
     stock::KindTable kinds;
-    stock::build_kind_table(kinds);
+    stock::customer_kind_table(kinds);
     const std::string& path = sqlite_copy(kinds);
     double rows = 0, sqlite_rows = 0;
     uint64_t done = 0;

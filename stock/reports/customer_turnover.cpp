@@ -427,7 +427,7 @@ std::string_view text_at(db::WorkArea& w, int i, std::string& room) {
 // The fields the item walk reads of POZYCJE and NAGLOWEK, found by name once for a customer's
 // run instead of for every item.
 struct ItemFields {
-    int przeds, zaklad, odnosnik, nr_poz, material, magazyn, grupa, ilosc, il_analit;
+    int przeds, zaklad, odnosnik, nr_poz, material, magazyn, grupa, ilosc, il_analit, odl_vat;
     explicit ItemFields(const db::WorkArea& p)
         : przeds(db::field_at(p, "przeds")),
           zaklad(db::field_at(p, "zaklad")),
@@ -438,6 +438,7 @@ struct ItemFields {
           grupa(db::field_at(p, "grupa")),
           ilosc(db::field_at(p, "ilosc")),
           il_analit(db::field_at(p, "il_analit")),
+          odl_vat(db::field_at(p, "odl_vat")),
           values(p) {}
     ItemValueFields values;
     // Room for an item's goods code and warehouse as one text, kept from item to item.
@@ -742,14 +743,15 @@ bool image_fits(const db::Table& t, const ItemFields& pf) {
     return of_types(t, {{pf.nr_poz, "C"},
                         {pf.material, "C"},
                         {pf.grupa, "C"},
+                        {pf.odl_vat, "C"},
                         {pf.magazyn, "NF"},
                         {pf.ilosc, "NF"},
                         {pf.il_analit, "NF"}}) &&
            wart_obr_poz_image_fits(t.fields(), pf.values);
 }
 
-// The count of an item (Item: AreaItem or ImageItem): odl_vat whether its header's odl_vat is
-// blank (or there is no header), gross the header's od_brutta. A card not found is told
+// The count of an item (Item: AreaItem or ImageItem): gross the header's od_brutta; the item's
+// own VAT-deduction mark odl_vat, blank on a sale, tells its sale flag. A card not found is told
 // (no_card) before the item's rules are looked at, as the walk asks about it. slot_asked: the
 // caller has asked memory for the card's slot already. may_seek false: a card the run does not
 // keep is not sought (nor the cards read ahead), and the count is not_kept; such a count reads
@@ -757,7 +759,7 @@ bool image_fits(const db::Table& t, const ItemFields& pf) {
 // pf).
 template <class Item>
 ItemCount count_item(const CustomerItemKind& k, const Item& p, db::WorkArea& sm,
-                     const ItemFields& pf, bool odl_vat, bool gross, bool slot_asked = false,
+                     const ItemFields& pf, bool gross, bool slot_asked = false,
                      bool may_seek = true) {
     ItemCount out;
     // The item's texts are read in place: nothing moves POZYCJE until the item is done.
@@ -774,6 +776,8 @@ ItemCount count_item(const CustomerItemKind& k, const Item& p, db::WorkArea& sm,
     // The card's slot is asked of memory while the item's other fields are read.
     if (g_cards && !slot_asked) g_cards->cards.prefetch(card_key);
     const bool service = p.text(pf.grupa, room) == "u";
+    const bool odl_vat = p.text(pf.odl_vat, room).find_first_not_of(" \t\r\n") ==
+                         std::string_view::npos;
     const double ilosc = p.num(pf.ilosc), il_analit = p.num(pf.il_analit);
     // Equal keys are an equal code at its full width and an equal warehouse (an N(3) field):
     // whether the card's code and warehouse are the item's is known once for the key.
@@ -826,25 +830,17 @@ ItemCount count_item(const CustomerItemKind& k, const Item& p, db::WorkArea& sm,
     return out;
 }
 
-// What the item walk reads of the item's header: whether its odl_vat is blank (or there is no
-// header) and its od_brutta.
-bool blank(std::string_view text) {
-    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
-}
-bool odl_vat_blank(db::WorkArea& h, int odl_vat_field) {
-    std::string room;
-    return h.eof() || blank(text_at(h, odl_vat_field, room));
-}
+// What the item walk reads of the item's header: its od_brutta.
 bool gross_prices(db::WorkArea& h) {
     return !h.eof() && db::field_value(&h, "od_brutta").as_log(false);
 }
 
 // ZAPISZ_OBROTY of the item POZYCJE stands on (its header current in h), the fields given.
 bool item_into_sums(const CustomerItemKind& k, db::WorkArea& p, db::WorkArea& h, db::WorkArea& sm,
-                    const ItemFields& pf, int odl_vat_field) {
+                    const ItemFields& pf) {
     if (p.eof()) return true;
     const ItemCount c =
-        count_item(k, AreaItem{{p}}, sm, pf, odl_vat_blank(h, odl_vat_field), gross_prices(h));
+        count_item(k, AreaItem{{p}}, sm, pf, gross_prices(h));
     if (c.what == ItemCount::no_card) {
         const std::string& key = pf.card_key;  // the goods code, then str( magazyn, 3 )
         return tk::decyzja(false, Value("Kontynuowac` dzial`anie generatora?"), 0, 0,
@@ -864,7 +860,7 @@ bool zapisz_obroty(const CustomerItemKind& k) {
     db::WorkArea* h = area("naglowek");
     db::WorkArea* sm = area("stan_mag");
     if (!p || !h || !sm) return false;
-    return item_into_sums(k, *p, *h, *sm, ItemFields(*p), db::field_at(*h, "odl_vat"));
+    return item_into_sums(k, *p, *h, *sm, ItemFields(*p));
 }
 
 namespace {
@@ -933,7 +929,7 @@ bool documents_of_customer(const KindTable& kinds, db::WorkArea* h, db::WorkArea
         const CustomerItemKind k = item_kind(kinds, kinds.find(kind));
         for (; !p->eof() && pf.of_reference(*p, ref); p->skip(1)) {
             if (!in_chosen_groups(*p, pf, w.groups)) continue;
-            if (!item_into_sums(k, *p, *h, *sm, pf, hf.odl_vat)) return false;
+            if (!item_into_sums(k, *p, *h, *sm, pf)) return false;
         }
     }
     return true;
@@ -1005,13 +1001,13 @@ struct HeaderRead {
     char ref[8] = {};
     int16_t kind = -1;
     HeaderStep step = HeaderStep::hidden;
-    bool odl_vat = false, gross = false;
+    bool gross = false;
 };
 // A header whose items are counted.
 struct HeaderUse {
     uint32_t customer, place;  // place: the entry's place in NAGLOWEK's order
     int16_t kind;
-    bool odl_vat, gross;
+    bool gross;
 };
 // A counted header's reference as a number that orders as its bytes do (a reference of at most
 // eight bytes, all of one width), and the header's use.
@@ -1080,7 +1076,7 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
         const HeaderFields hf(h);
         const int od_brutta = db::field_at(h, "od_brutta");
         const std::vector<int> planned = {hf.data_dok, hf.status,   hf.dokument, hf.czy_nic,
-                                          hf.aktualny, hf.odnosnik, hf.odl_vat,  od_brutta};
+                                          hf.aktualny, hf.odnosnik, od_brutta};
         const db::ReadPlanScope plan(h.table(), planned);
         // What the walk reads of a header (f: its AreaFields or ImageFields; room and kind_room
         // the reader's own).
@@ -1102,7 +1098,6 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
             std::memcpy(r.ref, ref.data(), wo);
             r.step = HeaderStep::count;
             r.kind = static_cast<int16_t>(kinds.find(kind));
-            r.odl_vat = blank(f.text(hf.odl_vat, room));  // as odl_vat_blank reads it
             r.gross = f.get(od_brutta).as_log(false);     // as gross_prices reads it
         };
         // The headers are read a block at a time, as the items are (see below), and in
@@ -1189,7 +1184,7 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
             if (r.step != HeaderStep::count) continue;
             by_ref.push_back({ref_number(std::string_view(r.ref, wo)),
                               static_cast<uint32_t>(uses.size())});
-            uses.push_back({e.customer, i, r.kind, r.odl_vat, r.gross});
+            uses.push_back({e.customer, i, r.kind, r.gross});
         }
     }
     // By reference, as POZYCJE's order gives them (the uses of one reference the last first).
@@ -1259,8 +1254,8 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
     {
         db::KeepArea keep(&p, db::KeepArea::kOrderRecord);
         const ItemFields pf(p);
-        std::vector<int> planned = {pf.nr_poz, pf.material, pf.magazyn,
-                                    pf.grupa,  pf.ilosc,    pf.il_analit};
+        std::vector<int> planned = {pf.nr_poz, pf.material, pf.magazyn, pf.grupa,
+                                    pf.ilosc,  pf.il_analit, pf.odl_vat};
         planned.insert(planned.end(), std::begin(pf.values.at), std::end(pf.values.at));
         const db::ReadPlanScope plan(p.table(), planned);
         RowsByOwner rows_of(pass.customers.size());  // by customer and goods row
@@ -1382,7 +1377,7 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
                         if (hide_deleted && image[0] == db::kDeletedMark) continue;
                         const ItemCount n =
                             count_item(item_kind(kinds, u.kind), ImageItem{{image, pt}}, sm, own,
-                                       u.odl_vat, u.gross, true, false);
+                                       u.gross, true, false);
                         if (n.what == ItemCount::not_kept) {
                             s.left.push_back(e);
                             continue;
@@ -1469,11 +1464,11 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
                     const char* image = block.data() + j * rl;
                     if (hide_deleted && image[0] == db::kDeletedMark) continue;
                     n = count_item(item_kind(kinds, u.kind), ImageItem{{image, pt}}, sm, pf,
-                                   u.odl_vat, u.gross, true);
+                                   u.gross, true);
                 } else {
                     p.go_to(e.recno);
                     if (!p.visible() || !in_chosen_groups(p, pf, w.groups)) continue;
-                    n = count_item(item_kind(kinds, u.kind), AreaItem{{p}}, sm, pf, u.odl_vat,
+                    n = count_item(item_kind(kinds, u.kind), AreaItem{{p}}, sm, pf,
                                    u.gross, true);
                 }
                 int64_t q = 0, net = 0, gross = 0;
@@ -1565,6 +1560,8 @@ void KindTable::forget_run() const {
     g_pass_index = {};
     customers_read_at_once = 0;
 }
+
+bool customer_kind_table(KindTable& kinds) { return build_kind_table(kinds, false, true, true); }
 
 bool zapis_obrotow(const KindTable& kinds) {
     db::WorkArea* h = area("naglowek");
@@ -2454,7 +2451,7 @@ bool obr_kon_tow() {
     KindTable kinds;
     {
         tk::WindowGuard note(tk::kom4(Value("przygotowanie danych ...")));
-        if (!build_kind_table(kinds)) return true;
+        if (!customer_kind_table(kinds)) return true;
         if (!db::_open_set("KONTRAHE | ZAKLAD | GRUPY | MATGRUPY", "SSSS")) return false;
     }
     Value s_h, s_p, s_s, s_g, s_m;

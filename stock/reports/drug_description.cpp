@@ -5,6 +5,7 @@
 //
 // Storing replaces the whole `opis`; it takes the card's semaphore, then its record lock, and
 // gives both back on every path out.
+#include <exception>
 #include <string>
 
 #include "platform/core/strings.h"
@@ -162,10 +163,19 @@ bool store_description(const Description& d) {
         db::SemaphoreHold semaphore(true);
         if (!semaphore) return true;
         if (db::_rec_lock()) {
-            db::put_field(c, "opis", Value(stored_description(d)));
-            c.table().flush_record();
-            db::_db_unlock(0);
-            stored = true;
+            reports::Finally unlock{[] { db::_db_unlock(0); }};
+            try {
+                db::put_field(c, "opis", Value(stored_description(d)));
+                // A changed card, marked for the suite's other modules.
+                db::put_field(c, "imp_status", Value(db::get_import(false)));
+                db::put_field(c, "stat_kwar", Value(""));
+                c.table().flush_record();
+                // On disk before it is told stored; a write that fails is told not stored.
+                c.table().flush(true);
+                stored = true;
+            } catch (const std::exception&) {
+                stored = false;
+            }
         }
     }
     tk::kom3(Value(stored ? "Opis dla towaru: \"" + code + "\" zostal` zapamie`tany !"

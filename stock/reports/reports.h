@@ -562,6 +562,9 @@ bool pytanie_przed();
 bool obr2tym(double nIlosc, double nKwNetto, double nKwBrutto);
 // ZAPISZ_OBROTY: the current item into its goods row; false stops the run.
 bool zapisz_obroty(const CustomerItemKind& k);
+// The kinds of the customer turnover: every kind with ZNAK_ILOSC's sign as its default
+// arguments give it (a sales value correction 0, counted as 1: it lowers the customer's rows).
+bool customer_kind_table(KindTable& kinds);
 // ZAPIS_OBROTOW: the documents of the current customer (KONTRAHE) in the period, NAGLOWEK
 // positioned in its fifth order at the customer's first one; false stops the run.
 bool zapis_obrotow(const KindTable& kinds);

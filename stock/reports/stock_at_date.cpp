@@ -60,7 +60,8 @@ int KindTable::find(const std::string& kind) const {
     return -1;
 }
 
-bool build_kind_table(KindTable& t, bool card_types, bool ask_kinds) {
+bool build_kind_table(KindTable& t, bool card_types, bool ask_kinds,
+                      bool sales_corrections_zero) {
     t = KindTable{};
     tk::WindowGuard note(tk::kom4(Value("danych o dokumentach..")));
     if (ask_kinds && !documents::czy_sa_doki()) return false;
@@ -90,7 +91,7 @@ bool build_kind_table(KindTable& t, bool card_types, bool ask_kinds) {
     for (const std::string& k : kinds) {
         KindClass c;
         ZnakIlosc in;
-        in.KorWartSp0 = false;
+        in.KorWartSp0 = sales_corrections_zero;
         const double sign = znak_ilosc(k, in, &c);
         int type = c.czy_inw ? 8 : c.czy_wew ? 1 : c.czy_kor_pz ? 7 : 0;
         if (card_types && type == 0) type = c.czy_kor_sp ? 9 : c.czy_kaucja ? 10 : 0;

@@ -150,11 +150,17 @@ std::string daj_jm_synt() {
     const std::string material = db::field_text(w, "material");
     const double magazyn = db::field_num(w, "magazyn");
     std::string jm(static_cast<size_t>(db::field_width(w, "jm")), ' ');
+    // The card is sought past the statement's filter: a lot listed (an emptied lot among the
+    // zero stock) whose card the filter leaves out (the card still holds stock) has the card's
+    // unit all the same.
+    const std::string filter = w.filter_text();
+    w.set_filter("");
     w.set_order(kOrderGoodsWh);
     if (w.seek(Value(text::_pl(suite::przeds() + suite::zaklad() + "11" + material +
                                str(magazyn, 3, 0)))))
         jm = db::field_text(w, "jm");
     w.set_order(order);
+    w.set_filter(filter);
     w.go_to(rec);
     return jm;
 }

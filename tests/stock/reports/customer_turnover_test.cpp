@@ -75,7 +75,7 @@ class CustomerTurnover : public PrintedReports {
     void generate(const std::vector<std::string>& customers = {"     1"}) {
         make_table();
         stock::KindTable kinds;
-        ASSERT_TRUE(stock::build_kind_table(kinds));
+        ASSERT_TRUE(stock::customer_kind_table(kinds));
         for (const std::string& customer : customers) write_customer(kinds, customer);
     }
     // The work table made, the tables in the orders the generator's walk has them in.
@@ -501,7 +501,7 @@ TEST_F(CustomerTurnover, WalkOverCustomersKeepsTheOrdersAndSumsACustomerMetAgain
     // The first customer once more in the walk: its rows take its sums again, nothing is
     // appended.
     stock::KindTable kinds;
-    ASSERT_TRUE(stock::build_kind_table(kinds));
+    ASSERT_TRUE(stock::customer_kind_table(kinds));
     write_customer(kinds, "     1");
     const std::vector<Written> again = rows_in_record_order();
     ASSERT_EQ(again.size(), first.size());
@@ -655,7 +655,7 @@ TEST_F(CustomerTurnover, ACardReadWithTheOthersIsTheOneTheSeekFinds) {
     make_table();
     {
         stock::KindTable kinds;
-        ASSERT_TRUE(stock::build_kind_table(kinds));
+        ASSERT_TRUE(stock::customer_kind_table(kinds));
         ASSERT_TRUE(area("kontrahe").seek(Value("0001     1")));
         area("naglowek").seek(Value("00011     1A20240301"), true);
         keys().key(term::K_ESC);  // "Kontynuowac` dzial`anie generatora?": no
@@ -665,7 +665,7 @@ TEST_F(CustomerTurnover, ACardReadWithTheOthersIsTheOneTheSeekFinds) {
     mark(false);
     {
         stock::KindTable kinds;
-        ASSERT_TRUE(stock::build_kind_table(kinds));
+        ASSERT_TRUE(stock::customer_kind_table(kinds));
         write_customer(kinds, "     1");
     }
     db::set_deleted(hidden);
@@ -791,7 +791,7 @@ void CustomerTurnoverManyCustomers::runs_write_what_each_customers_own_walk(bool
     const auto run = [&](size_t chosen, uint32_t& read_at_once, bool from_second = false) {
         make_table();
         stock::KindTable kinds;
-        EXPECT_TRUE(stock::build_kind_table(kinds));
+        EXPECT_TRUE(stock::customer_kind_table(kinds));
         kinds.customers_chosen = chosen;
         for (const char* code : {"     1", "     2", "     3", "     4"}) {
             EXPECT_TRUE(area("kontrahe").seek(Value(std::string("0001") + code)));
@@ -939,11 +939,15 @@ TEST_F(CustomerTurnover, AnItemCountsByTheClassOfItsDocument) {
         const char* oper_kier;
         const char* magazyn;
         double ilosc;  // A in warehouse 1: -10 purchased, +3 issued, and the document's
+        const char* vat = "0";  // "1" with "FV": a sales correction kind, whose sign 0 counts as 1
     };
     for (const Case& c : {Case{"s", "3", -10 + 3 + 7.0}, Case{"s", "1", -10 + 3 + 4 - 3.0},
-                          Case{"i", "1", -10 + 3 - 3.0}}) {
-        SCOPED_TRACE(std::string(c.oper_kier) + c.magazyn);
-        mark_kind("Fa ", {{"oper_kier", c.oper_kier}, {"magazyn", c.magazyn}, {"vat", "0"}});
+                          Case{"i", "1", -10 + 3 - 3.0}, Case{"s", "3", -10 + 3 - 7.0, "1"}}) {
+        SCOPED_TRACE(std::string(c.oper_kier) + c.magazyn + c.vat);
+        mark_kind("Fa ", {{"oper_kier", c.oper_kier},
+                          {"magazyn", c.magazyn},
+                          {"rodz_ewid", "FV"},
+                          {"vat", c.vat}});
         mv::PrivateScope scope;
         parameters(scope, "", 1);
         generate();
@@ -958,6 +962,93 @@ TEST_F(CustomerTurnover, AnItemCountsByTheClassOfItsDocument) {
         EXPECT_DOUBLE_EQ(a, c.ilosc);
         db::_close_only("kontr_tow");
     }
+}
+
+// A service sold counts its own quantity with the sale's sign: the sale of 25 March (3 pieces
+// of B, one main item) with its item made a service without lot shares (grupa "u", il_analit
+// 0) raises the customer's row of B by the same 3 pieces as the goods item did.
+TEST_F(CustomerTurnover, AServiceSoldCountsItsQuantityAsASale) {
+    const auto row_b = [&] {
+        mv::PrivateScope scope;
+        parameters(scope, "", 1);
+        generate();
+        Row b;
+        for (const Row& r : table_rows())
+            if (r.material == "B" && r.magazyn == 1) b = r;
+        db::_close_only("kontr_tow");
+        return b;
+    };
+    const Row before = row_b();
+    db::WorkArea& h = area("naglowek");
+    db::WorkArea& p = area("pozycje");
+    std::string odnosnik;
+    for (uint32_t r = 1; r <= h.table().record_count(); ++r) {
+        h.go_to(r);
+        if (db::field_text(h, "dokument") == "Fa " &&
+            db::field_value(&h, "data_dok").date() == make_date(2024, 3, 25))
+            odnosnik = db::field_text(h, "odnosnik");
+    }
+    ASSERT_FALSE(odnosnik.empty());
+    int items = 0;
+    for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+        p.go_to(r);
+        if (db::field_text(p, "odnosnik") != odnosnik) continue;
+        ASSERT_NE(db::field_text(p, "nr_poz"), "    0");
+        ASSERT_DOUBLE_EQ(db::field_num(p, "ilosc"), 3);
+        ++items;
+        db::AreaGuard g(p.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(p, "grupa", Value("u"));
+        db::put_field(p, "il_analit", Value(0.0));
+        p.table().flush_record();
+        db::_db_unlock(0);
+    }
+    ASSERT_EQ(items, 1);
+    EXPECT_DOUBLE_EQ(row_b().ilosc, before.ilosc);
+}
+
+// The sale of 10 March (A in warehouse 1: the main item's lot share of 4, a sub-item's of 3)
+// counted as an internal issue and as an internal receipt: as an issue both items count out,
+// at their sale price; as a receipt the main item counts in and the sub-item, a component of
+// the main item, out. The row's net value of the issue less that of the receipt is therefore
+// twice the main item's value.
+TEST_F(CustomerTurnover, AnInternalReceiptsSubItemCountsAgainstItsMainItem) {
+    db::WorkArea& h = area("naglowek");
+    db::WorkArea& p = area("pozycje");
+    std::string odnosnik;
+    for (uint32_t r = 1; r <= h.table().record_count(); ++r) {
+        h.go_to(r);
+        if (db::field_text(h, "dokument") == "Fa " &&
+            db::field_value(&h, "data_dok").date() == make_date(2024, 3, 10))
+            odnosnik = db::field_text(h, "odnosnik");
+    }
+    ASSERT_FALSE(odnosnik.empty());
+    double main_value = 0, sub_value = 0;
+    for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+        p.go_to(r);
+        if (db::field_text(p, "odnosnik") != odnosnik ||
+            platform::alltrim(db::field_text(p, "material")) != "A" ||
+            db::field_num(p, "magazyn") != 1)
+            continue;
+        const double v = platform::e_round(
+            db::field_num(p, "il_analit") * platform::e_round(db::field_num(p, "cena_sp"), 2), 2);
+        (db::field_text(p, "nr_poz") == "    0" ? sub_value : main_value) += v;
+    }
+    ASSERT_GT(main_value, 0);
+    ASSERT_GT(sub_value, 0);
+    const auto netto_as = [&](const char* oper_kier) {
+        mark_kind("Fa ", {{"oper_kier", oper_kier}, {"magazyn", "1"}, {"vat", "0"}});
+        mv::PrivateScope scope;
+        parameters(scope, "", 1);
+        generate();
+        double netto = 0;
+        for (const Row& r : table_rows())
+            if (r.material == "A" && r.magazyn == 1) netto = r.netto;
+        db::_close_only("kontr_tow");
+        return netto;
+    };
+    const double issue = netto_as("s"), receipt = netto_as("z");
+    EXPECT_NEAR(issue - receipt, 2 * main_value, 0.005);
 }
 
 // The customer's internal issue of 3 pieces of A counts at its items' sale price, not at
@@ -1013,6 +1104,59 @@ TEST_F(CustomerTurnover, AnInternalIssueCountsAtItsSalePrice) {
 // once; above 1 it asks "Czy kontynuowac` przegla`d ?", Yes keeps it, No ends it. F2 counts
 // the records of the table, a deleted goods row among them: the customer's three goods rows
 // and the total row.
+// The sale flag of an item's value is the item's own VAT-deduction mark: the customer's
+// purchase items of A in warehouse 1 marked "P" (deductible) count at their price cena_sp, not
+// at their price after discount, although their header's mark is blank. Raising cena_pobon of
+// those items changes nothing; raising cena_sp by 1.00 lowers the row (a receipt from the
+// customer) by 1.00 for each piece received.
+TEST_F(CustomerTurnover, APurchaseItemMarkedForDeductionCountsAtItsPurchasePrice) {
+    db::WorkArea& h = area("naglowek");
+    db::WorkArea& p = area("pozycje");
+    std::set<std::string> refs;
+    for (uint32_t r = 1; r <= h.table().record_count(); ++r) {
+        h.go_to(r);
+        if (db::field_text(h, "dokument") == "Pz " && db::field_text(h, "kontrahent") == "     1") {
+            refs.insert(db::field_text(h, "odnosnik"));
+            ASSERT_EQ(platform::alltrim(db::field_text(h, "odl_vat")), "");
+        }
+    }
+    ASSERT_FALSE(refs.empty());
+    double received = 0;  // pieces of A in warehouse 1 received from the customer
+    const auto change = [&](const char* field, const Value& to, double by) {
+        received = 0;
+        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+            p.go_to(r);
+            if (!refs.count(db::field_text(p, "odnosnik"))) continue;
+            if (platform::alltrim(db::field_text(p, "material")) != "A" ||
+                db::field_num(p, "magazyn") != 1)
+                continue;
+            received += db::field_num(p, "il_analit");
+            db::AreaGuard g(p.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(p, field, to.is_nil() ? Value(db::field_num(p, field) + by) : to);
+            p.table().flush_record();
+            db::_db_unlock(0);
+        }
+    };
+    const auto row_a = [&] {
+        mv::PrivateScope scope;
+        parameters(scope, "", 1);
+        generate();
+        Row a;
+        for (const Row& r : table_rows())
+            if (r.material == "A" && r.magazyn == 1) a = r;
+        db::_close_only("kontr_tow");
+        return a;
+    };
+    change("odl_vat", Value("P"), 0);
+    ASSERT_GT(received, 0);
+    const Row before = row_a();
+    change("cena_pobon", Value(), 40);
+    EXPECT_NEAR(row_a().netto, before.netto, 0.005);
+    change("cena_sp", Value(), 1);
+    EXPECT_NEAR(row_a().netto, before.netto - received, 0.005);
+}
+
 TEST_F(CustomerTurnover, BrowseCountsItsRecordsAndAsksBeforeClosingAboveLevelOne) {
     for (const int level : {1, 2}) {
         SCOPED_TRACE(level);

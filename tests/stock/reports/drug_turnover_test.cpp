@@ -12,6 +12,7 @@
 #include "platform/core/numfmt.h"
 #include "platform/db/locks.h"
 #include "platform/core/memfile.h"
+#include "platform/core/file_io.h"
 #include "platform/core/strings.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
@@ -424,12 +425,18 @@ TEST_F(DrugTurnover, DescriptionIsEditedStoredAndTakenBack) {
     card_put(nullptr, 0, "kodpaskowy", Value("5909990000001"));
     card_put("A", 1, "kodpaskowy", Value(""));
     card_put("A", 1, "opis", Value("notatki o towarze"));
+    // The card's change marks, as an exchange of the suite's other modules left them.
+    card_put("A", 1, "imp_status", Value(0));
+    card_put("A", 1, "stat_kwar", Value("K"));
     kept_parameters();
     bool window = false;
     keys().key(F10);
+    uint64_t forced_at_window = 0, forced_at_message = 0;
+    bool told = false;
     keys().action([&] {
         window = platform::term::screen_text().find("Dodatkowe dane towaru dla potrzeb raportu") !=
                  std::string::npos;
+        forced_at_window = platform::fileio::syncs_done();
     });
     // Common name, product name (over the notes cut from its place), form, dose, package,
     // entity, country; Ctrl+W.
@@ -437,12 +444,19 @@ TEST_F(DrugTurnover, DescriptionIsEditedStoredAndTakenBack) {
     keys().type("kapsulki").key(term::K_ENTER).type("200 mg").key(term::K_ENTER);
     keys().type("10 szt.").key(term::K_ENTER).type("Hasco").key(term::K_ENTER);
     keys().type("Polska").key(term::K_CTRL_W);
-    keys().key(term::K_ENTER);                     // "zostal` zapamie`tany"
+    // "zostal` zapamie`tany", told once the card is on disk.
+    keys().action([&] {
+        told = platform::term::screen_text().find("zapami") != std::string::npos;
+        forced_at_message = platform::fileio::syncs_done();
+    });
+    keys().key(term::K_ENTER);
     keys().key(term::K_ENTER).key(term::K_ENTER);  // file name, success
     keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
     EXPECT_TRUE(drug::rapmarku());
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_TRUE(window);
+    EXPECT_TRUE(told);
+    EXPECT_GT(forced_at_message, forced_at_window);
     const std::string opis = card_text("A", 1, "opis");
     ASSERT_EQ(opis.size(), 282u);
     const drug::Description d = drug::restore_description(opis);
@@ -451,6 +465,17 @@ TEST_F(DrugTurnover, DescriptionIsEditedStoredAndTakenBack) {
     EXPECT_EQ(alltrim(d[3]), "200 mg");
     EXPECT_EQ(alltrim(d[6]), "Polska");
     EXPECT_EQ(opis.substr(40, 2), "\r\n");
+    // The stored description is a change of the card: marked changed for the suite's other
+    // modules (imp_status 1, as every card change), the exchange mark emptied.
+    db::WorkArea& sm = area("stan_mag");
+    for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
+        sm.go_to(r);
+        if (alltrim(db::field_text(sm, "material")) != "A" || db::field_num(sm, "magazyn") != 1 ||
+            db::field_text(sm, "filt") != "11")
+            continue;
+        EXPECT_EQ(db::field_num(sm, "imp_status"), 1);
+        EXPECT_EQ(alltrim(db::field_text(sm, "stat_kwar")), "");
+    }
     // Again: no window, the stored description in the message.
     std::filesystem::remove(out_ + "/m2024_1.xml");
     keys().key(F10).key(term::K_ENTER).key(term::K_ENTER);

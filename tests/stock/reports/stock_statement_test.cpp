@@ -13,6 +13,8 @@
 #include "platform/fs/paths.h"
 #include "platform/term/console.h"
 #include "platform/toolkit/print_dev.h"
+#include "catalog/list/list.h"
+#include "goods/hooks.h"
 #include "stock/reports/reports.h"
 #include "tests/stock/stock_fixture.h"
 
@@ -289,6 +291,91 @@ TEST_F(StockStatement, LotsTakeTheUnitOfTheirCardAndQuantitiesAreSummedPerUnit) 
     EXPECT_FALSE(db::_test_open("ilejm"));
     EXPECT_FALSE(platform::fs::file(platform::fs::map_path(
         platform::fs::join(db::przeds_path(), platform::fs::nazwa_procesu() + "j.dbf"))));
+}
+
+// The marked warehouses restrict the rows, and a warehouse's value is the sum of its rows'
+// values in grosze: warehouse 1 alone marked, its two cards of 1.006 pieces at 1.00 are 1.01
+// each, 2.02 together (not the 2.01 of the unrounded 2.012); warehouse 2's card is left out.
+TEST_F(StockStatement, MarkedWarehousesAndTheirValueSummedInGrosze) {
+    goods("A1", 1, 1, 1.006, "szt");
+    goods("A2", 1, 1, 1.006, "szt");
+    goods("B", 2, 1, 5, "szt");
+    option(3);
+    keys().key(term::K_SPACE).key(term::K_CTRL_W);  // warehouse 1 marked; the cursor to line 5
+    keys().key(term::K_END).key(term::K_ENTER);
+    to_file("marked.txt");
+    const std::string s = run("marked.txt");
+    EXPECT_EQ(codes(s), (std::vector<std::string>{"A1", "A2"})) << s;
+    EXPECT_TRUE(has(s, "     Magazyn:   1.")) << s;
+    std::string w1, all;
+    for (const auto& l : lines(s)) {
+        if (l.find("w magazynie   1 wynosi") != std::string::npos) w1 = l;
+        if (l.find("wyszczeg") != std::string::npos) all = l;
+    }
+    EXPECT_EQ(w1.substr(w1.size() - 5), " 2.02") << s;
+    EXPECT_EQ(all.substr(all.size() - 5), " 2.02") << s;
+    EXPECT_FALSE(has(s, "w magazynie   2")) << s;
+}
+
+// The goods picker's choice, a card by its record number, for the time of a scope; the
+// program's own picker is put back at its end.
+struct ChosenCard {
+    static uint32_t& recno() {
+        static uint32_t r = 0;
+        return r;
+    }
+    explicit ChosenCard(uint32_t r) {
+        recno() = r;
+        goods::above::view_mater.install(&choose);
+    }
+    ~ChosenCard() { goods::above::view_mater.install(&goods::view_mater); }
+    static bool choose(std::string_view, const goods::ViewMaterArgs&) {
+        db::WorkArea* w = db::areas().find("stan_mag");
+        if (!w) return false;
+        w->go_to(recno());
+        return true;
+    }
+};
+
+// One goods item chosen in the picker: the statement lists the chosen card alone, not the
+// same goods' card in another warehouse nor other goods.
+TEST_F(StockStatement, OneGoodsItemChosenListsItsCardInItsWarehouse) {
+    goods("A", 1, 2, 5, "szt");
+    const uint32_t a2 = goods("A", 2, 2, 7, "szt");
+    goods("B", 2, 1, 1, "szt");
+    ChosenCard chosen(a2);
+    option(5);
+    item(3);  // wg towaru: the picker
+    print_line();
+    to_file("one.txt");
+    const std::string s = run("one.txt");
+    EXPECT_EQ(codes(s), std::vector<std::string>{"A"}) << s;
+    EXPECT_TRUE(has(s, "     Towar: A  ")) << s;
+    EXPECT_TRUE(has(s, "w magazynie   2 wynosi")) << s;
+    EXPECT_FALSE(has(s, "w magazynie   1 wynosi")) << s;
+    EXPECT_TRUE(has(s, "7.000")) << s;
+}
+
+// A lot's unit is its card's, whatever the statement's filter says of the card: an emptied
+// lot of A (0 pieces at 3.00) listed among the zero stock, its card holding 10 pieces, is a
+// row in "sztuka", not in a blank unit.
+TEST_F(StockStatement, ALotListedWhoseCardTheFilterLeavesOutKeepsTheCardsUnit) {
+    card_mode(false);
+    goods("A", 1, 0, 10, "szt");
+    analytic("A", 1, 2, 10);
+    analytic("A", 1, 3, 0);
+    option(9);
+    item(3);                  // zero stock; the cursor goes to the kind of records
+    keys().key(term::K_ENTER);
+    item(2);                  // analytic records; the cursor goes to "WYDRUKI"
+    keys().key(term::K_ENTER);
+    to_file("zero_lot.txt");
+    const std::string s = run("zero_lot.txt");
+    EXPECT_EQ(codes(s), std::vector<std::string>{"A"}) << s;
+    std::string row;
+    for (const auto& l : lines(s))
+        if (l.find("| A  ") != std::string::npos) row = l;
+    EXPECT_NE(row.find("| sztuka     |"), std::string::npos) << s;
 }
 
 // A unit's sum past the quantities of one card: 9 000 000 and 1 000 000 pieces are 10 000 000
