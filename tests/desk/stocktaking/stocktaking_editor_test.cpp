@@ -576,6 +576,17 @@ TEST_F(StocktakingEditor, ARowAddedToAnEmittedStocktakingReachesStockAndItsDiffe
          11,
          3,
          25},
+        // B typed in twice: 5, as the book holds, then 2 more; the second row is counted on
+        // top of the first, stock 7 and a surplus of 2.
+        {"typed in twice, goods not counted before",
+         {k::K_INS, 'B', k::K_ENTER, k::K_ENTER, '5', k::K_ENTER, '5', k::K_ENTER,
+          k::K_INS, 'B', k::K_ENTER, k::K_ENTER, '5', k::K_ENTER, '2', k::K_ENTER},
+         {"A 1 2.00 5 1/1", "B 1 5.00 5 2/2", "B 1 5.00 2 3/3"},
+         {"A 1 2.00 1 k0", "B 1 5.00 2 k0"},
+         {5, 6},
+         11,
+         7,
+         45},
     };
     ASSERT_TRUE(save_count({{"A", 5, 2.0}}));
     ASSERT_TRUE(emit(false, false));

@@ -611,6 +611,17 @@ TEST_F(Stocktaking, ASaveAfterTheEmissionAppliesOnlyTheChanges) {
         from_kept();
         ASSERT_TRUE(resave(c.edit));
         expect_stocktaking(c.items, c.diffs, c.lots_a, c.card_a, c.card_b, c.value);
+        // Every counted item is worth its count at its price, a changed count included.
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r : live("pozycje")) {
+            p.go_to(r);
+            if (db::field_text(p, "odnosnik") != stocktaking_ref() ||
+                db::field_text(p, "nr_poz") == "    0")
+                continue;
+            EXPECT_NEAR(db::field_num(p, "wartosc_p"),
+                        db::field_num(p, "ilosc") * db::field_num(p, "cena"), 0.005)
+                << db::field_text(p, "material") << " " << db::field_text(p, "nr_poz");
+        }
         EXPECT_FALSE(journal_left());
         expect_consistent();
     }
