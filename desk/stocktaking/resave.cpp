@@ -10,6 +10,7 @@
 // start's recovery) applies all of it together with the header.
 #include <cmath>
 #include <map>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -90,6 +91,14 @@ class Resave {
     void mag_stany(const std::string& material, double cena, double change, int magazyn);
     // The difference records reviewed against the items the document keeps.
     void popraw_analit();
+    // Whether the stocktaking holds the goods, price and warehouse already: a stored item of
+    // them, their difference record, or a row added before in this save. Their stock stands
+    // at what the stocktaking counted of them.
+    bool counted(const GoodsKey& key) const;
+    // What the register holds of a goods item at a price in a warehouse: with price history
+    // every lot of that price, without it the card of that price; 0 when there is none (and
+    // with price history when the goods have no card in the warehouse).
+    double book_quantity(const std::string& material, double cena, int magazyn);
     bool write();
     void add_value(double cena, double ilosc) {
         wart_ += e_round(cena * ilosc, 2);
@@ -115,7 +124,36 @@ class Resave {
     std::vector<std::tuple<std::string, int, double>> final_items_;
     std::map<uint32_t, StockChange> stock_;  // stock record -> its change
     std::map<GoodsKey, std::pair<uint32_t, double>> new_lots_;  // card record, quantity
+    std::set<GoodsKey> added_keys_;  // goods, prices and warehouses of the rows added
 };
+
+bool Resave::counted(const GoodsKey& key) const {
+    if (diffs_.count(key) || added_keys_.count(key)) return true;
+    for (const auto& [nr, it] : stored_)
+        if (goods_key(it.material, it.cena, it.magazyn) == key) return true;
+    return false;
+}
+
+double Resave::book_quantity(const std::string& material, double cena, int magazyn) {
+    db::WorkArea& s = inw::table("stan_mag");
+    db::KeepArea keep(&s, db::KeepArea::kOrderRecord);
+    s.set_order(kOrderGoodsPriceWh);
+    if (!price_history())
+        return s.seek(Value(card_key(material, cena, magazyn))) ? db::field_num(s, "ilosc") : 0;
+    // Goods without a card in the warehouse hold nothing there: their count never reaches
+    // stock.
+    if (!synt_mag(material, magazyn)) return 0;
+    double held = 0;
+    for (bool f = s.seek(Value(analytic_key(material, cena, magazyn)));
+         f && !s.eof() && db::field_text(s, "przeds") + db::field_text(s, "zaklad") ==
+                              suite::branch_key() &&
+         db::field_text(s, "filt") == kAnalyticFilt && db::field_text(s, "material") == material &&
+         db::field_num(s, "magazyn") == magazyn &&
+         e_round(db::field_num(s, "cena"), 2) == e_round(cena, 2);
+         s.skip(1))
+        held += db::field_num(s, "ilosc");
+    return held;
+}
 
 void Resave::load() {
     db::WorkArea& p = inw::table("pozycje");
@@ -407,10 +445,19 @@ int Resave::run() {
                 else
                     uzup_stany(static_cast<uint32_t>(r), ++nowy_nr_poz);
             } else if (!zero && !alltrim(db::field_text(t, "material")).empty()) {
-                // A row added in the editor was never in stock: all of it is the change,
-                // whatever the copy that brought it gave as its old quantity (a row copied
-                // from a document or from stock carries the copied quantity there).
-                utworz_nowa(++nowy_nr_poz, db::field_num(t, "ilosc"));
+                // A row added in the editor: of goods, price and warehouse the stocktaking
+                // holds already, stock stands at their count and the row adds all of it;
+                // of others the row's count takes the place of what the register holds.
+                // Whatever the copy that brought the row gave as its old quantity (a row
+                // copied from a document or from stock carries the copied quantity there).
+                const std::string material = db::field_text(t, "material");
+                const double cena = db::field_num(t, "cena");
+                const int magazyn = static_cast<int>(db::field_num(t, "magazyn"));
+                const GoodsKey key = goods_key(material, cena, magazyn);
+                double change = db::field_num(t, "ilosc");
+                if (!counted(key)) change -= book_quantity(material, cena, magazyn);
+                added_keys_.insert(key);
+                utworz_nowa(++nowy_nr_poz, change);
             }
         }
     }

@@ -523,8 +523,10 @@ namespace {
 // An emitted stocktaking (A counted 5 at 2.00 against the book's 4: difference +1, the lot at 5)
 // continued in the editor and saved with Ctrl+W: a count sheet entered again with F9 (summed
 // into the counted row or added as rows of its own), a row typed in with Ins, or the stock
-// copied with its quantities by F7 is counted on top of what was there, and the difference
-// records hold the whole movement from the book, whatever the copy's summing answer.
+// copied with its quantities by F7 is counted on top of what was counted of its goods, price
+// and warehouse; of goods not counted before, the row's count takes the place of the book's
+// quantity. The difference records hold the whole movement from the book, whatever the copy's
+// summing answer.
 TEST_F(StocktakingEditor, ARowAddedToAnEmittedStocktakingReachesStockAndItsDifference) {
     struct Case {
         const char* name;
@@ -554,14 +556,37 @@ TEST_F(StocktakingEditor, ARowAddedToAnEmittedStocktakingReachesStockAndItsDiffe
          5,
          20},
         // Every lot of the register with what it holds: A 2.00 x 5, A 3.00 x 6, B 5.00 x 5.
+        // A at 2.00 was counted, so its copy is counted on top (10); A at 3.00 and B were not,
+        // and their copies count what the book holds: no difference, stock as it was.
         {"the stock copied with its quantities",
          {k::K_F7, 'T', 'T', k::K_F10, 'W', k::K_ENTER, k::K_ESC},
          {"A 1 2.00 5 1/1", "A 1 2.00 5 2/2", "A 1 3.00 6 3/3", "B 1 5.00 5 4/4"},
-         {"A 1 2.00 6 k0", "A 1 3.00 6 k0", "B 1 5.00 5 k0"},
-         {10, 12},
-         22,
-         10,
+         a_to_10,
+         {10, 6},
+         16,
+         5,
          63},
+        // B (5 on the book at 5.00) was not counted: typed in at 3, its stock becomes the
+        // count, 3, with a shortage of 2; A stays as the emission left it.
+        {"typed in, goods not counted before",
+         {k::K_INS, 'B', k::K_ENTER, k::K_ENTER, '5', k::K_ENTER, '3', k::K_ENTER},
+         {"A 1 2.00 5 1/1", "B 1 5.00 3 2/2"},
+         {"A 1 2.00 1 k0", "B 1 5.00 -2 k0"},
+         {5, 6},
+         11,
+         3,
+         25},
+        // B typed in twice: 5, as the book holds, then 2 more; the second row is counted on
+        // top of the first, stock 7 and a surplus of 2.
+        {"typed in twice, goods not counted before",
+         {k::K_INS, 'B', k::K_ENTER, k::K_ENTER, '5', k::K_ENTER, '5', k::K_ENTER,
+          k::K_INS, 'B', k::K_ENTER, k::K_ENTER, '5', k::K_ENTER, '2', k::K_ENTER},
+         {"A 1 2.00 5 1/1", "B 1 5.00 5 2/2", "B 1 5.00 2 3/3"},
+         {"A 1 2.00 1 k0", "B 1 5.00 2 k0"},
+         {5, 6},
+         11,
+         7,
+         45},
     };
     ASSERT_TRUE(save_count({{"A", 5, 2.0}}));
     ASSERT_TRUE(emit(false, false));

@@ -12,6 +12,7 @@
 #include "tests/desk/stocktaking/stocktaking_fixture.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/next_start.h"
+#include "tests/support/other_station.h"
 #include "tests/support/power_loss.h"
 
 using namespace stocktaking_testing;
@@ -36,6 +37,32 @@ TEST_F(Stocktaking, TheSaveWritesTheCountAndMovesNoStock) {
     EXPECT_EQ(kind_counter("In "), 1);
     EXPECT_FALSE(journal_left());
     expect_consistent();
+}
+
+// Another station holding the stock register whole: the emission's locks are refused, and
+// what they took before (the header's record, the items' file) is given back at once; nothing
+// is emitted.
+TEST_F(Stocktaking, TheEmissionsLocksRefusedByAHeldStockRegisterGiveBackWhatTheyTook) {
+    ASSERT_TRUE(save_count({{"A", 3, 2.0}}));
+    const std::string stock_path = area("stan_mag").table().path();
+    const uint32_t header = header_of("In ");
+    zel_test::StationHolding other([stock_path] {
+        db::areas().close_all();
+        const int n = db::areas().open(stock_path, "held", {}, 0, true);
+        return db::areas().area(n)->table().lock_file();
+    });
+    ASSERT_TRUE(other.held());
+    area("naglowek").go_to(header);
+    stock::StocktakingLocks locks;
+    EXPECT_FALSE(stock::blokuj_inwent(locks));
+    // While the refused locks' holder still stands, neither the items' file nor the header's
+    // record is held.
+    EXPECT_FALSE(area("pozycje").table().file_locked());
+    EXPECT_FALSE(area("naglowek").table().record_locked(header));
+    db::WorkArea& n = area("naglowek");
+    n.go_to(header);
+    EXPECT_TRUE(db::field_value(n, "czy_nic").as_log());
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{4, 6}));
 }
 
 // The count's save killed at each point of its journal's work and before each change it makes
@@ -611,6 +638,17 @@ TEST_F(Stocktaking, ASaveAfterTheEmissionAppliesOnlyTheChanges) {
         from_kept();
         ASSERT_TRUE(resave(c.edit));
         expect_stocktaking(c.items, c.diffs, c.lots_a, c.card_a, c.card_b, c.value);
+        // Every counted item is worth its count at its price, a changed count included.
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r : live("pozycje")) {
+            p.go_to(r);
+            if (db::field_text(p, "odnosnik") != stocktaking_ref() ||
+                db::field_text(p, "nr_poz") == "    0")
+                continue;
+            EXPECT_NEAR(db::field_num(p, "wartosc_p"),
+                        db::field_num(p, "ilosc") * db::field_num(p, "cena"), 0.005)
+                << db::field_text(p, "material") << " " << db::field_text(p, "nr_poz");
+        }
         EXPECT_FALSE(journal_left());
         expect_consistent();
     }
