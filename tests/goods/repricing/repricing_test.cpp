@@ -777,4 +777,56 @@ TEST_F(Repricing, ANegativeNewPriceIsWrittenAsZero) {
     db::_close_only("baz_raport");
 }
 
+// A card the repricing writes carries the change marks the suite's other modules read (the cash
+// registers take the new prices from it): imp_status 1 (a changed record), stat_kwar emptied.
+// A card whose prices the run does not change, and a card of another branch, keep theirs.
+TEST_F(Repricing, TheWrittenCardsCarryTheChangeMarks) {
+    const uint32_t a = card({"A1", 1, "S", false, 10, 7, 8});
+    const uint32_t same = card({"B1", 1, "S", false, 0, 5, 5});  // 0 + 10 % is 0: unchanged
+    const uint32_t other = card({"C1", 1, "S", false, 10, 0, 0, "2"});
+    stamp_change_marks({a, same, other});
+    vb().key(kF10).key('T');                                     // run, for all goods
+    vb().key(K_ENTER);                                           // the percentage method
+    vb().keys({K_ENTER, ' ', K_ENTER}).type("10").key(K_ENTER);  // base; price 1 on, 10 %
+    vb().keys({K_CTRL_W, 'T', 'N'});                             // confirmed, no table lock
+    when_shown("Wykaz przecenionych", [&] {
+        vb().keys({term::K_F2, 'T', 'N', K_ESC, 'T'});  // written, not printed, left
+        vb().pause().key(K_ESC);
+    });
+    ASSERT_TRUE(goods::gen_przec());
+    EXPECT_DOUBLE_EQ(num(a, "cena1"), 11.0);
+    EXPECT_DOUBLE_EQ(num(a, "imp_status"), 1);
+    EXPECT_EQ(text(a, "stat_kwar"), "");
+    EXPECT_DOUBLE_EQ(num(same, "imp_status"), 7);
+    EXPECT_EQ(text(same, "stat_kwar"), "X");
+    EXPECT_DOUBLE_EQ(num(other, "imp_status"), 7);
+    EXPECT_EQ(text(other, "stat_kwar"), "X");
+}
+
+// The same for the VAT-rate change: every card it writes (its new rate, its prices) is marked,
+// one that already had the new rate too; a card of another branch keeps its marks.
+TEST_F(Repricing, TheCardsOfAVatChangeCarryTheChangeMarks) {
+    const uint32_t a = card({"A1", 1, "S", false, 100, 0, 0});
+    const uint32_t same = card({"B1", 1, "T", false, 50, 0, 0});
+    const uint32_t other = card({"C1", 1, "S", false, 10, 0, 0, "2"});
+    stamp_change_marks({a, same, other});
+    vb().key(kF10);
+    vb().keys({' ', K_ENTER, K_ENTER});  // the rate 8 %; gross prices recomputed
+    vb().keys({K_CTRL_W, 'T', 'N', 'T'});  // confirmed, no table lock, all goods
+    when_shown("Wykaz towarów do zmiany", [&] {
+        vb().keys({term::K_F2, 'T', 'N', K_ESC, 'T'});  // written, not printed, left
+        vb().pause().key(K_ESC);
+    });
+    ASSERT_TRUE(goods::gen_zm_vat());
+    EXPECT_EQ(text(a, "vat_symbol"), "T");
+    EXPECT_DOUBLE_EQ(num(a, "cena1"), 100);  // net prices kept
+    for (uint32_t r : {a, same}) {
+        EXPECT_DOUBLE_EQ(num(r, "imp_status"), 1) << r;
+        EXPECT_EQ(text(r, "stat_kwar"), "") << r;
+    }
+    EXPECT_EQ(text(other, "vat_symbol"), "S");
+    EXPECT_DOUBLE_EQ(num(other, "imp_status"), 7);
+    EXPECT_EQ(text(other, "stat_kwar"), "X");
+}
+
 }  // namespace
