@@ -796,7 +796,7 @@ TEST_F(Repricing, TheWrittenCardsCarryTheChangeMarks) {
     ASSERT_TRUE(goods::gen_przec());
     EXPECT_DOUBLE_EQ(num(a, "cena1"), 11.0);
     EXPECT_DOUBLE_EQ(num(a, "imp_status"), 1);
-    EXPECT_EQ(text(a, "stat_kwar"), "");
+    EXPECT_EQ(alltrim(text(a, "stat_kwar")), "");
     EXPECT_DOUBLE_EQ(num(same, "imp_status"), 7);
     EXPECT_EQ(text(same, "stat_kwar"), "X");
     EXPECT_DOUBLE_EQ(num(other, "imp_status"), 7);
@@ -822,11 +822,32 @@ TEST_F(Repricing, TheCardsOfAVatChangeCarryTheChangeMarks) {
     EXPECT_DOUBLE_EQ(num(a, "cena1"), 100);  // net prices kept
     for (uint32_t r : {a, same}) {
         EXPECT_DOUBLE_EQ(num(r, "imp_status"), 1) << r;
-        EXPECT_EQ(text(r, "stat_kwar"), "") << r;
+        EXPECT_EQ(alltrim(text(r, "stat_kwar")), "") << r;
     }
     EXPECT_EQ(text(other, "vat_symbol"), "S");
     EXPECT_DOUBLE_EQ(num(other, "imp_status"), 7);
     EXPECT_EQ(text(other, "stat_kwar"), "X");
+}
+
+// In the register without price history a goods code has a card per purchase price in a
+// warehouse: a whole run reprices and writes each by its own purchase price, from the cheaper
+// card's sale price 10.00 to 11.00 and the dearer's 20.00 to 22.00.
+TEST_F(Repricing, TwoCardsOfOneGoodsCodeDifferingInPurchasePriceAreWrittenEachByItsOwn) {
+    const uint32_t cheap = card({"A1", 1, "S", false, 10, 0, 0});
+    const uint32_t dear = card({"A1", 1, "S", false, 20, 0, 0});
+    set_field(cheap, "cena", Value(5.0, 13, 2));
+    set_field(dear, "cena", Value(7.0, 13, 2));
+    vb().key(kF10).key('T');
+    vb().key(K_ENTER);
+    vb().keys({K_ENTER, ' ', K_ENTER}).type("10").key(K_ENTER);
+    vb().keys({K_CTRL_W, 'T', 'N'});
+    when_shown("Wykaz przecenionych", [&] {
+        vb().keys({term::K_F2, 'T', 'N', K_ESC, 'T'});
+        vb().pause().key(K_ESC);
+    });
+    ASSERT_TRUE(goods::gen_przec());
+    EXPECT_DOUBLE_EQ(num(cheap, "cena1"), 11.0);
+    EXPECT_DOUBLE_EQ(num(dear, "cena1"), 22.0);
 }
 
 }  // namespace
