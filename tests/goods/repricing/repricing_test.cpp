@@ -850,4 +850,91 @@ TEST_F(Repricing, TwoCardsOfOneGoodsCodeDifferingInPurchasePriceAreWrittenEachBy
     EXPECT_DOUBLE_EQ(num(dear, "cena1"), 22.0);
 }
 
+// The same when the card of the same goods code and warehouse in another branch moves into the
+// recorded place: the completion leaves it (40.00), a write of another branch's card.
+TEST_F(Repricing, ACompletedWritingLeavesAnotherBranchsCardInARecordedPlace) {
+    const uint32_t x = card({"X", 1, "S", false, 5, 5, 5});
+    const uint32_t k1 = card({"K", 1, "S", false, 10, 20, 30});
+    card({"K", 1, "S", false, 40, 50, 60, "2"});
+    platform::db::areas().close_all();
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.child = [&](int n) {
+        open();
+        memvar::PrivateScope s;
+        bool flags[3] = {true, false, false};
+        double amounts[3] = {10, 0, 0};
+        run_variables(s, 1, flags, amounts);
+        goods::keep_rounding_ranges({goods::zrob_przedzial(0, kTop, 0.01)});
+        if (!goods::repricing_zrob_baze(dir + "/rprbranch")) return false;
+        reprice(k1);
+        goods::set_repricing_point_hook(zel_test::KillAt(n));
+        bool lock = false;
+        return goods::przecwmag(lock);
+    };
+    loop.check = [&](const zel_test::KillRun& run) {
+        if (!run.killed) return;
+        {
+            ASSERT_TRUE(platform::db::_open_set("STAN_MAG", "E"));
+            db::WorkArea& w = area("stan_mag");
+            w.go_to(x);
+            w.delete_record();
+            w.table().pack();
+            platform::db::areas().close_all();
+        }
+        open();
+        EXPECT_TRUE(goods::finish_interrupted_repricing());
+        db::WorkArea& w = area("stan_mag");
+        std::vector<std::string> cards;
+        for (w.go_top(); !w.eof(); w.skip(1))
+            cards.push_back(alltrim(db::field_text(w, "zaklad")) + " " +
+                            alltrim(db::field_text(w, "material")) + " " +
+                            alltrim(str(db::field_num(w, "cena1"), 13, 2)));
+        ASSERT_EQ(cards.size(), 2u);
+        EXPECT_TRUE(cards[0] == "1 K 10.00" || cards[0] == "1 K 11.00") << cards[0];
+        EXPECT_EQ(cards[1], "2 K 40.00") << "killed at point " << run.point;
+        platform::db::areas().close_all();
+    };
+    EXPECT_GE(zel_test::kill_at_every_point(loop), 2);
+    open();
+}
+
+// A recomputed net price equal to the highest purchase price is not above it, whatever binary
+// fraction its arithmetic leaves: gross 209.00 at 23 % keeps the net 209.00 - 39.08 = 169.92;
+// net 10.05 at 23 % is gross 12.36, at 8 % net 12.36 - 0.92 = 11.44. Each card's purchase price
+// is that net (its prices 2 and 3, twice price 1, are well above it): generation flags its
+// price 1, and written "only above the purchase price" the card keeps its rate and prices.
+TEST_F(Repricing, VatChangeFlagsANetPriceEqualToThePurchasePriceWhateverItsArithmetic) {
+    struct Case {
+        const char* what;
+        bool gross_prices, recompute_gross;
+        double g, purchase;
+    };
+    for (const Case& c : {Case{"gross prices, gross recomputed", true, true, 209.0, 169.92},
+                          Case{"net prices, net recomputed", false, false, 10.05, 11.44}}) {
+        SCOPED_TRACE(c.what);
+        const uint32_t e = card({"E1", 1, "S", c.gross_prices, c.g, 2 * c.g, 2 * c.g});
+        set_field(e, "cena", Value(c.purchase, 13, 2));
+        memvar::PrivateScope s;
+        s.declare("NewVatSymb", Value("T"));
+        s.declare("lPrzeliczac", Value(c.recompute_gross));
+        s.declare("lBlokada", Value(false));
+        for (const char* n : {"n_all", "n_jest", "n_nieskas", "n_niskie", "nSumPrzec"})
+            s.declare(n, Value(0.0));
+        ASSERT_TRUE(goods::zrob_b_st(dir + "/vatequal"));
+        double all = 0, jest = 0, niskie = 0;
+        area("stan_mag").go_to(e);
+        ASSERT_TRUE(goods::zmstawke(all, jest, niskie));
+        EXPECT_EQ(niskie, 1);
+        memvar::assign("n_niskie", Value(niskie));
+        bool lock = false;
+        ASSERT_TRUE(goods::zmstwmag(lock, 2));
+        EXPECT_EQ(text(e, "vat_symbol"), "S");
+        EXPECT_DOUBLE_EQ(num(e, "cena1"), c.g);
+        EXPECT_DOUBLE_EQ(memvar::num("n_nieskas"), 1);
+        db::_close_only("baz_raport");
+        set_field(e, "zaklad", Value("9"));  // out of the next case's way
+    }
+}
+
 }  // namespace
