@@ -224,6 +224,8 @@ void edytuj_uwagi() {
             if (ok && term::lastkey() != term::K_ESC && text.str() != db::field_text(s, "uwagi") &&
                 db::_rec_lock()) {
                 db::put_field(s, "uwagi", text);
+                // The card changed: marked for the suite's other modules.
+                mark_changed(s);
                 s.table().flush_record();
                 db::_db_unlock(0);
                 written = true;
