@@ -77,6 +77,10 @@ bool write_card(db::WorkArea& s, const CardWrite& c) {
     for (int i = 0; i < 3; ++i)
         if (!c.cena[i].empty()) db::put_field(s, fields[i], Value(val(c.cena[i]), 13, 2));
     if (!c.vat.empty()) db::put_field(s, "vat_symbol", Value(c.vat));
+    // A changed card, marked for the suite's other modules (the cash registers take the new
+    // prices and rate from it).
+    db::put_field(s, "imp_status", Value(db::get_import(false)));
+    if (db::has_field(s, "stat_kwar")) db::put_field(s, "stat_kwar", Value(""));
     s.table().flush_record();
     return true;
 }

@@ -94,6 +94,14 @@ void print_report_rows(db::WorkArea& r, const std::vector<std::string>& head,
                        const std::vector<std::string>& continuation, const RuledTable& t,
                        const std::function<std::string(bool goods)>& line) {
     for (const std::string& l : head) tk::dev_linia(Value(l));
+    // Each following page's header opens with its own number after "Str. ".
+    const Value numbered = block([] {
+        Value* t = memvar::find("dev_tytul");
+        if (t && t->is_array() && !t->arr().empty() && t->arr()[0].is_char() &&
+            t->arr()[0].str().rfind("Str. ", 0) == 0)
+            t->arr()[0] = Value("Str. " + platform::str(memvar::num("dev_ss"), 4, 0));
+        return Value();
+    });
     double page = -1;
     bool first = true;
     for (r.go_top(); !r.eof(); r.skip(1)) {
@@ -103,12 +111,12 @@ void print_report_rows(db::WorkArea& r, const std::vector<std::string>& head,
         const bool overflows = !tk::dev_lines_fit(goods ? 2 : 1);
         if (overflows && goods && tk::dev_lines_fit(1)) tk::dev_end_page();
         if (goods || overflows || memvar::num("dev_ss") != page) {
-            tk::dev_linia(Value(t.sep));
+            tk::dev_linia(Value(t.sep), numbered);
             page = memvar::num("dev_ss");
         }
         if (first)
             memvar::assign("dev_stopka", Value::array({Value(t.bottom), Value(tk::txt_reklama())}));
-        tk::dev_linia(Value(line(goods)));
+        tk::dev_linia(Value(line(goods)), numbered);
         if (first) {
             Array title;
             for (const std::string& l : continuation) title.push_back(Value(l));

@@ -81,8 +81,10 @@ VatRecomputed vat_recompute(double g, const std::string& old_vat, const std::str
                             bool gross_prices, bool recompute_gross) {
     const bool exact = memvar::log("sp_stawki");
     VatRecomputed out;
+    // Every price here is an amount in grosze: the net kept and the new net are compared with the
+    // purchase price as such, not as whatever binary fraction their subtraction leaves.
     if (recompute_gross && gross_prices) {
-        const double net = g - r2(g * suite::stbr(Value(old_vat), exact) / 100);
+        const double net = r2(g - r2(g * suite::stbr(Value(old_vat), exact) / 100));
         out.stored = net + r2(net * suite::getprocptu(Value(new_vat)) / 100);
         out.old_shown = g;
         out.new_shown = out.stored;
@@ -90,7 +92,7 @@ VatRecomputed vat_recompute(double g, const std::string& old_vat, const std::str
         out.compares = true;
     } else if (!recompute_gross && !gross_prices) {
         const double gross = g + r2(g * suite::getprocptu(Value(old_vat)) / 100);
-        out.stored = gross - r2(gross * suite::stbr(Value(new_vat), exact) / 100);
+        out.stored = r2(gross - r2(gross * suite::stbr(Value(new_vat), exact) / 100));
         out.old_shown = g;
         out.new_shown = out.stored;
         out.compared = out.stored;

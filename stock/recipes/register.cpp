@@ -224,6 +224,8 @@ void edytuj_uwagi() {
             if (ok && term::lastkey() != term::K_ESC && text.str() != db::field_text(s, "uwagi") &&
                 db::_rec_lock()) {
                 db::put_field(s, "uwagi", text);
+                // The card changed: marked for the suite's other modules.
+                mark_changed(s);
                 s.table().flush_record();
                 db::_db_unlock(0);
                 written = true;
@@ -488,8 +490,8 @@ int o_skl(int tryb) {
                 card_locked = db::_rec_lock();
             }
             if (card_locked) {
-                const Value stat = db::field_value(s, "stat_kwar");
-                const Value imp = db::field_value(s, "imp_status");
+                // The product's recipe changes with every line deleted, its last one too (the
+                // recipe stays, without lines): the card carries the change marks.
                 mark_changed(s);
                 s.table().flush_record();
                 bool line_locked = false;
@@ -506,15 +508,7 @@ int o_skl(int tryb) {
                         db::AreaGuard g(skl.number());
                         db::_db_unlock(0);
                     }
-                    if (ile_skladnikow(Value(number)) > 0) {
-                        code = 4;
-                    } else {
-                        s.go_to(card);
-                        db::put_field(s, "stat_kwar", stat);
-                        db::put_field(s, "imp_status", imp);
-                        s.table().flush_record();
-                        code = 0;
-                    }
+                    code = ile_skladnikow(Value(number)) > 0 ? 4 : 0;
                 }
                 s.go_to(card);
                 db::AreaGuard g(s.number());

@@ -236,6 +236,39 @@ TEST_F(RecipeRegister, TheComponentsWindowDeletesOneLineOfTwo) {
     EXPECT_EQ(platform::alltrim(db::field_text(s, "stat_kwar")), "");
 }
 
+// Del on the only line of a recipe: the line goes and the window closes; the recipe, now
+// without lines, is a change of the product's recipe like any other, so its card carries the
+// change marks the suite's other modules read (they would keep the deleted component).
+TEST_F(RecipeRegister, DeletingARecipesLastLineMarksTheProductsCard) {
+    using namespace platform::term;
+    change(a_, {{"stat_kwar", Value("X")}, {"imp_status", Value(7)}});
+    keys().pause().keys({K_ENTER, K_DEL, 'T', K_ESC});
+    stock::recepta();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_TRUE(stock::recipe_lines(number(1)).empty());
+    db::WorkArea& s = area("stan_mag");
+    s.go_to(a_);
+    EXPECT_EQ(platform::alltrim(db::field_text(s, "skladniki")), "1");  // the recipe stays
+    EXPECT_EQ(platform::alltrim(db::field_text(s, "stat_kwar")), "");
+    EXPECT_EQ(db::field_num(s, "imp_status"), db::get_import(false));
+}
+
+// Alt+F4 writes the recipe's remark into the product's card: a change of the card, which carries
+// the change marks the suite's other modules read.
+TEST_F(RecipeRegister, TheRecipesRemarkWrittenMarksTheProductsCard) {
+    using namespace platform::term;
+    change(a_, {{"stat_kwar", Value("X")}, {"imp_status", Value(7)}});
+    keys().pause().key(K_ALT_F4).type("Na zamowienie").keys({K_ENTER, K_ESC});
+    stock::recepta();
+    EXPECT_EQ(keys().pending(), 0u);
+    db::WorkArea& s = area("stan_mag");
+    s.go_to(a_);
+    EXPECT_EQ(platform::alltrim(db::field_text(s, "uwagi")).rfind("Na zamowienie", 0), 0u)
+        << db::field_text(s, "uwagi");
+    EXPECT_EQ(platform::alltrim(db::field_text(s, "stat_kwar")), "");
+    EXPECT_EQ(db::field_num(s, "imp_status"), db::get_import(false));
+}
+
 // An empty register asks at once to define a recipe, even at the lowest question level; a
 // definition left in the goods list asks again, and no closes the register.
 TEST_F(RecipeRegister, AnEmptyRegisterAsksAgainAfterADefinitionThatDidNotComeAbout) {

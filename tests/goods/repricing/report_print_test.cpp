@@ -174,4 +174,44 @@ TEST_F(ReportPrint, TheRepricingReportPutsItsTotalUnderTheRepricingValues) {
     EXPECT_EQ(lines[sum + 6], std::string(10, ' ') + "Operator: Jan");
 }
 
+// Every page of both reports carries its own number after "Str. ", the following pages too.
+TEST_F(ReportPrint, EveryPageOfBothReportsCarriesItsNumber) {
+    set("p_licz_wie", Value(24));
+    std::vector<std::string> titles;
+    auto numbered = [](const std::vector<std::string>& lines) {
+        std::vector<std::string> out;
+        for (const std::string& l : lines)
+            if (l.rfind("Str. ", 0) == 0) out.push_back(l);
+        return out;
+    };
+    ASSERT_TRUE(goods::zrob_b_st(base_));
+    for (int g = 1; g <= 6; ++g) {
+        row({{"lp", str(g, 7)}, {"magcena", "  1"}, {"skrotcena", "G" + std::to_string(g)},
+             {"staracena", "23%"}, {"nowacena", "8%"}, {"opis", "Zmiana poprawna"}});
+        for (int c = 1; c <= 3; ++c)
+            row({{"magcena", "C." + std::to_string(c)},
+                 {"staracena", str(10.0 * c, 13, 2)},
+                 {"nowacena", str(9.0 * c, 13, 2)}});
+    }
+    titles = numbered(print([] { return goods::dr_rapzmst(true); }, "vatpages.txt"));
+    ASSERT_GE(titles.size(), 3u);
+    for (size_t n = 0; n < titles.size(); ++n)
+        EXPECT_EQ(titles[n], "Str. " + str(static_cast<double>(n + 1), 4, 0)) << n;
+    db::_close_only("baz_raport");
+
+    memvar::PrivateScope method;
+    method.declare("r_rodzprzec", Value(0.0));
+    ASSERT_TRUE(goods::repricing_zrob_baze(base_));
+    for (int g = 1; g <= 12; ++g) {
+        row({{"lp", str(g, 7)}, {"magcena", "  1"}, {"skrotcena", "G" + std::to_string(g)},
+             {"ilosckwota", str(2, 13, 5)}, {"opisikwoty", padr("towar przeceniony", 41)}});
+        row({{"magcena", "c.1"}, {"skrotcena", str(10, 13, 2)}, {"ilosckwota", str(20, 13, 2)},
+             {"opisikwoty", str(11, 13, 2) + "   " + str(22, 13, 2) + "   " + str(2, 13, 2)}});
+    }
+    titles = numbered(print([] { return goods::dr_raport(false); }, "przpages.txt"));
+    ASSERT_GE(titles.size(), 3u);
+    for (size_t n = 0; n < titles.size(); ++n)
+        EXPECT_EQ(titles[n], "Str. " + str(static_cast<double>(n + 1), 4, 0)) << n;
+}
+
 }  // namespace

@@ -777,4 +777,164 @@ TEST_F(Repricing, ANegativeNewPriceIsWrittenAsZero) {
     db::_close_only("baz_raport");
 }
 
+// A card the repricing writes carries the change marks the suite's other modules read (the cash
+// registers take the new prices from it): imp_status 1 (a changed record), stat_kwar emptied.
+// A card whose prices the run does not change, and a card of another branch, keep theirs.
+TEST_F(Repricing, TheWrittenCardsCarryTheChangeMarks) {
+    const uint32_t a = card({"A1", 1, "S", false, 10, 7, 8});
+    const uint32_t same = card({"B1", 1, "S", false, 0, 5, 5});  // 0 + 10 % is 0: unchanged
+    const uint32_t other = card({"C1", 1, "S", false, 10, 0, 0, "2"});
+    stamp_change_marks({a, same, other});
+    vb().key(kF10).key('T');                                     // run, for all goods
+    vb().key(K_ENTER);                                           // the percentage method
+    vb().keys({K_ENTER, ' ', K_ENTER}).type("10").key(K_ENTER);  // base; price 1 on, 10 %
+    vb().keys({K_CTRL_W, 'T', 'N'});                             // confirmed, no table lock
+    when_shown("Wykaz przecenionych", [&] {
+        vb().keys({term::K_F2, 'T', 'N', K_ESC, 'T'});  // written, not printed, left
+        vb().pause().key(K_ESC);
+    });
+    ASSERT_TRUE(goods::gen_przec());
+    EXPECT_DOUBLE_EQ(num(a, "cena1"), 11.0);
+    EXPECT_DOUBLE_EQ(num(a, "imp_status"), 1);
+    EXPECT_EQ(alltrim(text(a, "stat_kwar")), "");
+    EXPECT_DOUBLE_EQ(num(same, "imp_status"), 7);
+    EXPECT_EQ(text(same, "stat_kwar"), "X");
+    EXPECT_DOUBLE_EQ(num(other, "imp_status"), 7);
+    EXPECT_EQ(text(other, "stat_kwar"), "X");
+}
+
+// The same for the VAT-rate change: every card it writes (its new rate, its prices) is marked,
+// one that already had the new rate too; a card of another branch keeps its marks.
+TEST_F(Repricing, TheCardsOfAVatChangeCarryTheChangeMarks) {
+    const uint32_t a = card({"A1", 1, "S", false, 100, 0, 0});
+    const uint32_t same = card({"B1", 1, "T", false, 50, 0, 0});
+    const uint32_t other = card({"C1", 1, "S", false, 10, 0, 0, "2"});
+    stamp_change_marks({a, same, other});
+    vb().key(kF10);
+    vb().keys({' ', K_ENTER, K_ENTER});  // the rate 8 %; gross prices recomputed
+    vb().keys({K_CTRL_W, 'T', 'N', 'T'});  // confirmed, no table lock, all goods
+    when_shown("Wykaz towarów do zmiany", [&] {
+        vb().keys({term::K_F2, 'T', 'N', K_ESC, 'T'});  // written, not printed, left
+        vb().pause().key(K_ESC);
+    });
+    ASSERT_TRUE(goods::gen_zm_vat());
+    EXPECT_EQ(text(a, "vat_symbol"), "T");
+    EXPECT_DOUBLE_EQ(num(a, "cena1"), 100);  // net prices kept
+    for (uint32_t r : {a, same}) {
+        EXPECT_DOUBLE_EQ(num(r, "imp_status"), 1) << r;
+        EXPECT_EQ(alltrim(text(r, "stat_kwar")), "") << r;
+    }
+    EXPECT_EQ(text(other, "vat_symbol"), "S");
+    EXPECT_DOUBLE_EQ(num(other, "imp_status"), 7);
+    EXPECT_EQ(text(other, "stat_kwar"), "X");
+}
+
+// In the register without price history a goods code has a card per purchase price in a
+// warehouse: a whole run reprices and writes each by its own purchase price, from the cheaper
+// card's sale price 10.00 to 11.00 and the dearer's 20.00 to 22.00.
+TEST_F(Repricing, TwoCardsOfOneGoodsCodeDifferingInPurchasePriceAreWrittenEachByItsOwn) {
+    const uint32_t cheap = card({"A1", 1, "S", false, 10, 0, 0});
+    const uint32_t dear = card({"A1", 1, "S", false, 20, 0, 0});
+    set_field(cheap, "cena", Value(5.0, 13, 2));
+    set_field(dear, "cena", Value(7.0, 13, 2));
+    vb().key(kF10).key('T');
+    vb().key(K_ENTER);
+    vb().keys({K_ENTER, ' ', K_ENTER}).type("10").key(K_ENTER);
+    vb().keys({K_CTRL_W, 'T', 'N'});
+    when_shown("Wykaz przecenionych", [&] {
+        vb().keys({term::K_F2, 'T', 'N', K_ESC, 'T'});
+        vb().pause().key(K_ESC);
+    });
+    ASSERT_TRUE(goods::gen_przec());
+    EXPECT_DOUBLE_EQ(num(cheap, "cena1"), 11.0);
+    EXPECT_DOUBLE_EQ(num(dear, "cena1"), 22.0);
+}
+
+// The same when the card of the same goods code and warehouse in another branch moves into the
+// recorded place: the completion leaves it (40.00), a write of another branch's card.
+TEST_F(Repricing, ACompletedWritingLeavesAnotherBranchsCardInARecordedPlace) {
+    const uint32_t x = card({"X", 1, "S", false, 5, 5, 5});
+    const uint32_t k1 = card({"K", 1, "S", false, 10, 20, 30});
+    card({"K", 1, "S", false, 40, 50, 60, "2"});
+    platform::db::areas().close_all();
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.child = [&](int n) {
+        open();
+        memvar::PrivateScope s;
+        bool flags[3] = {true, false, false};
+        double amounts[3] = {10, 0, 0};
+        run_variables(s, 1, flags, amounts);
+        goods::keep_rounding_ranges({goods::zrob_przedzial(0, kTop, 0.01)});
+        if (!goods::repricing_zrob_baze(dir + "/rprbranch")) return false;
+        reprice(k1);
+        goods::set_repricing_point_hook(zel_test::KillAt(n));
+        bool lock = false;
+        return goods::przecwmag(lock);
+    };
+    loop.check = [&](const zel_test::KillRun& run) {
+        if (!run.killed) return;
+        {
+            ASSERT_TRUE(platform::db::_open_set("STAN_MAG", "E"));
+            db::WorkArea& w = area("stan_mag");
+            w.go_to(x);
+            w.delete_record();
+            w.table().pack();
+            platform::db::areas().close_all();
+        }
+        open();
+        EXPECT_TRUE(goods::finish_interrupted_repricing());
+        db::WorkArea& w = area("stan_mag");
+        std::vector<std::string> cards;
+        for (w.go_top(); !w.eof(); w.skip(1))
+            cards.push_back(alltrim(db::field_text(w, "zaklad")) + " " +
+                            alltrim(db::field_text(w, "material")) + " " +
+                            alltrim(str(db::field_num(w, "cena1"), 13, 2)));
+        ASSERT_EQ(cards.size(), 2u);
+        EXPECT_TRUE(cards[0] == "1 K 10.00" || cards[0] == "1 K 11.00") << cards[0];
+        EXPECT_EQ(cards[1], "2 K 40.00") << "killed at point " << run.point;
+        platform::db::areas().close_all();
+    };
+    EXPECT_GE(zel_test::kill_at_every_point(loop), 2);
+    open();
+}
+
+// A recomputed net price equal to the highest purchase price is not above it, whatever binary
+// fraction its arithmetic leaves: gross 209.00 at 23 % keeps the net 209.00 - 39.08 = 169.92;
+// net 10.05 at 23 % is gross 12.36, at 8 % net 12.36 - 0.92 = 11.44. Each card's purchase price
+// is that net (its prices 2 and 3, twice price 1, are well above it): generation flags its
+// price 1, and written "only above the purchase price" the card keeps its rate and prices.
+TEST_F(Repricing, VatChangeFlagsANetPriceEqualToThePurchasePriceWhateverItsArithmetic) {
+    struct Case {
+        const char* what;
+        bool gross_prices, recompute_gross;
+        double g, purchase;
+    };
+    for (const Case& c : {Case{"gross prices, gross recomputed", true, true, 209.0, 169.92},
+                          Case{"net prices, net recomputed", false, false, 10.05, 11.44}}) {
+        SCOPED_TRACE(c.what);
+        const uint32_t e = card({"E1", 1, "S", c.gross_prices, c.g, 2 * c.g, 2 * c.g});
+        set_field(e, "cena", Value(c.purchase, 13, 2));
+        memvar::PrivateScope s;
+        s.declare("NewVatSymb", Value("T"));
+        s.declare("lPrzeliczac", Value(c.recompute_gross));
+        s.declare("lBlokada", Value(false));
+        for (const char* n : {"n_all", "n_jest", "n_nieskas", "n_niskie", "nSumPrzec"})
+            s.declare(n, Value(0.0));
+        ASSERT_TRUE(goods::zrob_b_st(dir + "/vatequal"));
+        double all = 0, jest = 0, niskie = 0;
+        area("stan_mag").go_to(e);
+        ASSERT_TRUE(goods::zmstawke(all, jest, niskie));
+        EXPECT_EQ(niskie, 1);
+        memvar::assign("n_niskie", Value(niskie));
+        bool lock = false;
+        ASSERT_TRUE(goods::zmstwmag(lock, 2));
+        EXPECT_EQ(text(e, "vat_symbol"), "S");
+        EXPECT_DOUBLE_EQ(num(e, "cena1"), c.g);
+        EXPECT_DOUBLE_EQ(memvar::num("n_nieskas"), 1);
+        db::_close_only("baz_raport");
+        set_field(e, "zaklad", Value("9"));  // out of the next case's way
+    }
+}
+
 }  // namespace
