@@ -179,8 +179,11 @@ for key, b in before.items():
             gross = old + r2(old * Decimal(23) / 100)
             want = gross - r2(gross * share / 100)
             assert Decimal(a[p]) == want, (b['material'], p, old, gross, a[p], want)
-        rest = {k: v for k, v in a.items() if k not in prices + ('vat_symbol',)}
-        assert rest == {k: v for k, v in b.items() if k not in prices + ('vat_symbol',)}, \
+        # A changed card carries the change marks the suite's other modules read.
+        assert a['imp_status'] == '1' and a['stat_kwar'] == '', ('the card is not marked', a)
+        marks = prices + ('vat_symbol', 'imp_status', 'stat_kwar')
+        rest = {k: v for k, v in a.items() if k not in marks}
+        assert rest == {k: v for k, v in b.items() if k not in marks}, \
             ('another field of a chosen card changed', b, a)
         chosen.append(b['material'])
     else:
