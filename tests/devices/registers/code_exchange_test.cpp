@@ -801,4 +801,49 @@ TEST_F(Dev4CodeExchange, ARegisterCodeOfTheGoodsInAnotherWarehouseIsToldOf) {
     EXPECT_EQ(records, 1);
 }
 
+// The Posnet codes file names the PLU as the goods card holds it: a PLU of twenty digits (the
+// width of the card's field) is written digit for digit, never as the nearest number a
+// calculation holds; a PLU written with leading zeros is the same PLU as without them.
+TEST_F(Dev4CodeExchange, APosnetCodesFileKeepsAPluOfTwentyDigits) {
+    link("  2  7", "posnnew.exe",
+         {{"eprom", Value("revox")}, {"port", Value("2")}, {"szybkosct", Value(" 9600")}});
+    card("DLUGI", 1, 4, 5, {{"plu", Value("12345678901234567891")}});
+    card("ZERA", 1, 6, 5, {{"plu", Value(padl("00041", 20))}});
+    const uint32_t d = code("DLUGI", "5900000000093", false);
+    const uint32_t z = code("ZERA", "5900000000109", false);
+    keys().key('N');  // no main barcodes
+    EXPECT_TRUE(goods::zap_kody({d, z, a}, "12"));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(read_all(dir + "/FISK/posnet.sent"),
+              "\"41\",\"5900000000017;5900000000109\",\"D\"\r\n"
+              "\"12345678901234567891\",\"5900000000093\",\"D\"\r\n");
+    EXPECT_EQ(codes()["5900000000093"], "DLUGI/sent");
+}
+
+// With PLU numbers unique per warehouse, a register serving warehouse 2 reads back the PLU of
+// warehouse 2's goods: its codes and main barcode go to that goods item, not to the goods of
+// the same number in the first warehouse of the register of warehouses.
+TEST_F(Dev4CodeExchange, APosnetReadGoesToTheGoodsOfTheRegistersWarehouse) {
+    link("  2  7", "posnnew.exe",
+         {{"eprom", Value("revox")},
+          {"port", Value("2")},
+          {"szybkosct", Value(" 9600")},
+          {"magazyn", Value(2)}});
+    ASSERT_TRUE(db::_open_set("ID_MAGAZ", "S"));
+    set("p_unik_plu", Value(true));
+    const uint32_t in1 = card("SER1", 1, 10, 5,
+                              {{"plu", Value(padl("42", 20))}, {"kodpaskowy", Value("5900000000116")}});
+    const uint32_t in2 = card("SER2", 2, 10, 5, {{"plu", Value(padl("42", 20))}});
+    write_all(dir + "/FISK/posnet.codes", "\"42\",\"5900000000099;5900000000062\"\r\n");
+    keys().key('T').key('N');  // read; the goods' other codes kept
+    EXPECT_TRUE(goods::odcz_kodow());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(codes()["5900000000062"], "SER2/sent");
+    db::WorkArea& s = area("stan_mag");
+    s.go_to(in2);
+    EXPECT_EQ(platform::rtrim(db::field_text(s, "kodpaskowy")), "5900000000099");
+    s.go_to(in1);
+    EXPECT_EQ(platform::rtrim(db::field_text(s, "kodpaskowy")), "5900000000116");
+}
+
 }  // namespace
