@@ -846,4 +846,30 @@ TEST_F(Dev4CodeExchange, APosnetReadGoesToTheGoodsOfTheRegistersWarehouse) {
     EXPECT_EQ(platform::rtrim(db::field_text(s, "kodpaskowy")), "5900000000116");
 }
 
+// A goods card whose main barcode the Posnet read replaces is a changed card: its change marks
+// are set as every writer of a card sets them (imp_status from the exchange mark, stat_kwar
+// emptied); a card the read leaves as it was keeps its marks.
+TEST_F(Dev4CodeExchange, APosnetReadMarksTheCardWhoseMainBarcodeItChanged) {
+    link("  2  7", "posnnew.exe",
+         {{"eprom", Value("revox")}, {"port", Value("2")}, {"szybkosct", Value(" 9600")}});
+    edit("stan_mag", ser, {{"imp_status", Value(7)}, {"stat_kwar", Value("K")}});
+    const uint32_t same = card("CHLEB", 1, 2, 5,
+                               {{"plu", Value(padl("43", 20))},
+                                {"kodpaskowy", Value("5900000000123")},
+                                {"imp_status", Value(7)},
+                                {"stat_kwar", Value("K")}});
+    write_all(dir + "/FISK/posnet.codes", "\"41\",\"5900000000099\"\r\n\"43\",\"5900000000123\"\r\n");
+    keys().key('T').key('N');
+    EXPECT_TRUE(goods::odcz_kodow());
+    EXPECT_EQ(keys().pending(), 0u);
+    db::WorkArea& s = area("stan_mag");
+    s.go_to(ser);
+    EXPECT_EQ(platform::rtrim(db::field_text(s, "kodpaskowy")), "5900000000099");
+    EXPECT_EQ(db::field_num(s, "imp_status"), db::get_import(false));
+    EXPECT_EQ(platform::rtrim(db::field_text(s, "stat_kwar")), "");
+    s.go_to(same);
+    EXPECT_EQ(db::field_num(s, "imp_status"), 7);
+    EXPECT_EQ(platform::rtrim(db::field_text(s, "stat_kwar")), "K");
+}
+
 }  // namespace
