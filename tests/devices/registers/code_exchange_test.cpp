@@ -409,11 +409,15 @@ TEST_F(Dev4CodeExchange, APosnetReadWithZeroingLeavesTheLinesCodesOnly) {
                                                            {"5900000000086", "SER/sent"}}));
 }
 
-// With PLU numbers unique per warehouse, the codes of a PLU held in two warehouses go to the
-// goods of the first warehouse of the register of warehouses.
+// With PLU numbers unique per warehouse and a register that names no warehouse it serves, the
+// codes of a PLU held in two warehouses go to the goods of the first warehouse of the register
+// of warehouses.
 TEST_F(Dev4CodeExchange, APosnetPluOfTwoWarehousesGoesToTheFirst) {
     link("  2  7", "posnnew.exe",
-         {{"eprom", Value("revox")}, {"port", Value("2")}, {"szybkosct", Value(" 9600")}});
+         {{"eprom", Value("revox")},
+          {"port", Value("2")},
+          {"szybkosct", Value(" 9600")},
+          {"magazyn", Value(0)}});
     ASSERT_TRUE(db::_open_set("ID_MAGAZ", "S"));
     set("p_unik_plu", Value(true));  // the PLU order then keys the warehouse too
     const uint32_t in2 = card("SER2", 2, 10, 5, {{"plu", Value(padl("42", 20))}});
