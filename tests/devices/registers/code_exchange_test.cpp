@@ -876,4 +876,26 @@ TEST_F(Dev4CodeExchange, APosnetReadMarksTheCardWhoseMainBarcodeItChanged) {
     EXPECT_EQ(platform::rtrim(db::field_text(s, "stat_kwar")), "K");
 }
 
+// A Delta codes file holds a code in 13 characters: a longer code (code 128) cut there would be
+// another code, written into the register or deleted from it. It is told by name and, answered
+// to go on, left out of the file; its sent mark stays as it was.
+TEST_F(Dev4CodeExchange, ADeltaCodeLongerThanTheFileHoldsIsLeftOut) {
+    const uint32_t longer = code("SER", "59000000000171234567", false);
+    stock_testing::ScreenShot shot;
+    keys().action(shot.take()).key('N');  // go on without it
+    EXPECT_TRUE(goods::zap_kody({longer, a}, "12"));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shot.text.find("59000000000171234567"), std::string::npos) << shot.text;
+    EXPECT_EQ(sent(), kHeader + "$" + padl("41", 20) + "\t5900000000017\r\n");
+    EXPECT_EQ(codes()["59000000000171234567"], "SER/-");
+    EXPECT_EQ(codes()["5900000000017"], "SER/sent");
+
+    edit("kodykres", longer, {{"przeslany", Value(true)}});
+    keys().key('N');
+    EXPECT_TRUE(goods::zap_kody({longer, a}, "13"));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(sent(), kHeader + "$5900000000017\r\n");
+    EXPECT_EQ(codes()["59000000000171234567"], "SER/sent");
+}
+
 }  // namespace
