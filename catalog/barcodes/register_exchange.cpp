@@ -42,6 +42,8 @@ namespace goods {
 namespace {
 
 constexpr const char* kDelta = "  2  4";
+// The characters a code takes in a record of a Delta codes file.
+constexpr size_t kDeltaCodeWidth = 13;
 // Models of the SYSTEM 600/ALFA kind that keep additional barcodes.
 constexpr const char* kDeltaModels = "DEL99|DEL20|2DE10|2DE20|2DEL1|2DEL2|2DEMA|revox";
 
@@ -309,6 +311,19 @@ bool kody2plik(const std::vector<uint32_t>& list, int rodz, std::string& filenam
                     break;
                 }
                 continue;
+            }
+            // The record holds a code in 13 characters: a longer one cut there would be another
+            // code, written into the register or deleted from it.
+            const std::string kod = alltrim(db::field_text(*k, "kodpaskowy"));
+            if (kod.size() > kDeltaCodeWidth) {
+                if (go_on("Przerwac` zapis danych do pliku?",
+                          Value::array({Value("Kod kreskowy: " + kod + " (towar: " + alltrim(mat) +
+                                              ", mag.: " + alltrim(str(mag, 3, 0)) + ")"),
+                                        Value("dl`ux`szy nix` 13 znako`w - kasa go nie przyjmie.")})))
+                    continue;
+                fs::raport(event, "Za dlugi kod - przerwanie uzytkownika");
+                ok = false;
+                break;
             }
             const std::string line =
                 d_getline(rodz == 1 ? Value(db::field_text(*s, "plu")) : Value(),
