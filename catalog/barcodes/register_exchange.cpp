@@ -42,6 +42,8 @@ namespace goods {
 namespace {
 
 constexpr const char* kDelta = "  2  4";
+// The characters a code takes in a record of a Delta codes file.
+constexpr size_t kDeltaCodeWidth = 13;
 // Models of the SYSTEM 600/ALFA kind that keep additional barcodes.
 constexpr const char* kDeltaModels = "DEL99|DEL20|2DE10|2DE20|2DEL1|2DEL2|2DEMA|revox";
 
@@ -310,6 +312,19 @@ bool kody2plik(const std::vector<uint32_t>& list, int rodz, std::string& filenam
                 }
                 continue;
             }
+            // The record holds a code in 13 characters: a longer one cut there would be another
+            // code, written into the register or deleted from it.
+            const std::string kod = alltrim(db::field_text(*k, "kodpaskowy"));
+            if (kod.size() > kDeltaCodeWidth) {
+                if (go_on("Przerwac` zapis danych do pliku?",
+                          Value::array({Value("Kod kreskowy: " + kod + " (towar: " + alltrim(mat) +
+                                              ", mag.: " + alltrim(str(mag, 3, 0)) + ")"),
+                                        Value("dl`ux`szy nix` 13 znako`w - kasa go nie przyjmie.")})))
+                    continue;
+                fs::raport(event, "Za dlugi kod - przerwanie uzytkownika");
+                ok = false;
+                break;
+            }
             const std::string line =
                 d_getline(rodz == 1 ? Value(db::field_text(*s, "plu")) : Value(),
                           Value(db::field_text(*k, "kodpaskowy")));
@@ -478,6 +493,16 @@ bool choose_register(DeviceTables& t) {
     return false;
 }
 
+// A PLU of a goods card as the Posnet codes file names it: its digits without leading zeros
+// ("0" for none). The card's field holds twenty digits, more than a number keeps exactly, so the
+// PLU is kept as text; right-aligned in twenty characters it orders as the number would.
+std::string posnet_plu(const std::string& plu) {
+    std::string t = alltrim(plu);
+    const size_t first = t.find_first_not_of('0');
+    t = first == std::string::npos ? "0" : t.substr(first);
+    return padl(t, 20);
+}
+
 bool wrong_register() {
     say(Value::array({Value("Wybrano niepoprawna` kase`. Obsl`ugiwane sa`"),
                       Value("jedynie kasy Delta (Elzab) lub kasy Posnet")}));
@@ -496,9 +521,9 @@ bool pkody2plik(const std::vector<uint32_t>& list, int rodz, std::string& filena
     if (!k || !s || !slo) return false;
     // The codes grouped by PLU, the main barcode ("0") before the additional ones ("1"), each
     // group in code order (as the work table of the transfer orders them).
-    std::map<double, std::set<std::pair<std::string, std::string>>> groups;
+    std::map<std::string, std::set<std::pair<std::string, std::string>>> groups;
     struct Row {
-        double plu;
+        std::string plu;
         std::string material;
         double mag;
     };
@@ -509,7 +534,7 @@ bool pkody2plik(const std::vector<uint32_t>& list, int rodz, std::string& filena
         db::KeepArea keep_k(k, db::KeepArea::kRecord);
         for (uint32_t r : list) {
             k->go_to(r);
-            const double plu = val(dk_daj_plu());
+            const std::string plu = posnet_plu(dk_daj_plu());
             groups[plu].insert({"1", rtrim(db::field_text(*k, "kodpaskowy"))});
             rows.push_back({plu, db::field_text(*k, "material"), db::field_num(*k, "magazyn")});
             if (tk::przerwanie()) return false;
@@ -530,16 +555,16 @@ bool pkody2plik(const std::vector<uint32_t>& list, int rodz, std::string& filena
                           Value("kody gl`o`wne zostana` przywro`cone.")}))) {
         tk::WindowGuard note(tk::kom4(Value("dodawanie kodo`w gl`o`wnych towaro`w ...")));
         db::KeepArea keep_s(s, db::KeepArea::kOrderRecord);
-        std::set<double> with_main;
+        std::set<std::string> with_main;
         for (const Row& row : rows) {
             if (!seek_card(*s, row.material, row.mag)) {
                 if (!go_on_without_card(event, rtrim(row.material), row.mag)) return false;
                 continue;
             }
-            const std::string card_plu = alltrim(db::field_text(*s, "plu"));
-            if (card_plu.empty() || with_main.count(val(card_plu))) continue;
-            with_main.insert(val(card_plu));
-            groups[val(card_plu)].insert({"0", rtrim(db::field_text(*s, "kodpaskowy"))});
+            if (alltrim(db::field_text(*s, "plu")).empty()) continue;
+            const std::string card_plu = posnet_plu(db::field_text(*s, "plu"));
+            if (!with_main.insert(card_plu).second) continue;
+            groups[card_plu].insert({"0", rtrim(db::field_text(*s, "kodpaskowy"))});
         }
     }
     const int h = codes_file(event, filename);
@@ -551,7 +576,7 @@ bool pkody2plik(const std::vector<uint32_t>& list, int rodz, std::string& filena
             if (code.empty()) continue;
             joined += (joined.empty() ? "" : ";") + code;
         }
-        const std::string line = "\"" + alltrim(str(plu, 20, 0)) + "\",\"" + joined + "\",\"" +
+        const std::string line = "\"" + alltrim(plu) + "\",\"" + joined + "\",\"" +
                                  (co == "13" ? "K" : "D") + "\"\r\n";
         if (!write_code_line(h, event, line)) {
             ok = false;
@@ -994,6 +1019,12 @@ std::string code_holder(db::WorkArea& s, db::WorkArea& k, const std::string& cod
     return h;
 }
 
+// The change marks of a goods card the read changed, as every writer of a card sets them.
+void changed_card(db::WorkArea& s) {
+    db::put_field(s, "imp_status", Value(db::get_import(false)));
+    db::put_field(s, "stat_kwar", Value(""));
+}
+
 }  // namespace
 
 // ZAP_POS_KODY(cplu, cbarkodes, lBlokowac, KasKodyTow): the codes of one PLU stored: the first
@@ -1023,7 +1054,13 @@ bool zap_pos_kody(const std::string& cplu, const std::string& cbarkodes, bool lo
     const int plu_width = db::field_width(*s, "plu");
     const std::string plu = padl(alltrim(cplu), plu_width);
     bool found = false;
-    if (memvar::log("p_unik_plu")) {
+    // Where PLU numbers are unique per warehouse, a register serving a warehouse holds the PLUs
+    // of that warehouse: the same number in another warehouse is another goods item.
+    db::WorkArea* urz = area("fisk_urz");
+    const double served = urz && !urz->eof() ? db::field_num(*urz, "magazyn") : 0;
+    if (memvar::log("p_unik_plu") && served > 0) {
+        found = s->seek(Value(text::_pl(branch() + "11" + str(served, 3, 0) + plu)));
+    } else if (memvar::log("p_unik_plu")) {
         db::WorkArea* m = area("id_magaz");
         if (m) {
             db::KeepArea keep_m(m, db::KeepArea::kOrderRecord);
@@ -1076,7 +1113,10 @@ bool zap_pos_kody(const std::string& cplu, const std::string& cbarkodes, bool lo
     };
     const std::string main_code = padr(tokens[0], db::field_width(*s, "kodpaskowy"));
     if (db::field_text(*s, "kodpaskowy") != main_code &&
-        !locked(*s, [&] { db::put_field(*s, "kodpaskowy", Value(main_code)); }))
+        !locked(*s, [&] {
+            db::put_field(*s, "kodpaskowy", Value(main_code));
+            changed_card(*s);
+        }))
         return false;
     auto delete_where = [&](int order, const std::string& prefix) {
         k->set_order(order);
@@ -1106,7 +1146,7 @@ bool zap_pos_kody(const std::string& cplu, const std::string& cbarkodes, bool lo
                 db::AreaGuard g(k->number());
                 db::_db_unlock(1);
             }
-            db::put_field(*s, "stat_kwar", Value(" "));
+            changed_card(*s);
         };
         ok = locked(*s, append) && appended;
     }

@@ -409,11 +409,15 @@ TEST_F(Dev4CodeExchange, APosnetReadWithZeroingLeavesTheLinesCodesOnly) {
                                                            {"5900000000086", "SER/sent"}}));
 }
 
-// With PLU numbers unique per warehouse, the codes of a PLU held in two warehouses go to the
-// goods of the first warehouse of the register of warehouses.
+// With PLU numbers unique per warehouse and a register that names no warehouse it serves, the
+// codes of a PLU held in two warehouses go to the goods of the first warehouse of the register
+// of warehouses.
 TEST_F(Dev4CodeExchange, APosnetPluOfTwoWarehousesGoesToTheFirst) {
     link("  2  7", "posnnew.exe",
-         {{"eprom", Value("revox")}, {"port", Value("2")}, {"szybkosct", Value(" 9600")}});
+         {{"eprom", Value("revox")},
+          {"port", Value("2")},
+          {"szybkosct", Value(" 9600")},
+          {"magazyn", Value(0)}});
     ASSERT_TRUE(db::_open_set("ID_MAGAZ", "S"));
     set("p_unik_plu", Value(true));  // the PLU order then keys the warehouse too
     const uint32_t in2 = card("SER2", 2, 10, 5, {{"plu", Value(padl("42", 20))}});
@@ -799,6 +803,99 @@ TEST_F(Dev4CodeExchange, ARegisterCodeOfTheGoodsInAnotherWarehouseIsToldOf) {
             ++records;
     }
     EXPECT_EQ(records, 1);
+}
+
+// The Posnet codes file names the PLU as the goods card holds it: a PLU of twenty digits (the
+// width of the card's field) is written digit for digit, never as the nearest number a
+// calculation holds; a PLU written with leading zeros is the same PLU as without them.
+TEST_F(Dev4CodeExchange, APosnetCodesFileKeepsAPluOfTwentyDigits) {
+    link("  2  7", "posnnew.exe",
+         {{"eprom", Value("revox")}, {"port", Value("2")}, {"szybkosct", Value(" 9600")}});
+    card("DLUGI", 1, 4, 5, {{"plu", Value("12345678901234567891")}});
+    card("ZERA", 1, 6, 5, {{"plu", Value(padl("00041", 20))}});
+    const uint32_t d = code("DLUGI", "5900000000093", false);
+    const uint32_t z = code("ZERA", "5900000000109", false);
+    keys().key('N');  // no main barcodes
+    EXPECT_TRUE(goods::zap_kody({d, z, a}, "12"));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(read_all(dir + "/FISK/posnet.sent"),
+              "\"41\",\"5900000000017;5900000000109\",\"D\"\r\n"
+              "\"12345678901234567891\",\"5900000000093\",\"D\"\r\n");
+    EXPECT_EQ(codes()["5900000000093"], "DLUGI/sent");
+}
+
+// With PLU numbers unique per warehouse, a register serving warehouse 2 reads back the PLU of
+// warehouse 2's goods: its codes and main barcode go to that goods item, not to the goods of
+// the same number in the first warehouse of the register of warehouses.
+TEST_F(Dev4CodeExchange, APosnetReadGoesToTheGoodsOfTheRegistersWarehouse) {
+    link("  2  7", "posnnew.exe",
+         {{"eprom", Value("revox")},
+          {"port", Value("2")},
+          {"szybkosct", Value(" 9600")},
+          {"magazyn", Value(2)}});
+    ASSERT_TRUE(db::_open_set("ID_MAGAZ", "S"));
+    set("p_unik_plu", Value(true));
+    const uint32_t in1 = card("SER1", 1, 10, 5,
+                              {{"plu", Value(padl("42", 20))}, {"kodpaskowy", Value("5900000000116")}});
+    const uint32_t in2 = card("SER2", 2, 10, 5, {{"plu", Value(padl("42", 20))}});
+    write_all(dir + "/FISK/posnet.codes", "\"42\",\"5900000000099;5900000000062\"\r\n");
+    keys().key('T').key('N');  // read; the goods' other codes kept
+    EXPECT_TRUE(goods::odcz_kodow());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(codes()["5900000000062"], "SER2/sent");
+    db::WorkArea& s = area("stan_mag");
+    s.go_to(in2);
+    EXPECT_EQ(platform::rtrim(db::field_text(s, "kodpaskowy")), "5900000000099");
+    s.go_to(in1);
+    EXPECT_EQ(platform::rtrim(db::field_text(s, "kodpaskowy")), "5900000000116");
+}
+
+// A goods card whose main barcode the Posnet read replaces is a changed card: its change marks
+// are set as every writer of a card sets them (imp_status from the exchange mark, stat_kwar
+// emptied); a card the read leaves as it was keeps its marks.
+TEST_F(Dev4CodeExchange, APosnetReadMarksTheCardWhoseMainBarcodeItChanged) {
+    link("  2  7", "posnnew.exe",
+         {{"eprom", Value("revox")}, {"port", Value("2")}, {"szybkosct", Value(" 9600")}});
+    edit("stan_mag", ser, {{"imp_status", Value(7)}, {"stat_kwar", Value("K")}});
+    const uint32_t same = card("CHLEB", 1, 2, 5,
+                               {{"plu", Value(padl("43", 20))},
+                                {"kodpaskowy", Value("5900000000123")},
+                                {"imp_status", Value(7)},
+                                {"stat_kwar", Value("K")}});
+    write_all(dir + "/FISK/posnet.codes", "\"41\",\"5900000000099\"\r\n\"43\",\"5900000000123\"\r\n");
+    keys().key('T').key('N');
+    EXPECT_TRUE(goods::odcz_kodow());
+    EXPECT_EQ(keys().pending(), 0u);
+    db::WorkArea& s = area("stan_mag");
+    s.go_to(ser);
+    EXPECT_EQ(platform::rtrim(db::field_text(s, "kodpaskowy")), "5900000000099");
+    EXPECT_EQ(db::field_num(s, "imp_status"), db::get_import(false));
+    EXPECT_EQ(platform::rtrim(db::field_text(s, "stat_kwar")), "");
+    s.go_to(same);
+    EXPECT_EQ(db::field_num(s, "imp_status"), 7);
+    EXPECT_EQ(platform::rtrim(db::field_text(s, "stat_kwar")), "K");
+}
+
+// A Delta codes file holds a code in 13 characters: a longer code (code 128) cut there would be
+// another code, written into the register or deleted from it. It is told by name and, answered
+// to go on, left out of the file; its sent mark stays as it was.
+TEST_F(Dev4CodeExchange, ADeltaCodeLongerThanTheFileHoldsIsLeftOut) {
+    const uint32_t longer = code("SER", "59000000000171234567", false);
+    stock_testing::ScreenShot shot;
+    keys().action(shot.take()).key('N');  // go on without it
+    EXPECT_TRUE(goods::zap_kody({longer, a}, "12"));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shot.text.find("59000000000171234567"), std::string::npos) << shot.text;
+    EXPECT_EQ(sent(), kHeader + "$" + padl("41", 20) + "\t5900000000017\r\n");
+    EXPECT_EQ(codes()["59000000000171234567"], "SER/-");
+    EXPECT_EQ(codes()["5900000000017"], "SER/sent");
+
+    edit("kodykres", longer, {{"przeslany", Value(true)}});
+    keys().key('N');
+    EXPECT_TRUE(goods::zap_kody({longer, a}, "13"));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(sent(), kHeader + "$5900000000017\r\n");
+    EXPECT_EQ(codes()["59000000000171234567"], "SER/sent");
 }
 
 }  // namespace
