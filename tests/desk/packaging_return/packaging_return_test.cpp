@@ -1292,3 +1292,80 @@ TEST_F(Fisc4PackagingReturn, TheLinesAreEditedWithThePositiveStockSwitchOfThePar
 }
 
 }  // namespace
+
+namespace {
+
+// A code read by the scanner in the line browse of goods that are no packaging (juice T with its
+// barcode) is refused as the typed code of them is: the receipt gets no line of them, their stock
+// is not taken off, and the message says they were not added.
+TEST_F(Fisc4PackagingReturn, AScannedCodeOfGoodsThatAreNoPackagingIsNotTaken) {
+    using namespace platform::term;
+    kind_register();
+    set("p_vat", Value(false));
+    set("sp_prosto", Value(false));
+    set("sp_ceny", Value(false));
+    set("sp_cz_kres", Value(4));
+    set("sp_cz_dop", Value(false));
+    set("sp_mag_szu", Value(1));
+    card("T", 1, 0, 10, {{"grupa", Value("t")}, {"kodpaskowy", Value("5901234123457")}});
+    lot("T", 1, 2.0, 10, 1);
+    auto taken = [&](const char* m) {
+        double z = 0;
+        for (const auto& r : records("11", m, 1)) z += field("stan_mag", r.recno, "zdjety").as_num();
+        return z;
+    };
+    struct Case {
+        const char* name;
+        const char* code;
+        std::vector<std::string> lines;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"goods that are no packaging", "5901234123457", {""}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double before_t = taken("T"), before_o = taken("O");
+        std::vector<std::string> lines;
+        double taken_t = -1, taken_o = -1;
+        ScreenShot message;
+        // The header; the first line's goods field left with Esc (the empty line stays).
+        keys().keys({K_ENTER, K_ENTER, K_ENTER, K_ENTER, K_ENTER, K_ESC});
+        keys().action([this] { keys().typed_ahead(); });
+        keys().type(c.code).pause();
+        if (c.refused) keys().action(message.take()).key(K_ENTER);
+        keys().action([&] {
+            keys().typed_ahead(false);
+            db::WorkArea& t = area("tymczas");
+            db::KeepArea keep(&t, db::KeepArea::kRecord);
+            for (t.go_top(); !t.eof(); t.skip(1))
+                lines.push_back(platform::alltrim(db::field_text(t, "material")));
+            taken_t = taken("T");
+            taken_o = taken("O");
+        });
+        keys().keys({K_ESC, K_END, K_ENTER});  // the end menu: cancel
+        Value odn("");
+        try {
+            EXPECT_FALSE(fiscal::fiskopak(odn));
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << screen_text() << e.what() << " with " << keys().pending()
+                          << " keys left";
+        }
+        keys().typed_ahead(false);
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_NEAR(taken_t, before_t, 1e-9);
+        EXPECT_NEAR(taken_o, before_o + (c.refused ? 0 : 1), 1e-9);
+        if (c.refused) {
+            EXPECT_NE(message.text.find("Towar: \"T\" z magazynu: \"1\""), std::string::npos)
+                << message.text;
+            EXPECT_NE(message.text.find("Nie został dodany do dokumentu !"), std::string::npos)
+                << message.text;
+        }
+        EXPECT_NEAR(taken("T"), before_t, 1e-9);
+        EXPECT_NEAR(taken("O"), before_o, 1e-9);
+        EXPECT_TRUE(kp_headers().empty());
+    }
+}
+
+}  // namespace
