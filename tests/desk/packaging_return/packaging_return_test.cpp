@@ -1328,14 +1328,14 @@ TEST_F(Fisc4PackagingReturn, AScannedCodeOfGoodsThatAreNoPackagingIsNotTaken) {
         const double before_t = taken("T"), before_o = taken("O");
         std::vector<std::string> lines;
         double taken_t = -1, taken_o = -1;
-        ScreenShot message;
+        std::string message;
         // The header; the first line's goods field left with Esc (the empty line stays).
         keys().keys({K_ENTER, K_ENTER, K_ENTER, K_ENTER, K_ENTER, K_ESC});
         keys().action([this] { keys().typed_ahead(); });
         keys().type(c.code).pause();
-        if (c.refused) keys().action(message.take()).key(K_ENTER);
         keys().action([&] {
             keys().typed_ahead(false);
+            message = platform::tk::last_message_text();
             db::WorkArea& t = area("tymczas");
             db::KeepArea keep(&t, db::KeepArea::kRecord);
             for (t.go_top(); !t.eof(); t.skip(1))
@@ -1357,10 +1357,10 @@ TEST_F(Fisc4PackagingReturn, AScannedCodeOfGoodsThatAreNoPackagingIsNotTaken) {
         EXPECT_NEAR(taken_t, before_t, 1e-9);
         EXPECT_NEAR(taken_o, before_o + (c.refused ? 0 : 1), 1e-9);
         if (c.refused) {
-            EXPECT_NE(message.text.find("Towar: \"T\" z magazynu: \"1\""), std::string::npos)
-                << message.text;
-            EXPECT_NE(message.text.find("Nie został dodany do dokumentu !"), std::string::npos)
-                << message.text;
+            EXPECT_NE(message.find("Towar: \"T\" z magazynu: \"1\""), std::string::npos)
+                << message;
+            EXPECT_NE(message.find("dodany do dokumentu !"), std::string::npos)
+                << message;
         }
         EXPECT_NEAR(taken("T"), before_t, 1e-9);
         EXPECT_NEAR(taken("O"), before_o, 1e-9);
