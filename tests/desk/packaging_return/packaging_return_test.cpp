@@ -1369,3 +1369,89 @@ TEST_F(Fisc4PackagingReturn, AScannedCodeOfGoodsThatAreNoPackagingIsNotTaken) {
 }
 
 }  // namespace
+
+namespace {
+
+// The receipt's totals are the document's VAT structure, as the printer adds its rates up: three
+// packagings of 1.00 gross at 23 % make 3.00 gross, of which 23/123 is 0.56 VAT and 2.44 net
+// (each line alone rounds to 0.19 VAT, three of them to 0.57, which the rate total is not).
+TEST_F(Fisc4PackagingReturn, TheReceiptsTotalsAreItsRateTotals) {
+    using namespace platform::term;
+    kind_register();
+    set("p_vat", Value(true));
+    set("sp_prosto", Value(false));
+    set("sp_reszta", Value(false));
+    for (const char* m : {"X1", "X2", "X3"}) {
+        card(m, 1, 0, 10,
+             {{"grupa", Value("o")},
+              {"vat_symbol", Value("S")},
+              {"czy_brut", Value(true)},
+              {"cena1", Value(1.0)}});
+        lot(m, 1, 0.5, 10, 1);
+    }
+    double shown_net = -1, shown_vat = -1, rate_net = -1, rate_vat = -1;
+    keys().keys({K_ENTER, K_ENTER, K_ENTER, K_ENTER, K_ENTER});
+    keys().type("X1").key(K_ENTER).type("1").key(K_ENTER);
+    keys().key(K_INS).type("X2").key(K_ENTER).type("1").key(K_ENTER);
+    keys().key(K_INS).type("X3").key(K_ENTER).type("1").key(K_ENTER);
+    keys().action([&] {
+        shown_net = mv::num("global_wart");
+        shown_vat = mv::num("global_podat");
+        rate_net = platform::suite::getsetptu_get(Value("ALL"), 1).value_or(-1);
+        rate_vat = platform::suite::getsetptu_get(Value("ALL"), 2).value_or(-1);
+    });
+    keys().keys({K_ESC, K_UP, K_UP, K_ENTER});  // the end menu: save
+    Value odn("");
+    bool saved = false;
+    try {
+        saved = fiscal::fiskopak(odn);
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << screen_text() << e.what() << " with " << keys().pending() << " keys left";
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_TRUE(saved);
+    EXPECT_NEAR(rate_net, 2.44, 1e-9);
+    EXPECT_NEAR(rate_vat, 0.56, 1e-9);
+    EXPECT_NEAR(shown_net, 2.44, 1e-9);
+    EXPECT_NEAR(shown_vat, 0.56, 1e-9);
+    ASSERT_EQ(kp_headers().size(), 1u);
+    const uint32_t h = kp_headers().front();
+    EXPECT_NEAR(field("naglowek", h, "wartosc").as_num(), 2.44, 1e-9);
+    EXPECT_NEAR(field("naglowek", h, "kw_podatku").as_num(), 0.56, 1e-9);
+}
+
+// A packaging added to the earlier line of it: the VAT structure holds that line once, at its
+// new quantity (-3 and -2 of the bottle at 1.23 gross make -6.15, not the earlier -3.69 again).
+TEST_F(Fisc4PackagingReturn, AQuantityAddedToAnEarlierLineIsInTheVatStructureOnce) {
+    using namespace platform::term;
+    kind_register();
+    set("p_vat", Value(true));
+    set("sp_prosto", Value(false));
+    for (uint32_t r : live("stan_mag"))
+        if (platform::alltrim(text_of("stan_mag", r, "material")) == "O" &&
+            text_of("stan_mag", r, "filt") == "11")
+            change(r, {{"cena1", Value(1.23)}, {"vat_symbol", Value("S")}});
+    double gross = 1, quantity = 0;
+    keys().keys({K_ENTER, K_ENTER, K_ENTER, K_ENTER, K_ENTER});
+    keys().type("O").key(K_ENTER).key(K_ENTER).type("-3").key(K_ENTER);
+    // The bottle again: yes, 2 more taken back.
+    keys().key(K_INS).type("O").key(K_ENTER).key(K_ENTER).type("-2").key(K_ENTER);
+    keys().action([&] {
+        gross = platform::suite::getsetptu_get(Value("ALL"), 3).value_or(1);
+        db::WorkArea& t = area("tymczas");
+        db::KeepArea keep(&t, db::KeepArea::kRecord);
+        for (t.go_top(); !t.eof(); t.skip(1)) quantity += db::field_num(t, "ilosc");
+    });
+    keys().keys({K_ESC, K_END, K_ENTER});  // the end menu: cancel
+    Value odn("");
+    try {
+        EXPECT_FALSE(fiscal::fiskopak(odn));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << screen_text() << e.what() << " with " << keys().pending() << " keys left";
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NEAR(quantity, -5, 1e-9);
+    EXPECT_NEAR(gross, -6.15, 1e-9);
+}
+
+}  // namespace
