@@ -1430,7 +1430,7 @@ TEST_F(Fisc4PackagingReturn, AQuantityAddedToAnEarlierLineIsInTheVatStructureOnc
     for (uint32_t r : live("stan_mag"))
         if (platform::alltrim(text_of("stan_mag", r, "material")) == "O" &&
             text_of("stan_mag", r, "filt") == "11")
-            change(r, {{"cena1", Value(1.23)}, {"vat_symbol", Value("S")}});
+            change(r, {{"cena1", Value(1.23)}, {"vat_symbol", Value("S")}, {"czy_brut", Value(true)}});
     double gross = 1, quantity = 0;
     keys().keys({K_ENTER, K_ENTER, K_ENTER, K_ENTER, K_ENTER});
     keys().type("O").key(K_ENTER).key(K_ENTER).type("-3").key(K_ENTER);
