@@ -31,6 +31,8 @@
 #include "platform/toolkit/windows.h"
 #include "sales/sales.h"
 #include "stock/stock.h"
+#include "tax/vat/vat.h"
+#include "platform/suite/vat_rates.h"
 
 using namespace platform;
 
@@ -260,6 +262,15 @@ bool f_czy_wpisany() {
         term::k_set_zestaw(old_set);
         if (term::lastkey() != term::K_ESC && il.as_num() != 0) {
             t.go_to(found);
+            // The earlier line's values before the change, for the document's VAT totals.
+            const Value kraj = mv::value("os_panstwo");
+            const bool oss = kraj.is_char() && !alltrim(kraj.str()).empty();
+            mv::assign("tab_fast",
+                       Value::array({db::field_value(t, "wartosc_p"),
+                                     db::field_value(t, "kw_podatku"),
+                                     db::field_value(t, oss ? "id_st_oss" : "vat_symbol"),
+                                     oss ? Value(db::field_text(t, "grupa") == "u" ? "U" : "D")
+                                         : Value(0.0)}));
             const double old_il = db::field_num(t, "ilosc");
             db::put_field(t, "ilosc", Value(old_il + il.as_num()));
             if (s_ok_ilosc(old_il, false))
@@ -371,13 +382,20 @@ void value_line(int pole) {
 void sum_lines() {
     db::WorkArea& t = open_area("tymczas");
     db::KeepArea keep(&t, db::KeepArea::kRecord);
-    double net = 0, vat = 0;
-    for (t.go_top(); !t.eof(); t.skip(1)) {
-        net += db::field_num(t, "wartosc_p");
-        vat += db::field_num(t, "kw_podatku");
-    }
-    mv::assign("global_wart", Value(e_round(net, 2), 15, 2));
-    mv::assign("global_podat", Value(e_round(vat, 2), 15, 2));
+    // The rate sums of the lines, each rate's VAT worked out from its own total (as the
+    // printer adds the receipt up), and the document's totals those of the rates.
+    suite::getsetptu_set(Value("ALL"), 3, 0);
+    Value stawki = suite::allnettovat_get();
+    for (t.go_top(); !t.eof(); t.skip(1))
+        suite::addptu(db::field_value(t, "vat_symbol"), db::field_num(t, "wartosc_p"),
+                      db::field_num(t, "kw_podatku"), &stawki);
+    tax::vat::wyliczstrukture(stawki, mv::log("_czy_vat"), mv::value("sp_stawki"));
+    suite::allnettovat_set(stawki);
+    mv::assign("new_stawki", stawki);
+    mv::assign("global_wart",
+               Value(e_round(suite::getsetptu_get(Value("ALL"), 1).value_or(0), 2), 15, 2));
+    mv::assign("global_podat",
+               Value(e_round(suite::getsetptu_get(Value("ALL"), 2).value_or(0), 2), 15, 2));
 }
 
 }  // namespace fiscal::packaging_return

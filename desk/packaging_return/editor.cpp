@@ -754,8 +754,17 @@ void old_values() {
                              db::field_value(t, "vat_symbol"), Value(0.0)}));
 }
 
-// A code read from the scanner: the goods go onto the line of the same goods (sp_cz_dop), the
-// only blank line or a new one. False when the key began no scan.
+// The goods card of the branch for the goods and warehouse is returnable packaging.
+bool returnable_packaging(const std::string& material, int magazyn) {
+    db::WorkArea& m = stock::stan_mag();
+    db::KeepArea keep(&m, db::KeepArea::kOrderRecord);
+    m.set_order(stock::kOrderGoodsWh);
+    return m.seek(Value(stock::goods_wh_key(stock::kCardFilt, padr(material, 13), magazyn))) &&
+           db::field_text(m, "grupa") == "o";
+}
+
+// A code read from the scanner: the packaging goes onto the line of the same packaging
+// (sp_cz_dop), the only blank line or a new one. False when the key began no scan.
 bool scanned_code(tk::TBrowse& b) {
     if (!scanner_mode() || !mv::text("text_cz_kres").empty()) return false;
     std::string code;
@@ -769,9 +778,13 @@ bool scanned_code(tk::TBrowse& b) {
     if (found) {
         db::WorkArea& t = pr::open_area("tymczas");
         db::areas().select_area(t.number());
-        const bool same = mv::log("sp_cz_dop") && documents::towwtym(mat, mag);
-        bool line = true;
-        if (!same && !(documents::moj_eof() == 1 && sales::pusty_tymr1())) line = db::_appe_blan();
+        // Only returnable packaging stands on the receipt: goods of another type are refused as
+        // their typed code is, the receipt unchanged.
+        const bool packaging = returnable_packaging(mat.as_str(), static_cast<int>(mag.as_num()));
+        const bool same = packaging && mv::log("sp_cz_dop") && documents::towwtym(mat, mag);
+        bool line = packaging;
+        if (packaging && !same && !(documents::moj_eof() == 1 && sales::pusty_tymr1()))
+            line = db::_appe_blan();
         if (line) {
             Value gtu;
             if (!documents::tow2tymcz(mat, mag, cena, gtu)) t.go_bottom();

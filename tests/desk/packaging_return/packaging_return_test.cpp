@@ -1292,3 +1292,166 @@ TEST_F(Fisc4PackagingReturn, TheLinesAreEditedWithThePositiveStockSwitchOfThePar
 }
 
 }  // namespace
+
+namespace {
+
+// A code read by the scanner in the line browse of goods that are no packaging (juice T with its
+// barcode) is refused as the typed code of them is: the receipt gets no line of them, their stock
+// is not taken off, and the message says they were not added.
+TEST_F(Fisc4PackagingReturn, AScannedCodeOfGoodsThatAreNoPackagingIsNotTaken) {
+    using namespace platform::term;
+    kind_register();
+    set("p_vat", Value(false));
+    set("sp_prosto", Value(false));
+    set("sp_ceny", Value(false));
+    set("sp_cz_kres", Value(4));
+    set("sp_cz_dop", Value(false));
+    set("sp_mag_szu", Value(1));
+    card("T", 1, 0, 10, {{"grupa", Value("t")}, {"kodpaskowy", Value("5901234123457")}});
+    lot("T", 1, 2.0, 10, 1);
+    auto taken = [&](const char* m) {
+        double z = 0;
+        for (const auto& r : records("11", m, 1)) z += field("stan_mag", r.recno, "zdjety").as_num();
+        return z;
+    };
+    struct Case {
+        const char* name;
+        const char* code;
+        std::vector<std::string> lines;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"goods that are no packaging", "5901234123457", {""}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double before_t = taken("T"), before_o = taken("O");
+        std::vector<std::string> lines;
+        double taken_t = -1, taken_o = -1;
+        std::string message;
+        // The header; the first line's goods field left with Esc (the empty line stays).
+        keys().keys({K_ENTER, K_ENTER, K_ENTER, K_ENTER, K_ENTER, K_ESC});
+        keys().action([this] { keys().typed_ahead(); });
+        keys().type(c.code).pause();
+        keys().action([&] {
+            keys().typed_ahead(false);
+            message = platform::tk::last_message_text();
+            db::WorkArea& t = area("tymczas");
+            db::KeepArea keep(&t, db::KeepArea::kRecord);
+            for (t.go_top(); !t.eof(); t.skip(1))
+                lines.push_back(platform::alltrim(db::field_text(t, "material")));
+            taken_t = taken("T");
+            taken_o = taken("O");
+        });
+        keys().keys({K_ESC, K_END, K_ENTER});  // the end menu: cancel
+        Value odn("");
+        try {
+            EXPECT_FALSE(fiscal::fiskopak(odn));
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << screen_text() << e.what() << " with " << keys().pending()
+                          << " keys left";
+        }
+        keys().typed_ahead(false);
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_NEAR(taken_t, before_t, 1e-9);
+        EXPECT_NEAR(taken_o, before_o + (c.refused ? 0 : 1), 1e-9);
+        if (c.refused) {
+            EXPECT_NE(message.find("Towar: \"T\" z magazynu: \"1\""), std::string::npos)
+                << message;
+            EXPECT_NE(message.find("dodany do dokumentu !"), std::string::npos)
+                << message;
+        }
+        EXPECT_NEAR(taken("T"), before_t, 1e-9);
+        EXPECT_NEAR(taken("O"), before_o, 1e-9);
+        EXPECT_TRUE(kp_headers().empty());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The receipt's totals are the document's VAT structure, as the printer adds its rates up: three
+// packagings of 1.00 gross at 23 % make 3.00 gross, of which 23/123 is 0.56 VAT and 2.44 net
+// (each line alone rounds to 0.19 VAT, three of them to 0.57, which the rate total is not).
+TEST_F(Fisc4PackagingReturn, TheReceiptsTotalsAreItsRateTotals) {
+    using namespace platform::term;
+    kind_register();
+    set("p_vat", Value(true));
+    set("sp_prosto", Value(false));
+    set("sp_reszta", Value(false));
+    for (const char* m : {"X1", "X2", "X3"}) {
+        card(m, 1, 0, 10,
+             {{"grupa", Value("o")},
+              {"vat_symbol", Value("S")},
+              {"czy_brut", Value(true)},
+              {"cena1", Value(1.0)}});
+        lot(m, 1, 0.5, 10, 1);
+    }
+    double shown_net = -1, shown_vat = -1, rate_net = -1, rate_vat = -1;
+    keys().keys({K_ENTER, K_ENTER, K_ENTER, K_ENTER, K_ENTER});
+    keys().type("X1").key(K_ENTER).type("1").key(K_ENTER);
+    keys().key(K_INS).type("X2").key(K_ENTER).type("1").key(K_ENTER);
+    keys().key(K_INS).type("X3").key(K_ENTER).type("1").key(K_ENTER);
+    keys().action([&] {
+        shown_net = mv::num("global_wart");
+        shown_vat = mv::num("global_podat");
+        rate_net = platform::suite::getsetptu_get(Value("ALL"), 1).value_or(-1);
+        rate_vat = platform::suite::getsetptu_get(Value("ALL"), 2).value_or(-1);
+    });
+    keys().keys({K_ESC, K_UP, K_UP, K_ENTER});  // the end menu: save
+    Value odn("");
+    bool saved = false;
+    try {
+        saved = fiscal::fiskopak(odn);
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << screen_text() << e.what() << " with " << keys().pending() << " keys left";
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_TRUE(saved);
+    EXPECT_NEAR(rate_net, 2.44, 1e-9);
+    EXPECT_NEAR(rate_vat, 0.56, 1e-9);
+    EXPECT_NEAR(shown_net, 2.44, 1e-9);
+    EXPECT_NEAR(shown_vat, 0.56, 1e-9);
+    ASSERT_EQ(kp_headers().size(), 1u);
+    const uint32_t h = kp_headers().front();
+    EXPECT_NEAR(field("naglowek", h, "wartosc").as_num(), 2.44, 1e-9);
+    EXPECT_NEAR(field("naglowek", h, "kw_podatku").as_num(), 0.56, 1e-9);
+}
+
+// A packaging added to the earlier line of it: the VAT structure holds that line once, at its
+// new quantity (-3 and -2 of the bottle at 1.23 gross make -6.15, not the earlier -3.69 again).
+TEST_F(Fisc4PackagingReturn, AQuantityAddedToAnEarlierLineIsInTheVatStructureOnce) {
+    using namespace platform::term;
+    kind_register();
+    set("p_vat", Value(true));
+    set("sp_prosto", Value(false));
+    for (uint32_t r : live("stan_mag"))
+        if (platform::alltrim(text_of("stan_mag", r, "material")) == "O" &&
+            text_of("stan_mag", r, "filt") == "11")
+            change(r, {{"cena1", Value(1.23)}, {"vat_symbol", Value("S")}, {"czy_brut", Value(true)}});
+    double gross = 1, quantity = 0;
+    keys().keys({K_ENTER, K_ENTER, K_ENTER, K_ENTER, K_ENTER});
+    keys().type("O").key(K_ENTER).key(K_ENTER).type("-3").key(K_ENTER);
+    // The bottle again: yes, 2 more taken back.
+    keys().key(K_INS).type("O").key(K_ENTER).key(K_ENTER).type("-2").key(K_ENTER);
+    keys().action([&] {
+        gross = platform::suite::getsetptu_get(Value("ALL"), 3).value_or(1);
+        db::WorkArea& t = area("tymczas");
+        db::KeepArea keep(&t, db::KeepArea::kRecord);
+        for (t.go_top(); !t.eof(); t.skip(1)) quantity += db::field_num(t, "ilosc");
+    });
+    keys().keys({K_ESC, K_END, K_ENTER});  // the end menu: cancel
+    Value odn("");
+    try {
+        EXPECT_FALSE(fiscal::fiskopak(odn));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << screen_text() << e.what() << " with " << keys().pending() << " keys left";
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NEAR(quantity, -5, 1e-9);
+    EXPECT_NEAR(gross, -6.15, 1e-9);
+}
+
+}  // namespace
