@@ -79,6 +79,23 @@ std::vector<std::string> var_lines(std::string_view name) {
     return out;
 }
 
+// The page's heading lines. With the paging switch on (`dac_stronke`), a heading line that ends
+// in the page's label ("str." and the blanks left for it) takes the page's number.
+std::vector<std::string> title_lines() {
+    std::vector<std::string> lines = var_lines("dev_tytul");
+    const Value* paging = memvar::find("dac_stronke");
+    if (!paging || !paging->is_log() || !paging->log()) return lines;
+    for (std::string& l : lines) {
+        const size_t end = l.find_last_not_of(' ');
+        if (end == std::string::npos || end < 3) continue;
+        const std::string label = l.substr(end - 3, 4);
+        if (label != "str." && label != "Str.") continue;
+        l = l.substr(0, end + 1) + " " + std::to_string(var_int("dev_ss", 1));
+        break;
+    }
+    return lines;
+}
+
 int page_lines() {
     int n = var_int("p_licz_wie", kDefaultPageLines);
     if (n <= 0) n = kDefaultPageLines;
@@ -97,7 +114,7 @@ void emit(std::string_view text) {
 void begin_page(const Value& block) {
     st().title_pending = false;
     if (block.is_block()) expr::eval_block(block);
-    for (const auto& l : var_lines("dev_tytul")) emit(l);
+    for (const auto& l : title_lines()) emit(l);
 }
 
 void print_line(std::string_view text, const Value& block) {
@@ -378,7 +395,7 @@ void dev_stopka(bool to_foot) {
 void dev_tytul() {
     if (!st().open) return;
     st().title_pending = false;
-    for (const auto& l : var_lines("dev_tytul")) emit(l);
+    for (const auto& l : title_lines()) emit(l);
 }
 
 void dev_eject() {

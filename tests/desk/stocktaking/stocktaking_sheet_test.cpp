@@ -168,6 +168,28 @@ TEST_F(StocktakingSheet, TheTotalsBoxIsNeverSplitByAPageEnd) {
     }
 }
 
+// The sheet's heading ends in "str." on every page: each page's heading carries the page's
+// number, 1, 2, 3 ... in turn.
+TEST_F(StocktakingSheet, EveryPagesHeadingCarriesItsNumber) {
+    ASSERT_TRUE(save_count({{"A", 1.5, 2.0}, {"A", 0.01, 3.0}, {"B", 0.005, 4.0}}));
+    set("sp_waski", Value(false));
+    set("sp_ilosc", Value(3));
+    set("sp_zn_ceny", Value("0"));
+    set("sp_rodz_ce", Value(1));
+    set("p_licz_wie", Value(12));
+    const std::vector<std::string> lines = print_sheet(false);
+    // The heading line: the sheet's title, then "str." and the page's number.
+    std::vector<std::string> numbers;
+    for (const std::string& l : lines)
+        if (l.find("ARKUSZ SPISU Z NATURY") != std::string::npos) {
+            const size_t at = l.rfind("str.");
+            ASSERT_NE(at, std::string::npos) << l;
+            numbers.push_back(platform::alltrim(l.substr(at + 4)));
+        }
+    ASSERT_GE(numbers.size(), 2u);
+    for (size_t i = 0; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], std::to_string(i + 1));
+}
+
 TEST_F(StocktakingSheet, AKindWithoutStocktakingsSaysSoAndPrintsNothing) {
     ScreenShot shot;
     keys().key(platform::term::K_ENTER);                      // the kind
