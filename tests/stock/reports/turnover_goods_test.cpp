@@ -686,6 +686,58 @@ TEST_F(PriceList, SubstitutesArePrintedUnderTheirCardsOwnRow) {
     EXPECT_GE(cards, 3u);
 }
 
+// The printed headings name every column whole: a caption wider than its column goes on over
+// the heading lines under it, so that the six sale prices can be told apart.
+TEST_F(PriceList, HeadingsNameEachPriceColumnWhole) {
+    set("sp_ceny", Value(false));
+    march();
+    const std::vector<std::string> captions = {
+        "Skro`t towaru",           "Stawka podatku VAT",       "Cena sprzedax`y 1 NETTO",
+        "Cena sprzedax`y 2 NETTO", "Cena sprzedax`y 3 NETTO",  "Cena sprzedax`y 1 BRUTTO",
+        "Cena sprzedax`y 2 BRUTTO", "Cena sprzedax`y 3 BRUTTO", "Cena sp. 1 NETTO z narzutem"};
+    const auto lines = run(captions, 3);
+    // The title, the heading lines, then the rule of the first page.
+    size_t rule = 0;
+    while (rule < lines.size() && lines[rule].rfind("-------------", 0) != 0) ++rule;
+    ASSERT_LT(rule, lines.size());
+    ASSERT_GE(rule, 2u);
+    std::string ruled = lines[rule];
+    if (!ruled.empty() && ruled.back() == '\r') ruled.pop_back();
+    // Each column's span is one run of dashes; its heading is the words above it, line by line.
+    std::vector<std::pair<size_t, size_t>> spans;
+    for (size_t at = 0; at < ruled.size();) {
+        const size_t from = ruled.find('-', at);
+        if (from == std::string::npos) break;
+        size_t to = ruled.find(' ', from);
+        if (to == std::string::npos) to = ruled.size();
+        spans.push_back({from, to - from});
+        at = to;
+    }
+    ASSERT_EQ(spans.size(), captions.size()) << ruled;
+    // The Polish letters aside (the file's code page), as the captions read.
+    auto plain = [](std::string t) {
+        std::string out;
+        for (size_t i = 0; i < t.size(); ++i) {
+            if (i + 1 < t.size() && t[i + 1] == '`') {
+                ++i;  // a letter and its mark: one Polish letter
+                continue;
+            }
+            if (static_cast<unsigned char>(t[i]) < 0x80 && t[i] != '\r') out += t[i];
+        }
+        std::istringstream in(out);
+        std::string w, joined;
+        while (in >> w) joined += (joined.empty() ? "" : " ") + w;
+        return joined;
+    };
+    for (size_t k = 0; k < spans.size(); ++k) {
+        std::string heading;
+        for (size_t l = 1; l < rule; ++l)
+            if (lines[l].size() > spans[k].first)
+                heading += " " + lines[l].substr(spans[k].first, spans[k].second);
+        EXPECT_EQ(plain(heading), plain(captions[k])) << k;
+    }
+}
+
 // The report sale price converts only a card priced in its foreign currency (aktualny): a card
 // carrying a currency symbol but priced in zloty keeps its price whatever rate is passed.
 TEST_F(PriceList, TheRateAppliesOnlyToACardPricedInItsCurrency) {
