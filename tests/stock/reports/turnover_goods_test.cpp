@@ -476,7 +476,9 @@ class PriceList : public GoodsTurnover {
     // The columns of the given captions, in their order, the list in the given order.
     std::vector<std::string> run(const std::vector<std::string>& captions, int order) {
         Value wartosci, typy, naglowki;
-        stock::przyg_cen(wartosci, typy, naglowki, false, false, nullptr);
+        // The catalogue as the run builds it: the account columns with the financial link.
+        stock::przyg_cen(wartosci, typy, naglowki, mv::log("p_fk") && mv::log("_wrk_fk"), false,
+                         nullptr);
         std::string s;
         for (size_t i = 0; i < naglowki.arr().size(); ++i) s += "  0";
         int pos = 0;
@@ -735,6 +737,57 @@ TEST_F(PriceList, HeadingsNameEachPriceColumnWhole) {
             if (lines[l].size() > spans[k].first)
                 heading += " " + lines[l].substr(spans[k].first, spans[k].second);
         EXPECT_EQ(plain(heading), plain(captions[k])) << k;
+    }
+}
+
+// With the financial link each goods card's account assignments of the working year are
+// printed under it, their percentage with its two stored decimals (33.33, not 33).
+TEST_F(PriceList, AccountAssignmentsUnderTheCardWithTheirPercent) {
+    set("sp_ceny", Value(false));
+    set("p_fk", Value(true));
+    set("_wrk_fk", Value(true));
+    march();
+    ASSERT_TRUE(db::_open_set("MATKONTA", "S"));
+    int y = 0, m = 0, d = 0;
+    platform::split_date(mv::value("pik_data").date(), y, m, d);
+    struct Acc {
+        int rok;
+        const char* konto;
+        double procent;
+    };
+    for (const Acc& a : {Acc{y, "731-1", 33.33}, Acc{y, "731-2", 66.67}, Acc{y - 1, "731-9", 100}})
+        add("matkonta", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"rok", Value(std::to_string(a.rok))},
+                         {"klucz", Value(platform::padr("A", 13) + "  1")},
+                         {"konto", Value(a.konto)},
+                         {"operacja", Value("s")},
+                         {"strona", Value("m")},
+                         {"kod_kwoty", Value(1)},
+                         {"procent", Value(a.procent)}});
+    db::_close_set("MATKONTA");
+    const auto lines = run({"Skro`t towaru", "Numer magazynu", "Numer konta", "Procent"}, 3);
+    std::vector<std::string> rows;
+    bool in_body = false;
+    for (const std::string& l : lines) {
+        if (l.rfind("-------------", 0) == 0) {
+            in_body = true;
+            continue;
+        }
+        if (!in_body || platform::alltrim(l).empty()) continue;
+        if (l.find("ZELMORAN") != std::string::npos) break;
+        std::istringstream in(l);
+        std::string row, w;
+        while (in >> w) row += (row.empty() ? "" : " ") + w;
+        rows.push_back((l[0] == ' ' ? "  " : "") + row);
+    }
+    const auto a1 = std::find(rows.begin(), rows.end(), "A 1");
+    ASSERT_NE(a1, rows.end()) << ::testing::PrintToString(rows);
+    ASSERT_GE(rows.end() - a1, 3) << ::testing::PrintToString(rows);
+    EXPECT_EQ(*(a1 + 1), "  731-1 33.33");
+    EXPECT_EQ(*(a1 + 2), "  731-2 66.67");
+    if (rows.end() - a1 > 3) {
+        EXPECT_EQ((a1 + 3)->rfind("  ", 0), std::string::npos) << *(a1 + 3);  // last year's not
     }
 }
 
