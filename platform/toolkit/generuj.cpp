@@ -219,9 +219,13 @@ bool generuj(const std::vector<Value>& args, RelatedRows related_rows) {
     g.extra_captions = texts_of(arg(27));
     if (arg(28).is_array()) g.extra_blocks = arg(28).arr();
 
+    // The caller's variables kept with the settings come back before the screen, and what the
+    // screen's extra buttons left in them is kept again when the operator leaves it.
+    const std::vector<std::string> kept_names = kept_names_of(arg(29));
+    restore_kept("GENERUJ", ext, kept_names);
     bool run = run_gen_screen(g, settings);
     settings.columns = order_string(positions);
-    save_settings("GENERUJ", ext, settings);
+    if (save_settings("GENERUJ", ext, settings)) store_kept("GENERUJ", ext, kept_names);
     if (!run) return false;
     for (size_t i = 0; i < d.size(); ++i) kolej.arr()[i] = Value(positions[i]);
     ReportLayout layout = report_layout(defs, captions, positions);
