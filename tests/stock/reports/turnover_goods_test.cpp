@@ -791,6 +791,39 @@ TEST_F(PriceList, AccountAssignmentsUnderTheCardWithTheirPercent) {
     }
 }
 
+// The goods type column prints the type's name as the screens show it, its Polish letters
+// converted, never the stored marks ("Material`").
+TEST_F(PriceList, GoodsTypeNamesArePrintedWithTheirPolishLetters) {
+    set("sp_ceny", Value(false));
+    march();
+    db::WorkArea& sm = area("stan_mag");
+    for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
+        sm.go_to(r);
+        if (db::field_text(sm, "filt") != "11") continue;
+        const std::string mat = platform::alltrim(db::field_text(sm, "material"));
+        if (mat != "A" && mat != "B") continue;
+        db::AreaGuard g(sm.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(sm, "grupa", Value(mat == "A" ? "m" : "w"));
+        sm.table().flush_record();
+        db::_db_unlock(0);
+    }
+    const auto lines = run(std::vector<std::string>{"Skro`t towaru", "Grupa"}, 3);
+    size_t rows = 0;
+    for (const std::string& l : lines) {
+        std::istringstream in(l);
+        std::string m;
+        if (!(in >> m) || (m != "A" && m != "B")) continue;
+        std::string rest;
+        std::getline(in, rest);
+        if (!rest.empty() && rest.back() == '\r') rest.pop_back();
+        const std::string want = platform::text::_p(m == "A" ? "Material`" : "Wyro`b g.");
+        EXPECT_EQ(platform::alltrim(rest), want) << l;
+        ++rows;
+    }
+    EXPECT_GE(rows, 2u);
+}
+
 // The report sale price converts only a card priced in its foreign currency (aktualny): a card
 // carrying a currency symbol but priced in zloty keeps its price whatever rate is passed.
 TEST_F(PriceList, TheRateAppliesOnlyToACardPricedInItsCurrency) {
