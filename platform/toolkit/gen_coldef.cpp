@@ -209,7 +209,9 @@ std::string format_cell(const ColumnDef& def, const Value& v, int width) {
                 std::string code = v.is_char() ? v.str() : std::string();
                 s = code;
                 for (const auto& e : glob_list(def.list))
-                    if (!e.empty() && !code.empty() && e[0] == code[0]) s = rtrim(e.substr(1));
+                    // The option's caption as the screens show it, its Polish letters converted.
+                    if (!e.empty() && !code.empty() && e[0] == code[0])
+                        s = rtrim(text::_p(e.substr(1)));
                 break;
             }
             default:

@@ -156,7 +156,8 @@ ReportLayout report_layout(const Value& defs, const Value& captions,
         if (d[i].type == 's')
             for (const auto& e : glob_list(d[i].list))
                 w = std::max(
-                    w, static_cast<int>(rtrim(e.substr(std::min<size_t>(1, e.size()))).size()));
+                    w, static_cast<int>(
+                           rtrim(text::_p(e.substr(std::min<size_t>(1, e.size())))).size()));
         if (!d[i].picture.empty()) w = std::max(w, picture_width(d[i].picture));
         int cap =
             i < static_cast<int>(caps.size()) ? static_cast<int>(text::_p(caps[i]).size()) : 0;
