@@ -824,6 +824,50 @@ TEST_F(PriceList, GoodsTypeNamesArePrintedWithTheirPolishLetters) {
     EXPECT_GE(rows, 2u);
 }
 
+// The twelve sale prices of a row, each in its own column: prices 1 to 3 net, gross, net with
+// the card's markup, gross with it. Net 10, 20, 30 at 23 percent with a markup of 10 percent.
+TEST_F(PriceList, TwelveSalePricesEachInItsColumn) {
+    set("sp_ceny", Value(false));
+    set("p_vat", Value(true));
+    march();
+    db::WorkArea& sm = area("stan_mag");
+    for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
+        sm.go_to(r);
+        if (db::field_text(sm, "filt") != "11") continue;
+        db::AreaGuard g(sm.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(sm, "cena1", Value(10.0));
+        db::put_field(sm, "cena2", Value(20.0));
+        db::put_field(sm, "cena3", Value(30.0));
+        db::put_field(sm, "vat_symbol", Value("S"));
+        db::put_field(sm, "czy_brut", Value(false));
+        db::put_field(sm, "narzut", Value(10.0));
+        db::put_field(sm, "waluta", Value("   "));
+        sm.table().flush_record();
+        db::_db_unlock(0);
+    }
+    std::vector<std::string> captions = {"Skro`t towaru"};
+    for (const char* kind : {"NETTO", "BRUTTO"})
+        for (int n = 1; n <= 3; ++n)
+            captions.push_back("Cena sprzedax`y " + std::to_string(n) + " " + kind);
+    for (const char* kind : {"NETTO", "BRUTTO"})
+        for (int n = 1; n <= 3; ++n)
+            captions.push_back("Cena sp. " + std::to_string(n) + " " + kind + " z narzutem");
+    const std::vector<double> want = {10.00, 20.00, 30.00, 12.30, 24.60, 36.90,
+                                      11.00, 22.00, 33.00, 13.53, 27.06, 40.59};
+    size_t rows = 0;
+    for (const std::string& l : run(captions, 3)) {
+        std::istringstream in(l);
+        std::string m;
+        if (!(in >> m) || (m != "A" && m != "B")) continue;
+        std::vector<double> got;
+        for (double v; in >> v;) got.push_back(v);
+        EXPECT_EQ(got, want) << l;
+        ++rows;
+    }
+    EXPECT_GE(rows, 2u);
+}
+
 // The report sale price converts only a card priced in its foreign currency (aktualny): a card
 // carrying a currency symbol but priced in zloty keeps its price whatever rate is passed.
 TEST_F(PriceList, TheRateAppliesOnlyToACardPricedInItsCurrency) {
