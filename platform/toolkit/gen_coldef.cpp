@@ -209,7 +209,9 @@ std::string format_cell(const ColumnDef& def, const Value& v, int width) {
                 std::string code = v.is_char() ? v.str() : std::string();
                 s = code;
                 for (const auto& e : glob_list(def.list))
-                    if (!e.empty() && !code.empty() && e[0] == code[0]) s = rtrim(e.substr(1));
+                    // The option's caption as the screens show it, its Polish letters converted.
+                    if (!e.empty() && !code.empty() && e[0] == code[0])
+                        s = rtrim(text::_p(e.substr(1)));
                 break;
             }
             default:
@@ -270,6 +272,53 @@ bool save_settings(std::string_view generator, std::string_view extension, const
     bool ok = save_memvars(path, "GS_*");
     memvar::release_publics("GS_*");
     return ok;
+}
+
+namespace {
+
+// A variable's name as a memory file keeps it: its first ten letters count.
+bool same_kept_name(const std::string& a, const std::string& b) {
+    return text::_upper(left(a, 10)) == text::_upper(left(b, 10));
+}
+
+}  // namespace
+
+std::vector<std::string> kept_names_of(const Value& names) {
+    std::vector<std::string> out;
+    if (names.is_array())
+        for (const Value& n : names.arr())
+            if (n.is_char() && memvar::find(n.str())) out.push_back(n.str());
+    return out;
+}
+
+void restore_kept(std::string_view generator, std::string_view extension,
+                  const std::vector<std::string>& names) {
+    const std::string path = settings_path(generator, extension);
+    if (names.empty() || path.empty()) return;
+    for (const auto& [name, value] : read_memvars(path))
+        for (const std::string& n : names)
+            if (same_kept_name(n, name)) memvar::assign(n, value);
+    // The settings' restore made them public too; the caller's own variables hold them.
+    for (const std::string& n : names) memvar::release_publics(n);
+}
+
+void store_kept(std::string_view generator, std::string_view extension,
+                const std::vector<std::string>& names) {
+    const std::string path = settings_path(generator, extension);
+    if (names.empty() || path.empty()) return;
+    update_memfile(path, [&](MemVars& vars) {
+        for (const std::string& n : names) {
+            const Value* v = memvar::find(n);
+            if (!v) continue;
+            bool there = false;
+            for (auto& [name, value] : vars)
+                if (same_kept_name(name, n)) {
+                    value = *v;
+                    there = true;
+                }
+            if (!there) vars.emplace_back(text::_upper(left(n, 10)), *v);
+        }
+    });
 }
 
 std::vector<ColumnDef> defs_of(const Value& defs) {

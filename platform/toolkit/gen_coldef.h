@@ -73,6 +73,14 @@ struct GenSettings {
 std::string settings_path(std::string_view generator, std::string_view extension);
 GenSettings load_settings(std::string_view generator, std::string_view extension);
 bool save_settings(std::string_view generator, std::string_view extension, const GenSettings& s);
+// The caller's variables kept with a generator's settings: of the names given (a list of texts)
+// those the caller has declared. restore_kept puts the values kept beside the settings back into
+// them; store_kept keeps their values there again (after save_settings, which rewrites the file).
+std::vector<std::string> kept_names_of(const Value& names);
+void restore_kept(std::string_view generator, std::string_view extension,
+                  const std::vector<std::string>& names);
+void store_kept(std::string_view generator, std::string_view extension,
+                const std::vector<std::string>& names);
 
 // The generators' screen: one row per catalogue column with its caption, condition and (for
 // reports) its position. Keys: Enter sets a condition (relation, then the value: F2 opens the

@@ -235,32 +235,10 @@ bool gen(const std::vector<Value>& args) {
     };
     // The caller's variables kept with the settings come back before the screen, and what the
     // screen's extra buttons left in them is kept again each time the operator leaves it.
-    std::vector<std::string> kept_names;
-    if (arg(22).is_array())
-        for (const Value& n : arg(22).arr())
-            if (n.is_char() && memvar::find(n.str())) kept_names.push_back(n.str());
-    const std::string kept_path = settings_path("GEN", ext);
-    if (!kept_names.empty() && !kept_path.empty())
-        for (const auto& [name, value] : read_memvars(kept_path))
-            for (const std::string& n : kept_names)
-                if (text::_upper(n) == text::_upper(name)) memvar::assign(n, value);
-    // The settings' restore made them public too; the caller's own variables hold them.
-    for (const std::string& n : kept_names) memvar::release_publics(n);
+    const std::vector<std::string> kept_names = kept_names_of(arg(22));
+    restore_kept("GEN", ext, kept_names);
     auto keep_settings = [&] {
-        if (save_settings("GEN", ext, settings) && !kept_names.empty())
-            update_memfile(kept_path, [&](MemVars& vars) {
-                for (const std::string& n : kept_names) {
-                    const Value* v = memvar::find(n);
-                    if (!v) continue;
-                    bool there = false;
-                    for (auto& [name, value] : vars)
-                        if (text::_upper(name) == text::_upper(n)) {
-                            value = *v;
-                            there = true;
-                        }
-                    if (!there) vars.emplace_back(text::_upper(n), *v);
-                }
-            });
+        if (save_settings("GEN", ext, settings)) store_kept("GEN", ext, kept_names);
     };
 
     // One run the operator started from the screen; false when none took place (the device

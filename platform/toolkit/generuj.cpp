@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <sstream>
 #include <utility>
 
 #include "platform/core/dates.h"
@@ -51,6 +52,27 @@ std::string order_string(const std::vector<int>& pos) {
 bool stop_requested() {
     const Value* v = memvar::find("przerwanie");
     return (v && v->is_log() && v->log()) || interrupted();
+}
+
+// A caption as it stands over a column of the given width: the whole caption, in as many lines
+// as it needs, broken between words (a word wider than the column across lines).
+std::vector<std::string> heading_lines(const std::string& caption, int width) {
+    std::vector<std::string> out;
+    const size_t w = static_cast<size_t>(std::max(1, width));
+    std::string line;
+    std::istringstream words(caption);
+    for (std::string word; words >> word;) {
+        if (!line.empty() && line.size() + 1 + word.size() <= w) {
+            line += ' ' + word;
+            continue;
+        }
+        if (!line.empty()) out.push_back(line);
+        line.clear();
+        for (; word.size() > w; word.erase(0, w)) out.push_back(word.substr(0, w));
+        line = word;
+    }
+    if (!line.empty() || out.empty()) out.push_back(line);
+    return out;
 }
 
 bool left_out(const Value& r) {
@@ -134,7 +156,8 @@ ReportLayout report_layout(const Value& defs, const Value& captions,
         if (d[i].type == 's')
             for (const auto& e : glob_list(d[i].list))
                 w = std::max(
-                    w, static_cast<int>(rtrim(e.substr(std::min<size_t>(1, e.size()))).size()));
+                    w, static_cast<int>(
+                           rtrim(text::_p(e.substr(std::min<size_t>(1, e.size())))).size()));
         if (!d[i].picture.empty()) w = std::max(w, picture_width(d[i].picture));
         int cap =
             i < static_cast<int>(caps.size()) ? static_cast<int>(text::_p(caps[i]).size()) : 0;
@@ -197,9 +220,13 @@ bool generuj(const std::vector<Value>& args, RelatedRows related_rows) {
     g.extra_captions = texts_of(arg(27));
     if (arg(28).is_array()) g.extra_blocks = arg(28).arr();
 
+    // The caller's variables kept with the settings come back before the screen, and what the
+    // screen's extra buttons left in them is kept again when the operator leaves it.
+    const std::vector<std::string> kept_names = kept_names_of(arg(29));
+    restore_kept("GENERUJ", ext, kept_names);
     bool run = run_gen_screen(g, settings);
     settings.columns = order_string(positions);
-    save_settings("GENERUJ", ext, settings);
+    if (save_settings("GENERUJ", ext, settings)) store_kept("GENERUJ", ext, kept_names);
     if (!run) return false;
     for (size_t i = 0; i < d.size(); ++i) kolej.arr()[i] = Value(positions[i]);
     ReportLayout layout = report_layout(defs, captions, positions);
@@ -224,19 +251,32 @@ bool generuj(const std::vector<Value>& args, RelatedRows related_rows) {
     }
 
     // Title and column headings; they head every continuation page as well.
+    // A caption wider than its column goes on in the heading lines under it.
     std::vector<std::string> caps = texts_of(captions);
-    std::string head, rule;
+    std::vector<std::vector<std::string>> column_heads;
+    size_t head_lines = 1;
+    std::string rule;
     for (size_t k = 0; k < layout.columns.size(); ++k) {
         int i = layout.columns[k], w = layout.widths[k];
-        if (k) head += ' ', rule += ' ';
+        if (k) rule += ' ';
         std::string cap = i < static_cast<int>(caps.size()) ? text::_p(caps[i]) : std::string();
-        head += d[i].type == 'n' ? padl(left(cap, w), w) : padr(cap, w);
+        column_heads.push_back(heading_lines(cap, w));
+        head_lines = std::max(head_lines, column_heads.back().size());
         rule += std::string(w, '-');
+    }
+    std::vector<std::string> heads(head_lines);
+    for (size_t k = 0; k < layout.columns.size(); ++k) {
+        int i = layout.columns[k], w = layout.widths[k];
+        for (size_t l = 0; l < head_lines; ++l) {
+            if (k) heads[l] += ' ';
+            const std::string part = l < column_heads[k].size() ? column_heads[k][l] : "";
+            heads[l] += d[i].type == 'n' ? padl(part, w) : padr(part, w);
+        }
     }
     std::string r_tytul1 = memvar::get("r_tytul1").as_str();
     Value tytul = Value::array({Value(rtrim(r_tytul1))});
     for (const std::string& l : more_title) tytul.arr().push_back(Value(l));
-    tytul.arr().push_back(Value(rtrim(head)));
+    for (const std::string& h : heads) tytul.arr().push_back(Value(rtrim(h)));
     tytul.arr().push_back(Value(rule));
     scope.declare("dev_tytul", tytul);
     scope.declare("dev_stopka", Value::array());

@@ -219,7 +219,8 @@ void przyg_cen(Value& wartosci, Value& typy, Value& naglowki, bool czy_fk, bool 
              }),
              fk_mark},
             {"Strona", "0s2  ;", field_of("matkonta", "strona"), fk_mark},
-            {"Procent", "0n8  ;$", field_of("matkonta", "procent"), fk_mark},
+            // The assignment's percentage with the two decimals it is kept with (33.33, not 33).
+            {"Procent", "0n 82;$", field_of("matkonta", "procent"), fk_mark},
             {"Rok przetwarzania konta FK", "0c4  ;$", field_of("matkonta", "rok"), fk_mark},
         };
         cols.insert(cols.end(), acc.begin(), acc.end());

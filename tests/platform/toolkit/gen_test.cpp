@@ -663,6 +663,38 @@ TEST_F(Generators, GenerujNeverEndsOnAPageOfHeadingsWithoutRows) {
     }
 }
 
+// The caller's variables named in the last argument are kept with the report's settings: what
+// they held when the operator left the screen comes back into them at the next run, before its
+// screen; a name the caller did not declare is passed over.
+TEST_F(Generators, GenerujKeepsTheNamedVariablesWithItsSettings) {
+    auto b = [](const char* t) { return Value(expr::compile_block(t)); };
+    for (int run = 0; run < 2; ++run) {
+        memvar::PrivateScope scope;
+        scope.declare("extension", Value(".RAP"));
+        scope.declare("r_skrot", Value(run == 0 ? "KOWALSKI" : ""));
+        scope.declare("r_wtor_synt", Value(run == 0));
+        std::vector<Value> a(30);
+        a[0] = Value(7);
+        a[2] = Value::array({b("{|| towary->kod}")});
+        a[3] = Value::array({Value("1c6  ;")});
+        a[4] = Value::array({Value("Kod")});
+        a[6] = Value("Zestawienie");
+        a[7] = Value::array({b("{|| 1}")});
+        a[8] = Value::array({Value("Kodu")});
+        a[11] = b("{|| '01'}");
+        a[12] = b("{|| towary->przeds == '01'}");
+        a[13] = Value("  1");
+        a[29] = Value::array({Value("r_skrot"), Value("r_wtor_synt"), Value("r_nieznana")});
+        vb_->key(K_ESC);
+        EXPECT_FALSE(generuj(a));
+        EXPECT_EQ(memvar::get("r_skrot").as_str(), "KOWALSKI") << run;
+        EXPECT_TRUE(memvar::get("r_wtor_synt").as_log(false)) << run;
+        EXPECT_EQ(memvar::find("r_nieznana"), nullptr);
+    }
+    // The screen's own settings are kept beside them.
+    EXPECT_EQ(load_settings("GENERUJ", ".RAP").columns, "  1");
+}
+
 // A report column of postal codes is as wide as the code printed and shows either stored form
 // hyphenated once.
 TEST_F(Generators, GenerujPrintsPostalCodesStoredEitherWay) {

@@ -289,7 +289,11 @@ TEST_F(Stockrep3DocumentsPerGoods, AdditionalDocumentDataColumns) {
     const std::string first = platform::text::_p("Skro`t material`u") + " Kierowca ";
     EXPECT_EQ(lines[1].rfind(first, 0), 0u) << lines[1];
     EXPECT_LT(lines[1].find(" Kierowca "), lines[1].find(" Waga ")) << lines[1];
-    EXPECT_NE(lines[1].find(platform::text::_p("Skro`t nazwy dos")), std::string::npos) << lines[1];
+    // The supplier's caption, wider than its column, goes on in the heading line under it.
+    const size_t supplier = lines[1].find(platform::text::_p("Skro`t nazwy"));
+    ASSERT_NE(supplier, std::string::npos) << lines[1];
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[2].find("dostawcy 1"), supplier) << lines[2];
     EXPECT_EQ(memvar::find("fx_ilosc"), nullptr);
     EXPECT_EQ(memvar::find("w_fx1"), nullptr);
 }

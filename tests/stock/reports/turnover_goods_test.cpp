@@ -476,7 +476,9 @@ class PriceList : public GoodsTurnover {
     // The columns of the given captions, in their order, the list in the given order.
     std::vector<std::string> run(const std::vector<std::string>& captions, int order) {
         Value wartosci, typy, naglowki;
-        stock::przyg_cen(wartosci, typy, naglowki, false, false, nullptr);
+        // The catalogue as the run builds it: the account columns with the financial link.
+        stock::przyg_cen(wartosci, typy, naglowki, mv::log("p_fk") && mv::log("_wrk_fk"), false,
+                         nullptr);
         std::string s;
         for (size_t i = 0; i < naglowki.arr().size(); ++i) s += "  0";
         int pos = 0;
@@ -684,6 +686,186 @@ TEST_F(PriceList, SubstitutesArePrintedUnderTheirCardsOwnRow) {
     }
     EXPECT_EQ(rows.size(), cards + 2) << ::testing::PrintToString(rows);
     EXPECT_GE(cards, 3u);
+}
+
+// The printed headings name every column whole: a caption wider than its column goes on over
+// the heading lines under it, so that the six sale prices can be told apart.
+TEST_F(PriceList, HeadingsNameEachPriceColumnWhole) {
+    set("sp_ceny", Value(false));
+    march();
+    const std::vector<std::string> captions = {
+        "Skro`t towaru",           "Stawka podatku VAT",       "Cena sprzedax`y 1 NETTO",
+        "Cena sprzedax`y 2 NETTO", "Cena sprzedax`y 3 NETTO",  "Cena sprzedax`y 1 BRUTTO",
+        "Cena sprzedax`y 2 BRUTTO", "Cena sprzedax`y 3 BRUTTO", "Cena sp. 1 NETTO z narzutem"};
+    const auto lines = run(captions, 3);
+    // The title, the heading lines, then the rule of the first page.
+    size_t rule = 0;
+    while (rule < lines.size() && lines[rule].rfind("-------------", 0) != 0) ++rule;
+    ASSERT_LT(rule, lines.size());
+    ASSERT_GE(rule, 2u);
+    std::string ruled = lines[rule];
+    if (!ruled.empty() && ruled.back() == '\r') ruled.pop_back();
+    // Each column's span is one run of dashes; its heading is the words above it, line by line.
+    std::vector<std::pair<size_t, size_t>> spans;
+    for (size_t at = 0; at < ruled.size();) {
+        const size_t from = ruled.find('-', at);
+        if (from == std::string::npos) break;
+        size_t to = ruled.find(' ', from);
+        if (to == std::string::npos) to = ruled.size();
+        spans.push_back({from, to - from});
+        at = to;
+    }
+    ASSERT_EQ(spans.size(), captions.size()) << ruled;
+    // The Polish letters aside (the file's code page), as the captions read.
+    auto plain = [](std::string t) {
+        std::string out;
+        for (size_t i = 0; i < t.size(); ++i) {
+            if (i + 1 < t.size() && t[i + 1] == '`') {
+                ++i;  // a letter and its mark: one Polish letter
+                continue;
+            }
+            if (static_cast<unsigned char>(t[i]) < 0x80 && t[i] != '\r') out += t[i];
+        }
+        std::istringstream in(out);
+        std::string w, joined;
+        while (in >> w) joined += (joined.empty() ? "" : " ") + w;
+        return joined;
+    };
+    for (size_t k = 0; k < spans.size(); ++k) {
+        std::string heading;
+        for (size_t l = 1; l < rule; ++l)
+            if (lines[l].size() > spans[k].first)
+                heading += " " + lines[l].substr(spans[k].first, spans[k].second);
+        EXPECT_EQ(plain(heading), plain(captions[k])) << k;
+    }
+}
+
+// With the financial link each goods card's account assignments of the working year are
+// printed under it, their percentage with its two stored decimals (33.33, not 33).
+TEST_F(PriceList, AccountAssignmentsUnderTheCardWithTheirPercent) {
+    set("sp_ceny", Value(false));
+    set("p_fk", Value(true));
+    set("_wrk_fk", Value(true));
+    march();
+    ASSERT_TRUE(db::_open_set("MATKONTA", "S"));
+    int y = 0, m = 0, d = 0;
+    platform::split_date(mv::value("pik_data").date(), y, m, d);
+    struct Acc {
+        int rok;
+        const char* konto;
+        double procent;
+    };
+    for (const Acc& a : {Acc{y, "731-1", 33.33}, Acc{y, "731-2", 66.67}, Acc{y - 1, "731-9", 100}})
+        add("matkonta", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"rok", Value(std::to_string(a.rok))},
+                         {"klucz", Value(platform::padr("A", 13) + "  1")},
+                         {"konto", Value(a.konto)},
+                         {"operacja", Value("s")},
+                         {"strona", Value("m")},
+                         {"kod_kwoty", Value(1)},
+                         {"procent", Value(a.procent)}});
+    db::_close_set("MATKONTA");
+    const auto lines = run({"Skro`t towaru", "Numer magazynu", "Numer konta", "Procent"}, 3);
+    std::vector<std::string> rows;
+    bool in_body = false;
+    for (const std::string& l : lines) {
+        if (l.rfind("-------------", 0) == 0) {
+            in_body = true;
+            continue;
+        }
+        if (!in_body || platform::alltrim(l).empty()) continue;
+        if (l.find("ZELMORAN") != std::string::npos) break;
+        std::istringstream in(l);
+        std::string row, w;
+        while (in >> w) row += (row.empty() ? "" : " ") + w;
+        rows.push_back((l[0] == ' ' ? "  " : "") + row);
+    }
+    const auto a1 = std::find(rows.begin(), rows.end(), "A 1");
+    ASSERT_NE(a1, rows.end()) << ::testing::PrintToString(rows);
+    ASSERT_GE(rows.end() - a1, 3) << ::testing::PrintToString(rows);
+    EXPECT_EQ(*(a1 + 1), "  731-1 33.33");
+    EXPECT_EQ(*(a1 + 2), "  731-2 66.67");
+    if (rows.end() - a1 > 3) {
+        EXPECT_EQ((a1 + 3)->rfind("  ", 0), std::string::npos) << *(a1 + 3);  // last year's not
+    }
+}
+
+// The goods type column prints the type's name as the screens show it, its Polish letters
+// converted, never the stored marks ("Material`").
+TEST_F(PriceList, GoodsTypeNamesArePrintedWithTheirPolishLetters) {
+    set("sp_ceny", Value(false));
+    march();
+    db::WorkArea& sm = area("stan_mag");
+    for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
+        sm.go_to(r);
+        if (db::field_text(sm, "filt") != "11") continue;
+        const std::string mat = platform::alltrim(db::field_text(sm, "material"));
+        if (mat != "A" && mat != "B") continue;
+        db::AreaGuard g(sm.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(sm, "grupa", Value(mat == "A" ? "m" : "w"));
+        sm.table().flush_record();
+        db::_db_unlock(0);
+    }
+    const auto lines = run(std::vector<std::string>{"Skro`t towaru", "Grupa"}, 3);
+    size_t rows = 0;
+    for (const std::string& l : lines) {
+        std::istringstream in(l);
+        std::string m;
+        if (!(in >> m) || (m != "A" && m != "B")) continue;
+        std::string rest;
+        std::getline(in, rest);
+        if (!rest.empty() && rest.back() == '\r') rest.pop_back();
+        const std::string want = platform::text::_p(m == "A" ? "Material`" : "Wyro`b g.");
+        EXPECT_EQ(platform::alltrim(rest), want) << l;
+        ++rows;
+    }
+    EXPECT_GE(rows, 2u);
+}
+
+// The twelve sale prices of a row, each in its own column: prices 1 to 3 net, gross, net with
+// the card's markup, gross with it. Net 10, 20, 30 at 23 percent with a markup of 10 percent.
+TEST_F(PriceList, TwelveSalePricesEachInItsColumn) {
+    set("sp_ceny", Value(false));
+    set("p_vat", Value(true));
+    march();
+    db::WorkArea& sm = area("stan_mag");
+    for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
+        sm.go_to(r);
+        if (db::field_text(sm, "filt") != "11") continue;
+        db::AreaGuard g(sm.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(sm, "cena1", Value(10.0));
+        db::put_field(sm, "cena2", Value(20.0));
+        db::put_field(sm, "cena3", Value(30.0));
+        db::put_field(sm, "vat_symbol", Value("S"));
+        db::put_field(sm, "czy_brut", Value(false));
+        db::put_field(sm, "narzut", Value(10.0));
+        db::put_field(sm, "waluta", Value("   "));
+        sm.table().flush_record();
+        db::_db_unlock(0);
+    }
+    std::vector<std::string> captions = {"Skro`t towaru"};
+    for (const char* kind : {"NETTO", "BRUTTO"})
+        for (int n = 1; n <= 3; ++n)
+            captions.push_back("Cena sprzedax`y " + std::to_string(n) + " " + kind);
+    for (const char* kind : {"NETTO", "BRUTTO"})
+        for (int n = 1; n <= 3; ++n)
+            captions.push_back("Cena sp. " + std::to_string(n) + " " + kind + " z narzutem");
+    const std::vector<double> want = {10.00, 20.00, 30.00, 12.30, 24.60, 36.90,
+                                      11.00, 22.00, 33.00, 13.53, 27.06, 40.59};
+    size_t rows = 0;
+    for (const std::string& l : run(captions, 3)) {
+        std::istringstream in(l);
+        std::string m;
+        if (!(in >> m) || (m != "A" && m != "B")) continue;
+        std::vector<double> got;
+        for (double v; in >> v;) got.push_back(v);
+        EXPECT_EQ(got, want) << l;
+        ++rows;
+    }
+    EXPECT_GE(rows, 2u);
 }
 
 // The report sale price converts only a card priced in its foreign currency (aktualny): a card
