@@ -296,6 +296,8 @@ void rap_opis(const std::string& dok, const std::string& opis) {
         esc = true;
     }
     try {
+        // The first page's heading: the device heads only the pages after it itself.
+        if (tk::dev_is_open() && memvar::num("dev_ll") == 0) tk::dev_tytul();
         for (const std::string& row : rows) tk::dev_linia(Value(row));
     } catch (const expr::BreakSignal&) {
         // The device gave up on this entry; the run goes on.
@@ -312,6 +314,9 @@ void close_report_device(const Value& lGenerator) {
     const Value* u = memvar::find("urzadzenie");
     if (!u || !u->is_num() || memvar::num("nUrzadzenie") == 0) return;
     memvar::assign("nUrzadzenie", Value(0));
+    // The report's foot under its last row (with no row, the foot the start check left: that
+    // no document met the selection).
+    tk::dev_stopka(false);
     tk::dev_close();
 }
 

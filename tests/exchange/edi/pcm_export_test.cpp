@@ -354,6 +354,53 @@ TEST_F(PcmExport, ARunOverMarkedDocumentsWritesAFileEach) {
     EXPECT_NE(report.find("Wyeksportowany do pliku: fk1.txt"), std::string::npos) << report;
 }
 
+// The run report of a run as the operator reads it: its frame's top border, column titles and
+// separator above the first row, the rows, and the bottom border under the last one (plain
+// frame characters, every line 96 wide).
+TEST_F(PcmExport, TheRunReportStandsInItsFrame) {
+    as_return();
+    using platform::term::K_DOWN;
+    using platform::term::K_ENTER;
+    const Value graf = mv::value("p_graf");
+    mv::assign("p_graf", Value(false));
+    platform::tk::set_report_folder(dir);
+    db::areas().select_area(area("naglowek").number());
+    keys().key(platform::term::K_F6).key(' ').key(K_DOWN).key(' ').key(K_ENTER);
+    keys()
+        .key(platform::term::K_F10)
+        .keys({K_DOWN, K_DOWN, K_ENTER})
+        .type("raport.txt")
+        .key(K_ENTER);
+    for (int i = 0; i < 6; ++i) keys().action([] {}).key(platform::term::K_ESC);
+    try {
+        exchange::gendok2xml(Value(2));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what() << "\n" << platform::term::screen_text();
+    }
+    mv::assign("p_graf", graf);
+    const std::string report = ExportTest::read(dir + "/raport.txt");
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < report.size();) {
+        size_t end = report.find("\r\n", at);
+        if (end == std::string::npos) end = report.size();
+        lines.push_back(report.substr(at, end - at));
+        at = end + 2;
+    }
+    while (!lines.empty() && platform::alltrim(lines.back()).empty()) lines.pop_back();
+    const std::string top = "/" + std::string(36, '-') + "-" + std::string(57, '-') + "\\";
+    const std::string titles =
+        "| " + platform::padc("Dokument", 34) + " | " + platform::padc("Opis", 55) + " |";
+    const std::string separator = "|" + std::string(36, '-') + "+" + std::string(57, '-') + "|";
+    const std::string bottom = "\\" + std::string(36, '-') + "-" + std::string(57, '-') + "/";
+    ASSERT_GE(lines.size(), 6u) << report;
+    EXPECT_EQ(lines[0], top) << report;
+    EXPECT_EQ(lines[1], titles) << report;
+    EXPECT_EQ(lines[2], separator) << report;
+    EXPECT_EQ(lines[3].substr(0, 5), "| Fa ") << report;
+    EXPECT_EQ(lines.back(), bottom) << report;
+    EXPECT_EQ(lines[lines.size() - 2].substr(0, 5), "| Fk ") << report;
+}
+
 // The recipient's address as the file's header states it, from its postal code, town, street,
 // house and flat numbers: the code with its hyphen ("-" or none leaves it out), the town after a
 // blank, the street after a comma, the number text (house number, "/ ", flat number; either
