@@ -279,6 +279,27 @@ TEST_F(PostingTest, ARefusedDocumentLeavesNoTraceInTheSharedTables) {
     }
 }
 
+// A return's primary document is the one of its printed number exactly: an invoice of another
+// device whose version text begins with this one's (12/2024/W12 beside 12/2024/W1) is not it,
+// and the return without its own primary gives no stock back.
+TEST_F(PostingTest, AReturnsPrimaryIsItsNumberNotOneBeginningWithIt) {
+    change_device({{"wersja", Value("W12")}});
+    ASSERT_TRUE(vs::zapisz_szabl(kDeviceKinds, "W12", Value("nru")));
+    device_document("Fa ", "0012", 1, 61.50, {{"T1", 10, 5.00}});
+    ASSERT_TRUE(post());
+    ASSERT_EQ(rows("naglowek", {"nr_dowodu"}), std::vector<std::string>{"12/2024/W12"});
+    change_device({{"wersja", Value("W1")}});
+    ASSERT_TRUE(vs::zapisz_szabl(kDeviceKinds, "W1", Value("nru")));
+    const zel_test::TablesState before = shared_state();
+    const uint32_t fk = device_document("Fk ", "0001", 3, -30.75, {{"T1", -5, 5.00}},
+                                        {{"pierw_nr", Value("0012")},
+                                         {"pierw_data", Value(platform::make_date(2024, 3, 15))}});
+    ASSERT_TRUE(post());
+    EXPECT_EQ(device_num("set_nagl", fk, "status"), 2);
+    EXPECT_EQ(device_num("set_nagl", fk, "blad"), 6);
+    EXPECT_TRUE(shared_state() == before);
+}
+
 TEST_F(PostingTest, AKindTemplateNotTheDevicesIsRefused) {
     change_device({{"wersja", Value("W2")}});
     const uint32_t r = device_document("Fa ", "0012", 1, 6.15, {{"T1", 1, 5.00}});
