@@ -4,6 +4,8 @@
 // templates of the device's kinds.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/db/locks.h"
 #include "platform/term/keys.h"
 #include "tests/devices/vansales/posting_fixture.h"
@@ -356,6 +358,40 @@ TEST_F(PostingTest, AnExistingDocumentIsReplacedOnlyAtTheOperatorsWord) {
     EXPECT_EQ(num(t1, "ilosc"), 8);
     EXPECT_EQ(num(t1_lots[0], "ilosc"), 2);
     EXPECT_EQ(log_lines(6004), std::vector<std::string>{"SET: Fa  0012- skasowany"});
+}
+
+// A document the deletion refuses (its e-invoice synchronised with the e-invoice system) is not
+// replaced: the deletion's failure is said and logged, the device document fails with the
+// number's error, and nothing is written, so the old document stays with its stock taken once.
+TEST_F(PostingTest, ADocumentTheDeletionRefusesIsNotReplaced) {
+    const uint32_t r = device_document("Fa ", "0012", 1, 12.30, {{"T1", 2, 5.00}});
+    ASSERT_TRUE(post());
+    {
+        db::WorkArea& n = area("naglowek");
+        n.go_top();
+        db::AreaGuard g(n.number());
+        ASSERT_TRUE(db::_rec_lock());
+        put(n, "plik_ksef", Value("FA12.XML"));
+        n.table().flush_record();
+        db::_db_unlock(0);
+        const std::string synchr = db::przeds_path() + "/KSEF_XML/EKSPORT/SYNCHR";
+        std::filesystem::create_directories(synchr);
+        std::ofstream(synchr + "/FA12.XML") << "<Faktura/>";
+    }
+    const zel_test::TablesState before = shared_state();
+    db::WorkArea& s = area("set_nagl");
+    s.go_to(r);
+    put(s, "status", Value(1));
+    s.table().flush_record();
+    std::string said;
+    keys().key('T').action([&] { said = term::screen_text(); }).key(term::K_ENTER);
+    ASSERT_TRUE(post());
+    EXPECT_NE(said.find(_p("nie zostal` usunie`ty z baz Vorny !")), std::string::npos) << said;
+    EXPECT_EQ(device_num("set_nagl", r, "status"), 2);
+    EXPECT_EQ(device_num("set_nagl", r, "blad"), 4);
+    EXPECT_TRUE(shared_state() == before);
+    EXPECT_EQ(num(t1, "ilosc"), 8);
+    EXPECT_EQ(log_lines(6004), std::vector<std::string>{"SET: Fa  0012- nie udane kasowanie"});
 }
 
 // A document of the office holding the kind and number (not written by a posting of this
