@@ -386,7 +386,7 @@ TEST_F(PostingTest, ADocumentTheDeletionRefusesIsNotReplaced) {
     std::string said;
     keys().key('T').action([&] { said = term::screen_text(); }).key(term::K_ENTER);
     ASSERT_TRUE(post());
-    EXPECT_NE(said.find(_p("nie zostal` usunie`ty z baz Vorny !")), std::string::npos) << said;
+    EXPECT_NE(said.find("nie został usunięty z baz Vorny !"), std::string::npos) << said;
     EXPECT_EQ(device_num("set_nagl", r, "status"), 2);
     EXPECT_EQ(device_num("set_nagl", r, "blad"), 4);
     EXPECT_TRUE(shared_state() == before);
