@@ -91,6 +91,47 @@ TEST_F(PostingTest, ARunPostsInvoicesAReturnAndAnOrderWithTheirStock) {
     EXPECT_EQ(platform::alltrim(report.back()), _p("Koniec przesyl`u dokumento`w do baz Vorny."));
 }
 
+// Returns give their stock back into the lots the primary document took it from, its last share
+// first, each lot at most what it gave, and the lot of the primary main line the rest: an
+// invoice of 10 issued as 4 from A (1.00, the main line), 3 from B (2.00) and 3 from C (3.00).
+// A return of 5 gives C 3 and B 2 and carries those shares; a return of 12 is cut to the 10 the
+// invoice holds (earlier returns not counted) and gives C 3, B 3 and A 4. A return's discount
+// sum and VAT are the header's with their signs turned, its net the device's total less its VAT.
+TEST_F(PostingTest, AReturnGoesBackIntoTheLotsItsPrimaryTookFrom) {
+    const uint32_t t5 = card("T5", 2, 0, 10, {{"vat_symbol", Value("S")}});
+    const uint32_t a = analytic("T5", 2, 1.00, 4), b = analytic("T5", 2, 2.00, 3),
+                   c = analytic("T5", 2, 3.00, 3);
+    device_document("Fa ", "0012", 1, 49.20, {{"T5", 10, 4.00}});
+    ASSERT_TRUE(post());
+    ASSERT_EQ(num(t5, "ilosc"), 0);
+    const Value day(platform::make_date(2024, 3, 15));
+    const uint32_t fk1 = device_document("Fk ", "0001", 3, -22.14, {{"T5", -5, 4.00, 10}},
+                                         {{"pierw_nr", Value("0012")}, {"pierw_data", day}});
+    const uint32_t fk2 = device_document("Fk ", "0002", 3, -49.20, {{"T5", -12, 4.00}},
+                                         {{"pierw_nr", Value("0012")}, {"pierw_data", day}});
+    ASSERT_TRUE(post());
+    EXPECT_EQ(device_num("set_nagl", fk1, "status"), 3);
+    EXPECT_EQ(device_num("set_nagl", fk2, "status"), 3);
+    EXPECT_EQ(num(a, "ilosc"), 4);
+    EXPECT_EQ(num(b, "ilosc"), 5);
+    EXPECT_EQ(num(c, "ilosc"), 6);
+    EXPECT_EQ(num(t5, "ilosc"), 15);
+    EXPECT_EQ(rows("pozycje", {"nr_poz", "nr_poz_gl", "ilosc", "il_analit", "cena", "cena_pobon",
+                               "wartosc_p", "kw_podatku", "bonifik_p"}),
+              (std::vector<std::string>{
+                  "    1|    1|10.00|4.00|1.00|4.00|40.00|9.20|0.00",
+                  "    0|    1|0.00|3.00|2.00|4.00|40.00|0.00|0.00",
+                  "    0|    1|0.00|3.00|3.00|4.00|40.00|0.00|0.00",
+                  "    1|    1|5.00|3.00|3.00|3.60|18.00|4.14|2.00",
+                  "    0|    1|0.00|2.00|2.00|3.60|18.00|0.00|0.00",
+                  "    1|    1|10.00|3.00|3.00|4.00|40.00|9.20|0.00",
+                  "    0|    1|0.00|3.00|2.00|4.00|40.00|0.00|0.00",
+                  "    0|    1|0.00|4.00|1.00|4.00|40.00|0.00|0.00"}));
+    EXPECT_EQ(rows("naglowek", {"nr_dowodu", "wartosc", "kw_podatku", "bonifik_n"}),
+              (std::vector<std::string>{"12/W1/2024|40.00|9.20|0.00", "1/W1/2024|-18.00|-4.14|-2.00",
+                                        "2/W1/2024|-40.00|-9.20|0.00"}));
+}
+
 // A return line whose quantity grew on the device (a positive quantity) is no return: the return
 // is refused with the line's error and writes nothing, the stock stays.
 TEST_F(PostingTest, AReturnLineWithAPositiveQuantityIsRefused) {
