@@ -401,6 +401,32 @@ TEST_F(PostingTest, AnExistingDocumentIsReplacedOnlyAtTheOperatorsWord) {
     EXPECT_EQ(log_lines(6004), std::vector<std::string>{"SET: Fa  0012- skasowany"});
 }
 
+// A return posted again in place of the one posted before: the stock the old return gave back is
+// taken off again with it, so the lots hold what one return gave them (B 2 and C 3 of the 5).
+TEST_F(PostingTest, AReturnReplacedGivesItsStockBackOnce) {
+    const uint32_t t5 = card("T5", 2, 0, 10, {{"vat_symbol", Value("S")}});
+    const uint32_t a = analytic("T5", 2, 1.00, 4), b = analytic("T5", 2, 2.00, 3),
+                   c = analytic("T5", 2, 3.00, 3);
+    device_document("Fa ", "0012", 1, 49.20, {{"T5", 10, 4.00}});
+    const uint32_t fk = device_document("Fk ", "0001", 3, -24.60, {{"T5", -5, 4.00}},
+                                        {{"pierw_nr", Value("0012")},
+                                         {"pierw_data", Value(platform::make_date(2024, 3, 15))}});
+    ASSERT_TRUE(post());
+    db::WorkArea& s = area("set_nagl");
+    s.go_to(fk);
+    put(s, "status", Value(1));
+    s.table().flush_record();
+    keys().key('T');
+    ASSERT_TRUE(post());
+    EXPECT_EQ(device_num("set_nagl", fk, "status"), 3);
+    EXPECT_EQ(rows("naglowek", {"nr_dowodu"}),
+              (std::vector<std::string>{"12/W1/2024", "1/W1/2024"}));
+    EXPECT_EQ(num(t5, "ilosc"), 5);
+    EXPECT_EQ(num(a, "ilosc"), 0);
+    EXPECT_EQ(num(b, "ilosc"), 2);
+    EXPECT_EQ(num(c, "ilosc"), 3);
+}
+
 // A document the deletion refuses (its e-invoice synchronised with the e-invoice system) is not
 // replaced: the deletion's failure is said and logged, the device document fails with the
 // number's error, and nothing is written, so the old document stays with its stock taken once.
