@@ -16,7 +16,8 @@ const bool copying_installed = documents::above::wpisz_oferte.install(&documents
                                documents::above::doki2dost.install(&documents::doki2dost) &&
                                documents::above::wpisz_pztke.install(&documents::wpisz_pztke) &&
                                documents::above::tow_kontr1.install(&documents::tow_kontr1);
-const bool deletion_installed = documents::above::del_dok.install(&documents::del_dok);
+const bool deletion_installed = documents::above::del_dok.install(&documents::del_dok) &&
+                                documents::above::ok_del_ksef.install(&documents::ok_del_ksef);
 const bool packaging_return_installed = fiscal::above::fiskopak.install(&fiscal::fiskopak);
 const bool stocktaking_installed = stock::above::inwentar.install(&stock::inwentar) &&
                                    stock::above::zap_d_inw.install(&stock::zap_d_inw) &&

@@ -35,6 +35,9 @@ namespace above {
 extern platform::Hook<bool(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
                            std::string& opisbledu)>
     del_dok;
+// OK_DEL_KSEF() of desk/deletion/deletion.h (the current NAGLOWEK record's e-invoice is in
+// neither exchange folder, so the deletion does not refuse it for that), installed by the desk.
+extern platform::Hook<bool()> ok_del_ksef;
 }  // namespace above
 
 }  // namespace documents

@@ -24,6 +24,7 @@ platform::Hook<bool(const std::string& kontrahent, int min_max)> tow_kontr1{"TOW
 platform::Hook<bool(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
                     std::string& opisbledu)>
     del_dok{"DEL_DOK"};
+platform::Hook<bool()> ok_del_ksef{"OK_DEL_KSEF"};
 platform::Hook<bool(platform::expr::Args& args)> faktura{"FAKTURA"};
 platform::Hook<void(const std::string& operacja, const std::string& codndok2)> obroty{"OBROTY"};
 platform::Hook<bool(warehouse::ObrotyArgs& args)> obroty_run{"OBROTY"};

@@ -196,6 +196,25 @@ void note_own(const std::string& folder, const std::string& odn) {
         fs::raport(6004, "SET: nie zapisano rejestru dokumento`w urza`dzenia: " + own_register(folder));
 }
 
+// The existing document can be deleted once its replacement is written: one the deletion would
+// refuse (its e-invoice synchronised or being processed) is not replaced, or both documents would
+// stay with the old one's stock given back. Said and logged as a deletion that failed.
+bool deletable(const std::string& odn, const std::string& number) {
+    bool ok = true;
+    {
+        db::WorkArea& n = posting_area("naglowek");
+        db::KeepArea keep(&n, db::KeepArea::kOrderRecord);
+        n.set_order(3);
+        ok = n.seek(Value(suite::branch_key() + odn)) && documents::above::ok_del_ksef();
+    }
+    if (ok) return true;
+    log_deletion(number, false);
+    tk::kom3(Value::array({Value("Dokument " + set_nagl_text("dokument") + " " + number),
+                           Value("nie zostal` usunie`ty z baz Vorny !")}),
+             0, 0, 3);
+    return false;
+}
+
 // A document of the kind and number that no posting of this device wrote (an office document):
 // never replaced; said, naming both documents, and the device document waits.
 bool foreign_clash(const std::string& folder, const std::string& odn, const std::string& number) {
@@ -229,6 +248,7 @@ bool set_sprdok(std::string& cNrSzabl, std::string& replaced, const std::string&
     if (!tk::decyzja(false, Value("Zasta`pic` istnieja`cy dokument ?"), 0, 0,
                      exists_line(alltrim(db::field_text(sn, "numer")))))
         return false;
+    if (!deletable(odn, db::field_text(sn, "numer"))) return false;
     replaced = odn;
     return true;
 }
@@ -268,6 +288,7 @@ bool set_spr_za(std::string& cNrSzabl, double& nNrDok, std::string& replaced,
         if (co_robic == 3 || co_robic == 0) return false;
         if (co_robic == 1) {
             if (foreign_clash(folder, odn, alltrim(str(nNrDok, 10)))) return false;
+            if (!deletable(odn, alltrim(str(nNrDok, 10)))) return false;
             replaced = odn;
             return true;
         }
@@ -368,7 +389,9 @@ bool ok_odn_pierw(int& nKodBledu, std::string& cOdnPierw, std::string& cNrDokPie
     db::WorkArea& n = posting_area("naglowek");
     db::KeepArea keep(&n, db::KeepArea::kOrderRecord);
     n.set_order(4);
-    if (!n.seek(Value(suite::branch_key() + primary.as_str() + number))) {
+    // The number whole, as the printed number is stored: sought as a beginning, 12/2024/W1 would
+    // find 12/2024/W12 of another version's device and give the return's stock back against it.
+    if (!n.seek(Value(suite::branch_key() + primary.as_str() + padr(number, 50)))) {
         nKodBledu = 6;
         return false;
     }

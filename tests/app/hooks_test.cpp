@@ -31,6 +31,7 @@ TEST(AreaHooks, EveryHookOfALowerAreaIsInstalled) {
         {"documents::above::wpisz_pztke", documents::above::wpisz_pztke.installed()},
         {"documents::above::tow_kontr1", documents::above::tow_kontr1.installed()},
         {"documents::above::del_dok", documents::above::del_dok.installed()},
+        {"documents::above::ok_del_ksef", documents::above::ok_del_ksef.installed()},
         {"documents::above::faktura", documents::above::faktura.installed()},
         {"documents::above::kl_pl2sp", documents::above::kl_pl2sp.installed()},
         {"documents::above::collector_file_done",

@@ -15,6 +15,7 @@
 #include "tests/devices/vansales/posting_fixture.h"
 #include "tests/support/next_start.h"
 #include "tests/support/power_loss.h"
+#include "tests/support/other_station.h"
 #include "tests/support/stations.h"
 
 using namespace vansales_testing;
@@ -274,6 +275,31 @@ TEST_F(StationTest, AReplacementKilledAtAnyPointLeavesExactlyOneDocument) {
     };
     EXPECT_GT(zel_test::kill_at_every_point(loop), 10);
     EXPECT_GT(replaced, 1);
+}
+
+// A document whose kind another station holds (its semaphore) is recorded with the lock's code
+// and writes nothing; the run goes on with the next document.
+TEST_F(StationTest, ADocumentWhoseKindAnotherStationHoldsWaitsWithItsCode) {
+    const uint32_t fa = device_document("Fa ", "0012", 1, 12.30, {{"T1", 2, 5.00}});
+    const uint32_t wz = device_document("Wz ", "0013", 5, 6.15, {{"T2", 1, 5.00}});
+    db::areas().close_all();
+    zel_test::StationHolding other([] {
+        if (!db::_open_set("DOKUMENT", "")) return false;
+        db::WorkArea& d = *db::areas().find("dokument");
+        d.set_order(1);
+        if (!d.seek(Value("00011Fa "))) return false;
+        db::AreaGuard g(d.number());
+        return db::semaf_t(true);
+    });
+    ASSERT_TRUE(other.held());
+    ASSERT_TRUE(open_station());
+    ASSERT_TRUE(post());
+    EXPECT_EQ(device_num("set_nagl", fa, "status"), 2);
+    EXPECT_EQ(device_num("set_nagl", fa, "blad"), 3);
+    EXPECT_EQ(device_num("set_nagl", wz, "status"), 3);
+    EXPECT_EQ(rows("naglowek", {"nr_dowodu"}), std::vector<std::string>{"13/W1/2024"});
+    EXPECT_EQ(num(t1, "ilosc"), 10);
+    EXPECT_EQ(num(t2, "ilosc"), 4);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // templates of the device's kinds.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/db/locks.h"
 #include "platform/term/keys.h"
 #include "tests/devices/vansales/posting_fixture.h"
@@ -87,6 +89,47 @@ TEST_F(PostingTest, ARunPostsInvoicesAReturnAndAnOrderWithTheirStock) {
     EXPECT_NE(std::find(report.begin(), report.end(), platform::rtrim(vs::set_op_bledu(11))),
               report.end());
     EXPECT_EQ(platform::alltrim(report.back()), _p("Koniec przesyl`u dokumento`w do baz Vorny."));
+}
+
+// Returns give their stock back into the lots the primary document took it from, its last share
+// first, each lot at most what it gave, and the lot of the primary main line the rest: an
+// invoice of 10 issued as 4 from A (1.00, the main line), 3 from B (2.00) and 3 from C (3.00).
+// A return of 5 gives C 3 and B 2 and carries those shares; a return of 12 is cut to the 10 the
+// invoice holds (earlier returns not counted) and gives C 3, B 3 and A 4. A return's discount
+// sum and VAT are the header's with their signs turned, its net the device's total less its VAT.
+TEST_F(PostingTest, AReturnGoesBackIntoTheLotsItsPrimaryTookFrom) {
+    const uint32_t t5 = card("T5", 2, 0, 10, {{"vat_symbol", Value("S")}});
+    const uint32_t a = analytic("T5", 2, 1.00, 4), b = analytic("T5", 2, 2.00, 3),
+                   c = analytic("T5", 2, 3.00, 3);
+    device_document("Fa ", "0012", 1, 49.20, {{"T5", 10, 4.00}});
+    ASSERT_TRUE(post());
+    ASSERT_EQ(num(t5, "ilosc"), 0);
+    const Value day(platform::make_date(2024, 3, 15));
+    const uint32_t fk1 = device_document("Fk ", "0001", 3, -22.14, {{"T5", -5, 4.00, 10}},
+                                         {{"pierw_nr", Value("0012")}, {"pierw_data", day}});
+    const uint32_t fk2 = device_document("Fk ", "0002", 3, -49.20, {{"T5", -12, 4.00}},
+                                         {{"pierw_nr", Value("0012")}, {"pierw_data", day}});
+    ASSERT_TRUE(post());
+    EXPECT_EQ(device_num("set_nagl", fk1, "status"), 3);
+    EXPECT_EQ(device_num("set_nagl", fk2, "status"), 3);
+    EXPECT_EQ(num(a, "ilosc"), 4);
+    EXPECT_EQ(num(b, "ilosc"), 5);
+    EXPECT_EQ(num(c, "ilosc"), 6);
+    EXPECT_EQ(num(t5, "ilosc"), 15);
+    EXPECT_EQ(rows("pozycje", {"nr_poz", "nr_poz_gl", "ilosc", "il_analit", "cena", "cena_pobon",
+                               "wartosc_p", "kw_podatku", "bonifik_p"}),
+              (std::vector<std::string>{
+                  "    1|    1|10.00|4.00|1.00|4.00|40.00|9.20|0.00",
+                  "    0|    1|0.00|3.00|2.00|4.00|40.00|0.00|0.00",
+                  "    0|    1|0.00|3.00|3.00|4.00|40.00|0.00|0.00",
+                  "    1|    1|5.00|3.00|3.00|3.60|18.00|4.14|2.00",
+                  "    0|    1|0.00|2.00|2.00|3.60|18.00|0.00|0.00",
+                  "    1|    1|10.00|3.00|3.00|4.00|40.00|9.20|0.00",
+                  "    0|    1|0.00|3.00|2.00|4.00|40.00|0.00|0.00",
+                  "    0|    1|0.00|4.00|1.00|4.00|40.00|0.00|0.00"}));
+    EXPECT_EQ(rows("naglowek", {"nr_dowodu", "wartosc", "kw_podatku", "bonifik_n"}),
+              (std::vector<std::string>{"12/W1/2024|40.00|9.20|0.00", "1/W1/2024|-18.00|-4.14|-2.00",
+                                        "2/W1/2024|-40.00|-9.20|0.00"}));
 }
 
 // A return line whose quantity grew on the device (a positive quantity) is no return: the return
@@ -279,6 +322,27 @@ TEST_F(PostingTest, ARefusedDocumentLeavesNoTraceInTheSharedTables) {
     }
 }
 
+// A return's primary document is the one of its printed number exactly: an invoice of another
+// device whose version text begins with this one's (12/2024/W12 beside 12/2024/W1) is not it,
+// and the return without its own primary gives no stock back.
+TEST_F(PostingTest, AReturnsPrimaryIsItsNumberNotOneBeginningWithIt) {
+    change_device({{"wersja", Value("W12")}});
+    ASSERT_TRUE(vs::zapisz_szabl(kDeviceKinds, "W12", Value("nru")));
+    device_document("Fa ", "0012", 1, 61.50, {{"T1", 10, 5.00}});
+    ASSERT_TRUE(post());
+    ASSERT_EQ(rows("naglowek", {"nr_dowodu"}), std::vector<std::string>{"12/2024/W12"});
+    change_device({{"wersja", Value("W1")}});
+    ASSERT_TRUE(vs::zapisz_szabl(kDeviceKinds, "W1", Value("nru")));
+    const zel_test::TablesState before = shared_state();
+    const uint32_t fk = device_document("Fk ", "0001", 3, -30.75, {{"T1", -5, 5.00}},
+                                        {{"pierw_nr", Value("0012")},
+                                         {"pierw_data", Value(platform::make_date(2024, 3, 15))}});
+    ASSERT_TRUE(post());
+    EXPECT_EQ(device_num("set_nagl", fk, "status"), 2);
+    EXPECT_EQ(device_num("set_nagl", fk, "blad"), 6);
+    EXPECT_TRUE(shared_state() == before);
+}
+
 TEST_F(PostingTest, AKindTemplateNotTheDevicesIsRefused) {
     change_device({{"wersja", Value("W2")}});
     const uint32_t r = device_document("Fa ", "0012", 1, 6.15, {{"T1", 1, 5.00}});
@@ -335,6 +399,66 @@ TEST_F(PostingTest, AnExistingDocumentIsReplacedOnlyAtTheOperatorsWord) {
     EXPECT_EQ(num(t1, "ilosc"), 8);
     EXPECT_EQ(num(t1_lots[0], "ilosc"), 2);
     EXPECT_EQ(log_lines(6004), std::vector<std::string>{"SET: Fa  0012- skasowany"});
+}
+
+// A return posted again in place of the one posted before: the stock the old return gave back is
+// taken off again with it, so the lots hold what one return gave them (B 2 and C 3 of the 5).
+TEST_F(PostingTest, AReturnReplacedGivesItsStockBackOnce) {
+    const uint32_t t5 = card("T5", 2, 0, 10, {{"vat_symbol", Value("S")}});
+    const uint32_t a = analytic("T5", 2, 1.00, 4), b = analytic("T5", 2, 2.00, 3),
+                   c = analytic("T5", 2, 3.00, 3);
+    device_document("Fa ", "0012", 1, 49.20, {{"T5", 10, 4.00}});
+    const uint32_t fk = device_document("Fk ", "0001", 3, -24.60, {{"T5", -5, 4.00}},
+                                        {{"pierw_nr", Value("0012")},
+                                         {"pierw_data", Value(platform::make_date(2024, 3, 15))}});
+    ASSERT_TRUE(post());
+    db::WorkArea& s = area("set_nagl");
+    s.go_to(fk);
+    put(s, "status", Value(1));
+    s.table().flush_record();
+    keys().key('T');
+    ASSERT_TRUE(post());
+    EXPECT_EQ(device_num("set_nagl", fk, "status"), 3);
+    EXPECT_EQ(rows("naglowek", {"nr_dowodu"}),
+              (std::vector<std::string>{"12/W1/2024", "1/W1/2024"}));
+    EXPECT_EQ(num(t5, "ilosc"), 5);
+    EXPECT_EQ(num(a, "ilosc"), 0);
+    EXPECT_EQ(num(b, "ilosc"), 2);
+    EXPECT_EQ(num(c, "ilosc"), 3);
+}
+
+// A document the deletion refuses (its e-invoice synchronised with the e-invoice system) is not
+// replaced: the deletion's failure is said and logged, the device document fails with the
+// number's error, and nothing is written, so the old document stays with its stock taken once.
+TEST_F(PostingTest, ADocumentTheDeletionRefusesIsNotReplaced) {
+    const uint32_t r = device_document("Fa ", "0012", 1, 12.30, {{"T1", 2, 5.00}});
+    ASSERT_TRUE(post());
+    {
+        db::WorkArea& n = area("naglowek");
+        n.go_top();
+        db::AreaGuard g(n.number());
+        ASSERT_TRUE(db::_rec_lock());
+        put(n, "plik_ksef", Value("FA12.XML"));
+        n.table().flush_record();
+        db::_db_unlock(0);
+        const std::string synchr = db::przeds_path() + "/KSEF_XML/EKSPORT/SYNCHR";
+        std::filesystem::create_directories(synchr);
+        std::ofstream(synchr + "/FA12.XML") << "<Faktura/>";
+    }
+    const zel_test::TablesState before = shared_state();
+    db::WorkArea& s = area("set_nagl");
+    s.go_to(r);
+    put(s, "status", Value(1));
+    s.table().flush_record();
+    std::string said;
+    keys().key('T').action([&] { said = term::screen_text(); }).key(term::K_ENTER);
+    ASSERT_TRUE(post());
+    EXPECT_NE(said.find("nie został usunięty z baz Vorny !"), std::string::npos) << said;
+    EXPECT_EQ(device_num("set_nagl", r, "status"), 2);
+    EXPECT_EQ(device_num("set_nagl", r, "blad"), 4);
+    EXPECT_TRUE(shared_state() == before);
+    EXPECT_EQ(num(t1, "ilosc"), 8);
+    EXPECT_EQ(log_lines(6004), std::vector<std::string>{"SET: Fa  0012- nie udane kasowanie"});
 }
 
 // A document of the office holding the kind and number (not written by a posting of this
