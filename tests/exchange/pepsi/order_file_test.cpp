@@ -160,6 +160,8 @@ TEST_F(OrderFile, AFaultyFileLeavesTheRegisterAsItWas) {
         {14, "D0;MIR05;590;Mirinda;szt;1O;5;23;x", "ilo"},
         {14, "D0;MIR05;590;Mirinda;szt;10;5;23", "(7 z 8)"},
         {14, "D0;MIR05;590;Mirinda;szt;1000000;5;23;x", "zakresu"},
+        // A net price above 999.99, the most the order line's price field holds.
+        {14, "D0;MIR05;590;Mirinda;szt;10;100000;23;x", "zakresu w polu ceny: 100000"},
         {13, "H0;2026-12-30;ZASN;1002;;555;0001;;07;F", "data"},
         {2, "H1;P100;Sklep Ala;00-950;Warszawa;Polna 1;221234567", "H0"},
         // A file whose head was lost (an order line first), or whose end was: its last order
