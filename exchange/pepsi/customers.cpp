@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "customers/customers.h"
 #include "exchange/pepsi/order_write.h"
 #include "exchange/pepsi/pepsi.h"
 #include "platform/core/memvar.h"
@@ -218,8 +219,9 @@ bool take_over(db::WorkArea& k, const std::vector<std::string>& f, const std::st
         stored_copy, "KONTRAHE", db::field_text(k, "przeds") + db::field_text(k, "kontrahent"),
         rec);
     if (ok) {
-        db::put_field(k, "imp_status", Value(db::get_import(false)));
-        db::put_field(k, "stat_kwar", Value(""));
+        // Marked as the register marks a change: a record still new to the other modules stays
+        // new.
+        customers::mark_customer_changed(k);
         changed = true;
     }
     db::_db_unlock(1);
@@ -295,6 +297,9 @@ bool zapisz_kontr(const std::string& cTypLinii, const std::vector<std::string>& 
             db::put_field(k, "ulica", Value(platform::alltrim(f[4])));
             db::put_field(k, "tel", Value(platform::alltrim(f[5])));
             db::put_field(k, "czy_vat", Value(true));
+            // New to the suite's other modules, as every customer the register adds.
+            db::put_field(k, "imp_status", Value(db::get_import(true)));
+            db::put_field(k, "stat_kwar", Value(""));
             fill_link(link, k, f);
             result = true;
         }

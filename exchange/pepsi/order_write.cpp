@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "customers/customers.h"
 #include "exchange/pepsi/order_write.h"
 #include "exchange/pepsi/pepsi.h"
 #include "platform/core/dates.h"
@@ -247,6 +248,9 @@ bool zap_poz_psi(int& numer_poz, const std::vector<std::string>& f, OrderUndo& u
         db::put_field(goods, "czy_brut", Value(false));
         db::put_field(goods, "vat_symbol", Value(ptupro2sym(number(f[6]))));
         db::put_field(goods, "pkwiu", Value(f[7]));
+        // Marked for the suite's other modules as every write of a card is.
+        db::put_field(goods, "imp_status", Value(db::get_import(false)));
+        db::put_field(goods, "stat_kwar", Value(""));
         db::AreaGuard g(goods.number());
         db::_db_unlock(1);
     }
@@ -282,8 +286,13 @@ bool write_nip(const std::string& nip, OrderUndo& undo) {
         db::AreaGuard g(k.number());
         if (!db::semaf_t()) continue;
         if (db::_rec_lock()) {
-            undo.changed(k, db::read_rekord());
-            db::put_field(k, "nip", Value(nip));
+            // A tax number the customer has already changes nothing; a new one is marked as
+            // the register marks a change.
+            if (db::field_text(k, "nip") != platform::padr(nip, db::field_width(k, "nip"))) {
+                undo.changed(k, db::read_rekord());
+                db::put_field(k, "nip", Value(nip));
+                customers::mark_customer_changed(k);
+            }
             db::_db_unlock(1);
             result = true;
         }

@@ -136,12 +136,16 @@ kont = table(sys.argv[2], 'KONTRAHE')
 new = {r.numer.strip(): r for r in kont if r.numer.strip() in ('P100', 'P300')}
 assert sorted(new) == ['P100', 'P300'], sorted(new)
 assert new['P300'].kod.strip() == '02222' and new['P300'].ulica.strip() == 'Kwiatowa 5'
+# New to the suite's other modules, as the register marks the customers it adds.
+assert [int(new[n].imp_status) for n in ('P100', 'P300')] == [2, 2], [new[n].imp_status for n in new]
 assert codes == {new['P100'].kontrahent, new['P300'].kontrahent}, codes
 links = table(sys.argv[1], 'PSI_KONT')
 assert sorted(r.numer.strip() for r in links) == ['P100', 'P300'], [r.numer for r in links]
 goods = table(sys.argv[2], 'STAN_MAG')
 cards = sorted(r.material.strip() for r in goods if r.filt == '11' and r.material.strip() in ('PEP05', 'PEP15', 'MIR05'))
 assert cards == ['MIR05', 'PEP05', 'PEP15'], cards
+marks = [int(r.imp_status) for r in goods if r.filt == '11' and r.material.strip() in ('PEP05', 'PEP15', 'MIR05')]
+assert marks == [1, 1, 1], marks
 PY
 }
 check_tables

@@ -104,17 +104,22 @@ TEST_F(OrderFile, TwoOrdersWithTheirLinesCardsAndCustomers) {
     EXPECT_EQ(cards, (Rows{{"PEP05", "12.00", "11", "t", "1.89", "F", "S", "Pepsi 0,5l"},
                            {"PEP15", "12.00", "11", "t", "12.34", "F", "S", "Pepsi 1,5l"},
                            {"MIR05", "12.00", "11", "t", "0.05", "F", "S", "Mirinda 0,5l"}}));
-    // The linked customer is as the file says: nothing changed. The one known by number took
-    // the file's data over (trimmed), the tax number went to buyer and recipient, and the new
-    // one got the next code after the last.
+    // A card the reader adds is marked for the suite's other modules as every card write is.
+    auto marks = rows("stan_mag", {"imp_status"});
+    marks.erase(marks.begin(), marks.begin() + static_cast<long>(goods_before));
+    EXPECT_EQ(marks, (Rows{{"1.00"}, {"1.00"}, {"1.00"}}));
+    // The linked customer's data are as the file says; only its tax number is new. The one
+    // known by number took the file's data over (trimmed), the tax number went to buyer and
+    // recipient, and the new one got the next code after the last. Each carries the change mark
+    // the suite's other modules read: changed (1) or new (2).
     EXPECT_EQ(rows("kontrahe", {"kontrahent", "skrot", "numer", "nazwa", "kod", "miasto", "ulica",
                                 "tel", "nip", "imp_status"}),
               (Rows{{"457", "ALA", "P100", "Sklep Ala", "00950", "Warszawa", "Polna 1", "221234567",
-                     "5250001009", "0.00"},
+                     "5250001009", "1.00"},
                     {"12", "OLA", "P200", "Hurtownia Ola", "01100", "Radom", "Lipowa 3",
                      "481112233", "5250001009", "1.00"},
                     {"458", "NOWY", "P300", "Nowy Sklep", "02222", "Lodz", "Kwiatowa 5",
-                     "421000000", "", "0.00"}}));
+                     "421000000", "", "2.00"}}));
     EXPECT_EQ(rows("psi_kont", {"kontrahent", "skrot", "numer", "kod", "ulica"}),
               (Rows{{"457", "ALA", "P100", "", ""},
                     {"12", "OLA", "P200", "01100", "Lipowa 3"},
@@ -155,6 +160,8 @@ TEST_F(OrderFile, AFaultyFileLeavesTheRegisterAsItWas) {
         {14, "D0;MIR05;590;Mirinda;szt;1O;5;23;x", "ilo"},
         {14, "D0;MIR05;590;Mirinda;szt;10;5;23", "(7 z 8)"},
         {14, "D0;MIR05;590;Mirinda;szt;1000000;5;23;x", "zakresu"},
+        // A net price above 999.99, the most the order line's price field holds.
+        {14, "D0;MIR05;590;Mirinda;szt;10;100000;23;x", "zakresu w polu ceny: 100000"},
         {13, "H0;2026-12-30;ZASN;1002;;555;0001;;07;F", "data"},
         {2, "H1;P100;Sklep Ala;00-950;Warszawa;Polna 1;221234567", "H0"},
         // A file whose head was lost (an order line first), or whose end was: its last order
@@ -438,6 +445,42 @@ TEST_F(OrderFile, LinkedCustomersTakeTheFileDataOverExceptInOwnKinds) {
               (std::vector<std::string>{"Nowa 2", "1.00", ""}));
     EXPECT_EQ(db::field_text(w("psi_kont"), "ulica").substr(0, 9), "  Nowa 2 ");
     EXPECT_EQ(rows("psi_nagl", {"kontrahent", "skrot"}), (Rows{{"457", "ALA"}, {"457", "ALA"}}));
+}
+
+// The marks of the customers the reader writes: a tax number written clears the exchange mark
+// and marks the record changed; a record still marked new (2), not yet taken by the other
+// modules, stays new when its data change; a tax number equal to the stored one changes
+// nothing and marks nothing.
+TEST_F(OrderFile, CustomerMarksOfTheTaxNumberAndOfARecordStillNew) {
+    {
+        db::WorkArea& k = w("kontrahe");
+        db::AreaGuard g(k.number());
+        for (uint32_t r : {1u, 2u}) {
+            k.go_to(r);
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(k, "stat_kwar", Value("K"));
+            if (r == 2) db::put_field(k, "imp_status", Value(2));
+            if (r == 1) db::put_field(k, "nip", Value("5250001009"));
+            k.table().flush_record();
+        }
+        db::_db_unlock(0);
+    }
+    const auto file = [&](const std::string& nr, const std::string& nip,
+                          const std::string& street) {
+        return order_file("PSI_ZAM.TXT",
+                          {"H0;20261229;ZADP;" + nr + ";;555;0001;;14;F",
+                           "H2;P200;Hurtownia Ola;00-950;Warszawa;" + street + ";221234567",
+                           "H3;P100;Sklep Ala;00-950;Warszawa;Polna 1;221234567", "H7;" + nip,
+                           "S0", "S1"});
+    };
+    // P100's tax number stands already; P200 (marked new) takes a street and a tax number.
+    ASSERT_TRUE(read(file("77", "5250001009", "Stara 9")));
+    EXPECT_EQ(rows("kontrahe", {"kontrahent", "nip", "imp_status", "stat_kwar"}),
+              (Rows{{"457", "5250001009", "0.00", "K"}, {"12", "5250001009", "2.00", ""}}));
+    // A new tax number for both: the linked customer is marked changed.
+    ASSERT_TRUE(read(file("78", "7770001111", "Nowa 3")));
+    EXPECT_EQ(rows("kontrahe", {"kontrahent", "nip", "imp_status", "stat_kwar"}),
+              (Rows{{"457", "7770001111", "1.00", ""}, {"12", "7770001111", "2.00", ""}}));
 }
 
 TEST_F(OrderFile, NewReferenceIsAboveEveryTableAndTheArchivedOnes) {
