@@ -1147,5 +1147,94 @@ TEST_F(ImportWarehouse, KilledAtEveryPointThePurchaseIsWhollyThereOrAbsent) {
     EXPECT_GT(wholly_there, 2);
 }
 
+// Texts of the footer that the header cannot hold whole (remarks 40, payment form 30, the
+// authorised person 50) refuse the purchase by name, never cut: nothing of it is written. A
+// remark of exactly 40 characters is written whole.
+TEST_F(ImportWarehouse, FooterTextsTooLongForTheHeaderRefuseThePurchaseByName) {
+    struct Case {
+        const char* what;
+        std::string footer;
+        const char* says;
+    } cases[] = {
+        {"the remarks", x_block("Uwagi", std::string(41, 'u')),
+         "Wartosc elementu Uwagi dluzsza niz pole uwagi (41 > 40)"},
+        {"the payment form", x_block("FormaPlatnosci", std::string(31, 'f')),
+         "Wartosc elementu FormaPlatnosci dluzsza niz pole forma_plat (31 > 30)"},
+        {"the authorised person", x_block("OsobaUprawniona", std::string(51, 'o')),
+         "Wartosc elementu OsobaUprawniona dluzsza niz pole osoba (51 > 50)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        read_file({net_purchase("100.00", "9.84", c.footer)});
+        on_document(1, "FV");
+        std::string opis;
+        ASSERT_TRUE(post("4", kPurchase, opis));
+        EXPECT_EQ(opis, exchange::fimp_opis(false, c.says));
+        EXPECT_TRUE(live("naglowek").empty());
+        EXPECT_TRUE(live("pozycje").empty());
+        EXPECT_EQ(lot_of("A", 100.00), -1);
+        EXPECT_FALSE(journal_left());
+    }
+    read_file({net_purchase("100.00", "9.84", x_block("Uwagi", std::string(40, 'u')))});
+    on_document(1, "FV");
+    std::string opis;
+    ASSERT_TRUE(post("4", kPurchase, opis));
+    ASSERT_FALSE(exchange::refused_outcome(opis)) << opis;
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek")[0]);
+    EXPECT_EQ(db::field_text(n, "uwagi"), std::string(40, 'u'));
+}
+
+// How a file's gross prices are turned into net ("NETTO_BRUTTO" 2: the exact share of the
+// rate, 3: the share rounded to 2 places) holds for its own document only; the branch's own
+// setting stays for every later document. 1000.00 gross at 23 %: the exact share 18.6992 %
+// takes 186.99 off (813.01), the rounded 18.70 % takes 187.00 (813.00).
+TEST_F(ImportWarehouse, AFilesGrossToNetRuleHoldsForItsDocumentOnly) {
+    auto gross = [](const char* netto_brutto) {
+        std::string d = purchase();
+        auto swap = [&d](const std::string& from, const std::string& to) {
+            d.replace(d.find(from), from.size(), to);
+        };
+        swap(x_field("CenaSprzedazy", "123.00"), x_field("CenaSprzedazy", "1000.00"));
+        swap(x_block("NETTO_BRUTTO", "2"), netto_brutto);
+        return d;
+    };
+    struct Case {
+        bool branch;             // the branch's sp_stawki
+        std::string nb;          // the file's NETTO_BRUTTO element
+        double a;                // goods A's purchase price written
+        double later;            // 1000.00 gross at S turned into net afterwards
+    } cases[] = {
+        {true, x_block("NETTO_BRUTTO", "3"), 813.00, 813.01},
+        {false, x_block("NETTO_BRUTTO", "2"), 813.01, 813.00},
+        {false, "", 1000.00, 813.00},  // a net file
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nb);
+        set("sp_stawki", Value(c.branch));
+        read_file({gross(c.nb.c_str())});
+        on_document(1, "FV");
+        std::string opis;
+        ASSERT_TRUE(post("4", kPurchase, opis));
+        ASSERT_FALSE(exchange::refused_outcome(opis)) << opis;
+        EXPECT_EQ(mv::log("sp_stawki"), c.branch);
+        bool seen = false;
+        for (uint32_t r : live("pozycje")) {
+            db::WorkArea& p = area("pozycje");
+            p.go_to(r);
+            if (platform::alltrim(db::field_text(p, "material")) != "A") continue;
+            db::WorkArea& h = area("naglowek");
+            h.go_to(live("naglowek").back());
+            if (db::field_text(p, "odnosnik") != db::field_text(h, "odnosnik")) continue;
+            seen = true;
+            EXPECT_DOUBLE_EQ(db::field_num(p, "cena"), c.a);
+        }
+        EXPECT_TRUE(seen);
+        EXPECT_DOUBLE_EQ(documents::csp_obl(1000.00, Value("n"), Value("S"), Value(true)),
+                         c.later);
+    }
+}
+
 }  // namespace
 }  // namespace import_testing
