@@ -1236,5 +1236,39 @@ TEST_F(ImportWarehouse, AFilesGrossToNetRuleHoldsForItsDocumentOnly) {
     }
 }
 
+// A document whose lines each fit their value field while their sum outgrows the header's
+// value (13 places, 2 of them decimals: at most 9999999999.99) is refused by name before
+// anything is written: two lines of 600 x 10000000.00 are 6000000000.00 each and
+// 12000000000.00 together. Nothing of it stays: no header, no line, no lot of its price, no
+// journal. One line of them alone is written.
+TEST_F(ImportWarehouse, LinesWhoseSumOutgrowsTheHeadersValueRefuseTheDocument) {
+    auto pw = [](int lines) {
+        std::string ls;
+        for (int i = 0; i < lines; ++i)
+            ls += x_node("Pozycja", x_node("Towar", x_field("Skrot", "A")) +
+                                        x_field("Ilosc", "600") +
+                                        x_field("CenaZakupu", "10000000.00"));
+        return document("PW", 8,
+                        x_node("Naglowek", "") + x_node("Tabela-pozycje", ls) +
+                            x_node("Stopka", ""));
+    };
+    const double card = card_quantity("A");
+    read_file({pw(2)});
+    on_document(1, "PW");
+    std::string opis;
+    ASSERT_TRUE(post("3", "PW PW Pw    ", opis));
+    EXPECT_EQ(opis, exchange::fimp_opis(false, "Wartosc dokumentu nie miesci sie w polu wartosc: "
+                                               "12000000000.00"));
+    EXPECT_TRUE(live("naglowek").empty());
+    EXPECT_TRUE(live("pozycje").empty());
+    EXPECT_EQ(lot_of("A", 10000000.00), -1);
+    EXPECT_EQ(card_quantity("A"), card);
+    EXPECT_FALSE(journal_left());
+
+    ASSERT_NO_FATAL_FAILURE(post_and_stand(pw(1), "3", "PW PW Pw    ", "PW"));
+    EXPECT_DOUBLE_EQ(db::field_num(area("naglowek"), "wartosc"), 6000000000.00);
+    EXPECT_EQ(lot_of("A", 10000000.00), 600);
+}
+
 }  // namespace
 }  // namespace import_testing
