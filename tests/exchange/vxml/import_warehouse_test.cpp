@@ -1270,5 +1270,42 @@ TEST_F(ImportWarehouse, LinesWhoseSumOutgrowsTheHeadersValueRefuseTheDocument) {
     EXPECT_EQ(lot_of("A", 10000000.00), 600);
 }
 
+// A goods card the import refreshes carries the change mark every card write sets (imp_status
+// GET_IMPORT(.F.), 1), so that the suite's other modules take its new data, also when its
+// document is refused afterwards and the refreshed data stay without a stock change that would
+// mark it: line 1 refreshes A (sale price 7.00), line 2 names new goods N at 9 %, refused. A
+// card only used (the setting off) is not marked.
+TEST_F(ImportWarehouse, ACardTheImportRefreshesCarriesTheChangeMark) {
+    const uint32_t a = records("11", "A", 1)[0].recno;
+    auto line = [](const char* goods, const char* nazwa, double procent) {
+        return x_node("Pozycja", x_node("Towar", x_field("Skrot", goods) +
+                                                     x_field("Nazwa", nazwa) + rate(procent) +
+                                                     x_block("CenaSp1", "7.00")) +
+                                     x_field("Ilosc", "1") + x_field("CenaZakupu", "2"));
+    };
+    const std::string pw =
+        document("PW", 8,
+                 x_node("Naglowek", "") +
+                     x_node("Tabela-pozycje", line("A", "Towar A", 8) + line("N", "Towar N", 9)) +
+                     x_node("Stopka", ""));
+    struct Case {
+        bool amat;
+        double cena1, mark;
+    } cases[] = {{false, 0, 0}, {true, 7.00, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amat ? "refreshed" : "used");
+        change(a, {{"imp_status", Value(0)}, {"cena1", Value(0)}});
+        set("vxml_amat", Value(c.amat));
+        read_file({pw});
+        on_document(1, "PW");
+        std::string opis;
+        ASSERT_TRUE(post("3", "PW PW Pw    ", opis));
+        ASSERT_TRUE(exchange::refused_outcome(opis)) << opis;
+        EXPECT_DOUBLE_EQ(num(a, "cena1"), c.cena1);
+        EXPECT_DOUBLE_EQ(num(a, "imp_status"), c.mark);
+        EXPECT_TRUE(records("11", "N", 1).empty());
+    }
+}
+
 }  // namespace
 }  // namespace import_testing
