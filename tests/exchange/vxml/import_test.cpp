@@ -1625,3 +1625,34 @@ TEST_F(VxmlImport, AFilePastALimitIsRefusedWithTheLimitNamed) {
     EXPECT_TRUE(posted.empty());
     EXPECT_FALSE(std::filesystem::exists(out + "/duzy.dbf"));
 }
+
+// Documents whose keys agree in the first 32 characters (the width of a report field's name) are
+// told apart by the whole key: "FV Fa  " + two numbers of 31 characters that differ only at
+// their end. The file run again with the second document added posts the second and reports
+// only the first as imported before; a file holding both posts both and reports each in its
+// own field.
+TEST_F(VxmlImport, DocumentsWhoseKeysAgreeInTheirFirst32CharactersAreToldApart) {
+    const std::string n1 = "FV/2024/03/ODDZIAL-POLNOC/00001", n2 = "FV/2024/03/ODDZIAL-POLNOC/00002";
+    write("dlugie.xml", file_text(doc(1, "FV", n1)));
+    run();
+    ASSERT_EQ(posted.size(), 1u);
+    write("dlugie.xml", file_text(doc(1, "FV", n1) + doc(1, "FV", n2)));
+    run();
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_NE(posted[1].dok_pierw.find(n2), std::string::npos) << posted[1].dok_pierw;
+    const auto second = fields(report("dlugie"), 2, 2);
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(second[0].second.rfind("Zaimportowany, poprzednio (1)|", 0), 0u) << second[0].second;
+    EXPECT_EQ(second[1].second.rfind("Zaimportowany, przebieg:   2|", 0), 0u) << second[1].second;
+    EXPECT_NE(second[0].first, second[1].first);
+
+    std::filesystem::remove(out + "/dlugie.xml");
+    write("obie.xml", file_text(doc(1, "FV", n1) + doc(1, "FV", n2)));
+    run();
+    EXPECT_EQ(posted.size(), 4u);
+    const auto both = fields(report("obie"), 1, 2);
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_NE(both[0].first, both[1].first);
+    for (const auto& f : both)
+        EXPECT_EQ(f.second.rfind("Zaimportowany, przebieg:   1|", 0), 0u) << f.second;
+}
