@@ -1650,9 +1650,10 @@ TEST_F(VxmlImport, DocumentsWhoseKeysAgreeInTheirFirst32CharactersAreToldApart) 
     write("obie.xml", file_text(doc(1, "FV", n1) + doc(1, "FV", n2)));
     run();
     EXPECT_EQ(posted.size(), 4u);
-    const auto both = fields(report("obie"), 1, 2);
+    // A file without runs of its own goes on from the run number of the run before.
+    const auto both = fields(report("obie"), 3, 2);
     ASSERT_EQ(both.size(), 2u);
     EXPECT_NE(both[0].first, both[1].first);
     for (const auto& f : both)
-        EXPECT_EQ(f.second.rfind("Zaimportowany, przebieg:   1|", 0), 0u) << f.second;
+        EXPECT_EQ(f.second.rfind("Zaimportowany, przebieg:   3|", 0), 0u) << f.second;
 }

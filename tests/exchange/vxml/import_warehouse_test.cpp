@@ -1162,9 +1162,16 @@ TEST_F(ImportWarehouse, FooterTextsTooLongForTheHeaderRefuseThePurchaseByName) {
          "Wartosc elementu FormaPlatnosci dluzsza niz pole forma_plat (31 > 30)"},
         {"the authorised person", x_block("OsobaUprawniona", std::string(51, 'o')),
          "Wartosc elementu OsobaUprawniona dluzsza niz pole osoba (51 > 50)"},
+        // The setting that takes the source document's description for the remarks.
+        {"the source document's description", "",
+         "Opis dokumentu zrodlowego dluzszy niz pole uwagi (45 > 40)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const bool infod = c.footer.empty();
+        set("vxml_infod", Value(infod));
+        set("cDokPierw", Value(infod ? "Fv  " + std::string(30, 'n') + " 01.03.2024"
+                                     : std::string("FV 7 01.03.2024")));
         read_file({net_purchase("100.00", "9.84", c.footer)});
         on_document(1, "FV");
         std::string opis;
@@ -1175,6 +1182,7 @@ TEST_F(ImportWarehouse, FooterTextsTooLongForTheHeaderRefuseThePurchaseByName) {
         EXPECT_EQ(lot_of("A", 100.00), -1);
         EXPECT_FALSE(journal_left());
     }
+    set("vxml_infod", Value(false));
     read_file({net_purchase("100.00", "9.84", x_block("Uwagi", std::string(40, 'u')))});
     on_document(1, "FV");
     std::string opis;
