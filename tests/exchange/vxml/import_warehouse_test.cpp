@@ -1055,6 +1055,11 @@ TEST_F(ImportWarehouse, StationsPostingAtOnceAddTheSellerAndCardOnce) {
     EXPECT_EQ(where("kontrahe", "skrot", "DOSTAWCA").size(), 1u);
     EXPECT_EQ(records("11", "C", 1).size(), 1u);
     EXPECT_EQ(records("0 ", "C", 1).size(), 1u);
+    // A's new price makes one lot, whichever station came first.
+    int lots_of_a = 0;
+    for (const Row& r : records("0 ", "A", 1)) lots_of_a += r.cena == 100.00;
+    EXPECT_EQ(lots_of_a, 1);
+    EXPECT_EQ(lot_of("A", 100.00), 5 * kStations);
     EXPECT_EQ(card_quantity("C"), 2 * kStations);
     EXPECT_EQ(card_quantity("A"), 10 + 5 * kStations);
     std::set<std::string> numbers;
@@ -1312,6 +1317,40 @@ TEST_F(ImportWarehouse, ACardTheImportRefreshesCarriesTheChangeMark) {
         EXPECT_DOUBLE_EQ(num(a, "cena1"), c.cena1);
         EXPECT_DOUBLE_EQ(num(a, "imp_status"), c.mark);
         EXPECT_TRUE(records("11", "N", 1).empty());
+    }
+}
+
+// Each written line carries the goods card's sale price of the number the program parameter
+// names (1: cena1), in the header's form: new goods C's card holds a net 15.50 at 8 %, so a
+// receipt of net sale prices carries 15.50 and one of gross sale prices 15.50 + 1.24 = 16.74.
+TEST_F(ImportWarehouse, ALineCarriesTheCardsSalePriceInTheHeadersForm) {
+    struct Case {
+        bool net;
+        double cena_sp;
+    } cases[] = {{true, 15.50}, {false, 16.74}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.net ? "net" : "gross");
+        set("sp_cena_sp", Value(1));
+        set("sp_net_zak", Value(c.net));
+        read_file({purchase()});
+        on_document(1, "FV");
+        std::string opis;
+        ASSERT_TRUE(post("4", kPurchase, opis));
+        ASSERT_FALSE(exchange::refused_outcome(opis)) << opis;
+        db::WorkArea& h = area("naglowek");
+        h.go_to(live("naglowek").back());
+        EXPECT_EQ(db::field_value(h, "od_brutta").as_log(), !c.net);
+        const std::vector<uint32_t> c_lines =
+            where("pozycje", "odnosnik", platform::alltrim(db::field_text(h, "odnosnik")));
+        bool seen = false;
+        for (uint32_t r : c_lines) {
+            db::WorkArea& p = area("pozycje");
+            p.go_to(r);
+            if (platform::alltrim(db::field_text(p, "material")) != "C") continue;
+            seen = true;
+            EXPECT_DOUBLE_EQ(db::field_num(p, "cena_sp"), c.cena_sp);
+        }
+        EXPECT_TRUE(seen);
     }
 }
 
