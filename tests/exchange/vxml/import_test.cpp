@@ -1657,3 +1657,33 @@ TEST_F(VxmlImport, DocumentsWhoseKeysAgreeInTheirFirst32CharactersAreToldApart) 
     for (const auto& f : both)
         EXPECT_EQ(f.second.rfind("Zaimportowany, przebieg:   3|", 0), 0u) << f.second;
 }
+
+// A report written before long keys had names of their own holds such a key cut to the name's
+// 32 characters: the document it names counts as imported in that run, and is not posted twice.
+TEST_F(VxmlImport, ALongKeyCutInAnEarlierReportCountsAsImported) {
+    const std::string n1 = "FV/2024/03/ODDZIAL-POLNOC/00001";
+    const std::string key = "FV Fa  " + n1;
+    write("stare.xml", file_text(doc(1, "FV", n1)));
+    run();
+    ASSERT_EQ(posted.size(), 1u);
+    {
+        const int a = db::areas().open(out + "/stare.dbf", "raport", {}, 0, false);
+        db::WorkArea& w = *db::areas().area(a);
+        int renamed = 0;
+        for (w.go_top(); !w.eof(); w.skip(1))
+            if (platform::alltrim(db::field_text(w, "nazwa")) == exchange::report_key(key)) {
+                ASSERT_TRUE(w.table().lock_record(w.recno()));
+                db::put_field(w, "nazwa", Value(key.substr(0, 32)));
+                w.table().flush_record();
+                w.table().unlock_all();
+                ++renamed;
+            }
+        db::areas().close(a);
+        ASSERT_EQ(renamed, 1);
+    }
+    run();
+    EXPECT_EQ(posted.size(), 1u);
+    const auto second = fields(report("stare"), 2, 2);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].second.rfind("Zaimportowany, poprzednio (1)|", 0), 0u) << second[0].second;
+}
