@@ -292,9 +292,10 @@ bool post_document(std::string_view operacja_, const Value& codndok2, const Valu
                            : !fits_field("naglowek", "kw_podatku", vat) ? "kw_podatku"
                                                                          : nullptr;
         if (over) {
+            const double x = over[0] == 'w' ? wartosc : vat;
             opisbledu = fimp_opis(false, std::string("Wartosc dokumentu nie miesci sie w polu ") +
                                              over + ": " +
-                                             platform::alltrim(platform::str(over[0] == 'w' ? wartosc : vat, 20, 2)));
+                                             platform::alltrim(platform::str(x, 20, 2)));
             return abandon(true);
         }
     }

@@ -1632,7 +1632,8 @@ TEST_F(VxmlImport, AFilePastALimitIsRefusedWithTheLimitNamed) {
 // only the first as imported before; a file holding both posts both and reports each in its
 // own field.
 TEST_F(VxmlImport, DocumentsWhoseKeysAgreeInTheirFirst32CharactersAreToldApart) {
-    const std::string n1 = "FV/2024/03/ODDZIAL-POLNOC/00001", n2 = "FV/2024/03/ODDZIAL-POLNOC/00002";
+    const std::string n1 = "FV/2024/03/ODDZIAL-POLNOC/00001";
+    const std::string n2 = "FV/2024/03/ODDZIAL-POLNOC/00002";
     write("dlugie.xml", file_text(doc(1, "FV", n1)));
     run();
     ASSERT_EQ(posted.size(), 1u);
