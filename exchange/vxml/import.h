@@ -40,7 +40,14 @@ bool vxml_imp();
 bool vxml_imp1(const ImportArgs& args = {});
 bool vxml_idpliku(std::string& opisbledu, std::string& imp_wersja);
 bool vxml_doki(const ImportArgs& args, bool& okdoki, const std::string& imp_wersja);
-bool czy_przeslany(const std::string& cDok, std::string& opisbledu);
+// CZY_PRZESLANY: cDok is the document's name in the report (report_key); full_key, when given,
+// its whole key, by which a report of an earlier program that cut long names is read.
+bool czy_przeslany(const std::string& cDok, std::string& opisbledu,
+                   const std::string& full_key = {});
+// The name of a document's field in the run report: its key, or, for a key longer than the
+// report's names hold (32), its first 24 characters, "~" and a check of the whole key in 7
+// hexadecimal digits, so that keys agreeing in their first 32 characters keep fields apart.
+std::string report_key(const std::string& key);
 bool daj_im_zakl(const std::string& vml_e_zkld, const std::string& vml_i_zkld,
                  std::string& vml_zakl_d, std::string& opisbledu, bool& okdok);
 

@@ -252,6 +252,12 @@ bool fi_tow_synt(const std::string& cMat, double nMag, double nGr, bool lLock, b
             // Refused: the card is kept for the goods it names.
         } else if (nowy || mv::log("vxml_amat")) {
             result = fill_card(s, okmat, opisbledu);
+            // The change mark every write of a card sets, for the suite's other modules: a
+            // refreshed card keeps what was written even when its document is refused.
+            if (!nowy || (result && okmat)) {
+                db::put_field(s, "imp_status", Value(db::get_import(false)));
+                db::put_field(s, "stat_kwar", Value(""));
+            }
         }
         // A new card is kept whole or not at all.
         if (nowy && (!result || !okmat)) s.table().set_deleted(true);

@@ -4,6 +4,7 @@
 // header area put back on every exit of a run, an exception included (guards); the branch, the
 // enterprise and the warehouse settings the loop changes are put back at its end the same way.
 #include <array>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -225,14 +226,41 @@ std::string import_path(const std::string& name) {
 
 // ---- Documents imported before ------------------------------------------------------------
 
-bool czy_przeslany(const std::string& cDok, std::string& opisbledu) {
+namespace {
+
+constexpr size_t kNameWidth = 32;  // the report's field names
+constexpr size_t kNameKept = 24;   // of a longer key, before its check
+
+}  // namespace
+
+std::string report_key(const std::string& key) {
+    if (key.size() <= kNameWidth) return key;
+    uint32_t h = 2166136261u;  // FNV-1a of the whole key
+    for (unsigned char c : key) {
+        h ^= c;
+        h *= 16777619u;
+    }
+    static const char* const hex = "0123456789ABCDEF";
+    std::string check;
+    for (int i = 6; i >= 0; --i) check += hex[(h >> (4 * i)) & 0xF];
+    return key.substr(0, kNameKept) + "~" + check;
+}
+
+bool czy_przeslany(const std::string& cDok, std::string& opisbledu,
+                   const std::string& full_key) {
     db::WorkArea* w = db::areas().find("fimprap");
     if (!w) return false;
     db::KeepArea keep(w, db::KeepArea::kAll);
+    // A report written before long keys had names of their own holds such a key cut to the
+    // name's width: found so, the document counts as imported then (it is never posted twice).
+    const std::string legacy =
+        full_key.size() > kNameWidth ? full_key.substr(0, kNameWidth) : std::string();
     bool any = false;
     for (double r = fimp_przeb() - 1; r >= 1; --r) {
         std::string v;
-        if (!fdaj_pole(Value("Dokumenty"), Value(cDok), v, Value(r))) continue;
+        if (!fdaj_pole(Value("Dokumenty"), Value(cDok), v, Value(r)) &&
+            (legacy.empty() || !fdaj_pole(Value("Dokumenty"), Value(legacy), v, Value(r))))
+            continue;
         v = alltrim(v);
         // A field written before its document's journal was committed: the document was
         // imported then only when its header is there (the recovery finished the journal).
@@ -386,12 +414,14 @@ void one_document(LoopState& s) {
     if (ok) ok = va_childnode(typ, s.err);
     if (ok) ok = va_childnode("Naglowek", s.err);
     Value sym, nr, data;
+    std::string full_key;
     if (ok) ok = read("SymbolDokumentu", sym, s.err, false);
     if (ok) ok = read("NumerDokumentu", nr, s.err, true);
     if (ok) ok = read("DataDokumentu", data, s.err, true);
     if (ok) {
         const std::string symbol = padr(shown(sym), 3);
-        s.klucz = typ + " " + symbol + " " + shown(nr);
+        full_key = typ + " " + symbol + " " + shown(nr);
+        s.klucz = report_key(full_key);
         memvar::assign("cDokPierw", Value(symbol + " " + shown(nr) + " " + shown(data)));
         ok = va_parentnode(s.err);
     }
@@ -415,7 +445,7 @@ void one_document(LoopState& s) {
         outcome = fimp_opis(false, "Wartosc elementu NumerDokumentu dluzsza niz pole nr_dowodu (" +
                                        std::to_string(n) + " > " +
                                        std::to_string(number_width()) + ")");
-    } else if (czy_przeslany(s.klucz, dup)) {
+    } else if (czy_przeslany(s.klucz, dup, full_key)) {
         outcome = dup;
     } else {
         std::string conv, why;

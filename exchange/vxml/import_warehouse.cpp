@@ -181,6 +181,9 @@ bool post_document(std::string_view operacja_, const Value& codndok2, const Valu
     params.declare("imp_zakl", imp_zakl);
     params.declare("okdok", Value(true));
     params.declare("imp_kurs", Value(1));  // the rate of a purchase in another currency
+    // How the file turns gross prices into net ("NETTO_BRUTTO" of its header) holds for this
+    // document only: the branch's own setting is back for every later document.
+    params.declare("sp_stawki", mv::value("sp_stawki"));
     bool okdok = true;
     auto refused = [&](const char* reason) {
         opisbledu = fimp_opis(false, reason);
@@ -249,14 +252,53 @@ bool post_document(std::string_view operacja_, const Value& codndok2, const Valu
         opisbledu = fimp_opis(false, opisbledu);
         return abandon(true);
     }
+    // A footer text the header cannot hold whole refuses the document by name, never cut; so
+    // does the source document's description when the setting takes it for the remarks.
+    const bool infod = mv::log("vxml_infod");
+    const Value uwagi = Value(text_of(infod ? mv::value("cDokPierw") : footer[3].value));
+    bool footer_fits =
+        value_fits("naglowek", "forma_plat", "FormaPlatnosci", Value(text_of(footer[0].value)),
+                   opisbledu) &&
+        (op != "4" || value_fits("naglowek", "osoba", "OsobaUprawniona",
+                                 Value(text_of(footer[2].value)), opisbledu));
+    if (footer_fits && !value_fits("naglowek", "uwagi", "Uwagi", uwagi, opisbledu)) {
+        footer_fits = false;
+        if (infod)
+            opisbledu =
+                "Opis dokumentu zrodlowego dluzszy" + opisbledu.substr(opisbledu.find(" niz pole"));
+    }
+    if (!footer_fits) {
+        opisbledu = fimp_opis(false, opisbledu);
+        return abandon(true);
+    }
     set("_forma_plat", Value(text_of(footer[0].value)));
     // Prices turned into zloty make a zloty document.
     set("_waluta", kurs != 1 ? Value("PLN") : Value(text_of(footer[1].value)));
     if (op == "4") set("_osoba", Value(text_of(footer[2].value)));
-    set("_uwagi", mv::log("vxml_infod") ? mv::value("cDokPierw") : Value(text_of(footer[3].value)));
+    set("_uwagi", uwagi);
     db::WorkArea& tym = area("tymczas");
     select(tym);
     fi_wysw_sumy();
+    // The document's value and VAT are the header's: lines that each fit their fields may sum
+    // to more than the header holds, which is refused by name before anything is written.
+    {
+        double wartosc = 0;
+        for (tym.go_top(); !tym.eof(); tym.skip())
+            if (!platform::alltrim(db::field_text(tym, "material")).empty())
+                wartosc += platform::e_round(
+                    db::field_num(tym, "cena") * db::field_num(tym, "ilosc"), 2);
+        const double vat = mv::log("p_vat") ? N("_kw_podatku") + N("dodaj_p") : 0.0;
+        const char* over = !fits_field("naglowek", "wartosc", wartosc) ? "wartosc"
+                           : !fits_field("naglowek", "kw_podatku", vat) ? "kw_podatku"
+                                                                         : nullptr;
+        if (over) {
+            const double x = over[0] == 'w' ? wartosc : vat;
+            opisbledu = fimp_opis(false, std::string("Wartosc dokumentu nie miesci sie w polu ") +
+                                             over + ": " +
+                                             platform::alltrim(platform::str(x, 20, 2)));
+            return abandon(true);
+        }
+    }
     platform::fs::raport(6006, T("_dokument") + " Nr " + platform::alltrim(T("text_dowodu")) +
                                    " | Data dok.:" + platform::dtoc(D("_data_dok")));
     tym.go_top();

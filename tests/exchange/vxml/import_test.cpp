@@ -1625,3 +1625,66 @@ TEST_F(VxmlImport, AFilePastALimitIsRefusedWithTheLimitNamed) {
     EXPECT_TRUE(posted.empty());
     EXPECT_FALSE(std::filesystem::exists(out + "/duzy.dbf"));
 }
+
+// Documents whose keys agree in the first 32 characters (the width of a report field's name) are
+// told apart by the whole key: "FV Fa  " + two numbers of 31 characters that differ only at
+// their end. The file run again with the second document added posts the second and reports
+// only the first as imported before; a file holding both posts both and reports each in its
+// own field.
+TEST_F(VxmlImport, DocumentsWhoseKeysAgreeInTheirFirst32CharactersAreToldApart) {
+    const std::string n1 = "FV/2024/03/ODDZIAL-POLNOC/00001";
+    const std::string n2 = "FV/2024/03/ODDZIAL-POLNOC/00002";
+    write("dlugie.xml", file_text(doc(1, "FV", n1)));
+    run();
+    ASSERT_EQ(posted.size(), 1u);
+    write("dlugie.xml", file_text(doc(1, "FV", n1) + doc(1, "FV", n2)));
+    run();
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_NE(posted[1].dok_pierw.find(n2), std::string::npos) << posted[1].dok_pierw;
+    const auto second = fields(report("dlugie"), 2, 2);
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(second[0].second.rfind("Zaimportowany, poprzednio (1)|", 0), 0u) << second[0].second;
+    EXPECT_EQ(second[1].second.rfind("Zaimportowany, przebieg:   2|", 0), 0u) << second[1].second;
+    EXPECT_NE(second[0].first, second[1].first);
+
+    std::filesystem::remove(out + "/dlugie.xml");
+    write("obie.xml", file_text(doc(1, "FV", n1) + doc(1, "FV", n2)));
+    run();
+    EXPECT_EQ(posted.size(), 4u);
+    // A file without runs of its own goes on from the run number of the run before.
+    const auto both = fields(report("obie"), 3, 2);
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_NE(both[0].first, both[1].first);
+    for (const auto& f : both)
+        EXPECT_EQ(f.second.rfind("Zaimportowany, przebieg:   3|", 0), 0u) << f.second;
+}
+
+// A report written before long keys had names of their own holds such a key cut to the name's
+// 32 characters: the document it names counts as imported in that run, and is not posted twice.
+TEST_F(VxmlImport, ALongKeyCutInAnEarlierReportCountsAsImported) {
+    const std::string n1 = "FV/2024/03/ODDZIAL-POLNOC/00001";
+    const std::string key = "FV Fa  " + n1;
+    write("stare.xml", file_text(doc(1, "FV", n1)));
+    run();
+    ASSERT_EQ(posted.size(), 1u);
+    {
+        const int a = db::areas().open(out + "/stare.dbf", "raport", {}, 0, false);
+        db::WorkArea& w = *db::areas().area(a);
+        int renamed = 0;
+        for (w.go_top(); !w.eof(); w.skip(1))
+            if (platform::alltrim(db::field_text(w, "nazwa")) == exchange::report_key(key)) {
+                ASSERT_TRUE(w.table().lock_record(w.recno()));
+                db::put_field(w, "nazwa", Value(key.substr(0, 32)));
+                w.table().flush_record();
+                w.table().unlock_all();
+                ++renamed;
+            }
+        db::areas().close(a);
+        ASSERT_EQ(renamed, 1);
+    }
+    run();
+    EXPECT_EQ(posted.size(), 1u);
+    const auto second = fields(report("stare"), 2, 2);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].second.rfind("Zaimportowany, poprzednio (1)|", 0), 0u) << second[0].second;
+}

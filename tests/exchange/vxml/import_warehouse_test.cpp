@@ -1055,6 +1055,11 @@ TEST_F(ImportWarehouse, StationsPostingAtOnceAddTheSellerAndCardOnce) {
     EXPECT_EQ(where("kontrahe", "skrot", "DOSTAWCA").size(), 1u);
     EXPECT_EQ(records("11", "C", 1).size(), 1u);
     EXPECT_EQ(records("0 ", "C", 1).size(), 1u);
+    // A's new price makes one lot, whichever station came first.
+    int lots_of_a = 0;
+    for (const Row& r : records("0 ", "A", 1)) lots_of_a += r.cena == 100.00;
+    EXPECT_EQ(lots_of_a, 1);
+    EXPECT_EQ(lot_of("A", 100.00), 5 * kStations);
     EXPECT_EQ(card_quantity("C"), 2 * kStations);
     EXPECT_EQ(card_quantity("A"), 10 + 5 * kStations);
     std::set<std::string> numbers;
@@ -1145,6 +1150,208 @@ TEST_F(ImportWarehouse, KilledAtEveryPointThePurchaseIsWhollyThereOrAbsent) {
     EXPECT_GT(killed, 3);
     EXPECT_GT(changes, 10);
     EXPECT_GT(wholly_there, 2);
+}
+
+// Texts of the footer that the header cannot hold whole (remarks 40, payment form 30, the
+// authorised person 50) refuse the purchase by name, never cut: nothing of it is written. A
+// remark of exactly 40 characters is written whole.
+TEST_F(ImportWarehouse, FooterTextsTooLongForTheHeaderRefuseThePurchaseByName) {
+    struct Case {
+        const char* what;
+        std::string footer;
+        const char* says;
+    } cases[] = {
+        {"the remarks", x_block("Uwagi", std::string(41, 'u')),
+         "Wartosc elementu Uwagi dluzsza niz pole uwagi (41 > 40)"},
+        {"the payment form", x_block("FormaPlatnosci", std::string(31, 'f')),
+         "Wartosc elementu FormaPlatnosci dluzsza niz pole forma_plat (31 > 30)"},
+        {"the authorised person", x_block("OsobaUprawniona", std::string(51, 'o')),
+         "Wartosc elementu OsobaUprawniona dluzsza niz pole osoba (51 > 50)"},
+        // The setting that takes the source document's description for the remarks.
+        {"the source document's description", "",
+         "Opis dokumentu zrodlowego dluzszy niz pole uwagi (45 > 40)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool infod = c.footer.empty();
+        set("vxml_infod", Value(infod));
+        set("cDokPierw", Value(infod ? "Fv  " + std::string(30, 'n') + " 01.03.2024"
+                                     : std::string("FV 7 01.03.2024")));
+        read_file({net_purchase("100.00", "9.84", c.footer)});
+        on_document(1, "FV");
+        std::string opis;
+        ASSERT_TRUE(post("4", kPurchase, opis));
+        EXPECT_EQ(opis, exchange::fimp_opis(false, c.says));
+        EXPECT_TRUE(live("naglowek").empty());
+        EXPECT_TRUE(live("pozycje").empty());
+        EXPECT_EQ(lot_of("A", 100.00), -1);
+        EXPECT_FALSE(journal_left());
+    }
+    set("vxml_infod", Value(false));
+    read_file({net_purchase("100.00", "9.84", x_block("Uwagi", std::string(40, 'u')))});
+    on_document(1, "FV");
+    std::string opis;
+    ASSERT_TRUE(post("4", kPurchase, opis));
+    ASSERT_FALSE(exchange::refused_outcome(opis)) << opis;
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek")[0]);
+    EXPECT_EQ(db::field_text(n, "uwagi"), std::string(40, 'u'));
+}
+
+// How a file's gross prices are turned into net ("NETTO_BRUTTO" 2: the exact share of the
+// rate, 3: the share rounded to 2 places) holds for its own document only; the branch's own
+// setting stays for every later document. 1000.00 gross at 23 %: the exact share 18.6992 %
+// takes 186.99 off (813.01), the rounded 18.70 % takes 187.00 (813.00).
+TEST_F(ImportWarehouse, AFilesGrossToNetRuleHoldsForItsDocumentOnly) {
+    auto gross = [](const char* netto_brutto) {
+        std::string d = purchase();
+        auto swap = [&d](const std::string& from, const std::string& to) {
+            d.replace(d.find(from), from.size(), to);
+        };
+        swap(x_field("CenaSprzedazy", "123.00"), x_field("CenaSprzedazy", "1000.00"));
+        swap(x_block("NETTO_BRUTTO", "2"), netto_brutto);
+        return d;
+    };
+    struct Case {
+        bool branch;             // the branch's sp_stawki
+        std::string nb;          // the file's NETTO_BRUTTO element
+        double a;                // goods A's purchase price written
+        double later;            // 1000.00 gross at S turned into net afterwards
+    } cases[] = {
+        {true, x_block("NETTO_BRUTTO", "3"), 813.00, 813.01},
+        {false, x_block("NETTO_BRUTTO", "2"), 813.01, 813.00},
+        {false, "", 1000.00, 813.00},  // a net file
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nb);
+        set("sp_stawki", Value(c.branch));
+        read_file({gross(c.nb.c_str())});
+        on_document(1, "FV");
+        std::string opis;
+        ASSERT_TRUE(post("4", kPurchase, opis));
+        ASSERT_FALSE(exchange::refused_outcome(opis)) << opis;
+        EXPECT_EQ(mv::log("sp_stawki"), c.branch);
+        bool seen = false;
+        for (uint32_t r : live("pozycje")) {
+            db::WorkArea& p = area("pozycje");
+            p.go_to(r);
+            if (platform::alltrim(db::field_text(p, "material")) != "A") continue;
+            db::WorkArea& h = area("naglowek");
+            h.go_to(live("naglowek").back());
+            if (db::field_text(p, "odnosnik") != db::field_text(h, "odnosnik")) continue;
+            seen = true;
+            EXPECT_DOUBLE_EQ(db::field_num(p, "cena"), c.a);
+        }
+        EXPECT_TRUE(seen);
+        EXPECT_DOUBLE_EQ(documents::csp_obl(1000.00, Value("n"), Value("S"), Value(true)),
+                         c.later);
+    }
+}
+
+// A document whose lines each fit their value field while their sum outgrows the header's
+// value (13 places, 2 of them decimals: at most 9999999999.99) is refused by name before
+// anything is written: two lines of 600 x 10000000.00 are 6000000000.00 each and
+// 12000000000.00 together. Nothing of it stays: no header, no line, no lot of its price, no
+// journal. One line of them alone is written.
+TEST_F(ImportWarehouse, LinesWhoseSumOutgrowsTheHeadersValueRefuseTheDocument) {
+    auto pw = [](int lines) {
+        std::string ls;
+        for (int i = 0; i < lines; ++i)
+            ls += x_node("Pozycja", x_node("Towar", x_field("Skrot", "A")) +
+                                        x_field("Ilosc", "600") +
+                                        x_field("CenaZakupu", "10000000.00"));
+        return document("PW", 8,
+                        x_node("Naglowek", "") + x_node("Tabela-pozycje", ls) +
+                            x_node("Stopka", ""));
+    };
+    const double card = card_quantity("A");
+    read_file({pw(2)});
+    on_document(1, "PW");
+    std::string opis;
+    ASSERT_TRUE(post("3", "PW PW Pw    ", opis));
+    EXPECT_EQ(opis, exchange::fimp_opis(false, "Wartosc dokumentu nie miesci sie w polu wartosc: "
+                                               "12000000000.00"));
+    EXPECT_TRUE(live("naglowek").empty());
+    EXPECT_TRUE(live("pozycje").empty());
+    EXPECT_EQ(lot_of("A", 10000000.00), -1);
+    EXPECT_EQ(card_quantity("A"), card);
+    EXPECT_FALSE(journal_left());
+
+    ASSERT_NO_FATAL_FAILURE(post_and_stand(pw(1), "3", "PW PW Pw    ", "PW"));
+    EXPECT_DOUBLE_EQ(db::field_num(area("naglowek"), "wartosc"), 6000000000.00);
+    EXPECT_EQ(lot_of("A", 10000000.00), 600);
+}
+
+// A goods card the import refreshes carries the change mark every card write sets (imp_status
+// GET_IMPORT(.F.), 1), so that the suite's other modules take its new data, also when its
+// document is refused afterwards and the refreshed data stay without a stock change that would
+// mark it: line 1 refreshes A (sale price 7.00), line 2 names new goods N at 9 %, refused. A
+// card only used (the setting off) is not marked.
+TEST_F(ImportWarehouse, ACardTheImportRefreshesCarriesTheChangeMark) {
+    const uint32_t a = records("11", "A", 1)[0].recno;
+    auto line = [](const char* goods, const char* nazwa, double procent) {
+        return x_node("Pozycja", x_node("Towar", x_field("Skrot", goods) +
+                                                     x_field("Nazwa", nazwa) + rate(procent) +
+                                                     x_block("CenaSp1", "7.00")) +
+                                     x_field("Ilosc", "1") + x_field("CenaZakupu", "2"));
+    };
+    const std::string pw =
+        document("PW", 8,
+                 x_node("Naglowek", "") +
+                     x_node("Tabela-pozycje", line("A", "Towar A", 8) + line("N", "Towar N", 9)) +
+                     x_node("Stopka", ""));
+    struct Case {
+        bool amat;
+        double cena1, mark;
+    } cases[] = {{false, 0, 0}, {true, 7.00, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amat ? "refreshed" : "used");
+        change(a, {{"imp_status", Value(0)}, {"cena1", Value(0)}});
+        set("vxml_amat", Value(c.amat));
+        read_file({pw});
+        on_document(1, "PW");
+        std::string opis;
+        ASSERT_TRUE(post("3", "PW PW Pw    ", opis));
+        ASSERT_TRUE(exchange::refused_outcome(opis)) << opis;
+        EXPECT_DOUBLE_EQ(num(a, "cena1"), c.cena1);
+        EXPECT_DOUBLE_EQ(num(a, "imp_status"), c.mark);
+        EXPECT_TRUE(records("11", "N", 1).empty());
+    }
+}
+
+// Each written line carries the goods card's sale price of the number the program parameter
+// names (1: cena1), in the header's form: new goods C's card holds a net 15.50 at 8 %, so a
+// receipt of net sale prices carries 15.50 and one of gross sale prices 15.50 + 1.24 = 16.74.
+TEST_F(ImportWarehouse, ALineCarriesTheCardsSalePriceInTheHeadersForm) {
+    struct Case {
+        bool net;
+        double cena_sp;
+    } cases[] = {{true, 15.50}, {false, 16.74}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.net ? "net" : "gross");
+        set("sp_cena_sp", Value(1));
+        set("sp_net_zak", Value(c.net));
+        read_file({purchase()});
+        on_document(1, "FV");
+        std::string opis;
+        ASSERT_TRUE(post("4", kPurchase, opis));
+        ASSERT_FALSE(exchange::refused_outcome(opis)) << opis;
+        db::WorkArea& h = area("naglowek");
+        h.go_to(live("naglowek").back());
+        EXPECT_EQ(db::field_value(h, "od_brutta").as_log(), !c.net);
+        const std::vector<uint32_t> c_lines =
+            where("pozycje", "odnosnik", platform::alltrim(db::field_text(h, "odnosnik")));
+        bool seen = false;
+        for (uint32_t r : c_lines) {
+            db::WorkArea& p = area("pozycje");
+            p.go_to(r);
+            if (platform::alltrim(db::field_text(p, "material")) != "C") continue;
+            seen = true;
+            EXPECT_DOUBLE_EQ(db::field_num(p, "cena_sp"), c.cena_sp);
+        }
+        EXPECT_TRUE(seen);
+    }
 }
 
 }  // namespace
