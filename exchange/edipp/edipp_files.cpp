@@ -72,10 +72,13 @@ bool RunFile::write(std::string_view text) {
 
 bool RunFile::commit() {
     if (handle < 0) return false;
+    // On the disk before it takes its name, and its name with its folder before the run tells
+    // the file made: a loss of power leaves the earlier file or this one, whole.
+    const bool forced = fs::fcommit(handle);
     const bool closed = fs::fclose(handle);
     handle = -1;
     // The final name is replaced in one step (FRENAME keeps an existing target).
-    if (!closed || std::rename(temp.c_str(), path.c_str()) != 0) {
+    if (!forced || !closed || !fs::long_replace(temp, path)) {
         fs::ferase(temp);
         return false;
     }

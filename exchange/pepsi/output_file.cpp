@@ -10,6 +10,7 @@
 #include "exchange/pepsi/output_file.h"
 #include "exchange/pepsi/pepsi.h"
 #include "platform/core/dates.h"
+#include "platform/core/file_io.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/expr/registry.h"
@@ -153,6 +154,8 @@ bool cl_psi_rap(std::string_view cCo, int& nHandle, std::string& cLongPlik, int&
         folder.size() <= 30 ? folder : "..." + folder.substr(folder.size() - 27);
     const std::string temp = psi_temp_file(cCo);
     bool zwrot = false;
+    // On the disk before it takes its name (the report is told made once it has it).
+    if (nHandle >= 0 && !fs::fcommit(nHandle)) czy_ok = false;
     if (nHandle >= 0) fs::fclose(nHandle);
     nHandle = -1;
     const std::string final_name = platform::alltrim(cLongPlik);
@@ -172,6 +175,8 @@ bool cl_psi_rap(std::string_view cCo, int& nHandle, std::string& cLongPlik, int&
         // report as it was, never neither of the two.
         zwrot = nCozPlikiem == 2 ? fs::long_replace(temp, folder + final_name)
                                  : fs::long_rename(temp, folder + final_name);
+        // The name with its folder on the disk before the report is told made.
+        if (zwrot && platform::fileio::sync_folder(fs::map_path(folder)) != 0) zwrot = false;
         tk::kom3(Value("Raport: " + final_name +
                        (zwrot ? " zostal` utworzony!" : " nie zostal` utworzony!")));
     }

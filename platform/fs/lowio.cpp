@@ -9,6 +9,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/core/file_io.h"
 #include "platform/fs/paths.h"
 
 namespace platform::fs {
@@ -204,18 +205,13 @@ long fwrite(int handle, std::string_view text, long n) {
     }
     if (n >= 0 && static_cast<size_t>(n) < text.size())
         text = text.substr(0, static_cast<size_t>(n));
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t w = ::write(handle, text.data() + done, text.size() - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-            g_ferror = w < 0 ? dos_error_of(errno) : 29;
-            return static_cast<long>(done);
-        }
-        done += static_cast<size_t>(w);
+    // Through the file layer, which then knows what a later FCOMMIT has to force.
+    if (const int e = fileio::write_all(handle, text.data(), text.size())) {
+        g_ferror = dos_error_of(e);
+        return 0;
     }
     g_ferror = 0;
-    return static_cast<long>(done);
+    return static_cast<long>(text.size());
 }
 
 long fseek(int handle, long offset, int origin) {
@@ -232,6 +228,22 @@ long fseek(int handle, long offset, int origin) {
     }
     g_ferror = 0;
     return static_cast<long>(r);
+}
+
+bool fcommit(int handle) {
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (g_handles.count(handle) == 0) {
+            g_ferror = 6;
+            return false;
+        }
+    }
+    if (const int e = fileio::sync(handle)) {
+        g_ferror = dos_error_of(e);
+        return false;
+    }
+    g_ferror = 0;
+    return true;
 }
 
 bool fclose(int handle) {

@@ -42,6 +42,8 @@ long fwrite(int handle, std::string_view text, long n = -1);
 // FSEEK(handle, offset[, origin]): origin 0 start, 1 current position, 2 end; returns the new
 // position (0 and ferror() set on failure).
 long fseek(int handle, long offset, int origin = 0);
+// FCOMMIT(handle): what was written through the handle forced to the disk; true when it is.
+bool fcommit(int handle);
 // FCLOSE(handle): true when the handle was open and closed without error.
 bool fclose(int handle);
 // Closes a handle when it goes out of scope, an exception included.

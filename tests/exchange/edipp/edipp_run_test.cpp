@@ -3,7 +3,9 @@
 // rates to the grosz against its records, the corrected invoice of the correction, the
 // contractor, the JPK_V7 marks and the KSeF numbers; documents outside the period are left out.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <map>
@@ -11,6 +13,7 @@
 
 #include "documents/settings_loaders.h"
 #include "exchange/edipp/edipp_writer.h"
+#include "platform/core/file_io.h"
 #include "platform/core/memfile.h"
 #include "platform/core/numfmt.h"
 #include "platform/fs/paths.h"
@@ -1110,4 +1113,56 @@ TEST_F(EdiRun, AEuroCorrectionAsWideAsItsHeaderIsWrittenWhole) {
             EXPECT_EQ(r[2 + i], want.at(r[0])[i]) << r[0] << " column " << 3 + i;
         }
     }
+}
+
+namespace {
+
+// The file events of a run: the files forced, renamed and the folders forced, in order.
+std::vector<std::string>* g_run_events = nullptr;
+
+void note_run_event(const platform::fileio::FileEvent& e) {
+    using K = platform::fileio::FileEvent::Kind;
+    if (!g_run_events) return;
+    if (e.kind == K::Sync) {
+        // The file a descriptor stands for, as the system names it now.
+        char buf[4096];
+        const std::string link = "/proc/self/fd/" + std::to_string(e.fd);
+        const ssize_t n = ::readlink(link.c_str(), buf, sizeof buf);
+        if (n > 0) g_run_events->push_back("sync " + std::string(buf, static_cast<size_t>(n)));
+    }
+    if (e.kind == K::Rename && e.path && e.to)
+        g_run_events->push_back("rename " + *e.path + " " + *e.to);
+    if (e.kind == K::SyncFolder && e.path) g_run_events->push_back("folder " + *e.path);
+}
+
+}  // namespace
+
+// The run's file is on the disk before it takes its name, and the name with its folder before
+// the run ends: a loss of power after the run's end message finds the file whole.
+TEST_F(EdiRun, TheRunsFileIsForcedBeforeItTakesItsNameAndItsFolderAfter) {
+    std::vector<std::string> events;
+    g_run_events = &events;
+    platform::fileio::watch_files(&note_run_event);
+    const std::string text = run();
+    platform::fileio::watch_files(nullptr);
+    g_run_events = nullptr;
+    ASSERT_FALSE(text.empty());
+    size_t renamed = events.size();
+    std::string temp, final_name;
+    for (size_t i = 0; i < events.size(); ++i)
+        if (events[i].rfind("rename ", 0) == 0 && events[i].size() > 4 &&
+            events[i].substr(events[i].size() - 4) == ".epp") {
+            renamed = i;
+            const std::string names = events[i].substr(7);
+            temp = names.substr(0, names.find(' '));
+            final_name = names.substr(names.find(' ') + 1);
+        }
+    ASSERT_LT(renamed, events.size()) << "no rename to the run's file";
+    const auto before = std::find(events.begin(), events.begin() + renamed, "sync " + temp);
+    std::string all;
+    for (const std::string& e : events) all += e + "\n";
+    EXPECT_NE(before, events.begin() + renamed) << "the file was not forced before its rename\n" << all;
+    const std::string folder = final_name.substr(0, final_name.find_last_of('/'));
+    const auto after = std::find(events.begin() + renamed, events.end(), "folder " + folder);
+    EXPECT_NE(after, events.end()) << "the folder was not forced after the rename";
 }
