@@ -361,9 +361,9 @@ bool write_order(const BreweryOrder& o, const std::string& dawny, const Fields& 
     net = e_round(net, 2);
     vat = e_round(vat, 2);
     if (!db::number_fits(n, "wartosc", net))
-        return say({"Zbyt dux`a wartos`c` netto zamo`wienia: " + db::said_number(net),
-                    "Plik: " + o.file},
-                   3);
+        return say(
+            {"Zbyt dux`a wartos`c` netto zamo`wienia: " + db::said_number(net), "Plik: " + o.file},
+            3);
     if (!db::number_fits(n, "kw_podatku", vat))
         return say({"Zbyt dux`a kwota VAT zamo`wienia: " + db::said_number(vat), "Plik: " + o.file},
                    3);
