@@ -346,6 +346,27 @@ bool write_order(const BreweryOrder& o, const std::string& dawny, const Fields& 
         it->second.delta += reserved;
         planned.push_back({l.nr_poz, l.magazyn, l.material, l.ilosc, reserved});
     }
+    // The document's net and VAT sums per rate. Each line fits its own fields, but the sums go
+    // into the header's narrower ones: an order they outgrow is refused before anything of it
+    // is written.
+    std::map<std::string, double> net_by_rate;
+    for (size_t i = 0; i < o.lines.size(); ++i)
+        net_by_rate[lines[i].vat] +=
+            price(o.lines[i], suite::getprocptu(Value(lines[i].vat))).wartosc_p;
+    double net = 0, vat = 0;
+    for (const auto& [symbol, sum] : net_by_rate) {
+        net += sum;
+        vat += e_round(sum * suite::getprocptu(Value(symbol)) / 100, 2);
+    }
+    net = e_round(net, 2);
+    vat = e_round(vat, 2);
+    if (!db::number_fits(n, "wartosc", net))
+        return say(
+            {"Zbyt dux`a wartos`c` netto zamo`wienia: " + db::said_number(net), "Plik: " + o.file},
+            3);
+    if (!db::number_fits(n, "kw_podatku", vat))
+        return say({"Zbyt dux`a kwota VAT zamo`wienia: " + db::said_number(vat), "Plik: " + o.file},
+                   3);
     // The number: the kind's next own number for today, moved on past the numbers taken.
     memvar::PrivateScope scope;
     const std::string szablon = db::field_text(dok, "szablon");
@@ -421,13 +442,11 @@ bool write_order(const BreweryOrder& o, const std::string& dawny, const Fields& 
                                                                     {f.id_ph, &o.id_ph}};
         for (const auto& [field, v] : extra) db::put_field(*jn, field, Value(alltrim(*v)));
 
-        // The lines, and the document's net and VAT sums per rate.
-        std::map<std::string, double> net_by_rate;
+        // The lines.
         for (size_t i = 0; i < o.lines.size(); ++i) {
             const BreweryOrderLine& l = o.lines[i];
             const double rate = suite::getprocptu(Value(lines[i].vat));
             const Priced v = price(l, rate);
-            net_by_rate[lines[i].vat] += v.wartosc_p;
             if (!stock::rek2tran("POZYCJE", stock::kOpAppend)) return abandon();
             db::WorkArea& jp = area("TRANPOZ");
             const std::pair<const char*, Value> item[] = {
@@ -453,13 +472,8 @@ bool write_order(const BreweryOrder& o, const std::string& dawny, const Fields& 
             };
             for (const auto& [name, value] : item) db::put_field(jp, name, value);
         }
-        double net = 0, vat = 0;
-        for (const auto& [symbol, sum] : net_by_rate) {
-            net += sum;
-            vat += e_round(sum * suite::getprocptu(Value(symbol)) / 100, 2);
-        }
-        db::put_field(*jn, "wartosc", Value(e_round(net, 2)));
-        db::put_field(*jn, "kw_podatku", Value(e_round(vat, 2)));
+        db::put_field(*jn, "wartosc", Value(net));
+        db::put_field(*jn, "kw_podatku", Value(vat));
 
         // The cards' reserved quantities.
         for (const auto& [recno, c] : cards) {

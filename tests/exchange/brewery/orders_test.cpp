@@ -498,6 +498,23 @@ TEST_F(BreweryOrders, ADamagedFileIsSaidWithItsLineAndNothingIsWritten) {
     }
 }
 
+// Each line's value fits the line's field (15 digits), but the order's net total does not fit
+// the header's (13): 6 000 000 000.00 twice is 12 000 000 000.00. The order is refused with a
+// message naming its file, and nothing of it is written.
+TEST_F(BreweryOrders, AnOrderWhoseTotalOutgrowsTheHeaderIsRefusedWhole) {
+    file(std::string(kHeaderLine) + "\r\n" +
+         order_line("\"1_A\",\"1\",\"6000000000.00\",\"0\",\"N\",\"1\"") + "\r\n" +
+         order_line("\"1_B\",\"1\",\"6000000000.00\",\"0\",\"N\",\"2\"") + "\r\n");
+    bool r = true;
+    EXPECT_NO_THROW(r = run({term::K_ENTER, term::K_ENTER, term::K_ENTER}));
+    EXPECT_FALSE(r);
+    EXPECT_NE(shown.find("Zbyt duża wartość netto zamówienia: 12000000000"), std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("zam1.csv"), std::string::npos) << shown;
+    expect_nothing();
+    EXPECT_FALSE(journal_left());
+}
+
 // Settings the import cannot work with, and a file without an order, end the run with their
 // message before anything is read into the tables.
 TEST_F(BreweryOrders, SettingsItCannotWorkWithEndTheRunWithTheirMessage) {
