@@ -918,3 +918,21 @@ TEST_F(Dev4CodeExchange, ADeltaReadMarksTheCardItAddedACodeFor) {
 }
 
 }  // namespace
+
+namespace {
+
+// A Delta register's code that another goods card holds as its main barcode is not given to
+// the goods of the register's PLU: the code would stand for two goods. The read names the
+// other card and stores nothing for the line.
+TEST_F(Dev4CodeExchange, ADeltaCodeAnotherCardHoldsAsItsMainBarcodeIsRefusedByName) {
+    write_all(dir + "/FISK/sys600.codes", kHeader + "$7\t5900000000010\r\n");  // SER's main
+    stock_testing::ScreenShot asked;
+    keys().key('T').action(asked.take()).key('N');
+    goods::odcz_kodow();
+    EXPECT_NE(asked.text.find("jako kod główny towaru: SER, mag.: 1"), std::string::npos)
+        << asked.text;
+    EXPECT_EQ(codes().count("5900000000010"), 0u);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+}  // namespace
