@@ -175,7 +175,7 @@ bool szukaj_kod(const std::string& cbarkod, bool lWybTowar) {
 }
 
 bool ustaw_towar(const std::string& kod, Value& mat, Value& mag, Value& cena,
-                 const std::string& tryb) {
+                 const std::string& tryb, const Value& WyswIlCeny, bool czysc_bufor) {
     db::WorkArea* s = db::areas().find("stan_mag");
     if (!s) return false;
     mat = Value("");
@@ -184,6 +184,8 @@ bool ustaw_towar(const std::string& kod, Value& mat, Value& mag, Value& cena,
     BarcodeSearch how;
     how.gdzie = tryb.empty() ? "m" : tryb;
     how.with_price = true;
+    how.WyswIlCeny = WyswIlCeny;
+    how.czysc_bufor = czysc_bufor;
     uint32_t found_rec = 0;
     {
         db::KeepArea keep(s, db::KeepArea::kAll);
