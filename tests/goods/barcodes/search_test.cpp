@@ -177,3 +177,24 @@ TEST_F(Goods2BarcodeSearch, ACodeLongerThanAFieldIsNoCodeOfThatField) {
 }
 
 }  // namespace
+
+namespace {
+
+// In one search warehouse an additional code held in another warehouse too is a single goods:
+// found at once, with no several-goods message.
+TEST_F(Goods2BarcodeSearch, AnAdditionalCodeOfOtherWarehousesTooIsSingleInTheSearchWarehouse) {
+    coded("KEFIR", 3, "");
+    coded("MLEKO", 5, "");
+    extra("KEFIR", 3, "5900000000033");
+    extra("MLEKO", 5, "5900000000033");
+    set("sp_mag_szu", Value(3.0));
+    EXPECT_EQ(find("5900000000033", true), "KEFIR/3");
+    EXPECT_EQ(keys().pending(), 0u);
+    set("sp_mag_szu", Value(4.0));
+    stock_testing::ScreenShot none;
+    keys().action(none.take()).key(K_ENTER);
+    EXPECT_EQ(find("5900000000033", true), "");
+    EXPECT_NE(none.text.find("Brak w systemie kodu kreskowego"), std::string::npos) << none.text;
+}
+
+}  // namespace
