@@ -523,3 +523,19 @@ TEST_F(Link3Barcodes, ACardWhoseCodesChangeCarriesTheChangeMarks) {
 }
 
 }  // namespace
+
+namespace {
+
+// A code the goods holds in one warehouse is added for its other warehouse: the entry that
+// stands already is that of the code, goods and warehouse together.
+TEST_F(Link3Barcodes, ACodeOfTheGoodsInOneWarehouseIsAddedForAnother) {
+    card("SER", 1);
+    card("SER", 2);
+    extra("SER", 1, "59000031");
+    keys().key(K_ENTER);  // assign in every warehouse: no (preselected)
+    EXPECT_TRUE(goods::dodaj_kod("59000031", "SER", 2));
+    EXPECT_EQ(codes("SER", 2), std::vector<std::string>{"59000031"});
+    EXPECT_EQ(codes("SER", 1), std::vector<std::string>{"59000031"});
+}
+
+}  // namespace
