@@ -73,11 +73,13 @@ bool zam_or_max(int& action, bool substitutes, double required, double available
 // ZAM2TOW(): a substitute for the goods of the current STAN_MAG card (sp_zamien 2 and the
 // operator's consent); true with STAN_MAG, in its order, on the substitute's card.
 bool zam2tow();
-// USTAW_TOWAR(cKod, @cMat, @nMag, @nCena, cTryb): the goods, warehouse and sale price
-// (ZWROC_CENE(cTryb)) of a scanned code, several goods offered for a choice; STAN_MAG keeps
-// the caller's order and stands on the card found.
+// USTAW_TOWAR(cKod, @cMat, @nMag, @nCena, cTryb, WyswIlCeny, czysc_bufor): the goods, warehouse
+// and sale price (ZWROC_CENE(cTryb)) of a scanned code, several goods offered for a choice in
+// the goods list (WyswIlCeny its display flag: false hides quantities and prices); STAN_MAG
+// keeps the caller's order and stands on the card found.
 bool ustaw_towar(const std::string& kod, platform::Value& mat, platform::Value& mag,
-                 platform::Value& cena, const std::string& tryb);
+                 platform::Value& cena, const std::string& tryb,
+                 const platform::Value& WyswIlCeny = {}, bool czysc_bufor = false);
 
 // WPR_ZAM_ZAK(): the form "Wybo`r zamiennika towaru" over the current TYMCZAS line of a new
 // purchase document (substitutes on, the line's first goods in tzam_mat): the line takes a

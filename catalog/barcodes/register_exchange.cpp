@@ -710,6 +710,46 @@ bool append_sent_code(db::WorkArea& k, const std::string& code, const std::strin
 
 }  // namespace
 
+namespace {
+
+// The goods card other than (mat, mag) holding `code`: as its main barcode, or (with `main`)
+// as an additional code; "" when none does. Both work areas are left where they stood.
+std::string code_holder(db::WorkArea& s, db::WorkArea& k, const std::string& code,
+                        const std::string& mat, double mag, bool main) {
+    auto other = [&](db::WorkArea& w) {
+        return db::field_text(w, "material") != mat || db::field_num(w, "magazyn") != mag;
+    };
+    auto named = [](db::WorkArea& w, const char* how) {
+        return std::string(how) + " towaru: " + alltrim(db::field_text(w, "material")) +
+               ", mag.: " + alltrim(str(db::field_num(w, "magazyn"), 3, 0));
+    };
+    // The records of one key of an order, in that order.
+    auto holder = [&](db::WorkArea& w, int order, const std::string& prefix,
+                      const char* how) -> std::string {
+        db::KeepArea keep(&w, db::KeepArea::kOrderRecord);
+        db::AreaGuard g(w.number());
+        w.set_order(order);
+        for (w.seek(Value(text::_pl(prefix)), true);
+             !w.eof() && tk::key_has_prefix(tk::order_prefix(prefix)); w.skip(1))
+            if (!w.table().deleted() && other(w)) return named(w, how);
+        return {};
+    };
+    std::string h = holder(s, 9, branch() + "11" + padr(code, db::field_width(s, "kodpaskowy")),
+                           "jako kod gl`o`wny");
+    if (h.empty() && main)
+        h = holder(k, 1, branch() + padr(code, db::field_width(k, "kodpaskowy")),
+                   "jako kod dodatkowy");
+    return h;
+}
+
+// The change marks of a goods card the read changed, as every writer of a card sets them.
+void changed_card(db::WorkArea& s) {
+    db::put_field(s, "imp_status", Value(db::get_import(false)));
+    db::put_field(s, "stat_kwar", Value(""));
+}
+
+}  // namespace
+
 // ZAP_PLU_KOD(cplu, cbarkod, lBlokowac): one code of the register taken into KODYKRES; false
 // when the operator chose to stop.
 bool zap_plu_kod(const std::string& cplu, const std::string& cbarkod, bool lock) {
@@ -770,6 +810,15 @@ bool zap_plu_kod(const std::string& cplu, const std::string& cbarkod, bool lock)
         }
         return true;
     }
+    // A code another goods card holds as its main barcode is not given to this one as well:
+    // it would stand for two goods (and a scan would find the other one).
+    const std::string holder = code_holder(*s, *k, cbarkod, mat, mag, false);
+    if (!holder.empty())
+        return go_on(kStop, Value::array({Value("Kod kreskowy: " + cbarkod + " z kasy (PLU: " +
+                                                alltrim(cplu) + ") dla towaru: " + alltrim(mat)),
+                                          Value("ma jux` " + holder + "."),
+                                          Value("Kod kreskowy: \"" + cbarkod +
+                                                "\" nie zostal` skopiowany!")}));
     // A code the program did not know: added for the goods of its PLU.
     db::AreaGuard gs(s->number());
     const std::string who = "Towar: \"" + alltrim(mat) + "\", mag.: \"" + mag_t;
@@ -786,7 +835,7 @@ bool zap_plu_kod(const std::string& cplu, const std::string& cbarkod, bool lock)
     }
     const bool added = append_sent_code(*k, code, mat, mag);
     if (added) {
-        db::put_field(*s, "stat_kwar", Value(" "));
+        changed_card(*s);
         s->table().flush_record();
     }
     db::_db_unlock(0);
@@ -987,45 +1036,6 @@ bool pos_plu_kod(const std::string& lin, std::string& cplu, std::string& cbarkod
     return true;
 }
 
-namespace {
-
-// The goods card other than (mat, mag) holding `code`: as its main barcode, or (with `main`)
-// as an additional code; "" when none does. Both work areas are left where they stood.
-std::string code_holder(db::WorkArea& s, db::WorkArea& k, const std::string& code,
-                        const std::string& mat, double mag, bool main) {
-    auto other = [&](db::WorkArea& w) {
-        return db::field_text(w, "material") != mat || db::field_num(w, "magazyn") != mag;
-    };
-    auto named = [](db::WorkArea& w, const char* how) {
-        return std::string(how) + " towaru: " + alltrim(db::field_text(w, "material")) +
-               ", mag.: " + alltrim(str(db::field_num(w, "magazyn"), 3, 0));
-    };
-    // The records of one key of an order, in that order.
-    auto holder = [&](db::WorkArea& w, int order, const std::string& prefix,
-                      const char* how) -> std::string {
-        db::KeepArea keep(&w, db::KeepArea::kOrderRecord);
-        db::AreaGuard g(w.number());
-        w.set_order(order);
-        for (w.seek(Value(text::_pl(prefix)), true);
-             !w.eof() && tk::key_has_prefix(tk::order_prefix(prefix)); w.skip(1))
-            if (!w.table().deleted() && other(w)) return named(w, how);
-        return {};
-    };
-    std::string h = holder(s, 9, branch() + "11" + padr(code, db::field_width(s, "kodpaskowy")),
-                           "jako kod gl`o`wny");
-    if (h.empty() && main)
-        h = holder(k, 1, branch() + padr(code, db::field_width(k, "kodpaskowy")),
-                   "jako kod dodatkowy");
-    return h;
-}
-
-// The change marks of a goods card the read changed, as every writer of a card sets them.
-void changed_card(db::WorkArea& s) {
-    db::put_field(s, "imp_status", Value(db::get_import(false)));
-    db::put_field(s, "stat_kwar", Value(""));
-}
-
-}  // namespace
 
 // ZAP_POS_KODY(cplu, cbarkodes, lBlokowac, KasKodyTow): the codes of one PLU stored: the first
 // the goods' main barcode, the others its additional codes; with KasKodyTow the goods' other

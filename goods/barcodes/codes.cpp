@@ -2,8 +2,8 @@
 // assigning and copying codes, the marks and the deletions.
 //
 // Writers hold KODYKRES's file lock (adding) or the semaphore and lock of every record they
-// change; a goods card's exchange mark stat_kwar is cleared under the STAN_MAG semaphore and
-// the card's lock, taken in that order and given back in reverse. A deletion locks everything
+// change; a goods card's change marks (imp_status, stat_kwar) are set under the STAN_MAG
+// semaphore and the card's lock, taken in that order and given back in reverse. A deletion locks everything
 // first and writes only when every lock is held, so it removes all its codes or none.
 #include "goods/barcodes/codes.h"
 
@@ -133,6 +133,13 @@ bool seek_card(std::string_view mat, double mag) {
     return m.seek(Value(text::_pl(suite::branch_key() + kCardFilt + mat13(mat) + whs(mag))));
 }
 
+// The change marks every writer of a goods card sets: the card's codes changed, the goods
+// count as changed for the suite's other modules and the exchange.
+void mark_changed(db::WorkArea& m) {
+    db::put_field(m, "imp_status", Value(db::get_import(false)));
+    db::put_field(m, "stat_kwar", Value(""));
+}
+
 // Appends a code record (the caller holds what the append needs); false when it failed.
 bool append_code(const std::string& kod, const std::string& mat, double mag) {
     db::WorkArea& k = kody();
@@ -160,7 +167,7 @@ bool add_for_card(const std::string& kod) {
     if (db::_rec_lock()) {
         ok = append_code(kod, mat, mag);
         if (ok) {
-            db::put_field(m, "stat_kwar", Value(""));
+            mark_changed(m);
             m.table().flush_record();
         }
         db::areas().select_area(m.number());
@@ -500,7 +507,9 @@ bool ustaw_kod(const std::string& kod) {
     std::string key = suite::branch_key() + code;
     if (szu >= 0) key += whs(szu);
     bool found = false;
-    for (k.seek(Value(text::_pl(key))); under_barcode_key(k, code, false); k.skip(1))
+    // A code longer than the field is no code of the table (cut, it would be another one).
+    const bool fits = rtrim(kod).size() <= code.size();
+    for (k.seek(Value(text::_pl(key))); fits && under_barcode_key(k, code, false); k.skip(1))
         if (db::field_text(k, "kodpaskowy") == code &&
             (szu < 0 || db::field_num(k, "magazyn") == szu)) {
             found = true;
@@ -619,7 +628,7 @@ bool del_kody(CodeMarks& marks, bool sa_delty, bool posn_kodyd) {
                 std::find(cleared.begin(), cleared.end(), card_of[i]) == cleared.end()) {
                 cleared.push_back(card_of[i]);
                 m.go_to(card_of[i]);
-                db::put_field(m, "stat_kwar", Value(""));
+                mark_changed(m);
                 m.table().flush_record();
             }
         }

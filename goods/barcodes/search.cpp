@@ -35,6 +35,11 @@ bool scanner_framing_set() {
     return false;
 }
 
+// The code (without its trailing blanks) fits the table's code field.
+bool fits(db::WorkArea& w, const std::string& code) {
+    return rtrim(code).size() <= static_cast<size_t>(db::field_width(w, "kodpaskowy"));
+}
+
 Value several(const std::string& second, const char* last) {
     return Value::array({Value("W systemie zdefiniowano wie`cej nix` jeden"), Value(second),
                          Value(""), Value(last)});
@@ -59,9 +64,11 @@ bool szukaj_kod(const std::string& cbarkod, BarcodeHit& hit, const BarcodeSearch
     bool many = false, by_main = true;
 
     // The main barcode of the cards: every card holding the code exactly (the key also holds
-    // the code's other letter cases), in the search warehouse when there is one.
+    // the code's other letter cases), in the search warehouse when there is one. A code longer
+    // than a table's code field is no code of that table: cut to the field it would be another
+    // code, the main barcode of other goods.
     const std::string main_code = barcode_text(s, cbarkod);
-    {
+    if (fits(s, cbarkod)) {
         int count = 0;
         for (s.seek(Value(barcode_key(s, cbarkod, true))); under_barcode_key(s, main_code, true);
              s.skip(1)) {
@@ -88,7 +95,7 @@ bool szukaj_kod(const std::string& cbarkod, BarcodeHit& hit, const BarcodeSearch
         uint32_t first = 0;
         int count = 0;
         for (k.seek(Value(text::_pl(przeds + zaklad + extra + (one ? str(w, 3, 0) : ""))));
-             under_barcode_key(k, extra, false); k.skip(1)) {
+             fits(k, cbarkod) && under_barcode_key(k, extra, false); k.skip(1)) {
             if (db::field_text(k, "kodpaskowy") != extra) continue;
             if (one && db::field_num(k, "magazyn") != w) continue;
             if (count++ == 0) first = k.recno();
@@ -168,7 +175,7 @@ bool szukaj_kod(const std::string& cbarkod, bool lWybTowar) {
 }
 
 bool ustaw_towar(const std::string& kod, Value& mat, Value& mag, Value& cena,
-                 const std::string& tryb) {
+                 const std::string& tryb, const Value& WyswIlCeny, bool czysc_bufor) {
     db::WorkArea* s = db::areas().find("stan_mag");
     if (!s) return false;
     mat = Value("");
@@ -177,6 +184,8 @@ bool ustaw_towar(const std::string& kod, Value& mat, Value& mag, Value& cena,
     BarcodeSearch how;
     how.gdzie = tryb.empty() ? "m" : tryb;
     how.with_price = true;
+    how.WyswIlCeny = WyswIlCeny;
+    how.czysc_bufor = czysc_bufor;
     uint32_t found_rec = 0;
     {
         db::KeepArea keep(s, db::KeepArea::kAll);

@@ -42,7 +42,7 @@ void redisplay(tk::TBrowse& b) {
 // The goods of a scanned code made an item as the operation code wants it.
 void scanned(const std::string& code, tk::TBrowse& b) {
     Value mat, mag, cena;
-    if (goods::ustaw_towar(code, mat, mag, cena, "z")) {
+    if (goods::ustaw_towar(code, mat, mag, cena, "z", mv::value("spr_upr_08"), true)) {
         const std::string op = operation();
         const std::string m = mat.as_str();
         const double w = mag.as_num();

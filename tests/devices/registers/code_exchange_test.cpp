@@ -899,3 +899,40 @@ TEST_F(Dev4CodeExchange, ADeltaCodeLongerThanTheFileHoldsIsLeftOut) {
 }
 
 }  // namespace
+
+namespace {
+
+// A code a Delta register holds for goods the program does not know it for is added to the
+// goods card: the card carries the change marks every writer of a card sets; the card of a
+// code the program knew already keeps them.
+TEST_F(Dev4CodeExchange, ADeltaReadMarksTheCardItAddedACodeFor) {
+    edit("stan_mag", ser, {{"imp_status", Value(7)}, {"stat_kwar", Value("K")}});
+    write_all(dir + "/FISK/sys600.codes", kHeader + "$41\t5900000000055\r\n");
+    keys().key('T');
+    EXPECT_TRUE(goods::odcz_kodow());
+    EXPECT_EQ(codes()["5900000000055"], "SER/sent");
+    db::WorkArea& s = area("stan_mag");
+    s.go_to(ser);
+    EXPECT_EQ(db::field_num(s, "imp_status"), db::get_import(false));
+    EXPECT_EQ(platform::rtrim(db::field_text(s, "stat_kwar")), "");
+}
+
+}  // namespace
+
+namespace {
+
+// A Delta register's code that another goods card holds as its main barcode is not given to
+// the goods of the register's PLU: the code would stand for two goods. The read names the
+// other card and stores nothing for the line.
+TEST_F(Dev4CodeExchange, ADeltaCodeAnotherCardHoldsAsItsMainBarcodeIsRefusedByName) {
+    write_all(dir + "/FISK/sys600.codes", kHeader + "$7\t5900000000010\r\n");  // SER's main
+    stock_testing::ScreenShot asked;
+    keys().key('T').action(asked.take()).key('N');
+    goods::odcz_kodow();
+    EXPECT_NE(asked.text.find("jako kod główny towaru: SER, mag.: 1"), std::string::npos)
+        << asked.text;
+    EXPECT_EQ(codes().count("5900000000010"), 0u);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+}  // namespace

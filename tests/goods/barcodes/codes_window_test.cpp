@@ -478,3 +478,64 @@ TEST_F(Link3Barcodes, ASentCodeShowsInItsOwnColour) {
         EXPECT_EQ(a3, pair_attr(35, 1));
     }
 }
+
+namespace {
+
+// Adding, assigning, copying and deleting a code write the goods card: it carries the change
+// marks every writer of a card sets (imp_status from the exchange mark, stat_kwar emptied), so
+// the suite's other modules see the goods as changed; a card no code of it touched keeps them.
+TEST_F(Link3Barcodes, ACardWhoseCodesChangeCarriesTheChangeMarks) {
+    auto marked = [&](const char* mat, int mag) {
+        return card(mat, mag, 0, 0, {{"imp_status", Value(7)}, {"stat_kwar", Value("X")}});
+    };
+    auto reset = [&](uint32_t rec) {
+        change(rec, {{"imp_status", Value(7)}, {"stat_kwar", Value("X")}});
+    };
+    const uint32_t c1 = marked("SER", 1), c2 = marked("SER", 2), other = marked("MLEKO", 1);
+    keys().key(K_LEFT).key(K_ENTER);  // assign in the other warehouse too
+    ASSERT_TRUE(goods::dodaj_kod("59000031", "SER", 1));
+    for (uint32_t c : {c1, c2}) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(num(c, "imp_status"), db::get_import(false));
+        EXPECT_EQ(rtrim(text(c, "stat_kwar")), "");
+    }
+    EXPECT_EQ(num(other, "imp_status"), 7);
+    EXPECT_EQ(text(other, "stat_kwar"), "X");
+    // Copying a code of warehouse 1 into warehouse 2.
+    reset(c2);
+    goods::CodeMarks marks{extra("SER", 1, "1111111")};
+    keys().key(K_DOWN).key(K_ENTER);
+    EXPECT_TRUE(goods::kop_kody(marks));
+    EXPECT_EQ(codes("SER", 2), (std::vector<std::string>{"59000031", "1111111"}));
+    EXPECT_EQ(num(c2, "imp_status"), db::get_import(false));
+    EXPECT_EQ(rtrim(text(c2, "stat_kwar")), "");
+    // Deleting the codes of warehouse 2.
+    reset(c2);
+    reset(c1);
+    goods::CodeMarks doomed;
+    goods::zaz_p_tow(doomed, "SER", 2);
+    ASSERT_EQ(doomed.size(), 2u);
+    EXPECT_TRUE(goods::del_kody(doomed, false, false));
+    EXPECT_TRUE(codes("SER", 2).empty());
+    EXPECT_EQ(num(c2, "imp_status"), db::get_import(false));
+    EXPECT_EQ(rtrim(text(c2, "stat_kwar")), "");
+    EXPECT_EQ(num(c1, "imp_status"), 7);
+}
+
+}  // namespace
+
+namespace {
+
+// A code the goods holds in one warehouse is added for its other warehouse: the entry that
+// stands already is that of the code, goods and warehouse together.
+TEST_F(Link3Barcodes, ACodeOfTheGoodsInOneWarehouseIsAddedForAnother) {
+    card("SER", 1);
+    card("SER", 2);
+    extra("SER", 1, "59000031");
+    keys().key(K_ENTER);  // assign in every warehouse: no (preselected)
+    EXPECT_TRUE(goods::dodaj_kod("59000031", "SER", 2));
+    EXPECT_EQ(codes("SER", 2), std::vector<std::string>{"59000031"});
+    EXPECT_EQ(codes("SER", 1), std::vector<std::string>{"59000031"});
+}
+
+}  // namespace

@@ -147,3 +147,54 @@ TEST_F(Goods2BarcodeSearch, TheKeyboardIsEmptiedUnlessTheScannerFramesItsCodes) 
 }
 
 }  // namespace
+
+namespace {
+
+// A code longer than a table's code field is not a code of that table: a Code 128 code of 15
+// characters is no card's main barcode (13 characters) even when it begins with one, and the
+// document browse gets the goods that hold it as an additional code; a code longer than the
+// additional codes' field is found nowhere.
+TEST_F(Goods2BarcodeSearch, ACodeLongerThanAFieldIsNoCodeOfThatField) {
+    set("sp_kod128", Value(true));
+    coded("SER", 1, "ABC1234567890");
+    coded("KEFIR", 1, "");
+    extra("KEFIR", 1, "ABC1234567890-2");
+    const std::string thirty(30, 'Z');
+    extra("KEFIR", 1, thirty.c_str());
+    Value mat, mag, cena;
+    ASSERT_TRUE(goods::ustaw_towar("ABC1234567890-2", mat, mag, cena, "s"));
+    EXPECT_EQ(rtrim(mat.as_str()), "KEFIR");
+    EXPECT_EQ(mag.as_num(), 1);
+    EXPECT_EQ(rtrim(db::field_text(area("stan_mag"), "material")), "KEFIR");
+    // The card's own code is still found by its main barcode.
+    ASSERT_TRUE(goods::ustaw_towar("ABC1234567890", mat, mag, cena, "s"));
+    EXPECT_EQ(rtrim(mat.as_str()), "SER");
+    // 31 characters: no additional code holds them, though the first 30 are one.
+    keys().action(shot.take()).key(K_ENTER);
+    EXPECT_FALSE(goods::ustaw_towar(thirty + "Q", mat, mag, cena, "s"));
+    EXPECT_EQ(rtrim(mat.as_str()), "");
+    EXPECT_NE(shot.text.find("Brak w systemie kodu kreskowego"), std::string::npos) << shot.text;
+}
+
+}  // namespace
+
+namespace {
+
+// In one search warehouse an additional code held in another warehouse too is a single goods:
+// found at once, with no several-goods message.
+TEST_F(Goods2BarcodeSearch, AnAdditionalCodeOfOtherWarehousesTooIsSingleInTheSearchWarehouse) {
+    coded("KEFIR", 3, "");
+    coded("MLEKO", 5, "");
+    extra("KEFIR", 3, "5900000000033");
+    extra("MLEKO", 5, "5900000000033");
+    set("sp_mag_szu", Value(3.0));
+    EXPECT_EQ(find("5900000000033", true), "KEFIR/3");
+    EXPECT_EQ(keys().pending(), 0u);
+    set("sp_mag_szu", Value(4.0));
+    stock_testing::ScreenShot none;
+    keys().action(none.take()).key(K_ENTER);
+    EXPECT_EQ(find("5900000000033", true), "");
+    EXPECT_NE(none.text.find("Brak w systemie kodu kreskowego"), std::string::npos) << none.text;
+}
+
+}  // namespace

@@ -1367,3 +1367,78 @@ TEST_F(EditorTest, AnEditedIssueLoadsTheQuantityLastBookedToStock) {
     EXPECT_DOUBLE_EQ(old_ilosc, 2);
 }
 }  // namespace
+
+#include <deque>
+
+#include "goods/barcodes/scanner.h"
+
+namespace {
+
+// The rest of a scanned code, arriving within the reader's wait after its first digit.
+class ScanBurst final : public goods::ScannerKeys {
+  public:
+    explicit ScanBurst(std::string rest) : rest_(rest.begin(), rest.end()) {}
+    int last() override { return term::lastkey(); }
+    int wait(double) override {
+        if (rest_.empty()) return 0;
+        const int k = static_cast<unsigned char>(rest_.front());
+        rest_.pop_front();
+        return k;
+    }
+    int next() override { return 0; }
+    int take() override { return 0; }
+    void give_back(const std::vector<int>& keys) override {
+        for (int k : keys) term::push_key(k);
+    }
+    void clear() override { term::clear_keyboard(); }
+
+  private:
+    std::deque<char> rest_;
+};
+
+// A code scanned in a warehouse document's items that several goods carry opens the goods list
+// for the choice; an operator without the right to see quantities and prices (spr_upr_08) sees
+// them there starred, as in the document's own goods list.
+TEST_F(EditorTest, TheGoodsListOfAScannedCodeHidesPricesWithoutTheRight) {
+    set("sp_cz_kres", Value(4));
+    set("sp_mag_szu", Value(-1.0));
+    set("sp_cz_pref", Value(" "));
+    set("sp_cz_suf", Value(" "));
+    set("sp_kod128", Value(false));
+    set("spr_upr_08", Value(false));
+    open("KODYKRES");
+    goods("TOWAR1", 1, 10, 5);
+    goods("TOWAR1", 2, 10, 5);
+    db::WorkArea& s = area("stan_mag");
+    for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
+        s.go_to(r);
+        if (db::field_text(s, "filt") == "11")
+            change("stan_mag", r, {{"kodpaskowy", Value("5900000000001")}});
+    }
+    suite::Operator op;
+    op.numer = 2;
+    op.uprawn = 1;
+    suite::set_operator(op, {{"f", "09", ""}});
+    keys().key(K_ENTER).key(K_ENTER).key(K_ENTER);  // kind, date, number of an internal receipt
+    ScanBurst burst("900000000001\r");
+    bool r08 = true;
+    goods::ScannerKeysScope scope(&burst);
+    ScreenShot list;
+    keys()
+        .type("5")      // the scan
+        .key(K_ENTER)   // "Wybierz odpowiedni towar."
+        .action(list.take())
+        .action([&] { r08 = memvar::log("spr_upr_08"); })
+        .key(K_ESC)     // no goods chosen
+        .key(K_ENTER)   // "Nie wybrano żadnego towaru!"
+        .key(K_ESC)
+        .key(K_ESC)
+        .key('T')
+        .key('N');
+    run("3");
+    EXPECT_FALSE(r08);
+    EXPECT_NE(list.text.find("Lista przedmiotów obrotu"), std::string::npos) << list.text;
+    EXPECT_NE(list.text.find("****************"), std::string::npos) << list.text;
+}
+
+}  // namespace
