@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -70,6 +71,39 @@ class Startup : public AppTest {
         db::put_field(s, "zdjety", Value(zdjety));
         s.table().flush(true);
         db::areas().close_all();
+    }
+    // Another process of this station saving a change of that card, killed at the journal's
+    // point `point`: its run takes the card's zdjety to `taken_to`, `change` fills the journal's
+    // copy of the card.
+    void killed_in_a_card_save(double taken_to, const std::function<void(db::WorkArea&)>& change,
+                               const std::string& point) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            try {
+                enter_branch();
+                if (!db::_open_set("NAGLOWEK|POZYCJE|STAN_MAG|DOKUMENT", "")) _exit(3);
+                for (const char* t : {"NAGLOWEK", "POZYCJE", "STAN_MAG"}) {
+                    db::AreaGuard g(db::areas().find(t)->number());
+                    if (!db::_file_lock()) _exit(3);
+                }
+                db::WorkArea& s = *db::areas().find("STAN_MAG");
+                db::AreaGuard g(s.number());
+                s.go_to(1);
+                stock::put_taken_off(s, taken_to);
+                if (!stock::zaloz_trans(Value(false))) _exit(3);
+                if (!stock::rek2tran("STAN_MAG", stock::kOpChange)) _exit(3);
+                change(*db::areas().find("TRANMAG"));
+                stock::set_journal_point_hook([point](std::string_view p) {
+                    if (p == point) raise(SIGKILL);
+                });
+                stock::zazn_wyk(stock::kStageComplete);
+            } catch (...) {
+            }
+            _exit(4);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
     }
 };
 
@@ -703,33 +737,10 @@ TEST_F(Startup, QuantityOfASaveKilledBeforeItsCommitComesBackAtTheSameStart) {
     const double before = 1;
     put_card_of_ten(before);
     if (HasFatalFailure()) return;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        try {
-            enter_branch();
-            if (!db::_open_set("NAGLOWEK|POZYCJE|STAN_MAG|DOKUMENT", "")) _exit(3);
-            for (const char* t : {"NAGLOWEK", "POZYCJE", "STAN_MAG"}) {
-                db::AreaGuard g(db::areas().find(t)->number());
-                if (!db::_file_lock()) _exit(3);
-            }
-            db::WorkArea& s = *db::areas().find("STAN_MAG");
-            db::AreaGuard g(s.number());
-            s.go_to(1);
-            stock::put_taken_off(s, before + 3);
-            if (!stock::zaloz_trans(Value(false))) _exit(3);
-            if (!stock::rek2tran("STAN_MAG", stock::kOpChange)) _exit(3);
-            db::put_field(*db::areas().find("TRANMAG"), "zdjety", Value(before));
-            stock::set_journal_point_hook([](std::string_view p) {
-                if (p == "filled") raise(SIGKILL);
-            });
-            stock::zazn_wyk(stock::kStageComplete);
-        } catch (...) {
-        }
-        _exit(4);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    killed_in_a_card_save(before + 3, [&](db::WorkArea& j) {
+        db::put_field(j, "zdjety", Value(before));
+    }, "filled");
+    if (HasFatalFailure()) return;
     const std::string folder = dir + "/" + suite::enterprise_folder_name("0001");
     zel_test::StationHolding working([&] {
         db::areas().close_all();
@@ -767,35 +778,11 @@ TEST_F(Startup, QuantityOfACommittedSaveLeftUnsettledComesBackOnceItsJournalIsSe
     const double before = 1;
     put_card_of_ten(before);
     if (HasFatalFailure()) return;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        try {
-            enter_branch();
-            if (!db::_open_set("NAGLOWEK|POZYCJE|STAN_MAG|DOKUMENT", "")) _exit(3);
-            for (const char* t : {"NAGLOWEK", "POZYCJE", "STAN_MAG"}) {
-                db::AreaGuard g(db::areas().find(t)->number());
-                if (!db::_file_lock()) _exit(3);
-            }
-            db::WorkArea& s = *db::areas().find("STAN_MAG");
-            db::AreaGuard g(s.number());
-            s.go_to(1);
-            stock::put_taken_off(s, before + 3);
-            if (!stock::zaloz_trans(Value(false))) _exit(3);
-            if (!stock::rek2tran("STAN_MAG", stock::kOpChange)) _exit(3);
-            db::WorkArea& j = *db::areas().find("TRANMAG");
-            db::put_field(j, "ilosc", Value(9.0));
-            db::put_field(j, "zdjety", Value(before + 2));
-            stock::set_journal_point_hook([](std::string_view p) {
-                if (p == "stage 30") raise(SIGKILL);
-            });
-            stock::zazn_wyk(stock::kStageComplete);
-        } catch (...) {
-        }
-        _exit(4);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    killed_in_a_card_save(before + 3, [&](db::WorkArea& j) {
+        db::put_field(j, "ilosc", Value(9.0));
+        db::put_field(j, "zdjety", Value(before + 2));
+    }, "stage 30");
+    if (HasFatalFailure()) return;
     const std::string folder = dir + "/" + suite::enterprise_folder_name("0001");
     zel_test::StationHolding working([&] {
         db::areas().close_all();
@@ -856,39 +843,16 @@ TEST_F(Startup, QuantityARecordCannotTellComesBackAtALoneStartAfterTheJournal) {
     put_card_of_ten(0);
     if (HasFatalFailure()) return;
     const std::string folder = dir + "/" + suite::enterprise_folder_name("0001");
-    const pid_t pid = fork();
-    if (pid == 0) {
-        try {
-            enter_branch();
-            if (!db::_open_set("NAGLOWEK|POZYCJE|STAN_MAG|DOKUMENT", "")) _exit(3);
-            for (const char* t : {"NAGLOWEK", "POZYCJE", "STAN_MAG"}) {
-                db::AreaGuard g(db::areas().find(t)->number());
-                if (!db::_file_lock()) _exit(3);
-            }
-            db::WorkArea& s = *db::areas().find("STAN_MAG");
-            db::AreaGuard g(s.number());
-            s.go_to(1);
-            stock::put_taken_off(s, 3);
-            if (!stock::zaloz_trans(Value(false))) _exit(3);
-            if (!stock::rek2tran("STAN_MAG", stock::kOpChange)) _exit(3);
-            db::put_field(*db::areas().find("TRANMAG"), "ilosc", Value(9.0));
-            // The record's last step cut short.
-            for (const auto& e : std::filesystem::directory_iterator(folder)) {
-                const std::string n = e.path().filename().string();
-                if (n.rfind("ZDJ", 0) == 0 && e.path().extension() == ".ZDL")
-                    std::ofstream(e.path(), std::ios::app) << "P 1 1.00000\n";
-            }
-            stock::set_journal_point_hook([](std::string_view p) {
-                if (p == "filled") raise(SIGKILL);
-            });
-            stock::zazn_wyk(stock::kStageComplete);
-        } catch (...) {
+    killed_in_a_card_save(3, [&](db::WorkArea& j) {
+        db::put_field(j, "ilosc", Value(9.0));
+        // The record's last step cut short.
+        for (const auto& e : std::filesystem::directory_iterator(folder)) {
+            const std::string n = e.path().filename().string();
+            if (n.rfind("ZDJ", 0) == 0 && e.path().extension() == ".ZDL")
+                std::ofstream(e.path(), std::ios::app) << "P 1 1.00000\n";
         }
-        _exit(4);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    }, "filled");
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(stock::journal_files_left());
     double ilosc = -1, zdjety = -1;
     ScreenShot shot;
