@@ -899,6 +899,60 @@ TEST_F(Repricing, ACompletedWritingLeavesAnotherBranchsCardInARecordedPlace) {
     open();
 }
 
+// The same in the register without price history, where one goods code has a card in a
+// warehouse for each purchase price: K at 5.00 (price 1 from 10.00 to 11.00) is recorded, and
+// after the pack K at 7.00 of the same warehouse stands in its place. The completion leaves it
+// at 40.00: a recorded price belongs to the card of its own purchase price.
+TEST_F(Repricing, ACompletedWritingLeavesACardOfAnotherPurchasePriceInARecordedPlace) {
+    const uint32_t x = card({"X", 1, "S", false, 5, 5, 5});
+    const uint32_t k5 = card({"K", 1, "S", false, 10, 20, 30});
+    const uint32_t k7 = card({"K", 1, "S", false, 40, 50, 60});
+    set_field(k5, "cena", Value(5.0, 13, 2));
+    set_field(k7, "cena", Value(7.0, 13, 2));
+    platform::db::areas().close_all();
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.child = [&](int n) {
+        open();
+        memvar::PrivateScope s;
+        bool flags[3] = {true, false, false};
+        double amounts[3] = {10, 0, 0};
+        run_variables(s, 1, flags, amounts);
+        goods::keep_rounding_ranges({goods::zrob_przedzial(0, kTop, 0.01)});
+        if (!goods::repricing_zrob_baze(dir + "/rprprice")) return false;
+        reprice(k5);
+        goods::set_repricing_point_hook(zel_test::KillAt(n));
+        bool lock = false;
+        return goods::przecwmag(lock);
+    };
+    loop.check = [&](const zel_test::KillRun& run) {
+        if (!run.killed) return;
+        {
+            ASSERT_TRUE(platform::db::_open_set("STAN_MAG", "E"));
+            db::WorkArea& w = area("stan_mag");
+            w.go_to(x);
+            w.delete_record();
+            w.table().pack();
+            platform::db::areas().close_all();
+        }
+        open();
+        EXPECT_TRUE(goods::finish_interrupted_repricing());
+        db::WorkArea& w = area("stan_mag");
+        std::vector<std::string> cards;
+        for (w.go_top(); !w.eof(); w.skip(1))
+            cards.push_back(alltrim(db::field_text(w, "material")) + " " +
+                            alltrim(str(db::field_num(w, "cena"), 13, 2)) + " " +
+                            alltrim(str(db::field_num(w, "cena1"), 13, 2)));
+        ASSERT_EQ(cards.size(), 2u);
+        EXPECT_TRUE(cards[0] == "K 5.00 10.00" || cards[0] == "K 5.00 11.00") << cards[0];
+        EXPECT_EQ(cards[1], "K 7.00 40.00") << "killed at point " << run.point;
+        EXPECT_TRUE(db::left_record_files(db::przeds_path(), "PRZEC").empty());
+        platform::db::areas().close_all();
+    };
+    EXPECT_GE(zel_test::kill_at_every_point(loop), 2);
+    open();
+}
+
 // A recomputed net price equal to the highest purchase price is not above it, whatever binary
 // fraction its arithmetic leaves: gross 209.00 at 23 % keeps the net 209.00 - 39.08 = 169.92;
 // net 10.05 at 23 % is gross 12.36, at 8 % net 12.36 - 0.92 = 11.44. Each card's purchase price
