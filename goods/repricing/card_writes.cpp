@@ -42,7 +42,7 @@ void point(std::string_view what) {
 
 std::string encode(const CardWrite& c) {
     return std::to_string(c.recno) + "|" + c.material + "|" + std::to_string(c.magazyn) + "|" +
-           c.cena[0] + "|" + c.cena[1] + "|" + c.cena[2] + "|" + c.vat;
+           c.cena[0] + "|" + c.cena[1] + "|" + c.cena[2] + "|" + c.vat + "|" + c.cena_zak;
 }
 
 bool decode(const std::string& t, CardWrite& c) {
@@ -54,12 +54,14 @@ bool decode(const std::string& t, CardWrite& c) {
         if (bar == std::string::npos) break;
         from = bar + 1;
     }
-    if (parts.size() != 7) return false;
+    // A record of a station before the purchase price was kept has seven parts.
+    if (parts.size() != 7 && parts.size() != 8) return false;
     c.recno = static_cast<uint32_t>(val(parts[0]));
     c.material = parts[1];
     c.magazyn = static_cast<int>(val(parts[2]));
     for (int i = 0; i < 3; ++i) c.cena[i] = parts[static_cast<size_t>(3 + i)];
     c.vat = parts[6];
+    c.cena_zak = parts.size() > 7 ? parts[7] : "";
     return c.recno > 0;
 }
 
@@ -71,7 +73,8 @@ bool write_card(db::WorkArea& s, const CardWrite& c) {
         db::field_text(s, "przeds") != suite::przeds() ||
         db::field_text(s, "zaklad") != suite::zaklad() ||
         db::field_text(s, "material") != c.material ||
-        static_cast<int>(db::field_num(s, "magazyn")) != c.magazyn)
+        static_cast<int>(db::field_num(s, "magazyn")) != c.magazyn ||
+        (!c.cena_zak.empty() && alltrim(str(db::field_num(s, "cena"), 13, 2)) != c.cena_zak))
         return false;
     static const char* fields[] = {"cena1", "cena2", "cena3"};
     for (int i = 0; i < 3; ++i)
@@ -92,6 +95,15 @@ void set_repricing_point_hook(std::function<void(std::string_view)> hook) {
 }
 
 namespace repricing_detail {
+
+CardWrite card_write(db::WorkArea& s, bool history) {
+    CardWrite c;
+    c.recno = s.recno();
+    c.material = db::field_text(s, "material");
+    c.magazyn = static_cast<int>(db::field_num(s, "magazyn"));
+    if (!history) c.cena_zak = alltrim(str(db::field_num(s, "cena"), 13, 2));
+    return c;
+}
 
 bool write_cards(db::WorkArea& s, const std::vector<CardWrite>& cards) {
     point("record");

@@ -459,9 +459,7 @@ bool przecwmag(bool& lBlokada) {
             if (repricing_detail::seek_card(s, material, static_cast<int>(val(mag)),
                                             val(db::field_text(*r, "cena_zak")), history)) {
                 g.found = true;
-                g.write.recno = s.recno();
-                g.write.material = db::field_text(s, "material");
-                g.write.magazyn = static_cast<int>(db::field_num(s, "magazyn"));
+                g.write = repricing_detail::card_write(s, history);
             }
             groups.push_back(std::move(g));
         } else if (groups.empty()) {

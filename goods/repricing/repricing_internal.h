@@ -20,12 +20,15 @@ class PrivateScope;
 
 namespace goods::repricing_detail {
 
-// One card's write: its record number, goods code and warehouse (checked again before the
-// write), its new prices ("" leaves a price as it is) and its new VAT rate ("" leaves it).
+// One card's write: its record number, goods code, warehouse and, in the register without price
+// history, where one goods code has a card per purchase price, that purchase price (checked
+// again before the write; "" with price history), its new prices ("" leaves a price as it is)
+// and its new VAT rate ("" leaves it).
 struct CardWrite {
     uint32_t recno = 0;
     std::string material;
     int magazyn = 0;
+    std::string cena_zak;
     std::string cena[3];
     std::string vat;
 };
@@ -35,6 +38,9 @@ struct CardWrite {
 // when the last card is on disk; finish_interrupted_repricing() completes a list left by a
 // station that died. False (nothing written) when the record file cannot be made.
 bool write_cards(platform::db::WorkArea& stan_mag, const std::vector<CardWrite>& cards);
+
+// The write of the goods card under STAN_MAG's pointer, identified as above; no prices yet.
+CardWrite card_write(platform::db::WorkArea& stan_mag, bool history);
 
 }  // namespace goods::repricing_detail
 

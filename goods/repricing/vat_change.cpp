@@ -300,10 +300,7 @@ bool zmstwmag(bool& lBlokada, int co_robic) {
                 const double max_zak = max_c_zak();
                 const bool gross = db::field_value(s, "czy_brut").as_log(false);
                 const std::string old_vat = db::field_text(s, "vat_symbol");
-                CardWrite w;
-                w.recno = s.recno();
-                w.material = db::field_text(s, "material");
-                w.magazyn = static_cast<int>(db::field_num(s, "magazyn"));
+                CardWrite w = repricing_detail::card_write(s, history);
                 w.vat = new_vat;
                 bool change = true;
                 for (int i = 0; i < 3; ++i) {

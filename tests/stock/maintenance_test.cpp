@@ -322,4 +322,107 @@ TEST_F(Maintenance, TheLotSplitOfALineIsRebuilt) {
     db::_db_unlock(0);
 }
 
+// A line summed from several goods-issue documents gets the lot shares its goods item has on
+// them, one per purchase price in the order the prices first come: goods A of warehouse 1 at
+// sale price 20.00 and 18.00 after discount, on 000009 from lots 10.00 (2) and 12.00 (3), on
+// 000011 from 12.00 (4) and 14.00 (1), with a share of 15.00 taking nothing, a line of A at
+// another sale price (10.00, 7) and a line of A from warehouse 2 (10.00, 5) that count for
+// nothing. The invoice line gets 10.00 and 2 itself; 12.00 (7) and 14.00 (1) are appended under
+// it with its prices and value. The list's last, incomplete entry is not read.
+// A product whose recipe is realised during sale gets its components' shares under the product
+// line of the source, one set per recipe line, and keeps its own price and quantity; a line of a
+// component sold on its own counts for nothing.
+TEST_F(Maintenance, TheLotSplitOfALineSummedFromSeveralDocumentsIsRebuilt) {
+    work_table("TYMCZAS", "tymczas");
+    set("_data_dok", Value(platform::make_date(2024, 3, 20)));
+    auto pline = [&](const char* odn, const char* nr, const char* gl, const char* mat, int mag,
+                     double cena, double il, double sp, double pb) {
+        return add("pozycje", {{"przeds", Value("0001")},
+                               {"zaklad", Value("1")},
+                               {"odnosnik", Value(odn)},
+                               {"nr_poz", Value(nr)},
+                               {"nr_poz_gl", Value(gl)},
+                               {"material", Value(mat)},
+                               {"magazyn", Value(mag)},
+                               {"cena", Value(cena)},
+                               {"il_analit", Value(il)},
+                               {"cena_sp", Value(sp)},
+                               {"cena_pobon", Value(pb)},
+                               {"wartosc_p", Value(sp * 8)},
+                               {"kw_podatku", Value(sp * 8 * 0.23)},
+                               {"data_dok", Value(platform::make_date(2024, 3, 1))}});
+    };
+    pline("000009", "    1", "    1", "A", 1, 10, 2, 20, 18);
+    pline("000009", "    0", "    1", "A", 1, 12, 3, 20, 18);
+    pline("000009", "    2", "    2", "A", 2, 10, 5, 20, 18);
+    pline("000011", "    1", "    1", "A", 1, 12, 4, 20, 18);
+    pline("000011", "    0", "    1", "A", 1, 14, 1, 20, 18);
+    pline("000011", "    0", "    1", "A", 1, 15, 0, 20, 18);
+    pline("000011", "    2", "    2", "A", 1, 10, 7, 21, 18);
+    const uint32_t inv = pline("000020", "    1", "    1", "A", 1, 0, 0, 20, 18);
+    add("tymczas", {{"material", Value("A")}, {"magazyn", Value(1)}});
+    db::WorkArea& p = area("pozycje");
+    db::WorkArea& t = area("tymczas");
+    t.go_top();
+    db::areas().select_area(p.number());
+    p.go_to(inv);
+    ASSERT_TRUE(db::_rec_lock());
+    const uint32_t before = p.table().record_count();
+    ASSERT_TRUE(stock::analiza_wz(" 000009 000011 00001", true,
+                                  Value::array({Value("000009"), Value("    1"), Value(20.0),
+                                                Value(18.0)})));
+    EXPECT_EQ(p.recno(), inv);
+    EXPECT_EQ(db::areas().current_area(), p.number());
+    EXPECT_EQ(field("pozycje", inv, "cena").as_num(), 10);
+    EXPECT_EQ(field("pozycje", inv, "il_analit").as_num(), 2);
+    auto share = [&](uint32_t r) {
+        return platform::alltrim(field("pozycje", r, "odnosnik").as_str()) + "|" +
+               field("pozycje", r, "nr_poz").as_str() + "|" +
+               field("pozycje", r, "nr_poz_gl").as_str() + "|" +
+               platform::alltrim(field("pozycje", r, "material").as_str()) + "|" +
+               platform::str(field("pozycje", r, "magazyn").as_num(), 3, 0) + "|" +
+               platform::str(field("pozycje", r, "cena").as_num(), 6, 2) + "|" +
+               platform::str(field("pozycje", r, "il_analit").as_num(), 6, 2) + "|" +
+               platform::str(field("pozycje", r, "cena_sp").as_num(), 6, 2) + "|" +
+               platform::str(field("pozycje", r, "cena_pobon").as_num(), 6, 2) + "|" +
+               platform::str(field("pozycje", r, "wartosc_p").as_num(), 7, 2) + "|" +
+               platform::dtos(field("pozycje", r, "data_dok").date());
+    };
+    ASSERT_EQ(p.table().record_count(), before + 2);
+    EXPECT_EQ(share(before + 1), "000020|    0|    1|A|  1| 12.00|  7.00| 20.00| 18.00| 160.00|20240320");
+    EXPECT_EQ(share(before + 2), "000020|    0|    1|A|  1| 14.00|  1.00| 20.00| 18.00| 160.00|20240320");
+    db::_db_unlock(0);
+
+    // The recipe product P (components C1 and C2 of warehouse 1).
+    card("P", 1, 0, 0, {{"typ_rec", Value(2)}, {"skladniki", Value("         7")}});
+    for (const char* c : {"C1", "C2"})
+        add("skladnik", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"skladniki", Value("         7")},
+                         {"material", Value(c)},
+                         {"magazyn", Value(1)}});
+    pline("000030", "    1", "    1", "P", 1, 0, 1, 50, 50);
+    pline("000030", "    0", "    1", "C2", 1, 5, 6, 50, 50);
+    pline("000030", "    0", "    1", "C1", 1, 3, 2, 50, 50);
+    pline("000030", "    0", "    1", "C1", 1, 4, 1, 50, 50);
+    pline("000030", "    2", "    2", "C1", 1, 3, 9, 50, 50);
+    const uint32_t prod = pline("000031", "    1", "    1", "P", 1, 0, 1, 50, 50);
+    t.go_top();
+    db::put_field(t, "material", Value("P"));
+    t.table().flush_record();
+    p.go_to(prod);
+    ASSERT_TRUE(db::_rec_lock());
+    const uint32_t before2 = p.table().record_count();
+    ASSERT_TRUE(stock::analiza_wz(" 000030", true,
+                                  Value::array({Value("000030"), Value("    1"), Value(50.0),
+                                                Value(50.0)})));
+    EXPECT_EQ(field("pozycje", prod, "cena").as_num(), 0);
+    EXPECT_EQ(field("pozycje", prod, "il_analit").as_num(), 1);
+    ASSERT_EQ(p.table().record_count(), before2 + 3);
+    EXPECT_EQ(share(before2 + 1), "000031|    0|    1|C1|  1|  3.00|  2.00| 50.00| 50.00| 400.00|20240320");
+    EXPECT_EQ(share(before2 + 2), "000031|    0|    1|C1|  1|  4.00|  1.00| 50.00| 50.00| 400.00|20240320");
+    EXPECT_EQ(share(before2 + 3), "000031|    0|    1|C2|  1|  5.00|  6.00| 50.00| 50.00| 400.00|20240320");
+    db::_db_unlock(0);
+}
+
 }  // namespace
