@@ -8,6 +8,7 @@
 // lots of 4 at 1.00, 3 at 2.00 and 1 at 3.00. Product W is realised on internal issues and made
 // of 3 units of K per unit.
 #include <filesystem>
+#include <functional>
 
 #include "platform/fs/files.h"
 #include "platform/fs/identity.h"
@@ -1156,6 +1157,117 @@ INSTANTIATE_TEST_SUITE_P(PageLengths, RecipeIssuePages,
 }  // namespace
 
 namespace {
+
+// The issue printed on the printer after the save, in the copies its dialogue asks for.
+class RecipeIssueCopies : public RecipeDocument {
+  protected:
+    void TearDown() override {
+        platform::tk::set_printer_config({});
+        RecipeDocument::TearDown();
+    }
+    // The issue of a kind of these formats saved and printed: the dialogue's keys typed, the
+    // screen the dialogue shows kept, and what the printer got.
+    std::string print(const char* formats, double kopii, bool dwa, int lines,
+                      const std::function<void()>& dialogue, std::string& shown) {
+        EXPECT_TRUE(platform::suite::add_default_forms("0001", "1"));
+        EXPECT_TRUE(db::_open_set("POZ_FAKT|POZ_FA1|ZAKLAD", "SSS"));
+        const uint32_t kind = issue_kind();
+        {
+            db::WorkArea& d = area("dokument");
+            db::AreaGuard g(d.number());
+            d.go_to(kind);
+            EXPECT_TRUE(db::_rec_lock());
+            db::put_field(d, "rodz_fa", Value(formats));
+            d.table().flush_record();
+            db::_db_unlock(0);
+        }
+        const std::string lpt = dir + "/lpt.out";
+        platform::tk::PrinterConfig c;
+        c.kind = platform::tk::PrinterConfig::Kind::DeviceFile;
+        c.name = lpt;
+        c.codepage = 4;
+        platform::tk::set_printer_config(c);
+        set("sp_ww_skl", Value(3));
+        set("sp_kopii", Value(kopii));
+        set("sp_dwa", Value(dwa));
+        set("sp_lmargin", Value(0));
+        set("p_licz_wie", Value(lines));
+        document("3");
+        EXPECT_TRUE(item("P", 2, 10));
+        keys().key(platform::term::K_ENTER);  // the issue's number proposed
+        keys().action([&shown] { shown = platform::term::screen_text(); });
+        dialogue();
+        const bool saved = save_wh();
+        db::_close_set("POZ_FAKT|POZ_FA1|ZAKLAD");
+        EXPECT_TRUE(saved);
+        EXPECT_EQ(keys().pending(), 0u);
+        std::string text;
+        platform::fs::readfile(lpt, text);
+        return text;
+    }
+    static size_t count(const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+        return n;
+    }
+};
+
+// The copies of each format as the dialogue leaves them, and the page ends between them: with
+// two documents a page (sp_dwa) a copy ends its page only when another of its format follows
+// and the page is more than half full; without, every copy ends its page. The issue takes 27
+// lines, under half of 66, over half of 40; two of them, 54 lines, are over half of 66.
+TEST_F(RecipeIssueCopies, EachFormatGetsTheCopiesAskedForWithItsPageEnds) {
+    using platform::term::K_ENTER;
+    using platform::term::K_ESC;
+    struct Case {
+        const char* what;
+        const char* formats;
+        double kopii;
+        bool dwa;
+        int lines;
+        std::vector<int> dialogue;  // the keys of the dialogue and of the device choice
+        size_t copies;
+        std::string ends;  // "c" a copy, "|" a page end
+    };
+    const Case cases[] = {
+        {"one format, a page each", "x", 2, false, 66, {K_ENTER, K_ENTER}, 2, "c|c|"},
+        {"one format, two on a page", "x", 2, true, 66, {K_ENTER, K_ENTER}, 2, "cc|"},
+        {"two a page, the first over half", "x", 2, true, 40, {K_ENTER, K_ENTER}, 2, "c|c|"},
+        {"three typed, two a page", "x", 1, true, 66, {'3', K_ENTER, K_ENTER}, 3, "cc|c|"},
+        {"two formats, 2 and 0", "xw", 2, true, 66, {K_ENTER, '0', K_ENTER, K_ENTER}, 2, "cc|"},
+        {"two formats, one each", "xw", 1, false, 66, {K_ENTER, K_ENTER, K_ENTER}, 2, "c|c|"},
+        {"two formats, 0 and 1", "xw", 1, false, 66, {'0', K_ENTER, K_ENTER, K_ENTER}, 1, "c|"},
+        {"Esc in the dialogue", "x", 1, false, 66, {K_ESC}, 0, ""},
+        {"no copy of either format", "xw", 0, false, 66, {K_ENTER, K_ENTER}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string shown;
+        const std::string text = print(c.formats, c.kopii, c.dwa, c.lines, [&] {
+            for (int k : c.dialogue) keys().key(k);
+        }, shown);
+        EXPECT_EQ(count(text, "Zatwierdzil(a)"), c.copies) << text;
+        std::string ends;
+        for (size_t p = 0; p < text.size(); ++p) {
+            if (text.compare(p, 14, "Zatwierdzil(a)") == 0) ends += 'c';
+            if (text[p] == '\f') ends += '|';
+        }
+        EXPECT_EQ(ends, c.ends);
+        if (std::string(c.formats).size() == 1) {
+            EXPECT_NE(shown.find("Wprowadź liczbę"), std::string::npos) << shown;
+            EXPECT_NE(shown.find("Liczba egzemplarzy:"), std::string::npos);
+            EXPECT_EQ(shown.find("w formacie"), std::string::npos);
+        } else {
+            EXPECT_NE(shown.find("Wprowadź liczby"), std::string::npos) << shown;
+            EXPECT_NE(shown.find("Liczba egzemplarzy w formacie pierwszym:"), std::string::npos);
+            EXPECT_NE(shown.find("Liczba egzemplarzy w formacie drugim   :"), std::string::npos);
+        }
+        std::filesystem::remove(dir + "/lpt.out");
+        // The next case's issue in a folder of its own documents.
+        TearDown();
+        SetUp();
+    }
+}
 
 // A recipe item's quantity that the product's linked packaging refuses (2 a crate, whole crates
 // only: 1 makes half a crate) is refused whole: the product's and its components' holdings are
