@@ -228,6 +228,23 @@ TEST_F(StagnantLines, PriceCorrectionMovesBetweenCards) {
     expect(gather(at12), {5, 0, 0, 0, 60, 0, 60, 0, 0}, "card at 12.00");
 }
 
+// Without price history, for the card bought at 4.00 with 10 in stock: a sale of 3 at 7.00 is
+// an issue of 3, 21.00 at sale prices, 12.00 at purchase prices and 21.00 actual; a stocktaking
+// difference of -2 (its sale price 5.00) an issue of 2, 10.00 at sale prices and 8.00 at
+// purchase prices and actual; the stocktaking's own line and a sale from the card at 5.00 add
+// nothing. Issues of 5 against 10 in stock are 50 %.
+TEST_F(StagnantLines, SaleAndStocktakingDifferenceWithoutPriceHistory) {
+    set("sp_ceny", Value(true));
+    const uint32_t c = card("QS", 1, 4, 10);
+    card("QS", 1, 5, 10);
+    line(header("Q1 "), {"QS", 1, "    1", 3, 3, 4, 4, 7});
+    line(header("Q1 "), {"QS", 1, "    1", 6, 6, 5, 5, 7});
+    const std::string inw = header("Q4 ");
+    line(inw, {"QS", 1, "    1", 8, 8, 4, 4, 5});
+    line(inw, {"QS", 1, "    0", -2, -2, 4, 4, 5});
+    expect(gather(c), {0, 5, 0, 31, 0, 20, 0, 29, 50}, "card at 4.00");
+}
+
 // The period and the header: a month counts its first and last day; the first line of the next
 // month ends it; a header with no stock effect adds nothing; a chosen customer keeps only its
 // documents.
