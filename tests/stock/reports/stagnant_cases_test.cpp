@@ -141,6 +141,22 @@ TEST_F(StagnantLines, SaleLineWithPriceHistory) {
     EXPECT_NEAR(mv::num("_w_obr_z"), -16, 1e-9);
 }
 
+// With price history, lines as this system's saves leave them: the lot's purchase price in
+// `cena`, and `old_cw` 0 on a plain sale, or the line's net value on one copied from delivery
+// notes. A sale of 2 from the lot at 68.24 (119.72 each after discount) is an issue of 2,
+// 239.44 at sale prices and 2 x 68.24 = 136.48 at purchase prices; the copied sale of 3 from
+// the lot at 10.00 (net 60.00) is an issue of 3, 60.00 and 30.00; a purchase receipt of 5 at
+// 7.50 a receipt of 5, 37.50 at purchase prices and actual. Issues of 5 against 20 in stock are
+// 25 %.
+TEST_F(StagnantLines, PurchaseValuesOfLinesAsTheSavesLeaveThem) {
+    set("sp_ceny", Value(false));
+    const uint32_t c = card("QV", 1, 0, 20);
+    line(header("Q1 "), {"QV", 1, "    1", 2, 2, 68.24, 0, 119.72});
+    line(header("Q1 "), {"QV", 1, "    1", 3, 3, 10, 60, 20});
+    line(header("Q5 "), {"QV", 1, "    1", 5, 5, 7.5, 0, 0});
+    expect(gather(c), {5, 5, 0, 299.44, 37.5, 166.48, 37.5, 299.44, 25}, "lines as saved");
+}
+
 // With price history, a sub-line of a correction of a purchase receipt (4 pieces, price 12.50,
 // before 10.00) brings no quantity and 10.00 in at purchase prices, actual the same.
 TEST_F(StagnantLines, PurchaseCorrectionSubLineWithPriceHistory) {
