@@ -525,7 +525,9 @@ void daj_dane_0(const KindTable& kinds) {
                 const double q = (db::field_text(*p, "grupa") == "u" ? il : il_an) * s1;
                 const bool sale = no_vat_mark && !wew;
                 const double s = wart_obr_poz(sale, s1, false, sale && !sub);
-                const double z = il_an * old_cw * s1;
+                // The line's lot price: this system's saves keep it in cena; old_cw is 0 on a
+                // plain line and the net value on a line copied from delivery notes.
+                const double z = il_an * cena * s1;
                 by_own_sign("il", q);
                 by_own_sign("s", s);
                 by_own_sign("z", z);

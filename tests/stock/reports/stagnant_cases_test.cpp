@@ -168,7 +168,7 @@ TEST_F(StagnantLines, PurchaseCorrectionSubLineWithPriceHistory) {
 
 // With price history, an internal receipt of a product: the product's main line is a receipt,
 // its components' sub-lines issues of their analytic quantity, valued at their purchase
-// prices (old_cw) as issues too.
+// prices (their lots' prices) as issues too.
 TEST_F(StagnantLines, InternalReceiptIssuesItsComponents) {
     set("sp_ceny", Value(false));
     const uint32_t prod = card("QP", 1, 0, 4);
