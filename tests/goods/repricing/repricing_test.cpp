@@ -410,6 +410,26 @@ TEST_F(Repricing, TheWritingSumsTheRepricingAtTheQuantitiesThenOnHand) {
     db::_close_only("baz_raport");
 }
 
+// At the writing each value is rounded to the grosz before the difference: 0.333 on hand, 10.00
+// going up 10 % to 11.00, makes 3.66 - 3.33 = 0.33, not 0.333.
+TEST_F(Repricing, TheWritingSumsValuesRoundedToTheGrosz) {
+    memvar::PrivateScope s;
+    bool flags[3] = {true, false, false};
+    double amounts[3] = {10, 0, 0};
+    run_variables(s, 1, flags, amounts);
+    goods::keep_rounding_ranges({goods::zrob_przedzial(0, kTop, 0.01)});
+    const uint32_t rec = card({"Q2", 1, "S", false, 10, 0, 0});
+    set_quantity(rec, 1);
+    ASSERT_TRUE(goods::repricing_zrob_baze(dir + "/rprgrosz"));
+    reprice(rec);
+    set_quantity(rec, 0.333);
+    bool lock = false;
+    ASSERT_TRUE(goods::przecwmag(lock));
+    EXPECT_NEAR(memvar::num("nSumPrzec"), 0.33, 1e-9);
+    EXPECT_NEAR(num(rec, "cena1"), 11, 0.001);
+    db::_close_only("baz_raport");
+}
+
 // An amount taking the price below zero: the report's price row holds 0.00 as the new price,
 // its value 0.00 and the whole old value as the repricing value (5.00 - 7.00 for 2 pieces).
 TEST_F(Repricing, ANewPriceBelowZeroIsReportedAsZero) {
