@@ -1227,16 +1227,21 @@ TEST_F(RecipeIssueCopies, EachFormatGetsTheCopiesAskedForWithItsPageEnds) {
         int lines;
         std::vector<int> dialogue;  // the keys of the dialogue and of the device choice
         size_t copies;
-        std::string ends;  // "c" a copy, "|" a page end
+        std::string ends;  // "h" a copy's heading, "c" its end, "|" a page end
+        bool prefix = false;  // ends holds how they begin only
     };
     const Case cases[] = {
-        {"one format, a page each", "x", 2, false, 66, {K_ENTER, K_ENTER}, 2, "c|c|"},
-        {"one format, two on a page", "x", 2, true, 66, {K_ENTER, K_ENTER}, 2, "cc|"},
-        {"two a page, the first over half", "x", 2, true, 40, {K_ENTER, K_ENTER}, 2, "c|c|"},
-        {"three typed, two a page", "x", 1, true, 66, {'3', K_ENTER, K_ENTER}, 3, "cc|c|"},
-        {"two formats, 2 and 0", "xw", 2, true, 66, {K_ENTER, '0', K_ENTER, K_ENTER}, 2, "cc|"},
-        {"two formats, one each", "xw", 1, false, 66, {K_ENTER, K_ENTER, K_ENTER}, 2, "c|c|"},
-        {"two formats, 0 and 1", "xw", 1, false, 66, {'0', K_ENTER, K_ENTER, K_ENTER}, 1, "c|"},
+        {"one format, a page each", "x", 2, false, 66, {K_ENTER, K_ENTER}, 2, "hc|hc|"},
+        {"one format, two on a page", "x", 2, true, 66, {K_ENTER, K_ENTER}, 2, "hchc|"},
+        {"two a page, the first over half", "x", 2, true, 40, {K_ENTER, K_ENTER}, 2, "hc|hc|"},
+        {"three typed, two a page", "x", 1, true, 66, {'3', K_ENTER, K_ENTER}, 3, "hchc|hc|"},
+        {"two formats, 2 and 0", "xw", 2, true, 66, {K_ENTER, '0', K_ENTER, K_ENTER}, 2, "hchc|"},
+        {"two formats, one each", "xw", 1, false, 66, {K_ENTER, K_ENTER, K_ENTER}, 2, "hc|hc|"},
+        {"two formats, 0 and 1", "xw", 1, false, 66, {'0', K_ENTER, K_ENTER, K_ENTER}, 1, "hc|"},
+        // The first format's only copy is its last: the second format's goes on on its page,
+        // over half full at 50 lines.
+        {"two formats, two a page, one each", "xw", 1, true, 50, {K_ENTER, K_ENTER, K_ENTER}, 2,
+         "hch", true},
         {"Esc in the dialogue", "x", 1, false, 66, {K_ESC}, 0, ""},
         {"no copy of either format", "xw", 0, false, 66, {K_ENTER, K_ENTER}, 0, ""},
     };
@@ -1249,10 +1254,14 @@ TEST_F(RecipeIssueCopies, EachFormatGetsTheCopiesAskedForWithItsPageEnds) {
         EXPECT_EQ(count(text, "Zatwierdzil(a)"), c.copies) << text;
         std::string ends;
         for (size_t p = 0; p < text.size(); ++p) {
+            if (text.compare(p, 17, "Data wystawienia:") == 0) ends += 'h';
             if (text.compare(p, 14, "Zatwierdzil(a)") == 0) ends += 'c';
             if (text[p] == '\f') ends += '|';
         }
-        EXPECT_EQ(ends, c.ends);
+        if (c.prefix)
+            EXPECT_EQ(ends.substr(0, c.ends.size()), c.ends) << ends;
+        else
+            EXPECT_EQ(ends, c.ends);
         if (std::string(c.formats).size() == 1) {
             EXPECT_NE(shown.find("Wprowadź liczbę"), std::string::npos) << shown;
             EXPECT_NE(shown.find("Liczba egzemplarzy:"), std::string::npos);
