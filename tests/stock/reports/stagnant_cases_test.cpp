@@ -146,15 +146,15 @@ TEST_F(StagnantLines, SaleLineWithPriceHistory) {
 // notes. A sale of 2 from the lot at 68.24 (119.72 each after discount) is an issue of 2,
 // 239.44 at sale prices and 2 x 68.24 = 136.48 at purchase prices; the copied sale of 3 from
 // the lot at 10.00 (net 60.00) is an issue of 3, 60.00 and 30.00; a purchase receipt of 5 at
-// 7.50 a receipt of 5, 37.50 at purchase prices and actual. Issues of 5 against 20 in stock are
-// 25 %.
+// 7.50 a receipt of 5, 37.50 at purchase prices and actual. Issues of 5 against 30 in stock are
+// 16.67 %.
 TEST_F(StagnantLines, PurchaseValuesOfLinesAsTheSavesLeaveThem) {
     set("sp_ceny", Value(false));
-    const uint32_t c = card("QV", 1, 0, 20);
+    const uint32_t c = card("QV", 1, 0, 30);
     line(header("Q1 "), {"QV", 1, "    1", 2, 2, 68.24, 0, 119.72});
     line(header("Q1 "), {"QV", 1, "    1", 3, 3, 10, 60, 20});
     line(header("Q5 "), {"QV", 1, "    1", 5, 5, 7.5, 0, 0});
-    expect(gather(c), {5, 5, 0, 299.44, 37.5, 166.48, 37.5, 299.44, 25}, "lines as saved");
+    expect(gather(c), {5, 5, 0, 299.44, 37.5, 166.48, 37.5, 299.44, 16.67}, "lines as saved");
 }
 
 // With price history, a sub-line of a correction of a purchase receipt (4 pieces, price 12.50,
@@ -524,6 +524,32 @@ TEST_F(MonthItems, SalesCorrectionIntoIssues) {
           {"old_kw_pod", Value(11.5)}});
     expect(month(c, false), -20, -2, -22, 0, -4.6, "issues");
     expect(month(c, true), 0, 0, 0, 0, 0, "receipts");
+}
+
+// A general correction taking goods back counts in the receipts: values from its main items
+// (-20.00 and -10.00, before discount -22.00 and -10.00, VAT 4.60 and 2.30), quantities from
+// every item: 2 back from the lot at 4.00 (8.00), its analytic item 1 from the lot at 3.50, and
+// the service 5 down to 4 (1 at 6.00): 4 in all, 17.50 at purchase prices.
+TEST_F(MonthItems, GeneralCorrectionIntoReceipts) {
+    kind("Q7 ", "s", "3", "FV", "1");
+    const uint32_t c = card("QG", 1, 0, 0);
+    const std::string odn = header("Q7 ");
+    item(odn, "QG", "    1",
+         {{"il_analit", Value(-2)},
+          {"cena", Value(4)},
+          {"wartosc_p", Value(-20)},
+          {"wart_obl", Value(-22)},
+          {"kw_podatku", Value(-4.6)}});
+    item(odn, "QG", "    0", {{"il_analit", Value(-1)}, {"cena", Value(3.5)}});
+    item(odn, "QG", "    2",
+         {{"grupa", Value("u")},
+          {"ilosc", Value(4)},
+          {"old_iloscp", Value(5)},
+          {"cena", Value(6)},
+          {"wartosc_p", Value(-10)},
+          {"wart_obl", Value(-10)},
+          {"kw_podatku", Value(-2.3)}});
+    expect(month(c, true), -30, 4, -32, 17.5, 6.9, "receipts");
 }
 
 // A chosen payer: a document whose payer code is 0 is paid by its customer, so the customer's
