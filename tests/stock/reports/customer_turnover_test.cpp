@@ -1252,6 +1252,30 @@ TEST_F(CustomerTurnover, ParameterScreenStoresSettingsOutsideItsListsAsItShowsTh
     }
 }
 
+// Summaries and goods groups chosen on the screen are stored by the exit line: " Wszystkie " of
+// the summaries stores 2, " Wszystkie " of the goods copied to the file "-1", " X`adne " of the
+// groups' summaries the empty string; Esc after the same choices stores nothing.
+TEST_F(CustomerTurnover, ParameterScreenStoresTheChoicesOnItsExitLine) {
+    ASSERT_TRUE(documents::przep_dok());
+    for (const bool saved : {true, false}) {
+        SCOPED_TRACE(saved ? "exit line" : "Esc");
+        mv::PrivateScope scope;
+        parameters(scope, "-1", 1, "");
+        keys().key(term::K_DOWN).key(term::K_ENTER);                    // line 3, the groups
+        keys().key(term::K_UP).key(term::K_ENTER);                      // " X`adne "
+        keys().key(term::K_ENTER).key(term::K_DOWN).key(term::K_ENTER);  // line 5: " Wszystkie "
+        keys().key(term::K_DOWN).key(term::K_ENTER);                    // line 9, the goods
+        keys().key(term::K_DOWN).key(term::K_ENTER);                    // " Wszystkie "
+        keys().key(saved ? term::K_ENTER : term::K_ESC);                // line 13, or Esc
+        EXPECT_TRUE(stock::daj_param());
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(mv::value("r_podsumy").as_num(), saved ? 2 : 1);
+        EXPECT_EQ(mv::text("r_grupy"), saved ? "" : "-1");
+        EXPECT_EQ(mv::text("r_gr_tow"), saved ? "-1" : "");
+        EXPECT_EQ(mv::text("r_bat_plik"), "OBR.TXT");
+    }
+}
+
 // The second turnover kind with no kind marked in the picker: the line keeps the first item and
 // the cursor stays on it (Enter opens the turnover kinds again); Esc stores nothing.
 TEST_F(CustomerTurnover, ParameterScreenKindPickerLeftEmptyStaysOnTheKindLine) {
