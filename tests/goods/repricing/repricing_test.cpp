@@ -973,6 +973,64 @@ TEST_F(Repricing, ACompletedWritingLeavesACardOfAnotherPurchasePriceInARecordedP
     open();
 }
 
+// The VAT-rate change's writing of K at 5.00 (rate S to T) killed at each of its points and the
+// cards' table packed as above: the completion leaves K at 7.00, now in the recorded place,
+// at its rate S and its prices. K at 5.00 is wholly old or wholly new: its net 10.00 at 23 %
+// is 12.30 gross, kept at 8 % by the net 12.30 / 1.08 = 11.39.
+TEST_F(Repricing, ACompletedVatChangeLeavesACardOfAnotherPurchasePriceInARecordedPlace) {
+    const uint32_t x = card({"X", 1, "S", false, 5, 5, 5});
+    const uint32_t k5 = card({"K", 1, "S", false, 10, 20, 30});
+    const uint32_t k7 = card({"K", 1, "S", false, 40, 50, 60});
+    set_field(k5, "cena", Value(5.0, 13, 2));
+    set_field(k7, "cena", Value(7.0, 13, 2));
+    platform::db::areas().close_all();
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.child = [&](int n) {
+        open();
+        memvar::PrivateScope s;
+        s.declare("NewVatSymb", Value("T"));
+        s.declare("lPrzeliczac", Value(false));
+        s.declare("lBlokada", Value(false));
+        for (const char* v : {"n_all", "n_jest", "n_nieskas", "n_niskie", "nSumPrzec"})
+            s.declare(v, Value(0.0));
+        if (!goods::zrob_b_st(dir + "/vatprice")) return false;
+        double all = 0, jest = 0, niskie = 0;
+        area("stan_mag").go_to(k5);
+        if (!goods::zmstawke(all, jest, niskie)) return false;
+        goods::set_repricing_point_hook(zel_test::KillAt(n));
+        bool lock = false;
+        return goods::zmstwmag(lock, 1);
+    };
+    loop.check = [&](const zel_test::KillRun& run) {
+        if (!run.killed) return;
+        {
+            ASSERT_TRUE(platform::db::_open_set("STAN_MAG", "E"));
+            db::WorkArea& w = area("stan_mag");
+            w.go_to(x);
+            w.delete_record();
+            w.table().pack();
+            platform::db::areas().close_all();
+        }
+        open();
+        EXPECT_TRUE(goods::finish_interrupted_repricing());
+        db::WorkArea& w = area("stan_mag");
+        std::vector<std::string> cards;
+        for (w.go_top(); !w.eof(); w.skip(1))
+            cards.push_back(alltrim(db::field_text(w, "material")) + " " +
+                            alltrim(str(db::field_num(w, "cena"), 13, 2)) + " " +
+                            alltrim(db::field_text(w, "vat_symbol")) + " " +
+                            alltrim(str(db::field_num(w, "cena1"), 13, 2)));
+        ASSERT_EQ(cards.size(), 2u);
+        EXPECT_TRUE(cards[0] == "K 5.00 S 10.00" || cards[0] == "K 5.00 T 11.39") << cards[0];
+        EXPECT_EQ(cards[1], "K 7.00 S 40.00") << "killed at point " << run.point;
+        EXPECT_TRUE(db::left_record_files(db::przeds_path(), "PRZEC").empty());
+        platform::db::areas().close_all();
+    };
+    EXPECT_GE(zel_test::kill_at_every_point(loop), 2);
+    open();
+}
+
 // A recomputed net price equal to the highest purchase price is not above it, whatever binary
 // fraction its arithmetic leaves: gross 209.00 at 23 % keeps the net 209.00 - 39.08 = 169.92;
 // net 10.05 at 23 % is gross 12.36, at 8 % net 12.36 - 0.92 = 11.44. Each card's purchase price
