@@ -678,3 +678,35 @@ TEST_F(VxmlExport, AQuantityGoesAtTheRegistersDecimals) {
     }
     mv::declare_public("sp_ilosc") = before;
 }
+
+// A discounted line carries its discount and its price after it (10% off 250.40: 225.36); a
+// line sold at its price carries neither.
+TEST_F(VxmlExport, ADiscountedLineCarriesItsDiscountAndPriceAfterIt) {
+    db::WorkArea& p = area("pozycje");
+    for (p.go_top(); !p.eof(); p.skip(1))
+        if (platform::alltrim(db::field_text(p, "odnosnik")) == "1" &&
+            platform::val(db::field_text(p, "nr_poz")) == 1)
+            break;
+    ASSERT_FALSE(p.eof());
+    ASSERT_EQ(db::field_num(p, "cena_sp"), 250.40);
+    put("pozycje", "bon_proc", Value(10.0, -1, 2));
+    put("pozycje", "cena_pobon", Value(225.36, -1, 2));
+    std::string name;
+    std::optional<xml::Document> doc = export_one("1", name);
+    ASSERT_TRUE(doc);
+    const std::vector<xml::Node> lines =
+        doc->root().child("Dane-dokumenty/Dokument/DaneDokumentu/FV/Tabela-pozycje")
+            .children("Pozycja");
+    ASSERT_EQ(lines.size(), 3u);
+    auto own = [](const xml::Node& l, const char* name) -> std::optional<double> {
+        const xml::Node n = l.child(name);
+        if (!n) return std::nullopt;
+        const xml::Node inner = n.child(name);
+        return platform::read_number(inner ? inner.text() : n.text());
+    };
+    EXPECT_EQ(own(lines[0], "BonifikataProc"), 10.0);
+    EXPECT_EQ(own(lines[0], "CenaPoBonifikacie"), 225.36);
+    EXPECT_EQ(platform::read_number(*lines[0].child_text("CenaSprzedazy")), 250.40);
+    EXPECT_EQ(own(lines[1], "BonifikataProc"), std::nullopt);
+    EXPECT_EQ(own(lines[1], "CenaPoBonifikacie"), std::nullopt);
+}
