@@ -190,9 +190,10 @@ bool header(std::string& opisbledu, bool wz) {
     return s.ok;
 }
 
-// A rounded number through its text form, as the runtime's STR and VAL give it.
-double through_text(double v, int width, int decimals) {
-    return val(alltrim(str(v, width, decimals)));
+// A rounded number through its text form, as the runtime's STR and VAL give it: the number
+// keeps the decimals of its text, so it is written with all of them.
+Value through_text(double v, int width, int decimals) {
+    return Value(val(alltrim(str(v, width, decimals))), -1, decimals);
 }
 
 }  // namespace
@@ -588,9 +589,8 @@ bool fpozw2xml(std::string& opisbledu, const std::string&) {
             s.node("Pozycja");
             s.plain("Lp", Value(val(ft("POZYCJE", "nr_poz"))), Value(5));
             if (s.ok) s.ok = vxmltow(opisbledu);
-            const double ilosc = through_text(fn("POZYCJE", "ilosc"), 13, dec);
             const double cena = e_round(fn("POZYCJE", "cena"), 2);
-            s.plain("Ilosc", Value(ilosc));
+            s.plain("Ilosc", through_text(fn("POZYCJE", "ilosc"), 13, dec));
             s.plain("CenaZakupu", Value(cena, -1, 2));
             s.own("CenaSprzedazy", fv("POZYCJE", "cena_sp"));
             s.plain("WartoscNETTO", Value(e_round(cena * fn("POZYCJE", "ilosc"), 2), -1, 2));
@@ -728,11 +728,11 @@ bool fpozy2xml(std::string& opisbledu, const std::string&, const Value& cOdnKor)
             if (s.ok)
                 s.ok = v33 && oss > 0 ? vxml_stoss(opisbledu, oss)
                                       : vxmlvat(opisbledu, ft("POZYCJE", "vat_symbol"));
-            s.plain("Ilosc", Value(through_text(fn("POZYCJE", "ilosc"), 13, dec)));
+            s.plain("Ilosc", through_text(fn("POZYCJE", "ilosc"), 13, dec));
             const double cena_sp = fn("POZYCJE", cur ? "wcena_sp" : "cena_sp");
             s.plain("CenaSprzedazy", fv("POZYCJE", cur ? "wcena_sp" : "cena_sp"));
             const double bon = fn("POZYCJE", "bon_proc");
-            if (bon != 0) s.own("BonifikataProc", Value(through_text(bon, 6, 2)));
+            if (bon != 0) s.own("BonifikataProc", through_text(bon, 6, 2));
             if (fn("POZYCJE", cur ? "wcena_pobo" : "cena_pobon") != cena_sp)
                 s.own("CenaPoBonifikacie", fv("POZYCJE", cur ? "wcena_pobo" : "cena_pobon"));
             s.plain("WartoscNETTO", fv("POZYCJE", cur ? "wwartosc_p" : "wartosc_p"));

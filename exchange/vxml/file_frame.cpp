@@ -111,6 +111,17 @@ std::string name_entry(const std::string& proposal, int left, int right, int tex
     return strtran(memvar::text("_vxml_nazwa"), " ", "") + ".xml";
 }
 
+// The run report closed under its foot: after its last entry the bottom border; with no entry
+// the line the start check left there (no document met the selection).
+void close_report() {
+    if (!tk::dev_is_open()) return;
+    try {
+        tk::dev_stopka(false);
+    } catch (const std::exception&) {
+    }
+    tk::dev_close();
+}
+
 }  // namespace
 
 std::string vxml_name_proposal(const std::string& text) {
@@ -202,12 +213,12 @@ bool fusun_baze(const std::string&, bool lGenerator) {
         }
     } teardown;
     if (memvar::log("vxml_blad")) {
-        if (lGenerator && tk::dev_is_open()) tk::dev_close();
+        if (lGenerator) close_report();
         return false;
     }
     std::string err;
     if (!va_parentnode(err) || !va_parentnode(err)) {
-        if (lGenerator && tk::dev_is_open()) tk::dev_close();
+        if (lGenerator) close_report();
         return false;
     }
     db::WorkArea* nagl = db::areas().find("NAGLOWEK");
@@ -248,7 +259,7 @@ bool fusun_baze(const std::string&, bool lGenerator) {
             frap_opis(prefix + written, outcome);
             set_blad(true);
         }
-        if (tk::dev_is_open()) tk::dev_close();
+        close_report();
     }
     if (fs::file("DEBUG")) {
         if (written.empty())
@@ -322,6 +333,8 @@ void frap_opis(const std::string& _dok, const std::string& opisbledu) {
     const bool esc = term::nextkey() == term::K_ESC;
     if (esc) term::clear_keyboard();
     try {
+        // The first page's heading: the device heads only the pages after it itself.
+        if (tk::dev_is_open() && memvar::num("dev_ll") == 0) tk::dev_tytul();
         for (int i = 1; i <= rows; ++i)
             tk::dev_linia(Value(pion + " " + fit(memoline(dok, 34, i), 34) + dz +
                                 fit(memoline(opis, 55, i), 55) + " " + pion));

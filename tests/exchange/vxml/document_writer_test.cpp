@@ -642,3 +642,71 @@ TEST_F(VxmlExport, TheWidestBuyersValuesComeBackWhole) {
             << c.element;
     }
 }
+
+// A line's quantity goes at the decimals the register keeps quantities to (sp_ilosc), rounded,
+// with every one of them: 2.34567 is 2.34567 at five places, 2.346 at three, 2.3 at one, 2 at none.
+TEST_F(VxmlExport, AQuantityGoesAtTheRegistersDecimals) {
+    const Value before = mv::value("sp_ilosc");
+    db::WorkArea& p = area("pozycje");
+    uint32_t line = 0;
+    for (p.go_top(); !p.eof(); p.skip(1))
+        if (platform::alltrim(db::field_text(p, "odnosnik")) == "1" &&
+            platform::val(db::field_text(p, "nr_poz")) == 1)
+            line = p.recno();
+    ASSERT_NE(line, 0u);
+    p.go_to(line);
+    put("pozycje", "ilosc", Value(2.34567));
+    const struct {
+        double decimals;
+        const char* written;
+    } cases[] = {{5, "2.34567"}, {3, "2.346"}, {1, "2.3"}, {0, "2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.decimals);
+        for (const auto& e : std::filesystem::directory_iterator(out)) std::filesystem::remove(e);
+        mv::declare_public("sp_ilosc") = Value(c.decimals);
+        std::string name;
+        std::optional<xml::Document> doc = export_one("1", name);
+        ASSERT_TRUE(doc);
+        const std::vector<xml::Node> lines =
+            doc->root().child("Dane-dokumenty/Dokument/DaneDokumentu/FV/Tabela-pozycje")
+                .children("Pozycja");
+        ASSERT_EQ(lines.size(), 3u);
+        ASSERT_TRUE(lines[0].child_text("Ilosc"));
+        EXPECT_EQ(platform::read_number(*lines[0].child_text("Ilosc")),
+                  platform::read_number(c.written))
+            << *lines[0].child_text("Ilosc");
+    }
+    mv::declare_public("sp_ilosc") = before;
+}
+
+// A discounted line carries its discount and its price after it (10% off 250.40: 225.36); a
+// line sold at its price carries neither.
+TEST_F(VxmlExport, ADiscountedLineCarriesItsDiscountAndPriceAfterIt) {
+    db::WorkArea& p = area("pozycje");
+    for (p.go_top(); !p.eof(); p.skip(1))
+        if (platform::alltrim(db::field_text(p, "odnosnik")) == "1" &&
+            platform::val(db::field_text(p, "nr_poz")) == 1)
+            break;
+    ASSERT_FALSE(p.eof());
+    ASSERT_EQ(db::field_num(p, "cena_sp"), 250.40);
+    put("pozycje", "bon_proc", Value(10.0, -1, 2));
+    put("pozycje", "cena_pobon", Value(225.36, -1, 2));
+    std::string name;
+    std::optional<xml::Document> doc = export_one("1", name);
+    ASSERT_TRUE(doc);
+    const std::vector<xml::Node> lines =
+        doc->root().child("Dane-dokumenty/Dokument/DaneDokumentu/FV/Tabela-pozycje")
+            .children("Pozycja");
+    ASSERT_EQ(lines.size(), 3u);
+    auto own = [](const xml::Node& l, const char* name) -> std::optional<double> {
+        const xml::Node n = l.child(name);
+        if (!n) return std::nullopt;
+        const xml::Node inner = n.child(name);
+        return platform::read_number(inner ? inner.text() : n.text());
+    };
+    EXPECT_EQ(own(lines[0], "BonifikataProc"), 10.0);
+    EXPECT_EQ(own(lines[0], "CenaPoBonifikacie"), 225.36);
+    EXPECT_EQ(platform::read_number(*lines[0].child_text("CenaSprzedazy")), 250.40);
+    EXPECT_EQ(own(lines[1], "BonifikataProc"), std::nullopt);
+    EXPECT_EQ(own(lines[1], "CenaPoBonifikacie"), std::nullopt);
+}

@@ -181,7 +181,8 @@ TEST_F(VxmlSavedKinds, TheWidestInternalReceiptAndEuroCorrectionAreWrittenWhole)
     ASSERT_EQ(lines.size(), 2u);
     for (size_t i = 0; i < lines.size(); ++i) {
         const xml::Node& l = lines[i];
-        EXPECT_EQ(l.child_text("Ilosc").value_or(""), "4999999") << out_text();
+        // The quantity at the register's quantity decimals, whole.
+        EXPECT_EQ(num(l, "Ilosc"), 4999999) << out_text();
         EXPECT_EQ(l.child_text("WartoscNETTO").value_or(""), "4999949000.01");
         const xml::Node t = l.child("Towar/Nazwa"), inner = t ? t.child("Nazwa") : xml::Node();
         EXPECT_EQ(platform::alltrim(t ? (inner ? inner.text() : t.text()) : "(none)"),

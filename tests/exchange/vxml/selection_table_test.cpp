@@ -307,3 +307,94 @@ TEST_F(SelectionTable, TheRunReportGivesTheWidestNumberWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// The run's report as the operator reads it (plain frame characters): its top border, column
+// titles and separator above the first entry, one entry per document, and the bottom border
+// under the last one, every line 96 wide.
+TEST_F(SelectionTable, TheRunReportStandsInItsFrame) {
+    namespace term = platform::term;
+    const Value graf = mv::value("p_graf");
+    mv::assign("p_graf", Value(false));
+    keys().keys({term::K_F10, 'T', term::K_DOWN, term::K_DOWN, term::K_ENTER});
+    keys().type("raport.txt");
+    keys().keys({term::K_ENTER, term::K_ENTER, term::K_ENTER});
+    keys().pause().key(term::K_ESC);
+    const bool ran = exchange::vxml_exp();
+    mv::assign("p_graf", graf);
+    ASSERT_TRUE(ran);
+    std::string report;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+        if (e.path().filename() == "raport.txt") {
+            std::ifstream in(e.path(), std::ios::binary);
+            report.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    std::vector<std::string> lines;
+    size_t at = 0;
+    for (size_t nl; (nl = report.find('\n', at)) != std::string::npos; at = nl + 1) {
+        std::string line = report.substr(at, nl - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    while (!lines.empty() && platform::alltrim(lines.back()).empty()) lines.pop_back();
+    const std::string top = "/" + std::string(36, '-') + "-" + std::string(57, '-') + "\\";
+    const std::string titles =
+        "| " + platform::padc("Dokument", 34) + " | " + platform::padc("Opis", 55) + " |";
+    const std::string separator = "|" + std::string(36, '-') + "+" + std::string(57, '-') + "|";
+    const std::string bottom = "\\" + std::string(36, '-') + "-" + std::string(57, '-') + "/";
+    ASSERT_EQ(lines.size(), 3u + 5u + 1u) << report;
+    EXPECT_EQ(lines[0], top) << report;
+    EXPECT_EQ(lines[1], titles) << report;
+    EXPECT_EQ(lines[2], separator) << report;
+    for (size_t i = 3; i < 8; ++i) {
+        EXPECT_EQ(lines[i].size(), 96u) << lines[i];
+        EXPECT_EQ(lines[i].substr(0, 2), "| ") << lines[i];
+        EXPECT_EQ(lines[i].substr(39, 17), "Dokument poprawny") << lines[i];
+    }
+    EXPECT_EQ(lines.back(), bottom) << report;
+}
+
+}  // namespace
+
+namespace {
+
+// A run whose first document cannot be written (a line's goods gone from the stock table) ends
+// with that document: its entry says why, no later document is taken into the file or the
+// report, and no file is written (nothing asks for its name).
+TEST_F(SelectionTable, AFailedDocumentEndsTheRunWithoutAFile) {
+    namespace term = platform::term;
+    db::WorkArea& p = area("pozycje");
+    for (p.go_top(); !p.eof(); p.skip(1))
+        if (platform::alltrim(db::field_text(p, "odnosnik")) == "1" &&
+            platform::val(db::field_text(p, "nr_poz")) == 1)
+            break;
+    ASSERT_FALSE(p.eof());
+    put("pozycje", "material", Value("NIEMA"));
+    keys().keys({term::K_F10, 'T', term::K_DOWN, term::K_DOWN, term::K_ENTER});
+    keys().type("raport.txt");
+    keys().key(term::K_ENTER);
+    keys().pause().key(term::K_ESC);
+    ASSERT_TRUE(exchange::vxml_exp());
+    std::string report;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+        if (e.path().filename() == "raport.txt") {
+            std::ifstream in(e.path(), std::ios::binary);
+            report.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    std::vector<std::string> entries;
+    size_t at = 0;
+    for (size_t nl; (nl = report.find('\n', at)) != std::string::npos; at = nl + 1) {
+        std::string line = report.substr(at, nl - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        // An entry: a row of the frame whose document cell is not a border's run of lines.
+        if (line.size() == 96 && line.substr(2, 3) != std::string(3, line[3]) &&
+            platform::alltrim(line.substr(39, 55)) != "Opis" &&
+            !platform::alltrim(line.substr(39, 55)).empty())
+            entries.push_back(platform::alltrim(line.substr(39, 55)));
+    }
+    EXPECT_EQ(entries, std::vector<std::string>{"Brak towaru: NIEMA w mag. 1"}) << report;
+    EXPECT_TRUE(std::filesystem::is_empty(out)) << report;
+}
+
+}  // namespace
