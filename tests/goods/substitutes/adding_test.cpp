@@ -154,6 +154,56 @@ TEST_F(Goods2SubstituteWays, DeletingInEachWay) {
     }
 }
 
+// Del of MASLO in SER's window while another station holds one record the way would change:
+// the deletion is refused whole. Before it, one way removed the mirror and the links to MLEKO
+// up to the held one, leaving MLEKO>MASLO marked mirrored without its mirror. The ways that
+// reach the other substitutes name the held record; the window's report stays at p_query 1.
+TEST_F(Goods2SubstituteWays, ADeletionMeetingAHeldRecordChangesNothing) {
+    struct Case {
+        int sp_zamlust;
+        const char* held;
+        const char* told;  // the record lines shown, empty for none
+    } cases[] = {
+        {5, "MLEKO>MASLO", "Zamiennik: \"MASLO\", mag: \"1\""},
+        {5, "MASLO>MLEKO", "Towar: \"MASLO\", mag: \"1\""},
+        {5, "MASLO>SER", ""},
+        {4, "MLEKO>MASLO", "Zamiennik: \"MASLO\", mag: \"1\""},
+        {4, "MASLO>MLEKO", "Nie zapisana informacja o zamienniku lustrzanym !"},
+        {4, "MASLO>SER", "Nie zapisana informacja o zamienniku lustrzanym !"},
+        {3, "MASLO>SER", ""},
+        {2, "SER>MASLO", ""},
+    };
+    const Set all = {"SER>MLEKO:1",   "MLEKO>SER:1",   "SER>MASLO:1",
+                     "MASLO>SER:1",   "MASLO>MLEKO:1", "MLEKO>MASLO:1"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sp_zamlust) + " " + c.held);
+        clear_register();
+        std::map<std::string, uint32_t> rec = {{"SER>MLEKO", pair("SER", "MLEKO", 1)},
+                                               {"MLEKO>SER", pair("MLEKO", "SER", 1)},
+                                               {"SER>MASLO", pair("SER", "MASLO", 1)},
+                                               {"MASLO>SER", pair("MASLO", "SER", 1)},
+                                               {"MASLO>MLEKO", pair("MASLO", "MLEKO", 1)},
+                                               {"MLEKO>MASLO", pair("MLEKO", "MASLO", 1)}};
+        set("sp_zamlust", Value(c.sp_zamlust));
+        const int fd = ::open(area("zamien").table().path().c_str(), O_RDWR);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(db::ofd_try_lock(fd, db::kLockBase - rec[c.held], 1, db::LockKind::Write));
+        stock_testing::ScreenShot shot;
+        keys().key(K_DEL);  // the first row: MASLO
+        if (*c.told) keys().action(shot.take()).key(K_ENTER);
+        keys().key(K_ESC);
+        Value w = goods::inishzam(key("SER"), false);
+        std::string choice;
+        EXPECT_NO_THROW(goods::shzam(w, key("SER"), &choice));
+        goods::closeshzam(w);
+        ::close(fd);
+        EXPECT_EQ(keys().pending(), 0u);
+        if (*c.told) EXPECT_NE(shot.text.find(c.told), std::string::npos) << shot.text;
+        EXPECT_EQ(records(), all);
+        EXPECT_TRUE(area("zamien").table().locked_records().empty());
+    }
+}
+
 // Another station holds one link of SER (a record lock refused): the deletion of SER's links
 // stops at that record. The links naming SER as substitute go first (MASLO>SER, then
 // MLEKO>SER by goods code), SER's own links as goods (SER>MLEKO) only when all of those went;
