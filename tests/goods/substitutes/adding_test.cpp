@@ -117,6 +117,27 @@ TEST_F(Goods2SubstituteWays, OneSidedAddedToAnExistingMirrorMarksBoth) {
     EXPECT_EQ(records(), (Set{"SER>MASLO:1", "MASLO>SER:1"}));
 }
 
+// A typed code with one goods card, in another warehouse, is stored with that card's warehouse
+// on the substitute's side and the goods item's own on the goods side; its mirror the other way.
+TEST_F(Goods2SubstituteWays, ASubstituteOfAnotherWarehouseKeepsItsWarehouse) {
+    card("KEFIR", 3);
+    set("sp_zamlust", Value(3));  // mirrored
+    keys().type("KEFIR").key(K_ENTER).key(K_CTRL_W).key(K_ENTER);
+    EXPECT_TRUE(goods::dodaj_zam(key("SER"), true));
+    EXPECT_EQ(keys().pending(), 0u);
+    std::set<std::string> sides;
+    db::WorkArea& z = area("zamien");
+    for (uint32_t r = 1; r <= z.table().record_count(); ++r) {
+        z.go_to(r);
+        if (z.table().deleted()) continue;
+        sides.insert(alltrim(db::field_text(z, "material")) + "/" +
+                     str(db::field_num(z, "magazyn"), 1, 0) + ">" +
+                     alltrim(db::field_text(z, "zamiennik")) + "/" +
+                     str(db::field_num(z, "mag_zam"), 1, 0));
+    }
+    EXPECT_EQ(sides, (Set{"SER/1>KEFIR/3", "KEFIR/3>SER/1"}));
+}
+
 // The goods item itself, or a pair already there, is not written.
 TEST_F(Goods2SubstituteWays, SelfAndExistingPairsAreRefused) {
     set("sp_zamlust", Value(2));
