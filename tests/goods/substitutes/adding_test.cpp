@@ -225,6 +225,29 @@ TEST_F(Goods2SubstituteWays, ADeletionMeetingAHeldRecordChangesNothing) {
     }
 }
 
+// Deleting the goods item SER in warehouse 1 takes its links on both sides and no other: SER
+// in warehouse 2 and the links between MASLO and MLEKO stay.
+TEST_F(Goods2SubstituteWays, TheGoodsDeletionTakesOnlyItsOwnLinks) {
+    pair("SER", "MLEKO", 1);
+    pair("MLEKO", "SER", 1);
+    pair("MASLO", "MLEKO", 1);
+    pair("MLEKO", "MASLO", 1);
+    auto in_two = [&](const char* mat, int mag, const char* zam, int mag_zam) {
+        add("zamien", {{"zaklad", Value("1")},
+                       {"material", Value(mat)},
+                       {"magazyn", Value(mag)},
+                       {"zamiennik", Value(zam)},
+                       {"mag_zam", Value(mag_zam)},
+                       {"typ_zam", Value(0)}});
+    };
+    in_two("SER", 2, "MLEKO", 1);
+    in_two("MASLO", 1, "SER", 2);
+    EXPECT_TRUE(goods::jest_zamien(key("SER")));
+    EXPECT_TRUE(goods::del_zamien(key("SER")));
+    EXPECT_FALSE(goods::jest_zamien(key("SER")));
+    EXPECT_EQ(records(), (Set{"MASLO>MLEKO:1", "MLEKO>MASLO:1", "SER>MLEKO:0", "MASLO>SER:0"}));
+}
+
 // Another station holds one link of SER (a record lock refused): the deletion of SER's links
 // stops at that record. The links naming SER as substitute go first (MASLO>SER, then
 // MLEKO>SER by goods code), SER's own links as goods (SER>MLEKO) only when all of those went;
