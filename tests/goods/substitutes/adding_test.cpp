@@ -11,13 +11,16 @@
 #include <string>
 
 #include "catalog/catalog.h"
+#include "catalog/list/list.h"
 #include "goods/goods.h"
+#include "goods/hooks.h"
 #include "goods/substitutes/substitutes.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/locks.h"
 #include "platform/db/toolkit.h"
 #include "platform/term/console.h"
+#include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 #include "tests/stock/stock_fixture.h"
 
@@ -136,6 +139,27 @@ TEST_F(Goods2SubstituteWays, ASubstituteOfAnotherWarehouseKeepsItsWarehouse) {
                      str(db::field_num(z, "mag_zam"), 1, 0));
     }
     EXPECT_EQ(sides, (Set{"SER/1>KEFIR/3", "KEFIR/3>SER/1"}));
+}
+
+// F2 of the substitute field opens the goods list with F2 freed for the list's own use: a
+// second F2 there opens no list within the list. The field has its F2 again afterwards.
+TEST_F(Goods2SubstituteWays, TheListOfTheSubstituteFieldRunsWithoutItsF2) {
+    static std::vector<bool> f2_bound;
+    f2_bound.clear();
+    struct StandIn {
+        StandIn() {
+            goods::above::view_mater.install([](std::string_view, const goods::ViewMaterArgs&) {
+                f2_bound.push_back(term::has_hot_key(K_F2));
+                return false;
+            });
+        }
+        ~StandIn() { goods::above::view_mater.install(&goods::view_mater); }
+    } list;
+    keys().key(K_F2).key(K_F2).key(K_ESC);
+    EXPECT_FALSE(goods::dodaj_zam(key("SER"), true));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(f2_bound, (std::vector<bool>{false, false}));
+    EXPECT_FALSE(term::has_hot_key(K_F2));
 }
 
 // The goods item itself, or a pair already there, is not written.
