@@ -317,21 +317,26 @@ bool shzam(const Value& przeglad, const std::string& klucz_in, std::string* cKlu
                 if (!row) continue;
                 const std::string gk = record_goods_key(z), code = db::field_text(z, "zamiennik");
                 const double mag = db::field_num(z, "mag_zam"), cena = db::field_num(z, "cen_zam");
+                // Every record the way changes is taken first: a record held elsewhere leaves
+                // the register as it was, never half of the deletion made.
                 bool ok = true;
-                if (way == 2)
-                    ok = del_zam_lustrz(gk, code, mag, cena);
-                else if (way >= 3)
-                    ok = del_l_all(gk, code, mag, cena, Value(), way == 4);
-                db::areas().select_area(z.number());
-                if (ok) {
-                    ok = del_zam();
+                {
+                    const DeletionHold hold(way);
                     db::areas().select_area(z.number());
-                    b.refresh_all();
-                    if (p_query() > 2)
-                        tk::kom3(Value(ok ? "Wybrany zamiennik zostal` usunie`ty !"
-                                          : "Wybrany zamiennik nie zostal` usunie`ty !"),
-                                 0, 0, 3);
+                    if (!hold) continue;
+                    if (way == 2)
+                        ok = del_zam_lustrz(gk, code, mag, cena, false);
+                    else if (way >= 3)
+                        ok = del_l_all(gk, code, mag, cena, Value(false), way == 4);
+                    db::areas().select_area(z.number());
+                    if (ok) ok = del_zam(false);
                 }
+                db::areas().select_area(z.number());
+                b.refresh_all();
+                if (p_query() > 2)
+                    tk::kom3(Value(ok ? "Wybrany zamiennik zostal` usunie`ty !"
+                                      : "Wybrany zamiennik nie zostal` usunie`ty !"),
+                             0, 0, 3);
             } else if (k == K_CTRL_DEL) {
                 if (suite::blokada(3)) continue;
                 if (p_query() > 1 &&

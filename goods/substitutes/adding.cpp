@@ -96,11 +96,22 @@ void pair_message(const std::string& klucz, const std::string& code, double cena
     tk::kom3(Value::array(std::move(lines)), 0, 0, recno ? 5 : 4);
 }
 
+// The goods list picks the substitute with F2 freed for the list's own use while it is open
+// (the field's F2 would open another list within it); the binding comes back after.
 bool pick_from_list(std::string& code, double& cena, double& mag, bool& chosen_recipe) {
     db::WorkArea& m = table("stan_mag");
     ViewMaterArgs pick;
     pick.wybr_m = code;
-    if (!above::view_mater("wybor", pick)) return false;
+    struct F2Freed {
+        Value was = setkey(K_F2, Value());
+        ~F2Freed() { setkey(K_F2, was); }
+    };
+    bool chosen;
+    {
+        const F2Freed freed;
+        chosen = above::view_mater("wybor", pick);
+    }
+    if (!chosen) return false;
     code = db::field_text(m, "material");
     cena = price_of_card(m);
     mag = db::field_num(m, "magazyn");

@@ -5,6 +5,10 @@
 // it back its order and record. With the lock flag false the caller holds the file lock.
 #include "goods/substitutes/in_branch.h"
 #include "goods/substitutes/substitutes.h"
+
+#include <algorithm>
+
+#include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/cdx_routines.h"
@@ -278,6 +282,84 @@ bool del_l_all(const std::string& klucz, const std::string& code, double mag, do
     z.set_order(1);
     tk::daj_wzorzec(Value(), Value(""));
     return result;
+}
+
+DeletionHold::DeletionHold(int way) {
+    db::WorkArea* found = db::areas().find("zamien");
+    if (!found || found->eof()) return;
+    db::WorkArea& zw = *found;
+    area_ = zw.number();
+    current_ = zw.recno();
+    const std::string g = goods_side(zw), zs = substitute_side(zw);
+    // kind: 0 G -> Z, 1 Z -> G, 2 Z -> Zi, 3 Zi -> Z
+    struct Row {
+        uint32_t rec;
+        int kind;
+        std::string zi;
+    };
+    std::vector<Row> rows = {{current_, 0, {}}};
+    {
+        InBranch branch;
+        db::WorkArea& z = branch.w();
+        if (seek_pair(z, zs, g)) rows.push_back({z.recno(), 1, {}});
+        if (way >= 3) {
+            std::vector<std::string> others;
+            for (bool f = z.seek(Value(text::_pl(suite::zaklad() + g)));
+                 f && !z.eof() && goods_side(z) == g &&
+                 db::field_text(z, "zaklad") == suite::zaklad();
+                 z.skip())
+                if (substitute_side(z) != zs) others.push_back(substitute_side(z));
+            for (const std::string& zi : others) {
+                if (seek_pair(z, zs, zi)) rows.push_back({z.recno(), 2, zi});
+                if (seek_pair(z, zi, zs)) rows.push_back({z.recno(), 3, zi});
+            }
+        }
+    }
+    db::AreaGuard sel(area_);
+    const bool whole = zw.table().file_locked();
+    for (const Row& r : rows) {
+        if (std::find(semaphores_.begin(), semaphores_.end(), r.rec) != semaphores_.end())
+            continue;
+        zw.go_to(r.rec);
+        bool ok = db::semaf_t(true);
+        if (ok) semaphores_.push_back(r.rec);
+        if (ok && !whole && !zw.table().record_locked(r.rec)) {
+            ok = db::_rec_lock(r.rec);
+            if (ok) locked_.push_back(r.rec);
+        }
+        if (ok) continue;
+        give_back();
+        if (r.kind == 2)
+            fail_lines("Towar", zs, "Zamiennik", r.zi,
+                       way == 4 ? "Zamiennik nie zostal` usunie`ty !"
+                                : "Nie zapisana informacja o zamienniku lustrzanym !");
+        else if (r.kind == 3)
+            fail_lines("Zamiennik", zs, "Towar", r.zi, "Zamiennik nie zostal` usunie`ty !");
+        else if (r.kind == 1 && way == 3)
+            fail_lines("Towar", zs, "Zamiennik", g,
+                       "Nie zapisana informacja o zamienniku lustrzanym !");
+        else if (memvar::num("p_query") > 2)
+            tk::kom3(Value("Wybrany zamiennik nie zostal` usunie`ty !"), 0, 0, 3);
+        return;
+    }
+    zw.go_to(current_);
+    held_ = true;
+}
+
+DeletionHold::~DeletionHold() {
+    if (held_) give_back();
+}
+
+void DeletionHold::give_back() {
+    db::WorkArea* zw = db::areas().area(area_);
+    if (!zw) return;
+    db::AreaGuard sel(area_);
+    for (uint32_t r : locked_) zw->table().unlock_record(r);
+    for (uint32_t r : semaphores_) db::end_semaphore(*zw, r);
+    locked_.clear();
+    semaphores_.clear();
+    zw->go_to(current_);
+    held_ = false;
 }
 
 }  // namespace goods

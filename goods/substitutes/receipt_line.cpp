@@ -149,7 +149,7 @@ double ceny_zak(const std::string& mat, double mag) {
     std::vector<double> prices;
     {
         db::WorkArea& m = table("stan_mag");
-        db::KeepArea keep(&m, db::KeepArea::kRecord);
+        db::KeepArea keep(&m, db::KeepArea::kOrderRecord);
         db::AreaGuard g(m.number());
         m.set_order(kOrderFiltWh);
         tk::WindowGuard note(tk::kom4(Value("wyszukiwanie danych ...")));

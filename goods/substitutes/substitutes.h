@@ -5,8 +5,10 @@
 // catalog/substitutes/substitutes.h).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/value.h"
 
@@ -59,5 +61,28 @@ bool del_zam_lustrz(const std::string& klucz, const std::string& code, double ma
                     bool lock = true);
 bool del_l_all(const std::string& klucz, const std::string& code, double mag, double cena,
                const platform::Value& lock, bool mirrors);
+
+// One substitute's deletion whole: the records that deleting the current record G -> Z in a
+// substitute way (1 to 4) changes are taken before the first change: G -> Z, its mirror and, in
+// ways 3 and 4, the records between Z and every other substitute of G, each under its semaphore
+// and (unless the table is locked whole) its record lock. One refused: those taken are given
+// back, the refused record is named as the way's own step names it (the window's report for
+// G -> Z and its mirror at p_query 3), and the deletion is not to be made. The routines then run
+// without locks of their own; all is given back when the hold ends, ZAMIEN on G -> Z again.
+class DeletionHold {
+  public:
+    explicit DeletionHold(int way);
+    ~DeletionHold();
+    DeletionHold(const DeletionHold&) = delete;
+    DeletionHold& operator=(const DeletionHold&) = delete;
+    explicit operator bool() const { return held_; }
+
+  private:
+    void give_back();
+    int area_ = 0;
+    uint32_t current_ = 0;
+    std::vector<uint32_t> semaphores_, locked_;
+    bool held_ = false;
+};
 
 }  // namespace goods

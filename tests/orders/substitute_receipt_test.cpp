@@ -168,4 +168,24 @@ TEST_F(Orders3ReceiptSubstitute, PurchasePriceList) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// The list reads B's lots on an order of its own: the stock table comes back on the order and
+// the record the editor had, whether the list was shown, passed over or had nothing to show.
+TEST_F(Orders3ReceiptSubstitute, PurchasePriceListGivesBackTheStockTable) {
+    lot("B", 6.5, 2);
+    lot("B", 8, 1);
+    db::WorkArea& m = area("stan_mag");
+    m.set_order(1);
+    m.go_top();
+    const uint32_t rec = m.recno();
+    keys().key(term::K_DOWN).key(term::K_ENTER);
+    EXPECT_EQ(goods::ceny_zak("B", 1), 8);
+    EXPECT_EQ(m.order_number(), 1);
+    EXPECT_EQ(m.recno(), rec);
+    keys().key(term::K_ENTER);
+    EXPECT_EQ(goods::ceny_zak("X", 1), 0);
+    EXPECT_EQ(m.order_number(), 1);
+    EXPECT_EQ(m.recno(), rec);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 }  // namespace

@@ -90,6 +90,11 @@ TEST_F(Ranges, TheThirtyFirstRangeIsRefusedAndTheListKept) {
     EXPECT_EQ(nr, 7);
     EXPECT_NE(shown.find("Przekroczona dozwolona liczba przedziałów (30) !"), std::string::npos)
         << shown;
+    // the thirtieth range is taken: 29 ranges with the last one's place empty
+    std::vector<std::string> room(full.begin(), full.end() - 1);
+    nr = 0;
+    EXPECT_EQ(goods::dod_przedz(room, 290, 299.99, 1, nr), full);
+    EXPECT_EQ(nr, 30);
 }
 
 TEST_F(Ranges, ARangeMeetingOthersIsStoredOnlyWhenTheOperatorAgrees) {

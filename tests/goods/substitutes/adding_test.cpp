@@ -11,13 +11,16 @@
 #include <string>
 
 #include "catalog/catalog.h"
+#include "catalog/list/list.h"
 #include "goods/goods.h"
+#include "goods/hooks.h"
 #include "goods/substitutes/substitutes.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/locks.h"
 #include "platform/db/toolkit.h"
 #include "platform/term/console.h"
+#include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 #include "tests/stock/stock_fixture.h"
 
@@ -117,6 +120,48 @@ TEST_F(Goods2SubstituteWays, OneSidedAddedToAnExistingMirrorMarksBoth) {
     EXPECT_EQ(records(), (Set{"SER>MASLO:1", "MASLO>SER:1"}));
 }
 
+// A typed code with one goods card, in another warehouse, is stored with that card's warehouse
+// on the substitute's side and the goods item's own on the goods side; its mirror the other way.
+TEST_F(Goods2SubstituteWays, ASubstituteOfAnotherWarehouseKeepsItsWarehouse) {
+    card("KEFIR", 3);
+    set("sp_zamlust", Value(3));  // mirrored
+    keys().type("KEFIR").key(K_ENTER).key(K_CTRL_W).key(K_ENTER);
+    EXPECT_TRUE(goods::dodaj_zam(key("SER"), true));
+    EXPECT_EQ(keys().pending(), 0u);
+    std::set<std::string> sides;
+    db::WorkArea& z = area("zamien");
+    for (uint32_t r = 1; r <= z.table().record_count(); ++r) {
+        z.go_to(r);
+        if (z.table().deleted()) continue;
+        sides.insert(alltrim(db::field_text(z, "material")) + "/" +
+                     str(db::field_num(z, "magazyn"), 1, 0) + ">" +
+                     alltrim(db::field_text(z, "zamiennik")) + "/" +
+                     str(db::field_num(z, "mag_zam"), 1, 0));
+    }
+    EXPECT_EQ(sides, (Set{"SER/1>KEFIR/3", "KEFIR/3>SER/1"}));
+}
+
+// F2 of the substitute field opens the goods list with F2 freed for the list's own use: a
+// second F2 there opens no list within the list. The field has its F2 again afterwards.
+TEST_F(Goods2SubstituteWays, TheListOfTheSubstituteFieldRunsWithoutItsF2) {
+    static std::vector<bool> f2_bound;
+    f2_bound.clear();
+    struct StandIn {
+        StandIn() {
+            goods::above::view_mater.install([](std::string_view, const goods::ViewMaterArgs&) {
+                f2_bound.push_back(term::has_hot_key(K_F2));
+                return false;
+            });
+        }
+        ~StandIn() { goods::above::view_mater.install(&goods::view_mater); }
+    } list;
+    keys().key(K_F2).key(K_F2).key(K_ESC);
+    EXPECT_FALSE(goods::dodaj_zam(key("SER"), true));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(f2_bound, (std::vector<bool>{false, false}));
+    EXPECT_FALSE(term::has_hot_key(K_F2));
+}
+
 // The goods item itself, or a pair already there, is not written.
 TEST_F(Goods2SubstituteWays, SelfAndExistingPairsAreRefused) {
     set("sp_zamlust", Value(2));
@@ -152,6 +197,79 @@ TEST_F(Goods2SubstituteWays, DeletingInEachWay) {
         EXPECT_NO_THROW(open_window_and(K_DEL));  // the first row: MASLO
         EXPECT_EQ(records(), c.after);
     }
+}
+
+// Del of MASLO in SER's window while another station holds one record the way would change:
+// the deletion is refused whole. Before it, one way removed the mirror and the links to MLEKO
+// up to the held one, leaving MLEKO>MASLO marked mirrored without its mirror. The ways that
+// reach the other substitutes name the held record; the window's report stays at p_query 1.
+TEST_F(Goods2SubstituteWays, ADeletionMeetingAHeldRecordChangesNothing) {
+    struct Case {
+        int sp_zamlust;
+        const char* held;
+        const char* told;  // the record lines shown, empty for none
+    } cases[] = {
+        {5, "MLEKO>MASLO", "Zamiennik: \"MASLO\", mag: \"1\""},
+        {5, "MASLO>MLEKO", "Towar: \"MASLO\", mag: \"1\""},
+        {5, "MASLO>SER", ""},
+        {4, "MLEKO>MASLO", "Zamiennik: \"MASLO\", mag: \"1\""},
+        {4, "MASLO>MLEKO", "Nie zapisana informacja o zamienniku lustrzanym !"},
+        {4, "MASLO>SER", "Nie zapisana informacja o zamienniku lustrzanym !"},
+        {3, "MASLO>SER", ""},
+        {2, "SER>MASLO", ""},
+    };
+    const Set all = {"SER>MLEKO:1",   "MLEKO>SER:1",   "SER>MASLO:1",
+                     "MASLO>SER:1",   "MASLO>MLEKO:1", "MLEKO>MASLO:1"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sp_zamlust) + " " + c.held);
+        clear_register();
+        std::map<std::string, uint32_t> rec = {{"SER>MLEKO", pair("SER", "MLEKO", 1)},
+                                               {"MLEKO>SER", pair("MLEKO", "SER", 1)},
+                                               {"SER>MASLO", pair("SER", "MASLO", 1)},
+                                               {"MASLO>SER", pair("MASLO", "SER", 1)},
+                                               {"MASLO>MLEKO", pair("MASLO", "MLEKO", 1)},
+                                               {"MLEKO>MASLO", pair("MLEKO", "MASLO", 1)}};
+        set("sp_zamlust", Value(c.sp_zamlust));
+        const int fd = ::open(area("zamien").table().path().c_str(), O_RDWR);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(db::ofd_try_lock(fd, db::kLockBase - rec[c.held], 1, db::LockKind::Write));
+        stock_testing::ScreenShot shot;
+        keys().key(K_DEL);  // the first row: MASLO
+        if (*c.told) keys().action(shot.take()).key(K_ENTER);
+        keys().key(K_ESC);
+        Value w = goods::inishzam(key("SER"), false);
+        std::string choice;
+        EXPECT_NO_THROW(goods::shzam(w, key("SER"), &choice));
+        goods::closeshzam(w);
+        ::close(fd);
+        EXPECT_EQ(keys().pending(), 0u);
+        if (*c.told) EXPECT_NE(shot.text.find(c.told), std::string::npos) << shot.text;
+        EXPECT_EQ(records(), all);
+        EXPECT_TRUE(area("zamien").table().locked_records().empty());
+    }
+}
+
+// Deleting the goods item SER in warehouse 1 takes its links on both sides and no other: SER
+// in warehouse 2 and the links between MASLO and MLEKO stay.
+TEST_F(Goods2SubstituteWays, TheGoodsDeletionTakesOnlyItsOwnLinks) {
+    pair("SER", "MLEKO", 1);
+    pair("MLEKO", "SER", 1);
+    pair("MASLO", "MLEKO", 1);
+    pair("MLEKO", "MASLO", 1);
+    auto in_two = [&](const char* mat, int mag, const char* zam, int mag_zam) {
+        add("zamien", {{"zaklad", Value("1")},
+                       {"material", Value(mat)},
+                       {"magazyn", Value(mag)},
+                       {"zamiennik", Value(zam)},
+                       {"mag_zam", Value(mag_zam)},
+                       {"typ_zam", Value(0)}});
+    };
+    in_two("SER", 2, "MLEKO", 1);
+    in_two("MASLO", 1, "SER", 2);
+    EXPECT_TRUE(goods::jest_zamien(key("SER")));
+    EXPECT_TRUE(goods::del_zamien(key("SER")));
+    EXPECT_FALSE(goods::jest_zamien(key("SER")));
+    EXPECT_EQ(records(), (Set{"MASLO>MLEKO:1", "MLEKO>MASLO:1", "SER>MLEKO:0", "MASLO>SER:0"}));
 }
 
 // Another station holds one link of SER (a record lock refused): the deletion of SER's links
