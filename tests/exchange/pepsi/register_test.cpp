@@ -13,6 +13,7 @@
 #include "platform/text/polish.h"
 #include "platform/toolkit/statline.h"
 #include "tests/exchange/pepsi/pepsi_fixture.h"
+#include "tests/support/other_station.h"
 
 using namespace pepsi_testing;
 namespace pepsi = exchange::pepsi;
@@ -68,6 +69,37 @@ TEST_F(Register, DelDeletesAnOrderWithItsLinesButNotOneMadeIntoADocument) {
     open_register();
     EXPECT_EQ(rows("psi_nagl", {"odnosnik"}), (Rows{{"1"}}));
     EXPECT_EQ(rows("psi_poz", {"odnosnik"}), (Rows{{"1"}}));
+}
+
+// Del on an order another station is making its document from (that station holds the order's
+// semaphore): refused and said, the order and its lines kept, so that the document saved there
+// finds its order and keeps the link.
+TEST_F(Register, DelLeavesAnOrderAnotherStationIsMakingADocumentFrom) {
+    read_two_orders();
+    db::WorkArea& n = w("psi_nagl");
+    n.set_order(1);
+    ASSERT_TRUE(n.seek(Value("1     1")));  // the first by delivery date
+    const uint32_t rec = n.recno();
+    close_register();
+    zel_test::StationHolding other([&] {
+        if (!db::_open_local(platform::fs::map_path(folder_), "psi_nagl", "psi_nagl", "S"))
+            return false;
+        db::WorkArea& o = w("psi_nagl");
+        db::AreaGuard g(o.number());
+        o.go_to(rec);
+        return db::semaf_t();
+    });
+    ASSERT_TRUE(other.held());
+    platform::memvar::assign("p_query", Value(1));
+    app_testing::ScreenShot refused;
+    keys().key(term::K_DEL).key('T').action(refused.take()).key(term::K_ENTER).key(term::K_ESC);
+    EXPECT_FALSE(pepsi::psi_doki());
+    EXPECT_NE(refused.text.find("tworzony jest dokument na innym stanowisku!"), std::string::npos)
+        << refused.text;
+    other.release();
+    open_register();
+    EXPECT_EQ(rows("psi_nagl", {"odnosnik"}), (Rows{{"1"}, {"2"}}));
+    EXPECT_EQ(count("psi_poz"), 3u);
 }
 
 // The lower window follows the current order; Tab gives it the keyboard and back.

@@ -269,22 +269,28 @@ TEST_F(SalesReport, LettersInTheChosenStandard) {
 
 // The quantities' sign by the kind's direction and stock effect, and by the header's status. A
 // purchase (direction "z") is reported with its quantities turned, as every document of the
-// day is under "ogo`l`em"; a sales value correction (stock effect 3, VAT meaning 1: the
-// quantities unchanged, only the values corrected) sells nothing.
+// day is under "ogo`l`em"; a value correction (a sale's: stock effect 3 in a sales register, a
+// purchase's: stock effect 5 in the register "ZV", VAT meaning 1 for both: the quantities
+// unchanged, only the values corrected) moves no goods.
 TEST_F(SalesReport, SignOfTheKindAndStatus) {
     sell({{"A", 3}});
     const struct {
         const char* oper_kier;
         const char* magazyn;
         const char* vat;
+        const char* rodz_ewid;
         double status;
         const char* quantity;
-    } cases[] = {{"-", "T", "0", 0, "3"},  {"z", "T", "0", 0, "-3"}, {"z", "4", "0", 2, "3"},
-                 {"-", "T", "0", 1, "0"},  {"i", "1", "0", 0, "0"},  // a stocktaking kind
-                 {"s", "3", "1", 0, "0"},  {"s", "3", "0", 0, "3"}};
+    } cases[] = {{"-", "T", "0", "FV", 0, "3"}, {"z", "T", "0", "FV", 0, "-3"},
+                 {"z", "4", "0", "FV", 2, "3"}, {"-", "T", "0", "FV", 1, "0"},
+                 {"i", "1", "0", "FV", 0, "0"},  // a stocktaking kind
+                 {"s", "3", "1", "FV", 0, "0"}, {"s", "3", "0", "FV", 0, "3"},
+                 // A purchase's value correction; the same kind without its VAT meaning is a
+                 // receipt of goods.
+                 {"z", "5", "1", "ZV", 0, "0"}, {"z", "5", "0", "ZV", 0, "-3"}};
     for (const auto& c : cases) {
         mark_kind("Fa ", {{"oper_kier", c.oper_kier}, {"magazyn", c.magazyn}, {"vat", c.vat},
-                          {"rodz_ewid", "FV"}});
+                          {"rodz_ewid", c.rodz_ewid}});
         db::WorkArea& n = area("naglowek");
         n.go_to(live("naglowek").front());
         {
@@ -298,7 +304,7 @@ TEST_F(SalesReport, SignOfTheKindAndStatus) {
         const std::string f = slurp(out / final_name());
         const std::string q = c.quantity;
         EXPECT_NE(f.find(";A;" + q + ";KLIENT;"), std::string::npos)
-            << c.oper_kier << c.magazyn << c.vat << ": " << f;
+            << c.oper_kier << c.magazyn << c.vat << c.rodz_ewid << ": " << f;
         EXPECT_NE(f.find("S1;1;;" + q + "\r\nS2;1\r\n"), std::string::npos) << f;
         fsys::remove(out / final_name());
     }
