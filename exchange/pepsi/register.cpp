@@ -59,6 +59,24 @@ bool psi_del_zam() {
     db::WorkArea& n = *db::areas().find("psi_nagl");
     db::WorkArea& p = *db::areas().find("psi_poz");
     db::AreaGuard g(n.number());
+    // The order's semaphore is held by a station making its document (PSI2VORNA): the order
+    // stays, so that the document saved there finds it and keeps the link.
+    struct OrderHeld {
+        db::WorkArea& w;
+        const bool held = db::semaf_t();
+        ~OrderHeld() {
+            if (!held) return;
+            db::AreaGuard again(w.number());
+            db::semaf_f();
+        }
+    } order{n};
+    if (!order.held) {
+        tk::kom3(Value::array({Value("Z zamo`wienia Pepsi o odnos`niku: " +
+                                     platform::alltrim(db::field_text(n, "odnosnik"))),
+                               Value("tworzony jest dokument na innym stanowisku!")}),
+                 0, 0, 3);
+        return true;
+    }
     if (!db::_rec_lock()) return true;
     {
         db::AreaGuard gp(p.number());
