@@ -2,10 +2,12 @@
 // deletes an order with its lines but never one a document was made from.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "exchange/pepsi/pepsi.h"
+#include "platform/db/locks.h"
 #include "platform/suite/folders.h"
 #include "platform/suite/operators.h"
 #include "platform/suite/vat_rates.h"
@@ -38,6 +40,15 @@ class Register : public PepsiTest {
              "D0;PEP15;590;Pepsi;szt;1;189;23;x", "S0", "S1"});
         ASSERT_TRUE(pepsi::read_order_file(file, "PSI_ZAM.TXT"));
     }
+    // A lock another station holds is given up after a short wait, for the time of a test.
+    struct ShortLockWait {
+        const db::LockPolicy before = db::lock_policy();
+        ShortLockWait() {
+            db::set_lock_policy(
+                {std::chrono::milliseconds(100), std::chrono::milliseconds(5), before.on_busy});
+        }
+        ~ShortLockWait() { db::set_lock_policy(before); }
+    };
     // The register opens the tables itself.
     void close_register() {
         for (const char* t : {"psi_nagl", "psi_poz", "psi_kont"}) db::_close_local(t);
@@ -90,6 +101,7 @@ TEST_F(Register, DelLeavesAnOrderAnotherStationIsMakingADocumentFrom) {
         return db::semaf_t();
     });
     ASSERT_TRUE(other.held());
+    ShortLockWait short_wait;
     platform::memvar::assign("p_query", Value(1));
     app_testing::ScreenShot refused;
     keys().key(term::K_DEL).key('T').action(refused.take()).key(term::K_ENTER).key(term::K_ESC);
@@ -99,6 +111,32 @@ TEST_F(Register, DelLeavesAnOrderAnotherStationIsMakingADocumentFrom) {
     other.release();
     open_register();
     EXPECT_EQ(rows("psi_nagl", {"odnosnik"}), (Rows{{"1"}, {"2"}}));
+    EXPECT_EQ(count("psi_poz"), 3u);
+}
+
+// Del while another station holds the whole lines table (it reads an order file): nothing is
+// deleted, and the order's header is not left locked by this station (another station's save of
+// the order's link to its document would be refused).
+TEST_F(Register, DelRefusedForTheLinesGivesTheHeaderBack) {
+    read_two_orders();
+    zel_test::StationHolding other([&] {
+        db::areas().close_all();
+        if (!db::_open_local(platform::fs::map_path(folder_), "psi_poz", "psi_poz", "S"))
+            return false;
+        db::AreaGuard g(w("psi_poz").number());
+        return db::_file_lock();
+    });
+    ASSERT_TRUE(other.held());
+    ShortLockWait short_wait;
+    db::WorkArea& n = w("psi_nagl");
+    n.set_order(1);
+    ASSERT_TRUE(n.seek(Value("1     1")));
+    const uint32_t rec = n.recno();
+    keys().key(term::K_ENTER).key(term::K_ENTER);
+    pepsi::psi_del_zam();
+    while (keys().pending()) term::inkey(0);
+    EXPECT_FALSE(n.table().record_locked(rec));
+    EXPECT_EQ(count("psi_nagl"), 2u);
     EXPECT_EQ(count("psi_poz"), 3u);
 }
 
