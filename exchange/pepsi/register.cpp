@@ -78,25 +78,33 @@ bool psi_del_zam() {
         return true;
     }
     if (!db::_rec_lock()) return true;
+    // The header's lock and the lines table's lock are given back on every way out.
+    struct HeaderLock {
+        db::WorkArea& w;
+        const uint32_t rec = w.recno();
+        ~HeaderLock() {
+            if (w.table().record_locked(rec)) w.table().unlock_record(rec);
+        }
+    } header{n};
     {
         db::AreaGuard gp(p.number());
-        if (db::_file_lock()) {
-            db::KeepArea keep(&p);
-            p.set_order(1);
-            const Value note = tk::kom4(Value("usuwanie zamo`wienia..."));
-            const std::string key = db::field_text(n, "zaklad") + db::field_text(n, "odnosnik");
-            while (p.seek(Value(key))) p.delete_record();
-            p.table().flush_record();
-            tk::zwin(note);
-            db::_db_unlock(0);
-        } else {
-            db::_db_unlock(1);
-            return true;
-        }
+        if (!db::_file_lock()) return true;
+        struct LinesLock {
+            db::WorkArea& w;
+            ~LinesLock() {
+                db::AreaGuard again(w.number());
+                db::_db_unlock(0);
+            }
+        } lines{p};
+        db::KeepArea keep(&p);
+        p.set_order(1);
+        const tk::WindowGuard note(tk::kom4(Value("usuwanie zamo`wienia...")));
+        const std::string key = db::field_text(n, "zaklad") + db::field_text(n, "odnosnik");
+        while (p.seek(Value(key))) p.delete_record();
+        p.table().flush_record();
     }
     n.delete_record();
     n.table().flush_record();
-    db::_db_unlock(1);
     return true;
 }
 
