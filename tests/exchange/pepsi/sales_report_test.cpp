@@ -3,6 +3,9 @@
 // whole (never a temporary file left behind, never an existing file replaced unasked).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -554,6 +557,53 @@ TEST_F(SalesReport, TheQuestionOfAFileMadeMeanwhileNamesFolderAndFile) {
     EXPECT_FALSE(pepsi::cl_psi_rap("s", handle, name, code, true));
     EXPECT_NE(asked.text.find("W kartotece " + short_folder + "\\"), std::string::npos)
         << asked.text;
+}
+
+namespace {
+
+// The file events of a run: the files forced, renamed and the folders forced, in order.
+std::vector<std::string>* g_events = nullptr;
+
+void note_event(const platform::fileio::FileEvent& e) {
+    using K = platform::fileio::FileEvent::Kind;
+    if (!g_events) return;
+    if (e.kind == K::Sync) {
+        char buf[4096];
+        const std::string link = "/proc/self/fd/" + std::to_string(e.fd);
+        const ssize_t n = ::readlink(link.c_str(), buf, sizeof buf);
+        if (n > 0) g_events->push_back("sync " + std::string(buf, static_cast<size_t>(n)));
+    }
+    if (e.kind == K::Rename && e.path && e.to) g_events->push_back("rename " + *e.path + " " + *e.to);
+    if (e.kind == K::SyncFolder && e.path) g_events->push_back("folder " + *e.path);
+}
+
+}  // namespace
+
+// The report is on the disk before it takes its name, and the name with its folder before it is
+// told made: a loss of power after "zostal` utworzony!" finds the report whole under its name.
+TEST_F(SalesReport, TheReportIsForcedBeforeItTakesItsNameAndItsFolderAfter) {
+    sell({{"A", 1}});
+    std::vector<std::string> events;
+    g_events = &events;
+    platform::fileio::watch_files(&note_event);
+    struct Unwatch {
+        ~Unwatch() {
+            platform::fileio::watch_files(nullptr);
+            g_events = nullptr;
+        }
+    } unwatch;
+    ASSERT_TRUE(run());
+    std::string all;
+    for (const std::string& e : events) all += e + "\n";
+    // Forced while it still had its temporary name, then its folder forced.
+    const std::string temp = (out / (platform::fs::nazwa_procesu() + "g.txt")).string();
+    const auto forced = std::find(events.begin(), events.end(), "sync " + temp);
+    ASSERT_NE(forced, events.end()) << "the report was not forced before its rename\n" << all;
+    const auto folder = std::find_if(forced, events.end(), [&](const std::string& e) {
+        return e == "folder " + out.string() || e == "folder " + out.string() + "/";
+    });
+    EXPECT_NE(folder, events.end()) << "the folder was not forced after the rename\n" << all;
+    EXPECT_TRUE(fsys::exists(out / final_name()));
 }
 
 // The parameter screen: the day of the month's latest document proposed; the date window takes
