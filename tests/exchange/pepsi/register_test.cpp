@@ -2,12 +2,10 @@
 // deletes an order with its lines but never one a document was made from.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
 #include "exchange/pepsi/pepsi.h"
-#include "platform/db/locks.h"
 #include "platform/suite/folders.h"
 #include "platform/suite/operators.h"
 #include "platform/suite/vat_rates.h"
@@ -15,6 +13,7 @@
 #include "platform/text/polish.h"
 #include "platform/toolkit/statline.h"
 #include "tests/exchange/pepsi/pepsi_fixture.h"
+#include "tests/support/lock_wait.h"
 #include "tests/support/other_station.h"
 
 using namespace pepsi_testing;
@@ -40,15 +39,6 @@ class Register : public PepsiTest {
              "D0;PEP15;590;Pepsi;szt;1;189;23;x", "S0", "S1"});
         ASSERT_TRUE(pepsi::read_order_file(file, "PSI_ZAM.TXT"));
     }
-    // A lock another station holds is given up after a short wait, for the time of a test.
-    struct ShortLockWait {
-        const db::LockPolicy before = db::lock_policy();
-        ShortLockWait() {
-            db::set_lock_policy(
-                {std::chrono::milliseconds(100), std::chrono::milliseconds(5), before.on_busy});
-        }
-        ~ShortLockWait() { db::set_lock_policy(before); }
-    };
     // The register opens the tables itself.
     void close_register() {
         for (const char* t : {"psi_nagl", "psi_poz", "psi_kont"}) db::_close_local(t);
@@ -101,7 +91,7 @@ TEST_F(Register, DelLeavesAnOrderAnotherStationIsMakingADocumentFrom) {
         return db::semaf_t();
     });
     ASSERT_TRUE(other.held());
-    ShortLockWait short_wait;
+    zel_test::ShortLockWait short_wait;
     platform::memvar::assign("p_query", Value(1));
     app_testing::ScreenShot refused;
     keys().key(term::K_DEL).key('T').action(refused.take()).key(term::K_ENTER).key(term::K_ESC);
@@ -111,6 +101,36 @@ TEST_F(Register, DelLeavesAnOrderAnotherStationIsMakingADocumentFrom) {
     other.release();
     open_register();
     EXPECT_EQ(rows("psi_nagl", {"odnosnik"}), (Rows{{"1"}, {"2"}}));
+    EXPECT_EQ(count("psi_poz"), 3u);
+}
+
+// An order whose document is saved (the document's header names the order) while the order's
+// own side of the link is still blank (its station died between the two): Del refuses it as an
+// order made into a document and completes its side, so that the day's sales report still finds
+// the order of that document.
+TEST_F(Register, DelRefusesAnOrderASavedDocumentNamesThoughItsOwnLinkIsBlank) {
+    read_two_orders();
+    ASSERT_TRUE(db::_open_set("NAGLOWEK", ""));
+    {
+        db::WorkArea& h = w("naglowek");
+        db::AreaGuard g(h.number());
+        ASSERT_TRUE(db::_appe_blan());
+        db::put_field(h, "przeds", Value("0001"));
+        db::put_field(h, "zaklad", Value("1"));
+        db::put_field(h, "odnosnik", Value("   300"));
+        db::put_field(h, "odn_psi", Value("     1"));
+        db::put_field(h, "aktualny", Value(true));
+        db::_db_unlock(0);
+    }
+    close_register();
+    platform::memvar::assign("p_query", Value(1));
+    app_testing::ScreenShot refused;
+    keys().key(term::K_DEL).action(refused.take()).key(term::K_ENTER).key(term::K_ESC);
+    EXPECT_FALSE(pepsi::psi_doki());
+    EXPECT_NE(refused.text.find("Dokument skopiowany do baz VORNY!"), std::string::npos)
+        << refused.text;
+    open_register();
+    EXPECT_EQ(rows("psi_nagl", {"odnosnik", "odn_vor"}), (Rows{{"1", "300"}, {"2", ""}}));
     EXPECT_EQ(count("psi_poz"), 3u);
 }
 
@@ -127,7 +147,7 @@ TEST_F(Register, DelRefusedForTheLinesGivesTheHeaderBack) {
         return db::_file_lock();
     });
     ASSERT_TRUE(other.held());
-    ShortLockWait short_wait;
+    zel_test::ShortLockWait short_wait;
     db::WorkArea& n = w("psi_nagl");
     n.set_order(1);
     ASSERT_TRUE(n.seek(Value("1     1")));
