@@ -340,7 +340,9 @@ bool psi_doki(const PsiPicker* pick, std::string* cOdnDok) {
                     break;
                 }
             } else if (k == term::K_DEL) {
-                if (order_linked(db::field_text(n, "odnosnik"))) {
+                // Made into a document: by its own link, or by a saved document that names it
+                // (its own side then completed), as F9 tells it.
+                if (order_done(db::field_text(n, "odnosnik"))) {
                     tk::kom3(Value("Dokument skopiowany do baz VORNY!"), 0, 0, 3);
                 } else if (tk::decyzja(true, Value("Chcesz usuna`c` zamo`wienie?"))) {
                     psi_del_zam();
