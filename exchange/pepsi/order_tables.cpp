@@ -212,14 +212,7 @@ bool psi_kat_zrob(std::string& cSciezka) {
 bool psi_indeksy() {
     const std::string folder = psi_katalog();
     const std::string native = fs::map_path(folder);
-    if (const std::vector<std::string> stations = stations_with_journals(folder);
-        !stations.empty()) {
-        std::string list;
-        for (const std::string& n : stations) list += (list.empty() ? "" : ", ") + n;
-        tk::kom3(Value::array({Value("Bazy zamo`wien` Pepsi zaindeksowano bez pakowania:"),
-                               Value("niedokon`czony zapis zamo`wienia na stanowisku " + list)}),
-                 0, 0, 3);
-    }
+    const std::vector<std::string> stations = stations_with_journals(folder);
     for (const char* t : {"PSI_NAGL", "PSI_POZ", "PSI_KONT", "AR_PSI_N", "AR_PSI_P"}) {
         const bool archive = t[0] == 'A';
         // An archive is indexed only once it exists; it is never made here.
@@ -227,6 +220,13 @@ bool psi_indeksy() {
         const Value note = tk::kom4(Value("indeksowanie bazy " + std::string(t) + ".dbf..."));
         psi_cr_baza(folder, true, Value(t));
         tk::zwin(note);
+    }
+    if (!stations.empty()) {
+        std::string list;
+        for (const std::string& n : stations) list += (list.empty() ? "" : ", ") + n;
+        tk::kom3(Value::array({Value("Bazy zamo`wien` Pepsi zaindeksowano bez pakowania:"),
+                               Value("niedokon`czony zapis zamo`wienia na stanowisku " + list)}),
+                 0, 0, 3);
     }
     return true;
 }
