@@ -39,6 +39,18 @@ class Register : public PepsiTest {
              "D0;PEP15;590;Pepsi;szt;1;189;23;x", "S0", "S1"});
         ASSERT_TRUE(pepsi::read_order_file(file, "PSI_ZAM.TXT"));
     }
+    // A saved document of the branch made from the order odn (its header names the order).
+    void saved_document_of(const char* odn) {
+        db::WorkArea& h = w("naglowek");
+        db::AreaGuard g(h.number());
+        ASSERT_TRUE(db::_appe_blan());
+        db::put_field(h, "przeds", Value("0001"));
+        db::put_field(h, "zaklad", Value("1"));
+        db::put_field(h, "odnosnik", Value("   300"));
+        db::put_field(h, "odn_psi", Value(odn));
+        db::put_field(h, "aktualny", Value(true));
+        db::_db_unlock(0);
+    }
     // The register opens the tables itself.
     void close_register() {
         for (const char* t : {"psi_nagl", "psi_poz", "psi_kont"}) db::_close_local(t);
@@ -111,17 +123,7 @@ TEST_F(Register, DelLeavesAnOrderAnotherStationIsMakingADocumentFrom) {
 TEST_F(Register, DelRefusesAnOrderASavedDocumentNamesThoughItsOwnLinkIsBlank) {
     read_two_orders();
     ASSERT_TRUE(db::_open_set("NAGLOWEK", ""));
-    {
-        db::WorkArea& h = w("naglowek");
-        db::AreaGuard g(h.number());
-        ASSERT_TRUE(db::_appe_blan());
-        db::put_field(h, "przeds", Value("0001"));
-        db::put_field(h, "zaklad", Value("1"));
-        db::put_field(h, "odnosnik", Value("   300"));
-        db::put_field(h, "odn_psi", Value("     1"));
-        db::put_field(h, "aktualny", Value(true));
-        db::_db_unlock(0);
-    }
+    saved_document_of("     1");
     close_register();
     platform::memvar::assign("p_query", Value(1));
     app_testing::ScreenShot refused;
@@ -131,6 +133,24 @@ TEST_F(Register, DelRefusesAnOrderASavedDocumentNamesThoughItsOwnLinkIsBlank) {
         << refused.text;
     open_register();
     EXPECT_EQ(rows("psi_nagl", {"odnosnik", "odn_vor"}), (Rows{{"1", "300"}, {"2", ""}}));
+    EXPECT_EQ(count("psi_poz"), 3u);
+}
+
+// The document saved at another station while the delete question waits for its answer: the
+// order is refused all the same.
+TEST_F(Register, DelRefusesAnOrderWhoseDocumentWasSavedWhileTheQuestionWaited) {
+    read_two_orders();
+    ASSERT_TRUE(db::_open_set("NAGLOWEK", ""));
+    close_register();
+    platform::memvar::assign("p_query", Value(1));
+    app_testing::ScreenShot refused;
+    keys().key(term::K_DEL).action([this] { saved_document_of("     1"); }).key('T');
+    keys().action(refused.take()).key(term::K_ENTER).key(term::K_ESC);
+    EXPECT_FALSE(pepsi::psi_doki());
+    EXPECT_NE(refused.text.find("Dokument skopiowany do baz VORNY!"), std::string::npos)
+        << refused.text;
+    open_register();
+    EXPECT_EQ(rows("psi_nagl", {"odnosnik"}), (Rows{{"1"}, {"2"}}));
     EXPECT_EQ(count("psi_poz"), 3u);
 }
 
