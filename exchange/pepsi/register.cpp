@@ -77,6 +77,12 @@ bool psi_del_zam() {
                  0, 0, 3);
         return true;
     }
+    // Asked again under the semaphore: a document may have been made from the order while the
+    // delete question waited for its answer.
+    if (order_done(db::field_text(n, "odnosnik"))) {
+        tk::kom3(Value("Dokument skopiowany do baz VORNY!"), 0, 0, 3);
+        return true;
+    }
     if (!db::_rec_lock()) return true;
     // The header's lock and the lines table's lock are given back on every way out.
     struct HeaderLock {
