@@ -790,3 +790,45 @@ TEST_F(Routes, TheDeliveryAddressOfADocument) {
 }
 
 }  // namespace
+
+namespace {
+
+// The route file read in the browser restores every document it names wherever it lies: one
+// dated outside the browser's period, and one of another kind than the F3 selection in force
+// when F8 reads the file again. Left with Esc, the save writes all three routes back.
+TEST_F(Routes, TheBrowsersPeriodAndSelectionHideNoDocumentOfTheRouteFile) {
+    const auto change_header = [this](size_t i, const char* f, const Value& v) {
+        db::WorkArea& d = on_doc(i);
+        db::AreaGuard g(d.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(d, f, v);
+        d.table().flush_record();
+        db::_db_unlock(0);
+    };
+    change_header(1, "dokument", Value("F1 "));
+    change_header(2, "data_dok", Value(platform::make_date(2024, 3, 16)));
+    assign(0, 7);
+    assign(1, 6);
+    assign(2, 5);
+    keys().type("T");
+    ASSERT_TRUE(pepsi::zapis_tras(docs, routes));
+    set("p_query", Value(1));
+    area("naglowek").set_order(1);
+    keys().type("T");                                           // the file read at the start
+    keys().key(term::K_F3).type("Fa").key(term::K_ENTER);      // the selection of kind "Fa"
+    keys().key(term::K_F8).type("T");                           // and read again
+    keys().key(term::K_ESC).type("T");                          // the save offered at the end
+    const platform::Date day = platform::make_date(2024, 3, 15);
+    EXPECT_TRUE(pepsi::trasy_dok(day, day, "", Value("DYSTR"), 1));
+    EXPECT_EQ(keys().pending(), 0u);
+    Value list;
+    ASSERT_TRUE(platform::fs::aryread(file(), list));
+    std::vector<std::pair<int, std::string>> saved;
+    for (const Value& pair : list.arr())
+        for (const Value& e : pair.arr()[1].arr())
+            saved.push_back({static_cast<int>(pair.arr()[0].num()), e.str().substr(0, 12)});
+    EXPECT_EQ(saved, (std::vector<std::pair<int, std::string>>{
+                         {5, "Fa  20240316"}, {6, "F1  20240315"}, {7, "Fa  20240315"}}));
+}
+
+}  // namespace
