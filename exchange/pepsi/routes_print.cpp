@@ -301,7 +301,7 @@ bool tras_wnetrze(const Trasy& aTrasy, DokiTras& aDokiTras, const std::string& c
             for (const DokTrasy& a : aDokiTras) {
                 if (a.nr != r.nr) continue;
                 std::vector<std::string> msg, printed;
-                if (!n.seek(Value(suite::branch_key() + a.odnosnik))) {
+                if (!routes_detail::seek_header(n, suite::branch_key() + a.odnosnik)) {
                     const std::string m = "Brak dokumentu o odnos`niku: \"" + a.odnosnik + "\"!";
                     msg = {m};
                     printed = {_p(m)};
