@@ -832,3 +832,25 @@ TEST_F(Routes, TheBrowsersPeriodAndSelectionHideNoDocumentOfTheRouteFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Pepsi variant on a data folder whose Pepsi folder has no order tables yet (the order
+// register never opened): the browser still opens over the period, its tables made.
+TEST_F(Routes, ThePepsiVariantOpensWithoutTheOrderTablesYet) {
+    const std::string native = platform::fs::map_path(pepsi::psi_katalog());
+    for (const char* f : {"PSI_NAGL.dbf", "PSI_KONT.dbf", "PSI_POZ.dbf"})
+        std::filesystem::remove(native + "/" + f);
+    set("p_query", Value(1));
+    area("naglowek").set_order(1);
+    std::string shown;
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ESC);
+    const platform::Date day = platform::make_date(2024, 3, 15);
+    EXPECT_TRUE(pepsi::trasy_dok(day, day, "", Value("PEPSI"), 1));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shown.find("Przegląd i edycja dokumentów"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Warszawa"), std::string::npos) << shown;
+    EXPECT_FALSE(db::areas().find("psi_kontr"));
+}
+
+}  // namespace
