@@ -849,7 +849,7 @@ TEST_F(Routes, ThePepsiVariantOpensWithoutTheOrderTablesYet) {
     EXPECT_TRUE(pepsi::trasy_dok(day, day, "", Value("PEPSI"), 1));
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_NE(shown.find("Przegląd i edycja dokumentów"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("Warszawa"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Fa "), std::string::npos) << shown;  // the period's documents
     EXPECT_FALSE(db::areas().find("psi_kontr"));
 }
 
