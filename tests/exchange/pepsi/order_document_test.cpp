@@ -13,6 +13,8 @@
 #include "platform/fs/paths.h"
 #include "platform/term/keys.h"
 #include "sales/driver.h"
+#include "sales/rules/rules.h"
+#include "platform/core/numfmt.h"
 #include "tests/sales/driver/driver_fixture.h"
 #include "tests/support/other_station.h"
 
@@ -471,6 +473,87 @@ TEST_F(OrderDocument, TheLinesOfTheOrderIntoTheEditorsItems) {
                 << said;
         }
     }
+}
+
+// The price of a line: an order of kind ZASN or ZRDN whose line carries no price takes the
+// goods' sale price of the document (the price chain, here 8.40); a line with its price, or a line
+// of another kind, keeps the order's price. One order per case, one of A each, on a net document.
+TEST_F(OrderDocument, ALineWithoutAPriceTakesTheGoodsPriceForZasnAndZrdnOnly) {
+    ASSERT_NO_FATAL_FAILURE(cards_at_23());
+    auto chain = platform::Seam<double(const std::string&)>::StandIn(
+        sales::sale_price_of_card, [](const std::string&) { return 8.40; });
+    const struct {
+        const char* odn;
+        const char* kind;
+        double cena_net, price;
+    } cases[] = {{"    11", "ZASN", 0, 8.40},    {"    12", "ZRDN", 0, 8.40},
+                 {"    13", "ZASN", 2.50, 2.50}, {"    14", "ZADP", 0, 0},
+                 {"    15", "ZRDP", 0, 0},       {"    16", "ZSDP", 3.10, 3.10}};
+    for (const auto& c : cases) {
+        add("psi_nagl", {{"zaklad", Value("1")},
+                         {"odnosnik", Value(c.odn)},
+                         {"typ_zamow", Value(c.kind)},
+                         {"typ_dok", Value("I")}});
+        add("psi_poz", {{"zaklad", Value("1")},
+                        {"odnosnik", Value(c.odn)},
+                        {"nr_poz", Value("    1")},
+                        {"symb_prod", Value("A")},
+                        {"magazyn", Value(1)},
+                        {"ilosc", Value(1)},
+                        {"cena_net", Value(c.cena_net)}});
+    }
+    begin();
+    for (const auto& c : cases) {
+        db::WorkArea& t = area("tymczas");
+        t.table().zap();
+        t.go_top();
+        std::string kind;
+        EXPECT_TRUE(pepsi::psi_wpisz(c.odn, kind, Value(true))) << c.kind;
+        EXPECT_EQ(kind, c.kind);
+        t.go_top();
+        ASSERT_FALSE(t.eof()) << c.kind;
+        EXPECT_NEAR(db::field_num(t, "cena_sp"), c.price, 1e-9) << c.kind << " " << c.cena_net;
+        EXPECT_NEAR(db::field_num(t, "cena_pobon"), c.price, 1e-9) << c.kind;
+        EXPECT_NEAR(db::field_num(t, "wartosc_p"), c.price, 1e-9) << c.kind;
+        EXPECT_NEAR(db::field_num(t, "kw_podatku"), c.price * 0.23, 0.005) << c.kind;
+    }
+}
+
+// The only item of a new document refused by the stock check (50 of A ordered, 10 on hand, the
+// maximum declined) stays as the document's blank item, which the next line (B) then fills: one
+// item, B, valued 2 x 5.00.
+TEST_F(OrderDocument, TheOnlyItemRefusedIsFilledByTheNextLine) {
+    for (auto [nr, mat, il] : {std::tuple{"    1", "A", 50}, std::tuple{"    2", "B", 2}})
+        add("psi_poz", {{"zaklad", Value("1")},
+                        {"odnosnik", Value("     1")},
+                        {"nr_poz", Value(nr)},
+                        {"symb_prod", Value(mat)},
+                        {"magazyn", Value(1)},
+                        {"ilosc", Value(il)},
+                        {"cena_net", Value(5.0)}});
+    ASSERT_NO_FATAL_FAILURE(cards_at_23());
+    ASSERT_EQ(on_hand("A"), 10);
+    mv::assign("sp_uj_stan", Value(false));
+    begin();
+    db::WorkArea& t = area("tymczas");
+    t.table().zap();
+    {
+        db::AreaGuard g(t.number());
+        ASSERT_TRUE(db::_appe_blan());  // the editor's blank item of a new document
+    }
+    keys().key('N');  // the maximum declined
+    std::string kind;
+    EXPECT_TRUE(pepsi::psi_wpisz("     1", kind, Value(true)));
+    EXPECT_EQ(keys().pending(), 0u);
+    std::vector<std::string> items;
+    for (t.go_top(); !t.eof(); t.skip())
+        items.push_back(platform::alltrim(db::field_text(t, "material")) + " " +
+                        platform::str(db::field_num(t, "ilosc"), 1, 0));
+    EXPECT_EQ(items, (std::vector<std::string>{"B 2"}));
+    EXPECT_EQ(t.table().record_count(), 1u);  // the blank item itself, not a new one beside it
+    t.go_top();
+    EXPECT_NEAR(db::field_num(t, "wartosc_p"), 10.00, 1e-9);
+    EXPECT_EQ(on_hand("A"), 10);
 }
 
 }  // namespace
