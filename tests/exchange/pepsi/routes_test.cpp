@@ -854,3 +854,28 @@ TEST_F(Routes, ThePepsiVariantOpensWithoutTheOrderTablesYet) {
 }
 
 }  // namespace
+
+namespace {
+
+// The unit sums over all goods come in the order of the units' names, as the named groups do:
+// the kilograms (code 2) before the pieces (code 1).
+TEST_F(TransportList, TheUnitSumsComeInTheOrderOfTheUnitsNames) {
+    ASSERT_TRUE(db::_open_set("JM", ""));
+    add("jm", {{"jm", Value("     1")}, {"nazwa", Value("szt.")}});
+    add("jm", {{"jm", Value("     2")}, {"nazwa", Value("kg")}});
+    db::WorkArea& s = area("stan_mag");
+    for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
+        s.go_to(r);
+        if (db::field_text(s, "filt") != "11") continue;
+        const bool a = platform::alltrim(db::field_text(s, "material")) == "A";
+        change(r, {{"jm", Value(a ? "     1" : "     2")}});
+    }
+    assign(0, 7);
+    assign(2, 7);
+    const auto seven = page(print("DYSTR", 3), 7);
+    // A 2 szt., B 1 + 4 kg.
+    EXPECT_EQ(row_of(seven, "1  "), "1 5 kg") << ::testing::PrintToString(seven);
+    EXPECT_EQ(row_of(seven, "2  "), "2 2 szt.");
+}
+
+}  // namespace
