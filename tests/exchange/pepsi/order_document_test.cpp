@@ -556,4 +556,70 @@ TEST_F(OrderDocument, TheOnlyItemRefusedIsFilledByTheNextLine) {
     EXPECT_EQ(on_hand("A"), 10);
 }
 
+// A line the stock cut (15 ordered, the maximum on hand taken) saved with the document: on a net
+// document 10 of A at 5.00, on a gross one 5 of B at 5.00 net (6.15 gross). The saved line and
+// header carry the values of what was taken: net, VAT and, before discount, quantity x price.
+TEST_F(OrderDocument, ALineCutToTheStockIsSavedWithTheValuesOfWhatWasTaken) {
+    add("psi_nagl", {{"zaklad", Value("1")},
+                     {"odnosnik", Value("     2")},
+                     {"typ_zamow", Value("ZADP")},
+                     {"typ_dok", Value("I")},
+                     {"nr_zamow", Value(1002)},
+                     {"kontrahent", Value("     1")}});
+    for (auto [odn, mat] : {std::pair{"     1", "A"}, std::pair{"     2", "B"}})
+        add("psi_poz", {{"zaklad", Value("1")},
+                        {"odnosnik", Value(odn)},
+                        {"nr_poz", Value("    1")},
+                        {"symb_prod", Value(mat)},
+                        {"magazyn", Value(1)},
+                        {"jm", Value("szt")},
+                        {"ilosc", Value(15)},
+                        {"cena_net", Value(5.0)}});
+    ASSERT_NO_FATAL_FAILURE(cards_at_23());
+    ASSERT_EQ(on_hand("A"), 10);
+    ASSERT_EQ(on_hand("B"), 5);
+    const struct {
+        uint32_t order;
+        bool net;
+        double ilosc, wartosc, vat, wart_obl;
+    } cases[] = {{1, true, 10, 50.00, 11.50, 50.00}, {2, false, 5, 25.00, 5.75, 30.75}};
+    for (const auto& c : cases) {
+        const size_t before = live("naglowek").size();
+        area("psi_nagl").go_to(c.order);
+        begin();
+        area("tymczas").table().zap();  // the new document's own work table
+        std::string kind;
+        keys().key('T');  // the maximum the stock allows
+        auto d = platform::Seam<bool(platform::expr::Args&)>::StandIn(
+            sales::faktura, [&](platform::expr::Args&) {
+                mv::assign("_czy_vat", Value(c.net));
+                EXPECT_TRUE(pepsi::psi_wpisz(mv::text("_odn_psi"), kind, Value(true)));
+                return save();
+            });
+        ASSERT_TRUE(pepsi::psi2vorna()) << c.net;
+        EXPECT_EQ(keys().pending(), 0u);
+        ASSERT_EQ(live("naglowek").size(), before + 1) << c.net;
+        db::WorkArea& n = saved_header();
+        EXPECT_NEAR(db::field_num(n, "wartosc"), c.wartosc, 1e-9) << c.net;
+        EXPECT_NEAR(db::field_num(n, "kw_podatku"), c.vat, 1e-9) << c.net;
+        const std::string odn = db::field_text(n, "odnosnik");
+        db::WorkArea& p = area("pozycje");
+        int lines = 0;
+        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+            p.go_to(r);
+            // The document's line itself, not its shares of the lots.
+            if (p.table().deleted() || db::field_text(p, "odnosnik") != odn ||
+                platform::alltrim(db::field_text(p, "nr_poz")) == "0")
+                continue;
+            ++lines;
+            EXPECT_EQ(db::field_num(p, "ilosc"), c.ilosc) << c.net;
+            EXPECT_NEAR(db::field_num(p, "wartosc_p"), c.wartosc, 1e-9) << c.net;
+            EXPECT_NEAR(db::field_num(p, "kw_podatku"), c.vat, 1e-9) << c.net;
+            EXPECT_NEAR(db::field_num(p, "wart_obl"), c.wart_obl, 1e-9) << c.net;
+            EXPECT_NEAR(db::field_num(p, "old_cw"), c.wart_obl, 1e-9) << c.net;
+        }
+        EXPECT_EQ(lines, 1) << c.net << ::testing::PrintToString(items(std::stoi(odn)));
+    }
+}
+
 }  // namespace
