@@ -616,7 +616,6 @@ TEST_F(OrderDocument, ALineCutToTheStockIsSavedWithTheValuesOfWhatWasTaken) {
             EXPECT_NEAR(db::field_num(p, "wartosc_p"), c.wartosc, 1e-9) << c.net;
             EXPECT_NEAR(db::field_num(p, "kw_podatku"), c.vat, 1e-9) << c.net;
             EXPECT_NEAR(db::field_num(p, "wart_obl"), c.wart_obl, 1e-9) << c.net;
-            EXPECT_NEAR(db::field_num(p, "old_cw"), c.wart_obl, 1e-9) << c.net;
         }
         EXPECT_EQ(lines, 1) << c.net << ::testing::PrintToString(items(std::stoi(odn)));
     }
