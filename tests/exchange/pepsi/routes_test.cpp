@@ -879,3 +879,36 @@ TEST_F(TransportList, TheUnitSumsComeInTheOrderOfTheUnitsNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ins on the branch's last document of the period moves the cursor to the next document of the
+// branch only: a document of another branch that follows in the table (its key past the
+// branch's) is never the current one, so it cannot be put on a route.
+TEST_F(Routes, InsOnTheBranchsLastDocumentStaysInTheBranch) {
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("2")},
+                     {"odnosnik", Value("     1")},
+                     {"dokument", Value("Fa ")},
+                     {"nr_dowodu", Value("OTHER BRANCH")},
+                     {"data_dok", Value(platform::make_date(2024, 3, 15))},
+                     {"aktualny", Value(true)}});
+    set("p_query", Value(1));
+    area("naglowek").set_order(1);
+    std::string zaklad, odn;
+    keys().key(term::K_DOWN).key(term::K_DOWN);  // the branch's last document
+    keys().key(term::K_INS).type("5").key(term::K_ENTER).key(term::K_ENTER);
+    keys().action([&] {
+        db::WorkArea& n = area("naglowek");
+        zaklad = db::field_text(n, "zaklad");
+        odn = db::field_text(n, "odnosnik");
+    });
+    keys().key(term::K_ESC).type("N");
+    const platform::Date day = platform::make_date(2024, 3, 15);
+    EXPECT_TRUE(pepsi::trasy_dok(day, day, "", Value("DYSTR"), 1));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(zaklad, "1");
+    EXPECT_EQ(odn, refs[2]);
+}
+
+}  // namespace
