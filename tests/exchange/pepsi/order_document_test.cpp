@@ -621,4 +621,38 @@ TEST_F(OrderDocument, ALineCutToTheStockIsSavedWithTheValuesOfWhatWasTaken) {
     }
 }
 
+// On a document priced gross the order's net price becomes gross at the goods' rate, except on an
+// export ("T") or an intra-Community supply ("W"), whose items keep the net price at their own
+// rate (J, E). Two of A at 5.00 net.
+TEST_F(OrderDocument, AnExportPricedGrossKeepsTheOrdersNetPrice) {
+    add("psi_poz", {{"zaklad", Value("1")},
+                    {"odnosnik", Value("     1")},
+                    {"nr_poz", Value("    1")},
+                    {"symb_prod", Value("A")},
+                    {"magazyn", Value(1)},
+                    {"ilosc", Value(2)},
+                    {"cena_net", Value(5.0)}});
+    ASSERT_NO_FATAL_FAILURE(cards_at_23());
+    const struct {
+        const char* exp;
+        double price;
+        const char* symbol;
+    } cases[] = {{"T", 5.00, "J"}, {"W", 5.00, "E"}, {" ", 6.15, "S"}};
+    begin();
+    for (const auto& c : cases) {
+        mv::assign("_czy_vat", Value(false));
+        mv::assign("_czy_export", Value(c.exp));
+        db::WorkArea& t = area("tymczas");
+        t.table().zap();
+        t.go_top();
+        std::string kind;
+        EXPECT_TRUE(pepsi::psi_wpisz("     1", kind, Value(true))) << c.exp;
+        t.go_top();
+        ASSERT_FALSE(t.eof()) << c.exp;
+        EXPECT_NEAR(db::field_num(t, "cena_sp"), c.price, 1e-9) << c.exp;
+        EXPECT_EQ(platform::alltrim(db::field_text(t, "vat_symbol")), c.symbol) << c.exp;
+        EXPECT_NEAR(db::field_num(t, "wart_brut"), 2 * c.price, 1e-9) << c.exp;
+    }
+}
+
 }  // namespace
