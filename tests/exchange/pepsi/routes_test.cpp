@@ -912,3 +912,30 @@ TEST_F(Routes, InsOnTheBranchsLastDocumentStaysInTheBranch) {
 }
 
 }  // namespace
+
+namespace {
+
+// A document no longer current since the save (cancelled) is no document of the route file: its
+// entry is said at reading and left out, with its route.
+TEST_F(Routes, ADocumentNoLongerCurrentIsLeftOutAtReading) {
+    assign(0, 7);
+    assign(1, 3);
+    keys().type("T");
+    ASSERT_TRUE(pepsi::zapis_tras(docs, routes));
+    {
+        db::WorkArea& d = on_doc(1);
+        db::AreaGuard g(d.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(d, "aktualny", Value(false));
+        d.table().flush_record();
+        db::_db_unlock(0);
+    }
+    std::string shown;
+    keys().type("T").action([&] { shown += term::screen_text(); }).key(term::K_ENTER);
+    ASSERT_TRUE(pepsi::odczyt_tras(docs, routes));
+    EXPECT_NE(shown.find("Brak w bazach dokumentu:"), std::string::npos) << shown;
+    EXPECT_EQ(route_totals(), (std::vector<std::pair<int, double>>{{7, 3}}));
+    EXPECT_EQ(assignments(), (std::vector<std::pair<std::string, int>>{{refs[0], 7}}));
+}
+
+}  // namespace
