@@ -217,16 +217,15 @@ class BrowserTables {
             std::string made;
             if (!psi_kat_zrob(made)) return;
             const std::string folder = platform::fs::map_path(made);
-            for (const auto& [file, alias] :
-                 {std::pair{"PSI_NAGL.DBF", "PSI_NAGL"}, {"PSI_KONT.DBF", "PSI_KONTR"}}) {
-                if (!db::_open_local(folder, file, alias, "S")) {
-                    tk::kom3(Value::array({Value(std::string("Nie otwarto bazy ") + file),
-                                           Value("sprawdz` czy ktos` jux` z niej nie korzysta !")}),
-                             0, 0, 3);
-                    return;
-                }
-                (nagl_ ? kont_ : nagl_) = true;
-            }
+            const auto open = [&folder](const char* file, const char* alias) {
+                if (db::_open_local(folder, file, alias, "S")) return true;
+                tk::kom3(Value::array({Value(std::string("Nie otwarto bazy ") + file),
+                                       Value("sprawdz` czy ktos` jux` z niej nie korzysta !")}),
+                         0, 0, 3);
+                return false;
+            };
+            if (!(nagl_ = open("PSI_NAGL.DBF", "PSI_NAGL"))) return;
+            if (!(kont_ = open("PSI_KONT.DBF", "PSI_KONTR"))) return;
         }
         ok_ = true;
     }
