@@ -23,6 +23,7 @@
 #include "platform/toolkit/print_dev.h"
 #include "platform/toolkit/statline.h"
 #include "tests/sales/driver/driver_fixture.h"
+#include "tests/support/other_station.h"
 
 namespace {
 
@@ -936,6 +937,28 @@ TEST_F(Routes, ADocumentNoLongerCurrentIsLeftOutAtReading) {
     EXPECT_NE(shown.find("Brak w bazach dokumentu:"), std::string::npos) << shown;
     EXPECT_EQ(route_totals(), (std::vector<std::pair<int, double>>{{7, 3}}));
     EXPECT_EQ(assignments(), (std::vector<std::pair<std::string, int>>{{refs[0], 7}}));
+}
+
+}  // namespace
+
+namespace {
+
+// The Pepsi orders held alone by another station: the browser says which table it cannot open
+// and does not start.
+TEST_F(Routes, ThePepsiVariantSaysAnOrderTableItCannotOpen) {
+    std::string folder;
+    ASSERT_TRUE(pepsi::psi_kat_zrob(folder));
+    const std::string native = platform::fs::map_path(folder);
+    zel_test::StationHolding other(
+        [&] { return db::_open_local(native, "PSI_NAGL.DBF", "HELD", "E"); });
+    ASSERT_TRUE(other.held());
+    std::string shown;
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
+    const platform::Date day = platform::make_date(2024, 3, 15);
+    EXPECT_FALSE(pepsi::trasy_dok(day, day, "", Value("PEPSI"), 1));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shown.find("Nie otwarto bazy PSI_NAGL.DBF"), std::string::npos) << shown;
+    EXPECT_FALSE(db::areas().find("psi_nagl"));
 }
 
 }  // namespace
