@@ -241,13 +241,14 @@ bool psi_wpisz(const std::string& cOdnPsi, std::string& zam_psi, const Value& lO
         }
         db::put_field(work, "wartosc_p", Value(wartosc_p));
         db::put_field(work, "kw_podatku", Value(kw));
-        if (q == ilosc) {
-            db::put_field(work, "wart_brut", Value(wartosc_p + kw));
-            db::put_field(work, "wart_obl", Value(q * price));
-            db::put_field(work, "bonifik_p", Value(0));
-            db::put_field(work, "old_cw", Value(q * price));
-        } else if (Value* fast = memvar::find("tab_fast");
-                   fast && fast->is_array() && fast->arr().size() >= 4) {
+        // A quantity the stock lowered is valued as taken, as an untouched line is: its gross
+        // value and its value before discount are those of what the document holds.
+        db::put_field(work, "wart_brut", Value(wartosc_p + kw));
+        db::put_field(work, "wart_obl", Value(q * price));
+        db::put_field(work, "bonifik_p", Value(0));
+        db::put_field(work, "old_cw", Value(q * price));
+        if (Value* fast = memvar::find("tab_fast");
+            q != ilosc && fast && fast->is_array() && fast->arr().size() >= 4) {
             // The quantity the stock allowed: the line's part in the running VAT totals.
             platform::Array& a = fast->arr();
             a[0] = db::field_value(work, "wartosc_p");

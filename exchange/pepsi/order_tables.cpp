@@ -5,8 +5,10 @@
 // A table is made only where its file is missing and is indexed at once; a table made here
 // whose making or indexing failed is removed again, so no half-made table stays behind. An
 // existing table is indexed only with exclusive use and is never removed.
+#include <cctype>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "exchange/pepsi/pepsi.h"
 #include "platform/core/strings.h"
@@ -125,6 +127,26 @@ bool build_index(const std::string& table_path, const std::string& index_path,
     return ok;
 }
 
+// The stations whose order journal lies in the Pepsi folder. A journal names the records of
+// the register's tables (and of the archive's) that its station appended or changed by their
+// numbers until that station takes it back: packing the tables meanwhile would give those
+// numbers to other orders' records.
+std::vector<std::string> stations_with_journals(const std::string& cSciezka) {
+    std::vector<std::string> out;
+    const Value found = fs::directory(cSciezka + "\\PSI_ZAP*.ARY");
+    if (!found.is_array()) return out;
+    for (const Value& row : found.arr()) {
+        if (!row.is_array() || row.arr().empty()) continue;
+        const std::string name = upper(row.at(1).as_str());
+        if (name.size() != 13 || name.compare(0, 7, "PSI_ZAP") != 0 ||
+            name.compare(9, 4, ".ARY") != 0 || !std::isdigit(static_cast<unsigned char>(name[7])) ||
+            !std::isdigit(static_cast<unsigned char>(name[8])))
+            continue;
+        out.push_back(std::to_string(std::stoi(name.substr(7, 2))));
+    }
+    return out;
+}
+
 }  // namespace
 
 bool psi_baz(const std::string& cSciezka, std::string_view cAlias) {
@@ -167,7 +189,10 @@ bool psi_cr_baza(const std::string& cSciezka, bool lIndeksowanie, const Value& c
         return true;
     }
     if (!layout) return false;
-    const bool ok = build_index(table_path, index_path, alias, *layout, existed && lIndeksowanie);
+    // No packing while an order journal names records by their numbers (the tags are rebuilt
+    // all the same: they do not move a record).
+    const bool pack = existed && lIndeksowanie && stations_with_journals(cSciezka).empty();
+    const bool ok = build_index(table_path, index_path, alias, *layout, pack);
     if (!ok && !existed) {
         fs::ferase(table_path);
         fs::ferase(index_path);
@@ -187,6 +212,7 @@ bool psi_kat_zrob(std::string& cSciezka) {
 bool psi_indeksy() {
     const std::string folder = psi_katalog();
     const std::string native = fs::map_path(folder);
+    const std::vector<std::string> stations = stations_with_journals(folder);
     for (const char* t : {"PSI_NAGL", "PSI_POZ", "PSI_KONT", "AR_PSI_N", "AR_PSI_P"}) {
         const bool archive = t[0] == 'A';
         // An archive is indexed only once it exists; it is never made here.
@@ -194,6 +220,13 @@ bool psi_indeksy() {
         const Value note = tk::kom4(Value("indeksowanie bazy " + std::string(t) + ".dbf..."));
         psi_cr_baza(folder, true, Value(t));
         tk::zwin(note);
+    }
+    if (!stations.empty()) {
+        std::string list;
+        for (const std::string& n : stations) list += (list.empty() ? "" : ", ") + n;
+        tk::kom3(Value::array({Value("Bazy zamo`wien` Pepsi zaindeksowano bez pakowania:"),
+                               Value("niedokon`czony zapis zamo`wienia na stanowisku " + list)}),
+                 0, 0, 3);
     }
     return true;
 }

@@ -59,26 +59,58 @@ bool psi_del_zam() {
     db::WorkArea& n = *db::areas().find("psi_nagl");
     db::WorkArea& p = *db::areas().find("psi_poz");
     db::AreaGuard g(n.number());
+    // The order's semaphore is held by a station making its document (PSI2VORNA): the order
+    // stays, so that the document saved there finds it and keeps the link.
+    struct OrderHeld {
+        db::WorkArea& w;
+        const bool held = db::semaf_t();
+        ~OrderHeld() {
+            if (!held) return;
+            db::AreaGuard again(w.number());
+            db::semaf_f();
+        }
+    } order{n};
+    if (!order.held) {
+        tk::kom3(Value::array({Value("Z zamo`wienia Pepsi o odnos`niku: " +
+                                     platform::alltrim(db::field_text(n, "odnosnik"))),
+                               Value("tworzony jest dokument na innym stanowisku!")}),
+                 0, 0, 3);
+        return true;
+    }
+    // Asked again under the semaphore: a document may have been made from the order while the
+    // delete question waited for its answer.
+    if (order_done(db::field_text(n, "odnosnik"))) {
+        tk::kom3(Value("Dokument skopiowany do baz VORNY!"), 0, 0, 3);
+        return true;
+    }
     if (!db::_rec_lock()) return true;
+    // The header's lock and the lines table's lock are given back on every way out.
+    struct HeaderLock {
+        db::WorkArea& w;
+        const uint32_t rec = w.recno();
+        ~HeaderLock() {
+            if (w.table().record_locked(rec)) w.table().unlock_record(rec);
+        }
+    } header{n};
     {
         db::AreaGuard gp(p.number());
-        if (db::_file_lock()) {
-            db::KeepArea keep(&p);
-            p.set_order(1);
-            const Value note = tk::kom4(Value("usuwanie zamo`wienia..."));
-            const std::string key = db::field_text(n, "zaklad") + db::field_text(n, "odnosnik");
-            while (p.seek(Value(key))) p.delete_record();
-            p.table().flush_record();
-            tk::zwin(note);
-            db::_db_unlock(0);
-        } else {
-            db::_db_unlock(1);
-            return true;
-        }
+        if (!db::_file_lock()) return true;
+        struct LinesLock {
+            db::WorkArea& w;
+            ~LinesLock() {
+                db::AreaGuard again(w.number());
+                db::_db_unlock(0);
+            }
+        } lines{p};
+        db::KeepArea keep(&p);
+        p.set_order(1);
+        const tk::WindowGuard note(tk::kom4(Value("usuwanie zamo`wienia...")));
+        const std::string key = db::field_text(n, "zaklad") + db::field_text(n, "odnosnik");
+        while (p.seek(Value(key))) p.delete_record();
+        p.table().flush_record();
     }
     n.delete_record();
     n.table().flush_record();
-    db::_db_unlock(1);
     return true;
 }
 
@@ -314,7 +346,9 @@ bool psi_doki(const PsiPicker* pick, std::string* cOdnDok) {
                     break;
                 }
             } else if (k == term::K_DEL) {
-                if (order_linked(db::field_text(n, "odnosnik"))) {
+                // Made into a document: by its own link, or by a saved document that names it
+                // (its own side then completed), as F9 tells it.
+                if (order_done(db::field_text(n, "odnosnik"))) {
                     tk::kom3(Value("Dokument skopiowany do baz VORNY!"), 0, 0, 3);
                 } else if (tk::decyzja(true, Value("Chcesz usuna`c` zamo`wienie?"))) {
                     psi_del_zam();

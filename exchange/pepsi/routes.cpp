@@ -258,7 +258,7 @@ bool zapis_tras(const DokiTras& aDokiTras, const Trasy& aTrasy) {
             Value docs = Value::array(platform::Array{});
             for (const DokTrasy& d : aDokiTras) {
                 if (d.nr != r.nr) continue;
-                if (n.seek(Value(suite::branch_key() + d.odnosnik)))
+                if (routes_detail::seek_header(n, suite::branch_key() + d.odnosnik))
                     docs.arr().push_back(Value(document_entry(n)));
             }
             if (!docs.arr().empty()) list.arr().push_back(Value::array({Value(r.nr), docs}));
@@ -327,7 +327,7 @@ bool odczyt_tras(DokiTras& aDokiTras, Trasy& aTrasy, const Value& czy_z_przeglad
                                         entry.substr(4, 8) + entry.substr(13, 50);
                 // A document renumbered, moved to another day or kind, or deleted since the
                 // save is not found by its entry: said, and left out.
-                if (!n.seek(Value(key))) {
+                if (!routes_detail::seek_header(n, key)) {
                     tk::kom3(Value::array({Value("Brak w bazach dokumentu:"), Value(entry)}), 0, 0,
                              3);
                     continue;

@@ -212,11 +212,20 @@ class BrowserTables {
         if (!db::_open_set(set_, fk ? "SSSS" : "SS")) return;
         set_open_ = true;
         if (pepsi) {
-            const std::string folder = platform::fs::map_path(psi_katalog());
-            if (!db::_open_local(folder, "PSI_NAGL.DBF", "PSI_NAGL", "S")) return;
-            nagl_ = true;
-            if (!db::_open_local(folder, "PSI_KONT.DBF", "PSI_KONTR", "S")) return;
-            kont_ = true;
+            // The order tables made on a data folder that has none yet (their own messages
+            // when that fails); a table that cannot be opened is said.
+            std::string made;
+            if (!psi_kat_zrob(made)) return;
+            const std::string folder = platform::fs::map_path(made);
+            const auto open = [&folder](const char* file, const char* alias) {
+                if (db::_open_local(folder, file, alias, "S")) return true;
+                tk::kom3(Value::array({Value(std::string("Nie otwarto bazy ") + file),
+                                       Value("sprawdz` czy ktos` jux` z niej nie korzysta !")}),
+                         0, 0, 3);
+                return false;
+            };
+            if (!(nagl_ = open("PSI_NAGL.DBF", "PSI_NAGL"))) return;
+            if (!(kont_ = open("PSI_KONT.DBF", "PSI_KONTR"))) return;
         }
         ok_ = true;
     }

@@ -231,8 +231,8 @@ bool dr_sum_jm(const std::string& cUzytkownik) {
         }
         row(++lp, name);
     }
-    // The goods in no group: their sums under a blank group.
-    t.set_order(1);
+    // The goods in no group: their sums under a blank group name, in the order of the units'
+    // names as the named groups.
     t.seek(Value(_pl("G" + platform::str(0, 3, 0) + std::string(13, ' '))), true);
     for (; !t.eof() && platform::alltrim(db::field_text(t, "material")).empty() &&
            db::field_text(t, "rodz_rek") == "G";
@@ -301,7 +301,7 @@ bool tras_wnetrze(const Trasy& aTrasy, DokiTras& aDokiTras, const std::string& c
             for (const DokTrasy& a : aDokiTras) {
                 if (a.nr != r.nr) continue;
                 std::vector<std::string> msg, printed;
-                if (!n.seek(Value(suite::branch_key() + a.odnosnik))) {
+                if (!routes_detail::seek_header(n, suite::branch_key() + a.odnosnik)) {
                     const std::string m = "Brak dokumentu o odnos`niku: \"" + a.odnosnik + "\"!";
                     msg = {m};
                     printed = {_p(m)};

@@ -7,6 +7,7 @@
 
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/cdx_routines.h"
 #include "platform/db/fields.h"
 #include "platform/db/workarea.h"
 #include "platform/suite/dictionaries.h"
@@ -17,6 +18,25 @@ inline platform::db::WorkArea& area(const char* alias) {
     platform::db::WorkArea* a = platform::db::areas().find(alias);
     if (!a) throw std::runtime_error(std::string("table not open: ") + alias);
     return *a;
+}
+
+// The header of a key in the controlling order of NAGLOWEK, sought past the route browser's view
+// of the headers (its period and kind filter, the selection scope of the order): the route file
+// and the transport list find a document wherever it lies, as long as it is current.
+inline bool seek_header(platform::db::WorkArea& n, const std::string& key) {
+    struct FilterAside {
+        platform::db::WorkArea& n;
+        std::string text = n.filter_text();
+        explicit FilterAside(platform::db::WorkArea& w) : n(w) {
+            if (!text.empty()) n.set_filter("");
+        }
+        ~FilterAside() {
+            if (!text.empty()) n.set_filter(text);
+        }
+    } aside(n);
+    platform::db::ScopeOn unscoped(n, platform::Value());
+    return n.seek(platform::Value(key)) &&
+           platform::db::field_value(n, "aktualny").as_log(true);
 }
 
 // The street of a customer record followed by its house and flat number ("12/3"), padded or cut

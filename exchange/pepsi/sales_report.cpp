@@ -254,9 +254,10 @@ bool rapsp2psi(platform::Date ddatadok, const std::string& cDoki) {
                     how.czy_obr_p = true;
                     jaki_znak = stock::znak_ilosc(kind, how, &k);
                     const double status = db::field_num(nag, "status");
-                    // A sales value correction changes values, not quantities: it sells
-                    // nothing, as a stocktaking does not.
-                    if (k.czy_inw || k.czy_kor_sp || (status != 2 && status != 0)) jaki_znak = 0;
+                    // A value correction (of a sale or of a purchase) changes values, not
+                    // quantities: it moves no goods, as a stocktaking does not.
+                    if (k.czy_inw || k.czy_kor_sp || k.czy_kor_pz || (status != 2 && status != 0))
+                        jaki_znak = 0;
                     psi_il_zam += 1;
                 }
                 psi_lin_prod += 1;

@@ -13,6 +13,8 @@
 #include "platform/fs/paths.h"
 #include "platform/term/keys.h"
 #include "sales/driver.h"
+#include "sales/rules/rules.h"
+#include "platform/core/numfmt.h"
 #include "tests/sales/driver/driver_fixture.h"
 #include "tests/support/other_station.h"
 
@@ -470,6 +472,186 @@ TEST_F(OrderDocument, TheLinesOfTheOrderIntoTheEditorsItems) {
                       std::string::npos)
                 << said;
         }
+    }
+}
+
+// The price of a line: an order of kind ZASN or ZRDN whose line carries no price takes the
+// goods' sale price of the document (the price chain, here 8.40); a line with its price, or a line
+// of another kind, keeps the order's price. One order per case, one of A each, on a net document.
+TEST_F(OrderDocument, ALineWithoutAPriceTakesTheGoodsPriceForZasnAndZrdnOnly) {
+    ASSERT_NO_FATAL_FAILURE(cards_at_23());
+    auto chain = platform::Seam<double(const std::string&)>::StandIn(
+        sales::sale_price_of_card, [](const std::string&) { return 8.40; });
+    const struct {
+        const char* odn;
+        const char* kind;
+        double cena_net, price;
+    } cases[] = {{"    11", "ZASN", 0, 8.40},    {"    12", "ZRDN", 0, 8.40},
+                 {"    13", "ZASN", 2.50, 2.50}, {"    14", "ZADP", 0, 0},
+                 {"    15", "ZRDP", 0, 0},       {"    16", "ZSDP", 3.10, 3.10}};
+    for (const auto& c : cases) {
+        add("psi_nagl", {{"zaklad", Value("1")},
+                         {"odnosnik", Value(c.odn)},
+                         {"typ_zamow", Value(c.kind)},
+                         {"typ_dok", Value("I")}});
+        add("psi_poz", {{"zaklad", Value("1")},
+                        {"odnosnik", Value(c.odn)},
+                        {"nr_poz", Value("    1")},
+                        {"symb_prod", Value("A")},
+                        {"magazyn", Value(1)},
+                        {"ilosc", Value(1)},
+                        {"cena_net", Value(c.cena_net)}});
+    }
+    begin();
+    for (const auto& c : cases) {
+        db::WorkArea& t = area("tymczas");
+        t.table().zap();
+        t.go_top();
+        std::string kind;
+        EXPECT_TRUE(pepsi::psi_wpisz(c.odn, kind, Value(true))) << c.kind;
+        EXPECT_EQ(kind, c.kind);
+        t.go_top();
+        ASSERT_FALSE(t.eof()) << c.kind;
+        EXPECT_NEAR(db::field_num(t, "cena_sp"), c.price, 1e-9) << c.kind << " " << c.cena_net;
+        EXPECT_NEAR(db::field_num(t, "cena_pobon"), c.price, 1e-9) << c.kind;
+        EXPECT_NEAR(db::field_num(t, "wartosc_p"), c.price, 1e-9) << c.kind;
+        EXPECT_NEAR(db::field_num(t, "kw_podatku"), c.price * 0.23, 0.005) << c.kind;
+    }
+}
+
+// The only item of a new document refused by the stock check (50 of A ordered, 10 on hand, the
+// maximum declined) stays as the document's blank item, which the next line (B) then fills: one
+// item, B, valued 2 x 5.00.
+TEST_F(OrderDocument, TheOnlyItemRefusedIsFilledByTheNextLine) {
+    for (auto [nr, mat, il] : {std::tuple{"    1", "A", 50}, std::tuple{"    2", "B", 2}})
+        add("psi_poz", {{"zaklad", Value("1")},
+                        {"odnosnik", Value("     1")},
+                        {"nr_poz", Value(nr)},
+                        {"symb_prod", Value(mat)},
+                        {"magazyn", Value(1)},
+                        {"ilosc", Value(il)},
+                        {"cena_net", Value(5.0)}});
+    ASSERT_NO_FATAL_FAILURE(cards_at_23());
+    ASSERT_EQ(on_hand("A"), 10);
+    mv::assign("sp_uj_stan", Value(false));
+    begin();
+    db::WorkArea& t = area("tymczas");
+    t.table().zap();
+    {
+        db::AreaGuard g(t.number());
+        ASSERT_TRUE(db::_appe_blan());  // the editor's blank item of a new document
+    }
+    keys().key('N');  // the maximum declined
+    std::string kind;
+    EXPECT_TRUE(pepsi::psi_wpisz("     1", kind, Value(true)));
+    EXPECT_EQ(keys().pending(), 0u);
+    std::vector<std::string> items;
+    for (t.go_top(); !t.eof(); t.skip())
+        items.push_back(platform::alltrim(db::field_text(t, "material")) + " " +
+                        platform::str(db::field_num(t, "ilosc"), 1, 0));
+    EXPECT_EQ(items, (std::vector<std::string>{"B 2"}));
+    EXPECT_EQ(t.table().record_count(), 1u);  // the blank item itself, not a new one beside it
+    t.go_top();
+    EXPECT_NEAR(db::field_num(t, "wartosc_p"), 10.00, 1e-9);
+    EXPECT_EQ(on_hand("A"), 10);
+}
+
+// A line the stock cut (15 ordered, the maximum on hand taken) saved with the document: on a net
+// document 10 of A at 5.00, on a gross one 5 of B at 5.00 net (6.15 gross). The saved line and
+// header carry the values of what was taken: net, VAT and, before discount, quantity x price.
+TEST_F(OrderDocument, ALineCutToTheStockIsSavedWithTheValuesOfWhatWasTaken) {
+    add("psi_nagl", {{"zaklad", Value("1")},
+                     {"odnosnik", Value("     2")},
+                     {"typ_zamow", Value("ZADP")},
+                     {"typ_dok", Value("I")},
+                     {"nr_zamow", Value(1002)},
+                     {"kontrahent", Value("     1")}});
+    for (auto [odn, mat] : {std::pair{"     1", "A"}, std::pair{"     2", "B"}})
+        add("psi_poz", {{"zaklad", Value("1")},
+                        {"odnosnik", Value(odn)},
+                        {"nr_poz", Value("    1")},
+                        {"symb_prod", Value(mat)},
+                        {"magazyn", Value(1)},
+                        {"jm", Value("szt")},
+                        {"ilosc", Value(15)},
+                        {"cena_net", Value(5.0)}});
+    ASSERT_NO_FATAL_FAILURE(cards_at_23());
+    ASSERT_EQ(on_hand("A"), 10);
+    ASSERT_EQ(on_hand("B"), 5);
+    const struct {
+        uint32_t order;
+        bool net;
+        double ilosc, wartosc, vat, wart_obl;
+    } cases[] = {{1, true, 10, 50.00, 11.50, 50.00}, {2, false, 5, 25.00, 5.75, 30.75}};
+    for (const auto& c : cases) {
+        const size_t before = live("naglowek").size();
+        area("psi_nagl").go_to(c.order);
+        begin();
+        area("tymczas").table().zap();  // the new document's own work table
+        std::string kind;
+        keys().key('T');  // the maximum the stock allows
+        auto d = platform::Seam<bool(platform::expr::Args&)>::StandIn(
+            sales::faktura, [&](platform::expr::Args&) {
+                mv::assign("_czy_vat", Value(c.net));
+                EXPECT_TRUE(pepsi::psi_wpisz(mv::text("_odn_psi"), kind, Value(true)));
+                return save();
+            });
+        ASSERT_TRUE(pepsi::psi2vorna()) << c.net;
+        EXPECT_EQ(keys().pending(), 0u);
+        ASSERT_EQ(live("naglowek").size(), before + 1) << c.net;
+        db::WorkArea& n = saved_header();
+        EXPECT_NEAR(db::field_num(n, "wartosc"), c.wartosc, 1e-9) << c.net;
+        EXPECT_NEAR(db::field_num(n, "kw_podatku"), c.vat, 1e-9) << c.net;
+        const std::string odn = db::field_text(n, "odnosnik");
+        db::WorkArea& p = area("pozycje");
+        int lines = 0;
+        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+            p.go_to(r);
+            // The document's line itself, not its shares of the lots.
+            if (p.table().deleted() || db::field_text(p, "odnosnik") != odn ||
+                platform::alltrim(db::field_text(p, "nr_poz")) == "0")
+                continue;
+            ++lines;
+            EXPECT_EQ(db::field_num(p, "ilosc"), c.ilosc) << c.net;
+            EXPECT_NEAR(db::field_num(p, "wartosc_p"), c.wartosc, 1e-9) << c.net;
+            EXPECT_NEAR(db::field_num(p, "kw_podatku"), c.vat, 1e-9) << c.net;
+            EXPECT_NEAR(db::field_num(p, "wart_obl"), c.wart_obl, 1e-9) << c.net;
+        }
+        EXPECT_EQ(lines, 1) << c.net << ::testing::PrintToString(items(std::stoi(odn)));
+    }
+}
+
+// On a document priced gross the order's net price becomes gross at the goods' rate, except on an
+// export ("T") or an intra-Community supply ("W"), whose items keep the net price at their own
+// rate (J, E). Two of A at 5.00 net.
+TEST_F(OrderDocument, AnExportPricedGrossKeepsTheOrdersNetPrice) {
+    add("psi_poz", {{"zaklad", Value("1")},
+                    {"odnosnik", Value("     1")},
+                    {"nr_poz", Value("    1")},
+                    {"symb_prod", Value("A")},
+                    {"magazyn", Value(1)},
+                    {"ilosc", Value(2)},
+                    {"cena_net", Value(5.0)}});
+    ASSERT_NO_FATAL_FAILURE(cards_at_23());
+    const struct {
+        const char* exp;
+        double price;
+        const char* symbol;
+    } cases[] = {{"T", 5.00, "J"}, {"W", 5.00, "E"}, {" ", 6.15, "S"}};
+    begin();
+    for (const auto& c : cases) {
+        mv::assign("_czy_vat", Value(false));
+        mv::assign("_czy_export", Value(c.exp));
+        db::WorkArea& t = area("tymczas");
+        t.table().zap();
+        t.go_top();
+        std::string kind;
+        EXPECT_TRUE(pepsi::psi_wpisz("     1", kind, Value(true))) << c.exp;
+        t.go_top();
+        ASSERT_FALSE(t.eof()) << c.exp;
+        EXPECT_NEAR(db::field_num(t, "cena_sp"), c.price, 1e-9) << c.exp;
+        EXPECT_EQ(platform::alltrim(db::field_text(t, "vat_symbol")), c.symbol) << c.exp;
+        EXPECT_NEAR(db::field_num(t, "wart_brut"), 2 * c.price, 1e-9) << c.exp;
     }
 }
 

@@ -3,15 +3,19 @@
 // unknown table refused without anything left behind.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
+#include "exchange/pepsi/order_write.h"
 #include "exchange/pepsi/pepsi.h"
 #include "platform/db/cdx_routines.h"
 #include "platform/fs/files.h"
 #include "platform/term/console.h"
 #include "tests/exchange/pepsi/pepsi_fixture.h"
+#include "tests/support/table_checks.h"
 
 using namespace pepsi_testing;
 namespace pepsi = exchange::pepsi;
@@ -27,6 +31,29 @@ class OrderTables : public PepsiTest {
     void close_register() {
         for (const char* t : {"psi_nagl", "psi_poz", "psi_kont"}) db::_close_local(t);
     }
+    void put(const char* alias, std::initializer_list<std::pair<const char*, Value>> fields) {
+        db::WorkArea& a = w(alias);
+        for (const auto& [f, v] : fields) db::put_field(a, f, v);
+        a.table().flush_record();
+    }
+};
+
+// The station the process stands for (ZEL_STATION), given back as it was.
+class StationNumber {
+  public:
+    StationNumber() {
+        if (const char* s = std::getenv("ZEL_STATION")) before_ = s;
+    }
+    ~StationNumber() {
+        if (before_)
+            setenv("ZEL_STATION", before_->c_str(), 1);
+        else
+            unsetenv("ZEL_STATION");
+    }
+    void be(const char* n) { setenv("ZEL_STATION", n, 1); }
+
+  private:
+    std::optional<std::string> before_;
 };
 
 TEST_F(OrderTables, MadeWithTheirTagsInOrder) {
@@ -106,6 +133,81 @@ TEST_F(OrderTables, ReindexRunPacksAndMakesNoArchive) {
     EXPECT_FALSE(stdfs::exists(native("AR_PSI_N.dbf")));
     open_register();
     EXPECT_EQ(w("psi_poz").table().record_count(), 1u);
+}
+
+// A station that died while it wrote an order leaves its order journal, which names the records
+// it appended and changed by their numbers. A re-index made meanwhile keeps those numbers (it
+// does not pack away the deleted orders before them): the dead station's recovery then takes
+// back its half-written order alone, and an order read after the re-index stays whole.
+TEST_F(OrderTables, AReindexKeepsTheRecordsADeadStationsJournalNames) {
+    StationNumber station;
+    station.be("1");
+    add_customer("457", "ALA", "P100");
+    ASSERT_TRUE(pepsi::read_order_file(
+        order_file("PSI_ZAM.TXT",
+                   {"#!PEPSI", "H0;20261229;ZADP;1001;;555;0001;;14;I",
+                    "H3;P100;Sklep;00-950;Warszawa;Polna 1;221234567",
+                    "D0;PEP05;590;Pepsi;szt;24;189;23;x", "S0",
+                    "H0;20261230;ZADP;1002;;555;0001;;30;I",
+                    "H3;P100;Sklep;00-950;Warszawa;Polna 1;221234567",
+                    "D0;PEP05;590;Pepsi;szt;1;189;23;x", "D0;PEP15;590;Pepsi;szt;1;189;23;x", "S0",
+                    "S1"}),
+        "PSI_ZAM.TXT"));
+    // The first order deleted: its header and line stay in the tables, marked deleted.
+    w("psi_nagl").set_order(1);
+    ASSERT_TRUE(w("psi_nagl").seek(Value("1     1")));
+    ASSERT_TRUE(pepsi::psi_del_zam());
+    // Station 2 dies writing an order: its header and first line appended under its journal.
+    station.be("2");
+    {
+        pepsi::OrderUndo undo;
+        ASSERT_TRUE(undo.append(w("psi_nagl")));
+        put("psi_nagl", {{"zaklad", Value("1")},
+                         {"odnosnik", Value("    90")},
+                         {"typ_zamow", Value("ZADP")},
+                         {"nr_zamow", Value(9001)}});
+        ASSERT_TRUE(undo.append(w("psi_poz")));
+        put("psi_poz", {{"zaklad", Value("1")},
+                        {"odnosnik", Value("    90")},
+                        {"nr_poz", Value("    1")},
+                        {"symb_prod", Value("PEP05")}});
+        db::flush_all();
+    }
+    const std::string journal = pepsi::order_journal_file();
+    ASSERT_TRUE(stdfs::exists(journal));
+    // Station 1 re-indexes the register, told why nothing is packed, and reads a new order.
+    station.be("1");
+    close_register();
+    app_testing::ScreenShot told;
+    keys().action(told.take()).key(platform::term::K_ENTER);
+    EXPECT_TRUE(pepsi::psi_indeksy());
+    EXPECT_NE(told.text.find("stanowisku 2"), std::string::npos) << told.text;
+    EXPECT_EQ(keys().pending(), 0u);
+    open_register();
+    ASSERT_TRUE(pepsi::read_order_file(
+        order_file("PSI_ZAM2.TXT",
+                   {"#!PEPSI", "H0;20261231;ZADP;1003;;555;0001;;14;I",
+                    "H3;P100;Sklep;00-950;Warszawa;Polna 1;221234567",
+                    "D0;PEP05;590;Pepsi;szt;2;189;23;x", "D0;MIR05;590;Mirinda;szt;3;189;23;x",
+                    "S0", "S1"}),
+        "PSI_ZAM2.TXT"));
+    // Station 2 comes back: its register takes its half-written order back.
+    station.be("2");
+    ASSERT_TRUE(pepsi::recover_order_journal());
+    EXPECT_FALSE(stdfs::exists(journal));
+    EXPECT_EQ(rows("psi_nagl", {"odnosnik", "nr_zamow"}),
+              (std::vector<std::vector<std::string>>{{"2", "1002.00"}, {"91", "1003.00"}}));
+    EXPECT_EQ(rows("psi_poz", {"odnosnik", "symb_prod"}),
+              (std::vector<std::vector<std::string>>{
+                  {"2", "PEP05"}, {"2", "PEP15"}, {"91", "PEP05"}, {"91", "MIR05"}}));
+    zel_test::expect_open_tables_agree();
+    // Once the journal is gone the re-index packs the deleted orders away.
+    station.be("1");
+    close_register();
+    EXPECT_TRUE(pepsi::psi_indeksy());
+    open_register();
+    EXPECT_EQ(w("psi_nagl").table().record_count(), 2u);
+    EXPECT_EQ(w("psi_poz").table().record_count(), 4u);
 }
 
 // A table held by another user cannot be indexed again: said, and left as it was.

@@ -13,6 +13,8 @@
 #include "platform/text/polish.h"
 #include "platform/toolkit/statline.h"
 #include "tests/exchange/pepsi/pepsi_fixture.h"
+#include "tests/support/lock_wait.h"
+#include "tests/support/other_station.h"
 
 using namespace pepsi_testing;
 namespace pepsi = exchange::pepsi;
@@ -36,6 +38,18 @@ class Register : public PepsiTest {
              "H3;P100;Sklep;00-950;Warszawa;Polna 1;221234567", "D0;PEP05;590;Pepsi;szt;1;189;23;x",
              "D0;PEP15;590;Pepsi;szt;1;189;23;x", "S0", "S1"});
         ASSERT_TRUE(pepsi::read_order_file(file, "PSI_ZAM.TXT"));
+    }
+    // A saved document of the branch made from the order odn (its header names the order).
+    void saved_document_of(const char* odn) {
+        db::WorkArea& h = w("naglowek");
+        db::AreaGuard g(h.number());
+        ASSERT_TRUE(db::_appe_blan());
+        db::put_field(h, "przeds", Value("0001"));
+        db::put_field(h, "zaklad", Value("1"));
+        db::put_field(h, "odnosnik", Value("   300"));
+        db::put_field(h, "odn_psi", Value(odn));
+        db::put_field(h, "aktualny", Value(true));
+        db::_db_unlock(0);
     }
     // The register opens the tables itself.
     void close_register() {
@@ -68,6 +82,102 @@ TEST_F(Register, DelDeletesAnOrderWithItsLinesButNotOneMadeIntoADocument) {
     open_register();
     EXPECT_EQ(rows("psi_nagl", {"odnosnik"}), (Rows{{"1"}}));
     EXPECT_EQ(rows("psi_poz", {"odnosnik"}), (Rows{{"1"}}));
+}
+
+// Del on an order another station is making its document from (that station holds the order's
+// semaphore): refused and said, the order and its lines kept, so that the document saved there
+// finds its order and keeps the link.
+TEST_F(Register, DelLeavesAnOrderAnotherStationIsMakingADocumentFrom) {
+    read_two_orders();
+    db::WorkArea& n = w("psi_nagl");
+    n.set_order(1);
+    ASSERT_TRUE(n.seek(Value("1     1")));  // the first by delivery date
+    const uint32_t rec = n.recno();
+    close_register();
+    zel_test::StationHolding other([&] {
+        if (!db::_open_local(platform::fs::map_path(folder_), "psi_nagl", "psi_nagl", "S"))
+            return false;
+        db::WorkArea& o = w("psi_nagl");
+        db::AreaGuard g(o.number());
+        o.go_to(rec);
+        return db::semaf_t();
+    });
+    ASSERT_TRUE(other.held());
+    zel_test::ShortLockWait short_wait;
+    platform::memvar::assign("p_query", Value(1));
+    app_testing::ScreenShot refused;
+    keys().key(term::K_DEL).key('T').action(refused.take()).key(term::K_ENTER).key(term::K_ESC);
+    EXPECT_FALSE(pepsi::psi_doki());
+    EXPECT_NE(refused.text.find("tworzony jest dokument na innym stanowisku!"), std::string::npos)
+        << refused.text;
+    other.release();
+    open_register();
+    EXPECT_EQ(rows("psi_nagl", {"odnosnik"}), (Rows{{"1"}, {"2"}}));
+    EXPECT_EQ(count("psi_poz"), 3u);
+}
+
+// An order whose document is saved (the document's header names the order) while the order's
+// own side of the link is still blank (its station died between the two): Del refuses it as an
+// order made into a document and completes its side, so that the day's sales report still finds
+// the order of that document.
+TEST_F(Register, DelRefusesAnOrderASavedDocumentNamesThoughItsOwnLinkIsBlank) {
+    read_two_orders();
+    ASSERT_TRUE(db::_open_set("NAGLOWEK", ""));
+    saved_document_of("     1");
+    close_register();
+    platform::memvar::assign("p_query", Value(1));
+    app_testing::ScreenShot refused;
+    keys().key(term::K_DEL).action(refused.take()).key(term::K_ENTER).key(term::K_ESC);
+    EXPECT_FALSE(pepsi::psi_doki());
+    EXPECT_NE(refused.text.find("Dokument skopiowany do baz VORNY!"), std::string::npos)
+        << refused.text;
+    open_register();
+    EXPECT_EQ(rows("psi_nagl", {"odnosnik", "odn_vor"}), (Rows{{"1", "300"}, {"2", ""}}));
+    EXPECT_EQ(count("psi_poz"), 3u);
+}
+
+// The document saved at another station while the delete question waits for its answer: the
+// order is refused all the same.
+TEST_F(Register, DelRefusesAnOrderWhoseDocumentWasSavedWhileTheQuestionWaited) {
+    read_two_orders();
+    ASSERT_TRUE(db::_open_set("NAGLOWEK", ""));
+    close_register();
+    platform::memvar::assign("p_query", Value(1));
+    app_testing::ScreenShot refused;
+    keys().key(term::K_DEL).action([this] { saved_document_of("     1"); }).key('T');
+    keys().action(refused.take()).key(term::K_ENTER).key(term::K_ESC);
+    EXPECT_FALSE(pepsi::psi_doki());
+    EXPECT_NE(refused.text.find("Dokument skopiowany do baz VORNY!"), std::string::npos)
+        << refused.text;
+    open_register();
+    EXPECT_EQ(rows("psi_nagl", {"odnosnik"}), (Rows{{"1"}, {"2"}}));
+    EXPECT_EQ(count("psi_poz"), 3u);
+}
+
+// Del while another station holds the whole lines table (it reads an order file): nothing is
+// deleted, and the order's header is not left locked by this station (another station's save of
+// the order's link to its document would be refused).
+TEST_F(Register, DelRefusedForTheLinesGivesTheHeaderBack) {
+    read_two_orders();
+    zel_test::StationHolding other([&] {
+        db::areas().close_all();
+        if (!db::_open_local(platform::fs::map_path(folder_), "psi_poz", "psi_poz", "S"))
+            return false;
+        db::AreaGuard g(w("psi_poz").number());
+        return db::_file_lock();
+    });
+    ASSERT_TRUE(other.held());
+    zel_test::ShortLockWait short_wait;
+    db::WorkArea& n = w("psi_nagl");
+    n.set_order(1);
+    ASSERT_TRUE(n.seek(Value("1     1")));
+    const uint32_t rec = n.recno();
+    keys().key(term::K_ENTER).key(term::K_ENTER);
+    pepsi::psi_del_zam();
+    while (keys().pending()) term::inkey(0);
+    EXPECT_FALSE(n.table().record_locked(rec));
+    EXPECT_EQ(count("psi_nagl"), 2u);
+    EXPECT_EQ(count("psi_poz"), 3u);
 }
 
 // The lower window follows the current order; Tab gives it the keyboard and back.

@@ -23,6 +23,7 @@
 #include "platform/toolkit/print_dev.h"
 #include "platform/toolkit/statline.h"
 #include "tests/sales/driver/driver_fixture.h"
+#include "tests/support/other_station.h"
 
 namespace {
 
@@ -787,6 +788,177 @@ TEST_F(Routes, TheDeliveryAddressOfADocument) {
         // The distributor's variant keeps to the document's customer.
         EXPECT_EQ(address("DYSTR")[1], padr("Warszawa", 30));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The route file read in the browser restores every document it names wherever it lies: one
+// dated outside the browser's period, and one of another kind than the F3 selection in force
+// when F8 reads the file again. Left with Esc, the save writes all three routes back.
+TEST_F(Routes, TheBrowsersPeriodAndSelectionHideNoDocumentOfTheRouteFile) {
+    const auto change_header = [this](size_t i, const char* f, const Value& v) {
+        db::WorkArea& d = on_doc(i);
+        db::AreaGuard g(d.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(d, f, v);
+        d.table().flush_record();
+        db::_db_unlock(0);
+    };
+    change_header(1, "dokument", Value("F1 "));
+    change_header(2, "data_dok", Value(platform::make_date(2024, 3, 16)));
+    assign(0, 7);
+    assign(1, 6);
+    assign(2, 5);
+    keys().type("T");
+    ASSERT_TRUE(pepsi::zapis_tras(docs, routes));
+    set("p_query", Value(1));
+    area("naglowek").set_order(1);
+    keys().type("T");                                           // the file read at the start
+    keys().key(term::K_F3).type("Fa").key(term::K_ENTER);      // the selection of kind "Fa"
+    keys().key(term::K_F8).type("T");                           // and read again
+    keys().key(term::K_ESC).type("T");                          // the save offered at the end
+    const platform::Date day = platform::make_date(2024, 3, 15);
+    EXPECT_TRUE(pepsi::trasy_dok(day, day, "", Value("DYSTR"), 1));
+    EXPECT_EQ(keys().pending(), 0u);
+    Value list;
+    ASSERT_TRUE(platform::fs::aryread(file(), list));
+    std::vector<std::pair<int, std::string>> saved;
+    for (const Value& pair : list.arr())
+        for (const Value& e : pair.arr()[1].arr())
+            saved.push_back({static_cast<int>(pair.arr()[0].num()), e.str().substr(0, 12)});
+    EXPECT_EQ(saved, (std::vector<std::pair<int, std::string>>{
+                         {5, "Fa  20240316"}, {6, "F1  20240315"}, {7, "Fa  20240315"}}));
+}
+
+}  // namespace
+
+namespace {
+
+// The Pepsi variant on a data folder whose Pepsi folder has no order tables yet (the order
+// register never opened): the browser still opens over the period, its tables made.
+TEST_F(Routes, ThePepsiVariantOpensWithoutTheOrderTablesYet) {
+    const std::string native = platform::fs::map_path(pepsi::psi_katalog());
+    for (const char* f : {"PSI_NAGL.dbf", "PSI_KONT.dbf", "PSI_POZ.dbf"})
+        std::filesystem::remove(native + "/" + f);
+    set("p_query", Value(1));
+    area("naglowek").set_order(1);
+    std::string shown;
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ESC);
+    const platform::Date day = platform::make_date(2024, 3, 15);
+    EXPECT_TRUE(pepsi::trasy_dok(day, day, "", Value("PEPSI"), 1));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shown.find("Przegląd i edycja dokumentów"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Fa "), std::string::npos) << shown;  // the period's documents
+    EXPECT_FALSE(db::areas().find("psi_kontr"));
+}
+
+}  // namespace
+
+namespace {
+
+// The unit sums over all goods come in the order of the units' names, as the named groups do:
+// the kilograms (code 2) before the pieces (code 1).
+TEST_F(TransportList, TheUnitSumsComeInTheOrderOfTheUnitsNames) {
+    ASSERT_TRUE(db::_open_set("JM", ""));
+    add("jm", {{"jm", Value("     1")}, {"nazwa", Value("szt.")}});
+    add("jm", {{"jm", Value("     2")}, {"nazwa", Value("kg")}});
+    db::WorkArea& s = area("stan_mag");
+    for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
+        s.go_to(r);
+        if (db::field_text(s, "filt") != "11") continue;
+        const bool a = platform::alltrim(db::field_text(s, "material")) == "A";
+        change(r, {{"jm", Value(a ? "     1" : "     2")}});
+    }
+    assign(0, 7);
+    assign(2, 7);
+    const auto seven = page(print("DYSTR", 3), 7);
+    // A 2 szt., B 1 + 4 kg.
+    EXPECT_EQ(row_of(seven, "1  "), "1 5 kg") << ::testing::PrintToString(seven);
+    EXPECT_EQ(row_of(seven, "2  "), "2 2 szt.");
+}
+
+}  // namespace
+
+namespace {
+
+// Ins on the branch's last document of the period moves the cursor to the next document of the
+// branch only: a document of another branch that follows in the table (its key past the
+// branch's) is never the current one, so it cannot be put on a route.
+TEST_F(Routes, InsOnTheBranchsLastDocumentStaysInTheBranch) {
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("2")},
+                     {"odnosnik", Value("     1")},
+                     {"dokument", Value("Fa ")},
+                     {"nr_dowodu", Value("OTHER BRANCH")},
+                     {"data_dok", Value(platform::make_date(2024, 3, 15))},
+                     {"aktualny", Value(true)}});
+    set("p_query", Value(1));
+    area("naglowek").set_order(1);
+    std::string zaklad, odn;
+    keys().key(term::K_DOWN).key(term::K_DOWN);  // the branch's last document
+    keys().key(term::K_INS).type("5").key(term::K_ENTER).key(term::K_ENTER);
+    keys().action([&] {
+        db::WorkArea& n = area("naglowek");
+        zaklad = db::field_text(n, "zaklad");
+        odn = db::field_text(n, "odnosnik");
+    });
+    keys().key(term::K_ESC).type("N");
+    const platform::Date day = platform::make_date(2024, 3, 15);
+    EXPECT_TRUE(pepsi::trasy_dok(day, day, "", Value("DYSTR"), 1));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(zaklad, "1");
+    EXPECT_EQ(odn, refs[2]);
+}
+
+}  // namespace
+
+namespace {
+
+// A document no longer current since the save (cancelled) is no document of the route file: its
+// entry is said at reading and left out, with its route.
+TEST_F(Routes, ADocumentNoLongerCurrentIsLeftOutAtReading) {
+    assign(0, 7);
+    assign(1, 3);
+    keys().type("T");
+    ASSERT_TRUE(pepsi::zapis_tras(docs, routes));
+    {
+        db::WorkArea& d = on_doc(1);
+        db::AreaGuard g(d.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(d, "aktualny", Value(false));
+        d.table().flush_record();
+        db::_db_unlock(0);
+    }
+    std::string shown;
+    keys().type("T").action([&] { shown += term::screen_text(); }).key(term::K_ENTER);
+    ASSERT_TRUE(pepsi::odczyt_tras(docs, routes));
+    EXPECT_NE(shown.find("Brak w bazach dokumentu:"), std::string::npos) << shown;
+    EXPECT_EQ(route_totals(), (std::vector<std::pair<int, double>>{{7, 3}}));
+    EXPECT_EQ(assignments(), (std::vector<std::pair<std::string, int>>{{refs[0], 7}}));
+}
+
+}  // namespace
+
+namespace {
+
+// The Pepsi orders held alone by another station: the browser says which table it cannot open
+// and does not start.
+TEST_F(Routes, ThePepsiVariantSaysAnOrderTableItCannotOpen) {
+    std::string folder;
+    ASSERT_TRUE(pepsi::psi_kat_zrob(folder));
+    const std::string native = platform::fs::map_path(folder);
+    zel_test::StationHolding other(
+        [&] { return db::_open_local(native, "PSI_NAGL.DBF", "HELD", "E"); });
+    ASSERT_TRUE(other.held());
+    std::string shown;
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
+    const platform::Date day = platform::make_date(2024, 3, 15);
+    EXPECT_FALSE(pepsi::trasy_dok(day, day, "", Value("PEPSI"), 1));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shown.find("Nie otwarto bazy PSI_NAGL.DBF"), std::string::npos) << shown;
+    EXPECT_FALSE(db::areas().find("psi_nagl"));
 }
 
 }  // namespace

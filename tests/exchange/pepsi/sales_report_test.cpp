@@ -3,6 +3,9 @@
 // whole (never a temporary file left behind, never an existing file replaced unasked).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -269,22 +272,28 @@ TEST_F(SalesReport, LettersInTheChosenStandard) {
 
 // The quantities' sign by the kind's direction and stock effect, and by the header's status. A
 // purchase (direction "z") is reported with its quantities turned, as every document of the
-// day is under "ogo`l`em"; a sales value correction (stock effect 3, VAT meaning 1: the
-// quantities unchanged, only the values corrected) sells nothing.
+// day is under "ogo`l`em"; a value correction (a sale's: stock effect 3 in a sales register, a
+// purchase's: stock effect 5 in the register "ZV", VAT meaning 1 for both: the quantities
+// unchanged, only the values corrected) moves no goods.
 TEST_F(SalesReport, SignOfTheKindAndStatus) {
     sell({{"A", 3}});
     const struct {
         const char* oper_kier;
         const char* magazyn;
         const char* vat;
+        const char* rodz_ewid;
         double status;
         const char* quantity;
-    } cases[] = {{"-", "T", "0", 0, "3"},  {"z", "T", "0", 0, "-3"}, {"z", "4", "0", 2, "3"},
-                 {"-", "T", "0", 1, "0"},  {"i", "1", "0", 0, "0"},  // a stocktaking kind
-                 {"s", "3", "1", 0, "0"},  {"s", "3", "0", 0, "3"}};
+    } cases[] = {{"-", "T", "0", "FV", 0, "3"}, {"z", "T", "0", "FV", 0, "-3"},
+                 {"z", "4", "0", "FV", 2, "3"}, {"-", "T", "0", "FV", 1, "0"},
+                 {"i", "1", "0", "FV", 0, "0"},  // a stocktaking kind
+                 {"s", "3", "1", "FV", 0, "0"}, {"s", "3", "0", "FV", 0, "3"},
+                 // A purchase's value correction; the same kind without its VAT meaning is a
+                 // receipt of goods.
+                 {"z", "5", "1", "ZV", 0, "0"}, {"z", "5", "0", "ZV", 0, "-3"}};
     for (const auto& c : cases) {
         mark_kind("Fa ", {{"oper_kier", c.oper_kier}, {"magazyn", c.magazyn}, {"vat", c.vat},
-                          {"rodz_ewid", "FV"}});
+                          {"rodz_ewid", c.rodz_ewid}});
         db::WorkArea& n = area("naglowek");
         n.go_to(live("naglowek").front());
         {
@@ -298,7 +307,7 @@ TEST_F(SalesReport, SignOfTheKindAndStatus) {
         const std::string f = slurp(out / final_name());
         const std::string q = c.quantity;
         EXPECT_NE(f.find(";A;" + q + ";KLIENT;"), std::string::npos)
-            << c.oper_kier << c.magazyn << c.vat << ": " << f;
+            << c.oper_kier << c.magazyn << c.vat << c.rodz_ewid << ": " << f;
         EXPECT_NE(f.find("S1;1;;" + q + "\r\nS2;1\r\n"), std::string::npos) << f;
         fsys::remove(out / final_name());
     }
@@ -548,6 +557,53 @@ TEST_F(SalesReport, TheQuestionOfAFileMadeMeanwhileNamesFolderAndFile) {
     EXPECT_FALSE(pepsi::cl_psi_rap("s", handle, name, code, true));
     EXPECT_NE(asked.text.find("W kartotece " + short_folder + "\\"), std::string::npos)
         << asked.text;
+}
+
+namespace {
+
+// The file events of a run: the files forced, renamed and the folders forced, in order.
+std::vector<std::string>* g_events = nullptr;
+
+void note_event(const platform::fileio::FileEvent& e) {
+    using K = platform::fileio::FileEvent::Kind;
+    if (!g_events) return;
+    if (e.kind == K::Sync) {
+        char buf[4096];
+        const std::string link = "/proc/self/fd/" + std::to_string(e.fd);
+        const ssize_t n = ::readlink(link.c_str(), buf, sizeof buf);
+        if (n > 0) g_events->push_back("sync " + std::string(buf, static_cast<size_t>(n)));
+    }
+    if (e.kind == K::Rename && e.path && e.to) g_events->push_back("rename " + *e.path + " " + *e.to);
+    if (e.kind == K::SyncFolder && e.path) g_events->push_back("folder " + *e.path);
+}
+
+}  // namespace
+
+// The report is on the disk before it takes its name, and the name with its folder before it is
+// told made: a loss of power after "zostal` utworzony!" finds the report whole under its name.
+TEST_F(SalesReport, TheReportIsForcedBeforeItTakesItsNameAndItsFolderAfter) {
+    sell({{"A", 1}});
+    std::vector<std::string> events;
+    g_events = &events;
+    platform::fileio::watch_files(&note_event);
+    struct Unwatch {
+        ~Unwatch() {
+            platform::fileio::watch_files(nullptr);
+            g_events = nullptr;
+        }
+    } unwatch;
+    ASSERT_TRUE(run());
+    std::string all;
+    for (const std::string& e : events) all += e + "\n";
+    // Forced while it still had its temporary name, then its folder forced.
+    const std::string temp = (out / (platform::fs::nazwa_procesu() + "g.txt")).string();
+    const auto forced = std::find(events.begin(), events.end(), "sync " + temp);
+    ASSERT_NE(forced, events.end()) << "the report was not forced before its rename\n" << all;
+    const auto folder = std::find_if(forced, events.end(), [&](const std::string& e) {
+        return e == "folder " + out.string() || e == "folder " + out.string() + "/";
+    });
+    EXPECT_NE(folder, events.end()) << "the folder was not forced after the rename\n" << all;
+    EXPECT_TRUE(fsys::exists(out / final_name()));
 }
 
 // The parameter screen: the day of the month's latest document proposed; the date window takes
