@@ -105,6 +105,23 @@ TEST_F(ImportSales, InvoiceIsWrittenWithTheFilesValuesAndIssuedFromTheLots) {
     EXPECT_FALSE(journal_left());
 }
 
+// A buyer the import adds is a new customer for the suite's other modules: it carries the
+// new-record mark (2) as every customer the register adds, and no exchange mark.
+TEST_F(ImportSales, ABuyerTheImportAddsCarriesTheNewRecordMark) {
+    read_file({invoice({{"A", "1", "10.00", "10.00", "2.30"}}, "10.00", "2.30")});
+    on_document(1, "FV");
+    std::string opis;
+    bool okdok = false;
+    ASSERT_TRUE(post(1, kInvoice, opis, okdok));
+    ASSERT_TRUE(okdok) << opis;
+    const std::vector<uint32_t> added = where("kontrahe", "skrot", "ODBIORCA");
+    ASSERT_EQ(added.size(), 1u);
+    db::WorkArea& k = area("kontrahe");
+    k.go_to(added[0]);
+    EXPECT_DOUBLE_EQ(db::field_num(k, "imp_status"), 2);
+    EXPECT_EQ(platform::alltrim(db::field_text(k, "stat_kwar")), "");
+}
+
 // A refused line ends the document: nothing is written and nothing stays taken off stock,
 // whether the quantity check refused (it gives the stock back itself) or a later reason did.
 TEST_F(ImportSales, RefusedLinesLeaveNothingWrittenNorTakenOff) {
