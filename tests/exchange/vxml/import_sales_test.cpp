@@ -572,6 +572,14 @@ TEST_F(ImportSales, ValuesTooLongForTheirFieldsRefuseTheInvoiceByName) {
         {with(">ODBIORCA<", ">" + std::string(200, 'O') + "<"),
          "Wartosc elementu SkrotNazwy dluzsza niz pole skrot (200 > "},
         {with(">ODBIORCA<", "><"), "Pusty skrot nazwy kontrahenta (Kupujacy)"},
+        // The footer's texts: the payment form (30), the authorised person (50), the remarks
+        // (40) of the header.
+        {with("</Stopka>", x_block("FormaPlatnosci", std::string(31, 'P')) + "</Stopka>"),
+         "Wartosc elementu FormaPlatnosci dluzsza niz pole forma_plat (31 > 30)"},
+        {with("</Stopka>", x_block("OsobaUprawniona", std::string(51, 'O')) + "</Stopka>"),
+         "Wartosc elementu OsobaUprawniona dluzsza niz pole osoba (51 > 50)"},
+        {with("</Stopka>", x_block("Uwagi", std::string(41, 'U')) + "</Stopka>"),
+         "Wartosc elementu Uwagi dluzsza niz pole uwagi (41 > 40)"},
     };
     const size_t customers = live("kontrahe").size();
     for (const Case& c : cases) {
