@@ -580,6 +580,11 @@ TEST_F(ImportSales, ValuesTooLongForTheirFieldsRefuseTheInvoiceByName) {
          "Wartosc elementu OsobaUprawniona dluzsza niz pole osoba (51 > 50)"},
         {with("</Stopka>", x_block("Uwagi", std::string(41, 'U')) + "</Stopka>"),
          "Wartosc elementu Uwagi dluzsza niz pole uwagi (41 > 40)"},
+        // The header's numbers: the discount (999.99 at most) and the book column (99).
+        {with("</Naglowek>", x_block("ProcentBonifikaty", "1000") + "</Naglowek>"),
+         "Niepoprawna wartosc pola ProcentBonifikaty naglowka"},
+        {with("</Naglowek>", x_block("KolumnaKsiegi", "100") + "</Naglowek>"),
+         "Niepoprawna wartosc pola KolumnaKsiegi naglowka"},
     };
     const size_t customers = live("kontrahe").size();
     for (const Case& c : cases) {
