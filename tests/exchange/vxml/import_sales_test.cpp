@@ -105,9 +105,18 @@ TEST_F(ImportSales, InvoiceIsWrittenWithTheFilesValuesAndIssuedFromTheLots) {
     EXPECT_FALSE(journal_left());
 }
 
-// A buyer the import adds is a new customer for the suite's other modules: it carries the
+// A buyer the import adds takes the code after the enterprise's highest (another enterprise's
+// higher code aside) and is a new customer for the suite's other modules: it carries the
 // new-record mark (2) as every customer the register adds, and no exchange mark.
-TEST_F(ImportSales, ABuyerTheImportAddsCarriesTheNewRecordMark) {
+TEST_F(ImportSales, ABuyerTheImportAddsTakesTheNextCodeAndTheNewRecordMark) {
+    add("kontrahe", {{"przeds", Value("0001")},
+                     {"kontrahent", Value(platform::str(123, 6))},
+                     {"skrot", Value("INNY")},
+                     {"nazwa", Value("Inny odbiorca")}});
+    add("kontrahe", {{"przeds", Value("0002")},
+                     {"kontrahent", Value(platform::str(900, 6))},
+                     {"skrot", Value("OBCY")},
+                     {"nazwa", Value("Odbiorca innej firmy")}});
     read_file({invoice({{"A", "1", "10.00", "10.00", "2.30"}}, "10.00", "2.30")});
     on_document(1, "FV");
     std::string opis;
@@ -118,8 +127,13 @@ TEST_F(ImportSales, ABuyerTheImportAddsCarriesTheNewRecordMark) {
     ASSERT_EQ(added.size(), 1u);
     db::WorkArea& k = area("kontrahe");
     k.go_to(added[0]);
+    EXPECT_EQ(db::field_text(k, "kontrahent"), "   124");
+    EXPECT_EQ(db::field_text(k, "przeds"), "0001");
     EXPECT_DOUBLE_EQ(db::field_num(k, "imp_status"), 2);
     EXPECT_EQ(platform::alltrim(db::field_text(k, "stat_kwar")), "");
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek")[0]);
+    EXPECT_EQ(db::field_text(n, "kontrahent"), "   124");
 }
 
 // A refused line ends the document: nothing is written and nothing stays taken off stock,
@@ -701,6 +715,38 @@ TEST_F(ImportSales, ACurrencyInvoicesZlotyTotalsAreItsRatesTurnedOneAtATime) {
 
 // A customer order moves no stock; it reserves its goods only when its conversion asks for it
 // ("Rez=TAK" after the kind): the goods card's reservation and the order's reservation record.
+// An order does not move stock, so its quantities are not held against the stock on hand: an
+// order of 12 where the card holds 10 is posted whole and takes nothing off.
+TEST_F(ImportSales, AnOrderAboveTheStockOnHandIsPostedAndTakesNothing) {
+    const std::string header =
+        x_block("SymbolDokumentu", "Zm") + x_field("NumerWlasciwyDok", "6") +
+        x_field("DataDokumentu", "14.03.2024") + x_field("NumerDokumentu", "ZM 6/2024") +
+        x_block("Status", "1") + buyer();
+    read_file({document(
+        "ZA", 12,
+        x_node("Naglowek", header) +
+            x_node("Tabela-pozycje", lines_of({{"A", "12", "10", "120", "27.60"}})) +
+            x_node("Stopka", x_field("WartoscNETTO", "120") + x_field("WartoscVAT", "27.60")))});
+    on_document(1, "ZA");
+    std::string opis;
+    bool okdok = false;
+    ASSERT_TRUE(post(203, "ZA ZA Zm ", opis, okdok));
+    ASSERT_TRUE(okdok) << opis;
+    EXPECT_EQ(opis.substr(0, 13), "Zaimportowany") << opis;
+    const std::vector<uint32_t> heads = where("naglowek", "dokument", "Zm");
+    ASSERT_EQ(heads.size(), 1u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(heads[0]);
+    const std::vector<uint32_t> lines =
+        where("pozycje", "odnosnik", platform::alltrim(db::field_text(n, "odnosnik")));
+    ASSERT_EQ(lines.size(), 1u);
+    db::WorkArea& p = area("pozycje");
+    p.go_to(lines[0]);
+    EXPECT_DOUBLE_EQ(db::field_num(p, "ilosc"), 12);
+    EXPECT_EQ(card_quantity("A"), 10);
+    EXPECT_EQ(zdjete_total(), 0);
+}
+
 TEST_F(ImportSales, CustomerOrderIsWrittenWithoutMovingStock) {
     if (!db::areas().find("zamow")) {
         ASSERT_TRUE(db::_open_set("ZAMOW", ""));
