@@ -14,6 +14,8 @@
 #include "platform/suite/vxml_conversion.h"
 #include "tests/exchange/vxml/import_fixture.h"
 #include "tests/support/kill_loop.h"
+#include "tests/support/lock_wait.h"
+#include "tests/support/other_station.h"
 #include "tests/support/table_checks.h"
 
 namespace import_testing {
@@ -715,6 +717,38 @@ TEST_F(ImportSales, ACurrencyInvoicesZlotyTotalsAreItsRatesTurnedOneAtATime) {
 
 // A customer order moves no stock; it reserves its goods only when its conversion asks for it
 // ("Rez=TAK" after the kind): the goods card's reservation and the order's reservation record.
+// A buyer is matched or added only under the lock of the whole customer table: while another
+// station holds it the document is refused by name, no customer is added and nothing is taken
+// off stock; once the station lets go the same document is posted with its buyer added once.
+TEST_F(ImportSales, ACustomerTableAnotherStationHoldsRefusesTheDocument) {
+    const std::string doc = invoice({{"A", "1", "10.00", "10.00", "2.30"}}, "10.00", "2.30");
+    const size_t customers = live("kontrahe").size();
+    {
+        zel_test::ShortLockWait quick;
+        zel_test::StationHoldingTable other(area("kontrahe").table().path());
+        ASSERT_TRUE(other.locked());
+        read_file({doc});
+        on_document(1, "FV");
+        std::string opis;
+        bool okdok = true;
+        EXPECT_TRUE(post(1, kInvoice, opis, okdok));
+        EXPECT_FALSE(okdok);
+        EXPECT_EQ(opis, "Niezaimportowany|Nie mozna zablokowac bazy kontrahentow|");
+        EXPECT_EQ(live("kontrahe").size(), customers);
+        EXPECT_TRUE(live("naglowek").empty());
+        EXPECT_EQ(zdjete_total(), 0);
+        platform::tk::ie_destroy();
+    }
+    read_file({doc});
+    on_document(1, "FV");
+    std::string opis;
+    bool okdok = false;
+    ASSERT_TRUE(post(1, kInvoice, opis, okdok));
+    ASSERT_TRUE(okdok) << opis;
+    EXPECT_EQ(where("kontrahe", "skrot", "ODBIORCA").size(), 1u);
+    EXPECT_EQ(live("naglowek").size(), 1u);
+}
+
 // An order does not move stock, so its quantities are not held against the stock on hand: an
 // order of 12 where the card holds 10 is posted whole and takes nothing off.
 TEST_F(ImportSales, AnOrderAboveTheStockOnHandIsPostedAndTakesNothing) {
