@@ -152,8 +152,8 @@ bool footer_texts_fit(const ValueBlock& footer, std::string& opisbledu) {
     for (const auto& [at, field] : kTexts) {
         if (at == 5 && mv::log("vxml_infod")) continue;
         const Value& v = footer[at].value;
-        if (!value_fits("naglowek", field, footer[at].name, v.is_char() ? Value(text_of(v)) : Value(),
-                        opisbledu))
+        if (!value_fits("naglowek", field, footer[at].name,
+                        v.is_char() ? Value(text_of(v)) : Value(), opisbledu))
             return false;
     }
     return true;

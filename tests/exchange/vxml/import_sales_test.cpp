@@ -752,10 +752,10 @@ TEST_F(ImportSales, ACustomerTableAnotherStationHoldsRefusesTheDocument) {
 // An order does not move stock, so its quantities are not held against the stock on hand: an
 // order of 12 where the card holds 10 is posted whole and takes nothing off.
 TEST_F(ImportSales, AnOrderAboveTheStockOnHandIsPostedAndTakesNothing) {
-    const std::string header =
-        x_block("SymbolDokumentu", "Zm") + x_field("NumerWlasciwyDok", "6") +
-        x_field("DataDokumentu", "14.03.2024") + x_field("NumerDokumentu", "ZM 6/2024") +
-        x_block("Status", "1") + buyer();
+    const std::string header = x_block("SymbolDokumentu", "Zm") + x_field("NumerWlasciwyDok", "6") +
+                               x_field("DataDokumentu", "14.03.2024") +
+                               x_field("NumerDokumentu", "ZM 6/2024") + x_block("Status", "1") +
+                               buyer();
     read_file({document(
         "ZA", 12,
         x_node("Naglowek", header) +
