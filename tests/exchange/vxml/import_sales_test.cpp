@@ -621,6 +621,23 @@ TEST_F(ImportSales, ValuesTooLongForTheirFieldsRefuseTheInvoiceByName) {
 
 // The own number of a document goes up to 999999, the width of its field: one above is refused
 // before anything is taken off stock.
+// With the setting that takes the source document's description for the remarks, a
+// description longer than the remarks' field (40) refuses the document by name, as a footer's
+// remarks would; the footer's own remarks then play no part.
+TEST_F(ImportSales, ASourceDescriptionTooLongForTheRemarksRefusesTheDocument) {
+    set("vxml_infod", Value(true));
+    set("cDokPierw", Value("Fv  " + std::string(30, '7') + " 14.03.2024"));
+    read_file({invoice({{"A", "1", "10.00", "10.00", "2.30"}}, "10.00", "2.30")});
+    on_document(1, "FV");
+    std::string opis;
+    bool okdok = true;
+    EXPECT_TRUE(post(1, kInvoice, opis, okdok));
+    EXPECT_FALSE(okdok);
+    EXPECT_EQ(opis, "Niezaimportowany|Opis dokumentu zrodlowego dluzszy niz pole uwagi (45 > 40)|");
+    EXPECT_TRUE(live("naglowek").empty());
+    EXPECT_EQ(zdjete_total(), 0);
+}
+
 TEST_F(ImportSales, TheDocumentNumberEndsAt999999) {
     struct Case {
         const char* number;
