@@ -372,6 +372,10 @@ bool fimp_kontr(const std::string& cKontrWezel, bool& okkontr, std::string& opis
                 if (okkontr) okkontr = wpisz_kontr(text_of(nazwa), rec, opisbledu);
                 if (okkontr) {
                     rec.write();
+                    // A new customer for the suite's other modules, as every customer the
+                    // register adds.
+                    if (k.table().field_index("imp_status") >= 0)
+                        db::put_field(k, "imp_status", Value(db::get_import(true)));
                     k.table().flush_record();
                     note_added("kontrahe", k.recno());
                     gr_kontr = db::field_value(k, "grupa");

@@ -143,6 +143,26 @@ bool footer_fits(const Value& netto, const Value& vat, std::string& opisbledu) {
     return true;
 }
 
+// The footer's texts (the payment form, the authorised person, the remarks or, when the
+// setting takes it for them, the source document's description) within the header's fields:
+// one past its field is refused by name, never cut.
+bool footer_texts_fit(const ValueBlock& footer, std::string& opisbledu) {
+    static const std::pair<size_t, const char*> kTexts[] = {{0, "forma_plat"}, {4, "osoba"}};
+    for (const auto& [at, field] : kTexts) {
+        const Value& v = footer[at].value;
+        if (!value_fits("naglowek", field, footer[at].name,
+                        v.is_char() ? Value(text_of(v)) : Value(), opisbledu))
+            return false;
+    }
+    const bool infod = mv::log("vxml_infod");
+    const Value uwagi(text_of(infod ? mv::value("cDokPierw") : footer[5].value));
+    if (value_fits("naglowek", "uwagi", "Uwagi", uwagi, opisbledu)) return true;
+    if (infod)
+        opisbledu =
+            "Opis dokumentu zrodlowego dluzszy" + opisbledu.substr(opisbledu.find(" niz pole"));
+    return false;
+}
+
 // The footer's totals against the document's lines: either their plain sums or the totals the
 // sales editor sums per rate from them (its rounding of a rate's VAT, a receipt's kind without
 // VAT) within what the rounding of the lines may leave; another difference refuses the
@@ -305,7 +325,8 @@ bool post_document(int faktura, std::string_view fikonw, std::string& opisbledu,
                     // rate.
                     okdok = false;
                     opisbledu = fimp_opis(false, "Brak kursu waluty dla dokumentu");
-                } else if (!footer_fits(footer[1].value, footer[2].value, opisbledu)) {
+                } else if (!footer_fits(footer[1].value, footer[2].value, opisbledu) ||
+                           !footer_texts_fit(footer, opisbledu)) {
                     okdok = false;
                     opisbledu = fimp_opis(false, opisbledu);
                 }

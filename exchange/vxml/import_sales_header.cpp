@@ -120,6 +120,19 @@ bool fi_ed_nagl(bool& okdok, std::string& opisbledu) {
             return true;
         }
     }
+    // So is a number its field cannot hold: written, it would stop the run in the save.
+    static const std::pair<const char*, const char*> kNumbers[] = {
+        {"ProcentBonifikaty", "bon_proc"}, {"KolumnaKsiegi", "kol_ks"}};
+    for (const auto& [element, field] : kNumbers) {
+        const Value v = get(b, element);
+        if (v.is_nil()) continue;
+        double x = 0;
+        if (!number_of(v, x) || !fits_field("naglowek", field, x)) {
+            refuse(okdok, opisbledu,
+                   std::string("Niepoprawna wartosc pola ") + element + " naglowka");
+            return true;
+        }
+    }
     std::string kind = platform::padr(text_of(get(b, "SymbolDokumentu")), 3);
     bool default_kind = false;
     std::string szablon, rodzaj_fa;

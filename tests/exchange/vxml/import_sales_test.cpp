@@ -14,6 +14,8 @@
 #include "platform/suite/vxml_conversion.h"
 #include "tests/exchange/vxml/import_fixture.h"
 #include "tests/support/kill_loop.h"
+#include "tests/support/lock_wait.h"
+#include "tests/support/other_station.h"
 #include "tests/support/table_checks.h"
 
 namespace import_testing {
@@ -103,6 +105,37 @@ TEST_F(ImportSales, InvoiceIsWrittenWithTheFilesValuesAndIssuedFromTheLots) {
     EXPECT_EQ(card_quantity("B"), 4);
     EXPECT_EQ(zdjete_total(), 0);
     EXPECT_FALSE(journal_left());
+}
+
+// A buyer the import adds takes the code after the enterprise's highest (another enterprise's
+// higher code aside) and is a new customer for the suite's other modules: it carries the
+// new-record mark (2) as every customer the register adds, and no exchange mark.
+TEST_F(ImportSales, ABuyerTheImportAddsTakesTheNextCodeAndTheNewRecordMark) {
+    add("kontrahe", {{"przeds", Value("0001")},
+                     {"kontrahent", Value(platform::str(123, 6))},
+                     {"skrot", Value("INNY")},
+                     {"nazwa", Value("Inny odbiorca")}});
+    add("kontrahe", {{"przeds", Value("0002")},
+                     {"kontrahent", Value(platform::str(900, 6))},
+                     {"skrot", Value("OBCY")},
+                     {"nazwa", Value("Odbiorca innej firmy")}});
+    read_file({invoice({{"A", "1", "10.00", "10.00", "2.30"}}, "10.00", "2.30")});
+    on_document(1, "FV");
+    std::string opis;
+    bool okdok = false;
+    ASSERT_TRUE(post(1, kInvoice, opis, okdok));
+    ASSERT_TRUE(okdok) << opis;
+    const std::vector<uint32_t> added = where("kontrahe", "skrot", "ODBIORCA");
+    ASSERT_EQ(added.size(), 1u);
+    db::WorkArea& k = area("kontrahe");
+    k.go_to(added[0]);
+    EXPECT_EQ(db::field_text(k, "kontrahent"), "   124");
+    EXPECT_EQ(db::field_text(k, "przeds"), "0001");
+    EXPECT_DOUBLE_EQ(db::field_num(k, "imp_status"), 2);
+    EXPECT_EQ(platform::alltrim(db::field_text(k, "stat_kwar")), "");
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek")[0]);
+    EXPECT_EQ(db::field_text(n, "kontrahent"), "   124");
 }
 
 // A refused line ends the document: nothing is written and nothing stays taken off stock,
@@ -555,6 +588,19 @@ TEST_F(ImportSales, ValuesTooLongForTheirFieldsRefuseTheInvoiceByName) {
         {with(">ODBIORCA<", ">" + std::string(200, 'O') + "<"),
          "Wartosc elementu SkrotNazwy dluzsza niz pole skrot (200 > "},
         {with(">ODBIORCA<", "><"), "Pusty skrot nazwy kontrahenta (Kupujacy)"},
+        // The footer's texts: the payment form (30), the authorised person (50), the remarks
+        // (40) of the header.
+        {with("</Stopka>", x_block("FormaPlatnosci", std::string(31, 'P')) + "</Stopka>"),
+         "Wartosc elementu FormaPlatnosci dluzsza niz pole forma_plat (31 > 30)"},
+        {with("</Stopka>", x_block("OsobaUprawniona", std::string(51, 'O')) + "</Stopka>"),
+         "Wartosc elementu OsobaUprawniona dluzsza niz pole osoba (51 > 50)"},
+        {with("</Stopka>", x_block("Uwagi", std::string(41, 'U')) + "</Stopka>"),
+         "Wartosc elementu Uwagi dluzsza niz pole uwagi (41 > 40)"},
+        // The header's numbers: the discount (999.99 at most) and the book column (99).
+        {with("</Naglowek>", x_block("ProcentBonifikaty", "1000") + "</Naglowek>"),
+         "Niepoprawna wartosc pola ProcentBonifikaty naglowka"},
+        {with("</Naglowek>", x_block("KolumnaKsiegi", "100") + "</Naglowek>"),
+         "Niepoprawna wartosc pola KolumnaKsiegi naglowka"},
     };
     const size_t customers = live("kontrahe").size();
     for (const Case& c : cases) {
@@ -575,6 +621,23 @@ TEST_F(ImportSales, ValuesTooLongForTheirFieldsRefuseTheInvoiceByName) {
 
 // The own number of a document goes up to 999999, the width of its field: one above is refused
 // before anything is taken off stock.
+// With the setting that takes the source document's description for the remarks, a
+// description longer than the remarks' field (40) refuses the document by name, as a footer's
+// remarks would; the footer's own remarks then play no part.
+TEST_F(ImportSales, ASourceDescriptionTooLongForTheRemarksRefusesTheDocument) {
+    set("vxml_infod", Value(true));
+    set("cDokPierw", Value("Fv  " + std::string(30, '7') + " 14.03.2024"));
+    read_file({invoice({{"A", "1", "10.00", "10.00", "2.30"}}, "10.00", "2.30")});
+    on_document(1, "FV");
+    std::string opis;
+    bool okdok = true;
+    EXPECT_TRUE(post(1, kInvoice, opis, okdok));
+    EXPECT_FALSE(okdok);
+    EXPECT_EQ(opis, "Niezaimportowany|Opis dokumentu zrodlowego dluzszy niz pole uwagi (45 > 40)|");
+    EXPECT_TRUE(live("naglowek").empty());
+    EXPECT_EQ(zdjete_total(), 0);
+}
+
 TEST_F(ImportSales, TheDocumentNumberEndsAt999999) {
     struct Case {
         const char* number;
@@ -671,6 +734,70 @@ TEST_F(ImportSales, ACurrencyInvoicesZlotyTotalsAreItsRatesTurnedOneAtATime) {
 
 // A customer order moves no stock; it reserves its goods only when its conversion asks for it
 // ("Rez=TAK" after the kind): the goods card's reservation and the order's reservation record.
+// A buyer is matched or added only under the lock of the whole customer table: while another
+// station holds it the document is refused by name, no customer is added and nothing is taken
+// off stock; once the station lets go the same document is posted with its buyer added once.
+TEST_F(ImportSales, ACustomerTableAnotherStationHoldsRefusesTheDocument) {
+    const std::string doc = invoice({{"A", "1", "10.00", "10.00", "2.30"}}, "10.00", "2.30");
+    const size_t customers = live("kontrahe").size();
+    {
+        zel_test::ShortLockWait quick;
+        zel_test::StationHoldingTable other(area("kontrahe").table().path());
+        ASSERT_TRUE(other.locked());
+        read_file({doc});
+        on_document(1, "FV");
+        std::string opis;
+        bool okdok = true;
+        EXPECT_TRUE(post(1, kInvoice, opis, okdok));
+        EXPECT_FALSE(okdok);
+        EXPECT_EQ(opis, "Niezaimportowany|Nie mozna zablokowac bazy kontrahentow|");
+        EXPECT_EQ(live("kontrahe").size(), customers);
+        EXPECT_TRUE(live("naglowek").empty());
+        EXPECT_EQ(zdjete_total(), 0);
+        platform::tk::ie_destroy();
+    }
+    read_file({doc});
+    on_document(1, "FV");
+    std::string opis;
+    bool okdok = false;
+    ASSERT_TRUE(post(1, kInvoice, opis, okdok));
+    ASSERT_TRUE(okdok) << opis;
+    EXPECT_EQ(where("kontrahe", "skrot", "ODBIORCA").size(), 1u);
+    EXPECT_EQ(live("naglowek").size(), 1u);
+}
+
+// An order does not move stock, so its quantities are not held against the stock on hand: an
+// order of 12 where the card holds 10 is posted whole and takes nothing off.
+TEST_F(ImportSales, AnOrderAboveTheStockOnHandIsPostedAndTakesNothing) {
+    const std::string header = x_block("SymbolDokumentu", "Zm") + x_field("NumerWlasciwyDok", "6") +
+                               x_field("DataDokumentu", "14.03.2024") +
+                               x_field("NumerDokumentu", "ZM 6/2024") + x_block("Status", "1") +
+                               buyer();
+    read_file({document(
+        "ZA", 12,
+        x_node("Naglowek", header) +
+            x_node("Tabela-pozycje", lines_of({{"A", "12", "10", "120", "27.60"}})) +
+            x_node("Stopka", x_field("WartoscNETTO", "120") + x_field("WartoscVAT", "27.60")))});
+    on_document(1, "ZA");
+    std::string opis;
+    bool okdok = false;
+    ASSERT_TRUE(post(203, "ZA ZA Zm ", opis, okdok));
+    ASSERT_TRUE(okdok) << opis;
+    EXPECT_EQ(opis.substr(0, 13), "Zaimportowany") << opis;
+    const std::vector<uint32_t> heads = where("naglowek", "dokument", "Zm");
+    ASSERT_EQ(heads.size(), 1u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(heads[0]);
+    const std::vector<uint32_t> lines =
+        where("pozycje", "odnosnik", platform::alltrim(db::field_text(n, "odnosnik")));
+    ASSERT_EQ(lines.size(), 1u);
+    db::WorkArea& p = area("pozycje");
+    p.go_to(lines[0]);
+    EXPECT_DOUBLE_EQ(db::field_num(p, "ilosc"), 12);
+    EXPECT_EQ(card_quantity("A"), 10);
+    EXPECT_EQ(zdjete_total(), 0);
+}
+
 TEST_F(ImportSales, CustomerOrderIsWrittenWithoutMovingStock) {
     if (!db::areas().find("zamow")) {
         ASSERT_TRUE(db::_open_set("ZAMOW", ""));

@@ -1428,10 +1428,12 @@ TEST_F(VxmlImport, TheProgramsOwnFileComesBackAsItWentOut) {
             added = k.recno();
     ASSERT_NE(added, 0u);
     k.go_to(added);
-    // The party's section gives the name as the full name and carries no country code.
-    EXPECT_EQ(
-        differing(buyer_before, record_of(k), {"KONTRAHENT", "SKROT", "NAZWAPELNA", "KOD_KRAJU"}),
-        std::vector<std::string>{});
+    // The party's section gives the name as the full name and carries no country code; the
+    // added customer is new to the suite's other modules.
+    EXPECT_EQ(differing(buyer_before, record_of(k),
+                        {"KONTRAHENT", "SKROT", "NAZWAPELNA", "KOD_KRAJU", "IMP_STATUS"}),
+              std::vector<std::string>{});
+    EXPECT_DOUBLE_EQ(db::field_num(k, "imp_status"), 2);
     // The card, refreshed from the file.
     s.go_to(card);
     // The quantity on hand is the stock's: the document was issued twice.
