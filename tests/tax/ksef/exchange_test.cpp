@@ -1303,6 +1303,49 @@ TEST_F(ExchangeTest, AReadingRegistersNewFilesWhileAnotherStationCopiesOne) {
     o.Destroy();
 }
 
+// A row another station copied while this one stood on it (its copy saved and the row marked
+// since this station read it) is asked about as a copy made before: the mark is read as stored
+// once the row is held, so the invoice is not received twice without a word.
+TEST_F(ExchangeTest, ARowCopiedAtAnotherStationMeanwhileIsAskedAboutBeforeItIsCopiedAgain) {
+    const std::string k1 = "5260250274-20260304-0102030405AB-01";
+    lay_received("purchase1.xml", k1 + ".xml", nip_digits);
+    tax::ksef_imp::TKSF_IMP o(true);
+    ASSERT_TRUE(o.OpenSet());
+    platform::term::keyboard("\r");
+    ASSERT_TRUE(o.XMLe2Baza());
+    db::WorkArea& k = area("ksef_imp");
+    k.set_order(4);
+    ASSERT_TRUE(k.seek(Value(k1)));
+    ASSERT_EQ(db::field_num(k, "status"), 0);  // as the browse shows it
+    const uint32_t row = k.recno();
+    const std::string path = k.table().path();
+    {
+        zel_test::StationHolding other([path, row] {
+            db::areas().close_all();
+            const int n = db::areas().open(path, "other", {}, 0, true);
+            db::WorkArea& w = *db::areas().area(n);
+            w.go_to(row);
+            if (!w.table().lock_record(row)) return false;
+            db::put_field(w, "status", Value(1));
+            db::put_field(w, "modul", Value("S"));
+            w.table().flush_record();
+            w.table().unlock_record(row);
+            return true;
+        });
+        ASSERT_TRUE(other.held());
+    }
+    std::string said;
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ESC);
+    EXPECT_FALSE(o.Kop2Ewi());
+    EXPECT_EQ(keys.pending(), 0u);
+    EXPECT_NE(said.find("Mimo to chcesz go skopiować ponownie?"), std::string::npos) << said;
+    k.go_to(row);
+    EXPECT_EQ(db::field_num(k, "status"), 1);
+    EXPECT_FALSE(k.table().record_locked(row));
+    o.Destroy();
+}
+
 // A sale (the enterprise is Podmiot1) is registered with the buyer's identifier: its NIP without
 // separators, its EU country code followed by its EU VAT number, its other identifier as given,
 // or none; with the buyer's first address line, or none when it gives no address.
