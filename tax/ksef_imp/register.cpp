@@ -694,11 +694,13 @@ bool TKSF_IMP::Kop2Ewi() {
     scope.declare("_oz_SW_MPP", Value(""));
     scope.declare("_oz_dow_dok", Value(""));
     db::WorkArea& k = area("ksef_imp");
-    if (db::field_num(k, "status") > 0 &&
-        !tk::decyzja(
+    auto again = [] {
+        return tk::decyzja(
             false, Value(pm("Mimo to chcesz go skopiowac` ponownie?")), 0, 0,
-            Value::array({Value(pm("Dokument byl` jux` skopiowany do baz programu VORNA."))})))
-        return false;
+            Value::array({Value(pm("Dokument byl` jux` skopiowany do baz programu VORNA."))}));
+    };
+    const bool asked = db::field_num(k, "status") > 0;
+    if (asked && !again()) return false;
     db::AreaGuard g(k.number());
     if (!db::semaf_t(true)) return false;
     struct Semaphore {
@@ -718,6 +720,8 @@ bool TKSF_IMP::Kop2Ewi() {
             db::_db_unlock(1);
         }
     } unlock{k.number(), row};
+    // The row as stored once held: another station may have copied it since this one read it.
+    if (!asked && db::field_num(k, "status") > 0 && !again()) return false;
     const std::string plik = alltrim(db::field_text(k, "plik_xml"));
     std::string reason, detail;
     auto doc = read_fa3_file(sciezkaImp + plik, reason, &detail);
