@@ -1265,6 +1265,29 @@ TEST_F(ExchangeTest, TheNoteTypedInTheReceivedInvoicesBrowseIsWritten) {
     }
 }
 
+// A letter typed in the received e-invoices' browse that begins no row's key finds nothing and
+// the browse stays open on its first row: it is not closed as if the register were empty.
+TEST_F(ExchangeTest, ATypedSearchThatFindsNothingLeavesTheReceivedBrowseOpen) {
+    const std::string k1 = "5260250274-20260304-0102030405AB-01";
+    lay_received("purchase1.xml", k1 + ".xml", nip_digits);
+    tax::ksef_imp::TKSF_IMP o(true);
+    ASSERT_TRUE(o.OpenSet());
+    platform::term::keyboard("\r");
+    ASSERT_TRUE(o.XMLe2Baza());
+    std::string said;
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.type("Q")
+        .action([&] { said = platform::term::screen_text(); })
+        .key(platform::term::K_ESC);  // the browse left
+    EXPECT_TRUE(o.PrzeglDoki());
+    EXPECT_EQ(keys.pending(), 0u);
+    EXPECT_EQ(said.find("Brak zaimportowanych dokumentów w katalogu IMPORT."), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("FV 1/03/2025"), std::string::npos) << said;
+    EXPECT_FALSE(platform::memvar::log("znaleziony"));
+    o.Destroy();
+}
+
 // While another station copies a received e-invoice (it holds that row's lock for the whole
 // editing), a reading still registers the new files: a row is appended with its own lock.
 TEST_F(ExchangeTest, AReadingRegistersNewFilesWhileAnotherStationCopiesOne) {
