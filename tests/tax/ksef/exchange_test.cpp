@@ -1978,6 +1978,63 @@ TEST_F(ExchangeTest, ReceivedLinesAreReadPricedAndCopied) {
     EXPECT_FALSE(fs::exists(fs::current_path() / (table + ".dbf")));
 }
 
+// A station killed before any change to a file while it copies the received lines leaves the
+// stock table whole: the lot made for a line's price is there with its goods and names, or not
+// at all, never a blank record.
+TEST_F(ExchangeTest, KilledWhileReceivedLinesAreCopiedTheStockHoldsNoBlankRecord) {
+    const std::string file = "5260250274-20260304-0102030405AB-01.xml";
+    lay_received("purchase1.xml", file, nip_digits);
+    db::WorkArea& s = area("stan_mag");
+    s.set_order(4);
+    ASSERT_TRUE(
+        s.seek(Value(platform::text::_pl("00011"
+                                         "11" +
+                                         material + platform::str(magazyn, 3)))));
+    set(s, {{"kodpaskowy", Value("5900000000017")}});
+    const std::string card_name = db::field_text(s, "nazwa_mat");
+    const platform::suite::TableSchema* ts = platform::suite::find_schema("TYMCZAS");
+    ASSERT_NE(ts, nullptr);
+    platform::suite::create_table(dir, *ts);
+    db::areas().close_all();
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.child = [&](int n) {
+        if (!db::_open_set("STAN_MAG", "") || !db::_open_local(dir, "TYMCZAS.dbf", "TYMCZAS", "E"))
+            return false;
+        tax::pozyksef::TPOZYKSEF o(file);
+        if (!o.ZrobTmp() || !o.OdczytajXML()) return false;
+        db::WorkArea& p = area("pozyksef");
+        for (p.go_top(); !p.eof(); p.skip(1)) {
+            db::put_field(p, "material", Value(material));
+            db::put_field(p, "magazyn", Value(magazyn, 3, 0));
+            p.table().flush_record();
+        }
+        zel_test::die_at_file_change(n);
+        return o.Kopiuj();
+    };
+    int lots_seen = 0;
+    loop.check = [&](const zel_test::KillRun&) {
+        ASSERT_TRUE(db::_open_set("STAN_MAG", ""));
+        db::WorkArea& m = area("stan_mag");
+        for (uint32_t r = 1; r <= m.table().record_count(); ++r) {
+            m.go_to(r);
+            if (m.table().deleted()) continue;
+            SCOPED_TRACE(r);
+            EXPECT_EQ(db::field_text(m, "przeds"), "0001");
+            EXPECT_FALSE(platform::alltrim(db::field_text(m, "material")).empty());
+            if (db::field_text(m, "filt") == "0 " && db::field_text(m, "material") == material &&
+                (db::field_num(m, "cena") == 4.25 || db::field_num(m, "cena") == 12.50)) {
+                ++lots_seen;
+                EXPECT_EQ(db::field_text(m, "nazwa_mat"), card_name);
+                EXPECT_EQ(db::field_num(m, "magazyn"), magazyn);
+            }
+        }
+        db::areas().close_all();
+    };
+    EXPECT_GE(zel_test::kill_at_every_point(loop), 2);
+    EXPECT_GT(lots_seen, 0);
+}
+
 // A line's goods are found by its whole GTIN among the goods cards' barcodes: a GTIN that is only
 // the beginning of a card's barcode (or a barcode that is only the beginning of the GTIN) names
 // no goods, and the line waits for the operator's choice.
