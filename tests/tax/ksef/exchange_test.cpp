@@ -2292,6 +2292,30 @@ struct PickerInstalled {
 // A line number typed stands on that line; Del removes it and lowers the totals by its value
 // and its VAT, each rounded: line 2 (2 x 12.50 = 25.00 at 23 %, 5.75) out of 42.00 net and 9.66
 // VAT leaves 17.00 and 3.91, and line 1 alone.
+// Removing the last line of a received e-invoice ends its lines' browse with "Brak pozycji dla
+// dokumentu!" and gives up the document: nothing to copy, totals 0.
+TEST_F(ExchangeTest, RemovingEveryReceivedLineEndsTheBrowseWithoutADocument) {
+    const std::string file = "5260250274-20260304-0102030405AB-01.xml";
+    lay_received("purchase1.xml", file, nip_digits);
+    tax::pozyksef::TPOZYKSEF o(file);
+    ASSERT_TRUE(o.ZrobTmp());
+    ASSERT_TRUE(o.OdczytajXML());
+    std::string said;
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.key(platform::term::K_DEL)
+        .key(platform::term::K_DEL)
+        .action([&] { said = platform::term::screen_text(); })
+        .key(platform::term::K_ENTER);  // the note read
+    EXPECT_FALSE(o.ShPozy(9, 2, 17, 77, "FV 1/03/2025"));
+    const size_t left = keys.pending();
+    if (left) platform::term::install_virtual();
+    EXPECT_EQ(left, 0u);
+    EXPECT_NE(said.find("Brak pozycji dla dokumentu!"), std::string::npos) << said;
+    EXPECT_NEAR(o.suma(), 0, 0.001);
+    EXPECT_NEAR(o.podatek(), 0, 0.001);
+    o.Destroy();
+}
+
 TEST_F(ExchangeTest, ALineFoundByItsNumberIsRemovedWithItsValueAndVat) {
     const std::string file = "5260250274-20260304-0102030405AB-01.xml";
     lay_received("purchase1.xml", file, nip_digits);
