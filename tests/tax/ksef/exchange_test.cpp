@@ -1369,6 +1369,48 @@ TEST_F(ExchangeTest, ARowCopiedAtAnotherStationMeanwhileIsAskedAboutBeforeItIsCo
     o.Destroy();
 }
 
+// Two readings at once may each register a received file (its KSeF number twice): once the
+// one row is copied, the copy of the other asks as a copy made before, so the invoice is not
+// received twice without a word.
+TEST_F(ExchangeTest, TheSecondRowOfAKsefNumberCopiedBeforeIsAskedAbout) {
+    const std::string k1 = "5260250274-20260304-0102030405AB-01";
+    lay_received("purchase1.xml", k1 + ".xml", nip_digits);
+    tax::ksef_imp::TKSF_IMP o(true);
+    ASSERT_TRUE(o.OpenSet());
+    platform::term::keyboard("\r");
+    ASSERT_TRUE(o.XMLe2Baza());
+    db::WorkArea& k = area("ksef_imp");
+    k.set_order(4);
+    ASSERT_TRUE(k.seek(Value(k1)));
+    const uint32_t first = k.recno();
+    // The other reading's row: the same record again, appended.
+    db::AreaGuard g(k.number());
+    const Value fields = db::read_rekord();
+    ASSERT_TRUE(db::_appe_blan());
+    ASSERT_TRUE(db::write_rekord(fields));
+    k.table().flush_record();
+    db::_db_unlock(1);
+    const uint32_t second = k.recno();
+    ASSERT_NE(first, second);
+    k.go_to(first);
+    db::_rec_lock();
+    db::put_field(k, "status", Value(1));
+    db::put_field(k, "modul", Value("S"));
+    k.table().flush_record();
+    db::_db_unlock(1);
+    k.go_to(second);
+    ASSERT_EQ(db::field_num(k, "status"), 0);
+    std::string said;
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ESC);
+    EXPECT_FALSE(o.Kop2Ewi());
+    EXPECT_EQ(keys.pending(), 0u);
+    EXPECT_NE(said.find("Mimo to chcesz go skopiować ponownie?"), std::string::npos) << said;
+    EXPECT_EQ(k.recno(), second);
+    EXPECT_EQ(db::field_num(k, "status"), 0);
+    o.Destroy();
+}
+
 // A sale (the enterprise is Podmiot1) is registered with the buyer's identifier: its NIP without
 // separators, its EU country code followed by its EU VAT number, its other identifier as given,
 // or none; with the buyer's first address line, or none when it gives no address.
