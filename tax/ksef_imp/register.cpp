@@ -687,6 +687,25 @@ bool kop_dok(const std::string& kontrahent, const std::string& nr_dowodu, Date d
     return saved_doc;
 }
 
+namespace {
+
+// Whether the register row (current, held) or another live row of its KSeF number was copied.
+bool copied_before(db::WorkArea& k, uint32_t row) {
+    if (db::field_num(k, "status") > 0) return true;
+    const std::string nr = db::field_text(k, "nr_ksef");
+    bool copied = false;
+    {
+        db::KeepArea keep(&k, db::KeepArea::kAll);
+        k.set_order(4);
+        for (k.seek(Value(nr)); !k.eof() && db::field_text(k, "nr_ksef") == nr; k.skip(1))
+            if (k.recno() != row && db::field_num(k, "status") > 0) copied = true;
+    }
+    k.go_to(row);
+    return copied;
+}
+
+}  // namespace
+
 bool TKSF_IMP::Kop2Ewi() {
     tk::ColourSetGuard colours{Value(38)};
     memvar::PrivateScope scope;
@@ -720,8 +739,9 @@ bool TKSF_IMP::Kop2Ewi() {
             db::_db_unlock(1);
         }
     } unlock{k.number(), row};
-    // The row as stored once held: another station may have copied it since this one read it.
-    if (!asked && db::field_num(k, "status") > 0 && !again()) return false;
+    // The row as stored once held: another station may have copied it since this one read it,
+    // or copied the row of the same KSeF number that two readings at once both appended.
+    if (!asked && copied_before(k, row) && !again()) return false;
     const std::string plik = alltrim(db::field_text(k, "plik_xml"));
     std::string reason, detail;
     auto doc = read_fa3_file(sciezkaImp + plik, reason, &detail);
