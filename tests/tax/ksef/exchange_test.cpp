@@ -34,6 +34,8 @@
 #include "tax/ksef_viewer.h"
 #include "tax/pozyksef/pozyksef.h"
 #include "tax/qrcerty/qrcerty.h"
+#include "documents/editors.h"
+#include "warehouse/warehouse.h"
 #include "tests/platform/fs/tmpdir.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/lock_wait.h"
@@ -1408,6 +1410,51 @@ TEST_F(ExchangeTest, TheSecondRowOfAKsefNumberCopiedBeforeIsAskedAbout) {
     EXPECT_NE(said.find("Mimo to chcesz go skopiować ponownie?"), std::string::npos) << said;
     EXPECT_EQ(k.recno(), second);
     EXPECT_EQ(db::field_num(k, "status"), 0);
+    o.Destroy();
+}
+
+// The copy hands the editor a purchase (operation "4") of the seller with the invoice's file,
+// number, date and KSeF number; a document saved there marks the row copied by this program
+// (status 1, module "S"), one given up leaves the row as it was.
+TEST_F(ExchangeTest, AReceivedRowIsMarkedCopiedOnlyWhenItsPurchaseIsSaved) {
+    const std::string k1 = "5260250274-20260304-0102030405AB-01";
+    lay_received("purchase1.xml", k1 + ".xml", nip_digits);
+    tax::ksef_imp::TKSF_IMP o(true);
+    ASSERT_TRUE(o.OpenSet());
+    platform::term::keyboard("\r");
+    ASSERT_TRUE(o.XMLe2Baza());
+    db::WorkArea& k = area("ksef_imp");
+    k.set_order(4);
+    ASSERT_TRUE(k.seek(Value(k1)));
+    const uint32_t row = k.recno();
+    static bool saves = false;
+    static warehouse::ObrotyArgs seen;
+    documents::above::obroty_run.install([](warehouse::ObrotyArgs& a) {
+        seen = a;
+        return saves;
+    });
+    struct Back {
+        ~Back() { documents::above::obroty_run.install(warehouse::obroty_run); }
+    } back;
+    for (const bool saved : {false, true}) {
+        SCOPED_TRACE(saved);
+        saves = saved;
+        seen = {};
+        k.go_to(row);
+        EXPECT_EQ(o.Kop2Ewi(), saved);
+        EXPECT_EQ(seen.operacja, "4");
+        ASSERT_TRUE(seen.DaneKSeF.is_array());
+        const platform::Array& d = seen.DaneKSeF.arr();
+        ASSERT_GE(d.size(), 4u);
+        EXPECT_EQ(d[0].as_str(), k1 + ".xml");
+        EXPECT_EQ(platform::alltrim(d[1].as_str()), "FV 1/03/2025");
+        EXPECT_EQ(d[2].date(), platform::make_date(2026, 3, 4));
+        EXPECT_EQ(platform::alltrim(d[3].as_str()), k1);
+        k.go_to(row);
+        EXPECT_EQ(db::field_num(k, "status"), saved ? 1 : 0);
+        EXPECT_EQ(platform::alltrim(db::field_text(k, "modul")), saved ? "S" : "");
+        EXPECT_FALSE(k.table().record_locked(row));
+    }
     o.Destroy();
 }
 
