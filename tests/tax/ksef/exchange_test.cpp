@@ -1290,6 +1290,46 @@ TEST_F(ExchangeTest, ATypedSearchThatFindsNothingLeavesTheReceivedBrowseOpen) {
     o.Destroy();
 }
 
+// Ctrl+Del deletes every purchase row issued in the period chosen, its last day included,
+// together with its file; the purchase issued after the period and the sale stay.
+TEST_F(ExchangeTest, ThePeriodDeletionTakesThePurchasesOfThePeriodWithTheirFiles) {
+    const struct {
+        const char* source;
+        const char* ksef;
+    } files[] = {{"purchase_corrected.xml", "7740001454-20260301-0A0B0C0D0E0F-13"},
+                 {"purchase_vat5.xml", "7740001454-20260302-0A0B0C0D0E0F-11"},
+                 {"purchase_eur.xml", "7740001454-20260303-0A0B0C0D0E0F-12"},
+                 {"sale3.xml", "1111111111-20260304-000000000000-03"}};
+    for (const auto& f : files) lay_received(f.source, std::string(f.ksef) + ".xml", nip_digits);
+    tax::ksef_imp::TKSF_IMP o(true);
+    ASSERT_TRUE(o.OpenSet());
+    platform::term::keyboard("\r");
+    ASSERT_TRUE(o.XMLe2Baza());
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.key(platform::term::K_CTRL_DEL)
+        .key(platform::term::K_ENTER)  // from 01.03.2026, the first purchase's date
+        .key(platform::term::K_CTRL_Y)
+        .type("02032026")
+        .key(platform::term::K_CTRL_W)
+        .key(platform::term::K_ENTER)  // "Chcesz usunąć pozycje z wybranego okresu?" yes
+        .key(platform::term::K_ESC);   // the browse left
+    EXPECT_TRUE(o.PrzeglDoki());
+    const size_t left = keys.pending();
+    if (left) platform::term::install_virtual();
+    EXPECT_EQ(left, 0u);
+    db::WorkArea& k = area("ksef_imp");
+    k.set_order(4);
+    const std::string folder = tax::ksef_files::import_folder();
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.ksef);
+        const bool gone = std::string(f.source) == "purchase_corrected.xml" ||
+                          std::string(f.source) == "purchase_vat5.xml";
+        EXPECT_EQ(k.seek(Value(std::string(f.ksef))) && !k.table().deleted(), !gone);
+        EXPECT_EQ(fs::exists(fs::path(folder) / (std::string(f.ksef) + ".xml")), !gone);
+    }
+    o.Destroy();
+}
+
 // While another station copies a received e-invoice (it holds that row's lock for the whole
 // editing), a reading still registers the new files: a row is appended with its own lock.
 TEST_F(ExchangeTest, AReadingRegistersNewFilesWhileAnotherStationCopiesOne) {
