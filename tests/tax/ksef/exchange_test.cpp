@@ -1498,6 +1498,69 @@ TEST_F(ExchangeTest, AReceivedRowIsMarkedCopiedOnlyWhenItsPurchaseIsSaved) {
     o.Destroy();
 }
 
+// A received e-invoice whose purchase is in the program already (its header carries the KSeF
+// number) is asked about before it is copied, though its register row says not copied: the
+// row of a file the receiver left again after the copied rows were removed, or of a station
+// killed between the save and the row's mark.
+TEST_F(ExchangeTest, AnInvoiceWhosePurchaseIsSavedIsAskedAboutThoughItsRowIsNew) {
+    const std::string k1 = "5260250274-20260304-0102030405AB-01";
+    lay_received("purchase1.xml", k1 + ".xml", nip_digits);
+    tax::ksef_imp::TKSF_IMP o(true);
+    ASSERT_TRUE(o.OpenSet());
+    platform::term::keyboard("\r");
+    ASSERT_TRUE(o.XMLe2Baza());
+    db::WorkArea& k = area("ksef_imp");
+    k.set_order(4);
+    ASSERT_TRUE(k.seek(Value(k1)));
+    const uint32_t row = k.recno();
+    // The editor stand-in saves the purchase's header as the editor does: the supplier and the
+    // KSeF number.
+    static int runs = 0;
+    documents::above::obroty_run.install([](warehouse::ObrotyArgs& a) {
+        ++runs;
+        db::WorkArea& n = *db::areas().find("naglowek");
+        db::AreaGuard g(n.number());
+        db::NewRecord h(n.table());
+        h.put("przeds", Value("0001"));
+        h.put("zaklad", Value("1"));
+        h.put("dokument", Value("Pz"));
+        h.put("kontrahent", a.cKontr);
+        h.put("nr_ksef", a.DaneKSeF.arr()[3]);
+        if (!db::_appe_image(h.image())) return false;
+        n.table().flush_record();
+        db::_db_unlock(1);
+        return true;
+    });
+    struct Back {
+        ~Back() { documents::above::obroty_run.install(warehouse::obroty_run); }
+    } back;
+    runs = 0;
+    ASSERT_TRUE(o.Kop2Ewi());
+    ASSERT_EQ(runs, 1);
+    // The row as a new reading of the same file makes it.
+    k.go_to(row);
+    {
+    db::AreaGuard g(k.number());
+    ASSERT_TRUE(db::_rec_lock());
+    db::put_field(k, "status", Value(0));
+    db::put_field(k, "modul", Value(""));
+    k.table().flush_record();
+    db::_db_unlock(1);
+    }
+    std::string said;
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ESC);
+    k.go_to(row);
+    EXPECT_FALSE(o.Kop2Ewi());
+    EXPECT_EQ(keys.pending(), 0u);
+    EXPECT_EQ(runs, 1);
+    EXPECT_NE(said.find("Mimo to chcesz go skopiować ponownie?"), std::string::npos) << said;
+    k.go_to(row);
+    EXPECT_EQ(db::field_num(k, "status"), 0);
+    EXPECT_FALSE(k.table().record_locked(row));
+    o.Destroy();
+}
+
 // A sale (the enterprise is Podmiot1) is registered with the buyer's identifier: its NIP without
 // separators, its EU country code followed by its EU VAT number, its other identifier as given,
 // or none; with the buyer's first address line, or none when it gives no address.
