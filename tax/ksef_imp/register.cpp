@@ -706,6 +706,29 @@ bool copied_before(db::WorkArea& k, uint32_t row) {
 
 }  // namespace
 
+namespace {
+
+// Whether a document of the supplier in the branch carries the KSeF number.
+bool saved_from(const std::string& kontrahent, const std::string& nr_ksef) {
+    const std::string nr = alltrim(nr_ksef);
+    if (nr.empty()) return false;
+    OpenForLookup headers("NAGLOWEK");
+    db::WorkArea* n = db::areas().find("naglowek");
+    if (!n) return false;
+    db::KeepArea keep(n, db::KeepArea::kOrderRecord);
+    n->set_order(5);
+    const std::string branch = suite::przeds() + suite::zaklad();
+    for (n->seek(Value(branch + kontrahent), true); !n->eof(); n->skip(1)) {
+        if (db::field_text(*n, "przeds") + db::field_text(*n, "zaklad") != branch ||
+            db::field_text(*n, "kontrahent") != kontrahent)
+            break;
+        if (alltrim(db::field_text(*n, "nr_ksef")) == nr) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool TKSF_IMP::Kop2Ewi() {
     tk::ColourSetGuard colours{Value(38)};
     memvar::PrivateScope scope;
@@ -741,7 +764,8 @@ bool TKSF_IMP::Kop2Ewi() {
     } unlock{k.number(), row};
     // The row as stored once held: another station may have copied it since this one read it,
     // or copied the row of the same KSeF number that two readings at once both appended.
-    if (!asked && copied_before(k, row) && !again()) return false;
+    const bool asked_after_lock = !asked && copied_before(k, row);
+    if (asked_after_lock && !again()) return false;
     const std::string plik = alltrim(db::field_text(k, "plik_xml"));
     std::string reason, detail;
     auto doc = read_fa3_file(sciezkaImp + plik, reason, &detail);
@@ -764,6 +788,10 @@ bool TKSF_IMP::Kop2Ewi() {
     const std::string kontrahent = db::field_text(area("kontrahe"), "kontrahent");
     DaneXml d;
     if (!DaneZXML(plik, d)) return true;
+    // A purchase made from this invoice before, whatever its row says: the receiver may have
+    // left the file again after the copied rows were removed, or a station died between the
+    // save and the row's mark.
+    if (!asked && !asked_after_lock && saved_from(kontrahent, d.nr_ksef) && !again()) return false;
     k.go_to(row);
     return kop_dok(kontrahent, d.nr_dowodu, d.data_wyst, d.nr_ksef, d.forma_plat, fa_korygowana(f));
 }
