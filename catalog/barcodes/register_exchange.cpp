@@ -71,6 +71,20 @@ bool seek_card(db::WorkArea& stan, const std::string& material, double mag) {
     return stan.seek(Value(text::_pl(branch() + "11" + padr(material, 13) + str(mag, 3, 0))));
 }
 
+// With PLU numbers kept per warehouse a register serves the goods of its own warehouse (the
+// `magazyn` of the chosen FISK_URZ record): the same PLU in another warehouse names other
+// goods, so goods of another warehouse go into none of its files. 0 when the goods of every
+// warehouse go (PLUs kept for the branch, or a register that names no warehouse).
+double served_warehouse() {
+    if (!memvar::log("p_unik_plu")) return 0;
+    db::WorkArea* urz = area("fisk_urz");
+    return urz && !urz->eof() ? db::field_num(*urz, "magazyn") : 0;
+}
+bool of_another_warehouse(double mag) {
+    const double served = served_warehouse();
+    return served > 0 && mag != served;
+}
+
 std::string plu5(const std::string& plu) {
     return plu.size() < 5 ? padl(plu, 5, '0') : plu;
 }
@@ -305,6 +319,7 @@ bool kody2plik(const std::vector<uint32_t>& list, int rodz, std::string& filenam
             if (rodz == 2 && !db::field_value(*k, "przeslany").as_log()) continue;
             const std::string mat = db::field_text(*k, "material");
             const double mag = db::field_num(*k, "magazyn");
+            if (of_another_warehouse(mag)) continue;
             if (!seek_card(*s, mat, mag)) {
                 if (!go_on_without_card(event, alltrim(mat), mag)) {
                     ok = false;
@@ -368,6 +383,10 @@ bool kastowkody(const std::vector<uint32_t>& list, std::string& filename, bool p
         double done = 0;
         for (uint32_t r : list) {
             s->go_to(r);
+            if (of_another_warehouse(db::field_num(*s, "magazyn"))) {
+                tk::goprogres(++done, static_cast<double>(list.size()));
+                continue;
+            }
             const std::string plu = db::field_text(*s, "plu");
             const std::string mat = alltrim(db::field_text(*s, "material"));
             const std::string mag = alltrim(str(db::field_num(*s, "magazyn"), 3, 0));
@@ -512,7 +531,8 @@ bool wrong_register() {
 // PKODY2PLIK(list, nRodzRek, @filename, co): the Posnet code file of "12" or "13": one line per
 // PLU, its codes joined by ";" (for "12", on request, the goods' main barcode first).
 bool pkody2plik(const std::vector<uint32_t>& list, int rodz, std::string& filename,
-                const std::string& co) {
+                const std::string& co, std::vector<uint32_t>& written) {
+    written.clear();
     int event = 0;
     if (!codes_to_send(list, rodz, filename, event)) return false;
     db::WorkArea* k = area("kodykres");
@@ -534,6 +554,8 @@ bool pkody2plik(const std::vector<uint32_t>& list, int rodz, std::string& filena
         db::KeepArea keep_k(k, db::KeepArea::kRecord);
         for (uint32_t r : list) {
             k->go_to(r);
+            if (of_another_warehouse(db::field_num(*k, "magazyn"))) continue;
+            written.push_back(r);
             const std::string plu = posnet_plu(dk_daj_plu());
             groups[plu].insert({"1", rtrim(db::field_text(*k, "kodpaskowy"))});
             rows.push_back({plu, db::field_text(*k, "material"), db::field_num(*k, "magazyn")});
@@ -593,8 +615,9 @@ bool p_zap_kody(const std::vector<uint32_t>& list, const std::string& co, bool l
     fs::raport(event, "Start");
     std::string filename;
     std::vector<uint32_t> cards = list;
+    std::vector<uint32_t> codes = list;
     if (co == "12" || co == "13") {
-        if (!pkody2plik(list, co == "12" ? 1 : 2, filename, co)) return false;
+        if (!pkody2plik(list, co == "12" ? 1 : 2, filename, co, codes)) return false;
     } else if (co == "14") {
         if (!kastowkody(list, filename, true, cards)) return false;
     } else if (co != "15") {
@@ -632,7 +655,7 @@ bool p_zap_kody(const std::vector<uint32_t>& list, const std::string& co, bool l
     bool ok;
     const char* end = "Koniec - OK";
     if (co == "12" || co == "13") {
-        ok = ozn_kas_kody(co == "12", "TAB", list, lock);
+        ok = ozn_kas_kody(co == "12", "TAB", codes, lock);
         if (!ok)
             end = co == "12" ? "Zazn. kodow w kasie nie zapisane"
                              : "Zazn. kodow w kasie nie usuniete";
@@ -669,10 +692,16 @@ bool zap_kody(const std::vector<uint32_t>& records, const std::string& operacja,
     if (kind == kDelta) return d_zap_kody(records, operacja, lock);
     if (kind == "  2  7") {
         std::string plu;
-        if (operacja == "14" && !records.empty() && area("stan_mag")) {
-            db::KeepArea keep(area("stan_mag"), db::KeepArea::kRecord);
-            area("stan_mag")->go_to(records.front());
-            plu = alltrim(db::field_text(*area("stan_mag"), "plu"));
+        if (operacja == "14" && area("stan_mag")) {
+            // The PLU of the first goods item the register serves.
+            db::WorkArea& s = *area("stan_mag");
+            db::KeepArea keep(&s, db::KeepArea::kRecord);
+            for (uint32_t r : records) {
+                s.go_to(r);
+                if (of_another_warehouse(db::field_num(s, "magazyn"))) continue;
+                plu = alltrim(db::field_text(s, "plu"));
+                break;
+            }
         }
         return p_zap_kody(records, operacja, lock, plu);
     }

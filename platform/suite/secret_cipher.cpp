@@ -8,9 +8,12 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <string>
 #include <memory>
 #include <vector>
 
+#include "platform/core/file_io.h"
 #include "platform/core/value.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/folders.h"
@@ -23,28 +26,44 @@ constexpr std::string_view kMark = "Z1";
 
 using Key = std::array<unsigned char, kKey>;
 
-// The key of the configuration folder, made (O_EXCL, mode 0600) when there is none.
-Key folder_key() {
-    const std::string path = config_folder_native() + "/ZELKLUCZ.KEY";
-    Key key{};
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        const bool ok = RAND_bytes(key.data(), kKey) == 1 &&
-                        ::write(fd, key.data(), kKey) == static_cast<ssize_t>(kKey) &&
-                        ::fsync(fd) == 0;
-        ::close(fd);
-        if (!ok) {
-            ::unlink(path.c_str());
-            throw RuntimeError("ZASZYFRB64", "nie mozna zapisac klucza " + path);
-        }
-        return key;
-    }
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || ::read(fd, key.data(), kKey) != static_cast<ssize_t>(kKey)) {
-        if (fd >= 0) ::close(fd);
+// The key of the configuration folder as stored: false when there is no key file; a file that
+// does not hold a whole key is an error (it is never left so by the making below).
+bool read_key(const std::string& path, Key& key) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return false;
         throw RuntimeError("ZASZYFRB64", "nie mozna odczytac klucza " + path);
     }
+    const ssize_t n = ::read(fd, key.data(), kKey);
     ::close(fd);
+    if (n != static_cast<ssize_t>(kKey))
+        throw RuntimeError("ZASZYFRB64", "nie mozna odczytac klucza " + path);
+    return true;
+}
+
+// The key of the configuration folder, made (mode 0600) when there is none: written whole and
+// forced under a name of this process's own, then given the key's name only where no other
+// station made one meanwhile (a link, which never replaces a file), so the key file is always
+// whole and every station uses the one key.
+Key folder_key() {
+    const std::string folder = config_folder_native();
+    const std::string path = folder + "/ZELKLUCZ.KEY";
+    Key key{};
+    if (read_key(path, key)) return key;
+    const std::string made = path + "." + std::to_string(::getpid()) + ".tmp";
+    fileio::remove_file(made);
+    const int fd = fileio::create_file(made, O_WRONLY | O_EXCL, 0600);
+    if (fd < 0) throw RuntimeError("ZASZYFRB64", "nie mozna zapisac klucza " + path);
+    const bool written = RAND_bytes(key.data(), kKey) == 1 &&
+                         fileio::write_whole_file_bytes(fd, key.data(), kKey) == 0 &&
+                         ::fsync(fd) == 0;
+    ::close(fd);
+    const bool named = written && (::link(made.c_str(), path.c_str()) == 0 || errno == EEXIST);
+    fileio::remove_file(made);
+    if (!named) throw RuntimeError("ZASZYFRB64", "nie mozna zapisac klucza " + path);
+    fileio::sync_folder(folder);
+    // Another station's key, when it named one first.
+    if (!read_key(path, key)) throw RuntimeError("ZASZYFRB64", "nie mozna odczytac klucza " + path);
     return key;
 }
 

@@ -423,6 +423,9 @@ bool TKSF_IMP::PrzeglDoki() {
             b->go_top();
             const bool found = k.seek(Value(szukanie));
             memvar::assign("znaleziony", Value(found));
+            // Nothing found: the list stays on its first row (at the end it would be closed as
+            // empty).
+            if (!found) b->go_top();
             b->refresh_all();
         }
     }

@@ -687,6 +687,48 @@ bool kop_dok(const std::string& kontrahent, const std::string& nr_dowodu, Date d
     return saved_doc;
 }
 
+namespace {
+
+// Whether the register row (current, held) or another live row of its KSeF number was copied.
+bool copied_before(db::WorkArea& k, uint32_t row) {
+    if (db::field_num(k, "status") > 0) return true;
+    const std::string nr = db::field_text(k, "nr_ksef");
+    bool copied = false;
+    {
+        db::KeepArea keep(&k, db::KeepArea::kAll);
+        k.set_order(4);
+        for (k.seek(Value(nr)); !k.eof() && db::field_text(k, "nr_ksef") == nr; k.skip(1))
+            if (k.recno() != row && db::field_num(k, "status") > 0) copied = true;
+    }
+    k.go_to(row);
+    return copied;
+}
+
+}  // namespace
+
+namespace {
+
+// Whether a document of the supplier in the branch carries the KSeF number.
+bool saved_from(const std::string& kontrahent, const std::string& nr_ksef) {
+    const std::string nr = alltrim(nr_ksef);
+    if (nr.empty()) return false;
+    OpenForLookup headers("NAGLOWEK");
+    db::WorkArea* n = db::areas().find("naglowek");
+    if (!n) return false;
+    db::KeepArea keep(n, db::KeepArea::kOrderRecord);
+    n->set_order(5);
+    const std::string branch = suite::przeds() + suite::zaklad();
+    for (n->seek(Value(branch + kontrahent), true); !n->eof(); n->skip(1)) {
+        if (db::field_text(*n, "przeds") + db::field_text(*n, "zaklad") != branch ||
+            db::field_text(*n, "kontrahent") != kontrahent)
+            break;
+        if (alltrim(db::field_text(*n, "nr_ksef")) == nr) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool TKSF_IMP::Kop2Ewi() {
     tk::ColourSetGuard colours{Value(38)};
     memvar::PrivateScope scope;
@@ -694,11 +736,13 @@ bool TKSF_IMP::Kop2Ewi() {
     scope.declare("_oz_SW_MPP", Value(""));
     scope.declare("_oz_dow_dok", Value(""));
     db::WorkArea& k = area("ksef_imp");
-    if (db::field_num(k, "status") > 0 &&
-        !tk::decyzja(
+    auto again = [] {
+        return tk::decyzja(
             false, Value(pm("Mimo to chcesz go skopiowac` ponownie?")), 0, 0,
-            Value::array({Value(pm("Dokument byl` jux` skopiowany do baz programu VORNA."))})))
-        return false;
+            Value::array({Value(pm("Dokument byl` jux` skopiowany do baz programu VORNA."))}));
+    };
+    const bool asked = db::field_num(k, "status") > 0;
+    if (asked && !again()) return false;
     db::AreaGuard g(k.number());
     if (!db::semaf_t(true)) return false;
     struct Semaphore {
@@ -718,6 +762,10 @@ bool TKSF_IMP::Kop2Ewi() {
             db::_db_unlock(1);
         }
     } unlock{k.number(), row};
+    // The row as stored once held: another station may have copied it since this one read it,
+    // or copied the row of the same KSeF number that two readings at once both appended.
+    const bool asked_after_lock = !asked && copied_before(k, row);
+    if (asked_after_lock && !again()) return false;
     const std::string plik = alltrim(db::field_text(k, "plik_xml"));
     std::string reason, detail;
     auto doc = read_fa3_file(sciezkaImp + plik, reason, &detail);
@@ -740,6 +788,10 @@ bool TKSF_IMP::Kop2Ewi() {
     const std::string kontrahent = db::field_text(area("kontrahe"), "kontrahent");
     DaneXml d;
     if (!DaneZXML(plik, d)) return true;
+    // A purchase made from this invoice before, whatever its row says: the receiver may have
+    // left the file again after the copied rows were removed, or a station died between the
+    // save and the row's mark.
+    if (!asked && !asked_after_lock && saved_from(kontrahent, d.nr_ksef) && !again()) return false;
     k.go_to(row);
     return kop_dok(kontrahent, d.nr_dowodu, d.data_wyst, d.nr_ksef, d.forma_plat, fa_korygowana(f));
 }

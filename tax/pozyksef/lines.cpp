@@ -471,26 +471,29 @@ bool TPOZYKSEF::Kopiuj() {
         if (!sm->seek(Value(text::_pl(przeds + zaklad + "0 " + material + str(cena, 13, 2) +
                                       str(magazyn, 3))))) {
             db::AreaGuard g(sm->number());
-            if (!db::_appe_blan()) {
+            // The lot is made whole in memory and appended in one write: a station killed
+            // meanwhile leaves no blank stock record.
+            db::NewRecord lot(sm->table());
+            lot.put("przeds", Value(przeds));
+            lot.put("zaklad", Value(zaklad));
+            lot.put("filt", Value("0 "));
+            lot.put("material", Value(material));
+            lot.put("cena", Value(cena, 13, 2));
+            lot.put("magazyn", Value(magazyn, 3, 0));
+            lot.put("grupa", Value(grupa));
+            lot.put("nazwa_mat", nazwa);
+            lot.put("cena1", cena1);
+            lot.put("cena2", cena2);
+            lot.put("cena3", cena3);
+            lot.put("vat_symbol", Value(card_symbol));
+            lot.put("jm", Value(jm));
+            if (!db::_appe_image(lot.image())) {
                 tk::kom3(Value::array({Value("Nie dodano nowej analityki dla towaru:"),
                                        Value(alltrim(material) +
                                              " w magazynie: " + alltrim(str(magazyn, 3)))}),
                          0, 0, 6);
                 return false;
             }
-            db::put_field(*sm, "przeds", Value(przeds));
-            db::put_field(*sm, "zaklad", Value(zaklad));
-            db::put_field(*sm, "filt", Value("0 "));
-            db::put_field(*sm, "material", Value(material));
-            db::put_field(*sm, "cena", Value(cena, 13, 2));
-            db::put_field(*sm, "magazyn", Value(magazyn, 3, 0));
-            db::put_field(*sm, "grupa", Value(grupa));
-            db::put_field(*sm, "nazwa_mat", nazwa);
-            db::put_field(*sm, "cena1", cena1);
-            db::put_field(*sm, "cena2", cena2);
-            db::put_field(*sm, "cena3", cena3);
-            db::put_field(*sm, "vat_symbol", Value(card_symbol));
-            db::put_field(*sm, "jm", Value(jm));
             sm->table().flush_record();
             added_lots().push_back(sm->recno());
             // The lot's lock is not kept for the editor's whole session.

@@ -22,7 +22,9 @@
 #include "platform/db/workarea.h"
 #include "platform/fs/files.h"
 #include "platform/fs/paths.h"
+#include "platform/suite/current.h"
 #include "platform/suite/datafolder.h"
+#include "platform/suite/folders.h"
 #include "platform/suite/jpk/jpk.h"
 #include "platform/suite/ksef_schema.h"
 #include "platform/text/codepage.h"
@@ -656,9 +658,15 @@ bool jpk_runlink(const std::string& name, const std::vector<std::string>& params
     SubjectRec s;
     if (!read_header(folder, h, s))
         return fail({"Bl`a`d odczytu nagl`o`wka lub danych podmiotu (JPKNAGL, JPKPODM)."});
-    std::string out_folder = alltrim(memvar::text("p_jpkkat"));
-    out_folder = out_folder.empty() ? folder : fs::map_path(out_folder);
-    const std::string path = fs::join(out_folder, name + "_" + label + ".xml");
+    // The work folder is the branch's own; a folder named in p_jpkkat may collect the files of
+    // every enterprise and branch, so there the name carries both codes and one branch's run
+    // never replaces another's file of the period.
+    const std::string named = alltrim(memvar::text("p_jpkkat"));
+    const std::string out_folder = named.empty() ? folder : fs::map_path(named);
+    const std::string owner =
+        named.empty() ? std::string()
+                      : code_for_file(przeds()) + "_" + code_for_file(zaklad()) + "_";
+    const std::string path = fs::join(out_folder, name + "_" + owner + label + ".xml");
     // The file is made beside its name and takes the name only whole, checked and forced to
     // the disk: a refused or broken run leaves the file an earlier run made of the period as
     // it was.

@@ -146,8 +146,9 @@ void close_work_table(const std::string& name);
 
 // JPK_RUNLINK(name, params): the XML file of the run "JPK_FA", "JPK_RR" or "JPK_MAG" from the
 // closed work tables of the folder params[0]; params[5] is the period label YYYY_MM. The file
-// goes to the folder p_jpkkat names (the work folder when it is empty) as name + "_" + label +
-// ".xml" and is checked against the official schema; a failure of any kind (a table that
+// goes to the work folder as name + "_" + label + ".xml", or, when p_jpkkat names a folder,
+// there as name + "_" + enterprise + "_" + branch + "_" + label + ".xml" (blanks of the codes
+// made "_"), and is checked against the official schema; a failure of any kind (a table that
 // cannot be read, no record to report, a file that does not validate, with the element named)
 // is an entry of the run's log, the file is removed and the answer is false.
 bool jpk_runlink(const std::string& name, const std::vector<std::string>& params);

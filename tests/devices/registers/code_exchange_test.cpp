@@ -936,3 +936,71 @@ TEST_F(Dev4CodeExchange, ADeltaCodeAnotherCardHoldsAsItsMainBarcodeIsRefusedByNa
 }
 
 }  // namespace
+
+// With PLU numbers unique per warehouse a register serves the goods of its own warehouse: the
+// same PLU in another warehouse is other goods, so the codes and goods of another warehouse
+// marked with the register's own go into none of its files (Delta and Posnet, writing,
+// deleting the marked codes and deleting a goods item's codes) and keep their sent marks; the
+// register's own go as ever.
+TEST_F(Dev4CodeExchange, ARegisterServingAWarehouseIsSentOnlyThatWarehousesCodes) {
+    ASSERT_TRUE(db::_open_set("ID_MAGAZ", "S"));
+    set("p_unik_plu", Value(true));
+    const uint32_t ser2 = card("SER2", 2, 10, 5, {{"plu", Value(padl("41", 20))}});
+    const uint32_t kef2 = card("KEFIR2", 2, 10, 5, {{"plu", Value(padl("43", 20))}});
+    auto code2 = [&](const char* kod, bool sent) {
+        return add("kodykres", {{"przeds", Value("0001")},
+                                {"zaklad", Value("1")},
+                                {"material", Value("SER2")},
+                                {"magazyn", Value(2)},
+                                {"kodpaskowy", Value(kod)},
+                                {"przeslany", Value(sent)}});
+    };
+    const uint32_t new2 = code2("5900000000079", false);
+    const uint32_t sent2 = code2("5900000000093", true);
+    const std::string p41 = padl("41", 20);
+    struct Case {
+        bool posnet;
+        const char* co;
+        std::vector<uint32_t> marks;
+        std::string file;  // what the link receives
+        std::map<std::string, std::string> after;
+    };
+    const std::string delta = kHeader;
+    const std::vector<Case> cases = {
+        {false, "12", {a, new2}, delta + "$" + p41 + "\t5900000000017\r\n",
+         {{"5900000000017", "SER/sent"}, {"5900000000079", "SER2/-"}}},
+        {false, "13", {b, sent2}, delta + "$5900000000024\r\n",
+         {{"5900000000024", "SER/-"}, {"5900000000093", "SER2/sent"}}},
+        {false, "14", {ser2, ser}, delta + "$" + p41 + "\r\n",
+         {{"5900000000024", "SER/-"}, {"5900000000093", "SER2/sent"}}},
+        {true, "12", {new2, a}, "\"41\",\"5900000000017\",\"D\"\r\n",
+         {{"5900000000017", "SER/sent"}, {"5900000000079", "SER2/-"}}},
+        {true, "13", {sent2, b}, "\"41\",\"5900000000024\",\"K\"\r\n",
+         {{"5900000000024", "SER/-"}, {"5900000000093", "SER2/sent"}}},
+        {true, "14", {kef2, ser2, ser}, "",
+         {{"5900000000024", "SER/-"}, {"5900000000093", "SER2/sent"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.posnet ? "Posnet " : "Delta ") + c.co);
+        if (c.posnet)
+            link("  2  7", "posnnew.exe",
+                 {{"eprom", Value("revox")}, {"port", Value("2")}, {"szybkosct", Value(" 9600")}});
+        else
+            link("  2  4", "sys600.exe", {{"eprom", Value("DEL20")}, {"numer", Value(" 12")}});
+        for (uint32_t r : {a, b, new2, sent2})
+            edit("kodykres", r, {{"przeslany", Value(r == b || r == sent2)}});
+        std::filesystem::remove(dir + (c.posnet ? "/FISK/posnet.sent" : "/FISK/sys600.sent"));
+        if (c.posnet && std::string(c.co) == "12") keys().key('N');  // no main barcodes
+        EXPECT_TRUE(goods::zap_kody(c.marks, c.co));
+        EXPECT_EQ(keys().pending(), 0u);
+        if (c.posnet && std::string(c.co) == "14") {  // the link is given the goods' PLU
+            EXPECT_NE(calls().find("|14|41"), std::string::npos) << calls();
+            EXPECT_EQ(calls().find("|14|43"), std::string::npos) << calls();
+        } else {
+            EXPECT_EQ(read_all(dir + (c.posnet ? "/FISK/posnet.sent" : "/FISK/sys600.sent")),
+                      c.file);
+        }
+        auto now = codes();
+        for (const auto& [kod, mark] : c.after) EXPECT_EQ(now[kod], mark) << kod;
+    }
+}

@@ -166,6 +166,28 @@ TEST_F(Link3Barcodes, AddingOffersTheOtherWarehousesOfTheGoods) {
     EXPECT_TRUE(codes("MLEKO", 1).empty());
 }
 
+// A goods code typed in the form is taken with its card when its cards stand in warehouses 2
+// and 5: the lowest warehouse, without the goods list. Two cards of it in one warehouse (two
+// purchase prices of a register without price history) name no card: the goods list opens,
+// and leaving it without a choice refuses the code.
+TEST_F(Link3Barcodes, ATypedGoodsCodeTakesItsOneCardOfTheLowestWarehouseElseTheListChooses) {
+    card("SER", 5);
+    card("SER", 2);
+    std::string mat = "SER";
+    int mag = 0;
+    bool slow = false;
+    EXPECT_TRUE(goods::ok_towar_s(mat, mag, slow));
+    EXPECT_EQ(rtrim(mat), "SER");
+    EXPECT_EQ(mag, 2);
+    card("MAKA", 1, 2.50);
+    card("MAKA", 1, 3.00);
+    keys().key(K_ESC);  // the goods list left without a choice
+    mat = "MAKA";
+    mag = 0;
+    EXPECT_FALSE(goods::ok_towar_s(mat, mag, slow));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 TEST_F(Link3Barcodes, MarksStayAscendingAndStopAtTheLimit) {
     goods::CodeMarks marks;
     goods::zaz_odz_p(marks, 7);

@@ -2,12 +2,14 @@
 // differs at every enciphering, and a changed text gives nothing back.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/suite/folders.h"
 #include "platform/suite/secret_cipher.h"
 #include "tests/support/config_folder.h"
 #include "tests/support/data_folder.h"
+#include "tests/support/kill_loop.h"
 #include "tests/support/temp_dir.h"
 
 using namespace platform::suite;
@@ -27,5 +29,30 @@ TEST(SecretCipher, PasswordComesBackAndIsNeverStoredInTheClear) {
     changed[10] = changed[10] == 'A' ? 'B' : 'A';
     EXPECT_EQ(b64szyfr(changed), "");
     EXPECT_EQ(b64szyfr("not ours"), "");
+    zel_test::end_run();
+}
+
+// A station killed at any change to a file while it makes the folder's key leaves no key file,
+// or a whole one: a key file cut short would refuse every password from then on, and one made
+// anew would lose those enciphered before.
+TEST(SecretCipher, AKeyMadeByAStationKilledMeanwhileIsWholeOrAbsent) {
+    zel_test::TempDir dir("zel-secret-kill");
+    zel_test::fresh_run();
+    _kat_ini(dir.path());
+    const std::string key = config_folder_native() + "/ZELKLUCZ.KEY";
+    zel_test::KillLoop loop;
+    loop.folder = dir.path();
+    loop.child = [](int n) {
+        zel_test::die_at_file_change(n);
+        return b64szyfr(zaszyfrb64("Tajne123")) == "Tajne123";
+    };
+    loop.check = [&](const zel_test::KillRun& run) {
+        SCOPED_TRACE(run.point);
+        std::error_code ec;
+        if (std::filesystem::exists(key, ec)) EXPECT_EQ(std::filesystem::file_size(key, ec), 32u);
+        EXPECT_EQ(b64szyfr(zaszyfrb64("Tajne123")), "Tajne123");
+        if (!run.killed) EXPECT_EQ(run.exit_code, 0);
+    };
+    EXPECT_GE(zel_test::kill_at_every_point(loop), 2);
     zel_test::end_run();
 }

@@ -275,6 +275,54 @@ TEST_F(JpkFa, ARefusedRunLeavesTheEarlierFileOfThePeriodWhole) {
     EXPECT_TRUE(others().empty()) << others().front();
 }
 
+// With one folder named for the files of every branch and enterprise, each branch's file of
+// the period keeps its own name there: the run of branch 2 leaves branch 1's file as it was,
+// and each file holds its own branch's invoice.
+TEST_F(JpkFa, TheFilesOfTwoBranchesInOneFolderKeepEachTheirOwn) {
+    auto whole = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    const std::string shared = dir + "/JPKOUT";
+    std::filesystem::create_directory(shared);
+    doc("     1", "Fa ", "1/2024", 4, {{"A"}});
+    set("p_jpkkat", Value(shared));
+    ASSERT_TRUE(run_march()) << error_log();
+    const std::string first = shared + "/JPK_FA_0001_1_2024_03.xml";
+    const std::string made = whole(first);
+    ASSERT_NE(made.find("<P_2A>1/2024</P_2A>"), std::string::npos) << made;
+
+    platform::suite::NewBranch b;
+    b.enterprise = "0001";
+    b.code = "2";
+    b.name = "Zaklad 2";
+    b.skrot = "Z2";
+    b.miasto = "Radom";
+    b.kod = "26-600";
+    b.ulica = "Krzywa";
+    b.nr_d = "3";
+    platform::suite::add_branch(b);
+    ASSERT_TRUE(platform::suite::set_enterprise_and_branch("0001", "2"));
+    set("p_jpk_us", Value("1471"));
+    set("p_jpk_woj", Value("mazowieckie"));
+    set("p_jpk_pow", Value("Radom"));
+    set("p_jpk_gmi", Value("Radom"));
+    set("p_jpkkat", Value(shared));
+    branch = "2";
+    kind_of("Fa ", "s", "3", "SP");
+    goods_cards();
+    doc("     2", "Fa ", "9/2024", 5, {{"A"}});
+    ASSERT_TRUE(run_march()) << error_log();
+    const std::string second = whole(shared + "/JPK_FA_0001_2_2024_03.xml");
+    EXPECT_NE(second.find("<P_2A>9/2024</P_2A>"), std::string::npos) << second;
+    EXPECT_EQ(second.find("<P_2A>1/2024</P_2A>"), std::string::npos) << second;
+    EXPECT_EQ(whole(first), made);
+    EXPECT_TRUE(validate(first).valid);
+    EXPECT_TRUE(validate(shared + "/JPK_FA_0001_2_2024_03.xml").valid);
+}
+
 // A period without invoices is said and makes no file; earlier variants are refused by the
 // converter with the reason.
 TEST_F(JpkFa, AnEmptyPeriodIsSaidAndEarlierVariantsAreRefused) {

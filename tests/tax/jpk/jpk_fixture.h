@@ -95,9 +95,19 @@ class JpkTest : public tax_testing::TaxTest {
                          {"kod", Value("30-001")},
                          {"nip", Value("PL 526-025-02-74")},
                          {"czy_vat", Value(true)}});
+        goods_cards();
+        add("jm", {{"slownik", Value(" ")}, {"jm", Value("     1")}, {"nazwa", Value("sztuka")}});
+        add("prz_zwol", {{"prz_zwol", Value("     1")}, {"przepis", Value(1)}});
+    }
+
+    // The branch the documents, kinds and goods cards added are written for.
+    std::string branch = "1";
+
+    // The goods cards of A and B in warehouse 1 of the branch.
+    void goods_cards() {
         for (const char* m : {"A", "B"}) {
             add("stan_mag", {{"przeds", Value("0001")},
-                             {"zaklad", Value("1")},
+                             {"zaklad", Value(branch)},
                              {"filt", Value("11")},
                              {"material", Value(m)},
                              {"magazyn", Value(1, 3, 0)},
@@ -105,14 +115,12 @@ class JpkTest : public tax_testing::TaxTest {
                              {"nazwa_mat", Value(std::string("Towar ") + m)},
                              {"jm", Value("     1")}});
         }
-        add("jm", {{"slownik", Value(" ")}, {"jm", Value("     1")}, {"nazwa", Value("sztuka")}});
-        add("prz_zwol", {{"prz_zwol", Value("     1")}, {"przepis", Value(1)}});
     }
 
     void kind_of(const char* symbol, const char* kier, const char* magazyn, const char* ewid,
                  const char* vat = "0", const char* fiskalny = "0") {
         add("dokument", {{"przeds", Value("0001")},
-                         {"zaklad", Value("1")},
+                         {"zaklad", Value(branch)},
                          {"dokument", Value(symbol)},
                          {"oper_kier", Value(kier)},
                          {"magazyn", Value(magazyn)},
@@ -152,7 +160,7 @@ class JpkTest : public tax_testing::TaxTest {
         }
         const uint32_t rec =
             add("naglowek", {{"przeds", Value("0001")},
-                             {"zaklad", Value("1")},
+                             {"zaklad", Value(branch)},
                              {"odnosnik", Value(ref)},
                              {"dokument", Value(kind)},
                              {"nr_dowodu", Value(number)},
@@ -175,7 +183,7 @@ class JpkTest : public tax_testing::TaxTest {
         for (const Item& i : items) {
             ++k;
             add("pozycje", {{"przeds", Value("0001")},
-                            {"zaklad", Value("1")},
+                            {"zaklad", Value(branch)},
                             {"odnosnik", Value(ref)},
                             {"nr_poz", Value(i.nr.empty() ? platform::str(k, 5) : i.nr)},
                             {"material", Value(i.material)},

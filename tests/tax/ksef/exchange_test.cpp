@@ -34,6 +34,8 @@
 #include "tax/ksef_viewer.h"
 #include "tax/pozyksef/pozyksef.h"
 #include "tax/qrcerty/qrcerty.h"
+#include "documents/editors.h"
+#include "warehouse/warehouse.h"
 #include "tests/platform/fs/tmpdir.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/lock_wait.h"
@@ -1265,6 +1267,69 @@ TEST_F(ExchangeTest, TheNoteTypedInTheReceivedInvoicesBrowseIsWritten) {
     }
 }
 
+// A letter typed in the received e-invoices' browse that begins no row's key finds nothing and
+// the browse stays open on its first row: it is not closed as if the register were empty.
+TEST_F(ExchangeTest, ATypedSearchThatFindsNothingLeavesTheReceivedBrowseOpen) {
+    const std::string k1 = "5260250274-20260304-0102030405AB-01";
+    lay_received("purchase1.xml", k1 + ".xml", nip_digits);
+    tax::ksef_imp::TKSF_IMP o(true);
+    ASSERT_TRUE(o.OpenSet());
+    platform::term::keyboard("\r");
+    ASSERT_TRUE(o.XMLe2Baza());
+    std::string said;
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.type("Q")
+        .action([&] { said = platform::term::screen_text(); })
+        .key(platform::term::K_ESC);  // the browse left
+    EXPECT_TRUE(o.PrzeglDoki());
+    EXPECT_EQ(keys.pending(), 0u);
+    EXPECT_EQ(said.find("Brak zaimportowanych dokumentów w katalogu IMPORT."), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("FV 1/03/2025"), std::string::npos) << said;
+    EXPECT_FALSE(platform::memvar::log("znaleziony"));
+    o.Destroy();
+}
+
+// Ctrl+Del deletes every purchase row issued in the period chosen, its last day included,
+// together with its file; the purchase issued after the period and the sale stay.
+TEST_F(ExchangeTest, ThePeriodDeletionTakesThePurchasesOfThePeriodWithTheirFiles) {
+    const struct {
+        const char* source;
+        const char* ksef;
+    } files[] = {{"purchase_corrected.xml", "7740001454-20260301-0A0B0C0D0E0F-13"},
+                 {"purchase_vat5.xml", "7740001454-20260302-0A0B0C0D0E0F-11"},
+                 {"purchase_eur.xml", "7740001454-20260303-0A0B0C0D0E0F-12"},
+                 {"sale3.xml", "1111111111-20260304-000000000000-03"}};
+    for (const auto& f : files) lay_received(f.source, std::string(f.ksef) + ".xml", nip_digits);
+    tax::ksef_imp::TKSF_IMP o(true);
+    ASSERT_TRUE(o.OpenSet());
+    platform::term::keyboard("\r");
+    ASSERT_TRUE(o.XMLe2Baza());
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.key(platform::term::K_CTRL_DEL)
+        .key(platform::term::K_ENTER)  // from 01.03.2026, the first purchase's date
+        .key(platform::term::K_CTRL_Y)
+        .type("02032026")
+        .key(platform::term::K_CTRL_W)
+        .key(platform::term::K_ENTER)  // "Chcesz usunąć pozycje z wybranego okresu?" yes
+        .key(platform::term::K_ESC);   // the browse left
+    EXPECT_TRUE(o.PrzeglDoki());
+    const size_t left = keys.pending();
+    if (left) platform::term::install_virtual();
+    EXPECT_EQ(left, 0u);
+    db::WorkArea& k = area("ksef_imp");
+    k.set_order(4);
+    const std::string folder = tax::ksef_files::import_folder();
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.ksef);
+        const bool gone = std::string(f.source) == "purchase_corrected.xml" ||
+                          std::string(f.source) == "purchase_vat5.xml";
+        EXPECT_EQ(k.seek(Value(std::string(f.ksef))) && !k.table().deleted(), !gone);
+        EXPECT_EQ(fs::exists(fs::path(folder) / (std::string(f.ksef) + ".xml")), !gone);
+    }
+    o.Destroy();
+}
+
 // While another station copies a received e-invoice (it holds that row's lock for the whole
 // editing), a reading still registers the new files: a row is appended with its own lock.
 TEST_F(ExchangeTest, AReadingRegistersNewFilesWhileAnotherStationCopiesOne) {
@@ -1300,6 +1365,199 @@ TEST_F(ExchangeTest, AReadingRegistersNewFilesWhileAnotherStationCopiesOne) {
     EXPECT_EQ(platform::alltrim(db::field_text(k, "oper_kier")), "z");
     // The row is not left locked by the reading.
     EXPECT_FALSE(k.table().record_locked(k.recno()));
+    o.Destroy();
+}
+
+// A row another station copied while this one stood on it (its copy saved and the row marked
+// since this station read it) is asked about as a copy made before: the mark is read as stored
+// once the row is held, so the invoice is not received twice without a word.
+TEST_F(ExchangeTest, ARowCopiedAtAnotherStationMeanwhileIsAskedAboutBeforeItIsCopiedAgain) {
+    const std::string k1 = "5260250274-20260304-0102030405AB-01";
+    lay_received("purchase1.xml", k1 + ".xml", nip_digits);
+    tax::ksef_imp::TKSF_IMP o(true);
+    ASSERT_TRUE(o.OpenSet());
+    platform::term::keyboard("\r");
+    ASSERT_TRUE(o.XMLe2Baza());
+    db::WorkArea& k = area("ksef_imp");
+    k.set_order(4);
+    ASSERT_TRUE(k.seek(Value(k1)));
+    ASSERT_EQ(db::field_num(k, "status"), 0);  // as the browse shows it
+    const uint32_t row = k.recno();
+    const std::string path = k.table().path();
+    {
+        zel_test::StationHolding other([path, row] {
+            db::areas().close_all();
+            const int n = db::areas().open(path, "other", {}, 0, true);
+            db::WorkArea& w = *db::areas().area(n);
+            w.go_to(row);
+            if (!w.table().lock_record(row)) return false;
+            db::put_field(w, "status", Value(1));
+            db::put_field(w, "modul", Value("S"));
+            w.table().flush_record();
+            w.table().unlock_record(row);
+            return true;
+        });
+        ASSERT_TRUE(other.held());
+    }
+    std::string said;
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ESC);
+    EXPECT_FALSE(o.Kop2Ewi());
+    EXPECT_EQ(keys.pending(), 0u);
+    EXPECT_NE(said.find("Mimo to chcesz go skopiować ponownie?"), std::string::npos) << said;
+    k.go_to(row);
+    EXPECT_EQ(db::field_num(k, "status"), 1);
+    EXPECT_FALSE(k.table().record_locked(row));
+    o.Destroy();
+}
+
+// Two readings at once may each register a received file (its KSeF number twice): once the
+// one row is copied, the copy of the other asks as a copy made before, so the invoice is not
+// received twice without a word.
+TEST_F(ExchangeTest, TheSecondRowOfAKsefNumberCopiedBeforeIsAskedAbout) {
+    const std::string k1 = "5260250274-20260304-0102030405AB-01";
+    lay_received("purchase1.xml", k1 + ".xml", nip_digits);
+    tax::ksef_imp::TKSF_IMP o(true);
+    ASSERT_TRUE(o.OpenSet());
+    platform::term::keyboard("\r");
+    ASSERT_TRUE(o.XMLe2Baza());
+    db::WorkArea& k = area("ksef_imp");
+    k.set_order(4);
+    ASSERT_TRUE(k.seek(Value(k1)));
+    const uint32_t first = k.recno();
+    // The other reading's row: the same record again, appended.
+    db::AreaGuard g(k.number());
+    const Value fields = db::read_rekord();
+    ASSERT_TRUE(db::_appe_blan());
+    ASSERT_TRUE(db::write_rekord(fields));
+    k.table().flush_record();
+    db::_db_unlock(1);
+    const uint32_t second = k.recno();
+    ASSERT_NE(first, second);
+    k.go_to(first);
+    db::_rec_lock();
+    db::put_field(k, "status", Value(1));
+    db::put_field(k, "modul", Value("S"));
+    k.table().flush_record();
+    db::_db_unlock(1);
+    k.go_to(second);
+    ASSERT_EQ(db::field_num(k, "status"), 0);
+    std::string said;
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ESC);
+    EXPECT_FALSE(o.Kop2Ewi());
+    EXPECT_EQ(keys.pending(), 0u);
+    EXPECT_NE(said.find("Mimo to chcesz go skopiować ponownie?"), std::string::npos) << said;
+    EXPECT_EQ(k.recno(), second);
+    EXPECT_EQ(db::field_num(k, "status"), 0);
+    o.Destroy();
+}
+
+// The copy hands the editor a purchase (operation "4") of the seller with the invoice's file,
+// number, date and KSeF number; a document saved there marks the row copied by this program
+// (status 1, module "S"), one given up leaves the row as it was.
+TEST_F(ExchangeTest, AReceivedRowIsMarkedCopiedOnlyWhenItsPurchaseIsSaved) {
+    const std::string k1 = "5260250274-20260304-0102030405AB-01";
+    lay_received("purchase1.xml", k1 + ".xml", nip_digits);
+    tax::ksef_imp::TKSF_IMP o(true);
+    ASSERT_TRUE(o.OpenSet());
+    platform::term::keyboard("\r");
+    ASSERT_TRUE(o.XMLe2Baza());
+    db::WorkArea& k = area("ksef_imp");
+    k.set_order(4);
+    ASSERT_TRUE(k.seek(Value(k1)));
+    const uint32_t row = k.recno();
+    static bool saves = false;
+    static warehouse::ObrotyArgs seen;
+    documents::above::obroty_run.install([](warehouse::ObrotyArgs& a) {
+        seen = a;
+        return saves;
+    });
+    struct Back {
+        ~Back() { documents::above::obroty_run.install(warehouse::obroty_run); }
+    } back;
+    for (const bool saved : {false, true}) {
+        SCOPED_TRACE(saved);
+        saves = saved;
+        seen = {};
+        k.go_to(row);
+        EXPECT_EQ(o.Kop2Ewi(), saved);
+        EXPECT_EQ(seen.operacja, "4");
+        ASSERT_TRUE(seen.DaneKSeF.is_array());
+        const platform::Array& d = seen.DaneKSeF.arr();
+        ASSERT_GE(d.size(), 4u);
+        EXPECT_EQ(d[0].as_str(), k1 + ".xml");
+        EXPECT_EQ(platform::alltrim(d[1].as_str()), "FV 1/03/2025");
+        EXPECT_EQ(d[2].date(), platform::make_date(2026, 3, 4));
+        EXPECT_EQ(platform::alltrim(d[3].as_str()), k1);
+        k.go_to(row);
+        EXPECT_EQ(db::field_num(k, "status"), saved ? 1 : 0);
+        EXPECT_EQ(platform::alltrim(db::field_text(k, "modul")), saved ? "S" : "");
+        EXPECT_FALSE(k.table().record_locked(row));
+    }
+    o.Destroy();
+}
+
+// A received e-invoice whose purchase is in the program already (its header carries the KSeF
+// number) is asked about before it is copied, though its register row says not copied: the
+// row of a file the receiver left again after the copied rows were removed, or of a station
+// killed between the save and the row's mark.
+TEST_F(ExchangeTest, AnInvoiceWhosePurchaseIsSavedIsAskedAboutThoughItsRowIsNew) {
+    const std::string k1 = "5260250274-20260304-0102030405AB-01";
+    lay_received("purchase1.xml", k1 + ".xml", nip_digits);
+    tax::ksef_imp::TKSF_IMP o(true);
+    ASSERT_TRUE(o.OpenSet());
+    platform::term::keyboard("\r");
+    ASSERT_TRUE(o.XMLe2Baza());
+    db::WorkArea& k = area("ksef_imp");
+    k.set_order(4);
+    ASSERT_TRUE(k.seek(Value(k1)));
+    const uint32_t row = k.recno();
+    // The editor stand-in saves the purchase's header as the editor does: the supplier and the
+    // KSeF number.
+    static int runs = 0;
+    documents::above::obroty_run.install([](warehouse::ObrotyArgs& a) {
+        ++runs;
+        db::WorkArea& n = *db::areas().find("naglowek");
+        db::AreaGuard g(n.number());
+        db::NewRecord h(n.table());
+        h.put("przeds", Value("0001"));
+        h.put("zaklad", Value("1"));
+        h.put("dokument", Value("Pz"));
+        h.put("kontrahent", a.cKontr);
+        h.put("nr_ksef", a.DaneKSeF.arr()[3]);
+        if (!db::_appe_image(h.image())) return false;
+        n.table().flush_record();
+        db::_db_unlock(1);
+        return true;
+    });
+    struct Back {
+        ~Back() { documents::above::obroty_run.install(warehouse::obroty_run); }
+    } back;
+    runs = 0;
+    ASSERT_TRUE(o.Kop2Ewi());
+    ASSERT_EQ(runs, 1);
+    // The row as a new reading of the same file makes it.
+    k.go_to(row);
+    {
+    db::AreaGuard g(k.number());
+    ASSERT_TRUE(db::_rec_lock());
+    db::put_field(k, "status", Value(0));
+    db::put_field(k, "modul", Value(""));
+    k.table().flush_record();
+    db::_db_unlock(1);
+    }
+    std::string said;
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ESC);
+    k.go_to(row);
+    EXPECT_FALSE(o.Kop2Ewi());
+    EXPECT_EQ(keys.pending(), 0u);
+    EXPECT_EQ(runs, 1);
+    EXPECT_NE(said.find("Mimo to chcesz go skopiować ponownie?"), std::string::npos) << said;
+    k.go_to(row);
+    EXPECT_EQ(db::field_num(k, "status"), 0);
+    EXPECT_FALSE(k.table().record_locked(row));
     o.Destroy();
 }
 
@@ -1912,6 +2170,63 @@ TEST_F(ExchangeTest, ReceivedLinesAreReadPricedAndCopied) {
     EXPECT_FALSE(fs::exists(fs::current_path() / (table + ".dbf")));
 }
 
+// A station killed before any change to a file while it copies the received lines leaves the
+// stock table whole: the lot made for a line's price is there with its goods and names, or not
+// at all, never a blank record.
+TEST_F(ExchangeTest, KilledWhileReceivedLinesAreCopiedTheStockHoldsNoBlankRecord) {
+    const std::string file = "5260250274-20260304-0102030405AB-01.xml";
+    lay_received("purchase1.xml", file, nip_digits);
+    db::WorkArea& s = area("stan_mag");
+    s.set_order(4);
+    ASSERT_TRUE(
+        s.seek(Value(platform::text::_pl("00011"
+                                         "11" +
+                                         material + platform::str(magazyn, 3)))));
+    set(s, {{"kodpaskowy", Value("5900000000017")}});
+    const std::string card_name = db::field_text(s, "nazwa_mat");
+    const platform::suite::TableSchema* ts = platform::suite::find_schema("TYMCZAS");
+    ASSERT_NE(ts, nullptr);
+    platform::suite::create_table(dir, *ts);
+    db::areas().close_all();
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.child = [&](int n) {
+        if (!db::_open_set("STAN_MAG", "") || !db::_open_local(dir, "TYMCZAS.dbf", "TYMCZAS", "E"))
+            return false;
+        tax::pozyksef::TPOZYKSEF o(file);
+        if (!o.ZrobTmp() || !o.OdczytajXML()) return false;
+        db::WorkArea& p = area("pozyksef");
+        for (p.go_top(); !p.eof(); p.skip(1)) {
+            db::put_field(p, "material", Value(material));
+            db::put_field(p, "magazyn", Value(magazyn, 3, 0));
+            p.table().flush_record();
+        }
+        zel_test::die_at_file_change(n);
+        return o.Kopiuj();
+    };
+    int lots_seen = 0;
+    loop.check = [&](const zel_test::KillRun&) {
+        ASSERT_TRUE(db::_open_set("STAN_MAG", ""));
+        db::WorkArea& m = area("stan_mag");
+        for (uint32_t r = 1; r <= m.table().record_count(); ++r) {
+            m.go_to(r);
+            if (m.table().deleted()) continue;
+            SCOPED_TRACE(r);
+            EXPECT_EQ(db::field_text(m, "przeds"), "0001");
+            EXPECT_FALSE(platform::alltrim(db::field_text(m, "material")).empty());
+            if (db::field_text(m, "filt") == "0 " && db::field_text(m, "material") == material &&
+                (db::field_num(m, "cena") == 4.25 || db::field_num(m, "cena") == 12.50)) {
+                ++lots_seen;
+                EXPECT_EQ(db::field_text(m, "nazwa_mat"), card_name);
+                EXPECT_EQ(db::field_num(m, "magazyn"), magazyn);
+            }
+        }
+        db::areas().close_all();
+    };
+    EXPECT_GE(zel_test::kill_at_every_point(loop), 2);
+    EXPECT_GT(lots_seen, 0);
+}
+
 // A line's goods are found by its whole GTIN among the goods cards' barcodes: a GTIN that is only
 // the beginning of a card's barcode (or a barcode that is only the beginning of the GTIN) names
 // no goods, and the line waits for the operator's choice.
@@ -2169,6 +2484,30 @@ struct PickerInstalled {
 // A line number typed stands on that line; Del removes it and lowers the totals by its value
 // and its VAT, each rounded: line 2 (2 x 12.50 = 25.00 at 23 %, 5.75) out of 42.00 net and 9.66
 // VAT leaves 17.00 and 3.91, and line 1 alone.
+// Removing the last line of a received e-invoice ends its lines' browse with "Brak pozycji dla
+// dokumentu!" and gives up the document: nothing to copy, totals 0.
+TEST_F(ExchangeTest, RemovingEveryReceivedLineEndsTheBrowseWithoutADocument) {
+    const std::string file = "5260250274-20260304-0102030405AB-01.xml";
+    lay_received("purchase1.xml", file, nip_digits);
+    tax::pozyksef::TPOZYKSEF o(file);
+    ASSERT_TRUE(o.ZrobTmp());
+    ASSERT_TRUE(o.OdczytajXML());
+    std::string said;
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.key(platform::term::K_DEL)
+        .key(platform::term::K_DEL)
+        .action([&] { said = platform::term::screen_text(); })
+        .key(platform::term::K_ENTER);  // the note read
+    EXPECT_FALSE(o.ShPozy(9, 2, 17, 77, "FV 1/03/2025"));
+    const size_t left = keys.pending();
+    if (left) platform::term::install_virtual();
+    EXPECT_EQ(left, 0u);
+    EXPECT_NE(said.find("Brak pozycji dla dokumentu!"), std::string::npos) << said;
+    EXPECT_NEAR(o.suma(), 0, 0.001);
+    EXPECT_NEAR(o.podatek(), 0, 0.001);
+    o.Destroy();
+}
+
 TEST_F(ExchangeTest, ALineFoundByItsNumberIsRemovedWithItsValueAndVat) {
     const std::string file = "5260250274-20260304-0102030405AB-01.xml";
     lay_received("purchase1.xml", file, nip_digits);
