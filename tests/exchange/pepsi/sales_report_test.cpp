@@ -450,7 +450,7 @@ TEST_F(SalesReport, AFinalNameEqualToTheWorkFileNameKeepsTheReport) {
         EXPECT_NE(shot.text.find("Raport: " + typed + " został utworzony!"), std::string::npos)
             << shot.text;
         EXPECT_EQ(files(), std::vector<std::string>{typed});
-        EXPECT_EQ(slurp(out / typed).substr(0, 22), "H0;D123;" + today() + "\r\nD0;");
+        EXPECT_EQ(slurp(out / typed).substr(0, 21), "H0;D123;" + today() + "\r\nD0;");
     }
 }
 
