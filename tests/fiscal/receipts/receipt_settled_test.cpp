@@ -273,22 +273,25 @@ TEST_F(Fisc2ReceiptSettled, AReceiptKilledInItsReplayIsFinishedThenDeleted) {
 // when the journal cannot be finished then (another station holds the headers' table for the
 // rest of the issue), nothing is printed and the receipt goes with its postings and stock once
 // its journal is finished: at the next start after the program ended, or at the station's next
-// issue (whose own receipt of one A is printed and stands). After the next start the receipts
-// that stand are the ones the printer recorded, each once.
+// issue (whose own receipt of one A is printed and stands). A replay whose write fails breaks
+// the issue off (the error goes out of it): its receipt goes at the next issue likewise. After
+// the next start the receipts that stand are the ones the printer recorded, each once.
 TEST_F(Fisc2ReceiptSettled, AReceiptWhoseReplayWasCutShortStandsOnlyAsPrinted) {
     printer();
     keep_base();
     const struct Case {
         const char* name;
         bool held;        // the headers' table held by another station during the issue
+        bool write_fails; // the replay's first write to the headers' table fails instead
         bool next_issue;  // the station issues a receipt of one A afterwards
         size_t kept;      // receipts standing and printed after the next start
         size_t posted;    // their entries in the VAT register and the book (a save whose
                           // replay was cut short posts nothing: that is done later)
         double a, b;      // on hand after the next start (10 and 5 before)
-    } cases[] = {{"finished by the issue", false, false, 1, 0, 7, 3},
-                 {"left to the next start", true, false, 0, 0, 10, 5},
-                 {"left to the next issue", true, true, 1, 1, 9, 5}};
+    } cases[] = {{"finished by the issue", false, false, false, 1, 0, 7, 3},
+                 {"left to the next start", true, false, false, 0, 0, 10, 5},
+                 {"left to the next issue", true, false, true, 1, 1, 9, 5},
+                 {"broken off by a failed write", false, true, true, 1, 1, 9, 5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         db::areas().close_all();
@@ -311,9 +314,15 @@ TEST_F(Fisc2ReceiptSettled, AReceiptWhoseReplayWasCutShortStandsOnlyAsPrinted) {
                 bool refuse = true;
                 platform::Seam<bool(platform::expr::Args&)>::StandIn editor{
                     sales::faktura, [&](platform::expr::Args& a) {
+                        const std::string file =
+                            std::filesystem::path(table_path("naglowek")).filename().string();
                         if (refuse)
-                            sales::set_save_point_hook(
-                                [](std::string_view p) { return p != "replay"; });
+                            sales::set_save_point_hook([&c, file](std::string_view p) {
+                                if (p != "replay" || !c.write_fails) return p != "replay";
+                                platform::fileio::inject_fault(
+                                    {platform::fileio::Fault::Kind::FailWrite, 1, file});
+                                return true;
+                            });
                         const std::string odn = save_receipt(lines);
                         sales::set_save_point_hook({});
                         if (refuse && c.held) holder.emplace(table_path("naglowek"));
@@ -321,7 +330,14 @@ TEST_F(Fisc2ReceiptSettled, AReceiptWhoseReplayWasCutShortStandsOnlyAsPrinted) {
                         a[3] = Value("");
                         return replayed;
                     }};
-                fiscal::_dfparag();
+                try {
+                    fiscal::_dfparag();
+                } catch (const db::FileError&) {
+                    // As the menu the issue was started from takes the error.
+                    if (!c.write_fails) throw;
+                    sales::set_save_point_hook({});
+                }
+                platform::fileio::clear_fault();
                 holder.reset();
                 if (c.next_issue) {
                     refuse = false;
