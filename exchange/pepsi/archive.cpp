@@ -3,10 +3,15 @@
 // Pepsi folder, and copied back from there. The archive tables are held alone by the run and
 // the register tables are locked whole for it.
 //
+// An order that is being made into a document at another station (it holds the order's
+// semaphore), or that a saved document names while its own link is still blank, is left where it
+// is by both runs: its station finds it to write the link, and it never leaves without its link.
+//
 // An order moves whole: its lines and header are copied first, and only when every copy is
 // written are they taken out of the source; a copy that cannot be written takes back what was
 // written for that order, so an order is never split between the register and the archive.
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "exchange/pepsi/order_write.h"
@@ -16,6 +21,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/cdx_routines.h"
 #include "platform/db/fields.h"
+#include "platform/db/holds.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/fs/files.h"
@@ -147,6 +153,22 @@ bool copy_record(db::WorkArea& from, db::WorkArea& to, const std::string& key, O
     return true;
 }
 
+// Whether the register's order odn may be taken out or written over. When the register holds it,
+// its semaphore is taken into hold for the time of the order's run: false when another station
+// holds it (a document is being made from the order) or when a saved document names the order
+// while the order's own link is still blank.
+bool register_order_free(db::WorkArea& reg, const std::string& odn,
+                         std::unique_ptr<db::SemaphoreHold>& hold) {
+    db::AreaGuard g(reg.number());
+    db::KeepArea keep(&reg, db::KeepArea::kOrderRecord);
+    reg.set_order(1);
+    if (!reg.seek(Value(suite::zaklad() + odn))) return true;
+    hold = std::make_unique<db::SemaphoreHold>();
+    if (!*hold) return false;
+    return !(platform::alltrim(db::field_text(reg, "odn_vor")).empty() &&
+             !document_of_order(odn).empty());
+}
+
 // Moves (or copies) the orders of the period from one pair of tables to the other; false when
 // an order could not be written whole (that order stays as it was, none after it is handled).
 bool transfer(db::WorkArea& nagl, db::WorkArea& poz, db::WorkArea& to_nagl, db::WorkArea& to_poz,
@@ -175,9 +197,16 @@ bool transfer(db::WorkArea& nagl, db::WorkArea& poz, db::WorkArea& to_nagl, db::
     const Value bar = tk::initprogres();
     uint64_t done = 0;
     bool ok = true;
+    db::WorkArea& reg = take_out ? nagl : to_nagl;
     for (uint32_t r : orders) {
         nagl.go_to(r);
         const std::string odn = db::field_text(nagl, "odnosnik");
+        std::unique_ptr<db::SemaphoreHold> hold;
+        if (!register_order_free(reg, odn, hold)) {
+            tk::goprogres(static_cast<double>(++done), static_cast<double>(total));
+            continue;
+        }
+        nagl.go_to(r);
         OrderUndo undo;
         std::vector<uint32_t> lines;
         for (bool f = poz.seek(Value(br + odn)); f && !poz.eof(); poz.skip(1)) {

@@ -58,7 +58,7 @@ std::string psi_skr2kon() {
     const std::string firm = suite::przeds();
     const int width = db::field_width(k, "skrot");
     const std::string nines(static_cast<size_t>(width), '9');
-    long best = 0;
+    long long best = 0;
     bool full = false;
     // Only the range up to the end mark: the numeric short names and those sorting before "9".
     const std::string end = platform::text::_pl(firm + nines);
@@ -72,8 +72,9 @@ std::string psi_skr2kon() {
         // The number the short name starts with, after its leading blanks (0 for none).
         const std::string s = platform::ltrim(skrot);
         size_t digits = 0;
-        while (digits < s.size() && digits < 9 && s[digits] >= '0' && s[digits] <= '9') ++digits;
-        if (digits > 0) best = std::max(best, std::stol(s.substr(0, digits)));
+        // Every digit counts: a numeric short name may fill the whole field.
+        while (digits < s.size() && digits < 18 && s[digits] >= '0' && s[digits] <= '9') ++digits;
+        if (digits > 0) best = std::max(best, std::stoll(s.substr(0, digits)));
         k.skip(1);
     }
     tk::zwin(note);

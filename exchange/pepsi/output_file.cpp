@@ -17,6 +17,7 @@
 #include "platform/fs/files.h"
 #include "platform/fs/identity.h"
 #include "platform/fs/lowio.h"
+#include "platform/fs/paths.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
@@ -52,8 +53,13 @@ std::string psi_out_folder(std::string_view cCo) {
     return k;
 }
 
-std::string psi_temp_file(std::string_view cCo) {
-    return psi_out_folder(cCo) + fs::nazwa_procesu() + (is_sales(cCo) ? "g" : "h") + ".txt";
+std::string psi_temp_file(std::string_view cCo, std::string_view final_name) {
+    const std::string base = fs::nazwa_procesu() + (is_sales(cCo) ? "g" : "h");
+    // The final name chosen is the work file's own name: the work file takes another, so that
+    // giving the report its name neither asks about nor deletes the report itself.
+    if (fs::same_name(platform::alltrim(std::string(final_name)), base + ".txt"))
+        return psi_out_folder(cCo) + base + "_.txt";
+    return psi_out_folder(cCo) + base + ".txt";
 }
 
 std::string psi_proposed_name(std::string_view cCo) {
@@ -120,9 +126,9 @@ bool psi_plik(std::string& bat_plik, std::string_view cCo, int& nCoDalej) {
 }
 
 bool psi_plik_s(int& nUchwyt, std::string& cLongPlik, std::string_view cCo, int& nCoDalej) {
-    const std::string temp = psi_temp_file(cCo);
     std::string name;
     if (!psi_plik(name, cCo, nCoDalej)) return false;
+    const std::string temp = psi_temp_file(cCo, name);
     const int h = fs::fcreate(temp);
     if (h < 0) {
         nUchwyt = h;
@@ -152,7 +158,7 @@ bool cl_psi_rap(std::string_view cCo, int& nHandle, std::string& cLongPlik, int&
     const std::string folder = psi_out_folder(cCo);
     const std::string text_kat =
         folder.size() <= 30 ? folder : "..." + folder.substr(folder.size() - 27);
-    const std::string temp = psi_temp_file(cCo);
+    const std::string temp = psi_temp_file(cCo, cLongPlik);
     bool zwrot = false;
     // On the disk before it takes its name (the report is told made once it has it).
     if (nHandle >= 0 && !fs::fcommit(nHandle)) czy_ok = false;

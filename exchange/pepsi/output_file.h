@@ -11,8 +11,9 @@ namespace exchange::pepsi {
 // The kind's output folder (sp_psi_ka2 for "s", sp_psi_ka4 otherwise) in the program's form,
 // ending with a backslash; "" (the current folder) when the setting is empty.
 std::string psi_out_folder(std::string_view cCo);
-// The temporary file of this process for the kind: folder + process name + "g" or "h" + ".txt".
-std::string psi_temp_file(std::string_view cCo);
+// The temporary file of this process for the kind: folder + process name + "g" or "h" + ".txt";
+// process name + "g" or "h" + "_.txt" when the final name is that name (whatever its case).
+std::string psi_temp_file(std::string_view cCo, std::string_view final_name = {});
 // The proposed final name: sp_psi_in2 + "_" + warehouse + "_" + today + ".txt" for "s",
 // sp_psi_in4 + "_" + warehouse + "_SAVED.DAT" otherwise.
 std::string psi_proposed_name(std::string_view cCo);

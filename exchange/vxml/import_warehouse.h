@@ -5,7 +5,9 @@
 // private variables, which every step reads and writes by name.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/core/value.h"
 
@@ -44,5 +46,12 @@ bool fi_zap_dan(bool czy_kontynu, bool czy_pomijac_z, std::string& opisbledu);
 // FI_ZAP_OBR(@lBylZapis, lZamow, @opisbledu): the journal of the document, marked complete and
 // replayed. True when the document was written.
 bool fi_zap_obr(bool& lBylZapis, bool lZamow, std::string& opisbledu);
+
+// Named points of a line's goods data written outside the document's journal ("new lot": a
+// purchase-price lot the look-up did not find, right before the stock table's lock is taken to
+// add it): a hook set here is told at each. Tests use it to bring stations together there;
+// nothing is told when none is set.
+using LinePointHook = std::function<void(std::string_view point)>;
+void set_line_point_hook(LinePointHook hook);
 
 }  // namespace exchange

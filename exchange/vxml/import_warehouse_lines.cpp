@@ -8,6 +8,7 @@
 // STAN_MAG; STAN_MAG is put back as the call found it, on every way out.
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "documents/documents.h"
 #include "exchange/vxml/import_goods.h"
@@ -36,6 +37,11 @@ namespace tk = platform::tk;
 using namespace import_detail;
 
 namespace {
+
+LinePointHook& line_point_hook() {
+    static LinePointHook hook;
+    return hook;
+}
 
 constexpr int kOrderLot = 2;
 constexpr int kOrderCard = 4;
@@ -177,6 +183,10 @@ bool fi_ok_ilosc(const std::string& material, double magazyn, double old_il, dou
         return false;
     }
     return true;
+}
+
+void set_line_point_hook(LinePointHook hook) {
+    line_point_hook() = std::move(hook);
 }
 
 bool fi_pw_poz(bool& okdok, std::string& opisbledu, const Value& gr_kontr, bool lNettoSp) {
@@ -354,6 +364,7 @@ bool fi_pw_poz(bool& okdok, std::string& opisbledu, const Value& gr_kontr, bool 
                     if (!stan.seek(Value(lot_key(code, cena, magazyn)))) {
                         // Looked up again and appended under the table's lock: two stations
                         // importing the same price at once add one lot, not two.
+                        if (line_point_hook()) line_point_hook()("new lot");
                         db::AreaGuard g(stan.number());
                         if (!db::_file_lock()) {
                             okdok = false;

@@ -209,11 +209,38 @@ bool settle_left_receipt(const NoteOnFile& n) {
     return del_parag(n.odnosnik, true);
 }
 
+// The receipt of this reference was saved by the issue's editor, its journal left: the note
+// names it and the replay did not finish.
+bool save_cut_short(const std::string& odn) {
+    if (alltrim(odn).empty() || alltrim(odn) == "0" || printing().fd < 0) return false;
+    return read_note(printing().path).odnosnik == rtrim(odn) && stock::journal_files_left();
+}
+
+// NAGLOWEK made to stand on the receipt's header, its order kept, as the save leaves it.
+void stand_on_receipt(const std::string& odn) {
+    db::WorkArea* n = db::areas().find("naglowek");
+    if (!n) return;
+    const int order = n->order_number();
+    n->set_order(3);
+    n->seek(Value(suite::branch_key() + odn));
+    n->set_order(order);
+}
+
 }  // namespace
 
-void note_issue() {
+bool note_issue() {
+    Printing& p = printing();
+    if (p.fd >= 0) {
+        // The receipt of an earlier issue of this run never settled: its journal finished, then
+        // kept if the printer printed it, else deleted with what it posted.
+        const NoteOnFile before = read_note(p.path);
+        if (!before.odnosnik.empty() &&
+            !(stock::finish_left_journal() && settle_left_receipt(before)))
+            return false;
+    }
     printing_done();
     write_note({"", left(st_kodurz(), 3), printer_last_number(), false, "", "", -1});
+    return true;
 }
 
 void note_receipt_reference(const std::string& codnosnik) {
@@ -351,7 +378,7 @@ void dfparag_run(bool lZwrOpak) {
     else
         wynik = _dfinit(false);
     Value codnosnik(""), cKontr("");
-    if (wynik && !debug) note_issue();
+    if (wynik && !debug) wynik = note_issue();
     if (wynik) {
         if (lZwrOpak) {
             wynik = above::fiskopak(codnosnik);
@@ -369,6 +396,15 @@ void dfparag_run(bool lZwrOpak) {
         tk::kom3(Value("Wersja testowa bez wydruku paragonu !"), 0, 0, 3);
     }
     const std::string odn = codnosnik.is_char() ? codnosnik.str() : std::string();
+    if (!wynik && !debug && save_cut_short(odn)) {
+        // The save's replay was cut short, its journal left complete. Finished now, the receipt
+        // stands and goes to the printer as any; else it is not printed, and its note stays, so
+        // that the receipt goes once its journal is finished (at this station's next issue or
+        // the next start) instead of standing unprinted.
+        if (!stock::finish_left_journal() || !receipt_saved(odn)) return;
+        stand_on_receipt(odn);
+        wynik = true;
+    }
     if (!wynik || alltrim(odn).empty() || alltrim(odn) == "0") {
         printing_done();
         return;

@@ -29,8 +29,11 @@ bool delete_receipt(const std::string& codnosnik);
 // recorded a receipt since (its last number moved on); otherwise it is deleted with what it
 // posted, once the journal of its save is finished.
 void note_printing(const std::string& codnosnik, int last_number);
-// The same before a receipt is saved, with no reference yet: the printer's last number.
-void note_issue();
+// The same before a receipt is saved, with no reference yet: the printer's last number. A note
+// this station still holds of an earlier receipt (its save's replay was cut short, or its issue
+// broke off) is settled first as the next start would; false, the note kept, when it cannot be
+// yet: no new receipt is issued meanwhile.
+bool note_issue();
 void printing_done();
 // The next start's completion; true when nothing was left.
 bool finish_interrupted_receipt();

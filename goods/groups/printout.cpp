@@ -57,7 +57,8 @@ void przyg_tab(Array& wartosci, Array& typy, Array& naglowki, bool czy_fk, Array
             }),
             "0c40 ;", "Kwota", " 2|");
         add(field("strona"), "0s1  ;", "Strona", " 2|");
-        add(field("procent"), "0n8  ;$", "Procent", " 2|");
+        // Eight places with the two decimals the assignment keeps.
+        add(field("procent"), "0n 82;$", "Procent", " 2|");
         add(field("rok"), "0c4  ;$", "Rok przetwarzania konta FK", " 2|");
     }
     add(block([&g] { return db::field_value(g, "grupa"); }),

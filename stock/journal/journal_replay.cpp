@@ -364,7 +364,8 @@ void raise_counter(db::WorkArea& d, std::optional<double> number) {
 
 // The counter moves of a headers' replay held until it has passed its refusals: written in
 // the headers' order, or dropped; the DOKUMENT records locked for them are given back either
-// way (also on the way out of an exception).
+// way (also on the way out of an exception), and only those: a kind's record the caller held
+// locked before (a save finishing a journal left before its own) stays the caller's.
 class CounterMoves {
   public:
     CounterMoves() = default;
@@ -379,7 +380,7 @@ class CounterMoves {
     }
     void add(uint32_t recno, std::optional<double> number, bool locked) {
         moves_.push_back({recno, number});
-        locked_ = locked_ || locked;
+        if (locked) locked_.push_back(recno);
     }
     // Writes every move (as the headers' replay would have, one after another).
     void write() {
@@ -398,9 +399,11 @@ class CounterMoves {
     // Drops the moves not written, giving back the locks taken for them.
     void release() {
         moves_.clear();
-        if (!locked_) return;
-        locked_ = false;
-        if (db::WorkArea* d = db::areas().find("DOKUMENT")) d->table().unlock_all();
+        if (locked_.empty()) return;
+        const std::vector<uint32_t> taken = std::move(locked_);
+        locked_.clear();
+        if (db::WorkArea* d = db::areas().find("DOKUMENT"))
+            for (const uint32_t r : taken) d->table().unlock_record(r);
     }
 
   private:
@@ -409,7 +412,7 @@ class CounterMoves {
         std::optional<double> number;  // none: the record written as it is
     };
     std::vector<Move> moves_;
-    bool locked_ = false;
+    std::vector<uint32_t> locked_;  // the records locked for the moves
 };
 
 // The items' and stock records a save applied while its journal's commit was in flight
@@ -468,7 +471,9 @@ bool move_counter(bool lock, CounterMoves* held) {
                            0, 0, 3);
         return false;
     }
-    if (lock && !db::_rec_lock()) {
+    // A record the caller holds locked already is not locked again, nor given back here.
+    const bool take = lock && !d.table().record_locked(d.recno());
+    if (take && !db::_rec_lock()) {
         saved.restore();
         return false;
     }
@@ -479,10 +484,10 @@ bool move_counter(bool lock, CounterMoves* held) {
     }
     const bool moves = !overwrite || number != old;
     if (held) {
-        held->add(d.recno(), moves ? std::optional<double>(number) : std::nullopt, lock);
+        held->add(d.recno(), moves ? std::optional<double>(number) : std::nullopt, take);
     } else {
         raise_counter(d, moves ? std::optional<double>(number) : std::nullopt);
-        if (lock) db::_db_unlock(0);
+        if (take) d.table().unlock_record(d.recno());
     }
     saved.restore();
     return true;

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "documents/doc_kinds.h"
 #include "desk/packaging_return/packaging_return.h"
 #include "fiscal/receipts/receipts.h"
 #include "goods/goods.h"
+#include "platform/core/file_io.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/devices/scale.h"
@@ -20,6 +22,7 @@
 #include "platform/term/keys.h"
 #include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/tbrowse.h"
+#include "stock/journal/journal.h"
 #include "tests/fiscal/receipts/receipt_fixture.h"
 
 using namespace fiscal_testing;
@@ -169,6 +172,36 @@ TEST_F(Fisc4PackagingReturn, AReturnThePrinterRefusesIsDeletedAgain) {
     EXPECT_NEAR(on_hand("O"), before, 1e-9);
     for (uint32_t r : live("pozycje")) EXPECT_NE(text_of("pozycje", r, "odnosnik"), odn);
     EXPECT_EQ(journal("ANULOWANY").size(), 1u);
+}
+
+// A return whose save's replay fails at its first write to the headers' table (the journal left
+// complete, the error going out of the issue): it was never printed, so the station's next issue
+// settles it before its own. Once the journal is finished no Kp stands, the bottles are as
+// before (10 in the lot at 0.50) and the printer recorded nothing.
+TEST_F(Fisc4PackagingReturn, AReturnWhoseReplayFailedIsNotLeftToStandUnprinted) {
+    printer();
+    ASSERT_TRUE(fiscal::_dfinit(false));
+    ASSERT_TRUE(fiscal::note_issue());
+    new_return(-3);
+    stock::set_journal_point_hook([](std::string_view point) {
+        if (point == "stage 30")
+            platform::fileio::inject_fault({platform::fileio::Fault::Kind::FailWrite, 1,
+                                            "/NAGLOWEK"});
+    });
+    EXPECT_THROW(pr::write_all(), db::FileError);
+    stock::set_journal_point_hook({});
+    platform::fileio::clear_fault();
+    ASSERT_TRUE(journal_left());
+    scope_.reset();
+    for (int i = 0; i < 6; ++i) keys().key(platform::term::K_ENTER);  // the settling's notes
+    EXPECT_TRUE(fiscal::note_issue());
+    ASSERT_TRUE(stock::finish_left_journal());
+    fiscal::printing_done();
+    EXPECT_FALSE(journal_left());
+    EXPECT_TRUE(kp_headers().empty());
+    EXPECT_NEAR(on_hand("O"), 10, 1e-9);
+    EXPECT_EQ(lot_quantities("O"), std::vector<double>{10});
+    EXPECT_TRUE(journal("PARAGON").empty());
 }
 
 // A bottle sold on the document takes its quantity off stock at once; abandoning the document

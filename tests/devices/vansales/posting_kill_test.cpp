@@ -3,11 +3,14 @@
 // run of the device leaves every document posted exactly once, its stock taken once, and no
 // document half there.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
 #include <stdexcept>
+#include <string>
 
 #include "desk/deletion/deletion.h"
 #include "platform/core/file_io.h"
@@ -170,6 +173,8 @@ TEST_F(StationTest, WhileAStationPostsAnotherCannotLockTheDocumentTables) {
     ASSERT_EQ(pipe(down), 0);
     const pid_t pid = fork();
     if (pid == 0) {
+        close(up[0]);
+        close(down[1]);
         int code = 3;
         try {
             if (open_station()) {
@@ -185,17 +190,52 @@ TEST_F(StationTest, WhileAStationPostsAnotherCannotLockTheDocumentTables) {
         }
         _exit(code);
     }
+    // Each end the other station writes or reads is its own alone: a station that ends early
+    // closes its end, and the wait below sees it. On any way out of the test the station is let
+    // go (its pipe closed) and reaped, killed if it has not ended by then.
+    close(up[1]);
+    close(down[0]);
+    struct Station {
+        pid_t pid;
+        int up, down;
+        bool reaped = false;
+        int status = 0;
+        void reap() {
+            if (!reaped && waitpid(pid, &status, 0) == pid) reaped = true;
+        }
+        ~Station() {
+            close(up);
+            if (down >= 0) close(down);
+            if (!reaped) {
+                kill(pid, SIGKILL);
+                reap();
+            }
+        }
+    } station{pid, up[0], down[1]};
+    // The other station's point, within a generous limit (it is no measure of speed).
+    pollfd ready{station.up, POLLIN, 0};
+    const int polled = poll(&ready, 1, 120000);
     char c = 0;
-    ASSERT_EQ(read(up[0], &c, 1), 1);
+    if (polled <= 0 || read(station.up, &c, 1) != 1) {
+        if (polled > 0) station.reap();
+        const int st = station.status;
+        FAIL() << (polled <= 0 ? std::string("the posting station did not reach its run's "
+                                             "journal within two minutes")
+                   : WIFEXITED(st)
+                       ? "the posting station ended before its run filled the journal, exit code " +
+                             std::to_string(WEXITSTATUS(st))
+                       : "the posting station died before its run filled the journal, signal " +
+                             std::to_string(WTERMSIG(st)));
+    }
     ASSERT_TRUE(db::_open_set("NAGLOWEK|POZYCJE|STAN_MAG", ""));
     for (const char* alias : {"naglowek", "pozycje", "stan_mag"}) {
         db::AreaGuard g(area(alias).number());
         EXPECT_FALSE(db::_file_lock()) << alias;
     }
-    ASSERT_EQ(write(down[1], &c, 1), 1);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_EQ(write(station.down, &c, 1), 1);
+    station.reap();
+    EXPECT_TRUE(station.reaped && WIFEXITED(station.status) && WEXITSTATUS(station.status) == 0)
+        << station.status;
     // Given back at the end of the run.
     for (const char* alias : {"naglowek", "pozycje", "stan_mag"}) {
         db::AreaGuard g(area(alias).number());

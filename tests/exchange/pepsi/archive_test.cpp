@@ -10,6 +10,8 @@
 #include "platform/suite/params.h"
 #include "platform/term/keys.h"
 #include "tests/exchange/pepsi/pepsi_fixture.h"
+#include "tests/support/lock_wait.h"
+#include "tests/support/other_station.h"
 
 using namespace pepsi_testing;
 namespace pepsi = exchange::pepsi;
@@ -40,6 +42,54 @@ class Archive : public PepsiTest {
         keys().action(closing.take()).key(platform::term::K_ENTER);
     }
     app_testing::ScreenShot closing;
+
+    // The register header of the order odn (its record number).
+    uint32_t order_record(const char* odn) {
+        db::WorkArea& n = w("psi_nagl");
+        db::KeepArea keep(&n);
+        n.set_order(1);
+        EXPECT_TRUE(n.seek(Value(std::string("1") + odn)));
+        return n.recno();
+    }
+    void put_order_field(const char* odn, const char* field, const Value& v) {
+        db::WorkArea& n = w("psi_nagl");
+        db::AreaGuard g(n.number());
+        n.go_to(order_record(odn));
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(n, field, v);
+        n.table().flush_record();
+        db::_db_unlock(1);
+    }
+    // Another station making a document from the order at record rec: it holds the order's
+    // semaphore until released.
+    std::unique_ptr<zel_test::StationHolding> making_document_from(uint32_t rec) {
+        const std::string f = platform::fs::map_path(folder_);
+        return std::make_unique<zel_test::StationHolding>([f, rec] {
+            db::areas().close_all();
+            if (!db::_open_local(f, "psi_nagl", "psi_nagl", "S")) return false;
+            db::WorkArea& o = *db::areas().find("psi_nagl");
+            db::AreaGuard g(o.number());
+            o.go_to(rec);
+            return db::semaf_t();
+        });
+    }
+    // Both orders delivered on 29.12.2026: the proposed period takes both.
+    void both_orders_on_one_day() {
+        put_order_field("     2", "data_dost", Value(platform::ctod("29.12.2026")));
+    }
+    // Order 1 left in the register with its two lines, order 2 moved.
+    void order_one_left_order_two_moved() {
+        EXPECT_EQ(rows("psi_nagl", {"odnosnik"}), (Rows{{"1"}}));
+        EXPECT_EQ(rows("psi_poz", {"odnosnik", "nr_poz"}), (Rows{{"1", "1"}, {"1", "2"}}));
+        ASSERT_TRUE(
+            db::_open_local(platform::fs::map_path(folder_), "AR_PSI_N.DBF", "AR_PSI_N", "S"));
+        ASSERT_TRUE(
+            db::_open_local(platform::fs::map_path(folder_), "AR_PSI_P.DBF", "AR_PSI_P", "S"));
+        EXPECT_EQ(rows("ar_psi_n", {"odnosnik"}), (Rows{{"2"}}));
+        EXPECT_EQ(rows("ar_psi_p", {"odnosnik", "nr_poz"}), (Rows{{"2", "1"}}));
+        db::_close_local("AR_PSI_P");
+        db::_close_local("AR_PSI_N");
+    }
 };
 
 TEST_F(Archive, OrdersOfThePeriodMovedWholeAndCopiedBack) {
@@ -77,6 +127,61 @@ TEST_F(Archive, OrdersOfThePeriodMovedWholeAndCopiedBack) {
     accept_period();
     ASSERT_TRUE(pepsi::arch2doki());
     EXPECT_EQ(count("psi_nagl"), 2u);
+    EXPECT_EQ(count("psi_poz"), 3u);
+}
+
+// An order another station is making a document from (it holds the order's semaphore) stays in
+// the register with its lines, so that the document saved there finds its order and writes the
+// link; the other orders of the period move.
+TEST_F(Archive, MoveLeavesAnOrderAnotherStationIsMakingADocumentFrom) {
+    both_orders_on_one_day();
+    auto other = making_document_from(order_record("     1"));
+    ASSERT_TRUE(other->held());
+    zel_test::ShortLockWait short_wait;
+    accept_period();
+    EXPECT_TRUE(pepsi::doki2arch());
+    other->release();
+    EXPECT_NE(closing.text.find("29.12.2026 - 29.12.2026"), std::string::npos) << closing.text;
+    order_one_left_order_two_moved();
+}
+
+// An order a saved document names while the order's own link is still blank (its station died
+// between the two writes) is an order made into a document: it is not moved without its link.
+TEST_F(Archive, MoveLeavesAnOrderASavedDocumentNamesThoughItsOwnLinkIsBlank) {
+    both_orders_on_one_day();
+    put_order_field("     1", "odn_vor", Value(""));
+    ASSERT_TRUE(db::_open_set("NAGLOWEK", ""));
+    {
+        db::WorkArea& h = w("naglowek");
+        db::AreaGuard g(h.number());
+        ASSERT_TRUE(db::_appe_blan());
+        db::put_field(h, "przeds", Value("0001"));
+        db::put_field(h, "zaklad", Value("1"));
+        db::put_field(h, "odnosnik", Value("   300"));
+        db::put_field(h, "odn_psi", Value("     1"));
+        db::put_field(h, "aktualny", Value(true));
+        db::_db_unlock(0);
+    }
+    accept_period();
+    EXPECT_TRUE(pepsi::doki2arch());
+    order_one_left_order_two_moved();
+}
+
+// The copy back does not write over a register order another station is making a document from:
+// the link that station has written stays.
+TEST_F(Archive, CopyBackLeavesAnOrderAnotherStationIsMakingADocumentFrom) {
+    accept_period();
+    ASSERT_TRUE(pepsi::doki2arch());  // order 1 (linked to 300) into the archive
+    accept_period();
+    ASSERT_TRUE(pepsi::arch2doki());
+    put_order_field("     1", "odn_vor", Value("   301"));
+    auto other = making_document_from(order_record("     1"));
+    ASSERT_TRUE(other->held());
+    zel_test::ShortLockWait short_wait;
+    accept_period();
+    EXPECT_TRUE(pepsi::arch2doki());
+    other->release();
+    EXPECT_EQ(rows("psi_nagl", {"odnosnik", "odn_vor"}), (Rows{{"2", ""}, {"1", "301"}}));
     EXPECT_EQ(count("psi_poz"), 3u);
 }
 

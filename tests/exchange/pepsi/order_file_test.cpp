@@ -571,4 +571,21 @@ TEST_F(OrderFile, NewCustomerFormProposesTheNextNumberAndRefusesAShortNameInUse)
     EXPECT_NE(shot.text.find("Istnieje ju"), std::string::npos) << shot.text;
 }
 
+// Numeric short names fill the whole ten characters of the field: F2 reads every digit of them.
+TEST_F(OrderFile, NewCustomerFormHintReadsAllTenDigits) {
+    const struct {
+        const char* code;
+        const char* taken;
+        const char* hint;
+    } cases[] = {{"13", "1234567890", "1234567891"}, {"14", "5000000000", "5000000001"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.taken);
+        add_customer(c.code, c.taken, "X1");
+        std::string skrot = "ALB";
+        keys().key(platform::term::K_F2).key(platform::term::K_ENTER).key('T');
+        ASSERT_TRUE(pepsi::new_customer_form("Nowy Sklep", "P300", skrot));
+        EXPECT_EQ(skrot, c.hint);
+    }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -431,6 +432,26 @@ TEST_F(SalesReport, ExistingFileAtTheForm) {
     EXPECT_TRUE(pepsi::rapsp2psi(platform::make_date(2024, 3, 15), ""));
     EXPECT_EQ(slurp(out / final_name()).substr(0, 3), "H0;");
     EXPECT_EQ(files().size(), 1u);
+}
+
+// A final name typed equal to this station's own work file name (in any letter case): the
+// report is made under that name and is there after it is told made.
+TEST_F(SalesReport, AFinalNameEqualToTheWorkFileNameKeepsTheReport) {
+    sell({{"A", 1}});
+    const std::string work = platform::fs::nazwa_procesu() + "g.txt";
+    std::string lower = work;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const std::string& typed : {work, lower}) {
+        SCOPED_TRACE(typed);
+        for (const auto& f : files()) fsys::remove(out / f);
+        keys().key(term::K_CTRL_Y).type(typed).key(term::K_CTRL_W);
+        keys().action(shot.take()).key(term::K_ENTER);
+        EXPECT_TRUE(pepsi::rapsp2psi(platform::make_date(2024, 3, 15), ""));
+        EXPECT_NE(shot.text.find("Raport: " + typed + " został utworzony!"), std::string::npos)
+            << shot.text;
+        EXPECT_EQ(files(), std::vector<std::string>{typed});
+        EXPECT_EQ(slurp(out / typed).substr(0, 21), "H0;D123;" + today() + "\r\nD0;");
+    }
 }
 
 // A file of the final name made by someone else while the report was written (after the name

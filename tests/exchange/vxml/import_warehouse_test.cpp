@@ -3,12 +3,20 @@
 // the journal, goods cards and contractors added once and found again, the refusals with their
 // texts and nothing left booked, and a kill at every point of the write.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <set>
+#include <string_view>
+#include <vector>
 
 #include "exchange/vxml/import_outcome.h"
 #include "exchange/vxml/import_values.h"
+#include "exchange/vxml/import_warehouse.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/vxml_conversion.h"
 #include "tests/exchange/vxml/import_fixture.h"
@@ -1070,6 +1078,83 @@ TEST_F(ImportWarehouse, StationsPostingAtOnceAddTheSellerAndCardOnce) {
     }
     EXPECT_EQ(numbers.size(), static_cast<size_t>(kStations));
     EXPECT_EQ(live("naglowek").size(), static_cast<size_t>(kStations));
+    EXPECT_EQ(zdjete_total(), 0);
+}
+
+// Two stations posting the same purchase, both past the look-up of A's lot at its new price
+// 100.00 (none found) before either takes the stock table's lock to add it: the station that
+// takes the lock second finds the lot the first added and adds to it. One lot of A at 100.00
+// holding both receipts' 5, the card 10 + 2 x 5, C's card 2 x 2, two documents.
+TEST_F(ImportWarehouse, StationsAddingTheSameNewLotAtOnceAddItOnce) {
+    db::areas().close_all();
+    int arrived[2], go[2];
+    ASSERT_EQ(pipe(arrived), 0);
+    ASSERT_EQ(pipe(go), 0);
+    std::vector<pid_t> stations;
+    for (int st = 0; st < 2; ++st) {
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(arrived[0]);
+            close(go[1]);
+            int code = 0;
+            try {
+                restart_import(dir + "/station" + std::to_string(st));
+                bool met = false;
+                exchange::set_line_point_hook([&](std::string_view point) {
+                    if (point != "new lot" || met) return;
+                    met = true;
+                    char c = 'y';
+                    if (write(arrived[1], &c, 1) != 1 || read(go[0], &c, 1) != 1) _exit(6);
+                });
+                const bool posted = zel_test::retry(st, [&] {
+                    read_file({purchase()});
+                    on_document(1, "FV");
+                    std::string opis;
+                    return post("4", kPurchase, opis) && !exchange::refused_outcome(opis);
+                });
+                code = !posted ? 5 : met ? 0 : 7;
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "station %d: %s\n", st, e.what());
+                code = 4;
+            } catch (...) {
+                code = 4;
+            }
+            std::fflush(nullptr);
+            _exit(code);
+        }
+        stations.push_back(pid);
+    }
+    close(arrived[1]);
+    close(go[0]);
+    // Both at the point (within a generous limit, no measure of speed), then both let go.
+    int at_point = 0;
+    for (; at_point < 2; ++at_point) {
+        pollfd ready{arrived[0], POLLIN, 0};
+        char c = 0;
+        if (poll(&ready, 1, 120000) <= 0 || read(arrived[0], &c, 1) != 1) break;
+    }
+    EXPECT_EQ(at_point, 2) << "the stations did not both come to the new lot";
+    const char let_go[2] = {'g', 'g'};
+    EXPECT_EQ(write(go[1], let_go, 2), 2);
+    close(go[1]);
+    close(arrived[0]);
+    for (const pid_t pid : stations) {
+        if (at_point < 2) kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+    restart_import();
+    int lots_of_a = 0;
+    for (const Row& r : records("0 ", "A", 1)) lots_of_a += r.cena == 100.00;
+    EXPECT_EQ(lots_of_a, 1);
+    EXPECT_EQ(lot_of("A", 100.00), 10);
+    EXPECT_EQ(card_quantity("A"), 20);
+    EXPECT_EQ(records("11", "C", 1).size(), 1u);
+    EXPECT_EQ(records("0 ", "C", 1).size(), 1u);
+    EXPECT_EQ(card_quantity("C"), 4);
+    EXPECT_EQ(live("naglowek").size(), 2u);
     EXPECT_EQ(zdjete_total(), 0);
 }
 

@@ -130,6 +130,8 @@ class ReceiptTest : public driver_testing::DriverSave {
     bool book_lines = false;
     // What a test sets in the editor's state right before the save (none: nothing).
     std::function<void()> before_save;
+    // Whether the last save_receipt replayed its journal whole (the save's byl_zapis).
+    bool replayed = false;
     // A receipt of the lines saved (gross prices when brutto); its reference.
     std::string save_receipt(const std::vector<ReceiptLine>& ls, bool brutto = false,
                              const char* forma = "Goto`wka", const char* nip = "") {
@@ -179,6 +181,7 @@ class ReceiptTest : public driver_testing::DriverSave {
         if (before_save) before_save();
         EXPECT_TRUE(sales::write_all(Value(przesyly), Value(false), Value()));
         const std::string odn = mv::text("_odnosnik");
+        replayed = mv::log("byl_zapis");
         state_.reset();
         return odn;
     }

@@ -11,9 +11,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
 
 #include "fiscal/receipts/receipts.h"
+#include "platform/core/seam.h"
+#include "sales/driver.h"
+#include "sales/driver/driver.h"
 #include "platform/core/file_io.h"
 #include "platform/suite/current.h"
 #include "platform/suite/posting/pending.h"
@@ -22,6 +27,7 @@
 #include "tests/stock/journal_checks.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/next_start.h"
+#include "tests/support/other_station.h"
 #include "tests/support/power_loss.h"
 
 using namespace fiscal_testing;
@@ -255,6 +261,115 @@ TEST_F(Fisc2ReceiptSettled, AReceiptKilledInItsReplayIsFinishedThenDeleted) {
         EXPECT_DOUBLE_EQ(on_hand("B"), 5);
         EXPECT_EQ(lot_quantities("A"), (std::vector<double>{4, 6}));
         EXPECT_TRUE(journal("PARAGON").empty());
+        db::areas().close_all();
+        std::filesystem::remove_all(dir);
+        std::filesystem::copy(base, dir, std::filesystem::copy_options::recursive);
+        ASSERT_EQ(::chdir(dir.c_str()), 0);  // the folder made anew
+    }
+}
+
+// The receipt's save has its replay refused (its journal left complete, the editor answering
+// that nothing was saved). Either the issue finishes the journal and prints the receipt, or,
+// when the journal cannot be finished then (another station holds the headers' table for the
+// rest of the issue), nothing is printed and the receipt goes with its postings and stock once
+// its journal is finished: at the next start after the program ended, or at the station's next
+// issue (whose own receipt of one A is printed and stands). A replay whose write fails breaks
+// the issue off (the error goes out of it): its receipt goes at the next issue likewise. After
+// the next start the receipts that stand are the ones the printer recorded, each once.
+TEST_F(Fisc2ReceiptSettled, AReceiptWhoseReplayWasCutShortStandsOnlyAsPrinted) {
+    printer();
+    keep_base();
+    const struct Case {
+        const char* name;
+        bool held;        // the headers' table held by another station during the issue
+        bool write_fails; // the replay's first write to the headers' table fails instead
+        bool next_issue;  // the station issues a receipt of one A afterwards
+        size_t kept;      // receipts standing and printed after the next start
+        size_t posted;    // their entries in the VAT register and the book (a save whose
+                          // replay was cut short posts nothing: that is done later)
+        double a, b;      // on hand after the next start (10 and 5 before)
+    } cases[] = {{"finished by the issue", false, false, false, 1, 0, 7, 3},
+                 {"left to the next start", true, false, false, 0, 0, 10, 5},
+                 {"left to the next issue", true, false, true, 1, 1, 9, 5},
+                 {"broken off by a failed write", false, true, true, 1, 1, 9, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db::areas().close_all();
+        // What the station's own checks find is told by its exit (the case's alone).
+        const auto checks = [] {
+            return ::testing::UnitTest::GetInstance()->current_test_info()->result()
+                ->total_part_count();
+        };
+        const int before = checks();
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            ::setenv("ZEL_STATION", "2", 1);
+            try {
+                next_start(false);
+                if (checks() > before) _exit(3);
+                for (int i = 0; i < 12; ++i) keys().key(platform::term::K_ENTER);
+                std::optional<zel_test::StationHoldingTable> holder;
+                std::vector<ReceiptLine> lines{{"A", "S", 3, 10}, {"B", "T", 2, 4.5}};
+                bool refuse = true;
+                platform::Seam<bool(platform::expr::Args&)>::StandIn editor{
+                    sales::faktura, [&](platform::expr::Args& a) {
+                        const std::string file =
+                            std::filesystem::path(table_path("naglowek")).filename().string();
+                        if (refuse)
+                            sales::set_save_point_hook([&c, file](std::string_view p) {
+                                if (p != "replay" || !c.write_fails) return p != "replay";
+                                platform::fileio::inject_fault(
+                                    {platform::fileio::Fault::Kind::FailWrite, 1, file});
+                                return true;
+                            });
+                        const std::string odn = save_receipt(lines);
+                        sales::set_save_point_hook({});
+                        if (refuse && c.held) holder.emplace(table_path("naglowek"));
+                        a[1] = Value(odn);
+                        a[3] = Value("");
+                        return replayed;
+                    }};
+                try {
+                    fiscal::_dfparag();
+                } catch (const db::FileError&) {
+                    // As the menu the issue was started from takes the error.
+                    if (!c.write_fails) throw;
+                    sales::set_save_point_hook({});
+                }
+                platform::fileio::clear_fault();
+                holder.reset();
+                if (c.next_issue) {
+                    refuse = false;
+                    lines = {{"A", "S", 1, 10}};
+                    fiscal::_dfparag();
+                }
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "the station's issue threw: %s\n", e.what());
+                _exit(4);
+            } catch (...) {
+                _exit(4);
+            }
+            std::fflush(nullptr);
+            _exit(checks() > before ? 3 : 0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        // The program's start: its recoveries, the journal first, then the receipts.
+        zel_test::recover_before_tables();
+        next_start(false);
+        zel_test::recover_with_tables(true);
+        EXPECT_FALSE(journal_left());
+        EXPECT_EQ(live("naglowek").size(), c.kept);
+        EXPECT_EQ(journal("PARAGON").size(), c.kept);
+        EXPECT_EQ(live("vat").size(), c.posted);
+        EXPECT_EQ(live("ksiega").size(), c.posted);
+        EXPECT_EQ(pa_counter(), static_cast<double>(c.kept));
+        EXPECT_DOUBLE_EQ(on_hand("A"), c.a);
+        EXPECT_DOUBLE_EQ(on_hand("B"), c.b);
+        EXPECT_FALSE(std::filesystem::exists(db::przeds_path() + "/FISKPAR" +
+                                             platform::suite::branch_key() + "_2.INF"));
         db::areas().close_all();
         std::filesystem::remove_all(dir);
         std::filesystem::copy(base, dir, std::filesystem::copy_options::recursive);

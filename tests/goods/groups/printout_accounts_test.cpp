@@ -1,7 +1,10 @@
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "groups_fixture.h"
 #include "platform/fs/files.h"
+#include "platform/toolkit/gen_coldef.h"
 #include "platform/toolkit/print_dev.h"
 
 namespace {
@@ -65,6 +68,42 @@ TEST_F(Dev3GroupPrintout, TheGroupsAccountsOfTheWorkingYearAreItsRows) {
     EXPECT_EQ(k.order_number(), 2);
     EXPECT_EQ(k.recno(), 3u);
     EXPECT_EQ(keys().pending(), 0u);
+}
+
+// An account row prints its percentage with the two decimals the assignment keeps: 33.33 and
+// 100.00, not 33 and 100. The list shows the group's name, the account and its percentage.
+TEST_F(Dev3GroupPrintout, AnAccountsPercentIsPrintedWithItsDecimals) {
+    add_account("grkonta", nr(1), "702-1", "s", 1, "2024", "w", 33.33);
+    platform::Array w, t, n, lacz;
+    goods::przyg_tab(w, t, n, true, lacz);
+    std::string columns;
+    for (size_t i = 0; i < n.size(); ++i) columns += "  0";
+    int place = 0;
+    for (const char* caption : {"Grupa towarowa", "Numer konta", "Procent"})
+        for (size_t i = 0; i < n.size(); ++i)
+            if (n[i].str() == caption) columns.replace(i * 3, 3, "  " + std::to_string(++place));
+    ASSERT_EQ(place, 3);
+    platform::tk::GenSettings settings;
+    settings.columns = columns;
+    ASSERT_TRUE(platform::tk::save_settings("GENERUJ", ".GRT", settings));
+    keys().key(term::K_F10).key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
+    keys().type("procent.txt").key(term::K_ENTER);
+    ASSERT_TRUE(goods::wydruk_grup(true));
+    std::vector<std::string> rows;
+    for (const std::string& l : platform::fs::file2array(dir + "/procent.txt")) {
+        std::istringstream in(l);
+        std::string row, word;
+        while (in >> word) row += (row.empty() ? "" : " ") + word;
+        if (row.find("70") != std::string::npos) rows.push_back(row);
+    }
+    const auto has = [&rows](const std::string& row) {
+        for (const std::string& r : rows)
+            if (r.find(row) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(has("701-1 100.00")) << ::testing::PrintToString(rows);
+    EXPECT_TRUE(has("702-1 33.33")) << ::testing::PrintToString(rows);
+    EXPECT_TRUE(has("700-1 100.00")) << ::testing::PrintToString(rows);
 }
 
 // The group list as it first comes up (no settings kept yet): the group's name, remarks and

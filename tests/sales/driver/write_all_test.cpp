@@ -557,6 +557,28 @@ TEST_F(DriverSave, AFailedReplayCountsAsSavedAndTheRecoveryCompletesIt) {
     EXPECT_EQ(counter(), 1);
 }
 
+// A save finds the journal an earlier save of this station left (its replay refused): the save
+// finishes it first and then writes its own document. Two documents, 2 + 3 of A taken off.
+TEST_F(DriverSave, ASaveFinishesTheJournalAnEarlierSaveLeftFirst) {
+    begin();
+    lines({{"A", 2}});
+    sales::set_save_point_hook([](std::string_view p) { return p != "replay"; });
+    keys().key(platform::term::K_ENTER);
+    EXPECT_TRUE(save());
+    sales::set_save_point_hook({});
+    ASSERT_TRUE(journal_left());
+    begin();
+    area("tymczas").table().zap();
+    lines({{"A", 3}});
+    for (int i = 0; i < 4; ++i) keys().key(platform::term::K_ENTER);
+    EXPECT_TRUE(save());
+    EXPECT_TRUE(mv::log("byl_zapis"));
+    EXPECT_FALSE(journal_left());
+    EXPECT_EQ(live("naglowek").size(), 2u);
+    EXPECT_EQ(on_hand("A"), 5);
+    EXPECT_EQ(counter(), 2);
+}
+
 TEST_F(DriverSave, ANonInvoicedSaleJoinsTheDocumentOfItsKindAndDay) {
     undocumented_sales_kind();
     begin(2, "Sn ");
