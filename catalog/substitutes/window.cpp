@@ -434,16 +434,26 @@ void delete_all_substitutes(const std::string& klucz, int way) {
         if (interrupted) break;
         const std::string code = db::field_text(z, "zamiennik");
         const double mag = db::field_num(z, "mag_zam"), cena = db::field_num(z, "cen_zam");
-        if (way == 2)
-            interrupted = !del_zam_lustrz(klucz, code, mag, cena, false);
-        else if (way >= 3)
-            interrupted = !del_l_all(klucz, code, mag, cena, Value(false), way == 4);
-        else
-            tk::daj_wzorzec(Value(), Value("Zamiennik: " + code));
-        // A substitute whose mirrors were not removed stays, as one deleted alone does.
-        if (interrupted) break;
-        db::areas().select_area(z.number());
-        if (!del_zam(false)) interrupted = true;
+        {
+            // Each substitute whole or not at all: the semaphores of every record its deletion
+            // changes are taken first, so one another station holds stops the run before it.
+            const DeletionHold hold(way, false);
+            db::areas().select_area(z.number());
+            if (!hold) {
+                interrupted = true;
+                break;
+            }
+            if (way == 2)
+                interrupted = !del_zam_lustrz(klucz, code, mag, cena, false);
+            else if (way >= 3)
+                interrupted = !del_l_all(klucz, code, mag, cena, Value(false), way == 4);
+            else
+                tk::daj_wzorzec(Value(), Value("Zamiennik: " + code));
+            // A substitute whose mirrors were not removed stays, as one deleted alone does.
+            if (interrupted) break;
+            db::areas().select_area(z.number());
+            if (!del_zam(false)) interrupted = true;
+        }
         db::areas().select_area(z.number());
         bar.step(++counter, count);
     }

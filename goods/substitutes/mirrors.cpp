@@ -284,7 +284,7 @@ bool del_l_all(const std::string& klucz, const std::string& code, double mag, do
     return result;
 }
 
-DeletionHold::DeletionHold(int way) {
+DeletionHold::DeletionHold(int way, bool window_report) {
     db::WorkArea* found = db::areas().find("zamien");
     if (!found || found->eof()) return;
     db::WorkArea& zw = *found;
@@ -338,7 +338,7 @@ DeletionHold::DeletionHold(int way) {
         else if (r.kind == 1 && way == 3)
             fail_lines("Towar", zs, "Zamiennik", g,
                        "Nie zapisana informacja o zamienniku lustrzanym !");
-        else if (memvar::num("p_query") > 2)
+        else if (window_report && memvar::num("p_query") > 2)
             tk::kom3(Value("Wybrany zamiennik nie zostal` usunie`ty !"), 0, 0, 3);
         return;
     }

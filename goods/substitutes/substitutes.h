@@ -67,11 +67,12 @@ bool del_l_all(const std::string& klucz, const std::string& code, double mag, do
 // ways 3 and 4, the records between Z and every other substitute of G, each under its semaphore
 // and (unless the table is locked whole) its record lock. One refused: those taken are given
 // back, the refused record is named as the way's own step names it (the window's report for
-// G -> Z and its mirror at p_query 3), and the deletion is not to be made. The routines then run
-// without locks of their own; all is given back when the hold ends, ZAMIEN on G -> Z again.
+// G -> Z and its mirror at p_query 3, unless the caller reports itself: the run deleting all
+// substitutes), and the deletion is not to be made. The routines then run without locks of
+// their own; all is given back when the hold ends, ZAMIEN on G -> Z again.
 class DeletionHold {
   public:
-    explicit DeletionHold(int way);
+    explicit DeletionHold(int way, bool window_report = true);
     ~DeletionHold();
     DeletionHold(const DeletionHold&) = delete;
     DeletionHold& operator=(const DeletionHold&) = delete;

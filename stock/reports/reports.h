@@ -350,8 +350,8 @@ int parameter_menu(const std::vector<std::string>& rows, const std::vector<bool>
 bool first_parameter_rows(int choice, int top, int lc, platform::Value& ostat_30, bool numer,
                           int& opcja, const std::function<void(int, const std::string&)>& show);
 // The kind of turnover (rodz_obrot, dok_string): 0 Esc, 1 all kinds, 2 kinds chosen, 3 the
-// kind picker left without a choice (all kinds again).
-int ask_kind(int row);
+// kind picker left without a choice (all kinds again). current: the item the menu opens on.
+int ask_kind(int row, int current = 1);
 // The statements' "Ogółem": a filter left on the work copy of the kinds (baza_dok) is dropped.
 void drop_kinds_filter();
 // The sort orders, key fields, start key and while block (arguments 7 to 12 of the report

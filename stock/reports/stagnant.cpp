@@ -715,7 +715,8 @@ bool par_dod(Value& r_tyt_zest, Value& r_dok_string, Value& r_kontrah, Value& r_
             }
         } else if (choice == 3 || choice == 5) {
             const bool payer = choice == 5;
-            const Value kept_k = memvar::value("_kontrahent"), kept_s = memvar::value("_skrot");
+            const Value kept_k = memvar::value("_kontrahent"), kept_s = memvar::value("_skrot"),
+                        kept_t = memvar::value("tekst_2");
             if (payer) {
                 memvar::assign("_kontrahent", platnik);
                 memvar::assign("_skrot", skrot_pl);
@@ -735,10 +736,11 @@ bool par_dod(Value& r_tyt_zest, Value& r_dok_string, Value& r_kontrah, Value& r_
                 tekst_3 = memvar::text("tekst_2");
                 memvar::assign("_kontrahent", kept_k);
                 memvar::assign("_skrot", kept_s);
+                memvar::assign("tekst_2", kept_t);
             }
         } else if (choice == 7) {
             if (db::WorkArea* b = area("baza_dok")) db::areas().select_area(b->number());
-            const int r = reports::ask_kind(13);
+            const int r = reports::ask_kind(13, memvar::text("dok_string").empty() ? 1 : 2);
             if (r != 0) {
                 kind = memvar::text("dok_string").empty() ? text::_p("Ogo`l`em")
                                                           : "Wg symbolu dokumentu";

@@ -493,9 +493,10 @@ bool first_parameter_rows(int choice, int top, int lc, Value& ostat_30, bool num
     return false;
 }
 
-int ask_kind(int row) {
+int ask_kind(int row, int current) {
     tk::MenuOptions m;
     m.top = row;
+    m.current = current;
     m.left = 44;
     m.title = " Rodzaj obrotu : ";
     const int r = tk::menu({"          Ogo`l`em         ", "   Wedl`ug symbolu dokumentu  "}, m);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <map>
@@ -246,6 +247,86 @@ TEST_F(Goods2SubstituteWays, ADeletionMeetingAHeldRecordChangesNothing) {
         if (*c.told) EXPECT_NE(shot.text.find(c.told), std::string::npos) << shot.text;
         EXPECT_EQ(records(), all);
         EXPECT_TRUE(area("zamien").table().locked_records().empty());
+    }
+}
+
+// Ctrl+Del in SER's window, one-sided towards the other substitutes (" ->> "), while another
+// station holds the semaphore of one record the run would change. Each substitute is done whole
+// or left whole: the run stops at the substitute that meets the held record, the ones before it
+// stay done. Done whole, MASLO leaves MASLO>SER and MASLO>MLEKO marked 0 and MLEKO>MASLO gone
+// with SER>MASLO itself; MLEKO then leaves MLEKO>SER marked 0 and SER>MLEKO goes.
+TEST_F(Goods2SubstituteWays, DeletingAllMeetingAHeldSemaphoreLeavesNoSubstituteHalfDone) {
+    struct Case {
+        const char* held;
+        Set after;
+        const char* told;  // a record line of the message naming the held record, empty for none
+    } cases[] = {
+        // MASLO's mirror: nothing done
+        {"MASLO>SER",
+         {"SER>MLEKO:1", "MLEKO>SER:1", "SER>MASLO:1", "MASLO>SER:1", "MASLO>MLEKO:1",
+          "MLEKO>MASLO:1"},
+         "Towar: \"MASLO\", mag: \"1\""},
+        // a link of MASLO to MLEKO: nothing done
+        {"MLEKO>MASLO",
+         {"SER>MLEKO:1", "MLEKO>SER:1", "SER>MASLO:1", "MASLO>SER:1", "MASLO>MLEKO:1",
+          "MLEKO>MASLO:1"},
+         "Zamiennik: \"MASLO\", mag: \"1\""},
+        // MLEKO's mirror: MASLO done whole, MLEKO left whole
+        {"MLEKO>SER", {"SER>MLEKO:1", "MLEKO>SER:1", "MASLO>SER:0", "MASLO>MLEKO:0"},
+         "Towar: \"MLEKO\", mag: \"1\""},
+        // SER>MLEKO itself: the same, without a message at p_query 1
+        {"SER>MLEKO", {"SER>MLEKO:1", "MLEKO>SER:1", "MASLO>SER:0", "MASLO>MLEKO:0"}, ""},
+        // none held: MLEKO no longer meets MASLO, whose link went with SER>MASLO
+        {nullptr, {"MASLO>SER:0", "MLEKO>SER:0", "MASLO>MLEKO:0"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held ? c.held : "none");
+        clear_register();
+        std::map<std::string, uint32_t> rec = {{"SER>MLEKO", pair("SER", "MLEKO", 1)},
+                                               {"MLEKO>SER", pair("MLEKO", "SER", 1)},
+                                               {"SER>MASLO", pair("SER", "MASLO", 1)},
+                                               {"MASLO>SER", pair("MASLO", "SER", 1)},
+                                               {"MASLO>MLEKO", pair("MASLO", "MLEKO", 1)},
+                                               {"MLEKO>MASLO", pair("MLEKO", "MASLO", 1)}};
+        set("sp_zamlust", Value(4));  // way " ->> " without a question
+        // The other station: a process of its own holding the record's semaphore until told.
+        int ready[2], done[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe(done), 0);
+        pid_t pid = -1;
+        if (c.held) {
+            std::string sem = area("zamien").table().path();
+            sem = sem.substr(0, sem.find_last_of('.')) + ".sem";
+            const off_t byte = rec[c.held];
+            pid = fork();
+            if (pid == 0) {
+                const int fd = ::open(sem.c_str(), O_RDWR | O_CREAT, 0666);
+                char b = fd >= 0 && db::ofd_try_lock(fd, byte, 1, db::LockKind::Write) ? 1 : 0;
+                (void)!::write(ready[1], &b, 1);
+                (void)!::read(done[0], &b, 1);
+                _exit(0);
+            }
+            char b = 0;
+            ASSERT_EQ(::read(ready[0], &b, 1), 1);
+            ASSERT_EQ(b, 1);
+        }
+        stock_testing::ScreenShot shot;
+        keys().key(K_CTRL_DEL);
+        if (*c.told) keys().action(shot.take()).key(K_ENTER);
+        keys().pause().key(K_ESC);  // the run looks for Esc while it deletes
+        Value w = goods::inishzam(key("SER"), false);
+        std::string choice;
+        EXPECT_NO_THROW(goods::shzam(w, key("SER"), &choice));
+        goods::closeshzam(w);
+        if (pid > 0) {
+            (void)!::write(done[1], "x", 1);
+            waitpid(pid, nullptr, 0);
+        }
+        for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+        EXPECT_EQ(keys().pending(), 0u);
+        if (*c.told) EXPECT_NE(shot.text.find(c.told), std::string::npos) << shot.text;
+        EXPECT_EQ(records(), c.after);
+        EXPECT_FALSE(area("zamien").table().file_locked());
     }
 }
 

@@ -15,6 +15,8 @@
 #include "platform/text/polish.h"
 #include "platform/toolkit/gen_coldef.h"
 #include "platform/toolkit/print_dev.h"
+#include "sales/services/services.h"
+#include "stock/hooks.h"
 #include "tests/stock/reports/report_fixture.h"
 
 namespace {
@@ -1108,6 +1110,69 @@ TEST_F(StockReports, StagnantSecondRunAsksBeforeTheResultsAreLost) {
           "Ponowne uruchomienie opcji WYKONAJ spowoduje", "utratę tych danych!"})
         EXPECT_NE(asked.find(line), std::string::npos) << line << "\n" << asked;
     EXPECT_FALSE(db::_test_open("obroty"));
+}
+
+// The extra-parameters screen: the payer's choice works on the payer's own text, so the next
+// customer choice starts again from the customer's text; the customer and payer codes stay
+// apart, and option 13 writes back both.
+std::vector<std::string> g_choice_texts;
+bool choose_inny(int, int, Value& tekst, const Value&, const Value&, const Value&, Value* end_30,
+                 Value*) {
+    g_choice_texts.push_back(platform::alltrim(tekst.as_str()));
+    if (g_choice_texts.size() > 1) return false;  // the second choice given up
+    mv::assign("_kontrahent", Value("    77"));
+    mv::assign("_skrot", Value(platform::padr("INNY", 10)));
+    tekst = Value("INNY");
+    if (end_30) *end_30 = Value(platform::padr("INNY", 30));
+    return true;
+}
+
+TEST_F(StockReports, StagnantPayerChoiceKeepsTheCustomersText) {
+    auto& keys = static_cast<term::VirtualBackend&>(term::backend());
+    struct Restore {
+        ~Restore() { stock::above::wyb_kontrah.install(&sales::wyb_kontrah); }
+    } restore;
+    stock::above::wyb_kontrah.install(&choose_inny);
+    g_choice_texts.clear();
+    Value tytul("Tytul"), kinds(""), kontrah("    12"), skrot(platform::padr("KLIENT", 10)),
+        platnik("    34"), skrot_pl(platform::padr("PLATNIK", 10)), tow_mag(true);
+    // Payer (option 5) chosen: the cursor goes to the kind (7); up twice to the customer (3),
+    // given up; down to the exit option (13) through 5, 7, 9.
+    keys.key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
+    keys.key(term::K_UP).key(term::K_UP).key(term::K_ENTER);
+    keys.key(term::K_DOWN).key(term::K_DOWN).key(term::K_DOWN).key(term::K_DOWN);
+    keys.key(term::K_ENTER);
+    EXPECT_TRUE(stock::par_dod(tytul, kinds, kontrah, skrot, platnik, skrot_pl, tow_mag));
+    EXPECT_EQ(keys.pending(), 0u);
+    EXPECT_EQ(g_choice_texts, (std::vector<std::string>{"PLATNIK", "KLIENT"}));
+    EXPECT_EQ(kontrah.as_str(), "    12");
+    EXPECT_EQ(platform::alltrim(skrot.as_str()), "KLIENT");
+    EXPECT_EQ(platnik.as_str(), "    77");
+    EXPECT_EQ(platform::alltrim(skrot_pl.as_str()), "INNY");
+}
+
+// The kind-of-turnover menu (row 13, column 44: its items on rows 14 and 15) opens on
+// "Ogółem" when no kinds are chosen and on "Według symbolu dokumentu" when some are.
+TEST_F(StockReports, StagnantKindMenuPreselectsByTheChosenKinds) {
+    auto& keys = static_cast<term::VirtualBackend&>(term::backend());
+    auto attrs_with = [&](const char* chosen) {
+        Value tytul("Tytul"), kinds(chosen), kontrah("     0"), skrot(std::string(10, ' ')),
+            platnik("     0"), skrot_pl(std::string(10, ' ')), tow_mag(true);
+        std::pair<uint8_t, uint8_t> seen{};
+        keys.key(term::K_DOWN).key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
+        keys.action([&] { seen = {term::cell_at(14, 50).attr, term::cell_at(15, 50).attr}; })
+            .key(term::K_ESC);
+        keys.key(term::K_ESC);
+        EXPECT_TRUE(stock::par_dod(tytul, kinds, kontrah, skrot, platnik, skrot_pl, tow_mag));
+        EXPECT_EQ(keys.pending(), 0u);
+        EXPECT_EQ(kinds.as_str(), chosen);  // Esc changes nothing
+        return seen;
+    };
+    const auto none = attrs_with("");
+    ASSERT_NE(none.first, none.second);
+    const auto some = attrs_with("FV ;");
+    EXPECT_EQ(some.first, none.second);   // "Ogółem" plain
+    EXPECT_EQ(some.second, none.first);   // the chosen-kinds item highlighted
 }
 
 // The report's parameters set at one call come back at the next: the generator keeps them.
