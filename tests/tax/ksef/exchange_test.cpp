@@ -2830,6 +2830,65 @@ TEST_F(ExchangeTest, AZlotyLineKeepsTheInvoicesValueWhateverPlacesItsPriceHas) {
     }
 }
 
+// A line that gives its value but no unit price is priced from its value over its quantity, as
+// under a discount (100.00 / 3 = 33.33; a gross 123.00 / 4 = 30.75, less its 23 % VAT 5.75 =
+// 25.00): the receipt carries the invoice's value, and the stock lot is made at that price, not
+// at 0.
+TEST_F(ExchangeTest, ALineWithAValueButNoUnitPriceIsPricedFromItsValue) {
+    const std::string file = "5260250274-20260304-0102030405AB-01.xml";
+    const platform::suite::TableSchema* ts = platform::suite::find_schema("TYMCZAS");
+    ASSERT_NE(ts, nullptr);
+    platform::suite::create_table(dir, *ts);
+    ASSERT_TRUE(db::_open_local(dir, "TYMCZAS.dbf", "TYMCZAS", "E"));
+    const struct {
+        const char* what;
+        const char* elements;
+        double ilosc, cena, netto, vat;
+    } cases[] = {
+        {"a net value only", "<P_8B>3</P_8B><P_11>100.00</P_11><P_12>23</P_12>", 3, 33.33, 100.00,
+         23.00},
+        {"a gross value only", "<P_8B>4</P_8B><P_11A>123.00</P_11A><P_12>23</P_12>", 4, 25.00,
+         100.00, 23.00},
+    };
+    db::WorkArea& t = area("tymczas");
+    db::WorkArea& s = area("stan_mag");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        lay_one_line(file, nip_digits, c.elements);
+        tax::pozyksef::TPOZYKSEF o(file);
+        ASSERT_TRUE(o.ZrobTmp());
+        ASSERT_TRUE(o.OdczytajXML());
+        EXPECT_NEAR(o.suma(), c.netto, 0.001);
+        EXPECT_NEAR(o.podatek(), c.vat, 0.001);
+        db::WorkArea& p = area("pozyksef");
+        p.go_top();
+        ASSERT_FALSE(p.eof());
+        EXPECT_DOUBLE_EQ(db::field_num(p, "cena"), c.cena);
+        db::put_field(p, "material", Value(material));
+        db::put_field(p, "magazyn", Value(magazyn, 3, 0));
+        p.table().flush_record();
+        ASSERT_TRUE(o.Weryfikuj());
+        ASSERT_TRUE(o.Kopiuj());
+        t.go_bottom();
+        ASSERT_FALSE(t.eof());
+        EXPECT_DOUBLE_EQ(db::field_num(t, "ilosc"), c.ilosc);
+        EXPECT_DOUBLE_EQ(db::field_num(t, "cena"), c.cena);
+        EXPECT_DOUBLE_EQ(db::field_num(t, "wartosc_p"), c.netto);
+        EXPECT_DOUBLE_EQ(db::field_num(t, "kw_podatku"), c.vat);
+        // The lot the receipt takes the goods into is the one at the line's price.
+        s.set_order(2);
+        EXPECT_TRUE(s.seek(Value(platform::text::_pl("00011"
+                                                     "0 " +
+                                                     material + platform::str(c.cena, 13, 2) +
+                                                     platform::str(magazyn, 3)))));
+        EXPECT_FALSE(s.seek(Value(platform::text::_pl("00011"
+                                                      "0 " +
+                                                      material + platform::str(0.0, 13, 2) +
+                                                      platform::str(magazyn, 3)))));
+        o.Destroy();
+    }
+}
+
 // The rate codes the program's own e-invoices carry come back as the symbols they are written
 // from: the not-taxable "np I" and "np II" (of K, P and Q) as K, the zero rates as E; the
 // reverse charge "oo", which a purchase of the program cannot carry, refuses the copy, saying so.
