@@ -3126,6 +3126,44 @@ TEST_F(ExchangeTest, ASearchPastTheLastLineOfAReceivedInvoiceStandsOnIt) {
     o.Destroy();
 }
 
+// Enter on the password, the form's last field, leaves it with the save as its key help says
+// ("Enter/Ctrl+W-Wyjście z zapisem"); Enter on the name only moves to the password.
+TEST_F(ExchangeTest, EnterOnTheLastFieldOfTheCertificateFormSavesIt) {
+    open_extra("CERTYQR");
+    db::WorkArea& c = area("certyqr");
+    const std::string op = platform::padr("ADAM", db::field_width(c, "oper"));
+    const std::string folder = tax::qrcerty::cert_folder("T");
+    fs::create_directories(folder);
+    std::ofstream(folder + "cert-y.crt") << "CERT";
+    std::ofstream(folder + "cert-y.pem") << "KEY";
+    platform::memvar::assign("p_query", Value(1));
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    platform::term::_keyboard("cert-y");
+    keys.key(platform::term::K_ENTER);
+    platform::term::_keyboard("pw");
+    keys.key(platform::term::K_ENTER);
+    keys.key(platform::term::K_ESC);
+    keys.key(platform::term::K_ESC);
+    const bool saved = tax::qrcerty::edytcert(true, op, "T");
+    EXPECT_EQ(keys.pending(), 2u);  // the two Esc are not needed
+    if (keys.pending()) platform::term::install_virtual();
+    EXPECT_TRUE(saved);
+    int entries = 0;
+    for (c.go_top(); !c.eof(); c.skip(1)) {
+        ++entries;
+        EXPECT_EQ(platform::alltrim(db::field_text(c, "cert")), "cert-y");
+        EXPECT_EQ(db::field_text(c, "oper"), op);
+        EXPECT_EQ(db::field_text(c, "dom"), "*");
+        EXPECT_EQ(platform::alltrim(
+                      platform::suite::b64szyfr(platform::alltrim(db::field_text(c, "haslo")))),
+                  "pw");
+    }
+    EXPECT_EQ(entries, 1);
+    EXPECT_TRUE(c.table().locked_records().empty());
+    fs::remove(folder + "cert-y.crt");
+    fs::remove(folder + "cert-y.pem");
+}
+
 // A new entry's save checks the name and the files again once its record is appended: a
 // certificate whose key file another station removed while the save waited for the register
 // is not saved; the appended record is marked deleted and the editor stays open with the
