@@ -3138,10 +3138,7 @@ TEST_F(ExchangeTest, EnterOnTheLastFieldOfTheCertificateFormSavesIt) {
     std::ofstream(folder + "cert-y.pem") << "KEY";
     platform::memvar::assign("p_query", Value(1));
     auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
-    platform::term::_keyboard("cert-y");
-    keys.key(platform::term::K_ENTER);
-    platform::term::_keyboard("pw");
-    keys.key(platform::term::K_ENTER);
+    keys.type("cert-y").key(platform::term::K_ENTER).type("pw").key(platform::term::K_ENTER);
     keys.key(platform::term::K_ESC);
     keys.key(platform::term::K_ESC);
     const bool saved = tax::qrcerty::edytcert(true, op, "T");
