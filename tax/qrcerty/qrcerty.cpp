@@ -460,6 +460,7 @@ bool edytcert(bool lNowy, const std::string& cOperator, const std::string& srod)
     int opcja = 1;
     tk::pikedycja(true);
     for (;;) {
+        const bool drawing = tk::pikedycja();
         if (opcja == 1) {
             // The name the F2 list or the F3 copy gives is put into the field being edited.
             auto into_field = [&name](const std::string& v) {
@@ -513,7 +514,12 @@ bool edytcert(bool lNowy, const std::string& cOperator, const std::string& srod)
         } else {
             get_secr1(13, 19, password, true, 30);
         }
-        if (!tk::inc_opcje(opcja, 2)) continue;
+        // Enter on the password, the last field, leaves with the save as Ctrl+W does.
+        const bool enter_on_last = !drawing && opcja == 2 && lastkey() == K_ENTER;
+        if (enter_on_last)
+            tk::pikedycja(true);  // the next form starts with its display pass
+        else if (!tk::inc_opcje(opcja, 2))
+            continue;
         if (lastkey() == K_ESC) {
             if (memvar::num("p_query") > 1 &&
                 tk::decyzja(false, Value(pm("Czy kontynuowac` edycje`?"))))
