@@ -3161,6 +3161,56 @@ TEST_F(ExchangeTest, EnterOnTheLastFieldOfTheCertificateFormSavesIt) {
     fs::remove(folder + "cert-y.pem");
 }
 
+// A station killed at any change to a file while it saves a new certificate entry leaves the
+// register whole: the entry is there with its name, operator and password, or not at all, never
+// a blank record; a save that is not killed leaves exactly one entry of the name.
+TEST_F(ExchangeTest, KilledWhileANewCertificateIsSavedTheRegisterHoldsNoBlankEntry) {
+    open_extra("CERTYQR");
+    const std::string op = platform::padr("ADAM", db::field_width(area("certyqr"), "oper"));
+    const std::string folder = tax::qrcerty::cert_folder("T");
+    fs::create_directories(folder);
+    std::ofstream(folder + "cert-k.crt") << "CERT";
+    std::ofstream(folder + "cert-k.pem") << "KEY";
+    db::areas().close_all();
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.child = [&](int n) {
+        if (!db::_open_set("CERTYQR", "")) return false;
+        platform::memvar::assign("p_query", Value(1));
+        auto& keys = platform::term::install_virtual();
+        keys.type("cert-k").key(platform::term::K_CTRL_W).key(platform::term::K_ESC);
+        zel_test::die_at_file_change(n);
+        return tax::qrcerty::edytcert(true, op, "T");
+    };
+    int whole = 0;
+    loop.check = [&](const zel_test::KillRun& run) {
+        ASSERT_TRUE(db::_open_set("CERTYQR", ""));
+        db::WorkArea& c = area("certyqr");
+        int named = 0;
+        for (uint32_t r = 1; r <= c.table().record_count(); ++r) {
+            c.go_to(r);
+            if (c.table().deleted()) continue;
+            SCOPED_TRACE(r);
+            EXPECT_EQ(platform::alltrim(db::field_text(c, "cert")), "cert-k");
+            EXPECT_EQ(db::field_text(c, "oper"), op);
+            EXPECT_EQ(db::field_text(c, "srod"), "T");
+            EXPECT_EQ(db::field_text(c, "dom"), "*");
+            ++named;
+        }
+        EXPECT_LE(named, 1);
+        if (!run.killed) {
+            EXPECT_EQ(run.exit_code, 0);
+            EXPECT_EQ(named, 1);
+        }
+        whole += named;
+        db::areas().close_all();
+    };
+    EXPECT_GE(zel_test::kill_at_every_point(loop), 1);
+    EXPECT_GT(whole, 0);
+    fs::remove(folder + "cert-k.crt");
+    fs::remove(folder + "cert-k.pem");
+}
+
 // A new entry's save checks the name and the files again once its record is appended: a
 // certificate whose key file another station removed while the save waited for the register
 // is not saved; the appended record is marked deleted and the editor stays open with the
