@@ -3211,6 +3211,24 @@ TEST_F(ExchangeTest, KilledWhileANewCertificateIsSavedTheRegisterHoldsNoBlankEnt
     fs::remove(folder + "cert-k.pem");
 }
 
+// The check of a new entry's name once its record is appended passes over that record and any
+// appended after it, but not an entry of the name appended before it: of two stations adding
+// one name at once, the later entry gives way.
+TEST_F(ExchangeTest, TheNameCheckOfAnAppendedEntryCountsOnlyTheEntriesBeforeIt) {
+    open_extra("CERTYQR");
+    db::WorkArea& c = area("certyqr");
+    const std::string op = platform::padr("ADAM", db::field_width(c, "oper"));
+    uint32_t rec[2] = {};
+    for (uint32_t& r : rec)
+        r = add("certyqr", {{"oper", Value(op)}, {"srod", Value("T")}, {"cert", Value("cert-a")}});
+    std::vector<std::string> msg;
+    EXPECT_TRUE(tax::qrcerty::juz_jest(true, op, "T", "cert-a", msg, rec[1]));
+    EXPECT_EQ(msg.size(), 2u);
+    EXPECT_FALSE(tax::qrcerty::juz_jest(true, op, "T", "cert-a", msg, rec[0]));
+    EXPECT_TRUE(tax::qrcerty::juz_jest(true, op, "T", "cert-a", msg));
+    EXPECT_FALSE(tax::qrcerty::juz_jest(true, op, "T", "cert-b", msg, rec[1]));
+}
+
 // A new entry's save checks the name and the files again once its record is appended: a
 // certificate whose key file another station removed while the save waited for the register
 // is not saved; the appended record is marked deleted and the editor stays open with the
