@@ -212,3 +212,41 @@ TEST_F(Settings, EachOrderKindIsOfferedTheKindsOfItsList) {
 }
 
 }  // namespace
+
+namespace {
+
+// F2 on the warehouse field opens the branch's warehouses; the one picked is the field's value
+// and is saved, not the number the field held before.
+TEST_F(Settings, TheWarehousePickedWithF2IsSaved) {
+    db::WorkArea& m = w("id_magaz");
+    {
+        db::AreaGuard g(m.number());
+        for (m.go_top(); !m.eof(); m.skip(1))
+            if (db::field_text(m, "przeds") == "0001" && db::field_text(m, "zaklad") == "1") {
+                ASSERT_TRUE(db::_rec_lock());
+                m.delete_record();
+                db::_db_unlock(0);
+            }
+        for (int n : {3, 12}) {
+            ASSERT_TRUE(db::_appe_blan());
+            db::put_field(m, "przeds", Value("0001"));
+            db::put_field(m, "zaklad", Value("1"));
+            db::put_field(m, "magazyn", Value(n));
+            db::put_field(m, "nazwa_mag", Value("Magazyn " + std::to_string(n)));
+            db::_db_unlock(0);
+        }
+    }
+    memvar::assign("sp_psi_mag", Value(12));
+    std::string picker;
+    for (int i = 0; i < 5; ++i) keys().key(platform::term::K_DOWN);  // to the warehouse
+    keys().key(platform::term::K_F2);
+    keys().action([&] { picker = platform::term::screen_text(); });
+    keys().key(platform::term::K_HOME).key(platform::term::K_ENTER);  // warehouse 3
+    keys().key(platform::term::K_CTRL_W);
+    ASSERT_TRUE(pepsi::psi_param());
+    EXPECT_NE(picker.find("Magazyn 3"), std::string::npos) << picker;
+    EXPECT_EQ(memvar::num("sp_psi_mag"), 3);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+}  // namespace
