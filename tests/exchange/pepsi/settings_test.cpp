@@ -219,32 +219,29 @@ namespace {
 // and is saved, not the number the field held before.
 TEST_F(Settings, TheWarehousePickedWithF2IsSaved) {
     db::WorkArea& m = w("id_magaz");
-    {
+    m.set_order(1);
+    if (!m.seek(Value("00011  3"))) {
         db::AreaGuard g(m.number());
-        for (m.go_top(); !m.eof(); m.skip(1))
-            if (db::field_text(m, "przeds") == "0001" && db::field_text(m, "zaklad") == "1") {
-                ASSERT_TRUE(db::_rec_lock());
-                m.delete_record();
-                db::_db_unlock(0);
-            }
-        for (int n : {3, 12}) {
-            ASSERT_TRUE(db::_appe_blan());
-            db::put_field(m, "przeds", Value("0001"));
-            db::put_field(m, "zaklad", Value("1"));
-            db::put_field(m, "magazyn", Value(n));
-            db::put_field(m, "nazwa_mag", Value("Magazyn " + std::to_string(n)));
-            db::_db_unlock(0);
-        }
+        ASSERT_TRUE(db::_appe_blan());
+        db::put_field(m, "przeds", Value("0001"));
+        db::put_field(m, "zaklad", Value("1"));
+        db::put_field(m, "magazyn", Value(3));
+        db::put_field(m, "nazwa_mag", Value("Magazyn 3"));
+        db::_db_unlock(0);
     }
     memvar::assign("sp_psi_mag", Value(12));
-    std::string picker;
+    std::string picker, after;
     for (int i = 0; i < 5; ++i) keys().key(platform::term::K_DOWN);  // to the warehouse
     keys().key(platform::term::K_F2);
     keys().action([&] { picker = platform::term::screen_text(); });
-    keys().key(platform::term::K_HOME).key(platform::term::K_ENTER);  // warehouse 3
+    // The branch's warehouses in their numbers' order: 1, 3, 12.
+    keys().key(platform::term::K_HOME).key(platform::term::K_DOWN).key(platform::term::K_ENTER);
+    keys().action([&] { after = platform::term::screen_text(); });
     keys().key(platform::term::K_CTRL_W);
     ASSERT_TRUE(pepsi::psi_param());
-    EXPECT_NE(picker.find("Magazyn 3"), std::string::npos) << picker;
+    EXPECT_NE(picker.find("   1  "), std::string::npos) << picker;
+    EXPECT_NE(picker.find("   3  Magazyn 3"), std::string::npos) << picker;
+    EXPECT_NE(after.find("Numer magazynu Pepsi:   3"), std::string::npos) << after;
     EXPECT_EQ(memvar::num("sp_psi_mag"), 3);
     EXPECT_EQ(keys().pending(), 0u);
 }
