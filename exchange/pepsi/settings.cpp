@@ -30,6 +30,7 @@
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 #include "platform/text/polish.h"
+#include "platform/toolkit/get.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/params.h"
 #include "platform/toolkit/statline.h"
@@ -246,7 +247,11 @@ bool psi_param() {
         } else if (i == 5) {
             const Value f2 = platform::expr::make_block([&v](std::span<Value>) {
                 Value n = v[5];
-                if (devices::vansales::set_mag_slo(n)) v[5] = Value(n.as_num(), 3, 0);
+                if (devices::vansales::set_mag_slo(n)) {
+                    v[5] = Value(n.as_num(), 3, 0);
+                    // The field being edited shows, and on leaving keeps, the picked number.
+                    if (tk::GetPtr active = tk::getactive()) active->update_buffer();
+                }
                 return Value();
             });
             const Value old = term::setkey(term::K_F2, f2);
