@@ -822,6 +822,51 @@ TEST_F(BreweryOrders, TheListingMarksProcessedFilesAndTrimsALongList) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// The trimming question comes only past the limit: a list of exactly 3000 names asks nothing
+// and keeps its names; the service operator is asked even of an empty list, the number shown
+// the names less one. Declining leaves the list as it was.
+TEST_F(BreweryOrders, TheTrimmingQuestionComesPastTheLimitOrForTheServiceOperator) {
+    const std::string listing = (sfs::path(dir) / "lista.zab").string();
+    std::ofstream(listing, std::ios::binary) << "zam1.csv\r\n";
+    struct Case {
+        const char* what;
+        int names;
+        const char* operator_name;
+        const char* asked;  // "" when nothing is asked
+    } cases[] = {
+        {"3000 names", 3000, "Kowalski", ""},
+        {"3001 names", 3001, "Kowalski", "przekracza 3000."},
+        {"the service operator, no list", 0, " ZUVORUZIR ", "przekracza -1."},
+        {"the service operator, 5 names", 5, "ZUVORUZIR", "przekracza 4."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string list;
+        for (int i = 0; i < c.names; ++i) list += "stary" + std::to_string(i) + ".csv\r\n";
+        if (c.names > 0) {
+            ASSERT_TRUE(fs::write_file_atomic(exchange::brewery::processed_list_file(), list));
+        } else {
+            fs::ferase(exchange::brewery::processed_list_file());
+        }
+        set("pikoperator", Value(c.operator_name));
+        shown.clear();
+        term::clear_keyboard();
+        if (*c.asked) keys().action([&] { shown += term::screen_text(); }).key('N');
+        keys().action([&] { shown += term::screen_text(); }).key(term::K_ENTER);
+        std::string chosen;
+        ASSERT_TRUE(exchange::brewery::kp_daj_zam(listing, chosen)) << shown;
+        EXPECT_EQ(chosen, "zam1.csv");
+        if (*c.asked) {
+            EXPECT_NE(shown.find(c.asked), std::string::npos) << shown;
+        } else {
+            EXPECT_EQ(shown.find("przekracza"), std::string::npos) << shown;
+        }
+        EXPECT_EQ(processed().size(), static_cast<size_t>(c.names));
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+    set("pikoperator", Value("Kowalski"));
+}
+
 // A listing's names are taken whole (a name longer than the list shows, blanks and all); a
 // name the download would refuse is left out of the list and said.
 TEST_F(BreweryOrders, TheListingsNamesAreTakenWholeAndForbiddenOnesLeftOut) {
