@@ -221,9 +221,9 @@ TEST_F(UnileverFile, AFileOfAnotherBranchEmptiesTheListsAndIsNotWrittenWithoutTh
     EXPECT_EQ(lines(), other);
 }
 
-// A file another enterprise wrote: its lists are emptied; once groups and kinds are chosen
-// again the write asks first and then stamps the file with the enterprise and branch now
-// working, the other four values kept as read.
+// A file another enterprise, or another branch of this one, wrote: its lists are emptied; once
+// groups and kinds are chosen again the write asks first and then stamps the file with the
+// enterprise and branch now working, the other four values kept as read.
 TEST_F(UnileverFile, AFileOfAnotherEnterpriseIsStampedWithThisOneWhenWritten) {
     if (!db::areas().find("GRUPY")) {
         ASSERT_TRUE(db::_open_set("GRUPY", ""));
@@ -238,27 +238,31 @@ TEST_F(UnileverFile, AFileOfAnotherEnterpriseIsStampedWithThisOneWhenWritten) {
         db::put_field(g, "nazwa", Value("Lody"));
         db::_db_unlock(0);
     }
-    std::vector<std::string> other = kWritten;
-    other[5] = "0002";
-    write(other);
-    platform::tk::pikedycja(false);
-    std::string asked;
-    keys().key(term::K_ENTER);                               // the change of branch said
-    keys().key(term::K_ENTER).key('+').key(term::K_ENTER);   // row 1: the group marked
-    keys().key(term::K_ENTER).key(' ').key(term::K_CTRL_W);  // row 3: the first kind marked
-    keys().key(term::K_DOWN).key(term::K_ENTER);             // row 9: the file written
-    keys().action([&] { asked = term::screen_text(); }).key('T').key(term::K_ENTER);
-    ASSERT_TRUE(exchange::unilever::par_unilever());
-    EXPECT_NE(asked.find("Na pewno chcesz zapisać parametry?"), std::string::npos) << asked;
-    const std::vector<std::string> got = lines();
-    ASSERT_EQ(got.size(), 16u);
-    EXPECT_EQ(got[1], "|    3");
-    EXPECT_EQ(got[3].size(), 4u) << got[3];
-    EXPECT_EQ(got[5], "0001");
-    EXPECT_EQ(got[7], "1");
-    EXPECT_EQ(std::vector<std::string>(got.begin() + 9, got.end()),
-              (std::vector<std::string>{"3", "[Wszystkie towary]", "Tak", "[NIP z kreskami]", "2",
-                                        "[Kod hurtownika]", "HURT01    "}));
+    for (const auto& [line, value] : {std::pair<size_t, const char*>{5, "0002"}, {7, "2"}}) {
+        SCOPED_TRACE(value);
+        std::vector<std::string> other = kWritten;
+        other[line] = value;
+        write(other);
+        platform::tk::pikedycja(false);
+        std::string asked;
+        keys().key(term::K_ENTER);                               // the change of branch said
+        keys().key(term::K_ENTER).key('+').key(term::K_ENTER);   // row 1: the group marked
+        keys().key(term::K_ENTER).key(' ').key(term::K_CTRL_W);  // row 3: the first kind marked
+        keys().key(term::K_DOWN).key(term::K_ENTER);             // row 9: the file written
+        keys().action([&] { asked = term::screen_text(); }).key('T').key(term::K_ENTER);
+        ASSERT_TRUE(exchange::unilever::par_unilever());
+        EXPECT_NE(asked.find("Na pewno chcesz zapisać parametry?"), std::string::npos) << asked;
+        const std::vector<std::string> got = lines();
+        ASSERT_EQ(got.size(), 16u);
+        EXPECT_EQ(got[1], "|    3");
+        EXPECT_EQ(got[3].size(), 4u) << got[3];
+        EXPECT_EQ(got[5], "0001");
+        EXPECT_EQ(got[7], "1");
+        EXPECT_EQ(std::vector<std::string>(got.begin() + 9, got.end()),
+                  (std::vector<std::string>{"3", "[Wszystkie towary]", "Tak", "[NIP z kreskami]",
+                                            "2", "[Kod hurtownika]", "HURT01    "}));
+        EXPECT_EQ(keys().pending(), 0u);
+    }
 }
 
 // The kinds offered are those of the enterprise and branch working now: a kind only another
