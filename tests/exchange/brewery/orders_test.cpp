@@ -350,6 +350,43 @@ TEST_F(BreweryOrders, TheLinesAndHeaderOfAnOrderAreTakenAsTheFileHasThem) {
     EXPECT_EQ(reserved("B"), 2);
 }
 
+// The header line names the columns: a file that writes them in other letter cases, in
+// another order and after a byte-order mark is the same order, with the same amounts.
+TEST_F(BreweryOrders, TheColumnsAreFoundByTheirNamesInAnyCaseAndOrder) {
+    // kGoodFile's columns with ILOSC and CENA swapped, every name in lower case but one.
+    const auto swapped = [](const std::string& line, bool header) {
+        std::vector<std::string> v;
+        for (size_t at = 0, next; at <= line.size(); at = next + 1) {
+            next = line.find(',', at);
+            if (next == std::string::npos) next = line.size();
+            v.push_back(line.substr(at, next - at));
+        }
+        std::swap(v[15], v[16]);
+        std::string out;
+        for (size_t i = 0; i < v.size(); ++i) {
+            std::string c = v[i];
+            if (header && c != "ID_PRODUKT") c = lower_ascii(c);
+            out += (i ? "," : "") + c;
+        }
+        return out;
+    };
+    std::string whole = "\xEF\xBB\xBF" + swapped(kHeaderLine, true) + "\r\n";
+    for (const char* item : {"\"1_A\",\"4\",\"12.50\",\"10\",\"N\",\"1\"",
+                             "\"1_B\",\"2.000\",\"3.00\",\"0\",\"N\",\"2\""})
+        whole += swapped(order_line(item), false) + "\r\n";
+    ASSERT_NE(whole.find("cena,ilosc"), std::string::npos) << whole;
+    file(whole);
+    ASSERT_TRUE(run()) << shown;
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    const uint32_t h = live("naglowek")[0];
+    EXPECT_EQ(alltrim(text("naglowek", h, "F21")), "77/2024");
+    // As kGoodFile: 4 x 12.50 less 10 % at 23 % and 2 x 3.00 at 8 %.
+    EXPECT_DOUBLE_EQ(num("naglowek", h, "wartosc"), 51.00);
+    EXPECT_DOUBLE_EQ(num("naglowek", h, "kw_podatku"), 10.83);
+    EXPECT_EQ(reservations(),
+              (std::map<std::string, std::pair<double, double>>{{"A", {4, 3}}, {"B", {2, 2}}}));
+}
+
 // An order without a realisation date (TERM_REAL an empty quoted value) is written with an
 // empty payment date.
 TEST_F(BreweryOrders, AnEmptyRealisationDateGivesAnEmptyPaymentDate) {
