@@ -2,11 +2,13 @@
 // kinds its list allows, the values saved in the parameter file only when left without Esc.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "exchange/pepsi/output_file.h"
 #include "exchange/pepsi/pepsi.h"
 #include "platform/suite/operators.h"
+#include "platform/suite/current.h"
 #include "platform/suite/params.h"
 #include "platform/term/keys.h"
 #include "tests/exchange/pepsi/pepsi_fixture.h"
@@ -243,6 +245,26 @@ TEST_F(Settings, TheWarehousePickedWithF2IsSaved) {
     EXPECT_NE(picker.find("   3  Magazyn 3"), std::string::npos) << picker;
     EXPECT_NE(after.find("Numer magazynu Pepsi:   3"), std::string::npos) << after;
     EXPECT_EQ(memvar::num("sp_psi_mag"), 3);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A save the parameter file cannot take (its place taken by a folder) is said, so the screen's
+// close is not taken for a save.
+TEST_F(Settings, ASaveThatFailsIsSaid) {
+    const std::string file = platform::fs::map_path(
+        platform::suite::parameter_file(platform::suite::przeds(), platform::suite::zaklad()));
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(file);
+    std::string said;
+    keys().type("PEP").key(platform::term::K_CTRL_W);
+    keys().action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    ASSERT_TRUE(pepsi::psi_param());
+    std::filesystem::remove(file);
+    EXPECT_NE(said.find("Nie zapisano"), std::string::npos) << said;
     EXPECT_EQ(keys().pending(), 0u);
 }
 
