@@ -276,7 +276,10 @@ bool psi_param() {
             memvar::assign(kFields[i].setting, Value(r.substr(1, 2)));
         }
         for (int i = 15; i < 18; ++i) memvar::assign(kFields[i].setting, v[i]);
-        suite::save_sp_changes(suite::parameter_file(suite::przeds(), suite::zaklad()));
+        const std::string file = suite::parameter_file(suite::przeds(), suite::zaklad());
+        // The screen's close must not be taken for a save that did not reach the file.
+        if (!suite::save_sp_changes(file))
+            tk::kom3(Value::array({Value("Nie zapisano ustawien`"), Value(file)}), 0, 0, 3);
     }
     term::k_set_zestaw(before);
     return true;
