@@ -102,7 +102,8 @@ bool set_mag_slo(Value& nMag) {
     id_magaz.seek(Value(warehouse_key(n)));
     const int picked = suite::wyb_mag("wybor");
     if (picked < 0 || term::lastkey() == term::K_ESC) return false;
-    nMag = Value(db::field_value(id_magaz, "magazyn").as_num());
+    // The picker gives the warehouse's number; it does not move ID_MAGAZ onto it.
+    nMag = Value(static_cast<double>(picked));
     return true;
 }
 

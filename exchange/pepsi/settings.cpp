@@ -30,6 +30,7 @@
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 #include "platform/text/polish.h"
+#include "platform/toolkit/get.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/params.h"
 #include "platform/toolkit/statline.h"
@@ -246,7 +247,11 @@ bool psi_param() {
         } else if (i == 5) {
             const Value f2 = platform::expr::make_block([&v](std::span<Value>) {
                 Value n = v[5];
-                if (devices::vansales::set_mag_slo(n)) v[5] = Value(n.as_num(), 3, 0);
+                if (devices::vansales::set_mag_slo(n)) {
+                    v[5] = Value(n.as_num(), 3, 0);
+                    // The field being edited shows, and on leaving keeps, the picked number.
+                    if (tk::GetPtr active = tk::getactive()) active->update_buffer();
+                }
                 return Value();
             });
             const Value old = term::setkey(term::K_F2, f2);
@@ -271,7 +276,10 @@ bool psi_param() {
             memvar::assign(kFields[i].setting, Value(r.substr(1, 2)));
         }
         for (int i = 15; i < 18; ++i) memvar::assign(kFields[i].setting, v[i]);
-        suite::save_sp_changes(suite::parameter_file(suite::przeds(), suite::zaklad()));
+        const std::string file = suite::parameter_file(suite::przeds(), suite::zaklad());
+        // The screen's close must not be taken for a save that did not reach the file.
+        if (!suite::save_sp_changes(file))
+            tk::kom3(Value::array({Value("Nie zapisano ustawien`"), Value(file)}), 0, 0, 3);
     }
     term::k_set_zestaw(before);
     return true;

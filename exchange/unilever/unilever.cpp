@@ -198,14 +198,17 @@ bool daj_par(Params& p) {
 
 namespace {
 
-// The kinds of sales documents whose stock meaning is 3 or 4, chosen several at a time.
+// The branch's kinds of sales documents whose stock meaning is 3 or 4, chosen several at a
+// time.
 void choose_kinds(Params& p) {
     RunTables own;
     if (!own.need("DOKUMENT")) return;
     db::WorkArea& d = *db::areas().find("DOKUMENT");
     db::AreaGuard g(d.number());
     const std::string filter = d.filter_text();
-    d.set_filter("oper_kier == 's' .and. magazyn $ '3,4'");
+    // DOKUMENT holds the kinds of every enterprise and branch; only this branch's are offered.
+    d.set_filter("przeds == \"" + suite::przeds() + "\" .AND. zaklad == \"" + suite::zaklad() +
+                 "\" .AND. oper_kier == 's' .and. magazyn $ '3,4'");
     d.go_top();
     memvar::PrivateScope scope;
     scope.declare("dok_string", Value(p.doki));

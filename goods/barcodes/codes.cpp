@@ -324,6 +324,7 @@ bool edytkod(const std::string& klucz, std::string& material, int& magazyn, std:
     tk::StatlineGuard help("F2-Sl`ownik,\x1B\x1ASPACE-Zmiana,Ctrl_W/Esc-Wyjs`cie");
     int field = 1;
     for (;;) {
+        const bool drawing = tk::pikedycja();
         if (!with_key && field == 1) {
             bool wybor = false;
             std::string m = mat.as_str();
@@ -362,6 +363,11 @@ bool edytkod(const std::string& klucz, std::string& material, int& magazyn, std:
             const Value check = term::make_block(
                 [&](std::span<Value>) { return Value(ok_kod(code.as_str(), mat.as_str(), mag)); });
             tk::read_par(3, 16, code, Value(std::string(width, 'X')), check);
+        }
+        // Enter on the last field leaves with the values as Ctrl+W does.
+        if (!drawing && field == fields && term::lastkey() == term::K_ENTER) {
+            tk::pikedycja(true);  // the next form starts with its display pass
+            break;
         }
         if (tk::inc_opcje(field, fields, 3)) break;
     }

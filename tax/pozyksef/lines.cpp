@@ -345,6 +345,16 @@ bool TPOZYKSEF::OdczytajXML(const std::string& cPlik) {
             else if (!alltrim(text("P_9B")).empty())
                 cena = net_of(val(text("P_9B")));
         }
+        // A line that gives its value but no unit price is priced from its value as under a
+        // discount: at 0 its stock lot would be valued at nothing while the receipt carries
+        // the value.
+        if (!cena && qs != 0) {
+            const double p11 = val(text("P_11")), p11a = val(text("P_11A"));
+            if (p11 != 0)
+                cena = e_round(p11 / qs, 2);
+            else if (p11a != 0 && has_rate)
+                cena = net_of(e_round(p11a / qs, 2));
+        }
         db::put_field(p, "cena", Value(e_round(cena.value_or(0) * kurs, 2), 13, 2));
         // The line's value is the invoice's (its net value, else its price as given times the
         // quantity), not the price rounded to the grosz times the quantity: 1000 at 0.045 is

@@ -19,6 +19,7 @@
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
+#include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/error.h"
@@ -140,12 +141,21 @@ std::vector<int> cer_kolory() {
 }
 
 bool juz_jest(bool lNowy, const std::string& cOperator, const std::string& srod,
-              const std::string& name, std::vector<std::string>& message) {
+              const std::string& name, std::vector<std::string>& message, uint32_t own) {
     message.clear();
     db::WorkArea& c = certy();
     db::KeepArea keep(&c, db::KeepArea::kOrderRecord);
     c.set_order(3);
-    if (!c.seek(Value(srod + cert_width(c, name)))) return false;
+    const std::string key = srod + cert_width(c, name);
+    if (!c.seek(Value(key))) return false;
+    // The station's own new entry, and any appended after it (whose station yields to this
+    // one), are no other entry of the name.
+    if (own > 0) {
+        while (!c.eof() && c.recno() >= own &&
+               db::field_text(c, "srod") + db::field_text(c, "cert") == key)
+            c.skip(1);
+        if (c.eof() || db::field_text(c, "srod") + db::field_text(c, "cert") != key) return false;
+    }
     if (lNowy) {
         message = {pm("Istnieje jux` w bazie certyfikat:"), alltrim(name)};
         return true;
@@ -212,12 +222,13 @@ namespace {
 // or removed a file while the save waited for its record). False with the message, which is
 // shown unless the caller shows it itself once it gave its record back.
 bool save_checks(bool lNowy, const std::string& cOperator, const std::string& srod,
-                 const std::string& name, bool duplicate_first, Value* message = nullptr) {
+                 const std::string& name, bool duplicate_first, Value* message = nullptr,
+                 uint32_t own = 0) {
     const std::string folder = cert_folder(srod);
     Value shown;
     auto duplicate = [&] {
         std::vector<std::string> msg;
-        if (!juz_jest(lNowy, cOperator, srod, name, msg)) return false;
+        if (!juz_jest(lNowy, cOperator, srod, name, msg, own)) return false;
         shown = Value::array({Value(msg[0]), Value(msg[1])});
         return true;
     };
@@ -460,6 +471,7 @@ bool edytcert(bool lNowy, const std::string& cOperator, const std::string& srod)
     int opcja = 1;
     tk::pikedycja(true);
     for (;;) {
+        const bool drawing = tk::pikedycja();
         if (opcja == 1) {
             // The name the F2 list or the F3 copy gives is put into the field being edited.
             auto into_field = [&name](const std::string& v) {
@@ -513,7 +525,12 @@ bool edytcert(bool lNowy, const std::string& cOperator, const std::string& srod)
         } else {
             get_secr1(13, 19, password, true, 30);
         }
-        if (!tk::inc_opcje(opcja, 2)) continue;
+        // Enter on the password, the last field, leaves with the save as Ctrl+W does.
+        const bool enter_on_last = !drawing && opcja == 2 && lastkey() == K_ENTER;
+        if (enter_on_last)
+            tk::pikedycja(true);  // the next form starts with its display pass
+        else if (!tk::inc_opcje(opcja, 2))
+            continue;
         if (lastkey() == K_ESC) {
             if (memvar::num("p_query") > 1 &&
                 tk::decyzja(false, Value(pm("Czy kontynuowac` edycje`?"))))
@@ -530,22 +547,25 @@ bool edytcert(bool lNowy, const std::string& cOperator, const std::string& srod)
         if (!save_checks(lNowy, cOperator, srod, n, false)) continue;
         db::AreaGuard g(c.number());
         if (lNowy) {
-            if (!db::_appe_blan()) continue;
+            // The entry is appended whole in one write: a station killed meanwhile leaves no
+            // blank record in the register.
+            const bool first = !sa_certy(cOperator, srod);
+            db::NewRecord entry(c.table());
+            entry.put("oper", Value(cOperator));
+            entry.put("srod", Value(srod));
+            entry.put("cert", Value(n));
+            entry.put("haslo", Value(suite::zaszyfrb64(password)));
+            entry.put("dom", Value(first ? "*" : ""));
+            if (!db::_appe_image(entry.image())) continue;
             // Checked again with the record held; a failure takes the record back first.
             Value msg;
-            if (!save_checks(lNowy, cOperator, srod, n, true, &msg)) {
+            if (!save_checks(lNowy, cOperator, srod, n, true, &msg, c.recno())) {
                 c.delete_record();
                 c.table().flush_record();
                 db::_db_unlock(1);
                 tk::kom3(msg, 0, 0, 5);
                 continue;
             }
-            const bool first = !sa_certy(cOperator, srod);
-            db::put_field(c, "oper", Value(cOperator));
-            db::put_field(c, "srod", Value(srod));
-            db::put_field(c, "cert", Value(n));
-            db::put_field(c, "haslo", Value(suite::zaszyfrb64(password)));
-            db::put_field(c, "dom", Value(first ? "*" : ""));
         } else {
             if (!db::_rec_lock()) continue;
             Value msg;

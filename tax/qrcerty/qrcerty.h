@@ -1,6 +1,7 @@
 // The QR certificate register (CERTYQR) and its editor; see qrcerty.cpp.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,10 @@ bool sa_certy(const std::string& cOper, const std::string& cSrod);
 // CER_KOLORY(): {row, cursor} colour positions of the current entry.
 std::vector<int> cer_kolory();
 // JUZ_JEST: the name is taken in the environment (by anyone for a new entry, by another operator
-// for a change); the message lines in message.
+// for a change); the message lines in message. own: the record number of a new entry already
+// appended, which (with any entry appended after it) is passed over.
 bool juz_jest(bool lNowy, const std::string& cOperator, const std::string& srod,
-              const std::string& name, std::vector<std::string>& message);
+              const std::string& name, std::vector<std::string>& message, uint32_t own = 0);
 // UST_DOM(cOperator, cSrod): the current entry made the operator's default in the environment.
 bool ust_dom(const std::string& cOperator, const std::string& cSrod);
 // DAJ_PLIKI(cSrod, @cNazwa, KlawWyl): the certificates (".crt" files) of the environment's

@@ -15,9 +15,10 @@
 #   purchase's and its settlement's "Przelew", through the demo's payment-form map.
 # - A purchase in EUR at 4.2350 (2 of A000005 at 414.00 EUR) is saved as 3 506.58 PLN net with
 #   806.51 VAT, not as the euro amounts.
-# - A złoty purchase of 1000 A000005 at 0.045 (45.00, 23 %) and one at "np I", the not-taxable
-#   code of the program's own e-invoices, is saved at the invoice's 65.00 net and 10.35 VAT, not
-#   at the rounded price's 50.00 and 11.50.
+# - A złoty purchase of 1000 A000005 at 0.045 (45.00, 23 %), one at "np I", the not-taxable
+#   code of the program's own e-invoices, and 3 of a value of 100.00 without a unit price, is
+#   saved at the invoice's 165.00 net and 33.35 VAT, not at the rounded price's 50.00 and 11.50;
+#   the 3 come in at 100.00 / 3 = 33.33 into a lot of that price, not at 0.
 # An outside reader (python3-dbf) checks NAGLOWEK, POZYCJE, VAT and STAN_MAG.
 # Usage: received_purchase_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
@@ -168,9 +169,9 @@ settled
 keys Down
 settled
 copy_to_lines
-wait_for "WARTOŚĆ NETTO:                65.00"
+wait_for "WARTOŚĆ NETTO:               165.00"
 lines_into_receipt FG/11/2026 "45.00"
-on_screen "WARTOŚĆ BRUTTO:               75.35" || e2e_fail "the receipt is not at the invoice's values"
+on_screen "WARTOŚĆ BRUTTO:              198.35" || e2e_fail "the receipt is not at the invoice's values"
 keys C-w
 finish_receipt_save
 settled
@@ -241,8 +242,9 @@ r = rows[0]
 assert (r.netto3, r.vat3, r.netto2, r.vat2) == (853.00, 42.65, 0, 0), (r.netto3, r.vat3, r.netto2, r.vat2)
 check('EU/9/2026', (3506.58, 806.51, 'PLN'), [('A000005', 2, 1753.29, 'S', 3506.58, 806.51)])
 check('FA/70/2025', (129.60, 29.81, 'PLN'), [('T000001', 48, 2.70, 'S', 129.60, 29.81)])
-check('FG/11/2026', (65.00, 10.35, 'PLN'),
-      [('A000005', 1000, 0.05, 'S', 45.00, 10.35), ('A000005', 1, 20.00, 'K', 20.00, 0)])
+check('FG/11/2026', (165.00, 33.35, 'PLN'),
+      [('A000005', 1000, 0.05, 'S', 45.00, 10.35), ('A000005', 1, 20.00, 'K', 20.00, 0),
+       ('A000005', 3, 33.33, 'S', 100.00, 23.00)])
 # The return made from the correction: its header names the correction and the corrected
 # invoice, its item is the difference, and its VAT register entry the negated sums.
 import datetime
@@ -275,5 +277,13 @@ PY
 case "$(lots_of T000001)" in
   *"(2.7, 36.0)"*) ;;
   *) e2e_fail "the return did not take 12 off the lot at 2.70: $(lots_of T000001)" ;;
+esac
+# The 3 of FG/11 priced from their value are in a lot at 33.33 (A000005 has none at 0).
+case "$(lots_of A000005)" in
+  *"(33.33, 3.0)"*) ;;
+  *) e2e_fail "the line without a unit price is not in a lot at 33.33: $(lots_of A000005)" ;;
+esac
+case "$(lots_of A000005)" in
+  *"(0.0, "*) e2e_fail "a lot at 0 was made: $(lots_of A000005)" ;;
 esac
 echo "ok"

@@ -350,6 +350,43 @@ TEST_F(BreweryOrders, TheLinesAndHeaderOfAnOrderAreTakenAsTheFileHasThem) {
     EXPECT_EQ(reserved("B"), 2);
 }
 
+// The header line names the columns: a file that writes them in other letter cases, in
+// another order and after a byte-order mark is the same order, with the same amounts.
+TEST_F(BreweryOrders, TheColumnsAreFoundByTheirNamesInAnyCaseAndOrder) {
+    // kGoodFile's columns with ILOSC and CENA swapped, every name in lower case but one.
+    const auto swapped = [](const std::string& line, bool header) {
+        std::vector<std::string> v;
+        for (size_t at = 0, next; at <= line.size(); at = next + 1) {
+            next = line.find(',', at);
+            if (next == std::string::npos) next = line.size();
+            v.push_back(line.substr(at, next - at));
+        }
+        std::swap(v[15], v[16]);
+        std::string out;
+        for (size_t i = 0; i < v.size(); ++i) {
+            std::string c = v[i];
+            if (header && c != "ID_PRODUKT") c = lower_ascii(c);
+            out += (i ? "," : "") + c;
+        }
+        return out;
+    };
+    std::string whole = "\xEF\xBB\xBF" + swapped(kHeaderLine, true) + "\r\n";
+    for (const char* item : {"\"1_A\",\"4\",\"12.50\",\"10\",\"N\",\"1\"",
+                             "\"1_B\",\"2.000\",\"3.00\",\"0\",\"N\",\"2\""})
+        whole += swapped(order_line(item), false) + "\r\n";
+    ASSERT_NE(whole.find("cena,ilosc"), std::string::npos) << whole;
+    file(whole);
+    ASSERT_TRUE(run()) << shown;
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    const uint32_t h = live("naglowek")[0];
+    EXPECT_EQ(alltrim(text("naglowek", h, "F21")), "77/2024");
+    // As kGoodFile: 4 x 12.50 less 10 % at 23 % and 2 x 3.00 at 8 %.
+    EXPECT_DOUBLE_EQ(num("naglowek", h, "wartosc"), 51.00);
+    EXPECT_DOUBLE_EQ(num("naglowek", h, "kw_podatku"), 10.83);
+    EXPECT_EQ(reservations(),
+              (std::map<std::string, std::pair<double, double>>{{"A", {4, 3}}, {"B", {2, 2}}}));
+}
+
 // An order without a realisation date (TERM_REAL an empty quoted value) is written with an
 // empty payment date.
 TEST_F(BreweryOrders, AnEmptyRealisationDateGivesAnEmptyPaymentDate) {
@@ -820,6 +857,51 @@ TEST_F(BreweryOrders, TheListingMarksProcessedFilesAndTrimsALongList) {
         << shown;
     EXPECT_EQ(processed(), std::vector<std::string>{"zam2.csv"});
     EXPECT_EQ(keys().pending(), 0u);
+}
+
+// The trimming question comes only past the limit: a list of exactly 3000 names asks nothing
+// and keeps its names; the service operator is asked even of an empty list, the number shown
+// the names less one. Declining leaves the list as it was.
+TEST_F(BreweryOrders, TheTrimmingQuestionComesPastTheLimitOrForTheServiceOperator) {
+    const std::string listing = (sfs::path(dir) / "lista.zab").string();
+    std::ofstream(listing, std::ios::binary) << "zam1.csv\r\n";
+    struct Case {
+        const char* what;
+        int names;
+        const char* operator_name;
+        const char* asked;  // "" when nothing is asked
+    } cases[] = {
+        {"3000 names", 3000, "Kowalski", ""},
+        {"3001 names", 3001, "Kowalski", "przekracza 3000."},
+        {"the service operator, no list", 0, " ZUVORUZIR ", "przekracza -1."},
+        {"the service operator, 5 names", 5, "ZUVORUZIR", "przekracza 4."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string list;
+        for (int i = 0; i < c.names; ++i) list += "stary" + std::to_string(i) + ".csv\r\n";
+        if (c.names > 0) {
+            ASSERT_TRUE(fs::write_file_atomic(exchange::brewery::processed_list_file(), list));
+        } else {
+            fs::ferase(exchange::brewery::processed_list_file());
+        }
+        set("pikoperator", Value(c.operator_name));
+        shown.clear();
+        term::clear_keyboard();
+        if (*c.asked) keys().action([&] { shown += term::screen_text(); }).key('N');
+        keys().action([&] { shown += term::screen_text(); }).key(term::K_ENTER);
+        std::string chosen;
+        ASSERT_TRUE(exchange::brewery::kp_daj_zam(listing, chosen)) << shown;
+        EXPECT_EQ(chosen, "zam1.csv");
+        if (*c.asked) {
+            EXPECT_NE(shown.find(c.asked), std::string::npos) << shown;
+        } else {
+            EXPECT_EQ(shown.find("przekracza"), std::string::npos) << shown;
+        }
+        EXPECT_EQ(processed().size(), static_cast<size_t>(c.names));
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+    set("pikoperator", Value("Kowalski"));
 }
 
 // A listing's names are taken whole (a name longer than the list shows, blanks and all); a

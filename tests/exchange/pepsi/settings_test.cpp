@@ -2,11 +2,13 @@
 // kinds its list allows, the values saved in the parameter file only when left without Esc.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "exchange/pepsi/output_file.h"
 #include "exchange/pepsi/pepsi.h"
 #include "platform/suite/operators.h"
+#include "platform/suite/current.h"
 #include "platform/suite/params.h"
 #include "platform/term/keys.h"
 #include "tests/exchange/pepsi/pepsi_fixture.h"
@@ -209,6 +211,61 @@ TEST_F(Settings, EachOrderKindIsOfferedTheKindsOfItsList) {
         for (const auto& [name, v] : round)
             EXPECT_EQ(text(name), v.second) << name << " " << v.first;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// F2 on the warehouse field opens the branch's warehouses; the one picked is the field's value
+// and is saved, not the number the field held before.
+TEST_F(Settings, TheWarehousePickedWithF2IsSaved) {
+    db::WorkArea& m = w("id_magaz");
+    m.set_order(1);
+    if (!m.seek(Value("00011  3"))) {
+        db::AreaGuard g(m.number());
+        ASSERT_TRUE(db::_appe_blan());
+        db::put_field(m, "przeds", Value("0001"));
+        db::put_field(m, "zaklad", Value("1"));
+        db::put_field(m, "magazyn", Value(3));
+        db::put_field(m, "nazwa_mag", Value("Magazyn 3"));
+        db::_db_unlock(0);
+    }
+    memvar::assign("sp_psi_mag", Value(12));
+    std::string picker, after;
+    for (int i = 0; i < 5; ++i) keys().key(platform::term::K_DOWN);  // to the warehouse
+    keys().key(platform::term::K_F2);
+    keys().action([&] { picker = platform::term::screen_text(); });
+    // The branch's warehouses in their numbers' order: 1, 3, 12.
+    keys().key(platform::term::K_HOME).key(platform::term::K_DOWN).key(platform::term::K_ENTER);
+    keys().action([&] { after = platform::term::screen_text(); });
+    keys().key(platform::term::K_CTRL_W);
+    ASSERT_TRUE(pepsi::psi_param());
+    EXPECT_NE(picker.find("   1  "), std::string::npos) << picker;
+    EXPECT_NE(picker.find("   3  Magazyn 3"), std::string::npos) << picker;
+    EXPECT_NE(after.find("Numer magazynu Pepsi:   3"), std::string::npos) << after;
+    EXPECT_EQ(memvar::num("sp_psi_mag"), 3);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A save the parameter file cannot take (its place taken by a folder) is said, so the screen's
+// close is not taken for a save.
+TEST_F(Settings, ASaveThatFailsIsSaid) {
+    const std::string file = platform::fs::map_path(
+        platform::suite::parameter_file(platform::suite::przeds(), platform::suite::zaklad()));
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(file);
+    std::string said;
+    keys().type("PEP").key(platform::term::K_CTRL_W);
+    keys().action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    ASSERT_TRUE(pepsi::psi_param());
+    std::filesystem::remove(file);
+    EXPECT_NE(said.find("Nie zapisano"), std::string::npos) << said;
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 }  // namespace

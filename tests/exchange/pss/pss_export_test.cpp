@@ -459,6 +459,29 @@ TEST_F(PssExport, AFractionInTheSettingsFileIsNoChoice) {
     EXPECT_EQ(mv::num("pss_pskrot"), 4);
 }
 
+// A marking typed on the settings screen is kept padded to its field's width, so the export
+// takes the customers whose field holds that value and nothing after it: "PSS" typed marks a
+// customer of "PSS", not one of "PSS1".
+TEST_F(PssExport, AMarkingTypedOnTheScreenIsTheFieldsWholeValue) {
+    stand_on("1");
+    ASSERT_TRUE(
+        area("kontrahe").seek(Value("0001" + db::field_text(area("naglowek"), "kontrahent"))));
+    put("kontrahe", "uwagi1", Value("PSS1"));
+    mv::assign("pss_znpole", Value("UWAGI1"));
+    mv::assign("pss_znwart", Value(""));
+    for (int i = 0; i < 6; ++i) keys().key(platform::term::K_DOWN);  // to the marking value
+    keys().type("PSS").key(platform::term::K_CTRL_W);
+    ASSERT_TRUE(exchange::pss::par_pss());
+    EXPECT_EQ(keys().pending(), 0u);
+    const int width = db::field_width(area("kontrahe"), "uwagi1");
+    EXPECT_EQ(mv::text("pss_znwart"), platform::padr("PSS", width));
+    EXPECT_TRUE(run("1"));
+    EXPECT_TRUE(stdfs::is_empty(out)) << "PSS1 is not the marking PSS";
+    put("kontrahe", "uwagi1", Value("PSS"));
+    EXPECT_TRUE(run("1"));
+    EXPECT_TRUE(stdfs::exists(out + "/DOWODY.TXT"));
+}
+
 }  // namespace
 
 // The widest values come back whole: the goods name, barcode, PKWiU and SWW of the line's goods

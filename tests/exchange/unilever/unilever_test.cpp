@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "exchange/unilever/unilever.h"
 #include "platform/fs/files.h"
@@ -220,9 +221,9 @@ TEST_F(UnileverFile, AFileOfAnotherBranchEmptiesTheListsAndIsNotWrittenWithoutTh
     EXPECT_EQ(lines(), other);
 }
 
-// A file another enterprise wrote: its lists are emptied; once groups and kinds are chosen
-// again the write asks first and then stamps the file with the enterprise and branch now
-// working, the other four values kept as read.
+// A file another enterprise, or another branch of this one, wrote: its lists are emptied; once
+// groups and kinds are chosen again the write asks first and then stamps the file with the
+// enterprise and branch now working, the other four values kept as read.
 TEST_F(UnileverFile, AFileOfAnotherEnterpriseIsStampedWithThisOneWhenWritten) {
     if (!db::areas().find("GRUPY")) {
         ASSERT_TRUE(db::_open_set("GRUPY", ""));
@@ -237,25 +238,65 @@ TEST_F(UnileverFile, AFileOfAnotherEnterpriseIsStampedWithThisOneWhenWritten) {
         db::put_field(g, "nazwa", Value("Lody"));
         db::_db_unlock(0);
     }
-    std::vector<std::string> other = kWritten;
-    other[5] = "0002";
-    write(other);
+    for (const auto& [line, value] : {std::pair<size_t, const char*>{5, "0002"}, {7, "2"}}) {
+        SCOPED_TRACE(value);
+        std::vector<std::string> other = kWritten;
+        other[line] = value;
+        write(other);
+        platform::tk::pikedycja(false);
+        std::string asked;
+        keys().key(term::K_ENTER);                               // the change of branch said
+        keys().key(term::K_ENTER).key('+').key(term::K_ENTER);   // row 1: the group marked
+        keys().key(term::K_ENTER).key(' ').key(term::K_CTRL_W);  // row 3: the first kind marked
+        keys().key(term::K_DOWN).key(term::K_ENTER);             // row 9: the file written
+        keys().action([&] { asked = term::screen_text(); }).key('T').key(term::K_ENTER);
+        ASSERT_TRUE(exchange::unilever::par_unilever());
+        EXPECT_NE(asked.find("Na pewno chcesz zapisać parametry?"), std::string::npos) << asked;
+        const std::vector<std::string> got = lines();
+        ASSERT_EQ(got.size(), 16u);
+        EXPECT_EQ(got[1], "|    3");
+        EXPECT_EQ(got[3].size(), 4u) << got[3];
+        EXPECT_EQ(got[5], "0001");
+        EXPECT_EQ(got[7], "1");
+        EXPECT_EQ(std::vector<std::string>(got.begin() + 9, got.end()),
+                  (std::vector<std::string>{"3", "[Wszystkie towary]", "Tak", "[NIP z kreskami]",
+                                            "2", "[Kod hurtownika]", "HURT01    "}));
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
+// The kinds offered are those of the enterprise and branch working now: a kind only another
+// branch or another enterprise defines is not in the list, so marking the list's last kind
+// marks one of this branch's own.
+TEST_F(UnileverFile, TheKindsOfferedAreThoseOfThisBranch) {
+    {
+        db::WorkArea& d = area("dokument");
+        db::AreaGuard sel(d.number());
+        for (const auto& [przeds, zaklad, symbol] :
+             {std::tuple<const char*, const char*, const char*>{"0001", "2", "Qx "},
+              {"0002", "1", "Qy "}}) {
+            ASSERT_TRUE(db::_appe_blan());
+            db::put_field(d, "przeds", Value(przeds));
+            db::put_field(d, "zaklad", Value(zaklad));
+            db::put_field(d, "dokument", Value(symbol));
+            db::put_field(d, "nazwa_dok", Value(std::string("Obcy ") + symbol));
+            db::put_field(d, "oper_kier", Value("s"));
+            db::put_field(d, "magazyn", Value("3"));
+            db::_db_unlock(0);
+        }
+    }
+    write(kWritten);
     platform::tk::pikedycja(false);
-    std::string asked;
-    keys().key(term::K_ENTER);                               // the change of branch said
-    keys().key(term::K_ENTER).key('+').key(term::K_ENTER);   // row 1: the group marked
-    keys().key(term::K_ENTER).key(' ').key(term::K_CTRL_W);  // row 3: the first kind marked
-    keys().key(term::K_DOWN).key(term::K_ENTER);             // row 9: the file written
-    keys().action([&] { asked = term::screen_text(); }).key('T').key(term::K_ENTER);
+    std::string list;
+    keys().key(term::K_DOWN).key(term::K_ENTER);  // row 3: the kinds
+    keys().key(term::K_END).action([&] { list = term::screen_text(); }).key(' ');
+    keys().key(term::K_CTRL_W);
+    keys().key(term::K_DOWN).key(term::K_ENTER).key(term::K_ENTER);  // row 9: written
     ASSERT_TRUE(exchange::unilever::par_unilever());
-    EXPECT_NE(asked.find("Na pewno chcesz zapisać parametry?"), std::string::npos) << asked;
+    EXPECT_EQ(list.find("Obcy"), std::string::npos) << list;
     const std::vector<std::string> got = lines();
     ASSERT_EQ(got.size(), 16u);
-    EXPECT_EQ(got[1], "|    3");
-    EXPECT_EQ(got[3].size(), 4u) << got[3];
-    EXPECT_EQ(got[5], "0001");
-    EXPECT_EQ(got[7], "1");
-    EXPECT_EQ(std::vector<std::string>(got.begin() + 9, got.end()),
-              (std::vector<std::string>{"3", "[Wszystkie towary]", "Tak", "[NIP z kreskami]", "2",
-                                        "[Kod hurtownika]", "HURT01    "}));
+    EXPECT_EQ(got[3].find("Q"), std::string::npos) << got[3];
+    EXPECT_GT(got[3].size(), 8u) << got[3];  // Fa and Fk kept, one more of this branch marked
+    EXPECT_EQ(keys().pending(), 0u);
 }

@@ -188,6 +188,34 @@ TEST_F(Link3Barcodes, ATypedGoodsCodeTakesItsOneCardOfTheLowestWarehouseElseTheL
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// Enter on the form's last field leaves it with the values as Ctrl+W does: the code alone with a
+// goods key; the goods, then the code, without one (Enter on the goods moves to the code).
+TEST_F(Link3Barcodes, EnterOnTheLastFieldOfTheCodeFormTakesTheValues) {
+    card("SER", 2);
+    {
+        std::string mat, kod;
+        int mag = 0;
+        keys().type("59000031").key(K_ENTER).key(K_ESC).key(K_ESC);
+        EXPECT_TRUE(goods::edytkod(key("SER", 2), mat, mag, kod));
+        EXPECT_EQ(keys().pending(), 2u);
+        if (keys().pending()) platform::term::install_virtual();
+        EXPECT_EQ(rtrim(mat), "SER");
+        EXPECT_EQ(mag, 2);
+        EXPECT_EQ(rtrim(kod), "59000031");
+    }
+    {
+        std::string mat, kod;
+        int mag = 0;
+        keys().type("SER").key(K_ENTER).type("59000031").key(K_ENTER).key(K_ESC).key(K_ESC);
+        EXPECT_TRUE(goods::edytkod("", mat, mag, kod));
+        EXPECT_EQ(keys().pending(), 2u);
+        if (keys().pending()) platform::term::install_virtual();
+        EXPECT_EQ(rtrim(mat), "SER");
+        EXPECT_EQ(mag, 2);
+        EXPECT_EQ(rtrim(kod), "59000031");
+    }
+}
+
 TEST_F(Link3Barcodes, MarksStayAscendingAndStopAtTheLimit) {
     goods::CodeMarks marks;
     goods::zaz_odz_p(marks, 7);

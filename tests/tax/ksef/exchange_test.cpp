@@ -2830,6 +2830,65 @@ TEST_F(ExchangeTest, AZlotyLineKeepsTheInvoicesValueWhateverPlacesItsPriceHas) {
     }
 }
 
+// A line that gives its value but no unit price is priced from its value over its quantity, as
+// under a discount (100.00 / 3 = 33.33; a gross 123.00 / 4 = 30.75, less its 23 % VAT 5.75 =
+// 25.00): the receipt carries the invoice's value, and the stock lot is made at that price, not
+// at 0.
+TEST_F(ExchangeTest, ALineWithAValueButNoUnitPriceIsPricedFromItsValue) {
+    const std::string file = "5260250274-20260304-0102030405AB-01.xml";
+    const platform::suite::TableSchema* ts = platform::suite::find_schema("TYMCZAS");
+    ASSERT_NE(ts, nullptr);
+    platform::suite::create_table(dir, *ts);
+    ASSERT_TRUE(db::_open_local(dir, "TYMCZAS.dbf", "TYMCZAS", "E"));
+    const struct {
+        const char* what;
+        const char* elements;
+        double ilosc, cena, netto, vat;
+    } cases[] = {
+        {"a net value only", "<P_8B>3</P_8B><P_11>100.00</P_11><P_12>23</P_12>", 3, 33.33, 100.00,
+         23.00},
+        {"a gross value only", "<P_8B>4</P_8B><P_11A>123.00</P_11A><P_12>23</P_12>", 4, 25.00,
+         100.00, 23.00},
+    };
+    db::WorkArea& t = area("tymczas");
+    db::WorkArea& s = area("stan_mag");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        lay_one_line(file, nip_digits, c.elements);
+        tax::pozyksef::TPOZYKSEF o(file);
+        ASSERT_TRUE(o.ZrobTmp());
+        ASSERT_TRUE(o.OdczytajXML());
+        EXPECT_NEAR(o.suma(), c.netto, 0.001);
+        EXPECT_NEAR(o.podatek(), c.vat, 0.001);
+        db::WorkArea& p = area("pozyksef");
+        p.go_top();
+        ASSERT_FALSE(p.eof());
+        EXPECT_DOUBLE_EQ(db::field_num(p, "cena"), c.cena);
+        db::put_field(p, "material", Value(material));
+        db::put_field(p, "magazyn", Value(magazyn, 3, 0));
+        p.table().flush_record();
+        ASSERT_TRUE(o.Weryfikuj());
+        ASSERT_TRUE(o.Kopiuj());
+        t.go_bottom();
+        ASSERT_FALSE(t.eof());
+        EXPECT_DOUBLE_EQ(db::field_num(t, "ilosc"), c.ilosc);
+        EXPECT_DOUBLE_EQ(db::field_num(t, "cena"), c.cena);
+        EXPECT_DOUBLE_EQ(db::field_num(t, "wartosc_p"), c.netto);
+        EXPECT_DOUBLE_EQ(db::field_num(t, "kw_podatku"), c.vat);
+        // The lot the receipt takes the goods into is the one at the line's price.
+        s.set_order(2);
+        EXPECT_TRUE(s.seek(Value(platform::text::_pl("00011"
+                                                     "0 " +
+                                                     material + platform::str(c.cena, 13, 2) +
+                                                     platform::str(magazyn, 3)))));
+        EXPECT_FALSE(s.seek(Value(platform::text::_pl("00011"
+                                                      "0 " +
+                                                      material + platform::str(0.0, 13, 2) +
+                                                      platform::str(magazyn, 3)))));
+        o.Destroy();
+    }
+}
+
 // The rate codes the program's own e-invoices carry come back as the symbols they are written
 // from: the not-taxable "np I" and "np II" (of K, P and Q) as K, the zero rates as E; the
 // reverse charge "oo", which a purchase of the program cannot carry, refuses the copy, saying so.
@@ -3065,6 +3124,109 @@ TEST_F(ExchangeTest, ASearchPastTheLastLineOfAReceivedInvoiceStandsOnIt) {
     EXPECT_EQ(left, 0u);
     EXPECT_EQ(seen.find("Brak pozycji dla dokumentu!"), std::string::npos) << seen;
     o.Destroy();
+}
+
+// Enter on the password, the form's last field, leaves it with the save as its key help says
+// ("Enter/Ctrl+W-Wyjście z zapisem"); Enter on the name only moves to the password.
+TEST_F(ExchangeTest, EnterOnTheLastFieldOfTheCertificateFormSavesIt) {
+    open_extra("CERTYQR");
+    db::WorkArea& c = area("certyqr");
+    const std::string op = platform::padr("ADAM", db::field_width(c, "oper"));
+    const std::string folder = tax::qrcerty::cert_folder("T");
+    fs::create_directories(folder);
+    std::ofstream(folder + "cert-y.crt") << "CERT";
+    std::ofstream(folder + "cert-y.pem") << "KEY";
+    platform::memvar::assign("p_query", Value(1));
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.type("cert-y").key(platform::term::K_ENTER).type("pw").key(platform::term::K_ENTER);
+    keys.key(platform::term::K_ESC);
+    keys.key(platform::term::K_ESC);
+    const bool saved = tax::qrcerty::edytcert(true, op, "T");
+    EXPECT_EQ(keys.pending(), 2u);  // the two Esc are not needed
+    if (keys.pending()) platform::term::install_virtual();
+    EXPECT_TRUE(saved);
+    int entries = 0;
+    for (c.go_top(); !c.eof(); c.skip(1)) {
+        ++entries;
+        EXPECT_EQ(platform::alltrim(db::field_text(c, "cert")), "cert-y");
+        EXPECT_EQ(db::field_text(c, "oper"), op);
+        EXPECT_EQ(db::field_text(c, "dom"), "*");
+        EXPECT_EQ(platform::alltrim(
+                      platform::suite::b64szyfr(platform::alltrim(db::field_text(c, "haslo")))),
+                  "pw");
+    }
+    EXPECT_EQ(entries, 1);
+    EXPECT_TRUE(c.table().locked_records().empty());
+    fs::remove(folder + "cert-y.crt");
+    fs::remove(folder + "cert-y.pem");
+}
+
+// A station killed at any change to a file while it saves a new certificate entry leaves the
+// register whole: the entry is there with its name, operator and password, or not at all, never
+// a blank record; a save that is not killed leaves exactly one entry of the name.
+TEST_F(ExchangeTest, KilledWhileANewCertificateIsSavedTheRegisterHoldsNoBlankEntry) {
+    open_extra("CERTYQR");
+    const std::string op = platform::padr("ADAM", db::field_width(area("certyqr"), "oper"));
+    const std::string folder = tax::qrcerty::cert_folder("T");
+    fs::create_directories(folder);
+    std::ofstream(folder + "cert-k.crt") << "CERT";
+    std::ofstream(folder + "cert-k.pem") << "KEY";
+    db::areas().close_all();
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.child = [&](int n) {
+        if (!db::_open_set("CERTYQR", "")) return false;
+        platform::memvar::assign("p_query", Value(1));
+        auto& keys = platform::term::install_virtual();
+        keys.type("cert-k").key(platform::term::K_CTRL_W).key(platform::term::K_ESC);
+        zel_test::die_at_file_change(n);
+        return tax::qrcerty::edytcert(true, op, "T");
+    };
+    int whole = 0;
+    loop.check = [&](const zel_test::KillRun& run) {
+        ASSERT_TRUE(db::_open_set("CERTYQR", ""));
+        db::WorkArea& c = area("certyqr");
+        int named = 0;
+        for (uint32_t r = 1; r <= c.table().record_count(); ++r) {
+            c.go_to(r);
+            if (c.table().deleted()) continue;
+            SCOPED_TRACE(r);
+            EXPECT_EQ(platform::alltrim(db::field_text(c, "cert")), "cert-k");
+            EXPECT_EQ(db::field_text(c, "oper"), op);
+            EXPECT_EQ(db::field_text(c, "srod"), "T");
+            EXPECT_EQ(db::field_text(c, "dom"), "*");
+            ++named;
+        }
+        EXPECT_LE(named, 1);
+        if (!run.killed) {
+            EXPECT_EQ(run.exit_code, 0);
+            EXPECT_EQ(named, 1);
+        }
+        whole += named;
+        db::areas().close_all();
+    };
+    EXPECT_GE(zel_test::kill_at_every_point(loop), 1);
+    EXPECT_GT(whole, 0);
+    fs::remove(folder + "cert-k.crt");
+    fs::remove(folder + "cert-k.pem");
+}
+
+// The check of a new entry's name once its record is appended passes over that record and any
+// appended after it, but not an entry of the name appended before it: of two stations adding
+// one name at once, the later entry gives way.
+TEST_F(ExchangeTest, TheNameCheckOfAnAppendedEntryCountsOnlyTheEntriesBeforeIt) {
+    open_extra("CERTYQR");
+    db::WorkArea& c = area("certyqr");
+    const std::string op = platform::padr("ADAM", db::field_width(c, "oper"));
+    uint32_t rec[2] = {};
+    for (uint32_t& r : rec)
+        r = add("certyqr", {{"oper", Value(op)}, {"srod", Value("T")}, {"cert", Value("cert-a")}});
+    std::vector<std::string> msg;
+    EXPECT_TRUE(tax::qrcerty::juz_jest(true, op, "T", "cert-a", msg, rec[1]));
+    EXPECT_EQ(msg.size(), 2u);
+    EXPECT_FALSE(tax::qrcerty::juz_jest(true, op, "T", "cert-a", msg, rec[0]));
+    EXPECT_TRUE(tax::qrcerty::juz_jest(true, op, "T", "cert-a", msg));
+    EXPECT_FALSE(tax::qrcerty::juz_jest(true, op, "T", "cert-b", msg, rec[1]));
 }
 
 // A new entry's save checks the name and the files again once its record is appended: a
