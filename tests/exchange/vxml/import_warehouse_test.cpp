@@ -1354,5 +1354,72 @@ TEST_F(ImportWarehouse, ALineCarriesTheCardsSalePriceInTheHeadersForm) {
     }
 }
 
+// A line's sale price is the card's price of a number turned into the header's form: a card's
+// net price that fits its field (9999999999.99 at most) may outgrow the line's field once made
+// gross. Such a document is refused by name, nothing of it written, instead of stopping the run
+// in the middle of it. Goods C's card is new, at 8 %: 9999999999.99 + 8 % = 10799999999.99;
+// goods N of an internal receipt at 23 %: 12299999999.99. The price the save writes is the one
+// of the number the program parameter names (case 3: cena2), not only the contractor's.
+TEST_F(ImportWarehouse, ASalePriceTheLineCannotHoldInTheHeadersFormRefusesTheDocument) {
+    const std::string huge = "9999999999.99";
+    std::string gross_purchase = purchase();
+    gross_purchase.replace(gross_purchase.find("15.50"), 5, huge);
+    std::string by_second_price = purchase();
+    by_second_price.replace(by_second_price.find(x_block("CenaSp1", "15.50")),
+                            x_block("CenaSp1", "15.50").size(),
+                            x_block("CenaSp1", "15.50") + x_block("CenaSp2", huge));
+    const std::string receipt = document(
+        "PW", 8,
+        x_node("Naglowek", "") +
+            x_node("Tabela-pozycje",
+                   x_node("Pozycja",
+                          x_node("Towar", x_field("Skrot", "N") + x_field("Nazwa", "Nowy") +
+                                              rate(23) + x_block("CenaSp1", huge) +
+                                              x_block("CenySpNETTO", "T")) +
+                              x_field("Ilosc", "1") + x_field("CenaZakupu", "1.00"))) +
+            x_node("Stopka", ""));
+    struct Case {
+        const char* what;
+        std::string doc;
+        const char* type;
+        const char* op;
+        const char* konw;
+        double price_number;
+        const char* says;
+    } cases[] = {
+        {"a purchase of gross sale prices", gross_purchase, "FV", "4", kPurchase, 1,
+         "Niezaimportowany|Niepoprawna wartosc pola cena_sp towaru C|"},
+        {"an internal receipt of a gross kind", receipt, "PW", "3", "PW PW Pw    ", 1,
+         "Niezaimportowany|Niepoprawna wartosc pola cena_sp towaru N|"},
+        {"the parameter's second price", by_second_price, "FV", "4", kPurchase, 2,
+         "Niezaimportowany|Niepoprawna wartosc pola cena_sp towaru C|"},
+    };
+    // The internal receipt's kind priced gross.
+    db::WorkArea& kinds = area("baza_dok");
+    for (kinds.go_top(); !kinds.eof(); kinds.skip())
+        if (db::field_text(kinds, "dokument") == "Pw ") {
+            db::AreaGuard g(kinds.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(kinds, "bru_net", Value(3, 1, 0));
+            kinds.table().flush_record();
+            db::_db_unlock();
+        }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set("sp_net_zak", Value(false));
+        set("sp_cena_sp", Value(c.price_number));
+        read_file({c.doc});
+        on_document(1, c.type);
+        std::string opis;
+        ASSERT_TRUE(post(c.op, c.konw, opis));
+        EXPECT_EQ(opis, c.says);
+        EXPECT_TRUE(live("naglowek").empty());
+        EXPECT_TRUE(live("pozycje").empty());
+        EXPECT_EQ(card_quantity("A"), 10);
+        EXPECT_EQ(zdjete_total(), 0);
+        EXPECT_FALSE(journal_left());
+    }
+}
+
 }  // namespace
 }  // namespace import_testing
