@@ -10,6 +10,7 @@
 #include "exchange/vxml/import_outcome.h"
 #include "exchange/vxml/import_values.h"
 #include "platform/fs/paths.h"
+#include "platform/suite/customers/customers.h"
 #include "platform/suite/vxml_conversion.h"
 #include "tests/exchange/vxml/import_fixture.h"
 #include "tests/support/kill_loop.h"
@@ -1418,6 +1419,59 @@ TEST_F(ImportWarehouse, ASalePriceTheLineCannotHoldInTheHeadersFormRefusesTheDoc
         EXPECT_EQ(card_quantity("A"), 10);
         EXPECT_EQ(zdjete_total(), 0);
         EXPECT_FALSE(journal_left());
+    }
+}
+
+// A seller the import adds carries its status in the register's coded form: the status number
+// 1 to 10 of the file ("DostawcaOdbiorca", 1 when absent) right-aligned in two characters, as
+// the customer register stores it, so that the register shows the same status ("Informacja" is
+// the demo enterprise's status 2). A number the register has no status for refuses the
+// document by name, and the seller is not added.
+TEST_F(ImportWarehouse, AnAddedSellerCarriesItsStatusInTheRegistersCodedForm) {
+    struct Case {
+        const char* what;
+        const char* status;  // the file's value, none when null
+        const char* stored;  // the stored form, null when the document is refused
+        const char* shown;
+    } cases[] = {
+        {"absent", nullptr, " 1", "Podstawowy"},
+        {"the first", "1", " 1", "Podstawowy"},
+        {"the second", "2", " 2", "Informacja"},
+        {"the fourth", "4", " 4", "Blokada"},
+        {"the tenth", "10", "10", ""},
+        {"none below the first", "0", nullptr, nullptr},
+        {"none past the tenth", "11", nullptr, nullptr},
+        {"no whole number", "2.5", nullptr, nullptr},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each case its own seller, without a tax number, so that none is matched.
+        const std::string skrot = "STATUS" + std::to_string(++n);
+        std::string doc = purchase(skrot);
+        const std::string nip = x_block("NIP", "5260250274");
+        doc.replace(doc.find(nip), nip.size(),
+                    c.status ? x_block("DostawcaOdbiorca", c.status) : std::string());
+        const size_t customers = live("kontrahe").size();
+        const size_t headers = live("naglowek").size();
+        read_file({doc});
+        on_document(1, "FV");
+        std::string opis;
+        ASSERT_TRUE(post("4", kPurchase, opis));
+        const std::vector<uint32_t> added = where("kontrahe", "skrot", skrot);
+        if (!c.stored) {
+            EXPECT_EQ(opis, "Niezaimportowany|Blad zapisu pola DOSTAWCA kontrahenta|");
+            EXPECT_TRUE(added.empty());
+            EXPECT_EQ(live("kontrahe").size(), customers);
+            EXPECT_EQ(live("naglowek").size(), headers);
+            continue;
+        }
+        ASSERT_FALSE(exchange::refused_outcome(opis)) << opis;
+        ASSERT_EQ(added.size(), 1u);
+        db::WorkArea& k = area("kontrahe");
+        k.go_to(added[0]);
+        EXPECT_EQ(db::field_text(k, "dostawca"), c.stored);
+        EXPECT_EQ(platform::suite::customers::shstkontr(db::field_text(k, "dostawca")), c.shown);
     }
 }
 
