@@ -1372,12 +1372,12 @@ TEST_F(ImportWarehouse, ASalePriceTheLineCannotHoldInTheHeadersFormRefusesTheDoc
     const std::string receipt = document(
         "PW", 8,
         x_node("Naglowek", "") +
-            x_node("Tabela-pozycje",
-                   x_node("Pozycja",
-                          x_node("Towar", x_field("Skrot", "N") + x_field("Nazwa", "Nowy") +
-                                              rate(23) + x_block("CenaSp1", huge) +
-                                              x_block("CenySpNETTO", "T")) +
-                              x_field("Ilosc", "1") + x_field("CenaZakupu", "1.00"))) +
+            x_node(
+                "Tabela-pozycje",
+                x_node("Pozycja",
+                       x_node("Towar", x_field("Skrot", "N") + x_field("Nazwa", "Nowy") + rate(23) +
+                                           x_block("CenaSp1", huge) + x_block("CenySpNETTO", "T")) +
+                           x_field("Ilosc", "1") + x_field("CenaZakupu", "1.00"))) +
             x_node("Stopka", ""));
     struct Case {
         const char* what;
