@@ -7,6 +7,7 @@
 // missing order side is completed from the saved header before the order is offered again.
 // While a document is being made from an order the order's record is held under a semaphore,
 // so two stations never make two documents from one order.
+#include <memory>
 #include <string>
 
 #include "exchange/pepsi/pepsi.h"
@@ -14,6 +15,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/cdx_routines.h"
 #include "platform/db/fields.h"
+#include "platform/db/holds.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
@@ -82,9 +84,29 @@ bool order_done(const std::string& odn) {
     if (order_linked(odn)) return true;
     const std::string doc = document_of_order(odn);
     if (doc.empty()) return false;
-    // The saved document names the order: its own side is written now.
-    zap_odn_psi(doc, odn, false);
+    // The saved document names the order: its own side is written now, while the register holds
+    // the order. An order moved to the archive keeps its link there, and the document its
+    // reference (a side that cannot be written would have the document's reference emptied).
+    db::WorkArea* orders = db::areas().find("psi_nagl");
+    bool in_register = false;
+    if (orders) {
+        db::KeepArea keep(orders);
+        orders->set_order(1);
+        in_register = orders->seek(Value(suite::zaklad() + odn));
+    }
+    if (in_register) zap_odn_psi(doc, odn, false);
     return true;
+}
+
+bool order_still_stands(db::WorkArea& orders, const std::string& odn) {
+    orders.table().reload();
+    return !orders.eof() && !orders.table().deleted() &&
+           db::field_text(orders, "zaklad") == suite::zaklad() &&
+           db::field_text(orders, "odnosnik") == odn;
+}
+
+void say_order_gone(const std::string& odn) {
+    tk::kom3(Value("Brak zamo`wienia Pepsi o odnos`niku: " + odn + "\"!"), 0, 0, 3);
 }
 
 namespace {
@@ -100,28 +122,15 @@ const KindRule kRules[] = {
     {"ZFDP", "D", "sp_ZFDP_D"}, {"ZSDP", "", "sp_ZSDP"},
 };
 
-// The semaphore of the order's record for the time of the run.
-class OrderHeld {
-  public:
-    explicit OrderHeld(db::WorkArea& w) : w_(w) {
-        db::AreaGuard g(w_.number());
-        held_ = db::semaf_t();
-    }
-    ~OrderHeld() {
-        if (!held_) return;
-        db::AreaGuard g(w_.number());
-        db::semaf_f();
-    }
-    bool held() const { return held_; }
-
-  private:
-    db::WorkArea& w_;
-    bool held_ = false;
-};
-
 }  // namespace
 
 bool psi2vorna() {
+    db::WorkArea* orders = db::areas().find("psi_nagl");
+    if (!orders || orders->eof()) return false;
+    return psi2vorna(db::field_text(*orders, "odnosnik"));
+}
+
+bool psi2vorna(const std::string& odn) {
     db::WorkArea* orders = db::areas().find("psi_nagl");
     db::WorkArea* kinds = db::areas().find("dokument");
     if (!orders || !kinds || orders->eof()) return false;
@@ -152,12 +161,23 @@ bool psi2vorna() {
         return false;
     }
     const std::string full_symbol = db::field_text(*kinds, "dokument");
-    const std::string odn = db::field_text(*orders, "odnosnik");
-    OrderHeld held(*orders);
-    if (!held.held()) {
+    // The order's semaphore for the time of the run, ended on its record wherever the area
+    // stands by then.
+    std::unique_ptr<db::SemaphoreHold> held;
+    {
+        db::AreaGuard g(orders->number());
+        held = std::make_unique<db::SemaphoreHold>();
+    }
+    if (!*held) {
         tk::kom3(Value::array({Value("Z zamo`wienia Pepsi o odnos`niku: " + platform::alltrim(odn)),
                                Value("tworzony jest dokument na innym stanowisku!")}),
                  0, 0, 3);
+        return false;
+    }
+    // Read again under the semaphore: another station may have moved the order to the archive
+    // or deleted it since the register showed it, and its record may hold another order now.
+    if (!order_still_stands(*orders, odn)) {
+        say_order_gone(odn);
         return false;
     }
     if (order_done(odn)) {

@@ -129,6 +129,10 @@ bool arch2doki();
 
 }  // namespace exchange::pepsi
 
+namespace platform::db {
+class WorkArea;
+}
+
 namespace exchange::pepsi {
 
 // ---- Documents from orders ------------------------------------------------------------------
@@ -142,11 +146,19 @@ bool order_done(const std::string& odn);
 // Whether the order's odn_vor names a document that still stands; a link to a document since
 // deleted is cleared (the order may be copied or deleted again) and gives false.
 bool order_linked(const std::string& odn);
+// Whether the current record of the order header area, read again from the table, is still the
+// live order of the branch with the reference odn: false when another station deleted it or
+// moved it to the archive, or its record holds another order. Asked under the order's semaphore.
+bool order_still_stands(platform::db::WorkArea& orders, const std::string& odn);
+// Says that the order of the reference is not in the register.
+void say_order_gone(const std::string& odn);
 // PSI2VORNA(): a sale document (an offer for ZRDP and ZRDN) made by the sales driver from the
 // order psi_nagl stands on, with the document kind its settings assign; the order held under
 // its semaphore meanwhile and refused when a document was made from it already. The driver's
-// result.
+// result. The register passes the reference of the order its row shows (odn): nothing is made
+// when the record it stands on no longer holds that order (said).
 bool psi2vorna();
+bool psi2vorna(const std::string& odn);
 
 }  // namespace exchange::pepsi
 
@@ -172,8 +184,10 @@ bool daj_dok_psi(const std::string& cKontr, const std::string& cDokFirm, std::st
 std::string skrot_kontr(const std::string& cKontr);
 // PLATNOSC(): the payment term of the current order in 18 characters.
 std::string platnosc();
-// PSI_DEL_ZAM(): the current order deleted with its lines.
+// PSI_DEL_ZAM(): the current order deleted with its lines; given the reference of the order the
+// register shows (odn), nothing is deleted when the record no longer holds that order (said).
 bool psi_del_zam();
+bool psi_del_zam(const std::string& odn);
 
 }  // namespace exchange::pepsi
 

@@ -57,6 +57,11 @@ std::string platnosc() {
 
 bool psi_del_zam() {
     db::WorkArea& n = *db::areas().find("psi_nagl");
+    return psi_del_zam(db::field_text(n, "odnosnik"));
+}
+
+bool psi_del_zam(const std::string& odn) {
+    db::WorkArea& n = *db::areas().find("psi_nagl");
     db::WorkArea& p = *db::areas().find("psi_poz");
     db::AreaGuard g(n.number());
     // The order's semaphore is held by a station making its document (PSI2VORNA): the order
@@ -71,15 +76,20 @@ bool psi_del_zam() {
         }
     } order{n};
     if (!order.held) {
-        tk::kom3(Value::array({Value("Z zamo`wienia Pepsi o odnos`niku: " +
-                                     platform::alltrim(db::field_text(n, "odnosnik"))),
+        tk::kom3(Value::array({Value("Z zamo`wienia Pepsi o odnos`niku: " + platform::alltrim(odn)),
                                Value("tworzony jest dokument na innym stanowisku!")}),
                  0, 0, 3);
         return true;
     }
+    // Read again under the semaphore: another station may have moved the order to the archive
+    // or deleted it meanwhile, and its record may hold another order now.
+    if (!order_still_stands(n, odn)) {
+        say_order_gone(odn);
+        return true;
+    }
     // Asked again under the semaphore: a document may have been made from the order while the
     // delete question waited for its answer.
-    if (order_done(db::field_text(n, "odnosnik"))) {
+    if (order_done(odn)) {
         tk::kom3(Value("Dokument skopiowany do baz VORNY!"), 0, 0, 3);
         return true;
     }
@@ -283,12 +293,19 @@ bool psi_doki(const PsiPicker* pick, std::string* cOdnDok) {
         tk::TBrowsePtr items = inishpoz(order_key());
         db::areas().select_area(n.number());
         uint32_t shown = 0;
+        // The reference of the order the row and the lines window show: Del and F9 act on it,
+        // and refuse when the record no longer holds it when they come to it.
+        std::string shown_odn;
+        const auto chosen = [&] {
+            return n.recno() == shown ? shown_odn : db::field_text(n, "odnosnik");
+        };
         std::string pattern;
         for (;;) {
             db::areas().select_area(n.number());
             const bool stable = tk::dbstabilize(*b);
             if (stable && !n.eof() && n.recno() != shown) {
                 shown = n.recno();
+                shown_odn = db::field_text(n, "odnosnik");
                 freshshpoz(*items, order_key());
                 db::areas().select_area(n.number());
             }
@@ -348,10 +365,10 @@ bool psi_doki(const PsiPicker* pick, std::string* cOdnDok) {
             } else if (k == term::K_DEL) {
                 // Made into a document: by its own link, or by a saved document that names it
                 // (its own side then completed), as F9 tells it.
-                if (order_done(db::field_text(n, "odnosnik"))) {
+                if (order_done(chosen())) {
                     tk::kom3(Value("Dokument skopiowany do baz VORNY!"), 0, 0, 3);
                 } else if (tk::decyzja(true, Value("Chcesz usuna`c` zamo`wienie?"))) {
-                    psi_del_zam();
+                    psi_del_zam(chosen());
                     db::areas().select_area(n.number());
                     tk::na_gore(suite::zaklad());
                     b->refresh_all();
@@ -361,7 +378,7 @@ bool psi_doki(const PsiPicker* pick, std::string* cOdnDok) {
                 if (platform::memvar::num("p_query", 1) > 1 &&
                     !tk::decyzja(true, Value("Chcesz skopiowac` wybrany dokument ?")))
                     continue;
-                psi2vorna();
+                psi2vorna(chosen());
                 tk::statline(help);
                 db::areas().select_area(n.number());
                 b->refresh_all();

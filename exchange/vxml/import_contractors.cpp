@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <utility>
@@ -23,6 +24,7 @@
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/fs/raport.h"
+#include "platform/suite/customers/customers.h"
 #include "platform/suite/nip.h"
 #include "platform/suite/posting/pending.h"
 #include "platform/text/polish.h"
@@ -104,7 +106,7 @@ class NewRecord {
     std::string why_;
 };
 
-enum class Conv { None, NoDash, Digit, Date, Regular };
+enum class Conv { None, NoDash, Digit, Status, Date, Regular };
 
 struct Mapped {
     const char* element;
@@ -132,7 +134,7 @@ const std::vector<Mapped>& mapping() {
             {"Uwagi1", "UWAGI1", Value("")},
             {"Uwagi2", "UWAGI2", Value("")},
             {"Opis", "OPIS", Value("")},
-            {"DostawcaOdbiorca", "DOSTAWCA", Value(0), Conv::Digit},
+            {"DostawcaOdbiorca", "DOSTAWCA", Value(1), Conv::Status},
             {"Bank", "BANK", Value("")},
             {"Konto", "KONTO", Value("")},
         };
@@ -180,6 +182,13 @@ Value converted(const Mapped& m, const Value& read) {
             const double n = num_of(read);
             if (n < 0 || n > 9 || n != static_cast<int>(n)) return Value();
             return Value(platform::str(n, 1));
+        }
+        case Conv::Status: {
+            // The status number of the file (1 to 10, as the export writes it) in the form the
+            // customer register stores it; a number the register has no status for fails.
+            double n = 0;
+            if (!number_of(read, n) || n != std::floor(n) || n < 1 || n > 10) return Value();
+            return Value(platform::suite::customers::stored_status(static_cast<int>(n)));
         }
         case Conv::Date:
             return Value(date_of(read));

@@ -63,6 +63,14 @@ void refuse(bool& okdok, std::string& opisbledu, const std::string& reason) {
     opisbledu = fimp_opis(false, reason);
 }
 
+bool sale_price_fits(double cena_sp) {
+    return fits_field("tymczas", "cena_sp", cena_sp) && fits_field("pozycje", "cena_sp", cena_sp);
+}
+
+std::string sale_price_refused(const std::string& material) {
+    return "Niepoprawna wartosc pola cena_sp towaru " + platform::alltrim(material);
+}
+
 std::string blanks_of(std::string_view alias, std::string_view field) {
     db::WorkArea* w = db::areas().find(alias);
     const int i = w ? w->table().field_index(field) : -1;

@@ -397,11 +397,20 @@ bool fi_pw_poz(bool& okdok, std::string& opisbledu, const Value& gr_kontr, bool 
                 put(tym, "grupa", db::field_value(stan, "grupa"));
                 put(tym, "jm", db::field_value(stan, "jm"));
                 if (db::field_num(tym, "cena_sp") == 0) {
-                    db::AreaGuard g(stan.number());
-                    put(tym, "cena_sp",
-                        Value(documents::csp_obl(documents::csp_zbaz(gr_kontr),
-                                                 Value(lNettoSp ? "n" : "b"), Value(true),
-                                                 db::field_value(stan, "czy_brut"))));
+                    double cena_sp = 0;
+                    {
+                        db::AreaGuard g(stan.number());
+                        cena_sp = documents::csp_obl(documents::csp_zbaz(gr_kontr),
+                                                     Value(lNettoSp ? "n" : "b"), Value(true),
+                                                     db::field_value(stan, "czy_brut"));
+                    }
+                    // A card's net price made gross may outgrow the line's field.
+                    if (!sale_price_fits(cena_sp)) {
+                        okdok = false;
+                        opisbledu = sale_price_refused(code);
+                    } else {
+                        put(tym, "cena_sp", Value(cena_sp));
+                    }
                 }
             }
             if (reads) reads = va_parentnode(opisbledu);

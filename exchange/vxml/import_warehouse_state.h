@@ -42,6 +42,10 @@ std::string missing_warehouse(double magazyn);
 bool read_line_warehouse(double& magazyn, std::string& opisbledu);
 // A refusal of the document: okdok false, the reason in its refused form.
 void refuse(bool& okdok, std::string& opisbledu, const std::string& reason);
+// Whether a line's sale price fits the line's field, in the work table and in POZYCJE; the text
+// that refuses the document of the goods whose price does not.
+bool sale_price_fits(double cena_sp);
+std::string sale_price_refused(const std::string& material);
 // Blanks of the width of a field of an open table ("" when the table or field is missing).
 std::string blanks_of(std::string_view alias, std::string_view field);
 

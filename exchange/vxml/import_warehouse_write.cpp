@@ -132,6 +132,9 @@ std::string write_line(int ile_) {
         vat_wew = db::field_text(stan, "vat_symbol");
     }
     select(poz);
+    // The price of the parameter's number, made gross, may outgrow the line's field: the save
+    // gives up with its goods named, before the line is put.
+    if (!sale_price_fits(cena_sp)) return sale_price_refused(material);
     put(jp, "cena_sp", Value(cena_sp));
     if (L("p_vat")) put(jp, "kw_podatku", db::field_value(tym, "kw_podatku"));
     put(jp, "old_cw", Value(0));

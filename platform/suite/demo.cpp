@@ -13,6 +13,7 @@
 #include "platform/db/workarea.h"
 #include "platform/fs/files.h"
 #include "platform/fs/paths.h"
+#include "platform/suite/customers/customers.h"
 #include "platform/suite/datafolder.h"
 #include "platform/suite/demo_forms.h"
 #include "platform/suite/dict/dict.h"
@@ -241,6 +242,8 @@ Fill fill_customers(const std::string& code, int n, uint64_t seed) {
         for (int i = 1; i <= n; ++i) {
             int t = static_cast<int>(r.next() % 10);
             std::string firm = kFirms[r.next() % 10];
+            // Every fifth a supplier, told by its name: the status of every customer is the
+            // first, in the form the customer register stores it.
             bool supplier = i % 5 == 0;
             // The short name from the firm's first six letters, in the program's letters.
             std::string skrot =
@@ -248,7 +251,7 @@ Fill fill_customers(const std::string& code, int n, uint64_t seed) {
             std::string name = text::_p(firm + " " + (supplier ? "Dostawy" : "Sp. z o.o.") +
                                         " nr " + std::to_string(i));
             c.row({Value(code), Value(str(i, 6, 0)), Value(skrot), Value(name), Value(i % 3 != 0),
-                   Value("1"), Value(supplier ? "T " : "  "), Value(true),
+                   Value("1"), Value(customers::stored_status(1)), Value(true),
                    Value(daj_nip(demo_nip(static_cast<uint32_t>(seed * 100003 + i)))),
                    Value(text::_p("ul. Kwiatowa")), Value(std::to_string(1 + i % 90)),
                    Value(text::_p(kTowns[t])), Value(kPostCodes[t]), Value(text::_p(kTowns[t])),

@@ -109,6 +109,8 @@ bool spr_kskrot(bool nowy, const Value& skrot = {});
 // SHSTKONTR(cStored[, lEdit]): the status name, padded to 19 characters for editing, trimmed
 // otherwise.
 std::string shstkontr(std::string_view stored, bool edit = false);
+// The stored form of status n (1 to 10); "" for a number that is no status.
+std::string stored_status(int n);
 // NRSTKONTR(cName): the stored form of a status name (trimmed, case ignored); status 1 for an
 // unknown name.
 std::string nrstkontr(std::string_view name);

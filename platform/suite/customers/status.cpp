@@ -44,11 +44,15 @@ std::string shstkontr(std::string_view stored, bool edit) {
     return edit ? padr(name, kEditWidth) : name;
 }
 
+std::string stored_status(int n) {
+    return n >= 1 && n <= kStatuses ? str(n, 2) : std::string();
+}
+
 std::string nrstkontr(std::string_view name) {
     const std::string wanted = upper_ascii(alltrim(name));
     for (int n = 1; n <= kStatuses; ++n)
-        if (!wanted.empty() && upper_ascii(status_name(n)) == wanted) return str(n, 2);
-    return str(1, 2);
+        if (!wanted.empty() && upper_ascii(status_name(n)) == wanted) return stored_status(n);
+    return stored_status(1);
 }
 
 bool slstkontr() {

@@ -8,6 +8,7 @@
 #include "exchange/pepsi/pepsi.h"
 #include "platform/suite/operators.h"
 #include "platform/suite/params.h"
+#include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 #include "tests/exchange/pepsi/pepsi_fixture.h"
 #include "tests/support/lock_wait.h"
@@ -183,6 +184,32 @@ TEST_F(Archive, CopyBackLeavesAnOrderAnotherStationIsMakingADocumentFrom) {
     other->release();
     EXPECT_EQ(rows("psi_nagl", {"odnosnik", "odn_vor"}), (Rows{{"2", ""}, {"1", "301"}}));
     EXPECT_EQ(count("psi_poz"), 3u);
+}
+
+// An order made into a document and moved to the archive is still an order made into a document
+// when a register that showed it asks (Del): its saved document keeps its reference to the
+// order, which the archive holds with its link.
+TEST_F(Archive, AnOrderMovedWithItsLinkStaysDoneAndItsDocumentKeepsTheReference) {
+    ASSERT_TRUE(db::_open_set("NAGLOWEK", ""));
+    db::WorkArea& h = w("naglowek");
+    {
+        db::AreaGuard g(h.number());
+        ASSERT_TRUE(db::_appe_blan());
+        db::put_field(h, "przeds", Value("0001"));
+        db::put_field(h, "zaklad", Value("1"));
+        db::put_field(h, "odnosnik", Value("   300"));
+        db::put_field(h, "odn_psi", Value("     1"));
+        db::put_field(h, "aktualny", Value(true));
+        db::_db_unlock(0);
+    }
+    const uint32_t doc = h.recno();
+    accept_period();
+    ASSERT_TRUE(pepsi::doki2arch());  // order 1, delivered on 29.12.2026, with its link to 300
+    keys().key(platform::term::K_ENTER).key(platform::term::K_ENTER);
+    EXPECT_TRUE(pepsi::order_done("     1"));
+    while (keys().pending()) platform::term::inkey(0);
+    h.go_to(doc);
+    EXPECT_EQ(db::field_text(h, "odn_psi"), "     1");
 }
 
 TEST_F(Archive, NothingWithoutAnArchiveOrAfterEsc) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -11,11 +12,13 @@
 
 #include "exchange/pepsi/pepsi.h"
 #include "platform/fs/paths.h"
+#include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 #include "sales/driver.h"
 #include "sales/rules/rules.h"
 #include "platform/core/numfmt.h"
 #include "tests/sales/driver/driver_fixture.h"
+#include "tests/app/data_fixture.h"
 #include "tests/support/other_station.h"
 
 namespace {
@@ -88,6 +91,25 @@ class OrderDocument : public DriverSave {
                 return save();
             });
         return pepsi::psi2vorna();
+    }
+    // Another station on the same register: its own opening of the order tables, then `act`
+    // there; whether it did what it was asked. It has left when this returns.
+    bool on_another_station(const std::function<bool()>& act) {
+        zel_test::StationHolding other([&] {
+            for (const char* t : {"psi_kont", "psi_poz", "psi_nagl"}) db::_close_local(t);
+            const std::string f = platform::fs::map_path(pepsi::psi_katalog());
+            for (const char* t : {"psi_nagl", "psi_poz", "psi_kont"})
+                if (!db::_open_local(f, t, t, "S")) return false;
+            return act();
+        });
+        return other.held();
+    }
+    // The other station moves the orders of 29.12.2026 (the order's delivery date) to the
+    // archive: the proposed period accepted, then the closing message.
+    bool moves_to_archive() {
+        keys().key(platform::term::K_ENTER).key(platform::term::K_CTRL_W);
+        keys().key(platform::term::K_ENTER);
+        return pepsi::doki2arch();
     }
     int driver_runs = 0;
 };
@@ -174,6 +196,94 @@ TEST_F(OrderDocument, TwoStationsOnOneOrder) {
     EXPECT_EQ(driver_runs, 0);
     EXPECT_TRUE(live("naglowek").empty());
     EXPECT_EQ(order_field("odn_vor"), "");
+}
+
+// F9 from a register whose browse still shows the order another station has just taken out of
+// it (moved to the archive, deleted, or its record now holding another order): nothing is made
+// from a record that no longer is the order the operator chose, and that is said.
+enum class TakenOut { Archived, Deleted, AnotherOrderAtItsRecord };
+
+class StaleOrder : public OrderDocument, public ::testing::WithParamInterface<TakenOut> {
+  protected:
+    // What the other station does to the order 1 this station's register shows.
+    bool take_out(TakenOut how) {
+        switch (how) {
+            case TakenOut::Archived:
+                return moves_to_archive();
+            case TakenOut::Deleted: {
+                db::WorkArea& n = area("psi_nagl");
+                db::AreaGuard g(n.number());
+                n.set_order(1);
+                return n.seek(Value("1     1")) && pepsi::psi_del_zam();
+            }
+            case TakenOut::AnotherOrderAtItsRecord:
+                edit("psi_nagl", 1, {{"odnosnik", Value("     2")}});
+                return true;
+        }
+        return false;
+    }
+};
+
+TEST_P(StaleOrder, F9MakesNoDocument) {
+    edit("psi_nagl", 1, {{"data_dost", Value(platform::make_date(2026, 12, 29))}});
+    db::WorkArea& o = area("psi_nagl");
+    o.go_to(1);
+    ASSERT_EQ(db::field_text(o, "odnosnik"), "     1");  // the row the register shows
+    ASSERT_TRUE(on_another_station([this] { return take_out(GetParam()); }));
+    begin();
+    auto d = driver();
+    app_testing::ScreenShot said;
+    keys().action(said.take()).key(platform::term::K_ENTER);
+    EXPECT_FALSE(pepsi::psi2vorna());
+    while (keys().pending()) platform::term::inkey(0);
+    EXPECT_EQ(driver_runs, 0);
+    EXPECT_TRUE(live("naglowek").empty());
+    EXPECT_NE(said.text.find("Brak zam"), std::string::npos) << said.text;
+    EXPECT_NE(said.text.find("     1\"!"), std::string::npos) << said.text;
+}
+
+std::string taken_out_name(const ::testing::TestParamInfo<TakenOut>& i) {
+    switch (i.param) {
+        case TakenOut::Archived:
+            return "Archived";
+        case TakenOut::Deleted:
+            return "Deleted";
+        case TakenOut::AnotherOrderAtItsRecord:
+            return "AnotherOrderAtItsRecord";
+    }
+    return "";
+}
+
+INSTANTIATE_TEST_SUITE_P(TakenOutElsewhere, StaleOrder,
+                         ::testing::Values(TakenOut::Archived, TakenOut::Deleted,
+                                           TakenOut::AnotherOrderAtItsRecord),
+                         taken_out_name);
+
+// The order made into its document is moved to the archive at another station while this
+// station's register still shows it: F9 there makes no second document and leaves the saved
+// document's reference to its order as it was.
+TEST_F(OrderDocument, F9OnAnOrderMovedToTheArchiveKeepsItsDocumentsLink) {
+    begin();
+    {
+        auto d = driver();
+        ASSERT_TRUE(pepsi::psi2vorna());
+    }
+    const uint32_t doc = live("naglowek").back();
+    edit("psi_nagl", 1, {{"data_dost", Value(platform::make_date(2026, 12, 29))}});
+    db::WorkArea& o = area("psi_nagl");
+    o.go_to(1);
+    ASSERT_EQ(db::field_text(o, "odnosnik"), "     1");
+    ASSERT_TRUE(on_another_station([this] { return moves_to_archive(); }));
+    begin();
+    auto d = driver();
+    keys().key(platform::term::K_ENTER).key(platform::term::K_ENTER).key(platform::term::K_ENTER);
+    EXPECT_FALSE(pepsi::psi2vorna());
+    while (keys().pending()) platform::term::inkey(0);
+    EXPECT_EQ(driver_runs, 1);
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(doc);
+    EXPECT_EQ(db::field_text(n, "odn_psi"), "     1");
 }
 
 // The whole road: the driver fills the document from the order's lines (PSI_WPISZ) and saves

@@ -154,6 +154,38 @@ TEST_F(Register, DelRefusesAnOrderWhoseDocumentWasSavedWhileTheQuestionWaited) {
     EXPECT_EQ(count("psi_poz"), 3u);
 }
 
+// Del answered while another station gave the order's record to another order (the register
+// still shows the first one): the order now at that record is not deleted, and that is said.
+TEST_F(Register, DelLeavesTheOrderNowAtTheRecordOfTheOneShown) {
+    read_two_orders();
+    close_register();
+    const std::string f = platform::fs::map_path(folder_);
+    const auto another_order_there = [&] {
+        zel_test::StationHolding other([&] {
+            for (const char* t : {"PSI_KONT", "PSI_POZ", "PSI_NAGL"}) db::_close_local(t);
+            if (!db::_open_local(f, "psi_nagl", "psi_nagl", "S")) return false;
+            db::WorkArea& o = w("psi_nagl");
+            db::AreaGuard g(o.number());
+            o.set_order(1);
+            if (!o.seek(Value("1     1")) || !db::_rec_lock()) return false;
+            db::put_field(o, "odnosnik", Value("     3"));
+            o.table().flush_record();
+            db::_db_unlock(1);
+            return true;
+        });
+        EXPECT_TRUE(other.held());
+    };
+    platform::memvar::assign("p_query", Value(1));
+    app_testing::ScreenShot said;
+    keys().key(term::K_DEL).action(another_order_there).key('T');
+    keys().action(said.take()).key(term::K_ENTER).key(term::K_ESC);
+    EXPECT_FALSE(pepsi::psi_doki());
+    EXPECT_NE(said.text.find("Brak zam"), std::string::npos) << said.text;
+    open_register();
+    EXPECT_EQ(rows("psi_nagl", {"odnosnik"}), (Rows{{"3"}, {"2"}}));
+    EXPECT_EQ(count("psi_poz"), 3u);
+}
+
 // Del while another station holds the whole lines table (it reads an order file): nothing is
 // deleted, and the order's header is not left locked by this station (another station's save of
 // the order's link to its document would be refused).

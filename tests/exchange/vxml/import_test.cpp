@@ -1349,7 +1349,8 @@ TEST_F(VxmlImport, TheProgramsOwnFileComesBackAsItWentOut) {
     ASSERT_TRUE(k.seek(Value(mv::text("p_przds") + db::field_text(n, "kontrahent"))));
     change(k, {{"kod", Value("20001")},
                {"dow_os", Value("ABC123456")},
-               {"dostawca", Value("2")},
+               // Status 2 as the customer register stores it.
+               {"dostawca", Value(" 2")},
                {"pesel", Value("80010112345")},
                {"data_wyd", Value(platform::make_date(2020, 5, 4))},
                {"organ_wyd", Value("Prezydent Miasta")},

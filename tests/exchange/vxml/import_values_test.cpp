@@ -229,7 +229,8 @@ TEST_F(ImportValues, ANewPartyTakesTheNextCodeAndTheDefaultsOfWhatItLeavesOut) {
     EXPECT_EQ(db::field_text(k, "przeds"), "0001");
     EXPECT_EQ(db::field_text(k, "kontrahent"), "   124");
     EXPECT_EQ(platform::alltrim(db::field_text(k, "nazwa")), "Nowy odbiorca");
-    EXPECT_EQ(platform::alltrim(db::field_text(k, "dostawca")), "0");
+    // Status 1, in the form the customer register stores it.
+    EXPECT_EQ(db::field_text(k, "dostawca"), " 1");
     EXPECT_EQ(db::field_text(k, "grupa"), "1");
     EXPECT_TRUE(db::field_value(k, "wybrany").as_log());
     EXPECT_TRUE(db::field_value(k, "czy_vat").as_log());

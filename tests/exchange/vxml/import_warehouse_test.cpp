@@ -18,6 +18,7 @@
 #include "exchange/vxml/import_values.h"
 #include "exchange/vxml/import_warehouse.h"
 #include "platform/fs/paths.h"
+#include "platform/suite/customers/customers.h"
 #include "platform/suite/vxml_conversion.h"
 #include "tests/exchange/vxml/import_fixture.h"
 #include "tests/support/kill_loop.h"
@@ -1436,6 +1437,126 @@ TEST_F(ImportWarehouse, ALineCarriesTheCardsSalePriceInTheHeadersForm) {
             EXPECT_DOUBLE_EQ(db::field_num(p, "cena_sp"), c.cena_sp);
         }
         EXPECT_TRUE(seen);
+    }
+}
+
+// A line's sale price is the card's price of a number turned into the header's form: a card's
+// net price that fits its field (9999999999.99 at most) may outgrow the line's field once made
+// gross. Such a document is refused by name, nothing of it written, instead of stopping the run
+// in the middle of it. Goods C's card is new, at 8 %: 9999999999.99 + 8 % = 10799999999.99;
+// goods N of an internal receipt at 23 %: 12299999999.99. The price the save writes is the one
+// of the number the program parameter names (case 3: cena2), not only the contractor's.
+TEST_F(ImportWarehouse, ASalePriceTheLineCannotHoldInTheHeadersFormRefusesTheDocument) {
+    const std::string huge = "9999999999.99";
+    std::string gross_purchase = purchase();
+    gross_purchase.replace(gross_purchase.find("15.50"), 5, huge);
+    std::string by_second_price = purchase();
+    by_second_price.replace(by_second_price.find(x_block("CenaSp1", "15.50")),
+                            x_block("CenaSp1", "15.50").size(),
+                            x_block("CenaSp1", "15.50") + x_block("CenaSp2", huge));
+    const std::string receipt = document(
+        "PW", 8,
+        x_node("Naglowek", "") +
+            x_node(
+                "Tabela-pozycje",
+                x_node("Pozycja",
+                       x_node("Towar", x_field("Skrot", "N") + x_field("Nazwa", "Nowy") + rate(23) +
+                                           x_block("CenaSp1", huge) + x_block("CenySpNETTO", "T")) +
+                           x_field("Ilosc", "1") + x_field("CenaZakupu", "1.00"))) +
+            x_node("Stopka", ""));
+    struct Case {
+        const char* what;
+        std::string doc;
+        const char* type;
+        const char* op;
+        const char* konw;
+        double price_number;
+        const char* says;
+    } cases[] = {
+        {"a purchase of gross sale prices", gross_purchase, "FV", "4", kPurchase, 1,
+         "Niezaimportowany|Niepoprawna wartosc pola cena_sp towaru C|"},
+        {"an internal receipt of a gross kind", receipt, "PW", "3", "PW PW Pw    ", 1,
+         "Niezaimportowany|Niepoprawna wartosc pola cena_sp towaru N|"},
+        {"the parameter's second price", by_second_price, "FV", "4", kPurchase, 2,
+         "Niezaimportowany|Niepoprawna wartosc pola cena_sp towaru C|"},
+    };
+    // The internal receipt's kind priced gross.
+    db::WorkArea& kinds = area("baza_dok");
+    for (kinds.go_top(); !kinds.eof(); kinds.skip())
+        if (db::field_text(kinds, "dokument") == "Pw ") {
+            db::AreaGuard g(kinds.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(kinds, "bru_net", Value(3, 1, 0));
+            kinds.table().flush_record();
+            db::_db_unlock();
+        }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set("sp_net_zak", Value(false));
+        set("sp_cena_sp", Value(c.price_number));
+        read_file({c.doc});
+        on_document(1, c.type);
+        std::string opis;
+        ASSERT_TRUE(post(c.op, c.konw, opis));
+        EXPECT_EQ(opis, c.says);
+        EXPECT_TRUE(live("naglowek").empty());
+        EXPECT_TRUE(live("pozycje").empty());
+        EXPECT_EQ(card_quantity("A"), 10);
+        EXPECT_EQ(zdjete_total(), 0);
+        EXPECT_FALSE(journal_left());
+    }
+}
+
+// A seller the import adds carries its status in the register's coded form: the status number
+// 1 to 10 of the file ("DostawcaOdbiorca", 1 when absent) right-aligned in two characters, as
+// the customer register stores it, so that the register shows the same status ("Informacja" is
+// the demo enterprise's status 2). A number the register has no status for refuses the
+// document by name, and the seller is not added.
+TEST_F(ImportWarehouse, AnAddedSellerCarriesItsStatusInTheRegistersCodedForm) {
+    struct Case {
+        const char* what;
+        const char* status;  // the file's value, none when null
+        const char* stored;  // the stored form, null when the document is refused
+        const char* shown;
+    } cases[] = {
+        {"absent", nullptr, " 1", "Podstawowy"},
+        {"the first", "1", " 1", "Podstawowy"},
+        {"the second", "2", " 2", "Informacja"},
+        {"the fourth", "4", " 4", "Blokada"},
+        {"the tenth", "10", "10", ""},
+        {"none below the first", "0", nullptr, nullptr},
+        {"none past the tenth", "11", nullptr, nullptr},
+        {"no whole number", "2.5", nullptr, nullptr},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each case its own seller, without a tax number, so that none is matched.
+        const std::string skrot = "STATUS" + std::to_string(++n);
+        std::string doc = purchase(skrot);
+        const std::string nip = x_block("NIP", "5260250274");
+        doc.replace(doc.find(nip), nip.size(),
+                    c.status ? x_block("DostawcaOdbiorca", c.status) : std::string());
+        const size_t customers = live("kontrahe").size();
+        const size_t headers = live("naglowek").size();
+        read_file({doc});
+        on_document(1, "FV");
+        std::string opis;
+        ASSERT_TRUE(post("4", kPurchase, opis));
+        const std::vector<uint32_t> added = where("kontrahe", "skrot", skrot);
+        if (!c.stored) {
+            EXPECT_EQ(opis, "Niezaimportowany|Blad zapisu pola DOSTAWCA kontrahenta|");
+            EXPECT_TRUE(added.empty());
+            EXPECT_EQ(live("kontrahe").size(), customers);
+            EXPECT_EQ(live("naglowek").size(), headers);
+            continue;
+        }
+        ASSERT_FALSE(exchange::refused_outcome(opis)) << opis;
+        ASSERT_EQ(added.size(), 1u);
+        db::WorkArea& k = area("kontrahe");
+        k.go_to(added[0]);
+        EXPECT_EQ(db::field_text(k, "dostawca"), c.stored);
+        EXPECT_EQ(platform::suite::customers::shstkontr(db::field_text(k, "dostawca")), c.shown);
     }
 }
 

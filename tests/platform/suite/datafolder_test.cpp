@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "platform/core/dates.h"
@@ -336,6 +337,27 @@ TEST_F(Demo, SecondEnterpriseIsNoVatPayerWithItsOwnFolder) {
     EXPECT_EQ(przeds_path(), config_ + "\\P0002\\");
     EXPECT_EQ(read_branches("0002").size(), 1u);
     EXPECT_EQ(read_enterprises().size(), 2u);
+}
+
+// The demo's customers carry their status as the customer register stores it: a status
+// number 1 to 10 right-aligned in two characters, not a mark the register never writes (which
+// the register shows as the first status and the suite-XML export leaves out).
+TEST_F(Demo, CustomersStatusesAreInTheRegistersForm) {
+    const std::set<std::string> forms = {" 1", " 2", " 3", " 4", " 5",
+                                         " 6", " 7", " 8", " 9", "10"};
+    size_t customers = 0;
+    for (const char* e : {"0001", "0002"}) {
+        db::OpenOptions ro;
+        ro.read_only = true;
+        auto t = db::Table::open(enterprise_folder(e) + "/KONTRAHE.dbf", ro);
+        const int skrot = t->field_index("skrot"), dostawca = t->field_index("dostawca");
+        for (uint32_t r = 1; r <= t->record_count(); ++r, ++customers) {
+            t->go_to(r);
+            SCOPED_TRACE(std::string(e) + " " + t->get(skrot).str());
+            EXPECT_EQ(forms.count(t->get(dostawca).str()), 1u) << t->get(dostawca).str();
+        }
+    }
+    EXPECT_GT(customers, 0u);
 }
 
 // The demo's customers read as they are written: names and short names in the program's
