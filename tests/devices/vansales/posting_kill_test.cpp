@@ -205,6 +205,58 @@ TEST_F(StationTest, WhileAStationPostsAnotherCannotLockTheDocumentTables) {
     EXPECT_EQ(rows("naglowek", {"nr_dowodu"}), std::vector<std::string>{"12/W1/2024"});
 }
 
+// A document that replaces one posted before deletes the old one on the way: the run still holds
+// the document tables whole for the next document, another station cannot lock them then.
+TEST_F(StationTest, AfterAReplacementTheRunStillHoldsTheDocumentTables) {
+    const uint32_t fa = device_document("Fa ", "0012", 1, 61.50, {{"T1", 2, 5.00}});
+    ASSERT_TRUE(post());
+    device_document("Fa ", "0013", 1, 12.30, {{"T1", 1, 5.00}});
+    {
+        db::WorkArea& s = area("set_nagl");
+        s.go_to(fa);
+        put(s, "status", Value(1));
+        s.table().flush_record();
+    }
+    keys().key('T');
+    db::areas().close_all();
+    int up[2], down[2];
+    ASSERT_EQ(pipe(up), 0);
+    ASSERT_EQ(pipe(down), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        int code = 3;
+        try {
+            if (open_station()) {
+                int filled = 0;
+                vs::set_posting_point_hook([&](std::string_view p) {
+                    // The second document's journal: the first one's replacement is done.
+                    if (p != "journal filled" || ++filled != 2) return;
+                    char c = 'y';
+                    if (write(up[1], &c, 1) != 1 || read(down[0], &c, 1) != 1) _exit(5);
+                });
+                code = post() ? 0 : 3;
+            }
+        } catch (...) {
+            code = 4;
+        }
+        _exit(code);
+    }
+    char c = 0;
+    ASSERT_EQ(read(up[0], &c, 1), 1);
+    ASSERT_TRUE(db::_open_set("NAGLOWEK|POZYCJE|STAN_MAG", ""));
+    for (const char* alias : {"naglowek", "pozycje", "stan_mag"}) {
+        db::AreaGuard g(area(alias).number());
+        EXPECT_FALSE(db::_file_lock()) << alias;
+        db::_db_unlock(0);
+    }
+    ASSERT_EQ(write(down[1], &c, 1), 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(rows("naglowek", {"nr_dowodu"}),
+              (std::vector<std::string>{"12/W1/2024", "13/W1/2024"}));
+}
+
 // The posting of an invoice killed before each of its writes to any file: the next run finishes
 // it, and the invoice is there once.
 TEST_F(StationTest, APostingKilledAtAnyWriteIsFinishedOnce) {
