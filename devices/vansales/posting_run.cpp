@@ -471,7 +471,8 @@ void delete_replaced(const std::string& odn, const std::string& number,
         db::WorkArea& n = posting_area("naglowek");
         db::KeepArea keep(&n, db::KeepArea::kOrderRecord);
         n.set_order(3);
-        there = n.seek(Value(suite::branch_key() + odn));
+        // A record marked deleted is the document already gone (the deletion finished).
+        there = n.seek(Value(suite::branch_key() + odn)) && !n.table().deleted();
     }
     if (there) {
         documents::DelDokOptions o;

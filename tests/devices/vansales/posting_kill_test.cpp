@@ -329,6 +329,47 @@ TEST_F(StationTest, AReplacementKilledAtAnyPointLeavesExactlyOneDocument) {
     EXPECT_GT(replaced, 1);
 }
 
+// A primary document with a return against it, posted again in its place, the station killed at
+// each point: after the next start the return refers to the one invoice left, the old one while
+// the device document waits, its replacement once it is marked posted.
+TEST_F(StationTest, AReplacedPrimaryKilledAtAnyPointLeavesItsReturnReferringToTheInvoiceLeft) {
+    const uint32_t r = device_document("Fa ", "0012", 1, 12.30, {{"T1", 2, 5.00}});
+    device_document("Fk ", "0001", 3, -6.15, {{"T1", -1, 5.00}},
+                    {{"pierw_nr", Value("0012")},
+                     {"pierw_data", Value(platform::make_date(2024, 3, 15))}});
+    ASSERT_TRUE(post());
+    {
+        db::WorkArea& s = area("set_nagl");
+        s.go_to(r);
+        put(s, "status", Value(1));
+        s.table().flush_record();
+    }
+    zel_test::KillLoop loop = posting_loop([this](const zel_test::KillAt& kill_at) {
+        documents::set_deletion_point_hook(kill_at);
+        keys().key('T');
+    });
+    int replaced = 0;
+    loop.check = [&](const zel_test::KillRun&) {
+        ASSERT_TRUE(open_station());
+        ASSERT_TRUE(stock::finish_left_journal());
+        documents::complete_left_deletions();
+        vs::finish_left_postings(folder);
+        // The invoice left first in the rows when it is the old one (1), after the return (2)
+        // when it is its replacement (3).
+        const std::vector<std::string> left = rows("naglowek", {"dokument", "odnosnik", "nr_obcego"});
+        const double status = device_num("set_nagl", r, "status");
+        if (status == 3) {
+            ++replaced;
+            EXPECT_EQ(left, (std::vector<std::string>{"Fk|     2|              3", "Fa|     3|"}));
+        } else {
+            EXPECT_EQ(status, 1);
+            EXPECT_EQ(left, (std::vector<std::string>{"Fa|     1|", "Fk|     2|              1"}));
+        }
+    };
+    EXPECT_GT(zel_test::kill_at_every_point(loop), 10);
+    EXPECT_GT(replaced, 1);
+}
+
 // A document whose kind another station holds (its semaphore) is recorded with the lock's code
 // and writes nothing; the run goes on with the next document.
 TEST_F(StationTest, ADocumentWhoseKindAnotherStationHoldsWaitsWithItsCode) {
