@@ -23,6 +23,7 @@
 #include "platform/suite/vat_rates.h"
 #include "platform/toolkit/folder_tools.h"
 #include "tests/sales/rules/rules_fixture.h"
+#include "tests/support/file_forcing.h"
 
 using namespace rules_testing;
 namespace db = platform::db;
@@ -533,6 +534,18 @@ TEST_F(CollectorLookup, LinesFollowTheLookupAndTheApplication) {
         EXPECT_EQ(built(c.lookup), c.file);
         EXPECT_EQ(keys().pending(), 0u);
     }
+}
+
+// The lookup file is on the disk before it takes its name, and the name with its folder before
+// the build ends: the collector's program never finds an empty file after a loss of power.
+TEST_F(CollectorLookup, TheFileIsForcedBeforeItTakesItsNameAndItsFolderAfter) {
+    goods("1", "A", "5900000000011", "Towar A", 1, 12.3);
+    device(" 10  1", 3);
+    zel_test::ForcingLog log;
+    EXPECT_EQ(devices::collectors::kl_zroblkp(1), 0);
+    zel_test::expect_forced_then_named(
+        log.events, platform::fs::map_path(dir + "/KOLEKTOR/" + devices::kl_plik(2, 1)));
+    EXPECT_FALSE(built(1).empty());
 }
 
 // One goods item in two warehouses of the long group: lookup 2 takes its records in the order
