@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -54,9 +55,17 @@ class ForcingLog {
             const ssize_t n = ::readlink(link.c_str(), buf, sizeof buf);
             if (n > 0) log->events.push_back("sync " + std::string(buf, static_cast<size_t>(n)));
         }
+        // A name relative to the current folder (the program's data folder) made whole.
+        const auto whole = [](const std::string& p) {
+            return std::filesystem::absolute(p).lexically_normal().string();
+        };
         if (e.kind == K::Rename && e.path && e.to)
-            log->events.push_back("rename " + *e.path + " " + *e.to);
-        if (e.kind == K::SyncFolder && e.path) log->events.push_back("folder " + *e.path);
+            log->events.push_back("rename " + whole(*e.path) + " " + whole(*e.to));
+        if (e.kind == K::SyncFolder && e.path) {
+            std::string folder = whole(*e.path);
+            while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+            log->events.push_back("folder " + folder);
+        }
     }
 };
 
