@@ -766,6 +766,15 @@ class CollectorOldTable : public CollectorFiles {
     std::string folder;
 };
 
+// The table of the current structure is on the disk before it takes the goods table's name, and
+// the name with its folder after: a loss of power leaves the old table or the new one, whole.
+TEST_F(CollectorOldTable, TheNewTableIsForcedBeforeItTakesItsNameAndItsFolderAfter) {
+    zel_test::ForcingLog log;
+    EXPECT_TRUE(devices::kl_kat_rob(true, true));
+    EXPECT_EQ(keys().pending(), 0u);
+    zel_test::expect_forced_then_named(log.events, folder + "/KOLE_TOW.DBF");
+}
+
 // The old lines go into a table of the current structure, indexed by its four tags; a leftover
 // temporary table is removed only when the operator agrees, else the old table stays as it is.
 TEST_F(CollectorOldTable, AnOldGoodsTableIsRewrittenWholeInTheCurrentStructure) {
