@@ -11,12 +11,15 @@
 
 #include "desk/deletion/deletion.h"
 #include "platform/core/file_io.h"
+#include "platform/db/cdx_routines.h"
+#include "platform/term/keys.h"
 #include "stock/journal/journal.h"
 #include "tests/devices/vansales/posting_fixture.h"
 #include "tests/support/next_start.h"
 #include "tests/support/power_loss.h"
 #include "tests/support/other_station.h"
 #include "tests/support/stations.h"
+#include "tests/support/table_checks.h"
 
 using namespace vansales_testing;
 
@@ -368,6 +371,64 @@ TEST_F(StationTest, AReplacedPrimaryKilledAtAnyPointLeavesItsReturnReferringToTh
     };
     EXPECT_GT(zel_test::kill_at_every_point(loop), 10);
     EXPECT_GT(replaced, 1);
+}
+
+// Alt+Minus in the review unmarks every marked document (a failed one back to its status 2),
+// the station killed before each change to the device's header table or its index: at the next
+// start the status tag agrees with the table, whatever write the kill came before.
+TEST_F(StationTest, AReviewKilledAtAnyWriteOfTheHeadersLeavesTheStatusTagAgreeing) {
+    set("p_query", Value(1));
+    device_document("Fa ", "0012", 1, 6.15, {{"T1", 1, 5.00}});
+    device_document("Fa ", "0013", 1, 6.15, {{"T1", 1, 5.00}}, {{"blad", Value(5)}});
+    device_document("Fa ", "0014", 1, 6.15, {{"T1", 1, 5.00}}, {{"status", Value(3)}});
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.child = [this](int n) {
+        if (!open_station()) return false;
+        keys().key(330).pause().key(platform::term::K_ESC);
+        platform::fileio::inject_fault({platform::fileio::Fault::Kind::DieAtAny, n, "SET_NAGL"});
+        return vs::showposred();
+    };
+    int done = 0;
+    loop.check = [&](const zel_test::KillRun& run) {
+        ASSERT_TRUE(vs::_open_s_nagl(folder, "E"));
+        db::WorkArea& n = area("set_nagl");
+        zel_test::expect_tags_agree(n);
+        // The status tag's own keys: the documents it holds under each status (a scope reads
+        // the keys stored) are those of that status in the table, as the posting's seek of "1"
+        // takes them.
+        for (const char* v : {"0", "1", "2", "3"}) {
+            std::vector<uint32_t> tagged, table;
+            {
+                db::AreaGuard g(n.number());
+                n.set_order(4);
+                db::cmx_set_scope(n, 0, Value(v));
+                db::cmx_set_scope(n, 1, Value(v));
+                for (n.go_top(); !n.eof(); n.skip()) tagged.push_back(n.recno());
+                db::cmx_set_scope(n, 0, Value());
+                db::cmx_set_scope(n, 1, Value());
+                n.set_order(0);
+            }
+            for (uint32_t r = 1; r <= n.table().record_count(); ++r) {
+                n.go_to(r);
+                if (platform::str(db::field_num(n, "status"), 1, 0) == v) table.push_back(r);
+            }
+            EXPECT_EQ(tagged, table) << "status " << v << " at point " << run.point;
+        }
+        // Each document as before the review or as after it.
+        const std::vector<std::string> s = rows("set_nagl", {"numer", "status"});
+        ASSERT_EQ(s.size(), 3u);
+        EXPECT_TRUE(s[0] == "0012|1.00" || s[0] == "0012|0.00") << s[0];
+        EXPECT_TRUE(s[1] == "0013|1.00" || s[1] == "0013|2.00") << s[1];
+        EXPECT_EQ(s[2], "0014|3.00");
+        if (!run.killed) {
+            ++done;
+            EXPECT_EQ(s, (std::vector<std::string>{"0012|0.00", "0013|2.00", "0014|3.00"}));
+        }
+        db::areas().close_all();
+    };
+    EXPECT_GT(zel_test::kill_at_every_point(loop), 1);
+    EXPECT_EQ(done, 1);
 }
 
 // A document whose kind another station holds (its semaphore) is recorded with the lock's code
