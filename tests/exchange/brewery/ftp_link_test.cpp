@@ -306,8 +306,11 @@ class Brewery3TransferProgram : public Brewery3FtpLink {
         std::ofstream(ftp / "qxFTP.ini", std::ios::binary) << ini;
         std::vector<std::string> args = {(ftp / "QXFTP.exe").string(), "qxFTP.ini", op};
         if (!traced.empty())
-            args.insert(args.begin(), {kTracer, "-f", "-qq", "-y", "-o", traced, "-e",
-                                       "trace=fsync,fdatasync,rename,renameat,renameat2"});
+            // (The leak checker of a sanitizer build cannot run under the tracer.)
+            args.insert(args.begin(),
+                        {kTracer, "-f", "-qq", "-y", "-o", traced, "-E",
+                         "ASAN_OPTIONS=detect_leaks=0", "-e",
+                         "trace=fsync,fdatasync,rename,renameat,renameat2"});
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
