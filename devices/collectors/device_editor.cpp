@@ -9,6 +9,7 @@
 
 #include "devices/collectors/collectors.h"
 #include "devices/devices.h"
+#include "platform/core/file_io.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/db/cdx_order.h"
@@ -330,9 +331,10 @@ bool zm_koltow() {
     }
     db::areas().select_area(selected);
     if (ok) {
-        // The table in one rename over the old; its opener builds the tags.
-        ok = std::rename((temp + ".dbf").c_str(),
-                         fs::map_path(folder + "\\KOLE_TOW.DBF").c_str()) == 0;
+        // The table on the disk, then in one rename over the old, its folder forced after: a
+        // loss of power leaves the old table or the new one whole. Its opener builds the tags.
+        ok = fileio::sync_files({temp + ".dbf"}) == 0 &&
+             fileio::rename_file(temp + ".dbf", fs::map_path(folder + "\\KOLE_TOW.DBF")) == 0;
         if (!ok) say("Bl`a`d ponownego zal`ox`enia bazy towaro`w KOLE_TOW.dbf !");
         if (ok) return true;
     }

@@ -180,11 +180,16 @@ int kl_zroblkp(int lookup) {
             }
             written += static_cast<long>(line.size());
         }
+        // On the disk before it takes its name.
+        if (!failed && !fs::fcommit(h)) {
+            wderrzapis(1002, file_error_text(name) + " Plik: " + name, false);
+            failed = true;
+        }
     }
     t.go_to(start_rec);
     term::restscreen(row, 0, row, std::max(0, term::maxcol() - 19), saved_row);
-    // The whole file replaces an older one of the name in one step.
-    if (failed || std::rename(fs::map_path(building).c_str(), fs::map_path(path).c_str()) != 0) {
+    // The whole file replaces an older one of the name in one step, its folder forced after.
+    if (failed || !fs::long_replace(building, path)) {
         fs::ferase(building);
         return -1;
     }

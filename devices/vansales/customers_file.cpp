@@ -167,7 +167,10 @@ bool set_kont2plik() {
                 }
             }
         }
-        if (!fs::fclose(h)) {
+        // On the disk before it takes its name: a loss of power leaves the earlier file or this
+        // one, whole.
+        const bool forced = fs::fcommit(h);
+        if (!fs::fclose(h) || !forced) {
             tk::kom3(Value("Bl`a`d zamknie`cia pliku wymiany " + path + " !"), 0, 0, 3);
             fs::ferase(work);
             return false;
@@ -181,11 +184,9 @@ bool set_kont2plik() {
             lines.arr().push_back(
                 Value("Przekroczona ilos`c` kontrahento`w dla urza`dzenia SET !"));
         }
-        // Only a whole file within the limit takes the customer file's name.
-        if (result) {
-            if (fs::file(path)) fs::ferase(path);
-            result = fs::frename(work, path) == 0;
-        }
+        // Only a whole file within the limit takes the customer file's name, in one step, its
+        // folder forced with it before the count is told.
+        if (result) result = fs::long_replace(work, path);
         if (!result) {
             if (fs::file(path)) fs::ferase(path);
             lines.arr().push_back(Value("Plik wymiany: " + path + " zostal` usunie`ty."));

@@ -212,7 +212,9 @@ bool set_tow2plik() {
                 tk::kom3(Value("Nie przesl`ano x`adnych towaro`w z magazynu do SETa !"), 0, 0, 3);
                 result = false;
             }
-            if (!fs::fclose(h)) {
+            // On the disk before it takes its name (the rename forces the folder after it).
+            const bool forced = fs::fcommit(h);
+            if (!fs::fclose(h) || !forced) {
                 tk::kom3(Value::array({Value("Bl`a`d zamknie`cia pliku wymiany:"),
                                        Value("\"" + path + "\"")}),
                          0, 0, 3);

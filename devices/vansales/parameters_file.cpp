@@ -280,6 +280,8 @@ bool set_wyslanie() {
         whole = set_linwew(line, i) && fs::fwrite(h, line, static_cast<long>(line.size())) ==
                                            static_cast<long>(line.size());
     }
+    // On the disk before it takes its name (the rename forces the folder after it).
+    if (!fs::fcommit(h)) whole = false;
     if (!fs::fclose(h)) whole = false;
     // Only a whole file takes the parameters file's name; otherwise the earlier one comes back.
     // The rename replaces in one step, so a failed one leaves the earlier file under its name.

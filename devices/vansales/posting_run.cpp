@@ -436,27 +436,61 @@ void mark_posted() {
     sn.table().flush(true);
 }
 
-// The existing document the operator replaced, deleted now that its replacement is written.
-void delete_replaced(const std::string& odn, const std::string& number) {
+// The documents referring to a deleted document (its returns and corrections: no foreign kind,
+// its reference right-aligned in nr_obcego) made to refer to its replacement instead.
+void repoint_references(const std::string& odn, const std::string& replacement) {
+    db::WorkArea& n = posting_area("naglowek");
+    db::KeepArea keep(&n, db::KeepArea::kOrderRecord);
+    n.set_order(6);
+    const std::string key = suite::branch_key() + "   " + padl(alltrim(odn), 15);
+    // Taken first: the change moves each record out of the key.
+    std::vector<uint32_t> records;
+    for (n.seek(Value(key)); !n.eof() && db::field_text(n, "przeds") + db::field_text(n, "zaklad") +
+                                                 db::field_text(n, "dok_obcego") +
+                                                 db::field_text(n, "nr_obcego") ==
+                                             key;
+         n.skip())
+        records.push_back(n.recno());
+    if (records.empty()) return;
+    for (uint32_t r : records) {
+        n.go_to(r);
+        db::put_field(n, "nr_obcego", Value(padl(alltrim(replacement), 15)));
+        n.table().flush_record();
+    }
+    n.table().flush(true);
+}
+
+// The existing document the operator replaced, deleted now that its replacement is written; the
+// documents that referred to it refer to the replacement. Again after a station died on the way:
+// the document already gone, the references are still moved.
+void delete_replaced(const std::string& odn, const std::string& number,
+                     const std::string& replacement) {
     if (odn.empty()) return;
+    bool there = false;
     {
         db::WorkArea& n = posting_area("naglowek");
         db::KeepArea keep(&n, db::KeepArea::kOrderRecord);
         n.set_order(3);
-        if (!n.seek(Value(suite::branch_key() + odn))) return;
+        // A record marked deleted is the document already gone (the deletion finished).
+        there = n.seek(Value(suite::branch_key() + odn)) && !n.table().deleted();
     }
-    documents::DelDokOptions o;
-    o.czy_lock = false;
-    o.belka = false;
-    o.czy_komy = false;
-    std::string why;
-    // Its stock went back in the journal of its replacement.
-    const bool deleted = documents::above::del_dok(odn, false, o, why);
-    log_deletion(number, deleted);
-    if (!deleted)
-        tk::kom3(Value::array({Value("Dokument " + set_nagl_text("dokument") + " " + number),
-                               Value("nie zostal` usunie`ty z baz Vorny !")}),
-                 0, 0, 3);
+    if (there) {
+        documents::DelDokOptions o;
+        o.czy_lock = false;
+        o.belka = false;
+        o.czy_komy = false;
+        std::string why;
+        // Its stock went back in the journal of its replacement.
+        const bool deleted = documents::above::del_dok(odn, false, o, why);
+        log_deletion(number, deleted);
+        if (!deleted) {
+            tk::kom3(Value::array({Value("Dokument " + set_nagl_text("dokument") + " " + number),
+                                   Value("nie zostal` usunie`ty z baz Vorny !")}),
+                     0, 0, 3);
+            return;
+        }
+    }
+    repoint_references(odn, replacement);
 }
 
 }  // namespace
@@ -504,7 +538,7 @@ void finish_left_postings(const std::string& folder) {
                 document_written(f.lines["odnosnik"], f.lines["dokument"], f.lines["nr_dowodu"])) {
                 mark_posted();
                 note_own(folder, f.lines["odnosnik"]);
-                delete_replaced(f.lines["replaced"], f.lines["numer"]);
+                delete_replaced(f.lines["replaced"], f.lines["numer"], f.lines["odnosnik"]);
             }
         }
         db::release_record_file(f, true);
@@ -568,7 +602,7 @@ bool dok2vorna(Report& r, int nMag, const std::string& folder) {
     note_own(folder, a.cOdn);
     posting_point("marked posted");
     delete_replaced(a.replaced,
-                    kind == 10 ? alltrim(str(a.nNrDokZam, 10)) : set_nagl_text("numer"));
+                    kind == 10 ? alltrim(str(a.nNrDokZam, 10)) : set_nagl_text("numer"), a.cOdn);
     pending.end();
     const bool ok = r.line(text::_p("Przesl`any poprawnie"));
     hold.release();

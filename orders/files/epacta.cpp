@@ -135,10 +135,12 @@ bool zam_epacta(const std::string& codnosnik, const std::string& plik) {
         bool done = false;
         bool finish() {
             done = true;
-            fs::fclose(handle);
+            // On the disk before it takes its name, the name with its folder after.
+            const bool forced = !ok || fs::fcommit(handle);
+            const bool closed = fs::fclose(handle);
             std::error_code ec;
-            if (ok) std::filesystem::rename(work, path, ec);
-            if (ok && ec) {
+            const bool placed = !ok || (forced && closed && fs::long_replace(work, path));
+            if (ok && !placed) {
                 tk::kom3(Value("Wysta`pil`y problemy podczas zapisu pliku na dysk."));
                 ok = false;
             }

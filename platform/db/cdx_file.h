@@ -330,6 +330,8 @@ class CdxFile {
     // Nor is the header's change counter watched: the first page is not mapped for it.
     void set_exclusive(bool on) { exclusive_ = on; }
     bool exclusive() const { return exclusive_; }
+    // The file carries the mark of a change under way (cleared when the pages are written).
+    bool busy_marked() const { return busy_marked_; }
 
     // Tags in creation order (their order numbers, from 0 here).
     size_t tag_count();

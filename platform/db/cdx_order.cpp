@@ -1252,6 +1252,12 @@ void CdxBag::before_write(const RecordImage& old_image, const RecordImage& new_i
             held_.reset();
             throw;
         }
+    } else if (!file_->read_only() && !file_->busy_marked()) {
+        // In exclusive use the keys' change stays in memory; the mark of it goes to the file
+        // before the record does: a station that dies once the record is written finds the
+        // index marked at its next opening, which builds it again from the table.
+        CdxFile::WriteLock lk(*file_);
+        file_->begin_change();
     }
 }
 

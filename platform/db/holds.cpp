@@ -34,14 +34,19 @@ SemaphoreHold::~SemaphoreHold() {
 
 FileLockHold::FileLockHold() {
     WorkArea* w = areas().current();
-    if (!w || !_file_lock()) return;
+    if (!w) return;
+    // Taken under this station's own lock of the table (a routine called by its holder): the lock
+    // stays the holder's to give back.
+    const bool before = w->table().file_locked();
+    if (!_file_lock()) return;
     area_ = w->number();
     table_ = w->table().path();
     held_ = true;
+    kept_ = before;
 }
 
 FileLockHold::~FileLockHold() {
-    if (!held_) return;
+    if (!held_ || kept_) return;
     if (WorkArea* w = same_table(area_, table_)) w->table().unlock_all();
 }
 

@@ -27,7 +27,8 @@ class SemaphoreHold {
 };
 
 // The file lock of the current area's table (_file_lock); every lock of that table is given
-// back when the hold goes.
+// back when the hold goes, unless the table was locked whole already when the hold was taken
+// (the lock is then its earlier holder's, given back by it).
 class FileLockHold {
   public:
     FileLockHold();
@@ -40,6 +41,7 @@ class FileLockHold {
     int area_ = 0;
     std::string table_;
     bool held_ = false;
+    bool kept_ = false;  // locked whole before: left locked
 };
 
 // Ends one semaphore section of this process on a record of the area's table.

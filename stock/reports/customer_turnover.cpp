@@ -1944,7 +1944,9 @@ bool zest_bat(const std::string& plik) {
     // Closes the work file and puts it under the file's name.
     const auto finish = [&] {
         close_file.handle = -1;
-        if (!fs::fclose(h)) {
+        // On the disk before it takes its name (the rename forces the folder after it).
+        const bool forced = fs::fcommit(h);
+        if (!fs::fclose(h) || !forced) {
             tk::kom3(Value("Wysta`pil`y problemy podczas zapisu pliku na dysk."));
             return false;
         }

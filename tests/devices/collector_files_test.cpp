@@ -23,6 +23,7 @@
 #include "platform/suite/vat_rates.h"
 #include "platform/toolkit/folder_tools.h"
 #include "tests/sales/rules/rules_fixture.h"
+#include "tests/support/file_forcing.h"
 
 using namespace rules_testing;
 namespace db = platform::db;
@@ -535,6 +536,18 @@ TEST_F(CollectorLookup, LinesFollowTheLookupAndTheApplication) {
     }
 }
 
+// The lookup file is on the disk before it takes its name, and the name with its folder before
+// the build ends: the collector's program never finds an empty file after a loss of power.
+TEST_F(CollectorLookup, TheFileIsForcedBeforeItTakesItsNameAndItsFolderAfter) {
+    goods("1", "A", "5900000000011", "Towar A", 1, 12.3);
+    device(" 10  1", 3);
+    zel_test::ForcingLog log;
+    EXPECT_EQ(devices::collectors::kl_zroblkp(1), 0);
+    zel_test::expect_forced_then_named(
+        log.events, platform::fs::map_path(dir + "/KOLEKTOR/" + devices::kl_plik(2, 1)));
+    EXPECT_FALSE(built(1).empty());
+}
+
 // One goods item in two warehouses of the long group: lookup 2 takes its records in the order
 // of goods code and warehouse, and asks at the second whether to stop; No writes both, Yes
 // stops the build, which leaves no file.
@@ -752,6 +765,15 @@ class CollectorOldTable : public CollectorFiles {
     }
     std::string folder;
 };
+
+// The table of the current structure is on the disk before it takes the goods table's name, and
+// the name with its folder after: a loss of power leaves the old table or the new one, whole.
+TEST_F(CollectorOldTable, TheNewTableIsForcedBeforeItTakesItsNameAndItsFolderAfter) {
+    zel_test::ForcingLog log;
+    EXPECT_TRUE(devices::kl_kat_rob(true, true));
+    EXPECT_EQ(keys().pending(), 0u);
+    zel_test::expect_forced_then_named(log.events, folder + "/KOLE_TOW.DBF");
+}
 
 // The old lines go into a table of the current structure, indexed by its four tags; a leftover
 // temporary table is removed only when the operator agrees, else the old table stays as it is.

@@ -11,6 +11,7 @@
 #include "platform/term/keys.h"
 #include "platform/toolkit/params.h"
 #include "tests/orders/reservations/reservations_fixture.h"
+#include "tests/support/file_forcing.h"
 
 using namespace platform;
 using namespace reservations_testing;
@@ -140,6 +141,21 @@ TEST_F(EpactaFile, ANameWithAFolderIsRefused) {
     EXPECT_FALSE(orders::zamow2plik("000007"));
     EXPECT_FALSE(std::filesystem::exists(dir + "/ZLE.EPA"));
     EXPECT_TRUE(std::filesystem::is_empty(out));
+}
+
+}  // namespace
+
+namespace {
+
+// The order file is on the disk before it takes its name, and the name with its folder before
+// the copy is told done: after a loss of power the partner finds the earlier file or this one.
+TEST_F(EpactaFile, TheFileIsForcedBeforeItTakesItsNameAndItsFolderAfter) {
+    settings(3, out);
+    keys().key(term::K_ENTER).type("N");
+    zel_test::ForcingLog log;
+    ASSERT_TRUE(orders::zamow2plik("000007"));
+    zel_test::expect_forced_then_named(log.events, platform::fs::map_path(out + "/ZAMOW.EPA"));
+    EXPECT_FALSE(read(out + "/ZAMOW.EPA").empty());
 }
 
 }  // namespace

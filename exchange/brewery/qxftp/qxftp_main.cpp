@@ -16,6 +16,7 @@
 // of its own. A port that is no whole number from 1 to 65535, and an empty local folder, are
 // refused before any connection; a server folder that cannot be entered is named.
 #include <curl/curl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "exchange/brewery/ftp_link.h"
+#include "platform/core/file_io.h"
 #include "platform/fs/ini.h"
 
 namespace {
@@ -217,9 +219,11 @@ bool write_whole(const std::filesystem::path& target, const std::string& why_pre
         return false;
     }
     const bool ok = fill(f, why);
+    // On the disk before it takes its name: the server's copy may be deleted once it has it.
+    const bool forced = ok && std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0;
     const bool closed = std::fclose(f) == 0;
     std::error_code ec;
-    if (!ok || !closed) {
+    if (!ok || !forced || !closed) {
         std::filesystem::remove(tmp, ec);
         if (ok) why = why_prefix + "blad zapisu pliku " + target.string();
         return false;
@@ -227,6 +231,12 @@ bool write_whole(const std::filesystem::path& target, const std::string& why_pre
     std::filesystem::rename(tmp, target, ec);
     if (ec) {
         std::filesystem::remove(tmp, ec);
+        why = why_prefix + "nie mozna zapisac pliku " + target.string();
+        return false;
+    }
+    // The name with its folder on the disk before the file is told fetched.
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    if (platform::fileio::sync_folder(folder.string()) != 0) {
         why = why_prefix + "nie mozna zapisac pliku " + target.string();
         return false;
     }

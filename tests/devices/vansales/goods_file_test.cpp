@@ -9,6 +9,7 @@
 #include "platform/suite/vat_rates.h"
 #include "platform/text/codepage.h"
 #include "tests/devices/vansales/vansales_fixture.h"
+#include "tests/support/file_forcing.h"
 #include "tests/support/wide_values.h"
 
 using namespace vansales_testing;
@@ -265,6 +266,37 @@ TEST_F(GoodsFileTest, TheWidestCustomerIsWrittenToTheWidthsOfTheDevicesList) {
     EXPECT_EQ(read_all(folder + "/JAN.kon"),
               platform::text::_rt(want, platform::text::data_codepage(),
                                   platform::text::kMazovia));
+}
+
+}  // namespace
+
+namespace {
+
+// The goods file and the customer file are on the disk before they take their names, and the
+// names with their folder before the run tells them made: after a loss of power the transfer
+// finds the earlier file or the new one whole, never an empty file under the new name.
+TEST_F(GoodsFileTest, TheDevicesFilesAreForcedBeforeTheyTakeTheirNamesAndTheirFolderAfter) {
+    goods("A1", 2, 3, "C");
+    add("kontrahe",
+        {{"przeds", Value("0001")}, {"kontrahent", Value("    12")}, {"nazwa", Value("K")}});
+    platform::suite::create_table(folder, *platform::suite::find_schema("SET_KONT"));
+    ASSERT_TRUE(db::_open_local(folder, "SET_KONT", "set_kont", "E"));
+    add("set_kont", {{"kod", Value("      12")}});
+    db::_close_local("set_kont");
+    change_device({{"max_kontr", Value(5)}});
+    const struct {
+        const char* name;
+        bool (*run)();
+    } cases[] = {{"JAN.tow", vs::set_tow2plik}, {"JAN.kon", vs::set_kont2plik}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        device_file(c.name, "earlier");
+        keys().key(platform::term::K_ENTER);  // the closing message
+        zel_test::ForcingLog log;
+        ASSERT_TRUE(c.run());
+        zel_test::expect_forced_then_named(log.events, folder + "/" + c.name);
+        EXPECT_NE(read_all(folder + "/" + c.name), "earlier");
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "platform/core/file_io.h"
 #include "tests/devices/vansales/vansales_fixture.h"
+#include "tests/support/file_forcing.h"
 
 using namespace vansales_testing;
 
@@ -194,6 +195,20 @@ TEST_F(ParametersFileTest, WaitingNumbersAreReadFromTheDevicesFolder) {
     EXPECT_TRUE(vs::set_wyslanie());
     EXPECT_EQ(read_all(folder + "/JAN.wew").substr(0, 14), "Faktura=0043\r\n");
     EXPECT_EQ(db::areas().find("set_nagl"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The parameters file is on the disk before it takes its name, and the name with its folder
+// before the transfer is started on it.
+TEST_F(ParametersFileTest, TheFileIsForcedBeforeItTakesItsNameAndItsFolderAfter) {
+    invoices_so_far(41);
+    zel_test::ForcingLog log;
+    EXPECT_TRUE(vs::set_wyslanie());
+    zel_test::expect_forced_then_named(log.events, folder + "/JAN.wew");
+    EXPECT_EQ(read_all(folder + "/JAN.wew").substr(0, 14), "Faktura=0042\r\n");
 }
 
 }  // namespace

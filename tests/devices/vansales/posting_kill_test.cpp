@@ -14,12 +14,15 @@
 
 #include "desk/deletion/deletion.h"
 #include "platform/core/file_io.h"
+#include "platform/db/cdx_routines.h"
+#include "platform/term/keys.h"
 #include "stock/journal/journal.h"
 #include "tests/devices/vansales/posting_fixture.h"
 #include "tests/support/next_start.h"
 #include "tests/support/power_loss.h"
 #include "tests/support/other_station.h"
 #include "tests/support/stations.h"
+#include "tests/support/table_checks.h"
 
 using namespace vansales_testing;
 
@@ -245,6 +248,58 @@ TEST_F(StationTest, WhileAStationPostsAnotherCannotLockTheDocumentTables) {
     EXPECT_EQ(rows("naglowek", {"nr_dowodu"}), std::vector<std::string>{"12/W1/2024"});
 }
 
+// A document that replaces one posted before deletes the old one on the way: the run still holds
+// the document tables whole for the next document, another station cannot lock them then.
+TEST_F(StationTest, AfterAReplacementTheRunStillHoldsTheDocumentTables) {
+    const uint32_t fa = device_document("Fa ", "0012", 1, 61.50, {{"T1", 2, 5.00}});
+    ASSERT_TRUE(post());
+    device_document("Fa ", "0013", 1, 12.30, {{"T1", 1, 5.00}});
+    {
+        db::WorkArea& s = area("set_nagl");
+        s.go_to(fa);
+        put(s, "status", Value(1));
+        s.table().flush_record();
+    }
+    keys().key('T');
+    db::areas().close_all();
+    int up[2], down[2];
+    ASSERT_EQ(pipe(up), 0);
+    ASSERT_EQ(pipe(down), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        int code = 3;
+        try {
+            if (open_station()) {
+                int filled = 0;
+                vs::set_posting_point_hook([&](std::string_view p) {
+                    // The second document's journal: the first one's replacement is done.
+                    if (p != "journal filled" || ++filled != 2) return;
+                    char c = 'y';
+                    if (write(up[1], &c, 1) != 1 || read(down[0], &c, 1) != 1) _exit(5);
+                });
+                code = post() ? 0 : 3;
+            }
+        } catch (...) {
+            code = 4;
+        }
+        _exit(code);
+    }
+    char c = 0;
+    ASSERT_EQ(read(up[0], &c, 1), 1);
+    ASSERT_TRUE(db::_open_set("NAGLOWEK|POZYCJE|STAN_MAG", ""));
+    for (const char* alias : {"naglowek", "pozycje", "stan_mag"}) {
+        db::AreaGuard g(area(alias).number());
+        EXPECT_FALSE(db::_file_lock()) << alias;
+        db::_db_unlock(0);
+    }
+    ASSERT_EQ(write(down[1], &c, 1), 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(rows("naglowek", {"nr_dowodu"}),
+              (std::vector<std::string>{"12/W1/2024", "13/W1/2024"}));
+}
+
 // The posting of an invoice killed before each of its writes to any file: the next run finishes
 // it, and the invoice is there once.
 TEST_F(StationTest, APostingKilledAtAnyWriteIsFinishedOnce) {
@@ -315,6 +370,105 @@ TEST_F(StationTest, AReplacementKilledAtAnyPointLeavesExactlyOneDocument) {
     };
     EXPECT_GT(zel_test::kill_at_every_point(loop), 10);
     EXPECT_GT(replaced, 1);
+}
+
+// A primary document with a return against it, posted again in its place, the station killed at
+// each point: after the next start the return refers to the one invoice left, the old one while
+// the device document waits, its replacement once it is marked posted.
+TEST_F(StationTest, AReplacedPrimaryKilledAtAnyPointLeavesItsReturnReferringToTheInvoiceLeft) {
+    const uint32_t r = device_document("Fa ", "0012", 1, 12.30, {{"T1", 2, 5.00}});
+    device_document("Fk ", "0001", 3, -6.15, {{"T1", -1, 5.00}},
+                    {{"pierw_nr", Value("0012")},
+                     {"pierw_data", Value(platform::make_date(2024, 3, 15))}});
+    ASSERT_TRUE(post());
+    {
+        db::WorkArea& s = area("set_nagl");
+        s.go_to(r);
+        put(s, "status", Value(1));
+        s.table().flush_record();
+    }
+    zel_test::KillLoop loop = posting_loop([this](const zel_test::KillAt& kill_at) {
+        documents::set_deletion_point_hook(kill_at);
+        keys().key('T');
+    });
+    int replaced = 0;
+    loop.check = [&](const zel_test::KillRun&) {
+        ASSERT_TRUE(open_station());
+        ASSERT_TRUE(stock::finish_left_journal());
+        documents::complete_left_deletions();
+        vs::finish_left_postings(folder);
+        // The invoice left first in the rows when it is the old one (1), after the return (2)
+        // when it is its replacement (3).
+        const std::vector<std::string> left = rows("naglowek", {"dokument", "odnosnik", "nr_obcego"});
+        const double status = device_num("set_nagl", r, "status");
+        if (status == 3) {
+            ++replaced;
+            EXPECT_EQ(left, (std::vector<std::string>{"Fk|     2|              3", "Fa|     3|"}));
+        } else {
+            EXPECT_EQ(status, 1);
+            EXPECT_EQ(left, (std::vector<std::string>{"Fa|     1|", "Fk|     2|              1"}));
+        }
+    };
+    EXPECT_GT(zel_test::kill_at_every_point(loop), 10);
+    EXPECT_GT(replaced, 1);
+}
+
+// Alt+Minus in the review unmarks every marked document (a failed one back to its status 2),
+// the station killed before each change to the device's header table or its index: at the next
+// start the status tag agrees with the table, whatever write the kill came before.
+TEST_F(StationTest, AReviewKilledAtAnyWriteOfTheHeadersLeavesTheStatusTagAgreeing) {
+    set("p_query", Value(1));
+    device_document("Fa ", "0012", 1, 6.15, {{"T1", 1, 5.00}});
+    device_document("Fa ", "0013", 1, 6.15, {{"T1", 1, 5.00}}, {{"blad", Value(5)}});
+    device_document("Fa ", "0014", 1, 6.15, {{"T1", 1, 5.00}}, {{"status", Value(3)}});
+    zel_test::KillLoop loop;
+    loop.folder = dir;
+    loop.child = [this](int n) {
+        if (!open_station()) return false;
+        keys().key(330).pause().key(platform::term::K_ESC);
+        platform::fileio::inject_fault({platform::fileio::Fault::Kind::DieAtAny, n, "SET_NAGL"});
+        return vs::showposred();
+    };
+    int done = 0;
+    loop.check = [&](const zel_test::KillRun& run) {
+        ASSERT_TRUE(vs::_open_s_nagl(folder, "E"));
+        db::WorkArea& n = area("set_nagl");
+        zel_test::expect_tags_agree(n);
+        // The status tag's own keys: the documents it holds under each status (a scope reads
+        // the keys stored) are those of that status in the table, as the posting's seek of "1"
+        // takes them.
+        for (const char* v : {"0", "1", "2", "3"}) {
+            std::vector<uint32_t> tagged, table;
+            {
+                db::AreaGuard g(n.number());
+                n.set_order(4);
+                db::cmx_set_scope(n, 0, Value(v));
+                db::cmx_set_scope(n, 1, Value(v));
+                for (n.go_top(); !n.eof(); n.skip()) tagged.push_back(n.recno());
+                db::cmx_set_scope(n, 0, Value());
+                db::cmx_set_scope(n, 1, Value());
+                n.set_order(0);
+            }
+            for (uint32_t r = 1; r <= n.table().record_count(); ++r) {
+                n.go_to(r);
+                if (platform::str(db::field_num(n, "status"), 1, 0) == v) table.push_back(r);
+            }
+            EXPECT_EQ(tagged, table) << "status " << v << " at point " << run.point;
+        }
+        // Each document as before the review or as after it.
+        const std::vector<std::string> s = rows("set_nagl", {"numer", "status"});
+        ASSERT_EQ(s.size(), 3u);
+        EXPECT_TRUE(s[0] == "0012|1.00" || s[0] == "0012|0.00") << s[0];
+        EXPECT_TRUE(s[1] == "0013|1.00" || s[1] == "0013|2.00") << s[1];
+        EXPECT_EQ(s[2], "0014|3.00");
+        if (!run.killed) {
+            ++done;
+            EXPECT_EQ(s, (std::vector<std::string>{"0012|0.00", "0013|2.00", "0014|3.00"}));
+        }
+        db::areas().close_all();
+    };
+    EXPECT_GT(zel_test::kill_at_every_point(loop), 1);
+    EXPECT_EQ(done, 1);
 }
 
 // A document whose kind another station holds (its semaphore) is recorded with the lock's code

@@ -427,6 +427,31 @@ TEST_F(PostingTest, AReturnReplacedGivesItsStockBackOnce) {
     EXPECT_EQ(num(c, "ilosc"), 3);
 }
 
+// A primary document posted again in place of the one posted before: the return posted against
+// the old one points at its replacement (the reference of the primary in the return's nr_obcego,
+// right-aligned in 15), not at the deleted document. References: the old invoice 1, the return 2,
+// the replacement 3.
+TEST_F(PostingTest, AReplacedPrimarysReturnPointsAtItsReplacement) {
+    card("T5", 2, 0, 10, {{"vat_symbol", Value("S")}});
+    analytic("T5", 2, 1.00, 10);
+    const uint32_t fa = device_document("Fa ", "0012", 1, 49.20, {{"T5", 10, 4.00}});
+    device_document("Fk ", "0001", 3, -24.60, {{"T5", -5, 4.00}},
+                    {{"pierw_nr", Value("0012")},
+                     {"pierw_data", Value(platform::make_date(2024, 3, 15))}});
+    ASSERT_TRUE(post());
+    ASSERT_EQ(rows("naglowek", {"dokument", "odnosnik", "nr_obcego"}),
+              (std::vector<std::string>{"Fa|     1|", "Fk|     2|              1"}));
+    db::WorkArea& s = area("set_nagl");
+    s.go_to(fa);
+    put(s, "status", Value(1));
+    s.table().flush_record();
+    keys().key('T');
+    ASSERT_TRUE(post());
+    EXPECT_EQ(device_num("set_nagl", fa, "status"), 3);
+    EXPECT_EQ(rows("naglowek", {"dokument", "odnosnik", "nr_obcego"}),
+              (std::vector<std::string>{"Fk|     2|              3", "Fa|     3|"}));
+}
+
 // A document the deletion refuses (its e-invoice synchronised with the e-invoice system) is not
 // replaced: the deletion's failure is said and logged, the device document fails with the
 // number's error, and nothing is written, so the old document stays with its stock taken once.

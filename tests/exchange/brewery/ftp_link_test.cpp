@@ -282,6 +282,7 @@ TEST_F(Brewery3FtpLink, ARunBeforeTheFirstSaveIsRefused) {
 // settings file; its exit code, its error file and what stands on either side afterwards.
 class Brewery3TransferProgram : public Brewery3FtpLink {
   protected:
+    static constexpr const char* kTracer = "/usr/bin/strace";
     struct Outcome {
         int exit_code = -1;
         std::string error;  // LOGS\QXFTP.ERR, "" when the program wrote none
@@ -297,11 +298,19 @@ class Brewery3TransferProgram : public Brewery3FtpLink {
                "\r\nTimeout=" + std::to_string(timeout) + "\r\nSSL_TLS=NIE\r\nPassive=TAK\r\n" +
                sections;
     }
-    Outcome run(const std::string& ini, const std::string& op) {
+    // `traced`: the program run under the system tracer, which writes its forcings and renames
+    // (with the files' names) into that file.
+    Outcome run(const std::string& ini, const std::string& op, const std::string& traced = "") {
         const sfs::path ftp = station / "FTP";
         sfs::remove_all(ftp / "LOGS");
         std::ofstream(ftp / "qxFTP.ini", std::ios::binary) << ini;
         std::vector<std::string> args = {(ftp / "QXFTP.exe").string(), "qxFTP.ini", op};
+        if (!traced.empty())
+            // (The leak checker of a sanitizer build cannot run under the tracer.)
+            args.insert(args.begin(),
+                        {kTracer, "-f", "-qq", "-y", "-o", traced, "-E",
+                         "ASAN_OPTIONS=detect_leaks=0", "-e",
+                         "trace=fsync,fdatasync,rename,renameat,renameat2"});
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -393,6 +402,38 @@ TEST_F(Brewery3TransferProgram, ADownloadIsWholeAndWithinTheLimitOrNothingIsLeft
             EXPECT_FALSE(sfs::exists(sfs::path(dir) / "ftp_commands.log"));
         }
     }
+}
+
+// A downloaded file is on the disk before it takes its name, and the name with its folder before
+// the program ends (and before the server's copy is deleted): after a loss of power the station
+// finds the whole file, never an empty one whose only copy the server no longer holds.
+TEST_F(Brewery3TransferProgram, ADownloadIsForcedBeforeItTakesItsNameAndItsFolderAfter) {
+    if (!sfs::exists(kTracer)) GTEST_SKIP() << "no system tracer";
+    FtpServer server(server_root, "tajne");
+    ASSERT_GT(server.port, 0);
+    mode("");
+    std::ofstream(server_root / "ORDERS" / "ZAM.csv", std::ios::binary) << "order\r\n";
+    const std::string trace = dir + "/qxftp.trace";
+    const Outcome o = run(settings(server.port, 2000,
+                                   "[qxImport]\r\nKatalogFTP=ORDERS\r\nPlikFTP=ZAM.csv\r\nPlik="
+                                   "ZAM.csv\r\nKatalogDocelowy=" +
+                                       station.string() + "\r\nUsunZrodlo=TAK\r\n"),
+                          "get", trace);
+    ASSERT_EQ(o.exit_code, 0) << o.error;
+    EXPECT_EQ(slurp(station / "ZAM.csv"), "order\r\n");
+    const std::string log = slurp(trace);
+    const std::string target = (station / "ZAM.csv").string();
+    // The rename that gives the file its name, the forcing of the file under its work name
+    // before it, the folder's after it.
+    const size_t renamed = log.find("\"" + target + "\"");
+    ASSERT_NE(renamed, std::string::npos) << log;
+    const size_t line = log.rfind('\n', renamed) + 1;
+    const size_t from = log.find('"', line) + 1;
+    const std::string temp = log.substr(from, log.find('"', from) - from);
+    EXPECT_NE(log.substr(0, line).find("<" + temp + ">"), std::string::npos)
+        << temp << " not forced before its rename\n" << log;
+    EXPECT_NE(log.find("<" + sfs::canonical(station).string() + ">", renamed), std::string::npos)
+        << "the folder not forced after the rename\n" << log;
 }
 
 TEST_F(Brewery3TransferProgram, TheServerFileIsDeletedOnlyOnceTheLocalCopyStands) {

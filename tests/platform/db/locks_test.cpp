@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/errors.h"
+#include "platform/db/holds.h"
 #include "platform/db/io_counts.h"
 #include "platform/db/locks.h"
 #include "platform/db/table.h"
@@ -707,6 +708,37 @@ TEST_F(TwoStations, AnAppendKeepsTheFileLockAndReleasesRecordLocksWhenTold) {
         EXPECT_EQ(other.wait(), 0);
         t->unlock_all();
     }
+}
+
+// A hold of the whole table taken while this station already holds it (a routine called under
+// its caller's lock) leaves that lock to its holder when it goes: the other station still cannot
+// lock a record. A hold that took the lock itself gives it back.
+TEST_F(TwoStations, ANestedFileLockHoldLeavesTheOuterLock) {
+    Station other([&](Station& s) {
+        auto t = Table::open(path);
+        for (;;) {
+            if (s.receive() == "end") break;
+            const bool got = t->lock_record(1);
+            if (got) t->unlock_all();
+            s.send(yes_no(got));
+        }
+    });
+    areas().open(path, "WSPOLNA");
+    {
+        FileLockHold outer;
+        ASSERT_TRUE(outer);
+        {
+            FileLockHold inner;
+            EXPECT_TRUE(inner);
+        }
+        EXPECT_TRUE(areas().current()->table().file_locked());
+        other.send("try");
+        EXPECT_EQ(other.receive(), "no");
+    }
+    other.send("try");
+    EXPECT_EQ(other.receive(), "yes");
+    other.send("end");
+    EXPECT_EQ(other.wait(), 0);
 }
 
 // A process that ends with tables still open in its work areas gives their locks back while

@@ -18,6 +18,7 @@
 #include "platform/term/keys.h"
 #include "platform/text/polish.h"
 #include "tests/stock/reports/report_fixture.h"
+#include "tests/support/file_forcing.h"
 #include "tests/support/table_checks.h"
 
 namespace report_testing {
@@ -221,6 +222,19 @@ TEST_F(CustomerTurnover, TextFileExportGolden) {
               "ODDZIAL\tNAZWA\tULICA_NR\tMIASTO\tZIP\tNIP\tTOW_KOD\tTOW_OPIS\tILOSC\tMIARA\r\n" +
                   who + "A\tTowar A\t0.000\t\r\n" + who + "B\tTowar B\t1.000\t\r\n" + who +
                   "B\tTowar B\t-2.000\t\r\n" + who + "TOTAL\tTOTAL\t-1.000\t\r\n");
+}
+
+// The text file is on the disk before it takes its name, and the name with its folder before
+// the statement is told written.
+TEST_F(CustomerTurnover, TextFileIsForcedBeforeItTakesItsNameAndItsFolderAfter) {
+    mv::PrivateScope scope;
+    parameters(scope, "", 2);
+    generate();
+    keys().key(term::K_ESC);
+    stock::po_wykonaniu();
+    zel_test::ForcingLog log;
+    ASSERT_TRUE(stock::zest_bat("OBR.TXT"));
+    zel_test::expect_forced_then_named(log.events, platform::fs::map_path(dir + "/OBR.TXT"));
 }
 
 // The text file's street and number: both numbers "5/12"; one of them alone without a "/".
