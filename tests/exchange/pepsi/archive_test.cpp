@@ -2,6 +2,7 @@
 // whole (lines, header, the link to a document) and copied back.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,42 @@ TEST_F(Archive, CopyBackLeavesAnOrderAnotherStationIsMakingADocumentFrom) {
     other->release();
     EXPECT_EQ(rows("psi_nagl", {"odnosnik", "odn_vor"}), (Rows{{"2", ""}, {"1", "301"}}));
     EXPECT_EQ(count("psi_poz"), 3u);
+}
+
+// The highest reference moved must reach the parameter file before an order leaves the
+// register: when that save fails (the file's place taken by a folder) it is said with the file,
+// no order moves, and once the file can be written the same run moves them and keeps reference 1.
+TEST_F(Archive, MoveStopsWhenTheHighestReferenceCannotBeSaved) {
+    const std::string file =
+        platform::suite::parameter_file(platform::suite::przeds(), platform::suite::zaklad());
+    const std::string native = platform::fs::map_path(file);
+    std::filesystem::remove(native);
+    std::filesystem::create_directories(native);
+    app_testing::ScreenShot said;
+    keys().key(platform::term::K_ENTER).key(platform::term::K_CTRL_W);
+    keys().action(said.take()).key(platform::term::K_ENTER);
+    keys().action(closing.take()).key(platform::term::K_ENTER);
+    const bool moved = pepsi::doki2arch();
+    std::filesystem::remove(native);
+    EXPECT_FALSE(moved);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(said.text.find("Nie zapisano ustawie"), std::string::npos) << said.text;
+    EXPECT_NE(said.text.find(file.substr(file.find_last_of("\\/") + 1)), std::string::npos) << said.text;
+    EXPECT_NE(closing.text.find("nie zosta"), std::string::npos) << closing.text;
+    // Both orders and their three lines stay; the archive holds none.
+    EXPECT_EQ(rows("psi_nagl", {"odnosnik"}), (Rows{{"1"}, {"2"}}));
+    EXPECT_EQ(rows("psi_poz", {"odnosnik", "nr_poz"}),
+              (Rows{{"1", "1"}, {"1", "2"}, {"2", "1"}}));
+    ASSERT_TRUE(db::_open_local(platform::fs::map_path(folder_), "AR_PSI_N.DBF", "AR_PSI_N", "S"));
+    EXPECT_EQ(count("ar_psi_n"), 0u);
+    db::_close_local("AR_PSI_N");
+
+    accept_period();
+    ASSERT_TRUE(pepsi::doki2arch());
+    EXPECT_EQ(rows("psi_nagl", {"odnosnik"}), (Rows{{"2"}}));
+    platform::memvar::assign("sp_psi_odn", Value(""));
+    platform::suite::ini_sp("0001", "1");
+    EXPECT_EQ(platform::memvar::text("sp_psi_odn"), "     1");
 }
 
 TEST_F(Archive, NothingWithoutAnArchiveOrAfterEsc) {
