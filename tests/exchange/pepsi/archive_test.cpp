@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "exchange/pepsi/pepsi.h"
+#include "platform/core/memfile.h"
 #include "platform/suite/operators.h"
 #include "platform/suite/params.h"
 #include "platform/term/keys.h"
@@ -220,6 +221,28 @@ TEST_F(Archive, MoveStopsWhenTheHighestReferenceCannotBeSaved) {
     platform::memvar::assign("sp_psi_odn", Value(""));
     platform::suite::ini_sp("0001", "1");
     EXPECT_EQ(platform::memvar::text("sp_psi_odn"), "     1");
+}
+
+// Another station's archive run raised the highest reference to 50 in the parameter file after
+// this station read its parameters (0 here): moving order 1 keeps 50, not 1, and the next order
+// read here gets 51, though no table holds a reference above 2.
+TEST_F(Archive, MoveKeepsAHigherReferenceAnotherStationSaved) {
+    const std::string native = platform::fs::map_path(
+        platform::suite::parameter_file(platform::suite::przeds(), platform::suite::zaklad()));
+    ASSERT_TRUE(platform::update_memfile(native, [](platform::MemVars& vars) {
+        bool found = false;
+        for (auto& [name, value] : vars)
+            if (name == "SP_PSI_ODN") value = Value("    50"), found = true;
+        if (!found) vars.emplace_back("SP_PSI_ODN", Value("    50"));
+    }));
+    ASSERT_EQ(platform::memvar::text("sp_psi_odn"), "     0");
+    accept_period();
+    ASSERT_TRUE(pepsi::doki2arch());
+    EXPECT_EQ(rows("psi_nagl", {"odnosnik"}), (Rows{{"2"}}));
+    EXPECT_EQ(pepsi::psi_odn_new(), "    51");
+    platform::memvar::assign("sp_psi_odn", Value(""));
+    platform::suite::ini_sp("0001", "1");
+    EXPECT_EQ(platform::memvar::text("sp_psi_odn"), "    50");
 }
 
 TEST_F(Archive, NothingWithoutAnArchiveOrAfterEsc) {
