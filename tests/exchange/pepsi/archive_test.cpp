@@ -239,7 +239,13 @@ TEST_F(Archive, MoveKeepsAHigherReferenceAnotherStationSaved) {
     accept_period();
     ASSERT_TRUE(pepsi::doki2arch());
     EXPECT_EQ(rows("psi_nagl", {"odnosnik"}), (Rows{{"2"}}));
-    EXPECT_EQ(pepsi::psi_odn_new(), "    51");
+    const std::string file =
+        order_file("PSI_ZAM2.TXT", {"#!PEPSI", "H0;20261231;ZADP;1003;;555;0001;;14;I",
+                                    "H3;P100;Sklep;00-950;Warszawa;Polna 1;221234567",
+                                    "D0;PEP05;590;Pepsi;szt;2;189;23;x", "S0", "S1"});
+    ASSERT_TRUE(pepsi::read_order_file(file, "PSI_ZAM2.TXT"));
+    EXPECT_EQ(rows("psi_nagl", {"odnosnik", "nr_zamow"}),
+              (Rows{{"2", "1002.00"}, {"51", "1003.00"}}));
     platform::memvar::assign("sp_psi_odn", Value(""));
     platform::suite::ini_sp("0001", "1");
     EXPECT_EQ(platform::memvar::text("sp_psi_odn"), "    50");
