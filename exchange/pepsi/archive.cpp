@@ -271,6 +271,8 @@ bool doki2arch() {
     if (!psi_period(d_od, d_do)) return false;
     const Value note = tk::kom4(Value("przenoszenie dokumento`w do archiwum... "));
     bool ok = false;
+    bool ran = false;             // the register was locked: the run's closing message is due
+    std::string unsaved;          // the parameter file the highest reference did not reach
     std::string folder;
     if (psi_arch_zrob(folder)) {
         ArchiveOpen archive(folder);
@@ -278,9 +280,11 @@ bool doki2arch() {
             WholeLock ln("psi_nagl");
             WholeLock lp(ln.held() ? "psi_poz" : "");
             if (ln.held() && lp.held()) {
+                ran = true;
                 // An order this station was moving when it died is put back first.
                 recover_order_journal();
-                long odn_max = std::atol(platform::alltrim(memvar::text("sp_psi_odn")).c_str());
+                const Value kept = memvar::get("sp_psi_odn");
+                long odn_max = archived_reference();
                 const long before = odn_max;
                 db::WorkArea& n = *db::areas().find("psi_nagl");
                 db::WorkArea& p = *db::areas().find("psi_poz");
@@ -299,15 +303,27 @@ bool doki2arch() {
                     db::cmx_set_scope(n, 0, Value());
                     db::cmx_set_scope(n, 1, Value());
                 }
+                bool saved = true;
                 if (odn_max > before) {
                     memvar::assign("sp_psi_odn", Value(platform::padl(std::to_string(odn_max), 6)));
-                    suite::save_sp_changes(suite::parameter_file(suite::przeds(), suite::zaklad()));
+                    const std::string file =
+                        suite::parameter_file(suite::przeds(), suite::zaklad());
+                    if (!suite::save_sp_changes(file)) {
+                        // Orders moved out without their references kept in the file would let
+                        // a new order of the branch take one of them again: none moves.
+                        memvar::assign("sp_psi_odn", kept);
+                        unsaved = file;
+                        saved = false;
+                    }
                 }
-                ok = transfer(n, p, an, ap, d_od, d_do, true, nullptr);
-                tell_period(d_od, d_do, ok, "zostal`y przeniesione do archiwum!");
+                if (saved) ok = transfer(n, p, an, ap, d_od, d_do, true, nullptr);
             }
         }
     }
+    // Told once the register is unlocked and the archive closed.
+    if (!unsaved.empty())
+        tk::kom3(Value::array({Value("Nie zapisano ustawien`"), Value(unsaved)}), 0, 0, 3);
+    if (ran) tell_period(d_od, d_do, ok, "zostal`y przeniesione do archiwum!");
     tk::zwin(note);
     return ok;
 }
@@ -329,17 +345,20 @@ bool arch2doki() {
     if (!psi_period(d_od, d_do)) return false;
     const Value note = tk::kom4(Value("kopiowanie dokumento`w z archiwum... "));
     bool ok = false;
+    bool ran = false;
     {
         WholeLock ln("psi_nagl");
         WholeLock lp(ln.held() ? "psi_poz" : "");
         if (ln.held() && lp.held()) {
+            ran = true;
             recover_order_journal();
             ok = transfer(*db::areas().find("ar_psi_n"), *db::areas().find("ar_psi_p"),
                           *db::areas().find("psi_nagl"), *db::areas().find("psi_poz"), d_od, d_do,
                           false, nullptr);
-            tell_period(d_od, d_do, ok, "zostal`y skopiowane z archiwum!");
         }
     }
+    // Told once the register is unlocked.
+    if (ran) tell_period(d_od, d_do, ok, "zostal`y skopiowane z archiwum!");
     tk::zwin(note);
     return ok;
 }

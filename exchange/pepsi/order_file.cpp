@@ -15,6 +15,7 @@
 #include "exchange/pepsi/order_write.h"
 #include "exchange/pepsi/pepsi.h"
 #include "platform/core/dates.h"
+#include "platform/core/memfile.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -25,6 +26,7 @@
 #include "platform/fs/files.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/current.h"
+#include "platform/suite/params.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/file_picker.h"
 #include "platform/toolkit/messages.h"
@@ -91,9 +93,19 @@ long last_reference(std::string_view alias) {
 
 }  // namespace
 
+long archived_reference() {
+    long n = reference_number(memvar::text("sp_psi_odn"));
+    const std::string file = platform::fs::map_path(
+        suite::parameter_file(suite::przeds(), suite::zaklad()));
+    for (const auto& [name, value] : platform::read_memvars(file))
+        if (name == memvar::canonical("sp_psi_odn") && value.is_char())
+            n = std::max(n, reference_number(value.str()));
+    return n;
+}
+
 std::string psi_odn_new() {
     long n = std::max(last_reference("psi_nagl"), last_reference("psi_poz"));
-    n = std::max(n, reference_number(memvar::text("sp_psi_odn")));
+    n = std::max(n, archived_reference());
     return platform::padl(std::to_string(n + 1), 6);
 }
 

@@ -17,6 +17,11 @@ class WorkArea;
 
 namespace exchange::pepsi {
 
+// The highest order reference moved to the archive: the larger of sp_psi_odn here and in the
+// parameter file of the enterprise and branch, where another station's archive run may have
+// raised it since this station read its parameters. Read with the register locked.
+long archived_reference();
+
 struct OrderLine {
     size_t line = 0;  // in the file, from 1
     std::string kind;

@@ -2,10 +2,12 @@
 // whole (lines, header, the link to a document) and copied back.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "exchange/pepsi/pepsi.h"
+#include "platform/core/memfile.h"
 #include "platform/suite/operators.h"
 #include "platform/suite/params.h"
 #include "platform/term/keyboard.h"
@@ -210,6 +212,70 @@ TEST_F(Archive, AnOrderMovedWithItsLinkStaysDoneAndItsDocumentKeepsTheReference)
     while (keys().pending()) platform::term::inkey(0);
     h.go_to(doc);
     EXPECT_EQ(db::field_text(h, "odn_psi"), "     1");
+}
+
+// The highest reference moved must reach the parameter file before an order leaves the
+// register: when that save fails (the file's place taken by a folder) it is said with the file,
+// no order moves, and once the file can be written the same run moves them and keeps reference 1.
+TEST_F(Archive, MoveStopsWhenTheHighestReferenceCannotBeSaved) {
+    const std::string file =
+        platform::suite::parameter_file(platform::suite::przeds(), platform::suite::zaklad());
+    const std::string native = platform::fs::map_path(file);
+    std::filesystem::remove(native);
+    std::filesystem::create_directories(native);
+    app_testing::ScreenShot said;
+    keys().key(platform::term::K_ENTER).key(platform::term::K_CTRL_W);
+    keys().action(said.take()).key(platform::term::K_ENTER);
+    keys().action(closing.take()).key(platform::term::K_ENTER);
+    const bool moved = pepsi::doki2arch();
+    std::filesystem::remove(native);
+    EXPECT_FALSE(moved);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(said.text.find("Nie zapisano ustawie"), std::string::npos) << said.text;
+    EXPECT_NE(said.text.find(file.substr(file.find_last_of("\\/") + 1)), std::string::npos) << said.text;
+    EXPECT_NE(closing.text.find("nie zosta"), std::string::npos) << closing.text;
+    // Both orders and their three lines stay; the archive holds none.
+    EXPECT_EQ(rows("psi_nagl", {"odnosnik"}), (Rows{{"1"}, {"2"}}));
+    EXPECT_EQ(rows("psi_poz", {"odnosnik", "nr_poz"}),
+              (Rows{{"1", "1"}, {"1", "2"}, {"2", "1"}}));
+    ASSERT_TRUE(db::_open_local(platform::fs::map_path(folder_), "AR_PSI_N.DBF", "AR_PSI_N", "S"));
+    EXPECT_EQ(count("ar_psi_n"), 0u);
+    db::_close_local("AR_PSI_N");
+
+    accept_period();
+    ASSERT_TRUE(pepsi::doki2arch());
+    EXPECT_EQ(rows("psi_nagl", {"odnosnik"}), (Rows{{"2"}}));
+    platform::memvar::assign("sp_psi_odn", Value(""));
+    platform::suite::ini_sp("0001", "1");
+    EXPECT_EQ(platform::memvar::text("sp_psi_odn"), "     1");
+}
+
+// Another station's archive run raised the highest reference to 50 in the parameter file after
+// this station read its parameters (0 here): moving order 1 keeps 50, not 1, and the next order
+// read here gets 51, though no table holds a reference above 2.
+TEST_F(Archive, MoveKeepsAHigherReferenceAnotherStationSaved) {
+    const std::string native = platform::fs::map_path(
+        platform::suite::parameter_file(platform::suite::przeds(), platform::suite::zaklad()));
+    ASSERT_TRUE(platform::update_memfile(native, [](platform::MemVars& vars) {
+        bool found = false;
+        for (auto& [name, value] : vars)
+            if (name == "SP_PSI_ODN") value = Value("    50"), found = true;
+        if (!found) vars.emplace_back("SP_PSI_ODN", Value("    50"));
+    }));
+    ASSERT_EQ(platform::memvar::text("sp_psi_odn"), "     0");
+    accept_period();
+    ASSERT_TRUE(pepsi::doki2arch());
+    EXPECT_EQ(rows("psi_nagl", {"odnosnik"}), (Rows{{"2"}}));
+    const std::string file =
+        order_file("PSI_ZAM2.TXT", {"#!PEPSI", "H0;20261231;ZADP;1003;;555;0001;;14;I",
+                                    "H3;P100;Sklep;00-950;Warszawa;Polna 1;221234567",
+                                    "D0;PEP05;590;Pepsi;szt;2;189;23;x", "S0", "S1"});
+    ASSERT_TRUE(pepsi::read_order_file(file, "PSI_ZAM2.TXT"));
+    EXPECT_EQ(rows("psi_nagl", {"odnosnik", "nr_zamow"}),
+              (Rows{{"2", "1002.00"}, {"51", "1003.00"}}));
+    platform::memvar::assign("sp_psi_odn", Value(""));
+    platform::suite::ini_sp("0001", "1");
+    EXPECT_EQ(platform::memvar::text("sp_psi_odn"), "    50");
 }
 
 TEST_F(Archive, NothingWithoutAnArchiveOrAfterEsc) {
