@@ -649,16 +649,18 @@ bool edi_kontr(RunFile& we, RunFile& errwe) {
     for (; !t.eof(); t.skip(1)) {
         blad = ok_list();
         auto tf = [&t](const char* f) { return alltrim(db::field_text(t, f)); };
-        const std::string dost = db::field_text(t, "dostawca");
+        // The customer's status, brought to the register's stored form (the number
+        // right-aligned in two characters): statuses 1 and 2 are the line's kinds 1 and 2.
+        const std::string dost = padl(alltrim(db::field_text(t, "dostawca")), 2);
         std::string street = tf("ulica");
         if (!tf("nr_d").empty()) {
             street += " " + tf("nr_d");
             if (!tf("nr_m").empty()) street += "/" + tf("nr_m");
         }
         const std::string nip = db::field_text(t, "nip");
-        std::vector<std::string> f = {dost == "1"   ? "1"
-                                      : dost == "2" ? "2"
-                                                    : "0",
+        std::vector<std::string> f = {dost == suite::customers::stored_status(1)   ? "1"
+                                      : dost == suite::customers::stored_status(2) ? "2"
+                                                                                   : "0",
                                       q(no_quotes(tf("skrot"))),
                                       q(tf("nazwa")),
                                       q(no_quotes(tf("nazwap"))),

@@ -90,7 +90,7 @@ bool add_new(db::WorkArea& k, const Seller& s, std::string* error) {
     db::put_field(k, "kontrahent", Value(code));
     db::put_field(k, "skrot", Value(upper_ascii(left(s.nazwa, 10))));
     db::put_field(k, "nip", Value(s.nip));
-    db::put_field(k, "dostawca", Value("D"));
+    db::put_field(k, "dostawca", Value(suite::customers::stored_status(1)));
     db::put_field(k, "czy_vat", Value(true));
     db::put_field(k, "kod_kraju", Value(s.kraj));
     write_address(k, s);

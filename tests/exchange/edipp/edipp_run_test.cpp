@@ -777,6 +777,32 @@ TEST_F(EdiRun, TheContractorsEuFlagOnlyForAnotherMemberStatesNumber) {
     }
 }
 
+// The contractor kind opening the contractor line comes from the customer's status as the
+// register stores it (the number right-aligned in two characters): status 1 gives 1, status 2
+// gives 2, any other status and an empty field give 0.
+TEST_F(EdiRun, TheContractorKindByTheRegistersStoredStatus) {
+    only_in_period({"1"});
+    stand_on("1");
+    db::WorkArea& k = area("kontrahe");
+    k.set_order(1);
+    ASSERT_TRUE(
+        k.seek(Value(mv::text("p_przds") + db::field_text(area("naglowek"), "kontrahent"))));
+    for (const auto& [stored, kind] : {std::pair{" 1", "1"},
+                                       std::pair{" 2", "2"},
+                                       std::pair{" 3", "0"},
+                                       std::pair{"10", "0"},
+                                       std::pair{"", "0"}}) {
+        SCOPED_TRACE(std::string("[") + stored + "]");
+        put("kontrahe", "dostawca", Value(stored));
+        clear_out();
+        const std::vector<std::string> l = lines_of_file(run());
+        const auto knt = section_of(l, "KONTRAHENCI");
+        ASSERT_EQ(knt.size(), 1u);
+        ASSERT_EQ(knt[0].size(), 30u);
+        EXPECT_EQ(knt[0][0], kind);
+    }
+}
+
 // The customer filled to every width its card stores: the contractor line and the header line
 // carry its town, street with house and flat, telephones, e-mail, person, bank and account
 // whole; the tax number of the contractor line is the header's, from the card. The name,

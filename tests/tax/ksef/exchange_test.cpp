@@ -20,6 +20,7 @@
 #include "platform/fs/files.h"
 #include "platform/fs/identity.h"
 #include "platform/fs/ini.h"
+#include "platform/suite/customers/customers.h"
 #include "platform/suite/secret_cipher.h"
 #include "platform/term/backend.h"
 #include "platform/term/console.h"
@@ -1495,6 +1496,51 @@ TEST_F(ExchangeTest, AReceivedRowIsMarkedCopiedOnlyWhenItsPurchaseIsSaved) {
         EXPECT_EQ(platform::alltrim(db::field_text(k, "modul")), saved ? "S" : "");
         EXPECT_FALSE(k.table().record_locked(row));
     }
+    o.Destroy();
+}
+
+// The seller a copied e-invoice adds to the customer register carries the status a new customer
+// of the register gets, status 1 in its stored form (" 1"), which the register shows by the
+// status's name; the purchase the editor is handed is that customer's.
+TEST_F(ExchangeTest, TheSellerACopyAddsHasTheRegistersFirstStatus) {
+    const std::string k1 = "5260250274-20260304-0102030405AB-01";
+    lay_received("purchase1.xml", k1 + ".xml", nip_digits);
+    auto seller_records = [this] {
+        db::WorkArea& kh = area("kontrahe");
+        std::vector<uint32_t> r;
+        for (uint32_t i = 1; i <= kh.table().record_count(); ++i) {
+            kh.go_to(i);
+            if (!kh.table().deleted() &&
+                platform::alltrim(db::field_text(kh, "nip")) == "5260250274")
+                r.push_back(i);
+        }
+        return r;
+    };
+    ASSERT_TRUE(seller_records().empty());
+    tax::ksef_imp::TKSF_IMP o(true);
+    ASSERT_TRUE(o.OpenSet());
+    platform::term::keyboard("\r");
+    ASSERT_TRUE(o.XMLe2Baza());
+    db::WorkArea& k = area("ksef_imp");
+    k.set_order(4);
+    ASSERT_TRUE(k.seek(Value(k1)));
+    static std::string kontr;
+    documents::above::obroty_run.install([](warehouse::ObrotyArgs& a) {
+        kontr = a.cKontr.as_str();
+        return false;
+    });
+    struct Back {
+        ~Back() { documents::above::obroty_run.install(warehouse::obroty_run); }
+    } back;
+    kontr.clear();
+    EXPECT_FALSE(o.Kop2Ewi());
+    db::WorkArea& kt = area("kontrahe");
+    const std::vector<uint32_t> added = seller_records();
+    ASSERT_EQ(added.size(), 1u);
+    kt.go_to(added[0]);
+    EXPECT_EQ(db::field_text(kt, "kontrahent"), kontr);
+    EXPECT_EQ(db::field_text(kt, "dostawca"), " 1");
+    EXPECT_EQ(platform::suite::customers::shstkontr(db::field_text(kt, "dostawca")), "Podstawowy");
     o.Destroy();
 }
 
