@@ -20,6 +20,8 @@
 #include "ksef_sender/api.h"
 #include "ksef_sender/crypto.h"
 #include "ksef_sender/ksef_number.h"
+#include "ksef_sender/log.h"
+#include "ksef_sender/receiving.h"
 #include "ksef_sender/settings.h"
 #include "ksef_sender/tables.h"
 #include "platform/db/cdx_file.h"
@@ -32,6 +34,7 @@
 #include "platform/xml/xml.h"
 #include "stand_in.h"
 #include "tests/support/damaged_tag.h"
+#include "tests/support/file_forcing.h"
 #include "tests/support/temp_dir.h"
 
 extern char** environ;
@@ -1236,6 +1239,40 @@ TEST(KsefReceiver, WaitsWhileTheProgramReadsTheImportFolder) {
     fsys::remove(ksef + "/BLOK_DOK.kop");
     EXPECT_EQ(Enterprise::wait_for(pid), 0) << e.output();
     EXPECT_TRUE(fsys::exists(ksef + "/Import/" + n + ".xml"));
+}
+
+// A received file the register will read, the invoice in the import folder or a malformed one
+// set aside, is forced before it takes its name and its folder after, so a loss of power never
+// leaves a number listed as fetched without its file.
+TEST(KsefReceiver, AReceivedFileIsForcedBeforeItTakesItsNameAndItsFolderAfter) {
+    struct Case {
+        const char* what;
+        bool valid;
+        const char* folder;
+    };
+    for (const Case& c : {Case{"an invoice", true, "Import"}, Case{"a malformed file", false,
+                                                                    "Odrzucone"}}) {
+        SCOPED_TRACE(c.what);
+        Enterprise e;
+        StandIn server(e.work, kToken);
+        const std::string n = server.add_received(
+            c.valid ? invoice_xml("9512345678", kEnterprise, "Z/1") : "<Faktura><Fa>niedomknieta",
+            "9512345678", kEnterprise);
+        ksef::Log log(e.work + "/odbior.log");
+        ksef::Http http(server.ca_file());
+        ksef::Api api(http, server.base_url(), log);
+        api.begin_pass();
+        api.set_credentials(kEnterprise, kToken);
+        const std::string ksef = fsys::canonical(e.data).string() + "/KSEF_XML";
+        ksef::ReceiveSummary r;
+        {
+            zel_test::ForcingLog forcing;
+            r = ksef::receive_invoices(e.data, "", 0, api, log);
+            zel_test::expect_forced_then_named(forcing.events,
+                                               ksef + "/" + c.folder + "/" + n + ".xml");
+        }
+        EXPECT_EQ(r.received + r.set_aside, 1) << read_text(e.work + "/odbior.log");
+    }
 }
 
 }  // namespace
