@@ -15,6 +15,7 @@
 #include "ksef_sender/crypto.h"
 #include "ksef_sender/ksef_number.h"
 #include "ksef_sender/tables.h"
+#include "platform/core/file_io.h"
 #include "platform/fs/files.h"
 #include "platform/fs/ini.h"
 #include "platform/fs/paths.h"
@@ -27,6 +28,22 @@ namespace pfs = platform::fs;
 using nlohmann::json;
 
 namespace {
+
+// A received file written whole under a temporary name in the KSeF folder and forced, then given
+// its final name (an earlier file of that name replaced in one step) with the folder forced
+// after, so a loss of power leaves either no file or the whole one. False when it could not be;
+// the temporary file is not left behind.
+bool place_forced(const std::string& tmp, const std::string& target, const std::string& body) {
+    namespace fio = platform::fileio;
+    const int fd = fio::create_file(tmp, O_WRONLY | O_TRUNC, 0644);
+    if (fd < 0) return false;
+    int e = body.empty() ? 0 : fio::write_at(fd, body.data(), body.size(), 0);
+    if (e == 0) e = fio::sync(fd);
+    if (::close(fd) != 0 && e == 0) e = errno;
+    if (e == 0) e = fio::rename_file(tmp, target);
+    if (e != 0) fio::remove_file(tmp);
+    return e == 0;
+}
 
 constexpr const char* kImportLock = "BLOK_DOK.imp";
 constexpr const char* kReadLock = "BLOK_DOK.kop";
@@ -336,7 +353,7 @@ ReceiveSummary receive_invoices(const std::string& data_folder, const std::strin
                 std::string why;
                 if (!is_invoice(doc->body, &why)) {
                     fsys::create_directories(aside, ec);
-                    pfs::write_file_atomic(aside + "/" + name, doc->body);
+                    place_forced(ksef + "/" + number + ".tmp", aside + "/" + name, doc->body);
                     log.line("Odebrany plik " + name + " jest wadliwy (" + why + "); odlozony do " +
                              aside);
                     ++sum.set_aside;
@@ -344,11 +361,8 @@ ReceiveSummary receive_invoices(const std::string& data_folder, const std::strin
                     fetched.insert(number);
                     continue;
                 }
-                std::string tmp = ksef + "/" + number + ".tmp";
-                if (!pfs::write_file_atomic(tmp, doc->body))
-                    throw ApiError(0, "nie mozna zapisac " + tmp);
-                fsys::rename(tmp, target, ec);
-                if (ec) throw ApiError(0, "nie mozna zapisac " + target);
+                if (!place_forced(ksef + "/" + number + ".tmp", target, doc->body))
+                    throw ApiError(0, "nie mozna zapisac " + target);
             }
             if (!table.has(number) && !table.append({{"plik_xml", platform::Value(name)},
                                                      {"nr_ksef", platform::Value(number)}}))
