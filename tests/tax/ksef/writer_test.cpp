@@ -15,6 +15,7 @@
 #include "platform/term/keys.h"
 #include "platform/text/codepage.h"
 #include "platform/xml/xml.h"
+#include "tests/support/file_forcing.h"
 #include "tests/tax/ksef/ksef_fixture.h"
 
 using namespace ksef_test;
@@ -433,6 +434,16 @@ TEST_F(KsefTest, ARefusedFileWrittenAgainLeavesTheGoodOneInPlace) {
         left.push_back(e.path().filename().string());
     ASSERT_EQ(left.size(), 1u) << left.back();
     EXPECT_EQ(left[0], name);
+}
+
+// The e-invoice file the header names as made is forced before it takes the document's name and
+// its folder after: a loss of power never leaves the header marked with no whole file behind it.
+TEST_F(KsefTest, TheWrittenFileIsForcedBeforeItTakesItsNameAndItsFolderAfter) {
+    document("   900", "Fa ", "20/03/2025", {line("S", 10, 23)});
+    zel_test::ForcingLog forcing;
+    ASSERT_TRUE(tax::ksef_rap_fa("   900")) << platform::term::screen_text();
+    const std::string file = std::filesystem::canonical(tax::ksef::last_written_file()).string();
+    zel_test::expect_forced_then_named(forcing.events, file);
 }
 
 // An exempt line whose document names no legal basis (no reason, the blank reason, a reason
