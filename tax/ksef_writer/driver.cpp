@@ -2167,7 +2167,7 @@ bool fb_fa_ksef(const std::string& odnosnik) {
                 r.ok = ksef_xsd_runlink(draft);
             if (r.ok) {
                 std::string data;
-                r.ok = fs::readfile(draft, data) && fs::write_file_atomic(file, data);
+                r.ok = fs::readfile(draft, data) && fs::write_file_forced(file, data);
                 if (!r.ok) kom({kTitle, "Nie zostal` zapisany plik XML:", plain});
             }
             if (r.ok) {
