@@ -22,6 +22,7 @@
 #include "ksef_sender/ksef_number.h"
 #include "ksef_sender/log.h"
 #include "ksef_sender/receiving.h"
+#include "ksef_sender/sending.h"
 #include "ksef_sender/settings.h"
 #include "ksef_sender/tables.h"
 #include "platform/db/cdx_file.h"
@@ -1239,6 +1240,26 @@ TEST(KsefReceiver, WaitsWhileTheProgramReadsTheImportFolder) {
     fsys::remove(ksef + "/BLOK_DOK.kop");
     EXPECT_EQ(Enterprise::wait_for(pid), 0) << e.output();
     EXPECT_TRUE(fsys::exists(ksef + "/Import/" + n + ".xml"));
+}
+
+// The UPO file the queue row names is forced before it takes its name and its folder after, so
+// a loss of power never leaves the row naming a file that is not there.
+TEST(KsefSender, TheUpoFileIsForcedBeforeItTakesItsNameAndItsFolderAfter) {
+    Enterprise e;
+    StandIn server(e.work, kToken);
+    e.hand_off({"FVS 1/2026"});
+    ksef::Log log(e.work + "/wysylka.log");
+    ksef::Http http(server.ca_file());
+    ksef::Api api(http, server.base_url(), log);
+    api.begin_pass();
+    zel_test::ForcingLog forcing;
+    const ksef::SendSummary r = ksef::send_handoffs(e.data, "0001", kEnterprise, api, kToken, log);
+    EXPECT_EQ(r.numbered, 1) << read_text(e.work + "/wysylka.log");
+    const std::vector<Enterprise::Row> rows = e.rows();
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_FALSE(platform::alltrim(rows[0].upo).empty());
+    zel_test::expect_forced_then_named(
+        forcing.events, fsys::canonical(e.read_folder).string() + "/" + platform::alltrim(rows[0].upo));
 }
 
 // A received file the register will read, the invoice in the import folder or a malformed one
