@@ -529,7 +529,7 @@ void HandOff::fetch_upo(std::vector<Item>& items) {
         if (hash != r->headers.end() && hash->second != sha256_base64(r->body))
             throw ApiError(0, "UPO pliku " + it.file + ": skrot sie nie zgadza");
         std::string name = "UPO_" + number + ".xml";
-        if (!pfs::write_file_atomic(folder_ + "/" + name, r->body))
+        if (!pfs::write_file_forced(folder_ + "/" + name, r->body))
             throw ApiError(0, "nie mozna zapisac UPO " + name + " w " + folder_);
         put(it, kUpo, name);
         save();
