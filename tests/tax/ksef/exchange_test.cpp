@@ -24,6 +24,7 @@
 #include "platform/suite/secret_cipher.h"
 #include "platform/term/backend.h"
 #include "platform/term/console.h"
+#include "tests/support/file_forcing.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 #include "platform/text/polish.h"
@@ -244,6 +245,43 @@ TEST_F(ExchangeTest, TheEnterprisesNipKeptWithItsPrefixMatchesTheSellersNip) {
         } else {
             EXPECT_EQ(o[1].rfind("Brak NIPu " + nip_digits, 0), 0u) << o[1];
         }
+    }
+    q.Destroy();
+}
+
+// The writer's file moved into the month's export folder (its first place then erased) and the
+// copy taken into the read folder the sender reads: each forced before it takes its name and its
+// folder after, so a loss of power never leaves an invoice in neither place nor a copy cut short.
+TEST_F(ExchangeTest, TheFilesMovedAndTakenInAreForcedBeforeTheyTakeTheirNames) {
+    document("   941", "Fa ", "F941/03/2025", {line("S", 100, 23)});
+    ASSERT_TRUE(tax::ksef_rap_fa("   941"));
+    tax::ksef_exp::TKSF_EXP q(2025, 3);
+    ASSERT_TRUE(q.bazy_otwarte());
+    std::vector<std::string> moved, taken;
+    {
+        zel_test::ForcingLog forcing;
+        ASSERT_EQ(q.Rozdziel(), 1);
+        moved = forcing.events;
+    }
+    const std::vector<std::string> files = tax::ksef_files::xml_files(q.sciezka_exp());
+    ASSERT_EQ(files.size(), 1u);
+    const std::string f = files[0];
+    {
+        zel_test::ForcingLog forcing;
+        tax::ksef_exp::Opis o;
+        ASSERT_TRUE(q.XML2Baza(f, o)) << o[1];
+        taken = forcing.events;
+    }
+    const struct {
+        const char* what;
+        const std::vector<std::string>& events;
+        std::string folder;
+    } cases[] = {{"moved into the month", moved, q.sciezka_exp()},
+                 {"taken into the read folder", taken, q.sciezka_odcz()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        zel_test::expect_forced_then_named(
+            c.events, (fs::canonical(platform::fs::map_path(c.folder)) / f).string());
     }
     q.Destroy();
 }
