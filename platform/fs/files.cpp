@@ -40,8 +40,11 @@ std::string read_all_fd(int fd, bool& ok) {
     return out;
 }
 
+// Writes the data at the file's position through the file layer, which notes the file for the
+// forcing that follows (a write of nothing writes nothing).
 bool write_all_fd(int fd, std::string_view data) {
-    if (int e = fileio::write_whole_file_bytes(fd, data.data(), data.size())) {
+    if (data.empty()) return true;
+    if (int e = fileio::write_all(fd, data.data(), data.size())) {
         set_ferror(dos_error_of(e));
         return false;
     }
@@ -57,30 +60,36 @@ std::string temp_suffix() {
     return buf;
 }
 
-// Writes the content beside the native target and renames it over; `fill` writes the content
-// into the descriptor it is given and says whether it succeeded.
+// Writes the content beside the native target through the file layer, forces it and renames it
+// over the target, the folder forced after, so that after a loss of power the target holds the
+// old content or the new one, never neither nor half. `fill` writes the content into the
+// descriptor it is given and says whether it succeeded.
 template <class Fill>
 bool write_native_atomic_with(const std::string& target, mode_t mode, Fill fill) {
     std::string tmp = target + temp_suffix();
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    int fd = fileio::create_file(tmp, O_WRONLY | O_EXCL, mode);
     if (fd < 0) {
         set_ferror(dos_error_of(errno));
         return false;
     }
     bool ok = fill(fd);
-    if (ok && ::fsync(fd) != 0) {
-        set_ferror(dos_error_of(errno));
-        ok = false;
+    if (ok) {
+        if (const int e = fileio::sync(fd)) {
+            set_ferror(dos_error_of(e));
+            ok = false;
+        }
     }
     if (::close(fd) != 0 && ok) {
         set_ferror(dos_error_of(errno));
         ok = false;
     }
-    if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) {
-        set_ferror(dos_error_of(errno));
-        ok = false;
+    if (ok) {
+        if (const int e = fileio::rename_file(tmp, target)) {
+            set_ferror(dos_error_of(e));
+            ok = false;
+        }
     }
-    if (!ok) ::unlink(tmp.c_str());
+    if (!ok) fileio::remove_file(tmp);
     return ok;
 }
 

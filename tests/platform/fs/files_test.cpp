@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "platform/core/dates.h"
 #include "platform/fs/lowio.h"
+#include "tests/support/file_forcing.h"
 #include "tmpdir.h"
 
 namespace fs = platform::fs;
@@ -98,6 +101,41 @@ TEST_F(FilesTest, CopyAndAtomicWritesLeaveNoPartialFiles) {
     size_t n = 0;
     for (auto& e : sfs::directory_iterator(tmp / "kopia")) n += e.is_regular_file();
     EXPECT_EQ(n, 2u);
+}
+
+// A file written whole or copied is forced before it takes its name, and its folder after, so
+// that after a loss of power the target holds the old content or the new one, never neither nor
+// half; a copy onto an existing file replaces it in one step.
+TEST_F(FilesTest, AtomicWriteAndCopyForcedBeforeTheNameAndTheFolderAfter) {
+    write_text(tmp / "src.txt", "dane");
+    ASSERT_TRUE(fs::makedir("kopia"));
+    write_text(tmp / "kopia/stary.txt", "stare dane, dluzsze");
+    const std::string folder = sfs::canonical(sfs::path(tmp.path()) / "kopia").string();
+    struct Case {
+        const char* what;
+        std::function<bool()> run;
+        const char* file;
+        const char* content;
+    };
+    const std::vector<Case> cases = {
+        {"write_file_atomic", [] { return fs::write_file_atomic("KOPIA\\nowy.txt", "nowe"); },
+         "nowy.txt", "nowe"},
+        {"copyfile onto a new name", [] { return fs::copyfile("SRC.TXT", "kopia\\kopia.txt") == 0; },
+         "kopia.txt", "dane"},
+        {"copyfile over an existing file",
+         [] { return fs::copyfile("src.txt", "kopia\\stary.txt") == 0; }, "stary.txt", "dane"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zel_test::ForcingLog log;
+        ASSERT_TRUE(c.run());
+        zel_test::expect_forced_then_named(log.events, folder + "/" + c.file);
+        EXPECT_EQ(read_text(tmp / (std::string("kopia/") + c.file)), c.content);
+    }
+    // Nothing but the three files is left in the folder.
+    size_t n = 0;
+    for (auto& e : sfs::directory_iterator(tmp / "kopia")) n += e.is_regular_file();
+    EXPECT_EQ(n, 3u);
 }
 
 TEST_F(FilesTest, WholeFileHelpers) {
