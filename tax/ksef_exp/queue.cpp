@@ -66,13 +66,6 @@ bool names_export_folder(const std::string& path) {
     return lower_ascii(path).rfind("eksport") != std::string::npos;
 }
 
-// An e-invoice file copied whole: forced before it takes its name (an earlier copy replaced in
-// one step) and its folder after, so that what is told as moved or taken in is on the disk.
-bool copy_forced(const std::string& from, const std::string& to) {
-    std::string data;
-    return fs::readfile(from, data) && fs::write_file_forced(to, data);
-}
-
 db::WorkArea& area(const char* alias) {
     db::WorkArea* w = db::areas().find(alias);
     if (!w) throw RuntimeError("KSF_EXP", std::string("nie otwarta baza ") + alias);
@@ -216,7 +209,7 @@ int TKSF_EXP::Rozdziel() {
         if (parts[1] != alltrim(suite::zaklad()) || parts[2].substr(0, 6) != ym) continue;
         if (!fs::isdir(sciezkaExp) && !fs::makedir(sciezkaExp)) break;
         const std::string target = fs::join(sciezkaExp, name);
-        if (copy_forced(e.path().string(), target) && fs::e_filedelete(e.path().string()))
+        if (fs::copyfile(e.path().string(), target) == 0 && fs::e_filedelete(e.path().string()))
             ++moved;
     }
     return moved;
@@ -384,7 +377,7 @@ bool TKSF_EXP::XML2Baza(const std::string& cPlik, Opis& aOpis) {
         aOpis[1] = pm("Bl`a`d tworzenia katalogu ...\\EOdczyt");
         return false;
     }
-    if (!copy_forced(fs::join(sciezkaExp, cPlik), fs::join(sciezkaOdcz, cPlik))) {
+    if (fs::copyfile(fs::join(sciezkaExp, cPlik), fs::join(sciezkaOdcz, cPlik)) != 0) {
         aOpis[1] = pm("Bl`a`d kopiowania pliku do katalogu ...\\EOdczyt");
         return false;
     }
