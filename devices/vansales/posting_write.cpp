@@ -39,9 +39,13 @@ using namespace platform;
 namespace devices::vansales {
 namespace {
 
-double E(double x) { return e_round(x, 2); }
+double E(double x) {
+    return e_round(x, 2);
+}
 
-std::string mat13(std::string_view kod) { return padr(kod.substr(0, std::min<size_t>(13, kod.size())), 13); }
+std::string mat13(std::string_view kod) {
+    return padr(kod.substr(0, std::min<size_t>(13, kod.size())), 13);
+}
 
 // The key of STAN_MAG order 4 (enterprise, branch, filt, goods, warehouse).
 std::string stock_key(const char* filt, const std::string& mat, int mag) {
@@ -171,8 +175,7 @@ bool set_dop_analit(Plan& plan, std::vector<Line>& lines, size_t main, int mag) 
     // The analytic records walked forward from the first, as far as the quantity needs.
     double rest = lines[main].ilosc;
     bool first = true;
-    for (bool on = rest > 0 && jest_an_mag(sm, mat, mag); on && rest > 0 && !sm.eof();
-         sm.skip(1)) {
+    for (bool on = rest > 0 && jest_an_mag(sm, mat, mag); on && rest > 0 && !sm.eof(); sm.skip(1)) {
         const uint32_t lot = sm.recno();
         const bool is_last = lot == last;
         const double have = plan.quantity(sm, lot);
@@ -246,11 +249,76 @@ std::optional<PrimaryLine> find_primary_line(const std::string& mat, int mag,
     return std::nullopt;
 }
 
+// What earlier returns against the primary document gave back of a goods item in a warehouse:
+// the quantity of their main lines and their shares per lot price. A return counts when its
+// header names the primary document (dok_obcego blank, nr_obcego its reference), its kind is a
+// return, it is no order and it is not the document the operator replaces; the lines of the
+// document being written before the current one count too. A sale is returned once: what was
+// returned is no longer on the primary document to return.
+struct Returned {
+    double quantity = 0;
+    std::map<long long, double> by_price;  // grosz of the lot price -> quantity given back
+};
+long long grosze(double cena) {
+    return std::llround(cena * 100);
+}
+
+void add_returned(Returned& r, const std::string& nr_poz, double ilosc, double il_analit,
+                  double cena) {
+    if (val(nr_poz) > 0) r.quantity += ilosc;
+    if (il_analit != 0) r.by_price[grosze(cena)] += il_analit;
+}
+
+Returned returned_before(const std::string& mat, int mag, const std::string& odn,
+                         const std::string& replaced, const std::vector<Line>& written) {
+    Returned r;
+    for (const Line& l : written)
+        if (l.material == mat) add_returned(r, l.nr_poz, l.ilosc, l.il_analit, l.cena);
+    db::WorkArea& n = posting_area("naglowek");
+    db::WorkArea& d = posting_area("dokument");
+    db::WorkArea& p = posting_area("pozycje");
+    db::KeepArea keep_n(&n, db::KeepArea::kOrderRecord);
+    db::KeepArea keep_d(&d, db::KeepArea::kOrderRecord);
+    db::KeepArea keep_p(&p, db::KeepArea::kOrderRecord);
+    n.set_order(6);
+    p.set_order(1);
+    const std::string branch = suite::branch_key();
+    const std::string ref = padl(alltrim(odn), 15);
+    std::vector<std::string> returns;
+    for (bool f = n.seek(Value(branch + "   " + ref)); f && !n.eof(); n.skip(1)) {
+        if (db::field_text(n, "przeds") + db::field_text(n, "zaklad") != branch ||
+            db::field_text(n, "dok_obcego") != "   " || db::field_text(n, "nr_obcego") != ref)
+            break;
+        const std::string own = db::field_text(n, "odnosnik");
+        if (own == odn || own == replaced || db::field_value(n, "czy_nic").as_log(false)) continue;
+        d.set_order(1);
+        if (d.seek(Value(branch + db::field_text(n, "dokument"))) &&
+            db::field_text(d, "magazyn") == "4")
+            returns.push_back(own);
+    }
+    for (const std::string& own : returns) {
+        const std::string key = branch + own;
+        for (bool f = p.seek(Value(key)); f && !p.eof(); p.skip(1)) {
+            if (db::field_text(p, "przeds") + db::field_text(p, "zaklad") +
+                    db::field_text(p, "odnosnik") !=
+                key)
+                break;
+            if (db::field_text(p, "material") == mat &&
+                static_cast<int>(db::field_num(p, "magazyn")) == mag)
+                add_returned(r, db::field_text(p, "nr_poz"), db::field_num(p, "ilosc"),
+                             db::field_num(p, "il_analit"), db::field_num(p, "cena"));
+        }
+    }
+    return r;
+}
+
 // DAJ_STARA_ILOSC: the quantity of a return line, at most what the primary document's main
-// line of the goods holds (the device carries a return's quantity as a negative number: a line
-// whose quantity grew is no return and is refused, or it would go in as a negative return that
-// moves no stock).
-bool daj_stara_ilosc(const std::string& odn, const std::string& mat, double ile, double& q) {
+// line of the goods holds less what earlier returns gave back (the device carries a return's
+// quantity as a negative number: a line whose quantity grew is no return and is refused, or it
+// would go in as a negative return that moves no stock). A return with nothing left to return
+// is refused: the primary document holds less than it asks.
+bool daj_stara_ilosc(const std::string& odn, const std::string& mat, double ile,
+                     const Returned& before, double& q) {
     q = 0;
     if (ile > 0) {
         line_error(10);
@@ -270,30 +338,36 @@ bool daj_stara_ilosc(const std::string& odn, const std::string& mat, double ile,
         line_error(9);
         return false;
     }
-    q = std::min(db::field_num(p, "ilosc"), -ile);
+    const double left = std::max(0.0, db::field_num(p, "ilosc") - before.quantity);
+    q = std::min(left, -ile);
+    if (-ile > 0 && q <= 0) {
+        line_error(8, -ile);
+        return false;
+    }
     return true;
 }
 
 // SET_OK_ZWROT: the goods are on the primary document in the warehouse, in at least the
-// returned quantity.
-bool set_ok_zwrot(const std::string& mat, int mag, double q, const std::string& odn) {
+// returned quantity beside what earlier returns gave back.
+bool set_ok_zwrot(const std::string& mat, int mag, double q, const std::string& odn,
+                  const Returned& before) {
     const std::optional<PrimaryLine> l = find_primary_line(mat, mag, odn);
     if (!l) {
         line_error(7);
         return false;
     }
-    if (q > l->ilosc) {
-        line_error(8, q - l->ilosc);
+    if (q + before.quantity > l->ilosc) {
+        line_error(8, q + before.quantity - l->ilosc);
         return false;
     }
     return true;
 }
 
 // SET_DOP_ZWROT: the returned quantity given back into the lots the primary document took it
-// from, its last share first, each lot at most what it gave; the lot of the primary main line
-// takes the rest.
+// from, its last share first, each lot at most what it gave less what earlier returns gave it
+// back (they gave in the same order); the lot of the primary main line takes the rest.
 bool set_dop_zwrot(Plan& plan, std::vector<Line>& lines, size_t main, int mag,
-                   const std::string& odn) {
+                   const std::string& odn, Returned before) {
     db::WorkArea& sm = posting_area("stan_mag");
     const std::string mat = lines[main].material;
     const uint32_t card = find_card(sm, mat, mag);
@@ -325,8 +399,12 @@ bool set_dop_zwrot(Plan& plan, std::vector<Line>& lines, size_t main, int mag,
         rest -= share;
     };
     for (auto it = subs.rbegin(); it != subs.rend() && rest > 0; ++it)
-        if (it->nr_poz_gl == pl->nr_poz && it->material == mat && it->magazyn == mag)
-            give_back(*it, it->il_analit);
+        if (it->nr_poz_gl == pl->nr_poz && it->material == mat && it->magazyn == mag) {
+            double& given = before.by_price[grosze(it->cena)];
+            const double taken = std::min(given, it->il_analit);
+            given -= taken;
+            if (it->il_analit - taken > 0) give_back(*it, it->il_analit - taken);
+        }
     if (rest > 0) give_back(*pl, rest);
     return true;
 }
@@ -380,11 +458,12 @@ Totals vat_totals(const std::vector<Line>& lines, bool gross, bool by_rate) {
     }
     std::map<std::string, double> sums;
     for (const Line& l : lines)
-        if (val(l.nr_poz) > 0) sums[l.vat_symbol] += gross ? l.wartosc_p + l.kw_podatku : l.wartosc_p;
+        if (val(l.nr_poz) > 0)
+            sums[l.vat_symbol] += gross ? l.wartosc_p + l.kw_podatku : l.wartosc_p;
     for (const auto& [symbol, sum] : sums) {
-        const double vat =
-            gross ? E(suite::stbr(Value(symbol), memvar::log("sp_stawki")) * sum / 100)
-                  : E(sum * suite::getprocptu(Value(symbol)) / 100);
+        const double vat = gross
+                               ? E(suite::stbr(Value(symbol), memvar::log("sp_stawki")) * sum / 100)
+                               : E(sum * suite::getprocptu(Value(symbol)) / 100);
         t.vat += vat;
         t.net += gross ? sum - vat : sum;
     }
@@ -399,12 +478,19 @@ std::string payment_form(const std::string& letter) {
     return "";
 }
 
-bool is_return(int kind) { return kind == 3 || kind == 4; }
-bool is_issue(int kind) { return kind == 1 || kind == 2 || kind == 5 || kind == 8; }
+bool is_return(int kind) {
+    return kind == 3 || kind == 4;
+}
+bool is_issue(int kind) {
+    return kind == 1 || kind == 2 || kind == 5 || kind == 8;
+}
 
 // The header copy in the journal.
-void header_fields(db::WorkArea& j, const PostingArgs& a, int kind, const Totals& t,
-                   double bonifik) {
+// The header's net is the device's total less the VAT, but for a return with a line cut to what
+// the primary document had left: the device's total is then for quantities that were not
+// written, and the header is the sum of the lines written.
+void header_fields(db::WorkArea& j, const PostingArgs& a, int kind, const Totals& t, double bonifik,
+                   bool cut) {
     db::WorkArea& sn = posting_area("set_nagl");
     db::WorkArea& dok = posting_area("dokument");
     const auto put = [&](const char* f, const Value& v) { db::put_field(j, f, v); };
@@ -455,7 +541,9 @@ void header_fields(db::WorkArea& j, const PostingArgs& a, int kind, const Totals
     }
     put("bonifik_n", Value(sign * bonifik));
     put("kw_podatku", Value(sign * t.vat));
-    put("wartosc", Value(kind == 8 ? t.net : db::field_num(sn, "suma") - sign * t.vat));
+    put("wartosc", Value(kind == 8 ? t.net
+                         : cut     ? sign * t.net
+                                   : db::field_num(sn, "suma") - sign * t.vat));
 }
 
 void line_fields(db::WorkArea& j, const Line& l, const PostingArgs& a, const Value& datas) {
@@ -518,7 +606,8 @@ void give_back_replaced(Plan& plan, const std::string& odn, int kind) {
     {
         db::KeepArea keep(&n, db::KeepArea::kOrderRecord);
         n.set_order(3);
-        if (!n.seek(Value(suite::branch_key() + odn)) || db::field_value(n, "czy_nic").as_log(false))
+        if (!n.seek(Value(suite::branch_key() + odn)) ||
+            db::field_value(n, "czy_nic").as_log(false))
             return;
     }
     const double sign = is_return(kind) ? -1 : 1;
@@ -530,7 +619,8 @@ void give_back_replaced(Plan& plan, const std::string& odn, int kind) {
         const std::string key = suite::branch_key() + odn;
         for (bool f = p.seek(Value(key)); f && !p.eof(); p.skip(1)) {
             if (db::field_text(p, "przeds") + db::field_text(p, "zaklad") +
-                    db::field_text(p, "odnosnik") != key)
+                    db::field_text(p, "odnosnik") !=
+                key)
                 break;
             if (db::field_num(p, "il_analit") != 0) moved.push_back(primary_line(p));
         }
@@ -573,6 +663,7 @@ bool pos_do_np(const PostingArgs& a, int& nBlad, PendingPosting& pending) {
     Plan plan;
     int counter = 0;
     double bonifik = 0;
+    bool cut = false;  // a return line cut to what the primary document has left
     {
         db::KeepArea keep_sm(&sm, db::KeepArea::kOrderRecord);
         sm.set_order(4);
@@ -594,11 +685,16 @@ bool pos_do_np(const PostingArgs& a, int& nBlad, PendingPosting& pending) {
                 nBlad = 10;
                 return false;
             }
-            if (is_return(kind) &&
-                (!daj_stara_ilosc(a.cOdnPierw, mat, q, q) ||
-                 !set_ok_zwrot(mat, a.nMag, q, a.cOdnPierw))) {
-                nBlad = 10;
-                return false;
+            Returned before;
+            if (is_return(kind)) {
+                before = returned_before(mat, a.nMag, a.cOdnPierw, a.replaced, lines);
+                const double asked = -q;
+                if (!daj_stara_ilosc(a.cOdnPierw, mat, q, before, q) ||
+                    !set_ok_zwrot(mat, a.nMag, q, a.cOdnPierw, before)) {
+                    nBlad = 10;
+                    return false;
+                }
+                if (q != asked) cut = true;
             }
             Line l;
             l.material = mat;
@@ -616,7 +712,7 @@ bool pos_do_np(const PostingArgs& a, int& nBlad, PendingPosting& pending) {
                 nBlad = 10;
                 return false;
             }
-            if (is_return(kind) && !set_dop_zwrot(plan, lines, main, a.nMag, a.cOdnPierw)) {
+            if (is_return(kind) && !set_dop_zwrot(plan, lines, main, a.nMag, a.cOdnPierw, before)) {
                 nBlad = 10;
                 return false;
             }
@@ -646,7 +742,7 @@ bool pos_do_np(const PostingArgs& a, int& nBlad, PendingPosting& pending) {
         nBlad = 8;
         return false;
     }
-    header_fields(posting_area("TRANNAGL"), a, kind, totals, bonifik);
+    header_fields(posting_area("TRANNAGL"), a, kind, totals, bonifik, cut);
     for (const Line& l : lines) {
         db::AreaGuard g(posting_area("pozycje").number());
         if (!stock::rek2tran("POZYCJE", stock::kOpAppend)) {

@@ -21,9 +21,9 @@ TEST_F(PostingTest, ARunPostsInvoicesAReturnAndAnOrderWithTheirStock) {
     const uint32_t fa12 = device_document("Fa ", "0012", 1, 61.50, {{"T1", 10, 5.00}});
     const uint32_t fa13 = device_document("Fa ", "0013", 1, 11.06, {{"T2", 1, 9.99, 10}});
     const uint32_t bad = device_document("Xx ", "0001", 6, 1, {{"T2", 1, 1}});
-    const uint32_t fk = device_document("Fk ", "0001", 3, -30.75, {{"T1", -5, 5.00}},
-                                        {{"pierw_nr", Value("0012")},
-                                         {"pierw_data", Value(platform::make_date(2024, 3, 15))}});
+    const uint32_t fk = device_document(
+        "Fk ", "0001", 3, -30.75, {{"T1", -5, 5.00}},
+        {{"pierw_nr", Value("0012")}, {"pierw_data", Value(platform::make_date(2024, 3, 15))}});
     const uint32_t zm = device_document("Zm ", "0003", 10, 21.60, {{"T3", 2, 10.00}});
     ASSERT_TRUE(post());
 
@@ -57,12 +57,11 @@ TEST_F(PostingTest, ARunPostsInvoicesAReturnAndAnOrderWithTheirStock) {
     // without a share.
     EXPECT_EQ(rows("pozycje", {"material", "nr_poz", "nr_poz_gl", "ilosc", "il_analit", "cena",
                                "cena_pobon", "wartosc_p", "kw_podatku"}),
-              (std::vector<std::string>{
-                  "T1|    1|    1|10.00|4.00|2.00|5.00|50.00|11.50",
-                  "T1|    0|    1|0.00|6.00|3.00|5.00|50.00|0.00",
-                  "T2|    1|    1|1.00|1.00|4.00|8.99|8.99|2.07",
-                  "T1|    1|    1|5.00|5.00|3.00|5.00|25.00|5.75",
-                  "T3|    1|    1|2.00|0.00|0.00|10.00|20.00|1.60"}));
+              (std::vector<std::string>{"T1|    1|    1|10.00|4.00|2.00|5.00|50.00|11.50",
+                                        "T1|    0|    1|0.00|6.00|3.00|5.00|50.00|0.00",
+                                        "T2|    1|    1|1.00|1.00|4.00|8.99|8.99|2.07",
+                                        "T1|    1|    1|5.00|5.00|3.00|5.00|25.00|5.75",
+                                        "T3|    1|    1|2.00|0.00|0.00|10.00|20.00|1.60"}));
 
     // The stock: T1 issued 10 (the last lot below zero) and 5 returned into the lot at 3.00;
     // T2 issued 1; the order moved nothing.
@@ -94,9 +93,12 @@ TEST_F(PostingTest, ARunPostsInvoicesAReturnAndAnOrderWithTheirStock) {
 // Returns give their stock back into the lots the primary document took it from, its last share
 // first, each lot at most what it gave, and the lot of the primary main line the rest: an
 // invoice of 10 issued as 4 from A (1.00, the main line), 3 from B (2.00) and 3 from C (3.00).
-// A return of 5 gives C 3 and B 2 and carries those shares; a return of 12 is cut to the 10 the
-// invoice holds (earlier returns not counted) and gives C 3, B 3 and A 4. A return's discount
-// sum and VAT are the header's with their signs turned, its net the device's total less its VAT.
+// A return of 5 gives C 3 and B 2 and carries those shares. A second return asking 12 is cut to
+// the 5 the invoice has left after the first: C gave back all it took, B has 1 left and A takes
+// the other 4, so each lot holds again what it held before the sale. A return's discount sum and
+// VAT are the header's with their signs turned, its net the device's total less its VAT; the cut
+// return's header is its line, 5 x 4.00 = 20.00 net and 4.60 VAT, not the device's total of
+// 12 x 4.00 x 1.23 = 59.04.
 TEST_F(PostingTest, AReturnGoesBackIntoTheLotsItsPrimaryTookFrom) {
     const uint32_t t5 = card("T5", 2, 0, 10, {{"vat_symbol", Value("S")}});
     const uint32_t a = analytic("T5", 2, 1.00, 4), b = analytic("T5", 2, 2.00, 3),
@@ -107,29 +109,57 @@ TEST_F(PostingTest, AReturnGoesBackIntoTheLotsItsPrimaryTookFrom) {
     const Value day(platform::make_date(2024, 3, 15));
     const uint32_t fk1 = device_document("Fk ", "0001", 3, -22.14, {{"T5", -5, 4.00, 10}},
                                          {{"pierw_nr", Value("0012")}, {"pierw_data", day}});
-    const uint32_t fk2 = device_document("Fk ", "0002", 3, -49.20, {{"T5", -12, 4.00}},
+    const uint32_t fk2 = device_document("Fk ", "0002", 3, -59.04, {{"T5", -12, 4.00}},
                                          {{"pierw_nr", Value("0012")}, {"pierw_data", day}});
     ASSERT_TRUE(post());
     EXPECT_EQ(device_num("set_nagl", fk1, "status"), 3);
     EXPECT_EQ(device_num("set_nagl", fk2, "status"), 3);
     EXPECT_EQ(num(a, "ilosc"), 4);
-    EXPECT_EQ(num(b, "ilosc"), 5);
-    EXPECT_EQ(num(c, "ilosc"), 6);
-    EXPECT_EQ(num(t5, "ilosc"), 15);
+    EXPECT_EQ(num(b, "ilosc"), 3);
+    EXPECT_EQ(num(c, "ilosc"), 3);
+    EXPECT_EQ(num(t5, "ilosc"), 10);
     EXPECT_EQ(rows("pozycje", {"nr_poz", "nr_poz_gl", "ilosc", "il_analit", "cena", "cena_pobon",
                                "wartosc_p", "kw_podatku", "bonifik_p"}),
-              (std::vector<std::string>{
-                  "    1|    1|10.00|4.00|1.00|4.00|40.00|9.20|0.00",
-                  "    0|    1|0.00|3.00|2.00|4.00|40.00|0.00|0.00",
-                  "    0|    1|0.00|3.00|3.00|4.00|40.00|0.00|0.00",
-                  "    1|    1|5.00|3.00|3.00|3.60|18.00|4.14|2.00",
-                  "    0|    1|0.00|2.00|2.00|3.60|18.00|0.00|0.00",
-                  "    1|    1|10.00|3.00|3.00|4.00|40.00|9.20|0.00",
-                  "    0|    1|0.00|3.00|2.00|4.00|40.00|0.00|0.00",
-                  "    0|    1|0.00|4.00|1.00|4.00|40.00|0.00|0.00"}));
-    EXPECT_EQ(rows("naglowek", {"nr_dowodu", "wartosc", "kw_podatku", "bonifik_n"}),
-              (std::vector<std::string>{"12/W1/2024|40.00|9.20|0.00", "1/W1/2024|-18.00|-4.14|-2.00",
-                                        "2/W1/2024|-40.00|-9.20|0.00"}));
+              (std::vector<std::string>{"    1|    1|10.00|4.00|1.00|4.00|40.00|9.20|0.00",
+                                        "    0|    1|0.00|3.00|2.00|4.00|40.00|0.00|0.00",
+                                        "    0|    1|0.00|3.00|3.00|4.00|40.00|0.00|0.00",
+                                        "    1|    1|5.00|3.00|3.00|3.60|18.00|4.14|2.00",
+                                        "    0|    1|0.00|2.00|2.00|3.60|18.00|0.00|0.00",
+                                        "    1|    1|5.00|1.00|2.00|4.00|20.00|4.60|0.00",
+                                        "    0|    1|0.00|4.00|1.00|4.00|20.00|0.00|0.00"}));
+    EXPECT_EQ(
+        rows("naglowek", {"nr_dowodu", "wartosc", "kw_podatku", "bonifik_n"}),
+        (std::vector<std::string>{"12/W1/2024|40.00|9.20|0.00", "1/W1/2024|-18.00|-4.14|-2.00",
+                                  "2/W1/2024|-20.00|-4.60|0.00"}));
+}
+
+// A return asking more than the invoice sold is cut to the invoice's quantity, and its header is
+// the line written: 12 asked against 10 sold at 4.00 writes 10, its header -40.00 net and -9.20
+// VAT where the device's total for 12 is -59.04. A later return finds nothing left to return:
+// it is refused with the shortage of all it asks (3), writes nothing and gives no stock back.
+TEST_F(PostingTest, AReturnPastWhatIsLeftOfTheSaleIsCutAndThenRefused) {
+    const uint32_t t5 = card("T5", 2, 0, 10, {{"vat_symbol", Value("S")}});
+    analytic("T5", 2, 1.00, 10);
+    device_document("Fa ", "0012", 1, 49.20, {{"T5", 10, 4.00}});
+    ASSERT_TRUE(post());
+    const Value day(platform::make_date(2024, 3, 15));
+    const uint32_t fk1 = device_document("Fk ", "0001", 3, -59.04, {{"T5", -12, 4.00}},
+                                         {{"pierw_nr", Value("0012")}, {"pierw_data", day}});
+    ASSERT_TRUE(post());
+    EXPECT_EQ(device_num("set_nagl", fk1, "status"), 3);
+    EXPECT_EQ(num(t5, "ilosc"), 10);
+    const uint32_t fk2 = device_document("Fk ", "0002", 3, -14.76, {{"T5", -3, 4.00}},
+                                         {{"pierw_nr", Value("0012")}, {"pierw_data", day}});
+    ASSERT_TRUE(post());
+    EXPECT_EQ(device_num("set_nagl", fk2, "status"), 2);
+    EXPECT_EQ(device_num("set_nagl", fk2, "blad"), 10);
+    db::WorkArea& sp = area("set_poz");
+    sp.go_bottom();
+    EXPECT_EQ(db::field_num(sp, "blad"), 8);
+    EXPECT_EQ(db::field_num(sp, "brak"), 3);
+    EXPECT_EQ(num(t5, "ilosc"), 10);
+    EXPECT_EQ(rows("naglowek", {"nr_dowodu", "wartosc", "kw_podatku"}),
+              (std::vector<std::string>{"12/W1/2024|40.00|9.20", "1/W1/2024|-40.00|-9.20"}));
 }
 
 // A return line whose quantity grew on the device (a positive quantity) is no return: the return
@@ -139,9 +169,9 @@ TEST_F(PostingTest, AReturnLineWithAPositiveQuantityIsRefused) {
     ASSERT_TRUE(post());
     const double before = num(t1, "ilosc");
     const size_t lines = rows("pozycje", {"material"}).size();
-    const uint32_t fk = device_document("Fk ", "0001", 3, 30.75, {{"T1", 5, 5.00}},
-                                        {{"pierw_nr", Value("0012")},
-                                         {"pierw_data", Value(platform::make_date(2024, 3, 15))}});
+    const uint32_t fk = device_document(
+        "Fk ", "0001", 3, 30.75, {{"T1", 5, 5.00}},
+        {{"pierw_nr", Value("0012")}, {"pierw_data", Value(platform::make_date(2024, 3, 15))}});
     ASSERT_TRUE(post());
     EXPECT_EQ(device_num("set_nagl", fk, "status"), 2);
     EXPECT_EQ(device_num("set_nagl", fk, "blad"), 10);
@@ -188,9 +218,9 @@ TEST_F(PostingTest, TheHeaderVatFollowsTheKindsVatStructure) {
         ASSERT_TRUE(post());
         EXPECT_EQ(device_num("set_nagl", r, "status"), 3) << c.dokument;
     }
-    EXPECT_EQ(rows("naglowek", {"dokument", "kw_podatku", "wartosc"}),
-              (std::vector<std::string>{"Fa|0.23|1.00", "Wz|0.23|1.00", "Ru|0.24|0.99",
-                                        "Zm|0.24|0.99"}));
+    EXPECT_EQ(
+        rows("naglowek", {"dokument", "kw_podatku", "wartosc"}),
+        (std::vector<std::string>{"Fa|0.23|1.00", "Wz|0.23|1.00", "Ru|0.24|0.99", "Zm|0.24|0.99"}));
     for (const std::string& l : rows("pozycje", {"nr_poz_gl", "wartosc_p", "kw_podatku"}))
         EXPECT_EQ(l.substr(5), "|0.33|0.08") << l;
 }
@@ -255,8 +285,8 @@ TEST_F(PostingTest, TheKindsOwnNumberNeverGoesDown) {
 // Documents read from the device's files (an invoice and its return) go the whole road: read,
 // posted, their stock taken and given back.
 TEST_F(PostingTest, DocumentsReadFromTheDeviceFilesArePosted) {
-    add("kontrahe", {{"przeds", Value("0001")}, {"kontrahent", Value("     7")},
-                     {"skrot", Value("NOWAK")}});
+    add("kontrahe",
+        {{"przeds", Value("0001")}, {"kontrahent", Value("     7")}, {"skrot", Value("NOWAK")}});
     const auto header = [](const std::string& number, const std::string& total,
                            const std::string& primary = "", const std::string& primary_date = "") {
         return quoted({"7", "240312", "2402", number, "240326", "P", "x", total, "", "", "", "",
@@ -275,8 +305,8 @@ TEST_F(PostingTest, DocumentsReadFromTheDeviceFilesArePosted) {
     ASSERT_TRUE(post());
     EXPECT_EQ(rows("set_nagl", {"dokument", "status", "blad"}),
               (std::vector<std::string>{"Fa|3.00|0.00", "Fk|3.00|0.00"}));
-    EXPECT_EQ(rows("naglowek", {"nr_dowodu", "data_dok", "kontrahent", "forma_plat", "wartosc",
-                                "kw_podatku"}),
+    EXPECT_EQ(rows("naglowek",
+                   {"nr_dowodu", "data_dok", "kontrahent", "forma_plat", "wartosc", "kw_podatku"}),
               (std::vector<std::string>{"12/W1/2024|20240312|     7|przelew|50.00|11.50",
                                         "1/W1/2024|20240312|     7|przelew|-25.00|-5.75"}));
     EXPECT_EQ(num(t1, "ilosc"), 5);
@@ -334,9 +364,9 @@ TEST_F(PostingTest, AReturnsPrimaryIsItsNumberNotOneBeginningWithIt) {
     change_device({{"wersja", Value("W1")}});
     ASSERT_TRUE(vs::zapisz_szabl(kDeviceKinds, "W1", Value("nru")));
     const zel_test::TablesState before = shared_state();
-    const uint32_t fk = device_document("Fk ", "0001", 3, -30.75, {{"T1", -5, 5.00}},
-                                        {{"pierw_nr", Value("0012")},
-                                         {"pierw_data", Value(platform::make_date(2024, 3, 15))}});
+    const uint32_t fk = device_document(
+        "Fk ", "0001", 3, -30.75, {{"T1", -5, 5.00}},
+        {{"pierw_nr", Value("0012")}, {"pierw_data", Value(platform::make_date(2024, 3, 15))}});
     ASSERT_TRUE(post());
     EXPECT_EQ(device_num("set_nagl", fk, "status"), 2);
     EXPECT_EQ(device_num("set_nagl", fk, "blad"), 6);
@@ -408,9 +438,9 @@ TEST_F(PostingTest, AReturnReplacedGivesItsStockBackOnce) {
     const uint32_t a = analytic("T5", 2, 1.00, 4), b = analytic("T5", 2, 2.00, 3),
                    c = analytic("T5", 2, 3.00, 3);
     device_document("Fa ", "0012", 1, 49.20, {{"T5", 10, 4.00}});
-    const uint32_t fk = device_document("Fk ", "0001", 3, -24.60, {{"T5", -5, 4.00}},
-                                        {{"pierw_nr", Value("0012")},
-                                         {"pierw_data", Value(platform::make_date(2024, 3, 15))}});
+    const uint32_t fk = device_document(
+        "Fk ", "0001", 3, -24.60, {{"T5", -5, 4.00}},
+        {{"pierw_nr", Value("0012")}, {"pierw_data", Value(platform::make_date(2024, 3, 15))}});
     ASSERT_TRUE(post());
     db::WorkArea& s = area("set_nagl");
     s.go_to(fk);
@@ -435,9 +465,9 @@ TEST_F(PostingTest, AReplacedPrimarysReturnPointsAtItsReplacement) {
     card("T5", 2, 0, 10, {{"vat_symbol", Value("S")}});
     analytic("T5", 2, 1.00, 10);
     const uint32_t fa = device_document("Fa ", "0012", 1, 49.20, {{"T5", 10, 4.00}});
-    device_document("Fk ", "0001", 3, -24.60, {{"T5", -5, 4.00}},
-                    {{"pierw_nr", Value("0012")},
-                     {"pierw_data", Value(platform::make_date(2024, 3, 15))}});
+    device_document(
+        "Fk ", "0001", 3, -24.60, {{"T5", -5, 4.00}},
+        {{"pierw_nr", Value("0012")}, {"pierw_data", Value(platform::make_date(2024, 3, 15))}});
     ASSERT_TRUE(post());
     ASSERT_EQ(rows("naglowek", {"dokument", "odnosnik", "nr_obcego"}),
               (std::vector<std::string>{"Fa|     1|", "Fk|     2|              1"}));
@@ -600,7 +630,8 @@ TEST_F(PostingTest, ASaveWhoseChecksFailStillOffersTheTemplates) {
 TEST(PostingTexts, CodesOutsideTheTablesAreBlankAndTextsKeepTheirWidths) {
     EXPECT_EQ(vs::set_op_bledu(0), std::string(40, ' '));
     EXPECT_EQ(vs::set_op_bledu(14), std::string(40, ' '));
-    EXPECT_EQ(vs::set_op_bledu(3), platform::padr(_p("Brak blokady rekordu w bazie dokumento`w."), 40));
+    EXPECT_EQ(vs::set_op_bledu(3),
+              platform::padr(_p("Brak blokady rekordu w bazie dokumento`w."), 40));
     EXPECT_EQ(vs::blad_poz(11), std::string(35, ' '));
     EXPECT_EQ(vs::blad_poz(8).size(), 35u);
     EXPECT_EQ(platform::rtrim(vs::blad_poz(7)), platform::rtrim(vs::blad_poz(9)) + ".");
