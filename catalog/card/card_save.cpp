@@ -180,10 +180,11 @@ SaveOutcome save_card(CardForm& f) {
     }
     // A purchase price edited without price history: the rows that name the card (and the
     // other cards of the code, when asked) by its price follow it, so their tables are locked
-    // and the change recorded before the card is written.
+    // and the change recorded before the card is written. A first price set on a card at 0.00
+    // (a service) takes its rows along too: left at 0.00 they would name no card; only the
+    // question and the log line belong to a price that was set before.
     const double new_price = e_round(memvar::num("get_cena"), 2);
-    const bool price_edit = !stock::price_history() && f.edycja_mat && stored_price != 0 &&
-                            stored_price != new_price;
+    const bool price_edit = !stock::price_history() && f.edycja_mat && stored_price != new_price;
     PriceEditGuard reprice;
     if (price_edit) {
         w.go_to(f.rekord_);
@@ -232,8 +233,9 @@ SaveOutcome save_card(CardForm& f) {
     // 15: the purchase price of an edited card without price history, logged, and carried to
     // the rows naming the card (and to the other cards of the code when asked).
     if (price_edit) {
-        fs::raport(6001, "\"" + padr(memvar::text("get_mater"), 13) + "\" cena" +
-                             alltrim(str(new_price, 13, 2)));
+        if (stored_price != 0)
+            fs::raport(6001, "\"" + padr(memvar::text("get_mater"), 13) + "\" cena" +
+                                 alltrim(str(new_price, 13, 2)));
         reprice.complete();
         db::areas().select_area(w.number());
         w.set_order(f.zn1);

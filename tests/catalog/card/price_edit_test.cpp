@@ -125,8 +125,9 @@ class PriceEdit : public CardTest {
         walk("zamow", [&](db::WorkArea& w) { return names(w, "material", "magazyn", "cena"); });
         walk("knt_opak",
              [&](db::WorkArea& w) { return names(w, "opakowanie", "magazyn", "cena"); });
-        walk("matkonta",
-             [&](db::WorkArea& w) { return text_of(w, "klucz").substr(0, 29) == account_key(mag, cena); });
+        walk("matkonta", [&](db::WorkArea& w) {
+            return text_of(w, "klucz").substr(0, 29) == account_key(mag, cena);
+        });
         return n;
     }
     // The edit: name, VAT, gross flag, PKWiU, quantity, then the purchase price 12; the answer to
@@ -179,6 +180,34 @@ TEST_F(PriceEdit, OnlyTheEditedCardsRowsFollowIt) {
     edit_and_check(false, kRows, 0);
 }
 
+// A service at 0.00 given its first purchase price of 12.00: its rows at 0.00 (warehouse 1) name
+// it at 12.00 afterwards, as they would after any other price. No question is asked and nothing
+// is logged, both being for a price set before: the other warehouse's service at 0.00 keeps its
+// price and its rows.
+TEST_F(PriceEdit, AServicesFirstPurchasePriceTakesItsRowsAlong) {
+    edited = card("MAKA", 1, 0, 0,
+                  {{"grupa", Value("u")},
+                   {"jm", Value("szt")},
+                   {"vat_symbol", Value("S")},
+                   {"czy_brut", Value(false)}});
+    card("MAKA", 2, 0, 0, {{"grupa", Value("u")}});
+    card("INNY", 1, 10, 0, {{"grupa", Value("t")}});
+    rows_of(1, 0);
+    rows_of(2, 0);
+    stan().go_to(edited);
+    for (int i = 0; i < 5; ++i) keys().key(term::K_ENTER);
+    keys().type("12").key(term::K_ENTER).type("T").key(term::K_CTRL_W);
+    EXPECT_TRUE(edit());
+    EXPECT_EQ(num(edited, "cena"), 12);
+    EXPECT_EQ(rows_at(1, 0), 0u);
+    EXPECT_EQ(rows_at(1, 12), kRows);
+    EXPECT_EQ(rows_at(2, 0), kRows);
+    EXPECT_EQ(rows_at(2, 12), 0u);
+    EXPECT_TRUE(log_lines(6001).empty());
+    EXPECT_FALSE(any_record_file());
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 // A price-list entry locked by another station: the save is refused before anything is
 // written, the card and every row keep the old price; the form is left with Esc.
 TEST_F(PriceEdit, ATableLockedElsewhereRefusesTheSaveAndChangesNothing) {
@@ -197,7 +226,8 @@ TEST_F(PriceEdit, ATableLockedElsewhereRefusesTheSaveAndChangesNothing) {
     EXPECT_EQ(rows_at(1, 12), 0u);
     EXPECT_FALSE(any_record_file());
     for (const char* t : {"stan_mag", "cen_tow", "zamien", "opakow", "knt_opak", "matkonta"})
-        EXPECT_FALSE(area(t).table().file_locked()) << t;    EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_FALSE(area(t).table().file_locked()) << t;
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 // The save killed before each change it makes to a file (its record of the change included):
