@@ -143,9 +143,9 @@ bool footer_fits(const Value& netto, const Value& vat, std::string& opisbledu) {
     return true;
 }
 
-// The footer's texts (the payment form, the authorised person, the remarks or, when the
-// setting takes it for them, the source document's description) within the header's fields:
-// one past its field is refused by name, never cut.
+// The footer's texts (the payment form, the authorised person, the remarks) within the header's
+// fields: one past its field is refused by name, never cut. The source document's description
+// the setting takes for the remarks is the import's own text, kept cut to them.
 bool footer_texts_fit(const ValueBlock& footer, std::string& opisbledu) {
     static const std::pair<size_t, const char*> kTexts[] = {{0, "forma_plat"}, {4, "osoba"}};
     for (const auto& [at, field] : kTexts) {
@@ -154,13 +154,8 @@ bool footer_texts_fit(const ValueBlock& footer, std::string& opisbledu) {
                         v.is_char() ? Value(text_of(v)) : Value(), opisbledu))
             return false;
     }
-    const bool infod = mv::log("vxml_infod");
-    const Value uwagi(text_of(infod ? mv::value("cDokPierw") : footer[5].value));
-    if (value_fits("naglowek", "uwagi", "Uwagi", uwagi, opisbledu)) return true;
-    if (infod)
-        opisbledu =
-            "Opis dokumentu zrodlowego dluzszy" + opisbledu.substr(opisbledu.find(" niz pole"));
-    return false;
+    if (mv::log("vxml_infod")) return true;
+    return value_fits("naglowek", "uwagi", "Uwagi", Value(text_of(footer[5].value)), opisbledu);
 }
 
 // The footer's totals against the document's lines: either their plain sums or the totals the
@@ -337,8 +332,8 @@ bool post_document(int faktura, std::string_view fikonw, std::string& opisbledu,
                 set("global_podat", Value(num_of(footer[2].value)));
                 set("_waluta", Value(text_of(footer[3].value)));
                 set("_osoba", Value(text_of(footer[4].value)));
-                set("_uwagi", mv::log("vxml_infod") ? mv::value("cDokPierw")
-                                                    : Value(text_of(footer[5].value)));
+                set("_uwagi",
+                    mv::log("vxml_infod") ? source_remarks() : Value(text_of(footer[5].value)));
             }
         }
         if (i_co && okdok) {

@@ -9,10 +9,12 @@
 #include "exchange/vxml/import_warehouse_state.h"
 #include "exchange/vxml/tree_helpers.h"
 #include "platform/core/dates.h"
+#include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/dbf_format.h"
 #include "platform/db/field_fit.h"
+#include "platform/db/fields.h"
 #include "platform/db/workarea.h"
 #include "platform/toolkit/xml_tree.h"
 
@@ -193,6 +195,13 @@ bool value_fits(std::string_view alias, std::string_view field, std::string_view
         return false;
     }
     return true;
+}
+
+Value source_remarks() {
+    const std::string text = platform::alltrim(text_of(platform::memvar::value("cDokPierw")));
+    const int width = platform::db::field_width(import_detail::area("naglowek"), "uwagi");
+    return Value(width > 0 ? text.substr(0, std::min(text.size(), static_cast<size_t>(width)))
+                           : text);
 }
 
 double num_of(const Value& v) {

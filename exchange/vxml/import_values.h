@@ -60,6 +60,10 @@ bool fits_field(std::string_view alias, std::string_view field, double x);
 // fit, opisbledu names the element and the field (a value is refused, never cut).
 bool value_fits(std::string_view alias, std::string_view field, std::string_view element,
                 const platform::Value& v, std::string& opisbledu);
+// The source document's identification (kind, number and date, `cDokPierw`) as the remarks of
+// the header take it when the setting puts it there (`vxml_infod`): the import makes this text
+// itself and the number alone may be longer than the remarks, so it is kept cut to their width.
+platform::Value source_remarks();
 platform::Date date_of(const platform::Value& v);
 std::string text_of(const platform::Value& v);
 bool log_of(const platform::Value& v);

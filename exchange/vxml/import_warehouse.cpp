@@ -252,21 +252,17 @@ bool post_document(std::string_view operacja_, const Value& codndok2, const Valu
         opisbledu = fimp_opis(false, opisbledu);
         return abandon(true);
     }
-    // A footer text the header cannot hold whole refuses the document by name, never cut; so
-    // does the source document's description when the setting takes it for the remarks.
+    // A footer text the header cannot hold whole refuses the document by name, never cut. The
+    // source document's description the setting takes for the remarks is the import's own text,
+    // kept cut to them.
     const bool infod = mv::log("vxml_infod");
-    const Value uwagi = Value(text_of(infod ? mv::value("cDokPierw") : footer[3].value));
-    bool footer_fits =
+    const Value uwagi = infod ? source_remarks() : Value(text_of(footer[3].value));
+    const bool footer_fits =
         value_fits("naglowek", "forma_plat", "FormaPlatnosci", Value(text_of(footer[0].value)),
                    opisbledu) &&
         (op != "4" || value_fits("naglowek", "osoba", "OsobaUprawniona",
-                                 Value(text_of(footer[2].value)), opisbledu));
-    if (footer_fits && !value_fits("naglowek", "uwagi", "Uwagi", uwagi, opisbledu)) {
-        footer_fits = false;
-        if (infod)
-            opisbledu =
-                "Opis dokumentu zrodlowego dluzszy" + opisbledu.substr(opisbledu.find(" niz pole"));
-    }
+                                 Value(text_of(footer[2].value)), opisbledu)) &&
+        (infod || value_fits("naglowek", "uwagi", "Uwagi", uwagi, opisbledu));
     if (!footer_fits) {
         opisbledu = fimp_opis(false, opisbledu);
         return abandon(true);
@@ -285,17 +281,17 @@ bool post_document(std::string_view operacja_, const Value& codndok2, const Valu
         double wartosc = 0;
         for (tym.go_top(); !tym.eof(); tym.skip())
             if (!platform::alltrim(db::field_text(tym, "material")).empty())
-                wartosc += platform::e_round(
-                    db::field_num(tym, "cena") * db::field_num(tym, "ilosc"), 2);
+                wartosc +=
+                    platform::e_round(db::field_num(tym, "cena") * db::field_num(tym, "ilosc"), 2);
         const double vat = mv::log("p_vat") ? N("_kw_podatku") + N("dodaj_p") : 0.0;
-        const char* over = !fits_field("naglowek", "wartosc", wartosc) ? "wartosc"
+        const char* over = !fits_field("naglowek", "wartosc", wartosc)  ? "wartosc"
                            : !fits_field("naglowek", "kw_podatku", vat) ? "kw_podatku"
-                                                                         : nullptr;
+                                                                        : nullptr;
         if (over) {
             const double x = over[0] == 'w' ? wartosc : vat;
-            opisbledu = fimp_opis(false, std::string("Wartosc dokumentu nie miesci sie w polu ") +
-                                             over + ": " +
-                                             platform::alltrim(platform::str(x, 20, 2)));
+            opisbledu =
+                fimp_opis(false, std::string("Wartosc dokumentu nie miesci sie w polu ") + over +
+                                     ": " + platform::alltrim(platform::str(x, 20, 2)));
             return abandon(true);
         }
     }

@@ -315,13 +315,12 @@ TEST_F(ImportSales, ALinesValueAndVatMustBeWhatItsQuantityPriceAndRateGive) {
                       const char* vat, int number = 12) {
         std::string lines;
         for (const Line& l : ls) {
-            std::string x = x_node("Towar", x_field("Skrot", l.goods)) +
-                            rate(l.procent, l.rodzaj) + x_field("Ilosc", l.ilosc) +
-                            x_field("CenaSprzedazy", l.cena);
+            std::string x = x_node("Towar", x_field("Skrot", l.goods)) + rate(l.procent, l.rodzaj) +
+                            x_field("Ilosc", l.ilosc) + x_field("CenaSprzedazy", l.cena);
             if (*l.bon) x += x_block("BonifikataProc", l.bon);
             if (*l.pobon) x += x_block("CenaPoBonifikacie", l.pobon);
-            lines += x_node("Pozycja", x + x_field("WartoscNETTO", l.netto) +
-                                           x_field("WartoscVAT", l.vat));
+            lines += x_node("Pozycja",
+                            x + x_field("WartoscNETTO", l.netto) + x_field("WartoscVAT", l.vat));
         }
         std::string file = invoice({{"A", "1", "1.00", "1.00", "0.23"}}, netto, vat);
         const size_t from = file.find("<Tabela-pozycje>") + 16;
@@ -345,29 +344,50 @@ TEST_F(ImportSales, ALinesValueAndVatMustBeWhatItsQuantityPriceAndRateGive) {
     };
     const Line sound{"A", "3", "10.00", "", "", "30.00", "6.90"};
     const Case refused[] = {
-        {"value 5000.00 for 1 x 10.00", "1", {{"A", "1", "10.00", "", "", "5000.00", "1150.00"}},
-         "5000.00", "1150.00",
+        {"value 5000.00 for 1 x 10.00",
+         "1",
+         {{"A", "1", "10.00", "", "", "5000.00", "1150.00"}},
+         "5000.00",
+         "1150.00",
          "Wartosc pozycji niezgodna z iloscia i cena towaru A (1 x 10.00 = 10.00, WartoscNETTO "
          "5000.00)"},
-        {"VAT beside its rate", "1", {{"A", "1", "10.00", "", "", "10.00", "5.00"}}, "10.00",
+        {"VAT beside its rate",
+         "1",
+         {{"A", "1", "10.00", "", "", "10.00", "5.00"}},
+         "10.00",
          "5.00",
          "Kwota VAT pozycji niezgodna ze stawka towaru A (23% od 10.00 = 2.30, WartoscVAT 5.00)"},
-        {"two groszy of VAT over", "1", {{"A", "1", "10.00", "", "", "10.00", "2.32"}}, "10.00",
+        {"two groszy of VAT over",
+         "1",
+         {{"A", "1", "10.00", "", "", "10.00", "2.32"}},
+         "10.00",
          "2.32",
          "Kwota VAT pozycji niezgodna ze stawka towaru A (23% od 10.00 = 2.30, WartoscVAT 2.32)"},
-        {"second line below its price", "1", {sound, {"B", "2", "20.00", "", "", "30.00", "6.90"}},
-         "60.00", "13.80",
+        {"second line below its price",
+         "1",
+         {sound, {"B", "2", "20.00", "", "", "30.00", "6.90"}},
+         "60.00",
+         "13.80",
          "Wartosc pozycji niezgodna z iloscia i cena towaru B (2 x 20.00 = 40.00, WartoscNETTO "
          "30.00)"},
-        {"gross document, gross beside its price", "2",
-         {{"A", "1", "12.30", "", "", "10.00", "1.00"}}, "10.00", "1.00",
+        {"gross document, gross beside its price",
+         "2",
+         {{"A", "1", "12.30", "", "", "10.00", "1.00"}},
+         "10.00",
+         "1.00",
          "Wartosc pozycji niezgodna z iloscia i cena towaru A (1 x 12.30 = 12.30, WartoscNETTO + "
          "WartoscVAT 11.00)"},
-        {"exempt rate with VAT", "1", {{"A", "1", "10.00", "", "", "10.00", "1.00", 0, 2}},
-         "10.00", "1.00",
+        {"exempt rate with VAT",
+         "1",
+         {{"A", "1", "10.00", "", "", "10.00", "1.00", 0, 2}},
+         "10.00",
+         "1.00",
          "Kwota VAT pozycji niezgodna ze stawka towaru A (0% od 10.00 = 0.00, WartoscVAT 1.00)"},
-        {"value at the price before the discount", "1",
-         {{"A", "2", "10.00", "15", "8.50", "20.00", "4.60"}}, "20.00", "4.60",
+        {"value at the price before the discount",
+         "1",
+         {{"A", "2", "10.00", "15", "8.50", "20.00", "4.60"}},
+         "20.00",
+         "4.60",
          "Wartosc pozycji niezgodna z iloscia i cena towaru A (2 x 8.50 = 17.00, WartoscNETTO "
          "20.00)"},
     };
@@ -402,7 +422,11 @@ TEST_F(ImportSales, ALinesValueAndVatMustBeWhatItsQuantityPriceAndRateGive) {
          "73.96",
          "14.72",
          ""},
-        {"gross document", "2", {{"A", "3", "12.30", "", "", "30.00", "6.90"}}, "30.00", "6.90",
+        {"gross document",
+         "2",
+         {{"A", "3", "12.30", "", "", "30.00", "6.90"}},
+         "30.00",
+         "6.90",
          ""},
         // 23% of 2 032.50 is 467.48 and the exact share (23/123) of 2 500.00 is 467.48; the
         // share to two decimals (18.70%) gives 467.50.
@@ -416,8 +440,8 @@ TEST_F(ImportSales, ALinesValueAndVatMustBeWhatItsQuantityPriceAndRateGive) {
     size_t documents = 0;
     for (const Case& c : written) {
         SCOPED_TRACE(c.name);
-        read_file({file_of(c.netto_brutto, c.lines, c.netto, c.vat,
-                           12 + static_cast<int>(documents))});
+        read_file(
+            {file_of(c.netto_brutto, c.lines, c.netto, c.vat, 12 + static_cast<int>(documents))});
         on_document(1, "FV");
         std::string opis;
         bool okdok = false;
@@ -619,25 +643,28 @@ TEST_F(ImportSales, ValuesTooLongForTheirFieldsRefuseTheInvoiceByName) {
     }
 }
 
-// The own number of a document goes up to 999999, the width of its field: one above is refused
-// before anything is taken off stock.
-// With the setting that takes the source document's description for the remarks, a
-// description longer than the remarks' field (40) refuses the document by name, as a footer's
-// remarks would; the footer's own remarks then play no part.
-TEST_F(ImportSales, ASourceDescriptionTooLongForTheRemarksRefusesTheDocument) {
+// With the setting that takes the source document's description for the remarks, a description
+// longer than the remarks' field (4 + 30 + 11 = 45 against 40) is kept cut to the field, its
+// first 40 characters ("Fv  ", the thirty 7s and " 14.03"); the document comes in whole and the
+// footer's own remarks play no part.
+TEST_F(ImportSales, ASourceDescriptionTooLongForTheRemarksIsKeptCut) {
     set("vxml_infod", Value(true));
     set("cDokPierw", Value("Fv  " + std::string(30, '7') + " 14.03.2024"));
     read_file({invoice({{"A", "1", "10.00", "10.00", "2.30"}}, "10.00", "2.30")});
     on_document(1, "FV");
     std::string opis;
-    bool okdok = true;
+    bool okdok = false;
     EXPECT_TRUE(post(1, kInvoice, opis, okdok));
-    EXPECT_FALSE(okdok);
-    EXPECT_EQ(opis, "Niezaimportowany|Opis dokumentu zrodlowego dluzszy niz pole uwagi (45 > 40)|");
-    EXPECT_TRUE(live("naglowek").empty());
-    EXPECT_EQ(zdjete_total(), 0);
+    ASSERT_TRUE(okdok) << opis;
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    db::WorkArea& h = area("naglowek");
+    h.go_to(live("naglowek")[0]);
+    EXPECT_EQ(db::field_text(h, "uwagi"), "Fv  " + std::string(30, '7') + " 14.03");
+    EXPECT_EQ(card_quantity("A"), 9);
 }
 
+// The own number of a document goes up to 999999, the width of its field: one above is refused
+// before anything is taken off stock.
 TEST_F(ImportSales, TheDocumentNumberEndsAt999999) {
     struct Case {
         const char* number;

@@ -1240,7 +1240,9 @@ TEST_F(ImportWarehouse, KilledAtEveryPointThePurchaseIsWhollyThereOrAbsent) {
 
 // Texts of the footer that the header cannot hold whole (remarks 40, payment form 30, the
 // authorised person 50) refuse the purchase by name, never cut: nothing of it is written. A
-// remark of exactly 40 characters is written whole.
+// remark of exactly 40 characters is written whole. The source document's description that the
+// setting takes for the remarks is the import's own text: 45 characters are kept cut to the
+// first 40 ("Fv  ", thirty n's and " 01.03").
 TEST_F(ImportWarehouse, FooterTextsTooLongForTheHeaderRefuseThePurchaseByName) {
     struct Case {
         const char* what;
@@ -1253,16 +1255,9 @@ TEST_F(ImportWarehouse, FooterTextsTooLongForTheHeaderRefuseThePurchaseByName) {
          "Wartosc elementu FormaPlatnosci dluzsza niz pole forma_plat (31 > 30)"},
         {"the authorised person", x_block("OsobaUprawniona", std::string(51, 'o')),
          "Wartosc elementu OsobaUprawniona dluzsza niz pole osoba (51 > 50)"},
-        // The setting that takes the source document's description for the remarks.
-        {"the source document's description", "",
-         "Opis dokumentu zrodlowego dluzszy niz pole uwagi (45 > 40)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const bool infod = c.footer.empty();
-        set("vxml_infod", Value(infod));
-        set("cDokPierw", Value(infod ? "Fv  " + std::string(30, 'n') + " 01.03.2024"
-                                     : std::string("FV 7 01.03.2024")));
         read_file({net_purchase("100.00", "9.84", c.footer)});
         on_document(1, "FV");
         std::string opis;
@@ -1283,6 +1278,16 @@ TEST_F(ImportWarehouse, FooterTextsTooLongForTheHeaderRefuseThePurchaseByName) {
     db::WorkArea& n = area("naglowek");
     n.go_to(live("naglowek")[0]);
     EXPECT_EQ(db::field_text(n, "uwagi"), std::string(40, 'u'));
+
+    set("vxml_infod", Value(true));
+    set("cDokPierw", Value("Fv  " + std::string(30, 'n') + " 01.03.2024"));
+    read_file({net_purchase("100.00", "9.84", x_block("Uwagi", std::string(41, 'u')))});
+    on_document(1, "FV");
+    ASSERT_TRUE(post("4", kPurchase, opis));
+    ASSERT_FALSE(exchange::refused_outcome(opis)) << opis;
+    ASSERT_EQ(live("naglowek").size(), 2u);
+    n.go_to(live("naglowek")[1]);
+    EXPECT_EQ(db::field_text(n, "uwagi"), "Fv  " + std::string(30, 'n') + " 01.03");
 }
 
 // How a file's gross prices are turned into net ("NETTO_BRUTTO" 2: the exact share of the
@@ -1300,10 +1305,10 @@ TEST_F(ImportWarehouse, AFilesGrossToNetRuleHoldsForItsDocumentOnly) {
         return d;
     };
     struct Case {
-        bool branch;             // the branch's sp_stawki
-        std::string nb;          // the file's NETTO_BRUTTO element
-        double a;                // goods A's purchase price written
-        double later;            // 1000.00 gross at S turned into net afterwards
+        bool branch;     // the branch's sp_stawki
+        std::string nb;  // the file's NETTO_BRUTTO element
+        double a;        // goods A's purchase price written
+        double later;    // 1000.00 gross at S turned into net afterwards
     } cases[] = {
         {true, x_block("NETTO_BRUTTO", "3"), 813.00, 813.01},
         {false, x_block("NETTO_BRUTTO", "2"), 813.01, 813.00},
@@ -1330,8 +1335,7 @@ TEST_F(ImportWarehouse, AFilesGrossToNetRuleHoldsForItsDocumentOnly) {
             EXPECT_DOUBLE_EQ(db::field_num(p, "cena"), c.a);
         }
         EXPECT_TRUE(seen);
-        EXPECT_DOUBLE_EQ(documents::csp_obl(1000.00, Value("n"), Value("S"), Value(true)),
-                         c.later);
+        EXPECT_DOUBLE_EQ(documents::csp_obl(1000.00, Value("n"), Value("S"), Value(true)), c.later);
     }
 }
 
@@ -1344,20 +1348,20 @@ TEST_F(ImportWarehouse, LinesWhoseSumOutgrowsTheHeadersValueRefuseTheDocument) {
     auto pw = [](int lines) {
         std::string ls;
         for (int i = 0; i < lines; ++i)
-            ls += x_node("Pozycja", x_node("Towar", x_field("Skrot", "A")) +
-                                        x_field("Ilosc", "600") +
-                                        x_field("CenaZakupu", "10000000.00"));
-        return document("PW", 8,
-                        x_node("Naglowek", "") + x_node("Tabela-pozycje", ls) +
-                            x_node("Stopka", ""));
+            ls +=
+                x_node("Pozycja", x_node("Towar", x_field("Skrot", "A")) + x_field("Ilosc", "600") +
+                                      x_field("CenaZakupu", "10000000.00"));
+        return document(
+            "PW", 8, x_node("Naglowek", "") + x_node("Tabela-pozycje", ls) + x_node("Stopka", ""));
     };
     const double card = card_quantity("A");
     read_file({pw(2)});
     on_document(1, "PW");
     std::string opis;
     ASSERT_TRUE(post("3", "PW PW Pw    ", opis));
-    EXPECT_EQ(opis, exchange::fimp_opis(false, "Wartosc dokumentu nie miesci sie w polu wartosc: "
-                                               "12000000000.00"));
+    EXPECT_EQ(opis, exchange::fimp_opis(false,
+                                        "Wartosc dokumentu nie miesci sie w polu wartosc: "
+                                        "12000000000.00"));
     EXPECT_TRUE(live("naglowek").empty());
     EXPECT_TRUE(live("pozycje").empty());
     EXPECT_EQ(lot_of("A", 10000000.00), -1);
@@ -1377,9 +1381,8 @@ TEST_F(ImportWarehouse, LinesWhoseSumOutgrowsTheHeadersValueRefuseTheDocument) {
 TEST_F(ImportWarehouse, ACardTheImportRefreshesCarriesTheChangeMark) {
     const uint32_t a = records("11", "A", 1)[0].recno;
     auto line = [](const char* goods, const char* nazwa, double procent) {
-        return x_node("Pozycja", x_node("Towar", x_field("Skrot", goods) +
-                                                     x_field("Nazwa", nazwa) + rate(procent) +
-                                                     x_block("CenaSp1", "7.00")) +
+        return x_node("Pozycja", x_node("Towar", x_field("Skrot", goods) + x_field("Nazwa", nazwa) +
+                                                     rate(procent) + x_block("CenaSp1", "7.00")) +
                                      x_field("Ilosc", "1") + x_field("CenaZakupu", "2"));
     };
     const std::string pw =
