@@ -580,6 +580,14 @@ Value daj_dane_stagn() {
         plus(kStockFields[i], mem(kStockVars[i]));
         plus(kTurnFields[i], mem(kTurnVars[i]));
     }
+    // A row summed per goods item has its issue percentage worked out again from its own sums
+    // (the cards' percentages do not add up), so that its orders by percentage sort by it.
+    if (!per_record) {
+        const double ilosc = db::field_num(*o, "mag_ilosc");
+        db::put_field(
+            *o, "stagnacja",
+            Value(ilosc > 0 ? e_round(100 * db::field_num(*o, "rozch_il") / ilosc, 2) : 100.0));
+    }
     o->table().flush_record();
     if (!per_record) db::odtw_obszar(saved);
     return Value();

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/text/polish.h"
 #include "platform/suite/vat_rates.h"
+#include "platform/text/polish.h"
 #include "tests/stock/reports/report_fixture.h"
 
 namespace {
@@ -279,31 +279,46 @@ TEST_F(StagnantLines, MonthHeaderAndCustomer) {
 }
 
 // Rows summed per goods item: a code kept in two warehouses makes one row with the sums of
-// both, its percentage the sum of the two; per goods record two rows.
+// both, its percentage worked out again from them: stock 10 and 4, issues 2 and 1 give
+// 100 x 3 / 14 = 21.43 (not 20 + 25 = 45); per goods record two rows. A second code, QF, with
+// stock 10 and issues of 3 (30.00) comes after QE in the rising order by percentage and before
+// it in the falling one.
 TEST_F(StagnantLines, RowsSummedPerGoodsItem) {
     set("sp_ceny", Value(false));
     const uint32_t w1 = card("QE", 1, 0, 10);
     const uint32_t w2 = card("QE", 2, 0, 4);
+    const uint32_t f1 = card("QF", 1, 0, 10);
     line(header("Q1 "), {"QE", 1, "    1", 2, 2, 8, 8, 15});
     line(header("Q1 "), {"QE", 2, "    1", 1, 1, 8, 8, 15});
+    line(header("Q1 "), {"QF", 1, "    1", 3, 3, 8, 8, 15});
     for (bool per_card : {true, false}) {
         mv::assign("r_tow_mag", Value(per_card));
         ASSERT_TRUE(stock::zrob_b_obr());
-        for (uint32_t r : {w1, w2}) {
+        for (uint32_t r : {w1, w2, f1}) {
             gather(r);
             EXPECT_TRUE(stock::daj_dane_stagn().is_nil());
         }
         db::WorkArea& o = area("obroty");
         std::vector<std::vector<double>> rows;
+        o.set_order(11);
         for (o.go_top(); !o.eof(); o.skip(1))
             rows.push_back({db::field_num(o, "magazyn"), db::field_num(o, "rozch_il"),
                             db::field_num(o, "rozch_s"), db::field_num(o, "stagnacja"),
                             db::field_num(o, "mag_ilosc")});
         if (per_card) {
-            ASSERT_EQ(rows.size(), 2u);
+            ASSERT_EQ(rows.size(), 3u);
+            EXPECT_EQ(rows[0], (std::vector<double>{1, 2, 30, 20, 10}));
+            EXPECT_EQ(rows[1], (std::vector<double>{2, 1, 15, 25, 4}));
         } else {
-            ASSERT_EQ(rows.size(), 1u);
-            EXPECT_EQ(rows[0], (std::vector<double>{0, 3, 45, 45, 14}));
+            ASSERT_EQ(rows.size(), 2u);
+            EXPECT_EQ(rows[0], (std::vector<double>{0, 3, 45, 21.43, 14}));
+            EXPECT_EQ(rows[1], (std::vector<double>{0, 3, 45, 30, 10}));
+            // The orders by percentage: "piec" rising (5), "dziesiec" falling (10).
+            for (auto [order, first] : {std::pair{5, "QE"}, std::pair{10, "QF"}}) {
+                o.set_order(order);
+                o.go_top();
+                EXPECT_EQ(platform::rtrim(db::field_text(o, "material")), first) << order;
+            }
         }
         db::_close_only("obroty");
     }
@@ -786,7 +801,9 @@ TEST_F(StockReports, StagnantPrintoutRowsCarryTheirCardsSalePrices) {
     ASSERT_TRUE(
         db::_open_set("ZAMIEN | WALUTY | KONTRAHE | SKLADNIK | GRUPY | MATGRUPY", "SSSSSS"));
     card("QS", 1, 0, 3,
-         {{"cena1", Value(10.0)}, {"cena2", Value(9.0)}, {"cena3", Value(7.5)},
+         {{"cena1", Value(10.0)},
+          {"cena2", Value(9.0)},
+          {"cena3", Value(7.5)},
           {"vat_symbol", Value("S")}});
     mv::PrivateScope scope;
     stock::declare_stagnant_rows(scope);
