@@ -93,14 +93,6 @@ bool pelu_op_zdj(double old_il, double new_il) {
     db::WorkArea& line = need("tymczas");
     const std::string mat = db::field_text(line, "material");
     const double mag = db::field_num(line, "magazyn");
-    if (new_il - old_il < 0) {
-        tk::kom3(
-            Value::array({Value("Towar: " + alltrim(mat) + " w mag.:" + alltrim(str(mag, 3, 0))),
-                          Value("Aktualizacja opakowan` powia`zanych nie zostanie wykonana."),
-                          Value("Pro`ba zapisu ujemnej ilos`ci opakowan`!")}),
-            0, 0, 5);
-        return false;
-    }
     db::WorkArea& t = need("tymopak");
     db::WorkArea& o = need("opakow");
     db::KeepArea keep_t(&t, db::KeepArea::kAll);
@@ -117,6 +109,17 @@ bool pelu_op_zdj(double old_il, double new_il) {
                                 str(db::field_num(o, "cen_mat"), 13, 2) + db::field_text(o, "typ");
         if (own != run) break;
         links.push_back(o.recno());
+    }
+    // Goods without carton-and-foil links have no packaging to follow their quantity: any
+    // change of it, a lower one too, changes nothing and shows nothing.
+    if (links.empty()) return true;
+    if (new_il - old_il < 0) {
+        tk::kom3(
+            Value::array({Value("Towar: " + alltrim(mat) + " w mag.:" + alltrim(str(mag, 3, 0))),
+                          Value("Aktualizacja opakowan` powia`zanych nie zostanie wykonana."),
+                          Value("Pro`ba zapisu ujemnej ilos`ci opakowan`!")}),
+            0, 0, 5);
+        return false;
     }
     db::AreaGuard g(t.number());
     for (uint32_t l : links) {
@@ -138,7 +141,7 @@ bool pelu_op_zdj(double old_il, double new_il) {
         db::put_field(t, "ilosc", Value(e_round(db::field_num(t, "ilosc") + add, 5), 13, 5));
         t.table().flush_record();
     }
-    if (!links.empty()) obl_il_op();
+    obl_il_op();
     return true;
 }
 

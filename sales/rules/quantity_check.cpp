@@ -255,9 +255,10 @@ bool s_ok_ilosc(double old_il, bool czy_real_zam, int n_seryjny, bool l_blokada,
         packaging_follows && memvar::log("czy_pelu") &&
         memvar::text("sp_dokpelu").find(memvar::text("_dokument")) != std::string::npos;
     // A lowered line whose linked cartons and foils cannot follow is refused before anything
-    // of it is booked or re-quantified.
-    if (linked_packaging && db::field_num(t, "ilosc") < old_il)
-        return packaging::pelu_op_zdj(old_il, db::field_num(t, "ilosc"));
+    // of it is booked or re-quantified; goods without such links go on as any line.
+    if (linked_packaging && db::field_num(t, "ilosc") < old_il &&
+        !packaging::pelu_op_zdj(old_il, db::field_num(t, "ilosc")))
+        return false;
     if (l_powiaz) {
         if (!packaging::spr_powiaz(jak_usunac)) return false;
         memvar::assign("odswiezyc", Value(true));

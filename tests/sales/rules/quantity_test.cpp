@@ -279,6 +279,52 @@ TEST_F(RulesQuantity, ALineLoweredBelowItsOpeningQuantityCountsWhatItsDocumentHo
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// On a document kind with linked cartons and foils, a line of goods without such links lowered
+// from 4 to 1 is taken as any line: 3 go back to the card (taken off 1), nothing is shown. The
+// line of B, whose goods carry a carton, lowered from 4 to 1 is refused with the message and
+// keeps what it took off (4).
+TEST_F(RulesQuantity, ALineLoweredWithoutLinkedPackagingIsTakenAsAnyLine) {
+    ASSERT_TRUE(db::_open_set("OPAKOW", ""));
+    const suite::TableSchema* s = suite::find_schema("TYMOPAK");
+    ASSERT_NE(s, nullptr);
+    suite::create_table(dir, *s);
+    db::areas().open(suite::table_file(dir, "TYMOPAK"), "tymopak", {.exclusive = true}, 0, false);
+    set("czy_opak", Value(true));
+    set("czy_pelu", Value(true));
+    set("sp_dokpelu", Value("Fa Pa "));
+    const uint32_t a = card("A", "S", 10);
+    const uint32_t b = card("B", "S", 10);
+    card("KARTON", "S", 0, "o");
+    add("opakow", {{"zaklad", Value("1")},
+                   {"material", Value("B")},
+                   {"mag_mat", Value(1.0, 3, 0)},
+                   {"cen_mat", Value(5.0, 13, 2)},
+                   {"typ", Value("T")},
+                   {"opakowanie", Value("KARTON")},
+                   {"mag_opak", Value(1.0, 3, 0)},
+                   {"ilosc", Value(1.0, 13, 5)},
+                   {"nr_pow", Value("  1")}});
+    line("A", 4, 10);
+    ASSERT_TRUE(sales::s_ok_ilosc(0));
+    EXPECT_DOUBLE_EQ(stock(a, "zdjety"), 4);
+    put("ilosc", Value(1.0, 13, 5));
+    EXPECT_TRUE(sales::s_ok_ilosc(4));
+    EXPECT_DOUBLE_EQ(stock(a, "zdjety"), 1);
+    EXPECT_EQ(keys().pending(), 0u);
+
+    line("B", 4, 10);
+    ASSERT_TRUE(sales::s_ok_ilosc(0));
+    EXPECT_DOUBLE_EQ(stock(b, "zdjety"), 4);
+    put("ilosc", Value(1.0, 13, 5));
+    ScreenShot shot;
+    keys().action(shot.take()).key(term::K_ENTER);
+    EXPECT_FALSE(sales::s_ok_ilosc(4));
+    EXPECT_NE(shot.text.find("Próba zapisu ujemnej ilości opakowań!"), std::string::npos)
+        << shot.text;
+    EXPECT_DOUBLE_EQ(stock(b, "zdjety"), 4);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 using RulesReturnedQuantity = RulesTest;
 
 TEST_F(RulesReturnedQuantity, CorrectionReturnsNoMoreThanTheCorrectedDocumentHeld) {
