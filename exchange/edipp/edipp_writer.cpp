@@ -48,8 +48,10 @@ bool fl(const char* alias, const char* field) {
 
 constexpr const char* kOk = "Eksport poprawnie wykonany";
 
+// A quoted field. The format has no escape for a double quote: one inside a value would end the
+// field there and shift every later field of the line, so each is written as a blank.
 std::string q(const std::string& v) {
-    return "\"" + v + "\"";
+    return "\"" + strtran(v, "\"", " ") + "\"";
 }
 // Quoted when not empty, else an empty field.
 std::string qe(const std::string& v) {

@@ -523,8 +523,8 @@ TEST_F(EdiRun, TheDocumentCodeByTheKind) {
         {"i", "1", "0", "0", "  ", "   ", ""},     //
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.kier) + c.mag + c.vat + c.fisk + " [" + c.rodz + "] [" +
-                     c.obcy + "]");
+        SCOPED_TRACE(std::string(c.kier) + c.mag + c.vat + c.fisk + " [" + c.rodz + "] [" + c.obcy +
+                     "]");
         k.go_to(fa);
         put("dokument", "oper_kier", Value(c.kier));
         put("dokument", "magazyn", Value(c.mag));
@@ -787,11 +787,9 @@ TEST_F(EdiRun, TheContractorKindByTheRegistersStoredStatus) {
     k.set_order(1);
     ASSERT_TRUE(
         k.seek(Value(mv::text("p_przds") + db::field_text(area("naglowek"), "kontrahent"))));
-    for (const auto& [stored, kind] : {std::pair{" 1", "1"},
-                                       std::pair{" 2", "2"},
-                                       std::pair{" 3", "0"},
-                                       std::pair{"10", "0"},
-                                       std::pair{"", "0"}}) {
+    for (const auto& [stored, kind] :
+         {std::pair{" 1", "1"}, std::pair{" 2", "2"}, std::pair{" 3", "0"}, std::pair{"10", "0"},
+          std::pair{"", "0"}}) {
         SCOPED_TRACE(std::string("[") + stored + "]");
         put("kontrahe", "dostawca", Value(stored));
         clear_out();
@@ -845,6 +843,50 @@ TEST_F(EdiRun, TheWidestCustomersValuesAreWrittenWhole) {
     EXPECT_EQ(k[25], q(v.at("bank")));
     EXPECT_EQ(k[26], q(v.at("konto")));
     EXPECT_EQ(k[28], "\"PL\"");
+}
+
+// The file has no escape for a double quote: every quoted field of the customer (town, street,
+// e-mail, bank, account, names, person) has its quotes written as blanks, so the header line
+// keeps its 62 fields and the contractor line its 30. The street `Os. "Pod Lipami, Zacisze"`
+// with house 5 is written `Os.  Pod Lipami, Zacisze  5`.
+TEST_F(EdiRun, DoubleQuotesOfTheCustomersTextsAreWrittenAsBlanks) {
+    only_in_period({"1"});
+    stand_on("1");
+    const std::string nr =
+        "\"" + platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu")) + "\"";
+    db::WorkArea& k = area("kontrahe");
+    k.set_order(1);
+    ASSERT_TRUE(
+        k.seek(Value(mv::text("p_przds") + db::field_text(area("naglowek"), "kontrahent"))));
+    for (const auto& [field, value] :
+         {std::pair{"ulica", "Os. \"Pod Lipami, Zacisze\""}, std::pair{"nr_d", "5"},
+          std::pair{"nr_m", ""}, std::pair{"miasto", "Nowa \"Wola\""},
+          std::pair{"email", "\"biuro\"@firma.pl"}, std::pair{"bank", "Bank \"Polski\""},
+          std::pair{"konto", "\"12\" 3456"}, std::pair{"osoba", "Jan \"Kowal\""},
+          std::pair{"regon", "\"123\""}, std::pair{"tel", "\"22\" 123"}})
+        put("kontrahe", field, Value(value));
+    const std::vector<std::string> l = lines_of_file(run());
+    auto [headers, rates] = documents_of(l);
+    ASSERT_TRUE(headers.count(nr)) << nr;
+    const std::vector<std::string>& h = headers[nr];
+    EXPECT_EQ(h[14], "\"Nowa  Wola \"");
+    EXPECT_EQ(h[16], "\"Os.  Pod Lipami, Zacisze  5\"");
+    EXPECT_EQ(h[20], "\"Nowa  Wola \"");
+    const auto knt = section_of(l, "KONTRAHENCI");
+    ASSERT_EQ(knt.size(), 1u);
+    const std::vector<std::string>& c = knt[0];
+    ASSERT_EQ(c.size(), 30u);
+    EXPECT_EQ(c[4], "\"Nowa  Wola \"");
+    EXPECT_EQ(c[6], "\"Os.  Pod Lipami, Zacisze  5\"");
+    EXPECT_EQ(c[8], "\" 123 \"");
+    EXPECT_EQ(c[9], "\" 22  123\"");
+    EXPECT_EQ(c[12], "\" biuro @firma.pl\"");
+    EXPECT_EQ(c[14], "\"Jan  Kowal \"");
+    EXPECT_EQ(c[25], "\"Bank  Polski \"");
+    EXPECT_EQ(c[26], "\" 12  3456\"");
+    for (const std::vector<std::string>& row : {h, c})
+        for (const std::string& f : row)
+            if (!f.empty() && f.front() == '"') EXPECT_EQ(f.find('"', 1), f.size() - 1) << f;
 }
 
 // A return to the supplier, its header -10.00 net and -2.30 VAT as the warehouse save stores
@@ -962,7 +1004,8 @@ TEST_F(EdiRun, InternalDocumentsAndAEuroCorrectionKeepTheirValuesAndSigns) {
     EXPECT_EQ(h[28], "-1.3100");
     ASSERT_EQ(rates[nr_kw].size(), 2u);
     const std::map<std::string, std::array<const char*, 3>> want = {
-        {"\"23\"", {"-4.2300", "-0.9700", "-5.2000"}}, {"\"8\"", {"-4.2300", "-0.3400", "-4.5700"}}};
+        {"\"23\"", {"-4.2300", "-0.9700", "-5.2000"}},
+        {"\"8\"", {"-4.2300", "-0.3400", "-4.5700"}}};
     double rn = 0, rv = 0;
     for (const auto& r : rates[nr_kw]) {
         ASSERT_TRUE(want.count(r[0])) << r[0];
@@ -1002,7 +1045,8 @@ TEST_F(EdiRun, AMoveIsAnRwAndAPwOfItsValueAndAStocktakingIsLeftOut) {
     ASSERT_GT(value, 0);
     const std::string text = run();
     auto [headers, rates] = documents_of(lines_of_file(text));
-    for (const auto& [odn, nr, code] : {std::tuple{ww, nr_ww, "\"RW\""}, std::tuple{pw, nr_pw, "\"PW\""}}) {
+    for (const auto& [odn, nr, code] :
+         {std::tuple{ww, nr_ww, "\"RW\""}, std::tuple{pw, nr_pw, "\"PW\""}}) {
         SCOPED_TRACE(code);
         ASSERT_TRUE(headers.count(nr)) << nr;
         stand_on(odn);
@@ -1187,7 +1231,8 @@ TEST_F(EdiRun, TheRunsFileIsForcedBeforeItTakesItsNameAndItsFolderAfter) {
     const auto before = std::find(events.begin(), events.begin() + renamed, "sync " + temp);
     std::string all;
     for (const std::string& e : events) all += e + "\n";
-    EXPECT_NE(before, events.begin() + renamed) << "the file was not forced before its rename\n" << all;
+    EXPECT_NE(before, events.begin() + renamed) << "the file was not forced before its rename\n"
+                                                << all;
     const std::string folder = final_name.substr(0, final_name.find_last_of('/'));
     const auto after = std::find(events.begin() + renamed, events.end(), "folder " + folder);
     EXPECT_NE(after, events.end()) << "the folder was not forced after the rename";
