@@ -3,6 +3,7 @@
 // quantity chosen, a lot at that price is created when missing, an entry that is no registered
 // substitute is refused, and the F2 list of the substitute's purchase prices.
 #include "goods/goods.h"
+#include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 #include "tests/orders/reservations/reservations_fixture.h"
@@ -134,6 +135,21 @@ TEST_F(Orders3ReceiptSubstitute, FirstGoodsKeptOrUnknownGoodsRefused) {
     drain();
     EXPECT_EQ(line("material"), "A");
     EXPECT_TRUE(lots("C").empty());
+}
+
+// A quantity of 0 is refused with its message and the form stays; left with Esc, the line keeps
+// its goods and quantity (A, 3) and no lot of the substitute is made.
+TEST_F(Orders3ReceiptSubstitute, AQuantityOfZeroIsRefused) {
+    lot("B", 7, 10);
+    std::string shown;
+    keys().type("B").key(term::K_ENTER).key(term::K_ENTER).type("0").key(term::K_CTRL_W);
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER).key(term::K_ESC);
+    EXPECT_FALSE(goods::wpr_zam_zak());
+    drain();
+    EXPECT_NE(shown.find("Ilość musi być większa od ZERA!"), std::string::npos) << shown;
+    EXPECT_EQ(line("material"), "A");
+    EXPECT_EQ(line_num("ilosc"), 3);
+    EXPECT_EQ(lots("B"), (std::vector<std::pair<double, double>>{{7, 10}}));
 }
 
 // Not offered when substitutes are off, on an edited document or a line without its first goods.

@@ -47,14 +47,27 @@ TEST_F(KindsTest, AListIsCheckedAgainstItselfAndTheOtherDevices) {
     }
 }
 
+// A list handed over without its trailing blanks (as an expression may give it) has a short
+// last entry: "WZ" is the kind "WZ " all the same, found twice in "WZ WZ" and held by Van 3 in
+// "FAKKP".
+TEST_F(KindsTest, AShortLastEntryIsTheKindItNames) {
+    add("setslo", {{"zaklad", Value("1")}, {"nazwa", Value("Van 3")}, {"doki", Value("KP ")}});
+    area("setslo").go_to(device);
+    change_device({{"typ_plikow", Value(1)}});
+    keys().key(platform::term::K_ENTER).key(platform::term::K_ENTER);
+    EXPECT_FALSE(vs::set_ok_doki("WZ WZ"));
+    EXPECT_FALSE(vs::set_ok_doki("FAKKP"));
+    EXPECT_TRUE(vs::set_ok_doki("FAKKS"));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 // The device holding the kind is named, whatever position each of the two lists has it at.
 TEST_F(KindsTest, AKindHeldByAnotherDeviceNamesThatDevice) {
     change_device({{"typ_plikow", Value(1)}});
     std::string said;
     keys().action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
     EXPECT_FALSE(vs::set_ok_doki(platform::padr("      WZA", 30)));  // at position 3
-    EXPECT_NE(said.find("Dokument: \"WZA\"jest już przypisany do SETa"), std::string::npos)
-        << said;
+    EXPECT_NE(said.find("Dokument: \"WZA\"jest już przypisany do SETa"), std::string::npos) << said;
     EXPECT_NE(said.find("o nazwie: \"Van 2\" !"), std::string::npos) << said;
 }
 

@@ -352,6 +352,25 @@ TEST_F(PostingTest, ARefusedDocumentLeavesNoTraceInTheSharedTables) {
     }
 }
 
+// A contractor the register does not hold, whose entry the operator gives up (Esc, then yes):
+// the document is refused under its own code, 9 "Nie okreslono kontrahenta.", in the device and
+// in the run report, and leaves no trace in the shared tables.
+TEST_F(PostingTest, AContractorGivenUpRefusesTheDocumentUnderItsCode) {
+    const zel_test::TablesState before = shared_state();
+    const uint32_t r = device_document("Fa ", "0050", 1, 12.30, {{"T1", 2, 5.00}},
+                                       {{"kontrahent", Value("000099")}});
+    keys().key(term::K_ESC).key('T');
+    ASSERT_TRUE(post());
+    EXPECT_EQ(device_num("set_nagl", r, "status"), 2);
+    EXPECT_EQ(device_num("set_nagl", r, "blad"), 9);
+    const std::vector<std::string> report = posting_report();
+    EXPECT_NE(std::find(report.begin(), report.end(), platform::rtrim(vs::set_op_bledu(9))),
+              report.end());
+    EXPECT_EQ(platform::rtrim(vs::set_op_bledu(9)), _p("Nie okres`lono kontrahenta."));
+    EXPECT_TRUE(shared_state() == before);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 // A return's primary document is the one of its printed number exactly: an invoice of another
 // device whose version text begins with this one's (12/2024/W12 beside 12/2024/W1) is not it,
 // and the return without its own primary gives no stock back.

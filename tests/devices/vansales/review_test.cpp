@@ -58,6 +58,19 @@ TEST_F(ReviewTest, TheKeysMarkAndCancelAndCtrlEnterPostsTheMarked) {
     EXPECT_FALSE(db::jest_semaf(Value()));
 }
 
+// Plus marks a document whose posting failed, to go again; Plus once more unmarks it back to
+// failed by its error (0014), while 0013 stays marked.
+TEST_F(ReviewTest, PlusMarksAFailedDocumentAndUnmarksItToFailed) {
+    set("p_query", Value(1));
+    device_document("Fa ", "0013", 1, 6.15, {{"T1", 1, 5.00}},
+                    {{"status", Value(2)}, {"blad", Value(5)}});
+    device_document("Fa ", "0014", 1, 6.15, {{"T1", 1, 5.00}},
+                    {{"status", Value(2)}, {"blad", Value(5)}});
+    keys().key('+').key(term::K_DOWN).key('+').key('+').key(term::K_ESC);
+    ASSERT_TRUE(vs::showposred());
+    EXPECT_EQ(statuses(), (std::vector<std::string>{"0013|1.00|5.00", "0014|2.00|5.00"}));
+}
+
 TEST_F(ReviewTest, AltMinusUnmarksToNoneOrFailedByTheError) {
     set("p_query", Value(1));
     device_document("Fa ", "0012", 1, 6.15, {{"T1", 1, 5.00}});

@@ -294,6 +294,31 @@ TEST_F(ImportSales, DamagedInvoicesAreRefusedWithNothingStoredNorHeld) {
     }
 }
 
+// A line whose price is sound but whose price after the discount is negative (40.00 less a
+// 200 % discount: -40.00) is refused by name as a negative price, with nothing stored and the
+// stock the sound line before it took given back.
+TEST_F(ImportSales, ANegativePriceAfterTheDiscountIsRefused) {
+    std::string file =
+        invoice({{"A", "3", "10.00", "30.00", "6.90"}, {"B", "1", "40.00", "-40.00", "-9.20"}},
+                "-10.00", "-2.30");
+    const std::string b = x_field("Skrot", "B");
+    const size_t at = file.find(x_field("CenaSprzedazy", "40.00"), file.find(b));
+    ASSERT_NE(at, std::string::npos);
+    file.insert(at, x_block("BonifikataProc", "200") + x_block("CenaPoBonifikacie", "-40.00"));
+    read_file({file});
+    on_document(1, "FV");
+    std::string opis;
+    bool okdok = true;
+    EXPECT_TRUE(post(1, kInvoice, opis, okdok));
+    EXPECT_FALSE(okdok);
+    EXPECT_EQ(opis.rfind("Niezaimportowany|Ujemna cena towaru B", 0), 0u) << opis;
+    EXPECT_TRUE(live("naglowek").empty());
+    EXPECT_TRUE(live("pozycje").empty());
+    EXPECT_EQ(zdjete_total(), 0);
+    EXPECT_EQ(card_quantity("A"), 10);
+    EXPECT_EQ(card_quantity("B"), 5);
+}
+
 // A line's values are stored as the file gives them, so they must be what its quantity, price
 // after the discount and rate give, within a grosz of rounding: the net value of a net document,
 // the gross one of a gross document (whose VAT is the rate's share of the gross, exact or to two

@@ -712,6 +712,36 @@ TEST_F(ImportWarehouse, AQuantityOfMoreDecimalsThanTheLineKeepsIsTakenAsKept) {
     }
 }
 
+// The VAT of lines without the right to deduct it goes into the purchase's header beside the
+// deductible VAT, as the warehouse editor saves it. With a purchase rate table that gives the
+// not-taxed symbol "P" 8 %, the file's 5 x 100.00 "not subject" (kind 6) line is "P", not
+// deductible, its VAT 40.00; the 2 x 9.84 line at 8 % ("T") is deductible, R2(19.68 x 8 %) =
+// 1.57. The header holds 1.57 + 40.00 = 41.57.
+TEST_F(ImportWarehouse, APurchasesNonDeductibleVatIsInItsHeader) {
+    platform::suite::append_to_table(
+        platform::suite::config_folder_native(), "VATRATES", [](db::WorkArea& w) {
+            platform::suite::append(w);
+            for (const auto& [f, v] : {std::pair<const char*, Value>{"rodzaj", Value(2)},
+                                       {"pozycja", Value(7)},
+                                       {"symbol", Value("P")},
+                                       {"procent", Value(8)},
+                                       {"opis", Value("8% np")},
+                                       {"aktywna", Value(true)}})
+                platform::suite::put(w, f, v);
+        });
+    std::string pz = net_purchase("100.00", "9.84", x_block("Uwagi", "np"));
+    const std::string a_rate = x_field("CenaSprzedazy", "100.00") + rate(23);
+    pz.replace(pz.find(a_rate), a_rate.size(), x_field("CenaSprzedazy", "100.00") + rate(0, 6));
+    ASSERT_NO_FATAL_FAILURE(post_and_stand(pz, "4", kPurchase, "FV"));
+    db::WorkArea& n = area("naglowek");
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 519.68);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "kw_podatku"), 41.57);
+    db::WorkArea& p = area("pozycje");
+    EXPECT_EQ(platform::alltrim(db::field_text(p, "material")), "A");
+    EXPECT_EQ(db::field_text(p, "vat_symbol"), "P");
+    EXPECT_EQ(db::field_text(p, "odl_vat"), "N");
+}
+
 // A price of more decimals than the line keeps is rounded before anything is worked out from
 // it, and the document's value is the sum of its lines' values:
 // - an internal issue at 2.004 takes from the lot of 2.00 (4, now 3), valued 1 x 2.00;

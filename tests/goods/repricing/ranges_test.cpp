@@ -59,18 +59,42 @@ TEST_F(Ranges, ANewRangeTakesItsPlaceAmongTheOthers) {
         int at;
     };
     const std::vector<Case> cases = {
-        {"into a gap", lines({{0, 9.99, 0.01}, {20, kTop, 0.01}}), {10, 19.99, 1}, 0,
-         lines({{0, 9.99, 0.01}, {10, 19.99, 1}, {20, kTop, 0.01}}), 2},
-        {"splitting the one range", lines({{0, kTop, 0.01}}), {5, 7, 1}, 0,
-         lines({{0, 4.99, 0.01}, {5, 7, 1}, {7.01, kTop, 0.01}}), 2},
-        {"over three ranges", lines({{0, 9.99, 0.01}, {10, 49.99, 1}, {50, kTop, 0.1}}),
-         {0, 100, 10}, 0, lines({{0, 100, 10}, {100.01, kTop, 0.1}}), 1},
-        {"the same bounds replace the range", lines({{0, 9.99, 0.01}, {10, kTop, 1}}),
-         {10, kTop, 100}, 0, lines({{0, 9.99, 0.01}, {10, kTop, 100}}), 2},
-        {"an edited range in its own place", lines({{0, 9.99, 0.01}, {10, kTop, 1}}),
-         {8, kTop, 10}, 2, lines({{0, 7.99, 0.01}, {8, kTop, 10}}), 2},
-        {"at the end", lines({{0, 9.99, 0.01}}), {20, 30, 1}, 0,
-         lines({{0, 9.99, 0.01}, {20, 30, 1}}), 2},
+        {"into a gap",
+         lines({{0, 9.99, 0.01}, {20, kTop, 0.01}}),
+         {10, 19.99, 1},
+         0,
+         lines({{0, 9.99, 0.01}, {10, 19.99, 1}, {20, kTop, 0.01}}),
+         2},
+        {"splitting the one range",
+         lines({{0, kTop, 0.01}}),
+         {5, 7, 1},
+         0,
+         lines({{0, 4.99, 0.01}, {5, 7, 1}, {7.01, kTop, 0.01}}),
+         2},
+        {"over three ranges",
+         lines({{0, 9.99, 0.01}, {10, 49.99, 1}, {50, kTop, 0.1}}),
+         {0, 100, 10},
+         0,
+         lines({{0, 100, 10}, {100.01, kTop, 0.1}}),
+         1},
+        {"the same bounds replace the range",
+         lines({{0, 9.99, 0.01}, {10, kTop, 1}}),
+         {10, kTop, 100},
+         0,
+         lines({{0, 9.99, 0.01}, {10, kTop, 100}}),
+         2},
+        {"an edited range in its own place",
+         lines({{0, 9.99, 0.01}, {10, kTop, 1}}),
+         {8, kTop, 10},
+         2,
+         lines({{0, 7.99, 0.01}, {8, kTop, 10}}),
+         2},
+        {"at the end",
+         lines({{0, 9.99, 0.01}}),
+         {20, 30, 1},
+         0,
+         lines({{0, 9.99, 0.01}, {20, 30, 1}}),
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -144,6 +168,27 @@ TEST_F(Ranges, AGapOrOverlapIsMendedOnTheNeighbours) {
     EXPECT_EQ(vb().pending(), 0u);
 }
 
+// A range continuous below but not above: a gap up to the next range (20.00, then 25.00) and an
+// overlap with it (30.00 against 25.00) are each found by the upper bound alone and mended on
+// the next range, which starts at 20.01 and 30.01 then.
+TEST_F(Ranges, ARangeBrokenOnlyAboveIsFoundByItsUpperBound) {
+    struct Case {
+        double do_;
+        const char* says;
+    } cases[] = {{20, "Nieciągłość powyżej górnej granicy przedziału:"},
+                 {30, "Górny zakres pokrywa się z następnym przedziałem:"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.do_);
+        std::vector<std::string> list = lines({{0, 4.99, 0.01}, {5, c.do_, 1}, {25, kTop, 10}});
+        std::string shown;
+        vb().action([&] { shown = platform::term::screen_text(); }).key('T');
+        EXPECT_FALSE(goods::ciaglosci(list, 2));
+        EXPECT_NE(shown.find(c.says), std::string::npos) << shown;
+        EXPECT_EQ(list, lines({{0, 4.99, 0.01}, {5, c.do_, 1}, {c.do_ + 0.01, kTop, 10}}));
+        EXPECT_EQ(vb().pending(), 0u);
+    }
+}
+
 // The new-range form under its own title; left with Esc at the lowest question level it
 // changes nothing and says no.
 TEST_F(Ranges, TheNewRangeFormLeftWithEscChangesNothing) {
@@ -171,8 +216,8 @@ TEST_F(Ranges, TheEditorSavesTheAddedRangeAndADeletionAtOnce) {
     std::string form;
     vb().keys({platform::term::K_INS, 'T'}).action([&] { form = platform::term::screen_text(); });
     vb().key(K_ENTER).type("9.99").key(K_ENTER).key(' ').key(K_CTRL_W);
-    vb().key('T');                            // stored anyway
-    vb().keys({K_CTRL_W, 'T', K_ENTER});      // save, and its message
+    vb().key('T');                        // stored anyway
+    vb().keys({K_CTRL_W, 'T', K_ENTER});  // save, and its message
     ASSERT_TRUE(goods::zaokraglenia());
     EXPECT_EQ(goods::rounding_ranges(), lines({{0, 9.99, 0.1}, {10, kTop, 0.01}}));
     EXPECT_DOUBLE_EQ(goods::prz_zaokr(9.96), 10.0);

@@ -116,6 +116,42 @@ TEST_F(Link3LinkedPackaging, EntriesFollowTheLineQuantity) {
     EXPECT_DOUBLE_EQ(e["F"].second, 0);  // one entry: count 0
 }
 
+// The carton link of a line is sought at the price that names the goods card: with price
+// history every card and link carries 0.00, whatever lot price the line holds (2.50); without
+// it the line's own purchase price. The line of 10 with a link of 0.25 cartons gets 2.5, the
+// link at the other price is never taken.
+TEST_F(Link3LinkedPackaging, TheLinkIsSoughtAtThePriceOfTheRegister) {
+    struct Case {
+        bool sp_ceny;
+        double link_at, other_at;
+    } cases[] = {{false, 0, 2.5}, {true, 2.5, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sp_ceny);
+        set("sp_ceny", Value(c.sp_ceny));
+        const std::string mat = c.sp_ceny ? "SER1" : "SER2";
+        for (auto [cena, opak, ilosc] :
+             {std::tuple{c.link_at, "KARTON", 0.25}, std::tuple{c.other_at, "FOLIA", 1.0}})
+            add("opakow", {{"zaklad", Value("1")},
+                           {"material", Value(mat)},
+                           {"mag_mat", Value(1)},
+                           {"cen_mat", Value(cena, 13, 2)},
+                           {"typ", Value("T")},
+                           {"opakowanie", Value(opak)},
+                           {"mag_opak", Value(1)},
+                           {"ilosc", Value(ilosc)},
+                           {"nr_pow", Value("  1")}});
+        const uint32_t r = add("tymczas", {{"material", Value(mat)},
+                                           {"magazyn", Value(1)},
+                                           {"cena", Value(2.5, 13, 2)},
+                                           {"ilosc", Value(10)}});
+        area("tymczas").go_to(r);
+        ASSERT_TRUE(packaging::pelu_op_zdj(0, 10));
+        const auto e = entries(r);
+        ASSERT_EQ(e.size(), 1u);
+        EXPECT_DOUBLE_EQ(e.at("K").first, 2.5);
+    }
+}
+
 TEST_F(Link3LinkedPackaging, AZeroCartonCountsTheFoils) {
     carton_foil("SER", 1, "KARTON", 0);
     carton_foil("SER", 1, "FOLIA", 0.5);

@@ -541,6 +541,35 @@ TEST_F(MonthItems, SalesCorrectionIntoIssues) {
     expect(month(c, true), 0, 0, 0, 0, 0, "receipts");
 }
 
+// The same correction on a gross document: the value before it is gross, 5 x 12.30 = 61.50, and
+// its VAT share at 23 % (18.70 %, 11.50) is taken off it: 50.00 net, so the net before discount
+// goes down by 30.00 - 50.00 = -20.00.
+TEST_F(MonthItems, GrossSalesCorrectionIntoIssues) {
+    set("sp_stawki", Value(false));
+    const uint32_t c = card("QS", 1, 0, 0);
+    const std::string odn = header("Q6 ");
+    db::WorkArea& n = area("naglowek");
+    {
+        db::AreaGuard g(n.number());
+        n.go_to(n.table().record_count());
+        ASSERT_TRUE(db::_rec_lock());
+        put(n, "od_brutta", Value(true));
+        n.table().flush_record();
+        db::_db_unlock(0);
+    }
+    item(odn, "QS", "    1",
+         {{"vat_symbol", Value("S")},
+          {"ilosc", Value(3)},
+          {"old_iloscp", Value(5)},
+          {"wartosc_p", Value(30)},
+          {"old_cw", Value(50)},
+          {"wart_obl", Value(30)},
+          {"old_cenasp", Value(12.3)},
+          {"kw_podatku", Value(6.9)},
+          {"old_kw_pod", Value(11.5)}});
+    expect(month(c, false), -20, -2, -20, 0, -4.6, "issues");
+}
+
 // A general correction taking goods back counts in the receipts: values from its main items
 // (-20.00 and -10.00, before discount -22.00 and -10.00, VAT 4.60 and 2.30), quantities from
 // every item: 2 back from the lot at 4.00 (8.00), its analytic item 1 from the lot at 3.50, and
