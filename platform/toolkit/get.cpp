@@ -252,11 +252,13 @@ bool Get::lay_whole(const std::string& chars) {
     const std::vector<int> w = whole_positions();
     if (chars.size() > w.size()) return false;
     const size_t blanks = w.size() - chars.size();
-    for (size_t i = 0; i < w.size(); ++i) buffer_[w[i]] = i < blanks ? ' ' : chars[i - blanks];
+    for (size_t i = 0; i < w.size(); ++i)
+        buffer_[w[i]] = i < blanks ? ' ' : chars[i - blanks];
     // A separator shows only between digits.
     const int first = chars.empty() ? w.back() + 1 : w[blanks];
     for (int i = w.front(); i <= w.back(); ++i)
-        if (!editable_at(pic_, i)) buffer_[i] = i < first ? ' ' : pic_.mask[static_cast<size_t>(i)];
+        if (!editable_at(pic_, i))
+            buffer_[i] = i < first ? ' ' : pic_.mask[static_cast<size_t>(i)];
     pos_ = w.back();
     typed_ = true;
     return true;
@@ -493,10 +495,6 @@ bool readmodal(GetList& list, int start, const ReadOptions& o) {
         }
         skipped = 0;
         g.reset_edit();
-        // The value the field came in with: Esc after a value its check refused gives it back,
-        // so that a refused value never stays in the variable.
-        const Value on_entry = g.var_get();
-        bool holds_refused = false;
         int k;
         {
             HotKeyScope ctx({o.routine, 0, g.name(), Value(ObjectPtr(list[pos]))});
@@ -509,13 +507,7 @@ bool readmodal(GetList& list, int start, const ReadOptions& o) {
                              k == K_TAB || k == K_SH_TAB || k == K_PGUP || k == K_PGDN ||
                              k == K_CTRL_W || k == K_ESC || k == K_CTRL_HOME || k_close(k);
                 if (!known && !listed) continue;  // a key the form does not use
-                if (k == K_ESC) {
-                    if (holds_refused && !same_value(g.var_get(), on_entry)) {
-                        g.var_put(on_entry);
-                        g.update_buffer();
-                    }
-                    break;
-                }
+                if (k == K_ESC) break;
                 if (!g.assign()) {
                     // An impossible date stays to be corrected, and the operator is told.
                     scoreboard_note("Niepoprawna data");
@@ -532,7 +524,6 @@ bool readmodal(GetList& list, int start, const ReadOptions& o) {
                 // As the runtime's GET: a check that put another value into the variable
                 // (a choice from a list) shows it.
                 if (!same_value(g.var_get(), g.original())) g.update_buffer();
-                holds_refused = !valid;
                 if (!valid) {
                     // As the runtime's GET: what is typed next replaces the refused value.
                     g.restart_typing();

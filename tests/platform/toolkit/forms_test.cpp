@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/toolkit/messages.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -11,7 +12,6 @@
 #include "platform/term/keys.h"
 #include "platform/toolkit/anchor.h"
 #include "platform/toolkit/get.h"
-#include "platform/toolkit/messages.h"
 #include "platform/toolkit/params.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
@@ -322,28 +322,6 @@ TEST_F(Forms, RefusedValueIsReplacedByWhatIsTypedNext) {
         readmodal(form);
         EXPECT_EQ(refusals, 1);
         EXPECT_EQ(v.num(), c.want) << "picture '" << c.picture << "' typed " << c.typed;
-    }
-}
-
-// Esc after values the check refused gives back the value the field came in with; a field left
-// before keeps what it took.
-TEST_F(Forms, EscAfterARefusedValueGivesBackTheValueTheFieldCameInWith) {
-    struct Case {
-        const char* name;
-        std::vector<std::string> refused;  // typed and refused, each with Enter
-    } cases[] = {{"one refusal", {"0"}}, {"two refusals", {"0", "0.00"}}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Value first("aaa"), unit(1.0, 12, 2);
-        GetList form{Get::ref(1, 1, first), Get::ref(2, 1, unit, "", "999999999.99")};
-        form[1]->valid([](Get& g) { return g.var_get().num() > 0; });
-        vb->type("x").key(K_ENTER);
-        for (const std::string& t : c.refused) vb->type(t).key(K_ENTER);
-        vb->key(K_ESC);
-        readmodal(form);
-        EXPECT_EQ(first.str(), "xaa");
-        EXPECT_EQ(unit.num(), 1.0);
-        EXPECT_EQ(lastkey(), K_ESC);
     }
 }
 
