@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -245,8 +246,10 @@ bool kodypos2kasa(const std::string& co, const std::string& filename, const std:
 bool otworzcenn(const platform::Value& create = {});
 // SendPS2(lKasowac): the device price list FISKAL sent to the cash register FISK_URZ stands on
 // through its family's link (a Datecs register deleting what the list does not hold when
-// lKasowac); false after its message or event when it was not sent.
-bool sendps2(const platform::Value& kasowac = {});
+// lKasowac); false after its message or event when it was not sent. `left_out`, when given,
+// receives the record numbers of the entries of FISKAL the sending left out (refused by their
+// writers): the register did not get them.
+bool sendps2(const platform::Value& kasowac = {}, std::vector<uint32_t>* left_out = nullptr);
 
 // The fiscal gross price of the current STAN_MAG card: its sale price named by cenaspfisk (cena1
 // when empty), grossed up when the card's prices are net, in hundredths.

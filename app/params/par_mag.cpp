@@ -195,11 +195,6 @@ struct Fields {
     void put(std::string_view name, const Value& v) const { w.put(idx(name), v); }
 };
 
-const char* const kCardFields[18] = {"jm",     "narzut",    "waluta",  "vat_symbol", "czy_brut",
-                                     "sww",    "skladniki", "ryczalt", "opis",       "uwagi",
-                                     "cena1",  "cena2",     "cena3",   "marza1",     "marza2",
-                                     "marza3", "aktualny",  "pkwiu"};
-
 // The quantities a card holds for its goods and warehouse: on hand, taken off by documents
 // being edited, reserved by orders (the last two where the table has them).
 struct Quantities {
@@ -222,6 +217,24 @@ struct Quantities {
             if (kept(f, i)) f.put(kNames[i], Value(e_round(q[i], 5), 13, 5));
     }
 };
+
+// The fields a record holds of its own, whatever its kind: the goods, warehouse and price it is
+// of, its quantities, lot date and change marks. Every other field of a card describes the goods
+// in the warehouse and goes with them onto every card the rewrite makes.
+bool own_field(std::string_view name) {
+    static constexpr const char* kOwn[] = {
+        "przeds", "zaklad",     "filt",    "material",  "magazyn",    "cena",     "ilosc",
+        "zdjety", "rezerwacja", "il_blok", "data_fifo", "imp_status", "stat_kwar"};
+    for (const char* n : kOwn)
+        if (name == n) return true;
+    return false;
+}
+
+// A record the rewrite changed is marked for the exchange as every other writer marks it.
+void mark_rewritten(const Fields& f, const Value& imp_status) {
+    f.put("imp_status", imp_status);
+    f.put("stat_kwar", Value(""));
+}
 
 std::string str3(const Value& n) {
     int v = static_cast<int>(n.as_num());
@@ -263,7 +276,7 @@ void to_history(db::WorkArea& w, const std::string& branch, long& lpp, long ile_
                     f.put(n, Value(0));
                 f.put("vat_symbol", Value(" "));
                 f.put("czy_brut", Value(false));
-                f.put("imp_status", Value(0));
+                mark_rewritten(f, Value(0));
             } else {
                 w.delete_record();
             }
@@ -276,8 +289,7 @@ void to_history(db::WorkArea& w, const std::string& branch, long& lpp, long ile_
         total.put(f);
         f.put("cena", Value(0));
         f.put("filt", Value("11"));
-        f.put("imp_status", Value(db::get_import(false), 1, 0));
-        f.put("stat_kwar", Value(""));
+        mark_rewritten(f, Value(db::get_import(false), 1, 0));
         w.table().flush_record();
         tk::goprogres(static_cast<double>(lpp), static_cast<double>(ile_rek));
         w.skip(1);
@@ -291,15 +303,16 @@ long long price_key(const Fields& f) {
 
 // Turns the lots of one goods and warehouse (those under `lot_key`) into cards. Without price
 // history a goods item has one card per warehouse and purchase price, so lots of a price that
-// has its card already add their quantities to it and go. With `tab` every lot becomes a card
-// with the old card's eighteen fields; without it (lots whose card is missing) a lot keeps its
-// own fields, and one that holds nothing goes. Adds the lots' quantities to `taken`; gives the
-// first card made, and the first one at price 0.
+// has its card already add their quantities to it and go. With `card` (every field of the old
+// card) every lot becomes a card with the old card's fields, all but the lot's own
+// (`own_field`); without it (lots whose card is missing) a lot keeps its own fields, and one
+// that holds nothing goes. Adds the lots' quantities to `taken`; gives the first card made, and
+// the first one at price 0.
 struct MadeCards {
     uint32_t first = 0, at_zero = 0;
 };
 
-MadeCards lots_to_cards(db::WorkArea& w, const std::string& lot_key, const std::vector<Value>* tab,
+MadeCards lots_to_cards(db::WorkArea& w, const std::string& lot_key, const std::vector<Value>* card,
                         long& lpp, long ile_rek, Quantities& taken) {
     Fields f{w};
     MadeCards made;
@@ -320,7 +333,7 @@ MadeCards lots_to_cards(db::WorkArea& w, const std::string& lot_key, const std::
             for (int i = 0; i < 3; ++i) sum.q[i] += held.q[i];
             sum.put(f);
             w.table().flush_record();
-        } else if (!tab && !held.any()) {
+        } else if (!card && !held.any()) {
             w.delete_record();  // a lot without its card that holds nothing
             w.table().flush_record();
         } else {
@@ -328,9 +341,11 @@ MadeCards lots_to_cards(db::WorkArea& w, const std::string& lot_key, const std::
             if (!made.at_zero && price == 0) made.at_zero = lot;
             card_of_price[price] = lot;
             f.put("filt", Value("11"));
-            if (tab)
-                for (int i = 0; i < 18; ++i) f.put(kCardFields[i], (*tab)[i]);
-            f.put("imp_status", Value(1));
+            if (card)
+                for (size_t i = 0; i < card->size(); ++i)
+                    if (!own_field(lower_ascii(w.table().fields()[i].name)))
+                        w.put(static_cast<int>(i), (*card)[i]);
+            mark_rewritten(f, Value(1));
             w.table().flush_record();
         }
         at_point("record", ++lpp);
@@ -342,13 +357,14 @@ MadeCards lots_to_cards(db::WorkArea& w, const std::string& lot_key, const std::
 void to_no_history(db::WorkArea& w, const std::string& branch, long& lpp, long ile_rek) {
     Fields f{w};
     std::string lots = branch + "0 ";
-    std::vector<Value> tab(18);
+    std::vector<Value> tab;
     while (w.seek(Value(text::_pl(lots)))) {
         std::string material = f.get("material").as_str();
         std::string mag = str3(f.get("magazyn"));
         std::string lot_key = text::_pl(lots + material + mag);
         if (w.seek(Value(text::_pl(branch + "11" + material + mag)))) {
-            for (int i = 0; i < 18; ++i) tab[i] = f.get(kCardFields[i]);
+            tab.clear();
+            for (int i = 0; i < w.table().field_count(); ++i) tab.push_back(w.get(i));
             const uint32_t card = w.recno();
             // What the lots do not cover stays on a card at price 0, so that the goods keep
             // their quantity on hand in the warehouse.
@@ -357,7 +373,9 @@ void to_no_history(db::WorkArea& w, const std::string& branch, long& lpp, long i
             Quantities lots_held;
             const MadeCards made = lots_to_cards(w, lot_key, &tab, lpp, ile_rek, lots_held);
             for (int i = 0; i < 3; ++i) rest.q[i] -= lots_held.q[i];
-            const uint32_t keeper = made.at_zero ? made.at_zero : rest.on_hand() ? card : made.first;
+            const uint32_t keeper = made.at_zero     ? made.at_zero
+                                    : rest.on_hand() ? card
+                                                     : made.first;
             w.go_to(card);
             if (keeper != card) {
                 w.delete_record();
@@ -368,7 +386,7 @@ void to_no_history(db::WorkArea& w, const std::string& branch, long& lpp, long i
                 f.put("cena", Value(0));
             }
             rest.put(f);
-            f.put("imp_status", Value(1));
+            mark_rewritten(f, Value(1));
             w.table().flush_record();
         } else {
             // Lots whose card is missing keep the stock they hold as cards of their prices.

@@ -288,16 +288,17 @@ void _uftowar(const Value& odnosnik_v) {
         const std::string kodslo = db::field_text(urz, "kodslo");
         if (suite::blokada(1)) break;
         bool sent = false;
+        std::vector<uint32_t> left_out;
         {
             db::AreaGuard g(f.number());
-            sent = kodslo == "  1  1" ? sendcsf() : sendps2(Value(kasowac));
+            sent = kodslo == "  1  1" ? sendcsf() : sendps2(Value(kasowac), &left_out);
         }
         if (!sent) continue;
         if (kodslo != "  1  1" && family_of(kodslo) == Family::novitus &&
             f.table().record_count() > 0 &&
             tk::decyzja(true, Value("Zweryfikowac` informacje o zapisie towaro`w w kasie ?"))) {
             db::AreaGuard g(f.number());
-            fc_wercen(kodurz, Value(false));
+            fc_wercen(kodurz, Value(false), left_out);
         }
         break;
     }

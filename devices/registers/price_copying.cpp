@@ -3,6 +3,7 @@
 // since they were sent and of the sent entries whose goods card is gone, each with its framed
 // run report; with them the record of what was sent to each device (FISK_CEN) and its
 // verification against the list.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -867,7 +868,8 @@ bool fc_tow_zm(const std::string& kodurz, const Value& zm_v) {
            ft("barcode") != ct("barcode") || !por_grupy() || ft("rodz_ceny") != "O";
 }
 
-bool fc_wercen(const std::string& kodurz, const Value& del_v) {
+bool fc_wercen(const std::string& kodurz, const Value& del_v,
+               const std::vector<uint32_t>& left_out) {
     db::WorkArea* f = reg_area("fiskal");
     db::WorkArea* cen = reg_area("fisk_cen");
     if (!f || !cen) return false;
@@ -883,12 +885,15 @@ bool fc_wercen(const std::string& kodurz, const Value& del_v) {
     cen->set_order(1);
     double licznik = 0, ile_del = 0, ile_nadmiar = 0;
     bool przerwanie = false, zwrot = true;
+    std::vector<uint32_t> passed_over(left_out);
+    std::sort(passed_over.begin(), passed_over.end());
     {
         tk::WindowGuard note(tk::kom4(Value("weryfikacja zapisu informacji o towarach w kasie...")));
         tk::WindowGuard bar(tk::initprogres());
         f->set_order(0);
         for (f->go_top(); !f->eof(); f->skip(1)) {
             if (!entry_of_branch(*f)) continue;
+            if (std::binary_search(passed_over.begin(), passed_over.end(), f->recno())) continue;
             tk::goprogres(++licznik, ile_fisk);
             if (tk::przerwanie()) {
                 przerwanie = true;

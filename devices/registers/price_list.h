@@ -8,6 +8,7 @@
 // current.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -124,7 +125,10 @@ bool fc_tow_zm(const std::string& kodurz, const platform::Value& zm_porzadek = {
 bool por_grupy();
 // FC_WERCEN(ckodurz, delNadmiar): the record of what the device holds brought in line with the
 // list (and, with delNadmiar, the records of PLUs the list lacks removed); a summary shown.
-bool fc_wercen(const std::string& kodurz, const platform::Value& del_nadmiar = {});
+// After a sending, the entries it left out (`left_out`, record numbers of FISKAL as sendps2
+// gives them) are passed over: the register does not hold them.
+bool fc_wercen(const std::string& kodurz, const platform::Value& del_nadmiar = {},
+               const std::vector<uint32_t>& left_out = {});
 
 // ---- A price list read back from a register -------------------------------------------------
 

@@ -175,7 +175,8 @@ bool otworzcenn(const Value& create_v) {
     return true;
 }
 
-bool sendps2(const Value& kasowac_v) {
+bool sendps2(const Value& kasowac_v, std::vector<uint32_t>* left_out) {
+    if (left_out) left_out->clear();
     db::WorkArea* urz = db::areas().find("fisk_urz");
     db::WorkArea* slo = db::areas().find("fisk_slo");
     db::WorkArea* f = db::areas().find("fiskal");
@@ -248,6 +249,7 @@ bool sendps2(const Value& kasowac_v) {
             std::string line;
             getline(kod, line, mnazwa, last, lim.max_plu, newer);
             if (!last) ++(line.empty() ? refused : built);
+            if (!last && line.empty() && left_out) left_out->push_back(f->recno());
             line_written = last || !line.empty();
             return fs::fwrite(handle, line) >= static_cast<long>(line.size());
         };

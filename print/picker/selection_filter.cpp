@@ -22,7 +22,7 @@ namespace print {
 namespace {
 
 enum class Customer { None, Receipt, ReceiptNip, Own };
-enum class Stock { None, NicFalseOrSecondary, NicTrue, NicFalse };
+enum class Stock { None, NicFalseOrSecondary, NicTrue };
 enum class Chain { None, NoPrevious, LastOfChain, StartOfCustomer };
 enum class Foreign { None, NoForeign, ForeignFilled };
 
@@ -71,9 +71,6 @@ struct Predicate {
                 break;
             case Stock::NicTrue:
                 if (!nic) return false;
-                break;
-            case Stock::NicFalse:
-                if (nic) return false;
                 break;
         }
         switch (chain) {
@@ -195,10 +192,8 @@ std::function<bool()> selection_filter(const SelectionInputs& in) {
         if (co != 2 && co != 3) return {};
         p.vat_mark = co == 2 ? 0 : 1;
         if (in.czy_kontr) p.customer = fiscal ? receipt(in.Dostawy) : Customer::Own;
-        if (in.Dostawy)
-            p.stock = Stock::NicFalseOrSecondary;
-        else
-            p.stock = co == 3 && in.czy_kontr && !fiscal ? Stock::NicFalse : Stock::NicTrue;
+        // Without deliveries the documents without stock, whatever the VAT mark and customer.
+        p.stock = in.Dostawy ? Stock::NicFalseOrSecondary : Stock::NicTrue;
         return p;
     }
     const int z = static_cast<int>(in.czyZalCiag);

@@ -14,6 +14,7 @@
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/suite/dictionaries.h"
+#include "platform/suite/rate_services.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
 #include "print/table/table.h"
@@ -193,14 +194,15 @@ void build_value_routines(TableState& s) {
 
     // Column 10: the VAT rate. With the letter "u" it is the rate's share of a gross amount (18.70
     // for 23 %), the figure a gross price is split by: rounded to two decimals for a home rate, the
-    // exact share of an OSS rate shown with two.
+    // exact share of an OSS rate (the line names it by its identifier in the OSS table) shown
+    // with two.
     def(10, [p, doc_date, has_oss] {
         if (doc_date.jd != 0 && doc_date.jd < ctod("05.07.93").jd)
             return sprawdz(e_transfor(0, "999.99"), 10);
         if (p->rodz_vat == "u") {
-            const double share = has_oss
-                                     ? suite::stbr(Value(number(p->poz, "id_st_oss")), true)
-                                     : suite::stbr(Value(text(p->poz, "vat_symbol")), false);
+            const double share =
+                has_oss ? suite::stbr(suite::oss_rate_key(Value(number(p->poz, "id_st_oss"))), true)
+                        : suite::stbr(Value(text(p->poz, "vat_symbol")), false);
             return sprawdz(str(share, 5, 2), 10);
         }
         return sprawdz(alltrim(sales::zalopsptu()), 10);

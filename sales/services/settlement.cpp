@@ -247,6 +247,9 @@ bool rozr_zapl(Value& tab_przes, Value& rozr_wart, Value& zaplacono, const Value
 
     rz = db::areas().find("rozrach");
     const double do_zaplaty = rz ? db::field_num(*rz, "do_zaplaty") : 0;
+    // The VAT the settlement still owes, with what is still to pay: after a document already
+    // paid (in part) was edited, the rest owes only the VAT the payments have not carried.
+    const double vat_due = rz ? db::field_num(*rz, "kw_pod_doz") : 0;
     const bool zaliczka = memvar::log("f_zalicz");
     if (!waluta && do_zaplaty != 0 && memvar::num("sp_zaplac") == 1 &&
         tk::decyzja(false, Value("Czy dokonac` pl`atnos`ci dokumentu ?"))) {
@@ -262,9 +265,9 @@ bool rozr_zapl(Value& tab_przes, Value& rozr_wart, Value& zaplacono, const Value
         double paid = 0;
         std::string forma = memvar::text("_forma_plat");
         bool split = false;
-        // Each payment carries its share of the document's VAT; the one that settles the rest
-        // takes the rest of it.
-        const double vat_doc = rozr_kw_pod.as_num();
+        // Each payment carries its share of the VAT still owed; the one that settles the rest
+        // takes the rest of it. An advance invoice pays its own value, with its own VAT.
+        const double vat_doc = zaliczka ? rozr_kw_pod.as_num() : vat_due;
         double vat_paid = 0, vat_pay = 0;
         const bool fk =
             memvar::log("_wrk_fk") && memvar::log("p_fk") &&

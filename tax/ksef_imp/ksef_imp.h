@@ -33,6 +33,9 @@ struct DaneXml {
     // through the enterprise's payment-form map, or the description of another form; empty
     // when the invoice names none or the map does not name its code.
     std::string forma_plat;
+    // The counterparty's name or address was longer than its field of the register and is kept
+    // there cut to the field (the file keeps it whole).
+    bool cut = false;
 };
 
 class TKSF_IMP {
@@ -56,7 +59,9 @@ class TKSF_IMP {
     // Reading the import folder.
     std::vector<std::string> ListaXML() const;
     bool XMLe2Baza();
-    bool XML2Baza(const std::string& cPlik, int& ile_juz_jest);
+    // `ile_skroc`, when given, counts the rows appended with the counterparty's name or address
+    // cut to the register's field.
+    bool XML2Baza(const std::string& cPlik, int& ile_juz_jest, int* ile_skroc = nullptr);
     bool DaneZXML(const std::string& cPlik, DaneXml& d);
 
     // Browse and its companions.

@@ -300,7 +300,7 @@ bool TKSF_IMP::XMLe2Baza() {
     } remove_lock{kop};
 
     const std::vector<std::string> files = ListaXML();
-    int bad = 0, already = 0;
+    int bad = 0, already = 0, cut = 0;
     {
         tk::WindowGuard note(
             tk::kom4(Value(pm("kopiowanie zaimportowanych pliko`w *.XML do bazy..."))));
@@ -308,7 +308,7 @@ bool TKSF_IMP::XMLe2Baza() {
         const int n = static_cast<int>(files.size());
         for (int i = 0; i < n; ++i) {
             tk::goprogres(i + 1, n);
-            if (!XML2Baza(files[static_cast<size_t>(i)], already)) ++bad;
+            if (!XML2Baza(files[static_cast<size_t>(i)], already, &cut)) ++bad;
         }
         Value saved;
         if (db::areas().current()) db::zap_obszar(saved, db::areas().current()->alias(), 0);
@@ -326,18 +326,20 @@ bool TKSF_IMP::XMLe2Baza() {
         if (!saved.is_nil()) db::odtw_obszar(saved);
         auto count = [](int c) { return c > 999 ? std::string("***") : str(c, 3); };
         const int n_files = static_cast<int>(files.size());
-        tk::kom3(Value::array(
-                     {Value(pm("Liczba zaimportowanych pliko`w:          ") + count(n_files)),
-                      Value(pm("Liczba bl`e`dnie odczytanych pliko`w:      ") + count(bad)),
-                      Value(pm("Liczba zapisanych dokumento`w do bazy:   ") +
-                            count(n_files - bad - already)),
-                      Value(pm("Liczba wczes`niej zapisanych dokumento`w: ") + count(already))}),
-                 0, 0, 0);
+        Array lines{
+            Value(pm("Liczba zaimportowanych pliko`w:          ") + count(n_files)),
+            Value(pm("Liczba bl`e`dnie odczytanych pliko`w:      ") + count(bad)),
+            Value(pm("Liczba zapisanych dokumento`w do bazy:   ") + count(n_files - bad - already)),
+            Value(pm("Liczba wczes`niej zapisanych dokumento`w: ") + count(already))};
+        // Rows that keep the counterparty's name or address cut to the register's width.
+        if (cut > 0)
+            lines.push_back(Value(pm("Dokumenty ze skro`cona` nazwa` lub adresem:") + count(cut)));
+        tk::kom3(Value::array(std::move(lines)), 0, 0, 0);
     }
     return true;
 }
 
-bool TKSF_IMP::XML2Baza(const std::string& cPlik, int& ile_juz_jest) {
+bool TKSF_IMP::XML2Baza(const std::string& cPlik, int& ile_juz_jest, int* ile_skroc) {
     DaneXml d;
     if (!DaneZXML(cPlik, d)) return false;
     db::WorkArea& k = area("ksef_imp");
@@ -370,6 +372,7 @@ bool TKSF_IMP::XML2Baza(const std::string& cPlik, int& ile_juz_jest) {
     if (!db::_appe_image(r.image(), false)) return false;
     k.table().flush_record();
     db::_db_unlock(1);
+    if (d.cut && ile_skroc) ++*ile_skroc;
     return true;
 }
 
@@ -506,7 +509,16 @@ bool TKSF_IMP::DaneZXML(const std::string& cPlik, DaneXml& d) {
     if (kind.rfind("KOR", 0) != 0 && (d.wartosc < 0 || (d.wartosc == 0 && kind != "ROZ")))
         return refuse("kwota P_15 \"" + amount + "\" faktury " + alltrim(d.rodz_dok) +
                       " musi byc` wie`ksza od zera.");
-    // Every text whole in its field of the register, or the file is refused.
+    db::WorkArea& k = area("ksef_imp");
+    // The counterparty's name and first address line (up to 512 characters in the file) are
+    // kept cut to their fields: the register shows them, the file keeps them whole.
+    for (auto [field, text] :
+         {std::pair<const char*, std::string*>{"nazwa_knt", &d.nazwa_knt}, {"adres", &d.adres}}) {
+        if (fits_field(k, field, *text)) continue;
+        *text = alltrim(*text).substr(0, static_cast<size_t>(db::field_width(k, field)));
+        d.cut = true;
+    }
+    // Every other text whole in its field of the register, or the file is refused.
     const struct {
         const char* field;
         const std::string& text;
@@ -514,10 +526,7 @@ bool TKSF_IMP::DaneZXML(const std::string& cPlik, DaneXml& d) {
     } widths[] = {{"rodz_dok", d.rodz_dok, "rodzaj faktury"},
                   {"nr_dowodu", d.nr_dowodu, "numer faktury"},
                   {"waluta", d.waluta, "waluta"},
-                  {"nazwa_knt", d.nazwa_knt, "nazwa kontrahenta"},
-                  {"nip", d.nip, "NIP kontrahenta"},
-                  {"adres", d.adres, "adres kontrahenta"}};
-    db::WorkArea& k = area("ksef_imp");
+                  {"nip", d.nip, "NIP kontrahenta"}};
     for (const auto& w : widths)
         if (!fits_field(k, w.field, w.text))
             return refuse("za dl`ugi tekst dla rejestru: " + std::string(w.what) + ".");

@@ -114,6 +114,7 @@ TEST_F(ParMagFields, PurchasePriceRecordsAreBlankedAndTheNewCardCarriesTheFirstC
             EXPECT_EQ(r[n].num(), 0) << n;
         EXPECT_FALSE(r["czy_brut"].as_log());
         EXPECT_EQ(r["imp_status"].num(), 0);
+        EXPECT_EQ(rtrim(r["stat_kwar"].as_str()), "");
         EXPECT_EQ(rtrim(r["material"].as_str()), "A");
         EXPECT_EQ(r["magazyn"].num(), 1);
     }
@@ -169,6 +170,90 @@ TEST_F(ParMagFields, EachPurchasePriceBecomesACardWithTheOldCardsFields) {
         EXPECT_DOUBLE_EQ(r["marza2"].num(), 20.0);
         EXPECT_DOUBLE_EQ(r["marza3"].num(), 30.0);
         EXPECT_TRUE(r["aktualny"].as_log());
+        EXPECT_EQ(r["imp_status"].num(), 1);
+        EXPECT_EQ(rtrim(r["stat_kwar"].as_str()), "");
+    }
+}
+
+// The fields of the card the switch does not mean to change (barcode, PLU, fiscal name, GTU
+// mark, recipe type, minimum price, suppliers, ...) stay with the goods both ways: from the
+// card onto every card made of a purchase-price record, and back onto the one card.
+TEST_F(ParMagFields, TheCardsOtherFieldsStayWithTheGoodsBothWays) {
+    const std::vector<std::pair<const char*, Value>> other = {
+        {"kodpaskowy", Value("5900000000015")},
+        {"plu", Value(padl("1", 20))},
+        {"nazwa_fis", Value("SOK JABLKOWY 1")},
+        {"dzial", Value(" 1")},
+        {"cenaspfisk", Value("2")},
+        {"oz_tow_gtu", Value("06")},
+        {"typ_rec", Value(2.0, 1, 0)},
+        {"csp_min", Value(4.25, 13, 2)},
+        {"mar_cmin", Value(7.5, 6, 2)},
+        {"dostawca1", Value("    12")},
+        {"dostawca2", Value("    13")},
+        {"minimum", Value(3.0, 13, 5)},
+        {"maximum", Value(50.0, 13, 5)},
+        {"vat_symb_2", Value("B")},
+        {"waga_net", Value(1.25, 12, 4)},
+        {"rodz_opak", Value("K")},
+        {"jakosc_rr", Value("klasa I")},
+        {"id_mater", Value("     42")},
+        {"blokada", Value(true)},
+    };
+    suite::append_to_table(data_folder(), "STAN_MAG", [&](db::WorkArea& w) {
+        card(w, "11", 0, 5, 15.00, "C", "op", 4);
+        for (const auto& [n, v] : other) suite::put(w, n, v);
+        card(w, "0 ", 1.00, 2, 0, " ", "", 0);
+        card(w, "0 ", 2.00, 3, 0, " ", "", 0);
+    });
+    auto expect_other = [&](const Rec& r) {
+        for (const auto& [n, v] : other) {
+            if (v.is_log())
+                EXPECT_EQ(r[n].as_log(), v.as_log()) << n;
+            else if (v.is_num())
+                EXPECT_DOUBLE_EQ(r[n].num(), v.num()) << n;
+            else
+                EXPECT_EQ(rtrim(r[n].as_str()), rtrim(v.as_str())) << n;
+        }
+    };
+    run("c");
+    std::vector<Rec> cards = live("11");
+    ASSERT_EQ(cards.size(), 2u);
+    const double prices[] = {1.00, 2.00}, quantities[] = {2, 3};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_DOUBLE_EQ(cards[i]["cena"].num(), prices[i]);
+        EXPECT_DOUBLE_EQ(cards[i]["ilosc"].num(), quantities[i]);
+        EXPECT_EQ(rtrim(cards[i]["stat_kwar"].as_str()), "");
+        expect_other(cards[i]);
+    }
+    // And back: the one card of the goods carries them again.
+    run("s");
+    cards = live("11");
+    ASSERT_EQ(cards.size(), 1u);
+    EXPECT_DOUBLE_EQ(cards[0]["ilosc"].num(), 5);
+    expect_other(cards[0]);
+    // The purchase-price records made of the cards hold no exchange mark either.
+    for (const Rec& r : live("0 ")) EXPECT_EQ(rtrim(r["stat_kwar"].as_str()), "");
+}
+
+// The rewrite empties the exchange mark of every record it rewrites: a card at price 0 above its
+// purchase-price records that stays a card, and a purchase-price record whose card is missing.
+TEST_F(ParMagFields, EveryRecordRewrittenLosesItsExchangeMark) {
+    suite::append_to_table(data_folder(), "STAN_MAG", [&](db::WorkArea& w) {
+        card(w, "11", 0, 9, 15.00, "C", "op", 4);
+        card(w, "0 ", 1.00, 2, 0, " ", "", 0);
+        card(w, "0 ", 2.00, 3, 0, " ", "", 0);
+        card(w, "0 ", 3.00, 1, 0, " ", "", 0);
+        suite::put(w, "material", Value("B"));  // a purchase-price record without its card
+    });
+    run("c");
+    std::vector<Rec> cards = live("11");
+    // 1.00 (2), 2.00 (3), the rest of 9 at price 0 (4); B at 3.00 (1).
+    ASSERT_EQ(cards.size(), 4u);
+    for (const Rec& r : cards) {
+        SCOPED_TRACE(rtrim(r["material"].as_str()) + " " + std::to_string(r["cena"].num()));
+        EXPECT_EQ(rtrim(r["stat_kwar"].as_str()), "");
         EXPECT_EQ(r["imp_status"].num(), 1);
     }
 }

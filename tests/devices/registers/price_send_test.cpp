@@ -295,6 +295,47 @@ TEST_F(Dev4PriceSend, AnEntryToDeleteIsSentSoAndForgottenInTheRecordOfWhatWasSen
     EXPECT_EQ(sent, "12:D 900001:D ");
 }
 
+// A Novitus register sent a list of which its writers refused the entries of a VAT symbol
+// without a fiscal rate: the verification after the sending records only the entry sent (SER),
+// so that MLEKO and SKRZYNKA are still found changed, and unsent, once the rate is given.
+TEST_F(Dev4PriceSend, TheVerificationAfterASendingRecordsOnlyTheEntriesSent) {
+    ASSERT_TRUE(db::_open_set("FISK_CEN", "S"));
+    struct Close {
+        ~Close() { db::_close_set("FISK_CEN"); }
+    } close;
+    for (int device = 2; device <= 9; ++device) platform::suite::fiski_set(device, "T", " ");
+    link("  2  8", "novitus.exe", {{"eprom", Value("NOVI")}, {"szuflady", Value(1)}});
+    stock_testing::ScreenShot left_out_shown, summary;
+    keys()
+        .key('N')                      // the whole list
+        .key(platform::term::K_ENTER)  // MLEKO refused
+        .key(platform::term::K_ENTER)  // SKRZYNKA refused
+        .action(left_out_shown.take())
+        .key(platform::term::K_ENTER)  // "Pominięte towary ...: 2"
+        .action(summary.take())
+        .key(platform::term::K_ENTER);  // the verification's summary
+    db::WorkArea& f = area("fiskal");
+    std::vector<uint32_t> left_out;
+    {
+        db::AreaGuard g(f.number());
+        ASSERT_TRUE(devices::sendps2(Value(), &left_out));
+        EXPECT_EQ(left_out.size(), 2u);
+        EXPECT_TRUE(devices::fc_wercen("  5", Value(false), left_out));
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(left_out_shown.text.find("Pominięte towary (nie przygotowane do wysłania): 2"),
+              std::string::npos)
+        << left_out_shown.text;
+    EXPECT_NE(summary.text.find("Ilość towarów zweryfikowanych: 1"), std::string::npos)
+        << summary.text;
+    std::string recorded;
+    db::WorkArea& c = area("fisk_cen");
+    c.set_order(1);
+    for (c.go_top(); !c.eof(); c.skip(1))
+        if (!c.table().deleted()) recorded += platform::alltrim(db::field_text(c, "plu")) + " ";
+    EXPECT_EQ(recorded, "12 ");
+}
+
 // A goods file that cannot be made (its name is taken by a folder): the message, nothing started,
 // no event, false; the link work files "ks*" left by an earlier run go all the same.
 TEST_F(Dev4PriceSend, AGoodsFileNotMadeSendsNothingAndClearsTheLinkWorkFiles) {

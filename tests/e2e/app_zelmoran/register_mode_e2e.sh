@@ -3,8 +3,8 @@
 # folder. While another station has the program open, the change is refused (the stock table
 # cannot be taken for exclusive use) and the old mode stays saved. Once the other station has
 # left, the change rewrites the stock table: an outside reader (python3-dbf) finds the same
-# quantity on hand of every goods item and warehouse; the next start shows the new mode, and
-# the change back (two questions) keeps the quantities too.
+# quantity on hand of every goods item and warehouse, and the goods data of their cards; the next
+# start shows the new mode, and the change back (two questions) keeps both too.
 # Usage: register_mode_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
@@ -37,6 +37,28 @@ PY
 }
 stock_before="$(stock_quantities)" || e2e_fail "python3-dbf cannot read $stock"
 [ -n "$stock_before" ] || e2e_fail "the demo stock table has no cards"
+
+# The goods data the cards of each goods code and warehouse carry beyond what the rewrite
+# changes (barcode, PLU, fiscal name, GTU mark, recipe kind, minimum price, supplier), one line
+# per distinct value, sorted: a rewrite that drops them from the cards it makes shows here.
+card_data() {
+  /usr/bin/python3 - "$stock" <<'PY'
+import sys, dbf
+t = dbf.Table(sys.argv[1], codepage='cp852')
+t.open(dbf.READ_ONLY)
+seen = set()
+for r in t:
+    if not dbf.is_deleted(r) and r.filt == '11':
+        seen.add((r.material.strip(), r.magazyn, r.kodpaskowy.strip(), r.plu.strip(),
+                  r.nazwa_fis.strip(), r.oz_tow_gtu.strip(), r.typ_rec or 0, r.csp_min or 0,
+                  r.dostawca1.strip()))
+t.close()
+for row in sorted(seen):
+    print("|".join(str(v) for v in row))
+PY
+}
+cards_before="$(card_data)" || e2e_fail "python3-dbf cannot read $stock"
+grep -q '|5900000000015|' <<<"$cards_before" || e2e_fail "the demo cards carry no barcode"
 
 # Opens the system parameters screen on the current station, switches the register mode and
 # leaves with Ctrl+W: the question of the change comes up.
@@ -83,6 +105,9 @@ e2e_expect_end 0
 stock_after="$(stock_quantities)" || e2e_fail "python3-dbf cannot read the rewritten $stock"
 [ "$stock_after" = "$stock_before" ] ||
   e2e_fail "the stock changed in the rewrite: $(diff <(echo "$stock_before") <(echo "$stock_after") | head)"
+cards_after="$(card_data)" || e2e_fail "python3-dbf cannot read the rewritten $stock"
+[ "$cards_after" = "$cards_before" ] ||
+  e2e_fail "the cards lost their data in the rewrite: $(diff <(echo "$cards_before") <(echo "$cards_after") | head)"
 
 # The next start shows the new mode; the change back asks twice and rewrites again.
 S=b
@@ -102,4 +127,7 @@ e2e_expect_end 0
 stock_back="$(stock_quantities)" || e2e_fail "python3-dbf cannot read $stock after the change back"
 [ "$stock_back" = "$stock_before" ] ||
   e2e_fail "the stock changed in the rewrite back: $(diff <(echo "$stock_before") <(echo "$stock_back") | head)"
+cards_back="$(card_data)" || e2e_fail "python3-dbf cannot read $stock after the change back"
+[ "$cards_back" = "$cards_before" ] ||
+  e2e_fail "the cards lost their data in the rewrite back: $(diff <(echo "$cards_before") <(echo "$cards_back") | head)"
 echo "ok"

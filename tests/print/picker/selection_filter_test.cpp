@@ -148,7 +148,8 @@ TEST_F(PrinttablesSelection, CustomerAndReceiptConditions) {
 TEST_F(PrinttablesSelection, VatStateFilters) {
     set("p_vat", Value(true));
     // 1 not in VAT, stock; 2 not in VAT, no stock; 3 in VAT, stock; 4 in VAT, no stock, own
-    // customer; 5 in VAT, no stock, secondary.
+    // customer; 5 in VAT, no stock, secondary. Without the stock condition the documents passed to
+    // VAT of the own customer are those without stock too (4), as every other choice of it.
     header("000001", {{"do_vat", Value(0)}, {"czy_nic", Value(false)}});
     header("000002", {{"do_vat", Value(0)}, {"czy_nic", Value(true)}});
     header("000003",
@@ -164,7 +165,7 @@ TEST_F(PrinttablesSelection, VatStateFilters) {
     };
     const Case cases[] = {
         {2, true, false, "1 "},    {2, false, false, "2 "}, {3, true, false, "3 5 "},
-        {3, false, false, "4 5 "}, {3, false, true, "3 "},  {3, true, true, "3 "},
+        {3, false, false, "4 5 "}, {3, false, true, "4 "},  {3, true, true, "3 "},
         {1, true, false, "none"},
     };
     for (const Case& c : cases) {

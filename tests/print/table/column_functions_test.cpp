@@ -2,6 +2,9 @@
 // table as the document print calls it.
 #include "tests/print/table/table_fixture.h"
 
+#include "platform/suite/vat_rates.h"
+#include "tests/support/oss_rates.h"
+
 #include <tuple>
 
 using namespace print_table_testing;
@@ -96,6 +99,34 @@ TEST_F(PrinttablesTable, VatRateColumnAsANumberAndBeforeTheTax) {
         item.vat_symbol = symbol;
         add_document(odn, {item});
         change("naglowek", area("naglowek").recno(), {{"data_dok", Value(when)}});
+        ASSERT_TRUE(platform::tk::dev_open());
+        Totals t;
+        ASSERT_TRUE(print_table("A", odn, t, "sprzedaz", Value("n"), Value::array(), 0));
+        const auto l = printed_lines();
+        ASSERT_GE(l.size(), 5u);
+        EXPECT_EQ(platform::alltrim(l[4].substr(7, 6)), want) << l[4];
+    }
+}
+
+// On an OSS document the column prints the exact share of the line's OSS rate, named by its
+// identifier in the suite's OSS table (7 % is 1 there, 19 % is 2), never by a position in the
+// rates in force (1 "A" 19 %, 2 "B" 7 %): 7 * 100 / 107 = 6.54, 19 * 100 / 119 = 15.97.
+TEST_F(PrinttablesTable, VatRateColumnOfAnOssLineTakesTheShareOfItsOssRate) {
+    ASSERT_TRUE(platform::suite::load_vat_rates(
+        {{1, "DE", 1, "A", 19, "19%", true}, {1, "DE", 2, "B", 7, "7%", true}}, 1, "DE"));
+    zel_test::add_oss_rates({{1, "DE", 7, "O"}, {2, "DE", 19, "P"}});
+    set("os_panstwo", Value("DE"));
+    add_card("T1", "Towar");
+    add_form("A", {{1, "1.0103  ", "Lp"}, {10, "1.0206  u", "VAT"}});
+    const std::pair<double, const char*> cases[] = {{1, "6.54"}, {2, "15.97"}};
+    int doc = 0;
+    for (const auto& [id, want] : cases) {
+        SCOPED_TRACE(want);
+        const std::string odn = "00000" + std::to_string(++doc);
+        Item item{"T1", 1, 100.0};
+        item.vat_symbol = id == 1 ? "B" : "A";
+        add_document(odn, {item});
+        change("pozycje", area("pozycje").recno(), {{"id_st_oss", Value(id, 3, 0)}});
         ASSERT_TRUE(platform::tk::dev_open());
         Totals t;
         ASSERT_TRUE(print_table("A", odn, t, "sprzedaz", Value("n"), Value::array(), 0));

@@ -737,6 +737,78 @@ TEST_F(ServicesAfterSave, EachPaymentCarriesItsShareOfTheVat) {
     EXPECT_NEAR(db::field_num(r2, "kw_pod_doz"), 0, 0.001);
 }
 
+// An invoice of 712.91 with 133.31 of VAT, paid in full (or 356.46 of it, carrying
+// 133.31 * 356.46 / 712.91 = 66.66 of VAT), then edited up to 950.54 with 177.74 of VAT and
+// saved again: the settlement then owes 237.63 with 44.43 of VAT (594.08 with
+// 177.74 - (133.31 - 66.66) = 111.08), and paying that rest carries the VAT still owed, so that
+// the settlement owes no VAT once paid.
+TEST_F(ServicesAfterSave, TheRestPaidAfterAnEditCarriesTheVatStillOwed) {
+    struct Case {
+        const char* name;
+        const char* paid_before;
+        double rest, rest_vat;
+    } cases[] = {{"paid in full before", nullptr, 237.63, 44.43},
+                 {"half paid before", "356.46", 594.08, 111.08}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        open("PLATNOSC");
+        set("sp_zaplac", Value(1));
+        set("sp_kasa", Value(2));
+        set("_wrk_fk", Value(false));
+        auto header = [&](double wartosc, double kw_podatku) {
+            db::WorkArea& n = area("naglowek");
+            db::AreaGuard g(n.number());
+            n.go_to(1);
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(n, "wartosc", Value(wartosc));
+            db::put_field(n, "kw_podatku", Value(kw_podatku));
+            n.table().flush_record();
+            db::_db_unlock(0);
+        };
+        auto save = [&] {
+            marks = Value::array(5);
+            zaplacono = Value(false);
+            return sales::rozr_zapl(marks, rozr_wart, zaplacono, Value(), Value(), Value(false),
+                                    Value(), vat, Value(true));
+        };
+        header(579.60, 133.31);
+        keys().key('T');
+        if (c.paid_before)
+            keys().key(term::K_CTRL_Y).type(c.paid_before).key(term::K_CTRL_W).key('N');
+        else
+            keys().key(term::K_CTRL_W);
+        ASSERT_TRUE(save());
+        ASSERT_EQ(keys().pending(), 0u);
+        // The document edited upwards and saved again.
+        header(772.80, 177.74);
+        set("czy_edycja", Value(true));
+        set("_old_kont", Value("     1"));
+        set("_old_numer", Value("FV 7/03/2024"));
+        set("_old_dok", Value("Fa "));
+        set("_old_wart", Value(712.91));
+        set("_old_kw_pod", Value(133.31));
+        std::string window;
+        keys().key('T').action([&] { window = term::screen_text(); }).key(term::K_CTRL_W);
+        ASSERT_TRUE(save());
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(window.find(platform::alltrim(platform::str(c.rest, 15, 2))), std::string::npos)
+            << window;
+        EXPECT_NE(window.find(platform::alltrim(platform::str(c.rest_vat, 15, 2))),
+                  std::string::npos)
+            << window;
+        EXPECT_NEAR(rozr_wart.as_num(), c.rest, 0.001);
+        EXPECT_NEAR(vat.as_num(), c.rest_vat, 0.001);
+        db::WorkArea& r = area("rozrach");
+        ASSERT_EQ(r.table().record_count(), 1u);
+        r.go_to(1);
+        EXPECT_NEAR(db::field_num(r, "wartosc"), 950.54, 0.001);
+        EXPECT_NEAR(db::field_num(r, "do_zaplaty"), 0, 0.001);
+        EXPECT_NEAR(db::field_num(r, "kw_pod_doz"), 0, 0.001);
+    }
+}
+
 TEST_F(ServicesAfterSave, PayerAskedForWhenMissing) {
     set("sp_kontr", Value(2));
     std::string screen;

@@ -202,6 +202,68 @@ TEST_F(ExchangeTest, WrittenInvoicesGoThroughTheQueueToTheHandOffFile) {
     q.Destroy();
 }
 
+// A seller's name or first address line longer than the register's 100 characters (the file may
+// hold 512) is registered cut to 100 characters, the file left whole, and the reading's report
+// says how many documents were so registered; the second reading finds them registered.
+TEST_F(ExchangeTest, ALongSellersNameOrAddressIsRegisteredCutToTheRegistersWidth) {
+    const std::string name = "Hurtownia Łódź " + std::string(135, 'N');  // 150 characters
+    const std::string street = "ul. " + std::string(116, 'P');           // 120 characters
+    const struct {
+        const char* what;
+        bool long_name, long_street;
+    } cases[] = {
+        {"a long name", true, false}, {"a long address", false, true}, {"both long", true, true}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string k1 = "5260250274-20260304-0102030405AB-0" + std::to_string(++n);
+        fs::remove_all(tax::ksef_files::import_folder());
+        lay_received("purchase1.xml", k1 + ".xml", nip_digits);
+        const fs::path path = fs::path(tax::ksef_files::import_folder()) / (k1 + ".xml");
+        std::string t = read_text(path);
+        auto replace = [&t](const std::string& from, const std::string& to) {
+            const size_t at = t.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            t.replace(at, from.size(), to);
+        };
+        if (c.long_name)
+            replace("<Nazwa>Hurtownia Łódź &amp; Syn \"Zbyt\"</Nazwa>",
+                    "<Nazwa>" + name + "</Nazwa>");
+        if (c.long_street)
+            replace("<AdresL1>ul. Piotrkowska 12</AdresL1>", "<AdresL1>" + street + "</AdresL1>");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << t;
+        tax::ksef_imp::TKSF_IMP o(true);
+        ASSERT_TRUE(o.OpenSet());
+        std::string said;
+        auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+        keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+        EXPECT_TRUE(o.XMLe2Baza());
+        EXPECT_EQ(keys.pending(), 0u);
+        EXPECT_NE(said.find("Liczba błędnie odczytanych plików:        0"), std::string::npos)
+            << said;
+        EXPECT_NE(said.find("Liczba zapisanych dokumentów do bazy:     1"), std::string::npos)
+            << said;
+        EXPECT_NE(said.find("Dokumenty ze skróconą nazwą lub adresem:  1"), std::string::npos)
+            << said;
+        db::WorkArea& k = area("ksef_imp");
+        k.set_order(4);
+        ASSERT_TRUE(k.seek(Value(k1)));
+        EXPECT_EQ(platform::rtrim(db::field_text(k, "nazwa_knt")),
+                  tax::ksef::konwutf2std(c.long_name ? "Hurtownia Łódź " + std::string(85, 'N')
+                                                     : "Hurtownia Łódź & Syn \"Zbyt\""));
+        EXPECT_EQ(platform::rtrim(db::field_text(k, "adres")),
+                  c.long_street ? "ul. " + std::string(96, 'P') : "ul. Piotrkowska 12");
+        EXPECT_EQ(read_text(path), t);  // the file stays whole
+        // Read again: found registered, nothing cut this time.
+        keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+        EXPECT_TRUE(o.XMLe2Baza());
+        EXPECT_NE(said.find("Liczba wcześniej zapisanych dokumentów:   1"), std::string::npos)
+            << said;
+        EXPECT_EQ(said.find("Dokumenty ze skróconą"), std::string::npos) << said;
+        o.Destroy();
+    }
+}
+
 // The enterprise's NIP kept with its country prefix, in either case, with or without a blank and
 // dashes, is the seller's NIP of the file, which carries the ten digits alone: the file is taken
 // in as a sale. A NIP of another enterprise is still not.

@@ -1102,6 +1102,41 @@ TEST_F(PurchaseEditor, F8EditsTheTaxOfAnItemOnlyWhenTaxIsComputedPerItem) {
     EXPECT_DOUBLE_EQ(total, 7);
 }
 
+// F9 opens on the document's rounding value; 0 is refused, and Esc then gives back the value
+// the window opened with.
+TEST_F(PurchaseEditor, EscInTheRoundingWindowAfterARefusedZeroKeepsTheValueItOpenedWith) {
+    set("sp_zaokr", Value(0.1, 12, 2));
+    header_keys();
+    ScreenShot window;
+    double after = -1;
+    keys()
+        .type("TOWAR1")
+        .key(K_ENTER)
+        .key(K_ENTER)
+        .key(K_ENTER)  // VAT deduction kind
+        .key(K_ESC)    // the lot list: no lot of a price, its message closed
+        .type("10")
+        .key(K_ENTER)
+        .type("3")
+        .key(K_ENTER)
+        .key('N')  // the sale prices of the lot kept
+        .key(-8)   // F9
+        .action(window.take())
+        .type("0")
+        .key(K_ENTER)  // refused
+        .key(K_ESC)
+        .action([&] { after = memvar::num("sp_zaokr"); })
+        .key(K_ESC)
+        .key(K_ENTER);
+    EXPECT_FALSE(run("4"));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(window.text.find("Wartość do jakiej ma być zaokrąglona kwota dokumentu: "
+                               "        0.10"),
+              std::string::npos)
+        << window.text;
+    EXPECT_DOUBLE_EQ(after, 0.1);
+}
+
 TEST_F(PurchaseEditor, F8IsRefusedWhenTaxComesFromTheNetSumsPerRate) {
     header_keys();
     ScreenShot shot;
@@ -1252,9 +1287,9 @@ TEST_F(EditorTest, AQuantityRefusedBeforeTheItemWasKeptIsTakenOffStockWhenAccept
         .key(K_ENTER)  // the lot list opened on the price: the lot at 5.00 chosen
         .key(K_ENTER)  // price of the lot
         .type("3")
-        .key(K_UP)     // refused by the quantity check: nothing taken off yet
+        .key(K_UP)  // refused by the quantity check: nothing taken off yet
         .key(K_ESC)
-        .key('N')      // "Czy zrezygnować z edycji pozycji ?": the values typed are kept
+        .key('N')  // "Czy zrezygnować z edycji pozycji ?": the values typed are kept
         .action(kept.take())
         .key(K_ENTER)  // the kept quantity accepted
         .action([&] {
@@ -1286,8 +1321,8 @@ TEST_F(EditorTest, DeletingAMoveItemGivesBackWhatItTookOffTheIssuingWarehouse) {
     keys()
         .key(K_ENTER)
         .key(K_ENTER)
-        .key(K_ENTER)  // issuing kind, date, number
-        .key(K_ENTER)  // receiving kind "Pw "
+        .key(K_ENTER)   // issuing kind, date, number
+        .key(K_ENTER)   // receiving kind "Pw "
         .key(K_ENTER);  // its number
     move_item_keys(keys(), "3");
     keys()
@@ -1425,12 +1460,12 @@ TEST_F(EditorTest, TheGoodsListOfAScannedCodeHidesPricesWithoutTheRight) {
     goods::ScannerKeysScope scope(&burst);
     ScreenShot list;
     keys()
-        .type("5")      // the scan
-        .key(K_ENTER)   // "Wybierz odpowiedni towar."
+        .type("5")     // the scan
+        .key(K_ENTER)  // "Wybierz odpowiedni towar."
         .action(list.take())
         .action([&] { r08 = memvar::log("spr_upr_08"); })
-        .key(K_ESC)     // no goods chosen
-        .key(K_ENTER)   // "Nie wybrano żadnego towaru!"
+        .key(K_ESC)    // no goods chosen
+        .key(K_ENTER)  // "Nie wybrano żadnego towaru!"
         .key(K_ESC)
         .key(K_ESC)
         .key('T')
