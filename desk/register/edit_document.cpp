@@ -57,6 +57,14 @@ bool lock_current(std::string& reason) {
     return true;
 }
 
+std::string correction_refused(const std::string& kind) {
+    return "korekty (\"" + kind + "\") nie edytuje sie` w przegla`dzie dokumento`w.";
+}
+
+std::string other_kind_refused(const std::string& kind) {
+    return "dokumentu rodzaju \"" + kind + "\" nie edytuje sie` w tym miejscu.";
+}
+
 }  // namespace
 
 int sposobedycji(std::string& cOdn2, std::string* why) {
@@ -129,16 +137,23 @@ int sposobedycji(std::string& cOdn2, std::string* why) {
         return lock_current(reason) ? 2 : 0;
     if (magazyn == "3" && oper_kier == "s") {
         if (!memvar::log("p_vat")) return 1;
-        if ((!contains(fiskalny, "12") || fiskalny.empty()) && vat == "0") return 1;
-        reason = "dokument \"" + kind + "\" zostal` wydrukowany na drukarce fiskalnej.";
+        const bool fiscal = contains(fiskalny, "12") && !fiskalny.empty();
+        if (!fiscal && vat == "0") return 1;
+        // The refusal names what the kind is: a fiscal kind, a correction, a deposit document.
+        if (fiscal)
+            reason = "dokument \"" + kind + "\" zostal` wydrukowany na drukarce fiskalnej.";
+        else if (vat == "1")
+            reason = correction_refused(kind);
+        else
+            reason = other_kind_refused(kind);
         return 0;
     }
     if (magazyn == "4" || magazyn == "5")
-        reason = "korekty (\"" + kind + "\") nie edytuje sie` w przegla`dzie dokumento`w.";
+        reason = correction_refused(kind);
     else if (magazyn == "7")
         reason = "zamo`wienie (\"" + kind + "\") edytuje sie` w rejestrze zamo`wien`.";
     else
-        reason = "dokumentu rodzaju \"" + kind + "\" nie edytuje sie` w tym miejscu.";
+        reason = other_kind_refused(kind);
     return 0;
 }
 

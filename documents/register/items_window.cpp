@@ -260,7 +260,10 @@ bool shpoz(const Value& przeglad, const std::string& cOdn, ItemChoice* choice) {
     db::WorkArea& p = reg::table("pozycje");
     point_at(*b, cOdn);
     set_range(p, cOdn);
-    if (p.eof() ||
+    // A pick opens on the document's first line with the first lines in view, wherever its
+    // caller left POZYCJE (a save leaves it on the document's last line): the line Enter takes is
+    // then one the operator sees among the others.
+    if (choose || p.eof() ||
         db::field_text(p, "przeds") + db::field_text(p, "zaklad") + db::field_text(p, "odnosnik") !=
             prefix(cOdn))
         tk::na_gore(prefix(cOdn));

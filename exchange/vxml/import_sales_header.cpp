@@ -38,7 +38,8 @@ ValueBlock header_block(bool order, bool from_wz) {
                  {"ProcentBonifikaty", 1, Value(0)}, {"ZaokrBonifikaty", 1, Value(1)},
                  {"NumerDokumentu", 2, none}};
     auto add = [&](const char* n, int mode, Value d) { b.push_back({n, mode, std::move(d)}); };
-    const Value zpl = V("_data_zpl");
+    // A document imported without a payment date has none: the date says when it was paid.
+    const Value zpl{platform::Date{}};
     if (order) {
         add("DataRealizacji", 1, Value(""));
         add("DataDuplikatu", 1, Value(""));

@@ -534,7 +534,8 @@ void add_exchange_data(const std::string& code, const std::string& br) {
         w.table().lock_file();
         for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
             w.go_to(r);
-            if (db::field_text(w, "przeds") == code && db::field_text(w, "kontrahent") == chain_customer)
+            if (db::field_text(w, "przeds") == code &&
+                db::field_text(w, "kontrahent") == chain_customer)
                 put(w, "iln", Value(kDemoChainIln));
         }
     });
@@ -559,13 +560,16 @@ bool add_payment_form_map(const std::string& code) {
     const std::vector<std::string>& f = payment_forms();
     auto named = [&f](const char* wanted) {
         for (const std::string& name : f)
-            if (upper_ascii(name) == upper_ascii(wanted)) return name;
+            if (upper_ascii(name) == upper_ascii(wanted)) return text::_p(name);
         return std::string();
     };
-    const std::pair<const char*, std::string> lines[] = {
-        {"Gotowka", f.front()},       {"Karta", named("Karta")},   {"Bon", named("Bon")},
-        {"Czek", named("Czek")},      {"Kredyt", named("Kredyt")}, {"Przelew", named("Przelew")},
-        {"Platnosc mobilna", ""}};
+    const std::pair<const char*, std::string> lines[] = {{"Gotowka", text::_p(f.front())},
+                                                         {"Karta", named("Karta")},
+                                                         {"Bon", named("Bon")},
+                                                         {"Czek", named("Czek")},
+                                                         {"Kredyt", named("Kredyt")},
+                                                         {"Przelew", named("Przelew")},
+                                                         {"Platnosc mobilna", ""}};
     std::string text;
     for (const auto& [what, name] : lines) text += std::string(what) + "|" + name + "\r\n";
     return fs::writefile(przeds_path(code) + "KSEF_XML\\KSeF_PLAT.txt", text);

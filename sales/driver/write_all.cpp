@@ -685,7 +685,10 @@ void header_fields(uint32_t rek_trnag1, const std::string& kor_odn, const std::s
     const Value obow = V("_data_obow");
     put(jn, "data_obow", obow.is_date() && !obow.date().empty() ? obow : V("_data_dok"));
     put(jn, "kurs_walut", Value(N("cena_sprzedazy")));
-    put(jn, "data_zapl", V("_data_zpl"));
+    // The payment date says when the document was paid: an invoice or a correction saved anew
+    // has none until its save records a payment (the settlement then dates it); the date the
+    // editor proposed is only that of a payment made now. An edit keeps the stored date.
+    put(jn, "data_zapl", edycja || !L("czy_fakt") ? V("_data_zpl") : Value(platform::Date{}));
     put(jn, "data_potw", V("_data_potw"));
     put(jn, "stat_dok", V("_stat_dok"));
     put(jn, "data_kontr", V("_data_kont"));

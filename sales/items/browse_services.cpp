@@ -52,7 +52,9 @@ bool szuk_kas(std::string_view mat, std::string_view cen, std::string_view mag) 
 // the line editor never opens on Enter (the tax amount, and the gross value outside the fuel
 // mode, with a VAT register); the discount percent, once given, leaves no price after discount to
 // type and ends the line too. Every Enter so moves the cursor, none is spent on a column that
-// refuses it.
+// refuses it. On a price correction (a discount or a price rise), whose lines take only a price
+// or a discount, Enter on a column before the price goes to the price, never past it onto the
+// discount, so that a price typed next is a price.
 bool gdzie_(tk::TBrowse& b) {
     if (memvar::log("czy_przekroczony")) return true;
     db::WorkArea* t = db::areas().find("tymczas");
@@ -61,6 +63,11 @@ bool gdzie_(tk::TBrowse& b) {
     };
     auto num = [t](const char* f) { return t && !t->eof() ? db::field_num(*t, f) : 0.0; };
     const int col = b.col_pos();
+    const int mode = static_cast<int>(memvar::num("_faktura"));
+    if ((mode == 12 || mode == 13) && col >= 2 && col < 6) {
+        right(6 - col);
+        return true;
+    }
     bool line_done = false;
     switch (col) {
         case 1:

@@ -220,6 +220,19 @@ void pisz_znaczniki(const Value& tab_znacz) {
     }
 }
 
+void note_payment_date(const Date& paid_on) {
+    db::WorkArea* n = db::areas().find("naglowek");
+    if (!n) return;
+    db::KeepArea keep(n, db::KeepArea::kOrderRecord);
+    n->set_order(3);
+    if (!n->seek(Value(suite::przeds() + suite::zaklad() + memvar::text("_odnosnik")))) return;
+    db::AreaGuard g(n->number());
+    if (!db::_rec_lock()) return;
+    db::put_field(*n, "data_zapl", Value(paid_on));
+    n->table().flush(true);
+    db::_db_unlock(0);
+}
+
 namespace {
 const expr::Registrar reg_spr_pole("SPR_POLE", [](expr::Args& a) { return Value(spr_pole(a[0])); });
 const expr::Registrar reg_wyb_stat_v("WYB_STAT_V", [](expr::Args&) { return Value(wyb_stat_v()); });

@@ -106,6 +106,10 @@ bool wyb_stat_v();
 // PISZ_ZNACZNIKI(tab_znacz): the transfer marks reported as done written into the current
 // NAGLOWEK header under its record lock.
 void pisz_znaczniki(const platform::Value& tab_znacz);
+// The payment date of the saved document's header (the NAGLOWEK header of _odnosnik): the date
+// of the payment its save recorded, written under the header's record lock and forced. A header
+// whose lock another station holds keeps the date it had.
+void note_payment_date(const platform::Date& paid_on);
 
 // OK_DOK(stary_dok, y, lJednaWal, cWaluta, lKaucja): the kind in _dokument may be given to
 // the header (picked from the admitted kinds when it is not); baza_dok is left selected,

@@ -269,6 +269,8 @@ bool rozr_zapl(Value& tab_przes, Value& rozr_wart, Value& zaplacono, const Value
         // takes the rest of it. An advance invoice pays its own value, with its own VAT.
         const double vat_doc = zaliczka ? rozr_kw_pod.as_num() : vat_due;
         double vat_paid = 0, vat_pay = 0;
+        // The header's payment date is that of the payment recorded, none when none was.
+        Date paid_on;
         const bool fk =
             memvar::log("_wrk_fk") && memvar::log("p_fk") &&
             (memvar::num("sp_fk") == 1 || memvar::num("sp_fk") == 2 || memvar::log("sp_dodfk"));
@@ -316,6 +318,7 @@ bool rozr_zapl(Value& tab_przes, Value& rozr_wart, Value& zaplacono, const Value
                 p.kw_vat = vat_pay;
                 bool kasa = false;
                 recorded = suite::zaplac(p, &kasa);
+                if (recorded) paid_on = data_z.empty() ? p.data_dok : data_z;
                 zaplacono = Value(recorded);
                 paid = e_round(paid + amount, 2);
                 vat_paid = e_round(vat_paid + vat_pay, 2);
@@ -337,6 +340,7 @@ bool rozr_zapl(Value& tab_przes, Value& rozr_wart, Value& zaplacono, const Value
             if (!tk::decyzja(true, Value("Chcesz wpl`acic` pozostal`a` kwote`?"), 0, 0, lines))
                 break;
         }
+        if (!paid_on.empty()) note_payment_date(paid_on);
     }
     if (memvar::num("p_query") > 2)
         tk::kom3(Value("Pozycja zostal`a wl`a`czona do rozrachunko`w !"));

@@ -6,6 +6,7 @@
 // marked only when it was saved and passed the schema check; every table the run opens for
 // itself is closed again and every table it moves is put back on its order and record, on every
 // exit, an exception included (guards, not releases at each return).
+#include <unistd.h>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -15,7 +16,6 @@
 #include <optional>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "documents/vat_oss.h"
@@ -1034,8 +1034,7 @@ bool exemption(Run& r) {
     // without one, no reason or a reason that names none, the file is not written and the
     // operator is told what to fill in, instead of a file the schema check would refuse.
     if (r.p19 == 1 && r.p19a.empty() && r.p19b.empty() && r.p19c.empty()) {
-        kom({kTitle, doc_line(n),
-             "Dokument ma pozycje` ze stawka` \"ZW\", a jego przyczyna",
+        kom({kTitle, doc_line(n), "Dokument ma pozycje` ze stawka` \"ZW\", a jego przyczyna",
              "zwolnienia nie podaje podstawy prawnej: przepisu ustawy,",
              "przepisu dyrektywy ani innej podstawy. Wybierz lub dopisz (Ins)",
              "przyczyne` z podstawa` prawna` klawiszem Ctrl+Z w rejestrze",
@@ -1916,7 +1915,9 @@ bool zamwiersze(Writer& w, bool currency) {
             w.raw("P_12Z",
                   daj_p12(T(p, "vat_symbol"), Value(ewid == "DN"), ewid, N(n, "status_vat")));
         } else if (N(p, "id_st_oss") > 0) {
-            w.raw("P_12Z_XII", alltrim(str(suite::getprocptu(suite::oss_rate_key(Value(N(p, "id_st_oss")))), 6, 2)));
+            w.raw("P_12Z_XII",
+                  alltrim(
+                      str(suite::getprocptu(suite::oss_rate_key(Value(N(p, "id_st_oss")))), 6, 2)));
         } else if (w.ok) {
             kom({kTitle, doc_line(n), "Transakcja w procedurze unijnej (OSS).",
                  "Nie okres`lono stawki VAT w pozycji " + alltrim(T(p, "nr_poz")) + "."});
@@ -1956,6 +1957,8 @@ void xml_zamow(Writer& w, const Run& r) {
         const std::string dok = opis.substr(0, 3), nr = opis.substr(4, 50),
                           day = opis.substr(55, 10);
         const std::string sdata = day.substr(6, 4) + day.substr(3, 2) + day.substr(0, 2);
+        // A chain paid for no order names none: there is no order to look up or to tell missing.
+        if (alltrim(dok).empty()) return;
         d.set_order(1);
         if (!d.seek(Value(suite::branch_key() + dok))) {
             kom({"Brak dokumentu \"" + dok + "\" w vazie dokumento`w."}, 4);

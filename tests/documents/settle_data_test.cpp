@@ -102,6 +102,29 @@ TEST_F(SettleData, PaymentFormListFillsTheFormFieldFromTheDateField) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// Cash chosen from the list is put into the form field in Polish letters, as the list shows it
+// and as the header stores it, never in the program's backtick notation of its texts.
+TEST_F(SettleData, TheChosenFormIsKeptInPolishLetters) {
+    set("pik_data", Value(make_date(2024, 4, 10)));
+    set("p_query", Value(1));
+    Value d_plat = Value(make_date(2024, 5, 4)), forma = Value(padr("", 30));
+    documents::SettleData s;
+    s.no_empty = Value(true);
+    s.czy_sprzed = Value(true);
+    s.d_dok = Value(make_date(2024, 3, 20));
+    s.d_plat = &d_plat;
+    s.forma_zapl = &forma;
+    s.dok_info = Value("Fa ");
+    s.nr_dok_info = Value("FA 1/03/2024");
+    ScreenShot shot;
+    keys().key(term::K_F8).key(term::K_ENTER).action(shot.take()).key(term::K_CTRL_W);
+    documents::add_rozrach(s);
+    // "Gotówka" in code page 852: the letter ó is the byte 0xA2.
+    EXPECT_EQ(forma.as_str(), padr("Got\xA2wka", 30));
+    EXPECT_NE(shot.text.find("Gotówka"), std::string::npos) << shot.text;
+    EXPECT_EQ(shot.text.find("Goto`wka"), std::string::npos) << shot.text;
+}
+
 // Esc with questions on says what leaving the window keeps (the payment date it holds, or none)
 // and asks whether to go back to it: "Tak" goes back to its fields, "Nie" leaves it with the
 // date as it was before the field being typed in.

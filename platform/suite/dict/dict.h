@@ -81,7 +81,8 @@ bool cash_form(std::string_view forma);
 // _FORMA_PL(...): the payment-form list for the field being edited: the chosen form goes into
 // the active field (F8 of the payment-form fields); the chosen form, "" on Esc.
 std::string _forma_pl();
-// The payment-form list itself, on the form given: the chosen form, nothing on Esc.
+// The payment-form list itself, on the form given: the chosen form in the Polish letters of the
+// data code page (as it is stored and shown), nothing on Esc.
 std::optional<std::string> pick_forma_pl(const std::string& current);
 
 // ---- Event descriptions (OPIS) --------------------------------------------------------------

@@ -159,13 +159,16 @@ std::optional<std::string> pick_forma_pl(const std::string& current) {
     std::vector<std::string> rows;
     tk::MenuOptions o;
     o.title = "Forma pl`atnos`ci";
+    const std::string now = upper_ascii(text::_p(current));
     for (const std::string& f : payment_forms()) {
-        if (upper_ascii(f) == upper_ascii(current)) o.current = static_cast<int>(rows.size()) + 1;
+        if (upper_ascii(text::_p(f)) == now) o.current = static_cast<int>(rows.size()) + 1;
         rows.push_back(" " + f + " ");
     }
     const int k = tk::menu(rows, o);
     if (k == 0) return std::nullopt;
-    return payment_forms()[static_cast<size_t>(k - 1)];
+    // A form is kept as every stored text is, in the Polish letters of the data code page: the
+    // field it goes into, the documents and the other programs reading them show it as it is.
+    return text::_p(payment_forms()[static_cast<size_t>(k - 1)]);
 }
 
 std::string _forma_pl() {

@@ -270,6 +270,51 @@ TEST_F(RegisterBrowse, ARefusedEditSaysWhy) {
     }
 }
 
+// A sales kind of the VAT register is edited here only when it is neither fiscal nor a
+// correction: a value correction, which is never printed on a fiscal printer, is refused as a
+// correction, a deposit document as a kind not edited here, and only a fiscal kind as printed on
+// the fiscal printer.
+TEST_F(RegisterBrowse, AValueCorrectionIsRefusedAsACorrection) {
+    memvar::declare_public("p_vat") = Value(true);
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Kv ")},
+                     {"nazwa_dok", Value("Korekta wartosciowa")},
+                     {"oper_kier", Value("s")},
+                     {"magazyn", Value("3")},
+                     {"vat", Value("1")},
+                     {"rodz_ewid", Value("FV")},
+                     {"fiskalny", Value("0")}});
+    doc({.odn = 1, .dokument = "Kv "});
+    ScreenShot refused;
+    keys().key(term::K_ENTER).action(refused.take()).key(term::K_ENTER).key(term::K_ESC);
+    EXPECT_TRUE(run());
+    EXPECT_TRUE(calls.empty());
+    EXPECT_NE(refused.text.find("korekty (\"Kv\") nie edytuje się w przeglądzie dokumentów."),
+              std::string::npos)
+        << refused.text;
+    EXPECT_EQ(refused.text.find("fiskalnej"), std::string::npos) << refused.text;
+    struct Case {
+        const char* kind;
+        const char* why;
+    } cases[] = {
+        {"Kv ", "korekty (\"Kv\") nie edytuje sie` w przegla`dzie dokumento`w."},
+        {"Pa ", "dokument \"Pa\" zostal` wydrukowany na drukarce fiskalnej."},
+        {"Kp ", "dokumentu rodzaju \"Kp\" nie edytuje sie` w tym miejscu."},
+    };
+    int odn = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const uint32_t rec = doc({.odn = ++odn, .dokument = c.kind});
+        db::WorkArea& n = area("naglowek");
+        db::areas().select_area(n.number());
+        n.go_to(rec);
+        std::string other, why;
+        EXPECT_EQ(documents::sposobedycji(other, &why), 0);
+        EXPECT_EQ(why, c.why);
+    }
+}
+
 // An inter-warehouse move refused on Enter: the reason of the refusal is told, and another
 // An operator who may edit documents but not those of the kind's group: the refusal names the
 // group, no editor opens, and the header the way of editing locked is free again afterwards.
@@ -485,8 +530,8 @@ TEST_F(RegisterBrowse, ASelectionHidesNoDocumentFromTheRoutinesRunFromTheRegiste
         }
         return false;
     };
-    Seam<void(const std::string&)>::StandIn e_invoice(
-        tax::ks_rap_worek, [&look](const std::string&) { look("F8"); });
+    Seam<void(const std::string&)>::StandIn e_invoice(tax::ks_rap_worek,
+                                                      [&look](const std::string&) { look("F8"); });
     Seam<void()>::StandIn reason(tax::daj_prz_zwol, [&look] { look("Ctrl+Z"); });
     Seam<bool()>::StandIn jpk(tax::jpk_dok, [&look] {
         look("Ctrl+T");

@@ -129,6 +129,27 @@ TEST_F(RegisterItems, ChooseModeReturnsTheItemOrNothingOnEsc) {
     EXPECT_EQ(e.IdStOss.as_num(), 7);
 }
 
+// The pick of a line from the corrected document opens on the document's first line with the
+// first lines in view, wherever POZYCJE was left (a save leaves it on the document's last line),
+// so that Enter takes only the line the operator sees highlighted among the others.
+TEST_F(RegisterItems, ChooseModeOpensOnTheFirstLine) {
+    twelve();
+    db::WorkArea& p = area("pozycje");
+    p.set_order(1);
+    ASSERT_TRUE(p.seek(Value("00011     1   12")));
+    const Value b = documents::inishpoz("     1", Value(false), Value(false));
+    documents::ItemChoice c;
+    c.zwrot = Value(true);
+    ScreenShot shot;
+    keys().action(shot.take()).key(term::K_ENTER);
+    EXPECT_TRUE(documents::shpoz(b, "     1", &c));
+    for (const char* shown : {"T01", "T02", "T03", "T04"})
+        EXPECT_NE(shot.text.find(shown), std::string::npos) << shown << shot.text;
+    EXPECT_EQ(shot.text.find("T12"), std::string::npos) << shot.text;
+    EXPECT_TRUE(c.zwrot.log());
+    EXPECT_EQ(rtrim(c.cMat.as_str()), "T01");
+}
+
 TEST_F(RegisterItems, F8ShowsTheDocumentsGrossValue) {
     twelve();
     const Value b = window(1);

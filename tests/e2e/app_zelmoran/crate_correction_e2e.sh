@@ -75,9 +75,7 @@ correction_of_24() {
     sleep 0.1
   done
   wait_for "Enter/Ctrl+W-Wybór towaru"
-  keys Home
-  wait_for "T000001"
-  keys Enter
+  pick_invoice_line T000001
   wait_for "Naz. Sok jabłkowy 1"
   type_text "24"
   sleep 0.4 # a digit typed in the item list waits for a scanner burst

@@ -1322,6 +1322,18 @@ add_line() {
   settled
 }
 
+# In the pick of a line of the corrected invoice (it opens on the invoice's first line): the
+# line of goods $1 taken, the highlight moved down to it by its line number.
+pick_invoice_line() {
+  local n i
+  keys Home
+  wait_for "$1"
+  n="$(screen | sed -n "s/.*│ *\([0-9][0-9]*\) │ $1 .*/\1/p" | head -n 1)"
+  [ -n "$n" ] || e2e_fail "no line of $1 among the invoice's lines"
+  for ((i = 1; i < n; i++)); do keys Down; done
+  keys Enter
+}
+
 # In the document register standing on an invoice: Ins, "Korekta sp. - zwrot od odbiorcy", the
 # text $4 shown (the customer or the basis), the header as proposed with the texts from $5 on
 # shown after each Enter; then the invoice's line of goods $1 (named $2 in the editor) picked
@@ -1353,9 +1365,7 @@ return_correction_line() {
     sleep 0.1
   done
   wait_for "Enter/Ctrl+W-Wybór towaru"
-  keys Home
-  wait_for "$goods"
-  keys Enter
+  pick_invoice_line "$goods"
   wait_for "Naz. $name"
   type_text "$quantity"
   sleep 0.4 # a digit typed in the item list waits for a scanner burst

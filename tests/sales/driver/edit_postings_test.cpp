@@ -180,6 +180,39 @@ TEST_F(Driver2PaymentToFk, APaymentTakenAtTheSaveIsPostedWithItsAmount) {
 
 namespace {
 
+using Driver2PaymentDate = driver_testing::PostingsSave;
+
+// The header's payment date says when the document was paid: a new invoice left unpaid at its
+// save keeps none, though the editor proposed today for a payment; one paid at the save carries
+// the date of the payment recorded, as its payment in PLATNOSC does.
+TEST_F(Driver2PaymentDate, OnlyAPaymentMadeAtTheSaveDatesTheHeader) {
+    db::WorkArea& n = area("naglowek");
+    const uint32_t unpaid = invoice(5, false);
+    n.go_to(unpaid);
+    EXPECT_TRUE(db::field_value(n, "data_zapl").date().empty())
+        << platform::dtos(db::field_value(n, "data_zapl").date());
+    EXPECT_EQ(area("platnosc").table().record_count(), 0u);
+
+    set("sp_zaplac", Value(1));
+    set("sp_kasa", Value(0));
+    // The book's message, "Czy dokonac` pl`atnos`ci dokumentu ?" yes, the payment window
+    // accepted as proposed.
+    keys().key(platform::term::K_ENTER).type("T").key(platform::term::K_CTRL_W);
+    const uint32_t paid = invoice(5, false);
+    EXPECT_EQ(keys().pending(), 0u);
+    db::WorkArea& p = area("platnosc");
+    ASSERT_EQ(p.table().record_count(), 1u);
+    p.go_to(1);
+    const platform::Date paid_on = db::field_value(p, "data_zapl").date();
+    ASSERT_FALSE(paid_on.empty());
+    n.go_to(paid);
+    EXPECT_EQ(db::field_value(n, "data_zapl").date().jd, paid_on.jd);
+}
+
+}  // namespace
+
+namespace {
+
 using Driver2CurrencyRates = driver_testing::PostingsSave;
 
 // A euro invoice whose rate record of the day before its sale holds no average rate (only the

@@ -358,6 +358,36 @@ TEST_F(ItemsEditor, EnterEditsTheQuantityAndTheCursorMovesOnToThePrice) {
     EXPECT_DOUBLE_EQ(number("cena_sp"), 3);
 }
 
+// On a price correction Enter on a column the correction closes moves on to the price, the
+// first column it may change, never past it: a price typed next goes into the price (before, the
+// cursor went from the quantity on to the discount percent, and the price typed became a
+// discount).
+TEST_F(ItemsEditor, OnAPriceCorrectionEnterOnAClosedColumnGoesToThePrice) {
+    for (int kind : {12, 13}) {
+        SCOPED_TRACE(kind);
+        new_invoice();
+        set("no_stany", Value(true));
+        set("_faktura", Value(kind));
+        area("tymczas").table().zap();
+        // The corrected invoice's line: 2 at 10.00.
+        line("A", 2, 10,
+             {{"old_cena", Value(10.0, 13, 2)},
+              {"old_cw", Value(20.0, 15, 2)},
+              {"cena_pobon", Value(10.0, 13, 2)},
+              {"wart_obl", Value(20.0, 15, 2)},
+              {"wartosc_p", Value(20.0, 15, 2)}});
+        right(4);  // the quantity, closed on a price correction
+        keys().key(K_ENTER).key(K_ESC);
+        keys().type(kind == 12 ? "8" : "12").key(K_ENTER);
+        leave_abandoning();
+        edit();
+        area("tymczas").go_top();
+        EXPECT_DOUBLE_EQ(number("cena_sp"), kind == 12 ? 8 : 12);
+        EXPECT_DOUBLE_EQ(number("bon_proc"), 0);
+        EXPECT_DOUBLE_EQ(number("ilosc"), 2);
+    }
+}
+
 TEST_F(ItemsEditor, TheLineEditorRefusesColumnsTheDocumentModeCloses) {
     struct Case {
         const char* name;

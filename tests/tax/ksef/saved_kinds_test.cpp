@@ -30,8 +30,8 @@ class KsefSavedKinds : public export_test::ExportTest {
         ExportTest::SetUp();
         if (HasFatalFailure()) return;
         std::string why;
-        ASSERT_TRUE(platform::suite::install_ksef_schema(std::string(ZEL_SHARED_DIR) + "/schemas",
-                                                         &why))
+        ASSERT_TRUE(
+            platform::suite::install_ksef_schema(std::string(ZEL_SHARED_DIR) + "/schemas", &why))
             << why;
         for (const char* t : {"PRZEDS", "ZAKLAD"})
             if (!db::areas().find(t)) {
@@ -53,7 +53,8 @@ class KsefSavedKinds : public export_test::ExportTest {
         bool made = false;
         std::string seen;
         for (int i = 0; i < 3; ++i)
-            keys().action([&seen] { seen += platform::term::screen_text() + "\n----\n"; })
+            keys()
+                .action([&seen] { seen += platform::term::screen_text() + "\n----\n"; })
                 .key(platform::term::K_ESC);
         try {
             made = tax::ksef_rap_fa(platform::padl(ref, 6));
@@ -141,6 +142,20 @@ TEST_F(KsefSavedKinds, AnAdvanceAndItsFinalInvoiceCarryWhatEachSettlesPerRate) {
             EXPECT_EQ(fa.child_text("FakturaZaliczkowa/NrFaZaliczkowej").value_or(""), nr_zal);
         }
     }
+}
+
+// An advance paid for no order document names none, and its file is written without a word of
+// an order: no kind of three blanks is looked up and told missing.
+TEST_F(KsefSavedKinds, AnAdvanceForNoOrderSaysNothingOfAnOrder) {
+    const auto chain = save_advance_chain();
+    std::string seen;
+    for (int i = 0; i < 3; ++i)
+        keys()
+            .action([&seen] { seen += platform::term::screen_text() + "\n----\n"; })
+            .key(platform::term::K_ESC);
+    ASSERT_TRUE(tax::ksef_rap_fa(platform::padl(chain[0], 6)));
+    EXPECT_EQ(seen.find("w vazie dokument"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("zamówieni"), std::string::npos) << seen;
 }
 
 // The euro correction at 10^8 times its amounts (its złoty net -845 800 000.00 filling its

@@ -283,6 +283,45 @@ TEST_F(WarehousePostings, EachPaymentOfAPurchaseCarriesItsShareOfTheVat) {
     EXPECT_NEAR(payable.vat, 0, 0.001);
 }
 
+// The purchase's header says when it was paid: left unpaid at its save it keeps no payment date,
+// though the editor proposed today for a payment; paid at the save it carries the date of the
+// payment recorded in PLATNOSC.
+TEST_F(WarehousePostings, OnlyAPaymentMadeAtTheSaveDatesThePurchasesHeader) {
+    // The purchase as the editor leaves it: the payment date proposed for a payment now (the
+    // editor proposes the day it runs).
+    auto save = [this](const std::string& nr_obcy) {
+        begin_purchase(nr_obcy);
+        mv::assign("_data_zpl", Value(platform::make_date(2024, 3, 20)));
+        rows({{"A", 5, 2.5}});
+        db::WorkArea& t = area("tymczas");
+        t.go_to(1);
+        db::put_field(t, "odl_vat", Value("P"));
+        db::put_field(t, "vat_symbol", Value("S"));
+        mv::assign("_kw_podatku", Value(2.88));
+        EXPECT_TRUE(save_wh());
+        wh_state_.reset();
+        t.table().zap();
+    };
+    save("FZ 7/2024");
+    {
+        db::WorkArea& n = last_purchase();
+        EXPECT_TRUE(db::field_value(n, "data_zapl").date().empty())
+            << platform::dtos(db::field_value(n, "data_zapl").date());
+        EXPECT_EQ(area("platnosc").table().record_count(), 0u);
+    }
+    set("sp_zaplac", Value(1));
+    set("sp_kasa", Value(2));
+    keys().key('T').key(platform::term::K_CTRL_W);
+    save("FZ 8/2024");
+    EXPECT_EQ(keys().pending(), 0u);
+    db::WorkArea& p = area("platnosc");
+    ASSERT_EQ(p.table().record_count(), 1u);
+    p.go_to(1);
+    EXPECT_EQ(db::field_value(p, "data_zapl").date().jd, platform::make_date(2024, 3, 20).jd);
+    db::WorkArea& n = last_purchase();
+    EXPECT_EQ(db::field_value(n, "data_zapl").date().jd, platform::make_date(2024, 3, 20).jd);
+}
+
 // A purchase saved without a payment date: the settlement window proposes the document's date
 // plus the payment term, whatever month the station works in, and the payable falls due then.
 // Dated 15 March with a term of 14 days it falls due on 29 March when typed on 2 April (not on
