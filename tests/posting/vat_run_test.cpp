@@ -1588,6 +1588,41 @@ TEST_F(BookRun, ASaleInEuroOfColumnSixteenEntersItsSecondValueInZloty) {
     EXPECT_NEAR(wart_dod, 400.0, 0.005);
 }
 
+// The book has no column 20, the code a collective sale is posted under: the month's two
+// invoices, one in the sales column 7 and one in the other revenues' column 8, enter one entry
+// in column 7 with the first invoice's value and the second's as its additional value.
+TEST_F(BookRun, ACollectiveSaleEntersTheSalesColumnOfTheBook) {
+    month();
+    mark_kind("Fa ", {{"oper_kier", "s"}, {"magazyn", "3"}, {"fiskalny", "0"}});
+    const auto fa = invoices();
+    ASSERT_EQ(fa.size(), 2u);
+    const auto [odn7, rec7] = *fa.begin();
+    const auto [odn8, rec8] = *std::next(fa.begin());
+    put(rec7, "kol_ks", Value(7));
+    put(rec7, "wartosc", Value(1142.10));
+    put(rec8, "kol_ks", Value(8));
+    put(rec8, "wartosc", Value(200.00));
+    for (auto [o, r] : fa) put(r, "lp", Value(0));
+    delete_all("ksiega");
+    platform::term::clear_keyboard();
+    for (int k : {platform::term::K_RIGHT, platform::term::K_ENTER, platform::term::K_F2,
+                  platform::term::K_ENTER, platform::term::K_ENTER})
+        platform::term::push_key(k);
+    run("Wszystkie", "", 4, "", true);
+    db::WorkArea& k = area("ksiega");
+    int entries = 0;
+    for (uint32_t i = 1; i <= k.table().record_count(); ++i) {
+        k.go_to(i);
+        if (k.table().deleted()) continue;
+        ++entries;
+        EXPECT_EQ(db::field_num(k, "kolumna"), 7);
+        EXPECT_NEAR(db::field_num(k, "kwota"), 1142.10, 0.005);
+        EXPECT_NEAR(db::field_num(k, "wart_dod"), 200.00, 0.005);
+    }
+    EXPECT_EQ(entries, 1);
+    EXPECT_GT(db::field_num(area("naglowek"), "lp"), 0);
+}
+
 // A statement dated by the dates of sale: March's run takes the invoice sold in March (issued
 // in April) and not the one sold in February (issued in March).
 TEST_F(BookRun, ARunByTheDatesOfSaleTakesTheDocumentsSoldInItsMonth) {
