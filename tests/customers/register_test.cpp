@@ -2,11 +2,10 @@
 // choosing, Esc, the kinds, adding from an empty register, editing, typing and selection per
 // column, the custom order, the colour legend, and the call by name with references.
 #include <fcntl.h>
-#include <optional>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <optional>
 
-#include "platform/suite/current.h"
 #include "customers/internal.h"
 #include "platform/core/dates.h"
 #include "platform/db/fields.h"
@@ -14,6 +13,7 @@
 #include "platform/db/toolkit.h"
 #include "platform/expr/expr.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/current.h"
 #include "platform/suite/nip.h"
 #include "tests/customers/customer_fixture.h"
 #include "tests/support/lock_wait.h"

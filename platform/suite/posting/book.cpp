@@ -222,9 +222,8 @@ void sumy_rycz(std::string_view zaklad, std::string_view odnosnik, bool waluta, 
         const double rate = db::record_field(*p, "ryczalt").as_num();
         // What the line sold for: its net value after the discount, less the value a correction
         // line corrects (0 on any other line), as the document's save posts it.
-        const double amount =
-            db::record_field(*p, waluta ? "wwartosc_p" : "wartosc_p").as_num() -
-            db::record_field(*p, waluta ? "wold_cw" : "old_cw").as_num();
+        const double amount = db::record_field(*p, waluta ? "wwartosc_p" : "wartosc_p").as_num() -
+                              db::record_field(*p, waluta ? "wold_cw" : "old_cw").as_num();
         for (int i = 0; i < 10; ++i)
             if (stawki[i] == rate) {
                 kw[i] = e_round(kw[i] + amount, 2);
