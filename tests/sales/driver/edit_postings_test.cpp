@@ -141,6 +141,34 @@ TEST_F(Driver2FkDocumentAmounts, TheSavePassesTheDocumentsNetAndVat) {
 
 namespace {
 
+using Driver2FkMissing = driver_testing::PostingsSave;
+
+// Finance-accounting set to "Automatycznie" where the installation has no FK module, or the
+// enterprise keeps no FK: the save says the document was not passed, and passes nothing.
+TEST_F(Driver2FkMissing, TheSaveSaysTheDocumentWasNotPassed) {
+    const std::pair<bool, const char*> cases[] = {{false, "brak modułu FK w tej instalacji."},
+                                                  {true, "przedsiębiorstwo nie prowadzi FK."}};
+    for (const auto& [module, why] : cases) {
+        SCOPED_TRACE(why);
+        set("sp_fktowar", Value(1));
+        set("_wrk_fk", Value(module));
+        set("p_fk", Value(false));
+        std::string shown;
+        keys().action([&] { shown = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+        const uint32_t rec = invoice(5, false);
+        EXPECT_NE(shown.find("Dokument nie został przesłany do FK:"), std::string::npos) << shown;
+        EXPECT_NE(shown.find(why), std::string::npos) << shown;
+        db::WorkArea& n = area("naglowek");
+        n.go_to(rec);
+        EXPECT_EQ(db::field_num(n, "do_fk"), 0);
+        EXPECT_EQ(entries("fk_dok", db::field_text(n, "odnosnik"), "kwota").records, 0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
 using Driver2PaymentToFk = driver_testing::PostingsSave;
 
 // A payment taken at the save goes to finance-accounting with its own amounts: without an
