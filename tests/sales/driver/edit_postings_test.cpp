@@ -208,6 +208,58 @@ TEST_F(Driver2PaymentToFk, APaymentTakenAtTheSaveIsPostedWithItsAmount) {
 
 namespace {
 
+using Driver2PaymentToCash = driver_testing::PostingsSave;
+
+// "Przesyłać zapłatę: Po zapytaniu" (sp_kasa 1): a cash payment taken at the save is passed to
+// cash and bank after the question, the cash module's table taken for it where the save had
+// not opened it; answered no, the payment stands in the settlements only. The whole 61.50 paid.
+TEST_F(Driver2PaymentToCash, ACashPaymentGoesToTheCashModuleAfterTheQuestion) {
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes);
+        set("sp_zaplac", Value(1));
+        set("sp_kasa", Value(1));
+        set("sp_fk", Value(3));
+        if (db::areas().find("kasa_obr")) db::_close_only("kasa_obr");
+        std::string asked;
+        // The book's message, "Czy dokonac` pl`atnos`ci dokumentu ?" yes, the payment window
+        // accepted as proposed, then the cash question.
+        keys().key(platform::term::K_ENTER).type("T").key(platform::term::K_CTRL_W);
+        keys().action([&] { asked = platform::term::screen_text(); }).type(yes ? "T" : "N");
+        begin();
+        lines({{"A", 5}});
+        passed_on();
+        mv::assign("_forma_plat", Value("Goto`wka"));
+        ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
+        state_.reset();
+        area("tymczas").table().zap();
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(asked.find("Czy przesłać zapłatę do KASY/BANKU ?"), std::string::npos) << asked;
+        db::WorkArea& n = area("naglowek");
+        n.go_to(live("naglowek").back());
+        EXPECT_EQ(db::field_num(n, "do_kasy"), yes ? 1 : 0);
+        ASSERT_TRUE(db::_open_set("KASA_OBR", "S"));
+        std::vector<double> cash;
+        db::WorkArea& k = area("kasa_obr");
+        for (uint32_t r = 1; r <= k.table().record_count(); ++r) {
+            k.go_to(r);
+            if (!k.table().deleted() &&
+                db::field_text(k, "nr_dowodu") == db::field_text(n, "nr_dowodu"))
+                cash.push_back(db::field_num(k, "kwota"));
+        }
+        db::_close_only("kasa_obr");
+        if (yes) {
+            ASSERT_EQ(cash.size(), 1u);
+            EXPECT_DOUBLE_EQ(cash[0], 61.50);
+        } else {
+            EXPECT_TRUE(cash.empty());
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
 using Driver2CurrencyRates = driver_testing::PostingsSave;
 
 // A euro invoice whose rate record of the day before its sale holds no average rate (only the
