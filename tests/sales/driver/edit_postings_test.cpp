@@ -151,6 +151,7 @@ TEST_F(Driver2FkMissing, TheSaveSaysTheDocumentWasNotPassed) {
     for (const auto& [module, why] : cases) {
         SCOPED_TRACE(why);
         set("sp_fktowar", Value(1));
+        set("sp_ksieg", Value(3));  // no book entry: its message would come first
         set("_wrk_fk", Value(module));
         set("p_fk", Value(false));
         std::string shown;
