@@ -301,7 +301,8 @@ void export_status(bool back_to_domestic, std::string_view rodzaj) {
 namespace {
 
 // The rate found is of an earlier day than the one asked (the table holds none of that day):
-// the operator is told which day's rate of which kind the document takes, and its value.
+// the operator is told which day's rate of which kind the document takes, and its value (a
+// timed note, as the header's others are).
 void older_rate_note(db::WorkArea& w, const std::string& waluta, Date day) {
     const Value of = db::field_value(w, "data");
     if (!of.is_date() || of.date().empty() || !(of.date() < day)) return;

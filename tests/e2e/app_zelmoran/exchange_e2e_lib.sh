@@ -19,19 +19,20 @@ sales_invoice() {
     wait_for "$want"
   done
   keys N
+  wait_for "Podpowiedź ceny z narzutem ?"
+  keys Enter
   # The euro invoice: the note that the table holds no rate of its day, naming the one taken.
   for _ in $(seq 100); do
-    on_screen "Podpowiedź ceny z narzutem ?" && break
     if on_screen "Brak kursu waluty"; then
       on_screen "Przyjęto kurs" || e2e_fail "no rate named: $(screen)"
+      RATE_NOTE="$(screen_line "Przyjęto kurs")"
       keys Enter
       wait_gone "Brak kursu waluty"
       continue
     fi
+    on_screen "Struktura stawkowa" && break
     sleep 0.1
   done
-  wait_for "Podpowiedź ceny z narzutem ?"
-  keys Enter
   wait_for "Struktura stawkowa"
   settled
   for line in "$@"; do
