@@ -39,7 +39,8 @@ struct BookEntry {
 };
 // KSIEGUJ(19 args): one book record per column whose amount is not 0 (the additional value
 // goes with the first), all under the branch's next position lp of the year, the document
-// reference from the private _odnosnik. Returns lp, 0 when nothing was written (the message
+// reference from the private _odnosnik. The code 20 of a statement's collective sale enters
+// the sales column 7. Returns lp, 0 when nothing was written (the message
 // says why); the book table then stands on the entry's first record.
 double ksieguj(const BookEntry& e);
 
