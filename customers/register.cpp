@@ -33,6 +33,7 @@
 #include "platform/suite/customers/customers.h"
 #include "platform/suite/nip.h"
 #include "platform/suite/operators.h"
+#include "platform/suite/table_visit.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/term/default_keys.h"
@@ -552,6 +553,11 @@ void Register::accounts() {
 
 void Register::debt_window() {
     double dlug = 0;
+    // The register is also opened where the settlements are not (the menu's entry opens only
+    // the customers): they are taken for the window and given back after it.
+    std::optional<suite::TableVisit> settlements;
+    if (setting("_wrk_rozrach") && !db::_test_open("ROZRACH")) settlements.emplace("ROZRACH");
+    db::areas().select_area(w_.number());
     if (!setting("_wrk_rozrach") || suite::blokada(3) || !db::_test_open("ROZRACH")) {
         tk::kom3(Value("Nie mox`na obliczyc` zadl`ux`enia dla kontrahenta !"), 0, 0, 3);
         return;

@@ -1,6 +1,8 @@
 // The documents of a new demo data folder: invoices of the current and the previous month, a
 // short document and a correction of the first invoice, each written through WRITE_ALL as the
-// sales editor writes it, so that a new user can open, correct and print one at once. The
+// sales editor writes it, so that a new user can open, correct and print one at once. They are
+// written without the postings of a save: none is in the VAT register, the settlements or the
+// book, and their marks say so, so that the statement of documents posts them whole. The
 // goods are those of the demo with enough stock in warehouse 1, the customer its first one.
 // Before them the stock the demo put on its cards is kept as a snapshot of the first
 // document's day.
@@ -91,6 +93,9 @@ std::string write(const Doc& d, const std::vector<Goods>& goods, const std::stri
     mv::assign("_dokument", Value(d.kind));
     mv::assign("_data_dok", Value(d.date));
     mv::assign("_data_obow", Value(d.date));
+    // The delivery date the header proposes, the document's day: the VAT register's statement
+    // by deliveries takes the document as it takes one made on the screen.
+    mv::assign("_data_dost", Value(d.date));
     mv::assign("_czy_vat", Value(true));
     if (fakt) {
         mv::assign("_kontrahent", Value(customer));

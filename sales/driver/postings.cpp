@@ -348,8 +348,17 @@ void post_saved_document(Value& tab_przes, SaveTotals& t) {
     {
         ReceiptSetting fk_s("sp_fk", "sp_fkpr");
         ReceiptSetting dod("sp_dodfk", "sp_dodpr");
-        if (fk && (L("czy_fakt") || L("czy_parag")) && kind_field("fk") != "0" &&
-            (N("sp_fk") == 1 || N("sp_fk") == 2 || L("sp_dodfk"))) {
+        const bool to_fk = (L("czy_fakt") || L("czy_parag")) && kind_field("fk") != "0" &&
+                           (N("sp_fk") == 1 || N("sp_fk") == 2 || L("sp_dodfk"));
+        if (to_fk && !fk) {
+            // The settings pass the document on, but there is no finance-accounting to take
+            // it: the operator is told that nothing was passed.
+            platform::tk::kom3(
+                Value::array({Value("Dokument nie zostal` przesl`any do FK:"),
+                              Value(L("_wrk_fk") ? "przedsie`biorstwo nie prowadzi FK."
+                                                 : "brak modul`u FK w tej instalacji.")}),
+                0, 0, 3);
+        } else if (to_fk) {
             mv::PrivateScope fk_scope;
             double brutto = 0, netto = 0, vat = 0;
             for (const char* n : {"OSS_NETTO", "OSS_VAT"}) fk_scope.declare(n, Value(0));

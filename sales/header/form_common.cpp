@@ -298,6 +298,25 @@ void export_status(bool back_to_domestic, std::string_view rodzaj) {
     }
 }
 
+namespace {
+
+// The rate found is of an earlier day than the one asked (the table holds none of that day):
+// the operator is told which day's rate of which kind the document takes, and its value (a
+// timed note, as the header's others are).
+void older_rate_note(db::WorkArea& w, const std::string& waluta, Date day) {
+    const Value of = db::field_value(w, "data");
+    if (!of.is_date() || of.date().empty() || !(of.date() < day)) return;
+    const int kind = static_cast<int>(memvar::num("cena_sprzedazy"));
+    const char* name = kind == 1 ? "zakupu" : kind == 2 ? "sprzedax`y" : "s`redni";
+    tk::kom3(
+        Value::array({Value("Brak kursu waluty " + waluta + " z dnia " + dtoc(day) + " !"),
+                      Value(std::string("Przyje`to kurs ") + name + " z dnia " + dtoc(of.date()) +
+                            ": " + alltrim(str(suite::currency::wart_kursu(kind), 12, 4)))}),
+        0, 0, 3);
+}
+
+}  // namespace
+
 void exchange_rate(bool pick) {
     const double old_w_kursu = memvar::num("_wart_kursu");
     const std::string waluta = memvar::text("_waluta");
@@ -324,6 +343,8 @@ void exchange_rate(bool pick) {
             Value day = data;
             if (memvar::log("sp_datawal") && data.is_date()) day = Value(Date{data.date().jd - 1});
             ok = suite::currency::dobra_wal(day, false, waluta);
+            if (db::WorkArea* w = db::areas().find("waluty"); ok && w && day.is_date())
+                older_rate_note(*w, waluta, day.date());
         }
         db::WorkArea* w = db::areas().find("waluty");
         if (ok && w) {

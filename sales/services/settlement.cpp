@@ -304,6 +304,7 @@ bool rozr_zapl(Value& tab_przes, Value& rozr_wart, Value& zaplacono, const Value
             if (confirmed) {
                 suite::Payment p;
                 p.sp_kasa = static_cast<int>(memvar::num("sp_kasa"));
+                p.zapytaj = true;
                 p.kontrahent = ten_kontr;
                 p.data_zapl = data_z;
                 p.forma_zapl = forma;

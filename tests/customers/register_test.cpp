@@ -2,11 +2,10 @@
 // choosing, Esc, the kinds, adding from an empty register, editing, typing and selection per
 // column, the custom order, the colour legend, and the call by name with references.
 #include <fcntl.h>
-#include <optional>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <optional>
 
-#include "platform/suite/current.h"
 #include "customers/internal.h"
 #include "platform/core/dates.h"
 #include "platform/db/fields.h"
@@ -14,6 +13,7 @@
 #include "platform/db/toolkit.h"
 #include "platform/expr/expr.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/current.h"
 #include "platform/suite/nip.h"
 #include "tests/customers/customer_fixture.h"
 #include "tests/support/lock_wait.h"
@@ -564,6 +564,46 @@ TEST_F(CustomerTest, TheDebtWindowComparesTheDebtWithTheLimit) {
     EXPECT_FALSE(customers::f_spkontr("", skrot, kod, {}));
     EXPECT_NE(shot.text.find("Nie można obliczyć zadłużenia dla kontrahenta !"), std::string::npos)
         << shot.text;
+}
+
+}  // namespace
+
+namespace {
+
+// Ctrl+F8 shows the customer's debt from the settlements, also where the register was opened
+// without them (the menu's entry opens only the customers): the settlements are taken for the
+// window and given back. Two receivables of 3146.67 and a return of -475.27 owe 2671.40; with a
+// limit of 3000.00, 328.60 is still to use.
+TEST_F(Register, CtrlF8ShowsTheDebtWithoutTheSettlementsOpen) {
+    go(customer(1, "KOWAL", "Kowalski"));
+    ASSERT_TRUE(db::_rec_lock());
+    db::put_field(area("kontrahe"), "limit_z", Value(3000.0));
+    db::_db_unlock(0);
+    const std::pair<const char*, double> rows[] = {
+        {"FV 1", 2000.00}, {"FV 2", 1146.67}, {"FK 1", -475.27}};
+    for (const auto& [nr, rest] : rows)
+        add("rozrach", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"oper_kier", Value("s")},
+                        {"kontrahent", Value("     1")},
+                        {"dokument", Value("Fa ")},
+                        {"nr_dowodu", Value(nr)},
+                        {"wartosc", Value(rest)},
+                        {"do_zaplaty", Value(rest)}});
+    db::_close_only("rozrach");
+    ASSERT_EQ(db::areas().find("rozrach"), nullptr);
+    memvar::assign("_wrk_rozrach", Value(true));
+    suite_test::ScreenShot debt;
+    customers::spf1_kontr();
+    keys().key(term::K_CTRL_F8).action(debt.take()).key(term::K_ENTER).key(term::K_ESC);
+    Value skrot(""), kod("");
+    pick("", skrot, kod);
+    EXPECT_EQ(debt.text.find("Nie można obliczyć"), std::string::npos) << debt.text;
+    EXPECT_NE(debt.text.find("Zadłużenie"), std::string::npos) << debt.text;
+    EXPECT_NE(debt.text.find("2671.40"), std::string::npos) << debt.text;
+    EXPECT_NE(debt.text.find("Do wykorzystania:"), std::string::npos) << debt.text;
+    EXPECT_NE(debt.text.find("328.60"), std::string::npos) << debt.text;
+    EXPECT_EQ(db::areas().find("rozrach"), nullptr);  // given back
 }
 
 }  // namespace

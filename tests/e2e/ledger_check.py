@@ -787,6 +787,11 @@ class Check:
         odn = lambda r: (text(r.get('przeds')), text(r.get('zaklad')), text(r.get('odnosnik')))
         book = refs('KSIEGA', odn)
         lump = refs('RYCZALT', odn)
+        # A collective entry (a statement's documents of a day or a period) stands for its
+        # documents under its position, which each of them holds: it names no one reference.
+        position = lambda r: (text(r.get('przeds')), text(r.get('zaklad')), num(r.get('lp')))
+        book_at = refs('KSIEGA', position)
+        lump_at = refs('RYCZALT', position)
         vat = refs('VAT', odn)
         fk = refs('FK_DOK', odn)
         settle = refs('ROZRACH', lambda r: (text(r.get('przeds')), text(r.get('zaklad')),
@@ -810,7 +815,9 @@ class Check:
             settled = settle.get((k[0], k[1], text(h['dokument']),
                                   text(h['nr_dowodu']).strip())) or settle.get(
                 (k[0], k[1], text(h.get('dok_obcego')), text(h.get('nr_obcego')).strip()))
-            if num(h.get('lp')) > 0 and not book.get(k) and not lump.get(k):
+            at = (k[0], k[1], num(h.get('lp')))
+            if num(h.get('lp')) > 0 and not book.get(k) and not lump.get(k) and \
+                    not book_at.get(at) and not lump_at.get(at):
                 out.add(('postings', name, 'marked posted to the book with no entry there'))
             if num(h.get('do_vat')) == 1 and not vat.get(k):
                 out.add(('postings', name, 'marked posted to the VAT register with no entry'))

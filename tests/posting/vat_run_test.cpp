@@ -448,8 +448,7 @@ TEST_F(VatRun, APowerLossBeforeTheMarkLeavesTheEntriesInTheirPositionsWhenPosted
     unposted_march();
     if (HasFatalFailure()) return;
     const zel_test::PowerLossResult r = lose_power_in_the_run(
-        [](const zel_test::PowerLossLoop::Loss& l) { return l.state == "nothing unforced"; },
-        "");
+        [](const zel_test::PowerLossLoop::Loss& l) { return l.state == "nothing unforced"; }, "");
     EXPECT_GT(r.points, 10);
     zel_test::expect_no_power_loss_faults(r);
 }
@@ -1586,6 +1585,41 @@ TEST_F(BookRun, ASaleInEuroOfColumnSixteenEntersItsSecondValueInZloty) {
     EXPECT_EQ(entries, 1);
     EXPECT_NEAR(kwota, 0, 0.005);
     EXPECT_NEAR(wart_dod, 400.0, 0.005);
+}
+
+// The book has no column 20, the code a collective sale is posted under: the month's two
+// invoices, one in the sales column 7 and one in the other revenues' column 8, enter one entry
+// in column 7 with the first invoice's value and the second's as its additional value.
+TEST_F(BookRun, ACollectiveSaleEntersTheSalesColumnOfTheBook) {
+    month();
+    mark_kind("Fa ", {{"oper_kier", "s"}, {"magazyn", "3"}, {"fiskalny", "0"}});
+    const auto fa = invoices();
+    ASSERT_EQ(fa.size(), 2u);
+    const auto [odn7, rec7] = *fa.begin();
+    const auto [odn8, rec8] = *std::next(fa.begin());
+    put(rec7, "kol_ks", Value(7));
+    put(rec7, "wartosc", Value(1142.10));
+    put(rec8, "kol_ks", Value(8));
+    put(rec8, "wartosc", Value(200.00));
+    for (auto [o, r] : fa) put(r, "lp", Value(0));
+    delete_all("ksiega");
+    platform::term::clear_keyboard();
+    for (int k : {platform::term::K_RIGHT, platform::term::K_ENTER, platform::term::K_F2,
+                  platform::term::K_ENTER, platform::term::K_ENTER})
+        platform::term::push_key(k);
+    run("Wszystkie", "", 4, "", true);
+    db::WorkArea& k = area("ksiega");
+    int entries = 0;
+    for (uint32_t i = 1; i <= k.table().record_count(); ++i) {
+        k.go_to(i);
+        if (k.table().deleted()) continue;
+        ++entries;
+        EXPECT_EQ(db::field_num(k, "kolumna"), 7);
+        EXPECT_NEAR(db::field_num(k, "kwota"), 1142.10, 0.005);
+        EXPECT_NEAR(db::field_num(k, "wart_dod"), 200.00, 0.005);
+    }
+    EXPECT_EQ(entries, 1);
+    EXPECT_GT(db::field_num(area("naglowek"), "lp"), 0);
 }
 
 // A statement dated by the dates of sale: March's run takes the invoice sold in March (issued
@@ -2746,8 +2780,8 @@ TEST_F(SettleRun, OneByOneEachDocumentIsSettledInItsOwnCurrency) {
             r.go_to(i);
             if (r.table().deleted()) continue;
             by_ref[db::field_text(r, "vat_odn")] = {db::field_num(r, "wartosc"),
-                                                   db::field_num(r, "kw_pod_doz"),
-                                                   db::field_text(r, "waluta")};
+                                                    db::field_num(r, "kw_pod_doz"),
+                                                    db::field_text(r, "waluta")};
         }
         ASSERT_EQ(by_ref.count(m.euro), 1u);
         EXPECT_NEAR(std::get<0>(by_ref[m.euro]), 123.0, 0.005);
@@ -2810,9 +2844,7 @@ TEST_F(BookRun, OneByOneEachDocumentEntersTheBookInItsOwnCurrency) {
 // 100.40 EUR at 4.0 is 401.60 zł, 402 in whole złoty (rounded in euro first, 400); 100.44 EUR
 // is 401.76 zł, 401.80 in tenths (rounded in euro first, 100.40 and 401.60).
 TEST_F(BookRun, ASaleInEuroIsRoundedInZlotyAfterItsConversion) {
-    const struct {
-        double unit, euro, zl;
-    } cases[] = {{1, 100.40, 402.0}, {0.1, 100.44, 401.8}};
+    const struct { double unit, euro, zl; } cases[] = {{1, 100.40, 402.0}, {0.1, 100.44, 401.8}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.unit);
         if (&c != cases) {
@@ -2871,8 +2903,8 @@ TEST_F(FkRun, TheDocumentsGrossNetAndVatReachTheModule) {
     std::optional<std::array<double, 3>> handed;
     platform::suite::set_posting_fault([&](std::string_view point) {
         if (point == "fk:record" && !handed)
-            handed = std::array<double, 3>{mv::num("F_BRUTTO"), mv::num("F_NETTO"),
-                                           mv::num("F_VAT")};
+            handed =
+                std::array<double, 3>{mv::num("F_BRUTTO"), mv::num("F_NETTO"), mv::num("F_VAT")};
     });
     run("Wybo`r numeru dokumentu", odn, 2);
     platform::suite::set_posting_fault(nullptr);

@@ -421,6 +421,7 @@ Paid pay(Posting& p) {
         split = f.split;
         suite::Payment pm;
         pm.sp_kasa = static_cast<int>(N("sp_kasa"));
+        pm.zapytaj = true;
         pm.kontrahent = T("_kontrahent");
         pm.data_zapl = f.data;
         pm.forma_zapl = f.forma;

@@ -27,6 +27,16 @@ Value text_or_empty(const Value& v) {
     return v.is_char() ? v : Value("");
 }
 
+// The code a statement's collective sale is handed over under (its documents' values, those
+// of the other revenues as the additional value): the book has no such column, the entry goes
+// into the column of the sales of goods and services, its additional value with it.
+constexpr double kCollectiveSale = 20, kSalesColumn = 7;
+
+double book_column(const Value& kolumna) {
+    const double k = kolumna.as_num();
+    return k == kCollectiveSale ? kSalesColumn : k;
+}
+
 }  // namespace
 
 double ksieguj(const BookEntry& e) {
@@ -34,13 +44,13 @@ double ksieguj(const BookEntry& e) {
     if (e.kolumna.is_array() && e.kwota.is_array()) {
         const Array &k = e.kolumna.arr(), &v = e.kwota.arr();
         for (size_t i = 0; i < k.size() && i < v.size(); ++i)
-            if (v[i].as_num() != 0) lines.emplace_back(k[i].as_num(), v[i].as_num());
+            if (v[i].as_num() != 0) lines.emplace_back(book_column(k[i]), v[i].as_num());
     } else if (e.kwota.as_num() != 0) {
-        lines.emplace_back(e.kolumna.as_num(), e.kwota.as_num());
+        lines.emplace_back(book_column(e.kolumna), e.kwota.as_num());
     }
     const double wart_dod = e.wart_dod.is_num() ? e.wart_dod.num() : 0;
     if (lines.empty() && wart_dod != 0)
-        lines.emplace_back(e.kolumna.is_array() ? 0 : e.kolumna.as_num(), 0);
+        lines.emplace_back(e.kolumna.is_array() ? 0 : book_column(e.kolumna), 0);
     if (lines.empty()) {
         not_posted("Kwota do zaksie`gowania ro`wna 0 !");
         return 0;
@@ -212,9 +222,8 @@ void sumy_rycz(std::string_view zaklad, std::string_view odnosnik, bool waluta, 
         const double rate = db::record_field(*p, "ryczalt").as_num();
         // What the line sold for: its net value after the discount, less the value a correction
         // line corrects (0 on any other line), as the document's save posts it.
-        const double amount =
-            db::record_field(*p, waluta ? "wwartosc_p" : "wartosc_p").as_num() -
-            db::record_field(*p, waluta ? "wold_cw" : "old_cw").as_num();
+        const double amount = db::record_field(*p, waluta ? "wwartosc_p" : "wartosc_p").as_num() -
+                              db::record_field(*p, waluta ? "wold_cw" : "old_cw").as_num();
         for (int i = 0; i < 10; ++i)
             if (stawki[i] == rate) {
                 kw[i] = e_round(kw[i] + amount, 2);

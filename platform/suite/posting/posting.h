@@ -39,7 +39,8 @@ struct BookEntry {
 };
 // KSIEGUJ(19 args): one book record per column whose amount is not 0 (the additional value
 // goes with the first), all under the branch's next position lp of the year, the document
-// reference from the private _odnosnik. Returns lp, 0 when nothing was written (the message
+// reference from the private _odnosnik. The code 20 of a statement's collective sale enters
+// the sales column 7. Returns lp, 0 when nothing was written (the message
 // says why); the book table then stands on the entry's first record.
 double ksieguj(const BookEntry& e);
 
@@ -116,12 +117,15 @@ struct Payment {
     std::string oper_kier;   // 9
     Date data_dok;           // 12
     std::string uwagi;       // 13
+    bool zapytaj = false;    // 16 asked before the payment goes to the cash module
     bool split = false;      // 17 split payment
     double kw_vat = 0;       // 18
 };
 // ZAPLAC(18 args): records the payment against the document's settlement (its amount and VAT
 // still to pay go down) and, under sp_kasa 1 with a cash form or none, in the cash module
-// (*kasa true). True when recorded.
+// (*kasa true), after the question "Czy przesl`ac` zapl`ate` do KASY/BANKU ?" when zapytaj
+// (a document's save; a statement asked once for all its documents). The cash module's table
+// is taken for the payment when the caller has not opened it. True when recorded.
 bool zaplac(const Payment& p, bool* kasa = nullptr);
 // ZAPLAC asked, without recording anything, whether a document is paid: true when the amount
 // p.kwota settles what its settlement still awaits, or when settlements are not open here;

@@ -185,6 +185,28 @@ bool zaplacony(const Payment& p) {
 bool zaplac(const Payment& p, bool* kasa) {
     if (kasa) *kasa = false;
     if (p.kwota == 0) return false;
+    // The cash module's part is settled before any lock is taken: the question, and its table
+    // opened for this payment (given back after it) when the caller has not opened it.
+    bool to_cash = p.sp_kasa == 1 && cash_form(p.forma_zapl);
+    if (to_cash && p.zapytaj)
+        to_cash = tk::decyzja(true, Value("Czy przesl`ac` zapl`ate` do KASY/BANKU ?"));
+    struct OwnCash {
+        bool opened = false;
+        ~OwnCash() {
+            if (opened) db::_close_set("KASA_OBR");
+        }
+    } own_cash;
+    if (to_cash && !db::areas().find("kasa_obr")) {
+        const int selected = db::areas().current_area();
+        own_cash.opened = db::_open_set("KASA_OBR", "S");
+        db::areas().select_area(selected);
+        if (!own_cash.opened) {
+            tk::kom3(Value::array({Value("Zapl`ata nie zostal`a przesl`ana do KASY/BANKU:"),
+                                   Value(tk::table_failure_text(db::last_table_error()))}),
+                     0, 0, 3);
+            to_cash = false;
+        }
+    }
     LedgerLock rlock("rozrach", 1);
     db::WorkArea* r = rlock.table();
     if (!r) return false;
@@ -197,7 +219,6 @@ bool zaplac(const Payment& p, bool* kasa) {
     LedgerLock plock("platnosc", 1);
     db::WorkArea* pl = plock.table();
     if (!pl) return false;
-    const bool to_cash = p.sp_kasa == 1 && cash_form(p.forma_zapl) && db::areas().find("kasa_obr");
     std::unique_ptr<LedgerLock> klock;
     if (to_cash) klock = std::make_unique<LedgerLock>("kasa_obr", 1);
     try {
@@ -362,6 +383,7 @@ Payment payment_of(expr::Args& a) {
     p.oper_kier = text_arg(a[8]);
     p.data_dok = date_arg(a[11]);
     p.uwagi = text_arg(a[12]);
+    p.zapytaj = a[15].is_log() && a[15].log();
     p.split = a[16].is_log() && a[16].log();
     p.kw_vat = num_arg(a[17]);
     return p;

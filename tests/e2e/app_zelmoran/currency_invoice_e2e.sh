@@ -47,7 +47,12 @@ editor_totals() {
   settled
   screen >"$work/editor.txt"
 }
+RATE_NOTE=""
 BEFORE_SAVE=editor_totals sales_invoice Fw "A000005 1" "T000001 1" "T000003 5" "M000013 1"
+# The demo's latest euro rate is of 2 January 2026: the header said it has none of the day
+# before the invoice's and named the one it took, the average rate of that day.
+[[ $RATE_NOTE == *"Przyjęto kurs średni z dnia 02.01.2026: 4.2290"* ]] ||
+  e2e_fail "the rate taken was not named: $RATE_NOTE"
 
 # Its return: one piece of M000013 back.
 open_document_register

@@ -1,8 +1,8 @@
 # Shared steps of the end-to-end scripts of the exchange files (sourced after e2e_lib.sh).
 
 # From the main menu: a sales invoice of kind $1 for AGRO15 ("Fa"; "Fw", the demo's invoice
-# in euro, takes the average rate of the currency table's latest day before its date without
-# asking, its prices the cards' turned into euro), the header's other fields as proposed, no
+# in euro, takes the average rate of the currency table's latest day before its date, saying
+# so when that is not the day asked, its prices the cards' turned into euro), the header's other fields as proposed, no
 # discount or margin proposal; its lines, each "code quantity" ($2, $3 ...) at the proposed
 # price, then the save (the first print format offered when the kind names none). Ends at the
 # main menu.
@@ -21,6 +21,18 @@ sales_invoice() {
   keys N
   wait_for "Podpowiedź ceny z narzutem ?"
   keys Enter
+  # The euro invoice: the note that the table holds no rate of its day, naming the one taken.
+  for _ in $(seq 100); do
+    if on_screen "Brak kursu waluty"; then
+      on_screen "Przyjęto kurs" || e2e_fail "no rate named: $(screen)"
+      RATE_NOTE="$(screen_line "Przyjęto kurs")"
+      keys Enter
+      wait_gone "Brak kursu waluty"
+      continue
+    fi
+    on_screen "Struktura stawkowa" && break
+    sleep 0.1
+  done
   wait_for "Struktura stawkowa"
   settled
   for line in "$@"; do

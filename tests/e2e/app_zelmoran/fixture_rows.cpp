@@ -19,6 +19,9 @@
 //     history);
 //   e2e_fixture_rows <configuration folder> <enterprise> <branch> vat <reference>
 //     adds an entry of the document to the VAT register (the document was passed to it).
+//   e2e_fixture_rows <configuration folder> <enterprise> <branch> settlement <customer> <kind>
+//       <number> <amount>
+//     adds a sale settlement of a customer to ROZRACH, the amount still owed.
 //   e2e_fixture_rows <configuration folder> <enterprise> <branch> scale
 //     adds a scale of every station (kind "  3  1") to the branch's devices in FISK_URZ.
 //   e2e_fixture_rows <configuration folder> <enterprise> <branch> task <name> <reference>
@@ -39,6 +42,7 @@
 #include "platform/core/dates.h"
 #include "platform/core/memfile.h"
 #include "platform/core/memvar.h"
+#include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/db/order_hooks.h"
@@ -168,6 +172,24 @@ int vat_entry(char** a) {
     return 0;
 }
 
+int settlement(char** a) {
+    if (!db::_open_set("ROZRACH", "S")) return 1;
+    db::WorkArea& w = *db::areas().find("rozrach");
+    db::areas().select_area(w.number());
+    if (!db::_appe_blan()) return 1;
+    const double amount = platform::val(a[3]);
+    db::put_field(w, "przeds", Value(suite::przeds()));
+    db::put_field(w, "zaklad", Value(suite::zaklad()));
+    db::put_field(w, "oper_kier", Value("s"));
+    db::put_field(w, "kontrahent", Value(padl(a[0], 6)));
+    db::put_field(w, "dokument", Value(padr(a[1], 3)));
+    db::put_field(w, "nr_dowodu", Value(std::string(a[2])));
+    db::put_field(w, "wartosc", Value(amount));
+    db::put_field(w, "do_zaplaty", Value(amount));
+    db::_db_unlock(0);
+    return 0;
+}
+
 int serial_task(char** a) {
     if (!db::_open_set("FAKT_SER", "S")) return 1;
     db::WorkArea& w = *db::areas().find("fakt_ser");
@@ -268,7 +290,7 @@ int main(int argc, char** argv) {
           (what == "unit" && argc == 6) || (what == "receipt" && argc == 11) ||
           (what == "param" && argc == 8) || (what == "substitute" && argc == 10) ||
           (what == "vat" && argc == 6) || (what == "scale" && argc == 5) ||
-          (what == "task" && argc == 9))) {
+          (what == "task" && argc == 9) || (what == "settlement" && argc == 9))) {
         std::fprintf(stderr,
                      "usage: e2e_fixture_rows <folder> <enterprise> <branch> packaging <customer> "
                      "<code> <warehouse> <quantity> <price> <sale price>\n"
@@ -282,6 +304,8 @@ int main(int argc, char** argv) {
                      "       e2e_fixture_rows <folder> <enterprise> <branch> substitute <goods> "
                      "<warehouse> <substitute> <warehouse> <type>\n"
                      "       e2e_fixture_rows <folder> <enterprise> <branch> vat <reference>\n"
+                     "       e2e_fixture_rows <folder> <enterprise> <branch> settlement "
+                     "<customer> <kind> <number> <amount>\n"
                      "       e2e_fixture_rows <folder> <enterprise> <branch> scale\n"
                      "       e2e_fixture_rows <folder> <enterprise> <branch> task <name> "
                      "<reference> <yyyymmdd|-> <state>\n");
@@ -299,6 +323,7 @@ int main(int argc, char** argv) {
                        : what == "vat"        ? vat_entry(argv + 5)
                        : what == "scale"      ? scale_device()
                        : what == "task"       ? serial_task(argv + 5)
+                       : what == "settlement" ? settlement(argv + 5)
                                               : unit_definition(argv + 5);
         db::areas().close_all();
         return rc;

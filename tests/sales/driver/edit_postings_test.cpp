@@ -141,6 +141,35 @@ TEST_F(Driver2FkDocumentAmounts, TheSavePassesTheDocumentsNetAndVat) {
 
 namespace {
 
+using Driver2FkMissing = driver_testing::PostingsSave;
+
+// Finance-accounting set to "Automatycznie" where the installation has no FK module, or the
+// enterprise keeps no FK: the save says the document was not passed, and passes nothing.
+TEST_F(Driver2FkMissing, TheSaveSaysTheDocumentWasNotPassed) {
+    const std::pair<bool, const char*> cases[] = {{false, "brak modułu FK w tej instalacji."},
+                                                  {true, "przedsiębiorstwo nie prowadzi FK."}};
+    for (const auto& [module, why] : cases) {
+        SCOPED_TRACE(why);
+        set("sp_fktowar", Value(1));
+        set("sp_ksieg", Value(3));  // no book entry: its message would come first
+        set("_wrk_fk", Value(module));
+        set("p_fk", Value(false));
+        std::string shown;
+        keys().action([&] { shown = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+        const uint32_t rec = invoice(5, false);
+        EXPECT_NE(shown.find("Dokument nie został przesłany do FK:"), std::string::npos) << shown;
+        EXPECT_NE(shown.find(why), std::string::npos) << shown;
+        db::WorkArea& n = area("naglowek");
+        n.go_to(rec);
+        EXPECT_EQ(db::field_num(n, "do_fk"), 0);
+        EXPECT_EQ(entries("fk_dok", db::field_text(n, "odnosnik"), "kwota").records, 0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
 using Driver2PaymentToFk = driver_testing::PostingsSave;
 
 // A payment taken at the save goes to finance-accounting with its own amounts: without an
@@ -207,6 +236,58 @@ TEST_F(Driver2PaymentDate, OnlyAPaymentMadeAtTheSaveDatesTheHeader) {
     ASSERT_FALSE(paid_on.empty());
     n.go_to(paid);
     EXPECT_EQ(db::field_value(n, "data_zapl").date().jd, paid_on.jd);
+}
+
+}  // namespace
+
+namespace {
+
+using Driver2PaymentToCash = driver_testing::PostingsSave;
+
+// "Przesyłać zapłatę: Po zapytaniu" (sp_kasa 1): a cash payment taken at the save is passed to
+// cash and bank after the question, the cash module's table taken for it where the save had
+// not opened it; answered no, the payment stands in the settlements only. The whole 61.50 paid.
+TEST_F(Driver2PaymentToCash, ACashPaymentGoesToTheCashModuleAfterTheQuestion) {
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes);
+        set("sp_zaplac", Value(1));
+        set("sp_kasa", Value(1));
+        set("sp_fk", Value(3));
+        if (db::areas().find("kasa_obr")) db::_close_only("kasa_obr");
+        std::string asked;
+        // The book's message, "Czy dokonac` pl`atnos`ci dokumentu ?" yes, the payment window
+        // accepted as proposed, then the cash question.
+        keys().key(platform::term::K_ENTER).type("T").key(platform::term::K_CTRL_W);
+        keys().action([&] { asked = platform::term::screen_text(); }).type(yes ? "T" : "N");
+        begin();
+        lines({{"A", 5}});
+        passed_on();
+        mv::assign("_forma_plat", Value("Goto`wka"));
+        ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
+        state_.reset();
+        area("tymczas").table().zap();
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(asked.find("Czy przesłać zapłatę do KASY/BANKU ?"), std::string::npos) << asked;
+        db::WorkArea& n = area("naglowek");
+        n.go_to(live("naglowek").back());
+        EXPECT_EQ(db::field_num(n, "do_kasy"), yes ? 1 : 0);
+        ASSERT_TRUE(db::_open_set("KASA_OBR", "S"));
+        std::vector<double> cash;
+        db::WorkArea& k = area("kasa_obr");
+        for (uint32_t r = 1; r <= k.table().record_count(); ++r) {
+            k.go_to(r);
+            if (!k.table().deleted() &&
+                db::field_text(k, "nr_dowodu") == db::field_text(n, "nr_dowodu"))
+                cash.push_back(db::field_num(k, "kwota"));
+        }
+        db::_close_only("kasa_obr");
+        if (yes) {
+            ASSERT_EQ(cash.size(), 1u);
+            EXPECT_DOUBLE_EQ(cash[0], 61.50);
+        } else {
+            EXPECT_TRUE(cash.empty());
+        }
+    }
 }
 
 }  // namespace

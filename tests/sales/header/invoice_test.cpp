@@ -242,7 +242,13 @@ TEST_F(HeaderInvoice, CurrencyKindTakesTheSaleRateOfTheDayBefore) {
     set("_data_dok", Value(make_date(2024, 3, 14)));
     set("sp_datawal", Value(true));
     confirm_all();
+    // The table holds no rate of the 13th: the note names the rate taken and its day.
+    std::string shown;
+    keys().action([&] { shown = screen(); }).key(term::K_ENTER);
     EXPECT_TRUE(sales::edit_nagl(true));
+    EXPECT_NE(shown.find("Brak kursu waluty EUR z dnia 13.03.2024 !"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Przyjęto kurs sprzedaży z dnia 01.03.2024: 4.3623"), std::string::npos)
+        << shown;
     EXPECT_EQ(text("_waluta"), "EUR");
     EXPECT_TRUE(get("jest_waluta").log());
     EXPECT_EQ(get("cena_sprzedazy").num(), 2);

@@ -749,6 +749,32 @@ TEST_F(ItemsLeaving, SavingAndIssuingHandsTheDriverItsArguments) {
     EXPECT_TRUE(s.emisja);
 }
 
+// An invoice with an exempt line: the save asks for the exemption reason, and the reason
+// chosen (the second row, after the blank one) is the one the document is saved with.
+TEST_F(ItemsLeaving, TheExemptionReasonChosenAtTheSaveIsSavedWithTheDocument) {
+    set("_faktura", Value(3));
+    ASSERT_TRUE(db::_open_set("PRZ_ZWOL", "S"));
+    add("prz_zwol", {{"prz_zwol", Value("     1")}, {"przepis", Value(1)}});
+    db::_close_set("PRZ_ZWOL");
+    line("A", 1, 10, {{"vat_symbol", Value("B")}});
+    Save s;
+    std::string at_save;
+    auto w = std::make_unique<Seam<bool(const std::string&, bool, const Value&)>::StandIn>(
+        sales::items::save_document, [&](const std::string&, bool, const Value&) {
+            ++s.calls;
+            at_save = var("_prz_zwol").as_str();
+            set("byl_zapis", Value(true));
+            return true;
+        });
+    ScreenShot window;
+    keys().key(K_CTRL_W).key(K_ENTER).action(window.take()).key(K_DOWN).key(K_ENTER);
+    edit();
+    EXPECT_NE(window.text.find("Wybór przyczyny zwolnienia dla dokumentu"), std::string::npos)
+        << window.text;
+    EXPECT_EQ(s.calls, 1);
+    EXPECT_EQ(at_save, "     1");
+}
+
 TEST_F(ItemsLeaving, AnOrderIsSavedWithoutPassingItOnAndAFailedSaveStaysInTheItems) {
     set("_faktura", Value(3));
     set("czy_zamowienie", Value(true));

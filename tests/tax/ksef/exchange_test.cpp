@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "documents/deletion_options.h"
+#include "documents/editors.h"
 #include "goods/hooks.h"
 #include "goods/list/list.h"
 #include "platform/core/memfile.h"
@@ -24,7 +25,6 @@
 #include "platform/suite/secret_cipher.h"
 #include "platform/term/backend.h"
 #include "platform/term/console.h"
-#include "tests/support/file_forcing.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 #include "platform/text/polish.h"
@@ -36,14 +36,14 @@
 #include "tax/ksef_viewer.h"
 #include "tax/pozyksef/pozyksef.h"
 #include "tax/qrcerty/qrcerty.h"
-#include "documents/editors.h"
-#include "warehouse/warehouse.h"
 #include "tests/platform/fs/tmpdir.h"
+#include "tests/support/file_forcing.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/lock_wait.h"
 #include "tests/support/other_station.h"
 #include "tests/support/table_checks.h"
 #include "tests/tax/ksef/ksef_fixture.h"
+#include "warehouse/warehouse.h"
 
 namespace ksef_test {
 
@@ -546,8 +546,8 @@ class QueueGuard : public ExchangeTest {
     void sender_claims(const HandedOff& h) {
         const fs::path ini = fs::path(h.month) / (platform::fs::nazwa_procesu() + "e.ini");
         ASSERT_TRUE(fs::exists(ini));
-        fs::rename(ini, fs::path(h.month) / (platform::fs::nazwa_procesu() +
-                                             "e_20250305120000_4242.wys"));
+        fs::rename(
+            ini, fs::path(h.month) / (platform::fs::nazwa_procesu() + "e_20250305120000_4242.wys"));
     }
     // Handed off and taken over by the sender: the hand-off and the document's row (0: none).
     HandedOff claimed(const std::string& ref, uint32_t& rec) {
@@ -617,8 +617,7 @@ TEST_F(QueueGuard, ADocumentTheSenderHoldsIsNotEdited) {
 
     sender_writes(r, "nr_ksef", Value("5265877635-20250305-0100A0B1C2D3-4E"));
     EXPECT_FALSE(guard("   962", said));
-    EXPECT_NE(said.find("Wybrany dokument został przesłany do KSeF."), std::string::npos)
-        << said;
+    EXPECT_NE(said.find("Wybrany dokument został przesłany do KSeF."), std::string::npos) << said;
     EXPECT_EQ(row("   962"), r);
     EXPECT_TRUE(fs::exists(fs::path(h.read_folder) / h.file));
 
@@ -701,8 +700,7 @@ TEST_F(QueueGuard, TheQueueBrowseDeletesNoRowTheSenderIsSending) {
     };
     std::string said;
     del_in_browse(said);
-    EXPECT_NE(said.find("Dokument jest aktualnie wysyłany do KSeF."), std::string::npos)
-        << said;
+    EXPECT_NE(said.find("Dokument jest aktualnie wysyłany do KSeF."), std::string::npos) << said;
     EXPECT_EQ(row("   966"), r);
     EXPECT_TRUE(fs::exists(fs::path(h.read_folder) / h.file));
 
@@ -731,8 +729,8 @@ TEST_F(QueueGuard, ARowTheSenderIsSendingIsNotHandedOffAgain) {
     EXPECT_FALSE(f.get("Pliki", "Plik_1"));
     EXPECT_EQ(row("   968"), r);
     EXPECT_EQ(db::field_num(area("ksef_exp"), "status"), 1);
-    const std::string rap = read_text(fs::path(h.month) /
-                                      ("Eksport_" + platform::dtos(platform::today()) + ".rap"));
+    const std::string rap =
+        read_text(fs::path(h.month) / ("Eksport_" + platform::dtos(platform::today()) + ".rap"));
     const size_t named = rap.find("Plik: " + h.file);
     ASSERT_NE(named, std::string::npos) << rap;
     EXPECT_NE(rap.find(platform::text::_p("wysyl`any do KSeF"), named), std::string::npos) << rap;
@@ -1686,12 +1684,12 @@ TEST_F(ExchangeTest, AnInvoiceWhosePurchaseIsSavedIsAskedAboutThoughItsRowIsNew)
     // The row as a new reading of the same file makes it.
     k.go_to(row);
     {
-    db::AreaGuard g(k.number());
-    ASSERT_TRUE(db::_rec_lock());
-    db::put_field(k, "status", Value(0));
-    db::put_field(k, "modul", Value(""));
-    k.table().flush_record();
-    db::_db_unlock(1);
+        db::AreaGuard g(k.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(k, "status", Value(0));
+        db::put_field(k, "modul", Value(""));
+        k.table().flush_record();
+        db::_db_unlock(1);
     }
     std::string said;
     auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
@@ -2129,13 +2127,25 @@ TEST_F(ExchangeTest, TheSellersPostalCodeIsStoredAsItsFiveDigits) {
 }
 
 // The import parameters saved for the enterprise and branch come back over the defaults; a file
-// without a variable keeps that variable's default.
+// without a variable keeps that variable's default. The demo's branch has them as their screen
+// saves them untouched; without the file they are the defaults, not saved.
 TEST_F(ExchangeTest, ImportParametersComeBackFromTheirFile) {
+    const std::string file = tax::ksef_imp::TKSF_IMP::parameter_file();
+    EXPECT_EQ(fs::path(file).filename().string(), "ssi00011" + platform::memorxpf());
+    {
+        tax::ksef_imp::TKSF_IMP demo;
+        EXPECT_TRUE(demo.si_init);
+        EXPECT_EQ(demo.si_kontr_k, 1);
+        EXPECT_EQ(demo.si_knt_akt, 1);
+        EXPECT_FALSE(demo.si_koja_2);
+        EXPECT_TRUE(demo.si_ozn_dst);
+        EXPECT_EQ(demo.si_nipbrak, "");
+        EXPECT_EQ(demo.si_d_obow, 1);
+    }
+    ASSERT_TRUE(fs::remove(file));
     tax::ksef_imp::TKSF_IMP fresh(true);
     EXPECT_FALSE(fresh.si_init);
     EXPECT_TRUE(fresh.si_ozn_dst);
-    const std::string file = tax::ksef_imp::TKSF_IMP::parameter_file();
-    EXPECT_EQ(fs::path(file).filename().string(), "ssi00011" + platform::memorxpf());
     fs::create_directories(fs::path(file).parent_path());
     platform::memvar::declare_public("si_init") = Value(true);
     platform::memvar::declare_public("si_kontr_k") = Value(3);
@@ -3023,14 +3033,14 @@ TEST_F(ExchangeTest, ALineWithAValueButNoUnitPriceIsPricedFromItsValue) {
         EXPECT_DOUBLE_EQ(db::field_num(t, "kw_podatku"), c.vat);
         // The lot the receipt takes the goods into is the one at the line's price.
         s.set_order(2);
-        EXPECT_TRUE(s.seek(Value(platform::text::_pl("00011"
-                                                     "0 " +
-                                                     material + platform::str(c.cena, 13, 2) +
-                                                     platform::str(magazyn, 3)))));
-        EXPECT_FALSE(s.seek(Value(platform::text::_pl("00011"
-                                                      "0 " +
-                                                      material + platform::str(0.0, 13, 2) +
-                                                      platform::str(magazyn, 3)))));
+        EXPECT_TRUE(s.seek(Value(platform::text::_pl(
+            "00011"
+            "0 " +
+            material + platform::str(c.cena, 13, 2) + platform::str(magazyn, 3)))));
+        EXPECT_FALSE(s.seek(Value(platform::text::_pl(
+            "00011"
+            "0 " +
+            material + platform::str(0.0, 13, 2) + platform::str(magazyn, 3)))));
         o.Destroy();
     }
 }
