@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/dates.h"
+#include "platform/core/memfile.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -575,6 +576,30 @@ bool add_payment_form_map(const std::string& code) {
     return fs::writefile(przeds_path(code) + "KSEF_XML\\KSeF_PLAT.txt", text);
 }
 
+// The import parameters of received e-invoices of a branch, as their screen ("Parametry
+// importu z KSeF") saves them left untouched: the defaults, marked as saved, so that the
+// demo's review of received e-invoices opens at once. The import folder the outside receiver
+// fills is made with them.
+bool add_import_parameters(const std::string& code, const std::string& br) {
+    const std::string folder = fs::join(przeds_path(code), "KSEF_XML");
+    std::error_code ec;
+    std::filesystem::create_directories(fs::map_path(fs::join(folder, "Import")), ec);
+    if (ec) return false;
+    memvar::declare_public("si_init") = Value(true);
+    memvar::declare_public("si_kontr_k") = Value(1);
+    memvar::declare_public("si_knt_akt") = Value(1);
+    memvar::declare_public("si_pow_wpr") = Value("");
+    memvar::declare_public("si_koja_2") = Value(false);
+    memvar::declare_public("si_ozn_dst") = Value(true);
+    memvar::declare_public("si_nipbrak") = Value("");
+    memvar::declare_public("si_d_obow") = Value(1);
+    const bool saved = save_memvars(
+        fs::map_path(fs::join(folder, "ssi" + code_for_file(code) + alltrim(br) + memorxpf())),
+        "si_*");
+    memvar::release_publics("si_*");
+    return saved;
+}
+
 }  // namespace
 
 DemoSize demo_size() {
@@ -646,6 +671,7 @@ std::vector<std::string> build_demo(const DemoSize& size) {
                                                          size.documents, size.items_per_doc, 11);
     add_exchange_data(e1.code, b1.code);
     if (!add_payment_form_map(e1.code)) problems.push_back("KSEF_XML\\KSeF_PLAT.txt");
+    if (!add_import_parameters(e1.code, b1.code)) problems.push_back("KSEF_XML\\ssi");
     // The demo enterprise as the subject of its JPK files: its tax office and the voivodeship,
     // county and commune of its address.
     for (auto [n, v] : {std::pair<const char*, const char*>{"p_jpk_us", "3021"},
