@@ -629,7 +629,7 @@ class GroupWindow : public Register {
     ScreenShot new_group_form() {
         ScreenShot form;
         keys().key(term::K_ALT_F9).key(term::K_TAB);
-        keys().key('T');  // "Czy przypisac` nowa` grupe`?"
+        keys().key('T');                                       // "Czy przypisac` nowa` grupe`?"
         keys().action(form.take()).key(term::K_ESC).key('T');  // given up
         keys().key('N');  // the empty window's question again: back to the list
         leave();
@@ -676,13 +676,12 @@ TEST_F(GroupWindow, ThePriceFieldOfTheFormStandsOneColumnAfterItsLabel) {
 }
 
 // The window of the group form is titled "Wprowadx` dane" ("Wprowadż dane" on the screen),
-// the title the form of a customer's price list carries too.
-//
-// Shows a departure: the form is titled "Wprowadz` dane" ("Wprowadź dane"), the price-list
-// form's title.
-TEST_F(GroupWindow, DISABLED_TheGroupFormKeepsItsOwnTitle) {
+// the title the form of a customer's price list carries too, not the price-list form's
+// "Wprowadz` dane" ("Wprowadź dane").
+TEST_F(GroupWindow, TheGroupFormKeepsItsOwnTitle) {
     const ScreenShot form = new_group_form();
     EXPECT_NE(form.text.find("Wprowadż dane"), std::string::npos) << form.text;
+    EXPECT_EQ(form.text.find("Wprowadź dane"), std::string::npos) << form.text;
 }
 
 TEST_F(GroupWindow, AGroupWhoseGoodsStandInTheListIsRefused) {
