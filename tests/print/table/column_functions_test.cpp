@@ -1,6 +1,5 @@
 // The unit price of a price kind (column 15) on sale and purchase printouts and the warehouse
-// column of a linked move (18), through the item
-// table as the document print calls it.
+// column of a linked move (18), through the item table as the document print calls it.
 #include "tests/print/table/table_fixture.h"
 
 #include <tuple>
