@@ -219,6 +219,19 @@ TEST_F(StocktakingEmissionRun, GoodsWithoutACardInTheWarehouseHaveNoBookPosition
     EXPECT_FALSE(emitted());
 }
 
+// Two lots of A at 2.00, received on different days (4 and 3): the book quantity at that price
+// is both together, 7 worth 14.00, so that 5 counted is 2 short, -4.00.
+TEST_F(StocktakingEmissionRun, TheBookQuantityAtAPriceIsEveryLotOfIt) {
+    lot("A", 1, 2.0, 3, 9);
+    ASSERT_TRUE(save_count({{"A", 5, 2.0}}));
+    print_only(false);
+    std::vector<std::vector<std::string>> rows;
+    statement("roznice.txt", rows);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"1", "A", "2.00", q(5), "10.00", q(7), "14.00",
+                                                 q(-2), "-4.00"}));
+}
+
 // Another branch's document that has this stocktaking's reference (references are counted
 // per branch) and holds B at 5.00 in warehouse 1, the last goods of this one: the statement by
 // stock records counts B at 3, this branch's count only.
