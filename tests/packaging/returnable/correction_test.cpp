@@ -55,7 +55,7 @@ TEST_F(Pack5CorrectionPackaging, OnlyTheCorrectedDocumentsPackagingAtItsPrice) {
         const char* name;
         const char* code;
         int mag;
-        bool net_correction;    // _czy_vat of the correction
+        bool net_correction;  // _czy_vat of the correction
         std::vector<int> keys;  // what the operator does in the list and the messages
         bool ok;
         const char* want_code;
@@ -63,49 +63,17 @@ TEST_F(Pack5CorrectionPackaging, OnlyTheCorrectedDocumentsPackagingAtItsPrice) {
         double want_price;
         const char* message;
     } cases[] = {
-        {"typed, on the document in that warehouse",
-         "OP",
-         1,
-         false,
-         {},
-         true,
-         "OP",
-         1,
-         1.23,
+        {"typed, on the document in that warehouse", "OP", 1, false, {}, true, "OP", 1, 1.23,
          nullptr},
         {"net correction of a gross document", "OP", 1, true, {}, true, "OP", 1, 1.00, nullptr},
-        {"typed in another warehouse: the list, the second line chosen",
-         "OP",
-         3,
-         false,
-         {K_DOWN, K_ENTER},
-         true,
-         "OP",
-         2,
-         1.23,
-         nullptr},
-        {"the next document's packaging is not this one's: the list left",
-         "SK",
-         1,
-         false,
-         {K_ESC, K_ENTER},
-         false,
-         "",
-         0,
-         0,
-         "Nie wybrano żadnego opakowania !"},
+        {"typed in another warehouse: the list, the second line chosen", "OP", 3, false,
+         {K_DOWN, K_ENTER}, true, "OP", 2, 1.23, nullptr},
+        {"the next document's packaging is not this one's: the list left", "SK", 1, false,
+         {K_ESC, K_ENTER}, false, "", 0, 0, "Nie wybrano żadnego opakowania !"},
         {"nothing typed: the list", " ", 0, false, {K_ENTER}, true, "OP", 1, 1.23, nullptr},
         // Bound to a goods line, the document's own OB is no packaging of its own: the list.
-        {"a goods line's packaging is not taken",
-         "OB",
-         1,
-         false,
-         {K_ESC, K_ENTER},
-         false,
-         "",
-         0,
-         0,
-         "Nie wybrano żadnego opakowania !"},
+        {"a goods line's packaging is not taken", "OB", 1, false, {K_ESC, K_ENTER}, false, "", 0,
+         0, "Nie wybrano żadnego opakowania !"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,7 +170,8 @@ TEST_F(Pack5CorrectionPackaging, APackagingOnceOnTheCorrection) {
     stock_testing::ScreenShot shot;
     keys().action(shot.take()).key(K_ENTER);
     EXPECT_FALSE(packaging::okopzkor("     5", code, mag, cena, cena_sp, true));
-    EXPECT_NE(shot.text.find("Wprowadzono już takie opakowanie !"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("Wprowadzono już takie opakowanie !"), std::string::npos)
+        << shot.text;
     t.go_to(1);
     EXPECT_TRUE(packaging::okopzkor("     5", code, mag, cena, cena_sp, false));
     EXPECT_EQ(keys().pending(), 0u);
