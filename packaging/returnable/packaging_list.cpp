@@ -190,9 +190,10 @@ bool view_opak_list(const std::string& wybr_m, bool fiskal, bool dodgrupy, bool 
     tk::StatlineGuard statline(help);
     const int rows = term::maxrow() + 1, cols = term::maxcol() + 1;
     tk::WindowGuard back(tk::_rozwin(-2, 0, 0, rows - 3, cols - 1, "", Value(32)));
-    term::devpos(0, 0);
-    term::devout(platform::centr(platform::text::_p("Lista opakowan`"), cols - 25),
-                 term::k_set_kolor(0, Value(32), 11));
+    // The title stands on the window's frame, which stays whole around it, as the goods
+    // list's does.
+    tk::frame_top_text(0, 0, platform::centr(platform::text::_p("Lista opakowan`"), cols - 25),
+                       term::k_set_kolor(0, Value(32), 11), 0, cols - 1);
     db::areas().select_area(s.number());
     set_up_filter(s);
     tk::WindowGuard frame(tk::_rozwin(1, 2, 1, rows - 15, cols - 2, "", Value(35)));
