@@ -451,6 +451,30 @@ TEST_F(Dev5PriceList, TheChangedGoodsAreThoseWhoseGrossPriceDiffersFromTheOneSen
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// The surplus of the device's record is what the branch's own list does not hold: PLU 2 stands
+// only on another enterprise's list, so its record goes; PLU 1, on the branch's list, stays.
+TEST_F(Dev5PriceList, ARecordOnlyAnotherEnterprisesListHoldsIsSurplus) {
+    entry("1", "JEDEN", 2);
+    entry("2", "OBCY", 3, "D", "0002");
+    for (const char* plu : {"1", "2"})
+        add("fisk_cen", {{"zaklad", Value("1")},
+                         {"kodurz", Value("  5")},
+                         {"plu", Value(padl(plu, 20))}});
+    stock_testing::ScreenShot shot;
+    keys().action(shot.take()).key(platform::term::K_ENTER);
+    {
+        db::AreaGuard g(area("fiskal").number());
+        EXPECT_TRUE(devices::fc_wercen("  5", Value(true)));
+    }
+    EXPECT_NE(shot.text.find("Ilość wpisów nadmiarowych: 1"), std::string::npos) << shot.text;
+    db::WorkArea& c = area("fisk_cen");
+    std::string plus;
+    for (c.go_top(); !c.eof(); c.skip(1))
+        if (!c.table().deleted()) plus += alltrim(db::field_text(c, "plu")) + " ";
+    EXPECT_EQ(plus, "1 ");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 TEST_F(Dev5PriceList, TheBrowseStopsASendingAtAPriceOutOfRange) {
     device("  2  4");
     entry("1", "JEDEN", 2);
