@@ -39,9 +39,10 @@ bool write_trpoz(const std::string& cOdn, const std::string& cMat, int nMag, dou
 // Alt+F4), closed (packaging/balances/pane.cpp).
 // ED_OPAK: the form of one balance row (new: packaging, prices, quantity; otherwise the
 // quantity); OK_KNT_OPAK the check of the whole row (of a correction: its quantity and that the
-// row is still there), OK_KNT_CENA / OK_KNT_ILOSC of a price and a quantity. DR_SAL_OPA(cCustomer): the customer's packaging balance printed on the device the
-// operator chooses (packaging/balances/balance_print.cpp); L_OP_SALDA(cCustomer) the number of
-// its table lines (0: nothing to print, or a packaging with more sale prices than can be held).
+// row is still there), OK_KNT_CENA / OK_KNT_ILOSC of a price and a quantity. DR_SAL_OPA(cCustomer):
+// the customer's packaging balance printed on the device the operator chooses
+// (packaging/balances/balance_print.cpp); L_OP_SALDA(cCustomer) the number of its table lines (0:
+// nothing to print, or a packaging with more sale prices than can be held).
 platform::Value inishkopak(const std::string& kontrahent);
 void freshshkopak(const platform::Value& przeglad, const std::string& kontrahent);
 void shkopak(const platform::Value& przeglad, const std::string& kontrahent, bool uwagi = false);
@@ -175,6 +176,17 @@ bool dr_op_pelu(const std::string& rodzaj_fa, const std::string& odn,
 bool przep_opak(const std::string& odnosnik, bool zakup = true, bool stare_netto = true,
                 bool nowe_netto = true);
 bool op_dod_an();
+// ODDAC_OPAK(cOdn): the packaging items of no goods line of the stored document cOdn taken back
+// from their stock records (the card, and with price history its lot, less the item's ilosc)
+// and deleted, each item with its records under their record locks. An item whose records
+// cannot all be locked is left whole; the result is then false (true when every item was taken
+// back). The work areas of POZYCJE and STAN_MAG come back as they were.
+bool oddac_opak(const std::string& odnosnik);
+// ZROB_AN_TOW(_mat, _cen, _mag, lSynt, lOdbl, lZapRec): a new STAN_MAG record of the goods item
+// in the warehouse at the price, made by ZROB_APPE from the item's goods card there; true when
+// made, STAN_MAG then on the new record (else on the record it stood on), its order kept.
+bool zrob_an_tow(const std::string& mat, double cen, int mag, bool synt, bool odbl = true,
+                 bool zap_rec = true);
 // The packaging work table TYMOPAK of the edited document (packaging/returnable/work_table.cpp).
 // ZROB_TYMOPAK(@_nazwa_bazy): made empty and opened exclusively with its three orders, order 1
 // active (a name that is not a non-empty text becomes the process's work-table name + "d",

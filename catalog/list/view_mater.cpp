@@ -402,8 +402,7 @@ void GoodsList::new_goods_request() {
     const auto element = [&req](size_t i) { return i <= req.size() ? req[i - 1] : Value(); };
     // The code and the warehouse as the order holds them (13 characters, then 3 digits),
     // however the caller gives them: a collector passes the code as read and a plain number.
-    const std::string wanted_key =
-        padr(element(1).as_str(), 13) + str(element(2).as_num(), 3);
+    const std::string wanted_key = padr(element(1).as_str(), 13) + str(element(2).as_num(), 3);
     if (req.size() >= 5 && element(5).as_log() &&
         w_.seek(Value(text::_pl(scope_.prefix() + wanted_key))) && !w_.eof()) {
         back = w_.recno();
@@ -452,23 +451,8 @@ void GoodsList::leave() {
 // ---- The loop ----------------------------------------------------------------------------
 
 void GoodsList::recipe_note() {
-    std::string note(22, ' ');
-    if (!alltrim(db::field_text(w_, "skladniki")).empty()) {
-        switch (static_cast<int>(db::field_num(w_, "typ_rec"))) {
-            case 2:
-                note = "Receptura (" + text::_p("sprzedax`)  ");
-                break;
-            case 1:
-                note = "Receptura (przyj.wew.)";
-                break;
-            case 3:
-                note = "Receptura (wyd.wew.)  ";
-                break;
-            default:
-                note = "Receptura ()" + std::string(10, ' ');
-                break;
-        }
-    }
+    const std::string note = recipe_mark(db::field_text(w_, "skladniki"),
+                                         static_cast<int>(db::field_num(w_, "typ_rec")));
     tk::frame_top_text(0, 57, note, term::k_set_kolor(0, Value(32), 11), 0, cols_ - 1);
 }
 

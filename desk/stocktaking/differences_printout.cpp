@@ -186,6 +186,33 @@ bool page_full() {
     return memvar::num("dev_ll") + 4 > memvar::num("p_licz_wie");
 }
 
+// The page ends of the table: a line that leaves fewer than four lines on its page closes the
+// table there; the page ends and the headings are printed again only before the next line that
+// is printed, so a page never holds a table without lines (the lines after a full page may all
+// fall out of the selection). The table is closed once, after its last line.
+class TablePages {
+  public:
+    explicit TablePages(const Layout& l) : l_(l) {}
+    void before_line() {
+        if (!closed_) return;
+        tk::dev_eject();
+        table_head(l_);
+        closed_ = false;
+    }
+    void after_line() {
+        if (!page_full()) return;
+        tk::dev_linia(Value(l_.bottom));
+        closed_ = true;
+    }
+    void end() {
+        if (!closed_) tk::dev_linia(Value(l_.bottom));
+    }
+
+  private:
+    const Layout& l_;
+    bool closed_ = false;
+};
+
 // One printed line of the values of the twelve columns (texts of the goods columns, numbers).
 struct Cells {
     std::array<std::string, 12> text;
@@ -288,6 +315,7 @@ bool _druk_new(const Value& rodz_wydr) {
     const double total = documents::moj_eof();
     double done = 0;
     Totals tot;
+    TablePages pages(l);
     const bool history = price_history();
     for (t.go_top(); !t.eof();) {
         tk::goprogres(++done, total);
@@ -313,15 +341,12 @@ bool _druk_new(const Value& rodz_wydr) {
         const double price = _daj_cenke(memvar::value("sp_zn_ceny"), memvar::value("sp_rodz_ce"),
                                         Value(2), db::field_value(n, "data_dok"));
         number_cells(l, c, tot, price, counted, has_book, book);
+        pages.before_line();
         tk::dev_linia(Value(data_line(l, c)));
+        pages.after_line();
         t.skip(1);
-        if (page_full() && !t.eof()) {
-            tk::dev_linia(Value(l.bottom));
-            tk::dev_eject();
-            table_head(l);
-        }
     }
-    tk::dev_linia(Value(l.bottom));
+    pages.end();
     dr_podsum(l.kol, l.top, l.pict_il, l.pict_w, tot.v);
     return true;
 }
@@ -353,7 +378,7 @@ bool _drukow_(const std::string& odn, const Value& rodz_wydr) {
     const double total = inw::key_count(s, cards);
     double done = 0;
     Totals tot;
-    bool closed = false;
+    TablePages pages(l);
     const std::string all = alltrim(magi);
     for (bool f = s.seek(Value(cards)); f && !s.eof(); s.skip(1)) {
         if (db::field_text(s, "przeds") + db::field_text(s, "zaklad") != suite::branch_key() ||
@@ -397,23 +422,16 @@ bool _drukow_(const std::string& odn, const Value& rodz_wydr) {
                     book -= db::field_num(p, "il_analit");
             }
             if (!selected(rodz, counted - book)) continue;
-            if (closed) {
-                tk::dev_eject();
-                table_head(l);
-                closed = false;
-            }
             Cells c = goods;
             number_cells(l, c, tot, price, counted, true, book);
+            pages.before_line();
             tk::dev_linia(Value(data_line(l, c)));
-            if (page_full()) {
-                tk::dev_linia(Value(l.bottom));
-                closed = true;
-            }
+            pages.after_line();
         }
         s.go_to(card);
         tk::goprogres(++done, total);
     }
-    if (!closed) tk::dev_linia(Value(l.bottom));
+    pages.end();
     dr_podsum(l.kol, l.top, l.pict_il, l.pict_w, tot.v);
     return true;
 }

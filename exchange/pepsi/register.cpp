@@ -303,7 +303,9 @@ bool psi_doki(const PsiPicker* pick, std::string* cOdnDok) {
         for (;;) {
             db::areas().select_area(n.number());
             const bool stable = tk::dbstabilize(*b);
-            if (stable && !n.eof() && n.recno() != shown) {
+            // At the end of the table too (the last order deleted or archived): the lines
+            // window then shows the lines of no order.
+            if (stable && n.recno() != shown) {
                 shown = n.recno();
                 shown_odn = db::field_text(n, "odnosnik");
                 freshshpoz(*items, order_key());

@@ -161,8 +161,8 @@ std::string filter_standing_alone(const std::string& text) {
         const std::string constant = "(" + text_constant(v->str()) + ")";
         for (size_t at = out.find(n); at != std::string::npos; at = out.find(n, at)) {
             const bool whole =
-                (at == 0 || !(std::isalnum(static_cast<unsigned char>(out[at - 1])) ||
-                              out[at - 1] == '_')) &&
+                (at == 0 ||
+                 !(std::isalnum(static_cast<unsigned char>(out[at - 1])) || out[at - 1] == '_')) &&
                 (at + n.size() == out.size() ||
                  !(std::isalnum(static_cast<unsigned char>(out[at + n.size()])) ||
                    out[at + n.size()] == '_'));
@@ -175,6 +175,30 @@ std::string filter_standing_alone(const std::string& text) {
         }
     }
     return out;
+}
+
+std::string filter_warehouses(const std::string& filt_o_mag, const std::string& oper) {
+    if (filt_o_mag == "wszystkie" || oper == "wszystkie" || oper.empty()) return filt_o_mag;
+    std::string kept;
+    for (size_t i = 0; i + 4 <= filt_o_mag.size(); i += 4) {
+        const std::string piece = filt_o_mag.substr(i, 4);
+        if (oper.find(piece) != std::string::npos) kept += piece;
+    }
+    return kept.empty() ? "wszystkie" : kept;
+}
+
+std::string recipe_mark(const std::string& skladniki, int typ_rec) {
+    if (alltrim(skladniki).empty()) return std::string(22, ' ');
+    switch (typ_rec) {
+        case 2:
+            return "Receptura (" + text::_p("sprzedax`)  ");
+        case 1:
+            return "Receptura (przyj.wew.)";
+        case 3:
+            return "Receptura (wyd.wew.)  ";
+        default:
+            return "Receptura ()" + std::string(10, ' ');
+    }
 }
 
 bool s_flt_plus(const Value& flag) {
@@ -219,17 +243,7 @@ bool zrob_filtr(bool czy_set, const Value& przeglad, bool filtr_z_mema) {
         tk::WindowGuard note(tk::kom4(Value("filtrowanie danych ...")));
         clear_filter();
         db::db_set_scope(w, 255, Value(text::_pl(suite::przeds() + suite::zaklad())));
-        const std::string oper = memvar::text("flt_m_oper");
-        std::string mag_tow;
-        if (filt_o_mag != "wszystkie" && oper != "wszystkie" && !oper.empty()) {
-            for (size_t i = 0; i + 4 <= filt_o_mag.size(); i += 4) {
-                const std::string piece = filt_o_mag.substr(i, 4);
-                if (oper.find(piece) != std::string::npos) mag_tow += piece;
-            }
-            if (mag_tow.empty()) mag_tow = "wszystkie";
-        } else {
-            mag_tow = filt_o_mag;
-        }
+        const std::string mag_tow = filter_warehouses(filt_o_mag, memvar::text("flt_m_oper"));
         memvar::assign("flt_mag_tow", Value(mag_tow));
         std::string t;
         const std::string cond = stock_condition(filt_o_st);

@@ -43,6 +43,15 @@ bool naloz_filtr(bool only_mag, const platform::Value& przeglad = {});
 // flt_m_fis) replaced by their values: for the filter the list leaves on STAN_MAG for its
 // caller's walk over the chosen goods, after the list's own variables have ended.
 std::string filter_standing_alone(const std::string& text);
+// The warehouses a filter of the saved settings keeps for an operator limited to oper (both as
+// 4-character elements of STR(n, 3) and a separator, or "wszystkie"): the elements of
+// filt_o_mag, in order, that oper holds too; "wszystkie" when oper holds none. filt_o_mag
+// itself when it is "wszystkie" or the operator is not limited (oper "wszystkie" or empty).
+std::string filter_warehouses(const std::string& filt_o_mag, const std::string& oper);
+// The mark of a goods card made by a recipe, as the lists write it over their frame (22
+// characters): "Receptura (" and the recipe's kind by typ_rec (2 sale, 1 internal receipt,
+// 3 internal issue); 22 blanks for a card without a recipe (skladniki empty).
+std::string recipe_mark(const std::string& skladniki, int typ_rec);
 // S_FLT_PLUS(flag): sets the positive-stock switch when flag is logical; gives the old value.
 bool s_flt_plus(const platform::Value& flag = {});
 // FLT_PLUS(): the positive-stock switch.

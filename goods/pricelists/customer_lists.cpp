@@ -159,7 +159,7 @@ bool dodcennik(Value& cennik, Value& upust, bool edycja) {
     Value nazwa(space(db::field_width(cn, "nazwa")));
     tk::StatlineGuard help(std::string(edycja ? "" : "F2-Sl`ownik cenniko`w,") +
                            "Enter-zatwierdzenie danych,Esc-wyjs`cie bez zapisu");
-    tk::WindowGuard win(tk::_rozwin(-2, 10, 17, 14, 61, "Wprowadz` dane", Value(38)));
+    tk::WindowGuard win(tk::_rozwin(-2, 10, 17, 14, 61, "Wprowadx` dane", Value(38)));
     cennik = Value(padr(cennik.as_str(), db::field_width(cn, "cennik")));
     for (;;) {
         tk::GetList gets;

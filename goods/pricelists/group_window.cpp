@@ -153,7 +153,7 @@ bool edgrupa(bool nowa, Value& grupa, Value& nazwa, Value& cena_sp, Value& czy_b
     const int material_width = db::field_width(open_area("cen_tow"), "material");
     tk::StatlineGuard help(std::string(nowa ? "F2-Sl`ownik grup," : "") +
                            "Enter-zatwierdzenie danych,Esc-wyjs`cie bez zapisu");
-    tk::WindowGuard win(tk::_rozwin(-2, 10, 27, 15, 64, "Wprowadz` dane", Value(38)));
+    tk::WindowGuard win(tk::_rozwin(-2, 10, 27, 15, 64, "Wprowadx` dane", Value(38)));
     for (;;) {
         tk::GetList gets;
         devpos(12, 30);

@@ -3,7 +3,14 @@
 // with the edited document's sign, the sale price turned between net and gross when the two
 // documents are priced differently, and in the register with price history one copy line
 // ("T") per item record, which the save and the abandoning of changes give back to its lot.
+//
+// Two operations on stored documents stand here too: ODDAC_OPAK takes a document's packaging
+// items back from their stock records and deletes them, each item with its card (and lot)
+// under their record locks, an item whose records cannot all be locked left whole; ZROB_AN_TOW
+// makes a new stock record of a goods item from its goods card in the warehouse.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "packaging/packaging.h"
 #include "platform/core/memvar.h"
@@ -17,6 +24,7 @@
 #include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
+#include "stock/records/records.h"
 
 namespace packaging {
 
@@ -36,6 +44,34 @@ void add_to_number(const char* name, double delta) {
 
 void put(db::WorkArea& t, const char* field, Value v) {
     db::put_field(t, field, std::move(v));
+}
+
+// The record locks one item's change takes, each given back when the change is done (a lock
+// held before is left held).
+class ItemLocks {
+  public:
+    ItemLocks() = default;
+    ItemLocks(const ItemLocks&) = delete;
+    ItemLocks& operator=(const ItemLocks&) = delete;
+    ~ItemLocks() {
+        for (auto& [table, rec] : taken_) table->unlock_record(rec);
+    }
+    bool take(db::WorkArea& w) {
+        const uint32_t rec = w.recno();
+        if (w.table().file_locked() || w.table().record_locked(rec)) return true;
+        db::AreaGuard g(w.number());
+        if (!db::_rec_lock()) return false;
+        taken_.emplace_back(&w.table(), rec);
+        return true;
+    }
+
+  private:
+    std::vector<std::pair<db::Table*, uint32_t>> taken_;
+};
+
+void take_off(db::WorkArea& s, double ilosc) {
+    db::put_field(s, "ilosc", Value(db::field_num(s, "ilosc") - ilosc));
+    s.table().flush_record();
 }
 
 }  // namespace
@@ -139,6 +175,88 @@ bool przep_opak(const std::string& odnosnik, bool zak, bool old_net, bool new_ne
         }
     }
     db::odtw_obszar(saved);
+    return ok;
+}
+
+bool oddac_opak(const std::string& odnosnik) {
+    const bool history = stock::price_history();
+    Value saved;
+    db::zap_obszar(saved, "POZYCJE", 1);
+    db::zap_obszar(saved, "STAN_MAG", history ? stock::kOrderGoodsWh : stock::kOrderGoodsPriceWh);
+    db::WorkArea& p = *db::areas().find("pozycje");
+    db::WorkArea& s = stock::stan_mag();
+    const std::string branch = platform::suite::branch_key();
+    const std::string odn = platform::padr(odnosnik, 6);
+    bool all = true;
+    if (p.seek(Value(branch + odn + kPackagingItem))) {
+        while (!p.eof() && db::field_text(p, "nr_poz") == kPackagingItem &&
+               db::field_text(p, "przeds") + db::field_text(p, "zaklad") == branch &&
+               db::field_text(p, "odnosnik") == odn) {
+            // The packaging items of no goods line: the save writes their main-item number as
+            // "    0", older documents may hold it empty.
+            if (platform::val(db::field_text(p, "nr_poz_gl")) != 0 ||
+                db::field_text(p, "grupa") != "o") {
+                p.skip(1);
+                continue;
+            }
+            const std::string code = db::field_text(p, "material");
+            const int mag = static_cast<int>(db::field_num(p, "magazyn"));
+            const double cena = db::field_num(p, "cena");
+            const double ilosc = db::field_num(p, "ilosc");
+            const uint32_t item = p.recno();
+            ItemLocks locks;
+            bool locked = locks.take(p);
+            uint32_t card = 0, lot = 0;
+            if (locked && s.seek(Value(history ? stock::goods_wh_key(stock::kCardFilt, code, mag)
+                                               : stock::card_key(code, cena, mag)))) {
+                card = s.recno();
+                locked = locks.take(s);
+                if (locked && history) {
+                    const int order = s.order_number();
+                    s.set_order(stock::kOrderGoodsPriceWh);
+                    if (s.seek(Value(stock::analytic_key(code, cena, mag)))) {
+                        lot = s.recno();
+                        locked = locks.take(s);
+                    }
+                    s.set_order(order);
+                }
+            }
+            p.go_to(item);
+            if (!locked) {
+                // Nothing of the item is changed: it stays with its quantities where they are.
+                all = false;
+                p.skip(1);
+                continue;
+            }
+            if (card) {
+                s.go_to(card);
+                take_off(s, ilosc);
+            }
+            if (lot) {
+                s.go_to(lot);
+                take_off(s, ilosc);
+            }
+            p.delete_record();
+            p.table().flush_record();
+            p.skip(1);
+        }
+    }
+    db::odtw_obszar(saved);
+    return all;
+}
+
+bool zrob_an_tow(const std::string& mat, double cen, int mag, bool synt, bool odbl, bool zap_rec) {
+    db::WorkArea& s = stock::stan_mag();
+    const int order = s.order_number();
+    uint32_t rec = s.recno();
+    s.set_order(stock::kOrderGoodsWh);
+    bool ok = false;
+    if (s.seek(Value(stock::goods_wh_key(stock::kCardFilt, mat, mag)))) {
+        ok = stock::zrob_appe(mat, cen, mag, synt, odbl, zap_rec);
+        if (ok) rec = s.recno();
+    }
+    s.set_order(order);
+    s.go_to(rec);
     return ok;
 }
 

@@ -7,6 +7,11 @@
 // any column with Ctrl+F3. F7 and Alt+F7 show the card's stock by warehouse and its value,
 // Ctrl+F7 its goods groups, Ctrl+F8 its PKWiU/SWW, Ctrl+F4 its additional data (not in fiscal
 // mode). An empty list offers a new packaging at once.
+//
+// The list keeps to the warehouses the operator may work in and to the goods list's saved
+// filter (its warehouses, within the operator's, and its stock condition), through a filter on
+// STAN_MAG taken off again when the list is left. Under the list the information window shows
+// the card under the cursor, and a card made by a recipe is marked over the frame.
 #include <algorithm>
 #include <functional>
 #include <span>
@@ -20,6 +25,7 @@
 #include "orders/orders.h"
 #include "packaging/packaging.h"
 #include "packaging/shared.h"
+#include "platform/core/memfile.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -29,8 +35,10 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/expr.h"
 #include "platform/expr/registry.h"
+#include "platform/fs/paths.h"
 #include "platform/suite/classification.h"
 #include "platform/suite/current.h"
+#include "platform/suite/dict/dict.h"
 #include "platform/suite/operators.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
@@ -82,6 +90,77 @@ auto without_scope(db::WorkArea& s, Fn fn) {
     return r;
 }
 
+void filter_mark() {
+    tk::frame_top_text(0, 0, "Filtr", term::k_set_kolor(0, Value(32), 11), 0, term::maxcol());
+}
+
+bool operator_limited(const std::string& oper) {
+    const std::string t = platform::alltrim(oper);
+    return !t.empty() && t != "wszystkie";
+}
+
+// The filter of the list: the goods list's saved settings (their warehouses, those of them the
+// operator may work in, and their stock condition) when they set one, else the operator's
+// warehouses when the operator is limited; none otherwise. The filter texts name the private
+// variables, which live while the list runs.
+void set_up_filter(db::WorkArea& s) {
+    // The two settings of the file go into the list's own variables (a restore would make
+    // publics, which the list's privates hide).
+    bool restored = false;
+    for (const auto& [name, value] :
+         platform::read_memvars(platform::fs::map_path(platform::suite::filt_mem()))) {
+        const std::string n = platform::upper_ascii(name);
+        if (n == "FILT_O_ST" && value.is_num()) {
+            mv::assign("filt_o_st", value);
+            restored = true;
+        } else if (n == "FILT_O_MAG" && value.is_char()) {
+            mv::assign("filt_o_mag", value);
+            restored = true;
+        }
+    }
+    const std::string filt_o_mag = mv::text("filt_o_mag");
+    const int filt_o_st = static_cast<int>(mv::num("filt_o_st", 1));
+    const std::string oper = mv::text("flt_m_oper");
+    db::AreaGuard g(s.number());
+    if (restored && (filt_o_mag != "wszystkie" || filt_o_st != 1)) {
+        tk::WindowGuard note(tk::kom4(Value("filtrowanie danych ...")));
+        db::cmfilter(std::string_view());
+        const std::string mag_tow = goods::filter_warehouses(filt_o_mag, oper);
+        mv::assign("flt_mag_tow", Value(mag_tow));
+        std::string t = "stan_mag->przeds+stan_mag->zaklad==p_przds+p_zkld";
+        if (mag_tow != "wszystkie") t += ".and. str(stan_mag->magazyn,3)$flt_mag_tow";
+        switch (filt_o_st) {
+            case 2:
+                t += " .AND. stan_mag->ilosc>0";
+                break;
+            case 3:
+                t += " .AND. stan_mag->ilosc==0";
+                break;
+            case 4:
+                t += " .AND. stan_mag->ilosc<0";
+                break;
+            case 5:
+                t += " .AND. stan_mag->ilosc#0";
+                break;
+            case 6:
+                t += " .AND. (stan_mag->grupa == 'u' .OR. stan_mag->ilosc>0)";
+                break;
+            default:
+                break;
+        }
+        if (operator_limited(oper)) t += ".and.str(stan_mag->magazyn,3)$flt_m_oper";
+        mv::assign("tekst_f", Value(t));
+        db::cmfilter(std::string_view(t));
+        s.go_top();
+        note.close();
+        filter_mark();
+    } else if (operator_limited(oper)) {
+        db::cmfilter(std::string_view());
+        db::cmfilter(std::string_view("str(stan_mag->magazyn,3)$flt_m_oper"));
+        filter_mark();
+    }
+}
+
 }  // namespace
 
 bool view_opak_list(const std::string& wybr_m, bool fiskal, bool dodgrupy, bool lWybor) {
@@ -93,6 +172,11 @@ bool view_opak_list(const std::string& wybr_m, bool fiskal, bool dodgrupy, bool 
     mv::PrivateScope scope;
     scope.declare("_tryb", Value("wybor"));
     scope.declare("symb_grupy", Value("o"));
+    scope.declare("tekst_f", Value(""));
+    scope.declare("flt_mag_tow", Value(""));
+    scope.declare("filt_o_st", Value(1));
+    scope.declare("filt_o_mag", Value("wszystkie"));
+    scope.declare("flt_m_oper", Value(platform::suite::daj_mag_op()));
     Value saved;
     db::zap_obszar(saved, "STAN_MAG", 1);
     const std::string screen = term::savescreen(0, 0, term::maxrow(), term::maxcol());
@@ -106,10 +190,12 @@ bool view_opak_list(const std::string& wybr_m, bool fiskal, bool dodgrupy, bool 
     tk::StatlineGuard statline(help);
     const int rows = term::maxrow() + 1, cols = term::maxcol() + 1;
     tk::WindowGuard back(tk::_rozwin(-2, 0, 0, rows - 3, cols - 1, "", Value(32)));
-    term::devpos(0, 0);
-    term::devout(platform::centr(platform::text::_p("Lista opakowan`"), cols - 25),
-                 term::k_set_kolor(0, Value(32), 11));
+    // The title stands on the window's frame, which stays whole around it, as the goods
+    // list's does.
+    tk::frame_top_text(0, 0, platform::centr(platform::text::_p("Lista opakowan`"), cols - 25),
+                       term::k_set_kolor(0, Value(32), 11), 0, cols - 1);
     db::areas().select_area(s.number());
+    set_up_filter(s);
     tk::WindowGuard frame(tk::_rozwin(1, 2, 1, rows - 15, cols - 2, "", Value(35)));
     auto b = packaging_browse(3, 2, rows - 16, cols - 3);
     db::WorkArea* a = &s;
@@ -136,12 +222,22 @@ bool view_opak_list(const std::string& wybr_m, bool fiskal, bool dodgrupy, bool 
     s.seek(Value(platform::text::_pl(prefix + platform::rtrim(wybr_m))), true);
     tk::stand_in_range(prefix);  // a code past the last packaging: on the last one
     if (fiskal) b->set_col_pos(2);
+    tk::WindowGuard info(tk::_rozwin(1, rows - 14, 1, rows - 4, cols - 2, "", Value(38)));
+    goods::above::wypisz_okno(1, Value(), Value());
+    db::areas().select_area(s.number());
     const bool ask = mv::num("p_query") > 1;
     std::string szukanie;
     uint32_t drawn = 0;
     bool chosen = false;
     for (;;) {
-        tk::stabilize_redrawn(*b, s, drawn);
+        if (tk::stabilize_redrawn(*b, s, drawn)) {
+            tk::frame_top_text(0, 57,
+                               goods::recipe_mark(db::field_text(s, "skladniki"),
+                                                  static_cast<int>(db::field_num(s, "typ_rec"))),
+                               term::k_set_kolor(0, Value(32), 11), 0, cols - 1);
+            goods::above::wypisz_okno(2, Value(), Value());
+            db::areas().select_area(s.number());
+        }
         tk::daj_wzorzec(Value(szukanie), Value("Wg skro`tu"));
         int key = 0;
         if (s.eof())
@@ -271,6 +367,10 @@ bool view_opak_list(const std::string& wybr_m, bool fiskal, bool dodgrupy, bool 
             // A text past the last key stands on the last record: the list is not taken for empty.
             tk::ustaw_eof(*b);
         }
+    }
+    {
+        db::AreaGuard g(s.number());
+        db::cmfilter(std::string_view());
     }
     const uint32_t rec = s.recno();
     scope_off(s);

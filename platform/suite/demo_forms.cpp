@@ -26,7 +26,7 @@ namespace {
 // where their fixed widths line up on paper, where a backtick letter takes one column.
 const char* const kFaktura =
     "Sprzedawca: {b_on}<<SPRZEDAWCA>>{b_off}\n"
-    "            #05 #06, #03 #04\n"
+    "            #05 #06, #03#04\n"
     "            NIP: #66   Tel.: #09\n"
     "&&08            Konto: #08\n"
     "\n"
@@ -36,7 +36,7 @@ const char* const kFaktura =
     "                                          #37\n"
     "Nabywca:    #12(60)\n"
     "            #15 #16\n"
-    "            #13 #14\n"
+    "            #13#14\n"
     "            NIP: #65\n"
     "Forma pl`atnos`ci: #50\n"
     "Termin pl`atnos`ci: #51\n"
@@ -54,13 +54,13 @@ const char* const kFaktura =
 
 const char* const kKorekta =
     "{b_on}<<SPRZEDAWCA>>{b_off}\n"
-    "#05 #06, #03 #04   NIP: #66\n"
+    "#05 #06, #03#04   NIP: #66\n"
     "\n"
     "{e_on}FAKTURA KORYGUJA`CA nr #1A{e_off}   #37\n"
     "Data wystawienia: #01\n"
     "Do faktury #2c nr #2d z dnia #2e\n"
     "Nabywca: #12(60)\n"
-    "         #15 #16, #13 #14\n"
+    "         #15 #16, #13#14\n"
     "         NIP: #65\n"
     "&&7DNabywca na fakturze korygowanej: #7D NIP: #7A\n"
     "~~#69 wartos`ci netto:   #22\n"
@@ -73,7 +73,7 @@ const char* const kKorekta =
     "~@\n";
 
 const char* const kRachunek =
-    "<<SPRZEDAWCA>>, #05 #06, #03 #04\n"
+    "<<SPRZEDAWCA>>, #05 #06, #03#04\n"
     "{b_on}RACHUNEK UPROSZCZONY nr #1A{b_off}  z dnia #01\n"
     "Nabywca: #12\n"
     "~~Razem do zapl`aty: #36\n"
@@ -82,10 +82,10 @@ const char* const kRachunek =
     "~@\n";
 
 const char* const kWydanie =
-    "<<SPRZEDAWCA>>, #05 #06, #03 #04\n"
+    "<<SPRZEDAWCA>>, #05 #06, #03#04\n"
     "{b_on}WYDANIE ZEWNE`TRZNE nr #1A{b_off}  z dnia #01\n"
     "Odbiorca: #12(60)\n"
-    "          #15 #16, #13 #14\n"
+    "          #15 #16, #13#14\n"
     "~~Ilos`c` razem: #E6\n"
     "\n"
     "Wydal`(a): #38                    Odebral`(a): ......................\n"
@@ -95,12 +95,12 @@ const char* const kWydanie =
 // enterprise, the kind's name and number, the other party, the item table and its totals.
 const char* const kMagazynowy =
     "{b_on}<<SPRZEDAWCA>>{b_off}\n"
-    "#05 #06, #03 #04   NIP: #66\n"
+    "#05 #06, #03#04   NIP: #66\n"
     "\n"
     "{e_on}#2B nr #1A{e_off}\n"
     "Data wystawienia: #01\n"
     "Kontrahent: #12(60)\n"
-    "            #15 #16, #13 #14\n"
+    "            #15 #16, #13#14\n"
     "            NIP: #65\n"
     "~~Wartos`c` netto: #22\n"
     "Ilos`c` razem: #E6\n"
@@ -112,7 +112,7 @@ const char* const kMagazynowy =
 // goods and their value.
 const char* const kInwentaryzacja =
     "{b_on}<<SPRZEDAWCA>>{b_off}\n"
-    "#05 #06, #03 #04   NIP: #66\n"
+    "#05 #06, #03#04   NIP: #66\n"
     "\n"
     "{e_on}#2B nr #1A{e_off}\n"
     "Data spisu: #01\n"

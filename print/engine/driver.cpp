@@ -154,7 +154,8 @@ void declare_privates(memvar::PrivateScope& s) {
 }
 
 // A postal code as printed: a foreign code as it stands; a domestic one through the picture
-// "99-999", or six blanks when it is empty or of numeric value 0.
+// "@R 99-999 " (seven characters, its blank after the code included), or six blanks when it is
+// empty or of numeric value 0 (a code kept with its hyphen, "00-950", is not taken for 0).
 std::string postcode(const std::string& zagr, const std::string& kod) {
     if (!blank(zagr)) return alltrim(zagr);
     std::string digits;
@@ -162,8 +163,7 @@ std::string postcode(const std::string& zagr, const std::string& kod) {
         if (c >= '0' && c <= '9') digits += c;
     if (blank(kod) || digits.find_first_not_of('0') == std::string::npos)
         return std::string(6, ' ');
-    if (digits.size() == 5) return digits.substr(0, 2) + "-" + digits.substr(2);
-    return kod;
+    return transform(Value(kod), "@R 99-999 ");
 }
 std::string street(const Value& d) {
     std::string u = alltrim(a_daj_dana(d, "ULICA").as_str());

@@ -242,7 +242,8 @@ bool zr_doc(MagKind kind, bool ok, const std::string& counter_sale = {}) {
     return ok;
 }
 
-// B_MAGAZ: the warehouse record (the branch's name).
+// B_MAGAZ: the warehouse record: the branch's name, its two lines trimmed and joined by a blank
+// (joined as stored, the first line's padding would fill the field and cut the second short).
 bool b_magaz() {
     if (!sj::create_work_table("MAMAGAZ")) return false;
     db::WorkArea* z = db::areas().find("zaklad");
@@ -253,7 +254,9 @@ bool b_magaz() {
             db::WorkArea& m = mr_area("mamagaz");
             db::areas().select_area(m.number());
             db::_appe_blan();
-            db::put_field(m, "MAGAZYN", Value(mr_txt(*z, "nazwa") + mr_txt(*z, "nazwa2")));
+            db::put_field(
+                m, "MAGAZYN",
+                Value(alltrim(alltrim(mr_txt(*z, "nazwa")) + " " + alltrim(mr_txt(*z, "nazwa2")))));
         }
     }
     return true;
@@ -314,8 +317,7 @@ bool b_mag(Date od, Date do_, bool& ok_dok) {
         // the warehouse like any sale; a deposit document moves only returnable packaging.
         if (oper == "s" && mag == "3" && mr_txt(d, "vat") != "1" &&
             (fiskalny == "0" || fiskalny == "1" || fiskalny == "2"))
-            ok_dok = zr_doc(MagKind::WZ, ok_dok,
-                            fiskalny == "0" ? std::string() : counter_sale(d));
+            ok_dok = zr_doc(MagKind::WZ, ok_dok, fiskalny == "0" ? std::string() : counter_sale(d));
         else if (oper == "s" && mag == "1" && alltrim(mr_txt(n, "dok_obcego")).empty() &&
                  alltrim(mr_txt(n, "nr_obcego")).empty())
             ok_dok = zr_doc(MagKind::RW, ok_dok);

@@ -101,6 +101,8 @@ TEST_F(Prices, NetGrossAndBonus) {
         {123, Value("n"), Value(symbol(23)), Value(true), false, true, 123},
         {100, Value("y"), Value(false), Value(false), true, true, 110.70},
         {100, Value("b"), Value(true), Value(false), true, true, 123},
+        // 10.01 net at 23 %: the VAT 2.3023 rounded to 2.30 before it is added
+        {10.01, Value("b"), Value(symbol(23)), Value(false), true, true, 12.31},
         {100, Value("b"), Value(symbol(23)), Value(true), true, true, 100},
         {100, Value("n"), Value(symbol(23)), Value(false), true, true, 100},
         {100, Value("y"), Value(symbol(23)), Value(), false, true, 90},  // bonus without VAT

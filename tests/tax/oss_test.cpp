@@ -129,8 +129,8 @@ TEST_F(Oss, AnotherCountryIsRefusedOnceTheDocumentHasItems) {
 // country's rates too: the rates in force are the new country's, never the old one's under the
 // new country's name.
 TEST_F(Oss, ACustomerOfAnotherCountryBeforeTheFirstItemBringsHisCountrysRates) {
-    tax_testing::add_rates(dir, {{1, "AT", 1, "A", 20, "20%", true},
-                                 {1, "CZ", 1, "A", 21, "21%", true}});
+    tax_testing::add_rates(
+        dir, {{1, "AT", 1, "A", 20, "20%", true}, {1, "CZ", 1, "A", 21, "21%", true}});
     ASSERT_TRUE(suite::ini_stawki(1, "AT"));
     Value country("AT");
     EXPECT_TRUE(check("000009", country));
@@ -265,7 +265,9 @@ TEST_F(Oss, TheRateChosenIsTheRateTheItemIsWorkedOutBy) {
         std::vector<int> keys;
         double pct;
         const char* shown;
-    } cases[] = {{{term::K_ENTER}, 19, "19.00 %"}, {{term::K_DOWN, term::K_ENTER}, 7, " 7.00 %"}};
+        const char* kind;  // of the rate the suite's table learns: the highest basic, else reduced
+    } cases[] = {{{term::K_ENTER}, 19, "19.00 %", "P"},
+                 {{term::K_DOWN, term::K_ENTER}, 7, " 7.00 %", "O"}};
     for (const auto& c : cases) {
         set("tab_fast", Value::array({Value(0), Value(0), Value(""), Value(0)}));
         set("new_stawki", Value::array());
@@ -283,6 +285,7 @@ TEST_F(Oss, TheRateChosenIsTheRateTheItemIsWorkedOutBy) {
         EXPECT_TRUE(has(c.shown)) << offered;
         const double id = db::field_num(area("tymczas"), "id_st_oss");
         EXPECT_DOUBLE_EQ(tax::vat::os_dane_st(id).at(3).num(), c.pct);
+        EXPECT_EQ(tax::vat::os_dane_st(id).at(4).str(), c.kind);
         EXPECT_DOUBLE_EQ(db::field_num(area("tymczas"), "kw_podatku"), c.pct);
     }
 }

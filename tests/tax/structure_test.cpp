@@ -531,6 +531,22 @@ TEST_F(Structures, RescalingToAPartOfTheGrossTotal) {
     EXPECT_DOUBLE_EQ(col("B", 1), 38.50);
     EXPECT_DOUBLE_EQ(col("B", 2), 0);
 
+    // A part that leaves fractions of a grosz: 100.00 of the 177.00 gross. Every rescaled sum
+    // is rounded to the grosz: the goods' 150.00 net to 84.75 (84.7458), their 27.00 VAT to
+    // 15.25 (15.2542), the purchase value 80.00 to 45.20 (45.1977), the margin 70.00 to 39.55
+    // (39.5480); the rates' gross 69.49 and 30.51 split as 56.50 + 12.99 and 28.25 + 2.26.
+    document("000004", "Fa ", 150, false, " ",
+             {G("t", "S", 100, 23, 1, 60, 100), G("t", "T", 50, 4, 1, 20, 50)});
+    Structure v = stored("sp", Value(100.0), "000004");
+    EXPECT_DOUBLE_EQ(v.netto_pozostale, 84.75);
+    EXPECT_DOUBLE_EQ(v.vat_pozostale, 15.25);
+    EXPECT_DOUBLE_EQ(v.netto_mar, 45.20);
+    EXPECT_DOUBLE_EQ(v.marza, 39.55);
+    EXPECT_DOUBLE_EQ(col("S", 1), 56.50);
+    EXPECT_DOUBLE_EQ(col("S", 2), 12.99);
+    EXPECT_DOUBLE_EQ(col("T", 1), 28.25);
+    EXPECT_DOUBLE_EQ(col("T", 2), 2.26);
+
     // A document without items has no gross total to scale: it stays empty.
     document("000002", "Fa ", 0, false, " ", {});
     Structure u = stored("sp", Value(100.0), "000002");

@@ -50,7 +50,7 @@ class StocktakingEmissionRun : public StocktakingPrinting {
     }
     // DRUK_INW with a selection (it only prints): the kind, the document, the basis (the second
     // button for the stock records), the purchase price, the file; the warehouses all.
-    void print_only(bool by_stock_records) {
+    void print_only(bool by_stock_records, const char* selection = "wszystkie") {
         namespace k = platform::term;
         keys().key(k::K_ENTER).key(k::K_ENTER);
         if (by_stock_records) keys().key(k::K_RIGHT);
@@ -59,7 +59,7 @@ class StocktakingEmissionRun : public StocktakingPrinting {
         keys().type("roznice.txt").key(k::K_ENTER);
         if (by_stock_records) keys().key(k::K_ESC);  // every warehouse
         std::filesystem::remove(dir + "/roznice.txt");
-        stock::druk_inw(Value("wszystkie"));
+        stock::druk_inw(Value(selection));
         EXPECT_EQ(keys().pending(), 0u);
     }
 };
@@ -219,6 +219,19 @@ TEST_F(StocktakingEmissionRun, GoodsWithoutACardInTheWarehouseHaveNoBookPosition
     EXPECT_FALSE(emitted());
 }
 
+// Two lots of A at 2.00, received on different days (4 and 3): the book quantity at that price
+// is both together, 7 worth 14.00, so that 5 counted is 2 short, -4.00.
+TEST_F(StocktakingEmissionRun, TheBookQuantityAtAPriceIsEveryLotOfIt) {
+    lot("A", 1, 2.0, 3, 9);
+    ASSERT_TRUE(save_count({{"A", 5, 2.0}}));
+    print_only(false);
+    std::vector<std::vector<std::string>> rows;
+    statement("roznice.txt", rows);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"1", "A", "2.00", q(5), "10.00", q(7), "14.00",
+                                                 q(-2), "-4.00"}));
+}
+
 // Another branch's document that has this stocktaking's reference (references are counted
 // per branch) and holds B at 5.00 in warehouse 1, the last goods of this one: the statement by
 // stock records counts B at 3, this branch's count only.
@@ -263,6 +276,41 @@ TEST_F(StocktakingEmissionRun, TheTotalsBoxIsNeverSplitByAPageEnd) {
             EXPECT_NE(lines[at].find("43.00"), std::string::npos) << lines[at];
             EXPECT_NE(lines[at].find("51.00"), std::string::npos) << lines[at];
             EXPECT_NE(lines[at].find("-8.00"), std::string::npos) << lines[at];
+        }
+}
+
+// The surpluses alone: of the three counted lines only A at 2.00 (5 counted, 4 on the book) is
+// one. At every page length, the page filled by that line or not, the statement is one table
+// under one heading holding that line, and its totals: a page is never opened for lines that
+// all fall out of the selection. Both statements.
+TEST_F(StocktakingEmissionRun, LinesLeftOutBySelectionOpenNoPage) {
+    ASSERT_TRUE(save_count({{"A", 5, 2.0}, {"A", 6, 3.0}, {"B", 3, 5.0}}));
+    for (const bool by_stock_records : {false, true})
+        for (int page = 9; page <= 13; ++page) {
+            SCOPED_TRACE((by_stock_records ? "by stock records, " : "by document, ") +
+                         std::to_string(page) + " lines a page");
+            set("p_licz_wie", Value(page));
+            print_only(by_stock_records, "nadwyzki");
+            std::vector<std::vector<std::string>> rows;
+            const std::vector<std::string> lines = statement("roznice.txt", rows);
+            ASSERT_EQ(rows.size(), 3u);
+            EXPECT_EQ(rows[0][0], "Magazyn");
+            EXPECT_EQ(rows[1], (std::vector<std::string>{"1", "A", "2.00", q(5), "10.00", q(4),
+                                                         "8.00", q(1), "2.00"}));
+            ASSERT_EQ(rows[2].size(), 1u);
+            EXPECT_NE(rows[2][0].find("RAZEM:"), std::string::npos) << rows[2][0];
+            EXPECT_NE(rows[2][0].find(" 10.00 "), std::string::npos) << rows[2][0];
+            EXPECT_NE(rows[2][0].find(" 8.00 "), std::string::npos) << rows[2][0];
+            EXPECT_NE(rows[2][0].find(" 1.000 "), std::string::npos) << rows[2][0];
+            EXPECT_EQ(rows[2][0].substr(rows[2][0].size() - 5), " 2.00") << rows[2][0];
+            // One title: no page after the first holds a table (the totals may stand alone).
+            size_t titles = 0, tables = 0;
+            for (const std::string& l : lines) {
+                if (l.find("ZESTAWIENIE RÓŻNIC") != std::string::npos) ++titles;
+                if (l.find("Magazyn") != std::string::npos) ++tables;
+            }
+            EXPECT_EQ(tables, 1u);
+            EXPECT_LE(titles, 2u);
         }
 }
 

@@ -208,6 +208,22 @@ TEST_F(Stocktaking, LotsOfOnePriceAreEachZeroed) {
     expect_consistent();
 }
 
+// Without price history the goods not included are zeroed card by card, each change recorded
+// as the card's quantity taken off: A's card of 10 and B's of 5 (both at price 0) give -10 and
+// -5; C, counted at what its card holds, records nothing.
+TEST_F(Stocktaking, WithoutPriceHistoryTheGoodsLeftOutAreTakenOffTheirCards) {
+    set("sp_ceny", Value(true));
+    card("C", 1, 4.0, 5);
+    ASSERT_TRUE(save_count({{"C", 5, 4.0}}));
+    ASSERT_TRUE(emit(false, true));
+    EXPECT_TRUE(emitted());
+    EXPECT_EQ(card_quantity("A"), 0);
+    EXPECT_EQ(card_quantity("B"), 0);
+    EXPECT_EQ(card_quantity("C"), 5);
+    EXPECT_EQ(differences(), (std::multiset<std::string>{"A 1 0.00 -10 k3", "B 1 0.00 -5 k3"}));
+    EXPECT_FALSE(journal_left());
+}
+
 // A counted price that two lots carry: the register held their sum at that price, and after
 // the emission it holds the count there, on the first of them, the other emptied; the change
 // recorded is the count less that sum.

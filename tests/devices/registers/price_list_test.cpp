@@ -418,6 +418,63 @@ TEST_F(Dev5PriceList, SelectionsOfUnsentChangedAndToDelete) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// The changed goods are those whose gross price, to the grosz, differs from the one sent: a
+// price lowered since (sent at 2.50, now 2.00) is one; a net 10.01 at 23 % (12.31 gross, the
+// VAT 2.3023 rounded) sent at 12.31 is not.
+TEST_F(Dev5PriceList, TheChangedGoodsAreThoseWhoseGrossPriceDiffersFromTheOneSent) {
+    std::string rate23;
+    for (int i = 1; i <= platform::suite::lstawek(); ++i)
+        if (platform::suite::getprocptu(Value(platform::suite::getsymbptu(i))) == 23)
+            rate23 = platform::suite::getsymbptu(i);
+    ASSERT_FALSE(rate23.empty());
+    goods("S1", "1", "JEDEN", 2);
+    goods("N1", "3", "WODA", 10.01, {{"czy_brut", Value(false)}, {"vat_symbol", Value(rate23)}});
+    add("fisk_cen", {{"zaklad", Value("1")},
+                     {"kodurz", Value("  5")},
+                     {"plu", Value(padl("1", 20))},
+                     {"nazwa_fis", Value("JEDEN")},
+                     {"vat_symbol", Value("A")},
+                     {"cena", Value(2.5)}});
+    add("fisk_cen", {{"zaklad", Value("1")},
+                     {"kodurz", Value("  5")},
+                     {"plu", Value(padl("3", 20))},
+                     {"nazwa_fis", Value("WODA")},
+                     {"vat_symbol", Value(rate23)},
+                     {"cena", Value(12.31)}});
+    keys().key('N');  // the report not shown
+    devices::Selection c;
+    {
+        db::AreaGuard g(area("fiskal").number());
+        EXPECT_TRUE(devices::fc_zmienione("  5", false, c));
+    }
+    EXPECT_EQ(entries(), "1:D ");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// The surplus of the device's record is what the branch's own list does not hold: PLU 2 stands
+// only on another enterprise's list, so its record goes; PLU 1, on the branch's list, stays.
+TEST_F(Dev5PriceList, ARecordOnlyAnotherEnterprisesListHoldsIsSurplus) {
+    entry("1", "JEDEN", 2);
+    entry("2", "OBCY", 3, "D", "0002");
+    for (const char* plu : {"1", "2"})
+        add("fisk_cen", {{"zaklad", Value("1")},
+                         {"kodurz", Value("  5")},
+                         {"plu", Value(padl(plu, 20))}});
+    stock_testing::ScreenShot shot;
+    keys().action(shot.take()).key(platform::term::K_ENTER);
+    {
+        db::AreaGuard g(area("fiskal").number());
+        EXPECT_TRUE(devices::fc_wercen("  5", Value(true)));
+    }
+    EXPECT_NE(shot.text.find("Ilość wpisów nadmiarowych: 1"), std::string::npos) << shot.text;
+    db::WorkArea& c = area("fisk_cen");
+    std::string plus;
+    for (c.go_top(); !c.eof(); c.skip(1))
+        if (!c.table().deleted()) plus += alltrim(db::field_text(c, "plu")) + " ";
+    EXPECT_EQ(plus, "1 ");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 TEST_F(Dev5PriceList, TheBrowseStopsASendingAtAPriceOutOfRange) {
     device("  2  4");
     entry("1", "JEDEN", 2);

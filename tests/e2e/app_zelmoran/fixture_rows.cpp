@@ -28,6 +28,8 @@
 //       <yyyymmdd term or -> <state>
 //     adds a serial task of the branch to FAKT_SER: a monthly cycle on the 1st from its term,
 //     its base and last document the reference, its state (blank, "0", "1" or "2") as given.
+//   e2e_fixture_rows <configuration folder> <enterprise> <branch> warehouses <operator> <list>
+//     gives the operator the warehouses he may work in (OPERATOR's magazyny, e.g. "1" or "1,2").
 //   e2e_fixture_rows index <folder> <table>
 //     checks the table's index in that folder (a copy taken while the program runs): every
 //     order holds each record its condition admits exactly once, in the order of the keys the
@@ -51,6 +53,7 @@
 #include "platform/expr/expr.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/current.h"
+#include "platform/suite/datafolder.h"
 #include "platform/suite/folders.h"
 #include "platform/suite/startup.h"
 #include "platform/term/backend.h"
@@ -225,6 +228,23 @@ int scale_device() {
 }
 
 // Every order of the table against its records (deleted ones included, as the index holds them).
+int operator_warehouses(char** a) {
+    const std::string path = suite::table_file(suite::config_folder_native(), "OPERATOR");
+    const int n = db::areas().open(path, "operator", {}, 0, false);
+    db::WorkArea& w = *db::areas().area(n);
+    db::areas().select_area(n);
+    for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+        w.go_to(r);
+        if (w.table().deleted() || db::field_num(w, "numer") != std::atof(a[0])) continue;
+        if (!db::_rec_lock()) return 1;
+        db::put_field(w, "magazyny", Value(std::string(a[1])));
+        w.table().flush(true);
+        db::_db_unlock(0);
+        return 0;
+    }
+    return 1;
+}
+
 int check_index(const char* folder, const char* table) {
     if (!db::_open_local(folder, table, "checked", "S")) {
         std::fprintf(stderr, "cannot open %s in %s: %s\n", table, folder,
@@ -290,7 +310,8 @@ int main(int argc, char** argv) {
           (what == "unit" && argc == 6) || (what == "receipt" && argc == 11) ||
           (what == "param" && argc == 8) || (what == "substitute" && argc == 10) ||
           (what == "vat" && argc == 6) || (what == "scale" && argc == 5) ||
-          (what == "task" && argc == 9) || (what == "settlement" && argc == 9))) {
+          (what == "task" && argc == 9) || (what == "settlement" && argc == 9) ||
+          (what == "warehouses" && argc == 7))) {
         std::fprintf(stderr,
                      "usage: e2e_fixture_rows <folder> <enterprise> <branch> packaging <customer> "
                      "<code> <warehouse> <quantity> <price> <sale price>\n"
@@ -308,7 +329,9 @@ int main(int argc, char** argv) {
                      "<customer> <kind> <number> <amount>\n"
                      "       e2e_fixture_rows <folder> <enterprise> <branch> scale\n"
                      "       e2e_fixture_rows <folder> <enterprise> <branch> task <name> "
-                     "<reference> <yyyymmdd|-> <state>\n");
+                     "<reference> <yyyymmdd|-> <state>\n"
+                     "       e2e_fixture_rows <folder> <enterprise> <branch> warehouses "
+                     "<operator> <list>\n");
         return 2;
     }
     try {
@@ -324,6 +347,7 @@ int main(int argc, char** argv) {
                        : what == "scale"      ? scale_device()
                        : what == "task"       ? serial_task(argv + 5)
                        : what == "settlement" ? settlement(argv + 5)
+                       : what == "warehouses" ? operator_warehouses(argv + 5)
                                               : unit_definition(argv + 5);
         db::areas().close_all();
         return rc;

@@ -229,6 +229,27 @@ TEST_F(Register, TheLinesOfTheCurrentOrderBelow) {
     EXPECT_NE(inside.text.find("rne okno"), std::string::npos) << inside.text;
 }
 
+// The register's only order deleted: the register says it is empty, and the lines window below
+// no longer shows the deleted order's lines.
+TEST_F(Register, TheLinesOfAnOrderDeletedLastLeaveTheLowerWindow) {
+    const std::string file =
+        order_file("PSI_ZAM.TXT", {"#!PEPSI", "H0;20261229;ZADP;1001;;555;0001;;14;I",
+                                   "H3;P100;Sklep;00-950;Warszawa;Polna 1;221234567",
+                                   "D0;PEP05;590;Pepsi;szt;24;189;23;x", "S0", "S1"});
+    ASSERT_TRUE(pepsi::read_order_file(file, "PSI_ZAM.TXT"));
+    close_register();
+    platform::memvar::assign("p_query", Value(1));
+    app_testing::ScreenShot before, empty;
+    keys().action(before.take()).key(term::K_DEL).key('T');
+    keys().action(empty.take()).key('N');  // "Czy skopiowac` zamo`wienia PEPSI?"
+    EXPECT_TRUE(pepsi::psi_doki());
+    EXPECT_NE(before.text.find("PEP05"), std::string::npos) << before.text;
+    EXPECT_NE(empty.text.find("jest pusty"), std::string::npos) << empty.text;
+    EXPECT_EQ(empty.text.find("PEP05"), std::string::npos) << empty.text;
+    open_register();
+    EXPECT_TRUE(rows("psi_nagl", {"odnosnik"}).empty());
+}
+
 // An order file read in from the register (Ctrl+Ins): the lower window shows every line of the
 // order from its first; and the register, once closed, leaves the screen as it found it (no
 // piece of its "przygotowanie danych ..." note) and the key-help lines as they were.

@@ -151,7 +151,7 @@ TEST_F(Membership, ANewGroupTakesTheNextNumber) {
         bool declined = true;
         keys().key(platform::term::K_ENTER);  // "Czy dodać nową grupę ?" (only the first time)
         keys().type(name).key(platform::term::K_ENTER).key(platform::term::K_ENTER);
-        keys().type("12.5").key(platform::term::K_ENTER).key(platform::term::K_ENTER);
+        keys().type("12.55").key(platform::term::K_ENTER).key(platform::term::K_ENTER);
         keys().key(platform::term::K_ENTER);  // "Czy chcesz zapisać dane ?"
         if (std::string(name) == "Pieczywo") set("p_query", Value(2.0));
         EXPECT_TRUE(goods::groups_detail::add_group(declined));
@@ -160,7 +160,7 @@ TEST_F(Membership, ANewGroupTakesTheNextNumber) {
     EXPECT_EQ(column("grupy", "grupa", "zaklad", "2"), (std::vector<std::string>{nr(0), nr(1)}));
     EXPECT_EQ(column("grupy", "id_pre_cat", "zaklad", "2").front(), platform::str(-1, 10, 0));
     db::WorkArea& g = area("grupy");
-    EXPECT_EQ(db::field_num(g, "upust"), 12.5);
+    EXPECT_EQ(db::field_num(g, "upust"), 12.55);  // both decimals kept
     expect_tags_agree("grupy");
 }
 

@@ -39,14 +39,17 @@ class CustomerLists : public PriceListTest {
 };
 
 TEST_F(CustomerLists, AssignChangeAndRemove) {
-    ScreenShot empty, discount;
+    ScreenShot empty, form, discount;
     keys().action(empty.take()).key('T');  // "Czy przypisac` nowy cennik?" (none yet)
-    keys().type("Hurt").key(term::K_ENTER);
+    keys().action(form.take()).type("Hurt").key(term::K_ENTER);
     keys().action(discount.take()).key('T');  // take the list's own discount
     keys().key(term::K_ENTER).key('T');       // "Chcesz zapisac` dane?"
     keys().key(term::K_TAB);
     window();
     EXPECT_NE(empty.text.find("z  kontrahentem  jest  pusty!"), std::string::npos) << empty.text;
+    // The assignment form is titled "Wprowadx` dane", not the price-list form's "Wprowadz` dane".
+    EXPECT_NE(form.text.find("Wprowadż dane"), std::string::npos) << form.text;
+    EXPECT_EQ(form.text.find("Wprowadź dane"), std::string::npos) << form.text;
     EXPECT_NE(discount.text.find("Upust przypisany do cennika: 5.00"), std::string::npos)
         << discount.text;
     EXPECT_NE(discount.text.find("Wprowadzony upust: 0.00"), std::string::npos);

@@ -629,7 +629,7 @@ class GroupWindow : public Register {
     ScreenShot new_group_form() {
         ScreenShot form;
         keys().key(term::K_ALT_F9).key(term::K_TAB);
-        keys().key('T');  // "Czy przypisac` nowa` grupe`?"
+        keys().key('T');                                       // "Czy przypisac` nowa` grupe`?"
         keys().action(form.take()).key(term::K_ESC).key('T');  // given up
         keys().key('N');  // the empty window's question again: back to the list
         leave();
@@ -665,6 +665,21 @@ TEST_F(GroupWindow, AssignEditAndRemoveAGroup) {
     EXPECT_TRUE(group_entries().empty());
 }
 
+// Another station assigns the group to the list while the form is filled in: the check run
+// again under the lock of the entries finds it there, and no second entry of the group is made.
+TEST_F(GroupWindow, AGroupAssignedMeanwhileIsNotAssignedTwice) {
+    keys().key(term::K_ALT_F9).key(term::K_TAB);
+    keys().key('T');  // "Czy przypisac` nowa` grupe`?"
+    keys().type("Gamma").key(term::K_ENTER).type("7").key(term::K_ENTER).key(term::K_ENTER);
+    keys().action([this] { group_entry(0, "3", "Gamma", 5); });  // the other station's entry
+    keys().key('T');                                             // "Chcesz zapisac` dane?"
+    keys().key(term::K_ESC);  // already in the list: the dictionary, left
+    keys().key(term::K_TAB);
+    leave();
+    run();
+    EXPECT_EQ(group_entries(), std::vector<std::string>{nr(0) + "    3 Gamma   5.00 N"});
+}
+
 // The price field of the group form starts one column after its label, as the group field and
 // the flag field do: "Cena sprzedaży:" at column 30 ends at 44, the field runs from 46.
 TEST_F(GroupWindow, ThePriceFieldOfTheFormStandsOneColumnAfterItsLabel) {
@@ -676,13 +691,12 @@ TEST_F(GroupWindow, ThePriceFieldOfTheFormStandsOneColumnAfterItsLabel) {
 }
 
 // The window of the group form is titled "Wprowadx` dane" ("Wprowadż dane" on the screen),
-// the title the form of a customer's price list carries too.
-//
-// Shows a departure: the form is titled "Wprowadz` dane" ("Wprowadź dane"), the price-list
-// form's title.
-TEST_F(GroupWindow, DISABLED_TheGroupFormKeepsItsOwnTitle) {
+// the title the form of a customer's price list carries too, not the price-list form's
+// "Wprowadz` dane" ("Wprowadź dane").
+TEST_F(GroupWindow, TheGroupFormKeepsItsOwnTitle) {
     const ScreenShot form = new_group_form();
     EXPECT_NE(form.text.find("Wprowadż dane"), std::string::npos) << form.text;
+    EXPECT_EQ(form.text.find("Wprowadź dane"), std::string::npos) << form.text;
 }
 
 TEST_F(GroupWindow, AGroupWhoseGoodsStandInTheListIsRefused) {

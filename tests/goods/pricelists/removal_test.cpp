@@ -44,6 +44,17 @@ TEST_F(Removal, TheEntriesOfEveryListGoAndNothingElse) {
     EXPECT_EQ(prices(), (std::vector<double>{3, 4, 5}));
 }
 
+// A card of one warehouse: the lists' entries of the same code and lot price in the next
+// warehouse are another card's and stay.
+TEST_F(Removal, TheEntriesOfTheSameCodeInAnotherWarehouseStay) {
+    goods_entry(2, "B", 1, 10, 8);
+    goods_entry(6, "B", 1, 10, 9);
+    goods_entry(2, "B", 2, 10, 10);
+    goods_entry(6, "B", 2, 10, 11);
+    EXPECT_TRUE(pl::deltowcen(padr("B", 13), 1, 10));
+    EXPECT_EQ(prices(), (std::vector<double>{1, 2, 3, 4, 5, 6, 10, 11}));
+}
+
 TEST_F(Removal, OpensTheTablesItNeedsAndClosesThemAgain) {
     for (const char* t : {"CEN_TOW", "CENNIK"}) db::_close_only(t);
     EXPECT_TRUE(pl::deltowcen("A", 3, 10));

@@ -153,4 +153,16 @@ TEST_F(SalePrice, ACardsCurrencyIsConvertedAtTheRateOfTheDocumentDateOrTheDayBef
     EXPECT_DOUBLE_EQ(price(), 400.00);
 }
 
+// The card's price in PLN is rounded to the grosz: 100.00 EUR at 4.12341 is 412.34.
+TEST_F(SalePrice, ACardsCurrencyPriceInZlotyIsRoundedToTheGrosz) {
+    put("waluta", Value("EUR"));
+    put("aktualny", Value(true));
+    ASSERT_TRUE(db::_open_set("WALUTY", "S"));
+    add("waluty", {{"id_kurs", Value("EUR001")},
+                   {"waluta", Value("EUR")},
+                   {"data", Value(platform::make_date(2026, 12, 17))},
+                   {"kurs_wal_s", Value(4.12341, 12, 6)}});
+    EXPECT_DOUBLE_EQ(price(), 412.34);
+}
+
 }  // namespace

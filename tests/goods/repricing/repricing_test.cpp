@@ -701,6 +701,11 @@ TEST_F(Repricing, VatChangeLeavesTheLowPricedCardWhenAsked) {
         bool lock = false;
         ASSERT_TRUE(goods::zmstwmag(lock, co_robic));
         EXPECT_FALSE(lock);
+        // The report's counts of the change: kept for a low price are B (10.00 net against its
+        // purchase price of 20.00) and C, whose zero prices are compared too (0 is not above
+        // its purchase price of 0); with every card changed, none.
+        EXPECT_DOUBLE_EQ(memvar::num("n_nieskas"), co_robic == 2 ? 2 : 0);
+        EXPECT_DOUBLE_EQ(memvar::num("n_niskie"), co_robic == 2 ? 2 : 0);
         EXPECT_EQ(text(a, "vat_symbol"), "T");
         EXPECT_DOUBLE_EQ(num(a, "cena1"), 113.89);
         EXPECT_DOUBLE_EQ(num(a, "cena3"), 113.89);

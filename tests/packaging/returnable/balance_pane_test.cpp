@@ -3,10 +3,12 @@
 // shows the customer's balance rows only, corrects a quantity to exactly the typed value and
 // deletes a row after its question, giving every lock and semaphore back.
 #include "platform/core/memvar.h"
+#include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "tests/packaging/returnable/packaging_fixture.h"
+#include "tests/support/other_station.h"
 
 using namespace packaging_testing;
 using namespace platform::term;
@@ -277,6 +279,30 @@ TEST_F(Pack42BalancePane, NotesOfARowEditedAlone) {
         << refused.text;
     EXPECT_EQ(notes, "stare");
     EXPECT_EQ(keys().pending(), 0u);
+}
+
+// The row's record held locked by another station: the notes typed are not written, the row
+// keeps its own, and the pane goes on.
+TEST_F(Pack42BalancePane, NotesAreNotWrittenWhileAnotherStationHoldsTheRow) {
+    const uint32_t held = balance(kKontr, "OP", 1.5, 3, -4);
+    const std::string path = area("knt_opak").table().path();
+    zel_test::StationHolding other([path, held] {
+        db::areas().close_all();
+        const int n = db::areas().open(path, "held", {}, 0, true);
+        return db::areas().area(n)->table().lock_record(held);
+    });
+    ASSERT_TRUE(other.held());
+    const Value pane = packaging::inishkopak(kKontr);
+    packaging::freshshkopak(pane, kKontr);
+    keys().key(K_ALT_F4).type("do zwrotu").key(K_CTRL_W).key(K_TAB);
+    packaging::shkopak(pane, kKontr, true);
+    packaging::clshkopak(pane);
+    other.release();
+    EXPECT_EQ(keys().pending(), 0u);
+    db::WorkArea& w = area("knt_opak");
+    w.go_to(held);
+    EXPECT_EQ(platform::alltrim(db::field_text(w, "uwagi")), "");
+    EXPECT_EQ(db::field_num(w, "ilosc"), -4);
 }
 
 // A typed packaging code settles the packaging only when one card has it: a code with cards in

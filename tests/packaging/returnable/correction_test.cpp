@@ -21,7 +21,8 @@ class Pack5CorrectionPackaging : public PackagingTest {
         header("     5", true);
         item("     5", "OP", 1, 2, 1.23);
         item("     5", "OP", 2, 3, 1.23);
-        item("     6", "SK", 1, 1, 9.99);  // the next document's packaging
+        item("     6", "SK", 1, 1, 9.99);           // the next document's packaging
+        item("     5", "OB", 1, 4, 2.00, "    1");  // the packaging of goods line 1
     }
     void header(const char* odn, bool gross) {
         add("naglowek", {{"przeds", Value("0001")},
@@ -31,12 +32,13 @@ class Pack5CorrectionPackaging : public PackagingTest {
                          {"nr_dowodu", Value("FV 5")},
                          {"od_brutta", Value(gross)}});
     }
-    void item(const char* odn, const char* mat, int mag, double il, double cena_sp) {
+    void item(const char* odn, const char* mat, int mag, double il, double cena_sp,
+              const char* nr_poz_gl = "    0") {
         add("pozycje", {{"przeds", Value("0001")},
                         {"zaklad", Value("1")},
                         {"odnosnik", Value(odn)},
                         {"nr_poz", Value("    0")},
-                        {"nr_poz_gl", Value("    0")},
+                        {"nr_poz_gl", Value(nr_poz_gl)},
                         {"material", Value(mat)},
                         {"magazyn", Value(mag)},
                         {"grupa", Value("o")},
@@ -69,6 +71,9 @@ TEST_F(Pack5CorrectionPackaging, OnlyTheCorrectedDocumentsPackagingAtItsPrice) {
         {"the next document's packaging is not this one's: the list left", "SK", 1, false,
          {K_ESC, K_ENTER}, false, "", 0, 0, "Nie wybrano żadnego opakowania !"},
         {"nothing typed: the list", " ", 0, false, {K_ENTER}, true, "OP", 1, 1.23, nullptr},
+        // Bound to a goods line, the document's own OB is no packaging of its own: the list.
+        {"a goods line's packaging is not taken", "OB", 1, false, {K_ESC, K_ENTER}, false, "", 0,
+         0, "Nie wybrano żadnego opakowania !"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

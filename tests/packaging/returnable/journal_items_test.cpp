@@ -198,13 +198,19 @@ TEST_F(Pack3PackagingValue, GrossValueOfTheStoredPackagingItems) {
     header("     3", true);
     priced(stored("     3", "OP", "    0", "    0", "o"), 2, 1.50);
     priced(stored("     3", "OQ", "    0", "    0", "o"), -1, 0.50);
+    // Fractional quantities, each item's value rounded: 2.25 x 0.31 = 0.6975 -> 0.70 and
+    // 1.25 x 0.31 = 0.3875 -> 0.39, 1.09 in all.
+    header("     4", true);
+    priced(stored("     4", "OP", "    0", "    0", "o"), 2.25, 0.31);
+    priced(stored("     4", "OQ", "    0", "    0", "o"), 1.25, 0.31);
     struct Case {
         const char* odn;
         const char* magazyn;
         double value;
     };
-    for (const Case& c : {Case{"     1", "T", 6.00}, Case{"     2", "T", 5.00},
-                          Case{"     3", "4", -2.50}, Case{"     9", "T", 0}}) {
+    for (const Case& c :
+         {Case{"     1", "T", 6.00}, Case{"     2", "T", 5.00}, Case{"     3", "4", -2.50},
+          Case{"     4", "T", 1.09}, Case{"     9", "T", 0}}) {
         kind(c.magazyn);
         EXPECT_DOUBLE_EQ(packaging::wart_opakow(c.odn), c.value) << c.odn;
     }

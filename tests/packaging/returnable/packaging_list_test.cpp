@@ -3,8 +3,15 @@
 // letters search by code; an empty list offers a new packaging and a no closes it; the keys of
 // the card's stock, its value, its groups, its PKWiU/SWW and its additional data each open their
 // window over the list and give the list back, Ctrl+F4 not in fiscal mode.
+#include <filesystem>
+#include <sstream>
+
+#include "platform/core/memfile.h"
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
+#include "platform/fs/paths.h"
+#include "platform/suite/dict/dict.h"
+#include "platform/suite/operators.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "platform/text/codepage.h"
@@ -17,7 +24,114 @@ using namespace platform::term;
 
 namespace {
 
-class Pack5PackagingList : public PackagingTest {};
+class Pack5PackagingList : public PackagingTest {
+  protected:
+    void TearDown() override {
+        platform::suite::set_no_operator_control();
+        PackagingTest::TearDown();
+    }
+    // The operator of the run: limited to the warehouses given ("" any warehouse).
+    static void operator_of(const char* magazyny) {
+        platform::suite::Operator op;
+        op.numer = 4;
+        op.uprawn = 3;
+        op.magazyny = magazyny;
+        platform::suite::set_operator(op, {});
+    }
+    // The goods list's saved filter of the operator: none, or its warehouses and stock state.
+    static void saved_filter(const char* mag, int st) {
+        const std::string file = platform::fs::map_path(platform::suite::filt_mem());
+        std::filesystem::remove(file);
+        if (!mag) return;
+        ASSERT_TRUE(platform::update_memfile(file, [&](platform::MemVars& v) {
+            v = {{"FILT_O_MAG", Value(mag)}, {"FILT_O_ST", Value(st)}};
+        }));
+    }
+    static std::string screen_row(const std::string& text, int row) {
+        std::istringstream in(text);
+        std::string line;
+        for (int i = 0; i <= row && std::getline(in, line);) ++i;
+        return line;
+    }
+};
+
+// The cards the list offers: the operator's warehouses and the goods list's saved filter (its
+// warehouses within the operator's, its stock state) limit them; Down twice and Enter stand on
+// the last card offered. STAN_MAG is left without a filter.
+TEST_F(Pack5PackagingList, TheOperatorsWarehousesAndTheSavedFilterLimitTheCards) {
+    card("SKRZ_A", 1, 0, 5, {{"grupa", Value("o")}, {"nazwa_mat", Value("Skrzynka A")}});
+    card("SKRZ_B", 2, 0, 5, {{"grupa", Value("o")}, {"nazwa_mat", Value("Skrzynka B")}});
+    card("SKRZ_C", 1, 0, 0, {{"grupa", Value("o")}, {"nazwa_mat", Value("Skrzynka C")}});
+    db::WorkArea& s = area("stan_mag");
+    const struct {
+        const char* name;
+        const char* oper;       // the operator's warehouses (nullptr: no operator control)
+        const char* saved_mag;  // the saved filter's warehouses (nullptr: no settings file)
+        int saved_st;
+        std::vector<std::string> shown;  // the cards offered
+    } cases[] = {
+        {"no operator control, no filter", nullptr, nullptr, 1, {"A", "B", "C"}},
+        {"an operator of warehouse 1", "1", nullptr, 1, {"A", "C"}},
+        {"an operator of warehouse 1, the filter all", "1", "wszystkie", 1, {"A", "C"}},
+        {"the saved filter of warehouse 2", "", "  2|", 1, {"B"}},
+        {"the saved stock above zero", "", "wszystkie", 2, {"A", "B"}},
+        {"the stock zero in warehouse 1", "", "  1|", 3, {"C"}},
+        // Warehouse 2 is not the operator's: all warehouses, within the operator's.
+        {"the filter outside the operator's warehouses", "1", "  2|", 1, {"A", "C"}},
+        {"the operator's warehouse kept of the filter's", "1,2", "  1|  3|", 1, {"A", "C"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.oper)
+            operator_of(c.oper);
+        else
+            platform::suite::set_no_operator_control();
+        saved_filter(c.saved_mag, c.saved_st);
+        s.set_order(4);
+        stock_testing::ScreenShot shot;
+        keys().action(shot.take()).key(K_DOWN).key(K_DOWN).key(K_ENTER);
+        bool got = false;
+        try {
+            got = packaging::view_opak_list("");
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what() << "\n" << platform::term::screen_text();
+        }
+        EXPECT_TRUE(got);
+        EXPECT_EQ(keys().pending(), 0u);
+        const std::string list = shot.text.substr(0, shot.text.find("Nazwa:"));
+        for (const char* n : {"A", "B", "C"}) {
+            const bool offered = std::find(c.shown.begin(), c.shown.end(), n) != c.shown.end();
+            EXPECT_EQ(list.find(std::string("Skrzynka ") + n) != std::string::npos, offered)
+                << n << "\n"
+                << shot.text;
+        }
+        EXPECT_EQ(platform::alltrim(db::field_text(s, "material")), "SKRZ_" + c.shown.back());
+        EXPECT_EQ(s.filter_text(), "");
+        EXPECT_EQ(s.order_number(), 4);
+    }
+}
+
+// The information window under the list shows the card under the cursor (its labels and its
+// name), and a card made by a recipe is marked over the frame with its recipe's kind.
+TEST_F(Pack5PackagingList, TheInformationWindowAndTheRecipeMarkFollowTheCursor) {
+    card("SKRZ_A", 1, 0, 5,
+         {{"grupa", Value("o")},
+          {"nazwa_mat", Value("Skrzynka A")},
+          {"skladniki", Value("     1")},
+          {"typ_rec", Value(2)}});
+    card("SKRZ_C", 1, 0, 5, {{"grupa", Value("o")}, {"nazwa_mat", Value("Skrzynka C")}});
+    stock_testing::ScreenShot first, second;
+    keys().action(first.take()).key(K_DOWN).action(second.take()).key(K_ESC);
+    EXPECT_FALSE(packaging::view_opak_list(""));
+    const int row = platform::term::maxrow() + 1 - 13;  // the window's first row of values
+    const std::string a = screen_row(first.text, row), c = screen_row(second.text, row);
+    EXPECT_NE(a.find("Nazwa:"), std::string::npos) << first.text;
+    EXPECT_NE(a.find("Skrzynka A"), std::string::npos) << first.text;
+    EXPECT_NE(c.find("Skrzynka C"), std::string::npos) << second.text;
+    EXPECT_NE(screen_row(first.text, 0).find("Receptura (sprzedaż)"), std::string::npos)
+        << first.text;
+    EXPECT_EQ(screen_row(second.text, 0).find("Receptura ("), std::string::npos) << second.text;
+}
 
 TEST_F(Pack5PackagingList, OnlyPackagingCardsChosenByCodeOrSearch) {
     card("SKRZ_A", 1, 0, 5, {{"grupa", Value("o")}, {"nazwa_mat", Value("Skrzynka A")}});

@@ -1169,8 +1169,7 @@ TEST_F(PrintengineDriver, AReferenceOfNoDocumentPrintsNoOtherDocument) {
     for (const char* odn : {"", "00000"}) {
         bool ok = true;
         std::vector<std::string> lines;
-        const std::vector<std::string> w =
-            windows([&] { lines = print(odn, 1, "sprzedaz", &ok); });
+        const std::vector<std::string> w = windows([&] { lines = print(odn, 1, "sprzedaz", &ok); });
         EXPECT_FALSE(ok) << "[" << odn << "]";
         ASSERT_EQ(w.size(), 1u) << "[" << odn << "]";
         EXPECT_NE(w[0].find("Dokument nie ma skojarzonego formatu dokumentu !"), std::string::npos);
@@ -1232,14 +1231,17 @@ TEST_F(PrintengineDriver, TheCorrectionMarkerOfANonCorrectionDropsItsLineAndTheH
 }
 
 // The postcode of a party: a domestic code of value 0 prints as six blanks, any other through
-// the picture "99-999", a foreign code as stored.
+// the picture "@R 99-999 ", its blank after the code included (a code kept with its hyphen the
+// same), a foreign code as stored.
 TEST_F(PrintengineDriver, PartyPostcodesPrintThroughThePictureOrAsBlanks) {
     struct Case {
         const char* kod;
         const char* kod_zagr;
         const char* printed;
-    } cases[] = {
-        {"31000", "", "31-000|"}, {"00000", "", "      |"}, {"00000", "D-1234", "D-1234|"}};
+    } cases[] = {{"31000", "", "31-000 |"},
+                 {"31-000", "", "31-000 |"},
+                 {"00000", "", "      |"},
+                 {"00000", "D-1234", "D-1234|"}};
     document("T");
     form("T", "WZOR", "|#13|\n~~\n~@\n", 30);
     for (const Case& c : cases) {
@@ -1260,7 +1262,7 @@ TEST_F(PrintengineDriver, TheBranchPostcodeOfValueZeroPrintsAsBlanks) {
     struct Case {
         const char* kod;
         const char* printed;
-    } cases[] = {{"60101", "60-101|"}, {"00000", "      |"}, {"", "      |"}};
+    } cases[] = {{"60101", "60-101 |"}, {"00000", "      |"}, {"", "      |"}};
     document("T");
     form("T", "WZOR", "|#03|\n~~\n~@\n", 30);
     for (const Case& c : cases) {

@@ -14,14 +14,14 @@ namespace {
 
 const char* const kInvoice =
     "{b_on}#02{b_off}\n"
-    "#05 #06, #03 #04\n"
+    "#05 #06, #03#04\n"
     "NIP: #66   Konto: #08\n"
     "\n"
     "{e_on}FAKTURA VAT nr #11{e_off}   #37\n"
     "Data wystawienia: #01   Data sprzedax`y: #67\n"
     "Nabywca: #12(30) NIP: #65\n"
     "         #15 #16\n"
-    "         #13 #14\n"
+    "         #13#14\n"
     "&&61Skrot: #61\n"
     "&&DDOdbiorca: #DD\n"
     "Forma pl`atnos`ci: #50\n"

@@ -1,5 +1,5 @@
-// The unit price of a price kind (column 15) on sale and purchase printouts, through the item
-// table as the document print calls it.
+// The unit price of a price kind (column 15) on sale and purchase printouts and the warehouse
+// column of a linked move (18), through the item table as the document print calls it.
 #include "tests/print/table/table_fixture.h"
 
 #include "platform/suite/vat_rates.h"
@@ -182,5 +182,56 @@ TEST_F(PrinttablesTable, StockRemarksOfThePurchasedLot) {
         const auto l = printed_lines();
         ASSERT_GE(l.size(), 5u);
         EXPECT_EQ(platform::alltrim(l[4].substr(7, 20)), c.expected) << l[4];
+    }
+}
+
+// The value at the other price of a gross document's line (the total handed back for the
+// printout) takes the net price with its VAT share rounded first: 10.01 gross at 23 % less
+// 1.87 (1.8719) is 8.14, and 100 units are worth 814.00, not 813.81.
+TEST_F(PrinttablesTable, TheNetPriceOfAGrossLineTakesItsRoundedVatShare) {
+    add_card("T1", "Towar");
+    add_form("A", {{1, "1.0103  ", "Lp"}, {15, "1.0210 n", "Cena"}});
+    add_document("000001", {{"T1", 100, 10.01, 6.0}}, "", 1, true);
+    Totals t;
+    ASSERT_TRUE(print_table("A", "000001", t, "sprzedaz", Value("n"), Value::array(), 0));
+    const auto l = printed_lines();
+    ASSERT_GE(l.size(), 5u);
+    EXPECT_EQ(platform::alltrim(l[4].substr(7, 10)), "8.14") << l[4];
+    EXPECT_NEAR(t.wart_dod.num(), 814.00, 1e-6);
+}
+
+// Column 18 of a document printed with its linked move shows the warehouse of the move's item of
+// the same number (2), not the document's own (1); without the link, the document's own.
+TEST_F(PrinttablesTable, TheWarehouseColumnOfALinkedMoveIsTheMovesItems) {
+    add_card("T1", "Towar");
+    add_form("A", {{1, "1.0103  ", "Lp"}, {18, "1.0203  ", "Mag"}});
+    add_document("000001", {{"T1", 1, 10, 6}});
+    add("pozycje", {{"przeds", Value("0001")},
+                    {"zaklad", Value("1")},
+                    {"odnosnik", Value("000002")},
+                    {"nr_poz", Value("    1")},
+                    {"material", Value("T1")},
+                    {"magazyn", Value(2)},
+                    {"grupa", Value("t")},
+                    {"ilosc", Value(1.0)}});
+    for (const char* linked : {"000002", ""}) {
+        SCOPED_TRACE(linked);
+        auto& n = area("naglowek");
+        n.set_order(3);
+        ASSERT_TRUE(n.seek(Value("00011000001")));
+        ASSERT_TRUE(platform::tk::dev_open());
+        Totals t;
+        ASSERT_TRUE(print::druk_poz(Value("A"), Value("000001"), Value("sprzedaz"), Value("n"),
+                                    Value(platform::make_date(2024, 3, 15)), Value(), t.w_obl,
+                                    t.w_pod, t.w_bon, t.brut, Value::array(), Value(0), byl_kom,
+                                    t.wart_dod, Value(linked), Value(false), nr_str, t.ww_obl,
+                                    t.ww_pod, t.ww_bon, t.w_brut, t.ww_dod));
+        const auto l = printed_lines();
+        ASSERT_GE(l.size(), 5u);
+        std::vector<std::string> cells;
+        for (size_t from = 1, bar; (bar = l[4].find('|', from)) != std::string::npos;
+             from = bar + 1)
+            cells.push_back(platform::alltrim(l[4].substr(from, bar - from)));
+        EXPECT_EQ(cells, (std::vector<std::string>{"1", *linked ? "2" : "1"})) << l[4];
     }
 }

@@ -174,6 +174,26 @@ TEST_F(ServicesCopy, ExportDocumentPricedGrossKeepsTheNetSalePrice) {
     EXPECT_EQ(num("tymczas", 1, "kw_podatku"), 0);
 }
 
+// A receipt of 98 lines takes two more from a copy, up to the printer's 100; the third is
+// refused with the limit.
+TEST_F(ServicesCopy, AReceiptIsFilledUpToItsLineLimit) {
+    set("czy_parag", Value(true));
+    for (int i = 0; i < 98; ++i) line({{"material", Value("X" + std::to_string(i))}});
+    header("    10", "Wz ");
+    item("    10", 1, "A", 1, 5, "S");
+    item("    10", 2, "B", 1, 5, "S");
+    item("    10", 3, "C", 1, 5, "S");
+    Value czy_sum, tab = Value::array(), ost;
+    std::string screen;
+    keys().key('N').action([&] { screen = term::screen_text(); }).key(term::K_ENTER);
+    sales::skopiuj_wz("!    10", czy_sum, tab, ost, false);
+    EXPECT_EQ(area("tymczas").table().record_count(), 100u);
+    EXPECT_EQ(rtrim(text("tymczas", 99, "material")), "A");
+    EXPECT_EQ(rtrim(text("tymczas", 100, "material")), "B");
+    EXPECT_NE(screen.find(" pozycji niż   100"), std::string::npos) << screen;
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 TEST_F(ServicesCopy, ReceiptLineLimitStopsTheCopy) {
     set("czy_parag", Value(true));
     for (int i = 0; i < 100; ++i) {

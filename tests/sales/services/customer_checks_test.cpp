@@ -187,6 +187,34 @@ TEST_F(ServicesCustomers, DebtAgainstTheLimit) {
     }
 }
 
+// The customer's unrealised order of 100.00 net and 23.00 VAT is what the document being issued
+// delivers of it, 123.00 gross: nothing of it stays unrealised, and 600.00 of debt with 390.00
+// of the document stays within the limit of 1000.00 (its 23.00 of VAT left standing would pass
+// it).
+TEST_F(ServicesCustomers, AnOrderTheDocumentDeliversIsTakenOffAtItsGross) {
+    customer("     1", {{"limit_z", Value(1000)}});
+    debt("     1", 600);
+    set("sp_dlug", Value(3));
+    set("sp_dlug_za", Value(true));
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"kontrahent", Value("     1")},
+                     {"odnosnik", Value("000007")},
+                     {"status", Value(2)},
+                     {"wartosc", Value(100.0)},
+                     {"kw_podatku", Value(23.0)}});
+    ASSERT_TRUE(sales::przep_tymczas());
+    add("tymczas", {{"material", Value("A")},
+                    {"zamodn", Value("000007")},
+                    {"wartosc_p", Value(100.0)},
+                    {"kw_podatku", Value(23.0)}});
+    Value zadl, zezw(false), zam(0);
+    EXPECT_TRUE(sales::ok_zadluzenie("     1", Value(390), zadl, zezw, zam));
+    EXPECT_DOUBLE_EQ(zam.as_num(), 0);
+    EXPECT_EQ(keys().pending(), 0u);
+    sales::zamknij_tymczas();
+}
+
 TEST_F(ServicesCustomers, DebtLinesAndPermission) {
     customer("     1", {{"limit_z", Value(1000)}});
     debt("     1", 600);

@@ -187,6 +187,27 @@ TEST_F(ServicesLines, SummingRepeatedLines) {
     EXPECT_EQ(std::get<2>(rows[2]), "    3");  // renumbered in goods order from 1
 }
 
+// Summing the lines of a stored document under edit: the summed line's old quantity is what
+// the stored items merged into it held, 2 + 3 + 4 = 9 of A (B's 10 not among them).
+TEST_F(ServicesLines, TheOldQuantityOfASummedLineIsThatOfAllItsStoredItems) {
+    open("POZYCJE");
+    stored_item("    20", 1, "A", {{"ilosc", Value(2.0)}});
+    stored_item("    20", 2, "B", {{"ilosc", Value(10.0)}});
+    stored_item("    20", 3, "A", {{"ilosc", Value(3.0)}});
+    stored_item("    20", 4, "A", {{"ilosc", Value(4.0)}});
+    priced("A", 10, "S", 2);
+    priced("B", 10, "S", 10);
+    priced("A", 10, "S", 3);
+    priced("A", 10, "S", 4);
+    ASSERT_TRUE(sales::sum_poz_sp(Value("    20")));
+    db::WorkArea& t = area("tymczas");
+    std::vector<std::pair<double, double>> a;
+    for (t.go_top(); !t.eof(); t.skip())
+        if (rtrim(db::field_text(t, "material")) == "A")
+            a.emplace_back(db::field_num(t, "ilosc"), db::field_num(t, "old_ilosc"));
+    EXPECT_EQ(a, (std::vector<std::pair<double, double>>{{9, 9}}));
+}
+
 // Summing takes each merged line's contribution out of the rates once and the surviving line
 // carries the summed quantity: 1, 2 and 3 at 10.00 net, 23 %, stay 60.00 net and 13.80 VAT.
 TEST_F(ServicesLines, SummingKeepsTheRatesAndTotals) {

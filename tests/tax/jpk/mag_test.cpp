@@ -8,7 +8,6 @@
 
 #include <filesystem>
 
-#include "platform/term/keys.h"
 #include "platform/core/dates.h"
 #include "platform/core/strings.h"
 #include "platform/db/locks.h"
@@ -16,9 +15,10 @@
 #include "platform/fs/files.h"
 #include "platform/term/backend.h"
 #include "platform/term/console.h"
+#include "platform/term/keys.h"
 #include "platform/text/polish.h"
-#include "tests/tax/jpk/jpk_fixture.h"
 #include "tests/support/wide_values.h"
+#include "tests/tax/jpk/jpk_fixture.h"
 
 namespace {
 
@@ -286,6 +286,29 @@ TEST_F(JpkMag, AnEmptyPeriodGivesAFileWithTheWarehouseOnly) {
     const auto v = platform::xml::validate_file(file(), s + "/jpk/Schemat_JPK_MAG(1)_v1-0.xsd",
                                                 s + "/catalog.xml");
     EXPECT_TRUE(v.valid) << (v.errors.empty() ? "" : v.errors[0]);
+}
+
+// The warehouse is named by the branch's two name lines, each trimmed, joined by a blank: the
+// whole second line stands in the record and in the file, with no padding of the first between.
+TEST_F(JpkMag, TheWarehouseIsTheBranchsTwoNamesTrimmed) {
+    const std::string second = "Oddzial Handlowy nr 2 w Krakowie, ul. Dluga 10";  // 46 characters
+    {
+        db::WorkArea& z = area("zaklad");
+        db::AreaGuard g(z.number());
+        z.go_top();
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(z, "nazwa", Value("  Centrala"));
+        db::put_field(z, "nazwa2", Value(second));
+        z.table().flush_record();
+        db::_db_unlock(0);
+    }
+    ASSERT_TRUE(run()) << log();
+    const auto m = records("MAMAGAZ");
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(t(m[0], "MAGAZYN"), "Centrala " + second);
+    auto x = platform::xml::Document::load_file(file());
+    ASSERT_TRUE(x);
+    EXPECT_EQ(x->root().child_text("Magazyn"), "Centrala " + second);
 }
 
 // Goods leave the warehouse on the invoice only: its value correction (10 % off, the same

@@ -20,8 +20,8 @@
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 #include "tax/jpk/jpk_internal.h"
-#include "tests/tax/jpk/jpk_fixture.h"
 #include "tests/support/wide_values.h"
+#include "tests/tax/jpk/jpk_fixture.h"
 
 namespace {
 
@@ -129,6 +129,7 @@ TEST_F(RrWalk, InvoicesAndCorrectionsWithTheirLines) {
     EXPECT_DOUBLE_EQ(l[0].at("P_7").num(), -50);
     EXPECT_DOUBLE_EQ(l[0].at("P_8").num(), -50);
     EXPECT_DOUBLE_EQ(f[0].at("P_11_1").num(), -50);
+    EXPECT_NEAR(f[0].at("P_11_2").num(), -platform::e_round(50 * pct / 100, 2), 0.001);
     // The invoice: its two flat-rate lines, their sums, the amount due in words.
     EXPECT_EQ(f[1].at("P_4C1").str(), platform::padr("1/2024", 50));
     EXPECT_EQ(f[1].at("RODZFA").str(), platform::padr("VAT_RR", 10));

@@ -33,7 +33,7 @@ class Totals : public EditorTest {
   protected:
     // The totals of a document of the operation with these items, computed as the editor does.
     void compute(const char* operacja, const char* o_p_vat, std::initializer_list<Item> items,
-                 const char* waluta = "PLN") {
+                 const char* waluta = "PLN", const char* rodz_ewid = "") {
         memvar::PrivateScope scope;
         scope.declare("operacja", Value(operacja));
         scope.declare("czy_edycja", Value(false));
@@ -43,6 +43,7 @@ class Totals : public EditorTest {
         warehouse::declare_editor_state(scope);
         memvar::assign("_o_p_vat", Value(o_p_vat));
         memvar::assign("_waluta", Value(waluta));
+        memvar::assign("_rodz_ewid", Value(rodz_ewid));
         ASSERT_TRUE(sales::przep_tymczas());
         db::WorkArea& t = area("tymczas");
         for (const Item& i : items) {
@@ -61,7 +62,8 @@ class Totals : public EditorTest {
         db::areas().select_area(t.number());
         warehouse::wysw_sumy(true);
         screen = term::screen_text();
-        for (const char* n : {"suma_wart", "_kw_podatku", "dodaj_p", "s_r_netto", "s_r_podat"})
+        for (const char* n :
+             {"suma_wart", "_kw_podatku", "dodaj_p", "s_r_netto", "s_r_podat", "wart_import"})
             got[n] = memvar::num(n);
         sales::zamknij_tymczas();
     }
@@ -109,6 +111,19 @@ TEST_F(Totals, TheCurrencyVatOfAPurchaseIsRoundedPerItem) {
     ASSERT_GT(lines.size(), row) << screen;
     EXPECT_NE(lines[row].find("0.36"), std::string::npos) << lines[row];
     EXPECT_EQ(lines[row].find("0.37"), std::string::npos) << lines[row];
+}
+
+// A document of the import register: its import value is the sum of each item's quantity
+// times its net import price rounded per item: 0.3 x 1.11 = 0.333 -> 0.33, three times 0.99
+// (not 0.999).
+TEST_F(Totals, TheImportValueIsRoundedPerItem) {
+    compute("4", "1",
+            {{0.33, 0, "P", 1.11, 0, 0, 0.3},
+             {0.33, 0, "P", 1.11, 0, 0, 0.3},
+             {0.33, 0, "P", 1.11, 0, 0, 0.3}},
+            "PLN", "IM");
+    EXPECT_DOUBLE_EQ(got["wart_import"], 0.99);
+    EXPECT_DOUBLE_EQ(got["suma_wart"], 0.99);
 }
 
 TEST_F(Totals, AnInternalDocumentHasOnlyItsNetTotal) {

@@ -852,6 +852,43 @@ TEST_F(RecipeDocument, AReceiptGetsTheIssueOfItsComponentsLinkedBothWays) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// A receipt stored without its components' issue gets it at a later save, when the reference
+// above its own belongs to another document meanwhile: the issue takes a free reference, the
+// other document keeps its own and gets no lines.
+TEST_F(RecipeDocument, AReceiptsFirstIssueAtALaterSaveTakesAFreeReference) {
+    issue_kind();
+    set("sp_ww_skl", Value(0));
+    document("3");
+    ASSERT_TRUE(item("P", 2, 10));
+    ASSERT_TRUE(save_wh());
+    const std::string odn = mv::text("_odnosnik");
+    ASSERT_EQ(header_of("Wsk"), 0u);
+    const std::string above = platform::str(platform::val(odn) + 1, 6);
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value(above)},
+                     {"dokument", Value("Fa ")},
+                     {"aktualny", Value(true)}});
+    set("sp_ww_skl", Value(3));
+    open_stored(odn, 2, 10);
+    // The editor stands on the stored receipt's header.
+    area("naglowek").go_to(header_of("Pw "));
+    // The only issue kind taken without the list; the issue's printout given up.
+    keys().key(platform::term::K_ENTER).key(platform::term::K_ESC);
+    ASSERT_TRUE(warehouse::zapis_dan(true, false, ""));
+    EXPECT_EQ(keys().pending(), 0u);
+    const uint32_t issue = header_of("Wsk");
+    ASSERT_GT(issue, 0u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(issue);
+    const std::string issue_odn = db::field_text(n, "odnosnik");
+    EXPECT_NE(issue_odn, above);
+    EXPECT_NE(issue_odn, odn);
+    EXPECT_EQ(doc_items(issue_odn).size(), 3u);
+    EXPECT_TRUE(doc_items(above).empty());
+    EXPECT_FALSE(journal_left());
+}
+
 // The issue printed after the save to a file: the name proposed is the issue's own number, not
 // the receipt's, so that the two printouts of one save do not propose one file.
 TEST_F(RecipeDocument, TheIssuesPrintoutProposesAFileOfItsOwnNumber) {
