@@ -40,6 +40,12 @@ MISSPELT = {
     "Nacisnij ": "Nacis`nij ",
     "zapisu lini ": "zapisu linii ",
 }
+# Places whose text is the form's own title as written, the misspelling included: the group-entry
+# window of a price list and the customer's price-list form are titled "Wprowadx` dane".
+KEPT = {
+    os.path.join("goods", "pricelists", "group_window.cpp"): {"Wprowadx`"},
+    os.path.join("goods", "pricelists", "customer_lists.cpp"): {"Wprowadx`"},
+}
 SKIP_DIRS = {".git", "tests", "bench"}
 SOURCES = (".cpp", ".h", ".menu", ".xml", ".ini")
 
@@ -51,10 +57,11 @@ def places(root):
             if not name.endswith(SOURCES):
                 continue
             path = os.path.join(folder, name)
+            kept = KEPT.get(os.path.relpath(path, root), set())
             with open(path, encoding="latin-1") as f:
                 for number, line in enumerate(f, 1):
                     for wrong, right in MISSPELT.items():
-                        if wrong in line:
+                        if wrong in line and wrong not in kept:
                             yield os.path.relpath(path, root), number, wrong, right
 
 
