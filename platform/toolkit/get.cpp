@@ -495,6 +495,9 @@ bool readmodal(GetList& list, int start, const ReadOptions& o) {
         }
         skipped = 0;
         g.reset_edit();
+        // The value the field took the cursor with: Esc after a refused value gives it back.
+        const Value entered = g.var_get();
+        bool refused = false;
         int k;
         {
             HotKeyScope ctx({o.routine, 0, g.name(), Value(ObjectPtr(list[pos]))});
@@ -526,11 +529,18 @@ bool readmodal(GetList& list, int start, const ReadOptions& o) {
                 if (!same_value(g.var_get(), g.original())) g.update_buffer();
                 if (!valid) {
                     // As the runtime's GET: what is typed next replaces the refused value.
+                    refused = true;
                     g.restart_typing();
                     continue;
                 }
                 break;
             }
+        }
+        // As the runtime's GET, Esc undoes the field: a value its check refused never reaches
+        // the caller.
+        if (k == K_ESC && refused && !same_value(g.var_get(), entered)) {
+            g.var_put(entered);
+            g.update_buffer();
         }
         set_lastkey(k);
         g.display(false);

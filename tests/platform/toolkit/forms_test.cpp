@@ -325,6 +325,35 @@ TEST_F(Forms, RefusedValueIsReplacedByWhatIsTypedNext) {
     }
 }
 
+// A value the check refused and the field then left with Esc: the variable has the value the
+// field was entered with again, in a read of its own and in a parameter screen's field; a field
+// left before with a value taken keeps it.
+TEST_F(Forms, EscAfterARefusedValueGivesBackTheValueTheFieldOpenedWith) {
+    auto positive = [](Get& g) { return g.var_get().num() > 0; };
+    {
+        Value name("abc"), zaokr(0.05, 12, 2);
+        GetList form{Get::ref(1, 1, name), Get::ref(2, 1, zaokr, "", "999999999.99")};
+        form[1]->valid(positive);
+        vb->type("x").key(K_ENTER);   // the name taken
+        vb->type("-3").key(K_ENTER);  // refused
+        vb->key(K_ESC);
+        readmodal(form);
+        EXPECT_EQ(name.str(), "xbc");
+        EXPECT_DOUBLE_EQ(zaokr.num(), 0.05);
+        EXPECT_EQ(lastkey(), K_ESC);
+    }
+    {
+        // The check is a code block, as a parameter screen gives it.
+        Value zaokr(0.01, 12, 2);
+        Value check = make_block([&](std::span<Value>) { return Value(zaokr.num() > 0); });
+        pikedycja(false);  // the screen's fields are read, not only drawn
+        vb->type("0").key(K_ENTER).key(K_ESC);
+        EXPECT_FALSE(read_par(1, 1, zaokr, Value("999999999.99"), check));
+        EXPECT_DOUBLE_EQ(zaokr.num(), 0.01);
+        EXPECT_EQ(vb->pending(), 0u);
+    }
+}
+
 TEST_F(Forms, NestedFormsKeepTheirFieldLists) {
     Value x("1"), y("2");
     current_getlist().push_back(Get::ref(1, 1, x));
