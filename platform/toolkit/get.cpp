@@ -252,13 +252,11 @@ bool Get::lay_whole(const std::string& chars) {
     const std::vector<int> w = whole_positions();
     if (chars.size() > w.size()) return false;
     const size_t blanks = w.size() - chars.size();
-    for (size_t i = 0; i < w.size(); ++i)
-        buffer_[w[i]] = i < blanks ? ' ' : chars[i - blanks];
+    for (size_t i = 0; i < w.size(); ++i) buffer_[w[i]] = i < blanks ? ' ' : chars[i - blanks];
     // A separator shows only between digits.
     const int first = chars.empty() ? w.back() + 1 : w[blanks];
     for (int i = w.front(); i <= w.back(); ++i)
-        if (!editable_at(pic_, i))
-            buffer_[i] = i < first ? ' ' : pic_.mask[static_cast<size_t>(i)];
+        if (!editable_at(pic_, i)) buffer_[i] = i < first ? ' ' : pic_.mask[static_cast<size_t>(i)];
     pos_ = w.back();
     typed_ = true;
     return true;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "platform/toolkit/messages.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -12,6 +11,7 @@
 #include "platform/term/keys.h"
 #include "platform/toolkit/anchor.h"
 #include "platform/toolkit/get.h"
+#include "platform/toolkit/messages.h"
 #include "platform/toolkit/params.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "documents/deletion_options.h"
+#include "documents/editors.h"
 #include "goods/hooks.h"
 #include "goods/list/list.h"
 #include "platform/core/memfile.h"
@@ -24,7 +25,6 @@
 #include "platform/suite/secret_cipher.h"
 #include "platform/term/backend.h"
 #include "platform/term/console.h"
-#include "tests/support/file_forcing.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 #include "platform/text/polish.h"
@@ -36,14 +36,14 @@
 #include "tax/ksef_viewer.h"
 #include "tax/pozyksef/pozyksef.h"
 #include "tax/qrcerty/qrcerty.h"
-#include "documents/editors.h"
-#include "warehouse/warehouse.h"
 #include "tests/platform/fs/tmpdir.h"
+#include "tests/support/file_forcing.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/lock_wait.h"
 #include "tests/support/other_station.h"
 #include "tests/support/table_checks.h"
 #include "tests/tax/ksef/ksef_fixture.h"
+#include "warehouse/warehouse.h"
 
 namespace ksef_test {
 
@@ -484,8 +484,8 @@ class QueueGuard : public ExchangeTest {
     void sender_claims(const HandedOff& h) {
         const fs::path ini = fs::path(h.month) / (platform::fs::nazwa_procesu() + "e.ini");
         ASSERT_TRUE(fs::exists(ini));
-        fs::rename(ini, fs::path(h.month) / (platform::fs::nazwa_procesu() +
-                                             "e_20250305120000_4242.wys"));
+        fs::rename(
+            ini, fs::path(h.month) / (platform::fs::nazwa_procesu() + "e_20250305120000_4242.wys"));
     }
     // Handed off and taken over by the sender: the hand-off and the document's row (0: none).
     HandedOff claimed(const std::string& ref, uint32_t& rec) {
@@ -555,8 +555,7 @@ TEST_F(QueueGuard, ADocumentTheSenderHoldsIsNotEdited) {
 
     sender_writes(r, "nr_ksef", Value("5265877635-20250305-0100A0B1C2D3-4E"));
     EXPECT_FALSE(guard("   962", said));
-    EXPECT_NE(said.find("Wybrany dokument został przesłany do KSeF."), std::string::npos)
-        << said;
+    EXPECT_NE(said.find("Wybrany dokument został przesłany do KSeF."), std::string::npos) << said;
     EXPECT_EQ(row("   962"), r);
     EXPECT_TRUE(fs::exists(fs::path(h.read_folder) / h.file));
 
@@ -639,8 +638,7 @@ TEST_F(QueueGuard, TheQueueBrowseDeletesNoRowTheSenderIsSending) {
     };
     std::string said;
     del_in_browse(said);
-    EXPECT_NE(said.find("Dokument jest aktualnie wysyłany do KSeF."), std::string::npos)
-        << said;
+    EXPECT_NE(said.find("Dokument jest aktualnie wysyłany do KSeF."), std::string::npos) << said;
     EXPECT_EQ(row("   966"), r);
     EXPECT_TRUE(fs::exists(fs::path(h.read_folder) / h.file));
 
@@ -669,8 +667,8 @@ TEST_F(QueueGuard, ARowTheSenderIsSendingIsNotHandedOffAgain) {
     EXPECT_FALSE(f.get("Pliki", "Plik_1"));
     EXPECT_EQ(row("   968"), r);
     EXPECT_EQ(db::field_num(area("ksef_exp"), "status"), 1);
-    const std::string rap = read_text(fs::path(h.month) /
-                                      ("Eksport_" + platform::dtos(platform::today()) + ".rap"));
+    const std::string rap =
+        read_text(fs::path(h.month) / ("Eksport_" + platform::dtos(platform::today()) + ".rap"));
     const size_t named = rap.find("Plik: " + h.file);
     ASSERT_NE(named, std::string::npos) << rap;
     EXPECT_NE(rap.find(platform::text::_p("wysyl`any do KSeF"), named), std::string::npos) << rap;
@@ -988,6 +986,36 @@ TEST_F(ExchangeTest, AMarkedRowDeletedMeanwhileIsNotHandedOver) {
     EXPECT_FALSE(ini.get("Pliki", "Plik_1"));
     k.go_to(rec);
     EXPECT_EQ(db::field_num(k, "status"), 0);
+    q.Destroy();
+}
+
+// A hand-off whose file cannot be written tells the sender nothing: the rows marked for it are
+// failed rows, none counted as handed over.
+TEST_F(ExchangeTest, AHandOffFileNotWrittenHandsNoRowOver) {
+    document("   959", "Fa ", "F959/03/2025", {line("S", 100, 23)});
+    ASSERT_TRUE(tax::ksef_rap_fa("   959"));
+    tax::ksef_exp::TKSF_EXP q(2025, 3);
+    ASSERT_FALSE(taken_in(q).empty());
+    const uint32_t rec = queue_row("   959");
+    ASSERT_NE(rec, 0u);
+    db::WorkArea& k = area("ksef_exp");
+    {
+        db::AreaGuard g(k.number());            // under the queue's lock of the visit
+        db::put_field(k, "status", Value(-1));  // its sending failed before
+        k.table().flush_record();
+    }
+    // A folder where the hand-off file goes: the file cannot take its name.
+    const fs::path ini = fs::path(q.folder_miesiaca()) / (platform::fs::nazwa_procesu() + "e.ini");
+    fs::create_directories(ini / "x");
+    platform::term::keyboard("\r");  // "Nieudana pro`ba utworzenia pliku INI ..."
+    std::string ini_name;
+    std::vector<std::string> rap;
+    int ok = 0;
+    EXPECT_FALSE(q.XML2Ini({rec}, ini_name, rap, ok));
+    EXPECT_EQ(ok, 0);
+    k.go_to(rec);
+    EXPECT_EQ(db::field_num(k, "status"), 0);
+    fs::remove_all(ini);
     q.Destroy();
 }
 
@@ -1624,12 +1652,12 @@ TEST_F(ExchangeTest, AnInvoiceWhosePurchaseIsSavedIsAskedAboutThoughItsRowIsNew)
     // The row as a new reading of the same file makes it.
     k.go_to(row);
     {
-    db::AreaGuard g(k.number());
-    ASSERT_TRUE(db::_rec_lock());
-    db::put_field(k, "status", Value(0));
-    db::put_field(k, "modul", Value(""));
-    k.table().flush_record();
-    db::_db_unlock(1);
+        db::AreaGuard g(k.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(k, "status", Value(0));
+        db::put_field(k, "modul", Value(""));
+        k.table().flush_record();
+        db::_db_unlock(1);
     }
     std::string said;
     auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
@@ -2961,14 +2989,14 @@ TEST_F(ExchangeTest, ALineWithAValueButNoUnitPriceIsPricedFromItsValue) {
         EXPECT_DOUBLE_EQ(db::field_num(t, "kw_podatku"), c.vat);
         // The lot the receipt takes the goods into is the one at the line's price.
         s.set_order(2);
-        EXPECT_TRUE(s.seek(Value(platform::text::_pl("00011"
-                                                     "0 " +
-                                                     material + platform::str(c.cena, 13, 2) +
-                                                     platform::str(magazyn, 3)))));
-        EXPECT_FALSE(s.seek(Value(platform::text::_pl("00011"
-                                                      "0 " +
-                                                      material + platform::str(0.0, 13, 2) +
-                                                      platform::str(magazyn, 3)))));
+        EXPECT_TRUE(s.seek(Value(platform::text::_pl(
+            "00011"
+            "0 " +
+            material + platform::str(c.cena, 13, 2) + platform::str(magazyn, 3)))));
+        EXPECT_FALSE(s.seek(Value(platform::text::_pl(
+            "00011"
+            "0 " +
+            material + platform::str(0.0, 13, 2) + platform::str(magazyn, 3)))));
         o.Destroy();
     }
 }
