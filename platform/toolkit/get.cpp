@@ -30,6 +30,8 @@ struct FormState {
     bool insert = false;
     GetList getlist;
     std::set<int> closing = {K_CTRL_END};
+    // The read level at which a refused value stays on Esc (RefusedKeptOnEsc); -1 none.
+    int refused_kept_at = -1;
 };
 
 FormState& fs() {
@@ -536,7 +538,8 @@ bool readmodal(GetList& list, int start, const ReadOptions& o) {
         }
         // As the runtime's GET, Esc undoes the field: a value its check refused never reaches
         // the caller.
-        if (k == K_ESC && refused && !same_value(g.var_get(), entered)) {
+        const bool kept = fs().refused_kept_at == static_cast<int>(fs().reads.size()) - 1;
+        if (k == K_ESC && refused && !kept && !same_value(g.var_get(), entered)) {
             g.var_put(entered);
             g.update_buffer();
         }
@@ -575,6 +578,14 @@ bool readmodal(GetList& list, int start, const ReadOptions& o) {
         }
     }
     return updated;
+}
+
+RefusedKeptOnEsc::RefusedKeptOnEsc() : was_(fs().refused_kept_at) {
+    fs().refused_kept_at = static_cast<int>(fs().reads.size());
+}
+
+RefusedKeptOnEsc::~RefusedKeptOnEsc() {
+    fs().refused_kept_at = was_;
 }
 
 bool myread(GetList& list, const Value&, const std::vector<int>& keys, int start) {

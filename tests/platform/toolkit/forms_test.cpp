@@ -352,6 +352,26 @@ TEST_F(Forms, EscAfterARefusedValueGivesBackTheValueTheFieldOpenedWith) {
         EXPECT_DOUBLE_EQ(zaokr.num(), 0.01);
         EXPECT_EQ(vb->pending(), 0u);
     }
+    {
+        // A form that goes on with what was typed keeps the refused value; a window opened
+        // from its field's check still gives back its own.
+        Value ilosc(0.0, 5, 0), inner(7.0, 5, 0);
+        GetList form{Get::ref(1, 1, ilosc, "", "99999")};
+        form[0]->valid([&](Get& g) {
+            GetList window{Get::ref(5, 1, inner, "", "99999")};
+            window[0]->valid(positive);
+            readmodal(window);
+            return g.var_get().num() > 5;
+        });
+        RefusedKeptOnEsc kept;
+        vb->type("3").key(K_ENTER);  // the field's check opens the window
+        vb->type("0").key(K_ENTER);  // the window refuses 0
+        vb->key(K_ESC).key(K_ESC);   // the window left, then the form
+        readmodal(form);
+        EXPECT_DOUBLE_EQ(inner.num(), 7);
+        EXPECT_DOUBLE_EQ(ilosc.num(), 3);
+        EXPECT_EQ(vb->pending(), 0u);
+    }
 }
 
 TEST_F(Forms, NestedFormsKeepTheirFieldLists) {
