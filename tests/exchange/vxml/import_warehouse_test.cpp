@@ -197,8 +197,6 @@ TEST_F(ImportWarehouse, ValuesTooLongForTheirFieldsRefuseThePurchaseByName) {
         {"the seller's empty short name", purchase("  "), "Pusty skrot nazwy kontrahenta"},
         {"a goods code", with("<Skrot>A</Skrot>", "<Skrot>" + long500 + "</Skrot>"),
          "Wartosc elementu Skrot dluzsza niz pole material (500 > 13)"},
-        {"a new card's name", with("Towar C", long200),
-         "Wartosc elementu Nazwa dluzsza niz pole nazwa_mat (200 > "},
         {"a new card's price", with("15.50", "100000000000000000000"),
          "Wartosc elementu CenaSp1 nie miesci sie w polu cena1: 100000000000000000000"},
         {"a quantity", with(x_field("Ilosc", "5"), x_field("Ilosc", "1" + std::string(20, '0'))),
@@ -229,6 +227,31 @@ TEST_F(ImportWarehouse, ValuesTooLongForTheirFieldsRefuseThePurchaseByName) {
     std::string opis;
     ASSERT_TRUE(post("4", kPurchase, opis));
     EXPECT_FALSE(exchange::refused_outcome(opis)) << opis;
+}
+
+// A new card's name longer than the card's name field is kept cut to it, the purchase posted;
+// a later purchase of the goods under the same long name finds the card as its own.
+TEST_F(ImportWarehouse, ANewCardsNameLongerThanItsFieldIsKeptCut) {
+    const std::string long_name = "Towar C " + std::string(200, 'D');
+    auto with_name = [&](const char* number) {
+        std::string d = purchase();
+        d.replace(d.find("Towar C"), 7, long_name);
+        d.replace(d.find("FV 17/2024"), 10, number);
+        return d;
+    };
+    for (const char* number : {"FV 17/2024", "FV 18/2024"}) {
+        SCOPED_TRACE(number);
+        read_file({with_name(number)});
+        on_document(1, "FV");
+        std::string opis;
+        ASSERT_TRUE(post("4", kPurchase, opis));
+        EXPECT_FALSE(exchange::refused_outcome(opis)) << opis;
+    }
+    ASSERT_EQ(records("11", "C", 1).size(), 1u);
+    const uint32_t c = records("11", "C", 1)[0].recno;
+    const std::string kept = text(c, "nazwa_mat");
+    EXPECT_EQ(kept, long_name.substr(0, kept.size()));
+    EXPECT_EQ(card_quantity("C"), 4);
 }
 
 // A net-priced purchase of goods A (5 at a) and C (2 at c) with the footer given.
@@ -1300,10 +1323,10 @@ TEST_F(ImportWarehouse, AFilesGrossToNetRuleHoldsForItsDocumentOnly) {
         return d;
     };
     struct Case {
-        bool branch;             // the branch's sp_stawki
-        std::string nb;          // the file's NETTO_BRUTTO element
-        double a;                // goods A's purchase price written
-        double later;            // 1000.00 gross at S turned into net afterwards
+        bool branch;     // the branch's sp_stawki
+        std::string nb;  // the file's NETTO_BRUTTO element
+        double a;        // goods A's purchase price written
+        double later;    // 1000.00 gross at S turned into net afterwards
     } cases[] = {
         {true, x_block("NETTO_BRUTTO", "3"), 813.00, 813.01},
         {false, x_block("NETTO_BRUTTO", "2"), 813.01, 813.00},
@@ -1330,8 +1353,7 @@ TEST_F(ImportWarehouse, AFilesGrossToNetRuleHoldsForItsDocumentOnly) {
             EXPECT_DOUBLE_EQ(db::field_num(p, "cena"), c.a);
         }
         EXPECT_TRUE(seen);
-        EXPECT_DOUBLE_EQ(documents::csp_obl(1000.00, Value("n"), Value("S"), Value(true)),
-                         c.later);
+        EXPECT_DOUBLE_EQ(documents::csp_obl(1000.00, Value("n"), Value("S"), Value(true)), c.later);
     }
 }
 
@@ -1344,20 +1366,20 @@ TEST_F(ImportWarehouse, LinesWhoseSumOutgrowsTheHeadersValueRefuseTheDocument) {
     auto pw = [](int lines) {
         std::string ls;
         for (int i = 0; i < lines; ++i)
-            ls += x_node("Pozycja", x_node("Towar", x_field("Skrot", "A")) +
-                                        x_field("Ilosc", "600") +
-                                        x_field("CenaZakupu", "10000000.00"));
-        return document("PW", 8,
-                        x_node("Naglowek", "") + x_node("Tabela-pozycje", ls) +
-                            x_node("Stopka", ""));
+            ls +=
+                x_node("Pozycja", x_node("Towar", x_field("Skrot", "A")) + x_field("Ilosc", "600") +
+                                      x_field("CenaZakupu", "10000000.00"));
+        return document(
+            "PW", 8, x_node("Naglowek", "") + x_node("Tabela-pozycje", ls) + x_node("Stopka", ""));
     };
     const double card = card_quantity("A");
     read_file({pw(2)});
     on_document(1, "PW");
     std::string opis;
     ASSERT_TRUE(post("3", "PW PW Pw    ", opis));
-    EXPECT_EQ(opis, exchange::fimp_opis(false, "Wartosc dokumentu nie miesci sie w polu wartosc: "
-                                               "12000000000.00"));
+    EXPECT_EQ(opis, exchange::fimp_opis(false,
+                                        "Wartosc dokumentu nie miesci sie w polu wartosc: "
+                                        "12000000000.00"));
     EXPECT_TRUE(live("naglowek").empty());
     EXPECT_TRUE(live("pozycje").empty());
     EXPECT_EQ(lot_of("A", 10000000.00), -1);
@@ -1377,9 +1399,8 @@ TEST_F(ImportWarehouse, LinesWhoseSumOutgrowsTheHeadersValueRefuseTheDocument) {
 TEST_F(ImportWarehouse, ACardTheImportRefreshesCarriesTheChangeMark) {
     const uint32_t a = records("11", "A", 1)[0].recno;
     auto line = [](const char* goods, const char* nazwa, double procent) {
-        return x_node("Pozycja", x_node("Towar", x_field("Skrot", goods) +
-                                                     x_field("Nazwa", nazwa) + rate(procent) +
-                                                     x_block("CenaSp1", "7.00")) +
+        return x_node("Pozycja", x_node("Towar", x_field("Skrot", goods) + x_field("Nazwa", nazwa) +
+                                                     rate(procent) + x_block("CenaSp1", "7.00")) +
                                      x_field("Ilosc", "1") + x_field("CenaZakupu", "2"));
     };
     const std::string pw =
