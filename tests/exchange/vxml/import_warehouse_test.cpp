@@ -229,6 +229,31 @@ TEST_F(ImportWarehouse, ValuesTooLongForTheirFieldsRefuseThePurchaseByName) {
     EXPECT_FALSE(exchange::refused_outcome(opis)) << opis;
 }
 
+// The texts that describe a new seller (its name, its street) longer than the customer's
+// fields are kept cut to them, and the purchase is posted; its short name, by which it is
+// matched, is refused when too long (above).
+TEST_F(ImportWarehouse, ANewSellersNameAndStreetLongerThanTheirFieldsAreKeptCut) {
+    const std::string name = "Dostawca " + std::string(200, 'N'), street(100, 'U');
+    std::string d = purchase("NOWY");
+    const std::string from = x_field("Nazwa", "Dostawca sp. z o.o.");
+    d.replace(d.find(from), from.size(), x_field("Nazwa", name) + x_block("Ulica", street));
+    const size_t customers = live("kontrahe").size();
+    read_file({d});
+    on_document(1, "FV");
+    std::string opis;
+    ASSERT_TRUE(post("4", kPurchase, opis));
+    EXPECT_FALSE(exchange::refused_outcome(opis)) << opis;
+    const std::vector<uint32_t> now = live("kontrahe");
+    ASSERT_EQ(now.size(), customers + 1);
+    db::WorkArea& k = area("kontrahe");
+    k.go_to(now.back());
+    EXPECT_EQ(platform::rtrim(db::field_text(k, "skrot")), "NOWY");
+    const std::string kept_name = db::field_text(k, "nazwa"),
+                      kept_street = db::field_text(k, "ulica");
+    EXPECT_EQ(kept_name, name.substr(0, kept_name.size()));
+    EXPECT_EQ(kept_street, street.substr(0, kept_street.size()));
+}
+
 // A new card's name longer than the card's name field is kept cut to it, the purchase posted;
 // a later purchase of the goods under the same long name finds the card as its own.
 TEST_F(ImportWarehouse, ANewCardsNameLongerThanItsFieldIsKeptCut) {
