@@ -8,6 +8,8 @@
 // A pass that refuses writes nothing and releases what it locked; the locks of STAN_MAG of a
 // written pass are released by the form as it ends.
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "catalog/card/card.h"
 #include "catalog/card/card_form.h"
@@ -167,6 +169,14 @@ SaveOutcome save_card(CardForm& f) {
     // reaches the file whole in one write: a station killed between the append and the write
     // of its fields would leave a blank card standing in the goods register.
     std::optional<db::Table::WriteBatch> whole;
+    // A card taken to a new warehouse is the same goods item there: what the form does not show
+    // of it comes across from the card it is made from (its quantities start at 0).
+    std::vector<std::pair<const char*, Value>> carried;
+    if (ok && f.bylo_f6)
+        for (const char* n :
+             {"marza1", "marza2", "marza3", "maximum", "dostawca1", "dostawca2", "dostawca3",
+              "jakosc_rr", "waga_net", "waga_brut", "rodz_opak", "kaucyjne", "dok_kauc"})
+            if (w.field_index(n) >= 0) carried.emplace_back(n, db::field_value(w, n));
     if (ok && f.creating()) {
         whole.emplace(w.table(), true);
         ok = db::_appe_blan(false);
@@ -228,6 +238,7 @@ SaveOutcome save_card(CardForm& f) {
     w.go_to(target);
     // 14: the card.
     write_fields(f, w);
+    for (const auto& [n, v] : carried) db::put_field(w, n, v);
     w.table().flush_record();
     if (whole) whole->end();
     // 15: the purchase price of an edited card without price history, logged, and carried to

@@ -440,7 +440,10 @@ bool write_order(const BreweryOrder& o, const std::string& dawny, const Fields& 
                                                                     {f.imie, &o.imie},
                                                                     {f.nazwisko, &o.nazwisko},
                                                                     {f.id_ph, &o.id_ph}};
-        for (const auto& [field, v] : extra) db::put_field(*jn, field, Value(alltrim(*v)));
+        for (const auto& [field, v] : extra)
+            db::put_field(
+                *jn, field,
+                Value(alltrim(*v).substr(0, static_cast<size_t>(db::field_width(*jn, field)))));
 
         // The lines.
         for (size_t i = 0; i < o.lines.size(); ++i) {
@@ -665,20 +668,21 @@ bool kp_zamow() {
                        5);
         BreweryOrder order;
         if (!read_brewery_order(lines, order)) return false;
-        // A value longer than its header field would be cut to another order's number or name.
-        const std::pair<const std::string*, const char*> kept[] = {
-            {&order.nr_zam, "NR_ZAM"},
-            {&order.imie, "IMIE"},
-            {&order.nazwisko, "NAZWISKO"},
-            {&order.id_ph, "ID_PH"}};
-        for (size_t i = 0; i < 4; ++i)
-            if (!db::text_fits(area("naglowek"), *field_of[i], *kept[i].first))
-                return say({"Plik: " + name, "Linia nr: 2",
-                            std::string("Wartos`c` pola ") + kept[i].second +
-                                " dl`ux`sza nix` " +
-                                std::to_string(db::field_width(area("naglowek"), *field_of[i])) +
-                                " znako`w"},
-                           5);
+        // A number longer than its header field would be cut to another order's or
+        // representative's; the representative's names are kept cut to their fields.
+        const struct {
+            const std::string* field;
+            const std::string* value;
+            const char* column;
+        } numbers[] = {{field_of[0], &order.nr_zam, "NR_ZAM"},
+                       {field_of[3], &order.id_ph, "ID_PH"}};
+        for (const auto& n : numbers)
+            if (!db::text_fits(area("naglowek"), *n.field, *n.value))
+                return say(
+                    {"Plik: " + name, "Linia nr: 2",
+                     std::string("Wartos`c` pola ") + n.column + " dl`ux`sza nix` " +
+                         std::to_string(db::field_width(area("naglowek"), *n.field)) + " znako`w"},
+                    5);
         const std::string dawny = earlier_order(order, kind, fields.nr_zam);
         if (!dawny.empty() &&
             !tk::decyzja(false, Value("Chcesz nadpisac` to zamo`wienie?"), 0, 0,

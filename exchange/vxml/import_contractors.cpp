@@ -75,15 +75,21 @@ class CustomerLock {
 class NewRecord {
   public:
     explicit NewRecord(db::WorkArea& w) : w_(w) {}
-    bool store(const std::string& field, const Value& v) {
+    // describes: the text only describes the party (its name, its address, a remark), and one
+    // longer than its field is kept cut to it.
+    bool store(const std::string& field, const Value& v, bool describes = false) {
         const int i = w_.table().field_index(field);
         if (i < 0) return false;
         const db::Field& f = w_.table().fields()[static_cast<size_t>(i)];
         const char t = f.type;
         const bool fits = ((t == 'C' || t == 'M') && v.is_char()) || (t == 'D' && v.is_date()) ||
                           (t == 'N' && v.is_num()) || (t == 'L' && v.is_log());
-        // A text longer than its field, or a number the field cannot hold, is refused by name:
-        // never cut into another party's data.
+        if (fits && t == 'C' && describes) {
+            values_.emplace_back(field, Value(v.str().substr(0, static_cast<size_t>(f.length))));
+            return true;
+        }
+        // A code or number longer than its field, or a number the field cannot hold, is
+        // refused by name: never cut into another party's data.
         if (fits && (t == 'C' || t == 'N') && !value_fits("kontrahe", field, field, v, why_))
             return false;
         if (fits) values_.emplace_back(field, v);
@@ -114,6 +120,14 @@ struct Mapped {
     Value dflt;
     Conv conv = Conv::None;
 };
+
+// The fields of a new contractor whose texts only describe it (kept cut to their fields).
+bool describes(const std::string& field) {
+    static const char* const texts[] = {"NAZWA",  "MIASTO", "POCZTA", "ULICA",    "UWAGI1",
+                                        "UWAGI2", "BANK",   "BANK1",  "BANK2",    "BANK3",
+                                        "BANK4",  "BANK5",  "OSOBA",  "ORGAN_WYD"};
+    return std::find(std::begin(texts), std::end(texts), field) != std::end(texts);
+}
 
 // Steps 5 to 48 of the field mapping of a new contractor, in their order.
 const std::vector<Mapped>& mapping() {
@@ -206,7 +220,7 @@ Value converted(const Mapped& m, const Value& read) {
 
 // WPISZ_KONTR(cNazwa, aNewRek, @opisbledu): steps 4 to 48 from the current (party) node.
 bool wpisz_kontr(const std::string& cNazwa, NewRecord& rec, std::string& opisbledu) {
-    if (!rec.store("NAZWA", Value(cNazwa))) {
+    if (!rec.store("NAZWA", Value(cNazwa), true)) {
         opisbledu =
             rec.why().empty() ? "Blad zapisu pola NAZWA kontrahenta" : rec.why() + " kontrahenta";
         return false;
@@ -214,7 +228,7 @@ bool wpisz_kontr(const std::string& cNazwa, NewRecord& rec, std::string& opisble
     for (const Mapped& m : mapping()) {
         Value v;
         if (!read_value(m.element, v, opisbledu, false, m.dflt)) return false;
-        if (!rec.store(m.field, converted(m, v))) {
+        if (!rec.store(m.field, converted(m, v), describes(m.field))) {
             opisbledu = rec.why().empty()
                             ? std::string("Blad zapisu pola ") + m.field + " kontrahenta"
                             : rec.why() + " kontrahenta";
@@ -328,13 +342,14 @@ bool fimp_kontr(const std::string& cKontrWezel, bool& okkontr, std::string& opis
     if (result) {
         cSkrot = text_of(skrot);
         db::WorkArea& k = kontrahe();
-        // A party without its short name can be neither matched nor added; a name too long
-        // for its field, cut, would match or make another party.
+        // A party without its short name can be neither matched nor added; a short name too
+        // long for its field, cut, would match or make another party. The name matches
+        // nothing: a long one is kept cut.
         std::string refused;
         if (platform::alltrim(cSkrot).empty())
             refused = "Pusty skrot nazwy kontrahenta";
-        else if (value_fits("kontrahe", "skrot", "SkrotNazwy", skrot, refused))
-            value_fits("kontrahe", "nazwa", "Nazwa", nazwa, refused);
+        else
+            value_fits("kontrahe", "skrot", "SkrotNazwy", skrot, refused);
         CustomerLock lock(k);
         if (!refused.empty()) {
             okkontr = false;

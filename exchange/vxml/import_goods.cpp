@@ -105,17 +105,19 @@ const std::vector<Element>& elements() {
     return e;
 }
 
+// A goods name of the file as the card keeps it: cut to the card's name field.
+std::string card_name(db::WorkArea& s, const std::string& name) {
+    return name.substr(0, static_cast<size_t>(db::field_width(s, "nazwa_mat")));
+}
+
 // The elements of the node written into the card; false when a read failed, okmat false when
-// the VAT rate or a value was refused.
+// the VAT rate or a value was refused. A value too long for its field (a code, a number) is
+// refused by name, never cut.
 bool fill_card(db::WorkArea& s, bool& okmat, std::string& opisbledu) {
     Value v;
     if (!read_value("Nazwa", v, opisbledu, true)) return false;
-    // A value too long for its field of the card is refused by name, never cut.
-    if (!value_fits("stan_mag", "nazwa_mat", "Nazwa", Value(text_of(v)), opisbledu)) {
-        okmat = false;
-        return true;
-    }
-    db::put_field(s, "nazwa_mat", Value(text_of(v)));
+    // The name describes the goods: one longer than the card's field is kept cut to it.
+    db::put_field(s, "nazwa_mat", Value(card_name(s, text_of(v))));
     std::string symbol;
     const bool read = fi_st_vat(symbol, okmat, opisbledu);
     if (read && okmat) db::put_field(s, "vat_symbol", Value(symbol));
@@ -169,7 +171,8 @@ bool other_goods(db::WorkArea& s, const std::string& code, bool& okmat, std::str
         platform::alltrim(text_of(v)).empty())
         return false;
     const std::string card = platform::alltrim(db::field_text(s, "nazwa_mat"));
-    if (compared_name(text_of(v)) == compared_name(card)) return false;
+    // A name longer than the card's field is the card's name cut.
+    if (compared_name(card_name(s, text_of(v))) == compared_name(card)) return false;
     const std::string in_file = platform::alltrim(text_of(v));
     if (!host_profile() &&
         platform::tk::decyzja(

@@ -108,9 +108,13 @@ bool create_lot(db::WorkArea& m, double cena) {
                                   "marza3", "ilosc", "zdjety", "rezerwacja"})
                 if (m.field_index(f) >= 0) db::put_field(m, f, Value(0.0));
             db::put_field(m, "cena", Value(cena, 13, 2));
+            // A new lot carries the change marks every lot is made with, not the card's.
+            db::put_field(m, "imp_status", Value(0.0));
+            db::put_field(m, "stat_kwar", Value(""));
             m.table().flush_record();
             m.go_to(card);
             db::put_field(m, "imp_status", Value(db::get_import(false)));
+            db::put_field(m, "stat_kwar", Value(""));
             m.table().flush_record();
             made = true;
         }
@@ -155,11 +159,11 @@ double ceny_zak(const std::string& mat, double mag) {
         tk::WindowGuard note(tk::kom4(Value("wyszukiwanie danych ...")));
         const std::string code = padr(mat, 13);
         const int wh = static_cast<int>(mag);
-        for (m.seek(Value(text::_pl(suite::przeds() + suite::zaklad() + "0 " + code +
-                                    str(wh, 3, 0))));
+        for (m.seek(
+                 Value(text::_pl(suite::przeds() + suite::zaklad() + "0 " + code + str(wh, 3, 0))));
              !m.eof() && db::field_text(m, "przeds") == suite::przeds() &&
-             db::field_text(m, "zaklad") == suite::zaklad() &&
-             db::field_text(m, "filt") == "0 " && db::field_text(m, "material") == code &&
+             db::field_text(m, "zaklad") == suite::zaklad() && db::field_text(m, "filt") == "0 " &&
+             db::field_text(m, "material") == code &&
              static_cast<int>(db::field_num(m, "magazyn")) == wh;
              m.skip()) {
             const double cena = price2(db::field_num(m, "cena"));
@@ -177,7 +181,8 @@ double ceny_zak(const std::string& mat, double mag) {
     Value kolor = term::k_set_zestaw(Value(36));
     int chosen = 0;
     {
-        tk::WindowGuard w(tk::_rozwin(-2, 4, 22, 8, 60, "Wybierz cene` zakupu dla towaru", Value(36)));
+        tk::WindowGuard w(
+            tk::_rozwin(-2, 4, 22, 8, 60, "Wybierz cene` zakupu dla towaru", Value(36)));
         term::devpos(6, 25);
         term::devout(text::_p("Towar: " + mat + " magazyn: " + str(mag, 3, 0)));
         for (;;) {
@@ -188,9 +193,8 @@ double ceny_zak(const std::string& mat, double mag) {
             o.keep = &list;
             o.title = "  Ilos`c` towaru       Cena zakupu  ";
             chosen = tk::menu(rows, o);
-            if (chosen > 0 ||
-                tk::decyzja(false, Value("Chcesz zrezygnowac` z wyboru ceny ?"), 0, 0,
-                            Value("Nie wybrano x`adnej ceny zakupu !"))) {
+            if (chosen > 0 || tk::decyzja(false, Value("Chcesz zrezygnowac` z wyboru ceny ?"), 0, 0,
+                                          Value("Nie wybrano x`adnej ceny zakupu !"))) {
                 tk::zwin(list);
                 break;
             }
@@ -230,11 +234,10 @@ bool ok_zam_zak(const std::string& klucz, std::string& zamiennik, double& zam_ma
         term::devout(str(zam_mag, 3, 0), term::k_bold(Value(0), Value(38)));
         return true;
     }
-    tk::kom3(Value::array({Value("Towar: " + alltrim(zamiennik) + " w magazynie: " +
-                                 alltrim(str(zam_mag, 3, 0))),
-                           Value("nie jest zamiennikiem towaru: " +
-                                 alltrim(klucz.substr(0, 13)) + " w magazynie: " +
-                                 alltrim(padr(klucz, 29).substr(26, 3)))}),
+    tk::kom3(Value::array({Value("Towar: " + alltrim(zamiennik) +
+                                 " w magazynie: " + alltrim(str(zam_mag, 3, 0))),
+                           Value("nie jest zamiennikiem towaru: " + alltrim(klucz.substr(0, 13)) +
+                                 " w magazynie: " + alltrim(padr(klucz, 29).substr(26, 3)))}),
              0, 0, 3);
     return false;
 }
@@ -264,13 +267,12 @@ bool wpr_zam_zak() {
     const double first_mag = db::field_num(t, "tzam_mag");
     const double first_cena = db::field_num(t, "tzam_cena");
     const bool ask = memvar::num("p_query") >= 2;
-    if (memvar::log("czy_edycja", false) || memvar::num("sp_zamien") != 2 ||
-        alltrim(first).empty())
+    if (memvar::log("czy_edycja", false) || memvar::num("sp_zamien") != 2 || alltrim(first).empty())
         return false;
     if (ask && !tk::decyzja(true, Value("Chcesz wybrac` zamiennik dla towaru?"), 0, 0,
-                            Value("Towar: " + text::_p(alltrim(first)) + " mag: " +
-                                  alltrim(str(first_mag, 3, 0)) + " cena: " +
-                                  alltrim(str(first_cena, 13, 2)))))
+                            Value("Towar: " + text::_p(alltrim(first)) +
+                                  " mag: " + alltrim(str(first_mag, 3, 0)) +
+                                  " cena: " + alltrim(str(first_cena, 13, 2)))))
         return false;
     const std::string klucz = key_of(first, sp_ceny() ? first_cena : 0, first_mag);
     db::SavedAreas saved_t;
@@ -305,8 +307,7 @@ bool wpr_zam_zak() {
         at(5, 29, "Magazyn:");
         at(6, 3, "Cena:");
         at(6, 27, text::_p("Ilos`c`:"));
-        tk::StatlineGuard help(tk::unichr(24) + tk::unichr(25) +
-                               "-Wybo`r pozycji,F2-Ceny zakupu" +
+        tk::StatlineGuard help(tk::unichr(24) + tk::unichr(25) + "-Wybo`r pozycji,F2-Ceny zakupu" +
                                ",F3-Sl`ownik zamienniko`w,Ctrl_W/Esc-Wyjs`cie");
         Value v_zam(zamiennik);
         int opcja = 1;
@@ -361,9 +362,9 @@ bool wpr_zam_zak() {
             if (!m.seek(Value(text::_pl(suite::przeds() + suite::zaklad() + "11" + klucz_zam)))) {
                 std::string line1 = "Nie znaleziono zamienika: " + alltrim(klucz_zam.substr(0, 13));
                 if (sp_ceny()) line1 += " o cenie: " + alltrim(klucz_zam.substr(13, 13));
-                tk::kom3(Value::array({Value(line1), Value("w magazynie: " +
-                                                           alltrim(klucz_zam.substr(26, 3)) +
-                                                           " !")}),
+                tk::kom3(Value::array(
+                             {Value(line1),
+                              Value("w magazynie: " + alltrim(klucz_zam.substr(26, 3)) + " !")}),
                          0, 0, 3);
                 continue;
             }
@@ -372,9 +373,9 @@ bool wpr_zam_zak() {
             if (!sem) continue;
             const uint32_t rek_zam_synt = m.recno();
             const double cena = price2(zam_cena.as_num());
-            bool jest_an = m.seek(Value(text::_pl(suite::przeds() + suite::zaklad() + "0 " +
-                                                  zamiennik + str(cena, 13, 2) +
-                                                  str(zam_mag, 3, 0))));
+            bool jest_an =
+                m.seek(Value(text::_pl(suite::przeds() + suite::zaklad() + "0 " + zamiennik +
+                                       str(cena, 13, 2) + str(zam_mag, 3, 0))));
             m.go_to(rek_zam_synt);
             if (!jest_an) jest_an = create_lot(m, cena);
             if (jest_an) {

@@ -30,6 +30,8 @@ struct FormState {
     bool insert = false;
     GetList getlist;
     std::set<int> closing = {K_CTRL_END};
+    // The read level at which a refused value stays on Esc (RefusedKeptOnEsc); -1 none.
+    int refused_kept_at = -1;
 };
 
 FormState& fs() {
@@ -252,13 +254,11 @@ bool Get::lay_whole(const std::string& chars) {
     const std::vector<int> w = whole_positions();
     if (chars.size() > w.size()) return false;
     const size_t blanks = w.size() - chars.size();
-    for (size_t i = 0; i < w.size(); ++i)
-        buffer_[w[i]] = i < blanks ? ' ' : chars[i - blanks];
+    for (size_t i = 0; i < w.size(); ++i) buffer_[w[i]] = i < blanks ? ' ' : chars[i - blanks];
     // A separator shows only between digits.
     const int first = chars.empty() ? w.back() + 1 : w[blanks];
     for (int i = w.front(); i <= w.back(); ++i)
-        if (!editable_at(pic_, i))
-            buffer_[i] = i < first ? ' ' : pic_.mask[static_cast<size_t>(i)];
+        if (!editable_at(pic_, i)) buffer_[i] = i < first ? ' ' : pic_.mask[static_cast<size_t>(i)];
     pos_ = w.back();
     typed_ = true;
     return true;
@@ -495,6 +495,9 @@ bool readmodal(GetList& list, int start, const ReadOptions& o) {
         }
         skipped = 0;
         g.reset_edit();
+        // The value the field took the cursor with: Esc after a refused value gives it back.
+        const Value entered = g.var_get();
+        bool refused = false;
         int k;
         {
             HotKeyScope ctx({o.routine, 0, g.name(), Value(ObjectPtr(list[pos]))});
@@ -526,11 +529,19 @@ bool readmodal(GetList& list, int start, const ReadOptions& o) {
                 if (!same_value(g.var_get(), g.original())) g.update_buffer();
                 if (!valid) {
                     // As the runtime's GET: what is typed next replaces the refused value.
+                    refused = true;
                     g.restart_typing();
                     continue;
                 }
                 break;
             }
+        }
+        // As the runtime's GET, Esc undoes the field: a value its check refused never reaches
+        // the caller.
+        const bool kept = fs().refused_kept_at == static_cast<int>(fs().reads.size()) - 1;
+        if (k == K_ESC && refused && !kept && !same_value(g.var_get(), entered)) {
+            g.var_put(entered);
+            g.update_buffer();
         }
         set_lastkey(k);
         g.display(false);
@@ -567,6 +578,14 @@ bool readmodal(GetList& list, int start, const ReadOptions& o) {
         }
     }
     return updated;
+}
+
+RefusedKeptOnEsc::RefusedKeptOnEsc() : was_(fs().refused_kept_at) {
+    fs().refused_kept_at = static_cast<int>(fs().reads.size());
+}
+
+RefusedKeptOnEsc::~RefusedKeptOnEsc() {
+    fs().refused_kept_at = was_;
 }
 
 bool myread(GetList& list, const Value&, const std::vector<int>& keys, int start) {

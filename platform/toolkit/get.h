@@ -112,7 +112,7 @@ class Get : public Object, public std::enable_shared_from_this<Get> {
     int pos_ = 0;
     int offset_ = 0;  // first shown position of a scrolled field
     bool changed_ = false;
-    bool typed_ = false;  // a key was typed since the field was entered
+    bool typed_ = false;      // a key was typed since the field was entered
     bool appending_ = false;  // the grouped whole part is being typed at its right end
     Value original_;
     Check valid_, when_;
@@ -135,6 +135,22 @@ struct ReadOptions {
     // Up on the first field and Down on the last end the read (else they stay).
     bool exit_at_edges = false;
     std::string routine = "READMODAL";
+};
+
+// Esc after a value a field's check refused gives the variable back the value the field was
+// entered with. For the time of this scope the reads started at its own level (not those of
+// windows opened from their fields) leave the refused value instead: for the forms whose
+// caller goes on with what was typed (the item form taken up again after Esc, the kind the
+// picker was left with).
+class RefusedKeptOnEsc {
+  public:
+    RefusedKeptOnEsc();
+    ~RefusedKeptOnEsc();
+    RefusedKeptOnEsc(const RefusedKeptOnEsc&) = delete;
+    RefusedKeptOnEsc& operator=(const RefusedKeptOnEsc&) = delete;
+
+  private:
+    int was_;
 };
 
 // READMODAL: reads the fields; returns true when any variable was changed. LASTKEY tells how

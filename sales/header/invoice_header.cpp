@@ -26,12 +26,12 @@
 #include "platform/toolkit/params.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
+#include "sales/delivery_dates.h"
 #include "sales/header/form_common.h"
 #include "sales/header/header.h"
 #include "sales/header/others.h"
 #include "sales/sales.h"
 #include "tax/tax.h"
-#include "sales/delivery_dates.h"
 
 using namespace platform;
 
@@ -337,6 +337,8 @@ Step InvoiceHeader::kind() {
         header_form::HotKey f2(term::K_F2,
                                [jedna, waluta] { daj_kontrah("", Value(jedna), waluta); });
         tk::GetList list{get};
+        // The kind the picker was left with ("???") ends the form, Esc or not.
+        tk::RefusedKeptOnEsc picked_kept;
         tk::myread(list, Value(), {term::K_F2});
     }
     if (bad_kind()) return frame_.refuse(true, "Bl`e`dny dokument");

@@ -104,8 +104,8 @@ std::string written_text(db::WorkArea& w, int i, double n) {
         if (k.type == f.type && k.length == f.length && k.decimals == f.decimals && k.bits == bits)
             return k.text;
     std::string text = platform::str(n, f.length, f.decimals);
-    if (text.size() != static_cast<size_t>(f.length) ||
-        text.find('*') != std::string::npos || db::decode_field(f, text).as_num() != n)
+    if (text.size() != static_cast<size_t>(f.length) || text.find('*') != std::string::npos ||
+        db::decode_field(f, text).as_num() != n)
         text.clear();
     known[next] = {f.type, f.length, f.decimals, bits, text};
     next = (next + 1) % known.size();
@@ -236,8 +236,8 @@ std::string card_key(std::string_view material, double cena, int magazyn) {
 }
 
 std::string analytic_key(std::string_view material, double cena, int magazyn) {
-    return goods_key(suite::przeds(), suite::zaklad(), kAnalyticFilt, material,
-                     str(cena, 13, 2), magazyn);
+    return goods_key(suite::przeds(), suite::zaklad(), kAnalyticFilt, material, str(cena, 13, 2),
+                     magazyn);
 }
 
 std::string goods_wh_key(std::string_view filt, std::string_view material, int magazyn) {
@@ -261,6 +261,13 @@ bool zrob_appe(std::string_view _mm, double _cc, int _mg, bool _czy_synt, bool _
     std::vector<Value> from;
     for (const char* f : copied) from.push_back(r.get(f));
     const Value barcode = with_barcode ? r.get("kodpaskowy") : Value();
+    // A card is the same goods item in another warehouse: its tax marks (the GTU mark, the
+    // second VAT rate) are the goods', whichever warehouse it sells from.
+    const char* goods_marks[] = {"oz_tow_gtu", "vat_symb_2"};
+    std::vector<std::pair<const char*, Value>> marks;
+    if (_czy_synt)
+        for (const char* f : goods_marks)
+            if (w.field_index(f) >= 0) marks.emplace_back(f, r.get(f));
     if (!czy_zap_rec) {
         from[13] = Value(std::string(static_cast<size_t>(r.width("skladniki")), ' '));
         from[14] = Value(0.0);
@@ -286,6 +293,7 @@ bool zrob_appe(std::string_view _mm, double _cc, int _mg, bool _czy_synt, bool _
     if (_czy_synt) {
         for (size_t i = 2; i < std::size(copied); ++i) n.put(copied[i], from[i]);
         if (with_barcode) n.put("kodpaskowy", barcode);
+        for (const auto& [f, v] : marks) n.put(f, v);
         n.put("imp_status", Value(db::get_import(false)));
     } else {
         n.put("jm", blank("jm"));

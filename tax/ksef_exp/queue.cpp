@@ -165,9 +165,10 @@ bool TKSF_EXP::DajDok1() {
     // Every write of the intake and the hand-off needs the queue's lock of the visit: while
     // another station holds the queue, nothing is taken in or handed over here.
     if (!KsefZablokowany) {
-        tk::kom3(Value::array({Value(pm("Kolejka e-faktur do KSeF jest otwarta na innym stanowisku.")),
-                               Value(pm("Spro`buj ponownie po jej zamknie`ciu."))}),
-                 0, 0, 5);
+        tk::kom3(
+            Value::array({Value(pm("Kolejka e-faktur do KSeF jest otwarta na innym stanowisku.")),
+                          Value(pm("Spro`buj ponownie po jej zamknie`ciu."))}),
+            0, 0, 5);
         return false;
     }
     if (SaDoki() || fs::isdir(sciezkaExp)) {
@@ -240,7 +241,8 @@ bool TKSF_EXP::XML2Baza(const std::string& cPlik, Opis& aOpis) {
     const std::string ref = OdnZPliku(cPlik, aOpis);
     if (ref.empty()) return false;
     if (!KsefZablokowany) {
-        aOpis = {"Plik: " + cPlik, pm("Kolejka e-faktur do KSeF jest otwarta na innym stanowisku.")};
+        aOpis = {"Plik: " + cPlik,
+                 pm("Kolejka e-faktur do KSeF jest otwarta na innym stanowisku.")};
         return false;
     }
 
@@ -325,9 +327,8 @@ bool TKSF_EXP::XML2Baza(const std::string& cPlik, Opis& aOpis) {
     // document's own customer when it has that NIP, not merely the first the NIP finds.
     if (const std::string own_knt = db::field_text(n, "kontrahent"); own_knt != kontrahent) {
         k.set_order(1);
-        if (k.seek(Value(przeds + own_knt)) &&
-            text::_pl(suite::ok_nip(db::field_text(k, "nip"))) ==
-                text::_pl(suite::ok_nip(suite::daj_nip(other))))
+        if (k.seek(Value(przeds + own_knt)) && text::_pl(suite::ok_nip(db::field_text(k, "nip"))) ==
+                                                   text::_pl(suite::ok_nip(suite::daj_nip(other))))
             kontrahent = own_knt;
     }
     RecordSemaphore header(n);
@@ -611,6 +612,10 @@ bool TKSF_EXP::XML2Ini(const std::vector<uint32_t>& czy_oznacz, std::string& cPl
             if (const auto path = fs::safe_join(folder, plik); path && fs::file(*path)) return true;
         return false;
     };
+    // The rows given status 1 by this run: handed over only once the file that lists them is
+    // written.
+    std::vector<uint32_t> handed;
+    const int ok_before = ile_ok;
     for (size_t i = 0; result && i < czy_oznacz.size(); ++i) {
         const std::string pos = std::to_string(i + 1);
         bool good = true;
@@ -666,6 +671,7 @@ bool TKSF_EXP::XML2Ini(const std::vector<uint32_t>& czy_oznacz, std::string& cPl
                         db::put_field(q, "status", Value(1));
                         q.table().flush_record();
                     }
+                    handed.push_back(czy_oznacz[i]);
                     // A file written anew since the intake is taken in again: the intake
                     // checks it against its document before its copy replaces the one in the
                     // read folder, so a refused file never stands where the sender reads.
@@ -704,6 +710,16 @@ bool TKSF_EXP::XML2Ini(const std::vector<uint32_t>& czy_oznacz, std::string& cPl
                           Value("Plik: " + cPlikIni), Value("Katalog: " + shown)}),
             0, 0, 0);
         result = false;
+    }
+    // No file, or one broken off: the sender is told of no row, so none is handed over.
+    if (!result && !handed.empty()) {
+        db::AreaGuard g(q.number());
+        for (uint32_t r : handed) {
+            q.go_to(r);
+            db::put_field(q, "status", Value(0));
+            q.table().flush_record();
+        }
+        ile_ok = ok_before;
     }
     return result;
 }

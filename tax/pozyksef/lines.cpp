@@ -217,8 +217,8 @@ bool TPOZYKSEF::OdczytajXML(const std::string& cPlik) {
     const bool foreign = !waluta.empty() && waluta != "PLN";
     const double kurs_z = val(fa.child_text("KursWalutyZ").value_or(""));
     db::WorkArea& p = *lines_area();
-    // Every line is checked before the first is written: its texts whole in the data code page
-    // and in their fields, its quantity within its field.
+    // Every line is checked before the first is written: its texts whole in the data code page,
+    // its quantity within its field. A text longer than its field is kept cut to it.
     {
         const int quantity_places =
             p.table().fields()[static_cast<size_t>(db::field_at(p, "ilosc"))].decimals;
@@ -240,8 +240,6 @@ bool TPOZYKSEF::OdczytajXML(const std::string& cPlik) {
                 if (!whole)
                     return refuse("znak spoza strony kodowej danych w " + std::string(t.element) +
                                   at + ".");
-                if (!ksef_files::fits_field(p, t.field, *whole))
-                    return refuse("za dl`ugi tekst " + std::string(t.element) + at + ".");
             }
             const std::string q = alltrim(w.child_text("P_8B").value_or(""));
             if (q.substr(0, q.find('.')).size() > 7)
@@ -311,16 +309,23 @@ bool TPOZYKSEF::OdczytajXML(const std::string& cPlik) {
         }
         db::AreaGuard g(p.number());
         if (!p.append_blank()) return false;
+        // A text is kept cut to its field.
+        auto put_text = [&](const char* field, const std::string& v) {
+            const int at = db::field_at(p, field);
+            const size_t width =
+                static_cast<size_t>(p.table().fields()[static_cast<size_t>(at)].length);
+            db::put_field(p, field, Value(v.substr(0, width)));
+        };
         db::put_field(p, "nr_wiersza", Value(val(*nr), 5, 0));
-        db::put_field(p, "nazwa", Value(ksef::konwutf2std(text("P_7"))));
-        db::put_field(p, "indeks", Value(ksef::konwutf2std(text("Indeks"))));
-        db::put_field(p, "gtin", Value(text("GTIN")));
-        db::put_field(p, "pkwiu", Value(text("PKWiU")));
-        db::put_field(p, "miara", Value(ksef::konwutf2std(text("P_8A"))));
+        put_text("nazwa", ksef::konwutf2std(text("P_7")));
+        put_text("indeks", ksef::konwutf2std(text("Indeks")));
+        put_text("gtin", text("GTIN"));
+        put_text("pkwiu", text("PKWiU"));
+        put_text("miara", ksef::konwutf2std(text("P_8A")));
         const std::string q = text("P_8B");
         const double ilosc = q.empty() ? 0 : val(q);
         db::put_field(p, "ilosc", Value(ilosc, 13, 5));
-        db::put_field(p, "stawka", Value(text("P_12")));
+        put_text("stawka", text("P_12"));
         // Price: by the discount rule first, then the unit prices.
         const double qs = db::field_num(p, "ilosc");
         const double r = stpod(text("P_12"));
@@ -364,7 +369,7 @@ bool TPOZYKSEF::OdczytajXML(const std::string& cPlik) {
             const double net = p11 != 0 ? p11 : e_round(cena.value_or(0) * qs, 2);
             db::put_field(p, "wartosc", Value(e_round(net * kurs, 2), 15, 2));
         }
-        if (!alltrim(text("GTU")).empty()) db::put_field(p, "gtu", Value(text("GTU")));
+        if (!alltrim(text("GTU")).empty()) put_text("gtu", text("GTU"));
         // The goods of the line's whole GTIN: sought as the field holds it, padded, so that a
         // GTIN that only begins a card's barcode finds none; one longer than the barcodes are
         // kept finds none either.

@@ -120,6 +120,37 @@ TEST_F(Orders3ReceiptSubstitute, SubstituteTakenAndItsLotMade) {
     EXPECT_EQ(lots("B").size(), 2u);
 }
 
+// The lot made for the substitute carries the change marks every new lot carries (the card's
+// marks of an earlier exchange stay with the card), and the card is marked changed as every
+// write of a card marks it.
+TEST_F(Orders3ReceiptSubstitute, TheSubstitutesNewLotAndItsCardCarryTheChangeMarks) {
+    db::WorkArea& m = area("stan_mag");
+    uint32_t card_b = 0;
+    for (m.go_top(); !m.eof(); m.skip())
+        if (db::field_text(m, "filt") == "11" && alltrim(db::field_text(m, "material")) == "B")
+            card_b = m.recno();
+    ASSERT_NE(card_b, 0u);
+    {
+        db::AreaGuard g(m.number());
+        m.go_to(card_b);
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(m, "imp_status", Value(7.0));  // as another module's exchange left it
+        db::put_field(m, "stat_kwar", Value("W"));
+        m.table().flush_record();
+        db::_db_unlock(0);
+    }
+    keys().type("B").key(term::K_ENTER).key(term::K_ENTER).type("5").key(term::K_CTRL_W);
+    EXPECT_TRUE(goods::wpr_zam_zak());
+    drain();
+    m.go_to(m.table().record_count());  // the lot appended
+    ASSERT_EQ(db::field_text(m, "filt"), "0 ");
+    EXPECT_EQ(db::field_num(m, "imp_status"), 0);
+    EXPECT_EQ(alltrim(db::field_text(m, "stat_kwar")), "");
+    m.go_to(card_b);
+    EXPECT_EQ(db::field_num(m, "imp_status"), db::get_import(false));
+    EXPECT_EQ(alltrim(db::field_text(m, "stat_kwar")), "");
+}
+
 // The first goods kept in its own warehouse ends the form without a write; an entry that is no
 // registered substitute is refused (its picker left with Esc) and Esc leaves the line as it was.
 TEST_F(Orders3ReceiptSubstitute, FirstGoodsKeptOrUnknownGoodsRefused) {

@@ -167,6 +167,30 @@ TEST_F(TakenOff, AReceivingWarehousesCardTakesTheBarcodeTheRegisterAllows) {
     }
 }
 
+// A card made in another warehouse is the same goods item: its GTU mark and its second VAT
+// rate come across from the card it is made from, whether a move's receipt makes it or a stock
+// update of another warehouse, so that a sale from that warehouse carries the mark and rate.
+TEST_F(TakenOff, ACardMadeInAnotherWarehouseKeepsTheGoodsTaxMarks) {
+    const std::initializer_list<std::pair<const char*, Value>> marks = {
+        {"oz_tow_gtu", Value("06")}, {"vat_symb_2", Value("B")}, {"vat_symbol", Value("A")}};
+    card("GTU1", 1, 0, 10, marks);
+    const int made = stock::mag_rek_synt("GTU1", 1, 2, 0);
+    ASSERT_GT(made, 0);
+    platform::db::_db_unlock(0);
+    card("GTU2", 1, 0, 10, marks);
+    stock::MagStanyArgs more;
+    more._new_mag = 3;
+    ASSERT_TRUE(stock::mag_stany("przychod", "GTU2", 5, 4, 1, more));
+    const auto cards = records("11", "GTU2", 3);
+    ASSERT_EQ(cards.size(), 1u);
+    for (const uint32_t r : {static_cast<uint32_t>(made), cards[0].recno}) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(text(r, "oz_tow_gtu"), "06");
+        EXPECT_EQ(text(r, "vat_symb_2"), "B");
+        EXPECT_EQ(text(r, "vat_symbol"), "A");
+    }
+}
+
 TEST_F(TakenOff, BookingRecordsAreFoundMadeOrRefused) {
     const uint32_t c1 = card("A", 1, 0, 10);
     platform::db::WorkArea& s = area("stan_mag");
@@ -206,8 +230,9 @@ TEST_F(TakenOff, KilledCardAndLotAppendsLeaveNoBlankRecord) {
             const std::string_view ilosc = w.table().raw(w.field_index("ilosc"));
             out.push_back(text(r, "przeds") + "|" + text(r, "filt") + "|" +
                           platform::rtrim(text(r, "material")) + "|" +
-                          platform::str(num(r, "magazyn"), 1) + "|" + platform::str(num(r, "cena"), 4, 2) +
-                          "|" + platform::str(num(r, "cena1"), 4, 1) + "|" +
+                          platform::str(num(r, "magazyn"), 1) + "|" +
+                          platform::str(num(r, "cena"), 4, 2) + "|" +
+                          platform::str(num(r, "cena1"), 4, 1) + "|" +
                           (ilosc.find_first_not_of(' ') == std::string_view::npos
                                ? std::string("blank")
                                : platform::str(num(r, "ilosc"), 2)));

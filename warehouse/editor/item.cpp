@@ -11,11 +11,11 @@
 #include <algorithm>
 #include <string>
 
-#include "fiscal/devices.h"
-#include "fiscal/scale.h"
 #include "documents/book_columns.h"
 #include "documents/checks_documents.h"
 #include "documents/documents.h"
+#include "fiscal/devices.h"
+#include "fiscal/scale.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -712,6 +712,8 @@ bool edyc_poz(bool czy_new, const Value& zn_mat, const Value& zn_mag, const Valu
             mv::assign("_bon_proc", bon);
         }
     } back{kolor, bon_proc};
+    // Taken up again after Esc, the form keeps every value typed, one its check refused too.
+    tk::RefusedKeptOnEsc typed_kept;
     for (;;) {
         const Pass p = pass(it);
         set("_bon_proc", bon_proc);

@@ -2,12 +2,12 @@
 // edit given up, PgUp that starts the form again, a save refused while another station holds
 // the register, and a card being edited elsewhere.
 #include "card_fixture.h"
-#include "platform/core/memvar.h"
-#include "platform/term/console.h"
-#include "platform/term/layout.h"
 #include "documents/order_settings.h"
+#include "platform/core/memvar.h"
 #include "platform/db/fields.h"
 #include "platform/suite/schema.h"
+#include "platform/term/console.h"
+#include "platform/term/layout.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/table_checks.h"
 
@@ -60,6 +60,46 @@ TEST_F(CardEditor, NewCardTypedAndSaved) {
     EXPECT_EQ(text(r, "grupa"), "t");
     EXPECT_TRUE(field("stan_mag", r, "czy_brut").log());
     EXPECT_FALSE(area("stan_mag").table().file_locked());
+}
+
+// The goods card taken to a new warehouse (F6 in the goods list) is the same goods item there:
+// what the form does not show of it (the margins, the maximum, the suppliers, the weights, the
+// packaging kind and deposit) comes across from the card it is made from; only its quantity
+// starts at 0.
+TEST_F(CardEditor, ACardTakenToANewWarehouseKeepsWhatTheFormDoesNotShow) {
+    const uint32_t source = card("BUTELKA", 1, 0, 12,
+                                 {{"marza1", Value(20.0)},
+                                  {"marza2", Value(15.0)},
+                                  {"marza3", Value(10.0)},
+                                  {"minimum", Value(5.0)},
+                                  {"maximum", Value(50.0)},
+                                  {"dostawca1", Value("    12")},
+                                  {"dostawca3", Value("    34")},
+                                  {"jakosc_rr", Value("klasa I")},
+                                  {"waga_net", Value(0.5)},
+                                  {"waga_brut", Value(0.75)},
+                                  {"rodz_opak", Value("K")},
+                                  {"kaucyjne", Value("Butelka")},
+                                  {"dok_kauc", Value(true)}});
+    stan().go_to(source);
+    goods::ChangeMaterArgs a;
+    a.zn1 = 1;
+    a.bylo_f6 = true;
+    a.set_nr_mag = 2;
+    keys().key(term::K_CTRL_W);
+    ASSERT_TRUE(goods::change_mater(a));
+    const auto cards = records("11", "BUTELKA", 2);
+    ASSERT_EQ(cards.size(), 1u);
+    const uint32_t r = cards[0].recno;
+    EXPECT_EQ(num(r, "ilosc"), 0);
+    for (const char* f :
+         {"marza1", "marza2", "marza3", "minimum", "maximum", "waga_net", "waga_brut"})
+        EXPECT_EQ(num(r, f), num(source, f)) << f;
+    for (const char* f :
+         {"dostawca1", "dostawca2", "dostawca3", "jakosc_rr", "rodz_opak", "kaucyjne"})
+        EXPECT_EQ(text(r, f), text(source, f)) << f;
+    EXPECT_TRUE(field("stan_mag", r, "dok_kauc").log());
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 // F6 on the minimum price of a card being created: the goods item has no purchase price of its
@@ -226,10 +266,9 @@ TEST_F(CardEditor, EditSavedKeepsIdentifierAndLogsNothing) {
         SCOPED_TRACE(cards ? "without price history" : "with price history");
         card_mode(cards);
         std::remove(platform::fs::event_log_path().c_str());
-        const uint32_t k = card("MLEKO", cards ? 2 : 1, cards ? 5 : 0, 32,
-                                {{"nazwa_mat", Value("Mleko")},
-                                 {"id_mater", Value("0000042")},
-                                 {"zdjety", Value(2)}});
+        const uint32_t k = card(
+            "MLEKO", cards ? 2 : 1, cards ? 5 : 0, 32,
+            {{"nazwa_mat", Value("Mleko")}, {"id_mater", Value("0000042")}, {"zdjety", Value(2)}});
         stan().go_to(k);
         // The code is shown only: the name comes first; PgUp starts the form again with it kept.
         keys().key(term::K_CTRL_Y).type("Kefir").key(term::K_PGUP).key(term::K_CTRL_W);

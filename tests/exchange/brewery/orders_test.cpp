@@ -41,8 +41,8 @@ const char* kHeaderLine =
 
 // A data line: the order's header values (number, customer, realisation date), then the
 // item's.
-std::string order_line_of(const std::string& nr, const std::string& klient,
-                          const std::string& term, const std::string& item) {
+std::string order_line_of(const std::string& nr, const std::string& klient, const std::string& term,
+                          const std::string& item) {
     return "\"" + nr + "\",\"2024-03-07\",\"" + klient +
            "\",\"Sklep \"\"Pod Lipa\"\"\",\"60-001\","
            "\"Poznan\",\"Polna\",\"1\",\"7770001122\",\"Jan\",\"Nowak\",\"PH1\",\"" +
@@ -350,6 +350,22 @@ TEST_F(BreweryOrders, TheLinesAndHeaderOfAnOrderAreTakenAsTheFileHasThem) {
     EXPECT_EQ(reserved("B"), 2);
 }
 
+// The sales representative's names describe him: a name longer than the header field that
+// keeps it is kept cut to the field, and the order is written.
+TEST_F(BreweryOrders, ARepresentativesNameLongerThanItsFieldIsKeptCut) {
+    const std::string imie = "Jan Maria Krzysztof Aleksander", nazwisko(40, 'N');
+    std::string l = order_line("\"1_A\",\"4\",\"12.50\",\"10\",\"N\",\"1\"");
+    l.replace(l.find("\"Jan\""), 5, "\"" + imie + "\"");
+    l.replace(l.find("\"Nowak\""), 7, "\"" + nazwisko + "\"");
+    file(std::string(kHeaderLine) + "\r\n" + l + "\r\n");
+    ASSERT_TRUE(run()) << shown;
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    const uint32_t h = live("naglowek")[0];
+    EXPECT_EQ(text("naglowek", h, "F22"), imie.substr(0, 20));
+    EXPECT_EQ(text("naglowek", h, "F23"), nazwisko.substr(0, 30));
+    EXPECT_DOUBLE_EQ(num("naglowek", h, "wartosc"), 45.00);
+}
+
 // The header line names the columns: a file that writes them in other letter cases, in
 // another order and after a byte-order mark is the same order, with the same amounts.
 TEST_F(BreweryOrders, TheColumnsAreFoundByTheirNamesInAnyCaseAndOrder) {
@@ -405,8 +421,8 @@ TEST_F(BreweryOrders, AnEmptyRealisationDateGivesAnEmptyPaymentDate) {
 // 2.50 is 0.125, taken off as 0.13, so the price after it is 2.37 (not 2.375 rounded to 2.38);
 // the VAT at 23 % of 2.37 is 0.5451, kept as 0.55.
 TEST_F(BreweryOrders, TheDiscountOfAUnitIsRoundedBeforeItIsTakenOff) {
-    file(std::string(kHeaderLine) + "\r\n" + order_line("\"1_A\",\"1\",\"2.50\",\"5\",\"N\",\"1\"") +
-         "\r\n");
+    file(std::string(kHeaderLine) + "\r\n" +
+         order_line("\"1_A\",\"1\",\"2.50\",\"5\",\"N\",\"1\"") + "\r\n");
     ASSERT_TRUE(run()) << shown;
     ASSERT_EQ(live("pozycje").size(), 1u);
     const uint32_t a = live("pozycje")[0];
@@ -432,8 +448,7 @@ TEST_F(BreweryOrders, ADamagedFileIsSaidWithItsLineAndNothingIsWritten) {
         return std::string(kHeaderLine) + "\r\n" +
                order_line_of(nr, klient, term, "\"1_A\",\"4\",\"12.50\",\"10\",\"N\",\"1\"") +
                "\r\n" +
-               order_line_of(nr, klient, term, "\"1_B\",\"2\",\"3.00\",\"0\",\"N\",\"2\"") +
-               "\r\n";
+               order_line_of(nr, klient, term, "\"1_B\",\"2\",\"3.00\",\"0\",\"N\",\"2\"") + "\r\n";
     };
     const auto with_id_ph = [&](const std::string& id_ph) {
         std::string text = with_header("77/2024", "0001_123", "2024-03-10");
@@ -736,10 +751,10 @@ TEST_F(BreweryOrders, TheWarehouseOfAGoodsItemInSeveralIsChosen) {
     // warehouse and left with Ctrl+W, the choice confirmed; the closing message.
     ASSERT_TRUE(run({term::K_ESC, 'N', term::K_RIGHT, term::K_CTRL_W, 'T', term::K_ENTER}))
         << shown;
-    for (const char* text : {"Wybór magazynu dla towaru z zamówienia", "Towar na zamówieniu: A",
-                             "występuje w wielu magazynach powiązanych z wymianą",
-                             "danych z Kompanią Piwowarską.",
-                             "Wybierz odpowiedni magazyn dla towaru.", "Magazyn:    1"})
+    for (const char* text :
+         {"Wybór magazynu dla towaru z zamówienia", "Towar na zamówieniu: A",
+          "występuje w wielu magazynach powiązanych z wymianą", "danych z Kompanią Piwowarską.",
+          "Wybierz odpowiedni magazyn dla towaru.", "Magazyn:    1"})
         EXPECT_NE(shown.find(text), std::string::npos) << text << "\n" << shown;
     EXPECT_NE(shown.find("Chcesz porzucić wybór magazynu?"), std::string::npos) << shown;
     EXPECT_NE(shown.find("z zamówienia  wybrano magazyn nr 3"), std::string::npos) << shown;
@@ -793,15 +808,31 @@ TEST(BreweryOrderFields, TheHeaderLineGivesTheColumnNames) {
         const char* first_line;
         const char* second_line;
     } cases[] = {
-        {"ZAMOWIENIA", "\xEF\xBB\xBFNR_ZAM,Data_Wyst, ILOSC", true, {"NR_ZAM", "Data_Wyst", " ILOSC"},
-         "", ""},
+        {"ZAMOWIENIA",
+         "\xEF\xBB\xBFNR_ZAM,Data_Wyst, ILOSC",
+         true,
+         {"NR_ZAM", "Data_Wyst", " ILOSC"},
+         "",
+         ""},
         {"ZAMOWIENIA", "", true, {}, "", ""},
-        {"KATEGORIE", "\xEF\xBB\xBFid_produkt;;Kategoria;", true, {"ID_PRODUKT", "", "KATEGORIA"},
-         "", ""},
+        {"KATEGORIE",
+         "\xEF\xBB\xBFid_produkt;;Kategoria;",
+         true,
+         {"ID_PRODUKT", "", "KATEGORIA"},
+         "",
+         ""},
         {"INNY", "\"nr_zam\",\"ilosc\"", true, {"NR_ZAM", "ILOSC"}, "", ""},
-        {"INNY", "\"nr_zam\",\"ilosc", false, {"NR_ZAM"}, "Błąd w linii nagłówków pliku INNY!",
+        {"INNY",
+         "\"nr_zam\",\"ilosc",
+         false,
+         {"NR_ZAM"},
+         "Błąd w linii nagłówków pliku INNY!",
          "Brak znaku \" kończącego linię!"},
-        {"INNY", "nr_zam,ilosc", false, {}, "Błąd w linii nagłówków pliku INNY",
+        {"INNY",
+         "nr_zam,ilosc",
+         false,
+         {},
+         "Błąd w linii nagłówków pliku INNY",
          "Brak znaku \" rozpoczynającego linię!"},
     };
     for (const Case& c : cases) {
@@ -929,7 +960,8 @@ TEST_F(BreweryOrders, TheListingsNamesAreTakenWholeAndForbiddenOnesLeftOut) {
         std::ofstream(listing, std::ios::binary) << c.names;
         shown.clear();
         term::clear_keyboard();
-        if (!c.said.empty()) keys().action([&] { shown += term::screen_text(); }).key(term::K_ENTER);
+        if (!c.said.empty())
+            keys().action([&] { shown += term::screen_text(); }).key(term::K_ENTER);
         for (int i = 0; i < c.downs; ++i) keys().key(term::K_DOWN);
         keys().action([&] { shown += term::screen_text(); }).key(term::K_ENTER);
         std::string chosen;

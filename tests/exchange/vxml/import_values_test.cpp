@@ -291,7 +291,7 @@ TEST_F(ImportValues, TheFirstCodeIsZeroAndAFailedPartyLeavesNoContractor) {
                               x_field("SkrotNazwy", "PIERWSZY") + x_field("Nazwa", "Pierwszy"))) +
          x_node("Dok",
                 x_node("Kupujacy", x_field("SkrotNazwy", "ZADLUGI") + x_field("Nazwa", "Za dlugi") +
-                                       x_block("Miejscowosc", std::string(200, 'M')))));
+                                       x_block("Regon", std::string(200, '7')))));
     ASSERT_TRUE(tk::ie_nodetop());
     mv::assign("p_przds", Value("0009"));
     std::string e, code, skrot;
@@ -309,7 +309,7 @@ TEST_F(ImportValues, TheFirstCodeIsZeroAndAFailedPartyLeavesNoContractor) {
     EXPECT_TRUE(exchange::fimp_kontr("Kupujacy", ok, e, code, skrot, group));
     mv::assign("p_przds", Value(przeds));
     EXPECT_FALSE(ok);
-    EXPECT_NE(e.find("MIASTO"), std::string::npos) << e;
+    EXPECT_NE(e.find("REGON"), std::string::npos) << e;
     // The appended record is deleted and the table can be locked again.
     ASSERT_EQ(k.table().record_count(), count + 1);
     k.go_to(count + 1);

@@ -197,8 +197,6 @@ TEST_F(ImportWarehouse, ValuesTooLongForTheirFieldsRefuseThePurchaseByName) {
         {"the seller's empty short name", purchase("  "), "Pusty skrot nazwy kontrahenta"},
         {"a goods code", with("<Skrot>A</Skrot>", "<Skrot>" + long500 + "</Skrot>"),
          "Wartosc elementu Skrot dluzsza niz pole material (500 > 13)"},
-        {"a new card's name", with("Towar C", long200),
-         "Wartosc elementu Nazwa dluzsza niz pole nazwa_mat (200 > "},
         {"a new card's price", with("15.50", "100000000000000000000"),
          "Wartosc elementu CenaSp1 nie miesci sie w polu cena1: 100000000000000000000"},
         {"a quantity", with(x_field("Ilosc", "5"), x_field("Ilosc", "1" + std::string(20, '0'))),
@@ -229,6 +227,56 @@ TEST_F(ImportWarehouse, ValuesTooLongForTheirFieldsRefuseThePurchaseByName) {
     std::string opis;
     ASSERT_TRUE(post("4", kPurchase, opis));
     EXPECT_FALSE(exchange::refused_outcome(opis)) << opis;
+}
+
+// The texts that describe a new seller (its name, its street) longer than the customer's
+// fields are kept cut to them, and the purchase is posted; its short name, by which it is
+// matched, is refused when too long (above).
+TEST_F(ImportWarehouse, ANewSellersNameAndStreetLongerThanTheirFieldsAreKeptCut) {
+    const std::string name = "Dostawca " + std::string(200, 'N'), street(100, 'U');
+    std::string d = purchase("NOWY");
+    const std::string from = x_field("Nazwa", "Dostawca sp. z o.o.");
+    d.replace(d.find(from), from.size(), x_field("Nazwa", name) + x_block("Ulica", street));
+    const size_t customers = live("kontrahe").size();
+    read_file({d});
+    on_document(1, "FV");
+    std::string opis;
+    ASSERT_TRUE(post("4", kPurchase, opis));
+    EXPECT_FALSE(exchange::refused_outcome(opis)) << opis;
+    const std::vector<uint32_t> now = live("kontrahe");
+    ASSERT_EQ(now.size(), customers + 1);
+    db::WorkArea& k = area("kontrahe");
+    k.go_to(now.back());
+    EXPECT_EQ(platform::rtrim(db::field_text(k, "skrot")), "NOWY");
+    const std::string kept_name = db::field_text(k, "nazwa"),
+                      kept_street = db::field_text(k, "ulica");
+    EXPECT_EQ(kept_name, name.substr(0, kept_name.size()));
+    EXPECT_EQ(kept_street, street.substr(0, kept_street.size()));
+}
+
+// A new card's name longer than the card's name field is kept cut to it, the purchase posted;
+// a later purchase of the goods under the same long name finds the card as its own.
+TEST_F(ImportWarehouse, ANewCardsNameLongerThanItsFieldIsKeptCut) {
+    const std::string long_name = "Towar C " + std::string(200, 'D');
+    auto with_name = [&](const char* number) {
+        std::string d = purchase();
+        d.replace(d.find("Towar C"), 7, long_name);
+        d.replace(d.find("FV 17/2024"), 10, number);
+        return d;
+    };
+    for (const char* number : {"FV 17/2024", "FV 18/2024"}) {
+        SCOPED_TRACE(number);
+        read_file({with_name(number)});
+        on_document(1, "FV");
+        std::string opis;
+        ASSERT_TRUE(post("4", kPurchase, opis));
+        EXPECT_FALSE(exchange::refused_outcome(opis)) << opis;
+    }
+    ASSERT_EQ(records("11", "C", 1).size(), 1u);
+    const uint32_t c = records("11", "C", 1)[0].recno;
+    const std::string kept = text(c, "nazwa_mat");
+    EXPECT_EQ(kept, long_name.substr(0, kept.size()));
+    EXPECT_EQ(card_quantity("C"), 4);
 }
 
 // A net-priced purchase of goods A (5 at a) and C (2 at c) with the footer given.

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "platform/toolkit/messages.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -12,6 +11,7 @@
 #include "platform/term/keys.h"
 #include "platform/toolkit/anchor.h"
 #include "platform/toolkit/get.h"
+#include "platform/toolkit/messages.h"
 #include "platform/toolkit/params.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
@@ -322,6 +322,55 @@ TEST_F(Forms, RefusedValueIsReplacedByWhatIsTypedNext) {
         readmodal(form);
         EXPECT_EQ(refusals, 1);
         EXPECT_EQ(v.num(), c.want) << "picture '" << c.picture << "' typed " << c.typed;
+    }
+}
+
+// A value the check refused and the field then left with Esc: the variable has the value the
+// field was entered with again, in a read of its own and in a parameter screen's field; a field
+// left before with a value taken keeps it.
+TEST_F(Forms, EscAfterARefusedValueGivesBackTheValueTheFieldOpenedWith) {
+    auto positive = [](Get& g) { return g.var_get().num() > 0; };
+    {
+        Value name("abc"), zaokr(0.05, 12, 2);
+        GetList form{Get::ref(1, 1, name), Get::ref(2, 1, zaokr, "", "999999999.99")};
+        form[1]->valid(positive);
+        vb->type("x").key(K_ENTER);   // the name taken
+        vb->type("-3").key(K_ENTER);  // refused
+        vb->key(K_ESC);
+        readmodal(form);
+        EXPECT_EQ(name.str(), "xbc");
+        EXPECT_DOUBLE_EQ(zaokr.num(), 0.05);
+        EXPECT_EQ(lastkey(), K_ESC);
+    }
+    {
+        // The check is a code block, as a parameter screen gives it.
+        Value zaokr(0.01, 12, 2);
+        Value check = make_block([&](std::span<Value>) { return Value(zaokr.num() > 0); });
+        pikedycja(false);  // the screen's fields are read, not only drawn
+        vb->type("0").key(K_ENTER).key(K_ESC);
+        EXPECT_FALSE(read_par(1, 1, zaokr, Value("999999999.99"), check));
+        EXPECT_DOUBLE_EQ(zaokr.num(), 0.01);
+        EXPECT_EQ(vb->pending(), 0u);
+    }
+    {
+        // A form that goes on with what was typed keeps the refused value; a window opened
+        // from its field's check still gives back its own.
+        Value ilosc(0.0, 5, 0), inner(7.0, 5, 0);
+        GetList form{Get::ref(1, 1, ilosc, "", "99999")};
+        form[0]->valid([&](Get& g) {
+            GetList window{Get::ref(5, 1, inner, "", "99999")};
+            window[0]->valid(positive);
+            readmodal(window);
+            return g.var_get().num() > 5;
+        });
+        RefusedKeptOnEsc kept;
+        vb->type("3").key(K_ENTER);  // the field's check opens the window
+        vb->type("0").key(K_ENTER);  // the window refuses 0
+        vb->key(K_ESC).key(K_ESC);   // the window left, then the form
+        readmodal(form);
+        EXPECT_DOUBLE_EQ(inner.num(), 7);
+        EXPECT_DOUBLE_EQ(ilosc.num(), 3);
+        EXPECT_EQ(vb->pending(), 0u);
     }
 }
 

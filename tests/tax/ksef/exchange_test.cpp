@@ -1051,6 +1051,36 @@ TEST_F(ExchangeTest, AMarkedRowDeletedMeanwhileIsNotHandedOver) {
     q.Destroy();
 }
 
+// A hand-off whose file cannot be written tells the sender nothing: the rows marked for it are
+// failed rows, none counted as handed over.
+TEST_F(ExchangeTest, AHandOffFileNotWrittenHandsNoRowOver) {
+    document("   959", "Fa ", "F959/03/2025", {line("S", 100, 23)});
+    ASSERT_TRUE(tax::ksef_rap_fa("   959"));
+    tax::ksef_exp::TKSF_EXP q(2025, 3);
+    ASSERT_FALSE(taken_in(q).empty());
+    const uint32_t rec = queue_row("   959");
+    ASSERT_NE(rec, 0u);
+    db::WorkArea& k = area("ksef_exp");
+    {
+        db::AreaGuard g(k.number());            // under the queue's lock of the visit
+        db::put_field(k, "status", Value(-1));  // its sending failed before
+        k.table().flush_record();
+    }
+    // A folder where the hand-off file goes: the file cannot take its name.
+    const fs::path ini = fs::path(q.folder_miesiaca()) / (platform::fs::nazwa_procesu() + "e.ini");
+    fs::create_directories(ini / "x");
+    platform::term::keyboard("\r");  // "Nieudana pro`ba utworzenia pliku INI ..."
+    std::string ini_name;
+    std::vector<std::string> rap;
+    int ok = 0;
+    EXPECT_FALSE(q.XML2Ini({rec}, ini_name, rap, ok));
+    EXPECT_EQ(ok, 0);
+    k.go_to(rec);
+    EXPECT_EQ(db::field_num(k, "status"), 0);
+    fs::remove_all(ini);
+    q.Destroy();
+}
+
 // The queue whose table another station holds locked (its own visit to the queue) takes no file
 // in and writes nothing: the file stays in the export folder for a later visit.
 TEST_F(ExchangeTest, AQueueHeldByAnotherStationTakesNothingIn) {
@@ -2171,30 +2201,63 @@ TEST(KsefLines, RatePercentages) {
 // The lines of a received purchase: read in line-number order, priced by the discount rule and
 // the unit price, the goods found by barcode; copied into the receipt's work table with a new
 // stock lot for a price the goods had no lot at.
-// The lines of a received file are all checked before the first is written: a name longer than
-// its field, or a character outside the data code page, refuses the file with none of its lines.
-TEST_F(ExchangeTest, ReceivedLinesThatDoNotFitWholeAreRefusedBeforeAnyIsWritten) {
+// The lines of a received file are all checked before the first is written: a character
+// outside the data code page refuses the file with none of its lines.
+TEST_F(ExchangeTest, ReceivedLinesWithACharacterOutsideTheCodePageAreRefusedBeforeAnyIsWritten) {
     const std::string file = "5260250274-20260304-0102030405AB-01.xml";
-    for (const std::string& herbata :
-         {"Herbata czarna " + std::string(160, 'x'), std::string("Herbata \xe2\x82\xac")}) {
-        lay_received("purchase1.xml", file, nip_digits);
-        const fs::path path = fs::path(tax::ksef_files::import_folder()) / file;
-        std::string t = read_text(path);
-        t.replace(t.find("Herbata czarna"), 14, herbata);
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << t;
-        tax::pozyksef::TPOZYKSEF o(file);
-        ASSERT_TRUE(o.ZrobTmp());
-        std::string said;
-        auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
-        keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
-        EXPECT_FALSE(o.OdczytajXML());
-        platform::term::clear_keyboard();
-        EXPECT_NE(said.find(file), std::string::npos) << said;
-        EXPECT_NE(said.find("pozycji 2"), std::string::npos) << said;
-        db::WorkArea& p = area("pozyksef");
-        p.go_top();
-        EXPECT_TRUE(p.eof());
+    lay_received("purchase1.xml", file, nip_digits);
+    const fs::path path = fs::path(tax::ksef_files::import_folder()) / file;
+    std::string t = read_text(path);
+    t.replace(t.find("Herbata czarna"), 14, std::string("Herbata \xe2\x82\xac"));
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << t;
+    tax::pozyksef::TPOZYKSEF o(file);
+    ASSERT_TRUE(o.ZrobTmp());
+    std::string said;
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    EXPECT_FALSE(o.OdczytajXML());
+    platform::term::clear_keyboard();
+    EXPECT_NE(said.find(file), std::string::npos) << said;
+    EXPECT_NE(said.find("pozycji 2"), std::string::npos) << said;
+    db::WorkArea& p = area("pozyksef");
+    p.go_top();
+    EXPECT_TRUE(p.eof());
+}
+
+// Texts of a received line longer than the line's fields (the schema lets a name of 512
+// characters through, the line keeps 150) are kept cut to their fields: the file's lines are
+// read, none refused.
+TEST_F(ExchangeTest, ReceivedLineTextsLongerThanTheirFieldsAreKeptCut) {
+    const std::string file = "5260250274-20260304-0102030405AB-01.xml";
+    lay_received("purchase1.xml", file, nip_digits);
+    const fs::path path = fs::path(tax::ksef_files::import_folder()) / file;
+    std::string t = read_text(path);
+    const std::string name = "Herbata czarna " + std::string(160, 'x');
+    t.replace(t.find("Herbata czarna"), 14, name);
+    const std::string pkwiu = "10.83.11.0 kawa palona ziarnista";
+    t.replace(t.find("<P_8A>szt</P_8A>"), 16,
+              "<PKWiU>" + pkwiu + "</PKWiU><P_8A>opakowanie zbiorcze</P_8A>");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << t;
+    tax::pozyksef::TPOZYKSEF o(file);
+    ASSERT_TRUE(o.ZrobTmp());
+    std::string said;
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    EXPECT_TRUE(o.OdczytajXML()) << said;
+    platform::term::clear_keyboard();
+    db::WorkArea& p = area("pozyksef");
+    std::vector<std::string> names, pkwius, units;
+    for (p.go_top(); !p.eof(); p.skip(1)) {
+        names.push_back(db::field_text(p, "nazwa"));
+        pkwius.push_back(platform::rtrim(db::field_text(p, "pkwiu")));
+        units.push_back(platform::rtrim(db::field_text(p, "miara")));
     }
+    ASSERT_EQ(names.size(), 2u);
+    // In line-number order: the tea (line 1), then the coffee (line 2).
+    EXPECT_EQ(names[0], name.substr(0, 150));
+    EXPECT_EQ(platform::rtrim(names[1]), "Kawa ziarnista 500 g");
+    EXPECT_EQ(pkwius[1], "10.83.11.0 kawa pa");
+    EXPECT_EQ(units[1], "opakowanie");
 }
 
 // A quantity, price or value below zero (the schema lets a minus through), a quantity with more
