@@ -3,9 +3,18 @@
 // the invoice is whole or not there, each posting whole or undone and never doubled, every tag
 // agrees with its table, the ledger's rules hold, nothing told as saved is lost (the header's
 // posting marks included) and the next invoice is saved.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "goods/adddata/item_data.h"
+#include "platform/suite/posting/posting_undo.h"
 #include "tests/sales/driver/postings_fixture.h"
 #include "tests/support/next_start.h"
 #include "tests/support/power_loss.h"
@@ -24,6 +33,7 @@ class InvoicePowerLoss : public driver_testing::PostingsSave {
         restart();
         if (HasFatalFailure()) return;
         open_ledgers();
+        ASSERT_TRUE(db::_open_set("POZYDOD", ""));
         settings();
         zel_test::recover_with_tables();
     }
@@ -43,6 +53,9 @@ class InvoicePowerLoss : public driver_testing::PostingsSave {
             settings();
             open_run_tables();
             open_ledgers();
+            // The item data of documents, opened by the start with the document tables: the
+            // save records its transfer there after its journal's replay.
+            if (!db::_open_set("POZYDOD", "")) throw std::runtime_error("no POZYDOD");
         };
         l.work = [this] { return save_invoice(5); };
         l.recover = [this] { next_start(); };
@@ -50,13 +63,13 @@ class InvoicePowerLoss : public driver_testing::PostingsSave {
         // had not told its end, to be made again) only once it was told saved.
         l.state = [] {
             return zel_test::tables_state(
-                {"naglowek", "pozycje", "stan_mag", "dokument"},
+                {"naglowek", "pozycje", "stan_mag", "dokument", "pozydod"},
                 {"czas", "data_obow", "data_kontr", "data_zakld", "lp", "do_vat", "do_fk",
                  "rozrach"});
         };
         l.told_state = [] {
-            return zel_test::tables_state({"naglowek", "pozycje", "stan_mag", "dokument", "ksiega",
-                                           "vat", "rozrach", "fk_dok"},
+            return zel_test::tables_state({"naglowek", "pozycje", "stan_mag", "dokument", "pozydod",
+                                           "ksiega", "vat", "rozrach", "fk_dok"},
                                           {"czas", "data_obow", "data_kontr", "data_zakld"});
         };
         l.more = [this] {
@@ -71,6 +84,68 @@ class InvoicePowerLoss : public driver_testing::PostingsSave {
         return l;
     }
 };
+
+// A station that died in its invoice's last steps, on a disk that kept the index of one of the
+// tables those steps write and not the record the index names (the table's file as before the
+// save): the tag holds a record its table lacks. `die` arms the kill in the saving station;
+// `alias` is the table. The next start checks the tags of the tables its station's save
+// touched and builds again the one that disagrees, before anything seeks by it.
+class InvoiceLeftWithATagAhead : public InvoicePowerLoss {
+  protected:
+    void start_after(const char* alias, const std::function<void()>& die) {
+        zel_test::PowerLossLoop l = loop();
+        const std::string kept = dir + "-table-before";
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            try {
+                l.open();
+                db::WorkArea* w = db::areas().find(alias);
+                if (!w) _exit(3);
+                std::filesystem::copy_file(w->table().path(), kept,
+                                           std::filesystem::copy_options::overwrite_existing);
+                die();
+                save_invoice(5);
+            } catch (...) {
+                _exit(4);
+            }
+            _exit(5);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the save was not killed: " << status;
+        // The disk kept the index and not the table's new record.
+        const std::string path =
+            db::find_file_nocase(db::table_folder(alias), std::string(alias) + ".dbf");
+        ASSERT_FALSE(path.empty());
+        std::filesystem::copy_file(kept, path, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::remove(kept);
+        next_start();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(db::_open_set(alias, ""));
+        EXPECT_TRUE(zel_test::tag_disagreements(area(alias)).empty())
+            << zel_test::tag_disagreements(area(alias)).front();
+        EXPECT_TRUE(save_invoice(1));
+    }
+};
+
+// The invoice's item data: its transfer recorded after the journal's replay, the journal left.
+TEST_F(InvoiceLeftWithATagAhead, TheStartBuildsAgainTheItemDataTagNamingARecordTheTableLacks) {
+    start_after("POZYDOD", [] {
+        goods::set_item_data_point_hook([](std::string_view point) {
+            if (point == "intent recorded") ::raise(SIGKILL);
+        });
+    });
+}
+
+// The VAT register: the invoice's postings made, the journal gone, the postings' note left.
+TEST_F(InvoiceLeftWithATagAhead, TheStartBuildsAgainTheVatTagNamingARecordTheTableLacks) {
+    start_after("VAT", [] {
+        platform::suite::set_posting_fault([](std::string_view point) {
+            if (point == "postings:posted") ::raise(SIGKILL);
+        });
+    });
+}
 
 TEST_F(InvoicePowerLoss, AnInvoiceWithItsPostingsKilledByAPowerLossAtEveryChange) {
     zel_test::PowerLossLoop l = loop();
