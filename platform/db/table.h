@@ -18,8 +18,8 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <map>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -288,9 +288,13 @@ class Table {
     // recovery after a loss of power, when an index file and its table may have reached the
     // disk one without the other. Nothing is forced here.
     void rebuild_indexes();
-    // Writes what the table holds (as flush does) and names the files a durable flush forces:
-    // the table's own, its index's and its memo file's (none of a scratch table).
+    // Writes what the table holds (as flush does) and names the files a durable flush forces
+    // first: the table's own and its memo file's (none of a scratch table).
     void files_to_force(ForcedFiles& out);
+    // Then, once those are on the disk: writes the index files' pages and names them (a bag
+    // that cannot name its files forces them here). An index never reaches the disk ahead of
+    // the records it names.
+    void index_files_to_force(ForcedFiles& out);
     // Writes every buffer (as flush) and starts the write-back of the table and index files to
     // disk without waiting for it: a later durable flush still forces them, and waits only for
     // what has not reached the disk by then.
@@ -588,8 +592,8 @@ class Table {
     std::unique_ptr<MemoFile> memo_;
     std::vector<std::unique_ptr<OrderBag>> bags_;
     int area_ = 0;
-    bool batch_ = false;  // a WriteBatch holds the index files
-    bool hold_ = false;   // a WriteBatch holds the written records
+    bool batch_ = false;       // a WriteBatch holds the index files
+    bool hold_ = false;        // a WriteBatch holds the written records
     bool marks_held_ = false;  // hold_marks: the indexes' marks of a change wait for a write
     // Records written while held, not in the file yet (a KeptRecords without a limit, below),
     // and the record count with the held appends (the file's own count below it until they
@@ -612,10 +616,10 @@ class Table {
     bool orders_deferred_ = false;   // defer_orders: the indexes are built at their next use
     bool orders_put_off_ = false;    // put_off_order: some order is built at its next use
     void build_orders_put_off(bool single_too);
-    bool modified_ = false;          // anything written since open (date of last update)
-    bool header_pending_ = false;    // exclusive: count not yet in the header
-    std::string blank_;              // a blank record
-    std::string buf_;                // current record as changed
+    bool modified_ = false;        // anything written since open (date of last update)
+    bool header_pending_ = false;  // exclusive: count not yet in the header
+    std::string blank_;            // a blank record
+    std::string buf_;              // current record as changed
     // The current record as stored, while it is changed (dirty_); a record not changed is
     // buf_ itself, copied here only when its first change comes.
     std::string orig_;
@@ -799,6 +803,7 @@ class TablesCommit {
 
   private:
     ForcedFiles files_, mark_files_;
+    size_t files_first_ = 0, mark_first_ = 0;  // the tables' own files, ahead of their indexes
     Table& mark_;
     bool in_flight_ = false;
 };
