@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -92,7 +93,9 @@ class InvoicePowerLoss : public driver_testing::PostingsSave {
 // touched and builds again the one that disagrees, before anything seeks by it.
 class InvoiceLeftWithATagAhead : public InvoicePowerLoss {
   protected:
-    void start_after(const char* alias, const std::function<void()>& die) {
+    // The station's save killed where `die` says, the table's file then put back as it was
+    // before the save (its index keeping the save's key).
+    void leave_a_tag_ahead(const char* alias, const std::function<void()>& die) {
         zel_test::PowerLossLoop l = loop();
         const std::string kept = dir + "-table-before";
         std::fflush(nullptr);
@@ -120,6 +123,10 @@ class InvoiceLeftWithATagAhead : public InvoicePowerLoss {
         ASSERT_FALSE(path.empty());
         std::filesystem::copy_file(kept, path, std::filesystem::copy_options::overwrite_existing);
         std::filesystem::remove(kept);
+    }
+    void start_after(const char* alias, const std::function<void()>& die) {
+        leave_a_tag_ahead(alias, die);
+        if (HasFatalFailure()) return;
         next_start();
         if (HasFatalFailure()) return;
         ASSERT_TRUE(db::_open_set(alias, ""));
@@ -145,6 +152,54 @@ TEST_F(InvoiceLeftWithATagAhead, TheStartBuildsAgainTheVatTagNamingARecordTheTab
             if (point == "postings:posted") ::raise(SIGKILL);
         });
     });
+}
+
+// The same VAT register while another station holds it locked: the start builds nothing under
+// it, and says (on the screen and in the event log) which table must be re-indexed.
+TEST_F(InvoiceLeftWithATagAhead, TheStartNamesTheTableToReindexWhenAnotherStationHoldsIt) {
+    leave_a_tag_ahead("VAT", [] {
+        platform::suite::set_posting_fault([](std::string_view point) {
+            if (point == "postings:posted") ::raise(SIGKILL);
+        });
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    int up[2], down[2];
+    ASSERT_EQ(::pipe(up), 0);
+    ASSERT_EQ(::pipe(down), 0);
+    std::fflush(nullptr);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        ::setenv("ZEL_STATION", "2", 1);
+        char c = 0;
+        try {
+            start_of_run();
+            if (!db::_open_set("VAT", "") || !db::areas().find("VAT")) _exit(3);
+            db::areas().select_area(db::areas().find("VAT")->number());
+            if (!db::_file_lock()) _exit(3);
+            c = 1;
+        } catch (...) {
+        }
+        if (::write(up[1], &c, 1) != 1 || ::read(down[0], &c, 1) < 0) _exit(4);
+        _exit(0);
+    }
+    char held = 0;
+    ASSERT_EQ(::read(up[0], &held, 1), 1);
+    ASSERT_EQ(held, 1) << "the other station could not lock VAT";
+    keys().key(platform::term::K_ENTER);
+    next_start();
+    const char go = 1;
+    EXPECT_EQ(::write(down[1], &go, 1), 1);
+    int status = 0;
+    ::waitpid(holder, &status, 0);
+    for (int fd : {up[0], up[1], down[0], down[1]}) ::close(fd);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(db::_open_set("VAT", ""));
+    EXPECT_FALSE(zel_test::tag_disagreements(area("VAT")).empty());
+    const std::vector<std::string> told = log_lines(6231);
+    EXPECT_TRUE(std::any_of(told.begin(), told.end(), [](const std::string& l) {
+        return l.find("VAT") != std::string::npos &&
+               l.find("przeindeksowania") != std::string::npos;
+    })) << "the event log does not name VAT to be re-indexed";
 }
 
 TEST_F(InvoicePowerLoss, AnInvoiceWithItsPostingsKilledByAPowerLossAtEveryChange) {
