@@ -426,12 +426,12 @@ TEST_F(VatRun, KilledByAPowerLossAtEveryChangeARunAgainPostsEachDocumentOnce) {
 TEST_F(VatRun, APowerLossKeepingHalfAnEntryLeavesNoBlankEntry) {
     unposted_march();
     if (HasFatalFailure()) return;
-    // The first document's entry: its record's write next, the forcing of the index under way.
+    // The first document's entry: the register's forcing under way (its index's comes after).
     bool picked = false;
     const zel_test::PowerLossResult r = lose_power_in_the_run(
         [&picked](const zel_test::PowerLossLoop::Loss& l) {
             if (picked || l.state != "half kept" || l.next != "P0001/VAT.dbf" ||
-                l.under_way != std::vector<std::string>{"P0001/VAT.cdx"})
+                l.under_way != std::vector<std::string>{"P0001/VAT.dbf"})
                 return false;
             return picked = true;
         },
@@ -448,8 +448,7 @@ TEST_F(VatRun, APowerLossBeforeTheMarkLeavesTheEntriesInTheirPositionsWhenPosted
     unposted_march();
     if (HasFatalFailure()) return;
     const zel_test::PowerLossResult r = lose_power_in_the_run(
-        [](const zel_test::PowerLossLoop::Loss& l) { return l.state == "nothing unforced"; },
-        "");
+        [](const zel_test::PowerLossLoop::Loss& l) { return l.state == "nothing unforced"; }, "");
     EXPECT_GT(r.points, 10);
     zel_test::expect_no_power_loss_faults(r);
 }
@@ -2746,8 +2745,8 @@ TEST_F(SettleRun, OneByOneEachDocumentIsSettledInItsOwnCurrency) {
             r.go_to(i);
             if (r.table().deleted()) continue;
             by_ref[db::field_text(r, "vat_odn")] = {db::field_num(r, "wartosc"),
-                                                   db::field_num(r, "kw_pod_doz"),
-                                                   db::field_text(r, "waluta")};
+                                                    db::field_num(r, "kw_pod_doz"),
+                                                    db::field_text(r, "waluta")};
         }
         ASSERT_EQ(by_ref.count(m.euro), 1u);
         EXPECT_NEAR(std::get<0>(by_ref[m.euro]), 123.0, 0.005);
@@ -2810,9 +2809,7 @@ TEST_F(BookRun, OneByOneEachDocumentEntersTheBookInItsOwnCurrency) {
 // 100.40 EUR at 4.0 is 401.60 zł, 402 in whole złoty (rounded in euro first, 400); 100.44 EUR
 // is 401.76 zł, 401.80 in tenths (rounded in euro first, 100.40 and 401.60).
 TEST_F(BookRun, ASaleInEuroIsRoundedInZlotyAfterItsConversion) {
-    const struct {
-        double unit, euro, zl;
-    } cases[] = {{1, 100.40, 402.0}, {0.1, 100.44, 401.8}};
+    const struct { double unit, euro, zl; } cases[] = {{1, 100.40, 402.0}, {0.1, 100.44, 401.8}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.unit);
         if (&c != cases) {
@@ -2871,8 +2868,8 @@ TEST_F(FkRun, TheDocumentsGrossNetAndVatReachTheModule) {
     std::optional<std::array<double, 3>> handed;
     platform::suite::set_posting_fault([&](std::string_view point) {
         if (point == "fk:record" && !handed)
-            handed = std::array<double, 3>{mv::num("F_BRUTTO"), mv::num("F_NETTO"),
-                                           mv::num("F_VAT")};
+            handed =
+                std::array<double, 3>{mv::num("F_BRUTTO"), mv::num("F_NETTO"), mv::num("F_VAT")};
     });
     run("Wybo`r numeru dokumentu", odn, 2);
     platform::suite::set_posting_fault(nullptr);
