@@ -759,8 +759,9 @@ class Table {
     uint64_t mark_probes_ = 0;
 };
 
-// Flushes the tables and forces their files (with their indexes and memo files) to disk at the
-// same time, waiting for all of them; throws the error of the first that cannot be forced.
+// Flushes the tables and forces their files to disk, waiting for all of them: the tables' own
+// and memo files at the same time, then (their index pages written only now) their index files
+// at the same time; throws the error of the first that cannot be forced.
 // Given `meanwhile`, the caller runs it while the files are being forced (its exception thrown
 // once they are; a failed forcing is thrown before it).
 void force_tables(std::span<Table* const> tables, const std::function<void()>& meanwhile = {});
