@@ -638,7 +638,6 @@ class SyncCrew {
         std::vector<SyncCrew*>& crews = registry();
         return crews.empty() || crews.back()->pid_ != ::getpid() ? nullptr : crews.back();
     }
-
   public:
     // A fork waits until every thread of this process's crew has started (a thread starting up
     // takes memory before it reaches the crew's lock) and none is inside the crew's lock, where
@@ -761,19 +760,19 @@ class SyncCrew {
     std::mutex m_;
     std::condition_variable wake_;
     std::deque<Job> jobs_;
-    std::deque<int> backs_;       // write-back starts to make, in the order asked
-    std::deque<Undo> closes_;     // closes and unmappings, after the forcings and starts
-    size_t closing_ = 0;          // threads closing one of them
-    std::map<int, int> backing_;  // how many of them each descriptor has waiting
+    std::deque<int> backs_;           // write-back starts to make, in the order asked
+    std::deque<Undo> closes_;         // closes and unmappings, after the forcings and starts
+    size_t closing_ = 0;              // threads closing one of them
+    std::map<int, int> backing_;      // how many of them each descriptor has waiting
     std::condition_variable back_done_;
-    std::deque<Rename> renames_;    // renames handed over, in their order, the one made first
-    bool renaming_ = false;         // a thread is making them
-    int rename_error_ = 0;          // the first failure kept, until finish_renames takes it
-    std::string rename_failed_to_;  // its new name
+    std::deque<Rename> renames_;      // renames handed over, in their order, the one made first
+    bool renaming_ = false;           // a thread is making them
+    int rename_error_ = 0;            // the first failure kept, until finish_renames takes it
+    std::string rename_failed_to_;    // its new name
     std::condition_variable renames_done_;
     size_t threads_ = 0;
-    size_t busy_ = 0;      // threads forcing, starting a write-back or closing
-    size_t starting_ = 0;  // threads made that have not reached m_ yet
+    size_t busy_ = 0;                 // threads forcing, starting a write-back or closing
+    size_t starting_ = 0;             // threads made that have not reached m_ yet
     std::condition_variable started_;
 };
 
@@ -790,9 +789,7 @@ void after_fork_in_parent() {
     SyncCrew::after_fork_in_parent();
     commit_after_fork_in_parent();
 }
-void after_fork_in_child() {
-    SyncCrew::after_fork_in_child();
-}
+void after_fork_in_child() { SyncCrew::after_fork_in_child(); }
 
 void install_fork_handlers() {
     static const bool installed = [] {
@@ -1124,13 +1121,9 @@ int create_file(const std::string& path, int flags, mode_t mode) {
 
 std::atomic<RemovalHook> g_removal_hook{nullptr};
 
-void on_removal(RemovalHook hook) {
-    g_removal_hook.store(hook, std::memory_order_release);
-}
+void on_removal(RemovalHook hook) { g_removal_hook.store(hook, std::memory_order_release); }
 
-void unmap_later(void* map, size_t len) {
-    SyncCrew::mine().unmap_later(map, len);
-}
+void unmap_later(void* map, size_t len) { SyncCrew::mine().unmap_later(map, len); }
 
 int remove_file(const std::string& path, SpaceFreeing freeing) {
     if (int e = gate()) return e;
@@ -1235,30 +1228,19 @@ int CommitOutcome::error() const {
 }
 
 namespace {
-// The files forced together in two rounds: the first `first` of them, then (once all of those
-// are on the disk) the rest; err gets each one's errno value, the rest not forced after a failure.
-void sync_in_rounds(const std::vector<int>& fds, size_t first, int* err) {
-    first = std::min(first, fds.size());
-    if (first > 0) sync_together(fds.data(), first, err);
-    for (size_t i = 0; i < first; ++i)
-        if (err[i] != 0) return;
-    if (first < fds.size()) sync_together(fds.data() + first, fds.size() - first, err + first);
-}
-
 void run_commit(Commit& c, const std::vector<int>& forced, int mark_fd, const std::string& mark,
-                uint64_t mark_off, const std::vector<int>& mark_forced, size_t forced_first,
-                size_t mark_forced_first) {
+                uint64_t mark_off, const std::vector<int>& mark_forced) {
     CommitOutcome out;
     std::exception_ptr thrown;
     t_committing = true;
     try {
         out.forced.assign(forced.size(), 0);
-        sync_in_rounds(forced, forced_first, out.forced.data());
+        sync_together(forced.data(), forced.size(), out.forced.data());
         if (out.error() == 0) {
             out.written = write_at(mark_fd, mark.data(), mark.size(), mark_off);
             if (out.written == 0) {
                 out.mark_forced.assign(mark_forced.size(), 0);
-                sync_in_rounds(mark_forced, mark_forced_first, out.mark_forced.data());
+                sync_together(mark_forced.data(), mark_forced.size(), out.mark_forced.data());
             }
         }
     } catch (...) {
@@ -1312,14 +1294,12 @@ void commit_after_fork_in_parent() {
 }  // namespace
 
 void start_commit(std::vector<int> forced, int mark_fd, std::string mark, uint64_t mark_off,
-                  std::vector<int> mark_forced, size_t forced_first, size_t mark_forced_first) {
+                  std::vector<int> mark_forced) {
     finish_commit();  // one at a time
     Commit& c = commit_state();
     std::function<void()> job = [&c, forced = std::move(forced), mark_fd, mark = std::move(mark),
-                                 mark_off, mark_forced = std::move(mark_forced), forced_first,
-                                 mark_forced_first] {
-        run_commit(c, forced, mark_fd, mark, mark_off, mark_forced, forced_first,
-                   mark_forced_first);
+                                 mark_off, mark_forced = std::move(mark_forced)] {
+        run_commit(c, forced, mark_fd, mark, mark_off, mark_forced);
     };
     bool have_thread = false;
     {
@@ -1391,8 +1371,7 @@ CommitOutcome finish_commit() {
     g_commit_held.store(false, std::memory_order_release);
     CommitOutcome out = std::move(c.out);
     c.out = {};
-    if (std::exception_ptr thrown = std::exchange(c.thrown, nullptr))
-        std::rethrow_exception(thrown);
+    if (std::exception_ptr thrown = std::exchange(c.thrown, nullptr)) std::rethrow_exception(thrown);
     return out;
 }
 
@@ -1403,13 +1382,9 @@ bool commit_in_flight() {
     return !c.done;
 }
 
-void watch_files(FileWatcher watcher) {
-    g_watcher = watcher;
-}
+void watch_files(FileWatcher watcher) { g_watcher = watcher; }
 
-void watch_forcing_ends(FileWatcher watcher) {
-    g_end_watcher = watcher;
-}
+void watch_forcing_ends(FileWatcher watcher) { g_end_watcher = watcher; }
 
 void inject_fault(const Fault& fault) {
     g_fault = fault;

@@ -120,10 +120,10 @@ bool local_file_system(int fd);
 struct FileEvent {
     enum class Kind { Write, Sync, Truncate, Create, Remove, Rename, SyncFolder };
     Kind kind = Kind::Write;
-    int fd = -1;       // Write, Sync, Truncate; Create: the new descriptor
-    uint64_t off = 0;  // Write: where (the file position for a write_all); Truncate: size
-    const void* bytes = nullptr;        // Write: its bytes
-    size_t n = 0;                       // Write: how many
+    int fd = -1;                  // Write, Sync, Truncate; Create: the new descriptor
+    uint64_t off = 0;             // Write: where (the file position for a write_all); Truncate: size
+    const void* bytes = nullptr;  // Write: its bytes
+    size_t n = 0;                 // Write: how many
     const std::string* path = nullptr;  // the file (Rename: its old name), the folder
     const std::string* to = nullptr;    // Rename: the new name
     bool with_next = false;  // Sync, SyncFolder: forced at the same time as the next Sync
@@ -141,10 +141,8 @@ void watch_forcing_ends(FileWatcher watcher);
 // A commit made on a thread of its own while the caller goes on: the files of `forced` are
 // forced together (as sync_together), and once every one of them is on disk, `mark` is written
 // at `mark_off` of `mark_fd` and the files of `mark_forced` are forced together (the mark's file
-// among them). Each list is forced in two rounds when its `_first` is less than its size: its
-// first `_first` files, and the rest only once those are on the disk (a table's records before
-// the index naming them). Until the caller finishes it, every write, forcing, write-back start,
-// cut, creation, rename or removal (and close_file) made through here by any other thread first
+// among them). Until the caller finishes it, every write, forcing, write-back start, cut,
+// creation, rename or removal (and close_file) made through here by any other thread first
 // waits for the commit to end, and while a failed commit is not finished each of them but the
 // close fails with the commit's error, doing nothing: nothing reaches a file ahead of the
 // commit's mark, nor after a commit that could not be made. One at a time.
@@ -156,8 +154,7 @@ struct CommitOutcome {
     int error() const;
 };
 void start_commit(std::vector<int> forced, int mark_fd, std::string mark, uint64_t mark_off,
-                  std::vector<int> mark_forced, size_t forced_first = SIZE_MAX,
-                  size_t mark_forced_first = SIZE_MAX);
+                  std::vector<int> mark_forced);
 // Waits for the commit started last and gives its outcome (all zero when none is in flight);
 // the files are open to everyone again.
 CommitOutcome finish_commit();

@@ -1962,13 +1962,14 @@ void force_tables(std::span<Table* const> tables, const std::function<void()>& m
 }
 
 TablesCommit::TablesCommit(std::span<Table* const> tables, Table& mark) : mark_(mark) {
-    // The tables' own files first, then their indexes: forced in that order (start).
+    // The tables' files and their indexes' are forced together, ahead of the mark: nothing of
+    // the tables counts before the mark (a recovery throws away a journal without it), which is
+    // written once every one of them is on the disk, so an index that reached the disk ahead of
+    // its records is thrown away with them.
     for (Table* t : tables) t->files_to_force(files_);
-    files_first_ = files_.size();
     for (Table* t : tables) t->index_files_to_force(files_);
     // Nothing is left to write now: only the mark table's files are named.
     mark.files_to_force(mark_files_);
-    mark_first_ = mark_files_.size();
     mark.index_files_to_force(mark_files_);
 }
 
@@ -1986,14 +1987,12 @@ void TablesCommit::start(bool overlap) {
     if (overlap) w = mark_.take_record_write();
     if (!w) {
         // Made here, one step after the other.
-        force_files(ForcedFiles(files_.begin(), files_.begin() + files_first_));
-        force_files(ForcedFiles(files_.begin() + files_first_, files_.end()));
+        force_files(files_);
         Table* mark = &mark_;
         force_tables(std::span<Table* const>(&mark, 1));
         return;
     }
-    fileio::start_commit(fds_of(files_), w->fd, std::move(w->bytes), w->off, fds_of(mark_files_),
-                         files_first_, mark_first_);
+    fileio::start_commit(fds_of(files_), w->fd, std::move(w->bytes), w->off, fds_of(mark_files_));
     in_flight_ = true;
 }
 

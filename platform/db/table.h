@@ -789,7 +789,9 @@ class NewRecord {
 // are made at once (and the mark table's files named); start then takes the change of the mark
 // table's current record and starts forcing the files, writing that change once all of them
 // are on disk and forcing the mark table (fileio::start_commit: until the commit is finished no
-// other change reaches a file). finish waits for it and throws what force_tables and the mark
+// other change reaches a file). The tables' files and their indexes' are forced together: for
+// tables that count only once the mark stands (a journal), whose recovery throws away what
+// reached the disk without it. finish waits for it and throws what force_tables and the mark
 // table's durable flush would have thrown; the mark table then reads its file afresh. Without
 // overlap, or where the change cannot be taken, the whole commit is made by start, one step
 // after the other. The destructor finishes a commit left unfinished, quietly.
@@ -804,7 +806,6 @@ class TablesCommit {
 
   private:
     ForcedFiles files_, mark_files_;
-    size_t files_first_ = 0, mark_first_ = 0;  // the tables' own files, ahead of their indexes
     Table& mark_;
     bool in_flight_ = false;
 };

@@ -1127,9 +1127,8 @@ void start_journal_commit(int mark, bool overlap) {
     journal_point("filled");
     const std::vector<db::Table*> tables = journal_tables();
     // The journal's files go to the disk together and are forced together: the forcing writes
-    // out what each table holds, in the tables' order, and forces the tables' own files at once
-    // and then their indexes, so no write-back is started ahead of it (the forcing would follow
-    // it at once). Nothing of the journal counts before its mark, written once all are forced.
+    // out what each table holds, in the tables' order, and forces all files at once, so no
+    // write-back is started ahead of it (the forcing would follow it at once).
     g_commit.emplace(tables, journal_area_or_throw("TRANNAGL").table());
     g_commit_mark = mark;
     put_mark(mark, [&](db::WorkArea&) { g_commit->start(overlap); });
