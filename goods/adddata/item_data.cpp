@@ -28,6 +28,7 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/identity.h"
+#include "platform/suite/posting/posting_undo.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/windows.h"
 
@@ -279,16 +280,21 @@ bool prepare_item_data_transfer(std::string_view cOdnosnik) {
         w->delete_record();
         db::_db_unlock(0);
     }
-    bool ok = w->seek(Value(std::string(kIntentBranch) + marker + kIntentItem))
-                  ? db::_rec_lock()
-                  : db::_appe_blan(false);
-    if (!ok) return false;
-    db::put_field(*w, "zaklad", Value(kIntentBranch));
-    db::put_field(*w, "odnosnik", Value(marker));
-    db::put_field(*w, "nr_poz", Value(kIntentItem));
-    db::put_field(*w, "nr_pola", Value(number_in_field(*w, "nr_pola", 0)));
-    db::put_field(*w, "typ", Value("T"));
-    db::put_field(*w, "wartosc", Value(zkld() + ref + std::string(1, kOldRowsThere)));
+    const std::string value = zkld() + ref + std::string(1, kOldRowsThere);
+    if (w->seek(Value(std::string(kIntentBranch) + marker + kIntentItem))) {
+        if (!db::_rec_lock()) return false;
+        db::put_field(*w, "wartosc", Value(value));
+    } else {
+        // Appended whole: a loss of power never leaves a blank row standing.
+        db::NewRecord row(w->table());
+        row.put("zaklad", Value(kIntentBranch));
+        row.put("odnosnik", Value(marker));
+        row.put("nr_poz", Value(kIntentItem));
+        row.put("nr_pola", Value(number_in_field(*w, "nr_pola", 0)));
+        row.put("typ", Value("T"));
+        row.put("wartosc", Value(value));
+        if (!db::_appe_image(row.image(), false)) return false;
+    }
     db::_db_unlock(0);
     force(*w);
     point("intent recorded");
@@ -352,6 +358,10 @@ void complete_item_data_transfers() {
         saved.save("pozydod", 1);
         if (db::areas().find("pozycje")) saved.save("pozycje", 1);
         db::areas().select_area(w->number());
+        // The save wrote its transfer here after its journal's replay, outside the journal: a
+        // loss of power may have kept the index and not the records it names. Its intents are
+        // found by the tag, which is checked first (and built again when it disagrees).
+        platform::suite::mend_tags(*w, "POZYDOD");
         w->set_order(1);
         for (const Intent& i : intents(*w)) {
             if (!refs.count(i.ref)) continue;

@@ -1,6 +1,6 @@
 // A file a durable flush forces to disk, with the error that tells its failure: a table gathers
-// its own files and those of its index and memo file, so that all of them (and those of other
-// tables flushed with it) are forced at the same time.
+// its own files and its memo file's, and then its index's, so that each group (with those of
+// other tables flushed with it) is forced at the same time, the records before the index.
 #pragma once
 
 #include <vector>

@@ -31,10 +31,10 @@ namespace platform::db {
 
 namespace {
 
-constexpr size_t kPendingLimit = 1 << 20;  // appended bytes buffered in exclusive use
+constexpr size_t kPendingLimit = 1 << 20;      // appended bytes buffered in exclusive use
 constexpr size_t kWritesBeforeWriteBack = 32;  // of held records, before the disk is given them
-constexpr size_t kCacheBytes = 64 * 1024;  // read-ahead window in exclusive use
-constexpr uint32_t kFirstAhead = 8;        // records read by the first read of a walk, at least
+constexpr size_t kCacheBytes = 64 * 1024;      // read-ahead window in exclusive use
+constexpr uint32_t kFirstAhead = 8;            // records read by the first read of a walk, at least
 // ... or as many as fill this many bytes: one read more costs about as much as copying twenty
 // kilobytes more, so a walk that goes on past its first few records (the lots of a goods item
 // after its card) takes them in one read instead of three.
@@ -626,7 +626,7 @@ std::atomic<uint64_t> g_watch_ids{0};
 }  // namespace
 
 Table::FileSeen Table::file_seen() const {
-    struct ::stat st{};
+    struct ::stat st {};
     FileSeen f;
     if (fd_ < 0 || ::fstat(fd_, &st) != 0) return f;
     f.dev = static_cast<uint64_t>(st.st_dev);
@@ -1219,8 +1219,8 @@ void Table::KeptRecords::put(uint32_t recno, std::string_view bytes) {
                 std::make_unique_for_overwrite<char[]>(((kPieceMask + 1) * length_) + 1));
         ++count_;
     }
-    std::memcpy(pieces_[s->at >> kPieceShift].get() + (s->at & kPieceMask) * length_,
-                bytes.data(), length_);
+    std::memcpy(pieces_[s->at >> kPieceShift].get() + (s->at & kPieceMask) * length_, bytes.data(),
+                length_);
 }
 
 void Table::KeptRecords::in_order(std::vector<Place>& out) const {
@@ -1390,9 +1390,7 @@ bool Table::mark_known(uint32_t recno, bool& deleted) {
 bool Table::mark_seen(uint32_t recno, bool& deleted) {
     if (mark_known(recno, deleted)) return true;
     char mark = 0;
-    if (!mapped_reads() ||
-        !map_.read(fd_, offset_of(recno), 1, &mark))
-        return false;
+    if (!mapped_reads() || !map_.read(fd_, offset_of(recno), 1, &mark)) return false;
     deleted = mark == kDeletedMark;
     return true;
 }
@@ -1401,8 +1399,7 @@ bool Table::record_deleted(uint32_t recno) {
     bool deleted = false;
     if (mark_seen(recno, deleted)) return deleted;
     char mark = 0;
-    if (pread_upto(&mark, 1, offset_of(recno)) < 1)
-        return false;
+    if (pread_upto(&mark, 1, offset_of(recno)) < 1) return false;
     return mark == kDeletedMark;
 }
 
@@ -1809,8 +1806,7 @@ bool Table::append_image(std::string_view image, bool release_locks) {
 void Table::put_into(std::string& image, int index, const Value& v) {
     const Field& f = field_for(index, "FIELDPUT");
     if (image.size() != blank_.size())
-        throw RuntimeError("FIELDPUT", "record image of a wrong length for " + path_,
-                           expr::EG_ARG);
+        throw RuntimeError("FIELDPUT", "record image of a wrong length for " + path_, expr::EG_ARG);
     char* raw = image.data() + f.offset;
     if (is_memo_type(f.type)) {
         if (!v.is_char())
@@ -1849,8 +1845,7 @@ void Table::flush_pending() {
     pending_.push_back(kEndOfFile);
     try {
         mark_appending();
-        pwrite_all(pending_.data(), pending_.size(),
-                   offset_of(pending_first_));
+        pwrite_all(pending_.data(), pending_.size(), offset_of(pending_first_));
     } catch (...) {
         pending_.pop_back();
         throw;
@@ -1906,12 +1901,7 @@ void Table::files_to_force(ForcedFiles& out) {
     if (fd_ < 0) return;
     build_deferred_orders();
     write_out();
-    if (scratch_) {
-        for (auto& b : bags_) b->flush(false);
-        return;
-    }
-    for (auto& b : bags_) b->files_to_force(out);
-    if (read_only_) return;
+    if (scratch_ || read_only_) return;
     out.push_back({fd_,
                    [](const void* t, int) {
                        throw FileError(static_cast<const Table*>(t)->path_,
@@ -1919,6 +1909,15 @@ void Table::files_to_force(ForcedFiles& out) {
                    },
                    this});
     if (memo_) memo_->files_to_force(out);
+}
+
+void Table::index_files_to_force(ForcedFiles& out) {
+    if (fd_ < 0) return;
+    if (scratch_) {
+        for (auto& b : bags_) b->flush(false);
+        return;
+    }
+    for (auto& b : bags_) b->files_to_force(out);
 }
 
 namespace {
@@ -1949,15 +1948,29 @@ void force_files(const ForcedFiles& files, const std::function<void()>& meanwhil
 }  // namespace
 
 void force_tables(std::span<Table* const> tables, const std::function<void()>& meanwhile) {
+    // The records first, their memo files with them: an index never reaches the disk ahead of
+    // the records it names. Its pages are written (and forced) only once the tables are on the
+    // disk, so that a loss of power leaves a table with records its index does not yet name,
+    // never a key of a record the table does not hold; the forcing of several tables' files
+    // still goes together in each of the two rounds.
     ForcedFiles files;
     for (Table* t : tables) t->files_to_force(files);
     force_files(files, meanwhile);
+    ForcedFiles indexes;
+    for (Table* t : tables) t->index_files_to_force(indexes);
+    if (!indexes.empty()) force_files(indexes);
 }
 
 TablesCommit::TablesCommit(std::span<Table* const> tables, Table& mark) : mark_(mark) {
+    // The tables' files and their indexes' are forced together, ahead of the mark: nothing of
+    // the tables counts before the mark (a recovery throws away a journal without it), which is
+    // written once every one of them is on the disk, so an index that reached the disk ahead of
+    // its records is thrown away with them.
     for (Table* t : tables) t->files_to_force(files_);
+    for (Table* t : tables) t->index_files_to_force(files_);
     // Nothing is left to write now: only the mark table's files are named.
     mark.files_to_force(mark_files_);
+    mark.index_files_to_force(mark_files_);
 }
 
 TablesCommit::~TablesCommit() {
@@ -1979,8 +1992,7 @@ void TablesCommit::start(bool overlap) {
         force_tables(std::span<Table* const>(&mark, 1));
         return;
     }
-    fileio::start_commit(fds_of(files_), w->fd, std::move(w->bytes), w->off,
-                         fds_of(mark_files_));
+    fileio::start_commit(fds_of(files_), w->fd, std::move(w->bytes), w->off, fds_of(mark_files_));
     in_flight_ = true;
 }
 
@@ -2328,7 +2340,8 @@ void Table::write_held() {
             const uint64_t at = offset_of(first);
             const size_t bytes = (end - i) * rl;
             // The byte after the last place used is there for the end mark.
-            if (in_place && ends_file && held[end - 1].at + 1 != writing_.places()) in_place = false;
+            if (in_place && ends_file && held[end - 1].at + 1 != writing_.places())
+                in_place = false;
             if (in_place) {
                 if (ends_file) writing_.bytes_at(held[end - 1].at)[rl] = kEndOfFile;
                 pwrite_all(writing_.bytes_at(held[i].at), bytes + (ends_file ? 1 : 0), at);

@@ -18,8 +18,8 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <map>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -288,9 +288,13 @@ class Table {
     // recovery after a loss of power, when an index file and its table may have reached the
     // disk one without the other. Nothing is forced here.
     void rebuild_indexes();
-    // Writes what the table holds (as flush does) and names the files a durable flush forces:
-    // the table's own, its index's and its memo file's (none of a scratch table).
+    // Writes what the table holds (as flush does) and names the files a durable flush forces
+    // first: the table's own and its memo file's (none of a scratch table).
     void files_to_force(ForcedFiles& out);
+    // Then, once those are on the disk: writes the index files' pages and names them (a bag
+    // that cannot name its files forces them here). An index never reaches the disk ahead of
+    // the records it names.
+    void index_files_to_force(ForcedFiles& out);
     // Writes every buffer (as flush) and starts the write-back of the table and index files to
     // disk without waiting for it: a later durable flush still forces them, and waits only for
     // what has not reached the disk by then.
@@ -588,8 +592,8 @@ class Table {
     std::unique_ptr<MemoFile> memo_;
     std::vector<std::unique_ptr<OrderBag>> bags_;
     int area_ = 0;
-    bool batch_ = false;  // a WriteBatch holds the index files
-    bool hold_ = false;   // a WriteBatch holds the written records
+    bool batch_ = false;       // a WriteBatch holds the index files
+    bool hold_ = false;        // a WriteBatch holds the written records
     bool marks_held_ = false;  // hold_marks: the indexes' marks of a change wait for a write
     // Records written while held, not in the file yet (a KeptRecords without a limit, below),
     // and the record count with the held appends (the file's own count below it until they
@@ -612,10 +616,10 @@ class Table {
     bool orders_deferred_ = false;   // defer_orders: the indexes are built at their next use
     bool orders_put_off_ = false;    // put_off_order: some order is built at its next use
     void build_orders_put_off(bool single_too);
-    bool modified_ = false;          // anything written since open (date of last update)
-    bool header_pending_ = false;    // exclusive: count not yet in the header
-    std::string blank_;              // a blank record
-    std::string buf_;                // current record as changed
+    bool modified_ = false;        // anything written since open (date of last update)
+    bool header_pending_ = false;  // exclusive: count not yet in the header
+    std::string blank_;            // a blank record
+    std::string buf_;              // current record as changed
     // The current record as stored, while it is changed (dirty_); a record not changed is
     // buf_ itself, copied here only when its first change comes.
     std::string orig_;
@@ -755,8 +759,9 @@ class Table {
     uint64_t mark_probes_ = 0;
 };
 
-// Flushes the tables and forces their files (with their indexes and memo files) to disk at the
-// same time, waiting for all of them; throws the error of the first that cannot be forced.
+// Flushes the tables and forces their files to disk, waiting for all of them: the tables' own
+// and memo files at the same time, then (their index pages written only now) their index files
+// at the same time; throws the error of the first that cannot be forced.
 // Given `meanwhile`, the caller runs it while the files are being forced (its exception thrown
 // once they are; a failed forcing is thrown before it).
 void force_tables(std::span<Table* const> tables, const std::function<void()>& meanwhile = {});
@@ -784,7 +789,9 @@ class NewRecord {
 // are made at once (and the mark table's files named); start then takes the change of the mark
 // table's current record and starts forcing the files, writing that change once all of them
 // are on disk and forcing the mark table (fileio::start_commit: until the commit is finished no
-// other change reaches a file). finish waits for it and throws what force_tables and the mark
+// other change reaches a file). The tables' files and their indexes' are forced together: for
+// tables that count only once the mark stands (a journal), whose recovery throws away what
+// reached the disk without it. finish waits for it and throws what force_tables and the mark
 // table's durable flush would have thrown; the mark table then reads its file afresh. Without
 // overlap, or where the change cannot be taken, the whole commit is made by start, one step
 // after the other. The destructor finishes a commit left unfinished, quietly.

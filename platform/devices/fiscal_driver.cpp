@@ -1,13 +1,21 @@
 // The process's fiscal-printer driver and the virtual printer this build drives.
 //
 // The virtual printer's journal is appended one record at a time with a single write, so a
-// process that dies leaves every record it wrote whole. Its totals are those of the receipts
-// the journal shows closed ("PARAGON"), since the last shift report for the shift and since the
-// last daily report for the day; a receipt begun and neither closed nor cancelled is cancelled
-// when the connection is opened again, as a printer does after it lost its computer.
+// process that dies leaves every record it wrote whole. As a printer's electronic copy keeps
+// what it printed through a loss of power, each record that ends an operation (a receipt
+// closed or cancelled, a report, a pay-in, the drawer, the cashier, the PLU table loaded) is
+// forced to disk, with the records before it, before the operation answers: the journal's name
+// too (its folder forced) once it is made. The records inside a receipt or a PLU definition
+// (its beginning, lines, buyer and payments) go with the record that ends it; a receipt whose
+// end was lost with them is one the printer never closed, cancelled at the next start. Its totals
+// are those of the receipts the journal shows closed ("PARAGON"), since the last shift report for
+// the shift and since the last daily report for the day; a receipt begun and neither closed nor
+// cancelled is cancelled when the connection is opened again, as a printer does after it lost its
+// computer.
 #include "platform/devices/fiscal_driver.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +23,7 @@
 #include <fstream>
 #include <utility>
 
+#include "platform/core/file_io.h"
 #include "platform/fs/ini.h"
 
 namespace platform::devices {
@@ -151,26 +160,36 @@ void VirtualFiscalPrinter::read_settings(bool family_too) {
     faults.wrong_status = ini.get_string("bledy", "zly_status", "");
 }
 
-void VirtualFiscalPrinter::record(const std::string& text) {
+void VirtualFiscalPrinter::record(const std::string& text, bool forced) {
     if (journal_.empty()) return;
     const std::string line = now_text() + " " + text + "\n";
-    const int fd = ::open(journal_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    struct stat st {};
+    if (::stat(journal_.c_str(), &st) != 0) journal_unnamed_ = true;
+    const int fd = fileio::create_file(journal_, O_WRONLY | O_APPEND, 0644);
     if (fd < 0) return;
-    ssize_t ignored = ::write(fd, line.data(), line.size());
-    (void)ignored;
+    uint64_t end = 0;
+    if (fileio::size(fd, &end) == 0 && fileio::write_at(fd, line.data(), line.size(), end) == 0 &&
+        forced && fileio::sync(fd) == 0 && journal_unnamed_) {
+        const size_t slash = journal_.rfind('/');
+        const std::string folder = slash == std::string::npos ? std::string(".")
+                                   : slash == 0               ? std::string("/")
+                                                              : journal_.substr(0, slash);
+        if (fileio::sync_folder(folder) == 0) journal_unnamed_ = false;
+    }
     ::close(fd);
 }
 
 void VirtualFiscalPrinter::record_line(int n, const ReceiptLine& l) {
     record("LINIA nr=" + std::to_string(n) + kSeparator + "plu=" + std::to_string(l.number) +
-           kSeparator + "nazwa=" + clean(l.name) + kSeparator + "stawka=" + clean(l.rate) +
-           kSeparator + "jm=" + clean(l.unit) + kSeparator + "cena=" + amount(l.price) +
-           kSeparator + "ilosc=" + std::to_string(l.quantity) + kSeparator +
-           "wartosc=" + amount(l.value) +
-           (l.discount > 0 ? kSeparator + std::string("rabat=") + amount(l.discount_percent) +
-                                 kSeparator + "cena_przed=" + amount(l.price_before) + kSeparator +
-                                 "kwota_rabatu=" + amount(l.discount)
-                           : std::string()));
+               kSeparator + "nazwa=" + clean(l.name) + kSeparator + "stawka=" + clean(l.rate) +
+               kSeparator + "jm=" + clean(l.unit) + kSeparator + "cena=" + amount(l.price) +
+               kSeparator + "ilosc=" + std::to_string(l.quantity) + kSeparator +
+               "wartosc=" + amount(l.value) +
+               (l.discount > 0 ? kSeparator + std::string("rabat=") + amount(l.discount_percent) +
+                                     kSeparator + "cena_przed=" + amount(l.price_before) +
+                                     kSeparator + "kwota_rabatu=" + amount(l.discount)
+                               : std::string()),
+           false);
 }
 
 void VirtualFiscalPrinter::replay() {
@@ -300,7 +319,7 @@ int VirtualFiscalPrinter::begin_plu_definition() {
     if (open_) return fail(kPluRefused, "Definicja PLU", "Paragon jest otwarty.");
     defining_ = true;
     defined_ = 0;
-    record("PLU-POCZATEK");
+    record("PLU-POCZATEK", false);
     return 0;
 }
 
@@ -319,7 +338,8 @@ int VirtualFiscalPrinter::define_plu(long long plu, const std::string& name,
     plu_table_[plu] = {name, rate};
     ++defined_;
     record("PLU nr=" + std::to_string(plu) + kSeparator + "nazwa=" + clean(name) + kSeparator +
-           "stawka=" + rate);
+               "stawka=" + rate,
+           false);
     return 0;
 }
 
@@ -396,7 +416,7 @@ int VirtualFiscalPrinter::begin_receipt(int lines) {
     open_ = true;
     lines_ = 0;
     pending_.clear();
-    record("PARAGON-POCZATEK nr=" + std::to_string(last_number + 1));
+    record("PARAGON-POCZATEK nr=" + std::to_string(last_number + 1), false);
     return 0;
 }
 
@@ -427,11 +447,11 @@ int VirtualFiscalPrinter::receipt_line(const ReceiptLine& l) {
 
 void VirtualFiscalPrinter::close_receipt(long long total, const std::vector<ReceiptPayment>& pays,
                                          const std::string& nip) {
-    if (!nip.empty()) record("NIP nip=" + clean(nip));
+    if (!nip.empty()) record("NIP nip=" + clean(nip), false);
     std::vector<ReceiptPayment> payments = pays;
     if (payments.empty()) payments.push_back({"Goto`wka", total});
     for (const ReceiptPayment& p : payments)
-        record("PLATNOSC forma=" + clean(p.form) + kSeparator + "kwota=" + amount(p.amount));
+        record("PLATNOSC forma=" + clean(p.form) + kSeparator + "kwota=" + amount(p.amount), false);
     RateTotals t;
     for (const ReceiptLine& l : pending_) t.gross[l.rate] += l.value;
     ++last_number;
@@ -479,7 +499,8 @@ int VirtualFiscalPrinter::print_receipt(const WholeReceipt& receipt) {
     lines_ = 0;
     pending_.clear();
     record("PARAGON-POCZATEK nr=" + std::to_string(last_number + 1) +
-           (receipt.packaging_return ? std::string(kSeparator) + "zwrot_opakowan=T" : ""));
+               (receipt.packaging_return ? std::string(kSeparator) + "zwrot_opakowan=T" : ""),
+           false);
     for (const ReceiptLine& l : receipt.lines) {
         const int n = lines_ + 1;
         int lr = 0;
@@ -522,7 +543,7 @@ int VirtualFiscalPrinter::print_receipt(const WholeReceipt& receipt) {
             3, "Bl`a`d sumy paragonu",
             "Suma linii " + amount(lines) + " ro`x`na od sumy " + amount(receipt.total) + ".");
     }
-    if (!receipt.person.empty()) record("OSOBA nazwa=" + clean(receipt.person));
+    if (!receipt.person.empty()) record("OSOBA nazwa=" + clean(receipt.person), false);
     close_receipt(receipt.total, receipt.payments, receipt.nip);
     return 0;
 }

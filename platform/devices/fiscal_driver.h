@@ -248,7 +248,9 @@ class VirtualFiscalPrinter : public FiscalDriver {
     int answer(const std::string& name, const std::string& line);
     // A fault of the profile: the printer's error set and the failing result.
     int fail(int code, const std::string& group, const std::string& detail);
-    void record(const std::string& text);
+    // A record appended to the journal; `forced`: on the disk (the journal's name too) before
+    // this returns, with every record before it.
+    void record(const std::string& text, bool forced = true);
     void record_line(int n, const ReceiptLine& line);
     void replay();
     void read_settings(bool family_too);
@@ -257,6 +259,7 @@ class VirtualFiscalPrinter : public FiscalDriver {
     std::string family_;
     std::vector<std::string> sent_;
     std::string journal_, settings_;
+    bool journal_unnamed_ = false;  // made, its folder not yet forced
     bool open_ = false, connected_ = true;
     int lines_ = 0;  // lines of the open receipt
     std::vector<ReceiptLine> pending_;

@@ -319,7 +319,8 @@ enum class Phase { kWhole, kApply };
 // written and its forcing left to a later mark (see zazn_wyk).
 bool force_and_mark(const ReplayStep& step, db::WorkArea& m, bool written = false,
                     bool mark_forced = true) {
-    // The table's and its index's pages go to the disk together; the forcing waits for both.
+    // The table's and its index's pages are sent to the disk together; the forcing then waits
+    // for the table's and, once they are on the disk, for its index's.
     if (!written) m.table().start_write_back();
     m.table().flush(true);
     journal_point(std::string("forced ") + step.master);
@@ -582,8 +583,8 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
     // passed every point where the replay can refuse, and a refused replay leaves the masters
     // as they are.
     // A recovery cannot tell which of a table's writes the disk kept: after a loss of power a
-    // table and its index may stand one without the other (forced at the same time, on
-    // different threads). The tags of the master it replays, and of the store the headers'
+    // table and its index may stand one without the other (pages written back before their
+    // forcing, or the table forced and its index not yet). The tags of the master it replays, and of the store the headers'
     // data go to, are built again from the tables first, so that the replay's look-ups and its
     // key upkeep start from tags that agree with them; they reach the disk with the table's
     // forcing, before its mark.

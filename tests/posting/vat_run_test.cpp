@@ -426,12 +426,12 @@ TEST_F(VatRun, KilledByAPowerLossAtEveryChangeARunAgainPostsEachDocumentOnce) {
 TEST_F(VatRun, APowerLossKeepingHalfAnEntryLeavesNoBlankEntry) {
     unposted_march();
     if (HasFatalFailure()) return;
-    // The first document's entry: its record's write next, the forcing of the index under way.
+    // The first document's entry: the register's forcing under way (its index's comes after).
     bool picked = false;
     const zel_test::PowerLossResult r = lose_power_in_the_run(
         [&picked](const zel_test::PowerLossLoop::Loss& l) {
             if (picked || l.state != "half kept" || l.next != "P0001/VAT.dbf" ||
-                l.under_way != std::vector<std::string>{"P0001/VAT.cdx"})
+                l.under_way != std::vector<std::string>{"P0001/VAT.dbf"})
                 return false;
             return picked = true;
         },

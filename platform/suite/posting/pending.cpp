@@ -117,6 +117,10 @@ void end_postings() {
     drop_note(note());
 }
 
+namespace {
+int open_left_note(const std::string& path);
+}  // namespace
+
 bool postings_left_in(const std::string& in) {
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(in, ec)) {
@@ -129,6 +133,14 @@ bool postings_left_in(const std::string& in) {
         if (gone) return true;
     }
     return false;
+}
+
+bool own_postings_left_in(const std::string& in) {
+    if (note().fd >= 0) return false;  // this process's own save goes on
+    const int fd = open_left_note(in + "/" + prefix() + std::to_string(fs::station_nr()) + ".INF");
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
 }
 
 std::vector<std::string> left_unposted() {
@@ -231,15 +243,16 @@ void run_done(const std::string& document) {
     n.vouched.clear();
 }
 
-void run_marking(const std::string& odnosnik, const std::string& mark, const std::string& document) {
+void run_marking(const std::string& odnosnik, const std::string& mark,
+                 const std::string& document) {
     Note& n = run_note();
     if (n.fd < 0) return;
     // On the disk before the mark (or the document's journal) is written: a loss after the
     // mark reached the disk finds the line that names it.
-    append_line(n,
-                "znacznik=" + one_line(odnosnik) + "|" + one_line(mark) + "|" +
-                    one_line(document) + "\n",
-                true);
+    append_line(
+        n,
+        "znacznik=" + one_line(odnosnik) + "|" + one_line(mark) + "|" + one_line(document) + "\n",
+        true);
     n.vouched = one_line(document);
 }
 

@@ -32,6 +32,9 @@ struct PostingsEnd {
 // any branch): a save that died between its postings' start and their end, its header's marks
 // perhaps written in part. The note stays for left_unposted.
 bool postings_left_in(const std::string& folder);
+// Whether this station's own note is left by a process that is gone (not this one): its save
+// died between its journal's commit and the end of its postings. The note stays.
+bool own_postings_left_in(const std::string& folder);
 // The documents whose stations died during their postings, in the branch's notes of the current
 // enterprise folder: each named once (the note is removed). "reference|words" each, followed by
 // "|zaksiegowano" when every posting was made and only the header's marks may be missing.

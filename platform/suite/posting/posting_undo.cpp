@@ -29,10 +29,12 @@
 #include "platform/core/file_io.h"
 #include "platform/core/strings.h"
 #include "platform/db/table.h"
+#include "platform/db/tag_check.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/fs/raport.h"
 #include "platform/suite/posting/pending.h"
+#include "platform/toolkit/messages.h"
 
 namespace platform::suite {
 namespace {
@@ -516,6 +518,17 @@ int recover_postings(const std::string& folder) {
         const std::string file = db::find_file_nocase(folder, "NAGLOWEK.dbf");
         if (!file.empty()) rebuild_tags_of(file, "ZELUNDON", "NAGLOWEK");
     }
+    // This station's own save died between its journal's commit and the end of its postings:
+    // the tables it writes outside the journal's replay (the item data its documents move, the
+    // ledgers its postings write) may stand apart from their indexes, a loss of power having
+    // kept an index's pages and not the records they name. Their tags are checked and one that
+    // disagrees is built again.
+    if (own_postings_left_in(folder))
+        for (const char* name : {"POZYDOD", "DODDANE", "VAT", "KSIEGA", "ROZRACH", "FK_DOK"}) {
+            const std::string file =
+                db::find_file_nocase(db::table_folder(name), std::string(name) + ".dbf");
+            if (!file.empty()) mend_tags_of(file, "ZELTAGCK", name);
+        }
     return undone;
 }
 
@@ -531,6 +544,59 @@ void rebuild_tags_of(const std::string& file, const std::string& alias, const st
         t.flush(true);
     } catch (const std::exception& e) {
         platform::fs::raport(6231, "Nie odbudowane indeksy " + name + ": " + e.what());
+    }
+}
+
+bool mend_tags(db::WorkArea& w, const std::string& name) {
+    std::string apart;
+    try {
+        apart = db::tags_apart(w);
+    } catch (const std::exception& e) {
+        apart = e.what();
+    }
+    if (apart.empty()) return true;
+    db::Table& t = w.table();
+    const bool held = t.file_locked();
+    if (!held && !t.lock_file()) {
+        // Another station works on the table: its tags are not built under it.
+        platform::fs::raport(6231, "Indeksy " + name + " niezgodne z baza (" + apart +
+                                       "), baza do przeindeksowania");
+        Value lines = Value::array();
+        lines.arr().push_back(Value("Indeksy bazy " + name + " nie zgadzaja` sie` z baza`,"));
+        lines.arr().push_back(Value("a z bazy korzysta inne stanowisko."));
+        lines.arr().push_back(Value("Baze` " + name + " trzeba przeindeksowac` !"));
+        tk::kom3(lines, 0, 0, 5);
+        return false;
+    }
+    struct Unlock {
+        db::Table& t;
+        bool own;
+        ~Unlock() {
+            if (own) t.unlock_all();
+        }
+    } unlock{t, !held};
+    try {
+        t.rebuild_indexes();
+        t.flush(true);
+    } catch (const std::exception& e) {
+        platform::fs::raport(6231, "Nie odbudowane indeksy " + name + ": " + e.what());
+        return false;
+    }
+    platform::fs::raport(6240, "Odbudowane indeksy " + name + ": " + apart);
+    return true;
+}
+
+bool mend_tags_of(const std::string& file, const std::string& alias, const std::string& name) {
+    try {
+        const int a = db::areas().open(file, alias, {}, 0, false);
+        struct Close {
+            int a;
+            ~Close() { db::areas().close(a); }
+        } close{a};
+        return mend_tags(*db::areas().area(a), name);
+    } catch (const std::exception& e) {
+        platform::fs::raport(6231, "Nie sprawdzone indeksy " + name + ": " + e.what());
+        return false;
     }
 }
 

@@ -95,4 +95,13 @@ int recover_postings(const std::string& folder);
 // may have left apart. A failure is written into the event log under `name`.
 void rebuild_tags_of(const std::string& file, const std::string& alias, const std::string& name);
 
+// The tags of the table in the area checked against it (db::tags_apart), for a recovery that
+// knows its station's save touched the table: one that disagrees is built again from the table
+// and forced, under the table's lock. Where another station holds the table (its lock refused)
+// nothing is built under it: the operator is told, and the event log, that the table must be
+// re-indexed. True when its tags agree with it afterwards.
+bool mend_tags(platform::db::WorkArea& w, const std::string& name);
+// The same for the table of that file, opened for it under `alias` (shared) and closed again.
+bool mend_tags_of(const std::string& file, const std::string& alias, const std::string& name);
+
 }  // namespace platform::suite

@@ -7,7 +7,9 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -196,8 +198,8 @@ class ImportRunKilled : public ImportTest {
         fs::remove_all(copy);
         fs::copy(dir, copy, fs::copy_options::recursive);
         zel_test::KillLoop loop = run_killed_at([log](int) {
-            walk_log() = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC,
-                                0600);
+            walk_log() =
+                ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
             stock::set_journal_point_hook(
                 [](std::string_view p) { walk_note('J', std::string(p)); });
             platform::fileio::watch_files(&walk_change);
@@ -217,10 +219,10 @@ class ImportRunKilled : public ImportTest {
     // The invoice of the file numbered nr instead of 12, of one line of A.
     std::string invoice_nr(int nr) {
         std::string d = invoice({{"A", "1", "10.00", "10.00", "2.30"}}, "10.00", "2.30");
-        for (const auto& [from, to] : {std::pair<std::string, std::string>{
-                                           "FV 12/2024", "FV " + std::to_string(nr) + "/2024"},
-                                       {"<NumerWlasciwyDok>12<",
-                                        "<NumerWlasciwyDok>" + std::to_string(nr) + "<"}})
+        for (const auto& [from, to] :
+             {std::pair<std::string, std::string>{"FV 12/2024",
+                                                  "FV " + std::to_string(nr) + "/2024"},
+              {"<NumerWlasciwyDok>12<", "<NumerWlasciwyDok>" + std::to_string(nr) + "<"}})
             d.replace(d.find(from), from.size(), to);
         return d;
     }
@@ -377,23 +379,25 @@ TEST_F(ImportRunKilled, KilledByAPowerLossAtEveryChangeTheInvoiceAndItsReportSta
 
 // The customer the invoice names is added by the import before the invoice's journal: a loss
 // of everything unforced before a change to the customer table or after the run never leaves
-// the invoice standing without it, and a loss while the customer table and its index are forced (one of them on the disk, the other not) leaves tags
-// that the next start has built again from the table.
+// the invoice standing without it, and a loss while the customer table or its index is forced
+// (the table first, the index once the table is on the disk) leaves tags that agree with the
+// table after the next start.
 TEST_F(ImportRunKilled, ACustomerTheImportAddsStandsWithItsTagsWhereverTheLossComes) {
     write_file();
     zel_test::PowerLossLoop loop = power_loss_loop();
     loop.ledger = false;
     loop.again = {};
-    // The states of the customer table's forcing, and the losses of everything unforced just
-    // before a change to it and after the run.
+    // The losses while the customer table's files are being forced (the table first, then its
+    // index), and those of everything unforced just before a change to it and after the run.
     int customer_forcings = 0;
     loop.pick = [&](const zel_test::PowerLossLoop::Loss& loss) {
         const auto customers = [](const std::string& s) {
             return platform::lower_ascii(s).find("kontrahe.") != std::string::npos;
         };
-        customer_forcings += customers(loss.state);
-        return customers(loss.state) || (loss.state == "nothing unforced" &&
-                                         (customers(loss.next) || loss.next.empty()));
+        const bool forcing = std::any_of(loss.under_way.begin(), loss.under_way.end(), customers);
+        customer_forcings += forcing;
+        return forcing ||
+               (loss.state == "nothing unforced" && (customers(loss.next) || loss.next.empty()));
     };
     const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(loop);
     EXPECT_GT(customer_forcings, 0);
@@ -405,12 +409,11 @@ TEST_F(ImportRunKilled, ACustomerTheImportAddsStandsWithItsTagsWhereverTheLossCo
 // register's goods by the code alone), 3 at the price.
 std::string receipt_line(const char* goods, const char* grupa = nullptr,
                          const char* cena = "2.00") {
-    return x_node("Pozycja",
-                  x_node("Towar", x_field("Skrot", goods) +
-                                      (grupa ? x_field("Nazwa", "Nowy") + rate(23) +
-                                                   x_block("GrupaTowarowa", grupa)
-                                             : std::string())) +
-                      x_field("Ilosc", "3") + x_field("CenaZakupu", cena));
+    return x_node("Pozycja", x_node("Towar", x_field("Skrot", goods) +
+                                                 (grupa ? x_field("Nazwa", "Nowy") + rate(23) +
+                                                              x_block("GrupaTowarowa", grupa)
+                                                        : std::string())) +
+                                 x_field("Ilosc", "3") + x_field("CenaZakupu", cena));
 }
 std::string receipt(const std::string& lines) {
     return document(
@@ -589,8 +592,9 @@ TEST_F(ImportRunKilled, AKilledRunIsToldWithItsFileAndHowFarItGot) {
     // The points of the walk's runs, by run (none: run n kills at point n).
     const std::vector<int>* walked = nullptr;
     const auto point = [&](int n) {
-        return walked && n <= static_cast<int>(walked->size()) ? (*walked)[static_cast<size_t>(n - 1)]
-                                                               : n;
+        return walked && n <= static_cast<int>(walked->size())
+                   ? (*walked)[static_cast<size_t>(n - 1)]
+                   : n;
     };
     const auto check = [&](const zel_test::KillRun& r) {
         next_start();
@@ -603,8 +607,8 @@ TEST_F(ImportRunKilled, AKilledRunIsToldWithItsFileAndHowFarItGot) {
         }
         // Killed before the run's first document, or after its last, when it was over.
         if ((standing == 0 || standing == 3) && !left) return;
-        ASSERT_TRUE(left.has_value()) << "at point " << point(r.point) << ", " << standing
-                                      << " standing";
+        ASSERT_TRUE(left.has_value())
+            << "at point " << point(r.point) << ", " << standing << " standing";
         EXPECT_EQ(left->kind, "import");
         EXPECT_EQ(left->opis, "faktury.xml");
         const std::string want =
@@ -676,9 +680,8 @@ TEST_F(ImportRunKilled, TheTagsOfTheTablesALeftRunNamesAreBuiltAgainByItsOwnStat
     const std::string before = dir + "-kontrahe.cdx";
     fs::copy_file(index, before, fs::copy_options::overwrite_existing);
     ASSERT_TRUE(db::_open_set("KONTRAHE", ""));
-    add("kontrahe", {{"przeds", Value("0001")},
-                     {"kontrahent", Value("    77")},
-                     {"skrot", Value("NOWY")}});
+    add("kontrahe",
+        {{"przeds", Value("0001")}, {"kontrahent", Value("    77")}, {"skrot", Value("NOWY")}});
     db::areas().close_all();
     fs::copy_file(before, index, fs::copy_options::overwrite_existing);
     fs::remove(before);

@@ -16,12 +16,12 @@
 #include <string_view>
 
 #include "fiscal/receipts/receipts.h"
-#include "platform/core/seam.h"
-#include "sales/driver.h"
-#include "sales/driver/driver.h"
 #include "platform/core/file_io.h"
+#include "platform/core/seam.h"
 #include "platform/suite/current.h"
 #include "platform/suite/posting/pending.h"
+#include "sales/driver.h"
+#include "sales/driver/driver.h"
 #include "stock/journal/journal.h"
 #include "tests/fiscal/receipts/receipt_fixture.h"
 #include "tests/stock/journal_checks.h"
@@ -281,13 +281,13 @@ TEST_F(Fisc2ReceiptSettled, AReceiptWhoseReplayWasCutShortStandsOnlyAsPrinted) {
     keep_base();
     const struct Case {
         const char* name;
-        bool held;        // the headers' table held by another station during the issue
-        bool write_fails; // the replay's first write to the headers' table fails instead
-        bool next_issue;  // the station issues a receipt of one A afterwards
-        size_t kept;      // receipts standing and printed after the next start
-        size_t posted;    // their entries in the VAT register and the book (a save whose
-                          // replay was cut short posts nothing: that is done later)
-        double a, b;      // on hand after the next start (10 and 5 before)
+        bool held;         // the headers' table held by another station during the issue
+        bool write_fails;  // the replay's first write to the headers' table fails instead
+        bool next_issue;   // the station issues a receipt of one A afterwards
+        size_t kept;       // receipts standing and printed after the next start
+        size_t posted;     // their entries in the VAT register and the book (a save whose
+                           // replay was cut short posts nothing: that is done later)
+        double a, b;       // on hand after the next start (10 and 5 before)
     } cases[] = {{"finished by the issue", false, false, false, 1, 0, 7, 3},
                  {"left to the next start", true, false, false, 0, 0, 10, 5},
                  {"left to the next issue", true, false, true, 1, 1, 9, 5},
@@ -297,7 +297,9 @@ TEST_F(Fisc2ReceiptSettled, AReceiptWhoseReplayWasCutShortStandsOnlyAsPrinted) {
         db::areas().close_all();
         // What the station's own checks find is told by its exit (the case's alone).
         const auto checks = [] {
-            return ::testing::UnitTest::GetInstance()->current_test_info()->result()
+            return ::testing::UnitTest::GetInstance()
+                ->current_test_info()
+                ->result()
                 ->total_part_count();
         };
         const int before = checks();
@@ -539,11 +541,16 @@ class Fisc2ReceiptKilledAnywhere : public Fisc2ReceiptSettled {
         db::areas().close_all();
         zel_test::PowerLossLoop loop;
         loop.folder = dir;
-        loop.device_files = {pdev::kPrinterJournal};
+        // The printer's journal is the program's file like any other: what a loss leaves of it
+        // is what was forced, so a receipt told printed must be there.
+        // The start opens the item data of documents (POZYDOD) with the document tables: the
+        // save records its transfer there after its journal's replay, and its tags are checked
+        // with the others.
         loop.open = [this] {
             if (::chdir(dir.c_str()) != 0) throw std::runtime_error("no data folder");
             start_settings();
             open_issue();
+            if (!db::_open_set("POZYDOD", "")) throw std::runtime_error("no POZYDOD");
         };
         loop.work = [this] { return issue_receipt(); };
         loop.recover = [this] {
@@ -551,6 +558,7 @@ class Fisc2ReceiptKilledAnywhere : public Fisc2ReceiptSettled {
             zel_test::recover_before_tables();
             next_start(false);
             if (HasFatalFailure()) return;
+            ASSERT_TRUE(db::_open_set("POZYDOD", ""));
             zel_test::recover_with_tables(true);
         };
         // The receipt and the stock; its postings (undone by the start while the issue had not
@@ -560,7 +568,7 @@ class Fisc2ReceiptKilledAnywhere : public Fisc2ReceiptSettled {
         // issue was told.
         loop.state = [] {
             return zel_test::tables_state(
-                {"naglowek", "pozycje", "stan_mag"},
+                {"naglowek", "pozycje", "stan_mag", "pozydod"},
                 {"czas", "data_obow", "data_kontr", "data_zakld", "lp", "do_vat", "imp_status"});
         };
         loop.told_state = [] {

@@ -67,21 +67,36 @@ TEST(DataSafety, ClosingAnAreaWritesThePendingRecordAndItsKeys) {
 }
 
 // What a forced flush of the open tables hands to the disk: every file it forces, in order, with
-// whether it is forced together with the next; and whether anything was written after the first.
-std::vector<std::string>* g_forced = nullptr;
-bool g_written_after_forcing = false;
+// whether it is forced together with the next, and the forcings ended when each began; and the
+// files written after the first forcing began.
+struct Forcing {
+    std::string file;
+    size_t ended_before = 0;  // forcings ended when this one was told
+};
+std::vector<Forcing>* g_forced = nullptr;
+size_t g_ended = 0;
+std::vector<std::string> g_written_after_forcing;
+
+std::string file_name(const std::string* path) {
+    return path ? path->substr(path->rfind('/') + 1) : std::string("?");
+}
 
 void note_forcing(const fileio::FileEvent& e) {
     if (e.kind == fileio::FileEvent::Kind::Sync) {
-        g_forced->push_back(e.path->substr(e.path->rfind('/') + 1) + (e.with_next ? " +" : ""));
+        g_forced->push_back({file_name(e.path) + (e.with_next ? " +" : ""), g_ended});
     } else if (e.kind == fileio::FileEvent::Kind::Write && !g_forced->empty()) {
-        g_written_after_forcing = true;
+        g_written_after_forcing.push_back(file_name(e.path));
     }
 }
+void note_forcing_end(const fileio::FileEvent&) {
+    ++g_ended;
+}
 
-// A flush of the open tables writes everything first and then forces every file of every table
-// (its index and memo file included) at the same time, each once.
-TEST(DataSafety, AFlushOfTheOpenTablesForcesAllTheirFilesTogether) {
+// A flush of the open tables writes the tables first and forces every table's own files (its
+// memo file's too) at the same time; only once all of them are on the disk are the index
+// pages written and the index files forced: a loss of power never finds a key of a record the
+// table does not hold.
+TEST(DataSafety, AFlushOfTheOpenTablesForcesTheirRecordsBeforeTheirIndexes) {
     for (bool exclusive : {true, false}) {
         SCOPED_TRACE(exclusive ? "exclusive" : "shared");
         TempDir dir;
@@ -89,28 +104,39 @@ TEST(DataSafety, AFlushOfTheOpenTablesForcesAllTheirFilesTogether) {
         std::vector<FieldDef> with_memo = kFields;
         with_memo.push_back({"OPIS", 'M', 10, 0});
         Table::create(g_path, with_memo, {.structural_index = true});
-        Table::create(h_path, kFields);
+        Table::create(h_path, kFields, {.structural_index = true});
         const int g = areas().open(g_path, "g", {.exclusive = exclusive});
         WorkArea& gw = *areas().area(g);
         ord_create(gw, "", {"KOD", "KOD", "", false, false});
         const int h = areas().open(h_path, "h", {.exclusive = exclusive});
         WorkArea& hw = *areas().area(h);
+        ord_create(hw, "", {"KOD", "KOD", "", false, false});
         ASSERT_TRUE(flush_all());
         for (WorkArea* w : {&gw, &hw}) {
             ASSERT_TRUE(w->append_blank());
             w->put(0, Value("K1"));
         }
         gw.put(3, Value::memo("opis"));
-        std::vector<std::string> forced;
+        std::vector<Forcing> forced;
         g_forced = &forced;
-        g_written_after_forcing = false;
+        g_ended = 0;
+        g_written_after_forcing.clear();
+        fileio::watch_forcing_ends(&note_forcing_end);
         fileio::watch_files(&note_forcing);
         const bool flushed = flush_all();
         fileio::watch_files(nullptr);
+        fileio::watch_forcing_ends(nullptr);
         g_forced = nullptr;
         EXPECT_TRUE(flushed);
-        EXPECT_EQ(forced, (std::vector<std::string>{"g.cdx +", "g.dbf +", "g.dbt +", "h.dbf"}));
-        EXPECT_FALSE(g_written_after_forcing);
+        std::vector<std::string> files;
+        for (const Forcing& f : forced) files.push_back(f.file);
+        EXPECT_EQ(files,
+                  (std::vector<std::string>{"g.dbf +", "g.dbt +", "h.dbf", "g.cdx +", "h.cdx"}));
+        // The indexes' forcing began once the three files before them were on the disk.
+        ASSERT_EQ(forced.size(), 5u);
+        EXPECT_EQ(forced[3].ended_before, 3u);
+        for (const std::string& f : g_written_after_forcing)
+            EXPECT_TRUE(f == "g.cdx" || f == "h.cdx") << f << " written after the forcing began";
         areas().close(h);
         areas().close(g);
     }

@@ -3,9 +3,19 @@
 // the invoice is whole or not there, each posting whole or undone and never doubled, every tag
 // agrees with its table, the ledger's rules hold, nothing told as saved is lost (the header's
 // posting marks included) and the next invoice is saved.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "goods/adddata/item_data.h"
+#include "platform/suite/posting/posting_undo.h"
 #include "tests/sales/driver/postings_fixture.h"
 #include "tests/support/next_start.h"
 #include "tests/support/power_loss.h"
@@ -24,6 +34,7 @@ class InvoicePowerLoss : public driver_testing::PostingsSave {
         restart();
         if (HasFatalFailure()) return;
         open_ledgers();
+        ASSERT_TRUE(db::_open_set("POZYDOD", ""));
         settings();
         zel_test::recover_with_tables();
     }
@@ -43,6 +54,9 @@ class InvoicePowerLoss : public driver_testing::PostingsSave {
             settings();
             open_run_tables();
             open_ledgers();
+            // The item data of documents, opened by the start with the document tables: the
+            // save records its transfer there after its journal's replay.
+            if (!db::_open_set("POZYDOD", "")) throw std::runtime_error("no POZYDOD");
         };
         l.work = [this] { return save_invoice(5); };
         l.recover = [this] { next_start(); };
@@ -50,13 +64,13 @@ class InvoicePowerLoss : public driver_testing::PostingsSave {
         // had not told its end, to be made again) only once it was told saved.
         l.state = [] {
             return zel_test::tables_state(
-                {"naglowek", "pozycje", "stan_mag", "dokument"},
+                {"naglowek", "pozycje", "stan_mag", "dokument", "pozydod"},
                 {"czas", "data_obow", "data_kontr", "data_zakld", "lp", "do_vat", "do_fk",
                  "rozrach"});
         };
         l.told_state = [] {
-            return zel_test::tables_state({"naglowek", "pozycje", "stan_mag", "dokument", "ksiega",
-                                           "vat", "rozrach", "fk_dok"},
+            return zel_test::tables_state({"naglowek", "pozycje", "stan_mag", "dokument", "pozydod",
+                                           "ksiega", "vat", "rozrach", "fk_dok"},
                                           {"czas", "data_obow", "data_kontr", "data_zakld"});
         };
         l.more = [this] {
@@ -71,6 +85,122 @@ class InvoicePowerLoss : public driver_testing::PostingsSave {
         return l;
     }
 };
+
+// A station that died in its invoice's last steps, on a disk that kept the index of one of the
+// tables those steps write and not the record the index names (the table's file as before the
+// save): the tag holds a record its table lacks. `die` arms the kill in the saving station;
+// `alias` is the table. The next start checks the tags of the tables its station's save
+// touched and builds again the one that disagrees, before anything seeks by it.
+class InvoiceLeftWithATagAhead : public InvoicePowerLoss {
+  protected:
+    // The station's save killed where `die` says, the table's file then put back as it was
+    // before the save (its index keeping the save's key).
+    void leave_a_tag_ahead(const char* alias, const std::function<void()>& die) {
+        zel_test::PowerLossLoop l = loop();
+        const std::string kept = dir + "-table-before";
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            try {
+                l.open();
+                db::WorkArea* w = db::areas().find(alias);
+                if (!w) _exit(3);
+                std::filesystem::copy_file(w->table().path(), kept,
+                                           std::filesystem::copy_options::overwrite_existing);
+                die();
+                save_invoice(5);
+            } catch (...) {
+                _exit(4);
+            }
+            _exit(5);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the save was not killed: " << status;
+        // The disk kept the index and not the table's new record.
+        const std::string path =
+            db::find_file_nocase(db::table_folder(alias), std::string(alias) + ".dbf");
+        ASSERT_FALSE(path.empty());
+        std::filesystem::copy_file(kept, path, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::remove(kept);
+    }
+    void start_after(const char* alias, const std::function<void()>& die) {
+        leave_a_tag_ahead(alias, die);
+        if (HasFatalFailure()) return;
+        next_start();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(db::_open_set(alias, ""));
+        EXPECT_TRUE(zel_test::tag_disagreements(area(alias)).empty())
+            << zel_test::tag_disagreements(area(alias)).front();
+        EXPECT_TRUE(save_invoice(1));
+    }
+};
+
+// The invoice's item data: its transfer recorded after the journal's replay, the journal left.
+TEST_F(InvoiceLeftWithATagAhead, TheStartBuildsAgainTheItemDataTagNamingARecordTheTableLacks) {
+    start_after("POZYDOD", [] {
+        goods::set_item_data_point_hook([](std::string_view point) {
+            if (point == "intent recorded") ::raise(SIGKILL);
+        });
+    });
+}
+
+// The VAT register: the invoice's postings made, the journal gone, the postings' note left.
+TEST_F(InvoiceLeftWithATagAhead, TheStartBuildsAgainTheVatTagNamingARecordTheTableLacks) {
+    start_after("VAT", [] {
+        platform::suite::set_posting_fault([](std::string_view point) {
+            if (point == "postings:posted") ::raise(SIGKILL);
+        });
+    });
+}
+
+// The same VAT register while another station holds it locked: the start builds nothing under
+// it, and says (on the screen and in the event log) which table must be re-indexed.
+TEST_F(InvoiceLeftWithATagAhead, TheStartNamesTheTableToReindexWhenAnotherStationHoldsIt) {
+    leave_a_tag_ahead("VAT", [] {
+        platform::suite::set_posting_fault([](std::string_view point) {
+            if (point == "postings:posted") ::raise(SIGKILL);
+        });
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    int up[2], down[2];
+    ASSERT_EQ(::pipe(up), 0);
+    ASSERT_EQ(::pipe(down), 0);
+    std::fflush(nullptr);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        ::setenv("ZEL_STATION", "2", 1);
+        char c = 0;
+        try {
+            start_of_run();
+            if (!db::_open_set("VAT", "") || !db::areas().find("VAT")) _exit(3);
+            db::areas().select_area(db::areas().find("VAT")->number());
+            if (!db::_file_lock()) _exit(3);
+            c = 1;
+        } catch (...) {
+        }
+        if (::write(up[1], &c, 1) != 1 || ::read(down[0], &c, 1) < 0) _exit(4);
+        _exit(0);
+    }
+    char held = 0;
+    ASSERT_EQ(::read(up[0], &held, 1), 1);
+    ASSERT_EQ(held, 1) << "the other station could not lock VAT";
+    keys().key(platform::term::K_ENTER);
+    next_start();
+    const char go = 1;
+    EXPECT_EQ(::write(down[1], &go, 1), 1);
+    int status = 0;
+    ::waitpid(holder, &status, 0);
+    for (int fd : {up[0], up[1], down[0], down[1]}) ::close(fd);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(db::_open_set("VAT", ""));
+    EXPECT_FALSE(zel_test::tag_disagreements(area("VAT")).empty());
+    const std::vector<std::string> told = log_lines(6231);
+    EXPECT_TRUE(std::any_of(told.begin(), told.end(), [](const std::string& l) {
+        return l.find("VAT") != std::string::npos &&
+               l.find("przeindeksowania") != std::string::npos;
+    })) << "the event log does not name VAT to be re-indexed";
+}
 
 TEST_F(InvoicePowerLoss, AnInvoiceWithItsPostingsKilledByAPowerLossAtEveryChange) {
     zel_test::PowerLossLoop l = loop();
