@@ -143,19 +143,13 @@ bool footer_fits(const Value& netto, const Value& vat, std::string& opisbledu) {
     return true;
 }
 
-// The footer's texts (the payment form, the authorised person, the remarks) within the header's
-// fields: one past its field is refused by name, never cut. The source document's description
-// the setting takes for the remarks is the import's own text, kept cut to them.
+// The footer's payment form within the header's field: one past it is refused by name, never
+// cut, as a form cut would be another form. The texts that only describe the document (the
+// authorised person, the remarks) are kept cut to their fields when they are taken.
 bool footer_texts_fit(const ValueBlock& footer, std::string& opisbledu) {
-    static const std::pair<size_t, const char*> kTexts[] = {{0, "forma_plat"}, {4, "osoba"}};
-    for (const auto& [at, field] : kTexts) {
-        const Value& v = footer[at].value;
-        if (!value_fits("naglowek", field, footer[at].name,
-                        v.is_char() ? Value(text_of(v)) : Value(), opisbledu))
-            return false;
-    }
-    if (mv::log("vxml_infod")) return true;
-    return value_fits("naglowek", "uwagi", "Uwagi", Value(text_of(footer[5].value)), opisbledu);
+    const Value& v = footer[0].value;
+    return value_fits("naglowek", "forma_plat", footer[0].name,
+                      v.is_char() ? Value(text_of(v)) : Value(), opisbledu);
 }
 
 // The footer's totals against the document's lines: either their plain sums or the totals the
@@ -331,9 +325,10 @@ bool post_document(int faktura, std::string_view fikonw, std::string& opisbledu,
                 set("global_wart", Value(num_of(footer[1].value)));
                 set("global_podat", Value(num_of(footer[2].value)));
                 set("_waluta", Value(text_of(footer[3].value)));
-                set("_osoba", Value(text_of(footer[4].value)));
-                set("_uwagi",
-                    mv::log("vxml_infod") ? source_remarks() : Value(text_of(footer[5].value)));
+                set("_osoba", kept_cut("naglowek", "osoba", text_of(footer[4].value)));
+                set("_uwagi", mv::log("vxml_infod")
+                                  ? source_remarks()
+                                  : kept_cut("naglowek", "uwagi", text_of(footer[5].value)));
             }
         }
         if (i_co && okdok) {

@@ -106,12 +106,14 @@ bool fi_ed_nagl(bool& okdok, std::string& opisbledu) {
     bool result = fi_czytblok("Naglowek", okdok, b, opisbledu, false);
     const bool entered = result;
     if (!result) return false;
-    // A value too long for its field of the header is refused by name, never cut.
-    static const std::pair<const char*, const char*> kTexts[] = {
-        {"NumerDokumentu", "nr_dowodu"}, {"FormaPlatnosci", "forma_plat"},
-        {"UwagiDoKsiegi", "uwagi_ks"},   {"Uwagi", "uwagi"},
-        {"GTU", "oz_tow_gtu"},           {"SW_MPP", "oz_sw_mpp"},
-        {"DOW_DOK", "oz_dow_dok"}};
+    // A number, payment form or mark too long for its field of the header is refused by name,
+    // never cut: cut, it would name something else. The remark for the book only describes the
+    // document and is kept cut to its field; an order's header remarks are not kept at all.
+    static const std::pair<const char*, const char*> kTexts[] = {{"NumerDokumentu", "nr_dowodu"},
+                                                                 {"FormaPlatnosci", "forma_plat"},
+                                                                 {"GTU", "oz_tow_gtu"},
+                                                                 {"SW_MPP", "oz_sw_mpp"},
+                                                                 {"DOW_DOK", "oz_dow_dok"}};
     for (const auto& [element, field] : kTexts) {
         std::string why;
         const Value v = get(b, element);
@@ -248,7 +250,7 @@ bool fi_ed_nagl(bool& okdok, std::string& opisbledu) {
         set("no_stany", Value(!log_of(get(b, "AktStany"))));
         if (L("no_stany")) set("_typ", Value("nic"));
         set("_kol", Value(num_of(get(b, "KolumnaKsiegi"))));
-        set("__uwagi", Value(text_of(get(b, "UwagiDoKsiegi"))));
+        set("__uwagi", kept_cut("naglowek", "uwagi_ks", text_of(get(b, "UwagiDoKsiegi"))));
     }
     if (result && okdok) {
         set("_oz_tow_gtu", Value(text_of(get(b, "GTU"))));

@@ -197,11 +197,17 @@ bool value_fits(std::string_view alias, std::string_view field, std::string_view
     return true;
 }
 
+Value kept_cut(std::string_view alias, std::string_view field, const std::string& text) {
+    platform::db::WorkArea& w = import_detail::area(alias);
+    const int width = platform::db::field_width(w, field);
+    if (width <= 0 || platform::db::text_fits(w, field, text)) return Value(text);
+    const std::string trimmed = platform::alltrim(text);
+    return Value(trimmed.substr(0, std::min(trimmed.size(), static_cast<size_t>(width))));
+}
+
 Value source_remarks() {
-    const std::string text = platform::alltrim(text_of(platform::memvar::value("cDokPierw")));
-    const int width = platform::db::field_width(import_detail::area("naglowek"), "uwagi");
-    return Value(width > 0 ? text.substr(0, std::min(text.size(), static_cast<size_t>(width)))
-                           : text);
+    return kept_cut("naglowek", "uwagi",
+                    platform::alltrim(text_of(platform::memvar::value("cDokPierw"))));
 }
 
 double num_of(const Value& v) {

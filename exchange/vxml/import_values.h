@@ -60,6 +60,11 @@ bool fits_field(std::string_view alias, std::string_view field, double x);
 // fit, opisbledu names the element and the field (a value is refused, never cut).
 bool value_fits(std::string_view alias, std::string_view field, std::string_view element,
                 const platform::Value& v, std::string& opisbledu);
+// A text of the file that only describes the document (a remark, a person's name) as the field
+// of the table open under the alias keeps it: as read when it fits, else without the blanks
+// around it and cut to the field's width, so that it never refuses the document. Codes and
+// numbers are not for this: cut, they would name something else (value_fits refuses them).
+platform::Value kept_cut(std::string_view alias, std::string_view field, const std::string& text);
 // The source document's identification (kind, number and date, `cDokPierw`) as the remarks of
 // the header take it when the setting puts it there (`vxml_infod`): the import makes this text
 // itself and the number alone may be longer than the remarks, so it is kept cut to their width.

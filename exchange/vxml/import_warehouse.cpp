@@ -252,17 +252,15 @@ bool post_document(std::string_view operacja_, const Value& codndok2, const Valu
         opisbledu = fimp_opis(false, opisbledu);
         return abandon(true);
     }
-    // A footer text the header cannot hold whole refuses the document by name, never cut. The
-    // source document's description the setting takes for the remarks is the import's own text,
-    // kept cut to them.
-    const bool infod = mv::log("vxml_infod");
-    const Value uwagi = infod ? source_remarks() : Value(text_of(footer[3].value));
-    const bool footer_fits =
-        value_fits("naglowek", "forma_plat", "FormaPlatnosci", Value(text_of(footer[0].value)),
-                   opisbledu) &&
-        (op != "4" || value_fits("naglowek", "osoba", "OsobaUprawniona",
-                                 Value(text_of(footer[2].value)), opisbledu)) &&
-        (infod || value_fits("naglowek", "uwagi", "Uwagi", uwagi, opisbledu));
+    // The payment form the header cannot hold whole refuses the document by name, never cut: a
+    // form cut would be another form. The texts that only describe the document (the remarks,
+    // the authorised person) are kept cut to their fields, as is the source document's
+    // description the setting takes for the remarks.
+    const Value uwagi = mv::log("vxml_infod")
+                            ? source_remarks()
+                            : kept_cut("naglowek", "uwagi", text_of(footer[3].value));
+    const bool footer_fits = value_fits("naglowek", "forma_plat", "FormaPlatnosci",
+                                        Value(text_of(footer[0].value)), opisbledu);
     if (!footer_fits) {
         opisbledu = fimp_opis(false, opisbledu);
         return abandon(true);
@@ -270,7 +268,7 @@ bool post_document(std::string_view operacja_, const Value& codndok2, const Valu
     set("_forma_plat", Value(text_of(footer[0].value)));
     // Prices turned into zloty make a zloty document.
     set("_waluta", kurs != 1 ? Value("PLN") : Value(text_of(footer[1].value)));
-    if (op == "4") set("_osoba", Value(text_of(footer[2].value)));
+    if (op == "4") set("_osoba", kept_cut("naglowek", "osoba", text_of(footer[2].value)));
     set("_uwagi", uwagi);
     db::WorkArea& tym = area("tymczas");
     select(tym);

@@ -637,14 +637,9 @@ TEST_F(ImportSales, ValuesTooLongForTheirFieldsRefuseTheInvoiceByName) {
         {with(">ODBIORCA<", ">" + std::string(200, 'O') + "<"),
          "Wartosc elementu SkrotNazwy dluzsza niz pole skrot (200 > "},
         {with(">ODBIORCA<", "><"), "Pusty skrot nazwy kontrahenta (Kupujacy)"},
-        // The footer's texts: the payment form (30), the authorised person (50), the remarks
-        // (40) of the header.
+        // The footer's payment form (30 in the header): a form cut would be another form.
         {with("</Stopka>", x_block("FormaPlatnosci", std::string(31, 'P')) + "</Stopka>"),
          "Wartosc elementu FormaPlatnosci dluzsza niz pole forma_plat (31 > 30)"},
-        {with("</Stopka>", x_block("OsobaUprawniona", std::string(51, 'O')) + "</Stopka>"),
-         "Wartosc elementu OsobaUprawniona dluzsza niz pole osoba (51 > 50)"},
-        {with("</Stopka>", x_block("Uwagi", std::string(41, 'U')) + "</Stopka>"),
-         "Wartosc elementu Uwagi dluzsza niz pole uwagi (41 > 40)"},
         // The header's numbers: the discount (999.99 at most) and the book column (99).
         {with("</Naglowek>", x_block("ProcentBonifikaty", "1000") + "</Naglowek>"),
          "Niepoprawna wartosc pola ProcentBonifikaty naglowka"},
@@ -666,6 +661,57 @@ TEST_F(ImportSales, ValuesTooLongForTheirFieldsRefuseTheInvoiceByName) {
         EXPECT_EQ(live("kontrahe").size(), customers);
         EXPECT_EQ(zdjete_total(), 0);
     }
+}
+
+// Texts that only describe the document are kept cut to their fields of the header, the document
+// posted whole: the footer's authorised person (50) and remarks (40), the invoice header's remark
+// for the book (25).
+TEST_F(ImportSales, DescribingTextsTooLongForTheirFieldsAreKeptCut) {
+    const std::string osoba = std::string(50, 'O') + "P";
+    const std::string uwagi = std::string(40, 'U') + "V";
+    const std::string ks = std::string(25, 'K') + "L";
+    std::string file = invoice({{"A", "1", "10.00", "10.00", "2.30"}}, "10.00", "2.30");
+    file.replace(file.find("</Naglowek>"), 11, x_block("UwagiDoKsiegi", ks) + "</Naglowek>");
+    file.replace(file.find("</Stopka>"), 9,
+                 x_block("OsobaUprawniona", osoba) + x_block("Uwagi", uwagi) + "</Stopka>");
+    read_file({file});
+    on_document(1, "FV");
+    std::string opis;
+    bool okdok = false;
+    ASSERT_TRUE(post(1, kInvoice, opis, okdok));
+    ASSERT_TRUE(okdok) << opis;
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    db::WorkArea& h = area("naglowek");
+    h.go_to(live("naglowek")[0]);
+    EXPECT_EQ(db::field_text(h, "osoba"), std::string(50, 'O'));
+    EXPECT_EQ(db::field_text(h, "uwagi"), std::string(40, 'U'));
+    EXPECT_EQ(db::field_text(h, "uwagi_ks"), std::string(25, 'K'));
+    EXPECT_EQ(card_quantity("A"), 9);
+}
+
+// An order's header remarks are not kept (the order's remarks are the footer's), so no length of
+// them refuses it.
+TEST_F(ImportSales, AnOrdersHeaderRemarksOfAnyLengthDoNotRefuseIt) {
+    const std::string header = x_block("SymbolDokumentu", "Zm") + x_field("NumerWlasciwyDok", "7") +
+                               x_field("DataDokumentu", "14.03.2024") +
+                               x_field("NumerDokumentu", "ZM 7/2024") + x_block("Status", "1") +
+                               x_block("Uwagi", std::string(300, 'H')) + buyer();
+    read_file({document(
+        "ZA", 12,
+        x_node("Naglowek", header) +
+            x_node("Tabela-pozycje", lines_of({{"A", "2", "10", "20", "4.60"}})) +
+            x_node("Stopka", x_field("WartoscNETTO", "20") + x_field("WartoscVAT", "4.60") +
+                                 x_block("Uwagi", "Uwagi zamowienia")))});
+    on_document(1, "ZA");
+    std::string opis;
+    bool okdok = false;
+    ASSERT_TRUE(post(203, "ZA ZA Zm ", opis, okdok)) << opis;
+    ASSERT_TRUE(okdok) << opis;
+    const std::vector<uint32_t> orders = where("naglowek", "dokument", "Zm");
+    ASSERT_EQ(orders.size(), 1u);
+    db::WorkArea& h = area("naglowek");
+    h.go_to(orders[0]);
+    EXPECT_EQ(platform::alltrim(db::field_text(h, "uwagi")), "Uwagi zamowienia");
 }
 
 // With the setting that takes the source document's description for the remarks, a description

@@ -1316,45 +1316,45 @@ TEST_F(ImportWarehouse, KilledAtEveryPointThePurchaseIsWhollyThereOrAbsent) {
     EXPECT_GT(wholly_there, 2);
 }
 
-// Texts of the footer that the header cannot hold whole (remarks 40, payment form 30, the
-// authorised person 50) refuse the purchase by name, never cut: nothing of it is written. A
-// remark of exactly 40 characters is written whole. The source document's description that the
-// setting takes for the remarks is the import's own text: 45 characters are kept cut to the
-// first 40 ("Fv  ", thirty n's and " 01.03").
-TEST_F(ImportWarehouse, FooterTextsTooLongForTheHeaderRefuseThePurchaseByName) {
-    struct Case {
-        const char* what;
-        std::string footer;
-        const char* says;
-    } cases[] = {
-        {"the remarks", x_block("Uwagi", std::string(41, 'u')),
-         "Wartosc elementu Uwagi dluzsza niz pole uwagi (41 > 40)"},
-        {"the payment form", x_block("FormaPlatnosci", std::string(31, 'f')),
-         "Wartosc elementu FormaPlatnosci dluzsza niz pole forma_plat (31 > 30)"},
-        {"the authorised person", x_block("OsobaUprawniona", std::string(51, 'o')),
-         "Wartosc elementu OsobaUprawniona dluzsza niz pole osoba (51 > 50)"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        read_file({net_purchase("100.00", "9.84", c.footer)});
-        on_document(1, "FV");
-        std::string opis;
-        ASSERT_TRUE(post("4", kPurchase, opis));
-        EXPECT_EQ(opis, exchange::fimp_opis(false, c.says));
-        EXPECT_TRUE(live("naglowek").empty());
-        EXPECT_TRUE(live("pozycje").empty());
-        EXPECT_EQ(lot_of("A", 100.00), -1);
-        EXPECT_FALSE(journal_left());
-    }
+// The footer's payment form longer than the header's field (30) refuses the purchase by name,
+// never cut (cut, it would be another form): nothing of it is written. The texts that only
+// describe it, the remarks (40) and the authorised person (50), are kept cut to their fields,
+// the purchase written; a remark of exactly 40 characters is written whole. The source
+// document's description that the setting takes for the remarks is the import's own text: 45
+// characters are kept cut to the first 40 ("Fv  ", thirty n's and " 01.03").
+TEST_F(ImportWarehouse, FooterTextsTooLongForTheHeaderAreCutOrRefusedByName) {
     set("vxml_infod", Value(false));
-    read_file({net_purchase("100.00", "9.84", x_block("Uwagi", std::string(40, 'u')))});
+    read_file({net_purchase("100.00", "9.84", x_block("FormaPlatnosci", std::string(31, 'f')))});
     on_document(1, "FV");
     std::string opis;
+    ASSERT_TRUE(post("4", kPurchase, opis));
+    EXPECT_EQ(opis,
+              exchange::fimp_opis(
+                  false, "Wartosc elementu FormaPlatnosci dluzsza niz pole forma_plat (31 > 30)"));
+    EXPECT_TRUE(live("naglowek").empty());
+    EXPECT_TRUE(live("pozycje").empty());
+    EXPECT_EQ(lot_of("A", 100.00), -1);
+    EXPECT_FALSE(journal_left());
+
+    read_file({net_purchase("100.00", "9.84",
+                            x_block("OsobaUprawniona", std::string(50, 'o') + "p") +
+                                x_block("Uwagi", std::string(40, 'u') + "v"))});
+    on_document(1, "FV");
     ASSERT_TRUE(post("4", kPurchase, opis));
     ASSERT_FALSE(exchange::refused_outcome(opis)) << opis;
     ASSERT_EQ(live("naglowek").size(), 1u);
     db::WorkArea& n = area("naglowek");
     n.go_to(live("naglowek")[0]);
+    EXPECT_EQ(db::field_text(n, "osoba"), std::string(50, 'o'));
+    EXPECT_EQ(db::field_text(n, "uwagi"), std::string(40, 'u'));
+    EXPECT_EQ(live("pozycje").size(), 2u);
+
+    read_file({net_purchase("100.00", "9.84", x_block("Uwagi", std::string(40, 'u')))});
+    on_document(1, "FV");
+    ASSERT_TRUE(post("4", kPurchase, opis));
+    ASSERT_FALSE(exchange::refused_outcome(opis)) << opis;
+    ASSERT_EQ(live("naglowek").size(), 2u);
+    n.go_to(live("naglowek")[1]);
     EXPECT_EQ(db::field_text(n, "uwagi"), std::string(40, 'u'));
 
     set("vxml_infod", Value(true));
@@ -1363,8 +1363,8 @@ TEST_F(ImportWarehouse, FooterTextsTooLongForTheHeaderRefuseThePurchaseByName) {
     on_document(1, "FV");
     ASSERT_TRUE(post("4", kPurchase, opis));
     ASSERT_FALSE(exchange::refused_outcome(opis)) << opis;
-    ASSERT_EQ(live("naglowek").size(), 2u);
-    n.go_to(live("naglowek")[1]);
+    ASSERT_EQ(live("naglowek").size(), 3u);
+    n.go_to(live("naglowek")[2]);
     EXPECT_EQ(db::field_text(n, "uwagi"), "Fv  " + std::string(30, 'n') + " 01.03");
 }
 
