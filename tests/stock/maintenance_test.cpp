@@ -9,6 +9,7 @@
 #include "platform/fs/identity.h"
 #include "platform/term/console.h"
 #include "stock_fixture.h"
+#include "taken_meanwhile.h"
 
 using namespace stock_testing;
 using platform::Value;
@@ -158,8 +159,7 @@ TEST_F(Maintenance, UnusedLotsAreRemovedAndCounted) {
     EXPECT_TRUE(live(with_stock));
     EXPECT_FALSE(live(no_lines));
     EXPECT_TRUE(live(no_card));
-    EXPECT_NE(report.text.find("Raport z przebiegu kasowania"), std::string::npos)
-        << report.text;
+    EXPECT_NE(report.text.find("Raport z przebiegu kasowania"), std::string::npos) << report.text;
     EXPECT_NE(report.text.find("  Liczba usuniętych analityk:  2"), std::string::npos)
         << report.text;
     EXPECT_NE(report.text.find("Liczba pozostałych analityk:  4"), std::string::npos);
@@ -178,6 +178,23 @@ TEST_F(Maintenance, AnEmptyLotADocumentHoldsStockOnIsNotRemoved) {
     EXPECT_TRUE(stock::del_zerowe());
     EXPECT_TRUE(live(held));
     EXPECT_EQ(num(held, "zdjety"), 3);
+    EXPECT_FALSE(live(unused));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// An unused lot from which another station takes 3 for a document it edits while the removal
+// waits for the lot's lock: the lock reads the lot again and it stays; the other unused one goes.
+TEST_F(Maintenance, AnUnusedLotTakenOffWhileItsLockWaitsIsNotRemoved) {
+    card("A", 1);
+    const uint32_t taken = analytic("A", 1, 1, 0);
+    const uint32_t unused = analytic("A", 1, 2, 0);
+    TakenOffMeanwhile other(table_path("stan_mag"), taken, 3);
+    ASSERT_TRUE(other.held());
+    keys().key('T').key(term::K_ENTER);
+    EXPECT_TRUE(stock::del_zerowe());
+    EXPECT_EQ(other.waits(), 1);
+    EXPECT_TRUE(live(taken));
+    EXPECT_EQ(num(taken, "zdjety"), 3);
     EXPECT_FALSE(live(unused));
     EXPECT_EQ(keys().pending(), 0u);
 }
@@ -309,8 +326,8 @@ TEST_F(Maintenance, TheLotSplitOfALineIsRebuilt) {
                                           {"cena_sp", Value(25.0)}});
     p.go_to(copy);
     ASSERT_TRUE(db::_rec_lock());
-    ASSERT_TRUE(stock::analiza_wz(" 000009", false,
-                                  Value::array({Value("000009"), Value("    1")})));
+    ASSERT_TRUE(
+        stock::analiza_wz(" 000009", false, Value::array({Value("000009"), Value("    1")})));
     EXPECT_EQ(field("pozycje", copy, "il_analit").as_num(), 2);
     const uint32_t copied = p.table().record_count();
     ASSERT_EQ(copied, copy + 1);
@@ -368,9 +385,9 @@ TEST_F(Maintenance, TheLotSplitOfALineSummedFromSeveralDocumentsIsRebuilt) {
     p.go_to(inv);
     ASSERT_TRUE(db::_rec_lock());
     const uint32_t before = p.table().record_count();
-    ASSERT_TRUE(stock::analiza_wz(" 000009 000011 00001", true,
-                                  Value::array({Value("000009"), Value("    1"), Value(20.0),
-                                                Value(18.0)})));
+    ASSERT_TRUE(stock::analiza_wz(
+        " 000009 000011 00001", true,
+        Value::array({Value("000009"), Value("    1"), Value(20.0), Value(18.0)})));
     EXPECT_EQ(p.recno(), inv);
     EXPECT_EQ(db::areas().current_area(), p.number());
     EXPECT_EQ(field("pozycje", inv, "cena").as_num(), 10);
@@ -389,8 +406,10 @@ TEST_F(Maintenance, TheLotSplitOfALineSummedFromSeveralDocumentsIsRebuilt) {
                platform::dtos(field("pozycje", r, "data_dok").date());
     };
     ASSERT_EQ(p.table().record_count(), before + 2);
-    EXPECT_EQ(share(before + 1), "000020|    0|    1|A|  1| 12.00|  7.00| 20.00| 18.00| 160.00|20240320");
-    EXPECT_EQ(share(before + 2), "000020|    0|    1|A|  1| 14.00|  1.00| 20.00| 18.00| 160.00|20240320");
+    EXPECT_EQ(share(before + 1),
+              "000020|    0|    1|A|  1| 12.00|  7.00| 20.00| 18.00| 160.00|20240320");
+    EXPECT_EQ(share(before + 2),
+              "000020|    0|    1|A|  1| 14.00|  1.00| 20.00| 18.00| 160.00|20240320");
     db::_db_unlock(0);
 
     // The recipe product P (components C1 and C2 of warehouse 1).
@@ -413,15 +432,18 @@ TEST_F(Maintenance, TheLotSplitOfALineSummedFromSeveralDocumentsIsRebuilt) {
     p.go_to(prod);
     ASSERT_TRUE(db::_rec_lock());
     const uint32_t before2 = p.table().record_count();
-    ASSERT_TRUE(stock::analiza_wz(" 000030", true,
-                                  Value::array({Value("000030"), Value("    1"), Value(50.0),
-                                                Value(50.0)})));
+    ASSERT_TRUE(stock::analiza_wz(
+        " 000030", true,
+        Value::array({Value("000030"), Value("    1"), Value(50.0), Value(50.0)})));
     EXPECT_EQ(field("pozycje", prod, "cena").as_num(), 0);
     EXPECT_EQ(field("pozycje", prod, "il_analit").as_num(), 1);
     ASSERT_EQ(p.table().record_count(), before2 + 3);
-    EXPECT_EQ(share(before2 + 1), "000031|    0|    1|C1|  1|  3.00|  2.00| 50.00| 50.00| 400.00|20240320");
-    EXPECT_EQ(share(before2 + 2), "000031|    0|    1|C1|  1|  4.00|  1.00| 50.00| 50.00| 400.00|20240320");
-    EXPECT_EQ(share(before2 + 3), "000031|    0|    1|C2|  1|  5.00|  6.00| 50.00| 50.00| 400.00|20240320");
+    EXPECT_EQ(share(before2 + 1),
+              "000031|    0|    1|C1|  1|  3.00|  2.00| 50.00| 50.00| 400.00|20240320");
+    EXPECT_EQ(share(before2 + 2),
+              "000031|    0|    1|C1|  1|  4.00|  1.00| 50.00| 50.00| 400.00|20240320");
+    EXPECT_EQ(share(before2 + 3),
+              "000031|    0|    1|C2|  1|  5.00|  6.00| 50.00| 50.00| 400.00|20240320");
     db::_db_unlock(0);
 }
 
