@@ -159,7 +159,8 @@ TEST_F(Maintenance, UnusedLotsAreRemovedAndCounted) {
     EXPECT_TRUE(live(with_stock));
     EXPECT_FALSE(live(no_lines));
     EXPECT_TRUE(live(no_card));
-    EXPECT_NE(report.text.find("Raport z przebiegu kasowania"), std::string::npos) << report.text;
+    EXPECT_NE(report.text.find("Raport z przebiegu kasowania"), std::string::npos)
+        << report.text;
     EXPECT_NE(report.text.find("  Liczba usuniętych analityk:  2"), std::string::npos)
         << report.text;
     EXPECT_NE(report.text.find("Liczba pozostałych analityk:  4"), std::string::npos);
@@ -326,8 +327,8 @@ TEST_F(Maintenance, TheLotSplitOfALineIsRebuilt) {
                                           {"cena_sp", Value(25.0)}});
     p.go_to(copy);
     ASSERT_TRUE(db::_rec_lock());
-    ASSERT_TRUE(
-        stock::analiza_wz(" 000009", false, Value::array({Value("000009"), Value("    1")})));
+    ASSERT_TRUE(stock::analiza_wz(" 000009", false,
+                                  Value::array({Value("000009"), Value("    1")})));
     EXPECT_EQ(field("pozycje", copy, "il_analit").as_num(), 2);
     const uint32_t copied = p.table().record_count();
     ASSERT_EQ(copied, copy + 1);
@@ -385,9 +386,9 @@ TEST_F(Maintenance, TheLotSplitOfALineSummedFromSeveralDocumentsIsRebuilt) {
     p.go_to(inv);
     ASSERT_TRUE(db::_rec_lock());
     const uint32_t before = p.table().record_count();
-    ASSERT_TRUE(stock::analiza_wz(
-        " 000009 000011 00001", true,
-        Value::array({Value("000009"), Value("    1"), Value(20.0), Value(18.0)})));
+    ASSERT_TRUE(stock::analiza_wz(" 000009 000011 00001", true,
+                                  Value::array({Value("000009"), Value("    1"), Value(20.0),
+                                                Value(18.0)})));
     EXPECT_EQ(p.recno(), inv);
     EXPECT_EQ(db::areas().current_area(), p.number());
     EXPECT_EQ(field("pozycje", inv, "cena").as_num(), 10);
@@ -406,10 +407,8 @@ TEST_F(Maintenance, TheLotSplitOfALineSummedFromSeveralDocumentsIsRebuilt) {
                platform::dtos(field("pozycje", r, "data_dok").date());
     };
     ASSERT_EQ(p.table().record_count(), before + 2);
-    EXPECT_EQ(share(before + 1),
-              "000020|    0|    1|A|  1| 12.00|  7.00| 20.00| 18.00| 160.00|20240320");
-    EXPECT_EQ(share(before + 2),
-              "000020|    0|    1|A|  1| 14.00|  1.00| 20.00| 18.00| 160.00|20240320");
+    EXPECT_EQ(share(before + 1), "000020|    0|    1|A|  1| 12.00|  7.00| 20.00| 18.00| 160.00|20240320");
+    EXPECT_EQ(share(before + 2), "000020|    0|    1|A|  1| 14.00|  1.00| 20.00| 18.00| 160.00|20240320");
     db::_db_unlock(0);
 
     // The recipe product P (components C1 and C2 of warehouse 1).
@@ -432,18 +431,15 @@ TEST_F(Maintenance, TheLotSplitOfALineSummedFromSeveralDocumentsIsRebuilt) {
     p.go_to(prod);
     ASSERT_TRUE(db::_rec_lock());
     const uint32_t before2 = p.table().record_count();
-    ASSERT_TRUE(stock::analiza_wz(
-        " 000030", true,
-        Value::array({Value("000030"), Value("    1"), Value(50.0), Value(50.0)})));
+    ASSERT_TRUE(stock::analiza_wz(" 000030", true,
+                                  Value::array({Value("000030"), Value("    1"), Value(50.0),
+                                                Value(50.0)})));
     EXPECT_EQ(field("pozycje", prod, "cena").as_num(), 0);
     EXPECT_EQ(field("pozycje", prod, "il_analit").as_num(), 1);
     ASSERT_EQ(p.table().record_count(), before2 + 3);
-    EXPECT_EQ(share(before2 + 1),
-              "000031|    0|    1|C1|  1|  3.00|  2.00| 50.00| 50.00| 400.00|20240320");
-    EXPECT_EQ(share(before2 + 2),
-              "000031|    0|    1|C1|  1|  4.00|  1.00| 50.00| 50.00| 400.00|20240320");
-    EXPECT_EQ(share(before2 + 3),
-              "000031|    0|    1|C2|  1|  5.00|  6.00| 50.00| 50.00| 400.00|20240320");
+    EXPECT_EQ(share(before2 + 1), "000031|    0|    1|C1|  1|  3.00|  2.00| 50.00| 50.00| 400.00|20240320");
+    EXPECT_EQ(share(before2 + 2), "000031|    0|    1|C1|  1|  4.00|  1.00| 50.00| 50.00| 400.00|20240320");
+    EXPECT_EQ(share(before2 + 3), "000031|    0|    1|C2|  1|  5.00|  6.00| 50.00| 50.00| 400.00|20240320");
     db::_db_unlock(0);
 }
 
