@@ -16,7 +16,6 @@
 #include "documents/documents.h"
 #include "goods/goods.h"
 #include "packaging/packaging.h"
-#include "platform/core/memfile.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -144,12 +143,10 @@ bool GoodsList::set_up() {
                        term::k_set_kolor(0, Value(32), 11), 0, cols_ - 1);
 
     db::areas().select_area(w_.number());
-    bool restored = false;
-    try {
-        restored = restore_memvars(suite::filt_mem(), false).ok();
-    } catch (const RuntimeError&) {
-        restored = false;
-    }
+    // The saved filter settings go into the list's own variables (a restore would make
+    // publics, which the list's privates hide); a list fixed to one warehouse keeps it.
+    const bool restored = goods::restore_saved_filter();
+    if (czy_set_) memvar::assign("filt_o_mag", Value(str(*a_.nr_mag_set, 3)));
     zrob_filtr(czy_set_, Value(), restored);
 
     tk::_rozwin(1, 2, 1, rows_ - 15, cols_ - 2, "", Value(35));

@@ -13,6 +13,7 @@
 #include <span>
 
 #include "goods/goods.h"
+#include "platform/core/memfile.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -21,6 +22,7 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/expr.h"
 #include "platform/expr/registry.h"
+#include "platform/fs/paths.h"
 #include "platform/suite/current.h"
 #include "platform/suite/dict/dict.h"
 #include "platform/term/colour.h"
@@ -185,6 +187,21 @@ std::string filter_warehouses(const std::string& filt_o_mag, const std::string& 
         if (oper.find(piece) != std::string::npos) kept += piece;
     }
     return kept.empty() ? "wszystkie" : kept;
+}
+
+bool restore_saved_filter() {
+    bool restored = false;
+    for (const auto& [name, value] : read_memvars(fs::map_path(suite::filt_mem()))) {
+        const std::string n = upper_ascii(name);
+        if (n == "FILT_O_ST" && value.is_num()) {
+            memvar::assign("filt_o_st", value);
+            restored = true;
+        } else if (n == "FILT_O_MAG" && value.is_char()) {
+            memvar::assign("filt_o_mag", value);
+            restored = true;
+        }
+    }
+    return restored;
 }
 
 std::string recipe_mark(const std::string& skladniki, int typ_rec) {

@@ -48,6 +48,10 @@ std::string filter_standing_alone(const std::string& text);
 // filt_o_mag, in order, that oper holds too; "wszystkie" when oper holds none. filt_o_mag
 // itself when it is "wszystkie" or the operator is not limited (oper "wszystkie" or empty).
 std::string filter_warehouses(const std::string& filt_o_mag, const std::string& oper);
+// The goods list's saved filter settings, from the file the suite names for the branch and
+// operator: its stock condition (numeric) and warehouses (text) go into the visible filt_o_st
+// and filt_o_mag, those of a list already open included. True when the file gave either.
+bool restore_saved_filter();
 // The mark of a goods card made by a recipe, as the lists write it over their frame (22
 // characters): "Receptura (" and the recipe's kind by typ_rec (2 sale, 1 internal receipt,
 // 3 internal issue); 22 blanks for a card without a recipe (skladniki empty).

@@ -25,7 +25,6 @@
 #include "orders/orders.h"
 #include "packaging/packaging.h"
 #include "packaging/shared.h"
-#include "platform/core/memfile.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -35,7 +34,6 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/expr.h"
 #include "platform/expr/registry.h"
-#include "platform/fs/paths.h"
 #include "platform/suite/classification.h"
 #include "platform/suite/current.h"
 #include "platform/suite/dict/dict.h"
@@ -104,20 +102,7 @@ bool operator_limited(const std::string& oper) {
 // warehouses when the operator is limited; none otherwise. The filter texts name the private
 // variables, which live while the list runs.
 void set_up_filter(db::WorkArea& s) {
-    // The two settings of the file go into the list's own variables (a restore would make
-    // publics, which the list's privates hide).
-    bool restored = false;
-    for (const auto& [name, value] :
-         platform::read_memvars(platform::fs::map_path(platform::suite::filt_mem()))) {
-        const std::string n = platform::upper_ascii(name);
-        if (n == "FILT_O_ST" && value.is_num()) {
-            mv::assign("filt_o_st", value);
-            restored = true;
-        } else if (n == "FILT_O_MAG" && value.is_char()) {
-            mv::assign("filt_o_mag", value);
-            restored = true;
-        }
-    }
+    const bool restored = goods::restore_saved_filter();
     const std::string filt_o_mag = mv::text("filt_o_mag");
     const int filt_o_st = static_cast<int>(mv::num("filt_o_st", 1));
     const std::string oper = mv::text("flt_m_oper");

@@ -9,6 +9,7 @@
 #include "platform/fs/identity.h"
 #include "platform/term/console.h"
 #include "stock_fixture.h"
+#include "taken_meanwhile.h"
 
 using namespace stock_testing;
 using platform::Value;
@@ -178,6 +179,23 @@ TEST_F(Maintenance, AnEmptyLotADocumentHoldsStockOnIsNotRemoved) {
     EXPECT_TRUE(stock::del_zerowe());
     EXPECT_TRUE(live(held));
     EXPECT_EQ(num(held, "zdjety"), 3);
+    EXPECT_FALSE(live(unused));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// An unused lot from which another station takes 3 for a document it edits while the removal
+// waits for the lot's lock: the lock reads the lot again and it stays; the other unused one goes.
+TEST_F(Maintenance, AnUnusedLotTakenOffWhileItsLockWaitsIsNotRemoved) {
+    card("A", 1);
+    const uint32_t taken = analytic("A", 1, 1, 0);
+    const uint32_t unused = analytic("A", 1, 2, 0);
+    TakenOffMeanwhile other(table_path("stan_mag"), taken, 3);
+    ASSERT_TRUE(other.held());
+    keys().key('T').key(term::K_ENTER);
+    EXPECT_TRUE(stock::del_zerowe());
+    EXPECT_EQ(other.waits(), 1);
+    EXPECT_TRUE(live(taken));
+    EXPECT_EQ(num(taken, "zdjety"), 3);
     EXPECT_FALSE(live(unused));
     EXPECT_EQ(keys().pending(), 0u);
 }

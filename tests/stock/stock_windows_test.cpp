@@ -3,6 +3,7 @@
 // of a zero analytic record.
 #include "platform/core/strings.h"
 #include "stock_fixture.h"
+#include "taken_meanwhile.h"
 
 using namespace stock_testing;
 using platform::Value;
@@ -187,6 +188,22 @@ TEST_F(StockWindows, DelRemovesAZeroAnalyticRecordOnlyWhereAllowed) {
         }
         EXPECT_FALSE(area("stan_mag").table().record_locked(r));
     }
+}
+
+// Del on an empty lot while another station takes 3 off it for a document it edits, just as
+// the deletion waits for the lot's lock: the lock reads the lot again and it stays.
+TEST_F(StockWindows, ALotTakenOffWhileItsLockWaitsIsNotDeleted) {
+    const uint32_t r = analytic("TAKEN", 1, 4, 0);
+    TakenOffMeanwhile other(table_path("stan_mag"), r, 3);
+    ASSERT_TRUE(other.held());
+    keys().key(term::K_DEL);
+    stock::pisz_magaz("TAKEN", "edycja");
+    EXPECT_EQ(other.waits(), 1);
+    EXPECT_FALSE(deleted("stan_mag", r));
+    EXPECT_EQ(num(r, "zdjety"), 3);
+    EXPECT_TRUE(log_lines(6014).empty());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_FALSE(area("stan_mag").table().record_locked(r));
 }
 
 TEST_F(StockWindows, ARecordLockedElsewhereIsNotDeleted) {

@@ -1,6 +1,7 @@
 // KAS_ZEROWE: empty analytic records removed for the chosen card or for every card, one kept
 // per goods item and warehouse, each deletion logged; a record held elsewhere ends the run.
 #include "stock_engine_fixture.h"
+#include "taken_meanwhile.h"
 
 using namespace stock_testing;
 using platform::Value;
@@ -148,6 +149,27 @@ TEST_F(ZeroAnalytics, ARecordHeldElsewhereIsReportedAndTheRunEnds) {
         << closing.text;
     EXPECT_NE(closing.text.find("Liczba pozycji usuniętych do momentu przerwania : 2 !"),
               std::string::npos);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// While the run waits for the lock of an empty lot, another station takes 3 off it for a
+// document it edits: the lock reads the lot again and it stays; the next empty lot goes.
+TEST_F(ZeroAnalytics, ALotTakenOffWhileItsLockWaitsStays) {
+    const uint32_t k = card("T", 1);
+    const uint32_t taken = analytic("T", 1, 1, 0);
+    analytic("T", 1, 2, 5);
+    analytic("T", 1, 3, 0);
+    db::WorkArea& w = area("stan_mag");
+    w.set_order(3);
+    w.go_to(k);
+    TakenOffMeanwhile other(table_path("stan_mag"), taken, 3);
+    ASSERT_TRUE(other.held());
+    keys().key(term::K_ENTER);  // "Wybrany towar"
+    EXPECT_TRUE(stock::kas_zerowe("T", 1));
+    EXPECT_EQ(other.waits(), 1);
+    EXPECT_EQ(left("T", 1), (std::vector<double>{1, 2}));
+    EXPECT_EQ(num(taken, "zdjety"), 3);
+    EXPECT_EQ(log_lines(6014), (std::vector<std::string>{"Mat.:T|  1|3.00|kas.zerow."}));
     EXPECT_EQ(keys().pending(), 0u);
 }
 

@@ -147,6 +147,27 @@ TEST_F(GoodsListFilter, TheFixedWarehouseOutlivesTheRestoredSettings) {
     memvar::release_publics("filt_o_*");
 }
 
+// The goods list's saved filter settings (warehouse 2, as the suite saves them under the name it
+// gives the file) apply when the list opens: the goods of warehouse 1 are not shown.
+TEST_F(GoodsListFilter, TheSavedSettingsApplyWhenTheListOpens) {
+    card("A", 1, 0, 5);
+    card("B", 2, 0, 5);
+    card("C", 1, 0, 5);
+    ASSERT_TRUE(platform::update_memfile(
+        platform::fs::map_path(platform::suite::filt_mem()), [](platform::MemVars& v) {
+            v = {{"FILT_O_MAG", Value("  2|")}, {"FILT_O_ST", Value(1)}};
+        }));
+    std::vector<std::string> rows;
+    ASSERT_TRUE(
+        run("wybor", {k(term::K_HOME), look([&] { rows = shown_rows(); }), k(term::K_ENTER)}));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(here(), "B");
+    for (const std::string& r : rows) {
+        EXPECT_FALSE(has(r, "Towar A")) << r;
+        EXPECT_FALSE(has(r, "Towar C")) << r;
+    }
+}
+
 // The filter the list leaves for its caller stands without the list's state: the names are
 // replaced by their values, and a value holding quotes stays a text, never code.
 TEST_F(GoodsListFilter, TheFilterLeftToTheCallerStandsAlone) {

@@ -305,7 +305,7 @@ TEST_F(Filter, AWarehouseFromTheSettingsFileIsANumberNeverCode) {
         platform::update_memfile(fs::map_path(suite::filt_mem()), [&](platform::MemVars& v) {
             v = {{"FILT_O_MAG", Value(hostile)}, {"FILT_O_ST", Value(1)}};
         }));
-    // As on the list's second opening: the state is the publics the first one restored.
+    // The state as publics a caller holds, restored from the file.
     scope.reset();
     memvar::PrivateScope rest;
     for (const char* n : {"flt_m_oper", "flt_fakt", "flt_mag_tow", "tekst_f"})

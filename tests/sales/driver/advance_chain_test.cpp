@@ -378,6 +378,58 @@ TEST_F(Driver3aAdvanceChain, TheInvoiceClosingItsChainTakesTheChainsStockOver) {
     EXPECT_EQ(on_hand("A"), before - 2);
 }
 
+// The closing invoice takes the stock over with a line short of stock (7 of B, 5 on hand; the
+// operator declines the maximum): that line's quantity and values are cleared, the line after
+// it is still reserved, and the invoice is not saved, its chain left open.
+TEST_F(Driver3aAdvanceChain, TheClosingInvoiceWithALineShortOfStockIsNotSaved) {
+    const std::vector<uint32_t> recs = chain(1);
+    begin();
+    lines({{"B", 7, 10}, {"A", 2, 60}});
+    mv::assign("f_zalicz", Value(true));
+    mv::assign("rek_num", Value(static_cast<double>(recs[0])));
+    mv::assign("no_stany", Value(true));
+    mv::assign("_typ", Value("nic"));
+    mv::assign("_czy_vat", Value(false));
+    mv::assign("_odnosnik", Value(ref(1)));
+    mv::assign("mozna_zmienic", Value(true));
+    set("sp_zaldost", Value(1));
+    set("sp_uj_stan", Value(false));
+    // The goods are worth 233.70; the first advance paid 123 of it, this invoice the rest.
+    mv::assign("PTUZalPop", Value::array());
+    platform::suite::getsetptu_set(Value("ALL"), 3, 0);
+    platform::suite::getsetptu_set(Value("S"), 1, 190);
+    platform::suite::getsetptu_set(Value("S"), 2, 43.7);
+    platform::suite::getsetptu_set(Value("S"), 3, 233.7);
+    const auto taken_off = [this](const char* mat) {
+        return num(records("11", mat, 1).front().recno, "zdjety");
+    };
+    std::vector<std::string> screens;
+    // The payment window's fields, the closing question (yes), the stock question (yes), the
+    // offer of the most there is of B (no).
+    for (int k : {platform::term::K_ENTER, platform::term::K_ENTER, platform::term::K_ENTER,
+                  platform::term::K_ENTER, platform::term::K_ENTER, int('T'), int('N')})
+        keys().action([&screens] { screens.push_back(platform::term::screen_text()); }).key(k);
+    EXPECT_FALSE(save());
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_EQ(screens.size(), 7u);
+    EXPECT_NE(screens[5].find("Chcesz teraz przeprowadzić aktualizację?"), std::string::npos);
+    EXPECT_NE(screens[6].find("Czy wpisać maksymalną wartość ?"), std::string::npos) << screens[6];
+    EXPECT_FALSE(mv::log("byl_zapis"));
+    EXPECT_EQ(live("naglowek").size(), 1u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(recs[0]);
+    EXPECT_EQ(platform::alltrim(db::field_text(n, "odn_nast")), "");
+    db::WorkArea& b = work_line("B");
+    for (const char* f : {"ilosc", "wartosc_p", "kw_podatku", "wart_obl"})
+        EXPECT_EQ(db::field_num(b, f), 0) << f;
+    db::WorkArea& a = work_line("A");
+    EXPECT_EQ(db::field_num(a, "ilosc"), 2);
+    EXPECT_EQ(db::field_num(a, "wart_obl"), 120);
+    // The line of A, the one after the refused line, is taken off its card; nothing of B.
+    EXPECT_EQ(taken_off("A"), 2);
+    EXPECT_EQ(taken_off("B"), 0);
+}
+
 }  // namespace
 
 namespace {

@@ -1,5 +1,7 @@
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <string>
 #include <utility>
 
 #include "documents/documents.h"
@@ -615,6 +617,67 @@ TEST_F(ServicesAfterSave, EntryCarriesTheExternalDocumentAndTheSaleDate) {
         EXPECT_EQ(db::field_value(r, "data_wpl").date().jd, make_date(2024, 3, 15).jd);
         EXPECT_EQ(db::field_value(r, "data_sprz").date().jd, make_date(2024, 3, 14).jd);
         EXPECT_EQ(db::field_text(r, "waluta"), "PLN");
+    }
+}
+
+// A złoty document ("PLN", the old "PLZ", or no currency, which becomes "PLN") is settled in
+// złoty whatever currency amounts its header carries: 100.00 + 23.00 of VAT, not 40.00 + 9.20.
+// Its payment is offered and goes to finance-accounting as it is, 123.00 with 23.00 of VAT,
+// without a conversion.
+TEST_F(ServicesAfterSave, AZlotyDocumentIsSettledAndPaidInZloty) {
+    struct Case {
+        const char* waluta;
+        const char* stored;
+    } cases[] = {{"PLN", "PLN"}, {"PLZ", "PLZ"}, {"   ", "PLN"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("currency '") + c.waluta + "'");
+        TearDown();
+        SetUp();
+        open("PLATNOSC|FK_DOK");
+        set("_waluta", Value(c.waluta));
+        set("sp_zaplac", Value(1));
+        set("sp_kasa", Value(2));
+        set("_wrk_fk", Value(true));
+        set("p_fk", Value(true));
+        set("sp_fk", Value(1));
+        {
+            db::WorkArea& n = area("naglowek");
+            db::AreaGuard g(n.number());
+            n.go_to(1);
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(n, "wal_wart", Value(40));
+            db::put_field(n, "wal_vat", Value(9.2));
+            n.table().flush_record();
+            db::_db_unlock(0);
+        }
+        keys().key('T').key(term::K_CTRL_W);
+        EXPECT_TRUE(run());
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(memvar::text("_waluta"), c.stored);
+        db::WorkArea& r = area("rozrach");
+        ASSERT_EQ(r.table().record_count(), 1u);
+        r.go_to(1);
+        EXPECT_EQ(db::field_text(r, "waluta"), c.stored);
+        EXPECT_NEAR(db::field_num(r, "wartosc"), 123, 0.001);
+        EXPECT_NEAR(db::field_num(r, "kw_podatku"), 23, 0.001);
+        EXPECT_NEAR(db::field_num(r, "do_zaplaty"), 0, 0.001);
+        EXPECT_NEAR(db::field_num(r, "kw_pod_doz"), 0, 0.001);
+        EXPECT_TRUE(zaplacono.as_log());
+        db::WorkArea& p = area("platnosc");
+        ASSERT_EQ(p.table().record_count(), 1u);
+        p.go_to(1);
+        EXPECT_NEAR(db::field_num(p, "kwota"), 123, 0.001);
+        EXPECT_EQ(db::field_text(p, "waluta"), c.stored);
+        std::map<std::string, double> fk;
+        db::WorkArea& f = area("fk_dok");
+        for (uint32_t i = 1; i <= f.table().record_count(); ++i) {
+            f.go_to(i);
+            fk[alltrim(db::field_text(f, "opis"))] = db::field_num(f, "kwota");
+        }
+        EXPECT_EQ(fk,
+                  (std::map<std::string, double>{
+                      {"_wartosc", 123}, {"_wart_wpl", 123}, {"_vat_wart", 23}, {"_vat_wpl", 23}}));
+        EXPECT_EQ(marks.arr()[3].as_num(), 1);
     }
 }
 
