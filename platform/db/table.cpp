@@ -281,6 +281,7 @@ std::unique_ptr<Table> Table::open_attempt(const std::string& path, const OpenOp
                             expr::EG_OPEN);
     }
     t->open_rest(options, mk, mp);
+    t->settle_past_count();
     return t;
 }
 
@@ -303,6 +304,100 @@ void Table::open_rest(const OpenOptions& options, MemoKind mk, const std::string
                             "structural index of the table is missing", expr::EG_OPEN);
         }
     }
+}
+
+void Table::settle_past_count() {
+    const size_t rl = h_.record_length;
+    const auto past_end = [&](uint64_t size, uint32_t count) {
+        const uint64_t counted = offset_of(count + 1);
+        return size > counted + 1 ? size - counted : 0;
+    };
+    uint64_t size = 0;
+    const bool ours = h_.appending;
+    // This program's mark over nothing past the count (its append killed before its first
+    // record) is cleared as its trace is cut: left, it would make the record another
+    // program's dying append leaves past the count look like this program's trace.
+    if (fileio::size(fd_, &size) != 0 || (!ours && past_end(size, count_) == 0)) return;
+    if (read_only_) {
+        // Nothing can be settled here: another program's whole record is read as a record,
+        // this program's trace as nothing (its station's count is the one that holds).
+        if (!ours && past_end(size, count_) >= rl) {
+            past_seen_ = count_;
+            past_taken_ = count_ + 1;
+            count_ = past_taken_;
+            records_present_ = count_;
+        }
+        return;
+    }
+    // Taken here, the header lock tells that nobody is appending: an append of any station
+    // holds it from its first record written past the count to the count that takes the last
+    // in. A run that holds its records writes them under the file lock and takes the header
+    // lock only for the count: this program's trace is cut off under both. Another table of
+    // this process on the file might be inside such a run.
+    if (ours && locks_->uses() != 1) return;
+    if (!locks_->lock_header()) return;
+    struct Unlock {
+        TableLocks& l;
+        bool file = false;
+        ~Unlock() {
+            if (file) l.unlock_file();
+            l.unlock_header();
+        }
+    } unlock{*locks_};
+    if (ours) {
+        if (locks_->file_locked() || !locks_->lock_file()) return;
+        unlock.file = true;
+    }
+    // The header and the size as they are under the lock: another station may have appended
+    // meanwhile.
+    char b[kAppendingMarkAt + 1];
+    pread_all(b, sizeof b, 0);
+    const uint32_t n = static_cast<uint32_t>(static_cast<uint8_t>(b[4])) |
+                       (static_cast<uint32_t>(static_cast<uint8_t>(b[5])) << 8) |
+                       (static_cast<uint32_t>(static_cast<uint8_t>(b[6])) << 16) |
+                       (static_cast<uint32_t>(static_cast<uint8_t>(b[7])) << 24);
+    if (fileio::size(fd_, &size) != 0) return;
+    const uint64_t past = past_end(size, n);
+    if (n < count_ || (past == 0 && !ours) || (b[kAppendingMarkAt] != 0) != ours) return;
+    count_ = n;
+    if (ours) {
+        // An append of this program that died before its count: the record was never told
+        // as written. The count written again with the mark still set, then the file cut
+        // after the counted records, then the mark cleared; the index the append had marked
+        // is built again at its next use, from the records counted.
+        mark_on_file_ = true;
+        write_header_counts(true);
+        if (past > 0)
+            report_event(kEventAppendTrace,
+                     path_ + ": what an interrupted append of this program left past the count " +
+                         std::to_string(n) + " (" + std::to_string(past / rl) +
+                         " whole records) is cut off");
+        return;
+    }
+    if (past < rl) {
+        report_event(kEventRecordPastCount,
+                     path_ + ": a record cut short past the count " + std::to_string(n) +
+                         " (an interrupted append of another program) is no record; the next "
+                         "append writes over it");
+        return;
+    }
+    char mark = 0;
+    pread_all(&mark, 1, offset_of(n + 1));
+    if (mark != kLiveMark && mark != kDeletedMark)
+        throw FileError(path_, "table damaged: the record past the " + std::to_string(n) +
+                                   " its header counts does not start with a deletion mark");
+    // Another program's append that died between its record and its count: the record is
+    // one, as that program reads it. Its keys are in no index: every index is marked, before
+    // the count takes the record in, to be built again at its next use here or at another
+    // station of this program.
+    for (auto& bag : bags_) bag->mark_stale();
+    count_ = n + 1;
+    records_present_ = std::max(records_present_, count_);
+    write_header_counts(true);
+    report_event(kEventRecordPastCount,
+                 path_ + ": the record past the count " + std::to_string(n) +
+                     " that an interrupted append of another program left is taken in as record " +
+                     std::to_string(n + 1) + "; the indexes are built again");
 }
 
 bool table_in_use(const std::string& path) {
@@ -727,6 +822,8 @@ uint32_t Table::read_count_from_file() {
     // A count beyond the records the file holds (a writer that died between the count and the
     // record) is cut to them; while it stays within what the file held before, the file's size
     // is not asked again.
+    // Open read-only on another program's record past the count: read as that program reads.
+    if (n == past_seen_ && past_taken_ > n) n = past_taken_;
     if (exclusive_ || n > records_present_) {
         uint64_t size = 0;
         if (fileio::size(fd_, &size) == 0) {

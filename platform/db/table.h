@@ -446,6 +446,12 @@ class Table {
     static std::unique_ptr<Table> open_attempt(const std::string& path, const OpenOptions& options,
                                                bool last);
     void open_rest(const OpenOptions& options, MemoKind mk, const std::string& mp);
+    // What an append that died left past the count, settled once the table is open: under
+    // the header lock (nobody appending), this program's trace (the appending mark set) is cut
+    // off when no other station holds the file lock either; another program's whole record is
+    // taken into the count, its indexes marked to be built again at their next use. A record
+    // cut short is left for the next append to write over. Each is told to the event log.
+    void settle_past_count();
     // The files of a new table, the table file still open (see make_files).
     struct Made;
     // Makes the files into m; kept_open: the descriptor's identity kept for the table that
@@ -468,6 +474,8 @@ class Table {
     void write_header_counts(bool with_count);
     // The event of records an interrupted append left past the count, written over.
     static constexpr int kEventAppendTrace = 1320;
+    // The event of another program's record past the count taken in, or one cut short found.
+    static constexpr int kEventRecordPastCount = 1321;
     // Sets the appending mark on the file (once) before records are written past its count.
     void mark_appending();
     // Whether the file holds whole records past the count n: false for none; true for the
@@ -602,6 +610,9 @@ class Table {
     // and zap need it alone), so a count up to this needs no look at the file's size.
     uint32_t records_present_ = 0;
     bool mark_on_file_ = false;    // this table set the appending mark, not cleared yet
+    // Open read-only, with another program's whole record past the header's count seen_: the
+    // count read as taken_ while the header still says seen_ (as that program reads it).
+    uint32_t past_seen_ = 0, past_taken_ = 0;
     char reserved12_[2] = {0, 0};  // header bytes 12 and 13, written again with the mark
     uint32_t recno_ = 0;
     bool phantom_ = true;
