@@ -96,9 +96,8 @@ TEST(LeftByACrash, AnotherProgramsWholeRecordPastTheCountIsARecord) {
         const char* what;
         OpenOptions options;
     };
-    const Way ways[] = {{"shared", {}},
-                        {"exclusive", {.exclusive = true}},
-                        {"read-only", {.read_only = true}}};
+    const Way ways[] = {
+        {"shared", {}}, {"exclusive", {.exclusive = true}}, {"read-only", {.read_only = true}}};
     for (const bool end_mark : {true, false})
         for (const Way& way : ways) {
             SCOPED_TRACE(std::string(way.what) + (end_mark ? ", end mark" : ", no end mark"));
