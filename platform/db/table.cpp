@@ -382,6 +382,10 @@ void Table::settle_past_count() {
                          "append writes over it");
         return;
     }
+    take_in_past_record(n);
+}
+
+void Table::take_in_past_record(uint32_t n) {
     char mark = 0;
     pread_all(&mark, 1, offset_of(n + 1));
     if (mark != kLiveMark && mark != kDeletedMark)
@@ -891,15 +895,22 @@ void Table::mark_appending() {
     mark_on_file_ = true;
 }
 
-bool Table::records_past_count(uint32_t n) {
+bool Table::records_past_count(uint32_t& n, bool take_in) {
     uint64_t size = 0;
     if (fileio::size(fd_, &size) != 0 || size <= h_.header_length) return false;
     const uint64_t present = (size - h_.header_length) / h_.record_length;
     if (present <= n) return false;
     char mark = 0;
     pread_all(&mark, 1, kAppendingMarkAt);
-    if (mark == 0) throw FileError(path_, past_count_text(present - n, n));
-    return true;
+    if (mark != 0) return true;
+    // Another program's record its station left when it died before the count (one whole
+    // record, then at most the end mark): taken in, and its keys with the indexes built again.
+    if (!take_in || present > uint64_t(n) + 1 || size - offset_of(n + 2) > 1)
+        throw FileError(path_, past_count_text(present - n, n));
+    take_in_past_record(n);
+    before_change();
+    n = count_;
+    return false;
 }
 
 uint32_t Table::record_count() {
@@ -1836,12 +1847,12 @@ bool Table::append_record(std::string_view image, bool lock_new, bool release_lo
         return false;
     try {
         uint32_t n = read_count_from_file();
-        if (n >= 0x3FFFFFFDu) throw FileError(path_, "table full", expr::EG_WRITE);
-        uint32_t recno = n + 1;
         // Records past the count are written over only when they are an append's trace (a
         // station died between its records and its count): never records a damaged count
-        // hides.
-        const bool trace = records_past_count(n);
+        // hides, nor another program's record (taken in first).
+        const bool trace = records_past_count(n, !batch_);
+        if (n >= 0x3FFFFFFDu) throw FileError(path_, "table full", expr::EG_WRITE);
+        const uint32_t recno = n + 1;
         if (lock_new) {
             // Record locks go; a lock of the whole table stays. Given up here, another station
             // could take it before the new record is locked and read the table without the
@@ -2205,6 +2216,21 @@ Table::WriteBatch::WriteBatch(Table& t, bool hold_records)
     : t_(t), uncaught_(std::uncaught_exceptions()) {
     if (t.read_only_ || t.fd_ < 0) return;
     const bool sole = !t.exclusive_ && t.locks_->sole_file_lock();
+    if (hold_records && !t.hold_ && !t.batch_ && sole) {
+        // Another program's record left past the count is taken in (its indexes built again)
+        // before the run keeps their changes in memory.
+        t.flush_record();
+        if (!retry_lock({BusyLock::Kind::Header, stem_of(t.path_), 0},
+                        [&] { return t.locks_->lock_header(); }))
+            throw FileError(t.path_, "cannot lock the table header to count its records",
+                            expr::EG_LOCK);
+        struct Unlock {
+            TableLocks& l;
+            ~Unlock() { l.unlock_header(); }
+        } unlock{*t.locks_};
+        uint32_t n = t.record_count();
+        t.records_past_count(n, true);
+    }
     if (!t.batch_ && sole) {
         t.flush_record();  // a change made before the run is written on its own
         size_t begun = 0;
@@ -2220,7 +2246,7 @@ Table::WriteBatch::WriteBatch(Table& t, bool hold_records)
     if (hold_records && !t.hold_ && (t.exclusive_ || sole)) {
         t.flush_record();
         t.held_base_ = t.exclusive_ ? 0 : t.record_count();
-        if (!t.exclusive_) t.records_past_count(t.held_base_);  // a damaged count is said
+        if (!t.exclusive_) t.records_past_count(t.held_base_, false);  // a damaged count is said
         t.held_count_ = t.held_base_;
         t.hold_ = true;
         holds_ = true;

@@ -478,9 +478,16 @@ class Table {
     static constexpr int kEventRecordPastCount = 1321;
     // Sets the appending mark on the file (once) before records are written past its count.
     void mark_appending();
-    // Whether the file holds whole records past the count n: false for none; true for the
-    // trace of an append (the mark set); a FileError for a damaged count (no mark).
-    bool records_past_count(uint32_t n);
+    // Under the header lock: whether the file holds whole records past the count n: false for
+    // none; true for the trace of an append (the mark set). Without the mark, another program's
+    // one record is taken in with take_in (n raised to the count that takes it in, false; not
+    // within a run whose index changes stay in memory); more, or without take_in, is a damaged
+    // count (a FileError).
+    bool records_past_count(uint32_t& n, bool take_in);
+    // Under the header lock: another program's whole record past the count n taken in as
+    // record n + 1, the indexes marked to be built again (FileError for a record that does not
+    // start with a deletion mark).
+    void take_in_past_record(uint32_t n);
     uint32_t read_count_from_file();
     // Reads up to n bytes (fewer only where the file ends); pread_all throws when it ends.
     size_t pread_upto(char* buf, size_t n, uint64_t at) const;

@@ -230,17 +230,18 @@ TEST(Damaged, AnAppendWritesOverOnlyTheTraceOfAnAppend) {
     EXPECT_EQ(after[kAppendingMarkAt], 0);
     EXPECT_EQ(read_all(path), 4u);
 
-    // A count lowered while the table is open: the append is refused, and the file stays.
+    // A count lowered while the table is open (by two: one record past the count is another
+    // program's, taken in): the append is refused, and the file stays.
     spit(path, sound);
     auto t = Table::open(path);
     std::string hidden = sound;
-    hidden[4] = 2;
+    hidden[4] = 1;
     spit(path, hidden);
     try {
         t->append_blank();
         ADD_FAILURE() << "appended";
     } catch (const FileError& e) {
-        EXPECT_NE(std::string(e.what()).find("past the 2"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("past the 1"), std::string::npos) << e.what();
     }
     t->close();
     EXPECT_EQ(slurp(path), hidden);

@@ -1,6 +1,7 @@
 // Tables as a station that died inside an append leaves them, this program's or another
 // program's of the suite (which appends without the appending mark, its record before its
 // count), and memos holding a NUL byte: what both programs read of them, and the indexes.
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -133,7 +134,57 @@ TEST(LeftByACrash, AnotherProgramsWholeRecordPastTheCountIsARecord) {
             EXPECT_EQ(count_in_header(after), 5u);
             EXPECT_EQ(after.size(), header_length(after) + 5 * kRl + 1);
             EXPECT_EQ(after.substr(header_length(after) + 3 * kRl, kRl), record("A9", 9));
+            // An outside reader counts the same records, the taken-in one among them.
+            int rc = 0;
+            const std::string outside = testing::python(
+                "import sys, dbf\nt = dbf.Table(sys.argv[1])\nt.open(dbf.READ_ONLY)\n"
+                "print(len(t), t[3].kod.strip())\n",
+                {path}, &rc);
+            EXPECT_EQ(rc, 0) << outside;
+            EXPECT_EQ(outside, "5 A9\n");
         }
+}
+
+// The other program's station dies while this program has the table open: the next append
+// here (shared, or in a run that holds its records) takes the record in first, numbers its own
+// after it and finds both by their keys.
+TEST(LeftByACrash, AnotherProgramsRecordLeftWhileTheTableIsOpenIsTakenInByTheNextAppend) {
+    for (const bool held_run : {false, true}) {
+        SCOPED_TRACE(held_run ? "held run" : "shared append");
+        TempFolder dir;
+        const std::string path = dir.file("g.dbf");
+        const std::string sound = make_goods(path);
+        EventLog log;
+        const int n = areas().open(path, "g", {}, 0, true);
+        WorkArea& w = *areas().area(n);
+        EXPECT_EQ(walk_kod(w).size(), 3u);
+        {
+            // Written in place, as the other program's station writes before its count.
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            const std::string rec = record("A9", 9) + "\x1A";
+            ASSERT_EQ(::pwrite(fd, rec.data(), rec.size(), static_cast<off_t>(sound.size() - 1)),
+                      static_cast<ssize_t>(rec.size()));
+            ::close(fd);
+        }
+        if (held_run) {
+            ASSERT_TRUE(w.table().lock_file());
+            Table::WriteBatch run(w.table(), true);
+            ASSERT_TRUE(w.append_blank(false));
+            w.put(0, Value("A5"));
+        } else {
+            ASSERT_TRUE(w.append_blank());
+            w.put(0, Value("A5"));
+        }
+        EXPECT_EQ(w.recno(), 5u);
+        EXPECT_NE(events().find("taken in as record 4"), std::string::npos) << events();
+        EXPECT_EQ(walk_kod(w), (std::vector<std::string>{"1:A1", "2:A2", "3:A3", "5:A5", "4:A9"}));
+        areas().close(n);
+        const std::string after = slurp(path);
+        EXPECT_EQ(count_in_header(after), 5u);
+        ASSERT_EQ(after.size(), header_length(after) + 5 * kRl + 1);
+        EXPECT_EQ(after.substr(header_length(after) + 3 * kRl, kRl), record("A9", 9));
+    }
 }
 
 // A record cut short past the count (the other program's station died while writing it) is
@@ -328,6 +379,16 @@ TEST(LeftByACrash, AMemoHoldingANulIsReadWhole) {
             EXPECT_EQ(t->get(1).str(), "drugi");
         }
         if (kind != MemoKind::Dbt) continue;
+        // An outside reader reads the memo whole too.
+        int rc = 0;
+        const std::string outside =
+            testing::run({"/usr/bin/perl", "-MXBase", "-e",
+                          "my $t = XBase->new($ARGV[0]) or die XBase->errstr; "
+                          "my @r = $t->get_record(0); print length($r[2]), qq(\n);",
+                          path},
+                         &rc);
+        EXPECT_EQ(rc, 0) << outside;
+        EXPECT_EQ(outside, "8\n");
         // The other program's memo in block 1, in place of ours.
         const std::string mpath = dir.file("m.dbt");
         std::string memo = slurp(mpath);
