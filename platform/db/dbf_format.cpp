@@ -1,5 +1,5 @@
-#include "platform/db/dbf_format.h"
 #include "platform/core/numfmt.h"
+#include "platform/db/dbf_format.h"
 #include "platform/core/strings.h"
 
 #include <algorithm>
@@ -693,7 +693,7 @@ std::string format_number(double x, int width, int dec) {
 // digits as a whole number divided by a power of ten. Both are exact doubles, so the one
 // division gives the correctly rounded value, the same as from_chars; false for anything else.
 constexpr double kExactPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 bool plain_decimal(std::string_view s, double& out) {
     size_t i = 0;
@@ -769,14 +769,15 @@ bool plain_short_decimal(const char* p, size_t n, double& out) {
     d = _mm_and_si128(d, _mm_cmpgt_epi8(idx, _mm_set1_epi8(static_cast<char>(lowest - 1))));
     // Sixteen digits, the first the highest: pairs, fours, eights, then the two eights.
     const __m128i zero = _mm_setzero_si128();
-    const __m128i pairs = _mm_packs_epi32(
-        _mm_madd_epi16(_mm_unpacklo_epi8(d, zero), _mm_set_epi16(1, 10, 1, 10, 1, 10, 1, 10)),
-        _mm_madd_epi16(_mm_unpackhi_epi8(d, zero), _mm_set_epi16(1, 10, 1, 10, 1, 10, 1, 10)));
+    const __m128i pairs =
+        _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(d, zero), _mm_set_epi16(1, 10, 1, 10, 1, 10, 1, 10)),
+                        _mm_madd_epi16(_mm_unpackhi_epi8(d, zero), _mm_set_epi16(1, 10, 1, 10, 1, 10, 1, 10)));
     const __m128i fours = _mm_madd_epi16(pairs, _mm_set_epi16(1, 100, 1, 100, 1, 100, 1, 100));
     const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours),
                                           _mm_set_epi16(1, 10000, 1, 10000, 1, 10000, 1, 10000));
-    const uint64_t m = uint64_t{static_cast<uint32_t>(_mm_cvtsi128_si32(eights))} * 100000000u +
-                       static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(eights, 4)));
+    const uint64_t m =
+        uint64_t{static_cast<uint32_t>(_mm_cvtsi128_si32(eights))} * 100000000u +
+        static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(eights, 4)));
     const double v = static_cast<double>(m) / kExactPow10[decimals];
     out = neg ? -v : v;
     return true;

@@ -72,8 +72,8 @@ class DbtMemo final : public MemoFile {
             at += n;
         }
         // No end mark before the end of the file, the header's next free block or a block's
-        // unwritten rest: the memo's end is lost, and reading on would take the memos after it (or
-        // nothing) for its text.
+        // unwritten rest: the memo's end is lost, and reading on would take the memos after it
+        // (or nothing) for its text.
         throw FileError(path_, "memo at block " + std::to_string(block) +
                                    " is damaged (its end mark is missing)");
     }
@@ -309,7 +309,8 @@ namespace {
 
 // Makes the memo file (see MemoFile::create) and gives its descriptor, open for reading and
 // writing; st, when given, gets the file's status and the descriptor's identity is kept.
-int make_memo_file(const std::string& path, MemoKind kind, uint16_t block_size, struct stat* st) {
+int make_memo_file(const std::string& path, MemoKind kind, uint16_t block_size,
+                   struct stat* st) {
     int fd = fileio::create_file(path, O_RDWR | O_TRUNC, 0666);
     if (fd < 0)
         throw FileError(path, std::string("cannot create the memo file: ") + std::strerror(errno),

@@ -31,10 +31,10 @@ namespace platform::db {
 
 namespace {
 
-constexpr size_t kPendingLimit = 1 << 20;      // appended bytes buffered in exclusive use
+constexpr size_t kPendingLimit = 1 << 20;  // appended bytes buffered in exclusive use
 constexpr size_t kWritesBeforeWriteBack = 32;  // of held records, before the disk is given them
-constexpr size_t kCacheBytes = 64 * 1024;      // read-ahead window in exclusive use
-constexpr uint32_t kFirstAhead = 8;            // records read by the first read of a walk, at least
+constexpr size_t kCacheBytes = 64 * 1024;  // read-ahead window in exclusive use
+constexpr uint32_t kFirstAhead = 8;        // records read by the first read of a walk, at least
 // ... or as many as fill this many bytes: one read more costs about as much as copying twenty
 // kilobytes more, so a walk that goes on past its first few records (the lots of a goods item
 // after its card) takes them in one read instead of three.
@@ -726,7 +726,7 @@ std::atomic<uint64_t> g_watch_ids{0};
 }  // namespace
 
 Table::FileSeen Table::file_seen() const {
-    struct ::stat st {};
+    struct ::stat st{};
     FileSeen f;
     if (fd_ < 0 || ::fstat(fd_, &st) != 0) return f;
     f.dev = static_cast<uint64_t>(st.st_dev);
@@ -1328,8 +1328,8 @@ void Table::KeptRecords::put(uint32_t recno, std::string_view bytes) {
                 std::make_unique_for_overwrite<char[]>(((kPieceMask + 1) * length_) + 1));
         ++count_;
     }
-    std::memcpy(pieces_[s->at >> kPieceShift].get() + (s->at & kPieceMask) * length_, bytes.data(),
-                length_);
+    std::memcpy(pieces_[s->at >> kPieceShift].get() + (s->at & kPieceMask) * length_,
+                bytes.data(), length_);
 }
 
 void Table::KeptRecords::in_order(std::vector<Place>& out) const {
@@ -1499,7 +1499,9 @@ bool Table::mark_known(uint32_t recno, bool& deleted) {
 bool Table::mark_seen(uint32_t recno, bool& deleted) {
     if (mark_known(recno, deleted)) return true;
     char mark = 0;
-    if (!mapped_reads() || !map_.read(fd_, offset_of(recno), 1, &mark)) return false;
+    if (!mapped_reads() ||
+        !map_.read(fd_, offset_of(recno), 1, &mark))
+        return false;
     deleted = mark == kDeletedMark;
     return true;
 }
@@ -1508,7 +1510,8 @@ bool Table::record_deleted(uint32_t recno) {
     bool deleted = false;
     if (mark_seen(recno, deleted)) return deleted;
     char mark = 0;
-    if (pread_upto(&mark, 1, offset_of(recno)) < 1) return false;
+    if (pread_upto(&mark, 1, offset_of(recno)) < 1)
+        return false;
     return mark == kDeletedMark;
 }
 
@@ -1915,7 +1918,8 @@ bool Table::append_image(std::string_view image, bool release_locks) {
 void Table::put_into(std::string& image, int index, const Value& v) {
     const Field& f = field_for(index, "FIELDPUT");
     if (image.size() != blank_.size())
-        throw RuntimeError("FIELDPUT", "record image of a wrong length for " + path_, expr::EG_ARG);
+        throw RuntimeError("FIELDPUT", "record image of a wrong length for " + path_,
+                           expr::EG_ARG);
     char* raw = image.data() + f.offset;
     if (is_memo_type(f.type)) {
         if (!v.is_char())
@@ -1954,7 +1958,8 @@ void Table::flush_pending() {
     pending_.push_back(kEndOfFile);
     try {
         mark_appending();
-        pwrite_all(pending_.data(), pending_.size(), offset_of(pending_first_));
+        pwrite_all(pending_.data(), pending_.size(),
+                   offset_of(pending_first_));
     } catch (...) {
         pending_.pop_back();
         throw;
@@ -2083,7 +2088,8 @@ void TablesCommit::start(bool overlap) {
         force_tables(std::span<Table* const>(&mark, 1));
         return;
     }
-    fileio::start_commit(fds_of(files_), w->fd, std::move(w->bytes), w->off, fds_of(mark_files_));
+    fileio::start_commit(fds_of(files_), w->fd, std::move(w->bytes), w->off,
+                         fds_of(mark_files_));
     in_flight_ = true;
 }
 
@@ -2446,8 +2452,7 @@ void Table::write_held() {
             const uint64_t at = offset_of(first);
             const size_t bytes = (end - i) * rl;
             // The byte after the last place used is there for the end mark.
-            if (in_place && ends_file && held[end - 1].at + 1 != writing_.places())
-                in_place = false;
+            if (in_place && ends_file && held[end - 1].at + 1 != writing_.places()) in_place = false;
             if (in_place) {
                 if (ends_file) writing_.bytes_at(held[end - 1].at)[rl] = kEndOfFile;
                 pwrite_all(writing_.bytes_at(held[i].at), bytes + (ends_file ? 1 : 0), at);

@@ -18,8 +18,8 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <initializer_list>
 #include <map>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>
@@ -603,8 +603,8 @@ class Table {
     std::unique_ptr<MemoFile> memo_;
     std::vector<std::unique_ptr<OrderBag>> bags_;
     int area_ = 0;
-    bool batch_ = false;       // a WriteBatch holds the index files
-    bool hold_ = false;        // a WriteBatch holds the written records
+    bool batch_ = false;  // a WriteBatch holds the index files
+    bool hold_ = false;   // a WriteBatch holds the written records
     bool marks_held_ = false;  // hold_marks: the indexes' marks of a change wait for a write
     // Records written while held, not in the file yet (a KeptRecords without a limit, below),
     // and the record count with the held appends (the file's own count below it until they
@@ -616,7 +616,7 @@ class Table {
     // Shared use: records the file is known to hold. Nobody shortens a table open shared (pack
     // and zap need it alone), so a count up to this needs no look at the file's size.
     uint32_t records_present_ = 0;
-    bool mark_on_file_ = false;  // this table set the appending mark, not cleared yet
+    bool mark_on_file_ = false;    // this table set the appending mark, not cleared yet
     // Open read-only, with another program's whole record past the header's count seen_: the
     // count read as taken_ while the header still says seen_ (as that program reads it).
     uint32_t past_seen_ = 0, past_taken_ = 0;
@@ -630,10 +630,10 @@ class Table {
     bool orders_deferred_ = false;   // defer_orders: the indexes are built at their next use
     bool orders_put_off_ = false;    // put_off_order: some order is built at its next use
     void build_orders_put_off(bool single_too);
-    bool modified_ = false;        // anything written since open (date of last update)
-    bool header_pending_ = false;  // exclusive: count not yet in the header
-    std::string blank_;            // a blank record
-    std::string buf_;              // current record as changed
+    bool modified_ = false;          // anything written since open (date of last update)
+    bool header_pending_ = false;    // exclusive: count not yet in the header
+    std::string blank_;              // a blank record
+    std::string buf_;                // current record as changed
     // The current record as stored, while it is changed (dirty_); a record not changed is
     // buf_ itself, copied here only when its first change comes.
     std::string orig_;
