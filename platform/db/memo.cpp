@@ -80,6 +80,13 @@ class DbtMemo final : public MemoFile {
 
     uint32_t write(uint32_t old_block, std::string_view text) override {
         if (text.empty()) return 0;
+        // A NUL as the last byte of a block the text runs on past reads as a lost end mark (see
+        // read): such a text is refused before anything is stored, never written unreadable.
+        for (size_t at = kDbtBlock - 1; at < text.size(); at += kDbtBlock)
+            if (text[at] == '\0')
+                throw FileError(path_,
+                                "memo text not stored: a NUL byte would end one of its blocks",
+                                expr::EG_WRITE);
         uint32_t need = static_cast<uint32_t>((text.size() + 2 + kDbtBlock - 1) / kDbtBlock);
         uint32_t block = 0;
         if (old_block != 0 && static_cast<uint64_t>(old_block) * kDbtBlock < file_size()) {

@@ -379,6 +379,17 @@ TEST(LeftByACrash, AMemoHoldingANulIsReadWhole) {
             EXPECT_EQ(t->get(1).str(), "drugi");
         }
         if (kind != MemoKind::Dbt) continue;
+        // A text that would end a block with a NUL (read as the rest of a block whose end mark
+        // was lost) is refused before anything is stored: the memo stays as it was.
+        {
+            auto t = Table::open(path, {.exclusive = true});
+            t->go_to(2);
+            std::string odd(600, 'x');
+            odd[511] = '\0';
+            EXPECT_THROW(t->put(1, Value::memo(odd)), FileError);
+            EXPECT_EQ(t->get(1).str(), "drugi");
+            t->close();
+        }
         // An outside reader reads the memo whole too.
         int rc = 0;
         const std::string outside =
