@@ -322,6 +322,7 @@ void Table::settle_past_count() {
         // Nothing can be settled here: another program's whole record is read as a record,
         // this program's trace as nothing (its station's count is the one that holds).
         if (!ours && past_end(size, count_) >= rl) {
+            check_past_record(count_);
             past_seen_ = count_;
             past_taken_ = count_ + 1;
             count_ = past_taken_;
@@ -385,12 +386,16 @@ void Table::settle_past_count() {
     take_in_past_record(n);
 }
 
-void Table::take_in_past_record(uint32_t n) {
+void Table::check_past_record(uint32_t n) const {
     char mark = 0;
     pread_all(&mark, 1, offset_of(n + 1));
     if (mark != kLiveMark && mark != kDeletedMark)
         throw FileError(path_, "table damaged: the record past the " + std::to_string(n) +
                                    " its header counts does not start with a deletion mark");
+}
+
+void Table::take_in_past_record(uint32_t n) {
+    check_past_record(n);
     // Another program's append that died between its record and its count: the record is
     // one, as that program reads it. Its keys are in no index: every index is marked, before
     // the count takes the record in, to be built again at its next use here or at another

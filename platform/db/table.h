@@ -488,6 +488,9 @@ class Table {
     // record n + 1, the indexes marked to be built again (FileError for a record that does not
     // start with a deletion mark).
     void take_in_past_record(uint32_t n);
+    // Another program's record past the count n starts with a deletion mark (else a FileError:
+    // the bytes are no record).
+    void check_past_record(uint32_t n) const;
     uint32_t read_count_from_file();
     // Reads up to n bytes (fewer only where the file ends); pread_all throws when it ends.
     size_t pread_upto(char* buf, size_t n, uint64_t at) const;

@@ -238,11 +238,13 @@ TEST(LeftByACrash, WhatNoInterruptedAppendLeavesIsStillRefused) {
         const std::string path = dir.file("g.dbf");
         const std::string left = with_tail(make_goods(path), c.tail);
         spit(path, left);
-        try {
-            areas().open(path, "g", {}, 0, true);
-            ADD_FAILURE() << "opened";
-        } catch (const FileError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.said), std::string::npos) << e.what();
+        for (const bool read_only : {false, true}) {
+            try {
+                areas().open(path, "g", {.read_only = read_only}, 0, true);
+                ADD_FAILURE() << "opened";
+            } catch (const FileError& e) {
+                EXPECT_NE(std::string(e.what()).find(c.said), std::string::npos) << e.what();
+            }
         }
         EXPECT_EQ(slurp(path), left);
     }
