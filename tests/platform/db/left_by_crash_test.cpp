@@ -87,12 +87,18 @@ std::vector<std::string> walk_kod(WorkArea& w) {
     return out;
 }
 
+// Every test's areas closed after it, also when it fails half way.
+class LeftByACrash : public ::testing::Test {
+  protected:
+    void TearDown() override { areas().close_all(); }
+};
+
 // Another program's station died between the record it appended and its count: one whole
 // record past the header's count, the appending mark clear. It is a record, as that program
 // reads it: an opening in shared or exclusive use takes it into the count and into the index
 // (found by its key), and says so in the log; an opening read-only reads it and changes
 // nothing. Appends come after it.
-TEST(LeftByACrash, AnotherProgramsWholeRecordPastTheCountIsARecord) {
+TEST_F(LeftByACrash, AnotherProgramsWholeRecordPastTheCountIsARecord) {
     struct Way {
         const char* what;
         OpenOptions options;
@@ -148,7 +154,7 @@ TEST(LeftByACrash, AnotherProgramsWholeRecordPastTheCountIsARecord) {
 // The other program's station dies while this program has the table open: the next append
 // here (shared, or in a run that holds its records) takes the record in first, numbers its own
 // after it and finds both by their keys.
-TEST(LeftByACrash, AnotherProgramsRecordLeftWhileTheTableIsOpenIsTakenInByTheNextAppend) {
+TEST_F(LeftByACrash, AnotherProgramsRecordLeftWhileTheTableIsOpenIsTakenInByTheNextAppend) {
     for (const bool held_run : {false, true}) {
         SCOPED_TRACE(held_run ? "held run" : "shared append");
         TempFolder dir;
@@ -190,7 +196,7 @@ TEST(LeftByACrash, AnotherProgramsRecordLeftWhileTheTableIsOpenIsTakenInByTheNex
 // A record cut short past the count (the other program's station died while writing it) is
 // no record: the table opens with the records counted, the log says what was found, and the
 // next append writes over it.
-TEST(LeftByACrash, ARecordCutShortPastTheCountIsNoRecordAndTheNextAppendWritesOverIt) {
+TEST_F(LeftByACrash, ARecordCutShortPastTheCountIsNoRecordAndTheNextAppendWritesOverIt) {
     for (const bool exclusive : {false, true}) {
         SCOPED_TRACE(exclusive ? "exclusive" : "shared");
         TempFolder dir;
@@ -218,7 +224,7 @@ TEST(LeftByACrash, ARecordCutShortPastTheCountIsNoRecordAndTheNextAppendWritesOv
 
 // What no single interrupted append leaves stays damage: the table is refused, and its file
 // stays as it was.
-TEST(LeftByACrash, WhatNoInterruptedAppendLeavesIsStillRefused) {
+TEST_F(LeftByACrash, WhatNoInterruptedAppendLeavesIsStillRefused) {
     struct Case {
         const char* what;
         std::string tail;
@@ -254,7 +260,7 @@ TEST(LeftByACrash, WhatNoInterruptedAppendLeavesIsStillRefused) {
 // past the count and the appending mark clear, the record either counted (killed after its
 // count) or gone, and the index holding exactly the records counted; an outside reader counts
 // the same records.
-TEST(LeftByACrash, OurAppendKilledAnywhereLeavesTheRecordCountedOrGone) {
+TEST_F(LeftByACrash, OurAppendKilledAnywhereLeavesTheRecordCountedOrGone) {
     TempFolder dir;
     const std::string path = dir.file("g.dbf");
     const std::string sound = make_goods(path);
@@ -324,7 +330,7 @@ TEST(LeftByACrash, OurAppendKilledAnywhereLeavesTheRecordCountedOrGone) {
 // This program's trace is cut only where nobody can be appending: while another station holds
 // a record lock (a run of its own may be writing records past the count under the file lock)
 // the opening leaves it, and the next append writes over it.
-TEST(LeftByACrash, OurTraceStaysWhileAnotherStationHoldsALock) {
+TEST_F(LeftByACrash, OurTraceStaysWhileAnotherStationHoldsALock) {
     TempFolder dir;
     const std::string path = dir.file("g.dbf");
     const std::string sound = make_goods(path);
@@ -358,7 +364,7 @@ TEST(LeftByACrash, OurTraceStaysWhileAnotherStationHoldsALock) {
 // A memo holding a NUL byte is read whole, to its end mark (.dbt) or its length (.fpt): as this
 // program writes it, and as another program writes it (text, NUL, end mark, the block's rest
 // zeros).
-TEST(LeftByACrash, AMemoHoldingANulIsReadWhole) {
+TEST_F(LeftByACrash, AMemoHoldingANulIsReadWhole) {
     const std::string text("przed\0po", 8);
     for (const MemoKind kind : {MemoKind::Dbt, MemoKind::Fpt}) {
         SCOPED_TRACE(kind == MemoKind::Dbt ? "dbt" : "fpt");
