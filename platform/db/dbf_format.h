@@ -45,12 +45,16 @@ inline constexpr char kDeletedMark = '*';
 inline constexpr char kLiveMark = ' ';
 inline constexpr char kEndOfFile = 0x1A;
 
-// Header byte 14 (dBase IV's mark of an unfinished transaction): set before records are written
-// past the header's count and cleared by the write of the count that takes them in. Whole
-// records past the count of a file whose mark is clear were never being appended: the count is
-// damaged, and they are said, never read as absent or written over. With the mark set they are
-// the trace of an append in progress (or of one whose station died): the next append under the
-// header lock writes over them, and what it does not cover is cut off before the mark is cleared.
+// Header byte 14 (dBase IV's mark of an unfinished transaction): set by this program before
+// records are written past the header's count and cleared by the write of the count that takes
+// them in. With the mark set they are the trace of an append in progress (or of one whose
+// station died): an opening that finds nobody appending cuts them off, and the next append
+// under the header lock writes over them, what it does not cover cut off before the mark is
+// cleared. Other programs append without the mark, one record at a time, the record before the
+// count: one record past the count of a file whose mark is clear is theirs. Whole, it is a
+// record (as they read it, counting records from the file's size): an opening that finds nobody
+// appending writes the count that takes it in. Cut short, it is no record, and the next append
+// writes over it. More than one record past the count without the mark is a damaged count.
 inline constexpr size_t kAppendingMarkAt = 14;
 
 // A field as the caller describes it (CREATE_DBF rows).

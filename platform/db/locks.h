@@ -103,6 +103,8 @@ class TableLocks {
     // The file lock is held and one open table of this process uses the file: nobody else
     // can change a record, so what was read under it may be kept while epoch() stays.
     bool sole_file_lock() const { return file_ && exclusive_users_ + shared_users_ == 1; }
+    // The open tables of this process using the file.
+    int uses() const { return exclusive_users_ + shared_users_; }
     // Changes whenever the file lock is taken or given up or a use of the file opens or ends.
     uint64_t epoch() const { return epoch_; }
     // Called once before the file lock goes or a use of the file opens or ends, whichever comes

@@ -86,6 +86,7 @@ void RecordMap::reset() {
     stretch_ = ~size_t{0};
     rising_ = 0;
     reads_ = 0;
+    walked_from_ = 0;
 }
 
 void RecordMap::passing(uint64_t off) {
@@ -99,15 +100,33 @@ void RecordMap::passing(uint64_t off) {
     reads_ = 1;
     rising_ = s == behind + 1 ? rising_ + 1 : 0;
     stretch_ = s;
-    // A stretch only looked into here and there (a lot or a card found by its key) is kept:
-    // the next walk looks at the same pages again.
-    if (rising_ < kRising || read_behind < kReadThrough) return;
+    if (rising_ == 0) walked_from_ = s;
+    if (rising_ < kRising) return;
+    // A stretch read through is given back as soon as the walk has left it. One the walk read
+    // more thinly (a walk in key order through a table whose records stand in about that
+    // order, reading one record in a few) is given back once the walk has gone on through
+    // kLongWalk stretches in a row, with those before it: each read maps the pages around it
+    // too, and a long walk would otherwise leave the whole file mapped. A stretch only looked
+    // into here and there (a lot or a card found by its key) is kept, and those before it: the
+    // next walk looks at the same pages again.
+    size_t from = behind;
+    if (read_behind < kReadThrough) {
+        if (read_behind < kWalkedThrough) {
+            walked_from_ = s;
+            return;
+        }
+        if (s - walked_from_ < kLongWalk) return;
+        from = walked_from_;
+    }
+    walked_from_ = s;
     // Within the mapping only (the last stretch may end before a whole one), in whole pages:
     // the stretches start on page bounds.
-    const size_t at = behind << kStretchShift;
+    const size_t at = from << kStretchShift;
     if (at >= len_) return;
-    const size_t n = std::min(size_t{1} << kStretchShift, len_ - at);
+    const size_t n = std::min((behind - from + 1) << kStretchShift, len_ - at);
     ::madvise(const_cast<char*>(base_) + at, n, MADV_DONTNEED);
+    // A thin walk maps what it reads, not the whole stretch it enters.
+    if (read_behind < kReadThrough) return;
 #ifdef MADV_POPULATE_READ
     // The walk reads the stretch it enters through as well: its pages are mapped in one call
     // instead of a fault for each few. Only what the file holds; where the system cannot, or the

@@ -14,8 +14,10 @@
 // stretch it is reading: the stretches it has read through are taken out of the view (they
 // stay in the system's cache, and a read that comes back to them maps them again), so that
 // reading a large table through once does not leave the whole file resident in the process.
-// A stretch only looked into here and there, and reads in any other order, keep what they
-// touched.
+// A walk reading thinly (one record in a few, as a walk in key order through a table whose
+// records stand in about that order) gives back what it has passed once it has gone on through
+// a few stretches in a row. A stretch only looked into here and there, and reads in any other
+// order, keep what they touched.
 #pragma once
 
 #include <cstddef>
@@ -73,6 +75,10 @@ class RecordMap {
     // A stretch is given back only when it was read through: at least this many reads (one
     // for each of its pages) landed in it.
     static constexpr uint32_t kReadThrough = 256;
+    // A stretch with fewer reads, but at least kWalkedThrough, was walked through thinly: given
+    // back once a walk rose through kLongWalk such stretches (or read-through ones) in a row.
+    static constexpr uint32_t kWalkedThrough = 32;
+    static constexpr size_t kLongWalk = 8;
 
   private:
     // The view reaching at least end bytes (mapped anew to the file's present size when it does
@@ -86,6 +92,7 @@ class RecordMap {
     size_t stretch_ = ~size_t{0};  // the stretch of the last read
     int rising_ = 0;               // reads in a row that stepped into the next stretch
     uint32_t reads_ = 0;           // the reads in the stretch of the last read
+    size_t walked_from_ = 0;       // the first stretch of the rising walk still in the view
     const char* base_ = nullptr;
     size_t len_ = 0;   // the mapping's length (the room beyond the file's end included)
     size_t size_ = 0;  // how far the file reached when last asked (at most len_)

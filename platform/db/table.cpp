@@ -281,6 +281,7 @@ std::unique_ptr<Table> Table::open_attempt(const std::string& path, const OpenOp
                             expr::EG_OPEN);
     }
     t->open_rest(options, mk, mp);
+    t->settle_past_count();
     return t;
 }
 
@@ -303,6 +304,110 @@ void Table::open_rest(const OpenOptions& options, MemoKind mk, const std::string
                             "structural index of the table is missing", expr::EG_OPEN);
         }
     }
+}
+
+void Table::settle_past_count() {
+    const size_t rl = h_.record_length;
+    const auto past_end = [&](uint64_t size, uint32_t count) {
+        const uint64_t counted = offset_of(count + 1);
+        return size > counted + 1 ? size - counted : 0;
+    };
+    uint64_t size = 0;
+    const bool ours = h_.appending;
+    // This program's mark over nothing past the count (its append killed before its first
+    // record) is cleared as its trace is cut: left, it would make the record another
+    // program's dying append leaves past the count look like this program's trace.
+    if (fileio::size(fd_, &size) != 0 || (!ours && past_end(size, count_) == 0)) return;
+    if (read_only_) {
+        // Nothing can be settled here: another program's whole record is read as a record,
+        // this program's trace as nothing (its station's count is the one that holds).
+        if (!ours && past_end(size, count_) >= rl) {
+            check_past_record(count_);
+            past_seen_ = count_;
+            past_taken_ = count_ + 1;
+            count_ = past_taken_;
+            records_present_ = count_;
+        }
+        return;
+    }
+    // Taken here, the header lock tells that nobody is appending: an append of any station
+    // holds it from its first record written past the count to the count that takes the last
+    // in. A run that holds its records writes them under the file lock and takes the header
+    // lock only for the count: this program's trace is cut off under both. Another table of
+    // this process on the file might be inside such a run.
+    if (ours && locks_->uses() != 1) return;
+    if (!locks_->lock_header()) return;
+    struct Unlock {
+        TableLocks& l;
+        bool file = false;
+        ~Unlock() {
+            if (file) l.unlock_file();
+            l.unlock_header();
+        }
+    } unlock{*locks_};
+    if (ours) {
+        if (locks_->file_locked() || !locks_->lock_file()) return;
+        unlock.file = true;
+    }
+    // The header and the size as they are under the lock: another station may have appended
+    // meanwhile.
+    char b[kAppendingMarkAt + 1];
+    pread_all(b, sizeof b, 0);
+    const uint32_t n = static_cast<uint32_t>(static_cast<uint8_t>(b[4])) |
+                       (static_cast<uint32_t>(static_cast<uint8_t>(b[5])) << 8) |
+                       (static_cast<uint32_t>(static_cast<uint8_t>(b[6])) << 16) |
+                       (static_cast<uint32_t>(static_cast<uint8_t>(b[7])) << 24);
+    if (fileio::size(fd_, &size) != 0) return;
+    const uint64_t past = past_end(size, n);
+    if (n < count_ || (past == 0 && !ours) || (b[kAppendingMarkAt] != 0) != ours) return;
+    count_ = n;
+    if (ours) {
+        // An append of this program that died before its count: the record was never told
+        // as written. The count written again with the mark still set, then the file cut
+        // after the counted records, then the mark cleared; the index the append had marked
+        // is built again at its next use, from the records counted.
+        mark_on_file_ = true;
+        write_header_counts(true);
+        if (past > 0)
+            report_event(kEventAppendTrace,
+                         path_ +
+                             ": what an interrupted append of this program left past the count " +
+                             std::to_string(n) + " (" + std::to_string(past / rl) +
+                             " whole records) is cut off");
+        return;
+    }
+    if (past < rl) {
+        report_event(kEventRecordPastCount,
+                     path_ + ": a record cut short past the count " + std::to_string(n) +
+                         " (an interrupted append of another program) is no record; the next "
+                         "append writes over it");
+        return;
+    }
+    take_in_past_record(n);
+}
+
+void Table::check_past_record(uint32_t n) const {
+    char mark = 0;
+    pread_all(&mark, 1, offset_of(n + 1));
+    if (mark != kLiveMark && mark != kDeletedMark)
+        throw FileError(path_, "table damaged: the record past the " + std::to_string(n) +
+                                   " its header counts does not start with a deletion mark");
+}
+
+void Table::take_in_past_record(uint32_t n) {
+    check_past_record(n);
+    // Another program's append that died between its record and its count: the record is
+    // one, as that program reads it. Its keys are in no index: every index is marked, before
+    // the count takes the record in, to be built again at its next use here or at another
+    // station of this program.
+    for (auto& bag : bags_) bag->mark_stale();
+    count_ = n + 1;
+    records_present_ = std::max(records_present_, count_);
+    write_header_counts(true);
+    report_event(kEventRecordPastCount,
+                 path_ + ": the record past the count " + std::to_string(n) +
+                     " that an interrupted append of another program left is taken in as record " +
+                     std::to_string(n + 1) + "; the indexes are built again");
 }
 
 bool table_in_use(const std::string& path) {
@@ -727,6 +832,8 @@ uint32_t Table::read_count_from_file() {
     // A count beyond the records the file holds (a writer that died between the count and the
     // record) is cut to them; while it stays within what the file held before, the file's size
     // is not asked again.
+    // Open read-only on another program's record past the count: read as that program reads.
+    if (n == past_seen_ && past_taken_ > n) n = past_taken_;
     if (exclusive_ || n > records_present_) {
         uint64_t size = 0;
         if (fileio::size(fd_, &size) == 0) {
@@ -793,15 +900,22 @@ void Table::mark_appending() {
     mark_on_file_ = true;
 }
 
-bool Table::records_past_count(uint32_t n) {
+bool Table::records_past_count(uint32_t& n, bool take_in) {
     uint64_t size = 0;
     if (fileio::size(fd_, &size) != 0 || size <= h_.header_length) return false;
     const uint64_t present = (size - h_.header_length) / h_.record_length;
     if (present <= n) return false;
     char mark = 0;
     pread_all(&mark, 1, kAppendingMarkAt);
-    if (mark == 0) throw FileError(path_, past_count_text(present - n, n));
-    return true;
+    if (mark != 0) return true;
+    // Another program's record its station left when it died before the count (one whole
+    // record, then at most the end mark): taken in, and its keys with the indexes built again.
+    if (!take_in || present > uint64_t(n) + 1 || size - offset_of(n + 2) > 1)
+        throw FileError(path_, past_count_text(present - n, n));
+    take_in_past_record(n);
+    before_change();
+    n = count_;
+    return false;
 }
 
 uint32_t Table::record_count() {
@@ -1738,12 +1852,12 @@ bool Table::append_record(std::string_view image, bool lock_new, bool release_lo
         return false;
     try {
         uint32_t n = read_count_from_file();
-        if (n >= 0x3FFFFFFDu) throw FileError(path_, "table full", expr::EG_WRITE);
-        uint32_t recno = n + 1;
         // Records past the count are written over only when they are an append's trace (a
         // station died between its records and its count): never records a damaged count
-        // hides.
-        const bool trace = records_past_count(n);
+        // hides, nor another program's record (taken in first).
+        const bool trace = records_past_count(n, !batch_);
+        if (n >= 0x3FFFFFFDu) throw FileError(path_, "table full", expr::EG_WRITE);
+        const uint32_t recno = n + 1;
         if (lock_new) {
             // Record locks go; a lock of the whole table stays. Given up here, another station
             // could take it before the new record is locked and read the table without the
@@ -2125,6 +2239,21 @@ Table::WriteBatch::WriteBatch(Table& t, bool hold_records)
     : t_(t), uncaught_(std::uncaught_exceptions()) {
     if (t.read_only_ || t.fd_ < 0) return;
     const bool sole = !t.exclusive_ && t.locks_->sole_file_lock();
+    if (hold_records && !t.hold_ && !t.batch_ && sole) {
+        // Another program's record left past the count is taken in (its indexes built again)
+        // before the run keeps their changes in memory.
+        t.flush_record();
+        if (!retry_lock({BusyLock::Kind::Header, stem_of(t.path_), 0},
+                        [&] { return t.locks_->lock_header(); }))
+            throw FileError(t.path_, "cannot lock the table header to count its records",
+                            expr::EG_LOCK);
+        struct Unlock {
+            TableLocks& l;
+            ~Unlock() { l.unlock_header(); }
+        } unlock{*t.locks_};
+        uint32_t n = t.record_count();
+        t.records_past_count(n, true);
+    }
     if (!t.batch_ && sole) {
         t.flush_record();  // a change made before the run is written on its own
         size_t begun = 0;
@@ -2140,7 +2269,7 @@ Table::WriteBatch::WriteBatch(Table& t, bool hold_records)
     if (hold_records && !t.hold_ && (t.exclusive_ || sole)) {
         t.flush_record();
         t.held_base_ = t.exclusive_ ? 0 : t.record_count();
-        if (!t.exclusive_) t.records_past_count(t.held_base_);  // a damaged count is said
+        if (!t.exclusive_) t.records_past_count(t.held_base_, false);  // a damaged count is said
         t.held_count_ = t.held_base_;
         t.hold_ = true;
         holds_ = true;

@@ -450,6 +450,12 @@ class Table {
     static std::unique_ptr<Table> open_attempt(const std::string& path, const OpenOptions& options,
                                                bool last);
     void open_rest(const OpenOptions& options, MemoKind mk, const std::string& mp);
+    // What an append that died left past the count, settled once the table is open: under
+    // the header lock (nobody appending), this program's trace (the appending mark set) is cut
+    // off when no other station holds the file lock either; another program's whole record is
+    // taken into the count, its indexes marked to be built again at their next use. A record
+    // cut short is left for the next append to write over. Each is told to the event log.
+    void settle_past_count();
     // The files of a new table, the table file still open (see make_files).
     struct Made;
     // Makes the files into m; kept_open: the descriptor's identity kept for the table that
@@ -472,11 +478,23 @@ class Table {
     void write_header_counts(bool with_count);
     // The event of records an interrupted append left past the count, written over.
     static constexpr int kEventAppendTrace = 1320;
+    // The event of another program's record past the count taken in, or one cut short found.
+    static constexpr int kEventRecordPastCount = 1321;
     // Sets the appending mark on the file (once) before records are written past its count.
     void mark_appending();
-    // Whether the file holds whole records past the count n: false for none; true for the
-    // trace of an append (the mark set); a FileError for a damaged count (no mark).
-    bool records_past_count(uint32_t n);
+    // Under the header lock: whether the file holds whole records past the count n: false for
+    // none; true for the trace of an append (the mark set). Without the mark, another program's
+    // one record is taken in with take_in (n raised to the count that takes it in, false; not
+    // within a run whose index changes stay in memory); more, or without take_in, is a damaged
+    // count (a FileError).
+    bool records_past_count(uint32_t& n, bool take_in);
+    // Under the header lock: another program's whole record past the count n taken in as
+    // record n + 1, the indexes marked to be built again (FileError for a record that does not
+    // start with a deletion mark).
+    void take_in_past_record(uint32_t n);
+    // Another program's record past the count n starts with a deletion mark (else a FileError:
+    // the bytes are no record).
+    void check_past_record(uint32_t n) const;
     uint32_t read_count_from_file();
     // Reads up to n bytes (fewer only where the file ends); pread_all throws when it ends.
     size_t pread_upto(char* buf, size_t n, uint64_t at) const;
@@ -606,6 +624,9 @@ class Table {
     // and zap need it alone), so a count up to this needs no look at the file's size.
     uint32_t records_present_ = 0;
     bool mark_on_file_ = false;    // this table set the appending mark, not cleared yet
+    // Open read-only, with another program's whole record past the header's count seen_: the
+    // count read as taken_ while the header still says seen_ (as that program reads it).
+    uint32_t past_seen_ = 0, past_taken_ = 0;
     char reserved12_[2] = {0, 0};  // header bytes 12 and 13, written again with the mark
     uint32_t recno_ = 0;
     bool phantom_ = true;

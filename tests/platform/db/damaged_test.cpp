@@ -121,14 +121,16 @@ TEST(Damaged, TableHeaderAndDescriptors) {
              b[kAppendingMarkAt] = 1;
          },
          3},
-        // Whole records past the count with no append in progress: a count lowered by damage
-        // would hide them, and the next append would write over them.
+        // One record past the count with no append of ours in progress: another program's
+        // append that died before its count, a record as that program reads it. Two are a
+        // count lowered by damage: a count would hide them, and the next append write over
+        // them.
         {"a record past the count, no append in progress",
          [](std::string& b) {
              const size_t rl = 1 + 10 + 8 + 8 + 10;
              b.insert(b.size() - 1, b.substr(b.size() - 1 - rl, rl));
          },
-         -1},
+         4},
         {"the count lowered by two", [](std::string& b) { b[4] = 1; }, -1},
         {"digits garbled in a number and a date",
          [](std::string& b) {
@@ -228,17 +230,18 @@ TEST(Damaged, AnAppendWritesOverOnlyTheTraceOfAnAppend) {
     EXPECT_EQ(after[kAppendingMarkAt], 0);
     EXPECT_EQ(read_all(path), 4u);
 
-    // A count lowered while the table is open: the append is refused, and the file stays.
+    // A count lowered while the table is open (by two: one record past the count is another
+    // program's, taken in): the append is refused, and the file stays.
     spit(path, sound);
     auto t = Table::open(path);
     std::string hidden = sound;
-    hidden[4] = 2;
+    hidden[4] = 1;
     spit(path, hidden);
     try {
         t->append_blank();
         ADD_FAILURE() << "appended";
     } catch (const FileError& e) {
-        EXPECT_NE(std::string(e.what()).find("past the 2"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("past the 1"), std::string::npos) << e.what();
     }
     t->close();
     EXPECT_EQ(slurp(path), hidden);

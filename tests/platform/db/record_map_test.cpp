@@ -184,5 +184,26 @@ TEST(RecordMapView, RecordsLookedUpHereAndThereStayInTheView) {
     m.reset();
 }
 
+// A walk reading one record in every 8 KB through a long file in rising order (a walk in key
+// order through a table whose records stand in about that order, as the stock on a date walks
+// its goods cards) gives back what it has passed: of 48 MB it keeps a few stretches, not the
+// 6 144 pages it read (nor the whole file the pages mapped around them make). A second walk
+// reads the bytes right.
+TEST(RecordMapView, AThinWalkThroughALongFileLeavesLittleOfItResident) {
+    const NewFile file;
+    const int fd = file.fd;
+    ASSERT_GE(fd, 0);
+    constexpr uint64_t kSize = 48 << 20, kRecord = 491, kGap = 8 << 10;
+    fill(fd, kSize);
+    RecordMap m;
+    for (int walk = 0; walk < 2; ++walk) {
+        const double before = resident_mb();
+        for (uint64_t at = 0; at + kRecord <= kSize; at += kGap)
+            ASSERT_EQ(viewed(m, fd, at, kRecord), expected(at, kRecord, 0));
+        EXPECT_LT(resident_mb() - before, 12) << "walk " << walk;
+    }
+    m.reset();
+}
+
 }  // namespace
 }  // namespace platform::db

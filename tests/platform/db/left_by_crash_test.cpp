@@ -1,0 +1,426 @@
+// Tables as a station that died inside an append leaves them, this program's or another
+// program's of the suite (which appends without the appending mark, its record before its
+// count), and memos holding a NUL byte: what both programs read of them, and the indexes.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/core/events.h"
+#include "platform/core/file_io.h"
+#include "platform/db/cdx_routines.h"
+#include "platform/db/errors.h"
+#include "platform/db/table.h"
+#include "platform/db/workarea.h"
+#include "tests/platform/db/db_testing.h"
+
+namespace platform::db {
+namespace {
+
+using testing::slurp;
+using testing::spit;
+using testing::TempFolder;
+
+std::string& events() {
+    static std::string e;
+    return e;
+}
+
+// The event log read for the test's run, given back after it.
+struct EventLog {
+    EventLog() {
+        events().clear();
+        set_event_sink([](int, const std::string& text) { events() += text + "\n"; });
+    }
+    ~EventLog() { set_event_sink(nullptr); }
+};
+
+uint32_t count_in_header(const std::string& b) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(b[4])) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(b[5])) << 8) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(b[6])) << 16);
+}
+
+size_t header_length(const std::string& b) {
+    return static_cast<uint8_t>(b[8]) | (static_cast<uint8_t>(b[9]) << 8);
+}
+
+// KOD C10, ILE N5 (records of 16 bytes) with the structural index's tag KOD and three records
+// A1, A2, A3, closed.
+constexpr size_t kRl = 1 + 10 + 5;
+std::string make_goods(const std::string& path) {
+    Table::create(path, {{"KOD", 'C', 10, 0}, {"ILE", 'N', 5, 0}}, {.structural_index = true});
+    const int n = areas().open(path, "g", {}, 0, true);
+    WorkArea& w = *areas().area(n);
+    ord_create(w, "", {"KOD", "KOD", "", false, false});
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_TRUE(w.append_blank());
+        w.put(0, Value("A" + std::to_string(i)));
+        w.put(1, Value(static_cast<double>(i), 5, 0));
+    }
+    areas().close(n);
+    return slurp(path);
+}
+
+// A record as another program writes it: live mark, KOD, ILE.
+std::string record(const std::string& kod, int ile) {
+    std::string ile_text = std::to_string(ile);
+    return " " + kod + std::string(10 - kod.size(), ' ') + std::string(5 - ile_text.size(), ' ') +
+           ile_text;
+}
+
+// The table's bytes with `tail` written where its end mark stood (the header untouched).
+std::string with_tail(const std::string& sound, const std::string& tail) {
+    return sound.substr(0, sound.size() - 1) + tail;
+}
+
+// The records of the order KOD from the top, and those the table counts.
+std::vector<std::string> walk_kod(WorkArea& w) {
+    std::vector<std::string> out;
+    w.set_order("KOD");
+    for (w.go_top(); !w.eof(); w.skip(1))
+        out.push_back(std::to_string(w.recno()) + ":" + w.get(0).as_str().substr(0, 2));
+    return out;
+}
+
+// Every test's areas closed after it, also when it fails half way.
+class LeftByACrash : public ::testing::Test {
+  protected:
+    void TearDown() override { areas().close_all(); }
+};
+
+// Another program's station died between the record it appended and its count: one whole
+// record past the header's count, the appending mark clear. It is a record, as that program
+// reads it: an opening in shared or exclusive use takes it into the count and into the index
+// (found by its key), and says so in the log; an opening read-only reads it and changes
+// nothing. Appends come after it.
+TEST_F(LeftByACrash, AnotherProgramsWholeRecordPastTheCountIsARecord) {
+    struct Way {
+        const char* what;
+        OpenOptions options;
+    };
+    const Way ways[] = {
+        {"shared", {}}, {"exclusive", {.exclusive = true}}, {"read-only", {.read_only = true}}};
+    for (const bool end_mark : {true, false})
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(way.what) + (end_mark ? ", end mark" : ", no end mark"));
+            TempFolder dir;
+            const std::string path = dir.file("g.dbf");
+            const std::string sound = make_goods(path);
+            const std::string left =
+                with_tail(sound, record("A9", 9) + (end_mark ? std::string(1, '\x1A') : ""));
+            spit(path, left);
+            EventLog log;
+            const int n = areas().open(path, "g", way.options, 0, true);
+            WorkArea& w = *areas().area(n);
+            EXPECT_EQ(w.table().record_count(), 4u);
+            w.go_to(4);
+            EXPECT_EQ(w.get(0).as_str(), "A9        ");
+            EXPECT_EQ(w.get(1).as_num(), 9);
+            if (way.options.read_only) {
+                areas().close(n);
+                EXPECT_EQ(slurp(path), left);
+                continue;
+            }
+            EXPECT_NE(events().find("taken in as record 4"), std::string::npos) << events();
+            EXPECT_EQ(walk_kod(w), (std::vector<std::string>{"1:A1", "2:A2", "3:A3", "4:A9"}));
+            EXPECT_TRUE(w.seek(Value("A9")));
+            EXPECT_EQ(w.recno(), 4u);
+            ASSERT_TRUE(w.append_blank());
+            w.put(0, Value("A5"));
+            EXPECT_EQ(w.recno(), 5u);
+            EXPECT_EQ(walk_kod(w),
+                      (std::vector<std::string>{"1:A1", "2:A2", "3:A3", "5:A5", "4:A9"}));
+            areas().close(n);
+            const std::string after = slurp(path);
+            EXPECT_EQ(count_in_header(after), 5u);
+            EXPECT_EQ(after.size(), header_length(after) + 5 * kRl + 1);
+            EXPECT_EQ(after.substr(header_length(after) + 3 * kRl, kRl), record("A9", 9));
+            // An outside reader counts the same records, the taken-in one among them.
+            int rc = 0;
+            const std::string outside = testing::python(
+                "import sys, dbf\nt = dbf.Table(sys.argv[1])\nt.open(dbf.READ_ONLY)\n"
+                "print(len(t), t[3].kod.strip())\n",
+                {path}, &rc);
+            EXPECT_EQ(rc, 0) << outside;
+            EXPECT_EQ(outside, "5 A9\n");
+        }
+}
+
+// The other program's station dies while this program has the table open: the next append
+// here (shared, or in a run that holds its records) takes the record in first, numbers its own
+// after it and finds both by their keys.
+TEST_F(LeftByACrash, AnotherProgramsRecordLeftWhileTheTableIsOpenIsTakenInByTheNextAppend) {
+    for (const bool held_run : {false, true}) {
+        SCOPED_TRACE(held_run ? "held run" : "shared append");
+        TempFolder dir;
+        const std::string path = dir.file("g.dbf");
+        const std::string sound = make_goods(path);
+        EventLog log;
+        const int n = areas().open(path, "g", {}, 0, true);
+        WorkArea& w = *areas().area(n);
+        EXPECT_EQ(walk_kod(w).size(), 3u);
+        {
+            // Written in place, as the other program's station writes before its count.
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            const std::string rec = record("A9", 9) + "\x1A";
+            ASSERT_EQ(::pwrite(fd, rec.data(), rec.size(), static_cast<off_t>(sound.size() - 1)),
+                      static_cast<ssize_t>(rec.size()));
+            ::close(fd);
+        }
+        if (held_run) {
+            ASSERT_TRUE(w.table().lock_file());
+            Table::WriteBatch run(w.table(), true);
+            ASSERT_TRUE(w.append_blank(false));
+            w.put(0, Value("A5"));
+        } else {
+            ASSERT_TRUE(w.append_blank());
+            w.put(0, Value("A5"));
+        }
+        EXPECT_EQ(w.recno(), 5u);
+        EXPECT_NE(events().find("taken in as record 4"), std::string::npos) << events();
+        EXPECT_EQ(walk_kod(w), (std::vector<std::string>{"1:A1", "2:A2", "3:A3", "5:A5", "4:A9"}));
+        areas().close(n);
+        const std::string after = slurp(path);
+        EXPECT_EQ(count_in_header(after), 5u);
+        ASSERT_EQ(after.size(), header_length(after) + 5 * kRl + 1);
+        EXPECT_EQ(after.substr(header_length(after) + 3 * kRl, kRl), record("A9", 9));
+    }
+}
+
+// A record cut short past the count (the other program's station died while writing it) is
+// no record: the table opens with the records counted, the log says what was found, and the
+// next append writes over it.
+TEST_F(LeftByACrash, ARecordCutShortPastTheCountIsNoRecordAndTheNextAppendWritesOverIt) {
+    for (const bool exclusive : {false, true}) {
+        SCOPED_TRACE(exclusive ? "exclusive" : "shared");
+        TempFolder dir;
+        const std::string path = dir.file("g.dbf");
+        const std::string sound = make_goods(path);
+        const std::string left = with_tail(sound, record("A9", 9).substr(0, 7));
+        spit(path, left);
+        EventLog log;
+        const int n = areas().open(path, "g", {.exclusive = exclusive}, 0, true);
+        WorkArea& w = *areas().area(n);
+        EXPECT_EQ(w.table().record_count(), 3u);
+        EXPECT_NE(events().find("cut short"), std::string::npos) << events();
+        EXPECT_EQ(slurp(path), left);
+        ASSERT_TRUE(w.append_blank());
+        w.put(0, Value("B1"));
+        w.put(1, Value(7.0, 5, 0));
+        EXPECT_EQ(walk_kod(w), (std::vector<std::string>{"1:A1", "2:A2", "3:A3", "4:B1"}));
+        areas().close(n);
+        const std::string after = slurp(path);
+        EXPECT_EQ(count_in_header(after), 4u);
+        ASSERT_EQ(after.size(), header_length(after) + 4 * kRl + 1);
+        EXPECT_EQ(after.substr(header_length(after) + 3 * kRl), record("B1", 7) + "\x1A");
+    }
+}
+
+// What no single interrupted append leaves stays damage: the table is refused, and its file
+// stays as it was.
+TEST_F(LeftByACrash, WhatNoInterruptedAppendLeavesIsStillRefused) {
+    struct Case {
+        const char* what;
+        std::string tail;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"two whole records", record("A8", 8) + record("A9", 9) + "\x1A",
+         "2 whole records past the 3"},
+        {"a record and a half", record("A8", 8) + record("A9", 9).substr(0, 8),
+         "do not match the file size"},
+        {"a record without its deletion mark", "X" + record("A9", 9).substr(1) + "\x1A",
+         "deletion mark"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        const std::string path = dir.file("g.dbf");
+        const std::string left = with_tail(make_goods(path), c.tail);
+        spit(path, left);
+        for (const bool read_only : {false, true}) {
+            try {
+                areas().open(path, "g", {.read_only = read_only}, 0, true);
+                ADD_FAILURE() << "opened";
+            } catch (const FileError& e) {
+                EXPECT_NE(std::string(e.what()).find(c.said), std::string::npos) << e.what();
+            }
+        }
+        EXPECT_EQ(slurp(path), left);
+    }
+}
+
+// This program's append killed at each of its writes: the next opening (shared) leaves nothing
+// past the count and the appending mark clear, the record either counted (killed after its
+// count) or gone, and the index holding exactly the records counted; an outside reader counts
+// the same records.
+TEST_F(LeftByACrash, OurAppendKilledAnywhereLeavesTheRecordCountedOrGone) {
+    TempFolder dir;
+    const std::string path = dir.file("g.dbf");
+    const std::string sound = make_goods(path);
+    const std::string index = slurp(dir.file("g.cdx"));
+    bool cut_seen = false;
+    for (int at = 1;; ++at) {
+        ASSERT_LT(at, 20);
+        SCOPED_TRACE("killed before write " + std::to_string(at));
+        spit(path, sound);
+        spit(dir.file("g.cdx"), index);
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int n = areas().open(path, "g", {}, 0, true);
+            WorkArea& w = *areas().area(n);
+            fileio::inject_fault({fileio::Fault::Kind::Die, at, "g.dbf"});
+            w.append_blank();
+            fileio::clear_fault();
+            w.put(0, Value("N1"));
+            areas().close(n);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        const bool killed = WIFSIGNALED(status);
+        const std::string left = slurp(path);
+        const bool traced = left[kAppendingMarkAt] != 0 &&
+                            left.size() > header_length(left) + count_in_header(left) * kRl + 1;
+        EventLog log;
+        const int n = areas().open(path, "g", {}, 0, true);
+        WorkArea& w = *areas().area(n);
+        const uint32_t count = w.table().record_count();
+        std::vector<std::string> expected = {"1:A1", "2:A2", "3:A3"};
+        if (count == 4) {
+            // Killed after the count, the record stands blank (its key first) or as written.
+            w.go_to(4);
+            if (w.get(0).as_str() == "N1        ")
+                expected.push_back("4:N1");
+            else
+                expected.insert(expected.begin(), "4:  ");
+        }
+        EXPECT_EQ(walk_kod(w), expected);
+        areas().close(n);
+        const std::string after = slurp(path);
+        EXPECT_TRUE(count == 3 || count == 4) << count;
+        EXPECT_EQ(count_in_header(after), count);
+        EXPECT_EQ(after.size(), header_length(after) + count * kRl + 1);
+        EXPECT_EQ(after[kAppendingMarkAt], 0);
+        EXPECT_EQ(after.back(), '\x1A');
+        if (traced) {
+            cut_seen = true;
+            EXPECT_EQ(count, 3u);
+            EXPECT_NE(events().find("cut off"), std::string::npos) << events();
+        }
+        int rc = 0;
+        const std::string outside = testing::python(
+            "import sys, dbf\nt = dbf.Table(sys.argv[1])\nt.open(dbf.READ_ONLY)\n"
+            "print(len(t))\n",
+            {path}, &rc);
+        EXPECT_EQ(rc, 0) << outside;
+        EXPECT_EQ(outside, std::to_string(count) + "\n");
+        if (!killed) break;
+    }
+    EXPECT_TRUE(cut_seen);
+}
+
+// This program's trace is cut only where nobody can be appending: while another station holds
+// a record lock (a run of its own may be writing records past the count under the file lock)
+// the opening leaves it, and the next append writes over it.
+TEST_F(LeftByACrash, OurTraceStaysWhileAnotherStationHoldsALock) {
+    TempFolder dir;
+    const std::string path = dir.file("g.dbf");
+    const std::string sound = make_goods(path);
+    testing::Station other([&](testing::Station& s) {
+        auto t = Table::open(path);
+        if (!t->lock_record(1)) throw std::runtime_error("no lock");
+        s.send("locked");
+        s.receive();
+    });
+    ASSERT_EQ(other.receive(), "locked");
+    // The trace as a station of this program killed inside its append leaves it meanwhile.
+    std::string left = with_tail(sound, record("", 0) + "\x1A");
+    left[kAppendingMarkAt] = 1;
+    spit(path, left);
+    {
+        const int n = areas().open(path, "g", {}, 0, true);
+        WorkArea& w = *areas().area(n);
+        EXPECT_EQ(w.table().record_count(), 3u);
+        EXPECT_EQ(slurp(path), left);
+        ASSERT_TRUE(w.append_blank());
+        w.put(0, Value("B1"));
+        areas().close(n);
+    }
+    other.send("done");
+    const std::string after = slurp(path);
+    EXPECT_EQ(count_in_header(after), 4u);
+    EXPECT_EQ(after.size(), header_length(after) + 4 * kRl + 1);
+    EXPECT_EQ(after[kAppendingMarkAt], 0);
+}
+
+// A memo holding a NUL byte is read whole, to its end mark (.dbt) or its length (.fpt): as this
+// program writes it, and as another program writes it (text, NUL, end mark, the block's rest
+// zeros).
+TEST_F(LeftByACrash, AMemoHoldingANulIsReadWhole) {
+    const std::string text("przed\0po", 8);
+    for (const MemoKind kind : {MemoKind::Dbt, MemoKind::Fpt}) {
+        SCOPED_TRACE(kind == MemoKind::Dbt ? "dbt" : "fpt");
+        TempFolder dir;
+        const std::string path = dir.file("m.dbf");
+        Table::create(path, {{"KOD", 'C', 4, 0}, {"OPIS", 'M', 10, 0}}, {.memo = kind});
+        {
+            auto t = Table::open(path);
+            ASSERT_TRUE(t->append_blank());
+            t->put(1, Value::memo(text));
+            ASSERT_TRUE(t->append_blank());
+            t->put(1, Value::memo("drugi"));
+            t->close();
+        }
+        {
+            auto t = Table::open(path, {.read_only = true});
+            t->go_to(1);
+            EXPECT_EQ(t->get(1).str(), text);
+            t->go_to(2);
+            EXPECT_EQ(t->get(1).str(), "drugi");
+        }
+        if (kind != MemoKind::Dbt) continue;
+        // A text that would end a block with a NUL (read as the rest of a block whose end mark
+        // was lost) is refused before anything is stored: the memo stays as it was.
+        {
+            auto t = Table::open(path, {.exclusive = true});
+            t->go_to(2);
+            std::string odd(600, 'x');
+            odd[511] = '\0';
+            EXPECT_THROW(t->put(1, Value::memo(odd)), FileError);
+            EXPECT_EQ(t->get(1).str(), "drugi");
+            t->close();
+        }
+        // An outside reader reads the memo whole too.
+        int rc = 0;
+        const std::string outside =
+            testing::run({"/usr/bin/perl", "-MXBase", "-e",
+                          "my $t = XBase->new($ARGV[0]) or die XBase->errstr; "
+                          "my @r = $t->get_record(0); print length($r[2]), qq(\n);",
+                          path},
+                         &rc);
+        EXPECT_EQ(rc, 0) << outside;
+        EXPECT_EQ(outside, "8\n");
+        // The other program's memo in block 1, in place of ours.
+        const std::string mpath = dir.file("m.dbt");
+        std::string memo = slurp(mpath);
+        const std::string theirs = std::string("Opis\0z NUL\0", 11) + "\x1A\x1A";
+        memo.replace(512, theirs.size() + 2, theirs + std::string(2, '\0'));
+        spit(mpath, memo);
+        auto t = Table::open(path, {.read_only = true});
+        t->go_to(1);
+        EXPECT_EQ(t->get(1).str(), std::string("Opis\0z NUL\0", 11));
+        t->go_to(2);
+        EXPECT_EQ(t->get(1).str(), "drugi");
+    }
+}
+
+}  // namespace
+}  // namespace platform::db
