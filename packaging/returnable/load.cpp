@@ -8,6 +8,7 @@
 // items back from their stock records and deletes them, each item with its card (and lot)
 // under their record locks, an item whose records cannot all be locked left whole; ZROB_AN_TOW
 // makes a new stock record of a goods item from its goods card in the warehouse.
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,6 +95,28 @@ bool op_dod_an() {
     return true;
 }
 
+namespace {
+
+// Walks the document's packaging items of no goods line (the save writes their main-item number
+// as "    0", older documents may hold it empty), POZYCJE on each while `each` runs; `each`
+// answers false to end the walk there.
+void for_each_packaging_of_no_line(db::WorkArea& p, const std::string& odnosnik,
+                                   const std::function<bool()>& each) {
+    const std::string branch = platform::suite::branch_key();
+    const std::string odn = platform::padr(odnosnik, 6);
+    if (!p.seek(Value(branch + odn + kPackagingItem))) return;
+    while (!p.eof() && db::field_text(p, "nr_poz") == kPackagingItem &&
+           db::field_text(p, "przeds") + db::field_text(p, "zaklad") == branch &&
+           db::field_text(p, "odnosnik") == odn) {
+        if (platform::val(db::field_text(p, "nr_poz_gl")) == 0 &&
+            db::field_text(p, "grupa") == "o" && !each())
+            return;
+        p.skip(1);
+    }
+}
+
+}  // namespace
+
 bool przep_opak(const std::string& odnosnik, bool zak, bool old_net, bool new_net) {
     const bool sp_ceny = mv::log("sp_ceny");
     Value saved;
@@ -101,72 +124,59 @@ bool przep_opak(const std::string& odnosnik, bool zak, bool old_net, bool new_ne
     db::zap_obszar(saved, "TYMOPAK", 1);
     db::WorkArea& p = *db::areas().find("pozycje");
     db::WorkArea& t = *db::areas().find("tymopak");
-    const std::string branch = platform::suite::branch_key();
-    const std::string odn = platform::padr(odnosnik, 6);
     bool ok = true;
-    if (p.seek(Value(branch + odn + kPackagingItem))) {
-        while (!p.eof() && db::field_text(p, "nr_poz") == kPackagingItem &&
-               db::field_text(p, "przeds") + db::field_text(p, "zaklad") == branch &&
-               db::field_text(p, "odnosnik") == odn) {
-            if (platform::val(db::field_text(p, "nr_poz_gl")) != 0 ||
-                db::field_text(p, "grupa") != "o") {
-                p.skip(1);
-                continue;
-            }
-            if (!sp_ceny && !op_dod_an()) ok = false;
-            if (ok) {
-                const std::string code = db::field_text(p, "material");
-                const double mag = db::field_num(p, "magazyn");
-                const double cen = sp_ceny ? platform::e_round(db::field_num(p, "cena"), 2) : 0;
-                const double s = db::field_num(p, "cena_sp");
-                const double il =
-                    zak ? db::field_num(p, "il_analit") : -db::field_num(p, "il_analit");
-                if (t.seek(Value(platform::text::_pl(" " + code + platform::str(mag, 3) +
-                                                     platform::str(cen, 13, 2) +
-                                                     platform::str(s, 13, 2))))) {
-                    const double sum = db::field_num(t, "ilosc") + il;
-                    put(t, "ilosc", Value(sum));
-                    put(t, "il_pocz", Value(sum));
-                    t.table().flush_record();
+    for_each_packaging_of_no_line(p, odnosnik, [&] {
+        if (!sp_ceny && !op_dod_an()) ok = false;
+        if (ok) {
+            const std::string code = db::field_text(p, "material");
+            const double mag = db::field_num(p, "magazyn");
+            const double cen = sp_ceny ? platform::e_round(db::field_num(p, "cena"), 2) : 0;
+            const double s = db::field_num(p, "cena_sp");
+            const double il = zak ? db::field_num(p, "il_analit") : -db::field_num(p, "il_analit");
+            if (t.seek(Value(platform::text::_pl(" " + code + platform::str(mag, 3) +
+                                                 platform::str(cen, 13, 2) +
+                                                 platform::str(s, 13, 2))))) {
+                const double sum = db::field_num(t, "ilosc") + il;
+                put(t, "ilosc", Value(sum));
+                put(t, "il_pocz", Value(sum));
+                t.table().flush_record();
+            } else {
+                db::areas().select_area(t.number());
+                if (!db::_appe_blan(false)) {
+                    ok = false;
                 } else {
-                    db::areas().select_area(t.number());
-                    if (!db::_appe_blan(false)) {
-                        ok = false;
-                    } else {
-                        put(t, "stary", Value(" "));
-                        put(t, "opakowanie", Value(code));
-                        put(t, "mag_opak", Value(mag));
-                        put(t, "cen_opak", Value(cen));
-                        put(t, "ilosc", Value(il));
-                        put(t, "il_pocz", Value(il));
-                        const Value vat(db::field_text(p, "vat_symbol"));
-                        double cena_sp = s;
-                        if (new_net && !old_net) {
-                            cena_sp =
-                                s -
-                                platform::e_round(
+                    put(t, "stary", Value(" "));
+                    put(t, "opakowanie", Value(code));
+                    put(t, "mag_opak", Value(mag));
+                    put(t, "cen_opak", Value(cen));
+                    put(t, "ilosc", Value(il));
+                    put(t, "il_pocz", Value(il));
+                    const Value vat(db::field_text(p, "vat_symbol"));
+                    double cena_sp = s;
+                    if (new_net && !old_net) {
+                        cena_sp =
+                            s - platform::e_round(
                                     s * platform::suite::stbr(vat, mv::log("sp_stawki")) / 100, 2);
-                            add_to_number("global_opak", -platform::e_round(il * s, 2));
-                        } else if (!new_net && old_net) {
-                            cena_sp = s + platform::e_round(
-                                              s * platform::suite::getprocptu(vat) / 100, 2);
-                            add_to_number("global_opak", -platform::e_round(il * cena_sp, 2));
-                        }
-                        put(t, "cena_sp", Value(cena_sp));
-                        const bool kauc = db::field_value(p, "dok_kauc").as_log();
-                        put(t, "dok_kauc", Value(kauc));
-                        if (kauc) add_to_number("psk_ile_ok", 1);
-                        t.table().flush_record();
+                        add_to_number("global_opak", -platform::e_round(il * s, 2));
+                    } else if (!new_net && old_net) {
+                        cena_sp =
+                            s + platform::e_round(s * platform::suite::getprocptu(vat) / 100, 2);
+                        add_to_number("global_opak", -platform::e_round(il * cena_sp, 2));
                     }
+                    put(t, "cena_sp", Value(cena_sp));
+                    const bool kauc = db::field_value(p, "dok_kauc").as_log();
+                    put(t, "dok_kauc", Value(kauc));
+                    if (kauc) add_to_number("psk_ile_ok", 1);
+                    t.table().flush_record();
                 }
             }
-            if (!ok) {
-                platform::tk::kom3(Value("Bl`a`d przy przepisywaniu opakowan` !"), 0, 0, 3);
-                break;
-            }
-            p.skip(1);
         }
-    }
+        if (!ok) {
+            platform::tk::kom3(Value("Bl`a`d przy przepisywaniu opakowan` !"), 0, 0, 3);
+            return false;
+        }
+        return true;
+    });
     if (!ok) {
         // The copy lines go; the live lines read before the failure stay.
         while (t.seek(Value(platform::text::_pl("T")))) {
@@ -185,62 +195,48 @@ bool oddac_opak(const std::string& odnosnik) {
     db::zap_obszar(saved, "STAN_MAG", history ? stock::kOrderGoodsWh : stock::kOrderGoodsPriceWh);
     db::WorkArea& p = *db::areas().find("pozycje");
     db::WorkArea& s = stock::stan_mag();
-    const std::string branch = platform::suite::branch_key();
-    const std::string odn = platform::padr(odnosnik, 6);
     bool all = true;
-    if (p.seek(Value(branch + odn + kPackagingItem))) {
-        while (!p.eof() && db::field_text(p, "nr_poz") == kPackagingItem &&
-               db::field_text(p, "przeds") + db::field_text(p, "zaklad") == branch &&
-               db::field_text(p, "odnosnik") == odn) {
-            // The packaging items of no goods line: the save writes their main-item number as
-            // "    0", older documents may hold it empty.
-            if (platform::val(db::field_text(p, "nr_poz_gl")) != 0 ||
-                db::field_text(p, "grupa") != "o") {
-                p.skip(1);
-                continue;
-            }
-            const std::string code = db::field_text(p, "material");
-            const int mag = static_cast<int>(db::field_num(p, "magazyn"));
-            const double cena = db::field_num(p, "cena");
-            const double ilosc = db::field_num(p, "ilosc");
-            const uint32_t item = p.recno();
-            ItemLocks locks;
-            bool locked = locks.take(p);
-            uint32_t card = 0, lot = 0;
-            if (locked && s.seek(Value(history ? stock::goods_wh_key(stock::kCardFilt, code, mag)
-                                               : stock::card_key(code, cena, mag)))) {
-                card = s.recno();
-                locked = locks.take(s);
-                if (locked && history) {
-                    const int order = s.order_number();
-                    s.set_order(stock::kOrderGoodsPriceWh);
-                    if (s.seek(Value(stock::analytic_key(code, cena, mag)))) {
-                        lot = s.recno();
-                        locked = locks.take(s);
-                    }
-                    s.set_order(order);
+    for_each_packaging_of_no_line(p, odnosnik, [&] {
+        const std::string code = db::field_text(p, "material");
+        const int mag = static_cast<int>(db::field_num(p, "magazyn"));
+        const double cena = db::field_num(p, "cena");
+        const double ilosc = db::field_num(p, "ilosc");
+        const uint32_t item = p.recno();
+        ItemLocks locks;
+        bool locked = locks.take(p);
+        uint32_t card = 0, lot = 0;
+        if (locked && s.seek(Value(history ? stock::goods_wh_key(stock::kCardFilt, code, mag)
+                                           : stock::card_key(code, cena, mag)))) {
+            card = s.recno();
+            locked = locks.take(s);
+            if (locked && history) {
+                const int order = s.order_number();
+                s.set_order(stock::kOrderGoodsPriceWh);
+                if (s.seek(Value(stock::analytic_key(code, cena, mag)))) {
+                    lot = s.recno();
+                    locked = locks.take(s);
                 }
+                s.set_order(order);
             }
-            p.go_to(item);
-            if (!locked) {
-                // Nothing of the item is changed: it stays with its quantities where they are.
-                all = false;
-                p.skip(1);
-                continue;
-            }
-            if (card) {
-                s.go_to(card);
-                take_off(s, ilosc);
-            }
-            if (lot) {
-                s.go_to(lot);
-                take_off(s, ilosc);
-            }
-            p.delete_record();
-            p.table().flush_record();
-            p.skip(1);
         }
-    }
+        p.go_to(item);
+        if (!locked) {
+            // Nothing of the item is changed: it stays with its quantities where they are.
+            all = false;
+            return true;
+        }
+        if (card) {
+            s.go_to(card);
+            take_off(s, ilosc);
+        }
+        if (lot) {
+            s.go_to(lot);
+            take_off(s, ilosc);
+        }
+        p.delete_record();
+        p.table().flush_record();
+        return true;
+    });
     db::odtw_obszar(saved);
     return all;
 }

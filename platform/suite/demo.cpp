@@ -585,14 +585,8 @@ bool add_import_parameters(const std::string& code, const std::string& br) {
     std::error_code ec;
     std::filesystem::create_directories(fs::map_path(fs::join(folder, "Import")), ec);
     if (ec) return false;
-    memvar::declare_public("si_init") = Value(true);
-    memvar::declare_public("si_kontr_k") = Value(1);
-    memvar::declare_public("si_knt_akt") = Value(1);
-    memvar::declare_public("si_pow_wpr") = Value("");
-    memvar::declare_public("si_koja_2") = Value(false);
-    memvar::declare_public("si_ozn_dst") = Value(true);
-    memvar::declare_public("si_nipbrak") = Value("");
-    memvar::declare_public("si_d_obow") = Value(1);
+    declare_defaults(ksef_import_defs());
+    memvar::assign("si_init", Value(true));
     const bool saved = save_memvars(
         fs::map_path(fs::join(folder, "ssi" + code_for_file(code) + alltrim(br) + memorxpf())),
         "si_*");

@@ -98,6 +98,15 @@ bool save_set(const std::string& program_path, const std::vector<ParamDef>& defs
 
 }  // namespace
 
+const std::vector<ParamDef>& ksef_import_defs() {
+    static const std::vector<ParamDef>* d = new std::vector<ParamDef>{
+        L("si_init", false),     N("si_kontr_k", 1, 1, 0), N("si_knt_akt", 1, 1, 0),
+        C("si_pow_wpr", ""),     L("si_koja_2", false),    L("si_ozn_dst", true),
+        C("si_nipbrak", ""),     N("si_d_obow", 1, 1, 0),
+    };
+    return *d;
+}
+
 const std::vector<ParamDef>& module_defs() {
     static const std::vector<ParamDef>* d = new std::vector<ParamDef>{
         L("_wrk_vat", true),    L("_wrk_fk", false),      L("_wrk_rozrach", true),

@@ -21,6 +21,10 @@ const std::vector<ParamDef>& module_defs();
 // p_query, p_grosze, p_unik_plu ...
 const std::vector<ParamDef>& enterprise_defs();
 
+// The import parameters of received e-invoices of a branch (si_*) with their defaults, as their
+// screen starts them before it reads the branch's file (si_init false: never saved).
+const std::vector<ParamDef>& ksef_import_defs();
+
 std::string modules_file();                                         // program form
 std::string enterprise_settings_file(std::string_view enterprise);  // program form
 

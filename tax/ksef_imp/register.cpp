@@ -22,6 +22,7 @@
 #include "platform/fs/paths.h"
 #include "platform/suite/current.h"
 #include "platform/suite/folders.h"
+#include "platform/suite/settings.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
@@ -69,14 +70,7 @@ const char* const kSi[] = {"si_init",   "si_kontr_k", "si_knt_akt", "si_pow_wpr"
                            "si_koja_2", "si_ozn_dst", "si_nipbrak", "si_d_obow"};
 
 void glob_ini() {
-    memvar::declare_public("si_init") = Value(false);
-    memvar::declare_public("si_kontr_k") = Value(1);
-    memvar::declare_public("si_knt_akt") = Value(1);
-    memvar::declare_public("si_pow_wpr") = Value("");
-    memvar::declare_public("si_koja_2") = Value(false);
-    memvar::declare_public("si_ozn_dst") = Value(true);
-    memvar::declare_public("si_nipbrak") = Value("");
-    memvar::declare_public("si_d_obow") = Value(1);
+    suite::declare_defaults(suite::ksef_import_defs());
 }
 
 void glob_test() {
