@@ -65,6 +65,9 @@ struct Element {
     const char* field;
     Value dflt;
     std::function<Value(const Value&)> conv;  // empty: stored as read
+    // A text that only describes the goods: one longer than its field is kept cut to it. A
+    // code is refused instead: cut, it would name something else.
+    bool describes = false;
 };
 
 // The optional elements of the card in their order (after "Nazwa", "StawkaVAT" and "Jm").
@@ -74,7 +77,7 @@ const std::vector<Element>& elements() {
     static const std::vector<Element> e{
         {"PKWiU", "pkwiu", Value(""), txt},
         {"EAN_13_8", "kodpaskowy", Value(""), txt},
-        {"Uwagi", "uwagi", Value(""), txt},
+        {"Uwagi", "uwagi", Value(""), txt, true},
         {"DlugaNazwa", "opis", Value(""), [](const Value& v) { return Value::memo(text_of(v)); }},
         {"CenaSp1", "cena1", Value(0), num},
         {"CenaSp2", "cena2", Value(0), num},
@@ -89,7 +92,7 @@ const std::vector<Element>& elements() {
         // (aktualny false) and leaves the element out otherwise.
         {"WalutaSpZak", "aktualny", Value(1), [](const Value& v) { return Value(num_of(v) == 1); }},
         {"PLU", "plu", Value(""), nullptr},
-        {"NazwaFiskalna", "nazwa_fis", Value(""), txt},
+        {"NazwaFiskalna", "nazwa_fis", Value(""), txt, true},
         {"CenaSpFiskalna", "cenaspfisk", Value(1),
          [](const Value& v) { return Value(platform::str(num_of(v), 1)); }},
         {"DzialFiskalny", "dzial", Value(""), txt},
@@ -112,7 +115,7 @@ std::string card_name(db::WorkArea& s, const std::string& name) {
 
 // The elements of the node written into the card; false when a read failed, okmat false when
 // the VAT rate or a value was refused. A value too long for its field (a code, a number) is
-// refused by name, never cut.
+// refused by name, never cut; a describing text is kept cut.
 bool fill_card(db::WorkArea& s, bool& okmat, std::string& opisbledu) {
     Value v;
     if (!read_value("Nazwa", v, opisbledu, true)) return false;
@@ -132,7 +135,8 @@ bool fill_card(db::WorkArea& s, bool& okmat, std::string& opisbledu) {
         if (!read_value(e.name, v, opisbledu, false, e.dflt)) return false;
         const Value stored = std::string_view(e.name) == "PLU"
                                  ? Value(platform::padl(platform::alltrim(text_of(v)), plu_width))
-                                 : e.conv(v);
+                             : e.describes ? kept_cut("stan_mag", e.field, text_of(v))
+                                           : e.conv(v);
         if (stored.is_nil()) {
             okmat = false;
             opisbledu = std::string("Niepoprawna wartosc pola ") + e.name + " towaru " +

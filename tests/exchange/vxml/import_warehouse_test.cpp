@@ -197,6 +197,9 @@ TEST_F(ImportWarehouse, ValuesTooLongForTheirFieldsRefuseThePurchaseByName) {
         {"the seller's empty short name", purchase("  "), "Pusty skrot nazwy kontrahenta"},
         {"a goods code", with("<Skrot>A</Skrot>", "<Skrot>" + long500 + "</Skrot>"),
          "Wartosc elementu Skrot dluzsza niz pole material (500 > 13)"},
+        {"a new card's barcode",
+         with(x_block("PLU", " 12 "), x_block("PLU", " 12 ") + x_block("EAN_13_8", long300)),
+         "Wartosc elementu EAN_13_8 dluzsza niz pole kodpaskowy (300 > 13)"},
         {"a new card's price", with("15.50", "100000000000000000000"),
          "Wartosc elementu CenaSp1 nie miesci sie w polu cena1: 100000000000000000000"},
         {"a quantity", with(x_field("Ilosc", "5"), x_field("Ilosc", "1" + std::string(20, '0'))),
@@ -277,6 +280,54 @@ TEST_F(ImportWarehouse, ANewCardsNameLongerThanItsFieldIsKeptCut) {
     const std::string kept = text(c, "nazwa_mat");
     EXPECT_EQ(kept, long_name.substr(0, kept.size()));
     EXPECT_EQ(card_quantity("C"), 4);
+}
+
+// A card's remarks and fiscal name describe the goods: longer than their fields of the card
+// (40 each) they are kept cut to them, the purchase posted, on a new card and on one the
+// import refreshes; ones of the field's width are kept as read.
+TEST_F(ImportWarehouse, ACardsRemarksAndFiscalNameLongerThanTheirFieldsAreKeptCut) {
+    auto with_texts = [](const char* number, bool refreshed, const std::string& uwagi,
+                         const std::string& fiskalna) {
+        std::string d = purchase();
+        auto swap = [&d](const std::string& from, const std::string& to) {
+            d.replace(d.find(from), from.size(), to);
+        };
+        const std::string plu = x_block("PLU", " 12 ");
+        swap(plu, plu + x_block("Uwagi", uwagi) + x_block("NazwaFiskalna", fiskalna));
+        swap("FV 17/2024", number);
+        // A refreshed card of goods A takes its name and rate from the line as well.
+        const std::string a = x_node("Towar", x_field("Skrot", "A"));
+        if (refreshed)
+            swap(a,
+                 x_node("Towar", x_field("Skrot", "A") + x_field("Nazwa", "Towar A") + rate(23)));
+        return d;
+    };
+    struct Case {
+        const char* number;
+        bool refreshed;  // the card exists and the import refreshes it
+        std::string uwagi, fiskalna, kept_uwagi, kept_fiskalna;
+    } cases[] = {
+        {"FV 17/2024", false, "Uwagi do towaru " + std::string(60, 'u'),
+         "TOWAR.C." + std::string(60, 'F'), "Uwagi do towaru " + std::string(24, 'u'),
+         "TOWAR.C." + std::string(32, 'F')},
+        {"FV 18/2024", true, std::string(40, 'v'), "  " + std::string(50, 'G') + "  ",
+         std::string(40, 'v'), std::string(40, 'G')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        set("vxml_amat", Value(c.refreshed));
+        read_file({with_texts(c.number, c.refreshed, c.uwagi, c.fiskalna)});
+        on_document(1, "FV");
+        std::string opis;
+        ASSERT_TRUE(post("4", kPurchase, opis));
+        EXPECT_FALSE(exchange::refused_outcome(opis)) << opis;
+        ASSERT_EQ(records("11", "C", 1).size(), 1u);
+        const uint32_t card = records("11", "C", 1)[0].recno;
+        EXPECT_EQ(text(card, "uwagi"), c.kept_uwagi);
+        EXPECT_EQ(text(card, "nazwa_fis"), c.kept_fiskalna);
+    }
+    EXPECT_EQ(card_quantity("C"), 4);
+    EXPECT_FALSE(journal_left());
 }
 
 // A net-priced purchase of goods A (5 at a) and C (2 at c) with the footer given.
