@@ -85,15 +85,12 @@ e2e_expect_end 0
 
 outside_reader "$data" <<'PY' || e2e_fail "the tables do not hold what the month-end met"
 import os, sys
-sys.path.insert(0, '/usr/lib/python3/dist-packages')
-import dbf
+from dbf_tables import live_rows
 NOW_MY = os.environ['E2E_NOW_MY']
 data = sys.argv[1]
 
 def table(name):
-    t = dbf.Table(data + '/' + name + '.dbf', codepage='cp852')
-    t.open()
-    return [r for r in t if not dbf.is_deleted(r)]
+    return live_rows(data, name)
 
 def number(r):
     return r.nr_dowodu.replace(' ', '')

@@ -13,7 +13,6 @@ source "$(dirname "$0")/exchange_e2e_lib.sh"
 e2e_setup "$@"
 
 data="$cfg/P0001"
-PY=/usr/bin/python3
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 asked=0
@@ -29,15 +28,12 @@ sales_invoice Fa "T000001 2"
 leave_program
 e2e_expect_end 0
 
-"$PY" - "$data" <<'PY' || e2e_fail "the payment did not reach the cash module"
+outside_reader "$data" <<'PY' || e2e_fail "the payment did not reach the cash module"
 import sys
-sys.path.insert(0, '/usr/lib/python3/dist-packages')
-import dbf
+from dbf_tables import live_rows
 data = sys.argv[1]
 def table(name):
-    t = dbf.Table(data + '/' + name + '.dbf', codepage='cp852')
-    t.open(dbf.READ_ONLY)
-    return [r for r in t if not dbf.is_deleted(r)]
+    return live_rows(data, name)
 items = [i for i in table('POZYCJE') if i.material.strip() == 'T000001']
 head = [h for h in table('NAGLOWEK') if h.odnosnik == items[-1].odnosnik][0]
 gross = round(head.wartosc + head.kw_podatku, 2)

@@ -11,7 +11,6 @@ source "$(dirname "$0")/exchange_e2e_lib.sh"
 e2e_setup "$@"
 
 data="$cfg/P0001"
-PY=/usr/bin/python3
 fixture="${ZEL_E2E_FIXTURE:-}"
 [ -x "$fixture" ] || e2e_fail "no fixture helper (ZEL_E2E_FIXTURE)"
 file="$(param_file 0001 1)"
@@ -31,15 +30,12 @@ sales_invoice Fa "T000001 1"
 leave_program
 e2e_expect_end 0
 
-"$PY" - "$data" <<'PY' || e2e_fail "FK was written or the header marked"
+outside_reader "$data" <<'PY' || e2e_fail "FK was written or the header marked"
 import sys
-sys.path.insert(0, '/usr/lib/python3/dist-packages')
-import dbf
+from dbf_tables import live_rows
 data = sys.argv[1]
 def table(name):
-    t = dbf.Table(data + '/' + name + '.dbf', codepage='cp852')
-    t.open(dbf.READ_ONLY)
-    return [r for r in t if not dbf.is_deleted(r)]
+    return live_rows(data, name)
 items = [i for i in table('POZYCJE') if i.material.strip() == 'T000001']
 head = [h for h in table('NAGLOWEK') if h.odnosnik == items[-1].odnosnik][0]
 assert not head.do_fk, head.do_fk
