@@ -269,19 +269,30 @@ void add_returned(Returned& r, const std::string& nr_poz, double ilosc, double i
     if (il_analit != 0) r.by_price[grosze(cena)] += il_analit;
 }
 
-Returned returned_before(const std::string& mat, int mag, const std::string& odn,
-                         const std::string& replaced, const std::vector<Line>& written) {
-    Returned r;
-    for (const Line& l : written)
-        if (l.material == mat) add_returned(r, l.nr_poz, l.ilosc, l.il_analit, l.cena);
+// The lines of the document under key (branch and odnosnik), in POZYCJE order 1.
+std::vector<PrimaryLine> lines_of(const std::string& key) {
+    db::WorkArea& p = posting_area("pozycje");
+    db::KeepArea keep(&p, db::KeepArea::kOrderRecord);
+    p.set_order(1);
+    std::vector<PrimaryLine> out;
+    for (bool f = p.seek(Value(key)); f && !p.eof(); p.skip(1)) {
+        if (db::field_text(p, "przeds") + db::field_text(p, "zaklad") +
+                db::field_text(p, "odnosnik") !=
+            key)
+            break;
+        out.push_back(primary_line(p));
+    }
+    return out;
+}
+
+// The lines of the earlier returns against the primary document, read once for the document
+// being written.
+std::vector<PrimaryLine> earlier_return_lines(const std::string& odn, const std::string& replaced) {
     db::WorkArea& n = posting_area("naglowek");
     db::WorkArea& d = posting_area("dokument");
-    db::WorkArea& p = posting_area("pozycje");
     db::KeepArea keep_n(&n, db::KeepArea::kOrderRecord);
     db::KeepArea keep_d(&d, db::KeepArea::kOrderRecord);
-    db::KeepArea keep_p(&p, db::KeepArea::kOrderRecord);
     n.set_order(6);
-    p.set_order(1);
     const std::string branch = suite::branch_key();
     const std::string ref = padl(alltrim(odn), 15);
     std::vector<std::string> returns;
@@ -296,19 +307,22 @@ Returned returned_before(const std::string& mat, int mag, const std::string& odn
             db::field_text(d, "magazyn") == "4")
             returns.push_back(own);
     }
+    std::vector<PrimaryLine> out;
     for (const std::string& own : returns) {
-        const std::string key = branch + own;
-        for (bool f = p.seek(Value(key)); f && !p.eof(); p.skip(1)) {
-            if (db::field_text(p, "przeds") + db::field_text(p, "zaklad") +
-                    db::field_text(p, "odnosnik") !=
-                key)
-                break;
-            if (db::field_text(p, "material") == mat &&
-                static_cast<int>(db::field_num(p, "magazyn")) == mag)
-                add_returned(r, db::field_text(p, "nr_poz"), db::field_num(p, "ilosc"),
-                             db::field_num(p, "il_analit"), db::field_num(p, "cena"));
-        }
+        const std::vector<PrimaryLine> of = lines_of(branch + own);
+        out.insert(out.end(), of.begin(), of.end());
     }
+    return out;
+}
+
+Returned returned_before(const std::string& mat, int mag, const std::vector<PrimaryLine>& earlier,
+                         const std::vector<Line>& written) {
+    Returned r;
+    for (const Line& l : written)
+        if (l.material == mat) add_returned(r, l.nr_poz, l.ilosc, l.il_analit, l.cena);
+    for (const PrimaryLine& l : earlier)
+        if (l.material == mat && l.magazyn == mag)
+            add_returned(r, l.nr_poz, l.ilosc, l.il_analit, l.cena);
     return r;
 }
 
@@ -611,22 +625,9 @@ void give_back_replaced(Plan& plan, const std::string& odn, int kind) {
             return;
     }
     const double sign = is_return(kind) ? -1 : 1;
-    std::vector<PrimaryLine> moved;
-    {
-        db::WorkArea& p = posting_area("pozycje");
-        db::KeepArea keep(&p, db::KeepArea::kOrderRecord);
-        p.set_order(1);
-        const std::string key = suite::branch_key() + odn;
-        for (bool f = p.seek(Value(key)); f && !p.eof(); p.skip(1)) {
-            if (db::field_text(p, "przeds") + db::field_text(p, "zaklad") +
-                    db::field_text(p, "odnosnik") !=
-                key)
-                break;
-            if (db::field_num(p, "il_analit") != 0) moved.push_back(primary_line(p));
-        }
-    }
     db::WorkArea& sm = posting_area("stan_mag");
-    for (const PrimaryLine& l : moved) {
+    for (const PrimaryLine& l : lines_of(suite::branch_key() + odn)) {
+        if (l.il_analit == 0) continue;
         const uint32_t card = find_card(sm, l.material, l.magazyn);
         if (card) add_to_lot(plan, l.material, l.magazyn, l.cena, sign * l.il_analit, card);
     }
@@ -668,6 +669,9 @@ bool pos_do_np(const PostingArgs& a, int& nBlad, PendingPosting& pending) {
         db::KeepArea keep_sm(&sm, db::KeepArea::kOrderRecord);
         sm.set_order(4);
         give_back_replaced(plan, a.replaced, kind);
+        const std::vector<PrimaryLine> earlier = is_return(kind)
+                                                     ? earlier_return_lines(a.cOdnPierw, a.replaced)
+                                                     : std::vector<PrimaryLine>();
         sp.set_order(1);
         for (bool f = sp.seek(Value(dokument + numer)); f && !sp.eof(); sp.skip(1)) {
             if (db::field_text(sp, "fa") != numer || db::field_text(sp, "dokument") != dokument)
@@ -687,7 +691,7 @@ bool pos_do_np(const PostingArgs& a, int& nBlad, PendingPosting& pending) {
             }
             Returned before;
             if (is_return(kind)) {
-                before = returned_before(mat, a.nMag, a.cOdnPierw, a.replaced, lines);
+                before = returned_before(mat, a.nMag, earlier, lines);
                 const double asked = -q;
                 if (!daj_stara_ilosc(a.cOdnPierw, mat, q, before, q) ||
                     !set_ok_zwrot(mat, a.nMag, q, a.cOdnPierw, before)) {

@@ -3,6 +3,7 @@
 // update with its two zeroing questions. The fixture's goods: A with lots 2.00 x 4 and
 // 3.00 x 6, B with a lot 5.00 x 5, in warehouse 1, with price history; counted A 5 at 2.00,
 // A 6 at 3.00 and B 3 at 5.00.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -311,6 +312,14 @@ TEST_F(StocktakingEmissionRun, LinesLeftOutBySelectionOpenNoPage) {
             }
             EXPECT_EQ(tables, 1u);
             EXPECT_LE(titles, 2u);
+            // The table is closed once: the rule under its one line is printed once, whether
+            // that line filled the page or not.
+            const auto a_row = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+                return l.rfind("|", 0) == 0 && l.find(" A ") != std::string::npos;
+            });
+            ASSERT_NE(a_row, lines.end());
+            ASSERT_GE(lines.end() - a_row, 3);
+            EXPECT_NE(*(a_row + 2), *(a_row + 1));
         }
 }
 

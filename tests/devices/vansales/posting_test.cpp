@@ -162,6 +162,53 @@ TEST_F(PostingTest, AReturnPastWhatIsLeftOfTheSaleIsCutAndThenRefused) {
               (std::vector<std::string>{"12/W1/2024|40.00|9.20", "1/W1/2024|-40.00|-9.20"}));
 }
 
+// Only returns stored against the sale count as given back: a sale naming the sale as its
+// primary document and a return that is an order (no stock moved) take nothing off what is left
+// to return. Against the 10 sold at 4.00 a sale and an order of 5 each name the invoice; a return
+// of 10 is written whole, its header -40.00 net and -9.20 VAT, and the 10 go back into the lot.
+TEST_F(PostingTest, OnlyStoredReturnsThatMovedStockTakeOffWhatIsLeftToReturn) {
+    const uint32_t t5 = card("T5", 2, 0, 10, {{"vat_symbol", Value("S")}});
+    const uint32_t a = analytic("T5", 2, 1.00, 10);
+    device_document("Fa ", "0012", 1, 49.20, {{"T5", 10, 4.00}});
+    ASSERT_TRUE(post());
+    ASSERT_EQ(num(t5, "ilosc"), 0);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(1);
+    const std::string ref = platform::padl(platform::alltrim(db::field_text(n, "odnosnik")), 15);
+    const auto stored = [&](const char* dokument, const char* odnosnik, bool order) {
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value(dokument)},
+                         {"odnosnik", Value(odnosnik)},
+                         {"dok_obcego", Value("   ")},
+                         {"nr_obcego", Value(ref)},
+                         {"czy_nic", Value(order)}});
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value(odnosnik)},
+                        {"nr_poz", Value("    1")},
+                        {"nr_poz_gl", Value("    1")},
+                        {"material", Value("T5")},
+                        {"magazyn", Value(2)},
+                        {"ilosc", Value(5)},
+                        {"il_analit", Value(5)},
+                        {"cena", Value(1.00)}});
+    };
+    stored("Fa ", "ZZZZZ1", false);
+    stored("Fk ", "ZZZZZ2", true);
+    const Value day(platform::make_date(2024, 3, 15));
+    const uint32_t fk = device_document("Fk ", "0001", 3, -49.20, {{"T5", -10, 4.00}},
+                                        {{"pierw_nr", Value("0012")}, {"pierw_data", day}});
+    ASSERT_TRUE(post());
+    EXPECT_EQ(device_num("set_nagl", fk, "status"), 3);
+    EXPECT_EQ(num(t5, "ilosc"), 10);
+    EXPECT_EQ(num(a, "ilosc"), 10);
+    n.go_bottom();
+    EXPECT_EQ(platform::rtrim(db::field_text(n, "nr_dowodu")), "1/W1/2024");
+    EXPECT_EQ(db::field_num(n, "wartosc"), -40.00);
+    EXPECT_EQ(db::field_num(n, "kw_podatku"), -9.20);
+}
+
 // A return line whose quantity grew on the device (a positive quantity) is no return: the return
 // is refused with the line's error and writes nothing, the stock stays.
 TEST_F(PostingTest, AReturnLineWithAPositiveQuantityIsRefused) {
