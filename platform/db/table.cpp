@@ -47,6 +47,14 @@ constexpr size_t kScanBytes = 256 * 1024;
 
 Table::AreaRunner g_area_runner = nullptr;
 
+// The record count as the header's bytes 4 to 7 hold it (b at byte 4).
+uint32_t count_at(const char* b) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(b[0])) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(b[1])) << 8) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(b[2])) << 16) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(b[3])) << 24);
+}
+
 StructuralIndexOpener& opener_ref() {
     static StructuralIndexOpener o;
     return o;
@@ -353,10 +361,7 @@ void Table::settle_past_count() {
     // meanwhile.
     char b[kAppendingMarkAt + 1];
     pread_all(b, sizeof b, 0);
-    const uint32_t n = static_cast<uint32_t>(static_cast<uint8_t>(b[4])) |
-                       (static_cast<uint32_t>(static_cast<uint8_t>(b[5])) << 8) |
-                       (static_cast<uint32_t>(static_cast<uint8_t>(b[6])) << 16) |
-                       (static_cast<uint32_t>(static_cast<uint8_t>(b[7])) << 24);
+    const uint32_t n = count_at(b + 4);
     if (fileio::size(fd_, &size) != 0) return;
     const uint64_t past = past_end(size, n);
     if (n < count_ || (past == 0 && !ours) || (b[kAppendingMarkAt] != 0) != ours) return;
@@ -825,10 +830,7 @@ void Table::stamp_today() {
 uint32_t Table::read_count_from_file() {
     char b[4];
     pread_all(b, 4, 4);
-    uint32_t n = static_cast<uint32_t>(static_cast<uint8_t>(b[0])) |
-                 (static_cast<uint32_t>(static_cast<uint8_t>(b[1])) << 8) |
-                 (static_cast<uint32_t>(static_cast<uint8_t>(b[2])) << 16) |
-                 (static_cast<uint32_t>(static_cast<uint8_t>(b[3])) << 24);
+    uint32_t n = count_at(b);
     // A count beyond the records the file holds (a writer that died between the count and the
     // record) is cut to them; while it stays within what the file held before, the file's size
     // is not asked again.

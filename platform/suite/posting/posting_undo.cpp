@@ -532,16 +532,29 @@ int recover_postings(const std::string& folder) {
     return undone;
 }
 
+namespace {
+
+// The table of the file opened (shared) under `alias` for `work`, and closed again however the
+// work ends; what the open or the work throws goes to the caller.
+template <class Work>
+auto with_table_of(const std::string& file, const std::string& alias, Work work) {
+    const int a = db::areas().open(file, alias, {}, 0, false);
+    struct Close {
+        int a;
+        ~Close() { db::areas().close(a); }
+    } close{a};
+    return work(*db::areas().area(a));
+}
+
+}  // namespace
+
 void rebuild_tags_of(const std::string& file, const std::string& alias, const std::string& name) {
     try {
-        const int a = db::areas().open(file, alias, {}, 0, false);
-        struct Close {
-            int a;
-            ~Close() { db::areas().close(a); }
-        } close{a};
-        db::Table& t = db::areas().area(a)->table();
-        t.rebuild_indexes();
-        t.flush(true);
+        with_table_of(file, alias, [](db::WorkArea& w) {
+            db::Table& t = w.table();
+            t.rebuild_indexes();
+            t.flush(true);
+        });
     } catch (const std::exception& e) {
         platform::fs::raport(6231, "Nie odbudowane indeksy " + name + ": " + e.what());
     }
@@ -588,12 +601,7 @@ bool mend_tags(db::WorkArea& w, const std::string& name) {
 
 bool mend_tags_of(const std::string& file, const std::string& alias, const std::string& name) {
     try {
-        const int a = db::areas().open(file, alias, {}, 0, false);
-        struct Close {
-            int a;
-            ~Close() { db::areas().close(a); }
-        } close{a};
-        return mend_tags(*db::areas().area(a), name);
+        return with_table_of(file, alias, [&](db::WorkArea& w) { return mend_tags(w, name); });
     } catch (const std::exception& e) {
         platform::fs::raport(6231, "Nie sprawdzone indeksy " + name + ": " + e.what());
         return false;
