@@ -14,8 +14,6 @@
 #include "platform/expr/registry.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
-#include "platform/term/keyboard.h"
-#include "platform/term/keys.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/get.h"
@@ -95,9 +93,6 @@ bool book_key(int key, tk::TBrowse& b) {
         case -8: {  // F9
             if (!any) return false;
             if (!mv::value("sp_zaokr").is_num()) mv::assign("sp_zaokr", Value(0.01));
-            // Esc gives back the value the window opened with, also after a value the check
-            // refused (the form has put that into the variable already).
-            const Value opened_with = mv::value("sp_zaokr");
             const std::string text =
                 platform::text::_p("Wartos`c` do jakiej ma byc` zaokra`glona kwota dokumentu:");
             const Value kolor = term::k_set_zestaw(Value(38));
@@ -111,7 +106,6 @@ bool book_key(int key, tk::TBrowse& b) {
             tk::statline("Enter/Ctrl_W-Potwierdzenie,Esc-Rezygnacja");
             tk::GetList list{g};
             tk::readmodal(list);
-            if (term::lastkey() == term::K_ESC) mv::assign("sp_zaokr", opened_with);
             tk::statline(-1);
             term::k_set_zestaw(kolor);
             return true;
