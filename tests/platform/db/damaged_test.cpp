@@ -420,8 +420,8 @@ TEST(Damaged, MemoFiles) {
 }
 
 // A memo whose end mark is gone (blanked, or the file cut inside the last memo) is damage: its
-// read names the memo file instead of taking the memos after it (or nothing) for its text, and a
-// memo written into its record takes new blocks, never those of another record's memo.
+// read names the memo file instead of taking nothing for its text, and a memo written into its
+// record takes new blocks, never those of another record's memo.
 TEST(Damaged, AMemoWithoutItsEndMarkIsDamageAndItsBlocksAreNotTakenAgain) {
     struct Case {
         const char* what;
@@ -457,9 +457,16 @@ TEST(Damaged, AMemoWithoutItsEndMarkIsDamageAndItsBlocksAreNotTakenAgain) {
         t->flush_record();
         EXPECT_EQ(slurp(mpath).substr(2 * 512, before.size()), before);
         EXPECT_EQ(t->get(3).str(), longer);
-        // The damaged memo still reads as damaged, not as its remains joined to a later memo.
+        // A damaged memo now reads on to the end mark of the memo written after it, as other
+        // programs read it; a memo written into its record takes new blocks too, and the memo
+        // after it keeps its text.
         t->go_to(c.refused == 1 ? 2 : c.refused);
-        EXPECT_THROW(t->get(3), FileError);
+        const std::string other(1200, 'o');
+        t->put(3, Value::memo(other));
+        t->flush_record();
+        EXPECT_EQ(t->get(3).str(), other);
+        t->go_to(1);
+        EXPECT_EQ(t->get(3).str(), longer);
     }
 }
 

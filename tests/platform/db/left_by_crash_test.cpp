@@ -497,17 +497,6 @@ TEST_F(LeftByACrash, AMemoHoldingANulIsReadWhole) {
             EXPECT_EQ(t->get(1).str(), "drugi");
         }
         if (kind != MemoKind::Dbt) continue;
-        // A text that would end a block with a NUL (read as the rest of a block whose end mark
-        // was lost) is refused before anything is stored: the memo stays as it was.
-        {
-            auto t = Table::open(path, {.exclusive = true});
-            t->go_to(2);
-            std::string odd(600, 'x');
-            odd[511] = '\0';
-            EXPECT_THROW(t->put(1, Value::memo(odd)), FileError);
-            EXPECT_EQ(t->get(1).str(), "drugi");
-            t->close();
-        }
         // An outside reader reads the memo whole too.
         int rc = 0;
         const std::string outside =
@@ -529,6 +518,92 @@ TEST_F(LeftByACrash, AMemoHoldingANulIsReadWhole) {
         EXPECT_EQ(t->get(1).str(), std::string("Opis\0z NUL\0", 11));
         t->go_to(2);
         EXPECT_EQ(t->get(1).str(), "drugi");
+    }
+}
+
+// Texts whose NUL is the last byte of a .dbt block they run past (the end mark in the next
+// block): 512, 522 and 1 124 bytes, and 600 NULs. The same texts, built by a Perl program.
+const char kOddTexts[] =
+    "my @t = (('x' x 511) . qq(\\0), ('x' x 511) . qq(\\0) . ('y' x 10),\n"
+    "  ('x' x 511) . qq(\\0) . ('y' x 511) . qq(\\0) . ('z' x 100), qq(\\0) x 600);\n";
+std::vector<std::string> odd_texts() {
+    const std::string x511(511, 'x'), nul(1, '\0');
+    return {x511 + nul, x511 + nul + std::string(10, 'y'),
+            x511 + nul + std::string(511, 'y') + nul + std::string(100, 'z'),
+            std::string(600, '\0')};
+}
+
+// A .dbt memo whose block ends in a NUL its text runs past is read whole to its end mark, as
+// the other program writes it (read in every opening mode) and as it reads it (stored here,
+// each record then read back by the outside reader, and by this program after other memos).
+TEST_F(LeftByACrash, AMemoWhoseBlockEndsInANulIsReadAndStoredWhole) {
+    const std::vector<std::string> texts = odd_texts();
+    ASSERT_EQ(texts[0].size(), 512u);
+    ASSERT_EQ(texts[1].size(), 522u);
+    ASSERT_EQ(texts[2].size(), 1124u);
+    const auto table = [&](const std::string& path) {
+        Table::create(path, {{"KOD", 'C', 4, 0}, {"OPIS", 'M', 10, 0}}, {.memo = MemoKind::Dbt});
+        auto t = Table::open(path, {.exclusive = true});
+        for (size_t i = 0; i < texts.size(); ++i) {
+            ASSERT_TRUE(t->append_blank());
+            t->put(0, Value("R" + std::to_string(i + 1)));
+        }
+        t->close();
+    };
+    {
+        SCOPED_TRACE("written by the other program");
+        TempFolder dir;
+        const std::string path = dir.file("m.dbf");
+        table(path);
+        int rc = 0;
+        const std::string said =
+            testing::run({"/usr/bin/perl", "-MXBase", "-e",
+                          std::string(kOddTexts) +
+                              "my $t = XBase->new($ARGV[0]) or die XBase->errstr;\n"
+                              "for my $i (0 .. $#t) { $t->update_record_hash($i, 'OPIS' => $t[$i]) "
+                              "or die $t->errstr; }\n$t->close;\n",
+                          path},
+                         &rc);
+        ASSERT_EQ(rc, 0) << said;
+        for (const OpenOptions& o :
+             {OpenOptions{.read_only = true}, OpenOptions{}, OpenOptions{.exclusive = true}}) {
+            auto t = Table::open(path, o);
+            for (size_t i = 0; i < texts.size(); ++i) {
+                t->go_to(static_cast<uint32_t>(i + 1));
+                EXPECT_EQ(t->get(1).str(), texts[i]) << "record " << i + 1;
+            }
+        }
+    }
+    {
+        SCOPED_TRACE("stored here");
+        TempFolder dir;
+        const std::string path = dir.file("m.dbf");
+        table(path);
+        {
+            auto t = Table::open(path);
+            ASSERT_TRUE(t->lock_file());
+            for (size_t i = 0; i < texts.size(); ++i) {
+                t->go_to(static_cast<uint32_t>(i + 1));
+                t->put(1, Value::memo(texts[i]));
+            }
+            t->close();
+        }
+        int rc = 0;
+        const std::string outside = testing::run(
+            {"/usr/bin/perl", "-MXBase", "-e",
+             std::string(kOddTexts) +
+                 "my $t = XBase->new($ARGV[0]) or die XBase->errstr;\n"
+                 "for my $i (0 .. $#t) { my @r = $t->get_record($i); "
+                 "print length($r[2]), ($r[2] eq $t[$i] ? ' same' : ' other'), qq(\\n); }\n",
+             path},
+            &rc);
+        EXPECT_EQ(rc, 0) << outside;
+        EXPECT_EQ(outside, "512 same\n522 same\n1124 same\n600 same\n");
+        auto t = Table::open(path, {.read_only = true});
+        for (size_t i = 0; i < texts.size(); ++i) {
+            t->go_to(static_cast<uint32_t>(i + 1));
+            EXPECT_EQ(t->get(1).str(), texts[i]) << "record " << i + 1;
+        }
     }
 }
 
