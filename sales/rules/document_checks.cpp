@@ -15,6 +15,7 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/current.h"
+#include "platform/suite/posting/posting_undo.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
@@ -220,7 +221,7 @@ void pisz_znaczniki(const Value& tab_znacz) {
     }
 }
 
-void note_payment_date(const Date& paid_on) {
+void mark_payment(suite::PostingUndo& undo, const Date& paid_on, bool cash) {
     db::WorkArea* n = db::areas().find("naglowek");
     if (!n) return;
     db::KeepArea keep(n, db::KeepArea::kOrderRecord);
@@ -228,8 +229,11 @@ void note_payment_date(const Date& paid_on) {
     if (!n->seek(Value(suite::przeds() + suite::zaklad() + memvar::text("_odnosnik")))) return;
     db::AreaGuard g(n->number());
     if (!db::_rec_lock()) return;
+    undo.before_change(*n);
     db::put_field(*n, "data_zapl", Value(paid_on));
-    n->table().flush(true);
+    if (cash) db::put_field(*n, "do_kasy", Value(1));
+    // Forced by the payment's commit, with its records.
+    n->table().flush_record();
     db::_db_unlock(0);
 }
 
