@@ -81,4 +81,38 @@ TEST_F(Joinery3StolcadIssueRun, AnItemOfNoQuantityGivesNoLineAndNoFault) {
     EXPECT_DOUBLE_EQ(seen[0].cena, 2);
 }
 
+// An item the stock covers but for 1 or less is written in part and listed as not wholly
+// written: of 11 (or 10.5) of A, 10 are taken, and the closing question counts it.
+TEST_F(Joinery3StolcadIssueRun, AShortfallOfOneOrLessIsListed) {
+    for (const char* ilosc : {"11", "10.5"}) {
+        SCOPED_TRACE(ilosc);
+        std::ofstream(stc_dir + "/z1_rw.xml", std::ios::binary)
+            << std::string(
+                   "<STOLCAD><Xml><Xml_ver>1</Xml_ver><Encoding>UTF-8</Encoding></Xml>"
+                   "<ROZCHOD><RW><NAGLOWEK><NRZLEC>RW/1</NRZLEC></NAGLOWEK><POZYCJE>"
+                   "<POZYCJA><Identyf>A</Identyf><Opis>o</Opis><Ilosc>") +
+                   ilosc + "</Ilosc><Jm>szt</Jm></POZYCJA></POZYCJE></RW></ROZCHOD></STOLCAD>";
+        std::vector<EditorTest::Row> seen;
+        std::string asked;
+        keys()
+            .key(term::K_ENTER)
+            .type("T")
+            .key(term::K_ENTER)
+            .key(term::K_ENTER)
+            .key(term::K_ENTER)
+            .key(term::K_ENTER)  // the header: the file's items read into the issue
+            .action([&] { asked = screen(); })
+            .type("N")  // the list of items not written not printed
+            .action([&] { seen = rows(); })
+            .key(term::K_ESC);
+        exchange::stc_imp("_rw");
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(asked.find("Nie zapisano:   1"), std::string::npos) << asked;
+        EXPECT_NE(asked.find("Zapisano    :   1"), std::string::npos) << asked;
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_DOUBLE_EQ(seen[0].ilosc, 10);
+        tk::ie_destroy();
+    }
+}
+
 }  // namespace
