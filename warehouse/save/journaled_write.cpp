@@ -18,6 +18,7 @@
 #include <string>
 
 #include "documents/documents.h"
+#include "documents/payment.h"
 #include "documents/userfields.h"
 #include "packaging/packaging.h"
 #include "platform/core/dates.h"
@@ -502,9 +503,10 @@ void journal_header_fields(const Value& dok_obcego, const Value& nr_obcego, doub
     put(jn, "od_brutta", Value(!L("lNettoSp")));
     if (exists_as("_osoba", 'C')) put(jn, "osoba", V("_osoba"));
     put(jn, "data_sp", V("_data_sprz"));
-    // The payment date says when the document was paid: a new document has none until its save
-    // records a payment (the settlement then dates it); an edit keeps the stored date.
-    put(jn, "data_zapl", L("czy_edycja") ? V("_data_zpl") : Value(platform::Date{}));
+    // The payment date says when the document was paid: a new document carries the date its
+    // operator or file gave, none for the editor's own proposal until its save records a payment
+    // (the settlement then dates it); an edit keeps the stored date.
+    put(jn, "data_zapl", L("czy_edycja") ? V("_data_zpl") : Value(documents::given_payment_date()));
     put(jn, "data_potw", V("_data_potw"));
     put(jn, "stat_dok", V("_stat_dok"));
     put(jn, "data_kontr", V("_data_kont"));
