@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "platform/fs/files.h"
@@ -38,7 +39,8 @@ class FullTurnover : public PrintedReports {
         march();
     }
     // The report's columns in this order (dictionary numbers, 1-based).
-    void columns(const std::vector<int>& chosen) {
+    void columns(const std::vector<int>& chosen,
+                 const std::vector<tk::Condition>& conditions = {}) {
         std::string s;
         for (int i = 0; i < 129; ++i) s += "  0";
         int pos = 0;
@@ -46,11 +48,13 @@ class FullTurnover : public PrintedReports {
             s.replace((column - 1) * 3, 3, platform::padl(std::to_string(++pos), 3));
         tk::GenSettings g;
         g.columns = s;
+        g.conditions = conditions;
         ASSERT_TRUE(tk::save_settings("GENERUJ", ".SM2", g));
     }
     // The statement through its menu entry, printed to a file: its lines.
-    std::vector<std::string> run(const std::vector<int>& chosen, bool break_off = false) {
-        columns(chosen);
+    std::vector<std::string> run(const std::vector<int>& chosen, bool break_off = false,
+                                 const std::vector<tk::Condition>& conditions = {}) {
+        columns(chosen, conditions);
         keys().key(term::K_F10);
         keys()
             .key(term::K_DOWN)
@@ -531,6 +535,43 @@ TEST_F(FullTurnover, ADocumentWhoseFirstRecordIsLeftOutStillPrints) {
     auto it = rows.find("31.03.2024 In");
     ASSERT_NE(it, rows.end());
     EXPECT_NEAR(it->second.netto, -20.00, 0.005);
+}
+
+// With document columns alone each document prints once, on one line however many records it
+// has (the purchase has two, A and B). A condition on an item column not printed takes a
+// document when any of its records meets it: "= B" takes the purchase of A and B (10 at 2.50
+// and 4 at 5.00, net 45.00, printed below zero) by its second record, the move's two documents
+// and the second sale by their only one, and leaves out the first sale and the internal issue
+// of A.
+TEST_F(FullTurnover, DocumentColumnsAlonePrintEachDocumentOnceTakenByAnyOfItsItems) {
+    month();
+    struct Case {
+        std::vector<tk::Condition> conditions;
+        std::set<std::string> documents;
+    };
+    std::set<std::string> all;
+    for (const auto& [key, doc] : documents()) all.insert(key);
+    ASSERT_EQ(all.size(), 6u);
+    const Case cases[] = {
+        {{}, all},
+        {{{15, "=", "B"}}, {"05.03.2024 Pz", "12.03.2024 Pw", "12.03.2024 Ww", "25.03.2024 Fa"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.conditions.size());
+        const auto lines = run({2, 1, 7, 47, 57}, false, c.conditions);
+        std::multiset<std::string> keys;
+        for (const std::string& l : lines) {
+            std::istringstream in(l);
+            std::string date, kind;
+            if (in >> date >> kind && date.size() == 10 && date[2] == '.')
+                keys.insert(date + " " + kind);
+        }
+        EXPECT_EQ(keys, std::multiset<std::string>(c.documents.begin(), c.documents.end()));
+        const auto rows = printed(lines);
+        auto pz = rows.find("05.03.2024 Pz");
+        ASSERT_NE(pz, rows.end());
+        EXPECT_NEAR(pz->second.netto, -45.00, 0.005);
+    }
 }
 
 // A sale and its secondary receipt recorded by the sales save (the test marker in the working
