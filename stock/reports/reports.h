@@ -546,6 +546,7 @@ namespace stock {
 struct CustomerItemKind {
     double znak = 1;
     bool czy_to_wew = false, czy_kor_pz = false, czy_inw = false, czy_pw = false;
+    bool czy_kor_wart = false;  // a value correction (the kind's sign 0): it moves no quantity
 };
 // One row's customer and amounts, as the summaries add them.
 struct CustomerRow {
