@@ -9,6 +9,8 @@
 //
 // The record kinds are told apart exactly as the loader stored them: the work table's orders
 // fold letter case, under which "KOD:" and the lookup kind "Kod:" would meet.
+#include <set>
+
 #include "devices/collectors/collectors.h"
 #include "devices/devices.h"
 #include "documents/prices_conversions.h"
@@ -141,6 +143,8 @@ class Run {
     // Counts of a stocktaking that did not become a line (no lot at the price taken): the
     // operator is told on screen at the end of the copy, not only in the report.
     int left_out_ = 0;
+    // The lines of the document that this run corrected or added.
+    std::set<uint32_t> written_;
     Target target_;
     db::WorkArea &t_, &s_, &k_;
     int h_ = -1;
@@ -468,7 +472,8 @@ bool Run::price_and_item() {
     }
     bool add = true;
     if (target_.stocktaking && target_.jak_wpisac == 2 && jest_analityka_ && !fifo_kind) {
-        // The first line of the goods in the warehouse at the price (rounded) is corrected.
+        // The first line of the goods in the warehouse at the price (rounded) is corrected: the
+        // count replaces what the line held before the run, the counts of the run add up.
         db::KeepArea keep(&t_, db::KeepArea::kOrderRecord);
         t_.set_order(0);
         const std::string mat = db::field_text(s_, "material");
@@ -478,7 +483,9 @@ bool Run::price_and_item() {
             if (db::field_text(t_, "material") != mat || db::field_num(t_, "magazyn") != mag ||
                 str(db::field_num(t_, "cena"), 13, 2) != str(e_round(cena, 3), 13, 2))
                 continue;
-            const double ilosc = db::field_num(k_, "ilosc");
+            const bool counted_in_run = !written_.insert(t_.recno()).second;
+            const double ilosc =
+                db::field_num(k_, "ilosc") + (counted_in_run ? db::field_num(t_, "ilosc") : 0);
             const double nowa = e_round(ilosc * cena, 2);
             *target_.sum_netto += nowa - db::field_num(t_, "wartosc_p");
             db::put_field(t_, "ilosc", Value(ilosc));
@@ -503,6 +510,7 @@ bool Run::price_and_item() {
         if (db::_appe_blan()) {
             fill_item(cena);
             t_.table().flush_record();
+            written_.insert(t_.recno());
             line += "dodany do dokumentu";
         } else {
             line += "nie dodany do dokumentu";

@@ -362,6 +362,36 @@ TEST_F(StocktakingCollector, ASavedStocktakingIsCorrectedOrGetsNewLinesAsChosen)
     }
 }
 
+// In "Korekta istnieja`cych" a count replaces what the line held before the run, and the
+// records of one run of the same goods and price add up: A at 2.00 counted 3 and 2 holds 5 in
+// place of its 4 (total 5 x 2.00 + 25.00 = 35.00), and the line the run adds for A at 3.00,
+// counted 1 and then 6, holds 7 (35.00 + 21.00 = 56.00). Alike in both data layouts.
+TEST_F(StocktakingCollector, CountsOfOneRunForTheSameLineAddUpInACorrection) {
+    ASSERT_TRUE(save_count({{"A", 4, 2.0}, {"B", 5, 5.0}}));
+    const std::string counts =
+        "TOWAR:,A,2.00,3\r\nTOWAR:,A,2.00,2\r\nTOWAR:,A,3.00,1\r\nTOWAR:,A,3.00,6\r\n";
+    for (double app : {3.0, 7.0}) {
+        SCOPED_TRACE(app);
+        application(app);
+        write(counts + (app > 5 ? "Towar:,A,1,Towar A,2.00\r\n" : ""));
+        std::vector<std::string> seen;
+        double suma = -1;
+        area("naglowek").go_to(header_of("In "));
+        keys().key(k::K_ENTER);  // the kind
+        keys().key(k::K_ENTER);  // warehouse 1
+        keys().key('K');
+        keys().action([&] {
+            seen = rows();
+            suma = mv::num("suma_wart");
+        });
+        keys().key(k::K_ESC);  // given up
+        stock::inwentar(2, 2);
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(seen, (std::vector<std::string>{"A 1 2.00 5", "B 1 5.00 5", "A 1 3.00 7"}));
+        EXPECT_DOUBLE_EQ(suma, 56);
+    }
+}
+
 // The same data file into a warehouse receipt under edit: a purchase gets "P" as its VAT origin
 // and, for a VAT payer, the item's VAT from the card's rate; an internal receipt gets neither.
 TEST_F(StocktakingCollector, AReceiptGetsItsLinesWithTheVatOfAPurchase) {
