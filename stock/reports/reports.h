@@ -101,6 +101,10 @@ double items_to_date(const ItemWalk& a, const KindTable& kinds);
 // as they stood at that first call. A walk that sets the relation, or a POZYCJE whose order
 // cannot serve so, is walked by items_to_date.
 double branch_items_to_date(const ItemWalk& a, const KindTable& kinds);
+// With no snapshot serving the date d the stock on it is counted from the documents alone,
+// which is the stock only where the documents give every goods card of the branch its current
+// stock: false, after saying so, where they do not.
+bool stock_knowable(platform::Date d, const KindTable& kinds);
 
 }  // namespace stock
 
