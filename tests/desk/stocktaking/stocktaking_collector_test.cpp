@@ -16,6 +16,7 @@
 #include "platform/fs/identity.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/vat_rates.h"
+#include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "tests/desk/stocktaking/stocktaking_fixture.h"
 #include "tests/support/process_place.h"
@@ -434,6 +435,28 @@ TEST_F(StocktakingCollector, AReceiptGetsItsLinesWithTheVatOfAPurchase) {
         EXPECT_DOUBLE_EQ(mv::num("_cena"), 2.0);
         EXPECT_FALSE(work_tables_left());
     }
+}
+
+// A collected record whose line would be too wide for the document's line (2 000 000 of B at
+// 600 000.00: a value of 1 200 000 000 000.00, thirteen places before the point where the line
+// holds twelve) is refused by name before its lot or line is written; the records before and
+// after it are copied, the operator is told, and the run leaves no work table behind.
+TEST_F(StocktakingCollector, ARecordTooWideForTheDocumentsLineIsRefusedAlone) {
+    write("TOWAR:,A,2.00,2\r\nTOWAR:,B,600000.00,2000000\r\nTOWAR:,A,3.00,1\r\n");
+    begin_wh("4");
+    set("p_vat", Value(false));
+    std::string shown;
+    keys().key(k::K_ENTER);  // warehouse 1
+    keys().action([&] { shown = platform::term::screen_text(); }).key(k::K_ENTER);  // told
+    EXPECT_TRUE(devices::kl_daj_tow(2, "4"));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"A 1 2.00 2", "A 1 3.00 1"}));
+    const std::vector<std::string> r = report();
+    ASSERT_EQ(r.size(), 6u) << testing::PrintToString(r);
+    EXPECT_NE(r[3].find("wartos`c` pozycji za dux`a"), std::string::npos) << r[3];
+    EXPECT_NE(shown.find("wartość pozycji za duża dla dokumentu."), std::string::npos) << shown;
+    for (const std::string& l : lots()) EXPECT_EQ(l.find("600000"), std::string::npos) << l;
+    EXPECT_FALSE(work_tables_left());
 }
 
 // A damaged record of the data file (too few fields, a price or quantity that is no number, a
