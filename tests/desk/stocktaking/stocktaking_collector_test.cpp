@@ -8,13 +8,13 @@
 #include <memory>
 #include <sstream>
 
-#include "platform/suite/current.h"
 #include "catalog/list/list.h"
 #include "devices/devices.h"
 #include "goods/hooks.h"
 #include "platform/fs/files.h"
 #include "platform/fs/identity.h"
 #include "platform/fs/paths.h"
+#include "platform/suite/current.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
@@ -446,7 +446,7 @@ TEST_F(StocktakingCollector, ARecordTooWideForTheDocumentsLineIsRefusedAlone) {
     begin_wh("4");
     set("p_vat", Value(false));
     std::string shown;
-    keys().key(k::K_ENTER);  // warehouse 1
+    keys().key(k::K_ENTER);                                                         // warehouse 1
     keys().action([&] { shown = platform::term::screen_text(); }).key(k::K_ENTER);  // told
     EXPECT_TRUE(devices::kl_daj_tow(2, "4"));
     EXPECT_EQ(keys().pending(), 0u);
