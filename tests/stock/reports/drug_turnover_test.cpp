@@ -928,6 +928,56 @@ TEST_F(DrugTurnover, AnItemOfTheCardRegisterIsValuedRoundedItemByItem) {
     EXPECT_NEAR(got[0].wartosc, -0.02, 1e-9);
 }
 
+// In the register without price history a receipt's item priced as its card is valued at its
+// quantity times its price rounded to grosze before it joins the period's sum. The turnover
+// record keeps two decimals, so the item's own rounding shows only where the sum has grown past
+// fifteen digits: the purchase of 5 March (A, warehouse 1, HURT) held as 2 000 100 at 499.99
+// (1 000 029 999.00) and a second item of 0.00001 at 499.99 (0.0049999, 0.00) give period I of
+// A for HURT -2 000 100.00001 and -1 000 029 999.00; the second item unrounded would carry the
+// sum to -1 000 029 999.0049999, which at the fifteen digits a number is held to is ...005, and
+// the record would be written -1 000 029 999.01.
+TEST_F(DrugTurnover, TheRunRoundsEachReceiptOfTheCardRegisterToGrosze) {
+    set("sp_ceny", Value(true));
+    db::WorkArea& p = area("pozycje");
+    uint32_t item = 0;
+    for (uint32_t r = 1; r <= p.table().record_count() && !item; ++r) {
+        p.go_to(r);
+        if (alltrim(db::field_text(p, "material")) == "A" &&
+            db::field_value(&p, "data_dok").date() == make_date(2024, 3, 5))
+            item = r;
+    }
+    ASSERT_NE(item, 0u);
+    {
+        db::AreaGuard g(p.number());
+        p.go_to(item);
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(p, "ilosc", Value(2000100.0));
+        db::put_field(p, "cena", Value(499.99));
+        p.table().flush_record();
+        Value copy = db::read_rekord();
+        db::_db_unlock(0);
+        ASSERT_TRUE(db::_appe_blan());
+        db::write_rekord(copy);
+        db::put_field(p, "ilosc", Value(0.00001));
+        p.table().flush_record();
+        db::_db_unlock(0);
+    }
+    card_put("A", 1, "cena", Value(499.99));
+    card_put(nullptr, 0, "opis", Value(drug::stored_description(description("Lek"))));
+    kept_parameters();
+    std::map<Key, Sum> got;
+    keys().key(F10);
+    keys().key(term::K_ENTER);
+    keys().action([&] { got = turnover(); });
+    keys().key(term::K_ENTER);
+    keys().pause().key(term::K_ESC);
+    EXPECT_TRUE(drug::rapmarku());
+    EXPECT_EQ(keys().pending(), 0u);
+    const Sum a = got[Key{"A", 1, 1, "HURT"}];
+    EXPECT_DOUBLE_EQ(a.ilosc, -2000100.00001);
+    EXPECT_DOUBLE_EQ(a.wartosc, -1000029999.00);
+}
+
 // The message's Wydanie of a period: one per turnover record of the goods item, warehouse and
 // period whose quantity and value are both other than 0.
 TEST_F(DrugTurnover, AWydanieOnlyForATurnoverOfQuantityAndValue) {
