@@ -282,6 +282,9 @@ bool ed_fakt(int x1, int y1, int x2, int y2) {
     const Value kolor = term::k_set_zestaw(Value(35));
     e.przeglad = build_browse(e, x1, y1, x2, y2);
     tk::TBrowse& b = *e.przeglad;
+    // An empty new document opens its first line at once; the order for the rest opens on the
+    // lines it was given, drawn, and waits for the operator's key.
+    if (flag("czy_zam_wtorne") && flag("czy_zamowienie")) e.wejscie = false;
 
     while (!e.leave) {
         e.ten_klawisz = 9999;

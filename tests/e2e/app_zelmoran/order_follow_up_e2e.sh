@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# The follow-up order of what an invoice left unrealised, on a fresh demo folder: a customer
-# order of AGRO15 for 3 of A000005 and 2 of A000007 saved with its reservations and approved
-# (F2); a new invoice takes its lines with Alt+F7, the first line lowered to 1, and is saved;
-# the question "Utworzyć zamówienie ?" answered yes opens a new order holding the rest, 2 of
-# A000005, which is saved with its reservation. An outside reader (python3-dbf) then finds the
-# first order realised and the follow-up order not realised, with no realisation date and no
-# delivery date (the invoice's dates stay with the invoice), its one line of 2 of A000005 at
+# The follow-up order of what an invoice left unrealised, on a fresh demo folder: a customer order
+# of AGRO15 for 3 of A000005 and 2 of A000007 saved with its reservations and approved (F2); a new
+# invoice takes its lines with Alt+F7, the first line lowered to 1, and is saved; the question
+# "Utworzyć zamówienie ?" answered yes opens a new order holding the rest, 2 of A000005, drawn and
+# with no empty line below it, which is saved with its reservation. An outside reader (python3-dbf)
+# then finds the first order realised and the follow-up order not realised, with no realisation date
+# and no delivery date (the invoice's dates stay with the invoice), its one line of 2 of A000005 at
 # the invoice line's price, its reservation record and the goods card holding those 2.
 # Usage: order_follow_up_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
@@ -78,11 +78,10 @@ wait_for "Wystawianie zamówienia"
 to_items
 wait_for "BRUTTO:          475.27"
 settled
-# The editor of a new document stands on a new empty line; Esc leaves it first.
-if on_screen "  2│              │   0│"; then
-  keys Escape
-  wait_gone "  2│              │   0│"
-fi
+# The order opens on the lines it was given, drawn without a key, and with no empty line of
+# its own below them: the first Esc goes to the end menu.
+screen_line "  1│ A000005" | grep -q "2.000" || e2e_fail "the order's line is not drawn: $(screen)"
+! on_screen "  2│" || e2e_fail "the order opened an empty line: $(screen)"
 to_save_choice
 keys Enter
 answer_until "Rezerwacja towarów"

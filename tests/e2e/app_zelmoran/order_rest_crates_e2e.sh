@@ -87,11 +87,6 @@ wait_for "Wystawianie zamówienia"
 to_items
 wait_for "BRUTTO:        6 490.37"
 settled
-echo "=== the order for the rest"; screen
-if on_screen "  2│              │   0│"; then
-  keys Escape
-  wait_gone "  2│              │   0│"
-fi
 to_save_choice
 keys Enter
 answer_until "Rezerwacja towarów"
