@@ -81,6 +81,12 @@ SAVE_ANSWERS+=("Chcesz przepisać dodatkowe dane z zamówienia?|Enter|!"
 to_save_choice
 keys Enter
 finish_save "Utworzyć zamówienie ?"
+# The question's lines, the third as the system's own text spells it.
+for line in "Wystąpiły różnice pomiędzy ilościami zamówionymi" \
+  "zrealizowanymi i występującymi na zamówieniach !" \
+  "Można utworzyć zamówienie korygujące te rożnice"; do
+  on_screen "$line" || e2e_fail "the question lacks: $line"
+done
 keys T
 wait_gone "Utworzyć zamówienie ?"
 wait_for "Wystawianie zamówienia"
