@@ -33,9 +33,10 @@ answer_until "ZM 1/${E2E_NOW_MY}"
 if on_screen "Zamówienie nie dopuszczone do realizacji !"; then keys Enter; fi
 wait_gone "Przekroczony limit należności."
 wait_for "│Zm        │ ZM 1/${E2E_NOW_MY}"
+# Approved for realisation (F2), unless the save approved it already under the limit.
 keys F2
 wait_for "Chcesz zmienić status dokumentu ?"
-keys T
+if on_screen "Status: niedopuszczony do realizacji"; then keys T; else keys N; fi
 wait_gone "Chcesz zmienić status dokumentu ?"
 settled
 keys Escape
@@ -88,7 +89,7 @@ answer_until "Rezerwacja towarów"
 keys C-w
 wait_for "Czy zapisać rezerwację ?"
 keys T
-# The follow-up order is weighed against the customer's limit of 0 on its save.
+# The follow-up order is weighed against the customer's credit limit on its save.
 SAVE_ANSWERS+=("Zamówienie nie dopuszczone do realizacji !|Enter|!")
 answer_until "Ins-Dodanie dokumentu"
 keys Escape
@@ -112,7 +113,8 @@ orders = {r.nr_dowodu.strip(): r for r in rows('NAGLOWEK')
 assert sorted(orders) == ['ZM 1/' + NOW_MY, 'ZM 2/' + NOW_MY], sorted(orders)
 first, follow = orders['ZM 1/' + NOW_MY], orders['ZM 2/' + NOW_MY]
 assert int(first.status) == 3, first.status
-assert int(follow.status or 0) == 1, follow.status
+# weighed against the customer's credit limit on its save, and admitted under it
+assert int(follow.status or 0) == 2, follow.status
 # An order not yet realised has no realisation date, and an order no delivery date.
 assert follow.data_wpl is None, ('data_wpl', follow.data_wpl)
 assert follow.data_dost is None, ('data_dost', follow.data_dost)
