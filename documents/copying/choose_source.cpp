@@ -395,16 +395,16 @@ bool switch_(const Value& kontrahent, Value& odnosnik, Value& dokument, Value& n
             if (unadmitted > 0)
                 // The customer's orders are there but not admitted (over its credit limit):
                 // said so, with where they are admitted, not as if there were none.
-                tk::kom3(Value::array(
-                             {Value("W zadanym okresie brak zamo`wien` dopuszczonych do "
-                                    "realizacji !"),
-                              Value("Zamo`wienia kontrahenta niedopuszczone do realizacji: " +
-                                    std::to_string(unadmitted)),
-                              Value("(dopuszczenie: F2 w rejestrze zamo`wien` odbiorco`w)")}),
-                         0, 0, 3);
+                tk::kom3(
+                    Value::array({Value("W zadanym okresie brak zamo`wien` dopuszczonych do "
+                                        "realizacji !"),
+                                  Value("Zamo`wienia kontrahenta niedopuszczone do realizacji: " +
+                                        std::to_string(unadmitted)),
+                                  Value("(dopuszczenie: F2 w rejestrze zamo`wien` odbiorco`w)")}),
+                    0, 0, 3);
             else
-                tk::kom3(Value(std::string("W zadanym okresie brak dokumento`w ") + m.empty_end),
-                         0, 0, 3);
+                tk::kom3(Value(std::string("W zadanym okresie brak dokumento`w ") + m.empty_end), 0,
+                         0, 3);
             continue;
         }
         if (browse(*t, status, m, kind, s_doki, odnosnik, dokument, nr_dowodu) == Pick::chosen)

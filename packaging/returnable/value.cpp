@@ -29,7 +29,8 @@ constexpr const char* kCorrectionKind = "4";
 }  // namespace
 
 bool deposit_item(db::WorkArea& p) {
-    return db::field_text(p, "grupa") == "o" && platform::val(db::field_text(p, "nr_poz_gl")) == 0 &&
+    return db::field_text(p, "grupa") == "o" &&
+           platform::val(db::field_text(p, "nr_poz_gl")) == 0 &&
            db::field_value(p, "dok_kauc").as_log(false) && db::field_num(p, "il_analit") > 0;
 }
 

@@ -312,8 +312,7 @@ class NcursesBackend : public Backend {
             const bool part = rc == OK && ch >= 0x30 && ch <= 0x3F && rest.size() < 12;
             const bool last = rc == OK && ch >= 0x40 && ch <= 0x7E;
             if (last) {
-                if (const int code = escape_sequence_key(rest + static_cast<char>(ch)))
-                    return code;
+                if (const int code = escape_sequence_key(rest + static_cast<char>(ch))) return code;
                 if (rest.size() > 1) return kNoKey;  // a whole sequence of no key
             }
             if (!part) {

@@ -88,8 +88,9 @@ std::string secondary_receipt(const SaveTotals& t) {
     const double npar_zal = !L("f_zalicz") || mode == 11 ? 0 : (t.czy_zamk_fz ? 2 : 1);
     db::WorkArea& nag = area("naglowek");
     db::KeepArea keep(&nag, db::KeepArea::kAll);
-    documents::above::drukru(odn_parag, mv::value("wtorny_paragon"), mv::value("_osoba_pr"), Value(false),
-                  Value(true), Value(), Value(npar_zal, 1, 0), Value(), Value());
+    documents::above::drukru(odn_parag, mv::value("wtorny_paragon"), mv::value("_osoba_pr"),
+                             Value(false), Value(true), Value(), Value(npar_zal, 1, 0), Value(),
+                             Value());
     const std::string result = platform::alltrim(odn_parag.as_str()).empty() ? "" : odn_parag.str();
     if (result.empty()) set("wtorny_paragon", Value(kNoReceipt));
     return result;
@@ -124,8 +125,8 @@ void follow_up(bool automat, SaveTotals& totals, const std::string& odn_parag) {
     // nor for a document in a foreign currency, whose payment the counter does not take.
     set("rob_to", Value(false));
     platform::tk::WindowGuard change_window;
-    const bool at_counter = platform::suite::cash_form(T("_forma_plat")) || L("czy_parag") ||
-                            has_receipt;
+    const bool at_counter =
+        platform::suite::cash_form(T("_forma_plat")) || L("czy_parag") || has_receipt;
     if (!automat && L("sp_reszta") && !L("czy_oferta") && !L("czy_zamowienie") && !L("czy_kasa") &&
         mode >= 1 && mode <= 4 && at_counter && !documents::jestwaluta()) {
         if (L("otwier_szuf") && (L("czy_parag") || has_receipt)) {

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "documents/documents.h"
+#include "documents/item_services.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -28,7 +29,6 @@
 #include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/table_messages.h"
-#include "documents/item_services.h"
 #include "sales/items/editor.h"
 #include "sales/items/items.h"
 #include "sales/items/others.h"
@@ -177,7 +177,8 @@ tk::TBrowsePtr build_browse(Editor& e, int x1, int y1, int x2, int y2) {
         b->add_column(column("VAT", 11, [] {
             // An OSS line's rate is a position of the country's rates loaded for the document,
             // as the line's value computation reads it.
-            return Value(suite::getopsptu(oss() ? suite::oss_rate_key(field("id_st_oss")) : field("vat_symbol")));
+            return Value(suite::getopsptu(oss() ? suite::oss_rate_key(field("id_st_oss"))
+                                                : field("vat_symbol")));
         }));
         b->add_column(column("Kw.podatku", 12, [] { return field("kw_podatku"); }));
         b->add_column(column("Wart.BRUTTO", 13, [] { return field("wart_brut"); }));
