@@ -356,6 +356,10 @@ generator_gone() { wait_gone_all "${GENERATOR_HELP[@]}"; }
 # The line of the screen that holds TEXT (the first one).
 screen_line() { screen | grep -F -- "$1" | head -n 1; }
 
+# The terminal's cursor as "row col" (0-based, of the pane), shown or hidden: a terminal that
+# cannot hide it shows it there.
+cursor_at() { tmux -S "$sock" display-message -p -t "$S" '#{cursor_y} #{cursor_x}'; }
+
 # Key pauses: keys typed faster than a person types are read as a scanner's burst, and the
 # progress window drops a key that comes while it is shown, so each send is followed by a short
 # pause; waits for an answer on the screen are the callers' (wait_for, settled).
