@@ -541,7 +541,8 @@ Value daj_dzieci(bool czy_od_mamy) {
         !alltrim(db::field_text(sm, "rodz_opak")).empty())
         poz_il = ilosc;
     else if (hist && !sub && il_analit == 0 && cena == 0)
-        jest_rec = true, poz_il = ilosc;
+        // A sales value correction keeps the corrected quantity on its line: no goods move.
+        jest_rec = true, poz_il = k.czy_kor_sp ? 0 : ilosc;
     else if (k.czy_inw)
         poz_il = inw_roznice ? il_analit : ilosc;
     else if (!hist)
@@ -713,7 +714,12 @@ void daj_mamke() {
     while (!p.eof() && db::field_text(p, "przeds") == przeds &&
            db::field_text(p, "zaklad") == zaklad && db::field_text(p, "odnosnik") == odn) {
         if (!czy_wew && oper == "s" && !from_primary) {
-            const double q = db::field_num(p, sp_ceny ? "ilosc" : "il_analit");
+            // Without price history a sales correction's line moved what it changed of the
+            // corrected quantity (nothing, for a correction of value).
+            const double q = !sp_ceny ? db::field_num(p, "il_analit")
+                             : k.czy_kor_sp
+                                 ? db::field_num(p, "ilosc") - num("pozycje", "old_iloscp")
+                                 : db::field_num(p, "ilosc");
             netto_mar = r2(netto_mar + r2(q * db::field_num(p, "cena")));
         }
         if (db::field_text(p, "nr_poz") != kSubLine) {

@@ -670,6 +670,7 @@ TEST_F(DrugTurnover, APeriodCountsAPurchaseByTheRulesOfTheRegister) {
         bool czy_nic;
         double ilosc, wartosc;  // the turnover record of period 1 and HURT
         double il_analit = 10, cena = 2.5;  // the item's lot share and price
+        double te = 1;                      // the kind's sign
     };
     const Case cases[] = {
         // With price history: a receipt counts its lot share down at the lot's price.
@@ -694,6 +695,9 @@ TEST_F(DrugTurnover, APeriodCountsAPurchaseByTheRulesOfTheRegister) {
         {true, 2, 7, 2, true, 10, 25},
         // A card of a third price is not this item's.
         {true, 3, 7, 2, false, 0, 0},
+        // A value correction of a sale (sign 0, class 10): its line keeps the corrected
+        // quantity of 10 with no lot share, and moves no goods.
+        {false, 0, 10, 25, false, 0, 0, 0, 0, 0},
     };
     db::WorkArea& p = area("pozycje");
     db::WorkArea& h = area("naglowek");
@@ -749,7 +753,7 @@ TEST_F(DrugTurnover, APeriodCountsAPurchaseByTheRulesOfTheRegister) {
         h.set_order(3);
         p.set_order(3);
         area("kontrahe").set_order(1);
-        const drug::KindArrays kinds{{"Pz "}, {1}, {c.type}};
+        const drug::KindArrays kinds{{"Pz "}, {c.te}, {c.type}};
         EXPECT_TRUE(drug::obl_mies(1, make_date(2024, 3, 1), make_date(2024, 3, 10), kinds));
         db::WorkArea& o = area("obroty");
         int records = 0;
