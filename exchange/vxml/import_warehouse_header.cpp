@@ -165,7 +165,7 @@ bool fi_ok_dok(std::string& cDok, bool& lDokDom, std::string& opisbledu, bool lW
     auto unsupported = [&] { return "Nieobslugiwany typ dokumentu:\"" + source + "\""; };
     if (lWymus) {
         lDokDom = true;
-    } else if (!dok.seek(Value(branch_key() + platform::padr(cDok, 3)))) {
+    } else if (cDok.size() > 3 || !dok.seek(Value(branch_key() + platform::padr(cDok, 3)))) {
         lDokDom = true;
     } else if (!platform::suite::filtr_typ(target, cond)) {
         // The kind exists but the conversion's type is unknown: said as the default's would be.
