@@ -25,6 +25,7 @@ namespace {
 
 using platform::Value;
 namespace db = platform::db;
+namespace mv = platform::memvar;
 
 class InvoicePowerLoss : public driver_testing::PostingsSave {
   protected:
