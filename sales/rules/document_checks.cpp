@@ -221,6 +221,26 @@ void pisz_znaczniki(const Value& tab_znacz) {
     }
 }
 
+Value header_marks(const std::string& odnosnik) {
+    db::WorkArea* n = db::areas().find("naglowek");
+    if (!n) return Value();
+    db::KeepArea keep(n, db::KeepArea::kOrderRecord);
+    n->set_order(3);
+    if (!n->seek(Value(suite::przeds() + suite::zaklad() + odnosnik))) return Value();
+    return Value::array({db::field_value(*n, "lp"), db::field_value(*n, "rozrach"),
+                         db::field_value(*n, "do_vat"), db::field_value(*n, "do_fk"),
+                         db::field_value(*n, "do_kasy")});
+}
+
+void keep_marks(Value& tab_znacz, const Value& stored) {
+    if (!tab_znacz.is_array() || !stored.is_array()) return;
+    auto set = [](const Value& v) { return v.is_log() ? v.log() : v.as_num(0) != 0; };
+    Array& marks = tab_znacz.arr();
+    const Array& kept = stored.arr();
+    for (size_t i = 0; i < marks.size() && i < kept.size(); ++i)
+        if (!set(marks[i]) && set(kept[i])) marks[i] = kept[i];
+}
+
 void mark_payment(suite::PostingUndo& undo, const Date& paid_on, bool cash) {
     db::WorkArea* n = db::areas().find("naglowek");
     if (!n) return;

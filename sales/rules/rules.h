@@ -110,6 +110,15 @@ bool wyb_stat_v();
 // PISZ_ZNACZNIKI(tab_znacz): the transfer marks reported as done written into the current
 // NAGLOWEK header under its record lock.
 void pisz_znaczniki(const platform::Value& tab_znacz);
+// The five posting marks ({lp, rozrach, do_vat, do_fk, do_kasy}, as PISZ_ZNACZNIKI takes them)
+// the branch's NAGLOWEK header of the reference holds; nil when there is none. Read before a
+// stored document is saved again: its save writes the header anew, those marks blank.
+platform::Value header_marks(const std::string& odnosnik);
+// The marks of a stored document saved again: each one this save's postings left unset takes
+// the stored header's (stored, from header_marks): the posting it stands for was made before
+// and stays (a posting declined or failed this time does not take back the one made before),
+// and a statement must not post it again. A mark this save set stays its own.
+void keep_marks(platform::Value& tab_znacz, const platform::Value& stored);
 // The marks of a payment on the saved document's header (the NAGLOWEK header of _odnosnik),
 // written under the payment's undo as its Payment::marks: the date of the payment recorded and,
 // for a payment passed to the cash module, do_kasy. They reach the disk with the payment (a

@@ -27,6 +27,7 @@
 #include "platform/db/toolkit.h"
 #include "platform/fs/files.h"
 #include "platform/suite/posting/pending.h"
+#include "platform/suite/posting/posting.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
@@ -158,6 +159,12 @@ void header_fields(bool lZamow, bool lLustrzany, bool czy_new) {
         put(jn, "czas", V("_czas"));
         put(jn, "operator", V("_operator"));
     }
+    // A stored purchase saved again whose payment stands in the cash module keeps its cash mark
+    // in the header written anew: paid, it is asked for no payment again, and a loss of power
+    // before the save's marks must leave no cash row under a header saying it was not passed.
+    if (!czy_new && L("czy_edycja") && code_in(op, "45a5b5c") &&
+        platform::suite::w_kasie(T("_kontrahent"), T("_dok_obcy"), T("_nr_obcy")))
+        put(jn, "do_kasy", Value(1));
     if (lLustrzany) {
         put(jn, "wtorny", Value(2, 1, 0));
         put(jn, "opis", Value::memo(stock::daj_d_opis(T("_odnosnik"))));
