@@ -344,6 +344,80 @@ TEST_F(ItemsEditor, AScannedGoodsItemIsPutOnALineOfItsOwn) {
     EXPECT_DOUBLE_EQ(number("ilosc"), 1);
 }
 
+// A scanned code is a whole code: an eight-digit EAN that is the beginning of another goods'
+// thirteen-digit one, as its main barcode or as an additional code, is that other code only when
+// it is whole. Unknown, it adds no line (the message is confirmed); on file, its own goods come.
+struct ShortScan {
+    const char* shown;   // the case, for the failure message
+    bool extra;          // the codes are additional codes, not the cards' main barcodes
+    bool short_on_file;  // goods C holds the eight-digit code itself
+    const char* added;   // the goods of the line the scan adds, "" none
+    friend void PrintTo(const ShortScan& c, std::ostream* os) { *os << c.shown; }
+};
+
+class ItemsShortScan : public ItemsEditor, public ::testing::WithParamInterface<ShortScan> {
+  protected:
+    void code_of(const char* material, const char* code, bool extra) {
+        if (extra) {
+            add("kodykres", {{"przeds", Value("0001")},
+                             {"zaklad", Value("1")},
+                             {"material", Value(material)},
+                             {"magazyn", Value(1, 3, 0)},
+                             {"kodpaskowy", Value(code)}});
+            return;
+        }
+        db::WorkArea& s = area("stan_mag");
+        db::AreaGuard g(s.number());
+        for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
+            s.go_to(r);
+            if (db::field_text(s, "filt") != "11" ||
+                alltrim(db::field_text(s, "material")) != material)
+                continue;
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(s, "kodpaskowy", Value(code));
+            s.table().flush_record();
+            db::_db_unlock(0);
+        }
+    }
+};
+
+TEST_P(ItemsShortScan, AnEightDigitCodeIsNeverTheThirteenDigitCodeItBegins) {
+    const ShortScan& c = GetParam();
+    ASSERT_TRUE(db::_open_set("KODYKRES", ""));
+    set("_faktura", Value(3));
+    set("sp_cz_kres", Value(1));  // the scanner is read in the item list
+    set("sp_ceny", Value(false));
+    set("sp_mag_szu", Value(1));
+    goods("B");
+    goods("C");
+    code_of("B", "5901234123457", c.extra);
+    if (c.short_on_file) code_of("C", "59012341", c.extra);
+    line("A", 2, 10);
+    std::deque<int> rest;
+    for (char ch : std::string("9012341")) rest.push_back(ch);
+    FastTypist scanner(rest);
+    goods::ScannerKeysScope scope(&scanner);
+    ScreenShot shot;
+    keys().type("5").action(shot.take());
+    if (!*c.added) keys().key(K_ENTER);  // the message of an unknown code
+    leave_abandoning();
+    edit();
+    std::vector<std::string> lines = materials();
+    for (std::string& l : lines) l = alltrim(l);
+    std::vector<std::string> want = {"A"};
+    if (*c.added) want.push_back(c.added);
+    EXPECT_EQ(lines, want) << c.shown << "\n" << shot.text;
+    if (!*c.added)
+        EXPECT_NE(shot.text.find("59012341"), std::string::npos) << c.shown << "\n" << shot.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, ItemsShortScan,
+    ::testing::Values(ShortScan{"main barcode, the short code unknown", false, false, ""},
+                      ShortScan{"main barcode, the short code on file", false, true, "C"},
+                      ShortScan{"additional code, the short code unknown", true, false, ""},
+                      ShortScan{"additional code, the short code on file", true, true, "C"}));
+
 TEST_F(ItemsEditor, EnterEditsTheQuantityAndTheCursorMovesOnToThePrice) {
     set("_faktura", Value(3));
     line("A", 2, 0);
