@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -255,9 +256,9 @@ void move_copy(double q) {
 }
 
 // The stock of one item moved by q at price cena in the journal copies: the card, and with
-// price history the lot of that price. Lot-share records (line 0 under a main line) move only
-// their lot.
-bool move_item(const Item& it, double q, double cena) {
+// price history the lot of that price (the lot at record lot when given: the one its share was
+// taken from). Lot-share records (line 0 under a main line) move only their lot.
+bool move_item(const Item& it, double q, double cena, uint32_t lot = 0) {
     const bool share = it.nr_poz == kLine0 && it.nr_poz_gl != kLine0;
     const bool history = stock::price_history();
     if (!share || history) {
@@ -265,11 +266,46 @@ bool move_item(const Item& it, double q, double cena) {
             return false;
         move_copy(q);
     }
+    if (history && lot) return stock::move_lot(lot, q);
     if (history) {
         if (!stock::dajtrstmg0(it.material, it.magazyn, stock::po_den(cena), false)) return false;
         move_copy(q);
     }
     return true;
+}
+
+// The line an item's lot shares stand under: its own number for a main line, the main line's
+// for a share record.
+std::string main_line_of(const Item& it) {
+    return it.nr_poz != kLine0 ? it.nr_poz : it.nr_poz_gl;
+}
+
+// With price history, the lot each lot share of an item that took from several lots gives back
+// to (by the position in items; 0 where the lot of its price is found by price): the item's
+// shares, its main line's first and then its share records in their order, each paired with its
+// own lot. A line that took from one lot, or that gives nothing back, is left to its price.
+std::vector<uint32_t> share_lots(const std::vector<Item>& items,
+                                 const std::function<bool(const Item&)>& gives_back) {
+    std::vector<uint32_t> lots(items.size(), 0);
+    if (!stock::price_history()) return lots;
+    std::map<std::string, std::vector<size_t>> of_main;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Item& it = items[i];
+        if (!gives_back(it) || it.il_analit == 0) continue;
+        of_main[main_line_of(it) + it.material + str(it.magazyn, 3)].push_back(i);
+    }
+    for (auto& [main, at] : of_main) {
+        if (at.size() < 2) continue;
+        // The main line's share came first (it carries the first lot the issue took).
+        std::stable_partition(at.begin(), at.end(),
+                              [&](size_t i) { return items[i].nr_poz != kLine0; });
+        std::vector<stock::LotShare> shares;
+        for (size_t i : at)
+            shares.push_back({items[i].material, items[i].magazyn, stock::po_den(items[i].cena)});
+        const std::vector<uint32_t> found = stock::lots_of_shares(shares);
+        for (size_t k = 0; k < at.size(); ++k) lots[at[k]] = found[k];
+    }
+    return lots;
 }
 
 // The file locks of the tables the deletion writes, given back however it ends.
@@ -847,7 +883,12 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
         nag->seek(Value(key));
         ok = packaging::delkntopd(o.czy_komy);
     }
-    for (const Item& it : items) {
+    const std::vector<uint32_t> lots = share_lots(items, [&](const Item& it) {
+        return czy_z_akt && it.akt && !czy_korfo &&
+               item_sign(mnoznik, czy_pw, kc.czy_wew, kc.czy_inw || o.czy_rozn_inw, it) > 0;
+    });
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Item& it = items[i];
         if (!ok) break;
         poz->go_to(it.recno);
         {
@@ -860,7 +901,7 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
             if (czy_korfo)
                 ok = move_item(it, q, it.old_cw) && move_item(it, -q, it.cena);
             else
-                ok = move_item(it, z * q, it.cena);
+                ok = move_item(it, z * q, it.cena, lots[i]);
             if (ok && kntopak && it.grupa == "o") {
                 nag->seek(Value(key));
                 poz->go_to(it.recno);

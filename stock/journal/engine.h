@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/value.h"
 
@@ -53,6 +54,22 @@ bool dajtrstmg0(std::string_view cMat, int nMag, double nCena, bool lTworzyc = t
 // from another card of the goods and warehouse when missing; false (with a message) when the
 // goods have no card there at all.
 bool dajtrstmg1(std::string_view cMat, int nMag, double nCena);
+// One lot share of a stored item: the goods, warehouse and price of the lot it was taken from.
+struct LotShare {
+    std::string material;
+    int magazyn = 0;
+    double cena = 0;
+};
+// The STAN_MAG lot each share of one item came from. The shares stand in the order the issue
+// took them, oldest lot first; the lots of their goods and warehouse are walked from the newest
+// back and each is paired with the last share of its price not paired yet, so that of two lots
+// of one price each gets its own share (as a lowered sale gives them back). 0 for a share left
+// without a lot of its price.
+std::vector<uint32_t> lots_of_shares(const std::vector<LotShare>& shares);
+// The journal copy of the STAN_MAG lot at record lot (its own copy: another lot of the same
+// price has its own) moved by q; TRANMAG stands on it. False when the record is no live lot or
+// its copy cannot be made.
+bool move_lot(uint32_t lot, double q);
 // TOWAPPETRAN(_mm, _cc, _mg, _czy_synt, czy_zap_rec): a new journal card or lot filled from
 // the record stan_mag stands on; TRANMAG stands on it.
 bool towappetran(std::string_view _mm, double _cc, int _mg, bool _czy_synt,

@@ -1059,6 +1059,16 @@ bool analiza_ujemna(LotContext& c, int _ujemna, bool poznaminus) {
             komnotznal(mat, mag);
             return false;
         }
+        // The shares that stay of a lowered line, as the walk from the newest lot meets them;
+        // they are written after it in the order the issue took them, oldest lot first, which
+        // the next lowering's walk relies on.
+        struct Stay {
+            double q;
+            std::string mat;
+            int mag;
+            double cena;
+        };
+        std::vector<Stay> stays;
         // Returns what one old share gives back to the lot whose journal copy TRANMAG stands
         // on (made by the caller), writes the share that stays and settles the old line.
         auto give_back = [&](uint32_t old, std::string_view lmat, int lmag, double lcena,
@@ -1068,8 +1078,10 @@ bool analiza_ujemna(LotContext& c, int _ujemna, bool poznaminus) {
             pozostalo -= had;
             nadmiar = pozostalo < 0 ? -pozostalo : 0;
             const double starsza = had - nadmiar;
-            const double q = _ujemna == 0 ? nadmiar : starsza;
-            if (!zap_do_poz(c, c.bez_zapisu, pierwszy_ok, q, lmat, lmag, lcena, poznaminus))
+            if (_ujemna == 0)
+                stays.push_back({nadmiar, std::string(lmat), lmag, lcena});
+            else if (!zap_do_poz(c, c.bez_zapisu, pierwszy_ok, starsza, lmat, lmag, lcena,
+                                 poznaminus))
                 return false;
             if (copy_here &&
                 !rek2tran("STAN_MAG", kOpChange, kAnalyticFilt, {}, {}, lmat, lmag, po_den(lcena)))
@@ -1114,8 +1126,25 @@ bool analiza_ujemna(LotContext& c, int _ujemna, bool poznaminus) {
         }
         if (czy_recepty && !move_component_card(mat, mag, std::fabs(c._ilosc) * per_unit))
             return false;
-        if (_ujemna == 0 && !daj_bez_zmian(c, Value(pozgl_ztym), mat, mag, pierwszy_ok))
-            return false;
+        if (_ujemna == 0) {
+            // First the shares of the older lots the lowering did not reach, as they stood,
+            // then those it gave back in part, from the oldest lot on.
+            for (t.go_top(); !t.eof(); t.skip(1)) {
+                if (t.table().deleted() || tym.num("mag_new") == 0 ||
+                    tym.text("material") != code(mat) || tym.num("magazyn") != mag ||
+                    tym.text("nr_poz_gl") != pozgl_ztym)
+                    continue;
+                const uint32_t at = t.recno();
+                if (!zap_do_poz(c, c.bez_zapisu, pierwszy_ok, tym.num("ilosc"), mat, mag,
+                                tym.num("cena")))
+                    return false;
+                t.go_to(at);
+            }
+            for (auto st = stays.rbegin(); st != stays.rend(); ++st)
+                if (!zap_do_poz(c, c.bez_zapisu, pierwszy_ok, st->q, st->mat, st->mag, st->cena,
+                                poznaminus))
+                    return false;
+        }
         if (!czy_recepty) break;
         skl->skip(1);
     }

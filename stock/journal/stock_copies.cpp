@@ -354,4 +354,53 @@ std::string lot_copy_key() {
                           num(db::field_slot(kKeyFields, "cena")));
 }
 
+std::vector<uint32_t> lots_of_shares(const std::vector<LotShare>& shares) {
+    std::vector<uint32_t> out(shares.size(), 0);
+    db::WorkArea& s = stan_mag();
+    db::KeepArea keep(&s, db::KeepArea::kOrderRecord);
+    detail::DeletedHidden hidden;
+    s.set_order(lot_order());
+    // The goods and warehouses of the shares, each walked once.
+    std::vector<std::pair<std::string, int>> walked;
+    for (const LotShare& sh : shares) {
+        const std::pair<std::string, int> gw{code(sh.material), sh.magazyn};
+        if (std::find(walked.begin(), walked.end(), gw) != walked.end()) continue;
+        walked.push_back(gw);
+        std::vector<uint32_t> lots;
+        detail::Rec r(s);
+        for (bool at = s.seek(Value(goods_wh_key(kAnalyticFilt, gw.first, gw.second)));
+             at && !s.eof() && detail::is_record_of(r, kAnalyticFilt, gw.first, gw.second);
+             s.skip(1))
+            lots.push_back(s.recno());
+        for (auto lot = lots.rbegin(); lot != lots.rend(); ++lot) {
+            s.go_to(*lot);
+            const double price = po_den(r.num("cena"));
+            for (size_t i = shares.size(); i-- > 0;) {
+                const LotShare& sh = shares[i];
+                if (out[i] != 0 || code(sh.material) != gw.first || sh.magazyn != gw.second ||
+                    po_den(sh.cena) != price)
+                    continue;
+                out[i] = *lot;
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+bool move_lot(uint32_t lot, double q) {
+    db::WorkArea& s = stan_mag();
+    db::KeepArea keep(&s, db::KeepArea::kOrderRecord);
+    s.set_order(kOrderGoodsPriceWh);
+    s.go_to(lot);
+    detail::Rec r(s);
+    if (s.eof() || s.table().deleted() || r.text("filt") != kAnalyticFilt) return false;
+    if (!rek2tran("STAN_MAG", kOpChange, kAnalyticFilt, {}, {}, r.text("material"),
+                  r.num("magazyn"), po_den(r.num("cena"))))
+        return false;
+    db::WorkArea& j = journal_area_or_throw("TRANMAG");
+    db::put_field(j, "ilosc", Value(db::field_num(j, "ilosc") + q));
+    return true;
+}
+
 }  // namespace stock

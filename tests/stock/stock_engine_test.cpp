@@ -369,7 +369,8 @@ TEST_F(StockEngine, LoweredIssueGivesBackToTheNewestLotsAndKeepsTheRestShared) {
     EXPECT_EQ(num(l2, "ilosc"), 2);
     EXPECT_EQ(num(l1, "ilosc"), 0);
     EXPECT_EQ(card_quantity("A"), 7);
-    EXPECT_EQ(items(1), (std::vector<std::string>{"A 1/1 2.00 1", "A 0/1 1.00 4"}));
+    // The shares that stay in the order the issue took them: L1's first, then L2's.
+    EXPECT_EQ(items(1), (std::vector<std::string>{"A 1/1 1.00 4", "A 0/1 2.00 1"}));
 }
 
 TEST_F(StockEngine, CorrectionOfASaleReturnsDecreaseAsNegativeShares) {

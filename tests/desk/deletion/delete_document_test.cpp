@@ -11,24 +11,26 @@
 #include <memory>
 #include <tuple>
 
-#include "platform/db/errors.h"
 #include "desk/deletion/deletion.h"
 #include "platform/core/file_io.h"
 #include "platform/core/strings.h"
+#include "platform/db/errors.h"
 #include "platform/db/toolkit.h"
 #include "platform/expr/expr.h"
 #include "platform/fs/files.h"
 #include "platform/suite/docdata/docdata.h"
 #include "platform/text/codepage.h"
 #include "platform/toolkit/print_dev.h"
+#include "sales/driver/driver.h"
+#include "sales/header/header.h"
+#include "sales/sales.h"
 #include "stock/journal/journal.h"
 #include "tests/sales/driver/driver_fixture.h"
 #include "tests/stock/journal_checks.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/next_start.h"
-#include "tests/support/power_loss.h"
-#include "tests/support/next_start.h"
 #include "tests/support/other_station.h"
+#include "tests/support/power_loss.h"
 
 using namespace stock_testing;
 using platform::Value;
@@ -259,8 +261,7 @@ TEST_F(Deletion, TwoRunsInOneCallEachReportItsOwnDocuments) {
         const std::string text = platform::text::to_utf8(got, 852);
         EXPECT_NE(text.find("│      1 │"), std::string::npos) << text;
         // The result column closed as the head and the foot close it.
-        EXPECT_NE(text.find("│ skasowany" + std::string(24, ' ') + "│"), std::string::npos)
-            << text;
+        EXPECT_NE(text.find("│ skasowany" + std::string(24, ' ') + "│"), std::string::npos) << text;
         EXPECT_EQ(text.find("│      2 │"), std::string::npos) << text;
         EXPECT_NE(text.find("Liczba dokumentów skasowanych    :      1"), std::string::npos)
             << text;
@@ -334,6 +335,52 @@ TEST_F(Deletion, AnInvoiceGivesItsStockLotsSettlementAndPaymentsBack) {
     EXPECT_TRUE(live("rozrach").empty());
     EXPECT_TRUE(live("platnosc").empty());
     EXPECT_FALSE(journal_left());
+}
+
+// A sale over two lots of one price (C: 3 bought on 1 March and 4 on 2 March, both at 2.00),
+// deleted: each lot gets back the share it gave, not the first lot of the price all of them. A
+// sale edited before its deletion keeps each lot's share as the edit left it.
+TEST_F(Deletion, ASaleOverTwoLotsOfOnePriceGivesEachLotBackItsShare) {
+    struct Case {
+        double sold, edited_to;
+        std::vector<double> before;
+    } cases[] = {{7, 7, {0, 0}}, {5, 5, {0, 2}}, {7, 5, {0, 2}}, {7, 2, {1, 4}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sold << " " << c.edited_to);
+        TearDown();
+        SetUp();
+        card("C", 1, 0, 7, {{"vat_symbol", Value("S")}});
+        const uint32_t older = lot("C", 1, 2.0, 3, 1);
+        const uint32_t newer = lot("C", 1, 2.0, 4, 2);
+        begin();
+        lines({{"C", c.sold}});
+        {
+            db::WorkArea& t = area("tymczas");
+            db::AreaGuard g(t.number());
+            for (t.go_top(); !t.eof(); t.skip()) ASSERT_TRUE(sales::s_ok_ilosc(0));
+        }
+        ASSERT_TRUE(save());
+        const std::string odn = mv::text("_odnosnik");
+        state_.reset();
+        area("tymczas").table().zap();
+        if (c.edited_to != c.sold) {
+            open_as(3, live("naglowek").back());
+            ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+            ASSERT_TRUE(sales::load_stored_items());
+            change_quantity("C", c.edited_to);
+            ASSERT_TRUE(sales::write_all(Value("nie"), Value(false), mv::value("wart_zal_ed")));
+            state_.reset();
+        }
+        ASSERT_EQ(lot_quantities("C"), c.before);
+        std::string why;
+        ASSERT_TRUE(del(odn, why)) << why;
+        EXPECT_EQ(num(older, "ilosc"), 3);
+        EXPECT_EQ(num(newer, "ilosc"), 4);
+        EXPECT_EQ(num(older, "zdjety"), 0);
+        EXPECT_EQ(num(newer, "zdjety"), 0);
+        EXPECT_EQ(card_quantity("C"), 7);
+        EXPECT_FALSE(journal_left());
+    }
 }
 
 // The settlement entry and the payments go only on the operator's word; a kept entry loses

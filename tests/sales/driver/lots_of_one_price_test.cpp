@@ -69,7 +69,8 @@ TEST_F(LotsOfOnePrice, ASaleTakesEachLotOfThePriceAsItself) {
 }
 
 // A sale of 7 (3 and 4) lowered while editing: the newest lot gets back first what it gave, then
-// the older one: lowered to 1, the newer lot holds its 4 again and the older 2 of its 3.
+// the older one: lowered to 1, the newer lot holds its 4 again and the older 2 of its 3. The
+// shares that stay keep the order the sale took them in, the older lot's first.
 TEST_F(LotsOfOnePrice, ALoweredSaleGivesEachLotBackItsOwnShare) {
     struct Case {
         double lowered_to;
@@ -77,7 +78,7 @@ TEST_F(LotsOfOnePrice, ALoweredSaleGivesEachLotBackItsOwnShare) {
         std::vector<std::string> items;
     } cases[] = {
         {1, {2, 4}, {"C 1/1 2.00 1"}},
-        {5, {0, 2}, {"C 1/1 2.00 2", "C 0/1 2.00 3"}},
+        {5, {0, 2}, {"C 1/1 2.00 3", "C 0/1 2.00 2"}},
         {2, {1, 4}, {"C 1/1 2.00 2"}},
     };
     for (const Case& c : cases) {
@@ -99,6 +100,26 @@ TEST_F(LotsOfOnePrice, ALoweredSaleGivesEachLotBackItsOwnShare) {
         EXPECT_EQ(taken_off("C"), 0);
         EXPECT_FALSE(journal_left());
     }
+}
+
+// The sale of 7 lowered to 5 (the older lot's 3 and 2 of the newer lot's 4 stay taken), then
+// to 1: the newer lot gets back its 2, the older 2 of its 3.
+TEST_F(LotsOfOnePrice, ASaleLoweredTwiceGivesEachLotBackItsOwnShare) {
+    goods_c();
+    const uint32_t rec = invoice(7);
+    for (const double to : {5.0, 1.0}) {
+        open_as(3, rec);
+        ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+        ASSERT_TRUE(sales::load_stored_items());
+        change_quantity("C", to);
+        ASSERT_TRUE(sales::write_all(Value("nie"), Value(false), mv::value("wart_zal_ed")));
+        state_.reset();
+        area("tymczas").table().zap();
+    }
+    EXPECT_EQ(lot_quantities("C"), (std::vector<double>{2, 4}));
+    EXPECT_EQ(card_quantity("C"), 6);
+    EXPECT_EQ(taken_off("C"), 0);
+    EXPECT_FALSE(journal_left());
 }
 
 // A correction returning part of such a sale of 7 gives the newest lot back first what it gave,
