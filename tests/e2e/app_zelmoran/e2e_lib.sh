@@ -540,10 +540,9 @@ new_invoice_to_discount_question() {
   new_invoice_from_register
 }
 
-# In the document register: a new invoice for AGRO15 whose lines are taken with Alt+F7 from the
-# customer order listed as $1 ("ZM 1/..."), its status set to realised, until the item editor
-# shows the total $2 ("BRUTTO:          712.91").
-invoice_from_order() {
+# In the document register: a new invoice for AGRO15, its copy of an order (Alt+F7), the order
+# kind and the period as proposed, up to what the copy shows ($1).
+copy_order_to() {
   open_document_register
   new_invoice_for_agro15
   to_items
@@ -561,6 +560,13 @@ invoice_from_order() {
   wait_for "Wybierz okres"
   keys C-w
   wait_for "$1"
+}
+
+# In the document register: a new invoice for AGRO15 whose lines are taken with Alt+F7 from the
+# customer order listed as $1 ("ZM 1/..."), its status set to realised, until the item editor
+# shows the total $2 ("BRUTTO:          712.91").
+invoice_from_order() {
+  copy_order_to "$1"
   keys Enter
   local shot n
   for ((n = 0; n < 100; n++)); do

@@ -86,27 +86,6 @@ leave_orders() {
   escape_to_the_end
   e2e_expect_end 0
 }
-# A new invoice for AGRO15, its copy of an order (Alt+F7), the order kind and the period as
-# proposed: up to what the copy shows ($1).
-copy_order_to() {
-  open_document_register
-  new_invoice_for_agro15
-  to_items
-  keys F9
-  settled
-  keys Escape
-  settled
-  for ((try = 0; try < 3; try++)); do
-    keys M-F7
-    settled
-    on_screen "Wybierz dok. zamówienia" && break
-  done
-  wait_for "Wybierz dok. zamówienia"
-  keys Enter
-  wait_for "Wybierz okres"
-  keys C-w
-  wait_for "$1"
-}
 
 # The invoice abandoned from its end menu ("ANULOWANIE DANYCH"), the register left, the program
 # ended.
