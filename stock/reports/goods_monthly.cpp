@@ -297,7 +297,9 @@ std::string sumuj_all(const std::string& cdata, MonthSums& s,
         if (wtor_synt && znak > 0 && num("naglowek", "wtorny") == 1 &&
             num("naglowek", "status") < 1 && (!k.general_corr || (ilosc > 0 && il_analit == 0))) {
             if (main) s.add(-1, wartosc_p, wart_obl, std::abs(kw), 0, 0);
-            s.add(-1, 0, 0, 0, ilosc, 0);
+            // A correction keeps the corrected quantity on its line: it moves what it changed of
+            // it (as the issues' sum counts a sales correction), nothing for one of value.
+            s.add(-1, 0, 0, 0, k.general_corr ? ilosc - old_iloscp : ilosc, 0);
         }
     });
     return "N";

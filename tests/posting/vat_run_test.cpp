@@ -2442,6 +2442,98 @@ TEST_F(FkRun, AnInternalDocumentsValuesAreItsLinesAtTheirPrices) {
     EXPECT_EQ(l_sp, 0);
 }
 
+// An internal issue posted to finance-accounting by the run carries its own value: the lots its
+// lines took at their prices. March's issue of 3 of A at 3.00 is worth 9.00 as the save wrote
+// it, and as the secondary issue of a receipt writes its lines (no lot quantity on them), and
+// with a recipe's component hanging under it (the component's issue is not this document's
+// value). Rewritten as an issue of 10 taken 4 at 2.00 and 6 at 3.00 (the main line carries the
+// first lot with the whole quantity, the second lot is a share numbered 0 with no quantity of
+// its own) it is worth 8.00 + 18.00 = 26.00, not the whole quantity at the first lot's price.
+// The valuation under the average-price setting is the purchase price: the same figures.
+TEST_F(FkRun, AnInternalIssueIsPostedAtTheValueOfItsLots) {
+    march();
+    kind_ = "Ww ";
+    set("sp_fktowar", Value(1));
+    set("sp_cfk", Value(4));
+    // The issue of 20 March (the move of the 12th issues under the same kind).
+    uint32_t ww = 0;
+    db::WorkArea& h = area("naglowek");
+    for (uint32_t r = 1; r <= h.table().record_count(); ++r) {
+        h.go_to(r);
+        if (!h.table().deleted() && db::field_text(h, "dokument") == "Ww " &&
+            db::field_value(h, "data_dok").date() == make_date(2024, 3, 20))
+            ww = r;
+    }
+    ASSERT_NE(ww, 0u);
+    h.go_to(ww);
+    const std::string odn = db::field_text(h, "odnosnik");
+    const auto items = main_items(odn);
+    ASSERT_EQ(items.size(), 1u);
+    const uint32_t line = items.front();
+    db::WorkArea& p = area("pozycje");
+    p.go_to(line);
+    ASSERT_EQ(platform::alltrim(db::field_text(p, "material")), "A");
+    ASSERT_EQ(db::field_num(p, "ilosc"), 3);
+    ASSERT_EQ(db::field_num(p, "cena"), 3);
+    const Value day = db::field_value(p, "data_dok");
+    // A record of the document numbered 0 under its line: of A (a lot share) or of another goods
+    // item (a recipe component), as the suite's programs write them.
+    auto sub_item = [&](const char* mat, double cena, double il_analit) {
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value(odn)},
+                        {"nr_poz", Value("    0")},
+                        {"nr_poz_gl", Value("    1")},
+                        {"data_dok", day},
+                        {"material", Value(mat)},
+                        {"magazyn", Value(1)},
+                        {"cena", Value(cena)},
+                        {"il_analit", Value(il_analit)}});
+    };
+    struct Case {
+        const char* what;
+        double ilosc, cena, il_analit;
+        std::function<void()> more;
+        double value;
+    };
+    const Case cases[] = {
+        {"as saved", 3, 3.0, 3, {}, 9.00},
+        {"a secondary issue's line", 3, 3.0, 0, {}, 9.00},
+        {"with a recipe component", 3, 3.0, 3, [&] { sub_item("B", 5.0, 2); }, 9.00},
+        {"over two lots", 10, 2.0, 4, [&] { sub_item("A", 3.0, 6); }, 26.00},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+            p.go_to(r);
+            if (!p.table().deleted() && db::field_text(p, "odnosnik") == odn &&
+                db::field_text(p, "nr_poz") == "    0") {
+                ASSERT_TRUE(p.table().lock_record(r));
+                p.delete_record();
+                p.table().flush();
+                p.table().unlock_record(r);
+            }
+        }
+        put_in("pozycje", line, "ilosc", Value(c.ilosc));
+        put_in("pozycje", line, "cena", Value(c.cena));
+        put_in("pozycje", line, "il_analit", Value(c.il_analit));
+        if (c.more) c.more();
+        put(ww, "wartosc", Value(c.value));
+        put(ww, "do_fk", Value(0));
+        run("Wybo`r numeru dokumentu", odn, 2);
+        EXPECT_EQ(fk_mark(ww), 1);
+        std::map<std::string, double> rows;
+        db::WorkArea& f = area("fk_dok");
+        for (uint32_t r = 1; r <= f.table().record_count(); ++r) {
+            f.go_to(r);
+            if (!f.table().deleted() && db::field_text(f, "odnosnik") == odn)
+                rows[platform::alltrim(db::field_text(f, "opis"))] += db::field_num(f, "kwota");
+        }
+        EXPECT_EQ(rows, (std::map<std::string, double>{{"_global_wart", c.value},
+                                                       {"_global_sp", c.value}}));
+    }
+}
+
 // The lump-sum register (no book kept): an invoice's lines at 3 % enter the register at that
 // rate; the amount the register's sums give in the place the posting leaves out (the first rate
 // position) does not reach the entry.

@@ -78,8 +78,10 @@ std::vector<Row> rows_of_variables() {
 
 // The document's own amounts the document postings leave in private variables: net and VAT
 // of its services and of the rest (materials, trade goods and finished products are parts of
-// the rest, not added again), or, when a caller fills neither, the document's net and VAT.
-std::vector<Row> rows_of_document() {
+// the rest, not added again), or, when a caller fills neither, the document's net and VAT; an
+// internal document ("w") without them its values: at purchase prices, at the valuation price
+// and, for a stocktaking, its surpluses and shortages.
+std::vector<Row> rows_of_document(const std::string& kier) {
     std::vector<Row> rows;
     auto take = [&](const char* name) {
         const Value* v = memvar::find(name);
@@ -89,6 +91,9 @@ std::vector<Row> rows_of_document() {
         take(name);
     if (rows.empty())
         for (const char* name : {"F_NETTO", "F_VAT"}) take(name);
+    if (rows.empty() && kier == "w")
+        for (const char* name : {"_global_wart", "_global_sp", "_rozn_nadw", "_rozn_nied"})
+            take(name);
     return rows;
 }
 
@@ -251,7 +256,7 @@ bool do_efki(const FkPosting& p) {
     // it has one (the setting "Dokumentu + Towaro`w" sends both); a payment ("" kind) without
     // rows the amounts of the payment.
     if (p.kwoty_dok && !p.rodzaj.empty()) {
-        const std::vector<Row> own = rows_of_document();
+        const std::vector<Row> own = rows_of_document(p.kier);
         rows.insert(rows.end(), own.begin(), own.end());
     } else if (rows.empty() && p.kwoty_dok) {
         rows = rows_of_variables();
@@ -291,7 +296,8 @@ bool do_efki(const FkPosting& p) {
                            db::record_field(r, "kier").as_str() == padr(p.kier, 1);
                 },
                 [&](db::WorkArea& r) {
-                    if (obr_lock && obr_lock->table()) take_back_turnover(*obr_lock->table(), r, undo);
+                    if (obr_lock && obr_lock->table())
+                        take_back_turnover(*obr_lock->table(), r, undo);
                 });
         if (lp == 0) lp = next_position(*w, branch_key() + rok);
         for (const Row& r : rows) {

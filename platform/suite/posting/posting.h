@@ -195,8 +195,9 @@ bool delktow(std::string_view table, std::string_view key, std::string_view desc
 void zamkzestkwot(Value& ackwoty);
 // DO_EFKI(...): the document or payment posted to finance-accounting (FK_DOK records, one per
 // account row of acKwoty and, when the document's own amounts are asked (kwoty_dok), one per
-// amount of the private amount variables after them; a payment without rows posts its
-// variables; FK_OBR turnover of the month). True when posted; refused in a closed month.
+// amount of the private amount variables after them, an internal document's ("w") values when
+// it has no net and VAT; a payment without rows posts its variables; FK_OBR turnover of the
+// month). True when posted; refused in a closed month.
 struct FkPosting {
     std::string rodzaj;      // 1  "S" document, "" payment
     std::string kier;        // 2  "s" / "z" / "w" / "r"

@@ -1,8 +1,8 @@
 // The monthly receipts and issues per goods item (G_MIESIAC) and the stock on all warehouses
 // (G_STAN), printed through the report generator over a folder whose documents were made
 // through the program's own saves, against sums taken straight from the tables.
-#include <filesystem>
 #include <cmath>
+#include <filesystem>
 #include <map>
 
 #include "platform/core/strings.h"
@@ -266,6 +266,100 @@ TEST_F(GoodsMonthly, NetMovementCountsKnownCustomersOnly) {
     EXPECT_DOUBLE_EQ(all.wartosc_p, in.netto - out.netto);
     EXPECT_DOUBLE_EQ(all.wart_zak, in.zakup - out.zakup);
     p.clear_relations();
+    db::_close_set("KONTRAHE");
+}
+
+// A correction made as a secondary document (a return issued to another document of a chain:
+// a copy of the saved correction, its lines without lot shares) counted with the secondary
+// documents: a correction of value keeps the corrected quantity (2) on its line and moves none
+// of A; one that lowered the quantity from 3 to 1 gives 2 back. Its value counts as the main
+// line's, as for any secondary document.
+TEST_F(GoodsMonthly, ASecondaryCorrectionMovesWhatItChangedOfTheQuantity) {
+    standard_kinds();
+    march();
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Kv ")},
+                     {"oper_kier", Value("s")},
+                     {"magazyn", Value("3")},
+                     {"rodz_ewid", Value("FV")},
+                     {"vat", Value("1")}});
+    ASSERT_TRUE(db::_open_set("KONTRAHE", "S"));
+    db::WorkArea& k = area("kontrahe");
+    k.set_order(1);
+    add("kontrahe", {{"przeds", Value("0001")}, {"kontrahent", Value("     9")}});
+    db::WorkArea& h = area("naglowek");
+    std::vector<std::string> known{"     9"};
+    for (uint32_t r = 1; r <= h.table().record_count(); ++r) {
+        h.go_to(r);
+        const std::string c = db::field_text(h, "kontrahent");
+        if (std::find(known.begin(), known.end(), c) != known.end()) continue;
+        known.push_back(c);
+        add("kontrahe", {{"przeds", Value("0001")}, {"kontrahent", Value(c)}});
+    }
+    const Sums in = expected("A", 3, true), out = expected("A", 3, false);
+    struct Case {
+        const char* what;
+        double ilosc, old_iloscp, moved;
+    };
+    const Case cases[] = {{"of value", 2, 2, 0}, {"of quantity", 1, 3, 2}};
+    int odn = 900;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string o = platform::str(++odn, 6, 0);
+        const Value date(make_date(2024, 3, 28));
+        const uint32_t header = add("naglowek", {{"przeds", Value("0001")},
+                                                 {"zaklad", Value("1")},
+                                                 {"odnosnik", Value(o)},
+                                                 {"dokument", Value("Kv ")},
+                                                 {"nr_dowodu", Value(o)},
+                                                 {"data_dok", date},
+                                                 {"kontrahent", Value("     9")},
+                                                 {"wtorny", Value(1)},
+                                                 {"czy_nic", Value(true)},
+                                                 {"aktualny", Value(true)}});
+        const uint32_t line = add("pozycje", {{"przeds", Value("0001")},
+                                              {"zaklad", Value("1")},
+                                              {"odnosnik", Value(o)},
+                                              {"nr_poz", Value("    1")},
+                                              {"nr_poz_gl", Value("    1")},
+                                              {"material", Value("A")},
+                                              {"magazyn", Value(1)},
+                                              {"data_dok", date},
+                                              {"ilosc", Value(c.ilosc)},
+                                              {"old_iloscp", Value(c.old_iloscp)},
+                                              {"il_analit", Value(0.0)},
+                                              {"wartosc_p", Value(4.0)}});
+        mv::PrivateScope scope;
+        for (auto [name, v] : {std::pair{"r_dok_string", Value("")},
+                               {"r_tekst_1", Value("Wszyscy")},
+                               {"r_tekst_2", Value("Wszyscy")},
+                               {"r_kontrahent", Value("     0")},
+                               {"r_platnik", Value("     0")},
+                               {"r_wtor_synt", Value(true)}})
+            scope.declare(name, v);
+        month_tables();
+        db::WorkArea& sm = area("stan_mag");
+        ASSERT_TRUE(
+            sm.seek(Value(platform::text::_pl("00011"
+                                              "11" +
+                                              platform::padr("A", 13)))));
+        stock::MonthSums s;
+        stock::sumuj_all("202403", s);
+        EXPECT_DOUBLE_EQ(s.ilosc, in.ilosc - out.ilosc + c.moved);
+        EXPECT_DOUBLE_EQ(s.wartosc_p, in.netto - out.netto - 4.0);
+        area("pozycje").clear_relations();
+        // The next case alone.
+        for (auto [alias, r] : {std::pair{"naglowek", header}, {"pozycje", line}}) {
+            db::WorkArea& w = area(alias);
+            db::AreaGuard g(w.number());
+            w.go_to(r);
+            ASSERT_TRUE(db::_rec_lock());
+            w.delete_record();
+            w.table().flush_record();
+            db::_db_unlock(0);
+        }
+    }
     db::_close_set("KONTRAHE");
 }
 
