@@ -88,8 +88,9 @@ std::string secondary_receipt(const SaveTotals& t) {
     const double npar_zal = !L("f_zalicz") || mode == 11 ? 0 : (t.czy_zamk_fz ? 2 : 1);
     db::WorkArea& nag = area("naglowek");
     db::KeepArea keep(&nag, db::KeepArea::kAll);
-    documents::above::drukru(odn_parag, mv::value("wtorny_paragon"), mv::value("_osoba_pr"), Value(false),
-                  Value(true), Value(), Value(npar_zal, 1, 0), Value(), Value());
+    documents::above::drukru(odn_parag, mv::value("wtorny_paragon"), mv::value("_osoba_pr"),
+                             Value(false), Value(true), Value(), Value(npar_zal, 1, 0), Value(),
+                             Value());
     const std::string result = platform::alltrim(odn_parag.as_str()).empty() ? "" : odn_parag.str();
     if (result.empty()) set("wtorny_paragon", Value(kNoReceipt));
     return result;
@@ -107,8 +108,8 @@ void follow_up(bool automat, SaveTotals& totals, const std::string& odn_parag) {
     // nor for a document in a foreign currency, whose payment the counter does not take.
     set("rob_to", Value(false));
     platform::tk::WindowGuard change_window;
-    const bool at_counter = platform::suite::cash_form(T("_forma_plat")) || L("czy_parag") ||
-                            has_receipt;
+    const bool at_counter =
+        platform::suite::cash_form(T("_forma_plat")) || L("czy_parag") || has_receipt;
     if (!automat && L("sp_reszta") && !L("czy_oferta") && !L("czy_zamowienie") && !L("czy_kasa") &&
         mode >= 1 && mode <= 4 && at_counter && !documents::jestwaluta()) {
         if (L("otwier_szuf") && (L("czy_parag") || has_receipt)) {
@@ -208,21 +209,13 @@ void follow_up(bool automat, SaveTotals& totals, const std::string& odn_parag) {
         }
     }
     nag.go_to(rek_nagl);
-    if (T("czy_przesyly") == "nie" || N("nSeryjny") != 0 || mv::value("aLustrzane").is_array()) {
-        if (L("czy_zamowienie")) orders::errorplik(T("_odnosnik"), true, false);
-        if (dok2ksef == 2) step([] { tax::ksef_rap_fa(T("_odnosnik")); });
-        return;
-    }
-    // The postings, their marks collected for the saved header.
+    // The marks written into the saved header: those of this save's postings, and of a
+    // document saved again those of the postings made before that this save did not make
+    // again (declined now, or nothing passed on). They still stand, and a statement must not
+    // post them a second time.
     Value tab_przes = Value::array({Value(0), Value(false), Value(0), Value(0), Value(0)});
-    {
-        db::KeepArea keep(&nag, db::KeepArea::kRecord);
-        if (platform::tk::follow_up_step([&] { post_saved_document(tab_przes, totals); }))
-            platform::suite::postings_posted();
-    }
-    if (dok2ksef == 2) step([] { tax::ksef_rap_fa(T("_odnosnik")); });
-    if (drukuj && (dok2ksef == 2 || L("sp_wydr_sp"))) step([&] { printout(nag, mode); });
-    {
+    auto write_marks = [&] {
+        keep_marks(tab_przes, totals.stored_marks);
         // The saved header may have been left by the postings: found again by its reference.
         db::KeepArea keep(&nag, db::KeepArea::kOrder);
         nag.set_order(3);
@@ -230,7 +223,22 @@ void follow_up(bool automat, SaveTotals& totals, const std::string& odn_parag) {
             db::areas().select_area(nag.number());
             step([&] { pisz_znaczniki(tab_przes); });
         }
+    };
+    if (T("czy_przesyly") == "nie" || N("nSeryjny") != 0 || mv::value("aLustrzane").is_array()) {
+        if (L("czy_zamowienie")) orders::errorplik(T("_odnosnik"), true, false);
+        if (dok2ksef == 2) step([] { tax::ksef_rap_fa(T("_odnosnik")); });
+        write_marks();
+        return;
     }
+    // The postings, their marks collected for the saved header.
+    {
+        db::KeepArea keep(&nag, db::KeepArea::kRecord);
+        if (platform::tk::follow_up_step([&] { post_saved_document(tab_przes, totals); }))
+            platform::suite::postings_posted();
+    }
+    if (dok2ksef == 2) step([] { tax::ksef_rap_fa(T("_odnosnik")); });
+    if (drukuj && (dok2ksef == 2 || L("sp_wydr_sp"))) step([&] { printout(nag, mode); });
+    write_marks();
     platform::suite::end_postings();
     db::areas().select_area(area("stan_mag").number());
     if (N("_faktura") == 11 && L("sa_wt_kor") && mv::find("odn_fisk"))
