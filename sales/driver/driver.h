@@ -88,6 +88,9 @@ struct SaveTotals {
     bool czy_zamk_fz = false;
     std::string uw = std::string(40, ' ');
     bool sv_info_ue = true, czy_stat_7 = false;
+    // The posting marks of the stored header an edit writes anew (nil for a new document),
+    // read under the headers' lock before the replay blanks them.
+    platform::Value stored_marks;
 };
 // The postings of the saved document (NAGLOWEK on its header, DOKUMENT on its kind): book or
 // lump-sum register, VAT structure and register, finance-accounting, settlement; each success

@@ -223,21 +223,13 @@ void follow_up(bool automat, SaveTotals& totals, const std::string& odn_parag) {
         }
     }
     nag.go_to(rek_nagl);
-    if (T("czy_przesyly") == "nie" || N("nSeryjny") != 0 || mv::value("aLustrzane").is_array()) {
-        if (L("czy_zamowienie")) orders::errorplik(T("_odnosnik"), true, false);
-        if (dok2ksef == 2) step([] { tax::ksef_rap_fa(T("_odnosnik")); });
-        return;
-    }
-    // The postings, their marks collected for the saved header.
+    // The marks written into the saved header: those of this save's postings, and of a
+    // document saved again those of the postings made before that this save did not make
+    // again (declined now, or nothing passed on). They still stand, and a statement must not
+    // post them a second time.
     Value tab_przes = Value::array({Value(0), Value(false), Value(0), Value(0), Value(0)});
-    {
-        db::KeepArea keep(&nag, db::KeepArea::kRecord);
-        if (platform::tk::follow_up_step([&] { post_saved_document(tab_przes, totals); }))
-            platform::suite::postings_posted();
-    }
-    if (dok2ksef == 2) step([] { tax::ksef_rap_fa(T("_odnosnik")); });
-    if (drukuj && (dok2ksef == 2 || L("sp_wydr_sp"))) step([&] { printout(nag, mode); });
-    {
+    auto write_marks = [&] {
+        keep_marks(tab_przes, totals.stored_marks);
         // The saved header may have been left by the postings: found again by its reference.
         db::KeepArea keep(&nag, db::KeepArea::kOrder);
         nag.set_order(3);
@@ -245,7 +237,22 @@ void follow_up(bool automat, SaveTotals& totals, const std::string& odn_parag) {
             db::areas().select_area(nag.number());
             step([&] { pisz_znaczniki(tab_przes); });
         }
+    };
+    if (T("czy_przesyly") == "nie" || N("nSeryjny") != 0 || mv::value("aLustrzane").is_array()) {
+        if (L("czy_zamowienie")) orders::errorplik(T("_odnosnik"), true, false);
+        if (dok2ksef == 2) step([] { tax::ksef_rap_fa(T("_odnosnik")); });
+        write_marks();
+        return;
     }
+    // The postings, their marks collected for the saved header.
+    {
+        db::KeepArea keep(&nag, db::KeepArea::kRecord);
+        if (platform::tk::follow_up_step([&] { post_saved_document(tab_przes, totals); }))
+            platform::suite::postings_posted();
+    }
+    if (dok2ksef == 2) step([] { tax::ksef_rap_fa(T("_odnosnik")); });
+    if (drukuj && (dok2ksef == 2 || L("sp_wydr_sp"))) step([&] { printout(nag, mode); });
+    write_marks();
     platform::suite::end_postings();
     db::areas().select_area(area("stan_mag").number());
     if (N("_faktura") == 11 && L("sa_wt_kor") && mv::find("odn_fisk"))

@@ -61,6 +61,7 @@
 #include "sales/driver/driver.h"
 #include "sales/driver/others.h"
 #include "sales/edi/delivery_order_lines.h"
+#include "sales/rules/rules.h"
 #include "sales/sales.h"
 #include "stock/journal/journal.h"
 #include "stock/records/records.h"
@@ -1491,6 +1492,7 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
     if (locked && exit.sa_zamow) locked = file_lock("zamow");
     if (locked && exit.lkntopak) locked = file_lock("knt_opak");
     if (!locked) return exit.b();
+    if (L("czy_edycja")) totals.stored_marks = header_marks(T("_odnosnik"));
     rek_dok = dok.recno();
     // The journal's tables made ahead take their names while the save goes on with them.
     const stock::JournalRenamedAside renamed_aside;

@@ -238,7 +238,7 @@ void keep_marks(Value& tab_znacz, const Value& stored) {
     Array& marks = tab_znacz.arr();
     const Array& kept = stored.arr();
     for (size_t i = 0; i < marks.size() && i < kept.size(); ++i)
-        if (!set(marks[i]) && set(kept[i])) marks[i] = kept[i];
+        if (!marks[i].is_nil() && !set(marks[i]) && set(kept[i])) marks[i] = kept[i];
 }
 
 void mark_payment(suite::PostingUndo& undo, const Date& paid_on, bool cash) {

@@ -117,7 +117,9 @@ platform::Value header_marks(const std::string& odnosnik);
 // The marks of a stored document saved again: each one this save's postings left unset takes
 // the stored header's (stored, from header_marks): the posting it stands for was made before
 // and stays (a posting declined or failed this time does not take back the one made before),
-// and a statement must not post it again. A mark this save set stays its own.
+// and a statement must not post it again. A mark this save set stays its own; so does one it
+// left nil: this save took back the posting the stored mark stood for (a settlement entry under
+// the document's old customer or number cancelled), which stands no more.
 void keep_marks(platform::Value& tab_znacz, const platform::Value& stored);
 // The marks of a payment on the saved document's header (the NAGLOWEK header of _odnosnik),
 // written under the payment's undo as its Payment::marks: the date of the payment recorded and,

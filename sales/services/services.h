@@ -301,7 +301,8 @@ std::string generuj_wyd();
 // ROZR_ZAPL(tab_przes, @rozr_wart, @zaplacono, _data_z, _uw, lWaluta, wart_zapl, @rozr_kw_pod,
 // wyb_spl_pay): the saved document (_odnosnik) into settlements, the old entry cancelled after a
 // change of customer, kind or number, payments recorded and sent to finance-accounting as the
-// settings ask; marks 2, 4 and 5 of tab_przes set. Always true.
+// settings ask; marks 2, 4 and 5 of tab_przes set (mark 2 left nil when the entry under the old
+// data was cancelled and none stands anew). Always true.
 bool rozr_zapl(platform::Value& tab_przes, platform::Value& rozr_wart, platform::Value& zaplacono,
                const platform::Value& _data_z, const platform::Value& _uw,
                const platform::Value& lWaluta, const platform::Value& wart_zapl,

@@ -212,7 +212,10 @@ bool rozr_zapl(Value& tab_przes, Value& rozr_wart, Value& zaplacono, const Value
             c.odnosnik = memvar::text("_odnosnik");
             c.data_sprz = date_var("_data_wpl");
             c.kw_vat = memvar::num("_old_kw_pod");
-            suite::zapis_rozr(c);
+            // The settlement the stored header's mark stood for is taken off: the mark left
+            // nil is not the stored one kept, and stands only for the entry made anew below.
+            if (suite::zapis_rozr(c) && tab_przes.is_array() && tab_przes.arr().size() >= 2)
+                tab_przes.arr()[1] = Value();
         }
     }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -401,6 +402,164 @@ TEST_F(Driver2ReturnCorrection, AReturnCorrectionPostsItsAmountsNegative) {
     EXPECT_EQ(found, 1);
     EXPECT_NEAR(net, -30.00, 1e-9);
     EXPECT_NEAR(vat, -6.90, 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+using Driver2EditKeepsMarks = driver_testing::PostingsSave;
+
+// An invoice posted to the book, the VAT register, finance-accounting and settlements, and paid
+// at its save to the cash module, opened again and saved a second time without posting again:
+// the book, VAT, FK and settlement questions declined, or the save told to pass nothing on. Its
+// header keeps every mark of what stands posted, and every ledger holds the document as the
+// first save left it: the book's one 50.00 at its position, one VAT entry, in
+// finance-accounting the 50.00 of the goods account and the 61.50 of the document's own net and
+// VAT, one settlement of 61.50 paid in full, one cash row of 61.50.
+TEST_F(Driver2EditKeepsMarks, ASaveAgainThatPostsNothingKeepsTheMarksOfWhatStands) {
+    struct Ledgers {
+        Entry book, vat, fk;
+        FkParts fk_parts;
+        std::map<std::string, Settled> settled;
+        std::vector<double> cash;
+    };
+    for (const bool asked : {true, false}) {
+        SCOPED_TRACE(asked ? "re-post declined" : "passed nothing on");
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(db::_open_set("KASA_OBR", "S"));
+        auto ledgers = [&](const std::string& odn) {
+            Ledgers l;
+            l.book = entries("ksiega", odn, "kwota");
+            l.vat = entries("vat", odn, "pozycja");
+            l.fk = entries("fk_dok", odn, "kwota");
+            l.fk_parts = fk_parts(odn);
+            l.settled = settlements();
+            db::WorkArea& k = area("kasa_obr");
+            for (uint32_t r : live("kasa_obr")) {
+                k.go_to(r);
+                l.cash.push_back(db::field_num(k, "kwota"));
+            }
+            return l;
+        };
+        set("sp_zaplac", Value(1));
+        set("sp_kasa", Value(1));
+        // The book's message, "Czy dokonac` pl`atnos`ci dokumentu ?" yes, the payment window
+        // accepted as proposed (the whole 61.50), the cash question yes.
+        keys().key(platform::term::K_ENTER).type("T").key(platform::term::K_CTRL_W).type("T");
+        begin();
+        lines({{"A", 5}});
+        passed_on();
+        mv::assign("_forma_plat", Value("Goto`wka"));
+        ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
+        state_.reset();
+        area("tymczas").table().zap();
+        ASSERT_EQ(keys().pending(), 0u);
+        const uint32_t rec = live("naglowek").back();
+        db::WorkArea& n = area("naglowek");
+        n.go_to(rec);
+        const std::string odn = db::field_text(n, "odnosnik");
+        const std::string numer = platform::alltrim(db::field_text(n, "nr_dowodu"));
+        const double lp = db::field_num(n, "lp");
+        ASSERT_GT(lp, 0);
+        ASSERT_TRUE(db::field_value(n, "rozrach").as_log());
+        ASSERT_EQ(db::field_num(n, "do_vat"), 1);
+        ASSERT_EQ(db::field_num(n, "do_fk"), 1);
+        ASSERT_EQ(db::field_num(n, "do_kasy"), 1);
+        const Ledgers before = ledgers(odn);
+        ASSERT_EQ(before.book.records, 1);
+        ASSERT_DOUBLE_EQ(before.book.amount, 50.00);
+        ASSERT_EQ(before.vat.records, 1);
+        ASSERT_DOUBLE_EQ(before.fk_parts.accounts.amount, 50.00);
+        ASSERT_DOUBLE_EQ(before.fk_parts.own.amount, 61.50);
+        ASSERT_EQ(before.settled.size(), 1u);
+        ASSERT_DOUBLE_EQ(before.settled.at("1 " + numer).wartosc, 61.50);
+        ASSERT_DOUBLE_EQ(before.settled.at("1 " + numer).do_zaplaty, 0);
+        ASSERT_EQ(before.cash, std::vector<double>{61.50});
+
+        open_for_edit(rec);
+        if (asked) {
+            for (const char* f : {"sp_ksieg", "sp_vat", "sp_fk", "sp_rozr"}) set(f, Value(2));
+            // "Czy zaksie`gowac` (KSIE`GA) ...", "Czy przesl`ac` informacje do modul`u VAT ?",
+            // "Czy przesl`ac` dane do FK ?", "Czy przesl`ac` informacje do rozrachunko`w ?": no.
+            keys().type("N").type("N").type("N").type("N");
+        }
+        ASSERT_TRUE(
+            sales::write_all(Value(asked ? "tak" : "nie"), Value(false), mv::value("wart_zal_ed")));
+        EXPECT_EQ(keys().pending(), 0u);
+        state_.reset();
+
+        n.go_to(rec);
+        ASSERT_EQ(db::field_text(n, "odnosnik"), odn);
+        EXPECT_EQ(db::field_num(n, "lp"), lp);
+        EXPECT_TRUE(db::field_value(n, "rozrach").as_log(false));
+        EXPECT_EQ(db::field_num(n, "do_vat"), 1);
+        EXPECT_EQ(db::field_num(n, "do_fk"), 1);
+        EXPECT_EQ(db::field_num(n, "do_kasy"), 1);
+        const Ledgers after = ledgers(odn);
+        EXPECT_EQ(after.book.records, 1);
+        EXPECT_EQ(after.book.positions, std::set<double>{lp});
+        EXPECT_DOUBLE_EQ(after.book.amount, 50.00);
+        EXPECT_EQ(after.vat.records, 1);
+        EXPECT_EQ(after.vat.amount, before.vat.amount);  // its register position
+        EXPECT_EQ(after.fk.records, before.fk.records);
+        EXPECT_DOUBLE_EQ(after.fk.amount, before.fk.amount);
+        EXPECT_DOUBLE_EQ(after.fk_parts.accounts.amount, 50.00);
+        EXPECT_DOUBLE_EQ(after.fk_parts.own.amount, 61.50);
+        ASSERT_EQ(after.settled.size(), 1u);
+        EXPECT_DOUBLE_EQ(after.settled.at("1 " + numer).wartosc, 61.50);
+        EXPECT_DOUBLE_EQ(after.settled.at("1 " + numer).do_zaplaty, 0);
+        EXPECT_EQ(after.cash, std::vector<double>{61.50});
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using Driver2EditTakesBackTheSettlement = driver_testing::PostingsSave;
+
+// An invoice in settlements saved again under another number: the operator has its entry under
+// the old number cancelled, and the entry under the new one then fails. No settlement of the
+// document stands (the old entry's 61.50 taken off, none under the new number), so its header
+// has no settlement mark though it had one: a statement is to settle it. The book, VAT and FK
+// postings this save made again keep theirs.
+TEST_F(Driver2EditTakesBackTheSettlement, TheHeaderLosesTheMarkOfASettlementNoLongerStanding) {
+    const uint32_t rec = invoice(5, false);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(rec);
+    const std::string numer = platform::alltrim(db::field_text(n, "nr_dowodu"));
+    ASSERT_TRUE(db::field_value(n, "rozrach").as_log());
+
+    open_for_edit(rec);
+    mv::assign("text_dowodu", Value("FV 99/2024"));
+    int settlement_records = 0;
+    platform::suite::set_posting_fault([&](std::string_view point) {
+        if (point == "settlement:record" && ++settlement_records == 2)
+            throw std::runtime_error("the settlements table could not be written");
+    });
+    struct NoFault {
+        ~NoFault() { platform::suite::set_posting_fault({}); }
+    } no_fault;
+    // The book's message, "Czy usuna`c` stary zapis w rozrachunkach ?" yes, the message that
+    // the new entry was not written.
+    keys().key(platform::term::K_ENTER).key(platform::term::K_ENTER).key(platform::term::K_ENTER);
+    ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), mv::value("wart_zal_ed")));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(settlement_records, 2);
+    state_.reset();
+
+    std::map<std::string, Settled> s = settlements();
+    ASSERT_EQ(s.size(), 1u) << ::testing::PrintToString(s.size());
+    ASSERT_TRUE(s.count("1 " + numer));
+    EXPECT_DOUBLE_EQ(s["1 " + numer].wartosc, 0);
+    EXPECT_DOUBLE_EQ(s["1 " + numer].do_zaplaty, 0);
+    n.go_to(rec);
+    EXPECT_FALSE(db::field_value(n, "rozrach").as_log(true));
+    EXPECT_GT(db::field_num(n, "lp"), 0);
+    EXPECT_EQ(db::field_num(n, "do_vat"), 1);
+    EXPECT_EQ(db::field_num(n, "do_fk"), 1);
 }
 
 }  // namespace
