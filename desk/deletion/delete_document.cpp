@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -185,11 +186,46 @@ int item_sign(int mnoznik, bool pw, bool wew, bool inw, const Item& it) {
     return mnoznik;
 }
 
+// The line an item's lot shares stand under: its own number for a main line, the main line's
+// for a share record.
+std::string main_line_of(const Item& it) {
+    return it.nr_poz != kLine0 ? it.nr_poz : it.nr_poz_gl;
+}
+
+// With price history, the lot each lot share of an item moves (by the position in items; 0
+// where the lot of its price is found by price): the item's shares, its main line's first and
+// then its share records in their order, paired with their own lots as they stand (how: as an
+// issue took them or as a return gave them back; none for an item whose shares are left to
+// their price).
+using SharesOf = std::function<std::optional<stock::LineShares>(const Item&)>;
+std::vector<uint32_t> share_lots(const std::vector<Item>& items, const SharesOf& how) {
+    std::vector<uint32_t> lots(items.size(), 0);
+    if (!stock::price_history()) return lots;
+    std::map<std::pair<std::string, stock::LineShares>, std::vector<size_t>> of_main;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Item& it = items[i];
+        const std::optional<stock::LineShares> h = how(it);
+        if (!h || it.il_analit == 0) continue;
+        of_main[{main_line_of(it) + it.material + str(it.magazyn, 3), *h}].push_back(i);
+    }
+    for (auto& [main, at] : of_main) {
+        // The main line's share came first (it carries the first lot the line moved).
+        std::stable_partition(at.begin(), at.end(),
+                              [&](size_t i) { return items[i].nr_poz != kLine0; });
+        std::vector<stock::LotShare> shares;
+        for (size_t i : at)
+            shares.push_back({items[i].material, items[i].magazyn, stock::po_den(items[i].cena)});
+        const std::vector<uint32_t> found = stock::lots_of_line(shares, main.second);
+        for (size_t k = 0; k < at.size(); ++k) lots[at[k]] = found[k];
+    }
+    return lots;
+}
+
 // OK_ZWRACAC: every stock record the deletion changes exists and, where it takes goods out under
 // stock control, holds what is taken (several items of one record counted together). Services
 // and recipe goods realised at sale are left out of the stock change. Reads only.
-bool ok_zwracac(std::vector<Item>& items, const Header& h, int zn, bool pw, bool wew, bool inw,
-                bool komy, std::string& opisbledu) {
+bool ok_zwracac(std::vector<Item>& items, const std::vector<uint32_t>& lots, const Header& h,
+                int zn, bool pw, bool wew, bool inw, bool komy, std::string& opisbledu) {
     if (zn == 0) return true;
     db::WorkArea& m = stock::stan_mag();
     db::KeepArea keep(&m, db::KeepArea::kOrderRecord);
@@ -207,7 +243,8 @@ bool ok_zwracac(std::vector<Item>& items, const Header& h, int zn, bool pw, bool
         return false;
     };
     const std::string doc = h.dokument + " " + alltrim(h.nr_dowodu);
-    for (Item& it : items) {
+    for (size_t i = 0; i < items.size(); ++i) {
+        Item& it = items[i];
         if (it.outside_stock) continue;
         // Tested with the sign the stock is moved with: the differences of a stocktaking take
         // out what they put in.
@@ -223,8 +260,10 @@ bool ok_zwracac(std::vector<Item>& items, const Header& h, int zn, bool pw, bool
             (history && db::has_field(m, "typ_rec") && db::field_num(m, "typ_rec") == 2))
             it.akt = false;
         if (!it.akt || !control || z >= 0) continue;
-        if (history &&
-            !m.seek(Value(stock::analytic_key(it.material, stock::po_den(it.cena), it.magazyn))))
+        if (history && lots[i] != 0) {
+            m.go_to(lots[i]);
+        } else if (history && !m.seek(Value(stock::analytic_key(it.material, stock::po_den(it.cena),
+                                                                it.magazyn))))
             return refuse(
                 it,
                 {"W magazynie nr " + str(it.magazyn, 3) + " brak towaru : " + alltrim(it.material) +
@@ -272,40 +311,6 @@ bool move_item(const Item& it, double q, double cena, uint32_t lot = 0) {
         move_copy(q);
     }
     return true;
-}
-
-// The line an item's lot shares stand under: its own number for a main line, the main line's
-// for a share record.
-std::string main_line_of(const Item& it) {
-    return it.nr_poz != kLine0 ? it.nr_poz : it.nr_poz_gl;
-}
-
-// With price history, the lot each lot share of an item that took from several lots gives back
-// to (by the position in items; 0 where the lot of its price is found by price): the item's
-// shares, its main line's first and then its share records in their order, each paired with its
-// own lot. A line that took from one lot, or that gives nothing back, is left to its price.
-std::vector<uint32_t> share_lots(const std::vector<Item>& items,
-                                 const std::function<bool(const Item&)>& gives_back) {
-    std::vector<uint32_t> lots(items.size(), 0);
-    if (!stock::price_history()) return lots;
-    std::map<std::string, std::vector<size_t>> of_main;
-    for (size_t i = 0; i < items.size(); ++i) {
-        const Item& it = items[i];
-        if (!gives_back(it) || it.il_analit == 0) continue;
-        of_main[main_line_of(it) + it.material + str(it.magazyn, 3)].push_back(i);
-    }
-    for (auto& [main, at] : of_main) {
-        if (at.size() < 2) continue;
-        // The main line's share came first (it carries the first lot the issue took).
-        std::stable_partition(at.begin(), at.end(),
-                              [&](size_t i) { return items[i].nr_poz != kLine0; });
-        std::vector<stock::LotShare> shares;
-        for (size_t i : at)
-            shares.push_back({items[i].material, items[i].magazyn, stock::po_den(items[i].cena)});
-        const std::vector<uint32_t> found = stock::lots_of_shares(shares);
-        for (size_t k = 0; k < at.size(); ++k) lots[at[k]] = found[k];
-    }
-    return lots;
 }
 
 // The file locks of the tables the deletion writes, given back however it ends.
@@ -711,8 +716,18 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
     }
     h = read_header(*nag);
     std::vector<Item> items = read_items(*poz, key, o.czy_rozn_inw, kc.czy_inw);
+    // The lot each share goes back to (a sale's) or is taken out of again (a return's: what it
+    // gave each lot).
+    const std::vector<uint32_t> lots =
+        share_lots(items, [&](const Item& it) -> std::optional<stock::LineShares> {
+            if (!czy_z_akt || !it.akt || czy_korfo) return std::nullopt;
+            const int z = item_sign(mnoznik, czy_pw, kc.czy_wew, kc.czy_inw || o.czy_rozn_inw, it);
+            if (z > 0) return stock::LineShares::kIssued;
+            if (z < 0 && kc.czy_zwrot) return stock::LineShares::kReturned;
+            return std::nullopt;
+        });
     if (czy_z_akt &&
-        !ok_zwracac(items, h, mnoznik, czy_pw, kc.czy_wew, kc.czy_inw, o.czy_komy, opisbledu))
+        !ok_zwracac(items, lots, h, mnoznik, czy_pw, kc.czy_wew, kc.czy_inw, o.czy_komy, opisbledu))
         return false;
     // Items gathered into a collective delivery document: their items there lose the link once
     // this document is gone; a collective document or item that is missing refuses the deletion.
@@ -883,10 +898,6 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
         nag->seek(Value(key));
         ok = packaging::delkntopd(o.czy_komy);
     }
-    const std::vector<uint32_t> lots = share_lots(items, [&](const Item& it) {
-        return czy_z_akt && it.akt && !czy_korfo &&
-               item_sign(mnoznik, czy_pw, kc.czy_wew, kc.czy_inw || o.czy_rozn_inw, it) > 0;
-    });
     for (size_t i = 0; i < items.size(); ++i) {
         const Item& it = items[i];
         if (!ok) break;

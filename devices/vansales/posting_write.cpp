@@ -15,7 +15,6 @@
 // device's own table, open for this station alone.
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -194,10 +193,16 @@ bool set_dop_analit(Plan& plan, std::vector<Line>& lines, size_t main, int mag) 
 }
 
 // DOD_STAN_Z: a quantity added to the lot of a price (made when the goods have none) and to
-// the card.
-void add_to_lot(Plan& plan, const std::string& mat, int mag, double cena, double q, uint32_t card) {
+// the card; to the lot at record lot when given (the one a share of a stored line moved: two
+// lots of one price are two records).
+void add_to_lot(Plan& plan, const std::string& mat, int mag, double cena, double q, uint32_t card,
+                uint32_t lot_of_share = 0) {
     db::WorkArea& sm = posting_area("stan_mag");
     plan.add(card, q);
+    if (lot_of_share) {
+        plan.add(lot_of_share, q);
+        return;
+    }
     const int order = sm.order_number();
     sm.set_order(2);
     const bool found = sm.seek(Value(lot_key(mat, cena, mag)));
@@ -422,31 +427,35 @@ bool set_dop_zwrot(Plan& plan, std::vector<Line>& lines, size_t main, int mag,
             subs.push_back(primary_line(p));
         }
     }
+    // The shares of the goods' main lines as the issue took them (each main line's own lot
+    // first, then its sub-lines, the lines in their order), each paired with the lot it gives
+    // back to: of two lots of one price each gets back its own share.
+    std::vector<PrimaryLine> own;
+    for (const PrimaryLine& m : mains) {
+        own.push_back(m);
+        for (const PrimaryLine& s : subs)
+            if (s.nr_poz_gl == m.nr_poz && s.material == mat && s.magazyn == mag) own.push_back(s);
+    }
+    std::vector<stock::LotShare> shares;
+    for (const PrimaryLine& s : own) shares.push_back({s.material, s.magazyn, s.cena});
+    const std::vector<uint32_t> lots = stock::lots_of_shares(shares);
     double rest = lines[main].ilosc;
     bool first = true;
-    const auto give_back = [&](const PrimaryLine& from, double most) {
+    const auto give_back = [&](size_t from, double most) {
         const double share = std::min(rest, most);
-        add_to_lot(plan, mat, mag, from.cena, share, card);
-        record_share(lines, main, first, share, from.cena);
+        add_to_lot(plan, mat, mag, own[from].cena, share, card, lots[from]);
+        record_share(lines, main, first, share, own[from].cena);
         rest -= share;
     };
-    // What a lot gave on the primary document less what earlier returns gave it back.
-    const auto capped = [&](const PrimaryLine& from) {
-        double& given = before.by_price[grosze(from.cena)];
-        const double taken = std::min(given, from.il_analit);
+    // What a lot gave on the primary document less what earlier returns gave it back; the lot
+    // of the first main line (the first share) takes the rest.
+    for (size_t i = own.size(); i-- > 1 && rest > 0;) {
+        double& given = before.by_price[grosze(own[i].cena)];
+        const double taken = std::min(given, own[i].il_analit);
         given -= taken;
-        if (from.il_analit - taken > 0) give_back(from, from.il_analit - taken);
-    };
-    for (auto m = mains.rbegin(); m != mains.rend() && rest > 0; ++m) {
-        for (auto it = subs.rbegin(); it != subs.rend() && rest > 0; ++it)
-            if (it->nr_poz_gl == m->nr_poz && it->material == mat && it->magazyn == mag)
-                capped(*it);
-        if (rest <= 0) break;
-        if (std::next(m) == mains.rend())
-            give_back(*m, rest);
-        else
-            capped(*m);
+        if (own[i].il_analit - taken > 0) give_back(i, own[i].il_analit - taken);
     }
+    if (rest > 0) give_back(0, rest);
     return true;
 }
 
@@ -653,10 +662,41 @@ void give_back_replaced(Plan& plan, const std::string& odn, int kind) {
     }
     const double sign = is_return(kind) ? -1 : 1;
     db::WorkArea& sm = posting_area("stan_mag");
-    for (const PrimaryLine& l : lines_of(suite::branch_key() + odn)) {
-        if (l.il_analit == 0) continue;
-        const uint32_t card = find_card(sm, l.material, l.magazyn);
-        if (card) add_to_lot(plan, l.material, l.magazyn, l.cena, sign * l.il_analit, card);
+    const std::vector<PrimaryLine> stored = lines_of(suite::branch_key() + odn);
+    // The shares of each main line (its own first, then its sub-lines in their order); a share
+    // under no main line stands alone.
+    std::vector<std::vector<size_t>> of_line;
+    std::vector<bool> placed(stored.size(), false);
+    for (size_t m = 0; m < stored.size(); ++m) {
+        if (val(stored[m].nr_poz) <= 0) continue;
+        of_line.emplace_back();
+        for (size_t i = 0; i < stored.size(); ++i) {
+            const PrimaryLine& s = stored[i];
+            if (placed[i] || s.il_analit == 0 || s.material != stored[m].material ||
+                s.magazyn != stored[m].magazyn ||
+                (i != m && (val(s.nr_poz) > 0 || s.nr_poz_gl != stored[m].nr_poz)))
+                continue;
+            placed[i] = true;
+            if (i == m)
+                of_line.back().insert(of_line.back().begin(), i);
+            else
+                of_line.back().push_back(i);
+        }
+    }
+    for (size_t i = 0; i < stored.size(); ++i)
+        if (!placed[i] && stored[i].il_analit != 0) of_line.push_back({i});
+    for (const std::vector<size_t>& line : of_line) {
+        std::vector<stock::LotShare> shares;
+        for (size_t i : line)
+            shares.push_back({stored[i].material, stored[i].magazyn, stored[i].cena});
+        const std::vector<uint32_t> lots = stock::lots_of_line(
+            shares, is_return(kind) ? stock::LineShares::kReturned : stock::LineShares::kIssued);
+        for (size_t k = 0; k < line.size(); ++k) {
+            const PrimaryLine& l = stored[line[k]];
+            const uint32_t card = find_card(sm, l.material, l.magazyn);
+            if (card)
+                add_to_lot(plan, l.material, l.magazyn, l.cena, sign * l.il_analit, card, lots[k]);
+        }
     }
 }
 

@@ -66,6 +66,14 @@ struct LotShare {
 // of one price each gets its own share (as a lowered sale gives them back). 0 for a share left
 // without a lot of its price.
 std::vector<uint32_t> lots_of_shares(const std::vector<LotShare>& shares);
+// How a stored line's shares stand: as an issue took them (oldest lot first) or as a return gave
+// them back (newest lot first, its walk from the newest lot back).
+enum class LineShares { kIssued, kReturned };
+// The STAN_MAG lot each share of one stored line moved, for the stock to go the other way
+// (0: left to the lot of its price). An issue's shares are paired by lots_of_shares when the
+// line took from several lots; a line that took from one is left to its price. A return's
+// shares are paired as its walk gave them: its first share with the newest lot of its price.
+std::vector<uint32_t> lots_of_line(const std::vector<LotShare>& shares, LineShares how);
 // The journal copy of the STAN_MAG lot at record lot (its own copy: another lot of the same
 // price has its own) moved by q; TRANMAG stands on it. False when the record is no live lot or
 // its copy cannot be made.

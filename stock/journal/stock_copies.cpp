@@ -388,6 +388,14 @@ std::vector<uint32_t> lots_of_shares(const std::vector<LotShare>& shares) {
     return out;
 }
 
+std::vector<uint32_t> lots_of_line(const std::vector<LotShare>& shares, LineShares how) {
+    if (how == LineShares::kIssued)
+        return shares.size() < 2 ? std::vector<uint32_t>(shares.size(), 0) : lots_of_shares(shares);
+    std::vector<uint32_t> lots = lots_of_shares({shares.rbegin(), shares.rend()});
+    std::reverse(lots.begin(), lots.end());
+    return lots;
+}
+
 bool move_lot(uint32_t lot, double q) {
     db::WorkArea& s = stan_mag();
     db::KeepArea keep(&s, db::KeepArea::kOrderRecord);

@@ -383,6 +383,59 @@ TEST_F(Deletion, ASaleOverTwoLotsOfOnePriceGivesEachLotBackItsShare) {
     }
 }
 
+// A correction returning part of a sale over two lots of one price (C: 3 bought on 1 March and 4
+// on 2 March, both at 2.00, sold whole), deleted: each lot gives up again what the return gave
+// it, the newer lot its share first, so both stand at 0 again as the sale left them. A return of
+// 5 gave the newer lot 4 and the older 1; one of 2 gave the newer lot alone.
+TEST_F(Deletion, AReturnOverTwoLotsOfOnePriceTakesBackFromEachLotItsShare) {
+    struct Case {
+        double returned;
+        std::vector<double> before;
+    } cases[] = {{5, {1, 4}}, {2, {0, 2}}, {7, {3, 4}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.returned);
+        TearDown();
+        SetUp();
+        card("C", 1, 0, 7, {{"vat_symbol", Value("S")}});
+        const uint32_t older = lot("C", 1, 2.0, 3, 1);
+        const uint32_t newer = lot("C", 1, 2.0, 4, 2);
+        begin();
+        lines({{"C", 7}});
+        {
+            db::WorkArea& t = area("tymczas");
+            db::AreaGuard g(t.number());
+            for (t.go_top(); !t.eof(); t.skip()) ASSERT_TRUE(sales::s_ok_ilosc(0));
+        }
+        ASSERT_TRUE(save());
+        const std::string sale = mv::text("_odnosnik");
+        state_.reset();
+        area("tymczas").table().zap();
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("Fk ")},
+                         {"nazwa_dok", Value("Faktura korygujaca")},
+                         {"oper_kier", Value("s")},
+                         {"magazyn", Value("4")}});
+        begin(11, "Fk ");
+        mv::assign("czy_fakt", Value(true));
+        mv::assign("_typ", Value("ujemny_rozchod"));
+        mv::assign("ujemna_sprz", Value(-1));
+        mv::assign("_odnosnik", Value(sale));
+        mv::assign("odn_list", Value(sale + "|"));
+        lines({{"C", c.returned}});
+        ASSERT_TRUE(save());
+        const std::string odn = mv::text("_odnosnik");
+        state_.reset();
+        ASSERT_EQ(lot_quantities("C"), c.before);
+        std::string why;
+        ASSERT_TRUE(del(odn, why)) << why;
+        EXPECT_EQ(num(older, "ilosc"), 0);
+        EXPECT_EQ(num(newer, "ilosc"), 0);
+        EXPECT_EQ(card_quantity("C"), 0);
+        EXPECT_FALSE(journal_left());
+    }
+}
+
 // The settlement entry and the payments go only on the operator's word; a kept entry loses
 // only its document reference. A single document is asked yes or no with "Nie" as the
 // default; a run is asked with four buttons, and only "Usuna`c` wszystkie" or "Nie usuwac`

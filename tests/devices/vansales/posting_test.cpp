@@ -167,6 +167,37 @@ TEST_F(PostingTest, AReturnIsMeasuredAgainstEveryLineOfTheGoodsOnItsPrimary) {
                                         "2/W1/2024|-8.00|-1.84"}));
 }
 
+// Two lots of one price, A of 3 and B of 4 at 2.00, sold whole by an invoice of 7 (3 from A on
+// the main line, 4 from B on a sub-line): a return of 5 gives B back its 4 first and A the 1
+// left, and carries those shares; a second return of the 2 the invoice has left gives them to A,
+// so each lot holds again its own 3 and 4, neither more than it gave.
+TEST_F(PostingTest, AReturnGivesEachLotOfOnePriceBackAtMostItsShare) {
+    const uint32_t t4 = card("T4", 2, 0, 7, {{"vat_symbol", Value("S")}});
+    const uint32_t a = analytic("T4", 2, 2.00, 3), b = analytic("T4", 2, 2.00, 4);
+    device_document("Fa ", "0012", 1, 43.05, {{"T4", 7, 5.00}});
+    ASSERT_TRUE(post());
+    ASSERT_EQ(num(a, "ilosc"), 0);
+    ASSERT_EQ(num(b, "ilosc"), 0);
+    const Value day(platform::make_date(2024, 3, 15));
+    const uint32_t fk1 = device_document("Fk ", "0001", 3, -30.75, {{"T4", -5, 5.00}},
+                                         {{"pierw_nr", Value("0012")}, {"pierw_data", day}});
+    ASSERT_TRUE(post());
+    EXPECT_EQ(device_num("set_nagl", fk1, "status"), 3);
+    EXPECT_EQ(num(b, "ilosc"), 4);
+    EXPECT_EQ(num(a, "ilosc"), 1);
+    EXPECT_EQ(num(t4, "ilosc"), 5);
+    EXPECT_EQ(rows("pozycje", {"nr_poz", "ilosc", "il_analit", "cena"}),
+              (std::vector<std::string>{"    1|7.00|3.00|2.00", "    0|0.00|4.00|2.00",
+                                        "    1|5.00|4.00|2.00", "    0|0.00|1.00|2.00"}));
+    const uint32_t fk2 = device_document("Fk ", "0002", 3, -12.30, {{"T4", -2, 5.00}},
+                                         {{"pierw_nr", Value("0012")}, {"pierw_data", day}});
+    ASSERT_TRUE(post());
+    EXPECT_EQ(device_num("set_nagl", fk2, "status"), 3);
+    EXPECT_EQ(num(a, "ilosc"), 3);
+    EXPECT_EQ(num(b, "ilosc"), 4);
+    EXPECT_EQ(num(t4, "ilosc"), 7);
+}
+
 // A return asking more than the invoice sold is cut to the invoice's quantity, and its header is
 // the line written: 12 asked against 10 sold at 4.00 writes 10, its header -40.00 net and -9.20
 // VAT where the device's total for 12 is -59.04. A later return finds nothing left to return:
@@ -555,6 +586,50 @@ TEST_F(PostingTest, AReturnReplacedGivesItsStockBackOnce) {
     EXPECT_EQ(num(a, "ilosc"), 0);
     EXPECT_EQ(num(b, "ilosc"), 2);
     EXPECT_EQ(num(c, "ilosc"), 3);
+}
+
+// A document posted again in place of the one posted before gives each lot of one price back
+// what the old document moved in it before the new one moves stock. Lots A of 3 and B of 4 at
+// 2.00, an invoice of 7 (3 from A, 4 from B) and a return of 5 against it (4 back to B, 1 to A):
+// the invoice posted again for 3 gets its 3 and 4 back and takes 3 from A again, leaving A 1 and
+// B 8; the return posted again for 2 takes its 4 from B and its 1 from A and gives 2 to B,
+// leaving A 0 and B 2.
+TEST_F(PostingTest, AReplacedDocumentGivesEachLotOfOnePriceBackItsOwnShare) {
+    struct Case {
+        bool invoice;
+        double a, b, card;
+    } cases[] = {{true, 1, 8, 9}, {false, 0, 2, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.invoice ? "invoice" : "return");
+        TearDown();
+        SetUp();
+        const uint32_t t4 = card("T4", 2, 0, 7, {{"vat_symbol", Value("S")}});
+        const uint32_t a = analytic("T4", 2, 2.00, 3), b = analytic("T4", 2, 2.00, 4);
+        const uint32_t fa = device_document("Fa ", "0012", 1, 43.05, {{"T4", 7, 5.00}});
+        const uint32_t fk = device_document(
+            "Fk ", "0001", 3, -30.75, {{"T4", -5, 5.00}},
+            {{"pierw_nr", Value("0012")}, {"pierw_data", Value(platform::make_date(2024, 3, 15))}});
+        ASSERT_TRUE(post());
+        ASSERT_EQ(num(a, "ilosc"), 1);
+        ASSERT_EQ(num(b, "ilosc"), 4);
+        db::WorkArea& s = area("set_nagl");
+        s.go_to(c.invoice ? fa : fk);
+        put(s, "status", Value(1));
+        put(s, "suma", Value(c.invoice ? 18.45 : -12.30));
+        s.table().flush_record();
+        db::WorkArea& sp = area("set_poz");
+        for (sp.go_top(); !sp.eof(); sp.skip(1))
+            if (db::field_text(sp, "dokument").substr(0, 2) == (c.invoice ? "Fa" : "Fk")) {
+                put(sp, "ile", Value(c.invoice ? 3 : -2));
+                sp.table().flush_record();
+            }
+        keys().key('T');
+        ASSERT_TRUE(post());
+        EXPECT_EQ(device_num("set_nagl", c.invoice ? fa : fk, "status"), 3);
+        EXPECT_EQ(num(a, "ilosc"), c.a);
+        EXPECT_EQ(num(b, "ilosc"), c.b);
+        EXPECT_EQ(num(t4, "ilosc"), c.card);
+    }
 }
 
 // A primary document posted again in place of the one posted before: the return posted against
