@@ -16,6 +16,7 @@
 #include "platform/suite/settings.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
+#include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"

@@ -3,9 +3,7 @@
 // (DAJ_GLOBAL_WEW), the amounts a document adds to its unit, and M_DO_EFKI, which converts a
 // foreign-currency unit at the average NBP rate for income tax, hands it to the suite's FK
 // posting (the same DO_EFKI the saves post through) and marks the documents.
-#include <set>
 #include <string>
-#include <vector>
 
 #include "documents/book_posting.h"
 #include "documents/currency.h"
@@ -62,44 +60,15 @@ void daj_global_wew(const std::string& odnosnik, double& l_wart, double& l_sp) {
     p->set_order(1);
     const std::string key = suite::przeds() + suite::zaklad() + odnosnik;
     const int sp_cfk = static_cast<int>(memvar::num("sp_cfk"));
-    const std::string share_no = str(0, 5);
-    // A line split over lots carries its first lot (its price and il_analit) with the whole
-    // quantity, every further lot being a share of the same goods and warehouse numbered 0
-    // under it with no quantity of its own: such a line is worth its lots, each at its price.
-    // Any other record (a line of one lot, a recipe component, a line with no lot quantity)
-    // counts its own quantity.
-    struct Line {
-        uint32_t recno;
-        std::string nr_poz, nr_poz_gl, goods;
-        double ilosc, il_analit;
-    };
-    std::vector<Line> lines;
     for (p->seek(Value(key), true);
          !p->eof() && db::field_text(*p, "przeds") + db::field_text(*p, "zaklad") +
                               db::field_text(*p, "odnosnik") ==
                           key;
-         p->skip(1))
-        lines.push_back({p->recno(), db::field_text(*p, "nr_poz"), db::field_text(*p, "nr_poz_gl"),
-                         db::field_text(*p, "material") + str(db::field_num(*p, "magazyn"), 3),
-                         db::field_num(*p, "ilosc"), db::field_num(*p, "il_analit")});
-    // The lines (number and goods) that have shares, and those that are main lines.
-    std::set<std::string> shared, mains;
-    for (const Line& l : lines) {
-        if (l.nr_poz != share_no)
-            mains.insert(l.nr_poz + l.goods);
-        else if (l.ilosc == 0 && l.il_analit != 0)
-            shared.insert(l.nr_poz_gl + l.goods);
-    }
-    auto by_lots = [&](const Line& l) {
-        if (l.nr_poz != share_no) return shared.count(l.nr_poz + l.goods) > 0;
-        return l.ilosc == 0 && l.il_analit != 0 && mains.count(l.nr_poz_gl + l.goods) > 0;
-    };
-    for (const Line& l : lines) {
-        p->go_to(l.recno);
-        const double ilosc = by_lots(l) ? l.il_analit : l.ilosc;
-        l_wart += e_round(db::field_num(*p, "cena") * ilosc, 2);
-        // The valuation at the sale price is the line's own, whatever lots it took.
-        l_sp += e_round(suite::daj_wew_sp(sp_cfk) * (sp_cfk == 2 ? l.ilosc : ilosc), 2);
+         p->skip(1)) {
+        // A further lot of a line is counted in that line's value.
+        if (suite::lot_share()) continue;
+        l_wart += suite::purchase_value();
+        l_sp += suite::valuation_value(sp_cfk);
     }
 }
 

@@ -773,6 +773,78 @@ class FkRun : public VatRun {
         h.go_to(rec);
         return db::field_num(h, "do_fk");
     }
+    // March's internal issue of 20 March (the move of the 12th issues under the same kind):
+    // its header, reference and its one line, 3 of A at 3.00 as the save wrote it.
+    struct Issue {
+        uint32_t header = 0, line = 0;
+        std::string odn;
+        Value day;
+    };
+    Issue march_issue() {
+        Issue is;
+        db::WorkArea& h = area("naglowek");
+        for (uint32_t r = 1; r <= h.table().record_count(); ++r) {
+            h.go_to(r);
+            if (!h.table().deleted() && db::field_text(h, "dokument") == "Ww " &&
+                db::field_value(h, "data_dok").date() == make_date(2024, 3, 20))
+                is.header = r;
+        }
+        if (is.header == 0) return is;
+        h.go_to(is.header);
+        is.odn = db::field_text(h, "odnosnik");
+        const auto items = main_items(is.odn);
+        if (items.size() != 1) return is;
+        db::WorkArea& p = area("pozycje");
+        p.go_to(items.front());
+        if (platform::alltrim(db::field_text(p, "material")) == "A" &&
+            db::field_num(p, "ilosc") == 3 && db::field_num(p, "cena") == 3)
+            is.line = items.front();
+        is.day = db::field_value(p, "data_dok");
+        return is;
+    }
+    // A record of the issue numbered 0 under its line: of A (a lot share) or of another goods
+    // item (a recipe component), as the suite's programs write them.
+    void sub_item(const Issue& is, const char* mat, double cena, double il_analit) {
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value(is.odn)},
+                        {"nr_poz", Value("    0")},
+                        {"nr_poz_gl", Value("    1")},
+                        {"data_dok", is.day},
+                        {"material", Value(mat)},
+                        {"magazyn", Value(1)},
+                        {"cena", Value(cena)},
+                        {"il_analit", Value(il_analit)}});
+    }
+    // The issue's line rewritten, its records numbered 0 taken away first.
+    void rewrite_line(const Issue& is, double ilosc, double cena, double il_analit) {
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+            p.go_to(r);
+            if (!p.table().deleted() && db::field_text(p, "odnosnik") == is.odn &&
+                db::field_text(p, "nr_poz") == "    0") {
+                ASSERT_TRUE(p.table().lock_record(r));
+                p.delete_record();
+                p.table().flush();
+                p.table().unlock_record(r);
+            }
+        }
+        put_in("pozycje", is.line, "ilosc", Value(ilosc));
+        put_in("pozycje", is.line, "cena", Value(cena));
+        put_in("pozycje", is.line, "il_analit", Value(il_analit));
+    }
+    // The live FK_DOK amounts of a document summed by their key (the row's description or
+    // account).
+    std::map<std::string, double> fk_amounts(const std::string& odn, const char* by) {
+        std::map<std::string, double> rows;
+        db::WorkArea& f = area("fk_dok");
+        for (uint32_t r = 1; r <= f.table().record_count(); ++r) {
+            f.go_to(r);
+            if (!f.table().deleted() && db::field_text(f, "odnosnik") == odn)
+                rows[platform::alltrim(db::field_text(f, by))] += db::field_num(f, "kwota");
+        }
+        return rows;
+    }
 };
 
 TEST_F(FkRun, EachDocumentIsPostedOnceWithItsAmountsAndMarked) {
@@ -2455,41 +2527,9 @@ TEST_F(FkRun, AnInternalIssueIsPostedAtTheValueOfItsLots) {
     kind_ = "Ww ";
     set("sp_fktowar", Value(1));
     set("sp_cfk", Value(4));
-    // The issue of 20 March (the move of the 12th issues under the same kind).
-    uint32_t ww = 0;
-    db::WorkArea& h = area("naglowek");
-    for (uint32_t r = 1; r <= h.table().record_count(); ++r) {
-        h.go_to(r);
-        if (!h.table().deleted() && db::field_text(h, "dokument") == "Ww " &&
-            db::field_value(h, "data_dok").date() == make_date(2024, 3, 20))
-            ww = r;
-    }
-    ASSERT_NE(ww, 0u);
-    h.go_to(ww);
-    const std::string odn = db::field_text(h, "odnosnik");
-    const auto items = main_items(odn);
-    ASSERT_EQ(items.size(), 1u);
-    const uint32_t line = items.front();
-    db::WorkArea& p = area("pozycje");
-    p.go_to(line);
-    ASSERT_EQ(platform::alltrim(db::field_text(p, "material")), "A");
-    ASSERT_EQ(db::field_num(p, "ilosc"), 3);
-    ASSERT_EQ(db::field_num(p, "cena"), 3);
-    const Value day = db::field_value(p, "data_dok");
-    // A record of the document numbered 0 under its line: of A (a lot share) or of another goods
-    // item (a recipe component), as the suite's programs write them.
-    auto sub_item = [&](const char* mat, double cena, double il_analit) {
-        add("pozycje", {{"przeds", Value("0001")},
-                        {"zaklad", Value("1")},
-                        {"odnosnik", Value(odn)},
-                        {"nr_poz", Value("    0")},
-                        {"nr_poz_gl", Value("    1")},
-                        {"data_dok", day},
-                        {"material", Value(mat)},
-                        {"magazyn", Value(1)},
-                        {"cena", Value(cena)},
-                        {"il_analit", Value(il_analit)}});
-    };
+    const Issue is = march_issue();
+    ASSERT_NE(is.header, 0u);
+    ASSERT_NE(is.line, 0u);
     struct Case {
         const char* what;
         double ilosc, cena, il_analit;
@@ -2499,38 +2539,77 @@ TEST_F(FkRun, AnInternalIssueIsPostedAtTheValueOfItsLots) {
     const Case cases[] = {
         {"as saved", 3, 3.0, 3, {}, 9.00},
         {"a secondary issue's line", 3, 3.0, 0, {}, 9.00},
-        {"with a recipe component", 3, 3.0, 3, [&] { sub_item("B", 5.0, 2); }, 9.00},
-        {"over two lots", 10, 2.0, 4, [&] { sub_item("A", 3.0, 6); }, 26.00},
+        {"with a recipe component", 3, 3.0, 3, [&] { sub_item(is, "B", 5.0, 2); }, 9.00},
+        {"over two lots", 10, 2.0, 4, [&] { sub_item(is, "A", 3.0, 6); }, 26.00},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
-            p.go_to(r);
-            if (!p.table().deleted() && db::field_text(p, "odnosnik") == odn &&
-                db::field_text(p, "nr_poz") == "    0") {
-                ASSERT_TRUE(p.table().lock_record(r));
-                p.delete_record();
-                p.table().flush();
-                p.table().unlock_record(r);
-            }
-        }
-        put_in("pozycje", line, "ilosc", Value(c.ilosc));
-        put_in("pozycje", line, "cena", Value(c.cena));
-        put_in("pozycje", line, "il_analit", Value(c.il_analit));
+        rewrite_line(is, c.ilosc, c.cena, c.il_analit);
         if (c.more) c.more();
-        put(ww, "wartosc", Value(c.value));
-        put(ww, "do_fk", Value(0));
-        run("Wybo`r numeru dokumentu", odn, 2);
-        EXPECT_EQ(fk_mark(ww), 1);
-        std::map<std::string, double> rows;
-        db::WorkArea& f = area("fk_dok");
-        for (uint32_t r = 1; r <= f.table().record_count(); ++r) {
-            f.go_to(r);
-            if (!f.table().deleted() && db::field_text(f, "odnosnik") == odn)
-                rows[platform::alltrim(db::field_text(f, "opis"))] += db::field_num(f, "kwota");
-        }
-        EXPECT_EQ(rows, (std::map<std::string, double>{{"_global_wart", c.value},
-                                                       {"_global_sp", c.value}}));
+        put(is.header, "wartosc", Value(c.value));
+        put(is.header, "do_fk", Value(0));
+        run("Wybo`r numeru dokumentu", is.odn, 2);
+        EXPECT_EQ(fk_mark(is.header), 1);
+        EXPECT_EQ(
+            fk_amounts(is.odn, "opis"),
+            (std::map<std::string, double>{{"_global_wart", c.value}, {"_global_sp", c.value}}));
+    }
+}
+
+// The same issue posted by goods accounts only ("Towaro`w"): A's assignments for internal
+// operations put its value at the purchase price on 330 and at the valuation price (the
+// purchase price under the average-price setting) on 340. As saved (3 at 3.00) both are 9.00,
+// and so with a recipe component under the line (the component is not this line's value).
+// Taken 4 at 2.00 and 6 at 3.00 the line is worth 8.00 + 18.00 = 26.00 on each account, not
+// the whole quantity at the first lot's price (20.00); a third lot of 1 at 2.55 more makes it
+// 28.55.
+TEST_F(FkRun, AGoodsAccountTakesALineAtTheValueOfItsLots) {
+    march();
+    kind_ = "Ww ";
+    set("sp_fktowar", Value(3));
+    set("sp_cfk", Value(4));
+    set("sp_ceny", Value(false));
+    const Issue is = march_issue();
+    ASSERT_NE(is.header, 0u);
+    ASSERT_NE(is.line, 0u);
+    for (const auto& [konto, kod] : {std::pair<const char*, double>{"330", 1}, {"340", 2}})
+        add("matkonta", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"rok", Value("2024")},
+                         {"klucz", Value(platform::padr("A", 13) + "  1")},
+                         {"konto", Value(konto)},
+                         {"operacja", Value("w")},
+                         {"strona", Value("w")},
+                         {"procent", Value(100.0)},
+                         {"kod_kwoty", Value(kod)}});
+    struct Case {
+        const char* what;
+        double ilosc, cena, il_analit;
+        std::function<void()> more;
+        double value;
+    };
+    const Case cases[] = {
+        {"as saved", 3, 3.0, 3, {}, 9.00},
+        {"with a recipe component", 3, 3.0, 3, [&] { sub_item(is, "B", 5.0, 2); }, 9.00},
+        {"over two lots", 10, 2.0, 4, [&] { sub_item(is, "A", 3.0, 6); }, 26.00},
+        {"over three lots", 11, 2.0, 4,
+         [&] {
+             sub_item(is, "A", 3.0, 6);
+             sub_item(is, "A", 2.55, 1);
+         },
+         28.55},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rewrite_line(is, c.ilosc, c.cena, c.il_analit);
+        if (c.more) c.more();
+        put(is.header, "do_fk", Value(0));
+        run("Wybo`r numeru dokumentu", is.odn, 2);
+        EXPECT_EQ(fk_mark(is.header), 1);
+        const auto rows = fk_amounts(is.odn, "konto");
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_NEAR(rows.at("330"), c.value, 0.001);
+        EXPECT_NEAR(rows.at("340"), c.value, 0.001);
     }
 }
 

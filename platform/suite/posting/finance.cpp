@@ -173,15 +173,94 @@ std::string zwroc_konto(std::string_view konto) {
     return out;
 }
 
-static double line_amount(int kod_kwoty, int sp_cfk) {
+namespace {
+
+const std::string kShareNo = "    0";
+
+std::string text_of(db::WorkArea& p, const char* name) {
+    return db::record_field(p, name).as_str();
+}
+
+// The document, goods and warehouse of the record POZYCJE stands on.
+std::string document_of(db::WorkArea& p) {
+    return text_of(p, "przeds") + text_of(p, "zaklad") + text_of(p, "odnosnik");
+}
+std::string goods_of(db::WorkArea& p) {
+    return text_of(p, "material") + str(db::record_field(p, "magazyn").as_num(), 3);
+}
+
+// A further lot of a line split over lots: a live record numbered 0 with a lot quantity and
+// no quantity of its own (a recipe component is told from it by its goods).
+bool share_like(db::WorkArea& p) {
+    return !p.table().deleted() && text_of(p, "nr_poz") == kShareNo &&
+           db::record_field(p, "ilosc").as_num() == 0 &&
+           db::record_field(p, "il_analit").as_num() != 0;
+}
+
+// The value of the record POZYCJE stands on at the unit price price() reads from the record
+// it is called on, each record's amount rounded to the grosz: a main line with lot shares
+// under it (records numbered 0 of the same goods and warehouse whose nr_poz_gl is its number)
+// is worth its lots, its own first lot (il_analit) and each share's il_analit, each at its own
+// price; any other record its own quantity. POZYCJE ends on the record it stood on.
+template <typename Price>
+double over_lots(Price price) {
     db::WorkArea* p = db::areas().find("pozycje");
     if (!p || p->eof()) return 0;
     const double ilosc = db::record_field(*p, "ilosc").as_num();
+    const std::string nr_poz = text_of(*p, "nr_poz");
+    const double whole = e_round(price() * ilosc, 2);
+    if (nr_poz == kShareNo) return whole;
+    const double own = e_round(price() * db::record_field(*p, "il_analit").as_num(), 2);
+    const std::string document = document_of(*p), goods = goods_of(*p);
+    db::KeepArea keep(p, db::KeepArea::kOrderRecord);
+    p->set_order(1);
+    double lots = 0;
+    bool shared = false;
+    for (p->seek(Value(document + kShareNo), true);
+         !p->eof() && document_of(*p) == document && text_of(*p, "nr_poz") == kShareNo; p->skip(1))
+        if (share_like(*p) && text_of(*p, "nr_poz_gl") == nr_poz && goods_of(*p) == goods) {
+            shared = true;
+            lots += e_round(price() * db::record_field(*p, "il_analit").as_num(), 2);
+        }
+    return shared ? own + lots : whole;
+}
+
+}  // namespace
+
+bool lot_share() {
+    db::WorkArea* p = db::areas().find("pozycje");
+    if (!p || p->eof() || !share_like(*p)) return false;
+    const std::string document = document_of(*p), goods = goods_of(*p);
+    const std::string main = text_of(*p, "nr_poz_gl");
+    db::KeepArea keep(p, db::KeepArea::kOrderRecord);
+    p->set_order(1);
+    for (p->seek(Value(document + main), true);
+         !p->eof() && document_of(*p) == document && text_of(*p, "nr_poz") == main; p->skip(1))
+        if (!p->table().deleted() && goods_of(*p) == goods) return true;
+    return false;
+}
+
+double purchase_value() {
+    db::WorkArea* p = db::areas().find("pozycje");
+    return over_lots([p] { return db::record_field(*p, "cena").as_num(); });
+}
+
+double valuation_value(int sp_cfk) {
+    db::WorkArea* p = db::areas().find("pozycje");
+    if (!p || p->eof()) return 0;
+    // At the net sale price the line is worth its own quantity, whatever lots it took.
+    if (sp_cfk == 2) return e_round(db::record_field(*p, "ilosc").as_num() * daj_wew_sp(sp_cfk), 2);
+    return over_lots([sp_cfk] { return daj_wew_sp(sp_cfk); });
+}
+
+static double line_amount(int kod_kwoty, int sp_cfk) {
+    db::WorkArea* p = db::areas().find("pozycje");
+    if (!p || p->eof()) return 0;
     switch (kod_kwoty) {
         case 1:
-            return e_round(ilosc * db::record_field(*p, "cena").as_num(), 2);
+            return purchase_value();
         case 2:
-            return e_round(ilosc * daj_wew_sp(sp_cfk), 2);
+            return valuation_value(sp_cfk);
         case 3:
             return db::record_field(*p, "kw_podatku").as_num();
         default:

@@ -223,6 +223,21 @@ bool inwentfk();
 // DAJ_WEW_SP(sp_cfk): the internal valuation unit price of the current POZYCJE item: 2 the net
 // sale price after discounts (value / quantity), any other setting the purchase price.
 double daj_wew_sp(int sp_cfk);
+// The values of the document line POZYCJE stands on, each record's amount rounded to the grosz.
+// A line split over lots carries its first lot (its price and il_analit) with the whole
+// quantity, every further lot being a share of the same goods and warehouse numbered 0 under it
+// (nr_poz_gl its number) with its own price, the lot's quantity in il_analit and no quantity of
+// its own: such a line is worth its lots, each at its price. Any other record (a line of one
+// lot, a recipe component, a line with no lot quantity) counts its own quantity. POZYCJE ends
+// where it stood.
+// The value at the purchase price (cena).
+double purchase_value();
+// The value at the valuation price of sp_cfk (DAJ_WEW_SP): at the net sale price (2) the
+// line's own quantity, whatever lots it took.
+double valuation_value(int sp_cfk);
+// Whether the record POZYCJE stands on is a further lot of a line of its document (counted in
+// that line's values, not on its own).
+bool lot_share();
 
 // ---- Account screens -----------------------------------------------------------------------
 
