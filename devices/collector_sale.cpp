@@ -338,7 +338,10 @@ bool kl_pl2sp() {
             refuse_line("brak listy towaro`w kolektora");
             continue;
         }
-        if (!k->seek(Value(text::_pl(suite::zaklad() + sc.code)))) {
+        // The code is sought whole: the beginning of a longer listed code is no code of it.
+        const size_t kod_width = static_cast<size_t>(db::field_width(*k, "kod"));
+        if (sc.code.size() > kod_width ||
+            !k->seek(Value(text::_pl(suite::zaklad() + padr(sc.code, kod_width))))) {
             refuse_line("nie znaleziono pozycji o kodzie " + alltrim(sc.code) +
                         " w bazie pozycji przesyl`anych do kolektora");
             continue;

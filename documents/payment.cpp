@@ -52,6 +52,22 @@ const char* const kReasons[5] = {"Obnix`enie ceny          ", "Podwyx`szenie cen
 
 }  // namespace
 
+Date given_payment_date() {
+    const Value zpl = date_var("_data_zpl");
+    const Value* prop = memvar::find(kProposedPayment);
+    if (prop && prop->is_log() && prop->log()) return zpl.date();
+    if (prop && prop->is_date() && prop->date() != zpl.date()) return zpl.date();
+    return Date{};
+}
+
+void propose_payment_date(const Date& d) {
+    memvar::assign(kProposedPayment, Value(d));
+}
+
+void payment_date_given() {
+    memvar::assign(kProposedPayment, Value(true));
+}
+
 bool daj_d_obow(Value& d_obow, const Value& d_dost, const Value& d_wpl, const Value& aOpcje) {
     Value proposal =
         is_set(d_dost) && (!is_set(d_wpl) || d_dost.date() >= d_wpl.date()) ? d_dost : d_wpl;

@@ -18,6 +18,20 @@ bool ok_d_obow(const platform::Value& zmienna);
 // OK_D_ZAPL(zmienna): _data_zapl := the date; an empty one refused while _no_empty.
 bool ok_d_zapl(const platform::Value& zmienna);
 
+// The payment date a new document's header is written with: `_data_zpl`, the date the operator
+// typed or an imported file gave. The date the program put there by itself, a proposal for a
+// payment made at the save (today, or a corrected document's date), is kept in kProposedPayment
+// when proposed; while `_data_zpl` still holds it, or where no proposal was kept, nobody gave a
+// date and the header gets none (a payment its save records dates it then).
+inline constexpr const char* kProposedPayment = "_zpl_prop";
+platform::Date given_payment_date();
+// Records in kProposedPayment (a private variable of the caller's) that `_data_zpl` holds the
+// program's own proposal.
+void propose_payment_date(const platform::Date& d);
+// Records in kProposedPayment that the header's dates now stand as read from a file: its
+// `_data_zpl` counts as given (an empty one is none).
+void payment_date_given();
+
 // F_PL_Z_KNT(cKontr, @_form_pl): the customer's payment form (and term) when _form_pl is empty.
 bool f_pl_z_knt(const platform::Value& cKontr, platform::Value& form_pl);
 // DAJ_BANKI(@aBanki, @kolej_banki): the branch's accounts valid at _data_zakl, with slots.

@@ -9,8 +9,8 @@
 #include <ctime>
 #include <string>
 
-#include "fiscal/scale.h"
 #include "fiscal/fiscal.h"
+#include "fiscal/scale.h"
 #include "goods/units/units_of_measure.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
@@ -284,7 +284,8 @@ bool ciezarzwagi(Value& nCiezar, const std::string& cTowar, int nMag, double nCe
             std::string scale_unit;
             for (;;) {
                 jm->set_order(1);
-                if (jm->seek(Value(" " + text::_pl(unit)))) {
+                // The whole name, as the register holds it: "k" is no "kg".
+                if (jm->seek(Value(" " + text::_pl(padr(unit, unit_name_width()))))) {
                     scale_unit = db::field_text(*jm, "jm");
                     break;
                 }

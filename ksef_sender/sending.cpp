@@ -204,7 +204,7 @@ class HandOff {
     std::string session_;  // the session opened by this pass
     std::string key_;      // its symmetric key
     std::string iv_;
-    bool rows_busy_ = false;  // a row's lock was refused in this pass
+    bool rows_busy_ = false;           // a row's lock was refused in this pass
     std::optional<ApiError> refused_;  // the system refused to take an invoice: the pass ends
 };
 
@@ -654,9 +654,25 @@ bool HandOff::run() {
         ++sum_.set_aside;
         return false;
     }
+    // The read folder named is one of the folder the hand-off lies in (reached perhaps by
+    // another way: a link, another mount point), and is read and written through it. A hand-off
+    // copied with its folder (a restore, a copy of the data) names the folder it was written
+    // in: its invoices would be read and their UPOs written there, for the queue of another
+    // folder. Nothing of it is done; it stays, and is told each pass.
+    const std::string named = pfs::map_path(ini_.get_string("Przedsiebiorstwo", "Sciezka2XML"));
+    const std::string here = fsys::path(path_).parent_path().string();
+    const std::optional<std::string> read_folder =
+        pfs::path_of_name_in(here.empty() ? std::string(".") : here, named);
+    if (!read_folder) {
+        log_.line("Plik przekazania " + fsys::path(path_).filename().string() +
+                  " pominiety: folder plikow " + named + " (Sciezka2XML) nie lezy w folderze " +
+                  here +
+                  ", w ktorym jest plik przekazania; nic z niego nie jest czytane ani zapisywane");
+        return false;
+    }
     std::vector<Item> items = std::move(*listed);
     std::string nip = enterprise_nip_;
-    folder_ = pfs::map_path(ini_.get_string("Przedsiebiorstwo", "Sciezka2XML"));
+    folder_ = *read_folder;
     queue_.emplace(data_folder_);
     for (Item& it : items) {
         it.row = queue_->find(branch_, it.file);

@@ -11,6 +11,10 @@
 #include "platform/core/seam.h"
 #include "platform/core/value.h"
 
+namespace platform::db {
+class WorkArea;
+}
+
 namespace packaging {
 
 // The packaging-balance transaction kept in KNT_OPAK beside the document journal.
@@ -133,6 +137,12 @@ int ile_popak(const std::string& odn);
 int ile_opak_r(const std::string& odn);
 int pelu_ilepoz(const std::string& odn);
 double wart_opakow(const std::string& odn);
+// The items of a stored document that its deposit document takes: its deposit packaging given
+// out (not bound to a goods line, marked for the deposit document, a positive quantity).
+bool deposit_item(platform::db::WorkArea& p);
+// The gross value of those items of the stored document cOdn (its deposit document's value),
+// valued and signed as WART_OPAKOW.
+double wart_kaucji(const std::string& odn);
 // The linked cartons and foils issued in a period (packaging/links/issue_summary.cpp).
 // IssueSummary [cartons, foils][domestic "FV", export "EX", intra-Community "WD"][pieces, kg];
 // IssueLine [cartons, foils][pieces, kg]. OP_POW_POZ(@aIlWagi): the cartons and foils of the

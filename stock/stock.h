@@ -232,7 +232,13 @@ struct KindTable {
     std::vector<std::string> doki;
     std::vector<double> te_znaki;
     std::vector<int> typy_doki;
+    // Per kind, whether it is a sales value correction (a discount, a price or VAT change of a
+    // sale): its items keep the corrected quantity, which moves no goods.
+    std::vector<uint8_t> kor_sp;
     int find(const std::string& kind) const;  // -1 when the kind is not there
+    bool value_correction(int k) const {
+        return k >= 0 && static_cast<size_t>(k) < kor_sp.size() && kor_sp[static_cast<size_t>(k)];
+    }
     // What the item walk reads of a document header, kept for the run by the header's key
     // (branch + odnosnik): a report reads many items of one document and writes nothing, so
     // each header is sought once per run instead of once per item.

@@ -9,6 +9,8 @@
 //
 // The record kinds are told apart exactly as the loader stored them: the work table's orders
 // fold letter case, under which "KOD:" and the lookup kind "Kod:" would meet.
+#include <set>
+
 #include "devices/collectors/collectors.h"
 #include "devices/devices.h"
 #include "documents/prices_conversions.h"
@@ -18,6 +20,7 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/field_fit.h"
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
@@ -128,6 +131,8 @@ class Run {
     // appended; the quantity checked against the stock; or spread over the lots per FIFO.
     bool price_and_issue();
     void fill_item(double cena);
+    // Whether the line of the current record at the price fits the document's line fields.
+    bool item_fits(double cena) const;
 
     // The second layout (applications above 5): lookup records carry a warehouse, and a goods
     // code or barcode is settled as ok_tow_mag / ok_kod_mag settle it.
@@ -141,6 +146,10 @@ class Run {
     // Counts of a stocktaking that did not become a line (no lot at the price taken): the
     // operator is told on screen at the end of the copy, not only in the report.
     int left_out_ = 0;
+    // The lines of the document that this run corrected or added.
+    std::set<uint32_t> written_;
+    // Records whose line would not fit the document's line fields (refused, named in the report).
+    int too_wide_ = 0;
     Target target_;
     db::WorkArea &t_, &s_, &k_;
     int h_ = -1;
@@ -319,6 +328,20 @@ std::string Run::identify_kod_2() {
     return offered_card(line, "dodany do magaznyu");
 }
 
+bool Run::item_fits(double cena) const {
+    const double ilosc = db::field_num(k_, "ilosc");
+    const double wartosc = e_round(ilosc * cena, 2);
+    if (!db::number_fits(t_, "ilosc", ilosc) || !db::number_fits(t_, "cena", e_round(cena, 2)) ||
+        !db::number_fits(t_, "wartosc_p", wartosc))
+        return false;
+    const std::string operacja = alltrim(memvar::text("operacja"));
+    const bool purchase = !target_.stocktaking && !operacja.empty() &&
+                          std::string("4_5a_5b_5c_5").find(operacja) != std::string::npos;
+    if (!purchase || !memvar::log("p_vat")) return true;
+    const double kw = wartosc * suite::getprocptu(vat_) / 100;
+    return db::number_fits(t_, "kw_podatku", kw) && db::number_fits(t_, "wart_brut", wartosc + kw);
+}
+
 void Run::fill_item(double cena) {
     auto put = [&](const char* f, const Value& v) {
         if (db::has_field(t_, f)) db::put_field(t_, f, v);
@@ -434,6 +457,11 @@ bool Run::price_and_item() {
     const bool fifo_kind =
         target_.stocktaking && (target_.fifo || nKtoraCena_ == 10 || nKtoraCena_ == 11);
     const double cena2 = e_round(cena, 2);
+    if (!fifo_kind && !item_fits(cena)) {
+        // Refused whole, before its lot or line is written: no data width error half-way.
+        ++too_wide_;
+        return write(line + "wartos`c` pozycji za dux`a");
+    }
     if (!fifo_kind) {
         s_.set_order(kOrderLot);
         jest_analityka_ = s_.seek(Value(text::_pl(suite::branch_key() + "0 " + material_ +
@@ -468,7 +496,8 @@ bool Run::price_and_item() {
     }
     bool add = true;
     if (target_.stocktaking && target_.jak_wpisac == 2 && jest_analityka_ && !fifo_kind) {
-        // The first line of the goods in the warehouse at the price (rounded) is corrected.
+        // The first line of the goods in the warehouse at the price (rounded) is corrected: the
+        // count replaces what the line held before the run, the counts of the run add up.
         db::KeepArea keep(&t_, db::KeepArea::kOrderRecord);
         t_.set_order(0);
         const std::string mat = db::field_text(s_, "material");
@@ -478,7 +507,9 @@ bool Run::price_and_item() {
             if (db::field_text(t_, "material") != mat || db::field_num(t_, "magazyn") != mag ||
                 str(db::field_num(t_, "cena"), 13, 2) != str(e_round(cena, 3), 13, 2))
                 continue;
-            const double ilosc = db::field_num(k_, "ilosc");
+            const bool counted_in_run = !written_.insert(t_.recno()).second;
+            const double ilosc =
+                db::field_num(k_, "ilosc") + (counted_in_run ? db::field_num(t_, "ilosc") : 0);
             const double nowa = e_round(ilosc * cena, 2);
             *target_.sum_netto += nowa - db::field_num(t_, "wartosc_p");
             db::put_field(t_, "ilosc", Value(ilosc));
@@ -503,6 +534,7 @@ bool Run::price_and_item() {
         if (db::_appe_blan()) {
             fill_item(cena);
             t_.table().flush_record();
+            written_.insert(t_.recno());
             line += "dodany do dokumentu";
         } else {
             line += "nie dodany do dokumentu";
@@ -573,6 +605,14 @@ bool Run::go() {
                      0, 0, 3);
             return false;
         }
+    }
+    if (too_wide_ > 0) {
+        note.close();
+        tk::kom3(Value::array({Value("Nie przeniesiono na dokument " + std::to_string(too_wide_) +
+                                     " pozycji z kolektora:"),
+                               Value("wartos`c` pozycji za dux`a dla dokumentu."),
+                               Value("Szczego`l`y w raporcie kopiowania (Ctrl+K).")}),
+                 0, 0, 0);
     }
     if (left_out_ > 0) {
         note.close();

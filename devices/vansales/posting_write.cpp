@@ -13,7 +13,9 @@
 //
 // The device lines get their error codes (blad, brak) as the checks find them; they are the
 // device's own table, open for this station alone.
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -231,22 +233,33 @@ PrimaryLine primary_line(db::WorkArea& p) {
             db::field_num(p, "cena")};
 }
 
-// The main line of the goods in the warehouse on the primary document (order 2 walk).
-std::optional<PrimaryLine> find_primary_line(const std::string& mat, int mag,
-                                             const std::string& odn) {
+// The main lines of the goods in the warehouse on the primary document (order 2 walk), in their
+// order on the document: a sale may hold the goods on several lines, and a return is measured
+// against them all.
+std::vector<PrimaryLine> primary_lines(const std::string& mat, int mag, const std::string& odn) {
     db::WorkArea& p = posting_area("pozycje");
     db::KeepArea keep(&p, db::KeepArea::kOrderRecord);
     p.set_order(2);
     const std::string branch = suite::branch_key();
+    std::vector<PrimaryLine> out;
     for (bool f = p.seek(Value(branch + odn + text::_pl(mat))); f && !p.eof(); p.skip(1)) {
         if (db::field_text(p, "material") != mat || db::field_text(p, "odnosnik") != odn ||
             db::field_text(p, "przeds") + db::field_text(p, "zaklad") != branch)
             break;
         if (static_cast<int>(db::field_num(p, "magazyn")) == mag &&
             val(db::field_text(p, "nr_poz")) > 0)
-            return primary_line(p);
+            out.push_back(primary_line(p));
     }
-    return std::nullopt;
+    std::stable_sort(out.begin(), out.end(), [](const PrimaryLine& x, const PrimaryLine& y) {
+        return val(x.nr_poz) < val(y.nr_poz);
+    });
+    return out;
+}
+
+double quantity_of(const std::vector<PrimaryLine>& lines) {
+    double q = 0;
+    for (const PrimaryLine& l : lines) q += l.ilosc;
+    return q;
 }
 
 // What earlier returns against the primary document gave back of a goods item in a warehouse:
@@ -327,32 +340,33 @@ Returned returned_before(const std::string& mat, int mag, const std::vector<Prim
 }
 
 // DAJ_STARA_ILOSC: the quantity of a return line, at most what the primary document's main
-// line of the goods holds less what earlier returns gave back (the device carries a return's
-// quantity as a negative number: a line whose quantity grew is no return and is refused, or it
-// would go in as a negative return that moves no stock). A return with nothing left to return
-// is refused: the primary document holds less than it asks.
-bool daj_stara_ilosc(const std::string& odn, const std::string& mat, double ile,
+// lines of the goods in the warehouse hold less what earlier returns gave back (the device
+// carries a return's quantity as a negative number: a line whose quantity grew is no return and
+// is refused, or it would go in as a negative return that moves no stock). A return with nothing
+// left to return is refused: the primary document holds less than it asks. Goods the primary
+// document holds only in another warehouse are left to the check of the return line.
+bool daj_stara_ilosc(const std::string& odn, const std::string& mat, int mag, double ile,
                      const Returned& before, double& q) {
     q = 0;
     if (ile > 0) {
         line_error(10);
         return false;
     }
-    db::WorkArea& p = posting_area("pozycje");
-    db::KeepArea keep(&p, db::KeepArea::kOrderRecord);
-    p.set_order(2);
-    const std::string branch = suite::branch_key();
-    if (!p.seek(Value(branch + odn + text::_pl(mat)))) {
-        line_error(9);
-        return false;
+    {
+        db::WorkArea& p = posting_area("pozycje");
+        db::KeepArea keep(&p, db::KeepArea::kOrderRecord);
+        p.set_order(2);
+        if (!p.seek(Value(suite::branch_key() + odn + text::_pl(mat)))) {
+            line_error(9);
+            return false;
+        }
     }
-    const std::string gl = db::field_text(p, "nr_poz_gl");
-    p.set_order(1);
-    if (!p.seek(Value(branch + odn + gl))) {
-        line_error(9);
-        return false;
+    const std::vector<PrimaryLine> lines = primary_lines(mat, mag, odn);
+    if (lines.empty()) {
+        q = -ile;
+        return true;
     }
-    const double left = std::max(0.0, db::field_num(p, "ilosc") - before.quantity);
+    const double left = std::max(0.0, quantity_of(lines) - before.quantity);
     q = std::min(left, -ile);
     if (-ile > 0 && q <= 0) {
         line_error(8, -ile);
@@ -365,28 +379,32 @@ bool daj_stara_ilosc(const std::string& odn, const std::string& mat, double ile,
 // returned quantity beside what earlier returns gave back.
 bool set_ok_zwrot(const std::string& mat, int mag, double q, const std::string& odn,
                   const Returned& before) {
-    const std::optional<PrimaryLine> l = find_primary_line(mat, mag, odn);
-    if (!l) {
+    const std::vector<PrimaryLine> lines = primary_lines(mat, mag, odn);
+    if (lines.empty()) {
         line_error(7);
         return false;
     }
-    if (q + before.quantity > l->ilosc) {
-        line_error(8, q + before.quantity - l->ilosc);
+    const double sold = quantity_of(lines);
+    if (q + before.quantity > sold) {
+        line_error(8, q + before.quantity - sold);
         return false;
     }
     return true;
 }
 
 // SET_DOP_ZWROT: the returned quantity given back into the lots the primary document took it
-// from, its last share first, each lot at most what it gave less what earlier returns gave it
-// back (they gave in the same order); the lot of the primary main line takes the rest.
+// from, in the reverse of the order it took them: its last main line of the goods first, each
+// main line's last share first and its own lot after its shares, each lot at most what it gave
+// less what earlier returns gave it back (they gave in the same order); the lot of the first
+// main line takes the rest.
 bool set_dop_zwrot(Plan& plan, std::vector<Line>& lines, size_t main, int mag,
                    const std::string& odn, Returned before) {
     db::WorkArea& sm = posting_area("stan_mag");
     const std::string mat = lines[main].material;
     const uint32_t card = find_card(sm, mat, mag);
-    const std::optional<PrimaryLine> pl = card ? find_primary_line(mat, mag, odn) : std::nullopt;
-    if (!pl) {
+    const std::vector<PrimaryLine> mains =
+        card ? primary_lines(mat, mag, odn) : std::vector<PrimaryLine>();
+    if (mains.empty()) {
         line_error(7);
         return false;
     }
@@ -412,14 +430,23 @@ bool set_dop_zwrot(Plan& plan, std::vector<Line>& lines, size_t main, int mag,
         record_share(lines, main, first, share, from.cena);
         rest -= share;
     };
-    for (auto it = subs.rbegin(); it != subs.rend() && rest > 0; ++it)
-        if (it->nr_poz_gl == pl->nr_poz && it->material == mat && it->magazyn == mag) {
-            double& given = before.by_price[grosze(it->cena)];
-            const double taken = std::min(given, it->il_analit);
-            given -= taken;
-            if (it->il_analit - taken > 0) give_back(*it, it->il_analit - taken);
-        }
-    if (rest > 0) give_back(*pl, rest);
+    // What a lot gave on the primary document less what earlier returns gave it back.
+    const auto capped = [&](const PrimaryLine& from) {
+        double& given = before.by_price[grosze(from.cena)];
+        const double taken = std::min(given, from.il_analit);
+        given -= taken;
+        if (from.il_analit - taken > 0) give_back(from, from.il_analit - taken);
+    };
+    for (auto m = mains.rbegin(); m != mains.rend() && rest > 0; ++m) {
+        for (auto it = subs.rbegin(); it != subs.rend() && rest > 0; ++it)
+            if (it->nr_poz_gl == m->nr_poz && it->material == mat && it->magazyn == mag)
+                capped(*it);
+        if (rest <= 0) break;
+        if (std::next(m) == mains.rend())
+            give_back(*m, rest);
+        else
+            capped(*m);
+    }
     return true;
 }
 
@@ -693,7 +720,7 @@ bool pos_do_np(const PostingArgs& a, int& nBlad, PendingPosting& pending) {
             if (is_return(kind)) {
                 before = returned_before(mat, a.nMag, earlier, lines);
                 const double asked = -q;
-                if (!daj_stara_ilosc(a.cOdnPierw, mat, q, before, q) ||
+                if (!daj_stara_ilosc(a.cOdnPierw, mat, a.nMag, q, before, q) ||
                     !set_ok_zwrot(mat, a.nMag, q, a.cOdnPierw, before)) {
                     nBlad = 10;
                     return false;

@@ -288,8 +288,18 @@ bool set_slownik(const Value& lWybor, Value& cNazwa) {
                 break;
             }
         } else if (key == K_DEL) {
-            if (!suite::blokada(2) &&
-                tk::decyzja(false, Value("Czy usuna`c` wybrane urza`dzenie ?")) && set_del_set())
+            if (suite::blokada(2)) continue;
+            // The documents read from the device are posted from its register entry alone: while
+            // one of them waits in its folder the device stays, as its warehouse does.
+            if (!alltrim(magazyn).empty() && !suite::set_del_mozna(mag)) {
+                tk::kom3(Value::array({Value("W podkatalogu SETa czekaja` dokumenty odczytane z "
+                                             "SETa."),
+                                       Value("Przes`lij je do baz Vorny (F6), zanim usuniesz "
+                                             "urza`dzenie.")}),
+                         0, 0, 3);
+                continue;
+            }
+            if (tk::decyzja(false, Value("Czy usuna`c` wybrane urza`dzenie ?")) && set_del_set())
                 redraw();
         } else if (key == K_F2) {
             operation([] { showkontr(); });

@@ -77,9 +77,8 @@ bool set_ok_mag(double& nMag, bool czy_valid) {
     if (!id_magaz.seek(Value(warehouse_key(nnnMag)))) {
         if (czy_valid) {
             const int picked = suite::wyb_mag("wybor");
-            nnnMag = picked < 0 || term::lastkey() == term::K_ESC
-                         ? -1
-                         : db::field_value(id_magaz, "magazyn").as_num();
+            // The picker gives the warehouse's number; it does not move ID_MAGAZ onto it.
+            nnnMag = picked < 0 || term::lastkey() == term::K_ESC ? -1 : picked;
         } else {
             tk::kom3(Value("Brak magazynu o numerze: " + alltrim(str(nnnMag, 10)) + " !"), 0, 0, 3);
             nnnMag = -1;

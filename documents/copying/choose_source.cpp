@@ -170,8 +170,10 @@ bool period(int mode, bool scope_editable, int& scope, Date& from, Date& to) {
 
 // ZROB_DOKI for either scope: the kind's headers of the period (of one customer, those that pass
 // the mode's status filter) copied into the work table; the number copied.
+// The candidates of the period into the work table; their number. `unadmitted` counts the
+// customer's orders of the period left out because they are not admitted to realisation.
 int fill(db::WorkArea& t, int mode, const std::string& kind, int scope,
-         const std::string& kontrahent, Date from, Date to) {
+         const std::string& kontrahent, Date from, Date to, int* unadmitted = nullptr) {
     db::WorkArea* n = db::areas().find("naglowek");
     if (!n) return 0;
     tk::WindowGuard note(tk::kom4(Value("wyszukiwanie danych ...")));
@@ -187,7 +189,10 @@ int fill(db::WorkArea& t, int mode, const std::string& kind, int scope,
         if (scope == 2) {
             if (db::field_text(*n, "kontrahent") != kontrahent) continue;
             const double status = db::field_num(*n, "status");
-            if (mode == 4 ? status != 5 : mode != 1 && status != 2) continue;
+            if (mode == 4 ? status != 5 : mode != 1 && status != 2) {
+                if (unadmitted && mode == 2 && status == 1) ++*unadmitted;
+                continue;
+            }
         }
         t.append_blank();
         for (const char* f :
@@ -385,9 +390,21 @@ bool switch_(const Value& kontrahent, Value& odnosnik, Value& dokument, Value& n
         WorkTable work;
         db::WorkArea* t = work.make();
         if (!t) continue;
-        if (fill(*t, status, kind, scope, cust, from, to) == 0) {
-            tk::kom3(Value(std::string("W zadanym okresie brak dokumento`w ") + m.empty_end), 0, 0,
-                     3);
+        int unadmitted = 0;
+        if (fill(*t, status, kind, scope, cust, from, to, &unadmitted) == 0) {
+            if (unadmitted > 0)
+                // The customer's orders are there but not admitted (over its credit limit):
+                // said so, with where they are admitted, not as if there were none.
+                tk::kom3(
+                    Value::array({Value("W zadanym okresie brak zamo`wien` dopuszczonych do "
+                                        "realizacji !"),
+                                  Value("Zamo`wienia kontrahenta niedopuszczone do realizacji: " +
+                                        std::to_string(unadmitted)),
+                                  Value("(dopuszczenie: F2 w rejestrze zamo`wien` odbiorco`w)")}),
+                    0, 0, 3);
+            else
+                tk::kom3(Value(std::string("W zadanym okresie brak dokumento`w ") + m.empty_end), 0,
+                         0, 3);
             continue;
         }
         if (browse(*t, status, m, kind, s_doki, odnosnik, dokument, nr_dowodu) == Pick::chosen)

@@ -114,9 +114,10 @@ bool line_refused(int line, const std::string& reason) {
     return lines_msg({"Plik: KATEGORIE.csv", "Linia nr: " + std::to_string(line), reason}, 4);
 }
 
-// A unit converter as the file writes it: a positive number of plain digits, with a point
-// before its decimals ("2,5", "1e300", "NaN" or "-5" are none).
-bool plain_positive_number(const std::string& s) {
+// A unit converter as the file writes it for a datum kept as a number: plain digits, with a
+// point before its decimals ("2,5", "1e300", "NaN" or "-5" are none; 0, a glass's litres, is
+// one).
+bool plain_number(const std::string& s) {
     size_t digits = 0, points = 0;
     for (char c : s) {
         if (c >= '0' && c <= '9')
@@ -126,7 +127,7 @@ bool plain_positive_number(const std::string& s) {
         else
             return false;
     }
-    return digits > 0 && s.back() != '.' && val(s) > 0;
+    return digits > 0 && s.back() != '.';
 }
 
 // Whether a converter fits a numeric datum of that width and decimals as it is, not rounded.
@@ -149,8 +150,7 @@ bool printable(const std::string& s) {
 // One line of the file checked and, with `write`, taken in; false after its message. The whole
 // file is checked before its first line is written, so that a refused line leaves nothing of the
 // file stored.
-bool category_line(const std::string& l, int n, const std::vector<std::string>& names,
-                   bool write) {
+bool category_line(const std::string& l, int n, const std::vector<std::string>& names, bool write) {
     // Every column of the heading must have its field: a short line (cut, or of another layout)
     // would give the missing values as empty ones.
     if (numtoken(l, ";", true) < static_cast<int>(names.size()))
@@ -167,14 +167,8 @@ bool category_line(const std::string& l, int n, const std::vector<std::string>& 
     for (const auto& [column, value] :
          {std::pair<const char*, const std::string*>{"ID_KAT", &id_kat}, {"KATEGORIA", &kat}})
         if (!printable(*value))
-            return line_refused(n, std::string("Wartos`c` pola ") + column +
-                                       " zawiera znaki niedrukowalne.");
-    for (const auto& [column, value] :
-         {std::pair<const char*, const std::string*>{"PRZELICZNIK_SZT", &szt},
-          {"PRZELICZNIK_L", &litr}})
-        if (!plain_positive_number(*value))
-            return line_refused(n, std::string("Wartos`c` pola ") + column +
-                                       " nie jest liczba` dodatnia`.");
+            return line_refused(
+                n, std::string("Wartos`c` pola ") + column + " zawiera znaki niedrukowalne.");
     // The part before the first "_" is the branch code, one character as the branch code is
     // stored: a longer or an empty part names no branch (made current, it would be stored cut to
     // the first character, another branch's code).
@@ -189,10 +183,10 @@ bool category_line(const std::string& l, int n, const std::vector<std::string>& 
     // field it would find another goods item and write that one's data.
     const std::string code = id.substr(us + 1);
     if (alltrim(code).empty())
-        return lines_msg({"Plik: KATEGORIE.csv", "Linia nr: " + std::to_string(n),
-                          "Niepoprawny format danych. Niepoprawne pole ID_PRODUKT",
-                          "Brak kodu towaru."},
-                         4);
+        return lines_msg(
+            {"Plik: KATEGORIE.csv", "Linia nr: " + std::to_string(n),
+             "Niepoprawny format danych. Niepoprawne pole ID_PRODUKT", "Brak kodu towaru."},
+            4);
     const std::string mat = padr(code, 13);
     memvar::assign("p_zkld", Value(branch));
     Value nBlad(0), cBlad("");
@@ -247,12 +241,18 @@ bool category_line(const std::string& l, int n, const std::vector<std::string>& 
                                   std::string("Wartos`c` pola ") + columns[i] + " dl`ux`sza nix` " +
                                       std::to_string(found[i]->width) + " znako`w."},
                                  4);
-        // A converter kept as a number must fit it as written, neither cut nor rounded.
-        for (size_t i = 2; i < 4; ++i)
-            if (found[i]->typ() == "N" &&
-                !fits_number(*values[i].second, found[i]->width, found[i]->decimals))
+        // The converters of goods the branch takes are written as the file gives them: one
+        // kept as a number must be a number (none given stays none) and fit the datum as
+        // written, neither cut nor rounded. A line of goods the branch lacks is never looked at.
+        for (size_t i = 2; i < 4; ++i) {
+            if (found[i]->typ() != "N" || values[i].second->empty()) continue;
+            if (!plain_number(*values[i].second))
+                return line_refused(n, std::string("Wartos`c` pola ") + columns[i] +
+                                           " nie jest liczba` nieujemna`.");
+            if (!fits_number(*values[i].second, found[i]->width, found[i]->decimals))
                 return line_refused(n, std::string("Wartos`c` pola ") + columns[i] +
                                            " nie mies`ci sie` w danej dodatkowej.");
+        }
         if (!write) continue;
         for (size_t i = 0; i < 4; ++i)
             if (!goods::zap_dodana(db::field_value(m, "id_mater"),

@@ -301,7 +301,10 @@ bool write_order(const BreweryOrder& o, const std::string& dawny, const Fields& 
         double rezerwacja = 0, delta = 0;
     };
     std::map<uint32_t, Card> cards;
+    // Each line of the file with what its goods card gives it: the line is reached through its
+    // entry, never by a position shared with the file's list.
     struct Line {
+        const BreweryOrderLine* order;
         uint32_t card;
         std::string vat, grupa;
     };
@@ -339,7 +342,8 @@ bool write_order(const BreweryOrder& o, const std::string& dawny, const Fields& 
                        3);
         auto [it, fresh] = cards.try_emplace(m.recno());
         if (fresh) it->second.rezerwacja = db::field_num(m, "rezerwacja");
-        lines.push_back({m.recno(), db::field_text(m, "vat_symbol"), db::field_text(m, "grupa")});
+        lines.push_back(
+            {&l, m.recno(), db::field_text(m, "vat_symbol"), db::field_text(m, "grupa")});
         if (l.ilosc <= 0) continue;
         const double reserved =
             reservable(l.ilosc, stock::il_mat_dost(), it->second.rezerwacja + it->second.delta);
@@ -350,9 +354,8 @@ bool write_order(const BreweryOrder& o, const std::string& dawny, const Fields& 
     // into the header's narrower ones: an order they outgrow is refused before anything of it
     // is written.
     std::map<std::string, double> net_by_rate;
-    for (size_t i = 0; i < o.lines.size(); ++i)
-        net_by_rate[lines[i].vat] +=
-            price(o.lines[i], suite::getprocptu(Value(lines[i].vat))).wartosc_p;
+    for (const Line& line : lines)
+        net_by_rate[line.vat] += price(*line.order, suite::getprocptu(Value(line.vat))).wartosc_p;
     double net = 0, vat = 0;
     for (const auto& [symbol, sum] : net_by_rate) {
         net += sum;
@@ -446,9 +449,9 @@ bool write_order(const BreweryOrder& o, const std::string& dawny, const Fields& 
                 Value(alltrim(*v).substr(0, static_cast<size_t>(db::field_width(*jn, field)))));
 
         // The lines.
-        for (size_t i = 0; i < o.lines.size(); ++i) {
-            const BreweryOrderLine& l = o.lines[i];
-            const double rate = suite::getprocptu(Value(lines[i].vat));
+        for (const Line& line : lines) {
+            const BreweryOrderLine& l = *line.order;
+            const double rate = suite::getprocptu(Value(line.vat));
             const Priced v = price(l, rate);
             if (!stock::rek2tran("POZYCJE", stock::kOpAppend)) return abandon();
             db::WorkArea& jp = area("TRANPOZ");
@@ -460,8 +463,8 @@ bool write_order(const BreweryOrder& o, const std::string& dawny, const Fields& 
                 {"nr_poz_gl", Value(l.nr_poz)},
                 {"material", Value(l.material)},
                 {"magazyn", Value(static_cast<double>(l.magazyn), 3, 0)},
-                {"vat_symbol", Value(lines[i].vat)},
-                {"old_vat", Value(lines[i].vat)},
+                {"vat_symbol", Value(line.vat)},
+                {"old_vat", Value(line.vat)},
                 {"ilosc", Value(l.ilosc)},
                 {"cena_sp", Value(v.cena_sp)},
                 {"bon_proc", Value(l.rabat)},
@@ -471,7 +474,7 @@ bool write_order(const BreweryOrder& o, const std::string& dawny, const Fields& 
                 {"bonifik_p", Value(v.bonifik_p)},
                 {"kw_podatku", Value(v.kw_podatku)},
                 {"data_dok", date},
-                {"grupa", Value(lines[i].grupa)},
+                {"grupa", Value(line.grupa)},
             };
             for (const auto& [name, value] : item) db::put_field(jp, name, value);
         }

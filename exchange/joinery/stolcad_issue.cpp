@@ -261,10 +261,13 @@ bool stc_pozww(std::string& opisbledu) {
         if (result) result = stc_value("Ilosc", ilosc, opisbledu, false, Value(0));
         if (result) result = stc_value("Jm", jm, opisbledu, false, Value(""));
         if (result) {
-            const std::string code = padr(alltrim(ident.as_str()), static_cast<size_t>(width));
+            const std::string whole = alltrim(ident.as_str());
+            const std::string code = padr(whole, static_cast<size_t>(width));
             db::AreaGuard g(m.number());
-            // An item without an identifier names no goods: it is listed as not found.
-            if (!alltrim(code).empty() &&
+            // An item without an identifier names no goods, nor does one longer than a goods
+            // code (cut, it would name the goods its beginning is the code of): it is listed as
+            // not found.
+            if (!whole.empty() && whole.size() <= static_cast<size_t>(width) &&
                 m.seek(Value(text::_pl(suite::przeds() + suite::zaklad() +
                                        std::string(stock::kCardFilt) + code)))) {
                 const std::string material = db::field_text(m, "material");

@@ -141,17 +141,18 @@ std::string check_element(const xml::Node& n, const tk::DefinitionFile& def) {
     return "";
 }
 
-// A line has a quantity (one left out is read as 0: an item of nothing), and its value as the
-// item editor makes it (quantity times the price with its surcharge) fits the document's
-// fields.
-std::string check_line_value(const xml::Node& pozycja) {
+// A product line of an order has a quantity (one left out is read as 0: an item of nothing,
+// whose price the item would be divided by); an accessory of no quantity adds nothing to its
+// product and an issue's item of none takes nothing off stock, so both are read as they are.
+// Every line's value as the item editor makes it (quantity times the price with its surcharge)
+// fits the document's fields.
+std::string check_line_value(const xml::Node& pozycja, bool product_of_order) {
     const auto num = [&](const char* name) {
         const std::optional<std::string> t = pozycja.child_text(name);
         return t ? decimal_of(*t).value_or(0) : 0.0;
     };
-    if (num("Ilosc") == 0)
-        return "linia " + std::to_string(pozycja.line()) +
-               ": ilos`c` pozycji (Ilosc) ro`wna zero";
+    if (product_of_order && num("Ilosc") == 0)
+        return "linia " + std::to_string(pozycja.line()) + ": ilos`c` pozycji (Ilosc) ro`wna zero";
     const double value = num("Ilosc") * (num("CenaNetto") + num("Doplata"));
     if (std::fabs(value) > kLargestValue)
         return "linia " + std::to_string(pozycja.line()) + ": wartos`c` pozycji spoza zakresu";
@@ -225,7 +226,10 @@ std::string check_file(const std::string& path, const std::string& definition) {
                     if (std::string e = check_first_line(d); !e.empty()) return e;
                 for (const xml::Node& poz : d.children("POZYCJE"))
                     for (const xml::Node& p : poz.children("POZYCJA"))
-                        if (std::string e = check_line_value(p); !e.empty()) return e;
+                        if (std::string e = check_line_value(
+                                p, list[0] == 'F' && p.child_text("Symbol").has_value());
+                            !e.empty())
+                            return e;
             }
         }
     }

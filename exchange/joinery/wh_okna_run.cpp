@@ -223,9 +223,14 @@ bool wh_zam(const std::string& cPlik, std::string& opisbledu) {
                 if (db::field_text(k, "nazwa") != wanted ||
                     db::field_text(k, "przeds") != suite::przeds())
                     break;
-                if (alltrim(db::field_text(k, "miasto")) == alltrim(town) &&
-                    alltrim(db::field_text(k, "kod")) == strtran(alltrim(code), "-", "") &&
-                    alltrim(db::field_text(k, "ulica")) == alltrim(street)) {
+                // The file's address as the register's fields hold it: a town or street longer
+                // than its field was stored cut when the customer was added.
+                const auto same = [&](const char* field, const std::string& v) {
+                    return alltrim(db::field_text(k, field)) ==
+                           alltrim(padr(alltrim(v), db::field_width(k, field)));
+                };
+                if (same("miasto", town) && same("kod", strtran(alltrim(code), "-", "")) &&
+                    same("ulica", street)) {
                     if (++matches == 1) first = k.recno();
                 }
             }

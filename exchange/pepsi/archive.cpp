@@ -6,6 +6,7 @@
 // An order that is being made into a document at another station (it holds the order's
 // semaphore), or that a saved document names while its own link is still blank, is left where it
 // is by both runs: its station finds it to write the link, and it never leaves without its link.
+// The run's closing message names each order left so, with the reason.
 //
 // An order moves whole: its lines and header are copied first, and only when every copy is
 // written are they taken out of the source; a copy that cannot be written takes back what was
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "exchange/pepsi/order_write.h"
 #include "exchange/pepsi/pepsi.h"
@@ -153,26 +155,30 @@ bool copy_record(db::WorkArea& from, db::WorkArea& to, const std::string& key, O
     return true;
 }
 
-// Whether the register's order odn may be taken out or written over. When the register holds it,
-// its semaphore is taken into hold for the time of the order's run: false when another station
-// holds it (a document is being made from the order) or when a saved document names the order
-// while the order's own link is still blank.
-bool register_order_free(db::WorkArea& reg, const std::string& odn,
-                         std::unique_ptr<db::SemaphoreHold>& hold) {
+// Why the register's order odn may not be taken out or written over: empty when it may. When the
+// register holds it, its semaphore is taken into hold for the time of the order's run; it is not
+// free when another station holds it (a document is being made from the order) or when a saved
+// document names the order while the order's own link is still blank.
+std::string register_order_busy(db::WorkArea& reg, const std::string& odn,
+                                std::unique_ptr<db::SemaphoreHold>& hold) {
     db::AreaGuard g(reg.number());
     db::KeepArea keep(&reg, db::KeepArea::kOrderRecord);
     reg.set_order(1);
-    if (!reg.seek(Value(suite::zaklad() + odn))) return true;
+    if (!reg.seek(Value(suite::zaklad() + odn))) return "";
     hold = std::make_unique<db::SemaphoreHold>();
-    if (!*hold) return false;
-    return !(platform::alltrim(db::field_text(reg, "odn_vor")).empty() &&
-             !document_of_order(odn).empty());
+    if (!*hold) return "tworzony jest dokument na innym stanowisku";
+    if (platform::alltrim(db::field_text(reg, "odn_vor")).empty() &&
+        !document_of_order(odn).empty())
+        return "zapisany z niego dokument nie jest jeszcze z nim powia`zany";
+    return "";
 }
 
 // Moves (or copies) the orders of the period from one pair of tables to the other; false when
 // an order could not be written whole (that order stays as it was, none after it is handled).
+// Each order left where it was, because the register's order is busy, is named in `left` with
+// the reason.
 bool transfer(db::WorkArea& nagl, db::WorkArea& poz, db::WorkArea& to_nagl, db::WorkArea& to_poz,
-              Date d_od, Date d_do, bool take_out, long* odn_max) {
+              Date d_od, Date d_do, bool take_out, long* odn_max, std::vector<std::string>& left) {
     const std::string br = suite::zaklad();
     db::KeepArea keep_n(&nagl);
     db::KeepArea keep_p(&poz);
@@ -202,7 +208,8 @@ bool transfer(db::WorkArea& nagl, db::WorkArea& poz, db::WorkArea& to_nagl, db::
         nagl.go_to(r);
         const std::string odn = db::field_text(nagl, "odnosnik");
         std::unique_ptr<db::SemaphoreHold> hold;
-        if (!register_order_free(reg, odn, hold)) {
+        if (const std::string busy = register_order_busy(reg, odn, hold); !busy.empty()) {
+            left.push_back("odnos`nik " + platform::alltrim(odn) + ": " + busy);
             tk::goprogres(static_cast<double>(++done), static_cast<double>(total));
             continue;
         }
@@ -252,11 +259,21 @@ bool transfer(db::WorkArea& nagl, db::WorkArea& poz, db::WorkArea& to_nagl, db::
     return ok;
 }
 
-void tell_period(Date d_od, Date d_do, bool ok, const char* what) {
-    tk::kom3(Value::array({Value("Dokumenty z okresu: " + platform::dtoc(d_od) + " - " +
-                                 platform::dtoc(d_do)),
-                           Value(std::string(ok ? "" : "nie ") + what)}),
-             0, 0, 3);
+// The run's closing message: the period, whether its orders went, and the orders left where
+// they were with the reason of each (the first ones, and how many more).
+void tell_period(Date d_od, Date d_do, bool ok, const char* what, const char* left_heading,
+                 const std::vector<std::string>& left) {
+    platform::Array lines = {
+        Value("Dokumenty z okresu: " + platform::dtoc(d_od) + " - " + platform::dtoc(d_do)),
+        Value(std::string(ok ? "" : "nie ") + what)};
+    if (!left.empty()) {
+        constexpr size_t kShown = 8;
+        lines.emplace_back(left_heading);
+        for (size_t i = 0; i < left.size() && i < kShown; ++i) lines.emplace_back(left[i]);
+        if (left.size() > kShown)
+            lines.emplace_back("oraz " + std::to_string(left.size() - kShown) + " innych");
+    }
+    tk::kom3(Value::array(lines), 0, 0, 3);
 }
 
 }  // namespace
@@ -271,8 +288,9 @@ bool doki2arch() {
     if (!psi_period(d_od, d_do)) return false;
     const Value note = tk::kom4(Value("przenoszenie dokumento`w do archiwum... "));
     bool ok = false;
-    bool ran = false;             // the register was locked: the run's closing message is due
-    std::string unsaved;          // the parameter file the highest reference did not reach
+    bool ran = false;               // the register was locked: the run's closing message is due
+    std::string unsaved;            // the parameter file the highest reference did not reach
+    std::vector<std::string> left;  // the orders that stay in the register, with the reason
     std::string folder;
     if (psi_arch_zrob(folder)) {
         ArchiveOpen archive(folder);
@@ -316,14 +334,16 @@ bool doki2arch() {
                         saved = false;
                     }
                 }
-                if (saved) ok = transfer(n, p, an, ap, d_od, d_do, true, nullptr);
+                if (saved) ok = transfer(n, p, an, ap, d_od, d_do, true, nullptr, left);
             }
         }
     }
     // Told once the register is unlocked and the archive closed.
     if (!unsaved.empty())
         tk::kom3(Value::array({Value("Nie zapisano ustawien`"), Value(unsaved)}), 0, 0, 3);
-    if (ran) tell_period(d_od, d_do, ok, "zostal`y przeniesione do archiwum!");
+    if (ran)
+        tell_period(d_od, d_do, ok, "zostal`y przeniesione do archiwum!",
+                    "Pozostawiono w rejestrze zamo`wienia Pepsi:", left);
     tk::zwin(note);
     return ok;
 }
@@ -346,6 +366,7 @@ bool arch2doki() {
     const Value note = tk::kom4(Value("kopiowanie dokumento`w z archiwum... "));
     bool ok = false;
     bool ran = false;
+    std::vector<std::string> left;  // the register's orders not written over, with the reason
     {
         WholeLock ln("psi_nagl");
         WholeLock lp(ln.held() ? "psi_poz" : "");
@@ -354,11 +375,13 @@ bool arch2doki() {
             recover_order_journal();
             ok = transfer(*db::areas().find("ar_psi_n"), *db::areas().find("ar_psi_p"),
                           *db::areas().find("psi_nagl"), *db::areas().find("psi_poz"), d_od, d_do,
-                          false, nullptr);
+                          false, nullptr, left);
         }
     }
     // Told once the register is unlocked.
-    if (ran) tell_period(d_od, d_do, ok, "zostal`y skopiowane z archiwum!");
+    if (ran)
+        tell_period(d_od, d_do, ok, "zostal`y skopiowane z archiwum!",
+                    "Nie skopiowano zamo`wien` Pepsi:", left);
     tk::zwin(note);
     return ok;
 }

@@ -173,16 +173,22 @@ Value changed_copy(const Value& rec, const std::vector<std::pair<std::string, Va
     return Value::array(std::move(out));
 }
 
+// A text of the file as the field of w can hold it: cut to the field's width.
+Value held(db::WorkArea& w, const char* field, const std::string& text) {
+    return Value(text.substr(
+        0, std::min(text.size(), static_cast<size_t>(std::max(db::field_width(w, field), 0)))));
+}
+
 // The link record's contents taken from the customer and the line.
 void fill_link(db::WorkArea& link, db::WorkArea& k, const std::vector<std::string>& f) {
     db::put_field(link, "kontrahent", db::field_value(k, "kontrahent"));
     db::put_field(link, "skrot", db::field_value(k, "skrot"));
-    db::put_field(link, "numer", Value(f[0]));
-    db::put_field(link, "nazwa", Value(f[1]));
+    db::put_field(link, "numer", held(link, "numer", f[0]));
+    db::put_field(link, "nazwa", held(link, "nazwa", f[1]));
     db::put_field(link, "kod", db::field_value(k, "kod"));
-    db::put_field(link, "miasto", Value(f[3]));
-    db::put_field(link, "ulica", Value(f[4]));
-    db::put_field(link, "tel", Value(f[5]));
+    db::put_field(link, "miasto", held(link, "miasto", f[3]));
+    db::put_field(link, "ulica", held(link, "ulica", f[4]));
+    db::put_field(link, "tel", held(link, "tel", f[5]));
 }
 
 bool append_in(db::WorkArea& w, OrderUndo& undo) {
@@ -203,12 +209,14 @@ bool take_over(db::WorkArea& k, const std::vector<std::string>& f, const std::st
                                           {"TEL", Value(platform::alltrim(f[5]))},
                                           {"CZY_VAT", Value(true)}});
     changed = false;
-    // Compared as the table holds them: the new texts padded to the stored ones' length.
+    // Compared as the table holds them: the new texts padded, or cut, to the stored ones'
+    // length, the width of their fields (a town longer than its field is stored cut, and the same
+    // town in the next order is no change).
     platform::Array padded;
     for (size_t i = 1; i <= copy.arr().size(); ++i) {
         Value v = copy.at(i).at(2);
         const Value& old = rec.at(i).at(2);
-        if (v.is_char() && old.is_char() && v.str().size() < old.str().size())
+        if (v.is_char() && old.is_char() && v.str().size() != old.str().size())
             v = Value(platform::padr(v.str(), static_cast<int>(old.str().size())));
         padded.push_back(Value::array({copy.at(i).at(1), v}));
     }
@@ -290,13 +298,13 @@ bool zapisz_kontr(const std::string& cTypLinii, const std::vector<std::string>& 
             db::put_field(
                 k, "kontrahent",
                 Value(platform::padl(std::to_string(last + 1), db::field_width(k, "kontrahent"))));
-            db::put_field(k, "numer", Value(f[0]));
+            db::put_field(k, "numer", held(k, "numer", f[0]));
             db::put_field(k, "nazwa", Value(name));
             db::put_field(k, "skrot", Value(skrot));
-            db::put_field(k, "kod", Value(without_hyphens(f[2])));
-            db::put_field(k, "miasto", Value(platform::alltrim(f[3])));
-            db::put_field(k, "ulica", Value(platform::alltrim(f[4])));
-            db::put_field(k, "tel", Value(platform::alltrim(f[5])));
+            db::put_field(k, "kod", held(k, "kod", without_hyphens(f[2])));
+            db::put_field(k, "miasto", held(k, "miasto", platform::alltrim(f[3])));
+            db::put_field(k, "ulica", held(k, "ulica", platform::alltrim(f[4])));
+            db::put_field(k, "tel", held(k, "tel", platform::alltrim(f[5])));
             db::put_field(k, "czy_vat", Value(true));
             // New to the suite's other modules, as every customer the register adds.
             db::put_field(k, "imp_status", Value(db::get_import(true)));

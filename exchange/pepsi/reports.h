@@ -7,6 +7,10 @@
 #include "exchange/pepsi/output_file.h"
 #include "platform/core/value.h"
 
+namespace platform::db {
+class WorkArea;
+}
+
 namespace exchange::pepsi {
 
 // ---- Sales report ---------------------------------------------------------------------------
@@ -24,10 +28,11 @@ std::string psi_number(double n);
 std::string psi_record(const std::vector<std::string>& fields);
 
 // POZ2PSIRAP: the D0 record of the current POZYCJE item (NAGLOWEK on its document, KONTRAHE on
-// the customer when the document has one, PSI_NAGL on the order of a Pepsi document), its
-// quantity added to psi_sum_il.
-bool poz2psirap(PepsiOutput& out, double jaki_znak, const PepsiLetters& letters,
-                double& psi_sum_il, bool customer);
+// the customer when the document has one, `order` on the order of a Pepsi document: the header
+// in PSI_NAGL or in the archive AR_PSI_N, PSI_NAGL when none is given), its quantity added to
+// psi_sum_il.
+bool poz2psirap(PepsiOutput& out, double jaki_znak, const PepsiLetters& letters, double& psi_sum_il,
+                bool customer, platform::db::WorkArea* order = nullptr);
 // RAPSP2PSI(ddatadok, cDoki): the report of the day for the kinds in cDoki (empty: every kind);
 // true when the file was written whole and given its final name.
 bool rapsp2psi(platform::Date ddatadok, const std::string& cDoki);

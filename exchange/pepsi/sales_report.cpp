@@ -55,12 +55,17 @@ PepsiLetters psi_letters(int p_pol, int sp_psi_pol) {
         return l;
     l.in = text::daj_pol(p_pol);
     switch (sp_psi_pol) {
-        case 1: l.out = text::daj_pol(text::kLatin2); break;
-        case 2: l.out = text::daj_pol(text::kMazovia); break;
+        case 1:
+            l.out = text::daj_pol(text::kLatin2);
+            break;
+        case 2:
+            l.out = text::daj_pol(text::kMazovia);
+            break;
         case 3:
             l.out = "\xA1\xC6\xCA\xA3\xD1\xD3\xA6\xAC\xAF\xB1\xE6\xEA\xB3\xF1\xF3\xB6\xBC\xBF";
             break;
-        default: break;
+        default:
+            break;
     }
     // A standard never chosen has no target set: the letters stay as they are.
     if (l.out.empty()) l.in.clear();
@@ -94,6 +99,16 @@ class ReportTables {
             }
             opened_.push_back(t);
         }
+        // The archive, once the archive run made it: the order of a sale may have moved there.
+        if (!platform::fs::find_in_folder(folder, "AR_PSI_N.dbf").empty()) {
+            if (!db::_open_local(folder, "AR_PSI_N.DBF", "AR_PSI_N", "S")) {
+                tk::kom3(Value::array({Value("Nie otwarto bazy AR_PSI_N.DBF"),
+                                       Value(db::last_table_error())}),
+                         0, 0, 3);
+                return false;
+            }
+            opened_.push_back("AR_PSI_N");
+        }
         return true;
     }
     ~ReportTables() {
@@ -112,12 +127,12 @@ std::string trimmed(db::WorkArea& w, const char* f) {
 
 }  // namespace
 
-bool poz2psirap(PepsiOutput& out, double jaki_znak, const PepsiLetters& letters,
-                double& psi_sum_il, bool customer) {
+bool poz2psirap(PepsiOutput& out, double jaki_znak, const PepsiLetters& letters, double& psi_sum_il,
+                bool customer, db::WorkArea* order) {
     db::WorkArea& nag = *db::areas().find("naglowek");
     db::WorkArea& poz = *db::areas().find("pozycje");
     db::WorkArea& kon = *db::areas().find("kontrahe");
-    db::WorkArea& psi = *db::areas().find("psi_nagl");
+    db::WorkArea& psi = order ? *order : *db::areas().find("psi_nagl");
     const bool klient_pepsi = platform::val(db::field_text(nag, "odn_psi")) > 0;
     const double q = std::trunc(jaki_znak * db::field_num(poz, "ilosc"));
     const auto of_customer = [&](const char* field) {
@@ -178,15 +193,17 @@ bool rapsp2psi(platform::Date ddatadok, const std::string& cDoki) {
     bool zwrot = false;
     {
         db::SavedAreas saved;
-        for (auto [alias, order] : std::initializer_list<std::pair<const char*, int>>{
-                 {"NAGLOWEK", 2},
-                 {"DOKUMENT", 1},
-                 {"POZYCJE", 1},
-                 {"KONTRAHE", 1},
-                 {"PSI_NAGL", 1},
-                 {"PSI_POZ", 1},
-                 {"PSI_KONT", 1}})
+        for (auto [alias, order] :
+             std::initializer_list<std::pair<const char*, int>>{{"NAGLOWEK", 2},
+                                                                {"DOKUMENT", 1},
+                                                                {"POZYCJE", 1},
+                                                                {"KONTRAHE", 1},
+                                                                {"PSI_NAGL", 1},
+                                                                {"PSI_POZ", 1},
+                                                                {"PSI_KONT", 1}})
             saved.save(alias, order);
+        db::WorkArea* archive = db::areas().find("ar_psi_n");
+        if (archive) saved.save("AR_PSI_N", 1);
         db::WorkArea& nag = *db::areas().find("naglowek");
         db::WorkArea& poz = *db::areas().find("pozycje");
         db::WorkArea& kon = *db::areas().find("kontrahe");
@@ -217,6 +234,7 @@ bool rapsp2psi(platform::Date ddatadok, const std::string& cDoki) {
             bool byl_pierwszy = false;
             double psi_lin_prod = 0, psi_sum_il = 0, jaki_znak = 1;
             bool customer = false;
+            db::WorkArea* order = nullptr;  // the header of the sale's Pepsi order
             bar.step(static_cast<double>(++licznik), static_cast<double>(headers.size()));
             const std::string kind = db::field_text(nag, "dokument");
             if (!cDoki.empty() && cDoki.find(kind) == std::string::npos) continue;
@@ -224,8 +242,9 @@ bool rapsp2psi(platform::Date ddatadok, const std::string& cDoki) {
             if (!db::field_value(nag, "aktualny").as_log(false)) continue;
             const std::string odn = db::field_text(nag, "odnosnik");
             if (!poz.seek(Value(przeds + zaklad + odn + "    1"))) continue;
-            for (; !poz.eof() && db::field_text(poz, "odnosnik") == odn &&
-                   db::field_text(poz, "zaklad") == zaklad && db::field_text(poz, "przeds") == przeds;
+            for (;
+                 !poz.eof() && db::field_text(poz, "odnosnik") == odn &&
+                 db::field_text(poz, "zaklad") == zaklad && db::field_text(poz, "przeds") == przeds;
                  poz.skip()) {
                 if (db::field_num(poz, "magazyn") != pepsi_mag) continue;
                 if (!byl_pierwszy) {
@@ -242,11 +261,19 @@ bool rapsp2psi(platform::Date ddatadok, const std::string& cDoki) {
                         zwrot = false;
                         break;
                     }
+                    // The sale's Pepsi order, in the register or, moved there, in the archive.
                     const std::string odn_psi = db::field_text(nag, "odn_psi");
-                    if (platform::val(odn_psi) > 0 && !psi.seek(Value(zaklad + odn_psi))) {
-                        tk::kom3(Value("Brak dokumentu Pepsi o odnos`niku: " + odn_psi), 0, 0, 3);
-                        zwrot = false;
-                        break;
+                    if (platform::val(odn_psi) > 0) {
+                        if (psi.seek(Value(zaklad + odn_psi)))
+                            order = &psi;
+                        else if (archive && archive->seek(Value(zaklad + odn_psi)))
+                            order = archive;
+                        if (!order) {
+                            tk::kom3(Value("Brak dokumentu Pepsi o odnos`niku: " + odn_psi), 0, 0,
+                                     3);
+                            zwrot = false;
+                            break;
+                        }
                     }
                     stock::KindClass k;
                     stock::ZnakIlosc how;
@@ -261,16 +288,14 @@ bool rapsp2psi(platform::Date ddatadok, const std::string& cDoki) {
                     psi_il_zam += 1;
                 }
                 psi_lin_prod += 1;
-                zwrot = poz2psirap(out, jaki_znak, letters, psi_sum_il, customer);
+                zwrot = poz2psirap(out, jaki_znak, letters, psi_sum_il, customer, order);
                 if (!zwrot) break;
             }
             if (zwrot && byl_pierwszy) {
-                const std::string s1 = psi_record(
-                    {"S1", psi_number(psi_lin_prod),
-                     platform::val(db::field_text(nag, "odn_psi")) > 0
-                         ? psi_number(db::field_num(psi, "nr_zamow"))
-                         : "",
-                     psi_number(psi_sum_il)});
+                const std::string s1 =
+                    psi_record({"S1", psi_number(psi_lin_prod),
+                                order ? psi_number(db::field_num(*order, "nr_zamow")) : "",
+                                psi_number(psi_sum_il)});
                 zwrot = out.write(s1);
             }
             if (!zwrot) break;
@@ -325,7 +350,8 @@ bool rap_pepsi() {
             rows[0] = rows[0].substr(0, 21) + ostat_30();
             opcja = 3;
         } else if (choice == 3) {
-            if (db::WorkArea* b = db::areas().find("baza_dok")) db::areas().select_area(b->number());
+            if (db::WorkArea* b = db::areas().find("baza_dok"))
+                db::areas().select_area(b->number());
             tk::MenuOptions m;
             m.top = 15;
             m.left = 44;

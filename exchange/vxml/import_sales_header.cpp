@@ -136,7 +136,10 @@ bool fi_ed_nagl(bool& okdok, std::string& opisbledu) {
             return true;
         }
     }
-    std::string kind = platform::padr(text_of(get(b, "SymbolDokumentu")), 3);
+    // A kind longer than the header's kind field is kept whole for the check, which takes it for
+    // none of the enterprise's: cut, it would be the kind it begins with.
+    const std::string symbol = platform::rtrim(text_of(get(b, "SymbolDokumentu")));
+    std::string kind = symbol.size() > 3 ? symbol : platform::padr(symbol, 3);
     bool default_kind = false;
     std::string szablon, rodzaj_fa;
     if (!fi_ok_dok(kind, default_kind, opisbledu, false, szablon, rodzaj_fa)) {

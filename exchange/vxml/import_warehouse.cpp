@@ -12,6 +12,7 @@
 
 #include "documents/dates_period.h"
 #include "documents/documents.h"
+#include "documents/payment.h"
 #include "documents/version_compare.h"
 #include "exchange/vxml/import_outcome.h"
 #include "exchange/vxml/import_posting.h"
@@ -73,6 +74,7 @@ void declare_editor_state(mv::PrivateScope& s, const std::string& op, const std:
              {"_data_dok", Value(none)},
              {"_data_sprz", Value(today)},
              {"_data_zpl", Value(today)},
+             {documents::kProposedPayment, Value(today)},
              {"_data_kont", Value(none)},
              {"_data_zakl", Value(none)},
              {"_data_wst", Value(none)},

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "documents/documents.h"
+#include "documents/payment.h"
 #include "exchange/vxml/import_contractors.h"
 #include "exchange/vxml/import_outcome.h"
 #include "exchange/vxml/import_values.h"
@@ -164,7 +165,7 @@ bool fi_ok_dok(std::string& cDok, bool& lDokDom, std::string& opisbledu, bool lW
     auto unsupported = [&] { return "Nieobslugiwany typ dokumentu:\"" + source + "\""; };
     if (lWymus) {
         lDokDom = true;
-    } else if (!dok.seek(Value(branch_key() + platform::padr(cDok, 3)))) {
+    } else if (cDok.size() > 3 || !dok.seek(Value(branch_key() + platform::padr(cDok, 3)))) {
         lDokDom = true;
     } else if (!platform::suite::filtr_typ(target, cond)) {
         // The kind exists but the conversion's type is unknown: said as the default's would be.
@@ -361,6 +362,8 @@ bool fi_nagl_mag(bool& okdok, std::string& opisbledu) {
             }
             if (reads) set(it.var, it.date ? Value(date_of(v)) : Value(text_of(v)));
         }
+        // The payment date is the file's own (none when the file gives none).
+        documents::payment_date_given();
         set("_data_obow", V("_data_dok"));
         set("_data_wpl", V("_data_dok"));
         // A header item that could not be read refuses the document with the reader's text:

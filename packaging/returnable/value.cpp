@@ -28,7 +28,18 @@ constexpr const char* kCorrectionKind = "4";
 
 }  // namespace
 
-double wart_opakow(const std::string& odn) {
+bool deposit_item(db::WorkArea& p) {
+    return db::field_text(p, "grupa") == "o" &&
+           platform::val(db::field_text(p, "nr_poz_gl")) == 0 &&
+           db::field_value(p, "dok_kauc").as_log(false) && db::field_num(p, "il_analit") > 0;
+}
+
+namespace {
+
+// The packaging items of the stored document odn that `take` accepts, valued at their gross
+// sale prices, negated for the correction kinds.
+template <class Take>
+double packaging_value(const std::string& odn, Take take) {
     DeletedRowsHidden hidden;
     const std::string przeds = platform::memvar::text("p_przds");
     const std::string zaklad = platform::memvar::text("p_zkld");
@@ -48,7 +59,7 @@ double wart_opakow(const std::string& odn) {
                    platform::val(db::field_text(p, "nr_poz")) == 0;
                  p.skip(1)) {
                 if (platform::val(db::field_text(p, "nr_poz_gl")) != 0 ||
-                    db::field_text(p, "grupa") != "o")
+                    db::field_text(p, "grupa") != "o" || !take(p))
                     continue;
                 double g = db::field_num(p, "cena_sp");
                 if (!gross)
@@ -62,6 +73,16 @@ double wart_opakow(const std::string& odn) {
     if (total != 0 && d && !d->eof() && db::field_text(*d, "magazyn") == kCorrectionKind)
         total = -total;
     return total;
+}
+
+}  // namespace
+
+double wart_opakow(const std::string& odn) {
+    return packaging_value(odn, [](db::WorkArea&) { return true; });
+}
+
+double wart_kaucji(const std::string& odn) {
+    return packaging_value(odn, [](db::WorkArea& p) { return deposit_item(p); });
 }
 
 bool op_zm_ceny(bool lNettoStare, bool lNettoNowe) {

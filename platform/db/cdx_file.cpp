@@ -737,6 +737,9 @@ void CdxFile::mark_stale() {
     drop_cache();
     busy_marked_ = mark_owed_ = false;
     loaded_ = false;
+    // Seen as written, under the lock: the next move or seek here builds the trees again (in
+    // exclusive use nothing else looks at the file's mark before it reads them).
+    interrupted_ = true;
     ++generation_;
 }
 

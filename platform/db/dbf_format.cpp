@@ -330,23 +330,17 @@ Header parse_header(std::string_view bytes, uint64_t file_size, const std::strin
     // station is appending (written before the count), then the end mark. Under the appending
     // mark those are this program's, any number of them, the last one perhaps cut short (an
     // append that died while writing it). Without the mark they are another program's, which
-    // appends one record at a time: one whole record, or one cut short (with the end mark or
-    // without), is what its station left when it died between the record and the count. More
-    // than that, a file cut inside its counted records, or (without the mark) a header or
-    // record length that does not tile the rest of the file, is damage: reading on would lose
-    // records or read them from shifted bytes.
+    // appends one record at a time, the record before the count: its stations dying in their
+    // appends (one after the other, or one twice) leave any number of whole records past the
+    // count and perhaps one cut short after them; the table checks that each whole one starts
+    // with a deletion mark. A file cut inside its counted records is damage: reading on would
+    // lose records.
     const uint64_t body = file_size - h.header_length;
     const uint64_t present = body / h.record_length;
     if (h.record_count > present)
         throw FileError(path, "table damaged: the file holds " + std::to_string(present) +
                                   " of the " + std::to_string(h.record_count) +
                                   " records its header counts");
-    if (present > uint64_t(h.record_count) + 1 && !h.appending)
-        throw FileError(path, past_count_text(present - h.record_count, h.record_count));
-    if (!h.appending && present > h.record_count && body - present * h.record_length > 1)
-        throw FileError(path, "table damaged: header length " + std::to_string(h.header_length) +
-                                  " and record length " + std::to_string(h.record_length) +
-                                  " do not match the file size " + std::to_string(file_size));
     return h;
 }
 

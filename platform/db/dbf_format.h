@@ -51,10 +51,11 @@ inline constexpr char kEndOfFile = 0x1A;
 // station died): an opening that finds nobody appending cuts them off, and the next append
 // under the header lock writes over them, what it does not cover cut off before the mark is
 // cleared. Other programs append without the mark, one record at a time, the record before the
-// count: one record past the count of a file whose mark is clear is theirs. Whole, it is a
-// record (as they read it, counting records from the file's size): an opening that finds nobody
-// appending writes the count that takes it in. Cut short, it is no record, and the next append
-// writes over it. More than one record past the count without the mark is a damaged count.
+// count: records past the count of a file whose mark is clear are theirs (one for each of their
+// appends that died before its count). Whole, each is a record (as they read them, counting
+// records from the file's size): an opening that finds nobody appending writes the count that
+// takes them in. Cut short, the last is no record, and the next append writes over it. Bytes
+// past the count that do not start with a deletion mark are no record: the table is damaged.
 inline constexpr size_t kAppendingMarkAt = 14;
 
 // A field as the caller describes it (CREATE_DBF rows).

@@ -43,6 +43,14 @@ void put_le32(char* p, uint32_t v) {
 constexpr uint32_t kDbtBlock = 512;
 constexpr uint32_t kFptHeader = 512;
 
+// Whether a .dbt memo text has a NUL as the last byte of a block (its end mark then stands in a
+// block after it).
+bool ends_a_block_in_nul(std::string_view text) {
+    for (size_t at = kDbtBlock - 1; at < text.size(); at += kDbtBlock)
+        if (text[at] == '\0') return true;
+    return false;
+}
+
 class DbtMemo final : public MemoFile {
   public:
     DbtMemo(std::string path, int fd, bool writable, bool shared)
@@ -61,40 +69,32 @@ class DbtMemo final : public MemoFile {
             pread_all(buf, n, at);
             const void* end = std::memchr(buf, 0x1A, n);
             const size_t text = end ? static_cast<size_t>(static_cast<const char*>(end) - buf) : n;
-            // The memo ends at its end mark; a NUL before it is a byte of its text.
+            // The memo ends at its end mark, wherever it stands, as every writer reads it; a
+            // NUL before it is a byte of its text, also the last byte of a block.
             out.append(buf, text);
             if (end) return out;
-            // A whole block without the mark that ends in a NUL is the unwritten rest of a
-            // memo's last block (every writer leaves it so after the mark), or a block never
-            // written (a file cut, then written past its end): the mark is lost, and what
-            // follows from the next block on is another memo's.
-            if (n == kDbtBlock && buf[n - 1] == '\0') break;
             at += n;
         }
-        // No end mark before the end of the file, the header's next free block or a block's
-        // unwritten rest: the memo's end is lost, and reading on would take the memos after it
-        // (or nothing) for its text.
+        // No end mark before the end of the file or the header's next free block: the memo's
+        // end is lost, and reading on would take nothing for its text.
         throw FileError(path_, "memo at block " + std::to_string(block) +
                                    " is damaged (its end mark is missing)");
     }
 
     uint32_t write(uint32_t old_block, std::string_view text) override {
         if (text.empty()) return 0;
-        // A NUL as the last byte of a block the text runs on past reads as a lost end mark (see
-        // read): such a text is refused before anything is stored, never written unreadable.
-        for (size_t at = kDbtBlock - 1; at < text.size(); at += kDbtBlock)
-            if (text[at] == '\0')
-                throw FileError(path_,
-                                "memo text not stored: a NUL byte would end one of its blocks",
-                                expr::EG_WRITE);
         uint32_t need = static_cast<uint32_t>((text.size() + 2 + kDbtBlock - 1) / kDbtBlock);
         uint32_t block = 0;
         if (old_block != 0 && static_cast<uint64_t>(old_block) * kDbtBlock < file_size()) {
             // The old memo's blocks are taken again only as far as its own end mark shows them
             // to be its own: a damaged one may run into another record's memo.
+            // A text with a NUL as the last byte of a block it runs past may be a memo whose
+            // mark was lost read on into the memos after it (its block's unwritten rest, then
+            // their texts, up to their mark): its blocks are not taken again either.
             std::optional<size_t> old_len;
             try {
-                old_len = read(old_block).size();
+                const std::string old = read(old_block);
+                if (!ends_a_block_in_nul(old)) old_len = old.size();
             } catch (const FileError&) {
             }
             const uint32_t have =

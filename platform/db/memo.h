@@ -40,7 +40,9 @@ class MemoFile {
     // or its length runs past it.
     virtual std::string read(uint32_t block) = 0;
     // Stores text and returns its block number (0 for an empty text, which takes no block).
-    // The old memo's blocks are reused when the new text fits in them.
+    // The old memo's blocks are reused when the new text fits in them (in a .dbt, not those of
+    // an old text with a NUL as the last byte of a block: it may be a memo read on past a lost
+    // end mark).
     virtual uint32_t write(uint32_t old_block, std::string_view text) = 0;
     // Empties the file (zap).
     virtual void clear() = 0;

@@ -329,10 +329,10 @@ void Table::settle_past_count() {
     if (read_only_) {
         // Nothing can be settled here: another program's whole record is read as a record,
         // this program's trace as nothing (its station's count is the one that holds).
-        if (!ours && past_end(size, count_) >= rl) {
-            check_past_record(count_);
+        if (const uint64_t past = past_end(size, count_); !ours && past >= rl) {
+            check_past_records(count_, past / rl);
             past_seen_ = count_;
-            past_taken_ = count_ + 1;
+            past_taken_ = count_ + static_cast<uint32_t>(past / rl);
             count_ = past_taken_;
             records_present_ = count_;
         }
@@ -363,7 +363,7 @@ void Table::settle_past_count() {
     pread_all(b, sizeof b, 0);
     const uint32_t n = count_at(b + 4);
     if (fileio::size(fd_, &size) != 0) return;
-    const uint64_t past = past_end(size, n);
+    uint64_t past = past_end(size, n);
     if (n < count_ || (past == 0 && !ours) || (b[kAppendingMarkAt] != 0) != ours) return;
     count_ = n;
     if (ours) {
@@ -381,38 +381,60 @@ void Table::settle_past_count() {
                              " whole records) is cut off");
         return;
     }
-    if (past < rl) {
+    if (past >= rl) {
+        take_in_past_records(n, past / rl);
+        past -= past / rl * rl;
+    }
+    if (past > 1)
         report_event(kEventRecordPastCount,
-                     path_ + ": a record cut short past the count " + std::to_string(n) +
+                     path_ + ": a record cut short past the count " + std::to_string(count_) +
                          " (an interrupted append of another program) is no record; the next "
                          "append writes over it");
-        return;
+}
+
+void Table::check_past_records(uint32_t n, uint64_t k) const {
+    // Their deletion marks read a stretch of records at a time.
+    const size_t rl = h_.record_length;
+    const uint64_t stretch = std::max<uint64_t>(1, (64 << 10) / rl);
+    std::string bytes;
+    for (uint64_t first = 0; first < k; first += stretch) {
+        const uint64_t m = std::min(stretch, k - first);
+        bytes.resize(static_cast<size_t>((m - 1) * rl + 1));
+        pread_all(bytes.data(), bytes.size(), offset_of(static_cast<uint32_t>(n + first + 1)));
+        for (uint64_t i = 0; i < m; ++i)
+            if (const char mark = bytes[static_cast<size_t>(i * rl)];
+                mark != kLiveMark && mark != kDeletedMark)
+                throw FileError(path_, "table damaged: record " +
+                                           std::to_string(n + first + i + 1) + " past the " +
+                                           std::to_string(n) +
+                                           " its header counts does not start with a deletion "
+                                           "mark");
     }
-    take_in_past_record(n);
 }
 
-void Table::check_past_record(uint32_t n) const {
-    char mark = 0;
-    pread_all(&mark, 1, offset_of(n + 1));
-    if (mark != kLiveMark && mark != kDeletedMark)
-        throw FileError(path_, "table damaged: the record past the " + std::to_string(n) +
-                                   " its header counts does not start with a deletion mark");
-}
-
-void Table::take_in_past_record(uint32_t n) {
-    check_past_record(n);
-    // Another program's append that died between its record and its count: the record is
-    // one, as that program reads it. Its keys are in no index: every index is marked, before
-    // the count takes the record in, to be built again at its next use here or at another
-    // station of this program.
+void Table::take_in_past_records(uint32_t n, uint64_t k) {
+    if (k > 0x3FFFFFFDu - uint64_t(n)) throw FileError(path_, "table full", expr::EG_WRITE);
+    check_past_records(n, k);
+    // Appends of another program that died between their records and their counts: the
+    // records are ones, as that program reads them. Their keys are in no index: every index is
+    // marked, before the count takes them in, to be built again at its next use here or at
+    // another station of this program.
     for (auto& bag : bags_) bag->mark_stale();
-    count_ = n + 1;
+    count_ = n + static_cast<uint32_t>(k);
     records_present_ = std::max(records_present_, count_);
     write_header_counts(true);
-    report_event(kEventRecordPastCount,
-                 path_ + ": the record past the count " + std::to_string(n) +
-                     " that an interrupted append of another program left is taken in as record " +
-                     std::to_string(n + 1) + "; the indexes are built again");
+    report_event(
+        kEventRecordPastCount,
+        path_ + ": " +
+            (k == 1 ? "the record past the count " + std::to_string(n) +
+                          " that an interrupted append of another program left is "
+                          "taken in as record " +
+                          std::to_string(n + 1)
+                    : "the " + std::to_string(k) + " records past the count " + std::to_string(n) +
+                          " that interrupted appends of another program left are "
+                          "taken in as records " +
+                          std::to_string(n + 1) + " to " + std::to_string(count_)) +
+            "; the indexes are built again");
 }
 
 bool table_in_use(const std::string& path) {
@@ -910,11 +932,11 @@ bool Table::records_past_count(uint32_t& n, bool take_in) {
     char mark = 0;
     pread_all(&mark, 1, kAppendingMarkAt);
     if (mark != 0) return true;
-    // Another program's record its station left when it died before the count (one whole
-    // record, then at most the end mark): taken in, and its keys with the indexes built again.
-    if (!take_in || present > uint64_t(n) + 1 || size - offset_of(n + 2) > 1)
-        throw FileError(path_, past_count_text(present - n, n));
-    take_in_past_record(n);
+    // Another program's records its stations left when they died before their counts (whole
+    // records, then at most one cut short, which the append writes over): taken in, and their
+    // keys with the indexes built again.
+    if (!take_in) throw FileError(path_, past_count_text(present - n, n));
+    take_in_past_records(n, present - n);
     before_change();
     n = count_;
     return false;

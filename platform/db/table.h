@@ -483,18 +483,18 @@ class Table {
     // Sets the appending mark on the file (once) before records are written past its count.
     void mark_appending();
     // Under the header lock: whether the file holds whole records past the count n: false for
-    // none; true for the trace of an append (the mark set). Without the mark, another program's
-    // one record is taken in with take_in (n raised to the count that takes it in, false; not
-    // within a run whose index changes stay in memory); more, or without take_in, is a damaged
-    // count (a FileError).
+    // none; true for the trace of an append (the mark set). Without the mark, another
+    // program's records are taken in with take_in (n raised to the count that takes them in,
+    // false; not within a run whose index changes stay in memory); without take_in they are a
+    // damaged count (a FileError).
     bool records_past_count(uint32_t& n, bool take_in);
-    // Under the header lock: another program's whole record past the count n taken in as
-    // record n + 1, the indexes marked to be built again (FileError for a record that does not
-    // start with a deletion mark).
-    void take_in_past_record(uint32_t n);
-    // Another program's record past the count n starts with a deletion mark (else a FileError:
-    // the bytes are no record).
-    void check_past_record(uint32_t n) const;
+    // Under the header lock: another program's k whole records past the count n taken in as
+    // records n + 1 to n + k, the indexes marked to be built again (FileError for a record that
+    // does not start with a deletion mark).
+    void take_in_past_records(uint32_t n, uint64_t k);
+    // The k records past the count n each start with a deletion mark (else a FileError: the
+    // bytes are no record).
+    void check_past_records(uint32_t n, uint64_t k) const;
     uint32_t read_count_from_file();
     // Reads up to n bytes (fewer only where the file ends); pread_all throws when it ends.
     size_t pread_upto(char* buf, size_t n, uint64_t at) const;
@@ -623,7 +623,7 @@ class Table {
     // Shared use: records the file is known to hold. Nobody shortens a table open shared (pack
     // and zap need it alone), so a count up to this needs no look at the file's size.
     uint32_t records_present_ = 0;
-    bool mark_on_file_ = false;    // this table set the appending mark, not cleared yet
+    bool mark_on_file_ = false;  // this table set the appending mark, not cleared yet
     // Open read-only, with another program's whole record past the header's count seen_: the
     // count read as taken_ while the header still says seen_ (as that program reads it).
     uint32_t past_seen_ = 0, past_taken_ = 0;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/core/memvar.h"
 #include "platform/text/codepage.h"
@@ -322,6 +323,38 @@ std::optional<std::string> safe_join(std::string_view base, std::string_view nam
     }
     if (why) why->clear();
     return join(base, name);
+}
+
+std::optional<std::string> name_in_folder(std::string_view folder, std::string_view path) {
+    namespace stdfs = std::filesystem;
+    std::error_code ec;
+    std::string_view trimmed = folder;
+    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.remove_suffix(1);
+    const stdfs::path f = stdfs::absolute(stdfs::path(trimmed), ec).lexically_normal();
+    if (ec) return std::nullopt;
+    const stdfs::path p = stdfs::absolute(stdfs::path(path), ec).lexically_normal();
+    if (ec) return std::nullopt;
+    const stdfs::path rel = p.lexically_relative(f);
+    if (rel.empty() || rel == "." || *rel.begin() == "..") return std::nullopt;
+    return rel.string();
+}
+
+bool same_folder(const std::string& a, const std::string& b) {
+    struct stat x {
+    }, y{};
+    return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && S_ISDIR(x.st_mode) &&
+           x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+std::optional<std::string> path_of_name_in(const std::string& folder, const std::string& name) {
+    if (name.empty()) return std::nullopt;
+    if (name[0] != '/') return safe_join(folder, name);
+    const size_t slash = name.rfind('/');
+    if (!same_folder(slash == 0 ? std::string("/") : name.substr(0, slash), folder))
+        return std::nullopt;
+    std::string f = folder;
+    while (f.size() > 1 && f.back() == '/') f.pop_back();
+    return f + name.substr(slash);
 }
 
 bool has_wildcards(std::string_view s) {

@@ -51,6 +51,24 @@ std::string join(std::string_view base, std::string_view name);
 std::optional<std::string> safe_join(std::string_view base, std::string_view name,
                                      std::string* why = nullptr);
 
+// The name of a native path relative to the native folder it lies in (both taken from the
+// working folder when relative, compared lexically): what a file written for a later run or
+// another station names a file of that folder by, so that a copy of the folder, its restore or
+// another mount point reads it as a file of its own folder (safe_join). nullopt when the path
+// does not lie inside the folder.
+std::optional<std::string> name_in_folder(std::string_view folder, std::string_view path);
+
+// Whether two native paths name the same folder (one reached by another way: a link, another
+// mount point): both exist and are one entry of one file system.
+bool same_folder(const std::string& a, const std::string& b);
+
+// The file a name read back from such a file stands for in the folder it is read in: a
+// relative name inside the folder (safe_join); a full path (a file written before its names
+// were relative, or naming a file outside its folder) only where the path's own folder is this
+// one, reached perhaps by another way, and then taken under this folder. nullopt: a file of
+// another folder, which the reader must not act on.
+std::optional<std::string> path_of_name_in(const std::string& folder, const std::string& name);
+
 // The native path of the entry (file or folder) of a native folder whose name is `name`
 // whatever the letter case of A-Z: the exact name wins, else the first in byte order of those
 // differing only in case; "" when there is none. The folder "" or "." gives the bare name.

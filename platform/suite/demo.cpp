@@ -234,11 +234,14 @@ const char* const kPostCodes[] = {"00950", "31000", "60101", "80001", "50001",
 const char* const kFirms[] = {"Handel", "Hurt",  "Market", "Serwis",     "Budmat",
                               "Agro",   "Trans", "Meble",  "Spox`ywczy", "Kram"};
 
+// The credit limit of the demo's customers.
+constexpr double kDemoCreditLimit = 50000.00;
+
 Fill fill_customers(const std::string& code, int n, uint64_t seed) {
     return [=](db::WorkArea& w) {
         Writer c(w, {"przeds", "kontrahent", "skrot", "nazwa", "wybrany", "grupa", "dostawca",
                      "czy_vat", "nip", "ulica", "nr_d", "miasto", "kod", "poczta", "termin_pla",
-                     "kod_kraju", "imp_status"});
+                     "kod_kraju", "imp_status", "limit_z"});
         Rng r(seed);
         for (int i = 1; i <= n; ++i) {
             int t = static_cast<int>(r.next() % 10);
@@ -256,7 +259,11 @@ Fill fill_customers(const std::string& code, int n, uint64_t seed) {
                    Value(daj_nip(demo_nip(static_cast<uint32_t>(seed * 100003 + i)))),
                    Value(text::_p("ul. Kwiatowa")), Value(std::to_string(1 + i % 90)),
                    Value(text::_p(kTowns[t])), Value(kPostCodes[t]), Value(text::_p(kTowns[t])),
-                   Value(14), Value("PL"), Value(0)});
+                   Value(14), Value("PL"), Value(0),
+                   // A customer's orders are weighed against its credit limit when the order
+                   // control is on (the demo's "Kontrola należności kontrahenta: Tak"): a
+                   // limit of 0 would refuse every order.
+                   Value(kDemoCreditLimit, 15, 2)});
         }
     };
 }

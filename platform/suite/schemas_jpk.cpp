@@ -47,9 +47,10 @@ void add_jpk_tables(Tables& t) {
                       "P_11NettoZ N15.2, P_11VatZ N15.2, P_12Z C2, P_12Z_XII C6",
                       jeden()));
 
-    // JPK_MAG. A document's number and its party's name, address and tax number whole: the
-    // file's elements take up to 256 characters.
-    t.push_back(table("MAMAGAZ", TableKind::jpk, "JPK_MAG", "MAGAZYN C120", jeden()));
+    // JPK_MAG. The warehouse (the branch's two names of 70 joined by a blank), a document's
+    // number and its party's name, address and tax number whole: the file's elements take up to
+    // 256 characters.
+    t.push_back(table("MAMAGAZ", TableKind::jpk, "JPK_MAG", "MAGAZYN C254", jeden()));
     t.push_back(table("MAPZWART", TableKind::jpk, "JPK_MAG",
                       "NUMERPZ C50, DATAPZ D, WARTOSCPZ N13.2, DATAOTRZPZ D, DOSTAWCA C254, "
                       "NUMERFAPZ C50, DATAFAPZ D",

@@ -100,12 +100,11 @@ class NcursesBackend : public Backend {
         }
         const int tr = cur_row >= 0 && cur_row < rows ? pl.term_row(cur_row) : -1;
         const int tc = cur_col >= 0 && cur_col < cols ? pl.term_col(cur_col) : -1;
-        if (cursor_shape == 0 || tr < 0 || tc < 0) {
-            curs_set(0);
-        } else {
-            curs_set(cursor_shape >= 3 ? 2 : 1);
-            move(tr, tc);
-        }
+        // The terminal's cursor goes where the program put it, hidden or not: a terminal that
+        // cannot hide it shows it on the field being edited (an option field hides it), not on
+        // the last cell drawn.
+        if (tr >= 0 && tc >= 0) move(tr, tc);
+        curs_set(cursor_shape == 0 || tr < 0 || tc < 0 ? 0 : (cursor_shape >= 3 ? 2 : 1));
         refresh();
     }
 
@@ -313,8 +312,7 @@ class NcursesBackend : public Backend {
             const bool part = rc == OK && ch >= 0x30 && ch <= 0x3F && rest.size() < 12;
             const bool last = rc == OK && ch >= 0x40 && ch <= 0x7E;
             if (last) {
-                if (const int code = escape_sequence_key(rest + static_cast<char>(ch)))
-                    return code;
+                if (const int code = escape_sequence_key(rest + static_cast<char>(ch))) return code;
                 if (rest.size() > 1) return kNoKey;  // a whole sequence of no key
             }
             if (!part) {

@@ -339,6 +339,10 @@ bool generuj(const std::vector<Value>& args, RelatedRows related_rows) {
         return std::any_of(layout.columns.begin(), layout.columns.end(),
                            [&](int i) { return table_of(i) == table; });
     };
+    // A main row printed once for its related rows: no related table's column printed.
+    const bool once = related_rows == RelatedRows::main_row_once && marked &&
+                      std::none_of(layout.columns.begin(), layout.columns.end(),
+                                   [&](int i) { return table_of(i) != 0; });
     auto conditioned = [&](int table) {
         return std::any_of(settings.conditions.begin(), settings.conditions.end(),
                            [&](const Condition& c) { return table_of(c.column - 1) == table; });
@@ -388,7 +392,7 @@ bool generuj(const std::vector<Value>& args, RelatedRows related_rows) {
                         for (std::string& row : rows) emit(std::move(row));
                 }
             } else if (!left_out(r) && !stop_requested()) {
-                bool any_related = false;
+                bool any_related = false, shown = false;
                 for (size_t n = 0; n < related.size() && !stop_requested(); ++n) {
                     const Related& rel = related[n];
                     Value parent = eval_if_block(rel.main_key);
@@ -397,7 +401,10 @@ bool generuj(const std::vector<Value>& args, RelatedRows related_rows) {
                            belongs(eval_if_block(rel.row_key), parent)) {
                         any_related = true;
                         Value cr = eval_if_block(arg(15));
-                        if (!left_out(cr) && passes()) print_row(static_cast<int>(n) + 1);
+                        if (!left_out(cr) && !(once && shown) && passes()) {
+                            print_row(static_cast<int>(n) + 1);
+                            shown = true;
+                        }
                         rel.area->skip(1);
                     }
                     db::areas().select_area(main->number());

@@ -32,11 +32,16 @@ namespace platform::tk {
 // a row of its own (none when no main-table column is chosen) and its related rows under it
 // carry only their own table's columns; a condition on a related table's column keeps the main
 // rows with a related row that meets it.
+// With RelatedRows::main_row_once and the columns' tables marked, a main row none of whose
+// related tables' columns is printed is printed once, on the first related row that the
+// related-row callback takes and the conditions let through (a condition on a related column
+// not printed keeps the main rows with any related row that meets it); with a related column
+// printed, as with_main_columns.
 // Privates for the callbacks: `r_tytul1` (the title line, 75 characters), `przerwanie` (a
 // callback sets it true to end the run) and `kolej` (per catalogue column its position, 0 when
 // not chosen). A row callback returning "T" leaves its row out. Settings (conditions, order,
 // columns) are kept per report under the private `extension`. False when nothing was printed.
-enum class RelatedRows { with_main_columns, under_main_row };
+enum class RelatedRows { with_main_columns, under_main_row, main_row_once };
 bool generuj(const std::vector<Value>& args,
              RelatedRows related_rows = RelatedRows::with_main_columns);
 

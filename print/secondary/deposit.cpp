@@ -4,6 +4,7 @@
 // its lines anew.
 #include <string>
 
+#include "packaging/packaging.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -34,8 +35,7 @@ db::WorkArea& open_area(const char* alias) {
 }
 
 bool is_deposit_packaging(db::WorkArea& p) {
-    return db::field_text(p, "grupa") == "o" && val(db::field_text(p, "nr_poz_gl")) == 0 &&
-           db::field_value(p, "dok_kauc").as_log(false) && db::field_num(p, "il_analit") > 0;
+    return packaging::deposit_item(p);
 }
 
 }  // namespace

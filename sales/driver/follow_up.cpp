@@ -88,8 +88,9 @@ std::string secondary_receipt(const SaveTotals& t) {
     const double npar_zal = !L("f_zalicz") || mode == 11 ? 0 : (t.czy_zamk_fz ? 2 : 1);
     db::WorkArea& nag = area("naglowek");
     db::KeepArea keep(&nag, db::KeepArea::kAll);
-    documents::above::drukru(odn_parag, mv::value("wtorny_paragon"), mv::value("_osoba_pr"), Value(false),
-                  Value(true), Value(), Value(npar_zal, 1, 0), Value(), Value());
+    documents::above::drukru(odn_parag, mv::value("wtorny_paragon"), mv::value("_osoba_pr"),
+                             Value(false), Value(true), Value(), Value(npar_zal, 1, 0), Value(),
+                             Value());
     const std::string result = platform::alltrim(odn_parag.as_str()).empty() ? "" : odn_parag.str();
     if (result.empty()) set("wtorny_paragon", Value(kNoReceipt));
     return result;
@@ -100,6 +101,23 @@ void follow_up(bool automat, SaveTotals& totals, const std::string& odn_parag) {
     db::WorkArea& dok = area("dokument");
     const int mode = static_cast<int>(N("_faktura"));
     const bool has_receipt = T("wtorny_paragon") != kNoReceipt && !odn_parag.empty();
+    // Whether a deposit document follows: decided (and asked, where it is asked) before the
+    // change, so that the change asks for what the settlements will hold.
+    const bool deposit_kind = (mode == 1 || mode == 3) && N("sp_psk_wys") > 0;
+    if (deposit_kind && N("psk_ile_ok") > 0 && (!L("czy_edycja") || !L("psk_czy_dk"))) {
+        if (N("sp_psk_wys") == 2)
+            set("psk_czy_dk", Value(true));
+        else
+            set("psk_czy_dk",
+                Value(!automat &&
+                      platform::tk::decyzja(
+                          true, Value("Chcesz wystawic` taki dokument?"), 0, 0,
+                          Value::array({Value("Na dokument zostal`y wprowadzone opakowania "
+                                              "kaucyjne."),
+                                        Value("Mox`na utworzyc` dodatkowy dokument sprzedax`y"),
+                                        Value("zawieraja`cy te opakowania.")}))));
+    }
+    const bool deposit_document = deposit_kind && L("psk_czy_dk") && N("psk_ile_ok") > 0;
     // The cash drawer and the change for the customer; the change window stays on the screen
     // until the printout and the receipt are done. It is for a payment at the counter in the
     // home currency: a cash payment, or a receipt (or an invoice with its receipt), whose cash
@@ -107,39 +125,36 @@ void follow_up(bool automat, SaveTotals& totals, const std::string& odn_parag) {
     // nor for a document in a foreign currency, whose payment the counter does not take.
     set("rob_to", Value(false));
     platform::tk::WindowGuard change_window;
-    const bool at_counter = platform::suite::cash_form(T("_forma_plat")) || L("czy_parag") ||
-                            has_receipt;
+    const bool at_counter =
+        platform::suite::cash_form(T("_forma_plat")) || L("czy_parag") || has_receipt;
     if (!automat && L("sp_reszta") && !L("czy_oferta") && !L("czy_zamowienie") && !L("czy_kasa") &&
         mode >= 1 && mode <= 4 && at_counter && !documents::jestwaluta()) {
         if (L("otwier_szuf") && (L("czy_parag") || has_receipt)) {
             fiscal::_dfszuflady(true);
             set("otwier_szuf", Value(false));
         }
-        const double wart_opak = L("czy_opak") ? packaging::wart_opakow(T("_odnosnik")) : 0;
+        // What the customer pays for the packaging is what a document settles: a receipt (its
+        // fiscal receipt) takes its packaging; another document only the deposit packaging of
+        // the deposit document that follows it, settled there. The rest of the packaging goes
+        // to the customer's packaging balance, not paid for.
+        double wart_opak = 0;
+        if (L("czy_opak"))
+            wart_opak = L("czy_parag") || has_receipt ? packaging::wart_opakow(T("_odnosnik"))
+                        : deposit_document            ? packaging::wart_kaucji(T("_odnosnik"))
+                                                      : 0;
         Value kw = mv::value("kw_zaplaty");
         const Value window = reszta(totals.do_zaplaty + wart_opak, kw);
+        // The document's own payment is its own amount at most: a deposit document records the
+        // payment of its deposit itself.
+        if (deposit_document && kw.as_num() > totals.do_zaplaty)
+            kw = Value(totals.do_zaplaty, 15, 2);
         set("kw_zaplaty", kw);
         if (!window.is_char()) change_window.reset(window);
     }
     // The deposit document of an invoice with deposit packaging.
-    if ((mode == 1 || mode == 3) && N("sp_psk_wys") > 0) {
-        if (N("psk_ile_ok") > 0 && (!L("czy_edycja") || !L("psk_czy_dk"))) {
-            if (N("sp_psk_wys") == 2)
-                set("psk_czy_dk", Value(true));
-            else
-                set("psk_czy_dk",
-                    Value(!automat &&
-                          platform::tk::decyzja(
-                              true, Value("Chcesz wystawic` taki dokument?"), 0, 0,
-                              Value::array({Value("Na dokument zostal`y wprowadzone opakowania "
-                                                  "kaucyjne."),
-                                            Value("Mox`na utworzyc` dodatkowy dokument sprzedax`y"),
-                                            Value("zawieraja`cy te opakowania.")}))));
-        }
-        if (L("psk_czy_dk") && N("psk_ile_ok") > 0) {
-            db::KeepArea keep(&nag, db::KeepArea::kAll);
-            step([] { dok_kaucyjne(T("_odnosnik")); });
-        }
+    if (deposit_document) {
+        db::KeepArea keep(&nag, db::KeepArea::kAll);
+        step([] { dok_kaucyjne(T("_odnosnik")); });
     }
     int dok2ksef = 0;
     {

@@ -252,6 +252,8 @@ bool run_dbedit() {
     } else if (L("czy_zam_wtorne")) {
         revalue_follow_up_lines(*t);
         daj_wart_vat(kind, Value(!automatic));
+        // The order for the rest opens on its first line, its lines drawn from the top.
+        t->go_top();
     }
 
     // Column tables and key help. The caller's key help comes back when the item entry ends:

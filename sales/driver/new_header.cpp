@@ -9,6 +9,7 @@
 #include "documents/dates_period.h"
 #include "documents/item_services.h"
 #include "documents/order_settings.h"
+#include "documents/payment.h"
 #include "documents/vat_oss.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
@@ -66,6 +67,7 @@ void new_header_payment(const std::string& forma_plat) {
     for (const char* n : {"_data_plat", "_data_wst", "_data_wpl", "_data_obow", "_data_potw"})
         set(n, Value(platform::Date()));
     set("_data_zpl", Value(platform::today()));
+    documents::propose_payment_date(platform::today());
     set("_stat_dok", Value("    "));
     set("_nr_dowodu", Value(0));
     set("old_nr_dow", Value(0));
@@ -161,6 +163,7 @@ NewHeader new_header() {
         set("_data_wpl", f("data_wpl"));
         set("_data_obow", f("data_obow"));
         set("_data_zpl", f("data_zapl"));
+        documents::propose_payment_date(f("data_zapl").date());
         set("_czas", f("czas"));
         set("_operator", f("operator"));
         set("_data_potw", Value(platform::today()));

@@ -314,7 +314,9 @@ bool run(platform::expr::Args& args) {
     struct PackagingTable {
         bool made = false;
         ~PackagingTable() {
-            if (!made || !L("czy_opak")) return;
+            // Closed whenever the run made it: an order for the rest turns packaging off
+            // with the table still open.
+            if (!made) return;
             try {
                 packaging::cltymopak(mv::value("PlikOpak"));
             } catch (...) {  // never let the cleanup of a failing run throw again
@@ -594,6 +596,16 @@ bool run(platform::expr::Args& args) {
             set("_data_dost", Value(platform::Date()));
             set("no_stany", Value(true));
             s_doki(Value(""));
+            // An order moves no packaging: what the saved document's lines took is its own,
+            // and the order for the rest handles none, as any order.
+            if (L("czy_opak")) {
+                if (db::WorkArea* op = db::areas().find("tymopak")) {
+                    op->table().zap();
+                    op->go_top();
+                }
+                set("czy_opak", Value(false));
+                set("global_opak", Value(0));
+            }
             next = true;
             continue;
         }

@@ -3,6 +3,7 @@
 // run, before any check; the per-document ones are set again by each pass of the loop.
 #include <string>
 
+#include "documents/payment.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -45,6 +46,7 @@ void declare_state(platform::memvar::PrivateScope& scope, double mode_as_passed)
           "_data_zpl",  "_data_potw",    "_stat_dok",   "_dok_obcy",  "_nr_obcy",    "_nr_d_obcy",
           "_rek_nagl",  "_data_korekty", "_old_d_dok",  "old_nr_dow"})
         scope.declare(n, nil);
+    scope.declare(documents::kProposedPayment, nil);
     scope.declare("cena_sprzedazy", Value(2));
     scope.declare("jeden_kurs", no);
     scope.declare("jest_waluta", no);

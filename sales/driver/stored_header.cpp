@@ -6,6 +6,7 @@
 #include <string>
 
 #include "documents/currency.h"
+#include "documents/payment.h"
 #include "documents/userfields.h"
 #include "documents/vat_oss.h"
 #include "packaging/packaging.h"
@@ -112,6 +113,7 @@ StoredHeader load_stored_header() {
     set("_data_wpl", moved("data_wpl"));
     set("_data_obow", moved("data_obow"));
     set("_data_zpl", moved("data_zapl"));
+    documents::propose_payment_date(moved("data_zapl").date());
     set("_dok_obcy", Value("   "));
     set("_nr_obcy", Value(std::string(50, ' ')));
     set("_data_potw", mode >= 11 ? Value(platform::today()) : moved("data_potw"));

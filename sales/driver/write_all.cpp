@@ -32,6 +32,7 @@
 #include "documents/device_hooks.h"
 #include "documents/numbering.h"
 #include "documents/order_settings.h"
+#include "documents/payment.h"
 #include "documents/userfields.h"
 #include "fiscal/devices.h"
 #include "fiscal/fiscal.h"
@@ -686,9 +687,11 @@ void header_fields(uint32_t rek_trnag1, const std::string& kor_odn, const std::s
     put(jn, "data_obow", obow.is_date() && !obow.date().empty() ? obow : V("_data_dok"));
     put(jn, "kurs_walut", Value(N("cena_sprzedazy")));
     // The payment date says when the document was paid: an invoice or a correction saved anew
-    // has none until its save records a payment (the settlement then dates it); the date the
-    // editor proposed is only that of a payment made now. An edit keeps the stored date.
-    put(jn, "data_zapl", edycja || !L("czy_fakt") ? V("_data_zpl") : Value(platform::Date{}));
+    // carries the date its operator gave; the date the editor proposed is only that of a payment
+    // made now, none until its save records one (the settlement then dates it). An edit keeps
+    // the stored date.
+    put(jn, "data_zapl",
+        edycja || !L("czy_fakt") ? V("_data_zpl") : Value(documents::given_payment_date()));
     put(jn, "data_potw", V("_data_potw"));
     put(jn, "stat_dok", V("_stat_dok"));
     put(jn, "data_kontr", V("_data_kont"));

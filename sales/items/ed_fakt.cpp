@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "documents/documents.h"
+#include "documents/item_services.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -28,7 +29,6 @@
 #include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/table_messages.h"
-#include "documents/item_services.h"
 #include "sales/items/editor.h"
 #include "sales/items/items.h"
 #include "sales/items/others.h"
@@ -177,7 +177,8 @@ tk::TBrowsePtr build_browse(Editor& e, int x1, int y1, int x2, int y2) {
         b->add_column(column("VAT", 11, [] {
             // An OSS line's rate is a position of the country's rates loaded for the document,
             // as the line's value computation reads it.
-            return Value(suite::getopsptu(oss() ? suite::oss_rate_key(field("id_st_oss")) : field("vat_symbol")));
+            return Value(suite::getopsptu(oss() ? suite::oss_rate_key(field("id_st_oss"))
+                                                : field("vat_symbol")));
         }));
         b->add_column(column("Kw.podatku", 12, [] { return field("kw_podatku"); }));
         b->add_column(column("Wart.BRUTTO", 13, [] { return field("wart_brut"); }));
@@ -282,6 +283,9 @@ bool ed_fakt(int x1, int y1, int x2, int y2) {
     const Value kolor = term::k_set_zestaw(Value(35));
     e.przeglad = build_browse(e, x1, y1, x2, y2);
     tk::TBrowse& b = *e.przeglad;
+    // An empty new document opens its first line at once; the order for the rest opens on the
+    // lines it was given, drawn, and waits for the operator's key.
+    if (flag("czy_zam_wtorne") && flag("czy_zamowienie")) e.wejscie = false;
 
     while (!e.leave) {
         e.ten_klawisz = 9999;

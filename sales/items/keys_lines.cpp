@@ -114,7 +114,16 @@ Case typed_and_del(Editor& e) {
     const int key = e.key;
     const bool digit = key >= '0' && key <= '9';
     const bool letter = (key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z');
-    if (flag("mozna_zmienic") && (digit || (letter && (b.col_pos() == 3 || b.col_pos() == 4)))) {
+    // A code typed on a line that has no goods yet (the one left after its goods were deleted)
+    // goes into its goods field, whatever column the cursor stood in.
+    const bool no_goods =
+        !tymczas().eof() && alltrim(db::field_text(tymczas(), "material")).empty();
+    if (flag("mozna_zmienic") && (digit || letter) && no_goods && b.col_pos() != 2) {
+        b.set_col_pos(2);
+        b.force_stable();
+    }
+    if (flag("mozna_zmienic") && (digit || (letter && (b.col_pos() == 3 || b.col_pos() == 4 ||
+                                                       (no_goods && b.col_pos() == 2))))) {
         e.ten_klawisz = key;  // the key read, whatever a look ahead read after it
         set("wprow", Value(false));
         e.lPrzesuwaj = ed_poz(b, e.ten_klawisz);

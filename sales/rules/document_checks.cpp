@@ -15,6 +15,7 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/current.h"
+#include "platform/suite/posting/posting_undo.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
@@ -220,7 +221,27 @@ void pisz_znaczniki(const Value& tab_znacz) {
     }
 }
 
-void note_payment_date(const Date& paid_on) {
+Value header_marks(const std::string& odnosnik) {
+    db::WorkArea* n = db::areas().find("naglowek");
+    if (!n) return Value();
+    db::KeepArea keep(n, db::KeepArea::kOrderRecord);
+    n->set_order(3);
+    if (!n->seek(Value(suite::przeds() + suite::zaklad() + odnosnik))) return Value();
+    return Value::array({db::field_value(*n, "lp"), db::field_value(*n, "rozrach"),
+                         db::field_value(*n, "do_vat"), db::field_value(*n, "do_fk"),
+                         db::field_value(*n, "do_kasy")});
+}
+
+void keep_marks(Value& tab_znacz, const Value& stored) {
+    if (!tab_znacz.is_array() || !stored.is_array()) return;
+    auto set = [](const Value& v) { return v.is_log() ? v.log() : v.as_num(0) != 0; };
+    Array& marks = tab_znacz.arr();
+    const Array& kept = stored.arr();
+    for (size_t i = 0; i < marks.size() && i < kept.size(); ++i)
+        if (!set(marks[i]) && set(kept[i])) marks[i] = kept[i];
+}
+
+void mark_payment(suite::PostingUndo& undo, const Date& paid_on, bool cash) {
     db::WorkArea* n = db::areas().find("naglowek");
     if (!n) return;
     db::KeepArea keep(n, db::KeepArea::kOrderRecord);
@@ -228,8 +249,11 @@ void note_payment_date(const Date& paid_on) {
     if (!n->seek(Value(suite::przeds() + suite::zaklad() + memvar::text("_odnosnik")))) return;
     db::AreaGuard g(n->number());
     if (!db::_rec_lock()) return;
+    undo.before_change(*n);
     db::put_field(*n, "data_zapl", Value(paid_on));
-    n->table().flush(true);
+    if (cash) db::put_field(*n, "do_kasy", Value(1));
+    // Forced by the payment's commit, with its records.
+    n->table().flush_record();
     db::_db_unlock(0);
 }
 

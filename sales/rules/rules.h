@@ -11,6 +11,10 @@
 #include "platform/core/seam.h"
 #include "platform/core/value.h"
 
+namespace platform::suite {
+class PostingUndo;
+}
+
 namespace sales {
 
 // The goods' price chain (ZWROC_CENE) through which ODCZYT_Z_MAG proposes a line's sale price
@@ -106,10 +110,23 @@ bool wyb_stat_v();
 // PISZ_ZNACZNIKI(tab_znacz): the transfer marks reported as done written into the current
 // NAGLOWEK header under its record lock.
 void pisz_znaczniki(const platform::Value& tab_znacz);
-// The payment date of the saved document's header (the NAGLOWEK header of _odnosnik): the date
-// of the payment its save recorded, written under the header's record lock and forced. A header
-// whose lock another station holds keeps the date it had.
-void note_payment_date(const platform::Date& paid_on);
+// The five posting marks ({lp, rozrach, do_vat, do_fk, do_kasy}, as PISZ_ZNACZNIKI takes them)
+// the branch's NAGLOWEK header of the reference holds; nil when there is none. Read before a
+// stored document is saved again: its save writes the header anew, those marks blank.
+platform::Value header_marks(const std::string& odnosnik);
+// The marks of a stored document saved again: each one this save's postings left unset takes
+// the stored header's (stored, from header_marks): the posting it stands for was made before
+// and stays (a posting declined or failed this time does not take back the one made before),
+// and a statement must not post it again. A mark this save set stays its own.
+void keep_marks(platform::Value& tab_znacz, const platform::Value& stored);
+// The marks of a payment on the saved document's header (the NAGLOWEK header of _odnosnik),
+// written under the payment's undo as its Payment::marks: the date of the payment recorded and,
+// for a payment passed to the cash module, do_kasy. They reach the disk with the payment (a
+// loss of power after it never leaves a cash row with a header saying the document was not
+// passed to cash, which no later save would mend: the settlement paid, no payment is asked
+// again) and a payment undone takes them back. A header whose lock another station holds keeps
+// what it had.
+void mark_payment(platform::suite::PostingUndo& undo, const platform::Date& paid_on, bool cash);
 
 // OK_DOK(stary_dok, y, lJednaWal, cWaluta, lKaucja): the kind in _dokument may be given to
 // the header (picked from the admitted kinds when it is not); baza_dok is left selected,

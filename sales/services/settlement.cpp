@@ -17,6 +17,7 @@
 #include "platform/suite/currency/currency.h"
 #include "platform/suite/posting/posting.h"
 #include "platform/toolkit/messages.h"
+#include "sales/rules/rules.h"
 #include "sales/services/internal.h"
 #include "sales/services/services.h"
 
@@ -269,8 +270,6 @@ bool rozr_zapl(Value& tab_przes, Value& rozr_wart, Value& zaplacono, const Value
         // takes the rest of it. An advance invoice pays its own value, with its own VAT.
         const double vat_doc = zaliczka ? rozr_kw_pod.as_num() : vat_due;
         double vat_paid = 0, vat_pay = 0;
-        // The header's payment date is that of the payment recorded, none when none was.
-        Date paid_on;
         const bool fk =
             memvar::log("_wrk_fk") && memvar::log("p_fk") &&
             (memvar::num("sp_fk") == 1 || memvar::num("sp_fk") == 2 || memvar::log("sp_dodfk"));
@@ -317,9 +316,12 @@ bool rozr_zapl(Value& tab_przes, Value& rozr_wart, Value& zaplacono, const Value
                 p.uwagi = uw;
                 p.split = split;
                 p.kw_vat = vat_pay;
+                const Date on = data_z.empty() ? p.data_dok : data_z;
+                p.marks = [on](suite::PostingUndo& undo, bool cash) {
+                    mark_payment(undo, on, cash);
+                };
                 bool kasa = false;
                 recorded = suite::zaplac(p, &kasa);
-                if (recorded) paid_on = data_z.empty() ? p.data_dok : data_z;
                 zaplacono = Value(recorded);
                 paid = e_round(paid + amount, 2);
                 vat_paid = e_round(vat_paid + vat_pay, 2);
@@ -341,11 +343,16 @@ bool rozr_zapl(Value& tab_przes, Value& rozr_wart, Value& zaplacono, const Value
             if (!tk::decyzja(true, Value("Chcesz wpl`acic` pozostal`a` kwote`?"), 0, 0, lines))
                 break;
         }
-        if (!paid_on.empty()) note_payment_date(paid_on);
     }
     if (memvar::num("p_query") > 2)
         tk::kom3(Value("Pozycja zostal`a wl`a`czona do rozrachunko`w !"));
     if (tab_przes.is_array() && tab_przes.arr().size() >= 2) tab_przes.arr()[1] = Value(true);
+    // A document saved again whose cash row stands (paid to cash at an earlier save, or passed
+    // by a statement) keeps its header's cash mark, though no payment is asked of it now: the
+    // header the save writes anew has none, and a statement would pass it to cash again.
+    if (edycja && tab_przes.is_array() && tab_przes.arr().size() >= 5 &&
+        tab_przes.arr()[4].as_num(0) == 0 && suite::w_kasie(ten_kontr, dokument, numer))
+        tab_przes.arr()[4] = Value(1);
     return true;
 }
 

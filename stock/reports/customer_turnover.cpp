@@ -814,7 +814,8 @@ ItemCount count_item(const CustomerItemKind& k, const Item& p, db::WorkArea& sm,
     double& vat = out.vat;
     if (nr_vs_0 > 0 && il_analit == 0) {
         if (!service && !place->typ_rec_2) return out;
-        out.q = ilosc * s;
+        // A line of a value correction names the corrected line's quantity, not a movement.
+        out.q = k.czy_kor_wart ? 0 : ilosc * s;
         out.net = p.value(pf.values, gross, odl_vat, s, true, false, &vat, ilosc, il_analit);
     } else if (k.czy_inw) {
         if (val(nr_poz) != 0) return out;
@@ -875,6 +876,7 @@ CustomerItemKind item_kind(const KindTable& kinds, int at) {
     k.czy_kor_pz = type == 7;
     k.czy_inw = type == 8;
     k.czy_pw = k.czy_to_wew && sign > 0;
+    k.czy_kor_wart = at >= 0 && sign == 0;
     return k;
 }
 

@@ -621,6 +621,18 @@ bool add_from_picker(bool ask) {
     return true;
 }
 
+// A change of the product list makes the demand computed before it stale: its rows go, so
+// that the next printout computes the demand of the list as it stands.
+void forget_demand() {
+    db::WorkArea* s = area(kTable);
+    if (!s) return;
+    db::KeepArea keep(s, db::KeepArea::kOrderRecord);
+    zdejm_scopy();
+    s->set_order(1);
+    delete_demand_rows(*s);
+    zal_scopy();
+}
+
 }  // namespace
 
 bool symzapotrz() {
@@ -790,6 +802,7 @@ bool symzapotrz() {
                 tk::decyzja(true, Value("Chcesz usuna`c` towar z zestawienia?"))) {
                 s.delete_record();
                 s.table().flush_record();
+                forget_demand();
                 tk::do_rekordu(1, "T");
                 tk::after(*b);
             }
@@ -804,9 +817,10 @@ bool symzapotrz() {
             fields.push_back(
                 tk::Get::ref(term::row(), term::col(), q, "ilosc", quantity_picture()));
             tk::readmodal(fields);
-            if (term::lastkey() != term::K_ESC) {
+            if (term::lastkey() != term::K_ESC && q.as_num() != num(s, "ilosc")) {
                 put(s, "ilosc", q);
                 s.table().flush_record();
+                forget_demand();
             }
             tk::after(*b);
         } else if (key == term::K_F6) {
@@ -814,10 +828,14 @@ bool symzapotrz() {
             tk::after(*b);
         } else if (key == term::K_INS) {
             // After a choice the list stands on its first column again.
+            const uint32_t rows = s.table().record_count();
             if (add_from_picker(true)) tk::dopoczatku(*b);
+            if (s.table().record_count() != rows) forget_demand();
             tk::after(*b);
         } else if (key == term::K_CTRL_INS) {
+            const uint32_t rows = s.table().record_count();
             if (sym_gener()) tk::after(*b);
+            if (s.table().record_count() != rows) forget_demand();
         }
     }
     return true;

@@ -141,7 +141,14 @@ bool dane_pozycji(ItemFigures& f, const std::string& lZerowac, int nWartPoz) {
         f.kw_podatku = num("pozycje", "kw_podatku");
         f.brutto = s + f.kw_podatku;
     } else {
-        f.ilosc = service_item() ? num("pozycje", "ilosc") : num("pozycje", "il_analit");
+        // A service keeps no lot share: its quantity is the line's, and on a sales correction
+        // (which keeps the corrected quantity on its line) what the correction changed of it,
+        // nothing for a correction of value.
+        KindClass k;
+        if (service_item()) znak_ilosc(txt("naglowek", "dokument"), ZnakIlosc{}, &k);
+        f.ilosc = !service_item() ? num("pozycje", "il_analit")
+                  : k.czy_kor_sp  ? num("pozycje", "ilosc") - num("pozycje", "old_iloscp")
+                                  : num("pozycje", "ilosc");
         const bool analytic = is_analytic_item();
         if ((!analytic && (nWartPoz == 0 || nWartPoz == 2)) ||
             (analytic && (nWartPoz == 1 || nWartPoz == 2))) {

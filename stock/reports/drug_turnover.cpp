@@ -335,6 +335,9 @@ bool obl_mies(int nMiesiac, Date mies_od, Date mies_do, const KindArrays& k) {
         const int type = k.typy_doki[at];
         const bool sale =
             (te < 0 && type != 7 && type != 9) || (te == 1 && type == 9) || (te == 0 && type == 10);
+        // A value correction of a sale (sign 0, class 10) changes values: its lines keep the
+        // corrected quantity, which moves no goods.
+        const bool value_corr = te == 0 && type == 10;
         double s = te == 0 ? 1 : te;
         if (db::field_value(h, "czy_nic").as_log()) s = 0;
         const bool E = alltrim(db::field_text(*p, "odl_vat")).empty();
@@ -344,7 +347,7 @@ bool obl_mies(int nMiesiac, Date mies_od, Date mies_do, const KindArrays& k) {
         if (sp_ceny) {
             if (cena == card_cena) {
                 if (!(type == 7 && cena == old_cw)) {
-                    q = ilosc * s;
+                    q = value_corr ? 0 : ilosc * s;
                     v = s == 0 ? 0 : sale ? wart_obr_poz(E, s, true) : e_round(s * ilosc * cena, 2);
                 }
             } else if (type == 7 && old_cw == card_cena) {
@@ -352,7 +355,7 @@ bool obl_mies(int nMiesiac, Date mies_od, Date mies_do, const KindArrays& k) {
                 v = -ilosc * cena;
             }
         } else if (nr_poz > "    0" && il_analit == 0) {
-            q = ilosc * s;
+            q = value_corr ? 0 : ilosc * s;
             v = q != 0 ? wart_obr_poz(E, s, true) : 0;
         } else if (type == 7) {
             v = e_round(il_analit * cena, 2) - e_round(il_analit * old_cw, 2);

@@ -355,13 +355,16 @@ void daj_dzieci() {
     seek_card(mat, mag);
     const bool sub = db::field_text(*p, "nr_poz") == kSubItem;
     double q = 0;
+    const std::string dokument = txt("naglowek", "dokument");
     if (!sub && db::field_num(*p, "il_analit") == 0 && db::field_num(*p, "cena") == 0) {
-        q = db::field_num(*p, "ilosc");
+        // A sales value correction keeps the corrected quantity on its item: no goods move.
+        KindClass k;
+        znak_ilosc(dokument, {}, &k);
+        if (!k.czy_kor_sp) q = db::field_num(*p, "ilosc");
     } else {
         q = db::field_num(*p, "il_analit");
         if (sub && (mem_log("czy_pw") || mem_log("czy_wew"))) q = -q;
     }
-    const std::string dokument = txt("naglowek", "dokument");
     if (!alltrim(db::field_text(*p, "odl_vat")).empty() &&
         znak_ilosc(dokument, {.czy_kor = true, .czy_obr_p = false}) == 0)
         q = 0;

@@ -101,6 +101,10 @@ double items_to_date(const ItemWalk& a, const KindTable& kinds);
 // as they stood at that first call. A walk that sets the relation, or a POZYCJE whose order
 // cannot serve so, is walked by items_to_date.
 double branch_items_to_date(const ItemWalk& a, const KindTable& kinds);
+// With no snapshot serving the date d the stock on it is counted from the documents alone,
+// which is the stock only where the documents give every goods card of the branch its current
+// stock: false, after saying so, where they do not.
+bool stock_knowable(platform::Date d, const KindTable& kinds);
 
 }  // namespace stock
 
@@ -546,6 +550,7 @@ namespace stock {
 struct CustomerItemKind {
     double znak = 1;
     bool czy_to_wew = false, czy_kor_pz = false, czy_inw = false, czy_pw = false;
+    bool czy_kor_wart = false;  // a value correction (the kind's sign 0): it moves no quantity
 };
 // One row's customer and amounts, as the summaries add them.
 struct CustomerRow {

@@ -472,6 +472,9 @@ void daj_dane_0(const KindTable& kinds) {
             const bool cen_sp = (sign < 0 && type != 1 && type != 7 && type != 8 && type != 9) ||
                                 (sign == 1 && type == 9) || (sign == 0 && type == 10);
             const bool wew = type == 1, kor_pz = type == 7, inw = type == 8;
+            // A value correction of a sale (its kind's sign 0, class 10) changes values: its
+            // lines keep the corrected quantity, which moves no goods.
+            const bool value_corr = sign == 0 && type == 10;
             double znak = sign == 0 ? 1 : sign;
             if (db::field_value(h, "czy_nic").as_log(false)) znak = 0;
             const bool sub = nr_poz == kSubLine;
@@ -489,7 +492,7 @@ void daj_dane_0(const KindTable& kinds) {
                         by_own_sign("r", z);
                     }
                 } else if (!inw && cena == card_cena && !(kor_pz && cena == old_cw)) {  // S2
-                    const double q = il * znak;
+                    const double q = value_corr ? 0 : il * znak;
                     const double s = wart_obr_poz(no_vat_mark && !wew, znak, true);
                     by_own_sign("il", q);
                     by_own_sign("s", s);
@@ -507,7 +510,7 @@ void daj_dane_0(const KindTable& kinds) {
                 continue;
             }
             if (!sub && il_an == 0) {  // H1
-                const double q = il * znak;
+                const double q = value_corr ? 0 : il * znak;
                 const double s = wart_obr_poz(no_vat_mark, znak, true);
                 const double z = product ? component_value(*p, znak) : 0;
                 by_quantity(q, s, z, s);

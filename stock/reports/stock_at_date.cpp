@@ -60,8 +60,7 @@ int KindTable::find(const std::string& kind) const {
     return -1;
 }
 
-bool build_kind_table(KindTable& t, bool card_types, bool ask_kinds,
-                      bool sales_corrections_zero) {
+bool build_kind_table(KindTable& t, bool card_types, bool ask_kinds, bool sales_corrections_zero) {
     t = KindTable{};
     tk::WindowGuard note(tk::kom4(Value("danych o dokumentach..")));
     if (ask_kinds && !documents::czy_sa_doki()) return false;
@@ -98,6 +97,7 @@ bool build_kind_table(KindTable& t, bool card_types, bool ask_kinds,
         t.doki.push_back(k);
         t.te_znaki.push_back(sign);
         t.typy_doki.push_back(type);
+        t.kor_sp.push_back(c.czy_kor_sp ? 1 : 0);
     }
     return true;
 }
@@ -277,6 +277,8 @@ void count_item(const ItemFacts& it, const ItemWalk& a, const KindTable& kinds, 
     const double cena = it.cena;
     const double old_cw = it.old_cw;
     if (bez_historii) {
+        // A sales value correction keeps the corrected quantity on its items: no goods move.
+        if (kinds.value_correction(k)) return;
         if (cena == nCena) {
             if (inw) {
                 if (sub) nStan += it.il_analit * sign;
@@ -368,8 +370,7 @@ struct CardItems {
 
 namespace {
 
-constexpr const char* kItemOrderKey =
-    "PRZEDS+ZAKLAD+_PL(MATERIAL)+STR(MAGAZYN,3)+DTOS(DATA_DOK)";
+constexpr const char* kItemOrderKey = "PRZEDS+ZAKLAD+_PL(MATERIAL)+STR(MAGAZYN,3)+DTOS(DATA_DOK)";
 
 // POZYCJE's order of goods item, warehouse and date, when its entries can stand for the walk's
 // seeks and skips.

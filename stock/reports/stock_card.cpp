@@ -468,6 +468,29 @@ bool okres_od_do() {
     return true;
 }
 
+namespace {
+
+// Before a run with the opening stock: the snapshot serving the day before the period is
+// opened for the run's cards; with none the opening stock is counted from the documents alone,
+// and the run is refused, as the stock on that day is, when they do not give every card its
+// stock.
+bool opening_known(StockAtDateState& st) {
+    if (!memvar::log("r_stanpocz")) return true;
+    const Date day{memvar::value("_data_od").date().jd - 1};
+    if (st.nOtwBaza == 0) {
+        st.nOtwBaza = open_stdz(day);
+        if (st.nOtwBaza == -1) return true;  // each card's opening stock says so
+        st.data_st_od = daj_d_od(st.nOtwBaza, day);
+        memvar::assign("nOtwBaza", Value(st.nOtwBaza));
+        memvar::assign("data_st_od", Value(st.data_st_od));
+    }
+    if (st.nOtwBaza != 0) return true;
+    if (st.kinds.doki.empty() && !build_kind_table(st.kinds, false)) return false;
+    return stock_knowable(day, st.kinds);
+}
+
+}  // namespace
+
 bool gen_karta() {
     db::WorkArea* sm = area("stan_mag");
     db::WorkArea* p = area("pozycje");
@@ -595,7 +618,7 @@ bool gen_karta() {
         return Value(text::_p("Skro`t towaru: ") + db::field_text(rec(), "material") +
                      " cena: " + str(db::field_num(rec(), "cena"), 13, 2));
     });
-    a[22] = block([] { return Value(okres_od_do()); });
+    a[22] = block([] { return Value(okres_od_do() && opening_known(g_card->stock)); });
     a[24] = block([] {
         if (g_card) close_stdz(g_card->stock);
         memvar::assign("nOtwBaza", Value(0));

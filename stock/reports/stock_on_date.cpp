@@ -347,6 +347,13 @@ void stock_unknown(Date d, int cards, const std::string& first) {
 
 }  // namespace
 
+bool stock_knowable(Date d, const KindTable& kinds) {
+    std::string first;
+    const int cards = cards_without_their_documents(kinds, first);
+    if (cards > 0) stock_unknown(d, cards, first);
+    return cards == 0;
+}
+
 bool f_przed() {
     tk::ColourSetGuard colours{Value(38)};
     const int selected = db::areas().current_area();
@@ -379,13 +386,7 @@ bool f_przed() {
                 memvar::assign("st_data_od", Value(daj_d_od(state, d.date())));
                 ok = true;
             }
-            std::string first;
-            const int cards =
-                state == 0 && g_run ? cards_without_their_documents(g_run->kinds, first) : 0;
-            if (cards > 0) {
-                stock_unknown(d.date(), cards, first);
-                ok = false;
-            }
+            if (state == 0 && g_run && !stock_knowable(d.date(), g_run->kinds)) ok = false;
         }
     }
     db::areas().select_area(selected);

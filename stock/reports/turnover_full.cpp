@@ -541,7 +541,8 @@ Value daj_dzieci(bool czy_od_mamy) {
         !alltrim(db::field_text(sm, "rodz_opak")).empty())
         poz_il = ilosc;
     else if (hist && !sub && il_analit == 0 && cena == 0)
-        jest_rec = true, poz_il = ilosc;
+        // A sales value correction keeps the corrected quantity on its line: no goods move.
+        jest_rec = true, poz_il = k.czy_kor_sp ? 0 : ilosc;
     else if (k.czy_inw)
         poz_il = inw_roznice ? il_analit : ilosc;
     else if (!hist)
@@ -713,7 +714,12 @@ void daj_mamke() {
     while (!p.eof() && db::field_text(p, "przeds") == przeds &&
            db::field_text(p, "zaklad") == zaklad && db::field_text(p, "odnosnik") == odn) {
         if (!czy_wew && oper == "s" && !from_primary) {
-            const double q = db::field_num(p, sp_ceny ? "ilosc" : "il_analit");
+            // Without price history a sales correction's line moved what it changed of the
+            // corrected quantity (nothing, for a correction of value).
+            const double q = !sp_ceny ? db::field_num(p, "il_analit")
+                             : k.czy_kor_sp
+                                 ? db::field_num(p, "ilosc") - num("pozycje", "old_iloscp")
+                                 : db::field_num(p, "ilosc");
             netto_mar = r2(netto_mar + r2(q * db::field_num(p, "cena")));
         }
         if (db::field_text(p, "nr_poz") != kSubLine) {
@@ -1242,23 +1248,11 @@ void ust_wart_z() {
 
 namespace {
 
-// The sub-row block: the item row; with no item column in the report the document's first
-// record that the run takes (the stocktaking and goods-group choices leave some out) stands
-// for all of them, so that a document prints once, and prints although its first record is out.
+// The sub-row block: the item row. With no item column in the report the generator prints a
+// document once, on its first record that the run takes (the stocktaking and goods-group
+// choices leave some out) and the conditions let through.
 Value item_row() {
-    const Value r = daj_dzieci(false);
-    if (r.is_char()) return r;
-    const Value kolej = memvar::value("kolej");
-    const Value typy = memvar::value("zm_typy");
-    bool item_columns = false;
-    if (kolej.is_array() && typy.is_array())
-        for (size_t i = 0; i < kolej.arr().size() && i < typy.arr().size() && !item_columns; ++i)
-            item_columns = kolej.arr()[i].as_num() > 0 && left(typy.arr()[i].as_str(), 1) == "0";
-    if (item_columns) return Value();
-    const uint32_t rec = tab("pozycje").recno();
-    if (mem("zm_first") == 0) setn("zm_first", rec);
-    if (rec != static_cast<uint32_t>(mem("zm_first"))) return Value("T");
-    return Value();
+    return daj_dzieci(false);
 }
 
 void declare_run(memvar::PrivateScope& s) {
@@ -1304,7 +1298,6 @@ void declare_run(memvar::PrivateScope& s) {
     // md_ilosc is declared once the goods' settings file has been read (the restore keeps a
     // variable already declared, so declaring it here would lose the file's count).
     s.declare("aDodDane", Value::array());
-    s.declare("zm_first", Value(0));
 }
 
 }  // namespace
@@ -1360,7 +1353,6 @@ void gen_obroty() {
     reports::Finally release{[&] {
         for (const std::string& n : restored) memvar::release_publics(n);
     }};
-    scope.declare("zm_typy", typy);
     Value tables = Value::array();
     for (const Value& d : typy.arr())
         tables.arr().push_back(Value(left(d.as_str(), 1) == "0" ? " 1|" : " 0|"));
@@ -1407,8 +1399,6 @@ void gen_obroty() {
         db::WorkArea& pp = tab("pozycje");
         pp.seek(Value(txt("naglowek", "przeds") + txt("naglowek", "zaklad") +
                       txt("naglowek", "odnosnik")));
-        // The record standing for the document is its first one the run takes (item_row).
-        setn("zm_first", 0);
         ZnakIlosc in;
         in.czy_kor = false;
         in.czy_obr_p = true;
@@ -1447,7 +1437,7 @@ void gen_obroty() {
         return Value(true);
     })});
     db::areas().select_area(h->number());
-    tk::generuj(a);
+    tk::generuj(a, tk::RelatedRows::main_row_once);
 }
 
 void zestaw_m() {

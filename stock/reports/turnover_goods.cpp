@@ -136,6 +136,7 @@ bool reports::turnover_kinds(KindTable& t) {
         t.doki.push_back(k);
         t.te_znaki.push_back(sign);
         t.typy_doki.push_back(c.czy_inw ? 8 : c.czy_wew ? 1 : c.czy_kor_pz ? 7 : 0);
+        t.kor_sp.push_back(c.czy_kor_sp ? 1 : 0);
     }
     return true;
 }
@@ -230,7 +231,7 @@ bool components_value(db::WorkArea& p, double s) {
 
 // One item of the walk, with price history: its quantity and value go to its lot.
 void item_to_lots(db::WorkArea& p, db::WorkArea& l, double s, int type, bool internal_receipt,
-                  bool czy_wart_obr, bool inw_roznice) {
+                  bool value_correction, bool czy_wart_obr, bool inw_roznice) {
     const bool internal = type == 1, kor_pz = type == 7, inw = type == 8;
     const std::string nr_poz = db::field_text(p, "nr_poz");
     const bool sub = nr_poz == kSubLine;
@@ -249,7 +250,9 @@ void item_to_lots(db::WorkArea& p, db::WorkArea& l, double s, int type, bool int
         } else if (lot == 0) {
             return;
         }
-        add_to(l, "ilosc_poz", (add ? ilosc : 0) * s);
+        // A sales value correction keeps the corrected quantity on its item: no goods move,
+        // only its value counts.
+        add_to(l, "ilosc_poz", (add && !value_correction ? ilosc : 0) * s);
         if (czy_wart_obr && add)
             add_to(l, "w_obr",
                    wart_obr_poz(alltrim(db::field_text(p, "odl_vat")).empty(), s, true));
@@ -445,7 +448,9 @@ void daj_dane_obroty(const KindTable& kinds, const reports::TurnoverShape& shape
             if (!all_start && type != 8 && db::field_value(h, "data_dok").date() == first_day)
                 continue;
             if (hist) {
-                if (l) item_to_lots(*p, *l, s, type, internal_receipt, wart, inw_roznice);
+                if (l)
+                    item_to_lots(*p, *l, s, type, internal_receipt, kinds.value_correction(k), wart,
+                                 inw_roznice);
             } else {
                 item_to_card(*p, s, type, wart, inw_roznice);
             }
@@ -777,9 +782,7 @@ bool reports::run_turnover_report(const TurnoverReport& rep) {
     for (const char* n : kPrices) scope.declare(n, Value());
     scope.declare("akt_w", Value(""));
     scope.declare("kod", Value(1));
-    scope.declare(
-        "T_Glob",
-        Value::array({::stock::reports::goods_types()}));
+    scope.declare("T_Glob", Value::array({::stock::reports::goods_types()}));
     for (const char* n : kTurnover) scope.declare(n, Value(0.0));
     for (const char* n : kStock) scope.declare(n, Value(0.0));
     scope.declare("czy_il_obr", Value(false));
@@ -831,9 +834,8 @@ bool reports::run_turnover_report(const TurnoverReport& rep) {
         // No settings file: no additional goods data (the restore keeps a variable already
         // declared, so md_ilosc is declared only when the file did not bring it).
         if (rep.declares_md_ilosc &&
-            std::none_of(restored.begin(), restored.end(), [](const std::string& n) {
-                return memvar::name_matches(n, "md_ilosc");
-            }))
+            std::none_of(restored.begin(), restored.end(),
+                         [](const std::string& n) { return memvar::name_matches(n, "md_ilosc"); }))
             scope.declare("md_ilosc", Value(0));
         rep.columns(wartosci, typy, naglowki);
     }

@@ -166,6 +166,12 @@ void damage(std::string& b, const std::string& op) {
         size_t len = static_cast<uint8_t>(b.at(32 * field + 16));
         text.resize(len, ' ');
         b.replace(hl + (rec - 1) * rl + at, len, text);
+    } else if (what == "last-mark") {
+        int v = 0;
+        in >> v;
+        const size_t hl = get(b, 8, 2), rl = get(b, 10, 2);
+        if (b.size() < hl + rl) throw std::runtime_error("no record");
+        b.at(hl + ((b.size() - hl) / rl - 1) * rl) = static_cast<char>(v);
     } else {
         throw std::runtime_error("unknown damage " + what);
     }

@@ -195,6 +195,25 @@ TEST_F(Dev3CollectorSale, AnUnknownCodeRefusesTheWholeFileAndKeepsIt) {
     EXPECT_EQ(kept, data);
 }
 
+// A scanned code is the whole code of a listed goods item or none: the beginning of a listed
+// code (5900000000011) is refused by name as an unknown code, the file gives no line.
+TEST_F(Dev3CollectorSale, TheBeginningOfAListedCodeIsAnUnknownCode) {
+    for (const char* code : {"590000000001", "59000000", "5900000000"}) {
+        SCOPED_TRACE(code);
+        const std::string data = std::string("KOD:,") + code + ",1\r\n";
+        ASSERT_TRUE(fs::writefile(path(), data));
+        EXPECT_FALSE(read(1));
+        EXPECT_EQ(lines(), 0);
+        EXPECT_EQ(copy_report(),
+                  (std::vector<std::string>{"Wiersz 1 pliku pominie`ty (nie znaleziono pozycji o "
+                                            "kodzie " +
+                                            std::string(code) +
+                                            " w bazie pozycji przesyl`anych do kolektora): " +
+                                            data.substr(0, data.size() - 2)}));
+        devices::collector_file_done(true);
+    }
+}
+
 // A collector with no goods assigned has no goods list to price its codes: every code line
 // is refused, named in the copy report, and the operator is told where the report is; the
 // file stays and gives the document no line.

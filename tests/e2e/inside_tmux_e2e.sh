@@ -6,14 +6,17 @@
 set -euo pipefail
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
 unset TMUX TMUX_PANE
+source "$(dirname "$0")/e2e_guard.sh"
 work="$(mktemp -d)"
 outer="$work/outer.sock"
+# The script inside ends with the outer server's pane, and its own server and program with it.
 cleanup() {
-  tmux -S "$outer" kill-server 2>/dev/null || true
-  rm -rf "$work"
+  e2e_end_all "$outer" "$work"
+  [ -z "${watchdog:-}" ] || kill "$watchdog" 2>/dev/null || true
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP PIPE
+e2e_watchdog "$outer" "$work"
 {
   echo '#!/usr/bin/env bash'
   echo 'echo "$TMUX|$TMUX_PANE" >"$1/outer.env"'

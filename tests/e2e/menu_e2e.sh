@@ -9,14 +9,16 @@ command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
 # Our own server, whatever tmux the caller runs in.
 unset TMUX TMUX_PANE
 
+source "$(dirname "$0")/e2e_guard.sh"
 work="$(mktemp -d)"
 sock="$work/tmux.sock"
 cleanup() {
-  tmux -S "$sock" kill-server 2>/dev/null || true
-  rm -rf "$work"
+  e2e_end_all "$sock" "$work"
+  [ -z "${watchdog:-}" ] || kill "$watchdog" 2>/dev/null || true
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP PIPE
+e2e_watchdog "$sock" "$work"
 
 # The program runs in a fresh server of our own (no user configuration); its exit code is
 # written to a file, then the pane stays a moment so the last screen can be read.

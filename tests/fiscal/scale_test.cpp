@@ -237,6 +237,31 @@ TEST_F(Dev3ScaleUnits, OnlySettingTwoConverts) {
     }
 }
 
+// The scale's unit is the register's unit of that whole name: a name that only begins a longer
+// one ("k" of "kg", "sz" of "szt") is a unit the register lacks, never the longer one.
+TEST_F(Dev3ScaleUnits, AUnitIsFoundByItsWholeName) {
+    converter("     1", "     2", 1000);
+    card("C", 1, "     3");
+    const struct {
+        const char* unit;
+        const char* goods;
+    } cases[] = {{"k", "A"}, {"sz", "C"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unit);
+        scale->reading = pdev::scale_reading("1.5", c.unit);
+        Value q(9.0);
+        ScreenShot s;
+        keys().action(s.take()).type("N");
+        EXPECT_FALSE(devices::ciezarzwagi(q, c.goods, 1, 0));
+        EXPECT_EQ(q.num(), 0);
+        EXPECT_NE(
+            s.text.find("Odczyt z wagi wykonano w jednostkach: \"" + std::string(c.unit) + "\""),
+            std::string::npos)
+            << s.text;
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
 TEST_F(Dev3ScaleUnits, MissingPiecesAndTheOperatorDeclines) {
     Value q(9.0);
     // A unit the register lacks.

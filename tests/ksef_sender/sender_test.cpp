@@ -572,8 +572,8 @@ TEST(KsefSender, HalfWrittenQueueIndexIsBuiltAgainAndADamagedOneLosesNothing) {
             EXPECT_EQ(server.accepted().size(), 5u);
             // The index is built again (as the program's reindex does).
             auto& areas = platform::db::areas();
-            int n = areas.open(platform::suite::table_file(e.data, "KSEF_EXP"), "KSEF_REINDEX",
-                               {}, 0, false);
+            int n = areas.open(platform::suite::table_file(e.data, "KSEF_EXP"), "KSEF_REINDEX", {},
+                               0, false);
             platform::db::AreaGuard g(n);
             areas.area(n)->table().bag(0)->rebuild();
             areas.close(n);
@@ -856,6 +856,67 @@ TEST(KsefSender, DamagedHandOffIsSetAsideAndItsInvoicesStayQueued) {
     }
 }
 
+// A data folder copied whole (a restore, a copy taken elsewhere) with a hand-off not yet sent:
+// the hand-off names the read folder of the original. The sender on the copy reads no invoice
+// and writes no UPO there, nor anywhere: the hand-off stays, its rows queued, and the log says
+// which read folder it refused and why. The original's own run then sends them.
+TEST(KsefSender, AHandOffNamingTheReadFolderOfAnotherFolderIsLeftAlone) {
+    Enterprise e;
+    StandIn server(e.work, kToken);
+    auto hashes = e.hand_off({"FVS 1/2026", "FVS 2/2026"});
+    const fsys::path root = fsys::path(e.data).parent_path();
+    const std::string copy = root.string() + "_kopia";
+    fsys::copy(root, copy, fsys::copy_options::recursive);
+    struct Gone {
+        std::string path;
+        ~Gone() {
+            std::error_code ec;
+            fsys::remove_all(path, ec);
+        }
+    } gone{copy};
+    const std::string copy_data = copy + "/dane";
+    const std::string copy_month = copy_data + "/KSEF_XML/_1/2026/12";
+    const std::set<std::string> original_month = names_in(e.month, ""),
+                                original_read = names_in(e.read_folder, "");
+    std::vector<std::string> a = sending_args(e, server);
+    a[2] = copy_data;
+    EXPECT_EQ(e.run(a), 2) << e.output();
+    EXPECT_TRUE(server.accepted().empty());
+    EXPECT_EQ(names_in(e.month, ""), original_month);
+    EXPECT_EQ(names_in(e.read_folder, ""), original_read);
+    EXPECT_TRUE(names_in(copy_month + "/EOdczyt", "UPO_").empty());
+    EXPECT_TRUE(names_in(copy_month, ".wyk").empty());
+    EXPECT_TRUE(names_in(copy_month, ".odl").empty());
+    EXPECT_EQ(names_in(copy_month, ".wys").size(), 1u);
+    const std::string log = read_text(copy_data + "/KSEF_XML/ksef_sender.log");
+    EXPECT_NE(log.find("folder plikow " + e.read_folder + " (Sciezka2XML) nie lezy w folderze " +
+                       copy_month),
+              std::string::npos)
+        << log;
+    {
+        ksef::QueueTable q(copy_data);
+        for (uint32_t r = 1; r <= q.count(); ++r) {
+            EXPECT_EQ(q.text(r, "nr_ksef"), "") << r;
+            EXPECT_EQ(q.text(r, "status"), "1") << r;
+        }
+    }
+    EXPECT_EQ(e.run(sending_args(e, server)), 0) << e.output();
+    expect_all_numbered(e, server, hashes);
+}
+
+// The read folder named through a link to the month folder (another way to the same folder):
+// the hand-off is sent, the UPOs written beside the invoices.
+TEST(KsefSender, AReadFolderNamedThroughALinkToItsOwnFolderIsSent) {
+    Enterprise e;
+    StandIn server(e.work, kToken);
+    auto hashes = e.hand_off({"FVS 1/2026", "FVS 2/2026"});
+    const std::string link = fsys::path(e.data).parent_path().string() + "/lacze";
+    fsys::create_directory_symlink(e.month, link);
+    damage_ini(e.month + "/STACJA1e.ini", "Przedsiebiorstwo", "Sciezka2XML", link + "/EOdczyt");
+    EXPECT_EQ(e.run(sending_args(e, server)), 0) << e.output() << e.log();
+    expect_all_numbered(e, server, hashes);
+}
+
 TEST(KsefSender, RefusesAServerItCannotVerify) {
     Enterprise e;
     StandIn server(e.work, kToken);
@@ -996,9 +1057,9 @@ TEST(KsefReceiver, AFilePastALimitIsKeptAsideWithTheLimitLogged) {
     StandIn server(e.work, kToken);
     std::vector<std::string> a = e.args(server);
     a.push_back("--tylko-odbior");
-    std::string big = server.add_received(
-        invoice_xml("9512345678", kEnterprise, std::string(11000000, 'Z')), "9512345678",
-        kEnterprise);
+    std::string big =
+        server.add_received(invoice_xml("9512345678", kEnterprise, std::string(11000000, 'Z')),
+                            "9512345678", kEnterprise);
     std::string good =
         server.add_received(invoice_xml("9512345678", kEnterprise, "Z/2"), "9512345678");
     EXPECT_EQ(e.run(a), 0) << e.output();
@@ -1258,8 +1319,8 @@ TEST(KsefSender, TheUpoFileIsForcedBeforeItTakesItsNameAndItsFolderAfter) {
     const std::vector<Enterprise::Row> rows = e.rows();
     ASSERT_EQ(rows.size(), 1u);
     ASSERT_FALSE(platform::alltrim(rows[0].upo).empty());
-    zel_test::expect_forced_then_named(
-        forcing.events, fsys::canonical(e.read_folder).string() + "/" + platform::alltrim(rows[0].upo));
+    zel_test::expect_forced_then_named(forcing.events, fsys::canonical(e.read_folder).string() +
+                                                           "/" + platform::alltrim(rows[0].upo));
 }
 
 // A received file the register will read, the invoice in the import folder or a malformed one
@@ -1271,8 +1332,8 @@ TEST(KsefReceiver, AReceivedFileIsForcedBeforeItTakesItsNameAndItsFolderAfter) {
         bool valid;
         const char* folder;
     };
-    for (const Case& c : {Case{"an invoice", true, "Import"}, Case{"a malformed file", false,
-                                                                    "Odrzucone"}}) {
+    for (const Case& c :
+         {Case{"an invoice", true, "Import"}, Case{"a malformed file", false, "Odrzucone"}}) {
         SCOPED_TRACE(c.what);
         Enterprise e;
         StandIn server(e.work, kToken);

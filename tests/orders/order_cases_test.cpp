@@ -166,7 +166,8 @@ class OrderPaths : public DriverSave {
         mv::assign("nSeryjny", Value(0));
         for (const char* v : {"nKolektor", "cPlikWHOKNA", "cStcNrZlec", "dStcData", "opisbledu"})
             if (!mv::find(v)) state_->declare(v, Value());
-        keys().key(term::K_ESC).key(term::K_CTRL_W).key(term::K_DOWN).key(term::K_ENTER);
+        // The order opens on its lines, waiting for a key: Ctrl+W goes to the end menu.
+        keys().key(term::K_CTRL_W).key(term::K_DOWN).key(term::K_ENTER);
         for (int k : more) keys().key(k);
         try {
             EXPECT_TRUE(sales::run_dbedit());

@@ -989,6 +989,7 @@ class SettleRun : public VatRun {
         int count = 0;
         double wartosc = 0, vat = 0;
         std::string nr;
+        platform::Date plat;  // the payment date
     };
     std::map<std::string, Receivable> receivables() {
         std::map<std::string, Receivable> out;
@@ -1000,6 +1001,7 @@ class SettleRun : public VatRun {
             ++e.count;
             e.wartosc += db::field_num(r, "wartosc");
             e.vat += db::field_num(r, "kw_pod_doz");
+            e.plat = db::field_value(r, "data_plat").date();
         }
         return out;
     }
@@ -1036,6 +1038,8 @@ TEST_F(SettleRun, EachInvoiceIsRecordedOnceAndMarked) {
                     0.005)
             << nr;
         EXPECT_NEAR(r.at(nr).vat, db::field_num(h, "kw_podatku"), 0.005) << nr;
+        // The document's payment date, not its date of issue in March.
+        EXPECT_EQ(r.at(nr).plat.jd, make_date(2024, 4, 15).jd) << nr;
     }
     run("Wszystkie - pojedynczo", "", 5);
     EXPECT_EQ(receivables().size(), r.size());

@@ -156,6 +156,9 @@ struct PowerLossLoop {
     // Here, after the checks: a new save through the program's path works on what the recovery
     // left (empty: not tried).
     std::function<bool()> again;
+    // Optional: what else must hold after that next save (the marks a save made again of the
+    // same document must leave); each problem it answers is a fault of the kind Other.
+    std::function<std::vector<std::string>()> more_after_again;
     // The recovery runs the work again to its end (a run over many documents, which the next
     // run finishes): every loss must then leave the state after the work.
     bool resumed = false;
@@ -1078,6 +1081,15 @@ inline PowerLossResult lose_power_at_every_change(const PowerLossLoop& loop) {
                 o.faults.push_back({LossFault::LaterSaveRefused, e.what()});
             }
             if (!saved) o.faults.push_back({LossFault::LaterSaveRefused, "the next save failed"});
+            if (saved && loop.more_after_again) {
+                try {
+                    for (const std::string& p : loop.more_after_again())
+                        o.faults.push_back({LossFault::Other, "after the next save: " + p});
+                } catch (const std::exception& e) {
+                    o.faults.push_back(
+                        {LossFault::Other, std::string("after the next save: ") + e.what()});
+                }
+            }
             platform::db::areas().close_all();
         }
         took.again += since(t);

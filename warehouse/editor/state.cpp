@@ -4,6 +4,7 @@
 #include <string>
 
 #include "documents/kinds_choice.h"
+#include "documents/payment.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -170,6 +171,7 @@ void declare_editor_state(mv::PrivateScope& scope) {
     scope.declare("_dostawa", zero);
     scope.declare("_data_sprz", today);
     scope.declare("_data_zpl", today);
+    scope.declare(documents::kProposedPayment, today);
     scope.declare("_data_potw", no_date);
     scope.declare("_data_kont", today);
     scope.declare("_data_zakl", today);

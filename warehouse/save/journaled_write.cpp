@@ -18,6 +18,7 @@
 #include <string>
 
 #include "documents/documents.h"
+#include "documents/payment.h"
 #include "documents/userfields.h"
 #include "packaging/packaging.h"
 #include "platform/core/dates.h"
@@ -26,6 +27,7 @@
 #include "platform/db/toolkit.h"
 #include "platform/fs/files.h"
 #include "platform/suite/posting/pending.h"
+#include "platform/suite/posting/posting.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
@@ -157,6 +159,12 @@ void header_fields(bool lZamow, bool lLustrzany, bool czy_new) {
         put(jn, "czas", V("_czas"));
         put(jn, "operator", V("_operator"));
     }
+    // A stored purchase saved again whose payment stands in the cash module keeps its cash mark
+    // in the header written anew: paid, it is asked for no payment again, and a loss of power
+    // before the save's marks must leave no cash row under a header saying it was not passed.
+    if (!czy_new && L("czy_edycja") && code_in(op, "45a5b5c") &&
+        platform::suite::w_kasie(T("_kontrahent"), T("_dok_obcy"), T("_nr_obcy")))
+        put(jn, "do_kasy", Value(1));
     if (lLustrzany) {
         put(jn, "wtorny", Value(2, 1, 0));
         put(jn, "opis", Value::memo(stock::daj_d_opis(T("_odnosnik"))));
@@ -502,9 +510,10 @@ void journal_header_fields(const Value& dok_obcego, const Value& nr_obcego, doub
     put(jn, "od_brutta", Value(!L("lNettoSp")));
     if (exists_as("_osoba", 'C')) put(jn, "osoba", V("_osoba"));
     put(jn, "data_sp", V("_data_sprz"));
-    // The payment date says when the document was paid: a new document has none until its save
-    // records a payment (the settlement then dates it); an edit keeps the stored date.
-    put(jn, "data_zapl", L("czy_edycja") ? V("_data_zpl") : Value(platform::Date{}));
+    // The payment date says when the document was paid: a new document carries the date its
+    // operator or file gave, none for the editor's own proposal until its save records a payment
+    // (the settlement then dates it); an edit keeps the stored date.
+    put(jn, "data_zapl", L("czy_edycja") ? V("_data_zpl") : Value(documents::given_payment_date()));
     put(jn, "data_potw", V("_data_potw"));
     put(jn, "stat_dok", V("_stat_dok"));
     put(jn, "data_kontr", V("_data_kont"));

@@ -402,7 +402,6 @@ Paid pay(Posting& p) {
     platform::Date data_z = D("_data_zpl");
     bool split = false;
     double sum = 0;
-    platform::Date paid_on;  // the date of the payment recorded, for the header
     for (;;) {
         suite::PaymentForm f;
         f.kwota = platform::e_round(wart_zapl - sum, 2);
@@ -434,9 +433,12 @@ Paid pay(Posting& p) {
         pm.uwagi = f.uwagi;
         pm.split = f.split;
         pm.kw_vat = f.kw_vat;
+        const platform::Date on = f.data.empty() ? pm.data_dok : f.data;
+        pm.marks = [on](suite::PostingUndo& undo, bool cash) {
+            sales::mark_payment(undo, on, cash);
+        };
         bool kasa = false;
         r.zaplacono = suite::zaplac(pm, &kasa);
-        if (r.zaplacono) paid_on = f.data.empty() ? pm.data_dok : f.data;
         sum = platform::e_round(sum + f.kwota, 2);
         vat_paid = platform::e_round(vat_paid + f.kw_vat, 2);
         p.tab_zn.do_kasy = kasa ? 1 : 0;
@@ -449,7 +451,6 @@ Paid pay(Posting& p) {
     }
     r.do_rozr = sum;
     r.do_r_podat = vat_paid;
-    if (!paid_on.empty()) sales::note_payment_date(paid_on);
     return r;
 }
 

@@ -10,6 +10,8 @@
 // labels, postings, posting marks, the event log) never undoes the write.
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "documents/adddata_window.h"
 #include "documents/device_hooks.h"
@@ -298,10 +300,18 @@ bool zapis_dan(bool czy_kontynu, bool czy_pomijac_z, const std::string& text_clo
     // Step 5.
     const bool lkntopak = L("sp_kntopak") && !L("sp_ceny") && code_in(op, "4|5") && op.size() == 1;
     bool byl_zapis = false, OkZap = false;
+    std::vector<std::pair<std::string, Value>> stored_marks;
     {
         // Step 6.
         SaveLocks locks;
         if (!locks.take(lkntopak)) return false;
+        // The posting marks of the stored headers an edit writes anew (a move's both), read
+        // under the headers' lock before the write blanks them.
+        if (L("czy_edycja")) {
+            stored_marks.emplace_back(T("_odnosnik"), sales::header_marks(T("_odnosnik")));
+            if (op == "8" && V("codndok2").is_char())
+                stored_marks.emplace_back(T("codndok2"), sales::header_marks(T("codndok2")));
+        }
         // Step 7.
         Note note;
         try {
@@ -380,7 +390,13 @@ bool zapis_dan(bool czy_kontynu, bool czy_pomijac_z, const std::string& text_clo
     // Step 16.
     follow_up_step([&] {
         select(nag);
-        sales::pisz_znaczniki(tab_zn.value());
+        Value marks = tab_zn.value();
+        // A document saved again keeps the marks of the postings made before that this save
+        // did not make again (one declined now, or a payment not asked for again once paid).
+        const std::string odn = nag.eof() ? std::string() : db::field_text(nag, "odnosnik");
+        for (const auto& [ref, kept] : stored_marks)
+            if (ref == odn) sales::keep_marks(marks, kept);
+        sales::pisz_znaczniki(marks);
     });
     platform::suite::end_postings();
     // Step 17.

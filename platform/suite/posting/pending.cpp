@@ -19,6 +19,7 @@
 #include "platform/db/workarea.h"
 #include "platform/fs/files.h"
 #include "platform/fs/identity.h"
+#include "platform/fs/paths.h"
 #include "platform/fs/raport.h"
 #include "platform/suite/current.h"
 #include "platform/suite/posting/posting_undo.h"
@@ -259,7 +260,11 @@ void run_marking(const std::string& odnosnik, const std::string& mark,
 void run_changes_table(const std::string& path) {
     Note& n = run_note();
     if (n.fd < 0) return;
-    const std::string name = one_line(path);
+    // Named relative to the note's folder (a table outside it by its full path): a start on a
+    // copy of the folder, its restore or another mount point builds its own tables' tags.
+    const std::optional<std::string> in =
+        fs::name_in_folder(n.path.substr(0, n.path.rfind('/')), path);
+    const std::string name = one_line(in ? *in : path);
     if (std::find(n.tables.begin(), n.tables.end(), name) != n.tables.end()) return;
     append_line(n, std::string(kTableLine) + name + "\n", true);
     n.tables.push_back(name);
@@ -276,9 +281,16 @@ void rebuild_left_run_tags(const std::string& in) {
     const std::vector<std::string> lines = note_lines(fd);
     for (const std::string& line : lines) {
         if (line.compare(0, kTableLine.size(), kTableLine) != 0) continue;
-        const std::string path = line.substr(kTableLine.size());
+        const std::string name = line.substr(kTableLine.size());
+        // Only a table of this folder: one of another (the note read in a copy of the folder
+        // the run ran in) is left as it is, and said so.
+        const std::optional<std::string> path = fs::path_of_name_in(in, name);
+        if (!path) {
+            fs::raport(6231, "Nie odbudowane indeksy " + name + ": baza spoza katalogu " + in);
+            continue;
+        }
         struct stat st {};
-        if (::stat(path.c_str(), &st) == 0) rebuild_tags_of(path, "ZELRUNTG", path);
+        if (::stat(path->c_str(), &st) == 0) rebuild_tags_of(*path, "ZELRUNTG", name);
     }
     ::close(fd);
 }

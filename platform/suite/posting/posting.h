@@ -19,6 +19,8 @@
 
 namespace platform::suite {
 
+class PostingUndo;
+
 // ---- Book of revenue and expenses ----------------------------------------------------------
 
 struct BookEntry {
@@ -120,6 +122,11 @@ struct Payment {
     bool zapytaj = false;    // 16 asked before the payment goes to the cash module
     bool split = false;      // 17 split payment
     double kw_vat = 0;       // 18
+    // The paid document's own marks of the payment (its header's payment date, and its mark of
+    // a payment passed to the cash module when `cash`), written by the caller under the
+    // payment's undo before it commits: they reach the disk with the payment, forced with it,
+    // and a payment undone takes them back with it. Empty: none.
+    std::function<void(PostingUndo& undo, bool cash)> marks;
 };
 // ZAPLAC(18 args): records the payment against the document's settlement (its amount and VAT
 // still to pay go down) and, under sp_kasa 1 with a cash form or none, in the cash module
@@ -131,6 +138,13 @@ bool zaplac(const Payment& p, bool* kasa = nullptr);
 // p.kwota settles what its settlement still awaits, or when settlements are not open here;
 // false when the document has no settlement or more is still owed.
 bool zaplacony(const Payment& p);
+// Whether the cash module holds a row of the document (the branch's, of the customer, kind
+// and number): the document was passed to cash, at a save or by a statement. A save made
+// again of such a document keeps its header's cash mark by it, though it asks for no payment
+// (the settlement paid). KASA_OBR is opened for the look when the caller has not opened it;
+// false without the table.
+bool w_kasie(const std::string& kontrahent, const std::string& dokument,
+             const std::string& nr_dowodu);
 // INKASUJ(14 args): a receipt straight into the cash module; true when written.
 bool inkasuj(const Payment& p);
 // DAJ_PLAT(11 args): the one-payment window: amount, date, remarks, payment form and, when

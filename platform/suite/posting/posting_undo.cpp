@@ -2,8 +2,12 @@
 //
 // Undo file layout: the magic line, then notes appended one by one, each flushed to disk before
 // the change it covers is made:
-//   type (1 byte) | path length (u32) | table path | record (u32) | count (u32) | data length
+//   type (1 byte) | name length (u32) | table | record (u32) | count (u32) | data length
 //   (u32) | data
+// The table is named relative to the undo file's folder (a table outside it by its full path,
+// as every table was in files written before), and a replay acts only on tables of the folder
+// it was started on: a copy of the folder, its restore or another station's mount point undoes
+// its own tables, never those of the folder the posting ran in.
 // B  the record's image before its first change (data)
 // A  an append is coming; count = the record count before it, data = the record's image when it
 //    is appended whole
@@ -24,6 +28,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/core/file_io.h"
@@ -32,6 +37,7 @@
 #include "platform/db/tag_check.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
+#include "platform/fs/paths.h"
 #include "platform/fs/raport.h"
 #include "platform/suite/posting/pending.h"
 #include "platform/toolkit/messages.h"
@@ -133,9 +139,10 @@ class UndoFile {
 
     void note(char type, const std::string& table, uint32_t recno, uint32_t count,
               std::string_view data, bool sync = true) {
+        const std::string& name = name_of(table);
         std::string rec(1, type);
-        put_u32(rec, static_cast<uint32_t>(table.size()));
-        rec += table;
+        put_u32(rec, static_cast<uint32_t>(name.size()));
+        rec += name;
         put_u32(rec, recno);
         put_u32(rec, count);
         put_u32(rec, static_cast<uint32_t>(data.size()));
@@ -158,6 +165,16 @@ class UndoFile {
     const std::string& folder() const { return folder_; }
 
   private:
+    // The table's name in the notes: relative to the folder, its full path when it lies
+    // outside (which a replay applies only where that is the folder's own).
+    const std::string& name_of(const std::string& table) {
+        auto it = names_.find(table);
+        if (it == names_.end()) {
+            const std::optional<std::string> n = platform::fs::name_in_folder(folder_, table);
+            it = names_.emplace(table, n ? *n : table).first;
+        }
+        return it->second;
+    }
     void write_all(std::string_view bytes) {
         if (const int e = platform::fileio::write_all(fd_, bytes.data(), bytes.size()))
             throw std::runtime_error("cannot write the posting's undo file " + path_ + ": " +
@@ -166,6 +183,7 @@ class UndoFile {
             throw std::runtime_error("cannot flush the posting's undo file " + path_);
     }
     std::string folder_, path_, pending_;
+    std::map<std::string, std::string> names_;
     int fd_ = -1;
 };
 
@@ -353,8 +371,25 @@ bool as_appended(std::string_view image, std::string_view noted) {
            (!noted.empty() && image == noted);
 }
 
-// Replays one undo file's notes; false when a record could not be locked (the file stays).
-bool replay(const std::vector<Note>& notes) {
+// How a replay of one undo file ended.
+enum class Replayed {
+    Done,     // every note undone where it had to be: the file goes
+    Left,     // a record locked by another station, a table not opened: the next start again
+    Refused,  // a note names a table of another folder: nothing undone, the operator told
+};
+
+// Replays one undo file's notes on the tables of the folder; `why` says what kept it short of
+// done. Notes naming a table of another folder leave the whole file unapplied: half an undo
+// would leave this folder's posting worse than whole.
+Replayed replay(const std::string& folder, std::vector<Note> notes, std::string& why) {
+    for (Note& n : notes) {
+        const std::optional<std::string> path = platform::fs::path_of_name_in(folder, n.table);
+        if (!path) {
+            why = n.table;
+            return Replayed::Refused;
+        }
+        n.table = *path;
+    }
     std::map<std::string, int> areas_of;
     std::map<std::pair<std::string, uint32_t>, std::string> after;
     for (const Note& n : notes)
@@ -376,16 +411,17 @@ bool replay(const std::vector<Note>& notes) {
     };
     // Puts image on the record unless it holds it already or another station has changed it
     // since the posting's last flush (an own record: one only this posting can have written).
-    auto restore = [&](db::WorkArea& w, uint32_t recno, const std::string& image,
-                       bool own = false) {
+    auto restore = [&](db::WorkArea& w, const std::string& key, uint32_t recno,
+                       const std::string& image, bool own = false) {
         db::Table& t = w.table();
         if (recno == 0 || recno > t.record_count()) return;
         t.go_to(recno);
-        auto a = after.find({t.path(), recno});
+        auto a = after.find({key, recno});
         if (!own && a != after.end() && t.image() != a->second) return;
         if (t.image() == image) return;
         if (!t.lock_record(recno)) {
             complete = false;
+            why = "rekord " + std::to_string(recno) + " " + key + " zablokowany";
             return;
         }
         t.go_to(recno);
@@ -398,12 +434,13 @@ bool replay(const std::vector<Note>& notes) {
         db::WorkArea* w = area_for(n.table);
         if (!w) {
             complete = false;
+            why = "nie otwarta baza " + n.table;
             continue;
         }
         db::Table& t = w->table();
         switch (n.type) {
             case 'B':
-                restore(*w, n.recno, n.data);
+                restore(*w, n.table, n.recno, n.data);
                 break;
             case 'R': {
                 if (n.recno == 0 || n.recno > t.record_count()) break;
@@ -415,7 +452,7 @@ bool replay(const std::vector<Note>& notes) {
                 const auto made = std::find_if(notes.begin(), notes.end(), [&](const Note& o) {
                     return o.type == 'A' && o.table == n.table && o.count + 1 == n.recno;
                 });
-                restore(*w, n.recno, blank_image(t.image().size()),
+                restore(*w, n.table, n.recno, blank_image(t.image().size()),
                         as_appended(t.image(), made == notes.end() ? std::string() : made->data));
                 break;
             }
@@ -429,7 +466,7 @@ bool replay(const std::vector<Note>& notes) {
                 if (noted || r > t.record_count()) break;
                 t.go_to(r);
                 if (!t.deleted() && as_appended(t.image(), n.data))
-                    restore(*w, r, blank_image(t.image().size()));
+                    restore(*w, n.table, r, blank_image(t.image().size()));
                 break;
             }
             case 'W': {
@@ -441,7 +478,7 @@ bool replay(const std::vector<Note>& notes) {
                 for (uint32_t r = n.count + 1; r <= now; ++r) {
                     w->go_to(r);
                     if (!t.deleted() && joined_fields(*w, fields) == prefix)
-                        restore(*w, r, blank_image(t.image().size()));
+                        restore(*w, n.table, r, blank_image(t.image().size()));
                 }
                 break;
             }
@@ -462,12 +499,28 @@ bool replay(const std::vector<Note>& notes) {
                     // The undo file stays: the next start builds them again.
                     platform::fs::raport(6231, "Nie odbudowane indeksy " + path + ": " + e.what());
                     complete = false;
+                    why = "nie odbudowane indeksy " + path;
                 }
                 w->table().flush(true);
             }
             db::areas().close(a);
         }
-    return complete;
+    return complete ? Replayed::Done : Replayed::Left;
+}
+
+// An undo file that names tables of another folder, told (on the screen and in the event log)
+// each start it is found: nothing of that folder nor of this one is touched, and the file stays
+// for the one who knows which folder it belongs to.
+void tell_refused(const std::string& file, const std::string& folder, const std::string& table) {
+    const std::string name = file.substr(file.rfind('/') + 1);
+    platform::fs::raport(6231, "Nie wycofane ksiegowanie z pliku " + name + ": baza " + table +
+                                   " spoza katalogu " + folder + ", plik pozostawiony");
+    Value lines = Value::array();
+    lines.arr().push_back(Value("Plik wycofania przerwanego ksie`gowania " + name));
+    lines.arr().push_back(Value("wskazuje baze` spoza katalogu danych:"));
+    lines.arr().push_back(Value(table));
+    lines.arr().push_back(Value("Nie wycofano go; bazy obu katalogo`w pozostaja` bez zmian."));
+    tk::kom3(lines, 0, 0, 5);
 }
 
 }  // namespace
@@ -498,11 +551,18 @@ int recover_postings(const std::string& folder) {
         ssize_t n;
         while ((n = ::read(fd, buf, sizeof buf)) > 0) bytes.append(buf, static_cast<size_t>(n));
         const int saved_area = db::areas().current_area();
-        const bool complete = replay(read_notes(bytes));
+        std::string why;
+        const Replayed done = replay(folder, read_notes(bytes), why);
         db::areas().select_area(saved_area);
-        if (complete) {
+        if (done == Replayed::Done) {
             platform::fileio::remove_file(path);
             ++undone;
+        } else if (done == Replayed::Refused) {
+            tell_refused(path, folder, why);
+        } else {
+            // Kept for the next start, which tries again: said in the event log.
+            platform::fs::raport(6231, "Nie wycofane w calosci ksiegowanie z pliku " +
+                                           path.substr(path.rfind('/') + 1) + ": " + why);
         }
         ::close(fd);
     }
@@ -596,6 +656,11 @@ bool mend_tags(db::WorkArea& w, const std::string& name) {
         return false;
     }
     platform::fs::raport(6240, "Odbudowane indeksy " + name + ": " + apart);
+    // Told on the screen as well, as the start tells the other repairs it made.
+    Value lines = Value::array();
+    lines.arr().push_back(Value("Indeksy bazy " + name + " nie zgadzal`y sie` z baza`"));
+    lines.arr().push_back(Value("po przerwanym zapisie: zostal`y odbudowane."));
+    tk::kom3(lines, 0, 0, 5);
     return true;
 }
 

@@ -246,7 +246,9 @@ bool zaplac(const Payment& p, bool* kasa) {
             *r, "kw_pod_doz",
             Value(e_round(db::record_field(*r, "kw_pod_doz").as_num() - p.kw_vat, 2), 15, 2));
         r->table().flush_record();
-        if (klock && klock->table()) cash_record(*klock->table(), p, undo);
+        const bool cash = klock && klock->table();
+        if (cash) cash_record(*klock->table(), p, undo);
+        if (p.marks) p.marks(undo, cash);
         undo.commit();
     } catch (const std::exception& ex) {
         tk::kom3(Value::array({Value("Nie zapisano pl`atnos`ci !"), Value(tk::failure_text(ex))}),
@@ -255,6 +257,43 @@ bool zaplac(const Payment& p, bool* kasa) {
     }
     if (kasa) *kasa = klock && klock->table();
     return true;
+}
+
+bool w_kasie(const std::string& kontrahent, const std::string& dokument,
+             const std::string& nr_dowodu) {
+    const int selected = db::areas().current_area();
+    struct OwnCash {
+        int selected;
+        bool opened = false;
+        ~OwnCash() {
+            if (opened) db::_close_set("KASA_OBR");
+            db::areas().select_area(selected);
+        }
+    } own{selected};
+    if (!db::areas().find("kasa_obr")) {
+        if (db::find_file_nocase(db::table_folder("KASA_OBR"), "KASA_OBR.dbf").empty())
+            return false;
+        own.opened = db::_open_set("KASA_OBR", "S");
+        if (!own.opened) return false;
+    }
+    db::WorkArea* k = db::areas().find("kasa_obr");
+    if (!k) return false;
+    db::KeepArea keep(k, db::KeepArea::kOrderRecord);
+    // Order 8: branch, customer, date, kind, number; the customer's rows walked.
+    k->set_order(8);
+    const std::string branch = przeds() + zaklad();
+    const std::string key = branch + padr(kontrahent, db::field_width(*k, "kontrahent"));
+    const std::string kind = padr(dokument, db::field_width(*k, "dokument"));
+    const std::string number = padr(nr_dowodu, db::field_width(*k, "nr_dowodu"));
+    for (k->seek(Value(key), true); !k->eof(); k->skip(1)) {
+        if (db::field_text(*k, "przeds") + db::field_text(*k, "zaklad") +
+                db::field_text(*k, "kontrahent") !=
+            key)
+            break;
+        if (db::field_text(*k, "dokument") == kind && db::field_text(*k, "nr_dowodu") == number)
+            return true;
+    }
+    return false;
 }
 
 bool inkasuj(const Payment& p) {

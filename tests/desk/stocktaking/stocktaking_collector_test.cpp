@@ -8,14 +8,15 @@
 #include <memory>
 #include <sstream>
 
-#include "platform/suite/current.h"
 #include "catalog/list/list.h"
 #include "devices/devices.h"
 #include "goods/hooks.h"
 #include "platform/fs/files.h"
 #include "platform/fs/identity.h"
 #include "platform/fs/paths.h"
+#include "platform/suite/current.h"
 #include "platform/suite/vat_rates.h"
+#include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "tests/desk/stocktaking/stocktaking_fixture.h"
 #include "tests/support/process_place.h"
@@ -362,6 +363,36 @@ TEST_F(StocktakingCollector, ASavedStocktakingIsCorrectedOrGetsNewLinesAsChosen)
     }
 }
 
+// In "Korekta istnieja`cych" a count replaces what the line held before the run, and the
+// records of one run of the same goods and price add up: A at 2.00 counted 3 and 2 holds 5 in
+// place of its 4 (total 5 x 2.00 + 25.00 = 35.00), and the line the run adds for A at 3.00,
+// counted 1 and then 6, holds 7 (35.00 + 21.00 = 56.00). Alike in both data layouts.
+TEST_F(StocktakingCollector, CountsOfOneRunForTheSameLineAddUpInACorrection) {
+    ASSERT_TRUE(save_count({{"A", 4, 2.0}, {"B", 5, 5.0}}));
+    const std::string counts =
+        "TOWAR:,A,2.00,3\r\nTOWAR:,A,2.00,2\r\nTOWAR:,A,3.00,1\r\nTOWAR:,A,3.00,6\r\n";
+    for (double app : {3.0, 7.0}) {
+        SCOPED_TRACE(app);
+        application(app);
+        write(counts + (app > 5 ? "Towar:,A,1,Towar A,2.00\r\n" : ""));
+        std::vector<std::string> seen;
+        double suma = -1;
+        area("naglowek").go_to(header_of("In "));
+        keys().key(k::K_ENTER);  // the kind
+        keys().key(k::K_ENTER);  // warehouse 1
+        keys().key('K');
+        keys().action([&] {
+            seen = rows();
+            suma = mv::num("suma_wart");
+        });
+        keys().key(k::K_ESC);  // given up
+        stock::inwentar(2, 2);
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(seen, (std::vector<std::string>{"A 1 2.00 5", "B 1 5.00 5", "A 1 3.00 7"}));
+        EXPECT_DOUBLE_EQ(suma, 56);
+    }
+}
+
 // The same data file into a warehouse receipt under edit: a purchase gets "P" as its VAT origin
 // and, for a VAT payer, the item's VAT from the card's rate; an internal receipt gets neither.
 TEST_F(StocktakingCollector, AReceiptGetsItsLinesWithTheVatOfAPurchase) {
@@ -404,6 +435,28 @@ TEST_F(StocktakingCollector, AReceiptGetsItsLinesWithTheVatOfAPurchase) {
         EXPECT_DOUBLE_EQ(mv::num("_cena"), 2.0);
         EXPECT_FALSE(work_tables_left());
     }
+}
+
+// A collected record whose line would be too wide for the document's line (2 000 000 of B at
+// 600 000.00: a value of 1 200 000 000 000.00, thirteen places before the point where the line
+// holds twelve) is refused by name before its lot or line is written; the records before and
+// after it are copied, the operator is told, and the run leaves no work table behind.
+TEST_F(StocktakingCollector, ARecordTooWideForTheDocumentsLineIsRefusedAlone) {
+    write("TOWAR:,A,2.00,2\r\nTOWAR:,B,600000.00,2000000\r\nTOWAR:,A,3.00,1\r\n");
+    begin_wh("4");
+    set("p_vat", Value(false));
+    std::string shown;
+    keys().key(k::K_ENTER);                                                         // warehouse 1
+    keys().action([&] { shown = platform::term::screen_text(); }).key(k::K_ENTER);  // told
+    EXPECT_TRUE(devices::kl_daj_tow(2, "4"));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"A 1 2.00 2", "A 1 3.00 1"}));
+    const std::vector<std::string> r = report();
+    ASSERT_EQ(r.size(), 6u) << testing::PrintToString(r);
+    EXPECT_NE(r[3].find("wartos`c` pozycji za dux`a"), std::string::npos) << r[3];
+    EXPECT_NE(shown.find("wartość pozycji za duża dla dokumentu."), std::string::npos) << shown;
+    for (const std::string& l : lots()) EXPECT_EQ(l.find("600000"), std::string::npos) << l;
+    EXPECT_FALSE(work_tables_left());
 }
 
 // A damaged record of the data file (too few fields, a price or quantity that is no number, a

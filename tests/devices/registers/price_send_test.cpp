@@ -336,6 +336,67 @@ TEST_F(Dev4PriceSend, TheVerificationAfterASendingRecordsOnlyTheEntriesSent) {
     EXPECT_EQ(recorded, "12 ");
 }
 
+// The price-list run as the menu starts it, through its screens: the kept list, the device, the
+// list sent whole to a Novitus register whose writer refuses MLEKO (its VAT symbol has no fiscal
+// rate), the verification answered: the record of what the register holds names SER and
+// SKRZYNKA, not MLEKO, which the next sending of the changed goods only still brings.
+TEST_F(Dev4PriceSend, TheRunsVerificationRecordsOnlyTheEntriesSent) {
+    edit("fiskal", 2, {{"vat_symbol", Value("S")}});  // SKRZYNKA
+    db::_close_only("fiskal");
+    for (int device = 2; device <= 9; ++device) platform::suite::fiski_set(device, "T", " ");
+    link("  2  8", "novitus.exe", {{"eprom", Value("NOVI")}, {"szuflady", Value(1)}});
+    stock_testing::ScreenShot left_out_shown, summary;
+    keys()
+        .key('T')                           // keep the list entered last
+        .key(platform::term::K_CTRL_ENTER)  // send it
+        .key('T')                           // "Czy na pewno chcesz przesłać cennik ?"
+        .key('N')                           // the whole list
+        .key(platform::term::K_ENTER)       // MLEKO refused
+        .action(left_out_shown.take())
+        .key(platform::term::K_ENTER)  // "Pominięte towary ...: 1"
+        .key('T')                      // verify
+        .action(summary.take())
+        .key(platform::term::K_ENTER);  // the verification's summary
+    devices::_uftowar();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(left_out_shown.text.find("Pominięte towary (nie przygotowane do wysłania): 1"),
+              std::string::npos)
+        << left_out_shown.text;
+    EXPECT_NE(summary.text.find("Ilość towarów zweryfikowanych: 2"), std::string::npos)
+        << summary.text;
+    {
+        ASSERT_TRUE(db::_open_set("FISK_CEN", "S"));
+        struct Close {
+            ~Close() { db::_close_set("FISK_CEN"); }
+        } close;
+        std::string recorded;
+        db::WorkArea& c = area("fisk_cen");
+        c.set_order(1);
+        for (c.go_top(); !c.eof(); c.skip(1))
+            if (!c.table().deleted()) recorded += platform::alltrim(db::field_text(c, "plu")) + " ";
+        EXPECT_EQ(recorded, "12 900001 ");
+    }
+
+    // The rate given, the changed goods only: MLEKO alone goes.
+    for (int device = 2; device <= 9; ++device) platform::suite::fiski_set(device, "T", "2");
+    stock_testing::ScreenShot second;
+    keys()
+        .key('T')
+        .key(platform::term::K_CTRL_ENTER)
+        .key('T')
+        .key('T')  // the changed goods only
+        .action(second.take())
+        .key('N');  // no verification
+    devices::_uftowar();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(second.text.find("Zweryfikować informacje o zapisie towarów w kasie ?"),
+              std::string::npos)
+        << second.text;
+    const std::string goods = fisk(stem() + "f.cnn");
+    EXPECT_NE(goods.find("\"MLEKO\""), std::string::npos) << goods;
+    EXPECT_EQ(goods.find("\"SER\""), std::string::npos) << goods;
+}
+
 // A goods file that cannot be made (its name is taken by a folder): the message, nothing started,
 // no event, false; the link work files "ks*" left by an earlier run go all the same.
 TEST_F(Dev4PriceSend, AGoodsFileNotMadeSendsNothingAndClearsTheLinkWorkFiles) {

@@ -133,6 +133,40 @@ TEST_F(PostingTest, AReturnGoesBackIntoTheLotsItsPrimaryTookFrom) {
                                   "2/W1/2024|-20.00|-4.60|0.00"}));
 }
 
+// A sale holding the goods on two lines is returned against both: an invoice of 4 (from A at
+// 1.00) and 6 (3 from B at 2.00, 3 from C at 3.00) takes a return of 8 whole, its stock back
+// into the newest shares first (C 3, B 3, A 2), and a second return asking 5 is cut to the 2
+// both lines have left, which go back into A. Each lot holds again what it held before the sale;
+// the headers are their lines: 8 x 4.00 = 32.00 net and 7.36 VAT, 2 x 4.00 = 8.00 and 1.84.
+TEST_F(PostingTest, AReturnIsMeasuredAgainstEveryLineOfTheGoodsOnItsPrimary) {
+    const uint32_t t5 = card("T5", 2, 0, 10, {{"vat_symbol", Value("S")}});
+    const uint32_t a = analytic("T5", 2, 1.00, 4), b = analytic("T5", 2, 2.00, 3),
+                   c = analytic("T5", 2, 3.00, 3);
+    device_document("Fa ", "0012", 1, 49.20, {{"T5", 4, 4.00}, {"T5", 6, 4.00}});
+    ASSERT_TRUE(post());
+    ASSERT_EQ(num(t5, "ilosc"), 0);
+    const Value day(platform::make_date(2024, 3, 15));
+    const uint32_t fk1 = device_document("Fk ", "0001", 3, -39.36, {{"T5", -8, 4.00}},
+                                         {{"pierw_nr", Value("0012")}, {"pierw_data", day}});
+    const uint32_t fk2 = device_document("Fk ", "0002", 3, -24.60, {{"T5", -5, 4.00}},
+                                         {{"pierw_nr", Value("0012")}, {"pierw_data", day}});
+    ASSERT_TRUE(post());
+    EXPECT_EQ(device_num("set_nagl", fk1, "status"), 3);
+    EXPECT_EQ(device_num("set_nagl", fk2, "status"), 3);
+    EXPECT_EQ(num(a, "ilosc"), 4);
+    EXPECT_EQ(num(b, "ilosc"), 3);
+    EXPECT_EQ(num(c, "ilosc"), 3);
+    EXPECT_EQ(num(t5, "ilosc"), 10);
+    EXPECT_EQ(rows("pozycje", {"nr_poz", "nr_poz_gl", "ilosc", "il_analit", "cena"}),
+              (std::vector<std::string>{"    1|    1|4.00|4.00|1.00", "    2|    2|6.00|3.00|2.00",
+                                        "    0|    2|0.00|3.00|3.00", "    1|    1|8.00|3.00|3.00",
+                                        "    0|    1|0.00|3.00|2.00", "    0|    1|0.00|2.00|1.00",
+                                        "    1|    1|2.00|2.00|1.00"}));
+    EXPECT_EQ(rows("naglowek", {"nr_dowodu", "wartosc", "kw_podatku"}),
+              (std::vector<std::string>{"12/W1/2024|40.00|9.20", "1/W1/2024|-32.00|-7.36",
+                                        "2/W1/2024|-8.00|-1.84"}));
+}
+
 // A return asking more than the invoice sold is cut to the invoice's quantity, and its header is
 // the line written: 12 asked against 10 sold at 4.00 writes 10, its header -40.00 net and -9.20
 // VAT where the device's total for 12 is -59.04. A later return finds nothing left to return:

@@ -19,8 +19,8 @@ std::string header(const std::string& customer, const std::string& number, const
 }
 // The good header of document 1 with field n (from 1) holding `value`.
 std::string header_with(size_t n, const std::string& value) {
-    std::vector<std::string> f = {"12", "240312", "2402", "1", "240326", "G", "x",  "5",
-                                  "",   "",       "",     "",  "0",      "",  "", "5"};
+    std::vector<std::string> f = {"12", "240312", "2402", "1", "240326", "G", "x", "5",
+                                  "",   "",       "",     "",  "0",      "",  "",  "5"};
     f[n - 1] = value;
     std::string line;
     for (const std::string& v : f) line += (line.empty() ? "\"" : ",\"") + v + "\"";
@@ -142,57 +142,107 @@ INSTANTIATE_TEST_SUITE_P(
                 {"2"},
                 1,
                 "Wartos`c` spoza zakresu w polu wpl`ata: 99999999999999"},
-        Refusal{"discount 150", header_with(16, "150") + header("12", "2", "5"),
-                item("A", "1", "5", "1") + item("B", "1", "5", "2"), {"2"}, 1,
+        Refusal{"discount 150",
+                header_with(16, "150") + header("12", "2", "5"),
+                item("A", "1", "5", "1") + item("B", "1", "5", "2"),
+                {"2"},
+                1,
                 "Rabat spoza zakresu od 0 do 100: 150"},
-        Refusal{"discount -20", header_with(16, "-20") + header("12", "2", "5"),
-                item("A", "1", "5", "1") + item("B", "1", "5", "2"), {"2"}, 1,
+        Refusal{"discount -20",
+                header_with(16, "-20") + header("12", "2", "5"),
+                item("A", "1", "5", "1") + item("B", "1", "5", "2"),
+                {"2"},
+                1,
                 "Rabat spoza zakresu od 0 do 100: -20"},
-        Refusal{"month 13", header_with(3, "2413") + header("12", "2", "5"),
-                item("A", "1", "5", "1") + item("B", "1", "5", "2"), {"2"}, 1,
+        Refusal{"month 13",
+                header_with(3, "2413") + header("12", "2", "5"),
+                item("A", "1", "5", "1") + item("B", "1", "5", "2"),
+                {"2"},
+                1,
                 "Niepoprawna data w polu miesia`ca: \"2413\""},
         Refusal{"customer code longer than its column",
                 header("1234567", "1", "5") + header("12", "2", "5"),
-                item("A", "1", "5", "1") + item("B", "1", "5", "2"), {"2"}, 1,
+                item("A", "1", "5", "1") + item("B", "1", "5", "2"),
+                {"2"},
+                1,
                 "Zbyt dl`ugi kod kontrahenta: \"1234567\""},
         Refusal{"NUL in the customer code",
-                header(std::string("1\0" "2", 3), "1", "5") + header("12", "2", "5"),
-                item("A", "1", "5", "1") + item("B", "1", "5", "2"), {"2"}, 1,
+                header(std::string("1\0"
+                                   "2",
+                                   3),
+                       "1", "5") +
+                    header("12", "2", "5"),
+                item("A", "1", "5", "1") + item("B", "1", "5", "2"),
+                {"2"},
+                1,
                 "Niedozwolony znak w polu: kod kontrahenta"},
         Refusal{"document number longer than its column",
                 header("12", "12345", "5") + header("12", "2", "5"),
-                item("A", "1", "5", "1234") + item("B", "1", "5", "2"), {"2"}, 1,
+                item("A", "1", "5", "1234") + item("B", "1", "5", "2"),
+                {"2"},
+                1,
                 "Zbyt dl`ugi numer dokumentu: \"12345\""},
         // A sale below zero, a number that names no document, a quote in a customer code.
-        Refusal{"a negative total", header("12", "1", "-5") + header("12", "2", "5"),
-                item("A", "1", "5", "1") + item("B", "1", "5", "2"), {"2"}, 1,
+        Refusal{"a negative total",
+                header("12", "1", "-5") + header("12", "2", "5"),
+                item("A", "1", "5", "1") + item("B", "1", "5", "2"),
+                {"2"},
+                1,
                 "Ujemna suma dokumentu: -5"},
-        Refusal{"document number abc", header("12", "abc", "5") + header("12", "2", "5"),
-                item("B", "1", "5", "2"), {"2"}, 1, "Niepoprawny numer dokumentu: \"abc\""},
-        Refusal{"document number -1", header("12", "-1", "5") + header("12", "2", "5"),
-                item("B", "1", "5", "2"), {"2"}, 1, "Niepoprawny numer dokumentu: \"-1\""},
-        Refusal{"a quote in the customer code", header("1'2", "1", "5") + header("12", "2", "5"),
-                item("A", "1", "5", "1") + item("B", "1", "5", "2"), {"2"}, 1,
+        Refusal{"document number abc",
+                header("12", "abc", "5") + header("12", "2", "5"),
+                item("B", "1", "5", "2"),
+                {"2"},
+                1,
+                "Niepoprawny numer dokumentu: \"abc\""},
+        Refusal{"document number -1",
+                header("12", "-1", "5") + header("12", "2", "5"),
+                item("B", "1", "5", "2"),
+                {"2"},
+                1,
+                "Niepoprawny numer dokumentu: \"-1\""},
+        Refusal{"a quote in the customer code",
+                header("1'2", "1", "5") + header("12", "2", "5"),
+                item("A", "1", "5", "1") + item("B", "1", "5", "2"),
+                {"2"},
+                1,
                 "Niedozwolony znak w polu: kod kontrahenta"},
         // The same number twice: neither document is copied, nor their items.
         Refusal{"the same document number twice",
                 header("12", "1", "5") + header("12", "1", "7") + header("12", "2", "5"),
-                item("A", "1", "5", "1") + item("B", "1", "5", "2"), {"2"}, 1,
+                item("A", "1", "5", "1") + item("B", "1", "5", "2"),
+                {"2"},
+                1,
                 "Numer dokumentu powto`rzony w pliku: 1"},
-        Refusal{"NUL in a goods code", header("12", "1", "5") + header("12", "2", "5"),
-                item(std::string("A\0B", 3), "1", "5", "1") + item("B", "1", "5", "2"), {"2"}, 1,
+        Refusal{"NUL in a goods code",
+                header("12", "1", "5") + header("12", "2", "5"),
+                item(std::string("A\0B", 3), "1", "5", "1") + item("B", "1", "5", "2"),
+                {"2"},
+                1,
                 "Niedozwolony znak w polu: kod towaru"},
-        Refusal{"quantity -2", header("12", "1", "5") + header("12", "2", "5"),
+        Refusal{"quantity -2",
+                header("12", "1", "5") + header("12", "2", "5"),
                 item("A", "1", "5", "1") + item("A", "-2", "5", "1") + item("B", "1", "5", "2"),
-                {"2"}, 1, "Ilos`c` musi byc` wie`ksza od zera: -2"},
-        Refusal{"quantity 0", header("12", "1", "5") + header("12", "2", "5"),
-                item("A", "0", "5", "1") + item("B", "1", "5", "2"), {"2"}, 1,
+                {"2"},
+                1,
+                "Ilos`c` musi byc` wie`ksza od zera: -2"},
+        Refusal{"quantity 0",
+                header("12", "1", "5") + header("12", "2", "5"),
+                item("A", "0", "5", "1") + item("B", "1", "5", "2"),
+                {"2"},
+                1,
                 "Ilos`c` musi byc` wie`ksza od zera: 0"},
-        Refusal{"price -50.5", header("12", "1", "5") + header("12", "2", "5"),
-                item("A", "1", "-50.5", "1") + item("B", "1", "5", "2"), {"2"}, 1,
+        Refusal{"price -50.5",
+                header("12", "1", "5") + header("12", "2", "5"),
+                item("A", "1", "-50.5", "1") + item("B", "1", "5", "2"),
+                {"2"},
+                1,
                 "Ujemna cena: -50.5"},
-        Refusal{"price too wide", header("12", "1", "5") + header("12", "2", "5"),
-                item("A", "1", "1234567890123456", "1") + item("B", "1", "5", "2"), {"2"}, 1,
+        Refusal{"price too wide",
+                header("12", "1", "5") + header("12", "2", "5"),
+                item("A", "1", "1234567890123456", "1") + item("B", "1", "5", "2"),
+                {"2"},
+                1,
                 "Wartos`c` spoza zakresu w polu cena: 1234567890123456"},
         // An item line lost whole withdraws its document: the one its bytes still name, or,
         // when they name none, every document of the file.
@@ -200,19 +250,29 @@ INSTANTIATE_TEST_SUITE_P(
                 header("12", "1", "5") + header("12", "2", "5"),
                 item("A", "1", "5", "1") + item("B", "1", "5", "2") +
                     quoted({"C", "1", "5", "1", std::string(80, 'x')}),
-                {"2"}, 1, "Dokument:FAK nr: 1- nie skopiowany"},
+                {"2"},
+                1,
+                "Dokument:FAK nr: 1- nie skopiowany"},
         Refusal{"item line too long before its number",
                 header("12", "1", "5") + header("12", "2", "5"),
                 item("A", "1", "5", "1") + quoted({std::string(80, 'x'), "1", "5", "2"}) +
                     item("B", "1", "5", "2"),
-                {}, 0, "Pozycja bez numeru dokumentu - dokumenty pliku nie skopiowane"},
-        Refusal{"last item line cut", header("12", "1", "5") + header("12", "2", "5"),
+                {},
+                0,
+                "Pozycja bez numeru dokumentu - dokumenty pliku nie skopiowane"},
+        Refusal{"last item line cut",
+                header("12", "1", "5") + header("12", "2", "5"),
                 item("A", "1", "5", "1") + item("B", "1", "5", "2") +
                     item("C", "1", "5", "2").substr(0, 16),
-                {"1"}, 1, "Dokument:FAK nr: 2- nie skopiowany"},
-        Refusal{"item line without its number", header("12", "1", "5") + header("12", "2", "5"),
+                {"1"},
+                1,
+                "Dokument:FAK nr: 2- nie skopiowany"},
+        Refusal{"item line without its number",
+                header("12", "1", "5") + header("12", "2", "5"),
                 item("A", "1", "5", "1") + quoted({"B", "1", "5"}) + item("C", "1", "5", "2"),
-                {}, 0, "Pozycja bez numeru dokumentu - dokumenty pliku nie skopiowane"},
+                {},
+                0,
+                "Pozycja bez numeru dokumentu - dokumenty pliku nie skopiowane"},
         // A bare (unquoted) number field cannot be cut.
         Refusal{"unquoted number",
                 header("12", "1", "5") + "\"12\",\"240312\",\"2402\",3\r\n",
@@ -220,6 +280,18 @@ INSTANTIATE_TEST_SUITE_P(
                 {"1"},
                 0,
                 "Bl`a`d odczytu w linii: 2"}));
+
+// An invoice return's line carries the returned quantity with its sign; a quantity of 0 returns
+// nothing and is refused: its document is withdrawn, the next one (1 returned) is stored.
+TEST_F(ReaderTest, AReturnLineOfQuantityZeroIsRefused) {
+    device_file("JAN.fkn", header("12", "1", "5", "0", "7", "240301") +
+                               header("12", "2", "5", "0", "7", "240301"));
+    device_file("JAN.fke", item("A", "0", "5", "1") + item("B", "-1", "5", "2"));
+    ASSERT_TRUE(vs::set_f2b(3, report));
+    EXPECT_EQ(rows("set_nagl", {"numer"}), std::vector<std::string>{"2"});
+    EXPECT_EQ(rows("set_poz", {"kod", "ile"}), std::vector<std::string>{"B|-1.00"});
+    EXPECT_TRUE(reported(platform::text::_p("Dokument:FKZ nr: 1- nie skopiowany")));
+}
 
 TEST_F(ReaderTest, ALineTooLongIsOneRefusalNotSeveral) {
     device_file("JAN.fan", quoted({"12", std::string(400, 'x')}) + header("12", "2", "5"));
@@ -284,8 +356,8 @@ TEST_F(ReaderTest, TransactionsHoldInvoicesAndReturns) {
 TEST_F(ReaderTest, ATransactionLineShowsItsKindAndNumberWhileRead) {
     change_device({{"typ_plikow", Value(2)}});
     const auto tx = [](const std::string& type, const std::string& number) {
-        std::string line = quoted({type, "12", "", "240312", "2403", "240320", number, "P", "9",
-                                   "", "9", "1", "240101", ""});
+        std::string line = quoted({type, "12", "", "240312", "2403", "240320", number, "P", "9", "",
+                                   "9", "1", "240101", ""});
         return line.substr(0, line.size() - 2) + ",3\r\n";  // the discount unquoted
     };
     device_file("JAN.una", tx("FA", "0042") + tx("KO", "57"));

@@ -171,6 +171,34 @@ TEST_F(RegisterScreenTest, DelDeletesTheDevice) {
     EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 
+// The documents read from a device are posted only from the register's device: while one of them
+// still waits (not marked, marked to be posted, or failed) the device is not deleted; posted or
+// cancelled ones let it go.
+TEST_F(RegisterScreenTest, DelKeepsADeviceWhoseDocumentsWait) {
+    ASSERT_TRUE(db::_open_local(folder, "SET_NAGL", "set_nagl", "E"));
+    add("set_nagl", {{"numer", Value("1")}, {"status", Value(0)}});
+    db::_close_local("set_nagl");
+    for (auto [status, kept] : {std::pair{0, true}, {1, true}, {2, true}, {3, false}}) {
+        SCOPED_TRACE(status);
+        ASSERT_TRUE(db::_open_local(folder, "SET_NAGL", "set_nagl", "E"));
+        db::WorkArea& n = area("set_nagl");
+        n.go_top();
+        db::put_field(n, "status", Value(status));
+        n.table().flush_record();
+        db::_close_local("set_nagl");
+        std::string said;
+        keys().key(K_DEL).action([&] { said = platform::term::screen_text(); }).key('T');
+        // Deleted, the register is empty and offers a new device: no leaves; kept, Esc leaves.
+        keys().key(kept ? K_ESC : 'N');
+        Value none;
+        EXPECT_TRUE(vs::set_slownik(Value(), none));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(devices().size(), kept ? 1u : 0u);
+        EXPECT_EQ(said.find("zanim usuniesz urz") != std::string::npos, kept) << said;
+        EXPECT_TRUE(std::filesystem::is_directory(folder));
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -106,6 +106,35 @@ TEST_F(WarehouseTest, AssigningMakesTheFolderAndItsTables) {
     EXPECT_FALSE(fsys::exists(folder));
 }
 
+// A number typed that is no warehouse opens the picker: the warehouse picked there is the one
+// assigned, with its folder, and the old one is released.
+TEST_F(WarehouseTest, AWarehousePickedForAnUnknownNumberIsAssigned) {
+    {
+        db::WorkArea& w = area("setslo");
+        db::AreaGuard g(w.number());
+        w.go_to(other);
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(w, "magazyn", Value("   "));
+        w.table().flush_record();
+        db::_db_unlock(0);
+    }
+    area("setslo").go_to(device);
+    std::string picker;
+    keys().type("9").key(platform::term::K_ENTER);  // no such warehouse: the picker
+    keys().action([&] { picker = platform::term::screen_text(); });
+    keys().key(platform::term::K_ENTER);  // warehouse 1, the first of the branch
+    keys().key(platform::term::K_ENTER);  // "assigned"
+    EXPECT_TRUE(vs::set_mag_przyp());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(picker.find("Magazyny"), std::string::npos) << picker;
+    area("setslo").go_to(device);
+    EXPECT_EQ(db::field_value(area("setslo"), "magazyn").str(), "  1");
+    const std::string folder1 = platform::fs::map_path(platform::suite::set_katalog(1));
+    EXPECT_TRUE(platform::suite::table_exists(folder1, "SET_NAGL"));
+    EXPECT_FALSE(fsys::exists(folder));  // warehouse 2's, released
+    EXPECT_FALSE(fsys::exists(platform::fs::map_path(platform::suite::set_katalog(0))));
+}
+
 // A new warehouse for the device releases the old folder: an unread exchange file in it keeps
 // the folder and the old assignment.
 TEST_F(WarehouseTest, AnUnreadDeviceFileKeepsTheOldWarehouse) {

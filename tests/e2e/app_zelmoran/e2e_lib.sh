@@ -30,36 +30,9 @@ e2e_fail() {
   exit 1
 }
 
-# e2e_end_groups PGID...: waits until the process groups given (the panes' programs, each
-# pane a group of its own) are gone, $E2E_END_GRACE seconds at most (10 by default: a program
-# gives itself some seconds to say why it ends), then kills what is left of them. A program
-# outlives its pane's shell and the tmux server while it ends: it is looked for by its group.
-e2e_end_groups() {
-  local pgid left i
-  for ((i = 0; i < ${E2E_END_GRACE:-10} * 20; i++)); do
-    # A member that has ended but is not yet reaped (a zombie) is gone already.
-    left="$(ps -e -o pgid=,stat= 2>/dev/null | awk -v groups=" $* " \
-      'index(groups, " " $1 " ") && $2 !~ /^Z/ { n++ } END { print n + 0 }')"
-    ((left)) || return 0
-    command sleep 0.05
-  done
-  for pgid in "$@"; do kill -KILL -- "-$pgid" 2>/dev/null || true; done
-}
-
-# Ends the programs of every pane, the tmux server, and (unless $3 is "keep") removes the work
-# folder (copied first to $E2E_KEEP when that is set, to look into) once the programs are gone.
-e2e_end_all() {
-  local sock="$1" work="$2" pid pids
-  pids="$(tmux -S "$sock" list-panes -a -F '#{pane_pid}' 2>/dev/null || true)"
-  for pid in $pids; do
-    kill -TERM -- "-$pid" 2>/dev/null || true
-  done
-  tmux -S "$sock" kill-server 2>/dev/null || true
-  # shellcheck disable=SC2086 # one group a word
-  e2e_end_groups $pids
-  [ "${3:-}" = keep ] && return 0
-  [ -n "${E2E_KEEP:-}" ] && cp -a "$work" "$E2E_KEEP"; rm -rf "$work"
-}
+# The end of the panes' programs, the tmux server and the work folder (e2e_end_all), also when
+# the script is killed (e2e_watchdog).
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/e2e_guard.sh"
 
 # The ledger check of the data folder (ledger_check.py): the folder as the program's first
 # run found it against the folder the script left, once the programs are gone. It runs when the script ends
@@ -95,16 +68,6 @@ e2e_cleanup() {
   [ "$rc" = 0 ] || exit "$rc"
 }
 
-# A watchdog started by setsid that outlives the script: when the script is killed without
-# running its exit trap (a test runner's timeout kills with SIGKILL), it ends what the script
-# started and removes its folder. It holds none of the script's output open.
-e2e_watchdog() {
-  setsid bash -c "$(declare -f e2e_end_all e2e_end_groups)"'
-    while kill -0 "$1" 2>/dev/null; do sleep 0.5; done
-    e2e_end_all "$2" "$3"' e2e-watchdog "$$" "$sock" "$work" </dev/null >/dev/null 2>&1 &
-  watchdog=$!
-}
-
 # e2e_setup PROGRAM BRELSTAN MEMCHECK: checks tmux (skip code 77 without it), makes the work
 # folder and the demo data folder (a copy of $ZEL_E2E_DEMO when set).
 e2e_setup() {
@@ -122,7 +85,7 @@ e2e_setup() {
   sock="$work/tmux.sock" # the server's socket goes with the work folder
   trap e2e_cleanup EXIT
   trap 'exit 1' INT TERM HUP PIPE
-  e2e_watchdog
+  e2e_watchdog "$sock" "$work"
   mkdir -p "$work/cwd"
   # The pauses of the script wait on this pipe (see sleep below).
   mkfifo "$work/pause"
@@ -392,6 +355,10 @@ generator_gone() { wait_gone_all "${GENERATOR_HELP[@]}"; }
 
 # The line of the screen that holds TEXT (the first one).
 screen_line() { screen | grep -F -- "$1" | head -n 1; }
+
+# The terminal's cursor as "row col" (0-based, of the pane), shown or hidden: a terminal that
+# cannot hide it shows it there.
+cursor_at() { tmux -S "$sock" display-message -p -t "$S" '#{cursor_y} #{cursor_x}'; }
 
 # Key pauses: keys typed faster than a person types are read as a scanner's burst, and the
 # progress window drops a key that comes while it is shown, so each send is followed by a short

@@ -3,19 +3,26 @@
 # check failing midway, a second start on the same tmux screen, the script killed outright (its
 # watchdog). The program here is a stand-in that ignores the end and the terminal's close
 # (SIGTERM, SIGHUP), as a program stuck in its end does: it must be gone all the same.
-# Usage: lib_cleanup_test.sh
+# Usage: lib_cleanup_test.sh [CTEST]: with CTEST, a script is also run by it and stopped at its
+# timeout, as in a test run.
 set -euo pipefail
+ctest_command="${1:-}"
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
 lib="$(cd "$(dirname "$0")" && pwd)/e2e_lib.sh"
 outer="$(mktemp -d)"
 started=()
-# What this test started and is still running (its command line names the test's folder).
+works=()
+# What this test started and is still running (its command line names the test's folder), and
+# what the scripts CTest stopped left when the check of it fails.
 cleanup() {
-  local pid
+  local pid w
   for pid in "${started[@]}"; do
     if tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline" | grep -qF "$outer"; then
       kill -KILL "$pid" 2>/dev/null || true
     fi
+  done
+  for w in "${works[@]}"; do
+    (source "$(dirname "$lib")/../e2e_guard.sh" && E2E_END_GRACE=1 e2e_end_all "$w/tmux.sock" "$w")
   done
   rm -rf "$outer"
 }
@@ -118,4 +125,70 @@ for ((i = 0; i < 100; i++)); do
   command sleep 0.05
 done
 [ ! -e "$work" ] || { echo "FAIL: the killed script's work folder was left"; exit 1; }
+
+# The script stopped by CTest at its timeout: CTest kills the script and every process below it
+# (the script's own children, a watchdog among them), but not the tmux server, which left the
+# script's processes when it started, nor the programs of its panes. Nothing of the script's is
+# left running afterwards (no program, no tmux server on its socket, no watchdog) and its work
+# folder is gone; also when the socket is gone first (as a test run removes its temporary folder
+# at its end).
+if [ -n "$ctest_command" ]; then
+  for way in killed "socket removed"; do
+    rm -f "$outer"/pid.* "$outer/work"
+    run="$outer/ctest"
+    rm -rf "$run"
+    mkdir -p "$run"
+    remove=:
+    [ "$way" = killed ] || remove='rm -f "$sock"'
+    {
+      printf 'source %q\n' "$lib"
+      printf 'e2e_setup %q /bin/true /bin/true\n' "$outer/stuck"
+      printf 'e2e_start %q\n' "STUCK_DIR=$outer"
+      printf 'echo "$work" >%q\n' "$outer/work"
+      # A second screen, as a script that drives two stations has.
+      echo 'S=b'
+      printf 'e2e_start %q\n' "STUCK_DIR=$outer"
+      printf 'until [ "$(ls %q/pid.* 2>/dev/null | wc -l)" -ge 2 ]; do command sleep 0.05; done\n' \
+        "$outer"
+      echo "$remove"
+      echo 'command sleep 600'
+    } >"$run/script.sh"
+    {
+      printf 'add_test(stopped bash "%s")\n' "$run/script.sh"
+      echo 'set_tests_properties(stopped PROPERTIES TIMEOUT 5)'
+    } >"$run/CTestTestfile.cmake"
+    if (cd "$run" && "$ctest_command" >"$run/out" 2>&1); then
+      echo "FAIL: the stopped script passed ($way)"
+      cat "$run/out"
+      exit 1
+    fi
+    grep -q Timeout "$run/out" || {
+      echo "FAIL: CTest did not stop the script ($way)"
+      cat "$run/out"
+      exit 1
+    }
+    work="$(cat "$outer/work")"
+    works+=("$work")
+    first="$(stand_in 1)"
+    second="$(stand_in 2)"
+    started+=("$first" "$second")
+    for pid in "$first" "$second"; do
+      ended "$pid" 15 || { echo "FAIL: a program outlived the script CTest stopped ($way)"; exit 1; }
+    done
+    # What else names the script's work folder: the tmux server (its socket on its command
+    # line) and the watchdog (its arguments).
+    left=
+    for ((i = 0; i < 100; i++)); do
+      left="$(pgrep -f -- "$work" || true)"
+      [ -z "$left" ] && [ ! -e "$work" ] && break
+      command sleep 0.1
+    done
+    if [ -n "$left" ]; then
+      echo "FAIL: left running after CTest stopped the script ($way):"
+      ps -o pid=,args= -p "$(echo $left | tr ' ' ,)" || true
+      exit 1
+    fi
+    [ ! -e "$work" ] || { echo "FAIL: the stopped script's work folder was left ($way)"; exit 1; }
+  done
+fi
 echo ok

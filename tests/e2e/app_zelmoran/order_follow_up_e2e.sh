@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# The follow-up order of what an invoice left unrealised, on a fresh demo folder: a customer
-# order of AGRO15 for 3 of A000005 and 2 of A000007 saved with its reservations and approved
-# (F2); a new invoice takes its lines with Alt+F7, the first line lowered to 1, and is saved;
-# the question "Utworzyć zamówienie ?" answered yes opens a new order holding the rest, 2 of
-# A000005, which is saved with its reservation. An outside reader (python3-dbf) then finds the
-# first order realised and the follow-up order not realised, with no realisation date and no
-# delivery date (the invoice's dates stay with the invoice), its one line of 2 of A000005 at
+# The follow-up order of what an invoice left unrealised, on a fresh demo folder: a customer order
+# of AGRO15 for 3 of A000005 and 2 of A000007 saved with its reservations and approved (F2); a new
+# invoice takes its lines with Alt+F7, the first line lowered to 1, and is saved; the question
+# "Utworzyć zamówienie ?" answered yes opens a new order holding the rest, 2 of A000005, drawn and
+# with no empty line below it, which is saved with its reservation. An outside reader (python3-dbf)
+# then finds the first order realised and the follow-up order not realised, with no realisation date
+# and no delivery date (the invoice's dates stay with the invoice), its one line of 2 of A000005 at
 # the invoice line's price, its reservation record and the goods card holding those 2.
 # Usage: order_follow_up_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
@@ -33,9 +33,10 @@ answer_until "ZM 1/${E2E_NOW_MY}"
 if on_screen "Zamówienie nie dopuszczone do realizacji !"; then keys Enter; fi
 wait_gone "Przekroczony limit należności."
 wait_for "│Zm        │ ZM 1/${E2E_NOW_MY}"
+# Approved for realisation (F2), unless the save approved it already under the limit.
 keys F2
 wait_for "Chcesz zmienić status dokumentu ?"
-keys T
+if on_screen "Status: niedopuszczony do realizacji"; then keys T; else keys N; fi
 wait_gone "Chcesz zmienić status dokumentu ?"
 settled
 keys Escape
@@ -78,18 +79,17 @@ wait_for "Wystawianie zamówienia"
 to_items
 wait_for "BRUTTO:          475.27"
 settled
-# The editor of a new document stands on a new empty line; Esc leaves it first.
-if on_screen "  2│              │   0│"; then
-  keys Escape
-  wait_gone "  2│              │   0│"
-fi
+# The order opens on the lines it was given, drawn without a key, and with no empty line of
+# its own below them: the first Esc goes to the end menu.
+screen_line "  1│ A000005" | grep -q "2.000" || e2e_fail "the order's line is not drawn: $(screen)"
+! on_screen "  2│" || e2e_fail "the order opened an empty line: $(screen)"
 to_save_choice
 keys Enter
 answer_until "Rezerwacja towarów"
 keys C-w
 wait_for "Czy zapisać rezerwację ?"
 keys T
-# The follow-up order is weighed against the customer's limit of 0 on its save.
+# The follow-up order is weighed against the customer's credit limit on its save.
 SAVE_ANSWERS+=("Zamówienie nie dopuszczone do realizacji !|Enter|!")
 answer_until "Ins-Dodanie dokumentu"
 keys Escape
@@ -113,7 +113,8 @@ orders = {r.nr_dowodu.strip(): r for r in rows('NAGLOWEK')
 assert sorted(orders) == ['ZM 1/' + NOW_MY, 'ZM 2/' + NOW_MY], sorted(orders)
 first, follow = orders['ZM 1/' + NOW_MY], orders['ZM 2/' + NOW_MY]
 assert int(first.status) == 3, first.status
-assert int(follow.status or 0) == 1, follow.status
+# weighed against the customer's credit limit on its save, and admitted under it
+assert int(follow.status or 0) == 2, follow.status
 # An order not yet realised has no realisation date, and an order no delivery date.
 assert follow.data_wpl is None, ('data_wpl', follow.data_wpl)
 assert follow.data_dost is None, ('data_dost', follow.data_dost)

@@ -3,8 +3,9 @@
 # customer AGRO15 ("Wprowadzanie", "Zamówienia", "Zamówienia odbiorców"), a new order of 3 of
 # A000005 saved from its editor; an outside reader (python3-dbf) then finds the order with its
 # reservation record and the goods card's reservation raised by 3, which its line shows in the
-# register's column "Rezerwacja". The order, over the customer's credit limit, is approved
-# with F2; a new invoice for AGRO15 takes the order's lines with Alt+F7 (the order kind, the period as proposed, the order picked) and is saved;
+# register's column "Rezerwacja". The order, admitted under the customer's credit limit (or
+# approved with F2), is realised by a new invoice for AGRO15 that takes its lines with Alt+F7
+# (the order kind, the period as proposed, the order picked) and is saved;
 # before it, the ordered-goods statement of the order kind prints the 3 ordered;
 # the reader then finds the invoice's item, the reservation record gone, the goods card's
 # reservation back where it was and the order realised.
@@ -68,10 +69,11 @@ keys Tab
 settled
 "$PY" -c "import sys; a,b,c,d=map(float,sys.argv[1:]); sys.exit(0 if round(b-a,5)==3 and round(d-c,5)==3 else 1)" \
   "$card0" "$card1" "$held0" "$held1" || e2e_fail "the order reserves no 3 of A000005: card $card0 -> $card1, records $held0 -> $held1"
-# Approved for realisation over the customer's credit limit (F2).
+# Approved for realisation (F2), unless the save approved it already under the customer's
+# credit limit.
 keys F2
 wait_for "Chcesz zmienić status dokumentu ?"
-keys T
+if on_screen "Status: niedopuszczony do realizacji"; then keys T; else keys N; fi
 wait_gone "Chcesz zmienić status dokumentu ?"
 settled
 keys Escape

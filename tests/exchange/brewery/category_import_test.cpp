@@ -284,26 +284,53 @@ TEST_F(Brewery3Categories, AValueWiderThanItsDataIsRefusedByNameNotCut) {
     }
 }
 
-// A converter is a positive number the datum holds as written (20 places, 2 decimals here), a
+// A converter of goods the branch has is a number the datum holds as written (20 places, 2
+// decimals here), a
 // category's identifier and name printable characters, a line every field of the heading, a
 // goods identifier a code after its branch: any other line is refused with its number and the
 // reason, after a good line before it, and nothing of the file is taken in.
+// The converters are written as the file gives them, for the goods the branch has only: lines
+// of goods the branch lacks are passed over whatever their converters (0, none, "2,5"), and a
+// glass's litres converter of 0 replaces the 10 its card held.
+TEST_F(Brewery3Categories, ConvertersAreTakenAsWrittenForTheGoodsTheBranchHas) {
+    const std::string heading = "ID_PRODUKT;ID_KAT;KATEGORIA;PRZELICZNIK_SZT;PRZELICZNIK_L\r\n";
+    file(heading + "1_A;K7;Piwo;20;10\r\n");
+    keys().key(term::K_ENTER);
+    ASSERT_TRUE(run());
+    ASSERT_EQ(datum(14).as_num(), 10);
+    file(heading +
+         "1_NIEMA;K8;Inne;0;0\r\n"
+         "1_NIEMA;K8;Inne;;\r\n"
+         "1_NIEMA;K8;Inne;2,5;abc\r\n"
+         "1_A;K9;Szklanka;6;0\r\n");
+    std::string shown;
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
+    EXPECT_TRUE(run()) << shown;
+    EXPECT_NE(shown.find("zakończył się powodzeniem!"), std::string::npos) << shown;
+    EXPECT_EQ(alltrim(datum(11).as_str()), "K9");
+    EXPECT_EQ(alltrim(datum(12).as_str()), "Szklanka");
+    EXPECT_EQ(datum(13).as_num(), 6);
+    EXPECT_EQ(datum(14).as_num(), 0);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 TEST_F(Brewery3Categories, ALineOfValuesNoDatumCanHoldRefusesTheWholeFile) {
     const struct Case {
         std::string line, reason;
     } cases[] = {
-        {"1_A;K8;Inne;1e300;1", "Wartość pola PRZELICZNIK_SZT nie jest liczbą dodatnią."},
-        {"1_A;K8;Inne;2,5;1", "Wartość pola PRZELICZNIK_SZT nie jest liczbą dodatnią."},
-        {"1_A;K8;Inne;abc;1", "Wartość pola PRZELICZNIK_SZT nie jest liczbą dodatnią."},
-        {"1_A;K8;Inne;1;NaN", "Wartość pola PRZELICZNIK_L nie jest liczbą dodatnią."},
-        {"1_A;K8;Inne;-5;1", "Wartość pola PRZELICZNIK_SZT nie jest liczbą dodatnią."},
-        {"1_A;K8;Inne;0;1", "Wartość pola PRZELICZNIK_SZT nie jest liczbą dodatnią."},
+        {"1_A;K8;Inne;1e300;1", "Wartość pola PRZELICZNIK_SZT nie jest liczbą nieujemną."},
+        {"1_A;K8;Inne;2,5;1", "Wartość pola PRZELICZNIK_SZT nie jest liczbą nieujemną."},
+        {"1_A;K8;Inne;abc;1", "Wartość pola PRZELICZNIK_SZT nie jest liczbą nieujemną."},
+        {"1_A;K8;Inne;1;NaN", "Wartość pola PRZELICZNIK_L nie jest liczbą nieujemną."},
+        {"1_A;K8;Inne;-5;1", "Wartość pola PRZELICZNIK_SZT nie jest liczbą nieujemną."},
         {"1_A;K8;Inne;1;12345678901234567890",
          "Wartość pola PRZELICZNIK_L nie mieści się w danej dodatkowej."},
         {"1_A;K8;Inne;1.125;1", "Wartość pola PRZELICZNIK_SZT nie mieści się w danej dodatkowej."},
         {std::string("1_A;K8;In") + '\0' + "ne;1;1",
          "Wartość pola KATEGORIA zawiera znaki niedrukowalne."},
-        {"1_A;K8;In\x1B" "ne;1;1", "Wartość pola KATEGORIA zawiera znaki niedrukowalne."},
+        {"1_A;K8;In\x1B"
+         "ne;1;1",
+         "Wartość pola KATEGORIA zawiera znaki niedrukowalne."},
         {"1_A;K8;Inne", "Niepoprawny format danych. Za mało pól w linii."},
         {"1_", "Niepoprawny format danych. Za mało pól w linii."},
         {"1_;K8;Inne;1;1", "Brak kodu towaru."},
@@ -311,9 +338,10 @@ TEST_F(Brewery3Categories, ALineOfValuesNoDatumCanHoldRefusesTheWholeFile) {
     for (const Case& c : cases) {
         const std::string& line = c.line;
         SCOPED_TRACE(c.line);
-        file("ID_PRODUKT;ID_KAT;KATEGORIA;PRZELICZNIK_SZT;PRZELICZNIK_L\r\n"
-             "1_A;K7;Piwo;20;10\r\n" +
-             line + "\r\n");
+        file(
+            "ID_PRODUKT;ID_KAT;KATEGORIA;PRZELICZNIK_SZT;PRZELICZNIK_L\r\n"
+            "1_A;K7;Piwo;20;10\r\n" +
+            line + "\r\n");
         std::string reason, closing;
         keys().action([&] { reason = term::screen_text(); }).key(term::K_ENTER);
         keys().action([&] { closing = term::screen_text(); }).key(term::K_ENTER);

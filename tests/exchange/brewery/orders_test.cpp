@@ -437,6 +437,20 @@ TEST_F(BreweryOrders, TheDiscountOfAUnitIsRoundedBeforeItIsTakenOff) {
     EXPECT_DOUBLE_EQ(num("naglowek", h, "kw_podatku"), 0.55);
 }
 
+// The header's net and VAT are the sums per rate of all the lines of a rate: two lines of A at
+// 23 %, each 2.50 less 5 % (2.37), give 4.74 net and 1.09 VAT (23 % of 4.74 rounded once), not
+// the lines' 0.55 + 0.55.
+TEST_F(BreweryOrders, TheHeadersSumsPerRateTakeEveryLineOfTheRate) {
+    file(std::string(kHeaderLine) + "\r\n" +
+         order_line("\"1_A\",\"1\",\"2.50\",\"5\",\"N\",\"1\"") + "\r\n" +
+         order_line("\"1_A\",\"1\",\"2.50\",\"5\",\"N\",\"2\"") + "\r\n");
+    ASSERT_TRUE(run()) << shown;
+    ASSERT_EQ(live("pozycje").size(), 2u);
+    const uint32_t h = live("naglowek")[0];
+    EXPECT_DOUBLE_EQ(num("naglowek", h, "wartosc"), 4.74);
+    EXPECT_DOUBLE_EQ(num("naglowek", h, "kw_podatku"), 1.09);
+}
+
 // Each damaged file is said with its name and the line at fault; nothing of it is written.
 TEST_F(BreweryOrders, ADamagedFileIsSaidWithItsLineAndNothingIsWritten) {
     const std::string first = order_line("\"1_A\",\"4\",\"12.50\",\"10\",\"N\",\"1\"");

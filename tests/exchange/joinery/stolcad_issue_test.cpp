@@ -111,6 +111,22 @@ TEST_F(Joinery3StolcadIssue, GoodsWithoutACardInAnAllowedWarehouseAreNotFound) {
     EXPECT_TRUE(work_rows().empty());
 }
 
+// An identifier is a goods code only whole: one longer than a goods code names no goods,
+// not the goods whose code it begins with, and nothing of that goods is issued.
+TEST_F(Joinery3StolcadIssue, AnIdentifierLongerThanAGoodsCodeFindsNoGoods) {
+    card("ABCDEFGHIJKLM", 1, 0, 6);
+    lot("ABCDEFGHIJKLM", 1, 4.0, 6, 1);
+    begin_wh("1");
+    inside_issue({{"ABCDEFGHIJKLMN", "2"}});
+    keys().action([this] { shown = platform::term::screen_text(); }).type("N");
+    std::string opis;
+    ASSERT_TRUE(exchange::stc_pozww(opis)) << opis;
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_TRUE(work_rows().empty());
+    EXPECT_NE(shown.find("Zapisano    :   0"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Nie zapisano:   1"), std::string::npos) << shown;
+}
+
 // An item of quantity 0 writes no line. Taken automatically it counts as written once a
 // warehouse is considered, whether or not the goods has a card there; chosen by hand only when
 // it has one (C's only card is in warehouse 2, which the setting leaves out).
@@ -124,7 +140,8 @@ TEST_F(Joinery3StolcadIssue, AnItemOfNoQuantityWritesNoLine) {
         begin_wh("1");
         inside_issue({{"C", "0"}});
         if (!automatic) {
-            keys().action([this] { shown += platform::term::screen_text(); })
+            keys()
+                .action([this] { shown += platform::term::screen_text(); })
                 .key(platform::term::K_ENTER);
             keys().action([this] { shown += platform::term::screen_text(); }).type("N");
         }
@@ -151,8 +168,7 @@ TEST_F(Joinery3StolcadIssue, TheListOfFaultsStopsAfter201) {
     std::string opis;
     ASSERT_TRUE(exchange::stc_pozww(opis)) << opis;
     EXPECT_EQ(keys().pending(), 0u);
-    EXPECT_NE(limit.find("Liczba błędnych pozycji przekroczyła 200 !"), std::string::npos)
-        << limit;
+    EXPECT_NE(limit.find("Liczba błędnych pozycji przekroczyła 200 !"), std::string::npos) << limit;
     EXPECT_NE(shown.find("Nie zapisano: 201"), std::string::npos) << shown;
     EXPECT_NE(shown.find("Zapisano    :   0"), std::string::npos) << shown;
 }
@@ -165,8 +181,8 @@ TEST_F(Joinery3StolcadIssue, TheReportListsTheItemsNotWritten) {
     begin_wh("1");
     inside_issue(std::vector<Item>(202, Item{"NIEMA", "1"}));
     using namespace platform::term;
-    keys().key(K_ENTER);  // the limit's message
-    keys().type("T");     // printed
+    keys().key(K_ENTER);                                       // the limit's message
+    keys().type("T");                                          // printed
     keys().key(K_DOWN).key(K_DOWN).key(K_ENTER).key(K_ENTER);  // to a file, the name proposed
     std::string opis;
     ASSERT_TRUE(exchange::stc_pozww(opis)) << opis;

@@ -209,9 +209,9 @@ TEST_F(Joinery3Stolcad, ANewCardsPriceGoesToTheSalePriceOfTheSettings) {
         const char* nr;
         const char* code;
     };
-    for (const Case& c : {Case{1, "ZK/2024/11", "01/0011/ZK/24"},
-                          Case{2, "ZK/2024/12", "01/0012/ZK/24"},
-                          Case{3, "ZK/2024/13", "01/0013/ZK/24"}}) {
+    for (const Case& c :
+         {Case{1, "ZK/2024/11", "01/0011/ZK/24"}, Case{2, "ZK/2024/12", "01/0012/ZK/24"},
+          Case{3, "ZK/2024/13", "01/0013/ZK/24"}}) {
         SCOPED_TRACE(c.cenasp);
         set("stc_cenasp", Value(c.cenasp));
         write("z1_fv.xml", order_xml(c.nr, "", {kTwoProducts[0]}));
@@ -294,11 +294,13 @@ TEST_F(Joinery3Stolcad, KilledAtEveryPointTheCardsAndTheDocumentAreWholeOrAbsent
         ASSERT_TRUE(db::_open_set("JM|KONTRAHE", ""));
     };
     int saved_runs = 0;
-    zel_test::KillRounds rounds([](int n) {
-        const zel_test::KillAt kill_at(n);
-        stock::set_journal_point_hook(kill_at);
-        sales::set_save_point_hook([kill_at](std::string_view p) { return kill_at.go_on(p); });
-    }, 4);
+    zel_test::KillRounds rounds(
+        [](int n) {
+            const zel_test::KillAt kill_at(n);
+            stock::set_journal_point_hook(kill_at);
+            sales::set_save_point_hook([kill_at](std::string_view p) { return kill_at.go_on(p); });
+        },
+        4);
     zel_test::KillLoop loop;
     loop.folder = dir;
     loop.limit = 300;
@@ -376,6 +378,11 @@ class Joinery3StolcadRun : public Joinery3Stolcad {
                 const bool read = exchange::stc_pozzam(opis, number);
                 if (!read) a[9] = Value(opis);
                 lines_read = read ? area("tymczas").table().record_count() : 0;
+                if (lines_read > 0) {
+                    db::WorkArea& t = area("tymczas");
+                    t.go_to(1);
+                    first_value = db::field_num(t, "wartosc_p");
+                }
                 return read;
             });
     }
@@ -392,6 +399,7 @@ class Joinery3StolcadRun : public Joinery3Stolcad {
     std::string customer, number, shown;
     Date date;
     uint32_t lines_read = 0;
+    double first_value = 0;  // the value of the document's first item
 };
 
 TEST_F(Joinery3StolcadRun, TheOrderGoesToTheDriverWithTheCustomerOfItsTaxNumber) {
@@ -471,12 +479,9 @@ TEST_F(Joinery3StolcadRun, ADamagedFileIsSaidWithItsLineAndOpensNoDocument) {
          "drugi dokument w pliku"},
         {"a negative quantity", order_xml("ZK/2024/15", "", {{true, "Okno", "-2", "1", "0"}}),
          "ujemna wartość pola Ilosc"},
-        // A line of no quantity (0, or none given) would be an item of nothing.
+        // A product line of no quantity (0, or none given) would be an item of nothing.
         {"a quantity of 0", order_xml("ZK/2024/15", "", {{true, "Okno", "0", "1", "0"}}),
          "linia 6: ilość pozycji (Ilosc) równa zero"},
-        {"an accessory of quantity 0.00",
-         order_xml("ZK/2024/15", "", {kTwoProducts[0], {false, "Klamka", "0.00", "5.00", "0"}}),
-         "linia 7: ilość pozycji (Ilosc) równa zero"},
         {"a product without its quantity",
          [] {
              std::string x = order_xml("ZK/2024/15", "", {{true, "Okno", "1", "1", "0"}});
@@ -522,6 +527,27 @@ TEST_F(Joinery3StolcadRun, ADamagedFileIsSaidWithItsLineAndOpensNoDocument) {
         EXPECT_FALSE(run("_fv", 1));
         EXPECT_EQ(calls, 0);
         EXPECT_NE(shown.find(c.said), std::string::npos) << shown;
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
+// An accessory of no quantity (0, 0.00 or none given) adds nothing to its product: the order
+// is imported with the one product's item of 2 x (100.00 + 10.00) = 220.00.
+TEST_F(Joinery3StolcadRun, AnAccessoryOfNoQuantityAddsNothingToItsProduct) {
+    for (const char* ilosc : {"0", "0.00", ""}) {
+        SCOPED_TRACE(std::string("\"") + ilosc + "\"");
+        calls = 0;
+        lines_read = 0;
+        first_value = 0;
+        if (db::WorkArea* t = db::areas().find("tymczas")) t->table().zap();
+        std::string x = order_xml("ZK/2024/15", "5260001246",
+                                  {kTwoProducts[0], {false, "Klamka", ilosc, "5.00", "0"}});
+        if (!*ilosc) x.replace(x.find("<Ilosc></Ilosc>"), 15, "");
+        write("z1_fv.xml", x);
+        EXPECT_TRUE(run());
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(lines_read, 1u);
+        EXPECT_DOUBLE_EQ(first_value, 220);
         EXPECT_EQ(keys().pending(), 0u);
     }
 }

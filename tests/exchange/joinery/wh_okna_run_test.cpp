@@ -78,13 +78,14 @@ class Joinery3WhOknaRun : public ReservationsTest {
         for (const char* l : items) f << l << "\r\n";
     }
     void customer_record(const char* kod, const char* nazwa, const char* nip, const char* kod_p,
-                         const char* ulica = "ul. Dluga 1") {
+                         const char* ulica = "ul. Dluga 1",
+                         const std::string& miasto = "Warszawa") {
         add("kontrahe", {{"przeds", Value("0001")},
                          {"kontrahent", Value(kod)},
                          {"skrot", Value(kod)},
                          {"nazwa", Value(nazwa)},
                          {"nip", Value(nip)},
-                         {"miasto", Value("Warszawa")},
+                         {"miasto", Value(miasto)},
                          {"kod", Value(kod_p)},
                          {"ulica", Value(ulica)}});
     }
@@ -125,6 +126,24 @@ TEST_F(Joinery3WhOknaRun, TheOrderGoesToTheDriverWithTheCustomerFound) {
     }
     // The settings are released at the end of the run.
     EXPECT_EQ(memvar::type_of("wh_jm"), 'U');
+}
+
+// A customer added from a file whose town was longer than the register's field holds it cut:
+// the next order of the same address finds it and offers it for association.
+TEST_F(Joinery3WhOknaRun, ACustomerWhoseTownWasStoredCutIsFoundByItsAddress) {
+    const size_t width = static_cast<size_t>(db::field_width(area("kontrahe"), "miasto"));
+    const std::string town = "Warszawa" + std::string(width, 'x');
+    customer_record("    41", "Okna Szare", "", "00950", "ul. Dluga 1", town.substr(0, width));
+    order_file(";Okna Szare;", (";00-950 " + town).c_str(),
+               {"1;Profil A;1200;1500;bialy;x;y;2;200,00;246,00"});
+    std::string asked;
+    keys().key(term::K_ENTER).type("T");
+    keys().action([&] { asked = term::screen_text(); }).type("T");
+    EXPECT_TRUE(exchange::wh_import());
+    EXPECT_NE(asked.find("skojarzyć"), std::string::npos) << asked;
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(customer, "    41");
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 // Without a tax number only one customer of the very name, town, postcode and street is offered
@@ -294,7 +313,8 @@ TEST_F(Joinery3WhOknaRun, AHeaderWithoutItemsOpensTheOrder) {
 TEST_F(Joinery3WhOknaRun, TheListOfferedForTwoMatchesTakesOnlyTheOperatorsChoice) {
     customer_record("    31", "Okna Czarne", "", "00950");
     customer_record("    32", "Okna Czarne", "", "00950");
-    order_file(";Okna Czarne;", ";00-950 Warszawa", {"1;Profil A;1200;1500;bialy;x;y;2;200,00;246,00"});
+    order_file(";Okna Czarne;", ";00-950 Warszawa",
+               {"1;Profil A;1200;1500;bialy;x;y;2;200,00;246,00"});
     std::string listed, said;
     keys().key(term::K_ENTER).type("T").type("T");
     keys().action([&] { listed = term::screen_text(); }).key(term::K_ESC);

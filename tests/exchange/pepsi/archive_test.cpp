@@ -99,6 +99,7 @@ TEST_F(Archive, OrdersOfThePeriodMovedWholeAndCopiedBack) {
     accept_period();
     ASSERT_TRUE(pepsi::doki2arch());
     EXPECT_NE(closing.text.find("29.12.2026 - 29.12.2026"), std::string::npos) << closing.text;
+    EXPECT_EQ(closing.text.find("Pozostawiono"), std::string::npos) << closing.text;
     EXPECT_EQ(rows("psi_nagl", {"odnosnik", "nr_zamow"}), (Rows{{"2", "1002.00"}}));
     EXPECT_EQ(rows("psi_poz", {"odnosnik", "nr_poz"}), (Rows{{"2", "1"}}));
     EXPECT_EQ(platform::memvar::text("sp_psi_odn"), "     1");
@@ -145,6 +146,14 @@ TEST_F(Archive, MoveLeavesAnOrderAnotherStationIsMakingADocumentFrom) {
     EXPECT_TRUE(pepsi::doki2arch());
     other->release();
     EXPECT_NE(closing.text.find("29.12.2026 - 29.12.2026"), std::string::npos) << closing.text;
+    EXPECT_NE(closing.text.find("zostały przeniesione do archiwum!"), std::string::npos)
+        << closing.text;
+    EXPECT_NE(closing.text.find("Pozostawiono w rejestrze zamówienia Pepsi:"), std::string::npos)
+        << closing.text;
+    EXPECT_NE(closing.text.find("odnośnik 1: tworzony jest dokument na innym stanowisku"),
+              std::string::npos)
+        << closing.text;
+    EXPECT_EQ(closing.text.find("odnośnik 2"), std::string::npos) << closing.text;
     order_one_left_order_two_moved();
 }
 
@@ -167,6 +176,12 @@ TEST_F(Archive, MoveLeavesAnOrderASavedDocumentNamesThoughItsOwnLinkIsBlank) {
     }
     accept_period();
     EXPECT_TRUE(pepsi::doki2arch());
+    EXPECT_NE(closing.text.find("Pozostawiono w rejestrze zamówienia Pepsi:"), std::string::npos)
+        << closing.text;
+    EXPECT_NE(
+        closing.text.find("odnośnik 1: zapisany z niego dokument nie jest jeszcze z nim powiązany"),
+        std::string::npos)
+        << closing.text;
     order_one_left_order_two_moved();
 }
 
@@ -184,6 +199,13 @@ TEST_F(Archive, CopyBackLeavesAnOrderAnotherStationIsMakingADocumentFrom) {
     accept_period();
     EXPECT_TRUE(pepsi::arch2doki());
     other->release();
+    EXPECT_NE(closing.text.find("zostały skopiowane z archiwum!"), std::string::npos)
+        << closing.text;
+    EXPECT_NE(closing.text.find("Nie skopiowano zamówień Pepsi:"), std::string::npos)
+        << closing.text;
+    EXPECT_NE(closing.text.find("odnośnik 1: tworzony jest dokument na innym stanowisku"),
+              std::string::npos)
+        << closing.text;
     EXPECT_EQ(rows("psi_nagl", {"odnosnik", "odn_vor"}), (Rows{{"2", ""}, {"1", "301"}}));
     EXPECT_EQ(count("psi_poz"), 3u);
 }
@@ -232,12 +254,12 @@ TEST_F(Archive, MoveStopsWhenTheHighestReferenceCannotBeSaved) {
     EXPECT_FALSE(moved);
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_NE(said.text.find("Nie zapisano ustawie"), std::string::npos) << said.text;
-    EXPECT_NE(said.text.find(file.substr(file.find_last_of("\\/") + 1)), std::string::npos) << said.text;
+    EXPECT_NE(said.text.find(file.substr(file.find_last_of("\\/") + 1)), std::string::npos)
+        << said.text;
     EXPECT_NE(closing.text.find("nie zosta"), std::string::npos) << closing.text;
     // Both orders and their three lines stay; the archive holds none.
     EXPECT_EQ(rows("psi_nagl", {"odnosnik"}), (Rows{{"1"}, {"2"}}));
-    EXPECT_EQ(rows("psi_poz", {"odnosnik", "nr_poz"}),
-              (Rows{{"1", "1"}, {"1", "2"}, {"2", "1"}}));
+    EXPECT_EQ(rows("psi_poz", {"odnosnik", "nr_poz"}), (Rows{{"1", "1"}, {"1", "2"}, {"2", "1"}}));
     ASSERT_TRUE(db::_open_local(platform::fs::map_path(folder_), "AR_PSI_N.DBF", "AR_PSI_N", "S"));
     EXPECT_EQ(count("ar_psi_n"), 0u);
     db::_close_local("AR_PSI_N");

@@ -11,14 +11,14 @@
 #include <tuple>
 
 #include "exchange/pepsi/pepsi.h"
+#include "platform/core/numfmt.h"
 #include "platform/fs/paths.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 #include "sales/driver.h"
 #include "sales/rules/rules.h"
-#include "platform/core/numfmt.h"
-#include "tests/sales/driver/driver_fixture.h"
 #include "tests/app/data_fixture.h"
+#include "tests/sales/driver/driver_fixture.h"
 #include "tests/support/other_station.h"
 
 namespace {
@@ -582,6 +582,40 @@ TEST_F(OrderDocument, TheLinesOfTheOrderIntoTheEditorsItems) {
                       std::string::npos)
                 << said;
         }
+    }
+}
+
+// The items' VAT kept for a later correction: the goods card's ("S") where the enterprise pays
+// VAT, "E" where it does not.
+TEST_F(OrderDocument, AnItemsOldVatIsTheCardsOnlyForAPayerOfVat) {
+    ASSERT_NO_FATAL_FAILURE(cards_at_23());
+    add("psi_poz", {{"zaklad", Value("1")},
+                    {"odnosnik", Value("     1")},
+                    {"nr_poz", Value("    1")},
+                    {"symb_prod", Value("A")},
+                    {"magazyn", Value(1)},
+                    {"ilosc", Value(2)},
+                    {"cena_net", Value(5.0)}});
+    struct Back {
+        Value p_vat = mv::value("p_vat");
+        ~Back() { mv::assign("p_vat", p_vat); }
+    } back;
+    for (const auto& [p_vat, old_vat] : {std::pair{true, "S"}, std::pair{false, "E"}}) {
+        SCOPED_TRACE(p_vat);
+        begin();
+        mv::assign("p_vat", Value(p_vat));
+        area("tymczas").table().zap();
+        std::string kind;
+        EXPECT_TRUE(pepsi::psi_wpisz("     1", kind, Value(true)));
+        db::WorkArea& t = area("tymczas");
+        std::vector<std::string> items;
+        for (t.go_top(); !t.eof(); t.skip())
+            if (!t.table().deleted())
+                items.push_back(platform::alltrim(db::field_text(t, "material")) + " " +
+                                db::field_text(t, "vat_symbol") + " " +
+                                db::field_text(t, "old_vat"));
+        EXPECT_EQ(items, std::vector<std::string>{std::string("A S ") + old_vat});
+        EXPECT_EQ(keys().pending(), 0u);
     }
 }
 

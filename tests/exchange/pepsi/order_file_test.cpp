@@ -219,10 +219,9 @@ TEST_F(OrderFile, AFileIsReadWhateverItsMarkerAndClosingLines) {
         std::string plik;
     };
     const auto order = [](int nr, bool s0) {
-        std::vector<std::string> l = {
-            "H0;20261229;ZADP;" + std::to_string(nr) + ";;555;0001;;14;F",
-            "H3;P100;Sklep Ala;00-950;Warszawa;Polna 1;221234567",
-            "D0;PEP05;5900000000011;Pepsi 0,5l;szt;1;189;23;x"};
+        std::vector<std::string> l = {"H0;20261229;ZADP;" + std::to_string(nr) + ";;555;0001;;14;F",
+                                      "H3;P100;Sklep Ala;00-950;Warszawa;Polna 1;221234567",
+                                      "D0;PEP05;5900000000011;Pepsi 0,5l;szt;1;189;23;x"};
         if (s0) l.push_back("S0");
         return l;
     };
@@ -233,11 +232,11 @@ TEST_F(OrderFile, AFileIsReadWhateverItsMarkerAndClosingLines) {
         return head;
     };
     const Case cases[] = {
-        {with({}, order(501, true), {"S1"}), "PSI_ZAM.TXT"},            // no marker line
-        {with({"#!PEPSI"}, order(502, true), {}), "PSI_ZAM.TXT"},       // ends with S0
-        {with({"#!PEPSI"}, order(503, true), {"S2"}), "PSI_ZAM.TXT"},   // closed by S2
-        {with({"#!A"}, order(504, true), {"S1", "#!B"}), "PSI_ZAM.TXT"}, // a marker at the end
-        {with({"#!PEPSI"}, order(505, false), {"S1"}), ""},             // no S0
+        {with({}, order(501, true), {"S1"}), "PSI_ZAM.TXT"},              // no marker line
+        {with({"#!PEPSI"}, order(502, true), {}), "PSI_ZAM.TXT"},         // ends with S0
+        {with({"#!PEPSI"}, order(503, true), {"S2"}), "PSI_ZAM.TXT"},     // closed by S2
+        {with({"#!A"}, order(504, true), {"S1", "#!B"}), "PSI_ZAM.TXT"},  // a marker at the end
+        {with({"#!PEPSI"}, order(505, false), {"S1"}), ""},               // no S0
     };
     int nr = 501;
     for (const Case& c : cases) {
@@ -249,8 +248,7 @@ TEST_F(OrderFile, AFileIsReadWhateverItsMarkerAndClosingLines) {
             << nr;
         const auto lines = rows("psi_poz", {"odnosnik", "nr_poz", "symb_prod"});
         ASSERT_EQ(lines.size(), static_cast<size_t>(nr - 500)) << nr;
-        EXPECT_EQ(lines.back(),
-                  (std::vector<std::string>{std::to_string(nr - 500), "1", "PEP05"}))
+        EXPECT_EQ(lines.back(), (std::vector<std::string>{std::to_string(nr - 500), "1", "PEP05"}))
             << nr;
         ++nr;
     }
@@ -265,9 +263,9 @@ TEST_F(OrderFile, AClosingLineBetweenOrdersEndsNothing) {
     ASSERT_TRUE(read(order_file("PSI_ZAM.TXT", lines)));
     EXPECT_EQ(rows("psi_nagl", {"odnosnik", "nr_zamow", "plik"}),
               (Rows{{"1", "1001.00", "PSI_ZAM.TXT"}, {"2", "1002.00", "PSI_ZAM.TXT"}}));
-    EXPECT_EQ(rows("psi_poz", {"odnosnik", "nr_poz", "symb_prod"}),
-              (Rows{{"1", "1", "PEP05"}, {"1", "2", "PEP15"}, {"1", "3", "PEP05"},
-                    {"2", "1", "MIR05"}}));
+    EXPECT_EQ(
+        rows("psi_poz", {"odnosnik", "nr_poz", "symb_prod"}),
+        (Rows{{"1", "1", "PEP05"}, {"1", "2", "PEP15"}, {"1", "3", "PEP05"}, {"2", "1", "MIR05"}}));
 }
 
 // The distributor and the warehouse of an order are only kept in its header, as the file gives
@@ -295,21 +293,20 @@ TEST_F(OrderFile, TheSameOrderTwiceInOneFile) {
     auto f = form("NOWY");
     const auto file = [](int first, int third) {
         const std::string a = std::to_string(first), c = std::to_string(third);
-        return std::vector<std::string>{
-            "#!PEPSI",
-            "H0;20261229;ZADP;" + a + ";;555;0001;;14;F",
-            "H3;P100;Sklep Ala;00-950;Warszawa;Polna 1;221234567",
-            "D0;PEP05;5900000000011;Pepsi 0,5l;szt;24;189;23;x",
-            "S0",
-            "H0;20261229;ZADP;" + a + ";;555;0001;;14;F",
-            "H3;P300;Nowy Sklep;02-222;Lodz;Kwiatowa 5;421000000",
-            "D0;MIR05;5900000000035;Mirinda 0,5l;szt;10;5;23;x",
-            "S0",
-            "H0;20261231;ZADP;" + c + ";;555;0001;;14;F",
-            "H3;P100;Sklep Ala;00-950;Warszawa;Polna 1;221234567",
-            "D0;PEP15;5900000000028;Pepsi 1,5l;szt;3;1234;23;x",
-            "S0",
-            "S1"};
+        return std::vector<std::string>{"#!PEPSI",
+                                        "H0;20261229;ZADP;" + a + ";;555;0001;;14;F",
+                                        "H3;P100;Sklep Ala;00-950;Warszawa;Polna 1;221234567",
+                                        "D0;PEP05;5900000000011;Pepsi 0,5l;szt;24;189;23;x",
+                                        "S0",
+                                        "H0;20261229;ZADP;" + a + ";;555;0001;;14;F",
+                                        "H3;P300;Nowy Sklep;02-222;Lodz;Kwiatowa 5;421000000",
+                                        "D0;MIR05;5900000000035;Mirinda 0,5l;szt;10;5;23;x",
+                                        "S0",
+                                        "H0;20261231;ZADP;" + c + ";;555;0001;;14;F",
+                                        "H3;P100;Sklep Ala;00-950;Warszawa;Polna 1;221234567",
+                                        "D0;PEP15;5900000000028;Pepsi 1,5l;szt;3;1234;23;x",
+                                        "S0",
+                                        "S1"};
     };
     EXPECT_TRUE(read(order_file("PSI_ZAM.TXT", file(1001, 1003)), {'N'}));
     EXPECT_NE(shot.text.find("\"ZADP\" o numerze \"1001\""), std::string::npos) << shot.text;
@@ -378,8 +375,7 @@ TEST_F(OrderFile, ANumberIsNotTakenForALongerLinkedOne) {
               (Rows{{"457", "ALA", "P100", "Sklep Ala", "Polna 1"},
                     {"12", "OLA", "P200", "Hurtownia Ola", "Stara 9"},
                     {"458", "NOWY", "P10", "Inny Sklep", "Kwiatowa 5"}}));
-    EXPECT_EQ(rows("psi_kont", {"kontrahent", "numer"}),
-              (Rows{{"457", "P1000"}, {"458", "P10"}}));
+    EXPECT_EQ(rows("psi_kont", {"kontrahent", "numer"}), (Rows{{"457", "P1000"}, {"458", "P10"}}));
     EXPECT_EQ(rows("psi_nagl", {"kontrahent", "skrot"}), (Rows{{"458", "NOWY"}}));
 }
 
@@ -447,6 +443,46 @@ TEST_F(OrderFile, LinkedCustomersTakeTheFileDataOverExceptInOwnKinds) {
     EXPECT_EQ(rows("psi_nagl", {"kontrahent", "skrot"}), (Rows{{"457", "ALA"}, {"457", "ALA"}}));
 }
 
+// A linked customer's town, street and phone longer than their fields are stored cut, once: the
+// next order with the same data is no change, and the marks the other modules' exchange set
+// since stay (no new version).
+TEST_F(OrderFile, ALinkedCustomersDataLongerThanTheirFieldsChangeItOnce) {
+    db::WorkArea& k = w("kontrahe");
+    const auto longer = [&](const char* field, char c) {
+        return std::string(static_cast<size_t>(db::field_width(k, field)) + 5, c);
+    };
+    const std::string town = longer("miasto", 'M'), street = longer("ulica", 'U'),
+                      tel = longer("tel", '7');
+    const auto file = [&](const char* nr) {
+        return order_file(
+            "PSI_ZAM.TXT",
+            {"#!PEPSI", std::string("H0;20261229;ZADP;") + nr + ";;555;0001;;14;F",
+             "H3;P100;Sklep Ala;00-950;" + town + ";" + street + ";" + tel, "S0", "S1"});
+    };
+    const auto marks = [&](const char* stat_kwar) {
+        db::AreaGuard g(k.number());
+        k.go_to(1);
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(k, "stat_kwar", Value(stat_kwar));
+        db::put_field(k, "imp_status", Value(0));
+        k.table().flush_record();
+        db::_db_unlock(0);
+    };
+    marks("K");
+    ASSERT_TRUE(read(file("77")));
+    const std::vector<std::string> cut = {
+        town.substr(0, static_cast<size_t>(db::field_width(k, "miasto"))),
+        street.substr(0, static_cast<size_t>(db::field_width(k, "ulica"))),
+        tel.substr(0, static_cast<size_t>(db::field_width(k, "tel")))};
+    EXPECT_EQ(rows("kontrahe", {"miasto", "ulica", "tel", "imp_status", "stat_kwar"})[0],
+              (std::vector<std::string>{cut[0], cut[1], cut[2], "1.00", ""}));
+    // The other modules took the change over.
+    marks("K");
+    ASSERT_TRUE(read(file("78")));
+    EXPECT_EQ(rows("kontrahe", {"miasto", "ulica", "tel", "imp_status", "stat_kwar"})[0],
+              (std::vector<std::string>{cut[0], cut[1], cut[2], "0.00", "K"}));
+}
+
 // The marks of the customers the reader writes: a tax number written clears the exchange mark
 // and marks the record changed; a record still marked new (2), not yet taken by the other
 // modules, stays new when its data change; a tax number equal to the stored one changes
@@ -467,11 +503,11 @@ TEST_F(OrderFile, CustomerMarksOfTheTaxNumberAndOfARecordStillNew) {
     }
     const auto file = [&](const std::string& nr, const std::string& nip,
                           const std::string& street) {
-        return order_file("PSI_ZAM.TXT",
-                          {"H0;20261229;ZADP;" + nr + ";;555;0001;;14;F",
-                           "H2;P200;Hurtownia Ola;00-950;Warszawa;" + street + ";221234567",
-                           "H3;P100;Sklep Ala;00-950;Warszawa;Polna 1;221234567", "H7;" + nip,
-                           "S0", "S1"});
+        return order_file(
+            "PSI_ZAM.TXT",
+            {"H0;20261229;ZADP;" + nr + ";;555;0001;;14;F",
+             "H2;P200;Hurtownia Ola;00-950;Warszawa;" + street + ";221234567",
+             "H3;P100;Sklep Ala;00-950;Warszawa;Polna 1;221234567", "H7;" + nip, "S0", "S1"});
     };
     // P100's tax number stands already; P200 (marked new) takes a street and a tax number.
     ASSERT_TRUE(read(file("77", "5250001009", "Stara 9")));
@@ -539,10 +575,9 @@ TEST_F(OrderFile, ANewCustomersLongNameIsCutInTheRegisterAndInTheForm) {
     std::string name;
     for (int i = 0; name.size() < 75; ++i) name += static_cast<char>('A' + i % 26);
     auto f = form("DLUGI");
-    ASSERT_TRUE(read(order_file("PSI_ZAM.TXT",
-                                {"#!PEPSI", "H0;20261229;ZADP;3001;;555;0001;;14;F",
-                                 "H3;P900;" + name + ";05-500;Piaseczno;Dluga 1;221000000", "S0",
-                                 "S1"})));
+    ASSERT_TRUE(read(order_file(
+        "PSI_ZAM.TXT", {"#!PEPSI", "H0;20261229;ZADP;3001;;555;0001;;14;F",
+                        "H3;P900;" + name + ";05-500;Piaseczno;Dluga 1;221000000", "S0", "S1"})));
     EXPECT_EQ(asked, (std::vector<std::string>{"P900|" + name.substr(0, 50) + "...|" +
                                                platform::padr(name.substr(0, 10), 10)}));
     auto customers = rows("kontrahe", {"skrot", "numer", "nazwa", "kod"});

@@ -60,7 +60,8 @@ class SalesReport : public DriverSave {
                          {"kontrahent", Value("     1")},
                          {"skrot", Value("KLIENT")},
                          {"numer", Value(" P100 ")},
-                         {"nazwa", Value("Sklep \x9D\xA2""d\xAB")},  // Łódź in Latin 2
+                         {"nazwa", Value("Sklep \x9D\xA2"
+                                         "d\xAB")},  // Łódź in Latin 2
                          {"kod", Value("00950")},
                          {"miasto", Value("Warszawa")},
                          {"ulica", Value("Polna 1")}});
@@ -140,11 +141,43 @@ TEST_F(SalesReport, RecordsOfAPlainAndAPepsiDocument) {
     EXPECT_EQ(slurp(out / final_name()),
               "H0;D123;" + today() + "\r\n" +
                   // The plain sale: its number, the customer's data, the postal code with a dash.
-                  d + ";1;;A;3;KLIENT;Sklep \x9D\xA2""d\xAB;00-950;Warszawa;Polna 1\r\n" +
+                  d +
+                  ";1;;A;3;KLIENT;Sklep \x9D\xA2"
+                  "d\xAB;00-950;Warszawa;Polna 1\r\n" +
                   "S1;1;;3\r\n" +
                   // The Pepsi sale: the order's numbers and the customer's Pepsi number only.
                   d + "5001;FP77;P100;A;1;;;;;\r\n" + d + "5001;FP77;P100;B;1;;;;;\r\n" +
                   "S1;2;5001;2\r\n" + "S2;2\r\n");
+}
+
+// A sale whose Pepsi order was moved to the archive is reported with the order's numbers as
+// the archive keeps them: the order found in AR_PSI_N when PSI_NAGL no longer holds it.
+TEST_F(SalesReport, ASaleWhoseOrderIsInTheArchiveIsReportedWithItsNumbers) {
+    std::string folder;
+    ASSERT_TRUE(pepsi::psi_arch_zrob(folder));
+    const std::string native = platform::fs::map_path(folder);
+    ASSERT_TRUE(db::_open_local(native, "psi_nagl", "psi_nagl", "E"));
+    ASSERT_TRUE(db::_open_local(native, "AR_PSI_N.DBF", "AR_PSI_N", "E"));
+    {
+        db::WorkArea& reg = area("psi_nagl");
+        reg.go_to(1);
+        db::AreaGuard g(reg.number());
+        const Value rec = db::read_rekord();
+        db::AreaGuard ga(area("ar_psi_n").number());
+        ASSERT_TRUE(db::_appe_blan());
+        db::write_rekord(rec);
+        db::_db_unlock(0);
+        reg.delete_record();
+    }
+    db::_close_local("AR_PSI_N");
+    db::_close_local("psi_nagl");
+    sell({{"A", 2}}, "     7");
+    ASSERT_TRUE(run()) << shot.text;
+    EXPECT_EQ(shot.text.find("Brak dokumentu Pepsi"), std::string::npos) << shot.text;
+    const std::string d = "D0;PEPSI MAG;20240315;";
+    EXPECT_EQ(slurp(out / final_name()), "H0;D123;" + today() + "\r\n" + d +
+                                             "5001;FP77;P100;A;2;;;;;\r\n" + "S1;1;5001;2\r\n" +
+                                             "S2;1\r\n");
 }
 
 // The widest customer and document number come back whole: the D0 record of a plain sale split
@@ -241,11 +274,12 @@ TEST_F(SalesReport, SalesWithoutACustomer) {
     sell({{"A", 1}});
     ASSERT_TRUE(run());
     const std::string d = "D0;PEPSI MAG;20240315;";
-    EXPECT_EQ(slurp(out / final_name()),
-              "H0;D123;" + today() + "\r\n" + d + ";1;;A;2;;;;;\r\n" + "S1;1;;2\r\n" + d +
-                  "5001;FP77;;B;1;;;;;\r\n" + "S1;1;5001;1\r\n" + d +
-                  ";3;;A;1;KLIENT;Sklep \x9D\xA2""d\xAB;00-950;Warszawa;Polna 1\r\n" +
-                  "S1;1;;1\r\n" + "S2;3\r\n");
+    EXPECT_EQ(slurp(out / final_name()), "H0;D123;" + today() + "\r\n" + d + ";1;;A;2;;;;;\r\n" +
+                                             "S1;1;;2\r\n" + d + "5001;FP77;;B;1;;;;;\r\n" +
+                                             "S1;1;5001;1\r\n" + d +
+                                             ";3;;A;1;KLIENT;Sklep \x9D\xA2"
+                                             "d\xAB;00-950;Warszawa;Polna 1\r\n" +
+                                             "S1;1;;1\r\n" + "S2;3\r\n");
     fsys::remove(out / final_name());
     sell({{"A", 1}}, nullptr, "     9");
     keys().key(term::K_CTRL_W).action(shot.take()).key(term::K_ENTER);
@@ -260,7 +294,15 @@ TEST_F(SalesReport, LettersInTheChosenStandard) {
     const struct {
         int standard;
         const char* name;  // Łódź
-    } cases[] = {{1, "\x9D\xA2""d\xAB"}, {2, "\x9C\xA2""d\xA6"}, {3, "\xA3\xF3""d\xBC"}};
+    } cases[] = {{1,
+                  "\x9D\xA2"
+                  "d\xAB"},
+                 {2,
+                  "\x9C\xA2"
+                  "d\xA6"},
+                 {3,
+                  "\xA3\xF3"
+                  "d\xBC"}};
     for (const auto& c : cases) {
         set("sp_psi_pol", Value(c.standard));
         ASSERT_TRUE(run()) << c.standard;
@@ -285,15 +327,21 @@ TEST_F(SalesReport, SignOfTheKindAndStatus) {
         const char* rodz_ewid;
         double status;
         const char* quantity;
-    } cases[] = {{"-", "T", "0", "FV", 0, "3"}, {"z", "T", "0", "FV", 0, "-3"},
-                 {"z", "4", "0", "FV", 2, "3"}, {"-", "T", "0", "FV", 1, "0"},
+    } cases[] = {{"-", "T", "0", "FV", 0, "3"},
+                 {"z", "T", "0", "FV", 0, "-3"},
+                 {"z", "4", "0", "FV", 2, "3"},
+                 {"-", "T", "0", "FV", 1, "0"},
                  {"i", "1", "0", "FV", 0, "0"},  // a stocktaking kind
-                 {"s", "3", "1", "FV", 0, "0"}, {"s", "3", "0", "FV", 0, "3"},
+                 {"s", "3", "1", "FV", 0, "0"},
+                 {"s", "3", "0", "FV", 0, "3"},
                  // A purchase's value correction; the same kind without its VAT meaning is a
                  // receipt of goods.
-                 {"z", "5", "1", "ZV", 0, "0"}, {"z", "5", "0", "ZV", 0, "-3"}};
+                 {"z", "5", "1", "ZV", 0, "0"},
+                 {"z", "5", "0", "ZV", 0, "-3"}};
     for (const auto& c : cases) {
-        mark_kind("Fa ", {{"oper_kier", c.oper_kier}, {"magazyn", c.magazyn}, {"vat", c.vat},
+        mark_kind("Fa ", {{"oper_kier", c.oper_kier},
+                          {"magazyn", c.magazyn},
+                          {"vat", c.vat},
                           {"rodz_ewid", c.rodz_ewid}});
         db::WorkArea& n = area("naglowek");
         n.go_to(live("naglowek").front());
@@ -335,7 +383,9 @@ TEST_F(SalesReport, DocumentsLeftOutAndQuantitiesCutTowardZero) {
     mark_kind("Fa ", {{"oper_kier", "z"}, {"magazyn", "T"}, {"vat", "0"}, {"rodz_ewid", "FV"}});
     ASSERT_TRUE(run("WzFa Z"));
     const std::string d = "D0;PEPSI MAG;20240315;;3;;";
-    const std::string c = ";KLIENT;Sklep \x9D\xA2""d\xAB;00-950;Warszawa;Polna 1\r\n";
+    const std::string c =
+        ";KLIENT;Sklep \x9D\xA2"
+        "d\xAB;00-950;Warszawa;Polna 1\r\n";
     EXPECT_EQ(slurp(out / final_name()), "H0;D123;" + today() + "\r\n" + d + "B;-10" + c + d +
                                              "A;-3" + c + "S1;2;;-13\r\n" + "S2;1\r\n");
 }
@@ -357,7 +407,9 @@ TEST_F(SalesReport, PostalCodes) {
             }
         ASSERT_TRUE(run()) << kod;
         const std::string f = slurp(out / final_name());
-        EXPECT_NE(f.find(std::string(";KLIENT;Sklep \x9D\xA2""d\xAB") + written + "Warszawa;"),
+        EXPECT_NE(f.find(std::string(";KLIENT;Sklep \x9D\xA2"
+                                     "d\xAB") +
+                         written + "Warszawa;"),
                   std::string::npos)
             << kod << ": " << f;
         fsys::remove(out / final_name());
@@ -382,7 +434,10 @@ TEST_F(SalesReport, StandardChosenOnTheForm) {
     keys().key(term::K_DOWN).key(term::K_RIGHT).key(term::K_CTRL_W).key(term::K_ENTER);
     ASSERT_TRUE(pepsi::rapsp2psi(platform::make_date(2024, 3, 15), ""));
     EXPECT_EQ(mv::num("sp_psi_pol"), 2);
-    EXPECT_NE(slurp(out / final_name()).find("Sklep \x9C\xA2" "d\xA6;"), std::string::npos);
+    EXPECT_NE(slurp(out / final_name())
+                  .find("Sklep \x9C\xA2"
+                        "d\xA6;"),
+              std::string::npos);
 }
 
 TEST_F(SalesReport, KindsOutsideTheChoiceLeaveTheHeaderAlone) {
@@ -594,7 +649,8 @@ void note_event(const platform::fileio::FileEvent& e) {
         const ssize_t n = ::readlink(link.c_str(), buf, sizeof buf);
         if (n > 0) g_events->push_back("sync " + std::string(buf, static_cast<size_t>(n)));
     }
-    if (e.kind == K::Rename && e.path && e.to) g_events->push_back("rename " + *e.path + " " + *e.to);
+    if (e.kind == K::Rename && e.path && e.to)
+        g_events->push_back("rename " + *e.path + " " + *e.to);
     if (e.kind == K::SyncFolder && e.path) g_events->push_back("folder " + *e.path);
 }
 

@@ -99,6 +99,7 @@ class ImportRunKilled : public ImportTest {
     // The kinds the run posts: the file's sales invoices made as Fv.
     std::string conversions = platform::padr("FV FV Fv ", 31);
     void goods_card_loss(const std::vector<std::string>& documents, bool after_the_run = false);
+    std::string leave_a_run_with_kontrahe_apart();
     std::string folder() { return dir + "/imp/"; }
     void write_file(const std::vector<std::string>& documents = {}) {
         std::filesystem::create_directories(folder());
@@ -670,33 +671,24 @@ TEST_F(ImportRunKilled, AKilledRunIsToldWithItsFileAndHowFarItGot) {
 // the next start of that station builds their tags again from the tables (here an index left
 // without the table's last customer), and leaves the note for the run to be told; another
 // station's start leaves the tables as they are (the run is not its own).
-TEST_F(ImportRunKilled, TheTagsOfTheTablesALeftRunNamesAreBuiltAgainByItsOwnStationOnly) {
+// KONTRAHE given a customer while its index kept its state before (a loss of power between the
+// two), and station 3 killed in an import run whose note names the table. Answers the table's
+// path.
+std::string ImportRunKilled::leave_a_run_with_kontrahe_apart() {
     namespace fs = std::filesystem;
     const std::string table = area("kontrahe").table().path();
     const std::string folder = table.substr(0, table.rfind('/'));
     const std::string index = db::find_file_nocase(folder, "KONTRAHE.cdx");
-    ASSERT_TRUE(fs::exists(index));
+    EXPECT_TRUE(fs::exists(index));
     db::areas().close_all();
     const std::string before = dir + "-kontrahe.cdx";
     fs::copy_file(index, before, fs::copy_options::overwrite_existing);
-    ASSERT_TRUE(db::_open_set("KONTRAHE", ""));
+    EXPECT_TRUE(db::_open_set("KONTRAHE", ""));
     add("kontrahe",
         {{"przeds", Value("0001")}, {"kontrahent", Value("    77")}, {"skrot", Value("NOWY")}});
     db::areas().close_all();
     fs::copy_file(before, index, fs::copy_options::overwrite_existing);
     fs::remove(before);
-    const char* own = std::getenv("ZEL_STATION");
-    const std::string kept = own ? own : "";
-    struct Station {
-        std::string kept;
-        ~Station() {
-            if (kept.empty())
-                unsetenv("ZEL_STATION");
-            else
-                setenv("ZEL_STATION", kept.c_str(), 1);
-        }
-    } station{kept};
-    // Station 3 dies in its run.
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
@@ -707,24 +699,72 @@ TEST_F(ImportRunKilled, TheTagsOfTheTablesALeftRunNamesAreBuiltAgainByItsOwnStat
     }
     int status = 0;
     waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    const auto tags_apart = [&] {
-        db::areas().close_all();
-        EXPECT_TRUE(db::_open_set("KONTRAHE", ""));
-        const size_t n = zel_test::tag_disagreements(area("kontrahe")).size();
-        db::areas().close_all();
-        return n;
-    };
+    EXPECT_TRUE(WIFSIGNALED(status));
+    return table;
+}
+
+// The station's number as the test found it, given back.
+struct KeepStation {
+    std::string kept = std::getenv("ZEL_STATION") ? std::getenv("ZEL_STATION") : "";
+    ~KeepStation() {
+        if (kept.empty())
+            unsetenv("ZEL_STATION");
+        else
+            setenv("ZEL_STATION", kept.c_str(), 1);
+    }
+};
+
+// How many tags of the folder's KONTRAHE disagree with it.
+size_t kontrahe_tags_apart(const std::string& folder) {
+    db::areas().close_all();
+    EXPECT_TRUE(db::_open_local(folder, "KONTRAHE", "kontr_ck"));
+    db::WorkArea* w = db::areas().find("kontr_ck");
+    const size_t n = w ? zel_test::tag_disagreements(*w).size() : 0;
+    db::areas().close_all();
+    return n;
+}
+
+// A run of this station that died after changing a table outside its documents' journals:
+// the next start of that station builds their tags again from the tables (here an index left
+// without the table's last customer), and leaves the note for the run to be told; another
+// station's start leaves the tables as they are (the run is not its own).
+TEST_F(ImportRunKilled, TheTagsOfTheTablesALeftRunNamesAreBuiltAgainByItsOwnStationOnly) {
+    KeepStation station;
+    const std::string table = leave_a_run_with_kontrahe_apart();
+    ASSERT_FALSE(HasFailure());
+    const std::string folder = table.substr(0, table.rfind('/'));
     setenv("ZEL_STATION", "4", 1);
     platform::suite::recover_postings(db::przeds_path());
-    EXPECT_GT(tags_apart(), 0u);
+    EXPECT_GT(kontrahe_tags_apart(folder), 0u);
     setenv("ZEL_STATION", "3", 1);
     platform::suite::recover_postings(db::przeds_path());
-    EXPECT_EQ(tags_apart(), 0u);
+    EXPECT_EQ(kontrahe_tags_apart(folder), 0u);
     const std::optional<platform::suite::LeftRun> left = platform::suite::left_run();
     ASSERT_TRUE(left.has_value());
     EXPECT_EQ(left->opis, "faktury.xml");
     EXPECT_EQ(left->last, "");
+}
+
+// The same left run with the folder then copied beside it (a restore, a copy to look into):
+// the start on the copy builds the copy's tags, and leaves the folder the run ran in as the
+// loss left it, for its own start.
+TEST_F(ImportRunKilled, AStartOnACopyOfTheFolderBuildsTheCopysTagsOnly) {
+    namespace fs = std::filesystem;
+    KeepStation station;
+    const std::string table = leave_a_run_with_kontrahe_apart();
+    ASSERT_FALSE(HasFailure());
+    const std::string folder = table.substr(0, table.rfind('/'));
+    const std::string copy = folder + "-kopia";
+    fs::remove_all(copy);
+    fs::copy(folder, copy, fs::copy_options::recursive);
+    ASSERT_GT(kontrahe_tags_apart(copy), 0u);
+    setenv("ZEL_STATION", "3", 1);
+    platform::suite::recover_postings(copy);
+    EXPECT_EQ(kontrahe_tags_apart(copy), 0u);
+    EXPECT_GT(kontrahe_tags_apart(folder), 0u);
+    platform::suite::recover_postings(folder);
+    EXPECT_EQ(kontrahe_tags_apart(folder), 0u);
+    fs::remove_all(copy);
 }
 
 TEST_F(ImportRunKilled, ARefusedInvoiceIsPassedByAndTheNextPosted) {

@@ -588,6 +588,10 @@ TEST_F(ImportSales, HeaderRefusals) {
          "Niezaimportowany|Brak dokumentu: \"Xx \"|"},
         {"FV FV Zm ", x_block("SymbolDokumentu", "Zm") + x_field("DataDokumentu", "14.03.2024"),
          "Niezaimportowany|Dokument:\"Zm \" nie jest typu \"FV\"|"},
+        // A kind longer than a kind can be is none of the enterprise's, not the kind it
+        // begins with: the conversion's kind is taken.
+        {"FV FV Xx ", x_block("SymbolDokumentu", "Fv X") + x_field("DataDokumentu", "14.03.2024"),
+         "Niezaimportowany|Brak dokumentu: \"Xx \"|"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);

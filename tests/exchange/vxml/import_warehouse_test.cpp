@@ -29,11 +29,13 @@ namespace import_testing {
 namespace {
 
 // A purchase receipt converted from an invoice, priced gross ("NETTO_BRUTTO" 2): goods A at
-// 123.00 with 23 % and a new goods C at 10.00 less a discount to 9.84, with 8 %.
-std::string purchase(const std::string& seller = "DOSTAWCA") {
+// 123.00 with 23 % and a new goods C at 10.00 less a discount to 9.84, with 8 %; paid on the
+// date zaplaty when one is given.
+std::string purchase(const std::string& seller = "DOSTAWCA", const std::string& zaplaty = "") {
     const std::string header =
         x_field("NumerDokumentu", "FV 17/2024") + x_field("DataDokumentu", "10.03.2024") +
         x_field("DataSprzedazy", "09.03.2024") + x_field("TerminPlatnosci", "24.03.2024") +
+        (zaplaty.empty() ? std::string() : x_block("DataZaplaty", zaplaty)) +
         x_node("Sprzedawca", x_block("IdKontrahenta", "55") + x_field("SkrotNazwy", seller) +
                                  x_field("Nazwa", "Dostawca sp. z o.o.") +
                                  x_block("NIP", "5260250274") + x_block("KodPocztowy", "00-950") +
@@ -172,6 +174,33 @@ TEST_F(ImportWarehouse, PurchaseReceiptIsWrittenWithItsValuesStockCardAndSeller)
     EXPECT_EQ(lot_of("C", 9.11), 2);
     EXPECT_EQ(zdjete_total(), 0);
     EXPECT_FALSE(journal_left());
+}
+
+// The header's payment date is the file's: a purchase paid on 12 March (or today) carries that
+// date, one whose file gives none carries none, and so does an internal issue, whose file has no
+// payment date to give.
+TEST_F(ImportWarehouse, TheHeadersPaymentDateIsTheOneTheFileGives) {
+    const platform::Date today = platform::today();
+    struct Case {
+        std::string file;
+        const char* op;
+        const char* konw;
+        const char* type;
+        platform::Date data_zapl;
+    } cases[] = {
+        {purchase("DOSTAWCA", "12.03.2024"), "4", kPurchase, "FV",
+         platform::make_date(2024, 3, 12)},
+        {purchase("DOSTAWCA", platform::dtoc(today)), "4", kPurchase, "FV", today},
+        {purchase(), "4", kPurchase, "FV", {}},
+        {issue({{"A", "1", "2.00"}}), "1", kIssue, "WW", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.op) + " " + platform::dtos(c.data_zapl));
+        post_and_stand(c.file, c.op, c.konw, c.type);
+        db::WorkArea& n = area("naglowek");
+        EXPECT_EQ(platform::dtos(db::field_value(n, "data_zapl").date()),
+                  platform::dtos(c.data_zapl));
+    }
 }
 
 // Values too long for their fields, refused by name and never cut: nothing of the document is

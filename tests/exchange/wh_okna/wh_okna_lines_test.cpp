@@ -131,6 +131,10 @@ TEST_F(Orders3WhOkna, EachImportMakesNewGoodsUnderFreeCodes) {
     EXPECT_EQ(db::field_text(m, "grupa"), "u");
     EXPECT_EQ(db::field_text(m, "vat_symbol"), "S");
     EXPECT_EQ(db::field_num(m, "cena2"), 100);
+    // The long description: the name, the profile, the colour and the order number, a line each.
+    EXPECT_EQ(db::field_value(m, "opis").as_str(),
+              "OKNO 1500x1200 Profil A\r\nTyp profilu: Profil A\r\nKolor: bialy\r\n"
+              "Nr zlecenia: Z7");
     ASSERT_TRUE(m.seek(Value(stock::goods_wh_key(stock::kCardFilt, "Z7_2", 1))));
     EXPECT_EQ(db::field_text(m, "vat_symbol"), "E");  // equal net and gross prices
 }

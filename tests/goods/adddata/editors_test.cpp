@@ -65,6 +65,26 @@ TEST_F(Editors, GoodsValuesEnteredAndSaved) {
     EXPECT_EQ(by["2/7"]["wartosc"], "99");
 }
 
+// Only a number of exactly 0 is stored as nothing: a negative number typed keeps its row, and
+// the editor opened again shows it.
+TEST_F(Editors, ANegativeNumberIsStoredAndShownAgain) {
+    write_definitions("MD", {{"Waga", 1, 8, 2, 7}});
+    area("stan_mag").go_to(add_card("A", "      1"));
+    keys().key(K_ENTER).type("-3.25").key(K_ENTER);  // the only row: save asked
+    keys().key('T').key(K_ENTER);
+    EXPECT_TRUE(goods::materdod(Value("      1")));
+    auto m = rows("materdod", {"nr_pola", "typ", "wartosc"});
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0]["nr_pola"], "7");
+    EXPECT_EQ(m[0]["typ"], "N");
+    EXPECT_EQ(m[0]["wartosc"], "-3.25");
+    app_testing::ScreenShot again;
+    keys().action(again.take()).key(K_ESC).key('T');
+    EXPECT_TRUE(goods::materdod(Value("      1")));
+    EXPECT_NE(again.text.find(" Waga:    -3.25"), std::string::npos) << again.text;
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 // The list of either editor is at least 51 wide: a short caption and value are padded to it.
 TEST_F(Editors, TheValueListIsAtLeast51Wide) {
     write_definitions("MD", {{"Waga", 1, 8, 2, 7}});

@@ -50,4 +50,31 @@ TEST_F(UnitNumbering, NewUnitTakesTheLastCodePlusOne) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// The register opened empty (a converter entry of a unit gone does not count) asks for a unit
+// at once; the first unit takes code 0, the empty unit, so the converters window the register
+// moves to after the new unit refuses it.
+TEST_F(UnitNumbering, TheFirstUnitOfAnEmptyRegisterIsTheEmptyUnit) {
+    add_converter(5, 6, 2);
+    Value c, n;
+    app_testing::ScreenShot asked, refused;
+    keys().action(asked.take()).key('T');  // "Czy dodac` nowa` jednostke` ?"
+    keys().type("szt").key(K_ENTER);
+    keys().key('T');                             // "Czy chcesz zapisac` dane ?"
+    keys().action(refused.take()).key(K_ENTER);  // the converters of the empty unit refused
+    keys().key(K_ESC);
+    EXPECT_NO_THROW(goods::jmbrowse(Value("edycja"), c, n));  // no keys asked for past these
+    EXPECT_NE(asked.text.find("Rejestr jednostek miar jest pusty !"), std::string::npos)
+        << asked.text;
+    EXPECT_NE(refused.text.find("dla pustej jednostki miary!"), std::string::npos) << refused.text;
+    std::vector<std::string> units;
+    for (auto& r : rows("jm", {"slownik", "jm", "nazwa"}))
+        if (r["slownik"] != "P") units.push_back(r["jm"] + "/" + r["nazwa"]);
+    EXPECT_EQ(units, std::vector<std::string>{"0/szt"});
+    db::WorkArea& jm = area("jm");
+    db::areas().select_area(jm.number());
+    jm.set_order(2);
+    EXPECT_TRUE(jm.seek(Value(" " + code(0).str())));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 }  // namespace

@@ -121,17 +121,23 @@ TEST(Damaged, TableHeaderAndDescriptors) {
              b[kAppendingMarkAt] = 1;
          },
          3},
-        // One record past the count with no append of ours in progress: another program's
-        // append that died before its count, a record as that program reads it. Two are a
-        // count lowered by damage: a count would hide them, and the next append write over
-        // them.
+        // Records past the count with no append of ours in progress: another program's
+        // appends that died before their counts (one, or two in a row), records as that
+        // program reads them. Bytes there that do not start with a deletion mark are no record.
         {"a record past the count, no append in progress",
          [](std::string& b) {
              const size_t rl = 1 + 10 + 8 + 8 + 10;
              b.insert(b.size() - 1, b.substr(b.size() - 1 - rl, rl));
          },
          4},
-        {"the count lowered by two", [](std::string& b) { b[4] = 1; }, -1},
+        {"the count lowered by two", [](std::string& b) { b[4] = 1; }, 3},
+        {"the count lowered by two, the last record without its deletion mark",
+         [](std::string& b) {
+             const size_t rl = 1 + 10 + 8 + 8 + 10;
+             b[4] = 1;
+             b[b.size() - 1 - rl] = 'X';
+         },
+         -1},
         {"digits garbled in a number and a date",
          [](std::string& b) {
              b[kHeaderLen + 1 + 10] = 'x';
@@ -230,21 +236,36 @@ TEST(Damaged, AnAppendWritesOverOnlyTheTraceOfAnAppend) {
     EXPECT_EQ(after[kAppendingMarkAt], 0);
     EXPECT_EQ(read_all(path), 4u);
 
-    // A count lowered while the table is open (by two: one record past the count is another
-    // program's, taken in): the append is refused, and the file stays.
-    spit(path, sound);
-    auto t = Table::open(path);
-    std::string hidden = sound;
-    hidden[4] = 1;
-    spit(path, hidden);
-    try {
-        t->append_blank();
-        ADD_FAILURE() << "appended";
-    } catch (const FileError& e) {
-        EXPECT_NE(std::string(e.what()).find("past the 1"), std::string::npos) << e.what();
+    // A count lowered while the table is open (by two, as two appends of another program
+    // killed in a row leave it): the append takes both records in and numbers its own after
+    // them; with bytes past the count that are no record, the append is refused and the file
+    // stays.
+    for (const bool no_record : {false, true}) {
+        SCOPED_TRACE(no_record ? "no record" : "two records");
+        spit(path, sound);
+        auto t = Table::open(path);
+        std::string hidden = sound;
+        hidden[4] = 1;
+        if (no_record) hidden[hidden.size() - 1 - rl] = 'X';
+        spit(path, hidden);
+        try {
+            ASSERT_TRUE(t->append_blank());
+            EXPECT_FALSE(no_record) << "appended";
+            EXPECT_EQ(t->recno(), 4u);
+            t->put(0, Value("nowy"));
+            t->close();
+            after = slurp(path);
+            EXPECT_EQ(after[4], 4);
+            EXPECT_EQ(after.substr(kHeaderLen, 3 * rl), sound.substr(kHeaderLen, 3 * rl));
+            EXPECT_EQ(after.size(), sound.size() + rl);
+        } catch (const FileError& e) {
+            EXPECT_TRUE(no_record) << e.what();
+            EXPECT_NE(std::string(e.what()).find("record 3 past the 1"), std::string::npos)
+                << e.what();
+            t->close();
+            EXPECT_EQ(slurp(path), hidden);
+        }
     }
-    t->close();
-    EXPECT_EQ(slurp(path), hidden);
 }
 
 // What an append that died left past the count (whole records and one cut short, under the
@@ -399,8 +420,8 @@ TEST(Damaged, MemoFiles) {
 }
 
 // A memo whose end mark is gone (blanked, or the file cut inside the last memo) is damage: its
-// read names the memo file instead of taking the memos after it (or nothing) for its text, and a
-// memo written into its record takes new blocks, never those of another record's memo.
+// read names the memo file instead of taking nothing for its text, and a memo written into its
+// record takes new blocks, never those of another record's memo.
 TEST(Damaged, AMemoWithoutItsEndMarkIsDamageAndItsBlocksAreNotTakenAgain) {
     struct Case {
         const char* what;
@@ -436,9 +457,16 @@ TEST(Damaged, AMemoWithoutItsEndMarkIsDamageAndItsBlocksAreNotTakenAgain) {
         t->flush_record();
         EXPECT_EQ(slurp(mpath).substr(2 * 512, before.size()), before);
         EXPECT_EQ(t->get(3).str(), longer);
-        // The damaged memo still reads as damaged, not as its remains joined to a later memo.
+        // A damaged memo now reads on to the end mark of the memo written after it, as other
+        // programs read it; a memo written into its record takes new blocks too, and the memo
+        // after it keeps its text.
         t->go_to(c.refused == 1 ? 2 : c.refused);
-        EXPECT_THROW(t->get(3), FileError);
+        const std::string other(1200, 'o');
+        t->put(3, Value::memo(other));
+        t->flush_record();
+        EXPECT_EQ(t->get(3).str(), other);
+        t->go_to(1);
+        EXPECT_EQ(t->get(3).str(), longer);
     }
 }
 

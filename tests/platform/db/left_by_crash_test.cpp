@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -151,46 +152,156 @@ TEST_F(LeftByACrash, AnotherProgramsWholeRecordPastTheCountIsARecord) {
         }
 }
 
-// The other program's station dies while this program has the table open: the next append
-// here (shared, or in a run that holds its records) takes the record in first, numbers its own
-// after it and finds both by their keys.
-TEST_F(LeftByACrash, AnotherProgramsRecordLeftWhileTheTableIsOpenIsTakenInByTheNextAppend) {
-    for (const bool held_run : {false, true}) {
-        SCOPED_TRACE(held_run ? "held run" : "shared append");
-        TempFolder dir;
-        const std::string path = dir.file("g.dbf");
-        const std::string sound = make_goods(path);
-        EventLog log;
-        const int n = areas().open(path, "g", {}, 0, true);
-        WorkArea& w = *areas().area(n);
-        EXPECT_EQ(walk_kod(w).size(), 3u);
-        {
-            // Written in place, as the other program's station writes before its count.
-            const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-            ASSERT_GE(fd, 0);
-            const std::string rec = record("A9", 9) + "\x1A";
-            ASSERT_EQ(::pwrite(fd, rec.data(), rec.size(), static_cast<off_t>(sound.size() - 1)),
-                      static_cast<ssize_t>(rec.size()));
-            ::close(fd);
-        }
-        if (held_run) {
-            ASSERT_TRUE(w.table().lock_file());
-            Table::WriteBatch run(w.table(), true);
-            ASSERT_TRUE(w.append_blank(false));
-            w.put(0, Value("A5"));
-        } else {
+// Appends of the other program killed in a row (two of its stations dying in one outage, or
+// one dying twice) leave every record they wrote past the count, the last perhaps cut short:
+// each whole one that starts with a deletion mark is a record, as that program reads them from
+// the file's size. An opening in shared or exclusive use takes them all into the count and the
+// index and says how many; read-only they are read and nothing changes; the next append writes
+// over what is left of a record cut short and numbers its record after them.
+TEST_F(LeftByACrash, RecordsOfAppendsKilledInARowAreAllTakenIn) {
+    struct Case {
+        const char* what;
+        std::string tail;                // written where the end mark stood
+        std::vector<std::string> taken;  // the records taken in, from 4 on
+        const char* said;
+    };
+    const Case cases[] = {
+        {"two whole records",
+         record("A8", 8) + record("A9", 9) + "\x1A",
+         {"A8", "A9"},
+         "taken in as records 4 to 5"},
+        {"two whole records, no end mark",
+         record("A8", 8) + record("A9", 9),
+         {"A8", "A9"},
+         "taken in as records 4 to 5"},
+        {"two whole records and one cut short",
+         record("A8", 8) + record("A9", 9) + record("A7", 7).substr(0, 7),
+         {"A8", "A9"},
+         "taken in as records 4 to 5"},
+        {"a whole record and one cut short",
+         record("A8", 8) + record("A9", 9).substr(0, 8),
+         {"A8"},
+         "taken in as record 4;"},
+        {"three whole records, one deleted",
+         record("A8", 8) + "*" + record("A6", 6).substr(1) + record("A9", 9) + "\x1A",
+         {"A8", "A6", "A9"},
+         "taken in as records 4 to 6"},
+    };
+    struct Way {
+        const char* what;
+        OpenOptions options;
+    };
+    const Way ways[] = {
+        {"shared", {}}, {"exclusive", {.exclusive = true}}, {"read-only", {.read_only = true}}};
+    for (const Case& c : cases)
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(c.what) + ", " + way.what);
+            TempFolder dir;
+            const std::string path = dir.file("g.dbf");
+            const std::string left = with_tail(make_goods(path), c.tail);
+            spit(path, left);
+            const uint32_t k = static_cast<uint32_t>(c.taken.size());
+            EventLog log;
+            const int n = areas().open(path, "g", way.options, 0, true);
+            WorkArea& w = *areas().area(n);
+            EXPECT_EQ(w.table().record_count(), 3 + k);
+            for (uint32_t i = 0; i < k; ++i) {
+                w.go_to(4 + i);
+                EXPECT_EQ(w.get(0).as_str().substr(0, 2), c.taken[i]);
+            }
+            if (way.options.read_only) {
+                areas().close(n);
+                EXPECT_EQ(slurp(path), left);
+                continue;
+            }
+            EXPECT_NE(events().find(c.said), std::string::npos) << events();
+            // Every one taken in is found by its key.
+            w.set_order("KOD");
+            std::vector<std::string> keys;
+            for (uint32_t i = 0; i < k; ++i) {
+                EXPECT_TRUE(w.seek(Value(c.taken[i]))) << c.taken[i];
+                EXPECT_EQ(w.recno(), 4 + i);
+                keys.push_back(std::to_string(4 + i) + ":" + c.taken[i]);
+            }
             ASSERT_TRUE(w.append_blank());
-            w.put(0, Value("A5"));
+            w.put(0, Value("B1"));
+            w.put(1, Value(1.0, 5, 0));
+            EXPECT_EQ(w.recno(), 4 + k);
+            std::vector<std::string> expected = {"1:A1", "2:A2", "3:A3"};
+            keys.push_back(std::to_string(4 + k) + ":B1");
+            std::sort(keys.begin(), keys.end(), [](const std::string& a, const std::string& b) {
+                return a.substr(a.find(':')) < b.substr(b.find(':'));
+            });
+            expected.insert(expected.end(), keys.begin(), keys.end());
+            EXPECT_EQ(walk_kod(w), expected);
+            areas().close(n);
+            const std::string after = slurp(path);
+            EXPECT_EQ(count_in_header(after), 4 + k);
+            ASSERT_EQ(after.size(), header_length(after) + (4 + k) * kRl + 1);
+            EXPECT_EQ(after.substr(header_length(after) + 3 * kRl, k * kRl),
+                      c.tail.substr(0, k * kRl));
+            EXPECT_EQ(after.substr(header_length(after) + (3 + k) * kRl), record("B1", 1) + "\x1A");
+            // An outside reader counts the same records.
+            int rc = 0;
+            const std::string outside = testing::python(
+                "import sys, dbf\nt = dbf.Table(sys.argv[1])\nt.open(dbf.READ_ONLY)\n"
+                "print(len(t), t[-1].kod.strip())\n",
+                {path}, &rc);
+            EXPECT_EQ(rc, 0) << outside;
+            EXPECT_EQ(outside, std::to_string(4 + k) + " B1\n");
         }
-        EXPECT_EQ(w.recno(), 5u);
-        EXPECT_NE(events().find("taken in as record 4"), std::string::npos) << events();
-        EXPECT_EQ(walk_kod(w), (std::vector<std::string>{"1:A1", "2:A2", "3:A3", "5:A5", "4:A9"}));
-        areas().close(n);
-        const std::string after = slurp(path);
-        EXPECT_EQ(count_in_header(after), 5u);
-        ASSERT_EQ(after.size(), header_length(after) + 5 * kRl + 1);
-        EXPECT_EQ(after.substr(header_length(after) + 3 * kRl, kRl), record("A9", 9));
-    }
+}
+
+// The other program's station dies (once, or twice in a row) while this program has the table
+// open: the next append here (shared, or in a run that holds its records) takes the records in
+// first, numbers its own after them and finds them all by their keys.
+TEST_F(LeftByACrash, AnotherProgramsRecordLeftWhileTheTableIsOpenIsTakenInByTheNextAppend) {
+    for (const bool two : {false, true})
+        for (const bool held_run : {false, true}) {
+            SCOPED_TRACE(std::string(two ? "two records" : "one record") +
+                         (held_run ? ", held run" : ", shared append"));
+            TempFolder dir;
+            const std::string path = dir.file("g.dbf");
+            const std::string sound = make_goods(path);
+            EventLog log;
+            const int n = areas().open(path, "g", {}, 0, true);
+            WorkArea& w = *areas().area(n);
+            EXPECT_EQ(walk_kod(w).size(), 3u);
+            const std::string theirs = two ? record("A8", 8) + record("A9", 9) : record("A9", 9);
+            {
+                // Written in place, as the other program's station writes before its count.
+                const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+                ASSERT_GE(fd, 0);
+                const std::string rec = theirs + "\x1A";
+                ASSERT_EQ(
+                    ::pwrite(fd, rec.data(), rec.size(), static_cast<off_t>(sound.size() - 1)),
+                    static_cast<ssize_t>(rec.size()));
+                ::close(fd);
+            }
+            if (held_run) {
+                ASSERT_TRUE(w.table().lock_file());
+                Table::WriteBatch run(w.table(), true);
+                ASSERT_TRUE(w.append_blank(false));
+                w.put(0, Value("A5"));
+            } else {
+                ASSERT_TRUE(w.append_blank());
+                w.put(0, Value("A5"));
+            }
+            const uint32_t mine = two ? 6 : 5;
+            EXPECT_EQ(w.recno(), mine);
+            EXPECT_NE(events().find(two ? "taken in as records 4 to 5" : "taken in as record 4"),
+                      std::string::npos)
+                << events();
+            EXPECT_EQ(
+                walk_kod(w),
+                two ? (std::vector<std::string>{"1:A1", "2:A2", "3:A3", "6:A5", "4:A8", "5:A9"})
+                    : (std::vector<std::string>{"1:A1", "2:A2", "3:A3", "5:A5", "4:A9"}));
+            areas().close(n);
+            const std::string after = slurp(path);
+            EXPECT_EQ(count_in_header(after), mine);
+            ASSERT_EQ(after.size(), header_length(after) + mine * kRl + 1);
+            EXPECT_EQ(after.substr(header_length(after) + 3 * kRl, theirs.size()), theirs);
+        }
 }
 
 // A record cut short past the count (the other program's station died while writing it) is
@@ -222,8 +333,8 @@ TEST_F(LeftByACrash, ARecordCutShortPastTheCountIsNoRecordAndTheNextAppendWrites
     }
 }
 
-// What no single interrupted append leaves stays damage: the table is refused, and its file
-// stays as it was.
+// What no interrupted append leaves stays damage (bytes past the count that are no record): the
+// table is refused in every opening, and its file stays as it was.
 TEST_F(LeftByACrash, WhatNoInterruptedAppendLeavesIsStillRefused) {
     struct Case {
         const char* what;
@@ -231,12 +342,11 @@ TEST_F(LeftByACrash, WhatNoInterruptedAppendLeavesIsStillRefused) {
         const char* said;
     };
     const Case cases[] = {
-        {"two whole records", record("A8", 8) + record("A9", 9) + "\x1A",
-         "2 whole records past the 3"},
-        {"a record and a half", record("A8", 8) + record("A9", 9).substr(0, 8),
-         "do not match the file size"},
         {"a record without its deletion mark", "X" + record("A9", 9).substr(1) + "\x1A",
-         "deletion mark"},
+         "record 4 past the 3 its header counts does not start with a deletion mark"},
+        {"the second of two records without its deletion mark",
+         record("A8", 8) + "X" + record("A9", 9).substr(1) + "\x1A",
+         "record 5 past the 3 its header counts does not start with a deletion mark"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -387,17 +497,6 @@ TEST_F(LeftByACrash, AMemoHoldingANulIsReadWhole) {
             EXPECT_EQ(t->get(1).str(), "drugi");
         }
         if (kind != MemoKind::Dbt) continue;
-        // A text that would end a block with a NUL (read as the rest of a block whose end mark
-        // was lost) is refused before anything is stored: the memo stays as it was.
-        {
-            auto t = Table::open(path, {.exclusive = true});
-            t->go_to(2);
-            std::string odd(600, 'x');
-            odd[511] = '\0';
-            EXPECT_THROW(t->put(1, Value::memo(odd)), FileError);
-            EXPECT_EQ(t->get(1).str(), "drugi");
-            t->close();
-        }
         // An outside reader reads the memo whole too.
         int rc = 0;
         const std::string outside =
@@ -419,6 +518,92 @@ TEST_F(LeftByACrash, AMemoHoldingANulIsReadWhole) {
         EXPECT_EQ(t->get(1).str(), std::string("Opis\0z NUL\0", 11));
         t->go_to(2);
         EXPECT_EQ(t->get(1).str(), "drugi");
+    }
+}
+
+// Texts whose NUL is the last byte of a .dbt block they run past (the end mark in the next
+// block): 512, 522 and 1 124 bytes, and 600 NULs. The same texts, built by a Perl program.
+const char kOddTexts[] =
+    "my @t = (('x' x 511) . qq(\\0), ('x' x 511) . qq(\\0) . ('y' x 10),\n"
+    "  ('x' x 511) . qq(\\0) . ('y' x 511) . qq(\\0) . ('z' x 100), qq(\\0) x 600);\n";
+std::vector<std::string> odd_texts() {
+    const std::string x511(511, 'x'), nul(1, '\0');
+    return {x511 + nul, x511 + nul + std::string(10, 'y'),
+            x511 + nul + std::string(511, 'y') + nul + std::string(100, 'z'),
+            std::string(600, '\0')};
+}
+
+// A .dbt memo whose block ends in a NUL its text runs past is read whole to its end mark, as
+// the other program writes it (read in every opening mode) and as it reads it (stored here,
+// each record then read back by the outside reader, and by this program after other memos).
+TEST_F(LeftByACrash, AMemoWhoseBlockEndsInANulIsReadAndStoredWhole) {
+    const std::vector<std::string> texts = odd_texts();
+    ASSERT_EQ(texts[0].size(), 512u);
+    ASSERT_EQ(texts[1].size(), 522u);
+    ASSERT_EQ(texts[2].size(), 1124u);
+    const auto table = [&](const std::string& path) {
+        Table::create(path, {{"KOD", 'C', 4, 0}, {"OPIS", 'M', 10, 0}}, {.memo = MemoKind::Dbt});
+        auto t = Table::open(path, {.exclusive = true});
+        for (size_t i = 0; i < texts.size(); ++i) {
+            ASSERT_TRUE(t->append_blank());
+            t->put(0, Value("R" + std::to_string(i + 1)));
+        }
+        t->close();
+    };
+    {
+        SCOPED_TRACE("written by the other program");
+        TempFolder dir;
+        const std::string path = dir.file("m.dbf");
+        table(path);
+        int rc = 0;
+        const std::string said =
+            testing::run({"/usr/bin/perl", "-MXBase", "-e",
+                          std::string(kOddTexts) +
+                              "my $t = XBase->new($ARGV[0]) or die XBase->errstr;\n"
+                              "for my $i (0 .. $#t) { $t->update_record_hash($i, 'OPIS' => $t[$i]) "
+                              "or die $t->errstr; }\n$t->close;\n",
+                          path},
+                         &rc);
+        ASSERT_EQ(rc, 0) << said;
+        for (const OpenOptions& o :
+             {OpenOptions{.read_only = true}, OpenOptions{}, OpenOptions{.exclusive = true}}) {
+            auto t = Table::open(path, o);
+            for (size_t i = 0; i < texts.size(); ++i) {
+                t->go_to(static_cast<uint32_t>(i + 1));
+                EXPECT_EQ(t->get(1).str(), texts[i]) << "record " << i + 1;
+            }
+        }
+    }
+    {
+        SCOPED_TRACE("stored here");
+        TempFolder dir;
+        const std::string path = dir.file("m.dbf");
+        table(path);
+        {
+            auto t = Table::open(path);
+            ASSERT_TRUE(t->lock_file());
+            for (size_t i = 0; i < texts.size(); ++i) {
+                t->go_to(static_cast<uint32_t>(i + 1));
+                t->put(1, Value::memo(texts[i]));
+            }
+            t->close();
+        }
+        int rc = 0;
+        const std::string outside = testing::run(
+            {"/usr/bin/perl", "-MXBase", "-e",
+             std::string(kOddTexts) +
+                 "my $t = XBase->new($ARGV[0]) or die XBase->errstr;\n"
+                 "for my $i (0 .. $#t) { my @r = $t->get_record($i); "
+                 "print length($r[2]), ($r[2] eq $t[$i] ? ' same' : ' other'), qq(\\n); }\n",
+             path},
+            &rc);
+        EXPECT_EQ(rc, 0) << outside;
+        EXPECT_EQ(outside, "512 same\n522 same\n1124 same\n600 same\n");
+        auto t = Table::open(path, {.read_only = true});
+        for (size_t i = 0; i < texts.size(); ++i) {
+            t->go_to(static_cast<uint32_t>(i + 1));
+            EXPECT_EQ(t->get(1).str(), texts[i]) << "record " << i + 1;
+        }
     }
 }
 

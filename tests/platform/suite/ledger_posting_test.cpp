@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -13,9 +14,11 @@
 #include "platform/db/cdx_routines.h"
 #include "platform/db/table.h"
 #include "platform/expr/registry.h"
+#include "platform/fs/raport.h"
 #include "platform/fs/run.h"
 #include "platform/suite/posting/posting.h"
 #include "platform/suite/posting/posting_undo.h"
+#include "platform/term/console.h"
 #include "platform/text/polish.h"
 #include "tests/documents/documents_fixture.h"
 #include "tests/support/kill_loop.h"
@@ -292,7 +295,7 @@ TEST_F(Ledgers, LumpSumSumsAreTheLinesNetValuesAfterDiscountLessTheCorrectedValu
         const char* nr;
         double rate, wart_obl, wartosc_p, old_cw, wwartosc_p, wold_cw;
     } lines[] = {
-        {"    1", 3.0, 50.0, 45.0, 0, 11.0, 0},       // 10 % off
+        {"    1", 3.0, 50.0, 45.0, 0, 11.0, 0},        // 10 % off
         {"    2", 3.0, 450.72, 450.72, 500.80, 0, 0},  // a price lowered by 50.08
         {"    3", 8.5, 20.0, 20.0, 0, 5.0, 1.0},
     };
@@ -1070,6 +1073,134 @@ TEST_F(Ledgers, KilledPostingIsUndoneAtTheNextStart) {
     // The book takes the next entry from position 1 again.
     open("KSIEGA");
     EXPECT_EQ(ksieguj(book(Value(10), Value(1.0))), 1);
+}
+
+// The enterprise folder's KSIEGA opened from another folder under its own alias: its live
+// entries.
+int live_in(const std::string& folder, const char* alias) {
+    EXPECT_TRUE(db::_open_local(folder, "KSIEGA", alias));
+    db::WorkArea* w = db::areas().find(alias);
+    int n = 0;
+    if (w)
+        for (uint32_t r = 1; r <= w->table().record_count(); ++r) {
+            w->go_to(r);
+            if (!w->table().deleted()) ++n;
+        }
+    db::_close_local(alias);
+    return n;
+}
+
+int undo_files_in(const std::string& folder) {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().filename().string().rfind("ZELUNDO", 0) == 0) ++n;
+    return n;
+}
+
+// A posting killed half-way, and the folder then copied beside it (a restore from a backup, a
+// copy made to look into): the start on the copy undoes the copy's own entry and takes away the
+// copy's undo file; the folder the posting ran in keeps its half-written entry and its undo
+// file for its own next start.
+TEST_F(Ledgers, AStartOnACopyOfTheFolderUndoesTheCopysOwnTables) {
+    const std::string folder = db::przeds_path();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int records = 0;
+        set_posting_fault([&](std::string_view p) {
+            if (p == "book:record" && ++records == 2) ::kill(::getpid(), SIGKILL);
+        });
+        ksieguj(book(arr({10, 11, 14}), arr({1, 2, 3})));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    db::areas().close_all();
+    std::string trimmed = folder;
+    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    const std::string copy = trimmed + "-kopia";
+    std::filesystem::remove_all(copy);
+    std::filesystem::copy(trimmed, copy, std::filesystem::copy_options::recursive);
+    ASSERT_EQ(undo_files_in(copy), 1);
+    ASSERT_EQ(live_in(copy, "ksiega_k"), 2);
+
+    EXPECT_EQ(recover_postings(copy), 1);
+    EXPECT_EQ(live_in(copy, "ksiega_k"), 0);
+    EXPECT_EQ(undo_files_in(copy), 0);
+    // The folder the posting ran in is as the kill left it, for its own start.
+    EXPECT_EQ(live_in(folder, "ksiega_o"), 2);
+    EXPECT_EQ(undo_files_in(folder), 1);
+    EXPECT_EQ(recover_postings(folder), 1);
+    EXPECT_EQ(live_in(folder, "ksiega_o"), 0);
+    std::filesystem::remove_all(copy);
+}
+
+// An undo file written before its tables were named relative to its folder: each note names a
+// table by its full path. Where that is a table of the folder the start runs on, reached by
+// another way (another mount point: here a link to the folder), the posting is undone; where it
+// is a table of another folder (a copy, a folder gone since), nothing of either folder is
+// touched, and the start says so on the screen and in the event log and keeps the file.
+TEST_F(Ledgers, AnUndoFileNamingTablesByFullPathIsAppliedOnlyToTheFolderItLiesIn) {
+    const std::string folder = db::przeds_path();
+    std::string trimmed = folder;
+    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    const std::string other = trimmed + "-inny", link = trimmed + "-dowiazanie";
+    ASSERT_EQ(ksieguj(book(Value(10), Value(1.0))), 1);
+    const std::string name =
+        std::filesystem::path(area("ksiega").table().path()).filename().string();
+    db::areas().close_all();
+    std::filesystem::remove_all(other);
+    std::filesystem::remove(link);
+    std::filesystem::copy(trimmed, other, std::filesystem::copy_options::recursive);
+    std::filesystem::create_directory_symlink(trimmed, link);
+    // The entry's append noted as an undo file of the old form writes it.
+    const auto left_file = [&](const std::string& table) {
+        std::string bytes = "ZELUNDO1\n";
+        const auto u32 = [&bytes](uint32_t v) {
+            for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+        };
+        bytes += 'R';
+        u32(static_cast<uint32_t>(table.size()));
+        bytes += table;
+        u32(1);
+        u32(0);
+        u32(0);
+        const std::string path = folder + "/ZELUNDO-gone-7-1.und";
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    };
+    struct Case {
+        const char* what;
+        std::string table;
+        bool undone;
+    };
+    for (const Case& c : {Case{"another folder", other + "/" + name, false},
+                          Case{"this folder by a link", link + "/" + name, true}}) {
+        SCOPED_TRACE(c.what);
+        const std::string file = left_file(c.table);
+        std::string shown;
+        if (!c.undone) keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
+        EXPECT_EQ(recover_postings(folder), c.undone ? 1 : 0);
+        EXPECT_EQ(live_in(folder, "ksiega_o"), c.undone ? 0 : 1);
+        EXPECT_EQ(live_in(other, "ksiega_i"), 1);
+        EXPECT_EQ(std::filesystem::exists(file), !c.undone);
+        EXPECT_EQ(keys().pending(), 0u);
+        if (!c.undone) {
+            EXPECT_NE(shown.find("wskazuje bazę spoza katalogu danych:"), std::string::npos)
+                << shown;
+            EXPECT_NE(shown.find(c.table.substr(0, 40)), std::string::npos) << shown;
+            std::ifstream in(fs::event_log_path());
+            const std::string log((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
+            EXPECT_NE(log.find("6231 Nie wycofane ksiegowanie z pliku ZELUNDO-gone-7-1.und"),
+                      std::string::npos)
+                << log;
+        }
+        std::filesystem::remove(file);
+    }
+    std::filesystem::remove(link);
+    std::filesystem::remove_all(other);
 }
 
 // Killed after the posting was written whole: it is undone too, but a record another station

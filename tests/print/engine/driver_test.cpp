@@ -1002,7 +1002,8 @@ class PrintengineTotals : public PrintengineDriver {
                         {"cena_sp", Value(10.0)},
                         {"il_analit", Value(3.0)}});
     }
-    double op_limit = 0;  // the customer's packaging limit
+    double op_limit = 0;    // the customer's packaging limit
+    double op_limit_p = 0;  // the share of it above which the balances are printed
     std::string values(const std::string& kind, const std::string& jaka, const char* extra = "") {
         set("sp_ilosc", Value(1));
         for (const char* m : {"T1", "M1", "U1", "W1", "O1"})
@@ -1014,6 +1015,8 @@ class PrintengineTotals : public PrintengineDriver {
         document("T", kind);
         change_header({{"od_brutta", Value(true)}});
         if (op_limit != 0) change_record("kontrahe", 1, "0001000001", "op_limit", Value(op_limit));
+        if (op_limit_p != 0)
+            change_record("kontrahe", 1, "0001000001", "op_limit_p", Value(op_limit_p));
         std::vector<std::string> l = print("000001", 1, jaka);
         std::string out;
         for (size_t i = 0; i + 2 < l.size(); ++i) {
@@ -1047,12 +1050,33 @@ TEST_F(PrintengineTotals, SaleSumsNetValuesPerGoodsTypeAndAddsThePackagingToTheB
 
 // The balance after the document as a share of the customer's packaging limit, and the
 // balance before it: 30.00 of a limit of 120.00 is 25.00%; the balance 0 before is no share,
-// so its field and label stay empty.
+// so its field and label stay empty. The share is kept to 2 decimals before it is weighed
+// against the share the customer may pass: 30.00 of 119.99 is 25.002..., kept as 25.00, not
+// above 25.00, and not printed.
 TEST_F(PrintengineTotals, TheBalancesAreSharesOfTheCustomersPackagingLimit) {
-    lines({{"T1", 1, 0, 10.00, 2.30, 0, 0}});
-    op_limit = 120.0;
-    const std::string out = values("Fa ", "sprzedaz", "4A=#4A 4B=#4B\n");
-    EXPECT_NE(out.find("3F= 30.00\n4A= 25.00%\n"), std::string::npos) << out;
+    const struct {
+        double limit, limit_p;
+        const char* share;
+    } cases[] = {{120.0, 0, "25.00%"}, {119.99, 25.0, ""}};
+    bool first = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        lines({{"T1", 1, 0, 10.00, 2.30, 0, 0}});
+        op_limit = c.limit;
+        op_limit_p = c.limit_p;
+        const std::string out = values("Fa ", "sprzedaz", "4A=#4A 4B=#4B\n");
+        if (*c.share)
+            EXPECT_NE(out.find("3F= 30.00\n4A= " + std::string(c.share) + "\n"), std::string::npos)
+                << out;
+        else
+            EXPECT_EQ(out.find('%'), std::string::npos) << out;
+        EXPECT_NE(out.find("3F= 30.00\n"), std::string::npos) << out;
+    }
 }
 
 // The correction mode handed to the item table of a purchase: "n" for a plain one, "t" once a

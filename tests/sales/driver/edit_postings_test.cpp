@@ -290,6 +290,22 @@ TEST_F(Driver2PaymentToCash, ACashPaymentGoesToTheCashModuleAfterTheQuestion) {
     }
 }
 
+// A payment date the operator typed over the proposed one (on the continued page of the
+// additional data) is the header's, though the save records no payment.
+TEST_F(Driver2PaymentDate, APaymentDateTheOperatorTypedIsKeptOnAnUnpaidInvoice) {
+    begin();
+    lines({{"A", 2}});
+    passed_on();
+    mv::assign("_data_zpl", Value(platform::make_date(2024, 3, 20)));
+    ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
+    state_.reset();
+    area("tymczas").table().zap();
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek").back());
+    EXPECT_EQ(platform::dtos(db::field_value(n, "data_zapl").date()), "20240320");
+    EXPECT_EQ(area("platnosc").table().record_count(), 0u);
+}
+
 }  // namespace
 
 namespace {

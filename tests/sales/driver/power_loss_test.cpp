@@ -16,6 +16,7 @@
 
 #include "goods/adddata/item_data.h"
 #include "platform/suite/posting/posting_undo.h"
+#include "platform/term/console.h"
 #include "tests/sales/driver/postings_fixture.h"
 #include "tests/support/next_start.h"
 #include "tests/support/power_loss.h"
@@ -24,6 +25,7 @@ namespace {
 
 using platform::Value;
 namespace db = platform::db;
+namespace mv = platform::memvar;
 
 class InvoicePowerLoss : public driver_testing::PostingsSave {
   protected:
@@ -82,6 +84,123 @@ class InvoicePowerLoss : public driver_testing::PostingsSave {
             next_start();
             return save_invoice(1);
         };
+        return l;
+    }
+};
+
+// The invoice paid in cash at its save and the payment passed to the cash module (sp_kasa 1,
+// "Czy przesłać zapłatę do KASY/BANKU ?" yes): its payment, its settlement paid and its cash row
+// stand or go with the header's marks of them (the payment date, do_kasy), after the next start
+// and after the document is saved again (which asks for no payment once it is paid).
+class CashInvoicePowerLoss : public InvoicePowerLoss {
+  protected:
+    void cash_settings() {
+        set("sp_zaplac", Value(1));
+        set("sp_kasa", Value(1));
+    }
+    // The answers of a save that pays: the book's message, "Czy dokonać płatności dokumentu ?"
+    // yes, the payment window as proposed, the cash question yes.
+    void pay_keys() {
+        keys().key(platform::term::K_ENTER).type("T").key(platform::term::K_CTRL_W).type("T");
+    }
+    bool save_paid(double a) {
+        pay_keys();
+        begin();
+        lines({{"A", a}});
+        passed_on();
+        mv::assign("_forma_plat", Value("Goto`wka"));
+        return sales::write_all(Value("tak"), Value(false), Value()) && keys().pending() == 0;
+    }
+    void start_again() {
+        next_start();
+        if (HasFatalFailure()) return;
+        cash_settings();
+        ASSERT_TRUE(db::_open_set("KASA_OBR", "S"));
+    }
+    // The live rows of a ledger for the document of the header.
+    int rows_of(const char* alias, db::WorkArea& n) {
+        db::WorkArea& w = area(alias);
+        int found = 0;
+        for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+            w.go_to(r);
+            if (!w.table().deleted() &&
+                db::field_text(w, "dokument") == db::field_text(n, "dokument") &&
+                db::field_text(w, "nr_dowodu") == db::field_text(n, "nr_dowodu"))
+                ++found;
+        }
+        return found;
+    }
+    // Each header's marks against what stands of its payment: do_kasy 1 exactly when its cash
+    // row stands, a payment date exactly when its payment does.
+    std::vector<std::string> marks_apart() {
+        std::vector<std::string> out;
+        db::WorkArea& n = area("naglowek");
+        for (uint32_t rec : live("naglowek")) {
+            n.go_to(rec);
+            const std::string doc = platform::alltrim(db::field_text(n, "nr_dowodu"));
+            const int cash = rows_of("kasa_obr", n), paid = rows_of("platnosc", n);
+            if (db::field_num(n, "do_kasy") != (cash > 0 ? 1 : 0))
+                out.push_back(doc + ": do_kasy " + platform::str(db::field_num(n, "do_kasy"), 1) +
+                              " with " + std::to_string(cash) + " cash row(s)");
+            if (db::field_value(n, "data_zapl").date().empty() != (paid == 0))
+                out.push_back(doc + ": payment date '" +
+                              platform::dtos(db::field_value(n, "data_zapl").date()) + "' with " +
+                              std::to_string(paid) + " payment(s)");
+        }
+        return out;
+    }
+    zel_test::PowerLossLoop cash_loop() {
+        zel_test::PowerLossLoop l = loop();
+        const auto open = l.open;
+        l.open = [this, open] {
+            open();
+            cash_settings();
+        };
+        l.work = [this] { return save_paid(5); };
+        l.recover = [this] { start_again(); };
+        l.state = [] {
+            return zel_test::tables_state(
+                {"naglowek", "pozycje", "stan_mag", "dokument", "pozydod"},
+                {"czas", "data_obow", "data_kontr", "data_zakld", "lp", "do_vat", "do_fk",
+                 "rozrach", "do_kasy", "data_zapl"});
+        };
+        l.told_state = [] {
+            return zel_test::tables_state(
+                {"naglowek", "pozycje", "stan_mag", "dokument", "pozydod", "ksiega", "vat",
+                 "rozrach", "fk_dok", "platnosc", "kasa_obr"},
+                {"czas", "data_obow", "data_kontr", "data_zakld"});
+        };
+        const auto more = l.more;
+        l.more = [this, more] {
+            std::vector<std::string> out = more();
+            for (const std::string& p : marks_apart()) out.push_back("after the start: " + p);
+            return out;
+        };
+        // The invoice saved again as the start asks (paid where its settlement still owes), or
+        // a new one where none stands.
+        l.again = [this] {
+            start_again();
+            if (HasFatalFailure()) return false;
+            const std::vector<uint32_t> headers = live("naglowek");
+            if (headers.empty()) return save_paid(1);
+            db::WorkArea& n = area("naglowek");
+            n.go_to(headers.back());
+            bool owed = true;
+            db::WorkArea& r = area("rozrach");
+            for (uint32_t rec = 1; rec <= r.table().record_count(); ++rec) {
+                r.go_to(rec);
+                if (!r.table().deleted() &&
+                    db::field_text(r, "nr_dowodu") == db::field_text(n, "nr_dowodu"))
+                    owed = db::field_num(r, "do_zaplaty") != 0;
+            }
+            if (owed) pay_keys();
+            open_for_edit(headers.back());
+            if (HasFatalFailure()) return false;
+            mv::assign("_forma_plat", Value("Goto`wka"));
+            const bool saved = sales::write_all(Value("tak"), Value(false), Value());
+            return saved && keys().pending() == 0;
+        };
+        l.more_after_again = [this] { return marks_apart(); };
         return l;
     }
 };
@@ -152,6 +271,28 @@ TEST_F(InvoiceLeftWithATagAhead, TheStartBuildsAgainTheVatTagNamingARecordTheTab
             if (point == "postings:posted") ::raise(SIGKILL);
         });
     });
+}
+
+// The start that built the VAT register's tags again tells the operator so on the screen,
+// naming the table, as it tells its other repairs (besides the event log's line).
+TEST_F(InvoiceLeftWithATagAhead, TheStartTellsOnTheScreenWhichTablesTagsItBuiltAgain) {
+    leave_a_tag_ahead("VAT", [] {
+        platform::suite::set_posting_fault([](std::string_view point) {
+            if (point == "postings:posted") ::raise(SIGKILL);
+        });
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    std::string shown;
+    keys().action([&] { shown = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    next_start();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(keys().pending(), 0u) << "nothing was shown";
+    EXPECT_NE(shown.find("Indeksy bazy VAT nie zgadzały się z bazą"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("zostały odbudowane"), std::string::npos) << shown;
+    const std::vector<std::string> told = log_lines(6240);
+    EXPECT_TRUE(std::any_of(told.begin(), told.end(), [](const std::string& l) {
+        return l.rfind("Odbudowane indeksy VAT", 0) == 0;
+    })) << "the event log does not name VAT";
 }
 
 // The same VAT register while another station holds it locked: the start builds nothing under
@@ -228,6 +369,19 @@ TEST_F(InvoicePowerLoss, AnInvoiceToldSavedKeepsItsPostingMarksAfterALossOfEvery
     const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(l);
     EXPECT_EQ(r.points, 1);
     EXPECT_FALSE(r.has(zel_test::LossFault::ToldLost));
+    zel_test::expect_no_power_loss_faults(r);
+}
+
+// The invoice paid in cash and passed to the cash module, a loss at each of its changes: after
+// the next start, and after the invoice is saved again, the header's payment date and its mark
+// of the cash module stand exactly with the payment and the cash row.
+TEST_F(CashInvoicePowerLoss, AnInvoicePaidInCashToTheCashModuleKilledByAPowerLossAtEveryChange) {
+    zel_test::PowerLossLoop l = cash_loop();
+    l.stride = 5;
+    l.step = 10;
+    const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(l);
+    EXPECT_GT(r.changes, 20);
+    EXPECT_GT(r.saved_points, 0);
     zel_test::expect_no_power_loss_faults(r);
 }
 

@@ -301,12 +301,8 @@ TEST_F(Stest4SourceOrders, WhatAnInvoiceLeftOfItsOrderIsReservedAgainByTheFollow
     mv::assign("nSeryjny", Value(0));
     for (const char* v : {"nKolektor", "cPlikWHOKNA", "cStcNrZlec", "dStcData", "opisbledu"})
         if (!mv::find(v)) state_->declare(v, Value());
-    // The new line the editor opens is left (Esc), then the end menu's "save" without printout.
-    keys()
-        .key(platform::term::K_ESC)
-        .key(platform::term::K_CTRL_W)
-        .key(platform::term::K_DOWN)
-        .key(platform::term::K_ENTER);
+    // The order opens on its lines, waiting for a key: the end menu's "save" without printout.
+    keys().key(platform::term::K_CTRL_W).key(platform::term::K_DOWN).key(platform::term::K_ENTER);
     try {
         EXPECT_TRUE(sales::run_dbedit());
     } catch (const platform::term::ScriptEnded&) {

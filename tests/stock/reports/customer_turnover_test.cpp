@@ -465,7 +465,7 @@ TEST_F(CustomerTurnover, PrintoutCarriesTheCustomerOnEveryRow) {
 // orders hold once built is what upkeep record by record gives: every tag agrees with the
 // table, and rows of equal keys (two customers of one name with the same goods: the order by
 // name) stand in the order they were written. A customer met again in the walk has its rows
-// summed into those it has, none written twice.
+// summed into those it has, quantity, net and gross, none written twice.
 TEST_F(CustomerTurnover, WalkOverCustomersKeepsTheOrdersAndSumsACustomerMetAgain) {
     add("kontrahe", {{"przeds", Value("0001")},
                      {"kontrahent", Value("     2")},
@@ -493,7 +493,7 @@ TEST_F(CustomerTurnover, WalkOverCustomersKeepsTheOrdersAndSumsACustomerMetAgain
     struct Written {
         std::string customer, material;
         int magazyn;
-        double ilosc, netto;
+        double ilosc, netto, brutto;
     };
     auto rows_in_record_order = [&] {
         std::vector<Written> out;
@@ -503,7 +503,7 @@ TEST_F(CustomerTurnover, WalkOverCustomersKeepsTheOrdersAndSumsACustomerMetAgain
             out.push_back({db::field_text(o, "kontrahent"),
                            platform::alltrim(db::field_text(o, "material")),
                            static_cast<int>(db::field_num(o, "magazyn")), db::field_num(o, "ilosc"),
-                           db::field_num(o, "wartosc_n")});
+                           db::field_num(o, "wartosc_n"), db::field_num(o, "wartosc_b")});
         }
         return out;
     };
@@ -524,6 +524,7 @@ TEST_F(CustomerTurnover, WalkOverCustomersKeepsTheOrdersAndSumsACustomerMetAgain
         const double times = again[i].customer == "     1" ? 2 : 1;
         EXPECT_DOUBLE_EQ(again[i].ilosc, times * first[i].ilosc);
         EXPECT_NEAR(again[i].netto, times * first[i].netto, 0.005);
+        EXPECT_NEAR(again[i].brutto, times * first[i].brutto, 0.005);
     }
     zel_test::expect_tags_agree(o);
     // The order by name: the two rows of A in warehouse 1 under one key, the first customer's
@@ -1019,6 +1020,76 @@ TEST_F(CustomerTurnover, AServiceSoldCountsItsQuantityAsASale) {
     }
     ASSERT_EQ(items, 1);
     EXPECT_DOUBLE_EQ(row_b().ilosc, before.ilosc);
+}
+
+// A value correction of a service line changes the line's value and moves no quantity: the
+// sale of 25 March made a service of 3 pieces of B, then a discount correction ("Kv ", its sign
+// 0 counted as 1) of the same customer, whose line names the 3 pieces with 2.00 off each (net
+// 6.00, VAT 1.38), lowers the row of B by 6.00 net and 7.38 gross and leaves its quantity.
+TEST_F(CustomerTurnover, AValueCorrectionOfAServiceLineMovesNoQuantity) {
+    const auto row_b = [&] {
+        mv::PrivateScope scope;
+        parameters(scope, "", 1);
+        generate();
+        Row b;
+        for (const Row& r : table_rows())
+            if (r.material == "B" && r.magazyn == 1) b = r;
+        db::_close_only("kontr_tow");
+        return b;
+    };
+    db::WorkArea& h = area("naglowek");
+    db::WorkArea& p = area("pozycje");
+    std::string odnosnik;
+    for (uint32_t r = 1; r <= h.table().record_count(); ++r) {
+        h.go_to(r);
+        if (db::field_text(h, "dokument") == "Fa " &&
+            db::field_value(&h, "data_dok").date() == make_date(2024, 3, 25))
+            odnosnik = db::field_text(h, "odnosnik");
+    }
+    ASSERT_FALSE(odnosnik.empty());
+    for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+        p.go_to(r);
+        if (db::field_text(p, "odnosnik") != odnosnik) continue;
+        db::AreaGuard g(p.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(p, "grupa", Value("u"));
+        db::put_field(p, "il_analit", Value(0.0));
+        p.table().flush_record();
+        db::_db_unlock(0);
+    }
+    const Row before = row_b();
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Kv ")},
+                     {"nazwa_dok", Value("Korekta wartos`ciowa")},
+                     {"oper_kier", Value("s")},
+                     {"magazyn", Value("3")},
+                     {"rodz_ewid", Value("FV")},
+                     {"vat", Value("1")}});
+    ASSERT_EQ(stock::znak_ilosc("Kv "), 0);
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"kontrahent", Value("     1")},
+                     {"dokument", Value("Kv ")},
+                     {"data_dok", Value(make_date(2024, 3, 26))},
+                     {"odnosnik", Value("   901")},
+                     {"status", Value(0)},
+                     {"aktualny", Value(true)}});
+    add("pozycje", {{"przeds", Value("0001")},
+                    {"zaklad", Value("1")},
+                    {"odnosnik", Value("   901")},
+                    {"nr_poz", Value("    1")},
+                    {"material", Value("B")},
+                    {"magazyn", Value(1)},
+                    {"grupa", Value("u")},
+                    {"ilosc", Value(3.0)},
+                    {"il_analit", Value(0.0)},
+                    {"cena_pobon", Value(2.0)},
+                    {"kw_podatku", Value(1.38)}});
+    const Row after = row_b();
+    EXPECT_DOUBLE_EQ(after.ilosc, before.ilosc);
+    EXPECT_NEAR(after.netto, before.netto - 6.00, 0.005);
+    EXPECT_NEAR(after.brutto, before.brutto - 7.38, 0.005);
 }
 
 // The sale of 10 March (A in warehouse 1: the main item's lot share of 4, a sub-item's of 3)

@@ -225,6 +225,52 @@ TEST_F(Stockrep3DocumentsPerGoods, ItemsListedByTheirDocumentKindAndState) {
     EXPECT_EQ(got, want);
 }
 
+// A discount given afterwards on a sale of 3 hours of a service (a sales value correction: its
+// line keeps the corrected quantity, 3) is listed with no quantity: a service's correction moves
+// what it changed of the quantity, here nothing; one that lowers the hours from 3 to 1 gives 2
+// back (an issue of -2).
+TEST_F(Stockrep3DocumentsPerGoods, ASalesValueCorrectionOfAServiceListsNoQuantity) {
+    card("USL", 1, 0, 0, {{"grupa", Value("u")}});
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Kv ")},
+                     {"oper_kier", Value("s")},
+                     {"magazyn", Value("3")},
+                     {"rodz_ewid", Value("FV")},
+                     {"vat", Value("1")}});
+    int odn = 0;
+    for (const double ilosc : {3.0, 1.0}) {
+        const std::string o = platform::str(++odn, 6, 0);
+        const Value date(platform::make_date(2024, 3, 10 + odn));
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"odnosnik", Value(o)},
+                         {"dokument", Value("Kv ")},
+                         {"nr_dowodu", Value("Kv/" + std::to_string(odn))},
+                         {"data_dok", date},
+                         {"kontrahent", Value("     1")},
+                         {"aktualny", Value(true)}});
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value(o)},
+                        {"nr_poz", Value("    1")},
+                        {"nr_poz_gl", Value("    1")},
+                        {"material", Value("USL")},
+                        {"magazyn", Value(1)},
+                        {"data_dok", date},
+                        {"grupa", Value("u")},
+                        {"ilosc", Value(ilosc)},
+                        {"old_iloscp", Value(3.0)},
+                        {"il_analit", Value(0.0)},
+                        {"wartosc_p", Value(-6.0)}});
+    }
+    columns({{1, 1}, {10, 2}});
+    run("kv.txt");
+    std::vector<std::string> got;
+    for (const auto& r : rows_of(lines_of("kv.txt"), "USL")) got.push_back(cells(r).at(1));
+    EXPECT_EQ(got, (std::vector<std::string>{"0.00000", "-2.00000"}));
+}
+
 // "Par. dod." chooses which items carry values: by default the main items only, then all.
 TEST_F(Stockrep3DocumentsPerGoods, ValuesOfAnalyticItemsOnRequest) {
     card("GOOD", 1);

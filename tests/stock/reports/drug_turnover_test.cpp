@@ -670,6 +670,7 @@ TEST_F(DrugTurnover, APeriodCountsAPurchaseByTheRulesOfTheRegister) {
         bool czy_nic;
         double ilosc, wartosc;  // the turnover record of period 1 and HURT
         double il_analit = 10, cena = 2.5;  // the item's lot share and price
+        double te = 1;                      // the kind's sign
     };
     const Case cases[] = {
         // With price history: a receipt counts its lot share down at the lot's price.
@@ -694,6 +695,9 @@ TEST_F(DrugTurnover, APeriodCountsAPurchaseByTheRulesOfTheRegister) {
         {true, 2, 7, 2, true, 10, 25},
         // A card of a third price is not this item's.
         {true, 3, 7, 2, false, 0, 0},
+        // A value correction of a sale (sign 0, class 10): its line keeps the corrected
+        // quantity of 10 with no lot share, and moves no goods.
+        {false, 0, 10, 25, false, 0, 0, 0, 0, 0},
     };
     db::WorkArea& p = area("pozycje");
     db::WorkArea& h = area("naglowek");
@@ -749,7 +753,7 @@ TEST_F(DrugTurnover, APeriodCountsAPurchaseByTheRulesOfTheRegister) {
         h.set_order(3);
         p.set_order(3);
         area("kontrahe").set_order(1);
-        const drug::KindArrays kinds{{"Pz "}, {1}, {c.type}};
+        const drug::KindArrays kinds{{"Pz "}, {c.te}, {c.type}};
         EXPECT_TRUE(drug::obl_mies(1, make_date(2024, 3, 1), make_date(2024, 3, 10), kinds));
         db::WorkArea& o = area("obroty");
         int records = 0;
@@ -926,6 +930,56 @@ TEST_F(DrugTurnover, AnItemOfTheCardRegisterIsValuedRoundedItemByItem) {
     ASSERT_EQ(got.size(), 1u);
     EXPECT_NEAR(got[0].ilosc, -0.5, 1e-9);
     EXPECT_NEAR(got[0].wartosc, -0.02, 1e-9);
+}
+
+// In the register without price history a receipt's item priced as its card is valued at its
+// quantity times its price rounded to grosze before it joins the period's sum. The turnover
+// record keeps two decimals, so the item's own rounding shows only where the sum has grown past
+// fifteen digits: the purchase of 5 March (A, warehouse 1, HURT) held as 2 000 100 at 499.99
+// (1 000 029 999.00) and a second item of 0.00001 at 499.99 (0.0049999, 0.00) give period I of
+// A for HURT -2 000 100.00001 and -1 000 029 999.00; the second item unrounded would carry the
+// sum to -1 000 029 999.0049999, which at the fifteen digits a number is held to is ...005, and
+// the record would be written -1 000 029 999.01.
+TEST_F(DrugTurnover, TheRunRoundsEachReceiptOfTheCardRegisterToGrosze) {
+    set("sp_ceny", Value(true));
+    db::WorkArea& p = area("pozycje");
+    uint32_t item = 0;
+    for (uint32_t r = 1; r <= p.table().record_count() && !item; ++r) {
+        p.go_to(r);
+        if (alltrim(db::field_text(p, "material")) == "A" &&
+            db::field_value(&p, "data_dok").date() == make_date(2024, 3, 5))
+            item = r;
+    }
+    ASSERT_NE(item, 0u);
+    {
+        db::AreaGuard g(p.number());
+        p.go_to(item);
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(p, "ilosc", Value(2000100.0));
+        db::put_field(p, "cena", Value(499.99));
+        p.table().flush_record();
+        Value copy = db::read_rekord();
+        db::_db_unlock(0);
+        ASSERT_TRUE(db::_appe_blan());
+        db::write_rekord(copy);
+        db::put_field(p, "ilosc", Value(0.00001));
+        p.table().flush_record();
+        db::_db_unlock(0);
+    }
+    card_put("A", 1, "cena", Value(499.99));
+    card_put(nullptr, 0, "opis", Value(drug::stored_description(description("Lek"))));
+    kept_parameters();
+    std::map<Key, Sum> got;
+    keys().key(F10);
+    keys().key(term::K_ENTER);
+    keys().action([&] { got = turnover(); });
+    keys().key(term::K_ENTER);
+    keys().pause().key(term::K_ESC);
+    EXPECT_TRUE(drug::rapmarku());
+    EXPECT_EQ(keys().pending(), 0u);
+    const Sum a = got[Key{"A", 1, 1, "HURT"}];
+    EXPECT_DOUBLE_EQ(a.ilosc, -2000100.00001);
+    EXPECT_DOUBLE_EQ(a.wartosc, -1000029999.00);
 }
 
 // The message's Wydanie of a period: one per turnover record of the goods item, warehouse and

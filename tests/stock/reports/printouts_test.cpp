@@ -1194,6 +1194,48 @@ TEST_F(Stockrep3Demand, AddingThroughThePickerReturnsToTheFirstColumn) {
     EXPECT_EQ(area("symulacja").order_number(), 3);
 }
 
+// A change of the product list after a computation (a planned quantity edited, a product
+// deleted) makes the demand computed before it stale: its rows go, and the next F6 offers no
+// " Stara symulacja " but asks for a new computation.
+TEST_F(Stockrep3Demand, AChangedProductListLeavesNoEarlierDemandToPrint) {
+    set("p_query", Value(1));
+    recipe("P1", 1, {{"A", 1, 2, 5, "m"}});
+    card("A0", 1, 0, 5);
+    struct Case {
+        const char* name;
+        std::vector<int> keys;
+    };
+    const Case cases[] = {
+        {"quantity edited", {term::K_ENTER, '5', term::K_ENTER}},
+        {"product deleted", {term::K_DEL}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            db::WorkArea& s = area("symulacja");
+            db::AreaGuard g(s.number());
+            s.table().zap();
+            s.after_move();
+        }
+        plan("P1", 3);
+        plan("A0", 2);
+        ASSERT_TRUE(stock::zr_zapotrz());
+        ASSERT_EQ(rows_of("P").size(), 2u);
+        ScreenShot asked;
+        keys().key(term::K_ENTER);  // keep the listed products
+        for (int k : c.keys) keys().key(k);
+        keys().key(term::K_F6).action(asked.take()).type("N");
+        keys().key(term::K_ESC);
+        EXPECT_TRUE(stock::symzapotrz());
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_TRUE(rows_of("P").empty());
+        EXPECT_NE(asked.text.find("Chcesz przeprowadzić symulację zapotrzebowania na towary?"),
+                  std::string::npos)
+            << asked.text;
+        EXPECT_EQ(asked.text.find("Stara symulacja"), std::string::npos) << asked.text;
+    }
+}
+
 // A printout walked page by page (pages begin at their title line "Str. "): the rows (lines
 // beginning with one of the given starts), the lines holding the mark, and whether every page's
 // table head (its separator line) is followed by a row.

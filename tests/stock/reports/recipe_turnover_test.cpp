@@ -54,6 +54,7 @@ class Stockrep3RecipeTurnover : public StockTest {
         const char* nr_poz_gl = "";
         double il_analit = -1;  // the quantity when not given
         const char* odl_vat = "";
+        double cena = 2.5;
     };
     void document(int odn, const char* kind, std::vector<Item> items, bool aktualny = true,
                   const char* zaklad = "1", platform::Date when = platform::Date()) {
@@ -80,7 +81,7 @@ class Stockrep3RecipeTurnover : public StockTest {
                  {"ilosc", Value(i.ilosc)},
                  {"il_analit", Value(i.il_analit < 0 ? i.ilosc : i.il_analit)},
                  {"odl_vat", Value(i.odl_vat)},
-                 {"cena", Value(2.5)}});
+                 {"cena", Value(i.cena)}});
     }
     void recipe(const char* product, int nr, double typ_rec,
                 std::vector<std::tuple<const char*, int, double>> parts) {
@@ -275,6 +276,29 @@ TEST_F(Stockrep3RecipeTurnover, AMarkedItemCountsZeroOnAKindWhoseCorrectionsCoun
     const auto got = printed("zest.txt");
     EXPECT_EQ(got.at({"A", 1, "Ko/1"}), 3);
     EXPECT_EQ(got.at({"A", 1, "Wz/2"}), -2);
+}
+
+// A main item with no lot share and no purchase price (a service bought at no price) counts its
+// own quantity: a sale of 2 gives -2. Its value correction (a discount: direction "s", stock
+// effect "3", register "FV", VAT mark "1") keeps the item's quantity, 2, and moves nothing.
+TEST_F(Stockrep3RecipeTurnover, AValueCorrectionOfAnItemAtNoPriceMovesNothing) {
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Kv ")},
+                     {"oper_kier", Value("s")},
+                     {"magazyn", Value("3")},
+                     {"rodz_ewid", Value("FV")},
+                     {"vat", Value("1")}});
+    card("U", 1);
+    Item sold{"U", 1, 2};
+    sold.il_analit = 0;
+    sold.cena = 0;
+    document(1, "Fa ", {sold});
+    document(2, "Kv ", {sold});
+    run();
+    auto got = printed("zest.txt");
+    EXPECT_EQ(got.at({"U", 1, "Fa/1"}), -2);
+    EXPECT_EQ(got[Key("U", 1, "Kv/2")], 0);
 }
 
 // A stocktaking document (direction "i") resolves its recipe products whatever it carries: the

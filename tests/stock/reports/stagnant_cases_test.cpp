@@ -261,6 +261,29 @@ TEST_F(StagnantLines, SaleAndStocktakingDifferenceWithoutPriceHistory) {
     expect(gather(c), {0, 5, 0, 31, 0, 20, 0, 29, 50}, "card at 4.00");
 }
 
+// A value correction of a sale (a discount) keeps the corrected line's quantity and moves no
+// goods. With price history the card at 8.00 with 10 in stock: a sale of 2 at 250.40 is an
+// issue of 2, 500.80 at sale and actual values and 16.00 at purchase prices (20 %); its discount
+// correction (the line still 2, now 225.36, no lot share) adds no receipt of 2. Without price
+// history a service at price 0 sold once stays one issued, its correction receiving nothing.
+TEST_F(StagnantLines, AValueCorrectionOfASaleMovesNoQuantity) {
+    kind("Q6 ", "s", "3", "FV", "1");
+    set("sp_ceny", Value(false));
+    const uint32_t c = card("QK", 1, 8, 10);
+    line(header("Q1 "), {"QK", 1, "    1", 2, 2, 8, 8, 250.4});
+    line(header("Q6 "), {"QK", 1, "    1", 2, 0, 0, 500.8, 225.36});
+    expect(gather(c), {0, 2, 0, 500.8, 0, 16, 0, 500.8, 20}, "with price history");
+
+    set("sp_ceny", Value(true));
+    const uint32_t u = card("QU", 1, 0, 0);
+    line(header("Q1 "), {"QU", 1, "    1", 1, 0, 0, 0, 30});
+    line(header("Q6 "), {"QU", 1, "    1", 1, 0, 0, 30, 27});
+    const Figures f = gather(u);
+    EXPECT_NEAR(f.przych_il, 0, 1e-9) << "without price history";
+    EXPECT_NEAR(f.rozch_il, 1, 1e-9) << "without price history";
+    EXPECT_NEAR(mv::num("_obrot_il"), -1, 1e-9);
+}
+
 // The period and the header: a month counts its first and last day; the first line of the next
 // month ends it; a header with no stock effect adds nothing; a chosen customer keeps only its
 // documents.

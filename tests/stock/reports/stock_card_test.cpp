@@ -11,8 +11,10 @@
 #include "platform/core/numfmt.h"
 #include "platform/expr/expr.h"
 #include "platform/fs/files.h"
+#include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/text/polish.h"
+#include "platform/toolkit/gen_coldef.h"
 #include "platform/toolkit/print_dev.h"
 #include "tests/stock/reports/report_fixture.h"
 
@@ -97,27 +99,29 @@ class StockCard : public StockReports {
 TEST_F(StockCard, RunningBalanceEndsAtTheLotsStock) {
     opening_snapshot();
     march();
-    const Date od = make_date(2024, 3, 6), do_ = make_date(2024, 3, 31);
+    const Date do_ = make_date(2024, 3, 31);
     struct Lot {
         const char* mat;
         int mag;
         double cena;
     };
-    for (Lot l : {Lot{"A", 1, 2.0}, Lot{"A", 1, 2.5}, Lot{"A", 1, 3.0}, Lot{"B", 1, 5.0},
-                  Lot{"B", 2, 5.0}}) {
-        const auto rows = card_rows(l.mat, l.mag, l.cena, od, do_, true);
-        ASSERT_FALSE(rows.empty());
-        // The opening balance is the stock at the end of the day before the period.
-        EXPECT_DOUBLE_EQ(rows.front().stan,
-                         report(l.mat, l.mag, make_date(2024, 3, 5), true, l.cena).ilosc)
-            << l.mat << l.cena;
-        double stan = rows.front().stan;
-        for (size_t i = 1; i < rows.size(); ++i) {
-            stan += rows[i].przychod - rows[i].rozchod;
-            EXPECT_DOUBLE_EQ(rows[i].stan, stan) << l.mat << l.cena << " " << rows[i].kind;
+    // From the 6th, and from the 10th, the day of the first sale, which its card lists.
+    for (Date od : {make_date(2024, 3, 6), make_date(2024, 3, 10)})
+        for (Lot l : {Lot{"A", 1, 2.0}, Lot{"A", 1, 2.5}, Lot{"A", 1, 3.0}, Lot{"B", 1, 5.0},
+                      Lot{"B", 2, 5.0}}) {
+            const auto rows = card_rows(l.mat, l.mag, l.cena, od, do_, true);
+            ASSERT_FALSE(rows.empty());
+            // The opening balance is the stock at the end of the day before the period.
+            EXPECT_DOUBLE_EQ(rows.front().stan,
+                             report(l.mat, l.mag, Date{od.jd - 1}, true, l.cena).ilosc)
+                << l.mat << l.cena;
+            double stan = rows.front().stan;
+            for (size_t i = 1; i < rows.size(); ++i) {
+                stan += rows[i].przychod - rows[i].rozchod;
+                EXPECT_DOUBLE_EQ(rows[i].stan, stan) << l.mat << l.cena << " " << rows[i].kind;
+            }
+            EXPECT_DOUBLE_EQ(rows.back().stan, now(l.mat, l.mag, "0 ", l.cena)) << l.mat << l.cena;
         }
-        EXPECT_DOUBLE_EQ(rows.back().stan, now(l.mat, l.mag, "0 ", l.cena)) << l.mat << l.cena;
-    }
     // The lot at 2.50 written out: received 10 on the 5th (before the period), nothing after.
     const auto a25 = card_rows("A", 1, 2.5, make_date(2024, 3, 1), do_, true);
     ASSERT_EQ(a25.size(), 2u);
@@ -126,10 +130,38 @@ TEST_F(StockCard, RunningBalanceEndsAtTheLotsStock) {
     EXPECT_DOUBLE_EQ(a25[1].przychod, 10);
     EXPECT_DOUBLE_EQ(a25[1].stan, 10);
     // Without the opening stock the card starts at 0.
-    const auto b2 = card_rows("B", 2, 5.0, od, do_, false);
+    const auto b2 = card_rows("B", 2, 5.0, make_date(2024, 3, 6), do_, false);
     ASSERT_EQ(b2.size(), 2u);
     EXPECT_DOUBLE_EQ(b2[1].przychod, 2);
     EXPECT_DOUBLE_EQ(b2[1].stan, 2);
+}
+
+// The card with the opening stock for a period no snapshot covers the day before of (the
+// fixture's first is of 20 February; the period opens on 1 February): the documents alone do
+// not give the cards their stock (A holds 10 with no document before March), so the run is
+// refused as the stock on that day is, and nothing is printed.
+TEST_F(StockCard, AnOpeningStockNoSnapshotGivesIsRefusedAsTheStockOnTheDateIs) {
+    opening_snapshot();
+    march();
+    {
+        mv::PrivateScope kept;
+        kept.declare("r_stanpocz", Value(true));
+        ASSERT_TRUE(tk::save_settings("GENERUJ", ".KAM", tk::GenSettings{}));
+        tk::store_kept("GENERUJ", ".KAM", {"r_stanpocz"});
+    }
+    std::string shown;
+    keys().key(platform::term::K_F10);
+    // The period from 1 to 29 February.
+    keys().keys({platform::term::K_DOWN, platform::term::K_DOWN, platform::term::K_ENTER});
+    keys().type("01022024").key(platform::term::K_ENTER);
+    keys().type("29022024").key(platform::term::K_ENTER);
+    keys().action([&] { shown = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    stock::gen_karta();
+    EXPECT_NE(shown.find("Brak zapisu stanów \"na dzień\" z 31.01.2024 lub wcześniejszego,"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("zestawienie nie powstanie"), std::string::npos) << shown;
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 // A deposit document's items on a lot's card: a packaging sold (a positive analytic quantity)

@@ -167,9 +167,9 @@ TEST_F(StockReports, PurchasePriceCorrectionMovesTheQuantityBetweenPrices) {
         double cena, want;
     };
     bool shared = false;
-    for (const Case& c : {Case{true, false, 12.0, 5}, Case{true, false, 10.0, -5},
-                          Case{true, false, 11.0, 0}, Case{false, true, 12.0, 5},
-                          Case{false, true, 10.0, -5}, Case{false, false, 0, 0}}) {
+    for (const Case& c :
+         {Case{true, false, 12.0, 5}, Case{true, false, 10.0, -5}, Case{true, false, 11.0, 0},
+          Case{false, true, 12.0, 5}, Case{false, true, 10.0, -5}, Case{false, false, 0, 0}}) {
         // With price history its lot share carries it.
         if (!c.bez_historii && !shared) {
             item("    0", 5);
@@ -186,6 +186,63 @@ TEST_F(StockReports, PurchasePriceCorrectionMovesTheQuantityBetweenPrices) {
         w.set_relation = false;
         EXPECT_DOUBLE_EQ(stock::items_to_date(w, kinds), c.want)
             << c.bez_historii << c.lots << " " << c.cena;
+    }
+}
+
+// A value correction of a sale (a discount: direction "s", stock effect "3", a sales register,
+// VAT meaning "1") keeps the corrected line's quantity, 3, and moves no goods, whatever the
+// line's purchase price: without price history the card at the line's price (2.00, or 0.00 for
+// a goods item bought at no price) keeps its stock, and with price history no lot moves.
+TEST_F(StockReports, ASalesValueCorrectionMovesNoStockAtADate) {
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Kv ")},
+                     {"oper_kier", Value("s")},
+                     {"magazyn", Value("3")},
+                     {"rodz_ewid", Value("FV")},
+                     {"vat", Value("1")}});
+    const Date day = make_date(2024, 3, 8);
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Kv ")},
+                     {"odnosnik", Value("KV0001")},
+                     {"data_dok", Value(day)},
+                     {"aktualny", Value(true)}});
+    int n = 0;
+    for (const double cena : {2.0, 0.0})
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value("KV0001")},
+                        {"material", Value("A")},
+                        {"magazyn", Value(1)},
+                        {"data_dok", Value(day)},
+                        {"nr_poz", Value(platform::str(++n, 5))},
+                        {"nr_poz_gl", Value(platform::str(n, 5))},
+                        {"cena", Value(cena)},
+                        {"ilosc", Value(3.0)},
+                        {"old_iloscp", Value(3.0)},
+                        {"il_analit", Value(0.0)},
+                        {"grupa", Value("t")}});
+    stock::KindTable kinds;
+    ASSERT_TRUE(stock::build_kind_table(kinds));
+    struct Case {
+        bool bez_historii, lots;
+        double cena;
+    };
+    for (const Case& c : {Case{true, false, 2.0}, Case{true, false, 0.0}, Case{false, true, 2.0},
+                          Case{false, false, 0.0}}) {
+        set("sp_ceny", Value(c.bez_historii));
+        stock::ItemWalk w;
+        w.cMat = "A";
+        w.nMag = 1;
+        w.nCena = c.cena;
+        w.lAnalityki = c.lots;
+        w.from = make_date(2024, 3, 1);
+        w.to = make_date(2024, 3, 31);
+        w.set_relation = false;
+        EXPECT_DOUBLE_EQ(stock::items_to_date(w, kinds), 0) << c.bez_historii << " " << c.cena;
+        EXPECT_DOUBLE_EQ(stock::branch_items_to_date(w, kinds), 0)
+            << c.bez_historii << " " << c.cena;
     }
 }
 
@@ -463,12 +520,12 @@ TEST_F(PrintedReports, TwoUnitFormCursorAndSavedKinds) {
         goods::definition_file("O2", platform::suite::przeds(), platform::suite::zaklad()));
     std::filesystem::create_directories(std::filesystem::path(file).parent_path());
     ASSERT_TRUE(documents::przep_dok());
-    for (int i = 0; i < 3; ++i) keys().key(term::K_DOWN);  // the kind of turnover
+    for (int i = 0; i < 3; ++i) keys().key(term::K_DOWN);            // the kind of turnover
     keys().key(term::K_ENTER).key(term::K_DOWN).key(term::K_ENTER);  // by document kind
     keys().key(term::K_SPACE).key(term::K_CTRL_W);                   // the first kind
-    keys().key(term::K_ENTER).key(term::K_ESC);  // the unit list, left
-    keys().key(term::K_ENTER).key(term::K_ESC);  // the converter list, left
-    keys().key(term::K_ENTER);                   // the generation
+    keys().key(term::K_ENTER).key(term::K_ESC);                      // the unit list, left
+    keys().key(term::K_ENTER).key(term::K_ESC);                      // the converter list, left
+    keys().key(term::K_ENTER);                                       // the generation
     std::string refused, form;
     keys().action([&] { refused = term::screen_text(); }).key(term::K_ESC);
     keys().key(term::K_ENTER).key(term::K_ESC);  // the cursor is back on the unit

@@ -5,7 +5,9 @@
 // and order and its faulty-items table, a run broken off with Esc included.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "platform/fs/files.h"
@@ -38,7 +40,8 @@ class FullTurnover : public PrintedReports {
         march();
     }
     // The report's columns in this order (dictionary numbers, 1-based).
-    void columns(const std::vector<int>& chosen) {
+    void columns(const std::vector<int>& chosen,
+                 const std::vector<tk::Condition>& conditions = {}) {
         std::string s;
         for (int i = 0; i < 129; ++i) s += "  0";
         int pos = 0;
@@ -46,11 +49,16 @@ class FullTurnover : public PrintedReports {
             s.replace((column - 1) * 3, 3, platform::padl(std::to_string(++pos), 3));
         tk::GenSettings g;
         g.columns = s;
+        g.conditions = conditions;
         ASSERT_TRUE(tk::save_settings("GENERUJ", ".SM2", g));
     }
     // The statement through its menu entry, printed to a file: its lines.
-    std::vector<std::string> run(const std::vector<int>& chosen, bool break_off = false) {
-        columns(chosen);
+    // extra: keys given on the generator's screen before the run (its "Par. dod." button).
+    std::vector<std::string> run(const std::vector<int>& chosen, bool break_off = false,
+                                 const std::vector<tk::Condition>& conditions = {},
+                                 const std::function<void()>& extra = {}) {
+        columns(chosen, conditions);
+        if (extra) extra();
         keys().key(term::K_F10);
         keys()
             .key(term::K_DOWN)
@@ -371,15 +379,14 @@ TEST_F(FullTurnover, OneFaultyItemIsListedAndPrintedInItsColumns) {
     keys().key(term::K_ESC);
     EXPECT_TRUE(stock::daj_konc_wydruk(plik));
     EXPECT_EQ(keys().pending(), 0u);
-    EXPECT_NE(shown.find("Wykaz błędnych pozycji na wydruku"), std::string::npos)
-        << shown;
+    EXPECT_NE(shown.find("Wykaz błędnych pozycji na wydruku"), std::string::npos) << shown;
     EXPECT_NE(shown.find("    2"), std::string::npos) << shown;
     std::vector<std::string> printed;
     ASSERT_TRUE(printed_lines(platform::tk::report_folder() + "/b7.txt", printed));
     const std::string want = "   1   " + db::field_text(h, "dokument") + "   " +
-                             platform::padr(db::field_text(h, "nr_dowodu"), 50) +
-                             "   " + "    2" + "   " + "    1" + "   " +
-                             platform::padr("A", 13) + "   " + "  7" + "   " + " " + "3";
+                             platform::padr(db::field_text(h, "nr_dowodu"), 50) + "   " + "    2" +
+                             "   " + "    1" + "   " + platform::padr("A", 13) + "   " + "  7" +
+                             "   " + " " + "3";
     bool found = false;
     for (const std::string& l : printed) found = found || platform::rtrim(l) == want;
     EXPECT_TRUE(found) << want;
@@ -531,6 +538,43 @@ TEST_F(FullTurnover, ADocumentWhoseFirstRecordIsLeftOutStillPrints) {
     auto it = rows.find("31.03.2024 In");
     ASSERT_NE(it, rows.end());
     EXPECT_NEAR(it->second.netto, -20.00, 0.005);
+}
+
+// With document columns alone each document prints once, on one line however many records it
+// has (the purchase has two, A and B). A condition on an item column not printed takes a
+// document when any of its records meets it: "= B" takes the purchase of A and B (10 at 2.50
+// and 4 at 5.00, net 45.00, printed below zero) by its second record, the move's two documents
+// and the second sale by their only one, and leaves out the first sale and the internal issue
+// of A.
+TEST_F(FullTurnover, DocumentColumnsAlonePrintEachDocumentOnceTakenByAnyOfItsItems) {
+    month();
+    struct Case {
+        std::vector<tk::Condition> conditions;
+        std::set<std::string> documents;
+    };
+    std::set<std::string> all;
+    for (const auto& [key, doc] : documents()) all.insert(key);
+    ASSERT_EQ(all.size(), 6u);
+    const Case cases[] = {
+        {{}, all},
+        {{{15, "=", "B"}}, {"05.03.2024 Pz", "12.03.2024 Pw", "12.03.2024 Ww", "25.03.2024 Fa"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.conditions.size());
+        const auto lines = run({2, 1, 7, 47, 57}, false, c.conditions);
+        std::multiset<std::string> keys;
+        for (const std::string& l : lines) {
+            std::istringstream in(l);
+            std::string date, kind;
+            if (in >> date >> kind && date.size() == 10 && date[2] == '.')
+                keys.insert(date + " " + kind);
+        }
+        EXPECT_EQ(keys, std::multiset<std::string>(c.documents.begin(), c.documents.end()));
+        const auto rows = printed(lines);
+        auto pz = rows.find("05.03.2024 Pz");
+        ASSERT_NE(pz, rows.end());
+        EXPECT_NEAR(pz->second.netto, -45.00, 0.005);
+    }
 }
 
 // A sale and its secondary receipt recorded by the sales save (the test marker in the working
@@ -691,6 +735,49 @@ TEST_F(FullTurnoverSecondary, ReceiptItemPriceFromTheSalesLots) {
         EXPECT_EQ(p.recno(), p_rec);
         EXPECT_EQ(p.order_number(), 1);
     }
+}
+
+// The receipt's purchase price chosen on the run's extra parameters (the mean) takes the sale's
+// lots of the same goods, price and warehouse only: the sale of 2 A took them from the lot at
+// 2.50 bought on the 5th; a share of A the sale also holds in warehouse 2, at the same price
+// after discount from a lot at 10.00, stays out, so the receipt's A prints at 2.50, where with
+// it counted the mean would be (2.50 + 10.00) / 2 = 6.25.
+TEST_F(FullTurnoverSecondary, ReceiptPriceLeavesTheSalesLotsOfAnotherWarehouseOut) {
+    purchase(make_date(2024, 3, 26), {{"A", 5, 4}});
+    const std::string receipt = sale_with_receipt({{"A", 2}});
+    ASSERT_FALSE(receipt.empty());
+    ASSERT_EQ(lots_of("A"), (std::map<double, double>{{2.5, 2}}));
+    stand_on(primary, "A");
+    db::WorkArea& p = area("pozycje");
+    add("pozycje", {{"przeds", db::field_value(p, "przeds")},
+                    {"zaklad", db::field_value(p, "zaklad")},
+                    {"odnosnik", db::field_value(p, "odnosnik")},
+                    {"data_dok", db::field_value(p, "data_dok")},
+                    {"nr_poz", Value("    0")},
+                    {"nr_poz_gl", db::field_value(p, "nr_poz")},
+                    {"material", db::field_value(p, "material")},
+                    {"vat_symbol", db::field_value(p, "vat_symbol")},
+                    {"cena_pobon", db::field_value(p, "cena_pobon")},
+                    {"magazyn", Value(2)},
+                    {"il_analit", Value(1)},
+                    {"cena", Value(10.0)}});
+    const auto lines = run({2, 1, 15, 17, 18}, false, {}, [&] {
+        // "Par. dod.": the second line's fourth option, the purchase price from the primary
+        // document, set to the mean; the exit line remembers it.
+        keys().key(term::K_F7).key(term::K_DOWN).key(term::K_ENTER);
+        keys().key(term::K_DOWN).key(term::K_DOWN).key(term::K_DOWN);
+        keys().key(term::K_SPACE).key(term::K_CTRL_W);
+        keys().key(term::K_ENTER).key(term::K_ENTER);
+    });
+    EXPECT_EQ(keys().pending(), 0u);
+    std::vector<std::string> receipt_rows;
+    for (const std::string& l : lines) {
+        std::istringstream in(l);
+        std::string date, kind, material, magazyn, cena;
+        if (in >> date >> kind >> material >> magazyn >> cena && kind == "Par")
+            receipt_rows.push_back(date + " " + material + " " + magazyn + " " + cena);
+    }
+    EXPECT_EQ(receipt_rows, std::vector<std::string>{"28.03.2024 A 1 2.50"});
 }
 
 }  // namespace

@@ -217,6 +217,59 @@ TEST_F(GoodsTurnover, TwoUnitReportWithoutPriceHistoryCountsWhatACorrectionMoved
     if (opened) db::_close_set("MATERDOD");
 }
 
+// With price history a service's item carries its quantity on its main item, counted on the
+// lot of its price: a sale of 1 of A as a service at 2.00 turns lot 2.00 over by 1 out. Its
+// value correction (a discount, the item still 1 as before) moves no quantity: the lot's
+// turnover stays -1 and only the value changes.
+TEST_F(GoodsTurnover, AValueCorrectionOfAServiceMovesNoQuantityOnItsLot) {
+    set("sp_ceny", Value(false));
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Ts ")},
+                     {"oper_kier", Value("s")},
+                     {"magazyn", Value("3")}});
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Kv ")},
+                     {"oper_kier", Value("s")},
+                     {"magazyn", Value("3")},
+                     {"rodz_ewid", Value("FV")},
+                     {"vat", Value("1")}});
+    auto item = [&](const char* odnosnik, const char* kind, int day) {
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value(kind)},
+                         {"odnosnik", Value(odnosnik)},
+                         {"kontrahent", Value(platform::str(0, 6))},
+                         {"data_dok", Value(make_date(2024, 3, day))},
+                         {"aktualny", Value(true)}});
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value(odnosnik)},
+                        {"material", Value("A")},
+                        {"magazyn", Value(1)},
+                        {"data_dok", Value(make_date(2024, 3, day))},
+                        {"nr_poz", Value("    1")},
+                        {"cena", Value(2.0)},
+                        {"ilosc", Value(1.0)},
+                        {"old_iloscp", Value(1.0)},
+                        {"il_analit", Value(0.0)},
+                        {"grupa", Value("u")}});
+    };
+    auto lot_turnover = [&](const std::string& kinds = "") {
+        for (const LotRow& r :
+             rows_of(run(make_date(2024, 3, 1), make_date(2024, 3, 31), kinds), "A", 1))
+            if (r.cena == 2.0) return r.obrot;
+        ADD_FAILURE() << "no lot at 2.00";
+        return 0.0;
+    };
+    item("TSU001", "Ts ", 10);
+    EXPECT_NEAR(lot_turnover(), -1, 1e-9);
+    item("KVU001", "Kv ", 11);
+    EXPECT_NEAR(lot_turnover(), -1, 1e-9);
+    EXPECT_NEAR(lot_turnover(" Ts  Kv "), -1, 1e-9) << "the kinds chosen on the screen";
+}
+
 // Broken off with Esc the two-unit run gives back its work table too.
 TEST_F(GoodsTurnover, TwoUnitRunBrokenOffLeavesNoWorkTable) {
     set("sp_ceny", Value(false));
@@ -695,10 +748,15 @@ TEST_F(PriceList, SubstitutesArePrintedUnderTheirCardsOwnRow) {
 TEST_F(PriceList, HeadingsNameEachPriceColumnWhole) {
     set("sp_ceny", Value(false));
     march();
-    const std::vector<std::string> captions = {
-        "Skro`t towaru",           "Stawka podatku VAT",       "Cena sprzedax`y 1 NETTO",
-        "Cena sprzedax`y 2 NETTO", "Cena sprzedax`y 3 NETTO",  "Cena sprzedax`y 1 BRUTTO",
-        "Cena sprzedax`y 2 BRUTTO", "Cena sprzedax`y 3 BRUTTO", "Cena sp. 1 NETTO z narzutem"};
+    const std::vector<std::string> captions = {"Skro`t towaru",
+                                               "Stawka podatku VAT",
+                                               "Cena sprzedax`y 1 NETTO",
+                                               "Cena sprzedax`y 2 NETTO",
+                                               "Cena sprzedax`y 3 NETTO",
+                                               "Cena sprzedax`y 1 BRUTTO",
+                                               "Cena sprzedax`y 2 BRUTTO",
+                                               "Cena sprzedax`y 3 BRUTTO",
+                                               "Cena sp. 1 NETTO z narzutem"};
     const auto lines = run(captions, 3);
     // The title, the heading lines, then the rule of the first page.
     size_t rule = 0;
@@ -1160,7 +1218,9 @@ TEST_F(StockReports, StagnantKindMenuPreselectsByTheChosenKinds) {
             platnik("     0"), skrot_pl(std::string(10, ' ')), tow_mag(true);
         std::pair<uint8_t, uint8_t> seen{};
         keys.key(term::K_DOWN).key(term::K_DOWN).key(term::K_DOWN).key(term::K_ENTER);
-        keys.action([&] { seen = {term::cell_at(14, 50).attr, term::cell_at(15, 50).attr}; })
+        keys.action([&] {
+                seen = {term::cell_at(14, 50).attr, term::cell_at(15, 50).attr};
+            })
             .key(term::K_ESC);
         keys.key(term::K_ESC);
         EXPECT_TRUE(stock::par_dod(tytul, kinds, kontrah, skrot, platnik, skrot_pl, tow_mag));
@@ -1171,8 +1231,8 @@ TEST_F(StockReports, StagnantKindMenuPreselectsByTheChosenKinds) {
     const auto none = attrs_with("");
     ASSERT_NE(none.first, none.second);
     const auto some = attrs_with("FV ;");
-    EXPECT_EQ(some.first, none.second);   // "Ogółem" plain
-    EXPECT_EQ(some.second, none.first);   // the chosen-kinds item highlighted
+    EXPECT_EQ(some.first, none.second);  // "Ogółem" plain
+    EXPECT_EQ(some.second, none.first);  // the chosen-kinds item highlighted
 }
 
 // The report's parameters set at one call come back at the next: the generator keeps them.

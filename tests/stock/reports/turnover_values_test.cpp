@@ -31,7 +31,7 @@ class FullStatementValues : public stock_testing::EngineTest {
             const char *kind, *oper, *mag, *ewid;
         };
         for (K k : {K{"Pz ", "z", "T", "ZV"}, K{"Sp ", "s", "T", "FV"}, K{"Par", "s", "3", "  "},
-                    K{"Zw ", "s", "4", "  "}})
+                    K{"Zw ", "s", "4", "  "}, K{"Kv ", "s", "3", "FV"}})
             add("dokument", {{"przeds", Value("0001")},
                              {"zaklad", Value("1")},
                              {"dokument", Value(k.kind)},
@@ -363,6 +363,61 @@ TEST_F(FullStatementValues, AMainLinesPurchaseValueSumsItsLotsWithTheirVat) {
     EXPECT_TRUE(stock::daj_dzieci(false).is_nil());
     EXPECT_DOUBLE_EQ(mv::num("zak_netto"), 56);
     EXPECT_DOUBLE_EQ(mv::num("zak_brutto"), 68.88);
+}
+
+}  // namespace
+
+namespace {
+
+// A discount given afterwards on 3 pieces (a sales value correction: the line keeps the
+// corrected quantity, 3, and moves no goods) shows no quantity on its line, for a service and for
+// goods bought at no price alike, which have no lot share and no purchase price.
+TEST_F(FullStatementValues, ASalesValueCorrectionsLineShowsNoQuantity) {
+    int n = 0;
+    for (const char* grupa : {"u", "t"}) {
+        SCOPED_TRACE(grupa);
+        const std::string odn = "    V" + std::to_string(++n);
+        document(odn, "Kv ", -6,
+                 {{{"nr_poz", Value("    1")},
+                   {"nr_poz_gl", Value("    1")},
+                   {"material", Value("U")},
+                   {"grupa", Value(grupa)},
+                   {"ilosc", Value(3.0)},
+                   {"old_iloscp", Value(3.0)},
+                   {"il_analit", Value(0.0)},
+                   {"cena", Value(0.0)},
+                   {"cena_sp", Value(8.0)},
+                   {"cena_pobon", Value(6.0)},
+                   {"wartosc_p", Value(-6.0)}}});
+        stand_on(odn);
+        stock::daj_dzieci(false);
+        EXPECT_DOUBLE_EQ(mv::num("_poz_il"), 0);
+        EXPECT_DOUBLE_EQ(mv::num("_wart_z_n"), 0);
+    }
+}
+
+// Without price history the same discount of 6.00 on 3 pieces bought at 10.00 costs nothing at
+// purchase prices: the document's value at purchase prices is 0 and its margin the discount,
+// -6.00 (not 3 x 10.00 = 30.00 counted again, which would give -36.00).
+TEST_F(FullStatementValues, ASalesValueCorrectionHasNoValueAtPurchasePrices) {
+    set("sp_ceny", Value(true));
+    card("A", 1, 10.0, 10);
+    document("    V9", "Kv ", -6,
+             {{{"nr_poz", Value("    1")},
+               {"nr_poz_gl", Value("    1")},
+               {"material", Value("A")},
+               {"grupa", Value("t")},
+               {"ilosc", Value(3.0)},
+               {"old_iloscp", Value(3.0)},
+               {"cena", Value(10.0)},
+               {"cena_sp", Value(8.0)},
+               {"cena_pobon", Value(6.0)},
+               {"wartosc_p", Value(-6.0)}}});
+    stand_on("    V9");
+    stock::daj_mamke();
+    EXPECT_DOUBLE_EQ(mv::num("netto_mar"), 0);
+    EXPECT_DOUBLE_EQ(mv::num("marza_dok"), -6);
+    EXPECT_DOUBLE_EQ(mv::num("t_wart_z_n"), 0);
 }
 
 }  // namespace

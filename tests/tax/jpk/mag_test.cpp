@@ -311,6 +311,34 @@ TEST_F(JpkMag, TheWarehouseIsTheBranchsTwoNamesTrimmed) {
     EXPECT_EQ(x->root().child_text("Magazyn"), "Centrala " + second);
 }
 
+// Two names of 70 characters each: the warehouse is both whole with the blank between, 141
+// characters, in the record and in the file, which the schema takes.
+TEST_F(JpkMag, TwoFullNamesOfTheBranchStandWhole) {
+    const std::string first = std::string(69, 'A') + "1", second = std::string(69, 'B') + "2";
+    {
+        db::WorkArea& z = area("zaklad");
+        db::AreaGuard g(z.number());
+        z.go_top();
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(z, "nazwa", Value(first));
+        db::put_field(z, "nazwa2", Value(second));
+        z.table().flush_record();
+        db::_db_unlock(0);
+    }
+    ASSERT_TRUE(run()) << log();
+    const auto m = records("MAMAGAZ");
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(t(m[0], "MAGAZYN"), first + " " + second);
+    auto x = platform::xml::Document::load_file(file());
+    ASSERT_TRUE(x);
+    EXPECT_EQ(x->root().child_text("Magazyn").value_or("").size(), 141u);
+    EXPECT_EQ(x->root().child_text("Magazyn"), first + " " + second);
+    const std::string s = platform::suite::jpk::schema_source();
+    const auto v = platform::xml::validate_file(file(), s + "/jpk/Schemat_JPK_MAG(1)_v1-0.xsd",
+                                                s + "/catalog.xml");
+    EXPECT_TRUE(v.valid) << (v.errors.empty() ? "" : v.errors[0]);
+}
+
 // Goods leave the warehouse on the invoice only: its value correction (10 % off, the same
 // quantity at the lower price) moves no stock and is no goods issue, and a return brings goods
 // back, which the file has no document for; the issues' values and lines stay the invoice's.

@@ -4,8 +4,8 @@
 // the packaging settlement, each file checked against the official schema.
 #include <cmath>
 
-#include "platform/core/numfmt.h"
 #include "platform/core/memfile.h"
+#include "platform/core/numfmt.h"
 #include "platform/term/backend.h"
 #include "platform/term/keys.h"
 #include "platform/xml/xml.h"
@@ -87,12 +87,11 @@ TEST_F(KsefTest, CorrectionScreenKeepsOrSavesTheString) {
     Value v("x" + spaces(52) + "1");
     std::string asked;
     auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
-    keys.key(platform::term::K_ESC)
-        .action([&] { asked = platform::term::screen_text(); })
-        .key('T');
+    keys.key(platform::term::K_ESC).action([&] { asked = platform::term::screen_text(); }).key('T');
     tax::ed_kor_par(v);
     EXPECT_EQ(v.str(), "x" + spaces(52) + "1" + spaces(46));
-    EXPECT_NE(asked.find("Chcesz opu\xc5\x9b" "ci\xc4\x87 edycj\xc4\x99 parametr\xc3\xb3w bez ich "
+    EXPECT_NE(asked.find("Chcesz opu\xc5\x9b"
+                         "ci\xc4\x87 edycj\xc4\x99 parametr\xc3\xb3w bez ich "
                          "zapami\xc4\x99tania?"),
               std::string::npos)
         << asked;
@@ -363,8 +362,8 @@ TEST_F(KsefTest, PackagingSettlementAsTheSettingAsks) {
     sold.vat = 23;
     sold.cena_sp = 100;
     document("   899", "Fa ", "P/899", {sold});
-    auto invoice = [&](double mode, const char* kind, const std::string& material,
-                       double net = 100, std::vector<Pack> packs = {}) {
+    auto invoice = [&](double mode, const char* kind, const std::string& material, double net = 100,
+                       std::vector<Pack> packs = {}) {
         platform::memvar::assign("sp_ks_opak", Value(mode));
         const std::string ref = platform::padl(std::to_string(next++), 6);
         Item i;
@@ -379,8 +378,9 @@ TEST_F(KsefTest, PackagingSettlementAsTheSettingAsks) {
                       {"wartosc", money(-i.net)},
                       {"kw_podatku", money(-i.vat)}});
         else
-            document(ref, kind, "P/" + ref, {i},
-                     {{"uwagi", Value("Zwrot")}, {"nr_obcego", Value(platform::padl("   899", 15))}});
+            document(
+                ref, kind, "P/" + ref, {i},
+                {{"uwagi", Value("Zwrot")}, {"nr_obcego", Value(platform::padl("   899", 15))}});
         if (packs.empty())
             packs = {Pack{10, 10, 2.3, false}, Pack{-4, -4, -0.92, false}, Pack{2, 20, 4.6, true}};
         for (const Pack& p : packs)
@@ -776,6 +776,54 @@ TEST_F(KsefTest, OneStopShopDocument) {
     EXPECT_NEAR(platform::read_number(fa.child_text("P_13_5").value_or("").c_str()), -50, 0.001);
     EXPECT_NEAR(platform::read_number(fa.child_text("P_14_5").value_or("").c_str()), -3.5, 0.001);
     EXPECT_NEAR(platform::read_number(fa.child_text("P_15").value_or("").c_str()), -53.5, 0.001);
+}
+
+}  // namespace
+
+namespace {
+
+// A one-stop-shop advance invoice for a German buyer, in euro: each line of its order gives the
+// rate of the buyer's country its OSS identifier names (1 is 19 %, 2 is 7 %) as P_12Z_XII.
+TEST_F(KsefTest, TheOrderOfAOneStopShopAdvanceGivesEachLinesOssRate) {
+    tax_testing::add_de_rates(dir);
+    for (const char* kind : {"Zm ", "Fz "}) set_kind(kind, {{"rodz_ewid", Value("OS")}});
+    set_customer("1", {{"nip", Value("DE123456789")}});
+    Item a;
+    a.net = 430;
+    a.vat = 81.7;
+    a.cena_sp = 430;
+    a.wnet = 100;
+    a.wvat = 19;
+    a.wcena = 100;
+    Item b = a;
+    b.net = b.cena_sp = 215;
+    b.wnet = b.wcena = 50;
+    b.vat = 15.05;
+    b.wvat = 3.5;
+    document("   897", "Zm ", "ZM 1/OSS", {a, b}, {{"waluta", Value("EUR")}});
+    Item adv = a;
+    document("   898", "Fz ", "FZ 1/OSS", {adv},
+             {{"waluta", Value("EUR")},
+              {"odn_poprz", Value("    -1")},
+              {"odn_nast", Value("   900")},
+              {"opis", Value("Zm  " + platform::padr("ZM 1/OSS", 50) + " 05-03-2025")}});
+    {
+        platform::db::WorkArea& p = area("pozycje");
+        p.set_order(1);
+        ASSERT_TRUE(p.seek(Value("00011   897")));
+        set(p, {{"id_st_oss", Value(1)}});
+        p.skip(1);
+        set(p, {{"id_st_oss", Value(2)}});
+        ASSERT_TRUE(p.seek(Value("00011   898")));
+        set(p, {{"id_st_oss", Value(1)}});
+    }
+    auto doc = written("   898");
+    ASSERT_TRUE(doc);
+    auto lines = doc->root().child("Fa").child("Zamowienie").children("ZamowienieWiersz");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].child_text("P_12Z_XII").value_or(""), "19.00");
+    EXPECT_EQ(lines[1].child_text("P_12Z_XII").value_or(""), "7.00");
+    EXPECT_FALSE(lines[0].child("P_12Z"));
 }
 
 }  // namespace

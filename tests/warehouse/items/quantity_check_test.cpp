@@ -5,8 +5,8 @@
 #include "packaging/packaging.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
-#include "platform/toolkit/get.h"
 #include "platform/text/polish.h"
+#include "platform/toolkit/get.h"
 #include "tests/warehouse/save/save_fixture.h"
 
 using namespace warehouse_save_testing;
@@ -307,12 +307,13 @@ TEST_F(QuantityCheck, AReceiptItemAsksWhetherToChangeTheSalePricesOfItsLot) {
 
 namespace {
 
-// The minimum stock of an existing item's receiving card: a stored receipt lowered takes its
-// card's free stock down by the lowering, a stored move changed takes the receiving warehouse's
-// card down; below the card's minimum the operator is warned (the check goes on). A receiving
-// card that is missing is named. A receipt item added during this editing frees nothing and is
-// not weighed.
-TEST_F(QuantityCheck, AnExistingReceiptOrMoveBelowTheReceivingMinimumIsWarnedOf) {
+// The minimum stock of an existing item's card: a stored receipt lowered takes its card's free
+// stock down by the lowering, a stored move changed takes the receiving warehouse's card down, a
+// stored issue raised takes its own card down by the raise; below the card's minimum the
+// operator is warned (the check goes on), an issue with the stock as it stood before the item
+// took its stored quantity. A receiving card that is missing is named. A receipt item added
+// during this editing frees nothing and is not weighed.
+TEST_F(QuantityCheck, AnExistingItemBelowItsCardsMinimumIsWarnedOf) {
     const struct {
         const char* name;
         const char* operacja;
@@ -333,6 +334,18 @@ TEST_F(QuantityCheck, AnExistingReceiptOrMoveBelowTheReceivingMinimumIsWarnedOf)
           "Ilość minimalna      : 9.00000", "Wprowadzana ilość    : 2.00000",
           "Stara ilość w pozycji: 4.00000", "Ilość na magazynie   : 10.00000"}},
         {"receipt lowered to the minimum", "3", 0, true, 4, 2, 8, {}},
+        // 10 free, the stored 4 raised to 6 takes 2 more: 8, one below the minimum; before the
+        // item the card held 10 + 4
+        {"issue raised below the minimum",
+         "1",
+         0,
+         true,
+         4,
+         6,
+         9,
+         {"Towar \"A\", magazyn \"  1\".", "Przekroczono ilość minimalną o 1.00000",
+          "Ilość minimalna      : 9.00000", "Wprowadzana ilość    : 6.00000",
+          "Ilość na magazynie   : 14.00000"}},
         // without price history the card of the item's price: 6 there
         {"receipt lowered below the minimum of its price's card",
          "3",
@@ -374,7 +387,7 @@ TEST_F(QuantityCheck, AnExistingReceiptOrMoveBelowTheReceivingMinimumIsWarnedOf)
         const uint32_t card2 = records("11", "A", 2).front().recno;
         change(card2, {{"ilosc", Value(3.0)}, {"minimum", Value(c.minimum)}});
         analytic("A", 2, 2.0, 3);
-        if (std::string(c.operacja) == "3")
+        if (std::string(c.operacja) == "3" || std::string(c.operacja) == "1")
             change(records("11", "A", 1).front().recno, {{"minimum", Value(c.minimum)}});
         if (c.cards) {
             set("sp_ceny", Value(true));

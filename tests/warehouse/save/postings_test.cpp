@@ -322,6 +322,97 @@ TEST_F(WarehousePostings, OnlyAPaymentMadeAtTheSaveDatesThePurchasesHeader) {
     EXPECT_EQ(db::field_value(n, "data_zapl").date().jd, platform::make_date(2024, 3, 20).jd);
 }
 
+// A purchase paid in cash at its save and the payment passed to the cash module, then opened
+// again and saved with nothing changed, the VAT and finance-accounting postings declined this
+// time: paid in full, the save asks for no payment, and its header keeps every mark of what
+// stands posted (its book entry, the VAT register, finance-accounting, settlements, the cash
+// module) and the payment date; the book holds the purchase at its 27.50, the cash module its
+// one row of the 33.83 paid out. A header that had lost its cash mark (saved again before, with
+// its cash row standing) gets it back.
+class PurchaseSavedAgain : public WarehousePostings, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PurchaseSavedAgain, APurchasePaidToTheCashModuleSavedAgainKeepsItsPostingMarks) {
+    const bool lost_mark = GetParam();
+    ASSERT_TRUE(db::_open_set("KASA_OBR", "S"));
+    set("sp_zaplac", Value(1));
+    set("sp_kasa", Value(1));
+    const platform::Date paid_on = platform::make_date(2024, 3, 20);
+    auto typed = [&](double old_ilosc) {
+        rows({{"A", 5, 2.5}, {"B", 3, 5.0}});
+        db::WorkArea& t = area("tymczas");
+        for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
+            t.go_to(r);
+            db::put_field(t, "odl_vat", Value("P"));
+            db::put_field(t, "vat_symbol", Value("S"));
+            db::put_field(t, "old_ilosc", Value(old_ilosc == 0 ? 0.0 : db::field_num(t, "ilosc")));
+        }
+        mv::assign("_kw_podatku", Value(6.33));
+    };
+    // "Czy dokonać płatności dokumentu ?" yes, the payment window as proposed, the cash
+    // question yes.
+    keys().key('T').key(platform::term::K_CTRL_W).key('T');
+    begin_purchase("FZ 7/2024");
+    mv::assign("_forma_plat", Value("Goto`wka"));
+    mv::assign("_data_zpl", Value(paid_on));
+    typed(0);
+    ASSERT_TRUE(save_wh());
+    ASSERT_EQ(keys().pending(), 0u);
+    db::WorkArea& n = last_purchase();
+    const uint32_t head = n.recno();
+    const std::string odn = db::field_text(n, "odnosnik");
+    const double lp = db::field_num(n, "lp");
+    ASSERT_GT(lp, 0);
+    ASSERT_EQ(db::field_num(n, "do_kasy"), 1);
+
+    // Opened again as the editor opens it: the stored header's values in its variables.
+    area("tymczas").table().zap();
+    mv::assign("czy_edycja", Value(true));
+    mv::assign("czy_new", Value(false));
+    mv::assign("_data_zpl", db::field_value(n, "data_zapl"));
+    mv::assign("_czas", db::field_value(n, "czas"));
+    mv::assign("_operator", db::field_value(n, "operator"));
+    typed(1);
+    set("sp_vat", Value(2));
+    set("sp_fk", Value(2));
+    // "Czy przesłać informacje do modułu VAT ?" and "Czy przesłać dane do FK ?": no.
+    keys().key('N').key('N');
+    n.go_to(head);
+    if (lost_mark) {
+        db::AreaGuard g(n.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(n, "do_kasy", Value(0));
+        db::_db_unlock(0);
+    }
+    ASSERT_TRUE(warehouse::zapis_dan(true, false, ""));
+    EXPECT_EQ(keys().pending(), 0u) << "a question more or less than the two";
+
+    n.go_to(head);
+    ASSERT_EQ(db::field_text(n, "odnosnik"), odn);
+    EXPECT_EQ(db::field_num(n, "lp"), lp);
+    EXPECT_TRUE(db::field_value(n, "rozrach").as_log(false));
+    EXPECT_EQ(db::field_num(n, "do_vat"), 1);
+    EXPECT_EQ(db::field_num(n, "do_fk"), 1);
+    EXPECT_EQ(db::field_num(n, "do_kasy"), 1);
+    EXPECT_EQ(db::field_value(n, "data_zapl").date().jd, paid_on.jd);
+    EXPECT_DOUBLE_EQ(ledger("ksiega", odn, "kwota").amount, 27.5);
+    int cash_rows = 0;
+    double cash = 0;
+    db::WorkArea& k = area("kasa_obr");
+    for (uint32_t r : live("kasa_obr")) {
+        k.go_to(r);
+        if (platform::alltrim(db::field_text(k, "nr_dowodu")) != "FZ 7/2024") continue;
+        ++cash_rows;
+        cash += db::field_num(k, "kwota");
+    }
+    EXPECT_EQ(cash_rows, 1);
+    EXPECT_NEAR(cash, -33.83, 0.001);
+}
+INSTANTIATE_TEST_SUITE_P(CashMark, PurchaseSavedAgain, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return i.param ? std::string("ItsCashMarkLostBefore")
+                                            : std::string("AsSaved");
+                         });
+
 // A purchase saved without a payment date: the settlement window proposes the document's date
 // plus the payment term, whatever month the station works in, and the payable falls due then.
 // Dated 15 March with a term of 14 days it falls due on 29 March when typed on 2 April (not on
